@@ -1,0 +1,31 @@
+# Source collection: each subsystem folder contributes its .cpp files itself, so adding a
+# file needs no edit of a shared list. Files under a ui/ subfolder belong to the windowed
+# layer; everything else is headless. main.cpp files are program entry points, not library code.
+
+function(qntr_collect_headless out)
+  set(result)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    foreach(f ${found})
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+      if(NOT rel MATCHES "(^|/)ui/" AND NOT rel MATCHES "(^|/)main\\.cpp$")
+        list(APPEND result ${f})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(qntr_collect_windowed out)
+  set(result)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    foreach(f ${found})
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+      if(rel MATCHES "(^|/)ui/" AND NOT rel MATCHES "(^|/)main\\.cpp$")
+        list(APPEND result ${f})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()

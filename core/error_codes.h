@@ -1,0 +1,36 @@
+// Result codes. Functions report failure by returning one of these int codes: 0 is success,
+// codes below are named here, and any other value is a string-table message id. A code is
+// reported (shown) once, where the failure is detected; callers pass it up unchanged.
+#pragma once
+
+constexpr int kOk = 0;
+
+constexpr int kErrorUnrecognisedFileHeader = 5355;
+constexpr int kErrorNotCircuitFileName = 12516;
+constexpr int kErrorFileNameInUse = 13510;
+constexpr int kErrorFailedToConverge = 14190;
+constexpr int kErrorOutOfMemory = 15002;
+constexpr int kErrorFloatingPointFault = 15003;
+constexpr int kErrorMonteCarloOffWhileStepping = 15004;
+constexpr int kErrorEndOfFile = 15007;
+constexpr int kErrorReadFailed = 15008;
+constexpr int kErrorBadFormat = 15009;
+constexpr int kErrorOlderFileMustConvert = 15021;
+constexpr int kErrorFileNotFound = 15022;
+constexpr int kErrorCannotAccess = 15023;
+constexpr int kWarningIllegalCoordinates = 15026;
+constexpr int kErrorNoFileName = 15038;
+constexpr int kErrorMissingParameter = 15040;
+constexpr int kErrorCpuTimeLimit = 15048;
+constexpr int kErrorSingularMatrix = 15051;
+constexpr int kErrorReported = 15055;
+constexpr int kErrorStoppedByUser = 15056;
+constexpr int kErrorPendingText = 15060;
+constexpr int kErrorComponentsNotFound = 15080;
+
+// 16000 plus the C library's error number: a system error whose text strerror gives.
+constexpr int kErrorSystemBase = 16000;
+constexpr int kErrorCloseOrRawWrite = 16012;
+
+// The code for a C library error number.
+constexpr int SystemErrorCode(int error_number) { return kErrorSystemBase + error_number; }
