@@ -1,0 +1,3 @@
+#include "platform/ui/modal_depth.h"
+
+int ModalDepth = 0;
