@@ -1,0 +1,3 @@
+#include "core/item_list.h"
+
+int32_t ListInsertOrder = kListInsertAtTail;
