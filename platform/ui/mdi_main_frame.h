@@ -1,0 +1,93 @@
+// The main window of a multiple-document program: a menu bar, a client area that holds the
+// document frames, and the start of every command route. A command from a menu or an
+// accelerator runs only when its state is enabled; it goes to the active document frame (which
+// asks its view first), then to the main frame's own map, then to the application. Stands for
+// the window system's MDI frame window.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "platform/ui/accelerator_table.h"
+#include "platform/ui/command_target.h"
+#include "platform/ui/key_pre_translator.h"
+#include "platform/ui/menu_template.h"
+
+class MdiChildFrame;
+class QMdiArea;
+class QMenu;
+
+// Command ids of the framework's window commands and of the window-list items.
+constexpr int kCommandWindowCascade = 57650;
+constexpr int kCommandWindowTileHorizontal = 57651;
+constexpr int kCommandWindowTileVertical = 57652;
+constexpr int kFirstWindowListItem = 65280;
+
+class MdiMainFrame : public QMainWindow, public CommandTarget, public KeyPreTranslator {
+ public:
+  MdiMainFrame();
+  ~MdiMainFrame() override;
+
+  // Loads the menu bar from a template; the popup at window_list_position lists the open
+  // document windows at its end. False when the template is malformed.
+  bool LoadMenu(std::span<const MenuTemplateItem> items, int window_list_position);
+  QMenu* MenuPopupAt(int position) const;
+  QAction* FindMenuItem(int id) const;
+
+  // The frame's own accelerator table, translated after every window below it.
+  void SetFrameAccelerators(const AcceleratorTable* table) { frame_accelerators_ = table; }
+
+  QMdiArea& MdiClient() const { return *mdi_area_; }
+  MdiChildFrame* ActiveChildFrame() const;
+  std::vector<MdiChildFrame*> ChildFrames() const;  // in creation order
+  void AddChildFrame(MdiChildFrame* frame);
+
+  // A menu or accelerator command. The default runs it when its state is enabled (see
+  // QueryCommandState) and returns whether it ran.
+  virtual bool OnCommand(int id);
+  CommandState CommandStateOf(int id) { return QueryCommandState(*this, id); }
+
+  bool RouteCommand(int id) override;
+  bool RouteUpdate(int id, CommandState& state) override;
+  bool RouteHasHandler(int id) const override;
+
+  bool PreTranslateKey(QKeyEvent& event) override;
+
+  // Close and destroy. A close request (the window's close box, Alt+F4, close()) calls OnClose,
+  // whose default destroys the window; DestroyWindow calls OnDestroy once, then the window goes.
+  virtual void OnClose() { DestroyWindow(); }
+  virtual void OnDestroy() {}
+  void DestroyWindow();
+  bool IsDestroyed() const { return destroyed_; }
+
+  // Called before a popup opens, before its items' states are applied.
+  virtual void OnInitMenuPopup(QMenu&) {}
+  // Called on the first step of each idle pass: bars update their command states here.
+  virtual void OnIdleUpdateCommandUi() {}
+  // Files dropped on the window, once AcceptDroppedFiles(true) was called.
+  virtual void OnDropFiles(const std::vector<std::string>&) {}
+  void AcceptDroppedFiles(bool accept) { setAcceptDrops(accept); }
+
+  // Applies the command states to the items of a popup (and, through their items, to its
+  // submenus: a submenu is enabled when one of its items is).
+  void UpdatePopupItems(QMenu& popup);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void ConnectPopup(QMenu& popup);
+  void RebuildWindowList(QMenu& popup);
+  void TileChildFrames(bool side_by_side);
+
+  QMdiArea* mdi_area_;
+  std::vector<MdiChildFrame*> child_frames_;
+  const AcceleratorTable* frame_accelerators_ = nullptr;
+  QMenu* window_list_popup_ = nullptr;
+  bool destroyed_ = false;
+};
