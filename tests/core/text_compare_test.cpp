@@ -1,0 +1,53 @@
+#include "core/text_compare.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+TEST(TextCompare, NaturalOrder) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  };
+  const Case cases[] = {
+      {"R9", "R10", -1},
+      {"R10", "R9", 1},
+      {"Q2B", "Q10A", -1},
+      {"", "A", 1},
+      {"A", "", -1},
+      {"", "", 0},
+      {"10", "A", -1},     // a numbered name sorts before an unnumbered one
+      {"2N2222", "10K", -1},
+      {"R1 X", "R1 Y", 0},  // only the first word counts
+      {"r1", "R1", 0},
+      {"R01", "R1", 0},
+      {"R1", "R", -1},
+      {"C1A", "C1b", -1},
+      {"U1_OUT", "U1_IN", 1},
+      // Runs longer than any fixed part keep their order.
+      {"X123456789012345678901234567890", "X123456789012345678901234567891", -1},
+      {"NODE_NAME_LONGER_THAN_TWENTY_THREE_A", "NODE_NAME_LONGER_THAN_TWENTY_THREE_B", -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Sign(CompareNatural(c.a, c.b)), c.sign) << c.a << " vs " << c.b;
+}
+
+TEST(TextCompare, Wildcards) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    int result;
+  };
+  const Case cases[] = {
+      {"R*", "r12", 0},  {"R1", "R12", 0},   {"R1?", "R1", 0},  {"R1X", "R1", 1},
+      {"?1", "Q1", 0},   {"Q?", "R1", 1},    {"*", "", 0},      {"", "ANY", 0},
+      {"2N*X", "2N3904", 0}, {"1N4148", "1n4148", 0}, {"1N41?8", "1N4001", 1}, {"AB*", "A", 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WildcardCompare(c.pattern, c.text), c.result) << c.pattern << " vs " << c.text;
+}
+
+}  // namespace
