@@ -1,6 +1,5 @@
 #include "core/number_parse.h"
 
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
