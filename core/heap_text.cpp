@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/memory.h"
 
@@ -14,27 +15,40 @@ constexpr size_t kStackFormatSize = 1000;
 
 bool IsOwned(const char* text) { return text != nullptr && text != SharedEmptyText; }
 
-// The formatted text of a format and its arguments: either in `stack` (when it fits) or in a new
-// heap block stored in `heap`. Returns the text and its length, or null when the heap block
-// cannot be had.
-const char* FormatText(char (&stack)[kStackFormatSize], char** heap, size_t* length,
-                       const char* format, va_list args) {
-  va_list measure;
-  va_copy(measure, args);
-  const int needed = std::vsnprintf(stack, kStackFormatSize, format, measure);
-  va_end(measure);
-  if (needed < 0) {  // an encoding error formats nothing
-    stack[0] = '\0';
-    *length = 0;
-    return stack;
+// The printf-style formatted text of a format and its arguments: in a stack buffer when it
+// fits, else in a heap work buffer of its exact size, which is freed unless taken over.
+class FormattedText {
+ public:
+  FormattedText(const char* format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    const int needed = std::vsnprintf(stack_, kStackFormatSize, format, measure);
+    va_end(measure);
+    if (needed < 0) {  // an encoding error formats nothing
+      stack_[0] = '\0';
+      return;
+    }
+    length_ = static_cast<size_t>(needed);
+    if (length_ < kStackFormatSize) return;
+    heap_ = static_cast<char*>(MemAlloc(length_ + 1));
+    if (heap_ != nullptr) std::vsnprintf(heap_, length_ + 1, format, args);
   }
-  *length = static_cast<size_t>(needed);
-  if (*length < kStackFormatSize) return stack;
-  *heap = static_cast<char*>(MemAlloc(*length + 1));
-  if (*heap == nullptr) return nullptr;
-  std::vsnprintf(*heap, *length + 1, format, args);
-  return *heap;
-}
+  ~FormattedText() { MemFreeBlock(heap_); }
+  FormattedText(const FormattedText&) = delete;
+  FormattedText& operator=(const FormattedText&) = delete;
+
+  // Null when the heap work buffer could not be had.
+  const char* Text() const { return length_ < kStackFormatSize ? stack_ : heap_; }
+  size_t Length() const { return length_; }
+  bool OnHeap() const { return heap_ != nullptr; }
+  // Hands the heap work buffer over to the caller.
+  char* TakeHeap() { return std::exchange(heap_, nullptr); }
+
+ private:
+  char stack_[kStackFormatSize];
+  char* heap_ = nullptr;
+  size_t length_ = 0;
+};
 
 }  // namespace
 
@@ -85,39 +99,32 @@ char* StrAppendChar(char** text, char c) {
 }
 
 char* StrPrintf(char** text, const char* format, ...) {
-  char stack[kStackFormatSize];
-  char* heap = nullptr;
-  size_t length = 0;
   va_list args;
   va_start(args, format);
-  const char* formatted = FormatText(stack, &heap, &length, format, args);
+  FormattedText formatted(format, args);
   va_end(args);
-  if (formatted == nullptr) {
+  if (formatted.Text() == nullptr) {
     MemFree(text);
     return nullptr;
   }
-  if (heap != nullptr) {  // take the work buffer over as the new text
+  if (formatted.OnHeap()) {  // take the work buffer over as the new text
     MemFree(text);
-    *text = heap;
-    return heap;
+    *text = formatted.TakeHeap();
+    return *text;
   }
-  return StrSet(text, stack);
+  return StrSet(text, formatted.Text());
 }
 
 char* StrAppendPrintf(char** text, const char* format, ...) {
-  char stack[kStackFormatSize];
-  char* heap = nullptr;
-  size_t length = 0;
   va_list args;
   va_start(args, format);
-  const char* formatted = FormatText(stack, &heap, &length, format, args);
+  FormattedText formatted(format, args);
   va_end(args);
-  if (formatted == nullptr) return nullptr;
+  if (formatted.Text() == nullptr) return nullptr;
   // Grow without StrReserve, which would drop the old text on failure.
   const size_t old_length = *text == nullptr ? 0 : std::strlen(*text);
-  char* grown = MemResize(text, old_length + length + 1);
-  if (grown != nullptr) std::memcpy(grown + old_length, formatted, length + 1);
-  MemFreeBlock(heap);
+  char* grown = MemResize(text, old_length + formatted.Length() + 1);
+  if (grown != nullptr) std::memcpy(grown + old_length, formatted.Text(), formatted.Length() + 1);
   return grown;
 }
 

@@ -6,12 +6,14 @@ namespace {
 
 int Sign(int value) { return (value > 0) - (value < 0); }
 
+// Two texts and the expected result of comparing them.
+struct Case {
+  const char* first;
+  const char* second;
+  int expected;
+};
+
 TEST(TextCompare, NaturalOrder) {
-  struct Case {
-    const char* a;
-    const char* b;
-    int sign;
-  };
   const Case cases[] = {
       {"R9", "R10", -1},
       {"R10", "R9", 1},
@@ -32,22 +34,17 @@ TEST(TextCompare, NaturalOrder) {
       {"NODE_NAME_LONGER_THAN_TWENTY_THREE_A", "NODE_NAME_LONGER_THAN_TWENTY_THREE_B", -1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Sign(CompareNatural(c.a, c.b)), c.sign) << c.a << " vs " << c.b;
+    EXPECT_EQ(Sign(CompareNatural(c.first, c.second)), c.expected) << c.first << " vs " << c.second;
 }
 
 TEST(TextCompare, Wildcards) {
-  struct Case {
-    const char* pattern;
-    const char* text;
-    int result;
-  };
   const Case cases[] = {
       {"R*", "r12", 0},  {"R1", "R12", 0},   {"R1?", "R1", 0},  {"R1X", "R1", 1},
       {"?1", "Q1", 0},   {"Q?", "R1", 1},    {"*", "", 0},      {"", "ANY", 0},
       {"2N*X", "2N3904", 0}, {"1N4148", "1n4148", 0}, {"1N41?8", "1N4001", 1}, {"AB*", "A", 1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(WildcardCompare(c.pattern, c.text), c.result) << c.pattern << " vs " << c.text;
+    EXPECT_EQ(WildcardCompare(c.first, c.second), c.expected) << c.first << " vs " << c.second;
 }
 
 }  // namespace

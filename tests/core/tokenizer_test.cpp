@@ -17,6 +17,19 @@ Strings Tokens(const CTokenArray& array) {
   return tokens;
 }
 
+struct Case {
+  const char* text;
+  int name_mode;
+  Strings tokens;
+};
+
+// A line of numbered names: "N0 N1 N2 ...".
+std::string NumberedNames(const std::string& prefix, int count) {
+  std::string line;
+  for (int k = 0; k < count; ++k) line += prefix + std::to_string(k) + " ";
+  return line;
+}
+
 Strings Split(const char* text, int name_mode) {
   CTokenArray array;
   EXPECT_EQ(array.Split(text, name_mode), kOk) << text;
@@ -24,11 +37,6 @@ Strings Split(const char* text, int name_mode) {
 }
 
 TEST(Tokenizer, TokenKindsAndNameModes) {
-  struct Case {
-    const char* text;
-    int name_mode;
-    Strings tokens;
-  };
   const Case cases[] = {
       {"R1 1 2 10K", 1, {"R1", "1", "2", "10K"}},
       {"R1 1 2 10K", 0, {"R1", "1", "2", "10K"}},
@@ -52,11 +60,6 @@ TEST(Tokenizer, TokenKindsAndNameModes) {
 }
 
 TEST(Tokenizer, ImportGroupKeepsItsArgumentsAsWritten) {
-  struct Case {
-    const char* text;
-    int name_mode;
-    Strings tokens;
-  };
   const Case cases[] = {
       {"IMPORT(FILE.TXT, V(1))", 0, {"IMPORT", "(", "FILE.TXT", ",", " V(1)", ")"}},
       {"import (a b.txt,V(1)+2)*3", 1, {"import", "(", "a b.txt", ",", "V(1)", "+2", ")", "*3"}},
@@ -80,8 +83,7 @@ TEST(Tokenizer, RefillingReusesBuffersAndEndsAfterTheNewTokens) {
 }
 
 TEST(Tokenizer, LongLinesGrowTheArray) {
-  std::string line;
-  for (int k = 0; k < 250; ++k) line += "N" + std::to_string(k) + " ";
+  const std::string line = NumberedNames("N", 250);
   CTokenArray array;
   ASSERT_EQ(array.Split(line.c_str(), 1), kOk);
   const Strings tokens = Tokens(array);
@@ -90,8 +92,7 @@ TEST(Tokenizer, LongLinesGrowTheArray) {
 }
 
 TEST(Tokenizer, ArrayIsTerminatedWhenMemoryRunsOut) {
-  std::string line;
-  for (int k = 0; k < 120; ++k) line += "NODE_NAME_" + std::to_string(k) + " ";
+  const std::string line = NumberedNames("NODE_NAME_", 120);
   CTokenArray reference;
   ASSERT_EQ(reference.Split(line.c_str(), 1), kOk);
   const Strings all = Tokens(reference);
