@@ -1,12 +1,21 @@
 #include "core/constant_expression.h"
 
 #include "core/error_codes.h"
-#include "core/last_error.h"
+#include "core/expr_classes.h"
+#include "core/expr_compiled.h"
+#include "core/expr_compiler.h"
+#include "core/expr_evaluator.h"
 
 double EvaluateConstantExpression(const std::string& text, int* error) {
-  // The expression compiler replaces this body with a quiet compile and evaluation.
-  SetLastErrorText("The expression '" + text +
-                   "' cannot be evaluated: expressions are not available in this build yet.");
-  *error = kErrorPendingText;
-  return 0;
+  // A quiet compile outside any analysis: a failure stays the pending error text.
+  CRPNHeader expr;
+  ExprParse request;
+  InitExprParse(request, text, &expr, kExprOutsideAnalysis, kExprClassAnalog);
+  request.quiet = 1;
+  int code = CompileExpression(request);
+  Complex value;
+  if (code == kOk) code = EvaluateExpression(expr, &value);
+  FreeCompiledExpr(expr);
+  *error = code;
+  return code == kOk ? value.re : 0.0;
 }

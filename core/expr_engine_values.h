@@ -1,0 +1,49 @@
+// The simulator values that expressions read by name (TIME, F, TEMP, GMIN...) and the solution
+// data that node operands read. The analysis runs and the plot windows write these; a compiled
+// expression holds the address of a field, so the fields live as long as the program and
+// evaluation reads whatever the current point has left in them.
+#pragma once
+
+struct ExprEngineValues {
+  // Named variables of the expression language.
+  double analysis = -1.0;  // ANALYSIS: the running analysis kind as a number (-1 none)
+  double dcInput1 = 0.0;   // DCINPUT1: value of the first DC sweep variable
+  double tMin = 0.0;       // TMIN, TMAX: the transient time limits
+  double tMax = 0.0;
+  double fMin = 0.0;       // FMIN, FMAX: the AC frequency limits
+  double fMax = 0.0;
+  double gmin = 0.0;       // GMIN option
+  double dt = 0.0;         // DT: the current time step
+  double vt = 0.0;         // VT: the thermal voltage
+  double temp = 0.0;       // TEMP: the current temperature in degrees Celsius
+  double time = 0.0;       // T and TIME: the simulation time
+  double frequency = 0.0;  // F: the AC frequency
+  double powerGenerated = 0.0;   // PGT
+  double powerDissipated = 0.0;  // PDT
+  double powerStored = 0.0;      // PST
+
+  // The range of the running analysis that history functions integrate over: the current X
+  // value (T in transient, F in AC, the sweep value in DC), its start and its end.
+  double analysisX = 0.0;
+  double analysisStart = 0.0;
+  double analysisEnd = 0.0;
+
+  // The running analysis kind: 0 transient, 1 AC, 2 DC, -1 none.
+  int runningAnalysisKind = -1;
+  // Real part of S during a transient run: the damping value at which the Laplace sources
+  // sample their formula.
+  double laplaceDamping = 0.0;
+  // Node values: the real solution, and the complex solution of an AC run as (re, im) pairs
+  // by node number. While the AC operating point is computed the real solution is in use.
+  const double* realSolution = nullptr;
+  const double* complexSolution = nullptr;
+  bool realSolutionInUse = false;
+  // Transient run state that DSP expressions record points by.
+  bool atFirstTimePoint = false;
+  bool repeatingFirstPoint = false;
+};
+
+extern ExprEngineValues ExprEngine;
+
+// Returns every field to its value before any run (tests call it between cases).
+void ResetExprEngineValues();

@@ -1,0 +1,62 @@
+#include "core/expr_math_fault.h"
+
+#include <cfenv>
+#include <string>
+
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "core/string_table.h"
+
+int ExprAbortFlag = 0;
+int ExprMathFaultKind = 0;
+
+namespace {
+
+constexpr int kFaultTextBaseId = 14971;
+constexpr int kLastFaultKind = 0x8B;
+
+}  // namespace
+
+void RaiseMathFault(int kind) {
+  ExprMathFaultKind = kind;
+  ExprAbortFlag = kExprAbortFloatingPoint;
+}
+
+void ClearMathError() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  ExprAbortFlag = 0;
+  ExprMathFaultKind = 0;
+}
+
+void PollFloatingPointStatus() {
+  if (ExprAbortFlag != 0) return;
+  const int raised = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  if (raised == 0) return;
+  if (raised & FE_DIVBYZERO) {
+    RaiseMathFault(kMathFaultDivideByZero);
+  } else if (raised & FE_OVERFLOW) {
+    RaiseMathFault(kMathFaultOverflow);
+  } else if (raised & FE_UNDERFLOW) {
+    RaiseMathFault(kMathFaultUnderflow);
+  } else {
+    RaiseMathFault(kMathFaultInvalid);
+  }
+}
+
+int CheckMathError() {
+  if (ExprAbortFlag == 0) PollFloatingPointStatus();
+  const int abort = ExprAbortFlag;
+  if (abort == kExprAbortFloatingPoint) {
+    std::string faultText;
+    if (ExprMathFaultKind >= kMathFaultInvalid && ExprMathFaultKind <= kLastFaultKind) {
+      faultText = StringText(kFaultTextBaseId + ExprMathFaultKind);
+    }
+    if (faultText.empty()) faultText = "math error";
+    SetLastErrorFromId(kErrorFloatingPointFault, faultText);
+    ClearMathError();
+    return kErrorPendingText;
+  }
+  ClearMathError();
+  return abort;
+}

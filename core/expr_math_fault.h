@@ -1,0 +1,32 @@
+// The math fault state of expression evaluation. Evaluation never shows a message: a fault
+// stops it through the abort flag, and CheckMathError turns a pending floating-point fault into
+// the pending error text "Floating point '...'." and the code 15060, which the caller reports.
+#pragma once
+
+// Abort reasons (the abort flag is 0 while an evaluation may go on).
+constexpr int kExprAbortUnsupportedOp = 1;     // an op only the compiler or digital engine runs
+constexpr int kExprAbortFloatingPoint = 15071; // a floating-point fault; its kind is kept aside
+
+// Fault kinds; the text of kind k is string 14971 + k.
+constexpr int kMathFaultInvalid = 0x81;
+constexpr int kMathFaultDenormal = 0x82;
+constexpr int kMathFaultDivideByZero = 0x83;
+constexpr int kMathFaultOverflow = 0x84;
+constexpr int kMathFaultUnderflow = 0x85;
+
+extern int ExprAbortFlag;
+extern int ExprMathFaultKind;
+
+// Stops the evaluation with a floating-point fault of the kind (MOD by zero and the like).
+void RaiseMathFault(int kind);
+
+// Clears the floating-point status, the abort flag and the fault kind.
+void ClearMathError();
+
+// When no abort is pending, reads and clears the floating-point status; a raised exception
+// (division by zero, overflow, underflow, invalid operation, in that order) becomes a fault.
+void PollFloatingPointStatus();
+
+// 0, or: for a floating-point fault the pending error text of message 15003 with the fault's
+// text and 15060; any other abort reason unchanged. Clears the state in every case.
+int CheckMathError();
