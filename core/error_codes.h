@@ -5,6 +5,10 @@
 
 constexpr int kOk = 0;
 
+// The sparse matrix was asked for something it cannot do: a negative size or index, or a solve
+// without factors or with vectors too short for it.
+constexpr int kErrorMatrixBadRequest = 101;
+
 constexpr int kErrorUnrecognisedFileHeader = 5355;
 constexpr int kErrorNotCircuitFileName = 12516;
 constexpr int kErrorFileNameInUse = 13510;

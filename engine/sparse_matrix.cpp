@@ -1,0 +1,270 @@
+// The sparse matrix's storage: creation and growth, the external-to-internal index maps, element
+// lookup and creation from stable pooled blocks, the row lists, clearing and the diagonal
+// conductance.
+#include "engine/sparse_matrix.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <numeric>
+
+#include "core/error_codes.h"
+
+namespace {
+
+// The internal arrays always have room for at least this many indices.
+constexpr int kMinimumAllocatedSize = 6;
+// The smallest block opened once the first one is full. Later blocks double the pool, so that a
+// large matrix is held in a few long runs of values.
+constexpr int kSmallestBlock = 31;
+constexpr int kLargestBlock = 1 << 24;
+
+// An allocated length grown by half (truncated), at least `needed`, and never beyond int range.
+int GrownLength(int current, int needed) {
+  int64_t grown = std::max<int64_t>(needed, int64_t{current} * 3 / 2);
+  return static_cast<int>(std::min<int64_t>(grown, INT_MAX - 2));
+}
+
+// Resizes an index map to entries 0..length, the new entries mapping each index to itself.
+void ResizeIdentity(std::vector<int>& map, int length) {
+  size_t old_size = map.size();
+  map.resize(static_cast<size_t>(length) + 1);
+  if (map.size() > old_size) {
+    std::iota(map.begin() + static_cast<ptrdiff_t>(old_size), map.end(),
+              static_cast<int>(old_size));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<SparseMatrix> SparseMatrix::Create(int size, bool complex,
+                                                   double relative_threshold, int& error) {
+  if (size < 0) {
+    error = kErrorMatrixBadRequest;
+    return nullptr;
+  }
+  try {
+    std::unique_ptr<SparseMatrix> matrix(new SparseMatrix());
+    int allocated = std::max(size, kMinimumAllocatedSize);
+    matrix->allocated_size_ = allocated;
+    matrix->allocated_external_size_ = allocated;
+    matrix->complex_ = complex;
+    matrix->size_ = size;
+    matrix->external_size_ = size;
+    matrix->relative_threshold_ = relative_threshold;
+    matrix->diagonal_.assign(static_cast<size_t>(allocated) + 1, nullptr);
+    matrix->first_in_column_.assign(static_cast<size_t>(allocated) + 1, nullptr);
+    matrix->first_in_row_.assign(static_cast<size_t>(allocated) + 1, nullptr);
+    ResizeIdentity(matrix->internal_to_external_row_, allocated);
+    ResizeIdentity(matrix->internal_to_external_column_, allocated);
+    matrix->external_to_internal_row_.assign(static_cast<size_t>(allocated) + 1, -1);
+    matrix->external_to_internal_column_.assign(static_cast<size_t>(allocated) + 1, -1);
+    matrix->external_to_internal_row_[0] = 0;
+    matrix->external_to_internal_column_[0] = 0;
+    error = kOk;
+    return matrix;
+  } catch (const std::bad_alloc&) {
+    error = kErrorOutOfMemory;
+    return nullptr;
+  }
+}
+
+int CreateSparseMatrix(std::unique_ptr<SparseMatrix>& matrix, double relative_threshold) {
+  int error = kOk;
+  matrix = SparseMatrix::Create(0, true, relative_threshold, error);
+  return error;
+}
+
+SparseMatrix::~SparseMatrix() = default;
+
+void SparseMatrix::Destroy(std::unique_ptr<SparseMatrix>& matrix) { matrix.reset(); }
+
+int SparseMatrix::GetError(const SparseMatrix* matrix) {
+  return matrix != nullptr ? matrix->error_ : kErrorOutOfMemory;
+}
+
+int SparseMatrix::InternalRowOf(int external_row) const {
+  if (external_row < 0 || external_row > allocated_external_size_) return -1;
+  return external_to_internal_row_[external_row];
+}
+
+double* SparseMatrix::GetElement(int row, int column) {
+  if (row < 0 || column < 0) {
+    error_ = kErrorMatrixBadRequest;
+    return nullptr;
+  }
+  // Ground has no equation: what is stamped there lands in a spare element that nothing reads.
+  if (row == 0 || column == 0) return &scratch_element_.real;
+  try {
+    int internal_row = 0;
+    int internal_column = 0;
+    TranslateExternal(row, column, internal_row, internal_column);
+    return &FindOrCreateElement(internal_row, internal_column)->value->real;
+  } catch (const std::bad_alloc&) {
+    error_ = kErrorOutOfMemory;
+    return nullptr;
+  }
+}
+
+void SparseMatrix::TranslateExternal(int row, int column, int& internal_row,
+                                     int& internal_column) {
+  int largest = std::max(row, column);
+  if (largest > allocated_external_size_) {
+    int grown = GrownLength(allocated_external_size_, largest);
+    external_to_internal_row_.resize(static_cast<size_t>(grown) + 1, -1);
+    external_to_internal_column_.resize(static_cast<size_t>(grown) + 1, -1);
+    allocated_external_size_ = grown;
+  }
+  external_size_ = std::max(external_size_, largest);
+  // An index gets the next internal index the first time it comes, as a row or as a column; the
+  // row and the column of one external index start out at the same internal position.
+  AssignInternalIndex(row);
+  AssignInternalIndex(column);
+  internal_row = external_to_internal_row_[row];
+  internal_column = external_to_internal_column_[column];
+}
+
+void SparseMatrix::AssignInternalIndex(int external_index) {
+  if (external_to_internal_row_[external_index] != -1) return;
+  int index = current_size_ + 1;
+  if (index > size_) EnlargeTo(index);
+  current_size_ = index;
+  external_to_internal_row_[external_index] = index;
+  external_to_internal_column_[external_index] = index;
+  internal_to_external_row_[index] = external_index;
+  internal_to_external_column_[index] = external_index;
+}
+
+void SparseMatrix::EnlargeTo(int new_size) {
+  if (new_size > allocated_size_) {
+    int grown = GrownLength(allocated_size_, new_size);
+    size_t length = static_cast<size_t>(grown) + 1;
+    ResizeIdentity(internal_to_external_row_, grown);
+    ResizeIdentity(internal_to_external_column_, grown);
+    diagonal_.resize(length, nullptr);
+    first_in_column_.resize(length, nullptr);
+    first_in_row_.resize(length, nullptr);
+    FreeInternalVectors();
+    allocated_size_ = grown;
+  }
+  size_ = new_size;
+  // A larger matrix needs a new order before it can be factored or solved.
+  needs_ordering_ = true;
+  factored_ = false;
+}
+
+MatrixElement* SparseMatrix::FindOrCreateElement(int row, int column) {
+  if (row == column && diagonal_[row] != nullptr) return diagonal_[row];
+  MatrixElement** link = &first_in_column_[column];
+  while (*link != nullptr && (*link)->row < row) link = &(*link)->next_in_column;
+  if (*link != nullptr && (*link)->row == row) return *link;
+
+  MatrixElement* element = TakeElement(element_pool_);
+  element->row = row;
+  element->column = column;
+  element->next_in_row = nullptr;
+  element->next_in_column = *link;
+  *link = element;
+  if (row == column) diagonal_[row] = element;
+  if (rows_linked_) {
+    InsertIntoRow(element, &first_in_row_[row]);
+    // A new element outside the factored structure needs a new order.
+    needs_ordering_ = true;
+    factored_ = false;
+  }
+  return element;
+}
+
+MatrixElement* SparseMatrix::TakeElement(ElementPool& pool) {
+  if (pool.block < 0 || blocks_[static_cast<size_t>(pool.block)].used ==
+                            blocks_[static_cast<size_t>(pool.block)].capacity) {
+    int64_t capacity = pool.block < 0
+                           ? int64_t{pool.first_block_per_index} * allocated_size_
+                           : int64_t{pool.handed_out};
+    capacity = std::clamp<int64_t>(capacity, kSmallestBlock, kLargestBlock);
+    ElementBlock block;
+    // Value-initialised: every element starts at zero.
+    block.elements = std::make_unique<MatrixElement[]>(static_cast<size_t>(capacity));
+    block.values = std::make_unique<ElementValue[]>(static_cast<size_t>(capacity));
+    block.capacity = static_cast<int>(capacity);
+    blocks_.push_back(std::move(block));
+    pool.block = static_cast<int>(blocks_.size()) - 1;
+  }
+  ElementBlock& block = blocks_[static_cast<size_t>(pool.block)];
+  MatrixElement* element = &block.elements[static_cast<size_t>(block.used)];
+  element->value = &block.values[static_cast<size_t>(block.used)];
+  ++block.used;
+  ++pool.handed_out;
+  ++element_count_;
+  return element;
+}
+
+void SparseMatrix::InsertIntoRow(MatrixElement* element, MatrixElement** search_from) {
+  MatrixElement** link = search_from;
+  while (*link != nullptr && (*link)->column < element->column) link = &(*link)->next_in_row;
+  element->next_in_row = *link;
+  *link = element;
+}
+
+void SparseMatrix::LinkRows() {
+  // Walking the columns from the last one and pushing each element on the front of its row
+  // leaves every row sorted by ascending column.
+  for (int column = size_; column >= 1; --column) {
+    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      element->next_in_row = first_in_row_[element->row];
+      first_in_row_[element->row] = element;
+    }
+  }
+  rows_linked_ = true;
+}
+
+void SparseMatrix::CreateInternalVectors() {
+  // Sized for the allocated order, so the vectors stay valid while the matrix grows within it.
+  size_t length = static_cast<size_t>(allocated_size_) + 2;
+  row_count_.assign(length, 0);
+  column_count_.assign(length, 0);
+  markowitz_product_.assign(length, 0);
+  row_cursor_.assign(length, nullptr);
+  scratch_.assign(2 * length, 0.0);
+  internal_vectors_ = true;
+}
+
+void SparseMatrix::FreeInternalVectors() {
+  std::vector<int>().swap(row_count_);
+  std::vector<int>().swap(column_count_);
+  std::vector<int>().swap(markowitz_product_);
+  std::vector<MatrixElement*>().swap(row_cursor_);
+  std::vector<double>().swap(scratch_);
+  internal_vectors_ = false;
+}
+
+void SparseMatrix::Clear() {
+  // Real and imaginary parts are both zeroed: a block of values is one run of memory, and an
+  // imaginary part that a real matrix never uses is zero already.
+  for (ElementBlock& block : blocks_) {
+    std::memset(static_cast<void*>(block.values.get()), 0,
+                static_cast<size_t>(block.used) * sizeof(ElementValue));
+  }
+  scratch_element_ = ElementValue{0.0, 0.0};
+  error_ = kOk;
+  factored_ = false;
+}
+
+void SparseMatrix::AddGmin(double conductance) {
+  if (conductance == 0.0) return;
+  for (int index = size_; index >= 1; --index) {
+    if (diagonal_[index] != nullptr) diagonal_[index]->value->real += conductance;
+  }
+}
+
+void SparseMatrix::SetReal() {
+  if (complex_) factored_ = false;
+  complex_ = false;
+}
+
+void SparseMatrix::SetComplex() {
+  if (!complex_) factored_ = false;
+  complex_ = true;
+}

@@ -1,0 +1,228 @@
+// The analog engine's sparse LU matrix: one row and one column per node voltage or branch
+// current, real for the operating point, DC sweep and transient runs and complex for AC and
+// noise. Devices ask for their elements once (GetElement) and keep the addresses; every Newton
+// iteration then clears, loads through those addresses, factors and solves.
+//
+// The first factorization chooses the pivot order (Markowitz ordering with threshold pivoting on
+// linked row and column lists) while it eliminates; later factorizations keep that order and only
+// redo the arithmetic, through index arrays built once per ordering so that refactorization and
+// solution walk memory in order and allocate nothing.
+//
+// Source files: sparse_matrix.cpp (storage, element access, clearing), sparse_matrix_ordering.cpp
+// (preordering, Markowitz counts, pivot search, row and column exchanges), sparse_matrix_factor.cpp
+// (order and factor, refactorization, forward and back solution).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+// The value of one element: the real part, then the imaginary part. Device code holds the address
+// of the real part and writes a complex entry as two consecutive doubles.
+struct ElementValue {
+  double real;
+  double imaginary;
+};
+
+// One structural nonzero. The value sits in a separate value block so that the values the
+// factorization streams through lie densely in memory; this record carries the position and the
+// links that the ordering walks. Neither moves nor is freed before the matrix is destroyed.
+struct MatrixElement {
+  ElementValue* value;
+  int row;     // internal numbering
+  int column;  // internal numbering
+  MatrixElement* next_in_row;     // next element of the row, ascending column; null at the end
+  MatrixElement* next_in_column;  // next element of the column, ascending row; null at the end
+};
+
+class SparseMatrix {
+ public:
+  // A new matrix of the given order (internal arrays for at least 6 indices). Null with error
+  // kErrorMatrixBadRequest for a negative size, null with kErrorOutOfMemory when memory runs out.
+  // The relative pivot threshold is the PIVREL option.
+  static std::unique_ptr<SparseMatrix> Create(int size, bool complex, double relative_threshold,
+                                              int& error);
+  // Frees the matrix in the slot (arrays and every element block) and empties the slot.
+  static void Destroy(std::unique_ptr<SparseMatrix>& matrix);
+  // The matrix's error code, or kErrorOutOfMemory for a null matrix.
+  static int GetError(const SparseMatrix* matrix);
+
+  ~SparseMatrix();
+  SparseMatrix(const SparseMatrix&) = delete;
+  SparseMatrix& operator=(const SparseMatrix&) = delete;
+
+  // The address of the real part of element (row, column) in external numbering, created when
+  // absent. Row or column 0 (ground) gives the scratch element, whose value never reaches the
+  // equations. Null with kErrorOutOfMemory when memory runs out, null with kErrorMatrixBadRequest
+  // for a negative index.
+  double* GetElement(int row, int column);
+  // Zeroes every element (fill-ins and the scratch element included) and resets the error.
+  void Clear();
+  // Gives columns without a diagonal element one by swapping them with their twin column (a
+  // symmetric pair of entries of magnitude exactly 1, as a voltage source stamps). Does nothing
+  // once the row lists exist. Returns the matrix's error code.
+  int Preorder();
+  // Adds the conductance to the real part of every diagonal element that exists; 0 does nothing.
+  void AddGmin(double conductance);
+  void SetReal();
+  void SetComplex();
+
+  // Clears the complex flag, adds the conductance on the diagonal when add_diagonal_gmin is set
+  // (Gmin stepping of the operating point), then factors. Returns 0 or an error code.
+  int FactorReal(double minimum_conductance, bool add_diagonal_gmin);
+  // Sets the complex flag, then factors.
+  int FactorComplex();
+  // Orders and factors while the order is not chosen (first time, or after a new element was
+  // created); otherwise refactors the values in the kept order.
+  int Factor();
+  // Chooses pivots and eliminates. A relative threshold not in (0, 1] or a negative absolute
+  // threshold is replaced by the matrix's own; the matrix keeps the thresholds used. Returns 0,
+  // kErrorSingularMatrix or kErrorOutOfMemory.
+  int OrderAndFactor(double relative_threshold, double absolute_threshold,
+                     bool diagonal_pivoting);
+  // Forward and back substitution with the factors. Both vectors are indexed by external index
+  // (entry 0 is neither read nor written); a complex vector holds the real and imaginary part of
+  // each index in turn. Returns 0, or kErrorMatrixBadRequest when the matrix holds no factors or a
+  // vector is shorter than the external size needs (the solution is then left untouched).
+  int Solve(std::span<const double> right_hand_side, std::span<double> solution);
+
+  int Size() const { return size_; }
+  int ExternalSize() const { return external_size_; }
+  int AllocatedSize() const { return allocated_size_; }
+  int AllocatedExternalSize() const { return allocated_external_size_; }
+  int ElementCount() const { return element_count_; }
+  bool IsComplex() const { return complex_; }
+  bool NeedsOrdering() const { return needs_ordering_; }
+  bool RowsLinked() const { return rows_linked_; }
+  double RelativeThreshold() const { return relative_threshold_; }
+  double AbsoluteThreshold() const { return absolute_threshold_; }
+  // The internal index of an external row, or -1 for an index that has not come.
+  int InternalRowOf(int external_row) const;
+  // The external row and column that an internal position holds now.
+  int ExternalRowAt(int internal_index) const { return internal_to_external_row_[internal_index]; }
+  int ExternalColumnAt(int internal_index) const {
+    return internal_to_external_column_[internal_index];
+  }
+  bool HasDiagonal(int internal_index) const { return diagonal_[internal_index] != nullptr; }
+
+ private:
+  // A block of elements with their values, allocated together and never moved.
+  struct ElementBlock {
+    std::unique_ptr<MatrixElement[]> elements;
+    std::unique_ptr<ElementValue[]> values;
+    int capacity = 0;
+    int used = 0;
+  };
+  // A pool hands out elements from its current block and opens a larger block when it is full.
+  struct ElementPool {
+    int first_block_per_index;  // the first block holds this many elements per allocated index
+    int block = -1;      // index into blocks_ of the block being filled, -1 before the first
+    int handed_out = 0;  // elements this pool has handed out so far
+  };
+
+  // The factored structure as index arrays, rebuilt after every ordering: per column the rows and
+  // value addresses of its elements in ascending row order (above the diagonal, the diagonal,
+  // below it), and per row the columns and value addresses of its elements right of the diagonal.
+  struct FactorIndex {
+    std::vector<int> column_start;     // size + 2 entries; column k is [start[k], start[k + 1])
+    std::vector<int> diagonal_entry;   // the entry of the diagonal of each column
+    std::vector<int> entry_row;
+    std::vector<double*> entry_value;  // the address of the element's real part
+    std::vector<int> upper_row_start;  // size + 2 entries; row i is [start[i], start[i + 1])
+    std::vector<int> upper_column;
+    std::vector<double*> upper_value;
+    std::vector<double*> pivot;        // the diagonal element's value per column
+    // Per column: refactor by scattering into the dense scratch vector with clamping (1) or, as
+    // the operation counts rule for sparse columns, in place without clamping (0).
+    std::vector<uint8_t> real_direct;
+  };
+
+  SparseMatrix() = default;
+
+  // Storage and element access (sparse_matrix.cpp).
+  void TranslateExternal(int row, int column, int& internal_row, int& internal_column);
+  void AssignInternalIndex(int external_index);
+  void EnlargeTo(int new_size);
+  MatrixElement* FindOrCreateElement(int row, int column);
+  MatrixElement* TakeElement(ElementPool& pool);
+  void InsertIntoRow(MatrixElement* element, MatrixElement** search_from);
+  void LinkRows();
+  void CreateInternalVectors();
+  void FreeInternalVectors();
+
+  // Ordering and pivot search (sparse_matrix_ordering.cpp).
+  int CountTwins(int column, MatrixElement*& twin_in_column, MatrixElement*& twin_in_row) const;
+  void SwapColumns(MatrixElement* twin_in_column, MatrixElement* twin_in_row);
+  void CountMarkowitz(int step);
+  void UpdateMarkowitzAfterPivot(MatrixElement* pivot);
+  void RecomputeProduct(int index);
+  void RecomputeProductCountingSingletons(int index);
+  double LargestOtherInColumn(const MatrixElement* element, int step) const;
+  MatrixElement* SearchForPivot(int step, bool diagonal_pivoting);
+  MatrixElement* SearchForSingleton(int step);
+  MatrixElement* QuickSearchDiagonal(int step);
+  MatrixElement* SearchDiagonal(int step);
+  MatrixElement* SearchEntireMatrix(int step);
+  void ExchangeRowsAndColumns(MatrixElement* pivot, int step);
+  void ExchangeRows(int upper, int lower);
+  void ExchangeColumns(int left, int right);
+  MatrixElement* FindDiagonal(int index) const;
+  MatrixElement* CreateFillin(int row, int column);
+  MatrixElement* CreateFillinAt(int row, int column, MatrixElement** column_link,
+                                MatrixElement** row_search_from);
+
+  // Factor and solve (sparse_matrix_factor.cpp).
+  void EliminateReal(MatrixElement* pivot);
+  void EliminateComplex(MatrixElement* pivot);
+  void BuildFactorIndex();
+  int RefactorReal();
+  int RefactorComplex();
+  void SolveReal(std::span<const double> right_hand_side, std::span<double> solution);
+  void SolveComplex(std::span<const double> right_hand_side, std::span<double> solution);
+
+  double absolute_threshold_ = 0.0;
+  double relative_threshold_ = 0.0;
+  int allocated_size_ = 0;
+  int allocated_external_size_ = 0;
+  bool complex_ = false;
+  int current_size_ = 0;  // internal indices handed out
+  int error_ = 0;
+  int external_size_ = 0;  // the largest external index seen
+  int size_ = 0;           // the order of the matrix
+  int singleton_count_ = 0;
+  int element_count_ = 0;
+  bool needs_ordering_ = true;
+  bool rows_linked_ = false;
+  bool internal_vectors_ = false;
+  bool factored_ = false;  // the elements hold factors that Solve may use
+
+  // Arrays indexed from 1 by internal index (entry 0 holds nothing).
+  std::vector<MatrixElement*> diagonal_;
+  std::vector<MatrixElement*> first_in_column_;
+  std::vector<MatrixElement*> first_in_row_;
+  std::vector<int> internal_to_external_row_;
+  std::vector<int> internal_to_external_column_;
+  // Indexed by external index; -1 for an index not yet seen, entry 0 is 0.
+  std::vector<int> external_to_internal_row_;
+  std::vector<int> external_to_internal_column_;
+
+  // The internal vectors of the ordering, made by the first ordering and sized for the allocated
+  // order; freed when the matrix outgrows its allocation.
+  std::vector<int> row_count_;
+  std::vector<int> column_count_;
+  std::vector<int> markowitz_product_;
+  std::vector<MatrixElement*> row_cursor_;  // per row, where the next fill-in search starts
+  std::vector<double> scratch_;             // 2 doubles per internal index plus 2
+
+  FactorIndex factor_index_;
+
+  ElementValue scratch_element_{0.0, 0.0};
+  std::vector<ElementBlock> blocks_;  // every block of elements the matrix owns
+  ElementPool element_pool_{6};  // the elements devices ask for
+  ElementPool fillin_pool_{4};   // the fill-ins of the elimination, kept apart
+};
+
+// Creates the engine's matrix: empty (size 0, it grows as elements are asked for) and complex.
+// Stores it in the slot and returns 0 or the creation's error code.
+int CreateSparseMatrix(std::unique_ptr<SparseMatrix>& matrix, double relative_threshold);

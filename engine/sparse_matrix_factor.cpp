@@ -1,0 +1,480 @@
+// The sparse matrix's factorization and solution: order-and-factor (pivot choice with right-looking
+// elimination on the linked lists), the index arrays of the factored structure, numeric
+// refactorization in the kept order (column by column, left-looking, through those arrays), and
+// forward and back substitution, real and complex.
+//
+// After factoring, each diagonal element holds the reciprocal of its pivot, the elements right of
+// the diagonal hold the upper factor divided by the pivot of their row, and the elements below the
+// diagonal hold the lower factor.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <type_traits>
+
+#include "core/error_codes.h"
+#include "engine/sparse_matrix.h"
+
+namespace {
+
+constexpr double kSmallestMagnitude = 1e-100;
+constexpr double kLargestMagnitude = 1e100;
+
+// Keeps a nonzero value within 1e-100 .. 1e100 in magnitude, with its sign, so that the real
+// refactorization and forward step neither underflow to zero nor overflow; 0 stays 0.
+inline double ClampMagnitude(double value) {
+  double magnitude = std::fabs(value);
+  if (magnitude < kSmallestMagnitude) [[unlikely]] {
+    return value == 0.0 ? value : std::copysign(kSmallestMagnitude, value);
+  }
+  if (magnitude > kLargestMagnitude) [[unlikely]] return std::copysign(kLargestMagnitude, value);
+  return value;
+}
+
+struct Complex {
+  double real;
+  double imaginary;
+};
+
+inline Complex Multiply(Complex a, Complex b) {
+  return {a.real * b.real - a.imaginary * b.imaginary, a.real * b.imaginary + a.imaginary * b.real};
+}
+
+inline Complex Load(const double* value) { return {value[0], value[1]}; }
+
+inline void Store(double* value, Complex c) {
+  value[0] = c.real;
+  value[1] = c.imaginary;
+}
+
+inline bool IsZero(Complex c) { return std::fabs(c.real) + std::fabs(c.imaginary) == 0.0; }
+
+// 1 / (a + jb), dividing through the larger component so that neither overflows.
+inline Complex Reciprocal(Complex pivot) {
+  double a = pivot.real;
+  double b = pivot.imaginary;
+  if ((a >= b && a > -b) || (a < b && a <= -b)) {
+    double ratio = b / a;
+    double real = 1.0 / (a + ratio * b);
+    return {real, -ratio * real};
+  }
+  double ratio = a / b;
+  double imaginary = -1.0 / (b + ratio * a);
+  return {-ratio * imaginary, imaginary};
+}
+
+}  // namespace
+
+int SparseMatrix::FactorReal(double minimum_conductance, bool add_diagonal_gmin) {
+  SetReal();
+  if (add_diagonal_gmin) AddGmin(minimum_conductance);
+  return Factor();
+}
+
+int SparseMatrix::FactorComplex() {
+  SetComplex();
+  return Factor();
+}
+
+int SparseMatrix::Factor() {
+  if (needs_ordering_) return OrderAndFactor(0.0, 0.0, true);
+  return complex_ ? RefactorComplex() : RefactorReal();
+}
+
+// --- Order and factor ---------------------------------------------------------------------------
+
+int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_threshold,
+                                 bool diagonal_pivoting) {
+  error_ = kOk;
+  factored_ = false;
+  if (!(relative_threshold > 0.0 && relative_threshold <= 1.0)) {
+    relative_threshold = relative_threshold_;
+  }
+  relative_threshold_ = relative_threshold;
+  if (absolute_threshold < 0.0) absolute_threshold = absolute_threshold_;
+  absolute_threshold_ = absolute_threshold;
+
+  try {
+    if (!rows_linked_) LinkRows();
+    if (!internal_vectors_) CreateInternalVectors();
+  } catch (const std::bad_alloc&) {
+    error_ = kErrorOutOfMemory;
+    return error_;
+  }
+
+  CountMarkowitz(1);
+  for (int step = 1; step <= size_; ++step) {
+    MatrixElement* pivot = SearchForPivot(step, diagonal_pivoting);
+    if (pivot == nullptr) {
+      error_ = kErrorSingularMatrix;
+      return error_;
+    }
+    ExchangeRowsAndColumns(pivot, step);
+    if (complex_) {
+      EliminateComplex(pivot);
+    } else {
+      EliminateReal(pivot);
+    }
+    if (error_ != kOk) return error_;
+    UpdateMarkowitzAfterPivot(pivot);
+  }
+
+  try {
+    BuildFactorIndex();
+  } catch (const std::bad_alloc&) {
+    error_ = kErrorOutOfMemory;
+    return error_;
+  }
+  needs_ordering_ = false;
+  factored_ = true;
+  return error_;
+}
+
+void SparseMatrix::EliminateReal(MatrixElement* pivot) {
+  double& reciprocal = pivot->value->real;
+  if (reciprocal == 0.0) {
+    error_ = kErrorSingularMatrix;
+    return;
+  }
+  reciprocal = 1.0 / reciprocal;
+
+  // Each row below the pivot gets its fill-ins in ascending column order, so the search for a
+  // fill-in's place in its row starts where the previous one of that row was found.
+  for (MatrixElement* lower = pivot->next_in_column; lower != nullptr;
+       lower = lower->next_in_column) {
+    row_cursor_[lower->row] = lower;
+  }
+  for (MatrixElement* upper = pivot->next_in_row; upper != nullptr; upper = upper->next_in_row) {
+    double multiplier = (upper->value->real *= reciprocal);
+    MatrixElement** link = &upper->next_in_column;
+    for (MatrixElement* lower = pivot->next_in_column; lower != nullptr;
+         lower = lower->next_in_column) {
+      int row = lower->row;
+      while (*link != nullptr && (*link)->row < row) link = &(*link)->next_in_column;
+      MatrixElement* target = *link;
+      if (target == nullptr || target->row != row) {
+        target = CreateFillinAt(row, upper->column, link, &row_cursor_[row]->next_in_row);
+        if (target == nullptr) return;
+      }
+      row_cursor_[row] = target;
+      target->value->real -= lower->value->real * multiplier;
+      link = &target->next_in_column;
+    }
+  }
+}
+
+void SparseMatrix::EliminateComplex(MatrixElement* pivot) {
+  double* pivot_value = &pivot->value->real;
+  if (IsZero(Load(pivot_value))) {
+    error_ = kErrorSingularMatrix;
+    return;
+  }
+  Complex reciprocal = Reciprocal(Load(pivot_value));
+  Store(pivot_value, reciprocal);
+
+  for (MatrixElement* lower = pivot->next_in_column; lower != nullptr;
+       lower = lower->next_in_column) {
+    row_cursor_[lower->row] = lower;
+  }
+  for (MatrixElement* upper = pivot->next_in_row; upper != nullptr; upper = upper->next_in_row) {
+    Complex multiplier = Multiply(Load(&upper->value->real), reciprocal);
+    Store(&upper->value->real, multiplier);
+    MatrixElement** link = &upper->next_in_column;
+    for (MatrixElement* lower = pivot->next_in_column; lower != nullptr;
+         lower = lower->next_in_column) {
+      int row = lower->row;
+      while (*link != nullptr && (*link)->row < row) link = &(*link)->next_in_column;
+      MatrixElement* target = *link;
+      if (target == nullptr || target->row != row) {
+        target = CreateFillinAt(row, upper->column, link, &row_cursor_[row]->next_in_row);
+        if (target == nullptr) return;
+      }
+      row_cursor_[row] = target;
+      Complex product = Multiply(Load(&lower->value->real), multiplier);
+      target->value->real -= product.real;
+      target->value->imaginary -= product.imaginary;
+      link = &target->next_in_column;
+    }
+  }
+}
+
+// --- The factored structure as index arrays -----------------------------------------------------
+
+void SparseMatrix::BuildFactorIndex() {
+  FactorIndex& index = factor_index_;
+  const int size = size_;
+  const size_t slots = static_cast<size_t>(size) + 2;
+  size_t entries = 0;
+  size_t upper_entries = 0;
+  for (int column = 1; column <= size; ++column) {
+    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      ++entries;
+      if (element->row < column) ++upper_entries;
+    }
+  }
+
+  index.column_start.assign(slots, 0);
+  index.diagonal_entry.assign(slots, 0);
+  index.entry_row.resize(entries);
+  index.entry_value.resize(entries);
+  index.pivot.assign(slots, nullptr);
+  int entry = 0;
+  for (int column = 1; column <= size; ++column) {
+    index.column_start[static_cast<size_t>(column)] = entry;
+    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      if (element->row == column) index.diagonal_entry[static_cast<size_t>(column)] = entry;
+      index.entry_row[static_cast<size_t>(entry)] = element->row;
+      index.entry_value[static_cast<size_t>(entry)] = &element->value->real;
+      ++entry;
+    }
+    index.pivot[static_cast<size_t>(column)] = &diagonal_[column]->value->real;
+  }
+  index.column_start[slots - 1] = entry;
+
+  index.upper_row_start.assign(slots, 0);
+  index.upper_column.resize(upper_entries);
+  index.upper_value.resize(upper_entries);
+  int upper = 0;
+  for (int row = 1; row <= size; ++row) {
+    index.upper_row_start[static_cast<size_t>(row)] = upper;
+    for (MatrixElement* element = diagonal_[row]->next_in_row; element != nullptr;
+         element = element->next_in_row) {
+      index.upper_column[static_cast<size_t>(upper)] = element->column;
+      index.upper_value[static_cast<size_t>(upper)] = &element->value->real;
+      ++upper;
+    }
+  }
+  index.upper_row_start[slots - 1] = upper;
+
+  // Partition: a column whose updates outweigh its own elements is refactored by scattering into
+  // the dense scratch vector (direct addressing, with clamping); a sparse one in place (indirect
+  // addressing, without clamping). With Nc the column's elements, Nm those above the diagonal and
+  // No the lower elements of the columns they multiply, direct wins when 3 Nc - 2 Nm < Nm + No.
+  // The complex refactorization clamps nothing, so the choice only matters for the real one.
+  index.real_direct.assign(slots, 0);
+  for (int column = 1; column <= size; ++column) {
+    int begin = index.column_start[static_cast<size_t>(column)];
+    int diagonal = index.diagonal_entry[static_cast<size_t>(column)];
+    int64_t in_column = index.column_start[static_cast<size_t>(column) + 1] - begin;
+    int64_t above = diagonal - begin;
+    int64_t updates = 0;
+    for (int entry_above = begin; entry_above < diagonal; ++entry_above) {
+      int row = index.entry_row[static_cast<size_t>(entry_above)];
+      updates += index.column_start[static_cast<size_t>(row) + 1] -
+                 index.diagonal_entry[static_cast<size_t>(row)] - 1;
+    }
+    index.real_direct[static_cast<size_t>(column)] =
+        3 * in_column - 2 * above < above + updates ? 1 : 0;
+  }
+}
+
+// --- Numeric refactorization --------------------------------------------------------------------
+
+int SparseMatrix::RefactorReal() {
+  error_ = kOk;
+  factored_ = false;
+  const FactorIndex& index = factor_index_;
+  const int* column_start = index.column_start.data();
+  const int* diagonal_entry = index.diagonal_entry.data();
+  const int* entry_row = index.entry_row.data();
+  double* const* entry_value = index.entry_value.data();
+  double* const* pivot = index.pivot.data();
+  double* scratch = scratch_.data();
+
+  // Left-looking: column k is scattered into the dense scratch vector, updated by every earlier
+  // column its upper elements name (in ascending row order), and gathered back.
+  auto update_column = [&](int column, auto clamp) {
+    constexpr bool kClamp = decltype(clamp)::value;
+    const int diagonal = diagonal_entry[column];
+    for (int entry = column_start[column]; entry < diagonal; ++entry) {
+      const int row = entry_row[entry];
+      double multiplier = scratch[row] * *pivot[row];
+      if constexpr (kClamp) {
+        multiplier = ClampMagnitude(multiplier);
+        *pivot[row] = ClampMagnitude(*pivot[row]);
+      }
+      *entry_value[entry] = multiplier;
+      const int lower_end = column_start[row + 1];
+      for (int lower = diagonal_entry[row] + 1; lower < lower_end; ++lower) {
+        double updated = scratch[entry_row[lower]] - multiplier * *entry_value[lower];
+        if constexpr (kClamp) updated = ClampMagnitude(updated);
+        scratch[entry_row[lower]] = updated;
+      }
+    }
+  };
+
+  for (int column = 1; column <= size_; ++column) {
+    const int begin = column_start[column];
+    const int diagonal = diagonal_entry[column];
+    const int end = column_start[column + 1];
+    for (int entry = begin; entry < end; ++entry) scratch[entry_row[entry]] = *entry_value[entry];
+    if (index.real_direct[static_cast<size_t>(column)] != 0) {
+      update_column(column, std::true_type{});
+    } else {
+      update_column(column, std::false_type{});
+    }
+    for (int entry = diagonal + 1; entry < end; ++entry) {
+      *entry_value[entry] = scratch[entry_row[entry]];
+    }
+    const double pivot_value = scratch[column];
+    if (pivot_value == 0.0) {
+      error_ = kErrorSingularMatrix;
+      return error_;
+    }
+    *pivot[column] = 1.0 / pivot_value;
+  }
+  factored_ = true;
+  return error_;
+}
+
+int SparseMatrix::RefactorComplex() {
+  error_ = kOk;
+  factored_ = false;
+  const FactorIndex& index = factor_index_;
+  const int* column_start = index.column_start.data();
+  const int* diagonal_entry = index.diagonal_entry.data();
+  const int* entry_row = index.entry_row.data();
+  double* const* entry_value = index.entry_value.data();
+  double* const* pivot = index.pivot.data();
+  double* scratch = scratch_.data();  // complex pairs, the entry of row r at 2 r
+
+  for (int column = 1; column <= size_; ++column) {
+    const int begin = column_start[column];
+    const int diagonal = diagonal_entry[column];
+    const int end = column_start[column + 1];
+    for (int entry = begin; entry < end; ++entry) {
+      Store(scratch + 2 * entry_row[entry], Load(entry_value[entry]));
+    }
+    for (int entry = begin; entry < diagonal; ++entry) {
+      const int row = entry_row[entry];
+      const Complex multiplier = Multiply(Load(scratch + 2 * row), Load(pivot[row]));
+      Store(entry_value[entry], multiplier);
+      const int lower_end = column_start[row + 1];
+      for (int lower = diagonal_entry[row] + 1; lower < lower_end; ++lower) {
+        double* target = scratch + 2 * entry_row[lower];
+        const Complex product = Multiply(Load(entry_value[lower]), multiplier);
+        target[0] -= product.real;
+        target[1] -= product.imaginary;
+      }
+    }
+    for (int entry = diagonal + 1; entry < end; ++entry) {
+      Store(entry_value[entry], Load(scratch + 2 * entry_row[entry]));
+    }
+    const Complex pivot_value = Load(scratch + 2 * column);
+    if (IsZero(pivot_value)) {
+      error_ = kErrorSingularMatrix;
+      return error_;
+    }
+    Store(pivot[column], Reciprocal(pivot_value));
+  }
+  factored_ = true;
+  return error_;
+}
+
+// --- Solution -----------------------------------------------------------------------------------
+
+int SparseMatrix::Solve(std::span<const double> right_hand_side, std::span<double> solution) {
+  if (!factored_) return kErrorMatrixBadRequest;
+  size_t needed = (static_cast<size_t>(external_size_) + 1) * (complex_ ? 2 : 1);
+  if (right_hand_side.size() < needed || solution.size() < needed) return kErrorMatrixBadRequest;
+  if (complex_) {
+    SolveComplex(right_hand_side, solution);
+  } else {
+    SolveReal(right_hand_side, solution);
+  }
+  return kOk;
+}
+
+void SparseMatrix::SolveReal(std::span<const double> right_hand_side,
+                             std::span<double> solution) {
+  const FactorIndex& index = factor_index_;
+  const int* column_start = index.column_start.data();
+  const int* diagonal_entry = index.diagonal_entry.data();
+  const int* entry_row = index.entry_row.data();
+  double* const* entry_value = index.entry_value.data();
+  double* const* pivot = index.pivot.data();
+  const int* upper_row_start = index.upper_row_start.data();
+  const int* upper_column = index.upper_column.data();
+  double* const* upper_value = index.upper_value.data();
+  const int* row_to_external = internal_to_external_row_.data();
+  const int* column_to_external = internal_to_external_column_.data();
+  double* scratch = scratch_.data();
+
+  for (int i = size_; i >= 1; --i) scratch[i] = right_hand_side[row_to_external[i]];
+
+  // Forward: L y = b, the lower factor column by column.
+  for (int i = 1; i <= size_; ++i) {
+    double value = scratch[i];
+    if (value == 0.0) continue;
+    value = ClampMagnitude(value);
+    *pivot[i] = ClampMagnitude(*pivot[i]);
+    value *= *pivot[i];
+    scratch[i] = value;
+    const int end = column_start[i + 1];
+    for (int entry = diagonal_entry[i] + 1; entry < end; ++entry) {
+      scratch[entry_row[entry]] -= value * *entry_value[entry];
+    }
+  }
+
+  // Back: U x = y, the unit upper factor row by row from the last.
+  for (int i = size_; i >= 1; --i) {
+    double value = scratch[i];
+    const int end = upper_row_start[i + 1];
+    for (int entry = upper_row_start[i]; entry < end; ++entry) {
+      value -= *upper_value[entry] * scratch[upper_column[entry]];
+    }
+    scratch[i] = value;
+  }
+
+  for (int i = size_; i >= 1; --i) solution[column_to_external[i]] = scratch[i];
+}
+
+void SparseMatrix::SolveComplex(std::span<const double> right_hand_side,
+                                std::span<double> solution) {
+  const FactorIndex& index = factor_index_;
+  const int* column_start = index.column_start.data();
+  const int* diagonal_entry = index.diagonal_entry.data();
+  const int* entry_row = index.entry_row.data();
+  double* const* entry_value = index.entry_value.data();
+  double* const* pivot = index.pivot.data();
+  const int* upper_row_start = index.upper_row_start.data();
+  const int* upper_column = index.upper_column.data();
+  double* const* upper_value = index.upper_value.data();
+  const int* row_to_external = internal_to_external_row_.data();
+  const int* column_to_external = internal_to_external_column_.data();
+  double* scratch = scratch_.data();
+
+  for (int i = size_; i >= 1; --i) {
+    Store(scratch + 2 * i, Load(right_hand_side.data() + 2 * row_to_external[i]));
+  }
+
+  for (int i = 1; i <= size_; ++i) {
+    Complex value = Load(scratch + 2 * i);
+    if (value.real == 0.0 && value.imaginary == 0.0) continue;
+    value = Multiply(value, Load(pivot[i]));
+    Store(scratch + 2 * i, value);
+    const int end = column_start[i + 1];
+    for (int entry = diagonal_entry[i] + 1; entry < end; ++entry) {
+      double* target = scratch + 2 * entry_row[entry];
+      const Complex product = Multiply(value, Load(entry_value[entry]));
+      target[0] -= product.real;
+      target[1] -= product.imaginary;
+    }
+  }
+
+  for (int i = size_; i >= 1; --i) {
+    Complex value = Load(scratch + 2 * i);
+    const int end = upper_row_start[i + 1];
+    for (int entry = upper_row_start[i]; entry < end; ++entry) {
+      const Complex product = Multiply(Load(upper_value[entry]), Load(scratch + 2 * upper_column[entry]));
+      value.real -= product.real;
+      value.imaginary -= product.imaginary;
+    }
+    Store(scratch + 2 * i, value);
+  }
+
+  for (int i = size_; i >= 1; --i) {
+    Store(solution.data() + 2 * column_to_external[i], Load(scratch + 2 * i));
+  }
+}

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <vector>
+
+#include "core/error_codes.h"
+#include "engine/sparse_matrix.h"
+#include "tests/engine/sparse_matrix_test_systems.h"
+
+namespace {
+
+using sparse_test::Complex;
+using sparse_test::System;
+
+constexpr double kPivotThreshold = 1e-3;
+
+std::unique_ptr<SparseMatrix> NewMatrix() {
+  std::unique_ptr<SparseMatrix> matrix;
+  EXPECT_EQ(CreateSparseMatrix(matrix, kPivotThreshold), kOk);
+  return matrix;
+}
+
+int FactorAs(SparseMatrix& matrix, bool complex) {
+  return complex ? matrix.FactorComplex() : matrix.FactorReal(0.0, false);
+}
+
+// Loads, factors and solves the system with a random right-hand side; returns the error against
+// the dense reference, or a large number when factoring or solving fails.
+double SolveAgainstDense(SparseMatrix& matrix, const System& system, bool complex, uint32_t seed) {
+  system.Load(matrix);
+  int factored = FactorAs(matrix, complex);
+  EXPECT_EQ(factored, kOk);
+  if (factored != kOk) return 1e300;
+  std::vector<Complex> b = sparse_test::RandomRightHandSide(system.size, seed, complex);
+  std::vector<double> rhs = complex ? sparse_test::ComplexVector(b) : sparse_test::RealVector(b);
+  std::vector<double> solution(rhs.size(), 0.0);
+  EXPECT_EQ(matrix.Solve(rhs, solution), kOk);
+  return sparse_test::RelativeError(solution, sparse_test::DenseSolve(system.Dense(), b, system.size),
+                                    complex);
+}
+
+std::vector<int> PivotOrder(const SparseMatrix& matrix) {
+  std::vector<int> order;
+  for (int i = 1; i <= matrix.Size(); ++i) {
+    order.push_back(matrix.ExternalRowAt(i));
+    order.push_back(matrix.ExternalColumnAt(i));
+  }
+  return order;
+}
+
+struct RandomCase {
+  int size;
+  double density;
+  uint32_t seed;
+  bool complex;
+};
+
+class RandomSystems : public testing::TestWithParam<RandomCase> {};
+
+TEST_P(RandomSystems, MatchDenseLuThenRefactorKeepsOrderWithNewValues) {
+  const RandomCase& c = GetParam();
+  System system = sparse_test::RandomSystem(c.size, c.density, c.seed, c.complex);
+  auto matrix = NewMatrix();
+  system.Reserve(*matrix);
+  system.Load(*matrix);
+  ASSERT_EQ(matrix->Preorder(), kOk);
+  EXPECT_LT(SolveAgainstDense(*matrix, system, c.complex, c.seed + 100), 1e-10);
+  EXPECT_FALSE(matrix->NeedsOrdering());
+
+  std::vector<int> order = PivotOrder(*matrix);
+  int elements = matrix->ElementCount();
+  for (uint32_t round = 1; round <= 2; ++round) {
+    System changed = sparse_test::WithNewValues(system, c.seed + round, c.complex);
+    EXPECT_LT(SolveAgainstDense(*matrix, changed, c.complex, c.seed + 200 + round), 1e-10);
+    EXPECT_EQ(PivotOrder(*matrix), order);
+    EXPECT_EQ(matrix->ElementCount(), elements);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealAndComplex, RandomSystems,
+    testing::Values(RandomCase{1, 0.0, 1, false}, RandomCase{7, 0.3, 2, false},
+                    RandomCase{40, 0.1, 3, false}, RandomCase{40, 0.6, 4, false},
+                    RandomCase{250, 0.015, 5, false}, RandomCase{7, 0.3, 6, true},
+                    RandomCase{40, 0.1, 7, true}, RandomCase{250, 0.015, 8, true}));
+
+TEST(SparseMatrixFactor, RealThenComplexFactorsOfOneMatrixShareTheOrder) {
+  System system = sparse_test::RandomSystem(30, 0.15, 11, true);
+  auto matrix = NewMatrix();
+  system.Reserve(*matrix);
+  EXPECT_LT(SolveAgainstDense(*matrix, system, true, 12), 1e-10);
+  std::vector<int> order = PivotOrder(*matrix);
+  System real = sparse_test::WithNewValues(system, 13, false);
+  EXPECT_LT(SolveAgainstDense(*matrix, real, false, 14), 1e-10);
+  EXPECT_EQ(PivotOrder(*matrix), order);
+}
+
+TEST(SparseMatrixFactor, NewElementAfterFactoringOrdersAnewButAFillinDoesNot) {
+  // A ring of four nodes: eliminating any node fills in between its two neighbours, the pair of
+  // opposite nodes that are not yet coupled.
+  System ring;
+  ring.size = 4;
+  for (int node = 1; node <= 4; ++node) {
+    int next = node % 4 + 1;
+    ring.entries.push_back({node, node, 3.0});
+    ring.entries.push_back({node, next, -1.0});
+    ring.entries.push_back({next, node, -1.0});
+  }
+  auto matrix = NewMatrix();
+  ring.Reserve(*matrix);
+  EXPECT_LT(SolveAgainstDense(*matrix, ring, false, 1), 1e-12);
+  ASSERT_EQ(matrix->ElementCount(), 14);  // 12 entries and two fill-ins
+
+  // All products tie, so node 1 goes first and fills in between nodes 2 and 4. Asking for those
+  // positions finds the fill-ins: no new element, the order stands. Nodes 1 and 3 are new.
+  EXPECT_EQ(matrix->ExternalRowAt(1), 1);
+  matrix->GetElement(2, 4);
+  matrix->GetElement(4, 2);
+  EXPECT_EQ(matrix->ElementCount(), 14);
+  EXPECT_FALSE(matrix->NeedsOrdering());
+  matrix->GetElement(1, 3);
+  EXPECT_EQ(matrix->ElementCount(), 15);
+  EXPECT_TRUE(matrix->NeedsOrdering());
+
+  // The system with its new coupling still solves, through a fresh ordering.
+  ring.entries.push_back({1, 3, -0.5});
+  ring.entries.push_back({3, 1, -0.25});
+  ring.entries.push_back({2, 4, -0.5});
+  ring.entries.push_back({4, 2, -0.25});
+  ring.Reserve(*matrix);
+  EXPECT_LT(SolveAgainstDense(*matrix, ring, false, 2), 1e-12);
+  EXPECT_FALSE(matrix->NeedsOrdering());
+}
+
+TEST(SparseMatrixFactor, SingularSystemsReportSingularMatrix) {
+  struct SingularCase {
+    const char* what;
+    System system;
+    bool complex;
+  };
+  std::vector<SingularCase> cases = {
+      {"all values zero", {2, {{1, 1, 0.0}, {1, 2, 0.0}, {2, 1, 0.0}, {2, 2, 0.0}}, {}}, false},
+      {"empty column", {2, {{1, 1, 1.0}, {2, 1, 1.0}}, {}}, false},
+      {"dependent rows", {2, {{1, 1, 1.0}, {1, 2, 2.0}, {2, 1, 2.0}, {2, 2, 4.0}}, {}}, false},
+      {"dependent complex rows",
+       {2, {{1, 1, Complex(1, 1)}, {1, 2, 2.0}, {2, 1, Complex(2, 2)}, {2, 2, 4.0}}, {}},
+       true},
+  };
+  for (SingularCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto matrix = NewMatrix();
+    c.system.Reserve(*matrix);
+    c.system.Load(*matrix);
+    EXPECT_EQ(FactorAs(*matrix, c.complex), kErrorSingularMatrix);
+    EXPECT_EQ(SparseMatrix::GetError(matrix.get()), kErrorSingularMatrix);
+    EXPECT_TRUE(matrix->NeedsOrdering());
+    std::vector<double> rhs(6, 1.0);
+    std::vector<double> solution(6, 7.0);
+    EXPECT_EQ(matrix->Solve(rhs, solution), kErrorMatrixBadRequest);
+    EXPECT_EQ(solution, std::vector<double>(6, 7.0));
+  }
+}
+
+TEST(SparseMatrixFactor, RefactorMeetingZeroPivotFailsUntilTheValuesChange) {
+  // [[2, 1], [1, 1]] orders fine; [[1, 1], [1, 1]] then has a zero second pivot.
+  System good{2, {{1, 1, 2.0}, {1, 2, 1.0}, {2, 1, 1.0}, {2, 2, 1.0}}, {}};
+  System bad{2, {{1, 1, 1.0}, {1, 2, 1.0}, {2, 1, 1.0}, {2, 2, 1.0}}, {}};
+  auto matrix = NewMatrix();
+  good.Reserve(*matrix);
+  bad.addresses = good.addresses;
+  good.Load(*matrix);
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+  std::vector<int> order = PivotOrder(*matrix);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bad.Load(*matrix);
+    EXPECT_EQ(matrix->FactorReal(0.0, false), kErrorSingularMatrix);
+    EXPECT_FALSE(matrix->NeedsOrdering());
+    EXPECT_EQ(PivotOrder(*matrix), order);
+  }
+  EXPECT_LT(SolveAgainstDense(*matrix, good, false, 3), 1e-14);
+}
+
+TEST(SparseMatrixFactor, NearSingularSystemLeavesASmallResidual) {
+  // Two nearly parallel rows (condition number about 4e10) inside a larger random system.
+  System system = sparse_test::RandomSystem(20, 0.2, 21, false);
+  for (sparse_test::Entry& entry : system.entries) {
+    if (entry.row == 5 || entry.row == 6) entry.value = 0.0;
+  }
+  system.entries.push_back({5, 6, 1.0});
+  system.entries.push_back({6, 5, 1.0});
+  system.entries.push_back({5, 5, 1.0});
+  system.entries.push_back({6, 6, 1.0 + 1e-10});
+  auto matrix = NewMatrix();
+  system.Reserve(*matrix);
+  system.Load(*matrix);
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+  std::vector<Complex> b = sparse_test::RandomRightHandSide(20, 22, false);
+  std::vector<double> rhs = sparse_test::RealVector(b);
+  std::vector<double> x(rhs.size());
+  ASSERT_EQ(matrix->Solve(rhs, x), kOk);
+  std::vector<double> residual = rhs;
+  for (const sparse_test::Entry& entry : system.entries) {
+    residual[static_cast<size_t>(entry.row)] -= entry.value.real() * x[static_cast<size_t>(entry.column)];
+  }
+  double largest_x = 0.0;
+  for (double v : x) largest_x = std::max(largest_x, std::abs(v));
+  EXPECT_GT(largest_x, 1e6);  // the near-dependence shows in the solution
+  for (size_t i = 1; i < residual.size(); ++i) EXPECT_LT(std::abs(residual[i]), 1e-15 * largest_x * 10);
+}
+
+TEST(SparseMatrixFactor, OneByOneFactorsToTheReciprocal) {
+  auto matrix = NewMatrix();
+  double* element = matrix->GetElement(1, 1);
+  matrix->Clear();
+  *element = 2.0;
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+  EXPECT_EQ(*element, 0.5);
+  std::vector<double> rhs{0.0, 4.0};
+  std::vector<double> solution{0.0, 0.0};
+  ASSERT_EQ(matrix->Solve(rhs, solution), kOk);
+  EXPECT_EQ(solution[1], 2.0);
+}
+
+TEST(SparseMatrixFactor, ForwardStepClampsMagnitudesIntoRange) {
+  struct ClampCase {
+    double pivot;
+    double rhs;
+    double solution;
+    double stored_reciprocal;
+  };
+  const ClampCase cases[] = {
+      {1e120, 1.0, 1e-100, 1e-100},     // reciprocal 1e-120 is raised
+      {-1e120, 1.0, -1e-100, -1e-100},  // with its sign
+      {1.0, 1e-120, 1e-100, 1.0},       // a tiny right-hand side is raised
+      {1.0, -1e120, -1e100, 1.0},       // a huge one lowered
+      {1e120, 0.0, 0.0, 1e-120},        // a zero entry is skipped and clamps nothing
+  };
+  for (const ClampCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pivot " << c.pivot << " rhs " << c.rhs);
+    auto matrix = NewMatrix();
+    double* element = matrix->GetElement(1, 1);
+    matrix->Clear();
+    *element = c.pivot;
+    ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+    std::vector<double> rhs{0.0, c.rhs};
+    std::vector<double> solution{0.0, 9.0};
+    ASSERT_EQ(matrix->Solve(rhs, solution), kOk);
+    EXPECT_EQ(solution[1], c.solution);
+    EXPECT_EQ(*element, c.stored_reciprocal);
+  }
+}
+
+TEST(SparseMatrixFactor, RefactorClampsOnlyColumnsItScatters) {
+  // In a dense 4x4 matrix the last column does enough updates to be refactored through the dense
+  // scratch vector, with clamping; the third works in place, without.
+  System dense;
+  dense.size = 4;
+  for (int row = 1; row <= 4; ++row) {
+    for (int column = 1; column <= 4; ++column) dense.entries.push_back({row, column, row == column ? 8.0 : 1.0});
+  }
+  auto matrix = NewMatrix();
+  dense.Reserve(*matrix);
+  dense.Load(*matrix);
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+
+  int first_row = matrix->ExternalRowAt(1);
+  auto set = [&](int row, int column, double value) {
+    for (sparse_test::Entry& entry : dense.entries) {
+      if (entry.row == row && entry.column == column) entry.value = value;
+    }
+  };
+  set(first_row, matrix->ExternalColumnAt(1), 1.0);
+  set(first_row, matrix->ExternalColumnAt(3), 1e-120);
+  set(first_row, matrix->ExternalColumnAt(4), -1e-120);
+  dense.Load(*matrix);
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+  EXPECT_EQ(*matrix->GetElement(first_row, matrix->ExternalColumnAt(3)), 1e-120);
+  EXPECT_EQ(*matrix->GetElement(first_row, matrix->ExternalColumnAt(4)), -1e-100);
+}
+
+TEST(SparseMatrixFactor, ComplexPivotReciprocalInEveryBranch) {
+  const Complex pivots[] = {{3, 1},  {1, 3},   {-3, 1}, {-1, 3}, {1, -3},
+                            {-3, -1}, {-1, -3}, {0, 2},  {2, 0},  {0, -2}};
+  for (Complex pivot : pivots) {
+    SCOPED_TRACE(testing::Message() << pivot);
+    auto matrix = NewMatrix();
+    double* element = matrix->GetElement(1, 1);
+    for (int pass = 0; pass < 2; ++pass) {  // ordering, then refactorization
+      matrix->Clear();
+      element[0] = pivot.real();
+      element[1] = pivot.imag();
+      ASSERT_EQ(matrix->FactorComplex(), kOk);
+      Complex expected = 1.0 / pivot;
+      EXPECT_NEAR(element[0], expected.real(), 1e-15);
+      EXPECT_NEAR(element[1], expected.imag(), 1e-15);
+      std::vector<double> rhs{0, 0, 1.0, 0.0};
+      std::vector<double> solution(4, 0.0);
+      ASSERT_EQ(matrix->Solve(rhs, solution), kOk);
+      EXPECT_NEAR(solution[2], expected.real(), 1e-15);
+      EXPECT_NEAR(solution[3], expected.imag(), 1e-15);
+    }
+  }
+}
+
+TEST(SparseMatrixFactor, DiagonalGminIsAddedOnlyWhenAsked) {
+  System system{2, {{1, 1, 1.0}, {2, 2, 2.0}}, {}};
+  auto matrix = NewMatrix();
+  system.Reserve(*matrix);
+  std::vector<double> rhs{0.0, 3.0, 5.0};
+  std::vector<double> solution(3, 0.0);
+  for (int pass = 0; pass < 2; ++pass) {  // ordering, then refactorization
+    system.Load(*matrix);
+    ASSERT_EQ(matrix->FactorReal(0.5, true), kOk);
+    ASSERT_EQ(matrix->Solve(rhs, solution), kOk);
+    EXPECT_DOUBLE_EQ(solution[1], 2.0);
+    EXPECT_DOUBLE_EQ(solution[2], 2.0);
+    system.Load(*matrix);
+    ASSERT_EQ(matrix->FactorReal(0.5, false), kOk);
+    ASSERT_EQ(matrix->Solve(rhs, solution), kOk);
+    EXPECT_DOUBLE_EQ(solution[1], 3.0);
+    EXPECT_DOUBLE_EQ(solution[2], 2.5);
+  }
+}
+
+TEST(SparseMatrixFactor, SolveTouchesNeitherEntryZeroNorShortVectors) {
+  System system{2, {{1, 1, 2.0}, {2, 2, 4.0}, {1, 2, 1.0}}, {}};
+  auto matrix = NewMatrix();
+  system.Reserve(*matrix);
+  system.Load(*matrix);
+  std::vector<double> rhs{99.0, 4.0, 8.0};
+  std::vector<double> solution{-1.0, 0.0, 0.0};
+  EXPECT_EQ(matrix->Solve(rhs, solution), kErrorMatrixBadRequest);  // not factored yet
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+
+  std::vector<double> short_solution{-1.0, 0.0};
+  EXPECT_EQ(matrix->Solve(rhs, short_solution), kErrorMatrixBadRequest);
+  EXPECT_EQ(short_solution, (std::vector<double>{-1.0, 0.0}));
+  ASSERT_EQ(matrix->Solve(rhs, solution), kOk);
+  EXPECT_EQ(solution, (std::vector<double>{-1.0, 1.0, 2.0}));
+
+  // A complex solve wants two doubles per index.
+  system.Load(*matrix);
+  ASSERT_EQ(matrix->FactorComplex(), kOk);
+  EXPECT_EQ(matrix->Solve(rhs, solution), kErrorMatrixBadRequest);
+}
+
+}  // namespace

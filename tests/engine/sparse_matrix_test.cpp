@@ -1,0 +1,148 @@
+#include "engine/sparse_matrix.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/error_codes.h"
+
+namespace {
+
+constexpr double kPivotThreshold = 1e-3;
+
+std::unique_ptr<SparseMatrix> NewMatrix() {
+  std::unique_ptr<SparseMatrix> matrix;
+  EXPECT_EQ(CreateSparseMatrix(matrix, kPivotThreshold), kOk);
+  return matrix;
+}
+
+TEST(SparseMatrix, EngineMatrixStartsEmptyAndComplex) {
+  std::unique_ptr<SparseMatrix> matrix;
+  ASSERT_EQ(CreateSparseMatrix(matrix, kPivotThreshold), kOk);
+  ASSERT_NE(matrix, nullptr);
+  EXPECT_EQ(matrix->Size(), 0);
+  EXPECT_EQ(matrix->AllocatedSize(), 6);
+  EXPECT_TRUE(matrix->IsComplex());
+  EXPECT_TRUE(matrix->NeedsOrdering());
+  EXPECT_EQ(SparseMatrix::GetError(matrix.get()), kOk);
+  SparseMatrix::Destroy(matrix);
+  EXPECT_EQ(matrix, nullptr);
+  EXPECT_EQ(SparseMatrix::GetError(nullptr), kErrorOutOfMemory);
+}
+
+TEST(SparseMatrix, NegativeSizeOrIndexIsRefused) {
+  int error = kOk;
+  EXPECT_EQ(SparseMatrix::Create(-1, false, kPivotThreshold, error), nullptr);
+  EXPECT_EQ(error, kErrorMatrixBadRequest);
+
+  auto matrix = NewMatrix();
+  EXPECT_EQ(matrix->GetElement(-3, 1), nullptr);
+  EXPECT_EQ(matrix->GetElement(1, -3), nullptr);
+  EXPECT_EQ(SparseMatrix::GetError(matrix.get()), kErrorMatrixBadRequest);
+  EXPECT_EQ(matrix->Size(), 0);
+}
+
+TEST(SparseMatrix, GroundRowOrColumnGivesTheScratchElementThatNeverReachesTheEquations) {
+  auto matrix = NewMatrix();
+  double* ground_row = matrix->GetElement(0, 1);
+  double* ground_column = matrix->GetElement(1, 0);
+  EXPECT_EQ(ground_row, ground_column);
+  double* diagonal = matrix->GetElement(1, 1);
+  EXPECT_NE(diagonal, ground_row);
+  EXPECT_EQ(matrix->Size(), 1);
+  EXPECT_EQ(matrix->ElementCount(), 1);
+
+  matrix->Clear();
+  *diagonal = 4.0;
+  *ground_row += 1000.0;
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+  std::vector<double> rhs{0.0, 8.0};
+  std::vector<double> solution(2, 0.0);
+  ASSERT_EQ(matrix->Solve(rhs, solution), kOk);
+  EXPECT_EQ(solution[1], 2.0);
+  matrix->Clear();
+  EXPECT_EQ(ground_row[0], 0.0);
+  EXPECT_EQ(ground_row[1], 0.0);
+}
+
+TEST(SparseMatrix, SamePairGivesSameAddressWithTheImaginaryPartBehind) {
+  auto matrix = NewMatrix();
+  double* first = matrix->GetElement(2, 3);
+  double* diagonal = matrix->GetElement(3, 3);
+  EXPECT_EQ(matrix->GetElement(2, 3), first);
+  EXPECT_EQ(matrix->GetElement(3, 3), diagonal);
+  EXPECT_EQ(matrix->ElementCount(), 2);
+  first[0] = 1.5;
+  first[1] = -2.5;
+  EXPECT_EQ(matrix->GetElement(2, 3)[1], -2.5);
+  matrix->Clear();
+  EXPECT_EQ(first[0], 0.0);
+  EXPECT_EQ(first[1], 0.0);
+}
+
+TEST(SparseMatrix, InternalIndicesFollowTheOrderExternalIndicesFirstCome) {
+  auto matrix = NewMatrix();
+  matrix->GetElement(7, 3);
+  matrix->GetElement(3, 7);
+  matrix->GetElement(12, 12);
+  EXPECT_EQ(matrix->InternalRowOf(7), 1);
+  EXPECT_EQ(matrix->InternalRowOf(3), 2);
+  EXPECT_EQ(matrix->InternalRowOf(12), 3);
+  EXPECT_EQ(matrix->InternalRowOf(5), -1);  // never came
+  EXPECT_EQ(matrix->InternalRowOf(0), 0);
+  EXPECT_EQ(matrix->ExternalRowAt(2), 3);
+  EXPECT_EQ(matrix->ExternalColumnAt(3), 12);
+  EXPECT_EQ(matrix->Size(), 3);
+  EXPECT_EQ(matrix->ExternalSize(), 12);
+}
+
+TEST(SparseMatrix, FarExternalIndexGrowsOnlyTheExternalMaps) {
+  auto matrix = NewMatrix();
+  matrix->GetElement(100, 100);
+  EXPECT_EQ(matrix->AllocatedExternalSize(), 100);
+  EXPECT_EQ(matrix->AllocatedSize(), 6);
+  EXPECT_EQ(matrix->Size(), 1);
+  EXPECT_EQ(matrix->ExternalSize(), 100);
+}
+
+TEST(SparseMatrix, GrowingKeepsEveryHandedOutAddress) {
+  auto matrix = NewMatrix();
+  std::vector<double*> addresses;
+  for (int node = 1; node <= 400; ++node) {
+    addresses.push_back(matrix->GetElement(node, node));
+    *addresses.back() = node;
+    if (node > 1) {
+      addresses.push_back(matrix->GetElement(node, node - 1));
+      *addresses.back() = -node;
+    }
+    if (node == 7) {
+      EXPECT_EQ(matrix->AllocatedSize(), 9);  // grown by half
+    }
+  }
+  EXPECT_EQ(matrix->Size(), 400);
+  EXPECT_GE(matrix->AllocatedSize(), 400);
+  size_t i = 0;
+  for (int node = 1; node <= 400; ++node) {
+    EXPECT_EQ(matrix->GetElement(node, node), addresses[i]);
+    EXPECT_EQ(*addresses[i++], node);
+    if (node > 1) {
+      EXPECT_EQ(*addresses[i++], -node);
+    }
+  }
+}
+
+TEST(SparseMatrix, AddGminReachesOnlyExistingDiagonals) {
+  auto matrix = NewMatrix();
+  double* diagonal = matrix->GetElement(1, 1);
+  double* off_diagonal = matrix->GetElement(2, 1);
+  matrix->GetElement(1, 2);  // index 2 has no diagonal element
+  matrix->Clear();
+  matrix->AddGmin(0.0);
+  EXPECT_EQ(*diagonal, 0.0);
+  matrix->AddGmin(1e-12);
+  EXPECT_EQ(*diagonal, 1e-12);
+  EXPECT_EQ(*off_diagonal, 0.0);
+  EXPECT_EQ(matrix->ElementCount(), 3);
+}
+
+}  // namespace
