@@ -1,11 +1,15 @@
-// The program's entry point. The windows of the program are not built yet: until the main
-// window exists, starting the program says so plainly instead of opening an empty shell.
-#include <cstdio>
+// The program's entry point: the process's Qt application, then the program's application
+// object, which starts the program, runs its message loop and ends it.
+#include <string>
+#include <vector>
 
-#include "core/string_table.h"
+#include "app/ui/quanterel_app.h"
+#include "platform/ui/event_application.h"
 
-int main(int, char**) {
-  std::printf("%s: the program's windows are not built yet. The headless core and its tests are.\n",
-              StringText(5356).c_str());
-  return 0;
+int main(int argc, char** argv) {
+  EventApplication qt(argc, argv);
+  // Qt has taken its own options out of argv; the rest is the program's command line.
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  CQuanterelApp app(std::move(arguments));
+  return app.Run();
 }

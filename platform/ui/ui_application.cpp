@@ -36,6 +36,8 @@ UiApplication* UiApplication::Current() { return current_application; }
 int UiApplication::Run() {
   if (InitInstance()) QApplication::exec();
   if (main_window_ != nullptr) main_window_->DestroyWindow();
+  // Windows destroyed after the loop ended are deleted now.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return ExitInstance();
 }
 

@@ -1,0 +1,347 @@
+#include "app/settings_data_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "app/last_used.h"
+#include "app/startup_state.h"
+#include "app/user_names_ini.h"
+#include "core/case_compare.h"
+#include "core/char_class.h"
+#include "core/decimal_text.h"
+#include "core/error_codes.h"
+#include "core/file_names.h"
+#include "core/kept_lines.h"
+#include "core/key_value_parsers.h"
+#include "core/last_error.h"
+#include "core/product_name.h"
+
+namespace {
+
+using SectionHandlerFunction = int (*)(CIODat& stream);
+
+// One row of the section table: the section's name and the handler that reads and writes it.
+// A row without a handler is a section whose owner this build does not have yet: it is kept
+// verbatim from reading to writing.
+struct SectionHandler {
+  const char* name;
+  SectionHandlerFunction handler;
+};
+
+int DataFileHeaderSection(CIODat& stream);
+int RecentFilesSection(CIODat& stream);
+
+constexpr SectionHandler kSectionTable[] = {
+    {"Main", DataFileHeaderSection},
+    {"Global Settings", nullptr},
+    {"Preferences", nullptr},
+    {"Palettes", nullptr},
+    {"Printer", nullptr},
+    {"Tool Windows", nullptr},
+    {"Component Palette", nullptr},
+    {"Main Toolbar", nullptr},
+    {"Cir Default ToolBar", nullptr},
+    {"Txt Default ToolBar", nullptr},
+    {"LBR Default ToolBar", nullptr},
+    {"G2D Default ToolBar", nullptr},
+    {"G3D Default ToolBar", nullptr},
+    {"PFM Default ToolBar", nullptr},
+    {"MCL Default ToolBar", nullptr},
+    {"Tool Bitmaps", nullptr},
+    {"Last Loaded Files", RecentFilesSection},
+    {"Last Used Components", nullptr},
+    {"Last Used Calculator Expressions", nullptr},
+    {"Last Used Schematic Search Text", nullptr},
+    {"Last Used Text Area Search Text", nullptr},
+    {"Last Used Text Area Replace Text", nullptr},
+    {"Component Files", nullptr},
+    {"Shape Files", nullptr},
+    {"Probe", nullptr},
+    {"Tip", nullptr},
+};
+static_assert(std::size(kSectionTable) == 26);
+
+constexpr char kFileType[] = "QNTR.DAT";
+constexpr int32_t kCurrentVersion = 0x60000;  // 6.00
+constexpr int32_t kOlderLayoutVersion = 0x5001E;  // 5.30
+constexpr char kBadFileSuffix[] = ".bad";
+// The older layout keeps at most 5 print title texts and 8 recent files.
+constexpr int32_t kOlderRecentFileCapacity = 8;
+
+// What the file owns between start-up and the save at exit.
+struct SettingsFileState {
+  std::string path;
+  int screen_width = 0;
+  int screen_height = 0;
+  bool screen_changed = false;
+  WindowPlacement main_window_placement;
+  KeptLines kept;
+  // The file on disk could not be read as settings: keep it before writing over it.
+  bool keep_unreadable_file = false;
+  int32_t version_read = 0;
+};
+
+SettingsFileState& State() {
+  static SettingsFileState state;
+  return state;
+}
+
+std::string ScreenText() {
+  return std::to_string(State().screen_width) + "," + std::to_string(State().screen_height);
+}
+
+int DataFileHeaderSection(CIODat& stream) {
+  if (stream.mode() != kStreamRead) {
+    stream.WriteKeyText("FileType", kFileType);
+    stream.WriteKeyText("Version", VersionText(kCurrentVersion));
+    stream.WriteKeyText("Program", kProductName);
+    stream.WriteKeyText("QNTRDATA", DataDirectory());
+    return stream.WriteKeyText("Screen", ScreenText());
+  }
+  bool valid = false;
+  std::string line, key, value;
+  while (stream.NextKeyLine(line)) {
+    SplitKeyValue(line, key, value);
+    if (key == "FILETYPE") {
+      valid = EqualsNoCase(value, kFileType);
+    } else if (key == "SCREEN") {
+      const size_t comma = value.find(',');
+      const int width = DecimalInt32(value.substr(0, comma));
+      const int height = comma == std::string::npos ? 0 : DecimalInt32(value.substr(comma + 1));
+      State().screen_changed = width != State().screen_width || height != State().screen_height;
+    } else if (key == "VERSION") {
+      State().version_read = ParseVersionText(value);
+    } else if (key == "QNTRDATA") {
+      SetDataDirectory(value);
+    } else if (key != "PROGRAM") {
+      stream.KeepLine();
+    }
+  }
+  return valid ? stream.error() : kErrorReported;
+}
+
+int RecentFilesSection(CIODat& stream) { return RecentFileList().Section(stream); }
+
+// The row of a section line: its first letter must be the upper-case first letter of the name,
+// the rest matches in any case.
+const SectionHandler* MatchSection(const std::string& line) {
+  for (const SectionHandler& row : kSectionTable) {
+    if (line.size() < 2 || line[1] != ToUpperChar(row.name[0])) continue;
+    if (EqualsNoCase(line, "[" + std::string(row.name) + "]")) return &row;
+  }
+  return nullptr;
+}
+
+int ReadSections(CIODat& stream) {
+  std::string current;
+  stream.NextKeyLine(current);
+  while (!current.empty()) {
+    const SectionHandler* row = MatchSection(current);
+    const int result = row != nullptr && row->handler != nullptr ? row->handler(stream) : stream.SkipSection();
+    if (result != 0) return result;
+    // A handler and a skip both stop at the next section line (or the end of the file).
+    current = stream.section_name();
+  }
+  return stream.error();
+}
+
+int WriteSections(CIODat& stream) {
+  for (const SectionHandler& row : kSectionTable) {
+    const std::string header = "[" + std::string(row.name) + "]";
+    if (row.handler == nullptr && State().kept.Find(header) == nullptr) continue;
+    stream.WriteSectionHeader(row.name);
+    if (row.handler != nullptr) {
+      if (const int result = row.handler(stream); result != 0) return result;
+    }
+  }
+  return stream.error();
+}
+
+// Reads `count` one-field records of the older layout and drops them.
+int SkipOlderTexts(CIODat& stream, int32_t count) {
+  std::string text;
+  for (int32_t i = 0; i < count; ++i) {
+    if (const int result = stream.FieldText(text, kFieldEndsLine); result != 0) return result;
+  }
+  return 0;
+}
+
+// The older fixed layout, after its first field. Only what this build keeps is stored: the data
+// directory and the recent files. The simulation options, fonts, option word, print titles and
+// status-bar setting are read past; their owners are built later.
+int ReadOlderLayout(CIODat& stream) {
+  std::string text;
+  if (int result = stream.FieldText(text, kFieldEndsLine); result != 0) return result;
+  SetDataDirectory(text);
+
+  // The simulation options record: a count of option texts, the texts, two format texts and one
+  // integer.
+  int32_t count = 0;
+  if (int result = stream.FieldInt32(count, kFieldEndsLine); result != 0) return result;
+  if (int result = stream.CheckCount(count, 1); result != 0) return result;
+  if (int result = SkipOlderTexts(stream, count + 2); result != 0) return result;
+  int32_t number = 0;
+  if (int result = stream.FieldInt32(number, kFieldEndsLine); result != 0) return result;
+
+  // Font records: a 16-bit field, three one-byte fields and a face name.
+  if (int result = stream.FieldInt32(count, kFieldEndsLine); result != 0) return result;
+  if (int result = stream.CheckCount(count, 5); result != 0) return result;
+  for (int32_t i = 0; i < count; ++i) {
+    int16_t height = 0;
+    uint8_t byte = 0;
+    stream.FieldInt16(height, 0);
+    for (int k = 0; k < 3; ++k) stream.FieldUInt8(byte, 0);
+    if (int result = stream.FieldText(text, kFieldEndsLine); result != 0) return result;
+  }
+
+  uint32_t option_word = 0;
+  if (int result = stream.FieldUInt32(option_word, kFieldEndsLine); result != 0) return result;
+
+  // Print title texts.
+  if (int result = stream.FieldInt32(count, kFieldEndsLine); result != 0) return result;
+  if (int result = stream.CheckCount(count, 1); result != 0) return result;
+  if (int result = SkipOlderTexts(stream, count); result != 0) return result;
+
+  // Records of two 32-bit fields and an integer pair, read and not kept.
+  if (int result = stream.FieldInt32(count, kFieldEndsLine); result != 0) return result;
+  if (int result = stream.CheckCount(count, 4); result != 0) return result;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t first = 0, second = 0;
+    stream.FieldInt32(first, 0);
+    stream.FieldInt32(second, 0);
+    if (int result = stream.FieldIntPair(first, second, kFieldEndsLine); result != 0) return result;
+  }
+
+  int32_t status_bar_visible = 1;
+  if (int result = stream.FieldInt32(status_bar_visible, kFieldEndsLine); result != 0) return result;
+
+  // The recent files: entries 1 onward of a list of 8; more texts than that are read past.
+  if (int result = stream.FieldInt32(count, kFieldEndsLine); result != 0) return result;
+  if (int result = stream.CheckCount(count, 1); result != 0) return result;
+  std::vector<std::string> files;
+  for (int32_t i = 0; i < count; ++i) {
+    if (int result = stream.FieldText(text, kFieldEndsLine); result != 0) return result;
+    if (static_cast<int32_t>(files.size()) < kOlderRecentFileCapacity) files.push_back(text);
+  }
+  CLastUsed& recent = RecentFileList();
+  recent.SetCapacity(kOlderRecentFileCapacity);
+  // The list puts each text it is given at the front: give them last first.
+  for (auto it = files.rbegin(); it != files.rend(); ++it) {
+    if (!it->empty()) recent.Add(*it);
+  }
+  return 0;
+}
+
+// The first field of the file, read by a stream of its own so that the file's stream starts at
+// the first line for the sectioned layout.
+std::string FirstField(const std::string& path) {
+  CIO peek;
+  std::string field;
+  if (peek.OpenReadPlain(path) == 0) peek.ReadField(field);
+  peek.Close();
+  return field;
+}
+
+bool IsOlderLayoutMark(const std::string& field) { return field == "5.3" || field == "5.30"; }
+
+// Keeps the file that could not be read beside it as qntr.dat.bad, replacing an older one.
+int KeepUnreadableFile() {
+  std::error_code error;
+  const std::string& path = State().path;
+  if (!std::filesystem::exists(path, error)) return 0;
+  std::filesystem::copy_file(path, path + kBadFileSuffix, std::filesystem::copy_options::overwrite_existing,
+                             error);
+  return error ? SystemErrorCode(error.value()) : 0;
+}
+
+}  // namespace
+
+const std::string& SettingsFilePath() { return State().path; }
+
+void SetSettingsFilePath(const std::string& path) { State().path = path; }
+
+void SetCurrentScreenSize(int width, int height) {
+  State().screen_width = width;
+  State().screen_height = height;
+}
+
+bool ScreenChanged() { return State().screen_changed; }
+
+WindowPlacement& MainWindowPlacement() { return State().main_window_placement; }
+
+void ApplyDefaultSettings() {
+  SetDataDirectory("");
+  // The simulation options, tool bars and palettes, print settings, colours and fonts, the
+  // status bar and the probe menu get their defaults here as their owners are built.
+  State().kept.Clear();
+  State().screen_changed = false;
+}
+
+int TransferSettingsDataFile(CIODat& stream) {
+  stream.SetKeptLines(&State().kept);
+  int result = 0;
+  if (stream.mode() == kStreamRead) {
+    State().version_read = kCurrentVersion;
+    if (IsOlderLayoutMark(FirstField(stream.name()))) {
+      std::string mark;
+      stream.ReadField(mark);
+      State().version_read = kOlderLayoutVersion;
+      result = ReadOlderLayout(stream);
+    } else {
+      result = ReadSections(stream);
+    }
+    // A file written on a screen of another size keeps everything but the window's place.
+    if (result == 0 && State().screen_changed) State().main_window_placement.length = 0;
+  } else {
+    result = WriteSections(stream);
+  }
+  const int closed = stream.Close();
+  stream.SetKeptLines(nullptr);
+  return result != 0 ? result : closed;
+}
+
+int LoadStartupSettings() {
+  CIODat stream;
+  ApplyDefaultSettings();
+  ReadUserNamesFromIni();
+  State().keep_unreadable_file = false;
+  if (State().path.empty()) return 0;
+  if (stream.OpenReadPlain(State().path) != 0) {
+    // No settings file yet (or none that can be opened): the defaults stand, without a word.
+    ClearLastError();
+    return 0;
+  }
+  const int result = TransferSettingsDataFile(stream);
+  ClearLastError();
+  if (result != 0) {
+    ApplyDefaultSettings();
+    State().main_window_placement = WindowPlacement{};
+    State().keep_unreadable_file = true;
+  }
+  return result;
+}
+
+int SaveSettingsDataFile() {
+  if (FatalStartupFlag != 0 || State().path.empty()) return 0;
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(State().path).parent_path(), error);
+  if (State().keep_unreadable_file) {
+    if (const int kept = KeepUnreadableFile(); kept != 0) return kept;
+    State().keep_unreadable_file = false;
+  }
+  CIODat stream;
+  if (const int opened = stream.OpenWrite(State().path); opened != 0) return opened;
+  const int result = TransferSettingsDataFile(stream);
+  if (result == 0) ClearLastError();
+  return result;
+}
+
+void ResetSettingsDataFile() {
+  State() = SettingsFileState{};
+  SetDataDirectory("");
+}

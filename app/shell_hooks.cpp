@@ -1,0 +1,20 @@
+#include "app/shell_hooks.h"
+
+#include "platform/system/file_lookup.h"
+
+int RunningAnalysisKind() { return -1; }
+
+bool EngineRunInProgress() { return false; }
+
+bool DemonstrationIsPlaying() { return false; }
+
+int TotalLoadedComponents() { return 0; }
+
+int ResolveOpenFileKind(std::string& name) {
+  const std::string found = ResolveCaseInsensitive(name);
+  if (!PathExistsExactly(found)) return -1;
+  name = found;
+  return 0;
+}
+
+int OperationalOptions() { return kDefaultOperationalOptions; }

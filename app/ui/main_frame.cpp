@@ -1,0 +1,146 @@
+#include "app/ui/main_frame.h"
+
+#include <cstring>
+
+#include <QApplication>
+
+#include "app/settings_data_file.h"
+#include "app/shell_hooks.h"
+#include "app/startup_state.h"
+#include "app/ui/accelerator_tables.h"
+#include "app/ui/main_menu.h"
+#include "app/ui/open_file_of_kind.h"
+#include "app/ui/program_icon.h"
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "core/message_buttons.h"
+#include "core/show_message.h"
+#include "core/string_table.h"
+#include "platform/ui/mdi_child_frame.h"
+#include "platform/ui/ui_application.h"
+
+CMainFrame* TheMainFrame = nullptr;
+
+namespace {
+
+constexpr int kCommandClose = 12507;
+constexpr int kCommandExit = 12512;
+constexpr int kStringQuitQuestion = 14063;     // "Quit Quanterel?"
+constexpr int kStringSettingsNotSaved = 19952;
+constexpr int kStyleYesNoQuestion = 0x24;
+// Show commands of a window placement.
+constexpr int kShowCommandNormal = 1;
+constexpr int kShowCommandMaximized = 3;
+
+// The words of a failed save's error code.
+std::string DescribeErrorCode(int code) {
+  if (code > kErrorSystemBase) return std::strerror(code - kErrorSystemBase);
+  std::string text = StringText(code);
+  if (text.size() >= 2 && text[0] == '%' && (text[1] == 'E' || text[1] == 'W')) text.erase(0, 2);
+  return text;
+}
+
+}  // namespace
+
+bool AnalysisIsActive() {
+  // The current circuit view and plot view exist only while an analysis is set up, so the running
+  // analysis kind decides.
+  return RunningAnalysisKind() != -1 && (TheMainFrame == nullptr || TheMainFrame->dynamic_dc == 0);
+}
+
+void ActivateWindow(QWidget& window) {
+  if (window.isMinimized()) window.showNormal();
+  window.raise();
+  window.activateWindow();
+}
+
+CMainFrame::CMainFrame() {
+  MapCommand(kCommandExit, [this](int) { close(); });
+  MapUpdate(kCommandExit, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
+
+  MapCommand(kCommandClose, [this](int) {
+    if (MdiChildFrame* frame = ActiveChildFrame()) frame->close();
+  });
+  MapUpdate(kCommandClose, [this](CommandState& state) {
+    // While an analysis is set up its schematic stays open; the schematic view kinds come with
+    // the schematic windows, and until then no analysis can be set up.
+    const MdiChildFrame* frame = ActiveChildFrame();
+    state.Enable(frame != nullptr && frame->View() != nullptr && !AnalysisIsActive() &&
+                 !DemonstrationIsPlaying());
+  });
+
+  // The recent-file items of the File menu belong to the application.
+}
+
+CMainFrame::~CMainFrame() {
+  if (TheMainFrame == this) TheMainFrame = nullptr;
+}
+
+bool CMainFrame::LoadFrame() {
+  if (!LoadMenu(MainMenuTemplate(), kWindowsMenuPosition)) return false;
+  SetFrameAccelerators(FindAcceleratorTable(kMainFrameAcceleratorTable));
+  setWindowIcon(ProgramIcon());
+  setWindowTitle(QString::fromStdString(StringText(5356)));
+  return true;
+}
+
+bool CMainFrame::OnCommand(int id) {
+  if (id >= kFirstComponentCommand && id < kFirstComponentCommand + TotalLoadedComponents()) {
+    OnDynamicCommand(id);
+    return true;
+  }
+  // While the current plot view is in probe mode its probe commands are offered the id first;
+  // probe mode comes with the analysis plot windows.
+  return MdiMainFrame::OnCommand(id);
+}
+
+void CMainFrame::OnDynamicCommand(int id) {
+  // Places the component with the running index id - 32000 over all loaded libraries. No library
+  // is loaded yet, so no id reaches here (see TotalLoadedComponents).
+  (void)id;
+}
+
+void CMainFrame::OnClose() {
+  if (DemonstrationIsPlaying()) return;
+  // A close during a run stops the run first and closes again; runs come with the analysis
+  // windows, and EngineRunInProgress is false until then.
+  if (EngineRunInProgress()) return;
+  if (BatchMode == 0 && FatalStartupFlag == 0 && (OperationalOptions() & kOptionConfirmQuit) != 0) {
+    if (ShowMessage("PES", static_cast<MessageWindow*>(this), kStringQuitQuestion, kStyleYesNoQuestion) !=
+        kButtonYes) {
+      return;
+    }
+  }
+  // Every document window is closed in list order; one that refuses (its save prompt was
+  // cancelled) ends the close with the others left as they are.
+  for (MdiChildFrame* frame : ChildFrames()) {
+    if (!frame->close()) return;
+  }
+  DestroyWindow();
+}
+
+void CMainFrame::OnDestroy() {
+  const QRect normal = normalGeometry();
+  WindowPlacement& placement = MainWindowPlacement();
+  placement.length = kWindowPlacementLength;
+  placement.flags = 0;
+  placement.show_command = isMaximized() ? kShowCommandMaximized : kShowCommandNormal;
+  placement.normal = {normal.left(), normal.top(), normal.right() + 1, normal.bottom() + 1};
+
+  if (const int error = SaveSettingsDataFile(); error != 0) {
+    ShowMessage("E", kStringSettingsNotSaved, SettingsFilePath(), DescribeErrorCode(error));
+  }
+  if (UiApplication* app = UiApplication::Current()) app->PostQuitMessage(FatalStartupFlag != 0 ? 1 : 0);
+  if (TheMainFrame == this) TheMainFrame = nullptr;
+  ClearLastError();
+}
+
+void CMainFrame::OnDropFiles(const std::vector<std::string>& files) {
+  ActivateWindow(*this);
+  for (std::string name : files) {
+    const int kind = ResolveOpenFileKind(name);
+    if (kind == -1) continue;  // a dropped file that is not found is skipped without a word
+    if (RunningAnalysisKind() != -1 && (kind == 1 || kind == 3)) continue;
+    OpenFileOfKind(name, kind);
+  }
+}

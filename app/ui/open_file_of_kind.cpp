@@ -1,0 +1,41 @@
+#include "app/ui/open_file_of_kind.h"
+
+#include "app/shell_hooks.h"
+#include "app/startup_state.h"
+#include "app/ui/main_frame.h"
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "core/show_message.h"
+
+namespace {
+
+constexpr int kStringNoDocumentWindows = 19950;
+
+}  // namespace
+
+OpenFileResult OpenFileOfKind(const std::string& name, int kind) {
+  // The untouched first empty schematic is closed before a circuit opens in its place; it comes
+  // with the schematic windows.
+  OpenFileResult result;
+  FileOpeningFlag = 1;
+  MessageWindow* owner = TheMainFrame;
+  if (kind == -1) {
+    SetLastErrorText(name);
+    ShowMessage("PE", owner, kErrorFileNotFound);
+    result.error = kErrorReported;
+  } else {
+    // Schematic, text circuit and model library windows are built by later subsystems; until
+    // then every file that exists is reported as one this version cannot open.
+    ShowMessage("PE", owner, kStringNoDocumentWindows, name);
+    result.error = kErrorReported;
+  }
+  FileOpeningFlag = 0;
+  return result;
+}
+
+void OpenCommandLineFiles(const std::vector<std::string>& files) {
+  for (std::string name : files) {
+    const int kind = ResolveOpenFileKind(name);
+    OpenFileOfKind(name, kind);
+  }
+}

@@ -1,0 +1,228 @@
+#include "app/ui/quanterel_app.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QSocketNotifier>
+
+#include "app/command_line.h"
+#include "app/settings_data_file.h"
+#include "app/shell_hooks.h"
+#include "app/startup_state.h"
+#include "app/ui/accelerator_tables.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/open_file_of_kind.h"
+#include "core/char_class.h"
+#include "core/expr_math_fault.h"
+#include "core/file_names.h"
+#include "app/last_used.h"
+#include "core/message_help_file.h"
+#include "core/message_routes.h"
+#include "core/show_message.h"
+#include "platform/ui/modal_depth.h"
+
+namespace {
+
+constexpr int kStringBatchRunsLater = 19951;
+
+// The application's own tables, in the order they are tried.
+constexpr int kModalTable = 515;
+constexpr int kAnalysisStartTable = 507;
+constexpr int kAnalysisTable = 506;
+constexpr int kApplicationTable = 500;
+
+int TranslateWith(int table_id, const QKeyEvent& event) {
+  const AcceleratorTable* table = FindAcceleratorTable(table_id);
+  return table != nullptr ? table->Translate(event) : 0;
+}
+
+MessageWindow* ActiveMessageWindow() {
+  if (auto* window = dynamic_cast<MessageWindow*>(QApplication::activeWindow())) return window;
+  return TheMainFrame;
+}
+
+}  // namespace
+
+CQuanterelApp::CQuanterelApp(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
+  MapCommandRange(kFirstRecentFileCommand, kLastRecentFileCommand, [this](int id) { OnRecentFile(id); });
+  MapUpdateRange(kFirstRecentFileCommand, kLastRecentFileCommand, [](CommandState& state) {
+    state.Enable(RunningAnalysisKind() == -1 && !DemonstrationIsPlaying());
+  });
+}
+
+CQuanterelApp::~CQuanterelApp() {
+  if (TheMainFrame != nullptr) {
+    TheMainFrame->DestroyWindow();
+    delete TheMainFrame;
+  }
+}
+
+bool CQuanterelApp::InitInstance() {
+  ResetStartupState();
+  MessageRoutes& routes = ProgramMessageRoutes();
+  routes.sink = &message_box_sink_;
+  routes.active_window = ActiveMessageWindow;
+
+  const std::string command_line = JoinCommandLineArguments(arguments_);
+  if (ActivateRunningInstance(command_line)) return false;
+  DetectWindowsVersion();
+  // Qt has no window classes to register and draws its controls in the look of the desktop.
+
+  auto* frame = new CMainFrame;
+  TheMainFrame = frame;
+  routes.main_frame = frame;
+  if (!frame->LoadFrame()) return false;
+  SetMainWindow(frame);
+
+  // The tool bars' default button sets and command table come here with the tool bars.
+  if (!LoadAcceleratorTables(command_line)) return false;
+
+  bool placement_applied = false;
+  PlaceMainWindow(placement_applied);
+  // The main tool bars, the status bar and the component palettes with the saved bar layout come
+  // here with their subsystems (no tool bars or palettes in a batch run).
+  if (!placement_applied) frame->showMaximized();
+  frame->update();
+
+  if (BatchMode != kBatchModeInteractive) {
+    // The batch run is built with the analysis runs. Until then a batch start says so on the
+    // standard error stream (an unattended run must not wait on a message box) and ends.
+    routes.sink = nullptr;
+    ShowMessage("E", kStringBatchRunsLater, BatchFileName);
+    exit_code_ = 1;
+    return false;
+  }
+
+  frame->AcceptDroppedFiles(true);
+  // The first empty schematic window and the Tip of the Day come here with their subsystems.
+  return true;
+}
+
+int CQuanterelApp::ExitInstance() {
+  ResetMessageRoutes();
+  return exit_code_;
+}
+
+bool CQuanterelApp::ActivateRunningInstance(const std::string& command_line) {
+  // A batch run always runs in its own process, so it never ends without having run.
+  CommandLineRequest request;
+  ParseCommandLine(command_line, request);
+  if (request.batch_mode != kBatchModeInteractive) return false;
+  switch (single_instance_.Claim(SingleInstanceFolder())) {
+    case SingleInstance::Outcome::kActivatedRunning:
+      return true;
+    case SingleInstance::Outcome::kFirst:
+      if (single_instance_.ListenDescriptor() >= 0) {
+        activation_notifier_ = new QSocketNotifier(single_instance_.ListenDescriptor(), QSocketNotifier::Read, this);
+        connect(activation_notifier_, &QSocketNotifier::activated, this, [this] {
+          if (single_instance_.TakeActivationRequests() && TheMainFrame != nullptr) ActivateWindow(*TheMainFrame);
+        });
+      }
+      return false;
+    case SingleInstance::Outcome::kUnavailable:
+      return false;
+  }
+  return false;
+}
+
+bool CQuanterelApp::LoadAcceleratorTables(const std::string& command_line) {
+  // The cursors and the placeholder component and shape come here with their subsystems. The
+  // seventeen accelerator tables are constant data (app/ui/accelerator_tables.cpp).
+  const bool started = ProgramStartup(command_line);
+  // The graphic style tables of each window kind come here with the graphic objects.
+  return started;
+}
+
+bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
+  InitCharacterTables();
+  ClearMathError();
+  InitProgramDirectory();
+  SetMessageHelpFile(ProgramFilePath("help.qx6"));
+
+  CommandLineRequest request;
+  if (ParseCommandLine(command_line, request) != 0) {
+    FatalStartupError(kErrorCommandLine, request.rejected_text);
+    return false;
+  }
+  BatchMode = request.batch_mode;
+  BatchFileName = request.batch_file_name;
+  PrintFlagC = request.print_flag_c ? 1 : 0;
+  PrintFlagA = request.print_flag_a ? 1 : 0;
+
+  // The colour slots, the default font height and the interface model names come here.
+  SetSettingsFilePath(ProgramDirPath("qntr.dat"));
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    SetCurrentScreenSize(screen->size().width(), screen->size().height());
+  }
+  LoadStartupSettings();
+  // The simulator's device lists, the shape, component and package libraries, the palette
+  // components, the default component and the Component menu come here with their subsystems.
+  OpenCommandLineFiles(request.files);
+  return true;
+}
+
+void CQuanterelApp::PlaceMainWindow(bool& placement_applied) {
+  const WindowPlacement& placement = MainWindowPlacement();
+  if (placement.length != 0) {
+    const IntRect& r = placement.normal;
+    TheMainFrame->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (placement.show_command == 3) {
+      TheMainFrame->showMaximized();
+    } else {
+      TheMainFrame->showNormal();
+    }
+    placement_applied = true;
+    return;
+  }
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) TheMainFrame->setGeometry(screen->availableGeometry());
+}
+
+void CQuanterelApp::FatalStartupError(int message_id, const std::string& text) {
+  ShowMessage("E", message_id, text);
+  FatalStartupFlag = 1;
+  exit_code_ = 1;
+  if (TheMainFrame != nullptr) TheMainFrame->DestroyWindow();
+}
+
+bool CQuanterelApp::PreTranslateKey(QKeyEvent& event, QObject* receiver) {
+  if (TheMainFrame != nullptr && !TheMainFrame->IsDestroyed()) {
+    if (const int id = TranslateAppAccelerators(event); id != 0) {
+      // The application's tables are translated for the main window: their commands arrive as
+      // menu commands at the main frame.
+      TheMainFrame->OnCommand(id);
+      return true;
+    }
+  }
+  return UiApplication::PreTranslateKey(event, receiver);
+}
+
+int CQuanterelApp::TranslateAppAccelerators(const QKeyEvent& event) const {
+  if (const int id = TranslateWith(kModalTable, event)) return id;
+  if (ModalDepth > 0) return 0;
+  if (RunningAnalysisKind() == -1) {
+    if (const int id = TranslateWith(kAnalysisStartTable, event)) return id;
+  }
+  if (const int id = TranslateWith(kAnalysisTable, event)) return id;
+  return TranslateWith(kApplicationTable, event);
+}
+
+bool CQuanterelApp::OnIdle(int count) {
+  // The status bar's coordinate pane is updated on every idle pass once the status bar exists.
+  return UiApplication::OnIdle(count);
+}
+
+void CQuanterelApp::OnRecentFile(int id) {
+  const int slot = id - kFirstRecentFileCommand;
+  if (slot < 0 || slot >= CLastUsed::kMaxSlots) return;
+  std::string name = RecentFileList().Text(slot);
+  if (name.empty()) return;
+  const int kind = ResolveOpenFileKind(name);
+  OpenFileOfKind(name, kind);
+}
+
+void CQuanterelApp::TranslateAndDispatch() {
+  if (TheMainFrame == nullptr) return;
+  QCoreApplication::processEvents();
+}

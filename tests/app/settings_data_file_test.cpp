@@ -1,0 +1,223 @@
+#include "app/settings_data_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/last_used.h"
+#include "app/startup_state.h"
+#include "app/user_names_ini.h"
+#include "core/file_names.h"
+
+namespace {
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteWhole(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class SettingsDataFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() / ("qntr_settings_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    ::setenv("QUANTEREL_CONFIG_DIR", folder_.c_str(), 1);
+    ::setenv("QUANTEREL_DATA_DIR", (folder_ / "data").c_str(), 1);
+    FreeProgramDirectory();
+    InitProgramDirectory();
+    ResetStartupState();
+    ResetSettingsDataFile();
+    RecentFileList().Init(8, "FILE_", "");
+    path_ = folder_ / "qntr.dat";
+    SetSettingsFilePath(path_.string());
+    SetCurrentScreenSize(1280, 1024);
+  }
+  void TearDown() override {
+    ResetSettingsDataFile();
+    RecentFileList().Init(8, "FILE_", "");
+    FreeProgramDirectory();
+    std::filesystem::remove_all(folder_);
+  }
+
+  std::filesystem::path folder_;
+  std::filesystem::path path_;
+};
+
+// Sections this build reads (Main, Last Loaded Files), sections whose handlers come later
+// (Preferences, Tip), an unknown key in a known section and an unknown section.
+const char kUserFile[] =
+    "[Main]\r\n"
+    "FileType=QNTR.DAT\r\n"
+    "Version=6.00\r\n"
+    "Program=Quanterel\r\n"
+    "QNTRDATA=/home/ann/circuits/\r\n"
+    "Screen=1280,1024\r\n"
+    "Comment=kept\r\n"
+    "\r\n"
+    "[My Own Section]\r\n"
+    "Color = blue\r\n"
+    "\r\n"
+    "[Tip]\r\n"
+    "Show=False\r\n"
+    "Index=12\r\n"
+    "\r\n"
+    "[Last Loaded Files]\r\n"
+    "Max=8\r\n"
+    "FILE_1=/home/ann/circuits/amp.cir\r\n"
+    "FILE_2=/home/ann/circuits/filter.ckt\r\n"
+    "\r\n"
+    "[Preferences]\r\n"
+    "Options=50759\r\n";
+
+TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
+  WriteWhole(path_, kUserFile);
+  ASSERT_EQ(LoadStartupSettings(), 0);
+  EXPECT_EQ(DataDirectory(), "/home/ann/circuits/");
+  EXPECT_EQ(RecentFileList().Text(0), "/home/ann/circuits/amp.cir");
+  EXPECT_EQ(RecentFileList().Text(1), "/home/ann/circuits/filter.ckt");
+  EXPECT_FALSE(ScreenChanged());
+
+  ASSERT_EQ(SaveSettingsDataFile(), 0);
+  // Known sections in table order; the kept ones in their table places; the unknown section at
+  // the end.
+  EXPECT_EQ(ReadWhole(path_),
+            "[Main]\r\n"
+            "FileType=QNTR.DAT\r\n"
+            "Version=6.00\r\n"
+            "Program=Quanterel\r\n"
+            "QNTRDATA=/home/ann/circuits/\r\n"
+            "Screen=1280,1024\r\n"
+            "Comment=kept\r\n"
+            "\r\n"
+            "[Preferences]\r\n"
+            "Options=50759\r\n"
+            "\r\n"
+            "[Last Loaded Files]\r\n"
+            "Max=8\r\n"
+            "FILE_1=/home/ann/circuits/amp.cir\r\n"
+            "FILE_2=/home/ann/circuits/filter.ckt\r\n"
+            "\r\n"
+            "[Tip]\r\n"
+            "Show=False\r\n"
+            "Index=12\r\n"
+            "\r\n"
+            "[My Own Section]\r\n"
+            "Color = blue\r\n");
+
+  // Read back, the saved file gives the same settings and the same file.
+  const std::string saved = ReadWhole(path_);
+  ResetSettingsDataFile();
+  SetSettingsFilePath(path_.string());
+  SetCurrentScreenSize(1280, 1024);
+  RecentFileList().Init(8, "FILE_", "");
+  ASSERT_EQ(LoadStartupSettings(), 0);
+  ASSERT_EQ(SaveSettingsDataFile(), 0);
+  EXPECT_EQ(ReadWhole(path_), saved);
+}
+
+TEST_F(SettingsDataFileTest, SectionNamesMatchInAnyCaseButTheirFirstLetter) {
+  WriteWhole(path_,
+             "[MAIN]\nfiletype=qntr.dat\n[last loaded files]\nFILE_1=/a.cir\n[LAST LOADED FILES]\nfile_1=/b.cir\n");
+  ASSERT_EQ(LoadStartupSettings(), 0);
+  // "[last loaded files]" starts with a lower-case letter: skipped like an unknown section.
+  EXPECT_EQ(RecentFileList().Text(0), "/b.cir");
+}
+
+TEST_F(SettingsDataFileTest, AnotherScreenSizeDropsOnlyTheWindowPlace) {
+  WriteWhole(path_, "[Main]\nFileType=QNTR.DAT\nScreen=800,600\n[Last Loaded Files]\nFILE_1=/a.cir\n");
+  MainWindowPlacement().length = kWindowPlacementLength;
+  ASSERT_EQ(LoadStartupSettings(), 0);
+  EXPECT_TRUE(ScreenChanged());
+  EXPECT_EQ(MainWindowPlacement().length, 0);
+  EXPECT_EQ(RecentFileList().Text(0), "/a.cir");
+}
+
+TEST_F(SettingsDataFileTest, ForeignOrDamagedFileGivesDefaultsAndIsKeptAsBadBeforeTheSave) {
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"wrong file type", "[Main]\nFileType=CIRCUIT\nQNTRDATA=/elsewhere/\n"},
+      {"no file type", "[Main]\nVersion=6.00\nQNTRDATA=/elsewhere/\n"},
+      {"older layout cut short", "5.30\n/elsewhere/\n3\n"},
+      {"older layout with a huge count", "5.30\n/elsewhere/\n99999999\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path_.string() + ".bad");
+    WriteWhole(path_, c.text);
+    EXPECT_NE(LoadStartupSettings(), 0);
+    EXPECT_EQ(DataDirectory(), (folder_ / "data").string() + "/");
+    ASSERT_EQ(SaveSettingsDataFile(), 0);
+    EXPECT_EQ(ReadWhole(path_.string() + ".bad"), c.text);
+    EXPECT_NE(ReadWhole(path_).find("FileType=QNTR.DAT"), std::string::npos);
+  }
+}
+
+TEST_F(SettingsDataFileTest, MissingFileLeavesDefaultsWithoutError) {
+  EXPECT_EQ(LoadStartupSettings(), 0);
+  EXPECT_EQ(DataDirectory(), (folder_ / "data").string() + "/");
+  EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+TEST_F(SettingsDataFileTest, OlderLayoutIsReadAndSavedInSectionsAsVersion600) {
+  WriteWhole(path_,
+             "5.30\r\n"
+             "/home/ann/old data/\r\n"
+             "2\r\n1e-3\r\n1e-6\r\n3\r\n5E\r\n0\r\n"  // options record
+             "1\r\n12,0,0,0,Arial\r\n"                // fonts
+             "49735\r\n"                              // option word
+             "2\r\nTitle one\r\nTitle two\r\n"        // print titles
+             "1\r\n1,2,3,4\r\n"                       // records read past
+             "1\r\n"                                  // status bar
+             "2\r\n/home/ann/a.cir\r\n/home/ann/b.cir\r\n");
+  ASSERT_EQ(LoadStartupSettings(), 0);
+  EXPECT_EQ(DataDirectory(), "/home/ann/old data/");
+  EXPECT_EQ(RecentFileList().capacity(), 8);
+  EXPECT_EQ(RecentFileList().Text(0), "/home/ann/a.cir");
+  EXPECT_EQ(RecentFileList().Text(1), "/home/ann/b.cir");
+
+  ASSERT_EQ(SaveSettingsDataFile(), 0);
+  const std::string saved = ReadWhole(path_);
+  EXPECT_EQ(saved.rfind("[Main]\r\nFileType=QNTR.DAT\r\nVersion=6.00\r\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("FILE_2=/home/ann/b.cir\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsDataFileTest, FailedSaveIsReportedAndNothingAfterAFatalStart) {
+  WriteWhole(path_, kUserFile);
+  ASSERT_EQ(LoadStartupSettings(), 0);
+  // The settings path names a folder: the file cannot be written, and the old contents stay.
+  SetSettingsFilePath(folder_.string());
+  EXPECT_NE(SaveSettingsDataFile(), 0);
+  SetSettingsFilePath(path_.string());
+
+  std::filesystem::remove(path_);
+  FatalStartupFlag = 1;
+  EXPECT_EQ(SaveSettingsDataFile(), 0);
+  EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+TEST_F(SettingsDataFileTest, UserAndCompanyNamesComeFromTheIniFile) {
+  WriteWhole(folder_ / "QX6.INI",
+             "[Other]\nUserName=wrong\n[quanterel]\nUserName = Ann Smith\nCompanyName=Smith & Co\n");
+  ReadUserNamesFromIni();
+  EXPECT_EQ(UserName, "Ann Smith");
+  EXPECT_EQ(CompanyName, "Smith & Co");
+  std::filesystem::remove(folder_ / "QX6.INI");
+  ReadUserNamesFromIni();
+  EXPECT_EQ(UserName, "");
+  EXPECT_EQ(CompanyName, "");
+}
+
+}  // namespace
