@@ -353,10 +353,11 @@ int Compiler::Number(bool negate) {
       return Report(kExprErrorIllegalConstant, {number, request_.text});
     }
   }
+  // Where only a plain number may stand the sign is part of it; elsewhere it is unary minus.
   const bool plainNumberLevel = level.classes & kExprClassPlainNumber;
   if (negate && plainNumberLevel) value = -value;
-  Emit(level.opcode == kOpDelay ? kOpDelayConstant : kOpConstant, kPrecedenceOperand, ExprOperand::Value(value));
   if (negate && !plainNumberLevel) Emit(kOpNegate, kPrecedenceUnary);
+  Emit(level.opcode == kOpDelay ? kOpDelayConstant : kOpConstant, kPrecedenceOperand, ExprOperand::Value(value));
   if (top_ == 0) RecordContext(kExprClassAnalog);
   operandExpected_ = false;
   return kOk;
