@@ -159,8 +159,9 @@ std::string FormatMessageText(std::string_view format, std::span<const MessageAr
       if (ok) AppendPrintf(out, PrintfSpec(conversion, ""), real ? *real : static_cast<double>(*number));
     } else if (ok && letter == 's') {
       const MessageArg* argument = take();
-      const std::string_view* text = argument ? argument->Text() : nullptr;
-      ok = text != nullptr;
+      const std::optional<std::string_view> text =
+          argument ? argument->Text() : std::nullopt;
+      ok = text.has_value();
       if (ok) AppendText(out, conversion, *text);
     } else {
       ok = false;  // %n, %p and unknown letters are never carried out

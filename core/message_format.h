@@ -7,6 +7,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +18,8 @@ class MessageComponent;
 class MessageTextLine;
 
 // One argument of ShowMessage, SetLastErrorFromId or FormatMessageText. Texts are viewed, not
-// copied: an argument lives only for the call it is passed to.
+// copied (an argument lives only for the call it is passed to), except those converted from
+// another type, which are copied because the converted text would not outlive the list.
 class MessageArg {
  public:
   template <class T>
@@ -29,6 +31,10 @@ class MessageArg {
   MessageArg(const char* text) : value_(std::string_view(text ? text : "")) {}
   MessageArg(const std::string& text) : value_(std::string_view(text)) {}
   MessageArg(std::string_view text) : value_(text) {}
+  template <class T>
+    requires(std::convertible_to<const T&, std::string> &&
+             !std::convertible_to<const T&, std::string_view>)
+  MessageArg(const T& text) : value_(std::string(text)) {}
   MessageArg(MessageWindow* window) : value_(window) {}
   MessageArg(const MessageComponent* component) : value_(component) {}
   MessageArg(const MessageTextLine* line) : value_(line) {}
@@ -36,7 +42,12 @@ class MessageArg {
 
   const long long* Integer() const { return std::get_if<long long>(&value_); }
   const double* Real() const { return std::get_if<double>(&value_); }
-  const std::string_view* Text() const { return std::get_if<std::string_view>(&value_); }
+  // The text of a text argument; none for other kinds.
+  std::optional<std::string_view> Text() const {
+    if (const auto* view = std::get_if<std::string_view>(&value_)) return *view;
+    if (const auto* copy = std::get_if<std::string>(&value_)) return std::string_view(*copy);
+    return std::nullopt;
+  }
   bool IsNull() const { return std::holds_alternative<std::nullptr_t>(value_); }
 
   // Each gives the pointer of that kind (null for a null argument) and returns false for an
@@ -57,7 +68,7 @@ class MessageArg {
     return pointer != nullptr;
   }
 
-  std::variant<long long, double, std::string_view, MessageWindow*, const MessageComponent*,
+  std::variant<long long, double, std::string_view, std::string, MessageWindow*, const MessageComponent*,
                const MessageTextLine*, std::nullptr_t>
       value_;
 };

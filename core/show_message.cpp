@@ -39,10 +39,9 @@ class LetterArguments {
 
   std::optional<std::string_view> Text() {
     const MessageArg* argument = Next();
-    const std::string_view* text = argument ? argument->Text() : nullptr;
+    const std::optional<std::string_view> text = argument ? argument->Text() : std::nullopt;
     assert(text && "ShowMessage: this letter takes a text");
-    if (!text) return std::nullopt;
-    return *text;
+    return text;
   }
 
   // A window, component or text line; a null pointer is a valid "none".

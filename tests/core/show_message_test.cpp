@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -113,6 +114,7 @@ TEST_F(ShowMessageTest, BuildsTextCaptionAndStyleFromTheLetters) {
   FakeTextLine line("R5 1 2 10K", 3);
   const std::string long_name(61, 'n');
   const std::string sixty(60, 's');
+  const std::string path = "/home/user/circuits/" + std::string(30, 'p') + ".CIR";
   const std::vector<MessageCase> cases = {
       {"error", [] { return ShowMessage("E", kErrorSingularMatrix); },
        "Matrix is singular.\n", "QX6 Error", 0x10, 0x10},
@@ -148,6 +150,8 @@ TEST_F(ShowMessageTest, BuildsTextCaptionAndStyleFromTheLetters) {
        "Insufficient memory.\nText:\t" + std::string(60, 'n') + "...", "QX6 Error", 0x10, 0x10},
       {"value of 60 shown whole", [&] { return ShowMessage("tE", sixty, 15002); },
        "Insufficient memory.\nText:\t" + sixty, "QX6 Error", 0x10, 0x10},
+      {"path converted to a text", [&] { return ShowMessage("tE", std::filesystem::path(path), 15002); },
+       "Insufficient memory.\nText:\t" + path, "QX6 Error", 0x10, 0x10},
       {"unknown id", [] { return ShowMessage("E", 4); }, "\n", "Quanterel", 0, 0},
       {"unknown letters take nothing", [] { return ShowMessage("xE?", 15002); },
        "Insufficient memory.\n", "QX6 Error", 0x10, 0x10},
