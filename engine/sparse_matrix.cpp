@@ -100,7 +100,9 @@ double* SparseMatrix::GetElement(int row, int column) {
     int internal_row = 0;
     int internal_column = 0;
     TranslateExternal(row, column, internal_row, internal_column);
-    return &FindOrCreateElement(internal_row, internal_column)->value->real;
+    MatrixElement* element = FindOrCreateElement(internal_row, internal_column);
+    if (element->movable_fillin) PinFillin(element);
+    return &element->value->real;
   } catch (const std::bad_alloc&) {
     error_ = kErrorOutOfMemory;
     return nullptr;
@@ -165,6 +167,7 @@ MatrixElement* SparseMatrix::FindOrCreateElement(int row, int column) {
   element->column = column;
   element->next_in_row = nullptr;
   element->next_in_column = *link;
+  element->movable_fillin = false;
   *link = element;
   if (row == column) diagonal_[row] = element;
   if (rows_linked_) {
@@ -188,6 +191,7 @@ MatrixElement* SparseMatrix::TakeElement(ElementPool& pool) {
     block.elements = std::make_unique<MatrixElement[]>(static_cast<size_t>(capacity));
     block.values = std::make_unique<ElementValue[]>(static_cast<size_t>(capacity));
     block.capacity = static_cast<int>(capacity);
+    block.holds_fillins = &pool == &fillin_pool_;
     blocks_.push_back(std::move(block));
     pool.block = static_cast<int>(blocks_.size()) - 1;
   }
@@ -198,6 +202,17 @@ MatrixElement* SparseMatrix::TakeElement(ElementPool& pool) {
   ++pool.handed_out;
   ++element_count_;
   return element;
+}
+
+void SparseMatrix::PinFillin(MatrixElement* element) {
+  // The caller will keep this address: give the value a slot that no ordering moves. The factor
+  // index still points at the old slot until it is built again.
+  MatrixElement* slot = TakeElement(element_pool_);
+  --element_count_;  // only the value slot is used, not the record
+  *slot->value = *element->value;
+  element->value = slot->value;
+  element->movable_fillin = false;
+  factor_index_stale_ = true;
 }
 
 void SparseMatrix::InsertIntoRow(MatrixElement* element, MatrixElement** search_from) {
@@ -227,6 +242,9 @@ void SparseMatrix::CreateInternalVectors() {
   column_count_.assign(length, 0);
   markowitz_product_.assign(length, 0);
   row_cursor_.assign(length, nullptr);
+  last_upper_in_column_.assign(length, nullptr);
+  last_left_in_row_.assign(length, nullptr);
+  sort_buffer_.reserve(length);
   scratch_.assign(2 * length, 0.0);
   internal_vectors_ = true;
 }
@@ -236,6 +254,9 @@ void SparseMatrix::FreeInternalVectors() {
   std::vector<int>().swap(column_count_);
   std::vector<int>().swap(markowitz_product_);
   std::vector<MatrixElement*>().swap(row_cursor_);
+  std::vector<MatrixElement*>().swap(last_upper_in_column_);
+  std::vector<MatrixElement*>().swap(last_left_in_row_);
+  std::vector<MatrixElement*>().swap(sort_buffer_);
   std::vector<double>().swap(scratch_);
   internal_vectors_ = false;
 }
@@ -244,8 +265,13 @@ void SparseMatrix::Clear() {
   // Real and imaginary parts are both zeroed: a block of values is one run of memory, and an
   // imaginary part that a real matrix never uses is zero already.
   for (ElementBlock& block : blocks_) {
+    if (block.values == nullptr) continue;
     std::memset(static_cast<void*>(block.values.get()), 0,
                 static_cast<size_t>(block.used) * sizeof(ElementValue));
+  }
+  if (fillin_values_ != nullptr) {
+    std::memset(static_cast<void*>(fillin_values_.get()), 0,
+                fillin_value_count_ * sizeof(ElementValue));
   }
   scratch_element_ = ElementValue{0.0, 0.0};
   error_ = kOk;

@@ -25,15 +25,17 @@ struct ElementValue {
   double imaginary;
 };
 
-// One structural nonzero. The value sits in a separate value block so that the values the
-// factorization streams through lie densely in memory; this record carries the position and the
-// links that the ordering walks. Neither moves nor is freed before the matrix is destroyed.
+// One structural nonzero. The value sits apart from this record, which carries the position and
+// the links that the ordering walks. Records never move and live as long as the matrix. So does
+// the value of every element handed out by GetElement; the values of the other fill-ins are the
+// matrix's own, and each ordering lays them out afresh in the order refactorization reads them.
 struct MatrixElement {
   ElementValue* value;
   int row;     // internal numbering
   int column;  // internal numbering
   MatrixElement* next_in_row;     // next element of the row, ascending column; null at the end
   MatrixElement* next_in_column;  // next element of the column, ascending row; null at the end
+  bool movable_fillin;            // a fill-in whose value address nobody outside holds
 };
 
 class SparseMatrix {
@@ -107,12 +109,14 @@ class SparseMatrix {
   bool HasDiagonal(int internal_index) const { return diagonal_[internal_index] != nullptr; }
 
  private:
-  // A block of elements with their values, allocated together and never moved.
+  // A block of element records with their values, allocated together and never moved. The values
+  // of a fill-in block are freed once an ordering has moved them to fillin_values_.
   struct ElementBlock {
     std::unique_ptr<MatrixElement[]> elements;
     std::unique_ptr<ElementValue[]> values;
     int capacity = 0;
     int used = 0;
+    bool holds_fillins = false;
   };
   // A pool hands out elements from its current block and opens a larger block when it is full.
   struct ElementPool {
@@ -146,6 +150,7 @@ class SparseMatrix {
   void EnlargeTo(int new_size);
   MatrixElement* FindOrCreateElement(int row, int column);
   MatrixElement* TakeElement(ElementPool& pool);
+  void PinFillin(MatrixElement* element);
   void InsertIntoRow(MatrixElement* element, MatrixElement** search_from);
   void LinkRows();
   void CreateInternalVectors();
@@ -158,23 +163,29 @@ class SparseMatrix {
   void UpdateMarkowitzAfterPivot(MatrixElement* pivot);
   void RecomputeProduct(int index);
   void RecomputeProductCountingSingletons(int index);
-  double LargestOtherInColumn(const MatrixElement* element, int step) const;
+  double LargestOtherInColumn(const MatrixElement* element, int step);
+  MatrixElement** ActiveColumnLink(int column, int step);
+  MatrixElement** ActiveRowLink(int row, int step);
+  void SortListsAfterOrdering();
   MatrixElement* SearchForPivot(int step, bool diagonal_pivoting);
   MatrixElement* SearchForSingleton(int step);
   MatrixElement* QuickSearchDiagonal(int step);
   MatrixElement* SearchDiagonal(int step);
   MatrixElement* SearchEntireMatrix(int step);
   void ExchangeRowsAndColumns(MatrixElement* pivot, int step);
-  void ExchangeRows(int upper, int lower);
-  void ExchangeColumns(int left, int right);
-  MatrixElement* FindDiagonal(int index) const;
-  MatrixElement* CreateFillin(int row, int column);
-  MatrixElement* CreateFillinAt(int row, int column, MatrixElement** column_link,
-                                MatrixElement** row_search_from);
+  void ExchangeRows(int step, int lower);
+  void ExchangeColumns(int step, int right);
+  MatrixElement* FindDiagonal(int index, int step);
+  // Creates the fill-in (row, column) at the given place of its column list, searching its row
+  // list from row_search_from, and updates the Markowitz numbers. Null when memory runs out.
+  MatrixElement* CreateFillin(int row, int column, MatrixElement** column_link,
+                              MatrixElement** row_search_from);
 
   // Factor and solve (sparse_matrix_factor.cpp).
   void EliminateReal(MatrixElement* pivot);
   void EliminateComplex(MatrixElement* pivot);
+  void MoveFillinValuesIntoFactorOrder();
+  int EnsureFactorIndex();
   void BuildFactorIndex();
   int RefactorReal();
   int RefactorComplex();
@@ -196,6 +207,7 @@ class SparseMatrix {
   bool rows_linked_ = false;
   bool internal_vectors_ = false;
   bool factored_ = false;  // the elements hold factors that Solve may use
+  bool factor_index_stale_ = false;  // a fill-in value moved since the index was built
 
   // Arrays indexed from 1 by internal index (entry 0 holds nothing).
   std::vector<MatrixElement*> diagonal_;
@@ -213,6 +225,10 @@ class SparseMatrix {
   std::vector<int> column_count_;
   std::vector<int> markowitz_product_;
   std::vector<MatrixElement*> row_cursor_;  // per row, where the next fill-in search starts
+  // Per column the last element above the remaining submatrix, per row the last one left of it.
+  std::vector<MatrixElement*> last_upper_in_column_;
+  std::vector<MatrixElement*> last_left_in_row_;
+  std::vector<MatrixElement*> sort_buffer_;  // room for one column
   std::vector<double> scratch_;             // 2 doubles per internal index plus 2
 
   FactorIndex factor_index_;
@@ -221,6 +237,9 @@ class SparseMatrix {
   std::vector<ElementBlock> blocks_;  // every block of elements the matrix owns
   ElementPool element_pool_{6};  // the elements devices ask for
   ElementPool fillin_pool_{4};   // the fill-ins of the elimination, kept apart
+  // The values of the movable fill-ins in factor order (column by column, ascending row).
+  std::unique_ptr<ElementValue[]> fillin_values_;
+  size_t fillin_value_count_ = 0;
 };
 
 // Creates the engine's matrix: empty (size 0, it grows as elements are asked for) and complex.

@@ -7,7 +7,9 @@
 // the diagonal hold the upper factor divided by the pivot of their row, and the elements below the
 // diagonal hold the lower factor.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 
@@ -19,14 +21,26 @@ namespace {
 constexpr double kSmallestMagnitude = 1e-100;
 constexpr double kLargestMagnitude = 1e100;
 
-// Keeps a nonzero value within 1e-100 .. 1e100 in magnitude, with its sign, so that the real
-// refactorization and forward step neither underflow to zero nor overflow; 0 stays 0.
-inline double ClampMagnitude(double value) {
+[[gnu::noinline]] double ClampOutOfRange(double value) {
   double magnitude = std::fabs(value);
-  if (magnitude < kSmallestMagnitude) [[unlikely]] {
+  if (magnitude < kSmallestMagnitude) {
     return value == 0.0 ? value : std::copysign(kSmallestMagnitude, value);
   }
-  if (magnitude > kLargestMagnitude) [[unlikely]] return std::copysign(kLargestMagnitude, value);
+  if (magnitude > kLargestMagnitude) return std::copysign(kLargestMagnitude, value);
+  return value;  // NaN
+}
+
+// Keeps a nonzero value within 1e-100 .. 1e100 in magnitude, with its sign, so that the real
+// refactorization and forward step neither underflow to zero nor overflow; 0 stays 0. The range
+// test is one unsigned comparison on the magnitude's bits, since it sits in the innermost loop.
+inline double ClampMagnitude(double value) {
+  constexpr uint64_t kMagnitudeBits = 0x7fffffffffffffffu;
+  constexpr uint64_t kSmallestBits = std::bit_cast<uint64_t>(kSmallestMagnitude);
+  constexpr uint64_t kLargestBits = std::bit_cast<uint64_t>(kLargestMagnitude);
+  uint64_t bits = std::bit_cast<uint64_t>(value) & kMagnitudeBits;
+  if (bits - kSmallestBits > kLargestBits - kSmallestBits) [[unlikely]] {
+    return ClampOutOfRange(value);
+  }
   return value;
 }
 
@@ -77,6 +91,8 @@ int SparseMatrix::FactorComplex() {
 
 int SparseMatrix::Factor() {
   if (needs_ordering_) return OrderAndFactor(0.0, 0.0, true);
+  error_ = EnsureFactorIndex();
+  if (error_ != kOk) return error_;
   return complex_ ? RefactorComplex() : RefactorReal();
 }
 
@@ -102,11 +118,13 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
   }
 
   CountMarkowitz(1);
-  for (int step = 1; step <= size_; ++step) {
+  std::fill(last_upper_in_column_.begin(), last_upper_in_column_.end(), nullptr);
+  std::fill(last_left_in_row_.begin(), last_left_in_row_.end(), nullptr);
+  for (int step = 1; step <= size_ && error_ == kOk; ++step) {
     MatrixElement* pivot = SearchForPivot(step, diagonal_pivoting);
     if (pivot == nullptr) {
       error_ = kErrorSingularMatrix;
-      return error_;
+      break;
     }
     ExchangeRowsAndColumns(pivot, step);
     if (complex_) {
@@ -114,10 +132,13 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
     } else {
       EliminateReal(pivot);
     }
-    if (error_ != kOk) return error_;
-    UpdateMarkowitzAfterPivot(pivot);
+    if (error_ == kOk) UpdateMarkowitzAfterPivot(pivot);
   }
+  // Also after a failure: the structure stays whole for the next ordering.
+  SortListsAfterOrdering();
+  if (error_ != kOk) return error_;
 
+  MoveFillinValuesIntoFactorOrder();
   try {
     BuildFactorIndex();
   } catch (const std::bad_alloc&) {
@@ -152,7 +173,7 @@ void SparseMatrix::EliminateReal(MatrixElement* pivot) {
       while (*link != nullptr && (*link)->row < row) link = &(*link)->next_in_column;
       MatrixElement* target = *link;
       if (target == nullptr || target->row != row) {
-        target = CreateFillinAt(row, upper->column, link, &row_cursor_[row]->next_in_row);
+        target = CreateFillin(row, upper->column, link, &row_cursor_[row]->next_in_row);
         if (target == nullptr) return;
       }
       row_cursor_[row] = target;
@@ -185,7 +206,7 @@ void SparseMatrix::EliminateComplex(MatrixElement* pivot) {
       while (*link != nullptr && (*link)->row < row) link = &(*link)->next_in_column;
       MatrixElement* target = *link;
       if (target == nullptr || target->row != row) {
-        target = CreateFillinAt(row, upper->column, link, &row_cursor_[row]->next_in_row);
+        target = CreateFillin(row, upper->column, link, &row_cursor_[row]->next_in_row);
         if (target == nullptr) return;
       }
       row_cursor_[row] = target;
@@ -199,7 +220,55 @@ void SparseMatrix::EliminateComplex(MatrixElement* pivot) {
 
 // --- The factored structure as index arrays -----------------------------------------------------
 
+void SparseMatrix::MoveFillinValuesIntoFactorOrder() {
+  // Refactorization reads the factors column by column. Most of them are fill-ins, whose value
+  // addresses nobody outside holds, so they are laid out in exactly that order; the elements
+  // that devices stamp stay where they were handed out.
+  size_t count = 0;
+  for (int column = 1; column <= size_; ++column) {
+    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      if (element->movable_fillin) ++count;
+    }
+  }
+  std::unique_ptr<ElementValue[]> values;
+  try {
+    values = std::make_unique<ElementValue[]>(count);
+  } catch (const std::bad_alloc&) {
+    return;  // the fill-ins stay where they are, which is merely slower
+  }
+  size_t next = 0;
+  for (int column = 1; column <= size_; ++column) {
+    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      if (!element->movable_fillin) continue;
+      values[next] = *element->value;
+      element->value = &values[next];
+      ++next;
+    }
+  }
+  fillin_values_ = std::move(values);
+  fillin_value_count_ = count;
+  // Every fill-in value now lives in fillin_values_ (or was pinned by GetElement): the value
+  // slots of the fill-in blocks are free, and the next fill-in opens a new block.
+  for (ElementBlock& block : blocks_) {
+    if (block.holds_fillins) block.values.reset();
+  }
+  fillin_pool_.block = -1;
+}
+
+int SparseMatrix::EnsureFactorIndex() {
+  if (!factor_index_stale_) return kOk;
+  try {
+    BuildFactorIndex();  // the same structure again: the arrays keep their sizes
+  } catch (const std::bad_alloc&) {
+    return kErrorOutOfMemory;
+  }
+  return kOk;
+}
+
 void SparseMatrix::BuildFactorIndex() {
+  factor_index_stale_ = false;
   FactorIndex& index = factor_index_;
   const int size = size_;
   const size_t slots = static_cast<size_t>(size) + 2;
@@ -376,6 +445,7 @@ int SparseMatrix::RefactorComplex() {
 
 int SparseMatrix::Solve(std::span<const double> right_hand_side, std::span<double> solution) {
   if (!factored_) return kErrorMatrixBadRequest;
+  if (int error = EnsureFactorIndex(); error != kOk) return error;
   size_t needed = (static_cast<size_t>(external_size_) + 1) * (complex_ ? 2 : 1);
   if (right_hand_side.size() < needed || solution.size() < needed) return kErrorMatrixBadRequest;
   if (complex_) {

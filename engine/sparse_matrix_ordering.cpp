@@ -211,14 +211,66 @@ void SparseMatrix::UpdateMarkowitzAfterPivot(MatrixElement* pivot) {
   }
 }
 
-double SparseMatrix::LargestOtherInColumn(const MatrixElement* element, int step) const {
+double SparseMatrix::LargestOtherInColumn(const MatrixElement* element, int step) {
   double largest = 0.0;
-  for (const MatrixElement* other = first_in_column_[element->column]; other != nullptr;
+  for (const MatrixElement* other = *ActiveColumnLink(element->column, step); other != nullptr;
        other = other->next_in_column) {
-    if (other->row < step || other == element) continue;
-    largest = std::max(largest, Magnitude(other));
+    if (other != element) largest = std::max(largest, Magnitude(other));
   }
   return largest;
+}
+
+MatrixElement** SparseMatrix::ActiveColumnLink(int column, int step) {
+  // The elements above row `step` belong to pivots already chosen and never move again, so the
+  // last of them is remembered and the walk to the remaining submatrix starts there.
+  MatrixElement*& last_upper = last_upper_in_column_[column];
+  MatrixElement** link = last_upper != nullptr ? &last_upper->next_in_column : &first_in_column_[column];
+  while (*link != nullptr && (*link)->row < step) {
+    last_upper = *link;
+    link = &last_upper->next_in_column;
+  }
+  return link;
+}
+
+MatrixElement** SparseMatrix::ActiveRowLink(int row, int step) {
+  MatrixElement*& last_left = last_left_in_row_[row];
+  MatrixElement** link = last_left != nullptr ? &last_left->next_in_row : &first_in_row_[row];
+  while (*link != nullptr && (*link)->column < step) {
+    last_left = *link;
+    link = &last_left->next_in_row;
+  }
+  return link;
+}
+
+void SparseMatrix::SortListsAfterOrdering() {
+  // The exchanges leave the lists of finished rows and columns out of order (see ExchangeRows);
+  // put every column in ascending row order, then link the rows afresh from the columns.
+  for (int column = 1; column <= size_; ++column) {
+    bool sorted = true;
+    for (MatrixElement* element = first_in_column_[column];
+         element != nullptr && element->next_in_column != nullptr; element = element->next_in_column) {
+      if (element->row > element->next_in_column->row) {
+        sorted = false;
+        break;
+      }
+    }
+    if (sorted) continue;
+    sort_buffer_.clear();
+    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      sort_buffer_.push_back(element);
+    }
+    std::sort(sort_buffer_.begin(), sort_buffer_.end(),
+              [](const MatrixElement* a, const MatrixElement* b) { return a->row < b->row; });
+    MatrixElement** link = &first_in_column_[column];
+    for (MatrixElement* element : sort_buffer_) {
+      *link = element;
+      link = &element->next_in_column;
+    }
+    *link = nullptr;
+  }
+  std::fill(first_in_row_.begin(), first_in_row_.end(), nullptr);
+  LinkRows();
 }
 
 // --- Pivot search -------------------------------------------------------------------------------
@@ -275,16 +327,10 @@ MatrixElement* SparseMatrix::QuickSearchDiagonal(int step) {
       MatrixElement* other_in_row = diagonal->next_in_row;
       MatrixElement* other_in_column = diagonal->next_in_column;
       if (other_in_row == nullptr && other_in_column == nullptr) {
-        other_in_row = first_in_row_[index];
-        while (other_in_row != nullptr &&
-               (other_in_row->column < step || other_in_row == diagonal)) {
-          other_in_row = other_in_row->next_in_row;
-        }
-        other_in_column = first_in_column_[index];
-        while (other_in_column != nullptr &&
-               (other_in_column->row < step || other_in_column == diagonal)) {
-          other_in_column = other_in_column->next_in_column;
-        }
+        other_in_row = *ActiveRowLink(index, step);
+        if (other_in_row == diagonal) other_in_row = diagonal->next_in_row;
+        other_in_column = *ActiveColumnLink(index, step);
+        if (other_in_column == diagonal) other_in_column = diagonal->next_in_column;
       }
       if (other_in_row != nullptr && other_in_column != nullptr &&
           other_in_row->column == other_in_column->row &&
@@ -359,8 +405,7 @@ MatrixElement* SparseMatrix::SearchEntireMatrix(int step) {
   double largest_magnitude = 0.0;
 
   for (int column = step; column <= size_; ++column) {
-    MatrixElement* first = first_in_column_[column];
-    while (first != nullptr && first->row < step) first = first->next_in_column;
+    MatrixElement* first = *ActiveColumnLink(column, step);
     double column_largest = 0.0;
     for (MatrixElement* element = first; element != nullptr; element = element->next_in_column) {
       column_largest = std::max(column_largest, Magnitude(element));
@@ -422,97 +467,117 @@ void SparseMatrix::ExchangeRowsAndColumns(MatrixElement* pivot, int step) {
     ExchangeColumns(step, column);
     RecomputeProductCountingSingletons(column);
   }
-  diagonal_[column] = FindDiagonal(column);
-  diagonal_[row] = FindDiagonal(row);
-  diagonal_[step] = FindDiagonal(step);
+  diagonal_[column] = FindDiagonal(column, step);
+  diagonal_[row] = FindDiagonal(row, step);
+  diagonal_[step] = FindDiagonal(step, step);
   RecomputeProductCountingSingletons(step);
 }
 
-void SparseMatrix::ExchangeRows(int upper, int lower) {
+void SparseMatrix::ExchangeRows(int step, int lower) {
   // Walk both rows by ascending column; each element keeps its address and moves within its
-  // column list to the other row.
-  MatrixElement* in_upper = first_in_row_[upper];
+  // column list to the other row. The columns of the pivots already chosen are walked by nothing
+  // until the ordering ends, so there only the row numbers change, and SortListsAfterOrdering
+  // puts those columns back in order once.
+  MatrixElement* in_step = first_in_row_[step];
   MatrixElement* in_lower = first_in_row_[lower];
-  while (in_upper != nullptr || in_lower != nullptr) {
-    int upper_column = in_upper != nullptr ? in_upper->column : INT_MAX;
+  while (in_step != nullptr || in_lower != nullptr) {
+    int step_column = in_step != nullptr ? in_step->column : INT_MAX;
     int lower_column = in_lower != nullptr ? in_lower->column : INT_MAX;
-    if (upper_column < lower_column) {
-      MatrixElement* next = in_upper->next_in_row;
-      MoveWithinList<&MatrixElement::next_in_column, &MatrixElement::row>(
-          &first_in_column_[upper_column], in_upper, lower);
-      in_upper = next;
-    } else if (lower_column < upper_column) {
+    if (step_column < lower_column) {
+      MatrixElement* next = in_step->next_in_row;
+      if (step_column < step) {
+        in_step->row = lower;
+      } else {
+        MoveWithinList<&MatrixElement::next_in_column, &MatrixElement::row>(
+            ActiveColumnLink(step_column, step), in_step, lower);
+      }
+      in_step = next;
+    } else if (lower_column < step_column) {
       MatrixElement* next = in_lower->next_in_row;
-      MoveWithinList<&MatrixElement::next_in_column, &MatrixElement::row>(
-          &first_in_column_[lower_column], in_lower, upper);
+      if (lower_column < step) {
+        in_lower->row = step;
+      } else {
+        MoveWithinList<&MatrixElement::next_in_column, &MatrixElement::row>(
+            ActiveColumnLink(lower_column, step), in_lower, step);
+      }
       in_lower = next;
     } else {
-      MatrixElement* next_upper = in_upper->next_in_row;
+      MatrixElement* next_step = in_step->next_in_row;
       MatrixElement* next_lower = in_lower->next_in_row;
-      TradeWithinList<&MatrixElement::next_in_column, &MatrixElement::row>(
-          &first_in_column_[upper_column], in_upper, in_lower);
-      in_upper = next_upper;
+      if (step_column < step) {
+        std::swap(in_step->row, in_lower->row);
+      } else {
+        TradeWithinList<&MatrixElement::next_in_column, &MatrixElement::row>(
+            ActiveColumnLink(step_column, step), in_step, in_lower);
+      }
+      in_step = next_step;
       in_lower = next_lower;
     }
   }
-  std::swap(first_in_row_[upper], first_in_row_[lower]);
-  if (internal_vectors_) std::swap(row_count_[upper], row_count_[lower]);
-  std::swap(internal_to_external_row_[upper], internal_to_external_row_[lower]);
-  external_to_internal_row_[internal_to_external_row_[upper]] = upper;
+  std::swap(first_in_row_[step], first_in_row_[lower]);
+  std::swap(last_left_in_row_[step], last_left_in_row_[lower]);
+  std::swap(row_count_[step], row_count_[lower]);
+  std::swap(internal_to_external_row_[step], internal_to_external_row_[lower]);
+  external_to_internal_row_[internal_to_external_row_[step]] = step;
   external_to_internal_row_[internal_to_external_row_[lower]] = lower;
 }
 
-void SparseMatrix::ExchangeColumns(int left, int right) {
-  MatrixElement* in_left = first_in_column_[left];
+void SparseMatrix::ExchangeColumns(int step, int right) {
+  // As ExchangeRows, with rows and columns interchanged.
+  MatrixElement* in_step = first_in_column_[step];
   MatrixElement* in_right = first_in_column_[right];
-  while (in_left != nullptr || in_right != nullptr) {
-    int left_row = in_left != nullptr ? in_left->row : INT_MAX;
+  while (in_step != nullptr || in_right != nullptr) {
+    int step_row = in_step != nullptr ? in_step->row : INT_MAX;
     int right_row = in_right != nullptr ? in_right->row : INT_MAX;
-    if (left_row < right_row) {
-      MatrixElement* next = in_left->next_in_column;
-      MoveWithinList<&MatrixElement::next_in_row, &MatrixElement::column>(
-          &first_in_row_[left_row], in_left, right);
-      in_left = next;
-    } else if (right_row < left_row) {
+    if (step_row < right_row) {
+      MatrixElement* next = in_step->next_in_column;
+      if (step_row < step) {
+        in_step->column = right;
+      } else {
+        MoveWithinList<&MatrixElement::next_in_row, &MatrixElement::column>(
+            ActiveRowLink(step_row, step), in_step, right);
+      }
+      in_step = next;
+    } else if (right_row < step_row) {
       MatrixElement* next = in_right->next_in_column;
-      MoveWithinList<&MatrixElement::next_in_row, &MatrixElement::column>(
-          &first_in_row_[right_row], in_right, left);
+      if (right_row < step) {
+        in_right->column = step;
+      } else {
+        MoveWithinList<&MatrixElement::next_in_row, &MatrixElement::column>(
+            ActiveRowLink(right_row, step), in_right, step);
+      }
       in_right = next;
     } else {
-      MatrixElement* next_left = in_left->next_in_column;
+      MatrixElement* next_step = in_step->next_in_column;
       MatrixElement* next_right = in_right->next_in_column;
-      TradeWithinList<&MatrixElement::next_in_row, &MatrixElement::column>(
-          &first_in_row_[left_row], in_left, in_right);
-      in_left = next_left;
+      if (step_row < step) {
+        std::swap(in_step->column, in_right->column);
+      } else {
+        TradeWithinList<&MatrixElement::next_in_row, &MatrixElement::column>(
+            ActiveRowLink(step_row, step), in_step, in_right);
+      }
+      in_step = next_step;
       in_right = next_right;
     }
   }
-  std::swap(first_in_column_[left], first_in_column_[right]);
-  if (internal_vectors_) std::swap(column_count_[left], column_count_[right]);
-  std::swap(internal_to_external_column_[left], internal_to_external_column_[right]);
-  external_to_internal_column_[internal_to_external_column_[left]] = left;
+  std::swap(first_in_column_[step], first_in_column_[right]);
+  std::swap(last_upper_in_column_[step], last_upper_in_column_[right]);
+  std::swap(column_count_[step], column_count_[right]);
+  std::swap(internal_to_external_column_[step], internal_to_external_column_[right]);
+  external_to_internal_column_[internal_to_external_column_[step]] = step;
   external_to_internal_column_[internal_to_external_column_[right]] = right;
 }
 
-MatrixElement* SparseMatrix::FindDiagonal(int index) const {
-  MatrixElement* element = first_in_column_[index];
+MatrixElement* SparseMatrix::FindDiagonal(int index, int step) {
+  MatrixElement* element = *ActiveColumnLink(index, step);
   while (element != nullptr && element->row < index) element = element->next_in_column;
   return element != nullptr && element->row == index ? element : nullptr;
 }
 
 // --- Fill-ins -----------------------------------------------------------------------------------
 
-MatrixElement* SparseMatrix::CreateFillin(int row, int column) {
-  MatrixElement** column_link = &first_in_column_[column];
-  while (*column_link != nullptr && (*column_link)->row < row) {
-    column_link = &(*column_link)->next_in_column;
-  }
-  if (*column_link != nullptr && (*column_link)->row == row) return *column_link;
-  return CreateFillinAt(row, column, column_link, &first_in_row_[row]);
-}
-
-MatrixElement* SparseMatrix::CreateFillinAt(int row, int column, MatrixElement** column_link,
-                                            MatrixElement** row_search_from) {
+MatrixElement* SparseMatrix::CreateFillin(int row, int column, MatrixElement** column_link,
+                                          MatrixElement** row_search_from) {
   MatrixElement* element = nullptr;
   try {
     element = TakeElement(fillin_pool_);
@@ -522,6 +587,7 @@ MatrixElement* SparseMatrix::CreateFillinAt(int row, int column, MatrixElement**
   }
   element->row = row;
   element->column = column;
+  element->movable_fillin = true;
   element->next_in_column = *column_link;
   *column_link = element;
   InsertIntoRow(element, row_search_from);

@@ -75,6 +75,15 @@ TEST_P(RandomSystems, MatchDenseLuThenRefactorKeepsOrderWithNewValues) {
     EXPECT_EQ(PivotOrder(*matrix), order);
     EXPECT_EQ(matrix->ElementCount(), elements);
   }
+
+  // New couplings after factoring (outside the structure, unless the random fill has them): the
+  // next factorization orders the permuted matrix anew.
+  if (c.size < 3) return;
+  System grown = sparse_test::WithNewValues(system, c.seed + 3, c.complex);
+  for (int i = 1; i <= 3; ++i) grown.entries.push_back({i, c.size + 1 - i, Complex(0.01 * i, 0.0)});
+  grown.Reserve(*matrix);
+  EXPECT_LT(SolveAgainstDense(*matrix, grown, c.complex, c.seed + 300), 1e-10);
+  EXPECT_FALSE(matrix->NeedsOrdering());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,24 +121,30 @@ TEST(SparseMatrixFactor, NewElementAfterFactoringOrdersAnewButAFillinDoesNot) {
   ASSERT_EQ(matrix->ElementCount(), 14);  // 12 entries and two fill-ins
 
   // All products tie, so node 1 goes first and fills in between nodes 2 and 4. Asking for those
-  // positions finds the fill-ins: no new element, the order stands. Nodes 1 and 3 are new.
+  // positions finds the fill-ins: no new element, the order stands, and the addresses handed out
+  // carry what is stamped there into the next factorization.
   EXPECT_EQ(matrix->ExternalRowAt(1), 1);
-  matrix->GetElement(2, 4);
-  matrix->GetElement(4, 2);
-  EXPECT_EQ(matrix->ElementCount(), 14);
-  EXPECT_FALSE(matrix->NeedsOrdering());
-  matrix->GetElement(1, 3);
-  EXPECT_EQ(matrix->ElementCount(), 15);
-  EXPECT_TRUE(matrix->NeedsOrdering());
-
-  // The system with its new coupling still solves, through a fresh ordering.
-  ring.entries.push_back({1, 3, -0.5});
-  ring.entries.push_back({3, 1, -0.25});
+  std::vector<int> order = PivotOrder(*matrix);
   ring.entries.push_back({2, 4, -0.5});
   ring.entries.push_back({4, 2, -0.25});
   ring.Reserve(*matrix);
-  EXPECT_LT(SolveAgainstDense(*matrix, ring, false, 2), 1e-12);
+  EXPECT_EQ(matrix->ElementCount(), 14);
   EXPECT_FALSE(matrix->NeedsOrdering());
+  EXPECT_LT(SolveAgainstDense(*matrix, ring, false, 2), 1e-12);
+  EXPECT_EQ(PivotOrder(*matrix), order);
+
+  // Nodes 1 and 3 are new neighbours: the next factorization orders anew, and the fill-in
+  // addresses handed out before stay valid through it.
+  ring.entries.push_back({1, 3, -0.5});
+  ring.entries.push_back({3, 1, -0.25});
+  ring.Reserve(*matrix);
+  EXPECT_EQ(matrix->ElementCount(), 16);
+  EXPECT_TRUE(matrix->NeedsOrdering());
+  EXPECT_LT(SolveAgainstDense(*matrix, ring, false, 3), 1e-12);
+  EXPECT_FALSE(matrix->NeedsOrdering());
+  std::vector<double*> handed_out = ring.addresses;
+  ring.Reserve(*matrix);
+  EXPECT_EQ(ring.addresses, handed_out);
 }
 
 TEST(SparseMatrixFactor, SingularSystemsReportSingularMatrix) {

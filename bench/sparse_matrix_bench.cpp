@@ -1,0 +1,317 @@
+// The sparse matrix on circuit-shaped systems: order-and-factor, refactorization (with the load
+// that precedes it in every Newton iteration) and solution, at 1,000, 10,000 and 100,000 unknowns,
+// beside SuiteSparse KLU on the same matrices when KLU is installed.
+//
+// Shapes: a 2D resistor mesh driven by a voltage source; a ring of CMOS inverters (linearised
+// MOSFET and capacitor stamps, every PMOS source on the supply node); an RC ladder driven by a
+// voltage source.
+//
+// Run from an optimised build: build-rel/bench/sparse_matrix_bench
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "engine/sparse_matrix.h"
+
+#ifdef QNTR_HAVE_KLU
+#include <klu.h>
+#endif
+
+namespace {
+
+constexpr double kPivotThreshold = 1e-3;
+
+// One stamp of a load pass: a value added to entry (row, column), by external index.
+struct Stamp {
+  int row;
+  int column;
+  double value;
+};
+
+struct Circuit {
+  int unknowns = 0;
+  std::vector<Stamp> stamps;
+
+  void Add(int row, int column, double value) {
+    if (row != 0 && column != 0) stamps.push_back({row, column, value});
+  }
+  void Conductance(int a, int b, double g) {
+    Add(a, a, g);
+    Add(b, b, g);
+    Add(a, b, -g);
+    Add(b, a, -g);
+  }
+  // A voltage source from node a to node b with its branch current as unknown `branch`.
+  void VoltageSource(int a, int b, int branch) {
+    Add(a, branch, 1.0);
+    Add(b, branch, -1.0);
+    Add(branch, a, 1.0);
+    Add(branch, b, -1.0);
+  }
+  // A MOSFET linearised at its operating point: output conductance gds and transconductance gm.
+  void Mosfet(int drain, int gate, int source, double gm, double gds) {
+    Add(drain, drain, gds);
+    Add(drain, source, -gds - gm);
+    Add(drain, gate, gm);
+    Add(source, drain, -gds);
+    Add(source, source, gds + gm);
+    Add(source, gate, -gm);
+  }
+};
+
+Circuit ResistorMesh(int unknowns) {
+  int side = static_cast<int>(std::sqrt(static_cast<double>(unknowns - 1)));
+  std::mt19937 generator(1);
+  std::uniform_real_distribution<double> resistance(1e3, 1e4);
+  Circuit circuit;
+  auto node = [side](int x, int y) { return y * side + x + 1; };
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      if (x + 1 < side) circuit.Conductance(node(x, y), node(x + 1, y), 1.0 / resistance(generator));
+      if (y + 1 < side) circuit.Conductance(node(x, y), node(x, y + 1), 1.0 / resistance(generator));
+      circuit.Conductance(node(x, y), 0, 1e-12);
+    }
+  }
+  int branch = side * side + 1;
+  circuit.VoltageSource(node(0, 0), 0, branch);
+  circuit.unknowns = branch;
+  return circuit;
+}
+
+Circuit InverterRing(int unknowns) {
+  int stages = unknowns - 2;
+  int supply = stages + 1;
+  int branch = stages + 2;
+  std::mt19937 generator(2);
+  std::uniform_real_distribution<double> spread(0.5, 1.5);
+  Circuit circuit;
+  for (int stage = 1; stage <= stages; ++stage) {
+    int input = stage == 1 ? stages : stage - 1;
+    int output = stage;
+    circuit.Mosfet(output, input, 0, 1e-4 * spread(generator), 1e-6 * spread(generator));
+    circuit.Mosfet(output, input, supply, 2e-4 * spread(generator), 2e-6 * spread(generator));
+    circuit.Conductance(input, output, 1e-15 / 1e-11 * spread(generator));  // gate-drain charge
+    circuit.Conductance(output, 0, 1e-14 / 1e-11 * spread(generator));      // load capacitance
+    circuit.Conductance(output, 0, 1e-12);                                  // Gmin
+  }
+  circuit.VoltageSource(supply, 0, branch);
+  circuit.unknowns = branch;
+  return circuit;
+}
+
+Circuit RcLadder(int unknowns) {
+  int nodes = unknowns - 1;
+  Circuit circuit;
+  for (int n = 1; n <= nodes; ++n) {
+    if (n < nodes) circuit.Conductance(n, n + 1, 1e-3);
+    circuit.Conductance(n, 0, 1e-12 / 1e-9);  // capacitor companion, C / h
+  }
+  circuit.VoltageSource(1, 0, nodes + 1);
+  circuit.unknowns = nodes + 1;
+  return circuit;
+}
+
+using ShapeBuilder = Circuit (*)(int);
+
+const Circuit& CachedCircuit(ShapeBuilder builder, int unknowns) {
+  static std::map<std::pair<ShapeBuilder, int>, Circuit> cache;
+  auto key = std::make_pair(builder, unknowns);
+  auto found = cache.find(key);
+  if (found == cache.end()) found = cache.emplace(key, builder(unknowns)).first;
+  return found->second;
+}
+
+// --- Our matrix ---------------------------------------------------------------------------------
+
+struct LoadedMatrix {
+  std::unique_ptr<SparseMatrix> matrix;
+  std::vector<double*> addresses;
+
+  explicit LoadedMatrix(const Circuit& circuit) {
+    CreateSparseMatrix(matrix, kPivotThreshold);
+    addresses.reserve(circuit.stamps.size());
+    for (const Stamp& stamp : circuit.stamps) {
+      addresses.push_back(matrix->GetElement(stamp.row, stamp.column));
+    }
+  }
+  void Load(const Circuit& circuit) {
+    matrix->Clear();
+    for (size_t i = 0; i < addresses.size(); ++i) *addresses[i] += circuit.stamps[i].value;
+  }
+};
+
+std::vector<double> RightHandSide(int unknowns) {
+  std::vector<double> rhs(static_cast<size_t>(unknowns) + 1, 0.0);
+  for (int i = 1; i <= unknowns; ++i) rhs[static_cast<size_t>(i)] = 1e-3 * ((i % 7) - 3);
+  return rhs;
+}
+
+void OrderAndFactor(benchmark::State& state, ShapeBuilder shape) {
+  const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
+  int fill = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto loaded = std::make_unique<LoadedMatrix>(circuit);
+    loaded->Load(circuit);
+    int before = loaded->matrix->ElementCount();
+    state.ResumeTiming();
+    loaded->matrix->Preorder();
+    if (loaded->matrix->FactorReal(0.0, false) != 0) state.SkipWithError("factor failed");
+    state.PauseTiming();
+    fill = loaded->matrix->ElementCount() - before;
+    loaded.reset();
+    state.ResumeTiming();
+  }
+  state.counters["fill"] = fill;
+}
+
+void Refactor(benchmark::State& state, ShapeBuilder shape) {
+  const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
+  LoadedMatrix loaded(circuit);
+  loaded.Load(circuit);
+  loaded.matrix->Preorder();
+  if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("factor failed");
+  for (auto _ : state) {
+    loaded.Load(circuit);
+    if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("refactor failed");
+  }
+  state.counters["elements"] = loaded.matrix->ElementCount();
+}
+
+void Solve(benchmark::State& state, ShapeBuilder shape) {
+  const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
+  LoadedMatrix loaded(circuit);
+  loaded.Load(circuit);
+  loaded.matrix->Preorder();
+  if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("factor failed");
+  std::vector<double> rhs = RightHandSide(circuit.unknowns);
+  std::vector<double> solution(rhs.size(), 0.0);
+  for (auto _ : state) {
+    loaded.matrix->Solve(rhs, solution);
+    benchmark::DoNotOptimize(solution.data());
+  }
+}
+
+// --- KLU on the same matrices ------------------------------------------------------------------
+
+#ifdef QNTR_HAVE_KLU
+// The circuit in compressed columns (0-based), with each stamp's place in the value array.
+struct KluSystem {
+  int n = 0;
+  std::vector<int> column_start;
+  std::vector<int> row_index;
+  std::vector<double> values;
+  std::vector<int> stamp_slot;
+  klu_common common{};
+  klu_symbolic* symbolic = nullptr;
+  klu_numeric* numeric = nullptr;
+
+  explicit KluSystem(const Circuit& circuit) : n(circuit.unknowns) {
+    std::vector<std::pair<int, int>> positions;  // (column, row), 0-based
+    for (const Stamp& s : circuit.stamps) positions.emplace_back(s.column - 1, s.row - 1);
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    column_start.assign(static_cast<size_t>(n) + 1, 0);
+    for (auto [column, row] : positions) {
+      ++column_start[static_cast<size_t>(column) + 1];
+      row_index.push_back(row);
+    }
+    for (int c = 0; c < n; ++c) column_start[static_cast<size_t>(c) + 1] += column_start[static_cast<size_t>(c)];
+    values.assign(positions.size(), 0.0);
+    for (const Stamp& s : circuit.stamps) {
+      auto at = std::lower_bound(positions.begin(), positions.end(), std::make_pair(s.column - 1, s.row - 1));
+      stamp_slot.push_back(static_cast<int>(at - positions.begin()));
+    }
+    klu_defaults(&common);
+  }
+  ~KluSystem() {
+    if (numeric != nullptr) klu_free_numeric(&numeric, &common);
+    if (symbolic != nullptr) klu_free_symbolic(&symbolic, &common);
+  }
+  void Load(const Circuit& circuit) {
+    std::fill(values.begin(), values.end(), 0.0);
+    for (size_t i = 0; i < stamp_slot.size(); ++i) values[static_cast<size_t>(stamp_slot[i])] += circuit.stamps[i].value;
+  }
+  bool AnalyzeAndFactor() {
+    symbolic = klu_analyze(n, column_start.data(), row_index.data(), &common);
+    if (symbolic == nullptr) return false;
+    numeric = klu_factor(column_start.data(), row_index.data(), values.data(), symbolic, &common);
+    return numeric != nullptr;
+  }
+};
+
+void KluOrderAndFactor(benchmark::State& state, ShapeBuilder shape) {
+  const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
+  KluSystem system(circuit);
+  system.Load(circuit);
+  double fill = 0;
+  for (auto _ : state) {
+    if (!system.AnalyzeAndFactor()) state.SkipWithError("klu failed");
+    state.PauseTiming();
+    fill = system.numeric->lnz + system.numeric->unz - static_cast<double>(system.values.size());
+    klu_free_numeric(&system.numeric, &system.common);
+    klu_free_symbolic(&system.symbolic, &system.common);
+    state.ResumeTiming();
+  }
+  state.counters["fill"] = fill;
+}
+
+void KluRefactor(benchmark::State& state, ShapeBuilder shape) {
+  const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
+  KluSystem system(circuit);
+  system.Load(circuit);
+  if (!system.AnalyzeAndFactor()) state.SkipWithError("klu failed");
+  for (auto _ : state) {
+    system.Load(circuit);
+    klu_refactor(system.column_start.data(), system.row_index.data(), system.values.data(),
+                 system.symbolic, system.numeric, &system.common);
+  }
+  state.counters["lu_entries"] = system.numeric->lnz + system.numeric->unz;
+}
+
+void KluSolve(benchmark::State& state, ShapeBuilder shape) {
+  const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
+  KluSystem system(circuit);
+  system.Load(circuit);
+  if (!system.AnalyzeAndFactor()) state.SkipWithError("klu failed");
+  std::vector<double> rhs = RightHandSide(circuit.unknowns);
+  std::vector<double> b(static_cast<size_t>(circuit.unknowns));
+  for (auto _ : state) {
+    std::copy(rhs.begin() + 1, rhs.end(), b.begin());
+    klu_solve(system.symbolic, system.numeric, circuit.unknowns, 1, b.data(), &system.common);
+    benchmark::DoNotOptimize(b.data());
+  }
+}
+#endif
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+#define QNTR_SPARSE_BENCHMARKS(Shape)                                               \
+  BENCHMARK_CAPTURE(OrderAndFactor, Shape, Shape)->Apply(Sizes);                    \
+  BENCHMARK_CAPTURE(Refactor, Shape, Shape)->Apply(Sizes);                          \
+  BENCHMARK_CAPTURE(Solve, Shape, Shape)->Apply(Sizes);
+
+QNTR_SPARSE_BENCHMARKS(ResistorMesh)
+QNTR_SPARSE_BENCHMARKS(InverterRing)
+QNTR_SPARSE_BENCHMARKS(RcLadder)
+
+#ifdef QNTR_HAVE_KLU
+#define QNTR_KLU_BENCHMARKS(Shape)                                                  \
+  BENCHMARK_CAPTURE(KluOrderAndFactor, Shape, Shape)->Apply(Sizes);                 \
+  BENCHMARK_CAPTURE(KluRefactor, Shape, Shape)->Apply(Sizes);                       \
+  BENCHMARK_CAPTURE(KluSolve, Shape, Shape)->Apply(Sizes);
+
+QNTR_KLU_BENCHMARKS(ResistorMesh)
+QNTR_KLU_BENCHMARKS(InverterRing)
+QNTR_KLU_BENCHMARKS(RcLadder)
+#endif
