@@ -1,0 +1,144 @@
+// The simulator's device lists: one program-wide list per device kind (resistors, capacitors,
+// diodes, sources, MOSFETs, digital primitives, the time event queue...), 40 in all. The netlist
+// build fills them, the set-up and load passes and the analyses walk them, and the end of an
+// analysis empties them.
+//
+// Every device record derives from DeviceRecord, so that one list type holds every kind; a
+// kind's own record (declared with its device code) adds its fields. The list makes its records
+// with the row's factory, value-initialised, so a new record's plain fields are zero; what a
+// record owns (compiled expressions, tables, arrays) is released by its destructor when the
+// record leaves the list.
+//
+// Each list also carries two device-kind flag bytes. They tell the kind's load routine which
+// optional quantities the compiled plot expressions need: flag A terminal currents, flag B
+// powers. The expression compiler raises bits in them while it compiles plot expressions;
+// ResetDeviceTypeFlags sets them back to 1 around the operating point and the transient run.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/item_list.h"
+
+// The first part of every device record: the list link and the record's tag.
+struct DeviceRecord : ItemNode<DeviceRecord> {
+  virtual ~DeviceRecord() = default;
+
+  // The branch unknowns the device adds after the node unknowns (a voltage source's current, a
+  // current-sensing or a line's branches), numbered by NumberStateVariables: how many, and where
+  // its first one is. Kinds with branches override both.
+  virtual int BranchRowCount() const { return 0; }
+  virtual void SetFirstBranchRow(int row) { (void)row; }
+};
+
+// Makes a new value-initialised record of a kind; throws std::bad_alloc when memory runs out.
+using DeviceRecordFactory = DeviceRecord* (*)();
+
+template <class Record>
+DeviceRecord* MakeDeviceRecord() {
+  return new Record();
+}
+
+struct DeviceList {
+  ItemList<DeviceRecord> items;
+  size_t elementSize = sizeof(DeviceRecord);  // size of the kind's record
+  DeviceRecordFactory makeRecord = &MakeDeviceRecord<DeviceRecord>;
+  uint8_t flagA = 1;  // device-kind flag A: terminal currents wanted
+  uint8_t flagB = 1;  // device-kind flag B: powers wanted
+};
+
+// The rows of the device list table, in table order.
+enum DeviceListRow : int {
+  kResistorList = 0,
+  kCapacitorList = 1,
+  kInductorList = 2,
+  kDiodeList = 3,
+  kSineSourceList = 4,
+  kInductorCouplingList = 5,
+  kBipolarTransistorList = 6,
+  kMosfetList = 7,
+  kJfetList = 8,
+  kOpampList = 9,
+  kPulseSourceList = 10,
+  kLinearDependentSourceList = 11,
+  kLaplaceFormulaSourceList = 12,
+  kFunctionSourceList = 13,
+  kTableSourceList = 14,
+  kLaplaceTableSourceList = 15,
+  kSwitchList = 16,
+  kIdealTransmissionLineList = 17,
+  kUserSourceList = 18,
+  kMutualInductanceList = 19,
+  kGaAsFetList = 20,
+  kVoltageSwitchList = 21,
+  kCurrentSwitchList = 22,
+  kPolynomialSourceList = 23,
+  kIndependentSourceList = 24,
+  kPartNameList = 25,
+  kTimeEventList = 26,
+  kAtoDInterfaceList = 27,
+  kDtoAInterfaceList = 28,
+  kLogicExpList = 29,
+  kPinDelayList = 30,
+  kLossyTransmissionLineList = 31,
+  kDigitalDeviceList = 32,
+  kConstraintList = 33,
+  kSevenSegmentList = 34,
+  kDigitalLedList = 35,
+  kSampleAndHoldList = 36,
+  kPlaDataList = 37,
+  kAdcList = 38,
+  kDacList = 39,
+};
+constexpr int kDeviceListCount = 40;
+
+// One row of the device list table: the kind of device, the size of its record and the factory
+// that makes one.
+struct DeviceListTableRow {
+  const char* kind;
+  size_t elementSize;
+  DeviceRecordFactory makeRecord;
+};
+
+extern const std::array<DeviceListTableRow, kDeviceListCount> DeviceListTable;
+
+// The 40 device lists, indexed by DeviceListRow.
+extern std::array<DeviceList, kDeviceListCount> DeviceLists;
+
+// The component definition whose device list also takes the flags of the lossy line list.
+constexpr int kTransmissionLineDefinition = 15;
+
+// The device list row of a component definition, or -1 when the definition has none (or is
+// outside 0 to 135).
+int DeviceListOfDefinition(int definition);
+
+// Stores the insertion order of new nodes (1 head, 2 tail) and returns it.
+int32_t SetListHeadInsert(int32_t value);
+
+// A new zeroed record of the list's kind with the tag, linked by the insertion order; null when
+// memory runs out (the list is unchanged), which the caller reports as 15002.
+DeviceRecord* ListAddNew(DeviceList& list, int32_t tag);
+
+// Destroys every record from the head on, in list order; the list is left empty.
+void ListClear(DeviceList& list);
+
+// Unlinks and destroys the record; returns its former successor. A null record changes nothing.
+DeviceRecord* ListRemove(DeviceList& list, DeviceRecord* node);
+
+size_t ListElementSize(const DeviceList& list);
+
+// At start-up: each list's record size and factory from the table.
+void InitDeviceLists();
+
+// Empties the 40 lists in table order.
+void ClearAllDeviceLists();
+
+// OR the bits into flag A (or B) of the definition's device list when it has one; the
+// transmission line definition's bits also go to the lossy line list. Return the definition.
+int SetDeviceTypeFlagA(int definition, uint8_t bits);
+int SetDeviceTypeFlagB(int definition, uint8_t bits);
+
+// Sets both flag bytes of every list that a component definition owns to 1, and of the lossy
+// line list, which shares the transmission line definition's flags.
+void ResetDeviceTypeFlags();

@@ -1,0 +1,62 @@
+#include "engine/recording_run_host.h"
+
+#include "platform/system/clock.h"
+
+void RecordingRunHost::ScriptKeys(std::initializer_list<int> keys) {
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+}
+
+void RecordingRunHost::SetWindows(MessageWindow* main_window, MessageWindow* plot_window) {
+  main_window_ = main_window;
+  plot_window_ = plot_window;
+}
+
+void RecordingRunHost::ClearRecord() {
+  runs_.clear();
+  status_prompts_.clear();
+  mode_text_shown_ = 0;
+  key_reads_ = 0;
+  erase_count_ = 0;
+  plotting_stopped_ = false;
+  limits_dialog_opened_ = 0;
+  focused_field_.reset();
+  focused_row_.reset();
+  last_run_completed_ = true;
+}
+
+int RecordingRunHost::PollKeyPress() {
+  ++key_reads_;
+  if (keys_.empty()) return 0;
+  const int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+double RecordingRunHost::NowSeconds() { return clock_ ? *clock_ : ::NowSeconds(); }
+
+void RecordingRunHost::BeginRun(int analysis_kind) {
+  RecordedRun run;
+  run.analysisKind = analysis_kind;
+  runs_.push_back(std::move(run));
+}
+
+void RecordingRunHost::AcceptPoint(double x, std::span<const double> values) {
+  // A point outside a begun run still gets a run of its own, so that no point is lost.
+  if (runs_.empty() || runs_.back().ended) runs_.emplace_back();
+  RecordedRun& run = runs_.back();
+  run.x.push_back(x);
+  run.values.emplace_back(values.begin(), values.end());
+}
+
+void RecordingRunHost::EndRun(int result) {
+  if (runs_.empty() || runs_.back().ended) runs_.emplace_back();
+  runs_.back().ended = true;
+  runs_.back().result = result;
+}
+
+void RecordingRunHost::TogglePlotUpdates(RunDrawTarget*) { plot_updates_ = !plot_updates_; }
+
+MessageWindow* RecordingRunHost::OpenLimitsDialog() {
+  ++limits_dialog_opened_;
+  return limits_dialog_;
+}

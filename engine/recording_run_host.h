@@ -1,0 +1,96 @@
+// The headless RunHost: runs without windows (tests, batch runs) go through it. It records every
+// run with its accepted points, so the waveforms can be read after the run, takes the keys a
+// user would press from a script, and reads either the real clock or a clock set by the caller.
+#pragma once
+
+#include <deque>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/run_host.h"
+
+struct RecordedRun {
+  int analysisKind = -1;
+  std::vector<double> x;                    // X value of each accepted point
+  std::vector<std::vector<double>> values;  // plotted values of each accepted point
+  bool ended = false;
+  int result = 0;  // the result code the run ended with
+};
+
+class RecordingRunHost : public RunHost {
+ public:
+  // Keys PollKeyPress returns, one a call, in order; 0 once the script has run out.
+  void ScriptKeys(std::initializer_list<int> keys);
+  // Fixes the clock at the time (seconds); without it the real clock is read.
+  void SetClock(double seconds) { clock_ = seconds; }
+  void SetQuietRun(bool quiet) { quiet_run_ = quiet; }
+  void SetPlotRunMode(int mode) { run_mode_ = mode; }
+  void SetStatusBarShown(bool shown) { status_bar_shown_ = shown; }
+  // Whether OpenLimitsDialog succeeds; the dialog it returns is `dialog`.
+  void SetLimitsDialog(MessageWindow* dialog) { limits_dialog_ = dialog; }
+  void SetWindows(MessageWindow* main_window, MessageWindow* plot_window);
+
+  const std::vector<RecordedRun>& Runs() const { return runs_; }
+  const std::vector<std::string>& StatusPrompts() const { return status_prompts_; }
+  int ModeTextShown() const { return mode_text_shown_; }
+  int KeyReads() const { return key_reads_; }
+  bool PlotUpdates() const { return plot_updates_; }
+  int EraseCount() const { return erase_count_; }
+  bool PlottingStopped() const { return plotting_stopped_; }
+  int LimitsDialogOpened() const { return limits_dialog_opened_; }
+  std::optional<int> FocusedLimitsField() const { return focused_field_; }
+  std::optional<int> FocusedWaveformRow() const { return focused_row_; }
+  bool LastRunCompleted() const { return last_run_completed_; }
+  bool WindowsArranged() const { return windows_arranged_; }
+
+  // Forgets the runs and the recorded calls; the settings stay.
+  void ClearRecord();
+
+  bool StatusBarShown() const override { return status_bar_shown_; }
+  void ShowModeText() override { ++mode_text_shown_; }
+  void ShowStatusPrompt(const std::string& text) override { status_prompts_.push_back(text); }
+  bool QuietRun() const override { return quiet_run_; }
+  int PlotRunMode() const override { return run_mode_; }
+  int PollKeyPress() override;
+  double NowSeconds() override;
+  MessageWindow* MainWindow() override { return main_window_; }
+  MessageWindow* PlotWindow() override { return plot_window_; }
+  void ArrangeRunWindows() override { windows_arranged_ = true; }
+  void RestoreWindowsAfterRun() override { windows_arranged_ = false; }
+  void BeginRun(int analysis_kind) override;
+  void AcceptPoint(double x, std::span<const double> values) override;
+  void EndRun(int result) override;
+  void TogglePlotUpdates(RunDrawTarget* target) override;
+  void EraseNow() override { ++erase_count_; }
+  void StopPlotting() override { plotting_stopped_ = true; }
+  MessageWindow* OpenLimitsDialog() override;
+  void FocusLimitsField(int field_index) override { focused_field_ = field_index; }
+  void FocusWaveformRow(int row_index) override { focused_row_ = row_index; }
+  void ClearLastRunCompleted() override { last_run_completed_ = false; }
+
+ private:
+  std::deque<int> keys_;
+  std::optional<double> clock_;
+  bool quiet_run_ = false;
+  int run_mode_ = 0;
+  bool status_bar_shown_ = true;
+  MessageWindow* limits_dialog_ = nullptr;
+  MessageWindow* main_window_ = nullptr;
+  MessageWindow* plot_window_ = nullptr;
+
+  std::vector<RecordedRun> runs_;
+  std::vector<std::string> status_prompts_;
+  int mode_text_shown_ = 0;
+  int key_reads_ = 0;
+  bool plot_updates_ = true;
+  int erase_count_ = 0;
+  bool plotting_stopped_ = false;
+  int limits_dialog_opened_ = 0;
+  std::optional<int> focused_field_;
+  std::optional<int> focused_row_;
+  bool last_run_completed_ = true;
+  bool windows_arranged_ = false;
+};

@@ -1,0 +1,81 @@
+// RunHost: what a simulation run needs of the program around it. A run executes on the
+// user-interface thread; through this interface it shows its status, reads keys and lets
+// waiting window events be handled, reads the clock its CPU-time limit is measured by, arranges
+// the windows around the run, and hands each accepted point to the plot view.
+//
+// The windowed layer implements it with the analysis plot window and the main frame. The
+// headless implementation (RecordingRunHost) records every accepted point, so tests and batch
+// runs can read the waveforms, and takes its keys from a script.
+#pragma once
+
+#include <span>
+#include <string>
+
+class MessageWindow;
+
+// The drawing context of the plot view that a run draws through (windowed layer only).
+class RunDrawTarget;
+
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+
+  // Status bar.
+  virtual bool StatusBarShown() const = 0;
+  // Shows the mode text of the main window's status bar.
+  virtual void ShowModeText() = 0;
+  // Shows a text in the status bar's prompt pane (an empty text clears it).
+  virtual void ShowStatusPrompt(const std::string& text) = 0;
+
+  // The run's surroundings.
+  // Whether the run is quiet: no analysis window, limits dialog, window changes or status texts
+  // (Dynamic DC, transfer function, sensitivity and filter designer runs).
+  virtual bool QuietRun() const = 0;
+  // The run mode of the current plot view: 0 normal, 3 reads no keys.
+  virtual int PlotRunMode() const = 0;
+  // Handles the waiting window events one by one until a key is pressed; returns that key's
+  // code without handling it, or 0 when no key is waiting.
+  virtual int PollKeyPress() = 0;
+  // The clock of the CPU-time limit, in seconds.
+  virtual double NowSeconds() = 0;
+
+  // Windows around a run.
+  virtual MessageWindow* MainWindow() = 0;
+  // The analysis plot window, the owner of messages about the run; null when there is none.
+  virtual MessageWindow* PlotWindow() = 0;
+  // Before a run: the windows that a run hides are hidden and the analysis windows placed.
+  virtual void ArrangeRunWindows() = 0;
+  // After a run: the hidden windows come back.
+  virtual void RestoreWindowsAfterRun() = 0;
+
+  // The plot view's side of a run.
+  // A run of an analysis kind (0 transient, 1 AC, 2 DC) begins.
+  virtual void BeginRun(int analysis_kind) = 0;
+  // An accepted point: the X value (time, frequency or sweep value) and the values of the
+  // plotted quantities at it.
+  virtual void AcceptPoint(double x, std::span<const double> values) = 0;
+  // The run ended with the result code (0 or an error).
+  virtual void EndRun(int result) = 0;
+  // Toggles the plot view's plot-updates flag and redraws every graph with the new flag.
+  virtual void TogglePlotUpdates(RunDrawTarget* target) = 0;
+
+  // The plot view's side of a run error.
+  // Erases the plot view at once.
+  virtual void EraseNow() = 0;
+  // Sets the plot view's graph count to 0, so that nothing more is plotted.
+  virtual void StopPlotting() = 0;
+  // Opens the Analysis Limits dialog, or brings it to the front (with the pending help texts
+  // put aside while it opens); returns it, or null when it could not be opened.
+  virtual MessageWindow* OpenLimitsDialog() = 0;
+  // Focuses a field of the open Analysis Limits dialog (its limits field index), or scrolls a
+  // waveform row into view and focuses it.
+  virtual void FocusLimitsField(int field_index) = 0;
+  virtual void FocusWaveformRow(int row_index) = 0;
+  // Clears the plot view's last-run-completed flag.
+  virtual void ClearLastRunCompleted() = 0;
+};
+
+// The host that runs use. Without one installed, a program-wide RecordingRunHost serves.
+RunHost& CurrentRunHost();
+// Installs a host (null: back to the program-wide recording host).
+void SetRunHost(RunHost* host);

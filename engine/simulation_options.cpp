@@ -1,0 +1,157 @@
+#include "engine/simulation_options.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/case_compare.h"
+#include "core/error_codes.h"
+#include "core/expr_engine_values.h"
+#include "core/format_code.h"
+#include "core/key_value_file.h"
+#include "core/number_parse.h"
+#include "core/text_format.h"
+#include "core/text_stream.h"
+
+std::array<std::string, kSimulationOptionCount> SimulationOptionTexts;
+int32_t MethodSetting = kMethodTrapezoid;
+int32_t MethodInUse = kMethodTrapezoid;
+double MaxTimeStepOption = 0.0;
+
+namespace {
+
+// The settings key of the integration method and its two values.
+constexpr const char* kMethodKey = "METHOD";
+constexpr const char* kMethodTrapezoidText = "TRAP";
+constexpr const char* kMethodGearText = "GEAR";
+
+void SetOptionText(int row, std::string_view text) {
+  SimulationOptionTexts[row] = std::string(text.substr(0, kOptionTextLimit));
+}
+
+// A real option: the parsed number, raised to the minimum or lowered to the maximum; a clamped
+// value's text shows the limit.
+void LoadRealOption(int row) {
+  const SimulationOptionRow& option = SimulationOptionTable[row];
+  double value = ParseNumber(SimulationOptionTexts[row]);
+  if (value < option.minimum) {
+    value = option.minimum;
+    SetOptionText(row, StrSprintf("%g", value));
+  } else if (value > option.maximum) {
+    value = option.maximum;
+    SetOptionText(row, StrSprintf("%g", value));
+  }
+  *std::get<double*>(option.value) = value;
+}
+
+// An integer or flag option: the parsed integer, clamped to the integer parts of the limits.
+void LoadIntegerOption(int row) {
+  const SimulationOptionRow& option = SimulationOptionTable[row];
+  const int32_t minimum = ClampToInt(option.minimum);
+  const int32_t maximum = ClampToInt(option.maximum);
+  int32_t value = ParseInt(SimulationOptionTexts[row]);
+  if (value < minimum) {
+    value = minimum;
+    SetOptionText(row, StrSprintf("%d", value));
+  } else if (value > maximum) {
+    value = maximum;
+    SetOptionText(row, StrSprintf("%d", value));
+  }
+  *std::get<int32_t*>(option.value) = value;
+}
+
+}  // namespace
+
+void SetDefaultOptionTexts(int flags) {
+  const bool every_text = (flags & kDefaultEveryText) != 0;
+  for (int row = 0; row < kSimulationOptionCount; ++row) {
+    if (every_text || SimulationOptionTexts[row].empty()) {
+      SimulationOptionTexts[row] = SimulationOptionTable[row].defaultText;
+    }
+  }
+  if (every_text) MethodSetting = kMethodTrapezoid;
+  MaxTimeStepOption = 0.0;
+}
+
+void LoadSimulationOptions(bool all) {
+  SetDefaultOptionTexts(kDefaultEmptyTexts);
+  for (int row = 0; row < kSimulationOptionCount; ++row) {
+    if (!all && !OptionRowEditable(row)) continue;
+    if (SimulationOptionTable[row].type == OptionType::kReal) {
+      LoadRealOption(row);
+    } else {
+      LoadIntegerOption(row);
+    }
+  }
+  MethodInUse = MethodSetting;
+}
+
+bool OptionRowEditable(int row) {
+  if (row == kMethodGearControl) return true;
+  if (row < 0 || row >= kSimulationOptionCount) return false;
+  return ExprEngine.runningAnalysisKind == -1 || SimulationOptionTable[row].changeableDuringRun;
+}
+
+int FindSimulationOption(std::string_view name) {
+  for (int row = 0; row < kSimulationOptionCount; ++row) {
+    if (EqualsNoCase(name, SimulationOptionTable[row].name)) return row;
+  }
+  return -1;
+}
+
+int SimulationOptionsSection(IOKEYS& stream) {
+  if (stream.mode() == kStreamRead) {
+    std::string line, key, value;
+    while (stream.NextKeyLine(line)) {
+      SplitKeyValue(line, key, value);
+      const int row = FindSimulationOption(key);
+      if (row >= 0) {
+        SetOptionText(row, value);
+      } else if (EqualsNoCase(key, kMethodKey)) {
+        MethodSetting = EqualsNoCase(value, kMethodGearText) ? kMethodGear : kMethodTrapezoid;
+      } else {
+        stream.KeepLine();
+      }
+    }
+  } else {
+    for (int row = 0; row < kSimulationOptionCount; ++row) {
+      stream.WriteKeyText(SimulationOptionTable[row].name, SimulationOptionTexts[row]);
+    }
+    stream.WriteKeyText(kMethodKey,
+                        MethodSetting == kMethodTrapezoid ? kMethodTrapezoidText : kMethodGearText);
+  }
+  LoadSimulationOptions(true);
+  return stream.error();
+}
+
+int SimulationOptionsFileSection(CIO& stream, FormatCode& tag_format,
+                                 FormatCode& node_voltage_format, int32_t& node_recalc) {
+  int32_t count = 0;
+  int result = stream.FieldInt32(count, kFieldEndsLine);
+  if (result != kOk) return result;
+  // Each text takes at least its separator, so a count the rest of the file cannot hold is bad.
+  result = stream.CheckCount(count, 1);
+  if (result != kOk) return result;
+  std::string text;
+  for (int32_t index = 0; index < count; ++index) {
+    result = stream.FieldText(text, kFieldEndsLine);
+    if (result != kOk) return result;
+    // A file with more texts than the table has rows: the extra texts are read and dropped.
+    if (index < kSimulationOptionCount) SetOptionText(index, text);
+  }
+  for (FormatCode* format : {&tag_format, &node_voltage_format}) {
+    result = stream.FieldText(text, kFieldEndsLine);
+    if (result != kOk) return result;
+    SetFormatCode(*format, text);
+  }
+  result = stream.FieldInt32(node_recalc, kFieldEndsLine);
+  if (result != kOk) return result;
+  LoadSimulationOptions(true);
+  return kOk;
+}
+
+void ResetSimulationOptions() {
+  for (std::string& text : SimulationOptionTexts) text.clear();
+  MethodSetting = kMethodTrapezoid;
+  SetDefaultOptionTexts(kDefaultEveryText);
+  LoadSimulationOptions(true);
+}

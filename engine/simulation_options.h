@@ -1,0 +1,142 @@
+// The simulator's numeric and digital options (ABSTOL, RELTOL, GMIN, the iteration limits...).
+// Each option is kept twice: as the text the user typed, with engineering suffixes, and as the
+// number the engine reads. LoadSimulationOptions turns the texts into values, clamped to each
+// option's limits; a clamped value's text is rewritten so that the dialog and the settings file
+// show what the engine uses. A circuit's .OPTIONS statements write values (and the METHOD in
+// use) directly and leave the texts alone, so the next load drops them again.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+class CIO;
+class IOKEYS;
+struct FormatCode;
+
+enum class OptionType : int32_t {
+  kInteger = 1,
+  kReal = 2,
+  kFlag = 3,  // 0 or 1, edited by a check box
+};
+
+// The SPICE dialects whose .OPTIONS line carries an option.
+constexpr uint32_t kDialectPSpice = 0x01;
+constexpr uint32_t kDialectSpice2G = 0x02;
+constexpr uint32_t kDialectSpice3 = 0x40;
+
+// The values the engine reads, by option name. GMIN is not here: it lives in ExprEngine.gmin,
+// where expressions read it too.
+struct SimulationOptionValues {
+  double ABSTOL = 0.0;
+  double CHGTOL = 0.0;
+  double CPTIME = 0.0;  // seconds
+  double DEFAD = 0.0;
+  double DEFAS = 0.0;
+  double DEFL = 0.0;
+  double DEFW = 0.0;
+  double DIGDRVF = 0.0;
+  double DIGDRVZ = 0.0;
+  int32_t DIGERRDEFAULT = 0;
+  int32_t DIGERRLIMIT = 0;
+  double DIGFREQ = 0.0;
+  int32_t DIGINITSTATE = 0;
+  int32_t DIGIOLVL = 0;
+  int32_t DIGMNTYMX = 0;
+  double DIGMNTYSCALE = 0.0;
+  double DIGOVRDRV = 0.0;
+  double DIGTYMXSCALE = 0.0;
+  int32_t ITL1 = 0;
+  int32_t ITL2 = 0;
+  int32_t ITL4 = 0;
+  int32_t ITL5 = 0;
+  double LIMPTS = 0.0;
+  int32_t NOOUTMSG = 0;
+  double PIVREL = 0.0;
+  double PIVTOL = 0.0;
+  double RELTOL = 0.0;
+  double SD = 0.0;
+  double TNOM = 0.0;
+  double TRTOL = 0.0;
+  int32_t TRYTOCOMPACT = 0;
+  double VNTOL = 0.0;
+  int32_t WIDTH = 0;
+  int32_t PRIVATEDIGITAL = 0;
+  int32_t PRIVATEANALOG = 0;
+  int32_t PERFORM_M = 0;
+  double RMIN = 0.0;
+};
+
+extern SimulationOptionValues SimulationOptions;
+
+// One option of the table.
+struct SimulationOptionRow {
+  int32_t controlId;    // the Global Settings dialog control that edits it
+  const char* name;     // also its key in the settings file and in .OPTIONS
+  std::variant<double*, int32_t*> value;  // double for real options, int32 for the others
+  const char* defaultText;
+  double minimum;       // integer and flag options use the integer parts
+  double maximum;
+  OptionType type;
+  uint32_t dialects;
+  bool changeableDuringRun;  // editable while an analysis is set up
+};
+
+constexpr int kSimulationOptionCount = 38;
+extern const std::array<SimulationOptionRow, kSimulationOptionCount> SimulationOptionTable;
+
+// The option texts, by row. A text is kept to at most kOptionTextLimit characters.
+constexpr size_t kOptionTextLimit = 14;
+extern std::array<std::string, kSimulationOptionCount> SimulationOptionTexts;
+
+// The integration method: the setting (the dialog's and the settings file's) and the method in
+// use, which the integration reads. 1 trapezoid, 0 Gear.
+constexpr int32_t kMethodGear = 0;
+constexpr int32_t kMethodTrapezoid = 1;
+extern int32_t MethodSetting;
+extern int32_t MethodInUse;
+
+// The dialog controls of the METHOD setting; 5636 also names the METHOD pseudo-row.
+constexpr int32_t kMethodGearControl = 5636;
+constexpr int32_t kMethodTrapezoidControl = 5637;
+
+// The maximum time step a circuit's .OPTIONS MAXTIMESTEP gave (0: none).
+extern double MaxTimeStepOption;
+
+// SetDefaultOptionTexts flags.
+constexpr int kDefaultEveryText = 1;  // every text, and METHOD trapezoid; else only empty texts
+constexpr int kDefaultEmptyTexts = 2;
+
+// Every empty option text (with kDefaultEveryText every text) becomes its row's default; with
+// kDefaultEveryText the METHOD setting becomes trapezoid. Always resets MaxTimeStepOption to 0.
+void SetDefaultOptionTexts(int flags);
+
+// Converts the option texts into clamped values: every row with `all`, else only the rows that
+// are editable now. Empty texts take their defaults first. The METHOD in use takes the setting.
+void LoadSimulationOptions(bool all);
+
+// Whether a row (0 to 37) may be edited now: when no analysis is set up, or the row is
+// changeable during a run. The METHOD pseudo-row (kMethodGearControl) always may.
+bool OptionRowEditable(int row);
+
+// The row of an option name (without regard to case), or -1.
+int FindSimulationOption(std::string_view name);
+
+// The "Global Settings" section handler of the settings data file. Writing: one key per option
+// in table order, then METHOD (TRAP or GEAR). Reading: the key lines up to the next section line
+// (which stays in the stream for the caller); keys it does not know are kept by the stream.
+// Both then load the values. Returns the stream's held error.
+int SimulationOptionsSection(IOKEYS& stream);
+
+// The options record of the older settings layout (the file that begins with "5.3"): a count,
+// that many option texts in table order, the TagFormat and NodeVoltageFormat preferences and the
+// NodeRecalc preference; then the values are loaded. Returns 0 or the read error; a negative or
+// impossible count is a format error (15009).
+int SimulationOptionsFileSection(CIO& stream, FormatCode& tag_format,
+                                 FormatCode& node_voltage_format, int32_t& node_recalc);
+
+// Returns texts, values and METHOD to their state before start-up (tests call it between cases).
+void ResetSimulationOptions();

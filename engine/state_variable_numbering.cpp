@@ -1,0 +1,65 @@
+#include "engine/state_variable_numbering.h"
+
+#include "core/expr_engine_values.h"
+#include "engine/device_list_table.h"
+
+namespace {
+
+// The lists whose devices carry branch unknowns, in numbering order.
+constexpr DeviceListRow kBranchListOrder[] = {
+    kSineSourceList,             // one each
+    kPulseSourceList,            // one each
+    kUserSourceList,             // one each
+    kIndependentSourceList,      // one per voltage source
+    kLinearDependentSourceList,  // by letter (ControlledSourceBranchRows)
+    kPolynomialSourceList,       // one for a voltage output; copies its controlling rows
+    kFunctionSourceList,         // one for a voltage output
+    kSampleAndHoldList,          // one each
+    kTableSourceList,            // by letter
+    kLaplaceFormulaSourceList,   // by letter
+    kLaplaceTableSourceList,     // by letter
+    kIdealTransmissionLineList,  // two each
+    kLossyTransmissionLineList,  // two each
+    kDacList,                    // one each
+};
+
+struct ControlledSourceRows {
+  char letter;
+  int rows;
+};
+
+constexpr ControlledSourceRows kControlledSourceRows[] = {
+    {'G', 0},
+    {'F', 1},
+    {'E', 1},
+    {'H', 2},
+};
+
+constexpr int kAcAnalysis = 1;
+
+}  // namespace
+
+int ControlledSourceBranchRows(char letter) {
+  for (const ControlledSourceRows& entry : kControlledSourceRows) {
+    if (entry.letter == letter) return entry.rows;
+  }
+  return -1;
+}
+
+int NumberStateVariables(int node_count) {
+  int last = node_count + DeviceLists[kInductorList].items.count;
+  for (DeviceListRow row : kBranchListOrder) {
+    for (DeviceRecord* device = DeviceLists[row].items.head; device != nullptr; device = device->next) {
+      const int rows = device->BranchRowCount();
+      if (rows <= 0) continue;
+      device->SetFirstBranchRow(last + 1);
+      last += rows;
+    }
+  }
+  return last;
+}
+
+int CountStateVariables(int node_count) {
+  const int unknowns = NumberStateVariables(node_count);
+  return ExprEngine.runningAnalysisKind == kAcAnalysis ? 2 * unknowns : unknowns;
+}

@@ -1,0 +1,72 @@
+#include "engine/state_variable_numbering.h"
+
+#include <gtest/gtest.h>
+
+#include "core/expr_engine_values.h"
+#include "engine/device_list_table.h"
+
+namespace {
+
+// A device with a given number of branch rows, which notes the first row it was given.
+struct BranchDevice : DeviceRecord {
+  int rows;
+  int firstRow;
+  int BranchRowCount() const override { return rows; }
+  void SetFirstBranchRow(int row) override { firstRow = row; }
+};
+
+class StateVariableNumberingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (DeviceList& list : DeviceLists) list.makeRecord = &MakeDeviceRecord<BranchDevice>;
+  }
+  void TearDown() override {
+    ClearAllDeviceLists();
+    InitDeviceLists();
+    ResetExprEngineValues();
+  }
+
+  BranchDevice* Add(DeviceListRow row, int rows) {
+    auto* device = static_cast<BranchDevice*>(ListAddNew(DeviceLists[row], 1));
+    device->rows = rows;
+    return device;
+  }
+};
+
+TEST_F(StateVariableNumberingTest, BranchesFollowTheNodesAndInductorsListByList) {
+  Add(kInductorList, 0);
+  Add(kInductorList, 0);
+  BranchDevice* pulse = Add(kPulseSourceList, 1);  // added first, numbered after the sine list
+  BranchDevice* sine = Add(kSineSourceList, 1);
+  BranchDevice* voltage = Add(kIndependentSourceList, 1);
+  BranchDevice* current = Add(kIndependentSourceList, 0);
+  BranchDevice* h_source = Add(kLinearDependentSourceList, ControlledSourceBranchRows('H'));
+  BranchDevice* line = Add(kIdealTransmissionLineList, 2);
+  BranchDevice* dac = Add(kDacList, 1);
+  Add(kResistorList, 5);  // resistors carry no branch rows of their own
+
+  EXPECT_EQ(NumberStateVariables(5), 15);
+  EXPECT_EQ(sine->firstRow, 8);
+  EXPECT_EQ(pulse->firstRow, 9);
+  EXPECT_EQ(voltage->firstRow, 10);
+  EXPECT_EQ(current->firstRow, 0);
+  EXPECT_EQ(h_source->firstRow, 11);
+  EXPECT_EQ(line->firstRow, 13);
+  EXPECT_EQ(dac->firstRow, 15);
+
+  ExprEngine.runningAnalysisKind = 1;
+  EXPECT_EQ(CountStateVariables(5), 30);
+  ExprEngine.runningAnalysisKind = 0;
+  EXPECT_EQ(CountStateVariables(5), 15);
+}
+
+TEST_F(StateVariableNumberingTest, ControlledSourcesTakeRowsByTheirLetter) {
+  EXPECT_EQ(ControlledSourceBranchRows('G'), 0);
+  EXPECT_EQ(ControlledSourceBranchRows('F'), 1);
+  EXPECT_EQ(ControlledSourceBranchRows('E'), 1);
+  EXPECT_EQ(ControlledSourceBranchRows('H'), 2);
+  EXPECT_EQ(ControlledSourceBranchRows('R'), -1);
+  EXPECT_EQ(NumberStateVariables(3), 3);  // no devices: the node count
+}
+
+}  // namespace
