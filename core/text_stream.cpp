@@ -293,12 +293,7 @@ int CIO::ReadMultiLineText(std::string& text) {
   return result;
 }
 
-int CIO::GetLine(std::string& line) {
-  int result = ReadRawLine();
-  line = last_raw_line_;
-  TrimTrailingSpaces(line);
-  return result;
-}
+int CIO::GetLine(std::string& line) { return ReadTextLine(line); }
 
 int CIO::SectionMark(std::string_view name) {
   std::string mark = ":**** " + UpperCased(name) + " ****";

@@ -35,6 +35,12 @@ AtomicFile::~AtomicFile() { Abandon(); }
 int AtomicFile::Open(const std::string& target) {
   Abandon();
   target_ = SaveDestination(target);
+  // A file the user may not write stays protected: the rename would replace it regardless.
+  if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
+    int error = errno;
+    target_.clear();
+    return error;
+  }
   std::filesystem::path destination(target_);
   std::string pattern = (destination.parent_path() /
                          ("." + destination.filename().string() + ".XXXXXX")).string();

@@ -16,8 +16,9 @@ class AtomicFile {
   ~AtomicFile();
 
   // Creates the temporary file beside `target` and opens it for writing and reading. A target
-  // that is a symbolic link is saved through to the file it names. Returns 0 or the C library's
-  // error number.
+  // that is a symbolic link is saved through to the file it names; a target the user may not
+  // write is refused, as writing it in place would be. Returns 0 or the C library's error
+  // number.
   int Open(const std::string& target);
 
   // The open temporary file, or null.

@@ -1,6 +1,7 @@
 #include "platform/system/atomic_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -52,9 +53,17 @@ TEST(AtomicFile, KeepsTheReplacedFilesPermissionsAndSavesThroughALink) {
   EXPECT_EQ(status.st_mode & 0777, 0640u);
 }
 
-TEST(AtomicFile, OpeningInAMissingFolderGivesItsErrorNumber) {
+TEST(AtomicFile, RefusesMissingFoldersAndFilesTheUserMayNotWrite) {
   TemporaryFolder folder;
   AtomicFile file;
   EXPECT_EQ(file.Open(folder.Path("no/such/folder/file.cir")), ENOENT);
   EXPECT_EQ(file.stream(), nullptr);
+
+  std::string protected_file = folder.Write("locked.cir", "keep");
+  ::chmod(protected_file.c_str(), 0444);
+  if (::geteuid() != 0) {  // the superuser may write anything
+    EXPECT_EQ(file.Open(protected_file), EACCES);
+    EXPECT_EQ(folder.Read("locked.cir"), "keep");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"locked.cir"});
+  }
 }
