@@ -84,7 +84,9 @@ TEST(LastUsed, SectionReadLimitsSlotNumbersAndKeepsOtherKeys) {
   EXPECT_EQ(list.capacity(), 16);  // MAX above 16 is 16; FILE_20 is not stored
   EXPECT_EQ(list.Text(1), "two");
   for (int slot = 0; slot < 16; ++slot) {
-    if (slot != 1) EXPECT_EQ(list.Text(slot), "") << slot;
+    if (slot != 1) {
+      EXPECT_EQ(list.Text(slot), "") << slot;
+    }
   }
   ASSERT_NE(kept.Find("[Last Loaded Files]"), nullptr);
   EXPECT_EQ(kept.Find("[Last Loaded Files]")->lines, std::vector<std::string>{"Other=x"});

@@ -116,8 +116,12 @@ TEST(BinaryFile, MalformedFilesGiveTheirCodeWithoutReadingPastTheFile) {
     if (c.then_read == After::kString) result = file.ReadString(text);
     if (c.then_read == After::kCount) result = file.ReadCount(count, 1);
     EXPECT_EQ(result, c.expected) << c.what;
-    if (c.then_read == After::kString) EXPECT_EQ(text, "") << c.what;
-    if (c.then_read == After::kCount) EXPECT_EQ(count, 0) << c.what;
+    if (c.then_read == After::kString) {
+      EXPECT_EQ(text, "") << c.what;
+    }
+    if (c.then_read == After::kCount) {
+      EXPECT_EQ(count, 0) << c.what;
+    }
     EXPECT_EQ(file.Close(), c.expected) << c.what;
   }
 }

@@ -44,7 +44,9 @@ TEST_F(DataFolders, DataFilesAreSearchedInTheDataDirectoryThenInVu6ruzi) {
     int result = ResolveDataPath(path);
     EXPECT_EQ(path, c.path) << c.name;
     EXPECT_EQ(result == kOk, c.exists) << c.name;
-    if (!c.exists) EXPECT_EQ(result, SystemErrorCode(ENOENT));
+    if (!c.exists) {
+      EXPECT_EQ(result, SystemErrorCode(ENOENT));
+    }
   }
   // A name with a folder is only normalised, never searched for.
   std::string with_folder = data.Path("data/../second/./in_second.lib");
