@@ -176,18 +176,25 @@ void ClearAllDeviceLists() {
   for (DeviceList& list : DeviceLists) ListClear(list);
 }
 
-int SetDeviceTypeFlagA(int definition, uint8_t bits) {
+namespace {
+
+// ORs the bits into one flag byte of the definition's list, and of the lossy line list for the
+// transmission line definition.
+int RaiseDeviceTypeFlag(int definition, uint8_t bits, uint8_t DeviceList::*flag) {
   const int row = DeviceListOfDefinition(definition);
-  if (row >= 0) DeviceLists[row].flagA |= bits;
-  if (definition == kTransmissionLineDefinition) DeviceLists[kLossyTransmissionLineList].flagA |= bits;
+  if (row >= 0) DeviceLists[row].*flag |= bits;
+  if (definition == kTransmissionLineDefinition) DeviceLists[kLossyTransmissionLineList].*flag |= bits;
   return definition;
 }
 
+}  // namespace
+
+int SetDeviceTypeFlagA(int definition, uint8_t bits) {
+  return RaiseDeviceTypeFlag(definition, bits, &DeviceList::flagA);
+}
+
 int SetDeviceTypeFlagB(int definition, uint8_t bits) {
-  const int row = DeviceListOfDefinition(definition);
-  if (row >= 0) DeviceLists[row].flagB |= bits;
-  if (definition == kTransmissionLineDefinition) DeviceLists[kLossyTransmissionLineList].flagB |= bits;
-  return definition;
+  return RaiseDeviceTypeFlag(definition, bits, &DeviceList::flagB);
 }
 
 void ResetDeviceTypeFlags() {
