@@ -146,6 +146,418 @@ double TableValue(const ExprStackEntry* args, int count) {
   return x < points[2 * lowest].re ? points[2 * lowest + 1].re : points[2 * highest + 1].re;
 }
 
+
+// One evaluation in progress: the expression, the stack and its top, and the DSP record.
+struct EvalRun {
+  CRPNHeader& expr;
+  ExprStackEntry* stack;
+  int top;
+  ExprVectorContext* vector;
+  int pointIndex;
+};
+
+// Runs a hook on the frame, keeping the program-wide top in step so that an evaluation
+// started inside the hook stacks above this one.
+template <class Call>
+int RunHook(EvalRun& run, int top, ExprOp& op, Call&& call) {
+  stackTop = top;
+  ExprEvalFrame frame{run.stack, top, run.expr, op};
+  call(frame);
+  stackTop = frame.top;
+  return frame.top;
+}
+
+// Executes the ops until the end, an abort or (replaying a DSP expression) a DSP function.
+// Ops that cannot fail continue at once; the others fall through to the abort check.
+template <bool kVector>
+void RunOps(EvalRun& run) {
+  ExprStackEntry* const s = run.stack;
+  int top = run.top;
+  const ExprEvaluatorHooks& hooks = installedHooks;
+  ExprOp* const end = run.expr.ops.data() + run.expr.ops.size();
+
+  // A new entry on the stack (real part left to the caller), or null when the stack is full.
+  auto push = [&]() -> ExprStackEntry* {
+    if (top >= kValueStackSize - 1) [[unlikely]] {
+      AbortWithMessage(kExprErrorStackFull, kValueStackSize - 1);
+      return nullptr;
+    }
+    ExprStackEntry* e = &s[++top];
+    e->im = 0;
+    e->digital = 0;
+    return e;
+  };
+  // While recording a DSP expression, each pushed value is kept in its op's array.
+  auto record = [&]() {
+    if constexpr (kVector) {
+      ExprVectorContext& vector = *run.vector;
+      ++vector.pushCount;
+      if (!vector.replay && vector.pushCount < static_cast<int>(vector.arrays.size())) {
+        vector.At(vector.pushCount, run.pointIndex) = Complex{s[top].re, s[top].im};
+      }
+    }
+  };
+
+  for (ExprOp* op = run.expr.ops.data(); op != end; ++op) {
+    ExprStackEntry& b = s[top];
+    ExprStackEntry& a = s[top - 1];
+    switch (op->opcode) {
+      // Operands.
+      case kOpValue:
+      case kOpModelParam: {
+        ExprStackEntry* e = push();
+        if (!e) break;
+        e->re = *op->operand.address;
+        record();
+        continue;
+      }
+      case kOpConstant: {
+        ExprStackEntry* e = push();
+        if (!e) break;
+        e->re = op->operand.re;
+        e->im = op->operand.im;
+        record();
+        continue;
+      }
+      case kOpComplexValue: {
+        ExprStackEntry* e = push();
+        if (!e) break;
+        e->re = op->operand.address[0];
+        e->im = op->operand.address[1];
+        record();
+        continue;
+      }
+      case kOpDigitalLiteral:
+      case kOpDigitalNode: {
+        ExprStackEntry* e = push();
+        if (!e) break;
+        e->re = op->opcode == kOpDigitalLiteral ? static_cast<double>(op->operand.index | kDigitalStrengthBits)
+                                                : static_cast<double>(*op->operand.digitalState);
+        e->digital = 1;
+        record();
+        continue;
+      }
+      case kOpDevice:
+      case kOpHistorySlot:
+      case kOpImaginaryUnit:
+      case kOpWaveformRef:
+      case kOpSubExpression:
+      case kOpSeriesIndex:
+      case kOpComplexFrequency: {
+        ExprStackEntry* e = push();
+        if (!e) break;
+        e->re = 0;
+        switch (op->opcode) {
+          case kOpHistorySlot: e->slot = &op->operand; break;
+          case kOpImaginaryUnit: e->im = 1; break;
+          case kOpWaveformRef:
+          case kOpSubExpression: e->re = static_cast<double>(op->operand.index); break;
+          case kOpSeriesIndex: e->re = ExprSeriesIndex; break;
+          case kOpComplexFrequency:
+            e->re = ExprEngine.runningAnalysisKind == 0 ? ExprEngine.laplaceDamping : 0.0;
+            e->im = 2 * std::numbers::pi * ExprEngine.frequency;
+            break;
+          default: break;
+        }
+        record();
+        continue;
+      }
+      case kOpAcNodeVoltage: {
+        ExprStackEntry* e = push();
+        if (!e) break;
+        const int64_t node = op->operand.index;
+        e->re = 0;
+        if (ExprEngine.complexSolution && !ExprEngine.realSolutionInUse) {
+          e->re = ExprEngine.complexSolution[2 * node];
+          e->im = ExprEngine.complexSolution[2 * node + 1];
+        } else if (ExprEngine.realSolution) {
+          e->re = ExprEngine.realSolution[node];
+        } else {
+          AbortWithMessage(kExprErrorValueMissing, "V");
+          break;
+        }
+        record();
+        continue;
+      }
+      case kOpStoredWaveform: {
+        ExprStackEntry* e = push();
+        if (!e) break;
+        Complex value;
+        if (!hooks.storedWaveform ||
+            !hooks.storedWaveform(static_cast<int>(op->operand.index), run.expr.storedPointIndex, value)) {
+          AbortWithMessage(kExprErrorValueMissing, "WAVEFORM");
+          break;
+        }
+        e->re = value.re;
+        e->im = value.im;
+        record();
+        continue;
+      }
+      case kOpRnd:
+      case kOpInoise:
+      case kOpOnoise: {
+        // Their bodies fill the pushed entry.
+        ExprStackEntry* e = push();
+        if (!e) break;
+        e->re = 0;
+        e->slot = nullptr;
+        if (!hooks.function) {
+          AbortWithMessage(kExprErrorFunctionMissing, OpcodeName(op->opcode));
+          break;
+        }
+        top = RunHook(run, top, *op, hooks.function);
+        record();
+        break;
+      }
+
+      // Arithmetic: real unless an operand has an imaginary part.
+      case kOpAdd:
+        a.re += b.re;
+        a.im += b.im;
+        a.digital = 0;
+        --top;
+        continue;
+      case kOpSubtract:
+        a.re -= b.re;
+        a.im -= b.im;
+        a.digital = 0;
+        --top;
+        continue;
+      case kOpMultiply:
+        if (a.im != 0 || b.im != 0) {
+          const double re = a.re * b.re - a.im * b.im;
+          a.im = a.re * b.im + a.im * b.re;
+          a.re = re;
+        } else {
+          a.re *= b.re;
+        }
+        a.digital = 0;
+        --top;
+        continue;
+      case kOpDivide:
+        Divide(a, b);
+        a.digital = 0;
+        --top;
+        continue;
+      case kOpDivideInverted:
+        if (b.re == 0 && b.im == 0) {
+          SetReal(a, 0);
+        } else {
+          Divide(a, b);
+          a.digital = 0;
+        }
+        --top;
+        continue;
+      case kOpPow:
+        Power(a, b);
+        a.digital = 0;
+        --top;
+        continue;
+      case kOpPwr:
+        SetReal(a, SafePow(std::fabs(a.re), b.re));
+        --top;
+        continue;
+      case kOpPwrs:
+        SetReal(a, a.re > 0 ? SafePow(a.re, b.re) : -SafePow(-a.re, b.re));
+        --top;
+        continue;
+      case kOpMod:
+        --top;
+        if (b.re == 0) {
+          RaiseMathFault(kMathFaultInvalid);
+          break;
+        }
+        SetReal(a, std::fmod(a.re, b.re));
+        continue;
+      case kOpDiv:
+        SetReal(a, std::trunc(a.re / (b.re == 0 ? kZeroDivisor : b.re)));
+        --top;
+        continue;
+      case kOpNegate:
+        b.re = -b.re;
+        if (b.im != 0) b.im = -b.im;
+        b.digital = 0;
+        continue;
+      case kOpRe:
+        SetReal(b, b.re);
+        continue;
+      case kOpIm:
+        SetReal(b, b.im);
+        continue;
+      case kOpMag:
+      case kOpAbs:
+        SetReal(b, Magnitude(b));
+        continue;
+      case kOpSgn:
+        b.re = Sign(b.re);
+        b.digital = 0;
+        continue;
+
+      // Comparisons and logic: 1 or 0.
+      case kOpLess: case kOpGreater: case kOpGreaterEqual: case kOpLessEqual:
+      case kOpNotEqual: case kOpEqual: case kOpAnd: case kOpOr: case kOpXor: case kOpNand:
+      case kOpNor: {
+        double x = 0;
+        double y = 0;
+        ComparisonValues(a, b, x, y);
+        bool truth = false;
+        switch (op->opcode) {
+          case kOpLess: truth = x < y; break;
+          case kOpGreater: truth = x > y; break;
+          case kOpGreaterEqual: truth = x >= y; break;
+          case kOpLessEqual: truth = x <= y; break;
+          case kOpNotEqual: truth = x != y; break;
+          case kOpEqual: truth = x == y; break;
+          case kOpAnd: truth = x != 0 && y != 0; break;
+          case kOpOr: truth = x != 0 || y != 0; break;
+          case kOpXor: truth = (x != 0) != (y != 0); break;
+          case kOpNand: truth = !(x != 0 && y != 0); break;
+          default: truth = !(x != 0 || y != 0); break;  // NOR
+        }
+        SetReal(a, truth ? 1.0 : 0.0);
+        --top;
+        continue;
+      }
+      case kOpNot:
+        SetReal(b, b.re == 0 ? 1.0 : 0.0);
+        continue;
+      case kOpTilde:
+      case kOpDigitalNot:
+        if (b.digital) {
+          b.re = kDigitalNotTable[DigitalLevelCode(static_cast<int>(b.re))] | kDigitalStrengthBits;
+          b.im = 0;
+        } else {
+          SetReal(b, static_cast<double>(~ClampToInt(b.re)));
+        }
+        continue;
+      case kOpAmpersand: case kOpCaret: case kOpBar: {
+        if (a.digital && b.digital) {
+          const int la = DigitalLevelCode(static_cast<int>(a.re));
+          const int lb = DigitalLevelCode(static_cast<int>(b.re));
+          const uint8_t level = op->opcode == kOpAmpersand ? kDigitalAndTable[la][lb]
+                                : op->opcode == kOpCaret  ? kDigitalXorTable[la][lb]
+                                                          : kDigitalOrTable[la][lb];
+          a.re = level | kDigitalStrengthBits;
+          a.im = 0;
+        } else {
+          const int32_t x = ClampToInt(a.re);
+          const int32_t y = ClampToInt(b.re);
+          SetReal(a, op->opcode == kOpAmpersand ? (x & y) : op->opcode == kOpCaret ? (x ^ y) : (x | y));
+        }
+        --top;
+        continue;
+      }
+
+      // Functions of several arguments.
+      case kOpMin:
+        SetReal(a, std::min(a.re, b.re));
+        --top;
+        continue;
+      case kOpMax:
+        SetReal(a, std::max(a.re, b.re));
+        --top;
+        continue;
+      case kOpIf: {
+        ExprStackEntry& c = s[top - 2];
+        c = c.re != 0 ? a : b;
+        top -= 2;
+        continue;
+      }
+      case kOpLimit: {
+        ExprStackEntry& x = s[top - 2];
+        double low = a.re;
+        double high = b.re;
+        if (low > high) std::swap(low, high);
+        SetReal(x, std::clamp(x.re, low, high));
+        top -= 2;
+        continue;
+      }
+      case kOpTable:
+      case kOpRadix: {
+        // The compiler appended the number of arguments.
+        const int args = static_cast<int>(b.re);
+        if (args < 1 || args >= top) {
+          ExprAbortFlag = kExprAbortUnsupportedOp;
+          break;
+        }
+        ExprStackEntry* first = &s[top - args];
+        if (op->opcode == kOpTable) {
+          SetReal(*first, TableValue(first, args));
+        } else {
+          double bits = 0;
+          for (int k = 0; k < args; ++k) {
+            bits = bits * 2 + ((static_cast<int>(first[k].re) & 7) != kDigitalLevelLow ? 1 : 0);
+          }
+          SetReal(*first, bits);
+        }
+        top -= args;
+        continue;
+      }
+      case kOpDifa: {
+        ExprStackEntry& x = s[top - 2];
+        SetReal(x, std::fabs(Magnitude(x) - Magnitude(a)) > b.re ? 1.0 : 0.0);
+        top -= 2;
+        continue;
+      }
+      case kOpDifd: {
+        ExprStackEntry& x = s[top - 2];
+        const int sx = static_cast<int>(x.re);
+        const int sy = static_cast<int>(a.re);
+        const bool zeroStrengthAgainstZ =
+            ((sx & kDigitalStrengthBits) == 0 && (sy & 7) == kDigitalLevelHighImpedance) ||
+            ((sy & kDigitalStrengthBits) == 0 && (sx & 7) == kDigitalLevelHighImpedance);
+        const bool same = (sx & 7) == (sy & 7) || zeroStrengthAgainstZ;
+        SetReal(x, same ? kDigitalZeroState : kDigitalOneState);
+        x.digital = 1;
+        top -= 2;
+        continue;
+      }
+      case kOpFluxDensity:
+      case kOpFieldStrength:
+        if (op == run.expr.ops.data() || op[-1].opcode != kOpDevice || !hooks.coreQuantity) {
+          AbortWithMessage(kExprErrorValueMissing, OpcodeName(op->opcode));
+          break;
+        }
+        SetReal(b, hooks.coreQuantity(op[-1].operand.device, op->opcode) / kCoreFieldScale);
+        continue;
+
+      default:
+        if (IsDspOpcode(op->opcode)) {
+          if (kVector && run.vector->replay) {
+            // The plot window's DSP engine applies the function to the stored arrays.
+            run.vector->dspOpcode = op->opcode;
+            run.top = top;
+            return;
+          }
+          // Point by point a DSP function passes its first argument through.
+          top -= static_cast<int>(std::max<int64_t>(op->operand.index - 1, 0));
+          continue;
+        }
+        if (op->opcode >= kOpPerformanceFirst && op->opcode <= kOpPerformanceLast) {
+          if (!hooks.performance) {
+            AbortWithMessage(kExprErrorFunctionMissing, OpcodeName(op->opcode));
+            break;
+          }
+          const int function = op->opcode - kOpPerformanceFirst;
+          top = RunHook(run, top, *op, [&](ExprEvalFrame& f) { hooks.performance(f, function); });
+          break;
+        }
+        if (IsHookedFunction(op->opcode)) {
+          if (!hooks.function) {
+            AbortWithMessage(kExprErrorFunctionMissing, OpcodeName(op->opcode));
+            break;
+          }
+          top = RunHook(run, top, *op, hooks.function);
+          break;
+        }
+        ExprAbortFlag = kExprAbortUnsupportedOp;
+        break;
+    }
+    if (ExprAbortFlag != 0) break;
+  }
+  run.top = top;
+}
+
 }  // namespace
 
 void SetExprEvaluatorHooks(const ExprEvaluatorHooks& hooks) { installedHooks = hooks; }
@@ -187,7 +599,7 @@ int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vec
   }
 
   // Only faults of this evaluation count: flags left by earlier computations are cleared.
-  if (nestingDepth == 1) std::feclearexcept(FE_ALL_EXCEPT);
+  if (nestingDepth == 1) ClearStaleFaults();
 
   int pointIndex = 0;
   if (vectorMode) {
@@ -203,350 +615,19 @@ int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vec
     vector->lastIndex = 0;
   }
 
+  // An outermost evaluation starts at the bottom; a nested one stacks above its caller.
   const int saved = stackTop;
-  int top = nestingDepth == 1 ? 0 : stackTop;
-  ExprStackEntry* const s = valueStack;
-  const ExprEvaluatorHooks& hooks = installedHooks;
-  ExprOp* const ops = expr.ops.data();
-  const size_t count = expr.ops.size();
-
-  // Runs a hook on the frame, keeping the program-wide top in step so that an evaluation
-  // started inside the hook stacks above this one.
-  auto runHook = [&](auto&& call, ExprOp& op) {
-    stackTop = top;
-    ExprEvalFrame frame{s, top, expr, op};
-    call(frame);
-    top = frame.top;
-    stackTop = top;
-  };
-
-  for (size_t i = 0; i < count && ExprAbortFlag == 0; ++i) {
-    ExprOp& op = ops[i];
-    if (op.pushesValue) {
-      if (top >= kValueStackSize - 1) {
-        AbortWithMessage(kExprErrorStackFull, kValueStackSize - 1);
-        break;
-      }
-      ExprStackEntry& e = s[++top];
-      e.re = 0;
-      e.im = 0;
-      e.slot = nullptr;
-      e.digital = 0;
-      switch (op.opcode) {
-        case kOpValue:
-        case kOpModelParam:
-          e.re = *op.operand.address;
-          break;
-        case kOpConstant:
-          e.re = op.operand.re;
-          e.im = op.operand.im;
-          break;
-        case kOpComplexValue:
-          e.re = op.operand.address[0];
-          e.im = op.operand.address[1];
-          break;
-        case kOpDigitalLiteral:
-          e.re = static_cast<double>(op.operand.index | kDigitalStrengthBits);
-          e.digital = 1;
-          break;
-        case kOpDigitalNode:
-          e.re = static_cast<double>(*op.operand.digitalState);
-          e.digital = 1;
-          break;
-        case kOpDevice:
-          break;
-        case kOpHistorySlot:
-          e.slot = &op.operand;
-          break;
-        case kOpComplexFrequency:
-          e.re = ExprEngine.runningAnalysisKind == 0 ? ExprEngine.laplaceDamping : 0.0;
-          e.im = 2 * std::numbers::pi * ExprEngine.frequency;
-          break;
-        case kOpImaginaryUnit:
-          e.im = 1;
-          break;
-        case kOpAcNodeVoltage: {
-          const int64_t node = op.operand.index;
-          if (ExprEngine.complexSolution && !ExprEngine.realSolutionInUse) {
-            e.re = ExprEngine.complexSolution[2 * node];
-            e.im = ExprEngine.complexSolution[2 * node + 1];
-          } else if (ExprEngine.realSolution) {
-            e.re = ExprEngine.realSolution[node];
-          } else {
-            AbortWithMessage(kExprErrorValueMissing, "V");
-          }
-          break;
-        }
-        case kOpWaveformRef:
-        case kOpSubExpression:
-          e.re = static_cast<double>(op.operand.index);
-          break;
-        case kOpSeriesIndex:
-          e.re = ExprSeriesIndex;
-          break;
-        case kOpStoredWaveform: {
-          Complex value;
-          if (!hooks.storedWaveform ||
-              !hooks.storedWaveform(static_cast<int>(op.operand.index), expr.storedPointIndex, value)) {
-            AbortWithMessage(kExprErrorValueMissing, "WAVEFORM");
-            break;
-          }
-          e.re = value.re;
-          e.im = value.im;
-          break;
-        }
-        default:  // RND, INOISE, ONOISE: their bodies fill the pushed entry
-          if (hooks.function) {
-            runHook(hooks.function, op);
-          } else {
-            AbortWithMessage(kExprErrorFunctionMissing, OpcodeName(op.opcode));
-          }
-          break;
-      }
-      if (vectorMode) {
-        ++vector->pushCount;
-        if (!vector->replay && vector->pushCount < static_cast<int>(vector->arrays.size())) {
-          vector->At(vector->pushCount, pointIndex) = Complex{s[top].re, s[top].im};
-        }
-      }
-      continue;
-    }
-
-    ExprStackEntry& b = s[top];
-    ExprStackEntry& a = s[top - 1];
-    switch (op.opcode) {
-      case kOpAdd:
-        a.re += b.re;
-        a.im += b.im;
-        a.digital = 0;
-        --top;
-        break;
-      case kOpSubtract:
-        a.re -= b.re;
-        a.im -= b.im;
-        a.digital = 0;
-        --top;
-        break;
-      case kOpMultiply:
-        if (a.im != 0 || b.im != 0) {
-          const double re = a.re * b.re - a.im * b.im;
-          a.im = a.re * b.im + a.im * b.re;
-          a.re = re;
-        } else {
-          a.re *= b.re;
-        }
-        a.digital = 0;
-        --top;
-        break;
-      case kOpDivide:
-        Divide(a, b);
-        a.digital = 0;
-        --top;
-        break;
-      case kOpDivideInverted:
-        if (b.re == 0 && b.im == 0) {
-          SetReal(a, 0);
-        } else {
-          Divide(a, b);
-          a.digital = 0;
-        }
-        --top;
-        break;
-      case kOpPow:
-        Power(a, b);
-        a.digital = 0;
-        --top;
-        break;
-      case kOpPwr:
-        SetReal(a, SafePow(std::fabs(a.re), b.re));
-        --top;
-        break;
-      case kOpPwrs:
-        SetReal(a, a.re > 0 ? SafePow(a.re, b.re) : -SafePow(-a.re, b.re));
-        --top;
-        break;
-      case kOpMod:
-        if (b.re == 0) {
-          RaiseMathFault(kMathFaultInvalid);
-        } else {
-          SetReal(a, std::fmod(a.re, b.re));
-        }
-        --top;
-        break;
-      case kOpDiv:
-        SetReal(a, std::trunc(a.re / (b.re == 0 ? kZeroDivisor : b.re)));
-        --top;
-        break;
-      case kOpNegate:
-        b.re = -b.re;
-        if (b.im != 0) b.im = -b.im;
-        b.digital = 0;
-        break;
-      case kOpRe:
-        SetReal(b, b.re);
-        break;
-      case kOpIm:
-        SetReal(b, b.im);
-        break;
-      case kOpMag:
-      case kOpAbs:
-        SetReal(b, Magnitude(b));
-        break;
-      case kOpSgn:
-        b.re = Sign(b.re);
-        b.digital = 0;
-        break;
-      case kOpLess: case kOpGreater: case kOpGreaterEqual: case kOpLessEqual:
-      case kOpNotEqual: case kOpEqual: case kOpAnd: case kOpOr: case kOpXor: case kOpNand:
-      case kOpNor: {
-        double x = 0;
-        double y = 0;
-        ComparisonValues(a, b, x, y);
-        bool truth = false;
-        switch (op.opcode) {
-          case kOpLess: truth = x < y; break;
-          case kOpGreater: truth = x > y; break;
-          case kOpGreaterEqual: truth = x >= y; break;
-          case kOpLessEqual: truth = x <= y; break;
-          case kOpNotEqual: truth = x != y; break;
-          case kOpEqual: truth = x == y; break;
-          case kOpAnd: truth = x != 0 && y != 0; break;
-          case kOpOr: truth = x != 0 || y != 0; break;
-          case kOpXor: truth = (x != 0) != (y != 0); break;
-          case kOpNand: truth = !(x != 0 && y != 0); break;
-          default: truth = !(x != 0 || y != 0); break;  // NOR
-        }
-        SetReal(a, truth ? 1.0 : 0.0);
-        --top;
-        break;
-      }
-      case kOpNot:
-        SetReal(b, b.re == 0 ? 1.0 : 0.0);
-        break;
-      case kOpTilde:
-      case kOpDigitalNot:
-        if (b.digital) {
-          b.re = kDigitalNotTable[DigitalLevelCode(static_cast<int>(b.re))] | kDigitalStrengthBits;
-          b.im = 0;
-        } else {
-          SetReal(b, static_cast<double>(~ClampToInt(b.re)));
-        }
-        break;
-      case kOpAmpersand: case kOpCaret: case kOpBar: {
-        if (a.digital && b.digital) {
-          const int la = DigitalLevelCode(static_cast<int>(a.re));
-          const int lb = DigitalLevelCode(static_cast<int>(b.re));
-          const uint8_t level = op.opcode == kOpAmpersand ? kDigitalAndTable[la][lb]
-                                : op.opcode == kOpCaret  ? kDigitalXorTable[la][lb]
-                                                         : kDigitalOrTable[la][lb];
-          a.re = level | kDigitalStrengthBits;
-          a.im = 0;
-        } else {
-          const int32_t x = ClampToInt(a.re);
-          const int32_t y = ClampToInt(b.re);
-          SetReal(a, op.opcode == kOpAmpersand ? (x & y) : op.opcode == kOpCaret ? (x ^ y) : (x | y));
-        }
-        --top;
-        break;
-      }
-      case kOpMin:
-        SetReal(a, std::min(a.re, b.re));
-        --top;
-        break;
-      case kOpMax:
-        SetReal(a, std::max(a.re, b.re));
-        --top;
-        break;
-      case kOpIf: {
-        ExprStackEntry& c = s[top - 2];
-        c = c.re != 0 ? a : b;
-        top -= 2;
-        break;
-      }
-      case kOpLimit: {
-        ExprStackEntry& x = s[top - 2];
-        double low = a.re;
-        double high = b.re;
-        if (low > high) std::swap(low, high);
-        SetReal(x, std::clamp(x.re, low, high));
-        top -= 2;
-        break;
-      }
-      case kOpTable:
-      case kOpRadix: {
-        const int args = static_cast<int>(b.re);
-        if (args < 1 || args >= top) {
-          ExprAbortFlag = kExprAbortUnsupportedOp;
-          break;
-        }
-        ExprStackEntry* first = &s[top - args];
-        if (op.opcode == kOpTable) {
-          SetReal(*first, TableValue(first, args));
-        } else {
-          double bits = 0;
-          for (int k = 0; k < args; ++k) {
-            bits = bits * 2 + ((static_cast<int>(first[k].re) & 7) != kDigitalLevelLow ? 1 : 0);
-          }
-          SetReal(*first, bits);
-        }
-        top -= args;
-        break;
-      }
-      case kOpDifa: {
-        ExprStackEntry& x = s[top - 2];
-        SetReal(x, std::fabs(Magnitude(x) - Magnitude(a)) > b.re ? 1.0 : 0.0);
-        top -= 2;
-        break;
-      }
-      case kOpDifd: {
-        ExprStackEntry& x = s[top - 2];
-        const int sx = static_cast<int>(x.re);
-        const int sy = static_cast<int>(a.re);
-        const bool zeroStrengthAgainstZ =
-            ((sx & kDigitalStrengthBits) == 0 && (sy & 7) == kDigitalLevelHighImpedance) ||
-            ((sy & kDigitalStrengthBits) == 0 && (sx & 7) == kDigitalLevelHighImpedance);
-        const bool same = (sx & 7) == (sy & 7) || zeroStrengthAgainstZ;
-        SetReal(x, same ? kDigitalZeroState : kDigitalOneState);
-        x.digital = 1;
-        top -= 2;
-        break;
-      }
-      case kOpFluxDensity:
-      case kOpFieldStrength:
-        if (i == 0 || ops[i - 1].opcode != kOpDevice || !hooks.coreQuantity) {
-          AbortWithMessage(kExprErrorValueMissing, OpcodeName(op.opcode));
-          break;
-        }
-        SetReal(b, hooks.coreQuantity(ops[i - 1].operand.device, op.opcode) / kCoreFieldScale);
-        break;
-      default:
-        if (IsDspOpcode(op.opcode)) {
-          if (vectorMode && vector->replay) {
-            // The plot window's DSP engine applies the function to the stored arrays.
-            vector->dspOpcode = op.opcode;
-            i = count;
-            break;
-          }
-          // Point by point a DSP function passes its first argument through.
-          top -= std::max<int64_t>(op.operand.index - 1, 0);
-        } else if (op.opcode >= kOpPerformanceFirst && op.opcode <= kOpPerformanceLast) {
-          if (hooks.performance) {
-            runHook([&](ExprEvalFrame& f) { hooks.performance(f, op.opcode - kOpPerformanceFirst); }, op);
-          } else {
-            AbortWithMessage(kExprErrorFunctionMissing, OpcodeName(op.opcode));
-          }
-        } else if (IsHookedFunction(op.opcode)) {
-          if (hooks.function) {
-            runHook(hooks.function, op);
-          } else {
-            AbortWithMessage(kExprErrorFunctionMissing, OpcodeName(op.opcode));
-          }
-        } else {
-          ExprAbortFlag = kExprAbortUnsupportedOp;
-        }
-        break;
+  EvalRun run{expr, valueStack, nestingDepth == 1 ? 0 : stackTop, vector, pointIndex};
+  if (ExprAbortFlag == 0) {
+    if (vectorMode) {
+      RunOps<true>(run);
+    } else {
+      RunOps<false>(run);
     }
   }
+  ExprStackEntry* const s = valueStack;
+  int top = run.top;
+
   const bool aborted = ExprAbortFlag != 0;
   if (aborted) {
     std::feclearexcept(FE_ALL_EXCEPT);

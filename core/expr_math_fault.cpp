@@ -14,12 +14,18 @@ namespace {
 
 constexpr int kFaultTextBaseId = 14971;
 constexpr int kLastFaultKind = 0x8B;
+// The exceptions that count as faults (an inexact result does not).
+constexpr int kFaultExceptions = FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID;
 
 }  // namespace
 
 void RaiseMathFault(int kind) {
   ExprMathFaultKind = kind;
   ExprAbortFlag = kExprAbortFloatingPoint;
+}
+
+void ClearStaleFaults() {
+  if (std::fetestexcept(kFaultExceptions)) std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 void ClearMathError() {
@@ -30,9 +36,10 @@ void ClearMathError() {
 
 void PollFloatingPointStatus() {
   if (ExprAbortFlag != 0) return;
-  const int raised = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  // Clearing the status is slow next to reading it, so it is cleared only when a fault shows.
+  const int raised = std::fetestexcept(kFaultExceptions);
   if (raised == 0) return;
+  std::feclearexcept(FE_ALL_EXCEPT);
   if (raised & FE_DIVBYZERO) {
     RaiseMathFault(kMathFaultDivideByZero);
   } else if (raised & FE_OVERFLOW) {
@@ -47,6 +54,7 @@ void PollFloatingPointStatus() {
 int CheckMathError() {
   if (ExprAbortFlag == 0) PollFloatingPointStatus();
   const int abort = ExprAbortFlag;
+  if (abort == 0) return kOk;
   if (abort == kExprAbortFloatingPoint) {
     std::string faultText;
     if (ExprMathFaultKind >= kMathFaultInvalid && ExprMathFaultKind <= kLastFaultKind) {

@@ -23,6 +23,9 @@ void RaiseMathFault(int kind);
 // Clears the floating-point status, the abort flag and the fault kind.
 void ClearMathError();
 
+// Clears the floating-point status when it holds a fault (cheaper than clearing it always).
+void ClearStaleFaults();
+
 // When no abort is pending, reads and clears the floating-point status; a raised exception
 // (division by zero, overflow, underflow, invalid operation, in that order) becomes a fault.
 void PollFloatingPointStatus();

@@ -1,0 +1,37 @@
+// Evaluation speed of a compiled expression of about 20 ops over bound simulator values, as a
+// plotted expression or a behavioural source evaluates it at every accepted point.
+#include <benchmark/benchmark.h>
+
+#include "core/expr_classes.h"
+#include "core/expr_compiler.h"
+#include "core/expr_engine_values.h"
+#include "core/expr_evaluator.h"
+
+namespace {
+
+void EvaluateTwentyOneOps(benchmark::State& state) {
+  CRPNHeader expr;
+  ExprParse request;
+  // 21 ops once ordered: nothing folds, since every operand but 2, 3, 0 and 1 is a variable.
+  InitExprParse(request, "(TIME*2 + TEMP/3 - F*F) * LIMIT(TIME - DT, 0, 1) + (TIME > TMIN)",
+                &expr, kExprInTransient, kExprClassAnalog);
+  request.quiet = 1;
+  if (CompileExpression(request) != 0) {
+    state.SkipWithError("the expression does not compile");
+    return;
+  }
+  ExprEngine.time = 1e-3;
+  ExprEngine.temp = 27;
+  ExprEngine.frequency = 0;
+  ExprEngine.dt = 1e-6;
+  Complex value;
+  for (auto _ : state) {
+    ExprEngine.time += 1e-9;
+    EvaluateExpression(expr, &value);
+    benchmark::DoNotOptimize(value);
+  }
+  state.counters["ops"] = static_cast<double>(expr.ops.size());
+}
+BENCHMARK(EvaluateTwentyOneOps);
+
+}  // namespace
