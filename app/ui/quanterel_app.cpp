@@ -14,6 +14,7 @@
 #include "app/ui/accelerator_tables.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/open_file_of_kind.h"
+#include "app/ui/program_icon.h"
 #include "core/char_class.h"
 #include "core/expr_math_fault.h"
 #include "core/file_names.h"
@@ -70,6 +71,8 @@ bool CQuanterelApp::InitInstance() {
   DetectWindowsVersion();
   // Qt has no window classes to register and draws its controls in the look of the desktop.
 
+  // The program's icon shows on the main window and on every window without one of its own.
+  QApplication::setWindowIcon(ProgramIcon());
   auto* frame = new CMainFrame;
   TheMainFrame = frame;
   routes.main_frame = frame;
@@ -91,6 +94,7 @@ bool CQuanterelApp::InitInstance() {
     // standard error stream (an unattended run must not wait on a message box) and ends.
     routes.sink = nullptr;
     ShowMessage("E", kStringBatchRunsLater, BatchFileName);
+    frame->DestroyWindow();
     exit_code_ = 1;
     return false;
   }

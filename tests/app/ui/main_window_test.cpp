@@ -1,0 +1,276 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/last_used.h"
+#include "app/settings_data_file.h"
+#include "app/startup_state.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/quanterel_app.h"
+#include "core/file_names.h"
+#include "core/message_buttons.h"
+#include "framework/ui/message_box.h"
+#include "platform/ui/mdi_child_frame.h"
+#include "platform/ui/modal_depth.h"
+#include "platform/ui/view_widget.h"
+#include "tests/ui_support/test_application.h"
+
+namespace {
+
+void SendKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(&target, &press);
+}
+
+// Each test starts the program in-process with its own config, data and runtime folders, and
+// answers its message boxes through the box's test hook.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    // Short: the runtime folder holds a local socket, whose path must stay under 108 bytes.
+    home_ = std::filesystem::temp_directory_path() / ("qntr_app_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home_);
+    for (const char* sub : {"config", "data", "runtime"}) std::filesystem::create_directories(home_ / sub);
+    std::filesystem::permissions(home_ / "runtime", std::filesystem::perms::owner_all);
+    ::setenv("QUANTEREL_CONFIG_DIR", (home_ / "config").c_str(), 1);
+    ::setenv("QUANTEREL_DATA_DIR", (home_ / "data").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home_ / "runtime").c_str(), 1);
+    FreeProgramDirectory();
+    ResetSettingsDataFile();
+    RecentFileList().Init(8, "FILE_", "");
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(answers_.empty() ? kButtonOk : answers_.front());
+      if (!answers_.empty()) answers_.erase(answers_.begin());
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxTestHook(nullptr);
+    app_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ResetSettingsDataFile();
+    FreeProgramDirectory();
+    std::filesystem::remove_all(home_);
+  }
+
+  CQuanterelApp& Start(std::vector<std::string> arguments = {}) {
+    app_ = std::make_unique<CQuanterelApp>(std::move(arguments));
+    return *app_;
+  }
+
+  // Closes the main window, answering Yes to "Quit Quanterel?".
+  void CloseMainWindow() {
+    answers_ = {kButtonYes};
+    TheMainFrame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  std::filesystem::path home_;
+  std::unique_ptr<CQuanterelApp> app_;
+  std::vector<std::string> messages_;
+  std::vector<int> answers_;
+};
+
+TEST_F(MainWindowTest, StartsWithItsMenusRoutesCommandsAndClosesSavingTheSettings) {
+  CQuanterelApp& app = Start();
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_NE(TheMainFrame, nullptr);
+  CMainFrame& frame = *TheMainFrame;
+  EXPECT_TRUE(frame.isVisible());
+  EXPECT_EQ(frame.windowTitle().toStdString(), "Quanterel");
+
+  std::vector<std::string> titles;
+  for (QAction* action : frame.menuBar()->actions()) titles.push_back(action->text().toStdString());
+  EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Component", "&Windows", "&Options",
+                                              "&Analysis", "&Design", "&Help"}));
+
+  // A document window: its view is asked first, then its frame, then the main frame.
+  std::vector<std::string> calls;
+  auto* child = new MdiChildFrame;
+  auto* view = new ViewWidget;
+  child->SetView(view);
+  child->setWindowTitle("circuit1.cir");
+  view->setAutoFillBackground(true);
+  view->setPalette(QPalette(Qt::white));
+  frame.AddChildFrame(child);
+  child->resize(480, 320);
+  child->show();
+  view->MapCommand(17200, [&](int) { calls.push_back("view undo"); });
+  child->MapCommand(17200, [&](int) { calls.push_back("frame undo"); });
+  child->MapCommand(17201, [&](int) { calls.push_back("frame cut"); });
+  view->MapCommand(17202, [&](int) { calls.push_back("view copy"); });
+  view->MapUpdate(17202, [](CommandState& state) { state.Enable(false); });
+  frame.MapCommand(17201, [&](int) { calls.push_back("main cut"); });
+
+  EXPECT_TRUE(frame.OnCommand(17200));
+  EXPECT_TRUE(frame.OnCommand(17201));
+  EXPECT_FALSE(frame.OnCommand(17202));  // its update handler disables it
+  EXPECT_FALSE(frame.OnCommand(17600));  // no handler yet: disabled, never a silent no-op
+  EXPECT_EQ(calls, (std::vector<std::string>{"view undo", "frame cut"}));
+
+  // The menus show the same states when they open.
+  QMenu* edit = frame.MenuPopupAt(1);
+  ASSERT_NE(edit, nullptr);
+  emit edit->aboutToShow();
+  EXPECT_TRUE(frame.FindMenuItem(17200)->isEnabled());
+  EXPECT_FALSE(frame.FindMenuItem(17202)->isEnabled());
+  EXPECT_FALSE(frame.FindMenuItem(17207)->isEnabled());
+  EXPECT_FALSE(frame.FindMenuItem(17207)->parentWidget() == nullptr);
+  QMenu* analysis = frame.MenuPopupAt(5);
+  emit analysis->aboutToShow();
+  EXPECT_FALSE(frame.FindMenuItem(17600)->isEnabled());
+  QMenu* windows = frame.MenuPopupAt(3);
+  emit windows->aboutToShow();
+  EXPECT_TRUE(frame.FindMenuItem(57650)->isEnabled());
+  EXPECT_EQ(windows->actions().last()->text().toStdString(), "&1 circuit1.cir");
+
+  // Menu items run their commands through the same route.
+  frame.FindMenuItem(17200)->trigger();
+  EXPECT_EQ(calls.back(), "view undo");
+
+  // A key of the application's tables reaches the main frame from wherever it is pressed.
+  frame.MapCommand(17141, [&](int) { calls.push_back("analysis window"); });
+  SendKey(*view, Qt::Key_F4, Qt::NoModifier);
+  EXPECT_EQ(calls.back(), "analysis window");
+
+  const std::filesystem::path shots = std::filesystem::path(QNTR_DATA_DIR).parent_path() / "screenshots";
+  std::filesystem::create_directories(shots);
+  ASSERT_TRUE(frame.grab().save(QString::fromStdString((shots / "main_window.png").string())));
+  QMenu* file = frame.MenuPopupAt(0);
+  file->popup(frame.mapToGlobal(QPoint(0, frame.menuBar()->height())));
+  ASSERT_TRUE(file->grab().save(QString::fromStdString((shots / "main_window_file_menu.png").string())));
+  file->hide();
+
+  // Close: a document window closes with the main window after "Quit Quanterel?"; No keeps both.
+  answers_ = {kButtonNo};
+  frame.close();
+  EXPECT_EQ(messages_.back(), "Quit Quanterel?\n");
+  ASSERT_EQ(TheMainFrame, &frame);
+  EXPECT_TRUE(frame.isVisible());
+
+  CloseMainWindow();
+  EXPECT_EQ(TheMainFrame, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(home_ / "config" / "qntr.dat"));
+  EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(MainWindowTest, AcceleratorsFollowTheTableOrderAndOnlyTable515WorksInAModalDialog) {
+  CQuanterelApp& app = Start();
+  ASSERT_TRUE(app.InitInstance());
+  std::vector<int> commands;
+  for (int id : {1018, 17141, 17600, 16063, 17541}) {
+    TheMainFrame->MapCommand(id, [&commands](int command) { commands.push_back(command); });
+  }
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int command;  // of the application's tables, outside a modal dialog
+  } keys[] = {
+      {Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, 1018},  // 515
+      {Qt::Key_1, Qt::AltModifier, 17600},                         // 507
+      {Qt::Key_1, Qt::ControlModifier, 17541},                     // 507
+      {Qt::Key_F4, Qt::NoModifier, 17141},                         // 506
+      {Qt::Key_F2, Qt::NoModifier, 16063},                         // 500
+      {Qt::Key_F4, Qt::ShiftModifier, 57652},                      // 500
+      {Qt::Key_Z, Qt::ControlModifier, 0},                         // a view's table, not the application's
+  };
+  for (const auto& k : keys) {
+    QKeyEvent event(QEvent::KeyPress, k.key, k.modifiers);
+    EXPECT_EQ(app.TranslateAppAccelerators(event), k.command) << k.key;
+  }
+
+  // Inside a running message box only Ctrl+Shift+W is translated.
+  SetMessageBoxTestHook([&](CMyMessageBoxDlg& box) {
+    EXPECT_EQ(ModalDepth, 1);
+    SendKey(box, Qt::Key_F4, Qt::NoModifier);
+    SendKey(box, Qt::Key_1, Qt::AltModifier);
+    SendKey(box, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    box.ClickButton(kButtonOk);
+  });
+  ShowMessage("F", "A modal box.");
+  EXPECT_EQ(commands, std::vector<int>{1018});
+
+  // Outside it the same keys all work.
+  commands.clear();
+  SendKey(*TheMainFrame, Qt::Key_F4, Qt::NoModifier);
+  SendKey(*TheMainFrame, Qt::Key_1, Qt::AltModifier);
+  SendKey(*TheMainFrame, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(commands, (std::vector<int>{17141, 17600, 1018}));
+  CloseMainWindow();
+  app.ExitInstance();
+}
+
+TEST_F(MainWindowTest, CommandLineErrorEndsStartUpWithItsMessageAndExitCodeOne) {
+  CQuanterelApp& app = Start({"amp.cir", "/X"});
+  EXPECT_FALSE(app.InitInstance());
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], "Error in command line '/X'.\n");
+  EXPECT_EQ(TheMainFrame, nullptr);
+  EXPECT_EQ(FatalStartupFlag, 1);
+  EXPECT_FALSE(std::filesystem::exists(home_ / "config" / "qntr.dat"));
+  EXPECT_EQ(app.ExitInstance(), 1);
+}
+
+TEST_F(MainWindowTest, FilesOnTheCommandLineAndRecentFilesAreOpenedOrReported) {
+  const std::filesystem::path existing = home_ / "data" / "amp.cir";
+  std::ofstream(existing) << "[Main]\n";
+  std::ofstream(home_ / "config" / "qntr.dat")
+      << "[Main]\nFileType=QNTR.DAT\n[Last Loaded Files]\nFILE_1=" << existing.string() << "\n";
+  CQuanterelApp& app = Start({(home_ / "missing.cir").string(), existing.string()});
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0], "File not found '" + (home_ / "missing.cir").string() + "'.\n");
+  EXPECT_EQ(messages_[1], "'" + existing.string() + "' was not opened: this version cannot open document windows yet.\n");
+
+  // The settings were read before the files: the recent-file item opens the same way.
+  EXPECT_TRUE(TheMainFrame->OnCommand(57616));
+  EXPECT_EQ(messages_.size(), 3u);
+  EXPECT_FALSE(TheMainFrame->OnCommand(57617) && messages_.size() > 3);  // an empty entry does nothing
+
+  // A dropped file that is not found is skipped without a word.
+  TheMainFrame->OnDropFiles({(home_ / "gone.cir").string()});
+  EXPECT_EQ(messages_.size(), 3u);
+  CloseMainWindow();
+  app.ExitInstance();
+}
+
+TEST_F(MainWindowTest, SecondInteractiveStartActivatesTheFirstButABatchRunsInItsOwnProcess) {
+  CQuanterelApp& app = Start();
+  ASSERT_TRUE(app.InitInstance());
+  TheMainFrame->showMinimized();
+  const QString program = QString::fromStdString((std::filesystem::path(QNTR_DATA_DIR).parent_path() / "quanterel").string());
+
+  // The second program finds this one running, asks it to come to the front and ends.
+  QProcess second;
+  second.start(program, {});
+  ASSERT_TRUE(second.waitForFinished(60000));
+  EXPECT_EQ(second.exitCode(), 0);
+  for (int i = 0; i < 50 && TheMainFrame->isMinimized(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  EXPECT_FALSE(TheMainFrame->isMinimized());
+
+  // A batch start runs in its own process even now; until batch runs exist it says so and ends
+  // with exit code 1.
+  QProcess batch;
+  batch.start(program, {"@" + QString::fromStdString((home_ / "run.bat").string()), "/S"});
+  ASSERT_TRUE(batch.waitForFinished(60000));
+  EXPECT_EQ(batch.exitCode(), 1);
+  EXPECT_TRUE(batch.readAllStandardError().contains("Batch runs are not available in this version yet"));
+  CloseMainWindow();
+  app.ExitInstance();
+}
+
+}  // namespace
