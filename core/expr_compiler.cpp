@@ -58,6 +58,21 @@ size_t ArgumentEnd(const std::string& text, size_t position) {
   return text.size();
 }
 
+// The constant a function's missing last argument takes.
+struct OptionalArgument {
+  int opcode;
+  int givenArgs;  // the argument count without it
+  double value;
+};
+constexpr OptionalArgument kOptionalArguments[] = {
+    {kOpThd, 1, -1},   // THD and IHD: all harmonics
+    {kOpIhd, 1, -1},
+    {kOpDifa, 2, 0},   // DIFA and DIFD: no tolerance
+    {kOpDifd, 2, 0},
+    {kOpJn, 2, -10},   // JN and YN: the C library's Bessel function rather than the series
+    {kOpYn, 2, -10},
+};
+
 bool IsChangedFamily(int opcode) {
   return opcode == kOpChanged || opcode == kOpChangedLh || opcode == kOpChangedHl;
 }
@@ -532,6 +547,7 @@ int Compiler::FinishFunction() {
       if (opcode != kOpVoltage && level.argCount == 1 && level.argNode[0] >= 0) {
         return Report(kExprErrorIllegalPartExpression, {row.name, level.argText[0]});
       }
+      if (level.argText[0].empty()) return Report(kExprErrorOperandExpected, {request_.text});
       ExprPartCall call;
       call.row = &row;
       call.argCount = level.argCount;
@@ -542,6 +558,14 @@ int Compiler::FinishFunction() {
       }
       call.firstOpIndex = level.openIndex;
       if (int r = CurrentExprNameBinder().FinishPartFunction(request_, call)) return r;
+      // The part's quantity must have replaced the name's placeholder.
+      for (size_t k = level.openIndex; k < ops_.size(); ++k) {
+        const bool reads = ops_[k].opcode == kOpValue || ops_[k].opcode == kOpModelParam ||
+                           ops_[k].opcode == kOpComplexValue;
+        if (reads && ops_[k].operand.address == nullptr) {
+          return Report(kExprErrorUnknownIdentifier, {level.argText[0], request_.text});
+        }
+      }
       break;
     }
     case kOpSum:
@@ -573,24 +597,15 @@ int Compiler::FinishFunction() {
     }
     case kOpThd:
     case kOpIhd:
-      if (level.argCount == 1) {
-        InsertBeforeClose({separator, constant(-1)});
-        ++stackArgs;
-      }
-      break;
     case kOpDifa:
     case kOpDifd:
-      if (level.argCount == 2) {
-        InsertBeforeClose({separator, constant(0)});
-        ++stackArgs;
-      }
-      break;
     case kOpJn:
     case kOpYn:
-      // -10 asks for the C library's Bessel function rather than the series.
-      if (level.argCount == 2) {
-        InsertBeforeClose({separator, constant(-10)});
-        ++stackArgs;
+      for (const OptionalArgument& optional : kOptionalArguments) {
+        if (optional.opcode == opcode && level.argCount == optional.givenArgs) {
+          InsertBeforeClose({separator, constant(optional.value)});
+          ++stackArgs;
+        }
       }
       break;
     case kOpRadix:

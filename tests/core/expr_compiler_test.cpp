@@ -66,6 +66,7 @@ TEST_F(ExprCompilerTest, ReportsTheFirstErrorOfEachTextWithItsMessage) {
       {"FOO+1", kExprErrorUnknownIdentifier},
       {"'1", kExprErrorUnknownIdentifier},
       {"V(X)", kExprErrorUnknownIdentifier, kExprInTransient},  // no such node or part
+      {"V()", kExprErrorOperandExpected, kExprInTransient},
       {"CASE(1)", kExprErrorCantUseAtTop, kExprInTransient},
       {"SERIES(1,1,2,3)", kExprErrorIllegalSeriesIndex},
       {"SERIES(PI,1,2,3)", kExprErrorIllegalSeriesIndex},
@@ -179,6 +180,15 @@ TEST_F(ExprCompilerTest, NodeArgumentsBindThroughTheCircuit) {
   // Node ops need a running analysis or an analysis mask.
   EXPECT_EQ(CompileQuietly("V(1)", expr, kExprOutsideAnalysis), kErrorPendingText);
   EXPECT_EQ(LastErrorId(), kExprErrorCantUseExpression);
+}
+
+TEST_F(ExprCompilerTest, APartNameTheBinderLeavesUnboundIsAnUnknownName) {
+  struct ForgetfulBinder : TestCircuitBinder {
+    int FinishPartFunction(ExprParse&, const ExprPartCall&) const override { return kOk; }
+  } circuit;
+  ScopedBinder bound(circuit);
+  EXPECT_EQ(CompileQuietly("1+I(Q7)", expr, kExprInTransient), kErrorPendingText);
+  EXPECT_EQ(LastErrorText(), "Unknown identifier 'Q7' in '1+I(Q7)'.");
 }
 
 TEST_F(ExprCompilerTest, DerivativesAndIntegralsAreRewrittenIntoHistoryFunctions) {

@@ -48,23 +48,19 @@ TEST(ExprDigitalOps, MissingDelaysAreDerivedFromTheGivenOnes) {
       {5, -1, -1, 5, 10, 20},    // from the minimum
       {-1, -1, -1, 0, 0, 0},     // nothing given
   };
-  for (const Case& c : defaults) {
+  using Conversion = void (*)(int&, int&, int&, double, double, double, const DigitalDelayScale&);
+  auto check = [&scale](Conversion convert, const Case& c) {
     int min = -1, typ = -1, max = -1;
-    DefaultDelayTriplet(min, typ, max, c.min, c.typ, c.max, scale);
+    convert(min, typ, max, c.min, c.typ, c.max, scale);
     EXPECT_EQ(min, c.expectedMin);
     EXPECT_EQ(typ, c.expectedTyp);
     EXPECT_EQ(max, c.expectedMax);
-  }
+  };
+  for (const Case& c : defaults) check(DefaultDelayTriplet, c);
   const Case steps[] = {
       {-1, 10, -1, 0, 10, 10},  // the maximum takes a positive typical value
       {3, 0, -1, 3, 0, 3},      // otherwise the minimum
       {2, -1, 6, 2, 4, 6},      // a missing typical value is the mean
   };
-  for (const Case& c : steps) {
-    int min = -1, typ = -1, max = -1;
-    DelayTripletToSteps(min, typ, max, c.min, c.typ, c.max, scale);
-    EXPECT_EQ(min, c.expectedMin);
-    EXPECT_EQ(typ, c.expectedTyp);
-    EXPECT_EQ(max, c.expectedMax);
-  }
+  for (const Case& c : steps) check(DelayTripletToSteps, c);
 }
