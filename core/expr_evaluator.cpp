@@ -583,6 +583,12 @@ int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vec
   ExprAbortFlag = 0;
   const bool vectorMode = (expr.featureFlags & kExprFlagDsp) && result && vector;
 
+  // An expression without ops (never compiled, or freed) is 0.
+  if (expr.ops.empty()) {
+    if (result) *result = Complex{0, 0};
+    --nestingDepth;
+    return kOk;
+  }
   // A single node voltage or variable reads its double without touching the stack.
   if (expr.ops.size() == 1 && !vectorMode && result) {
     const ExprOp& op = expr.ops[0];

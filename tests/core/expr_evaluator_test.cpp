@@ -113,6 +113,9 @@ TEST_F(ExprEvaluatorTest, ASingleValueIsReadWithoutTheStack) {
   EXPECT_EQ(value.re, 1.5);
   ASSERT_EQ(Evaluate("V(1)/0", value), kOk);  // a zero divisor is 1e-50 at evaluation
   EXPECT_EQ(value.re, -2e50);
+  FreeCompiledExpr(expr);
+  ASSERT_EQ(EvaluateExpression(expr, &value), kOk);
+  EXPECT_EQ(value.re, 0);
 }
 
 TEST_F(ExprEvaluatorTest, ModByZeroIsAFloatingPointFaultWithResultOne) {
@@ -223,4 +226,21 @@ TEST_F(ExprEvaluatorTest, DspExpressionsRecordPointsAndHandTheFunctionToThePlot)
   // Without a vector context FFT passes its argument through.
   ASSERT_EQ(EvaluateExpression(expr, &value), kOk);
   EXPECT_EQ(value.re, 2);
+}
+
+TEST_F(ExprEvaluatorTest, ANestedEvaluationLeavesItsCallersStackAlone) {
+  static CRPNHeader inner;
+  ASSERT_EQ(CompileQuietly("TEMP*(TEMP+1)", inner, kExprInTransient), kOk);
+  ExprEngine.temp = 2;
+  ExprEvaluatorHooks hooks;
+  hooks.function = [](ExprEvalFrame& frame) {
+    Complex value;
+    ASSERT_EQ(EvaluateExpression(inner, &value), kOk);
+    frame.stack[frame.top].re = value.re;  // SIN(x) reads as the inner value here
+  };
+  SetExprEvaluatorHooks(hooks);
+  Complex value;
+  ASSERT_EQ(Evaluate("10 + TEMP * SIN(1)", value), kOk);
+  EXPECT_EQ(value.re, 10 + 2 * 6);
+  FreeCompiledExpr(inner);
 }
