@@ -9,10 +9,10 @@
 
 namespace {
 
-void EvaluateTwentyOneOps(benchmark::State& state) {
+void EvaluateTwentyTwoOps(benchmark::State& state) {
   CRPNHeader expr;
   ExprParse request;
-  // 21 ops once ordered: nothing folds, since every operand but 2, 3, 0 and 1 is a variable.
+  // 22 ops once ordered: nothing folds, since each constant stands beside a variable.
   InitExprParse(request, "(TIME*2 + TEMP/3 - F*F) * LIMIT(TIME - DT, 0, 1) + (TIME > TMIN)",
                 &expr, kExprInTransient, kExprClassAnalog);
   request.quiet = 1;
@@ -32,6 +32,6 @@ void EvaluateTwentyOneOps(benchmark::State& state) {
   }
   state.counters["ops"] = static_cast<double>(expr.ops.size());
 }
-BENCHMARK(EvaluateTwentyOneOps);
+BENCHMARK(EvaluateTwentyTwoOps);
 
 }  // namespace
