@@ -16,10 +16,13 @@
 #include "core/decimal_text.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
+#include "core/format_code.h"
 #include "core/kept_lines.h"
 #include "core/key_value_parsers.h"
 #include "core/last_error.h"
 #include "core/product_name.h"
+#include "engine/probe_menu_defaults.h"
+#include "engine/simulation_options.h"
 
 namespace {
 
@@ -34,11 +37,12 @@ struct SectionHandler {
 };
 
 int DataFileHeaderSection(CIODat& stream);
+int GlobalSettingsSection(CIODat& stream);
 int RecentFilesSection(CIODat& stream);
 
 constexpr SectionHandler kSectionTable[] = {
     {"Main", DataFileHeaderSection},
-    {"Global Settings", nullptr},
+    {"Global Settings", GlobalSettingsSection},
     {"Preferences", nullptr},
     {"Palettes", nullptr},
     {"Printer", nullptr},
@@ -125,6 +129,8 @@ int DataFileHeaderSection(CIODat& stream) {
   return valid ? stream.error() : kErrorReported;
 }
 
+int GlobalSettingsSection(CIODat& stream) { return SimulationOptionsSection(stream); }
+
 int RecentFilesSection(CIODat& stream) { return RecentFileList().Section(stream); }
 
 // The row of a section line: its first letter must be the upper-case first letter of the name,
@@ -171,22 +177,24 @@ int SkipOlderTexts(CIODat& stream, int32_t count) {
   return 0;
 }
 
-// The older fixed layout, after its first field. Only what this build keeps is stored: the data
-// directory and the recent files. The simulation options, fonts, option word, print titles and
-// status-bar setting are read past; their owners are built later.
+// The older fixed layout, after its first field. What this build keeps is stored: the data
+// directory, the simulation options and the recent files. The fonts, the option word, the print
+// titles and the status-bar setting are read past; their owners are built later.
 int ReadOlderLayout(CIODat& stream) {
   std::string text;
   if (int result = stream.FieldText(text, kFieldEndsLine); result != 0) return result;
   SetDataDirectory(text);
 
-  // The simulation options record: a count of option texts, the texts, two format texts and one
-  // integer.
+  // The simulation options record; the two number formats and the node-recalculation setting
+  // it ends with belong to the preferences, which keep them once they are built.
+  FormatCode tag_format;
+  FormatCode node_voltage_format;
+  int32_t node_recalc = 0;
+  if (int result = SimulationOptionsFileSection(stream, tag_format, node_voltage_format, node_recalc);
+      result != 0) {
+    return result;
+  }
   int32_t count = 0;
-  if (int result = stream.FieldInt32(count, kFieldEndsLine); result != 0) return result;
-  if (int result = stream.CheckCount(count, 1); result != 0) return result;
-  if (int result = SkipOlderTexts(stream, count + 2); result != 0) return result;
-  int32_t number = 0;
-  if (int result = stream.FieldInt32(number, kFieldEndsLine); result != 0) return result;
 
   // Font records: a 16-bit field, three one-byte fields and a face name.
   if (int result = stream.FieldInt32(count, kFieldEndsLine); result != 0) return result;
@@ -276,8 +284,10 @@ WindowPlacement& MainWindowPlacement() { return State().main_window_placement; }
 
 void ApplyDefaultSettings() {
   SetDataDirectory("");
-  // The simulation options, tool bars and palettes, print settings, colours and fonts, the
-  // status bar and the probe menu get their defaults here as their owners are built.
+  SetDefaultOptionTexts(kDefaultEveryText);
+  // The tool bars and palettes, the recent components, the print settings, the colours and fonts
+  // of each window kind and the status bar get their defaults here as their owners are built.
+  ResetProbeMenuDefaults();
   State().kept.Clear();
   State().screen_changed = false;
 }

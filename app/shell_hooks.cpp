@@ -1,8 +1,9 @@
 #include "app/shell_hooks.h"
 
+#include "core/expr_engine_values.h"
 #include "platform/system/file_lookup.h"
 
-int RunningAnalysisKind() { return -1; }
+int RunningAnalysisKind() { return ExprEngine.runningAnalysisKind; }
 
 bool EngineRunInProgress() { return false; }
 

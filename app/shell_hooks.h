@@ -7,7 +7,7 @@
 #include <string>
 
 // The kind of the analysis set up on the current circuit (0 transient, 1 AC, 2 DC), or -1 when
-// none is. Analysis runs do not exist yet: always -1.
+// none is.
 int RunningAnalysisKind();
 
 // Whether a run of the engine is in progress. Always false until the analysis runs exist.

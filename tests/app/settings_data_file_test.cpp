@@ -12,6 +12,7 @@
 #include "app/startup_state.h"
 #include "app/user_names_ini.h"
 #include "core/file_names.h"
+#include "engine/simulation_options.h"
 
 namespace {
 
@@ -26,6 +27,18 @@ void WriteWhole(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// Cuts one section (its header line up to the empty line before the next section) out of a file's
+// text and returns it.
+std::string CutSection(std::string& text, const std::string& header) {
+  const size_t start = text.find(header + "\r\n");
+  if (start == std::string::npos) return {};
+  size_t end = text.find("\r\n\r\n", start);
+  end = end == std::string::npos ? text.size() : end + 4;
+  std::string section = text.substr(start, end - start);
+  text.erase(start, end - start);
+  return section;
+}
+
 class SettingsDataFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,6 +51,7 @@ class SettingsDataFileTest : public ::testing::Test {
     InitProgramDirectory();
     ResetStartupState();
     ResetSettingsDataFile();
+    ResetSimulationOptions();
     RecentFileList().Init(8, "FILE_", "");
     path_ = folder_ / "qntr.dat";
     SetSettingsFilePath(path_.string());
@@ -54,8 +68,8 @@ class SettingsDataFileTest : public ::testing::Test {
   std::filesystem::path path_;
 };
 
-// Sections this build reads (Main, Last Loaded Files), sections whose handlers come later
-// (Preferences, Tip), an unknown key in a known section and an unknown section.
+// Sections this build reads (Main, Global Settings, Last Loaded Files), sections whose handlers
+// come later (Preferences, Tip), an unknown key in a known section and an unknown section.
 const char kUserFile[] =
     "[Main]\r\n"
     "FileType=QNTR.DAT\r\n"
@@ -67,6 +81,10 @@ const char kUserFile[] =
     "\r\n"
     "[My Own Section]\r\n"
     "Color = blue\r\n"
+    "\r\n"
+    "[Global Settings]\r\n"
+    "RELTOL=.002\r\n"
+    "METHOD=GEAR\r\n"
     "\r\n"
     "[Tip]\r\n"
     "Show=False\r\n"
@@ -90,8 +108,13 @@ TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
 
   ASSERT_EQ(SaveSettingsDataFile(), 0);
   // Known sections in table order; the kept ones in their table places; the unknown section at
-  // the end.
-  EXPECT_EQ(ReadWhole(path_),
+  // the end. The simulation options (every option, its own section's business) keep the values
+  // read.
+  std::string saved_text = ReadWhole(path_);
+  const std::string options = CutSection(saved_text, "[Global Settings]");
+  EXPECT_NE(options.find("\r\nRELTOL=.002\r\n"), std::string::npos) << options;
+  EXPECT_NE(options.find("\r\nMETHOD=GEAR\r\n"), std::string::npos) << options;
+  EXPECT_EQ(saved_text,
             "[Main]\r\n"
             "FileType=QNTR.DAT\r\n"
             "Version=6.00\r\n"
@@ -192,6 +215,7 @@ TEST_F(SettingsDataFileTest, OlderLayoutIsReadAndSavedInSectionsAsVersion600) {
   const std::string saved = ReadWhole(path_);
   EXPECT_EQ(saved.rfind("[Main]\r\nFileType=QNTR.DAT\r\nVersion=6.00\r\n", 0), 0u) << saved;
   EXPECT_NE(saved.find("FILE_2=/home/ann/b.cir\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("[Global Settings]\r\nABSTOL=1e-3\r\n"), std::string::npos) << saved;
 }
 
 TEST_F(SettingsDataFileTest, FailedSaveIsReportedAndNothingAfterAFatalStart) {

@@ -19,6 +19,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
 #include "core/file_names.h"
+#include "engine/simulation_options.h"
 #include "core/message_buttons.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/mdi_child_frame.h"
@@ -49,6 +50,7 @@ class MainWindowTest : public ::testing::Test {
     ::setenv("XDG_RUNTIME_DIR", (home_ / "runtime").c_str(), 1);
     FreeProgramDirectory();
     ResetSettingsDataFile();
+    ResetSimulationOptions();
     RecentFileList().Init(8, "FILE_", "");
     SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
       messages_.push_back(box.Text());
