@@ -169,6 +169,8 @@ class Compiler {
   int NameArgument(bool& handled);
   int Number(bool negate);
   int Comma();
+  // Compiles the argument from here to its end as a new sub-expression and emits its number.
+  int SubExpressionArgument(bool overPlottedWaveforms);
   int OpenParenthesis();
   int CloseParenthesis();
   int FinishFunction();
@@ -436,28 +438,27 @@ int Compiler::Comma() {
   }
   if (opcode == kOpSeries) {
     level.classes = kExprClassAnalog;
-    if (level.argCount == 3) {
-      // The body is its own expression, evaluated once per index value.
-      target_.subExpressions.emplace_back();
-      const int number = static_cast<int>(target_.subExpressions.size()) - 1;
-      if (int r = CompileSubExpression(request_, text_, pos_, target_.subExpressions.back(),
-                                       kExprClassPlainNumber, nullptr)) {
-        return r;
-      }
-      Emit(kOpSubExpression, kPrecedenceOperand, ExprOperand::Index(number));
-      operandExpected_ = false;
-    }
+    // The body is its own expression, evaluated once per index value.
+    if (level.argCount == 3) return SubExpressionArgument(false);
   }
+  // A performance function's second argument is evaluated over the stored points.
   if ((level.row->quantityFlags & kExprFlagPerformance) && level.argCount == 1) {
-    target_.subExpressions.emplace_back();
-    const int number = static_cast<int>(target_.subExpressions.size()) - 1;
-    if (int r = CompileWaveformArgument(request_, text_, pos_, target_.subExpressions.back(),
-                                        kOpStoredWaveform, nullptr)) {
-      return r;
-    }
-    Emit(kOpSubExpression, kPrecedenceOperand, ExprOperand::Index(number));
-    operandExpected_ = false;
+    return SubExpressionArgument(true);
   }
+  return kOk;
+}
+
+int Compiler::SubExpressionArgument(bool overPlottedWaveforms) {
+  target_.subExpressions.emplace_back();
+  const int number = static_cast<int>(target_.subExpressions.size()) - 1;
+  CRPNHeader& body = target_.subExpressions.back();
+  const int result =
+      overPlottedWaveforms
+          ? CompileWaveformArgument(request_, text_, pos_, body, kOpStoredWaveform, nullptr)
+          : CompileSubExpression(request_, text_, pos_, body, kExprClassPlainNumber, nullptr);
+  if (result != kOk) return result;
+  Emit(kOpSubExpression, kPrecedenceOperand, ExprOperand::Index(number));
+  operandExpected_ = false;
   return kOk;
 }
 
