@@ -152,6 +152,7 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+  // The window's place is kept for the preferences section of the settings file.
   const QRect normal = normalGeometry();
   WindowPlacement& placement = MainWindowPlacement();
   placement.length = kWindowPlacementLength;

@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 
 #include "app/command_line.h"
+#include "app/last_used.h"
 #include "app/settings_data_file.h"
 #include "app/shell_hooks.h"
 #include "app/startup_state.h"
@@ -18,7 +19,6 @@
 #include "core/char_class.h"
 #include "core/expr_math_fault.h"
 #include "core/file_names.h"
-#include "app/last_used.h"
 #include "core/message_help_file.h"
 #include "core/message_routes.h"
 #include "core/show_message.h"

@@ -11,11 +11,10 @@ MdiChildFrame::MdiChildFrame() {
   // The window menu of a document window keeps only Ctrl+F4 (close): its other shortcuts would
   // take keys (Ctrl+W and the like) before the program's accelerator tables see them.
   if (QMenu* menu = systemMenu()) {
-    for (QAction* action : menu->actions()) action->setShortcuts({});
+    const QKeySequence close_key(Qt::CTRL | Qt::Key_F4);
     for (QAction* action : menu->actions()) {
-      if (action->text().contains("Close", Qt::CaseInsensitive)) {
-        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
-      }
+      const bool closes = action->shortcuts().contains(close_key);
+      action->setShortcuts(closes ? QList<QKeySequence>{close_key} : QList<QKeySequence>{});
     }
   }
 }
