@@ -68,35 +68,21 @@ class SettingsDataFileTest : public ::testing::Test {
   std::filesystem::path path_;
 };
 
-// Sections this build reads (Main, Global Settings, Last Loaded Files), sections whose handlers
-// come later (Preferences, Tip), an unknown key in a known section and an unknown section.
-const char kUserFile[] =
-    "[Main]\r\n"
-    "FileType=QNTR.DAT\r\n"
-    "Version=6.00\r\n"
-    "Program=Quanterel\r\n"
-    "QNTRDATA=/home/ann/circuits/\r\n"
-    "Screen=1280,1024\r\n"
-    "Comment=kept\r\n"
-    "\r\n"
-    "[My Own Section]\r\n"
-    "Color = blue\r\n"
-    "\r\n"
-    "[Global Settings]\r\n"
-    "RELTOL=.002\r\n"
-    "METHOD=GEAR\r\n"
-    "\r\n"
-    "[Tip]\r\n"
-    "Show=False\r\n"
-    "Index=12\r\n"
-    "\r\n"
-    "[Last Loaded Files]\r\n"
-    "Max=8\r\n"
-    "FILE_1=/home/ann/circuits/amp.cir\r\n"
-    "FILE_2=/home/ann/circuits/filter.ckt\r\n"
-    "\r\n"
-    "[Preferences]\r\n"
-    "Options=50759\r\n";
+// The sections of a user's file: those this build reads (Main, Global Settings, Last Loaded
+// Files), those whose handlers come later (Preferences, Tip), an unknown key in a known section
+// and an unknown section. A file is its sections joined by empty lines.
+const std::string kMainSection =
+    "[Main]\r\nFileType=QNTR.DAT\r\nVersion=6.00\r\nProgram=Quanterel\r\n"
+    "QNTRDATA=/home/ann/circuits/\r\nScreen=1280,1024\r\nComment=kept\r\n";
+const std::string kOwnSection = "[My Own Section]\r\nColor = blue\r\n";
+const std::string kOptionsSection = "[Global Settings]\r\nRELTOL=.002\r\nMETHOD=GEAR\r\n";
+const std::string kTipSection = "[Tip]\r\nShow=False\r\nIndex=12\r\n";
+const std::string kRecentSection =
+    "[Last Loaded Files]\r\nMax=8\r\nFILE_1=/home/ann/circuits/amp.cir\r\n"
+    "FILE_2=/home/ann/circuits/filter.ckt\r\n";
+const std::string kPreferencesSection = "[Preferences]\r\nOptions=50759\r\n";
+const std::string kUserFile = kMainSection + "\r\n" + kOwnSection + "\r\n" + kOptionsSection + "\r\n" +
+                              kTipSection + "\r\n" + kRecentSection + "\r\n" + kPreferencesSection;
 
 TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
   WriteWhole(path_, kUserFile);
@@ -114,29 +100,8 @@ TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
   const std::string options = CutSection(saved_text, "[Global Settings]");
   EXPECT_NE(options.find("\r\nRELTOL=.002\r\n"), std::string::npos) << options;
   EXPECT_NE(options.find("\r\nMETHOD=GEAR\r\n"), std::string::npos) << options;
-  EXPECT_EQ(saved_text,
-            "[Main]\r\n"
-            "FileType=QNTR.DAT\r\n"
-            "Version=6.00\r\n"
-            "Program=Quanterel\r\n"
-            "QNTRDATA=/home/ann/circuits/\r\n"
-            "Screen=1280,1024\r\n"
-            "Comment=kept\r\n"
-            "\r\n"
-            "[Preferences]\r\n"
-            "Options=50759\r\n"
-            "\r\n"
-            "[Last Loaded Files]\r\n"
-            "Max=8\r\n"
-            "FILE_1=/home/ann/circuits/amp.cir\r\n"
-            "FILE_2=/home/ann/circuits/filter.ckt\r\n"
-            "\r\n"
-            "[Tip]\r\n"
-            "Show=False\r\n"
-            "Index=12\r\n"
-            "\r\n"
-            "[My Own Section]\r\n"
-            "Color = blue\r\n");
+  EXPECT_EQ(saved_text, kMainSection + "\r\n" + kPreferencesSection + "\r\n" + kRecentSection + "\r\n" +
+                            kTipSection + "\r\n" + kOwnSection);
 
   // Read back, the saved file gives the same settings and the same file.
   const std::string saved = ReadWhole(path_);
