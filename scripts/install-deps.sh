@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every package the build, the tests and the program need (Debian 12).
-# Used by the README and by CI alike.
+# Used by the README and by CI alike. Run as root, or as a user who may use sudo.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
