@@ -10,6 +10,8 @@ constexpr int kOk = 0;
 constexpr int kErrorMatrixBadRequest = 101;
 
 constexpr int kErrorUnrecognisedFileHeader = 5355;
+// A tolerance's tracking number is outside 0 to 9 (its message names Lot or Dev).
+constexpr int kErrorToleranceTrackRange = 11863;
 constexpr int kErrorNotCircuitFileName = 12516;
 constexpr int kErrorFileNameInUse = 13510;
 constexpr int kErrorFailedToConverge = 14190;

@@ -1,0 +1,211 @@
+#include "netlist/definitions_context.h"
+
+#include <new>
+
+#include "core/case_compare.h"
+#include "core/error_codes.h"
+#include "core/file_names.h"
+#include "core/show_message.h"
+#include "core/text_edit.h"
+#include "engine/device_list_table.h"
+#include "engine/simulation_options.h"
+#include "netlist/model_statement_scan.h"
+#include "netlist/part_names.h"
+
+bool LoadOpStatementGiven = false;
+bool SkipInductorLoopStatementGiven = false;
+
+namespace {
+
+NetlistDefinitions* current_definitions = nullptr;
+
+// The name under which a schematic registers the default model library.
+constexpr const char* kDefaultLibraryName = "NOM.LIB";
+
+// The circuit's file name without its extension: cut at the first point of the name itself, so
+// that points in folder names are kept.
+std::string PathUpToFirstPoint(const std::string& path) {
+  const size_t name_start = path.find_last_of("/\\");
+  const size_t point = path.find('.', name_start == std::string::npos ? 0 : name_start + 1);
+  return point == std::string::npos ? path : path.substr(0, point);
+}
+
+// The source of a circuit line for the model statement parser: the line itself for an element
+// line, else its line number in its file, or in the circuit's own text.
+StatementSource LineSource(const NetlistDefinitions& defs, const NetlistTextLine& line) {
+  StatementSource source;
+  if (!line.partName.empty()) {
+    source.origin = kOriginCircuitObject;
+    source.item = &line;
+  } else if (!line.fileName.empty()) {
+    source.origin = kOriginTextFile;
+    source.line = line.lineNumber;
+    source.fileName = line.fileName;
+  } else {
+    source.origin = kOriginCircuitText;
+    source.line = line.lineNumber;
+    source.fileName = defs.windowTitle;
+  }
+  return source;
+}
+
+// The text of a .LIBRARY or .LIB line after its keyword; none for other lines.
+std::optional<std::string> LibraryReference(const std::string& text) {
+  for (const char* keyword : {".LIBRARY", ".LIB"}) {
+    if (StartsWithDotKeyword(text, keyword)) {
+      std::string name = text.substr(std::string_view(keyword).size());
+      Trim(name);
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
+int WalkCircuitLinesForDefinitions(NetlistDefinitions& defs) {
+  const DefinitionsHooks& hooks = ProgramDefinitionsHooks();
+  for (NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
+    if (line->skip) continue;
+    if (!line->partName.empty() &&
+        CheckPartName(defs, UpperCased(line->partName), line->scope, kCheckCharacters | kReportFound, nullptr)) {
+      return kErrorReported;
+    }
+    if (StartsWithDotKeyword(line->text, ".SKIP_L_LOOP")) SkipInductorLoopStatementGiven = true;
+    if (StartsWithDotKeyword(line->text, ".LOADOP")) LoadOpStatementGiven = true;
+    if (StartsWithDotKeyword(line->text, ".DEFINE") && hooks.parse_define &&
+        hooks.parse_define(defs, line->text, kCircuitScope, line->lineNumber, 0) != kOk) {
+      return kErrorReported;
+    }
+    if ((StartsWithDotKeyword(line->text, ".PARAM") || StartsWithDotKeyword(line->text, ".FUNC")) &&
+        hooks.define_function && hooks.define_function(defs, line->text, line->partName.empty() ? -1 : 0) != kOk) {
+      return kErrorReported;
+    }
+    line->scope = kCircuitScope;
+    if (hooks.read_scope_include && hooks.read_scope_include(defs, line->text, kCircuitScope) != kOk) {
+      return kErrorReported;
+    }
+  }
+  return kOk;
+}
+
+void WalkCircuitLinesForModels(NetlistDefinitions& defs) {
+  const DefinitionsHooks& hooks = ProgramDefinitionsHooks();
+  for (NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
+    if (line->skip) continue;
+    if (ParseModelStatement(defs, line->text, line->scope, LineSource(defs, *line)) != kOk) {
+      defs.buildError = true;
+      return;
+    }
+    const std::optional<std::string> reference = LibraryReference(line->text);
+    if (!reference) continue;
+    std::string name = *reference;
+    if (hooks.expand_defines) {
+      std::string expanded;
+      if (hooks.expand_defines(defs, line->scope, *reference, expanded) != kOk) {
+        defs.buildError = true;  // the walk goes on with the next line
+        continue;
+      }
+      name = expanded;
+      Trim(name);
+    }
+    RegisterLibraryFile(defs, name);
+  }
+}
+
+}  // namespace
+
+DefinitionsHooks& ProgramDefinitionsHooks() {
+  static DefinitionsHooks hooks;
+  return hooks;
+}
+
+void ResetDefinitionsHooks() { ProgramDefinitionsHooks() = DefinitionsHooks(); }
+
+NetlistDefinitions* CurrentNetlistDefinitions() { return current_definitions; }
+
+void SetCurrentNetlistDefinitions(NetlistDefinitions* defs) { current_definitions = defs; }
+
+int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
+  SetCurrentNetlistDefinitions(&defs);
+  defs.buildError = false;
+  defs.textLinesEnd = defs.textLines.tail;
+  LoadOpStatementGiven = false;
+  SkipInductorLoopStatementGiven = false;
+  defs.errorLocation = NetlistErrorLocation();
+  defs.modelStatements.clear();
+  defs.libraryFiles.clear();
+  defs.currentScope = -1;
+  ResetDeviceTypeFlags();
+
+  const DefinitionsHooks& hooks = ProgramDefinitionsHooks();
+  if (hooks.reset_spice_reader) {
+    if (const int error = hooks.reset_spice_reader(); error != kOk) {
+      ShowMessage("dE", defs.window, error);
+      return error;
+    }
+  }
+
+  try {
+    defs.scopes.assign(2, SubcircuitScope());
+    SubcircuitScope& include_scope = defs.scopes[kGlobalIncludeScope];
+    include_scope.kind = kScopeKindSubcircuit;
+    include_scope.fileText = GetGlobalIncludePath();
+    include_scope.scopeName = kGlobalIncludeScopeName;
+    SubcircuitScope& circuit_scope = defs.scopes[kCircuitScope];
+    circuit_scope.kind = defs.isSchematic ? kScopeKindMacro : kScopeKindSubcircuit;
+    circuit_scope.fileText = defs.windowTitle;
+    circuit_scope.secondText = PathUpToFirstPoint(defs.fileName);
+    circuit_scope.owner = defs.window;
+  } catch (const std::bad_alloc&) {
+    AbortNetlistOnMemoryError();
+    return kErrorReported;
+  }
+
+  if (const int error = ScanCircuitTextDefinitions(defs); error != kOk) return error;
+  if (!skipIncludeFile) {
+    if (const int error = ReadGlobalIncludeFile(defs); error != kOk) return error;
+  }
+  RegisterLibraryFile(defs, defs.scopes[kCircuitScope].secondText);
+  if (defs.isSchematic) RegisterLibraryFile(defs, kDefaultLibraryName);
+  if (!defs.buildError) LoadSimulationOptions(true);
+  return kOk;
+}
+
+int ScanCircuitTextDefinitions(NetlistDefinitions& defs) {
+  if (defs.isSchematic && !defs.textArea.empty() &&
+      ScanSubcktDefinitions(defs, defs.textArea, kCircuitScope) != kOk) {
+    defs.buildError = true;
+  }
+  if (!defs.buildError && WalkCircuitLinesForDefinitions(defs) != kOk) defs.buildError = true;
+  const DefinitionsHooks& hooks = ProgramDefinitionsHooks();
+  if (!defs.buildError && hooks.prepare_definitions && hooks.prepare_definitions(defs, kCircuitScope) != kOk) {
+    defs.buildError = true;
+  }
+  if (!defs.buildError) WalkCircuitLinesForModels(defs);
+  return defs.buildError ? kErrorReported : kOk;
+}
+
+void RegisterLibraryFile(NetlistDefinitions& defs, const std::string& name) {
+  for (const std::string& known : defs.libraryFiles) {
+    if (EqualsNoCase(known, name)) return;
+  }
+  defs.libraryFiles.push_back(name);
+}
+
+NetlistDefinitions* AbortNetlistOnMemoryError() {
+  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  if (defs == nullptr || defs->buildError) return defs;
+  constexpr int kReleaseAfterMemoryError = 3;
+  if (ProgramDefinitionsHooks().clear_simulation_arrays) {
+    ProgramDefinitionsHooks().clear_simulation_arrays(*defs, kReleaseAfterMemoryError);
+  }
+  ShowMessage("dE", defs->window, kErrorOutOfMemory);
+  defs->buildError = true;
+  return defs;
+}
+
+std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view name, int scope) {
+  const std::string upper = UpperCased(name);
+  if (scope == kGlobalIncludeScope) return std::string(kGlobalIncludeScopeName) + "." + upper;
+  if (scope <= kCircuitScope || scope >= static_cast<int>(defs.scopes.size())) return upper;
+  return UpperCased(defs.scopes[scope].scopeName) + "." + upper;
+}

@@ -1,0 +1,160 @@
+// The definitions context of a netlist build: before a circuit is parsed, expanded or built,
+// the definitions it may use are collected from its own text and from the global include file
+// QNTR.INC into its tables: model statements, subcircuit scopes, text lines and library files.
+// BeginNetlistDefinitions is the first stage of every netlist build, flattening and
+// definitions-only request.
+//
+// What later stages of the build own (defines, parameters and functions, macro files, model
+// libraries, the release of the build's arrays) is reached through DefinitionsHooks, set by
+// their owners; until a hook is set its step does nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/item_list.h"
+#include "core/message_subjects.h"
+#include "netlist/model_statement.h"
+
+class MessageWindow;
+
+constexpr int kGlobalIncludeScope = 0;
+constexpr int kCircuitScope = 1;
+
+// Scope kinds: a subcircuit (and the global include file) or a macro.
+constexpr int32_t kScopeKindSubcircuit = 49;
+constexpr int32_t kScopeKindMacro = 22;
+
+// The name of the global include file's scope, which prefixes the names it defines.
+constexpr const char* kGlobalIncludeScopeName = "'QNTRINC'";
+constexpr const char* kGlobalIncludeFileName = "QNTR.INC";
+
+// One row of the scope table: 0 the global include file, 1 the circuit, 2 and up each
+// expanded subcircuit or macro call.
+struct SubcircuitScope {
+  int32_t kind = kScopeKindSubcircuit;
+  std::string fileText;     // 0: the include file's path; 1: the circuit window's title
+  std::string secondText;   // 1: the circuit's file name up to its first point
+  std::string scopeName;    // the prefix of the names defined in the scope ("X1.X2")
+  MessageWindow* owner = nullptr;
+  int32_t parentScope = -1;  // 2 and up: the scope in which the calling part lies
+};
+
+// A line of the circuit's netlist text: a line of a text circuit or of a schematic's text
+// area, or a statement appended from the global include file.
+struct NetlistTextLine : ItemNode<NetlistTextLine>, MessageTextLine {
+  std::string text;
+  std::string fileName;     // the file the line came from; empty for the circuit's own text
+  int32_t lineNumber = 0;
+  int32_t scope = kCircuitScope;
+  bool skip = false;        // the line is not parsed
+  std::string partName;     // an element line's part name; empty for other lines
+
+  std::string Text() const override { return text; }
+  int ScopeIndex() const override { return scope; }
+};
+
+// Where the build's first error lies, for the error locator: recorded by the first message
+// about a statement.
+struct NetlistErrorLocation {
+  bool recorded = false;
+  int32_t origin = 0;
+  const MessageTextLine* item = nullptr;  // origins 0 and 4: the circuit object
+  std::string fileName;                   // origins 1, 2 and 3
+  int32_t line = 0;
+  int32_t fileKind = 0;                   // 1 the circuit's own text, 2 a text file
+  std::string modelName;                  // origin 2: the library entry to select
+};
+
+struct NetlistDefinitions {
+  // The circuit being built.
+  MessageWindow* window = nullptr;  // owner of the build's messages
+  bool isSchematic = false;
+  std::string windowTitle;
+  std::string fileName;
+  std::string textArea;  // a schematic's text area
+
+  // Build state.
+  bool buildError = false;
+  bool textOutputBuild = false;    // a build for the SPICE writer or another text output
+  bool analysisActive = false;     // an analysis is being prepared or run: models are checked
+  bool sensitivityActive = false;  // a sensitivity analysis is set for the circuit
+
+  std::vector<ModelStatement> modelStatements;
+  std::vector<SubcircuitScope> scopes;
+  int32_t currentScope = -1;
+  ItemList<NetlistTextLine> textLines;
+  // The last text line before the build appended its own; null when the list was empty.
+  NetlistTextLine* textLinesEnd = nullptr;
+  std::vector<std::string> libraryFiles;  // level-0 library files, in registration order
+  NetlistErrorLocation errorLocation;
+};
+
+// Set by .LOADOP and .SKIP_L_LOOP statements in the circuit's text; cleared by every build.
+extern bool LoadOpStatementGiven;
+extern bool SkipInductorLoopStatementGiven;
+
+// The steps of the build that later stages own. Each returns 0 or an error code already
+// reported.
+struct DefinitionsHooks {
+  std::function<int()> reset_spice_reader;
+  // A .DEFINE statement: `mode` 1 from a scanned file, 0 from the circuit's lines.
+  std::function<int(NetlistDefinitions&, const std::string& line, int scope, int lineNumber, int mode)>
+      parse_define;
+  // A .PARAM or .FUNC statement; `kind` 0 for an element line, -1 for others.
+  std::function<int(NetlistDefinitions&, const std::string& line, int kind)> define_function;
+  std::function<int(NetlistDefinitions&, int scope)> prepare_definitions;
+  // The text with the defines of the scope expanded (`out` equals the text when none applies).
+  std::function<int(NetlistDefinitions&, int scope, const std::string& text, std::string& out)>
+      expand_defines;
+  // Loads the macro file that a .MACRO line names.
+  std::function<int(NetlistDefinitions&, const std::string& line, int scope)> read_scope_include;
+  // The row of a model found in the model libraries (appended to the table), or -1.
+  std::function<int(NetlistDefinitions&, int type, const std::string& name)> find_library_model;
+  // Releases the build's data by flag bits.
+  std::function<void(NetlistDefinitions&, int flags)> clear_simulation_arrays;
+  // Brings a model object to the running analysis's state (stepping, sensitivity, Monte Carlo,
+  // DC sweep) while the circuit's analysis window exists.
+  std::function<void(NetlistDefinitions&, SimModel&)> apply_run_state;
+};
+DefinitionsHooks& ProgramDefinitionsHooks();
+void ResetDefinitionsHooks();
+
+// The definitions context of the build in progress (set by BeginNetlistDefinitions); null
+// between builds.
+NetlistDefinitions* CurrentNetlistDefinitions();
+void SetCurrentNetlistDefinitions(NetlistDefinitions* defs);
+
+// Resets the circuit's per-build state and collects its definitions; `skipIncludeFile` leaves
+// the global include file unread. 0 or an error code (reported).
+int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile);
+
+// The circuit's own lines: part names, .LOADOP and .SKIP_L_LOOP, defines, functions, macro
+// files, then every model statement and library reference. 0 or 15055.
+int ScanCircuitTextDefinitions(NetlistDefinitions& defs);
+
+// Reads the statements of a text, a line at a time (continuation lines joined), into the
+// definitions of the scope: defines at any depth, other dot statements outside .SUBCKT blocks
+// as text lines; a .PARAM or .FUNC of the global include file is defined at once. 0 or 15055.
+int ScanSubcktDefinitions(NetlistDefinitions& defs, const std::string& text, int scope);
+
+// The full path of the global include file: the data directory's QNTR.INC when it exists,
+// else the program's data folder's.
+std::string GetGlobalIncludePath();
+
+// Reads the global include file into scope 0; an absent file is no error. 0, 15055 (the open
+// failed; reported) or the stream's first error.
+int ReadGlobalIncludeFile(NetlistDefinitions& defs);
+
+// Registers a library file of the circuit (compared without case; registered once).
+void RegisterLibraryFile(NetlistDefinitions& defs, const std::string& name);
+
+// The one out-of-memory exit of a netlist build: releases the build's data, shows "Insufficient
+// memory." once and fails the build. Returns the build in progress (null when none).
+NetlistDefinitions* AbortNetlistOnMemoryError();
+
+// The netlist name of something defined in a scope, upper-cased: the scope's prefix, a point
+// and the name; names of the circuit (1) and of no scope stay plain.
+std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view name, int scope);

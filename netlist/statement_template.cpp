@@ -1,0 +1,302 @@
+#include "netlist/statement_template.h"
+
+#include <cctype>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "core/case_compare.h"
+#include "core/char_class.h"
+#include "core/error_codes.h"
+#include "core/number_parse.h"
+#include "core/show_message.h"
+#include "core/text_edit.h"
+#include "netlist/model_statement_scan.h"
+
+namespace {
+
+constexpr int kMessageExpecting = 11900;
+constexpr int kMessageExpectingFound = 11902;
+constexpr int kMessageExtraText = 11903;
+
+// A template further than this many rescans of its region that reads no more input has matched
+// all it can.
+constexpr int kRescanLimit = 2;
+
+struct Token {
+  std::string text;
+  size_t begin = 0;  // position in its text
+};
+
+bool IsClass(char c, uint32_t mask) { return HasCharClass(static_cast<unsigned char>(c), mask); }
+
+bool IsValueItem(const std::string& token) { return token.size() == 2 && token[0] == '%' && token[1] != '*'; }
+
+
+std::vector<Token> SplitTemplate(std::string_view text) {
+  std::vector<Token> tokens;
+  size_t pos = 0;
+  while ((pos = SkipSpiceBlanks(text, pos, false)) < text.size()) {
+    const size_t begin = pos;
+    const char c = text[pos];
+    if (c == '%' && pos + 1 < text.size()) {
+      pos += 2;
+    } else if (IsClass(c, kClassIdent)) {
+      while (pos < text.size() && IsClass(text[pos], kClassIdent)) ++pos;
+    } else {
+      ++pos;
+    }
+    tokens.push_back({std::string(text.substr(begin, pos - begin)), begin});
+  }
+  return tokens;
+}
+
+// The input's tokens up to the end or a ";": names, values (as far as a value token reaches),
+// single punctuation characters, and any other run of characters up to a blank.
+std::vector<Token> SplitInput(std::string_view text) {
+  std::vector<Token> tokens;
+  size_t pos = 0;
+  while ((pos = SkipSpiceBlanks(text, pos, false)) < text.size()) {
+    const size_t begin = pos;
+    const char c = text[pos];
+    if (c == ';') break;
+    if (IsClass(c, kClassIdentStart)) {
+      while (pos < text.size() && IsClass(text[pos], kClassIdent)) ++pos;
+    } else if (const TextSpan value = ScanValueToken(text, pos, true); !value.empty()) {
+      pos = value.end;
+    } else if (std::ispunct(static_cast<unsigned char>(c))) {
+      ++pos;
+    } else {
+      while (pos < text.size() && !IsClass(text[pos], kClassBlank)) ++pos;
+    }
+    tokens.push_back({std::string(text.substr(begin, pos - begin)), begin});
+  }
+  return tokens;
+}
+
+class TemplateScan {
+ public:
+  TemplateScan(const MessageComponent* part, std::string_view templateText, std::string_view text,
+               std::span<const TemplateOutput> outputs)
+      : part_(part), text_(text), template_(SplitTemplate(templateText)), input_(SplitInput(text)),
+        outputs_(outputs) {}
+
+  int Run() {
+    while (t_ < template_.size() && i_ < input_.size() && !stalled_) {
+      if (const int error = Step(); error != kOk) return error;
+    }
+    if (i_ < input_.size()) {
+      std::string rest(text_.substr(input_[i_].begin));
+      Trim(rest);
+      return Report(kMessageExtraText, rest);
+    }
+    return CheckTemplateLeftOver();
+  }
+
+ private:
+  const std::string& Template() const { return template_[t_].text; }
+  const std::string& Input() const { return input_[i_].text; }
+  bool AfterOpenGroup() const { return t_ > 0 && template_[t_ - 1].text == "["; }
+
+  int Step() {
+    const std::string& token = Template();
+    if (token == "<") {
+      in_region_ = true;
+      region_start_ = ++t_;
+      region_output_ = out_;
+    } else if (token == ">") {
+      in_region_ = false;
+      ++t_;
+    } else if (token == "[") {
+      if (depth_++ == 0) {
+        value_taken_ = false;
+        keyword_matched_ = false;
+      }
+      ++t_;
+    } else if (token == "]") {
+      --depth_;
+      ++t_;
+      RescanAfterItem();
+    } else if (token == "%*") {
+      ++i_;
+      ++t_;
+    } else if (IsValueItem(token)) {
+      return ValueItem();
+    } else if (token == "," || token == "=") {
+      return Separator();
+    } else {
+      return Keyword();
+    }
+    return kOk;
+  }
+
+  int ValueItem() {
+    if (IsClass(Input()[0], kClassIdentStart)) {  // a name: the value is absent
+      ++out_;
+      ++t_;
+      if (value_taken_ && depth_ > 0) SkipGroup();
+      return kOk;
+    }
+    int error = kOk;
+    const double value = ParseValueEx(Input(), &error);
+    if (error != kOk) {
+      // The value parser left its reason as the pending text; show it for the part.
+      ShowMessage("NE", part_, error);
+      return kErrorReported;
+    }
+    Store(value);
+    ++t_;
+    ++i_;
+    value_taken_ = true;
+    return kOk;
+  }
+
+  int Separator() {
+    if (!keyword_matched_) {
+      ++t_;
+      return kOk;
+    }
+    if (Input() == Template()) {
+      ++i_;
+      ++t_;
+      return kOk;
+    }
+    if (!AfterOpenGroup()) return Report(kMessageExpectingFound, Template(), Input());
+    keyword_matched_ = false;
+    if (in_region_) {
+      Rescan();
+    } else {
+      SkipGroup();
+    }
+    return kOk;
+  }
+
+  int Keyword() {
+    if (!EqualsNoCase(Template(), Input())) {
+      if (!AfterOpenGroup()) return Report(kMessageExpectingFound, Template(), Input());
+      keyword_matched_ = false;
+      SkipGroup();
+      RescanAfterItem();
+      return kOk;
+    }
+    keyword_matched_ = true;
+    ++i_;
+    ++t_;
+    if (t_ < template_.size() && IsValueItem(Template())) {  // a flag: present means 1
+      Store(1.0);
+      ++t_;
+      value_taken_ = true;
+      if (in_region_) Rescan();
+    }
+    return kOk;
+  }
+
+  void Store(double value) {
+    if (out_ < outputs_.size()) {
+      std::visit(
+          [value](auto* target) {
+            using Target = std::remove_pointer_t<decltype(target)>;
+            if (target == nullptr) return;
+            if constexpr (std::is_same_v<Target, int32_t>) {
+              *target = ClampToInt(value);
+            } else if constexpr (std::is_same_v<Target, double>) {
+              *target = value;
+            } else {
+              target->value = value;
+              target->given = 1;
+            }
+          },
+          outputs_[out_]);
+    }
+    ++out_;
+  }
+
+  // The rest of the open groups, down to depth 0; each value item passed takes its output.
+  void SkipGroup() {
+    while (t_ < template_.size() && depth_ > 0) {
+      const std::string& token = Template();
+      if (token == "[") ++depth_;
+      if (token == "]") --depth_;
+      if (IsValueItem(token)) ++out_;
+      ++t_;
+    }
+  }
+
+  // An item of a region that took a value ends: the region is scanned again for the next input.
+  void RescanAfterItem() {
+    if (value_taken_ && in_region_ && depth_ == 0) Rescan();
+  }
+
+  void Rescan() {
+    if (rescans_ > kRescanLimit && i_ == input_at_rescan_) {
+      stalled_ = true;
+      return;
+    }
+    ++rescans_;
+    input_at_rescan_ = i_;
+    t_ = region_start_;
+    out_ = region_output_;
+    depth_ = 0;
+    value_taken_ = false;
+    keyword_matched_ = false;
+  }
+
+  // What is left of the template when the input has ended: the rest of a region and optional
+  // groups may be missing; anything else is a required item.
+  int CheckTemplateLeftOver() {
+    if (in_region_) SkipPast(">");
+    depth_ = 0;
+    while (t_ < template_.size()) {
+      const std::string& token = Template();
+      if (token == "<") {
+        SkipPast(">");
+      } else if (token == "[") {
+        depth_ = 1;
+        ++t_;
+        SkipGroup();
+      } else if (token == "]" || token == ">") {
+        ++t_;
+      } else {
+        return Report(kMessageExpecting, token);
+      }
+    }
+    return kOk;
+  }
+
+  void SkipPast(const char* token) {
+    while (t_ < template_.size() && Template() != token) ++t_;
+    if (t_ < template_.size()) ++t_;
+  }
+
+  template <class... Args>
+  int Report(int messageId, const Args&... args) {
+    ShowMessage("NE", part_, messageId, args...);
+    return kErrorReported;
+  }
+
+  const MessageComponent* part_;
+  std::string_view text_;
+  std::vector<Token> template_;
+  std::vector<Token> input_;
+  std::span<const TemplateOutput> outputs_;
+  size_t t_ = 0;    // template token
+  size_t i_ = 0;    // input token
+  size_t out_ = 0;  // next output
+  bool in_region_ = false;
+  size_t region_start_ = 0;
+  size_t region_output_ = 0;
+  int depth_ = 0;
+  bool keyword_matched_ = false;
+  bool value_taken_ = false;  // a value (or flag) was stored in the present item
+  int rescans_ = 0;
+  size_t input_at_rescan_ = 0;
+  bool stalled_ = false;
+};
+
+}  // namespace
+
+int ScanStatementByTemplate(const MessageComponent* part, std::string_view templateText, std::string_view text,
+                            std::span<const TemplateOutput> outputs) {
+  return TemplateScan(part, templateText, text, outputs).Run();
+}
