@@ -5,7 +5,7 @@
 
 #include "core/error_codes.h"
 #include "core/expr_engine_values.h"
-#include "core/expr_function_call.h"
+#include "core/expr_functions_call.h"
 #include "core/expr_functions_bessel.h"
 #include "core/expr_functions_history.h"
 #include "core/expr_functions_noise.h"

@@ -8,7 +8,7 @@
 #include <numbers>
 
 #include "core/expr_functions.h"
-#include "core/expr_math_library_error.h"
+#include "core/expr_functions_math_errors.h"
 #include "core/expr_opcodes.h"
 #include "core/number_parse.h"
 

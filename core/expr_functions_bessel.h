@@ -3,7 +3,7 @@
 // their number of terms is given, use the power series.
 #pragma once
 
-#include "core/expr_function_call.h"
+#include "core/expr_functions_call.h"
 #include "core/real_complex_math.h"
 
 // n! for 0 <= n <= 170 (larger n count as 170), formed in extended precision; 0 for n < 0.

@@ -10,7 +10,7 @@
 // where the tentative slots become the committed ones.
 #pragma once
 
-#include "core/expr_function_call.h"
+#include "core/expr_functions_call.h"
 #include "core/real_complex_math.h"
 
 // Restart modes (the expression's evaluation mode while its restart flag is set).

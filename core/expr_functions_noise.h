@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "core/expr_function_call.h"
+#include "core/expr_functions_call.h"
 
 // One noise source: the nodes it lies between (0 for ground) and its noise density.
 struct NoiseSourceTerm {

@@ -1,4 +1,4 @@
-#include "core/expr_math_library_error.h"
+#include "core/expr_functions_math_errors.h"
 
 #include <array>
 #include <cmath>
