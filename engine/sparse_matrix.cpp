@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "core/error_codes.h"
+#include "engine/sparse_matrix_elements.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ std::unique_ptr<SparseMatrix> SparseMatrix::Create(int size, bool complex,
     matrix->diagonal_.assign(static_cast<size_t>(allocated) + 1, nullptr);
     matrix->first_in_column_.assign(static_cast<size_t>(allocated) + 1, nullptr);
     matrix->first_in_row_.assign(static_cast<size_t>(allocated) + 1, nullptr);
+    matrix->last_in_column_.assign(static_cast<size_t>(allocated) + 1, nullptr);
+    matrix->last_in_row_.assign(static_cast<size_t>(allocated) + 1, nullptr);
     ResizeIdentity(matrix->internal_to_external_row_, allocated);
     ResizeIdentity(matrix->internal_to_external_column_, allocated);
     matrix->external_to_internal_row_.assign(static_cast<size_t>(allocated) + 1, -1);
@@ -147,6 +150,8 @@ void SparseMatrix::EnlargeTo(int new_size) {
     diagonal_.resize(length, nullptr);
     first_in_column_.resize(length, nullptr);
     first_in_row_.resize(length, nullptr);
+    last_in_column_.resize(length, nullptr);
+    last_in_row_.resize(length, nullptr);
     FreeInternalVectors();
     allocated_size_ = grown;
   }
@@ -158,20 +163,26 @@ void SparseMatrix::EnlargeTo(int new_size) {
 
 MatrixElement* SparseMatrix::FindOrCreateElement(int row, int column) {
   if (row == column && diagonal_[row] != nullptr) return diagonal_[row];
-  MatrixElement** link = &first_in_column_[column];
-  while (*link != nullptr && (*link)->row < row) link = &(*link)->next_in_column;
-  if (*link != nullptr && (*link)->row == row) return *link;
+  // Set-up passes often ask in ascending row order: look at the end of the column first.
+  MatrixElement* previous = last_in_column_[column];
+  if (previous != nullptr && previous->row >= row) {
+    previous = nullptr;
+    MatrixElement* next = first_in_column_[column];
+    while (next != nullptr && next->row < row) {
+      previous = next;
+      next = next->next_in_column;
+    }
+    if (next != nullptr && next->row == row) return next;
+  }
 
   MatrixElement* element = TakeElement(element_pool_);
   element->row = row;
   element->column = column;
-  element->next_in_row = nullptr;
-  element->next_in_column = *link;
   element->movable_fillin = false;
-  *link = element;
+  ColumnList{first_in_column_[column], last_in_column_[column]}.InsertAfter(previous, element);
   if (row == column) diagonal_[row] = element;
   if (rows_linked_) {
-    InsertIntoRow(element, &first_in_row_[row]);
+    RowList{first_in_row_[row], last_in_row_[row]}.InsertSorted(element);
     // A new element outside the factored structure needs a new order.
     needs_ordering_ = true;
     factored_ = false;
@@ -187,9 +198,9 @@ MatrixElement* SparseMatrix::TakeElement(ElementPool& pool) {
                            : int64_t{pool.handed_out};
     capacity = std::clamp<int64_t>(capacity, kSmallestBlock, kLargestBlock);
     ElementBlock block;
-    // Value-initialised: every element starts at zero.
-    block.elements = std::make_unique<MatrixElement[]>(static_cast<size_t>(capacity));
-    block.values = std::make_unique<ElementValue[]>(static_cast<size_t>(capacity));
+    // Left uninitialised: a record is filled in, and its value zeroed, when it is handed out.
+    block.elements = std::make_unique_for_overwrite<MatrixElement[]>(static_cast<size_t>(capacity));
+    block.values = std::make_unique_for_overwrite<ElementValue[]>(static_cast<size_t>(capacity));
     block.capacity = static_cast<int>(capacity);
     block.holds_fillins = &pool == &fillin_pool_;
     blocks_.push_back(std::move(block));
@@ -198,6 +209,7 @@ MatrixElement* SparseMatrix::TakeElement(ElementPool& pool) {
   ElementBlock& block = blocks_[static_cast<size_t>(pool.block)];
   MatrixElement* element = &block.elements[static_cast<size_t>(block.used)];
   element->value = &block.values[static_cast<size_t>(block.used)];
+  *element->value = ElementValue{0.0, 0.0};
   ++block.used;
   ++pool.handed_out;
   ++element_count_;
@@ -215,21 +227,16 @@ void SparseMatrix::PinFillin(MatrixElement* element) {
   factor_index_stale_ = true;
 }
 
-void SparseMatrix::InsertIntoRow(MatrixElement* element, MatrixElement** search_from) {
-  MatrixElement** link = search_from;
-  while (*link != nullptr && (*link)->column < element->column) link = &(*link)->next_in_row;
-  element->next_in_row = *link;
-  *link = element;
-}
-
 void SparseMatrix::LinkRows() {
   // Walking the columns from the last one and pushing each element on the front of its row
   // leaves every row sorted by ascending column.
+  std::fill(first_in_row_.begin(), first_in_row_.end(), nullptr);
+  std::fill(last_in_row_.begin(), last_in_row_.end(), nullptr);
   for (int column = size_; column >= 1; --column) {
     for (MatrixElement* element = first_in_column_[column]; element != nullptr;
          element = element->next_in_column) {
-      element->next_in_row = first_in_row_[element->row];
-      first_in_row_[element->row] = element;
+      RowList{first_in_row_[element->row], last_in_row_[element->row]}.InsertAfter(nullptr,
+                                                                                   element);
     }
   }
   rows_linked_ = true;
@@ -241,7 +248,9 @@ void SparseMatrix::CreateInternalVectors() {
   row_count_.assign(length, 0);
   column_count_.assign(length, 0);
   markowitz_product_.assign(length, 0);
-  row_cursor_.assign(length, nullptr);
+  lower_step_of_row_.assign(length, 0);
+  lower_of_row_.assign(length, nullptr);
+  update_of_row_.assign(length, 0);
   last_upper_in_column_.assign(length, nullptr);
   last_left_in_row_.assign(length, nullptr);
   sort_buffer_.reserve(length);
@@ -253,7 +262,9 @@ void SparseMatrix::FreeInternalVectors() {
   std::vector<int>().swap(row_count_);
   std::vector<int>().swap(column_count_);
   std::vector<int>().swap(markowitz_product_);
-  std::vector<MatrixElement*>().swap(row_cursor_);
+  std::vector<int>().swap(lower_step_of_row_);
+  std::vector<MatrixElement*>().swap(lower_of_row_);
+  std::vector<int64_t>().swap(update_of_row_);
   std::vector<MatrixElement*>().swap(last_upper_in_column_);
   std::vector<MatrixElement*>().swap(last_left_in_row_);
   std::vector<MatrixElement*>().swap(sort_buffer_);

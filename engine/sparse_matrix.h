@@ -33,9 +33,11 @@ struct MatrixElement {
   ElementValue* value;
   int row;     // internal numbering
   int column;  // internal numbering
-  MatrixElement* next_in_row;     // next element of the row, ascending column; null at the end
-  MatrixElement* next_in_column;  // next element of the column, ascending row; null at the end
-  bool movable_fillin;            // a fill-in whose value address nobody outside holds
+  MatrixElement* next_in_row;         // next element of the row, ascending column; null at the end
+  MatrixElement* next_in_column;      // next element of the column, ascending row; null at the end
+  MatrixElement* previous_in_row;     // the links back, so that an element moves without a search
+  MatrixElement* previous_in_column;
+  bool movable_fillin;  // a fill-in whose value address nobody outside holds
 };
 
 class SparseMatrix {
@@ -140,6 +142,10 @@ class SparseMatrix {
     // Per column: refactor by scattering into the dense scratch vector with clamping (1) or, as
     // the operation counts rule for sparse columns, in place without clamping (0).
     std::vector<uint8_t> real_direct;
+    // The lower factor once more, by entry (one double, or a complex pair, per entry): the later
+    // columns of a refactorization and the forward solution read it in order from here.
+    std::vector<double> lower_values;
+    bool lower_values_complex = false;
   };
 
   SparseMatrix() = default;
@@ -151,42 +157,45 @@ class SparseMatrix {
   MatrixElement* FindOrCreateElement(int row, int column);
   MatrixElement* TakeElement(ElementPool& pool);
   void PinFillin(MatrixElement* element);
-  void InsertIntoRow(MatrixElement* element, MatrixElement** search_from);
   void LinkRows();
   void CreateInternalVectors();
   void FreeInternalVectors();
 
-  // Ordering and pivot search (sparse_matrix_ordering.cpp).
-  int CountTwins(int column, MatrixElement*& twin_in_column, MatrixElement*& twin_in_row) const;
-  void SwapColumns(MatrixElement* twin_in_column, MatrixElement* twin_in_row);
+  // Ordering (sparse_matrix_ordering.cpp).
+  int CountTwins(int column, MatrixElement*& twin, MatrixElement*& mirror) const;
+  void SwapColumns(MatrixElement* twin, MatrixElement* mirror);
+  void StartOrdering();
+  MatrixElement* FirstActiveInColumn(int column) const;
+  MatrixElement* FirstActiveInRow(int row) const;
+  void RetirePivot(MatrixElement* pivot, int step);
+  void SortListsAfterOrdering();
   void CountMarkowitz(int step);
-  void UpdateMarkowitzAfterPivot(MatrixElement* pivot);
+  void UpdateMarkowitzAfterPivot(MatrixElement* pivot, int step);
   void RecomputeProduct(int index);
   void RecomputeProductCountingSingletons(int index);
-  double LargestOtherInColumn(const MatrixElement* element, int step);
-  MatrixElement** ActiveColumnLink(int column, int step);
-  MatrixElement** ActiveRowLink(int row, int step);
-  void SortListsAfterOrdering();
+  void ExchangeRowsAndColumns(MatrixElement* pivot, int step);
+  void ExchangeRows(int step, int lower);
+  void ExchangeColumns(int step, int right);
+  MatrixElement* FindDiagonal(int index) const;
+  // Creates the fill-in (row, column) in the remaining submatrix and updates the Markowitz
+  // numbers. Null when memory runs out.
+  MatrixElement* CreateFillin(int row, int column);
+
+  // Pivot search (sparse_matrix_pivot_search.cpp).
+  double LargestOtherInColumn(const MatrixElement* element) const;
   MatrixElement* SearchForPivot(int step, bool diagonal_pivoting);
   MatrixElement* SearchForSingleton(int step);
   MatrixElement* QuickSearchDiagonal(int step);
   MatrixElement* SearchDiagonal(int step);
   MatrixElement* SearchEntireMatrix(int step);
-  void ExchangeRowsAndColumns(MatrixElement* pivot, int step);
-  void ExchangeRows(int step, int lower);
-  void ExchangeColumns(int step, int right);
-  MatrixElement* FindDiagonal(int index, int step);
-  // Creates the fill-in (row, column) at the given place of its column list, searching its row
-  // list from row_search_from, and updates the Markowitz numbers. Null when memory runs out.
-  MatrixElement* CreateFillin(int row, int column, MatrixElement** column_link,
-                              MatrixElement** row_search_from);
 
   // Factor and solve (sparse_matrix_factor.cpp).
-  void EliminateReal(MatrixElement* pivot);
-  void EliminateComplex(MatrixElement* pivot);
+  template <bool kComplex>
+  void Eliminate(MatrixElement* pivot, int step);
   void MoveFillinValuesIntoFactorOrder();
   int EnsureFactorIndex();
   void BuildFactorIndex();
+  void CopyLowerValues();
   int RefactorReal();
   int RefactorComplex();
   void SolveReal(std::span<const double> right_hand_side, std::span<double> solution);
@@ -213,6 +222,8 @@ class SparseMatrix {
   std::vector<MatrixElement*> diagonal_;
   std::vector<MatrixElement*> first_in_column_;
   std::vector<MatrixElement*> first_in_row_;
+  std::vector<MatrixElement*> last_in_column_;
+  std::vector<MatrixElement*> last_in_row_;
   std::vector<int> internal_to_external_row_;
   std::vector<int> internal_to_external_column_;
   // Indexed by external index; -1 for an index not yet seen, entry 0 is 0.
@@ -224,10 +235,15 @@ class SparseMatrix {
   std::vector<int> row_count_;
   std::vector<int> column_count_;
   std::vector<int> markowitz_product_;
-  std::vector<MatrixElement*> row_cursor_;  // per row, where the next fill-in search starts
   // Per column the last element above the remaining submatrix, per row the last one left of it.
   std::vector<MatrixElement*> last_upper_in_column_;
   std::vector<MatrixElement*> last_left_in_row_;
+  // The elimination's marks: per row, the step whose pivot column holds an element there (and
+  // that element), and the update that last reached the row.
+  std::vector<int> lower_step_of_row_;
+  std::vector<MatrixElement*> lower_of_row_;
+  std::vector<int64_t> update_of_row_;
+  int64_t update_count_ = 0;
   std::vector<MatrixElement*> sort_buffer_;  // room for one column
   std::vector<double> scratch_;             // 2 doubles per internal index plus 2
 

@@ -118,8 +118,7 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
   }
 
   CountMarkowitz(1);
-  std::fill(last_upper_in_column_.begin(), last_upper_in_column_.end(), nullptr);
-  std::fill(last_left_in_row_.begin(), last_left_in_row_.end(), nullptr);
+  StartOrdering();
   for (int step = 1; step <= size_ && error_ == kOk; ++step) {
     MatrixElement* pivot = SearchForPivot(step, diagonal_pivoting);
     if (pivot == nullptr) {
@@ -128,11 +127,13 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
     }
     ExchangeRowsAndColumns(pivot, step);
     if (complex_) {
-      EliminateComplex(pivot);
+      Eliminate<true>(pivot, step);
     } else {
-      EliminateReal(pivot);
+      Eliminate<false>(pivot, step);
     }
-    if (error_ == kOk) UpdateMarkowitzAfterPivot(pivot);
+    if (error_ != kOk) break;
+    UpdateMarkowitzAfterPivot(pivot, step);
+    RetirePivot(pivot, step);
   }
   // Also after a failure: the structure stays whole for the next ordering.
   SortListsAfterOrdering();
@@ -150,70 +151,71 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
   return error_;
 }
 
-void SparseMatrix::EliminateReal(MatrixElement* pivot) {
-  double& reciprocal = pivot->value->real;
-  if (reciprocal == 0.0) {
-    error_ = kErrorSingularMatrix;
-    return;
-  }
-  reciprocal = 1.0 / reciprocal;
-
-  // Each row below the pivot gets its fill-ins in ascending column order, so the search for a
-  // fill-in's place in its row starts where the previous one of that row was found.
-  for (MatrixElement* lower = pivot->next_in_column; lower != nullptr;
-       lower = lower->next_in_column) {
-    row_cursor_[lower->row] = lower;
-  }
-  for (MatrixElement* upper = pivot->next_in_row; upper != nullptr; upper = upper->next_in_row) {
-    double multiplier = (upper->value->real *= reciprocal);
-    MatrixElement** link = &upper->next_in_column;
-    for (MatrixElement* lower = pivot->next_in_column; lower != nullptr;
-         lower = lower->next_in_column) {
-      int row = lower->row;
-      while (*link != nullptr && (*link)->row < row) link = &(*link)->next_in_column;
-      MatrixElement* target = *link;
-      if (target == nullptr || target->row != row) {
-        target = CreateFillin(row, upper->column, link, &row_cursor_[row]->next_in_row);
-        if (target == nullptr) return;
-      }
-      row_cursor_[row] = target;
-      target->value->real -= lower->value->real * multiplier;
-      link = &target->next_in_column;
-    }
-  }
-}
-
-void SparseMatrix::EliminateComplex(MatrixElement* pivot) {
+template <bool kComplex>
+void SparseMatrix::Eliminate(MatrixElement* pivot, int step) {
+  // Right-looking: every element u right of the pivot becomes u / pivot, and every element of
+  // the remaining submatrix at (row of l, column of u), for l below the pivot, loses l times it;
+  // where no element is there yet a fill-in is made. Each such element gets exactly one update
+  // per pivot, so the order of the updates does not change the results.
   double* pivot_value = &pivot->value->real;
-  if (IsZero(Load(pivot_value))) {
-    error_ = kErrorSingularMatrix;
-    return;
+  Complex reciprocal{0.0, 0.0};
+  if constexpr (kComplex) {
+    if (IsZero(Load(pivot_value))) {
+      error_ = kErrorSingularMatrix;
+      return;
+    }
+    reciprocal = Reciprocal(Load(pivot_value));
+    Store(pivot_value, reciprocal);
+  } else {
+    if (*pivot_value == 0.0) {
+      error_ = kErrorSingularMatrix;
+      return;
+    }
+    reciprocal.real = 1.0 / *pivot_value;
+    *pivot_value = reciprocal.real;
   }
-  Complex reciprocal = Reciprocal(Load(pivot_value));
-  Store(pivot_value, reciprocal);
 
-  for (MatrixElement* lower = pivot->next_in_column; lower != nullptr;
-       lower = lower->next_in_column) {
-    row_cursor_[lower->row] = lower;
+  MatrixElement* const first_below = FirstActiveInColumn(step);
+  for (MatrixElement* lower = first_below; lower != nullptr; lower = lower->next_in_column) {
+    if (lower == pivot) continue;
+    lower_step_of_row_[lower->row] = step;
+    lower_of_row_[lower->row] = lower;
   }
-  for (MatrixElement* upper = pivot->next_in_row; upper != nullptr; upper = upper->next_in_row) {
-    Complex multiplier = Multiply(Load(&upper->value->real), reciprocal);
-    Store(&upper->value->real, multiplier);
-    MatrixElement** link = &upper->next_in_column;
-    for (MatrixElement* lower = pivot->next_in_column; lower != nullptr;
-         lower = lower->next_in_column) {
-      int row = lower->row;
-      while (*link != nullptr && (*link)->row < row) link = &(*link)->next_in_column;
-      MatrixElement* target = *link;
-      if (target == nullptr || target->row != row) {
-        target = CreateFillin(row, upper->column, link, &row_cursor_[row]->next_in_row);
-        if (target == nullptr) return;
+  for (MatrixElement* upper = FirstActiveInRow(step); upper != nullptr;
+       upper = upper->next_in_row) {
+    if (upper == pivot) continue;
+    double* upper_value = &upper->value->real;
+    Complex multiplier{0.0, 0.0};
+    if constexpr (kComplex) {
+      multiplier = Multiply(Load(upper_value), reciprocal);
+      Store(upper_value, multiplier);
+    } else {
+      multiplier.real = (*upper_value *= reciprocal.real);
+    }
+    auto subtract_product = [&](MatrixElement* target, const MatrixElement* lower) {
+      if constexpr (kComplex) {
+        const Complex product = Multiply(Load(&lower->value->real), multiplier);
+        target->value->real -= product.real;
+        target->value->imaginary -= product.imaginary;
+      } else {
+        target->value->real -= lower->value->real * multiplier.real;
       }
-      row_cursor_[row] = target;
-      Complex product = Multiply(Load(&lower->value->real), multiplier);
-      target->value->real -= product.real;
-      target->value->imaginary -= product.imaginary;
-      link = &target->next_in_column;
+    };
+    // The elements already in this column at the rows below the pivot...
+    const int64_t update = ++update_count_;
+    for (MatrixElement* target = FirstActiveInColumn(upper->column); target != nullptr;
+         target = target->next_in_column) {
+      const int row = target->row;
+      if (lower_step_of_row_[row] != step) continue;
+      subtract_product(target, lower_of_row_[row]);
+      update_of_row_[row] = update;
+    }
+    // ...and fill-ins for the rows where there is none.
+    for (MatrixElement* lower = first_below; lower != nullptr; lower = lower->next_in_column) {
+      if (lower == pivot || update_of_row_[lower->row] == update) continue;
+      MatrixElement* fillin = CreateFillin(lower->row, upper->column);
+      if (fillin == nullptr) return;
+      subtract_product(fillin, lower);
     }
   }
 }
@@ -258,13 +260,32 @@ void SparseMatrix::MoveFillinValuesIntoFactorOrder() {
 }
 
 int SparseMatrix::EnsureFactorIndex() {
-  if (!factor_index_stale_) return kOk;
   try {
-    BuildFactorIndex();  // the same structure again: the arrays keep their sizes
+    if (factor_index_stale_) {
+      BuildFactorIndex();  // the same structure again: the arrays keep their sizes
+    } else if (factor_index_.lower_values_complex != complex_) {
+      CopyLowerValues();
+    }
   } catch (const std::bad_alloc&) {
     return kErrorOutOfMemory;
   }
   return kOk;
+}
+
+void SparseMatrix::CopyLowerValues() {
+  FactorIndex& index = factor_index_;
+  const size_t per_entry = complex_ ? 2 : 1;
+  index.lower_values.assign(index.entry_row.size() * per_entry, 0.0);
+  index.lower_values_complex = complex_;
+  for (int column = 1; column <= size_; ++column) {
+    const int end = index.column_start[static_cast<size_t>(column) + 1];
+    for (int entry = index.diagonal_entry[static_cast<size_t>(column)] + 1; entry < end; ++entry) {
+      const double* value = index.entry_value[static_cast<size_t>(entry)];
+      for (size_t part = 0; part < per_entry; ++part) {
+        index.lower_values[static_cast<size_t>(entry) * per_entry + part] = value[part];
+      }
+    }
+  }
 }
 
 void SparseMatrix::BuildFactorIndex() {
@@ -336,23 +357,29 @@ void SparseMatrix::BuildFactorIndex() {
     index.real_direct[static_cast<size_t>(column)] =
         3 * in_column - 2 * above < above + updates ? 1 : 0;
   }
+
+  CopyLowerValues();
 }
 
 // --- Numeric refactorization --------------------------------------------------------------------
+//
+// Left-looking, column by column: column k is scattered into the dense scratch vector, updated by
+// every earlier column its upper elements name (in ascending row order), and gathered back. The
+// lower factor of each finished column is also kept in lower_values, in entry order, because the
+// later columns read it again and again; the elements get every result as well.
 
 int SparseMatrix::RefactorReal() {
   error_ = kOk;
   factored_ = false;
-  const FactorIndex& index = factor_index_;
+  FactorIndex& index = factor_index_;
   const int* column_start = index.column_start.data();
   const int* diagonal_entry = index.diagonal_entry.data();
   const int* entry_row = index.entry_row.data();
   double* const* entry_value = index.entry_value.data();
   double* const* pivot = index.pivot.data();
+  double* lower_values = index.lower_values.data();
   double* scratch = scratch_.data();
 
-  // Left-looking: column k is scattered into the dense scratch vector, updated by every earlier
-  // column its upper elements name (in ascending row order), and gathered back.
   auto update_column = [&](int column, auto clamp) {
     constexpr bool kClamp = decltype(clamp)::value;
     const int diagonal = diagonal_entry[column];
@@ -365,8 +392,40 @@ int SparseMatrix::RefactorReal() {
       }
       *entry_value[entry] = multiplier;
       const int lower_end = column_start[row + 1];
-      for (int lower = diagonal_entry[row] + 1; lower < lower_end; ++lower) {
-        double updated = scratch[entry_row[lower]] - multiplier * *entry_value[lower];
+      int lower = diagonal_entry[row] + 1;
+      if constexpr (kClamp) {
+        // Four rows at a time with one range test for the four results; the rare group with a
+        // result out of range clamps each of them, which is what clamping one by one gives, as
+        // the four rows differ.
+        for (; lower + 4 <= lower_end; lower += 4) {
+          const int r0 = entry_row[lower];
+          const int r1 = entry_row[lower + 1];
+          const int r2 = entry_row[lower + 2];
+          const int r3 = entry_row[lower + 3];
+          double u0 = scratch[r0] - multiplier * lower_values[lower];
+          double u1 = scratch[r1] - multiplier * lower_values[lower + 1];
+          double u2 = scratch[r2] - multiplier * lower_values[lower + 2];
+          double u3 = scratch[r3] - multiplier * lower_values[lower + 3];
+          const double a0 = std::fabs(u0);
+          const double a1 = std::fabs(u1);
+          const double a2 = std::fabs(u2);
+          const double a3 = std::fabs(u3);
+          const double smallest = std::min(std::min(a0, a1), std::min(a2, a3));
+          const double largest = std::max(std::max(a0, a1), std::max(a2, a3));
+          if (!(smallest >= kSmallestMagnitude && largest <= kLargestMagnitude)) [[unlikely]] {
+            u0 = ClampMagnitude(u0);
+            u1 = ClampMagnitude(u1);
+            u2 = ClampMagnitude(u2);
+            u3 = ClampMagnitude(u3);
+          }
+          scratch[r0] = u0;
+          scratch[r1] = u1;
+          scratch[r2] = u2;
+          scratch[r3] = u3;
+        }
+      }
+      for (; lower < lower_end; ++lower) {
+        double updated = scratch[entry_row[lower]] - multiplier * lower_values[lower];
         if constexpr (kClamp) updated = ClampMagnitude(updated);
         scratch[entry_row[lower]] = updated;
       }
@@ -384,7 +443,9 @@ int SparseMatrix::RefactorReal() {
       update_column(column, std::false_type{});
     }
     for (int entry = diagonal + 1; entry < end; ++entry) {
-      *entry_value[entry] = scratch[entry_row[entry]];
+      const double value = scratch[entry_row[entry]];
+      *entry_value[entry] = value;
+      lower_values[entry] = value;
     }
     const double pivot_value = scratch[column];
     if (pivot_value == 0.0) {
@@ -400,13 +461,14 @@ int SparseMatrix::RefactorReal() {
 int SparseMatrix::RefactorComplex() {
   error_ = kOk;
   factored_ = false;
-  const FactorIndex& index = factor_index_;
+  FactorIndex& index = factor_index_;
   const int* column_start = index.column_start.data();
   const int* diagonal_entry = index.diagonal_entry.data();
   const int* entry_row = index.entry_row.data();
   double* const* entry_value = index.entry_value.data();
   double* const* pivot = index.pivot.data();
-  double* scratch = scratch_.data();  // complex pairs, the entry of row r at 2 r
+  double* lower_values = index.lower_values.data();  // complex pairs, entry e at 2 e
+  double* scratch = scratch_.data();                 // complex pairs, row r at 2 r
 
   for (int column = 1; column <= size_; ++column) {
     const int begin = column_start[column];
@@ -422,13 +484,15 @@ int SparseMatrix::RefactorComplex() {
       const int lower_end = column_start[row + 1];
       for (int lower = diagonal_entry[row] + 1; lower < lower_end; ++lower) {
         double* target = scratch + 2 * entry_row[lower];
-        const Complex product = Multiply(Load(entry_value[lower]), multiplier);
+        const Complex product = Multiply(Load(lower_values + 2 * lower), multiplier);
         target[0] -= product.real;
         target[1] -= product.imaginary;
       }
     }
     for (int entry = diagonal + 1; entry < end; ++entry) {
-      Store(entry_value[entry], Load(scratch + 2 * entry_row[entry]));
+      const Complex value = Load(scratch + 2 * entry_row[entry]);
+      Store(entry_value[entry], value);
+      Store(lower_values + 2 * entry, value);
     }
     const Complex pivot_value = Load(scratch + 2 * column);
     if (IsZero(pivot_value)) {
@@ -445,9 +509,9 @@ int SparseMatrix::RefactorComplex() {
 
 int SparseMatrix::Solve(std::span<const double> right_hand_side, std::span<double> solution) {
   if (!factored_) return kErrorMatrixBadRequest;
-  if (int error = EnsureFactorIndex(); error != kOk) return error;
   size_t needed = (static_cast<size_t>(external_size_) + 1) * (complex_ ? 2 : 1);
   if (right_hand_side.size() < needed || solution.size() < needed) return kErrorMatrixBadRequest;
+  if (int error = EnsureFactorIndex(); error != kOk) return error;
   if (complex_) {
     SolveComplex(right_hand_side, solution);
   } else {
@@ -462,7 +526,7 @@ void SparseMatrix::SolveReal(std::span<const double> right_hand_side,
   const int* column_start = index.column_start.data();
   const int* diagonal_entry = index.diagonal_entry.data();
   const int* entry_row = index.entry_row.data();
-  double* const* entry_value = index.entry_value.data();
+  const double* lower_values = index.lower_values.data();
   double* const* pivot = index.pivot.data();
   const int* upper_row_start = index.upper_row_start.data();
   const int* upper_column = index.upper_column.data();
@@ -483,7 +547,7 @@ void SparseMatrix::SolveReal(std::span<const double> right_hand_side,
     scratch[i] = value;
     const int end = column_start[i + 1];
     for (int entry = diagonal_entry[i] + 1; entry < end; ++entry) {
-      scratch[entry_row[entry]] -= value * *entry_value[entry];
+      scratch[entry_row[entry]] -= value * lower_values[entry];
     }
   }
 
@@ -506,7 +570,7 @@ void SparseMatrix::SolveComplex(std::span<const double> right_hand_side,
   const int* column_start = index.column_start.data();
   const int* diagonal_entry = index.diagonal_entry.data();
   const int* entry_row = index.entry_row.data();
-  double* const* entry_value = index.entry_value.data();
+  const double* lower_values = index.lower_values.data();
   double* const* pivot = index.pivot.data();
   const int* upper_row_start = index.upper_row_start.data();
   const int* upper_column = index.upper_column.data();
@@ -527,7 +591,7 @@ void SparseMatrix::SolveComplex(std::span<const double> right_hand_side,
     const int end = column_start[i + 1];
     for (int entry = diagonal_entry[i] + 1; entry < end; ++entry) {
       double* target = scratch + 2 * entry_row[entry];
-      const Complex product = Multiply(value, Load(entry_value[entry]));
+      const Complex product = Multiply(value, Load(lower_values + 2 * entry));
       target[0] -= product.real;
       target[1] -= product.imaginary;
     }
@@ -537,7 +601,8 @@ void SparseMatrix::SolveComplex(std::span<const double> right_hand_side,
     Complex value = Load(scratch + 2 * i);
     const int end = upper_row_start[i + 1];
     for (int entry = upper_row_start[i]; entry < end; ++entry) {
-      const Complex product = Multiply(Load(upper_value[entry]), Load(scratch + 2 * upper_column[entry]));
+      const Complex product =
+          Multiply(Load(upper_value[entry]), Load(scratch + 2 * upper_column[entry]));
       value.real -= product.real;
       value.imaginary -= product.imaginary;
     }

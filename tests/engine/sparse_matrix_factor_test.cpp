@@ -53,25 +53,28 @@ struct RandomCase {
   double density;
   uint32_t seed;
   bool complex;
+  bool shuffle_rows = false;
+  // Off-diagonal pivots taken under the relative threshold grow the error of shuffled systems.
+  double tolerance() const { return shuffle_rows ? 1e-6 : 1e-10; }
 };
 
 class RandomSystems : public testing::TestWithParam<RandomCase> {};
 
 TEST_P(RandomSystems, MatchDenseLuThenRefactorKeepsOrderWithNewValues) {
   const RandomCase& c = GetParam();
-  System system = sparse_test::RandomSystem(c.size, c.density, c.seed, c.complex);
+  System system = sparse_test::RandomSystem(c.size, c.density, c.seed, c.complex, c.shuffle_rows);
   auto matrix = NewMatrix();
   system.Reserve(*matrix);
   system.Load(*matrix);
   ASSERT_EQ(matrix->Preorder(), kOk);
-  EXPECT_LT(SolveAgainstDense(*matrix, system, c.complex, c.seed + 100), 1e-10);
+  EXPECT_LT(SolveAgainstDense(*matrix, system, c.complex, c.seed + 100), c.tolerance());
   EXPECT_FALSE(matrix->NeedsOrdering());
 
   std::vector<int> order = PivotOrder(*matrix);
   int elements = matrix->ElementCount();
   for (uint32_t round = 1; round <= 2; ++round) {
     System changed = sparse_test::WithNewValues(system, c.seed + round, c.complex);
-    EXPECT_LT(SolveAgainstDense(*matrix, changed, c.complex, c.seed + 200 + round), 1e-10);
+    EXPECT_LT(SolveAgainstDense(*matrix, changed, c.complex, c.seed + 200 + round), c.tolerance());
     EXPECT_EQ(PivotOrder(*matrix), order);
     EXPECT_EQ(matrix->ElementCount(), elements);
   }
@@ -82,7 +85,7 @@ TEST_P(RandomSystems, MatchDenseLuThenRefactorKeepsOrderWithNewValues) {
   System grown = sparse_test::WithNewValues(system, c.seed + 3, c.complex);
   for (int i = 1; i <= 3; ++i) grown.entries.push_back({i, c.size + 1 - i, Complex(0.01 * i, 0.0)});
   grown.Reserve(*matrix);
-  EXPECT_LT(SolveAgainstDense(*matrix, grown, c.complex, c.seed + 300), 1e-10);
+  EXPECT_LT(SolveAgainstDense(*matrix, grown, c.complex, c.seed + 300), c.tolerance());
   EXPECT_FALSE(matrix->NeedsOrdering());
 }
 
@@ -91,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RandomCase{1, 0.0, 1, false}, RandomCase{7, 0.3, 2, false},
                     RandomCase{40, 0.1, 3, false}, RandomCase{40, 0.6, 4, false},
                     RandomCase{250, 0.015, 5, false}, RandomCase{7, 0.3, 6, true},
-                    RandomCase{40, 0.1, 7, true}, RandomCase{250, 0.015, 8, true}));
+                    RandomCase{40, 0.1, 7, true}, RandomCase{250, 0.015, 8, true},
+                    RandomCase{40, 0.1, 9, false, true}, RandomCase{300, 0.01, 10, false, true},
+                    RandomCase{120, 0.03, 11, true, true}));
 
 TEST(SparseMatrixFactor, RealThenComplexFactorsOfOneMatrixShareTheOrder) {
   System system = sparse_test::RandomSystem(30, 0.15, 11, true);
@@ -99,7 +104,8 @@ TEST(SparseMatrixFactor, RealThenComplexFactorsOfOneMatrixShareTheOrder) {
   system.Reserve(*matrix);
   EXPECT_LT(SolveAgainstDense(*matrix, system, true, 12), 1e-10);
   std::vector<int> order = PivotOrder(*matrix);
-  System real = sparse_test::WithNewValues(system, 13, false);
+  System real = system;
+  for (sparse_test::Entry& entry : real.entries) entry.value = entry.value.real();
   EXPECT_LT(SolveAgainstDense(*matrix, real, false, 14), 1e-10);
   EXPECT_EQ(PivotOrder(*matrix), order);
 }

@@ -75,7 +75,9 @@ inline std::vector<Complex> DenseSolve(std::vector<Complex> a, std::vector<Compl
 
 // A random sparse system: every diagonal (made dominant, so the system is well conditioned),
 // plus off-diagonal entries with the given probability. Complex values when complex is set.
-inline System RandomSystem(int size, double density, uint32_t seed, bool complex) {
+// With shuffle_rows the rows are permuted, so most pivots lie off the diagonal.
+inline System RandomSystem(int size, double density, uint32_t seed, bool complex,
+                           bool shuffle_rows = false) {
   std::mt19937 generator(seed);
   std::uniform_real_distribution<double> value(-1.0, 1.0);
   std::uniform_real_distribution<double> chance(0.0, 1.0);
@@ -96,24 +98,26 @@ inline System RandomSystem(int size, double density, uint32_t seed, bool complex
     system.entries.push_back(
         {row, row, sign * (row_weight[static_cast<size_t>(row)] + 0.5 + chance(generator))});
   }
+  if (shuffle_rows) {
+    std::vector<int> row_of(static_cast<size_t>(size) + 1);
+    for (int row = 0; row <= size; ++row) row_of[static_cast<size_t>(row)] = row;
+    std::shuffle(row_of.begin() + 1, row_of.end(), generator);
+    for (Entry& entry : system.entries) entry.row = row_of[static_cast<size_t>(entry.row)];
+  }
   // Reserve in a shuffled order, as devices would, so internal numbering differs from external.
   std::shuffle(system.entries.begin(), system.entries.end(), generator);
   return system;
 }
 
-// The same structure with fresh random values (diagonals kept dominant).
+// The same structure with fresh random values, each scaled by 0.5 to 1.5 (the dominant entry of
+// each row stays dominant).
 inline System WithNewValues(const System& system, uint32_t seed, bool complex) {
   System changed = system;
   std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> value(-1.0, 1.0);
-  std::vector<double> row_weight(static_cast<size_t>(system.size) + 1, 0.0);
+  std::uniform_real_distribution<double> scale(0.5, 1.5);
+  std::uniform_real_distribution<double> turn(-0.3, 0.3);
   for (Entry& entry : changed.entries) {
-    if (entry.row == entry.column) continue;
-    entry.value = Complex(value(generator), complex ? value(generator) : 0.0);
-    row_weight[static_cast<size_t>(entry.row)] += std::abs(entry.value);
-  }
-  for (Entry& entry : changed.entries) {
-    if (entry.row == entry.column) entry.value = row_weight[static_cast<size_t>(entry.row)] + 1.0;
+    entry.value *= complex ? std::polar(scale(generator), turn(generator)) : Complex(scale(generator));
   }
   return changed;
 }
