@@ -209,11 +209,23 @@ constexpr FunctionRow kFunctionRows[] = {
     {kOpFact, 1, 0, EvaluateFactorial},
 };
 
-const FunctionRow* FindFunctionRow(int opcode) {
-  for (const FunctionRow& row : kFunctionRows) {
-    if (row.opcode == opcode) return &row;
+// The row of each opcode, found in one step while expressions are evaluated: index + 1 into
+// kFunctionRows, 0 for an opcode without a row.
+constexpr int kHighestFunctionOpcode = kOpSeriesIndex;
+
+constexpr std::array<uint8_t, kHighestFunctionOpcode + 1> BuildFunctionRowIndex() {
+  std::array<uint8_t, kHighestFunctionOpcode + 1> index{};
+  for (size_t row = 0; row < std::size(kFunctionRows); ++row) {
+    index[static_cast<size_t>(kFunctionRows[row].opcode)] = static_cast<uint8_t>(row + 1);
   }
-  return nullptr;
+  return index;
+}
+
+constexpr std::array<uint8_t, kHighestFunctionOpcode + 1> kFunctionRowIndex = BuildFunctionRowIndex();
+
+const FunctionRow* FindFunctionRow(int opcode) {
+  if (opcode < 0 || opcode > kHighestFunctionOpcode || kFunctionRowIndex[opcode] == 0) return nullptr;
+  return &kFunctionRows[kFunctionRowIndex[opcode] - 1];
 }
 
 }  // namespace

@@ -42,6 +42,12 @@ Complex Power(const Complex& z, int exponent) {
 double AlternatingSign(int n) { return n % 2 == 0 ? 1.0 : -1.0; }
 
 // A negative order n gives (-1)^n times the function of order -n.
+Complex OfNegativeOrder(Complex (*series)(int, const Complex&, int), int order, const Complex& z, int terms) {
+  Complex value = series(-order, z, terms);
+  ComplexScale(value, AlternatingSign(order));
+  return value;
+}
+
 double LibraryBesselJ(int order, double x) {
   if (order < 0) return AlternatingSign(order) * LibraryBesselJ(-order, x);
   if (order == 0) return GuardedMathCall("j0", x, 0, [&] { return ::j0(x); });
@@ -73,11 +79,7 @@ double HarmonicSum(int n) {
 }
 
 Complex BesselJSeries(int order, const Complex& z, int terms) {
-  if (order < 0) {
-    Complex value = BesselJSeries(-order, z, terms);
-    ComplexScale(value, AlternatingSign(order));
-    return value;
-  }
+  if (order < 0) return OfNegativeOrder(BesselJSeries, order, z, terms);
   terms = std::min(terms, kMostSeriesTerms);
   Complex half = z;
   ComplexScale(half, 0.5);
@@ -98,11 +100,7 @@ Complex BesselJSeries(int order, const Complex& z, int terms) {
 }
 
 Complex BesselYSeries(int order, const Complex& z, int terms) {
-  if (order < 0) {
-    Complex value = BesselYSeries(-order, z, terms);
-    ComplexScale(value, AlternatingSign(order));
-    return value;
-  }
+  if (order < 0) return OfNegativeOrder(BesselYSeries, order, z, terms);
   terms = std::min(terms, kMostSeriesTerms);
   Complex half = z;
   ComplexScale(half, 0.5);
