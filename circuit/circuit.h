@@ -1,0 +1,78 @@
+// Circuit: the data of one circuit window as a plain object: its items (components, wires,
+// graphic objects), its grid texts, its pages and its text area, with the node numbering's
+// results and what the netlist build keeps on it. The circuit view owns one; files, node
+// numbering and netlist builds work on it without a window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "circuit/grid_text.h"
+#include "circuit/node_numbering_state.h"
+#include "circuit/schematic_item.h"
+#include "core/font_spec.h"
+#include "core/item_list.h"
+#include "core/window_placement.h"
+#include "netlist/definitions_context.h"
+
+class MessageWindow;
+
+// Circuit kinds.
+constexpr int kCircuitSchematic = 1;
+constexpr int kCircuitText = 2;
+
+struct SchematicPage {
+  std::string name;
+  IntRect contents;  // extent of what the page holds, grid units
+};
+
+// What the netlist build keeps in the circuit besides its definitions context.
+struct CircuitBuildState {
+  int analogNodeCount = 0;      // nodes 1 .. count; node 0 is ground
+  int digitalNodeCount = 0;
+  int analogNodesAfterExpansion = 0;  // the counts right after expansion, before builders add
+  int digitalNodesAfterExpansion = 0; // internal nodes
+  bool digitalViewBuild = false;      // the digital path-delay view has the circuit built
+  // The active-run flag of the circuit's transfer-function or sensitivity dialog (a special
+  // run), and whether the transfer-function dialog asks for its input source.
+  const int* analysisDialogActive = nullptr;
+  bool transferFunctionRequested = false;
+  SchematicItem* partListEndAtStart = nullptr;  // last part before the build
+  int schematicBuildMarks[2] = {1, 1};          // 0 while a schematic build runs
+};
+
+class Circuit {
+ public:
+  int kind = kCircuitSchematic;
+  ItemList<SchematicItem> items;
+  ItemList<GridTextItem> gridTexts;
+  std::vector<SchematicPage> pages;
+  int16_t currentPage = 0;
+  std::string textArea;  // the schematic's text pane, or the text of a text circuit
+
+  // Fonts of the schematic: grid texts, attributes, and the default object font whose colour
+  // new items take.
+  FontSpec gridTextFont;
+  FontSpec attributeFont;
+  FontSpec objectDefaultFont;
+
+  // The window that shows the circuit (owner of its messages); null without one.
+  MessageWindow* window = nullptr;
+
+  NodeNumberingState nodes;
+  // The netlist build's context: definitions, model statements, scopes, the text lines of a text
+  // circuit or of the text area, and the build error flag.
+  NetlistDefinitions netlist;
+  CircuitBuildState build;
+
+  bool IsSchematic() const { return kind == kCircuitSchematic; }
+
+  // Appends a new component item (the caller sets its kind and the rest): live, box stale, no
+  // fill pattern, solid line; a schematic's item also goes on the current page with no fill
+  // colour, line weight 1 and the object default colour. Null when memory runs out.
+  SchematicItem* NewComponentObject();
+  // Appends a new grid text: live, node -1, no colours, line weight 1, no fill pattern; a
+  // schematic's text takes the grid-text font and the current page. Null when memory runs out.
+  GridTextItem* NewGridTextObject();
+};

@@ -1,0 +1,45 @@
+// Node numbering of a schematic: component pins, wires, ties and node-name grid texts are
+// joined into nodes numbered 0 (ground), 1, 2, ... in item-list order; every pin gets its node,
+// the schematic gets its node labels and connection marks, and wires get the node they touch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Circuit;
+struct FormatCode;
+struct NodeLabel;
+
+// The highest node number the current numbering has given.
+extern int32_t HighestNode;
+
+// The "NodeRecalc" preference: circuits with at least this many items are not renumbered after
+// each edit unless node numbers or voltages are shown.
+extern int NodeRecalcThreshold;
+constexpr int kDefaultNodeRecalcThreshold = 1000000;
+
+// The schematic editor's rewiring (wires normalised, split and merged), run before a numbering
+// when a rewire request is pending; the argument is whether the request was 3. Installed by the
+// editor; without it a request is dropped.
+extern void (*RewireSchematic)(Circuit& circuit, bool request_was_3);
+
+// Renumbers when it is needed: when forced, or with no analysis set up while node values are
+// shown or the circuit is below the NodeRecalc threshold, and only when the connectivity has
+// changed since the last numbering. Otherwise a stale label table is dropped. 0 or the error of
+// the numbering (the connectivity then stays marked as changed).
+int UpdateNodeNumbers(Circuit& circuit, bool force);
+
+// The full numbering; reports "Insufficient memory." itself. 0 or 15002.
+int NodeNumbering(Circuit& circuit);
+
+// Gives every live wire on pages 0 and up the node of a pin or wire its ends touch (and through
+// ties of one name), with the digital flag of what gave it.
+void PropagateWireNodes(Circuit& circuit);
+
+// The text of a node label: with bit 0 of `what` the node number (with "$ATOD" or "$DTOA" for
+// an interface label), with bit 1 a colon and its value: the running analysis's node voltage,
+// or the value kept from the last run, in the format; a digital label shows its state letter.
+std::string FormatNodeLabel(const NodeLabel& label, int what, const FormatCode& format);
+
+// The text followed by "$DTOA" for interface 2, else "$ATOD".
+std::string AppendInterfaceSuffix(std::string text, int interface);

@@ -1,0 +1,37 @@
+// The netlist build: one circuit (a schematic or a text circuit) becomes what the engines
+// simulate: definitions, the flat list of parts, one or more devices per part, the digital
+// tables, the engine's vectors and the results of the circuit checks. It runs each time an
+// analysis starts. Two lighter forms serve callers that need only the flat parts or only the
+// definitions.
+//
+// Each stage reports its own errors and sets the circuit's build error flag; later stages test
+// the flag and do nothing, and the build returns 15055 so that callers stay silent.
+#pragma once
+
+class Circuit;
+struct SchematicItem;
+
+// FlattenCircuit flags.
+constexpr int kFlattenFindModels = 0x1;    // look up the model statements of the parts
+constexpr int kFlattenExpandMacros = 0x4;  // expand macros
+constexpr int kFlattenScanAtoD = 0x8;      // number digital nodes apart (A/D scan)
+
+// BuildSimulatorNetlist, and once more after the user asked to rename parts with illegal names.
+// `mode` is the macro-expansion switch: 1 for analysis runs, 0 for the digital path-delay view.
+int PrepareSimulation(Circuit& circuit, int mode);
+
+// The full build; 0, or 15055 when any stage failed.
+int BuildSimulatorNetlist(Circuit& circuit, int mode);
+
+// Text parsing and expansion without devices, counting the parts of each kind and (with
+// kFlattenFindModels) looking up their model statements; `only_item` limits expansion and model
+// lookup to one part. Returns the build error flag.
+int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags);
+
+// Makes the circuit current and sets up its definitions only. The build error flag; 0 for no
+// circuit.
+int CollectCircuitDefinitions(Circuit* circuit);
+
+// "The circuit is missing a ground." for a schematic, "The SPICE circuit is missing a ground
+// node." for a text circuit.
+void ReportMissingGround(Circuit& circuit);

@@ -1,0 +1,190 @@
+#include "netlist/netlist_build_dispatch.h"
+
+#include <string_view>
+
+#include "circuit/attribute_list.h"
+#include "circuit/circuit.h"
+#include "core/case_compare.h"
+#include "core/message_format.h"
+#include "core/show_message.h"
+#include "core/string_table.h"
+#include "engine/run_host.h"
+#include "netlist/component_definition.h"
+#include "netlist/definitions_context.h"
+#include "netlist/netlist_build_hooks.h"
+#include "netlist/netlist_build_state.h"
+
+namespace {
+
+constexpr int kProgressTextId = 17940;      // "Processing component %d of %d %d%%"
+constexpr int kNoBuilderMessageId = 17941;  // "%E%s parts cannot be simulated yet."
+// Circuits with more parts than this show their progress part by part.
+constexpr int kProgressPartCount = 1000;
+
+using Pins = std::array<int8_t, 5>;
+constexpr Pins kPartPins = {0, 1, 2, 3, 4};  // the part's pins in order
+constexpr Pins kTwoPins = {0, 1, kGroundNode, kGroundNode, kGroundNode};
+// Base, emitter, collector, substrate.
+constexpr Pins kBipolarPins = {1, 2, 0, kGroundNode, kGroundNode};
+constexpr Pins kBipolarSubstratePins = {1, 2, 0, 3, kGroundNode};
+// Gate, drain, source.
+constexpr Pins kJfetPins = {1, 0, 2, kGroundNode, kGroundNode};
+// The plus pin; minus is ground.
+constexpr Pins kPlusPinOnly = {0, kGroundNode, kGroundNode, kGroundNode, kGroundNode};
+
+using B = PartBuilder;
+
+// Codes not listed build nothing: NULL (0), Short (14), Jumper (20), Tie (23), Blank (47), the
+// unnamed kind (126) and every digital primitive, which the digital tables take.
+constexpr BuilderDispatchRow kBuilderDispatch[] = {
+    {1, 1, B::kIndependentSource, kTwoPins, 30, false, false},
+    {2, 2, B::kResistor, kPartPins, kCodeOfPart, false, false},
+    {3, 3, B::kInductor, kPartPins, kCodeOfPart, false, false},
+    {4, 4, B::kCapacitor, kPartPins, kCodeOfPart, false, false},
+    {5, 5, B::kDiode, kTwoPins, kCodeOfPart, false, false},
+    {6, 7, B::kBipolarTransistor, kBipolarPins, kCodeOfPart, false, false},
+    {8, 9, B::kMosfet, kPartPins, kCodeOfPart, false, false},
+    {10, 10, B::kTransformer, kPartPins, kCodeOfPart, false, false},
+    {11, 11, B::kIndependentSource, kTwoPins, kCodeOfPart, false, false},
+    {12, 12, B::kSwitch, kPartPins, kCodeOfPart, false, false},
+    {13, 13, B::kPulseSource, kPartPins, kCodeOfPart, false, false},
+    {15, 15, B::kTransmissionLine, kPartPins, kCodeOfPart, false, false},
+    {16, 16, B::kUserSource, kPartPins, kCodeOfPart, false, false},
+    {17, 17, B::kSineSource, kPartPins, kCodeOfPart, false, false},
+    {18, 18, B::kGroundMark, kPartPins, kCodeOfPart, false, true},
+    {19, 19, B::kOpamp, kPartPins, kCodeOfPart, false, false},
+    {21, 21, B::kIndependentSource, kTwoPins, 11, false, false},
+    {22, 22, B::kModelDeviceInstance, kPartPins, kCodeOfPart, false, false},
+    {24, 25, B::kJfet, kJfetPins, kCodeOfPart, false, false},
+    {26, 29, B::kLinearControlledSource, kPartPins, kCodeOfPart, false, false},
+    {30, 30, B::kIndependentSource, kTwoPins, kCodeOfPart, false, false},
+    {31, 34, B::kLaplaceSource, kPartPins, kCodeOfPart, false, false},
+    {35, 35, B::kFunctionSource, kPartPins, kCodeOfPart, false, false},
+    {36, 36, B::kBipolarTransistor, kBipolarSubstratePins, kCodeOfPart, false, false},
+    {37, 37, B::kFunctionSource, kPartPins, kCodeOfPart, false, false},
+    {38, 38, B::kBipolarTransistor, kBipolarSubstratePins, kCodeOfPart, false, false},
+    {39, 42, B::kTableSource, kPartPins, kCodeOfPart, false, false},
+    {43, 46, B::kLaplaceTableSource, kPartPins, kCodeOfPart, false, false},
+    {48, 48, B::kGaAsFet, kPartPins, kCodeOfPart, false, false},
+    {49, 49, B::kModelDeviceInstance, kPartPins, kCodeOfPart, false, false},
+    {50, 53, B::kPolySource, kPartPins, kCodeOfPart, false, false},
+    {115, 115, B::kVoltageSwitch, kPartPins, kCodeOfPart, false, false},
+    {116, 116, B::kCurrentSwitch, kPartPins, kCodeOfPart, false, false},
+    {123, 123, B::kCoupling, kPartPins, kCodeOfPart, false, false},
+    {125, 125, B::kDigitalLed, kPartPins, kCodeOfPart, false, false},
+    {127, 127, B::kSevenSegment, kPartPins, kCodeOfPart, false, false},
+    {129, 129, B::kIndependentSource, kPlusPinOnly, 30, false, true},
+    {131, 134, B::kLaplaceSource, kPartPins, kCodeOfZDomainPart, true, false},
+    {135, 135, B::kSampleAndHold, kPartPins, kCodeOfPart, false, false},
+};
+
+std::array<ComponentBuilder, static_cast<size_t>(PartBuilder::kCount)> Builders = {};
+
+// Shows the part counter in the status bar, at most once per hundredth of the list and only
+// when its text changed.
+class BuildProgress {
+ public:
+  explicit BuildProgress(int list_count)
+      : list_count_(list_count),
+        shown_(list_count > kProgressPartCount && CurrentRunHost().StatusBarShown() && BuildHooks().setStatusText),
+        step_(list_count / 100) {}
+
+  void Count(int count) {
+    if (!shown_ || step_ == 0 || count % step_ != 0) return;
+    const int percent = static_cast<int>(static_cast<double>(count) / list_count_ * 100.0);
+    const std::string text = FormatMessageText(StringText(kProgressTextId),
+                                               std::array<MessageArg, 3>{count, list_count_, percent});
+    if (text == last_text_) return;
+    last_text_ = text;
+    BuildHooks().setStatusText(text);
+  }
+
+ private:
+  int list_count_;
+  bool shown_;
+  int step_;
+  std::string last_text_;
+};
+
+void CallBuilder(Circuit& circuit, SchematicItem& part, const BuilderDispatchRow& row) {
+  if (row.builder == PartBuilder::kGroundMark) {
+    NetlistBuild.groundSeen = true;
+    return;
+  }
+  const ComponentBuilder builder = Builders[static_cast<size_t>(row.builder)];
+  if (builder == nullptr) {
+    // The message names the part on its "Part:" line.
+    ShowMessage("dNE", circuit.window, static_cast<const MessageComponent*>(&part), kNoBuilderMessageId,
+                ComponentDisplayName(part.Definition()));
+    SetBuildError();
+    return;
+  }
+  BuilderCall call;
+  call.circuit = &circuit;
+  call.part = &part;
+  const int code = part.Definition();
+  call.code = row.code == kCodeOfPart ? code : row.code == kCodeOfZDomainPart ? code - 100 : row.code;
+  call.zDomain = row.zDomain;
+  for (size_t i = 0; i < call.nodes.size(); ++i) {
+    const int pin = row.pins[i];
+    call.nodes[i] = (pin >= 0 && pin < static_cast<int>(part.pinNodes.size())) ? part.pinNodes[pin] : 0;
+  }
+  call.text = NetlistBuild.mainAttributeText ? &*NetlistBuild.mainAttributeText : nullptr;
+  if (builder(call) != 0) SetBuildError();
+  if (row.marksGround) NetlistBuild.groundSeen = true;
+}
+
+}  // namespace
+
+void SetComponentBuilder(PartBuilder builder, ComponentBuilder function) {
+  if (builder < PartBuilder::kCount) Builders[static_cast<size_t>(builder)] = function;
+}
+
+void ResetComponentBuilders() { Builders.fill(nullptr); }
+
+bool ExpandPartAttribute(SchematicItem& part, int attribute_id, std::string& text) {
+  const std::string value = GetAttributeValue(&part, attribute_id);
+  text = value;
+  const DefinitionsHooks& hooks = ProgramDefinitionsHooks();
+  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  if (hooks.expand_defines && defs != nullptr && hooks.expand_defines(*defs, part.scopeIndex, value, text) != 0) {
+    AbortNetlistOnMemoryError();
+    return false;
+  }
+  text = UpperCased(text);
+  return true;
+}
+
+const BuilderDispatchRow* FindBuilderDispatchRow(int code) {
+  for (const BuilderDispatchRow& row : kBuilderDispatch) {
+    if (code >= row.firstCode && code <= row.lastCode) return &row;
+  }
+  return nullptr;
+}
+
+void BuildDevicesFromComponents(Circuit& circuit) {
+  BuildProgress progress(circuit.items.count);
+  int count = 0;
+  for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+    part->builtDevice = nullptr;
+    part->buildFlags &= static_cast<uint8_t>(~kItemBuildMark);
+    ++count;
+    if (part->kind != kItemComponent || part->live != 1) continue;
+    progress.Count(count);
+    const ComponentDefinition* definition = FindComponentDefinition(part->Definition());
+    if (definition == nullptr || definition->domain == kDomainDigital) continue;
+    NetlistBuild.currentPart = part;
+    NetlistBuild.mainAttributeText.reset();
+    if (const int main_attribute = definition->attributes[0]; main_attribute != 0) {
+      std::string text;
+      if (!ExpandPartAttribute(*part, main_attribute, text)) break;
+      NetlistBuild.mainAttributeText = std::move(text);
+    }
+    if (const BuilderDispatchRow* row = FindBuilderDispatchRow(part->Definition()); row && !BuildFailed()) {
+      CallBuilder(circuit, *part, *row);
+    }
+    NetlistBuild.mainAttributeText.reset();
+    if (BuildFailed()) break;
+  }
+  NetlistBuild.currentPart = nullptr;
+}
