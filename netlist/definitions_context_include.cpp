@@ -22,8 +22,8 @@ struct LogicalLine {
 
 // Splits a text into SPICE logical lines: a line and the lines after it that begin with "+"
 // (continuations, the "+" becoming a blank), "*" (comment lines, dropped) or ";" (comments).
-// Each part is cut at its first ";". The line is upper-cased, its blanks become spaces and it
-// is trimmed; lines left empty are dropped.
+// Each part is cut at its first ";". The line is upper-cased, its blanks (the joining line
+// feeds too) become spaces and it is trimmed; lines left empty are dropped.
 std::vector<LogicalLine> SplitLogicalLines(const std::string& text) {
   std::vector<LogicalLine> lines;
   int32_t number = 0;
@@ -40,7 +40,7 @@ std::vector<LogicalLine> SplitLogicalLines(const std::string& text) {
     if (first == '+') physical[0] = ' ';
     if (const size_t comment = physical.find(';'); comment != std::string::npos) physical.erase(comment);
     if (continues && !lines.empty()) {
-      lines.back().text += " " + physical;
+      lines.back().text += "\n" + physical;
     } else {
       lines.push_back({physical, number});
     }

@@ -1,0 +1,69 @@
+// A netlist build's definitions with the message box replaced by a recorder: each test starts
+// with empty model lists, no warnings, default options and no hooks, and reads back the
+// messages the code under test showed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/message_routes.h"
+#include "core/recording_message_sink.h"
+#include "engine/simulation_options.h"
+#include "models/model_type_validation.h"
+#include "netlist/definitions_context.h"
+#include "netlist/model_statement.h"
+#include "netlist/part_names.h"
+#include "netlist/sim_model.h"
+
+class ModelStatementTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMessageRoutes();
+    ProgramMessageRoutes().sink = &sink_;
+    ResetDefinitionsHooks();
+    FreeAllModelObjects();
+    ClearModelWarnings();
+    ClearNameTries();
+    AttributeDialogActive = 0;
+    SimulationOptions.PRIVATEANALOG = 0;
+    SimulationOptions.PRIVATEDIGITAL = 0;
+    defs_.scopes.assign(2, SubcircuitScope());
+    defs_.scopes[0].scopeName = kGlobalIncludeScopeName;
+    SetCurrentNetlistDefinitions(&defs_);
+  }
+
+  void TearDown() override {
+    SetCurrentNetlistDefinitions(nullptr);
+    FreeAllModelObjects();
+    ClearModelWarnings();
+    ClearNameTries();
+    ResetDefinitionsHooks();
+    ResetMessageRoutes();
+    AttributeDialogActive = 0;
+  }
+
+  // Parses a statement of the circuit's own text (scope 1 unless given).
+  int Parse(const std::string& text, int scope = kCircuitScope) {
+    return ParseModelStatement(defs_, text, scope, StatementSource());
+  }
+
+  // The row of the last statement parsed.
+  const ModelStatement& LastRow() const { return defs_.modelStatements.back(); }
+
+  // A model object made for a part from the named statement row.
+  SimModel* ModelFor(int row) { return InstantiateModelForType(defs_, kModelRequestPart, row); }
+
+  // The ids of the messages shown, in order.
+  std::vector<int> MessageIds() const {
+    std::vector<int> ids;
+    for (const RecordedMessage& message : sink_.Messages()) ids.push_back(message.message_id);
+    return ids;
+  }
+
+  const std::string& LastMessageText() const { return sink_.Messages().back().text; }
+
+  RecordingMessageSink sink_;
+  NetlistDefinitions defs_;
+};
