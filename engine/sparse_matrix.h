@@ -9,8 +9,9 @@
 // solution walk memory in order and allocate nothing.
 //
 // Source files: sparse_matrix.cpp (storage, element access, clearing), sparse_matrix_ordering.cpp
-// (preordering, Markowitz counts, pivot search, row and column exchanges), sparse_matrix_factor.cpp
-// (order and factor, refactorization, forward and back solution).
+// (preordering, Markowitz counts, row and column exchanges, fill-ins), sparse_matrix_pivot_search.cpp
+// (the four search stages), sparse_matrix_factor.cpp (order and factor, refactorization, forward
+// and back solution); sparse_matrix_elements.h holds what they share about the element lists.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,7 @@ struct MatrixElement {
   int column;  // internal numbering
   MatrixElement* next_in_row;         // next element of the row, ascending column; null at the end
   MatrixElement* next_in_column;      // next element of the column, ascending row; null at the end
-  MatrixElement* previous_in_row;     // the links back, so that an element moves without a search
+  MatrixElement* previous_in_row;     // the links back, so that an element leaves a list at once
   MatrixElement* previous_in_column;
   bool movable_fillin;  // a fill-in whose value address nobody outside holds
 };
@@ -98,7 +99,6 @@ class SparseMatrix {
   int ElementCount() const { return element_count_; }
   bool IsComplex() const { return complex_; }
   bool NeedsOrdering() const { return needs_ordering_; }
-  bool RowsLinked() const { return rows_linked_; }
   double RelativeThreshold() const { return relative_threshold_; }
   double AbsoluteThreshold() const { return absolute_threshold_; }
   // The internal index of an external row, or -1 for an index that has not come.
@@ -129,23 +129,26 @@ class SparseMatrix {
 
   // The factored structure as index arrays, rebuilt after every ordering: per column the rows and
   // value addresses of its elements in ascending row order (above the diagonal, the diagonal,
-  // below it), and per row the columns and value addresses of its elements right of the diagonal.
+  // below it), and per row the columns of its elements right of the diagonal.
   struct FactorIndex {
     std::vector<int> column_start;     // size + 2 entries; column k is [start[k], start[k + 1])
     std::vector<int> diagonal_entry;   // the entry of the diagonal of each column
     std::vector<int> entry_row;
     std::vector<double*> entry_value;  // the address of the element's real part
+    std::vector<double*> pivot;        // the diagonal element's value per column
     std::vector<int> upper_row_start;  // size + 2 entries; row i is [start[i], start[i + 1])
     std::vector<int> upper_column;
-    std::vector<double*> upper_value;
-    std::vector<double*> pivot;        // the diagonal element's value per column
+    std::vector<int> upper_slot;       // per entry above the diagonal, its place in row order
     // Per column: refactor by scattering into the dense scratch vector with clamping (1) or, as
     // the operation counts rule for sparse columns, in place without clamping (0).
     std::vector<uint8_t> real_direct;
-    // The lower factor once more, by entry (one double, or a complex pair, per entry): the later
-    // columns of a refactorization and the forward solution read it in order from here.
+    // The factors once more, in the order the inner loops read them (one double, or a complex
+    // pair, each): the lower factor by entry, for the later columns of a refactorization and the
+    // forward solution; the upper factor by row, for the back solution. A refactorization writes
+    // them beside the elements.
     std::vector<double> lower_values;
-    bool lower_values_complex = false;
+    std::vector<double> upper_values;
+    bool values_complex = false;
   };
 
   SparseMatrix() = default;
@@ -195,7 +198,7 @@ class SparseMatrix {
   void MoveFillinValuesIntoFactorOrder();
   int EnsureFactorIndex();
   void BuildFactorIndex();
-  void CopyLowerValues();
+  void CopyFactorValues();
   int RefactorReal();
   int RefactorComplex();
   void SolveReal(std::span<const double> right_hand_side, std::span<double> solution);

@@ -263,8 +263,8 @@ int SparseMatrix::EnsureFactorIndex() {
   try {
     if (factor_index_stale_) {
       BuildFactorIndex();  // the same structure again: the arrays keep their sizes
-    } else if (factor_index_.lower_values_complex != complex_) {
-      CopyLowerValues();
+    } else if (factor_index_.values_complex != complex_) {
+      CopyFactorValues();
     }
   } catch (const std::bad_alloc&) {
     return kErrorOutOfMemory;
@@ -272,18 +272,23 @@ int SparseMatrix::EnsureFactorIndex() {
   return kOk;
 }
 
-void SparseMatrix::CopyLowerValues() {
+void SparseMatrix::CopyFactorValues() {
   FactorIndex& index = factor_index_;
-  const size_t per_entry = complex_ ? 2 : 1;
-  index.lower_values.assign(index.entry_row.size() * per_entry, 0.0);
-  index.lower_values_complex = complex_;
+  const size_t parts = complex_ ? 2 : 1;
+  index.lower_values.assign(index.entry_row.size() * parts, 0.0);
+  index.upper_values.assign(index.upper_column.size() * parts, 0.0);
+  index.values_complex = complex_;
   for (int column = 1; column <= size_; ++column) {
-    const int end = index.column_start[static_cast<size_t>(column) + 1];
-    for (int entry = index.diagonal_entry[static_cast<size_t>(column)] + 1; entry < end; ++entry) {
-      const double* value = index.entry_value[static_cast<size_t>(entry)];
-      for (size_t part = 0; part < per_entry; ++part) {
-        index.lower_values[static_cast<size_t>(entry) * per_entry + part] = value[part];
-      }
+    const size_t begin = static_cast<size_t>(index.column_start[static_cast<size_t>(column)]);
+    const size_t diagonal = static_cast<size_t>(index.diagonal_entry[static_cast<size_t>(column)]);
+    const size_t end = static_cast<size_t>(index.column_start[static_cast<size_t>(column) + 1]);
+    for (size_t entry = begin; entry < end; ++entry) {
+      if (entry == diagonal) continue;
+      const double* value = index.entry_value[entry];
+      double* copy = entry < diagonal
+                         ? &index.upper_values[static_cast<size_t>(index.upper_slot[entry]) * parts]
+                         : &index.lower_values[entry * parts];
+      for (size_t part = 0; part < parts; ++part) copy[part] = value[part];
     }
   }
 }
@@ -295,47 +300,47 @@ void SparseMatrix::BuildFactorIndex() {
   const size_t slots = static_cast<size_t>(size) + 2;
   size_t entries = 0;
   size_t upper_entries = 0;
+  index.upper_row_start.assign(slots, 0);
   for (int column = 1; column <= size; ++column) {
     for (MatrixElement* element = first_in_column_[column]; element != nullptr;
          element = element->next_in_column) {
       ++entries;
-      if (element->row < column) ++upper_entries;
+      if (element->row < column) {
+        ++upper_entries;
+        ++index.upper_row_start[static_cast<size_t>(element->row) + 1];
+      }
     }
   }
+  for (size_t row = 1; row < slots; ++row) index.upper_row_start[row] += index.upper_row_start[row - 1];
 
   index.column_start.assign(slots, 0);
   index.diagonal_entry.assign(slots, 0);
   index.entry_row.resize(entries);
   index.entry_value.resize(entries);
+  index.upper_slot.assign(entries, 0);
+  index.upper_column.resize(upper_entries);
   index.pivot.assign(slots, nullptr);
+  // Walking the columns in order hands each row its upper slots in ascending column order.
+  std::vector<int> next_upper_slot(index.upper_row_start.begin(), index.upper_row_start.end());
   int entry = 0;
   for (int column = 1; column <= size; ++column) {
     index.column_start[static_cast<size_t>(column)] = entry;
     for (MatrixElement* element = first_in_column_[column]; element != nullptr;
          element = element->next_in_column) {
+      const size_t at = static_cast<size_t>(entry);
       if (element->row == column) index.diagonal_entry[static_cast<size_t>(column)] = entry;
-      index.entry_row[static_cast<size_t>(entry)] = element->row;
-      index.entry_value[static_cast<size_t>(entry)] = &element->value->real;
+      if (element->row < column) {
+        const int slot = next_upper_slot[static_cast<size_t>(element->row)]++;
+        index.upper_slot[at] = slot;
+        index.upper_column[static_cast<size_t>(slot)] = column;
+      }
+      index.entry_row[at] = element->row;
+      index.entry_value[at] = &element->value->real;
       ++entry;
     }
     index.pivot[static_cast<size_t>(column)] = &diagonal_[column]->value->real;
   }
   index.column_start[slots - 1] = entry;
-
-  index.upper_row_start.assign(slots, 0);
-  index.upper_column.resize(upper_entries);
-  index.upper_value.resize(upper_entries);
-  int upper = 0;
-  for (int row = 1; row <= size; ++row) {
-    index.upper_row_start[static_cast<size_t>(row)] = upper;
-    for (MatrixElement* element = diagonal_[row]->next_in_row; element != nullptr;
-         element = element->next_in_row) {
-      index.upper_column[static_cast<size_t>(upper)] = element->column;
-      index.upper_value[static_cast<size_t>(upper)] = &element->value->real;
-      ++upper;
-    }
-  }
-  index.upper_row_start[slots - 1] = upper;
 
   // Partition: a column whose updates outweigh its own elements is refactored by scattering into
   // the dense scratch vector (direct addressing, with clamping); a sparse one in place (indirect
@@ -358,15 +363,15 @@ void SparseMatrix::BuildFactorIndex() {
         3 * in_column - 2 * above < above + updates ? 1 : 0;
   }
 
-  CopyLowerValues();
+  CopyFactorValues();
 }
 
 // --- Numeric refactorization --------------------------------------------------------------------
 //
 // Left-looking, column by column: column k is scattered into the dense scratch vector, updated by
 // every earlier column its upper elements name (in ascending row order), and gathered back. The
-// lower factor of each finished column is also kept in lower_values, in entry order, because the
-// later columns read it again and again; the elements get every result as well.
+// elements get every result; the lower and upper factors also go to lower_values and
+// upper_values, where the later columns and the solution read them in order.
 
 int SparseMatrix::RefactorReal() {
   error_ = kOk;
@@ -377,7 +382,9 @@ int SparseMatrix::RefactorReal() {
   const int* entry_row = index.entry_row.data();
   double* const* entry_value = index.entry_value.data();
   double* const* pivot = index.pivot.data();
+  const int* upper_slot = index.upper_slot.data();
   double* lower_values = index.lower_values.data();
+  double* upper_values = index.upper_values.data();
   double* scratch = scratch_.data();
 
   auto update_column = [&](int column, auto clamp) {
@@ -391,6 +398,7 @@ int SparseMatrix::RefactorReal() {
         *pivot[row] = ClampMagnitude(*pivot[row]);
       }
       *entry_value[entry] = multiplier;
+      upper_values[upper_slot[entry]] = multiplier;
       const int lower_end = column_start[row + 1];
       int lower = diagonal_entry[row] + 1;
       if constexpr (kClamp) {
@@ -467,7 +475,9 @@ int SparseMatrix::RefactorComplex() {
   const int* entry_row = index.entry_row.data();
   double* const* entry_value = index.entry_value.data();
   double* const* pivot = index.pivot.data();
+  const int* upper_slot = index.upper_slot.data();
   double* lower_values = index.lower_values.data();  // complex pairs, entry e at 2 e
+  double* upper_values = index.upper_values.data();  // complex pairs, slot s at 2 s
   double* scratch = scratch_.data();                 // complex pairs, row r at 2 r
 
   for (int column = 1; column <= size_; ++column) {
@@ -481,6 +491,7 @@ int SparseMatrix::RefactorComplex() {
       const int row = entry_row[entry];
       const Complex multiplier = Multiply(Load(scratch + 2 * row), Load(pivot[row]));
       Store(entry_value[entry], multiplier);
+      Store(upper_values + 2 * upper_slot[entry], multiplier);
       const int lower_end = column_start[row + 1];
       for (int lower = diagonal_entry[row] + 1; lower < lower_end; ++lower) {
         double* target = scratch + 2 * entry_row[lower];
@@ -530,7 +541,7 @@ void SparseMatrix::SolveReal(std::span<const double> right_hand_side,
   double* const* pivot = index.pivot.data();
   const int* upper_row_start = index.upper_row_start.data();
   const int* upper_column = index.upper_column.data();
-  double* const* upper_value = index.upper_value.data();
+  const double* upper_values = index.upper_values.data();
   const int* row_to_external = internal_to_external_row_.data();
   const int* column_to_external = internal_to_external_column_.data();
   double* scratch = scratch_.data();
@@ -556,7 +567,7 @@ void SparseMatrix::SolveReal(std::span<const double> right_hand_side,
     double value = scratch[i];
     const int end = upper_row_start[i + 1];
     for (int entry = upper_row_start[i]; entry < end; ++entry) {
-      value -= *upper_value[entry] * scratch[upper_column[entry]];
+      value -= upper_values[entry] * scratch[upper_column[entry]];
     }
     scratch[i] = value;
   }
@@ -574,7 +585,7 @@ void SparseMatrix::SolveComplex(std::span<const double> right_hand_side,
   double* const* pivot = index.pivot.data();
   const int* upper_row_start = index.upper_row_start.data();
   const int* upper_column = index.upper_column.data();
-  double* const* upper_value = index.upper_value.data();
+  const double* upper_values = index.upper_values.data();
   const int* row_to_external = internal_to_external_row_.data();
   const int* column_to_external = internal_to_external_column_.data();
   double* scratch = scratch_.data();
@@ -602,7 +613,7 @@ void SparseMatrix::SolveComplex(std::span<const double> right_hand_side,
     const int end = upper_row_start[i + 1];
     for (int entry = upper_row_start[i]; entry < end; ++entry) {
       const Complex product =
-          Multiply(Load(upper_value[entry]), Load(scratch + 2 * upper_column[entry]));
+          Multiply(Load(upper_values + 2 * entry), Load(scratch + 2 * upper_column[entry]));
       value.real -= product.real;
       value.imaginary -= product.imaginary;
     }
