@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/memory.h"
+#include "netlist/component_definition.h"
 
 namespace {
 
@@ -60,85 +61,9 @@ constinit const std::array<DeviceListTableRow, kDeviceListCount> DeviceListTable
 
 std::array<DeviceList, kDeviceListCount> DeviceLists;
 
-namespace {
-
-// The device list of each component definition that has one, by definition code. Definitions
-// missing here (connection-only parts, macros, subcircuits, transformers, digital primitives)
-// build no device of a list of their own.
-struct DefinitionDeviceList {
-  int definition;
-  int row;
-};
-
-constexpr DefinitionDeviceList kDefinitionDeviceLists[] = {
-    {1, kIndependentSourceList},         // Battery
-    {2, kResistorList},                  // Resistor
-    {3, kInductorList},                  // Inductor
-    {4, kCapacitorList},                 // Capacitor
-    {5, kDiodeList},                     // Diode
-    {6, kBipolarTransistorList},         // NPN
-    {7, kBipolarTransistorList},         // PNP
-    {8, kMosfetList},                    // PMOS
-    {9, kMosfetList},                    // NMOS
-    {11, kIndependentSourceList},        // ISpice
-    {12, kSwitchList},                   // Switch
-    {13, kPulseSourceList},              // Pulse source
-    {15, kIdealTransmissionLineList},    // Tline
-    {16, kUserSourceList},               // User source
-    {17, kSineSourceList},               // Sine source
-    {19, kOpampList},                    // Opamp
-    {21, kIndependentSourceList},        // Isource
-    {24, kJfetList},                     // PJFET
-    {25, kJfetList},                     // NJFET
-    {26, kLinearDependentSourceList},    // IofV
-    {27, kLinearDependentSourceList},    // IofI
-    {28, kLinearDependentSourceList},    // VofV
-    {29, kLinearDependentSourceList},    // VofI
-    {30, kIndependentSourceList},        // VSpice
-    {31, kLaplaceFormulaSourceList},     // LFIofV
-    {32, kLaplaceFormulaSourceList},     // LFIofI
-    {33, kLaplaceFormulaSourceList},     // LFVofV
-    {34, kLaplaceFormulaSourceList},     // LFVofI
-    {35, kFunctionSourceList},           // NFI
-    {36, kBipolarTransistorList},        // NPN4
-    {37, kFunctionSourceList},           // NFV
-    {38, kBipolarTransistorList},        // PNP4
-    {39, kTableSourceList},              // NTIofV
-    {40, kTableSourceList},              // NTIofI
-    {41, kTableSourceList},              // NTVofV
-    {42, kTableSourceList},              // NTVofI
-    {43, kLaplaceTableSourceList},       // LTIofV
-    {44, kLaplaceTableSourceList},       // LTIofI
-    {45, kLaplaceTableSourceList},       // LTVofV
-    {46, kLaplaceTableSourceList},       // LTVofI
-    {48, kGaAsFetList},                  // GaAsFET
-    {50, kPolynomialSourceList},         // GIofV
-    {51, kPolynomialSourceList},         // FIofI
-    {52, kPolynomialSourceList},         // EVofV
-    {53, kPolynomialSourceList},         // HVofI
-    {115, kVoltageSwitchList},           // S
-    {116, kCurrentSwitchList},           // W
-    {123, kMutualInductanceList},        // K
-    {129, kIndependentSourceList},       // ANALOG STATE
-    {131, kLaplaceFormulaSourceList},    // ZLFIofV
-    {132, kLaplaceFormulaSourceList},    // ZLFIofI
-    {133, kLaplaceFormulaSourceList},    // ZLFVofV
-    {134, kLaplaceFormulaSourceList},    // ZLFVofI
-    {135, kSampleAndHoldList},           // SAMPLE_AND_HOLD
-};
-
-void ResetFlags(DeviceList& list) {
-  list.flagA = 1;
-  list.flagB = 1;
-}
-
-}  // namespace
-
 int DeviceListOfDefinition(int definition) {
-  for (const DefinitionDeviceList& entry : kDefinitionDeviceLists) {
-    if (entry.definition == definition) return entry.row;
-  }
-  return -1;
+  const ComponentDefinition* row = FindComponentDefinition(definition);
+  return row != nullptr && row->deviceList >= 0 && row->deviceList < kDeviceListCount ? row->deviceList : -1;
 }
 
 int32_t SetListHeadInsert(int32_t value) {
@@ -178,6 +103,11 @@ void ClearAllDeviceLists() {
 
 namespace {
 
+void ResetFlags(DeviceList& list) {
+  list.flagA = 1;
+  list.flagB = 1;
+}
+
 // ORs the bits into one flag byte of the definition's list, and of the lossy line list for the
 // transmission line definition.
 int RaiseDeviceTypeFlag(int definition, uint8_t bits, uint8_t DeviceList::*flag) {
@@ -198,7 +128,10 @@ int SetDeviceTypeFlagB(int definition, uint8_t bits) {
 }
 
 void ResetDeviceTypeFlags() {
-  for (const DefinitionDeviceList& entry : kDefinitionDeviceLists) ResetFlags(DeviceLists[entry.row]);
+  for (int definition = 0; definition < kComponentDefinitionCount; ++definition) {
+    const int row = DeviceListOfDefinition(definition);
+    if (row >= 0) ResetFlags(DeviceLists[row]);
+  }
   // The lossy lines take the transmission line definition's bits, so they are reset with it;
   // otherwise bits raised for one run's plots would stay on for every later run.
   ResetFlags(DeviceLists[kLossyTransmissionLineList]);

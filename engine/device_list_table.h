@@ -109,8 +109,8 @@ extern std::array<DeviceList, kDeviceListCount> DeviceLists;
 // The component definition whose device list also takes the flags of the lossy line list.
 constexpr int kTransmissionLineDefinition = 15;
 
-// The device list row of a component definition, or -1 when the definition has none (or is
-// outside 0 to 135).
+// The device list row of a component definition (from the component definition table), or -1
+// when the definition has none (or is outside 0 to 135).
 int DeviceListOfDefinition(int definition);
 
 // Stores the insertion order of new nodes (1 head, 2 tail) and returns it.
