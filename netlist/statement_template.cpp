@@ -34,52 +34,49 @@ bool IsClass(char c, uint32_t mask) { return HasCharClass(static_cast<unsigned c
 bool IsValueItem(const std::string& token) { return token.size() == 2 && token[0] == '%' && token[1] != '*'; }
 
 
-std::vector<Token> SplitTemplate(std::string_view text) {
+// Splits a text into tokens: blanks are skipped, and `tokenEnd` gives where the token that
+// starts at a position ends (npos: the text ends there).
+template <class TokenEnd>
+std::vector<Token> SplitTokens(std::string_view text, TokenEnd tokenEnd) {
   std::vector<Token> tokens;
   size_t pos = 0;
   while ((pos = SkipSpiceBlanks(text, pos, false)) < text.size()) {
-    const size_t begin = pos;
-    const char c = text[pos];
-    if (c == '%' && pos + 1 < text.size()) {
-      pos += 2;
-    } else if (IsClass(c, kClassIdent)) {
-      while (pos < text.size() && IsClass(text[pos], kClassIdent)) ++pos;
-    } else {
-      ++pos;
-    }
-    tokens.push_back({std::string(text.substr(begin, pos - begin)), begin});
+    const size_t end = tokenEnd(text, pos);
+    if (end == std::string_view::npos) break;
+    tokens.push_back({std::string(text.substr(pos, end - pos)), pos});
+    pos = end;
   }
   return tokens;
 }
 
-// The input's tokens up to the end or a ";": names, values (as far as a value token reaches),
-// single punctuation characters, and any other run of characters up to a blank.
-std::vector<Token> SplitInput(std::string_view text) {
-  std::vector<Token> tokens;
-  size_t pos = 0;
-  while ((pos = SkipSpiceBlanks(text, pos, false)) < text.size()) {
-    const size_t begin = pos;
-    const char c = text[pos];
-    if (c == ';') break;
-    if (IsClass(c, kClassIdentStart)) {
-      while (pos < text.size() && IsClass(text[pos], kClassIdent)) ++pos;
-    } else if (const TextSpan value = ScanValueToken(text, pos, true); !value.empty()) {
-      pos = value.end;
-    } else if (std::ispunct(static_cast<unsigned char>(c))) {
-      ++pos;
-    } else {
-      while (pos < text.size() && !IsClass(text[pos], kClassBlank)) ++pos;
-    }
-    tokens.push_back({std::string(text.substr(begin, pos - begin)), begin});
+// Template tokens: "%" with the letter or "*" after it, keywords, single characters.
+size_t TemplateTokenEnd(std::string_view text, size_t pos) {
+  if (text[pos] == '%' && pos + 1 < text.size()) return pos + 2;
+  if (!IsClass(text[pos], kClassIdent)) return pos + 1;
+  while (pos < text.size() && IsClass(text[pos], kClassIdent)) ++pos;
+  return pos;
+}
+
+// Input tokens, up to a ";": names, values (as far as a value token reaches), single
+// punctuation characters, and any other run of characters up to a blank.
+size_t InputTokenEnd(std::string_view text, size_t pos) {
+  const char c = text[pos];
+  if (c == ';') return std::string_view::npos;
+  if (IsClass(c, kClassIdentStart)) {
+    while (pos < text.size() && IsClass(text[pos], kClassIdent)) ++pos;
+    return pos;
   }
-  return tokens;
+  if (const TextSpan value = ScanValueToken(text, pos, true); !value.empty()) return value.end;
+  if (std::ispunct(static_cast<unsigned char>(c))) return pos + 1;
+  while (pos < text.size() && !IsClass(text[pos], kClassBlank)) ++pos;
+  return pos;
 }
 
 class TemplateScan {
  public:
   TemplateScan(const MessageComponent* part, std::string_view templateText, std::string_view text,
                std::span<const TemplateOutput> outputs)
-      : part_(part), text_(text), template_(SplitTemplate(templateText)), input_(SplitInput(text)),
+      : part_(part), text_(text), template_(SplitTokens(templateText, TemplateTokenEnd)), input_(SplitTokens(text, InputTokenEnd)),
         outputs_(outputs) {}
 
   int Run() {

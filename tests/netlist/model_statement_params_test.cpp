@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "core/error_codes.h"
@@ -10,7 +11,30 @@
 
 namespace {
 
-using ModelParamsTest = ModelStatementTest;
+class ModelParamsTest : public ModelStatementTest {
+ protected:
+  // A statement and the case it stands for: the message its model object shows, 0 for none.
+  struct StatementCase {
+    const char* text;
+    int message;
+  };
+
+  // Each statement alone in the table: its model object is made, and fails with the message
+  // or succeeds silently.
+  void ExpectModelMessages(std::span<const StatementCase> cases) {
+    for (const StatementCase& c : cases) {
+      defs_.modelStatements.clear();
+      FreeAllModelObjects();
+      const size_t before = sink_.Messages().size();
+      ASSERT_EQ(Parse(c.text), kOk) << c.text;
+      EXPECT_EQ(ModelFor(0) == nullptr, c.message != 0) << c.text;
+      ASSERT_EQ(sink_.Messages().size(), before + (c.message != 0 ? 1 : 0)) << c.text;
+      if (c.message != 0) {
+        EXPECT_EQ(sink_.Messages().back().message_id, c.message) << c.text;
+      }
+    }
+  }
+};
 
 TEST_F(ModelParamsTest, ValuesByNameAliasSuffixAndExpression) {
   ASSERT_EQ(Parse(".MODEL Q1 NPN (BF=50 VA=100 IS=2F RB={2*5} TF=1N*2)"), kOk);
@@ -62,11 +86,7 @@ TEST_F(ModelParamsTest, StateAndTextParameters) {
 }
 
 TEST_F(ModelParamsTest, MalformedParametersAreReported) {
-  struct Case {
-    const char* text;
-    int message;
-  };
-  const Case cases[] = {
+  const StatementCase cases[] = {
       {".MODEL D1 D (IS 1)", 11900},
       {".MODEL D1 D (=1)", 11900},
       {".MODEL D1 D (IS=)", 11901},
@@ -76,21 +96,8 @@ TEST_F(ModelParamsTest, MalformedParametersAreReported) {
       {".MODEL D1 D (IS=1 DEV/12=1)", 11863},
       {".MODEL D1 D (IS=1 LOT/2/GAUSSX=1)", 11903},
   };
-  for (const Case& c : cases) {
-    defs_.modelStatements.clear();
-    FreeAllModelObjects();
-    const size_t before = sink_.Messages().size();
-    ASSERT_EQ(Parse(c.text), kOk) << c.text;
-    SimModel* model = ModelFor(0);
-    if (c.message == 0) {
-      EXPECT_NE(model, nullptr) << c.text;
-      EXPECT_EQ(sink_.Messages().size(), before) << c.text;
-      continue;
-    }
-    EXPECT_EQ(model, nullptr) << c.text;
-    ASSERT_EQ(sink_.Messages().size(), before + 1) << c.text;
-    EXPECT_EQ(sink_.Messages().back().message_id, c.message) << c.text;
-  }
+  ExpectModelMessages(cases);
+  ASSERT_EQ(sink_.Messages().size(), 7u);
   EXPECT_EQ(sink_.Messages()[0].text, "Expecting '='.\nText:\t.model D1 D(...)");
   EXPECT_EQ(sink_.Messages()[2].text, "Expecting '<value>' to follow 'IS'.\nText:\t.model D1 D(...)");
   EXPECT_EQ(sink_.Messages()[3].text, "Bad value '(1+)' for 'IS'.\nText:\t.model D1 D(...)");
@@ -122,11 +129,7 @@ TEST_F(ModelParamsTest, TolerancesBelongToTheParameterBeforeThem) {
 
 TEST_F(ModelParamsTest, AnAnalysisChecksEveryValue) {
   defs_.analysisActive = true;
-  struct Case {
-    const char* text;
-    int message;
-  };
-  const Case cases[] = {
+  const StatementCase cases[] = {
       {".MODEL A D (IS=0)", 14070},
       {".MODEL A D (LEVEL=3)", 14080},
       {".MODEL A D (T_ABS=30 T_REL_LOCAL=2)", 11854},
@@ -141,18 +144,7 @@ TEST_F(ModelParamsTest, AnAnalysisChecksEveryValue) {
       {".MODEL A PUL (P1=0 P2=-1 P3=3 P4=1 P5=5)", 0},
       {".MODEL A PUL (P1=0 P2=-1 P3=6 P4=1 P5=5)", 11851},
   };
-  for (const Case& c : cases) {
-    defs_.modelStatements.clear();
-    FreeAllModelObjects();
-    const size_t before = sink_.Messages().size();
-    ASSERT_EQ(Parse(c.text), kOk) << c.text;
-    SimModel* model = ModelFor(0);
-    EXPECT_EQ(model == nullptr, c.message != 0) << c.text;
-    ASSERT_EQ(sink_.Messages().size(), before + (c.message != 0 ? 1 : 0)) << c.text;
-    if (c.message != 0) {
-      EXPECT_EQ(sink_.Messages().back().message_id, c.message) << c.text;
-    }
-  }
+  ExpectModelMessages(cases);
 }
 
 TEST_F(ModelParamsTest, PulseTimesWithinRoundingAreMadeEqual) {

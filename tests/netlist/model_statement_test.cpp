@@ -89,6 +89,11 @@ TEST_F(ModelStatementTest, TheSameNameMayBeDefinedInAnotherScopeOrWithAnotherTyp
   EXPECT_EQ(Parse(".MODEL X1 D", kGlobalIncludeScope), kOk);
   EXPECT_EQ(Parse(".MODEL X1 NPN"), kOk);
   EXPECT_EQ(defs_.modelStatements.size(), 3u);
+  // Names are kept whole: two long names that differ only at their ends are two models.
+  const std::string long_name(120, 'N');
+  ASSERT_EQ(Parse(".MODEL " + long_name + "A D"), kOk);
+  ASSERT_EQ(Parse(".MODEL " + long_name + "B D"), kOk);
+  EXPECT_EQ(FindModelStatement(defs_, kModelDiode, kCircuitScope, long_name + "B"), 4);
   EXPECT_TRUE(sink_.Messages().empty());
 }
 
