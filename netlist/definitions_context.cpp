@@ -4,7 +4,6 @@
 
 #include "core/case_compare.h"
 #include "core/error_codes.h"
-#include "core/file_names.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "engine/device_list_table.h"

@@ -100,7 +100,7 @@ extern bool SkipInductorLoopStatementGiven;
 // reported.
 struct DefinitionsHooks {
   std::function<int()> reset_spice_reader;
-  // A .DEFINE statement: `mode` 1 from a scanned file, 0 from the circuit's lines.
+  // A .DEFINE statement: `mode` 1 from a scanned file or text area, 0 from the circuit's lines.
   std::function<int(NetlistDefinitions&, const std::string& line, int scope, int lineNumber, int mode)>
       parse_define;
   // A .PARAM or .FUNC statement; `kind` 0 for an element line, -1 for others.
@@ -109,7 +109,7 @@ struct DefinitionsHooks {
   // The text with the defines of the scope expanded (`out` equals the text when none applies).
   std::function<int(NetlistDefinitions&, int scope, const std::string& text, std::string& out)>
       expand_defines;
-  // Loads the macro file that a .MACRO line names.
+  // Called with every line of the circuit: loads the macro file that a .MACRO line names.
   std::function<int(NetlistDefinitions&, const std::string& line, int scope)> read_scope_include;
   // The row of a model found in the model libraries (appended to the table), or -1.
   std::function<int(NetlistDefinitions&, int type, const std::string& name)> find_library_model;

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "core/error_codes.h"
-#include "core/show_message.h"
 #include "engine/simulation_options.h"
 #include "models/model_type_table.h"
 #include "models/model_type_value_text.h"
