@@ -17,11 +17,15 @@
 #include "app/ui/open_file_of_kind.h"
 #include "app/ui/program_icon.h"
 #include "core/char_class.h"
+#include "core/expr_functions.h"
 #include "core/expr_math_fault.h"
 #include "core/file_names.h"
 #include "core/message_help_file.h"
 #include "core/message_routes.h"
+#include "core/random_generator.h"
 #include "core/show_message.h"
+#include "engine/device_list_table.h"
+#include "platform/system/clock.h"
 #include "platform/ui/modal_depth.h"
 
 namespace {
@@ -142,6 +146,9 @@ bool CQuanterelApp::LoadAcceleratorTables(const std::string& command_line) {
 bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
   InitCharacterTables();
   ClearMathError();
+  // Function bodies of the expression evaluator: number fields read while the settings load may
+  // hold expressions such as SIN(1).
+  InstallExprFunctionHooks();
   InitProgramDirectory();
   SetMessageHelpFile(ProgramFilePath("help.qx6"));
 
@@ -161,8 +168,10 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
     SetCurrentScreenSize(screen->size().width(), screen->size().height());
   }
   LoadStartupSettings();
-  // The simulator's device lists, the shape, component and package libraries, the palette
-  // components, the default component and the Component menu come here with their subsystems.
+  InitDeviceLists();
+  SeedRandom(static_cast<uint32_t>(MillisecondTicks()));
+  // The shape, component and package libraries, the palette components, the default component
+  // and the Component menu come here with their subsystems.
   OpenCommandLineFiles(request.files);
   return true;
 }
