@@ -7,6 +7,7 @@
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
 #include "circuit/circuit.h"
+#include "circuit/component_pins.h"
 #include "circuit/node_numbering.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
@@ -111,14 +112,19 @@ void ParseText(Circuit& circuit) {
   }
 }
 
-// The node counts of a schematic whose macros nobody expands: the nodes its numbering gave.
+// The node counts of a schematic while nothing expands it and numbers its nodes after
+// expansion: the highest node its numbering gave to an analog pin, and to a digital pin.
 void CountSchematicNodes(Circuit& circuit) {
-  int highest = 0;
+  int analog = 0;
+  int digital = 0;
   for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
-    for (int32_t node : part->pinNodes) highest = std::max(highest, static_cast<int>(node));
+    for (int i = 0; i < static_cast<int>(part->pinNodes.size()); ++i) {
+      int& highest = IsDigitalPin(part, i) == 1 ? digital : analog;
+      highest = std::max(highest, static_cast<int>(part->pinNodes[i]));
+    }
   }
-  circuit.build.analogNodeCount = highest;
-  circuit.build.digitalNodeCount = 0;
+  circuit.build.analogNodeCount = analog;
+  circuit.build.digitalNodeCount = digital;
 }
 
 void Expand(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
@@ -127,6 +133,17 @@ void Expand(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_at
     if (hooks.expandSubcircuits(circuit, expand, only_item, scan_atod) != 0) SetBuildError();
   } else if (circuit.IsSchematic()) {
     CountSchematicNodes(circuit);
+  }
+}
+
+// Until the build's clearing stage exists, the text lines the build appended (the text area's
+// and the global include file's statements) are dropped here, so that the next build starts
+// from the circuit's own lines again.
+void DropAppendedTextLines(NetlistDefinitions& defs) {
+  if (defs.textLinesEnd == nullptr) {
+    defs.textLines.FreeAll();
+  } else if (defs.textLinesEnd->next != nullptr) {
+    defs.textLines.TruncateAt(defs.textLinesEnd->next);
   }
 }
 
@@ -308,11 +325,13 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
 
   if (circuit.IsSchematic()) circuit.build.schematicBuildMarks[1] = 1;
 
+  const DefinitionsHooks& definitions_hooks = ProgramDefinitionsHooks();
   if (BuildFailed()) {
     if (hooks.finishSimulationRun) hooks.finishSimulationRun(circuit);
-  } else if (hooks.clearSimulationArrays) {
-    hooks.clearSimulationArrays(circuit, kFreeAfterSuccess);
+  } else if (definitions_hooks.clear_simulation_arrays) {
+    definitions_hooks.clear_simulation_arrays(circuit.netlist, kFreeAfterSuccess);
   }
+  if (!definitions_hooks.clear_simulation_arrays) DropAppendedTextLines(circuit.netlist);
   if (!BuildFailed() && ExprEngine.runningAnalysisKind == kAcAnalysis && hooks.warnZeroAcSources) {
     hooks.warnZeroAcSources(circuit);
   }

@@ -50,10 +50,9 @@ struct NetlistBuildHooks {
   std::function<int()> buildFunctionSourceUnknowns;
   // Six more vectors of unknowns + 3 doubles; false when memory runs out.
   std::function<bool(int unknowns)> allocateRunVectors;
-  // After a failed build: frees everything the run had made.
+  // After a failed build: frees everything the run had made. (After a successful one the
+  // definitions context's clear_simulation_arrays hook releases the build's temporary data.)
   std::function<void(Circuit&)> finishSimulationRun;
-  // After a successful build: releases the build's temporary data by flag bits.
-  std::function<void(Circuit&, int flags)> clearSimulationArrays;
   std::function<void(Circuit&)> warnZeroAcSources;
   std::function<bool()> acExpressionsReadCurrents;
   std::function<void(Circuit&)> evaluateDefinitionValues;

@@ -46,7 +46,8 @@ class SchematicFixture : public ::testing::Test {
   LibraryComponent& Ground() { return ground_ ? *ground_ : *(ground_ = &Component(kDefinitionGround, {{0, 0}}, "GND")); }
   LibraryComponent& Tie() { return tie_ ? *tie_ : *(tie_ = &Component(kDefinitionTie, {{0, 0}}, "TIE")); }
 
-  // A part at (x, y) with a PART attribute when a name is given.
+  // A part at (x, y) with a PART attribute when a name is given. Placing a part or a wire is an
+  // edit that may change the connectivity, as in the editor.
   SchematicItem& Place(LibraryComponent& component, int x, int y, const char* part = nullptr, int page = 0,
                        int orientation = 0) {
     circuit_.currentPage = static_cast<int16_t>(page);
@@ -58,6 +59,7 @@ class SchematicFixture : public ::testing::Test {
     item->orientation = static_cast<int16_t>(orientation);
     if (part != nullptr) SetAttribute(circuit_, *item, kAttrPart, part);
     circuit_.currentPage = 0;
+    circuit_.nodes.connectivityChanged = true;
     return *item;
   }
 
@@ -70,6 +72,7 @@ class SchematicFixture : public ::testing::Test {
     wire->x2 = x2;
     wire->y2 = y2;
     circuit_.currentPage = 0;
+    circuit_.nodes.connectivityChanged = true;
     return *wire;
   }
 

@@ -1,0 +1,254 @@
+#include "netlist/netlist_build.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/error_codes.h"
+#include "tests/netlist/netlist_build_fixture.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class NetlistBuildStagesTest : public NetlistBuildTest {
+ protected:
+  // Installs every stage as a recorder of its name; expansion numbers one analog node.
+  void RecordStages() {
+    NetlistBuildHooks& h = BuildHooks();
+    auto code = [this](const char* name) {
+      return [this, name](auto&&...) {
+        stages_.push_back(name);
+        return 0;
+      };
+    };
+    auto step = [this](const char* name) {
+      return [this, name](auto&&...) { stages_.push_back(name); };
+    };
+    h.parseOptionsStatement = code("options");
+    h.expandSubcircuits = [this](Circuit& c, int, SchematicItem*, bool scan_atod) {
+      stages_.push_back(scan_atod ? "expand with A/D scan" : "expand");
+      c.build.analogNodeCount = 1;
+      return 0;
+    };
+    h.collectNodeValueStatements = step("node values");
+    h.applyNumdgtFormats = step("numdgt");
+    h.checkNodeConnections = code("connections");
+    h.buildCouplings = code("couplings");
+    h.matchSwitchInductors = step("switch inductors");
+    h.buildDigitalTables = code("digital tables");
+    h.resolvePolyControlSources = code("poly");
+    h.linkLossyLines = code("lossy lines");
+    h.resolveCurrentSwitchSources = code("current switches");
+    h.allocateEngineVectors = [this](int, int) {
+      stages_.push_back("engine vectors");
+      return true;
+    };
+    h.compileDeviceExpressions = step("device expressions");
+    h.copyDeviceValues = step("device values");
+    h.checkCoreTurns = code("core turns");
+    h.parseNodeValueStatements = code(".IC and .NODESET");
+    h.checkVoltageLoops = code("voltage loops");
+    h.checkDcPathToGround = code("DC paths");
+    h.freePolySourceData = step("free poly");
+    h.buildFunctionSourceUnknowns = code("function unknowns");
+    h.allocateRunVectors = [this](int) {
+      stages_.push_back("run vectors");
+      return true;
+    };
+    h.finishSimulationRun = step("finish run");
+    h.acExpressionsReadCurrents = [this] {
+      stages_.push_back("AC currents");
+      return false;
+    };
+    h.evaluateDefinitionValues = step("definition values");
+    ProgramDefinitionsHooks().clear_simulation_arrays = [this](NetlistDefinitions&, int flags) {
+      stages_.push_back("clear " + std::to_string(flags));
+    };
+  }
+
+  void PlaceGroundedResistor() {
+    Place(Resistor(), 0, 0, "R1");
+    Place(Ground(), 4, 0);
+  }
+
+  Texts stages_;
+};
+
+TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
+  RecordStages();
+  SetComponentBuilder(PartBuilder::kResistor, [](const BuilderCall& call) {
+    RecordCall(call);
+    return 0;
+  });
+  PlaceGroundedResistor();
+
+  ASSERT_EQ(PrepareSimulation(circuit_, 1), 0);
+  EXPECT_EQ(stages_, (Texts{"options", "expand with A/D scan", "node values", "numdgt", "connections", "couplings",
+                            "switch inductors", "digital tables", "poly", "lossy lines", "current switches",
+                            "engine vectors", "device expressions", "device values", "core turns",
+                            ".IC and .NODESET", "voltage loops", "DC paths", "free poly", "function unknowns",
+                            "run vectors", "clear 17", "AC currents", "definition values"}));
+  EXPECT_EQ(host_.StatusPrompts(),
+            (Texts{"Processing nodes.", "", "Processing macros.", "", "Processing digital components.", "",
+                   "Processing device expressions.", "", "Checking for voltage loops.", ""}));
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(Calls()[0].nodes[0], 1);
+  EXPECT_EQ(Calls()[0].nodes[1], 0);
+  EXPECT_FALSE(NetlistBuild.noAnalogNodes);
+  EXPECT_EQ(NetlistBuild.unknownCount, 1);
+  EXPECT_EQ(NetlistBuild.vectorByteSize, 32);
+  EXPECT_TRUE(sink_.Messages().empty());
+}
+
+// A part whose kind has no builder yet fails the build with a message naming it: the stages
+// after the devices stop, device expressions still compile, and the run's data are freed.
+TEST_F(NetlistBuildStagesTest, PartWithoutBuilderFailsTheBuildNamingThePart) {
+  RecordStages();
+  PlaceGroundedResistor();
+  ExprEngine.runningAnalysisKind = 0;
+
+  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  ASSERT_EQ(sink_.Messages().size(), 1u);
+  EXPECT_EQ(sink_.Messages()[0].message_id, 17941);
+  EXPECT_NE(sink_.Messages()[0].text.find("Resistor parts cannot be simulated yet."), std::string::npos);
+  EXPECT_NE(sink_.Messages()[0].text.find("R1"), std::string::npos);
+  EXPECT_EQ(stages_, (Texts{"options", "expand with A/D scan", "node values", "numdgt", "connections",
+                            "switch inductors", "device expressions", "free poly", "finish run"}));
+  EXPECT_TRUE(circuit_.netlist.buildError);
+  EXPECT_EQ(NetlistBuild.errorPart, circuit_.items.head);
+
+  // The next build starts with a clear error flag.
+  SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
+  stages_.clear();
+  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
+  EXPECT_FALSE(circuit_.netlist.buildError);
+}
+
+TEST_F(NetlistBuildStagesTest, SpecialRunSkipsTheLoopChecksAndTheLastVectors) {
+  RecordStages();
+  SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
+  PlaceGroundedResistor();
+  const int dialog_active = 1;
+  circuit_.build.analysisDialogActive = &dialog_active;
+  ASSERT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
+  for (const char* skipped : {"voltage loops", "DC paths", "run vectors"}) {
+    EXPECT_EQ(std::count(stages_.begin(), stages_.end(), skipped), 0) << skipped;
+  }
+}
+
+TEST_F(NetlistBuildTest, MissingGroundIsReportedOnlyWhenTheCircuitHasAnalogNodes) {
+  SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
+  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);  // nothing at all: no analog node
+  EXPECT_TRUE(NetlistBuild.noAnalogNodes);
+
+  Place(Resistor(), 0, 0, "R1");
+  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  EXPECT_EQ(MessageIds(), (std::vector<int>{10831}));
+
+  // An ANALOG STATE part grounds the circuit as a Ground part does.
+  SetComponentBuilder(PartBuilder::kIndependentSource, &RecordCall);
+  Place(Component(kDefinitionAnalogState, {{0, 0}}), 4, 0, "V1");
+  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
+}
+
+TEST_F(NetlistBuildTest, TextCircuitNeedsTheSpiceReaderAndNamesItsMissingGroundNode) {
+  circuit_.kind = kCircuitText;
+  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  ASSERT_EQ(MessageIds(), (std::vector<int>{17942}));
+  EXPECT_NE(MessageTexts()[0].find("Text circuits cannot be simulated yet."), std::string::npos);
+
+  BuildHooks().parseTextCircuit = [](Circuit&) { return 0; };
+  BuildHooks().expandSubcircuits = [](Circuit& c, int, SchematicItem*, bool) {
+    c.build.analogNodeCount = 2;
+    return 0;
+  };
+  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  EXPECT_EQ(MessageIds().back(), 10838);
+}
+
+TEST_F(NetlistBuildTest, DigitalPartsNeedTheDigitalTables) {
+  Place(Component(58, {{0, 0}, {4, 0}}), 0, 0, "U1");
+  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  EXPECT_EQ(MessageIds(), (std::vector<int>{17943}));
+
+  int tables_built = 0;
+  BuildHooks().buildDigitalTables = [&tables_built](Circuit&) {
+    ++tables_built;
+    return 0;
+  };
+  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);  // the gate's nodes are digital
+  EXPECT_EQ(tables_built, 1);
+  EXPECT_TRUE(Calls().empty());  // the analog pass skips digital parts
+}
+
+TEST_F(NetlistBuildTest, HiddenNodeWithoutItsLabelStopsTheBuild) {
+  LibraryComponent& macro = Component(kDefinitionMacro, {{0, 0}, {0, 4}}, "AMP");
+  macro.SetPinName(0, 'a', "IN", "");
+  macro.SetPinName(1, 'a', "PWR", "VCC");
+  Place(macro, 0, 0, "X1");
+  int expanded = 0;
+  BuildHooks().expandSubcircuits = [&expanded](Circuit&, int, SchematicItem*, bool) {
+    ++expanded;
+    return 0;
+  };
+  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  ASSERT_EQ(MessageIds(), (std::vector<int>{10860}));
+  EXPECT_NE(sink_.Messages()[0].text.find("Hidden node VCC is missing."), std::string::npos);
+  EXPECT_EQ(expanded, 0);
+}
+
+TEST_F(NetlistBuildTest, RenameRequestRenamesThePartsAndBuildsAgain) {
+  static int builds = 0;
+  builds = 0;
+  SetComponentBuilder(PartBuilder::kResistor, [](const BuilderCall&) {
+    if (++builds == 1) RenamePartsRequested = true;
+    return 0;
+  });
+  int renames = 0;
+  BuildHooks().renameParts = [&renames](Circuit&) { ++renames; };
+  Place(Resistor(), 0, 0, "R#1");
+  Place(Ground(), 4, 0);
+  EXPECT_EQ(PrepareSimulation(circuit_, 1), 0);
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(renames, 1);
+}
+
+TEST_F(NetlistBuildTest, LargeCircuitShowsItsProgressOncePerHundredth) {
+  SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
+  Texts shown;
+  BuildHooks().statusText = [] { return std::string("Ready"); };
+  BuildHooks().setStatusText = [&shown](const std::string& text) { shown.push_back(text); };
+  host_.SetStatusBarShown(true);
+  for (int i = 0; i < 1500; ++i) Place(Resistor(), 10 * i, 0, nullptr);
+  Place(Ground(), 0, 0);
+  ASSERT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "Processing component 15 of 1501 0%");
+  EXPECT_EQ(shown[shown.size() - 3], "Processing component 1500 of 1501 99%");
+  EXPECT_EQ(shown[shown.size() - 2], "");       // cleared after the parts of a large circuit
+  EXPECT_EQ(shown.back(), "Ready");             // and the saved text comes back at the end
+  EXPECT_EQ(shown.size(), 102u);
+}
+
+TEST_F(NetlistBuildTest, FlattenCountsKindsAndLooksUpTheModelsNamed) {
+  LibraryComponent& diode = Component(5, {{0, 0}, {2, 0}}, "D");
+  Place(Resistor(), 0, 0, "R1");  // an empty MODEL of a resistor is not looked up
+  Place(Resistor(), 0, 8, "R2");
+  SchematicItem& d1 = Place(diode, 0, 16, "D1");
+  SetAttribute(circuit_, d1, kAttrModel, "dx");
+
+  EXPECT_EQ(FlattenCircuit(circuit_, nullptr, kFlattenFindModels), 1);
+  EXPECT_EQ(sink_.Messages().size(), 1u);
+  EXPECT_EQ(ComponentKindCounts[2], 2);
+  EXPECT_EQ(ComponentKindCounts[5], 1);
+
+  circuit_.textArea = ".MODEL DX D(IS=1n)";
+  EXPECT_EQ(FlattenCircuit(circuit_, nullptr, kFlattenFindModels), 0);
+  EXPECT_EQ(sink_.Messages().size(), 1u);
+  EXPECT_EQ(circuit_.netlist.modelStatements.size(), 1u);
+  EXPECT_EQ(CollectCircuitDefinitions(nullptr), 0);
+}
+
+}  // namespace
