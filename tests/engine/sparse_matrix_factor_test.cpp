@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/error_codes.h"
@@ -58,6 +60,11 @@ struct RandomCase {
   double tolerance() const { return shuffle_rows ? 1e-6 : 1e-10; }
 };
 
+void PrintTo(const RandomCase& c, std::ostream* os) {
+  *os << (c.complex ? "complex" : "real") << " size " << c.size << " density " << c.density
+      << " seed " << c.seed << (c.shuffle_rows ? " shuffled" : "");
+}
+
 class RandomSystems : public testing::TestWithParam<RandomCase> {};
 
 TEST_P(RandomSystems, MatchDenseLuThenRefactorKeepsOrderWithNewValues) {
@@ -96,7 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RandomCase{250, 0.015, 5, false}, RandomCase{7, 0.3, 6, true},
                     RandomCase{40, 0.1, 7, true}, RandomCase{250, 0.015, 8, true},
                     RandomCase{40, 0.1, 9, false, true}, RandomCase{300, 0.01, 10, false, true},
-                    RandomCase{120, 0.03, 11, true, true}));
+                    RandomCase{120, 0.03, 11, true, true}),
+    [](const testing::TestParamInfo<RandomCase>& info) {
+      const RandomCase& c = info.param;
+      return std::string(c.complex ? "Complex" : "Real") + (c.shuffle_rows ? "Shuffled" : "") +
+             std::to_string(c.size) + "Seed" + std::to_string(c.seed);
+    });
 
 TEST(SparseMatrixFactor, RealThenComplexFactorsOfOneMatrixShareTheOrder) {
   System system = sparse_test::RandomSystem(30, 0.15, 11, true);
@@ -127,15 +139,21 @@ TEST(SparseMatrixFactor, NewElementAfterFactoringOrdersAnewButAFillinDoesNot) {
   ASSERT_EQ(matrix->ElementCount(), 14);  // 12 entries and two fill-ins
 
   // All products tie, so node 1 goes first and fills in between nodes 2 and 4. Asking for those
-  // positions finds the fill-ins: no new element, the order stands, and the addresses handed out
-  // carry what is stamped there into the next factorization.
+  // positions finds the fill-ins: no new element, the order stands, the factors in hand still
+  // solve, and the addresses handed out carry what is stamped there into the next factorization.
   EXPECT_EQ(matrix->ExternalRowAt(1), 1);
   std::vector<int> order = PivotOrder(*matrix);
+  std::vector<double> rhs{0.0, 1.0, 2.0, 3.0, 4.0};
+  std::vector<double> before(5, 0.0);
+  std::vector<double> after(5, 0.0);
+  ASSERT_EQ(matrix->Solve(rhs, before), kOk);
   ring.entries.push_back({2, 4, -0.5});
   ring.entries.push_back({4, 2, -0.25});
   ring.Reserve(*matrix);
   EXPECT_EQ(matrix->ElementCount(), 14);
   EXPECT_FALSE(matrix->NeedsOrdering());
+  ASSERT_EQ(matrix->Solve(rhs, after), kOk);
+  EXPECT_EQ(after, before);
   EXPECT_LT(SolveAgainstDense(*matrix, ring, false, 2), 1e-12);
   EXPECT_EQ(PivotOrder(*matrix), order);
 
@@ -151,6 +169,32 @@ TEST(SparseMatrixFactor, NewElementAfterFactoringOrdersAnewButAFillinDoesNot) {
   std::vector<double*> handed_out = ring.addresses;
   ring.Reserve(*matrix);
   EXPECT_EQ(ring.addresses, handed_out);
+}
+
+TEST(SparseMatrixFactor, MatrixGrownPastItsAllocationAfterFactoringOrdersAnew) {
+  // A chain of resistors; after the first factorization it grows from 5 to 60 nodes.
+  auto chain = [](int nodes) {
+    System system;
+    system.size = nodes;
+    for (int node = 1; node <= nodes; ++node) {
+      system.entries.push_back({node, node, 2.5});
+      if (node > 1) {
+        system.entries.push_back({node, node - 1, -1.0});
+        system.entries.push_back({node - 1, node, -1.0});
+      }
+    }
+    return system;
+  };
+  auto matrix = NewMatrix();
+  System small = chain(5);
+  small.Reserve(*matrix);
+  EXPECT_LT(SolveAgainstDense(*matrix, small, false, 1), 1e-14);
+  System large = chain(60);
+  large.Reserve(*matrix);
+  EXPECT_GT(matrix->AllocatedSize(), 6);
+  EXPECT_TRUE(matrix->NeedsOrdering());
+  EXPECT_LT(SolveAgainstDense(*matrix, large, false, 2), 1e-14);
+  EXPECT_LT(SolveAgainstDense(*matrix, large, false, 3), 1e-14);
 }
 
 TEST(SparseMatrixFactor, SingularSystemsReportSingularMatrix) {
