@@ -7,8 +7,12 @@
 #include "circuit/circuit.h"
 #include "circuit/component_pins.h"
 #include "core/error_codes.h"
+#include "core/memory.h"
 
 int GridPointTable::Build(const Circuit& circuit) {
+  // The table is the numbering's one large block: it counts against the memory limit that tests
+  // set to simulate running out of memory.
+  if (AllocationRefused()) return kErrorOutOfMemory;
   try {
     index_.clear();
     points_.assign(1, PagePoint{});

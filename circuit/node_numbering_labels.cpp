@@ -41,6 +41,22 @@ bool SkipsLabel(const SchematicItem& item, int pin, int highest_visible) {
   return item.component->IsHiddenPin(pin) && node <= highest_visible;
 }
 
+// Calls `visit(item, pin, node)` for every pin of the domain (by IsDigitalPin) that may carry a
+// label, part by part in list order; stops at the first non-zero result and returns it.
+template <class Visit>
+int ForEachLabelPin(const Circuit& circuit, int domain, int highest, int highest_visible, Visit visit) {
+  for (const SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+    if (!CarriesPinNodes(*item)) continue;
+    for (int i = 0; i < static_cast<int>(item->pinNodes.size()); ++i) {
+      if (SkipsLabel(*item, i, highest_visible) || IsDigitalPin(item, i) != domain) continue;
+      const int32_t node = item->pinNodes[i];
+      if (node < 0 || node > highest) continue;
+      if (const int result = visit(*item, i, node); result != kOk) return result;
+    }
+  }
+  return kOk;
+}
+
 bool IsCall(const SchematicItem& item) {
   const int definition = item.Definition();
   return definition == kDefinitionMacro || definition == kDefinitionSubcircuit;
@@ -61,49 +77,38 @@ int BuildNodeLabelTable(Circuit& circuit) {
   int count = 0;
 
   // Each analog node is labelled at its first analog pin in list order.
-  for (const SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
-    if (!CarriesPinNodes(*item)) continue;
-    for (int i = 0; i < static_cast<int>(item->pinNodes.size()); ++i) {
-      if (SkipsLabel(*item, i, highest_visible) || IsDigitalPin(item, i) != 0) continue;
-      const int32_t node = item->pinNodes[i];
-      if (node < 0 || node > highest) continue;
-      if (table[node].index == 0) PlaceLabel(table[node], count, node, kLabelAnalog, *item, i);
-    }
-  }
+  ForEachLabelPin(circuit, kLabelAnalog, highest, highest_visible, [&](const SchematicItem& item, int pin, int32_t node) {
+    if (table[node].index == 0) PlaceLabel(table[node], count, node, kLabelAnalog, item, pin);
+    return kOk;
+  });
 
   // Digital pins label their node when no analog pin did; on an analog node they need an
   // interface, one per node, which is "$DTOA" as soon as one of its pins is an output.
   size_t next_interface = static_cast<size_t>(highest) + 1;
-  for (const SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
-    if (!CarriesPinNodes(*item)) continue;
-    for (int i = 0; i < static_cast<int>(item->pinNodes.size()); ++i) {
-      if (SkipsLabel(*item, i, highest_visible) || IsDigitalPin(item, i) != 1) continue;
-      const int32_t node = item->pinNodes[i];
-      if (node < 0 || node > highest) continue;
-      NodeLabel& entry = table[node];
-      if (entry.domain != kLabelAnalog || IsCall(*item)) {
-        if (entry.node == 0) PlaceLabel(entry, count, node, kLabelDigital, *item, i);
-        continue;
-      }
-      const bool output = i >= item->component->DigitalInputCount();
-      NodeLabel* interface = nullptr;
-      for (size_t k = static_cast<size_t>(highest) + 1; k < next_interface; ++k) {
-        if (table[k].node == node) interface = &table[k];
-      }
-      if (interface != nullptr) {
-        if (output) interface->interface = kInterfaceDtoA;
-        continue;
-      }
-      try {
-        if (next_interface >= table.size()) table.resize(table.size() + kLabelTableSlack);
-      } catch (const std::bad_alloc&) {
-        return kErrorOutOfMemory;
-      }
-      NodeLabel& added = table[next_interface++];
-      added.interface = output ? kInterfaceDtoA : kInterfaceAtoD;
-      PlaceLabel(added, count, node, kLabelDigital, *item, i);
+  const int result = ForEachLabelPin(circuit, kLabelDigital, highest, highest_visible,
+                                     [&](const SchematicItem& item, int pin, int32_t node) {
+    NodeLabel& entry = table[node];
+    if (entry.domain != kLabelAnalog || IsCall(item)) {
+      if (entry.node == 0) PlaceLabel(entry, count, node, kLabelDigital, item, pin);
+      return kOk;
     }
-  }
+    const bool output = pin >= item.component->DigitalInputCount();
+    for (size_t k = static_cast<size_t>(highest) + 1; k < next_interface; ++k) {
+      if (table[k].node != node) continue;
+      if (output) table[k].interface = kInterfaceDtoA;
+      return kOk;
+    }
+    try {
+      if (next_interface >= table.size()) table.resize(table.size() + kLabelTableSlack);
+    } catch (const std::bad_alloc&) {
+      return kErrorOutOfMemory;
+    }
+    NodeLabel& added = table[next_interface++];
+    added.interface = output ? kInterfaceDtoA : kInterfaceAtoD;
+    PlaceLabel(added, count, node, kLabelDigital, item, pin);
+    return kOk;
+  });
+  if (result != kOk) return result;
   table.resize(next_interface);
 
   // A label the user moved keeps its displacement while its pin, page and node stay (any node

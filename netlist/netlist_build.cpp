@@ -180,9 +180,10 @@ int ModelAttributeOf(int code, const ComponentDefinition& definition) {
   return kAttrModel;
 }
 
-// Looks up the model statements of the flattened parts (of one part when given): the model
-// that names the part's timing or its model, and its I/O model. A model that is not found is
-// reported and ends the lookups.
+// Looks up the model statements the flattened parts name (of one part when given), so that
+// models from the libraries join the circuit's table: the part's timing model or model, and its
+// I/O model. A model not found is no error here; a library that fails reports itself and ends
+// the lookups.
 void FindPartModels(Circuit& circuit, SchematicItem* only_item) {
   NetlistDefinitions& defs = circuit.netlist;
   for (SchematicItem* part = circuit.items.head; part != nullptr && !BuildFailed(); part = part->next) {
@@ -197,13 +198,13 @@ void FindPartModels(Circuit& circuit, SchematicItem* only_item) {
       const bool given = !GetAttributeValue(part, attribute).empty();
       if (given || (row->flags & kDefinitionModelMayBeEmpty) == 0) {
         if (!ExpandPartAttribute(*part, attribute, name)) break;
-        if (FindModelStatementOrReport(defs, *part, type, part->scopeIndex, name) < 0) SetBuildError();
+        FindModelStatement(defs, type, part->scopeIndex, name);
         if (BuildFailed()) break;
       }
     }
     if (TypeAllowsAttribute(code, kAttrIoModel)) {
       if (!ExpandPartAttribute(*part, kAttrIoModel, name)) break;
-      if (FindModelStatementOrReport(defs, *part, kModelDigitalIo, part->scopeIndex, name) < 0) SetBuildError();
+      FindModelStatement(defs, kModelDigitalIo, part->scopeIndex, name);
     }
   }
 }

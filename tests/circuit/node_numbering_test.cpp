@@ -208,7 +208,7 @@ TEST_F(NodeNumberingTest, LargeSchematicDropsItsLabelsInsteadOfRenumberingUnless
   NodeRecalcThreshold = kDefaultNodeRecalcThreshold;
 }
 
-TEST_F(NodeNumberingTest, WiresTakeTheNodeOfWhatTheyTouchAndThroughTies) {
+TEST_F(NodeNumberingTest, WiresAndNodeNameTextsTakeTheNodeOfWhatTheyTouch) {
   SchematicItem& r = Place(Resistor(), 0, 0, "R1");
   SchematicItem& first = Wire(4, 0, 8, 0);
   SchematicItem& second = Wire(8, 0, 8, 6);    // reached through the first wire
@@ -216,8 +216,15 @@ TEST_F(NodeNumberingTest, WiresTakeTheNodeOfWhatTheyTouchAndThroughTies) {
   Place(Tie(), 50, 50, "t", 1);
   SchematicItem& far = Wire(50, 50, 60, 50, 1);  // reached through the ties
   SchematicItem& loose = Wire(100, 100, 110, 100);
+  GridTextItem& on_net = Text("A", 8, 0);
+  GridTextItem& on_loose_wire = Text("B", 110, 100);  // a net without pins has no node
 
   ASSERT_EQ(Number(), 0);
+  EXPECT_EQ(on_net.node, r.pinNodes[1]);
+  EXPECT_EQ(on_loose_wire.node, -1);
+  EXPECT_EQ(std::count_if(circuit_.nodes.marks.begin(), circuit_.nodes.marks.end(),
+                          [](const ConnectionMark& m) { return m.kind == kMarkNodeName; }),
+            2);
   PropagateWireNodes(circuit_);
   EXPECT_EQ(first.wireNode, r.pinNodes[1]);
   EXPECT_EQ(second.wireNode, r.pinNodes[1]);

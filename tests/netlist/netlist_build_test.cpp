@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/error_codes.h"
+#include "tests/core/allocation_limit.h"
 #include "tests/netlist/netlist_build_fixture.h"
 
 namespace {
@@ -17,12 +18,14 @@ class NetlistBuildStagesTest : public NetlistBuildTest {
   // Installs every stage as a recorder of its name; expansion numbers one analog node.
   void RecordStages() {
     NetlistBuildHooks& h = BuildHooks();
-    auto code = [this](const char* name) {
-      return [this, name](auto&&...) {
+    // A stage that records its name and answers the value.
+    auto answer = [this](const char* name, auto value) {
+      return [this, name, value](auto&&...) {
         stages_.push_back(name);
-        return 0;
+        return value;
       };
     };
+    auto code = [&answer](const char* name) { return answer(name, 0); };
     auto step = [this](const char* name) {
       return [this, name](auto&&...) { stages_.push_back(name); };
     };
@@ -41,10 +44,7 @@ class NetlistBuildStagesTest : public NetlistBuildTest {
     h.resolvePolyControlSources = code("poly");
     h.linkLossyLines = code("lossy lines");
     h.resolveCurrentSwitchSources = code("current switches");
-    h.allocateEngineVectors = [this](int, int) {
-      stages_.push_back("engine vectors");
-      return true;
-    };
+    h.allocateEngineVectors = answer("engine vectors", true);
     h.compileDeviceExpressions = step("device expressions");
     h.copyDeviceValues = step("device values");
     h.checkCoreTurns = code("core turns");
@@ -53,15 +53,9 @@ class NetlistBuildStagesTest : public NetlistBuildTest {
     h.checkDcPathToGround = code("DC paths");
     h.freePolySourceData = step("free poly");
     h.buildFunctionSourceUnknowns = code("function unknowns");
-    h.allocateRunVectors = [this](int) {
-      stages_.push_back("run vectors");
-      return true;
-    };
+    h.allocateRunVectors = answer("run vectors", true);
     h.finishSimulationRun = step("finish run");
-    h.acExpressionsReadCurrents = [this] {
-      stages_.push_back("AC currents");
-      return false;
-    };
+    h.acExpressionsReadCurrents = answer("AC currents", false);
     h.evaluateDefinitionValues = step("definition values");
     ProgramDefinitionsHooks().clear_simulation_arrays = [this](NetlistDefinitions&, int flags) {
       stages_.push_back("clear " + std::to_string(flags));
@@ -199,6 +193,24 @@ TEST_F(NetlistBuildTest, HiddenNodeWithoutItsLabelStopsTheBuild) {
   EXPECT_EQ(expanded, 0);
 }
 
+// A numbering that runs out of memory says so once and stops the build, leaving no labels and
+// the connectivity marked as changed so that the next numbering tries again.
+TEST_F(NetlistBuildTest, NumberingOutOfMemoryStopsTheBuild) {
+  SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
+  Place(Resistor(), 0, 0, "R1");
+  Place(Ground(), 4, 0);
+  {
+    ScopedAllocationLimit limit(0);
+    EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  }
+  EXPECT_EQ(MessageIds(), (std::vector<int>{15002}));
+  EXPECT_EQ(circuit_.nodes.labelCount, 0);
+  EXPECT_TRUE(circuit_.nodes.connectivityChanged);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
+  EXPECT_EQ(Calls().size(), 1u);
+}
+
 TEST_F(NetlistBuildTest, RenameRequestRenamesThePartsAndBuildsAgain) {
   static int builds = 0;
   builds = 0;
@@ -232,23 +244,45 @@ TEST_F(NetlistBuildTest, LargeCircuitShowsItsProgressOncePerHundredth) {
   EXPECT_EQ(shown.size(), 102u);
 }
 
+// Flattening counts the parts of each kind and asks for the models they name: a resistor's
+// empty MODEL is not looked up, an array gate's timing model has the type of the gate it
+// repeats, and an empty I/O model asks for nothing.
 TEST_F(NetlistBuildTest, FlattenCountsKindsAndLooksUpTheModelsNamed) {
-  LibraryComponent& diode = Component(5, {{0, 0}, {2, 0}}, "D");
-  Place(Resistor(), 0, 0, "R1");  // an empty MODEL of a resistor is not looked up
+  std::vector<std::string> asked;
+  ProgramDefinitionsHooks().find_library_model = [&asked](NetlistDefinitions&, int type, const std::string& name) {
+    asked.push_back(std::to_string(type) + " " + name);
+    return -1;
+  };
+  Place(Resistor(), 0, 0, "R1");
   Place(Resistor(), 0, 8, "R2");
-  SchematicItem& d1 = Place(diode, 0, 16, "D1");
+  SchematicItem& d1 = Place(Component(5, {{0, 0}, {2, 0}}, "D"), 0, 16, "D1");
   SetAttribute(circuit_, d1, kAttrModel, "dx");
+  SchematicItem& u1 = Place(Component(68, {}, "ANDA"), 0, 24, "U1");
+  SetAttribute(circuit_, u1, kAttrTimingModel, "gt");
 
-  EXPECT_EQ(FlattenCircuit(circuit_, nullptr, kFlattenFindModels), 1);
-  EXPECT_EQ(sink_.Messages().size(), 1u);
+  EXPECT_EQ(FlattenCircuit(circuit_, nullptr, kFlattenFindModels), 0);
+  EXPECT_EQ(asked, (std::vector<std::string>{"1 DX", "22 GT"}));
   EXPECT_EQ(ComponentKindCounts[2], 2);
   EXPECT_EQ(ComponentKindCounts[5], 1);
+  EXPECT_TRUE(sink_.Messages().empty());
 
+  asked.clear();
   circuit_.textArea = ".MODEL DX D(IS=1n)";
-  EXPECT_EQ(FlattenCircuit(circuit_, nullptr, kFlattenFindModels), 0);
-  EXPECT_EQ(sink_.Messages().size(), 1u);
+  EXPECT_EQ(FlattenCircuit(circuit_, &d1, kFlattenFindModels), 0);
+  EXPECT_TRUE(asked.empty());  // found in the circuit's own text; only D1 was looked up
   EXPECT_EQ(circuit_.netlist.modelStatements.size(), 1u);
+  EXPECT_EQ(ComponentKindCounts[2], 2);  // counted over all parts all the same
   EXPECT_EQ(CollectCircuitDefinitions(nullptr), 0);
+}
+
+// Flattening numbers the schematic first, so a hidden node that has just gone missing is the one
+// reported.
+TEST_F(NetlistBuildTest, FlattenReportsAHiddenNodeMissingNow) {
+  LibraryComponent& macro = Component(kDefinitionMacro, {{0, 0}, {0, 4}}, "AMP");
+  macro.SetPinName(1, 'a', "PWR", "VCC");
+  Place(macro, 0, 0, "X1");
+  EXPECT_EQ(FlattenCircuit(circuit_, nullptr, 0), kErrorReported);
+  EXPECT_EQ(MessageIds(), (std::vector<int>{10860}));
 }
 
 }  // namespace
