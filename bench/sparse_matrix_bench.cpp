@@ -73,8 +73,10 @@ Circuit ResistorMesh(int unknowns) {
   auto node = [side](int x, int y) { return y * side + x + 1; };
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) {
-      if (x + 1 < side) circuit.Conductance(node(x, y), node(x + 1, y), 1.0 / resistance(generator));
-      if (y + 1 < side) circuit.Conductance(node(x, y), node(x, y + 1), 1.0 / resistance(generator));
+      if (x + 1 < side)
+        circuit.Conductance(node(x, y), node(x + 1, y), 1.0 / resistance(generator));
+      if (y + 1 < side)
+        circuit.Conductance(node(x, y), node(x, y + 1), 1.0 / resistance(generator));
       circuit.Conductance(node(x, y), 0, 1e-12);
     }
   }
@@ -222,10 +224,12 @@ struct KluSystem {
       ++column_start[static_cast<size_t>(column) + 1];
       row_index.push_back(row);
     }
-    for (int c = 0; c < n; ++c) column_start[static_cast<size_t>(c) + 1] += column_start[static_cast<size_t>(c)];
+    for (int c = 0; c < n; ++c)
+      column_start[static_cast<size_t>(c) + 1] += column_start[static_cast<size_t>(c)];
     values.assign(positions.size(), 0.0);
     for (const Stamp& s : circuit.stamps) {
-      auto at = std::lower_bound(positions.begin(), positions.end(), std::make_pair(s.column - 1, s.row - 1));
+      auto at = std::lower_bound(positions.begin(), positions.end(),
+                                 std::make_pair(s.column - 1, s.row - 1));
       stamp_slot.push_back(static_cast<int>(at - positions.begin()));
     }
     klu_defaults(&common);
@@ -236,7 +240,8 @@ struct KluSystem {
   }
   void Load(const Circuit& circuit) {
     std::fill(values.begin(), values.end(), 0.0);
-    for (size_t i = 0; i < stamp_slot.size(); ++i) values[static_cast<size_t>(stamp_slot[i])] += circuit.stamps[i].value;
+    for (size_t i = 0; i < stamp_slot.size(); ++i)
+      values[static_cast<size_t>(stamp_slot[i])] += circuit.stamps[i].value;
   }
   bool AnalyzeAndFactor() {
     symbolic = klu_analyze(n, column_start.data(), row_index.data(), &common);
@@ -296,9 +301,9 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 
 }  // namespace
 
-#define QNTR_SPARSE_BENCHMARKS(Shape)                                               \
-  BENCHMARK_CAPTURE(OrderAndFactor, Shape, Shape)->Apply(Sizes);                    \
-  BENCHMARK_CAPTURE(Refactor, Shape, Shape)->Apply(Sizes);                          \
+#define QNTR_SPARSE_BENCHMARKS(Shape)                            \
+  BENCHMARK_CAPTURE(OrderAndFactor, Shape, Shape)->Apply(Sizes); \
+  BENCHMARK_CAPTURE(Refactor, Shape, Shape)->Apply(Sizes);       \
   BENCHMARK_CAPTURE(Solve, Shape, Shape)->Apply(Sizes);
 
 QNTR_SPARSE_BENCHMARKS(ResistorMesh)
@@ -306,9 +311,9 @@ QNTR_SPARSE_BENCHMARKS(InverterRing)
 QNTR_SPARSE_BENCHMARKS(RcLadder)
 
 #ifdef QNTR_HAVE_KLU
-#define QNTR_KLU_BENCHMARKS(Shape)                                                  \
-  BENCHMARK_CAPTURE(KluOrderAndFactor, Shape, Shape)->Apply(Sizes);                 \
-  BENCHMARK_CAPTURE(KluRefactor, Shape, Shape)->Apply(Sizes);                       \
+#define QNTR_KLU_BENCHMARKS(Shape)                                  \
+  BENCHMARK_CAPTURE(KluOrderAndFactor, Shape, Shape)->Apply(Sizes); \
+  BENCHMARK_CAPTURE(KluRefactor, Shape, Shape)->Apply(Sizes);       \
   BENCHMARK_CAPTURE(KluSolve, Shape, Shape)->Apply(Sizes);
 
 QNTR_KLU_BENCHMARKS(ResistorMesh)

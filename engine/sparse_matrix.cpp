@@ -112,8 +112,7 @@ double* SparseMatrix::GetElement(int row, int column) {
   }
 }
 
-void SparseMatrix::TranslateExternal(int row, int column, int& internal_row,
-                                     int& internal_column) {
+void SparseMatrix::TranslateExternal(int row, int column, int& internal_row, int& internal_column) {
   int largest = std::max(row, column);
   if (largest > allocated_external_size_) {
     int grown = GrownLength(allocated_external_size_, largest);
@@ -193,9 +192,8 @@ MatrixElement* SparseMatrix::FindOrCreateElement(int row, int column) {
 MatrixElement* SparseMatrix::TakeElement(ElementPool& pool) {
   if (pool.block < 0 || blocks_[static_cast<size_t>(pool.block)].used ==
                             blocks_[static_cast<size_t>(pool.block)].capacity) {
-    int64_t capacity = pool.block < 0
-                           ? int64_t{pool.first_block_per_index} * allocated_size_
-                           : int64_t{pool.handed_out};
+    int64_t capacity = pool.block < 0 ? int64_t{pool.first_block_per_index} * allocated_size_
+                                      : int64_t{pool.handed_out};
     capacity = std::clamp<int64_t>(capacity, kSmallestBlock, kLargestBlock);
     ElementBlock block;
     // Left uninitialised: a record is filled in, and its value zeroed, when it is handed out.

@@ -9,9 +9,10 @@
 // solution walk memory in order and allocate nothing.
 //
 // Source files: sparse_matrix.cpp (storage, element access, clearing), sparse_matrix_ordering.cpp
-// (preordering, Markowitz counts, row and column exchanges, fill-ins), sparse_matrix_pivot_search.cpp
-// (the four search stages), sparse_matrix_factor.cpp (order and factor, refactorization, forward
-// and back solution); sparse_matrix_elements.h holds what they share about the element lists.
+// (preordering, Markowitz counts, row and column exchanges, fill-ins),
+// sparse_matrix_pivot_search.cpp (the four search stages), sparse_matrix_factor.cpp (order and
+// factor, refactorization, forward and back solution); sparse_matrix_elements.h holds what they
+// share about the element lists.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +33,11 @@ struct ElementValue {
 // matrix's own, and each ordering lays them out afresh in the order refactorization reads them.
 struct MatrixElement {
   ElementValue* value;
-  int row;     // internal numbering
-  int column;  // internal numbering
-  MatrixElement* next_in_row;         // next element of the row, ascending column; null at the end
-  MatrixElement* next_in_column;      // next element of the column, ascending row; null at the end
-  MatrixElement* previous_in_row;     // the links back, so that an element leaves a list at once
+  int row;                         // internal numbering
+  int column;                      // internal numbering
+  MatrixElement* next_in_row;      // next element of the row, ascending column; null at the end
+  MatrixElement* next_in_column;   // next element of the column, ascending row; null at the end
+  MatrixElement* previous_in_row;  // the links back, so that an element leaves a list at once
   MatrixElement* previous_in_column;
   bool movable_fillin;  // a fill-in whose value address nobody outside holds
 };
@@ -84,8 +85,7 @@ class SparseMatrix {
   // Chooses pivots and eliminates. A relative threshold not in (0, 1] or a negative absolute
   // threshold is replaced by the matrix's own; the matrix keeps the thresholds used. Returns 0,
   // kErrorSingularMatrix or kErrorOutOfMemory.
-  int OrderAndFactor(double relative_threshold, double absolute_threshold,
-                     bool diagonal_pivoting);
+  int OrderAndFactor(double relative_threshold, double absolute_threshold, bool diagonal_pivoting);
   // Forward and back substitution with the factors. Both vectors are indexed by external index
   // (entry 0 is neither read nor written); a complex vector holds the real and imaginary part of
   // each index in turn. Returns 0, or kErrorMatrixBadRequest when the matrix holds no factors or a
@@ -123,22 +123,22 @@ class SparseMatrix {
   // A pool hands out elements from its current block and opens a larger block when it is full.
   struct ElementPool {
     int first_block_per_index;  // the first block holds this many elements per allocated index
-    int block = -1;      // index into blocks_ of the block being filled, -1 before the first
-    int handed_out = 0;  // elements this pool has handed out so far
+    int block = -1;             // index into blocks_ of the block being filled, -1 before the first
+    int handed_out = 0;         // elements this pool has handed out so far
   };
 
   // The factored structure as index arrays, rebuilt after every ordering: per column the rows and
   // value addresses of its elements in ascending row order (above the diagonal, the diagonal,
   // below it), and per row the columns of its elements right of the diagonal.
   struct FactorIndex {
-    std::vector<int> column_start;     // size + 2 entries; column k is [start[k], start[k + 1])
-    std::vector<int> diagonal_entry;   // the entry of the diagonal of each column
+    std::vector<int> column_start;    // size + 2 entries; column k is [start[k], start[k + 1])
+    std::vector<int> diagonal_entry;  // the entry of the diagonal of each column
     std::vector<int> entry_row;
     std::vector<double*> entry_value;  // the address of the element's real part
     std::vector<double*> pivot;        // the diagonal element's value per column
     std::vector<int> upper_row_start;  // size + 2 entries; row i is [start[i], start[i + 1])
     std::vector<int> upper_column;
-    std::vector<int> upper_slot;       // per entry above the diagonal, its place in row order
+    std::vector<int> upper_slot;  // per entry above the diagonal, its place in row order
     // Per column: refactor by scattering into the dense scratch vector with clamping (1) or, as
     // the operation counts rule for sparse columns, in place without clamping (0).
     std::vector<uint8_t> real_direct;
@@ -189,6 +189,7 @@ class SparseMatrix {
   MatrixElement* SearchForPivot(int step, bool diagonal_pivoting);
   MatrixElement* SearchForSingleton(int step);
   MatrixElement* QuickSearchDiagonal(int step);
+  bool OutweighsMirroredNeighbours(int index, MatrixElement* diagonal, double magnitude) const;
   MatrixElement* SearchDiagonal(int step);
   MatrixElement* SearchEntireMatrix(int step);
 
@@ -199,6 +200,8 @@ class SparseMatrix {
   int EnsureFactorIndex();
   void BuildFactorIndex();
   void CopyFactorValues();
+  struct FactorArrays;
+  FactorArrays Arrays();
   int RefactorReal();
   int RefactorComplex();
   void SolveReal(std::span<const double> right_hand_side, std::span<double> solution);
@@ -218,7 +221,7 @@ class SparseMatrix {
   bool needs_ordering_ = true;
   bool rows_linked_ = false;
   bool internal_vectors_ = false;
-  bool factored_ = false;  // the elements hold factors that Solve may use
+  bool factored_ = false;            // the elements hold factors that Solve may use
   bool factor_index_stale_ = false;  // a fill-in value moved since the index was built
 
   // Arrays indexed from 1 by internal index (entry 0 holds nothing).
@@ -248,14 +251,14 @@ class SparseMatrix {
   std::vector<int64_t> update_of_row_;
   int64_t update_count_ = 0;
   std::vector<MatrixElement*> sort_buffer_;  // room for one column
-  std::vector<double> scratch_;             // 2 doubles per internal index plus 2
+  std::vector<double> scratch_;              // 2 doubles per internal index plus 2
 
   FactorIndex factor_index_;
 
   ElementValue scratch_element_{0.0, 0.0};
   std::vector<ElementBlock> blocks_;  // every block of elements the matrix owns
-  ElementPool element_pool_{6};  // the elements devices ask for
-  ElementPool fillin_pool_{4};   // the fill-ins of the elimination, kept apart
+  ElementPool element_pool_{6};       // the elements devices ask for
+  ElementPool fillin_pool_{4};        // the fill-ins of the elimination, kept apart
   // The values of the movable fill-ins in factor order (column by column, ascending row).
   std::unique_ptr<ElementValue[]> fillin_values_;
   size_t fillin_value_count_ = 0;

@@ -48,8 +48,8 @@ struct ElementList {
 
 using ColumnList = ElementList<&MatrixElement::next_in_column, &MatrixElement::previous_in_column,
                                &MatrixElement::row>;
-using RowList =
-    ElementList<&MatrixElement::next_in_row, &MatrixElement::previous_in_row, &MatrixElement::column>;
+using RowList = ElementList<&MatrixElement::next_in_row, &MatrixElement::previous_in_row,
+                            &MatrixElement::column>;
 
 // The magnitude the pivot search compares: |real| + |imaginary|.
 inline double Magnitude(const MatrixElement* element) {
@@ -61,6 +61,5 @@ constexpr int kLargestMarkowitzProduct = 2147483646;
 
 inline int CappedProduct(int row_count, int column_count) {
   int64_t product = int64_t{row_count} * column_count;
-  return product >= kLargestMarkowitzProduct ? kLargestMarkowitzProduct
-                                             : static_cast<int>(product);
+  return product >= kLargestMarkowitzProduct ? kLargestMarkowitzProduct : static_cast<int>(product);
 }

@@ -311,7 +311,9 @@ void SparseMatrix::BuildFactorIndex() {
       }
     }
   }
-  for (size_t row = 1; row < slots; ++row) index.upper_row_start[row] += index.upper_row_start[row - 1];
+  for (size_t row = 1; row < slots; ++row) {
+    index.upper_row_start[row] += index.upper_row_start[row - 1];
+  }
 
   index.column_start.assign(slots, 0);
   index.diagonal_entry.assign(slots, 0);
@@ -366,6 +368,42 @@ void SparseMatrix::BuildFactorIndex() {
   CopyFactorValues();
 }
 
+// The factor index and the scratch vector as plain pointers, for the innermost loops.
+struct SparseMatrix::FactorArrays {
+  const int* column_start;
+  const int* diagonal_entry;
+  const int* entry_row;
+  double* const* entry_value;
+  double* const* pivot;
+  const int* upper_slot;
+  const int* upper_row_start;
+  const int* upper_column;
+  const uint8_t* real_direct;
+  double* lower_values;  // complex pairs in a complex matrix, entry e at 2 e
+  double* upper_values;  // complex pairs in a complex matrix, slot s at 2 s
+  double* scratch;       // complex pairs in a complex matrix, row r at 2 r
+  const int* row_to_external;
+  const int* column_to_external;
+};
+
+SparseMatrix::FactorArrays SparseMatrix::Arrays() {
+  FactorIndex& index = factor_index_;
+  return {index.column_start.data(),
+          index.diagonal_entry.data(),
+          index.entry_row.data(),
+          index.entry_value.data(),
+          index.pivot.data(),
+          index.upper_slot.data(),
+          index.upper_row_start.data(),
+          index.upper_column.data(),
+          index.real_direct.data(),
+          index.lower_values.data(),
+          index.upper_values.data(),
+          scratch_.data(),
+          internal_to_external_row_.data(),
+          internal_to_external_column_.data()};
+}
+
 // --- Numeric refactorization --------------------------------------------------------------------
 //
 // Left-looking, column by column: column k is scattered into the dense scratch vector, updated by
@@ -376,44 +414,35 @@ void SparseMatrix::BuildFactorIndex() {
 int SparseMatrix::RefactorReal() {
   error_ = kOk;
   factored_ = false;
-  FactorIndex& index = factor_index_;
-  const int* column_start = index.column_start.data();
-  const int* diagonal_entry = index.diagonal_entry.data();
-  const int* entry_row = index.entry_row.data();
-  double* const* entry_value = index.entry_value.data();
-  double* const* pivot = index.pivot.data();
-  const int* upper_slot = index.upper_slot.data();
-  double* lower_values = index.lower_values.data();
-  double* upper_values = index.upper_values.data();
-  double* scratch = scratch_.data();
+  const FactorArrays lu = Arrays();
 
   auto update_column = [&](int column, auto clamp) {
     constexpr bool kClamp = decltype(clamp)::value;
-    const int diagonal = diagonal_entry[column];
-    for (int entry = column_start[column]; entry < diagonal; ++entry) {
-      const int row = entry_row[entry];
-      double multiplier = scratch[row] * *pivot[row];
+    const int diagonal = lu.diagonal_entry[column];
+    for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
+      const int row = lu.entry_row[entry];
+      double multiplier = lu.scratch[row] * *lu.pivot[row];
       if constexpr (kClamp) {
         multiplier = ClampMagnitude(multiplier);
-        *pivot[row] = ClampMagnitude(*pivot[row]);
+        *lu.pivot[row] = ClampMagnitude(*lu.pivot[row]);
       }
-      *entry_value[entry] = multiplier;
-      upper_values[upper_slot[entry]] = multiplier;
-      const int lower_end = column_start[row + 1];
-      int lower = diagonal_entry[row] + 1;
+      *lu.entry_value[entry] = multiplier;
+      lu.upper_values[lu.upper_slot[entry]] = multiplier;
+      const int lower_end = lu.column_start[row + 1];
+      int lower = lu.diagonal_entry[row] + 1;
       if constexpr (kClamp) {
         // Four rows at a time with one range test for the four results; the rare group with a
         // result out of range clamps each of them, which is what clamping one by one gives, as
         // the four rows differ.
         for (; lower + 4 <= lower_end; lower += 4) {
-          const int r0 = entry_row[lower];
-          const int r1 = entry_row[lower + 1];
-          const int r2 = entry_row[lower + 2];
-          const int r3 = entry_row[lower + 3];
-          double u0 = scratch[r0] - multiplier * lower_values[lower];
-          double u1 = scratch[r1] - multiplier * lower_values[lower + 1];
-          double u2 = scratch[r2] - multiplier * lower_values[lower + 2];
-          double u3 = scratch[r3] - multiplier * lower_values[lower + 3];
+          const int r0 = lu.entry_row[lower];
+          const int r1 = lu.entry_row[lower + 1];
+          const int r2 = lu.entry_row[lower + 2];
+          const int r3 = lu.entry_row[lower + 3];
+          double u0 = lu.scratch[r0] - multiplier * lu.lower_values[lower];
+          double u1 = lu.scratch[r1] - multiplier * lu.lower_values[lower + 1];
+          double u2 = lu.scratch[r2] - multiplier * lu.lower_values[lower + 2];
+          double u3 = lu.scratch[r3] - multiplier * lu.lower_values[lower + 3];
           const double a0 = std::fabs(u0);
           const double a1 = std::fabs(u1);
           const double a2 = std::fabs(u2);
@@ -426,41 +455,42 @@ int SparseMatrix::RefactorReal() {
             u2 = ClampMagnitude(u2);
             u3 = ClampMagnitude(u3);
           }
-          scratch[r0] = u0;
-          scratch[r1] = u1;
-          scratch[r2] = u2;
-          scratch[r3] = u3;
+          lu.scratch[r0] = u0;
+          lu.scratch[r1] = u1;
+          lu.scratch[r2] = u2;
+          lu.scratch[r3] = u3;
         }
       }
       for (; lower < lower_end; ++lower) {
-        double updated = scratch[entry_row[lower]] - multiplier * lower_values[lower];
+        double updated = lu.scratch[lu.entry_row[lower]] - multiplier * lu.lower_values[lower];
         if constexpr (kClamp) updated = ClampMagnitude(updated);
-        scratch[entry_row[lower]] = updated;
+        lu.scratch[lu.entry_row[lower]] = updated;
       }
     }
   };
 
   for (int column = 1; column <= size_; ++column) {
-    const int begin = column_start[column];
-    const int diagonal = diagonal_entry[column];
-    const int end = column_start[column + 1];
-    for (int entry = begin; entry < end; ++entry) scratch[entry_row[entry]] = *entry_value[entry];
-    if (index.real_direct[static_cast<size_t>(column)] != 0) {
+    const int begin = lu.column_start[column];
+    const int diagonal = lu.diagonal_entry[column];
+    const int end = lu.column_start[column + 1];
+    for (int entry = begin; entry < end; ++entry)
+      lu.scratch[lu.entry_row[entry]] = *lu.entry_value[entry];
+    if (lu.real_direct[column] != 0) {
       update_column(column, std::true_type{});
     } else {
       update_column(column, std::false_type{});
     }
     for (int entry = diagonal + 1; entry < end; ++entry) {
-      const double value = scratch[entry_row[entry]];
-      *entry_value[entry] = value;
-      lower_values[entry] = value;
+      const double value = lu.scratch[lu.entry_row[entry]];
+      *lu.entry_value[entry] = value;
+      lu.lower_values[entry] = value;
     }
-    const double pivot_value = scratch[column];
+    const double pivot_value = lu.scratch[column];
     if (pivot_value == 0.0) {
       error_ = kErrorSingularMatrix;
       return error_;
     }
-    *pivot[column] = 1.0 / pivot_value;
+    *lu.pivot[column] = 1.0 / pivot_value;
   }
   factored_ = true;
   return error_;
@@ -469,48 +499,39 @@ int SparseMatrix::RefactorReal() {
 int SparseMatrix::RefactorComplex() {
   error_ = kOk;
   factored_ = false;
-  FactorIndex& index = factor_index_;
-  const int* column_start = index.column_start.data();
-  const int* diagonal_entry = index.diagonal_entry.data();
-  const int* entry_row = index.entry_row.data();
-  double* const* entry_value = index.entry_value.data();
-  double* const* pivot = index.pivot.data();
-  const int* upper_slot = index.upper_slot.data();
-  double* lower_values = index.lower_values.data();  // complex pairs, entry e at 2 e
-  double* upper_values = index.upper_values.data();  // complex pairs, slot s at 2 s
-  double* scratch = scratch_.data();                 // complex pairs, row r at 2 r
+  const FactorArrays lu = Arrays();
 
   for (int column = 1; column <= size_; ++column) {
-    const int begin = column_start[column];
-    const int diagonal = diagonal_entry[column];
-    const int end = column_start[column + 1];
+    const int begin = lu.column_start[column];
+    const int diagonal = lu.diagonal_entry[column];
+    const int end = lu.column_start[column + 1];
     for (int entry = begin; entry < end; ++entry) {
-      Store(scratch + 2 * entry_row[entry], Load(entry_value[entry]));
+      Store(lu.scratch + 2 * lu.entry_row[entry], Load(lu.entry_value[entry]));
     }
     for (int entry = begin; entry < diagonal; ++entry) {
-      const int row = entry_row[entry];
-      const Complex multiplier = Multiply(Load(scratch + 2 * row), Load(pivot[row]));
-      Store(entry_value[entry], multiplier);
-      Store(upper_values + 2 * upper_slot[entry], multiplier);
-      const int lower_end = column_start[row + 1];
-      for (int lower = diagonal_entry[row] + 1; lower < lower_end; ++lower) {
-        double* target = scratch + 2 * entry_row[lower];
-        const Complex product = Multiply(Load(lower_values + 2 * lower), multiplier);
+      const int row = lu.entry_row[entry];
+      const Complex multiplier = Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot[row]));
+      Store(lu.entry_value[entry], multiplier);
+      Store(lu.upper_values + 2 * lu.upper_slot[entry], multiplier);
+      const int lower_end = lu.column_start[row + 1];
+      for (int lower = lu.diagonal_entry[row] + 1; lower < lower_end; ++lower) {
+        double* target = lu.scratch + 2 * lu.entry_row[lower];
+        const Complex product = Multiply(Load(lu.lower_values + 2 * lower), multiplier);
         target[0] -= product.real;
         target[1] -= product.imaginary;
       }
     }
     for (int entry = diagonal + 1; entry < end; ++entry) {
-      const Complex value = Load(scratch + 2 * entry_row[entry]);
-      Store(entry_value[entry], value);
-      Store(lower_values + 2 * entry, value);
+      const Complex value = Load(lu.scratch + 2 * lu.entry_row[entry]);
+      Store(lu.entry_value[entry], value);
+      Store(lu.lower_values + 2 * entry, value);
     }
-    const Complex pivot_value = Load(scratch + 2 * column);
+    const Complex pivot_value = Load(lu.scratch + 2 * column);
     if (IsZero(pivot_value)) {
       error_ = kErrorSingularMatrix;
       return error_;
     }
-    Store(pivot[column], Reciprocal(pivot_value));
+    Store(lu.pivot[column], Reciprocal(pivot_value));
   }
   factored_ = true;
   return error_;
@@ -531,96 +552,73 @@ int SparseMatrix::Solve(std::span<const double> right_hand_side, std::span<doubl
   return kOk;
 }
 
-void SparseMatrix::SolveReal(std::span<const double> right_hand_side,
-                             std::span<double> solution) {
-  const FactorIndex& index = factor_index_;
-  const int* column_start = index.column_start.data();
-  const int* diagonal_entry = index.diagonal_entry.data();
-  const int* entry_row = index.entry_row.data();
-  const double* lower_values = index.lower_values.data();
-  double* const* pivot = index.pivot.data();
-  const int* upper_row_start = index.upper_row_start.data();
-  const int* upper_column = index.upper_column.data();
-  const double* upper_values = index.upper_values.data();
-  const int* row_to_external = internal_to_external_row_.data();
-  const int* column_to_external = internal_to_external_column_.data();
-  double* scratch = scratch_.data();
+void SparseMatrix::SolveReal(std::span<const double> right_hand_side, std::span<double> solution) {
+  const FactorArrays lu = Arrays();
 
-  for (int i = size_; i >= 1; --i) scratch[i] = right_hand_side[row_to_external[i]];
+  for (int i = size_; i >= 1; --i) lu.scratch[i] = right_hand_side[lu.row_to_external[i]];
 
   // Forward: L y = b, the lower factor column by column.
   for (int i = 1; i <= size_; ++i) {
-    double value = scratch[i];
+    double value = lu.scratch[i];
     if (value == 0.0) continue;
     value = ClampMagnitude(value);
-    *pivot[i] = ClampMagnitude(*pivot[i]);
-    value *= *pivot[i];
-    scratch[i] = value;
-    const int end = column_start[i + 1];
-    for (int entry = diagonal_entry[i] + 1; entry < end; ++entry) {
-      scratch[entry_row[entry]] -= value * lower_values[entry];
+    *lu.pivot[i] = ClampMagnitude(*lu.pivot[i]);
+    value *= *lu.pivot[i];
+    lu.scratch[i] = value;
+    const int end = lu.column_start[i + 1];
+    for (int entry = lu.diagonal_entry[i] + 1; entry < end; ++entry) {
+      lu.scratch[lu.entry_row[entry]] -= value * lu.lower_values[entry];
     }
   }
 
   // Back: U x = y, the unit upper factor row by row from the last.
   for (int i = size_; i >= 1; --i) {
-    double value = scratch[i];
-    const int end = upper_row_start[i + 1];
-    for (int entry = upper_row_start[i]; entry < end; ++entry) {
-      value -= upper_values[entry] * scratch[upper_column[entry]];
+    double value = lu.scratch[i];
+    const int end = lu.upper_row_start[i + 1];
+    for (int entry = lu.upper_row_start[i]; entry < end; ++entry) {
+      value -= lu.upper_values[entry] * lu.scratch[lu.upper_column[entry]];
     }
-    scratch[i] = value;
+    lu.scratch[i] = value;
   }
 
-  for (int i = size_; i >= 1; --i) solution[column_to_external[i]] = scratch[i];
+  for (int i = size_; i >= 1; --i) solution[lu.column_to_external[i]] = lu.scratch[i];
 }
 
 void SparseMatrix::SolveComplex(std::span<const double> right_hand_side,
                                 std::span<double> solution) {
-  const FactorIndex& index = factor_index_;
-  const int* column_start = index.column_start.data();
-  const int* diagonal_entry = index.diagonal_entry.data();
-  const int* entry_row = index.entry_row.data();
-  const double* lower_values = index.lower_values.data();
-  double* const* pivot = index.pivot.data();
-  const int* upper_row_start = index.upper_row_start.data();
-  const int* upper_column = index.upper_column.data();
-  const double* upper_values = index.upper_values.data();
-  const int* row_to_external = internal_to_external_row_.data();
-  const int* column_to_external = internal_to_external_column_.data();
-  double* scratch = scratch_.data();
+  const FactorArrays lu = Arrays();
 
   for (int i = size_; i >= 1; --i) {
-    Store(scratch + 2 * i, Load(right_hand_side.data() + 2 * row_to_external[i]));
+    Store(lu.scratch + 2 * i, Load(right_hand_side.data() + 2 * lu.row_to_external[i]));
   }
 
   for (int i = 1; i <= size_; ++i) {
-    Complex value = Load(scratch + 2 * i);
+    Complex value = Load(lu.scratch + 2 * i);
     if (value.real == 0.0 && value.imaginary == 0.0) continue;
-    value = Multiply(value, Load(pivot[i]));
-    Store(scratch + 2 * i, value);
-    const int end = column_start[i + 1];
-    for (int entry = diagonal_entry[i] + 1; entry < end; ++entry) {
-      double* target = scratch + 2 * entry_row[entry];
-      const Complex product = Multiply(value, Load(lower_values + 2 * entry));
+    value = Multiply(value, Load(lu.pivot[i]));
+    Store(lu.scratch + 2 * i, value);
+    const int end = lu.column_start[i + 1];
+    for (int entry = lu.diagonal_entry[i] + 1; entry < end; ++entry) {
+      double* target = lu.scratch + 2 * lu.entry_row[entry];
+      const Complex product = Multiply(value, Load(lu.lower_values + 2 * entry));
       target[0] -= product.real;
       target[1] -= product.imaginary;
     }
   }
 
   for (int i = size_; i >= 1; --i) {
-    Complex value = Load(scratch + 2 * i);
-    const int end = upper_row_start[i + 1];
-    for (int entry = upper_row_start[i]; entry < end; ++entry) {
-      const Complex product =
-          Multiply(Load(upper_values + 2 * entry), Load(scratch + 2 * upper_column[entry]));
+    Complex value = Load(lu.scratch + 2 * i);
+    const int end = lu.upper_row_start[i + 1];
+    for (int entry = lu.upper_row_start[i]; entry < end; ++entry) {
+      const Complex product = Multiply(Load(lu.upper_values + 2 * entry),
+                                       Load(lu.scratch + 2 * lu.upper_column[entry]));
       value.real -= product.real;
       value.imaginary -= product.imaginary;
     }
-    Store(scratch + 2 * i, value);
+    Store(lu.scratch + 2 * i, value);
   }
 
   for (int i = size_; i >= 1; --i) {
-    Store(solution.data() + 2 * column_to_external[i], Load(scratch + 2 * i));
+    Store(solution.data() + 2 * lu.column_to_external[i], Load(lu.scratch + 2 * i));
   }
 }

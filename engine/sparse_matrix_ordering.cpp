@@ -330,8 +330,8 @@ MatrixElement* SparseMatrix::CreateFillin(int row, int column) {
   element->column = column;
   element->movable_fillin = true;
   // Both places lie in the remaining submatrix, whose parts of the lists are in no order.
-  ColumnList{first_in_column_[column], last_in_column_[column]}.InsertAfter(
-      last_in_column_[column], element);
+  ColumnList{first_in_column_[column], last_in_column_[column]}.InsertAfter(last_in_column_[column],
+                                                                            element);
   RowList{first_in_row_[row], last_in_row_[row]}.InsertAfter(last_in_row_[row], element);
   if (row == column) diagonal_[row] = element;
 

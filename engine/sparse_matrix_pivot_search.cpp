@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <vector>
 
 #include "core/error_codes.h"
 #include "engine/sparse_matrix.h"
@@ -17,10 +18,24 @@ constexpr int64_t kTiesMultiplier = 5;
 // The quick diagonal search weighs at most this many tied candidates.
 constexpr size_t kMaxTiedCandidates = 101;
 
-// The order in which the diagonal searches visit the indices of step k: k first, then from the
-// last index down to k + 1.
-int ScanIndex(int position, int step, int size) {
-  return position == 0 ? step : size - position + 1;
+// The diagonal searches visit the indices of step k in this order: k first, then from the last
+// index down to k + 1. They look only at an index whose product is not above the best one so far
+// (best_product, which the visitor lowers) and whose diagonal exists with a magnitude above the
+// absolute threshold. visit(index, product, diagonal, magnitude) returns false to stop the scan.
+template <typename Visit>
+void ScanDiagonals(const std::vector<int>& products, const std::vector<MatrixElement*>& diagonals,
+                   int step, int size, double absolute_threshold, const int& best_product,
+                   Visit&& visit) {
+  for (int position = 0; position <= size - step; ++position) {
+    const int index = position == 0 ? step : size - position + 1;
+    const int product = products[static_cast<size_t>(index)];
+    if (product > best_product) continue;
+    MatrixElement* diagonal = diagonals[static_cast<size_t>(index)];
+    if (diagonal == nullptr) continue;
+    const double magnitude = Magnitude(diagonal);
+    if (magnitude <= absolute_threshold) continue;
+    if (!visit(index, product, diagonal, magnitude)) return;
+  }
 }
 
 }  // namespace
@@ -50,7 +65,7 @@ MatrixElement* SparseMatrix::SearchForSingleton(int step) {
   // diagonal is taken here; meeting one off the diagonal ends the stage.
   int zero_products_left = singleton_count_;
   for (int position = 0; position <= size_ - step && zero_products_left > 0; ++position) {
-    int index = ScanIndex(position, step, size_);
+    const int index = position == 0 ? step : size_ - position + 1;  // as ScanDiagonals
     if (markowitz_product_[index] != 0) continue;
     MatrixElement* diagonal = diagonal_[index];
     if (diagonal == nullptr) return nullptr;
@@ -70,50 +85,26 @@ MatrixElement* SparseMatrix::QuickSearchDiagonal(int step) {
   int64_t ties = 0;
   std::array<MatrixElement*, kMaxTiedCandidates> candidates{};
   size_t candidate_count = 0;
+  MatrixElement* accepted = nullptr;
 
-  for (int position = 0; position <= size_ - step; ++position) {
-    int index = ScanIndex(position, step, size_);
-    int product = markowitz_product_[index];
-    if (product > best_product) continue;
-    MatrixElement* diagonal = diagonal_[index];
-    if (diagonal == nullptr) continue;
-    double magnitude = Magnitude(diagonal);
-    if (magnitude <= absolute_threshold_) continue;
-
-    if (product == 1) {
-      // One other element in the row and one in the column: when they mirror each other and the
-      // diagonal outweighs both, eliminating it is cheap and safe. The diagonal's neighbours are
-      // its next elements in row and column order, those two when they lie beyond it; when
-      // neither does, the two others themselves.
-      MatrixElement* other_in_row = FirstActiveInRow(index);
-      if (other_in_row == diagonal) other_in_row = other_in_row->next_in_row;
-      MatrixElement* other_in_column = FirstActiveInColumn(index);
-      if (other_in_column == diagonal) other_in_column = other_in_column->next_in_column;
-      MatrixElement* next_in_row =
-          other_in_row != nullptr && other_in_row->column > index ? other_in_row : nullptr;
-      MatrixElement* next_in_column =
-          other_in_column != nullptr && other_in_column->row > index ? other_in_column : nullptr;
-      if (next_in_row != nullptr || next_in_column != nullptr) {
-        other_in_row = next_in_row;
-        other_in_column = next_in_column;
-      }
-      if (other_in_row != nullptr && other_in_column != nullptr &&
-          other_in_row->column == other_in_column->row &&
-          magnitude >= std::max(Magnitude(other_in_row), Magnitude(other_in_column))) {
-        return diagonal;
-      }
-    }
-
-    if (product < best_product) {
-      best_product = product;
-      candidates[0] = diagonal;
-      candidate_count = 1;
-      ties = 0;
-    } else {
-      if (candidate_count < kMaxTiedCandidates) candidates[candidate_count++] = diagonal;
-      if (++ties >= kTiesMultiplier * best_product) break;
-    }
-  }
+  ScanDiagonals(markowitz_product_, diagonal_, step, size_, absolute_threshold_, best_product,
+                [&](int index, int product, MatrixElement* diagonal, double magnitude) {
+                  if (product == 1 && OutweighsMirroredNeighbours(index, diagonal, magnitude)) {
+                    accepted = diagonal;
+                    return false;
+                  }
+                  if (product < best_product) {
+                    best_product = product;
+                    candidates[0] = diagonal;
+                    candidate_count = 1;
+                    ties = 0;
+                    return true;
+                  }
+                  if (candidate_count < kMaxTiedCandidates)
+                    candidates[candidate_count++] = diagonal;
+                  return ++ties < kTiesMultiplier * best_product;
+                });
+  if (accepted != nullptr) return accepted;
 
   MatrixElement* chosen = nullptr;
   double chosen_ratio = std::numeric_limits<double>::infinity();
@@ -128,36 +119,53 @@ MatrixElement* SparseMatrix::QuickSearchDiagonal(int step) {
   return nullptr;
 }
 
+bool SparseMatrix::OutweighsMirroredNeighbours(int index, MatrixElement* diagonal,
+                                               double magnitude) const {
+  // One other element in the row and one in the column: when they mirror each other and the
+  // diagonal outweighs both, eliminating it is cheap and safe. The diagonal's neighbours are its
+  // next elements in row and column order, those two when they lie beyond it; when neither does,
+  // the two others themselves.
+  MatrixElement* other_in_row = FirstActiveInRow(index);
+  if (other_in_row == diagonal) other_in_row = other_in_row->next_in_row;
+  MatrixElement* other_in_column = FirstActiveInColumn(index);
+  if (other_in_column == diagonal) other_in_column = other_in_column->next_in_column;
+  MatrixElement* next_in_row =
+      other_in_row != nullptr && other_in_row->column > index ? other_in_row : nullptr;
+  MatrixElement* next_in_column =
+      other_in_column != nullptr && other_in_column->row > index ? other_in_column : nullptr;
+  if (next_in_row != nullptr || next_in_column != nullptr) {
+    other_in_row = next_in_row;
+    other_in_column = next_in_column;
+  }
+  return other_in_row != nullptr && other_in_column != nullptr &&
+         other_in_row->column == other_in_column->row &&
+         magnitude >= std::max(Magnitude(other_in_row), Magnitude(other_in_column));
+}
+
 MatrixElement* SparseMatrix::SearchDiagonal(int step) {
   int best_product = kLargestMarkowitzProduct;
   int64_t ties = 0;
   MatrixElement* chosen = nullptr;
   double chosen_ratio = 0.0;
 
-  for (int position = 0; position <= size_ - step; ++position) {
-    int index = ScanIndex(position, step, size_);
-    int product = markowitz_product_[index];
-    if (product > best_product) continue;
-    MatrixElement* diagonal = diagonal_[index];
-    if (diagonal == nullptr) continue;
-    double magnitude = Magnitude(diagonal);
-    if (magnitude <= absolute_threshold_) continue;
-    double largest_other = LargestOtherInColumn(diagonal);
-    if (magnitude <= relative_threshold_ * largest_other) continue;
-    double ratio = largest_other / magnitude;
-    if (product < best_product) {
-      best_product = product;
-      chosen = diagonal;
-      chosen_ratio = ratio;
-      ties = 0;
-    } else {
-      if (chosen == nullptr || ratio < chosen_ratio) {
-        chosen = diagonal;
-        chosen_ratio = ratio;
-      }
-      if (++ties >= kTiesMultiplier * best_product) break;
-    }
-  }
+  ScanDiagonals(markowitz_product_, diagonal_, step, size_, absolute_threshold_, best_product,
+                [&](int, int product, MatrixElement* diagonal, double magnitude) {
+                  const double largest_other = LargestOtherInColumn(diagonal);
+                  if (magnitude <= relative_threshold_ * largest_other) return true;
+                  const double ratio = largest_other / magnitude;
+                  if (product < best_product) {
+                    best_product = product;
+                    chosen = diagonal;
+                    chosen_ratio = ratio;
+                    ties = 0;
+                    return true;
+                  }
+                  if (chosen == nullptr || ratio < chosen_ratio) {
+                    chosen = diagonal;
+                    chosen_ratio = ratio;
+                  }
+                  return ++ties < kTiesMultiplier * best_product;
+                });
   return chosen;
 }
 

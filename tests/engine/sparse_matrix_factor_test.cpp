@@ -37,8 +37,8 @@ double SolveAgainstDense(SparseMatrix& matrix, const System& system, bool comple
   std::vector<double> rhs = complex ? sparse_test::ComplexVector(b) : sparse_test::RealVector(b);
   std::vector<double> solution(rhs.size(), 0.0);
   EXPECT_EQ(matrix.Solve(rhs, solution), kOk);
-  return sparse_test::RelativeError(solution, sparse_test::DenseSolve(system.Dense(), b, system.size),
-                                    complex);
+  return sparse_test::RelativeError(
+      solution, sparse_test::DenseSolve(system.Dense(), b, system.size), complex);
 }
 
 std::vector<int> PivotOrder(const SparseMatrix& matrix) {
@@ -265,12 +265,15 @@ TEST(SparseMatrixFactor, NearSingularSystemLeavesASmallResidual) {
   ASSERT_EQ(matrix->Solve(rhs, x), kOk);
   std::vector<double> residual = rhs;
   for (const sparse_test::Entry& entry : system.entries) {
-    residual[static_cast<size_t>(entry.row)] -= entry.value.real() * x[static_cast<size_t>(entry.column)];
+    residual[static_cast<size_t>(entry.row)] -=
+        entry.value.real() * x[static_cast<size_t>(entry.column)];
   }
   double largest_x = 0.0;
   for (double v : x) largest_x = std::max(largest_x, std::abs(v));
   EXPECT_GT(largest_x, 1e6);  // the near-dependence shows in the solution
-  for (size_t i = 1; i < residual.size(); ++i) EXPECT_LT(std::abs(residual[i]), 1e-15 * largest_x * 10);
+  for (size_t i = 1; i < residual.size(); ++i) {
+    EXPECT_LT(std::abs(residual[i]), 1e-14 * largest_x);
+  }
 }
 
 TEST(SparseMatrixFactor, OneByOneFactorsToTheReciprocal) {
@@ -321,7 +324,9 @@ TEST(SparseMatrixFactor, RefactorClampsOnlyColumnsItScatters) {
   System dense;
   dense.size = 4;
   for (int row = 1; row <= 4; ++row) {
-    for (int column = 1; column <= 4; ++column) dense.entries.push_back({row, column, row == column ? 8.0 : 1.0});
+    for (int column = 1; column <= 4; ++column) {
+      dense.entries.push_back({row, column, row == column ? 8.0 : 1.0});
+    }
   }
   auto matrix = NewMatrix();
   dense.Reserve(*matrix);
@@ -344,7 +349,7 @@ TEST(SparseMatrixFactor, RefactorClampsOnlyColumnsItScatters) {
 }
 
 TEST(SparseMatrixFactor, ComplexPivotReciprocalInEveryBranch) {
-  const Complex pivots[] = {{3, 1},  {1, 3},   {-3, 1}, {-1, 3}, {1, -3},
+  const Complex pivots[] = {{3, 1},   {1, 3},   {-3, 1}, {-1, 3}, {1, -3},
                             {-3, -1}, {-1, -3}, {0, 2},  {2, 0},  {0, -2}};
   for (Complex pivot : pivots) {
     SCOPED_TRACE(testing::Message() << pivot);

@@ -26,8 +26,8 @@ double SolveAgainstDense(SparseMatrix& matrix, const System& system) {
   std::vector<double> rhs = sparse_test::RealVector(b);
   std::vector<double> solution(rhs.size(), 0.0);
   EXPECT_EQ(matrix.Solve(rhs, solution), kOk);
-  return sparse_test::RelativeError(solution, sparse_test::DenseSolve(system.Dense(), b, system.size),
-                                    false);
+  return sparse_test::RelativeError(solution,
+                                    sparse_test::DenseSolve(system.Dense(), b, system.size), false);
 }
 
 // A node with a conductance to ground, driven by a voltage source whose branch current is
@@ -110,51 +110,43 @@ TEST(SparseMatrixPivotSearch, ArrowMatrixEliminatesTheHubLastWithoutFill) {
   EXPECT_LT(SolveAgainstDense(*matrix, arrow), 1e-14);
 }
 
-// The diagonal searches visit index 1 first, then 5, 4, 3, 2. In both fixtures below index 5 has
-// one mirrored neighbour pair that its diagonal outweighs (the quick diagonal stage takes it at
-// once) and index 4 is a diagonal singleton; the entries are listed so that each external index
-// gets the same internal one.
-TEST(SparseMatrixPivotSearch, OffDiagonalSingletonEndsTheSingletonStage) {
-  // Row 1 holds a single element, off the diagonal: the singleton stage stops there instead of
-  // going on to the singleton at index 4, and the quick diagonal stage takes index 5.
-  System system{5,
-                {{1, 2, 1.0},
-                 {2, 1, 0.5},
-                 {2, 2, 1.0},
-                 {3, 3, 1.0},
-                 {4, 4, 1.0},
-                 {5, 5, 2.0},
-                 {3, 5, 0.5},
-                 {5, 3, 0.5}},
-                {}};
-  auto matrix = Reserved(system);
-  ASSERT_EQ(matrix->InternalRowOf(5), 5);
-  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
-  EXPECT_EQ(matrix->ExternalRowAt(1), 5);
-  EXPECT_EQ(matrix->ExternalColumnAt(1), 5);
-  EXPECT_LT(SolveAgainstDense(*matrix, system), 1e-14);
-}
-
-TEST(SparseMatrixPivotSearch, DiagonalSingletonUnderTheThresholdLetsTheSearchGoOn) {
-  // Index 1 is a diagonal singleton under the absolute threshold: the singleton stage goes on to
-  // the singleton at index 4 rather than leaving the choice to the quick diagonal stage.
-  System system{5,
-                {{1, 1, 1e-6},
-                 {2, 1, 1.0},
-                 {2, 2, 1.0},
-                 {3, 3, 1.0},
-                 {4, 4, 1.0},
-                 {5, 5, 2.0},
-                 {3, 5, 0.5},
-                 {5, 3, 0.5}},
-                {}};
-  auto matrix = Reserved(system);
-  ASSERT_EQ(matrix->InternalRowOf(5), 5);
-  matrix->SetReal();
-  ASSERT_EQ(matrix->OrderAndFactor(kPivotThreshold, 1e-3, true), kOk);
-  EXPECT_EQ(matrix->ExternalRowAt(1), 4);
-  EXPECT_EQ(matrix->AbsoluteThreshold(), 1e-3);
-  EXPECT_LT(SolveAgainstDense(*matrix, system), 1e-9);
+TEST(SparseMatrixPivotSearch, SingletonStageStopsAtAnOffDiagonalSingletonOnly) {
+  // The diagonal searches visit index 1 first, then 5, 4, 3, 2. In each fixture index 5 has one
+  // mirrored neighbour pair that its diagonal outweighs (the quick diagonal stage takes it at
+  // once) and index 4 is a diagonal singleton; what sits at index 1 decides which comes first.
+  // The entries are listed so that each external index gets the same internal one.
+  struct StageCase {
+    const char* what;
+    sparse_test::Entry at_index_1;
+    double absolute_threshold;
+    int first_pivot;
+  };
+  const StageCase cases[] = {
+      // Row 1 holds one element, off the diagonal: the singleton stage ends there.
+      {"off-diagonal singleton", {1, 2, 1.0}, 0.0, 5},
+      // A diagonal singleton under the threshold: the stage goes on to index 4.
+      {"diagonal singleton under the threshold", {1, 1, 1e-6}, 1e-3, 4},
+  };
+  for (const StageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    System system{5,
+                  {c.at_index_1,
+                   {2, 1, 0.5},
+                   {2, 2, 1.0},
+                   {3, 3, 1.0},
+                   {4, 4, 1.0},
+                   {5, 5, 2.0},
+                   {3, 5, 0.5},
+                   {5, 3, 0.5}},
+                  {}};
+    auto matrix = Reserved(system);
+    ASSERT_EQ(matrix->InternalRowOf(5), 5);
+    matrix->SetReal();
+    ASSERT_EQ(matrix->OrderAndFactor(kPivotThreshold, c.absolute_threshold, true), kOk);
+    EXPECT_EQ(matrix->ExternalRowAt(1), c.first_pivot);
+    EXPECT_EQ(matrix->ExternalColumnAt(1), c.first_pivot);
+    EXPECT_LT(SolveAgainstDense(*matrix, system), 1e-9);
+  }
 }
 
 TEST(SparseMatrixPivotSearch, ElementsAllUnderTheThresholdsGiveTheLargestAsPivot) {

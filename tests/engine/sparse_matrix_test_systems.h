@@ -30,7 +30,8 @@ struct System {
 
   void Reserve(SparseMatrix& matrix) {
     addresses.clear();
-    for (const Entry& entry : entries) addresses.push_back(matrix.GetElement(entry.row, entry.column));
+    for (const Entry& entry : entries)
+      addresses.push_back(matrix.GetElement(entry.row, entry.column));
   }
   // Clears the matrix and adds every entry through its address (entries may repeat a position).
   void Load(SparseMatrix& matrix) const {
@@ -117,7 +118,8 @@ inline System WithNewValues(const System& system, uint32_t seed, bool complex) {
   std::uniform_real_distribution<double> scale(0.5, 1.5);
   std::uniform_real_distribution<double> turn(-0.3, 0.3);
   for (Entry& entry : changed.entries) {
-    entry.value *= complex ? std::polar(scale(generator), turn(generator)) : Complex(scale(generator));
+    entry.value *=
+        complex ? std::polar(scale(generator), turn(generator)) : Complex(scale(generator));
   }
   return changed;
 }
@@ -148,8 +150,8 @@ inline std::vector<Complex> RandomRightHandSide(int size, uint32_t seed, bool co
 
 // The largest difference between a solution vector (by external index) and the reference,
 // relative to the reference's largest entry.
-inline double RelativeError(const std::vector<double>& solution, const std::vector<Complex>& reference,
-                            bool complex) {
+inline double RelativeError(const std::vector<double>& solution,
+                            const std::vector<Complex>& reference, bool complex) {
   double largest = 0.0;
   double worst = 0.0;
   for (size_t i = 0; i < reference.size(); ++i) {
