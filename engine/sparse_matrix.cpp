@@ -21,10 +21,11 @@ constexpr int kMinimumAllocatedSize = 6;
 constexpr int kSmallestBlock = 31;
 constexpr int kLargestBlock = 1 << 24;
 
-// An allocated length grown by half (truncated), at least `needed`, and never beyond int range.
+// An allocated length grown by half (truncated), at least `needed`; the growth by half stops at
+// the int range.
 int GrownLength(int current, int needed) {
-  int64_t grown = std::max<int64_t>(needed, int64_t{current} * 3 / 2);
-  return static_cast<int>(std::min<int64_t>(grown, INT_MAX - 2));
+  int64_t grown = std::min<int64_t>(int64_t{current} * 3 / 2, INT_MAX);
+  return static_cast<int>(std::max<int64_t>(grown, needed));
 }
 
 // Resizes an index map to entries 0..length, the new entries mapping each index to itself.
