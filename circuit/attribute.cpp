@@ -6,7 +6,7 @@
 #include "core/error_codes.h"
 
 std::string_view ComponentAttribute::Name() const {
-  if (id != 0) return StandardAttributeName(id);
+  if (id != 0) return AttributeName(id);
   return ownName;
 }
 

@@ -44,7 +44,7 @@ ComponentAttribute* AppendAttribute(SchematicItem& item, const FontSpec& font) {
 
 ComponentAttribute* NewAttribute(SchematicItem& item) { return AppendAttribute(item, DefaultAttributeFont); }
 
-ComponentAttribute* NewAttributeForCircuit(const Circuit& circuit, SchematicItem& item) {
+ComponentAttribute* NewAttributeForWindow(const Circuit& circuit, SchematicItem& item) {
   return AppendAttribute(item, circuit.IsSchematic() ? circuit.attributeFont : DefaultAttributeFont);
 }
 
@@ -52,7 +52,7 @@ ComponentAttribute* SetAttribute(const Circuit& circuit, SchematicItem& item, At
   if (ComponentAttribute* found = FindAttribute(&item, key)) {
     return SetAttributeText(found, text) == kOk ? found : nullptr;
   }
-  ComponentAttribute* attribute = NewAttributeForCircuit(circuit, item);
+  ComponentAttribute* attribute = NewAttributeForWindow(circuit, item);
   if (attribute == nullptr) return nullptr;
   if (InitAttribute(attribute, key, text) != kOk) {
     item.attributes.Delete(attribute);

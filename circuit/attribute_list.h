@@ -30,8 +30,8 @@ std::string GetAttributeValue(const SchematicItem* item, AttributeKey key, Compo
 // step below the item's last attribute (0 for the first); marks the item's attributes changed.
 // Null when memory runs out.
 ComponentAttribute* NewAttribute(SchematicItem& item);
-// The same with the circuit's attribute font for a schematic.
-ComponentAttribute* NewAttributeForCircuit(const Circuit& circuit, SchematicItem& item);
+// The same with the attribute font of the circuit (the one its window shows) for a schematic.
+ComponentAttribute* NewAttributeForWindow(const Circuit& circuit, SchematicItem& item);
 
 // Sets the value of the attribute the key finds, or adds one with that name and value; the
 // attribute, or null when it cannot be made.

@@ -7,7 +7,7 @@
 namespace {
 
 // Row k - 1 holds the name of id k, spelled exactly with its blanks.
-constexpr std::array<std::string_view, kStandardAttributeCount> kStandardAttributeNames = {
+constexpr std::array<std::string_view, kStandardAttributeCount> kAttributeNames = {
     "PART",               // 1
     "VALUE",              // 2
     "MODEL",              // 3
@@ -73,12 +73,12 @@ constexpr std::array<std::string_view, kStandardAttributeCount> kStandardAttribu
 
 int AttributeIdFromName(std::string_view name) {
   for (int id = 1; id <= kStandardAttributeCount; ++id) {
-    if (EqualsNoCase(kStandardAttributeNames[id - 1], name)) return id;
+    if (EqualsNoCase(kAttributeNames[id - 1], name)) return id;
   }
   return -1;
 }
 
-std::string_view StandardAttributeName(int id) {
+std::string_view AttributeName(int id) {
   if (!IsStandardAttributeId(id)) return {};
-  return kStandardAttributeNames[id - 1];
+  return kAttributeNames[id - 1];
 }

@@ -76,7 +76,7 @@ constexpr int kStandardAttributeCount = 59;
 int AttributeIdFromName(std::string_view name);
 
 // The table name of a standard id; an empty text for an id outside 1 to 59.
-std::string_view StandardAttributeName(int id);
+std::string_view AttributeName(int id);
 
 // Whether an id is one of the 59 standard ids.
 constexpr bool IsStandardAttributeId(int id) { return id >= 1 && id <= kStandardAttributeCount; }

@@ -72,16 +72,9 @@ GridPoint RotatePoint(int orientation, int32_t x, int32_t y) {
   return turned;
 }
 
-const std::vector<LibraryPin>& ItemPins(const SchematicItem& item) {
-  static const std::vector<LibraryPin> kNoPins;
-  if (item.component == nullptr) return kNoPins;
-  if (item.component->autoMacro && item.pinTable) return item.pinTable->pins;
-  return item.component->pins;
-}
-
 GridPoint PinPosition(const SchematicItem* item, int pin) {
   if (item == nullptr) return {};
-  const std::vector<LibraryPin>& pins = ItemPins(*item);
+  const std::vector<LibraryPin>& pins = item->PinTable();
   if (pin < 0 || pin >= static_cast<int>(pins.size())) return {};
   const GridPoint turned = RotatePoint(item->orientation, pins[pin].x, pins[pin].y);
   return {turned.x + item->x1, turned.y + item->y1};

@@ -18,11 +18,6 @@ struct ComponentDefinition;
 // (y negated) when the value 4 is set.
 GridPoint RotatePoint(int orientation, int32_t x, int32_t y);
 
-// The pins a placed component is drawn and connected with: its own AutoMacro pin table for an
-// AutoMacro component, else the library component's pins. Empty for an item without library
-// component.
-const std::vector<LibraryPin>& ItemPins(const SchematicItem& item);
-
 // The grid position of pin `pin` of a placed component: the pin's offset turned by the item's
 // orientation plus the item's position. (0, 0) for a null item, an item without library
 // component or a pin index outside its pins.

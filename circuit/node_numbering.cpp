@@ -102,17 +102,17 @@ class Numbering {
       if (item->live != 1) continue;
       if (item->kind == kItemWire) {
         item->wireNode = -1;
-        grid_.Connect({item->page, item->x1, item->y1}, {item->page, item->x2, item->y2});
+        grid_.ConnectPoints({item->page, item->x1, item->y1}, {item->page, item->x2, item->y2});
       } else if (IsLiveComponentOf(*item, kDefinitionGround)) {
         const PagePoint p = PinPoint(*item, 0);
         const int32_t label = grid_.Label(p);
         if (label == kUnjoined) {
           grid_.SetLabel(p, 0);
         } else {
-          grid_.Relabel(label, 0);
+          grid_.RelabelNodes(label, 0);
         }
-      } else if (IsLiveComponentOf(*item, kDefinitionJumper) && ItemPins(*item).size() >= 2) {
-        grid_.Connect(PinPoint(*item, 0), PinPoint(*item, 1));
+      } else if (IsLiveComponentOf(*item, kDefinitionJumper) && item->PinTable().size() >= 2) {
+        grid_.ConnectPoints(PinPoint(*item, 0), PinPoint(*item, 1));
       }
     }
   }
@@ -130,7 +130,7 @@ class Numbering {
       for (size_t b = a + 1; b < ties.size(); ++b) {
         if (!open[b] || !SameTieName(*ties[a], *ties[b])) continue;
         open[b] = false;
-        grid_.Connect(PinPoint(*ties[a], 0), PinPoint(*ties[b], 0));
+        grid_.ConnectPoints(PinPoint(*ties[a], 0), PinPoint(*ties[b], 0));
       }
     }
   }
@@ -151,7 +151,7 @@ class Numbering {
         if (anchor == nullptr) {
           anchor = item;
         } else {
-          grid_.Connect(PinPoint(*anchor, pin), PinPoint(*item, pin));
+          grid_.ConnectPoints(PinPoint(*anchor, pin), PinPoint(*item, pin));
         }
       }
     }
@@ -183,7 +183,7 @@ class Numbering {
       for (size_t b = a + 1; b < named.size(); ++b) {
         if (!open[b] || !EqualsNoCase(named[a]->text, named[b]->text)) continue;
         open[b] = false;
-        grid_.Connect({named[a]->page, named[a]->x, named[a]->y}, {named[b]->page, named[b]->x, named[b]->y});
+        grid_.ConnectPoints({named[a]->page, named[a]->x, named[a]->y}, {named[b]->page, named[b]->x, named[b]->y});
       }
     }
   }
@@ -197,7 +197,7 @@ class Numbering {
     if (label == kUnjoined) {
       grid_.SetLabel(p, next_);
     } else {
-      grid_.Relabel(label, next_);
+      grid_.RelabelNodes(label, next_);
     }
     HighestNode = next_;
     return next_;

@@ -27,7 +27,7 @@ int GridPointTable::Build(const Circuit& circuit) {
         contacts.push_back({item->page, item->x1, item->y1});
         contacts.push_back({item->page, item->x2, item->y2});
       } else if (item->kind == kItemComponent && item->component != nullptr) {
-        const int pins = static_cast<int>(ItemPins(*item).size());
+        const int pins = static_cast<int>(item->PinTable().size());
         for (int i = 0; i < pins; ++i) {
           const GridPoint p = PinPosition(item, i);
           contacts.push_back({item->page, p.x, p.y});
@@ -65,11 +65,11 @@ void GridPointTable::SetLabel(const PagePoint& p, int32_t label) {
   if (found != index_.end()) labels_[found->second] = label;
 }
 
-void GridPointTable::Relabel(int32_t from, int32_t to) {
+void GridPointTable::RelabelNodes(int32_t from, int32_t to) {
   std::replace(labels_.begin(), labels_.end(), from, to);
 }
 
-void GridPointTable::Connect(const PagePoint& first, const PagePoint& second) {
+void GridPointTable::ConnectPoints(const PagePoint& first, const PagePoint& second) {
   int32_t a = Label(first);
   int32_t b = Label(second);
   if (a == kUnjoined && b == kUnjoined) {
@@ -82,6 +82,6 @@ void GridPointTable::Connect(const PagePoint& first, const PagePoint& second) {
     SetLabel(second, a);
   } else {
     if (a == 0) std::swap(a, b);
-    if (a != b) Relabel(a, b);
+    if (a != b) RelabelNodes(a, b);
   }
 }

@@ -50,12 +50,12 @@ class GridPointTable {
   // Stores a label at a point; nothing when no contact lies there.
   void SetLabel(const PagePoint& p, int32_t label);
   // Replaces a label by another at every point.
-  void Relabel(int32_t from, int32_t to);
+  void RelabelNodes(int32_t from, int32_t to);
 
   // Joins two points: two unjoined points get a new temporary label, an unjoined point takes
   // the other's label, and two labels merge: ground always wins, otherwise the second point's
   // label.
-  void Connect(const PagePoint& first, const PagePoint& second);
+  void ConnectPoints(const PagePoint& first, const PagePoint& second);
 
  private:
   std::unordered_map<PagePoint, int32_t, PagePointHash> index_;  // position -> point index

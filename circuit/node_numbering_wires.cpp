@@ -46,8 +46,8 @@ class WirePropagation {
       bool changed = false;
       for (SchematicItem* wire : wires_) {
         if (wire->wireNode != -1) continue;
-        if (!TakeContactNode(*wire, {wire->page, wire->x1, wire->y1}, pass)) {
-          TakeContactNode(*wire, {wire->page, wire->x2, wire->y2}, pass);
+        if (!FindContactNode(*wire, {wire->page, wire->x1, wire->y1}, pass)) {
+          FindContactNode(*wire, {wire->page, wire->x2, wire->y2}, pass);
         }
         changed |= wire->wireNode != -1;
       }
@@ -65,7 +65,7 @@ class WirePropagation {
  private:
   // The first contact at the position that has a node gives it to the wire, with its digital
   // flag: a component pin (in the first pass only) or a wire whose node is known.
-  bool TakeContactNode(SchematicItem& wire, const PagePoint& p, int pass) {
+  bool FindContactNode(SchematicItem& wire, const PagePoint& p, int pass) {
     const auto found = contacts_.find(p);
     if (found == contacts_.end()) return false;
     for (const Contact& contact : found->second) {
@@ -90,7 +90,7 @@ class WirePropagation {
       const PagePoint at = PinPoint(*tie, 0);
       if (!(at == PagePoint{wire.page, wire.x1, wire.y1}) && !(at == PagePoint{wire.page, wire.x2, wire.y2})) continue;
       for (const SchematicItem* other : ties_) {
-        if (SameTieName(*tie, *other) && TakeContactNode(wire, PinPoint(*other, 0), 0)) return true;
+        if (SameTieName(*tie, *other) && FindContactNode(wire, PinPoint(*other, 0), 0)) return true;
       }
     }
     return false;

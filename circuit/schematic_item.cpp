@@ -14,6 +14,13 @@ SchematicItem::~SchematicItem() = default;
 
 int SchematicItem::Definition() const { return component ? component->definition : -1; }
 
+const std::vector<LibraryPin>& SchematicItem::PinTable() const {
+  static const std::vector<LibraryPin> kNoPins;
+  if (component == nullptr) return kNoPins;
+  if (component->autoMacro && pinTable) return pinTable->pins;
+  return component->pins;
+}
+
 int SchematicItem::NodePinCount() const {
   const ComponentDefinition* definition = FindComponentDefinition(Definition());
   if (definition == nullptr || definition->pinLayout == kPinLayoutWiring) return 0;

@@ -18,6 +18,7 @@
 struct ComponentPinTable;
 struct DeviceRecord;
 struct LibraryComponent;
+struct LibraryPin;
 
 constexpr int32_t kSchematicItemTag = 1;
 
@@ -98,6 +99,10 @@ struct SchematicItem : ItemNode<SchematicItem>, MessageComponent, ModelNamingPar
 
   // The definition code of the library component; -1 without one.
   int Definition() const;
+
+  // The pins the component is drawn and connected with: its own AutoMacro pin table for an
+  // AutoMacro component, else the library component's pins; none without library component.
+  const std::vector<LibraryPin>& PinTable() const;
 
   // MessageComponent: the PART value names the part in messages.
   std::optional<std::string> PartName() const override;

@@ -16,10 +16,10 @@ TEST(AttributeNamesTest, StandardNamesKeepTheirBlanksAndCompareWithoutCase) {
   EXPECT_EQ(AttributeIdFromName(" TEMPPART"), kAttrTempPart);
   EXPECT_EQ(AttributeIdFromName("TEMPPART"), -1);
   EXPECT_EQ(AttributeIdFromName(" ISDTOA "), kAttrIsDtoA);
-  EXPECT_EQ(StandardAttributeName(kAttrNoiseExpression), "NOISE_EXPRESSION");
-  EXPECT_EQ(StandardAttributeName(kAttrCurrentCollector), " CURRENT_COLL");
-  EXPECT_EQ(StandardAttributeName(60), "");
-  EXPECT_EQ(StandardAttributeName(0), "");
+  EXPECT_EQ(AttributeName(kAttrNoiseExpression), "NOISE_EXPRESSION");
+  EXPECT_EQ(AttributeName(kAttrCurrentCollector), " CURRENT_COLL");
+  EXPECT_EQ(AttributeName(60), "");
+  EXPECT_EQ(AttributeName(0), "");
 }
 
 TEST(AttributeTest, NameIsStoredAsItsStandardIdOrAsItsOwnText) {
@@ -90,7 +90,7 @@ TEST_F(AttributeListTest, NewAttributesStackBelowTheLastInTheCircuitsFont) {
   Circuit text_circuit;
   text_circuit.kind = kCircuitText;
   DefaultAttributeFont.height = -8;
-  EXPECT_EQ(NewAttributeForCircuit(text_circuit, r)->font.height, -8);
+  EXPECT_EQ(NewAttributeForWindow(text_circuit, r)->font.height, -8);
   DefaultAttributeFont = FontSpec();
   SetAttributeLineStep(-16);
   EXPECT_EQ(AttributeLineStep, 11);
