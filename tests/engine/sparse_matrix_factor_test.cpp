@@ -9,6 +9,12 @@
 #include "engine/sparse_matrix.h"
 #include "tests/engine/sparse_matrix_test_systems.h"
 
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer's allocator calls these hooks on every allocation and release.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
+#endif
+
 namespace {
 
 using sparse_test::Complex;
@@ -195,6 +201,45 @@ TEST(SparseMatrixFactor, MatrixGrownPastItsAllocationAfterFactoringOrdersAnew) {
   EXPECT_TRUE(matrix->NeedsOrdering());
   EXPECT_LT(SolveAgainstDense(*matrix, large, false, 2), 1e-14);
   EXPECT_LT(SolveAgainstDense(*matrix, large, false, 3), 1e-14);
+}
+
+#ifdef __SANITIZE_ADDRESS__
+bool counting_allocations = false;
+long allocations_counted = 0;
+void CountAllocation(const volatile void*, size_t) {
+  if (counting_allocations) ++allocations_counted;
+}
+void IgnoreRelease(const volatile void*) {}
+#endif
+
+TEST(SparseMatrixFactor, RefactorAndSolveAllocateNothing) {
+#ifndef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "counting allocations needs AddressSanitizer's allocator hooks";
+#else
+  static const bool hooked =
+      __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreRelease) != 0;
+  ASSERT_TRUE(hooked);
+  for (bool complex : {false, true}) {
+    SCOPED_TRACE(complex ? "complex" : "real");
+    System system = sparse_test::RandomSystem(120, 0.04, 31, complex);
+    auto matrix = NewMatrix();
+    system.Reserve(*matrix);
+    system.Load(*matrix);
+    ASSERT_EQ(FactorAs(*matrix, complex), kOk);
+    std::vector<double> rhs(2 * (static_cast<size_t>(system.size) + 1), 1.0);
+    std::vector<double> solution(rhs.size(), 0.0);
+
+    allocations_counted = 0;
+    counting_allocations = true;
+    for (int iteration = 0; iteration < 3; ++iteration) {
+      system.Load(*matrix);
+      if (FactorAs(*matrix, complex) != kOk || matrix->Solve(rhs, solution) != kOk) break;
+    }
+    counting_allocations = false;
+    EXPECT_EQ(allocations_counted, 0);
+    EXPECT_FALSE(matrix->NeedsOrdering());
+  }
+#endif
 }
 
 TEST(SparseMatrixFactor, SingularSystemsReportSingularMatrix) {
