@@ -1,5 +1,16 @@
 #include "circuit/circuit.h"
 
+#include "netlist/netlist_build_state.h"
+
+Circuit::~Circuit() {
+  if (CurrentNetlistDefinitions() == &netlist) SetCurrentNetlistDefinitions(nullptr);
+  if (NetlistBuild.circuit == this) {
+    NetlistBuild.circuit = nullptr;
+    NetlistBuild.currentPart = nullptr;
+    NetlistBuild.errorPart = nullptr;
+  }
+}
+
 SchematicItem* Circuit::NewComponentObject() {
   SchematicItem* item = items.NewItem(kSchematicItemTag);
   if (item == nullptr) return nullptr;

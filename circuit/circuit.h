@@ -66,6 +66,12 @@ class Circuit {
   NetlistDefinitions netlist;
   CircuitBuildState build;
 
+  Circuit() = default;
+  // A circuit that goes while it is the netlist build's current circuit stops being current.
+  ~Circuit();
+  Circuit(const Circuit&) = delete;
+  Circuit& operator=(const Circuit&) = delete;
+
   bool IsSchematic() const { return kind == kCircuitSchematic; }
 
   // Appends a new component item (the caller sets its kind and the rest): live, box stale, no

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/error_codes.h"
+#include "core/show_message.h"
 #include "tests/core/allocation_limit.h"
 #include "tests/netlist/netlist_build_fixture.h"
 
@@ -209,6 +210,18 @@ TEST_F(NetlistBuildTest, NumberingOutOfMemoryStopsTheBuild) {
   EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
   EXPECT_EQ(Calls().size(), 1u);
+}
+
+TEST_F(NetlistBuildTest, ACircuitThatGoesStopsBeingCurrent) {
+  {
+    Circuit closed;
+    EXPECT_EQ(BuildSimulatorNetlist(closed, 1), 0);
+    EXPECT_EQ(CurrentNetlistDefinitions(), &closed.netlist);
+  }
+  EXPECT_EQ(CurrentNetlistDefinitions(), nullptr);
+  EXPECT_EQ(NetlistBuild.circuit, nullptr);
+  ShowMessage("E", 10831);  // a later error message marks no build as failed
+  EXPECT_FALSE(BuildFailed());
 }
 
 TEST_F(NetlistBuildTest, RenameRequestRenamesThePartsAndBuildsAgain) {
