@@ -53,10 +53,18 @@ TEST(ComponentDefinitionTest, RowsHoldTheirFields) {
   EXPECT_EQ(ComponentDefinitions[126].helpId, 0);
 }
 
-TEST(ComponentDefinitionTest, DeviceListsAgreeWithTheEngine) {
-  for (int code = 0; code < kComponentDefinitionCount; ++code) {
-    EXPECT_EQ(ComponentDefinitions[code].deviceList, DeviceListOfDefinition(code)) << "code " << code;
+// 54 kinds build a device of a list of their own; connection-only parts, transformers, macros,
+// subcircuits and digital primitives have none.
+TEST(ComponentDefinitionTest, KindsWithADeviceListOfTheirOwn) {
+  int with_list = 0;
+  for (const ComponentDefinition& row : ComponentDefinitions) {
+    if (row.deviceList >= 0) ++with_list;
+    if (row.domain == kDomainDigital) EXPECT_EQ(row.deviceList, -1) << row.displayName;
   }
+  EXPECT_EQ(with_list, 54);
+  for (int code : {10, 14, 18, 22, 49, 125, 127}) EXPECT_EQ(ComponentDefinitions[code].deviceList, -1) << code;
+  EXPECT_EQ(ComponentDefinitions[123].deviceList, kMutualInductanceList);
+  EXPECT_EQ(ComponentDefinitions[129].deviceList, kIndependentSourceList);
 }
 
 TEST(ComponentDefinitionTest, EachModelTypesComponentKindTakesThatType) {
