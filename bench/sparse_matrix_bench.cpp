@@ -243,6 +243,11 @@ struct KluSystem {
     for (size_t i = 0; i < stamp_slot.size(); ++i)
       values[static_cast<size_t>(stamp_slot[i])] += circuit.stamps[i].value;
   }
+  // Entries of the factors: both diagonal blocks' L and U (each holding the diagonal) and the
+  // off-diagonal blocks that block triangular form leaves unfactored.
+  double FactorEntries() const {
+    return static_cast<double>(numeric->lnz) + numeric->unz - n + numeric->nzoff;
+  }
   bool AnalyzeAndFactor() {
     symbolic = klu_analyze(n, column_start.data(), row_index.data(), &common);
     if (symbolic == nullptr) return false;
@@ -259,7 +264,7 @@ void KluOrderAndFactor(benchmark::State& state, ShapeBuilder shape) {
   for (auto _ : state) {
     if (!system.AnalyzeAndFactor()) state.SkipWithError("klu failed");
     state.PauseTiming();
-    fill = system.numeric->lnz + system.numeric->unz - static_cast<double>(system.values.size());
+    fill = system.FactorEntries() - static_cast<double>(system.values.size());
     klu_free_numeric(&system.numeric, &system.common);
     klu_free_symbolic(&system.symbolic, &system.common);
     state.ResumeTiming();
@@ -277,7 +282,7 @@ void KluRefactor(benchmark::State& state, ShapeBuilder shape) {
     klu_refactor(system.column_start.data(), system.row_index.data(), system.values.data(),
                  system.symbolic, system.numeric, &system.common);
   }
-  state.counters["lu_entries"] = system.numeric->lnz + system.numeric->unz;
+  state.counters["elements"] = system.FactorEntries();
 }
 
 void KluSolve(benchmark::State& state, ShapeBuilder shape) {

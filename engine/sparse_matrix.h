@@ -144,10 +144,11 @@ class SparseMatrix {
     std::vector<uint8_t> real_direct;
     // The factors once more, in the order the inner loops read them (one double, or a complex
     // pair, each): the lower factor by entry, for the later columns of a refactorization and the
-    // forward solution; the upper factor by row, for the back solution. A refactorization writes
-    // them beside the elements.
+    // forward solution; the upper factor by row, for the back solution; the reciprocal pivots by
+    // column. A refactorization writes them beside the elements.
     std::vector<double> lower_values;
     std::vector<double> upper_values;
+    std::vector<double> pivot_values;  // the reciprocal pivots by column
     bool values_complex = false;
   };
 
@@ -202,6 +203,7 @@ class SparseMatrix {
   void CopyFactorValues();
   struct FactorArrays;
   FactorArrays Arrays();
+  static void ClampPivot(const FactorArrays& lu, int column);
   int RefactorReal();
   int RefactorComplex();
   void SolveReal(std::span<const double> right_hand_side, std::span<double> solution);

@@ -277,15 +277,16 @@ void SparseMatrix::CopyFactorValues() {
   const size_t parts = complex_ ? 2 : 1;
   index.lower_values.assign(index.entry_row.size() * parts, 0.0);
   index.upper_values.assign(index.upper_column.size() * parts, 0.0);
+  index.pivot_values.assign((static_cast<size_t>(size_) + 1) * parts, 0.0);
   index.values_complex = complex_;
   for (int column = 1; column <= size_; ++column) {
     const size_t begin = static_cast<size_t>(index.column_start[static_cast<size_t>(column)]);
     const size_t diagonal = static_cast<size_t>(index.diagonal_entry[static_cast<size_t>(column)]);
     const size_t end = static_cast<size_t>(index.column_start[static_cast<size_t>(column) + 1]);
     for (size_t entry = begin; entry < end; ++entry) {
-      if (entry == diagonal) continue;
       const double* value = index.entry_value[entry];
-      double* copy = entry < diagonal
+      double* copy = entry == diagonal ? &index.pivot_values[static_cast<size_t>(column) * parts]
+                     : entry < diagonal
                          ? &index.upper_values[static_cast<size_t>(index.upper_slot[entry]) * parts]
                          : &index.lower_values[entry * parts];
       for (size_t part = 0; part < parts; ++part) copy[part] = value[part];
@@ -381,6 +382,7 @@ struct SparseMatrix::FactorArrays {
   const uint8_t* real_direct;
   double* lower_values;  // complex pairs in a complex matrix, entry e at 2 e
   double* upper_values;  // complex pairs in a complex matrix, slot s at 2 s
+  double* pivot_values;  // complex pairs in a complex matrix, column k at 2 k
   double* scratch;       // complex pairs in a complex matrix, row r at 2 r
   const int* row_to_external;
   const int* column_to_external;
@@ -399,9 +401,19 @@ SparseMatrix::FactorArrays SparseMatrix::Arrays() {
           index.real_direct.data(),
           index.lower_values.data(),
           index.upper_values.data(),
+          index.pivot_values.data(),
           scratch_.data(),
           internal_to_external_row_.data(),
           internal_to_external_column_.data()};
+}
+
+// Clamps the stored reciprocal pivot of a column in place (the element too, when it changes).
+void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
+  const double clamped = ClampMagnitude(lu.pivot_values[column]);
+  if (clamped != lu.pivot_values[column]) [[unlikely]] {
+    lu.pivot_values[column] = clamped;
+    *lu.pivot[column] = clamped;
+  }
 }
 
 // --- Numeric refactorization --------------------------------------------------------------------
@@ -421,10 +433,10 @@ int SparseMatrix::RefactorReal() {
     const int diagonal = lu.diagonal_entry[column];
     for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
       const int row = lu.entry_row[entry];
-      double multiplier = lu.scratch[row] * *lu.pivot[row];
+      double multiplier = lu.scratch[row] * lu.pivot_values[row];
       if constexpr (kClamp) {
         multiplier = ClampMagnitude(multiplier);
-        *lu.pivot[row] = ClampMagnitude(*lu.pivot[row]);
+        ClampPivot(lu, row);
       }
       *lu.entry_value[entry] = multiplier;
       lu.upper_values[lu.upper_slot[entry]] = multiplier;
@@ -490,7 +502,8 @@ int SparseMatrix::RefactorReal() {
       error_ = kErrorSingularMatrix;
       return error_;
     }
-    *lu.pivot[column] = 1.0 / pivot_value;
+    lu.pivot_values[column] = 1.0 / pivot_value;
+    *lu.pivot[column] = lu.pivot_values[column];
   }
   factored_ = true;
   return error_;
@@ -510,7 +523,8 @@ int SparseMatrix::RefactorComplex() {
     }
     for (int entry = begin; entry < diagonal; ++entry) {
       const int row = lu.entry_row[entry];
-      const Complex multiplier = Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot[row]));
+      const Complex multiplier =
+          Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
       Store(lu.entry_value[entry], multiplier);
       Store(lu.upper_values + 2 * lu.upper_slot[entry], multiplier);
       const int lower_end = lu.column_start[row + 1];
@@ -531,7 +545,9 @@ int SparseMatrix::RefactorComplex() {
       error_ = kErrorSingularMatrix;
       return error_;
     }
-    Store(lu.pivot[column], Reciprocal(pivot_value));
+    const Complex reciprocal = Reciprocal(pivot_value);
+    Store(lu.pivot_values + 2 * column, reciprocal);
+    Store(lu.pivot[column], reciprocal);
   }
   factored_ = true;
   return error_;
@@ -562,8 +578,8 @@ void SparseMatrix::SolveReal(std::span<const double> right_hand_side, std::span<
     double value = lu.scratch[i];
     if (value == 0.0) continue;
     value = ClampMagnitude(value);
-    *lu.pivot[i] = ClampMagnitude(*lu.pivot[i]);
-    value *= *lu.pivot[i];
+    ClampPivot(lu, i);
+    value *= lu.pivot_values[i];
     lu.scratch[i] = value;
     const int end = lu.column_start[i + 1];
     for (int entry = lu.diagonal_entry[i] + 1; entry < end; ++entry) {
@@ -595,7 +611,7 @@ void SparseMatrix::SolveComplex(std::span<const double> right_hand_side,
   for (int i = 1; i <= size_; ++i) {
     Complex value = Load(lu.scratch + 2 * i);
     if (value.real == 0.0 && value.imaginary == 0.0) continue;
-    value = Multiply(value, Load(lu.pivot[i]));
+    value = Multiply(value, Load(lu.pivot_values + 2 * i));
     Store(lu.scratch + 2 * i, value);
     const int end = lu.column_start[i + 1];
     for (int entry = lu.diagonal_entry[i] + 1; entry < end; ++entry) {

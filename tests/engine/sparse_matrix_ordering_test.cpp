@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/error_codes.h"
@@ -56,8 +57,8 @@ TEST(SparseMatrixPreorder, SingleTwinPairGivesTheColumnItsDiagonal) {
 }
 
 TEST(SparseMatrixPreorder, FloatingSourceWithTwoTwinPairsStillGetsDiagonals) {
-  // Nodes 1 and 2 joined by a voltage source (branch 3) and tied to ground by resistors, node 2
-  // also fed by a second source from node 4 (branch 5): column 3 has two twin pairs.
+  // Nodes 1 and 2 joined by a voltage source (branch 3) and tied to ground by resistors; node 4
+  // driven from ground by a second source (branch 5). Column 3 has two twin pairs, column 5 one.
   System system{5,
                 {{1, 1, 1e-3},
                  {2, 2, 2e-3},
