@@ -177,8 +177,8 @@ TEST(SparseMatrixFactor, NewElementAfterFactoringOrdersAnewButAFillinDoesNot) {
   EXPECT_EQ(ring.addresses, handed_out);
 }
 
-TEST(SparseMatrixFactor, MatrixGrownPastItsAllocationAfterFactoringOrdersAnew) {
-  // A chain of resistors; after the first factorization it grows from 5 to 60 nodes.
+TEST(SparseMatrixFactor, MatrixGrownAfterFactoringOrdersAnew) {
+  // A chain of resistors; after the first factorization it grows from 5 to 6 and then 60 nodes.
   auto chain = [](int nodes) {
     System system;
     system.size = nodes;
@@ -195,6 +195,10 @@ TEST(SparseMatrixFactor, MatrixGrownPastItsAllocationAfterFactoringOrdersAnew) {
   System small = chain(5);
   small.Reserve(*matrix);
   EXPECT_LT(SolveAgainstDense(*matrix, small, false, 1), 1e-14);
+  System within = chain(6);  // still within the allocation of 6
+  within.Reserve(*matrix);
+  EXPECT_EQ(matrix->AllocatedSize(), 6);
+  EXPECT_LT(SolveAgainstDense(*matrix, within, false, 4), 1e-14);
   System large = chain(60);
   large.Reserve(*matrix);
   EXPECT_GT(matrix->AllocatedSize(), 6);

@@ -82,7 +82,7 @@ TEST(SparseMatrixPreorder, DoesNothingOnceTheRowsAreLinked) {
   auto matrix = Reserved(system);
   ASSERT_EQ(matrix->Preorder(), kOk);
   ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
-  // A second source on a new node: its branch column lacks a diagonal, but the order is made.
+  // Twin entries for a new index 3: its column lacks a diagonal, but the order is made.
   double* twin = matrix->GetElement(1, 3);
   double* mirror = matrix->GetElement(3, 1);
   *twin = 1.0;
