@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/char_class.h"
+#include "core/digital_expr_levels.h"
 #include "core/error_codes.h"
 #include "core/expr_check.h"
 #include "core/expr_classes.h"
@@ -32,13 +33,6 @@ int compileDepth = 0;
 const std::vector<ExprLocalName>* localNames = nullptr;
 // The index variable of the SERIES being compiled; its body is a nested compile that reads it.
 std::string seriesIndexName;
-
-// The digital state letters in the order of their state indexes.
-int DigitalStateIndex(char letter) {
-  static constexpr std::string_view kStateLetters = "0RF1XZ?";
-  const size_t at = kStateLetters.find(ToUpperChar(letter));
-  return at == std::string_view::npos ? -1 : static_cast<int>(at);
-}
 
 bool Has(char c, uint32_t mask) { return HasCharClass(static_cast<unsigned char>(c), mask); }
 

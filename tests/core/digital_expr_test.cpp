@@ -154,7 +154,9 @@ TEST(DigitalExprTest, ConditionsCompareAndCombineAndRefuseForeignOps) {
   for (const Case& c : cases) {
     int result = 0;
     EXPECT_EQ(EvalDigitalCondition(primitive, c.ops, result), c.status) << c.ops.size();
-    if (c.status == kOk) EXPECT_EQ(result, c.result) << c.ops.size();
+    if (c.status == kOk) {
+      EXPECT_EQ(result, c.result) << c.ops.size();
+    }
   }
 }
 

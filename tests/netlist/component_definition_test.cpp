@@ -59,7 +59,9 @@ TEST(ComponentDefinitionTest, KindsWithADeviceListOfTheirOwn) {
   int with_list = 0;
   for (const ComponentDefinition& row : ComponentDefinitions) {
     if (row.deviceList >= 0) ++with_list;
-    if (row.domain == kDomainDigital) EXPECT_EQ(row.deviceList, -1) << row.displayName;
+    if (row.domain == kDomainDigital) {
+      EXPECT_EQ(row.deviceList, -1) << row.displayName;
+    }
   }
   EXPECT_EQ(with_list, 54);
   for (int code : {10, 14, 18, 22, 49, 125, 127}) EXPECT_EQ(ComponentDefinitions[code].deviceList, -1) << code;
@@ -87,7 +89,9 @@ TEST(ComponentDefinitionTest, EveryPinNameAndPromptHasItsText) {
       EXPECT_NE(FindStringText(row.pinLayout + pin), nullptr) << "code " << code << " pin " << pin;
     }
     for (int slot = 0; slot < kDefinitionAttributeSlots; ++slot) {
-      if (row.prompts[slot] != 0) EXPECT_NE(FindStringText(row.prompts[slot]), nullptr) << "code " << code;
+      if (row.prompts[slot] != 0) {
+        EXPECT_NE(FindStringText(row.prompts[slot]), nullptr) << "code " << code;
+      }
     }
   }
 }

@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, StartsWithItsMenusRoutesCommandsAndClosesSavingTheSetting
   EXPECT_TRUE(frame.FindMenuItem(17200)->isEnabled());
   EXPECT_FALSE(frame.FindMenuItem(17202)->isEnabled());
   EXPECT_FALSE(frame.FindMenuItem(17207)->isEnabled());
-  EXPECT_FALSE(frame.FindMenuItem(17207)->parentWidget() == nullptr);
+  EXPECT_FALSE(frame.FindMenuItem(17207)->parent() == nullptr);
   QMenu* analysis = frame.MenuPopupAt(5);
   emit analysis->aboutToShow();
   EXPECT_FALSE(frame.FindMenuItem(17600)->isEnabled());
