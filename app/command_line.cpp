@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/case_compare.h"
 #include "core/char_class.h"
 
 namespace {
@@ -66,14 +67,6 @@ size_t RunEnd(const std::string& line, const std::vector<bool>& starts, size_t f
   return end;
 }
 
-bool SameTextIgnoringCase(const std::string& text, size_t at, const std::string& pattern) {
-  if (at + pattern.size() > text.size()) return false;
-  for (size_t k = 0; k < pattern.size(); ++k) {
-    if (ToUpperChar(text[at + k]) != ToUpperChar(pattern[k])) return false;
-  }
-  return true;
-}
-
 std::string FullBatchFileName(const std::string& name) {
   std::error_code error;
   std::filesystem::path path(name);
@@ -119,7 +112,7 @@ int TakeSwitch(std::string& line, const std::string& switch_text) {
   const std::vector<bool> starts = SwitchStarts(line);
   int found = -1;
   for (size_t at = 0; at < line.size(); ++at) {
-    if (!starts[at] || !SameTextIgnoringCase(line, at, switch_text)) continue;
+    if (!starts[at] || !StartsWithNoCase(std::string_view(line).substr(at), switch_text)) continue;
     // Only the first occurrence is looked at; it counts when the switch there is no longer.
     if (RunEnd(line, starts, at) - at == switch_text.size()) {
       line.erase(at, switch_text.size());

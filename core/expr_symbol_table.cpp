@@ -3,6 +3,7 @@
 #include <array>
 #include <numbers>
 
+#include "core/case_compare.h"
 #include "core/char_class.h"
 #include "core/expr_classes.h"
 #include "core/expr_engine_values.h"
@@ -316,14 +317,6 @@ constexpr ExprSymbol kExprSymbols[kExprSymbolCount] = {
 
 namespace {
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ToUpperChar(a[i]) != ToUpperChar(b[i])) return false;
-  }
-  return true;
-}
-
 // For each character, the first row whose name begins with it; the scan for a name runs from
 // there to the end of the table.
 constexpr std::array<int16_t, 256> BuildFirstIndex() {
@@ -374,14 +367,14 @@ const ExprSymbol* FindExprSymbolByOpcode(int opcode) {
 
 bool IsExprPartArgName(std::string_view name) {
   for (const ExprSymbol& row : kExprSymbols) {
-    if ((row.argClasses & kExprClassNodeArg) && EqualsIgnoringCase(name, row.name)) return true;
+    if ((row.argClasses & kExprClassNodeArg) && EqualsNoCase(name, row.name)) return true;
   }
   return false;
 }
 
 uint32_t ExprFunctionDeviceClasses(std::string_view name) {
   for (const ExprSymbol& row : kExprSymbols) {
-    if (row.minArgs != 0 && EqualsIgnoringCase(name, row.name)) return row.deviceClasses;
+    if (row.minArgs != 0 && EqualsNoCase(name, row.name)) return row.deviceClasses;
   }
   return 0;
 }
@@ -389,7 +382,7 @@ uint32_t ExprFunctionDeviceClasses(std::string_view name) {
 bool IsExprFunctionName(std::string_view name) {
   for (const ExprSymbol& row : kExprSymbols) {
     if ((row.minArgs != 0 || (row.quantityFlags & kExprFlagWaveformRef)) &&
-        EqualsIgnoringCase(name, row.name)) {
+        EqualsNoCase(name, row.name)) {
       return true;
     }
   }
@@ -398,7 +391,7 @@ bool IsExprFunctionName(std::string_view name) {
 
 int ExprNameArgCount(std::string_view name) {
   for (const ExprSymbol& row : kExprSymbols) {
-    if (EqualsIgnoringCase(name, row.name)) return row.minArgs;
+    if (EqualsNoCase(name, row.name)) return row.minArgs;
   }
   return 0;
 }
@@ -406,7 +399,7 @@ int ExprNameArgCount(std::string_view name) {
 bool IsExprNodeFunction(std::string_view name) {
   for (const ExprSymbol& row : kExprSymbols) {
     if ((row.argClasses & (kExprClassNodeArg | kExprClassPartArg)) && row.minArgs != 0 &&
-        EqualsIgnoringCase(name, row.name)) {
+        EqualsNoCase(name, row.name)) {
       return true;
     }
   }

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "core/case_compare.h"
 #include "core/char_class.h"
 #include "core/error_codes.h"
 #include "core/last_error.h"
@@ -79,12 +80,6 @@ bool WindowHoldsFile(const MessageWindow* window) {
   return kind == 1 || kind == 2 || kind == 3;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ToLowerChar(x) == ToLowerChar(y);
-         });
-}
-
 // Messages of a program that has no message box yet: written to the standard error stream.
 MessageSink& StandardErrorSink() {
   static RecordingMessageSink sink(&std::cerr, /*keep_records=*/false);
@@ -147,8 +142,8 @@ void MessageSpec::BuildText(int id, const MessageComponent* component,
   const std::string file = scope ? scope->file_name : fileName;
   const bool file_listed = std::any_of(contextLines.begin(), contextLines.end(),
                                        [&](const MessageContextLine& line) {
-                                         return EqualNoCase(line.label, "File:") &&
-                                                EqualNoCase(line.text, file);
+                                         return EqualsNoCase(line.label, "File:") &&
+                                                EqualsNoCase(line.text, file);
                                        });
   if (!file.empty() && !file_listed) contextLines.push_back({"File:", file});
 
