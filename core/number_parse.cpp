@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <string>
 
 #include "core/char_class.h"
 #include "core/constant_expression.h"
+#include "core/decimal_text.h"
 #include "core/number_format.h"
 
 int32_t ParseErrorFlag = 0;
@@ -22,12 +22,6 @@ bool IsDigit(char c) { return HasCharClass(static_cast<unsigned char>(c), kClass
 
 bool IsLetterOrUnderscore(char c) {
   return c == '_' || HasCharClass(static_cast<unsigned char>(c), kClassUpper | kClassLower);
-}
-
-// Numbers in fields and files always use a point, whatever locale the user runs under.
-double ReadCLocaleDouble(const std::string& number) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return strtod_l(number.c_str(), nullptr, c_locale);
 }
 
 // The multiplier of the suffix at the start of the rest of the text: MEG in any case, else the
@@ -88,7 +82,8 @@ double ParseNumber(std::string_view text) {
     }
   }
 
-  const double value = ReadCLocaleDouble(std::string(text.substr(start, pos - start)));
+  // Numbers in fields and files always use a point, whatever locale the user runs under.
+  const double value = DecimalDouble(text.substr(start, pos - start));
   // A long mantissa can still overflow below the exponent limit; infinity is no value to use.
   if (std::isinf(value)) return ParseFailed();
 
