@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/last_used.h"
+#include "core/last_used.h"
 #include "app/startup_state.h"
 #include "app/user_names_ini.h"
 #include "core/case_compare.h"
@@ -21,7 +21,7 @@
 #include "core/key_value_parsers.h"
 #include "core/last_error.h"
 #include "core/product_name.h"
-#include "engine/probe_menu_defaults.h"
+#include "plots/probe_menu_defaults.h"
 #include "engine/simulation_options.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/shell_hooks.h"
 
-#include "core/expr_engine_values.h"
+#include "expr/expr_engine_values.h"
 #include "platform/system/file_lookup.h"
 
 int RunningAnalysisKind() { return ExprEngine.runningAnalysisKind; }

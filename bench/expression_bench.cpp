@@ -2,10 +2,10 @@
 // plotted expression or a behavioural source evaluates it at every accepted point.
 #include <benchmark/benchmark.h>
 
-#include "core/expr_classes.h"
-#include "core/expr_compiler.h"
-#include "core/expr_engine_values.h"
-#include "core/expr_evaluator.h"
+#include "expr/expr_classes.h"
+#include "expr/expr_compiler.h"
+#include "expr/expr_engine_values.h"
+#include "expr/expr_evaluator.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/case_compare.h"
 #include "core/char_class.h"
 #include "core/string_table.h"
-#include "netlist/component_definition.h"
+#include "circuit/component_definition.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/case_compare.h"
 #include "core/char_class.h"
 #include "core/error_codes.h"
-#include "netlist/component_definition.h"
+#include "circuit/component_definition.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "core/case_compare.h"
 #include "core/char_class.h"
 #include "core/error_codes.h"
-#include "core/expr_engine_values.h"
+#include "expr/expr_engine_values.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
 #include "engine/run_host.h"
-#include "netlist/component_definition.h"
+#include "circuit/component_definition.h"
 
 int32_t HighestNode = 0;
 int NodeRecalcThreshold = kDefaultNodeRecalcThreshold;

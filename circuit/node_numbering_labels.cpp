@@ -11,12 +11,12 @@
 #include "circuit/node_numbering.h"
 #include "circuit/node_numbering_grid.h"
 #include "circuit/node_numbering_parts.h"
-#include "core/digital_expr_levels.h"
+#include "expr/digital_expr_levels.h"
 #include "core/error_codes.h"
-#include "core/expr_engine_values.h"
+#include "expr/expr_engine_values.h"
 #include "core/format_code.h"
 #include "core/number_format.h"
-#include "netlist/component_definition.h"
+#include "circuit/component_definition.h"
 
 namespace {
 

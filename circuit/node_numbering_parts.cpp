@@ -9,7 +9,7 @@
 #include "circuit/schematic_item.h"
 #include "core/case_compare.h"
 #include "core/char_class.h"
-#include "netlist/component_definition.h"
+#include "circuit/component_definition.h"
 
 bool CarriesPinNodes(const SchematicItem& item) {
   if (item.live != 1 || item.kind != kItemComponent || item.component == nullptr) return false;

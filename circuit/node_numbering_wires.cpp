@@ -9,7 +9,7 @@
 #include "circuit/node_numbering.h"
 #include "circuit/node_numbering_grid.h"
 #include "circuit/node_numbering_parts.h"
-#include "netlist/component_definition.h"
+#include "circuit/component_definition.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "circuit/attribute_names.h"
 #include "circuit/component_pins_table.h"
 #include "circuit/library_component.h"
-#include "netlist/component_definition.h"
+#include "circuit/component_definition.h"
 
 SchematicItem::SchematicItem() = default;
 

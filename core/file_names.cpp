@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/last_used.h"
+#include "core/last_used.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "core/text_edit.h"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/char_class.h"
-#include "core/constant_expression.h"
 #include "core/decimal_text.h"
 #include "core/number_format.h"
 
@@ -96,23 +95,6 @@ double ParseNumber(std::string_view text) {
   while (pos < end && text[pos] == ' ') ++pos;
   if (pos < end) ParseErrorFlag = 1;
   return value * factor;
-}
-
-double ParseValueEx(std::string_view text, int* error) {
-  const double value = ParseNumber(text);
-  int code = 0;
-  double result = value;
-  if (ParseErrorFlag) {
-    result = EvaluateConstantExpression(std::string(text), &code);
-    if (code != 0) result = 0;
-  }
-  if (error) *error = code;
-  return result;
-}
-
-double ParseValue(std::string_view text) {
-  int error = 0;
-  return ParseValueEx(text, &error);
 }
 
 int32_t ParseInt(std::string_view text) { return ClampToInt(ParseNumber(text)); }

@@ -1,7 +1,7 @@
 // Numbers as the program reads them from fields, limits, attribute values and files: a decimal
 // number with an optional exponent, an optional engineering suffix (F P N U M K MEG G T, in any
 // case; M is milli) and any unit letters after it (10uF, 1.5KOHM, 5V). A text that is not a plain
-// number is evaluated as a constant expression by ParseValueEx.
+// number is evaluated as a constant expression by ParseValueEx (expr/constant_expression.h).
 #pragma once
 
 #include <cstdint>
@@ -17,13 +17,6 @@ extern int32_t ParseCycleFlag;
 // beyond 300 and values too large for a double give 0 with the error flag. The value read is
 // still returned when only trailing characters are wrong ("5 V" gives 5 with the error flag).
 double ParseNumber(std::string_view text);
-
-// ParseNumber, falling back to a constant expression when the text is not a plain number.
-// *error is 0, or the expression's error code (15060 with the pending error text) and the value 0.
-double ParseValueEx(std::string_view text, int* error);
-
-// ParseValueEx without the error code.
-double ParseValue(std::string_view text);
 
 // ClampToInt of ParseNumber.
 int32_t ParseInt(std::string_view text);

@@ -12,7 +12,7 @@
 // Each list also carries two device-kind flag bytes. They tell the kind's load routine which
 // optional quantities the compiled plot expressions need: flag A terminal currents, flag B
 // powers. The expression compiler raises bits in them while it compiles plot expressions;
-// ResetDeviceTypeFlags sets them back to 1 around the operating point and the transient run.
+// ResetDeviceTypeFlags (netlist/device_list_of_definition.h) sets them back to 1 around the operating point and the transient run.
 #pragma once
 
 #include <array>
@@ -106,13 +106,6 @@ extern const std::array<DeviceListTableRow, kDeviceListCount> DeviceListTable;
 // The 40 device lists, indexed by DeviceListRow.
 extern std::array<DeviceList, kDeviceListCount> DeviceLists;
 
-// The component definition whose device list also takes the flags of the lossy line list.
-constexpr int kTransmissionLineDefinition = 15;
-
-// The device list row of a component definition (from the component definition table), or -1
-// when the definition has none (or is outside 0 to 135).
-int DeviceListOfDefinition(int definition);
-
 // Stores the insertion order of new nodes (1 head, 2 tail) and returns it.
 int32_t SetListHeadInsert(int32_t value);
 
@@ -133,12 +126,3 @@ void InitDeviceLists();
 
 // Empties the 40 lists in table order.
 void ClearAllDeviceLists();
-
-// OR the bits into flag A (or B) of the definition's device list when it has one; the
-// transmission line definition's bits also go to the lossy line list. Return the definition.
-int SetDeviceTypeFlagA(int definition, uint8_t bits);
-int SetDeviceTypeFlagB(int definition, uint8_t bits);
-
-// Sets both flag bytes of every list that a component definition owns to 1, and of the lossy
-// line list, which shares the transmission line definition's flags.
-void ResetDeviceTypeFlags();

@@ -4,7 +4,7 @@
 
 #include "core/char_class.h"
 #include "core/error_codes.h"
-#include "core/expr_engine_values.h"
+#include "expr/expr_engine_values.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
 #include "engine/run_host.h"

@@ -1,4 +1,4 @@
-#include "core/expr_engine_values.h"
+#include "expr/expr_engine_values.h"
 #include "engine/simulation_options.h"
 
 SimulationOptionValues SimulationOptions;

@@ -1,6 +1,6 @@
 #include "engine/state_variable_numbering.h"
 
-#include "core/expr_engine_values.h"
+#include "expr/expr_engine_values.h"
 #include "engine/device_list_table.h"
 
 namespace {

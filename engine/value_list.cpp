@@ -6,6 +6,7 @@
 
 #include "core/error_codes.h"
 #include "core/number_parse.h"
+#include "expr/constant_expression.h"
 #include "core/show_message.h"
 
 std::array<double, kMaxParsedValues> ParsedValues{};

@@ -8,6 +8,7 @@
 #include "core/text_edit.h"
 #include "engine/device_list_table.h"
 #include "engine/simulation_options.h"
+#include "netlist/device_list_of_definition.h"
 #include "netlist/model_statement_scan.h"
 #include "netlist/part_names.h"
 

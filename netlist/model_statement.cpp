@@ -6,7 +6,7 @@
 #include "core/case_compare.h"
 #include "core/char_class.h"
 #include "core/error_codes.h"
-#include "core/expr_symbol_table.h"
+#include "expr/expr_symbol_table.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "models/model_type_table.h"

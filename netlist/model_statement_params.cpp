@@ -10,6 +10,7 @@
 #include "core/error_codes.h"
 #include "core/last_error.h"
 #include "core/number_parse.h"
+#include "expr/constant_expression.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "models/model_type_table.h"

@@ -9,7 +9,7 @@
 #include "core/show_message.h"
 #include "core/string_table.h"
 #include "engine/run_host.h"
-#include "netlist/component_definition.h"
+#include "circuit/component_definition.h"
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build_hooks.h"
 #include "netlist/netlist_build_state.h"

@@ -1,7 +1,7 @@
 #include "netlist/netlist_build_state.h"
 
 #include "circuit/circuit.h"
-#include "core/expr_engine_values.h"
+#include "expr/expr_engine_values.h"
 #include "core/message_routes.h"
 #include "netlist/definitions_context.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/case_compare.h"
 #include "core/char_class.h"
-#include "core/expr_symbol_table.h"
+#include "expr/expr_symbol_table.h"
 #include "core/message_buttons.h"
 #include "core/message_routes.h"
 #include "core/show_message.h"

@@ -10,6 +10,7 @@
 #include "core/char_class.h"
 #include "core/error_codes.h"
 #include "core/number_parse.h"
+#include "expr/constant_expression.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "netlist/model_statement_scan.h"

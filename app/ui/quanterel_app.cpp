@@ -8,7 +8,7 @@
 #include <QSocketNotifier>
 
 #include "app/command_line.h"
-#include "app/last_used.h"
+#include "core/last_used.h"
 #include "app/settings_data_file.h"
 #include "app/shell_hooks.h"
 #include "app/startup_state.h"
@@ -17,8 +17,8 @@
 #include "app/ui/open_file_of_kind.h"
 #include "app/ui/program_icon.h"
 #include "core/char_class.h"
-#include "core/expr_functions.h"
-#include "core/expr_math_fault.h"
+#include "expr/expr_functions.h"
+#include "expr/expr_math_fault.h"
 #include "core/file_names.h"
 #include "core/message_help_file.h"
 #include "core/message_routes.h"

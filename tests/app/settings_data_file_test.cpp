@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/last_used.h"
+#include "core/last_used.h"
 #include "app/startup_state.h"
 #include "app/user_names_ini.h"
 #include "core/file_names.h"

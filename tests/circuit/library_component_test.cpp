@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "netlist/component_definition.h"
+#include "circuit/component_definition.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "circuit/library_component.h"
 #include "core/message_routes.h"
 #include "core/recording_message_sink.h"
-#include "netlist/component_definition.h"
+#include "circuit/component_definition.h"
 
 class SchematicFixture : public ::testing::Test {
  protected:

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/last_used.h"
+#include "core/last_used.h"
 #include "core/error_codes.h"
 #include "platform/system/locations.h"
 #include "tests/support/scoped_environment.h"

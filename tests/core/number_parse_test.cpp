@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/error_codes.h"
-#include "core/last_error.h"
 
 namespace {
 
@@ -65,22 +63,6 @@ TEST(ParseNumber, ClearsTheFlagsOfTheCallBefore) {
   EXPECT_EQ(ParseNumber("4"), 4);
   EXPECT_EQ(ParseErrorFlag, 0);
   EXPECT_EQ(ParseCycleFlag, 0);
-}
-
-TEST(ParseValueEx, ReturnsAPlainNumberWithoutTheExpressionFallback) {
-  int error = -1;
-  EXPECT_DOUBLE_EQ(ParseValueEx("2.2K", &error), 2200);
-  EXPECT_EQ(error, 0);
-  EXPECT_DOUBLE_EQ(ParseValue("1MEG"), 1e6);
-}
-
-TEST(ParseValueEx, AnExpressionThatFailsGivesZeroAndLeavesItsMessagePending) {
-  ClearLastError();
-  int error = 0;
-  EXPECT_EQ(ParseValueEx("2*(", &error), 0);
-  EXPECT_EQ(error, kErrorPendingText);
-  EXPECT_NE(LastErrorText().find("2*("), std::string::npos) << LastErrorText();
-  EXPECT_EQ(ParseValue("2*("), 0);
 }
 
 TEST(ClampToInt, TruncatesTowardZeroWithinTheInt32Range) {

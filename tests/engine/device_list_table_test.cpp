@@ -33,7 +33,6 @@ class DeviceListTest : public ::testing::Test {
   void TearDown() override {
     SetListHeadInsert(kListInsertAtTail);
     ClearAllDeviceLists();
-    ResetDeviceTypeFlags();
   }
 
   TestDevice* Add(const char* name) {
@@ -53,20 +52,6 @@ TEST(DeviceListTableTest, HasFortyRowsInTableOrder) {
   EXPECT_STREQ(DeviceListTable[kLossyTransmissionLineList].kind, "lossy transmission lines");
   EXPECT_STREQ(DeviceListTable[kDacList].kind, "DAC devices");
   EXPECT_EQ(kDacList, 39);
-}
-
-TEST(DeviceListTableTest, ComponentDefinitionsFindTheirLists) {
-  struct Case {
-    int definition;
-    int row;
-  };
-  for (const Case c : {Case{1, kIndependentSourceList}, Case{2, kResistorList},
-                       Case{15, kIdealTransmissionLineList}, Case{38, kBipolarTransistorList},
-                       Case{123, kMutualInductanceList}, Case{134, kLaplaceFormulaSourceList},
-                       Case{135, kSampleAndHoldList}, Case{0, -1}, Case{18, -1}, Case{22, -1},
-                       Case{60, -1}, Case{136, -1}, Case{-1, -1}}) {
-    EXPECT_EQ(DeviceListOfDefinition(c.definition), c.row) << "definition " << c.definition;
-  }
 }
 
 TEST_F(DeviceListTest, NewRecordIsOfTheListKindAndZeroExceptItsTag) {
@@ -133,25 +118,6 @@ TEST_F(DeviceListTest, InitAndClearCoverEveryList) {
   }
   ClearAllDeviceLists();
   for (const DeviceList& device_list : DeviceLists) EXPECT_EQ(device_list.items.count, 0);
-}
-
-TEST_F(DeviceListTest, TransmissionLineFlagsReachTheLossyLinesAndResetWithThem) {
-  EXPECT_EQ(SetDeviceTypeFlagA(kTransmissionLineDefinition, 0x4), kTransmissionLineDefinition);
-  SetDeviceTypeFlagB(kTransmissionLineDefinition, 0x8);
-  EXPECT_EQ(DeviceLists[kIdealTransmissionLineList].flagA, 0x5);
-  EXPECT_EQ(DeviceLists[kLossyTransmissionLineList].flagA, 0x5);
-  EXPECT_EQ(DeviceLists[kIdealTransmissionLineList].flagB, 0x9);
-  EXPECT_EQ(DeviceLists[kLossyTransmissionLineList].flagB, 0x9);
-
-  SetDeviceTypeFlagA(9, 0x2);   // NMOS
-  SetDeviceTypeFlagA(18, 0x2);  // Ground: no list, nothing changes
-  EXPECT_EQ(DeviceLists[kMosfetList].flagA, 0x3);
-
-  ResetDeviceTypeFlags();
-  for (int row : {kIdealTransmissionLineList, kLossyTransmissionLineList, kMosfetList}) {
-    EXPECT_EQ(DeviceLists[row].flagA, 1) << "row " << row;
-    EXPECT_EQ(DeviceLists[row].flagB, 1) << "row " << row;
-  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/error_codes.h"
-#include "core/expr_engine_values.h"
+#include "expr/expr_engine_values.h"
 #include "core/message_routes.h"
 #include "core/message_subjects.h"
 #include "core/recording_message_sink.h"

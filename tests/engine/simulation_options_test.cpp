@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/error_codes.h"
-#include "core/expr_engine_values.h"
+#include "expr/expr_engine_values.h"
 #include "core/format_code.h"
 #include "core/key_value_file.h"
 #include "core/text_stream.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/expr_engine_values.h"
+#include "expr/expr_engine_values.h"
 #include "engine/device_list_table.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/expr_engine_values.h"
+#include "expr/expr_engine_values.h"
 #include "engine/recording_run_host.h"
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build.h"

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/last_used.h"
+#include "core/last_used.h"
 #include "app/settings_data_file.h"
 #include "app/startup_state.h"
 #include "app/ui/main_frame.h"

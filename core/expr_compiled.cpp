@@ -1,8 +1,0 @@
-#include "core/expr_compiled.h"
-
-void InitCompiledExpr(CRPNHeader& expr) { expr = CRPNHeader{}; }
-
-void FreeCompiledExpr(CRPNHeader& expr) {
-  expr.ops.clear();
-  expr.subExpressions.clear();
-}

@@ -1,5 +1,0 @@
-#include "core/expr_engine_values.h"
-
-ExprEngineValues ExprEngine;
-
-void ResetExprEngineValues() { ExprEngine = ExprEngineValues{}; }

@@ -1,0 +1,39 @@
+#include "expr/constant_expression.h"
+
+#include "core/error_codes.h"
+#include "core/number_parse.h"
+#include "expr/expr_classes.h"
+#include "expr/expr_compiled.h"
+#include "expr/expr_compiler.h"
+#include "expr/expr_evaluator.h"
+
+double EvaluateConstantExpression(const std::string& text, int* error) {
+  // A quiet compile outside any analysis: a failure stays the pending error text.
+  CRPNHeader expr;
+  ExprParse request;
+  InitExprParse(request, text, &expr, kExprOutsideAnalysis, kExprClassAnalog);
+  request.quiet = 1;
+  int code = CompileExpression(request);
+  Complex value;
+  if (code == kOk) code = EvaluateExpression(expr, &value);
+  FreeCompiledExpr(expr);
+  *error = code;
+  return code == kOk ? value.re : 0.0;
+}
+
+double ParseValueEx(std::string_view text, int* error) {
+  const double value = ParseNumber(text);
+  int code = 0;
+  double result = value;
+  if (ParseErrorFlag) {
+    result = EvaluateConstantExpression(std::string(text), &code);
+    if (code != 0) result = 0;
+  }
+  if (error) *error = code;
+  return result;
+}
+
+double ParseValue(std::string_view text) {
+  int error = 0;
+  return ParseValueEx(text, &error);
+}

@@ -1,0 +1,42 @@
+// The expression compiler. Every expression of the program (plot and performance expressions,
+// source and define values, digital logic and delays, calculator input and numeric fields that
+// are not plain numbers) is compiled here into a CRPNHeader: names resolved against the symbol
+// table, circuit names bound through the name binder, syntax checked, ops ordered by precedence
+// and constant arithmetic folded. The first error is reported once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "expr/expr_parse_request.h"
+
+// Compiles request.text into request.target (whose previous contents are freed). Returns 0,
+// 15055 (the error was shown), 15060 (quiet request: the error is the pending text) or 15002.
+// After an error the target may hold a partial op list that must not be evaluated.
+int CompileExpression(ExprParse& request);
+
+// Frees the work arrays kept between compiles for each nesting level.
+void ResetExprNesting();
+
+// The pins and locals of the digital primitive being read: names with a class word each. The
+// table must stay alive until it is cleared with null.
+struct ExprLocalName {
+  std::string name;
+  uint32_t classes = 0;
+};
+void SetExprLocalNames(const std::vector<ExprLocalName>* names);
+
+// Compiles text from `position` up to the next "," or ")" at parenthesis depth 0 (or the end)
+// into `target` as a nested compile of `parent`, with the allowed classes plus analog;
+// `position` is left at the stop character and the piece is copied to `piece` when given.
+int CompileSubExpression(ExprParse& parent, const std::string& text, size_t& position,
+                         CRPNHeader& target, uint32_t classes, std::string* piece);
+
+// CompileSubExpression, then the stored-waveform binding with the opcode (516 or 517).
+int CompileWaveformArgument(ExprParse& parent, const std::string& text, size_t& position,
+                            CRPNHeader& target, int opcode, std::string* piece);
+
+// Reads the text from `position` up to the next "," or ")" at depth 0 as a number or constant
+// expression; `position` is left at the stop character. Returns the ParseValueEx error code.
+int ReadLiteralArgument(const std::string& text, size_t& position, double& value);

@@ -1,0 +1,5 @@
+#include "expr/expr_engine_values.h"
+
+ExprEngineValues ExprEngine;
+
+void ResetExprEngineValues() { ExprEngine = ExprEngineValues{}; }

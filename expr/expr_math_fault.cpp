@@ -1,0 +1,70 @@
+#include "expr/expr_math_fault.h"
+
+#include <cfenv>
+#include <string>
+
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "core/string_table.h"
+
+int ExprAbortFlag = 0;
+int ExprMathFaultKind = 0;
+
+namespace {
+
+constexpr int kFaultTextBaseId = 14971;
+constexpr int kLastFaultKind = 0x8B;
+// The exceptions that count as faults (an inexact result does not).
+constexpr int kFaultExceptions = FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID;
+
+}  // namespace
+
+void RaiseMathFault(int kind) {
+  ExprMathFaultKind = kind;
+  ExprAbortFlag = kExprAbortFloatingPoint;
+}
+
+void ClearStaleFaults() {
+  if (std::fetestexcept(kFaultExceptions)) std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+void ClearMathError() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  ExprAbortFlag = 0;
+  ExprMathFaultKind = 0;
+}
+
+void PollFloatingPointStatus() {
+  if (ExprAbortFlag != 0) return;
+  // Clearing the status is slow next to reading it, so it is cleared only when a fault shows.
+  const int raised = std::fetestexcept(kFaultExceptions);
+  if (raised == 0) return;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  if (raised & FE_DIVBYZERO) {
+    RaiseMathFault(kMathFaultDivideByZero);
+  } else if (raised & FE_OVERFLOW) {
+    RaiseMathFault(kMathFaultOverflow);
+  } else if (raised & FE_UNDERFLOW) {
+    RaiseMathFault(kMathFaultUnderflow);
+  } else {
+    RaiseMathFault(kMathFaultInvalid);
+  }
+}
+
+int CheckMathError() {
+  if (ExprAbortFlag == 0) PollFloatingPointStatus();
+  const int abort = ExprAbortFlag;
+  if (abort == 0) return kOk;
+  if (abort == kExprAbortFloatingPoint) {
+    std::string faultText;
+    if (ExprMathFaultKind >= kMathFaultInvalid && ExprMathFaultKind <= kLastFaultKind) {
+      faultText = StringText(kFaultTextBaseId + ExprMathFaultKind);
+    }
+    if (faultText.empty()) faultText = "math error";
+    SetLastErrorFromId(kErrorFloatingPointFault, faultText);
+    ClearMathError();
+    return kErrorPendingText;
+  }
+  ClearMathError();
+  return abort;
+}
