@@ -1,15 +1,5 @@
 #include "circuit/circuit.h"
 
-#include "netlist/netlist_build_state.h"
-
-Circuit::~Circuit() {
-  if (CurrentNetlistDefinitions() == &netlist) SetCurrentNetlistDefinitions(nullptr);
-  if (NetlistBuild.circuit == this) {
-    NetlistBuild.circuit = nullptr;
-    NetlistBuild.currentPart = nullptr;
-    NetlistBuild.errorPart = nullptr;
-  }
-}
 
 SchematicItem* Circuit::NewComponentObject() {
   SchematicItem* item = items.NewItem(kSchematicItemTag);

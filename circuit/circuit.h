@@ -5,26 +5,32 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "circuit/grid_text.h"
 #include "circuit/node_numbering_state.h"
 #include "circuit/schematic_item.h"
+#include "core/circuit_kinds.h"
 #include "core/font_spec.h"
 #include "core/item_list.h"
 #include "core/window_placement.h"
-#include "netlist/definitions_context.h"
 
 class MessageWindow;
-
-// Circuit kinds.
-constexpr int kCircuitSchematic = 1;
-constexpr int kCircuitText = 2;
 
 struct SchematicPage {
   std::string name;
   IntRect contents;  // extent of what the page holds, grid units
+};
+
+// What the netlist build keeps with a circuit between builds (its definitions context: model
+// statements, scopes, text lines, the build error flag). The netlist layer makes it on the
+// circuit's first build; its destructor lets go of whatever still refers to it. The circuit only
+// owns it.
+class CircuitNetlistData {
+ public:
+  virtual ~CircuitNetlistData() = default;
 };
 
 // What the netlist build keeps in the circuit besides its definitions context.
@@ -61,14 +67,12 @@ class Circuit {
   MessageWindow* window = nullptr;
 
   NodeNumberingState nodes;
-  // The netlist build's context: definitions, model statements, scopes, the text lines of a text
-  // circuit or of the text area, and the build error flag.
-  NetlistDefinitions netlist;
+  // The netlist build's context (netlist/netlist_build_state.h: CircuitDefinitions); null until
+  // the circuit's first build.
+  std::unique_ptr<CircuitNetlistData> netlistData;
   CircuitBuildState build;
 
   Circuit() = default;
-  // A circuit that goes while it is the netlist build's current circuit stops being current.
-  ~Circuit();
   Circuit(const Circuit&) = delete;
   Circuit& operator=(const Circuit&) = delete;
 

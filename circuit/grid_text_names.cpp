@@ -2,18 +2,11 @@
 
 #include <string>
 
-#include "app/shell_hooks.h"
 #include "circuit/circuit.h"
 #include "core/case_compare.h"
 #include "core/char_class.h"
-#include "netlist/part_names.h"
-
-namespace {
-
-// The preference that renumbers plain grid texts as well as Flags.
-constexpr int kOptionTextIncrement = 0x8000;
-
-}  // namespace
+#include "core/preferences.h"
+#include "expr/reserved_or_bad_name.h"
 
 void UpdateNodeNameFlag(GridTextItem& text) {
   const bool valid = !text.text.empty() && !text.IsFlag() && !IsReservedOrBadName(text.text);

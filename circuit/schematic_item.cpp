@@ -43,8 +43,6 @@ bool SchematicItem::ResizePinNodes(int n) {
   return true;
 }
 
-std::string SchematicItem::AttributeValue(int attribute_id) const { return GetAttributeValue(this, attribute_id); }
-
 int SchematicItem::DefinitionModelType() const {
   const ComponentDefinition* definition = FindComponentDefinition(Definition());
   return definition ? GateBaseDefinition(*definition).modelType : -1;

@@ -13,7 +13,6 @@
 #include "circuit/attribute.h"
 #include "core/item_list.h"
 #include "core/message_subjects.h"
-#include "netlist/model_statement.h"
 
 struct ComponentPinTable;
 struct DeviceRecord;
@@ -48,7 +47,7 @@ constexpr int16_t kOrientationMirrored = 4;
 // Build flag byte: bit 0x20 is cleared for every item before a netlist build.
 constexpr uint8_t kItemBuildMark = 0x20;
 
-struct SchematicItem : ItemNode<SchematicItem>, MessageComponent, ModelNamingPart {
+struct SchematicItem : ItemNode<SchematicItem>, MessageComponent {
   // Drawing attributes.
   uint8_t lineWeight = 0;   // pen width of a graphic object (1 at creation)
   uint8_t linePattern = 0;  // 0 solid
@@ -108,9 +107,7 @@ struct SchematicItem : ItemNode<SchematicItem>, MessageComponent, ModelNamingPar
   std::optional<std::string> PartName() const override;
   int ScopeIndex() const override { return scopeIndex; }
 
-  // ModelNamingPart: what a model lookup reads of the part. An array gate's model type is that
-  // of the gate it repeats.
-  std::string AttributeValue(int attribute_id) const override;
-  int DefinitionModelType() const override;
-  const MessageComponent* Component() const override { return this; }
+  // The model type of the component definition; an array gate's is that of the gate it
+  // repeats. -1 when the part takes no model.
+  int DefinitionModelType() const;
 };

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/circuit_kinds.h"
+
 class CLastUsed;
 
 // Bases of NormalisePath.
@@ -65,9 +67,6 @@ std::string PathFileTitle(std::string_view path);
 std::string PathExtension(std::string_view path);
 // Appends the path's file title and extension to the text.
 void PathAppendNameExt(std::string& text, std::string_view path);
-
-// Circuit kinds of CircuitFilePath.
-constexpr int kCircuitSchematic = 1;
 
 // The full path of a circuit file: for a schematic every extension other than .MAC and .CIR
 // (compared without regard to case) becomes CIR; then ResolveDataPath, whose result is returned.

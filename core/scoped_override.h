@@ -19,3 +19,7 @@ class ScopedOverride {
   T& slot_;
   T saved_;
 };
+
+// A replacement of another type (a lambda for a std::function slot) converts to the slot's type.
+template <typename T, typename U>
+ScopedOverride(T&, U) -> ScopedOverride<T>;

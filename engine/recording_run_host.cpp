@@ -14,6 +14,7 @@ void RecordingRunHost::SetWindows(MessageWindow* main_window, MessageWindow* plo
 void RecordingRunHost::ClearRecord() {
   runs_.clear();
   status_prompts_.clear();
+  status_texts_.clear();
   mode_text_shown_ = 0;
   key_reads_ = 0;
   erase_count_ = 0;

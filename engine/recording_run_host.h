@@ -35,6 +35,8 @@ class RecordingRunHost : public RunHost {
 
   const std::vector<RecordedRun>& Runs() const { return runs_; }
   const std::vector<std::string>& StatusPrompts() const { return status_prompts_; }
+  // Every text set in the message pane, in order.
+  const std::vector<std::string>& StatusTexts() const { return status_texts_; }
   int ModeTextShown() const { return mode_text_shown_; }
   int KeyReads() const { return key_reads_; }
   bool PlotUpdates() const { return plot_updates_; }
@@ -52,6 +54,11 @@ class RecordingRunHost : public RunHost {
   bool StatusBarShown() const override { return status_bar_shown_; }
   void ShowModeText() override { ++mode_text_shown_; }
   void ShowStatusPrompt(const std::string& text) override { status_prompts_.push_back(text); }
+  std::string StatusText() const override { return status_text_; }
+  void SetStatusText(const std::string& text) override {
+    status_text_ = text;
+    status_texts_.push_back(text);
+  }
   bool QuietRun() const override { return quiet_run_; }
   int PlotRunMode() const override { return run_mode_; }
   int PollKeyPress() override;
@@ -83,6 +90,8 @@ class RecordingRunHost : public RunHost {
 
   std::vector<RecordedRun> runs_;
   std::vector<std::string> status_prompts_;
+  std::string status_text_;
+  std::vector<std::string> status_texts_;
   int mode_text_shown_ = 0;
   int key_reads_ = 0;
   bool plot_updates_ = true;

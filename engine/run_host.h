@@ -26,6 +26,10 @@ class RunHost {
   virtual void ShowModeText() = 0;
   // Shows a text in the status bar's prompt pane (an empty text clears it).
   virtual void ShowStatusPrompt(const std::string& text) = 0;
+  // The text of the status bar's message pane, and setting it (the netlist build shows its
+  // progress there and puts the text back when it ends).
+  virtual std::string StatusText() const = 0;
+  virtual void SetStatusText(const std::string& text) = 0;
 
   // The run's surroundings.
   // Whether the run is quiet: no analysis window, limits dialog, window changes or status texts

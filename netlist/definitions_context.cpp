@@ -8,9 +8,12 @@
 #include "core/text_edit.h"
 #include "engine/device_list_table.h"
 #include "engine/simulation_options.h"
+#include "netlist/netlist_build_stages.h"
 #include "netlist/device_list_of_definition.h"
 #include "netlist/model_statement_scan.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/part_names.h"
+#include "netlist/simulation_arrays.h"
 
 bool LoadOpStatementGiven = false;
 bool SkipInductorLoopStatementGiven = false;
@@ -62,7 +65,7 @@ std::optional<std::string> LibraryReference(const std::string& text) {
 }
 
 int WalkCircuitLinesForDefinitions(NetlistDefinitions& defs) {
-  const DefinitionsHooks& hooks = ProgramDefinitionsHooks();
+  const NetlistBuildStages& stages = BuildStages();
   for (NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
     if (line->skip) continue;
     if (!line->partName.empty() &&
@@ -71,16 +74,16 @@ int WalkCircuitLinesForDefinitions(NetlistDefinitions& defs) {
     }
     if (StartsWithDotKeyword(line->text, ".SKIP_L_LOOP")) SkipInductorLoopStatementGiven = true;
     if (StartsWithDotKeyword(line->text, ".LOADOP")) LoadOpStatementGiven = true;
-    if (StartsWithDotKeyword(line->text, ".DEFINE") && hooks.parse_define &&
-        hooks.parse_define(defs, line->text, kCircuitScope, line->lineNumber, 0) != kOk) {
+    if (StartsWithDotKeyword(line->text, ".DEFINE") &&
+        stages.parseDefine(defs, line->text, kCircuitScope, line->lineNumber, 0) != kOk) {
       return kErrorReported;
     }
     if ((StartsWithDotKeyword(line->text, ".PARAM") || StartsWithDotKeyword(line->text, ".FUNC")) &&
-        hooks.define_function && hooks.define_function(defs, line->text, line->partName.empty() ? -1 : 0) != kOk) {
+        stages.defineFunction(defs, line->text, line->partName.empty() ? -1 : 0) != kOk) {
       return kErrorReported;
     }
     line->scope = kCircuitScope;
-    if (hooks.read_scope_include && hooks.read_scope_include(defs, line->text, kCircuitScope) != kOk) {
+    if (stages.readScopeInclude(defs, line->text, kCircuitScope) != kOk) {
       return kErrorReported;
     }
   }
@@ -88,7 +91,7 @@ int WalkCircuitLinesForDefinitions(NetlistDefinitions& defs) {
 }
 
 void WalkCircuitLinesForModels(NetlistDefinitions& defs) {
-  const DefinitionsHooks& hooks = ProgramDefinitionsHooks();
+  const NetlistBuildStages& stages = BuildStages();
   for (NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
     if (line->skip) continue;
     if (ParseModelStatement(defs, line->text, line->scope, LineSource(defs, *line)) != kOk) {
@@ -97,28 +100,29 @@ void WalkCircuitLinesForModels(NetlistDefinitions& defs) {
     }
     const std::optional<std::string> reference = LibraryReference(line->text);
     if (!reference) continue;
-    std::string name = *reference;
-    if (hooks.expand_defines) {
-      std::string expanded;
-      if (hooks.expand_defines(defs, line->scope, *reference, expanded) != kOk) {
-        defs.buildError = true;  // the walk goes on with the next line
-        continue;
-      }
-      name = expanded;
-      Trim(name);
+    std::string name;
+    if (stages.expandDefines(defs, line->scope, *reference, name) != kOk) {
+      defs.buildError = true;  // the walk goes on with the next line
+      continue;
     }
+    Trim(name);
     RegisterLibraryFile(defs, name);
   }
 }
 
 }  // namespace
 
-DefinitionsHooks& ProgramDefinitionsHooks() {
-  static DefinitionsHooks hooks;
-  return hooks;
+NetlistDefinitions::~NetlistDefinitions() {
+  if (CurrentNetlistDefinitions() == this) SetCurrentNetlistDefinitions(nullptr);
+  if (circuit != nullptr && NetlistBuild.circuit == circuit) ForgetCurrentNetlistCircuit();
 }
 
-void ResetDefinitionsHooks() { ProgramDefinitionsHooks() = DefinitionsHooks(); }
+bool HasDotStatement(const NetlistDefinitions& defs, std::string_view keyword) {
+  for (const NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
+    if (!line->skip && StartsWithDotKeyword(line->text, keyword)) return true;
+  }
+  return false;
+}
 
 NetlistDefinitions* CurrentNetlistDefinitions() { return current_definitions; }
 
@@ -136,12 +140,9 @@ int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
   defs.currentScope = -1;
   ResetDeviceTypeFlags();
 
-  const DefinitionsHooks& hooks = ProgramDefinitionsHooks();
-  if (hooks.reset_spice_reader) {
-    if (const int error = hooks.reset_spice_reader(); error != kOk) {
-      ShowMessage("dE", defs.window, error);
-      return error;
-    }
+  if (const int error = BuildStages().resetSpiceReader(); error != kOk) {
+    ShowMessage("dE", defs.window, error);
+    return error;
   }
 
   try {
@@ -176,8 +177,8 @@ int ScanCircuitTextDefinitions(NetlistDefinitions& defs) {
     defs.buildError = true;
   }
   if (!defs.buildError && WalkCircuitLinesForDefinitions(defs) != kOk) defs.buildError = true;
-  const DefinitionsHooks& hooks = ProgramDefinitionsHooks();
-  if (!defs.buildError && hooks.prepare_definitions && hooks.prepare_definitions(defs, kCircuitScope) != kOk) {
+  const NetlistBuildStages& stages = BuildStages();
+  if (!defs.buildError && stages.prepareDefinitions(defs, kCircuitScope) != kOk) {
     defs.buildError = true;
   }
   if (!defs.buildError) WalkCircuitLinesForModels(defs);
@@ -194,10 +195,7 @@ void RegisterLibraryFile(NetlistDefinitions& defs, const std::string& name) {
 NetlistDefinitions* AbortNetlistOnMemoryError() {
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
   if (defs == nullptr || defs->buildError) return defs;
-  constexpr int kReleaseAfterMemoryError = 3;
-  if (ProgramDefinitionsHooks().clear_simulation_arrays) {
-    ProgramDefinitionsHooks().clear_simulation_arrays(*defs, kReleaseAfterMemoryError);
-  }
+  BuildStages().clearSimulationArrays(*defs, kReleaseAfterMemoryError);
   ShowMessage("dE", defs->window, kErrorOutOfMemory);
   defs->buildError = true;
   return defs;

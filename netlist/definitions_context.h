@@ -5,15 +5,16 @@
 // definitions-only request.
 //
 // What later stages of the build own (defines, parameters and functions, macro files, model
-// libraries, the release of the build's arrays) is reached through DefinitionsHooks, set by
-// their owners; until a hook is set its step does nothing.
+// libraries, the release of the build's arrays) is reached through the build's stages
+// (netlist/netlist_build_stages.h).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "circuit/circuit.h"
 #include "core/item_list.h"
 #include "core/message_subjects.h"
 #include "netlist/model_statement.h"
@@ -68,8 +69,17 @@ struct NetlistErrorLocation {
   std::string modelName;                  // origin 2: the library entry to select
 };
 
-struct NetlistDefinitions {
+// A circuit's definitions context is the netlist data the circuit owns (CircuitDefinitions).
+struct NetlistDefinitions : CircuitNetlistData {
+  NetlistDefinitions() = default;
+  // Definitions that go while they are the build's current ones stop being current; so does
+  // the circuit that owned them.
+  ~NetlistDefinitions() override;
+  NetlistDefinitions(const NetlistDefinitions&) = delete;
+  NetlistDefinitions& operator=(const NetlistDefinitions&) = delete;
+
   // The circuit being built.
+  const Circuit* circuit = nullptr;  // the circuit that owns the definitions; null for none
   MessageWindow* window = nullptr;  // owner of the build's messages
   bool isSchematic = false;
   std::string windowTitle;
@@ -96,31 +106,9 @@ struct NetlistDefinitions {
 extern bool LoadOpStatementGiven;
 extern bool SkipInductorLoopStatementGiven;
 
-// The steps of the build that later stages own. Each returns 0 or an error code already
-// reported.
-struct DefinitionsHooks {
-  std::function<int()> reset_spice_reader;
-  // A .DEFINE statement: `mode` 1 from a scanned file or text area, 0 from the circuit's lines.
-  std::function<int(NetlistDefinitions&, const std::string& line, int scope, int lineNumber, int mode)>
-      parse_define;
-  // A .PARAM or .FUNC statement; `kind` 0 for an element line, -1 for others.
-  std::function<int(NetlistDefinitions&, const std::string& line, int kind)> define_function;
-  std::function<int(NetlistDefinitions&, int scope)> prepare_definitions;
-  // The text with the defines of the scope expanded (`out` equals the text when none applies).
-  std::function<int(NetlistDefinitions&, int scope, const std::string& text, std::string& out)>
-      expand_defines;
-  // Called with every line of the circuit: loads the macro file that a .MACRO line names.
-  std::function<int(NetlistDefinitions&, const std::string& line, int scope)> read_scope_include;
-  // The row of a model found in the model libraries (appended to the table), or -1.
-  std::function<int(NetlistDefinitions&, int type, const std::string& name)> find_library_model;
-  // Releases the build's data by flag bits.
-  std::function<void(NetlistDefinitions&, int flags)> clear_simulation_arrays;
-  // Brings a model object to the running analysis's state (stepping, sensitivity, Monte Carlo,
-  // DC sweep) while the circuit's analysis window exists.
-  std::function<void(NetlistDefinitions&, SimModel&)> apply_run_state;
-};
-DefinitionsHooks& ProgramDefinitionsHooks();
-void ResetDefinitionsHooks();
+// Whether a line of the circuit's netlist text (its own, its text area's or the global include
+// file's) begins with the dot keyword.
+bool HasDotStatement(const NetlistDefinitions& defs, std::string_view keyword);
 
 // The definitions context of the build in progress (set by BeginNetlistDefinitions); null
 // between builds.

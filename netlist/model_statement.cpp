@@ -3,6 +3,7 @@
 #include <charconv>
 #include <new>
 
+#include "circuit/attribute_names.h"
 #include "core/case_compare.h"
 #include "core/char_class.h"
 #include "core/error_codes.h"
@@ -11,6 +12,7 @@
 #include "core/text_edit.h"
 #include "models/model_type_table.h"
 #include "models/model_type_validation.h"
+#include "netlist/netlist_build_stages.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement_scan.h"
 #include "netlist/sim_model.h"
@@ -353,10 +355,10 @@ int FindModelStatementUpScopes(const NetlistDefinitions& defs, int type, int sco
 
 int FindModelStatement(NetlistDefinitions& defs, int type, int scope, std::string_view name) {
   if (name.empty()) return -1;
-  const DefinitionsHooks& hooks = ProgramDefinitionsHooks();
+  const NetlistBuildStages& stages = BuildStages();
   for (const int search_type : {type, static_cast<int>(kModelPnp)}) {
     int found = FindModelStatementUpScopes(defs, search_type, scope, name);
-    if (found < 0 && hooks.find_library_model) found = hooks.find_library_model(defs, search_type, std::string(name));
+    if (found < 0) found = stages.findLibraryModel(defs, search_type, std::string(name));
     if (found >= 0) return found;
     // An LPNP model may be written as a PNP model.
     if (type != kModelLateralPnp) break;
@@ -367,12 +369,9 @@ int FindModelStatement(NetlistDefinitions& defs, int type, int scope, std::strin
 int FindPartModel(NetlistDefinitions& defs, const ModelNamingPart& part, int attributeId) {
   const std::string text = part.AttributeValue(attributeId);
   std::string expanded = text;
-  const DefinitionsHooks& hooks = ProgramDefinitionsHooks();
-  if (hooks.expand_defines) {
-    if (const int error = hooks.expand_defines(defs, part.ScopeIndex(), text, expanded); error != kOk) return -1;
-  }
+  if (const int error = BuildStages().expandDefines(defs, part.ScopeIndex(), text, expanded); error != kOk) return -1;
   Trim(expanded);
-  const int type = attributeId == kAttributeIoModel ? static_cast<int>(kModelDigitalIo) : part.DefinitionModelType();
+  const int type = attributeId == kAttrIoModel ? static_cast<int>(kModelDigitalIo) : part.DefinitionModelType();
   return FindModelStatementOrReport(defs, part, type, part.ScopeIndex(), UpperCased(expanded));
 }
 

@@ -94,11 +94,12 @@ int FindModelStatementUpScopes(const NetlistDefinitions& defs, int type, int sco
 // The scopes, then the model libraries; an LPNP name not found is looked for as PNP.
 int FindModelStatement(NetlistDefinitions& defs, int type, int scope, std::string_view name);
 
-// What the model lookup needs of a placed part; the circuit items implement it.
+// What the model lookup needs of a placed part (netlist/schematic_part_naming.h adapts a
+// schematic item).
 class ModelNamingPart {
  public:
   virtual ~ModelNamingPart() = default;
-  // The value text of an attribute (MODEL 3, I/O MODEL 7); empty when absent.
+  // The value text of an attribute (kAttrModel, kAttrIoModel); empty when absent.
   virtual std::string AttributeValue(int attributeId) const = 0;
   // The model type of the part's component definition; -1 when it takes none.
   virtual int DefinitionModelType() const = 0;
@@ -106,9 +107,6 @@ class ModelNamingPart {
   // The component that messages name.
   virtual const MessageComponent* Component() const = 0;
 };
-
-constexpr int kAttributeModel = 3;
-constexpr int kAttributeIoModel = 7;
 
 // The row of the model that the part's MODEL or I/O MODEL attribute names, or -1 after the
 // message "Missing model statement".

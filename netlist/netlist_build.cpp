@@ -1,9 +1,9 @@
 #include "netlist/netlist_build.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 
-#include "app/shell_hooks.h"
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
 #include "circuit/circuit.h"
@@ -11,6 +11,7 @@
 #include "circuit/node_numbering.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "core/preferences.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_math_fault.h"
 #include "core/show_message.h"
@@ -22,8 +23,9 @@
 #include "circuit/component_definition.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
+#include "netlist/simulation_arrays.h"
 #include "netlist/netlist_build_dispatch.h"
-#include "netlist/netlist_build_hooks.h"
+#include "netlist/netlist_build_stages.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/part_names.h"
 
@@ -36,15 +38,8 @@ constexpr int kProcessingMacrosId = 17902;
 constexpr int kProcessingDigitalId = 17905;
 constexpr int kCheckingLoopsId = 17906;
 constexpr int kProcessingExpressionsId = 17908;
-constexpr int kNoTextReaderId = 17942;   // "%EText circuits cannot be simulated yet."
-constexpr int kNoDigitalTablesId = 17943;  // "%EDigital parts cannot be simulated yet."
-
-// Bits of the program's option word the build reads.
-constexpr int kOptionSingleConnectionCheck = 0x10;
-constexpr int kOptionDigitalEngineFlag = 0x4000;
 
 constexpr size_t kSavedStatusLength = 100;
-constexpr int kFreeAfterSuccess = 17;  // ClearSimulationArrays: bits 0 and 4
 constexpr int kAcAnalysis = 1;
 
 // Shows a stage's prompt in the status bar while the stage runs.
@@ -56,23 +51,30 @@ class StagePrompt {
   StagePrompt& operator=(const StagePrompt&) = delete;
 };
 
-// Runs a hook that returns a code; a non-zero code fails the build (the hook reported it).
-template <class Hook, class... Args>
-void RunStage(const Hook& hook, Args&&... args) {
-  if (hook && hook(std::forward<Args>(args)...) != 0) SetBuildError();
+// Runs a stage that returns a code; a non-zero code fails the build (the stage reported it).
+template <class Stage, class... Args>
+void RunStage(const Stage& stage, Args&&... args) {
+  if (stage(std::forward<Args>(args)...) != 0) SetBuildError();
 }
 
 // The start every entry point shares: the circuit becomes current, error messages fail its
-// build, and the build error flag is clear.
-void BeginBuild(Circuit& circuit) {
-  MakeNetlistCircuitCurrent(circuit);
+// build, and the build error flag is clear. False when the circuit's definitions context could
+// not be made (reported).
+bool BeginBuild(Circuit& circuit) {
+  try {
+    MakeNetlistCircuitCurrent(circuit);
+  } catch (const std::bad_alloc&) {
+    ShowMessage("dE", circuit.window, kErrorOutOfMemory);
+    return false;
+  }
   InstallNetlistMessageHook();
-  circuit.netlist.buildError = false;
+  CircuitDefinitions(circuit).buildError = false;
+  return true;
 }
 
 // The definitions context (the global include file is read); its failure fails the build.
 void BeginDefinitions(Circuit& circuit) {
-  if (BeginNetlistDefinitions(circuit.netlist, false) != kOk) SetBuildError();
+  if (BeginNetlistDefinitions(CircuitDefinitions(circuit), false) != kOk) SetBuildError();
 }
 
 // While a circuit is flattened or its definitions are collected, part-name checks ask no
@@ -101,67 +103,14 @@ bool NumberSchematicNodes(Circuit& circuit) {
   return true;
 }
 
-// The text pass of a text circuit; without the SPICE reader a text circuit cannot be built.
+// The text pass of a text circuit.
 void ParseText(Circuit& circuit) {
   if (circuit.IsSchematic() || BuildFailed()) return;
-  const NetlistBuildHooks& hooks = BuildHooks();
-  const int result = hooks.parseTextCircuit ? hooks.parseTextCircuit(circuit) : kNoTextReaderId;
-  if (result != kOk) {
-    ShowMessage("dE", circuit.window, result);
-    SetBuildError();
-  }
-}
-
-// The node counts of a schematic while nothing expands it and numbers its nodes after
-// expansion: the highest node its numbering gave to an analog pin, and to a digital pin.
-void CountSchematicNodes(Circuit& circuit) {
-  int analog = 0;
-  int digital = 0;
-  for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
-    for (int i = 0; i < static_cast<int>(part->pinNodes.size()); ++i) {
-      int& highest = IsDigitalPin(part, i) == 1 ? digital : analog;
-      highest = std::max(highest, static_cast<int>(part->pinNodes[i]));
-    }
-  }
-  circuit.build.analogNodeCount = analog;
-  circuit.build.digitalNodeCount = digital;
+  RunStage(BuildStages().parseTextCircuit, circuit);
 }
 
 void Expand(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
-  const NetlistBuildHooks& hooks = BuildHooks();
-  if (hooks.expandSubcircuits) {
-    if (hooks.expandSubcircuits(circuit, expand, only_item, scan_atod) != 0) SetBuildError();
-  } else if (circuit.IsSchematic()) {
-    CountSchematicNodes(circuit);
-  }
-}
-
-// Until the build's clearing stage exists, the text lines the build appended (the text area's
-// and the global include file's statements) are dropped here, so that the next build starts
-// from the circuit's own lines again.
-void DropAppendedTextLines(NetlistDefinitions& defs) {
-  if (defs.textLinesEnd == nullptr) {
-    defs.textLines.FreeAll();
-  } else if (defs.textLinesEnd->next != nullptr) {
-    defs.textLines.TruncateAt(defs.textLinesEnd->next);
-  }
-}
-
-// The digital tables; without the digital engine a circuit with digital parts fails, naming the
-// first of them.
-void BuildDigitalTables(Circuit& circuit) {
-  const NetlistBuildHooks& hooks = BuildHooks();
-  if (hooks.buildDigitalTables) {
-    RunStage(hooks.buildDigitalTables, circuit);
-    return;
-  }
-  for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
-    const ComponentDefinition* definition = FindComponentDefinition(part->Definition());
-    if (part->live != 1 || definition == nullptr || definition->domain != kDomainDigital) continue;
-    ShowMessage("dNE", circuit.window, static_cast<const MessageComponent*>(part), kNoDigitalTablesId);
-    SetBuildError();
-    return;
-  }
+  RunStage(BuildStages().expandSubcircuits, circuit, expand, only_item, scan_atod);
 }
 
 // The number of integrated states of the built devices, four vector slots each.
@@ -185,7 +134,7 @@ int ModelAttributeOf(int code, const ComponentDefinition& definition) {
 // I/O model. A model not found is no error here; a library that fails reports itself and ends
 // the lookups.
 void FindPartModels(Circuit& circuit, SchematicItem* only_item) {
-  NetlistDefinitions& defs = circuit.netlist;
+  NetlistDefinitions& defs = CircuitDefinitions(circuit);
   for (SchematicItem* part = circuit.items.head; part != nullptr && !BuildFailed(); part = part->next) {
     if (part->kind != kItemComponent || part->live != 1) continue;
     if (only_item != nullptr && part != only_item) continue;
@@ -217,9 +166,10 @@ void ReportMissingGround(Circuit& circuit) {
 }
 
 int BuildSimulatorNetlist(Circuit& circuit, int mode) {
-  const NetlistBuildHooks& hooks = BuildHooks();
+  const NetlistBuildStages& stages = BuildStages();
+  RunHost& host = CurrentRunHost();
   NetlistBuildState& state = NetlistBuild;
-  BeginBuild(circuit);
+  if (!BeginBuild(circuit)) return kErrorReported;
   // A transfer-function or sensitivity run skips the loop checks and the last vectors.
   const bool special_run = circuit.build.analysisDialogActive != nullptr && *circuit.build.analysisDialogActive != 0;
   RenamePartsRequested = false;
@@ -229,7 +179,7 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
     return kErrorReported;
   }
 
-  const std::string saved_status = hooks.statusText ? hooks.statusText().substr(0, kSavedStatusLength) : std::string();
+  const std::string saved_status = host.StatusText().substr(0, kSavedStatusLength);
   state.initialConditionsGiven = false;
   state.nodesetGiven = false;
   state.groundSeen = false;
@@ -243,58 +193,56 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   ParseText(circuit);
 
   if (!BuildFailed()) {
-    RunStage(hooks.parseOptionsStatement, circuit);
-    if (!circuit.IsSchematic() && hooks.setDefaultAnalysisTemperature) hooks.setDefaultAnalysisTemperature(circuit);
+    RunStage(stages.parseOptionsStatement, circuit);
+    if (!circuit.IsSchematic()) stages.setDefaultAnalysisTemperature(circuit);
     state.reciprocalGmin = ExprEngine.gmin > 0.0 ? 1.0 / ExprEngine.gmin : 0.0;
     StagePrompt prompt(kProcessingMacrosId);
     Expand(circuit, mode, nullptr, true);
     circuit.build.analogNodesAfterExpansion = circuit.build.analogNodeCount;
     circuit.build.digitalNodesAfterExpansion = circuit.build.digitalNodeCount;
     if (!BuildFailed()) {
-      if (hooks.collectNodeValueStatements) hooks.collectNodeValueStatements(circuit);
-      if (hooks.applyNumdgtFormats) hooks.applyNumdgtFormats(circuit);
+      stages.collectNodeValueStatements(circuit);
+      stages.applyNumdgtFormats(circuit);
     }
   }
 
   if (!BuildFailed()) {
-    RunStage(hooks.checkNodeConnections, circuit, (OperationalOptions() & kOptionSingleConnectionCheck) != 0);
+    RunStage(stages.checkNodeConnections, circuit, (OperationalOptions() & kOptionSingleConnectionCheck) != 0);
     state.digitalOptionFlag = (OperationalOptions() & kOptionDigitalEngineFlag) != 0;
   }
 
   if (!BuildFailed()) BuildDevicesFromComponents(circuit);
-  if (circuit.items.count > 1000 && hooks.setStatusText) hooks.setStatusText(std::string());
-  if (circuit.build.transferFunctionRequested && hooks.addTransferFunctionInput) hooks.addTransferFunctionInput(circuit);
-  if (!BuildFailed()) RunStage(hooks.buildCouplings, circuit);
-  if (hooks.matchSwitchInductors) hooks.matchSwitchInductors(circuit);
+  if (circuit.items.count > 1000) host.SetStatusText(std::string());
+  if (circuit.build.transferFunctionRequested) stages.addTransferFunctionInput(circuit);
+  if (!BuildFailed()) RunStage(stages.buildCouplings, circuit);
+  stages.matchSwitchInductors(circuit);
   if (!BuildFailed() && !state.groundSeen && circuit.build.analogNodeCount != 0) ReportMissingGround(circuit);
 
   if (!BuildFailed()) {
     {
       StagePrompt prompt(kProcessingDigitalId);
-      BuildDigitalTables(circuit);
+      RunStage(stages.buildDigitalTables, circuit);
     }
     state.unknownCount = CountStateVariables(circuit.build.analogNodeCount);
-    if (!BuildFailed()) RunStage(hooks.resolvePolyControlSources, circuit);
-    if (!BuildFailed()) RunStage(hooks.linkLossyLines, circuit);
-    if (!BuildFailed()) RunStage(hooks.resolveCurrentSwitchSources, circuit);
+    if (!BuildFailed()) RunStage(stages.resolvePolyControlSources, circuit);
+    if (!BuildFailed()) RunStage(stages.linkLossyLines, circuit);
+    if (!BuildFailed()) RunStage(stages.resolveCurrentSwitchSources, circuit);
 
     state.vectorByteSize = (state.unknownCount + 3) * 8;
     const int states = CountIntegratedStates();
     state.stateVectorLength = 4 * states;
-    if (hooks.allocateEngineVectors && !hooks.allocateEngineVectors(state.unknownCount, states)) {
-      AbortNetlistOnMemoryError();
-    }
+    if (!stages.allocateEngineVectors(state.unknownCount, states)) AbortNetlistOnMemoryError();
   }
 
   {
     StagePrompt prompt(kProcessingExpressionsId);
-    if (hooks.compileDeviceExpressions) hooks.compileDeviceExpressions(circuit);
+    stages.compileDeviceExpressions(circuit);
   }
 
   if (!BuildFailed()) {
-    if (hooks.copyDeviceValues) hooks.copyDeviceValues();
-    RunStage(hooks.checkCoreTurns, circuit);
-    if (!BuildFailed()) RunStage(hooks.parseNodeValueStatements, circuit);
+    stages.copyDeviceValues();
+    RunStage(stages.checkCoreTurns, circuit);
+    if (!BuildFailed()) RunStage(stages.parseNodeValueStatements, circuit);
   }
 
   if (circuit.IsSchematic()) {
@@ -305,43 +253,39 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
 
   if (!circuit.build.digitalViewBuild && !special_run) {
     StagePrompt prompt(kCheckingLoopsId);
-    if (!BuildFailed()) RunStage(hooks.checkVoltageLoops, circuit, circuit.build.analogNodeCount);
+    if (!BuildFailed()) RunStage(stages.checkVoltageLoops, circuit, circuit.build.analogNodeCount);
     if (!BuildFailed() && DcPathToGroundCheck) {
-      RunStage(hooks.checkDcPathToGround, circuit, circuit.build.analogNodeCount);
+      RunStage(stages.checkDcPathToGround, circuit, circuit.build.analogNodeCount);
     }
   }
 
-  if (hooks.freePolySourceData) hooks.freePolySourceData();
-  if (!BuildFailed() && hooks.buildFunctionSourceUnknowns) {
-    const int result = hooks.buildFunctionSourceUnknowns();
+  stages.freePolySourceData();
+  if (!BuildFailed()) {
+    const int result = stages.buildFunctionSourceUnknowns();
     if (result == kErrorOutOfMemory) {
       AbortNetlistOnMemoryError();
     } else if (result != kOk) {
       SetBuildError();
     }
   }
-  if (!BuildFailed() && !special_run && hooks.allocateRunVectors && !hooks.allocateRunVectors(state.unknownCount)) {
+  if (!BuildFailed() && !special_run && !stages.allocateRunVectors(state.unknownCount)) {
     AbortNetlistOnMemoryError();
   }
 
   if (circuit.IsSchematic()) circuit.build.schematicBuildMarks[1] = 1;
 
-  const DefinitionsHooks& definitions_hooks = ProgramDefinitionsHooks();
   if (BuildFailed()) {
-    if (hooks.finishSimulationRun) hooks.finishSimulationRun(circuit);
-  } else if (definitions_hooks.clear_simulation_arrays) {
-    definitions_hooks.clear_simulation_arrays(circuit.netlist, kFreeAfterSuccess);
+    stages.finishSimulationRun(circuit);
+  } else {
+    stages.clearSimulationArrays(CircuitDefinitions(circuit), kReleaseAfterSuccess);
   }
-  if (!definitions_hooks.clear_simulation_arrays) DropAppendedTextLines(circuit.netlist);
-  if (!BuildFailed() && ExprEngine.runningAnalysisKind == kAcAnalysis && hooks.warnZeroAcSources) {
-    hooks.warnZeroAcSources(circuit);
-  }
+  if (!BuildFailed() && ExprEngine.runningAnalysisKind == kAcAnalysis) stages.warnZeroAcSources(circuit);
 
   state.noAnalogNodes = circuit.build.analogNodeCount == 0;
-  if (!BuildFailed()) state.acExpressionsReadCurrents = hooks.acExpressionsReadCurrents && hooks.acExpressionsReadCurrents();
+  if (!BuildFailed()) state.acExpressionsReadCurrents = stages.acExpressionsReadCurrents();
 
   if (!BuildFailed()) {
-    if (hooks.evaluateDefinitionValues) hooks.evaluateDefinitionValues(circuit);
+    stages.evaluateDefinitionValues(circuit);
     const int fault = CheckMathError();
     if (fault != kOk) {
       ShowMessage("dE", circuit.window, fault);
@@ -349,23 +293,22 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
     }
   }
 
-  if (hooks.setStatusText) hooks.setStatusText(saved_status);
+  host.SetStatusText(saved_status);
   return BuildFailed() ? kErrorReported : kOk;
 }
 
 int PrepareSimulation(Circuit& circuit, int mode) {
   int result = BuildSimulatorNetlist(circuit, mode);
   if (circuit.IsSchematic() && RenamePartsRequested) {
-    if (BuildHooks().renameParts) BuildHooks().renameParts(circuit);
+    BuildStages().renameParts(circuit);
     result = BuildSimulatorNetlist(circuit, mode);
   }
   return result;
 }
 
 int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags) {
-  const NetlistBuildHooks& hooks = BuildHooks();
   FlatteningScope flattening;
-  BeginBuild(circuit);
+  if (!BeginBuild(circuit)) return 1;
   // Numbered first, so that a hidden node found missing now is the one reported.
   if (!NumberSchematicNodes(circuit)) {
     SetBuildError();
@@ -383,14 +326,14 @@ int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags) {
     }
   }
   if (!BuildFailed() && (flags & kFlattenFindModels)) FindPartModels(circuit, only_item);
-  if (!BuildFailed()) RunStage(hooks.parseOptionsStatement, circuit);
+  if (!BuildFailed()) RunStage(BuildStages().parseOptionsStatement, circuit);
   return BuildFailed() ? 1 : 0;
 }
 
 int CollectCircuitDefinitions(Circuit* circuit) {
   if (circuit == nullptr) return 0;
   FlatteningScope flattening;
-  BeginBuild(*circuit);
+  if (!BeginBuild(*circuit)) return 1;
   BeginDefinitions(*circuit);
   return BuildFailed() ? 1 : 0;
 }

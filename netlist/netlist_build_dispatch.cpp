@@ -10,8 +10,8 @@
 #include "core/string_table.h"
 #include "engine/run_host.h"
 #include "circuit/component_definition.h"
+#include "netlist/netlist_build_stages.h"
 #include "netlist/definitions_context.h"
-#include "netlist/netlist_build_hooks.h"
 #include "netlist/netlist_build_state.h"
 
 namespace {
@@ -86,7 +86,7 @@ class BuildProgress {
  public:
   explicit BuildProgress(int list_count)
       : list_count_(list_count),
-        shown_(list_count > kProgressPartCount && CurrentRunHost().StatusBarShown() && BuildHooks().setStatusText),
+        shown_(list_count > kProgressPartCount && CurrentRunHost().StatusBarShown()),
         step_(list_count / 100) {}
 
   void Count(int count) {
@@ -96,7 +96,7 @@ class BuildProgress {
                                                std::array<MessageArg, 3>{count, list_count_, percent});
     if (text == last_text_) return;
     last_text_ = text;
-    BuildHooks().setStatusText(text);
+    CurrentRunHost().SetStatusText(text);
   }
 
  private:
@@ -145,9 +145,9 @@ void ResetComponentBuilders() { Builders.fill(nullptr); }
 bool ExpandPartAttribute(SchematicItem& part, int attribute_id, std::string& text) {
   const std::string value = GetAttributeValue(&part, attribute_id);
   text = value;
-  const DefinitionsHooks& hooks = ProgramDefinitionsHooks();
+  const NetlistBuildStages& stages = BuildStages();
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
-  if (hooks.expand_defines && defs != nullptr && hooks.expand_defines(*defs, part.scopeIndex, value, text) != 0) {
+  if (defs != nullptr && stages.expandDefines(*defs, part.scopeIndex, value, text) != 0) {
     AbortNetlistOnMemoryError();
     return false;
   }

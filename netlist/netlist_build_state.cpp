@@ -1,5 +1,7 @@
 #include "netlist/netlist_build_state.h"
 
+#include <memory>
+
 #include "circuit/circuit.h"
 #include "expr/expr_engine_values.h"
 #include "core/message_routes.h"
@@ -10,9 +12,26 @@ bool DcPathToGroundCheck = true;
 
 void ResetNetlistBuildState() { NetlistBuild = NetlistBuildState(); }
 
+NetlistDefinitions& CircuitDefinitions(Circuit& circuit) {
+  // Only this function puts data into a circuit, so what it holds is always a definitions
+  // context.
+  if (!circuit.netlistData) {
+    auto defs = std::make_unique<NetlistDefinitions>();
+    defs->circuit = &circuit;
+    circuit.netlistData = std::move(defs);
+  }
+  return static_cast<NetlistDefinitions&>(*circuit.netlistData);
+}
+
+void ForgetCurrentNetlistCircuit() {
+  NetlistBuild.circuit = nullptr;
+  NetlistBuild.currentPart = nullptr;
+  NetlistBuild.errorPart = nullptr;
+}
+
 void MakeNetlistCircuitCurrent(Circuit& circuit) {
   NetlistBuild.circuit = &circuit;
-  NetlistDefinitions& defs = circuit.netlist;
+  NetlistDefinitions& defs = CircuitDefinitions(circuit);
   defs.window = circuit.window;
   defs.isSchematic = circuit.IsSchematic();
   defs.textArea = circuit.IsSchematic() ? circuit.textArea : std::string();

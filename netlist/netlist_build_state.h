@@ -10,6 +10,7 @@
 class Circuit;
 class MessageComponent;
 class MessageTextLine;
+struct NetlistDefinitions;
 struct SchematicItem;
 
 struct NetlistBuildState {
@@ -42,6 +43,12 @@ extern bool DcPathToGroundCheck;
 
 // Back to the state at program start (tests).
 void ResetNetlistBuildState();
+
+// The circuit's definitions context, made on first use (std::bad_alloc when memory runs out).
+NetlistDefinitions& CircuitDefinitions(Circuit& circuit);
+
+// No circuit is current any more (its definitions are going).
+void ForgetCurrentNetlistCircuit();
 
 // Makes the circuit current: its definitions context becomes the build's, and error messages
 // fail its build.

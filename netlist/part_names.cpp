@@ -165,11 +165,6 @@ bool CheckPartName(const NetlistDefinitions& defs, std::string_view name, int sc
   return bad || duplicate;
 }
 
-bool IsReservedOrBadName(std::string_view name) {
-  const std::string upper = UpperCased(name);
-  return IsExprReservedName(upper, false) || IsNameNotAlphanumeric(upper, kCheckCharacters);
-}
-
 bool IsNameNotAlphanumeric(std::string_view name, int flags) {
   return name.empty() || !HasOnlyNameCharacters(name, flags);
 }

@@ -66,9 +66,6 @@ extern bool RenamePartsRequested;
 bool CheckPartName(const NetlistDefinitions& defs, std::string_view name, int scope, int flags,
                    const PartNameSubject* part);
 
-// True for a name that is reserved in expressions (upper-cased first) or not made of name
-// characters (grid texts that could be node names).
-bool IsReservedOrBadName(std::string_view name);
 // True for an empty name or one with a character that is no name character (a "." only with
 // kAllowPoint).
 bool IsNameNotAlphanumeric(std::string_view name, int flags);

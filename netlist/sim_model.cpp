@@ -7,6 +7,7 @@
 #include "engine/simulation_options.h"
 #include "models/model_type_table.h"
 #include "models/model_type_value_text.h"
+#include "netlist/netlist_build_stages.h"
 #include "netlist/definitions_context.h"
 
 namespace {
@@ -88,7 +89,7 @@ SimModel* FinishModel(NetlistDefinitions& defs, SimModel* model, int type) {
   const size_t rows = static_cast<size_t>(ModelTypeOf(type).rowCount);
   if (!model->nominalValues) model->nominalValues = std::make_shared<std::vector<double>>();
   model->nominalValues->assign(model->values.begin(), model->values.begin() + std::min(rows, model->values.size()));
-  if (ProgramDefinitionsHooks().apply_run_state) ProgramDefinitionsHooks().apply_run_state(defs, *model);
+  BuildStages().applyRunState(defs, *model);
   return model;
 }
 

@@ -7,7 +7,11 @@
 #include <QMdiArea>
 
 #include "app/settings_data_file.h"
-#include "app/shell_hooks.h"
+#include "app/demonstration.h"
+#include "app/file_kinds.h"
+#include "circuit/component_libraries.h"
+#include "engine/analysis_runs.h"
+#include "core/preferences.h"
 #include "app/startup_state.h"
 #include "app/ui/accelerator_tables.h"
 #include "app/ui/main_menu.h"

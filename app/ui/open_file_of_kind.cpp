@@ -1,6 +1,6 @@
 #include "app/ui/open_file_of_kind.h"
 
-#include "app/shell_hooks.h"
+#include "app/file_kinds.h"
 #include "app/startup_state.h"
 #include "app/ui/main_frame.h"
 #include "core/error_codes.h"

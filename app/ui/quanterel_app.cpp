@@ -10,14 +10,15 @@
 #include "app/command_line.h"
 #include "core/last_used.h"
 #include "app/settings_data_file.h"
-#include "app/shell_hooks.h"
+#include "app/demonstration.h"
+#include "app/file_kinds.h"
+#include "app/program_services.h"
+#include "engine/analysis_runs.h"
 #include "app/startup_state.h"
 #include "app/ui/accelerator_tables.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/open_file_of_kind.h"
 #include "app/ui/program_icon.h"
-#include "core/char_class.h"
-#include "expr/expr_functions.h"
 #include "expr/expr_math_fault.h"
 #include "core/file_names.h"
 #include "core/message_help_file.h"
@@ -66,6 +67,8 @@ CQuanterelApp::~CQuanterelApp() {
 
 bool CQuanterelApp::InitInstance() {
   ResetStartupState();
+  // The headless services first; the windowed ones below replace the message sink.
+  InstallProgramServices();
   MessageRoutes& routes = ProgramMessageRoutes();
   routes.sink = &message_box_sink_;
   routes.active_window = ActiveMessageWindow;
@@ -144,11 +147,7 @@ bool CQuanterelApp::LoadAcceleratorTables(const std::string& command_line) {
 }
 
 bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
-  InitCharacterTables();
   ClearMathError();
-  // Function bodies of the expression evaluator: number fields read while the settings load may
-  // hold expressions such as SIN(1).
-  InstallExprFunctionHooks();
   InitProgramDirectory();
   SetMessageHelpFile(ProgramFilePath("help.qx6"));
 

@@ -67,6 +67,39 @@ TEST_F(NodeNumberingTest, CrossingWiresStayApartAndWiresEndingAtOnePointJoin) {
   }
 }
 
+// Three contacts at one point (a T: two wire ends and a third wire's end) make a junction and
+// one net of the three; two contacts (a bend) make a plain point.
+TEST_F(NodeNumberingTest, ThreeContactsMakeAJunctionAndTwoAPlainPoint) {
+  struct Case {
+    const char* name;
+    bool third_wire;
+    int16_t mark;
+  };
+  for (const Case& c : {Case{"bend", false, kMarkPoint}, Case{"T-junction", true, kMarkJunction}}) {
+    SCOPED_TRACE(c.name);
+    circuit_.items.FreeAll();
+    SchematicItem& left = Place(Resistor(), -4, 4, "R1");     // its right pin at (0, 4)
+    SchematicItem& up = Place(Resistor(), 4, -4, "R2", 0, 1);  // turned: its lower pin at (4, 0)
+    Wire(0, 4, 4, 4);
+    Wire(4, 0, 4, 4);
+    SchematicItem* right = nullptr;
+    if (c.third_wire) {
+      Wire(4, 4, 8, 4);
+      right = &Place(Resistor(), 8, 4, "R3");  // its left pin at (8, 4)
+    }
+    ASSERT_EQ(Number(), 0);
+    EXPECT_EQ(left.pinNodes[1], up.pinNodes[1]);
+    if (right != nullptr) {
+      EXPECT_EQ(right->pinNodes[0], left.pinNodes[1]);
+    }
+    std::vector<int16_t> marks_there;
+    for (const ConnectionMark& mark : circuit_.nodes.marks) {
+      if (mark.x == 4 && mark.y == 4) marks_there.push_back(mark.kind);
+    }
+    EXPECT_EQ(marks_there, (std::vector<int16_t>{c.mark}));
+  }
+}
+
 TEST_F(NodeNumberingTest, GridTextsOfOneNameJoinNetsAcrossPagesAndTextsOffAPointJoinNothing) {
   SchematicItem& a = Place(Resistor(), 0, 0, "R1", 0);
   Wire(4, 0, 8, 0, 0);

@@ -161,6 +161,7 @@ TEST_F(ExprEvaluatorTest, AFullStackIsAnErrorNotAResult) {
 }
 
 TEST_F(ExprEvaluatorTest, FunctionsWithoutAnInstalledBodyStopWithAMessage) {
+  SetExprEvaluatorHooks({});  // the program's services install the function bodies
   Complex value;
   EXPECT_EQ(Evaluate("1+SIN(1)", value), kErrorPendingText);
   EXPECT_THAT(LastErrorText(), EndsWith("The function 'SIN' is not available in this build."));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scoped_override.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
 #include "platform/system/locations.h"
@@ -21,12 +22,11 @@ class DefinitionsContextTest : public ModelStatementTest {
     SetDataDirectory(folders_.Path("data"));
     SetProgramDataDirectory(folders_.Path("program"));
     FreeProgramDirectory();
-    ProgramDefinitionsHooks().parse_define = [this](NetlistDefinitions&, const std::string& line, int scope, int,
-                                                    int) {
+    BuildStages().parseDefine = [this](NetlistDefinitions&, const std::string& line, int scope, int, int) {
       defines_.push_back(std::to_string(scope) + " " + line);
       return kOk;
     };
-    ProgramDefinitionsHooks().define_function = [this](NetlistDefinitions&, const std::string& line, int) {
+    BuildStages().defineFunction = [this](NetlistDefinitions&, const std::string& line, int) {
       functions_.push_back(line);
       return kOk;
     };
@@ -176,10 +176,10 @@ TEST_F(DefinitionsContextTest, ABadPartNameOrModelStatementFailsTheBuild) {
 
 TEST_F(DefinitionsContextTest, OutOfMemoryIsShownOncePerBuild) {
   int released = 0;
-  ProgramDefinitionsHooks().clear_simulation_arrays = [&](NetlistDefinitions&, int flags) {
+  ScopedOverride release(BuildStages().clearSimulationArrays, [&](NetlistDefinitions&, int flags) {
     EXPECT_EQ(flags, 3);
     ++released;
-  };
+  });
   EXPECT_EQ(AbortNetlistOnMemoryError(), &defs_);
   EXPECT_EQ(AbortNetlistOnMemoryError(), &defs_);
   EXPECT_TRUE(defs_.buildError);

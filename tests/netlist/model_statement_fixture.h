@@ -1,5 +1,5 @@
 // A netlist build's definitions with the message box replaced by a recorder: each test starts
-// with empty model lists, no warnings, default options and no hooks, and reads back the
+// with empty model lists, no warnings, default options and the build stages as the program has them, and reads back the
 // messages the code under test showed.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "models/model_type_validation.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
+#include "netlist/netlist_build_stages.h"
 #include "netlist/part_names.h"
 #include "netlist/sim_model.h"
 
@@ -22,7 +23,7 @@ class ModelStatementTest : public ::testing::Test {
   void SetUp() override {
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink_;
-    ResetDefinitionsHooks();
+    BuildStages() = NetlistBuildStages();
     FreeAllModelObjects();
     ClearModelWarnings();
     ClearNameTries();
@@ -39,7 +40,7 @@ class ModelStatementTest : public ::testing::Test {
     FreeAllModelObjects();
     ClearModelWarnings();
     ClearNameTries();
-    ResetDefinitionsHooks();
+    BuildStages() = NetlistBuildStages();
     ResetMessageRoutes();
     AttributeDialogActive = 0;
   }

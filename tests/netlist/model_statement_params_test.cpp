@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/error_codes.h"
+#include "core/scoped_override.h"
 #include "models/model_type_table.h"
 #include "netlist/model_statement.h"
 #include "tests/netlist/model_statement_fixture.h"
@@ -170,11 +171,11 @@ TEST_F(ModelParamsTest, TextModeKeepsTheTextsAsWritten) {
 }
 
 TEST_F(ModelParamsTest, DefinesAreExpandedAndParsedLikeTypedText) {
-  ProgramDefinitionsHooks().expand_defines = [](NetlistDefinitions&, int, const std::string& text,
-                                                std::string& out) {
-    out = text == "{RSVAL}" ? "22 N=3" : text;
-    return kOk;
-  };
+  ScopedOverride defines(BuildStages().expandDefines,
+                         [](NetlistDefinitions&, int, const std::string& text, std::string& out) {
+                           out = text == "{RSVAL}" ? "22 N=3" : text;
+                           return kOk;
+                         });
   ASSERT_EQ(Parse(".MODEL D1 D (RS={RSVAL} IS=1N)"), kOk);
   SimModel* model = ModelFor(0);
   ASSERT_NE(model, nullptr);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/scoped_override.h"
+#include "circuit/attribute_names.h"
 #include "core/error_codes.h"
 #include "models/model_type_table.h"
 #include "tests/netlist/model_statement_fixture.h"
@@ -152,10 +154,10 @@ TEST_F(ModelStatementTest, ScopeSearchClimbsToTheIncludeFile) {
 
 TEST_F(ModelStatementTest, LibrariesAfterScopesAndLateralPnpAsPnp) {
   std::vector<std::pair<int, std::string>> asked;
-  ProgramDefinitionsHooks().find_library_model = [&](NetlistDefinitions&, int type, const std::string& name) {
+  ScopedOverride library(BuildStages().findLibraryModel, [&](NetlistDefinitions&, int type, const std::string& name) {
     asked.emplace_back(type, name);
     return name == "INLIB" ? 7 : -1;
-  };
+  });
   ASSERT_EQ(Parse(".MODEL P1 PNP"), kOk);
   EXPECT_EQ(FindModelStatement(defs_, kModelLateralPnp, kCircuitScope, "P1"), 0);
   EXPECT_EQ(FindModelStatement(defs_, kModelNpn, kCircuitScope, "INLIB"), 7);
@@ -166,7 +168,7 @@ TEST_F(ModelStatementTest, LibrariesAfterScopesAndLateralPnpAsPnp) {
 class FakePart : public ModelNamingPart, public MessageComponent {
  public:
   FakePart(std::string model, int type) : model_(std::move(model)), type_(type) {}
-  std::string AttributeValue(int attributeId) const override { return attributeId == kAttributeModel ? model_ : io_; }
+  std::string AttributeValue(int attributeId) const override { return attributeId == kAttrModel ? model_ : io_; }
   int DefinitionModelType() const override { return type_; }
   int ScopeIndex() const override { return kCircuitScope; }
   const MessageComponent* Component() const override { return this; }
@@ -184,12 +186,12 @@ TEST_F(ModelStatementTest, PartsFindTheirModelsOrSayWhichIsMissing) {
   ASSERT_EQ(Parse(".MODEL IO_STD UIO"), kOk);
   FakePart part(" d1n4148 ", kModelDiode);
   part.io_ = "IO_STD";
-  EXPECT_EQ(FindPartModel(defs_, part, kAttributeModel), 0);
-  EXPECT_EQ(FindPartModel(defs_, part, kAttributeIoModel), 1);
+  EXPECT_EQ(FindPartModel(defs_, part, kAttrModel), 0);
+  EXPECT_EQ(FindPartModel(defs_, part, kAttrIoModel), 1);
   FakePart missing("D99", kModelDiode);
   missing.io_ = "IO_X";
-  EXPECT_EQ(FindPartModel(defs_, missing, kAttributeModel), -1);
-  EXPECT_EQ(FindPartModel(defs_, missing, kAttributeIoModel), -1);
+  EXPECT_EQ(FindPartModel(defs_, missing, kAttrModel), -1);
+  EXPECT_EQ(FindPartModel(defs_, missing, kAttrIoModel), -1);
   EXPECT_EQ(MessageIds(), (std::vector<int>{10834, 10852}));
   EXPECT_EQ(sink_.Messages()[0].text, "Missing model statement 'D99'.\nPart:\tD7");
 }

@@ -1,5 +1,5 @@
-// A netlist build of a small schematic built in code: the build's stages and builders start
-// uninstalled, statuses go to a recording run host, messages to a recorder.
+// A netlist build of a small schematic built in code: the build's stages start as the
+// program has them and its builders uninstalled, statuses go to a recording run host, messages to a recorder.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_dispatch.h"
-#include "netlist/netlist_build_hooks.h"
+#include "netlist/netlist_build_stages.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/part_names.h"
 #include "tests/circuit/schematic_fixture.h"
@@ -19,10 +19,9 @@ class NetlistBuildTest : public SchematicFixture {
  protected:
   void SetUp() override {
     SchematicFixture::SetUp();
-    ResetNetlistBuildHooks();
+    BuildStages() = NetlistBuildStages();
     ResetComponentBuilders();
     ResetNetlistBuildState();
-    ResetDefinitionsHooks();
     RenamePartsRequested = false;
     SetRunHost(&host_);
     Calls().clear();
@@ -31,10 +30,9 @@ class NetlistBuildTest : public SchematicFixture {
   void TearDown() override {
     SetRunHost(nullptr);
     SetCurrentNetlistDefinitions(nullptr);
-    ResetNetlistBuildHooks();
+    BuildStages() = NetlistBuildStages();
     ResetComponentBuilders();
     ResetNetlistBuildState();
-    ResetDefinitionsHooks();
     RenamePartsRequested = false;
     ExprEngine.runningAnalysisKind = -1;
     SchematicFixture::TearDown();

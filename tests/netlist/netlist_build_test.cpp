@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/error_codes.h"
+#include "core/scoped_override.h"
 #include "core/show_message.h"
 #include "tests/core/allocation_limit.h"
 #include "tests/netlist/netlist_build_fixture.h"
@@ -18,7 +19,7 @@ class NetlistBuildStagesTest : public NetlistBuildTest {
  protected:
   // Installs every stage as a recorder of its name; expansion numbers one analog node.
   void RecordStages() {
-    NetlistBuildHooks& h = BuildHooks();
+    NetlistBuildStages& h = BuildStages();
     // A stage that records its name and answers the value.
     auto answer = [this](const char* name, auto value) {
       return [this, name, value](auto&&...) {
@@ -58,7 +59,7 @@ class NetlistBuildStagesTest : public NetlistBuildTest {
     h.finishSimulationRun = step("finish run");
     h.acExpressionsReadCurrents = answer("AC currents", false);
     h.evaluateDefinitionValues = step("definition values");
-    ProgramDefinitionsHooks().clear_simulation_arrays = [this](NetlistDefinitions&, int flags) {
+    h.clearSimulationArrays = [this](NetlistDefinitions&, int flags) {
       stages_.push_back("clear " + std::to_string(flags));
     };
   }
@@ -111,14 +112,14 @@ TEST_F(NetlistBuildStagesTest, PartWithoutBuilderFailsTheBuildNamingThePart) {
   EXPECT_NE(sink_.Messages()[0].text.find("R1"), std::string::npos);
   EXPECT_EQ(stages_, (Texts{"options", "expand with A/D scan", "node values", "numdgt", "connections",
                             "switch inductors", "device expressions", "free poly", "finish run"}));
-  EXPECT_TRUE(circuit_.netlist.buildError);
+  EXPECT_TRUE(CircuitDefinitions(circuit_).buildError);
   EXPECT_EQ(NetlistBuild.errorPart, circuit_.items.head);
 
   // The next build starts with a clear error flag.
   SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
   stages_.clear();
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
-  EXPECT_FALSE(circuit_.netlist.buildError);
+  EXPECT_FALSE(CircuitDefinitions(circuit_).buildError);
 }
 
 TEST_F(NetlistBuildStagesTest, SpecialRunSkipsTheLoopChecksAndTheLastVectors) {
@@ -130,6 +131,44 @@ TEST_F(NetlistBuildStagesTest, SpecialRunSkipsTheLoopChecksAndTheLastVectors) {
   ASSERT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
   for (const char* skipped : {"voltage loops", "DC paths", "run vectors"}) {
     EXPECT_EQ(std::count(stages_.begin(), stages_.end(), skipped), 0) << skipped;
+  }
+}
+
+// The DC-path-to-ground preference decides whether the build runs that check; the voltage
+// loop check runs either way.
+TEST_F(NetlistBuildStagesTest, DcPathCheckRunsOnlyWithItsPreference) {
+  RecordStages();
+  SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
+  PlaceGroundedResistor();
+  for (const bool check : {false, true}) {
+    SCOPED_TRACE(check);
+    stages_.clear();
+    ScopedOverride preference(DcPathToGroundCheck, check);
+    ASSERT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
+    EXPECT_EQ(std::count(stages_.begin(), stages_.end(), "DC paths"), check ? 1 : 0);
+    EXPECT_EQ(std::count(stages_.begin(), stages_.end(), "voltage loops"), 1);
+  }
+}
+
+// Statements whose stage is not built yet fail the build, naming the statement; a circuit
+// without them builds.
+TEST_F(NetlistBuildTest, StatementsOfStagesNotBuiltYetFailTheBuild) {
+  struct Case {
+    const char* text;
+    int message;
+  };
+  SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
+  Place(Resistor(), 0, 0, "R1");
+  Place(Ground(), 4, 0);
+  for (const Case& c : {Case{".OPTIONS ITL1=200", 17944}, Case{".IC V(1)=2", 17945},
+                        Case{".NODESET V(1)=1", 17945}, Case{"* a comment", 0}}) {
+    SCOPED_TRACE(c.text);
+    const size_t shown_before = sink_.Messages().size();
+    circuit_.textArea = c.text;
+    EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), c.message == 0 ? kOk : kErrorReported);
+    std::vector<int> shown = MessageIds();
+    shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(shown_before));
+    EXPECT_EQ(shown, c.message == 0 ? std::vector<int>{} : std::vector<int>{c.message});
   }
 }
 
@@ -154,8 +193,8 @@ TEST_F(NetlistBuildTest, TextCircuitNeedsTheSpiceReaderAndNamesItsMissingGroundN
   ASSERT_EQ(MessageIds(), (std::vector<int>{17942}));
   EXPECT_NE(MessageTexts()[0].find("Text circuits cannot be simulated yet."), std::string::npos);
 
-  BuildHooks().parseTextCircuit = [](Circuit&) { return 0; };
-  BuildHooks().expandSubcircuits = [](Circuit& c, int, SchematicItem*, bool) {
+  BuildStages().parseTextCircuit = [](Circuit&) { return 0; };
+  BuildStages().expandSubcircuits = [](Circuit& c, int, SchematicItem*, bool) {
     c.build.analogNodeCount = 2;
     return 0;
   };
@@ -169,7 +208,7 @@ TEST_F(NetlistBuildTest, DigitalPartsNeedTheDigitalTables) {
   EXPECT_EQ(MessageIds(), (std::vector<int>{17943}));
 
   int tables_built = 0;
-  BuildHooks().buildDigitalTables = [&tables_built](Circuit&) {
+  BuildStages().buildDigitalTables = [&tables_built](Circuit&) {
     ++tables_built;
     return 0;
   };
@@ -184,7 +223,7 @@ TEST_F(NetlistBuildTest, HiddenNodeWithoutItsLabelStopsTheBuild) {
   macro.SetPinName(1, 'a', "PWR", "VCC");
   Place(macro, 0, 0, "X1");
   int expanded = 0;
-  BuildHooks().expandSubcircuits = [&expanded](Circuit&, int, SchematicItem*, bool) {
+  BuildStages().expandSubcircuits = [&expanded](Circuit&, int, SchematicItem*, bool) {
     ++expanded;
     return 0;
   };
@@ -216,7 +255,7 @@ TEST_F(NetlistBuildTest, ACircuitThatGoesStopsBeingCurrent) {
   {
     Circuit closed;
     EXPECT_EQ(BuildSimulatorNetlist(closed, 1), 0);
-    EXPECT_EQ(CurrentNetlistDefinitions(), &closed.netlist);
+    EXPECT_EQ(CurrentNetlistDefinitions(), &CircuitDefinitions(closed));
   }
   EXPECT_EQ(CurrentNetlistDefinitions(), nullptr);
   EXPECT_EQ(NetlistBuild.circuit, nullptr);
@@ -232,7 +271,7 @@ TEST_F(NetlistBuildTest, RenameRequestRenamesThePartsAndBuildsAgain) {
     return 0;
   });
   int renames = 0;
-  BuildHooks().renameParts = [&renames](Circuit&) { ++renames; };
+  BuildStages().renameParts = [&renames](Circuit&) { ++renames; };
   Place(Resistor(), 0, 0, "R#1");
   Place(Ground(), 4, 0);
   EXPECT_EQ(PrepareSimulation(circuit_, 1), 0);
@@ -242,13 +281,13 @@ TEST_F(NetlistBuildTest, RenameRequestRenamesThePartsAndBuildsAgain) {
 
 TEST_F(NetlistBuildTest, LargeCircuitShowsItsProgressOncePerHundredth) {
   SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
-  Texts shown;
-  BuildHooks().statusText = [] { return std::string("Ready"); };
-  BuildHooks().setStatusText = [&shown](const std::string& text) { shown.push_back(text); };
+  host_.SetStatusText("Ready");
+  host_.ClearRecord();
   host_.SetStatusBarShown(true);
   for (int i = 0; i < 1500; ++i) Place(Resistor(), 10 * i, 0, nullptr);
   Place(Ground(), 0, 0);
   ASSERT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
+  const Texts& shown = host_.StatusTexts();
   ASSERT_GE(shown.size(), 3u);
   EXPECT_EQ(shown[0], "Processing component 15 of 1501 0%");
   EXPECT_EQ(shown[shown.size() - 3], "Processing component 1500 of 1501 99%");
@@ -262,10 +301,10 @@ TEST_F(NetlistBuildTest, LargeCircuitShowsItsProgressOncePerHundredth) {
 // repeats, and an empty I/O model asks for nothing.
 TEST_F(NetlistBuildTest, FlattenCountsKindsAndLooksUpTheModelsNamed) {
   std::vector<std::string> asked;
-  ProgramDefinitionsHooks().find_library_model = [&asked](NetlistDefinitions&, int type, const std::string& name) {
+  ScopedOverride library(BuildStages().findLibraryModel, [&asked](NetlistDefinitions&, int type, const std::string& name) {
     asked.push_back(std::to_string(type) + " " + name);
     return -1;
-  };
+  });
   Place(Resistor(), 0, 0, "R1");
   Place(Resistor(), 0, 8, "R2");
   SchematicItem& d1 = Place(Component(5, {{0, 0}, {2, 0}}, "D"), 0, 16, "D1");
@@ -283,7 +322,7 @@ TEST_F(NetlistBuildTest, FlattenCountsKindsAndLooksUpTheModelsNamed) {
   circuit_.textArea = ".MODEL DX D(IS=1n)";
   EXPECT_EQ(FlattenCircuit(circuit_, &d1, kFlattenFindModels), 0);
   EXPECT_TRUE(asked.empty());  // found in the circuit's own text; only D1 was looked up
-  EXPECT_EQ(circuit_.netlist.modelStatements.size(), 1u);
+  EXPECT_EQ(CircuitDefinitions(circuit_).modelStatements.size(), 1u);
   EXPECT_EQ(ComponentKindCounts[2], 2);  // counted over all parts all the same
   EXPECT_EQ(CollectCircuitDefinitions(nullptr), 0);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/message_buttons.h"
+#include "expr/reserved_or_bad_name.h"
 #include "tests/netlist/model_statement_fixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <bit>
 
+#include "core/scoped_override.h"
 #include "core/error_codes.h"
 #include "models/model_type_table.h"
 #include "tests/netlist/model_statement_fixture.h"
@@ -173,7 +174,7 @@ TEST_F(SimModelTest, NominalValuesAreTheParsedValues) {
 
 TEST_F(SimModelTest, RunStateIsAppliedToEveryResult) {
   int applied = 0;
-  ProgramDefinitionsHooks().apply_run_state = [&](NetlistDefinitions&, SimModel&) { ++applied; };
+  ScopedOverride run_state(BuildStages().applyRunState, [&](NetlistDefinitions&, SimModel&) { ++applied; });
   ASSERT_EQ(Parse(".MODEL D1 D"), kOk);
   ModelFor(0);
   ModelFor(0);

@@ -1,0 +1,4 @@
+// The demonstration player is not built yet: none is ever playing.
+#include "app/demonstration.h"
+
+bool DemonstrationIsPlaying() { return false; }

@@ -1,0 +1,13 @@
+#include "app/program_services.h"
+
+#include "core/char_class.h"
+#include "engine/run_host.h"
+#include "expr/expr_functions.h"
+#include "netlist/netlist_build_state.h"
+
+void InstallProgramServices() {
+  InitCharacterTables();
+  InstallExprFunctionHooks();
+  InstallNetlistMessageHook();
+  SetRunHost(nullptr);
+}

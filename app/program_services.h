@@ -1,0 +1,16 @@
+// The services of the program that the headless layer provides, set up in one place. Each
+// service is an interface or a function slot that a lower layer calls through:
+//   - the character class and case tables (core/char_class.h);
+//   - the function bodies of the expression evaluator (expr/expr_functions.h), so that number
+//     fields read while the settings load may hold expressions such as SIN(1);
+//   - the message function's netlist hook, through which an error message fails the netlist
+//     build in progress (netlist/netlist_build_state.h);
+//   - the run host, the program-wide recording host until a windowed one is set
+//     (engine/run_host.h).
+// The windowed program calls it first when it starts (batch starts included) and then puts its
+// own windowed services over it (the message box sink, the active window). Every test program's
+// main calls it before the tests run; a test replaces one service with a ScopedOverride
+// (core/scoped_override.h).
+#pragma once
+
+void InstallProgramServices();

@@ -1,0 +1,3 @@
+#include "core/preferences.h"
+
+int OperationalOptions() { return kDefaultOperationalOptions; }

@@ -1,0 +1,6 @@
+// Macro files are not read yet: a line naming one adds nothing.
+#include "netlist/macro_files.h"
+
+#include "core/error_codes.h"
+
+int ReadScopeInclude(NetlistDefinitions&, const std::string&, int) { return kOk; }

@@ -1,0 +1,12 @@
+// The SPICE text reader: the text pass that turns the lines of a text circuit into parts, and
+// its per-build state. Stages of the netlist build (netlist/netlist_build.cpp calls them).
+#pragma once
+
+class Circuit;
+
+// Clears what the reader kept from the last build. 0 or a message id for the driver to show.
+int ResetSpiceReader();
+
+// The text pass of a text circuit (a schematic has none): 0, or an error code after the
+// failure was reported.
+int ParseTextCircuit(Circuit& circuit);
