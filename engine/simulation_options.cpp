@@ -8,6 +8,7 @@
 #include "core/format_code.h"
 #include "core/key_value_file.h"
 #include "core/number_parse.h"
+#include "core/program_state.h"
 #include "core/text_format.h"
 #include "core/text_stream.h"
 #include "expr/expr_engine_values.h"
@@ -180,3 +181,11 @@ void ResetSimulationOptions() {
   SetDefaultOptionTexts(kDefaultEveryText);
   LoadSimulationOptions(true);
 }
+
+namespace {
+
+// Loading the defaults writes GMIN into the expression values, so this reset runs after theirs.
+const ProgramStateJoin kSimulationOptionsJoin(&ResetSimulationOptions,
+                                              ProgramStateRound::kLoadsOtherModules);
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "core/error_codes.h"
 #include "core/format_code.h"
 #include "core/key_value_file.h"
+#include "core/program_state.h"
 #include "core/text_stream.h"
 #include "expr/expr_engine_values.h"
 #include "tests/support/temporary_folder.h"
@@ -23,14 +24,8 @@ std::string& Text(const char* name) { return SimulationOptionTexts[Row(name)]; }
 
 class SimulationOptionsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetExprEngineValues();
-    ResetSimulationOptions();
-  }
-  void TearDown() override {
-    ResetExprEngineValues();
-    ResetSimulationOptions();
-  }
+  void SetUp() override { ResetProgramState(); }
+  void TearDown() override { ResetProgramState(); }
 };
 
 TEST_F(SimulationOptionsTest, TableHasThirtyEightRowsInOrder) {

@@ -8,6 +8,7 @@
 
 #include "core/last_error.h"
 #include "core/message_routes.h"
+#include "core/program_state.h"
 #include "core/recording_message_sink.h"
 #include "expr/expr_collapse_signs.h"
 #include "expr/expr_engine_values.h"
@@ -19,10 +20,7 @@ namespace {
 
 class ExprCompilerTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    ResetExprEngineValues();
-    ClearLastError();
-  }
+  void TearDown() override { ResetProgramState(); }
   CRPNHeader expr;
 };
 
