@@ -268,6 +268,14 @@ TEST_F(ExprCompilerTest, LongTextsCompileLikeShortOnes) {
   EXPECT_EQ(expr.ops[0].operand.re, 61);
 }
 
+// A SERIES index belongs to the compile that declared it: a compile that stops inside a SERIES
+// body leaves nothing that makes the next compile's index look nested or known.
+TEST_F(ExprCompilerTest, ACompileThatStopsInsideASeriesLeavesNoIndexBehind) {
+  EXPECT_NE(CompileQuietly("SERIES(K, 1, 3, K*)", expr), kOk);
+  EXPECT_EQ(CompileQuietly("SERIES(K, 1, 3, K*K)", expr), kOk) << LastErrorText();
+  EXPECT_EQ(CompileQuietly("K", expr), kErrorPendingText);
+}
+
 TEST_F(ExprCompilerTest, SeriesBodiesAreSubExpressions) {
   ASSERT_EQ(CompileQuietly("SERIES(K, 1, 3, K*K)", expr), kOk) << LastErrorText();
   ASSERT_EQ(expr.subExpressions.size(), 1u);
