@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "core/program_state.h"
+
 namespace {
 
 // The current local time through a strftime format of the current LC_TIME locale.
@@ -29,6 +31,12 @@ DateTimeStampPreferences& DateTimeStamps() {
   static DateTimeStampPreferences stamps;
   return stamps;
 }
+
+namespace {
+
+const ProgramStateJoin kDateTimeStampsJoin([] { DateTimeStamps() = DateTimeStampPreferences{}; });
+
+}  // namespace
 
 std::string LocaleDateText() { return LocalTimeText("%x"); }
 

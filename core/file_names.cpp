@@ -9,6 +9,7 @@
 #include "core/last_used.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "core/program_state.h"
 #include "core/text_edit.h"
 #include "platform/system/environment.h"
 #include "platform/system/file_lookup.h"
@@ -202,12 +203,26 @@ int CircuitFileName(std::string& path, std::string_view name) {
   return kOk;
 }
 
+namespace {
+
+// The recent-file list as at start-up: eight empty slots.
+CLastUsed EmptyRecentFileList() {
+  CLastUsed recent;
+  recent.Init(8, "FILE_", "");
+  return recent;
+}
+
+// The recent files and the batch and demo states go back to start-up; the recorded folders are
+// the installation's and stay.
+const ProgramStateJoin kRecentFilesJoin([] {
+  RecentFileList() = EmptyRecentFileList();
+  RecentState() = RecentFileState{};
+});
+
+}  // namespace
+
 CLastUsed& RecentFileList() {
-  static CLastUsed list = [] {
-    CLastUsed recent;
-    recent.Init(8, "FILE_", "");
-    return recent;
-  }();
+  static CLastUsed list = EmptyRecentFileList();
   return list;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/case_compare.h"
+#include "core/program_state.h"
 
 namespace {
 
@@ -12,6 +13,8 @@ std::vector<std::string>& FaceNameTable() {
 }
 
 }  // namespace
+
+const ProgramStateJoin kFaceNameTableJoin(&ResetFaceNameTable);
 
 bool FontSpec::Differs(const FontSpec& a, const FontSpec& b) {
   return a.height != b.height || a.faceIndex != b.faceIndex || a.flags != b.flags ||

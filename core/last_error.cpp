@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/error_codes.h"
+#include "core/program_state.h"
 #include "core/resource_text.h"
 
 namespace {
@@ -38,6 +39,8 @@ bool NamesPendingFile(int id) {
 }
 
 }  // namespace
+
+const ProgramStateJoin kPendingErrorJoin(&ClearLastError);
 
 void SetLastErrorText(const std::string& text) {
   Pending().text = text;

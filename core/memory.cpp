@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/program_state.h"
+
 namespace {
 
 // Two bytes, as MemSize reports for it; always holds the empty text.
 char shared_empty_storage[2] = {};
 
 long allocations_left = -1;
+
+const ProgramStateJoin kAllocationLimitJoin([] { allocations_left = -1; });
 
 }  // namespace
 

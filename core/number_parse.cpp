@@ -8,9 +8,19 @@
 #include "core/char_class.h"
 #include "core/decimal_text.h"
 #include "core/number_format.h"
+#include "core/program_state.h"
 
 int32_t ParseErrorFlag = 0;
 int32_t ParseCycleFlag = 0;
+
+namespace {
+
+const ProgramStateJoin kParseFlagsJoin([] {
+  ParseErrorFlag = 0;
+  ParseCycleFlag = 0;
+});
+
+}  // namespace
 
 namespace {
 

@@ -1,8 +1,14 @@
 #include "core/random_generator.h"
 
+#include "core/program_state.h"
+
 namespace {
 
-uint32_t state = 1;
+// The generator's state; the sequence starts from 1 until it is seeded.
+constexpr uint32_t kStartState = 1;
+uint32_t state = kStartState;
+
+const ProgramStateJoin kRandomStateJoin([] { state = kStartState; });
 
 }  // namespace
 

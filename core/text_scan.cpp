@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/char_class.h"
+#include "core/program_state.h"
 
 namespace {
 
@@ -88,8 +89,17 @@ char* CopyThroughCharMap(char* destination, size_t capacity, const char* text) {
   return out;
 }
 
+namespace {
+
+// Where NextClassToken goes on when it is called without a text.
+char* token_cursor = nullptr;
+
+const ProgramStateJoin kTokenCursorJoin([] { token_cursor = nullptr; });
+
+}  // namespace
+
 char* NextClassToken(char* text, uint32_t mask) {
-  static char* cursor = nullptr;
+  char*& cursor = token_cursor;
   if (text != nullptr) cursor = text;
   if (cursor == nullptr) return nullptr;
 

@@ -3,60 +3,67 @@
 #include <new>
 
 #include "core/memory.h"
+#include "core/program_state.h"
 
 namespace {
 
 // Every row makes the base record until the device code of its kind declares the kind's own
 // record; the row then names it through MakeDeviceRecord<Record> and sizeof(Record).
-constexpr DeviceListTableRow Row(const char* kind) {
-  return {kind, sizeof(DeviceRecord), &MakeDeviceRecord<DeviceRecord>};
+constexpr DeviceListTableRow Row(const char* kind, int statesPerDevice, int branchRows) {
+  return {kind, sizeof(DeviceRecord), &MakeDeviceRecord<DeviceRecord>, statesPerDevice, branchRows};
 }
+
+constexpr int kByRecord = kBranchRowsByRecord;
 
 }  // namespace
 
-// What each kind's record releases when it is destroyed is noted beside its row.
+// Columns: kind, integrated states per device, branch rows per device. An inductor's branch row
+// is its current, numbered by the netlist build ahead of the other branches. What each kind's
+// record releases when it is destroyed is noted beside its row.
+// clang-format off
 constinit const std::array<DeviceListTableRow, kDeviceListCount> DeviceListTable = {{
-    Row("resistors"),                     // its two compiled expressions
-    Row("capacitors"),                    // its two compiled expressions
-    Row("inductors"),                     // its two compiled expressions
-    Row("diodes"),                        //
-    Row("sine sources"),                  //
-    Row("inductor couplings"),            //
-    Row("bipolar transistors"),           //
-    Row("MOSFETs"),                       // one heap block
-    Row("JFETs"),                         //
-    Row("opamps"),                        //
-    Row("pulse sources"),                 //
-    Row("linear dependent sources"),      //
-    Row("Laplace formula sources"),       // its two compiled expressions
-    Row("function sources"),              // its two compiled expressions and two heap blocks
-    Row("table sources"),                 // one heap block
-    Row("Laplace table sources"),         // one heap block
-    Row("switches"),                      //
-    Row("ideal transmission lines"),      //
-    Row("user sources"),                  // four heap blocks
-    Row("mutual inductances and cores"),  // one compiled expression
-    Row("GaAs field-effect transistors"), //
-    Row("voltage-controlled switches"),   //
-    Row("current-controlled switches"),   //
-    Row("polynomial dependent sources"),  // two heap blocks
-    Row("independent sources"),           // a table source's point tables, five heap blocks
-    Row("part-name entries"),             // one heap block
-    Row("time events"),                   //
-    Row("A/D interface devices"),         //
-    Row("D/A interface devices"),         //
-    Row("LOGICEXP primitives"),           // its delay table, its entries' tables, its entries
-    Row("PINDLY primitives"),             // its delay table, five blocks, its entries' blocks
-    Row("lossy transmission lines"),      // four heap blocks
-    Row("digital device records"),        //
-    Row("CONSTRAINT primitives"),         // its delay table, its entries' blocks, two arrays
-    Row("seven-segment displays"),        //
-    Row("digital LEDs"),                  //
-    Row("sample-and-hold sources"),       // its two compiled expressions
-    Row("programmable logic array data"), // one heap block
-    Row("ADC devices"),                   // one heap block
-    Row("DAC devices"),                   // one heap block
+    Row("resistors",                     0, 0),         // its two compiled expressions
+    Row("capacitors",                    1, 0),         // its two compiled expressions
+    Row("inductors",                     1, 1),         // its two compiled expressions
+    Row("diodes",                        1, 0),         //
+    Row("sine sources",                  0, 1),         //
+    Row("inductor couplings",            0, 0),         //
+    Row("bipolar transistors",           5, 0),         //
+    Row("MOSFETs",                       7, 0),         // one heap block
+    Row("JFETs",                         2, 0),         //
+    Row("opamps",                        0, 0),         //
+    Row("pulse sources",                 0, 1),         //
+    Row("linear dependent sources",      0, kByRecord), //
+    Row("Laplace formula sources",       0, kByRecord), // its two compiled expressions
+    Row("function sources",              0, kByRecord), // its two compiled expressions and two heap blocks
+    Row("table sources",                 0, kByRecord), // one heap block
+    Row("Laplace table sources",         0, kByRecord), // one heap block
+    Row("switches",                      0, 0),         //
+    Row("ideal transmission lines",      0, 2),         //
+    Row("user sources",                  0, 1),         // four heap blocks
+    Row("mutual inductances and cores",  0, 0),         // one compiled expression
+    Row("GaAs field-effect transistors", 3, 0),         //
+    Row("voltage-controlled switches",   0, 0),         //
+    Row("current-controlled switches",   0, 0),         //
+    Row("polynomial dependent sources",  0, kByRecord), // two heap blocks
+    Row("independent sources",           0, kByRecord), // a table source's point tables, five heap blocks
+    Row("part-name entries",             0, 0),         // one heap block
+    Row("time events",                   0, 0),         //
+    Row("A/D interface devices",         0, 0),         //
+    Row("D/A interface devices",         0, 0),         //
+    Row("LOGICEXP primitives",           0, 0),         // its delay table, its entries' tables, its entries
+    Row("PINDLY primitives",             0, 0),         // its delay table, five blocks, its entries' blocks
+    Row("lossy transmission lines",      0, 2),         // four heap blocks
+    Row("digital device records",        0, 0),         //
+    Row("CONSTRAINT primitives",         0, 0),         // its delay table, its entries' blocks, two arrays
+    Row("seven-segment displays",        0, 0),         //
+    Row("digital LEDs",                  0, 0),         //
+    Row("sample-and-hold sources",       0, 1),         // its two compiled expressions
+    Row("programmable logic array data", 0, 0),         // one heap block
+    Row("ADC devices",                   0, 0),         // one heap block
+    Row("DAC devices",                   0, 1),         // one heap block
 }};
+// clang-format on
 
 std::array<DeviceList, kDeviceListCount> DeviceLists;
 
@@ -94,3 +101,30 @@ void InitDeviceLists() {
 void ClearAllDeviceLists() {
   for (DeviceList& list : DeviceLists) ListClear(list);
 }
+
+int CountIntegratedStates() {
+  int states = 0;
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    states += DeviceListTable[row].statesPerDevice * DeviceLists[row].items.count;
+  }
+  return states;
+}
+
+int DeviceBranchRows(DeviceListRow row, const DeviceRecord& device) {
+  const int rows = DeviceListTable[row].branchRows;
+  return rows == kBranchRowsByRecord ? device.BranchRowCount() : rows;
+}
+
+namespace {
+
+// Empty lists with the table's record sizes and factories and both device-kind flags raised.
+const ProgramStateJoin kDeviceListsJoin([] {
+  for (DeviceList& list : DeviceLists) {
+    ListClear(list);
+    list.flagA = 1;
+    list.flagB = 1;
+  }
+  InitDeviceLists();
+});
+
+}  // namespace

@@ -27,7 +27,8 @@ struct DeviceRecord : ItemNode<DeviceRecord> {
 
   // The branch unknowns the device adds after the node unknowns (a voltage source's current, a
   // current-sensing or a line's branches), numbered by NumberStateVariables: how many, and where
-  // its first one is. Kinds with branches override both.
+  // its first one is. The count is asked only of kinds whose table row says kBranchRowsByRecord;
+  // kinds with branches override SetFirstBranchRow.
   virtual int BranchRowCount() const { return 0; }
   virtual void SetFirstBranchRow(int row) { (void)row; }
 };
@@ -93,12 +94,19 @@ enum DeviceListRow : int {
 };
 constexpr int kDeviceListCount = 40;
 
-// One row of the device list table: the kind of device, the size of its record and the factory
-// that makes one.
+// A branchRows entry for kinds whose devices differ in their branch unknowns (a source by its
+// output, a controlled source by its letter): each record tells through BranchRowCount.
+constexpr int kBranchRowsByRecord = -1;
+
+// One row of the device list table: the kind of device, the size of its record, the factory
+// that makes one, and what one device adds to the simulator's unknowns: its integrated states
+// (charges and fluxes the integration keeps, four vector slots each) and its branch rows.
 struct DeviceListTableRow {
   const char* kind;
   size_t elementSize;
   DeviceRecordFactory makeRecord;
+  int statesPerDevice;
+  int branchRows;  // a count, or kBranchRowsByRecord
 };
 
 extern const std::array<DeviceListTableRow, kDeviceListCount> DeviceListTable;
@@ -126,3 +134,10 @@ void InitDeviceLists();
 
 // Empties the 40 lists in table order.
 void ClearAllDeviceLists();
+
+// The integrated states of every device in the lists: each list's devices times its row's
+// states per device.
+int CountIntegratedStates();
+
+// The branch rows a device of the list adds: its row's count, or what the record tells.
+int DeviceBranchRows(DeviceListRow row, const DeviceRecord& device);

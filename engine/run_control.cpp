@@ -4,6 +4,7 @@
 
 #include "core/char_class.h"
 #include "core/error_codes.h"
+#include "core/program_state.h"
 #include "expr/expr_engine_values.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
@@ -44,6 +45,12 @@ void ResetRunControl() {
   RunStartTime = 0.0;
   FatalRunError = 0;
 }
+
+namespace {
+
+const ProgramStateJoin kRunControlJoin(&ResetRunControl);
+
+}  // namespace
 
 int PollRunKeys(RunDrawTarget* target, int period) {
   RunHost& host = CurrentRunHost();

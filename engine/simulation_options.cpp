@@ -5,12 +5,13 @@
 
 #include "core/case_compare.h"
 #include "core/error_codes.h"
-#include "expr/expr_engine_values.h"
 #include "core/format_code.h"
 #include "core/key_value_file.h"
 #include "core/number_parse.h"
+#include "core/program_state.h"
 #include "core/text_format.h"
 #include "core/text_stream.h"
+#include "expr/expr_engine_values.h"
 
 std::array<std::string, kSimulationOptionCount> SimulationOptionTexts;
 int32_t MethodSetting = kMethodTrapezoid;
@@ -28,9 +29,26 @@ void SetOptionText(int row, std::string_view text) {
   SimulationOptionTexts[row] = std::string(text.substr(0, kOptionTextLimit));
 }
 
+// The records a load writes: the option values and the expression values that hold GMIN.
+struct OptionRecords {
+  SimulationOptionValues& options;
+  ExprEngineValues& values;
+};
+
+// Stores a value into the row's field of the records.
+void StoreOptionValue(const SimulationOptionRow& row, double value, const OptionRecords& records) {
+  if (auto field = std::get_if<double SimulationOptionValues::*>(&row.value)) {
+    records.options.*(*field) = value;
+  } else if (auto engine_field = std::get_if<double ExprEngineValues::*>(&row.value)) {
+    records.values.*(*engine_field) = value;
+  } else {
+    records.options.*std::get<int32_t SimulationOptionValues::*>(row.value) = static_cast<int32_t>(value);
+  }
+}
+
 // A real option: the parsed number, raised to the minimum or lowered to the maximum; a clamped
 // value's text shows the limit.
-void LoadRealOption(int row) {
+void LoadRealOption(int row, const OptionRecords& records) {
   const SimulationOptionRow& option = SimulationOptionTable[row];
   double value = ParseNumber(SimulationOptionTexts[row]);
   if (value < option.minimum) {
@@ -40,11 +58,11 @@ void LoadRealOption(int row) {
     value = option.maximum;
     SetOptionText(row, StrSprintf("%g", value));
   }
-  *std::get<double*>(option.value) = value;
+  StoreOptionValue(option, value, records);
 }
 
 // An integer or flag option: the parsed integer, clamped to the integer parts of the limits.
-void LoadIntegerOption(int row) {
+void LoadIntegerOption(int row, const OptionRecords& records) {
   const SimulationOptionRow& option = SimulationOptionTable[row];
   const int32_t minimum = ClampToInt(option.minimum);
   const int32_t maximum = ClampToInt(option.maximum);
@@ -56,7 +74,7 @@ void LoadIntegerOption(int row) {
     value = maximum;
     SetOptionText(row, StrSprintf("%d", value));
   }
-  *std::get<int32_t*>(option.value) = value;
+  StoreOptionValue(option, value, records);
 }
 
 }  // namespace
@@ -72,14 +90,22 @@ void SetDefaultOptionTexts(int flags) {
   MaxTimeStepOption = 0.0;
 }
 
+double SimulationOptionValue(const SimulationOptionRow& row, const SimulationOptionValues& options,
+                             const ExprEngineValues& values) {
+  if (auto field = std::get_if<double SimulationOptionValues::*>(&row.value)) return options.*(*field);
+  if (auto engine_field = std::get_if<double ExprEngineValues::*>(&row.value)) return values.*(*engine_field);
+  return options.*std::get<int32_t SimulationOptionValues::*>(row.value);
+}
+
 void LoadSimulationOptions(bool all) {
   SetDefaultOptionTexts(kDefaultEmptyTexts);
+  const OptionRecords records{SimulationOptions, ExprEngine};
   for (int row = 0; row < kSimulationOptionCount; ++row) {
     if (!all && !OptionRowEditable(row)) continue;
     if (SimulationOptionTable[row].type == OptionType::kReal) {
-      LoadRealOption(row);
+      LoadRealOption(row, records);
     } else {
-      LoadIntegerOption(row);
+      LoadIntegerOption(row, records);
     }
   }
   MethodInUse = MethodSetting;
@@ -155,3 +181,11 @@ void ResetSimulationOptions() {
   SetDefaultOptionTexts(kDefaultEveryText);
   LoadSimulationOptions(true);
 }
+
+namespace {
+
+// Loading the defaults writes GMIN into the expression values, so this reset runs after theirs.
+const ProgramStateJoin kSimulationOptionsJoin(&ResetSimulationOptions,
+                                              ProgramStateRound::kLoadsOtherModules);
+
+}  // namespace

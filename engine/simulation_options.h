@@ -13,6 +13,8 @@
 #include <string_view>
 #include <variant>
 
+#include "expr/expr_engine_values.h"
+
 class CIO;
 class IOKEYS;
 struct FormatCode;
@@ -72,11 +74,18 @@ struct SimulationOptionValues {
 
 extern SimulationOptionValues SimulationOptions;
 
+// Where a row's value lives: a field of the option values (double for real options, int32 for
+// the others) or, for GMIN, of the expression values. A field, not an address, so the same table
+// serves any instance of the two records.
+using SimulationOptionField = std::variant<double SimulationOptionValues::*,
+                                           int32_t SimulationOptionValues::*,
+                                           double ExprEngineValues::*>;
+
 // One option of the table.
 struct SimulationOptionRow {
   int32_t controlId;    // the Global Settings dialog control that edits it
   const char* name;     // also its key in the settings file and in .OPTIONS
-  std::variant<double*, int32_t*> value;  // double for real options, int32 for the others
+  SimulationOptionField value;
   const char* defaultText;
   double minimum;       // integer and flag options use the integer parts
   double maximum;
@@ -87,6 +96,11 @@ struct SimulationOptionRow {
 
 constexpr int kSimulationOptionCount = 38;
 extern const std::array<SimulationOptionRow, kSimulationOptionCount> SimulationOptionTable;
+
+// The value of a row's field in the given records (the program's own by default).
+double SimulationOptionValue(const SimulationOptionRow& row,
+                             const SimulationOptionValues& options = SimulationOptions,
+                             const ExprEngineValues& values = ExprEngine);
 
 // The option texts, by row. A text is kept to at most kOptionTextLimit characters.
 constexpr size_t kOptionTextLimit = 14;

@@ -5,23 +5,33 @@
 
 namespace {
 
-// The lists whose devices carry branch unknowns, in numbering order.
+// The lists whose devices carry branch unknowns, in numbering order; how many each device
+// carries is its table row's branchRows.
 constexpr DeviceListRow kBranchListOrder[] = {
-    kSineSourceList,             // one each
-    kPulseSourceList,            // one each
-    kUserSourceList,             // one each
+    kSineSourceList,
+    kPulseSourceList,
+    kUserSourceList,
     kIndependentSourceList,      // one per voltage source
     kLinearDependentSourceList,  // by letter (ControlledSourceBranchRows)
     kPolynomialSourceList,       // one for a voltage output; copies its controlling rows
     kFunctionSourceList,         // one for a voltage output
-    kSampleAndHoldList,          // one each
+    kSampleAndHoldList,
     kTableSourceList,            // by letter
     kLaplaceFormulaSourceList,   // by letter
     kLaplaceTableSourceList,     // by letter
-    kIdealTransmissionLineList,  // two each
-    kLossyTransmissionLineList,  // two each
-    kDacList,                    // one each
+    kIdealTransmissionLineList,
+    kLossyTransmissionLineList,
+    kDacList,
 };
+
+// The rows of every device of a list.
+int ListBranchRows(DeviceListRow row) {
+  int rows = 0;
+  for (const DeviceRecord* device = DeviceLists[row].items.head; device != nullptr; device = device->next) {
+    rows += DeviceBranchRows(row, *device);
+  }
+  return rows;
+}
 
 struct ControlledSourceRows {
   char letter;
@@ -47,10 +57,11 @@ int ControlledSourceBranchRows(char letter) {
 }
 
 int NumberStateVariables(int node_count) {
-  int last = node_count + DeviceLists[kInductorList].items.count;
+  // The inductors' currents come first; the netlist build has numbered them already.
+  int last = node_count + ListBranchRows(kInductorList);
   for (DeviceListRow row : kBranchListOrder) {
     for (DeviceRecord* device = DeviceLists[row].items.head; device != nullptr; device = device->next) {
-      const int rows = device->BranchRowCount();
+      const int rows = DeviceBranchRows(row, *device);
       if (rows <= 0) continue;
       device->SetFirstBranchRow(last + 1);
       last += rows;

@@ -6,10 +6,17 @@
 
 #include "core/error_codes.h"
 #include "core/number_parse.h"
+#include "core/program_state.h"
 #include "expr/constant_expression.h"
 #include "core/show_message.h"
 
 std::array<double, kMaxParsedValues> ParsedValues{};
+
+namespace {
+
+const ProgramStateJoin kParsedValuesJoin([] { ParsedValues.fill(0.0); });
+
+}  // namespace
 
 namespace {
 

@@ -7,12 +7,13 @@
 #include "expr/expr_compiler.h"
 #include "expr/expr_evaluator.h"
 
-double EvaluateConstantExpression(const std::string& text, int* error) {
+double EvaluateConstantExpression(const std::string& text, int* error, ExprCompileSession* within) {
   // A quiet compile outside any analysis: a failure stays the pending error text.
   CRPNHeader expr;
   ExprParse request;
   InitExprParse(request, text, &expr, kExprOutsideAnalysis, kExprClassAnalog);
   request.quiet = 1;
+  request.session = within;
   int code = CompileExpression(request);
   Complex value;
   if (code == kOk) code = EvaluateExpression(expr, &value);
@@ -21,12 +22,12 @@ double EvaluateConstantExpression(const std::string& text, int* error) {
   return code == kOk ? value.re : 0.0;
 }
 
-double ParseValueEx(std::string_view text, int* error) {
+double ParseValueEx(std::string_view text, int* error, ExprCompileSession* within) {
   const double value = ParseNumber(text);
   int code = 0;
   double result = value;
   if (ParseErrorFlag) {
-    result = EvaluateConstantExpression(std::string(text), &code);
+    result = EvaluateConstantExpression(std::string(text), &code, within);
     if (code != 0) result = 0;
   }
   if (error) *error = code;

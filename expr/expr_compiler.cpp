@@ -28,12 +28,19 @@ constexpr size_t kTokenLimit = 87;
 // Exponents of this many decades or more are refused in a number.
 constexpr int kExponentLimit = 300;
 
-// Each nesting level keeps its work array between compiles, so the arrays are reused.
-std::array<std::vector<ExprWorkOp>, kNestingLevels> workArrays;
-int compileDepth = 0;
-const std::vector<ExprLocalName>* localNames = nullptr;
-// The index variable of the SERIES being compiled; its body is a nested compile that reads it.
-std::string seriesIndexName;
+}  // namespace
+
+// The state one top-level compile shares with the compiles nested in it (sub-expressions and
+// literal arguments): the nesting depth reached, the digital primitive's local names and the
+// index variable of the SERIES being compiled, whose body is a nested compile that reads it. It
+// lives as long as the top-level compile.
+struct ExprCompileSession {
+  int depth = 0;
+  const std::vector<ExprLocalName>* localNames = nullptr;
+  std::string seriesIndexName;
+};
+
+namespace {
 
 bool Has(char c, uint32_t mask) { return HasCharClass(static_cast<unsigned char>(c), mask); }
 
@@ -378,7 +385,7 @@ int Compiler::Number(bool negate) {
 int Compiler::Literal() {
   double value = 0;
   const size_t start = pos_;
-  if (ReadLiteralArgument(text_, pos_, value) != kOk) {
+  if (ReadLiteralArgument(request_, text_, pos_, value) != kOk) {
     return Report(kExprErrorIllegalConstant, {text_.substr(start, pos_ - start), request_.text});
   }
   Emit(Level().opcode == kOpDelay ? kOpDelayConstant : kOpConstant, kPrecedenceOperand,
@@ -516,7 +523,7 @@ int Compiler::CloseParenthesis() {
   --parenDepth_;
   operandExpected_ = false;
   if (!closesList) return kOk;
-  if (level.opcode == kOpSeries) seriesIndexName.clear();
+  if (level.opcode == kOpSeries) request_.session->seriesIndexName.clear();
   if (int r = FinishFunction()) return r;
   --top_;
   return kOk;
@@ -672,18 +679,19 @@ int Compiler::Token() {
   if (token.size() > kTokenLimit) return Report(kExprErrorUnknownIdentifier, {token, request_.text});
 
   // The index variable of a SERIES: letters only, no reserved name.
+  std::string& seriesIndex = request_.session->seriesIndexName;
   if (level.opcode == kOpSeries && level.argCount == 0 && (level.classes & kExprClassPlainNumber)) {
     bool letters = true;
     for (char t : token) letters = letters && Has(t, kClassUpper | kClassLower);
-    if (!letters || IsExprReservedName(token, false) || !seriesIndexName.empty()) {
+    if (!letters || IsExprReservedName(token, false) || !seriesIndex.empty()) {
       return Report(kExprErrorIllegalSeriesIndex, {token, request_.text});
     }
-    seriesIndexName = token;
+    seriesIndex = token;
     operandExpected_ = false;
     return kOk;
   }
-  if ((request_.allowedClasses & kExprClassPlainNumber) && !seriesIndexName.empty() &&
-      token == seriesIndexName) {
+  if ((request_.allowedClasses & kExprClassPlainNumber) && !seriesIndex.empty() &&
+      token == seriesIndex) {
     Emit(kOpSeriesIndex, kPrecedenceOperand);
     operandExpected_ = false;
     return kOk;
@@ -726,6 +734,7 @@ int Compiler::Token() {
 }
 
 int Compiler::LocalName(const std::string& token, bool& handled) {
+  const std::vector<ExprLocalName>* localNames = request_.session->localNames;
   if (!localNames) return kOk;
   const ParseLevel& level = Level();
   bool named = false;
@@ -785,7 +794,7 @@ int Compiler::SymbolRow(const std::string& token, const ExprSymbol* row) {
     Emit(kOpComplexValue, kPrecedenceOperand, ExprOperand::Address(value));
     operandExpected_ = false;
   } else if (row->argClasses & kExprClassVariable) {
-    Emit(kOpValue, kPrecedenceOperand, ExprOperand::Address(row->variable));
+    Emit(kOpValue, kPrecedenceOperand, ExprOperand::Address(&(ExprEngine.*row->variable)));
     operandExpected_ = false;
   } else if (row->argClasses & (kExprClassOperator | kExprClassSimValue)) {
     Emit(row->opcode, row->precedence);
@@ -848,33 +857,34 @@ void InitExprParse(ExprParse& request, const std::string& text, CRPNHeader* targ
 }
 
 int CompileExpression(ExprParse& request) {
-  if (compileDepth >= kNestingLevels) return ReportExprError(request, kExprErrorTooComplex, {request.text});
-  std::vector<ExprWorkOp>& work = workArrays[compileDepth];
-  ++compileDepth;
+  if (request.session == nullptr) {
+    // A compile of its own: it and the compiles nested in it share a new session.
+    ExprCompileSession session;
+    session.localNames = request.localNames;
+    request.session = &session;
+    const int result = CompileExpression(request);
+    request.session = nullptr;
+    return result;
+  }
+  ExprCompileSession& session = *request.session;
+  if (session.depth >= kNestingLevels) return ReportExprError(request, kExprErrorTooComplex, {request.text});
+  ++session.depth;
   FreeCompiledExpr(*request.target);
-  work.clear();
-  request.workOps = &work;
   int result = kOk;
   try {
+    std::vector<ExprWorkOp> work;
+    request.workOps = &work;
     Compiler compiler(request);
     result = compiler.Parse();
     if (result == kOk) result = RunExprPasses(request);
   } catch (const std::bad_alloc&) {
+    request.workOps = nullptr;
     result = ReportExprError(request, kErrorOutOfMemory);
   }
   request.workOps = nullptr;
-  if (--compileDepth == 0) seriesIndexName.clear();
+  --session.depth;
   return result;
 }
-
-void ResetExprNesting() {
-  for (std::vector<ExprWorkOp>& work : workArrays) {
-    work.clear();
-    work.shrink_to_fit();
-  }
-}
-
-void SetExprLocalNames(const std::vector<ExprLocalName>* names) { localNames = names; }
 
 int CompileSubExpression(ExprParse& parent, const std::string& text, size_t& position,
                          CRPNHeader& target, uint32_t classes, std::string* piece) {
@@ -891,6 +901,7 @@ int CompileSubExpression(ExprParse& parent, const std::string& text, size_t& pos
   nested.partContext = parent.partContext;
   nested.quiet = parent.quiet;
   nested.deviceUseFlag = parent.deviceUseFlag;
+  nested.session = parent.session;
   return CompileExpression(nested);
 }
 
@@ -903,10 +914,10 @@ int CompileWaveformArgument(ExprParse& parent, const std::string& text, size_t& 
   return result;
 }
 
-int ReadLiteralArgument(const std::string& text, size_t& position, double& value) {
+int ReadLiteralArgument(ExprParse& parent, const std::string& text, size_t& position, double& value) {
   const size_t end = ArgumentEnd(text, position);
   int error = kOk;
-  value = ParseValueEx(std::string_view(text).substr(position, end - position), &error);
+  value = ParseValueEx(std::string_view(text).substr(position, end - position), &error, parent.session);
   position = end;
   return error;
 }

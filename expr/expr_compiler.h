@@ -16,17 +16,6 @@
 // After an error the target may hold a partial op list that must not be evaluated.
 int CompileExpression(ExprParse& request);
 
-// Frees the work arrays kept between compiles for each nesting level.
-void ResetExprNesting();
-
-// The pins and locals of the digital primitive being read: names with a class word each. The
-// table must stay alive until it is cleared with null.
-struct ExprLocalName {
-  std::string name;
-  uint32_t classes = 0;
-};
-void SetExprLocalNames(const std::vector<ExprLocalName>* names);
-
 // Compiles text from `position` up to the next "," or ")" at parenthesis depth 0 (or the end)
 // into `target` as a nested compile of `parent`, with the allowed classes plus analog;
 // `position` is left at the stop character and the piece is copied to `piece` when given.
@@ -38,5 +27,6 @@ int CompileWaveformArgument(ExprParse& parent, const std::string& text, size_t& 
                             CRPNHeader& target, int opcode, std::string* piece);
 
 // Reads the text from `position` up to the next "," or ")" at depth 0 as a number or constant
-// expression; `position` is left at the stop character. Returns the ParseValueEx error code.
-int ReadLiteralArgument(const std::string& text, size_t& position, double& value);
+// expression, a compile nested in `parent`; `position` is left at the stop character. Returns
+// the ParseValueEx error code.
+int ReadLiteralArgument(ExprParse& parent, const std::string& text, size_t& position, double& value);

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/error_codes.h"
+#include "core/program_state.h"
 #include "expr/expr_classes.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_error_report.h"
@@ -569,6 +570,17 @@ void FreeValueStack() {
   valueStack = nullptr;
   stackTop = 0;
 }
+
+namespace {
+
+// The value stack and the SERIES index as before any evaluation; the installed hooks stay.
+const ProgramStateJoin kEvaluatorJoin([] {
+  FreeValueStack();
+  nestingDepth = 0;
+  ExprSeriesIndex = 0;
+});
+
+}  // namespace
 
 int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vector) {
   ++nestingDepth;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/error_codes.h"
+#include "core/program_state.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_functions_call.h"
 #include "expr/expr_functions_bessel.h"
@@ -303,6 +304,15 @@ void HoldRandomValue(int32_t value) {
 }
 
 void ReleaseRandomValue() { random_value_held = false; }
+
+namespace {
+
+const ProgramStateJoin kHeldRandomJoin([] {
+  random_value_held = false;
+  held_random_value = 0;
+});
+
+}  // namespace
 
 int SeriesSum(Complex& result, CRPNHeader& expr, int first, int last, int sub_expression) {
   result = Complex{};

@@ -5,10 +5,17 @@
 
 #include "core/error_codes.h"
 #include "core/last_error.h"
+#include "core/program_state.h"
 #include "core/string_table.h"
 
 int ExprAbortFlag = 0;
 int ExprMathFaultKind = 0;
+
+namespace {
+
+const ProgramStateJoin kMathFaultJoin(&ClearMathError);
+
+}  // namespace
 
 namespace {
 

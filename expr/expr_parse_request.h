@@ -11,6 +11,7 @@
 
 class MessageComponent;
 class MessageWindow;
+struct ExprCompileSession;
 struct ExprVectorContext;
 
 // An op while compiling: infix order, with its precedence (operands 15, functions 14,
@@ -29,6 +30,12 @@ constexpr int kPrecedenceEnd = 0;
 constexpr int kPrecedenceSeparator = -1;
 constexpr int kPrecedenceParenthesis = -2;
 
+// A pin or local of the digital primitive being read: its name and class word.
+struct ExprLocalName {
+  std::string name;
+  uint32_t classes = 0;
+};
+
 struct ExprParse {
   MessageWindow* owner = nullptr;   // owner of error messages; null: the main frame
   std::string text;                 // the source text (not modified)
@@ -46,6 +53,13 @@ struct ExprParse {
   int openLimitsDialog = 0;         // show errors over the Analysis Limits dialog
   int quiet = 0;                    // store errors as the pending text (15060) instead of showing
   int deviceUseFlag = 0;            // marks the device kinds whose currents or powers are read
+  // The pins and locals of the digital primitive being read, which its expressions may name;
+  // null when none. The table must outlive the compile.
+  const std::vector<ExprLocalName>* localNames = nullptr;
+  // The compile this one is nested in (a sub-expression or a literal argument), whose work
+  // arrays, nesting depth and SERIES index it shares; null for a compile of its own. Set by
+  // the compiler, never by callers.
+  ExprCompileSession* session = nullptr;
 };
 
 // Clears the request, then sets the scope to 1 and the given fields.

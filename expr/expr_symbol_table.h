@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "expr/expr_engine_values.h"
+
 struct ExprSymbol {
   const char* name;        // upper-case name or operator spelling
   int16_t minArgs;         // fewest arguments; 0 for names without a list and for operators
@@ -21,7 +23,9 @@ struct ExprSymbol {
   uint32_t quantityFlags;  // unit class (low 16 bits) and feature flags
   uint32_t deviceClasses;  // for part functions: the device classes they apply to
   double value;            // a named constant's value
-  double* variable;        // a variable's program-wide double
+  // A variable's field in the simulator values; the compiler binds it to the instance the
+  // expression reads (null for rows that are not variables).
+  double ExprEngineValues::* variable;
 };
 
 constexpr int kExprSymbolCount = 274;

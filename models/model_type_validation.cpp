@@ -4,10 +4,17 @@
 #include <string>
 
 #include "core/error_codes.h"
+#include "core/program_state.h"
 #include "core/show_message.h"
 #include "models/model_type_table.h"
 
 int32_t AttributeDialogActive = 0;
+
+namespace {
+
+const ProgramStateJoin kAttributeDialogJoin([] { AttributeDialogActive = 0; });
+
+}  // namespace
 
 namespace {
 

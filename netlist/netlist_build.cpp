@@ -113,13 +113,6 @@ void Expand(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_at
   RunStage(BuildStages().expandSubcircuits, circuit, expand, only_item, scan_atod);
 }
 
-// The number of integrated states of the built devices, four vector slots each.
-int CountIntegratedStates() {
-  auto count = [](DeviceListRow row) { return DeviceLists[row].items.count; };
-  return count(kInductorList) + count(kCapacitorList) + count(kDiodeList) + 2 * count(kJfetList) +
-         3 * count(kGaAsFetList) + 5 * count(kBipolarTransistorList) + 7 * count(kMosfetList);
-}
-
 // The attribute a flattened part's model is named by: TIMING MODEL for digital primitives,
 // MODEL for the rest and for the N and O interfaces.
 int ModelAttributeOf(int code, const ComponentDefinition& definition) {

@@ -1,5 +1,7 @@
 #include "plots/probe_menu_defaults.h"
 
+#include "core/program_state.h"
+
 std::array<ProbeMenuRecord, 3> ProbeMenuRecords{};
 
 // Command ids with their menu texts:
@@ -21,3 +23,9 @@ constinit const std::array<ProbeMenuRecord, 3> ProbeMenuDefaults = {{
 // clang-format on
 
 void ResetProbeMenuDefaults() { ProbeMenuRecords = ProbeMenuDefaults; }
+
+namespace {
+
+const ProgramStateJoin kProbeMenuJoin(&ResetProbeMenuDefaults);
+
+}  // namespace

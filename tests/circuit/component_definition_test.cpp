@@ -96,6 +96,75 @@ TEST(ComponentDefinitionTest, EveryPinNameAndPromptHasItsText) {
   }
 }
 
+// A gate whose pins are fixed by its flags has exactly that many pins: one or two inputs, an
+// Enable pin and one output. A kind with counted inputs or outputs takes its pin count from the
+// part (-1) and says how many counts follow its type; an array gate has no pins of its own and
+// repeats a gate of the same help topic that is no array itself.
+TEST(ComponentDefinitionTest, PinCountsAgreeWithTheGateBits) {
+  constexpr int32_t kCountBits = kDigitalOneCount | kDigitalTwoCounts | kDigitalThreeCounts;
+  for (int code = 0; code < kComponentDefinitionCount; ++code) {
+    const ComponentDefinition& row = ComponentDefinitions[code];
+    const int32_t flags = row.flags;
+    if (flags & kDefinitionArrayGate) {
+      EXPECT_EQ(row.pinCount, 0) << row.displayName;
+      ASSERT_GE(row.pinLayout, 0) << row.displayName;
+      ASSERT_LT(row.pinLayout, kComponentDefinitionCount) << row.displayName;
+      const ComponentDefinition& base = ComponentDefinitions[row.pinLayout];
+      EXPECT_EQ(base.flags & kDefinitionArrayGate, 0) << row.displayName;
+      EXPECT_EQ(base.helpId, row.helpId) << row.displayName;
+      EXPECT_EQ(&GateBaseDefinition(row), &base) << row.displayName;
+      continue;
+    }
+    if (flags & (kGateCountedInputs | kGateCountedOutputs)) {
+      EXPECT_EQ(row.pinCount, -1) << row.displayName;
+      EXPECT_NE(flags & kCountBits, 0) << row.displayName;
+      continue;
+    }
+    if ((flags & (kGateInputBits | kGateEnable | kGateOneOutput)) == 0) continue;
+    const int inputs = (flags & kGateOneInput ? 1 : 0) + (flags & kGateTwoInputs ? 2 : 0);
+    const int pins = inputs + (flags & kGateEnable ? 1 : 0) + (flags & kGateOneOutput ? 1 : 0);
+    EXPECT_EQ(row.pinCount, pins) << row.displayName;
+  }
+}
+
+// Every kind's device list is a row of the device list table or none; digital primitives and
+// the kinds that are neither analog nor digital build no analog device, and a kind whose
+// expression bits name a device kind builds a device of that kind's list.
+TEST(ComponentDefinitionTest, EveryKindsDeviceListAgreesWithItsDomainAndDeviceBits) {
+  struct DeviceBitsList {
+    int32_t bits;
+    int list;
+  };
+  const DeviceBitsList kListOfBits[] = {
+      {kDeviceBitsResistor, kResistorList},
+      {kDeviceBitsCapacitor, kCapacitorList},
+      {kDeviceBitsInductor, kInductorList},
+      {kDeviceBitsDiode, kDiodeList},
+      {kDeviceBitsBipolar, kBipolarTransistorList},
+      {kDeviceBitsMosfet, kMosfetList},
+      {kDeviceBitsGaAsFet, kGaAsFetList},
+      {kDeviceBitsJfet, kJfetList},
+      {kDeviceBitsPulseSource, kPulseSourceList},
+      {kDeviceBitsOpamp, kOpampList},
+      {kDeviceBitsSineSource, kSineSourceList},
+      {kDeviceBitsUserSource, kUserSourceList},
+      {kDeviceBitsTransmissionLine, kIdealTransmissionLineList},
+  };
+  for (int code = 0; code < kComponentDefinitionCount; ++code) {
+    const ComponentDefinition& row = ComponentDefinitions[code];
+    EXPECT_GE(row.deviceList, -1) << "code " << code;
+    EXPECT_LT(row.deviceList, kDeviceListCount) << "code " << code;
+    if (row.domain != kDomainAnalog) {
+      EXPECT_EQ(row.deviceList, -1) << "code " << code;
+    }
+    for (const DeviceBitsList& entry : kListOfBits) {
+      if (row.deviceKindBits & entry.bits) {
+        EXPECT_EQ(row.deviceList, entry.list) << "code " << code;
+      }
+    }
+  }
+}
+
 TEST(ComponentDefinitionTest, LookupsByNameAndAttribute) {
   EXPECT_EQ(FindDefinitionByDisplayName("npn"), 6);
   EXPECT_EQ(FindDefinitionByDisplayName("Pulse source"), 13);

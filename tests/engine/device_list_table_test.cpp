@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/program_state.h"
 #include "tests/core/allocation_limit.h"
 
 namespace {
@@ -30,10 +31,7 @@ class DeviceListTest : public ::testing::Test {
     list.makeRecord = &MakeDeviceRecord<TestDevice>;
     list.elementSize = sizeof(TestDevice);
   }
-  void TearDown() override {
-    SetListHeadInsert(kListInsertAtTail);
-    ClearAllDeviceLists();
-  }
+  void TearDown() override { ResetProgramState(); }
 
   TestDevice* Add(const char* name) {
     auto* device = static_cast<TestDevice*>(ListAddNew(list, kTestTag));
@@ -52,6 +50,58 @@ TEST(DeviceListTableTest, HasFortyRowsInTableOrder) {
   EXPECT_STREQ(DeviceListTable[kLossyTransmissionLineList].kind, "lossy transmission lines");
   EXPECT_STREQ(DeviceListTable[kDacList].kind, "DAC devices");
   EXPECT_EQ(kDacList, 39);
+}
+
+TEST(DeviceListTableTest, StatesAndBranchRowsPerDevice) {
+  struct Case {
+    DeviceListRow row;
+    int states;
+    int branchRows;
+  };
+  const Case cases[] = {
+      {kResistorList, 0, 0},
+      {kCapacitorList, 1, 0},
+      {kInductorList, 1, 1},
+      {kDiodeList, 1, 0},
+      {kJfetList, 2, 0},
+      {kGaAsFetList, 3, 0},
+      {kBipolarTransistorList, 5, 0},
+      {kMosfetList, 7, 0},
+      {kSineSourceList, 0, 1},
+      {kIdealTransmissionLineList, 0, 2},
+      {kLossyTransmissionLineList, 0, 2},
+      {kDacList, 0, 1},
+      {kIndependentSourceList, 0, kBranchRowsByRecord},
+      {kLinearDependentSourceList, 0, kBranchRowsByRecord},
+      {kDigitalDeviceList, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DeviceListTable[c.row].statesPerDevice, c.states) << DeviceListTable[c.row].kind;
+    EXPECT_EQ(DeviceListTable[c.row].branchRows, c.branchRows) << DeviceListTable[c.row].kind;
+  }
+}
+
+// A record that says it has three branch rows, as a kind counted by its records would.
+struct ThreeBranchDevice : DeviceRecord {
+  int BranchRowCount() const override { return 3; }
+};
+
+TEST(DeviceListTableTest, BranchRowsComeFromTheRowUnlessItDefersToTheRecord) {
+  const ThreeBranchDevice device;
+  EXPECT_EQ(DeviceBranchRows(kIdealTransmissionLineList, device), 2);
+  EXPECT_EQ(DeviceBranchRows(kResistorList, device), 0);
+  EXPECT_EQ(DeviceBranchRows(kIndependentSourceList, device), 3);
+}
+
+TEST(DeviceListTableTest, IntegratedStatesAreEachListsDevicesTimesItsStates) {
+  EXPECT_EQ(CountIntegratedStates(), 0);
+  for (DeviceListRow row : {kMosfetList, kMosfetList, kBipolarTransistorList, kCapacitorList, kResistorList,
+                            kGaAsFetList, kJfetList, kInductorList, kDiodeList, kSineSourceList}) {
+    ASSERT_NE(ListAddNew(DeviceLists[row], 1), nullptr);
+  }
+  EXPECT_EQ(CountIntegratedStates(), 2 * 7 + 5 + 1 + 3 + 2 + 1 + 1);
+  ResetProgramState();
+  EXPECT_EQ(CountIntegratedStates(), 0);
 }
 
 TEST_F(DeviceListTest, NewRecordIsOfTheListKindAndZeroExceptItsTag) {

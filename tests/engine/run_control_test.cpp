@@ -5,12 +5,13 @@
 #include <string>
 
 #include "core/error_codes.h"
-#include "expr/expr_engine_values.h"
 #include "core/message_routes.h"
 #include "core/message_subjects.h"
+#include "core/program_state.h"
 #include "core/recording_message_sink.h"
 #include "engine/recording_run_host.h"
 #include "engine/simulation_options.h"
+#include "expr/expr_engine_values.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ RunDrawTarget* const kDrawTarget = reinterpret_cast<RunDrawTarget*>(0x1000);
 class RunControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetRunControl();
-    ResetSimulationOptions();
-    ResetExprEngineValues();
+    ResetProgramState();
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink;
     host.SetWindows(&main_window, &plot_window);
@@ -39,8 +38,7 @@ class RunControlTest : public ::testing::Test {
   void TearDown() override {
     SetRunHost(nullptr);
     ResetMessageRoutes();
-    ResetRunControl();
-    ResetExprEngineValues();
+    ResetProgramState();
   }
 
   RecordingMessageSink sink;

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "core/error_codes.h"
-#include "expr/expr_engine_values.h"
 #include "core/format_code.h"
 #include "core/key_value_file.h"
+#include "core/program_state.h"
 #include "core/text_stream.h"
+#include "expr/expr_engine_values.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -23,14 +24,8 @@ std::string& Text(const char* name) { return SimulationOptionTexts[Row(name)]; }
 
 class SimulationOptionsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetExprEngineValues();
-    ResetSimulationOptions();
-  }
-  void TearDown() override {
-    ResetExprEngineValues();
-    ResetSimulationOptions();
-  }
+  void SetUp() override { ResetProgramState(); }
+  void TearDown() override { ResetProgramState(); }
 };
 
 TEST_F(SimulationOptionsTest, TableHasThirtyEightRowsInOrder) {
@@ -41,7 +36,7 @@ TEST_F(SimulationOptionsTest, TableHasThirtyEightRowsInOrder) {
   EXPECT_STREQ(first.defaultText, "1pA");
   const SimulationOptionRow& gmin = SimulationOptionTable[Row("GMIN")];
   EXPECT_EQ(gmin.controlId, 5618);
-  EXPECT_EQ(std::get<double*>(gmin.value), &ExprEngine.gmin);
+  EXPECT_EQ(std::get<double ExprEngineValues::*>(gmin.value), &ExprEngineValues::gmin);
   EXPECT_FALSE(gmin.changeableDuringRun);
   const SimulationOptionRow& last = SimulationOptionTable.back();
   EXPECT_STREQ(last.name, "RMIN");
@@ -50,6 +45,21 @@ TEST_F(SimulationOptionsTest, TableHasThirtyEightRowsInOrder) {
   const SimulationOptionRow& compact = SimulationOptionTable[Row("TRYTOCOMPACT")];
   EXPECT_EQ(compact.type, OptionType::kFlag);
   EXPECT_EQ(compact.dialects, kDialectSpice3);
+}
+
+// The rows name fields, not the program's records, so they read any pair of records alike.
+TEST_F(SimulationOptionsTest, RowsReadTheFieldsOfTheRecordsGiven) {
+  SimulationOptionValues options;
+  ExprEngineValues values;
+  options.RELTOL = 0.5;
+  options.ITL1 = 42;
+  values.gmin = 3e-9;
+  EXPECT_EQ(SimulationOptionValue(SimulationOptionTable[Row("RELTOL")], options, values), 0.5);
+  EXPECT_EQ(SimulationOptionValue(SimulationOptionTable[Row("ITL1")], options, values), 42.0);
+  EXPECT_EQ(SimulationOptionValue(SimulationOptionTable[Row("GMIN")], options, values), 3e-9);
+  // The program's own records are untouched and are what the default arguments read.
+  EXPECT_DOUBLE_EQ(SimulationOptionValue(SimulationOptionTable[Row("RELTOL")]), 1e-3);
+  EXPECT_DOUBLE_EQ(SimulationOptionValue(SimulationOptionTable[Row("GMIN")]), 1e-12);
 }
 
 TEST_F(SimulationOptionsTest, DefaultsGiveTheEngineValues) {
@@ -89,9 +99,7 @@ TEST_F(SimulationOptionsTest, OutOfRangeValuesAreClampedAndTheirTextsRewritten) 
     Text(c.name) = c.text;
     LoadSimulationOptions(true);
     const SimulationOptionRow& row = SimulationOptionTable[Row(c.name)];
-    const double value = std::holds_alternative<double*>(row.value)
-                             ? *std::get<double*>(row.value)
-                             : *std::get<int32_t*>(row.value);
+    const double value = SimulationOptionValue(row);
     EXPECT_DOUBLE_EQ(value, c.value) << c.name << " " << c.text;
     EXPECT_EQ(Text(c.name), c.shown) << c.name << " " << c.text;
   }

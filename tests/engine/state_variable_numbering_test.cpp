@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "expr/expr_engine_values.h"
+#include "core/program_state.h"
 #include "engine/device_list_table.h"
+#include "expr/expr_engine_values.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ class StateVariableNumberingTest : public ::testing::Test {
   void SetUp() override {
     for (DeviceList& list : DeviceLists) list.makeRecord = &MakeDeviceRecord<BranchDevice>;
   }
-  void TearDown() override {
-    ClearAllDeviceLists();
-    InitDeviceLists();
-    ResetExprEngineValues();
-  }
+  void TearDown() override { ResetProgramState(); }
 
   BranchDevice* Add(DeviceListRow row, int rows) {
     auto* device = static_cast<BranchDevice*>(ListAddNew(DeviceLists[row], 1));
@@ -58,6 +55,20 @@ TEST_F(StateVariableNumberingTest, BranchesFollowTheNodesAndInductorsListByList)
   EXPECT_EQ(CountStateVariables(5), 30);
   ExprEngine.runningAnalysisKind = 0;
   EXPECT_EQ(CountStateVariables(5), 15);
+}
+
+// Every kind whose devices carry branch rows is numbered, each after the nodes and inductors.
+TEST_F(StateVariableNumberingTest, EveryKindWithBranchRowsIsNumbered) {
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    const auto list = static_cast<DeviceListRow>(row);
+    if (list == kInductorList || DeviceListTable[row].branchRows == 0) continue;
+    BranchDevice* device = Add(list, 1);
+    device->firstRow = 0;
+    const int last = NumberStateVariables(4);
+    EXPECT_EQ(device->firstRow, 5) << DeviceListTable[row].kind;
+    EXPECT_EQ(last, 4 + DeviceBranchRows(list, *device)) << DeviceListTable[row].kind;
+    ClearAllDeviceLists();
+  }
 }
 
 TEST_F(StateVariableNumberingTest, ControlledSourcesTakeRowsByTheirLetter) {

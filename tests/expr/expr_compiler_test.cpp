@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "expr/expr_collapse_signs.h"
-#include "expr/expr_engine_values.h"
 #include "core/last_error.h"
 #include "core/message_routes.h"
+#include "core/program_state.h"
 #include "core/recording_message_sink.h"
+#include "expr/expr_collapse_signs.h"
+#include "expr/expr_engine_values.h"
 #include "expr_test_support.h"
 
 using ::testing::EndsWith;
@@ -19,10 +20,7 @@ namespace {
 
 class ExprCompilerTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    ResetExprEngineValues();
-    ClearLastError();
-  }
+  void TearDown() override { ResetProgramState(); }
   CRPNHeader expr;
 };
 
@@ -244,17 +242,15 @@ TEST_F(ExprCompilerTest, PinDelaysCompileCaseBranchesAndTheirDefault) {
 
 TEST_F(ExprCompilerTest, TwoStateOperandsMayOnlyBeComplementedOrCompared) {
   const std::vector<ExprLocalName> pins = {{"A", 1}, {"B", 1}, {"C", 1}};
-  SetExprLocalNames(&pins);
   const uint32_t logic = 0x69;  // the conditions of timing checks: two-state with five-state literals
-  EXPECT_EQ(CompileQuietly("A == B", expr, kExprInTransient, logic), kOk) << LastErrorText();
+  EXPECT_EQ(CompileQuietly("A == B", expr, kExprInTransient, logic, &pins), kOk) << LastErrorText();
   EXPECT_EQ(Opcodes(expr), (std::vector<int>{kOpLocalTwoState, kOpLocalTwoState, kOpEqual}));
-  EXPECT_EQ(CompileQuietly("~A", expr, kExprInTransient, logic), kOk);
+  EXPECT_EQ(CompileQuietly("~A", expr, kExprInTransient, logic, &pins), kOk);
   EXPECT_EQ(Opcodes(expr), (std::vector<int>{kOpLocalTwoState, kOpDigitalNot}));
-  EXPECT_EQ(CompileQuietly("A & B", expr, kExprInTransient, logic), kErrorPendingText);
+  EXPECT_EQ(CompileQuietly("A & B", expr, kExprInTransient, logic, &pins), kErrorPendingText);
   EXPECT_EQ(LastErrorId(), kExprErrorInvalidTwoState);
-  EXPECT_EQ(CompileQuietly("A == '1", expr, kExprInTransient, logic), kOk);
+  EXPECT_EQ(CompileQuietly("A == '1", expr, kExprInTransient, logic, &pins), kOk);
   EXPECT_EQ(Opcodes(expr), (std::vector<int>{kOpLocalTwoState, kOpDigitalLiteral, kOpEqual}));
-  SetExprLocalNames(nullptr);
 }
 
 TEST_F(ExprCompilerTest, ATextThatUsesOnlyOneTokenOfSeveralContextsIsNoMix) {
@@ -270,6 +266,14 @@ TEST_F(ExprCompilerTest, LongTextsCompileLikeShortOnes) {
   ASSERT_EQ(CompileQuietly(text, expr), kOk);
   ASSERT_EQ(expr.ops.size(), 1u);
   EXPECT_EQ(expr.ops[0].operand.re, 61);
+}
+
+// A SERIES index belongs to the compile that declared it: a compile that stops inside a SERIES
+// body leaves nothing that makes the next compile's index look nested or known.
+TEST_F(ExprCompilerTest, ACompileThatStopsInsideASeriesLeavesNoIndexBehind) {
+  EXPECT_NE(CompileQuietly("SERIES(K, 1, 3, K*)", expr), kOk);
+  EXPECT_EQ(CompileQuietly("SERIES(K, 1, 3, K*K)", expr), kOk) << LastErrorText();
+  EXPECT_EQ(CompileQuietly("K", expr), kErrorPendingText);
 }
 
 TEST_F(ExprCompilerTest, SeriesBodiesAreSubExpressions) {

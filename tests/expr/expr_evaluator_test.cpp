@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/last_error.h"
+#include "core/program_state.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_evaluator_hooks.h"
 #include "expr/expr_math_fault.h"
 #include "expr/expr_vector_context.h"
-#include "core/last_error.h"
 #include "expr_test_support.h"
 
 using ::testing::EndsWith;
@@ -23,8 +24,7 @@ class ExprEvaluatorTest : public ::testing::Test {
  protected:
   void TearDown() override {
     SetExprEvaluatorHooks({});
-    ResetExprEngineValues();
-    ClearLastError();
+    ResetProgramState();
   }
 
   // Compiles (quietly, as a transient plot expression) and evaluates; the compile must succeed.

@@ -4,13 +4,14 @@
 
 #include <vector>
 
+#include "core/program_state.h"
 #include "expr/expr_engine_values.h"
 #include "tests/expr/expr_test_support.h"
 
 namespace {
 
 TEST(ExprBreakpointsTest, StepsAndImpulsesScheduleTheirCorners) {
-  ResetExprEngineValues();
+  ResetProgramState();
   ExprEngine.runningAnalysisKind = 0;
   std::vector<int64_t> ticks;
   // Ticks of a quarter second from 0; scheduling tick 13 fails.
@@ -49,7 +50,7 @@ TEST(ExprBreakpointsTest, StepsAndImpulsesScheduleTheirCorners) {
   ticks.clear();
   EXPECT_EQ(ScheduleAllExpressionBreakpoints(expressions, target), kOk);
   EXPECT_TRUE(ticks.empty());
-  ResetExprEngineValues();
+  ResetProgramState();
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/last_error.h"
+#include "core/program_state.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_functions.h"
-#include "core/last_error.h"
 #include "tests/expr/expr_test_support.h"
 
 namespace {
@@ -48,13 +49,13 @@ class ExprHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallExprFunctionHooks();
-    ResetExprEngineValues();
+    ResetProgramState();
     ExprEngine.tMin = 0;
     ExprEngine.tMax = 1;
     ExprEngine.fMin = 100;
     ExprEngine.fMax = 10000;
   }
-  void TearDown() override { ResetExprEngineValues(); }
+  void TearDown() override { ResetProgramState(); }
 };
 
 TEST_F(ExprHistoryTest, IntegralsAndMeansFollowTheAcceptedPoints) {

@@ -8,10 +8,11 @@
 #include <numbers>
 #include <string>
 
+#include "core/last_error.h"
+#include "core/program_state.h"
+#include "core/random_generator.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_functions_bessel.h"
-#include "core/last_error.h"
-#include "core/random_generator.h"
 #include "tests/expr/expr_test_support.h"
 
 namespace {
@@ -22,13 +23,10 @@ class ExprFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallExprFunctionHooks();
-    ResetExprEngineValues();
-    ClearLastError();
+    ResetProgramState();
   }
   void TearDown() override {
-    ResetExprEngineValues();
-    ReleaseRandomValue();
-    ClearLastError();
+    ResetProgramState();
   }
 
   // Compiles the text as a transient plot expression and evaluates it; the compile must

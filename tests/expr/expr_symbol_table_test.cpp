@@ -37,8 +37,8 @@ TEST(ExprSymbolTable, HoldsTheRowsInTheirOrderWithTheirFields) {
 
   const ExprSymbol* time = FindExprSymbol("TIME");
   ASSERT_NE(time, nullptr);
-  EXPECT_EQ(time->variable, &ExprEngine.time);
-  EXPECT_EQ(FindExprSymbol("T")->variable, &ExprEngine.time);
+  EXPECT_EQ(time->variable, &ExprEngineValues::time);
+  EXPECT_EQ(FindExprSymbol("T")->variable, &ExprEngineValues::time);
   EXPECT_EQ(FindExprSymbol("E")->value, 2 * std::exp(0.3068528194400546906));
 }
 

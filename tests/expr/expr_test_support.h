@@ -16,12 +16,15 @@
 #include "expr/expr_opcodes.h"
 #include "expr/expr_symbol_table.h"
 
-// Compiles the text as a quiet request; the error, if any, is the pending text.
+// Compiles the text as a quiet request, with the digital primitive's local names when given;
+// the error, if any, is the pending text.
 inline int CompileQuietly(const std::string& text, CRPNHeader& expr,
-                          uint32_t mask = kExprOutsideAnalysis, uint32_t classes = kExprClassAnalog) {
+                          uint32_t mask = kExprOutsideAnalysis, uint32_t classes = kExprClassAnalog,
+                          const std::vector<ExprLocalName>* localNames = nullptr) {
   ExprParse request;
   InitExprParse(request, text, &expr, mask, classes);
   request.quiet = 1;
+  request.localNames = localNames;
   return CompileExpression(request);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/error_codes.h"
 #include "core/message_routes.h"
+#include "core/program_state.h"
 #include "core/recording_message_sink.h"
 #include "models/model_type_table.h"
 
@@ -16,11 +17,11 @@ class ModelTypeValidationTest : public ::testing::Test {
   void SetUp() override {
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink_;
-    AttributeDialogActive = 0;
+    ResetProgramState();
   }
   void TearDown() override {
     ResetMessageRoutes();
-    AttributeDialogActive = 0;
+    ResetProgramState();
   }
 
   RecordingMessageSink sink_;
