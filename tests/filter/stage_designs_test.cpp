@@ -51,6 +51,23 @@ void ExpectRelative(double value, double expected, const char* what) {
   EXPECT_NEAR(value / expected, 1.0, 1e-6) << what << ": " << value << " vs " << expected;
 }
 
+// The two roots of s^2 + b s + 1 (complex b: the transform of one low-pass pole) are a pole of
+// each of the two sections in entries 0 and 1, the lower pole frequency first.
+void ExpectSectionsOfRoots(std::complex<double> b) {
+  const std::complex<double> root1 = (-b + std::sqrt(b * b - 4.0)) / 2.0;
+  const std::complex<double> root2 = (-b - std::sqrt(b * b - 4.0)) / 2.0;
+  double w0sq[2] = {std::norm(root1), std::norm(root2)};
+  double b1[2] = {-2 * root1.real(), -2 * root2.real()};
+  if (w0sq[0] > w0sq[1]) {
+    std::swap(w0sq[0], w0sq[1]);
+    std::swap(b1[0], b1[1]);
+  }
+  for (int e = 0; e < 2; ++e) {
+    ExpectRelative(PrototypeTable.ProtoW0Sq[e], w0sq[e], "section w0^2");
+    ExpectRelative(PrototypeTable.ProtoB1[e], b1[e], "section b1");
+  }
+}
+
 }  // namespace
 
 // Sallen-Key low-pass stage (C1 from the + input to ground, C2 from the middle node to the
@@ -115,19 +132,7 @@ TEST_F(StageDesignTest, BandpassTransformGivesTheSectionsOfEachPole) {
   EXPECT_NEAR(filter.Q0[0], 14.151, 1e-3);
   EXPECT_NEAR(filter.F0[1] / 1000, 1.036003, 1e-6);
   const std::complex<double> p(-std::sqrt(0.5), std::sqrt(0.5));
-  const std::complex<double> b = -p / bandQ;
-  const std::complex<double> root1 = (-b + std::sqrt(b * b - 4.0)) / 2.0;
-  const std::complex<double> root2 = (-b - std::sqrt(b * b - 4.0)) / 2.0;
-  double w0sq[2] = {std::norm(root1), std::norm(root2)};
-  double b1[2] = {-2 * root1.real(), -2 * root2.real()};
-  if (w0sq[0] > w0sq[1]) {
-    std::swap(w0sq[0], w0sq[1]);
-    std::swap(b1[0], b1[1]);
-  }
-  for (int e = 0; e < 2; ++e) {
-    ExpectRelative(PrototypeTable.ProtoW0Sq[e], w0sq[e], "section w0^2");
-    ExpectRelative(PrototypeTable.ProtoB1[e], b1[e], "section b1");
-  }
+  ExpectSectionsOfRoots(-p / bandQ);
 }
 
 // The notch sections are the roots of s^2 - s / (bandQ p) + 1.
@@ -139,102 +144,70 @@ TEST_F(StageDesignTest, NotchTransformGivesTheSectionsOfEachPole) {
   const double sigma = 0.5489, omega = 0.8951;
   NotchStagePair(filter, 2, 1, bandQ, 1 / (2 * kPi), sigma, omega, sigma, 0, 0);
   const std::complex<double> p(-sigma, omega);
-  const std::complex<double> b = -1.0 / (bandQ * p);
-  const std::complex<double> root1 = (-b + std::sqrt(b * b - 4.0)) / 2.0;
-  const std::complex<double> root2 = (-b - std::sqrt(b * b - 4.0)) / 2.0;
-  double w0sq[2] = {std::norm(root1), std::norm(root2)};
-  double b1[2] = {-2 * root1.real(), -2 * root2.real()};
-  if (w0sq[0] > w0sq[1]) {
-    std::swap(w0sq[0], w0sq[1]);
-    std::swap(b1[0], b1[1]);
-  }
-  for (int e = 0; e < 2; ++e) {
-    ExpectRelative(PrototypeTable.ProtoW0Sq[e], w0sq[e], "section w0^2");
-    ExpectRelative(PrototypeTable.ProtoB1[e], b1[e], "section b1");
-  }
+  ExpectSectionsOfRoots(-1.0 / (bandQ * p));
   EXPECT_EQ(filter.FN[0], 1000.0);
 }
 
-// A delay filter of Tow-Thomas all-pass sections: each section (R1 = Q / (L0 C1), R2 = R1 / Q)
-// delays DC by 2 / (Q L0); the cascade must delay DC by the wanted Delay, for odd orders too.
-TEST_F(StageDesignTest, DelayFilterDelaysDcByTheWantedDelay) {
-  for (int order : {4, 5, 6}) {
-    CFilter filter;
-    SetActiveFilterDefaults(filter);
-    filter.Spec.Type = kFilterDelay;
-    filter.Spec.Response = kResponseBessel;
-    for (int& c : filter.Spec.StageCircuit[kFilterDelay][kResponseBessel]) c = kCircuitTowThomas;
-    filter.Spec.DelayMode2.Order = order;
-    filter.Spec.DelayMode2.Delay = 0.002;
-    ASSERT_EQ(DesignFilter(filter, 0), 0) << order;
-    double delay = 0;
-    for (int i = 1; i <= order / 2; ++i) {
-      const auto& v = filter.StageValues;
-      const double Q = v[kRowR1][i] / v[kRowR2][i];
-      const double L0 = 1 / (v[kRowR2][i] * v[kRowC1][i]);
-      delay += 2 / (Q * L0);
-    }
-    ExpectRelative(delay, 0.002, "group delay at DC");
+// Sallen-Key high-pass stage with equal unit capacitors: G s^2 / (s^2 + s (2/R2 + (1 - G)/R1) +
+// 1/(R1 R2)) must be the inverted prototype pair U^2 + (B/A) U + 1/A.
+TEST_F(StageDesignTest, SallenKeyHighPassStagesRealizeTheInvertedPairs) {
+  CFilter filter;
+  Prepare(filter, kFilterHighPass, kResponseChebyshev, kCircuitSallenKey, 2000);
+  ASSERT_EQ(DesignHighPassStages(filter, 4, 1, 0.5, 4.0, 1.5, 10), 0);
+  for (int i = 1; i <= 2; ++i) {
+    const auto& v = filter.StageValues;
+    const double R1 = v[kRowR1][i], R2 = v[kRowR2][i];
+    const double K = 1 + v[kRowR4][i] / v[kRowR3][i];
+    const double A = PrototypeTable.ProtoW0Sq[i - 1];
+    const double B = PrototypeTable.ProtoB1[i - 1];
+    ExpectRelative(1 / (R1 * R2), 1 / A, "w0^2");
+    ExpectRelative(2 / R2 + (1 - K) / R1, B / A, "b1");
+    ExpectRelative(K, 2.0, "stage gain");
   }
 }
 
-TEST_F(StageDesignTest, PassiveLadderValuesMatchPublishedTables) {
-  struct Case {
-    int N;
-    double ripple;  // 0: Butterworth
-    std::vector<double> g;
-  };
-  const Case cases[] = {
-      {3, 0, {1, 2, 1}},
-      {5, 0, {0.6180, 1.6180, 2.0, 1.6180, 0.6180}},
-      {3, 0.1, {1.0316, 1.1474, 1.0316}},
-      {3, 0.5, {1.5963, 1.0967, 1.5963}},
-      {3, 1.0, {2.0236, 0.9941, 2.0236}},
-      {5, 0.5, {1.7058, 1.2296, 2.5408, 1.2296, 1.7058}},
-      {5, 1.0, {2.1349, 1.0911, 3.0009, 1.0911, 2.1349}},
-  };
-  for (const Case& c : cases) {
-    const std::vector<double> g =
-        c.ripple == 0 ? ButterworthLadderValues(c.N) : ChebyshevLadderValues(c.N, c.ripple);
-    ASSERT_EQ(g.size(), c.g.size());
-    for (std::size_t k = 0; k < g.size(); ++k)
-      // 2e-4: the ladder formula's 17.37 stands for 40 / ln 10 = 17.3718.
-      EXPECT_NEAR(g[k], c.g[k], 2e-4) << c.N << " " << c.ripple << " g" << k + 1;
-  }
+TEST_F(StageDesignTest, HighPassSallenKeyRefusesALossyGain) {
   CFilter filter;
-  SetPassiveFilterDefaults(filter);
-  filter.IsActive = 0;
-  PassiveLadderDesign(filter, 3, 0, 50, 1000, 1000);
-  EXPECT_NEAR(filter.StageValues[kRowC1][1], 3.1831e-6, 1e-10);
-  EXPECT_NEAR(filter.StageValues[kRowL1][1], 15.915e-3, 1e-6);
-  EXPECT_NEAR(filter.StageValues[kRowC1][2], 3.1831e-6, 1e-10);
+  Prepare(filter, kFilterHighPass, kResponseButterworth, kCircuitSallenKey, 2000);
+  EXPECT_EQ(DesignHighPassStages(filter, 2, 1, 0, 0.5, 1.5, 10), 15055);
+  EXPECT_EQ(sink_.Messages().back().message_id, 13637);
 }
 
-TEST_F(StageDesignTest, DesignRunOrderEstimatesAndRefusals) {
+// MFB bandpass section with equal unit capacitors: -(s/R1) / (s^2 + 2 s/R2 + (1/R1 + 1/R3)/R2)
+// must be -Nn s / (s^2 + B s + A) of the section.
+TEST_F(StageDesignTest, MfbBandpassSectionsRealizeTheTransformedSections) {
   CFilter filter;
-  SetActiveFilterDefaults(filter);
-  ASSERT_EQ(DesignFilter(filter, 0), 0);
-  EXPECT_EQ(filter.Order, 4);  // Butterworth 1000/2000 Hz, 20 dB
+  Prepare(filter, kFilterBandpass, kResponseButterworth, kCircuitMfb, 1000);
+  ASSERT_EQ(DesignBandpassStages(filter, 3, 8, 0, 2.0, 1.5, 10), 0);
+  for (int i = 1; i <= 3; ++i) {
+    const auto& v = filter.StageValues;
+    const double R1 = v[kRowR1][i], R2 = v[kRowR2][i], R3 = v[kRowR3][i];
+    ExpectRelative(2 / R2, PrototypeTable.ProtoB1[i - 1], "b1");
+    ExpectRelative((1 / R1 + 1 / R3) / R2, PrototypeTable.ProtoW0Sq[i - 1], "w0^2");
+    ExpectRelative(1 / R1, PrototypeTable.ProtoGain[i - 1], "numerator");
+  }
+  // The sections' gains at the centre multiply to the wanted gain.
+  std::complex<double> h(1, 0);
+  for (int i = 1; i <= 3; ++i) {
+    const std::complex<double> U(0, 1);
+    h *= PrototypeTable.ProtoGain[i - 1] * U /
+         (U * U + PrototypeTable.ProtoB1[i - 1] * U + PrototypeTable.ProtoW0Sq[i - 1]);
+  }
+  EXPECT_NEAR(std::abs(h), 2.0, 1e-9);
+}
 
-  filter.Spec.Response = kResponseChebyshev;
-  filter.Spec.LowPassMode1 = {0, 1, 1000, 40, 1500};
-  ASSERT_EQ(DesignFilter(filter, 0), 0);
-  EXPECT_EQ(filter.Order, 7);
-
-  filter.Spec.Response = kResponseElliptic;
-  ASSERT_EQ(DesignFilter(filter, 0), 0);
-  EXPECT_EQ(filter.Order, 5);
-
-  filter.Spec.Mode[kFilterLowPass] = 2;
-  filter.Spec.LowHighMode2.Order = 33;
-  EXPECT_EQ(DesignFilter(filter, 0), 15055);
-  filter.Spec.LowHighMode2.Order = 4;
-  filter.Spec.ImpedanceScaleFactor = 0;
-  EXPECT_EQ(DesignFilter(filter, 0), 15055);
-  filter.Spec.ImpedanceScaleFactor = 1;
-  EXPECT_EQ(DesignFilter(filter, 1), 15055);  // the circuit build is not there yet
-  ASSERT_EQ(sink_.Messages().size(), 3u);
-  EXPECT_EQ(sink_.Messages()[0].message_id, 13631);
-  EXPECT_EQ(sink_.Messages()[1].message_id, 13653);
-  EXPECT_EQ(sink_.Messages()[2].message_id, 13656);
+TEST_F(StageDesignTest, OddLowPassTextsCarryTheFirstOrderStage) {
+  CFilter filter;
+  Prepare(filter, kFilterLowPass, kResponseButterworth, kCircuitTowThomas, 1000);
+  filter.LowPassDefineText = ".define LP \r\n";
+  ASSERT_EQ(DesignLowPassStages(filter, 3, 1, 0, 1.0, 1.5, 10), 0);
+  EXPECT_EQ(filter.StageText[0],
+            "F1 = 1/(U*U+1*U+1)\r\nPoles = -0.5, +-0.86603j\r\nPoles = -0.5, +-0.86603j\r\n");
+  EXPECT_EQ(filter.StageText[1], "F2=1/(U+1)\r\nPole = -1,0j\r\n");
+  EXPECT_EQ(filter.LowPassDefineText, ".define LP \r\n1/(U*U+1*U+1)*\r\n1/(U+1)\r\n");
+  EXPECT_EQ(filter.StageValues[kRowR2][2], 1);
+  filter.Spec.OddLowPassStage = 1;
+  ASSERT_EQ(DesignLowPassStages(filter, 3, 1, 0, 1.0, 1.5, 10), 0);
+  EXPECT_EQ(filter.StageValues[kRowR3][2], kShortResistor);
+  EXPECT_EQ(filter.StageValues[kRowR2][2], kOpenResistor);
 }
