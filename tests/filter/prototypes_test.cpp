@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -161,4 +162,40 @@ TEST(PrototypesTest, OrderEstimates) {
 
 TEST(PrototypesTest, PolynomialFromRootsMultipliesTheFactors) {
   EXPECT_EQ(PolynomialFromRoots({1, 2, 3}), (std::vector<double>{6, 11, 6, 1}));
+}
+
+// Elliptic poles and zeros for a ripple of 1 dB and a steepness of 1.5 against values computed
+// independently with the Jacobi elliptic functions (cd and sn by Landen transformation, the
+// pole offset from the inverse sn of j/epsilon at the modulus of the degree equation). Pole
+// pairs are compared by their imaginary parts, zeros by size: the stages pair them their own way.
+TEST(PrototypesTest, EllipticPolesAndZerosMatchJacobiFunctionValues) {
+  struct Case {
+    int N;
+    std::vector<Pole> poles;  // pairs by rising omega, then the real pole
+    std::vector<double> zeros;
+  };
+  const Case cases[] = {
+      {3, {{0.187698, 0.994225}, {0.591015, 0}}, {1.675116}},
+      {4, {{0.364988, 0.480692}, {0.104409, 0.993937}}, {1.592342, 3.478406}},
+      {5, {{0.228875, 0.681678}, {0.066541, 0.995254}, {0.337846, 0}}, {1.557406, 2.331876}},
+  };
+  for (const Case& c : cases) {
+    ResetProgramState();
+    CFilter filter;
+    ASSERT_EQ(ComputePrototype(filter, kResponseElliptic, c.N, 1.0, 1.5, 20), 0);
+    std::vector<Pole> pairs = TablePoles(c.N);
+    const bool odd = c.N % 2 == 1;
+    std::sort(pairs.begin(), pairs.end() - (odd ? 1 : 0),
+              [](const Pole& a, const Pole& b) { return a.omega < b.omega; });
+    std::vector<double> zeros;
+    for (int j = 0; j < c.N / 2; ++j) zeros.push_back(std::sqrt(PrototypeTable.ProtoZeroSq[j]));
+    std::sort(zeros.begin(), zeros.end());
+    ASSERT_EQ(pairs.size(), c.poles.size());
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      EXPECT_NEAR(pairs[k].sigma, c.poles[k].sigma, 1e-5) << c.N << " pole " << k;
+      EXPECT_NEAR(pairs[k].omega, c.poles[k].omega, 1e-5) << c.N << " pole " << k;
+    }
+    for (std::size_t k = 0; k < zeros.size(); ++k)
+      EXPECT_NEAR(zeros[k], c.zeros[k], 1e-5) << c.N << " zero " << k;
+  }
 }

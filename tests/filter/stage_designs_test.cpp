@@ -211,3 +211,28 @@ TEST_F(StageDesignTest, OddLowPassTextsCarryTheFirstOrderStage) {
   EXPECT_EQ(filter.StageValues[kRowR3][2], kShortResistor);
   EXPECT_EQ(filter.StageValues[kRowR2][2], kOpenResistor);
 }
+
+// A low-pass zero at j Wz maps to the band zeros x with x^2 - (Wz / bandQ) x - 1 = 0 (bandpass:
+// both zeros are Z and 1/Z) and to the notch zeros with Wz (1 - x^2) = +-x / bandQ.
+TEST_F(StageDesignTest, BandTransformsPlaceTheTransmissionZeros) {
+  const double bandQ = 4;
+  const double zero = 1.6;
+  const double two_pi = 2 * kPi;
+  CFilter filter;
+  Prepare(filter, kFilterBandpass, kResponseElliptic, kCircuitMfb, 1000);
+  filter.Gain.fill(1.0);
+  BandpassStagePair(filter, 2, 1, bandQ, 1 / two_pi, 0.3, 0.9, 0.3, zero, 1);
+  const double high = filter.FN[1] / 1000;
+  EXPECT_NEAR(high * high - zero / bandQ * high - 1, 0, 1e-12);
+  EXPECT_NEAR(filter.FN[0] * filter.FN[1], 1e6, 1e-6);
+  EXPECT_NEAR(PrototypeTable.ProtoZeroSq[1] * two_pi * two_pi, high * high, 1e-12);
+
+  Prepare(filter, kFilterNotch, kResponseElliptic, kCircuitMfb, 1000);
+  filter.Gain.fill(1.0);
+  NotchStagePair(filter, 2, 1, bandQ, 1 / two_pi, 0.3, 0.9, 0.3, zero, 1);
+  const double r1 = filter.FN[0] / 1000;
+  const double r2 = filter.FN[1] / 1000;
+  EXPECT_NEAR(zero * (1 - r1 * r1) - r1 / bandQ, 0, 1e-12);
+  EXPECT_NEAR(zero * (r2 * r2 - 1) - r2 / bandQ, 0, 1e-12);
+  EXPECT_NEAR(PrototypeTable.ProtoZeroSq[0] * two_pi * two_pi, r1 * r1, 1e-12);
+}
