@@ -7,6 +7,7 @@
 // PWL entries, one a line: "R n" REPEAT n (n -1 FOREVER), "E" ENDREPEAT, "time value" a point.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>

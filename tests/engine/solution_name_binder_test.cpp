@@ -265,6 +265,23 @@ TEST_F(SolutionNameBinderTest, VoltagesOfNodesAndParts) {
   EXPECT_EQ(value.re, 9);
 }
 
+// A part's voltage compiles to the same ops, bound to the same entries, as the node form.
+TEST_F(SolutionNameBinderTest, PartVoltagesCompileLikeTheirNodes) {
+  struct Case {
+    const char* part;
+    const char* nodes;
+  };
+  for (const Case& c : std::vector<Case>{{"V(R1)", "V(IN)-V(OUT)"}, {"VBE(Q1)", "V(B)-V(E)"}, {"VC(Q1)", "V(C)"}}) {
+    CRPNHeader expected;
+    ASSERT_EQ(CompileQuietly(c.nodes, expected, kExprInTransient), kOk) << c.nodes;
+    ASSERT_EQ(CompileQuietly(c.part, expr, kExprInTransient), kOk) << c.part;
+    ASSERT_EQ(Opcodes(expr), Opcodes(expected)) << c.part;
+    for (size_t k = 0; k < expr.ops.size(); ++k) {
+      EXPECT_EQ(expr.ops[k].operand.address, expected.ops[k].operand.address) << c.part << " op " << k;
+    }
+  }
+}
+
 TEST_F(SolutionNameBinderTest, CurrentsByKind) {
   struct Case {
     const char* text;
