@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/real_complex_math.h"
 #include "engine/simulation_options.h"
 
 namespace {
@@ -148,12 +147,9 @@ double TruncationError(const TruncationErrorInput& input, const double* q, const
     if (--m < 0) break;
     for (int j = 0; j <= m; ++j) t[j] = t[j + 1] + h[j];
   }
+  // The step is the order-th root of the ratio; orders above 2 never get here (see above).
   double del = o.TRTOL * tolerance / std::max(o.ABSTOL, factor * std::fabs(d[0]));
-  if (order == 2) {
-    del = std::sqrt(del);
-  } else if (order > 2) {
-    del = SafeExp(std::log(del) / order);
-  }
+  if (order == 2) del = std::sqrt(del);
   return std::min(runningMinimum, del * del);
 }
 
