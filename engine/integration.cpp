@@ -1,0 +1,211 @@
+#include "engine/integration.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/simulation_options.h"
+
+namespace {
+
+// Truncation-error constants by order (index 0 unused).
+constexpr std::array<double, kMaxGearOrder + 1> kGearErrorFactor = {
+    0.0, 0.5, 0.2222222222, 0.1363636364, 0.096, 0.07299270073, 0.0583090379};
+constexpr std::array<double, 3> kTrapezoidErrorFactor = {0.0, 0.5, 0.08333333333};
+
+bool TrapezoidOrder(int order) { return order == 1 || order == 2; }
+bool GearOrder(int order) { return order >= 1 && order <= kMaxGearOrder; }
+
+// The start of the step estimate when nothing is tested: its root, 1e10 s, is far above any
+// maximum step.
+constexpr double kNoStateEstimate = 1e20;
+
+}  // namespace
+
+double TruncationErrorFactor(int method, int order) {
+  if (method == kMethodGear && GearOrder(order)) return kGearErrorFactor[order];
+  if (method == kMethodTrapezoid && TrapezoidOrder(order)) return kTrapezoidErrorFactor[order];
+  return 0.0;
+}
+
+bool ComputeIntegrationCoefficients(int method, int order, std::span<const double> stepHistory,
+                                    IntegrationCoefficients& ag) {
+  if (stepHistory.empty() || !(stepHistory[0] > 0)) return false;
+  const double h = stepHistory[0];
+  if (method == kMethodTrapezoid) {
+    if (!TrapezoidOrder(order)) return false;
+    ag.fill(0.0);
+    if (order == 1) {
+      ag[0] = 1 / h;
+      ag[1] = -1 / h;
+    } else {
+      ag[0] = 2 / h;
+      ag[1] = 1;
+    }
+    return true;
+  }
+  if (method != kMethodGear || !GearOrder(order)) return false;
+  if (stepHistory.size() < static_cast<size_t>(order)) return false;
+  for (int i = 0; i < order; ++i) {
+    if (!(stepHistory[i] > 0)) return false;
+  }
+  // Exactness on 1, x, ..., x^k at the points x_i = s_i / h (s_i the sum of the i newest steps,
+  // x_0 = 0) gives sum(ag[i]) = 0, sum(ag[i] x_i) = -1/h and sum(ag[i] x_i^j) = 0 for j >= 2:
+  // row j of the matrix holds the j-th powers of the step ratios, row 0 the ones.
+  const int k = order;
+  double m[kIntegrationCoefficientCount][kIntegrationCoefficientCount] = {};
+  for (int i = 0; i <= k; ++i) m[0][i] = 1.0;
+  double s = 0.0;
+  for (int i = 1; i <= k; ++i) {
+    s += stepHistory[i - 1];
+    const double ratio = s / h;
+    double power = 1.0;
+    for (int j = 1; j <= k; ++j) {
+      power *= ratio;
+      m[j][i] = power;
+    }
+  }
+  IntegrationCoefficients x{};
+  x[1] = -1 / h;
+  // LU without pivoting: column 0 has ones only in row 0, and the step ratios grow strictly, so
+  // every pivot of the remaining Vandermonde block is non-zero.
+  for (int col = 1; col < k; ++col) {
+    for (int row = col + 1; row <= k; ++row) {
+      const double factor = m[row][col] / m[col][col];
+      for (int j = col; j <= k; ++j) m[row][j] -= factor * m[col][j];
+      x[row] -= factor * x[col];
+    }
+  }
+  for (int row = k; row >= 0; --row) {
+    double sum = x[row];
+    for (int j = row + 1; j <= k; ++j) sum -= m[row][j] * x[j];
+    x[row] = sum / m[row][row];
+  }
+  ag = x;
+  return true;
+}
+
+bool ComputeStateCurrent(const IntegrationStep& step, const double* q, double* c) {
+  const IntegrationCoefficients& ag = step.ag;
+  if (step.method == kMethodTrapezoid) {
+    if (step.order == 1) {
+      c[0] = ag[1] * q[1] + ag[0] * q[0];
+    } else if (step.order == 2) {
+      c[0] = ag[0] * (q[0] - q[1]) - ag[1] * c[1];
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (step.method != kMethodGear || step.order < 1 || step.order >= kStateSlots) return false;
+  double sum = 0.0;
+  for (int j = 0; j <= step.order; ++j) sum += ag[j] * q[j];
+  c[0] = sum;
+  return true;
+}
+
+bool IntegrateChargeState(const IntegrationStep& step, double capacitance, const double* q, double* c,
+                          double& geq, double& ceq) {
+  if (!ComputeStateCurrent(step, q, c)) return false;
+  ceq = c[0] - step.ag[0] * q[0];
+  geq = step.ag[0] * capacitance;
+  return true;
+}
+
+bool IntegrateFluxState(const IntegrationStep& step, double value, const double* q, double* c, double& geq) {
+  if (!ComputeStateCurrent(step, q, c)) return false;
+  geq = step.ag[0] * value;
+  return true;
+}
+
+double TruncationError(const TruncationErrorInput& input, const double* q, const double* c,
+                       double runningMinimum) {
+  const int order = input.order;
+  const double factor = TruncationErrorFactor(input.method, order);
+  // The divided differences read q[0] to q[order + 1].
+  if (factor == 0.0 || order + 1 >= kStateSlots || input.options == nullptr ||
+      input.stepHistory.size() < static_cast<size_t>(order + 1)) {
+    return runningMinimum;
+  }
+  const SimulationOptionValues& o = *input.options;
+  const std::span<const double> h = input.stepHistory;
+  for (int j = 0; j <= order; ++j) {
+    if (!(h[j] > 0)) return runningMinimum;
+  }
+  const double currentTolerance = o.ABSTOL + o.RELTOL * std::max(std::fabs(c[0]), std::fabs(c[1]));
+  const double chargeTolerance =
+      o.RELTOL * std::max({std::fabs(q[0]), std::fabs(q[1]), o.CHGTOL}) / h[0];
+  const double tolerance = std::max(currentTolerance, chargeTolerance);
+
+  double d[kStateSlots];
+  double t[kStateSlots];
+  for (int j = 0; j <= order + 1; ++j) d[j] = q[j];
+  for (int j = 0; j <= order; ++j) t[j] = h[j];
+  // Divided differences of the charge over the time points: after pass n, d[j] holds the n-th
+  // difference over points j to j + n, and t[j] the span of the next pass's points.
+  for (int m = order;;) {
+    for (int j = 0; j <= m; ++j) d[j] = (d[j] - d[j + 1]) / t[j];
+    if (--m < 0) break;
+    for (int j = 0; j <= m; ++j) t[j] = t[j + 1] + h[j];
+  }
+  // The step is the order-th root of the ratio; orders above 2 never get here (see above).
+  double del = o.TRTOL * tolerance / std::max(o.ABSTOL, factor * std::fabs(d[0]));
+  if (order == 2) del = std::sqrt(del);
+  return std::min(runningMinimum, del * del);
+}
+
+namespace {
+
+// The running minimum of the squared estimates over every tested state.
+double SquaredStepEstimate(const TruncationErrorInput& input, const TimestepStates& states) {
+  double r = kNoStateEstimate;
+  const size_t size = std::min(states.charges.size(), states.currents.size());
+  auto test = [&](size_t index) {
+    if (index + kStateSlots <= size) {
+      r = TruncationError(input, &states.charges[index], &states.currents[index], r);
+    }
+  };
+  const size_t simple = static_cast<size_t>(std::max(states.chargeStateCount, 0));
+  for (size_t index = 0; index < simple; index += kStateSlots) test(index);
+  size_t first = simple;
+  auto transistors = [&](int count, int statesEach) {
+    for (int device = 0; device < count; ++device) {
+      for (int k = 0; k < kTestedTransistorStates; ++k) test(first + static_cast<size_t>(k) * kStateSlots);
+      first += static_cast<size_t>(statesEach) * kStateSlots;
+    }
+  };
+  transistors(states.bipolarCount, kBipolarStateCount);
+  transistors(states.mosfetCount, kMosfetStateCount);
+  return r;
+}
+
+}  // namespace
+
+double ComputeTimestepFromLteAlt(const TruncationErrorInput& input, const TimestepStates& states,
+                                 double maxStep) {
+  return std::min(std::sqrt(SquaredStepEstimate(input, states)), maxStep);
+}
+
+double ComputeTimestepFromLte(const TruncationErrorInput& input, const TimestepStates& states, double maxStep) {
+  double step = ComputeTimestepFromLteAlt(input, states, maxStep);
+  if (!input.stepHistory.empty()) step = std::min(step, 2 * input.stepHistory[0]);
+  return step;
+}
+
+void ShiftStateHistory(std::span<double> vector) {
+  for (size_t base = vector.size() / kStateSlots * kStateSlots; base >= kStateSlots;) {
+    base -= kStateSlots;
+    double* s = &vector[base];
+    s[3] = s[2];
+    s[2] = s[1];
+    s[1] = s[0];
+  }
+}
+
+void SeedStateHistory(std::span<double> vector) {
+  for (size_t base = 0; base + kStateSlots <= vector.size(); base += kStateSlots) {
+    double* s = &vector[base];
+    s[1] = s[2] = s[3] = s[0];
+  }
+}
+
+void ClearStateVector(std::span<double> vector) { std::fill(vector.begin(), vector.end(), 0.0); }
