@@ -4,6 +4,7 @@
 
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "core/program_state.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "engine/device_list_table.h"
@@ -207,3 +208,14 @@ std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view n
   if (scope <= kCircuitScope || scope >= static_cast<int>(defs.scopes.size())) return upper;
   return UpperCased(defs.scopes[scope].scopeName) + "." + upper;
 }
+
+namespace {
+
+// Back to the state at program start with every ResetProgramState().
+const ProgramStateJoin kJoin([] {
+  LoadOpStatementGiven = false;
+  SkipInductorLoopStatementGiven = false;
+  current_definitions = nullptr;
+});
+
+}  // namespace

@@ -18,8 +18,10 @@
 #include "core/item_list.h"
 #include "core/message_subjects.h"
 #include "netlist/model_statement.h"
+#include "netlist/part_names_trie.h"
 
 class MessageWindow;
+struct DeviceInstance;
 
 constexpr int kGlobalIncludeScope = 0;
 constexpr int kCircuitScope = 1;
@@ -100,6 +102,16 @@ struct NetlistDefinitions : CircuitNetlistData {
   NetlistTextLine* textLinesEnd = nullptr;
   std::vector<std::string> libraryFiles;  // level-0 library files, in registration order
   NetlistErrorLocation errorLocation;
+
+  // The component attribute dialog reads the models: the looser MOSFET LEVEL rule of the
+  // dialog applies and statement texts are read with their white space collapsed.
+  bool attributeDialogActive = false;
+
+  // The part-name and node-name tries (netlist/part_names.h) and the model warnings
+  // (netlist/model_statement.h) of the build.
+  NameTrie<const DeviceInstance*> partTrie{nullptr};
+  NameTrie<int32_t> nodeTrie{-1};
+  std::vector<ModelWarning> modelWarnings;
 };
 
 // Set by .LOADOP and .SKIP_L_LOOP statements in the circuit's text; cleared by every build.

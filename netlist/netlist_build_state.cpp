@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "circuit/circuit.h"
+#include "core/program_state.h"
 #include "expr/expr_engine_values.h"
 #include "core/message_routes.h"
 #include "netlist/definitions_context.h"
@@ -10,7 +11,10 @@
 NetlistBuildState NetlistBuild;
 bool DcPathToGroundCheck = true;
 
-void ResetNetlistBuildState() { NetlistBuild = NetlistBuildState(); }
+void ResetNetlistBuildState() {
+  NetlistBuild = NetlistBuildState();
+  DcPathToGroundCheck = true;
+}
 
 NetlistDefinitions& CircuitDefinitions(Circuit& circuit) {
   // Only this function puts data into a circuit, so what it holds is always a definitions
@@ -64,3 +68,12 @@ void DescribeNetlistItem(const MessageComponent* component, const MessageTextLin
 }
 
 void InstallNetlistMessageHook() { ProgramMessageRoutes().describe_netlist_item = &DescribeNetlistItem; }
+
+namespace {
+
+// Back to the state at program start with every ResetProgramState().
+const ProgramStateJoin kJoin([] {
+  ResetNetlistBuildState();
+});
+
+}  // namespace
