@@ -12,7 +12,6 @@
 #include "netlist/netlist_build_stages.h"
 #include "netlist/device_list_of_definition.h"
 #include "netlist/model_statement_scan.h"
-#include "netlist/netlist_build_state.h"
 #include "netlist/part_names.h"
 #include "netlist/simulation_arrays.h"
 
@@ -115,7 +114,6 @@ void WalkCircuitLinesForModels(NetlistDefinitions& defs) {
 
 NetlistDefinitions::~NetlistDefinitions() {
   if (CurrentNetlistDefinitions() == this) SetCurrentNetlistDefinitions(nullptr);
-  if (circuit != nullptr && NetlistBuild.circuit == circuit) ForgetCurrentNetlistCircuit();
 }
 
 bool HasDotStatement(const NetlistDefinitions& defs, std::string_view keyword) {

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "circuit/circuit.h"
 #include "core/item_list.h"
 #include "core/message_subjects.h"
 #include "netlist/model_statement.h"
@@ -71,17 +70,14 @@ struct NetlistErrorLocation {
   std::string modelName;                  // origin 2: the library entry to select
 };
 
-// A circuit's definitions context is the netlist data the circuit owns (CircuitDefinitions).
-struct NetlistDefinitions : CircuitNetlistData {
+struct NetlistDefinitions {
   NetlistDefinitions() = default;
-  // Definitions that go while they are the build's current ones stop being current; so does
-  // the circuit that owned them.
-  ~NetlistDefinitions() override;
+  // Definitions that go while they are the build's current ones stop being current.
+  ~NetlistDefinitions();
   NetlistDefinitions(const NetlistDefinitions&) = delete;
   NetlistDefinitions& operator=(const NetlistDefinitions&) = delete;
 
   // The circuit being built.
-  const Circuit* circuit = nullptr;  // the circuit that owns the definitions; null for none
   MessageWindow* window = nullptr;  // owner of the build's messages
   bool isSchematic = false;
   std::string windowTitle;

@@ -16,16 +16,19 @@ void ResetNetlistBuildState() {
   DcPathToGroundCheck = true;
 }
 
-NetlistDefinitions& CircuitDefinitions(Circuit& circuit) {
-  // Only this function puts data into a circuit, so what it holds is always a definitions
-  // context.
-  if (!circuit.netlistData) {
-    auto defs = std::make_unique<NetlistDefinitions>();
-    defs->circuit = &circuit;
-    circuit.netlistData = std::move(defs);
-  }
-  return static_cast<NetlistDefinitions&>(*circuit.netlistData);
+CircuitNetlist::~CircuitNetlist() {
+  if (NetlistBuild.circuit == circuit) ForgetCurrentNetlistCircuit();
 }
+
+CircuitNetlist& CircuitNetlistOf(Circuit& circuit) {
+  // Only this function puts data into a circuit, so what it holds is always a CircuitNetlist.
+  if (!circuit.netlistData) circuit.netlistData = std::make_unique<CircuitNetlist>(circuit);
+  return static_cast<CircuitNetlist&>(*circuit.netlistData);
+}
+
+NetlistDefinitions& CircuitDefinitions(Circuit& circuit) { return CircuitNetlistOf(circuit).definitions; }
+
+CircuitBuildState& CircuitBuild(Circuit& circuit) { return CircuitNetlistOf(circuit).build; }
 
 void ForgetCurrentNetlistCircuit() {
   NetlistBuild.circuit = nullptr;
