@@ -21,6 +21,7 @@
 #include "core/key_value_parsers.h"
 #include "core/last_error.h"
 #include "core/product_name.h"
+#include "core/program_state.h"
 #include "plots/probe_menu_defaults.h"
 #include "engine/simulation_options.h"
 
@@ -355,3 +356,12 @@ void ResetSettingsDataFile() {
   State() = SettingsFileState{};
   SetDataDirectory("");
 }
+
+namespace {
+
+// Back to the state at program start with every ResetProgramState().
+const ProgramStateJoin kJoin([] {
+  ResetSettingsDataFile();
+});
+
+}  // namespace

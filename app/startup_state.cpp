@@ -1,6 +1,7 @@
 #include "app/startup_state.h"
 
 #include "app/command_line.h"
+#include "core/program_state.h"
 
 int BatchMode = kBatchModeInteractive;
 std::string BatchFileName;
@@ -43,3 +44,12 @@ void ResetStartupState() {
   NewShellFlag = 0;
   Windows95FamilyFlag = 0;
 }
+
+namespace {
+
+// Back to the state at program start with every ResetProgramState().
+const ProgramStateJoin kJoin([] {
+  ResetStartupState();
+});
+
+}  // namespace

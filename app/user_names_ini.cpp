@@ -4,6 +4,7 @@
 #include "core/file_names.h"
 #include "core/key_value_file.h"
 #include "core/last_error.h"
+#include "core/program_state.h"
 
 std::string UserName;
 std::string CompanyName;
@@ -32,3 +33,13 @@ void ReadUserNamesFromIni() {
   ini.Close();
   ClearLastError();
 }
+
+namespace {
+
+// Back to the state at program start with every ResetProgramState().
+const ProgramStateJoin kJoin([] {
+  UserName.clear();
+  CompanyName.clear();
+});
+
+}  // namespace

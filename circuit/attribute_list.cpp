@@ -6,10 +6,12 @@
 #include "circuit/schematic_item.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "core/program_state.h"
 
 FontSpec DefaultAttributeFont;
 // The step of a 16-pixel system font until start-up sets the real one.
-int AttributeLineStep = 11;
+constexpr int kStartupAttributeLineStep = 11;
+int AttributeLineStep = kStartupAttributeLineStep;
 
 void SetAttributeLineStep(int system_font_height) { AttributeLineStep = std::abs(system_font_height * 7 / 10); }
 
@@ -88,3 +90,13 @@ void RemoveMarkedAttributes(SchematicItem& item) {
 void RemoveAllMarkedAttributes(Circuit& circuit) {
   for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) RemoveMarkedAttributes(*item);
 }
+
+namespace {
+
+// Back to the state at program start with every ResetProgramState().
+const ProgramStateJoin kJoin([] {
+  DefaultAttributeFont = FontSpec();
+  AttributeLineStep = kStartupAttributeLineStep;
+});
+
+}  // namespace

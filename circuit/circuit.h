@@ -1,6 +1,6 @@
 // Circuit: the data of one circuit window as a plain object: its items (components, wires,
 // graphic objects), its grid texts, its pages and its text area, with the node numbering's
-// results and what the netlist build keeps on it. The circuit view owns one; files, node
+// results and the netlist build's data. The circuit view owns one; files, node
 // numbering and netlist builds work on it without a window.
 #pragma once
 
@@ -25,27 +25,12 @@ struct SchematicPage {
 };
 
 // What the netlist build keeps with a circuit between builds (its definitions context: model
-// statements, scopes, text lines, the build error flag). The netlist layer makes it on the
-// circuit's first build; its destructor lets go of whatever still refers to it. The circuit only
-// owns it.
+// statements, scopes, text lines, the build error flag; its node counts and run flags). The
+// netlist layer makes it on the circuit's first build; its destructor lets go of whatever still
+// refers to it. The circuit only owns it.
 class CircuitNetlistData {
  public:
   virtual ~CircuitNetlistData() = default;
-};
-
-// What the netlist build keeps in the circuit besides its definitions context.
-struct CircuitBuildState {
-  int analogNodeCount = 0;      // nodes 1 .. count; node 0 is ground
-  int digitalNodeCount = 0;
-  int analogNodesAfterExpansion = 0;  // the counts right after expansion, before builders add
-  int digitalNodesAfterExpansion = 0; // internal nodes
-  bool digitalViewBuild = false;      // the digital path-delay view has the circuit built
-  // The active-run flag of the circuit's transfer-function or sensitivity dialog (a special
-  // run), and whether the transfer-function dialog asks for its input source.
-  const int* analysisDialogActive = nullptr;
-  bool transferFunctionRequested = false;
-  SchematicItem* partListEndAtStart = nullptr;  // last part before the build
-  int schematicBuildMarks[2] = {1, 1};          // 0 while a schematic build runs
 };
 
 class Circuit {
@@ -67,10 +52,9 @@ class Circuit {
   MessageWindow* window = nullptr;
 
   NodeNumberingState nodes;
-  // The netlist build's context (netlist/netlist_build_state.h: CircuitDefinitions); null until
-  // the circuit's first build.
+  // The netlist build's data (netlist/netlist_build_state.h: CircuitDefinitions, CircuitBuild);
+  // null until the circuit's first build.
   std::unique_ptr<CircuitNetlistData> netlistData;
-  CircuitBuildState build;
 
   Circuit() = default;
   Circuit(const Circuit&) = delete;

@@ -1,6 +1,7 @@
 #include "circuit/component_definition.h"
 
 #include "core/case_compare.h"
+#include "core/program_state.h"
 
 std::array<int32_t, kComponentDefinitionCount> ComponentKindCounts = {};
 
@@ -38,3 +39,12 @@ const ComponentDefinition& GateBaseDefinition(const ComponentDefinition& definit
   const ComponentDefinition* base = FindComponentDefinition(definition.pinLayout);
   return base ? *base : definition;
 }
+
+namespace {
+
+// Back to the state at program start with every ResetProgramState().
+const ProgramStateJoin kJoin([] {
+  ResetComponentKindCounts();
+});
+
+}  // namespace

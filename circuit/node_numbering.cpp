@@ -12,6 +12,7 @@
 #include "core/case_compare.h"
 #include "core/char_class.h"
 #include "core/error_codes.h"
+#include "core/program_state.h"
 #include "expr/expr_engine_values.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
@@ -287,3 +288,13 @@ int UpdateNodeNumbers(Circuit& circuit, bool force) {
   if (result != kOk) nodes.connectivityChanged = true;
   return result;
 }
+
+namespace {
+
+// Back to the state at program start with every ResetProgramState().
+const ProgramStateJoin kJoin([] {
+  HighestNode = 0;
+  NodeRecalcThreshold = kDefaultNodeRecalcThreshold;
+});
+
+}  // namespace

@@ -4,17 +4,8 @@
 #include <string>
 
 #include "core/error_codes.h"
-#include "core/program_state.h"
 #include "core/show_message.h"
 #include "models/model_type_table.h"
-
-int32_t AttributeDialogActive = 0;
-
-namespace {
-
-const ProgramStateJoin kAttributeDialogJoin([] { AttributeDialogActive = 0; });
-
-}  // namespace
 
 namespace {
 
@@ -39,8 +30,7 @@ bool IsSimulatedMosLevel(double value) {
 }
 
 // The LEVEL rule of row 0 of the type: 0 when the level is allowed, else the message id.
-int CheckLevel(int type, double value) {
-  const bool dialog = AttributeDialogActive != 0;
+int CheckLevel(int type, double value, bool dialog) {
   switch (type) {
     case kModelDiode:
       return value == 1.0 || value == 2.0 ? 0 : kMessageDiodeLevel;
@@ -89,13 +79,13 @@ int CheckLetter(char check, double number, std::string_view text) {
 }  // namespace
 
 int ValidateModelParameter(const ModelCheckReport* report, int type, int row, double number,
-                           std::string_view text) {
+                           std::string_view text, bool attributeDialog) {
   if (!IsModelType(type) || row < 0 || row >= ModelTypeOf(type).rowCount) return kOk;
   const ModelParamInfo& param = ModelTypeOf(type).params[row];
   if (param.kind == kParamReal && IsNotGivenValue(number)) return kOk;
 
   if (row == 0) {
-    if (const int message = CheckLevel(type, number); message != 0) {
+    if (const int message = CheckLevel(type, number, attributeDialog); message != 0) {
       if (report) ShowMessage("dLtE", report->view, report->scope, report->context, message);
       return kErrorReported;
     }

@@ -8,10 +8,6 @@
 
 class MessageWindow;
 
-// 1 while the component attribute dialog runs (it sets and clears it): the MOSFET LEVEL rule is
-// then the looser one of the dialog, which may switch a model between levels 1 to 5 and 8.
-extern int32_t AttributeDialogActive;
-
 // Where a failed check is reported: the owner window, the subcircuit scope whose file the
 // message names, and the text shown with it (the statement). Without a report the check is
 // silent.
@@ -23,6 +19,8 @@ struct ModelCheckReport {
 
 // The value of one parameter of a model of the type: `number` for real rows, `text` for state
 // and text rows. 0 when valid; 15055 when not, after the message when `report` is given. No value
-// is changed.
+// is changed. `attributeDialog`: the component attribute dialog checks the value, and the MOSFET
+// LEVEL rule is the looser one of the dialog, which may switch a model between levels 1 to 5
+// and 8.
 int ValidateModelParameter(const ModelCheckReport* report, int type, int row, double number,
-                           std::string_view text);
+                           std::string_view text, bool attributeDialog);

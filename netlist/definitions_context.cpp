@@ -4,6 +4,7 @@
 
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "core/program_state.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "engine/device_list_table.h"
@@ -11,7 +12,6 @@
 #include "netlist/netlist_build_stages.h"
 #include "netlist/device_list_of_definition.h"
 #include "netlist/model_statement_scan.h"
-#include "netlist/netlist_build_state.h"
 #include "netlist/part_names.h"
 #include "netlist/simulation_arrays.h"
 
@@ -114,7 +114,6 @@ void WalkCircuitLinesForModels(NetlistDefinitions& defs) {
 
 NetlistDefinitions::~NetlistDefinitions() {
   if (CurrentNetlistDefinitions() == this) SetCurrentNetlistDefinitions(nullptr);
-  if (circuit != nullptr && NetlistBuild.circuit == circuit) ForgetCurrentNetlistCircuit();
 }
 
 bool HasDotStatement(const NetlistDefinitions& defs, std::string_view keyword) {
@@ -207,3 +206,14 @@ std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view n
   if (scope <= kCircuitScope || scope >= static_cast<int>(defs.scopes.size())) return upper;
   return UpperCased(defs.scopes[scope].scopeName) + "." + upper;
 }
+
+namespace {
+
+// Back to the state at program start with every ResetProgramState().
+const ProgramStateJoin kJoin([] {
+  LoadOpStatementGiven = false;
+  SkipInductorLoopStatementGiven = false;
+  current_definitions = nullptr;
+});
+
+}  // namespace

@@ -14,12 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "circuit/circuit.h"
 #include "core/item_list.h"
 #include "core/message_subjects.h"
 #include "netlist/model_statement.h"
+#include "netlist/part_names_trie.h"
 
 class MessageWindow;
+struct DeviceInstance;
 
 constexpr int kGlobalIncludeScope = 0;
 constexpr int kCircuitScope = 1;
@@ -69,17 +70,14 @@ struct NetlistErrorLocation {
   std::string modelName;                  // origin 2: the library entry to select
 };
 
-// A circuit's definitions context is the netlist data the circuit owns (CircuitDefinitions).
-struct NetlistDefinitions : CircuitNetlistData {
+struct NetlistDefinitions {
   NetlistDefinitions() = default;
-  // Definitions that go while they are the build's current ones stop being current; so does
-  // the circuit that owned them.
-  ~NetlistDefinitions() override;
+  // Definitions that go while they are the build's current ones stop being current.
+  ~NetlistDefinitions();
   NetlistDefinitions(const NetlistDefinitions&) = delete;
   NetlistDefinitions& operator=(const NetlistDefinitions&) = delete;
 
   // The circuit being built.
-  const Circuit* circuit = nullptr;  // the circuit that owns the definitions; null for none
   MessageWindow* window = nullptr;  // owner of the build's messages
   bool isSchematic = false;
   std::string windowTitle;
@@ -100,6 +98,16 @@ struct NetlistDefinitions : CircuitNetlistData {
   NetlistTextLine* textLinesEnd = nullptr;
   std::vector<std::string> libraryFiles;  // level-0 library files, in registration order
   NetlistErrorLocation errorLocation;
+
+  // The component attribute dialog reads the models: the looser MOSFET LEVEL rule of the
+  // dialog applies and statement texts are read with their white space collapsed.
+  bool attributeDialogActive = false;
+
+  // The part-name and node-name tries (netlist/part_names.h) and the model warnings
+  // (netlist/model_statement.h) of the build.
+  NameTrie<const DeviceInstance*> partTrie{nullptr};
+  NameTrie<int32_t> nodeTrie{-1};
+  std::vector<ModelWarning> modelWarnings;
 };
 
 // Set by .LOADOP and .SKIP_L_LOOP statements in the circuit's text; cleared by every build.

@@ -11,7 +11,6 @@
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "models/model_type_table.h"
-#include "models/model_type_validation.h"
 #include "netlist/netlist_build_stages.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement_scan.h"
@@ -237,7 +236,7 @@ int ParseModelStatement(NetlistDefinitions& defs, std::string_view text, int sco
   const size_t rows_at_entry = defs.modelStatements.size();
   try {
     std::string work = UpperCased(text);
-    const bool collapse_for_dialog = AttributeDialogActive != 0 && !defs.textOutputBuild;
+    const bool collapse_for_dialog = defs.attributeDialogActive && !defs.textOutputBuild;
     const bool collapse_for_output = defs.textOutputBuild && source.origin == kOriginCircuitObject;
     if (collapse_for_dialog || collapse_for_output) CollapseWhitespace(work);
 
@@ -393,18 +392,15 @@ uint8_t GetModelFlagChar(const NetlistDefinitions& defs, const SimModel* model, 
   return position < static_cast<int>(flags.size()) ? flags[position] : 0;
 }
 
-std::vector<ModelWarning>& ModelWarnings() {
-  static std::vector<ModelWarning> warnings;
-  return warnings;
-}
+std::vector<ModelWarning>& ModelWarnings(NetlistDefinitions& defs) { return defs.modelWarnings; }
 
-int AddModelWarning(int statementIndex, std::string_view text, int kind) {
+int AddModelWarning(NetlistDefinitions& defs, int statementIndex, std::string_view text, int kind) {
   try {
     ModelWarning warning;
     warning.text = text;
     warning.statementIndex = statementIndex;
     warning.kind = kind;
-    ModelWarnings().push_back(std::move(warning));
+    defs.modelWarnings.push_back(std::move(warning));
     return kOk;
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
@@ -412,4 +408,4 @@ int AddModelWarning(int statementIndex, std::string_view text, int kind) {
   }
 }
 
-void ClearModelWarnings() { ModelWarnings().clear(); }
+void ClearModelWarnings(NetlistDefinitions& defs) { defs.modelWarnings.clear(); }

@@ -143,7 +143,8 @@ int SetToleranceRecord(ToleranceRecord& record, double nominal, std::string_view
 int CheckPulseModel(NetlistDefinitions& defs, SimModel& model);
 int CheckGasfetModel(NetlistDefinitions& defs, SimModel& model);
 
-// The program-wide list of model warnings that the numeric output reports after a run.
+// The model warnings that the numeric output reports after a run; the build's definitions keep
+// them.
 constexpr int32_t kModelWarningUnknownParameter = 1;
 constexpr int32_t kModelWarningDuplicateParameter = 2;
 struct ModelWarning {
@@ -152,9 +153,10 @@ struct ModelWarning {
   int32_t kind = 0;  // 1 unknown, 2 given twice; 3 the temperature update's, 4 .OPTIONS'
   int32_t extra[2] = {0, 0};  // kind 3 only
 };
-std::vector<ModelWarning>& ModelWarnings();
-int AddModelWarning(int statementIndex, std::string_view text, int kind);
-void ClearModelWarnings();
+std::vector<ModelWarning>& ModelWarnings(NetlistDefinitions& defs);
+// 0, or 15055 when memory ran out (reported).
+int AddModelWarning(NetlistDefinitions& defs, int statementIndex, std::string_view text, int kind);
+void ClearModelWarnings(NetlistDefinitions& defs);
 
 // Records the statement as where the build's error lies, unless a place is recorded already.
 void SetMessageContext(NetlistDefinitions& defs, int row);

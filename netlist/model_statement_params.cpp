@@ -126,9 +126,9 @@ int CheckParsedModel(NetlistDefinitions& defs, SimModel& model, int rowIndex, in
   for (int i = 0; i < info.rowCount; ++i) {
     if (info.params[i].kind == kParamText) continue;
     const std::string_view text = i < static_cast<int>(model.textValues.size()) ? model.textValues[i] : "";
-    if (ValidateModelParameter(nullptr, type, i, model.values[i], text) != kOk) {
+    if (ValidateModelParameter(nullptr, type, i, model.values[i], text, defs.attributeDialogActive) != kOk) {
       SetMessageContext(defs, rowIndex);
-      return ValidateModelParameter(&report, type, i, model.values[i], text);
+      return ValidateModelParameter(&report, type, i, model.values[i], text, defs.attributeDialogActive);
     }
   }
   if (info.tempRow != 0) {
@@ -212,11 +212,11 @@ int ParseModelParams(NetlistDefinitions& defs, SimModel& model) {
 
       const int index = FindModelParamIndex(type, item.name);
       if (index < 0) {
-        if (AddModelWarning(row_index, item.name, kModelWarningUnknownParameter) != kOk) return kErrorReported;
+        if (AddModelWarning(defs, row_index, item.name, kModelWarningUnknownParameter) != kOk) return kErrorReported;
         continue;
       }
       std::vector<uint8_t>& given = defs.modelStatements[row_index].givenFlags;
-      if (given[index] == 1 && AddModelWarning(row_index, item.name, kModelWarningDuplicateParameter) != kOk) {
+      if (given[index] == 1 && AddModelWarning(defs, row_index, item.name, kModelWarningDuplicateParameter) != kOk) {
         return kErrorReported;
       }
       given[index] = 1;

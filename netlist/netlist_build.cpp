@@ -164,7 +164,7 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   NetlistBuildState& state = NetlistBuild;
   if (!BeginBuild(circuit)) return kErrorReported;
   // A transfer-function or sensitivity run skips the loop checks and the last vectors.
-  const bool special_run = circuit.build.analysisDialogActive != nullptr && *circuit.build.analysisDialogActive != 0;
+  const bool special_run = CircuitBuild(circuit).analysisDialogActive != nullptr && *CircuitBuild(circuit).analysisDialogActive != 0;
   RenamePartsRequested = false;
 
   if (!NumberSchematicNodes(circuit)) {
@@ -180,8 +180,8 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   ClearStaleFaults();
 
   BeginDefinitions(circuit);
-  if (circuit.IsSchematic()) circuit.build.schematicBuildMarks[0] = 0;
-  circuit.build.partListEndAtStart = circuit.items.tail;
+  if (circuit.IsSchematic()) CircuitBuild(circuit).schematicBuildMarks[0] = 0;
+  CircuitBuild(circuit).partListEndAtStart = circuit.items.tail;
 
   ParseText(circuit);
 
@@ -191,8 +191,8 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
     state.reciprocalGmin = ExprEngine.gmin > 0.0 ? 1.0 / ExprEngine.gmin : 0.0;
     StagePrompt prompt(kProcessingMacrosId);
     Expand(circuit, mode, nullptr, true);
-    circuit.build.analogNodesAfterExpansion = circuit.build.analogNodeCount;
-    circuit.build.digitalNodesAfterExpansion = circuit.build.digitalNodeCount;
+    CircuitBuild(circuit).analogNodesAfterExpansion = CircuitBuild(circuit).analogNodeCount;
+    CircuitBuild(circuit).digitalNodesAfterExpansion = CircuitBuild(circuit).digitalNodeCount;
     if (!BuildFailed()) {
       stages.collectNodeValueStatements(circuit);
       stages.applyNumdgtFormats(circuit);
@@ -206,17 +206,17 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
 
   if (!BuildFailed()) BuildDevicesFromComponents(circuit);
   if (circuit.items.count > 1000) host.SetStatusText(std::string());
-  if (circuit.build.transferFunctionRequested) stages.addTransferFunctionInput(circuit);
+  if (CircuitBuild(circuit).transferFunctionRequested) stages.addTransferFunctionInput(circuit);
   if (!BuildFailed()) RunStage(stages.buildCouplings, circuit);
   stages.matchSwitchInductors(circuit);
-  if (!BuildFailed() && !state.groundSeen && circuit.build.analogNodeCount != 0) ReportMissingGround(circuit);
+  if (!BuildFailed() && !state.groundSeen && CircuitBuild(circuit).analogNodeCount != 0) ReportMissingGround(circuit);
 
   if (!BuildFailed()) {
     {
       StagePrompt prompt(kProcessingDigitalId);
       RunStage(stages.buildDigitalTables, circuit);
     }
-    state.unknownCount = CountStateVariables(circuit.build.analogNodeCount);
+    state.unknownCount = CountStateVariables(CircuitBuild(circuit).analogNodeCount);
     if (!BuildFailed()) RunStage(stages.resolvePolyControlSources, circuit);
     if (!BuildFailed()) RunStage(stages.linkLossyLines, circuit);
     if (!BuildFailed()) RunStage(stages.resolveCurrentSwitchSources, circuit);
@@ -241,14 +241,14 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   if (circuit.IsSchematic()) {
     PropagateWireNodes(circuit);
   } else {
-    circuit.build.partListEndAtStart = nullptr;
+    CircuitBuild(circuit).partListEndAtStart = nullptr;
   }
 
-  if (!circuit.build.digitalViewBuild && !special_run) {
+  if (!CircuitBuild(circuit).digitalViewBuild && !special_run) {
     StagePrompt prompt(kCheckingLoopsId);
-    if (!BuildFailed()) RunStage(stages.checkVoltageLoops, circuit, circuit.build.analogNodeCount);
+    if (!BuildFailed()) RunStage(stages.checkVoltageLoops, circuit, CircuitBuild(circuit).analogNodeCount);
     if (!BuildFailed() && DcPathToGroundCheck) {
-      RunStage(stages.checkDcPathToGround, circuit, circuit.build.analogNodeCount);
+      RunStage(stages.checkDcPathToGround, circuit, CircuitBuild(circuit).analogNodeCount);
     }
   }
 
@@ -265,7 +265,7 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
     AbortNetlistOnMemoryError();
   }
 
-  if (circuit.IsSchematic()) circuit.build.schematicBuildMarks[1] = 1;
+  if (circuit.IsSchematic()) CircuitBuild(circuit).schematicBuildMarks[1] = 1;
 
   if (BuildFailed()) {
     stages.finishSimulationRun(circuit);
@@ -274,7 +274,7 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   }
   if (!BuildFailed() && ExprEngine.runningAnalysisKind == kAcAnalysis) stages.warnZeroAcSources(circuit);
 
-  state.noAnalogNodes = circuit.build.analogNodeCount == 0;
+  state.noAnalogNodes = CircuitBuild(circuit).analogNodeCount == 0;
   if (!BuildFailed()) state.acExpressionsReadCurrents = stages.acExpressionsReadCurrents();
 
   if (!BuildFailed()) {
@@ -308,7 +308,7 @@ int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags) {
     return kErrorReported;
   }
   BeginDefinitions(circuit);
-  if (circuit.IsSchematic()) circuit.build.schematicBuildMarks[1] = 1;
+  if (circuit.IsSchematic()) CircuitBuild(circuit).schematicBuildMarks[1] = 1;
   ResetComponentKindCounts();
   ParseText(circuit);
   if (!BuildFailed()) Expand(circuit, flags & kFlattenExpandMacros, only_item, (flags & kFlattenScanAtoD) != 0);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "circuit/circuit.h"
+#include "core/program_state.h"
 #include "expr/expr_engine_values.h"
 #include "core/message_routes.h"
 #include "netlist/definitions_context.h"
@@ -10,18 +11,24 @@
 NetlistBuildState NetlistBuild;
 bool DcPathToGroundCheck = true;
 
-void ResetNetlistBuildState() { NetlistBuild = NetlistBuildState(); }
-
-NetlistDefinitions& CircuitDefinitions(Circuit& circuit) {
-  // Only this function puts data into a circuit, so what it holds is always a definitions
-  // context.
-  if (!circuit.netlistData) {
-    auto defs = std::make_unique<NetlistDefinitions>();
-    defs->circuit = &circuit;
-    circuit.netlistData = std::move(defs);
-  }
-  return static_cast<NetlistDefinitions&>(*circuit.netlistData);
+void ResetNetlistBuildState() {
+  NetlistBuild = NetlistBuildState();
+  DcPathToGroundCheck = true;
 }
+
+CircuitNetlist::~CircuitNetlist() {
+  if (NetlistBuild.circuit == circuit) ForgetCurrentNetlistCircuit();
+}
+
+CircuitNetlist& CircuitNetlistOf(Circuit& circuit) {
+  // Only this function puts data into a circuit, so what it holds is always a CircuitNetlist.
+  if (!circuit.netlistData) circuit.netlistData = std::make_unique<CircuitNetlist>(circuit);
+  return static_cast<CircuitNetlist&>(*circuit.netlistData);
+}
+
+NetlistDefinitions& CircuitDefinitions(Circuit& circuit) { return CircuitNetlistOf(circuit).definitions; }
+
+CircuitBuildState& CircuitBuild(Circuit& circuit) { return CircuitNetlistOf(circuit).build; }
 
 void ForgetCurrentNetlistCircuit() {
   NetlistBuild.circuit = nullptr;
@@ -64,3 +71,12 @@ void DescribeNetlistItem(const MessageComponent* component, const MessageTextLin
 }
 
 void InstallNetlistMessageHook() { ProgramMessageRoutes().describe_netlist_item = &DescribeNetlistItem; }
+
+namespace {
+
+// Back to the state at program start with every ResetProgramState().
+const ProgramStateJoin kJoin([] {
+  ResetNetlistBuildState();
+});
+
+}  // namespace

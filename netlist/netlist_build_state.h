@@ -7,11 +7,37 @@
 #include <optional>
 #include <string>
 
-class Circuit;
+#include "circuit/circuit.h"
+#include "netlist/definitions_context.h"
+
 class MessageComponent;
 class MessageTextLine;
-struct NetlistDefinitions;
-struct SchematicItem;
+
+// What the netlist build keeps with a circuit besides its definitions context.
+struct CircuitBuildState {
+  int analogNodeCount = 0;      // nodes 1 .. count; node 0 is ground
+  int digitalNodeCount = 0;
+  int analogNodesAfterExpansion = 0;  // the counts right after expansion, before builders add
+  int digitalNodesAfterExpansion = 0; // internal nodes
+  bool digitalViewBuild = false;      // the digital path-delay view has the circuit built
+  // The active-run flag of the circuit's transfer-function or sensitivity dialog (a special
+  // run), and whether the transfer-function dialog asks for its input source.
+  const int* analysisDialogActive = nullptr;
+  bool transferFunctionRequested = false;
+  SchematicItem* partListEndAtStart = nullptr;  // last part before the build
+  int schematicBuildMarks[2] = {1, 1};          // 0 while a schematic build runs
+};
+
+// The netlist data a circuit owns: its definitions context and its build state.
+struct CircuitNetlist final : CircuitNetlistData {
+  explicit CircuitNetlist(const Circuit& owner) : circuit(&owner) {}
+  // A circuit whose data go while it is the build's current circuit stops being current.
+  ~CircuitNetlist() override;
+
+  const Circuit* circuit;
+  NetlistDefinitions definitions;
+  CircuitBuildState build;
+};
 
 struct NetlistBuildState {
   Circuit* circuit = nullptr;             // the current circuit: the one a build last made current
@@ -44,8 +70,11 @@ extern bool DcPathToGroundCheck;
 // Back to the state at program start (tests).
 void ResetNetlistBuildState();
 
-// The circuit's definitions context, made on first use (std::bad_alloc when memory runs out).
+// The circuit's netlist data, made on first use (std::bad_alloc when memory runs out): its
+// definitions context and its build state.
+CircuitNetlist& CircuitNetlistOf(Circuit& circuit);
 NetlistDefinitions& CircuitDefinitions(Circuit& circuit);
+CircuitBuildState& CircuitBuild(Circuit& circuit);
 
 // No circuit is current any more (its definitions are going).
 void ForgetCurrentNetlistCircuit();

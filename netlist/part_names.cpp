@@ -4,6 +4,7 @@
 
 #include "core/case_compare.h"
 #include "core/char_class.h"
+#include "core/program_state.h"
 #include "expr/expr_symbol_table.h"
 #include "core/message_buttons.h"
 #include "core/message_routes.h"
@@ -38,16 +39,6 @@ constexpr std::array<int8_t, 256> MakeTrieSlots() {
   return slots;
 }
 constexpr std::array<int8_t, 256> kTrieSlots = MakeTrieSlots();
-
-NameTrie<const DeviceInstance*>& PartTrie() {
-  static NameTrie<const DeviceInstance*> trie(nullptr);
-  return trie;
-}
-
-NameTrie<int32_t>& NodeTrie() {
-  static NameTrie<int32_t> trie(-1);
-  return trie;
-}
 
 // A failed insert fails the build; the name is not stored.
 template <class Value>
@@ -98,23 +89,27 @@ void ReportIllegalCharacter(const NetlistDefinitions& defs, std::string_view nam
 
 int NameTrieSlot(unsigned char c) { return kTrieSlots[c]; }
 
-void AddPartNameToTrie(std::string_view name, const DeviceInstance* instance) {
-  InsertOrAbort(PartTrie(), name, instance);
+void AddPartNameToTrie(NetlistDefinitions& defs, std::string_view name, const DeviceInstance* instance) {
+  InsertOrAbort(defs.partTrie, name, instance);
 }
 
-const DeviceInstance* FindPartInTrie(std::string_view name) { return PartTrie().Find(name); }
+const DeviceInstance* FindPartInTrie(const NetlistDefinitions& defs, std::string_view name) {
+  return defs.partTrie.Find(name);
+}
 
-int GetPartTrieNodeCount() { return PartTrie().NodeCount(); }
+int GetPartTrieNodeCount(const NetlistDefinitions& defs) { return defs.partTrie.NodeCount(); }
 
-void AddNodeNameToTrie(std::string_view name, int32_t index) { InsertOrAbort(NodeTrie(), name, index); }
+void AddNodeNameToTrie(NetlistDefinitions& defs, std::string_view name, int32_t index) {
+  InsertOrAbort(defs.nodeTrie, name, index);
+}
 
-int32_t FindNodeNameIndex(std::string_view name) { return NodeTrie().Find(name); }
+int32_t FindNodeNameIndex(const NetlistDefinitions& defs, std::string_view name) { return defs.nodeTrie.Find(name); }
 
-int GetNodeTrieNodeCount() { return NodeTrie().NodeCount(); }
+int GetNodeTrieNodeCount(const NetlistDefinitions& defs) { return defs.nodeTrie.NodeCount(); }
 
-void ClearNameTries() {
-  PartTrie().Clear();
-  NodeTrie().Clear();
+void ClearNameTries(NetlistDefinitions& defs) {
+  defs.partTrie.Clear();
+  defs.nodeTrie.Clear();
 }
 
 PartInstanceListSearch& PartInstanceListLookup() {
@@ -125,7 +120,7 @@ PartInstanceListSearch& PartInstanceListLookup() {
 const DeviceInstance* FindPartByName(const NetlistDefinitions& defs, std::string_view name, int scope) {
   const std::string lookup =
       scope == -1 || scope == kCircuitScope ? UpperCased(name) : QualifyScopedName(defs, name, scope);
-  if (GetPartTrieNodeCount() != 0) return FindPartInTrie(lookup);
+  if (GetPartTrieNodeCount(defs) != 0) return FindPartInTrie(defs, lookup);
   const PartInstanceListSearch& search = PartInstanceListLookup();
   return search ? search(lookup, scope) : nullptr;
 }
@@ -176,3 +171,13 @@ bool IsNotIdentifier(std::string_view name) {
   }
   return false;
 }
+
+namespace {
+
+// Back to the state at program start with every ResetProgramState().
+const ProgramStateJoin kJoin([] {
+  PartRenamingSuppressed = false;
+  RenamePartsRequested = false;
+});
+
+}  // namespace

@@ -8,25 +8,25 @@
 #include <string>
 #include <string_view>
 
-#include "netlist/part_names_trie.h"
-
 class MessageComponent;
 struct DeviceInstance;  // a built part's record; made by the device builders
 struct NetlistDefinitions;
 
-// The part-name trie: qualified part names to their device instances.
-void AddPartNameToTrie(std::string_view name, const DeviceInstance* instance);
-const DeviceInstance* FindPartInTrie(std::string_view name);
-int GetPartTrieNodeCount();
+// The part-name trie of the build's definitions: qualified part names to their device
+// instances.
+void AddPartNameToTrie(NetlistDefinitions& defs, std::string_view name, const DeviceInstance* instance);
+const DeviceInstance* FindPartInTrie(const NetlistDefinitions& defs, std::string_view name);
+int GetPartTrieNodeCount(const NetlistDefinitions& defs);
 
-// The node-name trie: qualified node names to their node-name table index (-1 none).
-void AddNodeNameToTrie(std::string_view name, int32_t index);
-int32_t FindNodeNameIndex(std::string_view name);
+// The node-name trie of the build's definitions: qualified node names to their node-name table
+// index (-1 none).
+void AddNodeNameToTrie(NetlistDefinitions& defs, std::string_view name, int32_t index);
+int32_t FindNodeNameIndex(const NetlistDefinitions& defs, std::string_view name);
 // Callers use the node trie only while this is not 0.
-int GetNodeTrieNodeCount();
+int GetNodeTrieNodeCount(const NetlistDefinitions& defs);
 
 // Frees both tries (the end of a build).
-void ClearNameTries();
+void ClearNameTries(NetlistDefinitions& defs);
 
 // The device instances of the build, searched while the part trie is not in use: the first
 // instance whose qualified name equals the name, among the whole netlist (scope -1) or from the

@@ -4,11 +4,12 @@
 #include <new>
 
 #include "core/error_codes.h"
+#include "core/program_state.h"
 #include "engine/simulation_options.h"
 #include "models/model_type_table.h"
 #include "models/model_type_value_text.h"
-#include "netlist/netlist_build_stages.h"
 #include "netlist/definitions_context.h"
+#include "netlist/netlist_build_stages.h"
 
 namespace {
 
@@ -227,3 +228,12 @@ ItemList<SimModel>& ModelObjectList(int type) { return ModelObjectLists()[static
 void FreeAllModelObjects() {
   for (ItemList<SimModel>& list : ModelObjectLists()) list.FreeAll();
 }
+
+namespace {
+
+// Back to the state at program start with every ResetProgramState().
+const ProgramStateJoin kJoin([] {
+  FreeAllModelObjects();
+});
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "circuit/circuit.h"
 #include "circuit/component_pins.h"
+#include "netlist/netlist_build_state.h"
 
 int ExpandSubcircuits(Circuit& circuit, int, SchematicItem*, bool) {
   if (!circuit.IsSchematic()) return 0;
@@ -18,7 +19,7 @@ int ExpandSubcircuits(Circuit& circuit, int, SchematicItem*, bool) {
       highest = std::max(highest, static_cast<int>(part->pinNodes[i]));
     }
   }
-  circuit.build.analogNodeCount = analog;
-  circuit.build.digitalNodeCount = digital;
+  CircuitBuild(circuit).analogNodeCount = analog;
+  CircuitBuild(circuit).digitalNodeCount = digital;
   return 0;
 }

@@ -69,10 +69,9 @@ TEST_F(ModelTypeValidationTest, LevelRulesAndCheckLettersByTable) {
       {kModelDigitalInput, 14, 0, "Z", 0, 0},
   };
   for (const Case& c : cases) {
-    AttributeDialogActive = c.dialog;
     const size_t before = sink_.Messages().size();
     const ModelCheckReport report{nullptr, -1, "ctx"};
-    const int result = ValidateModelParameter(&report, c.type, c.row, c.number, c.text);
+    const int result = ValidateModelParameter(&report, c.type, c.row, c.number, c.text, c.dialog != 0);
     const std::string where = std::string(ModelTypeOf(c.type).spiceName) + " row " + std::to_string(c.row) +
                               " value " + std::to_string(c.number) + " " + c.text;
     EXPECT_EQ(result, c.message == 0 ? kOk : kErrorReported) << where;
@@ -87,8 +86,8 @@ TEST_F(ModelTypeValidationTest, LevelRulesAndCheckLettersByTable) {
 
 TEST_F(ModelTypeValidationTest, MessagesNameTheParameterAndItsValue) {
   const ModelCheckReport report{nullptr, -1, ".model Q1 NPN(...)"};
-  ValidateModelParameter(&report, kModelNpn, 27, 1.5, "");
-  ValidateModelParameter(&report, kModelDigitalInput, 14, 0, "QX");
+  ValidateModelParameter(&report, kModelNpn, 27, 1.5, "", false);
+  ValidateModelParameter(&report, kModelDigitalInput, 14, 0, "QX", false);
   ASSERT_EQ(sink_.Messages().size(), 2u);
   EXPECT_EQ(sink_.Messages()[0].text, "XCJC=1.5 Value must be >=0 and <=1.\nText:\t.model Q1 NPN(...)");
   EXPECT_EQ(sink_.Messages()[0].caption_kind, "Error");
@@ -97,7 +96,7 @@ TEST_F(ModelTypeValidationTest, MessagesNameTheParameterAndItsValue) {
 }
 
 TEST_F(ModelTypeValidationTest, WithoutAReportTheCheckIsSilent) {
-  EXPECT_EQ(ValidateModelParameter(nullptr, kModelDiode, 1, -1, ""), kErrorReported);
+  EXPECT_EQ(ValidateModelParameter(nullptr, kModelDiode, 1, -1, "", false), kErrorReported);
   EXPECT_TRUE(sink_.Messages().empty());
 }
 

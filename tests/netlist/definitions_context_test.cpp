@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/scoped_override.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
+#include "core/scoped_override.h"
+#include "netlist/netlist_build_stages.h"
 #include "platform/system/locations.h"
 #include "tests/netlist/model_statement_fixture.h"
 #include "tests/support/scoped_environment.h"

@@ -1,6 +1,6 @@
 // A netlist build's definitions with the message box replaced by a recorder: each test starts
-// with empty model lists, no warnings, default options and the build stages as the program has them, and reads back the
-// messages the code under test showed.
+// from the program's state at start-up (no model objects, the build stages as the program has
+// them) with fresh definitions, and reads back the messages the code under test showed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,25 +9,20 @@
 #include <vector>
 
 #include "core/message_routes.h"
+#include "core/program_state.h"
 #include "core/recording_message_sink.h"
 #include "engine/simulation_options.h"
-#include "models/model_type_validation.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
-#include "netlist/netlist_build_stages.h"
 #include "netlist/part_names.h"
 #include "netlist/sim_model.h"
 
 class ModelStatementTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetProgramState();
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink_;
-    BuildStages() = NetlistBuildStages();
-    FreeAllModelObjects();
-    ClearModelWarnings();
-    ClearNameTries();
-    AttributeDialogActive = 0;
     SimulationOptions.PRIVATEANALOG = 0;
     SimulationOptions.PRIVATEDIGITAL = 0;
     defs_.scopes.assign(2, SubcircuitScope());
@@ -36,13 +31,8 @@ class ModelStatementTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    SetCurrentNetlistDefinitions(nullptr);
-    FreeAllModelObjects();
-    ClearModelWarnings();
-    ClearNameTries();
-    BuildStages() = NetlistBuildStages();
+    ResetProgramState();
     ResetMessageRoutes();
-    AttributeDialogActive = 0;
   }
 
   // Parses a statement of the circuit's own text (scope 1 unless given).

@@ -7,8 +7,9 @@
 #include "core/scoped_override.h"
 #include "models/model_type_table.h"
 #include "netlist/model_statement.h"
-#include "tests/netlist/model_statement_fixture.h"
+#include "netlist/netlist_build_stages.h"
 #include "netlist/sim_model.h"
+#include "tests/netlist/model_statement_fixture.h"
 
 namespace {
 
@@ -62,12 +63,12 @@ TEST_F(ModelParamsTest, UnknownAndRepeatedParametersAreWarningsAndTheLastValueWi
   SimModel* model = ModelFor(0);
   ASSERT_NE(model, nullptr);
   EXPECT_DOUBLE_EQ(model->values[1], 2e-9);
-  ASSERT_EQ(ModelWarnings().size(), 2u);
-  EXPECT_EQ(ModelWarnings()[0].text, "FOO");
-  EXPECT_EQ(ModelWarnings()[0].kind, kModelWarningUnknownParameter);
-  EXPECT_EQ(ModelWarnings()[1].text, "IS");
-  EXPECT_EQ(ModelWarnings()[1].kind, kModelWarningDuplicateParameter);
-  EXPECT_EQ(ModelWarnings()[1].statementIndex, 0);
+  ASSERT_EQ(ModelWarnings(defs_).size(), 2u);
+  EXPECT_EQ(ModelWarnings(defs_)[0].text, "FOO");
+  EXPECT_EQ(ModelWarnings(defs_)[0].kind, kModelWarningUnknownParameter);
+  EXPECT_EQ(ModelWarnings(defs_)[1].text, "IS");
+  EXPECT_EQ(ModelWarnings(defs_)[1].kind, kModelWarningDuplicateParameter);
+  EXPECT_EQ(ModelWarnings(defs_)[1].statementIndex, 0);
   EXPECT_TRUE(sink_.Messages().empty());
 }
 

@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "core/scoped_override.h"
 #include "circuit/attribute_names.h"
 #include "core/error_codes.h"
+#include "core/scoped_override.h"
 #include "models/model_type_table.h"
+#include "netlist/netlist_build_stages.h"
 #include "tests/netlist/model_statement_fixture.h"
 
 namespace {

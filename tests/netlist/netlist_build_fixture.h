@@ -1,10 +1,12 @@
-// A netlist build of a small schematic built in code: the build's stages start as the
-// program has them and its builders uninstalled, statuses go to a recording run host, messages to a recorder.
+// A netlist build of a small schematic built in code: the build's stages start as the program
+// has them and its builders uninstalled, statuses go to a recording run host, messages to a
+// recorder.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "core/program_state.h"
 #include "expr/expr_engine_values.h"
 #include "engine/recording_run_host.h"
 #include "netlist/definitions_context.h"
@@ -19,10 +21,8 @@ class NetlistBuildTest : public SchematicFixture {
  protected:
   void SetUp() override {
     SchematicFixture::SetUp();
-    BuildStages() = NetlistBuildStages();
+    ResetProgramState();
     ResetComponentBuilders();
-    ResetNetlistBuildState();
-    RenamePartsRequested = false;
     SetRunHost(&host_);
     Calls().clear();
     MainTexts().clear();
@@ -30,10 +30,8 @@ class NetlistBuildTest : public SchematicFixture {
   void TearDown() override {
     SetRunHost(nullptr);
     SetCurrentNetlistDefinitions(nullptr);
-    BuildStages() = NetlistBuildStages();
+    ResetProgramState();
     ResetComponentBuilders();
-    ResetNetlistBuildState();
-    RenamePartsRequested = false;
     ExprEngine.runningAnalysisKind = -1;
     SchematicFixture::TearDown();
   }

@@ -34,7 +34,7 @@ class NetlistBuildStagesTest : public NetlistBuildTest {
     h.parseOptionsStatement = code("options");
     h.expandSubcircuits = [this](Circuit& c, int, SchematicItem*, bool scan_atod) {
       stages_.push_back(scan_atod ? "expand with A/D scan" : "expand");
-      c.build.analogNodeCount = 1;
+      CircuitBuild(c).analogNodeCount = 1;
       return 0;
     };
     h.collectNodeValueStatements = step("node values");
@@ -127,7 +127,7 @@ TEST_F(NetlistBuildStagesTest, SpecialRunSkipsTheLoopChecksAndTheLastVectors) {
   SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
   PlaceGroundedResistor();
   const int dialog_active = 1;
-  circuit_.build.analysisDialogActive = &dialog_active;
+  CircuitBuild(circuit_).analysisDialogActive = &dialog_active;
   ASSERT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
   for (const char* skipped : {"voltage loops", "DC paths", "run vectors"}) {
     EXPECT_EQ(std::count(stages_.begin(), stages_.end(), skipped), 0) << skipped;
@@ -195,7 +195,7 @@ TEST_F(NetlistBuildTest, TextCircuitNeedsTheSpiceReaderAndNamesItsMissingGroundN
 
   BuildStages().parseTextCircuit = [](Circuit&) { return 0; };
   BuildStages().expandSubcircuits = [](Circuit& c, int, SchematicItem*, bool) {
-    c.build.analogNodeCount = 2;
+    CircuitBuild(c).analogNodeCount = 2;
     return 0;
   };
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);

@@ -39,37 +39,37 @@ class Component : public MessageComponent {
 TEST_F(PartNamesTest, TriesFindWhatWasStoredByEveryCharacter) {
   FakeInstance r1;
   FakeInstance x1r1;
-  AddPartNameToTrie("R1", AsInstance(r1));
-  AddPartNameToTrie("X1.R1", AsInstance(x1r1));
-  AddNodeNameToTrie("X1.OUT", 12);
-  AddNodeNameToTrie("$D_HI", 3);
-  EXPECT_EQ(FindPartInTrie("R1"), AsInstance(r1));
-  EXPECT_EQ(FindPartInTrie("X1.R1"), AsInstance(x1r1));
-  EXPECT_EQ(FindPartInTrie("X1"), nullptr);
-  EXPECT_EQ(FindPartInTrie("R1X"), nullptr);
-  EXPECT_EQ(FindNodeNameIndex("X1.OUT"), 12);
-  EXPECT_EQ(FindNodeNameIndex("$D_HI"), 3);
-  EXPECT_EQ(FindNodeNameIndex("X1.OU"), -1);
-  EXPECT_EQ(FindNodeNameIndex("x1.out"), -1);  // lower case has no slot
+  AddPartNameToTrie(defs_, "R1", AsInstance(r1));
+  AddPartNameToTrie(defs_, "X1.R1", AsInstance(x1r1));
+  AddNodeNameToTrie(defs_, "X1.OUT", 12);
+  AddNodeNameToTrie(defs_, "$D_HI", 3);
+  EXPECT_EQ(FindPartInTrie(defs_, "R1"), AsInstance(r1));
+  EXPECT_EQ(FindPartInTrie(defs_, "X1.R1"), AsInstance(x1r1));
+  EXPECT_EQ(FindPartInTrie(defs_, "X1"), nullptr);
+  EXPECT_EQ(FindPartInTrie(defs_, "R1X"), nullptr);
+  EXPECT_EQ(FindNodeNameIndex(defs_, "X1.OUT"), 12);
+  EXPECT_EQ(FindNodeNameIndex(defs_, "$D_HI"), 3);
+  EXPECT_EQ(FindNodeNameIndex(defs_, "X1.OU"), -1);
+  EXPECT_EQ(FindNodeNameIndex(defs_, "x1.out"), -1);  // lower case has no slot
   // A character outside the 44 is never stored, so the name is never found.
-  AddNodeNameToTrie("N#2", 5);
-  EXPECT_EQ(FindNodeNameIndex("N#2"), -1);
-  EXPECT_EQ(FindNodeNameIndex("N"), -1);
-  ClearNameTries();
-  EXPECT_EQ(FindPartInTrie("R1"), nullptr);
-  EXPECT_EQ(FindNodeNameIndex("X1.OUT"), -1);
-  EXPECT_EQ(GetNodeTrieNodeCount(), 0);
+  AddNodeNameToTrie(defs_, "N#2", 5);
+  EXPECT_EQ(FindNodeNameIndex(defs_, "N#2"), -1);
+  EXPECT_EQ(FindNodeNameIndex(defs_, "N"), -1);
+  ClearNameTries(defs_);
+  EXPECT_EQ(FindPartInTrie(defs_, "R1"), nullptr);
+  EXPECT_EQ(FindNodeNameIndex(defs_, "X1.OUT"), -1);
+  EXPECT_EQ(GetNodeTrieNodeCount(defs_), 0);
 }
 
 TEST_F(PartNamesTest, OneCharacterNamesLeaveTheTrieUnused) {
-  AddNodeNameToTrie("A", 1);
-  EXPECT_EQ(GetNodeTrieNodeCount(), 0);
-  EXPECT_EQ(FindNodeNameIndex("A"), 1);
-  AddNodeNameToTrie("AB", 2);
-  EXPECT_EQ(GetNodeTrieNodeCount(), 1);
-  AddNodeNameToTrie("ABC", 3);
-  AddNodeNameToTrie("ABD", 4);
-  EXPECT_EQ(GetNodeTrieNodeCount(), 2);
+  AddNodeNameToTrie(defs_, "A", 1);
+  EXPECT_EQ(GetNodeTrieNodeCount(defs_), 0);
+  EXPECT_EQ(FindNodeNameIndex(defs_, "A"), 1);
+  AddNodeNameToTrie(defs_, "AB", 2);
+  EXPECT_EQ(GetNodeTrieNodeCount(defs_), 1);
+  AddNodeNameToTrie(defs_, "ABC", 3);
+  AddNodeNameToTrie(defs_, "ABD", 4);
+  EXPECT_EQ(GetNodeTrieNodeCount(defs_), 2);
 }
 
 TEST_F(PartNamesTest, PartsAreFoundByTheirQualifiedNames) {
@@ -77,8 +77,8 @@ TEST_F(PartNamesTest, PartsAreFoundByTheirQualifiedNames) {
   defs_.scopes[2].scopeName = "X1";
   FakeInstance r1;
   FakeInstance inner;
-  AddPartNameToTrie("R1", AsInstance(r1));
-  AddPartNameToTrie("X1.R5", AsInstance(inner));
+  AddPartNameToTrie(defs_, "R1", AsInstance(r1));
+  AddPartNameToTrie(defs_, "X1.R5", AsInstance(inner));
   EXPECT_EQ(FindPartByName(defs_, "r1", kCircuitScope), AsInstance(r1));  // upper-cased first
   EXPECT_EQ(FindPartByName(defs_, "x1.r5", kCircuitScope), AsInstance(inner));
   EXPECT_EQ(FindPartByName(defs_, "R5", 2), AsInstance(inner));
@@ -93,7 +93,7 @@ TEST_F(PartNamesTest, BeforeTheTrieIsInUseTheInstanceListIsSearched) {
     asked = name;
     return name == "R" ? AsInstance(r) : nullptr;
   };
-  AddPartNameToTrie("R", AsInstance(r));  // one character: no node, the trie stays unused
+  AddPartNameToTrie(defs_, "R", AsInstance(r));  // one character: no node, the trie stays unused
   EXPECT_EQ(FindPartByName(defs_, "r", kCircuitScope), AsInstance(r));
   EXPECT_EQ(asked, "R");
 }
@@ -123,7 +123,7 @@ TEST_F(PartNamesTest, BadNamesAreReportedOnceByWhatTheyAre) {
   const PartNameSubject schematic_part{&component, 0};
   const PartNameSubject text_part{&component, -1};
   FakeInstance existing;
-  AddPartNameToTrie("R22", AsInstance(existing));
+  AddPartNameToTrie(defs_, "R22", AsInstance(existing));
 
   // A text part cannot be renamed: the plain message.
   EXPECT_TRUE(CheckPartName(defs_, "R#1", kCircuitScope, kPartNameChecks, &text_part));

@@ -4,9 +4,10 @@
 
 #include <bit>
 
-#include "core/scoped_override.h"
 #include "core/error_codes.h"
+#include "core/scoped_override.h"
 #include "models/model_type_table.h"
+#include "netlist/netlist_build_stages.h"
 #include "tests/netlist/model_statement_fixture.h"
 
 namespace {
