@@ -12,12 +12,6 @@ bool Settled(double a, double b, double reltol, double absolute) {
   return std::fabs(a - b) <= reltol * std::fmax(std::fabs(a), std::fabs(b)) + absolute;
 }
 
-double ClampMagnitude(double value, double floor) {
-  if (value == 0.0) return floor;
-  if (std::fabs(value) < floor) return std::copysign(floor, value);
-  return value;
-}
-
 // The junction rule shared by both junction limiters; true when it changed the voltage.
 bool LimitJunction(double& v, double old, double vt, double vcrit) {
   if (!(v > vcrit && std::fabs(v - old) > 2.0 * vt)) return false;
@@ -63,12 +57,6 @@ int CheckValueChange(EngineState& state, double new_value, double& old_value) {
 double MaxOfTwo(double a, double b) { return a > b ? a : b; }
 double MinOfTwo(double a, double b) { return a < b ? a : b; }
 double MaxAbsOfTwo(double a, double b) { return std::fabs(a) > std::fabs(b) ? a : b; }
-
-double ClampTinyValue(double value) { return ClampMagnitude(value, kTinyValue); }
-
-double ClampToRmin(const EngineState& state, double value) {
-  return ClampMagnitude(value, state.rmin);
-}
 
 void LimitJunctionVoltage(double& new_voltage, double old_voltage, double vt, double vcrit,
                           int& limited) {

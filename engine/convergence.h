@@ -7,7 +7,7 @@
 
 #include <span>
 
-class EngineState;
+#include "engine/engine_state.h"
 
 bool WithinCurrentTolerance(const EngineState& state, double a, double b);
 bool WithinVoltageTolerance(const EngineState& state, double a, double b);
@@ -21,10 +21,18 @@ int CheckValueChange(EngineState& state, double new_value, double& old_value);
 double MaxOfTwo(double a, double b);
 double MinOfTwo(double a, double b);
 double MaxAbsOfTwo(double a, double b);
-// A magnitude below 1e-20 (RMIN) becomes 1e-20 (RMIN) with its sign; zero of either sign becomes
-// the positive floor.
-double ClampTinyValue(double value);
-double ClampToRmin(const EngineState& state, double value);
+// A magnitude below the floor becomes the floor with its sign; zero of either sign becomes the
+// positive floor. ClampTinyValue's floor is 1e-20, ClampToRmin's the RMIN option. (Inline: the
+// resistor and capacitor loads call them for every device.)
+inline double ClampMagnitude(double value, double floor) {
+  if (value == 0.0) return floor;
+  if (value < floor && value > -floor) return value < 0.0 ? -floor : floor;
+  return value;
+}
+inline double ClampTinyValue(double value) { return ClampMagnitude(value, 1e-20); }
+inline double ClampToRmin(const EngineState& state, double value) {
+  return ClampMagnitude(value, state.rmin);
+}
 
 // Junction limiting: a forward voltage above vcrit that moved by more than 2 vt is pulled back to
 // a logarithmic step. LimitJunctionVoltage leaves `limited` as the caller set it when it limits

@@ -131,6 +131,12 @@ class EngineState {
     return *elements_[cursor_++];
 #endif
   }
+  // The next `count` reserved elements at once, for the stamp helpers of unchecked builds.
+  double* const* TakeElements(size_t count) {
+    double* const* first = elements_.data() + cursor_;
+    cursor_ += count;
+    return first;
+  }
   // Ends a load pass: every reserved element must have been taken.
   void EndLoadPass();
   // Ends a set-up pass.

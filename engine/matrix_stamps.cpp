@@ -110,13 +110,6 @@ void StampPattern(EngineState& state, const ElementPattern& pattern, const doubl
   }
 }
 
-void StampConductance(EngineState& state, int a, int b, double g) {
-  state.TakeElement(a, b) -= g;
-  state.TakeElement(b, a) -= g;
-  state.TakeElement(a, a) += g;
-  state.TakeElement(b, b) += g;
-}
-
 void StampTransconductance(EngineState& state, int a, int b, int c, int d, double g) {
   state.TakeElement(c, a) += g;
   state.TakeElement(c, b) -= g;

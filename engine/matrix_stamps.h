@@ -8,7 +8,7 @@
 
 #include <array>
 
-class EngineState;
+#include "engine/engine_state.h"
 
 // The (row, column) positions of a reservation, in reservation order.
 struct ElementPattern {
@@ -39,8 +39,38 @@ int ReserveControlledSourceElements(EngineState& state, int type, int branch, in
 
 // Adds the values to the next pattern.count elements.
 void StampPattern(EngineState& state, const ElementPattern& pattern, const double* values);
-// -g, -g, +g, +g into the conductance pattern of (a, b).
-void StampConductance(EngineState& state, int a, int b, double g);
+// -g, -g, +g, +g into the conductance pattern of (a, b). Inline: nearly every device's load
+// ends with it.
+inline void StampConductance(EngineState& state, int a, int b, double g) {
+#ifndef NDEBUG
+  state.TakeElement(a, b) -= g;
+  state.TakeElement(b, a) -= g;
+  state.TakeElement(a, a) += g;
+  state.TakeElement(b, b) += g;
+#else
+  (void)a;
+  (void)b;
+  double* const* element = state.TakeElements(4);
+  *element[0] -= g;
+  *element[1] -= g;
+  *element[2] += g;
+  *element[3] += g;
+#endif
+}
+// Passes over the conductance pattern of (a, b) without writing: what StampConductance with 0
+// would do to values that ClearMatrix has just zeroed.
+inline void SkipConductance(EngineState& state, int a, int b) {
+#ifndef NDEBUG
+  state.TakeElement(a, b);
+  state.TakeElement(b, a);
+  state.TakeElement(a, a);
+  state.TakeElement(b, b);
+#else
+  (void)a;
+  (void)b;
+  state.TakeElements(4);
+#endif
+}
 // +g, -g, -g, +g into the transconductance pattern (a, b, c, d).
 void StampTransconductance(EngineState& state, int a, int b, int c, int d, double g);
 // The gain pattern of a dependent source: G +g, -g, -g, +g; F +1, -1, +1, -1, +g, -g;

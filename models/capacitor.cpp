@@ -38,10 +38,10 @@ int LoadCapacitors(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* c = static_cast<Capacitor*>(node);
     state.BeginDevice(c);
-    const bool expression = !c->valueExpression.ops.empty();
+    const bool expression = c->valueExpression != nullptr;
     if (expression && !c->valueIsStepTarget) {
       Complex result;
-      if (const int error = EvaluateExpression(c->valueExpression, &result); error != kOk) {
+      if (const int error = EvaluateExpression(*c->valueExpression, &result); error != kOk) {
         return error;
       }
       c->nominalValue = c->value = ClampTinyValue(result.re);
@@ -86,9 +86,11 @@ int LoadCapacitors(EngineState& state, DeviceList& list) {
       if (c->nonlinear) ceq = ceq - geq * v + state.ag[0] * q[0];
     }
     if (state.loadMode == kLoadTransientInit) current[1] = current[0];
-    if (ceq != 0.0 && std::fabs(ceq) >= kCurrentCeiling) ceq = std::copysign(kCurrentCeiling, ceq);
-    state.rightHandSide[static_cast<size_t>(c->plusNode)] -= ceq;
-    state.rightHandSide[static_cast<size_t>(c->minusNode)] += ceq;
+    if (ceq != 0.0) {
+      if (std::fabs(ceq) >= kCurrentCeiling) ceq = std::copysign(kCurrentCeiling, ceq);
+      state.rightHandSide[static_cast<size_t>(c->plusNode)] -= ceq;
+      state.rightHandSide[static_cast<size_t>(c->minusNode)] += ceq;
+    }
 
     if (expression) {
       const double last = c->lastValue;
@@ -96,7 +98,13 @@ int LoadCapacitors(EngineState& state, DeviceList& list) {
         RecordNonConvergence(state, c, kNonConvergenceCapacitor, last);
       }
     }
-    StampConductance(state, c->plusNode, c->minusNode, geq);
+    // At an operating point nothing is integrated: the elements keep the zeros the load pass
+    // cleared them to.
+    if (geq != 0.0) {
+      StampConductance(state, c->plusNode, c->minusNode, geq);
+    } else {
+      SkipConductance(state, c->plusNode, c->minusNode);
+    }
     if (list.flagB != 0) {
       c->power = current[0] * v;
       state.powerStored += c->power;

@@ -4,6 +4,8 @@
 // conductance and current.
 #pragma once
 
+#include <memory>
+
 #include "engine/device_list_table.h"
 #include "expr/expr_compiled.h"
 
@@ -21,7 +23,7 @@ struct Capacitor : DeviceRecord {
   double vc1 = 0.0;
   double vc2 = 0.0;
   double initialVoltage = 0.0;
-  CRPNHeader valueExpression;
+  std::unique_ptr<CRPNHeader> valueExpression;  // null for a constant value
   bool valueIsStepTarget = false;
   double lastValue = 0.0;
   int stateIndex = 0;  // the first double of its charge state (four per state)

@@ -56,12 +56,12 @@ int SetupInductors(EngineState& state, DeviceList& list) {
 
 int EvaluateCouplingFactor(MutualInductance& coupling, double& factor) {
   factor = coupling.couplingFactor;
-  if (coupling.isConstant != 0 || coupling.factorExpression.ops.empty() ||
+  if (coupling.isConstant != 0 || coupling.factorExpression == nullptr ||
       coupling.factorIsStepTarget) {
     return kOk;
   }
   Complex result;
-  if (const int error = EvaluateExpression(coupling.factorExpression, &result); error != kOk) {
+  if (const int error = EvaluateExpression(*coupling.factorExpression, &result); error != kOk) {
     return error;
   }
   factor = result.re;
@@ -74,10 +74,10 @@ int LoadInductorValues(EngineState& state, DeviceList& inductors) {
     if (l->coreWinding) {
       return SetLastErrorFromId(kKindCannotBeSimulatedMessage, "magnetic cores");
     }
-    const bool expression = !l->valueExpression.ops.empty();
+    const bool expression = l->valueExpression != nullptr;
     if (expression && !l->valueIsStepTarget) {
       Complex result;
-      if (const int error = EvaluateExpression(l->valueExpression, &result); error != kOk) {
+      if (const int error = EvaluateExpression(*l->valueExpression, &result); error != kOk) {
         return error;
       }
       l->value = l->baseInductance = result.re;

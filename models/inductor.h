@@ -8,6 +8,8 @@
 // model; a core winding fails with a clear message until then.
 #pragma once
 
+#include <memory>
+
 #include "engine/device_list_table.h"
 #include "expr/expr_compiled.h"
 
@@ -17,7 +19,7 @@ struct InductorInstance : DeviceRecord {
   int plusNode = 0;
   int minusNode = 0;
   double value = 0.0;            // last value of the expression
-  CRPNHeader valueExpression;    // empty for a constant value
+  std::unique_ptr<CRPNHeader> valueExpression;  // null for a constant value
   bool valueIsStepTarget = false;
   double baseInductance = 0.0;   // L0, the part's value
   double inductance = 0.0;       // present L
@@ -43,7 +45,7 @@ struct MutualInductance : DeviceRecord {
   InductorInstance* inductor1 = nullptr;
   InductorInstance* inductor2 = nullptr;
   double couplingFactor = 0.0;
-  CRPNHeader factorExpression;   // empty for a constant factor
+  std::unique_ptr<CRPNHeader> factorExpression;  // null for a constant value
   int isConstant = 1;
   bool factorIsStepTarget = false;
 };

@@ -24,10 +24,10 @@ int LoadResistors(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* r = static_cast<Resistor*>(node);
     state.BeginDevice(r);
-    const bool expression = !r->valueExpression.ops.empty();
+    const bool expression = r->valueExpression != nullptr;
     if (expression && !r->valueIsStepTarget) {
       Complex result;
-      if (const int error = EvaluateExpression(r->valueExpression, &result); error != kOk) {
+      if (const int error = EvaluateExpression(*r->valueExpression, &result); error != kOk) {
         return error;
       }
       r->nominalValue = r->value = ClampToRmin(state, result.re);
@@ -37,17 +37,18 @@ int LoadResistors(EngineState& state, DeviceList& list) {
     double resistance = r->temperatureFactor * r->value;
     if (r->hasModel) resistance = ClampToRmin(state, resistance * r->modelMultiplier);
     r->resistance = resistance;
-    StampConductance(state, r->plusNode, r->minusNode, 1.0 / resistance);
+    const double g = 1.0 / resistance;
+    StampConductance(state, r->plusNode, r->minusNode, g);
     if (expression) {
       const double last = r->lastValue;
       if (CheckValueChange(state, resistance, r->lastValue) != 0) {
         RecordNonConvergence(state, r, kNonConvergenceResistor, last);
       }
     }
-    const double v = std::fmax(std::fabs(state.solution[static_cast<size_t>(r->plusNode)] -
-                                         state.solution[static_cast<size_t>(r->minusNode)]),
-                               1e-50);
-    r->current = v / resistance;
+    double v = std::fabs(state.solution[static_cast<size_t>(r->plusNode)] -
+                         state.solution[static_cast<size_t>(r->minusNode)]);
+    if (v < 1e-50) v = 1e-50;
+    r->current = v * g;
     r->power = v * r->current;
     state.powerDissipated += r->power;
   }

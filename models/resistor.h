@@ -2,6 +2,8 @@
 // every load (and then tested for settling like any other iterated quantity).
 #pragma once
 
+#include <memory>
+
 #include "engine/device_list_table.h"
 #include "expr/expr_compiled.h"
 
@@ -15,7 +17,7 @@ struct Resistor : DeviceRecord {
   double temperatureFactor = 1.0;
   bool hasModel = false;
   double modelMultiplier = 1.0;  // the model's resistance multiplier R
-  CRPNHeader valueExpression;    // empty for a constant value
+  std::unique_ptr<CRPNHeader> valueExpression;  // null for a constant value
   bool valueIsStepTarget = false;  // a step entry of the running analysis sets the value
   double lastValue = 0.0;
   double resistance = 0.0;  // the resistance loaded last

@@ -4,6 +4,11 @@
 
 #include "tests/models/analog_circuit_fixture.h"
 #include "core/error_codes.h"
+#include "engine/device_passes.h"
+#include "engine/non_convergence.h"
+#include "expr/expr_classes.h"
+#include "expr/expr_compiler.h"
+#include "expr/expr_parse_request.h"
 
 namespace {
 
@@ -121,6 +126,42 @@ TEST_F(ResistorTest, TwoCircuitsOneAfterTheOtherShareNothing) {
   ASSERT_EQ(NewtonIterate(second, nullptr, 100, ExprEngine.gmin), kOk);
   EXPECT_NEAR(second.solution[1], 3.0, kTolerance);
   EXPECT_NEAR(second.solution[2], -0.3, kTolerance);
+}
+
+}  // namespace
+
+namespace {
+
+using ResistorExpressionTest = AnalogCircuitTest;
+
+// A resistance that follows TIME: every change between two loads is an iterated quantity that
+// has not settled, recorded with the value it moved from.
+TEST_F(ResistorExpressionTest, ValueChangeIsANonConvergence) {
+  Resistor& r = AddResistor(1, 0, 1.0);
+  r.valueExpression = std::make_unique<CRPNHeader>();
+  ExprParse request;
+  InitExprParse(request, "1000*(1+TIME)", r.valueExpression.get(),
+                kExprInTransient | kExprInPlotLimits, 0x7C840);
+  request.quiet = 1;
+  ASSERT_EQ(CompileExpression(request), kOk) << LastErrorText();
+  AddCurrentSource(0, 1, 1e-3);
+  ASSERT_EQ(Build(1), kOk);  // the first load moves it from 0
+  EXPECT_EQ(r.resistance, 1000.0);
+
+  state.setupDone = 1;
+  state.nonConvergenceCount = 0;
+  state.nonConvergenceEntries = 0;
+  ASSERT_EQ(LoadAllDevices(state), kOk);
+  EXPECT_EQ(state.nonConvergenceCount, 0);
+
+  ExprEngine.time = 1.0;
+  ASSERT_EQ(LoadAllDevices(state), kOk);
+  EXPECT_EQ(r.resistance, 2000.0);
+  EXPECT_EQ(r.nominalValue, 2000.0);
+  EXPECT_EQ(state.nonConvergenceCount, 1);
+  ASSERT_EQ(state.nonConvergenceEntries, 1);
+  EXPECT_EQ(state.nonConvergence[0].code, kNonConvergenceResistor);
+  EXPECT_EQ(state.nonConvergence[0].value, 1000.0);
 }
 
 }  // namespace
