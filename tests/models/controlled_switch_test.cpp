@@ -86,3 +86,28 @@ TEST_F(ControlledSwitchTest, SwitchThatKeepsTogglingFailsToConverge) {
 }
 
 }  // namespace
+
+namespace {
+
+using CurrentSwitchTest = AnalogCircuitTest;
+
+// A W switch controlled by the current of a voltage source: 2 mA through the source closes it.
+TEST_F(CurrentSwitchTest, ControlledByASourceCurrent) {
+  IndependentSource& sense = AddVoltageSource(1, 0, 2.0);
+  AddResistor(1, 0, 1000.0);
+  AddVoltageSource(2, 0, 1.0);
+  ControlledSwitch& sw = Add<ControlledSwitch>(kCurrentSwitchList);
+  sw.plusNode = 2;
+  sw.minusNode = 3;
+  sw.on = -1e-3;  // the sense branch carries -2 mA (out of its plus terminal)
+  sw.off = 0.0;
+  sw.ron = 1000.0;
+  AddResistor(3, 0, 1000.0);
+  ASSERT_EQ(Build(3), kOk);
+  sw.controlBranch = sense.branchRow;
+  ASSERT_EQ(OperatingPoint(), kOk);
+  EXPECT_EQ(sw.state, kSwitchOn);
+  EXPECT_NEAR(V(3), 0.5, 1e-8);
+}
+
+}  // namespace

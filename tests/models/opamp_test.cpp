@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error_codes.h"
+#include "engine/device_passes.h"
 #include "tests/models/analog_circuit_fixture.h"
 
 namespace {
@@ -56,6 +57,51 @@ TEST_F(OpampTest, FollowerLevelTwo) {
   ASSERT_EQ(Build(4), kOk);
   ASSERT_EQ(OperatingPoint(), kOk);
   EXPECT_NEAR(V(4), 0.5 * 1e6 / (1e6 + 1.0), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+using OpampSlewTest = AnalogCircuitTest;
+
+// Outside the operating point the first stage of a level-2 opamp carries at most
+// B x SRP (B = the compensation capacitance / A^(2/3)): beyond that its conductance is cut off
+// and the limit current is injected into the first internal node instead.
+TEST_F(OpampSlewTest, FirstStageIsSlewLimited) {
+  Capacitor& compensation = AddCapacitor(2, 3, 8e-3);
+  Opamp& op = Add<Opamp>(kOpampList);
+  op.level = 2.0;
+  op.inputPlus = 1;
+  op.inputMinus = 4;
+  op.internal1 = 2;
+  op.internal2 = 3;
+  op.output = 4;
+  op.stageConductance = 100.0;
+  op.openLoopGain = 8.0;  // A^(2/3) = 4, so B = 2e-3
+  op.slewRatePlus = 0.5;
+  op.slewRateMinus = 0.25;
+  op.compensation = &compensation;
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(2, 0, 1.0);
+  AddResistor(3, 0, 1.0);
+  AddResistor(4, 0, 1.0);
+  ASSERT_EQ(Build(4), kOk);
+  state.operatingPointWanted = 0;
+  state.loadMode = kLoadFloat;
+
+  struct SlewCase {
+    double v_in;
+    double rhs;  // what the first stage injects into internal node 1
+    bool cut_off;
+  };
+  const SlewCase cases[] = {{1.0, 1e-3, true}, {-1.0, -0.5e-3, true}, {1e-6, 0.0, false}};
+  for (const SlewCase& c : cases) {
+    state.solution[1] = c.v_in;
+    ASSERT_EQ(LoadAllDevices(state), kOk);
+    EXPECT_DOUBLE_EQ(state.rightHandSide[2], c.rhs) << c.v_in;
+    EXPECT_DOUBLE_EQ(*state.Matrix()->GetElement(2, 1), c.cut_off ? -1e-50 : -100.0) << c.v_in;
+  }
 }
 
 }  // namespace
