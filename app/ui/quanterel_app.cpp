@@ -26,6 +26,7 @@
 #include "core/random_generator.h"
 #include "core/show_message.h"
 #include "engine/device_list_table.h"
+#include "models/device_kind_table.h"
 #include "platform/system/clock.h"
 #include "platform/ui/modal_depth.h"
 
@@ -168,6 +169,7 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
   }
   LoadStartupSettings();
   InitDeviceLists();
+  InstallModelDeviceKinds();
   SeedRandom(static_cast<uint32_t>(MillisecondTicks()));
   // The shape, component and package libraries, the palette components, the default component
   // and the Component menu come here with their subsystems.

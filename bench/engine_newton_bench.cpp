@@ -1,0 +1,166 @@
+// Newton iterations of the analog engine on two linear circuits built in the device lists: a
+// 100 x 100 mesh of resistors (10,000 nodes) driven by a voltage source, and an RC ladder of
+// 10,000 sections. Each circuit is readied once; the benchmarks then time the three parts of an
+// iteration separately (the load pass over every device, the refactorization with Gmin on the
+// diagonal, the forward and back solution) and the three together as the iteration runs them.
+//
+// The ladder's capacitors are loaded at the operating point, where they stamp their reserved
+// zeros; the load pass walks them all the same.
+//
+// Run from an optimised build: build-rel/bench/engine_newton_bench
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/device_list_table.h"
+#include "engine/device_passes.h"
+#include "engine/engine_state.h"
+#include "engine/newton_iteration.h"
+#include "engine/run_control.h"
+#include "engine/recording_run_host.h"
+#include "engine/simulation_options.h"
+#include "engine/state_variable_numbering.h"
+#include "expr/expr_engine_values.h"
+#include "models/capacitor.h"
+#include "models/device_kind_table.h"
+#include "models/independent_source.h"
+#include "models/resistor.h"
+
+namespace {
+
+constexpr int kMeshSide = 100;
+constexpr int kLadderSections = 10000;
+
+template <class Record>
+Record& Add(DeviceListRow row) {
+  return *static_cast<Record*>(ListAddNew(DeviceLists[row], 0));
+}
+
+void AddResistor(int a, int b, double ohms) {
+  Resistor& r = Add<Resistor>(kResistorList);
+  r.plusNode = a;
+  r.minusNode = b;
+  r.nominalValue = r.value = ohms;
+}
+
+void AddSource(int plus, double volts) {
+  IndependentSource& v = Add<IndependentSource>(kIndependentSourceList);
+  v.plusNode = plus;
+  v.dcValue = volts;
+}
+
+// Nodes 1 .. side^2, row by row; every node has 1k to its right and lower neighbours and 1M to
+// ground, and the source drives the first node.
+int BuildMesh() {
+  const auto node = [](int row, int column) { return row * kMeshSide + column + 1; };
+  for (int row = 0; row < kMeshSide; ++row) {
+    for (int column = 0; column < kMeshSide; ++column) {
+      if (column + 1 < kMeshSide) AddResistor(node(row, column), node(row, column + 1), 1e3);
+      if (row + 1 < kMeshSide) AddResistor(node(row, column), node(row + 1, column), 1e3);
+      AddResistor(node(row, column), 0, 1e6);
+    }
+  }
+  AddSource(1, 5.0);
+  return kMeshSide * kMeshSide;
+}
+
+// Node k (1 .. sections) is the end of section k: 1k from node k - 1 (the source node 1 for the
+// first section, numbered sections + 1) and 1n to ground.
+int BuildLadder() {
+  const int source_node = kLadderSections + 1;
+  AddSource(source_node, 1.0);
+  int previous = source_node;
+  int states = 0;
+  for (int k = 1; k <= kLadderSections; ++k) {
+    AddResistor(previous, k, 1e3);
+    Capacitor& c = Add<Capacitor>(kCapacitorList);
+    c.plusNode = k;
+    c.nominalValue = c.value = 1e-9;
+    c.stateIndex = 4 * states++;
+    previous = k;
+  }
+  return kLadderSections + 1;
+}
+
+// A readied circuit: the lists filled, the numerics initialised and one operating point solved.
+class ReadyCircuit {
+ public:
+  explicit ReadyCircuit(int (*build)()) {
+    ResetSimulationOptions();
+    InitDeviceLists();
+    InstallModelDeviceKinds();
+    host_.SetQuietRun(true);
+    SetRunHost(&host_);
+    const int nodes = build();
+    int states = DeviceLists[kCapacitorList].items.count;
+    const int unknowns = NumberStateVariables(nodes);
+    state.SizeVectors(nodes, unknowns - nodes, states);
+    state.analysisMode = kAnalysisDc;
+    ok = InitAnalysisNumerics(state, true) == 0;
+    state.loadMode = kLoadJunctionInit;
+    ok = ok && NewtonIterate(state, nullptr, 100, ExprEngine.gmin) == 0;
+    state.loadMode = kLoadFloat;
+  }
+  ~ReadyCircuit() {
+    FinishSimulationRun(state);
+    SetRunHost(nullptr);
+  }
+
+  EngineState state;
+  bool ok = false;
+
+ private:
+  RecordingRunHost host_;
+};
+
+void Load(benchmark::State& run, int (*build)()) {
+  ReadyCircuit circuit(build);
+  if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
+  for (auto _ : run) benchmark::DoNotOptimize(LoadAllDevices(circuit.state));
+}
+
+void Factor(benchmark::State& run, int (*build)()) {
+  ReadyCircuit circuit(build);
+  if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
+  LoadAllDevices(circuit.state);
+  SparseMatrix& matrix = *circuit.state.Matrix();
+  for (auto _ : run) {
+    // Refactoring overwrites the values with their factors: reload them outside the timing.
+    run.PauseTiming();
+    LoadAllDevices(circuit.state);
+    run.ResumeTiming();
+    benchmark::DoNotOptimize(matrix.FactorReal(ExprEngine.gmin, true));
+  }
+}
+
+void Solve(benchmark::State& run, int (*build)()) {
+  ReadyCircuit circuit(build);
+  if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
+  LoadAllDevices(circuit.state);
+  SparseMatrix& matrix = *circuit.state.Matrix();
+  matrix.FactorReal(ExprEngine.gmin, true);
+  for (auto _ : run) {
+    benchmark::DoNotOptimize(matrix.Solve(circuit.state.rightHandSide, circuit.state.solution));
+  }
+}
+
+void Iteration(benchmark::State& run, int (*build)()) {
+  ReadyCircuit circuit(build);
+  if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
+  EngineState& state = circuit.state;
+  for (auto _ : run) {
+    benchmark::DoNotOptimize(LoadAllDevices(state));
+    benchmark::DoNotOptimize(FactorAndSolve(state, ExprEngine.gmin));
+  }
+}
+
+BENCHMARK_CAPTURE(Load, ResistorMesh10k, BuildMesh)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Factor, ResistorMesh10k, BuildMesh)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Solve, ResistorMesh10k, BuildMesh)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Iteration, ResistorMesh10k, BuildMesh)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Load, RcLadder10k, BuildLadder)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Factor, RcLadder10k, BuildLadder)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Solve, RcLadder10k, BuildLadder)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Iteration, RcLadder10k, BuildLadder)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,18 @@
+// The two passes over every device: the set-up pass, in which each device reserves the matrix
+// elements it will ever touch, and the load pass, run once per Newton iteration, which clears the
+// right-hand side (and the matrix values), derives the mode flags the device routines read, and
+// calls each kind's load routine in a fixed order. Both passes visit the kinds, the devices of a
+// kind and the elements of a device in the same order, which is what lets a load take its
+// elements from the element cursor without any search.
+#pragma once
+
+class EngineState;
+
+// Reserves every device's elements (after emptying the element list); returns 0 or the first
+// error.
+int SetupAllDevices(EngineState& state);
+// One load of every device; returns 0 or an error code (15055 after a device reported a fatal
+// error, 15060 after a floating-point fault).
+int LoadAllDevices(EngineState& state);
+// Frees what a run built: the device lists, the matrix with its element list and the vectors.
+void FinishSimulationRun(EngineState& state);

@@ -1,0 +1,240 @@
+// The state of one analog run: the modes that tell the device routines what to compute, the
+// iteration counters, the solution, right-hand-side and state vectors, the matrix with the list
+// of element addresses that the devices reserved, and the per-load totals. A run owns one
+// EngineState; nothing of it is program-wide, so two circuits can be simulated one after the
+// other (or a test can build a fresh state) without leftovers.
+//
+// The element list ties the set-up pass to the load pass: during set-up every device appends the
+// addresses of the matrix elements it will touch (ReserveMatrixElement, engine/matrix_stamps.h);
+// every load pass starts with the cursor at the head of the list, and each device takes its
+// elements from the cursor in exactly the order it reserved them. In builds with assertions on,
+// the state also remembers which device reserved which (row, column), and TakeElement checks each
+// element taken against that record; a mismatch is kept as an element-order fault that ends the
+// load pass with a message naming the device kind.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sparse_matrix.h"
+
+struct DeviceRecord;
+
+// The analysis mode.
+constexpr int kAnalysisDc = 1;
+constexpr int kAnalysisTransient = 2;
+constexpr int kAnalysisAc = 3;
+
+// The DC sub-mode.
+constexpr int kDcOperatingPoint = 1;
+constexpr int kDcTransientOperatingPoint = 2;
+constexpr int kDcSweep = 3;
+
+// The load mode: what the next load is for.
+constexpr int kLoadFloat = 1;              // a normal iteration
+constexpr int kLoadJunctionInit = 2;       // the start of an operating point
+constexpr int kLoadInitFix = 3;            // the iteration after the junction initialisation
+constexpr int kLoadSmallSignal = 4;        // one small-signal load outside the iteration
+constexpr int kLoadTransientInit = 5;      // the first time point
+constexpr int kLoadPredictor = 6;          // later time points
+
+// The running analysis, as the expression engine numbers it.
+constexpr int kRunningNone = -1;
+constexpr int kRunningTransient = 0;
+constexpr int kRunningAc = 1;
+constexpr int kRunningDc = 2;
+
+// What the device routines compute in a load, derived from the modes at the start of the pass.
+struct LoadFlags {
+  bool useSolution = false;               // read the terminal voltages from the solution
+  bool chargesWanted = false;             // transient or AC: charges are needed
+  bool transientOpWithUic = false;        // transient operating point with initial conditions
+  bool integrate = false;                 // integrate the charge states
+  bool initialTransientWithUic = false;   // first time point of a run without operating point
+  bool predicting = false;                // first or later time point: predictor values
+  bool capacitancesWanted = false;        // small-signal capacitances are needed
+};
+
+LoadFlags DeriveLoadFlags(int analysis_mode, int dc_sub_mode, int load_mode,
+                          bool use_initial_conditions);
+
+// One entry of the non-convergence list: a device (or a node for code 25), why it failed and the
+// value that failed.
+struct NonConvergenceEntry {
+  const DeviceRecord* device = nullptr;
+  int node = 0;
+  int code = 0;
+  double value = 0.0;
+};
+constexpr int kNonConvergenceListLimit = 20;
+
+// One initial-condition or node-set entry of the circuit: 'V' (a voltage between the node and
+// the second node), 'I' (a current into the node) or 'D' (a digital state).
+struct NodeCondition {
+  char kind = 'V';
+  int node = 0;
+  int secondNode = 0;
+  double value = 0.0;
+  int digitalState = 0;
+};
+
+// What the debug check remembers of one reserved element.
+struct ReservedElement {
+  const DeviceRecord* owner;
+  int row;
+  int column;
+};
+
+class EngineState {
+ public:
+  EngineState();
+  ~EngineState();
+  EngineState(const EngineState&) = delete;
+  EngineState& operator=(const EngineState&) = delete;
+
+  // Sizes the vectors for node_count node voltages and branch_count branch currents (index 0 is
+  // ground) and zeroes them; state_count integration states of four doubles each.
+  void SizeVectors(int node_count, int branch_count, int state_count);
+  // Copies the tolerances from the simulation options.
+  void CopyTolerances();
+
+  // Creates the real matrix with the PIVREL option when there is none. Returns 0 or the error.
+  int EnsureMatrix();
+  SparseMatrix* Matrix() { return matrix_.get(); }
+  // Destroys the matrix and forgets every reserved element.
+  void DestroyMatrix();
+
+  // Element list and cursor. ForgetElements empties the list (the matrix keeps its elements).
+  void ForgetElements();
+  int AppendElement(double* address, int row, int column);
+  size_t ElementCount() const { return elements_.size(); }
+  size_t Cursor() const { return cursor_; }
+  void RewindCursor() { cursor_ = 0; }
+  // The device whose elements are being reserved or taken (checked builds only).
+  void BeginDevice(const DeviceRecord* device) {
+#ifndef NDEBUG
+    CheckDeviceBoundary(device);
+#else
+    (void)device;
+#endif
+  }
+  // The next reserved element, which must be (row, column) of the current device.
+  double& TakeElement(int row, int column) {
+#ifndef NDEBUG
+    return CheckedTake(row, column);
+#else
+    (void)row;
+    (void)column;
+    return *elements_[cursor_++];
+#endif
+  }
+  // The next `count` reserved elements at once, for the stamp helpers of unchecked builds.
+  double* const* TakeElements(size_t count) {
+    double* const* first = elements_.data() + cursor_;
+    cursor_ += count;
+    return first;
+  }
+  // Ends a load pass: every reserved element must have been taken.
+  void EndLoadPass();
+  // Ends a set-up pass.
+  void EndSetupPass() { current_device_ = nullptr; }
+  // The first element-order fault of the pass (null device and false when none).
+  bool ElementOrderFault() const { return element_order_fault_; }
+  const DeviceRecord* ElementOrderFaultDevice() const { return element_order_fault_device_; }
+  void ClearElementOrderFault() {
+    element_order_fault_ = false;
+    element_order_fault_device_ = nullptr;
+  }
+  // True while a set-up pass appends (no load checks are made then).
+  bool reserving = false;
+
+  // Modes.
+  int analysisMode = kAnalysisDc;
+  int dcSubMode = kDcOperatingPoint;
+  int loadMode = kLoadTransientInit;
+  int useInitialConditions = 0;
+  int operatingPointWanted = 1;
+  int runningAnalysis = kRunningNone;
+  LoadFlags flags;
+
+  // Counters and flags of the iteration.
+  int nonConvergenceCount = 0;
+  int iterationCount = 0;
+  int totalIterations = 0;
+  int rejectFlag = 0;
+  int bypassAllowed = 0;
+  int setupDone = 0;
+  double sourceFactor = 1.0;
+  int sourceSteppingFlag = 0;
+  int nodeSetPresent = 0;
+  int initialConditionsPresent = 0;
+  int digitalOnly = 0;
+  int stateVariableCount = 0;
+  int nodeCount = 0;
+  int chargeStateCount = 0;
+
+  // Vectors, indexed by unknown (entry 0 is ground).
+  std::vector<double> solution;
+  std::vector<double> previousIteration;
+  std::vector<double> newerTimePoint;
+  std::vector<double> olderTimePoint;
+  std::vector<double> rightHandSide;
+  // Integration states: four doubles per state (present time point and the three before).
+  std::vector<double> charges;
+  std::vector<double> chargeCurrents;
+
+  // Time and integration coefficients (written by the time loop and the integration code).
+  double time = 0.0;
+  double step = 0.0;
+  int integrationOrder = 1;
+  std::array<double, 7> ag{};
+
+  // Tolerances copied from the options at the start of a run.
+  double reltol = 1e-3;
+  double abstol = 1e-12;
+  double vntol = 1e-6;
+  double rmin = 1e-30;
+  double mosfetTolerance = 1e-6;
+  double coreTolerance = 0.05;
+
+  // Per-load totals.
+  double powerGenerated = 0.0;
+  double powerDissipated = 0.0;
+  double powerStored = 0.0;
+  int deviceFatal = 0;
+  double generalGrowthLimit = 1.0;
+  double deviceGrowthBound = 1.0;
+  double adInterfaceGrowthBound = 1.0;
+
+  // The circuit's initial conditions and node sets, in table order.
+  std::vector<NodeCondition> nodeConditions;
+
+  // The non-convergence list of the last iteration and the time of its last entry.
+  std::array<NonConvergenceEntry, kNonConvergenceListLimit> nonConvergence{};
+  int nonConvergenceEntries = 0;
+  double failureTime = 0.0;
+
+  // The status text of the iteration, formatted in place (its room is reserved at construction).
+  std::string statusText;
+
+  // Loads and solves done since the state was made, for tests and benchmarks.
+  long loadCount = 0;
+  long solveCount = 0;
+
+ private:
+  void CheckDeviceBoundary(const DeviceRecord* device);
+  double& CheckedTake(int row, int column);
+  void NoteElementOrderFault(const DeviceRecord* device);
+
+  std::unique_ptr<SparseMatrix> matrix_;
+  std::vector<double*> elements_;
+  size_t cursor_ = 0;
+  std::vector<ReservedElement> reserved_;
+  const DeviceRecord* current_device_ = nullptr;
+  bool element_order_fault_ = false;
+  const DeviceRecord* element_order_fault_device_ = nullptr;
+  double fault_sink_ = 0.0;
+};

@@ -1,0 +1,179 @@
+#include "engine/newton_iteration.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "core/string_table.h"
+#include "engine/device_list_table.h"
+#include "engine/device_passes.h"
+#include "engine/device_kinds.h"
+#include "engine/engine_state.h"
+#include "engine/non_convergence.h"
+#include "engine/convergence.h"
+#include "engine/run_control.h"
+#include "engine/run_host.h"
+#include "expr/expr_math_fault.h"
+
+namespace {
+
+// "Calculating operating point, iteration %d"
+constexpr int kIterationStatusText = 13995;
+constexpr int kPollPeriod = 6;
+
+int CountOf(int list_row) { return DeviceLists[static_cast<size_t>(list_row)].items.count; }
+
+void ShowIterationStatus(EngineState& state) {
+  if (state.sourceSteppingFlag != 0 || state.runningAnalysis == kRunningDc) return;
+  RunHost& host = CurrentRunHost();
+  if (!host.StatusBarShown()) return;
+  char text[96];
+  std::snprintf(text, sizeof text, FindStringText(kIterationStatusText), state.iterationCount);
+  state.statusText.assign(text);
+  host.ShowStatusPrompt(state.statusText);
+}
+
+// One pass of the iteration proper (the work between two digital settles); returns the result.
+//
+// The convergence test after each load counts the devices that failed in that load plus the
+// node test of the solve before it. The nodes are compared only when every device of the load
+// settled; when a device failed, the nodes count as not settled either, since nothing compared
+// them. (Letting an uncompared solve pass as settled would declare convergence every other
+// iteration while a node is still moving.)
+int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit, double gmin) {
+  int ipass = 0;
+  int node_failure = 0;
+  state.rejectFlag = 0;
+  state.nonConvergenceCount = 0;
+  state.iterationCount = 0;
+  const std::span<double> solution(state.solution);
+  ClearNonConvergence(state);
+  for (;;) {
+    if (PollRunKeys(poll_target, kPollPeriod) == kEscapeKey) return kErrorStoppedByUser;
+    state.nonConvergenceCount = 0;
+    if (const int error = LoadAllDevices(state); error != kOk) return error;
+    const int device_failures = state.nonConvergenceCount;
+    state.nonConvergenceCount += node_failure;
+    if (state.operatingPointWanted != 0) ShowIterationStatus(state);
+    if (state.analysisMode == kAnalysisDc && state.dcSubMode == kDcTransientOperatingPoint &&
+        state.useInitialConditions != 0) {
+      return kOk;
+    }
+    ++state.iterationCount;
+    switch (state.loadMode) {
+      case kLoadFloat:
+        if (state.analysisMode == kAnalysisDc && state.nodeSetPresent != 0) {
+          if (ipass != 0) state.nonConvergenceCount = ipass;
+          ipass = 0;
+        }
+        if (state.nonConvergenceCount == 0 &&
+            (state.analysisMode == kAnalysisTransient || state.dcSubMode == kDcSweep ||
+             state.iterationCount > 2)) {
+          return kOk;
+        }
+        break;
+      case kLoadJunctionInit:
+        state.loadMode = state.nonConvergenceCount == 0 ? kLoadFloat : kLoadInitFix;
+        ipass = 1;
+        break;
+      case kLoadInitFix:
+        if (state.nonConvergenceCount == 0) state.loadMode = kLoadFloat;
+        ipass = 1;
+        break;
+      default:
+        state.loadMode = kLoadFloat;
+        break;
+    }
+    if (state.runningAnalysis == kRunningAc && state.operatingPointWanted == 0) return kOk;
+    if (state.iterationCount >= iteration_limit) {
+      state.rejectFlag = 1;
+      return state.analysisMode == kAnalysisDc ? kErrorFailedToConverge : kOk;
+    }
+    if (const int error = FactorAndSolve(state, gmin); error != kOk) return error;
+
+    // The list starts afresh here, so that it always holds what the next convergence test will
+    // count: the node that moved in this solve and the devices that fail in the next load. The
+    // first node that moved is enough.
+    state.nonConvergenceCount = 0;
+    ClearNonConvergence(state);
+    node_failure = 0;
+    if (state.iterationCount > 1 && device_failures != 0) {
+      node_failure = 1;
+    } else if (state.iterationCount > 1) {
+      for (int node = 1; node <= state.nodeCount; ++node) {
+        const double previous = state.previousIteration[static_cast<size_t>(node)];
+        if (CountVoltageNonConvergence(state, solution[static_cast<size_t>(node)], previous) != 0) {
+          RecordNodeNonConvergence(state, node, previous);
+          node_failure = 1;
+          break;
+        }
+      }
+    }
+    std::copy(solution.begin(), solution.end(), state.previousIteration.begin());
+  }
+}
+
+}  // namespace
+
+int InitAnalysisNumerics(EngineState& state, bool reset) {
+  state.CopyTolerances();
+  state.deviceFatal = 0;
+  state.generalGrowthLimit = 1e30;
+  state.deviceGrowthBound = 1e30;
+  state.adInterfaceGrowthBound = 1e30;
+  state.time = 0.0;
+  state.loadMode = kLoadTransientInit;
+  state.chargeStateCount = 4 * (CountOf(kCapacitorList) + CountOf(kInductorList) +
+                                CountOf(kDiodeList) + 2 * CountOf(kJfetList) +
+                                3 * CountOf(kGaAsFetList));
+  if (state.nodeCount == 0) {
+    state.operatingPointWanted = 0;
+    return kOk;
+  }
+  if (const int error = state.EnsureMatrix(); error != kOk) return error;
+  if (reset) {
+    for (std::vector<double>* vector : {&state.solution, &state.newerTimePoint,
+                                        &state.olderTimePoint, &state.previousIteration}) {
+      std::fill(vector->begin(), vector->end(), 0.0);
+    }
+  }
+  state.setupDone = 0;
+  int result = LoadAllDevices(state);
+  if (result == kOk) result = state.Matrix()->Preorder();
+  if (result == kOk) state.setupDone = 1;
+  return result;
+}
+
+int NewtonIterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
+                  double gmin) {
+  state.bypassAllowed =
+      state.loadMode != kLoadPredictor &&
+      (state.operatingPointWanted != 0 || state.iterationCount >= 2);
+  if (state.digitalOnly != 0) {
+    // The digital operating point settles in the digital engine, which this build does not have.
+    return SetLastErrorFromId(kKindCannotBeSimulatedMessage, "digital circuits");
+  }
+  const int result = Iterate(state, poll_target, iteration_limit, gmin);
+  if (result != kOk) return result;
+  return CheckMathError();
+}
+
+int FactorAndSolve(EngineState& state, double gmin) {
+  SparseMatrix* matrix = state.Matrix();
+  if (matrix == nullptr) return kOk;
+  int result = matrix->FactorReal(gmin, gmin != 0.0);
+  if (result == kOk) {
+    result = matrix->Solve(state.rightHandSide, state.solution);
+    ++state.solveCount;
+  }
+  state.solution[0] = 0.0;
+  return result;
+}
+
+void SaveSolutionVectors(EngineState& state) {
+  std::swap(state.newerTimePoint, state.olderTimePoint);
+  std::copy(state.solution.begin(), state.solution.end(), state.newerTimePoint.begin());
+  std::copy(state.solution.begin(), state.solution.end(), state.previousIteration.begin());
+}

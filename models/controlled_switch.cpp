@@ -1,0 +1,89 @@
+#include "models/controlled_switch.h"
+
+#include <cmath>
+
+#include "core/error_codes.h"
+#include "core/real_complex_math.h"
+#include "engine/engine_state.h"
+#include "engine/matrix_stamps.h"
+#include "engine/non_convergence.h"
+
+double SwitchResistance(const ControlledSwitch& sw, double x, int& state) {
+  bool is_on;
+  bool is_off;
+  if (sw.on < sw.off) {
+    is_on = x <= sw.on;
+    is_off = x >= sw.off;
+  } else {
+    is_on = x >= sw.on;
+    is_off = x <= sw.off;
+  }
+  if (is_on) {
+    state = kSwitchOn;
+    return sw.ron;
+  }
+  if (is_off) {
+    state = kSwitchOff;
+    return sw.roff;
+  }
+  state = kSwitchBetween;
+  const double lm = 0.5 * std::log(sw.ron * sw.roff);
+  const double lr = std::log(sw.ron / sw.roff);
+  const double xm = (sw.on + sw.off) / 2.0;
+  const double xd = sw.on - sw.off;
+  const double d = x - xm;
+  return SafeExp(lm + 3.0 * lr * d / (2.0 * xd) - 2.0 * lr * d * d * d / (xd * xd * xd));
+}
+
+int SetupControlledSwitches(EngineState& state, DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* sw = static_cast<ControlledSwitch*>(node);
+    state.BeginDevice(sw);
+    if (const int error = ReserveVsourceElements(state, sw->plusNode, sw->minusNode);
+        error != kOk) {
+      return error;
+    }
+  }
+  return kOk;
+}
+
+namespace {
+
+template <bool kCurrentControlled>
+int LoadSwitches(EngineState& state, DeviceList& list) {
+  const std::vector<double>& x = state.solution;
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* sw = static_cast<ControlledSwitch*>(node);
+    state.BeginDevice(sw);
+    const double control =
+        kCurrentControlled
+            ? x[static_cast<size_t>(sw->controlBranch)]
+            : x[static_cast<size_t>(sw->controlPlus)] - x[static_cast<size_t>(sw->controlMinus)];
+    int word = 0;
+    const double resistance = SwitchResistance(*sw, control, word);
+    if (word != sw->state) {
+      ++state.nonConvergenceCount;
+      RecordNonConvergence(state, sw, kNonConvergenceSwitch, 0.0);
+      sw->state = word;
+    }
+    const double g = 1.0 / resistance;
+    StampConductance(state, sw->plusNode, sw->minusNode, g);
+    sw->resistance = resistance;
+    if (list.flagB != 0) {
+      const double v = x[static_cast<size_t>(sw->plusNode)] - x[static_cast<size_t>(sw->minusNode)];
+      sw->current = g * v;
+      sw->power = v * sw->current;
+    }
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int LoadVoltageSwitches(EngineState& state, DeviceList& list) {
+  return LoadSwitches<false>(state, list);
+}
+
+int LoadCurrentSwitches(EngineState& state, DeviceList& list) {
+  return LoadSwitches<true>(state, list);
+}

@@ -1,0 +1,72 @@
+#include "models/device_kind_table.h"
+
+#include "models/capacitor.h"
+#include "models/controlled_switch.h"
+#include "models/dependent_source.h"
+#include "models/independent_source.h"
+#include "models/inductor.h"
+#include "models/opamp.h"
+#include "models/resistor.h"
+#include "models/schematic_switch.h"
+
+namespace {
+
+// A kind with its own record and set-up and load routines (the other columns still empty).
+template <class Record>
+constexpr DeviceKindRow Kind(DeviceListRow list, DeviceListPass setup, DeviceListPass load) {
+  return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr, nullptr};
+}
+
+// A kind whose device code has not come yet: the base record, no routines.
+constexpr DeviceKindRow Pending(DeviceListRow list) {
+  return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+
+}  // namespace
+
+constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
+    Kind<Resistor>(kResistorList, SetupResistors, LoadResistors),
+    Kind<Capacitor>(kCapacitorList, SetupCapacitors, LoadCapacitors),
+    Kind<InductorInstance>(kInductorList, SetupInductors, LoadInductorsAndCores),
+    Pending(kDiodeList),
+    Pending(kSineSourceList),
+    Pending(kInductorCouplingList),
+    Pending(kBipolarTransistorList),
+    Pending(kMosfetList),
+    Pending(kJfetList),
+    Kind<Opamp>(kOpampList, SetupOpamps, LoadOpamps),
+    Pending(kPulseSourceList),
+    Kind<DependentSource>(kLinearDependentSourceList, SetupDependentSources, LoadDependentSources),
+    Pending(kLaplaceFormulaSourceList),
+    Pending(kFunctionSourceList),
+    Pending(kTableSourceList),
+    Pending(kLaplaceTableSourceList),
+    Kind<SchematicSwitch>(kSwitchList, SetupSwitches, LoadSwitches),
+    Pending(kIdealTransmissionLineList),
+    Pending(kUserSourceList),
+    // Set up and loaded with the inductors.
+    Kind<MutualInductance>(kMutualInductanceList, nullptr, nullptr),
+    Pending(kGaAsFetList),
+    Kind<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
+    Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
+    Pending(kPolynomialSourceList),
+    Kind<IndependentSource>(kIndependentSourceList, SetupIndependentSources,
+                            LoadIndependentSources),
+    Pending(kPartNameList),
+    Pending(kTimeEventList),
+    Pending(kAtoDInterfaceList),
+    Pending(kDtoAInterfaceList),
+    Pending(kLogicExpList),
+    Pending(kPinDelayList),
+    Pending(kLossyTransmissionLineList),
+    Pending(kDigitalDeviceList),
+    Pending(kConstraintList),
+    Pending(kSevenSegmentList),
+    Pending(kDigitalLedList),
+    Pending(kSampleAndHoldList),
+    Pending(kPlaDataList),
+    Pending(kAdcList),
+    Pending(kDacList),
+}};
+
+void InstallModelDeviceKinds() { InstallDeviceKinds(DeviceKindTable); }

@@ -1,0 +1,27 @@
+// The device kinds table: one constant row per device list, in device list order, naming what
+// the engine calls for that kind of device:
+//
+//   list         the device list the row belongs to (DeviceListRow)
+//   recordSize   sizeof the kind's record; makeRecord makes a new value-initialised one
+//   setup        reserves the matrix elements of every device of the list
+//   load         stamps those elements, in the order the set-up reserved them
+//   acLoad       the small-signal stamps (AC analysis)
+//   noise        the noise sources (noise analysis)
+//   temperature  the temperature update of the working values
+//
+// A null entry means the kind has no such routine yet: a pass that meets devices of that kind
+// fails with "Devices of the kind '...' cannot be simulated yet." A few rows are walked by another
+// kind's routines and have no entries of their own: the mutual inductances are set up and loaded
+// with the inductors.
+//
+// InstallModelDeviceKinds hands the table to the engine (engine/device_kinds.h) and gives each
+// device list its record factory; start-up calls it after InitDeviceLists.
+#pragma once
+
+#include <array>
+
+#include "engine/device_kinds.h"
+
+extern const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable;
+
+void InstallModelDeviceKinds();

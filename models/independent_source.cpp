@@ -1,0 +1,63 @@
+#include "models/independent_source.h"
+
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "engine/device_kinds.h"
+#include "engine/engine_state.h"
+#include "engine/matrix_stamps.h"
+
+namespace {
+
+}  // namespace
+
+int SourceWaveformValue(const IndependentSource& source, double time, double& value) {
+  (void)time;
+  if (source.waveform == kWaveformDc) {
+    value = source.dcValue;
+    return kOk;
+  }
+  // The waveform functions of the time-dependent sources plug in here.
+  value = 0.0;
+  return SetLastErrorFromId(kKindCannotBeSimulatedMessage, "time-dependent sources");
+}
+
+int SetupIndependentSources(EngineState& state, DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* source = static_cast<IndependentSource*>(node);
+    state.BeginDevice(source);
+    if (!source->isVoltage) continue;
+    if (const int error =
+            ReserveBranchElements(state, source->branchRow, source->plusNode, source->minusNode);
+        error != kOk) {
+      return error;
+    }
+  }
+  return kOk;
+}
+
+int LoadIndependentSources(EngineState& state, DeviceList& list) {
+  const std::vector<double>& x = state.solution;
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* source = static_cast<IndependentSource*>(node);
+    state.BeginDevice(source);
+    if (const int error = SourceWaveformValue(*source, state.time, source->value); error != kOk) {
+      return error;
+    }
+    const double value = source->value * state.sourceFactor;
+    const double v =
+        x[static_cast<size_t>(source->plusNode)] - x[static_cast<size_t>(source->minusNode)];
+    if (source->isVoltage) {
+      StampVoltageSourceBranch(state, source->branchRow, source->plusNode, source->minusNode,
+                               value);
+      source->current = x[static_cast<size_t>(source->branchRow)];
+      source->power = -v * source->current;
+    } else {
+      state.rightHandSide[static_cast<size_t>(source->plusNode)] -= value;
+      state.rightHandSide[static_cast<size_t>(source->minusNode)] += value;
+      source->current = value;
+      source->power = -v * value;
+    }
+    state.powerGenerated += source->power;
+  }
+  return kOk;
+}

@@ -1,0 +1,114 @@
+#include "engine/convergence.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/engine_state.h"
+
+namespace {
+
+TEST(ConvergenceTest, JunctionLimitingTakesALogarithmicStep) {
+  double v = 5.0;
+  int limited = 1;
+  LimitJunctionVoltage(v, 0.5, 0.025, 0.6, limited);
+  EXPECT_DOUBLE_EQ(v, 0.5 + 0.025 * std::log(181.0));
+  EXPECT_EQ(limited, 1);  // kept as the caller set it
+  v = 0.55;
+  LimitJunctionVoltage(v, 0.5, 0.025, 0.6, limited);
+  EXPECT_EQ(v, 0.55);
+  EXPECT_EQ(limited, 0);
+  // From a reverse-biased start the step is vt ln(v / vt).
+  int mos_limited = 0;
+  EXPECT_DOUBLE_EQ(LimitMosJunctionVoltage(2.0, -1.0, 0.025, 0.6, mos_limited),
+                   0.025 * std::log(2.0 / 0.025));
+  EXPECT_EQ(mos_limited, 1);
+}
+
+struct DrainSourceCase {
+  double old_v, new_v, limited;
+};
+
+const DrainSourceCase kDrainSourceCases[] = {
+    {1.0, 10.0, 4.0}, {5.0, 30.0, 17.0}, {5.0, 1.0, 2.0}, {1.0, -3.0, -0.5}, {5.0, 4.0, 4.0},
+};
+
+TEST(ConvergenceTest, DrainSourceLimiting) {
+  for (const DrainSourceCase& c : kDrainSourceCases) {
+    EXPECT_EQ(LimitDrainSourceVoltage(c.new_v, c.old_v), c.limited) << c.old_v << " " << c.new_v;
+  }
+}
+
+struct GateCase {
+  double new_v, old_v, vto, mos, fet;
+};
+
+// vto = 1: vtox = 4.5.
+const GateCase kGateCases[] = {
+    {0.0, 6.0, 1.0, 3.0, 3.0},     // falls below vtox: at least vto + 2
+    {5.0, 12.0, 1.0, 5.0, 5.0},    // stays above vtox, fall within vtstlo
+    {6.0, 20.0, 1.0, 6.0, 6.0},    // above vtox, a fall within vtstlo = 22
+    {40.0, 6.0, 1.0, 18.0, 18.0},  // a rise of vtsthi = 12 or more
+    {0.0, 2.0, 1.0, 0.5, 0.5},     // between vto and vtox, falling: at least vto - 0.5
+    {9.0, 2.0, 1.0, 5.0, 5.0},     // rising: at most vto + 4
+    {3.0, 0.0, 1.0, 1.5, 1.5},     // below vto: at most vto + 0.5
+    {-9.0, 0.0, 1.0, -4.0, -4.0},  // falls more than vtsthi = 4
+};
+
+TEST(ConvergenceTest, GateLimiting) {
+  for (const GateCase& c : kGateCases) {
+    EXPECT_EQ(LimitMosfetGateVoltage(c.new_v, c.old_v, c.vto), c.mos) << c.new_v << " " << c.old_v;
+    double v = c.new_v;
+    LimitFetVoltage(v, c.old_v, c.vto);
+    EXPECT_EQ(v, c.fet) << c.new_v << " " << c.old_v;
+  }
+}
+
+TEST(ConvergenceTest, ClampsKeepTheSignAndRaiseZero) {
+  EngineState state;
+  state.rmin = 1e-6;
+  EXPECT_EQ(ClampToRmin(state, -0.0), 1e-6);
+  EXPECT_FALSE(std::signbit(ClampToRmin(state, -0.0)));
+  EXPECT_EQ(ClampToRmin(state, -1e-9), -1e-6);
+  EXPECT_EQ(ClampToRmin(state, 5.0), 5.0);
+  EXPECT_EQ(ClampTinyValue(0.0), 1e-20);
+  EXPECT_EQ(ClampTinyValue(-1e-30), -1e-20);
+}
+
+TEST(ConvergenceTest, TolerancesCountNonConvergence) {
+  EngineState state;
+  state.reltol = 1e-3;
+  state.vntol = 1e-6;
+  state.abstol = 1e-12;
+  EXPECT_TRUE(WithinVoltageTolerance(state, 1.0, 1.0005));
+  EXPECT_FALSE(WithinVoltageTolerance(state, 1.0, 1.002));
+  EXPECT_EQ(CountVoltageNonConvergence(state, 1.0, 1.0005), 0);
+  EXPECT_EQ(CountVoltageNonConvergence(state, 1.0, 1.002), 1);
+  EXPECT_EQ(CountCurrentNonConvergence(state, 1e-12, 1.5e-12), 0);
+  EXPECT_EQ(CountCurrentNonConvergence(state, 1e-9, 2e-9), 1);
+  EXPECT_EQ(state.nonConvergenceCount, 2);
+
+  double old_value = 3.0;
+  EXPECT_EQ(CheckValueChange(state, 3.0, old_value), 0);
+  EXPECT_EQ(state.nonConvergenceCount, 2);
+  EXPECT_EQ(CheckValueChange(state, 4.0, old_value), 1);
+  EXPECT_EQ(old_value, 4.0);
+  EXPECT_EQ(state.nonConvergenceCount, 3);
+}
+
+TEST(ConvergenceTest, DepletionCharge) {
+  // Reverse bias with M = 0.5: Q = PB CJ0 (1 - sqrt(arg)) / 0.5, C = CJ0 / sqrt(arg).
+  DepletionChargeInput in{-3.0, 1.0, 0.5, 0.0, 0.0, 1e-12, 0.0, 0.5, 0.0, 0.0, 0.0};
+  double q = 0.0;
+  double c = 0.0;
+  ComputeDepletionCharge(in, q, c, false);
+  EXPECT_NEAR(q, 1e-12 * (1.0 - 2.0) / 0.5, 1e-24);
+  EXPECT_NEAR(c, 1e-12 / 2.0, 1e-24);
+  // Forward beyond the threshold with the transit time: the polynomial plus TT x ID.
+  in = {1.0, 1.0, 0.5, 1e-9, 1e-3, 1e-12, 0.04, 0.5, 2.0, 3.0, 0.1};
+  ComputeDepletionCharge(in, q, c, true);
+  EXPECT_NEAR(q, -2e-12 + 1e-12 + 1e-12 * (0.1 + 2.0 + 1.5), 1e-24);
+  EXPECT_NEAR(c, 0.5e-12 + 4e-11 + 1e-12 * (2.0 + 3.0), 1e-24);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// A small analog circuit built in code: the device lists are filled directly, the engine state
+// is sized for the circuit's nodes and branches, and the options are the defaults. Tests add
+// devices with the helpers, call Build() and then run the engine on `state`.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "core/last_error.h"
+#include "engine/device_list_table.h"
+#include "engine/device_passes.h"
+#include "engine/engine_state.h"
+#include "engine/newton_iteration.h"
+#include "engine/recording_run_host.h"
+#include "engine/run_control.h"
+#include "engine/simulation_options.h"
+#include "engine/state_variable_numbering.h"
+#include "expr/expr_engine_values.h"
+#include "models/capacitor.h"
+#include "models/controlled_switch.h"
+#include "models/dependent_source.h"
+#include "models/device_kind_table.h"
+#include "models/independent_source.h"
+#include "models/inductor.h"
+#include "models/opamp.h"
+#include "models/resistor.h"
+#include "models/schematic_switch.h"
+
+class AnalogCircuitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetRunControl();
+    ResetExprEngineValues();
+    ResetSimulationOptions();
+    ClearLastError();
+    InitDeviceLists();
+    InstallModelDeviceKinds();
+    host.SetQuietRun(true);
+    SetRunHost(&host);
+  }
+  void TearDown() override {
+    ClearAllDeviceLists();
+    SetRunHost(nullptr);
+    ResetRunControl();
+  }
+
+  template <class Record>
+  Record& Add(DeviceListRow row) {
+    DeviceRecord* record = ListAddNew(DeviceLists[row], 0);
+    EXPECT_NE(record, nullptr);
+    return *static_cast<Record*>(record);
+  }
+
+  Resistor& AddResistor(int a, int b, double ohms) {
+    Resistor& r = Add<Resistor>(kResistorList);
+    r.plusNode = a;
+    r.minusNode = b;
+    r.nominalValue = r.value = ohms;
+    return r;
+  }
+  Capacitor& AddCapacitor(int a, int b, double farads) {
+    Capacitor& c = Add<Capacitor>(kCapacitorList);
+    c.plusNode = a;
+    c.minusNode = b;
+    c.nominalValue = c.value = farads;
+    c.stateIndex = 4 * states_++;
+    return c;
+  }
+  InductorInstance& AddInductor(int a, int b, double henries) {
+    InductorInstance& l = Add<InductorInstance>(kInductorList);
+    l.plusNode = a;
+    l.minusNode = b;
+    l.baseInductance = l.value = henries;
+    l.branchOrdinal = DeviceLists[kInductorList].items.count;
+    l.stateIndex = 4 * states_++;
+    return l;
+  }
+  MutualInductance& AddCoupling(InductorInstance& l1, InductorInstance& l2, double k) {
+    MutualInductance& m = Add<MutualInductance>(kMutualInductanceList);
+    m.inductor1 = &l1;
+    m.inductor2 = &l2;
+    m.couplingFactor = k;
+    return m;
+  }
+  IndependentSource& AddVoltageSource(int plus, int minus, double volts) {
+    IndependentSource& v = Add<IndependentSource>(kIndependentSourceList);
+    v.plusNode = plus;
+    v.minusNode = minus;
+    v.dcValue = volts;
+    return v;
+  }
+  IndependentSource& AddCurrentSource(int plus, int minus, double amperes) {
+    IndependentSource& i = AddVoltageSource(plus, minus, amperes);
+    i.isVoltage = false;
+    return i;
+  }
+  DependentSource& AddDependentSource(char letter, int cp, int cm, int op, int om, double gain) {
+    DependentSource& s = Add<DependentSource>(kLinearDependentSourceList);
+    s.type = DependentSourceType(letter);
+    s.controlPlus = cp;
+    s.controlMinus = cm;
+    s.outputPlus = op;
+    s.outputMinus = om;
+    s.gain = gain;
+    return s;
+  }
+
+  // Numbers the branch rows, sizes the vectors and readies the numerics for a DC operating
+  // point. Returns InitAnalysisNumerics' result.
+  int Build(int node_count) {
+    const int unknowns = NumberStateVariables(node_count);
+    state.SizeVectors(node_count, unknowns - node_count, states_);
+    state.analysisMode = kAnalysisDc;
+    state.dcSubMode = kDcOperatingPoint;
+    return InitAnalysisNumerics(state, true);
+  }
+
+  // An operating point from the junction initialisation on, as the runs start one.
+  int OperatingPoint() {
+    state.loadMode = kLoadJunctionInit;
+    state.loadCount = 0;
+    state.solveCount = 0;
+    return NewtonIterate(state, nullptr, SimulationOptions.ITL1, ExprEngine.gmin);
+  }
+
+  double V(int node) const { return state.solution[static_cast<size_t>(node)]; }
+
+  RecordingRunHost host;
+  EngineState state;
+  int states_ = 0;
+};

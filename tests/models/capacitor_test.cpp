@@ -1,0 +1,76 @@
+#include "models/capacitor.h"
+
+#include <gtest/gtest.h>
+
+#include "core/error_codes.h"
+#include "engine/device_passes.h"
+#include "tests/models/analog_circuit_fixture.h"
+
+namespace {
+
+using CapacitorTest = AnalogCircuitTest;
+
+TEST_F(CapacitorTest, IsOpenAtTheOperatingPointAndHoldsItsCharge) {
+  AddVoltageSource(1, 0, 2.0);
+  AddResistor(1, 2, 1000.0);
+  Capacitor& c = AddCapacitor(2, 0, 1e-6);
+  AddResistor(2, 0, 1000.0);
+  ASSERT_EQ(Build(2), kOk);
+  ASSERT_EQ(OperatingPoint(), kOk);
+  EXPECT_EQ(state.loadCount, 3);
+  EXPECT_NEAR(V(2), 1.0, 1e-9);
+  EXPECT_NEAR(state.charges[static_cast<size_t>(c.stateIndex)], 1e-6, 1e-15);
+}
+
+TEST_F(CapacitorTest, ZeroValueTakesTheTinyFloor) {
+  Capacitor& c = AddCapacitor(1, 0, 0.0);
+  AddResistor(1, 0, 1.0);
+  ASSERT_EQ(Build(1), kOk);
+  EXPECT_EQ(c.value, 1e-20);
+}
+
+struct VoltageCase {
+  double v;
+  double taken;
+};
+
+// A voltage of exactly 0 stays 0; a nonzero magnitude at or below 1e-50 is taken as 1e-50.
+const VoltageCase kVoltageCases[] = {{0.0, 0.0}, {1e-60, 1e-50}, {-1e-60, -1e-50}, {0.25, 0.25}};
+
+TEST_F(CapacitorTest, TinyVoltagesAreRaised) {
+  Capacitor& c = AddCapacitor(1, 0, 2.0);
+  AddResistor(1, 0, 1.0);
+  ASSERT_EQ(Build(1), kOk);
+  state.loadMode = kLoadFloat;
+  for (const VoltageCase& v : kVoltageCases) {
+    state.solution[1] = v.v;
+    ASSERT_EQ(LoadAllDevices(state), kOk);
+    EXPECT_EQ(state.charges[static_cast<size_t>(c.stateIndex)], 2.0 * v.taken) << v.v;
+  }
+}
+
+TEST_F(CapacitorTest, NonlinearChargeFollowsTheVoltageCoefficients) {
+  Capacitor& c = AddCapacitor(1, 0, 1e-6);
+  c.hasModel = true;
+  c.nonlinear = true;
+  c.vc1 = 0.1;
+  c.vc2 = 0.01;
+  AddResistor(1, 0, 1.0);
+  ASSERT_EQ(Build(1), kOk);
+  state.loadMode = kLoadFloat;
+  state.solution[1] = 2.0;
+  ASSERT_EQ(LoadAllDevices(state), kOk);
+  EXPECT_NEAR(c.capacitance, 1e-6 * (1 + 0.2 + 0.04), 1e-18);
+  EXPECT_NEAR(state.charges[static_cast<size_t>(c.stateIndex)],
+              1e-6 * (2.0 + 0.5 * 0.1 * 4.0 + 0.01 * 8.0 / 3.0), 1e-18);
+}
+
+TEST_F(CapacitorTest, TransientIntegrationIsAClearSeam) {
+  AddCapacitor(1, 0, 1e-6);
+  AddResistor(1, 0, 1.0);
+  ASSERT_EQ(Build(1), kOk);
+  state.analysisMode = kAnalysisTransient;
+  EXPECT_EQ(LoadAllDevices(state), kKindCannotBeSimulatedMessage);
+}
+
+}  // namespace

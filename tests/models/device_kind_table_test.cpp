@@ -1,0 +1,46 @@
+#include "models/device_kind_table.h"
+
+#include <gtest/gtest.h>
+
+#include "models/capacitor.h"
+#include "models/inductor.h"
+#include "models/resistor.h"
+
+namespace {
+
+TEST(DeviceKindTableTest, OneRowPerDeviceListInListOrder) {
+  ASSERT_EQ(DeviceKindTable.size(), static_cast<size_t>(kDeviceListCount));
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    EXPECT_EQ(DeviceKindTable[static_cast<size_t>(row)].list, row);
+  }
+}
+
+TEST(DeviceKindTableTest, KindsWithRoutines) {
+  const DeviceListRow loaded[] = {kResistorList,        kCapacitorList,
+                                  kInductorList,        kOpampList,
+                                  kLinearDependentSourceList, kSwitchList,
+                                  kVoltageSwitchList,   kCurrentSwitchList,
+                                  kIndependentSourceList};
+  for (const DeviceListRow row : loaded) {
+    EXPECT_NE(DeviceKindTable[row].setup, nullptr) << DeviceListTable[row].kind;
+    EXPECT_NE(DeviceKindTable[row].load, nullptr) << DeviceListTable[row].kind;
+  }
+  EXPECT_EQ(DeviceKindTable[kDiodeList].load, nullptr);
+  EXPECT_EQ(DeviceKindTable[kResistorList].acLoad, nullptr);
+  EXPECT_EQ(DeviceKindTable[kResistorList].recordSize, sizeof(Resistor));
+}
+
+TEST(DeviceKindTableTest, InstallingGivesTheListsTheirRecords) {
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  EXPECT_EQ(DeviceLists[kCapacitorList].elementSize, sizeof(Capacitor));
+  EXPECT_EQ(DeviceKindOf(kInductorList)->load, &LoadInductorsAndCores);
+  DeviceRecord* record = ListAddNew(DeviceLists[kResistorList], 7);
+  ASSERT_NE(dynamic_cast<Resistor*>(record), nullptr);
+  EXPECT_EQ(static_cast<Resistor*>(record)->temperatureFactor, 1.0);
+  ClearAllDeviceLists();
+  // A kind without its own record keeps the base one.
+  EXPECT_EQ(DeviceLists[kDiodeList].elementSize, sizeof(DeviceRecord));
+}
+
+}  // namespace
