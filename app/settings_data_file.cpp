@@ -23,6 +23,7 @@
 #include "core/product_name.h"
 #include "plots/probe_menu_defaults.h"
 #include "engine/simulation_options.h"
+#include "framework/color_slots.h"
 
 namespace {
 
@@ -39,12 +40,13 @@ struct SectionHandler {
 int DataFileHeaderSection(CIODat& stream);
 int GlobalSettingsSection(CIODat& stream);
 int RecentFilesSection(CIODat& stream);
+int PalettesFileSection(CIODat& stream) { return PalettesSection(stream); }
 
 constexpr SectionHandler kSectionTable[] = {
     {"Main", DataFileHeaderSection},
     {"Global Settings", GlobalSettingsSection},
     {"Preferences", nullptr},
-    {"Palettes", nullptr},
+    {"Palettes", PalettesFileSection},
     {"Printer", nullptr},
     {"Tool Windows", nullptr},
     {"Component Palette", nullptr},
