@@ -29,7 +29,7 @@ bool IsGraphicsMode(int mode) {
 
 // ---- CMDIFrame
 
-CMDIFrame::CMDIFrame() { setWindowState(Qt::WindowMaximized); }
+CMDIFrame::CMDIFrame() = default;
 
 std::string CMDIFrame::GetTitle() const {
   QString title = windowTitle();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ class FileDocumentTest : public ::testing::Test {
     auto* frame = new TextFrame;
     frame->SetTitle(folder_.Path(title));
     main_.AddChildFrame(frame);
-    frame->show();
+    frame->showMaximized();
     return *frame;
   }
 
@@ -150,6 +151,9 @@ TEST_F(FileDocumentTest, AWindowIsModifiedSavedRevertedAndClosedThroughItsComman
   EXPECT_TRUE(view.changed) << "saving never clears the changed flag";
   EXPECT_TRUE(main_.CommandStateOf(kCommandRevert).enabled);
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"amp.ckt"}) << "no temporary file is left";
+  QApplication::processEvents();
+  EXPECT_TRUE(frame.isVisible());
+  EXPECT_EQ(view.Image().pixelColor(1, 1), QColor(Qt::white)) << "the view's own background";
   EXPECT_TRUE(SaveScreenshot(main_, "file_document_window"));
 
   // Revert answered No keeps the edit; Yes reads the file again and keeps the view's flags.
