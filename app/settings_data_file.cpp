@@ -24,6 +24,7 @@
 #include "core/program_state.h"
 #include "plots/probe_menu_defaults.h"
 #include "engine/simulation_options.h"
+#include "framework/color_slots.h"
 
 namespace {
 
@@ -40,12 +41,13 @@ struct SectionHandler {
 int DataFileHeaderSection(CIODat& stream);
 int GlobalSettingsSection(CIODat& stream);
 int RecentFilesSection(CIODat& stream);
+int PalettesFileSection(CIODat& stream) { return PalettesSection(stream); }
 
 constexpr SectionHandler kSectionTable[] = {
     {"Main", DataFileHeaderSection},
     {"Global Settings", GlobalSettingsSection},
     {"Preferences", nullptr},
-    {"Palettes", nullptr},
+    {"Palettes", PalettesFileSection},
     {"Printer", nullptr},
     {"Tool Windows", nullptr},
     {"Component Palette", nullptr},

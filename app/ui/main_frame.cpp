@@ -22,6 +22,10 @@
 #include "core/message_buttons.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
+#include "engine/ui/global_settings_dialog.h"
+#include "framework/file_kinds.h"
+#include "framework/ui/file_dialogs.h"
+#include "framework/ui/file_document.h"
 #include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/ui_application.h"
 
@@ -31,6 +35,9 @@ namespace {
 
 constexpr int kCommandClose = 12507;
 constexpr int kCommandExit = 12512;
+constexpr int kCommandOpen = 57601;
+constexpr int kCommandDelete = 12508;
+constexpr int kCommandGlobalSettings = 18408;
 constexpr int kStringQuitQuestion = 14063;     // "Quit Quanterel?"
 constexpr int kStringSettingsNotSaved = 19952;
 constexpr int kStyleYesNoQuestion = 0x24;
@@ -105,6 +112,16 @@ CMainFrame::CMainFrame() {
                  !DemonstrationIsPlaying());
   });
 
+  // File Open and File Delete; Save, Save As and Revert belong to the file windows' views.
+  MapCommand(kCommandOpen, [this](int) {
+    std::string name;
+    const int kind = RunLoadFileDialog(this, name, kFilterAllDocuments);
+    if (kind != -1) OpenFileOfKind(name, kind);
+  });
+  MapCommand(kCommandDelete, [this](int) { DeleteFileCommand(this, {}); });
+  MapUpdate(kCommandDelete, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
+  MapCommand(kCommandGlobalSettings, [this](int) { CGlobalSettingsDlg(this).DoModal(); });
+
   // The recent-file items of the File menu belong to the application.
 }
 
@@ -147,8 +164,10 @@ void CMainFrame::OnClose() {
       return;
     }
   }
-  // Every document window is closed in list order; one that refuses (its save prompt was
-  // cancelled) ends the close with the others left as they are.
+  // The file windows are asked about their changes first, with Yes to All and No to All; then
+  // every document window is closed in list order. One that refuses (its save prompt was
+  // cancelled, or its save failed) ends the close with the others left as they are.
+  if (!QueryCloseAllDocuments(ChildFrames())) return;
   for (MdiChildFrame* frame : ChildFrames()) {
     if (!frame->close()) return;
   }

@@ -26,6 +26,7 @@
 #include "core/random_generator.h"
 #include "core/show_message.h"
 #include "engine/device_list_table.h"
+#include "framework/ui/color_slot_pens.h"
 #include "models/device_kind_table.h"
 #include "platform/system/clock.h"
 #include "platform/ui/modal_depth.h"
@@ -81,6 +82,7 @@ bool CQuanterelApp::InitInstance() {
 
   // The program's icon shows on the main window and on every window without one of its own.
   QApplication::setWindowIcon(ProgramIcon());
+  InitProgramColors();
   auto* frame = new CMainFrame;
   TheMainFrame = frame;
   routes.main_frame = frame;

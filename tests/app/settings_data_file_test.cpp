@@ -100,6 +100,10 @@ TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
   const std::string options = CutSection(saved_text, "[Global Settings]");
   EXPECT_NE(options.find("\r\nRELTOL=.002\r\n"), std::string::npos) << options;
   EXPECT_NE(options.find("\r\nMETHOD=GEAR\r\n"), std::string::npos) << options;
+  // The palette: 64 entries, the last the default dark grey 202020.
+  const std::string palettes = CutSection(saved_text, "[Palettes]");
+  EXPECT_NE(palettes.find("\r\nPALETTE_0=0\r\n"), std::string::npos) << palettes;
+  EXPECT_NE(palettes.find("\r\nPALETTE_63=2105376\r\n"), std::string::npos) << palettes;
   EXPECT_EQ(saved_text, kMainSection + "\r\n" + kPreferencesSection + "\r\n" + kRecentSection + "\r\n" +
                             kTipSection + "\r\n" + kOwnSection);
 

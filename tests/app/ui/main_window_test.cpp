@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
@@ -23,7 +25,9 @@
 #include "core/message_buttons.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/mdi_child_frame.h"
+#include "platform/ui/control_ids.h"
 #include "platform/ui/modal_depth.h"
+#include "platform/ui/modal_run.h"
 #include "platform/ui/view_widget.h"
 #include "tests/ui_support/test_application.h"
 
@@ -273,6 +277,36 @@ TEST_F(MainWindowTest, SecondInteractiveStartActivatesTheFirstButABatchRunsInIts
   EXPECT_TRUE(batch.readAllStandardError().contains("Batch runs are not available in this version yet"));
   CloseMainWindow();
   app.ExitInstance();
+}
+
+TEST_F(MainWindowTest, GlobalSettingsAndTheFileDialogsOpenFromTheirCommandsAndTheSettingsFileKeepsTheChange) {
+  CQuanterelApp& app = Start();
+  ASSERT_TRUE(app.InitInstance());
+  CMainFrame& frame = *TheMainFrame;
+  std::vector<std::string> dialogs;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    dialogs.push_back(dialog.windowTitle().toStdString());
+    if (auto* reltol = qobject_cast<QLineEdit*>(FindControl(dialog, 5627))) {
+      reltol->setText("5m");
+      dialog.accept();
+    } else {
+      dialog.reject();
+    }
+  });
+  // Ctrl+Shift+G opens Global Settings; Ctrl+O the load dialog; File Delete its dialog.
+  SendKey(frame, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(SimulationOptionTexts[FindSimulationOption("RELTOL")], "5m");
+  EXPECT_DOUBLE_EQ(SimulationOptions.RELTOL, 0.005);
+  SendKey(frame, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(frame.OnCommand(12508));
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"Global Settings", "Open", "Delete File"}));
+  EXPECT_TRUE(messages_.empty());
+
+  CloseMainWindow();
+  std::ifstream saved(home_ / "config" / "qntr.dat", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\r\nRELTOL=5m\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+#include "framework/ui/document_window.h"
+
+#include <algorithm>
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "framework/ui/cursors.h"
+#include "framework/ui/draw_context.h"
+
+namespace {
+
+constexpr int kFirstModeCommand = 17561;
+constexpr int kLastModeCommand = 17586;
+constexpr int kPrintSlot = 15;  // paper is white
+
+// The modes the base itself sets; the others of the range belong to the derived views.
+bool IsBaseMode(int id) {
+  return (id >= kModeSelect && id <= kModeArc) || (id >= kModePie && id <= kModeInfo) || id == 17582 ||
+         id == 17583 || id == kModePolygon;
+}
+
+bool IsGraphicsMode(int mode) {
+  return (mode >= kModeLine && mode <= kModeArc) || mode == kModePie || mode == kModeMetafile ||
+         mode == kModePolygon;
+}
+
+}  // namespace
+
+// ---- CMDIFrame
+
+CMDIFrame::CMDIFrame() = default;
+
+std::string CMDIFrame::GetTitle() const {
+  QString title = windowTitle();
+  title.remove(QStringLiteral("[*]"));
+  return title.toStdString();
+}
+
+void CMDIFrame::SetTitle(const std::string& title) {
+  // The placeholder shows the modified mark ("*") after the title while the document is modified.
+  setWindowTitle(QString::fromStdString(title) + QStringLiteral("[*]"));
+}
+
+void CMDIFrame::Close() { close(); }
+
+// ---- CDraw
+
+CDraw::CDraw() {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  MapCommandRange(kFirstModeCommand, kLastModeCommand, [this](int id) {
+    if (IsBaseMode(id)) SetMode(id);
+  });
+  MapUpdateRange(kFirstModeCommand, kLastModeCommand, [this](CommandState& state) { OnUpdateModeCommand(state); });
+  MapCommand(kCommandToggleSelectMode, [this](int) { ToggleSelectMode(); });
+}
+
+void CDraw::SetMode(int new_mode) {
+  if (new_mode != mode && mode != kModeSelect) previousMode = mode;
+  mode = new_mode;
+  SetDrawingCursor(*this);
+}
+
+void CDraw::ToggleSelectMode() {
+  if (mode == kModeSelect && previousMode != 0) {
+    SetMode(previousMode);
+  } else {
+    SetMode(kModeSelect);
+  }
+}
+
+void CDraw::OnUpdateModeCommand(CommandState& state) {
+  state.Enable(std::find(offered_commands_.begin(), offered_commands_.end(), state.id) != offered_commands_.end());
+  state.SetCheck(state.id == mode || (state.id == kModeGraphics && IsGraphicsMode(mode)));
+}
+
+int CDraw::GetBackgroundColorSlot(const DrawContext& context) const {
+  return context.IsDisplay() && !printing ? backgroundSlot : kPrintSlot;
+}
+
+void CDraw::OnDraw(DrawContext&) {}
+
+void CDraw::OnKeyDown(QKeyEvent& event) {
+  if (event.key() == Qt::Key_Escape) SetMode(kModeSelect);
+  event.ignore();
+}
+
+void CDraw::keyPressEvent(QKeyEvent* event) {
+  OnKeyDown(*event);
+  if (!event->isAccepted()) ViewWidget::keyPressEvent(event);
+}
+
+void CDraw::GetWindowDC(DrawContext& context) { context.Attach(&image_); }
+
+void CDraw::RenderImage() {
+  const QSize size(std::max(1, width()), std::max(1, height()));
+  if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
+  DrawContext context(image_);
+  // One unit wider and higher, so the border is covered too.
+  context.FillRect(QRect(0, 0, size.width() + 1, size.height() + 1), GetBackgroundColorSlot(context));
+  OnDraw(context);
+}
+
+void CDraw::InvalidateAll() {
+  RenderImage();
+  update();
+}
+
+void CDraw::paintEvent(QPaintEvent*) {
+  if (image_.isNull()) RenderImage();
+  QPainter painter(this);
+  painter.drawImage(0, 0, image_);
+}
+
+void CDraw::resizeEvent(QResizeEvent*) { RenderImage(); }
+
+std::string CDraw::GetFrameTitle() const { return frame != nullptr ? frame->GetTitle() : std::string(); }
+
+void CDraw::SetFrameTitle(const std::string& title) {
+  if (frame != nullptr) frame->SetTitle(title);
+}
+
+void CDraw::CloseFrame() {
+  if (frame != nullptr) frame->close();
+}

@@ -1,0 +1,122 @@
+// The bases of every document window: a frame (CMDIFrame) in the main frame's client area that
+// holds one view (CDraw). The view draws into its own backing image, so it can draw at once
+// outside a paint event and tests can read its pixels; a paint only shows the image. The view
+// keeps the edit mode of the window (select, wire, text...) as the mode command's id.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+
+#include "platform/ui/mdi_child_frame.h"
+#include "platform/ui/view_widget.h"
+
+class CDraw;
+class DrawContext;
+
+// Kinds of document window.
+constexpr int kWindowSchematic = 1;
+constexpr int kWindowTextCircuit = 2;
+constexpr int kWindowModelLibrary = 3;
+constexpr int kWindowPlot2D = 5;
+constexpr int kWindowMonteCarlo = 6;
+constexpr int kWindowPlot3D = 8;
+constexpr int kWindowFilterResponse = 10;
+constexpr int kWindowPerformance = 19;
+
+// Mode commands.
+constexpr int kModeSelect = 17561;
+constexpr int kModeComponent = 17562;
+constexpr int kModeText = 17563;
+constexpr int kModeWire = 17564;
+constexpr int kModeHelp = 17565;
+constexpr int kModeLine = 17566;
+constexpr int kModeEllipse = 17567;
+constexpr int kModeRectangle = 17568;
+constexpr int kModeDiamond = 17569;
+constexpr int kModeArc = 17570;
+constexpr int kModeScale = 17571;
+constexpr int kModeCursor = 17572;
+constexpr int kModePie = 17575;
+constexpr int kModeFlag = 17576;
+constexpr int kModeWireDiagonal = 17577;
+constexpr int kModeInfo = 17578;
+constexpr int kModeGraphics = 17584;
+constexpr int kModeMetafile = 17585;
+constexpr int kModePolygon = 17586;
+constexpr int kModeColor = 17450;
+constexpr int kCommandToggleSelectMode = 17672;
+
+// The colour slot of a window's background by default (the desktop's window colour).
+constexpr int kWindowBackgroundSlot = 64;
+
+class CMDIFrame : public MdiChildFrame {
+ public:
+  CMDIFrame();
+
+  // The title: the window text, or the stored title before the window shows it.
+  std::string GetTitle() const;
+  virtual void SetTitle(const std::string& title);
+  // Sends the frame a close request (the frame may refuse it).
+  void Close();
+
+  int kind = -1;
+  CDraw* view = nullptr;
+};
+
+class CDraw : public ViewWidget {
+ public:
+  CDraw();
+
+  // Changes the edit mode; the mode left (unless it was select) becomes the previous mode.
+  virtual void SetMode(int new_mode);
+  // Space: back to the previous mode from select, else to select.
+  void ToggleSelectMode();
+  // The document changed.
+  virtual void MarkModified() = 0;
+  // The background colour slot: the view's own on the screen, white (15) on paper.
+  virtual int GetBackgroundColorSlot(const DrawContext& context) const;
+  // Draws the whole view into a context (the base draws nothing beyond the background).
+  virtual void OnDraw(DrawContext& context);
+  virtual void OnKeyDown(QKeyEvent& event);
+
+  // The backing image: what the view shows.
+  const QImage& Image() const { return image_; }
+  // Draws the view again into its image (background and OnDraw) and shows it.
+  void InvalidateAll();
+  // Binds a context to the view's image for drawing at once; the drawing shows at the next paint
+  // (ShowDrawing asks for it).
+  void GetWindowDC(DrawContext& context);
+  void ShowDrawing() { update(); }
+
+  std::string GetFrameTitle() const;
+  void SetFrameTitle(const std::string& title);
+  void CloseFrame();
+
+  // The commands the window offers (its tool bar's buttons): mode commands not among them are
+  // disabled.
+  void SetOfferedCommands(std::vector<int> commands) { offered_commands_ = std::move(commands); }
+
+  int kind = -1;
+  CMDIFrame* frame = nullptr;
+  int backgroundSlot = kWindowBackgroundSlot;
+  int mode = kModeSelect;
+  int previousMode = 0;
+  QRect box{QPoint(-1, -1), QPoint(-1, -1)};
+  int flags = 0;
+  bool printing = false;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void OnUpdateModeCommand(CommandState& state);
+  void RenderImage();
+
+  QImage image_;
+  std::vector<int> offered_commands_;
+};

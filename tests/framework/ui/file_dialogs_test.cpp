@@ -1,0 +1,190 @@
+#include "framework/ui/file_dialogs.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "core/file_names.h"
+#include "core/message_buttons.h"
+#include "core/message_routes.h"
+#include "core/program_state.h"
+#include "core/recording_message_sink.h"
+#include "framework/file_kinds.h"
+#include "platform/ui/modal_run.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/test_application.h"
+
+namespace {
+
+QLineEdit& NameField(QDialog& dialog) { return *dialog.findChild<QLineEdit*>("fileNameEdit"); }
+
+class FileDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    ResetProgramState();
+    ResetMessageRoutes();
+    ProgramMessageRoutes().sink = &sink_;
+    SetProgramCurrentDirectory(folder_.path() + "/");
+    SetDataDirectory(folder_.path() + "/");
+  }
+  void TearDown() override {
+    SetModalDialogTestHook(nullptr);
+    ResetMessageRoutes();
+    ResetProgramState();
+  }
+
+  // Types each name in turn and presses OK; records whether the dialog was still open after each.
+  void TypeNames(std::vector<std::string> names, const std::string& screenshot = {}) {
+    SetModalDialogTestHook([this, names, screenshot](QDialog& dialog) {
+      if (!screenshot.empty()) {
+        EXPECT_TRUE(SaveScreenshot(dialog, screenshot));
+      }
+      for (const std::string& name : names) {
+        NameField(dialog).setText(QString::fromStdString(name));
+        dialog.accept();
+        still_open_.push_back(dialog.isVisible());
+        shown_name_.push_back(NameField(dialog).text().toStdString());
+      }
+    });
+  }
+
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const RecordedMessage& message : sink_.Messages()) texts.push_back(message.text);
+    return texts;
+  }
+
+  TemporaryFolder folder_;
+  RecordingMessageSink sink_;
+  std::vector<bool> still_open_;
+  std::vector<std::string> shown_name_;
+};
+
+TEST_F(FileDialogsTest, TheSaveDialogRefusesAnotherExtensionAndCompletesAMissingOne) {
+  std::string name;
+  TypeNames({"a.txt", "a"}, "file_dialog_save_schematic");
+  EXPECT_EQ(RunSaveFileDialog(nullptr, 0, name, kFileSchematic), kFileSchematic);
+  EXPECT_EQ(still_open_, (std::vector<bool>{true, false}));
+  EXPECT_EQ(Texts(), std::vector<std::string>{"File name must have an 'CIR' or 'MAC' extension.\n"});
+  EXPECT_EQ(sink_.Messages()[0].caption, "Warning");
+  EXPECT_EQ(name, folder_.Path("a.CIR"));
+  EXPECT_EQ(ProgramCurrentDirectory(), folder_.path() + "/");
+
+  still_open_.clear();
+  TypeNames({"x.abc", "x"});
+  name.clear();
+  EXPECT_EQ(RunSaveFileDialog(nullptr, 0, name, kFileModelLibrary), kFileModelLibrary);
+  EXPECT_EQ(Texts().back(), "File name must have an '.LBR' extension.\n");
+  EXPECT_EQ(name, folder_.Path("x.LBR"));
+
+  // SPICE text takes any extension.
+  TypeNames({"x.abc"});
+  name.clear();
+  EXPECT_EQ(RunSaveFileDialog(nullptr, 0, name, kFileSpiceText), kFileSpiceText);
+  EXPECT_EQ(name, folder_.Path("x.abc"));
+}
+
+TEST_F(FileDialogsTest, SavingOverAnExistingFileAsksFirst) {
+  folder_.Write("amp.cir", "old");
+  std::string name;
+  TypeNames({"amp.cir"});
+  sink_.ScriptReplies({kButtonNo});
+  EXPECT_EQ(RunSaveFileDialog(nullptr, 0, name, kFileSchematic), -1);
+  EXPECT_EQ(Texts().back(), folder_.Path("amp.cir") + " already exists.\nDo you want to replace it?\n");
+  EXPECT_EQ(name, "");
+  sink_.ScriptReplies({kButtonYes});
+  EXPECT_EQ(RunSaveFileDialog(nullptr, 0, name, kFileSchematic), kFileSchematic);
+  EXPECT_EQ(name, folder_.Path("amp.cir"));
+
+  // The plain save dialog of waveform files does not ask.
+  folder_.Write("wave.usr", "old");
+  const size_t messages = sink_.Messages().size();
+  std::string directory = folder_.path();
+  std::string plain;
+  TypeNames({"wave.usr"});
+  ShowSaveFileDialog(nullptr, directory, plain, 10141, "Save Waveform", true);
+  EXPECT_EQ(plain, folder_.Path("wave.usr"));
+  EXPECT_EQ(sink_.Messages().size(), messages);
+}
+
+TEST_F(FileDialogsTest, TheLoadDialogRefusesAMissingFileAndGivesTheKindOfTheChosenOne) {
+  folder_.Write("part7.MDL", "");
+  std::string name;
+  TypeNames({"nothing.cir", "part7.MDL"}, "file_dialog_load");
+  EXPECT_EQ(RunLoadFileDialog(nullptr, name, kFilterAllDocuments), kFileModelData);
+  EXPECT_EQ(still_open_, (std::vector<bool>{true, false}));
+  EXPECT_EQ(Texts(), std::vector<std::string>{folder_.Path("nothing.cir") +
+                                              "\nFile not found.\nPlease verify the correct file name was given.\n"});
+  EXPECT_EQ(sink_.Messages()[0].caption, "Open");
+  EXPECT_EQ(name, folder_.Path("part7.MDL"));
+
+  // Esc: -1 and an empty name.
+  SetModalDialogTestHook([](QDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(RunLoadFileDialog(nullptr, name, kFilterAllDocuments), -1);
+  EXPECT_EQ(name, "");
+}
+
+TEST_F(FileDialogsTest, ThePlainOpenDialogWantsOneOfItsFiltersExtensions) {
+  folder_.Write("a.txt", "");
+  folder_.Write("a.cir", "");
+  std::string directory = folder_.path() + "/";
+  std::string name;
+  TypeNames({"a.txt", "a"});
+  ShowOpenFileDialog(nullptr, directory, name, 10137, "Open", false);
+  EXPECT_EQ(Texts(), std::vector<std::string>{"File name must have an 'CIR', 'MAC', 'CKT', 'LIB' or 'STM' extension.\n"});
+  // A name without extension takes the filter's first; the file is found in any case.
+  EXPECT_EQ(name, folder_.Path("a.CIR"));
+}
+
+TEST_F(FileDialogsTest, DeleteAsksThenDeletesAndNamesEveryFileItCouldNotDelete) {
+  const std::string a = folder_.Write("a.cir", "");
+  const std::string b = folder_.Write("b.ckt", "");
+  const std::string c = folder_.Write("c.lbr", "");
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    EXPECT_TRUE(SaveScreenshot(dialog, "file_dialog_delete"));
+    // All files shown, as the user picks them from the list of types.
+    auto& chooser = static_cast<QFileDialog&>(dialog);
+    for (const QString& filter : chooser.nameFilters()) {
+      if (filter.startsWith("All Files")) chooser.selectNameFilter(filter);
+    }
+    // Typed with the field in focus, as a user types it.
+    dialog.activateWindow();
+    NameField(dialog).setFocus();
+    QApplication::processEvents();
+    NameField(dialog).setText("\"a.cir\" \"b.ckt\" \"c.lbr\"");
+    dialog.accept();
+  });
+  // No keeps every file.
+  sink_.ScriptReplies({kButtonNo});
+  DeleteFileCommand(nullptr, {});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Are you sure you want to delete these file(s)?\n"});
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"a.cir", "b.ckt", "c.lbr"}));
+
+  // Yes deletes them; one removed meanwhile is reported by name.
+  class RemoveThenYes : public RecordingMessageSink {
+   public:
+    explicit RemoveThenYes(std::string path) : path_(std::move(path)) {}
+    int Show(const MessageSpec& message) override {
+      std::filesystem::remove(path_);
+      RecordingMessageSink::Show(message);
+      return kButtonYes;
+    }
+
+   private:
+    std::string path_;
+  } sink(b);
+  ProgramMessageRoutes().sink = &sink;
+  DeleteFileCommand(nullptr, {});
+  EXPECT_TRUE(folder_.Names().empty());
+  ASSERT_EQ(sink.Messages().size(), 2u);
+  EXPECT_EQ(sink.Messages()[1].text.rfind("These files could not be deleted:\n" + b + " (", 0), 0u)
+      << sink.Messages()[1].text;
+}
+
+}  // namespace
