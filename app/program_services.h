@@ -5,6 +5,8 @@
 //     fields read while the settings load may hold expressions such as SIN(1);
 //   - the message function's netlist hook, through which an error message fails the netlist
 //     build in progress (netlist/netlist_build_state.h);
+//   - the device kinds table, through which the engine's passes reach each device kind's
+//     routines (models/device_kind_table.h);
 //   - the run host, the program-wide recording host until a windowed one is set
 //     (engine/run_host.h).
 // The windowed program calls it first when it starts (batch starts included) and then puts its

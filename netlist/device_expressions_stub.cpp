@@ -3,6 +3,4 @@
 
 void CompileDeviceExpressions(Circuit&) {}
 
-void CopyDeviceValues() {}
-
 bool AcExpressionsReadCurrents() { return false; }

@@ -3,6 +3,7 @@
 #include "circuit/part_renaming.h"
 #include "core/program_state.h"
 #include "engine/engine_vectors.h"
+#include "models/device_values.h"
 #include "netlist/circuit_checks.h"
 #include "netlist/defines.h"
 #include "netlist/device_expressions.h"

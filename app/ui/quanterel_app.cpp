@@ -27,7 +27,6 @@
 #include "core/show_message.h"
 #include "engine/device_list_table.h"
 #include "framework/ui/color_slot_pens.h"
-#include "models/device_kind_table.h"
 #include "platform/system/clock.h"
 #include "platform/ui/modal_depth.h"
 
@@ -171,7 +170,6 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
   }
   LoadStartupSettings();
   InitDeviceLists();
-  InstallModelDeviceKinds();
   SeedRandom(static_cast<uint32_t>(MillisecondTicks()));
   // The shape, component and package libraries, the palette components, the default component
   // and the Component menu come here with their subsystems.
