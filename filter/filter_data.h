@@ -1,4 +1,4 @@
-// The filter designer's data: the specification of a filter, the stages of its last design, the
+// The filter designer's data: the requirements of a filter, the stages of its last design, the
 // implementation choices and the output options. The designer sheets hold one CFilter, and the
 // design run, the stage designs and the circuit build all work on it.
 #pragma once

@@ -56,7 +56,7 @@ void SetBandEdges(BandMode1Spec& b) {
   b.StopbandHigh = b.CenterFreq + b.Stopband / 2;
 }
 
-// Reads the specification of the filter's type and mode. 0, or 15055 (after the message unless
+// Reads the requirements of the filter's type and mode. 0, or 15055 (after the message unless
 // the run is quiet).
 int ReadSpecification(CFilter& filter, DesignValues& d) {
   FilterSpec& s = filter.Spec;
