@@ -157,17 +157,11 @@ int DesignNotchStages(CFilter& filter, int N, double bandQ, double ripple, doubl
   PrototypeTableColumns& t = PrototypeTable;
   auto& v = filter.StageValues;
   const double g = std::pow(gain, 1.0 / N);
-  int result = ComputePrototype(filter, filter.Spec.Response, N, ripple, steepness, stopbandAtten);
+  int result = BeginBandStageDesign(filter, N, ripple, steepness, stopbandAtten);
   if (result != kOk) return result;
-  filter.StageGainProduct = 1;
   const bool zeros = ResponseHasZeros(filter.Spec.Response);
   const bool odd = N % 2 == 1;
   const double F = DesignFrequency;
-  for (int j = 0; j < N; ++j) {
-    t.ProtoAux1[j] = t.ProtoW0Sq[j];
-    t.ProtoAux2[j] = t.ProtoB1[j];
-    t.ProtoAux3[j] = t.ProtoZeroSq[j];
-  }
   for (int k = 1; k <= N; ++k) {
     if (!filter.SetArrays) continue;
     filter.Gain[k] = g;

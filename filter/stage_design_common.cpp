@@ -6,9 +6,11 @@
 #include <cstdio>
 
 #include "core/error_codes.h"
+#include "filter/design_state.h"
 #include "filter/filter_checks.h"
 #include "filter/filter_data.h"
 #include "filter/filter_messages.h"
+#include "filter/prototypes.h"
 
 int StageCircuitOf(const CFilter& filter, int i) {
   if (!filter.IsActive) return filter.Spec.PassiveCircuit;
@@ -51,6 +53,21 @@ int CheckGainRange(const CFilter& filter, double K) {
   if (K < 1e-9) {
     FilterError(filter, kMessageGainTooLow, 0, 0);
     return kErrorReported;
+  }
+  return kOk;
+}
+
+int BeginBandStageDesign(CFilter& filter, int N, double ripple, double steepness,
+                         double stopbandAtten) {
+  const int result =
+      ComputePrototype(filter, filter.Spec.Response, N, ripple, steepness, stopbandAtten);
+  if (result != kOk) return result;
+  filter.StageGainProduct = 1;
+  PrototypeTableColumns& t = PrototypeTable;
+  for (int j = 0; j < N; ++j) {
+    t.ProtoAux1[j] = t.ProtoW0Sq[j];
+    t.ProtoAux2[j] = t.ProtoB1[j];
+    t.ProtoAux3[j] = t.ProtoZeroSq[j];
   }
   return kOk;
 }

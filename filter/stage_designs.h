@@ -35,5 +35,10 @@ void AppendStageText(std::string& text, const char* format, ...)
 void GainAdjustTest(CFilter& filter, double gain);
 // 15055 after message 13638 or 13641 when the gain adjust factor is out of range; else 0.
 int CheckGainRange(const CFilter& filter, double K);
+// The start of the bandpass and notch designs: the low-pass prototype of order N, the stage gain
+// product reset, and the prototype's pole and zero columns copied aside, since the band
+// transforms overwrite the originals. 0, or the prototype's refusal.
+int BeginBandStageDesign(CFilter& filter, int N, double ripple, double steepness,
+                         double stopbandAtten);
 // The low-pass prototype text of the bandpass and notch designs, from the prototype copies.
 void AppendBandLowPassText(CFilter& filter, int N, bool zeros);
