@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(input.Rest());
 
   // SERIES sums as many terms as it is asked for (up to the int range), which is the user's
-  // choice of work, not a fault: texts that use it are compiled but not evaluated.
+  // choice of work, not a fault: texts that use it are compiled but never evaluated.
   std::string upper = text;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const bool evaluate = context.evaluate && upper.find("SERIES") == std::string::npos;
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expr.restartHistory = 0;
     (void)EvaluateExpression(expr, &value);
   }
-  if (choice & 0x80) {
+  if ((choice & 0x80) && upper.find("SERIES") == std::string::npos) {
     int error = 0;
     (void)EvaluateConstantExpression(text, &error);
   }
