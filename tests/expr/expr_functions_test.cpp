@@ -146,6 +146,14 @@ TEST_F(ExprFunctionsTest, FaultsBecomeThePendingText) {
   }
 }
 
+TEST_F(ExprFunctionsTest, AHistoryFunctionWithoutItsSlotsStopsTheEvaluation) {
+  // Braces make the compiler leave PH without its history slots on the stack.
+  CRPNHeader expr;
+  ASSERT_EQ(CompileQuietly("COTH{{P{P{P{0}{{}P{}}}}}}", expr, kExprInAc | kExprInPlotLimits), kOk);
+  Complex value;
+  EXPECT_NE(EvaluateExpression(expr, &value), kOk);
+}
+
 TEST_F(ExprFunctionsTest, RandomDrawsFromTheGeneratorOrTheHeldValue) {
   SeedRandom(1);
   Complex value;
