@@ -60,10 +60,12 @@ std::vector<bool> SwitchStarts(const std::string& line) {
   return starts;
 }
 
-// The end of the switch or word that starts at `from`: the next switch start or blank.
+// The end of the switch or word that starts at `from`: the next switch start, blank or double
+// quote. A quote ends the piece here as it does in SwitchStarts, so that taking a word off the
+// line never moves a quoted "/" out of its quotes.
 size_t RunEnd(const std::string& line, const std::vector<bool>& starts, size_t from) {
   size_t end = from + 1;
-  while (end < line.size() && !IsBlank(line[end]) && !starts[end]) ++end;
+  while (end < line.size() && !IsBlank(line[end]) && !starts[end] && line[end] != '"') ++end;
   return end;
 }
 
@@ -169,8 +171,16 @@ int ParseCommandLine(const std::string& command_line, CommandLineRequest& reques
     request.files.push_back(first_word);
     while (!line.empty()) {
       std::string word;
+      const size_t length_before = line.size();
       NextCommandLineWord(line, word);
-      if (!word.empty()) request.files.push_back(word);
+      if (!word.empty()) {
+        request.files.push_back(word);
+      } else if (line.size() == length_before) {
+        // Only a switch is left, which the word reader passes over: the line is in error.
+        request.files.clear();
+        request.rejected_text = line;
+        return kErrorCommandLine;
+      }
     }
   }
   return 0;

@@ -25,7 +25,8 @@ struct CommandLineRequest {
 
 // Takes the next word from the line: blanks are skipped; a switch is passed over and left in the
 // line; a double quote starts a word that runs to the next double quote (or, without one, to the
-// end of the line); any other character starts a word that runs to the next switch or blank.
+// end of the line); any other character starts a word that runs to the next switch, blank or
+// double quote.
 // The word is removed from the line and the line is trimmed of blanks.
 void NextCommandLineWord(std::string& line, std::string& word);
 

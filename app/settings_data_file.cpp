@@ -22,6 +22,7 @@
 #include "core/last_error.h"
 #include "core/product_name.h"
 #include "core/program_state.h"
+#include "core/show_message.h"
 #include "plots/probe_menu_defaults.h"
 #include "engine/simulation_options.h"
 #include "framework/color_slots.h"
@@ -77,8 +78,17 @@ constexpr char kFileType[] = "QNTR.DAT";
 constexpr int32_t kCurrentVersion = 0x60000;  // 6.00
 constexpr int32_t kOlderLayoutVersion = 0x5001E;  // 5.30
 constexpr char kBadFileSuffix[] = ".bad";
+constexpr char kOlderLayoutSuffix[] = ".old";
+constexpr int kMessageOlderLayoutKept = 19953;
 // The older layout keeps at most 5 print title texts and 8 recent files.
 constexpr int32_t kOlderRecentFileCapacity = 8;
+
+// Two section headers name the same section by the reader's rule (MatchSection): the first
+// letter of the name as written, the rest in any case.
+bool SameSettingsSection(std::string_view first, std::string_view second) {
+  if (first.size() >= 2 && second.size() >= 2 && first[1] != second[1]) return false;
+  return EqualsNoCase(first, second);
+}
 
 // What the file owns between start-up and the save at exit.
 struct SettingsFileState {
@@ -87,9 +97,12 @@ struct SettingsFileState {
   int screen_height = 0;
   bool screen_changed = false;
   WindowPlacement main_window_placement;
-  KeptLines kept;
+  KeptLines kept{SameSettingsSection};
   // The file on disk could not be read as settings: keep it before writing over it.
   bool keep_unreadable_file = false;
+  // The file on disk has the older layout, of which this build keeps only part: keep it before
+  // the first save in the new layout.
+  bool keep_older_layout_file = false;
   int32_t version_read = 0;
 };
 
@@ -149,14 +162,19 @@ const SectionHandler* MatchSection(const std::string& line) {
 int ReadSections(CIODat& stream) {
   std::string current;
   stream.NextKeyLine(current);
+  // A file without its [Main] section and file type (a text file of another kind, a file in
+  // another encoding) is not a settings file.
+  bool header_read = false;
   while (!current.empty()) {
     const SectionHandler* row = MatchSection(current);
     const int result = row != nullptr && row->handler != nullptr ? row->handler(stream) : stream.SkipSection();
     if (result != 0) return result;
+    if (row != nullptr && row->handler == DataFileHeaderSection) header_read = true;
     // A handler and a skip both stop at the next section line (or the end of the file).
     current = stream.section_name();
   }
-  return stream.error();
+  if (stream.error() != 0) return stream.error();
+  return header_read ? 0 : kErrorUnrecognisedFileHeader;
 }
 
 int WriteSections(CIODat& stream) {
@@ -270,6 +288,16 @@ int KeepUnreadableFile() {
   return error ? SystemErrorCode(error.value()) : 0;
 }
 
+// Keeps the file of the older layout beside it as qntr.dat.old, replacing an older copy.
+int KeepOlderLayoutFile() {
+  std::error_code error;
+  const std::string& path = State().path;
+  if (!std::filesystem::exists(path, error)) return 0;
+  std::filesystem::copy_file(path, path + kOlderLayoutSuffix, std::filesystem::copy_options::overwrite_existing,
+                             error);
+  return error ? SystemErrorCode(error.value()) : 0;
+}
+
 }  // namespace
 
 const std::string& SettingsFilePath() { return State().path; }
@@ -323,6 +351,7 @@ int LoadStartupSettings() {
   ApplyDefaultSettings();
   ReadUserNamesFromIni();
   State().keep_unreadable_file = false;
+  State().keep_older_layout_file = false;
   if (State().path.empty()) return 0;
   if (stream.OpenReadPlain(State().path) != 0) {
     // No settings file yet (or none that can be opened): the defaults stand, without a word.
@@ -335,6 +364,10 @@ int LoadStartupSettings() {
     ApplyDefaultSettings();
     State().main_window_placement = WindowPlacement{};
     State().keep_unreadable_file = true;
+  } else if (State().version_read == kOlderLayoutVersion) {
+    // Only part of the older layout is read: the whole file is kept before it is overwritten.
+    State().keep_older_layout_file = true;
+    ShowMessage("E", kMessageOlderLayoutKept, State().path, State().path + kOlderLayoutSuffix);
   }
   return result;
 }
@@ -346,6 +379,10 @@ int SaveSettingsDataFile() {
   if (State().keep_unreadable_file) {
     if (const int kept = KeepUnreadableFile(); kept != 0) return kept;
     State().keep_unreadable_file = false;
+  }
+  if (State().keep_older_layout_file) {
+    if (const int kept = KeepOlderLayoutFile(); kept != 0) return kept;
+    State().keep_older_layout_file = false;
   }
   CIODat stream;
   if (const int opened = stream.OpenWrite(State().path); opened != 0) return opened;

@@ -1,12 +1,14 @@
 // The settings data file "qntr.dat" in the user's config folder: a sectioned key=value file of
 // 26 sections, each read and written by one handler. It is read once at start-up (after the
 // defaults and the INI file's names) and written when the main window is destroyed. A file whose
-// first field is "5.3" or "5.30" is an older fixed layout of comma records; it is read, and the
-// next save writes the sectioned form.
+// first field is "5.3" or "5.30" is an older fixed layout of comma records; it is read (a
+// warning says that only part of it is kept), and the next save keeps it as "qntr.dat.old"
+// before it writes the sectioned form.
 //
 // Sections whose handlers this build does not have yet, and sections the table does not name,
-// are kept verbatim and written back. A file that could not be read as settings (a wrong header,
-// a damaged section) is kept as "qntr.dat.bad" before it is first overwritten.
+// are kept verbatim and written back. A file that could not be read as settings (no [Main]
+// section with its FileType, a wrong header, a damaged section) is kept as "qntr.dat.bad" before
+// it is first overwritten.
 #pragma once
 
 #include <string>

@@ -4,8 +4,10 @@
 // the same file writes each kept line after the known keys of its section and the kept sections
 // it did not write itself at the end of the file.
 //
-// Lines are grouped by section name (compared without regard to case), which suits files whose
-// section names are unique, such as the settings file.
+// Lines are grouped by section header. Two headers name the same section by the rule of the
+// file's reader (by default without regard to case): a reader that refuses a header the store
+// would group with a known section would see the refused section's lines move into the known
+// one at the next save.
 #pragma once
 
 #include <string>
@@ -14,6 +16,13 @@
 
 class KeptLines {
  public:
+  // Whether two header lines (brackets included) name the same section.
+  using HeaderMatch = bool (*)(std::string_view first, std::string_view second);
+
+  // Headers matched without regard to case.
+  KeptLines();
+  explicit KeptLines(HeaderMatch match) : match_(match) {}
+
   struct Section {
     std::string header;  // the section's header line as read, brackets included
     std::vector<std::string> lines;
@@ -27,6 +36,9 @@ class KeptLines {
   // The kept section of this header line, or null.
   const Section* Find(std::string_view header) const;
 
+  // The file's rule for headers; the writer uses it too.
+  bool SameHeader(std::string_view first, std::string_view second) const { return match_(first, second); }
+
   const std::vector<Section>& sections() const { return sections_; }
   bool empty() const { return sections_.empty(); }
   void Clear() { sections_.clear(); }
@@ -34,5 +46,6 @@ class KeptLines {
  private:
   Section& SectionFor(std::string_view header);
 
+  HeaderMatch match_;
   std::vector<Section> sections_;
 };

@@ -29,9 +29,10 @@ std::string OneLineValue(std::string_view text) {
   return value;
 }
 
-bool ListHolds(const std::vector<std::string>& headers, std::string_view header) {
+// Whether the list holds the header, by the kept lines' rule for headers.
+bool ListHolds(const KeptLines& kept, const std::vector<std::string>& headers, std::string_view header) {
   return std::any_of(headers.begin(), headers.end(),
-                     [&](const std::string& h) { return EqualsNoCase(h, header); });
+                     [&](const std::string& h) { return kept.SameHeader(h, header); });
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ int IOKEYS::WriteSectionHeader(std::string_view name) {
   if (!section_being_written_.empty()) WriteKeptLinesOf(section_being_written_);
   if (stream_ != nullptr && std::ftell(stream_) > 0) Write("\n");
   section_being_written_ = header;
-  if (!ListHolds(sections_written_, header)) sections_written_.push_back(header);
+  if (kept_ != nullptr && !ListHolds(*kept_, sections_written_, header)) sections_written_.push_back(header);
   return Write(header + "\n");
 }
 
@@ -286,10 +287,10 @@ int IOKEYS::SkipSection() {
 }
 
 void IOKEYS::WriteKeptLinesOf(std::string_view header) {
-  if (kept_ == nullptr || ListHolds(sections_flushed_, header)) return;
+  if (kept_ == nullptr || ListHolds(*kept_, sections_flushed_, header)) return;
   sections_flushed_.emplace_back(header);
   if (const KeptLines::Section* section = kept_->Find(header)) {
-    for (const std::string& line : section->lines) Write(line + "\n");
+    for (const std::string& line : section->lines) WriteLineAsRead(line);
   }
 }
 
@@ -306,9 +307,9 @@ void IOKEYS::FinishWriting() {
   if (kept_ == nullptr) return;
   if (!section_being_written_.empty()) WriteKeptLinesOf(section_being_written_);
   for (const KeptLines::Section& section : kept_->sections()) {
-    if (ListHolds(sections_written_, section.header)) continue;
+    if (ListHolds(*kept_, sections_written_, section.header)) continue;
     if (stream_ != nullptr && std::ftell(stream_) > 0) Write("\n");
-    Write(section.header + "\n");
-    for (const std::string& line : section.lines) Write(line + "\n");
+    WriteLineAsRead(section.header);
+    for (const std::string& line : section.lines) WriteLineAsRead(line);
   }
 }

@@ -104,7 +104,10 @@ double ParseNumber(std::string_view text) {
   while (pos < end && IsLetterOrUnderscore(text[pos])) ++pos;
   while (pos < end && text[pos] == ' ') ++pos;
   if (pos < end) ParseErrorFlag = 1;
-  return value * factor;
+  // The suffix can carry a value that was finite past the largest double ("1E300T").
+  const double scaled = value * factor;
+  if (std::isinf(scaled)) return ParseFailed();
+  return scaled;
 }
 
 int32_t ParseInt(std::string_view text) { return ClampToInt(ParseNumber(text)); }

@@ -150,6 +150,11 @@ int CIO::Close() {
   return result;
 }
 
+int CIO::WriteLineAsRead(std::string_view line) {
+  Write(line);
+  return Write(text_mode_ ? "\r\n" : "\n");
+}
+
 int CIO::Write(std::string_view text) {
   if (stream_ == nullptr) {
     error_ = kErrorCloseOrRawWrite;

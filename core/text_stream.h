@@ -102,6 +102,9 @@ class CIO : public CIOBase {
   using CIOBase::Write;
   int Write(std::string_view text);
   int WriteText(std::string_view text);  // an empty text writes nothing
+  // A line as it was read (last_raw_line) and a line end of its own: a carriage return at the
+  // end of the line stays part of the line instead of becoming half of the CR LF.
+  int WriteLineAsRead(std::string_view line);
   // The format must be a string-table text or a literal of the code, never user text.
   int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // The formatted text right-aligned at half the width plus half its length, so that it stands

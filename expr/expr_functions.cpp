@@ -247,7 +247,15 @@ void ExecuteExprFunction(ExprEvalFrame& frame) {
   }
   ExprStackEntry* first = &frame.stack[frame.top - taken + 1];
   std::array<ExprOperand*, kMostSlots> slots{};
-  for (int i = 0; i < row->slots; ++i) slots[i] = first[row->arguments + i].slot;
+  for (int i = 0; i < row->slots; ++i) {
+    slots[i] = first[row->arguments + i].slot;
+    // A history function finds its slots on the stack; an expression whose ops put a value
+    // there instead (a text the compiler took apart wrongly) stops rather than write through it.
+    if (slots[i] == nullptr) {
+      ExprAbortFlag = kExprAbortUnsupportedOp;
+      return;
+    }
+  }
   ExprFunctionCall call{first, slots.data(), frame.expr, frame.op, Complex{}};
   row->body(call);
   first->re = call.result.re;

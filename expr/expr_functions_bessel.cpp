@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -23,6 +24,11 @@ constexpr int kLibraryTerms = -10;
 // Y0, Y1 and YN of the library take arguments of at least this.
 constexpr double kSmallestYArgument = 1e-15;
 constexpr double kTwoOverPi = 0.6366197723675814;
+// The series divide by (n+k)!, which a double carries up to 170!: higher orders are refused.
+constexpr int kLargestSeriesOrder = kLargestFactorial;
+// The library's JN and YN take time linear in the order; beyond this order they are refused.
+// J_n(x) and Y_n(x) of so high an order underflow or overflow unless |x| is about as large.
+constexpr int kLargestLibraryOrder = 100000;
 
 // A series term too large to add, or small enough to end the sum.
 bool EndsSeries(const Complex& term) {
@@ -154,11 +160,18 @@ void EvaluateBesselFunction(ExprFunctionCall& call) {
   const int terms = given_order ? ClampToInt(call.Real(2)) : kComplexArgumentTerms;
 
   const bool library = IsReal(x) && (!given_order || terms == kLibraryTerms);
+  if (std::abs(order) > (library ? kLargestLibraryOrder : kLargestSeriesOrder)) {
+    // An order no double result of this evaluation can carry: the function's error at once,
+    // rather than a loop as long as the order.
+    call.result = {MathErrorHook(kMathTotalLossError, y_kind ? "yn" : "jn", order, x.re), 0};
+    return;
+  }
   if (library) {
     call.result = {y_kind ? LibraryBesselY(order, x.re) : LibraryBesselJ(order, x.re), 0};
     return;
   }
-  const int count = terms < 0 ? -terms : terms;
+  // A term count of INT_MIN has no positive twin; the series take at most kMostSeriesTerms.
+  const int count = std::min(terms < 0 ? -std::max(terms, -kMostSeriesTerms) : terms, kMostSeriesTerms);
   call.result = y_kind ? BesselYSeries(order, x, count) : BesselJSeries(order, x, count);
 }
 

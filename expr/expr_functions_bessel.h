@@ -20,6 +20,8 @@ Complex BesselJSeries(int order, const Complex& z, int terms);
 // gives (-1)^n Y_-n.
 Complex BesselYSeries(int order, const Complex& z, int terms);
 
-// The bodies of J0, J1, JN, Y0, Y1, YN and FACT.
+// The bodies of J0, J1, JN, Y0, Y1, YN and FACT. An order no double result can carry (above 170
+// for the series, whose (n+k)! would overflow, and above 100000 for the library, whose time grows
+// with the order) is the function's error "Total loss of significance" at once.
 void EvaluateBesselFunction(ExprFunctionCall& call);
 void EvaluateFactorial(ExprFunctionCall& call);

@@ -125,7 +125,10 @@ int CheckParsedModel(NetlistDefinitions& defs, SimModel& model, int rowIndex, in
   const ModelCheckReport report{defs.window, row.scope, head};
   for (int i = 0; i < info.rowCount; ++i) {
     if (info.params[i].kind == kParamText) continue;
-    const std::string_view text = i < static_cast<int>(model.textValues.size()) ? model.textValues[i] : "";
+    // Both branches are views: a conditional of a string and a literal would make a temporary
+    // string that dies before the view is used.
+    const std::string_view text =
+        i < static_cast<int>(model.textValues.size()) ? std::string_view(model.textValues[i]) : std::string_view();
     if (ValidateModelParameter(nullptr, type, i, model.values[i], text, defs.attributeDialogActive) != kOk) {
       SetMessageContext(defs, rowIndex);
       return ValidateModelParameter(&report, type, i, model.values[i], text, defs.attributeDialogActive);

@@ -20,6 +20,7 @@ namespace {
 constexpr int kMessageExpecting = 11900;
 constexpr int kMessageExpectingFound = 11902;
 constexpr int kMessageExtraText = 11903;
+constexpr int kMessageMalformedTemplate = 11904;
 
 // A template further than this many rescans of its region that reads no more input has matched
 // all it can.
@@ -77,10 +78,15 @@ class TemplateScan {
  public:
   TemplateScan(const MessageComponent* part, std::string_view templateText, std::string_view text,
                std::span<const TemplateOutput> outputs)
-      : part_(part), text_(text), template_(SplitTokens(templateText, TemplateTokenEnd)), input_(SplitTokens(text, InputTokenEnd)),
+      : part_(part), text_(text), template_text_(templateText), template_(SplitTokens(templateText, TemplateTokenEnd)), input_(SplitTokens(text, InputTokenEnd)),
         outputs_(outputs) {}
 
   int Run() {
+    if (!WellFormed()) {
+      std::string text(template_text_);
+      Trim(text);
+      return Report(kMessageMalformedTemplate, text);
+    }
     while (t_ < template_.size() && i_ < input_.size() && !stalled_) {
       if (const int error = Step(); error != kOk) return error;
     }
@@ -93,6 +99,27 @@ class TemplateScan {
   }
 
  private:
+  // Groups pair and nest, and a region neither nests nor crosses a group: the scan moves its
+  // depth and its region by these tokens and would never end on a "]" before its "[".
+  bool WellFormed() const {
+    int depth = 0;
+    bool region = false;
+    for (const Token& token : template_) {
+      if (token.text == "[") {
+        ++depth;
+      } else if (token.text == "]") {
+        if (--depth < 0) return false;
+      } else if (token.text == "<") {
+        if (region || depth != 0) return false;
+        region = true;
+      } else if (token.text == ">") {
+        if (!region || depth != 0) return false;
+        region = false;
+      }
+    }
+    return depth == 0 && !region;
+  }
+
   const std::string& Template() const { return template_[t_].text; }
   const std::string& Input() const { return input_[i_].text; }
   bool AfterOpenGroup() const { return t_ > 0 && template_[t_ - 1].text == "["; }
@@ -275,6 +302,7 @@ class TemplateScan {
 
   const MessageComponent* part_;
   std::string_view text_;
+  std::string_view template_text_;
   std::vector<Token> template_;
   std::vector<Token> input_;
   std::span<const TemplateOutput> outputs_;

@@ -49,6 +49,11 @@ const CommandLineCase kCases[] = {
     // A file name with folders is a file, not a switch.
     {"/no/such/folder/amp.cir", 0, 0, "", false, false, {"/no/such/folder/amp.cir"}, ""},
     {"@/no/such/folder/run.bat /S", 0, 2, "/no/such/folder/run.bat", false, false, {}, ""},
+    // A quote ends a plain word, so a "/" inside quotes stays there when the words before it
+    // are taken off (these lines used to make the parser loop for ever).
+    {"amp.cir x\"b c/d\"", 0, 0, "", false, false, {"amp.cir", "x", "b c/d"}, ""},
+    {"a x\"b c/d", 0, 0, "", false, false, {"a", "x", "b c/d"}, ""},
+    {"a /\"b c/d\"", 0, 0, "", false, false, {"a", "/", "b c/d"}, ""},  // "/" names a folder
 };
 
 TEST(CommandLineTest, ParsesFilesBatchSwitchesAndErrors) {

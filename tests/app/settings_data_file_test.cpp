@@ -12,6 +12,9 @@
 #include "app/startup_state.h"
 #include "app/user_names_ini.h"
 #include "core/file_names.h"
+#include "core/message_routes.h"
+#include "core/recording_message_sink.h"
+#include "core/scoped_override.h"
 #include "engine/simulation_options.h"
 
 namespace {
@@ -142,6 +145,11 @@ TEST_F(SettingsDataFileTest, ForeignOrDamagedFileGivesDefaultsAndIsKeptAsBadBefo
   } cases[] = {
       {"wrong file type", "[Main]\nFileType=CIRCUIT\nQNTRDATA=/elsewhere/\n"},
       {"no file type", "[Main]\nVersion=6.00\nQNTRDATA=/elsewhere/\n"},
+      // No header at all: a text file of another kind, a UTF-16 file, sections without [Main].
+      {"plain text", "QNTRDATA=/elsewhere/\nsome notes\n"},
+      {"UTF-16", std::string("\xFF\xFE[\0M\0a\0i\0n\0]\0\r\0\n\0", 18)},
+      {"no main section", "[Tip]\nShow=False\n[Last Loaded Files]\nFILE_1=/a.cir\n"},
+      {"lower-case main section", "[main]\nFileType=QNTR.DAT\n"},
       {"older layout cut short", "5.30\n/elsewhere/\n3\n"},
       {"older layout with a huge count", "5.30\n/elsewhere/\n99999999\n"},
   };
@@ -154,6 +162,41 @@ TEST_F(SettingsDataFileTest, ForeignOrDamagedFileGivesDefaultsAndIsKeptAsBadBefo
     ASSERT_EQ(SaveSettingsDataFile(), 0);
     EXPECT_EQ(ReadWhole(path_.string() + ".bad"), c.text);
     EXPECT_NE(ReadWhole(path_).find("FileType=QNTR.DAT"), std::string::npos);
+  }
+}
+
+TEST_F(SettingsDataFileTest, SectionsTheReaderSkipsStayApartFromTheKnownOnes) {
+  // "[main]" and "[last loaded files]" are skipped on reading; the save writes them back as
+  // sections of their own, so the saved file reads as the same settings.
+  const std::string text =
+      "[Main]\r\nFileType=QNTR.DAT\r\n\r\n[main]\r\nFileType=OTHER\r\n\r\n"
+      "[last loaded files]\r\nFILE_1=/x.cir\r\n\r\n[Last Loaded Files]\r\nFILE_1=/a.cir\r\n";
+  WriteWhole(path_, text);
+  ASSERT_EQ(LoadStartupSettings(), 0);
+  ASSERT_EQ(SaveSettingsDataFile(), 0);
+  const std::string saved = ReadWhole(path_);
+  EXPECT_NE(saved.find("\r\n[main]\r\nFileType=OTHER\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\n[last loaded files]\r\nFILE_1=/x.cir\r\n"), std::string::npos) << saved;
+  for (int round = 0; round < 2; ++round) {
+    ResetSettingsDataFile();
+    SetSettingsFilePath(path_.string());
+    SetCurrentScreenSize(1280, 1024);
+    RecentFileList().Init(8, "FILE_", "");
+    ASSERT_EQ(LoadStartupSettings(), 0) << saved;
+    EXPECT_EQ(RecentFileList().Text(0), "/a.cir");
+    ASSERT_EQ(SaveSettingsDataFile(), 0);
+    EXPECT_EQ(ReadWhole(path_), saved);
+  }
+}
+
+TEST_F(SettingsDataFileTest, KeptLineEndingInACarriageReturnKeepsIt) {
+  WriteWhole(path_, "[Main]\r\nFileType=QNTR.DAT\r\nComment=x\r\r\n\r\n[Tip]\r\nShow=No\r\r\n");
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(LoadStartupSettings(), 0);
+    ASSERT_EQ(SaveSettingsDataFile(), 0);
+    const std::string saved = ReadWhole(path_);
+    EXPECT_NE(saved.find("\r\nComment=x\r\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[Tip]\r\nShow=No\r\r\n"), std::string::npos) << saved;
   }
 }
 
@@ -174,7 +217,14 @@ TEST_F(SettingsDataFileTest, OlderLayoutIsReadAndSavedInSectionsAsVersion600) {
              "1\r\n1,2,3,4\r\n"                       // records read past
              "1\r\n"                                  // status bar
              "2\r\n/home/ann/a.cir\r\n/home/ann/b.cir\r\n");
+  const std::string older = ReadWhole(path_);
+  RecordingMessageSink sink;
+  const ScopedOverride<MessageSink*> route(ProgramMessageRoutes().sink, &sink);
   ASSERT_EQ(LoadStartupSettings(), 0);
+  // Only part of the older layout is kept: the user is told, and the file is kept whole.
+  ASSERT_EQ(sink.Messages().size(), 1u);
+  EXPECT_NE(sink.Messages()[0].text.find(path_.string() + ".old"), std::string::npos) << sink.Messages()[0].text;
+  EXPECT_FALSE(std::filesystem::exists(path_.string() + ".old"));
   EXPECT_EQ(DataDirectory(), "/home/ann/old data/");
   EXPECT_EQ(RecentFileList().capacity(), 8);
   EXPECT_EQ(RecentFileList().Text(0), "/home/ann/a.cir");
@@ -185,6 +235,15 @@ TEST_F(SettingsDataFileTest, OlderLayoutIsReadAndSavedInSectionsAsVersion600) {
   EXPECT_EQ(saved.rfind("[Main]\r\nFileType=QNTR.DAT\r\nVersion=6.00\r\n", 0), 0u) << saved;
   EXPECT_NE(saved.find("FILE_2=/home/ann/b.cir\r\n"), std::string::npos);
   EXPECT_NE(saved.find("[Global Settings]\r\nABSTOL=1e-3\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(ReadWhole(path_.string() + ".old"), older);
+
+  // A failed copy leaves the older file as it was.
+  WriteWhole(path_, older);
+  ASSERT_EQ(LoadStartupSettings(), 0);
+  std::filesystem::remove(path_.string() + ".old");
+  std::filesystem::create_directories(path_.string() + ".old/locked");
+  EXPECT_NE(SaveSettingsDataFile(), 0);
+  EXPECT_EQ(ReadWhole(path_), older);
 }
 
 TEST_F(SettingsDataFileTest, FailedSaveIsReportedAndNothingAfterAFatalStart) {

@@ -48,6 +48,8 @@ TEST(ParseNumber, ReadsSuffixesUnitsAndSetsTheFlags) {
       {"1e400", 0, 1, 0},
       {"1e-400", 0, 1, 0},
       {"99999999999e300", 0, 1, 0},
+      {"1E300T", 0, 1, 0},  // finite until the suffix scales it
+      {"-2E303MEG", 0, 1, 0},  // -2E309
   };
   for (const ParseCase& c : cases) {
     EXPECT_DOUBLE_EQ(ParseNumber(c.text), c.value) << '"' << c.text << '"';

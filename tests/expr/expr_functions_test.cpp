@@ -100,6 +100,7 @@ TEST_F(ExprFunctionsTest, FunctionValues) {
       {"YN(3, 2)", ::yn(3, 2.0), 0, 1e-15},
       {"JN(0, 2, 40)", ::j0(2.0), 0, 1e-13},  // the series, terms given
       {"JN(-2, 2, 40)", ::jn(2, 2.0), 0, 1e-13},
+      {"JN(1, 0.5, -1E10)", ::j1(0.5), 0, 1e-13},  // a term count past the int range
       {"YN(0, 2, 40)", ::y0(2.0), 0, 1e-13},
       {"YN(1, 0.5, 40)", ::y1(0.5), 0, 1e-13},
       {"YN(3, 2, 40)", ::yn(3, 2.0), 0, 1e-13},
@@ -127,6 +128,11 @@ TEST_F(ExprFunctionsTest, FaultsBecomeThePendingText) {
       {"JN(2, 1e-299)", "Floating point 'jn(2) Underflow range error'."},
       {"YN(50, 1f)", "Floating point 'yn(50) Overflow range error'."},
       {"YN(-50, 1f)", "Floating point 'yn(50) Overflow range error'."},
+      // Orders no double can carry fail at once instead of looping as long as the order.
+      {"JN(1E9, 1, 5)", "Floating point 'jn(1e+09) Total loss of significance'."},
+      {"YN(1E7, 1, 5)", "Floating point 'yn(1e+07) Total loss of significance'."},
+      {"JN(171, 1, 5)", "Floating point 'jn(171) Total loss of significance'."},
+      {"JN(2E9, 1)", "Floating point 'jn(2e+09) Total loss of significance'."},
       {"ONOISE", "The value of 'ONOISE' is not available in this build."},
   };
   for (const Case& c : cases) {
@@ -136,6 +142,14 @@ TEST_F(ExprFunctionsTest, FaultsBecomeThePendingText) {
     EXPECT_EQ(PendingMessage(), c.pending) << c.text;
     EXPECT_EQ(value.re, 1.0) << c.text;
   }
+}
+
+TEST_F(ExprFunctionsTest, AHistoryFunctionWithoutItsSlotsStopsTheEvaluation) {
+  // Braces make the compiler leave PH without its history slots on the stack.
+  CRPNHeader expr;
+  ASSERT_EQ(CompileQuietly("COTH{{P{P{P{0}{{}P{}}}}}}", expr, kExprInAc | kExprInPlotLimits), kOk);
+  Complex value;
+  EXPECT_NE(EvaluateExpression(expr, &value), kOk);
 }
 
 TEST_F(ExprFunctionsTest, RandomDrawsFromTheGeneratorOrTheHeldValue) {

@@ -145,6 +145,10 @@ TEST_F(ModelParamsTest, AnAnalysisChecksEveryValue) {
       {".MODEL A PUL (P1=1 P2=2 P3=1.5 P4=4 P5=5)", 11851},
       {".MODEL A PUL (P1=0 P2=-1 P3=3 P4=1 P5=5)", 0},
       {".MODEL A PUL (P1=0 P2=-1 P3=6 P4=1 P5=5)", 11851},
+      // The state names are checked from the model's own texts (once from a temporary copy).
+      {".MODEL D1 DINPUT", 0},
+      {".MODEL D1 DOUTPUT (S2NAME=r S3NAME=0)", 0},
+      {".MODEL D1 DOUTPUT (S2NAME=Q)", 14075},
   };
   ExpectModelMessages(cases);
 }

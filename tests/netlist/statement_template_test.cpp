@@ -111,6 +111,11 @@ TEST_F(StatementTemplateTest, TextThatDoesNotFitIsReported) {
       {kDelayLine, "Z0 50", "Expecting '=' but found '50'.\nPart:\tM1"},
       {"Z0=%f", "TD=1", "Expecting 'Z0' but found 'TD'.\nPart:\tM1"},
       {"Z0=%f TD=%f", "Z0=1", "Expecting 'TD'.\nPart:\tM1"},
+      // A template whose brackets do not pair is refused before it is scanned (a "]" before
+      // its "[" used to loop for ever).
+      {"] [Z0=%f", "Z0=1", "The parameter template '] [Z0=%f' is malformed: its brackets do not pair.\nPart:\tM1"},
+      {"<[Z0=%f>]", "Z0=1", "The parameter template '<[Z0=%f>]' is malformed: its brackets do not pair.\nPart:\tM1"},
+      {"[Z0=%f", "Z0=1", "The parameter template '[Z0=%f' is malformed: its brackets do not pair.\nPart:\tM1"},
   };
   for (const Case& c : cases) {
     double a = 0;
