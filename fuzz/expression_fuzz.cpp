@@ -73,7 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InstallExprFunctionHooks();
   ResetExprEngineValues();
   ReleaseRandomValue();
-  ResetExprNesting();
   SetExprNameBinder(&binder);
 
   fuzz::Input input(data, size);

@@ -7,25 +7,20 @@
 
 #include "core/message_routes.h"
 #include "engine/simulation_options.h"
-#include "models/model_type_validation.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
-#include "netlist/part_names.h"
 #include "netlist/sim_model.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetForInput();
-  ResetDefinitionsHooks();
   FreeAllModelObjects();
-  ClearModelWarnings();
-  ClearNameTries();
   ResetSimulationOptions();
 
   fuzz::Input input(data, size);
   const uint8_t mode = input.Byte();
-  AttributeDialogActive = (mode & 2) ? 1 : 0;
   NetlistDefinitions defs;
+  defs.attributeDialogActive = (mode & 2) != 0;
   defs.analysisActive = (mode & 1) != 0;
   defs.scopes.assign(2, SubcircuitScope());
   defs.scopes[0].scopeName = kGlobalIncludeScopeName;
@@ -52,9 +47,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   SetCurrentNetlistDefinitions(nullptr);
   FreeAllModelObjects();
-  ClearModelWarnings();
-  ClearNameTries();
-  ResetDefinitionsHooks();
-  AttributeDialogActive = 0;
   return 0;
 }

@@ -5,13 +5,13 @@
 #include <map>
 #include <string>
 
+#include "expr/reserved_or_bad_name.h"
 #include "netlist/definitions_context.h"
 #include "netlist/part_names.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetForInput();
-  ClearNameTries();
   PartRenamingSuppressed = true;
   RenamePartsRequested = false;
 
@@ -33,26 +33,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)IsNotIdentifier(name);
     (void)CheckPartName(defs, name, kCircuitScope, (mode & 2) ? kDefinitionNameChecks : kPartNameChecks, nullptr);
     const auto* instance = reinterpret_cast<const DeviceInstance*>(&kInstances[index % 4]);
-    AddPartNameToTrie(name, instance);
-    AddNodeNameToTrie(name, index);
+    AddPartNameToTrie(defs, name, instance);
+    AddNodeNameToTrie(defs, name, index);
     // Only names of the trie's characters are stored.
     bool storable = !name.empty();
     for (const char c : name) storable = storable && NameTrieSlot(static_cast<unsigned char>(c)) >= 0;
     if (storable) {
       parts[name] = instance;
       nodes[name] = index;
-    } else if (FindPartInTrie(name) != nullptr || FindNodeNameIndex(name) != -1) {
+    } else if (FindPartInTrie(defs, name) != nullptr || FindNodeNameIndex(defs, name) != -1) {
       fuzz::Fail("a name the tries cannot hold finds nothing");
     }
     ++index;
   }
   for (const auto& [name, instance] : parts) {
-    if (FindPartInTrie(name) != instance) fuzz::Fail("the part trie finds each name added");
+    if (FindPartInTrie(defs, name) != instance) fuzz::Fail("the part trie finds each name added");
   }
   for (const auto& [name, node] : nodes) {
-    if (FindNodeNameIndex(name) != node) fuzz::Fail("the node trie finds each name added");
+    if (FindNodeNameIndex(defs, name) != node) fuzz::Fail("the node trie finds each name added");
   }
   (void)FindPartByName(defs, "X1.R1", kCircuitScope);
-  ClearNameTries();
   return 0;
 }
