@@ -39,3 +39,20 @@ class SolutionNameBinder : public ExprNameBinder {
  private:
   const SolutionView& view_;
 };
+
+// Installs a SolutionNameBinder over a view for as long as it lives (around a run), and then
+// puts back the binder that was installed before.
+class ScopedSolutionNameBinder {
+ public:
+  explicit ScopedSolutionNameBinder(const SolutionView& view)
+      : binder_(view), previous_(&CurrentExprNameBinder()) {
+    SetExprNameBinder(&binder_);
+  }
+  ~ScopedSolutionNameBinder() { SetExprNameBinder(previous_); }
+  ScopedSolutionNameBinder(const ScopedSolutionNameBinder&) = delete;
+  ScopedSolutionNameBinder& operator=(const ScopedSolutionNameBinder&) = delete;
+
+ private:
+  SolutionNameBinder binder_;
+  const ExprNameBinder* previous_;
+};

@@ -1,19 +1,20 @@
 #include "engine/state_integration.h"
 
+#include "core/error_codes.h"
 #include "core/last_error.h"
-#include "engine/device_kinds.h"
 #include "engine/engine_state.h"
-
-namespace {
-
-}  // namespace
+#include "engine/integration.h"
 
 int IntegrateChargeState(EngineState& state, double capacitance, int state_index, double& geq,
                          double& ceq) {
-  (void)state;
-  (void)capacitance;
-  (void)state_index;
-  geq = 0.0;
-  ceq = 0.0;
-  return SetLastErrorFromId(kKindCannotBeSimulatedMessage, "integrated charge states");
+  IntegrationStep step;
+  step.method = state.integrationMethod;
+  step.order = state.integrationOrder;
+  step.ag = state.ag;
+  const auto slot = static_cast<size_t>(state_index);
+  if (!IntegrateChargeState(step, capacitance, &state.charges[slot], &state.chargeCurrents[slot],
+                            geq, ceq)) {
+    return SetLastErrorFromId(kIntegrationOrderUnavailableMessage, state.integrationOrder);
+  }
+  return kOk;
 }

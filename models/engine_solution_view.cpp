@@ -1,0 +1,256 @@
+#include "models/engine_solution_view.h"
+
+#include "engine/device_list_table.h"
+#include "engine/engine_state.h"
+#include "models/capacitor.h"
+#include "models/controlled_switch.h"
+#include "models/dependent_source.h"
+#include "models/independent_source.h"
+#include "models/inductor.h"
+#include "models/opamp.h"
+#include "models/resistor.h"
+#include "models/schematic_switch.h"
+
+namespace {
+
+// Component definition codes of the kinds answered here, and their expression device bits.
+enum Kind : int {
+  kResistorKind = 2,
+  kInductorKind = 3,
+  kCapacitorKind = 4,
+  kISpiceKind = 11,
+  kSwitchKind = 12,
+  kOpampKind = 19,
+  kIofVKind = 26,  // G, F, E, H in the dependent source's type order
+  kVSpiceKind = 30,
+  kVoltageSwitchKind = 115,
+  kCurrentSwitchKind = 116,
+};
+
+struct ListKind {
+  DeviceListRow list;
+  uint32_t classWord;
+  uint32_t searchClass;  // the device class that lists the devices between two nodes; 0 none
+};
+
+constexpr ListKind kListKinds[] = {
+    {kResistorList, 0x8001, 0x1},
+    {kCapacitorList, 0x8002, 0x2},
+    {kInductorList, 0x8004, 0x4},
+    {kIndependentSourceList, 0x8800, 0x800},
+    {kLinearDependentSourceList, 0x4000, 0},
+    {kOpampList, 0x200, 0},
+    {kSwitchList, 0, 0},
+    {kVoltageSwitchList, 0, 0},
+    {kCurrentSwitchList, 0, 0},
+};
+
+int KindOf(DeviceListRow list, const DeviceRecord& record) {
+  switch (list) {
+    case kResistorList: return kResistorKind;
+    case kCapacitorList: return kCapacitorKind;
+    case kInductorList: return kInductorKind;
+    case kIndependentSourceList:
+      return static_cast<const IndependentSource&>(record).isVoltage ? kVSpiceKind : kISpiceKind;
+    case kLinearDependentSourceList: return kIofVKind + static_cast<const DependentSource&>(record).type;
+    case kOpampList: return kOpampKind;
+    case kSwitchList: return kSwitchKind;
+    case kVoltageSwitchList: return kVoltageSwitchKind;
+    case kCurrentSwitchList: return kCurrentSwitchKind;
+    default: return 0;
+  }
+}
+
+// The row of the list that holds the record; null when no list answered here holds it.
+const ListKind* ListOf(const void* record) {
+  for (const ListKind& row : kListKinds) {
+    for (const DeviceRecord* node = DeviceLists[row.list].items.head; node != nullptr; node = node->next) {
+      if (node == record) return &row;
+    }
+  }
+  return nullptr;
+}
+
+BoundDevice Bound(const ListKind& row, const DeviceRecord& record) {
+  return {&record, KindOf(row.list, record), row.classWord};
+}
+
+const DeviceRecord& Record(const BoundDevice& device) { return *static_cast<const DeviceRecord*>(device.record); }
+template <class T>
+const T& As(const BoundDevice& device) {
+  return static_cast<const T&>(Record(device));
+}
+
+bool IsDependentSource(int kind) { return kind >= kIofVKind && kind < kIofVKind + 4; }
+
+// A two-terminal device's nodes; false for another kind.
+bool TwoNodes(const BoundDevice& d, int& plus, int& minus) {
+  switch (d.kind) {
+    case kResistorKind: plus = As<Resistor>(d).plusNode; minus = As<Resistor>(d).minusNode; return true;
+    case kCapacitorKind: plus = As<Capacitor>(d).plusNode; minus = As<Capacitor>(d).minusNode; return true;
+    case kInductorKind:
+      plus = As<InductorInstance>(d).plusNode;
+      minus = As<InductorInstance>(d).minusNode;
+      return true;
+    case kVSpiceKind:
+    case kISpiceKind:
+      plus = As<IndependentSource>(d).plusNode;
+      minus = As<IndependentSource>(d).minusNode;
+      return true;
+    case kSwitchKind:
+      plus = As<SchematicSwitch>(d).plusNode;
+      minus = As<SchematicSwitch>(d).minusNode;
+      return true;
+    case kVoltageSwitchKind:
+    case kCurrentSwitchKind:
+      plus = As<ControlledSwitch>(d).plusNode;
+      minus = As<ControlledSwitch>(d).minusNode;
+      return true;
+    default:
+      if (!IsDependentSource(d.kind)) return false;
+      plus = As<DependentSource>(d).outputPlus;
+      minus = As<DependentSource>(d).outputMinus;
+      return true;
+  }
+}
+
+}  // namespace
+
+// The tables hold the main circuit's names only: the scope is not looked at.
+int EngineSolutionView::FindNodeByName(std::string_view name, int) const {
+  const auto it = nodeNames.find(name);
+  return it == nodeNames.end() ? -1 : it->second;
+}
+
+int EngineSolutionView::NodeCount(bool digital) const { return digital ? 0 : state_.nodeCount; }
+
+const double* EngineSolutionView::SolutionEntry(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= state_.solution.size()) return nullptr;
+  return &state_.solution[static_cast<size_t>(index)];
+}
+
+const uint16_t* EngineSolutionView::DigitalNodeState(int) const { return nullptr; }
+
+bool EngineSolutionView::FindPart(std::string_view name, int, BoundDevice& part) const {
+  const auto it = partNames.find(name);
+  if (it == partNames.end() || it->second == nullptr) return false;
+  const ListKind* row = ListOf(it->second);
+  if (row == nullptr) return false;
+  part = Bound(*row, *it->second);
+  return true;
+}
+
+void EngineSolutionView::ListDevices(uint32_t deviceClass, std::vector<DeviceBetweenNodes>& out) const {
+  for (const ListKind& row : kListKinds) {
+    if (row.searchClass == 0 || row.searchClass != deviceClass) continue;
+    for (const DeviceRecord* node = DeviceLists[row.list].items.head; node != nullptr; node = node->next) {
+      DeviceBetweenNodes entry;
+      entry.device = Bound(row, *node);
+      TwoNodes(entry.device, entry.node[0], entry.node[1]);
+      out.push_back(entry);
+    }
+  }
+}
+
+int EngineSolutionView::DeviceNode(const BoundDevice& device, DeviceNodeRole role) const {
+  int plus = 0;
+  int minus = 0;
+  if (!TwoNodes(device, plus, minus)) return -1;
+  switch (role) {
+    case DeviceNodeRole::kFirst: return plus;
+    case DeviceNodeRole::kSecond: return minus;
+    case DeviceNodeRole::kControlledPlus: return IsDependentSource(device.kind) ? plus : -1;
+    case DeviceNodeRole::kControlledMinus: return IsDependentSource(device.kind) ? minus : -1;
+    default: return -1;
+  }
+}
+
+int EngineSolutionView::TerminalNode(const BoundDevice& device, char letter) const {
+  if (device.kind != kOpampKind) return 0;
+  const Opamp& opamp = As<Opamp>(device);
+  switch (letter) {
+    case 'P': return opamp.inputPlus;
+    case 'M': return opamp.inputMinus;
+    case 'O': return opamp.output;
+    default: return 0;  // the supply terminals are not modelled
+  }
+}
+
+int EngineSolutionView::BranchIndex(const BoundDevice& device, char) const {
+  switch (device.kind) {
+    case kVSpiceKind: return As<IndependentSource>(device).branchRow;
+    case kInductorKind: return As<InductorInstance>(device).BranchRow(state_.nodeCount);
+    case kIofVKind + 2:  // E
+    case kIofVKind + 3:  // H
+      return As<DependentSource>(device).branchRow;
+    default: return -1;
+  }
+}
+
+const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQuantity quantity, char, char,
+                                              bool complex) const {
+  if (complex) return nullptr;  // no kind keeps small-signal values yet
+  using Q = DeviceQuantity;
+  switch (device.kind) {
+    case kResistorKind: {
+      const Resistor& r = As<Resistor>(device);
+      if (quantity == Q::kResistance) return &r.resistance;
+      if (quantity == Q::kCurrent) return &r.current;
+      if (quantity == Q::kPowerDissipated) return &r.power;
+      return nullptr;
+    }
+    case kCapacitorKind: {
+      const Capacitor& c = As<Capacitor>(device);
+      const auto slot = static_cast<size_t>(c.stateIndex);
+      if (quantity == Q::kCurrent && slot < state_.chargeCurrents.size()) return &state_.chargeCurrents[slot];
+      if (quantity == Q::kCharge && slot < state_.charges.size()) return &state_.charges[slot];
+      if (quantity == Q::kCapacitance) return &c.capacitance;
+      if (quantity == Q::kPowerStored) return &c.power;
+      return nullptr;
+    }
+    case kInductorKind: {
+      const InductorInstance& l = As<InductorInstance>(device);
+      const auto slot = static_cast<size_t>(l.stateIndex);
+      if (quantity == Q::kFlux && slot < state_.charges.size()) return &state_.charges[slot];
+      if (quantity == Q::kInductance) return &l.inductance;
+      if (quantity == Q::kPowerStored) return &l.storedPower;
+      return nullptr;
+    }
+    case kVSpiceKind:
+    case kISpiceKind: {
+      const IndependentSource& s = As<IndependentSource>(device);
+      if (quantity == Q::kCurrent) return &s.current;
+      if (quantity == Q::kPowerGenerated) return &s.power;
+      return nullptr;
+    }
+    case kSwitchKind: {
+      const SchematicSwitch& s = As<SchematicSwitch>(device);
+      if (quantity == Q::kResistance) return &s.resistance;
+      if (quantity == Q::kCurrent) return &s.current;
+      if (quantity == Q::kPowerDissipated) return &s.power;
+      return nullptr;
+    }
+    case kVoltageSwitchKind:
+    case kCurrentSwitchKind: {
+      const ControlledSwitch& s = As<ControlledSwitch>(device);
+      if (quantity == Q::kResistance) return &s.resistance;
+      if (quantity == Q::kCurrent) return &s.current;
+      if (quantity == Q::kPowerDissipated) return &s.power;
+      return nullptr;
+    }
+    default:
+      if (!IsDependentSource(device.kind)) return nullptr;
+      if (quantity == Q::kCurrent) return &As<DependentSource>(device).current;
+      if (quantity == Q::kPowerGenerated) return &As<DependentSource>(device).power;
+      return nullptr;
+  }
+}
+
+const void* EngineSolutionView::MagneticCore(const BoundDevice&) const { return nullptr; }
+
+void EngineSolutionView::MarkDeviceUse(const BoundDevice& device, bool power) const {
+  const ListKind* row = ListOf(device.record);
+  if (row == nullptr) return;
+  DeviceList& list = DeviceLists[row->list];
+  (power ? list.flagB : list.flagA) |= 2;
+}

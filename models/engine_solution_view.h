@@ -1,0 +1,47 @@
+// The solution view of an analog run: what compiled expressions read of the engine state (the
+// solution vector, the integration states) and of the device records in the device lists. It
+// answers for the kinds simulated so far: resistors, capacitors, inductors, the SPICE voltage and
+// current sources, the linear dependent sources E, F, G and H, opamps and the switches. Every
+// other question finds nothing, which the binding reports as its usual errors.
+//
+// Addresses handed out point into the engine state's vectors and into the device records: they
+// stay put while the run's compiled expressions are evaluated, as long as the vectors are not
+// sized again and the records stay in their lists.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/solution_view.h"
+
+class EngineState;
+struct DeviceRecord;
+
+class EngineSolutionView : public SolutionView {
+ public:
+  explicit EngineSolutionView(const EngineState& state) : state_(state) {}
+
+  // Node and part names of the main circuit. The netlist build does not record them yet; until
+  // it does, whoever builds the circuit fills these tables (the node number of a node name; a
+  // part name's record, which must be in one of the device lists).
+  std::map<std::string, int, std::less<>> nodeNames;
+  std::map<std::string, const DeviceRecord*, std::less<>> partNames;
+
+  int FindNodeByName(std::string_view name, int scope) const override;
+  int NodeCount(bool digital) const override;
+  const double* SolutionEntry(int index) const override;
+  const uint16_t* DigitalNodeState(int node) const override;
+  bool FindPart(std::string_view name, int scope, BoundDevice& part) const override;
+  void ListDevices(uint32_t deviceClass, std::vector<DeviceBetweenNodes>& out) const override;
+  int DeviceNode(const BoundDevice& device, DeviceNodeRole role) const override;
+  int TerminalNode(const BoundDevice& device, char letter) const override;
+  int BranchIndex(const BoundDevice& device, char port) const override;
+  const double* DeviceValue(const BoundDevice& device, DeviceQuantity quantity, char first, char second,
+                            bool complex) const override;
+  const void* MagneticCore(const BoundDevice& device) const override;
+  void MarkDeviceUse(const BoundDevice& device, bool power) const override;
+
+ private:
+  const EngineState& state_;
+};
