@@ -3,6 +3,7 @@
 #include "models/capacitor.h"
 #include "models/controlled_switch.h"
 #include "models/dependent_source.h"
+#include "models/diode.h"
 #include "models/independent_source.h"
 #include "models/inductor.h"
 #include "models/opamp.h"
@@ -28,7 +29,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Kind<Resistor>(kResistorList, SetupResistors, LoadResistors),
     Kind<Capacitor>(kCapacitorList, SetupCapacitors, LoadCapacitors),
     Kind<InductorInstance>(kInductorList, SetupInductors, LoadInductorsAndCores),
-    Pending(kDiodeList),
+    Kind<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes),
     Pending(kSineSourceList),
     Pending(kInductorCouplingList),
     Pending(kBipolarTransistorList),
