@@ -1,5 +1,6 @@
 #include "models/device_kind_table.h"
 
+#include "models/bipolar_transistor.h"
 #include "models/capacitor.h"
 #include "models/controlled_switch.h"
 #include "models/dependent_source.h"
@@ -32,7 +33,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Kind<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes),
     Pending(kSineSourceList),
     Pending(kInductorCouplingList),
-    Pending(kBipolarTransistorList),
+    Kind<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts),
     Pending(kMosfetList),
     Pending(kJfetList),
     Kind<Opamp>(kOpampList, SetupOpamps, LoadOpamps),

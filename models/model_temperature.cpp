@@ -154,3 +154,93 @@ void UpdateDiodeModelTemperature(std::span<double> values, double t,
       At(values, kRs) * (1.0 + At(values, kTrs1) * jt.dT + At(values, kTrs2) * jt.dT2),
       options.rmin);
 }
+
+namespace {
+
+double CapConductance(double g, double rmin) {
+  const double max_conductance = rmin > 0.0 ? 1.0 / rmin : 1e50;
+  return g != 0.0 && g >= max_conductance ? max_conductance : g;
+}
+
+}  // namespace
+
+void PrepareBipolarModel(std::span<double> values, const ModelPrepOptions& options,
+                         bool preparing) {
+  using namespace bjt_slot;
+  if (IsNotGivenValue(At(values, kTMeasured))) Slot(values, kTMeasured) = options.tnom;
+  for (const int row : {kMje, kMjc, kMjs}) Slot(values, row) = ClampGrading(At(values, row));
+  Slot(values, kXcjc) = std::fmin(At(values, kXcjc), 1.0);
+  Slot(values, kEg) = std::fmax(At(values, kEg), 0.1);
+  Slot(values, kAf) = std::fmax(At(values, kAf), 0.1);
+  Slot(values, kFc) = std::fmin(At(values, kFc), 0.95);
+  if (At(values, kRbm) == 0.0 || At(values, kRbm) > At(values, kRb)) {
+    Slot(values, kRbm) = At(values, kRb);
+  }
+  if (At(values, kIse) >= 1.0) Slot(values, kIse) *= At(values, kIs);
+  if (At(values, kIsc) >= 1.0) Slot(values, kIsc) *= At(values, kIs);
+  if (!preparing) {
+    for (const int row : {kVaf, kVar, kIkf, kIkr}) {
+      if (At(values, row) != 0.0) Slot(values, row) = 1.0 / At(values, row);
+    }
+    for (const int row : {kRe, kRc}) {
+      if (At(values, row) != 0.0) Slot(values, row) = 1.0 / std::fmax(At(values, row), options.rmin);
+    }
+  }
+  if (At(values, kVtf) != 0.0) Slot(values, kVtf) = 1.0 / (1.44 * At(values, kVtf));
+  Slot(values, kPtf) = At(values, kTf) == 0.0 ? 0.0 : At(values, kPtf) / 57.29577951308232 * At(values, kTf);
+  if (At(values, kSlot57) != 0.0) Slot(values, kSlot57) = 1.0 / (1.44 * At(values, kSlot57));
+  const double fc = At(values, kFc);
+  const JunctionConstants be = ComputeJunctionConstants(fc, At(values, kVje), At(values, kMje));
+  Slot(values, kFc) = fc * std::fmax(At(values, kVje), 1e-50);
+  Slot(values, kBeS1) = be.s1;
+  Slot(values, kBeS2) = be.s2;
+  Slot(values, kBeS3) = be.s3;
+  const JunctionConstants bc = ComputeJunctionConstants(fc, At(values, kVjc), At(values, kMjc));
+  Slot(values, kBcThreshold) = fc * std::fmax(At(values, kVjc), 1e-50);
+  Slot(values, kBcS1) = bc.s1;
+  Slot(values, kBcS2) = bc.s2;
+  Slot(values, kBcS3) = bc.s3;
+}
+
+void UpdateBipolarModelTemperature(std::span<double> values, double t,
+                                   const ModelPrepOptions& options) {
+  using namespace bjt_slot;
+  const double tdev = ModelDeviceTemperature(values, kTMeasured, t, options.tnom);
+  const double tm = At(values, kTMeasured);
+  Slot(values, kTdev) = tdev;
+  const double vje0 = At(values, kVje);
+  const JunctionTemperature jt =
+      AdjustJunctionForTemperature(tm, tdev, values, kCje, kVje, At(values, kMje));
+  Slot(values, kVt) = jt.vt;
+  const double eg = At(values, kEg);
+  const double xti = At(values, kXti);
+  Slot(values, kIs) *= SaturationCurrentTempFactor(jt.ratio, eg, 1.0, jt.vt, xti);
+  const double beta_factor = std::pow(jt.ratio, At(values, kXtb));
+  Slot(values, kBf) *= beta_factor;
+  Slot(values, kBr) *= beta_factor;
+  Slot(values, kIse) *= SaturationCurrentTempFactor(jt.ratio, eg, At(values, kNe), jt.vt, xti);
+  Slot(values, kIsc) *= SaturationCurrentTempFactor(jt.ratio, eg, At(values, kNc), jt.vt, xti);
+  Slot(values, kIss) *= SaturationCurrentTempFactor(jt.ratio, eg, At(values, kNs), jt.vt, xti);
+  const double re = At(values, kVje) / vje0;
+  Slot(values, kFc) *= re;
+  Slot(values, kBeS3) *= re;
+  Slot(values, kBeS2) /= re;
+  const double vjc0 = At(values, kVjc);
+  AdjustJunctionForTemperature(tm, tdev, values, kCjc, kVjc, At(values, kMjc));
+  const double rc = At(values, kVjc) / vjc0;
+  Slot(values, kBcThreshold) *= rc;
+  Slot(values, kBcS3) *= rc;
+  Slot(values, kBcS2) /= rc;
+  Slot(values, kBeVcrit) = JunctionCriticalVoltage(At(values, kNf) * jt.vt, At(values, kIs));
+  Slot(values, kBcVcrit) = JunctionCriticalVoltage(At(values, kNr) * jt.vt, At(values, kIs));
+  const double dT = jt.dT;
+  const double dT2 = jt.dT2;
+  Slot(values, kRb) *= 1.0 + At(values, kTrb1) * dT + At(values, kTrb2) * dT2;
+  Slot(values, kRe) /= 1.0 + At(values, kTre1) * dT + At(values, kTre2) * dT2;
+  Slot(values, kRc) /= 1.0 + At(values, kTrc1) * dT + At(values, kTrc2) * dT2;
+  Slot(values, kRbm) *= 1.0 + At(values, kTrm1) * dT + At(values, kTrm2) * dT2;
+  Slot(values, kRb) = FloorResistance(At(values, kRb), options.rmin);
+  Slot(values, kRbm) = FloorResistance(At(values, kRbm), options.rmin);
+  Slot(values, kRe) = CapConductance(At(values, kRe), options.rmin);
+  Slot(values, kRc) = CapConductance(At(values, kRc), options.rmin);
+}

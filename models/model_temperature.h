@@ -82,3 +82,29 @@ void PrepareDiodeModel(std::span<double> values, const ModelPrepOptions& options
 // The instance update of one diode model at run temperature t (after PrepareDiodeModel).
 void UpdateDiodeModelTemperature(std::span<double> values, double t,
                                  const ModelPrepOptions& options);
+
+// Slots of the bipolar model's value array (NPN, PNP and LPNP share the table).
+namespace bjt_slot {
+constexpr int kIs = 0, kBf = 1, kNf = 2, kVaf = 3, kIkf = 4, kIse = 5, kNe = 6, kBr = 7, kNr = 8,
+              kVar = 9, kIkr = 10, kIsc = 11, kNc = 12, kNk = 13, kIss = 14, kNs = 15, kRe = 16,
+              kRb = 17, kRbm = 18, kIrb = 19, kRc = 20, kCje = 21, kVje = 22, kMje = 23,
+              kCjc = 24, kVjc = 25, kMjc = 26, kXcjc = 27, kCjs = 28, kVjs = 29, kMjs = 30,
+              kFc = 31, kTf = 32, kXtf = 33, kVtf = 34, kItf = 35, kPtf = 36, kTr = 37, kEg = 38,
+              kXtb = 39, kXti = 40, kTre1 = 41, kTre2 = 42, kTrb1 = 43, kTrb2 = 44, kTrm1 = 45,
+              kTrm2 = 46, kTrc1 = 47, kTrc2 = 48, kKf = 49, kAf = 50, kTMeasured = 51;
+// Derived slots. Once prepared, kVaf, kVar, kIkf and kIkr hold reciprocals, kRe and kRc
+// conductances, kVtf 1/(1.44 VTF), kPtf the excess-phase time and kFc FC x VJE.
+constexpr int kTdev = 55, kVt = 56, kSlot57 = 57, kBeS1 = 58, kBeS2 = 59, kBeS3 = 60,
+              kBcThreshold = 61, kBcS1 = 62, kBcS2 = 63, kBcS3 = 64, kBeVcrit = 65,
+              kBcVcrit = 66;
+constexpr int kCount = 67;
+}  // namespace bjt_slot
+
+// The model update of one bipolar model: clamps, ISE and ISC given as multiples of IS, the
+// reciprocal and conductance forms and the junction constants. `preparing` is the pass of the
+// run preparation, which leaves the reciprocals and conductances as written.
+void PrepareBipolarModel(std::span<double> values, const ModelPrepOptions& options,
+                         bool preparing);
+// The instance update of one bipolar model at run temperature t.
+void UpdateBipolarModelTemperature(std::span<double> values, double t,
+                                   const ModelPrepOptions& options);

@@ -20,12 +20,12 @@ TEST(DeviceKindTableTest, KindsWithRoutines) {
                                   kInductorList,        kOpampList,
                                   kLinearDependentSourceList, kSwitchList,
                                   kVoltageSwitchList,   kCurrentSwitchList,
-                                  kIndependentSourceList, kDiodeList};
+                                  kIndependentSourceList, kDiodeList, kBipolarTransistorList};
   for (const DeviceListRow row : loaded) {
     EXPECT_NE(DeviceKindTable[row].setup, nullptr) << DeviceListTable[row].kind;
     EXPECT_NE(DeviceKindTable[row].load, nullptr) << DeviceListTable[row].kind;
   }
-  EXPECT_EQ(DeviceKindTable[kBipolarTransistorList].load, nullptr);
+  EXPECT_EQ(DeviceKindTable[kMosfetList].load, nullptr);
   EXPECT_EQ(DeviceKindTable[kResistorList].acLoad, nullptr);
   EXPECT_EQ(DeviceKindTable[kResistorList].recordSize, sizeof(Resistor));
 }
