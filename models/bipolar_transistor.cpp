@@ -129,6 +129,14 @@ void ScaleBipolarDevice(BjtDevice& q) {
   q.gcpr = m[kRc] * q.area;
 }
 
+int ScaleBipolarDevices(EngineState& state, DeviceList& list) {
+  (void)state;
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    ScaleBipolarDevice(*static_cast<BjtDevice*>(node));
+  }
+  return kOk;
+}
+
 int SetupBjts(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* q = static_cast<BjtDevice*>(node);

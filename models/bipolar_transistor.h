@@ -60,6 +60,8 @@ struct BjtDevice : DeviceRecord {
 
 // The per-transistor values of its model at the present temperature.
 void ScaleBipolarDevice(BjtDevice& q);
+// ScaleBipolarDevice for every transistor of the list, after the models' temperature update.
+int ScaleBipolarDevices(EngineState& state, DeviceList& list);
 
 int SetupBjts(EngineState& state, DeviceList& list);
 int LoadBjts(EngineState& state, DeviceList& list);

@@ -19,6 +19,14 @@ constexpr DeviceKindRow Kind(DeviceListRow list, DeviceListPass setup, DeviceLis
   return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr, nullptr};
 }
 
+// A kind that also has its own temperature update of the device records.
+template <class Record>
+constexpr DeviceKindRow KindWithTemperature(DeviceListRow list, DeviceListPass setup,
+                                            DeviceListPass load, DeviceListPass temperature) {
+  return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr,
+          temperature};
+}
+
 // A kind whose device code has not come yet: the base record, no routines.
 constexpr DeviceKindRow Pending(DeviceListRow list) {
   return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -33,7 +41,8 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Kind<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes),
     Pending(kSineSourceList),
     Pending(kInductorCouplingList),
-    Kind<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts),
+    KindWithTemperature<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts,
+                                   ScaleBipolarDevices),
     Pending(kMosfetList),
     Pending(kJfetList),
     Kind<Opamp>(kOpampList, SetupOpamps, LoadOpamps),

@@ -69,6 +69,18 @@ TEST_F(BipolarTransistorTest, SeriesResistancesAddSixElements) {
   EXPECT_EQ(state.ElementCount(), 17u + 23u + 8u);
 }
 
+TEST_F(BipolarTransistorTest, TemperaturePassScalesByArea) {
+  const std::vector<double> model = BipolarModel({{kIs, 2e-15}, {kRe, 4.0}, {kIkf, 0.5}});
+  BjtDevice& q = AddBjt(1, 2, 0, model, 1, 2, 3);
+  q.area = 2.0;
+  ASSERT_EQ(DeviceKindOf(kBipolarTransistorList)->temperature(state, DeviceLists[kBipolarTransistorList]),
+            kOk);
+  EXPECT_DOUBLE_EQ(q.csat, 4e-15);
+  EXPECT_DOUBLE_EQ(q.gepr, 0.5);
+  EXPECT_DOUBLE_EQ(q.oik, 1.0);
+  EXPECT_DOUBLE_EQ(q.vtNF, ThermalVoltage(27.0));
+}
+
 TEST_F(BipolarTransistorTest, ForwardActiveCurrentsFollowGummelPoon) {
   // VBE = 0.65 V, VCE = 5 V: the collector current is IS e^(VBE/vt) (1 + VCE... ) / qb.
   const std::vector<double> model = BipolarModel({{kIs, 1e-15}, {kBf, 120.0}, {kVaf, 50.0}});

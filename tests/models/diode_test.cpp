@@ -206,6 +206,39 @@ TEST_F(DiodeTest, JunctionLimitingPullsALargeStepBackAndCountsIt) {
   EXPECT_DOUBLE_EQ(d.vd, 0.6 + vt * std::log(1.0 + 0.4 / vt));
 }
 
+TEST_F(DiodeTest, JunctionInitialisationStartsAtTheCriticalVoltageOrZeroWhenOff) {
+  const std::vector<double> model = DiodeModel({});
+  DiodeDevice& on = AddDiode(1, 0, model);
+  DiodeDevice& off = AddDiode(2, 0, model);
+  off.off = 1;
+  AddResistor(1, 0, 1.0);
+  AddResistor(2, 0, 1.0);
+  ASSERT_EQ(Build(2), kOk);
+  state.loadMode = kLoadJunctionInit;
+  state.nonConvergenceCount = 0;
+  ASSERT_EQ(LoadAllDevices(state), kOk);
+  EXPECT_EQ(on.vd, model[kVcrit]);
+  EXPECT_EQ(off.vd, 0.0);
+  // Nothing is limited in this mode, so both count as not converged.
+  EXPECT_EQ(state.nonConvergenceCount, 2);
+}
+
+TEST_F(DiodeTest, UnmovedDiodeIsBypassed) {
+  const std::vector<double> model = DiodeModel({});
+  DiodeDevice& d = AddDiode(1, 0, model);
+  AddResistor(1, 0, 1.0);
+  ASSERT_EQ(Build(1), kOk);
+  LoadAt(d, 0.6);
+  const double id = d.id;
+  state.bypassAllowed = 1;
+  state.nonConvergenceCount = 0;
+  d.id = id * 1.0000001;  // a stored value that a fresh evaluation would replace
+  ASSERT_EQ(LoadAllDevices(state), kOk);
+  EXPECT_EQ(d.id, id * 1.0000001);
+  EXPECT_EQ(state.nonConvergenceCount, 0);
+  EXPECT_NEAR(state.rightHandSide[1], -(d.id - d.gd * 0.6), 1e-18);
+}
+
 TEST_F(DiodeTest, SeriesResistanceAddsFourElements) {
   const std::vector<double> plain = DiodeModel({});
   const std::vector<double> with_rs = DiodeModel({{kRs, 10.0}});
