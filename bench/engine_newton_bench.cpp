@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "bench/bench_circuit.h"
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
 #include "engine/engine_state.h"
@@ -31,20 +32,8 @@ namespace {
 constexpr int kMeshSide = 100;
 constexpr int kLadderSections = 10000;
 
-template <class Record>
-Record& Add(DeviceListRow row) {
-  return *static_cast<Record*>(ListAddNew(DeviceLists[row], 0));
-}
-
-void AddResistor(int a, int b, double ohms) {
-  Resistor& r = Add<Resistor>(kResistorList);
-  r.plusNode = a;
-  r.minusNode = b;
-  r.nominalValue = r.value = ohms;
-}
-
 void AddSource(int plus, double volts) {
-  IndependentSource& v = Add<IndependentSource>(kIndependentSourceList);
+  IndependentSource& v = AddBenchDevice<IndependentSource>(kIndependentSourceList);
   v.plusNode = plus;
   v.wave.dcValue = volts;
 }
@@ -55,9 +44,9 @@ int BuildMesh() {
   const auto node = [](int row, int column) { return row * kMeshSide + column + 1; };
   for (int row = 0; row < kMeshSide; ++row) {
     for (int column = 0; column < kMeshSide; ++column) {
-      if (column + 1 < kMeshSide) AddResistor(node(row, column), node(row, column + 1), 1e3);
-      if (row + 1 < kMeshSide) AddResistor(node(row, column), node(row + 1, column), 1e3);
-      AddResistor(node(row, column), 0, 1e6);
+      if (column + 1 < kMeshSide) AddBenchResistor(node(row, column), node(row, column + 1), 1e3);
+      if (row + 1 < kMeshSide) AddBenchResistor(node(row, column), node(row + 1, column), 1e3);
+      AddBenchResistor(node(row, column), 0, 1e6);
     }
   }
   AddSource(1, 5.0);
@@ -72,8 +61,8 @@ int BuildLadder() {
   int previous = source_node;
   int states = 0;
   for (int k = 1; k <= kLadderSections; ++k) {
-    AddResistor(previous, k, 1e3);
-    Capacitor& c = Add<Capacitor>(kCapacitorList);
+    AddBenchResistor(previous, k, 1e3);
+    Capacitor& c = AddBenchDevice<Capacitor>(kCapacitorList);
     c.plusNode = k;
     c.nominalValue = c.value = 1e-9;
     c.stateIndex = 4 * states++;

@@ -192,6 +192,9 @@ class EngineState {
   int integrationMethod = 1;  // kMethodTrapezoid or kMethodGear (engine/simulation_options.h)
   int integrationOrder = 1;
   std::array<double, 7> ag{};
+  // The junction devices' predictor at a new time point: v = (1 + f) v1 - f v2 from the last two
+  // accepted points (written by the time loop).
+  double predictorFactor = 0.0;
 
   // Tolerances copied from the options at the start of a run.
   double reltol = 1e-3;

@@ -1,8 +1,10 @@
 #include "models/device_kind_table.h"
 
+#include "models/bipolar_transistor.h"
 #include "models/capacitor.h"
 #include "models/controlled_switch.h"
 #include "models/dependent_source.h"
+#include "models/diode.h"
 #include "models/independent_source.h"
 #include "models/inductor.h"
 #include "models/opamp.h"
@@ -17,6 +19,14 @@ constexpr DeviceKindRow Kind(DeviceListRow list, DeviceListPass setup, DeviceLis
   return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr, nullptr};
 }
 
+// A kind that also has its own temperature update of the device records.
+template <class Record>
+constexpr DeviceKindRow KindWithTemperature(DeviceListRow list, DeviceListPass setup,
+                                            DeviceListPass load, DeviceListPass temperature) {
+  return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr,
+          temperature};
+}
+
 // A kind whose device code has not come yet: the base record, no routines.
 constexpr DeviceKindRow Pending(DeviceListRow list) {
   return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -28,10 +38,11 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Kind<Resistor>(kResistorList, SetupResistors, LoadResistors),
     Kind<Capacitor>(kCapacitorList, SetupCapacitors, LoadCapacitors),
     Kind<InductorInstance>(kInductorList, SetupInductors, LoadInductorsAndCores),
-    Pending(kDiodeList),
+    Kind<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes),
     Pending(kSineSourceList),
     Pending(kInductorCouplingList),
-    Pending(kBipolarTransistorList),
+    KindWithTemperature<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts,
+                                   ScaleBipolarDevices),
     Pending(kMosfetList),
     Pending(kJfetList),
     Kind<Opamp>(kOpampList, SetupOpamps, LoadOpamps),

@@ -1,0 +1,188 @@
+#include "models/bipolar_transistor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/error_codes.h"
+#include "engine/device_passes.h"
+#include "engine/simulation_options.h"
+#include "models/model_temperature.h"
+#include "models/model_type_params.h"
+#include "models/model_type_table.h"
+#include "tests/models/analog_circuit_fixture.h"
+#include "tests/models/ngspice_reference.h"
+
+namespace {
+
+using namespace bjt_slot;
+
+// A bipolar model's value array with the given parameters, prepared for a run at temperature t.
+std::vector<double> BipolarModel(const std::map<int, double>& given, double t = 27.0) {
+  std::vector<double> values(kCount, 0.0);
+  for (size_t row = 0; row < kBipolarParams.size(); ++row) {
+    values[row] = kBipolarParams[row].defaultValue;
+  }
+  for (const auto& [row, value] : given) values[static_cast<size_t>(row)] = value;
+  ModelPrepOptions options;
+  PrepareBipolarModel(values, options, false);
+  UpdateBipolarModelTemperature(values, t, options);
+  return values;
+}
+
+class BipolarTransistorTest : public AnalogCircuitTest {
+ protected:
+  void SetUp() override {
+    AnalogCircuitTest::SetUp();
+    ExprEngine.gmin = 1e-12;
+  }
+  // Internal nodes equal the external ones unless given.
+  BjtDevice& AddBjt(int c, int b, int e, const std::vector<double>& model, int cp = -1,
+                    int bp = -1, int ep = -1) {
+    BjtDevice& q = Add<BjtDevice>(kBipolarTransistorList);
+    q.collectorNode = c;
+    q.baseNode = b;
+    q.emitterNode = e;
+    q.collectorPrime = cp < 0 ? c : cp;
+    q.basePrime = bp < 0 ? b : bp;
+    q.emitterPrime = ep < 0 ? e : ep;
+    q.model = model.data();
+    q.index = DeviceLists[kBipolarTransistorList].items.count;
+    q.stateIndex = 4 * states_;
+    states_ += 5;
+    ScaleBipolarDevice(q);
+    return q;
+  }
+};
+
+TEST_F(BipolarTransistorTest, SeriesResistancesAddSixElements) {
+  const std::vector<double> plain = BipolarModel({});
+  const std::vector<double> resistive = BipolarModel({{kRe, 1.0}, {kRc, 2.0}});
+  AddBjt(1, 2, 0, plain);
+  AddBjt(1, 2, 0, resistive, 3, 2, 4);
+  AddResistor(1, 0, 1.0);
+  AddResistor(2, 0, 1.0);
+  ASSERT_EQ(Build(4), kOk);
+  EXPECT_EQ(state.ElementCount(), 17u + 23u + 8u);
+}
+
+TEST_F(BipolarTransistorTest, TemperaturePassScalesByArea) {
+  const std::vector<double> model = BipolarModel({{kIs, 2e-15}, {kRe, 4.0}, {kIkf, 0.5}});
+  BjtDevice& q = AddBjt(1, 2, 0, model, 1, 2, 3);
+  q.area = 2.0;
+  ASSERT_EQ(DeviceKindOf(kBipolarTransistorList)->temperature(state, DeviceLists[kBipolarTransistorList]),
+            kOk);
+  EXPECT_DOUBLE_EQ(q.csat, 4e-15);
+  EXPECT_DOUBLE_EQ(q.gepr, 0.5);
+  EXPECT_DOUBLE_EQ(q.oik, 1.0);
+  EXPECT_DOUBLE_EQ(q.vtNF, ThermalVoltage(27.0));
+}
+
+TEST_F(BipolarTransistorTest, ForwardActiveCurrentsFollowGummelPoon) {
+  // VBE = 0.65 V, VCE = 5 V: the collector current is IS e^(VBE/vt) (1 + VCE... ) / qb.
+  const std::vector<double> model = BipolarModel({{kIs, 1e-15}, {kBf, 120.0}, {kVaf, 50.0}});
+  BjtDevice& q = AddBjt(1, 2, 0, model);
+  AddVoltageSource(1, 0, 5.0);
+  AddVoltageSource(2, 0, 0.65);
+  ASSERT_EQ(Build(2), kOk);
+  ASSERT_EQ(OperatingPoint(), kOk);
+  const double vt = ThermalVoltage(27.0);
+  const double vbc = 0.65 - 5.0;
+  const double cbe = 1e-15 * (std::exp(0.65 / vt) - 1) + 1e-12 * 0.65;
+  const double cbc = -1e-15 + 1e-12 * vbc;  // below -5 vt: -IS / vbc times vbc, plus GMIN
+  const double qb = 1.0 / (1.0 - vbc / 50.0);
+  const double cc = (cbe - (-1e-15 / vbc + 1e-12) * vbc) / qb - (-1e-15 / vbc + 1e-12) * vbc;
+  (void)cbc;
+  EXPECT_NEAR(q.cc, cc, 1e-9 * cc);
+  EXPECT_NEAR(q.cb, cbe / 120.0 + (-1e-15 / vbc + 1e-12) * vbc, 1e-9 * q.cb);
+  EXPECT_EQ(q.condition, kBjtConditionLinear);
+}
+
+
+class CommonEmitterTest : public BipolarTransistorTest {
+ protected:
+  // ISE follows the temperature without SPICE3's division by the XTB factor of BF, so ngspice
+  // agrees away from 27 degrees only for XTB = 0.
+  void Compare(double t, double xtb) {
+    SimulationOptions.RELTOL = 1e-9;
+    SimulationOptions.VNTOL = 1e-12;
+    SimulationOptions.ABSTOL = 1e-18;
+    AddVoltageSource(1, 0, 12.0);
+    AddResistor(1, 2, 47000.0);
+    AddResistor(2, 0, 10000.0);
+    AddResistor(1, 3, 4700.0);
+    AddResistor(4, 0, 1000.0);
+    model_ = BipolarModel({{kIs, 1e-14},
+                           {kBf, 150.0},
+                           {kVaf, 80.0},
+                           {kIkf, 0.1},
+                           {kIse, 1e-13},
+                           {kNe, 1.5},
+                           {kBr, 3.0},
+                           {kRb, 100.0},
+                           {kRc, 1.0},
+                           {kRe, 0.5},
+                           {kCje, 10e-12},
+                           {kXti, 3.0},
+                           {kXtb, xtb}},
+                          t);
+    AddBjt(3, 2, 4, model_, 5, 6, 7);
+    ASSERT_EQ(Build(7), kOk);
+    ASSERT_EQ(OperatingPoint(), kOk);
+    const auto ref = NgspiceOperatingPoint(
+        "V1 1 0 12\nR1 1 2 47k\nR2 2 0 10k\nRC 1 3 4.7k\nRE 4 0 1k\nQ1 3 2 4 QN\n"
+        ".model QN NPN(IS=1e-14 BF=150 VAF=80 IKF=0.1 ISE=1e-13 NE=1.5 BR=3 RB=100 RC=1 RE=0.5 "
+        "CJE=10p XTI=3 XTB=" + std::to_string(xtb) + ")\n",
+        {"v(2)", "v(3)", "v(4)"}, t);
+    ASSERT_TRUE(ref.has_value());
+    // ngspice's k/q is 2.9e-5 relative above the one used here: the junction voltages move by
+    // about 2e-5 V, the collector by RC/RE times that.
+    EXPECT_NEAR(V(2), ref->at("v(2)"), 5e-5) << t;
+    EXPECT_NEAR(V(4), ref->at("v(4)"), 5e-5) << t;
+    EXPECT_NEAR(V(3), ref->at("v(3)"), 3e-4) << t;
+  }
+  std::vector<double> model_;
+};
+
+TEST_F(CommonEmitterTest, BiasPointAgreesWithNgspiceAt27) {
+  REQUIRE_NGSPICE();
+  Compare(27.0, 1.5);
+}
+
+TEST_F(CommonEmitterTest, BiasPointAgreesWithNgspiceAt100) {
+  REQUIRE_NGSPICE();
+  Compare(100.0, 0.0);
+}
+
+TEST(BipolarModelTest, TemperatureScalesCurrentsAndGains) {
+  const std::vector<double> model = BipolarModel(
+      {{kIs, 1e-15}, {kIse, 1e-13}, {kNe, 2.0}, {kBf, 100.0}, {kXtb, 1.5}, {kXti, 3.0}}, 100.0);
+  const double vt = ThermalVoltage(100.0);
+  const double ratio = (100.0 + 273.15) / 300.15;
+  EXPECT_NEAR(model[kIs], 1e-15 * std::pow(ratio, 3.0) * std::exp((ratio - 1) * 1.11 / vt),
+              1e-12 * model[kIs]);
+  EXPECT_NEAR(model[kIse],
+              1e-13 * std::pow(ratio, 1.5) * std::exp((ratio - 1) * 1.11 / (2.0 * vt)),
+              1e-12 * model[kIse]);
+  EXPECT_NEAR(model[kBf], 100.0 * std::pow(ratio, 1.5), 1e-12);
+  EXPECT_DOUBLE_EQ(model[kVt], vt);
+}
+
+TEST(BipolarModelTest, PreparationKeepsWrittenValuesOnlyWhilePreparing) {
+  std::vector<double> values(kCount, 0.0);
+  for (size_t row = 0; row < kBipolarParams.size(); ++row) {
+    values[row] = kBipolarParams[row].defaultValue;
+  }
+  values[kVaf] = 100.0;
+  std::vector<double> copy = values;
+  ModelPrepOptions options;
+  PrepareBipolarModel(values, options, false);
+  EXPECT_EQ(values[kVaf], 0.01);
+  PrepareBipolarModel(copy, options, true);
+  EXPECT_EQ(copy[kVaf], 100.0);
+}
+
+}  // namespace

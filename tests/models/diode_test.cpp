@@ -1,0 +1,360 @@
+#include "models/diode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "core/error_codes.h"
+#include "engine/device_passes.h"
+#include "engine/non_convergence.h"
+#include "engine/simulation_options.h"
+#include "models/model_temperature.h"
+#include "models/model_type_params.h"
+#include "tests/models/analog_circuit_fixture.h"
+#include "tests/models/ngspice_reference.h"
+
+namespace {
+
+using namespace diode_slot;
+
+// A diode model's value array: the table's defaults with the given parameters changed, prepared
+// and brought to temperature `t` as a run does.
+std::vector<double> DiodeModel(const std::map<int, double>& given, double t = 27.0) {
+  std::vector<double> values(kCount, 0.0);
+  for (size_t row = 0; row < kDiodeParams.size(); ++row) values[row] = kDiodeParams[row].defaultValue;
+  for (const auto& [row, value] : given) values[static_cast<size_t>(row)] = value;
+  ModelPrepOptions options;
+  options.gmin = ExprEngine.gmin;
+  PrepareDiodeModel(values, options);
+  UpdateDiodeModelTemperature(values, t, options);
+  return values;
+}
+
+class DiodeTest : public AnalogCircuitTest {
+ protected:
+  void SetUp() override {
+    AnalogCircuitTest::SetUp();
+    ExprEngine.gmin = 1e-12;
+  }
+  DiodeDevice& AddDiode(int anode, int cathode, const std::vector<double>& model,
+                        int internal = -1) {
+    DiodeDevice& d = Add<DiodeDevice>(kDiodeList);
+    d.anodeNode = anode;
+    d.cathodeNode = cathode;
+    d.internalAnodeNode = internal < 0 ? anode : internal;
+    d.model = model.data();
+    d.index = DeviceLists[kDiodeList].items.count;
+    d.stateIndex = 4 * states_++;
+    return d;
+  }
+  void CompareWithNgspice(double t) {
+    SimulationOptions.RELTOL = 1e-9;
+    SimulationOptions.VNTOL = 1e-12;
+    SimulationOptions.ABSTOL = 1e-18;
+    AddVoltageSource(1, 0, 5.0);
+    AddResistor(1, 2, 1000.0);
+    model_ = DiodeModel({{kIs, 1e-14}, {kN, 1.5}, {kRs, 10.0}, {kCjo, 1e-12}}, t);
+    AddDiode(2, 0, model_, 3);
+    ASSERT_EQ(Build(3), kOk);
+    ASSERT_EQ(OperatingPoint(), kOk);
+    const auto ref = NgspiceOperatingPoint(
+        "V1 1 0 5\nR1 1 2 1k\nD1 2 0 DX\n.model DX D(IS=1e-14 N=1.5 RS=10 CJO=1p)\n", {"v(2)"},
+        t);
+    ASSERT_TRUE(ref.has_value());
+    // ngspice takes k/q as 8.6173303e-5, 2.9e-5 relative above the 1.3806226e-23 / 1.6021918e-19
+    // used here: the junction voltage (about 1.04 V) moves by 3e-5 V for that alone.
+    EXPECT_NEAR(V(2), ref->at("v(2)"), 5e-5) << t;
+  }
+  std::vector<double> model_;
+  // One float-mode load with the junction at v, its last accepted voltage already v (so nothing
+  // is limited).
+  void LoadAt(DiodeDevice& d, double v) {
+    state.loadMode = kLoadFloat;
+    state.solution[static_cast<size_t>(d.internalAnodeNode)] = v;
+    d.vd = v;
+    ASSERT_EQ(LoadAllDevices(state), kOk);
+  }
+};
+
+struct CurrentCase {
+  const char* what;
+  std::map<int, double> given;
+  double v;
+};
+
+// Expected junction current and conductance by the diode equations, written out independently.
+void ExpectedCurrent(const std::vector<double>& m, double v, double gmin, double& id, double& gd) {
+  const double vt = m[kVt];
+  const double vte = m[kN] * vt;
+  const double is = m[kIs];
+  const double bv = m[kBv];
+  if (m[kLevel] == 1.0) {
+    if (v >= -5 * vte) {
+      id = is * (std::exp(v / vte) - 1) + gmin * v;
+      gd = is * std::exp(v / vte) / vte + gmin;
+    } else if (bv == 0 || v >= -bv) {
+      gd = -is / v + gmin;
+      id = gd * v;
+    } else {
+      const double e = std::exp(-(bv + v) / vt);
+      id = -is * e + gmin * v;
+      gd = is * e / vt + gmin;
+    }
+    return;
+  }
+  double inrm = is * (std::exp(v / vte) - 1);
+  double gnrm = is * std::exp(v / vte) / vte;
+  const double ikf = m[kIkf];
+  if (ikf > 0) {
+    const double k = std::sqrt(ikf / (std::fabs(inrm) + ikf));
+    gnrm = gnrm * k - 0.5 * inrm * gnrm * k * k * k / ikf;
+    inrm *= k;
+  }
+  id = inrm + gmin * v;
+  gd = gnrm + gmin;
+  if (m[kIsr] > 0) {
+    const double w = 1 - v / m[kVj];
+    const double s = w * w + 0.005;
+    const double kgen = std::pow(s, m[kM] / 2);
+    const double e2 = std::exp(v / (m[kNr] * vt));
+    id += kgen * m[kIsr] * (e2 - 1);
+    gd += kgen * m[kIsr] * e2 / (m[kNr] * vt) - m[kIsr] * (e2 - 1) * m[kM] * w * kgen / (m[kVj] * s);
+  }
+  if (bv != 0) {
+    const double e3 = m[kIbv] * std::exp(-(bv + v) / (m[kNbv] * vt));
+    id -= e3;
+    gd += e3 / (m[kNbv] * vt);
+  }
+}
+
+const CurrentCase kCurrentCases[] = {
+    {"level 1 forward", {{kN, 1.2}}, 0.65},
+    {"level 1 reverse", {}, -0.05},
+    {"level 1 beyond -5 vte without BV", {}, -30.0},
+    {"level 1 breakdown", {{kBv, 5.0}, {kIbv, 1e-6}}, -5.3},
+    {"level 2 plain", {{kLevel, 2.0}}, 0.6},
+    {"level 2 high injection", {{kLevel, 2.0}, {kIkf, 1e-3}}, 0.75},
+    {"level 2 recombination", {{kLevel, 2.0}, {kIsr, 1e-10}, {kNr, 2.0}}, 0.4},
+    {"level 2 breakdown", {{kLevel, 2.0}, {kBv, 6.0}, {kIbv, 1e-4}, {kNbv, 1.5}}, -6.1},
+};
+
+TEST_F(DiodeTest, CurrentAndConductanceFollowTheDiodeEquations) {
+  // Every case on a node of its own, at both temperatures, in one circuit.
+  std::vector<std::vector<double>> models;
+  std::vector<DiodeDevice*> diodes;
+  std::vector<double> voltages;
+  std::vector<double> temperatures;
+  for (const double t : {27.0, 100.0}) {
+    for (const CurrentCase& c : kCurrentCases) {
+      models.push_back(DiodeModel(c.given, t));
+      voltages.push_back(c.v);
+      temperatures.push_back(t);
+    }
+  }
+  const int count = static_cast<int>(models.size());
+  for (int i = 0; i < count; ++i) {
+    diodes.push_back(&AddDiode(i + 1, 0, models[static_cast<size_t>(i)]));
+    AddResistor(i + 1, 0, 1e6);
+  }
+  ASSERT_EQ(Build(count), kOk);
+  state.loadMode = kLoadFloat;
+  for (int i = 0; i < count; ++i) {
+    const auto at = static_cast<size_t>(i);
+    state.solution[at + 1] = voltages[at];
+    diodes[at]->vd = voltages[at];
+  }
+  ASSERT_EQ(LoadAllDevices(state), kOk);
+  const size_t cases = std::size(kCurrentCases);
+  for (size_t i = 0; i < models.size(); ++i) {
+    double id = 0;
+    double gd = 0;
+    ExpectedCurrent(models[i], voltages[i], ExprEngine.gmin, id, gd);
+    const char* what = kCurrentCases[i % cases].what;
+    EXPECT_NEAR(diodes[i]->id, id, 1e-12 * std::fabs(id)) << what << " at " << temperatures[i];
+    EXPECT_NEAR(diodes[i]->gd, gd, 1e-12 * std::fabs(gd)) << what << " at " << temperatures[i];
+  }
+}
+
+TEST_F(DiodeTest, LargeForwardVoltageIsClampedNotOverflowed) {
+  const std::vector<double> model = DiodeModel({});
+  DiodeDevice& d = AddDiode(1, 0, model);
+  ASSERT_EQ(Build(1), kOk);
+  LoadAt(d, 100.0);
+  EXPECT_TRUE(std::isfinite(d.id));
+  EXPECT_NEAR(d.id, 1e-14 * (std::exp(350.0) - 1) + 1e-12 * 100.0, 1e-12 * d.id);
+}
+
+TEST_F(DiodeTest, JunctionLimitingPullsALargeStepBackAndCountsIt) {
+  const std::vector<double> model = DiodeModel({});
+  DiodeDevice& d = AddDiode(1, 0, model);
+  ASSERT_EQ(Build(1), kOk);
+  state.loadMode = kLoadFloat;
+  state.nonConvergenceCount = 0;
+  d.vd = 0.0;
+  state.solution[1] = 2.0;
+  ASSERT_EQ(LoadAllDevices(state), kOk);
+  const double vt = model[kVt];
+  EXPECT_DOUBLE_EQ(d.vd, vt * std::log(2.0 / vt));
+  EXPECT_EQ(state.nonConvergenceCount, 1);
+  EXPECT_EQ(state.nonConvergence[0].code, kNonConvergenceDiodeJunction);
+  // From a forward voltage the step becomes logarithmic.
+  d.vd = 0.6;
+  state.solution[1] = 1.0;
+  ASSERT_EQ(LoadAllDevices(state), kOk);
+  EXPECT_DOUBLE_EQ(d.vd, 0.6 + vt * std::log(1.0 + 0.4 / vt));
+}
+
+TEST_F(DiodeTest, JunctionInitialisationStartsAtTheCriticalVoltageOrZeroWhenOff) {
+  const std::vector<double> model = DiodeModel({});
+  DiodeDevice& on = AddDiode(1, 0, model);
+  DiodeDevice& off = AddDiode(2, 0, model);
+  off.off = 1;
+  AddResistor(1, 0, 1.0);
+  AddResistor(2, 0, 1.0);
+  ASSERT_EQ(Build(2), kOk);
+  state.loadMode = kLoadJunctionInit;
+  state.nonConvergenceCount = 0;
+  ASSERT_EQ(LoadAllDevices(state), kOk);
+  EXPECT_EQ(on.vd, model[kVcrit]);
+  EXPECT_EQ(off.vd, 0.0);
+  // Nothing is limited in this mode, so both count as not converged.
+  EXPECT_EQ(state.nonConvergenceCount, 2);
+}
+
+TEST_F(DiodeTest, UnmovedDiodeIsBypassed) {
+  const std::vector<double> model = DiodeModel({});
+  DiodeDevice& d = AddDiode(1, 0, model);
+  AddResistor(1, 0, 1.0);
+  ASSERT_EQ(Build(1), kOk);
+  LoadAt(d, 0.6);
+  const double id = d.id;
+  state.bypassAllowed = 1;
+  state.nonConvergenceCount = 0;
+  d.id = id * 1.0000001;  // a stored value that a fresh evaluation would replace
+  ASSERT_EQ(LoadAllDevices(state), kOk);
+  EXPECT_EQ(d.id, id * 1.0000001);
+  EXPECT_EQ(state.nonConvergenceCount, 0);
+  EXPECT_NEAR(state.rightHandSide[1], -(d.id - d.gd * 0.6), 1e-18);
+}
+
+TEST_F(DiodeTest, SeriesResistanceAddsFourElements) {
+  const std::vector<double> plain = DiodeModel({});
+  const std::vector<double> with_rs = DiodeModel({{kRs, 10.0}});
+  AddDiode(1, 0, plain);
+  AddDiode(1, 0, with_rs, 2);
+  AddResistor(1, 0, 1.0);
+  ASSERT_EQ(Build(2), kOk);
+  EXPECT_EQ(state.ElementCount(), 4u + 8u + 4u);
+}
+
+TEST_F(DiodeTest, SmallSignalLoadSetsTheCapacitanceAndStampsNothing) {
+  const std::vector<double> model = DiodeModel({{kCjo, 2e-12}, {kTt, 1e-9}});
+  DiodeDevice& d = AddDiode(1, 0, model);
+  AddResistor(1, 0, 1.0);
+  ASSERT_EQ(Build(1), kOk);
+  d.vd = -1.0;
+  state.loadMode = kLoadSmallSignal;
+  ASSERT_EQ(LoadAllDevices(state), kOk) << LastErrorText();
+  // Below -5 vte the junction conducts -IS, so its conductance is IS / 1 V.
+  const double gd = 1e-14 + ExprEngine.gmin;
+  EXPECT_NEAR(d.junctionCap, 2e-12 / std::sqrt(2.0) + 1e-9 * gd, 1e-24);
+  EXPECT_EQ(state.rightHandSide[1], 0.0);
+}
+
+TEST_F(DiodeTest, ForwardBiasedDiodeOperatingPoint) {
+  AddVoltageSource(1, 0, 5.0);
+  AddResistor(1, 2, 1000.0);
+  const std::vector<double> model = DiodeModel({});
+  DiodeDevice& d = AddDiode(2, 0, model);
+  ASSERT_EQ(Build(2), kOk);
+  ASSERT_EQ(OperatingPoint(), kOk);
+  // The current of the last evaluation, one Newton step before the solution.
+  EXPECT_NEAR((5.0 - V(2)) / 1000.0, d.id, 1e-3 * d.id);
+  EXPECT_GT(V(2), 0.6);
+  EXPECT_LT(V(2), 0.75);
+}
+
+// Temperature dependence of IS, VJ and CJO by the SPICE3 junction equations.
+TEST(DiodeTemperatureTest, SaturationCurrentPotentialAndCapacitance) {
+  const double is0 = 1e-14;
+  const double vj0 = 0.8;
+  const double cj0 = 1e-12;
+  const double m = 0.4;
+  for (const double t : {27.0, 100.0}) {
+    std::vector<double> values(kCount, 0.0);
+    for (size_t row = 0; row < kDiodeParams.size(); ++row) values[row] = kDiodeParams[row].defaultValue;
+    values[kIs] = is0;
+    values[kVj] = vj0;
+    values[kCjo] = cj0;
+    values[kM] = m;
+    ModelPrepOptions options;
+    PrepareDiodeModel(values, options);
+    UpdateDiodeModelTemperature(values, t, options);
+
+    const double k = 1.3806226e-23;
+    const double q = 1.6021918e-19;
+    const double tnom = 300.15;
+    const double tk = t + 273.15;
+    const double vt = k * tk / q;
+    const double ratio = tk / tnom;
+    const double expected_is = is0 * std::pow(ratio, 3.0) * std::exp((ratio - 1) * 1.11 / vt);
+    auto eg = [](double x) { return 1.16 - 7.02e-4 * x * x / (x + 1108); };
+    auto pbfact = [&](double x) {
+      return -3 * (k / q) * x * std::log(x / 300.15) + eg(x) - 1.1150877 * x / 300.15;
+    };
+    const double pbo = (vj0 - pbfact(tnom)) / (tnom / 300.15);
+    const double expected_vj = pbfact(tk) + tk / 300.15 * pbo;
+    const double c_ref = cj0 / (1 + m * (4e-4 * (tnom - 300.15) - (vj0 - pbo) / pbo));
+    const double expected_cj = c_ref * (1 + m * (4e-4 * (tk - 300.15) - (expected_vj - pbo) / pbo));
+    EXPECT_NEAR(values[kIs], expected_is, 1e-12 * expected_is) << t;
+    EXPECT_NEAR(values[kVj], expected_vj, 1e-12) << t;
+    EXPECT_NEAR(values[kCjo], expected_cj, 1e-24) << t;
+    EXPECT_DOUBLE_EQ(values[kVt], vt);
+    EXPECT_DOUBLE_EQ(values[kFc], 0.5 * expected_vj);
+  }
+  // At 27 degrees nothing moves; at 100 the saturation current grows by orders of magnitude.
+}
+
+TEST(DiodeModelTest, BreakdownFitAndGradingClamp) {
+  std::vector<double> values(kCount, 0.0);
+  for (size_t row = 0; row < kDiodeParams.size(); ++row) values[row] = kDiodeParams[row].defaultValue;
+  values[kBv] = 10.0;
+  values[kM] = 1.0;
+  ModelPrepOptions options;
+  PrepareDiodeModel(values, options);
+  EXPECT_EQ(values[kM], 0.999);
+  const double vt = ThermalVoltage(27.0);
+  const double x = values[kBv];
+  EXPECT_NE(x, 10.0);
+  EXPECT_LE(std::fabs(1e-14 * std::exp((10.0 - x) / vt) + options.gmin * x - 1e-10),
+            options.reltol * 1e-10 + options.abstol);
+  // Level 2 keeps the BV it was given.
+  values.assign(kCount, 0.0);
+  for (size_t row = 0; row < kDiodeParams.size(); ++row) values[row] = kDiodeParams[row].defaultValue;
+  values[kLevel] = 2.0;
+  values[kBv] = 10.0;
+  PrepareDiodeModel(values, options);
+  EXPECT_EQ(values[kBv], 10.0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace diode_slot;
+
+// The same diode circuit here and in ngspice, at two temperatures: a 5 V source through 1 kOhm
+// into a diode with a series resistance.
+TEST_F(DiodeTest, OperatingPointAgreesWithNgspiceAt27) {
+  REQUIRE_NGSPICE();
+  CompareWithNgspice(27.0);
+}
+
+TEST_F(DiodeTest, OperatingPointAgreesWithNgspiceAt100) {
+  REQUIRE_NGSPICE();
+  CompareWithNgspice(100.0);
+}
+
+}  // namespace
