@@ -67,7 +67,7 @@ std::vector<double>& BipolarModel() {
 int BuildDiodes(int& states) {
   IndependentSource& v = AddBenchDevice<IndependentSource>(kIndependentSourceList);
   v.plusNode = 1;
-  v.dcValue = 5.0;
+  v.wave.dcValue = 5.0;
   for (int k = 1; k <= kCount; ++k) {
     AddBenchResistor(1, 2 * k, 1e3);
     DiodeDevice& d = AddBenchDevice<DiodeDevice>(kDiodeList);
@@ -84,7 +84,7 @@ int BuildDiodes(int& states) {
 int BuildStages(int& states) {
   IndependentSource& v = AddBenchDevice<IndependentSource>(kIndependentSourceList);
   v.plusNode = 1;
-  v.dcValue = 12.0;
+  v.wave.dcValue = 12.0;
   for (int k = 1; k <= kCount; ++k) {
     const int b = 6 * k - 4, c = b + 1, e = b + 2;
     AddBenchResistor(1, b, 47e3);
