@@ -237,6 +237,10 @@ int ReadComponentGroups(CIOBase& stream, ComponentGroup& group) {
 }
 
 int WriteComponentGroups(CIOBase& stream, const ComponentGroup& group) {
+  if (group.children.size() > 0xFFFF) {
+    stream.set_error(kErrorCloseOrRawWrite);  // cannot be counted: the save is not completed
+    return stream.error();
+  }
   stream.WriteString(group.name);
   WriteUInt16(stream, group.id);
   WriteUInt16(stream, static_cast<uint16_t>(group.children.size()));

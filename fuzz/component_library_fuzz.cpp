@@ -1,8 +1,6 @@
 // Fuzz harness of the component library file reader: any bytes are read once as a current
 // (.cmp) file and once as an old raw file. The reader must either fill the library or refuse
 // with a message and leave it as it was; messages go to a recording sink so nothing blocks.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,21 +11,12 @@
 #include "circuit/component_library_file.h"
 #include "core/message_routes.h"
 #include "core/recording_message_sink.h"
+#include "fuzz/fuzz_input_file.h"
 
 namespace {
 
-// A file of the fuzzer's own in the temporary folder, named with the extension given.
-std::string WriteInput(const uint8_t* data, size_t size, const char* extension) {
-  const std::string path = "/tmp/qntr-fuzz-" + std::to_string(::getpid()) + extension;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (size != 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  std::fclose(file);
-  return path;
-}
-
 void ReadOnce(const uint8_t* data, size_t size, const char* extension) {
-  const std::string path = WriteInput(data, size, extension);
+  const std::string path = WriteFuzzInput(data, size, extension);
   ComponentLibrary library;
   library.rootGroup.name = "kept";
   if (ReadComponentLibrary(library, path) == 0) {

@@ -1,8 +1,6 @@
 // Fuzz harness of the package library reader: any bytes are read as a package library file.
 // The reader must either append packages whose pins lie within their bounds or refuse with a
 // message and leave the list as it was; messages go to a recording sink so nothing blocks.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,15 +10,12 @@
 #include "circuit/package_library.h"
 #include "core/message_routes.h"
 #include "core/recording_message_sink.h"
+#include "fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static RecordingMessageSink sink(nullptr, false);
   ProgramMessageRoutes().sink = &sink;
-  const std::string path = "/tmp/qntr-fuzz-" + std::to_string(::getpid()) + ".pkg";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (size != 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  std::fclose(file);
+  const std::string path = WriteFuzzInput(data, size, ".pkg");
 
   ItemList<PackageEntry> list;
   PackageEntry* kept = list.NewItem(kPackageEntryTag);
