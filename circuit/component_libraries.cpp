@@ -1,0 +1,152 @@
+#include "circuit/component_libraries.h"
+
+#include <algorithm>
+#include <new>
+
+#include "circuit/component_definition.h"
+#include "core/case_compare.h"
+#include "core/char_class.h"
+#include "core/program_state.h"
+
+namespace {
+
+std::vector<std::unique_ptr<ComponentLibrary>>& LibraryList() {
+  static std::vector<std::unique_ptr<ComponentLibrary>> libraries;
+  return libraries;
+}
+
+// Orders texts without regard to case, as the name index is sorted.
+int CompareNames(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int ca = ToUpperChar(a[i]);
+    const int cb = ToUpperChar(b[i]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+LibraryComponent* FindInIndex(const ComponentLibrary& library, std::string_view name) {
+  const auto& index = library.nameIndex;
+  auto it = std::lower_bound(index.begin(), index.end(), name,
+                             [](const LibraryComponent* c, std::string_view n) {
+                               return CompareNames(c->name, n) < 0;
+                             });
+  if (it != index.end() && CompareNames((*it)->name, name) == 0) return *it;
+  return nullptr;
+}
+
+bool Skipped(const LibraryComponent* c, const LibraryComponent* excluded, bool skip_short) {
+  return c == excluded || (skip_short && c->definition == kDefinitionShort);
+}
+
+LibraryComponent& Placeholder() {
+  static LibraryComponent placeholder = [] {
+    LibraryComponent c;
+    c.name = std::string(kNotFoundComponentName);
+    c.definition = kDefinitionBlank;
+    return c;
+  }();
+  return placeholder;
+}
+
+const ProgramStateJoin kJoin([] { FreeAllComponentLibraries(); });
+
+}  // namespace
+
+void ComponentLibrary::BuildNameIndex() {
+  FreeNameIndex();
+  if (components.count == 0) return;
+  try {
+    nameIndex.reserve(static_cast<size_t>(components.count));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  for (LibraryComponent* c = components.head; c != nullptr; c = c->next) nameIndex.push_back(c);
+  std::stable_sort(nameIndex.begin(), nameIndex.end(),
+                   [](const LibraryComponent* a, const LibraryComponent* b) {
+                     return CompareNames(a->name, b->name) < 0;
+                   });
+}
+
+void ComponentLibrary::FreeNameIndex() {
+  nameIndex.clear();
+  nameIndex.shrink_to_fit();
+}
+
+void ComponentLibrary::Free() {
+  FreeNameIndex();
+  rootGroup.FreeTree();
+  components.FreeAll();
+  temporaryCount = 0;
+}
+
+std::vector<std::unique_ptr<ComponentLibrary>>& ComponentLibraries() { return LibraryList(); }
+
+int FindOrAddLibraryFile(std::string_view file_name) {
+  auto& libraries = LibraryList();
+  for (size_t i = 0; i < libraries.size(); ++i) {
+    if (EqualsNoCase(libraries[i]->fileName, file_name)) return static_cast<int>(i);
+  }
+  try {
+    auto library = std::make_unique<ComponentLibrary>();
+    library->fileName.assign(file_name);
+    libraries.push_back(std::move(library));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return static_cast<int>(libraries.size()) - 1;
+}
+
+void RemoveComponentLibrary(int index) {
+  auto& libraries = LibraryList();
+  if (index < 0 || static_cast<size_t>(index) >= libraries.size()) return;
+  libraries.erase(libraries.begin() + index);
+}
+
+void FreeAllComponentLibraries() { LibraryList().clear(); }
+
+int TotalLoadedComponents() {
+  int total = 0;
+  for (const auto& library : LibraryList()) total += library->components.count;
+  return total;
+}
+
+void PurgeDeletedComponents(ComponentLibrary* library) {
+  if (library == nullptr) return;
+  if (library->temporaryCount != 0) {
+    bool removed = false;
+    for (LibraryComponent* c = library->components.head; c != nullptr;) {
+      if ((c->flags & kComponentTemporary) != 0) {
+        c = library->components.Delete(c);
+        removed = true;
+      } else {
+        c = c->next;
+      }
+    }
+    if (removed && !library->nameIndex.empty()) library->BuildNameIndex();
+  }
+  library->temporaryCount = 0;
+}
+
+LibraryComponent& NotFoundComponent() { return Placeholder(); }
+
+LibraryComponent* FindComponent(std::string_view name, const LibraryComponent* excluded,
+                                bool skip_short) {
+  if (name.empty()) return nullptr;
+  LibraryComponent& placeholder = Placeholder();
+  if (excluded != &placeholder && EqualsNoCase(name, kNotFoundComponentName)) return &placeholder;
+  for (const auto& library : LibraryList()) {
+    if (!library->nameIndex.empty()) {
+      if (LibraryComponent* hit = FindInIndex(*library, name)) return hit;
+    }
+    for (LibraryComponent* c = library->components.head; c != nullptr; c = c->next) {
+      if (!Skipped(c, excluded, skip_short) && c->name == name) return c;
+    }
+    for (LibraryComponent* c = library->components.head; c != nullptr; c = c->next) {
+      if (!Skipped(c, excluded, skip_short) && EqualsNoCase(c->name, name)) return c;
+    }
+  }
+  return nullptr;
+}
