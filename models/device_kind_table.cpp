@@ -14,12 +14,12 @@ namespace {
 // A kind with its own record and set-up and load routines (the other columns still empty).
 template <class Record>
 constexpr DeviceKindRow Kind(DeviceListRow list, DeviceListPass setup, DeviceListPass load) {
-  return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr, nullptr};
+  return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 // A kind whose device code has not come yet: the base record, no routines.
 constexpr DeviceKindRow Pending(DeviceListRow list) {
-  return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 }  // namespace
