@@ -65,12 +65,17 @@ TEST_F(CapacitorTest, NonlinearChargeFollowsTheVoltageCoefficients) {
               1e-6 * (2.0 + 0.5 * 0.1 * 4.0 + 0.01 * 8.0 / 3.0), 1e-18);
 }
 
-TEST_F(CapacitorTest, TransientIntegrationIsAClearSeam) {
+TEST_F(CapacitorTest, TransientLoadIntegratesTheCharge) {
   AddCapacitor(1, 0, 1e-6);
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
   state.analysisMode = kAnalysisTransient;
-  EXPECT_EQ(LoadAllDevices(state), kKindCannotBeSimulatedMessage);
+  state.loadMode = kLoadFloat;
+  state.integrationOrder = 1;
+  state.ag = {};
+  state.ag[0] = 1e6;  // backward Euler with a 1 us step
+  state.ag[1] = -1e6;
+  EXPECT_EQ(LoadAllDevices(state), kOk);
 }
 
 }  // namespace
