@@ -151,6 +151,19 @@ TEST_F(TransientRunTest, AnEmptyOrReversedTimeRangeIsIllegal) {
   }
 }
 
+TEST_F(TransientRunTest, PointsThatNeverConvergeAreRetriedUntilTheStepIsTooSmall) {
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-6);
+  SimulationOptions.ITL4 = 1;  // no time point can converge in one iteration
+  EXPECT_EQ(Run(2, "5m", "10u", true), kErrorReported);
+  EXPECT_EQ(FatalRunError, 1);
+  // Only the operating point was accepted.
+  ASSERT_FALSE(host.Runs().empty());
+  EXPECT_EQ(host.Runs().back().x.size(), 1u);
+  EXPECT_EQ(host.Runs().back().result, kErrorReported);
+}
+
 TEST_F(TransientRunTest, EscStopsTheRun) {
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 2, 1000.0);
