@@ -46,7 +46,7 @@ void AddResistor(int a, int b, double ohms) {
 void AddSource(int plus, double volts) {
   IndependentSource& v = Add<IndependentSource>(kIndependentSourceList);
   v.plusNode = plus;
-  v.dcValue = volts;
+  v.wave.dcValue = volts;
 }
 
 // Nodes 1 .. side^2, row by row; every node has 1k to its right and lower neighbours and 1M to

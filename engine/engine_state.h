@@ -189,6 +189,7 @@ class EngineState {
   // Time and integration coefficients (written by the time loop and the integration code).
   double time = 0.0;
   double step = 0.0;
+  int integrationMethod = 1;  // kMethodTrapezoid or kMethodGear (engine/simulation_options.h)
   int integrationOrder = 1;
   std::array<double, 7> ag{};
 

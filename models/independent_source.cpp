@@ -1,24 +1,16 @@
 #include "models/independent_source.h"
 
 #include "core/error_codes.h"
-#include "core/last_error.h"
-#include "engine/device_kinds.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 
-namespace {
+int PrepareSourceWaveform(IndependentSource& source, double stopTime) {
+  if (source.wave.waveKind != kWavePwl) return kOk;
+  return ExpandPwlRepeats(source.wave.pwl, stopTime, source.wave.owner);
+}
 
-}  // namespace
-
-int SourceWaveformValue(const IndependentSource& source, double time, double& value) {
-  (void)time;
-  if (source.waveform == kWaveformDc) {
-    value = source.dcValue;
-    return kOk;
-  }
-  // The waveform functions of the time-dependent sources plug in here.
-  value = 0.0;
-  return SetLastErrorFromId(kKindCannotBeSimulatedMessage, "time-dependent sources");
+int SourceWaveformValue(const IndependentSource& source, const EngineState& state, double& value) {
+  return WaveformValue(source.wave, state.time, state.runningAnalysis != kRunningTransient, value);
 }
 
 int SetupIndependentSources(EngineState& state, DeviceList& list) {
@@ -40,7 +32,7 @@ int LoadIndependentSources(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* source = static_cast<IndependentSource*>(node);
     state.BeginDevice(source);
-    if (const int error = SourceWaveformValue(*source, state.time, source->value); error != kOk) {
+    if (const int error = SourceWaveformValue(*source, state, source->value); error != kOk) {
       return error;
     }
     const double value = source->value * state.sourceFactor;

@@ -1,24 +1,21 @@
 // Independent voltage and current sources. A voltage source is a branch row that holds its two
 // nodes apart by its value; a current source injects its value from its plus node, through the
 // source, into its minus node. Every value is scaled by the engine's source factor, which source
-// stepping lowers and raises. A DC source has its value; the time-dependent waveforms (PULSE,
-// SIN, EXP, PWL, SFFM) are evaluated through SourceWaveformValue.
+// stepping lowers and raises. A source's value is its waveform's (models/source_waveforms.h):
+// the DC value, or PULSE, SIN, EXP, PWL or SFFM during a transient run.
 #pragma once
 
 #include "engine/device_list_table.h"
+#include "models/source_waveforms.h"
 
 class EngineState;
-
-// The waveform of a source; 0 is a constant (DC) value.
-constexpr int kWaveformDc = 0;
 
 struct IndependentSource : DeviceRecord {
   bool isVoltage = true;
   int plusNode = 0;
   int minusNode = 0;
   int branchRow = 0;  // voltage sources: the branch row of the source current
-  int waveform = kWaveformDc;
-  double dcValue = 0.0;
+  SourceWaveform wave;  // wave.dcValue alone for a DC source
   double value = 0.0;  // the value loaded last, before the source factor
   double current = 0.0;
   double power = 0.0;
@@ -27,8 +24,13 @@ struct IndependentSource : DeviceRecord {
   void SetFirstBranchRow(int row) override { branchRow = row; }
 };
 
-// The source's value at the time: its DC value, or its waveform's value. Returns 0 or an error.
-int SourceWaveformValue(const IndependentSource& source, double time, double& value);
+// Readies a built source's waveform for a run that ends at `stopTime`: a PWL's entries are
+// expanded into its points. Returns 0 or the expansion's error (reported).
+int PrepareSourceWaveform(IndependentSource& source, double stopTime);
+
+// The source's value at the time. Outside a transient run the waveform starts from the DC value
+// (PULSE V1, SIN and SFFM VO, EXP V1). Returns 0 or an error.
+int SourceWaveformValue(const IndependentSource& source, const EngineState& state, double& value);
 
 int SetupIndependentSources(EngineState& state, DeviceList& list);
 int LoadIndependentSources(EngineState& state, DeviceList& list);

@@ -85,7 +85,7 @@ class AnalogCircuitTest : public ::testing::Test {
     IndependentSource& v = Add<IndependentSource>(kIndependentSourceList);
     v.plusNode = plus;
     v.minusNode = minus;
-    v.dcValue = volts;
+    v.wave.dcValue = volts;
     return v;
   }
   IndependentSource& AddCurrentSource(int plus, int minus, double amperes) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/error_codes.h"
 #include "engine/device_passes.h"
+#include "engine/integration.h"
 #include "tests/models/analog_circuit_fixture.h"
 
 namespace {
@@ -65,17 +68,22 @@ TEST_F(CapacitorTest, NonlinearChargeFollowsTheVoltageCoefficients) {
               1e-6 * (2.0 + 0.5 * 0.1 * 4.0 + 0.01 * 8.0 / 3.0), 1e-18);
 }
 
-TEST_F(CapacitorTest, TransientLoadIntegratesTheCharge) {
-  AddCapacitor(1, 0, 1e-6);
+TEST_F(CapacitorTest, ATransientLoadIntegratesTheCharge) {
+  // Backward Euler over 1 us from 1 V to 2 V on 1 uF: the current is C dV / h = 1 A, and the
+  // companion source C / h * q_old / C = 1 A (on the right-hand side, into the plus node).
+  Capacitor& c = AddCapacitor(1, 0, 1e-6);
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
   state.analysisMode = kAnalysisTransient;
   state.loadMode = kLoadFloat;
+  state.integrationMethod = kMethodTrapezoid;
   state.integrationOrder = 1;
-  state.ag = {};
-  state.ag[0] = 1e6;  // backward Euler with a 1 us step
-  state.ag[1] = -1e6;
-  EXPECT_EQ(LoadAllDevices(state), kOk);
+  ASSERT_TRUE(ComputeIntegrationCoefficients(kMethodTrapezoid, 1, std::vector<double>{1e-6}, state.ag));
+  state.charges[static_cast<size_t>(c.stateIndex) + 1] = 1e-6;
+  state.solution[1] = 2.0;
+  ASSERT_EQ(LoadAllDevices(state), kOk) << LastErrorText();
+  EXPECT_NEAR(state.chargeCurrents[static_cast<size_t>(c.stateIndex)], 1.0, 1e-12);
+  EXPECT_NEAR(state.rightHandSide[1], 1.0, 1e-12);
 }
 
 }  // namespace

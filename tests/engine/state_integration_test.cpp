@@ -1,0 +1,108 @@
+#include "engine/state_integration.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "engine/engine_state.h"
+#include "engine/integration.h"
+#include "engine/simulation_options.h"
+
+namespace {
+
+// A capacitor charged through a resistor from a step: q(t) = C V (1 - exp(-t / tau)), and its
+// current C V / tau exp(-t / tau). The state under test is the second one of the vectors, so a
+// slot mix-up shows in the first one's untouched values.
+constexpr double kC = 1e-9;
+constexpr double kV = 5.0;
+constexpr double kTau = 1e-6;
+double Charge(double t) { return kC * kV * (1 - std::exp(-t / kTau)); }
+double Current(double t) { return kC * kV / kTau * std::exp(-t / kTau); }
+
+struct MethodCase {
+  int method;
+  int order;
+  double tolerance;  // of the current, relative to its value at t = 0
+};
+
+TEST(StateIntegrationTest, ACapacitorChargeFollowsTheClosedFormOverSeveralSteps) {
+  for (const MethodCase& k : {MethodCase{kMethodTrapezoid, 2, 5e-4}, MethodCase{kMethodGear, 2, 1e-3}}) {
+    SCOPED_TRACE(k.method);
+    EngineState state;
+    state.SizeVectors(1, 0, 2);
+    constexpr int kStateIndex = 4;
+    double* q = &state.charges[kStateIndex];
+    double* c = &state.chargeCurrents[kStateIndex];
+    // History seeded with the exact values at 0 and before (uneven steps).
+    const std::vector<double> steps = {2e-8, 1.5e-8, 2.5e-8, 1e-8, 3e-8, 2e-8, 1.5e-8, 2e-8};
+    double t = 0.0;
+    q[0] = Charge(t);
+    c[0] = Current(t);
+    q[1] = Charge(t - 1e-8);
+    c[1] = Current(t - 1e-8);
+    std::vector<double> history = {1e-8};
+    state.integrationMethod = k.method;
+    state.integrationOrder = k.order;
+    for (const double h : steps) {
+      ShiftStateHistory(state.charges);
+      ShiftStateHistory(state.chargeCurrents);
+      t += h;
+      history.insert(history.begin(), h);
+      ASSERT_TRUE(ComputeIntegrationCoefficients(k.method, k.order, history, state.ag));
+      q[0] = Charge(t);
+      double geq = 0.0;
+      double ceq = 0.0;
+      ASSERT_EQ(IntegrateChargeState(state, kC, kStateIndex, geq, ceq), kOk);
+      EXPECT_NEAR(c[0], Current(t), k.tolerance * Current(0)) << "t = " << t;
+      EXPECT_DOUBLE_EQ(geq, state.ag[0] * kC);
+      EXPECT_DOUBLE_EQ(ceq, c[0] - state.ag[0] * q[0]);
+    }
+    for (int slot = 0; slot < 4; ++slot) {
+      EXPECT_EQ(state.charges[static_cast<size_t>(slot)], 0.0);
+      EXPECT_EQ(state.chargeCurrents[static_cast<size_t>(slot)], 0.0);
+    }
+  }
+}
+
+TEST(StateIntegrationTest, AQuadraticChargeIsExactForBothMethods) {
+  // q = C t^2 has the linear current 2 C t, which trapezoid and Gear 2 both form exactly.
+  for (const int method : {kMethodTrapezoid, kMethodGear}) {
+    EngineState state;
+    state.SizeVectors(1, 0, 1);
+    state.integrationMethod = method;
+    state.integrationOrder = 2;
+    const double h = 1e-3;
+    const double t = 3 * h;
+    state.charges = {kC * t * t, kC * 4 * h * h, kC * h * h, 0.0};
+    state.chargeCurrents = {0.0, 2 * kC * 2 * h, 2 * kC * h, 0.0};
+    ASSERT_TRUE(ComputeIntegrationCoefficients(method, 2, std::vector<double>{h, h}, state.ag));
+    double geq = 0.0;
+    double ceq = 0.0;
+    ASSERT_EQ(IntegrateChargeState(state, kC, 0, geq, ceq), kOk);
+    EXPECT_NEAR(state.chargeCurrents[0], 2 * kC * t, 1e-12 * kC);
+  }
+}
+
+TEST(StateIntegrationTest, AnOrderBeyondTheKeptHistoryFailsAndChangesNothing) {
+  ClearLastError();
+  EngineState state;
+  state.SizeVectors(1, 0, 1);
+  state.charges = {1, 2, 3, 4};
+  state.chargeCurrents = {-1, -1, -1, -1};
+  state.integrationMethod = kMethodGear;
+  state.integrationOrder = 4;
+  ASSERT_TRUE(ComputeIntegrationCoefficients(kMethodGear, 4, std::vector<double>(4, 1e-6), state.ag));
+  double geq = -2.0;
+  double ceq = -3.0;
+  EXPECT_NE(IntegrateChargeState(state, 1e-9, 0, geq, ceq), kOk);
+  EXPECT_EQ(LastErrorId(), kIntegrationOrderUnavailableMessage);
+  EXPECT_EQ(state.chargeCurrents[0], -1);
+  EXPECT_EQ(geq, -2.0);
+  EXPECT_EQ(ceq, -3.0);
+  ClearLastError();
+}
+
+}  // namespace
