@@ -275,6 +275,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host) 
         return kErrorMatrixBadRequest;
       }
       state.integrationOrder = loop.order;
+      state.integrationMethod = MethodInUse;
       if (state.loadMode != kLoadTransientInit) state.loadMode = kLoadPredictor;
       limit = loop.solvedPoints == 0 && loop.useInitialConditions ? SimulationOptions.ITL1 : SimulationOptions.ITL4;
     }
@@ -338,6 +339,10 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host) 
 
 int RunTransientAnalysis(EngineState& state, RunHost& host) {
   TransientLoop loop;
+  return RunTransientAnalysis(state, host, loop);
+}
+
+int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop) {
   int result = ReadTransientLimits(host, loop.settings);
   if (result != kOk) return result;
   TransientSettings& settings = loop.settings;

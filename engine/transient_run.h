@@ -70,3 +70,5 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host);
 // limits, numerics, breakpoints, operating point and time points. The host sees BeginRun, the
 // accepted points and EndRun. Returns 0 or the run's error.
 int RunTransientAnalysis(EngineState& state, RunHost& host);
+// The same, leaving the loop's counts (accepted points, rejections, iterations) in `loop`.
+int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop);

@@ -22,6 +22,13 @@ constexpr DeviceKindRow Pending(DeviceListRow list) {
   return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
+// A kind row with the transient columns of a kind whose waveforms have corners.
+constexpr DeviceKindRow WithWaveforms(DeviceKindRow row, BreakpointPass breakpoints, StepLimitPass step_limit) {
+  row.breakpoints = breakpoints;
+  row.stepLimit = step_limit;
+  return row;
+}
+
 }  // namespace
 
 constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
@@ -50,8 +57,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Kind<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
     Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
     Pending(kPolynomialSourceList),
-    Kind<IndependentSource>(kIndependentSourceList, SetupIndependentSources,
-                            LoadIndependentSources),
+    WithWaveforms(Kind<IndependentSource>(kIndependentSourceList, SetupIndependentSources,
+                                          LoadIndependentSources),
+                  QueueIndependentSourceBreakpoints, IndependentSourceStepLimit),
     Pending(kPartNameList),
     Pending(kTimeEventList),
     Pending(kAtoDInterfaceList),

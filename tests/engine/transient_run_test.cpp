@@ -79,8 +79,10 @@ class TransientRunTest : public AnalogCircuitTest {
     limits[kTransientTimeRange] = time_range;
     limits[kTransientMaxStep] = max_step;
     host.SetAnalysisOptions(kKindTransient, operating_point ? kLimitsOperatingPoint : 0);
-    return RunTransientAnalysis(state, host);
+    return RunTransientAnalysis(state, host, loop);
   }
+
+  TransientLoop loop;
 
   // The recorded waveform of unknown `node` (node voltages from 1, then branch currents).
   Waveform Recorded(int node) const {
@@ -215,6 +217,59 @@ TEST_F(TransientRunTest, StepsLandExactlyOnBreakpointsAndRestartSmall) {
   // Times only ever go forward.
   for (size_t i = 1; i < x.size(); ++i) EXPECT_GT(x[i], x[i - 1]);
   EXPECT_NEAR(x.back(), 2e-3, 1e-15);
+}
+
+bool Landed(const std::vector<double>& x, double tmax, double corner) {
+  TimeBase base;
+  base.Set(0.0, tmax);
+  const double landing = base.TimeOf(static_cast<uint32_t>(corner / base.unit));
+  return std::any_of(x.begin(), x.end(), [&](double t) { return std::abs(t - landing) < 1e-18; });
+}
+
+TEST_F(TransientRunTest, PulseEdgesAreLandedAndRejectedStepsRecover) {
+  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
+  v.wave.waveKind = kWavePulse;
+  v.wave.params = {0.0, 1.0, 0.5e-3, 1e-6, 1e-6, 1e-3, 3e-3};
+  v.wave.lastGivenParam = 6;
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-6);
+  ASSERT_EQ(Run(2, "3m", "100u", true), 0);
+  const std::vector<double>& x = host.Runs().back().x;
+  for (const double corner : {0.5e-3, 0.501e-3, 1.501e-3, 1.502e-3}) EXPECT_TRUE(Landed(x, 3e-3, corner)) << corner;
+  EXPECT_GT(loop.rejections, 0);
+  const Waveform v2 = Recorded(2);
+  EXPECT_NEAR(v2.At(0.4e-3), 0.0, 1e-9);
+  const double tau = 1e-3;
+  // After the 1 us ramp the RC charges from (nearly) zero.
+  for (double t : {0.8e-3, 1.0e-3, 1.4e-3}) {
+    EXPECT_NEAR(v2.At(t), 1.0 - std::exp(-(t - 0.5005e-3) / tau), 2e-3) << t;
+  }
+
+  const auto reference = RunNgspice(
+      "rc pulse\nV1 1 0 PULSE(0 1 0.5m 1u 1u 1m 3m)\nR1 1 2 1k\nC1 2 0 1u\n"
+      ".options reltol=1e-5 abstol=1e-14 vntol=1e-9\n.tran 50u 3m 0 100u\n.print tran v(2)\n.end\n");
+  if (reference.empty()) {
+    if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison";
+    GTEST_SKIP() << "ngspice not available";
+  }
+  for (const auto& [t, value] : reference) EXPECT_NEAR(v2.At(t), value, 2e-3) << "t=" << t;
+}
+
+TEST_F(TransientRunTest, PwlCornersAreLandedExactly) {
+  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
+  v.wave.waveKind = kWavePwl;
+  for (const auto& [t, value] : {std::pair{0.0, "0"}, {1e-3, "1"}, {1.3e-3, "1"}, {2e-3, "-1"}}) {
+    v.wave.pwl.entries.push_back({.kind = kPwlPoint, .time = t, .valueText = value, .repeatCount = 0});
+  }
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-9);
+  ASSERT_EQ(Run(2, "3m", "", true), 0);
+  const std::vector<double>& x = host.Runs().back().x;
+  for (const double corner : {1e-3, 1.3e-3, 2e-3}) EXPECT_TRUE(Landed(x, 3e-3, corner)) << corner;
+  const Waveform v1 = Recorded(1);
+  // Corners truncate to their tick, so a landing may come up to one tick (1e-12 s) early.
+  EXPECT_NEAR(v1.At(1.3e-3), 1.0, 1e-8);
+  EXPECT_NEAR(v1.At(2.5e-3), -1.0, 1e-9);
 }
 
 }  // namespace
