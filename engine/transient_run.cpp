@@ -86,7 +86,7 @@ void OutputPoint(const EngineState& state, double t, RunHost& host) {
 
 // The largest step the device kinds' waveforms allow.
 double SourceStepLimit(EngineState& state) {
-  double limit = kFinalTick * 1e30;
+  double limit = 1e30;
   for (int row = 0; row < kDeviceListCount; ++row) {
     const DeviceKindRow* kind = DeviceKindOf(row);
     DeviceList& list = DeviceLists[static_cast<size_t>(row)];
