@@ -13,6 +13,8 @@
 #include "engine/device_list_table.h"
 
 class EngineState;
+class TimeEventQueue;
+struct TransientTimes;
 
 // "Devices of the kind '%s' cannot be simulated yet.": the message of a kind, or a part of a
 // kind, that has no routine yet. It always ends the pass, also from a kind whose other errors
@@ -21,6 +23,11 @@ constexpr int kKindCannotBeSimulatedMessage = 13993;
 
 // A pass over one kind's device list, in list order; returns 0 or an error code.
 using DeviceListPass = int (*)(EngineState& state, DeviceList& list);
+// Queues the corners of a kind's waveforms for a transient run; returns 0 or an error code.
+using BreakpointPass = int (*)(EngineState& state, DeviceList& list, const TransientTimes& times,
+                               TimeEventQueue& queue);
+// The largest time step a kind's waveforms allow (1e30 for no limit).
+using StepLimitPass = double (*)(EngineState& state, DeviceList& list);
 
 struct DeviceKindRow {
   DeviceListRow list;
@@ -31,6 +38,8 @@ struct DeviceKindRow {
   DeviceListPass acLoad;        // the small-signal stamps
   DeviceListPass noise;         // the noise sources
   DeviceListPass temperature;   // the temperature update of the working values
+  BreakpointPass breakpoints;   // null for a kind without waveform corners
+  StepLimitPass stepLimit;      // null for a kind that does not limit the time step
 };
 
 // Installs the table (one row per device list, in DeviceListRow order) and gives each device

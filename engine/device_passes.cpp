@@ -113,9 +113,10 @@ int LoadAllDevices(EngineState& state) {
   state.powerDissipated = 0.0;
   state.powerStored = 0.0;
   state.deviceFatal = 0;
-  state.generalGrowthLimit = 1.0;
-  state.deviceGrowthBound = 1.0;
-  state.adInterfaceGrowthBound = 1.0;
+  // No bound on the growth of the next time step until a device sets one.
+  state.generalGrowthLimit = 1e30;
+  state.deviceGrowthBound = 1e30;
+  state.adInterfaceGrowthBound = 1e30;
   state.flags = DeriveLoadFlags(state.analysisMode, state.dcSubMode, state.loadMode,
                                 state.useInitialConditions != 0);
   state.ClearElementOrderFault();

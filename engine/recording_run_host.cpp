@@ -35,6 +35,23 @@ int RecordingRunHost::PollKeyPress() {
 
 double RecordingRunHost::NowSeconds() { return clock_ ? *clock_ : ::NowSeconds(); }
 
+void RecordingRunHost::SetAnalysisOptions(int analysis_kind, uint32_t options) {
+  if (analysis_kind >= 0 && analysis_kind < kAnalysisKindCount) options_[static_cast<size_t>(analysis_kind)] = options;
+}
+
+LimitsFieldTexts& RecordingRunHost::LimitsFields(int analysis_kind) {
+  if (analysis_kind < 0 || analysis_kind >= kAnalysisKindCount) {
+    no_limits_ = {};
+    return no_limits_;
+  }
+  return limits_[static_cast<size_t>(analysis_kind)];
+}
+
+uint32_t RecordingRunHost::AnalysisOptions(int analysis_kind) const {
+  if (analysis_kind < 0 || analysis_kind >= kAnalysisKindCount) return 0;
+  return options_[static_cast<size_t>(analysis_kind)];
+}
+
 void RecordingRunHost::BeginRun(int analysis_kind) {
   RecordedRun run;
   run.analysisKind = analysis_kind;

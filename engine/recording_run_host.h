@@ -3,6 +3,8 @@
 // user would press from a script, and reads either the real clock or a clock set by the caller.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <optional>
@@ -32,6 +34,8 @@ class RecordingRunHost : public RunHost {
   // Whether OpenLimitsDialog succeeds; the dialog it returns is `dialog`.
   void SetLimitsDialog(MessageWindow* dialog) { limits_dialog_ = dialog; }
   void SetWindows(MessageWindow* main_window, MessageWindow* plot_window);
+  // The option word of a kind (Operating Point on by default for the transient and AC kinds).
+  void SetAnalysisOptions(int analysis_kind, uint32_t options);
 
   const std::vector<RecordedRun>& Runs() const { return runs_; }
   const std::vector<std::string>& StatusPrompts() const { return status_prompts_; }
@@ -67,6 +71,8 @@ class RecordingRunHost : public RunHost {
   MessageWindow* PlotWindow() override { return plot_window_; }
   void ArrangeRunWindows() override { windows_arranged_ = true; }
   void RestoreWindowsAfterRun() override { windows_arranged_ = false; }
+  LimitsFieldTexts& LimitsFields(int analysis_kind) override;
+  uint32_t AnalysisOptions(int analysis_kind) const override;
   void BeginRun(int analysis_kind) override;
   void AcceptPoint(double x, std::span<const double> values) override;
   void EndRun(int result) override;
@@ -87,6 +93,10 @@ class RecordingRunHost : public RunHost {
   MessageWindow* limits_dialog_ = nullptr;
   MessageWindow* main_window_ = nullptr;
   MessageWindow* plot_window_ = nullptr;
+
+  std::array<LimitsFieldTexts, kAnalysisKindCount> limits_{};
+  std::array<uint32_t, kAnalysisKindCount> options_ = {kLimitsOperatingPoint, kLimitsOperatingPoint, 0};
+  LimitsFieldTexts no_limits_{};
 
   std::vector<RecordedRun> runs_;
   std::vector<std::string> status_prompts_;

@@ -8,8 +8,11 @@
 // runs can read the waveforms, and takes its keys from a script.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
+
+#include "engine/analysis_limits.h"
 
 class MessageWindow;
 
@@ -53,6 +56,11 @@ class RunHost {
   virtual void RestoreWindowsAfterRun() = 0;
 
   // The plot view's side of a run.
+  // The limits field texts of an analysis kind (0 transient, 1 AC, 2 DC); a run fills empty
+  // fields with their defaults before it reads them.
+  virtual LimitsFieldTexts& LimitsFields(int analysis_kind) = 0;
+  // The option word of an analysis kind (the limits' bits: Operating Point, state variables...).
+  virtual uint32_t AnalysisOptions(int analysis_kind) const = 0;
   // A run of an analysis kind (0 transient, 1 AC, 2 DC) begins.
   virtual void BeginRun(int analysis_kind) = 0;
   // An accepted point: the X value (time, frequency or sweep value) and the values of the

@@ -16,7 +16,7 @@ namespace {
 // A kind with its own record and set-up and load routines (the other columns still empty).
 template <class Record>
 constexpr DeviceKindRow Kind(DeviceListRow list, DeviceListPass setup, DeviceListPass load) {
-  return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr, nullptr};
+  return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 // A kind that also has its own temperature update of the device records.
@@ -29,7 +29,14 @@ constexpr DeviceKindRow KindWithTemperature(DeviceListRow list, DeviceListPass s
 
 // A kind whose device code has not come yet: the base record, no routines.
 constexpr DeviceKindRow Pending(DeviceListRow list) {
-  return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+
+// A kind row with the transient columns of a kind whose waveforms have corners.
+constexpr DeviceKindRow WithWaveforms(DeviceKindRow row, BreakpointPass breakpoints, StepLimitPass step_limit) {
+  row.breakpoints = breakpoints;
+  row.stepLimit = step_limit;
+  return row;
 }
 
 }  // namespace
@@ -61,8 +68,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Kind<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
     Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
     Pending(kPolynomialSourceList),
-    Kind<IndependentSource>(kIndependentSourceList, SetupIndependentSources,
-                            LoadIndependentSources),
+    WithWaveforms(Kind<IndependentSource>(kIndependentSourceList, SetupIndependentSources,
+                                          LoadIndependentSources),
+                  QueueIndependentSourceBreakpoints, IndependentSourceStepLimit),
     Pending(kPartNameList),
     Pending(kTimeEventList),
     Pending(kAtoDInterfaceList),

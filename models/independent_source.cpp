@@ -3,10 +3,42 @@
 #include "core/error_codes.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
+#include "engine/time_event_queue.h"
+
+#include <algorithm>
 
 int PrepareSourceWaveform(IndependentSource& source, double stopTime) {
   if (source.wave.waveKind != kWavePwl) return kOk;
   return ExpandPwlRepeats(source.wave.pwl, stopTime, source.wave.owner);
+}
+
+int QueueIndependentSourceBreakpoints(EngineState&, DeviceList& list, const TransientTimes& times,
+                                      TimeEventQueue& queue) {
+  // A waveform whose corners never advance cannot hold the run for ever.
+  constexpr long kMaxCornersPerSource = 1L << 24;
+  for (DeviceRecord* record = list.items.head; record != nullptr; record = record->next) {
+    IndependentSource& source = *static_cast<IndependentSource*>(record);
+    FillWaveformDefaults(source.wave, times.tmax, times.printStep);
+    if (const int error = PrepareSourceWaveform(source, times.tmax); error != kOk) return error;
+    double t = times.tmin;
+    for (long n = 0; n < kMaxCornersPerSource; ++n) {
+      const double corner = NextWaveformBreakpoint(source.wave, t);
+      if (!(corner > t) || corner > times.tmax) break;
+      // Corners truncate to their tick, so that one never lands after its corner.
+      const auto tick = static_cast<uint32_t>((corner - queue.base.offset) / queue.base.unit);
+      if (const int error = queue.ScheduleBreakpoint(tick); error != kOk) return error;
+      t = corner;
+    }
+  }
+  return kOk;
+}
+
+double IndependentSourceStepLimit(EngineState&, DeviceList& list) {
+  double limit = kNoSourceStepLimit;
+  for (DeviceRecord* record = list.items.head; record != nullptr; record = record->next) {
+    limit = std::min(limit, WaveformStepLimit(static_cast<IndependentSource*>(record)->wave));
+  }
+  return limit;
 }
 
 int SourceWaveformValue(const IndependentSource& source, const EngineState& state, double& value) {

@@ -9,6 +9,8 @@
 #include "models/source_waveforms.h"
 
 class EngineState;
+class TimeEventQueue;
+struct TransientTimes;
 
 struct IndependentSource : DeviceRecord {
   bool isVoltage = true;
@@ -31,6 +33,14 @@ int PrepareSourceWaveform(IndependentSource& source, double stopTime);
 // The source's value at the time. Outside a transient run the waveform starts from the DC value
 // (PULSE V1, SIN and SFFM VO, EXP V1). Returns 0 or an error.
 int SourceWaveformValue(const IndependentSource& source, const EngineState& state, double& value);
+
+// For a transient run: readies every source's waveform (defaults from the run's times, PWL
+// points expanded) and queues its corners between the start and the stop time. Returns 0 or an
+// error.
+int QueueIndependentSourceBreakpoints(EngineState& state, DeviceList& list, const TransientTimes& times,
+                                      TimeEventQueue& queue);
+// The largest time step the sources' waveforms allow.
+double IndependentSourceStepLimit(EngineState& state, DeviceList& list);
 
 int SetupIndependentSources(EngineState& state, DeviceList& list);
 int LoadIndependentSources(EngineState& state, DeviceList& list);

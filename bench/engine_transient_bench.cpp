@@ -1,0 +1,86 @@
+// Whole transient runs of RC ladders of 1,000 and 10,000 sections driven by a 1 V step with a
+// 1 ns rise: operating point, then time points to 20 us with the default maximum step. Reports
+// the accepted time points per second of run time.
+//
+// Run from an optimised build: build-rel/bench/engine_transient_bench
+#include <benchmark/benchmark.h>
+
+#include "engine/device_list_table.h"
+#include "engine/engine_state.h"
+#include "engine/recording_run_host.h"
+#include "engine/run_control.h"
+#include "engine/simulation_options.h"
+#include "engine/state_variable_numbering.h"
+#include "engine/transient_run.h"
+#include "models/capacitor.h"
+#include "models/device_kind_table.h"
+#include "models/independent_source.h"
+#include "models/resistor.h"
+
+namespace {
+
+template <class Record>
+Record& Add(DeviceListRow row) {
+  return *static_cast<Record*>(ListAddNew(DeviceLists[row], 0));
+}
+
+// Node k (1 .. sections) ends section k: 1k from the node before, 1p to ground; the step source
+// drives node sections + 1.
+int BuildLadder(int sections) {
+  const int source_node = sections + 1;
+  IndependentSource& v = Add<IndependentSource>(kIndependentSourceList);
+  v.plusNode = source_node;
+  v.wave.waveKind = kWavePulse;
+  v.wave.params = {0.0, 1.0, 0.0, 1e-9, 1e-9, 1.0, 2.0};
+  v.wave.lastGivenParam = 6;
+  int previous = source_node;
+  for (int k = 1; k <= sections; ++k) {
+    Resistor& r = Add<Resistor>(kResistorList);
+    r.plusNode = previous;
+    r.minusNode = k;
+    r.nominalValue = r.value = 1e3;
+    Capacitor& c = Add<Capacitor>(kCapacitorList);
+    c.plusNode = k;
+    c.nominalValue = c.value = 1e-12;
+    c.stateIndex = 4 * (k - 1);
+    previous = k;
+  }
+  return sections + 1;
+}
+
+void TransientRun(benchmark::State& bench, int sections) {
+  long points = 0;
+  long rejections = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    ResetRunControl();
+    ResetSimulationOptions();
+    InitDeviceLists();
+    InstallModelDeviceKinds();
+    RecordingRunHost host;
+    host.SetQuietRun(true);
+    SetRunHost(&host);
+    const int nodes = BuildLadder(sections);
+    EngineState state;
+    const int unknowns = NumberStateVariables(nodes);
+    state.SizeVectors(nodes, unknowns - nodes, sections);
+    host.LimitsFields(0)[0] = "20u";
+    TransientLoop loop;
+    bench.ResumeTiming();
+    if (RunTransientAnalysis(state, host, loop) != 0) bench.SkipWithError("the run failed");
+    bench.PauseTiming();
+    points += loop.acceptedPoints;
+    rejections += loop.rejections;
+    ClearAllDeviceLists();
+    SetRunHost(nullptr);
+    bench.ResumeTiming();
+  }
+  bench.counters["points/s"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsRate);
+  bench.counters["points"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kAvgIterations);
+  bench.counters["rejected"] = benchmark::Counter(static_cast<double>(rejections), benchmark::Counter::kAvgIterations);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(TransientRun, RcLadder1k, 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TransientRun, RcLadder10k, 10000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,141 @@
+#include "engine/analysis_limits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/message_format.h"
+#include "engine/run_control.h"
+#include "engine/value_list.h"
+#include "expr/constant_expression.h"
+
+namespace {
+
+constexpr std::array<LimitsFieldRow, kTransientFieldCount> kTransientFields = {{
+    {17131, "Time Range", "TRange", "1u"},
+    {17132, "Maximum Time Step", "TStep", "0"},
+    {17133, "Number of Points", "NPts", "51"},
+    {17134, "Temperature", "Temp", "27"},
+}};
+
+constexpr std::array<LimitsFieldRow, kAcFieldCount> kAcFields = {{
+    {17131, "Frequency Range", "FRange", "1E8,1Meg"},
+    {17132, "Number of Points", "NPts", "51"},
+    {17133, "Temperature", "Temp", "27"},
+    {17134, "Maximum Change %", "MaxChng", "5"},
+    {17135, "Noise Input", "NInput", "NONE"},
+    {17136, "Noise Output", "NOutput", "2"},
+}};
+
+constexpr std::array<LimitsFieldRow, kDcFieldCount> kDcFields = {{
+    {17131, "", "I2Range", ""},
+    {17132, "", "I2", ""},
+    {17133, "", "I1Range", "10,0,.5"},
+    {17134, "", "I1", ""},
+    {17135, "Number of Points", "NPts", "51"},
+    {17136, "", "Temp", "27"},
+    {17137, "Maximum Change %", "MaxChng", "5"},
+}};
+
+// Converts one part; counts it when it converted.
+int ConvertPart(std::string_view part, double* out, int* count) {
+  int error = 0;
+  const double value = ParseValueEx(part, &error);
+  *out = error == 0 ? value : 0.0;
+  if (error == 0 && count != nullptr) ++*count;
+  return error;
+}
+
+int ClampToIntValue(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+std::span<const LimitsFieldRow> LimitsFieldRows(int kind) {
+  switch (kind) {
+    case kKindTransient:
+      return kTransientFields;
+    case kKindAc:
+      return kAcFields;
+    case kKindDc:
+      return kDcFields;
+    default:
+      return {};
+  }
+}
+
+int LimitsPointsField(int kind) {
+  switch (kind) {
+    case kKindTransient:
+      return kTransientPoints;
+    case kKindAc:
+      return kAcPoints;
+    case kKindDc:
+      return kDcPoints;
+    default:
+      return -1;
+  }
+}
+
+bool FillDefaultLimitsFields(int kind, LimitsFieldTexts& texts) {
+  bool changed = false;
+  const std::span<const LimitsFieldRow> rows = LimitsFieldRows(kind);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (texts[i].empty() && rows[i].defaultText[0] != '\0') {
+      texts[i] = rows[i].defaultText;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+int EvaluateLimitsExpression(std::string_view text, double* first, double* second, double* third,
+                             int* count) {
+  if (count != nullptr) *count = 0;
+  if (second != nullptr) *second = 0.0;
+  if (third != nullptr) *third = 0.0;
+  if (FatalRunError != 0) {
+    *first = 0.0;
+    return 0;
+  }
+  std::string_view first_text = text;
+  std::string_view second_text;
+  std::string_view third_text;
+  if (second != nullptr) {
+    const TopLevelSplit split = SplitTopLevelComma(text);
+    first_text = split.item;
+    second_text = split.rest;
+    if (third != nullptr) {
+      const TopLevelSplit rest = SplitTopLevelComma(second_text);
+      second_text = rest.item;
+      third_text = rest.rest;
+    }
+  }
+  if (const int error = ConvertPart(first_text, first, count); error != 0) return error;
+  if (second == nullptr || second_text.empty()) return 0;
+  if (const int error = ConvertPart(second_text, second, count); error != 0) return error;
+  if (third == nullptr || third_text.empty()) return 0;
+  return ConvertPart(third_text, third, count);
+}
+
+int EvaluateLimitsField(int kind, const LimitsFieldTexts& texts, int index, double* first,
+                        double* second, double* third, int* count) {
+  const std::span<const LimitsFieldRow> rows = LimitsFieldRows(kind);
+  const std::string& field = texts[static_cast<size_t>(index)];
+  const std::string_view text = field.empty() && static_cast<size_t>(index) < rows.size()
+                                    ? std::string_view(rows[static_cast<size_t>(index)].defaultText)
+                                    : std::string_view(field);
+  const int error = EvaluateLimitsExpression(text, first, second, third, count);
+  if (error != 0) ReportRunError(kLocateLimitsField, index, text, error);
+  return error;
+}
+
+int EvaluateLimitsCount(int kind, const LimitsFieldTexts& texts, int index) {
+  double value = 0.0;
+  if (EvaluateLimitsField(kind, texts, index, &value, nullptr, nullptr, nullptr) != 0) return 5;
+  return std::max(5, ClampToIntValue(value));
+}

@@ -1,0 +1,113 @@
+// The time event queue of a transient run: one list of events ordered by integer tick. The analog
+// side queues its breakpoints here (source corners, sample instants, the start and end of the
+// run); the digital engine queues every scheduled change of a digital node. The time loop never
+// steps over a queued event: it shortens its step so that a solved point falls on the first one.
+// Ticks are integers so that analog breakpoints and digital events compare exactly.
+//
+// Tick k stands for the time offset + k * unit, where the offset is the run's start time and the
+// unit is its stop time / 1e9. A time converts to a tick rounding up.
+#pragma once
+
+#include <cstdint>
+
+#include "core/item_list.h"
+
+// The tick of the run's stop time.
+constexpr uint32_t kFinalTick = 1000000000u;
+// Unkeyed events closer than this to a queued event are dropped; keyed events snap onto it.
+constexpr uint32_t kTickMergeWindow = 10;
+
+// The time base of a run: tick k is offset + k * unit.
+struct TimeBase {
+  double offset = 0.0;  // the run's start time
+  double unit = 1e-9;   // the run's stop time / 1e9
+  uint32_t finalTick = kFinalTick;
+  uint32_t startTick = 0;    // the start time in ticks, truncated
+  uint32_t currentTick = 0;  // the tick of the point being solved
+
+  // Sets the base for a run from start_time to stop_time (the stop time must be positive).
+  void Set(double start_time, double stop_time);
+  // The tick of a time, rounded up (0 for times at or before the offset; ticks saturate at
+  // UINT32_MAX).
+  uint32_t TickOf(double time) const;
+  // The time of a tick.
+  double TimeOf(uint32_t tick) const { return offset + static_cast<double>(tick) * unit; }
+};
+
+// One queued event. The analog breakpoints have node 0; a keyed event carries a digital node,
+// the key of its driving output and the state the node takes.
+struct TimeEvent : ItemNode<TimeEvent> {
+  uint32_t tick = 0;
+  int32_t node = 0;
+  int32_t driver = 0;
+  int32_t newState = 0;
+  uint8_t digital = 0;  // 1 when the tick carries digital work
+  uint8_t attribute1 = 0;
+  uint8_t attribute2 = 0;
+};
+
+// What FitStepToNextEvent reads and writes of the time loop.
+struct StepLanding {
+  double time = 0.0;          // the time of the last accepted point
+  double step = 0.0;          // the planned step, cut to land on the event
+  double minStep = 0.0;       // the run's minimum time step
+  double maxStep = 0.0;       // the run's maximum time step
+  double referenceStep = 0.0; // set to the step before the cut when the step lands
+  double* newestHistoryStep = nullptr;  // the step history's newest entry (set to the cut step
+                                        // when the event is analog); may be null
+};
+
+class TimeEventQueue {
+ public:
+  // Inserts or merges an event. A keyed event (keyed = true) carries node, driver and new
+  // state and is never dropped, though it may snap onto a neighbour within the merge window;
+  // an unkeyed event near another one is dropped unless it is at the start tick. Returns 0, or
+  // kErrorOutOfMemory with the queue unchanged.
+  int Schedule(uint32_t tick, uint8_t attribute1, uint8_t attribute2, bool keyed, int32_t node,
+               int32_t driver, int32_t new_state);
+  // An unkeyed analog breakpoint at a tick.
+  int ScheduleBreakpoint(uint32_t tick) { return Schedule(tick, 0, 0, false, 0, 0, 0); }
+  // Removes the first event and clears the at-event flag.
+  void Pop();
+  // Empties the queue and forgets the insertion hint.
+  void Clear();
+
+  // Shortens landing.step to reach the first event exactly when the step (first lowered to the
+  // maximum step) times 1.01 goes beyond it and the event is further away than the minimum step.
+  // On a landing the current tick becomes the event's and the at-event flag is set. Returns
+  // whether the step landed.
+  bool FitStepToNextEvent(StepLanding& landing);
+
+  // Bulk seeding: while on, insertions continue from the last insertion place when the new
+  // tick lies beyond it. Turning it on or off forgets the hint.
+  void SetHintEnabled(bool enabled) {
+    hint_enabled_ = enabled;
+    hint_ = nullptr;
+  }
+
+  const TimeEvent* First() const { return events_.head; }
+  bool Empty() const { return events_.head == nullptr; }
+  int Count() const { return events_.count; }
+  bool AtEvent() const { return at_event_; }
+  void SetAtEvent(bool at_event) { at_event_ = at_event; }
+
+  TimeBase base;
+
+ private:
+  ItemList<TimeEvent> events_;
+  TimeEvent* hint_ = nullptr;
+  bool hint_enabled_ = false;
+  bool at_event_ = false;
+};
+
+// Lowers the step to the maximum step when it is larger.
+inline void ClampToMaxStep(double& step, double max_step) {
+  if (step > max_step) step = max_step;
+}
+
+// The times of a transient run that the breakpoint passes of the device kinds read.
+struct TransientTimes {
+  double tmin = 0.0;
+  double tmax = 0.0;
+  double printStep = 0.0;
+};

@@ -1,0 +1,132 @@
+#include "engine/time_event_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<uint32_t> Ticks(const TimeEventQueue& queue) {
+  std::vector<uint32_t> ticks;
+  for (const TimeEvent* e = queue.First(); e != nullptr; e = e->next) ticks.push_back(e->tick);
+  return ticks;
+}
+
+TEST(TimeEventQueue, UnkeyedEventsNearAQueuedOneAreDropped) {
+  TimeEventQueue queue;
+  EXPECT_EQ(queue.ScheduleBreakpoint(500), 0);
+  EXPECT_EQ(queue.ScheduleBreakpoint(505), 0);
+  EXPECT_EQ(queue.ScheduleBreakpoint(515), 0);
+  EXPECT_EQ(queue.ScheduleBreakpoint(490), 0);  // within 10 below 500
+  EXPECT_EQ(queue.ScheduleBreakpoint(489), 0);
+  EXPECT_EQ(Ticks(queue), (std::vector<uint32_t>{489, 500, 515}));
+}
+
+TEST(TimeEventQueue, TheStartTickIsNeverDroppedForBeingNear) {
+  TimeEventQueue queue;
+  queue.base.startTick = 3;
+  queue.ScheduleBreakpoint(0);
+  queue.ScheduleBreakpoint(3);
+  queue.ScheduleBreakpoint(8);
+  EXPECT_EQ(Ticks(queue), (std::vector<uint32_t>{0, 3}));
+}
+
+TEST(TimeEventQueue, KeyedEventSnapsOntoANeighbourAndFlagsIt) {
+  TimeEventQueue queue;
+  queue.ScheduleBreakpoint(500);
+  queue.ScheduleBreakpoint(600);
+  ASSERT_EQ(queue.Schedule(503, 63, 63, true, 7, 2, 1), 0);
+  const TimeEvent* first = queue.First();
+  EXPECT_EQ(first->tick, 500u);
+  EXPECT_EQ(first->digital, 1);
+  EXPECT_EQ(first->node, 0);
+  const TimeEvent* keyed = first->next;
+  EXPECT_EQ(keyed->tick, 500u);
+  EXPECT_EQ(keyed->node, 7);
+  EXPECT_EQ(keyed->driver, 2);
+  EXPECT_EQ(keyed->attribute1, 63);
+  EXPECT_EQ(keyed->digital, 1);
+  // Nothing near before it: snaps forward onto the event after.
+  ASSERT_EQ(queue.Schedule(595, 0, 0, true, 8, 1, 0), 0);
+  EXPECT_EQ(Ticks(queue), (std::vector<uint32_t>{500, 500, 600, 600}));
+  EXPECT_EQ(keyed->next->next->digital, 1);
+}
+
+TEST(TimeEventQueue, SameKeyAtTheSameTickKeepsTheLaterState) {
+  TimeEventQueue queue;
+  queue.Schedule(100, 0, 0, true, 4, 9, 1);
+  queue.Schedule(100, 0, 0, true, 4, 9, 2);
+  ASSERT_EQ(queue.Count(), 1);
+  EXPECT_EQ(queue.First()->newState, 2);
+  // Same key a few ticks later reuses the node; another key at the tick goes after it.
+  queue.Schedule(104, 1, 1, true, 4, 9, 3);
+  queue.Schedule(100, 0, 0, true, 5, 9, 0);
+  ASSERT_EQ(queue.Count(), 2);
+  EXPECT_EQ(queue.First()->newState, 3);
+  EXPECT_EQ(queue.First()->attribute1, 1);
+  EXPECT_EQ(queue.First()->next->node, 5);
+}
+
+TEST(TimeEventQueue, EventsBeyondTwiceTheFinalTickAreIgnored) {
+  TimeEventQueue queue;
+  EXPECT_EQ(queue.ScheduleBreakpoint(2000000001u), 0);
+  EXPECT_EQ(queue.Schedule(2000000001u, 0, 0, true, 1, 1, 1), 0);
+  EXPECT_TRUE(queue.Empty());
+  EXPECT_EQ(queue.ScheduleBreakpoint(2000000000u), 0);
+  EXPECT_EQ(queue.Count(), 1);
+}
+
+TEST(TimeEventQueue, HintedSeedingKeepsOrderAndPopClearsTheLanding) {
+  TimeEventQueue queue;
+  queue.SetHintEnabled(true);
+  for (uint32_t t = 0; t < 100000; t += 20) queue.ScheduleBreakpoint(t);
+  queue.ScheduleBreakpoint(30);  // below the hint: walks from the head
+  queue.SetHintEnabled(false);
+  std::vector<uint32_t> ticks = Ticks(queue);
+  ASSERT_EQ(ticks.size(), 5000u);
+  for (size_t i = 1; i < ticks.size(); ++i) EXPECT_LT(ticks[i - 1], ticks[i]);
+  queue.SetAtEvent(true);
+  queue.Pop();
+  EXPECT_FALSE(queue.AtEvent());
+  EXPECT_EQ(queue.First()->tick, 20u);
+  queue.Clear();
+  EXPECT_TRUE(queue.Empty());
+}
+
+TEST(TimeEventQueue, AStepLandsOnAnEventUpToOnePercentBeyondIt) {
+  struct Case {
+    double eventAhead;
+    bool lands;
+  };
+  for (Case c : {Case{1.005e-9, true}, Case{1.02e-9, false}, Case{0.5e-9, true}}) {
+    TimeEventQueue queue;
+    queue.base.Set(0.0, 1e-6);  // 1e-15 s a tick
+    const uint32_t tick = queue.base.TickOf(c.eventAhead + 2e-9);
+    queue.ScheduleBreakpoint(tick);
+    double newest = 1e-9;
+    StepLanding landing{.time = 2e-9, .step = 1e-9, .minStep = 1e-14, .maxStep = 1e-8, .referenceStep = 0.0,
+                        .newestHistoryStep = &newest};
+    EXPECT_EQ(queue.FitStepToNextEvent(landing), c.lands) << c.eventAhead;
+    if (c.lands) {
+      EXPECT_NEAR(landing.step, c.eventAhead, 2e-15);  // within a tick
+      EXPECT_EQ(landing.referenceStep, 1e-9);
+      EXPECT_EQ(newest, landing.step);
+      EXPECT_EQ(queue.base.currentTick, tick);
+      EXPECT_TRUE(queue.AtEvent());
+    } else {
+      EXPECT_EQ(landing.step, 1e-9);
+      EXPECT_FALSE(queue.AtEvent());
+    }
+  }
+}
+
+TEST(TimeEventQueue, TimesRoundUpToTicks) {
+  TimeBase base;
+  base.Set(1e-6, 1e-3);
+  EXPECT_EQ(base.startTick, 1000000u);
+  EXPECT_EQ(base.TickOf(1e-6), 0u);
+  EXPECT_EQ(base.TickOf(1e-6 + 1.5e-12), 2u);
+  EXPECT_DOUBLE_EQ(base.TimeOf(1000), 1e-6 + 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include "engine/transient_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/error_codes.h"
+#include "engine/device_kinds.h"
+#include "tests/models/analog_circuit_fixture.h"
+
+namespace {
+
+// One waveform of a recorded run: the times and one unknown's values.
+struct Waveform {
+  std::vector<double> t;
+  std::vector<double> v;
+
+  // Linear interpolation between the accepted points around time x.
+  double At(double x) const {
+    if (x <= t.front()) return v.front();
+    for (size_t i = 1; i < t.size(); ++i) {
+      if (t[i] >= x) {
+        const double f = (x - t[i - 1]) / (t[i] - t[i - 1]);
+        return v[i - 1] + f * (v[i] - v[i - 1]);
+      }
+    }
+    return v.back();
+  }
+};
+
+// The values printed by `ngspice -b` for the netlist: (time, value) rows of its first .print
+// column. Empty when ngspice cannot be run; the test then skips, unless CI is set.
+std::vector<std::pair<double, double>> RunNgspice(const std::string& netlist) {
+  const std::string dir = ::testing::TempDir();
+  const std::string path = dir + "/transient_run_test.cir";
+  std::ofstream(path) << netlist;
+  const std::string command = "ngspice -b " + path + " 2>/dev/null";
+  std::vector<std::pair<double, double>> rows;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return rows;
+  char line[512];
+  while (fgets(line, sizeof line, pipe) != nullptr) {
+    int index = 0;
+    double t = 0.0;
+    double v = 0.0;
+    if (std::sscanf(line, "%d %lf %lf", &index, &t, &v) == 3) rows.emplace_back(t, v);
+  }
+  pclose(pipe);
+  return rows;
+}
+
+bool NgspiceRequired() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+class TransientRunTest : public AnalogCircuitTest {
+ protected:
+  void SetUp() override {
+    AnalogCircuitTest::SetUp();
+    SimulationOptions.RELTOL = 1e-5;
+    SimulationOptions.VNTOL = 1e-9;
+    SimulationOptions.ABSTOL = 1e-14;
+  }
+
+  // Sizes the state for the nodes and runs the transient analysis with the limits.
+  int Run(int node_count, const std::string& time_range, const std::string& max_step, bool operating_point) {
+    const int unknowns = NumberStateVariables(node_count);
+    state.SizeVectors(node_count, unknowns - node_count, states_);
+    LimitsFieldTexts& limits = host.LimitsFields(kKindTransient);
+    limits[kTransientTimeRange] = time_range;
+    limits[kTransientMaxStep] = max_step;
+    host.SetAnalysisOptions(kKindTransient, operating_point ? kLimitsOperatingPoint : 0);
+    return RunTransientAnalysis(state, host, loop);
+  }
+
+  TransientLoop loop;
+
+  // The recorded waveform of unknown `node` (node voltages from 1, then branch currents).
+  Waveform Recorded(int node) const {
+    Waveform w;
+    const RecordedRun& run = host.Runs().back();
+    for (size_t i = 0; i < run.x.size(); ++i) {
+      w.t.push_back(run.x[i]);
+      w.v.push_back(run.values[i][static_cast<size_t>(node - 1)]);
+    }
+    return w;
+  }
+};
+
+TEST_F(TransientRunTest, RcStepResponseFollowsItsClosedFormAndNgspice) {
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-6);
+  ASSERT_EQ(Run(2, "5m", "20u", false), 0);
+  const Waveform v2 = Recorded(2);
+  ASSERT_GT(v2.t.size(), 20u);
+  EXPECT_NEAR(v2.t.back(), 5e-3, 1e-15);
+  for (size_t i = 0; i < v2.t.size(); ++i) {
+    EXPECT_NEAR(v2.v[i], 1.0 - std::exp(-v2.t[i] / 1e-3), 5e-4) << "t=" << v2.t[i];
+  }
+
+  const auto reference = RunNgspice(
+      "rc step\nV1 1 0 DC 1\nR1 1 2 1k\nC1 2 0 1u\n"
+      ".options reltol=1e-5 abstol=1e-14 vntol=1e-9 interp\n.tran 100u 5m 0 20u uic\n.print tran v(2)\n.end\n");
+  if (reference.empty()) {
+    if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison";
+    GTEST_SKIP() << "ngspice not available";
+  }
+  for (const auto& [t, v] : reference) EXPECT_NEAR(v2.At(t), v, 5e-4) << "t=" << t;
+}
+
+TEST_F(TransientRunTest, RlcRingFollowsItsClosedFormAndNgspice) {
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 2, 10.0);
+  AddInductor(2, 3, 1e-3);
+  AddCapacitor(3, 0, 1e-6);
+  ASSERT_EQ(Run(3, "1m", "1u", false), 0);
+  const Waveform vc = Recorded(3);
+  const double alpha = 10.0 / (2 * 1e-3);
+  const double wd = std::sqrt(1.0 / (1e-3 * 1e-6) - alpha * alpha);
+  for (size_t i = 0; i < vc.t.size(); ++i) {
+    const double t = vc.t[i];
+    const double expected = 1.0 - std::exp(-alpha * t) * (std::cos(wd * t) + alpha / wd * std::sin(wd * t));
+    EXPECT_NEAR(vc.v[i], expected, 1e-3) << "t=" << t;
+  }
+  const auto reference = RunNgspice(
+      "rlc ring\nV1 1 0 DC 1\nR1 1 2 10\nL1 2 3 1m\nC1 3 0 1u\n"
+      ".options reltol=1e-5 abstol=1e-14 vntol=1e-9 interp\n.tran 10u 1m 0 1u uic\n.print tran v(3)\n.end\n");
+  if (reference.empty()) {
+    if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison";
+    GTEST_SKIP() << "ngspice not available";
+  }
+  for (const auto& [t, v] : reference) EXPECT_NEAR(vc.At(t), v, 1e-3) << "t=" << t;
+}
+
+TEST_F(TransientRunTest, AnEmptyOrReversedTimeRangeIsIllegal) {
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 0, 1000.0);
+  host.SetQuietRun(false);
+  for (const char* range : {"1m,1m", "1m,2m", "0", "-1"}) {
+    ResetRunControl();
+    EXPECT_EQ(Run(1, range, "", true), kErrorReported) << range;
+    EXPECT_EQ(FatalRunError, 1) << range;
+  }
+}
+
+TEST_F(TransientRunTest, PointsThatNeverConvergeAreRetriedUntilTheStepIsTooSmall) {
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-6);
+  SimulationOptions.ITL4 = 1;  // no time point can converge in one iteration
+  EXPECT_EQ(Run(2, "5m", "10u", true), kErrorReported);
+  EXPECT_EQ(FatalRunError, 1);
+  // Only the operating point was accepted.
+  ASSERT_FALSE(host.Runs().empty());
+  EXPECT_EQ(host.Runs().back().x.size(), 1u);
+  EXPECT_EQ(host.Runs().back().result, kErrorReported);
+}
+
+TEST_F(TransientRunTest, EscStopsTheRun) {
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-6);
+  host.SetQuietRun(false);
+  host.ScriptKeys({0, 0, 0, 0, kEscapeKey});
+  EXPECT_EQ(Run(2, "5m", "10u", true), kErrorStoppedByUser);
+  ASSERT_FALSE(host.Runs().empty());
+  EXPECT_TRUE(host.Runs().back().ended);
+  EXPECT_LT(host.Runs().back().x.back(), 5e-3);
+}
+
+// Breakpoints that a test kind queues: the corners of a made-up waveform.
+constexpr double kCorners[] = {0.3e-3, 0.7e-3, 1.234567e-3, 1.234567e-3 + 1.5e-11};
+
+int QueueTestCorners(EngineState&, DeviceList&, const TransientTimes&, TimeEventQueue& queue) {
+  for (const double t : kCorners) {
+    if (const int error = queue.ScheduleBreakpoint(queue.base.TickOf(t)); error != 0) return error;
+  }
+  return 0;
+}
+
+TEST_F(TransientRunTest, StepsLandExactlyOnBreakpointsAndRestartSmall) {
+  std::array<DeviceKindRow, kDeviceListCount> table = DeviceKindTable;
+  table[kIndependentSourceList].breakpoints = QueueTestCorners;
+  InstallDeviceKinds(table);
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-6);
+  const int result = Run(2, "2m", "50u", true);
+  InstallModelDeviceKinds();
+  ASSERT_EQ(result, 0);
+  const std::vector<double>& x = host.Runs().back().x;
+  TimeBase base;
+  base.Set(0.0, 2e-3);
+  for (const double corner : kCorners) {
+    const double landing = base.TimeOf(base.TickOf(corner));
+    auto at = std::find_if(x.begin(), x.end(), [&](double t) { return std::abs(t - landing) < 1e-18; });
+    if (corner == kCorners[3]) {
+      // Within the merge window of the corner before it: dropped from the queue.
+      EXPECT_EQ(at, x.end());
+      continue;
+    }
+    ASSERT_NE(at, x.end()) << corner;
+    ASSERT_NE(at + 1, x.end());
+    // The next step is at most a tenth of the way to the next corner or of the largest step.
+    EXPECT_LE(*(at + 1) - *at, 5e-6 * 1.0001) << corner;
+  }
+  // Times only ever go forward.
+  for (size_t i = 1; i < x.size(); ++i) EXPECT_GT(x[i], x[i - 1]);
+  EXPECT_NEAR(x.back(), 2e-3, 1e-15);
+}
+
+bool Landed(const std::vector<double>& x, double tmax, double corner) {
+  TimeBase base;
+  base.Set(0.0, tmax);
+  const double landing = base.TimeOf(static_cast<uint32_t>(corner / base.unit));
+  return std::any_of(x.begin(), x.end(), [&](double t) { return std::abs(t - landing) < 1e-18; });
+}
+
+TEST_F(TransientRunTest, PulseEdgesAreLandedAndRejectedStepsRecover) {
+  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
+  v.wave.waveKind = kWavePulse;
+  v.wave.params = {0.0, 1.0, 0.5e-3, 1e-6, 1e-6, 1e-3, 3e-3};
+  v.wave.lastGivenParam = 6;
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-6);
+  ASSERT_EQ(Run(2, "3m", "100u", true), 0);
+  const std::vector<double>& x = host.Runs().back().x;
+  for (const double corner : {0.5e-3, 0.501e-3, 1.501e-3, 1.502e-3}) EXPECT_TRUE(Landed(x, 3e-3, corner)) << corner;
+  EXPECT_GT(loop.rejections, 0);
+  const Waveform v2 = Recorded(2);
+  EXPECT_NEAR(v2.At(0.4e-3), 0.0, 1e-9);
+  const double tau = 1e-3;
+  // After the 1 us ramp the RC charges from (nearly) zero.
+  for (double t : {0.8e-3, 1.0e-3, 1.4e-3}) {
+    EXPECT_NEAR(v2.At(t), 1.0 - std::exp(-(t - 0.5005e-3) / tau), 2e-3) << t;
+  }
+
+  const auto reference = RunNgspice(
+      "rc pulse\nV1 1 0 PULSE(0 1 0.5m 1u 1u 1m 3m)\nR1 1 2 1k\nC1 2 0 1u\n"
+      ".options reltol=1e-5 abstol=1e-14 vntol=1e-9\n.tran 50u 3m 0 100u\n.print tran v(2)\n.end\n");
+  if (reference.empty()) {
+    if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison";
+    GTEST_SKIP() << "ngspice not available";
+  }
+  for (const auto& [t, value] : reference) EXPECT_NEAR(v2.At(t), value, 2e-3) << "t=" << t;
+}
+
+TEST_F(TransientRunTest, PwlCornersAreLandedExactly) {
+  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
+  v.wave.waveKind = kWavePwl;
+  for (const auto& [t, value] : {std::pair{0.0, "0"}, {1e-3, "1"}, {1.3e-3, "1"}, {2e-3, "-1"}}) {
+    v.wave.pwl.entries.push_back({.kind = kPwlPoint, .time = t, .valueText = value, .repeatCount = 0});
+  }
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-9);
+  ASSERT_EQ(Run(2, "3m", "", true), 0);
+  const std::vector<double>& x = host.Runs().back().x;
+  for (const double corner : {1e-3, 1.3e-3, 2e-3}) EXPECT_TRUE(Landed(x, 3e-3, corner)) << corner;
+  const Waveform v1 = Recorded(1);
+  // Corners truncate to their tick, so a landing may come up to one tick (1e-12 s) early.
+  EXPECT_NEAR(v1.At(1.3e-3), 1.0, 1e-8);
+  EXPECT_NEAR(v1.At(2.5e-3), -1.0, 1e-9);
+}
+
+}  // namespace
