@@ -24,7 +24,7 @@ template <class Record>
 constexpr DeviceKindRow KindWithTemperature(DeviceListRow list, DeviceListPass setup,
                                             DeviceListPass load, DeviceListPass temperature) {
   return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr,
-          temperature};
+          temperature, nullptr, nullptr};
 }
 
 // A kind whose device code has not come yet: the base record, no routines.

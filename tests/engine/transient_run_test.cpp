@@ -5,16 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/error_codes.h"
 #include "engine/device_kinds.h"
 #include "tests/models/analog_circuit_fixture.h"
+#include "tests/support/ngspice_reference.h"
 
 namespace {
 
@@ -35,32 +32,6 @@ struct Waveform {
     return v.back();
   }
 };
-
-// The values printed by `ngspice -b` for the netlist: (time, value) rows of its first .print
-// column. Empty when ngspice cannot be run; the test then skips, unless CI is set.
-std::vector<std::pair<double, double>> RunNgspice(const std::string& netlist) {
-  const std::string dir = ::testing::TempDir();
-  const std::string path = dir + "/transient_run_test.cir";
-  std::ofstream(path) << netlist;
-  const std::string command = "ngspice -b " + path + " 2>/dev/null";
-  std::vector<std::pair<double, double>> rows;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return rows;
-  char line[512];
-  while (fgets(line, sizeof line, pipe) != nullptr) {
-    int index = 0;
-    double t = 0.0;
-    double v = 0.0;
-    if (std::sscanf(line, "%d %lf %lf", &index, &t, &v) == 3) rows.emplace_back(t, v);
-  }
-  pclose(pipe);
-  return rows;
-}
-
-bool NgspiceRequired() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
 
 class TransientRunTest : public AnalogCircuitTest {
  protected:
@@ -108,7 +79,7 @@ TEST_F(TransientRunTest, RcStepResponseFollowsItsClosedFormAndNgspice) {
     EXPECT_NEAR(v2.v[i], 1.0 - std::exp(-v2.t[i] / 1e-3), 5e-4) << "t=" << v2.t[i];
   }
 
-  const auto reference = RunNgspice(
+  const auto reference = NgspicePrintedRows(
       "rc step\nV1 1 0 DC 1\nR1 1 2 1k\nC1 2 0 1u\n"
       ".options reltol=1e-5 abstol=1e-14 vntol=1e-9 interp\n.tran 100u 5m 0 20u uic\n.print tran v(2)\n.end\n");
   if (reference.empty()) {
@@ -132,7 +103,7 @@ TEST_F(TransientRunTest, RlcRingFollowsItsClosedFormAndNgspice) {
     const double expected = 1.0 - std::exp(-alpha * t) * (std::cos(wd * t) + alpha / wd * std::sin(wd * t));
     EXPECT_NEAR(vc.v[i], expected, 1e-3) << "t=" << t;
   }
-  const auto reference = RunNgspice(
+  const auto reference = NgspicePrintedRows(
       "rlc ring\nV1 1 0 DC 1\nR1 1 2 10\nL1 2 3 1m\nC1 3 0 1u\n"
       ".options reltol=1e-5 abstol=1e-14 vntol=1e-9 interp\n.tran 10u 1m 0 1u uic\n.print tran v(3)\n.end\n");
   if (reference.empty()) {
@@ -245,7 +216,7 @@ TEST_F(TransientRunTest, PulseEdgesAreLandedAndRejectedStepsRecover) {
     EXPECT_NEAR(v2.At(t), 1.0 - std::exp(-(t - 0.5005e-3) / tau), 2e-3) << t;
   }
 
-  const auto reference = RunNgspice(
+  const auto reference = NgspicePrintedRows(
       "rc pulse\nV1 1 0 PULSE(0 1 0.5m 1u 1u 1m 3m)\nR1 1 2 1k\nC1 2 0 1u\n"
       ".options reltol=1e-5 abstol=1e-14 vntol=1e-9\n.tran 50u 3m 0 100u\n.print tran v(2)\n.end\n");
   if (reference.empty()) {

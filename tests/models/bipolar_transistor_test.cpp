@@ -14,7 +14,7 @@
 #include "models/model_type_params.h"
 #include "models/model_type_table.h"
 #include "tests/models/analog_circuit_fixture.h"
-#include "tests/models/ngspice_reference.h"
+#include "tests/support/ngspice_reference.h"
 
 namespace {
 

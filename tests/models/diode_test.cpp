@@ -13,7 +13,7 @@
 #include "models/model_temperature.h"
 #include "models/model_type_params.h"
 #include "tests/models/analog_circuit_fixture.h"
-#include "tests/models/ngspice_reference.h"
+#include "tests/support/ngspice_reference.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-// Operating points from ngspice as a reference: a test writes the same circuit as a SPICE deck,
-// runs `ngspice -b` on it and reads the printed values back. Where ngspice is not installed the
+// ngspice as a reference: a test writes the same circuit as a SPICE deck, runs `ngspice -b` on
+// it and reads the printed values back (an operating point's named values, or a transient
+// run's printed rows). Where ngspice is not installed the
 // caller skips, except on CI (CI=true), where a missing reference is a failure.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,12 +13,45 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 inline bool NgspiceRequired() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && std::string(ci) == "true";
+}
+
+// A deck file of a private, unique name in the temporary folder (tests run in parallel), holding
+// the text; empty when it cannot be made. The caller removes it.
+inline std::string WriteNgspiceDeck(const std::string& text) {
+  std::string path = (std::filesystem::temp_directory_path() / "quanterel_ref_XXXXXX.cir").string();
+  const int fd = mkstemps(path.data(), 4);
+  if (fd < 0) return {};
+  close(fd);
+  std::ofstream(path) << text;
+  return path;
+}
+
+// The rows `ngspice -b` prints for the deck's first .print column: (time, value). Empty when
+// ngspice cannot be run.
+inline std::vector<std::pair<double, double>> NgspicePrintedRows(const std::string& deck_text) {
+  std::vector<std::pair<double, double>> rows;
+  const std::string deck = WriteNgspiceDeck(deck_text);
+  if (deck.empty()) return rows;
+  const std::string command = "ngspice -b " + deck + " 2>/dev/null";
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char line[512];
+    while (fgets(line, sizeof line, pipe) != nullptr) {
+      int index = 0;
+      double t = 0.0;
+      double v = 0.0;
+      if (std::sscanf(line, "%d %lf %lf", &index, &t, &v) == 3) rows.emplace_back(t, v);
+    }
+    pclose(pipe);
+  }
+  std::filesystem::remove(deck);
+  return rows;
 }
 
 inline bool NgspiceAvailable() { return std::system("ngspice --version >/dev/null 2>&1") == 0; }
@@ -29,20 +62,18 @@ inline bool NgspiceAvailable() { return std::system("ngspice --version >/dev/nul
 // that ran; the values printed decide.)
 inline std::optional<std::map<std::string, double>> NgspiceOperatingPoint(
     const std::string& elements, const std::vector<std::string>& names, double temperature) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path();
-  const std::string stem = "quanterel_ref_" + std::to_string(::testing::UnitTest::GetInstance()
-                                                                 ->random_seed()) +
-                           "_" + std::to_string(reinterpret_cast<uintptr_t>(&names));
-  const std::filesystem::path deck = dir / (stem + ".cir");
-  const std::filesystem::path out = dir / (stem + ".out");
-  {
-    std::ofstream f(deck);
-    f << "reference\n" << elements;
-    f << ".options reltol=1e-9 vntol=1e-12 abstol=1e-18 gmin=1e-12\n";
-    f << ".temp " << temperature << "\n.control\nop\n";
-    for (const std::string& n : names) f << "print " << n << "\n";
-    f << ".endc\n.end\n";
+  std::ostringstream text;
+  text << "reference\n" << elements;
+  text << ".options reltol=1e-9 vntol=1e-12 abstol=1e-18 gmin=1e-12\n";
+  text << ".temp " << temperature << "\n.control\nop\n";
+  for (const std::string& n : names) text << "print " << n << "\n";
+  text << ".endc\n.end\n";
+  const std::filesystem::path deck = WriteNgspiceDeck(text.str());
+  if (deck.empty()) {
+    ADD_FAILURE() << "no temporary deck file could be made";
+    return std::nullopt;
   }
+  const std::filesystem::path out = std::filesystem::path(deck).replace_extension(".out");
   const std::string command = "ngspice -b " + deck.string() + " >" + out.string() + " 2>&1";
   const int status = std::system(command.c_str());
   std::map<std::string, double> values;
