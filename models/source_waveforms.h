@@ -118,9 +118,11 @@ int WaveformValue(const SourceWaveform& source, double t, bool firstParamIsDc, d
 // REPEAT, a FOREVER loop whose times do not advance (it would never end), or more points or
 // loop passes than the limits below.
 int ExpandPwlRepeats(PwlWaveform& pwl, double stopTime, const MessageComponent* owner);
-// The most points an expansion may make, and the most entries its walk may visit.
-constexpr int kMaxPwlPoints = 1 << 24;
-constexpr long long kMaxPwlWalkSteps = 1LL << 26;
+// The most points an expansion may make, and the most entries its walk may visit. A million
+// corners is far beyond any waveform a run can step through, and keeps a FOREVER loop against a
+// huge stop time to a fraction of a second.
+constexpr int kMaxPwlPoints = 1 << 20;
+constexpr long long kMaxPwlWalkSteps = 1LL << 22;
 
 // Fills the parameters after the last given one, as a transient run needs them: PULSE TD, TR
 // and TF the point spacing, PW and PER the stop time, and PER at least TR+PW+TF; SIN FREQ
