@@ -1,5 +1,25 @@
 #include "engine/analysis_runs.h"
 
+#include "core/program_state.h"
 #include "expr/expr_engine_values.h"
 
+namespace {
+
+int runs_in_progress = 0;
+
+const ProgramStateJoin kJoin([] { runs_in_progress = 0; });
+
+}  // namespace
+
 int RunningAnalysisKind() { return ExprEngine.runningAnalysisKind; }
+
+void SetRunningAnalysis(int kind, double analysis_value) {
+  ExprEngine.runningAnalysisKind = kind;
+  ExprEngine.analysis = analysis_value;
+}
+
+bool EngineRunInProgress() { return runs_in_progress > 0; }
+
+EngineRunScope::EngineRunScope() { ++runs_in_progress; }
+
+EngineRunScope::~EngineRunScope() { --runs_in_progress; }

@@ -6,5 +6,19 @@
 // none is.
 int RunningAnalysisKind();
 
+// Sets the analysis that is set up (-1 none) and the value the expression variable ANALYSIS
+// reads: the kind for an analysis with a window, 3, 4 or 5 for the quiet runs of Dynamic DC,
+// the transfer function and the sensitivity analysis, -1 for none.
+void SetRunningAnalysis(int kind, double analysis_value);
+
 // Whether a run of the engine is in progress.
 bool EngineRunInProgress();
+
+// Marks a run of the engine as in progress for as long as it lives.
+class EngineRunScope {
+ public:
+  EngineRunScope();
+  ~EngineRunScope();
+  EngineRunScope(const EngineRunScope&) = delete;
+  EngineRunScope& operator=(const EngineRunScope&) = delete;
+};

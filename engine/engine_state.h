@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -86,6 +87,23 @@ struct ReservedElement {
   const DeviceRecord* owner;
   int row;
   int column;
+};
+
+// Adds the time from its construction to its destruction to `slot` when timing is enabled.
+class TimedSection {
+ public:
+  TimedSection(bool enabled, double& slot) : slot_(enabled ? &slot : nullptr) {
+    if (slot_ != nullptr) start_ = std::chrono::steady_clock::now();
+  }
+  ~TimedSection() {
+    if (slot_ != nullptr) *slot_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+  TimedSection(const TimedSection&) = delete;
+  TimedSection& operator=(const TimedSection&) = delete;
+
+ private:
+  double* slot_;
+  std::chrono::steady_clock::time_point start_{};
 };
 
 class EngineState {
@@ -169,6 +187,9 @@ class EngineState {
   int setupDone = 0;
   double sourceFactor = 1.0;
   int sourceSteppingFlag = 0;
+  // The extra conductance Gmin stepping puts on every diagonal element of the matrix; 0 outside
+  // Gmin stepping.
+  double gminSteppingConductance = 0.0;
   int nodeSetPresent = 0;
   int initialConditionsPresent = 0;
   int digitalOnly = 0;
@@ -227,6 +248,17 @@ class EngineState {
   // Loads and solves done since the state was made, for tests and benchmarks.
   long loadCount = 0;
   long solveCount = 0;
+  // Where a run's time goes, measured only while `enabled` is set (benchmarks): the load passes
+  // of the Newton iteration, the factorizations, the solves, and the step control of the time
+  // loop (the truncation-error estimates, the landing on events, accepting and rejecting).
+  struct Timing {
+    bool enabled = false;
+    double load = 0.0;
+    double factor = 0.0;
+    double solve = 0.0;
+    double stepControl = 0.0;
+  };
+  Timing timing;
 
  private:
   void CheckDeviceBoundary(const DeviceRecord* device);

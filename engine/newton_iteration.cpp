@@ -53,7 +53,12 @@ int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
   for (;;) {
     if (PollRunKeys(poll_target, kPollPeriod) == kEscapeKey) return kErrorStoppedByUser;
     state.nonConvergenceCount = 0;
-    if (const int error = LoadAllDevices(state); error != kOk) return error;
+    int load_result = kOk;
+    {
+      const TimedSection timed(state.timing.enabled, state.timing.load);
+      load_result = LoadAllDevices(state);
+    }
+    if (load_result != kOk) return load_result;
     const int device_failures = state.nonConvergenceCount;
     state.nonConvergenceCount += node_failure;
     if (state.operatingPointWanted != 0) ShowIterationStatus(state);
@@ -163,8 +168,13 @@ int NewtonIterate(EngineState& state, RunDrawTarget* poll_target, int iteration_
 int FactorAndSolve(EngineState& state, double gmin) {
   SparseMatrix* matrix = state.Matrix();
   if (matrix == nullptr) return kOk;
-  int result = matrix->FactorReal(gmin, gmin != 0.0);
+  int result = kOk;
+  {
+    const TimedSection timed(state.timing.enabled, state.timing.factor);
+    result = matrix->FactorReal(gmin, gmin != 0.0);
+  }
   if (result == kOk) {
+    const TimedSection timed(state.timing.enabled, state.timing.solve);
     result = matrix->Solve(state.rightHandSide, state.solution);
     ++state.solveCount;
   }

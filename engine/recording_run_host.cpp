@@ -1,6 +1,16 @@
 #include "engine/recording_run_host.h"
 
+#include "core/real_complex_math.h"
+#include "expr/expr_classes.h"
+#include "expr/expr_compiler.h"
+#include "expr/expr_engine_values.h"
+#include "expr/expr_evaluator.h"
+#include "expr/expr_parse_request.h"
 #include "platform/system/clock.h"
+
+RecordingRunHost::~RecordingRunHost() {
+  for (CRPNHeader& expr : waveform_exprs_) FreeCompiledExpr(expr);
+}
 
 void RecordingRunHost::ScriptKeys(std::initializer_list<int> keys) {
   keys_.insert(keys_.end(), keys.begin(), keys.end());
@@ -52,9 +62,41 @@ uint32_t RecordingRunHost::AnalysisOptions(int analysis_kind) const {
   return options_[static_cast<size_t>(analysis_kind)];
 }
 
-void RecordingRunHost::BeginRun(int analysis_kind) {
+void RecordingRunHost::SetTemperatureIsList(int analysis_kind, bool is_list) {
+  if (analysis_kind >= 0 && analysis_kind < kAnalysisKindCount) {
+    temperature_lists_[static_cast<size_t>(analysis_kind)] = is_list;
+  }
+}
+
+bool RecordingRunHost::TemperatureIsList(int analysis_kind) const {
+  return analysis_kind >= 0 && analysis_kind < kAnalysisKindCount && temperature_lists_[static_cast<size_t>(analysis_kind)];
+}
+
+void RecordingRunHost::RecordWaveforms(std::vector<std::string> expressions) {
+  for (CRPNHeader& expr : waveform_exprs_) FreeCompiledExpr(expr);
+  waveform_exprs_.clear();
+  waveform_texts_ = std::move(expressions);
+}
+
+const std::vector<double>& RecordingRunHost::Waveform(size_t run, size_t expression) const {
+  return runs_.at(run).waveforms.at(expression);
+}
+
+void RecordingRunHost::BeginRun(int analysis_kind, double temperature) {
   RecordedRun run;
   run.analysisKind = analysis_kind;
+  run.temperature = temperature;
+  run.waveforms.resize(waveform_texts_.size());
+  // The expressions are compiled afresh for each run, against the solution of this run.
+  for (CRPNHeader& expr : waveform_exprs_) FreeCompiledExpr(expr);
+  waveform_exprs_.assign(waveform_texts_.size(), CRPNHeader{});
+  const uint32_t mask = analysis_kind >= 0 && analysis_kind < kAnalysisKindCount ? 1u << analysis_kind : kExprOutsideAnalysis;
+  for (size_t i = 0; i < waveform_texts_.size() && run.waveformError == 0; ++i) {
+    ExprParse request;
+    InitExprParse(request, waveform_texts_[i], &waveform_exprs_[i], mask, kExprClassAnalog);
+    request.quiet = 1;
+    run.waveformError = CompileExpression(request);
+  }
   runs_.push_back(std::move(run));
 }
 
@@ -64,6 +106,16 @@ void RecordingRunHost::AcceptPoint(double x, std::span<const double> values) {
   RecordedRun& run = runs_.back();
   run.x.push_back(x);
   run.values.emplace_back(values.begin(), values.end());
+  if (run.waveformError != 0 || run.waveforms.size() != waveform_exprs_.size()) return;
+  for (size_t i = 0; i < waveform_exprs_.size(); ++i) {
+    Complex value{};
+    const int error = EvaluateExpression(waveform_exprs_[i], &value);
+    if (error != 0) {
+      run.waveformError = error;
+      return;
+    }
+    run.waveforms[i].push_back(value.re);
+  }
 }
 
 void RecordingRunHost::EndRun(int result) {

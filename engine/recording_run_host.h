@@ -13,17 +13,28 @@
 #include <vector>
 
 #include "engine/run_host.h"
+#include "expr/expr_compiled.h"
 
 struct RecordedRun {
   int analysisKind = -1;
+  double temperature = 0.0;
   std::vector<double> x;                    // X value of each accepted point
   std::vector<std::vector<double>> values;  // plotted values of each accepted point
+  // The values of the recorded expressions at each accepted point, one row per expression (in
+  // the order given), and the first compile or evaluation error (0 when none).
+  std::vector<std::vector<double>> waveforms;
+  int waveformError = 0;
   bool ended = false;
   int result = 0;  // the result code the run ended with
 };
 
 class RecordingRunHost : public RunHost {
  public:
+  RecordingRunHost() = default;
+  ~RecordingRunHost() override;
+  RecordingRunHost(const RecordingRunHost&) = delete;
+  RecordingRunHost& operator=(const RecordingRunHost&) = delete;
+
   // Keys PollKeyPress returns, one a call, in order; 0 once the script has run out.
   void ScriptKeys(std::initializer_list<int> keys);
   // Fixes the clock at the time (seconds); without it the real clock is read.
@@ -36,6 +47,13 @@ class RecordingRunHost : public RunHost {
   void SetWindows(MessageWindow* main_window, MessageWindow* plot_window);
   // The option word of a kind (Operating Point on by default for the transient and AC kinds).
   void SetAnalysisOptions(int analysis_kind, uint32_t options);
+  void SetTemperatureIsList(int analysis_kind, bool is_list);
+  // Expressions (node names, V(R1), I(L1), V(2)-V(3)...) whose values every accepted point
+  // records in its run's waveforms. They are compiled when a run begins, through the expression
+  // name binder installed then (the run's solution view), and evaluated at each point.
+  void RecordWaveforms(std::vector<std::string> expressions);
+  // The recorded values of one expression (its index in RecordWaveforms) in a run.
+  const std::vector<double>& Waveform(size_t run, size_t expression) const;
 
   const std::vector<RecordedRun>& Runs() const { return runs_; }
   const std::vector<std::string>& StatusPrompts() const { return status_prompts_; }
@@ -73,7 +91,8 @@ class RecordingRunHost : public RunHost {
   void RestoreWindowsAfterRun() override { windows_arranged_ = false; }
   LimitsFieldTexts& LimitsFields(int analysis_kind) override;
   uint32_t AnalysisOptions(int analysis_kind) const override;
-  void BeginRun(int analysis_kind) override;
+  bool TemperatureIsList(int analysis_kind) const override;
+  void BeginRun(int analysis_kind, double temperature) override;
   void AcceptPoint(double x, std::span<const double> values) override;
   void EndRun(int result) override;
   void TogglePlotUpdates(RunDrawTarget* target) override;
@@ -96,6 +115,9 @@ class RecordingRunHost : public RunHost {
 
   std::array<LimitsFieldTexts, kAnalysisKindCount> limits_{};
   std::array<uint32_t, kAnalysisKindCount> options_ = {kLimitsOperatingPoint, kLimitsOperatingPoint, 0};
+  std::array<bool, kAnalysisKindCount> temperature_lists_{};
+  std::vector<std::string> waveform_texts_;
+  std::vector<CRPNHeader> waveform_exprs_;
   LimitsFieldTexts no_limits_{};
 
   std::vector<RecordedRun> runs_;

@@ -61,8 +61,12 @@ class RunHost {
   virtual LimitsFieldTexts& LimitsFields(int analysis_kind) = 0;
   // The option word of an analysis kind (the limits' bits: Operating Point, state variables...).
   virtual uint32_t AnalysisOptions(int analysis_kind) const = 0;
-  // A run of an analysis kind (0 transient, 1 AC, 2 DC) begins.
-  virtual void BeginRun(int analysis_kind) = 0;
+  // Whether the kind's temperature field is a list of temperatures (the plot view's
+  // temperature type List) rather than one value or a range.
+  virtual bool TemperatureIsList(int analysis_kind) const = 0;
+  // A run of an analysis kind (0 transient, 1 AC, 2 DC) at a temperature (degrees Celsius)
+  // begins; the models and devices are at that temperature.
+  virtual void BeginRun(int analysis_kind, double temperature) = 0;
   // An accepted point: the X value (time, frequency or sweep value) and the values of the
   // plotted quantities at it.
   virtual void AcceptPoint(double x, std::span<const double> values) = 0;

@@ -8,10 +8,13 @@
 #include "core/error_codes.h"
 #include "core/resource_text.h"
 #include "core/show_message.h"
+#include "core/program_state.h"
 #include "engine/analysis_limits.h"
+#include "engine/analysis_runs.h"
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
+#include "engine/gmin_stepping.h"
 #include "engine/engine_state.h"
 #include "engine/integration.h"
 #include "engine/newton_iteration.h"
@@ -19,20 +22,26 @@
 #include "engine/run_host.h"
 #include "engine/simulation_options.h"
 #include "engine/source_stepping.h"
+#include "engine/temperature_sweep.h"
 #include "expr/expr_engine_values.h"
 
+int DspPointLimit = 262144;
+
 namespace {
+
+const ProgramStateJoin kJoin([] { DspPointLimit = 262144; });
 
 constexpr int kIllegalTimeRange = 13545;
 constexpr int kTimeStepTooSmall = 14000;
 constexpr int kIterationBudgetExceeded = 14001;
 constexpr int kRunningTransientText = 13986;
 
-// Zeroes the solution and the iteration vector, as a fresh solve starts.
-void ResetToInitialState(EngineState& state) {
-  std::fill(state.solution.begin(), state.solution.end(), 0.0);
-  std::fill(state.previousIteration.begin(), state.previousIteration.end(), 0.0);
-}
+// The temperature of a run whose limits give none.
+constexpr double kDefaultTemperature = 27.0;
+
+// The state-variables mode of the run in progress: Leave keeps the integration states of the
+// run before.
+int RunStateVariablesMode = kStateVariablesZero;
 
 // Takes the solution back to the last accepted point after a rejected one.
 void RestoreAcceptedState(EngineState& state) {
@@ -80,6 +89,8 @@ TimestepStates TestedStates(const EngineState& state) {
 bool HasIntegrationStates(const EngineState& state) { return !state.charges.empty(); }
 
 void OutputPoint(const EngineState& state, double t, RunHost& host) {
+  ExprEngine.time = t;
+  ExprEngine.dt = state.step;
   const std::span<const double> values(state.solution);
   host.AcceptPoint(t, values.size() > 1 ? values.subspan(1) : values);
 }
@@ -145,9 +156,38 @@ double EstimateStep(const EngineState& state, const TransientLoop& loop, int ord
 
 }  // namespace
 
+DspSampling ComputeDspSampling(double reltol, double tmin, double tmax, double max_step, int limit) {
+  DspSampling sampling;
+  const int least = static_cast<int>(std::pow(2.0, 6.0 + std::log10(1.0 / reltol)) + 0.01);
+  const double steps = max_step > 0.0 ? (tmax - tmin) / max_step : 0.0;
+  const int by_step = steps >= static_cast<double>(limit) ? limit : static_cast<int>(steps);
+  int count = std::max(least, std::min(by_step, limit));
+  count = static_cast<int>(std::pow(2.0, std::ceil(std::log2(std::max(count, 1)))));
+  count = std::min(std::max(count, 128), limit);
+  sampling.count = count;
+  sampling.interval = 2.0 * tmax / count;
+  return sampling;
+}
+
+void ResetToInitialState(EngineState& state) {
+  std::fill(state.solution.begin(), state.solution.end(), 0.0);
+  std::fill(state.previousIteration.begin(), state.previousIteration.end(), 0.0);
+  if (RunStateVariablesMode != kStateVariablesLeave) {
+    std::fill(state.charges.begin(), state.charges.end(), 0.0);
+    std::fill(state.chargeCurrents.begin(), state.chargeCurrents.end(), 0.0);
+  }
+}
+
 int ReadTransientLimits(RunHost& host, TransientSettings& settings) {
   LimitsFieldTexts& texts = host.LimitsFields(kKindTransient);
   FillDefaultLimitsFields(kKindTransient, texts);
+  const uint32_t options = host.AnalysisOptions(kKindTransient);
+  settings.stateVariablesMode = StateVariablesMode(options);
+  settings.operatingPointOnly = (options & kLimitsOperatingPointOnly) != 0 || host.QuietRun();
+  settings.operatingPoint = (options & kLimitsOperatingPoint) != 0 || settings.operatingPointOnly;
+  settings.laplace = DeviceLists[kLaplaceFormulaSourceList].items.count > 0 ||
+                     DeviceLists[kLaplaceTableSourceList].items.count > 0;
+
   double tmax = 0.0;
   double tmin = 0.0;
   if (EvaluateLimitsField(kKindTransient, texts, kTransientTimeRange, &tmax, &tmin, nullptr, nullptr) != 0) {
@@ -164,13 +204,16 @@ int ReadTransientLimits(RunHost& host, TransientSettings& settings) {
   if (EvaluateLimitsField(kKindTransient, texts, kTransientMaxStep, &max_step, nullptr, nullptr, nullptr) != 0) {
     return kErrorReported;
   }
-  settings.maxStep = max_step > 0.0 ? max_step : span / 50.0;
+  settings.limitsMaxStep = max_step > 0.0 ? max_step : span / 50.0;
+  const DspSampling sampling =
+      ComputeDspSampling(SimulationOptions.RELTOL, tmin, tmax, settings.limitsMaxStep, DspPointLimit);
+  settings.dspSampleCount = sampling.count;
+  settings.dspSampleInterval = sampling.interval;
+  if (settings.laplace) settings.limitsMaxStep = std::min(settings.limitsMaxStep, sampling.interval);
+  settings.maxStep = settings.limitsMaxStep;
   settings.printPoints = EvaluateLimitsCount(kKindTransient, texts, kTransientPoints);
   if (FatalRunError != 0) return kErrorReported;
   settings.printStep = span / (settings.printPoints - 1);
-  const uint32_t options = host.AnalysisOptions(kKindTransient);
-  settings.operatingPoint = (options & kLimitsOperatingPoint) != 0;
-  settings.operatingPointOnly = (options & kLimitsOperatingPointOnly) != 0;
   return kOk;
 }
 
@@ -208,6 +251,9 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
     state.loadMode = kLoadJunctionInit;
     result = SourceStepping(state, nullptr, SimulationOptions.ITL1);
   }
+  if ((result == kErrorFailedToConverge || result == kErrorSingularMatrix) && GminSteppingPreference) {
+    result = GminStepping(state, ExprEngine.gmin, SimulationOptions.ITL1, loop.totalIterations);
+  }
   if (result == kErrorFailedToConverge) {
     ShowMessage("E", kErrorFailedToConverge, state.time);
     FatalRunError = 1;
@@ -225,7 +271,9 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
 int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host) {
   const TransientSettings& settings = loop.settings;
   TimeEventQueue& queue = loop.queue;
-  const bool integrating = HasIntegrationStates(state);
+  // A circuit with analog nodes integrates (with or without charge states); a purely digital
+  // one advances without integration, one iteration a point.
+  const bool integrating = state.nodeCount > 0;
 
   state.analysisMode = kAnalysisTransient;
   state.loadMode = kLoadSmallSignal;
@@ -245,6 +293,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host) 
     if (!retry) {
       const bool finished = RunFinished(loop);
       if (loop.solvedPoints > 0 || !loop.useInitialConditions) OutputPoint(state, loop.time, host);
+      const TimedSection timed(state.timing.enabled, state.timing.stepControl);
       AcceptPoint(state, loop);
       if (finished) return kOk;
       if (queue.AtEvent() && LeaveEvent(loop)) return kOk;
@@ -283,6 +332,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host) 
     state.loadMode = kLoadPredictor;
 
     // Accept or reject it.
+    const TimedSection timed(state.timing.enabled, state.timing.stepControl);
     loop.newStep = loop.step;
     loop.totalIterations += state.iterationCount;
     ++loop.solvedPoints;
@@ -337,37 +387,89 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host) 
   }
 }
 
-int RunTransientAnalysis(EngineState& state, RunHost& host) {
+int RunTransientAnalysis(EngineState& state, RunHost& host, RunTemperatureUpdate update) {
   TransientLoop loop;
-  return RunTransientAnalysis(state, host, loop);
+  return RunTransientAnalysis(state, host, loop, update);
 }
 
-int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop) {
-  int result = ReadTransientLimits(host, loop.settings);
-  if (result != kOk) return result;
-  TransientSettings& settings = loop.settings;
-  host.BeginRun(kKindTransient);
-  state.runningAnalysis = kRunningTransient;
+namespace {
+
+// The operating-point pass, retried once with a fresh matrix (its ordering made anew) when it
+// did not converge or met a singular matrix.
+int OperatingPointPass(EngineState& state, TransientLoop& loop) {
+  ResetToInitialState(state);
+  int result = TransientOperatingPoint(state, loop);
+  if (result != kErrorFailedToConverge && result != kErrorSingularMatrix) return result;
+  loop.operatingPointRetried = true;
+  state.DestroyMatrix();
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcTransientOperatingPoint;
   result = InitAnalysisNumerics(state, true);
-  if (result == kOk) {
-    if (!HasIntegrationStates(state)) settings.maxStep = std::min(settings.maxStep, settings.printStep);
-    settings.maxStep = std::min(settings.maxStep, SourceStepLimit(state));
-    settings.minStep = 1e-18 * settings.maxStep;
-    result = ScheduleRunBreakpoints(state, loop);
+  if (result != kOk) return result;
+  ResetToInitialState(state);
+  return TransientOperatingPoint(state, loop);
+}
+
+// One run at a temperature: the models and devices go to it, the breakpoints are queued, the
+// operating point is found and, unless it is all that is wanted, the time points follow.
+int OneRun(EngineState& state, RunHost& host, TransientLoop& loop, double celsius, RunTemperatureUpdate update) {
+  TransientSettings& settings = loop.settings;
+  ExprEngine.temp = celsius;
+  if (update != nullptr) {
+    if (const int result = update(state, celsius); result != kOk) return result;
   }
+  host.BeginRun(kKindTransient, celsius);
+  loop.operatingPointRetried = false;
+  settings.maxStep = settings.limitsMaxStep;
+  if (!HasIntegrationStates(state)) settings.maxStep = std::min(settings.maxStep, settings.printStep);
+  settings.maxStep = std::min(settings.maxStep, SourceStepLimit(state));
+  settings.minStep = 1e-18 * settings.maxStep;
+  int result = ScheduleRunBreakpoints(state, loop);
   if (result == kOk) {
+    RunStopFlag = 0;
     loop.useInitialConditions = !settings.operatingPoint;
-    ResetToInitialState(state);
-    result = TransientOperatingPoint(state, loop);
+    state.analysisMode = kAnalysisDc;
+    state.dcSubMode = kDcTransientOperatingPoint;
+    result = OperatingPointPass(state, loop);
   }
   if (result == kOk && !settings.operatingPointOnly) {
     if (!host.QuietRun()) host.ShowStatusPrompt(GetMessageText(kRunningTransientText));
     result = TransientTimePoints(state, loop, host);
   }
   if (result != kOk && result != kErrorStoppedByUser && FatalRunError != 0) result = kErrorReported;
-  state.runningAnalysis = kRunningNone;
   host.EndRun(result);
+  return result;
+}
+
+}  // namespace
+
+int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop, RunTemperatureUpdate update) {
+  const EngineRunScope in_progress;
+  int result = ReadTransientLimits(host, loop.settings);
+  TemperatureSweep temperatures;
+  if (result == kOk) result = temperatures.Read(host, kKindTransient, kTransientTemperature);
+  if (result != kOk) return result;
+  RunStateVariablesMode = loop.settings.stateVariablesMode;
+  state.runningAnalysis = kRunningTransient;
+  state.analysisMode = kAnalysisDc;
+  state.dcSubMode = kDcTransientOperatingPoint;
+  ExprEngine.tMin = loop.settings.tmin;
+  ExprEngine.tMax = loop.settings.tmax;
+  result = InitAnalysisNumerics(state, true);
+  double celsius = kDefaultTemperature;
+  loop.runs = 0;
+  while (result == kOk && temperatures.Next(celsius)) {
+    ++loop.runs;
+    result = OneRun(state, host, loop, celsius, update);
+    if (RunStopFlag != 0 && result == kOk) result = kErrorStoppedByUser;
+  }
+  if (result == kErrorFailedToConverge) {
+    ShowMessage("E", kErrorFailedToConverge, state.time);
+    result = kErrorReported;
+  }
+  if (result != kOk && result != kErrorStoppedByUser && FatalRunError != 0) result = kErrorReported;
+  PendingRunKey = 0;
+  RunStateVariablesMode = kStateVariablesZero;
+  state.runningAnalysis = kRunningNone;
   return result;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "engine/time_event_queue.h"
 
@@ -18,13 +19,36 @@ class RunHost;
 struct TransientSettings {
   double tmin = 0.0;
   double tmax = 0.0;
-  double maxStep = 0.0;    // the largest internal step
+  double limitsMaxStep = 0.0;  // the evaluated maximum step (0: span / 50), before a run lowers it
+  double maxStep = 0.0;    // the largest internal step of the run
   double minStep = 0.0;    // 1e-18 x the largest step
   double printStep = 0.0;  // span / (print points - 1)
   int printPoints = 51;
   bool operatingPoint = true;       // solve an operating point at the start time
   bool operatingPointOnly = false;  // and nothing more
+  int stateVariablesMode = 0;       // kStateVariablesZero, Read or Leave
+  // Laplace and frequency-table sources are sampled at `dspSampleCount` points `dspSampleInterval`
+  // apart; `laplace` is set when the circuit has such sources.
+  bool laplace = false;
+  int dspSampleCount = 0;
+  double dspSampleInterval = 0.0;
 };
+
+// The largest number of DSP sample points (a program-wide setting; 262144 at start).
+extern int DspPointLimit;
+
+// The DSP sampling of a run: the count is 2^(6 + log10(1/RELTOL)), or the number of maximum
+// steps in the span when that is more (but never more than `limit`), raised to a power of two
+// and kept within 128 and `limit`; the interval is 2 x TMAX / count.
+struct DspSampling {
+  int count = 0;
+  double interval = 0.0;
+};
+DspSampling ComputeDspSampling(double reltol, double tmin, double tmax, double max_step, int limit);
+
+// Brings the models and devices to a run's temperature before the run (the netlist layer's
+// UpdateRunTemperatures); null when the caller has nothing to update.
+using RunTemperatureUpdate = int (*)(EngineState& state, double celsius);
 
 // Steps in the step history, newest first.
 constexpr int kStepHistoryLength = 7;
@@ -46,19 +70,27 @@ struct TransientLoop {
   int rejections = 0;
   int totalIterations = 0;
   bool useInitialConditions = false;
+  bool operatingPointRetried = false;  // the last run's operating point needed a fresh matrix
+  int runs = 0;                        // runs made (one per temperature)
 };
 
 // Reads the transient limits of the host into the settings: the time range, the maximum step
-// (0: span / 50) and the number of print points. Returns 0, or 15055 after reporting an
-// unreadable field or an illegal time range.
+// (0: span / 50), the DSP sampling and the number of print points, and the run options (a quiet
+// run computes the operating point only). Returns 0, or 15055 after reporting an unreadable
+// field or an illegal time range.
 int ReadTransientLimits(RunHost& host, TransientSettings& settings);
+
+// Puts the circuit into its starting state for a pass: the solution, the iteration vector and
+// (unless the state variables are left as they are) the integration states are zeroed.
+void ResetToInitialState(EngineState& state);
 
 // Empties the queue, sets its time base and seeds it with the start and stop ticks and every
 // device kind's breakpoints. Returns 0 or an error.
 int ScheduleRunBreakpoints(EngineState& state, TransientLoop& loop);
 
-// The operating point at the start time: Newton, then source stepping. Returns 0, 15055 after
-// "Failed to converge..." was shown, or another error.
+// The operating point at the start time: Newton, then source stepping and, when the preference
+// is on, Gmin stepping. Returns 0, 15055 after "Failed to converge..." was shown, or another
+// error (15051 for a matrix that stayed singular).
 int TransientOperatingPoint(EngineState& state, TransientLoop& loop);
 
 // The time points from the start time to the stop time, each accepted point handed to the host.
@@ -66,9 +98,13 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop);
 // the error of a solve.
 int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host);
 
-// One transient run of the circuit whose device lists are built and whose engine state is sized:
-// limits, numerics, breakpoints, operating point and time points. The host sees BeginRun, the
-// accepted points and EndRun. Returns 0 or the run's error.
-int RunTransientAnalysis(EngineState& state, RunHost& host);
-// The same, leaving the loop's counts (accepted points, rejections, iterations) in `loop`.
-int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop);
+// The transient analysis of the circuit whose device lists are built and whose engine state is
+// sized: the limits are read, then one run per temperature of the temperature field (each after
+// `update` brought the models and devices to it): breakpoints, operating point (retried once
+// with a fresh matrix when it does not converge or the matrix is singular) and time points. The
+// host sees BeginRun, the accepted points and EndRun of every run. Stops after the first run
+// that fails or is stopped. Returns 0 or the first error; 15055 once an error was reported.
+int RunTransientAnalysis(EngineState& state, RunHost& host, RunTemperatureUpdate update = nullptr);
+// The same, leaving the last run's counts (accepted points, rejections, iterations) in `loop`.
+int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop,
+                         RunTemperatureUpdate update = nullptr);

@@ -184,7 +184,7 @@ TEST_F(RunControlTest, AnalysisStatusNamesTheRunningKind) {
 
 TEST(RecordingRunHostTest, RecordsEveryAcceptedPointOfEachRun) {
   RecordingRunHost host;
-  host.BeginRun(0);
+  host.BeginRun(0, 27.0);
   const double first[] = {1.0, 2.0};
   const double second[] = {3.0, 4.0};
   host.AcceptPoint(0.0, first);

@@ -10,6 +10,8 @@
 
 #include "core/error_codes.h"
 #include "engine/device_kinds.h"
+#include "engine/solution_name_binder.h"
+#include "models/engine_solution_view.h"
 #include "tests/models/analog_circuit_fixture.h"
 #include "tests/support/ngspice_reference.h"
 
@@ -40,6 +42,8 @@ class TransientRunTest : public AnalogCircuitTest {
     SimulationOptions.RELTOL = 1e-5;
     SimulationOptions.VNTOL = 1e-9;
     SimulationOptions.ABSTOL = 1e-14;
+    // A quiet run stops at the operating point; these runs go on through time.
+    host.SetQuietRun(false);
   }
 
   // Sizes the state for the nodes and runs the transient analysis with the limits.
@@ -241,6 +245,162 @@ TEST_F(TransientRunTest, PwlCornersAreLandedExactly) {
   // Corners truncate to their tick, so a landing may come up to one tick (1e-12 s) early.
   EXPECT_NEAR(v1.At(1.3e-3), 1.0, 1e-8);
   EXPECT_NEAR(v1.At(2.5e-3), -1.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TransientRunTest, RlStepResponseFollowsItsClosedFormThroughNamedWaveforms) {
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 2, 100.0);
+  InductorInstance& l1 = AddInductor(2, 0, 10e-3);
+  EngineSolutionView view(state);
+  view.nodeNames = {{"OUT", 2}};
+  view.partNames = {{"L1", &l1}};
+  const ScopedSolutionNameBinder binder(view);
+  host.RecordWaveforms({"V(OUT)", "I(L1)"});
+  ASSERT_EQ(Run(2, "500u", "1u", false), 0);
+  const RecordedRun& run = host.Runs().back();
+  ASSERT_EQ(run.waveformError, 0);
+  const double tau = 10e-3 / 100.0;
+  ASSERT_EQ(run.waveforms[1].size(), run.x.size());
+  for (size_t i = 0; i < run.x.size(); ++i) {
+    const double decay = std::exp(-run.x[i] / tau);
+    EXPECT_NEAR(run.waveforms[0][i], decay, 1e-3) << "t=" << run.x[i];
+    EXPECT_NEAR(run.waveforms[1][i], (1.0 - decay) / 100.0, 1e-5) << "t=" << run.x[i];
+  }
+}
+
+TEST_F(TransientRunTest, LcTankRingsWithItsPeriod) {
+  AddVoltageSource(1, 0, 1.0);
+  AddInductor(1, 2, 1e-3);
+  AddCapacitor(2, 0, 1e-6);
+  ASSERT_EQ(Run(2, "1m", "1u", false), 0);
+  const Waveform vc = Recorded(2);
+  // Upward crossings of the mean (1 V), interpolated between the points around them.
+  std::vector<double> crossings;
+  for (size_t i = 1; i < vc.t.size(); ++i) {
+    if (vc.v[i - 1] < 1.0 && vc.v[i] >= 1.0) {
+      const double f = (1.0 - vc.v[i - 1]) / (vc.v[i] - vc.v[i - 1]);
+      crossings.push_back(vc.t[i - 1] + f * (vc.t[i] - vc.t[i - 1]));
+    }
+  }
+  ASSERT_GE(crossings.size(), 4u);
+  const double period = 2.0 * M_PI * std::sqrt(1e-3 * 1e-6);
+  const double measured = (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
+  EXPECT_NEAR(measured, period, period * 1e-3);
+  // No damping: the swing stays 0 to 2 V.
+  EXPECT_NEAR(*std::max_element(vc.v.begin(), vc.v.end()), 2.0, 1e-3);
+}
+
+TEST_F(TransientRunTest, StiffCircuitRejectsStepsAtTheEdgeAndRecovers) {
+  // Time constants of 1 ns and 1 ms driven by one fast edge.
+  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
+  v.wave.waveKind = kWavePulse;
+  v.wave.params = {0.0, 1.0, 0.5e-3, 1e-9, 1e-9, 10e-3, 20e-3};
+  v.wave.lastGivenParam = 6;
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-6);
+  AddResistor(1, 3, 1.0);
+  AddCapacitor(3, 0, 1e-9);
+  ASSERT_EQ(Run(3, "2m", "", true), 0);
+  EXPECT_GT(loop.rejections, 0);
+  const std::vector<double>& x = host.Runs().back().x;
+  EXPECT_NEAR(x.back(), 2e-3, 1e-15);
+  // Fine steps at the edge, and steps back near the largest step well after it.
+  double smallest_after_edge = 1.0;
+  double largest_late = 0.0;
+  for (size_t i = 1; i < x.size(); ++i) {
+    EXPECT_GT(x[i], x[i - 1]);
+    if (x[i - 1] >= 0.5e-3 && x[i] <= 0.51e-3) smallest_after_edge = std::min(smallest_after_edge, x[i] - x[i - 1]);
+    if (x[i - 1] >= 1.5e-3) largest_late = std::max(largest_late, x[i] - x[i - 1]);
+  }
+  EXPECT_LT(smallest_after_edge, 1e-9);
+  EXPECT_GT(largest_late, 1000.0 * smallest_after_edge);
+  const Waveform v2 = Recorded(2);
+  const Waveform v3 = Recorded(3);
+  EXPECT_NEAR(v3.At(0.6e-3), 1.0, 1e-6);
+  for (double t : {0.8e-3, 1.2e-3, 2e-3}) {
+    EXPECT_NEAR(v2.At(t), 1.0 - std::exp(-(t - 0.5e-3) / 1e-3), 2e-3) << t;
+  }
+}
+
+// The temperatures the runs were brought to, in order.
+std::vector<double> updated_temperatures;
+
+int RecordTemperature(EngineState&, double celsius) {
+  updated_temperatures.push_back(celsius);
+  return 0;
+}
+
+TEST_F(TransientRunTest, EachTemperatureOfTheFieldGetsARunAfterItsUpdate) {
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-6);
+  const int unknowns = NumberStateVariables(2);
+  state.SizeVectors(2, unknowns - 2, states_);
+  LimitsFieldTexts& limits = host.LimitsFields(kKindTransient);
+  limits[kTransientTimeRange] = "1m";
+  struct Case {
+    const char* field;
+    bool list;
+    std::vector<double> temperatures;
+  };
+  for (const Case& c : {Case{"", false, {27.0}}, Case{"100,0,50", false, {0.0, 50.0, 100.0}},
+                        Case{"100,0,30", false, {0.0, 30.0, 60.0, 90.0}}, Case{"50,80", false, {80.0}},
+                        Case{"0,27,-40", true, {0.0, 27.0, -40.0}}}) {
+    limits[kTransientTemperature] = c.field;
+    host.SetTemperatureIsList(kKindTransient, c.list);
+    host.ClearRecord();
+    updated_temperatures.clear();
+    ASSERT_EQ(RunTransientAnalysis(state, host, loop, &RecordTemperature), 0) << c.field;
+    EXPECT_EQ(updated_temperatures, c.temperatures) << c.field;
+    std::vector<double> run_temperatures;
+    for (const RecordedRun& run : host.Runs()) {
+      run_temperatures.push_back(run.temperature);
+      EXPECT_TRUE(run.ended);
+      EXPECT_NEAR(run.x.back(), 1e-3, 1e-15);
+    }
+    EXPECT_EQ(run_temperatures, c.temperatures) << c.field;
+    EXPECT_EQ(loop.runs, static_cast<int>(c.temperatures.size()));
+  }
+}
+
+TEST_F(TransientRunTest, TemperaturesBeyondTenThousandDegreesAreIllegal) {
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 0, 1000.0);
+  for (const auto& [field, ok] : {std::pair{"10000", true}, {"-10000", true}, {"10000.5", false}, {"-1e5", false}}) {
+    ResetRunControl();
+    host.LimitsFields(kKindTransient)[kTransientTemperature] = field;
+    EXPECT_EQ(Run(1, "1m", "", true), ok ? kOk : kErrorReported) << field;
+    EXPECT_EQ(FatalRunError, ok ? 0 : 1) << field;
+  }
+}
+
+TEST_F(TransientRunTest, AQuietRunComputesTheOperatingPointOnly) {
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-6);
+  host.SetQuietRun(true);
+  ASSERT_EQ(Run(2, "5m", "", true), 0);
+  EXPECT_TRUE(host.Runs().back().x.empty());
+  EXPECT_NEAR(state.solution[2], 1.0, 1e-8);
+}
+
+TEST(DspSampling, CountFollowsTheToleranceTheStepsAndTheLimit) {
+  struct Case {
+    double reltol;
+    double steps;  // span / maximum step
+    int limit;
+    int count;
+  };
+  for (const Case& c : {Case{1e-3, 50, 262144, 512}, Case{1e-3, 1000, 262144, 1024}, Case{1e-3, 1e8, 262144, 262144},
+                        Case{1e-1, 10, 262144, 128}, Case{1e-3, 1000, 300, 300}, Case{1e-4, 10, 262144, 1024}}) {
+    const DspSampling sampling = ComputeDspSampling(c.reltol, 0.0, 1.0, 1.0 / c.steps, c.limit);
+    EXPECT_EQ(sampling.count, c.count) << c.reltol << " " << c.steps;
+    EXPECT_DOUBLE_EQ(sampling.interval, 2.0 / c.count);
+  }
 }
 
 }  // namespace
