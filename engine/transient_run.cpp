@@ -32,9 +32,21 @@ namespace {
 const ProgramStateJoin kJoin([] { DspPointLimit = 262144; });
 
 constexpr int kIllegalTimeRange = 13545;
+constexpr int kDigitalNeedsZeroTmin = 13540;
+constexpr int kDigitalSimulatorMissing = 14002;
+constexpr int kLossyLinesMissing = 14003;
 constexpr int kTimeStepTooSmall = 14000;
 constexpr int kIterationBudgetExceeded = 14001;
 constexpr int kRunningTransientText = 13986;
+
+// Whether the circuit has digital parts: primitives, interfaces, converters, displays.
+bool HasDigitalParts() {
+  for (const int row : {kAtoDInterfaceList, kDtoAInterfaceList, kLogicExpList, kPinDelayList, kDigitalDeviceList,
+                        kConstraintList, kSevenSegmentList, kDigitalLedList, kPlaDataList, kAdcList, kDacList}) {
+    if (DeviceLists[static_cast<size_t>(row)].items.count > 0) return true;
+  }
+  return false;
+}
 
 // The temperature of a run whose limits give none.
 constexpr double kDefaultTemperature = 27.0;
@@ -193,8 +205,19 @@ int ReadTransientLimits(RunHost& host, TransientSettings& settings) {
   if (EvaluateLimitsField(kKindTransient, texts, kTransientTimeRange, &tmax, &tmin, nullptr, nullptr) != 0) {
     return kErrorReported;
   }
+  const bool digital = HasDigitalParts();
+  if (digital && tmin > 0.0) {
+    ReportRunError(kLocateLimitsField, kTransientTimeRange, texts[kTransientTimeRange], kDigitalNeedsZeroTmin);
+    return kErrorReported;
+  }
   if (!(tmax > 0.0) || tmin < 0.0 || tmin >= tmax) {
     ReportRunError(kLocateLimitsField, kTransientTimeRange, texts[kTransientTimeRange], kIllegalTimeRange);
+    return kErrorReported;
+  }
+  // The time loop's digital event ticks and the lossy lines' accepted-times history come with
+  // the digital simulator and the lossy line devices.
+  if (digital || DeviceLists[kLossyTransmissionLineList].items.count > 0) {
+    ReportRunError(kLocateNothing, 0, {}, digital ? kDigitalSimulatorMissing : kLossyLinesMissing);
     return kErrorReported;
   }
   settings.tmin = tmin;

@@ -1,0 +1,237 @@
+#include "netlist/analysis_run_driver.h"
+
+#include <string>
+
+#include "circuit/circuit.h"
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "core/show_message.h"
+#include "core/string_table.h"
+#include "engine/analysis_limits.h"
+#include "engine/analysis_runs.h"
+#include "engine/device_list_table.h"
+#include "engine/device_passes.h"
+#include "engine/engine_state.h"
+#include "engine/newton_iteration.h"
+#include "engine/run_host.h"
+#include "engine/state_variable_numbering.h"
+#include "engine/transient_run.h"
+#include "expr/expr_engine_values.h"
+#include "netlist/device_list_of_definition.h"
+#include "netlist/netlist_build.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/run_temperatures.h"
+#include "platform/system/clock.h"
+
+namespace {
+
+// "Wait"
+constexpr int kWaitStatusText = 17888;
+// The temperature the models and devices are brought to when an analysis starts.
+constexpr double kStartTemperature = 27.0;
+// "The analysis of this kind cannot be run yet."
+constexpr int kKindCannotRunYet = 13591;
+
+// Shows a start's error by its code; a code whose particulars wait in the pending error shows
+// them.
+void ShowRunCode(const Circuit& circuit, int code) {
+  if (code == kOk || code == kErrorReported || code == kErrorStoppedByUser) return;
+  if (LastErrorId() == code && !LastErrorText().empty()) {
+    ShowMessage("dE", circuit.window, 15060);
+    return;
+  }
+  ShowMessage("dE", circuit.window, code);
+}
+
+}  // namespace
+
+AnalysisRunDriver::AnalysisRunDriver(Circuit& circuit, CircuitRunWindow* window)
+    : circuit_(circuit), window_(window != nullptr ? window : &default_window_) {}
+
+AnalysisRunDriver::~AnalysisRunDriver() = default;
+
+void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
+  RunHost& host = CurrentRunHost();
+  const double start = NowSeconds();
+  window_->MakeCurrent();
+  probeRequested = probe;
+  if (circuit_.IsSchematic() && !host.QuietRun()) window_->ResetRegionRectangle();
+  pendingHelpContext = 0;
+  const int result = StartAnalysis(kind);
+  if (result != kOk) {
+    if (window_->HasWindow()) window_->ShowErrorLocation();
+  } else if (probeRequested) {
+    window_->EnterProbeMode();
+  }
+  if (pendingHelpContext != 0) {
+    window_->OpenHelp(pendingHelpContext);
+    pendingHelpContext = 0;
+  }
+  setupSeconds = NowSeconds() - start;
+  runTimeSeconds = 0.0;
+}
+
+int AnalysisRunDriver::StartAnalysis(int kind) {
+  RunHost& host = CurrentRunHost();
+  const bool quiet = host.QuietRun();
+  if (probeRequested) probeRun = true;
+  double analysis_value = kind;
+  if (quiet) {
+    analysis_value = window_->TransferFunctionDialogOpen() ? kAnalysisTransferFunction
+                     : window_->SensitivityDialogOpen()    ? kAnalysisSensitivity
+                                                           : kAnalysisDynamicDc;
+  }
+  SetRunningAnalysis(kind, analysis_value);
+  if (!quiet && window_->HasWindow()) window_->SavePlacement();
+
+  bool numeric_output_open = false;
+  int result = BuildRunCircuit();
+  const int* build_only = CircuitBuild(circuit_).analysisDialogActive;
+  if (result == kOk && build_only != nullptr && *build_only != 0) {
+    // The transfer-function and sensitivity dialogs want the circuit built, nothing more.
+    return kOk;
+  }
+  if (result == kOk) {
+    EngineState& state = *engine_;
+    state.integrationOrder = 1;
+    numeric_output_open = window_->OpenNumericOutput();
+    ExprEngine.temp = kStartTemperature;
+    result = UpdateRunTemperatures(state, kStartTemperature);
+  }
+  if (result == kOk && kind != kKindTransient && probeRun) {
+    const int unknowns = NumberStateVariables(engine_->nodeCount);
+    engine_->stateVariableCount = unknowns;
+  }
+  if (result == kOk) result = PrepareKind(kind);
+
+  if (result != kOk) {
+    EndAnalysis(true);
+    window_->ClearCurrent();
+    ShowRunCode(circuit_, result);
+  } else if (!quiet && !CircuitDefinitions(circuit_).modelWarnings.empty() && !probeRun && numeric_output_open) {
+    window_->WriteNumericOutput();
+    if (!window_->BatchOrDemonstrationActive()) window_->ShowWarningsNotice();
+  }
+  if (numeric_output_open) window_->CloseNumericOutput();
+  return result;
+}
+
+int AnalysisRunDriver::PrepareKind(int kind) {
+  EngineState& state = *engine_;
+  const bool quiet = CurrentRunHost().QuietRun();
+  switch (kind) {
+    case kKindTransient: {
+      ResetDeviceTypeFlags();
+      state.nonConvergenceCount = 0;
+      state.operatingPointWanted = 1;
+      int result = InitAnalysisNumerics(state, true);
+      if (result == kOk) {
+        if (quiet) {
+          window_->PrepareQuietLimits(kind);
+        } else if (window_->HasWindow()) {
+          result = window_->PrepareAnalysisWindow(kind);
+        }
+      }
+      ResetDeviceTypeFlags();
+      return result;
+    }
+    case kKindAc:
+    case kKindDc:
+      return window_->HasWindow() ? window_->PrepareAnalysisWindow(kind) : kOk;
+    default:
+      return kOk;
+  }
+}
+
+int AnalysisRunDriver::BuildRunCircuit() {
+  RunHost& host = CurrentRunHost();
+  const bool quiet = host.QuietRun();
+  windowsHidden = false;
+  if (!quiet) window_->CloseDocumentWindowsAtRunStart();
+  host.ShowStatusPrompt(StringText(kWaitStatusText));
+
+  // The engine starts from its start state: DC operating point, nothing recorded.
+  engine_ = std::make_unique<EngineState>();
+  EngineState& state = *engine_;
+  state.analysisMode = kAnalysisDc;
+  state.dcSubMode = kDcOperatingPoint;
+  state.nonConvergenceCount = 0;
+  state.useInitialConditions = 0;
+
+  buildError = PrepareSimulation(circuit_, 1);
+  if (buildError == kOk) {
+    const int nodes = CircuitBuild(circuit_).analogNodeCount;
+    const int unknowns = NumberStateVariables(nodes);
+    state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
+  }
+
+  host.ShowStatusPrompt(std::string());
+  if (!quiet) host.ShowModeText();
+  if (buildError != kOk || quiet) return buildError;
+  windowsHidden = true;
+  host.ArrangeRunWindows();
+  window_->ResetRegionSelection();
+  window_->SetTextReadOnly(true);
+  return kOk;
+}
+
+void AnalysisRunDriver::EndAnalysis(bool final) {
+  RunHost& host = CurrentRunHost();
+  const bool quiet = host.QuietRun();
+  bool redraw_switched = false;
+  if (buildError == kOk) {
+    window_->CloseStateVariablesEditor();
+    window_->RefreshLimitsDialog();
+    if (!quiet && window_->HasWindow()) {
+      window_->SetMainRedraw(false);
+      redraw_switched = true;
+    }
+  }
+  window_->ClearGraphs();
+  if (!quiet) window_->SetTextReadOnly(false);
+  if (!final) {
+    if (!circuit_.IsSchematic()) window_->UpdateTextAnalysisStatements();
+    window_->DeleteNumericOutputFile();
+  }
+  window_->CloseDocumentWindowsAtRunEnd();
+
+  // The run's device lists, matrix and vectors go.
+  if (redraw_switched) window_->SetMainRedraw(true);
+  if (engine_ != nullptr) {
+    FinishSimulationRun(*engine_);
+    engine_.reset();
+  } else {
+    ClearAllDeviceLists();
+  }
+  if (redraw_switched) window_->SetMainRedraw(false);
+  SetRunningAnalysis(-1, -1.0);
+
+  if (!quiet) {
+    probeRun = false;
+    window_->FreeProbeWaveforms();
+    if (windowsHidden) {
+      host.RestoreWindowsAfterRun();
+      windowsHidden = false;
+    }
+    if (buildError == kOk && window_->HasWindow()) window_->RestoreCircuitFrame();
+  }
+}
+
+int AnalysisRunDriver::RunSetUpAnalysis() {
+  TransientLoop loop;
+  return RunSetUpAnalysis(loop);
+}
+
+int AnalysisRunDriver::RunSetUpAnalysis(TransientLoop& loop) {
+  if (engine_ == nullptr || RunningAnalysisKind() < 0) return kErrorReported;
+  const double start = NowSeconds();
+  int result = kOk;
+  if (RunningAnalysisKind() == kKindTransient) {
+    result = RunTransientAnalysis(*engine_, CurrentRunHost(), loop, &UpdateRunTemperatures);
+  } else {
+    // The AC and DC runs come with their analyses.
+    result = SetLastErrorFromId(kKindCannotRunYet);
+  }
+  runTimeSeconds = NowSeconds() - start;
+  return result;
+}
