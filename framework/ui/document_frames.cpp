@@ -141,7 +141,9 @@ void CMDIFrame::AdjustForFrameEdges(const WindowPlacement& place) {
     ShowFrameMaximized(*this);
     return;
   }
+  // Activated first: activation among maximised frames maximises, and the placement decides.
   raise();
+  if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(this);
   QRect normal = ToQRect(place.normal);
   if (!normal.isEmpty()) {
     if (isMaximized() || isMinimized()) showNormal();
@@ -149,7 +151,6 @@ void CMDIFrame::AdjustForFrameEdges(const WindowPlacement& place) {
     setGeometry(normal);
   }
   ShowDocumentFrame(*this, place.show_command == kShowHide ? kShowNormal : place.show_command);
-  if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(this);
 }
 
 void CMDIFrame::ShowMaximized() {
