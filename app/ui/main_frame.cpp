@@ -71,27 +71,6 @@ void RedrawMainFrame() {
   if (TheMainFrame != nullptr) TheMainFrame->repaint();
 }
 
-namespace {
-
-// One axis of ClampRectToArea: the start and length of a span inside an area of `extent`.
-void ClampSpan(int& start, int& length, int extent) {
-  if (length > extent || start > extent) {
-    start = 0;
-    length = std::min(length, extent);
-  } else if (start + length > extent) {
-    start = std::max(0, extent - length);
-  }
-}
-
-}  // namespace
-
-QRect ClampRectToArea(const QRect& rect, const QSize& area) {
-  int left = rect.left(), width = rect.width(), top = rect.top(), height = rect.height();
-  ClampSpan(left, width, area.width());
-  ClampSpan(top, height, area.height());
-  return QRect(left, top, width, height);
-}
-
 QRect ClampRectToMainFrame(const QRect& rect) {
   if (TheMainFrame == nullptr) return rect;
   return ClampRectToArea(rect, TheMainFrame->MdiClient().viewport()->size());

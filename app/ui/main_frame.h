@@ -52,9 +52,5 @@ void ActivateWindow(QWidget& window);
 // Repaints the main window with its frame and all its children at once.
 void RedrawMainFrame();
 
-// A rectangle moved left (up) so that its right (bottom) edge lies inside an area of the given
-// width (height), never past 0; one wider (taller) than the area, or starting right of (below)
-// it, is placed at 0 and cut to the area's size.
-QRect ClampRectToArea(const QRect& rect, const QSize& area);
 // The same for the main frame's client area (where document frames are placed).
 QRect ClampRectToMainFrame(const QRect& rect);

@@ -17,14 +17,6 @@ DialogHost* CurrentDialogHost() { return host; }
 
 void SetDialogHost(DialogHost* new_host) { host = new_host; }
 
-void HideCrossHairForDialog() {
-  if (host != nullptr) host->HideCrossHair();
-}
-
-void RefreshActiveSchematic() {
-  if (host != nullptr) host->RefreshActiveSchematic();
-}
-
 void ShowContextHelp(int help_id) {
   if (host != nullptr) {
     host->ShowContextHelp(help_id);

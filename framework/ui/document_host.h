@@ -1,6 +1,7 @@
-// What the file document bases ask of the program around them: the "File Warning" preference,
-// whether a batch run or a demonstration is running, and whether saving or reverting a window is
-// blocked now (an analysis set up on it, the digital path-delay view open). The main frame sets
+// What the document window bases ask of the program around them: the "File Warning" preference,
+// whether a batch run or a demonstration is running, whether saving or reverting a window is
+// blocked now (an analysis set up on it, the digital path-delay view open), and the analysis
+// states that choose the top window and the cursors. The main frame sets
 // the host; without one, changes are asked about and nothing is blocked.
 #pragma once
 
@@ -18,6 +19,15 @@ class DocumentHost {
   virtual bool RevertBlocked(const CIODraw& view) const = 0;
   // The window's frame ignores a close request.
   virtual bool CloseBlocked(const CIODraw& view) const = 0;
+
+  // An analysis is set up and its plot view is probing the circuit: the active document window
+  // stays the top one, and circuit windows show the busy cursor while a run is in progress.
+  virtual bool ProbeShowing() const { return false; }
+  virtual bool ProbeRunInProgress() const { return false; }
+  // An analysis is set up on the current circuit (its schematic shows the arrow cursor).
+  virtual bool AnalysisSetUp() const { return false; }
+  // The "Component Cursor" preference: no mouse cursor while components are placed.
+  virtual bool ComponentCursorOn() const { return false; }
 };
 
 DocumentHost* CurrentDocumentHost();

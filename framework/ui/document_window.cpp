@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "framework/ui/cross_hair.h"
 #include "framework/ui/cursors.h"
 #include "framework/ui/draw_context.h"
 
@@ -44,6 +45,20 @@ void CMDIFrame::SetTitle(const std::string& title) {
 
 void CMDIFrame::Close() { close(); }
 
+void CMDIFrame::NoteNormalRect() {
+  if ((windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) == 0) normal_rect_ = geometry();
+}
+
+void CMDIFrame::moveEvent(QMoveEvent* event) {
+  MdiChildFrame::moveEvent(event);
+  NoteNormalRect();
+}
+
+void CMDIFrame::resizeEvent(QResizeEvent* event) {
+  MdiChildFrame::resizeEvent(event);
+  NoteNormalRect();
+}
+
 // ---- CDraw
 
 CDraw::CDraw() {
@@ -54,6 +69,14 @@ CDraw::CDraw() {
   });
   MapUpdateRange(kFirstModeCommand, kLastModeCommand, [this](CommandState& state) { OnUpdateModeCommand(state); });
   MapCommand(kCommandToggleSelectMode, [this](int) { ToggleSelectMode(); });
+}
+
+CDraw::~CDraw() { ForgetCrossHair(*this); }
+
+int CDraw::PaneFromPoint(const QPoint& point, QRect* pane) const {
+  if (!rect().contains(point)) return -1;
+  if (pane != nullptr) *pane = rect();
+  return 0;
 }
 
 void CDraw::SetMode(int new_mode) {
@@ -100,6 +123,7 @@ void CDraw::RenderImage() {
   // One unit wider and higher, so the border is covered too.
   context.FillRect(QRect(0, 0, size.width() + 1, size.height() + 1), GetBackgroundColorSlot(context));
   OnDraw(context);
+  RestoreCrossHairAfterRedraw(*this, context);
 }
 
 void CDraw::InvalidateAll() {

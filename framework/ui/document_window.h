@@ -10,11 +10,13 @@
 #include <QImage>
 #include <QRect>
 
+#include "core/window_placement.h"
 #include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/view_widget.h"
 
 class CDraw;
 class DrawContext;
+struct CrossHairState;
 
 // Kinds of document window.
 constexpr int kWindowSchematic = 1;
@@ -43,11 +45,20 @@ constexpr int kModePie = 17575;
 constexpr int kModeFlag = 17576;
 constexpr int kModeWireDiagonal = 17577;
 constexpr int kModeInfo = 17578;
+constexpr int kModeHorizontalTag = 17579;
+constexpr int kModeVerticalTag = 17580;
+constexpr int kModePointTag = 17581;
 constexpr int kModeGraphics = 17584;
 constexpr int kModeMetafile = 17585;
 constexpr int kModePolygon = 17586;
 constexpr int kModeColor = 17450;
 constexpr int kCommandToggleSelectMode = 17672;
+
+// What a point on a view's splitters moves: both splitters, the vertical one (left-right), the
+// horizontal one (up-down).
+constexpr int kSplitterBoth = 30979;
+constexpr int kSplitterVertical = 30980;
+constexpr int kSplitterHorizontal = 30981;
 
 // The colour slot of a window's background by default (the desktop's window colour).
 constexpr int kWindowBackgroundSlot = 64;
@@ -62,13 +73,39 @@ class CMDIFrame : public MdiChildFrame {
   // Sends the frame a close request (the frame may refuse it).
   void Close();
 
+  // The frame's placement: its restored rectangle in the client area and how it shows (normal,
+  // minimised, maximised); the placement of the top document frame when that one is maximised,
+  // so a new window opens maximised among maximised ones.
+  WindowPlacement GetPlacement() const;
+  // Applies a placement: the restored rectangle, kept inside the client area, then the show
+  // command; the frame comes to the top and becomes active. A placement without length shows
+  // the frame maximised.
+  void AdjustForFrameEdges(const WindowPlacement& placement);
+  // Shows the frame maximised, keeping its restored rectangle.
+  virtual void ShowMaximized();
+  // The rectangle the frame has when it is neither maximised nor minimised.
+  QRect NormalRect() const { return normal_rect_; }
+
   int kind = -1;
   CDraw* view = nullptr;
+  // A placement kept for later (an analysis run stores the frame's placement here before it
+  // starts); zeroed until then.
+  WindowPlacement placement{};
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void NoteNormalRect();
+
+  QRect normal_rect_;
 };
 
 class CDraw : public ViewWidget {
  public:
   CDraw();
+  ~CDraw() override;
 
   // Changes the edit mode; the mode left (unless it was select) becomes the previous mode.
   virtual void SetMode(int new_mode);
@@ -94,6 +131,22 @@ class CDraw : public ViewWidget {
   std::string GetFrameTitle() const;
   void SetFrameTitle(const std::string& title);
   void CloseFrame();
+
+  // The view's cross-hair (views that offer one); null for the others.
+  virtual CrossHairState* CrossHair() { return nullptr; }
+  // The pane under a point, its rectangle in `pane`; -1 when the point lies in none. A view
+  // without panes is one pane, its whole area.
+  virtual int PaneFromPoint(const QPoint& point, QRect* pane) const;
+  // A pane that never shows the cross-hair (-1: none).
+  virtual int CrossHairExcludedPane() const { return -1; }
+  // The point where the view's grid puts a mouse point.
+  virtual QPoint SnapToGrid(const QPoint& point) const { return point; }
+
+  // Whether a point lies on a splitter between panes (kSplitterBoth, kSplitterVertical,
+  // kSplitterHorizontal, 0 none) and whether it lies in a pane: a view without panes has no
+  // splitter and is one pane.
+  virtual int SplitterHitTest(const QPoint&) const { return 0; }
+  virtual bool PointInPane(const QPoint&) const { return true; }
 
   // The commands the window offers (its tool bar's buttons): mode commands not among them are
   // disabled.

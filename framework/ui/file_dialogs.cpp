@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <QLineEdit>
+#include <QPointer>
 
 #include "core/case_compare.h"
 #include "core/file_names.h"
@@ -11,6 +12,9 @@
 #include "core/string_table.h"
 #include "core/text_stream.h"
 #include "framework/file_kinds.h"
+#include "framework/ui/document_frames.h"
+#include "framework/ui/file_document.h"
+#include "framework/ui/open_documents.h"
 #include "platform/ui/modal_run.h"
 
 namespace {
@@ -132,6 +136,61 @@ class CFileLoadSaveDialog : public ProgramFileDialog {
  private:
   int kind_;
   int document_kind_;
+};
+
+SchematicPreviewOpener& InstalledPreviewOpener() {
+  static SchematicPreviewOpener opener;
+  return opener;
+}
+
+// The document load dialog with its preview of the selected schematic.
+class CFileLoadDialog : public CFileLoadSaveDialog {
+ public:
+  CFileLoadDialog(QWidget* owner, const std::string& filter_text)
+      : CFileLoadSaveDialog(owner, filter_text, kFileDialogLoad, -1, 0) {
+    connect(this, &QFileDialog::currentChanged, this,
+            [this](const QString& path) { OnFileNameChange(path.toStdString()); });
+  }
+  ~CFileLoadDialog() override { ClosePreview(); }
+
+  void done(int result) override {
+    ClosePreview();
+    CFileLoadSaveDialog::done(result);
+  }
+
+ private:
+  void OnFileNameChange(const std::string& selected) {
+    if (selected.empty() || IsPattern(selected) || std::filesystem::is_directory(selected)) return;
+    // The check that completes the name must not move the program's current directory.
+    const std::string kept_directory = ProgramCurrentDirectory();
+    std::string name = selected;
+    const int kind = ResolveFileName(name, kFileDialogLoad, -1);
+    SetProgramCurrentDirectory(kept_directory);
+    if (kind != kFileSchematic) return;
+    ClosePreview();
+    int error = 0;
+    std::string path;
+    if (FindOpenDocument(path, name, kFindNameIsFullPath | kFindSilent, kind, error) != nullptr) return;
+    const SchematicPreviewOpener& opener = InstalledPreviewOpener();
+    if (!opener) return;
+    CIOFrame* frame = opener(name);
+    if (frame == nullptr) return;
+    preview_ = frame;
+    ShowFrameMaximized(*frame);
+    if (frame->view != nullptr) frame->view->InvalidateAll();
+    // The keyboard stays in the dialog.
+    activateWindow();
+  }
+
+  void ClosePreview() {
+    if (preview_.isNull()) return;
+    CIOFrame* frame = preview_.data();
+    preview_.clear();
+    if (CIODraw* view = frame->FileView()) view->SetModified(false);
+    frame->close();
+  }
+
+  QPointer<CIOFrame> preview_;
 };
 
 // Runs a plain dialog and fills the caller's buffers.
@@ -279,8 +338,10 @@ void ShowSaveFileDialog(QWidget* owner, std::string& directory, std::string& nam
   RunPlainDialog(dialog, directory, name, title, remember_directory);
 }
 
+void SetSchematicPreviewOpener(SchematicPreviewOpener opener) { InstalledPreviewOpener() = std::move(opener); }
+
 int RunLoadFileDialog(QWidget* owner, std::string& name, int filter_kind) {
-  CFileLoadSaveDialog dialog(owner, LoadFilterText(filter_kind), kFileDialogLoad, -1, 0);
+  CFileLoadDialog dialog(owner, LoadFilterText(filter_kind));
   return RunDocumentDialog(dialog, name);
 }
 

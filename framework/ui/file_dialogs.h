@@ -6,6 +6,7 @@
 // dialog hook (platform/ui/modal_run.h), typing into the name field and pressing OK.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,17 @@ void ShowOpenFileDialog(QWidget* owner, std::string& directory, std::string& nam
 void ShowSaveFileDialog(QWidget* owner, std::string& directory, std::string& name, int filter_string_id,
                         const std::string& title, bool remember_directory);
 
-// The document load dialog: returns the file kind of the chosen file, or -1 (name empty) when
+class CIOFrame;
+
+// Opens a schematic file in a new window for the load dialog's preview; the window's frame, or
+// null when the file could not be opened (the opener reports nothing). Installed by the
+// schematic windows; without an opener the load dialog shows no preview.
+using SchematicPreviewOpener = std::function<CIOFrame*(const std::string& path)>;
+void SetSchematicPreviewOpener(SchematicPreviewOpener opener);
+
+// The document load dialog: selecting a schematic file shows it in a preview window (or brings
+// forward the window that has it open already); the preview closes, unsaved, with the next
+// selection and with the dialog. Returns the file kind of the chosen file, or -1 (name empty) when
 // cancelled.
 int RunLoadFileDialog(QWidget* owner, std::string& name, int filter_kind);
 // The document save dialog for a file kind: `name` is the initial and the chosen name; the file

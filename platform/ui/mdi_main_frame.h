@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QRect>
 
 #include "platform/ui/accelerator_table.h"
 #include "platform/ui/command_target.h"
@@ -25,6 +26,11 @@ constexpr int kCommandWindowCascade = 57650;
 constexpr int kCommandWindowTileHorizontal = 57651;
 constexpr int kCommandWindowTileVertical = 57652;
 constexpr int kFirstWindowListItem = 65280;
+
+// A rectangle moved left (up) so that its right (bottom) edge lies inside an area of the given
+// width (height), never past 0; one wider (taller) than the area, or starting right of (below)
+// it, is placed at 0 and cut to the area's size.
+QRect ClampRectToArea(const QRect& rect, const QSize& area);
 
 class MdiMainFrame : public QMainWindow, public CommandTarget, public KeyPreTranslator {
  public:

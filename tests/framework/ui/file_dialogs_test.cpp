@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include "core/file_names.h"
@@ -14,7 +16,13 @@
 #include "core/program_state.h"
 #include "core/recording_message_sink.h"
 #include "framework/file_kinds.h"
+#include "framework/ui/color_slot_pens.h"
+#include "framework/ui/document_frames.h"
+#include "framework/ui/draw_context.h"
+#include "framework/ui/file_document.h"
+#include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/modal_run.h"
+#include "platform/ui/ui_application.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
@@ -185,6 +193,93 @@ TEST_F(FileDialogsTest, DeleteAsksThenDeletesAndNamesEveryFileItCouldNotDelete) 
   ASSERT_EQ(sink.Messages().size(), 2u);
   EXPECT_EQ(sink.Messages()[1].text.rfind("These files could not be deleted:\n" + b + " (", 0), 0u)
       << sink.Messages()[1].text;
+}
+
+// A schematic window that shows the name of its file.
+class NameView : public CIODraw {
+ public:
+  NameView() {
+    kind = kWindowSchematic;
+    backgroundSlot = 15;
+  }
+  void OnDraw(DrawContext& context) override {
+    context.SetTextColorIndex(0);
+    context.DrawTextInRect(GetFrameTitle(), QRect(8, 8, 400, 40), kDrawTextNoPrefix);
+    context.SelectPenIndex(9);
+    context.DrawLineClipped(20, 60, 220, 60);
+  }
+};
+
+class NameFrame : public CIOFrame {
+ public:
+  explicit NameFrame(const std::string& path) {
+    kind = kWindowSchematic;
+    view = &name_view;
+    name_view.frame = this;
+    name_view.fileFrame = this;
+    SetView(&name_view);
+    SetTitle(path);
+  }
+  NameView name_view;
+};
+
+TEST_F(FileDialogsTest, TheLoadDialogPreviewsEachSelectedSchematicAndClosesThePreviewUnsaved) {
+  InitProgramColors();
+  UiApplication app;
+  MdiMainFrame main;
+  app.SetMainWindow(&main);
+  main.resize(640, 480);
+  main.show();
+  for (const char* file : {"a.cir", "b.cir", "c.ckt", "d.cir"}) folder_.Write(file, "");
+  auto* open_already = new NameFrame(folder_.Path("d.cir"));
+  main.AddChildFrame(open_already);
+  open_already->show();
+
+  std::vector<std::string> opened;
+  std::vector<QPointer<NameFrame>> previews;
+  SetSchematicPreviewOpener([&](const std::string& path) -> CIOFrame* {
+    opened.push_back(path);
+    if (path == folder_.Path("b.cir")) return nullptr;  // cannot be opened: no preview
+    auto* frame = new NameFrame(path);
+    main.AddChildFrame(frame);
+    previews.emplace_back(frame);
+    return frame;
+  });
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto& chooser = static_cast<QFileDialog&>(dialog);
+    auto select = [&](const char* file) {
+      emit chooser.currentChanged(QString::fromStdString(folder_.Path(file)));
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    select("a.cir");
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_TRUE(previews[0]->isMaximized());
+    EXPECT_EQ(GetTopDocumentFrame(), previews[0].data());
+    previews[0]->name_view.MarkModified();
+    EXPECT_TRUE(SaveScreenshot(main, "file_dialog_load_preview"));
+    EXPECT_TRUE(SaveScreenshot(dialog, "file_dialog_load_with_preview"));
+
+    select("c.ckt");  // not a schematic: the preview stays
+    EXPECT_FALSE(previews[0].isNull());
+    select("b.cir");  // the old preview goes unsaved; the new file cannot be opened
+    EXPECT_TRUE(previews[0].isNull());
+    select("d.cir");  // open already: its window comes forward, no preview
+    EXPECT_EQ(main.MdiClient().activeSubWindow(), open_already);
+    select("a.cir");
+    EXPECT_EQ(previews.size(), 2u);
+    dialog.reject();
+  });
+  std::string name;
+  EXPECT_EQ(RunLoadFileDialog(&main, name, kFilterAllDocuments), -1);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(opened, (std::vector<std::string>{folder_.Path("a.cir"), folder_.Path("b.cir"), folder_.Path("a.cir")}));
+  ASSERT_EQ(previews.size(), 2u);
+  EXPECT_TRUE(previews[1].isNull()) << "the preview closes with the dialog";
+  EXPECT_TRUE(sink_.Messages().empty()) << "closing a preview asks nothing";
+  EXPECT_EQ(main.ChildFrames().size(), 1u);
+  SetSchematicPreviewOpener(nullptr);
+  delete open_already;
+  app.SetMainWindow(nullptr);
 }
 
 }  // namespace
