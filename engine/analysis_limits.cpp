@@ -1,10 +1,9 @@
 #include "engine/analysis_limits.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "core/message_format.h"
+#include "core/number_parse.h"
 #include "engine/run_control.h"
 #include "engine/value_list.h"
 #include "expr/constant_expression.h"
@@ -46,12 +45,6 @@ int ConvertPart(std::string_view part, double* out, int* count) {
   return error;
 }
 
-int ClampToIntValue(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(value);
-}
 
 }  // namespace
 
@@ -66,6 +59,13 @@ std::span<const LimitsFieldRow> LimitsFieldRows(int kind) {
     default:
       return {};
   }
+}
+
+int LimitsDialogTemplate(int kind, bool probe) {
+  constexpr std::array<int, kAnalysisKindCount> kTemplates = {16065, 16066, 16067};
+  constexpr std::array<int, kAnalysisKindCount> kProbeTemplates = {16068, 16069, 16070};
+  if (kind < 0 || kind >= kAnalysisKindCount) return 0;
+  return probe ? kProbeTemplates[static_cast<size_t>(kind)] : kTemplates[static_cast<size_t>(kind)];
 }
 
 int LimitsPointsField(int kind) {
@@ -116,8 +116,10 @@ int EvaluateLimitsExpression(std::string_view text, double* first, double* secon
     }
   }
   if (const int error = ConvertPart(first_text, first, count); error != 0) return error;
-  if (second == nullptr || second_text.empty()) return 0;
-  if (const int error = ConvertPart(second_text, second, count); error != 0) return error;
+  if (second == nullptr) return 0;
+  if (!second_text.empty()) {
+    if (const int error = ConvertPart(second_text, second, count); error != 0) return error;
+  }
   if (third == nullptr || third_text.empty()) return 0;
   return ConvertPart(third_text, third, count);
 }
@@ -134,8 +136,12 @@ int EvaluateLimitsField(int kind, const LimitsFieldTexts& texts, int index, doub
   return error;
 }
 
+int EvaluateLimitsValue(int kind, const LimitsFieldTexts& texts, int index, double* value) {
+  return EvaluateLimitsField(kind, texts, index, value, nullptr, nullptr, nullptr);
+}
+
 int EvaluateLimitsCount(int kind, const LimitsFieldTexts& texts, int index) {
   double value = 0.0;
   if (EvaluateLimitsField(kind, texts, index, &value, nullptr, nullptr, nullptr) != 0) return 5;
-  return std::max(5, ClampToIntValue(value));
+  return std::max(5, ClampToInt(value));
 }

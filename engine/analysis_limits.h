@@ -53,6 +53,9 @@ constexpr int kDcMaxChange = 6;
 
 // The fields of a kind (empty for another kind).
 std::span<const LimitsFieldRow> LimitsFieldRows(int kind);
+// The Analysis Limits dialog template of a kind (its probe-mode variant with `probe`); 0 for
+// another kind.
+int LimitsDialogTemplate(int kind, bool probe);
 // The index of a kind's "Number of Points" field (-1 for another kind).
 int LimitsPointsField(int kind);
 
@@ -89,7 +92,8 @@ using LimitsFieldTexts = std::array<std::string, kMaxLimitsFields>;
 bool FillDefaultLimitsFields(int kind, LimitsFieldTexts& texts);
 
 // The values of a limits text "a[,b[,c]]": the first part always, the second and the third when
-// their outputs are given. An empty second or third part gives 0 and is not counted. `count`
+// their outputs are given. An empty second or third part gives 0 and is not counted; an empty
+// second part does not stop the third from being read ("10,,2" gives 10, 0 and 2). `count`
 // (when given) gets the number of parts converted. Returns 0 or the first conversion error (the
 // outputs of the failed part and those after it are 0).
 int EvaluateLimitsExpression(std::string_view text, double* first, double* second, double* third,
@@ -100,5 +104,7 @@ int EvaluateLimitsExpression(std::string_view text, double* first, double* secon
 // been reported, every output is 0 and the result is 0.
 int EvaluateLimitsField(int kind, const LimitsFieldTexts& texts, int index, double* first,
                         double* second, double* third, int* count);
+// The first value of a field, as EvaluateLimitsField.
+int EvaluateLimitsValue(int kind, const LimitsFieldTexts& texts, int index, double* value);
 // The field as a count: the value converted to int, at least 5 (5 also on an error).
 int EvaluateLimitsCount(int kind, const LimitsFieldTexts& texts, int index);

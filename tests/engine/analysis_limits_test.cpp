@@ -23,6 +23,7 @@ TEST(AnalysisLimits, ExpressionsGiveUpToThreeValues) {
       {"2*PI", 1, 2 * std::numbers::pi, 0.0, 0.0, 1},
       {"max(1,2),3m", 2, 2.0, 3e-3, 0.0, 2},
       {"1E8,1Meg", 2, 1e8, 1e6, 0.0, 2},
+      {"10,,2", 3, 10.0, 0.0, 2.0, 2},
   };
   for (const Case& c : cases) {
     ResetRunControl();
@@ -72,6 +73,8 @@ TEST(AnalysisLimits, KindsHaveTheirFieldsAndPointsField) {
   EXPECT_EQ(LimitsFieldRows(kKindDc).size(), 7u);
   EXPECT_EQ(LimitsPointsField(kKindAc), 1);
   EXPECT_STREQ(LimitsFieldRows(kKindDc)[kDcVariable1Range].defaultText, "10,0,.5");
+  EXPECT_EQ(LimitsDialogTemplate(kKindDc, false), 16067);
+  EXPECT_EQ(LimitsDialogTemplate(kKindTransient, true), 16068);
   EXPECT_EQ(StateVariablesMode(2u << kLimitsStateVariablesShift), kStateVariablesLeave);
 }
 
