@@ -4,6 +4,7 @@
 #include <new>
 
 #include "circuit/component_definition.h"
+#include "circuit/shape_library.h"
 #include "core/case_compare.h"
 #include "core/char_class.h"
 #include "core/program_state.h"
@@ -46,6 +47,8 @@ LibraryComponent& Placeholder() {
     LibraryComponent c;
     c.name = std::string(kNotFoundComponentName);
     c.definition = kDefinitionBlank;
+    c.shape = &MissingShape();
+    c.shapeName = std::string(kMissingShapeName);
     return c;
   }();
   return placeholder;

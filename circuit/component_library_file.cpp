@@ -5,6 +5,7 @@
 
 #include "circuit/component_definition.h"
 #include "circuit/component_libraries.h"
+#include "circuit/shape_library.h"
 #include "core/binary_file.h"
 #include "core/case_compare.h"
 #include "core/char_class.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr std::string_view kFileTag = "CMP";
-constexpr std::string_view kAutoMacroShapeName = "AutoMacro";
 constexpr int kCannotReadVersionId = 14051;
 constexpr int kFileChangedQuestionId = 13508;
 constexpr int kTooManyComponentsId = 17951;
@@ -289,6 +289,7 @@ int ReadComponentLibrary(ComponentLibrary& library, const std::string& path,
   library.version = version;
   library.fileTime = file_time;
   library.BuildNameIndex();
+  LinkComponentShapes(library);
   if (palette_titles != nullptr && old_file) *palette_titles = titles;
   return 0;
 }

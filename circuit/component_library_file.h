@@ -23,11 +23,12 @@ constexpr int kMaxLibraryComponents = 32767;
 // palette's own title).
 using ComponentPaletteTitles = std::array<std::string, 8>;
 
-// Reads the file into the library: its file time, version, group tree and components, and
-// rebuilds its name index. 0; the stream's open error (not shown); 15002 when memory runs out;
-// or 15055 after a message for a file that is not a component library, has another version or
-// is damaged. On any failure the library keeps what it held. An old raw file gives its palette
-// titles to `palette_titles` when one is passed; the shapes it names by number are not linked.
+// Reads the file into the library: its file time, version, group tree and components; rebuilds
+// its name index and links each component to its loaded shape. 0; the stream's open error (not
+// shown); 15002 when memory runs out; or 15055 after a message for a file that is not a
+// component library, has another version or is damaged. On any failure the library keeps what it
+// held. An old raw file gives its palette titles to `palette_titles` when one is passed; the
+// shapes it names by number are not linked.
 int ReadComponentLibrary(ComponentLibrary& library, const std::string& path,
                          ComponentPaletteTitles* palette_titles = nullptr);
 
