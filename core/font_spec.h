@@ -16,6 +16,8 @@ constexpr uint8_t kFontRotated90 = 0x10;
 constexpr uint8_t kFontRotated270 = 0x20;
 constexpr uint8_t kFontRotated180 = 0x40;
 
+struct LogFont;
+
 struct FontSpec {
   // Negative: character height in pixels; positive: cell height; 0: the program's default.
   int16_t height = 0;
@@ -25,6 +27,11 @@ struct FontSpec {
 
   // Whether any of the four fields differ.
   static bool Differs(const FontSpec& a, const FontSpec& b);
+
+  // Conversions with the window system's logical font description (core/log_font.h).
+  void ToLogFont(LogFont& font) const;
+  // Sets height, face and flags; the colour is kept.
+  void FromLogFont(const LogFont& font);
 };
 
 // A face name holds at most 31 characters (its table entry is 32 with the terminator).

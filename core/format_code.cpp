@@ -1,6 +1,9 @@
 #include "core/format_code.h"
 
+#include <cmath>
+
 #include "core/decimal_text.h"
+#include "core/number_format.h"
 #include "core/text_edit.h"
 
 namespace {
@@ -72,4 +75,33 @@ bool NormalizeFormatCode(FormatCode& format) {
 bool SetFormatCode(FormatCode& format, std::string_view text) {
   format.code = std::string(text.substr(0, kMaxFormatCodeLength));
   return NormalizeFormatCode(format);
+}
+
+void FormatSuffixParts(FormatCode& format, double value) {
+  double scale = 1.0;
+  const char* suffix = ChooseEngineeringSuffix(value, &scale, kFormatLowerSuffix);
+  const double magnitude = std::fabs(value);
+  format.outOfRange = (value != 0.0 && (magnitude < 1e-15 || magnitude > 1e15)) ? 1 : 0;
+  if (format.code.find_first_of("Ee") != std::string::npos) {
+    format.scale = 1.0;
+    format.suffix = 0;
+  } else {
+    format.suffix = (suffix == nullptr || suffix[0] == ' ') ? 0 : suffix[0];
+    format.scale = scale;
+  }
+}
+
+std::string FormatWithCode(const FormatCode& format, double value, bool use_suffix) {
+  constexpr int kFlags = kFormatLowerSuffix | kFormatFixedDecimals | kFormatTrimExponent;
+  std::string text;
+  if (format.outOfRange) {
+    text = FormatNumber(value, format.digits, 'E', kFlags);
+  } else if (use_suffix) {
+    text = FormatNumber(value * format.scale, format.digits, format.letter, kFlags | kFormatNoSuffix);
+    if (format.suffix != 0) text += format.suffix;
+  } else {
+    text = FormatNumber(value, format.digits, format.letter, kFlags);
+  }
+  Trim(text);
+  return text;
 }

@@ -34,3 +34,26 @@ TEST(FormatCode, SetKeepsAtMostNineCharacters) {
   EXPECT_TRUE(SetFormatCode(format, "12345678E9xy"));
   EXPECT_EQ(format.code, "16E");
 }
+
+TEST(FormatCode, SuffixPartsAndFormatting) {
+  FormatCode format;
+  SetFormatCode(format, "3");
+  FormatSuffixParts(format, 0.0);
+  EXPECT_EQ(format.outOfRange, 0);
+  FormatSuffixParts(format, 2.5e-3);
+  EXPECT_EQ(format.suffix, 'm');
+  EXPECT_DOUBLE_EQ(format.scale, 1e3);
+  // Every value of an axis shares the scale and suffix of the one value given.
+  EXPECT_EQ(FormatWithCode(format, 1.25e-3, true), "1.250m");
+  EXPECT_EQ(FormatWithCode(format, 0.5, true), "500.000m");
+
+  FormatSuffixParts(format, 1e-16);
+  EXPECT_EQ(format.outOfRange, 1);
+  EXPECT_NE(FormatWithCode(format, 1e-16, true).find('E'), std::string::npos);
+
+  SetFormatCode(format, "4E");
+  FormatSuffixParts(format, 2.5e-3);
+  EXPECT_EQ(format.outOfRange, 0);
+  EXPECT_DOUBLE_EQ(format.scale, 1.0);
+  EXPECT_EQ(format.suffix, 0);
+}
