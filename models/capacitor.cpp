@@ -9,6 +9,8 @@
 #include "engine/non_convergence.h"
 #include "engine/state_integration.h"
 #include "expr/expr_evaluator.h"
+#include "models/model_temperature.h"
+#include "models/model_type_params.h"
 
 namespace {
 
@@ -21,6 +23,28 @@ double Charge(const Capacitor& c, double cbase, double v) {
 }
 
 }  // namespace
+
+void UpdateCapacitorTemperature(Capacitor& c, double tdev) {
+  constexpr int kC = 0, kVc1 = 1, kVc2 = 2, kTc1 = 3, kTc2 = 4, kTMeasured = 5;
+  double* model = c.modelValues;
+  if (model == nullptr) {
+    c.temperatureFactor = 1.0;
+    c.nonlinear = false;
+    c.tc1 = c.tc2 = 0.0;
+    return;
+  }
+  c.hasModel = true;
+  c.modelCapacitance = model[kC];
+  c.temperatureFactor = PolynomialTemperatureFactor({c.tc1, c.tc1Given, c.tc2, c.tc2Given}, model,
+                                                    kTc1, kTc2, tdev - model[kTMeasured]);
+  auto given_nonzero = [&](int row) { return !IsNotGivenValue(model[row]) && model[row] != 0.0; };
+  c.nonlinear = given_nonzero(kVc1) || given_nonzero(kVc2);
+  for (const int row : {kVc1, kVc2}) {
+    if (IsNotGivenValue(model[row])) model[row] = 0.0;
+  }
+  c.vc1 = model[kVc1];
+  c.vc2 = model[kVc2];
+}
 
 int SetupCapacitors(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {

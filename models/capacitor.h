@@ -16,8 +16,16 @@ struct Capacitor : DeviceRecord {
   int minusNode = 0;
   double nominalValue = 0.0;
   double value = 0.0;  // the working value
-  double temperatureFactor = 1.0;
+  // The temperature coefficients of the part; a model's TC1 and TC2 fill those not given.
+  double tc1 = 0.0;
+  int tc1Given = 0;
+  double tc2 = 0.0;
+  int tc2Given = 0;
+  double temperatureFactor = 1.0;  // from the run's temperature update
   bool hasModel = false;
+  // The CAP model's value array (C, VC1, VC2, TC1, TC2, then the temperature rows), or null; the
+  // temperature update reads it and sets the multiplier and the voltage coefficients from it.
+  double* modelValues = nullptr;
   double modelCapacitance = 1.0;  // the model's capacitance multiplier C
   bool nonlinear = false;         // the model gives voltage coefficients
   double vc1 = 0.0;
@@ -33,3 +41,9 @@ struct Capacitor : DeviceRecord {
 
 int SetupCapacitors(EngineState& state, DeviceList& list);
 int LoadCapacitors(EngineState& state, DeviceList& list);
+
+// The temperature factor and the linear flag at the model's device temperature `tdev` (its
+// T_MEASURED row filled): without a model the factor is 1 and the part's coefficients are
+// dropped; with one it is 1 + TC1 dT + TC2 dT^2, dT = tdev - T_MEASURED, from the part's
+// coefficients or else the model's. A VC1 or VC2 given and not 0 makes the capacitor nonlinear.
+void UpdateCapacitorTemperature(Capacitor& c, double tdev);

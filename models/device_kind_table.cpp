@@ -7,6 +7,7 @@
 #include "models/diode.h"
 #include "models/independent_source.h"
 #include "models/inductor.h"
+#include "models/magnetic_core.h"
 #include "models/opamp.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
@@ -47,7 +48,8 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Kind<InductorInstance>(kInductorList, SetupInductors, LoadInductorsAndCores),
     Kind<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes),
     Pending(kSineSourceList),
-    Pending(kInductorCouplingList),
+    // Set up and loaded with the inductors.
+    Kind<MutualInductance>(kInductorCouplingList, nullptr, nullptr),
     KindWithTemperature<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts,
                                    ScaleBipolarDevices),
     Pending(kMosfetList),
@@ -62,8 +64,8 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Kind<SchematicSwitch>(kSwitchList, SetupSwitches, LoadSwitches),
     Pending(kIdealTransmissionLineList),
     Pending(kUserSourceList),
-    // Set up and loaded with the inductors.
-    Kind<MutualInductance>(kMutualInductanceList, nullptr, nullptr),
+    // The K parts' cores, loaded with the inductors.
+    Kind<MagneticCore>(kMutualInductanceList, nullptr, nullptr),
     Pending(kGaAsFetList),
     Kind<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
     Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),

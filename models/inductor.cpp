@@ -13,12 +13,15 @@
 #include "engine/non_convergence.h"
 #include "engine/state_integration.h"
 #include "expr/expr_evaluator.h"
+#include "models/magnetic_core.h"
+#include "models/model_temperature.h"
+#include "models/model_type_params.h"
 
 namespace {
 
 constexpr double kInductanceFloor = 1e-30;
 
-DeviceList& Couplings() { return DeviceLists[kMutualInductanceList]; }
+DeviceList& Couplings() { return DeviceLists[kInductorCouplingList]; }
 
 double Current(const EngineState& state, const InductorInstance& l) {
   return state.solution[static_cast<size_t>(l.BranchRow(state.nodeCount))];
@@ -31,6 +34,25 @@ double RaisedMagnitude(double value) {
 bool IsOperatingPoint(const EngineState& state) { return state.analysisMode == kAnalysisDc; }
 
 }  // namespace
+
+void UpdateInductorTemperature(InductorInstance& l, double tdev) {
+  constexpr int kL = 0, kIl1 = 1, kIl2 = 2, kTc1 = 3, kTc2 = 4, kTMeasured = 5;
+  const double* model = l.modelValues;
+  if (model == nullptr) {
+    l.temperatureFactor = 1.0;
+    l.isLinear = 1;
+    l.tc1 = l.tc2 = 0.0;
+    return;
+  }
+  l.hasModel = true;
+  l.modelInductance = model[kL];
+  l.temperatureFactor = PolynomialTemperatureFactor({l.tc1, l.tc1Given, l.tc2, l.tc2Given}, model,
+                                                    kTc1, kTc2, tdev - model[kTMeasured]);
+  auto given_value = [&](int row) { return IsNotGivenValue(model[row]) ? 0.0 : model[row]; };
+  l.il1 = given_value(kIl1);
+  l.il2 = given_value(kIl2);
+  l.isLinear = l.il1 != 0.0 && l.il2 != 0.0 ? 0 : 1;
+}
 
 int SetupInductors(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
@@ -46,6 +68,7 @@ int SetupInductors(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = Couplings().items.head; node != nullptr; node = node->next) {
     auto* k = static_cast<MutualInductance*>(node);
     state.BeginDevice(k);
+    if (k->inductor2 == nullptr) continue;
     const int b1 = k->inductor1->BranchRow(state.nodeCount);
     const int b2 = k->inductor2->BranchRow(state.nodeCount);
     if (const int error = ReserveMatrixElement(state, b1, b2); error != kOk) return error;
@@ -71,8 +94,15 @@ int EvaluateCouplingFactor(MutualInductance& coupling, double& factor) {
 int LoadInductorValues(EngineState& state, DeviceList& inductors) {
   for (DeviceRecord* node = inductors.items.head; node != nullptr; node = node->next) {
     auto* l = static_cast<InductorInstance*>(node);
-    if (l->coreWinding) {
-      return SetLastErrorFromId(kKindCannotBeSimulatedMessage, "magnetic cores");
+    if (l->core != nullptr) {
+      // The core pass sets a winding's inductance and flux; here only its voltage is tested.
+      const double v = state.solution[static_cast<size_t>(l->plusNode)] -
+                       state.solution[static_cast<size_t>(l->minusNode)];
+      if (CountVoltageNonConvergence(state, v, l->lastVoltage) != 0) {
+        RecordNonConvergence(state, l, kNonConvergenceWindingVoltage, l->lastVoltage);
+      }
+      l->lastVoltage = v;
+      continue;
     }
     const bool expression = l->valueExpression != nullptr;
     if (expression && !l->valueIsStepTarget) {
@@ -112,9 +142,10 @@ int LoadInductorValues(EngineState& state, DeviceList& inductors) {
 int AddMutualFluxes(EngineState& state, DeviceList& couplings) {
   for (DeviceRecord* node = couplings.items.head; node != nullptr; node = node->next) {
     auto* k = static_cast<MutualInductance*>(node);
+    if (k->inductor2 == nullptr) continue;
     InductorInstance& l1 = *k->inductor1;
     InductorInstance& l2 = *k->inductor2;
-    if (l1.coreWinding || l2.coreWinding) continue;
+    if (l1.core != nullptr || l2.core != nullptr) continue;
     const double a = RaisedMagnitude(l1.inductance);
     const double b = RaisedMagnitude(l2.inductance);
     double factor = 0.0;
@@ -141,7 +172,9 @@ int LoadInductorBranches(EngineState& state, DeviceList& inductors, bool power_w
           error != kOk) {
         return error;
       }
-      if (l->isLinear == 0) veq = veq - req * current + state.ag[0] * l->flux;
+      if (l->isLinear == 0 || l->core != nullptr) {
+        veq = veq - req * current + state.ag[0] * l->flux;
+      }
     }
     state.rightHandSide[static_cast<size_t>(b)] += veq;
     state.TakeElement(b, b) -= req;
@@ -163,6 +196,7 @@ int LoadMutualInductances(EngineState& state, DeviceList& couplings) {
   for (DeviceRecord* node = couplings.items.head; node != nullptr; node = node->next) {
     auto* k = static_cast<MutualInductance*>(node);
     state.BeginDevice(k);
+    if (k->inductor2 == nullptr) continue;
     InductorInstance& l1 = *k->inductor1;
     InductorInstance& l2 = *k->inductor2;
     const int b1 = l1.BranchRow(state.nodeCount);
@@ -176,7 +210,7 @@ int LoadMutualInductances(EngineState& state, DeviceList& couplings) {
     // carries for it is moved to the other branch's right-hand side.
     const bool uic_point = state.flags.initialTransientWithUic;
     for (const auto& [self, other_row] : {std::pair{&l1, b2}, std::pair{&l2, b1}}) {
-      if (self->isLinear != 0 && !self->coreWinding) continue;
+      if (self->isLinear != 0 && self->core == nullptr) continue;
       const double current = uic_point ? self->initialCurrent : Current(state, *self);
       state.rightHandSide[static_cast<size_t>(other_row)] -= mutual * current;
     }
@@ -188,6 +222,7 @@ int LoadInductorsAndCores(EngineState& state, DeviceList& list) {
   state.generalGrowthLimit = 1e30;
   if (const int error = LoadInductorValues(state, list); error != kOk) return error;
   if (const int error = AddMutualFluxes(state, Couplings()); error != kOk) return error;
+  if (const int error = LoadMagneticCores(state, Couplings()); error != kOk) return error;
   if (const int error = LoadInductorBranches(state, list, list.flagB != 0); error != kOk) {
     return error;
   }

@@ -4,8 +4,9 @@
 // each from the other's current and stamps the mutual terms between their branch rows.
 //
 // The inductor kind's set-up and load routines also walk the coupling list: first every inductor,
-// then every coupling, in both passes. Couplings that name a magnetic core come with the core
-// model; a core winding fails with a clear message until then.
+// then every coupling, in both passes. A coupling that names a CORE model winds its inductors on a
+// nonlinear core (models/magnetic_core.h); such a winding's value is its number of turns, and its
+// inductance and flux come from the core.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "expr/expr_compiled.h"
 
 class EngineState;
+struct MagneticCore;
 
 struct InductorInstance : DeviceRecord {
   int plusNode = 0;
@@ -26,21 +28,37 @@ struct InductorInstance : DeviceRecord {
   double lastInductance = 0.0;   // kept for the convergence test
   double initialCurrent = 0.0;
   int hasInitialCurrent = 0;
-  double temperatureFactor = 1.0;
+  // The temperature coefficients of the part; a model's TC1 and TC2 fill those not given.
+  double tc1 = 0.0;
+  int tc1Given = 0;
+  double tc2 = 0.0;
+  int tc2Given = 0;
+  double temperatureFactor = 1.0;  // from the run's temperature update
   double storedPower = 0.0;
   int isLinear = 1;              // 0 when the model's IL1 and IL2 apply
   bool hasModel = false;
+  // The IND model's value array (L, IL1, IL2, TC1, TC2, then the temperature rows), or null; the
+  // temperature update reads it and sets the multiplier, IL1, IL2 and the linear flag from it.
+  double* modelValues = nullptr;
   double modelInductance = 1.0;  // the IND model's multiplier L
   double il1 = 0.0;
   double il2 = 0.0;
   double flux = 0.0;
   int branchOrdinal = 0;         // the branch row is the node count plus this ordinal
   int stateIndex = 0;            // the first double of its flux state (four per state)
-  bool coreWinding = false;      // one of the windings of a coupling with a core model
+  // Core windings: the core, the number of turns, the winding voltage of the last load (for the
+  // convergence test) and the two flags of the core pass.
+  MagneticCore* core = nullptr;
+  double turns = 0.0;
+  double lastVoltage = 0.0;
+  int ampereTurnsAdded = 0;
+  int inductanceDone = 0;
 
   int BranchRow(int node_count) const { return node_count + branchOrdinal; }
 };
 
+// A coupling of two inductors, or (a K part with a core and one inductor) of one winding to its
+// core, when inductor2 is null.
 struct MutualInductance : DeviceRecord {
   InductorInstance* inductor1 = nullptr;
   InductorInstance* inductor2 = nullptr;
@@ -59,6 +77,10 @@ int LoadInductorValues(EngineState& state, DeviceList& inductors);
 int AddMutualFluxes(EngineState& state, DeviceList& couplings);
 int LoadInductorBranches(EngineState& state, DeviceList& inductors, bool power_wanted);
 int LoadMutualInductances(EngineState& state, DeviceList& couplings);
+
+// The temperature factor and the linear flag, as for capacitors (UpdateCapacitorTemperature),
+// except that only IL1 and IL2 both given and not 0 make the inductor nonlinear.
+void UpdateInductorTemperature(InductorInstance& l, double tdev);
 
 // The coupling factor: the constant, or the value of its expression. Returns 0 or the
 // evaluation's error.

@@ -112,6 +112,14 @@ double ModelDeviceTemperature(std::span<double> values, int temp_row, double t, 
   return t;
 }
 
+double PolynomialTemperatureFactor(PartTemperatureCoefficients part, const double* model,
+                                   int tc1_row, int tc2_row, double dT) {
+  auto model_value = [&](int row) { return IsNotGivenValue(model[row]) ? 0.0 : model[row]; };
+  if (part.tc1Given == 0) part.tc1 = model_value(tc1_row);
+  if (part.tc2Given == 0) part.tc2 = model_value(tc2_row);
+  return 1.0 + part.tc1 * dT + part.tc2 * dT * dT;
+}
+
 void PrepareDiodeModel(std::span<double> values, const ModelPrepOptions& options) {
   using namespace diode_slot;
   Slot(values, kM) = ClampGrading(At(values, kM));

@@ -54,6 +54,18 @@ double SaturationCurrentTempFactor(double ratio, double eg, double n, double vt,
 // relative to an AKO base is resolved by the caller, which knows the model statements.)
 double ModelDeviceTemperature(std::span<double> values, int temp_row, double t, double tnom);
 
+// The factor 1 + TC1 dT + TC2 dT^2 of a resistor, capacitor or inductor with a model: each
+// coefficient is the part's when given, else the model's row (0 when not given), and the one used
+// is written back into the part's.
+struct PartTemperatureCoefficients {
+  double& tc1;
+  int tc1Given;
+  double& tc2;
+  int tc2Given;
+};
+double PolynomialTemperatureFactor(PartTemperatureCoefficients part, const double* model,
+                                   int tc1_row, int tc2_row, double dT);
+
 // Slots of the diode model's value array.
 namespace diode_slot {
 constexpr int kLevel = 0, kIs = 1, kN = 2, kIsr = 3, kNr = 4, kIkf = 5, kBv = 6, kIbv = 7,

@@ -1,11 +1,21 @@
 #include "models/opamp.h"
 
 #include <cmath>
+#include <numbers>
+#include <span>
+#include <utility>
 
 #include "core/error_codes.h"
+#include "core/last_error.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
+#include "models/bipolar_transistor.h"
 #include "models/capacitor.h"
+#include "models/independent_source.h"
+#include "models/model_temperature.h"
+#include "models/model_type_params.h"
+#include "models/opamp_model_check.h"
+#include "models/resistor.h"
 
 namespace {
 
@@ -23,7 +33,74 @@ void StampStage(EngineState& state, int a, int b, int c, double g) {
   StampTransconductance(state, a, b, c, 0, -g);
 }
 
+void SetResistor(DeviceRecord* element, double ohms) {
+  if (element == nullptr) return;
+  auto* r = static_cast<Resistor*>(element);
+  r->nominalValue = r->value = ohms;
+}
+
+void SetCapacitor(DeviceRecord* element, double farads) {
+  if (element == nullptr) return;
+  auto* c = static_cast<Capacitor*>(element);
+  c->nominalValue = c->value = farads;
+}
+
+void SetSource(DeviceRecord* element, double value) {
+  if (element == nullptr) return;
+  static_cast<IndependentSource*>(element)->wave.dcValue = value;
+}
+
 }  // namespace
+
+int SetupOpampForRun(Opamp& op, double celsius, double tnom, double gmin,
+                     std::array<double, 25>& macro) {
+  using namespace opamp_slot;
+  if (op.model == nullptr) return kOk;
+  double* model = op.model;
+  const double r = model[kRoutAc] + model[kRoutDc];
+  const double a = model[kA];
+  auto& e = op.elements;
+  switch (static_cast<int>(std::trunc(model[kLevel]))) {
+    case 1:
+      op.stageConductance = a / r;
+      return kOk;
+    case 2: {
+      const double gbw = model[kGbw];
+      const double f2 = gbw / std::tan(std::numbers::pi - std::atan(a) - model[kPm] / 57.29577951308232);
+      const double c2 = 1.0 / (2.0 * std::numbers::pi * f2 * r);
+      SetCapacitor(e[kOpampC1], a / (2.0 * std::numbers::pi * gbw * r));
+      SetCapacitor(e[kOpampCe], c2);
+      for (const int slot : {kOpampRc1, kOpampRc2, kOpampRe1}) SetResistor(e[slot], r);
+      op.stageConductance = std::pow(a, 0.3333333333333) / r;
+      return c2 > 0.0 ? kOk : SetLastErrorFromId(kOpampNegativeC2Message, op.partName);
+    }
+    case 3:
+      break;
+    default:
+      return kOk;
+  }
+  if (IsNotGivenValue(model[kTMeasured])) model[kTMeasured] = tnom;
+  double q1_is = -1.0;
+  if (const auto* q1 = static_cast<const BjtDevice*>(e[kOpampQ1]); q1 != nullptr && q1->model != nullptr) {
+    q1_is = q1->model[bjt_slot::kIs];
+  }
+  const int check = CheckOpampModel(std::span<const double>(model, kOpampParams.size()), macro,
+                                    celsius, q1_is, gmin, op.partName);
+  if (check != kOk) return check;
+  SetSource(e[kOpampTailSource], macro[2]);
+  SetSource(e[kOpampVc], macro[3]);
+  SetSource(e[kOpampVe], macro[4]);
+  SetSource(e[kOpampVlp], macro[5]);
+  SetSource(e[kOpampVln], macro[6]);
+  SetCapacitor(e[kOpampC1], macro[12]);
+  SetCapacitor(e[kOpampC2], macro[13]);
+  SetCapacitor(e[kOpampCe], macro[14]);
+  constexpr std::array<std::pair<int, int>, 9> kResistors = {{{kOpampRc1, 15}, {kOpampRc2, 16},
+      {kOpampRe1, 17}, {kOpampRe2, 18}, {kOpampRe, 19}, {kOpampRp, 20}, {kOpampR2, 21},
+      {kOpampRo2, 0}, {kOpampRoutAc, 22}}};
+  for (const auto& [slot, value] : kResistors) SetResistor(e[slot], macro[static_cast<size_t>(value)]);
+  return kOk;
+}
 
 int SetupOpamps(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {

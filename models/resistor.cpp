@@ -8,6 +8,8 @@
 #include "engine/matrix_stamps.h"
 #include "engine/non_convergence.h"
 #include "expr/expr_evaluator.h"
+#include "models/model_temperature.h"
+#include "models/model_type_params.h"
 
 int SetupResistors(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
@@ -18,6 +20,27 @@ int SetupResistors(EngineState& state, DeviceList& list) {
     }
   }
   return kOk;
+}
+
+void UpdateResistorTemperature(Resistor& r, double t, double tnom, double tdev) {
+  constexpr int kR = 0, kTc1 = 1, kTc2 = 2, kTce = 3, kTMeasured = 5;
+  const double* model = r.modelValues;
+  if (model == nullptr) {
+    const double dT = t - tnom;
+    r.temperatureFactor = 1.0;
+    if (r.tc1Given != 0) r.temperatureFactor += r.tc1 * dT;
+    if (r.tc2Given != 0) r.temperatureFactor += r.tc2 * dT * dT;
+    return;
+  }
+  r.hasModel = true;
+  r.modelMultiplier = model[kR];
+  const double dT = tdev - model[kTMeasured];
+  const bool part_given = r.tc1Given != 0 || r.tc2Given != 0;
+  r.temperatureFactor =
+      PolynomialTemperatureFactor({r.tc1, r.tc1Given, r.tc2, r.tc2Given}, model, kTc1, kTc2, dT);
+  if (!part_given && !IsNotGivenValue(model[kTce]) && model[kTce] != 0.0) {
+    r.temperatureFactor = std::pow(1.01, model[kTce] * dT);
+  }
 }
 
 int LoadResistors(EngineState& state, DeviceList& list) {

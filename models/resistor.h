@@ -14,8 +14,16 @@ struct Resistor : DeviceRecord {
   int minusNode = 0;
   double nominalValue = 0.0;
   double value = 0.0;  // the working value
-  double temperatureFactor = 1.0;
+  // The temperature coefficients of the part; a model's TC1 and TC2 fill those not given.
+  double tc1 = 0.0;
+  int tc1Given = 0;
+  double tc2 = 0.0;
+  int tc2Given = 0;
+  double temperatureFactor = 1.0;  // from the run's temperature update
   bool hasModel = false;
+  // The RES model's value array (R, TC1, TC2, TCE, NM, then the temperature rows), or null; the
+  // temperature update reads it and sets the multiplier from it.
+  double* modelValues = nullptr;
   double modelMultiplier = 1.0;  // the model's resistance multiplier R
   std::unique_ptr<CRPNHeader> valueExpression;  // null for a constant value
   bool valueIsStepTarget = false;  // a step entry of the running analysis sets the value
@@ -27,3 +35,9 @@ struct Resistor : DeviceRecord {
 
 int SetupResistors(EngineState& state, DeviceList& list);
 int LoadResistors(EngineState& state, DeviceList& list);
+
+// The temperature factor at run temperature `t`: without a model 1 + TC1 dT + TC2 dT^2 with
+// dT = t - tnom (each term only when the part gives it); with a model dT = tdev - T_MEASURED, the
+// part's coefficients or else the model's, and the model's exponential TCE (1.01^(TCE dT)) when
+// the part gives neither. `tdev` is the model's device temperature (its T_MEASURED row filled).
+void UpdateResistorTemperature(Resistor& r, double t, double tnom, double tdev);

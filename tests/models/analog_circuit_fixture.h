@@ -75,7 +75,7 @@ class AnalogCircuitTest : public ::testing::Test {
     return l;
   }
   MutualInductance& AddCoupling(InductorInstance& l1, InductorInstance& l2, double k) {
-    MutualInductance& m = Add<MutualInductance>(kMutualInductanceList);
+    MutualInductance& m = Add<MutualInductance>(kInductorCouplingList);
     m.inductor1 = &l1;
     m.inductor2 = &l2;
     m.couplingFactor = k;

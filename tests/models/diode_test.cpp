@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/device_passes.h"
 #include "engine/non_convergence.h"
 #include "engine/simulation_options.h"
+#include "engine/transient_run.h"
 #include "models/model_temperature.h"
 #include "models/model_type_params.h"
 #include "tests/models/analog_circuit_fixture.h"
@@ -355,6 +357,66 @@ TEST_F(DiodeTest, OperatingPointAgreesWithNgspiceAt27) {
 TEST_F(DiodeTest, OperatingPointAgreesWithNgspiceAt100) {
   REQUIRE_NGSPICE();
   CompareWithNgspice(100.0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace diode_slot;
+
+// A full-wave bridge: a floating 10 V, 50 Hz source (held near ground by two 1 MOhm resistors)
+// feeds a 1 kOhm load through four diodes. The load voltage is never below zero, peaks two diode
+// drops below the source in both half cycles, and follows ngspice's waveform.
+TEST_F(DiodeTest, BridgeRectifierTransient) {
+  SimulationOptions.RELTOL = 1e-5;
+  SimulationOptions.VNTOL = 1e-9;
+  SimulationOptions.ABSTOL = 1e-14;
+  model_ = DiodeModel({{kIs, 1e-14}, {kCjo, 5e-12}, {kTt, 1e-8}});
+  IndependentSource& source = AddVoltageSource(1, 2, 0.0);
+  source.wave.waveKind = kWaveSin;
+  source.wave.params = {0.0, 10.0, 50.0, 0.0, 0.0, 0.0};
+  source.wave.lastGivenParam = 2;
+  AddResistor(1, 0, 1e6);
+  AddResistor(2, 0, 1e6);
+  AddDiode(1, 3, model_);
+  AddDiode(2, 3, model_);
+  AddDiode(0, 1, model_);
+  AddDiode(0, 2, model_);
+  AddResistor(3, 0, 1000.0);
+  const int unknowns = NumberStateVariables(3);
+  state.SizeVectors(3, unknowns - 3, states_);
+  LimitsFieldTexts& limits = host.LimitsFields(kKindTransient);
+  limits[kTransientTimeRange] = "20m";
+  limits[kTransientMaxStep] = "20u";
+  host.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint);
+  ASSERT_EQ(RunTransientAnalysis(state, host), kOk);
+  const RecordedRun& run = host.Runs().back();
+  ASSERT_GT(run.x.size(), 500u);
+  auto load_at = [&](double t) {
+    const auto after = std::lower_bound(run.x.begin(), run.x.end(), t);
+    if (after == run.x.begin()) return run.values.front()[2];
+    if (after == run.x.end()) return run.values.back()[2];
+    const size_t i = static_cast<size_t>(after - run.x.begin());
+    const double f = (t - run.x[i - 1]) / (run.x[i] - run.x[i - 1]);
+    return run.values[i - 1][2] + f * (run.values[i][2] - run.values[i - 1][2]);
+  };
+  // Only the junction capacitances' displacement current flows backwards through the load.
+  for (const std::vector<double>& point : run.values) EXPECT_GT(point[2], -1e-4);
+  for (const double peak : {5e-3, 15e-3}) {
+    EXPECT_GT(load_at(peak), 10.0 - 2 * 0.8) << peak;
+    EXPECT_LT(load_at(peak), 10.0 - 2 * 0.6) << peak;
+  }
+  const auto reference = NgspicePrintedRows(
+      "bridge\nV1 1 2 SIN(0 10 50)\nR1 1 0 1meg\nR2 2 0 1meg\nD1 1 3 DM\nD2 2 3 DM\nD3 0 1 DM\n"
+      "D4 0 2 DM\nRL 3 0 1k\n.model DM D(IS=1e-14 CJO=5p TT=10n)\n"
+      ".options reltol=1e-5 abstol=1e-14 vntol=1e-9 interp\n.tran 100u 20m 0 20u\n.print tran v(3)\n.end\n");
+  if (reference.empty()) {
+    if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison";
+    GTEST_SKIP() << "ngspice not available";
+  }
+  ASSERT_GT(reference.size(), 150u);
+  for (const auto& [t, v] : reference) EXPECT_NEAR(load_at(t), v, 2e-3) << "t=" << t;
 }
 
 }  // namespace

@@ -81,13 +81,4 @@ TEST_P(CoupledInductorStamps, StampsOfBothBranchesAndTheCoupling) {
 INSTANTIATE_TEST_SUITE_P(Couplings, CoupledInductorStamps, ::testing::ValuesIn(kCouplingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InductorTest, CoreWindingIsNotSimulatedYet) {
-  InductorInstance& l = AddInductor(1, 0, 10.0);
-  l.coreWinding = true;
-  AddResistor(1, 0, 1.0);
-  const int result = Build(1);
-  EXPECT_EQ(result, kKindCannotBeSimulatedMessage);
-  EXPECT_NE(LastErrorText().find("magnetic cores"), std::string::npos);
-}
-
 }  // namespace

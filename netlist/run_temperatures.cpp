@@ -1,0 +1,232 @@
+#include "netlist/run_temperatures.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <unordered_map>
+
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "engine/device_kinds.h"
+#include "engine/device_list_table.h"
+#include "engine/simulation_options.h"
+#include "expr/expr_engine_values.h"
+#include "expr/expr_math_fault.h"
+#include "models/bipolar_transistor.h"
+#include "models/capacitor.h"
+#include "models/diode.h"
+#include "models/inductor.h"
+#include "models/magnetic_core.h"
+#include "models/model_temperature.h"
+#include "models/model_type_params.h"
+#include "models/model_type_table.h"
+#include "models/opamp.h"
+#include "models/opamp_model_check.h"
+#include "models/resistor.h"
+#include "netlist/definitions_context.h"
+#include "netlist/sim_model.h"
+
+namespace {
+
+constexpr std::array<int, 3> kBipolarTypes = {kModelNpn, kModelPnp, kModelLateralPnp};
+constexpr std::array<int, 1> kDiodeTypes = {kModelDiode};
+// The resistor, capacitor and inductor model tables put T_MEASURED in the same row.
+constexpr int kPassiveTMeasuredRow = 5;
+
+std::span<double> ValuesOf(SimModel& model) { return model.values; }
+
+int TempRowOf(const SimModel& model) { return ModelTypeOf(model.modelType).tempRow; }
+
+// The run temperature the model routines start from: they take T_ABS and T_REL_GLOBAL themselves,
+// so only a T_REL_LOCAL relative to an AKO base is settled here.
+double RunTemperatureOf(const SimModel& model, double t) {
+  const int temp_row = TempRowOf(model);
+  if (temp_row == 0 || model.values.size() < static_cast<size_t>(temp_row + 4)) return t;
+  if (!IsNotGivenValue(model.values[temp_row + 1]) || !IsNotGivenValue(model.values[temp_row + 2])) {
+    return t;
+  }
+  double tdev = t;
+  ResolveLocalRelativeTemperature(model, temp_row + 1, tdev, temp_row + 3);
+  return tdev;
+}
+
+// The model object of a type whose values a device points at; null when the values are not a
+// model object's.
+SimModel* ModelOfValues(int type, const double* values) {
+  for (SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
+    if (model->values.data() == values) return model;
+  }
+  return nullptr;
+}
+
+// Every model object of the types, in type order and list order.
+template <class Visit>
+void ForEachModel(std::span<const int> types, Visit visit) {
+  for (const int type : types) {
+    for (SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
+      if (!model->TextMode() && !model->values.empty()) visit(*model);
+    }
+  }
+}
+
+template <class Record, class Visit>
+void ForEachDevice(DeviceListRow row, Visit visit) {
+  for (DeviceRecord* node = DeviceLists[row].items.head; node != nullptr; node = node->next) {
+    visit(*static_cast<Record*>(node));
+  }
+}
+
+ModelPrepOptions RunOptions() {
+  ModelPrepOptions options;
+  options.tnom = SimulationOptions.TNOM;
+  options.gmin = ExprEngine.gmin;
+  options.reltol = SimulationOptions.RELTOL;
+  options.abstol = SimulationOptions.ABSTOL;
+  options.rmin = SimulationOptions.RMIN;
+  return options;
+}
+
+// The level-3 macro's diode and transistor models take the opamp model's temperature rows and
+// the gains and saturation current the model check derived.
+void WriteMacroModels(const Opamp& op, const std::array<double, 25>& macro) {
+  using namespace opamp_slot;
+  const int type = static_cast<int>(op.model[kType]);
+  auto copy_temperatures = [&](double* target, int temp_row) {
+    for (int i = 0; i < 4; ++i) target[temp_row + i] = op.model[kTMeasured + i];
+  };
+  if (const auto* d5 = static_cast<const DiodeDevice*>(op.elements[kOpampD5]); d5 != nullptr) {
+    if (SimModel* model = ModelOfValues(kModelDiode, d5->model)) {
+      copy_temperatures(model->values.data(), diode_slot::kTMeasured);
+    }
+  }
+  if (type != 1 && type != 2) return;
+  const int bjt_type = type == 1 ? kModelNpn : kModelPnp;
+  if (const auto* q1 = static_cast<const BjtDevice*>(op.elements[kOpampQ1]); q1 != nullptr) {
+    if (SimModel* model = ModelOfValues(bjt_type, q1->model)) model->values[bjt_slot::kBf] = macro[23];
+  }
+  if (const auto* q2 = static_cast<const BjtDevice*>(op.elements[kOpampQ2]); q2 != nullptr) {
+    if (SimModel* model = ModelOfValues(bjt_type, q2->model)) {
+      model->values[bjt_slot::kBf] = macro[24];
+      model->values[bjt_slot::kIs] = macro[1];
+      copy_temperatures(model->values.data(), bjt_slot::kTMeasured);
+    }
+  }
+}
+
+int SetupOpampsForRun(double t, const ModelPrepOptions& options) {
+  for (DeviceRecord* node = DeviceLists[kOpampList].items.head; node != nullptr; node = node->next) {
+    auto& op = *static_cast<Opamp*>(node);
+    std::array<double, 25> macro{};
+    if (const int error = SetupOpampForRun(op, t, options.tnom, options.gmin, macro); error != kOk) {
+      return error;
+    }
+    if (op.model != nullptr && static_cast<int>(op.model[opamp_slot::kLevel]) == 3) {
+      WriteMacroModels(op, macro);
+    }
+  }
+  return kOk;
+}
+
+int CheckCoreModels() {
+  for (SimModel* model = ModelObjectList(kModelCore).head; model != nullptr; model = model->next) {
+    if (model->values.size() < static_cast<size_t>(core_slot::kCount)) continue;
+    if (CheckCoreModel(model->values.data()) != kOk) {
+      return SetLastErrorFromId(kCoreModelValuesMessage, model->qualifiedName);
+    }
+  }
+  return kOk;
+}
+
+// The model temperature update: clamps, working forms and derived values of every model object.
+int UpdateModelTemperatures(double t, bool preparing, const ModelPrepOptions& options) {
+  ExprEngine.vt = ThermalVoltage(t);
+  if (const int error = SetupOpampsForRun(t, options); error != kOk) return error;
+  ForEachModel(kDiodeTypes, [&](SimModel& m) { PrepareDiodeModel(ValuesOf(m), options); });
+  ForEachModel(kBipolarTypes, [&](SimModel& m) { PrepareBipolarModel(ValuesOf(m), options, preparing); });
+  return CheckCoreModels();
+}
+
+// The device temperature of every resistor, capacitor and inductor model, by its values.
+std::unordered_map<const double*, double> PassiveModelTemperatures(double t, double tnom) {
+  std::unordered_map<const double*, double> tdev;
+  constexpr std::array<int, 3> kTypes = {kModelCapacitor, kModelInductor, kModelResistor};
+  ForEachModel(kTypes, [&](SimModel& m) {
+    tdev[m.values.data()] = ModelDeviceTemperature(ValuesOf(m), kPassiveTMeasuredRow, RunTemperatureOf(m, t), tnom);
+  });
+  return tdev;
+}
+
+// The instance temperature update: the parts' temperature factors, the junction models at their
+// device temperatures, then each kind's own per-device values.
+int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOptions& options) {
+  const std::unordered_map<const double*, double> known = PassiveModelTemperatures(t, options.tnom);
+  auto tdev_of = [&](double* values) {
+    if (values == nullptr) return t;
+    const auto found = known.find(values);
+    if (found != known.end()) return found->second;
+    return ModelDeviceTemperature(std::span<double>(values, kPassiveTMeasuredRow + 4), kPassiveTMeasuredRow, t,
+                                  options.tnom);
+  };
+  ForEachDevice<Capacitor>(kCapacitorList, [&](Capacitor& c) { UpdateCapacitorTemperature(c, tdev_of(c.modelValues)); });
+  ForEachDevice<InductorInstance>(kInductorList,
+                                  [&](InductorInstance& l) { UpdateInductorTemperature(l, tdev_of(l.modelValues)); });
+  ForEachDevice<Resistor>(kResistorList, [&](Resistor& r) {
+    UpdateResistorTemperature(r, t, options.tnom, tdev_of(r.modelValues));
+  });
+  ForEachModel(kDiodeTypes, [&](SimModel& m) {
+    UpdateDiodeModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+  });
+  ForEachModel(kBipolarTypes, [&](SimModel& m) {
+    UpdateBipolarModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+  });
+  // The kinds' own routines (the transistors' per-device values).
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    const DeviceKindRow* kind = DeviceKindOf(row);
+    if (kind == nullptr || kind->temperature == nullptr) continue;
+    if (const int result = RunDeviceKindPass(state, row, &DeviceKindRow::temperature)) return result;
+  }
+  // A new run starts its cores unmagnetised.
+  SetCoreStates(DeviceLists[kMutualInductanceList], kCoreClear);
+  return CheckMathError();
+}
+
+}  // namespace
+
+void ResolveLocalRelativeTemperature(const SimModel& model, int t_abs_row, double& tdev,
+                                     int t_rel_local_row) {
+  const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  if (defs == nullptr || GetModelFlagChar(*defs, &model, t_rel_local_row) == 0) return;
+  const auto ako_of = [&](const SimModel* m) -> const SimModel* {
+    if (m->statementIndex < 0 || m->statementIndex >= static_cast<int>(defs->modelStatements.size())) {
+      return nullptr;
+    }
+    return defs->modelStatements[static_cast<size_t>(m->statementIndex)].akoModel;
+  };
+  // An AKO chain never returns to a row (the statements refuse a recursive chain); the bound
+  // keeps a damaged one from looping.
+  const SimModel* base = ako_of(&model);
+  for (size_t steps = 0; base != nullptr && steps <= defs->modelStatements.size(); ++steps) {
+    if (GetModelFlagChar(*defs, base, t_abs_row) != 0 &&
+        base->values.size() > static_cast<size_t>(t_abs_row)) {
+      tdev = base->values[static_cast<size_t>(t_abs_row)] + model.values[static_cast<size_t>(t_rel_local_row)];
+      return;
+    }
+    base = ako_of(base);
+  }
+}
+
+void RestoreNominalModelValues() {
+  for (int type = 0; type < kModelTypeCount; ++type) {
+    for (SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
+      if (!model->nominalValues || model->TextMode()) continue;
+      const size_t rows = std::min(model->nominalValues->size(), model->values.size());
+      std::copy_n(model->nominalValues->begin(), rows, model->values.begin());
+    }
+  }
+}
+
+int UpdateRunTemperatures(EngineState& state, double celsius, bool preparing) {
+  const ModelPrepOptions options = RunOptions();
+  if (const int error = UpdateModelTemperatures(celsius, preparing, options); error != kOk) return error;
+  return UpdateInstanceTemperatures(state, celsius, options);
+}
