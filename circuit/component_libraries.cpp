@@ -4,10 +4,14 @@
 #include <new>
 
 #include "circuit/component_definition.h"
+#include "circuit/component_library_file.h"
 #include "circuit/shape_library.h"
 #include "core/case_compare.h"
 #include "core/char_class.h"
+#include "core/error_codes.h"
+#include "core/file_names.h"
 #include "core/program_state.h"
+#include "core/show_message.h"
 
 namespace {
 
@@ -107,6 +111,22 @@ void RemoveComponentLibrary(int index) {
   if (index < 0 || static_cast<size_t>(index) >= libraries.size()) return;
   libraries.erase(libraries.begin() + index);
 }
+
+int LoadComponentLibraries() {
+  for (size_t i = 0; i < LibraryList().size();) {
+    // A library that fails is removed, so the same index then holds the next one.
+    if (ReloadComponentLibrary(static_cast<int>(i)) == 0) ++i;
+  }
+  if (!LibraryList().empty()) return 0;
+  const int index = FindOrAddLibraryFile(DefaultComponentLibraryName());
+  if (index < 0) {
+    ShowMessage("E", kErrorOutOfMemory);
+    return kErrorReported;
+  }
+  return ReloadComponentLibrary(index) == 0 ? 0 : kErrorReported;
+}
+
+std::string DefaultComponentLibraryName() { return ProgramFilePath(kDefaultComponentLibraryFile); }
 
 void FreeAllComponentLibraries() { LibraryList().clear(); }
 

@@ -47,6 +47,15 @@ std::vector<std::unique_ptr<ComponentLibrary>>& ComponentLibraries();
 int FindOrAddLibraryFile(std::string_view file_name);
 // Frees library `index` and moves the later ones down; an index outside the list does nothing.
 void RemoveComponentLibrary(int index);
+// Reads every listed library (ReloadComponentLibrary: one that fails is dropped); when none is
+// left, the default component library of the program's data folder. 0, or 15055 when not even
+// the default library could be read.
+int LoadComponentLibraries();
+
+// The program's default component library file, in its data folder.
+constexpr std::string_view kDefaultComponentLibraryFile = "Standard.cmp";
+std::string DefaultComponentLibraryName();
+
 // Frees every library and empties the list.
 void FreeAllComponentLibraries();
 

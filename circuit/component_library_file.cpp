@@ -11,6 +11,7 @@
 #include "core/char_class.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
+#include "core/message_buttons.h"
 #include "core/show_message.h"
 
 namespace {
@@ -19,8 +20,9 @@ constexpr std::string_view kFileTag = "CMP";
 constexpr int kCannotReadVersionId = 14051;
 constexpr int kFileChangedQuestionId = 13508;
 constexpr int kTooManyComponentsId = 17951;
+constexpr int kOldLibraryLoadedId = 13629;
+constexpr int kOkCancelQuestionStyle = 33;
 constexpr int kYesNoQuestionStyle = 36;
-constexpr int kButtonYes = 6;
 // Raw files before this sub-version did not mark components that show their pin texts.
 constexpr int kPinTextFlagSubVersion = 9;
 // The fewest bytes a group (name length, id, child count) and a component take in a file.
@@ -317,4 +319,32 @@ int WriteComponentLibrary(ComponentLibrary& library) {
   if (error != 0) return error;
   library.fileTime = FileTime(path);
   return 0;
+}
+
+std::string (*ChooseConvertedLibraryName)(const std::string& proposed) = nullptr;
+
+int ReloadComponentLibrary(int index) {
+  auto& libraries = ComponentLibraries();
+  if (index < 0 || static_cast<size_t>(index) >= libraries.size()) return kErrorReported;
+  ComponentLibrary& library = *libraries[static_cast<size_t>(index)];
+  int result = ReadComponentLibrary(library, library.fileName);
+  if (result == 0 && (library.version == 13 || library.version == 14)) {
+    result = kErrorReported;
+    if (ShowMessage("ASE", kOkCancelQuestionStyle, kOldLibraryLoadedId, library.fileName) == kButtonOk) {
+      std::string name = DataDirectory() + PathFileTitle(library.fileName) + ".CMP";
+      if (ChooseConvertedLibraryName != nullptr) name = ChooseConvertedLibraryName(name);
+      if (!name.empty()) {
+        library.fileTime = 0;
+        library.rootGroup.name = name;
+        library.fileName = name;
+        library.savedFileName = name;
+        library.version = kComponentLibraryVersion;
+        result = WriteComponentLibrary(library);
+      }
+    }
+  }
+  if (result == 0) return 0;
+  RemoveComponentLibrary(index);
+  if (result != kErrorReported) ShowMessage("E", result);
+  return kErrorReported;
 }

@@ -9,6 +9,7 @@
 #include "circuit/library_component.h"
 #include "circuit/schematic_item.h"
 #include "core/case_compare.h"
+#include "core/file_names.h"
 #include "core/decimal_text.h"
 #include "core/error_codes.h"
 #include "core/key_value_file.h"
@@ -204,6 +205,8 @@ ItemList<PackageEntry>& PackageLibrary() {
 }
 
 bool& PackageOption() { return package_option; }
+
+std::string PackageLibraryFileName() { return ProgramFilePath(kDefaultPackageLibraryFile); }
 
 int ReadPackageLibrary(ItemList<PackageEntry>& list, const std::string& path) {
   if (!package_option) return 0;

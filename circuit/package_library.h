@@ -57,6 +57,10 @@ ItemList<PackageEntry>& PackageLibrary();
 // that cannot be opened switches it off, so that it is not tried again until switched on anew.
 bool& PackageOption();
 
+// The package library file: the program's default package library, in its data folder.
+constexpr std::string_view kDefaultPackageLibraryFile = "Standard.pkg";
+std::string PackageLibraryFileName();
+
 // Reads a package library file and appends its packages to the list. Does nothing (0) while
 // the package option is off. A file that cannot be opened is reported with its error and
 // switches the option off; a file of another kind or with impossible values (a pin count

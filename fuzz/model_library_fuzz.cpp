@@ -1,6 +1,7 @@
 // Fuzz harness of the model library file reader (.lbr): any bytes are read as a model library.
 // The reader must either append models whose values fit their types or refuse with a message
-// and append nothing; messages go to a recording sink so nothing blocks.
+// and append nothing; what it reads, older versions converted, writes and reads back in the
+// current version. Messages go to a recording sink so nothing blocks.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
+  // Whatever was read (older versions converted) is written in the current version and reads
+  // back model for model.
+  const std::string copy = path + ".copy.lbr";
+  if (WriteModelLibrary(library, copy) == 0) {
+    ModelLibrary again;
+    if (ReadModelLibrary(again, copy) != 0 || again.entries.count != library.entries.count) std::abort();
+  }
+  std::remove(copy.c_str());
   SortModelLibrary(library);
   std::remove(path.c_str());
   return 0;

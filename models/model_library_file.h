@@ -4,8 +4,9 @@
 // tables still loads: values of names this build does not know are dropped, and parameters
 // the file does not name keep 0.
 //
-// Files are read without being changed; a library is only written when the user saves it,
-// through a temporary file renamed over the target.
+// Files are read without being changed; a library is written when the user saves it, or once
+// when a file of an older version is opened, always through a temporary file renamed over the
+// target.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +39,20 @@ struct ModelLibrary {
   int CountOfType(int type) const;
 };
 
-// Reads a model library file and appends its models. 0; the open error (shown when `report`);
-// or 15055 after a message for a file that is not a model library, is in an older format
-// (those are not converted yet) or is damaged. On failure nothing is appended.
-int ReadModelLibrary(ModelLibrary& library, const std::string& path, bool report = true);
+// Reads a model library file of any version and appends its models; the file is only read.
+// Older versions (4 and 5 with single-precision values, 0x60001 with doubles) are converted in
+// memory to the current parameter tables. 0; the open error (shown when `report`); or 15055
+// after a message for a file that is not a model library or is damaged. On failure nothing is
+// appended. `version_read` receives the file's version.
+int ReadModelLibrary(ModelLibrary& library, const std::string& path, bool report = true,
+                     int32_t* version_read = nullptr);
+
+// ReadModelLibrary, then for a file of an older version: the library is marked modified, and
+// when the file may be replaced, the old file is copied to the first free backup name (the
+// extension becomes A, else B, ... up to Z) and the library written under the file's own name
+// in the current version. Without a free backup name the file is left as it is; a failed write
+// is shown (with `report`) and leaves the library marked modified. 0 or ReadModelLibrary's error.
+int OpenModelLibrary(ModelLibrary& library, const std::string& path, bool report = true);
 
 // Writes the library in the current version. 0 and the modified mark cleared, or the stream's
 // error with the mark kept and the old file untouched.

@@ -82,6 +82,10 @@ inline bool IsModelType(int type) { return type >= 0 && type < kModelTypeCount; 
 // The first type whose SPICE name equals the word exactly (callers pass upper-case text), or -1.
 int FindModelTypeByName(std::string_view typeWord);
 
+// The row index of a parameter name (any case) in the type's table, its aliases included (VA for
+// VAF and the like); -1 for a name the type does not know.
+int FindModelParamIndex(int type, std::string_view name);
+
 // The name of a parameter row; empty for a row the type does not have.
 std::string GetModelParamName(int type, int row);
 

@@ -26,57 +26,6 @@ constexpr int kMessageIllegalModelType = 11855;
 constexpr int kMessageNameAndTypeRequired = 11859;
 constexpr int kMessageExpecting = 11900;
 
-// Parameter names this long are never a parameter of any table.
-constexpr size_t kParamNameLimit = 30;
-
-constexpr uint64_t TypeBit(int type) { return uint64_t{1} << type; }
-constexpr uint64_t kBipolarTypes = TypeBit(kModelNpn) | TypeBit(kModelPnp) | TypeBit(kModelLateralPnp);
-constexpr uint64_t kBsim1Types = TypeBit(kModelBsim1N) | TypeBit(kModelBsim1P);
-constexpr uint64_t kBsim2Types = TypeBit(kModelBsim2N) | TypeBit(kModelBsim2P);
-constexpr uint64_t kBsim3Types = TypeBit(kModelBsim3N) | TypeBit(kModelBsim3P);
-
-// Other names accepted for parameters: the types that take the alias, the alias, and the row it
-// stands for.
-struct ParamAlias {
-  uint64_t types;
-  const char* alias;
-  int16_t row;
-};
-constexpr ParamAlias kParamAliases[] = {
-    {TypeBit(kModelTransmissionLine), "Z0", 0},  // ZO
-    {kBipolarTypes, "VA", 3},                    // VAF
-    {kBipolarTypes, "IK", 4},                    // IKF
-    {kBipolarTypes, "C2", 5},                    // ISE
-    {kBipolarTypes, "VB", 9},                    // VAR
-    {kBipolarTypes, "C4", 11},                   // ISC
-    {kBipolarTypes, "PE", 22},                   // VJE
-    {kBipolarTypes, "ME", 23},                   // MJE
-    {kBipolarTypes, "PC", 25},                   // VJC
-    {kBipolarTypes, "MC", 26},                   // MJC
-    {kBipolarTypes, "CCS", 28},                  // CJS
-    {kBipolarTypes, "PS", 29},                   // VJS
-    {kBipolarTypes, "MS", 30},                   // MJS
-    {kBipolarTypes, "PT", 40},                   // XTI
-    {kBsim3Types, "JSW", 11},                    // JSSW
-    {kBsim1Types, "WDF", 2},                     // W
-    {kBsim1Types, "TEMP", 29},                   // T_ABS
-    {kBsim1Types, "WVFB", 37},                   // VFBW
-    {kBsim1Types, "LVFB", 36},                   // VFBL
-    {kBsim1Types, "WK1", 43},                    // K1W
-    {kBsim1Types, "LK1", 42},                    // K1L
-    {kBsim1Types, "WK2", 46},                    // K2W
-    {kBsim1Types, "LK2", 45},                    // K2L
-    {kBsim1Types, "WPHI", 40},                   // PHIW
-    {kBsim1Types, "LPHI", 39},                   // PHIL
-    {kBsim2Types, "WVFB", 37},                   // VFBW
-    {kBsim2Types, "LVFB", 36},                   // VFBL
-    {kBsim2Types, "WK1", 43},                    // K1W
-    {kBsim2Types, "LK1", 42},                    // K1L
-    {kBsim2Types, "WK2", 46},                    // K2W
-    {kBsim2Types, "LK2", 45},                    // K2L
-    {kBsim2Types, "WPHI", 40},                   // PHIW
-    {kBsim2Types, "LPHI", 39},                   // PHIL
-};
 
 bool IsAt(std::string_view text, size_t pos, uint32_t mask) {
   return pos < text.size() && HasCharClass(static_cast<unsigned char>(text[pos]), mask);
@@ -289,19 +238,6 @@ int FindModelTypeInStatement(std::string_view text) {
   const size_t end = text.find_first_of(' ');
   if (end == std::string_view::npos || end > kTypeWordLimit) return -1;
   return FindModelTypeByName(text.substr(0, end));
-}
-
-int FindModelParamIndex(int type, std::string_view name) {
-  if (!IsModelType(type) || name.size() >= kParamNameLimit) return -1;
-  const std::string upper = UpperCased(name);
-  const ModelTypeInfo& info = ModelTypeOf(type);
-  for (int row = 0; row < info.rowCount; ++row) {
-    if (upper == info.params[row].name) return row;
-  }
-  for (const ParamAlias& alias : kParamAliases) {
-    if ((alias.types & TypeBit(type)) != 0 && upper == alias.alias) return alias.row;
-  }
-  return -1;
 }
 
 int ModelTypeFromLevelParam(std::string_view paramText, int type) {

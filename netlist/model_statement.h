@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/message_format.h"
+#include "models/model_type_table.h"
 
 class MessageComponent;
 class MessageTextLine;
@@ -79,9 +80,6 @@ int ParseModelStatement(NetlistDefinitions& defs, std::string_view text, int sco
 
 // The model type of the first word of a text (followed by a blank), or -1.
 int FindModelTypeInStatement(std::string_view text);
-
-// The row index of a parameter name in the type's table, its aliases included; -1 when unknown.
-int FindModelParamIndex(int type, std::string_view name);
 
 // The LEVEL rule: the BSIM type that the LEVEL in a NMOS or PMOS parameter text names (4, 5 or
 // 8), else the type itself.

@@ -12,6 +12,7 @@
 #include "app/settings_data_file.h"
 #include "app/demonstration.h"
 #include "app/file_kinds.h"
+#include "app/program_libraries.h"
 #include "app/program_services.h"
 #include "engine/analysis_runs.h"
 #include "app/startup_state.h"
@@ -171,8 +172,9 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
   LoadStartupSettings();
   InitDeviceLists();
   SeedRandom(static_cast<uint32_t>(MillisecondTicks()));
-  // The shape, component and package libraries, the palette components, the default component
-  // and the Component menu come here with their subsystems.
+  // The shape libraries, the palette components, the default component and the Component menu
+  // come here with their subsystems; a library that cannot be read has shown its message.
+  LoadProgramLibraries();
   OpenCommandLineFiles(request.files);
   return true;
 }

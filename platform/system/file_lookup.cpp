@@ -1,6 +1,7 @@
 #include "platform/system/file_lookup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -79,4 +80,18 @@ std::string ResolveCaseInsensitive(std::string_view path) {
     start = end + 1;
   }
   return resolved;
+}
+
+bool CanReplaceFile(const std::string& path) {
+  const std::filesystem::path file(path);
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  return access(path.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK) == 0;
+}
+
+bool CopyFileToNewName(const std::string& from, const std::string& to) {
+  std::error_code error;
+  if (std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, error)) return true;
+  // A name that was taken stays as it was; only a copy this call began is removed.
+  if (error != std::errc::file_exists) std::filesystem::remove(to, error);
+  return false;
 }

@@ -25,3 +25,11 @@ bool PathExistsExactly(const std::string& path);
 // forward slashes, so that opening it fails with "no such file" and creating it makes the name
 // the user gave.
 std::string ResolveCaseInsensitive(std::string_view path);
+
+// Whether the program may replace the file: the file and its folder are writable by this user
+// (a save writes a temporary file beside it and renames it over the file).
+bool CanReplaceFile(const std::string& path);
+
+// Copies a file to a name that no file has yet; never replaces an existing file. False when the
+// name is taken or the copy fails (a partial copy is removed).
+bool CopyFileToNewName(const std::string& from, const std::string& to);

@@ -12,6 +12,7 @@
 #include "core/error_codes.h"
 #include "core/message_routes.h"
 #include "core/recording_message_sink.h"
+#include "core/scoped_override.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -80,7 +81,10 @@ class ComponentLibraryFileTest : public ::testing::Test {
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink_;
   }
-  void TearDown() override { ResetMessageRoutes(); }
+  void TearDown() override {
+    FreeAllComponentLibraries();
+    ResetMessageRoutes();
+  }
 
   RecordingMessageSink sink_;
   TemporaryFolder folder_;
@@ -169,6 +173,49 @@ TEST_F(ComponentLibraryFileTest, ReadsOldRawFilesAndMarksPinTextsBeforeSubVersio
     EXPECT_TRUE(c.shapeName.empty());
     EXPECT_EQ((c.flags & kComponentShowPinText) != 0, sub_version < 9) << sub_version;
   }
+}
+
+// An old raw file of one Macro component.
+std::string OldRawLibraryFile() {
+  Bytes b;
+  b.U16(14).U16(9);
+  SmallGroups(b);
+  b.U16(0).U16(1);
+  b.U16(3).U16(kDefinitionMacro).U16(0).U16(1).U16(0).U16(0).Text("memo");
+  b.U16(0).U16(0).U16(0).U16(0).U16(1).Text("OLD");
+  b.U16(1).U16(2).U16(3).U16(4).Text("aX");
+  return b.str();
+}
+
+std::string converted_name;
+std::string ChooseTestName(const std::string&) { return converted_name; }
+
+TEST_F(ComponentLibraryFileTest, AnOldLibraryIsSavedInTheCurrentFormatOnOkAndDroppedOnCancel) {
+  const ScopedOverride choose(ChooseConvertedLibraryName, &ChooseTestName);
+  const std::string old_path = folder_.Write("comp.qx5", OldRawLibraryFile());
+  converted_name = folder_.Path("NEW.CMP");
+  FindOrAddLibraryFile(old_path);
+  sink_.ScriptReplies({1});  // OK
+  ASSERT_EQ(ReloadComponentLibrary(0), 0);
+  ASSERT_EQ(sink_.Messages().size(), 1u);
+  EXPECT_EQ(sink_.Messages()[0].message_id, 13629);
+  const ComponentLibrary& library = *ComponentLibraries()[0];
+  EXPECT_EQ(library.fileName, converted_name);
+  EXPECT_EQ(library.savedFileName, converted_name);
+  EXPECT_EQ(library.nameIndex.size(), 1u);
+  ComponentLibrary written;
+  ASSERT_EQ(ReadComponentLibrary(written, converted_name), 0);
+  EXPECT_EQ(written.version, 15);
+  EXPECT_EQ(written.rootGroup.name, converted_name);
+  EXPECT_EQ(written.components.head->name, "OLD");
+  EXPECT_EQ(folder_.Read("comp.qx5"), OldRawLibraryFile());
+
+  FreeAllComponentLibraries();
+  FindOrAddLibraryFile(old_path);
+  sink_.ScriptReplies({2});  // Cancel
+  EXPECT_EQ(ReloadComponentLibrary(0), 15055);
+  EXPECT_TRUE(ComponentLibraries().empty());
+  EXPECT_EQ(sink_.Messages().size(), 2u);
 }
 
 TEST_F(ComponentLibraryFileTest, ALibraryTooLargeToReadBackIsNotWritten) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/error_codes.h"
+#include "core/file_names.h"
 #include "core/message_routes.h"
 #include "core/recording_message_sink.h"
 #include "models/model_type_params.h"
@@ -21,6 +24,8 @@ class Bytes {
   Bytes& I16(int16_t v) { return Put(&v, 2); }
   Bytes& I32(int32_t v) { return Put(&v, 4); }
   Bytes& F64(double v) { return Put(&v, 8); }
+  Bytes& F32(float v) { return Put(&v, 4); }
+  Bytes& U32(uint32_t v) { return Put(&v, 4); }
   Bytes& Text(const std::string& t) {
     I16(static_cast<int16_t>(t.size()));
     text_ += t;
@@ -134,8 +139,8 @@ TEST_F(ModelLibraryFileTest, RefusedFilesAddNothingAndLeaveTheFileAsItIs) {
       {"other tag", Bytes().Header("CMP", kModelLibraryVersion).str(),
        kErrorUnrecognisedFileHeader},
       {"unknown version", Bytes().Header("LBR", 0x60099).str(), kErrorUnrecognisedFileHeader},
-      {"old version 5", Bytes().I16(5).I16(0).I16(0).str(), 19976},
-      {"old doubles version", Bytes().Header("LBR", 0x60001).str(), 19976},
+      {"old version 5 cut in a record", Bytes().I16(5).I16(1).I16(0).I16(4).str(), kErrorBadFormat},
+      {"old doubles version cut", Bytes().Header("LBR", 0x60001).I32(1).str(), kErrorBadFormat},
       {"model count beyond the file", count_too_big.str(), kErrorBadFormat},
       {"value bytes unlike the names", wrong_bytes.str(), kErrorBadFormat},
       {"cut in the type blocks", cut.str(), kErrorBadFormat},
@@ -151,6 +156,119 @@ TEST_F(ModelLibraryFileTest, RefusedFilesAddNothingAndLeaveTheFileAsItIs) {
     ASSERT_EQ(library_.entries.count, 1);
     EXPECT_EQ(folder_.Read("bad.lbr"), bad.bytes);
   }
+}
+
+
+// The value of a parameter of an entry, by name.
+double ValueOf(const ModelEntry& e, const char* name) {
+  return e.values[static_cast<size_t>(FindModelParamIndex(e.type, name))];
+}
+
+// A version-5 file: the version word, the model count, an ignored word, then the records.
+Bytes Version5(int16_t count) { return std::move(Bytes().I16(5).I16(count).I16(0)); }
+
+TEST_F(ModelLibraryFileTest, Version5ModelsTakeTheCurrentTablesWithTheirAddedParametersAtDefaults) {
+  Bytes b = Version5(2);
+  // An NPN of 52 floats: the current order without NK, ISS and NS.
+  b.I16(52 * 4).Field("Q 1", 24).I16(kModelNpn).Field("npn memo", 42);
+  b.F32(1e-14f).F32(250.0f).U32(0x5D88D14B);
+  for (int i = 3; i < 52; ++i) b.F32(static_cast<float>(i));
+  // A BSIM3 model stores 373 values; each lands in its row, the later parameters keep defaults.
+  b.I16(373 * 4).Field("B3", 24).I16(kModelBsim3N).Field("", 42);
+  for (int i = 1; i <= 373; ++i) b.F32(static_cast<float>(i));
+  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("v5.lbr", b.str())), 0);
+  EXPECT_TRUE(sink_.Messages().empty());
+  ASSERT_EQ(library_.entries.count, 2);
+  const ModelEntry& q = *library_.entries.head;
+  EXPECT_EQ(q.name, "Q_1");
+  EXPECT_EQ(q.memo, "npn memo");
+  EXPECT_EQ(ValueOf(q, "IS"), 1e-14);
+  EXPECT_EQ(ValueOf(q, "BF"), 250.0);
+  EXPECT_TRUE(IsNotGivenValue(ValueOf(q, "NF")));
+  EXPECT_EQ(ValueOf(q, "NK"), 0.5);
+  EXPECT_EQ(ValueOf(q, "ISS"), 0.0);
+  EXPECT_EQ(ValueOf(q, "NS"), 1.0);
+  EXPECT_EQ(ValueOf(q, "RE"), 13.0);  // position 13 once NK, ISS and NS are left out
+  const ModelEntry& b3 = *q.next;
+  const ModelTypeInfo& info = ModelTypeOf(kModelBsim3N);
+  EXPECT_EQ(b3.values.back(), info.params[info.libraryCount - 1].defaultValue);
+  EXPECT_EQ(std::count(b3.values.begin(), b3.values.end(), 373.0), 1);
+  EXPECT_EQ(ValueOf(b3, "NJ"), info.params[FindModelParamIndex(kModelBsim3N, "NJ")].defaultValue);
+}
+
+TEST_F(ModelLibraryFileTest, Version4ModelsAreRenamedRetypedAndReordered) {
+  Bytes b = std::move(Bytes().I16(4).I16(3).I16(0));
+  // An NJF whose memo begins with p becomes a PJF; its 12 values come in the old order.
+  b.I16(12 * 4).Field("J-1", 10).I16(4).Field("p channel", 42);
+  for (float v : {-3.f, 2e-3f, 0.01f, 1.f, 2.f, 3e-12f, 1e-12f, 0.9f, 1e-15f, 0.f, 1.f, 0.5f}) b.F32(v);
+  // Code 7 has no current type: the model is dropped.
+  b.I16(4).Field("GONE", 10).I16(7).Field("", 42).F32(1.f);
+  // A sine source: the eighth old value is dropped.
+  b.I16(8 * 4).Field("SINE", 10).I16(6).Field("", 42);
+  for (float v : {1e3f, 2.f, 0.5f, 90.f, 1.f, 2.f, 3.f, 99.f}) b.F32(v);
+  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("v4.lbr", b.str())), 0);
+  ASSERT_EQ(library_.entries.count, 2);
+  const ModelEntry& j = *library_.entries.head;
+  EXPECT_EQ(j.type, kModelPjf);
+  EXPECT_EQ(j.name, "J-1");
+  EXPECT_EQ(ValueOf(j, "VTO"), -3.0);
+  EXPECT_EQ(ValueOf(j, "CGS"), 3e-12);
+  EXPECT_EQ(ValueOf(j, "FC"), 0.5);
+  const ModelEntry& sine = *j.next;
+  EXPECT_EQ(sine.type, kModelSineSource);
+  EXPECT_EQ(ValueOf(sine, "F"), 1e3);
+  EXPECT_EQ(ValueOf(sine, "TAU"), 3.0);
+  EXPECT_EQ(std::count(sine.values.begin(), sine.values.end(), 99.0), 0);
+}
+
+TEST_F(ModelLibraryFileTest, OldDoubleModelsOfTheMosfetFamilyGainTheirNewParameters) {
+  Bytes b;
+  b.Header("LBR", 0x60001).I32(1).I16(56 * 8).Field("M1", 24).I16(kModelNmos).Field("", 42);
+  for (int i = 0; i < 56; ++i) b.F64(100.0 + i);
+  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("old.lbr", b.str())), 0);
+  ASSERT_EQ(library_.entries.count, 1);
+  const ModelEntry& m = *library_.entries.head;
+  EXPECT_EQ(ValueOf(m, "LEVEL"), 100.0);
+  EXPECT_EQ(ValueOf(m, "NLEV"), 0.0);
+  EXPECT_EQ(ValueOf(m, "GDSNOI"), 0.0);
+  EXPECT_EQ(m.values.back(), 155.0);
+}
+
+TEST_F(ModelLibraryFileTest, StoredParameterNamesMayBeAliases) {
+  Bytes b;
+  b.Header("LBR", kModelLibraryVersion).I32(1).I32(kModelNpn).I32(2).Text("va").Text("BF");
+  b.I32(1).I16(16).Field("Q", 24).I16(kModelNpn).Field("", 42).F64(75.0).F64(120.0);
+  ASSERT_EQ(ReadModelLibrary(library_, folder_.Write("alias.lbr", b.str())), 0);
+  EXPECT_EQ(ValueOf(*library_.entries.head, "VAF"), 75.0);
+  EXPECT_EQ(ValueOf(*library_.entries.head, "BF"), 120.0);
+}
+
+TEST_F(ModelLibraryFileTest, OpeningAnOldFileKeepsItUnderTheFirstFreeBackupNameAndRewritesIt) {
+  Bytes b = Version5(1);
+  b.I16(4 * ModelTypeOf(kModelDiode).libraryCount).Field("D1", 24).I16(kModelDiode).Field("", 42);
+  for (int i = 0; i < ModelTypeOf(kModelDiode).libraryCount; ++i) b.F32(1.0f);
+  const std::string path = folder_.Write("LIB1.LBR", b.str());
+  folder_.Write("LIB1.A", "taken");
+  ASSERT_EQ(OpenModelLibrary(library_, path), 0);
+  EXPECT_FALSE(library_.modified);
+  EXPECT_EQ(folder_.Read("LIB1.A"), "taken");
+  EXPECT_EQ(folder_.Read("LIB1.B"), b.str());
+  ModelLibrary again;
+  int32_t version = 0;
+  ASSERT_EQ(ReadModelLibrary(again, path, true, &version), 0);
+  EXPECT_EQ(version, kModelLibraryVersion);
+  ASSERT_EQ(again.entries.count, 1);
+  EXPECT_EQ(again.entries.head->name, "D1");
+}
+
+TEST_F(ModelLibraryFileTest, WithoutAFreeBackupNameTheOldFileStaysAndTheLibraryIsMarkedModified) {
+  const std::string old = Version5(0).str();
+  const std::string path = folder_.Write("LIB2.LBR", old);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) folder_.Write(std::string("LIB2.") + letter, "taken");
+  ASSERT_EQ(OpenModelLibrary(library_, path), 0);
+  EXPECT_TRUE(library_.modified);
+  EXPECT_EQ(folder_.Read("LIB2.LBR"), old);
+  EXPECT_TRUE(sink_.Messages().empty());
 }
 
 TEST_F(ModelLibraryFileTest, AFailedWriteKeepsTheModifiedMarkAndTheOldFile) {
