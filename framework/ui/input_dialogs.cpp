@@ -429,10 +429,13 @@ QWidget* MakeFormatControls(QWidget& parent, int base_id, const char* title) {
   Add<QRadioButton>(*group, *layout, base_id + kFormatNone, "None");
   auto* row = new QHBoxLayout();
   row->addWidget(new QLabel("Digits", group));
+  auto* digits = Add<QLineEdit>(*group, *row, base_id + kFormatDigits);
+  digits->setMaximumWidth(40);
+  // The spin box shows only its arrows; its buddy is the digits field.
   auto* spin = Add<QSpinBox>(*group, *row, base_id + kFormatSpin);
-  // The spin box's own field is the digits edit.
-  QLineEdit* digits = spin->findChild<QLineEdit*>();
-  if (digits != nullptr) SetControlId(*digits, base_id + kFormatDigits);
+  spin->setFixedWidth(spin->sizeHint().height());
+  spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  row->addStretch();
   layout->addLayout(row);
   return group;
 }
@@ -440,7 +443,14 @@ QWidget* MakeFormatControls(QWidget& parent, int base_id, const char* title) {
 void CFormatCtrl::Attach(QWidget& page, const std::string& code, int base_id) {
   baseId = base_id;
   spin_ = qobject_cast<QSpinBox*>(FindControl(page, base_id + kFormatSpin));
-  if (spin_ != nullptr) spin_->setRange(0, 16);
+  digits_ = qobject_cast<QLineEdit*>(FindControl(page, base_id + kFormatDigits));
+  if (spin_ != nullptr) {
+    spin_->setRange(0, 16);
+    if (digits_ != nullptr) {
+      QLineEdit* digits = digits_;
+      QObject::connect(spin_, &QSpinBox::valueChanged, digits, [digits](int value) { digits->setText(QString::number(value)); });
+    }
+  }
   Show(page, code);
 }
 
@@ -457,13 +467,12 @@ void CFormatCtrl::Show(QWidget& page, const std::string& code) {
     if (c < '0' || c > '9' || digits > 16) break;
     digits = digits * 10 + (c - '0');
   }
-  if (spin_ != nullptr) spin_->setValue(digits);
+  if (spin_ != nullptr) spin_->setValue(std::min(digits, 16));
+  if (digits_ != nullptr) digits_->setText(QString::number(digits));
 }
 
 void CFormatCtrl::Store(QWidget& page, FormatCode& format) {
-  // The digits as typed (the spin box's own value keeps the last acceptable number).
-  std::string typed;
-  if (QWidget* field = FindControl(page, baseId + kFormatDigits)) typed = ControlText(*field);
+  const std::string typed = digits_ != nullptr ? digits_->text().trimmed().toStdString() : std::string();
   unsigned long digits = 0;
   bool number = !typed.empty();
   for (char c : typed) {
@@ -474,10 +483,13 @@ void CFormatCtrl::Store(QWidget& page, FormatCode& format) {
     digits = std::min<unsigned long>(digits * 10 + static_cast<unsigned long>(c - '0'), 1000);
   }
   if (!number) digits = 0;
-  if (digits > 16) digits = 16;
+  if (digits > 16) {
+    digits = 16;
+    if (digits_ != nullptr) digits_->setText("16");
+  }
   if (spin_ != nullptr) {
+    const QSignalBlocker block(spin_);
     spin_->setValue(static_cast<int>(digits));
-    if (QLineEdit* field = spin_->findChild<QLineEdit*>()) field->setText(QString::number(digits));
   }
   std::string code = std::to_string(digits);
   if (IsChecked(page, baseId + kFormatScientific)) {

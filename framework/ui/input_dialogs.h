@@ -181,6 +181,7 @@ class CFormatCtrl {
 
  private:
   QSpinBox* spin_ = nullptr;
+  QLineEdit* digits_ = nullptr;
 };
 
 // Reads a code typed into a page field, normalises it, writes it back; the page is marked
