@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QRect>
 
@@ -71,6 +72,22 @@ class DrawContext {
   void FillRect(const QRect& rect, int slot);
   void ClearClip();
   void SetClipRect(const QRect& rect);
+
+  // Text measures in the context's font (framework/ui/font_ui.cpp).
+  // The width of a one-line text; 0 for an empty text.
+  int TextWidth(const std::string& text);
+  QFontMetrics GetTextMetrics();
+  // Height plus external leading.
+  int LineHeight();
+  // The size of a text of several lines (CR, else LF, separates them; CR LF is one break; an empty
+  // last part is no line): the rectangle's bottom becomes top + line height x lines and its right
+  // left + the widest line, 5 more with several lines. A line height of 0 takes the font's.
+  // Returns line height x lines; no text gives an empty rectangle and 0.
+  int MultiLineExtent(const char* text, QRect& rect, int line_height);
+  // The rectangle of a text anchored at the rectangle's left and top for the rotation bits of a
+  // font's flags (unrotated texts rise from their anchor; rotated forms may have right < left or
+  // bottom < top).
+  void AlignTextRect(const char* text, int flags, QRect& rect);
 
  private:
   QPainter painter_;
