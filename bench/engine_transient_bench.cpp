@@ -1,9 +1,13 @@
 // Whole transient runs of RC ladders of 1,000 and 10,000 sections driven by a 1 V step with a
 // 1 ns rise: operating point, then time points to 20 us with the default maximum step. Reports
-// the accepted time points per second of run time.
+// the accepted time points per second of run time and the shares of the run time spent in the
+// load passes, the factorizations, the solves and the step control of the time loop.
 //
 // Run from an optimised build: build-rel/bench/engine_transient_bench
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
 
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
@@ -51,6 +55,8 @@ int BuildLadder(int sections) {
 void TransientRun(benchmark::State& bench, int sections) {
   long points = 0;
   long rejections = 0;
+  EngineState::Timing timing;
+  double run_seconds = 0.0;
   for (auto _ : bench) {
     bench.PauseTiming();
     ResetRunControl();
@@ -58,7 +64,8 @@ void TransientRun(benchmark::State& bench, int sections) {
     InitDeviceLists();
     InstallModelDeviceKinds();
     RecordingRunHost host;
-    host.SetQuietRun(true);
+    host.SetQuietRun(false);
+    host.SetStatusBarShown(false);
     SetRunHost(&host);
     const int nodes = BuildLadder(sections);
     EngineState state;
@@ -66,9 +73,22 @@ void TransientRun(benchmark::State& bench, int sections) {
     state.SizeVectors(nodes, unknowns - nodes, sections);
     host.LimitsFields(0)[0] = "20u";
     TransientLoop loop;
+    state.timing.enabled = true;
+    const auto start = std::chrono::steady_clock::now();
     bench.ResumeTiming();
-    if (RunTransientAnalysis(state, host, loop) != 0) bench.SkipWithError("the run failed");
+    const int result = RunTransientAnalysis(state, host, loop);
     bench.PauseTiming();
+    if (result != 0) {
+      bench.SkipWithError(("the run failed with " + std::to_string(result)).c_str());
+      ClearAllDeviceLists();
+      SetRunHost(nullptr);
+      break;
+    }
+    run_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timing.load += state.timing.load;
+    timing.factor += state.timing.factor;
+    timing.solve += state.timing.solve;
+    timing.stepControl += state.timing.stepControl;
     points += loop.acceptedPoints;
     rejections += loop.rejections;
     ClearAllDeviceLists();
@@ -78,6 +98,13 @@ void TransientRun(benchmark::State& bench, int sections) {
   bench.counters["points/s"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsRate);
   bench.counters["points"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kAvgIterations);
   bench.counters["rejected"] = benchmark::Counter(static_cast<double>(rejections), benchmark::Counter::kAvgIterations);
+  // Percentages of the run time.
+  if (run_seconds > 0.0) {
+    bench.counters["load%"] = 100.0 * timing.load / run_seconds;
+    bench.counters["factor%"] = 100.0 * timing.factor / run_seconds;
+    bench.counters["solve%"] = 100.0 * timing.solve / run_seconds;
+    bench.counters["step%"] = 100.0 * timing.stepControl / run_seconds;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "engine/source_stepping.h"
 #include "engine/temperature_sweep.h"
 #include "expr/expr_engine_values.h"
+#include "expr/expr_math_fault.h"
 
 int DspPointLimit = 262144;
 
@@ -468,6 +469,8 @@ int OneRun(EngineState& state, RunHost& host, TransientLoop& loop, double celsiu
 
 int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop, RunTemperatureUpdate update) {
   const EngineRunScope in_progress;
+  // A floating-point fault that something before the run left behind is not the run's.
+  ClearMathError();
   int result = ReadTransientLimits(host, loop.settings);
   TemperatureSweep temperatures;
   if (result == kOk) result = temperatures.Read(host, kKindTransient, kTransientTemperature);
