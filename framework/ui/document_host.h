@@ -26,6 +26,11 @@ class DocumentHost {
   virtual bool ProbeRunInProgress() const { return false; }
   // An analysis is set up on the current circuit (its schematic shows the arrow cursor).
   virtual bool AnalysisSetUp() const { return false; }
+  // The digital path-delay view is open: document frames stay open and edit modes are disabled.
+  virtual bool PathDelayViewOpen() const { return false; }
+  // An analysis run is in progress; the main frame's probe mode is on.
+  virtual bool RunInProgress() const { return false; }
+  virtual bool ProbeModeOn() const { return false; }
   // The "Component Cursor" preference: no mouse cursor while components are placed.
   virtual bool ComponentCursorOn() const { return false; }
 };

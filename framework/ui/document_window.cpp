@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
 #include "framework/ui/cross_hair.h"
 #include "framework/ui/cursors.h"
+#include "framework/ui/document_host.h"
 #include "framework/ui/draw_context.h"
 
 namespace {
@@ -44,6 +46,15 @@ void CMDIFrame::SetTitle(const std::string& title) {
 }
 
 void CMDIFrame::Close() { close(); }
+
+void CMDIFrame::closeEvent(QCloseEvent* event) {
+  const DocumentHost* host = CurrentDocumentHost();
+  if (host != nullptr && host->PathDelayViewOpen()) {
+    event->ignore();
+    return;
+  }
+  MdiChildFrame::closeEvent(event);
+}
 
 void CMDIFrame::NoteNormalRect() {
   if ((windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) == 0) normal_rect_ = geometry();
@@ -94,8 +105,36 @@ void CDraw::ToggleSelectMode() {
 }
 
 void CDraw::OnUpdateModeCommand(CommandState& state) {
-  state.Enable(std::find(offered_commands_.begin(), offered_commands_.end(), state.id) != offered_commands_.end());
   state.SetCheck(state.id == mode || (state.id == kModeGraphics && IsGraphicsMode(mode)));
+  const DocumentHost* host = CurrentDocumentHost();
+  if (host != nullptr && host->PathDelayViewOpen()) {
+    state.Enable(false);
+    return;
+  }
+  const bool circuit_window = kind == kWindowSchematic || kind == kWindowTextCircuit;
+  if (host != nullptr && circuit_window && host->AnalysisSetUp()) {
+    // While an analysis is set up, only a probing schematic takes modes; Select and Help always,
+    // Info never.
+    if (state.id == kModeSelect || state.id == kModeHelp) {
+      state.Enable(true);
+    } else if (state.id == kModeInfo) {
+      state.Enable(false);
+    } else {
+      state.Enable(kind == kWindowSchematic && host->ProbeModeOn());
+    }
+    return;
+  }
+  if (host != nullptr && host->RunInProgress()) {
+    state.Enable(false);
+    return;
+  }
+  const bool analysis_window = kind == kWindowPlot2D || kind == kWindowMonteCarlo || kind == kWindowPlot3D ||
+                               kind == kWindowFilterResponse || kind == kWindowPerformance;
+  if (analysis_window && !HasPlotData()) {
+    state.Enable(state.id == kModeSelect);
+    return;
+  }
+  state.Enable(std::find(offered_commands_.begin(), offered_commands_.end(), state.id) != offered_commands_.end());
 }
 
 int CDraw::GetBackgroundColorSlot(const DrawContext& context) const {

@@ -93,6 +93,8 @@ class CMDIFrame : public MdiChildFrame {
   WindowPlacement placement{};
 
  protected:
+  // A close request is ignored while the path-delay view is open.
+  void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -131,6 +133,9 @@ class CDraw : public ViewWidget {
   std::string GetFrameTitle() const;
   void SetFrameTitle(const std::string& title);
   void CloseFrame();
+
+  // Whether an analysis view has data to plot (views without plots always have).
+  virtual bool HasPlotData() const { return true; }
 
   // The view's cross-hair (views that offer one); null for the others.
   virtual CrossHairState* CrossHair() { return nullptr; }

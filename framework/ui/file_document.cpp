@@ -80,7 +80,8 @@ void CIOFrame::closeEvent(QCloseEvent* event) {
   CIODraw* file_view = FileView();
   const DocumentHost* host = CurrentDocumentHost();
   if (file_view != nullptr) {
-    if ((host != nullptr && host->CloseBlocked(*file_view)) || file_view->PromptSave(false) == kButtonCancel) {
+    if ((host != nullptr && (host->PathDelayViewOpen() || host->CloseBlocked(*file_view))) ||
+        file_view->PromptSave(false) == kButtonCancel) {
       event->ignore();
       return;
     }

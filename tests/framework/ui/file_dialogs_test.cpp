@@ -143,7 +143,7 @@ TEST_F(FileDialogsTest, ThePlainOpenDialogWantsOneOfItsFiltersExtensions) {
   folder_.Write("a.cir", "");
   std::string directory = folder_.path() + "/";
   std::string name;
-  TypeNames({"a.txt", "a"});
+  TypeNames({"a.txt", "a"}, "file_dialog_plain_open");
   ShowOpenFileDialog(nullptr, directory, name, 10137, "Open", false);
   EXPECT_EQ(Texts(), std::vector<std::string>{"File name must have an 'CIR', 'MAC', 'CKT', 'LIB' or 'STM' extension.\n"});
   // A name without extension takes the filter's first; the file is found in any case.

@@ -15,6 +15,7 @@
 #include "core/message_routes.h"
 #include "core/show_message.h"
 #include "platform/ui/modal_depth.h"
+#include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
 namespace {
@@ -42,9 +43,12 @@ class MessageBoxTest : public ::testing::Test {
     SetMessageHelpFile({});
   }
 
-  // Answers every box with `button` and records what it showed.
-  void AnswerWith(int button) {
-    SetMessageBoxTestHook([this, button](CMyMessageBoxDlg& box) {
+  // Answers every box with `button` and records what it showed (and how it looked).
+  void AnswerWith(int button, const std::string& screenshot = {}) {
+    SetMessageBoxTestHook([this, button, screenshot](CMyMessageBoxDlg& box) {
+      if (!screenshot.empty()) {
+        EXPECT_TRUE(SaveScreenshot(box, screenshot));
+      }
       SeenBox& seen = seen_.emplace_back();
       seen.caption = box.windowTitle().toStdString();
       seen.text = box.Text();
@@ -75,7 +79,7 @@ TEST_F(MessageBoxTest, ErrorShowsItsTextUnderTheErrorCaptionWithOneOk) {
 }
 
 TEST_F(MessageBoxTest, StyleSixOffersYesToAllAndNoToAllAndAnswersTheButtonPressed) {
-  AnswerWith(kButtonYesToAll);
+  AnswerWith(kButtonYesToAll, "message_box_yes_to_all");
   EXPECT_EQ(ShowMessage("FSB", "Save changes to %s?", 6 | 0x20, "Save", "AMP.CIR"), kButtonYesToAll);
   ASSERT_EQ(seen_.size(), 1u);
   EXPECT_EQ(seen_[0].caption, "Save");
@@ -98,7 +102,7 @@ TEST_F(MessageBoxTest, EscapeAndTheCloseBoxAnswerCancelWhateverTheButtons) {
 }
 
 TEST_F(MessageBoxTest, ContextLinesGoIntoTheListAndStylesWithoutIconShowNone) {
-  AnswerWith(kButtonOk);
+  AnswerWith(kButtonOk, "message_box_context_list");
   ShowMessage("EMM", 15049, "Part:", "R1", "File:", "AMP.CIR");
   ShowMessage("F", "Plain note.");
   ASSERT_EQ(seen_.size(), 2u);
@@ -139,6 +143,7 @@ TEST_F(MessageBoxTest, HelpButtonUnfoldsTheExplanationFromTheHelpFile) {
     box.ClickButton(kButtonHelp);
     help_text = box.HelpText();
     grew_by = box.height() - before;
+    EXPECT_TRUE(SaveScreenshot(box, "message_box_help"));
     EXPECT_TRUE(box.IsHelpShown());
     box.ClickButton(kButtonHelp);
     EXPECT_FALSE(box.IsHelpShown());
