@@ -43,6 +43,13 @@ void ShowRunCode(const Circuit& circuit, int code) {
   ShowMessage("dE", circuit.window, code);
 }
 
+// Each run starts again from the models' values as parsed and moves them to its temperature (the
+// update rewrites them in place, so a second run on top of the first would scale them twice).
+int UpdateTemperaturesFromNominal(EngineState& state, double celsius) {
+  RestoreNominalModelValues();
+  return UpdateRunTemperatures(state, celsius);
+}
+
 }  // namespace
 
 AnalysisRunDriver::AnalysisRunDriver(Circuit& circuit, CircuitRunWindow* window)
@@ -96,7 +103,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
     state.integrationOrder = 1;
     numeric_output_open = window_->OpenNumericOutput();
     ExprEngine.temp = kStartTemperature;
-    result = UpdateRunTemperatures(state, kStartTemperature);
+    result = UpdateRunTemperatures(state, kStartTemperature, /*preparing=*/true);
   }
   if (result == kOk && kind != kKindTransient && probeRun) {
     const int unknowns = NumberStateVariables(engine_->nodeCount);
@@ -227,7 +234,7 @@ int AnalysisRunDriver::RunSetUpAnalysis(TransientLoop& loop) {
   const double start = NowSeconds();
   int result = kOk;
   if (RunningAnalysisKind() == kKindTransient) {
-    result = RunTransientAnalysis(*engine_, CurrentRunHost(), loop, &UpdateRunTemperatures);
+    result = RunTransientAnalysis(*engine_, CurrentRunHost(), loop, &UpdateTemperaturesFromNominal);
   } else {
     // The AC and DC runs come with their analyses.
     result = SetLastErrorFromId(kKindCannotRunYet);
