@@ -168,21 +168,29 @@ class SchematicCircuitTest : public NetlistBuildTest {
     // A model's values are prepared once per build (preparing turns some into reciprocals).
     if (models_prepared_) return;
     models_prepared_ = true;
+    const int first_update = UpdateRunTemperatures(state_, 27.0);
+    // Junction models that the run temperature update left unprepared (their thermal voltage
+    // slot still 0) are prepared here, and the devices follow them in a second update.
     ModelPrepOptions options;
     options.gmin = ExprEngine.gmin;
+    bool prepared_here = false;
     for (SimModel* m = ModelObjectList(kModelDiode).head; m != nullptr; m = m->next) {
       ASSERT_GE(m->values.size(), static_cast<size_t>(diode_slot::kCount));
+      if (m->values[diode_slot::kVt] != 0.0) continue;
       PrepareDiodeModel(m->values, options);
       UpdateDiodeModelTemperature(m->values, 27.0, options);
+      prepared_here = true;
     }
     for (const int type : {kModelNpn, kModelPnp, kModelLateralPnp}) {
       for (SimModel* m = ModelObjectList(type).head; m != nullptr; m = m->next) {
         ASSERT_GE(m->values.size(), static_cast<size_t>(bjt_slot::kCount));
+        if (m->values[bjt_slot::kVt] != 0.0) continue;
         PrepareBipolarModel(m->values, options, false);
         UpdateBipolarModelTemperature(m->values, 27.0, options);
+        prepared_here = true;
       }
     }
-    ASSERT_EQ(UpdateRunTemperatures(state_, 27.0), 0);
+    ASSERT_EQ(prepared_here ? UpdateRunTemperatures(state_, 27.0) : first_update, 0);
   }
 
   LibraryComponent& ComponentOf(int code, const std::vector<GridPoint>& pins) {
