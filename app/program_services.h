@@ -7,6 +7,8 @@
 //     build in progress (netlist/netlist_build_state.h);
 //   - the device kinds table, through which the engine's passes reach each device kind's
 //     routines (models/device_kind_table.h);
+//   - the part builders, one per kind of part the netlist build can make devices of
+//     (netlist/part_builders.h);
 //   - the run host, the program-wide recording host until a windowed one is set
 //     (engine/run_host.h).
 // The windowed program calls it first when it starts (batch starts included) and then puts its

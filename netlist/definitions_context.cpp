@@ -123,6 +123,23 @@ bool HasDotStatement(const NetlistDefinitions& defs, std::string_view keyword) {
   return false;
 }
 
+void DropAppendedTextLines(NetlistDefinitions& defs) {
+  if (!defs.textLinesEndRecorded) return;
+  if (defs.textLinesEnd == nullptr) {
+    defs.textLines.FreeAll();
+  } else {
+    // The recorded line may have gone since (the circuit's lines were read again): then what
+    // was appended cannot be told apart and nothing is cut.
+    for (NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
+      if (line != defs.textLinesEnd) continue;
+      if (line->next != nullptr) defs.textLines.TruncateAt(line->next);
+      break;
+    }
+  }
+  defs.textLinesEnd = nullptr;
+  defs.textLinesEndRecorded = false;
+}
+
 NetlistDefinitions* CurrentNetlistDefinitions() { return current_definitions; }
 
 void SetCurrentNetlistDefinitions(NetlistDefinitions* defs) { current_definitions = defs; }
@@ -130,7 +147,10 @@ void SetCurrentNetlistDefinitions(NetlistDefinitions* defs) { current_definition
 int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
   SetCurrentNetlistDefinitions(&defs);
   defs.buildError = false;
+  // Lines a build before this one appended and did not release are dropped first.
+  DropAppendedTextLines(defs);
   defs.textLinesEnd = defs.textLines.tail;
+  defs.textLinesEndRecorded = true;
   LoadOpStatementGiven = false;
   SkipInductorLoopStatementGiven = false;
   defs.errorLocation = NetlistErrorLocation();

@@ -19,8 +19,13 @@
 #include "netlist/model_statement.h"
 #include "netlist/part_names_trie.h"
 
+class Circuit;
 class MessageWindow;
+struct Capacitor;
 struct DeviceInstance;
+struct InductorInstance;
+struct Resistor;
+struct SchematicItem;
 
 constexpr int kGlobalIncludeScope = 0;
 constexpr int kCircuitScope = 1;
@@ -96,6 +101,7 @@ struct NetlistDefinitions {
   ItemList<NetlistTextLine> textLines;
   // The last text line before the build appended its own; null when the list was empty.
   NetlistTextLine* textLinesEnd = nullptr;
+  bool textLinesEndRecorded = false;  // a build recorded textLinesEnd and has not released it
   std::vector<std::string> libraryFiles;  // level-0 library files, in registration order
   NetlistErrorLocation errorLocation;
 
@@ -117,6 +123,10 @@ extern bool SkipInductorLoopStatementGiven;
 // Whether a line of the circuit's netlist text (its own, its text area's or the global include
 // file's) begins with the dot keyword.
 bool HasDotStatement(const NetlistDefinitions& defs, std::string_view keyword);
+
+// Drops the text lines a build appended after the end it recorded; nothing when none is
+// recorded.
+void DropAppendedTextLines(NetlistDefinitions& defs);
 
 // The definitions context of the build in progress (set by BeginNetlistDefinitions); null
 // between builds.
@@ -154,3 +164,14 @@ NetlistDefinitions* AbortNetlistOnMemoryError();
 // The netlist name of something defined in a scope, upper-cased: the scope's prefix, a point
 // and the name; names of the circuit (1) and of no scope stay plain.
 std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view name, int scope);
+
+// Devices the builders add besides a part's own: a resistor between node A and node B, and a
+// capacitor whose first node argument is its minus node. Null after memory ran out (reported).
+Resistor* AddResistorDevice(double value, int node_a, int node_b);
+Capacitor* AddCapacitorDevice(double value, int node_b, int node_a);
+
+// The Inductor part of a scope whose PART name is `name` (without case); null when none.
+SchematicItem* FindInductorPart(Circuit& circuit, std::string_view name, int scope);
+// Its inductor device; null with `status` 10802 when the part or its device is not found, 10801
+// when the part has more than one, else `status` 0.
+InductorInstance* FindInductorDevice(Circuit& circuit, std::string_view name, int scope, int& status);

@@ -1,12 +1,10 @@
-// Device links are not built yet. Every part that would need one fails in the part builders, so
-// a circuit that reaches these stages has nothing for them.
+// Device links other than the inductor couplings are not built yet. Every part that would need
+// one fails in the part builders, so a circuit that reaches these stages has nothing for them.
 #include "netlist/device_links.h"
 
 #include "core/error_codes.h"
 
 void AddTransferFunctionInput(Circuit&) {}
-
-int BuildCouplings(Circuit&) { return kOk; }
 
 void MatchSwitchInductors(Circuit&) {}
 

@@ -69,8 +69,22 @@ bool BeginBuild(Circuit& circuit) {
   }
   InstallNetlistMessageHook();
   CircuitDefinitions(circuit).buildError = false;
+  // What the build before appended and filled goes first, so that this one starts from the
+  // circuit's own contents.
+  ClearNameTries(CircuitDefinitions(circuit));
+  BuildStages().clearSimulationArrays(CircuitDefinitions(circuit), kReleaseBeforeBuild);
   return true;
 }
+
+// Set while BuildSimulatorNetlist runs: pins whose domain is not their node's are then left
+// without a node.
+class RunBuildScope {
+ public:
+  RunBuildScope() { NetlistBuild.buildingForRun = true; }
+  ~RunBuildScope() { NetlistBuild.buildingForRun = false; }
+  RunBuildScope(const RunBuildScope&) = delete;
+  RunBuildScope& operator=(const RunBuildScope&) = delete;
+};
 
 // The definitions context (the global include file is read); its failure fails the build.
 void BeginDefinitions(Circuit& circuit) {
@@ -163,6 +177,8 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   RunHost& host = CurrentRunHost();
   NetlistBuildState& state = NetlistBuild;
   if (!BeginBuild(circuit)) return kErrorReported;
+  const RunBuildScope run_build;
+  ReleaseRunDevices();
   // A transfer-function or sensitivity run skips the loop checks and the last vectors.
   const bool special_run = CircuitBuild(circuit).analysisDialogActive != nullptr && *CircuitBuild(circuit).analysisDialogActive != 0;
   RenamePartsRequested = false;

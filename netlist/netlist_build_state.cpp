@@ -10,10 +10,12 @@
 
 NetlistBuildState NetlistBuild;
 bool DcPathToGroundCheck = true;
+bool AddDcPathToGround = false;
 
 void ResetNetlistBuildState() {
   NetlistBuild = NetlistBuildState();
   DcPathToGroundCheck = true;
+  AddDcPathToGround = false;
 }
 
 CircuitNetlist::~CircuitNetlist() {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "circuit/circuit.h"
 #include "netlist/definitions_context.h"
@@ -26,6 +27,9 @@ struct CircuitBuildState {
   bool transferFunctionRequested = false;
   SchematicItem* partListEndAtStart = nullptr;  // last part before the build
   int schematicBuildMarks[2] = {1, 1};          // 0 while a schematic build runs
+  // The name of each analog node (index 0 ground) as messages show it: its label, else its
+  // number; internal nodes are named after their part.
+  std::vector<std::string> analogNodeNames;
 };
 
 // The netlist data a circuit owns: its definitions context and its build state.
@@ -49,6 +53,8 @@ struct NetlistBuildState {
   bool initialConditionsGiven = false;  // a .IC statement was given
   bool nodesetGiven = false;            // a .NODESET statement was given
   double reciprocalGmin = 0.0;    // 1 / GMIN: the resistors couplings and DC paths add
+  int integratedStates = 0;       // integrated states given to the devices built so far
+  bool buildingForRun = false;    // BuildSimulatorNetlist runs (not a flattening)
   // The schematic part the first error of a run names (the definitions context records a text
   // line or a statement's file and line).
   const SchematicItem* errorPart = nullptr;
@@ -66,6 +72,9 @@ extern NetlistBuildState NetlistBuild;
 
 // The "DC Path to Ground Check" preference: the build checks every node for a DC path.
 extern bool DcPathToGroundCheck;
+// The "Add DC Path to Ground" preference: a node without one gets a 1/GMIN resistor to ground
+// and a warning instead of an error.
+extern bool AddDcPathToGround;
 
 // Back to the state at program start (tests).
 void ResetNetlistBuildState();

@@ -5,12 +5,28 @@
 class Circuit;
 struct NetlistDefinitions;
 
+// ClearSimulationArrays bits.
+constexpr int kReleaseBuildData = 0x01;       // name tries, library list, main text, pending texts
+constexpr int kReleaseDefinitions = 0x02;     // the definitions of every scope
+constexpr int kReleaseScopes = 0x04;          // the scope table
+constexpr int kReleaseAppended = 0x08;        // the parts and text lines the build appended
+constexpr int kReleaseExpansionWindows = 0x10;  // documents opened for an expansion
+constexpr int kReleaseModelStatements = 0x20;   // the model statement table and its warnings
+constexpr int kReleaseMarkedAttributes = 0x40;  // attributes marked for removal
+constexpr int kReleaseDeletedComponents = 0x80;  // components deleted from the library
+
 // ClearSimulationArrays flag sets.
 constexpr int kReleaseAfterMemoryError = 3;  // the build ran out of memory
 constexpr int kReleaseAfterSuccess = 17;     // bits 0 and 4: the build's temporary data
+// What a build releases of the one before it before it begins: every table it fills again.
+// (The parts a build appended are not cut then: the user may have added parts since.)
+constexpr int kReleaseBeforeBuild = kReleaseBuildData | kReleaseScopes | kReleaseModelStatements;
 
 // Releases the build's data by flag bits.
 void ClearSimulationArrays(NetlistDefinitions& defs, int flags);
 
-// After a failed build: frees everything the run had made.
+// After a failed build: frees everything the run had made (devices and model objects too).
 void FinishSimulationRun(Circuit& circuit);
+
+// The devices, model objects and per-build lists of the run before: a build starts from none.
+void ReleaseRunDevices();

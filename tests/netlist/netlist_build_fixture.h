@@ -23,6 +23,8 @@ class NetlistBuildTest : public SchematicFixture {
     SchematicFixture::SetUp();
     ResetProgramState();
     ResetComponentBuilders();
+    // The recording builders make no devices, so no node would have a DC path to ground.
+    DcPathToGroundCheck = false;
     SetRunHost(&host_);
     Calls().clear();
     MainTexts().clear();

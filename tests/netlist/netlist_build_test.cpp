@@ -62,6 +62,8 @@ class NetlistBuildStagesTest : public NetlistBuildTest {
     h.clearSimulationArrays = [this](NetlistDefinitions&, int flags) {
       stages_.push_back("clear " + std::to_string(flags));
     };
+    // The DC-path stage is a recorder here, so the preference may ask for it.
+    DcPathToGroundCheck = true;
   }
 
   void PlaceGroundedResistor() {
@@ -81,7 +83,8 @@ TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
   PlaceGroundedResistor();
 
   ASSERT_EQ(PrepareSimulation(circuit_, 1), 0);
-  EXPECT_EQ(stages_, (Texts{"options", "expand with A/D scan", "node values", "numdgt", "connections", "couplings",
+  EXPECT_EQ(stages_, (Texts{"clear 37", "options", "expand with A/D scan", "node values", "numdgt", "connections",
+                            "couplings",
                             "switch inductors", "digital tables", "poly", "lossy lines", "current switches",
                             "engine vectors", "device expressions", "device values", "core turns",
                             ".IC and .NODESET", "voltage loops", "DC paths", "free poly", "function unknowns",
@@ -110,7 +113,7 @@ TEST_F(NetlistBuildStagesTest, PartWithoutBuilderFailsTheBuildNamingThePart) {
   EXPECT_EQ(sink_.Messages()[0].message_id, 17941);
   EXPECT_NE(sink_.Messages()[0].text.find("Resistor parts cannot be simulated yet."), std::string::npos);
   EXPECT_NE(sink_.Messages()[0].text.find("R1"), std::string::npos);
-  EXPECT_EQ(stages_, (Texts{"options", "expand with A/D scan", "node values", "numdgt", "connections",
+  EXPECT_EQ(stages_, (Texts{"clear 37", "options", "expand with A/D scan", "node values", "numdgt", "connections",
                             "switch inductors", "device expressions", "free poly", "finish run"}));
   EXPECT_TRUE(CircuitDefinitions(circuit_).buildError);
   EXPECT_EQ(NetlistBuild.errorPart, circuit_.items.head);

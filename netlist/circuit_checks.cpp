@@ -1,0 +1,290 @@
+// The checks of a built circuit's topology: analog nodes with too few connections, loops made
+// only of voltage-defined branches (voltage sources and inductors), nodes that no DC path joins
+// to ground, and a run of AC analysis without any AC source.
+#include "netlist/circuit_checks.h"
+
+#include <algorithm>
+#include <new>
+#include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "circuit/circuit.h"
+#include "circuit/component_definition.h"
+#include "circuit/component_pins.h"
+#include "core/error_codes.h"
+#include "core/show_message.h"
+#include "models/bipolar_transistor.h"
+#include "models/controlled_switch.h"
+#include "models/dependent_source.h"
+#include "models/diode.h"
+#include "models/independent_source.h"
+#include "models/inductor.h"
+#include "models/resistor.h"
+#include "models/schematic_switch.h"
+#include "netlist/definitions_context.h"
+#include "netlist/device_instance.h"
+#include "netlist/netlist_build_state.h"
+
+namespace {
+
+constexpr int kSingleConnectionId = 10842;   // "%ELess than two connections at analog node %s."
+constexpr int kUnconnectedOPinId = 10855;    // "%ENo connections on O Device analog node '%s'."
+constexpr int kVoltageLoopId = 10853;        // "%EInductor/voltage source loop found."
+constexpr int kNoDcPathId = 10856;           // one node, an error
+constexpr int kNoDcPathNodesId = 10863;      // several nodes, an error
+constexpr int kDcPathAddedId = 10861;        // one node, a resistor added
+constexpr int kDcPathsAddedId = 10862;       // several nodes, resistors added
+constexpr int kZeroAcSourcesId = 11891;
+constexpr int kNamedUnreachedNodes = 9;
+
+template <class Record>
+Record& As(DeviceRecord* record) {
+  return *static_cast<Record*>(record);
+}
+
+std::string NodeName(Circuit& circuit, int node) {
+  const std::vector<std::string>& names = CircuitBuild(circuit).analogNodeNames;
+  if (node >= 0 && node < static_cast<int>(names.size()) && !names[static_cast<size_t>(node)].empty()) {
+    return names[static_cast<size_t>(node)];
+  }
+  return std::to_string(node);
+}
+
+bool IsAnalogPin(const SchematicItem& part, int pin) { return IsDigitalPin(&part, pin) != 1; }
+
+bool IsBuiltPart(const SchematicItem& part) {
+  const int code = part.Definition();
+  return part.kind == kItemComponent && part.live == 1 && code != kDefinitionMacro && code != kDefinitionSubcircuit;
+}
+
+// The first part with an analog pin on the node; null when none.
+const SchematicItem* FindPartOnNode(Circuit& circuit, int node) {
+  for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+    if (!IsBuiltPart(*part)) continue;
+    for (int pin = 0; pin < static_cast<int>(part->pinNodes.size()); ++pin) {
+      if (part->pinNodes[static_cast<size_t>(pin)] == node && IsAnalogPin(*part, pin)) return part;
+    }
+  }
+  return nullptr;
+}
+
+// A branch whose voltage the circuit fixes, with the part it was built for.
+struct VoltageBranch {
+  int a = 0;
+  int b = 0;
+  const SchematicItem* part = nullptr;
+};
+
+const SchematicItem* PartOf(const DeviceRecord* device) {
+  const DeviceInstance* instance = FindDeviceInstance(device);
+  return instance != nullptr ? instance->part : nullptr;
+}
+
+// The voltage-defined branches in check order: inductors (unless .SKIP_L_LOOP), voltage
+// sources, then the outputs of E and H sources.
+std::vector<VoltageBranch> VoltageBranches() {
+  std::vector<VoltageBranch> branches;
+  if (!SkipInductorLoopStatementGiven) {
+    for (DeviceRecord* r = DeviceLists[kInductorList].items.head; r != nullptr; r = r->next) {
+      const auto& l = As<InductorInstance>(r);
+      branches.push_back({l.plusNode, l.minusNode, PartOf(r)});
+    }
+  }
+  for (DeviceRecord* r = DeviceLists[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
+    const auto& v = As<IndependentSource>(r);
+    if (v.isVoltage) branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
+  }
+  for (DeviceRecord* r = DeviceLists[kLinearDependentSourceList].items.head; r != nullptr; r = r->next) {
+    const auto& s = As<DependentSource>(r);
+    if (s.type == 2 || s.type == 3) branches.push_back({s.outputPlus, s.outputMinus, PartOf(r)});
+  }
+  return branches;
+}
+
+// The node graph of the DC paths: every device that conducts at DC joins its nodes.
+class DcGraph {
+ public:
+  explicit DcGraph(int nodes) : adjacent_(static_cast<size_t>(nodes) + 1) {}
+
+  void Join(int a, int b) {
+    if (a == b || !Valid(a) || !Valid(b)) return;
+    adjacent_[static_cast<size_t>(a)].push_back(b);
+    adjacent_[static_cast<size_t>(b)].push_back(a);
+  }
+
+  // Which nodes ground reaches.
+  std::vector<bool> ReachedFromGround() const {
+    std::vector<bool> reached(adjacent_.size(), false);
+    std::vector<int> pending = {0};
+    reached[0] = true;
+    while (!pending.empty()) {
+      const int node = pending.back();
+      pending.pop_back();
+      for (const int next : adjacent_[static_cast<size_t>(node)]) {
+        if (reached[static_cast<size_t>(next)]) continue;
+        reached[static_cast<size_t>(next)] = true;
+        pending.push_back(next);
+      }
+    }
+    return reached;
+  }
+
+ private:
+  bool Valid(int node) const { return node >= 0 && node < static_cast<int>(adjacent_.size()); }
+  std::vector<std::vector<int>> adjacent_;
+};
+
+template <class Record, class Visit>
+void ForEach(DeviceListRow row, const Visit& visit) {
+  for (DeviceRecord* r = DeviceLists[row].items.head; r != nullptr; r = r->next) visit(As<Record>(r));
+}
+
+void JoinDevices(DcGraph& graph) {
+  ForEach<InductorInstance>(kInductorList, [&](const InductorInstance& l) { graph.Join(l.plusNode, l.minusNode); });
+  ForEach<Resistor>(kResistorList, [&](const Resistor& r) { graph.Join(r.plusNode, r.minusNode); });
+  ForEach<SchematicSwitch>(kSwitchList, [&](const SchematicSwitch& s) { graph.Join(s.plusNode, s.minusNode); });
+  for (const DeviceListRow row : {kVoltageSwitchList, kCurrentSwitchList}) {
+    ForEach<ControlledSwitch>(row, [&](const ControlledSwitch& s) { graph.Join(s.plusNode, s.minusNode); });
+  }
+  ForEach<DiodeDevice>(kDiodeList, [&](const DiodeDevice& d) {
+    graph.Join(d.anodeNode, d.internalAnodeNode);
+    graph.Join(d.internalAnodeNode, d.cathodeNode);
+  });
+  ForEach<BjtDevice>(kBipolarTransistorList, [&](const BjtDevice& q) {
+    graph.Join(q.baseNode, q.basePrime);
+    graph.Join(q.emitterNode, q.emitterPrime);
+    graph.Join(q.collectorNode, q.collectorPrime);
+    graph.Join(q.basePrime, q.emitterPrime);
+    graph.Join(q.basePrime, q.collectorPrime);
+    graph.Join(q.emitterPrime, q.collectorPrime);
+  });
+  ForEach<IndependentSource>(kIndependentSourceList,
+                             [&](const IndependentSource& v) { graph.Join(v.plusNode, v.minusNode); });
+  ForEach<DependentSource>(kLinearDependentSourceList, [&](const DependentSource& s) {
+    graph.Join(s.outputPlus, s.outputMinus);
+    // F and H sense their control current through a branch between the control nodes.
+    if (s.type == 1 || s.type == 3) graph.Join(s.controlPlus, s.controlMinus);
+  });
+}
+
+}  // namespace
+
+int CheckNodeConnections(Circuit& circuit, bool single_connection_check) {
+  const int n = CircuitBuild(circuit).analogNodeCount;
+  std::vector<int> count;
+  std::vector<const SchematicItem*> last;
+  try {
+    count.assign(static_cast<size_t>(n) + 1, 0);
+    last.assign(static_cast<size_t>(n) + 1, nullptr);
+  } catch (const std::bad_alloc&) {
+    AbortNetlistOnMemoryError();
+    return kErrorReported;
+  }
+  for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+    if (!IsBuiltPart(*part)) continue;
+    const bool is_o_part = part->Definition() == kDefinitionDigitalOutput;
+    for (int pin = 0; pin < static_cast<int>(part->pinNodes.size()); ++pin) {
+      const int node = part->pinNodes[static_cast<size_t>(pin)];
+      if (!IsAnalogPin(*part, pin) || node < 0 || node > n) continue;
+      last[static_cast<size_t>(node)] = part;
+      if (single_connection_check || !is_o_part) ++count[static_cast<size_t>(node)];
+    }
+  }
+  if (BuildFailed()) return kOk;
+  for (int node = 1; node <= n; ++node) {
+    const SchematicItem* part = last[static_cast<size_t>(node)];
+    if (single_connection_check && count[static_cast<size_t>(node)] == 1) {
+      return ReportPartError(*part, kSingleConnectionId, NodeName(circuit, node));
+    }
+    if (!single_connection_check && count[static_cast<size_t>(node)] == 0 && part != nullptr &&
+        part->Definition() == kDefinitionDigitalOutput) {
+      return ReportPartError(*part, kUnconnectedOPinId, NodeName(circuit, node));
+    }
+  }
+  return kOk;
+}
+
+int CheckVoltageLoops(Circuit& circuit, int analog_nodes) {
+  std::vector<VoltageBranch> branches;
+  std::vector<int> parent;
+  try {
+    branches = VoltageBranches();
+    parent.resize(static_cast<size_t>(analog_nodes) + 1);
+  } catch (const std::bad_alloc&) {
+    AbortNetlistOnMemoryError();
+    return kErrorReported;
+  }
+  std::iota(parent.begin(), parent.end(), 0);
+  const auto root = [&parent](int node) {
+    while (parent[static_cast<size_t>(node)] != node) {
+      parent[static_cast<size_t>(node)] = parent[static_cast<size_t>(parent[static_cast<size_t>(node)])];
+      node = parent[static_cast<size_t>(node)];
+    }
+    return node;
+  };
+  // The voltage branches form a forest as long as none joins two nodes they already join: the
+  // first that does closes a loop (a branch on one node is a loop of its own).
+  for (const VoltageBranch& branch : branches) {
+    if (branch.a < 0 || branch.b < 0 || branch.a > analog_nodes || branch.b > analog_nodes) continue;
+    const int ra = root(branch.a);
+    const int rb = root(branch.b);
+    if (ra != rb) {
+      parent[static_cast<size_t>(ra)] = rb;
+      continue;
+    }
+    if (branch.part != nullptr) return ReportPartError(*branch.part, kVoltageLoopId);
+    ShowMessage("dE", circuit.window, kVoltageLoopId);
+    return kErrorReported;
+  }
+  return kOk;
+}
+
+int CheckDcPathToGround(Circuit& circuit, int analog_nodes) {
+  std::vector<bool> reached;
+  try {
+    DcGraph graph(analog_nodes);
+    JoinDevices(graph);
+    reached = graph.ReachedFromGround();
+  } catch (const std::bad_alloc&) {
+    AbortNetlistOnMemoryError();
+    return kErrorOutOfMemory;
+  }
+  int unreached = 0;
+  std::string names;
+  const SchematicItem* named_part = nullptr;
+  for (int node = 1; node <= analog_nodes; ++node) {
+    if (reached[static_cast<size_t>(node)]) continue;
+    ++unreached;
+    if (unreached <= kNamedUnreachedNodes) {
+      if (!names.empty()) names += ", ";
+      names += NodeName(circuit, node);
+      if (named_part == nullptr) named_part = FindPartOnNode(circuit, node);
+    }
+    if (AddDcPathToGround && AddResistorDevice(NetlistBuild.reciprocalGmin, node, 0) == nullptr) {
+      return kErrorReported;
+    }
+  }
+  if (unreached == 0) return kOk;
+  const int id = AddDcPathToGround ? (unreached == 1 ? kDcPathAddedId : kDcPathsAddedId)
+                                   : (unreached == 1 ? kNoDcPathId : kNoDcPathNodesId);
+  if (named_part != nullptr) {
+    ShowMessage("dNE", circuit.window, PartSubject(*named_part), id, names);
+  } else {
+    ShowMessage("dE", circuit.window, id, names);
+  }
+  if (AddDcPathToGround) return kOk;
+  SetBuildError();
+  return kErrorReported;
+}
+
+// Magnetic cores are refused by the K part builder, so no built circuit has a core winding.
+int CheckCoreTurns(Circuit&) { return kOk; }
+
+void WarnZeroAcSources(Circuit& circuit) {
+  for (DeviceRecord* r = DeviceLists[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
+    if (As<IndependentSource>(r).wave.acMagnitude != 0.0) return;
+  }
+  ShowMessage("dE", circuit.window, kZeroAcSourcesId);
+}

@@ -1,0 +1,157 @@
+#include "netlist/device_instance.h"
+
+#include <new>
+#include <string>
+
+#include "circuit/attribute_list.h"
+#include "circuit/attribute_names.h"
+#include "circuit/circuit.h"
+#include "core/case_compare.h"
+#include "core/error_codes.h"
+#include "core/show_message.h"
+#include "expr/constant_expression.h"
+#include "models/model_type_params.h"
+#include "models/model_type_table.h"
+#include "netlist/definitions_context.h"
+#include "netlist/device_expressions.h"
+#include "netlist/model_statement.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/part_names.h"
+#include "netlist/schematic_part_naming.h"
+#include "netlist/sim_model.h"
+
+namespace {
+
+constexpr int kMustSpecifyPartNameId = 10841;  // "%EMust specify part name."
+constexpr size_t kPartNameLimit = 100;
+
+}  // namespace
+
+DeviceInstance* AddModelDeviceInstance(DeviceRecord* device, int kind, SimModel* model, double* value_reference,
+                                       SchematicItem& part) {
+  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  if (defs == nullptr) return nullptr;
+  std::string name = part.PartName().value_or(std::string());
+  if (name.size() > kPartNameLimit) name.resize(kPartNameLimit);
+  if (name.empty()) {
+    ShowMessage("dNE", defs->window, static_cast<const MessageComponent*>(&part), kMustSpecifyPartNameId);
+    return nullptr;
+  }
+  const PartNameSubject subject{&part, part.page};
+  if (CheckPartName(*defs, name, part.scopeIndex, kPartNameChecks, &subject)) {
+    SetBuildError();
+    return nullptr;
+  }
+  DeviceInstance* instance = nullptr;
+  try {
+    instance = new DeviceInstance();
+    instance->qualifiedName = QualifyScopedName(*defs, name, part.scopeIndex);
+  } catch (const std::bad_alloc&) {
+    delete instance;
+    AbortNetlistOnMemoryError();
+    return nullptr;
+  }
+  instance->tag = 9;
+  instance->model = model;
+  instance->valueReference = value_reference;
+  instance->part = &part;
+  instance->kind = kind;
+  instance->device = device;
+  DeviceLists[kPartNameList].items.Link(instance);
+  if (device != nullptr) part.builtDevice = device;
+  AddPartNameToTrie(*defs, instance->qualifiedName, instance);
+  return BuildFailed() ? nullptr : instance;
+}
+
+const DeviceInstance* FindPartInstance(const SchematicItem& part) {
+  for (DeviceRecord* record = DeviceLists[kPartNameList].items.head; record != nullptr; record = record->next) {
+    const auto* instance = dynamic_cast<const DeviceInstance*>(record);
+    if (instance != nullptr && instance->part == &part) return instance;
+  }
+  return nullptr;
+}
+
+const DeviceInstance* FindDeviceInstance(const DeviceRecord* device) {
+  if (device == nullptr) return nullptr;
+  for (DeviceRecord* record = DeviceLists[kPartNameList].items.head; record != nullptr; record = record->next) {
+    const auto* instance = dynamic_cast<const DeviceInstance*>(record);
+    if (instance != nullptr && instance->device == device) return instance;
+  }
+  return nullptr;
+}
+
+const MessageComponent* PartSubject(const SchematicItem& part) { return &part; }
+
+int MakeInternalNode(SchematicItem& part, double resistance, std::string_view suffix, int node) {
+  if (resistance == 0.0) return node;
+  Circuit* circuit = NetlistBuild.circuit;
+  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  if (circuit == nullptr || defs == nullptr) return node;
+  CircuitBuildState& build = CircuitBuild(*circuit);
+  const int number = ++build.analogNodeCount;
+  // The node is named after the part, qualified by its scope; a name already in use gets
+  // "_1", "_2"... until it is new.
+  try {
+    const std::string base = part.PartName().value_or(std::string()) + std::string(suffix);
+    std::string name = QualifyScopedName(*defs, base, part.scopeIndex);
+    for (int n = 1; FindNodeNameIndex(*defs, name) != -1; ++n) {
+      name = QualifyScopedName(*defs, base + "_" + std::to_string(n), part.scopeIndex);
+    }
+    AddNodeNameToTrie(*defs, name, number);
+    build.analogNodeNames.resize(static_cast<size_t>(number) + 1);
+    build.analogNodeNames[static_cast<size_t>(number)] = name;
+  } catch (const std::bad_alloc&) {
+    AbortNetlistOnMemoryError();
+    return -1;
+  }
+  return number;
+}
+
+int NextStateIndex(int count) {
+  const int first = NetlistBuild.integratedStates;
+  NetlistBuild.integratedStates += count;
+  return 4 * first;
+}
+
+SimModel* BindPartModel(SchematicItem& part) {
+  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  if (defs == nullptr) return nullptr;
+  const SchematicPartNaming naming(part);
+  const int row = FindPartModel(*defs, naming, kAttrModel);
+  if (row < 0) {
+    SetBuildError();
+    return nullptr;
+  }
+  SimModel* model = InstantiateModelForType(*defs, kModelRequestPart, row);
+  if (model == nullptr) SetBuildError();
+  return model;
+}
+
+double ModelValue(const SimModel& model, int type, std::string_view name, double fallback) {
+  const int row = FindModelParamIndex(type, name);
+  if (row < 0 || row >= static_cast<int>(model.values.size())) return fallback;
+  const double value = model.values[static_cast<size_t>(row)];
+  return IsNotGivenValue(value) ? fallback : value;
+}
+
+bool ParseConstant(std::string_view text, double& value, int& error) {
+  error = 0;
+  value = ParseValueEx(text, &error);
+  return error == 0;
+}
+
+bool SetValueOrExpression(SchematicItem& part, std::string_view text, double& value) {
+  int error = 0;
+  double constant = 0.0;
+  if (!text.empty() && ParseConstant(text, constant, error)) {
+    value = constant;
+    return true;
+  }
+  try {
+    PendingDeviceExpressions().push_back({&part, std::string(text)});
+  } catch (const std::bad_alloc&) {
+    AbortNetlistOnMemoryError();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,75 @@
+// What every part builder shares: the record that ties a built part to its device and model
+// (its DeviceInstance, found by the part's qualified name), internal nodes, the model a part
+// names, and value texts that are a constant now or an expression compiled later.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/error_codes.h"
+#include "core/show_message.h"
+#include "engine/device_list_table.h"
+#include "netlist/definitions_context.h"
+
+class Circuit;
+struct SchematicItem;
+struct SimModel;
+
+// One per part that was built (and per macro or subcircuit part): the part, its first device,
+// the model the device is bound to, the device value that the part's value stands for (for
+// stepping and Monte Carlo), and the part's scope-qualified name. Kept in the part-name list of
+// the device lists, which the engine's passes never walk.
+// The part as the subject of a message.
+const MessageComponent* PartSubject(const SchematicItem& part);
+
+struct DeviceInstance : DeviceRecord {
+  SimModel* model = nullptr;
+  double* valueReference = nullptr;
+  SchematicItem* part = nullptr;
+  int kind = 0;  // the definition code (couplings: 123, transformers: 10)
+  DeviceRecord* device = nullptr;
+  std::string qualifiedName;
+};
+
+// Appends a part's instance and enters its qualified name in the part-name trie; the part's
+// built-device link becomes `device` when one is given. Null after a reported failure: an
+// empty part name ("Must specify part name."), a bad or duplicate name, memory running out.
+DeviceInstance* AddModelDeviceInstance(DeviceRecord* device, int kind, SimModel* model, double* value_reference,
+                                       SchematicItem& part);
+
+// The instance a part was built with, and the instance of a device; null when there is none.
+const DeviceInstance* FindPartInstance(const SchematicItem& part);
+const DeviceInstance* FindDeviceInstance(const DeviceRecord* device);
+
+// Shows an error about the part being built (its "Part:" line names it), which fails the build;
+// returns kErrorReported.
+template <class... Args>
+int ReportPartError(const SchematicItem& part, int id, const Args&... args) {
+  const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  ShowMessage("dNE", defs ? defs->window : nullptr, static_cast<const MessageComponent*>(PartSubject(part)), id,
+              args...);
+  return kErrorReported;
+}
+
+// `node` when the series resistance is 0; else a new analog node named after the part and the
+// suffix ("_base", "_Pside"...). -1 after memory ran out (reported).
+int MakeInternalNode(SchematicItem& part, double resistance, std::string_view suffix, int node);
+
+// The first of `count` integrated states of a new device (four doubles each).
+int NextStateIndex(int count);
+
+// The model a part's MODEL attribute names, made (or shared) for the run; null after the lookup
+// reported it.
+SimModel* BindPartModel(SchematicItem& part);
+
+// A value of the model, by parameter name; `fallback` when the row is unknown or not given.
+double ModelValue(const SimModel& model, int type, std::string_view name, double fallback);
+
+// A part value text: a constant is stored in `value`; any other text is an expression that the
+// device expressions stage compiles (it is recorded for that stage). False after a reported
+// error (memory).
+bool SetValueOrExpression(SchematicItem& part, std::string_view text, double& value);
+
+// The value of a number text in a stimulus, model or value list; false when the text is no
+// constant (the pending error holds why).
+bool ParseConstant(std::string_view text, double& value, int& error);

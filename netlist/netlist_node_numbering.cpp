@@ -1,0 +1,145 @@
+#include "netlist/netlist_node_numbering.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "circuit/circuit.h"
+#include "circuit/component_definition.h"
+#include "circuit/component_pins.h"
+#include "core/error_codes.h"
+#include "netlist/definitions_context.h"
+#include "netlist/device_instance.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/part_names.h"
+
+namespace {
+
+constexpr int kOtherDomainPinId = 17947;
+
+constexpr int kUnnumbered = -1;
+constexpr int kAnalog = 0;
+constexpr int kDigital = 1;
+
+bool IsCall(const SchematicItem& part) {
+  const int code = part.Definition();
+  return code == kDefinitionMacro || code == kDefinitionSubcircuit;
+}
+
+bool IsLivePart(const SchematicItem& part) { return part.kind == kItemComponent && part.live == 1; }
+
+// The domain a pin asks for: analog, digital, or (kinds that do not decide) whatever its node is.
+int PinDomain(const SchematicItem& part, int pin, bool all_analog) {
+  if (all_analog) return kAnalog;
+  const int digital = IsDigitalPin(&part, pin);
+  return digital == 2 ? kUnnumbered : digital;
+}
+
+struct NodeGroup {
+  int domain = kUnnumbered;
+  int number = 0;
+  const SchematicItem* firstPart = nullptr;
+  int firstPin = 0;
+};
+
+}  // namespace
+
+int NumberNetlistNodes(Circuit& circuit, bool all_analog) {
+  CircuitBuildState& build = CircuitBuild(circuit);
+  build.analogNodeCount = 0;
+  build.digitalNodeCount = 0;
+  try {
+    int highest = 0;
+    for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+      if (!IsLivePart(*part)) continue;
+      for (const int32_t node : part->pinNodes) highest = std::max(highest, static_cast<int>(node));
+    }
+    std::vector<NodeGroup> groups(static_cast<size_t>(highest) + 1);
+    // The first pin that touches each node decides its domain.
+    for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+      if (!IsLivePart(*part) || IsCall(*part)) continue;
+      for (int pin = 0; pin < static_cast<int>(part->pinNodes.size()); ++pin) {
+        const int node = part->pinNodes[static_cast<size_t>(pin)];
+        if (node < 0 || groups[static_cast<size_t>(node)].firstPart != nullptr) continue;
+        groups[static_cast<size_t>(node)].firstPart = part;
+        groups[static_cast<size_t>(node)].firstPin = pin;
+      }
+    }
+    const auto number = [&build](NodeGroup& group, int domain, bool ground) {
+      group.domain = domain;
+      if (domain == kDigital) {
+        group.number = ++build.digitalNodeCount;
+      } else {
+        group.number = ground ? 0 : ++build.analogNodeCount;
+      }
+    };
+    for (size_t node = 0; node < groups.size(); ++node) {
+      NodeGroup& group = groups[node];
+      if (group.firstPart == nullptr) continue;
+      // Ground is the analog node 0.
+      const int asked = node == 0 ? kAnalog : PinDomain(*group.firstPart, group.firstPin, all_analog);
+      number(group, asked == kDigital ? kDigital : kAnalog, node == 0);
+    }
+    // A call's pin on a node that no other part touches takes a node of its pin's kind.
+    for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+      if (!IsLivePart(*part) || !IsCall(*part)) continue;
+      for (int pin = 0; pin < static_cast<int>(part->pinNodes.size()); ++pin) {
+        const int node = part->pinNodes[static_cast<size_t>(pin)];
+        if (node < 0 || groups[static_cast<size_t>(node)].domain != kUnnumbered) continue;
+        const int asked = node == 0 ? kAnalog : PinDomain(*part, pin, all_analog);
+        number(groups[static_cast<size_t>(node)], asked == kDigital ? kDigital : kAnalog, node == 0);
+      }
+    }
+    // The names of the analog nodes: a node-name text on the node, else its schematic number.
+    build.analogNodeNames.assign(static_cast<size_t>(build.analogNodeCount) + 1, std::string());
+    for (size_t node = 0; node < groups.size(); ++node) {
+      if (groups[node].domain == kAnalog) {
+        build.analogNodeNames[static_cast<size_t>(groups[node].number)] = std::to_string(node);
+      }
+    }
+    NetlistDefinitions* defs = CurrentNetlistDefinitions();
+    for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+      if (text->live != 1 || !text->IsNodeName() || text->node < 0 || text->node >= static_cast<int>(groups.size())) {
+        continue;
+      }
+      const NodeGroup& group = groups[static_cast<size_t>(text->node)];
+      if (group.domain != kAnalog) continue;
+      build.analogNodeNames[static_cast<size_t>(group.number)] = text->text;
+      if (defs != nullptr) AddNodeNameToTrie(*defs, QualifyScopedName(*defs, text->text, kCircuitScope), group.number);
+    }
+    // Every pin takes its node's number in its own domain.
+    const bool simulating = NetlistBuild.buildingForRun;
+    for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+      if (!IsLivePart(*part)) continue;
+      for (int pin = 0; pin < static_cast<int>(part->pinNodes.size()); ++pin) {
+        int32_t& node = part->pinNodes[static_cast<size_t>(pin)];
+        if (node < 0) continue;
+        const NodeGroup& group = groups[static_cast<size_t>(node)];
+        const int asked = PinDomain(*part, pin, all_analog);
+        const bool matches = asked == kUnnumbered || asked == group.domain || group.domain == kUnnumbered;
+        node = matches ? group.number : (simulating ? -1 : 0);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    AbortNetlistOnMemoryError();
+    return kErrorReported;
+  }
+  // The pins now hold the netlist's numbers: the schematic is numbered afresh before it is
+  // edited, shown or built again.
+  if (circuit.IsSchematic()) circuit.nodes.connectivityChanged = true;
+  return kOk;
+}
+
+int CheckPinDomains(Circuit& circuit) {
+  for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+    if (!IsLivePart(*part)) continue;
+    for (int pin = 0; pin < static_cast<int>(part->pinNodes.size()); ++pin) {
+      if (part->pinNodes[static_cast<size_t>(pin)] != -1) continue;
+      std::string name = GetComponentPinName(part->component, pin);
+      if (name.empty()) name = std::to_string(pin + 1);
+      return ReportPartError(*part, kOtherDomainPinId, name);
+    }
+  }
+  return kOk;
+}

@@ -1,0 +1,15 @@
+#include "netlist/part_builders.h"
+
+#include "netlist/netlist_build_dispatch.h"
+
+void InstallPartBuilders() {
+  SetComponentBuilder(PartBuilder::kResistor, &BuildResistor);
+  SetComponentBuilder(PartBuilder::kCapacitor, &BuildCapacitor);
+  SetComponentBuilder(PartBuilder::kInductor, &BuildInductor);
+  SetComponentBuilder(PartBuilder::kTransformer, &BuildTransformer);
+  SetComponentBuilder(PartBuilder::kCoupling, &BuildCoupling);
+  SetComponentBuilder(PartBuilder::kIndependentSource, &BuildIndependentSource);
+  SetComponentBuilder(PartBuilder::kLinearControlledSource, &BuildLinearControlledSource);
+  SetComponentBuilder(PartBuilder::kDiode, &BuildDiode);
+  SetComponentBuilder(PartBuilder::kBipolarTransistor, &BuildBipolarTransistor);
+}

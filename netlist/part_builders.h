@@ -1,0 +1,31 @@
+// The part builders: one per kind of call of the netlist build's dispatch table, each turning
+// the part being built into its device records. InstallPartBuilders puts them into the
+// builder column of their kinds; kinds whose builder is still missing keep failing with
+// "... parts cannot be simulated yet.".
+#pragma once
+
+#include <string_view>
+
+struct BuilderCall;
+struct IndependentSource;
+struct SchematicItem;
+
+void InstallPartBuilders();
+
+int BuildResistor(const BuilderCall& call);
+int BuildCapacitor(const BuilderCall& call);
+int BuildInductor(const BuilderCall& call);
+int BuildTransformer(const BuilderCall& call);
+int BuildCoupling(const BuilderCall& call);
+int BuildIndependentSource(const BuilderCall& call);
+int BuildLinearControlledSource(const BuilderCall& call);
+int BuildDiode(const BuilderCall& call);
+int BuildBipolarTransistor(const BuilderCall& call);
+
+// The value text of a SPICE voltage or current source: [DC] value, AC magnitude [phase] and one
+// waveform (PULSE, SIN, EXP, PWL, SFFM). 0, or 15055 after the message that ends the parse (the
+// build has failed); the two warnings (STIMULUS, FILE in a PWL) let the parse go on.
+int ParseStimulus(IndependentSource& source, std::string_view text, SchematicItem& part);
+
+// Drops the K parts the present build has collected (a build starts with none).
+void ForgetCouplingParts();

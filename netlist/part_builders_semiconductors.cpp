@@ -1,0 +1,103 @@
+// Builders of diodes and bipolar transistors: the part's model, the internal nodes its series
+// resistances need, and the instance text ([area] [OFF] [IC=...]).
+#include <string>
+
+#include "circuit/circuit.h"
+#include "core/case_compare.h"
+#include "core/error_codes.h"
+#include "models/bipolar_transistor.h"
+#include "models/diode.h"
+#include "models/model_temperature.h"
+#include "netlist/device_instance.h"
+#include "netlist/netlist_build_dispatch.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/part_builders.h"
+#include "netlist/sim_model.h"
+#include "netlist/statement_template.h"
+
+namespace {
+
+constexpr int kAreaNotPositiveId = 10840;  // "%EArea must be positive."
+
+// Whether the instance text gives initial conditions.
+bool HasIcText(const std::string& text) { return UpperCased(text).find("IC") != std::string::npos; }
+
+double ModelSlot(const SimModel& model, int slot) {
+  return slot < static_cast<int>(model.values.size()) ? model.values[static_cast<size_t>(slot)] : 0.0;
+}
+
+}  // namespace
+
+int BuildDiode(const BuilderCall& call) {
+  SchematicItem& part = *call.part;
+  const int anode = call.nodes[0];
+  const int cathode = call.nodes[1];
+  // A diode shorted on itself carries nothing.
+  if (anode == cathode) return kOk;
+  SimModel* model = BindPartModel(part);
+  if (model == nullptr) return kErrorReported;
+  auto* d = static_cast<DiodeDevice*>(ListAddNew(DeviceLists[kDiodeList], 0));
+  if (d == nullptr) {
+    AbortNetlistOnMemoryError();
+    return kErrorReported;
+  }
+  const std::string text = call.text ? *call.text : std::string();
+  d->component = &part;
+  d->model = model->values.data();
+  d->icGiven = HasIcText(text) ? 1 : 0;
+  d->area = 1.0;
+  const TemplateOutput outputs[] = {&d->area, &d->off, &d->initialVoltage};
+  if (!text.empty() && ScanStatementByTemplate(PartSubject(part), "<[%g][OFF%d][IC=%g]>", text, outputs) != kOk) {
+    return kErrorReported;
+  }
+  d->index = DeviceLists[kDiodeList].items.count;
+  d->anodeNode = anode;
+  d->cathodeNode = cathode;
+  if (AddModelDeviceInstance(d, 5, model, nullptr, part) == nullptr) return kErrorReported;
+  if (!(d->area > 0.0)) return ReportPartError(part, kAreaNotPositiveId);
+  d->internalAnodeNode = MakeInternalNode(part, ModelSlot(*model, diode_slot::kRs) / d->area, "_Pside", anode);
+  if (d->internalAnodeNode < 0) return kErrorReported;
+  d->stateIndex = NextStateIndex(1);
+  return kOk;
+}
+
+int BuildBipolarTransistor(const BuilderCall& call) {
+  SchematicItem& part = *call.part;
+  const int base = call.nodes[0];
+  const int emitter = call.nodes[1];
+  const int collector = call.nodes[2];
+  const int substrate = call.nodes[3];
+  SimModel* model = BindPartModel(part);
+  if (model == nullptr) return kErrorReported;
+  auto* q = static_cast<BjtDevice*>(ListAddNew(DeviceLists[kBipolarTransistorList], 0));
+  if (q == nullptr) {
+    AbortNetlistOnMemoryError();
+    return kErrorReported;
+  }
+  q->component = &part;
+  q->model = model->values.data();
+  q->modelType = model->modelType;
+  q->index = DeviceLists[kBipolarTransistorList].items.count;
+  q->basePrime = MakeInternalNode(part, ModelSlot(*model, bjt_slot::kRb), "_base", base);
+  q->emitterPrime = MakeInternalNode(part, ModelSlot(*model, bjt_slot::kRe), "_emitter", emitter);
+  q->collectorPrime = MakeInternalNode(part, ModelSlot(*model, bjt_slot::kRc), "_collector", collector);
+  if (q->basePrime < 0 || q->emitterPrime < 0 || q->collectorPrime < 0) return kErrorReported;
+  q->baseNode = base;
+  q->emitterNode = emitter;
+  q->collectorNode = collector;
+  const int code = call.code;
+  q->substrateNode = code == 36 || code == 38 ? substrate : 0;
+  q->typeSign = code == 6 || code == 36 ? 1.0 : -1.0;
+  const std::string text = call.text ? *call.text : std::string();
+  q->icGiven = HasIcText(text) ? 1 : 0;
+  q->area = 1.0;
+  const TemplateOutput outputs[] = {&q->area, &q->off, &q->icVbe, &q->icVce};
+  if (!text.empty() &&
+      ScanStatementByTemplate(PartSubject(part), "<[%g][OFF%d][IC=%g[,%g]]>", text, outputs) != kOk) {
+    return kErrorReported;
+  }
+  if (!(q->area > 0.0)) return ReportPartError(part, kAreaNotPositiveId);
+  if (AddModelDeviceInstance(q, code, model, nullptr, part) == nullptr) return kErrorReported;
+  q->stateIndex = NextStateIndex(5);
+  return kOk;
+}

@@ -1,0 +1,80 @@
+// The release of a netlist build's data by flag bits: what the build made for itself (name
+// tries, lists, pending texts), the tables it filled (scopes, model statements) and what it
+// appended to the circuit (parts and text lines), so that the next build starts from the
+// circuit's own contents.
+#include "netlist/simulation_arrays.h"
+
+#include "circuit/circuit.h"
+#include "engine/device_list_table.h"
+#include "netlist/definitions_context.h"
+#include "netlist/device_expressions.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/part_builders.h"
+#include "netlist/part_names.h"
+#include "netlist/sim_model.h"
+
+namespace {
+
+// The circuit whose definitions these are, when it is the build's current circuit.
+Circuit* CircuitOf(const NetlistDefinitions& defs) {
+  Circuit* circuit = NetlistBuild.circuit;
+  return circuit != nullptr && &CircuitDefinitions(*circuit) == &defs ? circuit : nullptr;
+}
+
+// The text lines and parts the build appended after the ends it recorded (after a run, when
+// the circuit has not been edited since its build).
+void CutAppended(NetlistDefinitions& defs) {
+  DropAppendedTextLines(defs);
+  Circuit* circuit = CircuitOf(defs);
+  if (circuit == nullptr) return;
+  CircuitBuildState& build = CircuitBuild(*circuit);
+  if (build.partListEndAtStart != nullptr) {
+    // The recorded part may have been deleted since (an edit between builds): then nothing the
+    // build appended can be told apart, and nothing is cut.
+    for (SchematicItem* part = circuit->items.head; part != nullptr; part = part->next) {
+      if (part != build.partListEndAtStart) continue;
+      if (part->next != nullptr) circuit->items.TruncateAt(part->next);
+      break;
+    }
+  } else if (!circuit->IsSchematic()) {
+    // Every part of a text circuit was made by its build.
+    circuit->items.FreeAll();
+  }
+  build.partListEndAtStart = nullptr;
+}
+
+}  // namespace
+
+void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
+  if (flags & kReleaseModelStatements) {
+    defs.modelStatements.clear();
+    defs.modelWarnings.clear();
+  }
+  if (flags & kReleaseBuildData) {
+    ClearNameTries(defs);
+    defs.libraryFiles.clear();
+    NetlistBuild.mainAttributeText.reset();
+    PendingDeviceExpressions().clear();
+    ForgetCouplingParts();
+  }
+  if (flags & kReleaseAppended) CutAppended(defs);
+  if (flags & kReleaseScopes) {
+    defs.scopes.clear();
+    defs.currentScope = -1;
+  }
+  // The pins of a built schematic hold the netlist's node numbers until the schematic is
+  // numbered again; the netlist numbering has marked it for that.
+}
+
+void ReleaseRunDevices() {
+  ClearAllDeviceLists();
+  FreeAllModelObjects();
+  PendingDeviceExpressions().clear();
+  ForgetCouplingParts();
+  NetlistBuild.integratedStates = 0;
+}
+
+void FinishSimulationRun(Circuit& circuit) {
+  ClearSimulationArrays(CircuitDefinitions(circuit), kReleaseAfterMemoryError);
+  ReleaseRunDevices();
+}
