@@ -61,22 +61,20 @@ CMDIFrame* FindOpenDocument(std::string& path, const std::string& name, int flag
       return frame;
     }
   }
-  if (error != 0) {
-    std::string shown = path;
-    NormalisePath(shown, kBaseDataDirectory);
-    SetLastErrorText(PathFileTitle(shown) + PathExtension(shown));
-    if ((flags & kFindSilent) == 0) {
-      QWidget* main = DocumentClientArea() != nullptr ? DocumentClientArea()->window() : nullptr;
-      if (auto* owner = dynamic_cast<MessageWindow*>(main)) {
-        ShowMessage("PE", owner, error);
-      } else {
-        ShowMessage("E", error);
-      }
-      error = kErrorReported;
+  if (error == 0) return nullptr;
+  std::string shown = path;
+  NormalisePath(shown, kBaseDataDirectory);
+  SetLastErrorText(PathFileTitle(shown) + PathExtension(shown));
+  QMdiArea* area = DocumentClientArea();
+  QWidget* main = area != nullptr ? area->window() : nullptr;
+  if ((flags & kFindSilent) == 0) {
+    if (auto* owner = dynamic_cast<MessageWindow*>(main)) {
+      ShowMessage("PE", owner, error);
+    } else {
+      ShowMessage("E", error);
     }
-    if ((flags & kFindLookInDefinitions) == 0) {
-      if (QWidget* main = DocumentClientArea() != nullptr ? DocumentClientArea()->window() : nullptr) main->update();
-    }
+    error = kErrorReported;
   }
+  if (main != nullptr && (flags & kFindLookInDefinitions) == 0) main->update();
   return nullptr;
 }
