@@ -192,9 +192,11 @@ void ReorderBlockPins(std::vector<uint8_t>& data, int change, bool horizontal, i
   }
 }
 
-// The nearest point of the shape grid.
+// A coordinate snapped to the shape grid, whose lines run through 8: the truncating division
+// decides the values near 0 (0 and 3 go to 8, -5 to 0).
 int32_t SnapShapeCoordinate(int32_t v) {
-  return static_cast<int32_t>(std::floor((static_cast<double>(v) + kShapeGrid / 2) / kShapeGrid)) * kShapeGrid;
+  const int64_t step = kShapeGrid;
+  return static_cast<int32_t>(step + step * ((static_cast<int64_t>(v) - step + step / 2) / step));
 }
 
 }  // namespace

@@ -99,10 +99,7 @@ bool FixStoredObject(const StoredShapeObject& stored, int version, bool numbered
         return false;
       }
       fixed.assign(data.begin(), data.end());
-      if (version >= 10) {
-        const uint16_t face = FontFaceIndex(ShapeDataText(data, kTextFaceNameOffset, kTextFaceNameSize));
-        SetShapeDataInt16(fixed, kTextFontOffset + 2, static_cast<int16_t>(face));
-      } else {
+      if (version < 10) {
         // The face name goes between the font and the text: the first face the program knows.
         std::vector<uint8_t> face(kTextFaceNameSize, 0);
         const std::string& first = FaceName(0);
@@ -162,6 +159,18 @@ bool FixShapeData(ShapeFile& file, int version) {
     }
   }
   return true;
+}
+
+// Sets each TEXT object's face index from its face name, adding names the program does not know
+// yet to its face table; done once the file is accepted.
+void AssignFaceIndexes(ShapeFile& file) {
+  for (Shape* shape = file.shapes.head; shape != nullptr; shape = shape->next) {
+    for (const StoredShapeObject& object : StoredShapeObjects(shape->data)) {
+      if (object.kind != kShapeText) continue;
+      const uint16_t face = FontFaceIndex(ShapeDataText(object.data, kTextFaceNameOffset, kTextFaceNameSize));
+      SetShapeDataInt16(shape->data, object.offset + kTextFontOffset + 2, static_cast<int16_t>(face));
+    }
+  }
 }
 
 // The first shape that includes itself, directly or through others; null when none does.
@@ -264,6 +273,7 @@ int ReadShapeFile(ShapeFile& file, const std::string& path) {
     ShowMessage("E", kShapeIncludesItselfId, shape->name, path);
     return kErrorReported;
   }
+  if (version >= 10) AssignFaceIndexes(scratch);
   file.shapes = std::move(scratch.shapes);
   file.numberTable = std::move(scratch.numberTable);
   file.version = version;

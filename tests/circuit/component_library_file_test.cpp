@@ -13,46 +13,12 @@
 #include "core/message_routes.h"
 #include "core/recording_message_sink.h"
 #include "core/scoped_override.h"
+#include "tests/support/library_file_bytes.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
 
-// Builds file bytes field by field, little-endian.
-class Bytes {
- public:
-  Bytes& U16(uint16_t v) {
-    text_.push_back(static_cast<char>(v & 0xFF));
-    text_.push_back(static_cast<char>(v >> 8));
-    return *this;
-  }
-  Bytes& I32(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) text_.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
-    return *this;
-  }
-  Bytes& Text(const std::string& t) {
-    U16(static_cast<uint16_t>(t.size()));
-    text_ += t;
-    return *this;
-  }
-  Bytes& Raw(const std::string& t) {
-    text_ += t;
-    return *this;
-  }
-  Bytes& Header(const std::string& tag, int32_t version) {
-    std::string block(24, '\0');
-    block.replace(0, tag.size(), tag);
-    const std::string product = "Quanterel";
-    block.replace(8, product.size(), product);
-    for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<char>((version >> (8 * i)) & 0xFF);
-    text_ += block;
-    return *this;
-  }
-  const std::string& str() const { return text_; }
-
- private:
-  std::string text_;
-};
+using Bytes = LibraryFileBytes;
 
 // A group tree of a root "Lib" (id 0) with one child "Passives" (id 1).
 Bytes& SmallGroups(Bytes& b) { return b.Text("Lib").U16(0).U16(1).Text("Passives").U16(1).U16(0); }
