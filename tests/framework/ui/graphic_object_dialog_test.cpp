@@ -19,6 +19,7 @@
 #include "framework/ui/draw_context.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "tests/ui_support/control_input.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -83,11 +84,6 @@ int Ink(const QImage& image, const QRect& area) {
   return count;
 }
 
-void Click(QWidget& dialog, int id) {
-  auto* button = qobject_cast<QAbstractButton*>(FindControl(dialog, id));
-  ASSERT_NE(button, nullptr) << id;
-  button->click();
-}
 
 }  // namespace
 
@@ -168,7 +164,7 @@ TEST_F(GraphicObjectDialogTest, RectangleWithRoundCornersIsRememberedForTheNextO
   SetModalDialogTestHook([](QDialog& shown) {
     auto& dialog = dynamic_cast<CEditElementDlg&>(shown);
     EXPECT_EQ(shown.windowTitle(), "Rectangle");
-    Click(shown, kEditRoundCorners);
+    ClickControl(shown, kEditRoundCorners);
     qobject_cast<QComboBox*>(FindControl(shown, kEditWeight))->setCurrentIndex(4);
     qobject_cast<QComboBox*>(FindControl(shown, kEditFillPattern))->setCurrentIndex(3);
     dialog.FillGrid().Swatch(kNoColorSwatch)->click();
@@ -205,7 +201,7 @@ TEST_F(GraphicObjectDialogTest, LineEndsAndTheFillColourOfLinesIsNotRemembered) 
     EXPECT_EQ(FindControl(shown, kFillColorGridId), nullptr);
     EXPECT_EQ(FindControl(shown, kLineColorGridId + kNoColorSwatch), nullptr);
     qobject_cast<QComboBox*>(FindControl(shown, kEditLineEnd))->setCurrentIndex(2);
-    Click(shown, kEditLock);
+    ClickControl(shown, kEditLock);
     EXPECT_TRUE(SaveScreenshot(shown, "graphic_dialog_tag"));
     dynamic_cast<CEditElementDlg&>(shown).OnOK();
   });
@@ -220,7 +216,7 @@ TEST_F(GraphicObjectDialogTest, PolygonPointsRowsScrollingAndBadValues) {
   polygon.polygon.background = 1;
   SetModalDialogTestHook([this](QDialog& shown) {
     auto& dialog = dynamic_cast<CEditElementDlg&>(shown);
-    Click(shown, kEditPointRemove + 0);  // three points stay
+    ClickControl(shown, kEditPointRemove + 0);  // three points stay
     EXPECT_EQ(dialog.points.size(), 3u);
     EXPECT_TRUE(FindControl(shown, kEditPointX + 3)->isHidden());
     auto* x = qobject_cast<QLineEdit*>(FindControl(shown, kEditPointX + 1));
@@ -233,7 +229,7 @@ TEST_F(GraphicObjectDialogTest, PolygonPointsRowsScrollingAndBadValues) {
     dialog.OnPointFieldDone(1, false);
     EXPECT_EQ(x->text(), "MAX");
     EXPECT_EQ(dialog.points[1].xMode, kPointMax);
-    for (int n = 0; n < 7; ++n) Click(shown, kEditPointAdd + 0);
+    for (int n = 0; n < 7; ++n) ClickControl(shown, kEditPointAdd + 0);
     EXPECT_EQ(dialog.points.size(), 10u);
     auto* scroll = qobject_cast<QScrollBar*>(FindControl(shown, kEditPointScroll));
     EXPECT_FALSE(scroll->isHidden());
@@ -241,7 +237,7 @@ TEST_F(GraphicObjectDialogTest, PolygonPointsRowsScrollingAndBadValues) {
     scroll->setValue(1);
     EXPECT_EQ(x->text(), "0");  // row 1 now shows point 2
     EXPECT_TRUE(SaveScreenshot(shown, "graphic_dialog_polygon"));
-    Click(shown, kEditPointRemove + 8);
+    ClickControl(shown, kEditPointRemove + 8);
     EXPECT_TRUE(scroll->isHidden());
     EXPECT_FALSE(qobject_cast<QCheckBox*>(FindControl(shown, kEditBackground))->isEnabled());
     dialog.OnOK();

@@ -14,6 +14,7 @@
 #include "core/recording_message_sink.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "tests/ui_support/control_input.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -38,21 +39,7 @@ class InputDialogsTest : public ::testing::Test {
   bool sound_ = true;
 };
 
-void Type(QWidget& dialog, int id, const char* text) {
-  auto* field = qobject_cast<QLineEdit*>(FindControl(dialog, id));
-  ASSERT_NE(field, nullptr) << id;
-  field->clear();
-  for (const char* c = text; *c != 0; ++c) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*c)));
-    QApplication::sendEvent(field, &press);
-  }
-}
 
-void Click(QWidget& dialog, int id) {
-  auto* button = qobject_cast<QAbstractButton*>(FindControl(dialog, id));
-  ASSERT_NE(button, nullptr) << id;
-  button->click();
-}
 
 }  // namespace
 
@@ -64,13 +51,13 @@ TEST_F(InputDialogsTest, PathPinSwitchesLayoutAndStoresBothNames) {
   SetModalDialogTestHook([](QDialog& shown) {
     EXPECT_TRUE(qobject_cast<QRadioButton*>(FindControl(shown, kPinRadioSecond))->isChecked());
     EXPECT_TRUE(FindControl(shown, kInputSecondField)->isHidden());
-    Click(shown, kPinRadioFirst);
+    ClickControl(shown, kPinRadioFirst);
     EXPECT_FALSE(FindControl(shown, kInputSecondField)->isHidden());
     EXPECT_TRUE(FindControl(shown, kPinRadioThird)->isHidden());
-    Type(shown, kInputFirstField, "IN");
-    Type(shown, kInputSecondField, "OUT");
+    TypeIntoControl(shown, kInputFirstField, "IN");
+    TypeIntoControl(shown, kInputSecondField, "OUT");
     EXPECT_TRUE(SaveScreenshot(shown, "input_dialog_path_pin"));
-    Click(shown, kIdOk);
+    ClickControl(shown, kIdOk);
   });
   EXPECT_EQ(RunInputDialog(edit), kIdOk);
   EXPECT_EQ(edit.templateId, kPinNamePath);
@@ -85,11 +72,11 @@ TEST_F(InputDialogsTest, DeleteStoresNothingAndReadOnlyKeepsTheFirstText) {
   edit.choice = 'd';
   SetModalDialogTestHook([](QDialog& shown) {
     EXPECT_TRUE(FindControl(shown, kInputSecondField)->isHidden());
-    Click(shown, kPinHiddenCheck);
+    ClickControl(shown, kPinHiddenCheck);
     EXPECT_FALSE(FindControl(shown, kInputSecondField)->isHidden());
-    Type(shown, kInputFirstField, "B2");
+    TypeIntoControl(shown, kInputFirstField, "B2");
     EXPECT_TRUE(SaveScreenshot(shown, "input_dialog_pin_name"));
-    Click(shown, kInputDelete);
+    ClickControl(shown, kInputDelete);
   });
   EXPECT_EQ(RunInputDialog(edit), kInputDelete);
   EXPECT_EQ(edit.text, "A1");
@@ -106,10 +93,10 @@ TEST_F(InputDialogsTest, DeleteStoresNothingAndReadOnlyKeepsTheFirstText) {
   SetModalDialogTestHook([](QDialog& shown) {
     EXPECT_EQ(shown.windowTitle(), "Copy Model");
     EXPECT_TRUE(qobject_cast<QLineEdit*>(FindControl(shown, kInputFirstField))->isReadOnly());
-    Type(shown, kInputFirstField, "changed");
-    Type(shown, kInputSecondField, "TOOLONGNAME");
+    TypeIntoControl(shown, kInputFirstField, "changed");
+    TypeIntoControl(shown, kInputSecondField, "TOOLONGNAME");
     EXPECT_TRUE(SaveScreenshot(shown, "input_dialog_copy_model"));
-    Click(shown, kIdOk);
+    ClickControl(shown, kIdOk);
   });
   EXPECT_EQ(RunInputDialog(copy), kIdOk);
   EXPECT_EQ(copy.text, "Q2N2222");
@@ -130,7 +117,7 @@ TEST_F(InputDialogsTest, ListSelectionReportsItemNumbersOrPositions) {
       list->item(0)->setSelected(true);  // "a", item 1
       list->item(2)->setSelected(true);  // "c", item 0
       EXPECT_TRUE(SaveScreenshot(shown, "list_selection_dialog"));
-      Click(shown, kIdOk);
+      ClickControl(shown, kIdOk);
     });
     ASSERT_EQ(dialog.DoModal(), kIdOk);
     EXPECT_EQ(dialog.windowTitle(), "Select Node(s)");
@@ -153,14 +140,14 @@ TEST_F(InputDialogsTest, FormatControlCorrectsBadInput) {
   EXPECT_TRUE(qobject_cast<QRadioButton*>(FindControl(page, kFormatNone))->isChecked());
 
   // Scientific with 20 typed: 16E, and the field shows 16.
-  Click(page, kFormatScientific);
-  Type(page, kFormatDigits, "20");
+  ClickControl(page, kFormatScientific);
+  TypeIntoControl(page, kFormatDigits, "20");
   FormatCode format;
   control.Store(page, format);
   EXPECT_EQ(format.code, "16E");
   EXPECT_EQ(ControlText(*FindControl(page, kFormatDigits)), "16");
-  Type(page, kFormatDigits, "x");
-  Click(page, kFormatEngineering);
+  TypeIntoControl(page, kFormatDigits, "x");
+  ClickControl(page, kFormatEngineering);
   control.Store(page, format);
   EXPECT_EQ(format.code, "0");
   EXPECT_TRUE(SaveScreenshot(page, "format_control"));
