@@ -19,6 +19,7 @@
 #include "expr/expr_engine_values.h"
 #include "netlist/device_list_of_definition.h"
 #include "netlist/netlist_build.h"
+#include "netlist/netlist_build_stages.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/run_temperatures.h"
 #include "platform/system/clock.h"
@@ -210,6 +211,7 @@ void AnalysisRunDriver::EndAnalysis(bool final) {
   } else {
     ClearAllDeviceLists();
   }
+  BuildStages().finishSimulationRun(circuit_);
   if (redraw_switched) window_->SetMainRedraw(false);
   SetRunningAnalysis(-1, -1.0);
 

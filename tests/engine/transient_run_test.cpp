@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error_codes.h"
+#include "engine/analysis_runs.h"
 #include "engine/device_kinds.h"
 #include "engine/solution_name_binder.h"
 #include "models/engine_solution_view.h"
@@ -330,6 +331,8 @@ TEST_F(TransientRunTest, StiffCircuitRejectsStepsAtTheEdgeAndRecovers) {
 std::vector<double> updated_temperatures;
 
 int RecordTemperature(EngineState&, double celsius) {
+  // The run is in progress while its models and devices are brought to its temperature.
+  if (!EngineRunInProgress()) return 1;
   updated_temperatures.push_back(celsius);
   return 0;
 }
@@ -365,6 +368,7 @@ TEST_F(TransientRunTest, EachTemperatureOfTheFieldGetsARunAfterItsUpdate) {
     EXPECT_EQ(run_temperatures, c.temperatures) << c.field;
     EXPECT_EQ(loop.runs, static_cast<int>(c.temperatures.size()));
   }
+  EXPECT_FALSE(EngineRunInProgress());
 }
 
 TEST_F(TransientRunTest, TemperaturesBeyondTenThousandDegreesAreIllegal) {
