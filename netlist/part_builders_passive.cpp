@@ -138,7 +138,7 @@ InductorInstance* AddInductorDevice(double value, int plus, int minus) {
 }
 
 MutualInductance* AddMutualInductance(InductorInstance* l1, InductorInstance* l2, double k) {
-  auto* m = static_cast<MutualInductance*>(ListAddNew(DeviceLists[kMutualInductanceList], kMutualTag));
+  auto* m = static_cast<MutualInductance*>(ListAddNew(DeviceLists[kInductorCouplingList], kMutualTag));
   if (m == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;

@@ -113,7 +113,8 @@ TEST_F(ProgramLibrariesTest, AListedLibraryThatCannotBeReadIsDroppedAndTheDefaul
 TEST_F(ProgramLibrariesTest, WithoutItsDefaultLibraryStartUpFailsAfterAMessage) {
   SetProgramDataDirectory("/nonexistent-quanterel-data");
   EXPECT_EQ(LoadProgramLibraries(), 15055);
-  EXPECT_EQ(sink_.Messages().size(), 1u);
+  // One message for the shape library, one for the component library.
+  EXPECT_EQ(sink_.Messages().size(), 2u);
   EXPECT_TRUE(ComponentLibraries().empty());
 }
 

@@ -34,7 +34,6 @@ class AnalogCircuitTest : public ::testing::Test {
     ClearLastError();
     InitDeviceLists();
     InstallModelDeviceKinds();
-    host.SetQuietRun(true);
     SetRunHost(&host);
   }
   void TearDown() override {

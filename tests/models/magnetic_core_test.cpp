@@ -85,7 +85,6 @@ TEST_F(MagneticCoreTest, SineDriveTracesAHysteresisLoop) {
   state.SizeVectors(1, unknowns - 1, states_);
   CoreProbeHost probe;
   probe.core = core_;
-  probe.SetQuietRun(true);
   LimitsFieldTexts& limits = probe.LimitsFields(kKindTransient);
   limits[kTransientTimeRange] = "40m";
   limits[kTransientMaxStep] = "20u";

@@ -119,7 +119,7 @@ TEST_F(NetlistBuildCircuitsTest, CoupledInductorsTransferBySqrtOfTheirRatio) {
   R("RL", 3, 0, "1MEG");
   K("K1", "L1 L2", "0.99");
   ASSERT_EQ(Build(), kOk) << (sink_.Messages().empty() ? "" : sink_.Messages()[0].text);
-  EXPECT_EQ(DeviceLists[kMutualInductanceList].items.count, 1);
+  EXPECT_EQ(DeviceLists[kInductorCouplingList].items.count, 1);
   ASSERT_EQ(Transient("2m", "2u"), kOk);
   const auto primary = Waveform(2);
   const auto secondary = Waveform(3);

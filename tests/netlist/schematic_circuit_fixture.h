@@ -38,7 +38,6 @@ class SchematicCircuitTest : public NetlistBuildTest {
     InstallModelDeviceKinds();
     InstallPartBuilders();
     ResetRunControl();
-    host_.SetQuietRun(true);
   }
   void TearDown() override {
     ClearAllDeviceLists();
