@@ -1,6 +1,7 @@
 #include "engine/state_variable_numbering.h"
 
 #include "expr/expr_engine_values.h"
+#include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 
 namespace {
@@ -45,8 +46,6 @@ constexpr ControlledSourceRows kControlledSourceRows[] = {
     {'H', 2},
 };
 
-constexpr int kAcAnalysis = 1;
-
 }  // namespace
 
 int ControlledSourceBranchRows(char letter) {
@@ -72,5 +71,5 @@ int NumberStateVariables(int node_count) {
 
 int CountStateVariables(int node_count) {
   const int unknowns = NumberStateVariables(node_count);
-  return ExprEngine.runningAnalysisKind == kAcAnalysis ? 2 * unknowns : unknowns;
+  return ExprEngine.runningAnalysisKind == kKindAc ? 2 * unknowns : unknowns;
 }

@@ -16,6 +16,7 @@
 #include "expr/expr_math_fault.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
+#include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "engine/run_host.h"
 #include "engine/state_variable_numbering.h"
@@ -40,7 +41,6 @@ constexpr int kCheckingLoopsId = 17906;
 constexpr int kProcessingExpressionsId = 17908;
 
 constexpr size_t kSavedStatusLength = 100;
-constexpr int kAcAnalysis = 1;
 
 // Shows a stage's prompt in the status bar while the stage runs.
 class StagePrompt {
@@ -288,7 +288,7 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   } else {
     stages.clearSimulationArrays(CircuitDefinitions(circuit), kReleaseAfterSuccess);
   }
-  if (!BuildFailed() && ExprEngine.runningAnalysisKind == kAcAnalysis) stages.warnZeroAcSources(circuit);
+  if (!BuildFailed() && ExprEngine.runningAnalysisKind == kKindAc) stages.warnZeroAcSources(circuit);
 
   state.noAnalogNodes = CircuitBuild(circuit).analogNodeCount == 0;
   if (!BuildFailed()) state.acExpressionsReadCurrents = stages.acExpressionsReadCurrents();

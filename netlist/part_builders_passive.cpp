@@ -36,7 +36,6 @@ constexpr int kMutualTag = 40;
 constexpr int kExpectingId = 11900;          // "%EExpecting '%s'."
 constexpr int kExpectingAfterId = 11901;     // "%EExpecting '%s' to follow '%s'."
 constexpr int kUnknownIdentifierId = 10847;  // "%EUnknown identifier '%s'."
-constexpr int kResistorTcId = 17948;         // "%ETC values on resistor parts cannot be simulated yet."
 constexpr int kCouplingRangeId = 10836;      // "%EK value must be >= 0.0 and <= 1.0."
 constexpr int kMissingKValueId = 10806;
 constexpr int kTooManyInductorsId = 10804;
@@ -175,6 +174,7 @@ int BuildResistor(const BuilderCall& call) {
   if (!bound) return kErrorReported;
   if (model != nullptr) {
     r->hasModel = true;
+    r->modelValues = model->values.data();
     r->modelMultiplier = ModelValue(*model, kModelResistor, "R", 1.0);
   }
   if (AddModelDeviceInstance(r, 2, model, &r->nominalValue, part) == nullptr) return kErrorReported;
@@ -183,9 +183,15 @@ int BuildResistor(const BuilderCall& call) {
     return kErrorReported;
   }
   r->value = r->nominalValue;
-  // The part's own temperature coefficients have no place in the resistor yet: refused rather
-  // than left out.
-  if (extras.tcGiven) return ReportPartError(part, kResistorTcId);
+  // The part's own temperature coefficients win over its model's.
+  if (extras.tcGiven) {
+    r->tc1 = extras.tc1;
+    r->tc1Given = 1;
+    if (extras.tc2 != NotGivenValue) {
+      r->tc2 = extras.tc2;
+      r->tc2Given = 1;
+    }
+  }
   return kOk;
 }
 
@@ -198,6 +204,7 @@ int BuildCapacitor(const BuilderCall& call) {
   if (!bound) return kErrorReported;
   if (model != nullptr) {
     c->hasModel = true;
+    c->modelValues = model->values.data();
     c->modelCapacitance = ModelValue(*model, kModelCapacitor, "C", 1.0);
     c->vc1 = ModelValue(*model, kModelCapacitor, "VC1", 0.0);
     c->vc2 = ModelValue(*model, kModelCapacitor, "VC2", 0.0);
@@ -222,6 +229,7 @@ int BuildInductor(const BuilderCall& call) {
   if (!bound) return kErrorReported;
   if (model != nullptr) {
     l->hasModel = true;
+    l->modelValues = model->values.data();
     l->modelInductance = ModelValue(*model, kModelInductor, "L", 1.0);
     l->il1 = ModelValue(*model, kModelInductor, "IL1", 0.0);
     l->il2 = ModelValue(*model, kModelInductor, "IL2", 0.0);

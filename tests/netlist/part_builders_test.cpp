@@ -55,6 +55,29 @@ TEST_F(PartBuildersTest, PassivePartsTakeTheirValuesAndInitialConditions) {
   EXPECT_EQ(instance->part->builtDevice, &r);
 }
 
+// A resistor's own TC= values reach its record for the temperature update; TC1 alone leaves TC2 to
+// its model.
+TEST_F(PartBuildersTest, ResistorTemperatureCoefficients) {
+  V("V1", 1, 0, "DC 1");
+  R("R1", 1, 0, "1K TC=1M,2U");
+  R("R2", 1, 0, "1K TC=3M");
+  ASSERT_EQ(Build(), kOk) << LastMessageText();
+  const ::Resistor* r1 = nullptr;
+  const ::Resistor* r2 = nullptr;
+  for (DeviceRecord* d = DeviceLists[kResistorList].items.head; d != nullptr; d = d->next) {
+    const auto* r = static_cast<const ::Resistor*>(d);
+    (r->tc1 == 1e-3 ? r1 : r2) = r;
+  }
+  ASSERT_NE(r1, nullptr);
+  ASSERT_NE(r2, nullptr);
+  EXPECT_EQ(r1->tc1Given, 1);
+  EXPECT_EQ(r1->tc2, 2e-6);
+  EXPECT_EQ(r1->tc2Given, 1);
+  EXPECT_EQ(r2->tc1, 3e-3);
+  EXPECT_EQ(r2->tc1Given, 1);
+  EXPECT_EQ(r2->tc2Given, 0);
+}
+
 TEST_F(PartBuildersTest, StimulusTexts) {
   V("V1", 1, 0, "DC 1 AC 2 30 SIN 0 1 1K");
   I("I1", 0, 1, "PWL TIME_SCALE_FACTOR 2 REPEAT FOR 2 0 0 1M 1 ENDREPEAT 3M 0");
@@ -91,7 +114,6 @@ TEST_F(PartBuildersTest, BadValueTextsFailWithTheirMessages) {
       {2, "", 11900},
       {2, "1K TC", 11901},
       {2, "1K XYZ", 10847},
-      {2, "1K TC=1M,2U", 17948},
       {4, "1U IC", 11901},
       {2, "V(3)*2", 17946},
       {30, "DC 1 2", 10839},
