@@ -17,6 +17,7 @@
 #include "engine/value_list.h"
 #include "models/capacitor.h"
 #include "models/inductor.h"
+#include "models/magnetic_core.h"
 #include "models/model_type_params.h"
 #include "models/model_type_table.h"
 #include "models/resistor.h"
@@ -43,7 +44,7 @@ constexpr int kInductorTwiceId = 10803;
 constexpr int kMoreThanOneNameId = 10808;
 constexpr int kAlreadyCoupledId = 10810;
 constexpr int kMissingInductorNamesId = 10811;
-constexpr int kMagneticCoreId = 17949;  // "%EMagnetic cores cannot be simulated yet."
+constexpr int kCoreTag = 41;
 constexpr int kMaxCoupledInductors = 50;
 constexpr size_t kMaxWordLength = 50;
 
@@ -154,7 +155,20 @@ struct CouplingPart {
   SchematicItem* part = nullptr;
   DeviceInstance* instance = nullptr;
   std::string couplingText;
+  SimModel* coreModel = nullptr;  // the CORE model of a K part that names one
 };
+
+// The core of a K part with a CORE model: its inductors become windings of the core, each
+// inductor's value its number of turns.
+MagneticCore* AddMagneticCore(const SimModel& model) {
+  auto* core = static_cast<MagneticCore*>(ListAddNew(DeviceLists[kMutualInductanceList], kCoreTag));
+  if (core == nullptr) {
+    AbortNetlistOnMemoryError();
+    return nullptr;
+  }
+  core->model = model.values.data();
+  return core;
+}
 
 std::vector<CouplingPart>& CouplingParts() {
   static std::vector<CouplingPart> parts;
@@ -277,13 +291,14 @@ int BuildCoupling(const BuilderCall& call) {
   if (!ExpandPartAttribute(part, kAttrCoupling, coupling)) return kErrorReported;
   Trim(coupling);
   if (coupling.empty()) return ReportPartError(part, kMissingKValueId);
-  // A K part that names a CORE model makes its inductors windings of a magnetic core, which
-  // the inductor device cannot load yet.
-  if (!GetAttributeValue(&part, kAttrModel).empty()) return ReportPartError(part, kMagneticCoreId);
-  DeviceInstance* instance = AddModelDeviceInstance(nullptr, 123, nullptr, nullptr, part);
+  // A K part that names a CORE model makes its inductors windings of a magnetic core.
+  bool bound = true;
+  SimModel* core_model = OptionalModel(part, bound);
+  if (!bound) return kErrorReported;
+  DeviceInstance* instance = AddModelDeviceInstance(nullptr, 123, core_model, nullptr, part);
   if (instance == nullptr) return kErrorReported;
   try {
-    CouplingParts().push_back({&part, instance, coupling});
+    CouplingParts().push_back({&part, instance, coupling, core_model});
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -317,9 +332,23 @@ int BuildCouplings(Circuit& circuit) {
       entry.inductors.push_back(l);
     }
     if (entry.inductors.empty()) return ReportPartError(part, kMissingInductorNamesId);
-    if (entry.inductors.size() == 1) return ReportPartError(part, kMoreThanOneNameId);
+    // One winding alone is a coupling only with a core.
+    if (entry.inductors.size() == 1 && k.coreModel == nullptr) return ReportPartError(part, kMoreThanOneNameId);
     double factor = 0.0;
     if (!SetValueOrExpression(part, k.couplingText, factor) || BuildFailed()) return kErrorReported;
+    if (k.coreModel != nullptr) {
+      MagneticCore* core = AddMagneticCore(*k.coreModel);
+      if (core == nullptr) return kErrorReported;
+      for (InductorInstance* l : entry.inductors) {
+        l->core = core;
+        l->turns = l->baseInductance;
+      }
+      if (entry.inductors.size() == 1) {
+        MutualInductance* m = AddMutualInductance(entry.inductors[0], nullptr, factor);
+        if (m == nullptr) return kErrorReported;
+        k.instance->valueReference = &m->couplingFactor;
+      }
+    }
     const auto holds = [](const Entry& e, const InductorInstance* l) {
       return std::find(e.inductors.begin(), e.inductors.end(), l) != e.inductors.end();
     };

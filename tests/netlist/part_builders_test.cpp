@@ -13,6 +13,7 @@
 #include "models/diode.h"
 #include "models/independent_source.h"
 #include "models/inductor.h"
+#include "models/magnetic_core.h"
 #include "models/resistor.h"
 #include "netlist/device_instance.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
@@ -203,6 +204,42 @@ TEST_F(PartBuildersTest, DiodesAndTransistors) {
   EXPECT_EQ(NewMessageIds(), (std::vector<int>{10834}));
 }
 
+// A K part with a CORE model makes its inductors windings of one core, each inductor's value its
+// turns; a single winding is coupled to the core alone. The core's B-H loop is the models' test.
+TEST_F(PartBuildersTest, CoupledInductorsWithACoreModelBecomeWindings) {
+  circuit_.textArea = ".MODEL KC CORE(AREA=1 PATH=10 MS=4E5 A=100 C=0.1 K=50 ALPHA=1E-4)";
+  I("I1", 0, 1, "SIN 0 0.1 1K");
+  L("L1", 1, 0, "100");
+  R("R1", 1, 0, "1MEG");
+  L("L2", 2, 0, "50");
+  R("R2", 2, 0, "1MEG");
+  SchematicItem& k = K("K1", "L1 L2", "1");
+  SetAttribute(circuit_, k, kAttrModel, "KC");
+  ASSERT_EQ(Build(), kOk) << LastMessageText();
+  ASSERT_EQ(DeviceLists[kMutualInductanceList].items.count, 1);
+  const auto* core = static_cast<const MagneticCore*>(DeviceLists[kMutualInductanceList].items.head);
+  ASSERT_NE(core->model, nullptr);
+  int windings = 0;
+  for (DeviceRecord* d = DeviceLists[kInductorList].items.head; d != nullptr; d = d->next) {
+    const auto* l = static_cast<const InductorInstance*>(d);
+    EXPECT_EQ(l->core, core);
+    EXPECT_EQ(l->turns, l->baseInductance);
+    ++windings;
+  }
+  EXPECT_EQ(windings, 2);
+  EXPECT_EQ(Transient("2m", "5u"), kOk) << LastMessageText();
+
+  ClearSchematic();
+  I("I1", 0, 1, "SIN 0 0.1 1K");
+  L("L1", 1, 0, "100");
+  R("R1", 1, 0, "1MEG");
+  SchematicItem& alone = K("K1", "L1", "1");
+  SetAttribute(circuit_, alone, kAttrModel, "KC");
+  ASSERT_EQ(Build(), kOk) << LastMessageText();
+  EXPECT_EQ(DeviceLists[kMutualInductanceList].items.count, 1);
+  EXPECT_EQ(DeviceLists[kInductorCouplingList].items.count, 1);
+}
+
 TEST_F(PartBuildersTest, CouplingErrors) {
   struct Case {
     const char* inductors;
@@ -213,7 +250,7 @@ TEST_F(PartBuildersTest, CouplingErrors) {
   const Case cases[] = {
       {"L1 L2", "", nullptr, 10806},      {"L1", "0.9", nullptr, 10808},
       {"L1 L9", "0.9", nullptr, 10802},   {"L1 L1", "0.9", nullptr, 10803},
-      {"", "0.9", nullptr, 10811},        {"L1 L2", "0.9", "CORE1", 17949},
+      {"", "0.9", nullptr, 10811},        {"L1 L2", "0.9", "NOSUCH", 10834},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.inductors) + "/" + c.coupling);
