@@ -134,8 +134,7 @@ void CMainFrame::OnDynamicCommand(int id) {
 
 void CMainFrame::OnClose() {
   if (DemonstrationIsPlaying()) return;
-  // A close during a run stops the run first and closes again; runs come with the analysis
-  // windows, and EngineRunInProgress is false until then.
+  // A close during a run is ignored: the run ends first (Esc stops it between points).
   if (EngineRunInProgress()) return;
   if (BatchMode == 0 && FatalStartupFlag == 0 && (OperationalOptions() & kOptionConfirmQuit) != 0) {
     if (ShowMessage("PES", static_cast<MessageWindow*>(this), kStringQuitQuestion, kStyleYesNoQuestion) !=
