@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/number_parse.h"
+
 namespace {
 
 // Included shapes nest; a chain deeper than this is not expanded (a file that includes a shape
@@ -130,38 +132,41 @@ ShapePoint OrientPoint(ShapePoint p, const ShapeRect& n, const ShapeRect& o, int
 // A line's end points turned about their new centre; w and h keep their signs, so the line
 // keeps its direction.
 ShapeRect OrientLine(const ShapeRect& o, int change, double x, double y) {
-  const int32_t w = o.right - o.left;
-  const int32_t h = o.bottom - o.top;
+  const int32_t w = o.Width();
+  const int32_t h = o.Height();
   const ShapeRect n = OrientedRect(o, change, x, y);
   ShapeRect r = n;
-  auto at = [](double v) { return static_cast<int32_t>(std::trunc(v)); };
+  auto at = [](double v) { return ClampToInt(v); };
+  // A coordinate plus or minus a span, held within the int32 range.
+  auto plus = [](int32_t v, int32_t d) { return ClampToInt(static_cast<double>(v) + d); };
+  auto minus = [](int32_t v, int32_t d) { return ClampToInt(static_cast<double>(v) - d); };
   switch (change) {
     case 1:
       r.right = at(x - h / 2);
       r.bottom = at(y + w / 2);
-      r.left = r.right + h;
-      r.top = r.bottom - w;
+      r.left = plus(r.right, h);
+      r.top = minus(r.bottom, w);
       break;
     case 2: r = {n.right, n.bottom, n.left, n.top}; break;
     case 3:
       r.right = at(x + h / 2);
       r.top = at(y + w / 2);
-      r.left = r.right - h;
-      r.bottom = r.top - w;
+      r.left = minus(r.right, h);
+      r.bottom = minus(r.top, w);
       break;
     case 4: r = {n.left, n.bottom, n.right, n.top}; break;
     case 5:
       r.right = at(x - h / 2);
-      r.left = r.right + h;
+      r.left = plus(r.right, h);
       r.top = at(y + w / 2);
-      r.bottom = r.top - w;
+      r.bottom = minus(r.top, w);
       break;
     case 6: r = {n.right, n.top, n.left, n.bottom}; break;
     case 7:
       r.right = at(x + h / 2);
-      r.left = r.right - h;
+      r.left = minus(r.right, h);
       r.bottom = at(y + w / 2);
-      r.top = r.bottom - w;
+      r.top = minus(r.bottom, w);
       break;
     default: break;
   }
@@ -616,10 +621,10 @@ ShapeRect OrientedRect(const ShapeRect& rect, int change, double x, double y) {
   int32_t h = rect.Height();
   if ((change & 1) != 0) std::swap(w, h);
   ShapeRect r;
-  r.left = static_cast<int32_t>(std::trunc(x - w / 2.0));
-  r.top = static_cast<int32_t>(std::trunc(y - h / 2.0));
-  r.right = r.left + w;
-  r.bottom = r.top + h;
+  r.left = ClampToInt(x - w / 2.0);
+  r.top = ClampToInt(y - h / 2.0);
+  r.right = ClampToInt(static_cast<double>(r.left) + w);
+  r.bottom = ClampToInt(static_cast<double>(r.top) + h);
   return r;
 }
 

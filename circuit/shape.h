@@ -72,14 +72,23 @@ constexpr size_t kBlockHeaderSize = 20;         // pin count, 0, block rectangle
 constexpr size_t kBlockPinSize = 12;            // flags, 2 spare, x, y
 constexpr size_t kStoredObjectHeaderSize = 8;   // kind, flags, size
 
+// The distance between two coordinates, held within the int32 range: a damaged file may hold any
+// values, and a span must never overflow.
+inline int32_t CoordinateSpan(int32_t from, int32_t to) {
+  const int64_t span = int64_t{to} - int64_t{from};
+  if (span > INT32_MAX) return INT32_MAX;
+  if (span < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(span);
+}
+
 struct ShapeRect {
   int32_t left = 0;
   int32_t top = 0;
   int32_t right = 0;
   int32_t bottom = 0;
 
-  int32_t Width() const { return right - left; }
-  int32_t Height() const { return bottom - top; }
+  int32_t Width() const { return CoordinateSpan(left, right); }
+  int32_t Height() const { return CoordinateSpan(top, bottom); }
   friend bool operator==(const ShapeRect&, const ShapeRect&) = default;
 };
 

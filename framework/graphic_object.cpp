@@ -62,6 +62,12 @@ std::string FormatMinMaxValue(double value, int32_t mode) {
   return text;
 }
 
+namespace {
+
+constexpr double kLargestCoordinate = 1e300;
+
+}  // namespace
+
 bool ParseMinMaxValue(const std::string& text, double& value, int32_t& mode) {
   std::string word = text;
   Trim(word);
@@ -73,7 +79,9 @@ bool ParseMinMaxValue(const std::string& text, double& value, int32_t& mode) {
   if (word.empty()) return false;
   int error = 0;
   const double number = ParseValueEx(word, &error);
-  if (error != 0 || !std::isfinite(number)) return false;
+  // A coordinate must read back from its own text, whose exponent the number reader limits to
+  // 300 ("11E300" reads, but is written "1.1e+301").
+  if (error != 0 || !std::isfinite(number) || std::fabs(number) > kLargestCoordinate) return false;
   value = number;
   mode = kPointNumber;
   return true;

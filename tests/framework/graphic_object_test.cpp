@@ -54,7 +54,7 @@ TEST_F(GraphicObjectTest, MinMaxCoordinates) {
   EXPECT_TRUE(ParseMinMaxValue("1.5K", value, mode));
   EXPECT_EQ(mode, kPointNumber);
   EXPECT_DOUBLE_EQ(value, 1500);
-  for (const char* bad : {"", "minimum", "1+", "abc"}) {
+  for (const char* bad : {"", "minimum", "1+", "abc", "11E300"}) {
     EXPECT_FALSE(ParseMinMaxValue(bad, value, mode)) << bad;
     EXPECT_DOUBLE_EQ(value, 1500) << bad;
     EXPECT_EQ(mode, kPointNumber) << bad;
