@@ -26,22 +26,6 @@ constexpr int kOrientationTable[8][8] = {
     {6, 7, 4, 5, 2, 3, 0, 1}, {7, 4, 5, 6, 1, 2, 3, 0},
 };
 
-bool IsRectangleKind(int16_t kind) {
-  switch (kind) {
-    case kShapeLine:
-    case kShapeRectangle:
-    case kShapeEllipse:
-    case kShapeDiamond:
-    case kShapeSevenSegment:
-    case kShapeLed:
-    case kShapeSwitch:
-    case kShapeCurrent:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsPolygon(int16_t kind) { return kind == kShapePolyClosed || kind == kShapePolyOpen; }
 
 ShapeRect ReadRect(std::span<const uint8_t> bytes, size_t offset) {
@@ -205,6 +189,22 @@ int32_t SnapShapeCoordinate(int32_t v) {
 }
 
 }  // namespace
+
+bool IsRectangleKind(int16_t kind) {
+  switch (kind) {
+    case kShapeLine:
+    case kShapeRectangle:
+    case kShapeEllipse:
+    case kShapeDiamond:
+    case kShapeSevenSegment:
+    case kShapeLed:
+    case kShapeSwitch:
+    case kShapeCurrent:
+      return true;
+    default:
+      return false;
+  }
+}
 
 int16_t ShapeDataInt16(std::span<const uint8_t> bytes, size_t offset) {
   if (offset > bytes.size() || bytes.size() - offset < 2) return 0;

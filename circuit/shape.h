@@ -46,6 +46,10 @@ constexpr int16_t kShapeSwitch = -24;
 constexpr int16_t kShapeCurrent = -25;
 constexpr int16_t kShapeIncluded = 1;
 
+// The kinds whose data is one rectangle (line, rectangle, ellipse, diamond, seven segments, LED,
+// switch, current arrow).
+bool IsRectangleKind(int16_t kind);
+
 // Object flag bits; the others are kept as they are.
 constexpr int16_t kShapeObjectSelected = 0x1;
 constexpr int16_t kShapeObjectFromInclude = 0x2;  // one of an included shape's own objects

@@ -70,17 +70,9 @@ bool FixStoredObject(const StoredShapeObject& stored, int version, bool numbered
   std::span<const uint8_t> data = stored.data;
   int16_t kind = stored.kind;
   std::vector<uint8_t> fixed;
+  // The rectangle kinds are negative: past this check the switch keeps them as they are.
+  if (IsRectangleKind(kind) && data.size() != kRectDataSize) return false;
   switch (kind) {
-    case kShapeLine:
-    case kShapeRectangle:
-    case kShapeEllipse:
-    case kShapeDiamond:
-    case kShapeSevenSegment:
-    case kShapeLed:
-    case kShapeSwitch:
-    case kShapeCurrent:
-      if (data.size() != kRectDataSize) return false;
-      break;
     case kShapeArc:
       if (data.size() != kArcDataSize) return false;
       break;

@@ -8,6 +8,7 @@
 #include "framework/ui/document_host.h"
 #include "framework/ui/document_window.h"
 #include "tests/ui_support/test_application.h"
+#include "tests/ui_support/test_document_host.h"
 
 namespace {
 
@@ -28,14 +29,8 @@ class SplitView : public CDraw {
   bool PointInPane(const QPoint& point) const override { return point.y() < 150; }
 };
 
-class StateHost : public DocumentHost {
+class StateHost : public TestDocumentHost {
  public:
-  bool FileWarningOn() const override { return true; }
-  bool BatchRunning() const override { return false; }
-  bool DemonstrationPlaying() const override { return false; }
-  bool SaveBlocked(const CIODraw&) const override { return false; }
-  bool RevertBlocked(const CIODraw&) const override { return false; }
-  bool CloseBlocked(const CIODraw&) const override { return false; }
   bool ProbeRunInProgress() const override { return probe_run; }
   bool AnalysisSetUp() const override { return set_up; }
   bool ComponentCursorOn() const override { return component_cursor; }

@@ -13,6 +13,7 @@
 #include "platform/ui/ui_application.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
+#include "tests/ui_support/test_document_host.h"
 
 namespace {
 
@@ -42,14 +43,8 @@ class BoxFrame : public CMDIFrame {
   BoxView box_view;
 };
 
-class ProbeHost : public DocumentHost {
+class ProbeHost : public TestDocumentHost {
  public:
-  bool FileWarningOn() const override { return true; }
-  bool BatchRunning() const override { return false; }
-  bool DemonstrationPlaying() const override { return false; }
-  bool SaveBlocked(const CIODraw&) const override { return false; }
-  bool RevertBlocked(const CIODraw&) const override { return false; }
-  bool CloseBlocked(const CIODraw&) const override { return false; }
   bool ProbeShowing() const override { return probe; }
   bool probe = false;
 };

@@ -7,6 +7,7 @@
 #include "framework/ui/document_host.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "tests/ui_support/test_application.h"
+#include "tests/ui_support/test_document_host.h"
 
 namespace {
 
@@ -27,14 +28,8 @@ class ModeFrame : public CMDIFrame {
   ModeView mode_view;
 };
 
-class StateHost : public DocumentHost {
+class StateHost : public TestDocumentHost {
  public:
-  bool FileWarningOn() const override { return true; }
-  bool BatchRunning() const override { return false; }
-  bool DemonstrationPlaying() const override { return false; }
-  bool SaveBlocked(const CIODraw&) const override { return false; }
-  bool RevertBlocked(const CIODraw&) const override { return false; }
-  bool CloseBlocked(const CIODraw&) const override { return false; }
   bool AnalysisSetUp() const override { return set_up; }
   bool PathDelayViewOpen() const override { return path_view; }
   bool RunInProgress() const override { return running; }
