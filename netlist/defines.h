@@ -25,3 +25,15 @@ int ExpandDefines(NetlistDefinitions& defs, int scope, const std::string& text, 
 
 // Evaluates the values of the circuit's definitions at the end of a build.
 void EvaluateDefinitionValues(Circuit& circuit);
+
+// One definition: a .PARAM pair (`isParam`), a .DEFINE or a .FUNC with its argument list
+// (`argText`, empty for none), in `scope`; `source` and `origin` say where its statement lies
+// (for messages), `lotText` is a LOT/DEV tolerance text or empty. 0 or an error code (reported).
+int AddDefinition(NetlistDefinitions& defs, const std::string& name, const std::string& argText,
+                  const std::string& value, int scope, int source, int origin, bool isParam,
+                  const std::string& lotText);
+
+// A .DEFINE or .FUNC statement (`keyword` says which); a text that does not begin with that
+// keyword is ignored. 0 or an error code (reported).
+int ParseDefineStatement(NetlistDefinitions& defs, const std::string& text, int scope, int source,
+                         int origin, const std::string& keyword);

@@ -16,3 +16,13 @@ int ExpandDefines(NetlistDefinitions&, int, const std::string& text, std::string
 }
 
 void EvaluateDefinitionValues(Circuit&) {}
+
+int AddDefinition(NetlistDefinitions&, const std::string&, const std::string&, const std::string&,
+                  int, int, int, bool, const std::string&) {
+  return kOk;
+}
+
+int ParseDefineStatement(NetlistDefinitions&, const std::string&, int, int, int,
+                         const std::string&) {
+  return kOk;
+}
