@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "app/startup_state.h"
 #include "core/case_compare.h"
 #include "core/date_time_text.h"
 #include "core/error_codes.h"
@@ -118,7 +119,7 @@ void RunLineAnalyses(BatchCircuitHost& host, const std::string& path) {
     host.RunAnalysis(kind, state.lineRunDataMode, figures);
     state.runStart = figures.runStart;
     state.runEnd = figures.runEnd;
-    if ((state.linePrintAnalysis || state.printAnalysis) && host.AnalysisSetUp()) host.PrintAnalysis();
+    if ((state.linePrintAnalysis || (PrintFlagA != 0)) && host.AnalysisSetUp()) host.PrintAnalysis();
     batch_log.Printf("%s\n", BatchStatisticsLine(path, kAnalysisLetters[kind], figures).c_str());
     FlushLog();
     state.totalRunTime += state.runEnd - state.runStart;
@@ -195,17 +196,17 @@ int BatchRunStart(BatchCircuitHost& host) {
   state.stop = false;
   state.finished = false;
   state.totalRunTime = 0.0;
-  if (state.batchMode == 0) return 0;
-  const std::string log_path = BatchLogPath(state.batchFileName, host.ActiveCircuitTitle());
+  if (BatchMode == 0) return 0;
+  const std::string log_path = BatchLogPath(BatchFileName, host.ActiveCircuitTitle());
   if (const int error = batch_log.OpenWrite(log_path); error != 0) return error;
-  batch_log.Printf("%s %s %s\n", state.batchFileName.c_str(), LocaleDateText().c_str(), LocaleTimeText().c_str());
+  batch_log.Printf("%s %s %s\n", BatchFileName.c_str(), LocaleDateText().c_str(), LocaleTimeText().c_str());
   batch_log.Printf("%s\n", StringText(kHeaderLine1Id).c_str());
   batch_log.Printf("%s\n", StringText(kHeaderLine2Id).c_str());
   FlushLog();
   InstalledLog() = std::make_unique<BatchMessageLog>(host);
   ProgramMessageRoutes().batch_log = InstalledLog().get();
-  if (!state.batchFileName.empty()) {
-    if (const int error = command_stream.OpenReadPlain(state.batchFileName); error != 0) {
+  if (!BatchFileName.empty()) {
+    if (const int error = command_stream.OpenReadPlain(BatchFileName); error != 0) {
       ShowMessage("PE", error);
       BatchRunFinish(host);
     }
@@ -215,8 +216,8 @@ int BatchRunStart(BatchCircuitHost& host) {
 
 void BatchRunNext(BatchCircuitHost& host) {
   state.batchStart = host.Now();
-  if (state.batchMode == 0 || state.finished) return;
-  while (!state.batchFileName.empty()) {
+  if (BatchMode == 0 || state.finished) return;
+  while (!BatchFileName.empty()) {
     std::string file_name;
     std::string rest;
     if (!NextRunLine(file_name, rest)) break;
@@ -226,7 +227,7 @@ void BatchRunNext(BatchCircuitHost& host) {
     if (!EqualsNoCase(host.ActiveCircuitPath(), path)) {
       host.CloseCircuit();
       if (!host.OpenCircuit(path)) continue;
-      if (state.linePrintCircuit || state.printCircuit) host.PrintCircuit();
+      if (state.linePrintCircuit || (PrintFlagC != 0)) host.PrintCircuit();
     }
     if (host.EscPressed()) state.stop = true;
     if (!rest.empty()) {
@@ -255,6 +256,6 @@ void BatchRunFinish(BatchCircuitHost& host) {
     InstalledLog().reset();
     batch_log.Close();
   }
-  state.batchFileName.clear();
+  BatchFileName.clear();
   host.CloseMainWindow();
 }

@@ -62,12 +62,9 @@ class BatchCircuitHost {
   virtual void CloseMainWindow() = 0;
 };
 
-// Program-wide batch state.
+// Program-wide batch state besides what the command line set (BatchMode, BatchFileName,
+// PrintFlagC and PrintFlagA of app/startup_state.h).
 struct BatchRunState {
-  int batchMode = 0;              // 0 none; else 1 retrieve, 2 save or 8 normal
-  std::string batchFileName;      // the command file's path; empty when none
-  bool printCircuit = false;      // global /PC (or /P)
-  bool printAnalysis = false;     // global /PA (or /P)
   // The flags of the command line being run.
   bool runTransient = false;
   bool runAc = false;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/startup_state.h"
 #include "core/program_state.h"
 #include "core/text_stream.h"
 #include "tests/support/temporary_folder.h"
@@ -60,9 +61,8 @@ class BatchRunTest : public ::testing::Test {
   // log's lines.
   std::vector<std::string> Run(std::string commands) {
     for (size_t at; (at = commands.find("@/")) != std::string::npos;) commands.replace(at, 1, folder_.path());
-    BatchRunState& state = CurrentBatchRun();
-    state.batchMode = 8;
-    state.batchFileName = folder_.Write("runs.bat", commands);
+    BatchMode = 8;
+    BatchFileName = folder_.Write("runs.bat", commands);
     EXPECT_EQ(BatchRunStart(host_), 0);
     BatchRunNext(host_);
     CIO log;
