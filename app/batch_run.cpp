@@ -1,8 +1,10 @@
 #include "app/batch_run.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/startup_state.h"
@@ -24,6 +26,7 @@ constexpr int kHeaderLine2Id = 13372;
 constexpr int kTotalRunTimeId = 13373;
 constexpr int kTotalElapsedTimeId = 13374;
 constexpr int kLabelNotFoundId = 13375;  // "%ECan't Find LABEL %s"
+constexpr int kEndlessLoopId = 13376;
 constexpr int kErrorEndOfFile = 15007;
 constexpr size_t kTitleWidth = 12;
 constexpr char kAnalysisLetters[3] = {'T', 'A', 'D'};
@@ -31,9 +34,13 @@ constexpr char kAnalysisLetters[3] = {'T', 'A', 'D'};
 BatchRunState state;
 CIO batch_log;
 CIO command_stream;
+// The labels jumped to since an analysis last ran: jumping to one of them again would repeat the
+// same lines forever without running anything.
+std::vector<std::string> jumped;
 
 ProgramStateJoin join_batch_run([] {
   state = BatchRunState{};
+  jumped.clear();
   batch_log.Close();
   command_stream.Close();
 });
@@ -96,6 +103,12 @@ bool NextRunLine(std::string& fileName, std::string& rest) {
     if (line.empty()) continue;
     if (BeginsWithWord(line, "GOTO")) {
       const std::string label = Trimmed(line.substr(4));
+      const auto same = [&](const std::string& l) { return EqualsNoCase(l, label); };
+      if (std::any_of(jumped.begin(), jumped.end(), same)) {
+        ShowMessage("E", kEndlessLoopId, label);
+        return false;
+      }
+      jumped.push_back(label);
       if (!GoToLabel(label)) {
         ShowMessage("E", kLabelNotFoundId, label);
         return false;
@@ -117,6 +130,7 @@ void RunLineAnalyses(BatchCircuitHost& host, const std::string& path) {
     state.runStart = state.runEnd = host.Now();
     figures.runStart = figures.runEnd = state.runStart;
     host.RunAnalysis(kind, state.lineRunDataMode, figures);
+    jumped.clear();
     state.runStart = figures.runStart;
     state.runEnd = figures.runEnd;
     if ((state.linePrintAnalysis || (PrintFlagA != 0)) && host.AnalysisSetUp()) host.PrintAnalysis();

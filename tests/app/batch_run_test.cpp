@@ -111,6 +111,13 @@ TEST_F(BatchRunTest, GotoSkipsToItsLabelAndAMissingLabelEndsTheBatch) {
   EXPECT_EQ(log[6].substr(0, 14), "Total run time");
 }
 
+TEST_F(BatchRunTest, AJumpBackThatRunsNothingOnTheWayEndsTheBatchInsteadOfLoopingForever) {
+  const std::vector<std::string> log = Run("LABEL again\n@/missing.ckt /T\nGOTO again\n");
+  ASSERT_EQ(log.size(), 3u + 2u + 2u);
+  EXPECT_EQ(log[4].rfind("\tThe batch file goes back to LABEL again", 0), 0u) << log[4];
+  EXPECT_EQ(log[5].substr(0, 14), "Total run time");
+}
+
 TEST_F(BatchRunTest, AFileThatCannotBeOpenedOrALineWithLeftoverTextIsSkipped) {
   folder_.Write("b.ckt", "");
   const std::vector<std::string> log = Run("@/missing.ckt /T\n@/b.ckt extra /T\n@/b.ckt /T /P\n");
