@@ -17,7 +17,8 @@ int ReadUserSourceFile(UserSource& source, std::string_view x_name) {
   const std::string_view label = source.label.empty() ? kDefaultUserSourceLabel : std::string_view(source.label);
   const int result = ReadUserFileWaveform(path, label, x_name, source.owner, source.rows);
   if (result == kOk || result == kErrorReported) return result;
-  ShowMessage("NME", source.owner, "File:", path, result);
+  // The file's name also fills the texts that name it ("Unexpected end of file '%s'.").
+  ShowMessage("NME", source.owner, "File:", path, result, path);
   return kErrorReported;
 }
 

@@ -168,6 +168,7 @@ TEST_F(UserSourcePartTest, ABadFileStopsTheRunWithAMessageNamingIt) {
       {"missing file", folder_.Path("none"), "ramp", 16000 + ENOENT},
       {"missing waveform", WriteWaveform("ramp", "0,0,0\n1,1,2\n2,2,3\n", 3), "other", 13547},
       {"not a user file", folder_.Write("text.usr", "hello\n"), "ramp", 5355},
+      {"cut short", WriteWaveform("ramp", "0,0,0\n1,1,2\n", 100), "ramp", 15007},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,6 +188,7 @@ TEST_F(UserSourcePartTest, ABadFileStopsTheRunWithAMessageNamingIt) {
     }
     EXPECT_TRUE(names_part) << LastMessageText();
     EXPECT_TRUE(names_file) << LastMessageText();
+    EXPECT_EQ(LastMessageText().find("%s"), std::string::npos) << LastMessageText();
   }
 }
 
