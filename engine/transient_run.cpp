@@ -444,11 +444,13 @@ int OneRun(EngineState& state, RunHost& host, TransientLoop& loop, double celsiu
   }
   host.BeginRun(kKindTransient, celsius);
   loop.operatingPointRetried = false;
+  // The breakpoint passes ready the waveforms for the run (the parameters a source left out
+  // take their defaults from the run's times), and the step limits read them.
+  int result = ScheduleRunBreakpoints(state, loop);
   settings.maxStep = settings.limitsMaxStep;
   if (!HasIntegrationStates(state)) settings.maxStep = std::min(settings.maxStep, settings.printStep);
   settings.maxStep = std::min(settings.maxStep, SourceStepLimit(state));
   settings.minStep = 1e-18 * settings.maxStep;
-  int result = ScheduleRunBreakpoints(state, loop);
   if (result == kOk) {
     RunStopFlag = 0;
     loop.useInitialConditions = !settings.operatingPoint;

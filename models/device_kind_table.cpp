@@ -5,12 +5,15 @@
 #include "models/controlled_switch.h"
 #include "models/dependent_source.h"
 #include "models/diode.h"
+#include "models/display_devices.h"
 #include "models/independent_source.h"
 #include "models/inductor.h"
 #include "models/magnetic_core.h"
+#include "models/model_sources.h"
 #include "models/opamp.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
+#include "models/user_source.h"
 
 namespace {
 
@@ -47,7 +50,8 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Kind<Capacitor>(kCapacitorList, SetupCapacitors, LoadCapacitors),
     Kind<InductorInstance>(kInductorList, SetupInductors, LoadInductorsAndCores),
     Kind<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes),
-    Pending(kSineSourceList),
+    WithWaveforms(Kind<SineSource>(kSineSourceList, SetupSineSources, LoadSineSources), nullptr,
+                  SineSourceStepLimit),
     // Set up and loaded with the inductors.
     Kind<MutualInductance>(kInductorCouplingList, nullptr, nullptr),
     KindWithTemperature<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts,
@@ -55,7 +59,8 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Pending(kMosfetList),
     Pending(kJfetList),
     Kind<Opamp>(kOpampList, SetupOpamps, LoadOpamps),
-    Pending(kPulseSourceList),
+    WithWaveforms(Kind<PulseSource>(kPulseSourceList, SetupPulseSources, LoadPulseSources),
+                  QueuePulseSourceBreakpoints, nullptr),
     Kind<DependentSource>(kLinearDependentSourceList, SetupDependentSources, LoadDependentSources),
     Pending(kLaplaceFormulaSourceList),
     Pending(kFunctionSourceList),
@@ -63,7 +68,8 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Pending(kLaplaceTableSourceList),
     Kind<SchematicSwitch>(kSwitchList, SetupSwitches, LoadSwitches),
     Pending(kIdealTransmissionLineList),
-    Pending(kUserSourceList),
+    WithWaveforms(Kind<UserSource>(kUserSourceList, SetupUserSources, LoadUserSources),
+                  QueueUserSourceBreakpoints, nullptr),
     // The K parts' cores, loaded with the inductors.
     Kind<MagneticCore>(kMutualInductanceList, nullptr, nullptr),
     Pending(kGaAsFetList),
@@ -82,8 +88,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Pending(kLossyTransmissionLineList),
     Pending(kDigitalDeviceList),
     Pending(kConstraintList),
-    Pending(kSevenSegmentList),
-    Pending(kDigitalLedList),
+    // Shown on the schematic during a digital run; the engine's passes never walk them.
+    Kind<SevenSegmentDisplay>(kSevenSegmentList, nullptr, nullptr),
+    Kind<DigitalLed>(kDigitalLedList, nullptr, nullptr),
     Pending(kSampleAndHoldList),
     Pending(kPlaDataList),
     Pending(kAdcList),

@@ -12,7 +12,8 @@
 // A null entry means the kind has no such routine yet: a pass that meets devices of that kind
 // fails with "Devices of the kind '...' cannot be simulated yet." A few rows are walked by another
 // kind's routines and have no entries of their own: the inductor couplings and the K parts' magnetic
-// cores are set up and loaded with the inductors.
+// cores are set up and loaded with the inductors. The display records (seven-segment displays and
+// digital LEDs) are only shown on the schematic, and no pass walks them.
 //
 // InstallModelDeviceKinds hands the table to the engine (engine/device_kinds.h) and gives each
 // device list its record factory; start-up calls it after InitDeviceLists.

@@ -12,23 +12,30 @@ int PrepareSourceWaveform(IndependentSource& source, double stopTime) {
   return ExpandPwlRepeats(source.wave.pwl, stopTime, source.wave.owner);
 }
 
-int QueueIndependentSourceBreakpoints(EngineState&, DeviceList& list, const TransientTimes& times,
-                                      TimeEventQueue& queue) {
+int QueueWaveformCorners(const TransientTimes& times, TimeEventQueue& queue,
+                         const std::function<double(double)>& next_corner) {
   // A waveform whose corners never advance cannot hold the run for ever.
   constexpr long kMaxCornersPerSource = 1L << 24;
+  double t = times.tmin;
+  for (long n = 0; n < kMaxCornersPerSource; ++n) {
+    const double corner = next_corner(t);
+    if (!(corner > t) || corner > times.tmax) break;
+    // Corners truncate to their tick, so that one never lands after its corner.
+    const auto tick = static_cast<uint32_t>((corner - queue.base.offset) / queue.base.unit);
+    if (const int error = queue.ScheduleBreakpoint(tick); error != kOk) return error;
+    t = corner;
+  }
+  return kOk;
+}
+
+int QueueIndependentSourceBreakpoints(EngineState&, DeviceList& list, const TransientTimes& times,
+                                      TimeEventQueue& queue) {
   for (DeviceRecord* record = list.items.head; record != nullptr; record = record->next) {
     IndependentSource& source = *static_cast<IndependentSource*>(record);
     FillWaveformDefaults(source.wave, times.tmax, times.printStep);
     if (const int error = PrepareSourceWaveform(source, times.tmax); error != kOk) return error;
-    double t = times.tmin;
-    for (long n = 0; n < kMaxCornersPerSource; ++n) {
-      const double corner = NextWaveformBreakpoint(source.wave, t);
-      if (!(corner > t) || corner > times.tmax) break;
-      // Corners truncate to their tick, so that one never lands after its corner.
-      const auto tick = static_cast<uint32_t>((corner - queue.base.offset) / queue.base.unit);
-      if (const int error = queue.ScheduleBreakpoint(tick); error != kOk) return error;
-      t = corner;
-    }
+    const auto next = [&source](double t) { return NextWaveformBreakpoint(source.wave, t); };
+    if (const int error = QueueWaveformCorners(times, queue, next); error != kOk) return error;
   }
   return kOk;
 }

@@ -5,6 +5,8 @@
 // the DC value, or PULSE, SIN, EXP, PWL or SFFM during a transient run.
 #pragma once
 
+#include <functional>
+
 #include "engine/device_list_table.h"
 #include "models/source_waveforms.h"
 
@@ -39,6 +41,12 @@ int SourceWaveformValue(const IndependentSource& source, const EngineState& stat
 // error.
 int QueueIndependentSourceBreakpoints(EngineState& state, DeviceList& list, const TransientTimes& times,
                                       TimeEventQueue& queue);
+// Queues a waveform's corners from the run's start time on, up to its stop time: `next_corner`
+// gives the first corner strictly after a time (kNoBreakpoint when there is none). Returns 0 or
+// the queue's error.
+int QueueWaveformCorners(const TransientTimes& times, TimeEventQueue& queue,
+                         const std::function<double(double)>& next_corner);
+
 // The largest time step the sources' waveforms allow.
 double IndependentSourceStepLimit(EngineState& state, DeviceList& list);
 

@@ -15,7 +15,6 @@ constexpr int kTimeNotAscendingMessage = 10631;
 constexpr int kPwlValueNotNumberMessage = 19970;
 constexpr int kPwlEndRepeatAloneMessage = 19971;
 constexpr int kPwlForeverStandsStillMessage = 19972;
-constexpr int kUserSourceNotYetMessage = 19973;
 constexpr int kIdealLineNotYetMessage = 19974;
 constexpr int kPwlTooLongMessage = 19975;
 
@@ -344,11 +343,6 @@ Complex InterpolateUserSource(UserSourceRows& rows, double x) {
   if (xs[k] == xs[k - 1]) return below;
   const double f = (x - xs[k - 1]) / (xs[k] - xs[k - 1]);
   return {below.re + f * (above.re - below.re), below.im + f * (above.im - below.im)};
-}
-
-int ReadUserSourceRows(const MessageComponent* owner) {
-  ShowMessage("EN", kUserSourceNotYetMessage, owner);
-  return kErrorReported;
 }
 
 int IdealLineSourceSide(const MessageComponent* owner) {

@@ -156,8 +156,6 @@ struct UserSourceRows {
 // equal). Sets currentRow to the row below x.
 Complex InterpolateUserSource(UserSourceRows& rows, double x);
 
-// The user-file source's rows come from the user data file reader, and the ideal transmission
-// line's source side from the line model; until they exist both fail here with a message that
-// names the part, and return kErrorReported.
-int ReadUserSourceRows(const MessageComponent* owner);
+// The ideal transmission line's source side comes from the line model; until it exists it fails
+// here with a message that names the part, and returns kErrorReported.
 int IdealLineSourceSide(const MessageComponent* owner);

@@ -21,8 +21,10 @@
 #include "models/diode.h"
 #include "models/independent_source.h"
 #include "models/inductor.h"
+#include "models/model_sources.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
+#include "models/user_source.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_state.h"
@@ -82,8 +84,8 @@ const SchematicItem* PartOf(const DeviceRecord* device) {
   return instance != nullptr ? instance->part : nullptr;
 }
 
-// The voltage-defined branches in check order: inductors (unless .SKIP_L_LOOP), voltage
-// sources, then the outputs of E and H sources.
+// The voltage-defined branches in check order: inductors (unless .SKIP_L_LOOP), sine, pulse,
+// independent voltage and user sources, then the outputs of E and H sources.
 std::vector<VoltageBranch> VoltageBranches() {
   std::vector<VoltageBranch> branches;
   if (!SkipInductorLoopStatementGiven) {
@@ -92,9 +94,21 @@ std::vector<VoltageBranch> VoltageBranches() {
       branches.push_back({l.plusNode, l.minusNode, PartOf(r)});
     }
   }
+  for (DeviceRecord* r = DeviceLists[kSineSourceList].items.head; r != nullptr; r = r->next) {
+    const auto& v = As<SineSource>(r);
+    branches.push_back({v.innerPlusNode, v.minusNode, PartOf(r)});
+  }
+  for (DeviceRecord* r = DeviceLists[kPulseSourceList].items.head; r != nullptr; r = r->next) {
+    const auto& v = As<PulseSource>(r);
+    branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
+  }
   for (DeviceRecord* r = DeviceLists[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
     const auto& v = As<IndependentSource>(r);
     if (v.isVoltage) branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
+  }
+  for (DeviceRecord* r = DeviceLists[kUserSourceList].items.head; r != nullptr; r = r->next) {
+    const auto& v = As<UserSource>(r);
+    branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
   }
   for (DeviceRecord* r = DeviceLists[kLinearDependentSourceList].items.head; r != nullptr; r = r->next) {
     const auto& s = As<DependentSource>(r);
@@ -160,8 +174,14 @@ void JoinDevices(DcGraph& graph) {
     graph.Join(q.basePrime, q.collectorPrime);
     graph.Join(q.emitterPrime, q.collectorPrime);
   });
+  ForEach<SineSource>(kSineSourceList, [&](const SineSource& v) {
+    graph.Join(v.innerPlusNode, v.plusNode);
+    graph.Join(v.innerPlusNode, v.minusNode);
+  });
+  ForEach<PulseSource>(kPulseSourceList, [&](const PulseSource& v) { graph.Join(v.plusNode, v.minusNode); });
   ForEach<IndependentSource>(kIndependentSourceList,
                              [&](const IndependentSource& v) { graph.Join(v.plusNode, v.minusNode); });
+  ForEach<UserSource>(kUserSourceList, [&](const UserSource& v) { graph.Join(v.plusNode, v.minusNode); });
   ForEach<DependentSource>(kLinearDependentSourceList, [&](const DependentSource& s) {
     graph.Join(s.outputPlus, s.outputMinus);
     // F and H sense their control current through a branch between the control nodes.
@@ -283,6 +303,10 @@ int CheckDcPathToGround(Circuit& circuit, int analog_nodes) {
 int CheckCoreTurns(Circuit&) { return kOk; }
 
 void WarnZeroAcSources(Circuit& circuit) {
+  // A circuit with a pulse, sine or user source is never warned.
+  for (const DeviceListRow row : {kSineSourceList, kPulseSourceList, kUserSourceList}) {
+    if (DeviceLists[row].items.head != nullptr) return;
+  }
   for (DeviceRecord* r = DeviceLists[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
     if (As<IndependentSource>(r).wave.acMagnitude != 0.0) return;
   }

@@ -9,6 +9,11 @@ void InstallPartBuilders() {
   SetComponentBuilder(PartBuilder::kTransformer, &BuildTransformer);
   SetComponentBuilder(PartBuilder::kCoupling, &BuildCoupling);
   SetComponentBuilder(PartBuilder::kIndependentSource, &BuildIndependentSource);
+  SetComponentBuilder(PartBuilder::kPulseSource, &BuildPulseSource);
+  SetComponentBuilder(PartBuilder::kSineSource, &BuildSineSource);
+  SetComponentBuilder(PartBuilder::kUserSource, &BuildUserSource);
+  SetComponentBuilder(PartBuilder::kDigitalLed, &BuildDigitalLed);
+  SetComponentBuilder(PartBuilder::kSevenSegment, &BuildSevenSegment);
   SetComponentBuilder(PartBuilder::kLinearControlledSource, &BuildLinearControlledSource);
   SetComponentBuilder(PartBuilder::kDiode, &BuildDiode);
   SetComponentBuilder(PartBuilder::kBipolarTransistor, &BuildBipolarTransistor);

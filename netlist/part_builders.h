@@ -18,6 +18,15 @@ int BuildInductor(const BuilderCall& call);
 int BuildTransformer(const BuilderCall& call);
 int BuildCoupling(const BuilderCall& call);
 int BuildIndependentSource(const BuilderCall& call);
+// A pulse source (PUL model) or a sine source (SIN model; its RS joins the plus pin to the
+// branch through a resistor and an internal node "<part>_plus").
+int BuildPulseSource(const BuilderCall& call);
+int BuildSineSource(const BuilderCall& call);
+// A user-file source: its FILE is the main text, its EXPRESSION the waveform's label.
+int BuildUserSource(const BuilderCall& call);
+// The display parts' records (no device instance: they are only shown).
+int BuildDigitalLed(const BuilderCall& call);
+int BuildSevenSegment(const BuilderCall& call);
 int BuildLinearControlledSource(const BuilderCall& call);
 int BuildDiode(const BuilderCall& call);
 int BuildBipolarTransistor(const BuilderCall& call);

@@ -1,27 +1,37 @@
-// Builders of the SPICE independent sources (with the stimulus text of their value) and of the
-// linear controlled sources E, F, G and H.
+// Builders of the SPICE independent sources (with the stimulus text of their value), of the
+// pulse, sine and user-file sources, and of the linear controlled sources E, F, G and H.
 #include <cctype>
 #include <cmath>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "circuit/attribute_names.h"
 #include "circuit/circuit.h"
 #include "core/error_codes.h"
 #include "core/show_message.h"
 #include "engine/value_list.h"
 #include "models/dependent_source.h"
 #include "models/independent_source.h"
+#include "models/model_sources.h"
+#include "models/user_source.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_dispatch.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/part_builders.h"
+#include "netlist/sim_model.h"
 
 namespace {
 
 constexpr int kSourceTag = 8;
 constexpr int kDependentSourceTag = 11;
 constexpr int kVoltageSourceKind = 30;
+constexpr int kPulseSourceKind = 13;
+constexpr int kUserSourceKind = 16;
+constexpr int kSineSourceKind = 17;
+constexpr int kUserSourceTag = 21;
+// The SIN model's series resistance, among F A DC PH RS RP TAU.
+constexpr size_t kSineModelRs = 4;
 
 constexpr int kExpectingAfterId = 11901;      // "%EExpecting '%s' to follow '%s'."
 constexpr int kExtraTextId = 11903;           // "%EExtra text '%s' found."
@@ -287,4 +297,68 @@ int BuildLinearControlledSource(const BuilderCall& call) {
   // is refused rather than simulated without them.
   if (ParsedValues[1] != 0.0 || ParsedValues[2] != 0.0) return ReportPartError(part, kExtraValuesId);
   return AddModelDeviceInstance(source, call.code, nullptr, &source->gain, part) ? kOk : kErrorReported;
+}
+
+namespace {
+
+// A pulse or sine source's record on the part's first two pins, bound to the part's model; null
+// after a reported failure.
+template <class Source>
+Source* AddModelSource(const BuilderCall& call, DeviceListRow row, SimModel*& model) {
+  model = BindPartModel(*call.part);
+  if (model == nullptr) return nullptr;
+  auto* source = static_cast<Source*>(ListAddNew(DeviceLists[row], 0));
+  if (source == nullptr) {
+    AbortNetlistOnMemoryError();
+    return nullptr;
+  }
+  source->owner = PartSubject(*call.part);
+  source->plusNode = call.nodes[0];
+  source->minusNode = call.nodes[1];
+  source->model = model->values.data();
+  return source;
+}
+
+}  // namespace
+
+int BuildPulseSource(const BuilderCall& call) {
+  SimModel* model = nullptr;
+  auto* source = AddModelSource<PulseSource>(call, kPulseSourceList, model);
+  if (source == nullptr) return kErrorReported;
+  return AddModelDeviceInstance(source, kPulseSourceKind, model, nullptr, *call.part) ? kOk : kErrorReported;
+}
+
+int BuildSineSource(const BuilderCall& call) {
+  SimModel* model = nullptr;
+  auto* source = AddModelSource<SineSource>(call, kSineSourceList, model);
+  if (source == nullptr) return kErrorReported;
+  // A series resistance puts the branch behind an internal node.
+  const double rs = model->values[kSineModelRs];
+  source->innerPlusNode = MakeInternalNode(*call.part, rs, "_plus", source->plusNode);
+  if (source->innerPlusNode < 0) return kErrorReported;
+  if (source->innerPlusNode != source->plusNode &&
+      AddResistorDevice(rs, source->plusNode, source->innerPlusNode) == nullptr) {
+    return kErrorReported;
+  }
+  return AddModelDeviceInstance(source, kSineSourceKind, model, nullptr, *call.part) ? kOk : kErrorReported;
+}
+
+int BuildUserSource(const BuilderCall& call) {
+  SchematicItem& part = *call.part;
+  auto* source = static_cast<UserSource*>(ListAddNew(DeviceLists[kUserSourceList], kUserSourceTag));
+  if (source == nullptr) {
+    AbortNetlistOnMemoryError();
+    return kErrorReported;
+  }
+  source->owner = PartSubject(part);
+  source->plusNode = call.nodes[0];
+  source->minusNode = call.nodes[1];
+  try {
+    source->fileName = call.text ? *call.text : std::string();
+  } catch (const std::bad_alloc&) {
+    AbortNetlistOnMemoryError();
+    return kErrorReported;
+  }
+  if (!ExpandPartAttribute(part, kAttrExpression, source->label)) return kErrorReported;
+  return AddModelDeviceInstance(source, kUserSourceKind, nullptr, nullptr, part) ? kOk : kErrorReported;
 }

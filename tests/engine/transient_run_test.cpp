@@ -252,6 +252,20 @@ TEST_F(TransientRunTest, PwlCornersAreLandedExactly) {
 
 namespace {
 
+TEST_F(TransientRunTest, ASineWithoutFrequencyLimitsTheStepByItsDefaultFrequency) {
+  // SIN 0 1: the frequency defaults to 1 / stop time, and the step to a tenth of its period.
+  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
+  v.wave.waveKind = kWaveSin;
+  v.wave.params = {0, 1, 0, 0, 0, 0, 0};
+  v.wave.lastGivenParam = 1;
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-9);
+  ASSERT_EQ(Run(2, "1m", "1m", true), 0);
+  EXPECT_DOUBLE_EQ(loop.settings.maxStep, 0.1 * 1e-3);
+  const std::vector<double>& x = host.Runs().back().x;
+  for (size_t i = 1; i < x.size(); ++i) EXPECT_LE(x[i] - x[i - 1], 1e-4 * (1 + 1e-9)) << x[i];
+}
+
 TEST_F(TransientRunTest, RlStepResponseFollowsItsClosedFormThroughNamedWaveforms) {
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 2, 100.0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "models/capacitor.h"
+#include "models/display_devices.h"
 #include "models/inductor.h"
 #include "models/resistor.h"
 
@@ -20,12 +21,17 @@ TEST(DeviceKindTableTest, KindsWithRoutines) {
                                   kInductorList,        kOpampList,
                                   kLinearDependentSourceList, kSwitchList,
                                   kVoltageSwitchList,   kCurrentSwitchList,
-                                  kIndependentSourceList, kDiodeList, kBipolarTransistorList};
+                                  kIndependentSourceList, kDiodeList, kBipolarTransistorList,
+                                  kSineSourceList,      kPulseSourceList,
+                                  kUserSourceList};
   for (const DeviceListRow row : loaded) {
     EXPECT_NE(DeviceKindTable[row].setup, nullptr) << DeviceListTable[row].kind;
     EXPECT_NE(DeviceKindTable[row].load, nullptr) << DeviceListTable[row].kind;
   }
   EXPECT_EQ(DeviceKindTable[kMosfetList].load, nullptr);
+  // Display records have their own record but are never set up or loaded.
+  EXPECT_EQ(DeviceKindTable[kSevenSegmentList].recordSize, sizeof(SevenSegmentDisplay));
+  EXPECT_EQ(DeviceKindTable[kDigitalLedList].load, nullptr);
   EXPECT_EQ(DeviceKindTable[kResistorList].acLoad, nullptr);
   EXPECT_EQ(DeviceKindTable[kResistorList].recordSize, sizeof(Resistor));
 }

@@ -341,10 +341,8 @@ TEST_F(SourceWaveformsTest, UserSourceRowsInterpolate) {
 }
 
 TEST_F(SourceWaveformsTest, UnfinishedSourcesFailWithAMessage) {
-  EXPECT_EQ(ReadUserSourceRows(nullptr), kErrorReported);
   EXPECT_EQ(IdealLineSourceSide(nullptr), kErrorReported);
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"User file sources cannot be simulated yet.\n",
-                                                "The source side of ideal transmission lines cannot be simulated yet.\n"}));
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"The source side of ideal transmission lines cannot be simulated yet.\n"}));
 }
 
 TEST(SourceWaveKeywordsTest, TableRows) {

@@ -13,14 +13,6 @@ namespace {
 
 using NetlistBuildCircuitsTest = SchematicCircuitTest;
 
-// ngspice's transient rows of a deck, or a skip where ngspice is missing.
-#define NGSPICE_ROWS(var, deck)                                               \
-  const auto var = NgspicePrintedRows(deck);                                  \
-  if (var.empty()) {                                                          \
-    if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison"; \
-    GTEST_SKIP() << "ngspice not available";                                  \
-  }
-
 TEST_F(NetlistBuildCircuitsTest, DividerOperatingPoint) {
   V("V1", 1, 0, "DC 10");
   R("R1", 1, 2, "1K");

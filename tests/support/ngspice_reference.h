@@ -107,3 +107,12 @@ inline std::optional<std::map<std::string, double>> NgspiceOperatingPoint(
       GTEST_SKIP() << "ngspice is not installed";                           \
     }                                                                       \
   } while (false)
+
+// ngspice's transient rows of a deck into `var`, or a skip (on CI a failure) where ngspice is
+// missing.
+#define NGSPICE_ROWS(var, deck)                                               \
+  const auto var = NgspicePrintedRows(deck);                                  \
+  if (var.empty()) {                                                          \
+    if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison"; \
+    GTEST_SKIP() << "ngspice not available";                                  \
+  }

@@ -1,0 +1,26 @@
+// The display parts of a schematic: a seven-segment display and a digital LED show the states of
+// the digital nodes on their pins while a digital run animates the schematic. The netlist build
+// keeps one record per placed display with the part and its nodes; the engine never loads them,
+// and the drawing of the LED and SEVEN SEGMENT shape objects finds a part's record here.
+#pragma once
+
+#include <array>
+
+#include "engine/device_list_table.h"
+
+// The segments in the order of the display's pins: A, B, C, D, E, F, G.
+constexpr int kSevenSegmentCount = 7;
+
+struct SevenSegmentDisplay : DeviceRecord {
+  const void* component = nullptr;  // the placed part
+  std::array<int, kSevenSegmentCount> segmentNodes{};  // the digital node of each segment
+};
+
+struct DigitalLed : DeviceRecord {
+  const void* component = nullptr;  // the placed part
+  int node = 0;                     // the digital node it shows
+};
+
+// The record of a placed part built for the present run; null when it has none.
+const SevenSegmentDisplay* FindSevenSegmentDisplay(const void* component);
+const DigitalLed* FindDigitalLed(const void* component);

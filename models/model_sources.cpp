@@ -1,0 +1,70 @@
+#include "models/model_sources.h"
+
+#include <algorithm>
+
+#include "core/error_codes.h"
+#include "engine/engine_state.h"
+#include "engine/matrix_stamps.h"
+#include "models/independent_source.h"
+#include "models/source_branches.h"
+
+namespace {
+
+// Loads each source of the list as a branch holding the waveform's value at the present time,
+// and notes its branch current and the power it generates.
+template <class Source, double (*Value)(const Source&, double)>
+int LoadBranches(EngineState& state, DeviceList& list, int Source::*plus) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* source = static_cast<Source*>(node);
+    state.BeginDevice(source);
+    source->value = Value(*source, state.time);
+    StampVoltageSourceBranch(state, source->branchRow, source->*plus, source->minusNode,
+                             source->value * state.sourceFactor);
+    source->current = state.solution[static_cast<size_t>(source->branchRow)];
+    source->power = -source->value * source->current;
+    state.powerGenerated += source->power;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+double PulseSourceValue(const PulseSource& source, double t) {
+  return PulseShapeValue(PulModelShape(source.ModelValues()), t);
+}
+
+double SineSourceValue(const SineSource& source, double t) { return SinModelValue(source.ModelValues(), t); }
+
+int SetupPulseSources(EngineState& state, DeviceList& list) {
+  return ReserveSourceBranches<PulseSource>(state, list, &PulseSource::plusNode);
+}
+
+int LoadPulseSources(EngineState& state, DeviceList& list) {
+  return LoadBranches<PulseSource, PulseSourceValue>(state, list, &PulseSource::plusNode);
+}
+
+int QueuePulseSourceBreakpoints(EngineState&, DeviceList& list, const TransientTimes& times,
+                                TimeEventQueue& queue) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    const auto* source = static_cast<const PulseSource*>(node);
+    const auto next = [source](double t) { return NextPulModelBreakpoint(source->ModelValues(), t); };
+    if (const int error = QueueWaveformCorners(times, queue, next); error != kOk) return error;
+  }
+  return kOk;
+}
+
+int SetupSineSources(EngineState& state, DeviceList& list) {
+  return ReserveSourceBranches<SineSource>(state, list, &SineSource::innerPlusNode);
+}
+
+int LoadSineSources(EngineState& state, DeviceList& list) {
+  return LoadBranches<SineSource, SineSourceValue>(state, list, &SineSource::innerPlusNode);
+}
+
+double SineSourceStepLimit(EngineState&, DeviceList& list) {
+  double limit = kNoSourceStepLimit;
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    limit = std::min(limit, SinModelStepLimit(static_cast<const SineSource*>(node)->ModelValues()));
+  }
+  return limit;
+}

@@ -1,0 +1,48 @@
+// The user-file source: a voltage source whose values are a waveform of a user waveform file
+// (models/user_waveform_file.h), read before each run and interpolated at the run's x value (the
+// time in a transient run). Its branch holds its two nodes apart by the real part of the
+// interpolated row, scaled by the engine's source factor.
+#pragma once
+
+#include <string>
+
+#include "engine/device_list_table.h"
+#include "models/source_waveforms.h"
+
+class EngineState;
+class MessageComponent;
+class TimeEventQueue;
+struct TransientTimes;
+
+// The label a source without one reads.
+constexpr std::string_view kDefaultUserSourceLabel = "Label vs T";
+
+struct UserSource : DeviceRecord {
+  const MessageComponent* owner = nullptr;  // the part that messages name
+  int plusNode = 0;
+  int minusNode = 0;
+  int branchRow = 0;
+  std::string fileName;  // as the part gives it
+  std::string label;     // the waveform's label; empty for kDefaultUserSourceLabel
+  UserSourceRows rows;
+  double value = 0.0;    // the value loaded last, before the source factor
+  double current = 0.0;  // the branch current
+  double power = 0.0;    // the power the source generates
+
+  int BranchRowCount() const override { return 1; }
+  void SetFirstBranchRow(int row) override { branchRow = row; }
+};
+
+// Reads the source's waveform whose main column is `x_name` from its file into its rows. Returns
+// 0, or kErrorReported after the message that names the part and the file.
+int ReadUserSourceFile(UserSource& source, std::string_view x_name);
+
+// The source's complex value at x (no rows: 0).
+Complex UserSourceValueAt(UserSource& source, double x);
+
+int SetupUserSources(EngineState& state, DeviceList& list);
+int LoadUserSources(EngineState& state, DeviceList& list);
+// For a transient run: reads every source's waveform of the main column T, then queues the times
+// of its rows between the run's start and stop times. Returns 0 or the first error (reported).
+int QueueUserSourceBreakpoints(EngineState& state, DeviceList& list, const TransientTimes& times,
+                               TimeEventQueue& queue);
