@@ -147,8 +147,9 @@ bool ExpandPartAttribute(SchematicItem& part, int attribute_id, std::string& tex
   text = value;
   const NetlistBuildStages& stages = BuildStages();
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
-  if (defs != nullptr && stages.expandDefines(*defs, part.scopeIndex, value, text) != 0) {
-    AbortNetlistOnMemoryError();
+  if (defs != nullptr && !value.empty() && stages.expandDefines(*defs, part.scopeIndex, value, text) != 0) {
+    // The expansion has reported its error (or the build's out-of-memory exit has run).
+    SetBuildError();
     return false;
   }
   text = UpperCased(text);
