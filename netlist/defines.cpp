@@ -30,8 +30,9 @@ bool IsBlank(char c) { return HasCharClass(static_cast<unsigned char>(c), kClass
 // Blanks and line ends; in a text-output build the "+" that starts a continuation line too (for
 // the origins whose texts keep their line structure).
 size_t SkipDefineBlanks(const NetlistDefinitions& defs, std::string_view text, size_t pos, int origin) {
-  const bool skip_plus = defs.textOutputBuild &&
-                         (origin == kOriginCircuitText || origin == kOriginTextFile || origin == kOriginLibraryDefinition);
+  const bool multi_line_origin =
+      origin == kOriginCircuitText || origin == kOriginTextFile || origin == kOriginLibraryDefinition;
+  const bool skip_plus = defs.textOutputBuild && multi_line_origin;
   while (pos < text.size()) {
     if (IsBlank(text[pos])) {
       ++pos;

@@ -17,6 +17,7 @@
 #include "netlist/defines_messages.h"
 #include "netlist/library_definitions.h"
 #include "netlist/model_statement_scan.h"
+#include "netlist/netlist_build_stages.h"
 #include "netlist/netlist_build_state.h"
 
 namespace {
@@ -241,7 +242,9 @@ int ExpandDefinesWith(NetlistDefinitions& defs, int scope, const std::string& te
                                          : ReportExpansionContext(defs, options, scope, *entry, text, id, entry->name);
         }
       } else {
-        if (entry->value == token) return ReportExpansionContext(defs, options, scope, *entry, text, kMessageDefineRecursive);
+        if (entry->value == token) {
+          return ReportExpansionContext(defs, options, scope, *entry, text, kMessageDefineRecursive);
+        }
         replacement = entry->value;
       }
       work.replace(start, end - start, replacement);
@@ -266,7 +269,7 @@ std::optional<std::string> ExpandAttribute(NetlistDefinitions& defs, const Schem
   const std::string value = GetAttributeValue(&part, attributeId);
   if (value.empty()) return std::string();
   std::string expanded;
-  if (ExpandDefines(defs, part.scopeIndex, value, expanded) != kOk) return std::nullopt;
+  if (BuildStages().expandDefines(defs, part.scopeIndex, value, expanded) != kOk) return std::nullopt;
   return expanded;
 }
 

@@ -219,6 +219,33 @@ TEST_F(DefinesTest, IncludeFilesMayRepeatParametersButNotDefines) {
   EXPECT_TRUE(sink_.Messages().empty());
 }
 
+TEST_F(DefinesTest, LinesOfTheNetlistTextDefineInTheirScopeAndPointBackToTheirSource) {
+  NetlistTextLine* include = defs_.textLines.NewItem(0);
+  include->text = ".param inc=1";
+  include->scope = kGlobalIncludeScope;
+  include->fileName = "/data/QNTR.INC";
+  include->lineNumber = 7;
+  NetlistTextLine* element = defs_.textLines.NewItem(0);
+  element->text = ".FUNC TWICE(X) 2*X";
+  element->partName = "T1";
+  ASSERT_EQ(DefineFunction(defs_, *include, -1), kOk);
+  ASSERT_EQ(DefineFunction(defs_, *element, 0), kOk);
+  const DefineEntry* inc = defs_.defines.FindDefinition("INC", kGlobalIncludeScope);
+  ASSERT_NE(inc, nullptr);
+  EXPECT_FALSE(inc->movedToGlobal);
+  EXPECT_EQ(inc->origin, kOriginTextFile);
+  EXPECT_EQ(inc->sourceLine, 7);
+  EXPECT_EQ(Expand("INC {TWICE(INC)}"), "1 {2*1}");  // the include file's apply outside braces too
+
+  // A failing statement of a circuit object is the build's error location by that object.
+  element->text = ".FUNC TWICE(X) 3*X";
+  EXPECT_EQ(DefineFunction(defs_, *element, 0), kErrorReported);
+  EXPECT_EQ(NewIds(), (std::vector<int>{10885}));
+  EXPECT_TRUE(defs_.errorLocation.recorded);
+  EXPECT_EQ(defs_.errorLocation.origin, kOriginCircuitObject);
+  EXPECT_EQ(defs_.errorLocation.item, element);
+}
+
 TEST_F(DefinesTest, ParamStatementsHoldPairs) {
   ASSERT_EQ(Params(".PARAM A=1 B={A*2}, C = - 3 D 4"), kOk);
   const std::vector<DefineEntry>& row = defs_.defines.Row(kGlobalIncludeScope);
