@@ -79,7 +79,7 @@ int WalkCircuitLinesForDefinitions(NetlistDefinitions& defs) {
       return kErrorReported;
     }
     if ((StartsWithDotKeyword(line->text, ".PARAM") || StartsWithDotKeyword(line->text, ".FUNC")) &&
-        stages.defineFunction(defs, line->text, line->partName.empty() ? -1 : 0) != kOk) {
+        stages.defineFunction(defs, *line, line->partName.empty() ? -1 : 0) != kOk) {
       return kErrorReported;
     }
     line->scope = kCircuitScope;
@@ -155,6 +155,7 @@ int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
   SkipInductorLoopStatementGiven = false;
   defs.errorLocation = NetlistErrorLocation();
   defs.modelStatements.clear();
+  defs.defines.Clear();
   defs.libraryFiles.clear();
   defs.currentScope = -1;
   ResetDeviceTypeFlags();

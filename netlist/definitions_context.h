@@ -16,6 +16,7 @@
 
 #include "core/item_list.h"
 #include "core/message_subjects.h"
+#include "netlist/define_table.h"
 #include "netlist/model_statement.h"
 #include "netlist/part_names_trie.h"
 
@@ -47,6 +48,8 @@ struct SubcircuitScope {
   std::string scopeName;    // the prefix of the names defined in the scope ("X1.X2")
   MessageWindow* owner = nullptr;
   int32_t parentScope = -1;  // 2 and up: the scope in which the calling part lies
+  const SchematicItem* callingPart = nullptr;  // 2 and up: the part whose call made the scope
+  bool librariesLoaded = false;  // the library definitions of the scope were loaded
 };
 
 // A line of the circuit's netlist text: a line of a text circuit or of a schematic's text
@@ -96,6 +99,7 @@ struct NetlistDefinitions {
   bool sensitivityActive = false;  // a sensitivity analysis is set for the circuit
 
   std::vector<ModelStatement> modelStatements;
+  CDefine defines;  // .DEFINE, .PARAM and .FUNC per scope
   std::vector<SubcircuitScope> scopes;
   int32_t currentScope = -1;
   ItemList<NetlistTextLine> textLines;

@@ -90,7 +90,7 @@ int ScanSubcktDefinitions(NetlistDefinitions& defs, const std::string& text, int
         const bool is_function =
             StartsWithDotKeyword(line.text, ".PARAM") || StartsWithDotKeyword(line.text, ".FUNC");
         if (scope == kGlobalIncludeScope && is_function &&
-            stages.defineFunction(defs, line.text, -1) != kOk) {
+            stages.defineFunction(defs, *node, -1) != kOk) {
           defs.buildError = true;
           return kErrorReported;
         }

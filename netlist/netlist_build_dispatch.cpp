@@ -10,7 +10,7 @@
 #include "core/string_table.h"
 #include "engine/run_host.h"
 #include "circuit/component_definition.h"
-#include "netlist/netlist_build_stages.h"
+#include "netlist/defines.h"
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build_state.h"
 
@@ -143,15 +143,18 @@ void SetComponentBuilder(PartBuilder builder, ComponentBuilder function) {
 void ResetComponentBuilders() { Builders.fill(nullptr); }
 
 bool ExpandPartAttribute(SchematicItem& part, int attribute_id, std::string& text) {
-  const std::string value = GetAttributeValue(&part, attribute_id);
-  text = value;
-  const NetlistBuildStages& stages = BuildStages();
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
-  if (defs != nullptr && stages.expandDefines(*defs, part.scopeIndex, value, text) != 0) {
-    AbortNetlistOnMemoryError();
+  if (defs == nullptr) {
+    text = UpperCased(GetAttributeValue(&part, attribute_id));
+    return true;
+  }
+  std::optional<std::string> expanded = ExpandAttribute(*defs, part, attribute_id);
+  if (!expanded) {
+    // The expansion has reported its error (or the build's out-of-memory exit has run).
+    SetBuildError();
     return false;
   }
-  text = UpperCased(text);
+  text = UpperCased(*expanded);
   return true;
 }
 

@@ -90,8 +90,9 @@ constexpr int16_t kCodeOfZDomainPart = -2;  // the part's code less 100
 // Blank, the unnamed kind and the digital primitives).
 const BuilderDispatchRow* FindBuilderDispatchRow(int code);
 
-// The text of a part's attribute with the definitions of its scope expanded, upper-cased; false
-// after the build's out-of-memory exit (the build has failed).
+// The text of a part's attribute with the definitions of its scope expanded, upper-cased (every
+// attribute text a builder reads comes through here); false after a reported expansion error or
+// the build's out-of-memory exit (the build has failed).
 bool ExpandPartAttribute(SchematicItem& part, int attribute_id, std::string& text);
 
 // Walks the part list in order and builds every live component that is not digital: the main

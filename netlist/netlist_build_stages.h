@@ -14,6 +14,7 @@
 
 class Circuit;
 struct NetlistDefinitions;
+struct NetlistTextLine;
 struct SchematicItem;
 struct SimModel;
 
@@ -24,7 +25,7 @@ struct NetlistBuildStages {
   std::function<int()> resetSpiceReader;
   std::function<int(NetlistDefinitions&, const std::string& line, int scope, int lineNumber, int mode)>
       parseDefine;
-  std::function<int(NetlistDefinitions&, const std::string& line, int kind)> defineFunction;
+  std::function<int(NetlistDefinitions&, const NetlistTextLine& line, int kind)> defineFunction;
   std::function<int(NetlistDefinitions&, const std::string& line, int scope)> readScopeInclude;
   std::function<int(NetlistDefinitions&, int scope)> prepareDefinitions;
   std::function<int(NetlistDefinitions&, int scope, const std::string& text, std::string& out)> expandDefines;

@@ -57,6 +57,7 @@ void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
     PendingDeviceExpressions().clear();
     ForgetCouplingParts();
   }
+  if (flags & kReleaseDefinitions) defs.defines.Clear();
   if (flags & kReleaseAppended) CutAppended(defs);
   if (flags & kReleaseScopes) {
     defs.scopes.clear();

@@ -27,8 +27,8 @@ class DefinitionsContextTest : public ModelStatementTest {
       defines_.push_back(std::to_string(scope) + " " + line);
       return kOk;
     };
-    BuildStages().defineFunction = [this](NetlistDefinitions&, const std::string& line, int) {
-      functions_.push_back(line);
+    BuildStages().defineFunction = [this](NetlistDefinitions&, const NetlistTextLine& line, int) {
+      functions_.push_back(line.text);
       return kOk;
     };
   }
@@ -128,7 +128,8 @@ TEST_F(DefinitionsContextTest, BeginCollectsTheCircuitsDefinitions) {
   EXPECT_EQ(defs_.scopes[1].kind, kScopeKindSubcircuit);
   EXPECT_EQ(defs_.scopes[1].fileText, "amp.cir");
   EXPECT_EQ(defs_.scopes[1].secondText, "/home/u.v/amp");  // points in folders are kept
-  EXPECT_EQ(defs_.libraryFiles, (std::vector<std::string>{"mylib.lib", "/home/u.v/amp"}));
+  // A library's name is read through the definitions (and upper-cased by them).
+  EXPECT_EQ(defs_.libraryFiles, (std::vector<std::string>{"MYLIB.LIB", "/home/u.v/amp"}));
   EXPECT_TRUE(LoadOpStatementGiven);
   EXPECT_FALSE(SkipInductorLoopStatementGiven);
 
