@@ -438,12 +438,15 @@ int OperatingPointPass(EngineState& state, TransientLoop& loop) {
 // place of a solution and handed to the host as an accepted point, up to the stop time (a
 // stepped or temperature analysis saved its runs one after another) or the end of the file.
 int ReplayRunDataPoints(EngineState& state, TransientLoop& loop, RunHost& host) {
+  // Replayed points come fast: the keys are read every few of them.
+  constexpr int kReplayPollPeriod = 16;
   const TransientSettings& settings = loop.settings;
   const double last = settings.tmax - 1e-9 * (settings.tmax - settings.tmin);
   state.analysisMode = kAnalysisTransient;
   loop.acceptedPoints = 0;
   double previous = settings.tmin;
   while (true) {
+    if (PollRunKeys(nullptr, kReplayPollPeriod) == kEscapeKey) return kErrorStoppedByUser;
     double t = 0.0;
     bool end = false;
     if (const int error = host.ReadRunDataPoint(state, t, end); error != kOk || end) return error;

@@ -48,6 +48,14 @@ char AxisMark(const std::string& text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Restarts (mode 1) or commits (mode 0) the history functions of a graph's expressions; those
+// without any are left alone.
+void UpdateGraphHistory(AnalysisGraph& graph, int mode) {
+  for (CRPNHeader* expr : {&graph.compiledX, &graph.compiledY}) {
+    if ((expr->featureFlags & kExprFlagHistory) != 0) UpdateExpressionHistory(*expr, mode);
+  }
+}
+
 }  // namespace
 
 AnalysisData::AnalysisData() = default;
@@ -108,10 +116,7 @@ void AnalysisData::BeginRun(int analysis_kind, double temperature) {
     graph.skipped = false;
   }
   // The first point of each run restarts the history functions of the expressions.
-  for (AnalysisGraph& graph : graphs_) {
-    UpdateExpressionHistory(graph.compiledX, 1);
-    UpdateExpressionHistory(graph.compiledY, 1);
-  }
+  for (AnalysisGraph& graph : graphs_) UpdateGraphHistory(graph, 1);
 }
 
 void AnalysisData::AcceptPoint(double x) {
@@ -120,10 +125,7 @@ void AnalysisData::AcceptPoint(double x) {
   if (EvaluateWaveformsAtPoint() != kOk) return;
   if (run_data_mode_ == kRunDataSave) SaveRunDataPoint(x);
   PlotCurrentPoint();
-  for (AnalysisGraph& graph : graphs_) {
-    UpdateExpressionHistory(graph.compiledX, 0);
-    UpdateExpressionHistory(graph.compiledY, 0);
-  }
+  for (AnalysisGraph& graph : graphs_) UpdateGraphHistory(graph, 0);
 }
 
 // After a run: the deferred run-data point is written, and every digital graph and every
@@ -148,7 +150,8 @@ int AnalysisData::EndAnalysis(int result) {
     ShowMessage("E", close_error);
     error_ = kErrorReported;
   }
-  if (result == kOk && error_ != 0) result = error_;
+  // A run stopped by an error of the plot view's own ends with that error.
+  if ((result == kOk || result == kErrorStoppedByUser) && error_ != 0) result = error_;
   // Out of memory: no partial data is drawn.
   if (result == kErrorOutOfMemory || setup_failed_) ClearGraphs();
   state_ = nullptr;
@@ -344,7 +347,6 @@ int AnalysisData::EvaluateWaveformsAtPoint() {
           ShowMessage("E", error);
           error_ = kErrorReported;
         }
-        FatalRunError = 1;
         RunStopFlag = 1;
         PendingRunKey = kEscapeKey;
         return kErrorReported;
@@ -396,7 +398,7 @@ void AnalysisData::StoreGraphPoint(int graph_index, bool force) {
   const StoreGraph& stored = store_.Graphs()[static_cast<size_t>(graph_index)];
   // A digital point at the X of the last stored one replaces it.
   if (graph.digital && stored.newestIndex >= 0 && graph.currentX == graph.previousX &&
-      store_.NewestRunOffset(graph_index) > 0) {
+      store_.NewestRunOffset(graph_index) >= 0) {
     store_.TakeBackPoint(graph_index);
   }
   const int32_t divisor = displayDivisor[static_cast<size_t>(kind_)];

@@ -7,6 +7,7 @@
 #include "core/last_error.h"
 #include "core/show_message.h"
 #include "engine/engine_state.h"
+#include "engine/run_control.h"
 #include "models/engine_solution_view.h"
 #include "plots/analysis_data.h"
 
@@ -49,6 +50,9 @@ void AnalysisData::FailRunData(int error) {
   SetLastErrorText(run_data_.Path());
   ShowMessage("E", error);
   error_ = kErrorReported;
+  // The run stops as Esc stops it; the analysis then ends with the error shown here.
+  PendingRunKey = kEscapeKey;
+  RunStopFlag = 1;
 }
 
 // Every Nth accepted point (N the save divisor) and the first point of each run are written;

@@ -156,6 +156,16 @@ int RunDataFile::Close() {
   if (!IsOpen()) return kOk;
   const bool saving = writing_;
   writing_ = false;
+  if (saving) {
+    // The records still buffered go out first, so that a failure gives the system's reason.
+    errno = 0;
+    if (std::fflush(file_.stream()) != 0) {
+      const int error = SystemErrorCode(errno != 0 ? errno : EIO);
+      file_.set_error(error);
+      file_.Close();
+      return error;
+    }
+  }
   const int error = file_.Close();
   return saving ? error : kOk;
 }

@@ -1,9 +1,13 @@
 #include "plots/analysis_data.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -19,6 +23,28 @@
 namespace {
 
 MemoryStatus NoMemory() { return {0, 0}; }
+
+// The process's file size limit, lowered for as long as this lives: a write past it fails with
+// EFBIG (the signal it would raise is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit lowered = previous_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  void (*handler_)(int);
+  rlimit previous_{};
+};
 
 WaveformRow Row(const char* x, const char* y, char group, uint16_t options = kWaveformLinearX | kWaveformLinearY) {
   WaveformRow row;
@@ -164,6 +190,31 @@ TEST_F(AnalysisDataTest, ARunSavedAndRetrievedGivesTheSameStoredPoints) {
   for (int g = 0; g < 3; ++g) EXPECT_EQ(Stored(g), stored[static_cast<size_t>(g)]) << "graph " << g;
 }
 
+TEST_F(AnalysisDataTest, ATemperatureSweepKeepsItsRunsApartAndReplaysThemInTurn) {
+  data.setups.kinds[kKindTransient].limits[kTransientTemperature] = "100,0,50";
+  SetRunDataMode(kRunDataSave);
+  ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
+  ASSERT_EQ(data.Store().RunCount(), 3);
+  std::vector<size_t> simulated_points;
+  for (const RecordedRun& run : host.Runs()) simulated_points.push_back(run.x.size());
+  const StoreGraph& graph = data.Store().Graphs()[0];
+  int32_t first = 0;
+  for (int run = 0; run < 3; ++run) {
+    EXPECT_EQ(data.Store().Run(run).temperature, 50.0 * run);
+    EXPECT_EQ(graph.firstIndex[static_cast<size_t>(run)], first);
+    first += static_cast<int32_t>(simulated_points[static_cast<size_t>(run)]);
+    EXPECT_EQ(graph.lastIndex[static_cast<size_t>(run)], first - 1);
+  }
+  const auto stored = Stored(0);
+
+  SetRunDataMode(kRunDataRetrieve);
+  ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
+  std::vector<size_t> replayed_points;
+  for (const RecordedRun& run : host.Runs()) replayed_points.push_back(run.x.size());
+  EXPECT_EQ(replayed_points, simulated_points);
+  EXPECT_EQ(Stored(0), stored);
+}
+
 TEST_F(AnalysisDataTest, ASaveDivisorKeepsEveryNthPointAndEachRunsFirstAndLast) {
   SetRunDataMode(kRunDataSave);
   data.saveDivisor[kKindTransient] = 10;
@@ -207,6 +258,24 @@ TEST_F(AnalysisDataTest, AStaleOrTruncatedRunDataFileGivesAClearMessage) {
   folder.Write("rc.TSA", std::string(200, 'x'));
   EXPECT_EQ(Run(), kErrorReported);
   EXPECT_EQ(NewMessageIds(), std::vector<int>{kErrorUnrecognisedFileHeader});
+}
+
+TEST_F(AnalysisDataTest, AShortWriteReportsTheSystemsErrorAndKeepsTheFileSavedBefore) {
+  SetRunDataMode(kRunDataSave);
+  ASSERT_EQ(Run(), kOk);
+  const std::string before = folder.Read("rc.TSA");
+  ASSERT_GT(before.size(), 8192u);
+  NewMessageIds();
+  int result = kOk;
+  {
+    const FileSizeLimit limit(4096);
+    result = Run();
+  }
+  EXPECT_EQ(result, kErrorReported);
+  EXPECT_EQ(NewMessageIds(), std::vector<int>{SystemErrorCode(EFBIG)});
+  EXPECT_EQ(folder.Read("rc.TSA"), before) << "the run-data file saved before is kept";
+  EXPECT_EQ(data.Graphs().size(), 3u) << "the graphs of the run are kept";
+  EXPECT_EQ(data.Store().Graphs()[0].newestIndex + 1, static_cast<int32_t>(EnginePoints().size()));
 }
 
 TEST_F(AnalysisDataTest, TheDisplayDivisorAndPointReductionKeepEveryNthAndTheLastPoint) {
@@ -265,6 +334,26 @@ TEST(RunDataFileName, TheAnalysisLetterAndSaReplaceTheExtension) {
   EXPECT_EQ(RunDataFileName("/home/u/amp.ckt", false, 0), "/home/u/amp_ckt.TSA");
   EXPECT_EQ(RunDataFileName("/home/u/amp.cir", true, 1), "/home/u/amp.ASA");
   EXPECT_EQ(RunDataFileName("/home/u.d/amp", true, 2), "/home/u.d/amp.DSA");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunDataIsStale, ChangedLimitsOrANewerCircuitMakeASavedRunStale) {
+  const TemporaryFolder folder;
+  const std::string circuit = folder.Path("amp.cir");
+  const std::string saved = folder.Path("amp.TSA");
+  EXPECT_FALSE(RunDataIsStale(circuit, saved, false)) << "no circuit file: nothing to compare with";
+  folder.Write("amp.cir", "x");
+  EXPECT_TRUE(RunDataIsStale(circuit, saved, false)) << "no run-data file";
+  folder.Write("amp.TSA", "x");
+  const auto now = std::filesystem::last_write_time(circuit);
+  std::filesystem::last_write_time(saved, now);
+  EXPECT_FALSE(RunDataIsStale(circuit, saved, false)) << "saved at the same time";
+  EXPECT_TRUE(RunDataIsStale(circuit, saved, true)) << "the limits changed since";
+  std::filesystem::last_write_time(saved, now - std::chrono::seconds(5));
+  EXPECT_TRUE(RunDataIsStale(circuit, saved, false)) << "the circuit is newer";
 }
 
 }  // namespace
