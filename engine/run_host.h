@@ -14,6 +14,7 @@
 
 #include "engine/analysis_limits.h"
 
+class EngineState;
 class MessageWindow;
 
 // The drawing context of the plot view that a run draws through (windowed layer only).
@@ -64,6 +65,27 @@ class RunHost {
   // Whether the kind's temperature field is a list of temperatures (the plot view's
   // temperature type List) rather than one value or a range.
   virtual bool TemperatureIsList(int analysis_kind) const = 0;
+  // Before the first run of an analysis, once its limits were read and the engine state of the
+  // circuit is sized: the plot view builds its graphs from the waveform rows and opens the
+  // run-data file. Returns 0, or the error (already reported) that ends the analysis.
+  virtual int BeginAnalysis(int analysis_kind, EngineState& state) {
+    (void)analysis_kind;
+    (void)state;
+    return 0;
+  }
+  // After the last run: the run-data file is closed. Returns the analysis's result, which the
+  // plot view may replace by an error of its own.
+  virtual int EndAnalysis(int result) { return result; }
+  // Whether the runs of the analysis replay the points of a run-data file instead of solving.
+  virtual bool RetrievingRunData() const { return false; }
+  // In a replay: reads the next saved point into the engine state and gives its independent
+  // value. Returns 0 and sets `end` after the last point; any other result is an error.
+  virtual int ReadRunDataPoint(EngineState& state, double& x, bool& end) {
+    (void)state;
+    (void)x;
+    end = true;
+    return 0;
+  }
   // A run of an analysis kind (0 transient, 1 AC, 2 DC) at a temperature (degrees Celsius)
   // begins; the models and devices are at that temperature.
   virtual void BeginRun(int analysis_kind, double temperature) = 0;

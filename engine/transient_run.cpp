@@ -434,6 +434,31 @@ int OperatingPointPass(EngineState& state, TransientLoop& loop) {
   return TransientOperatingPoint(state, loop);
 }
 
+// A run replayed from the run-data file: each saved point is read into the engine state in
+// place of a solution and handed to the host as an accepted point, up to the stop time (a
+// stepped or temperature analysis saved its runs one after another) or the end of the file.
+int ReplayRunDataPoints(EngineState& state, TransientLoop& loop, RunHost& host) {
+  // Replayed points come fast: the keys are read every few of them.
+  constexpr int kReplayPollPeriod = 16;
+  const TransientSettings& settings = loop.settings;
+  const double last = settings.tmax - 1e-9 * (settings.tmax - settings.tmin);
+  state.analysisMode = kAnalysisTransient;
+  loop.acceptedPoints = 0;
+  double previous = settings.tmin;
+  while (true) {
+    if (PollRunKeys(nullptr, kReplayPollPeriod) == kEscapeKey) return kErrorStoppedByUser;
+    double t = 0.0;
+    bool end = false;
+    if (const int error = host.ReadRunDataPoint(state, t, end); error != kOk || end) return error;
+    state.step = t - previous;
+    state.time = t;
+    previous = t;
+    OutputPoint(state, t, host);
+    ++loop.acceptedPoints;
+    if (t >= last) return kOk;
+  }
+}
+
 // One run at a temperature: the models and devices go to it, the breakpoints are queued, the
 // operating point is found and, unless it is all that is wanted, the time points follow.
 int OneRun(EngineState& state, RunHost& host, TransientLoop& loop, double celsius, RunTemperatureUpdate update) {
@@ -451,6 +476,11 @@ int OneRun(EngineState& state, RunHost& host, TransientLoop& loop, double celsiu
   if (!HasIntegrationStates(state)) settings.maxStep = std::min(settings.maxStep, settings.printStep);
   settings.maxStep = std::min(settings.maxStep, SourceStepLimit(state));
   settings.minStep = 1e-18 * settings.maxStep;
+  if (host.RetrievingRunData()) {
+    const int replayed = ReplayRunDataPoints(state, loop, host);
+    host.EndRun(replayed);
+    return replayed;
+  }
   if (result == kOk) {
     RunStopFlag = 0;
     loop.useInitialConditions = !settings.operatingPoint;
@@ -484,6 +514,8 @@ int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop,
   ExprEngine.tMin = loop.settings.tmin;
   ExprEngine.tMax = loop.settings.tmax;
   result = InitAnalysisNumerics(state, true);
+  const bool analysis_begun = result == kOk;
+  if (analysis_begun) result = host.BeginAnalysis(kKindTransient, state);
   double celsius = kDefaultTemperature;
   loop.runs = 0;
   while (result == kOk && temperatures.Next(celsius)) {
@@ -491,6 +523,7 @@ int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop,
     result = OneRun(state, host, loop, celsius, update);
     if (RunStopFlag != 0 && result == kOk) result = kErrorStoppedByUser;
   }
+  if (analysis_begun) result = host.EndAnalysis(result);
   if (result == kErrorFailedToConverge) {
     ShowMessage("E", kErrorFailedToConverge, state.time);
     result = kErrorReported;

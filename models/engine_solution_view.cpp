@@ -246,6 +246,17 @@ const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQ
   }
 }
 
+void EngineSolutionView::ListAllDevices(std::vector<BoundDevice>& out) const {
+  for (int list = 0; list < kDeviceListCount; ++list) {
+    for (const ListKind& row : kListKinds) {
+      if (row.list != list) continue;
+      for (const DeviceRecord* node = DeviceLists[row.list].items.head; node != nullptr; node = node->next) {
+        out.push_back(Bound(row, *node));
+      }
+    }
+  }
+}
+
 const void* EngineSolutionView::MagneticCore(const BoundDevice&) const { return nullptr; }
 
 void EngineSolutionView::MarkDeviceUse(const BoundDevice& device, bool power) const {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/solution_view.h"
 
@@ -41,6 +42,10 @@ class EngineSolutionView : public SolutionView {
                             bool complex) const override;
   const void* MagneticCore(const BoundDevice& device) const override;
   void MarkDeviceUse(const BoundDevice& device, bool power) const override;
+
+  // Every device of the kinds answered here, list by list in the device list order, each list's
+  // devices in list order (the run-data file saves their values in this order).
+  void ListAllDevices(std::vector<BoundDevice>& out) const;
 
  private:
   const EngineState& state_;

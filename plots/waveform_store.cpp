@@ -166,6 +166,14 @@ int WaveformStore::AddRunPoint(int graph_number) {
   return 1;
 }
 
+void WaveformStore::TakeBackPoint(int graph_number) {
+  if (graph_number < 0 || static_cast<size_t>(graph_number) >= graphs_.size()) return;
+  StoreGraph& graph = graphs_[static_cast<size_t>(graph_number)];
+  if (graph.newestIndex < 0) return;
+  --graph.newestIndex;
+  if (!runs_.empty()) graph.lastIndex[runs_.size() - 1] = graph.newestIndex;
+}
+
 void WaveformStore::SetValue(int row, int32_t index, double value) {
   if (double* slot = Locate(row, index, true); slot != nullptr) *slot = value;
 }

@@ -99,6 +99,10 @@ class WaveformStore {
   int BeginRun(const StoreRunRecord& record);
   // Counts a new point of the graph: 1, or 0 when the store takes no more points.
   int AddRunPoint(int graph);
+  // Takes the graph's newest point back, so that the next point counted replaces it.
+  void TakeBackPoint(int graph);
+  // The store's record of a graph, for code that renumbers its points (point reduction).
+  StoreGraph& MutableGraph(int graph) { return graphs_[static_cast<size_t>(graph)]; }
   // Stores a value; dropped when its block cannot be reached.
   void SetValue(int row, int32_t index, double value);
   // The stored value, or 0.0 when its block cannot be reached (also a block never written).

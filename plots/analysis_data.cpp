@@ -1,0 +1,449 @@
+#include "plots/analysis_data.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "core/show_message.h"
+#include "core/case_compare.h"
+#include "engine/engine_state.h"
+#include "engine/run_control.h"
+#include "engine/solution_name_binder.h"
+#include "engine/value_list.h"
+#include "expr/expr_classes.h"
+#include "expr/expr_compiler.h"
+#include "expr/expr_engine_values.h"
+#include "expr/expr_evaluator.h"
+#include "expr/expr_parse_request.h"
+#include "models/engine_solution_view.h"
+#include "netlist/defines.h"
+
+namespace {
+
+// Token kinds a plot expression may use at its top level.
+constexpr uint32_t kPlotExpressionClasses = 0x7C840;
+constexpr uint32_t kPlotMask = 0x10;
+
+// The text without blanks outside double quotes.
+std::string StripUnquotedBlanks(const std::string& text) {
+  std::string out;
+  bool quoted = false;
+  for (const char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == ' ' || c == '\t')) continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+// 'T' or 'F' when the text is that single variable.
+char AxisMark(const std::string& text) {
+  if (text.size() != 1) return 0;
+  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return c == 'T' || c == 'F' ? c : 0;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Restarts (mode 1) or commits (mode 0) the history functions of a graph's expressions; those
+// without any are left alone.
+void UpdateGraphHistory(AnalysisGraph& graph, int mode) {
+  for (CRPNHeader* expr : {&graph.compiledX, &graph.compiledY}) {
+    if ((expr->featureFlags & kExprFlagHistory) != 0) UpdateExpressionHistory(*expr, mode);
+  }
+}
+
+}  // namespace
+
+AnalysisData::AnalysisData() = default;
+
+AnalysisData::~AnalysisData() {
+  run_data_.Close();
+  ClearGraphs();
+}
+
+void AnalysisData::ClearGraphs() {
+  store_.FreeDataStore();
+  store_.CloseSpillFile();
+  for (AnalysisGraph& graph : graphs_) {
+    FreeCompiledExpr(graph.compiledX);
+    FreeCompiledExpr(graph.compiledY);
+  }
+  graphs_.clear();
+  plotted_count_ = 0;
+}
+
+// Before the first run: the graphs are built from the rows of the kind, the store is prepared
+// and reset, and the run-data file is opened for the kind's run-data mode.
+int AnalysisData::BeginAnalysis(int analysis_kind, EngineState& state) {
+  ClearGraphs();
+  run_data_.Close();
+  kind_ = analysis_kind;
+  state_ = &state;
+  error_ = 0;
+  setup_failed_ = false;
+  run_counter_ = 0;
+  point_index_ = -1;
+  pending_ = false;
+  binder_.reset();
+  view_ = std::make_unique<EngineSolutionView>(state);
+  view_->nodeNames = nodeNames;
+  view_->partNames = partNames;
+  binder_ = std::make_unique<ScopedSolutionNameBinder>(*view_);
+  const uint32_t options = setups.kinds[static_cast<size_t>(analysis_kind)].options;
+  run_data_mode_ = ::RunDataMode(options);
+  if (run_data_mode_ == 3) run_data_mode_ = kRunDataNormal;
+  int result = OpenRunDataFile(state);
+  if (result == kOk) result = StartPlotting(analysis_kind, true);
+  if (result == kOk) store_.ResetDataStore();
+  return result;
+}
+
+void AnalysisData::BeginRun(int analysis_kind, double temperature) {
+  (void)analysis_kind;
+  ++run_counter_;
+  temperature_ = temperature;
+  point_index_ = -1;
+  StoreRunRecord record;
+  record.runNumber = run_counter_;
+  record.temperature = temperature;
+  if (store_.BeginRun(record) != kOk && error_ == 0) error_ = kErrorReported;
+  for (AnalysisGraph& graph : graphs_) {
+    graph.firstPoint = true;
+    graph.skipped = false;
+  }
+  // The first point of each run restarts the history functions of the expressions.
+  for (AnalysisGraph& graph : graphs_) UpdateGraphHistory(graph, 1);
+}
+
+void AnalysisData::AcceptPoint(double x) {
+  sweep_ = x;
+  if (graphs_.empty() && run_data_mode_ != kRunDataSave) return;
+  if (EvaluateWaveformsAtPoint() != kOk) return;
+  if (run_data_mode_ == kRunDataSave) SaveRunDataPoint(x);
+  PlotCurrentPoint();
+  for (AnalysisGraph& graph : graphs_) UpdateGraphHistory(graph, 0);
+}
+
+// After a run: the deferred run-data point is written, and every digital graph and every
+// analog graph whose last point the display divisor held back stores its last point, so that
+// every run ends at its true last point.
+void AnalysisData::EndRun(int result) {
+  (void)result;
+  if (run_data_mode_ == kRunDataSave) FlushRunDataPoint();
+  if (point_index_ < 0) return;
+  for (size_t g = 0; g < graphs_.size(); ++g) {
+    AnalysisGraph& graph = graphs_[g];
+    if (graph.digital || graph.skipped) StoreGraphPoint(static_cast<int>(g), true);
+  }
+}
+
+int AnalysisData::EndAnalysis(int result) {
+  binder_.reset();
+  if (run_data_mode_ == kRunDataSave) FlushRunDataPoint();
+  const int close_error = run_data_.Close();
+  if (close_error != kOk && error_ == 0) {
+    SetLastErrorText(run_data_.Path());
+    ShowMessage("E", close_error);
+    error_ = kErrorReported;
+  }
+  // A run stopped by an error of the plot view's own ends with that error.
+  if ((result == kOk || result == kErrorStoppedByUser) && error_ != 0) result = error_;
+  // Out of memory: no partial data is drawn.
+  if (result == kErrorOutOfMemory || setup_failed_) ClearGraphs();
+  state_ = nullptr;
+  return result;
+}
+
+int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
+  kind_ = analysis_kind;
+  ClearGraphs();
+  AnalysisKindSetup& setup = setups.kinds[static_cast<size_t>(analysis_kind)];
+  const size_t k = static_cast<size_t>(analysis_kind);
+  if (displayDivisor[k] <= 0) displayDivisor[k] = 1;
+  if (saveDivisor[k] <= 0) saveDivisor[k] = 1;
+  some_row_prints_ = false;
+  plotted_count_ = 0;
+  setup_failed_ = false;
+  std::vector<bool> plotted(setup.rows.size(), false);
+  bool any_plotted = false;
+  for (size_t j = 0; j < setup.rows.size(); ++j) {
+    WaveformRow& row = setup.rows[j];
+    if (row.plotGroup == '0') row.plotGroup = 0;
+    plotted[j] = IsDigit(row.plotGroup);
+    any_plotted = any_plotted || plotted[j];
+    if ((row.options & kWaveformOutput) != 0) some_row_prints_ = true;
+  }
+  if (!any_plotted) {
+    ReportRunError(kLocateNothing, 0, {}, kNoExpressionToPlot);
+    setup_failed_ = true;
+    return kErrorReported;
+  }
+  std::vector<bool> found(setup.rows.size(), false);
+  std::vector<int> graph_of(setup.rows.size(), -1);
+  int graph_index = -1;
+  for (int pass = 1; pass <= 2 && !setup_failed_; ++pass) {
+    for (size_t j = 0; j < setup.rows.size() && !setup_failed_; ++j) {
+      const WaveformRow& row = setup.rows[j];
+      const bool output = (row.options & kWaveformOutput) != 0;
+      bool here = false;
+      int result = kOk;
+      if (plotted[j] && pass == 1) {
+        ++plotted_count_;
+        result = AddGraph(static_cast<int>(j), kGraphPlot, here, graph_index);
+      }
+      if (result == kOk && output && ((plotted[j] && pass == 1) || (!plotted[j] && pass == 2))) {
+        bool again = here;
+        result = AddGraph(static_cast<int>(j), kGraphOutput, again, graph_index);
+        here = here || again;
+      }
+      if (result != kOk) {
+        setup_failed_ = true;
+        break;
+      }
+      if (here && !found[j]) {
+        found[j] = true;
+        AnalysisGraph& graph = graphs_[static_cast<size_t>(graph_index)];
+        graph.xLinear = (row.options & kWaveformLinearX) != 0;
+        graph.yLinear = (row.options & kWaveformLinearY) != 0;
+        CopyWaveformStyle(graph.style, row.style);
+        if (SetGraphRanges(graph, static_cast<int>(j)) != kOk) setup_failed_ = true;
+      }
+    }
+  }
+  if (setup_failed_) {
+    ClearGraphs();
+    return kErrorReported;
+  }
+  if (prepare_store) {
+    std::vector<StoreGraphSpec> specs;
+    for (const AnalysisGraph& graph : graphs_) {
+      StoreGraphSpec spec;
+      spec.xIsIndependent =
+          UsesIndependentRow(analysis_kind, std::string(1, graph.axisMarkX), graph.xLinear, graph.digital);
+      spec.yIsIndependent =
+          UsesIndependentRow(analysis_kind, std::string(1, graph.axisMarkY), graph.yLinear, graph.digital);
+      spec.complexParts = analysis_kind == kKindAc;
+      specs.push_back(spec);
+    }
+    if (store_.PrepareDataStore(specs, 1) != kOk) {
+      setup_failed_ = true;
+      return kErrorReported;
+    }
+  }
+  // A graph that uses an FFT keeps every point.
+  for (const AnalysisGraph& graph : graphs_) {
+    if ((graph.compiledY.featureFlags & kExprFlagDsp) != 0) displayDivisor[k] = saveDivisor[k] = 1;
+  }
+  return kOk;
+}
+
+// Makes the graph record of a row, or adds the flag to the one this pass made already.
+int AnalysisData::AddGraph(int row_index, uint32_t flag, bool& found, int& graph_index) {
+  if (found) {
+    graphs_[static_cast<size_t>(graph_index)].flags |= flag;
+    return kOk;
+  }
+  ++graph_index;
+  try {
+    graphs_.emplace_back();
+  } catch (const std::bad_alloc&) {
+    ShowMessage("E", kErrorOutOfMemory);
+    return kErrorReported;
+  }
+  AnalysisGraph& graph = graphs_.back();
+  graph.sourceRow = row_index;
+  graph.flags |= flag;
+  const WaveformRow& row = setups.kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
+  for (int axis = 0; axis < 2; ++axis) {
+    const std::string& written = axis == 0 ? row.xExpression : row.yExpression;
+    std::string text = written;
+    if (definitions != nullptr) {
+      if (ExpandDefines(*definitions, 1, written, text) != kOk) {
+        ReportRunError(kLocateWaveformRow, row_index, written, kErrorReported);
+        return kErrorReported;
+      }
+    }
+    if (SetGraphExpression(graph, StripUnquotedBlanks(text), axis, row_index) != kOk) {
+      FreeCompiledExpr(graph.compiledX);
+      FreeCompiledExpr(graph.compiledY);
+      return kErrorReported;
+    }
+  }
+  if (IsDigit(row.plotGroup)) graph.plotGroup = row.plotGroup - '0';
+  found = true;
+  const bool history = ((graph.compiledX.featureFlags | graph.compiledY.featureFlags) & kExprFlagHistory) != 0;
+  graph.leadingPoints = history ? graph.compiledY.historyDepth : 0;
+  return kOk;
+}
+
+int AnalysisData::SetGraphExpression(AnalysisGraph& graph, const std::string& text, int axis, int row_index) {
+  (axis == 0 ? graph.xText : graph.yText) = text;
+  CRPNHeader& target = axis == 0 ? graph.compiledX : graph.compiledY;
+  ExprParse request;
+  InitExprParse(request, text, &target, (1u << kind_) | kPlotMask, kPlotExpressionClasses);
+  request.quiet = 1;
+  if (const int error = CompileExpression(request); error != kOk) {
+    ReportRunError(kLocateWaveformRow, row_index, text, error == kErrorPendingText ? kErrorPendingText : error);
+    return kErrorReported;
+  }
+  (axis == 0 ? graph.axisMarkX : graph.axisMarkY) = AxisMark(text);
+  const bool digital = (target.featureFlags & kExprFlagDigital) != 0;
+  if (axis == 1) graph.digital = digital;
+  if (digital && (axis == 0 || kind_ == kKindAc)) {
+    ReportRunError(kLocateWaveformRow, row_index, text, axis == 0 ? kDigitalXExpression : kDigitalInAc);
+    return kErrorReported;
+  }
+  return kOk;
+}
+
+// The scales of the graph from its row's range texts: "Auto", or "high[,low]".
+int AnalysisData::SetGraphRanges(AnalysisGraph& graph, int row_index) {
+  WaveformRow& row = setups.kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
+  for (int axis = 0; axis < 2; ++axis) {
+    if (axis == 1 && graph.digital) {
+      row.yRange = "N/A";
+      continue;
+    }
+    const std::string& text = axis == 0 ? row.xRange : row.yRange;
+    bool& automatic = axis == 0 ? graph.xAuto : graph.yAuto;
+    if (text.empty() || EqualsNoCase(text, "Auto")) {
+      automatic = true;
+      continue;
+    }
+    double high = 0.0;
+    double low = 0.0;
+    if (const int error = ParseValuePair(text, high, low); error != kOk) {
+      ReportRunError(kLocateWaveformRow, row_index, text, error);
+      return kErrorReported;
+    }
+    const bool linear = axis == 0 ? graph.xLinear : graph.yLinear;
+    if (high == low || (!linear && (high <= 0.0 || low <= 0.0))) {
+      ReportRunError(kLocateWaveformRow, row_index, text, kIllegalRange);
+      return kErrorReported;
+    }
+    automatic = false;
+    (axis == 0 ? graph.xMax : graph.yMax) = high;
+    (axis == 0 ? graph.xMin : graph.yMin) = low;
+  }
+  return kOk;
+}
+
+double AnalysisData::SweepValue() const { return sweep_; }
+
+// Every graph at the current point, the X axis of all graphs first: the values are limited,
+// and kept as the graph's current X and Y. An evaluation error is shown once and stops the run.
+int AnalysisData::EvaluateWaveformsAtPoint() {
+  ++point_index_;
+  for (int axis = 0; axis < 2; ++axis) {
+    for (AnalysisGraph& graph : graphs_) {
+      CRPNHeader& expr = axis == 0 ? graph.compiledX : graph.compiledY;
+      Complex value{};
+      if (const int error = EvaluateExpression(expr, &value); error != kOk) {
+        if (error_ == 0) {
+          ShowMessage("E", error);
+          error_ = kErrorReported;
+        }
+        RunStopFlag = 1;
+        PendingRunKey = kEscapeKey;
+        return kErrorReported;
+      }
+      const char mark = axis == 0 ? graph.axisMarkX : 0;
+      if (mark == 'F' && kind_ == kKindTransient) value = Complex{ExprEngine.time, 0.0};
+      if (mark == 'T' && kind_ == kKindAc) value = Complex{SweepValue(), 0.0};
+      (axis == 0 ? graph.xValue : graph.yValue) = value;
+      double used = value.re;
+      if (!graph.digital && value.im != 0.0) used = std::hypot(value.re, value.im);
+      if (!(axis == 1 && graph.digital)) {
+        used = std::clamp(used, -kGraphValueLimit, kGraphValueLimit);
+        const bool linear = axis == 0 ? graph.xLinear : graph.yLinear;
+        if (!linear && !(used > 0.0)) used = kLogFloor;
+      }
+      (axis == 0 ? graph.currentX : graph.currentY) = used;
+    }
+  }
+  return kOk;
+}
+
+void AnalysisData::PlotCurrentPoint() {
+  for (size_t g = 0; g < graphs_.size(); ++g) {
+    AnalysisGraph& graph = graphs_[g];
+    graph.storedThisPoint = false;
+    if (graph.skipOnce) {
+      graph.skipOnce = false;
+    } else if (PointIsDue(graph)) {
+      StoreGraphPoint(static_cast<int>(g), false);
+    }
+    UpdateExtents(graph, store_.Graphs().empty() ? -1 : store_.Graphs()[g].newestIndex);
+  }
+}
+
+// A digital graph stores only changes of its state; an analog graph every point.
+bool AnalysisData::PointIsDue(AnalysisGraph& graph) {
+  if (!graph.digital) return true;
+  const double y = graph.currentY;
+  const uint32_t state = y <= 0.0 ? 0u : y >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(y);
+  const bool due = graph.firstPoint || state != graph.lastDigitalState;
+  graph.firstPoint = false;
+  graph.lastDigitalState = state;
+  return due;
+}
+
+void AnalysisData::StoreGraphPoint(int graph_index, bool force) {
+  AnalysisGraph& graph = graphs_[static_cast<size_t>(graph_index)];
+  if (store_.Graphs().size() <= static_cast<size_t>(graph_index)) return;
+  const StoreGraph& stored = store_.Graphs()[static_cast<size_t>(graph_index)];
+  // A digital point at the X of the last stored one replaces it.
+  if (graph.digital && stored.newestIndex >= 0 && graph.currentX == graph.previousX &&
+      store_.NewestRunOffset(graph_index) >= 0) {
+    store_.TakeBackPoint(graph_index);
+  }
+  const int32_t divisor = displayDivisor[static_cast<size_t>(kind_)];
+  if (!graph.digital && point_index_ > 0 && !force && divisor > 1 && point_index_ % divisor != 0) {
+    graph.skipped = true;
+    return;
+  }
+  graph.skipped = false;
+  store_.AddRunPoint(graph_index);
+  graph.previousX = graph.currentX;
+  const int32_t index = stored.newestIndex;
+  store_.SetValue(stored.rows[kStoreRowX], index, graph.currentX);
+  store_.SetValue(stored.rows[kStoreRowY], index, graph.currentY);
+  if (kind_ == kKindAc) {
+    store_.SetValue(stored.rows[kStoreRowXReal], index, graph.xValue.re);
+    store_.SetValue(stored.rows[kStoreRowXImaginary], index, graph.xValue.im);
+    store_.SetValue(stored.rows[kStoreRowYReal], index, graph.yValue.re);
+    store_.SetValue(stored.rows[kStoreRowYImaginary], index, graph.yValue.im);
+  }
+  graph.storedThisPoint = true;
+  if ((!graph.digital && stored.rows[kStoreRowX] != 0) || (graph.compiledY.featureFlags & kExprFlagDsp) != 0) {
+    store_.SetValue(0, index, SweepValue());
+  }
+}
+
+void AnalysisData::UpdateExtents(AnalysisGraph& graph, int32_t newest) {
+  if (point_index_ < graph.leadingPoints) return;
+  if (graph.currentX > graph.dataMaxX) {
+    graph.dataMaxX = graph.currentX;
+    graph.indexMaxX = newest;
+  }
+  if (graph.currentX < graph.dataMinX) {
+    graph.dataMinX = graph.currentX;
+    graph.indexMinX = newest;
+  }
+  graph.dataMaxY = std::max(graph.dataMaxY, graph.currentY);
+  graph.dataMinY = std::min(graph.dataMinY, graph.currentY);
+}
+
+double AnalysisData::StoredX(int graph, int32_t index) {
+  if (graph < 0 || static_cast<size_t>(graph) >= store_.Graphs().size()) return 0.0;
+  return store_.GetValue(store_.Graphs()[static_cast<size_t>(graph)].rows[kStoreRowX], index);
+}
+
+double AnalysisData::StoredY(int graph, int32_t index) {
+  if (graph < 0 || static_cast<size_t>(graph) >= store_.Graphs().size()) return 0.0;
+  return store_.GetValue(store_.Graphs()[static_cast<size_t>(graph)].rows[kStoreRowY], index);
+}

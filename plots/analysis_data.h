@@ -1,0 +1,179 @@
+// The data of a circuit's analysis plot view, without its window: the limits and waveform rows
+// of the three analysis kinds, the graph records built from the rows with their compiled X and
+// Y expressions, the waveform store that keeps every stored point, and the run-data file.
+//
+// The engine's runs drive it through the plot view's run host, in this order: BeginAnalysis
+// (the graphs are built and compiled, the store prepared, the run-data file opened), then for
+// each run BeginRun, AcceptPoint at each accepted point (every graph evaluated, the run-data
+// point saved, each graph's point stored when it is due) and EndRun (the points the display
+// divisor held back are stored), and EndAnalysis at the end. A replayed analysis reads its points
+// from the run-data file (ReadRunDataPoint) and then passes them through the same steps.
+//
+// The windowed plot view owns one and draws from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/real_complex_math.h"
+#include "expr/expr_compiled.h"
+#include "plots/run_data_file.h"
+#include "plots/run_data_record.h"
+#include "plots/waveform_rows.h"
+#include "plots/waveform_store.h"
+
+class EngineState;
+class EngineSolutionView;
+class ScopedSolutionNameBinder;
+struct DeviceRecord;
+struct NetlistDefinitions;
+
+// Graph flags.
+constexpr uint32_t kGraphOutput = 0x01;  // printed in the numeric output
+constexpr uint32_t kGraphPlot = 0x04;    // plotted
+
+// Messages of the graph building.
+constexpr int kNoExpressionToPlot = 13801;
+constexpr int kIllegalRange = 13803;
+constexpr int kDigitalXExpression = 13813;
+constexpr int kDigitalInAc = 13815;
+
+// Values beyond this are limited; on a logarithmic axis values of 0 or less become kLogFloor.
+constexpr double kGraphValueLimit = 1e50;
+constexpr double kLogFloor = 1e-50;
+
+// One plotted or printed waveform.
+struct AnalysisGraph {
+  int sourceRow = -1;  // index of its waveform row
+  uint32_t flags = 0;
+  int plotGroup = 0;  // 1 to 9; 0 output only
+  bool xLinear = true;
+  bool yLinear = true;
+  bool digital = false;
+  WaveformStyle style;
+  std::string xText;
+  std::string yText;
+  CRPNHeader compiledX;
+  CRPNHeader compiledY;
+  char axisMarkX = 0;  // 'T' or 'F' when the expression is that single variable
+  char axisMarkY = 0;
+  int leadingPoints = 0;  // points of each run that a history expression does not give yet
+
+  // Scales: the row's ranges (automatic until the layout gives them).
+  bool xAuto = true;
+  bool yAuto = true;
+  double xMin = 0.0, xMax = 0.0, yMin = 0.0, yMax = 0.0;
+
+  // The current point.
+  Complex xValue{};
+  Complex yValue{};
+  double currentX = 0.0;
+  double currentY = 0.0;
+  double previousX = 0.0;
+  bool skipOnce = false;
+  bool storedThisPoint = false;
+  bool skipped = false;  // the display divisor held the current point back
+  bool firstPoint = true;
+  uint32_t lastDigitalState = 0;
+
+  // Data extents of the run.
+  double dataMaxX = -1e200, dataMaxY = -1e200;
+  double dataMinX = 1e200, dataMinY = 1e200;
+  int32_t indexMaxX = 0, indexMinX = 0;
+};
+
+class AnalysisData {
+ public:
+  AnalysisData();
+  ~AnalysisData();
+  AnalysisData(const AnalysisData&) = delete;
+  AnalysisData& operator=(const AnalysisData&) = delete;
+
+  // What the plot view keeps for its circuit.
+  AnalysisSetups setups;
+  std::array<int32_t, kAnalysisKindCount> displayDivisor{1, 1, 1};
+  std::array<int32_t, kAnalysisKindCount> saveDivisor{1, 1, 1};
+  std::string circuitPath;  // names the run-data file
+  bool schematic = true;
+  std::array<bool, kAnalysisKindCount> limitsChanged{};  // since the run-data file was saved
+  bool probe = false;
+  // The circuit's definitions that expressions are expanded with (none: used as written).
+  NetlistDefinitions* definitions = nullptr;
+  // Node and part names that the expressions may use (until the netlist build records them).
+  std::map<std::string, int, std::less<>> nodeNames;
+  std::map<std::string, const DeviceRecord*, std::less<>> partNames;
+
+  // The run protocol. BeginAnalysis returns 0 or an error already reported; EndAnalysis
+  // returns the analysis's result, or an error of the plot view's own (15055 once shown).
+  int BeginAnalysis(int analysis_kind, EngineState& state);
+  void BeginRun(int analysis_kind, double temperature);
+  void AcceptPoint(double x);
+  void EndRun(int result);
+  int EndAnalysis(int result);
+  bool Retrieving() const { return run_data_mode_ == kRunDataRetrieve && run_data_.IsOpen(); }
+  int ReadRunDataPoint(EngineState& state, double& x, bool& end);
+
+  // Builds the graph records of the kind's waveform rows and compiles their expressions through
+  // the expression name binder installed now; prepares the store when asked. 0, or 15055 after
+  // the error was reported.
+  int StartPlotting(int analysis_kind, bool prepare_store);
+  // Drops every graph and the store's contents.
+  void ClearGraphs();
+
+  // Thins the stored points to every Nth (N the kind's display divisor) and the first and last
+  // of every run.
+  void ReduceStoredPoints();
+
+  int AnalysisKind() const { return kind_; }
+  const std::vector<AnalysisGraph>& Graphs() const { return graphs_; }
+  int PlottedGraphCount() const { return plotted_count_; }
+  WaveformStore& Store() { return store_; }
+  // The stored X and Y values of a graph's point.
+  double StoredX(int graph, int32_t index);
+  double StoredY(int graph, int32_t index);
+  int32_t PointIndex() const { return point_index_; }
+  bool SomeRowPrints() const { return some_row_prints_; }
+  const RunDataFile& RunData() const { return run_data_; }
+  int RunDataMode() const { return run_data_mode_; }
+
+ private:
+  int AddGraph(int row_index, uint32_t flag, bool& found, int& graph_index);
+  int SetGraphExpression(AnalysisGraph& graph, const std::string& text, int axis, int row_index);
+  int SetGraphRanges(AnalysisGraph& graph, int row_index);
+  int EvaluateWaveformsAtPoint();
+  void PlotCurrentPoint();
+  bool PointIsDue(AnalysisGraph& graph);
+  void StoreGraphPoint(int graph_index, bool force);
+  void UpdateExtents(AnalysisGraph& graph, int32_t newest);
+  double SweepValue() const;
+  int OpenRunDataFile(EngineState& state);
+  void SaveRunDataPoint(double x);
+  void FlushRunDataPoint();
+  void FailRunData(int error);
+
+  int kind_ = -1;
+  std::vector<AnalysisGraph> graphs_;
+  int plotted_count_ = 0;
+  bool some_row_prints_ = false;
+  bool setup_failed_ = false;
+  WaveformStore store_;
+  int run_counter_ = 0;
+  double temperature_ = 0.0;
+  int32_t point_index_ = -1;  // of the current run; -1 before its first point
+  double sweep_ = 0.0;
+  int error_ = 0;  // the first error of the plot view's own in this analysis (shown)
+
+  EngineState* state_ = nullptr;
+  std::unique_ptr<EngineSolutionView> view_;
+  std::unique_ptr<ScopedSolutionNameBinder> binder_;
+
+  int run_data_mode_ = kRunDataNormal;
+  RunDataFile run_data_;
+  RunDataRecordLayout layout_;
+  std::vector<double> record_;
+  bool pending_ = false;  // record_ holds a point the save divisor held back
+};

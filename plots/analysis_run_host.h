@@ -1,0 +1,28 @@
+// The run host of an analysis whose plot view is headless: it records what RecordingRunHost
+// records and hands the analysis's protocol (its start, each run, each accepted point, its end
+// and the run-data replay) to an AnalysisData, whose limits, option words and temperature types
+// the runs read. Batch runs and tests use it; the windowed plot view drives its own
+// AnalysisData the same way.
+#pragma once
+
+#include "engine/recording_run_host.h"
+#include "plots/analysis_data.h"
+
+class AnalysisRunHost : public RecordingRunHost {
+ public:
+  explicit AnalysisRunHost(AnalysisData& data) : data_(data) {}
+
+  int BeginAnalysis(int analysis_kind, EngineState& state) override;
+  int EndAnalysis(int result) override;
+  bool RetrievingRunData() const override { return data_.Retrieving(); }
+  int ReadRunDataPoint(EngineState& state, double& x, bool& end) override;
+  void BeginRun(int analysis_kind, double temperature) override;
+  void AcceptPoint(double x, std::span<const double> values) override;
+  void EndRun(int result) override;
+  LimitsFieldTexts& LimitsFields(int analysis_kind) override;
+  uint32_t AnalysisOptions(int analysis_kind) const override;
+  bool TemperatureIsList(int analysis_kind) const override;
+
+ private:
+  AnalysisData& data_;
+};

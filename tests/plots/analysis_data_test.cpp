@@ -1,0 +1,359 @@
+#include "plots/analysis_data.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/error_codes.h"
+#include "core/scoped_override.h"
+#include "netlist/analysis_run_driver.h"
+#include "plots/analysis_run_host.h"
+#include "tests/netlist/schematic_circuit_fixture.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+MemoryStatus NoMemory() { return {0, 0}; }
+
+// The process's file size limit, lowered for as long as this lives: a write past it fails with
+// EFBIG (the signal it would raise is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit lowered = previous_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  void (*handler_)(int);
+  rlimit previous_{};
+};
+
+WaveformRow Row(const char* x, const char* y, char group, uint16_t options = kWaveformLinearX | kWaveformLinearY) {
+  WaveformRow row;
+  InitWaveformRow(row);
+  row.xExpression = x;
+  row.yExpression = y;
+  row.xRange = "Auto";
+  row.yRange = "Auto";
+  row.plotGroup = group;
+  row.options = options;
+  return row;
+}
+
+// An RC circuit charging from 0 V through its transient analysis, run by the analysis run
+// driver with the analysis data as the plot view: V1 (1 V) on N1, R1 1k from N1 to N2, C1 1u
+// from N2 to ground.
+class AnalysisDataTest : public SchematicCircuitTest {
+ protected:
+  void SetUp() override {
+    SchematicCircuitTest::SetUp();
+    DcPathToGroundCheck = true;
+    SetRunHost(&host);
+    V("V1", 1, 0, "1");
+    R("R1", 1, 2, "1k");
+    C("C1", 2, 0, "1u");
+    AnalysisKindSetup& transient = data.setups.kinds[kKindTransient];
+    transient.rows = {Row("T", "V(N2)", '1'), Row("T", "V(N1)-V(N2)", '2'), Row("V(N2)", "I(R1)", '0', kWaveformOutput)};
+    transient.limits[kTransientTimeRange] = "3m";
+    transient.limits[kTransientMaxStep] = "2u";
+    transient.options = 0;  // no operating point: the capacitor starts empty
+    data.circuitPath = folder.Path("rc.cir");
+  }
+
+  // One transient analysis from its start to its end; the run's result.
+  int Run() {
+    host.ClearRecord();
+    ResetRunControl();  // each analysis starts without the error flags of the one before
+    AnalysisRunDriver driver(circuit_);
+    if (const int start = driver.StartAnalysis(kKindTransient); start != kOk) return start;
+    data.nodeNames = {{"N1", Node(1)}, {"N2", Node(2)}};
+    data.partNames.clear();
+    for (const DeviceRecord* r = DeviceLists[kResistorList].items.head; r != nullptr; r = r->next) {
+      data.partNames["R1"] = r;
+    }
+    const int result = driver.RunSetUpAnalysis();
+    driver.EndAnalysis(true);
+    return result;
+  }
+
+  void SetRunDataMode(int mode) {
+    uint32_t& options = data.setups.kinds[kKindTransient].options;
+    options = (options & ~0x300u) | (static_cast<uint32_t>(mode) << 8);
+  }
+
+  // The stored (x, y) points of a graph.
+  std::vector<std::pair<double, double>> Stored(int graph) {
+    std::vector<std::pair<double, double>> points;
+    const int32_t newest = data.Store().Graphs()[static_cast<size_t>(graph)].newestIndex;
+    for (int32_t i = 0; i <= newest; ++i) points.emplace_back(data.StoredX(graph, i), data.StoredY(graph, i));
+    return points;
+  }
+
+  // What the engine computed: (time, V(N1), V(N2)) at each accepted point of the last run.
+  struct EnginePoint {
+    double t, v1, v2;
+  };
+  std::vector<EnginePoint> EnginePoints() const {
+    std::vector<EnginePoint> points;
+    const RecordedRun& run = host.Runs().back();
+    for (size_t i = 0; i < run.x.size(); ++i) {
+      points.push_back({run.x[i], run.values[i][static_cast<size_t>(Node(1) - 1)],
+                        run.values[i][static_cast<size_t>(Node(2) - 1)]});
+    }
+    return points;
+  }
+
+  // Every graph's stored points equal the engine's values at the accepted points.
+  void ExpectStoredEqualsEngine() {
+    const std::vector<EnginePoint> engine = EnginePoints();
+    ASSERT_GT(engine.size(), 100u);
+    ASSERT_EQ(data.Graphs().size(), 3u);
+    const auto vc = Stored(0);
+    const auto vr = Stored(1);
+    const auto current = Stored(2);
+    ASSERT_EQ(vc.size(), engine.size());
+    ASSERT_EQ(vr.size(), engine.size());
+    ASSERT_EQ(current.size(), engine.size());
+    for (size_t i = 0; i < engine.size(); ++i) {
+      ASSERT_EQ(vc[i].first, engine[i].t) << i;
+      ASSERT_EQ(vc[i].second, engine[i].v2) << i;
+      ASSERT_EQ(vr[i].second, engine[i].v1 - engine[i].v2) << i;
+      ASSERT_EQ(current[i].first, engine[i].v2) << i;
+      ASSERT_NEAR(current[i].second, (engine[i].v1 - engine[i].v2) / 1000.0, 1e-12) << i;
+    }
+  }
+
+  TemporaryFolder folder;
+  AnalysisData data;
+  AnalysisRunHost host{data};
+};
+
+TEST_F(AnalysisDataTest, ATransientRunStoresEveryGraphsPointsAsTheEngineComputedThem) {
+  ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
+  ASSERT_EQ(data.PlottedGraphCount(), 2) << "the output-only row comes after the plotted ones";
+  EXPECT_EQ(data.Graphs()[2].flags, kGraphOutput);
+  EXPECT_EQ(data.Graphs()[0].flags, kGraphPlot);
+  EXPECT_EQ(data.Store().Graphs()[0].rows[kStoreRowX], 0) << "T on a linear axis shares row 0";
+  EXPECT_NE(data.Store().Graphs()[2].rows[kStoreRowX], 0);
+  ExpectStoredEqualsEngine();
+  // The capacitor charges towards 1 V with tau = 1 ms.
+  const auto vc = Stored(0);
+  EXPECT_NEAR(vc.back().second, 1.0 - std::exp(-3.0), 2e-3);
+  EXPECT_EQ(data.Store().RunCount(), 1);
+  EXPECT_EQ(data.Store().Run(0).temperature, 27.0);
+}
+
+TEST_F(AnalysisDataTest, TheStoreSpillsAtItsMemoryLimitAndReadsTheSameValuesBack) {
+  ScopedOverride status(WaveformStoreMemoryStatus, &NoMemory);
+  ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
+  ASSERT_GT(data.Store().BlockCount(), 1) << "the run is longer than one block";
+  EXPECT_EQ(data.Store().SpilledCount(), data.Store().BlockCount()) << "every block went to the spill file";
+  ExpectStoredEqualsEngine();
+}
+
+TEST_F(AnalysisDataTest, ARunSavedAndRetrievedGivesTheSameStoredPoints) {
+  SetRunDataMode(kRunDataSave);
+  ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
+  const std::string saved = folder.Path("rc.TSA");
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  const std::vector<EnginePoint> simulated = EnginePoints();
+  std::vector<std::vector<std::pair<double, double>>> stored = {Stored(0), Stored(1), Stored(2)};
+  EXPECT_EQ(data.RunData().RecordCount(), static_cast<int64_t>(simulated.size())) << "save divisor 1: every point";
+
+  SetRunDataMode(kRunDataRetrieve);
+  ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
+  EXPECT_TRUE(NewMessageIds().empty());
+  const std::vector<EnginePoint> replayed = EnginePoints();
+  ASSERT_EQ(replayed.size(), simulated.size());
+  for (size_t i = 0; i < simulated.size(); ++i) {
+    EXPECT_EQ(replayed[i].t, simulated[i].t);
+    EXPECT_EQ(replayed[i].v2, simulated[i].v2);
+  }
+  for (int g = 0; g < 3; ++g) EXPECT_EQ(Stored(g), stored[static_cast<size_t>(g)]) << "graph " << g;
+}
+
+TEST_F(AnalysisDataTest, ATemperatureSweepKeepsItsRunsApartAndReplaysThemInTurn) {
+  data.setups.kinds[kKindTransient].limits[kTransientTemperature] = "100,0,50";
+  SetRunDataMode(kRunDataSave);
+  ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
+  ASSERT_EQ(data.Store().RunCount(), 3);
+  std::vector<size_t> simulated_points;
+  for (const RecordedRun& run : host.Runs()) simulated_points.push_back(run.x.size());
+  const StoreGraph& graph = data.Store().Graphs()[0];
+  int32_t first = 0;
+  for (int run = 0; run < 3; ++run) {
+    EXPECT_EQ(data.Store().Run(run).temperature, 50.0 * run);
+    EXPECT_EQ(graph.firstIndex[static_cast<size_t>(run)], first);
+    first += static_cast<int32_t>(simulated_points[static_cast<size_t>(run)]);
+    EXPECT_EQ(graph.lastIndex[static_cast<size_t>(run)], first - 1);
+  }
+  const auto stored = Stored(0);
+
+  SetRunDataMode(kRunDataRetrieve);
+  ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
+  std::vector<size_t> replayed_points;
+  for (const RecordedRun& run : host.Runs()) replayed_points.push_back(run.x.size());
+  EXPECT_EQ(replayed_points, simulated_points);
+  EXPECT_EQ(Stored(0), stored);
+}
+
+TEST_F(AnalysisDataTest, ASaveDivisorKeepsEveryNthPointAndEachRunsFirstAndLast) {
+  SetRunDataMode(kRunDataSave);
+  data.saveDivisor[kKindTransient] = 10;
+  ASSERT_EQ(Run(), kOk);
+  const int64_t points = static_cast<int64_t>(EnginePoints().size());
+  const int64_t expected = (points - 1) / 10 + 1 + ((points - 1) % 10 != 0 ? 1 : 0);
+  EXPECT_EQ(data.RunData().RecordCount(), expected);
+}
+
+TEST_F(AnalysisDataTest, AStaleOrTruncatedRunDataFileGivesAClearMessage) {
+  SetRunDataMode(kRunDataSave);
+  ASSERT_EQ(Run(), kOk);
+  const std::string saved = folder.Path("rc.TSA");
+  NewMessageIds();
+
+  // Cut short in the middle of a record.
+  const auto size = std::filesystem::file_size(saved);
+  std::filesystem::resize_file(saved, size - 12);
+  SetRunDataMode(kRunDataRetrieve);
+  EXPECT_EQ(Run(), kErrorReported);
+  EXPECT_EQ(NewMessageIds(), std::vector<int>{kRunDataCutShort});
+  EXPECT_NE(LastMessageText().find(saved), std::string::npos) << LastMessageText();
+
+  // A header alone, cut inside its own fields.
+  std::filesystem::resize_file(saved, 30);
+  EXPECT_EQ(Run(), kErrorReported);
+  EXPECT_EQ(NewMessageIds(), std::vector<int>{kRunDataCutShort});
+
+  // Saved for a circuit that has changed since: another number of unknowns.
+  SetRunDataMode(kRunDataSave);
+  ASSERT_EQ(Run(), kOk);
+  R("R2", 2, 3, "1k");
+  C("C2", 3, 0, "1u");
+  SetRunDataMode(kRunDataRetrieve);
+  NewMessageIds();
+  EXPECT_EQ(Run(), kErrorReported);
+  EXPECT_EQ(NewMessageIds(), std::vector<int>{kRunDataObsolete});
+  EXPECT_EQ(LastMessageText().rfind("Obsolete data file, please rerun the simulation.", 0), 0u);
+
+  // Not a run-data file at all.
+  folder.Write("rc.TSA", std::string(200, 'x'));
+  EXPECT_EQ(Run(), kErrorReported);
+  EXPECT_EQ(NewMessageIds(), std::vector<int>{kErrorUnrecognisedFileHeader});
+}
+
+TEST_F(AnalysisDataTest, AShortWriteReportsTheSystemsErrorAndKeepsTheFileSavedBefore) {
+  SetRunDataMode(kRunDataSave);
+  ASSERT_EQ(Run(), kOk);
+  const std::string before = folder.Read("rc.TSA");
+  ASSERT_GT(before.size(), 8192u);
+  NewMessageIds();
+  int result = kOk;
+  {
+    const FileSizeLimit limit(4096);
+    result = Run();
+  }
+  EXPECT_EQ(result, kErrorReported);
+  EXPECT_EQ(NewMessageIds(), std::vector<int>{SystemErrorCode(EFBIG)});
+  EXPECT_EQ(folder.Read("rc.TSA"), before) << "the run-data file saved before is kept";
+  EXPECT_EQ(data.Graphs().size(), 3u) << "the graphs of the run are kept";
+  EXPECT_EQ(data.Store().Graphs()[0].newestIndex + 1, static_cast<int32_t>(EnginePoints().size()));
+}
+
+TEST_F(AnalysisDataTest, TheDisplayDivisorAndPointReductionKeepEveryNthAndTheLastPoint) {
+  data.displayDivisor[kKindTransient] = 10;
+  ASSERT_EQ(Run(), kOk);
+  const std::vector<EnginePoint> engine = EnginePoints();
+  const auto vc = Stored(0);
+  std::vector<std::pair<double, double>> expected;
+  for (size_t i = 0; i < engine.size(); ++i) {
+    if (i % 10 == 0 || i + 1 == engine.size()) expected.emplace_back(engine[i].t, engine[i].v2);
+  }
+  EXPECT_EQ(vc, expected) << "stored while running";
+
+  // Every point stored, then thinned now.
+  data.displayDivisor[kKindTransient] = 1;
+  ASSERT_EQ(Run(), kOk);
+  data.displayDivisor[kKindTransient] = 10;
+  data.ReduceStoredPoints();
+  EXPECT_EQ(Stored(0), expected) << "thinned after the run";
+  const StoreGraph& graph = data.Store().Graphs()[0];
+  EXPECT_EQ(graph.firstIndex[0], 0);
+  EXPECT_EQ(graph.lastIndex[0], static_cast<int32_t>(expected.size()) - 1);
+  EXPECT_EQ(data.Graphs()[0].dataMaxY, expected.back().second);
+}
+
+TEST_F(AnalysisDataTest, BadRowsStopTheAnalysisWithTheirMessage) {
+  struct Case {
+    std::vector<WaveformRow> rows;
+    int message;
+  };
+  const Case cases[] = {
+      {{Row("T", "V(N2)", 0)}, kNoExpressionToPlot},
+      {{Row("T", "V(N2)", '1', kWaveformLinearX)}, 0},
+  };
+  for (const Case& c : cases) {
+    data.setups.kinds[kKindTransient].rows = c.rows;
+    NewMessageIds();
+    const int result = Run();
+    if (c.message == 0) {
+      EXPECT_EQ(result, kOk) << testing::PrintToString(MessageTexts());
+      continue;
+    }
+    EXPECT_EQ(result, kErrorReported);
+    EXPECT_EQ(NewMessageIds(), std::vector<int>{c.message});
+  }
+  WaveformRow bad_range = Row("T", "V(N2)", '1');
+  bad_range.yRange = "5,5";
+  data.setups.kinds[kKindTransient].rows = {bad_range};
+  NewMessageIds();
+  EXPECT_EQ(Run(), kErrorReported);
+  EXPECT_EQ(NewMessageIds(), std::vector<int>{kIllegalRange});
+}
+
+TEST(RunDataFileName, TheAnalysisLetterAndSaReplaceTheExtension) {
+  EXPECT_EQ(RunDataFileName("/home/u/amp.cir", true, 0), "/home/u/amp.TSA");
+  EXPECT_EQ(RunDataFileName("/home/u/amp.ckt", false, 0), "/home/u/amp_ckt.TSA");
+  EXPECT_EQ(RunDataFileName("/home/u/amp.cir", true, 1), "/home/u/amp.ASA");
+  EXPECT_EQ(RunDataFileName("/home/u.d/amp", true, 2), "/home/u.d/amp.DSA");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunDataIsStale, ChangedLimitsOrANewerCircuitMakeASavedRunStale) {
+  const TemporaryFolder folder;
+  const std::string circuit = folder.Path("amp.cir");
+  const std::string saved = folder.Path("amp.TSA");
+  EXPECT_FALSE(RunDataIsStale(circuit, saved, false)) << "no circuit file: nothing to compare with";
+  folder.Write("amp.cir", "x");
+  EXPECT_TRUE(RunDataIsStale(circuit, saved, false)) << "no run-data file";
+  folder.Write("amp.TSA", "x");
+  const auto now = std::filesystem::last_write_time(circuit);
+  std::filesystem::last_write_time(saved, now);
+  EXPECT_FALSE(RunDataIsStale(circuit, saved, false)) << "saved at the same time";
+  EXPECT_TRUE(RunDataIsStale(circuit, saved, true)) << "the limits changed since";
+  std::filesystem::last_write_time(saved, now - std::chrono::seconds(5));
+  EXPECT_TRUE(RunDataIsStale(circuit, saved, false)) << "the circuit is newer";
+}
+
+}  // namespace
