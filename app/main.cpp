@@ -1,12 +1,18 @@
 // The program's entry point: the process's Qt application, then the program's application
-// object, which starts the program, runs its message loop and ends it.
+// object, which starts the program, runs its message loop and ends it. A batch run without a
+// display runs headless instead.
 #include <string>
 #include <vector>
 
+#include "app/headless_batch.h"
 #include "app/ui/quanterel_app.h"
 #include "platform/ui/event_application.h"
 
 int main(int argc, char** argv) {
+  // A batch run where no display exists runs without any window.
+  if (std::vector<std::string> arguments(argv + 1, argv + argc); IsBatchCommandLine(arguments) && !DisplayAvailable()) {
+    return RunHeadlessBatch(arguments);
+  }
   EventApplication qt(argc, argv);
   // Qt has taken its own options out of argv; the rest is the program's command line.
   std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QSocketNotifier>
 
+#include "app/batch_circuit_host.h"
+#include "app/batch_run.h"
 #include "app/command_line.h"
 #include "core/last_used.h"
 #include "app/settings_data_file.h"
@@ -33,7 +35,17 @@
 
 namespace {
 
-constexpr int kStringBatchRunsLater = 19951;
+constexpr int kLogNotCreatedId = 19957;  // "%EThe batch log '%s' cannot be created."
+
+// A batch run with a display: its circuits run as without one, and its end closes the main window.
+class MainWindowBatchHost final : public HeadlessBatchHost {
+ public:
+  explicit MainWindowBatchHost(CMainFrame& frame) : frame_(frame) {}
+  void CloseMainWindow() override { frame_.DestroyWindow(); }
+
+ private:
+  CMainFrame& frame_;
+};
 
 // The application's own tables, in the order they are tried.
 constexpr int kModalTable = 515;
@@ -100,12 +112,17 @@ bool CQuanterelApp::InitInstance() {
   frame->update();
 
   if (BatchMode != kBatchModeInteractive) {
-    // The batch run is built with the analysis runs. Until then a batch start says so on the
-    // standard error stream (an unattended run must not wait on a message box) and ends.
+    // The batch runs under the main window, which closes at its end; until the log is open its
+    // messages go to the standard error stream (an unattended run must not wait on a box).
     routes.sink = nullptr;
-    ShowMessage("E", kStringBatchRunsLater, BatchFileName);
-    frame->DestroyWindow();
-    exit_code_ = 1;
+    MainWindowBatchHost host(*frame);
+    if (BatchRunStart(host) != 0) {
+      FatalStartupError(kLogNotCreatedId, BatchLogPath(BatchFileName, std::string()));
+      return false;
+    }
+    SetBatchRunActive(true);
+    BatchRunNext(host);
+    SetBatchRunActive(false);
     return false;
   }
 

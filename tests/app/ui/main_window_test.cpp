@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -268,13 +269,19 @@ TEST_F(MainWindowTest, SecondInteractiveStartActivatesTheFirstButABatchRunsInIts
   }
   EXPECT_FALSE(TheMainFrame->isMinimized());
 
-  // A batch start runs in its own process even now; until batch runs exist it says so and ends
-  // with exit code 1.
+  // A batch start runs in its own process even now, writes its log beside the command file and
+  // ends by itself.
+  {
+    std::ofstream commands(home_ / "run.bat");
+    commands << "missing.ckt /T\n";
+  }
   QProcess batch;
   batch.start(program, {"@" + QString::fromStdString((home_ / "run.bat").string()), "/S"});
   ASSERT_TRUE(batch.waitForFinished(60000));
-  EXPECT_EQ(batch.exitCode(), 1);
-  EXPECT_TRUE(batch.readAllStandardError().contains("Batch runs are not available in this version yet"));
+  EXPECT_EQ(batch.exitCode(), 0);
+  std::ifstream log(home_ / "run.DOC");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Total run time"), std::string::npos) << text;
   CloseMainWindow();
   app.ExitInstance();
 }

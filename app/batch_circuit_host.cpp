@@ -1,0 +1,110 @@
+#include "app/batch_circuit_host.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "circuit/circuit.h"
+#include "core/case_compare.h"
+#include "core/circuit_kinds.h"
+#include "core/file_names.h"
+#include "core/message_subjects.h"
+#include "core/show_message.h"
+#include "engine/analysis_limits.h"
+#include "engine/recording_run_host.h"
+#include "engine/run_host.h"
+#include "engine/transient_run.h"
+#include "netlist/analysis_run_driver.h"
+#include "netlist/netlist_build_state.h"
+#include "platform/system/clock.h"
+
+namespace {
+
+constexpr int kAnalysisNotBuiltId = 13591;     // "%EAnalyses of this kind cannot be run yet."
+constexpr int kSchematicFileId = 19954;        // a schematic file cannot be opened yet
+constexpr int kCannotReadFileId = 19955;       // the circuit file cannot be read
+constexpr int kPrintingNeedsWindowsId = 19956; // printing needs the windowed program
+
+}  // namespace
+
+// The owner of the circuit's messages: a text circuit window that is not shown.
+class HeadlessBatchWindow final : public MessageWindow {
+ public:
+  explicit HeadlessBatchWindow(std::string title) : title_(std::move(title)) {}
+  int WindowKind() const override { return kCircuitText; }
+  std::string FrameTitle() const override { return title_; }
+
+ private:
+  std::string title_;
+};
+
+HeadlessBatchHost::HeadlessBatchHost() = default;
+HeadlessBatchHost::~HeadlessBatchHost() { CloseCircuit(); }
+
+std::string HeadlessBatchHost::ActiveCircuitTitle() const {
+  return path_.empty() ? std::string() : PathFileTitle(path_) + PathExtension(path_);
+}
+
+MessageWindow* HeadlessBatchHost::ActiveCircuitWindow() const { return window_.get(); }
+
+bool HeadlessBatchHost::OpenCircuit(const std::string& path) {
+  CloseCircuit();
+  const std::string extension = PathExtension(path);
+  if (EqualsNoCase(extension, ".CIR") || EqualsNoCase(extension, ".MAC")) {
+    ShowMessage("E", kSchematicFileId, path);
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    ShowMessage("E", kCannotReadFileId, path);
+    return false;
+  }
+  path_ = path;
+  window_ = std::make_unique<HeadlessBatchWindow>(ActiveCircuitTitle());
+  circuit_ = std::make_unique<Circuit>();
+  circuit_->kind = kCircuitText;
+  circuit_->textArea = text.str();
+  circuit_->window = window_.get();
+  return true;
+}
+
+void HeadlessBatchHost::CloseCircuit() {
+  circuit_.reset();
+  window_.reset();
+  path_.clear();
+}
+
+void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigures& figures) {
+  (void)runDataMode;
+  figures.runStart = Now();
+  figures.runEnd = figures.runStart;
+  if (circuit_ == nullptr) return;
+  if (kind != kKindTransient) {
+    ShowMessage("dE", window_.get(), kAnalysisNotBuiltId);
+    return;
+  }
+  RecordingRunHost run_host;
+  RunHost* previous_host = &CurrentRunHost();
+  SetRunHost(&run_host);
+  AnalysisRunDriver driver(*circuit_);
+  driver.RunAnalysis(kind, false);
+  if (driver.buildError == 0 && driver.Engine() != nullptr) {
+    FillDefaultLimitsFields(kind, run_host.LimitsFields(kind));
+    run_host.SetAnalysisOptions(kind, kLimitsOperatingPoint);
+    TransientLoop loop;
+    driver.RunSetUpAnalysis(loop);
+    figures.analogNodes = static_cast<uint32_t>(CircuitBuild(*circuit_).analogNodeCount);
+    figures.totalIterations = static_cast<uint64_t>(loop.totalIterations);
+    figures.rejectedSolutions = static_cast<uint64_t>(loop.rejections);
+    figures.totalSolutions = static_cast<uint64_t>(loop.solvedPoints);
+  }
+  driver.EndAnalysis(true);
+  SetRunHost(previous_host);
+  figures.runEnd = Now();
+}
+
+void HeadlessBatchHost::PrintCircuit() { ShowMessage("dE", window_.get(), kPrintingNeedsWindowsId); }
+void HeadlessBatchHost::PrintAnalysis() { ShowMessage("dE", window_.get(), kPrintingNeedsWindowsId); }
+
+double HeadlessBatchHost::Now() { return NowSeconds(); }

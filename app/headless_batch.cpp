@@ -1,0 +1,68 @@
+#include "app/headless_batch.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/batch_circuit_host.h"
+#include "app/batch_run.h"
+#include "app/command_line.h"
+#include "app/program_libraries.h"
+#include "app/program_services.h"
+#include "app/settings_data_file.h"
+#include "app/startup_state.h"
+#include "core/file_names.h"
+#include "core/random_generator.h"
+#include "core/show_message.h"
+#include "engine/device_list_table.h"
+#include "platform/system/clock.h"
+
+namespace {
+
+constexpr int kLogNotCreatedId = 19957;  // "%EThe batch log '%s' cannot be created."
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+  return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY") || EnvironmentSet("QT_QPA_PLATFORM");
+}
+
+bool IsBatchCommandLine(const std::vector<std::string>& arguments) {
+  CommandLineRequest request;
+  ParseCommandLine(JoinCommandLineArguments(arguments), request);
+  return request.batch_mode != kBatchModeInteractive;
+}
+
+int RunHeadlessBatch(const std::vector<std::string>& arguments) {
+  // Messages go to the standard error stream until the batch log is open.
+  InstallProgramServices();
+  InitProgramDirectory();
+  CommandLineRequest request;
+  if (ParseCommandLine(JoinCommandLineArguments(arguments), request) != 0) {
+    ShowMessage("E", kErrorCommandLine, request.rejected_text);
+    return 1;
+  }
+  BatchMode = request.batch_mode;
+  BatchFileName = request.batch_file_name;
+  PrintFlagC = request.print_flag_c ? 1 : 0;
+  PrintFlagA = request.print_flag_a ? 1 : 0;
+  SetSettingsFilePath(ProgramDirPath("qntr.dat"));
+  LoadStartupSettings();
+  InitDeviceLists();
+  SeedRandom(static_cast<uint32_t>(MillisecondTicks()));
+  LoadProgramLibraries();
+  SetBatchRunActive(true);
+
+  HeadlessBatchHost host;
+  if (BatchRunStart(host) != 0) {
+    ShowMessage("E", kLogNotCreatedId, BatchLogPath(BatchFileName, std::string()));
+    return 1;
+  }
+  BatchRunNext(host);
+  SetBatchRunActive(false);
+  return 0;
+}
