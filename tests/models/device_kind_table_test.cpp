@@ -20,12 +20,13 @@ TEST(DeviceKindTableTest, KindsWithRoutines) {
                                   kInductorList,        kOpampList,
                                   kLinearDependentSourceList, kSwitchList,
                                   kVoltageSwitchList,   kCurrentSwitchList,
-                                  kIndependentSourceList, kDiodeList, kBipolarTransistorList};
+                                  kIndependentSourceList, kDiodeList, kBipolarTransistorList,
+                                  kMosfetList, kJfetList, kGaAsFetList};
   for (const DeviceListRow row : loaded) {
     EXPECT_NE(DeviceKindTable[row].setup, nullptr) << DeviceListTable[row].kind;
     EXPECT_NE(DeviceKindTable[row].load, nullptr) << DeviceListTable[row].kind;
   }
-  EXPECT_EQ(DeviceKindTable[kMosfetList].load, nullptr);
+  EXPECT_EQ(DeviceKindTable[kLossyTransmissionLineList].load, nullptr);
   EXPECT_EQ(DeviceKindTable[kResistorList].acLoad, nullptr);
   EXPECT_EQ(DeviceKindTable[kResistorList].recordSize, sizeof(Resistor));
 }
@@ -40,7 +41,7 @@ TEST(DeviceKindTableTest, InstallingGivesTheListsTheirRecords) {
   EXPECT_EQ(static_cast<Resistor*>(record)->temperatureFactor, 1.0);
   ClearAllDeviceLists();
   // A kind without its own record keeps the base one.
-  EXPECT_EQ(DeviceLists[kMosfetList].elementSize, sizeof(DeviceRecord));
+  EXPECT_EQ(DeviceLists[kLossyTransmissionLineList].elementSize, sizeof(DeviceRecord));
 }
 
 }  // namespace
