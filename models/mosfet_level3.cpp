@@ -18,9 +18,9 @@ constexpr double kCoeff0 = 0.0631353;
 constexpr double kCoeff1 = 0.8013292;
 constexpr double kCoeff2 = -0.01110777;
 
-}  // namespace
-
-MosChannel Mos3DrainCurrent(const MosfetDevice& d, double vgs, double vds, double vbs) {
+// The current, threshold, saturation voltage and condition at one bias, with the conductances the
+// published equations give (their slopes beyond saturation are incomplete; see Mos3DrainCurrent).
+MosChannel Mos3Evaluate(const MosfetDevice& d, double vgs, double vds, double vbs) {
   const double* v = d.model;
   const Mos123InstanceData& mos = d.mos;
   const double leff = d.leff;
@@ -243,5 +243,27 @@ MosChannel Mos3DrainCurrent(const MosfetDevice& d, double vgs, double vds, doubl
   c.gm = gm;
   c.gds = gds;
   c.gmbs = gmbs;
+  return c;
+}
+
+}  // namespace
+
+// The published level-3 conductances leave out part of the slope of the current beyond
+// saturation (through the saturation voltage's own dependence on the terminal voltages), which
+// can keep Newton iterations from settling; the conductances here are the slopes of the current
+// itself, taken as central differences.
+MosChannel Mos3DrainCurrent(const MosfetDevice& d, double vgs, double vds, double vbs) {
+  MosChannel c = Mos3Evaluate(d, vgs, vds, vbs);
+  auto slope = [&](double dg, double dd, double db, double h) {
+    return (Mos3Evaluate(d, vgs + dg, vds + dd, vbs + db).cdrain -
+            Mos3Evaluate(d, vgs - dg, vds - dd, vbs - db).cdrain) /
+           (2.0 * h);
+  };
+  const double hg = 1e-7 * (1.0 + std::fabs(vgs));
+  const double hd = 1e-7 * (1.0 + std::fabs(vds));
+  const double hb = 1e-7 * (1.0 + std::fabs(vbs));
+  c.gm = slope(hg, 0.0, 0.0, hg);
+  c.gds = slope(0.0, hd, 0.0, hd);
+  c.gmbs = slope(0.0, 0.0, hb, hb);
   return c;
 }

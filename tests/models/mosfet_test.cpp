@@ -112,12 +112,13 @@ TEST(MosfetChannel, ConductancesAreTheSlopesOfTheCurrent) {
   const MosfetDevice d3 = Device(level3, 4e-6, 1e-6, 3);
   const auto level3_plain = MosModel({{kLevel, 3.0}, {kVto, 0.7}, {kTox, 20e-9}, {kNsub, 1e16}, {kKappa, 0.3}});
   const MosfetDevice d3p = Device(level3_plain, 4e-6, 1e-6, 3);
-  for (const MosfetDevice* d : {&d1, &d3, &d3p}) {
+  const auto level3_unmodulated = MosModel({{kLevel, 3.0}, {kVto, 0.7}, {kTox, 20e-9}, {kNsub, 1e16}, {kUo, 500.0},
+                                            {kTheta, 0.1}, {kVmax, 1.5e5}, {kKappa, 0.0}, {kEta, 0.05},
+                                            {kXj, 0.2e-6}, {kLd, 0.05e-6}, {kDelta, 0.5}, {kNfs, 1e11}});
+  const MosfetDevice d3u = Device(level3_unmodulated, 4e-6, 1e-6, 3);
+  for (const MosfetDevice* d : {&d1, &d3, &d3p, &d3u}) {
     for (const auto& [vgs, vds, vbs] : {std::array<double, 3>{2.0, 0.4, 0.0}, {2.0, 3.0, -1.0}, {3.5, 1.0, -0.5},
                                         {1.5, 4.0, 0.0}, {0.6, 2.0, 0.0}}) {
-      // With VMAX, the published level-3 conductances beyond saturation leave out part of the
-      // slope of the channel-length modulation (the solution is unaffected, only the Newton step).
-      if (d == &d3 && vds > Channel(*d, vgs, vds, vbs).vdsat) continue;
       ExpectConductancesAreSlopes(*d, vgs, vds, vbs);
     }
   }

@@ -18,6 +18,23 @@
 namespace {
 
 class FetCircuitsTest : public SchematicCircuitTest {
+ public:
+  // The inverter of the example decks at one input voltage: v(3), or a failure.
+  void RunInverter(const std::string& models, double vin, double& out) {
+    ClearSchematic();
+    const std::string source = "DC " + std::to_string(vin);
+    V("VDD", 1, 0, "DC 5");
+    V("VIN", 2, 0, source.c_str());
+    const bool level2 = models.find("N2 ") != std::string::npos;
+    M("MP", 3, 2, 1, 1, level2 ? "P2" : "P3", "L=1U W=5U", true);
+    M("MN", 3, 2, 0, 0, level2 ? "N2" : "N3", "L=1U W=2U", false);
+    circuit_.textArea = models;
+    ASSERT_EQ(Build(), kOk) << FirstMessage();
+    TightTolerances();
+    ASSERT_EQ(OperatingPoint(), kOk);
+    out = V(3);
+  }
+
  protected:
   SchematicItem& M(const char* name, int d, int g, int s, int b, const char* model, const char* value, bool p) {
     return Part(p ? 8 : 9, name, {d, g, s, b}, value, model);
@@ -92,6 +109,32 @@ TEST_F(FetCircuitsTest, CmosInverterOperatingPointsFollowNgspice) {
   }
 }
 
+// The example deck's elements and models with the input at `vin`, and its .MODEL lines.
+std::string InverterDeckAt(const std::string& deck, double vin) {
+  std::string elements = deck.substr(deck.find('\n') + 1);
+  elements = elements.substr(0, elements.find(".OP"));
+  const size_t at = elements.find("VIN 2 0 DC ");
+  const size_t end = elements.find('\n', at);
+  return elements.replace(at, end - at, "VIN 2 0 DC " + std::to_string(vin));
+}
+
+std::string ModelLines(const std::string& deck) {
+  std::string models;
+  std::istringstream lines(deck);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".MODEL", 0) == 0) models += line + "\n";
+  }
+  return models;
+}
+
+// Levels 2 and 3 follow the published equations; ngspice's own versions of them differ in small
+// details, so their operating points agree within 1e-3.
+void CompareInverterWithNgspice(FetCircuitsTest& test, const char* example, const std::vector<double>& inputs);
+
+TEST_F(FetCircuitsTest, Level3InverterOperatingPointsFollowNgspice) {
+  CompareInverterWithNgspice(*this, "cmos_inverter_level3.ckt", {0.5, 1.5, 2.2, 2.5, 3.5});
+}
+
 TEST_F(FetCircuitsTest, UnknownMosLevelIsRefused) {
   V("VDD", 1, 0, "DC 5");
   M("MN", 1, 1, 0, 0, "NX", "L=1U W=2U", false);
@@ -151,6 +194,22 @@ TEST_F(FetCircuitsTest, GaasfetStageOperatingPoint) {
   EXPECT_NEAR((3.0 - vds) / 100.0, id, 1e-9);
   EXPECT_GT(vds, 0.1);
   EXPECT_LT(vds, 3.0);
+}
+
+void CompareInverterWithNgspice(FetCircuitsTest& test, const char* example, const std::vector<double>& inputs) {
+  const std::string deck = ReadExample(example);
+  ASSERT_FALSE(deck.empty());
+  for (const double vin : inputs) {
+    SCOPED_TRACE(testing::Message() << example << " vin=" << vin);
+    double out = 0.0;
+    test.RunInverter(ModelLines(deck), vin, out);
+    const auto op = NgspiceOperatingPoint(InverterDeckAt(deck, vin), {"v(3)"}, 27.0);
+    if (!op) {
+      if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison";
+      GTEST_SKIP() << "ngspice not available";
+    }
+    EXPECT_NEAR(out, op->at("v(3)"), 1e-3 * std::fabs(op->at("v(3)")));
+  }
 }
 
 // Rising crossings of `level` by linear interpolation.
