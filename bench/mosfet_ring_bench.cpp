@@ -172,9 +172,11 @@ void NgspiceRing(benchmark::State& bench, int stages) {
 
 }  // namespace
 
+BENCHMARK_CAPTURE(QuanterelRing, Stages5, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(QuanterelRing, Stages101, 101)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(QuanterelRing, Stages401, 401)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(QuanterelRing, Stages1001, 1001)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NgspiceRing, Stages5, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NgspiceRing, Stages101, 101)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NgspiceRing, Stages401, 401)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NgspiceRing, Stages1001, 1001)->Unit(benchmark::kMillisecond);
