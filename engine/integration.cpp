@@ -174,6 +174,7 @@ double SquaredStepEstimate(const TruncationErrorInput& input, const TimestepStat
     }
   };
   transistors(states.bipolarCount, kBipolarStateCount);
+  if (states.mosfetFirst >= 0) first = static_cast<size_t>(states.mosfetFirst);
   transistors(states.mosfetCount, kMosfetStateCount);
   return r;
 }

@@ -88,6 +88,9 @@ struct TimestepStates {
   int chargeStateCount = 0;  // doubles of the charge vector that belong to the simple devices
   int bipolarCount = 0;
   int mosfetCount = 0;
+  // Where the MOSFETs' states begin when they are not right after the bipolar transistors' (the
+  // MOSFETs keep theirs at the end of the vectors); -1 for right after them.
+  int mosfetFirst = -1;
 };
 
 // The next time step from the truncation error of every tested state: sqrt of the smallest

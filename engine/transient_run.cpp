@@ -91,12 +91,16 @@ TruncationErrorInput ErrorInput(const TransientLoop& loop, int order) {
   return {.method = MethodInUse, .order = order, .stepHistory = loop.history, .options = &SimulationOptions};
 }
 
+// The MOSFETs' gate charges are tested too; their states are the last of the vectors.
 TimestepStates TestedStates(const EngineState& state) {
+  const int mosfets = DeviceLists[kMosfetList].items.count;
+  const int mosfet_first = static_cast<int>(state.charges.size()) - kStateSlots * kMosfetStateCount * mosfets;
   return {.charges = state.charges,
           .currents = state.chargeCurrents,
           .chargeStateCount = state.chargeStateCount,
           .bipolarCount = 0,
-          .mosfetCount = 0};
+          .mosfetCount = mosfet_first >= 0 ? mosfets : 0,
+          .mosfetFirst = std::max(mosfet_first, 0)};
 }
 
 bool HasIntegrationStates(const EngineState& state) { return !state.charges.empty(); }

@@ -6,10 +6,13 @@
 #include "models/dependent_source.h"
 #include "models/diode.h"
 #include "models/display_devices.h"
+#include "models/gaasfet.h"
 #include "models/independent_source.h"
 #include "models/inductor.h"
+#include "models/jfet.h"
 #include "models/magnetic_core.h"
 #include "models/model_sources.h"
+#include "models/mosfet.h"
 #include "models/opamp.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
@@ -56,8 +59,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Kind<MutualInductance>(kInductorCouplingList, nullptr, nullptr),
     KindWithTemperature<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts,
                                    ScaleBipolarDevices),
-    Pending(kMosfetList),
-    Pending(kJfetList),
+    KindWithTemperature<MosfetDevice>(kMosfetList, SetupMosfets, LoadMosfets,
+                                      UpdateMosfetTemperatures),
+    Kind<JfetDevice>(kJfetList, SetupJfets, LoadJfets),
     Kind<Opamp>(kOpampList, SetupOpamps, LoadOpamps),
     WithWaveforms(Kind<PulseSource>(kPulseSourceList, SetupPulseSources, LoadPulseSources),
                   QueuePulseSourceBreakpoints, nullptr),
@@ -72,7 +76,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
                   QueueUserSourceBreakpoints, nullptr),
     // The K parts' cores, loaded with the inductors.
     Kind<MagneticCore>(kMutualInductanceList, nullptr, nullptr),
-    Pending(kGaAsFetList),
+    Kind<GasfetDevice>(kGaAsFetList, SetupGasfets, LoadGaAsFets),
     Kind<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
     Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
     Pending(kPolynomialSourceList),

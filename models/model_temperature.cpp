@@ -13,15 +13,6 @@ constexpr double kSqrtTwo = 1.414213538169861;
 double At(std::span<double> values, int row) { return values[static_cast<size_t>(row)]; }
 double& Slot(std::span<double> values, int row) { return values[static_cast<size_t>(row)]; }
 
-// The silicon band gap at a temperature in kelvin.
-double BandGap(double kelvin) { return 1.16 - 7.02e-4 * kelvin * kelvin / (kelvin + 1108.0); }
-
-// The temperature term of the junction potential at a temperature in kelvin.
-double PotentialTerm(double kelvin) {
-  return -3.0 * (kBoltzmann / kElectronCharge) * kelvin * std::log(kelvin / kReferenceKelvin) +
-         BandGap(kelvin) - 1.1150877 * kelvin / kReferenceKelvin;
-}
-
 // Resistances not above RMIN (and not zero) are raised to RMIN.
 double FloorResistance(double r, double rmin) { return r != 0.0 && r <= rmin ? rmin : r; }
 
@@ -48,6 +39,13 @@ void FitBreakdownVoltage(std::span<double> values, const ModelPrepOptions& optio
 }
 
 }  // namespace
+
+double BandGap(double kelvin) { return 1.16 - 7.02e-4 * kelvin * kelvin / (kelvin + 1108.0); }
+
+double PotentialTerm(double kelvin) {
+  return -3.0 * (kBoltzmann / kElectronCharge) * kelvin * std::log(kelvin / kReferenceKelvin) +
+         BandGap(kelvin) - 1.1150877 * kelvin / kReferenceKelvin;
+}
 
 double ThermalVoltage(double celsius) {
   return (celsius + kKelvinOffset) * kBoltzmann / kElectronCharge;
@@ -163,14 +161,10 @@ void UpdateDiodeModelTemperature(std::span<double> values, double t,
       options.rmin);
 }
 
-namespace {
-
 double CapConductance(double g, double rmin) {
   const double max_conductance = rmin > 0.0 ? 1.0 / rmin : 1e50;
   return g != 0.0 && g >= max_conductance ? max_conductance : g;
 }
-
-}  // namespace
 
 void PrepareBipolarModel(std::span<double> values, const ModelPrepOptions& options,
                          bool preparing) {

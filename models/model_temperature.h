@@ -17,6 +17,12 @@ constexpr double kKelvinOffset = 273.15;
 // kT/q at a temperature in degrees.
 double ThermalVoltage(double celsius);
 
+// The silicon band gap at a temperature in kelvin.
+double BandGap(double kelvin);
+// The temperature term of a junction potential at a temperature in kelvin (the potential at T is
+// this term plus T / 300.15 times the potential's value at 300.15 K less its term there).
+double PotentialTerm(double kelvin);
+
 // vt ln(vt / (sqrt 2 IS)): the voltage above which a junction's voltage step is limited. An IS
 // not above 0 is taken as 1e-6; 0.1 when the logarithm's argument is not above 1.
 double JunctionCriticalVoltage(double vt, double is);
@@ -46,6 +52,9 @@ struct JunctionTemperature {
 JunctionTemperature AdjustJunctionForTemperature(double tm, double tdev, std::span<double> values,
                                                  int capacitance_row, int potential_row,
                                                  double m);
+// A conductance not below 1/RMIN (1e50 when RMIN is not above 0) becomes that cap; 0 stays 0.
+double CapConductance(double g, double rmin);
+
 // The factor of a saturation current between the two temperatures of `ratio`.
 double SaturationCurrentTempFactor(double ratio, double eg, double n, double vt, double xti);
 

@@ -19,6 +19,9 @@
 #include "models/controlled_switch.h"
 #include "models/dependent_source.h"
 #include "models/diode.h"
+#include "models/gaasfet.h"
+#include "models/jfet.h"
+#include "models/mosfet.h"
 #include "models/independent_source.h"
 #include "models/inductor.h"
 #include "models/model_sources.h"
@@ -179,6 +182,30 @@ void JoinDevices(DcGraph& graph) {
     graph.Join(v.innerPlusNode, v.minusNode);
   });
   ForEach<PulseSource>(kPulseSourceList, [&](const PulseSource& v) { graph.Join(v.plusNode, v.minusNode); });
+  ForEach<JfetDevice>(kJfetList, [&](const JfetDevice& j) {
+    graph.Join(j.drainNode, j.drainPrime);
+    graph.Join(j.sourceNode, j.sourcePrime);
+    graph.Join(j.drainPrime, j.sourcePrime);
+    graph.Join(j.gateNode, j.drainPrime);
+    graph.Join(j.gateNode, j.sourcePrime);
+  });
+  ForEach<GasfetDevice>(kGaAsFetList, [&](const GasfetDevice& g) {
+    graph.Join(g.gateNode, g.gatePrime);
+    graph.Join(g.drainNode, g.drainPrime);
+    graph.Join(g.sourceNode, g.sourcePrime);
+    graph.Join(g.drainPrime, g.sourcePrime);
+    graph.Join(g.gatePrime, g.drainPrime);
+    graph.Join(g.gatePrime, g.sourcePrime);
+  });
+  ForEach<MosfetDevice>(kMosfetList, [&](const MosfetDevice& m) {
+    graph.Join(m.gateNode, m.gatePrimeNode);
+    graph.Join(m.drainNode, m.drainPrimeNode);
+    graph.Join(m.sourceNode, m.sourcePrimeNode);
+    graph.Join(m.bulkNode, m.bulkPrimeNode);
+    graph.Join(m.drainPrimeNode, m.sourcePrimeNode);
+    graph.Join(m.drainPrimeNode, m.bulkPrimeNode);
+    graph.Join(m.sourcePrimeNode, m.bulkPrimeNode);
+  });
   ForEach<IndependentSource>(kIndependentSourceList,
                              [&](const IndependentSource& v) { graph.Join(v.plusNode, v.minusNode); });
   ForEach<UserSource>(kUserSourceList, [&](const UserSource& v) { graph.Join(v.plusNode, v.minusNode); });

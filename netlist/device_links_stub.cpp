@@ -6,13 +6,9 @@
 
 void AddTransferFunctionInput(Circuit&) {}
 
-void MatchSwitchInductors(Circuit&) {}
-
 int ResolvePolyControlSources(Circuit&) { return kOk; }
 
 int LinkLossyLines(Circuit&) { return kOk; }
-
-int ResolveCurrentSwitchSources(Circuit&) { return kOk; }
 
 void FreePolySourceData() {}
 

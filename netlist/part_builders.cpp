@@ -17,4 +17,10 @@ void InstallPartBuilders() {
   SetComponentBuilder(PartBuilder::kLinearControlledSource, &BuildLinearControlledSource);
   SetComponentBuilder(PartBuilder::kDiode, &BuildDiode);
   SetComponentBuilder(PartBuilder::kBipolarTransistor, &BuildBipolarTransistor);
+  SetComponentBuilder(PartBuilder::kMosfet, &BuildMosfet);
+  SetComponentBuilder(PartBuilder::kJfet, &BuildJfet);
+  SetComponentBuilder(PartBuilder::kGaAsFet, &BuildGaAsFet);
+  SetComponentBuilder(PartBuilder::kSwitch, &BuildSwitch);
+  SetComponentBuilder(PartBuilder::kVoltageSwitch, &BuildVoltageSwitch);
+  SetComponentBuilder(PartBuilder::kCurrentSwitch, &BuildCurrentSwitch);
 }

@@ -30,6 +30,12 @@ int BuildSevenSegment(const BuilderCall& call);
 int BuildLinearControlledSource(const BuilderCall& call);
 int BuildDiode(const BuilderCall& call);
 int BuildBipolarTransistor(const BuilderCall& call);
+int BuildMosfet(const BuilderCall& call);
+int BuildJfet(const BuilderCall& call);
+int BuildGaAsFet(const BuilderCall& call);
+int BuildSwitch(const BuilderCall& call);
+int BuildVoltageSwitch(const BuilderCall& call);
+int BuildCurrentSwitch(const BuilderCall& call);
 
 // The value text of a SPICE voltage or current source: [DC] value, AC magnitude [phase] and one
 // waveform (PULSE, SIN, EXP, PWL, SFFM). 0, or 15055 after the message that ends the parse (the

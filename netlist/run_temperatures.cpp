@@ -15,6 +15,7 @@
 #include "models/bipolar_transistor.h"
 #include "models/capacitor.h"
 #include "models/diode.h"
+#include "models/fet_temperature.h"
 #include "models/inductor.h"
 #include "models/magnetic_core.h"
 #include "models/model_temperature.h"
@@ -30,6 +31,9 @@ namespace {
 
 constexpr std::array<int, 3> kBipolarTypes = {kModelNpn, kModelPnp, kModelLateralPnp};
 constexpr std::array<int, 1> kDiodeTypes = {kModelDiode};
+constexpr std::array<int, 2> kJfetTypes = {kModelNjf, kModelPjf};
+constexpr std::array<int, 1> kGasfetTypes = {kModelGasfet};
+constexpr std::array<int, 2> kMosTypes = {kModelNmos, kModelPmos};
 // The resistor, capacitor and inductor model tables put T_MEASURED in the same row.
 constexpr int kPassiveTMeasuredRow = 5;
 
@@ -141,8 +145,18 @@ int CheckCoreModels() {
 int UpdateModelTemperatures(double t, bool preparing, const ModelPrepOptions& options) {
   ExprEngine.vt = ThermalVoltage(t);
   if (const int error = SetupOpampsForRun(t, options); error != kOk) return error;
+  // A refused TOX or NSUB is reported once the whole MOSFET model list is prepared.
+  int mos_error = kOk;
+  ForEachModel(kMosTypes, [&](SimModel& m) {
+    const double channel = m.modelType == kModelPmos ? -1.0 : 1.0;
+    const int error = PrepareMosModel(ValuesOf(m), t, channel, options, preparing);
+    if (mos_error == kOk) mos_error = error;
+  });
+  if (mos_error != kOk) return SetLastErrorFromId(mos_error);
   ForEachModel(kDiodeTypes, [&](SimModel& m) { PrepareDiodeModel(ValuesOf(m), options); });
   ForEachModel(kBipolarTypes, [&](SimModel& m) { PrepareBipolarModel(ValuesOf(m), options, preparing); });
+  ForEachModel(kJfetTypes, [&](SimModel& m) { PrepareJfetModel(ValuesOf(m), options, preparing); });
+  ForEachModel(kGasfetTypes, [&](SimModel& m) { PrepareGasfetModel(ValuesOf(m), options, preparing); });
   return CheckCoreModels();
 }
 
@@ -178,6 +192,15 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
   });
   ForEachModel(kBipolarTypes, [&](SimModel& m) {
     UpdateBipolarModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+  });
+  ForEachModel(kJfetTypes, [&](SimModel& m) {
+    UpdateJfetModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+  });
+  ForEachModel(kGasfetTypes, [&](SimModel& m) {
+    UpdateGasfetModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
+  });
+  ForEachModel(kMosTypes, [&](SimModel& m) {
+    UpdateMosModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
   });
   // The kinds' own routines (the transistors' per-device values).
   for (int row = 0; row < kDeviceListCount; ++row) {

@@ -23,12 +23,12 @@ TEST(DeviceKindTableTest, KindsWithRoutines) {
                                   kVoltageSwitchList,   kCurrentSwitchList,
                                   kIndependentSourceList, kDiodeList, kBipolarTransistorList,
                                   kSineSourceList,      kPulseSourceList,
-                                  kUserSourceList};
+                                  kUserSourceList,      kMosfetList, kJfetList, kGaAsFetList};
   for (const DeviceListRow row : loaded) {
     EXPECT_NE(DeviceKindTable[row].setup, nullptr) << DeviceListTable[row].kind;
     EXPECT_NE(DeviceKindTable[row].load, nullptr) << DeviceListTable[row].kind;
   }
-  EXPECT_EQ(DeviceKindTable[kMosfetList].load, nullptr);
+  EXPECT_EQ(DeviceKindTable[kLossyTransmissionLineList].load, nullptr);
   // Display records have their own record but are never set up or loaded.
   EXPECT_EQ(DeviceKindTable[kSevenSegmentList].recordSize, sizeof(SevenSegmentDisplay));
   EXPECT_EQ(DeviceKindTable[kDigitalLedList].load, nullptr);
@@ -46,7 +46,7 @@ TEST(DeviceKindTableTest, InstallingGivesTheListsTheirRecords) {
   EXPECT_EQ(static_cast<Resistor*>(record)->temperatureFactor, 1.0);
   ClearAllDeviceLists();
   // A kind without its own record keeps the base one.
-  EXPECT_EQ(DeviceLists[kMosfetList].elementSize, sizeof(DeviceRecord));
+  EXPECT_EQ(DeviceLists[kLossyTransmissionLineList].elementSize, sizeof(DeviceRecord));
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+// Level-1 CMOS ring oscillators of 101, 401 and 1,001 stages (the inverters of
+// examples/cmos_ring_oscillator.ckt, kicked by a 1 ns current pulse into the first stage's input),
+// run for 20 ns with a 0.1 ns maximum step from zero node voltages (no operating point: the
+// metastable operating point of a long ring takes ngspice most of a minute): the whole transient
+// run here, and beside it `ngspice -b` on the same circuit written as a deck (start-up included).
+// Reports the accepted time points of each run here.
+//
+// Run from an optimised build: build-rel/bench/mosfet_ring_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/analysis_limits.h"
+#include "engine/device_list_table.h"
+#include "engine/engine_state.h"
+#include "engine/recording_run_host.h"
+#include "engine/run_control.h"
+#include "engine/simulation_options.h"
+#include "engine/state_variable_numbering.h"
+#include "engine/transient_run.h"
+#include "models/device_kind_table.h"
+#include "models/fet_temperature.h"
+#include "models/independent_source.h"
+#include "models/model_type_params.h"
+#include "models/mosfet.h"
+
+namespace {
+
+using namespace mos_slot;
+
+constexpr const char* kNmos = "LEVEL=1 VTO=0.8 KP=100U GAMMA=0.4 PHI=0.65 LAMBDA=0.02 TOX=20N CGSO=0.3N CGDO=0.3N";
+constexpr const char* kPmos = "LEVEL=1 VTO=-0.8 KP=40U GAMMA=0.5 PHI=0.65 LAMBDA=0.03 TOX=20N CGSO=0.3N CGDO=0.3N";
+
+template <class Record>
+Record& Add(DeviceListRow row) {
+  return *static_cast<Record*>(ListAddNew(DeviceLists[row], 0));
+}
+
+std::vector<double> Model(double channel, double vto, double kp, double gamma, double lambda) {
+  std::vector<double> v(kCount, 0.0);
+  for (size_t row = 0; row < kMosfetParams.size(); ++row) v[row] = kMosfetParams[row].defaultValue;
+  v[kLevel] = 1.0;
+  v[kVto] = vto;
+  v[kKp] = kp;
+  v[kGamma] = gamma;
+  v[kPhi] = 0.65;
+  v[kLambda] = lambda;
+  v[kTox] = 20e-9;
+  v[kCgso] = v[kCgdo] = 0.3e-9;
+  ModelPrepOptions options;
+  PrepareMosModel(v, 27.0, channel, options, false);
+  UpdateMosModelTemperature(v, 27.0, options);
+  return v;
+}
+
+void AddMosfet(const std::vector<double>& model, double type, int d, int g, int s, double w) {
+  MosfetDevice& m = Add<MosfetDevice>(kMosfetList);
+  m.model = model.data();
+  m.typeSign = type;
+  m.drainNode = m.drainPrimeNode = d;
+  m.gateNode = m.gatePrimeNode = g;
+  m.sourceNode = m.sourcePrimeNode = s;
+  m.bulkNode = m.bulkPrimeNode = s;
+  m.l = 1e-6;
+  m.w = w;
+  m.lGiven = m.wGiven = 1;
+  m.deviceIndex = DeviceLists[kMosfetList].items.count;
+}
+
+// Nodes 1 .. stages are the stage inputs, node stages + 1 the supply. Returns the node count.
+int BuildRing(int stages, const std::vector<double>& nmos, const std::vector<double>& pmos) {
+  const int vdd = stages + 1;
+  IndependentSource& supply = Add<IndependentSource>(kIndependentSourceList);
+  supply.plusNode = vdd;
+  supply.wave.dcValue = 5.0;
+  IndependentSource& kick = Add<IndependentSource>(kIndependentSourceList);
+  kick.isVoltage = false;
+  kick.plusNode = 0;
+  kick.minusNode = 1;
+  kick.wave.waveKind = kWavePulse;
+  kick.wave.params = {0.0, 100e-6, 0.0, 0.1e-9, 0.1e-9, 1e-9, 1.0};
+  kick.wave.lastGivenParam = 6;
+  for (int i = 1; i <= stages; ++i) {
+    const int out = i == stages ? 1 : i + 1;
+    AddMosfet(pmos, -1.0, out, i, vdd, 5e-6);
+    AddMosfet(nmos, 1.0, out, i, 0, 2e-6);
+  }
+  return vdd;
+}
+
+// The same circuit as a deck for ngspice.
+std::string RingDeck(int stages) {
+  std::ostringstream deck;
+  deck << "* " << stages << "-stage CMOS ring oscillator, level-1 MOSFETs\n";
+  deck << "VDD " << stages + 1 << " 0 DC 5\nIKICK 0 1 PULSE(0 100U 0 0.1N 0.1N 1N 1)\n";
+  for (int i = 1; i <= stages; ++i) {
+    const int out = i == stages ? 1 : i + 1;
+    deck << "MP" << i << ' ' << out << ' ' << i << ' ' << stages + 1 << ' ' << stages + 1 << " PM L=1U W=5U\n";
+    deck << "MN" << i << ' ' << out << ' ' << i << " 0 0 NM L=1U W=2U\n";
+  }
+  deck << ".MODEL NM NMOS (" << kNmos << ")\n.MODEL PM PMOS (" << kPmos << ")\n";
+  deck << ".TRAN 0.1N 20N UIC\n.PRINT TRAN V(1)\n.END\n";
+  return deck.str();
+}
+
+void QuanterelRing(benchmark::State& bench, int stages) {
+  long points = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    ResetRunControl();
+    ResetSimulationOptions();
+    InitDeviceLists();
+    InstallModelDeviceKinds();
+    RecordingRunHost host;
+    host.SetQuietRun(false);
+    host.SetStatusBarShown(false);
+    SetRunHost(&host);
+    const std::vector<double> nmos = Model(1.0, 0.8, 100e-6, 0.4, 0.02);
+    const std::vector<double> pmos = Model(-1.0, -0.8, 40e-6, 0.5, 0.03);
+    const int nodes = BuildRing(stages, nmos, pmos);
+    EngineState state;
+    const int unknowns = NumberStateVariables(nodes);
+    state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
+    UpdateMosfetTemperatures(state, DeviceLists[kMosfetList]);
+    host.LimitsFields(0)[0] = "20n";
+    host.LimitsFields(0)[1] = "0.1n";
+    TransientLoop loop;
+    bench.ResumeTiming();
+    const int result = RunTransientAnalysis(state, host, loop);
+    bench.PauseTiming();
+    points += loop.acceptedPoints;
+    ClearAllDeviceLists();
+    SetRunHost(nullptr);
+    if (result != 0) {
+      bench.SkipWithError(("the run failed with " + std::to_string(result)).c_str());
+      break;
+    }
+    bench.ResumeTiming();
+  }
+  bench.counters["points"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kAvgIterations);
+}
+
+void NgspiceRing(benchmark::State& bench, int stages) {
+  if (std::system("ngspice --version >/dev/null 2>&1") != 0) {
+    bench.SkipWithError("ngspice is not installed");
+    return;
+  }
+  std::string path = (std::filesystem::temp_directory_path() / "quanterel_ring_XXXXXX.cir").string();
+  const int fd = mkstemps(path.data(), 4);
+  if (fd < 0) {
+    bench.SkipWithError("no deck file could be made");
+    return;
+  }
+  close(fd);
+  std::ofstream(path) << RingDeck(stages);
+  const std::string command = "ngspice -b " + path + " >/dev/null 2>&1";
+  for (auto _ : bench) {
+    if (std::system(command.c_str()) != 0) {
+      bench.SkipWithError("ngspice failed");
+      break;
+    }
+  }
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(QuanterelRing, Stages5, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(QuanterelRing, Stages101, 101)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(QuanterelRing, Stages401, 401)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(QuanterelRing, Stages1001, 1001)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NgspiceRing, Stages5, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NgspiceRing, Stages101, 101)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NgspiceRing, Stages401, 401)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NgspiceRing, Stages1001, 1001)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,644 @@
+#include "models/mosfet.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/error_codes.h"
+#include "core/real_complex_math.h"
+#include "engine/convergence.h"
+#include "engine/engine_state.h"
+#include "engine/integration.h"
+#include "engine/matrix_stamps.h"
+#include "engine/non_convergence.h"
+#include "engine/simulation_options.h"
+#include "engine/state_integration.h"
+#include "expr/expr_engine_values.h"
+#include "models/fet_temperature.h"
+#include "models/jfet.h"
+
+namespace {
+
+using namespace mos_slot;
+
+constexpr double kSqrtTwo = 1.414213538169861;
+
+// Doubles of the device's state block: the five charges, then the Meyer half capacitances.
+constexpr int kQgs = 0, kQgd = 4, kQgb = 8, kQbd = 12, kQbs = 16;
+constexpr int kHalfGsGd = 20;  // gate-source in the charge vector, gate-drain in the current vector
+constexpr int kHalfGb = 24;
+
+double Volt(const std::vector<double>& v, int node) { return v[static_cast<size_t>(node)]; }
+
+// The model conductance when there is one, else the sheet conductance over the squares.
+double SeriesConductance(double conductance, double sheet, double squares) {
+  if (conductance > 0.0) return conductance;
+  if (squares > 0.0) return sheet / squares;
+  return 0.0;
+}
+
+// The 32 elements of a device, in reservation order.
+std::array<std::array<int, 2>, 32> ElementsOf(const MosfetDevice& d) {
+  const int dn = d.drainNode, g = d.gateNode, s = d.sourceNode, b = d.bulkNode;
+  const int dp = d.drainPrimeNode, gp = d.gatePrimeNode, sp = d.sourcePrimeNode, bp = d.bulkPrimeNode;
+  return {{{dp, sp}, {sp, dp}, {dp, dp}, {sp, sp}, {dn, dn}, {gp, gp}, {gp, g},  {g, gp},
+           {g, g},   {s, s},   {bp, bp}, {bp, b},  {b, bp},  {b, b},   {dp, dp}, {sp, sp},
+           {dn, dp}, {gp, bp}, {gp, dp}, {gp, sp}, {s, sp},  {bp, dp}, {bp, sp}, {dp, sp},
+           {dp, dn}, {bp, gp}, {dp, gp}, {sp, gp}, {sp, s},  {dp, bp}, {sp, bp}, {sp, dp}}};
+}
+
+// A magnitude above 1e10 becomes 1e10, one below 1e-10 becomes 1e-10, each with its sign (an
+// exact 0 becomes +1e-10).
+double ClampTerminalVoltage(double v) {
+  if (std::fabs(v) > 1e10) v = std::copysign(1e10, v);
+  if (std::fabs(v) < 1e-10) v = v < 0.0 ? -1e-10 : 1e-10;
+  return v;
+}
+
+double FloorJunctionCurrent(double c) {
+  if (std::fabs(c) <= 1e-100) return c < 0.0 ? -1e-100 : 1e-100;
+  return c;
+}
+
+struct BulkJunction {
+  double current;
+  double conductance;
+};
+
+BulkJunction BulkJunctionAt(double v, double isat, double vt, double gmin) {
+  if (v <= 0.0) {
+    const double g = isat / vt + gmin;
+    return {g * v, g};
+  }
+  const double e = SafeExp(std::fmin(v / vt, 300.0));
+  return {isat * (e - 1.0) + gmin * v, isat * e / vt + gmin};
+}
+
+// The depletion and transit-time charge of a bulk junction and its capacitance.
+void BulkCharge(double v, double czb, double czbsw, double pb, double mj, double mjsw, double dep_cap,
+                double f2, double f3, double f4, double tt, double current, double conductance,
+                double& charge, double& capacitance) {
+  if (czb == 0.0 && czbsw == 0.0) {
+    charge = 0.0;
+    capacitance = 0.0;
+    return;
+  }
+  if (v < dep_cap) {
+    const double arg = 1.0 - v / pb;
+    auto power = [&](double grading) {
+      return grading == 0.5 ? 1.0 / std::sqrt(std::fabs(arg)) : std::pow(arg, -grading);
+    };
+    const double sarg = power(mj);
+    const double sargsw = mjsw == mj ? sarg : power(mjsw);
+    charge = pb * (czb * (1.0 - arg * sarg) / (1.0 - mj) + czbsw * (1.0 - arg * sargsw) / (1.0 - mjsw)) +
+             tt * current;
+    capacitance = czb * sarg + czbsw * sargsw + tt * conductance;
+    return;
+  }
+  charge = f4 + v * (f2 + v * f3 / 2.0) + tt * current;
+  capacitance = f2 + f3 * v + tt * conductance;
+}
+
+// The junction coefficients above the depletion threshold (bottom and sidewall together).
+void JunctionCoefficients(double czb, double czbsw, double fc, double mj, double mjsw, double pb,
+                          double dep_cap, double& f2, double& f3, double& f4) {
+  const double a = 1.0 - fc;
+  const double s = SafeExp(-mj * std::log(a));
+  const double ssw = SafeExp(-mjsw * std::log(a));
+  f2 = czb * (1.0 - fc * (1.0 + mj)) * s / a + czbsw * (1.0 - fc * (1.0 + mjsw)) * ssw / a;
+  f3 = (czb * mj * s / a + czbsw * mjsw * ssw / a) / pb;
+  f4 = czb * pb * (1.0 - a * s) / (1.0 - mj) + czbsw * pb * (1.0 - a * ssw) / (1.0 - mjsw) -
+       f3 * dep_cap * dep_cap / 2.0 - dep_cap * f2;
+}
+
+void UpdateMosfetTemperature(MosfetDevice& d) {
+  const double* v = d.model;
+  const SimulationOptionValues& o = SimulationOptions;
+  // The geometry: the instance's, else the model's, else the options' defaults.
+  d.workW = d.wGiven != 0 && d.w != 0.0 ? d.w : v[kW] != 0.0 ? v[kW] : o.DEFW;
+  d.workL = d.lGiven != 0 && d.l != 0.0 ? d.l : v[kL] != 0.0 ? v[kL] : o.DEFL;
+  d.workAd = d.ad != 0.0 ? d.ad : o.DEFAD;
+  d.workAs = d.as != 0.0 ? d.as : o.DEFAS;
+  d.workPd = d.pd;
+  d.workPs = d.ps;
+  const double m = d.m;
+  if (m != 1.0) {
+    d.workAd *= m;
+    d.workAs *= m;
+    d.workPd *= m;
+    d.workPs *= m;
+    d.workW *= m;
+  }
+  const double rmin = o.RMIN;
+  d.drainConductance = CapConductance(SeriesConductance(v[kRd], v[kRsh], d.nrd) * m, rmin);
+  d.sourceConductance = CapConductance(SeriesConductance(v[kRs], v[kRsh], d.nrs) * m, rmin);
+  d.gateConductance = CapConductance(SeriesConductance(v[kRg], v[kRsh], d.nrg) * m, rmin);
+  d.bulkConductance = CapConductance(SeriesConductance(v[kRb], v[kRsh], d.nrb) * m, rmin);
+
+  // Level 1 to 3 values at the model's device temperature (the model rows are already there).
+  const double type = d.typeSign;
+  const double tk = v[kTMeasured] + kKelvinOffset;
+  const double tt = v[kTdev] + kKelvinOffset;
+  const double vt = v[kVt];
+  const double phi = v[kPhi];
+  const double gamma = v[kGamma];
+  Mos123InstanceData& mos = d.mos;
+  mos.tPhi = (phi - PotentialTerm(tk)) / (tk / 300.15) * (tt / 300.15) + PotentialTerm(tt);
+  mos.tVbi = v[kVto] - type * gamma * GuardedSqrt(phi) + 0.5 * (BandGap(tk) - BandGap(tt)) +
+             0.5 * type * (mos.tPhi - phi);
+  d.vth0 = mos.tVbi + type * gamma * GuardedSqrt(mos.tPhi);
+  d.vt = v[kN] * vt;
+  const double pb = v[kPb];
+  mos.tDepCap = v[kFc] * pb;
+  const double js = v[kJs];
+  const bool by_area = js != 0.0 && d.workAd != 0.0 && d.workAs != 0.0;
+  if (by_area) {
+    d.drainVcrit = vt * std::log(vt / (kSqrtTwo * js * d.workAd));
+    d.sourceVcrit = vt * std::log(vt / (kSqrtTwo * js * d.workAs));
+    d.drainSatCur = js * d.workAd + (v[kJssw] != 0.0 ? v[kJssw] * d.workPd : 0.0);
+    d.sourceSatCur = js * d.workAs + (v[kJssw] != 0.0 ? v[kJssw] * d.workPs : 0.0);
+  } else {
+    d.drainVcrit = d.sourceVcrit = vt * std::log(vt / (kSqrtTwo * v[kIs]));
+    d.drainSatCur = d.sourceSatCur = v[kIs];
+  }
+  d.czbd = v[kCbd] != 0.0 ? v[kCbd] : v[kCj] * d.workAd;
+  d.czbs = v[kCbs] != 0.0 ? v[kCbs] : v[kCj] * d.workAs;
+  d.czbdsw = v[kCjsw] * d.workPd;
+  d.czbssw = v[kCjsw] * d.workPs;
+  JunctionCoefficients(d.czbd, d.czbdsw, v[kFc], v[kMj], v[kMjsw], pb, mos.tDepCap, mos.f2d, mos.f3d, mos.f4d);
+  JunctionCoefficients(d.czbs, d.czbssw, v[kFc], v[kMj], v[kMjsw], pb, mos.tDepCap, mos.f2s, mos.f3s, mos.f4s);
+  d.leff = d.workL - 2.0 * v[kLd];
+  d.weff = d.workW - 2.0 * v[kWd] * m;
+  d.overlapGs = v[kCgso] * d.workW;
+  d.overlapGd = v[kCgdo] * d.workW;
+  d.overlapGb = v[kCgbo] * d.leff;
+  mos.oxideCap = v[kTox] * d.weff * d.leff;
+  mos.beta = v[kKp] * d.weff / d.leff;
+  d.mode = 1.0;
+  d.reversalCount = 0;
+}
+
+}  // namespace
+
+int UpdateMosfetTemperatures(EngineState& state, DeviceList& list) {
+  (void)state;
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* d = static_cast<MosfetDevice*>(node);
+    if (d->level < 4) UpdateMosfetTemperature(*d);
+  }
+  return kOk;
+}
+
+MosChannel Mos1DrainCurrent(const MosfetDevice& d, double vgs, double vds, double vbs) {
+  const double* v = d.model;
+  const Mos123InstanceData& mos = d.mos;
+  const double gamma = v[kGamma];
+  const double lambda = v[kLambda];
+  double sarg = 0.0;
+  if (vbs <= 0.0) {
+    sarg = GuardedSqrt(mos.tPhi - vbs);
+  } else {
+    const double root = GuardedSqrt(mos.tPhi);
+    sarg = std::fmax(root - vbs / (2.0 * root), 0.0);
+  }
+  MosChannel c;
+  c.von = d.typeSign * mos.tVbi + gamma * sarg;
+  const double vgst = vgs - c.von;
+  c.vdsat = std::fmax(vgst, 0.0);
+  const double arg = sarg > 0.0 ? gamma / (2.0 * sarg) : 0.0;
+  if (vgst <= 0.0) {
+    c.condition = kFetConditionOff;
+    return c;
+  }
+  const double beta = mos.beta;
+  const double betap = beta * (1.0 + lambda * vds);
+  if (vgst > vds) {
+    c.cdrain = betap * vds * (vgst - 0.5 * vds);
+    c.gm = betap * vds;
+    c.gds = betap * (vgst - vds) + lambda * beta * vds * (vgst - 0.5 * vds);
+    c.condition = kFetConditionLinear;
+  } else {
+    c.cdrain = 0.5 * betap * vgst * vgst;
+    c.gm = betap * vgst;
+    c.gds = 0.5 * lambda * beta * vgst * vgst;
+    c.condition = kFetConditionSaturated;
+  }
+  c.gmbs = c.gm * arg;
+  return c;
+}
+
+MeyerHalves MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox) {
+  MeyerHalves h;
+  const double vgst = vgs - von;
+  if (vgst <= -phi) {
+    h.capgb = cox / 2.0;
+  } else if (vgst <= -phi / 2.0) {
+    h.capgb = -vgst * cox / (2.0 * phi);
+  } else if (vgst <= 0.0) {
+    h.capgb = -vgst * cox / (2.0 * phi);
+    h.capgs = vgst * cox / (1.5 * phi) + cox / 3.0;
+  } else {
+    const double vds = vgs - vgd;
+    if (vds < vdsat) {
+      const double d = 2.0 * vdsat - vds;
+      const double d2 = d * d;
+      h.capgs = cox * (1.0 - (vdsat - vds) * (vdsat - vds) / d2) / 3.0;
+      h.capgd = cox * (1.0 - vdsat * vdsat / d2) / 3.0;
+    } else {
+      h.capgs = cox / 3.0;
+    }
+  }
+  return h;
+}
+
+int SetupMosfets(EngineState& state, DeviceList& list) {
+  const int count = list.items.count;
+  // The MOSFETs' states follow every other device's, seven per device in list order.
+  const int first = static_cast<int>(state.charges.size()) - 4 * kMosfetStateCount * count;
+  int k = 0;
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next, ++k) {
+    auto* d = static_cast<MosfetDevice*>(node);
+    d->stateIndex = std::max(first, 0) + 4 * kMosfetStateCount * k;
+    if (d->level >= 4) continue;
+    state.BeginDevice(d);
+    for (const auto& [row, column] : ElementsOf(*d)) {
+      if (const int error = ReserveMatrixElement(state, row, column); error != kOk) return error;
+    }
+  }
+  return kOk;
+}
+
+int LoadMosfets(EngineState& state, DeviceList& list) {
+  const int mode = state.loadMode;
+  const double gmin = ExprEngine.gmin;
+  const bool transient = state.analysisMode == kAnalysisTransient;
+  const bool transient_op = state.analysisMode == kAnalysisDc && state.dcSubMode == kDcTransientOperatingPoint;
+  const bool charges_wanted = transient || transient_op || mode == kLoadSmallSignal;
+  const double tol_b = 0.001 * state.reltol;
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* d = static_cast<MosfetDevice*>(node);
+    if (d->level >= 4) continue;
+    state.BeginDevice(d);
+    const double* mv = d->model;
+    const Mos123InstanceData& mos = d->mos;
+    const double t = d->typeSign;
+    const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
+    const size_t si = static_cast<size_t>(d->stateIndex);
+    double* q = &state.charges[si];
+    double* iq = &state.chargeCurrents[si];
+    const std::vector<double>& x = state.solution;
+    auto terminal = [&](const std::vector<double>& v, double& vbs, double& vgs, double& vds) {
+      vbs = t * (Volt(v, bp) - Volt(v, sp));
+      vgs = t * (Volt(v, gp) - Volt(v, sp));
+      vds = t * (Volt(v, dp) - Volt(v, sp));
+    };
+
+    // 1. Voltages by the load mode.
+    double vbs = 0.0, vgs = 0.0, vds = 0.0;
+    bool read_solution = false;
+    bool initial = false;  // junction initialisation or an OFF device at its start
+    if (mode == kLoadPredictor) {
+      double vbs2 = 0.0, vgs2 = 0.0, vds2 = 0.0;
+      terminal(state.newerTimePoint, d->vbs, d->vgs, d->vds);
+      d->vbd = d->vbs - d->vds;
+      terminal(state.olderTimePoint, vbs2, vgs2, vds2);
+      const double f = state.predictorFactor;
+      vbs = (1.0 + f) * d->vbs - f * vbs2;
+      vgs = (1.0 + f) * d->vgs - f * vgs2;
+      vds = (1.0 + f) * d->vds - f * vds2;
+    } else if (mode == kLoadTransientInit || mode == kLoadSmallSignal) {
+      vbs = d->vbs;
+      vgs = d->vgs;
+      vds = d->vds;
+    } else if (mode == kLoadFloat || (mode == kLoadInitFix && d->off == 0)) {
+      terminal(x, vbs, vgs, vds);
+      read_solution = true;
+    } else {
+      initial = true;
+      if (mode == kLoadJunctionInit && d->off == 0) {
+        vds = t * d->icVds;
+        vgs = t * d->icVgs;
+        vbs = t * d->icVbs;
+        if (vds == 0.0 && vgs == 0.0 && vbs == 0.0 &&
+            (transient || state.dcSubMode != kDcTransientOperatingPoint || state.useInitialConditions == 0)) {
+          vbs = -1.0;
+          vgs = t * d->vth0;
+          vds = 0.0;
+        }
+      }
+    }
+
+    double cdhat = 0.0, cbhat = 0.0;
+    bool bypassed = false;
+    int limited = 0;
+    if (!initial) {
+      // 2. A sign reversal of vds outside the operating point keeps the old voltages once.
+      if (read_solution && transient) {
+        if (vds * d->vds < 0.0) {
+          if (d->reversalCount < 1) {
+            vbs = d->vbs;
+            vgs = d->vgs;
+            vds = d->vds;
+            d->reversalCount = 1;
+          } else {
+            d->reversalCount = 0;
+          }
+        } else {
+          d->reversalCount = 0;
+        }
+      }
+      // 3. Clamps.
+      vbs = ClampTerminalVoltage(vbs);
+      vgs = ClampTerminalVoltage(vgs);
+      vds = ClampTerminalVoltage(vds);
+      // 4. Predicted currents and bypass.
+      const double vbd = vbs - vds;
+      const double vgd = vgs - vds;
+      const double vgdo = d->vgs - d->vds;
+      const double delvbs = vbs - d->vbs;
+      const double delvbd = vbd - d->vbd;
+      const double delvgs = vgs - d->vgs;
+      const double delvds = vds - d->vds;
+      const double delvgd = vgd - vgdo;
+      if (d->mode >= 0.0) {
+        cdhat = d->cd - d->gbd * delvbd + d->gmbs * delvbs + d->gm * delvgs + d->gds * delvds;
+      } else {
+        cdhat = d->cd - (d->gbd - d->gmbs) * delvbd - d->gm * delvgd + d->gds * delvds;
+      }
+      cbhat = d->cbs + d->cbd + d->gbd * delvbd + d->gbs * delvbs;
+      if (read_solution) {
+        const double cb_old = d->cbs + d->cbd;
+        auto settled = [&](double del, double now, double old) {
+          return std::fabs(del) < tol_b * std::fmax(std::fabs(now), std::fabs(old)) + state.vntol;
+        };
+        bypassed = std::fabs(cbhat - cb_old) < tol_b * (std::fmax(std::fabs(cbhat), std::fabs(cb_old)) + state.abstol) &&
+                   settled(delvbs, vbs, d->vbs) && settled(delvbd, vbd, d->vbd) &&
+                   settled(delvgs, vgs, d->vgs) && settled(delvds, vds, d->vds) &&
+                   std::fabs(cdhat - d->cd) < tol_b * std::fmax(std::fabs(cdhat), std::fabs(d->cd)) + state.abstol;
+      }
+      // 5. Limiting.
+      if (!bypassed && mode != kLoadSmallSignal) {
+        const double von = t * d->von;
+        double vgd_l = vgd;
+        if (d->vds >= 0.0) {
+          vgs = LimitMosfetGateVoltage(vgs, d->vgs, von);
+          vds = LimitDrainSourceVoltage(vgs - vgd_l, d->vds);
+        } else {
+          vgd_l = LimitMosfetGateVoltage(vgd_l, vgdo, von);
+          vds = -LimitDrainSourceVoltage(-(vgs - vgd_l), -d->vds);
+          vgs = vgd_l + vds;
+        }
+        if (vds >= 0.0) {
+          vbs = LimitMosJunctionVoltage(vbs, d->vbs, d->vt, d->sourceVcrit, limited);
+        } else {
+          const double vbd_l = LimitMosJunctionVoltage(vbd, d->vbd, d->vt, d->drainVcrit, limited);
+          vbs = vbd_l + vds;
+        }
+      }
+    }
+
+    double cdrain = 0.0;
+    double vbd = 0.0, vgd = 0.0, vgb = 0.0;
+    double capgs = 0.0, capgd = 0.0, capgb = 0.0;
+    if (bypassed) {
+      vbs = d->vbs;
+      vgs = d->vgs;
+      vds = d->vds;
+      vbd = d->vbd;
+      vgd = vgs - vds;
+      vgb = vgs - vbs;
+      cdrain = d->mode * (d->cd + d->cbd);
+      if (transient || transient_op) {
+        capgs = q[kHalfGsGd] + q[kHalfGsGd + 1] + d->overlapGs;
+        capgd = iq[kHalfGsGd] + iq[kHalfGsGd + 1] + d->overlapGd;
+        capgb = q[kHalfGb] + q[kHalfGb + 1] + d->overlapGb;
+        d->capgs = capgs;
+        d->capgd = capgd;
+        d->capgb = capgb;
+      }
+    } else {
+      // 6. Bulk junction currents.
+      vbd = vbs - vds;
+      vgd = vgs - vds;
+      vgb = vgs - vbs;
+      const BulkJunction bs = BulkJunctionAt(vbs, d->sourceSatCur, d->vt, gmin);
+      const BulkJunction bd = BulkJunctionAt(vbd, d->drainSatCur, d->vt, gmin);
+      double cbs = FloorJunctionCurrent(bs.current), gbs = bs.conductance;
+      double cbd = FloorJunctionCurrent(bd.current), gbd = bd.conductance;
+
+      // 7. The channel, in the direction that conducts.
+      d->mode = vds < 0.0 ? -1.0 : 1.0;
+      const bool normal = d->mode > 0.0;
+      const double cvgs = normal ? vgs : vgd;
+      const double cvbs = normal ? vbs : vbd;
+      const double cvds = normal ? vds : -vds;
+      MosChannel ch;
+      switch (d->level) {
+        case 3:
+          ch = Mos3DrainCurrent(*d, cvgs, cvds, cvbs);
+          break;
+        default:
+          ch = Mos1DrainCurrent(*d, cvgs, cvds, cvbs);
+          break;
+      }
+      cdrain = ch.cdrain;
+      if (ch.condition != 0) d->condition = ch.condition;
+      d->von = t * ch.von;
+      d->vdsat = t * ch.vdsat;
+      double cd = d->mode * cdrain - cbd;
+
+      // 8. Bulk junction charges.
+      if (charges_wanted) {
+        double capbs = 0.0, capbd = 0.0;
+        const double pb = mv[kPb], mj = mv[kMj], mjsw = mv[kMjsw], tt = mv[kTt];
+        BulkCharge(vbs, d->czbs, d->czbssw, pb, mj, mjsw, mos.tDepCap, mos.f2s, mos.f3s, mos.f4s, tt, cbs,
+                   gbs, q[kQbs], capbs);
+        BulkCharge(vbd, d->czbd, d->czbdsw, pb, mj, mjsw, mos.tDepCap, mos.f2d, mos.f3d, mos.f4d, tt, cbd,
+                   gbd, q[kQbd], capbd);
+        d->capbs = capbs;
+        d->capbd = capbd;
+        if (transient) {
+          if (mode == kLoadTransientInit) {
+            for (const int at : {kQbd, kQbs}) q[at + 1] = q[at + 2] = q[at + 3] = q[at];
+          }
+          double geq = 0.0, ceq = 0.0;
+          if (const int error = IntegrateChargeState(state, capbd, d->stateIndex + kQbd, geq, ceq); error != kOk) {
+            return error;
+          }
+          gbd += geq;
+          cbd += iq[kQbd];
+          cd -= iq[kQbd];
+          if (const int error = IntegrateChargeState(state, capbs, d->stateIndex + kQbs, geq, ceq); error != kOk) {
+            return error;
+          }
+          gbs += geq;
+          cbs += iq[kQbs];
+          if (mode == kLoadTransientInit) {
+            for (const int at : {kQbd, kQbs}) iq[at + 1] = iq[at];
+          }
+        }
+      }
+
+      // 9. Convergence test and store.
+      if (!(d->off != 0 && (mode == kLoadInitFix || mode == kLoadSmallSignal)) && !initial) {
+        if (limited != 0) {
+          ++state.nonConvergenceCount;
+          RecordNonConvergence(state, d, kNonConvergenceMosJunction, 0.0);
+        } else if (std::fabs(cdhat - cd) >=
+                   state.reltol * std::fmax(std::fabs(cdhat), std::fabs(cd)) + state.abstol) {
+          ++state.nonConvergenceCount;
+          RecordNonConvergence(state, d, kNonConvergenceMosDrain, cdhat);
+        } else if (std::fabs(cbhat - (cbs + cbd)) >
+                   state.reltol * std::fmax(std::fabs(cbhat), std::fabs(cbs + cbd)) + state.abstol) {
+          ++state.nonConvergenceCount;
+          RecordNonConvergence(state, d, kNonConvergenceMosBulk, cbhat);
+        }
+      }
+      d->vbs = vbs;
+      d->vbd = vbd;
+      d->vgs = vgs;
+      d->vds = vds;
+      d->cbs = cbs;
+      d->gbs = gbs;
+      d->cbd = cbd;
+      d->gbd = gbd;
+      d->cd = cd;
+      d->gm = ch.gm;
+      d->gds = ch.gds;
+      d->gmbs = ch.gmbs;
+
+      // 10. Gate capacitances and charges.
+      if (charges_wanted) {
+        MeyerHalves h;
+        if (mos.oxideCap > 0.0) {
+          h = normal ? MeyerCapacitances(vgs, vgd, ch.von, ch.vdsat, mos.tPhi, mos.oxideCap)
+                     : MeyerCapacitances(vgd, vgs, ch.von, ch.vdsat, mos.tPhi, mos.oxideCap);
+          if (!normal) std::swap(h.capgs, h.capgd);
+        }
+        if (mode == kLoadTransientInit) {
+          // The first time point starts from the operating point's values.
+          q[kHalfGsGd + 1] = q[kHalfGsGd];
+          iq[kHalfGsGd + 1] = iq[kHalfGsGd];
+          q[kHalfGb + 1] = q[kHalfGb];
+        }
+        q[kHalfGsGd] = h.capgs;
+        iq[kHalfGsGd] = h.capgd;
+        q[kHalfGb] = h.capgb;
+        if (transient_op || mode == kLoadSmallSignal) {
+          capgs = 2.0 * h.capgs + d->overlapGs;
+          capgd = 2.0 * h.capgd + d->overlapGd;
+          capgb = 2.0 * h.capgb + d->overlapGb;
+        } else {
+          capgs = h.capgs + q[kHalfGsGd + 1] + d->overlapGs;
+          capgd = h.capgd + iq[kHalfGsGd + 1] + d->overlapGd;
+          capgb = h.capgb + q[kHalfGb + 1] + d->overlapGb;
+        }
+        d->capgs = capgs;
+        d->capgd = capgd;
+        d->capgb = capgb;
+        if (mode == kLoadTransientInit || mode == kLoadPredictor) {
+          if (mode == kLoadTransientInit) {
+            for (const int at : {kQgs, kQgd, kQgb}) q[at + 1] = q[at + 2] = q[at];
+          }
+          const double f = state.predictorFactor;
+          for (const int at : {kQgs, kQgd, kQgb}) q[at] = (1.0 + f) * q[at + 1] - f * q[at + 2];
+        } else if (transient) {
+          double vbs1 = 0.0, vgs1 = 0.0, vds1 = 0.0;
+          terminal(state.newerTimePoint, vbs1, vgs1, vds1);
+          q[kQgs] = capgs * (vgs - vgs1) + q[kQgs + 1];
+          q[kQgd] = capgd * (vgd - (vgs1 - vds1)) + q[kQgd + 1];
+          q[kQgb] = capgb * (vgb - (vgs1 - vbs1)) + q[kQgb + 1];
+        } else {
+          q[kQgs] = vgs * capgs;
+          q[kQgd] = vgd * capgd;
+          q[kQgb] = vgb * capgb;
+        }
+      }
+    }
+
+    // 11. Gate-charge integration.
+    double gcgs = 0.0, gcgd = 0.0, gcgb = 0.0, ceqgs = 0.0, ceqgd = 0.0, ceqgb = 0.0;
+    if (transient && mode != kLoadTransientInit) {
+      double ceq = 0.0;
+      const std::array<std::pair<double, int>, 3> gates = {{{capgs, kQgs}, {capgd, kQgd}, {capgb, kQgb}}};
+      std::array<double, 3> g{};
+      for (size_t i = 0; i < gates.size(); ++i) {
+        const auto& [cap, at] = gates[i];
+        if (cap == 0.0) iq[at] = 0.0;
+        if (const int error = IntegrateChargeState(state, cap, d->stateIndex + at, g[i], ceq); error != kOk) {
+          return error;
+        }
+      }
+      gcgs = g[0];
+      gcgd = g[1];
+      gcgb = g[2];
+      ceqgs = iq[kQgs] - gcgs * vgs;
+      ceqgd = iq[kQgd] - gcgd * vgd;
+      ceqgb = iq[kQgb] - gcgb * vgb;
+    }
+    if (mode == kLoadTransientInit) {
+      for (const int at : {kQgs, kQgd, kQgb}) iq[at + 1] = iq[at + 2] = iq[at + 3] = iq[at];
+    }
+
+    // 12. Right-hand side.
+    const double cbs = d->cbs, cbd = d->cbd, gbs = d->gbs, gbd = d->gbd, gm = d->gm, gds = d->gds,
+                 gmbs = d->gmbs;
+    const double ceqbs = t * (cbs - gbs * vbs);
+    const double ceqbd = t * (cbd - gbd * vbd);
+    const bool normal = d->mode > 0.0;
+    const double cdreq = normal ? t * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
+                                : -t * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
+    std::vector<double>& rhs = state.rightHandSide;
+    rhs[static_cast<size_t>(gp)] -= t * (ceqgs + ceqgb + ceqgd);
+    rhs[static_cast<size_t>(bp)] -= ceqbs + ceqbd - t * ceqgb;
+    rhs[static_cast<size_t>(dp)] += ceqbd - cdreq + t * ceqgd;
+    rhs[static_cast<size_t>(sp)] += cdreq + ceqbs + t * ceqgs;
+
+    // 13. Matrix.
+    const double xnrm = normal ? 1.0 : 0.0;
+    const double xrev = normal ? 0.0 : 1.0;
+    const double grds = mv[kRds];
+    const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance,
+                 gB = d->bulkConductance;
+    const std::array<double, 32> values = {
+        -grds, -grds, grds, grds, gD, gcgd + gcgs + gcgb + gG, -gG, -gG, gG, gS,
+        gbd + gbs + gcgb + gB, -gB, -gB, gB,
+        gD + gds + gbd + xrev * (gm + gmbs) + gcgd,
+        gS + gds + gbs + xnrm * (gm + gmbs) + gcgs,
+        -gD, -gcgb, -gcgd, -gcgs, -gS, -gbd, -gbs, -gds - xnrm * (gm + gmbs), -gD, -gcgb,
+        (xnrm - xrev) * gm - gcgd, -(xnrm - xrev) * gm - gcgs, -gS, -gbd + (xnrm - xrev) * gmbs,
+        -gbs - (xnrm - xrev) * gmbs, -gds - xrev * (gm + gmbs)};
+    const auto elements = ElementsOf(*d);
+    for (size_t i = 0; i < elements.size(); ++i) {
+      state.TakeElement(elements[i][0], elements[i][1]) += values[i];
+    }
+
+    // 14. Terminal currents, 15. power.
+    if (!bypassed) {
+      const double cqgs = iq[kQgs], cqgd = iq[kQgd], cqgb = iq[kQgb];
+      const double cqbs = iq[kQbs], cqbd = iq[kQbd];
+      if (list.flagA != 0) {
+        d->ig = t * (cqgs + cqgd + cqgb);
+        d->id = d->idCopy = t * (d->cd - cqgd + grds * vds);
+        d->ib = t * (cbd + cbs - cqgb);
+        d->is = -d->id - d->ig - d->ib;
+      }
+      if (list.flagB != 0) {
+        double pd = std::fabs((cbd - cqbd) * vbd) + std::fabs((cbs - cqbs) * vbs) + grds * vds * vds +
+                    std::fabs(vds * cdrain);
+        if (gD != 0.0) pd += d->id * d->id / gD;
+        if (gS != 0.0) pd += d->is * d->is / gS;
+        if (gG != 0.0) pd += d->ig * d->ig / gG;
+        if (gB != 0.0) pd += d->ib * d->ib / gB;
+        d->powerDissipated = pd;
+        d->powerStored = vbs * cqbs + vgs * cqgs + vgd * cqgd + vbd * cqbd + vgb * cqgb;
+        if (pd > 0.1) d->condition = kFetConditionHot;
+      }
+    }
+    if (list.flagB != 0) {
+      state.powerDissipated += std::fabs(d->powerDissipated);
+      state.powerStored += d->powerStored;
+    }
+  }
+  return kOk;
+}

@@ -1,0 +1,99 @@
+// MOSFETs of levels 1 to 3: the Shichman-Hodges (level 1), Grove-Frohman (level 2) and
+// semi-empirical short-channel (level 3) drain currents, Meyer gate capacitances, bulk junction
+// diodes with their depletion and transit-time charges, series resistances on all four
+// terminals, a drain-source shunt RDS, normal and inverse mode, FET, drain-source and junction
+// limiting, a damping of drain-source sign reversals, bypass and the current convergence test.
+//
+// The polarity belongs to the device (its typeSign), not to the model it is bound to: an NMOS
+// and a PMOS part may share one model object.
+#pragma once
+
+#include "engine/device_list_table.h"
+
+class EngineState;
+
+// Non-convergence reasons of a MOSFET: a bulk junction was limited, the drain current or the
+// bulk current did not follow the linear prediction of the last iteration.
+constexpr int kNonConvergenceMosJunction = 1;
+constexpr int kNonConvergenceMosDrain = 2;
+constexpr int kNonConvergenceMosBulk = 3;
+
+// The per-device values of levels 1 to 3 that the temperature update leaves for the load.
+struct Mos123InstanceData {
+  double f2d = 0.0, f3d = 0.0, f4d = 0.0;  // drain junction charge above the depletion threshold
+  double f2s = 0.0, f3s = 0.0, f4s = 0.0;  // the same for the source junction
+  double tDepCap = 0.0;                    // forward-bias depletion threshold FC x PB(T)
+  double tVbi = 0.0;                       // built-in voltage at the device temperature
+  double tPhi = 0.0;                       // surface potential at the device temperature
+  double oxideCap = 0.0;                   // COX x Weff x Leff
+  double beta = 0.0;                       // KP(T) x Weff / Leff
+};
+
+struct MosfetDevice : DeviceRecord {
+  const void* component = nullptr;
+  const double* model = nullptr;  // the model's value array (fet_temperature.h's mos_slot)
+  int gateNode = 0, drainNode = 0, sourceNode = 0, bulkNode = 0;
+  int gatePrimeNode = 0, drainPrimeNode = 0, sourcePrimeNode = 0, bulkPrimeNode = 0;
+  int deviceIndex = 0;
+  int level = 1;
+  double typeSign = 1.0;  // +1 N channel, -1 P channel
+  // The instance values as written, and the working copies the temperature update fills.
+  double l = 0.0, w = 0.0, ad = 0.0, as = 0.0, pd = 0.0, ps = 0.0;
+  int lGiven = 0, wGiven = 0;
+  double nrd = 1.0, nrs = 1.0, nrg = 0.0, nrb = 0.0, m = 1.0;
+  double workL = 0.0, workW = 0.0, workAd = 0.0, workAs = 0.0, workPd = 0.0, workPs = 0.0;
+  int off = 0;
+  int icGiven = 0;
+  double icVds = 0.0, icVgs = 0.0, icVbs = 0.0;
+  // Series conductances (0 = no resistance).
+  double drainConductance = 0.0, sourceConductance = 0.0, gateConductance = 0.0,
+         bulkConductance = 0.0;
+  double vdsat = 0.0, von = 0.0;  // of the last evaluation, times the channel type
+  double mode = 1.0;              // +1 normal, -1 inverse
+  double vth0 = 0.0;              // threshold at zero bias and the device temperature
+  double vbs = 0.0, vgs = 0.0, vds = 0.0, vbd = 0.0;
+  int reversalCount = 0;
+  double cd = 0.0, cbs = 0.0, cbd = 0.0;
+  double ig = 0.0, igImag = 0.0, id = 0.0, idImag = 0.0, is = 0.0, isImag = 0.0, ib = 0.0,
+         ibImag = 0.0, idCopy = 0.0;
+  double gm = 0.0, gds = 0.0, gmbs = 0.0, gbd = 0.0, gbs = 0.0;
+  double capgb = 0.0, capgd = 0.0, capgs = 0.0;  // total gate capacitances of the last charge step
+  double overlapGs = 0.0, overlapGd = 0.0, overlapGb = 0.0;
+  double capbd = 0.0, capbs = 0.0;
+  double sourceVcrit = 0.0, drainVcrit = 0.0;
+  double czbd = 0.0, czbs = 0.0, czbdsw = 0.0, czbssw = 0.0;
+  double vt = 0.0;  // N kT/q of the junctions
+  double sourceSatCur = 0.0, drainSatCur = 0.0;
+  double leff = 0.0, weff = 0.0;
+  int condition = 0;
+  double powerDissipated = 0.0, powerStored = 0.0;
+  Mos123InstanceData mos;
+  // The first double of its seven states: qgs, qgd, qgb, qbd, qbs, then the Meyer half
+  // capacitances (gate-source and gate-drain in the fifth state's charge and current slots,
+  // gate-bulk in the sixth's), so that the time loop keeps their value at the last accepted point.
+  int stateIndex = 0;
+};
+
+// The temperature update of every MOSFET of the list (sizes, multiplier, series conductances and
+// the level 1 to 3 values), after the models' own update.
+int UpdateMosfetTemperatures(EngineState& state, DeviceList& list);
+
+int SetupMosfets(EngineState& state, DeviceList& list);
+int LoadMosfets(EngineState& state, DeviceList& list);
+
+// The channel current of one evaluation: the inputs in the device's present mode (vgs, vbs and
+// vds >= 0 of the conducting direction) and what it gives.
+struct MosChannel {
+  double cdrain = 0.0, gm = 0.0, gds = 0.0, gmbs = 0.0;
+  double von = 0.0, vdsat = 0.0;
+  int condition = 0;
+};
+MosChannel Mos1DrainCurrent(const MosfetDevice& device, double vgs, double vds, double vbs);
+MosChannel Mos2DrainCurrent(const MosfetDevice& device, double vgs, double vds, double vbs);
+MosChannel Mos3DrainCurrent(const MosfetDevice& device, double vgs, double vds, double vbs);
+
+// The Meyer gate capacitances (half values) at vgs, vgd for the threshold von and vdsat.
+struct MeyerHalves {
+  double capgs = 0.0, capgd = 0.0, capgb = 0.0;
+};
+MeyerHalves MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox);

@@ -1,0 +1,178 @@
+// Builders of the field-effect transistors: MOSFETs of levels 1 to 3, JFETs and GaAsFETs. Each
+// binds the part's model, makes the internal nodes its series resistances need and reads the
+// instance text (sizes, area, OFF, initial conditions).
+#include <cmath>
+#include <string>
+
+#include "circuit/circuit.h"
+#include "core/case_compare.h"
+#include "core/error_codes.h"
+#include "models/fet_temperature.h"
+#include "models/gaasfet.h"
+#include "models/jfet.h"
+#include "models/model_type_params.h"
+#include "models/model_type_table.h"
+#include "models/mosfet.h"
+#include "netlist/device_instance.h"
+#include "netlist/netlist_build_dispatch.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/part_builders.h"
+#include "netlist/sim_model.h"
+#include "netlist/statement_template.h"
+
+namespace {
+
+constexpr int kAreaNotPositiveId = 10840;   // "%EArea must be positive."
+constexpr int kMosLevelId = 14076;          // "%ELEVEL must be 1,2 or 3."
+constexpr int kBsimNotYetId = 17985;        // "%EMOSFETs with BSIM models cannot be simulated yet."
+
+bool HasIcText(const std::string& text) { return UpperCased(text).find("IC") != std::string::npos; }
+
+double ModelSlot(const SimModel& model, int slot) {
+  return slot < static_cast<int>(model.values.size()) ? model.values[static_cast<size_t>(slot)] : 0.0;
+}
+
+template <class Record>
+Record* AppendDevice(int list) {
+  auto* record = static_cast<Record*>(ListAddNew(DeviceLists[list], 0));
+  if (record == nullptr) AbortNetlistOnMemoryError();
+  return record;
+}
+
+std::string TextOf(const BuilderCall& call) { return call.text ? *call.text : std::string(); }
+
+// The node behind a MOSFET terminal's series resistance: the model's resistance, else the
+// squares times the sheet resistance; the terminal itself when there is none.
+int MosInternalNode(SchematicItem& part, double r, double nr, double rsh, std::string_view suffix, int node) {
+  if (r == 0.0) r = nr * rsh;
+  return MakeInternalNode(part, r, suffix, node);
+}
+
+// [area] [OFF] [IC=first[,second]] of a JFET or GaAsFET.
+int ParseOffIcAttributes(SchematicItem& part, const std::string& text, double& area, int& off, double& ic1,
+                         double& ic2) {
+  area = 1.0;
+  off = 0;
+  ic1 = ic2 = 0.0;
+  const TemplateOutput outputs[] = {&area, &off, &ic1, &ic2};
+  if (!text.empty() &&
+      ScanStatementByTemplate(PartSubject(part), "<[%g][OFF%d][IC=%g[,%g]]>", text, outputs) != kOk) {
+    return kErrorReported;
+  }
+  if (!(area > 0.0)) return ReportPartError(part, kAreaNotPositiveId);
+  return kOk;
+}
+
+}  // namespace
+
+int BuildMosfet(const BuilderCall& call) {
+  SchematicItem& part = *call.part;
+  const int drain = call.nodes[0], gate = call.nodes[1], source = call.nodes[2], bulk = call.nodes[3];
+  SimModel* model = BindPartModel(part);
+  if (model == nullptr) return kErrorReported;
+  if (model->modelType != kModelNmos && model->modelType != kModelPmos) {
+    return ReportPartError(part, kBsimNotYetId);
+  }
+  using namespace mos_slot;
+  const double level_value = ModelSlot(*model, kLevel);
+  const int level = IsNotGivenValue(level_value) || level_value == 0.0 ? 1 : static_cast<int>(std::lround(level_value));
+  // Level 2 has no channel equations here yet; no device runs on another level's.
+  if (level != 1 && level != 3) return ReportPartError(part, kMosLevelId);
+  auto* d = AppendDevice<MosfetDevice>(kMosfetList);
+  if (d == nullptr) return kErrorReported;
+  d->deviceIndex = DeviceLists[kMosfetList].items.count;
+  d->component = &part;
+  d->model = model->values.data();
+  d->level = level;
+  d->typeSign = call.code == 9 ? 1.0 : -1.0;
+  const std::string text = TextOf(call);
+  d->icGiven = HasIcText(text) ? 1 : 0;
+  d->nrd = d->nrs = -1.0;
+  TemplateGivenValue l{}, w{};
+  const TemplateOutput outputs[] = {&d->m,   &l,      &w,      &d->ad,  &d->as,  &d->pd,    &d->ps,    &d->nrd,
+                                    &d->nrs, &d->nrb, &d->nrg, &d->off, &d->icVds, &d->icVgs, &d->icVbs};
+  const bool scanned =
+      text.empty() || ScanStatementByTemplate(PartSubject(part),
+                                              "<[M=%g][L=%t][W=%t][AD=%g][AS=%g][PD=%g][PS=%g][NRD=%g][NRS=%g]"
+                                              "[NRB=%g][NRG=%g][OFF%d][IC=%g[,%g[,%g]]]>",
+                                              text, outputs) == kOk;
+  d->l = l.value;
+  d->lGiven = l.given;
+  d->w = w.value;
+  d->wGiven = w.given;
+  if (!scanned) return kErrorReported;
+  if (d->nrd < 0.0) d->nrd = 1.0;
+  if (d->nrs < 0.0) d->nrs = 1.0;
+  if (d->m <= 0.0) d->m = 1.0;
+  const double rsh = ModelSlot(*model, kRsh);
+  d->gatePrimeNode = MosInternalNode(part, ModelSlot(*model, kRg), d->nrg, rsh, "_gate", gate);
+  d->drainPrimeNode = MosInternalNode(part, ModelSlot(*model, kRd), d->nrd, rsh, "_drain", drain);
+  d->sourcePrimeNode = MosInternalNode(part, ModelSlot(*model, kRs), d->nrs, rsh, "_source", source);
+  d->bulkPrimeNode = MosInternalNode(part, ModelSlot(*model, kRb), d->nrb, rsh, "_bulk", bulk);
+  if (d->gatePrimeNode < 0 || d->drainPrimeNode < 0 || d->sourcePrimeNode < 0 || d->bulkPrimeNode < 0) {
+    return kErrorReported;
+  }
+  d->mode = 1.0;
+  d->gateNode = gate;
+  d->drainNode = drain;
+  d->sourceNode = source;
+  d->bulkNode = bulk;
+  if (AddModelDeviceInstance(d, call.code, model, nullptr, part) == nullptr) return kErrorReported;
+  return kOk;
+}
+
+int BuildJfet(const BuilderCall& call) {
+  SchematicItem& part = *call.part;
+  const int gate = call.nodes[0], drain = call.nodes[1], source = call.nodes[2];
+  SimModel* model = BindPartModel(part);
+  if (model == nullptr) return kErrorReported;
+  auto* j = AppendDevice<JfetDevice>(kJfetList);
+  if (j == nullptr) return kErrorReported;
+  j->component = &part;
+  j->model = model->values.data();
+  j->index = DeviceLists[kJfetList].items.count;
+  const std::string text = TextOf(call);
+  j->icGiven = HasIcText(text) ? 1 : 0;
+  if (const int error = ParseOffIcAttributes(part, text, j->area, j->off, j->icVds, j->icVgs); error != kOk) {
+    return error;
+  }
+  j->drainPrime = MakeInternalNode(part, ModelSlot(*model, jfet_slot::kRd), "_drain", drain);
+  j->sourcePrime = MakeInternalNode(part, ModelSlot(*model, jfet_slot::kRs), "_source", source);
+  if (j->drainPrime < 0 || j->sourcePrime < 0) return kErrorReported;
+  j->gateNode = gate;
+  j->drainNode = drain;
+  j->sourceNode = source;
+  j->typeSign = call.code == 25 ? 1.0 : -1.0;
+  if (AddModelDeviceInstance(j, call.code, model, nullptr, part) == nullptr) return kErrorReported;
+  j->stateIndex = NextStateIndex(2);
+  return kOk;
+}
+
+int BuildGaAsFet(const BuilderCall& call) {
+  SchematicItem& part = *call.part;
+  const int drain = call.nodes[0], gate = call.nodes[1], source = call.nodes[2];
+  SimModel* model = BindPartModel(part);
+  if (model == nullptr) return kErrorReported;
+  auto* g = AppendDevice<GasfetDevice>(kGaAsFetList);
+  if (g == nullptr) return kErrorReported;
+  g->component = &part;
+  g->model = model->values.data();
+  g->index = DeviceLists[kGaAsFetList].items.count;
+  g->typeSign = 1.0;
+  using namespace gasfet_slot;
+  g->gatePrime = MakeInternalNode(part, ModelSlot(*model, kRg), "_gate", gate);
+  g->drainPrime = MakeInternalNode(part, ModelSlot(*model, kRd), "_drain", drain);
+  g->sourcePrime = MakeInternalNode(part, ModelSlot(*model, kRs), "_source", source);
+  if (g->gatePrime < 0 || g->drainPrime < 0 || g->sourcePrime < 0) return kErrorReported;
+  g->gateNode = gate;
+  g->drainNode = drain;
+  g->sourceNode = source;
+  const std::string text = TextOf(call);
+  g->icGiven = HasIcText(text) ? 1 : 0;
+  if (const int error = ParseOffIcAttributes(part, text, g->area, g->off, g->icVds, g->icVgs); error != kOk) {
+    return error;
+  }
+  if (AddModelDeviceInstance(g, 48, model, nullptr, part) == nullptr) return kErrorReported;
+  g->stateIndex = NextStateIndex(3);
+  return kOk;
+}

@@ -1,0 +1,260 @@
+// Field-effect transistor circuits built from schematic parts and run on the engine: CMOS
+// inverters of levels 1 and 3, a JFET amplifier and a GaAsFET stage, their operating points
+// against closed forms and ngspice, and a level-1 ring oscillator's period against ngspice.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/error_codes.h"
+#include "models/jfet.h"
+#include "models/mosfet.h"
+#include "tests/netlist/schematic_circuit_fixture.h"
+#include "tests/support/ngspice_reference.h"
+
+namespace {
+
+class FetCircuitsTest : public SchematicCircuitTest {
+ public:
+  // The inverter of the example decks at one input voltage: v(3), or a failure.
+  void RunInverter(const std::string& models, double vin, double& out) {
+    ClearSchematic();
+    const std::string source = "DC " + std::to_string(vin);
+    V("VDD", 1, 0, "DC 5");
+    V("VIN", 2, 0, source.c_str());
+    const bool level2 = models.find("N2 ") != std::string::npos;
+    M("MP", 3, 2, 1, 1, level2 ? "P2" : "P3", "L=1U W=5U", true);
+    M("MN", 3, 2, 0, 0, level2 ? "N2" : "N3", "L=1U W=2U", false);
+    circuit_.textArea = models;
+    ASSERT_EQ(Build(), kOk) << FirstMessage();
+    TightTolerances();
+    ASSERT_EQ(OperatingPoint(), kOk);
+    out = V(3);
+  }
+
+ protected:
+  SchematicItem& M(const char* name, int d, int g, int s, int b, const char* model, const char* value, bool p) {
+    return Part(p ? 8 : 9, name, {d, g, s, b}, value, model);
+  }
+  // An N-channel JFET: drain, gate, source.
+  SchematicItem& J(const char* name, int d, int g, int s, const char* model, const char* value = nullptr) {
+    return Part(25, name, {d, g, s}, value, model);
+  }
+  SchematicItem& B(const char* name, int d, int g, int s, const char* model, const char* value = nullptr) {
+    return Part(48, name, {d, g, s}, value, model);
+  }
+  std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
+  void TightTolerances() {
+    SimulationOptions.RELTOL = 1e-9;
+    SimulationOptions.VNTOL = 1e-12;
+    SimulationOptions.ABSTOL = 1e-18;
+  }
+};
+
+#define NGSPICE_OP(var, elements, names)                                   \
+  const auto var = NgspiceOperatingPoint(elements, names, 27.0);           \
+  if (!var) {                                                              \
+    if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison"; \
+    GTEST_SKIP() << "ngspice not available";                               \
+  }
+
+// ngspice's printed transient rows of a deck, or a skip where ngspice is missing.
+#define NGSPICE_ROWS_OF(var, deck)                                            \
+  const auto var = NgspicePrintedRows(deck);                                  \
+  if (var.empty()) {                                                          \
+    if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison"; \
+    GTEST_SKIP() << "ngspice not available";                                  \
+  }
+
+std::string ReadExample(const std::string& name) {
+  std::ifstream in(std::string(QNTR_SOURCE_DIR) + "/examples/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+constexpr const char* kLevel1Models =
+    ".MODEL NM NMOS (LEVEL=1 VTO=0.8 KP=100U GAMMA=0.4 PHI=0.65 LAMBDA=0.02 TOX=20N CGSO=0.3N CGDO=0.3N)\n"
+    ".MODEL PM PMOS (LEVEL=1 VTO=-0.8 KP=40U GAMMA=0.5 PHI=0.65 LAMBDA=0.03 TOX=20N CGSO=0.3N CGDO=0.3N)\n";
+
+TEST_F(FetCircuitsTest, CmosInverterOperatingPointsFollowNgspice) {
+  for (const double vin : {0.0, 1.0, 2.0, 2.3, 2.6, 3.5, 5.0}) {
+    SCOPED_TRACE(testing::Message() << "vin=" << vin);
+    ClearSchematic();
+    const std::string source = "DC " + std::to_string(vin);
+    V("VDD", 1, 0, "DC 5");
+    V("VIN", 2, 0, source.c_str());
+    M("MP", 3, 2, 1, 1, "PM", "L=1U W=5U", true);
+    M("MN", 3, 2, 0, 0, "NM", "L=1U W=2U", false);
+    circuit_.textArea = kLevel1Models;
+    ASSERT_EQ(Build(), kOk) << FirstMessage();
+    TightTolerances();
+    ASSERT_EQ(OperatingPoint(), kOk);
+    if (vin == 0.0) {
+      EXPECT_NEAR(V(3), 5.0, 1e-6);
+    } else if (vin == 5.0) {
+      EXPECT_NEAR(V(3), 0.0, 1e-6);
+    }
+    NGSPICE_OP(op,
+               "VDD 1 0 DC 5\nVIN 2 0 " + source + "\nMP 3 2 1 1 PM L=1U W=5U\nMN 3 2 0 0 NM L=1U W=2U\n" +
+                   kLevel1Models,
+               {"v(3)"});
+    // Near the rails the output is set by junction leakage, where ngspice's reverse-biased bulk
+    // junction current (-IS plus GMIN) differs from the linear one here (IS/vt plus GMIN): a few
+    // nanovolts.
+    EXPECT_NEAR(V(3), op->at("v(3)"), 1e-6 * std::fabs(op->at("v(3)")) + 1e-8);
+  }
+}
+
+// The example deck's elements and models with the input at `vin`, and its .MODEL lines.
+std::string InverterDeckAt(const std::string& deck, double vin) {
+  std::string elements = deck.substr(deck.find('\n') + 1);
+  elements = elements.substr(0, elements.find(".OP"));
+  const size_t at = elements.find("VIN 2 0 DC ");
+  const size_t end = elements.find('\n', at);
+  return elements.replace(at, end - at, "VIN 2 0 DC " + std::to_string(vin));
+}
+
+std::string ModelLines(const std::string& deck) {
+  std::string models;
+  std::istringstream lines(deck);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".MODEL", 0) == 0) models += line + "\n";
+  }
+  return models;
+}
+
+// Levels 2 and 3 follow the published equations; ngspice's own versions of them differ in small
+// details, so their operating points agree within 1e-3.
+void CompareInverterWithNgspice(FetCircuitsTest& test, const char* example, const std::vector<double>& inputs);
+
+TEST_F(FetCircuitsTest, Level3InverterOperatingPointsFollowNgspice) {
+  CompareInverterWithNgspice(*this, "cmos_inverter_level3.ckt", {0.5, 1.5, 2.2, 2.5, 3.5});
+}
+
+TEST_F(FetCircuitsTest, UnknownMosLevelIsRefused) {
+  V("VDD", 1, 0, "DC 5");
+  M("MN", 1, 1, 0, 0, "NX", "L=1U W=2U", false);
+  circuit_.textArea = ".MODEL NX NMOS (LEVEL=2 VTO=0.8)";
+  EXPECT_NE(Build(), kOk);
+  EXPECT_NE(FirstMessage().find("LEVEL must be"), std::string::npos) << FirstMessage();
+  EXPECT_EQ(DeviceLists[kMosfetList].items.count, 0);
+}
+
+TEST_F(FetCircuitsTest, MosfetSeriesResistancesMakeInternalNodes) {
+  V("VDD", 1, 0, "DC 5");
+  M("MN", 1, 1, 0, 0, "NR", "L=1U W=2U NRS=0", false);
+  circuit_.textArea = ".MODEL NR NMOS (RSH=10 RG=5)";
+  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  // The drain gets a node (RSH times the default NRD of 1), the source none (NRS=0), the gate one.
+  EXPECT_EQ(CircuitBuild(circuit_).analogNodeCount, 1 + 2);
+}
+
+TEST_F(FetCircuitsTest, JfetAmplifierOperatingPointFollowsNgspice) {
+  const std::string deck = ReadExample("jfet_amplifier.ckt");
+  ASSERT_FALSE(deck.empty());
+  V("VDD", 1, 0, "DC 15");
+  V("VIN", 2, 0, "DC 0 SIN 0 10M 1K");
+  C("C1", 2, 3, "1U");
+  R("RG", 3, 0, "1MEG");
+  R("RD", 1, 4, "2.2K");
+  R("RS", 5, 0, "470");
+  C("CS", 5, 0, "100U");
+  J("J1", 4, 3, 5, "JN");
+  circuit_.textArea = ".MODEL JN NJF (VTO=-2 BETA=1.3M LAMBDA=0.01 RD=10 RS=10 IS=1E-14 CGS=2P CGD=1P)";
+  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  TightTolerances();
+  ASSERT_EQ(OperatingPoint(), kOk);
+  // The source voltage sets the gate-source bias: a square law with its own drop.
+  EXPECT_GT(V(5), 0.5);
+  EXPECT_LT(V(4), 15.0);
+  std::string elements = deck.substr(deck.find('\n') + 1);
+  elements = elements.substr(0, elements.find(".TRAN"));
+  NGSPICE_OP(op, elements, (std::vector<std::string>{"v(3)", "v(4)", "v(5)"}));
+  for (const auto& [name, node] : {std::pair<const char*, int>{"v(4)", 4}, {"v(5)", 5}}) {
+    EXPECT_NEAR(V(node), op->at(name), 1e-6 * std::fabs(op->at(name))) << name;
+  }
+}
+
+TEST_F(FetCircuitsTest, GaasfetStageOperatingPoint) {
+  V("VDD", 1, 0, "DC 3");
+  V("VG", 2, 0, "DC -0.5");
+  R("RD", 1, 3, "100");
+  B("B1", 3, 2, 0, "GX");
+  circuit_.textArea = ".MODEL GX GASFET (LEVEL=1 VTO=-1.5 BETA=20M ALPHA=3 LAMBDA=0.05)";
+  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  TightTolerances();
+  ASSERT_EQ(OperatingPoint(), kOk);
+  // Curtice: id = beta (1 + lambda vds) vgst^2 tanh(alpha vds), and the load line.
+  const double vds = V(3);
+  const double id = 20e-3 * (1.0 + 0.05 * vds) * 1.0 * std::tanh(3.0 * vds);
+  EXPECT_NEAR((3.0 - vds) / 100.0, id, 1e-9);
+  EXPECT_GT(vds, 0.1);
+  EXPECT_LT(vds, 3.0);
+}
+
+void CompareInverterWithNgspice(FetCircuitsTest& test, const char* example, const std::vector<double>& inputs) {
+  const std::string deck = ReadExample(example);
+  ASSERT_FALSE(deck.empty());
+  for (const double vin : inputs) {
+    SCOPED_TRACE(testing::Message() << example << " vin=" << vin);
+    double out = 0.0;
+    test.RunInverter(ModelLines(deck), vin, out);
+    const auto op = NgspiceOperatingPoint(InverterDeckAt(deck, vin), {"v(3)"}, 27.0);
+    if (!op) {
+      if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison";
+      GTEST_SKIP() << "ngspice not available";
+    }
+    EXPECT_NEAR(out, op->at("v(3)"), 1e-3 * std::fabs(op->at("v(3)")));
+  }
+}
+
+// Rising crossings of `level` by linear interpolation.
+std::vector<double> RisingCrossings(const std::vector<std::pair<double, double>>& w, double level) {
+  std::vector<double> times;
+  for (size_t i = 1; i < w.size(); ++i) {
+    if (w[i - 1].second < level && w[i].second >= level) {
+      const double f = (level - w[i - 1].second) / (w[i].second - w[i - 1].second);
+      times.push_back(w[i - 1].first + f * (w[i].first - w[i - 1].first));
+    }
+  }
+  return times;
+}
+
+// The mean period of the last `count` whole periods.
+double MeanPeriod(const std::vector<double>& crossings, size_t count) {
+  if (crossings.size() < count + 1) return 0.0;
+  return (crossings.back() - crossings[crossings.size() - 1 - count]) / static_cast<double>(count);
+}
+
+TEST_F(FetCircuitsTest, Level1RingOscillatorPeriodFollowsNgspice) {
+  const std::string deck = ReadExample("cmos_ring_oscillator.ckt");
+  ASSERT_FALSE(deck.empty());
+  constexpr int kStages = 5;
+  V("VDD", 100, 0, "DC 5");
+  I("IKICK", 0, 1, "PULSE 0 100U 0 0.1N 0.1N 1N 1");
+  for (int i = 0; i < kStages; ++i) {
+    const int in = i + 1;
+    const int out = i + 1 == kStages ? 1 : i + 2;
+    const std::string p = "MP" + std::to_string(in);
+    const std::string n = "MN" + std::to_string(in);
+    M(p.c_str(), out, in, 100, 100, "PM", "L=1U W=5U", true);
+    M(n.c_str(), out, in, 0, 0, "NM", "L=1U W=2U", false);
+  }
+  circuit_.textArea = kLevel1Models;
+  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  SimulationOptions.RELTOL = 1e-4;
+  ASSERT_EQ(Transient("20n", "0.01n"), kOk);
+  const double period = MeanPeriod(RisingCrossings(Waveform(3), 2.5), 20);
+  ASSERT_GT(period, 0.0);
+  NGSPICE_ROWS_OF(reference, deck);
+  std::vector<std::pair<double, double>> rows(reference.begin(), reference.end());
+  const double expected = MeanPeriod(RisingCrossings(rows, 2.5), 20);
+  ASSERT_GT(expected, 0.0);
+  EXPECT_NEAR(period, expected, 0.01 * expected);
+}
+
+}  // namespace
