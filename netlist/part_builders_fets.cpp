@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kAreaNotPositiveId = 10840;   // "%EArea must be positive."
 constexpr int kMosLevelId = 14076;          // "%ELEVEL must be 1,2 or 3."
-constexpr int kBsimNotYetId = 17985;        // "%EMOSFETs with BSIM models cannot be simulated yet."
+constexpr int kBsimNotYetId = 17986;        // "%EMOSFETs with BSIM models cannot be simulated yet."
 
 bool HasIcText(const std::string& text) { return UpperCased(text).find("IC") != std::string::npos; }
 
