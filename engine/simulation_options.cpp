@@ -1,5 +1,6 @@
 #include "engine/simulation_options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -109,6 +110,18 @@ void LoadSimulationOptions(bool all) {
     }
   }
   MethodInUse = MethodSetting;
+}
+
+double SetSimulationOptionValue(int row, double value) {
+  const SimulationOptionRow& option = SimulationOptionTable[row];
+  double stored = value;
+  if (option.type == OptionType::kReal) {
+    stored = std::isnan(value) ? option.minimum : std::clamp(value, option.minimum, option.maximum);
+  } else {
+    stored = std::clamp(ClampToInt(value), ClampToInt(option.minimum), ClampToInt(option.maximum));
+  }
+  StoreOptionValue(option, stored, OptionRecords{SimulationOptions, ExprEngine});
+  return stored;
 }
 
 bool OptionRowEditable(int row) {

@@ -132,6 +132,11 @@ void SetDefaultOptionTexts(int flags);
 // are editable now. Empty texts take their defaults first. The METHOD in use takes the setting.
 void LoadSimulationOptions(bool all);
 
+// Stores a value as a circuit's .OPTIONS gives it: clamped to the row's limits (integer and flag
+// options to the integer parts of the limits) and written into the row's field; the option text
+// stays as it is. Returns the value stored.
+double SetSimulationOptionValue(int row, double value);
+
 // Whether a row (0 to 37) may be edited now: when no analysis is set up, or the row is
 // changeable during a run. The METHOD pseudo-row (kMethodGearControl) always may.
 bool OptionRowEditable(int row);

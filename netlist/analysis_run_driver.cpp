@@ -171,6 +171,9 @@ int AnalysisRunDriver::BuildRunCircuit() {
     const int nodes = CircuitBuild(circuit_).analogNodeCount;
     const int unknowns = NumberStateVariables(nodes);
     state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
+    state.nodeConditions = NetlistBuild.nodeConditions;
+    state.nodeSetPresent = NetlistBuild.nodesetGiven ? 1 : 0;
+    state.initialConditionsPresent = NetlistBuild.initialConditionsGiven ? 1 : 0;
   }
 
   host.ShowStatusPrompt(std::string());

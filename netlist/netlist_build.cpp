@@ -191,6 +191,7 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   const std::string saved_status = host.StatusText().substr(0, kSavedStatusLength);
   state.initialConditionsGiven = false;
   state.nodesetGiven = false;
+  state.nodeConditions.clear();
   state.groundSeen = false;
   // Only a floating-point fault met during the build fails it.
   ClearStaleFaults();

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "circuit/circuit.h"
+#include "engine/engine_state.h"
 #include "netlist/definitions_context.h"
 
+class AnalysisSettingsTarget;
 class MessageComponent;
 class MessageTextLine;
 
@@ -30,6 +32,10 @@ struct CircuitBuildState {
   // The name of each analog node (index 0 ground) as messages show it: its label, else its
   // number; internal nodes are named after their part.
   std::vector<std::string> analogNodeNames;
+  // The analysis settings of the circuit's plot view, which the analysis statements of a text
+  // circuit write (netlist/analysis_settings_target.h); null while the circuit has none (the
+  // statements then write nothing).
+  AnalysisSettingsTarget* analysisSettings = nullptr;
 };
 
 // The netlist data a circuit owns: its definitions context and its build state.
@@ -52,6 +58,8 @@ struct NetlistBuildState {
   bool groundSeen = false;        // a Ground or ANALOG STATE part, or node 0 in a text circuit
   bool initialConditionsGiven = false;  // a .IC statement was given
   bool nodesetGiven = false;            // a .NODESET statement was given
+  // The values of the .IC and .NODESET statements, for the engine.
+  std::vector<NodeCondition> nodeConditions;
   double reciprocalGmin = 0.0;    // 1 / GMIN: the resistors couplings and DC paths add
   int integratedStates = 0;       // integrated states given to the devices built so far
   bool buildingForRun = false;    // BuildSimulatorNetlist runs (not a flattening)

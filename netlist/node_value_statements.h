@@ -1,10 +1,30 @@
-// The .IC and .NODESET statements of a circuit and the .NUMDGT output formats: collected after
-// expansion, read once the nodes are known. Stages of the netlist build.
+// The .IC and .NODESET statements of a circuit: kept as texts while the circuit is read (the
+// dot commands of a text circuit and the statements of a schematic), turned into the node
+// values the engine holds once the parts and nodes exist. Stages of the netlist build.
 #pragma once
+
+#include <string>
 
 class Circuit;
 
+// Operations of ParseNodeValueStatement.
+constexpr int kNodeValuesForget = 1;   // the pending statements are forgotten
+constexpr int kNodeValuesAppend = 2;   // the statement is kept with its scope
+constexpr int kNodeValuesResolve = 3;  // every pending statement becomes node values
+constexpr int kNodeValuesFree = 4;     // the pending statements and their array go
+
+// One operation on the pending statements (`text` and `scope` for kNodeValuesAppend). 0, or an
+// error code after the failure was reported.
+int ParseNodeValueStatement(Circuit& circuit, const std::string& text, int operation, int scope);
+
+// The pending statements are forgotten (kNodeValuesForget without a circuit).
+void ForgetNodeValueStatements();
+
+// Keeps the .IC and .NODESET statements among the circuit's text lines (a schematic's
+// statements; a text circuit's are kept by the text pass).
 void CollectNodeValueStatements(Circuit& circuit);
+// The NUMDGT option of a text circuit becomes the value format of its waveform rows.
 void ApplyNumdgtFormats(Circuit& circuit);
-// The .IC and .NODESET values collected before. 0 or an error code (reported).
+// The .IC and .NODESET values collected before, into NetlistBuild.nodeConditions. 0 or an error
+// code (reported).
 int ParseNodeValueStatements(Circuit& circuit);

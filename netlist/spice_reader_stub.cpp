@@ -4,6 +4,7 @@
 #include "circuit/circuit.h"
 #include "core/error_codes.h"
 #include "core/show_message.h"
+#include "netlist/dot_commands.h"
 
 namespace {
 
@@ -11,7 +12,10 @@ constexpr int kNoTextReaderId = 17942;  // "%EText circuits cannot be simulated 
 
 }  // namespace
 
-int ResetSpiceReader() { return kOk; }
+int ResetSpiceReader() {
+  ResetDotCommandState();
+  return kOk;
+}
 
 int ParseTextCircuit(Circuit& circuit) {
   if (circuit.IsSchematic()) return kOk;

@@ -8,6 +8,7 @@
 #include "core/error_codes.h"
 #include "core/scoped_override.h"
 #include "core/show_message.h"
+#include "engine/simulation_options.h"
 #include "tests/core/allocation_limit.h"
 #include "tests/netlist/netlist_build_fixture.h"
 
@@ -153,9 +154,9 @@ TEST_F(NetlistBuildStagesTest, DcPathCheckRunsOnlyWithItsPreference) {
   }
 }
 
-// Statements whose stage is not built yet fail the build, naming the statement; a circuit
-// without them builds.
-TEST_F(NetlistBuildTest, StatementsOfStagesNotBuiltYetFailTheBuild) {
+// The statements of a schematic are read by the build: .OPTIONS values reach the simulation
+// options, and the nodes of .IC and .NODESET statements must exist.
+TEST_F(NetlistBuildTest, OptionsAndNodeValueStatementsOfASchematic) {
   struct Case {
     const char* text;
     int message;
@@ -163,8 +164,8 @@ TEST_F(NetlistBuildTest, StatementsOfStagesNotBuiltYetFailTheBuild) {
   SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
   Place(Resistor(), 0, 0, "R1");
   Place(Ground(), 4, 0);
-  for (const Case& c : {Case{".OPTIONS ITL1=200", 17944}, Case{".IC V(1)=2", 17945},
-                        Case{".NODESET V(1)=1", 17945}, Case{"* a comment", 0}}) {
+  for (const Case& c : {Case{".OPTIONS ITL1=200", 0}, Case{".IC V(NOSUCH)=2", 10924},
+                        Case{".NODESET V(NOSUCH)=1", 10924}, Case{"* a comment", 0}}) {
     SCOPED_TRACE(c.text);
     const size_t shown_before = sink_.Messages().size();
     circuit_.textArea = c.text;
@@ -172,6 +173,9 @@ TEST_F(NetlistBuildTest, StatementsOfStagesNotBuiltYetFailTheBuild) {
     std::vector<int> shown = MessageIds();
     shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(shown_before));
     EXPECT_EQ(shown, c.message == 0 ? std::vector<int>{} : std::vector<int>{c.message});
+    if (c.text[1] == 'O') {
+      EXPECT_EQ(SimulationOptions.ITL1, 200);
+    }
   }
 }
 
