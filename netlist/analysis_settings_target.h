@@ -51,6 +51,8 @@ class AnalysisSettingsTarget {
 
   // The waveform rows of a kind.
   virtual int RowCount(int kind) const = 0;
+  // Removes every row of the kind (a text pass that sets the settings afresh).
+  virtual void ClearRows(int kind) = 0;
   // Row `index` (at most RowCount: that many appends one row; a new transient or DC row is
   // linear in X and Y) takes its default style, the Y expression, the plot group and the
   // option bits (added to those it has). 0, or 15002 when the row could not be made.

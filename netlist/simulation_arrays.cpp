@@ -12,6 +12,7 @@
 #include "netlist/part_builders.h"
 #include "netlist/part_names.h"
 #include "netlist/sim_model.h"
+#include "netlist/spice_reader.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
     NetlistBuild.mainAttributeText.reset();
     PendingDeviceExpressions().clear();
     ForgetCouplingParts();
+    ReleaseSpiceReader();
   }
   if (flags & kReleaseDefinitions) defs.defines.Clear();
   if (flags & kReleaseAppended) CutAppended(defs);

@@ -37,6 +37,7 @@ class AnalysisSetupsTarget : public AnalysisSettingsTarget {
   void SetTemperatureType(int kind, int type) override { Kind(kind).temperatureType = type; }
   int& DcSweepMethod(int variable) override { return dcSweepMethods[variable == 0 ? 0 : 1]; }
   int RowCount(int kind) const override;
+  void ClearRows(int kind) override { Kind(kind).rows.clear(); }
   int SetOutputRow(int kind, int index, const std::string& yExpression, char plotGroup, uint16_t options) override;
   void SetRowYRange(int kind, int index, const std::string& range) override;
   void MergeRows(int kind) override { MergeWaveformRows(Kind(kind), kind); }

@@ -194,19 +194,16 @@ TEST_F(NetlistBuildTest, MissingGroundIsReportedOnlyWhenTheCircuitHasAnalogNodes
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
 }
 
-TEST_F(NetlistBuildTest, TextCircuitNeedsTheSpiceReaderAndNamesItsMissingGroundNode) {
+TEST_F(NetlistBuildTest, TextCircuitWithoutNodeZeroNamesItsMissingGroundNode) {
   circuit_.kind = kCircuitText;
+  circuit_.textArea = "Title\nR1 1 2 1K\n";
+  SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
-  ASSERT_EQ(MessageIds(), (std::vector<int>{17942}));
-  EXPECT_NE(MessageTexts()[0].find("Text circuits cannot be simulated yet."), std::string::npos);
+  EXPECT_EQ(MessageIds(), (std::vector<int>{10838}));
+  EXPECT_EQ(Calls().size(), 1u);
 
-  BuildStages().parseTextCircuit = [](Circuit&) { return 0; };
-  BuildStages().expandSubcircuits = [](Circuit& c, int, SchematicItem*, bool) {
-    CircuitBuild(c).analogNodeCount = 2;
-    return 0;
-  };
-  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
-  EXPECT_EQ(MessageIds().back(), 10838);
+  circuit_.textArea = "Title\nR1 1 0 1K\n";
+  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
 }
 
 TEST_F(NetlistBuildTest, DigitalPartsNeedTheDigitalTables) {

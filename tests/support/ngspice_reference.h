@@ -65,7 +65,7 @@ inline std::optional<std::map<std::string, double>> NgspiceOperatingPoint(
   std::ostringstream text;
   text << "reference\n" << elements;
   text << ".options reltol=1e-9 vntol=1e-12 abstol=1e-18 gmin=1e-12\n";
-  text << ".temp " << temperature << "\n.control\nop\n";
+  text << ".temp " << temperature << "\n.control\nset numdgt=12\nop\n";
   for (const std::string& n : names) text << "print " << n << "\n";
   text << ".endc\n.end\n";
   const std::filesystem::path deck = WriteNgspiceDeck(text.str());

@@ -1,0 +1,163 @@
+// Text circuits run by Quanterel and by `ngspice -b` on the same files: the circuits of the
+// examples folder and an RC ladder of 1,000 sections. Each benchmark times Quanterel's whole
+// analysis (the text pass, the build and the transient run the file's .TRAN asks for, given
+// to the run as its limits) and, before it, ngspice running the same file three times; the
+// counters give ngspice's median seconds and the ratio of Quanterel's time to it.
+//
+// Run from an optimised build: build-rel/bench/spice_text_bench
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/program_services.h"
+#include "circuit/circuit.h"
+#include "core/circuit_kinds.h"
+#include "core/message_routes.h"
+#include "core/recording_message_sink.h"
+#include "engine/analysis_limits.h"
+#include "engine/device_list_table.h"
+#include "models/device_kind_table.h"
+#include "engine/recording_run_host.h"
+#include "engine/run_control.h"
+#include "engine/simulation_options.h"
+#include "netlist/analysis_run_driver.h"
+#include "netlist/element_line.h"
+#include "netlist/model_statement.h"
+#include "netlist/model_statement_scan.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/spice_line_source.h"
+
+namespace {
+
+struct TextCircuit {
+  std::string text;
+  const char* timeRange;
+  const char* maxStep;
+};
+
+std::string Example(const char* name) {
+  std::ifstream in(std::string(QNTR_SOURCE_DIR) + "/examples/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A 1 V step with a 1 ns rise into 1,000 sections of 1k and 1p.
+std::string Ladder(int sections) {
+  std::ostringstream text;
+  text << "RC ladder of " << sections << " sections\nV1 N0 0 PULSE(0 1 0 1N 1N 1 2)\n";
+  for (int k = 1; k <= sections; ++k) {
+    text << "R" << k << " N" << k - 1 << " N" << k << " 1K\nC" << k << " N" << k << " 0 1P\n";
+  }
+  text << ".TRAN 20N 20U\n.PRINT TRAN V(N" << sections << ")\n.END\n";
+  return text.str();
+}
+
+// Until the program reads every dot command of a text circuit, the benchmark reads the model
+// statements and leaves the analysis statements to the limits it gives the run.
+int ReadModelStatements(Circuit& circuit, const std::string& line) {
+  if (!StartsWithDotKeyword(line, ".MODEL")) return 0;
+  StatementSource source;
+  source.line = StatementStartLine(CurrentLineSource());
+  return ParseModelStatement(CircuitDefinitions(circuit), line, 1, source) == 0 ? 0 : 15055;
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// ngspice's median wall-clock seconds over three runs of the file; 0 when it cannot be run.
+double NgspiceSeconds(const std::string& text) {
+  const std::filesystem::path deck =
+      std::filesystem::temp_directory_path() / ("qntr_bench_" + std::to_string(::getpid()) + ".cir");
+  std::ofstream(deck) << text;
+  std::vector<double> times;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(("ngspice -b " + deck.string() + " >/dev/null 2>&1").c_str()) != 0) return 0.0;
+    times.push_back(Seconds(start));
+  }
+  std::filesystem::remove(deck);
+  std::sort(times.begin(), times.end());
+  return times[1];
+}
+
+void TextCircuitRun(benchmark::State& bench, const TextCircuit& circuit_text) {
+  static const bool installed = [] {
+    InstallProgramServices();
+    return true;
+  }();
+  (void)installed;
+  RecordingMessageSink sink(nullptr, true);
+  ProgramMessageRoutes().sink = &sink;
+  DotCommandDispatcher() = &ReadModelStatements;
+  const double ngspice = NgspiceSeconds(circuit_text.text);
+
+  double seconds = 0.0;
+  long runs = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    ResetRunControl();
+    ResetSimulationOptions();
+    InitDeviceLists();
+    InstallModelDeviceKinds();
+    RecordingRunHost host;
+    host.SetQuietRun(false);
+    host.SetStatusBarShown(false);
+    SetRunHost(&host);
+    Circuit circuit;
+    circuit.kind = kCircuitText;
+    circuit.textArea = circuit_text.text;
+    bench.ResumeTiming();
+
+    const auto start = std::chrono::steady_clock::now();
+    AnalysisRunDriver driver(circuit);
+    driver.RunAnalysis(kKindTransient, false);
+    int result = driver.buildError;
+    if (result == 0) {
+      host.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint);
+      host.LimitsFields(kKindTransient)[kTransientTimeRange] = circuit_text.timeRange;
+      host.LimitsFields(kKindTransient)[kTransientMaxStep] = circuit_text.maxStep;
+      result = driver.RunSetUpAnalysis();
+    }
+    driver.EndAnalysis(true);
+    seconds += Seconds(start);
+    ++runs;
+
+    bench.PauseTiming();
+    SetRunHost(nullptr);
+    bench.ResumeTiming();
+    if (result != 0) {
+      const std::string message = sink.Messages().empty() ? std::to_string(result) : sink.Messages().back().text;
+      bench.SkipWithError(("the run failed: " + message).c_str());
+      break;
+    }
+  }
+  ProgramMessageRoutes().sink = nullptr;
+  if (runs > 0 && ngspice > 0.0) {
+    bench.counters["ngspice_s"] = ngspice;
+    bench.counters["quanterel_s"] = seconds / static_cast<double>(runs);
+    bench.counters["ratio"] = seconds / static_cast<double>(runs) / ngspice;
+  }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(TextCircuitRun, RcFilter, TextCircuit{Example("rc_filter.ckt"), "5m", "20u"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextCircuitRun, DiodeBridge, TextCircuit{Example("diode_bridge.ckt"), "2m", "2u"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextCircuitRun, BjtAmplifier, TextCircuit{Example("bjt_amplifier.ckt"), "2m", "5u"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextCircuitRun, RlcCoupled, TextCircuit{Example("rlc_coupled.ckt"), "4m", "5u"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextCircuitRun, RcLadder1k, TextCircuit{Ladder(1000), "20u", "20n"})
+    ->Unit(benchmark::kMillisecond);

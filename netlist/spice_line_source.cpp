@@ -1,0 +1,257 @@
+#include "netlist/spice_line_source.h"
+
+#include <new>
+#include <string_view>
+
+#include "core/char_class.h"
+#include "core/error_codes.h"
+#include "core/file_names.h"
+#include "core/program_state.h"
+#include "core/show_message.h"
+#include "netlist/definitions_context.h"
+#include "netlist/model_statement.h"
+
+bool RawLogicalLines = false;
+
+namespace {
+
+constexpr int kTooManyIncludesId = 10907;  // "%EToo many .includes."
+
+bool IsBlank(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassBlank); }
+
+bool ContinuesStatement(char c) { return c == '+' || c == '*' || c == ';'; }
+
+// The physical line that starts at `pos`: its end (without the line end) and the start of the
+// next line.
+struct PhysicalLine {
+  size_t end;
+  size_t next;
+};
+
+PhysicalLine LineAt(const std::string& text, size_t pos) {
+  const size_t feed = text.find('\n', pos);
+  if (feed == std::string::npos) return {text.size(), text.size()};
+  return {feed, feed + 1};
+}
+
+// The line without its carriage return and trailing blanks.
+std::string_view TrimmedLine(const std::string& text, size_t begin, size_t end) {
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return std::string_view(text).substr(begin, end - begin);
+}
+
+// The statement as the handlers read it: upper case, blanks as spaces, trimmed.
+void NormaliseStatement(std::string& text) {
+  for (char& c : text) c = IsBlank(c) ? ' ' : ToUpperChar(c);
+  size_t first = 0;
+  while (first < text.size() && text[first] == ' ') ++first;
+  text.erase(0, first);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+}
+
+void AssembleLogicalLine(CIO& source, std::string& out, int flags) {
+  LineSourceState& state = source.line_source;
+  const std::string& text = state.text_buffer;
+  const bool keep_raw = (flags & kKeepRawLines) != 0;
+  size_t pos = static_cast<size_t>(state.read_position);
+  std::string result;
+  bool first = true;
+  while (pos < text.size()) {
+    const PhysicalLine line = LineAt(text, pos);
+    std::string_view physical = TrimmedLine(text, pos, line.end);
+    const char lead = physical.empty() ? '\0' : physical[0];
+    // A line that does not continue the statement is left for the next call.
+    if (!first && !ContinuesStatement(lead)) break;
+    pos = line.next;
+    ++state.line_number;
+    if (first) {
+      while (!physical.empty() && IsBlank(physical[0])) physical.remove_prefix(1);
+      if ((flags & kDotStatementsOnly) != 0 && (physical.empty() || physical[0] != '.')) {
+        // Only dot statements are wanted: the rest of this statement is consumed unread.
+        while (pos < text.size()) {
+          const PhysicalLine next = LineAt(text, pos);
+          const std::string_view more = TrimmedLine(text, pos, next.end);
+          if (more.empty() || !ContinuesStatement(more[0])) break;
+          pos = next.next;
+          ++state.line_number;
+        }
+        state.read_position = static_cast<int>(pos);
+        out.clear();
+        return;
+      }
+    }
+    if (keep_raw) {
+      if (!first) result += '\n';
+      result += physical;
+    } else if (first || lead == '+') {
+      std::string part(physical);
+      if (!first) part[0] = ' ';
+      if (const size_t comment = part.find(';'); comment != std::string::npos) part.erase(comment);
+      if (!first) result += '\n';
+      result += part;
+    }
+    first = false;
+  }
+  state.read_position = static_cast<int>(pos);
+  if (!RawLogicalLines) JoinContinuationLines(result, keep_raw);
+  while (!result.empty() && (result.back() == '\n' || IsBlank(result.back()))) result.pop_back();
+  if (!keep_raw) NormaliseStatement(result);
+  out = std::move(result);
+}
+
+}  // namespace
+
+LineSourceStack& SpiceLineSources() {
+  static LineSourceStack stack;
+  return stack;
+}
+
+CIO& CurrentLineSource() {
+  LineSourceStack& stack = SpiceLineSources();
+  return stack.sources[static_cast<size_t>(stack.level < 0 ? 0 : stack.level)];
+}
+
+void OpenCircuitLineSource(const std::string& text, const std::string& name) {
+  PopAllLineSources();
+  LineSourceStack& stack = SpiceLineSources();
+  CIO& source = stack.sources[0];
+  source.Init();
+  source.line_source.text_buffer = text;
+  source.line_source.has_text_buffer = true;
+  stack.names[0] = name;
+  stack.level = 0;
+}
+
+const std::string& CurrentLineSourceName() {
+  const LineSourceStack& stack = SpiceLineSources();
+  return stack.names[static_cast<size_t>(stack.level < 0 ? 0 : stack.level)];
+}
+
+int PushIncludeSource(const std::string& name) {
+  LineSourceStack& stack = SpiceLineSources();
+  if (stack.level >= kLineSourceCount - 1) {
+    const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+    ShowMessage("dLE", defs != nullptr ? defs->window : nullptr, defs != nullptr ? defs->currentScope : -1,
+                kTooManyIncludesId);
+    return kErrorReported;
+  }
+  std::string path = name;
+  ResolveDataPath(path);
+  const size_t level = static_cast<size_t>(stack.level + 1);
+  CIO& source = stack.sources[level];
+  if (const int error = source.OpenRead(path); error != kOk) {
+    source.Init();
+    return error;
+  }
+  // A window's text is loaded by the open; a disk file is read whole here.
+  if (!source.line_source.has_text_buffer) source.LoadLineRange(0, 0, kRangeToEndOfFile);
+  source.line_source.read_position = 0;
+  source.line_source.line_number = 0;
+  source.line_source.reader_state = 0;
+  stack.names[level] = path;
+  stack.level = static_cast<int>(level);
+  return kOk;
+}
+
+void PopLineSource() {
+  LineSourceStack& stack = SpiceLineSources();
+  if (stack.level < 0) return;
+  const size_t level = static_cast<size_t>(stack.level);
+  stack.sources[level].Close();
+  stack.sources[level].Init();
+  stack.names[level].clear();
+  --stack.level;
+}
+
+void PopAllLineSources() {
+  LineSourceStack& stack = SpiceLineSources();
+  while (stack.level >= 0) PopLineSource();
+  // Sources left open by a level count that was reset are closed too.
+  for (size_t i = 0; i < stack.sources.size(); ++i) {
+    if (stack.sources[i].mode() != kStreamClosed || stack.sources[i].line_source.has_text_buffer) {
+      stack.sources[i].Close();
+      stack.sources[i].Init();
+    }
+    stack.names[i].clear();
+  }
+}
+
+bool LineSourceHasMore(const CIO& source) {
+  const LineSourceState& state = source.line_source;
+  return state.has_text_buffer && static_cast<size_t>(state.read_position) < state.text_buffer.size();
+}
+
+bool SpiceReaderHasLine() {
+  LineSourceStack& stack = SpiceLineSources();
+  if (stack.level < 0) return false;
+  bool more = LineSourceHasMore(CurrentLineSource());
+  while (!more && stack.level > 0) {
+    PopLineSource();
+    more = LineSourceHasMore(CurrentLineSource());
+  }
+  return more;
+}
+
+int StatementStartLine(const CIO& source) { return source.line_source.reader_state; }
+
+int ReadSpiceLogicalLine(CIO& source, std::string& out, int flags) {
+  source.line_source.reader_state = source.line_source.line_number;
+  try {
+    AssembleLogicalLine(source, out, flags);
+  } catch (const std::bad_alloc&) {
+    out.clear();
+    out.shrink_to_fit();
+    source.Close();
+    source.Init();
+    AbortNetlistOnMemoryError();
+    return kErrorReported;
+  }
+  return kOk;
+}
+
+int ReadStatement(CIO& source, std::string& out) { return ReadSpiceLogicalLine(source, out, 0); }
+
+void JoinContinuationLines(std::string& text, bool keepMarks) {
+  const size_t size = text.size();
+  for (size_t i = 0; i < size; ++i) {
+    const char c = text[i];
+    if (c == '\n' && i + 1 < size && text[i + 1] == '*') {
+      // The line feed and the comment line up to the next line feed become blanks; a further
+      // comment line is met at that line feed.
+      size_t j = i;
+      while (j < size && (j == i || text[j] != '\n')) text[j++] = ' ';
+      i = j - 1;
+    } else if (!keepMarks && c == '\n' && i + 1 < size && text[i + 1] == '+') {
+      text[i + 1] = ' ';
+    } else if (!keepMarks && c == ';') {
+      while (i < size && text[i] != '\n') text[i++] = ' ';
+      --i;
+    }
+  }
+}
+
+void SetSpiceErrorPosition(const std::string& name, int line) {
+  NetlistDefinitions* defs = CurrentNetlistDefinitions();
+  if (defs == nullptr || defs->errorLocation.recorded) return;
+  NetlistErrorLocation& location = defs->errorLocation;
+  location.recorded = true;
+  location.origin = kOriginTextFile;
+  location.item = nullptr;
+  location.fileName = name;
+  location.line = line;
+  location.fileKind = SpiceLineSources().level <= 0 ? 1 : 2;
+}
+
+void SetSpiceErrorPositionOfCurrentStatement() {
+  SetSpiceErrorPosition(CurrentLineSourceName(), StatementStartLine(CurrentLineSource()));
+}
+
+namespace {
+
+// Back to the state at program start with every ResetProgramState().
+const ProgramStateJoin kJoin([] {
+  PopAllLineSources();
+  RawLogicalLines = false;
+});
+
+}  // namespace

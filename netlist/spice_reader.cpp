@@ -1,0 +1,201 @@
+// The text pass of a text circuit: the circuit's text is read a statement at a time through the
+// line reader (include files followed, subcircuit bodies skipped, reading ended by .END), and
+// every statement is handed to ParseSpiceLine, which makes the parts and runs the dot commands.
+#include "netlist/spice_reader.h"
+
+#include "netlist/dot_commands.h"
+
+#include <array>
+#include <new>
+#include <string>
+
+#include "circuit/circuit.h"
+#include "core/error_codes.h"
+#include "core/message_format.h"
+#include "core/show_message.h"
+#include "core/string_table.h"
+#include "engine/run_host.h"
+#include "expr/expr_engine_values.h"
+#include "netlist/analysis_settings_target.h"
+#include "netlist/definitions_context.h"
+#include "netlist/dot_commands.h"
+#include "netlist/element_line.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/spice_line_source.h"
+#include "netlist/spice_node_names.h"
+#include "netlist/statement_tokens.h"
+
+namespace {
+
+constexpr int kEndsOutsideSubcircuitId = 10931;  // "%E.Ends statement Found outside of a .Subckt."
+constexpr int kProgressTextId = 17970;           // "Processing SPICE Line %d of %d (%d%%)"
+// Texts with more lines than this show the pass's progress.
+constexpr int kProgressLineCount = 1000;
+constexpr size_t kSavedStatusLength = 100;
+// The default model library, registered when a run reads a text circuit.
+constexpr const char* kDefaultLibraryName = "NOM.LIB";
+
+int CountLines(const std::string& text) {
+  if (text.empty()) return 0;
+  int count = 1;
+  for (const char c : text) count += c == '\n' ? 1 : 0;
+  return count;
+}
+
+// The status-bar progress of a long text: shown at every hundredth of its lines, when its text
+// changed; the status text before it comes back at the end.
+class PassProgress {
+ public:
+  explicit PassProgress(int lineCount) : count_(lineCount) {
+    RunHost& host = CurrentRunHost();
+    shown_ = count_ > kProgressLineCount && host.StatusBarShown();
+    if (shown_) saved_ = host.StatusText().substr(0, kSavedStatusLength);
+  }
+  ~PassProgress() {
+    if (shown_) CurrentRunHost().SetStatusText(saved_);
+  }
+  PassProgress(const PassProgress&) = delete;
+  PassProgress& operator=(const PassProgress&) = delete;
+
+  void At(int line) {
+    const int step = count_ / 100;
+    if (!shown_ || step == 0 || line % step != 0) return;
+    const int percent = static_cast<int>((static_cast<double>(line) + 1.0) / count_ * 100.0);
+    const std::string text =
+        FormatMessageText(StringText(kProgressTextId), std::array<MessageArg, 3>{line, count_, percent});
+    if (text == last_) return;
+    last_ = text;
+    CurrentRunHost().SetStatusText(text);
+  }
+
+ private:
+  int count_;
+  bool shown_ = false;
+  std::string saved_;
+  std::string last_;
+};
+
+bool IsEnds(const std::string& statement) { return statement == ".ENDS" || statement.starts_with(".ENDS "); }
+
+// The loop of the pass over the statements; 0 or the first error code.
+int ReadStatements(Circuit& circuit, PassProgress& progress) {
+  LineSourceStack& stack = SpiceLineSources();
+  std::string statement;
+  int depth = 0;
+  while (SpiceReaderHasLine()) {
+    CIO& source = CurrentLineSource();
+    if (stack.level == 0) progress.At(source.line_source.line_number);
+    if (const int result = ReadStatement(source, statement); result != kOk) return result;
+    if (statement.starts_with(".SUBCKT ")) ++depth;
+    if (IsEnds(statement) && --depth < 0) {
+      const std::string text = statement.substr(0, statement.find('\n'));
+      ShowMessage("dMMME", circuit.window, "File:", CurrentLineSourceName(), "Text:", text, "Line:",
+                  std::to_string(StatementStartLine(source) + 1), kEndsOutsideSubcircuitId);
+      SetSpiceErrorPositionOfCurrentStatement();
+      return kErrorReported;
+    }
+    if (statement == ".END") {
+      if (stack.level == 0) return kOk;
+      // An include file's .END ends that file only.
+      PopLineSource();
+    }
+    if (depth > 0 || statement.empty()) continue;
+    if (StatementTokens().Tokenize(statement.c_str(), CTokenArray::kElementNames) != kOk) return kErrorOutOfMemory;
+    if (const int result = ParseSpiceLine(circuit, statement); result != kOk) return result;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int ResetSpiceReader() {
+  ResetDotCommandState();
+  ResetElementLineState();
+  ClearNodeNameTable();
+  PopAllLineSources();
+  return StatementTokens().Reset();
+}
+
+void ReleaseSpiceReader() {
+  StatementTokens().Compact();
+  PopAllLineSources();
+  ClearComponentCache();
+}
+
+namespace {
+
+// The analysis settings a text circuit's statements write start afresh with every pass (unless
+// a run keeps them as the user set them): no rows, empty limits, the operating point on.
+void ResetAnalysisSettings(Circuit& circuit) {
+  CurrentTextPassRequests() = {};
+  AnalysisSettingsTarget* settings = CircuitBuild(circuit).analysisSettings;
+  if (settings == nullptr) return;
+  settings->SensitivityOutputs().fill(std::string());
+  if (settings->KeepAnalysisSettings()) return;
+  for (int kind = 0; kind < kAnalysisKindCount; ++kind) {
+    settings->ClearRows(kind);
+    settings->Limits(kind).fill(std::string());
+  }
+  settings->Options(kKindTransient) |= kLimitsOperatingPoint;
+  // A text that no longer asks for the operating point alone runs its transient again.
+  settings->Options(kKindTransient) &= ~kLimitsOperatingPointOnly;
+  settings->Options(kKindAc) |= kLimitsOperatingPoint;
+  settings->DcSweepMethod(1) = kDcSweepNone;
+}
+
+// After a pass for a run: an operating point asked for without a transient analysis is all the
+// transient run computes, and an analysis without output rows gets the default ones.
+void FinishAnalysisSettings(Circuit& circuit) {
+  AnalysisSettingsTarget* settings = CircuitBuild(circuit).analysisSettings;
+  const TextPassRequests& requests = CurrentTextPassRequests();
+  if (settings != nullptr && !settings->KeepAnalysisSettings() && requests.operatingPoint && !requests.transient) {
+    settings->Options(kKindTransient) |= kLimitsOperatingPointOnly;
+  }
+  EnsureCircuitDefaultWaveformRows(circuit);
+}
+
+}  // namespace
+
+int ParseTextCircuit(Circuit& circuit) {
+  if (circuit.IsSchematic()) return kOk;
+  NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  int result = kOk;
+  try {
+    ResetAnalysisSettings(circuit);
+    // Every part of a text circuit is made by its build: those of the build before go first.
+    circuit.items.FreeAll();
+    CircuitBuild(circuit).partListEndAtStart = nullptr;
+    ClearNodeNameTable();
+    ResetElementLineState();
+    OpenCircuitLineSource(circuit.textArea, defs.windowTitle);
+
+    std::string title;
+    result = ReadStatement(CurrentLineSource(), title);
+    if (result == kOk) {
+      PassProgress progress(CountLines(circuit.textArea));
+      result = ReadStatements(circuit, progress);
+    }
+    if (result == kOk && ModelBoundPartsPending()) result = BindModelTypedParts(circuit, kCircuitScope);
+    if (result == kOk) MergeCircuitWaveformRows(circuit);
+  } catch (const std::bad_alloc&) {
+    result = kErrorOutOfMemory;
+  }
+  PopAllLineSources();
+  NetlistBuild.currentPart = nullptr;
+
+  // The parts' pins take their net numbers (the circuit has no subcircuit calls to expand).
+  if (result == kOk) result = NumberTextCircuitNodes(circuit);
+  if (result == kOk && ExprEngine.runningAnalysisKind >= 0) {
+    FinishAnalysisSettings(circuit);
+    RegisterLibraryFile(defs, kDefaultLibraryName);
+  }
+  if (result != kOk && result != kErrorReported) {
+    if (result == kErrorOutOfMemory) {
+      AbortNetlistOnMemoryError();
+    } else {
+      ShowMessage("dE", circuit.window, result);
+    }
+    result = kErrorReported;
+  }
+  return result;
+}

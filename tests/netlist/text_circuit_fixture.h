@@ -1,0 +1,117 @@
+// Text circuits (SPICE netlists) built by the netlist build and run headless through the
+// analysis run driver. The dot commands a test's text uses are read by a stand-in dispatcher:
+// .MODEL statements go into the circuit's model table, the analysis and output statements are
+// passed over (a test gives the run its limits itself), anything else fails as the program's
+// dispatcher would.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/case_compare.h"
+#include "core/scoped_override.h"
+#include "core/show_message.h"
+#include "netlist/analysis_run_driver.h"
+#include "netlist/element_line.h"
+#include "netlist/model_statement.h"
+#include "netlist/model_statement_scan.h"
+#include "netlist/spice_line_source.h"
+#include "netlist/spice_node_names.h"
+#include "tests/netlist/schematic_circuit_fixture.h"
+
+// The stand-in for the program's dot-command dispatcher.
+inline int ReadModelAndSkipAnalysisStatements(Circuit& circuit, const std::string& line) {
+  for (const char* skipped : {".TRAN", ".OP", ".PRINT", ".PLOT", ".END", ".OPTIONS", ".PROBE", ".TEMP", ".SUBCKT", ".ENDS"}) {
+    if (StartsWithDotKeyword(line, skipped)) return 0;
+  }
+  if (StartsWithDotKeyword(line, ".MODEL")) {
+    StatementSource source;
+    source.origin = kOriginCircuitText;
+    source.line = StatementStartLine(CurrentLineSource());
+    source.fileName = CurrentLineSourceName();
+    return ParseModelStatement(CircuitDefinitions(circuit), line, kCircuitScope, source) == 0 ? 0 : 15055;
+  }
+  ShowMessage("dtE", circuit.window, line, 10905);
+  return 15055;
+}
+
+// The text of a file of the examples folder.
+inline std::string ExampleText(const std::string& name) {
+  std::ifstream in(std::string(QNTR_SOURCE_DIR) + "/examples/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class TextCircuitTest : public SchematicCircuitTest {
+ protected:
+  void SetUp() override {
+    SchematicCircuitTest::SetUp();
+    host_.SetQuietRun(false);
+    circuit_.kind = kCircuitText;
+  }
+  void TearDown() override {
+    if (driver_ != nullptr) driver_->EndAnalysis(true);
+    driver_.reset();
+    SchematicCircuitTest::TearDown();
+  }
+
+  // Builds the text as a transient analysis's start does; 0 or the build's error.
+  int BuildText(const std::string& text) {
+    if (driver_ != nullptr) driver_->EndAnalysis(true);
+    circuit_.textArea = text;
+    driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
+    driver_->RunAnalysis(kKindTransient, false);
+    return driver_->buildError;
+  }
+
+  // The operating point of the built circuit; the node voltages are read with NodeVoltage().
+  int RunOperatingPoint() {
+    host_.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint | kLimitsOperatingPointOnly);
+    host_.LimitsFields(kKindTransient)[kTransientTimeRange] = "1m";
+    return driver_->RunSetUpAnalysis();
+  }
+  // A transient run from its operating point; waveforms are read with NodeWaveform().
+  int RunTransient(const char* time_range, const char* max_step) {
+    host_.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint);
+    host_.LimitsFields(kKindTransient)[kTransientTimeRange] = time_range;
+    host_.LimitsFields(kKindTransient)[kTransientMaxStep] = max_step;
+    return driver_->RunSetUpAnalysis();
+  }
+
+  // The net of a node name of the text; -1 when the text has no such node.
+  static int NetOf(const std::string& name) {
+    for (const NodeNameEntry& entry : NodeNameTable()) {
+      if (EqualsNoCase(entry.name, name)) return entry.net;
+    }
+    return -1;
+  }
+  double NodeVoltage(const std::string& name) const {
+    const int net = NetOf(name);
+    return net <= 0 ? 0.0 : driver_->Engine()->solution[static_cast<size_t>(net)];
+  }
+  std::vector<std::pair<double, double>> NodeWaveform(const std::string& name) const {
+    std::vector<std::pair<double, double>> points;
+    const RecordedRun& run = host_.Runs().back();
+    const int net = NetOf(name);
+    for (size_t i = 0; i < run.x.size(); ++i) {
+      points.emplace_back(run.x[i], net <= 0 ? 0.0 : run.values[i][static_cast<size_t>(net - 1)]);
+    }
+    return points;
+  }
+
+  // The text parts the build made, in order.
+  std::vector<SchematicItem*> TextParts() {
+    std::vector<SchematicItem*> parts;
+    for (SchematicItem* part = circuit_.items.head; part != nullptr; part = part->next) parts.push_back(part);
+    return parts;
+  }
+
+  ScopedOverride<std::function<int(Circuit&, const std::string&)>> dot_commands_{
+      DotCommandDispatcher(), &ReadModelAndSkipAnalysisStatements};
+  std::unique_ptr<AnalysisRunDriver> driver_;
+};
