@@ -27,7 +27,7 @@ int ShapeBackgroundColor = 15;
 namespace {
 
 constexpr int kBlackSlot = 0;
-constexpr int kSegmentOnSlot = 9;
+constexpr int kDisplayFrameSlot = 8;  // the grey outline of a display and its dark bars
 constexpr int kWhiteSlot = 15;
 constexpr int kMaxIncludeDepth = 32;
 
@@ -109,7 +109,10 @@ void DrawSevenSegment(PinPainter& painter, const ShapeRect& w, const ShapeRect& 
   QPainter& p = painter.context->Painter();
   const QPen pen = p.pen();
   const QBrush brush = p.brush();
-  if (ShapeDrawingMode == kShapeModeNormal) p.setBrush(ColorSlotBrush(kBlackSlot));
+  if (ShapeDrawingMode == kShapeModeNormal) {
+    painter.context->SelectPenIndex(kDisplayFrameSlot);
+    p.setBrush(ColorSlotBrush(kBlackSlot));
+  }
   p.drawRect(QtRect(w));
   const ShapeRect base = NormalizeRect({u.left - dx, u.top - dy, u.right - dx, u.bottom - dy});
   const int t = std::max({std::abs(base.Width()) / 16, std::abs(base.Height()) / 16, 3});
@@ -337,12 +340,14 @@ std::array<ShapePoint, 5> DiamondPoints(const ShapeRect& w) {
           ShapePoint{cx, w.top}};
 }
 
+// A handle covers the pixels from (x - r, y - r) up to, not including, (x + 2r, y + 2r); an outline
+// drawn with a one-pixel pen covers one pixel more than its rectangle's size.
 void DrawHandleSquare(PinPainter& painter, int32_t x, int32_t y, int32_t r) {
-  painter.context->Painter().drawRect(QRect(QPoint(x - r, y - r), QPoint(x + 2 * r - 1, y + 2 * r - 1)));
+  painter.context->Painter().drawRect(QRect(x - r, y - r, 3 * r - 1, 3 * r - 1));
 }
 
 void DrawHandleCircle(PinPainter& painter, int32_t x, int32_t y, int32_t r) {
-  painter.context->Painter().drawEllipse(QRect(QPoint(x - r, y - r), QPoint(x + 2 * r - 1, y + 2 * r - 1)));
+  painter.context->Painter().drawEllipse(QRect(x - r, y - r, 3 * r - 1, 3 * r - 1));
 }
 
 void DrawObjectHandles(PinPainter& painter, const ShapeRect& w, int16_t kind, std::span<const uint8_t> arc_data) {
