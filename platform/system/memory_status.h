@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct MemoryStatus {
+  uint64_t totalPhysical = 0;      // bytes of physical memory installed; 0 when not known
   uint64_t availablePhysical = 0;  // bytes of physical memory available without swapping
   uint64_t availablePageFile = 0;  // bytes that can still be committed: available memory plus free swap
 };
