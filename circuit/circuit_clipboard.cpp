@@ -244,7 +244,9 @@ int ClipboardTextToGridTexts(std::string_view text, const FontSpec& font, int16_
         continue;
       }
       at += crlf ? 2 : 1;
-      if (at < text.size() && text[at] == '+') {
+      // A "+" continues only an item that has begun: a text that itself starts with "+" (or
+      // follows an empty line) keeps its "+".
+      if (!item.empty() && at < text.size() && text[at] == '+') {
         item += "\r\n";
         ++lines;
         ++at;

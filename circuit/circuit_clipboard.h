@@ -82,7 +82,7 @@ std::string BuildClipboardText(const Circuit& circuit);
 
 // Cuts a clipboard text into grid texts appended to `texts`: items end at a line break (CR LF, or
 // a bare LF) that is not followed by "+"; the "+" of a continuation is removed and its line break
-// kept; empty items are skipped. Each text is selected and new, takes the font and the page, and
+// kept; a "+" at the start of an item is its own text; empty items are skipped. Each text is selected and new, takes the font and the page, and
 // stands at x 0 on the next free row (rows advance by `row_step` per line). 0, or 15002 when
 // memory ran out (the texts made so far stay).
 int ClipboardTextToGridTexts(std::string_view text, const FontSpec& font, int16_t page, int32_t row_step,

@@ -57,6 +57,8 @@ TEST_F(CircuitClipboardTest, ClipboardTextCutsIntoGridTextsOneRowStepApart) {
       {"A\nB\n+C\n\n\nD", {"A", "B\r\nC", "D"}},  // bare line feeds, empty items skipped
       {"", {}},
       {"+A", {"+A"}},  // a "+" opens a continuation only after a line break
+      {"\r\n+5V\r\nB", {"+5V", "B"}},  // ... that ends a text begun
+      {"A\r\n\r\n+B", {"A", "+B"}},
   };
   FontSpec font;
   font.height = -13;
