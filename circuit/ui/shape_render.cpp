@@ -412,7 +412,7 @@ void DrawShapeObject(PinPainter& painter, const ShapeRect& rect, int16_t kind, i
     }
     switch (kind) {
       case kShapeLine:
-        p.drawLine(w.left, w.top, w.right, w.bottom);
+        painter.context->DrawLineClipped(w.left, w.top, w.right, w.bottom);  // without its end point
         break;
       case kShapeRectangle:
         p.drawRect(QtRect(w));

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "circuit/component_pins.h"
+#include "circuit/library_component.h"
+#include "circuit/schematic_item.h"
 #include "circuit/shape_geometry.h"
 #include "circuit/shape_library.h"
 #include "circuit/shape_library_file.h"
@@ -134,6 +136,33 @@ TEST_F(ShapeRenderTest, EveryDefaultShapeDrawsAtTheFourOrientations) {
     ++drawn;
   }
   EXPECT_GT(drawn, 50);
+}
+
+TEST_F(ShapeRenderTest, APlacedComponentIsDrawnFromItsShapeAtItsGridPositionAndTurn) {
+  // A shape of one line from (0, 0) to (48, 0), like a two-terminal part.
+  Shape shape;
+  const std::vector<uint8_t> line = Ints({0, 0, 48, 0});
+  shape.data.resize(2);
+  SetShapeDataInt16(shape.data, 0, 1);
+  AppendStoredShapeObject(shape.data, kShapeLine, 0, line);
+  shape.rect = {0, 0, 48, 0};
+  LibraryComponent component;
+  component.shape = &shape;
+  SchematicItem item;
+  item.component = &component;
+  item.x1 = 4;  // 32 pixels
+  item.y1 = 2;  // 16 pixels
+  item.orientation = 1;
+  QImage image = WhiteImage(80, 80);
+  {
+    DrawContext context(image);
+    context.SelectPenIndex(0);  // the schematic selects the part's colour
+    PinPainter painter{&context, nullptr, nullptr};
+    DrawComponentShape(painter, item);
+    EXPECT_EQ(painter.item, &item);
+  }
+  // A quarter turn puts the line downwards from (32, 16).
+  EXPECT_EQ(InkBounds(image, image.rect()), QRect(32, 16, 1, 48));
 }
 
 TEST_F(ShapeRenderTest, ADiamondRunsThroughTheMiddlesOfItsEdges) {
