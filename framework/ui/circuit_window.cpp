@@ -361,7 +361,7 @@ void CCTDraw::EditCopy() {
     TextEditDone();
     return;
   }
-  if (AnalysisActive() && !IsCurrentCircuit()) return;
+  if (AnalysisActive()) return;
   CopyGridTextsToClipboard();
   const GridBounds bounds = ObjectsBounds(circuit.items, circuit.gridTexts, kSelectedBit);
   if (bounds.IsEmpty()) return;
@@ -510,7 +510,7 @@ void CCTDraw::SaveViewForUndo() {
 void CCTDraw::SwapSavedView() {
   if (AnalysisActive()) return;
   std::string current = textArea->GetText();
-  textFontSpec = savedFontSpec;
+  SetTextFont(&savedFontSpec, true);
   if (savedText) textArea->SetText(*savedText);
   savedText = std::move(current);
   if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
