@@ -4,10 +4,6 @@
 #include "core/file_names.h"
 #include "core/key_value_file.h"
 #include "core/last_error.h"
-#include "core/program_state.h"
-
-std::string UserName;
-std::string CompanyName;
 
 void ReadUserNamesFromIni() {
   UserName.clear();
@@ -33,13 +29,3 @@ void ReadUserNamesFromIni() {
   ini.Close();
   ClearLastError();
 }
-
-namespace {
-
-// Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kJoin([] {
-  UserName.clear();
-  CompanyName.clear();
-});
-
-}  // namespace

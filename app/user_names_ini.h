@@ -3,10 +3,7 @@
 // never writes them.
 #pragma once
 
-#include <string>
-
-extern std::string UserName;
-extern std::string CompanyName;
+#include "core/title_text.h"  // UserName, CompanyName
 
 // Reads both names; each is empty when the file, the section or the key is missing.
 void ReadUserNamesFromIni();

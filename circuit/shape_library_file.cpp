@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -126,11 +127,60 @@ bool FixStoredObject(const StoredShapeObject& stored, int version, bool numbered
   return true;
 }
 
+// Shapes are drawn on a small grid; coordinates far beyond any drawing can only come from a
+// damaged file, and refusing them keeps every sum of offsets, nested inclusions and turns
+// within the 32-bit range the objects are stored in.
+constexpr int32_t kMaxShapeCoordinate = 1000000;
+
+bool CoordinateInRange(int32_t value) { return value >= -kMaxShapeCoordinate && value <= kMaxShapeCoordinate; }
+
+// Whether the int32 values from `first` up to `end` (every 4 bytes, `stride` bytes apart in
+// groups of `count`) lie in range; values the data does not hold are not checked.
+bool CoordinatesInRange(std::span<const uint8_t> data, size_t first, size_t end, size_t stride, size_t count) {
+  for (size_t at = first; at < end && at + 4 <= data.size(); at += stride) {
+    for (size_t k = 0; k < count && at + 4 * k + 4 <= data.size(); ++k) {
+      if (!CoordinateInRange(ShapeDataInt32(data, at + 4 * k))) return false;
+    }
+  }
+  return true;
+}
+
+// Whether every coordinate of a stored object lies in range, read from its kind's layout.
+bool StoredObjectInRange(const StoredShapeObject& object) {
+  const std::span<const uint8_t> data = object.data;
+  if (IsRectangleKind(object.kind) || object.kind == kShapeText) return CoordinatesInRange(data, 0, 4, 16, 4);
+  if (object.kind == kShapeArc) return CoordinatesInRange(data, 0, 4, 32, 8);
+  if (object.kind == kShapePolyClosed || object.kind == kShapePolyOpen) {
+    return CoordinatesInRange(data, 4, 8, 16, 4) && CoordinatesInRange(data, kPolyHeaderSize, data.size(), 8, 2);
+  }
+  if (object.kind == kShapeBlock) {
+    return CoordinatesInRange(data, 4, 8, 16, 4) &&
+           CoordinatesInRange(data, kBlockHeaderSize + 4, data.size(), kBlockPinSize, 2);
+  }
+  if (object.kind >= 0) return CoordinatesInRange(data, 0, 4, 8, 2);
+  return true;
+}
+
+bool ShapeCoordinatesInRange(const Shape& shape) {
+  const ShapeRect& r = shape.rect;
+  if (!CoordinateInRange(r.left) || !CoordinateInRange(r.top) || !CoordinateInRange(r.right) ||
+      !CoordinateInRange(r.bottom)) {
+    return false;
+  }
+  for (const StoredShapeObject& object : StoredShapeObjects(shape.data)) {
+    if (!StoredObjectInRange(object)) return false;
+  }
+  return true;
+}
+
 // Brings every shape's data block to the current form and links included shapes by name within
 // the file. False when a block is damaged.
 bool FixShapeData(ShapeFile& file, int version) {
   for (Shape* shape = file.shapes.head; shape != nullptr; shape = shape->next) {
-    if (shape->data.empty()) continue;
+    if (shape->data.empty()) {
+      if (!ShapeCoordinatesInRange(*shape)) return false;
+      continue;
+    }
     bool complete = false;
     const std::vector<StoredShapeObject> stored = StoredShapeObjects(shape->data, &complete);
     if (!complete || shape->data.size() < 2) return false;
@@ -145,6 +195,7 @@ bool FixShapeData(ShapeFile& file, int version) {
     block.insert(block.end(), shape->data.begin() + static_cast<std::ptrdiff_t>(end), shape->data.end());
     shape->data = std::move(block);
     shape->includes.clear();
+    if (!ShapeCoordinatesInRange(*shape)) return false;
     for (const std::string& name : included_names) {
       const Shape* found = FindShapeInFile(file, name);
       shape->includes.push_back(found == &AutoMacroOutline() ? nullptr : found);

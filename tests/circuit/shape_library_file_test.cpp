@@ -196,6 +196,8 @@ TEST_F(ShapeLibraryFileTest, RefusedFilesShowTheirMessageAndLeaveTheFileAsItWas)
   const std::string to_a = Block({{{kShapeIncluded, 0}, IncludedData(0, 0, 0, "a")}}).str();
   std::string overrun = box_block;
   overrun[6] = 100;  // the object's size runs past its block
+  const std::string far_rect = Block({{{kShapeRectangle, 0}, RectData(-2147483000, 0, 8, 8)}}).str();
+  const std::string far_include = Block({{{kShapeIncluded, 0}, IncludedData(2147483000, 0, 0, "B")}}).str();
   const std::vector<RefusedCase> cases = {
       {"another file's header", "x.shp", Bytes().Header("CMP", 10).I32(0).str(), kErrorUnrecognisedFileHeader},
       {"version 8 with a header", "x.shp", Bytes().Header("SHP", 8).I32(0).str(), 14051},
@@ -205,6 +207,13 @@ TEST_F(ShapeLibraryFileTest, RefusedFilesShowTheirMessageAndLeaveTheFileAsItWas)
       {"cut short", "x.shp", Bytes().Header("SHP", 10).I32(1).Field("A", 16).I32(0).str(), kErrorBadFormat},
       {"count beyond the file", "x.shp", Bytes().Header("SHP", 10).I32(1000).str(), kErrorBadFormat},
       {"object past its block", "x.shp", Bytes().Header("SHP", 10).I32(1).Raw(Record("A", {}, overrun)).str(),
+       kErrorBadFormat},
+      {"rectangle far beyond any drawing", "x.shp",
+       Bytes().Header("SHP", 10).I32(1).Raw(Record("A", {}, far_rect)).str(), kErrorBadFormat},
+      {"shape rectangle far beyond any drawing", "x.shp",
+       Bytes().Header("SHP", 10).I32(1).Raw(Record("A", {0, 0, 2000000000, 8}, box_block)).str(), kErrorBadFormat},
+      {"included shape placed far away", "x.shp",
+       Bytes().Header("SHP", 10).I32(2).Raw(Record("B", {0, 0, 8, 8}, box_block)).Raw(Record("A", {}, far_include)).str(),
        kErrorBadFormat},
       {"shape includes itself", "x.shp", Bytes().Header("SHP", 10).I32(1).Raw(Record("A", {}, self)).str(), 17958},
       {"shapes include each other", "x.shp",

@@ -1,0 +1,275 @@
+#include "app/batch_run.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/startup_state.h"
+#include "core/case_compare.h"
+#include "core/date_time_text.h"
+#include "core/error_codes.h"
+#include "core/file_names.h"
+#include "core/message_routes.h"
+#include "core/program_state.h"
+#include "core/show_message.h"
+#include "core/string_table.h"
+#include "core/text_stream.h"
+#include "framework/file_kinds.h"
+
+namespace {
+
+constexpr int kHeaderLine1Id = 13371;
+constexpr int kHeaderLine2Id = 13372;
+constexpr int kTotalRunTimeId = 13373;
+constexpr int kTotalElapsedTimeId = 13374;
+constexpr int kLabelNotFoundId = 13375;  // "%ECan't Find LABEL %s"
+constexpr int kEndlessLoopId = 13376;
+constexpr int kErrorEndOfFile = 15007;
+constexpr size_t kTitleWidth = 12;
+constexpr char kAnalysisLetters[3] = {'T', 'A', 'D'};
+
+BatchRunState state;
+CIO batch_log;
+CIO command_stream;
+// The labels jumped to since an analysis last ran: jumping to one of them again would repeat the
+// same lines forever without running anything.
+std::vector<std::string> jumped;
+
+ProgramStateJoin join_batch_run([] {
+  state = BatchRunState{};
+  jumped.clear();
+  batch_log.Close();
+  command_stream.Close();
+});
+
+// Messages go into the log while it is open, named after the active circuit when they belong
+// to it.
+class BatchMessageLog final : public MessageLog {
+ public:
+  explicit BatchMessageLog(BatchCircuitHost& host) : host_(host) {}
+  void WriteMessage(const MessageSpec& message) override {
+    const bool own = message.owner != nullptr && message.owner == host_.ActiveCircuitWindow();
+    LogBatchMessage(batch_log, own ? host_.ActiveCircuitTitle() : std::string(), message.caption, message.text);
+  }
+
+ private:
+  BatchCircuitHost& host_;
+};
+
+std::unique_ptr<BatchMessageLog>& InstalledLog() {
+  static std::unique_ptr<BatchMessageLog> log;
+  return log;
+}
+
+void FlushLog() {
+  if (batch_log.stream() != nullptr) std::fflush(batch_log.stream());
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// Whether the line begins with the word (a command word ends at a blank or the line's end).
+bool BeginsWithWord(const std::string& line, const std::string& word) {
+  return line.size() >= word.size() && EqualsNoCase(std::string_view(line).substr(0, word.size()), word) &&
+         (line.size() == word.size() || line[word.size()] == ' ');
+}
+
+// Rewinds the command file and reads on after the LABEL line naming the label. False at the
+// end of the file.
+bool GoToLabel(const std::string& label) {
+  const std::string name = command_stream.name();
+  command_stream.Close();
+  if (command_stream.OpenReadPlain(name) != 0) return false;
+  std::string line;
+  while (ReadBatchLine(command_stream, line) == 0) {
+    if (BeginsWithWord(line, "LABEL") && EqualsNoCase(Trimmed(line.substr(5)), label)) return true;
+  }
+  return false;
+}
+
+// Reads command lines until one names a circuit with analyses to run. False when the batch
+// ends (end of the file, a read error, a label not found).
+bool NextRunLine(std::string& fileName, std::string& rest) {
+  std::string line;
+  for (;;) {
+    if (ReadBatchLine(command_stream, line) != 0) return false;
+    if (line.empty()) continue;
+    if (BeginsWithWord(line, "GOTO")) {
+      const std::string label = Trimmed(line.substr(4));
+      const auto same = [&](const std::string& l) { return EqualsNoCase(l, label); };
+      if (std::any_of(jumped.begin(), jumped.end(), same)) {
+        ShowMessage("E", kEndlessLoopId, label);
+        return false;
+      }
+      jumped.push_back(label);
+      if (!GoToLabel(label)) {
+        ShowMessage("E", kLabelNotFoundId, label);
+        return false;
+      }
+      continue;
+    }
+    if (BeginsWithWord(line, "LABEL")) continue;
+    if (!ParseBatchLine(state, fileName, line)) continue;
+    rest = line;
+    return true;
+  }
+}
+
+void RunLineAnalyses(BatchCircuitHost& host, const std::string& path) {
+  const bool kinds[3] = {state.runTransient, state.runAc, state.runDc};
+  for (int kind = 0; kind < 3; ++kind) {
+    if (!kinds[kind]) continue;
+    BatchAnalysisFigures figures;
+    state.runStart = state.runEnd = host.Now();
+    figures.runStart = figures.runEnd = state.runStart;
+    host.RunAnalysis(kind, state.lineRunDataMode, figures);
+    jumped.clear();
+    state.runStart = figures.runStart;
+    state.runEnd = figures.runEnd;
+    if ((state.linePrintAnalysis || (PrintFlagA != 0)) && host.AnalysisSetUp()) host.PrintAnalysis();
+    batch_log.Printf("%s\n", BatchStatisticsLine(path, kAnalysisLetters[kind], figures).c_str());
+    FlushLog();
+    state.totalRunTime += state.runEnd - state.runStart;
+    host.CloseAnalysisWindow();
+    if (host.EscPressed()) state.stop = true;
+    if (state.stop) return;
+  }
+}
+
+}  // namespace
+
+BatchRunState& CurrentBatchRun() { return state; }
+
+std::string BatchLogPath(const std::string& batchFileName, const std::string& circuitTitle) {
+  std::string path = batchFileName.empty() ? circuitTitle : batchFileName;
+  ReplaceExtension(path, "DOC");
+  return path;
+}
+
+std::string BatchStatisticsLine(const std::string& circuitPath, char analysisLetter,
+                                const BatchAnalysisFigures& figures) {
+  std::string name = PathFileTitle(circuitPath).substr(0, kTitleWidth) + PathExtension(circuitPath);
+  char line[256];
+  std::snprintf(line, sizeof line, "%-19s/%c%7" PRIu32 "%12" PRIu64 "%11" PRIu64 "%11" PRIu64 "%11.3f", name.c_str(),
+                analysisLetter, figures.analogNodes, figures.totalIterations, figures.rejectedSolutions,
+                figures.totalSolutions, figures.runEnd - figures.runStart);
+  return line;
+}
+
+void LogBatchMessage(CIO& log, const std::string& circuitName, const std::string& caption, const std::string& text) {
+  log.Printf("%s %s\n", caption.c_str(), circuitName.c_str());
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) log.Printf("\t%s\n", text.substr(start, end - start).c_str());
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+}
+
+int ReadBatchLine(CIO& stream, std::string& line) {
+  line.clear();
+  std::string raw;
+  const int error = stream.GetLine(raw);
+  if (error != 0) return error;
+  if (const size_t semicolon = raw.find(';'); semicolon != std::string::npos) raw.resize(semicolon);
+  // File names keep the case they were written in; switches and commands are compared
+  // without regard to case.
+  for (char c : raw) {
+    if (c != '\t') line.push_back(c);
+  }
+  line = Trimmed(line);
+  if (!line.empty() && (line[0] == '*' || line[0] == ':')) line.clear();
+  return 0;
+}
+
+bool ParseBatchLine(BatchRunState& run, std::string& fileName, std::string& line) {
+  TakeSwitch(line, "/TOSPICE");
+  run.runTransient = HasSwitch(line, 'T') >= 0;
+  run.runAc = HasSwitch(line, 'A') >= 0;
+  run.runDc = HasSwitch(line, 'D') >= 0;
+  run.linePrintCircuit = TakeSwitch(line, "/PC") >= 0;
+  run.linePrintAnalysis = TakeSwitch(line, "/PA") >= 0;
+  if (HasSwitch(line, 'P') >= 0) run.linePrintCircuit = run.linePrintAnalysis = true;
+  const bool save = HasSwitch(line, 'S') >= 0;
+  const bool retrieve = HasSwitch(line, 'R') >= 0;
+  run.lineRunDataMode = save ? 2 : retrieve ? 1 : 8;
+  NextCommandLineWord(line, fileName);
+  return run.runTransient || run.runAc || run.runDc;
+}
+
+int BatchRunStart(BatchCircuitHost& host) {
+  state.stop = false;
+  state.finished = false;
+  state.totalRunTime = 0.0;
+  if (BatchMode == 0) return 0;
+  const std::string log_path = BatchLogPath(BatchFileName, host.ActiveCircuitTitle());
+  if (const int error = batch_log.OpenWrite(log_path); error != 0) return error;
+  batch_log.Printf("%s %s %s\n", BatchFileName.c_str(), LocaleDateText().c_str(), LocaleTimeText().c_str());
+  batch_log.Printf("%s\n", StringText(kHeaderLine1Id).c_str());
+  batch_log.Printf("%s\n", StringText(kHeaderLine2Id).c_str());
+  FlushLog();
+  InstalledLog() = std::make_unique<BatchMessageLog>(host);
+  ProgramMessageRoutes().batch_log = InstalledLog().get();
+  if (!BatchFileName.empty()) {
+    if (const int error = command_stream.OpenReadPlain(BatchFileName); error != 0) {
+      ShowMessage("PE", error);
+      BatchRunFinish(host);
+    }
+  }
+  return 0;
+}
+
+void BatchRunNext(BatchCircuitHost& host) {
+  state.batchStart = host.Now();
+  if (BatchMode == 0 || state.finished) return;
+  while (!BatchFileName.empty()) {
+    std::string file_name;
+    std::string rest;
+    if (!NextRunLine(file_name, rest)) break;
+    std::string path = file_name;
+    ResolveFileName(path, 1, -1);
+    NormalisePath(path, kBaseDataDirectory);
+    if (!EqualsNoCase(host.ActiveCircuitPath(), path)) {
+      host.CloseCircuit();
+      if (!host.OpenCircuit(path)) continue;
+      if (state.linePrintCircuit || (PrintFlagC != 0)) host.PrintCircuit();
+    }
+    if (host.EscPressed()) state.stop = true;
+    if (!rest.empty()) {
+      ShowMessage("E", kErrorCommandLine, rest);
+    } else if (!state.stop) {
+      RunLineAnalyses(host, path);
+    }
+    if (host.EscPressed()) state.stop = true;
+    if (state.stop) break;
+  }
+  host.CloseCircuit();
+  BatchRunFinish(host);
+}
+
+void BatchRunFinish(BatchCircuitHost& host) {
+  if (state.finished) return;
+  state.finished = true;
+  command_stream.Close();
+  if (batch_log.mode() != kStreamClosed) {
+    const double now = host.Now();
+    batch_log.Printf(StringText(kTotalRunTimeId).c_str(), state.totalRunTime);
+    batch_log.Printf("\n");
+    batch_log.Printf(StringText(kTotalElapsedTimeId).c_str(), now - state.batchStart);
+    batch_log.Printf("\n");
+    if (ProgramMessageRoutes().batch_log == InstalledLog().get()) ProgramMessageRoutes().batch_log = nullptr;
+    InstalledLog().reset();
+    batch_log.Close();
+  }
+  BatchFileName.clear();
+  host.CloseMainWindow();
+}

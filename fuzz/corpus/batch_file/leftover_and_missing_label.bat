@@ -1,0 +1,2 @@
+x.ckt extra /T /TOSPICE /P /R
+GOTO nowhere

@@ -1,0 +1,3 @@
+LABEL again
+missing.ckt /T /PC
+GOTO again

@@ -1,0 +1,188 @@
+// The device families of the operating-point report, in the report's order, with the rows each
+// writes. Values in brackets in the row comments are computed here; the others are the values
+// the device stored at the operating point.
+#include <cmath>
+#include <numbers>
+
+#include "engine/device_list_table.h"
+#include "engine/engine_state.h"
+#include "models/bipolar_transistor.h"
+#include "models/capacitor.h"
+#include "models/controlled_switch.h"
+#include "models/dependent_source.h"
+#include "models/diode.h"
+#include "models/inductor.h"
+#include "models/resistor.h"
+#include "models/schematic_switch.h"
+#include "plots/operating_point_report.h"
+
+namespace {
+
+double V(const EngineState& s, int node) {
+  return node > 0 && static_cast<size_t>(node) < s.solution.size() ? s.solution[static_cast<size_t>(node)] : 0.0;
+}
+
+template <class Device>
+const Device& As(const DeviceRecord& d) {
+  return static_cast<const Device&>(d);
+}
+
+// Diodes.
+const OperatingPointFamily kDiodes{
+    "Diodes",
+    kDiodeList,
+    true,
+    {{"\nID     ", [](const DeviceRecord& d, const EngineState&) { return As<DiodeDevice>(d).id; }},
+     {"\nVD     ",
+      [](const DeviceRecord& d, const EngineState& s) {
+        return V(s, As<DiodeDevice>(d).anodeNode) - V(s, As<DiodeDevice>(d).cathodeNode);
+      }},
+     {"\nREQ    ", [](const DeviceRecord& d, const EngineState&) { return 1.0 / As<DiodeDevice>(d).gd; }},
+     {"\nCAP    ", [](const DeviceRecord& d, const EngineState&) { return As<DiodeDevice>(d).junctionCap; }}},
+    true,
+    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return As<DiodeDevice>(d).pd; }},
+     {"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return As<DiodeDevice>(d).ps; }}},
+    {{"\nId     ", [](const DeviceRecord& d, const EngineState&) { return As<DiodeDevice>(d).id; }}},
+    [](const DeviceRecord& d) { return As<DiodeDevice>(d).condition; },
+};
+
+const BjtDevice& Bjt(const DeviceRecord& d) { return As<BjtDevice>(d); }
+
+const OperatingPointFamily kBipolarTransistors{
+    "Bipolar Junction Transistors",
+    kBipolarTransistorList,
+    true,
+    {{"\nIB     ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).ib; }},
+     {"\nIC     ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).ic; }},
+     {"\nVBE    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Bjt(d).baseNode) - V(s, Bjt(d).emitterNode); }},
+     {"\nVBC    ",
+      [](const DeviceRecord& d, const EngineState& s) { return V(s, Bjt(d).baseNode) - V(s, Bjt(d).collectorNode); }},
+     {"\nVCE    ",
+      [](const DeviceRecord& d, const EngineState& s) { return V(s, Bjt(d).collectorNode) - V(s, Bjt(d).emitterNode); }},
+     {"\nBETADC ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).ic / Bjt(d).ib; }},
+     {"\nGM     ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).gm; }},
+     {"\nRPI    ", [](const DeviceRecord& d, const EngineState&) { return 1.0 / Bjt(d).gpi; }},
+     {"\nRX     ", [](const DeviceRecord& d, const EngineState&) { return 1.0 / Bjt(d).gx; }},
+     {"\nRO     ", [](const DeviceRecord& d, const EngineState&) { return 1.0 / Bjt(d).go; }},
+     {"\nCPI    ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).capbe; }},
+     {"\nCMU    ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).capbc; }},
+     {"\nCBX    ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).capbx; }},
+     {"\nCJS    ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).capcs; }},
+     {"\nBETAAC ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).gm / Bjt(d).gpi; }},
+     {"\nFT     ",
+      [](const DeviceRecord& d, const EngineState&) {
+        const BjtDevice& q = Bjt(d);
+        return q.gm / (2.0 * std::numbers::pi * std::max(q.capbe + q.capbc + q.capbx, 1e-20));
+      }}},
+    true,
+    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).pd; }},
+     {"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).ps; }}},
+    {{"\nIb     ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).ib; }},
+     {"\nIc     ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).ic; }},
+     {"\nIe     ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).ie; }},
+     {"\nIs     ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).isub; }}},
+    [](const DeviceRecord& d) { return Bjt(d).condition; },
+};
+
+const OperatingPointFamily kResistors{
+    "Resistor Devices",
+    kResistorList,
+    true,
+    {},
+    false,
+    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return As<Resistor>(d).power; }}},
+    {{"\nIr     ",
+      [](const DeviceRecord& d, const EngineState& s) {
+        const Resistor& r = As<Resistor>(d);
+        return (V(s, r.plusNode) - V(s, r.minusNode)) / r.resistance;
+      }}},
+    nullptr,
+};
+
+const OperatingPointFamily kInductors{
+    "Inductor Devices",
+    kInductorList,
+    true,
+    {},
+    false,
+    {{"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return As<InductorInstance>(d).storedPower; }}},
+    {{"\nIl     ",
+      [](const DeviceRecord& d, const EngineState& s) {
+        const int row = As<InductorInstance>(d).BranchRow(s.nodeCount);
+        return static_cast<size_t>(row) < s.solution.size() ? s.solution[static_cast<size_t>(row)] : 0.0;
+      }}},
+    nullptr,
+};
+
+const OperatingPointFamily kCapacitors{
+    "Capacitor Devices",
+    kCapacitorList,
+    true,
+    {},
+    false,
+    {{"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return As<Capacitor>(d).power; }}},
+    {{"\nIc     ",
+      [](const DeviceRecord& d, const EngineState& s) {
+        const size_t at = static_cast<size_t>(As<Capacitor>(d).stateIndex);
+        return at < s.chargeCurrents.size() ? s.chargeCurrents[at] : 0.0;
+      }}},
+    nullptr,
+};
+
+OperatingPointFamily SwitchFamily(const char* title, int list, bool schematic) {
+  if (schematic) {
+    return {title,
+            list,
+            false,
+            {},
+            false,
+            {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return As<SchematicSwitch>(d).power; }}},
+            {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return As<SchematicSwitch>(d).current; }}},
+            [](const DeviceRecord& d) { return As<SchematicSwitch>(d).state; }};
+  }
+  return {title,
+          list,
+          true,
+          {},
+          false,
+          {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return As<ControlledSwitch>(d).power; }}},
+          {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return As<ControlledSwitch>(d).current; }}},
+          [](const DeviceRecord& d) { return As<ControlledSwitch>(d).state; }};
+}
+
+// G and F sources have no output branch of their own and report their stored output; E reports
+// its branch, H the second of its two.
+double DependentSourceCurrent(const DeviceRecord& d, const EngineState& s) {
+  const DependentSource& source = As<DependentSource>(d);
+  if (source.type == 0 || source.type == 1) return source.current;
+  const size_t row = static_cast<size_t>(source.branchRow + (source.type == 3 ? 1 : 0));
+  return row < s.solution.size() ? s.solution[row] : 0.0;
+}
+
+const OperatingPointFamily kDependentSources{
+    "Dependent Source Devices",
+    kLinearDependentSourceList,
+    false,
+    {},
+    false,
+    {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return As<DependentSource>(d).power; }}},
+    {{"\nISource", DependentSourceCurrent}},
+    nullptr,
+};
+
+}  // namespace
+
+const std::vector<OperatingPointFamily>& OperatingPointFamilies() {
+  static const std::vector<OperatingPointFamily> families = {
+      kDiodes,
+      kBipolarTransistors,
+      kResistors,
+      kInductors,
+      kCapacitors,
+      SwitchFamily("Switch Devices", kSwitchList, true),
+      SwitchFamily("W Devices", kCurrentSwitchList, false),
+      SwitchFamily("S Devices", kVoltageSwitchList, false),
+      kDependentSources,
+  };
+  return families;
+}

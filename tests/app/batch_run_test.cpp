@@ -1,0 +1,143 @@
+#include "app/batch_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/startup_state.h"
+#include "core/program_state.h"
+#include "core/text_stream.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+// A host that opens the files that exist, runs every analysis in one second of its clock and
+// records what the batch asked of it.
+class FakeBatchHost : public BatchCircuitHost {
+ public:
+  std::string ActiveCircuitPath() const override { return active_; }
+  std::string ActiveCircuitTitle() const override { return active_.substr(active_.find_last_of('/') + 1); }
+  MessageWindow* ActiveCircuitWindow() const override { return nullptr; }
+  bool OpenCircuit(const std::string& path) override {
+    calls.push_back("open " + ActiveTitleOf(path));
+    if (!std::filesystem::exists(path)) return false;
+    active_ = path;
+    return true;
+  }
+  void CloseCircuit() override {
+    if (!active_.empty()) calls.push_back("close");
+    active_.clear();
+  }
+  void RunAnalysis(int kind, int runDataMode, BatchAnalysisFigures& figures) override {
+    calls.push_back("run " + std::to_string(kind) + " mode " + std::to_string(runDataMode));
+    figures = {5, 120, 3, 60, clock_, clock_ + 1.0};
+    clock_ += 1.0;
+  }
+  bool AnalysisSetUp() const override { return true; }
+  void CloseAnalysisWindow() override {}
+  void PrintCircuit() override { calls.push_back("print circuit"); }
+  void PrintAnalysis() override { calls.push_back("print analysis"); }
+  bool EscPressed() override { return false; }
+  double Now() override { return clock_; }
+  void CloseMainWindow() override { calls.push_back("end"); }
+
+  std::vector<std::string> calls;
+
+ private:
+  static std::string ActiveTitleOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+  std::string active_;
+  double clock_ = 100.0;
+};
+
+class BatchRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetProgramState(); }
+  void TearDown() override { ResetProgramState(); }
+
+  // Runs the command file (its lines may name files of the folder as @/name) and returns the
+  // log's lines.
+  std::vector<std::string> Run(std::string commands) {
+    for (size_t at; (at = commands.find("@/")) != std::string::npos;) commands.replace(at, 1, folder_.path());
+    BatchMode = 8;
+    BatchFileName = folder_.Write("runs.bat", commands);
+    EXPECT_EQ(BatchRunStart(host_), 0);
+    BatchRunNext(host_);
+    CIO log;
+    EXPECT_EQ(log.OpenReadPlain(folder_.Path("runs.DOC")), 0);
+    std::vector<std::string> lines;
+    for (std::string line; log.GetLine(line) == 0;) lines.push_back(line);
+    return lines;
+  }
+
+  TemporaryFolder folder_;
+  FakeBatchHost host_;
+};
+
+TEST_F(BatchRunTest, LinesWithoutAnalysesWriteOnlyTheHeaderAndTheTotals) {
+  folder_.Write("a.ckt", "");
+  const std::vector<std::string> log = Run("@/a.ckt\n; comment /T\n* star /T\n: colon /T\n@/a.ckt /PC\n");
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[0].rfind(folder_.Path("runs.bat") + " ", 0), 0u);
+  EXPECT_EQ(log[1].substr(0, 7), "Circuit");
+  EXPECT_EQ(log[3], "Total run time     0");
+  EXPECT_EQ(log[4].substr(0, 18), "Total elapsed time");
+  EXPECT_EQ(host_.calls, std::vector<std::string>{"end"});
+}
+
+TEST_F(BatchRunTest, EachAnalysisWritesItsStatisticsLineAndTheTotalsAddUp) {
+  folder_.Write("averyverylongname.ckt", "");
+  const std::vector<std::string> log = Run("@/averyverylongname.ckt /d /t /a /s\n@/averyverylongname.ckt /T\n");
+  ASSERT_EQ(log.size(), 3u + 4u + 2u);
+  // The title is cut to 12 characters before its extension; the analyses run T, A, D.
+  EXPECT_EQ(log[3], "averyverylon.ckt   /T      5         120          3         60      1.000");
+  EXPECT_EQ(log[4].substr(0, 21), "averyverylon.ckt   /A");
+  EXPECT_EQ(log[5].substr(0, 21), "averyverylon.ckt   /D");
+  EXPECT_EQ(log[7], "Total run time     4");
+  // The circuit still open is not opened again for the next line.
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"open averyverylongname.ckt", "run 0 mode 2", "run 1 mode 2",
+                                                  "run 2 mode 2", "run 0 mode 8", "close", "end"}));
+}
+
+TEST_F(BatchRunTest, GotoSkipsToItsLabelAndAMissingLabelEndsTheBatch) {
+  folder_.Write("a.ckt", "");
+  folder_.Write("b.ckt", "");
+  std::vector<std::string> log = Run("GOTO later\n@/a.ckt /T\nLABEL later\n@/b.ckt /T\nGOTO nowhere\n@/a.ckt /T\n");
+  ASSERT_EQ(log.size(), 3u + 1u + 2u + 2u);
+  EXPECT_EQ(log[3].substr(0, 21), "b.ckt              /T");
+  EXPECT_EQ(log[5], "\tCan't Find LABEL nowhere");
+  EXPECT_EQ(log[6].substr(0, 14), "Total run time");
+}
+
+TEST_F(BatchRunTest, AJumpBackThatRunsNothingOnTheWayEndsTheBatchInsteadOfLoopingForever) {
+  const std::vector<std::string> log = Run("LABEL again\n@/missing.ckt /T\nGOTO again\n");
+  ASSERT_EQ(log.size(), 3u + 2u + 2u);
+  EXPECT_EQ(log[4].rfind("\tThe batch file goes back to LABEL again", 0), 0u) << log[4];
+  EXPECT_EQ(log[5].substr(0, 14), "Total run time");
+}
+
+TEST_F(BatchRunTest, AFileThatCannotBeOpenedOrALineWithLeftoverTextIsSkipped) {
+  folder_.Write("b.ckt", "");
+  const std::vector<std::string> log = Run("@/missing.ckt /T\n@/b.ckt extra /T\n@/b.ckt /T /P\n");
+  // The missing file and the bad line write no statistics; the good line runs and prints.
+  ASSERT_GE(log.size(), 6u);
+  EXPECT_NE(std::find(log.begin(), log.end(), "\tError in command line 'extra'."), log.end());
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("/T ") == 19; }), 1);
+  EXPECT_EQ(log.back().substr(0, 18), "Total elapsed time");
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"open missing.ckt", "open b.ckt", "run 0 mode 8",
+                                                  "print analysis", "close", "end"}));
+}
+
+TEST(BatchLogTest, MessagesAreWrittenTabIndentedWithoutEmptyLines) {
+  TemporaryFolder folder;
+  const std::string path = folder.Path("m.DOC");
+  CIO log;
+  ASSERT_EQ(log.OpenWrite(path), 0);
+  LogBatchMessage(log, "rc.ckt", "Error", "A\r\n\r\nB\r\n");
+  ASSERT_EQ(log.Close(), 0);
+  EXPECT_EQ(folder.Read("m.DOC"), "Error rc.ckt\r\n\tA\r\n\tB\r\n");
+}
+
+}  // namespace

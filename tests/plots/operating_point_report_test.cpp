@@ -1,0 +1,98 @@
+#include "plots/operating_point_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/text_stream.h"
+#include "netlist/netlist_build_state.h"
+#include "tests/netlist/schematic_circuit_fixture.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+class OperatingPointReportTest : public SchematicCircuitTest {
+ protected:
+  // The report of the circuit's operating point, as lines.
+  std::vector<std::string> Report(int width = 80) {
+    OperatingPointReportSetup setup;
+    setup.lineWidth = width;
+    setup.format.digits = 2;
+    setup.analogNodeNames = CircuitBuild(circuit_).analogNodeNames;
+    CIO out;
+    EXPECT_EQ(out.OpenWrite(folder_.Path("op.TNO")), 0);
+    WriteOperatingPointReport(out, state_, setup);
+    EXPECT_EQ(out.Close(), 0);
+    std::vector<std::string> lines;
+    std::istringstream text(folder_.Read("op.TNO"));
+    for (std::string line; std::getline(text, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  static size_t Find(const std::vector<std::string>& lines, const std::string& prefix, size_t from = 0) {
+    for (size_t i = from; i < lines.size(); ++i) {
+      if (lines[i].rfind(prefix, 0) == 0) return i;
+    }
+    return lines.size();
+  }
+
+  TemporaryFolder folder_;
+};
+
+TEST_F(OperatingPointReportTest, TwelveDiodesFillThreeGroupsOfFiveAndTheSectionsOfAbsentKindsAreLeftOut) {
+  circuit_.textArea = ".MODEL DX D(IS=1E-14)\n.MODEL RM RES(R=1)";
+  V("V1", 1, 0, "5");
+  R("R1", 1, 2, "1K");
+  Part(2, "R2", {2, 0}, "10K", "RM");
+  for (int i = 1; i <= 12; ++i) {
+    const std::string name = "D" + std::to_string(i);
+    D(name.c_str(), 2, 0, "DX");
+  }
+  ASSERT_EQ(Build(), 0) << LastMessageText();
+  ASSERT_EQ(OperatingPoint(), 0) << LastMessageText();
+  const std::vector<std::string> lines = Report();
+
+  EXPECT_EQ(lines[1], std::string(27, ' ') + "DC Operating Point Values");
+  EXPECT_EQ(Find(lines, "Node    "), Find(lines, std::string(26, ' ') + "DC Operating Point Voltages") + 1);
+  // No inductors, no digital nodes: no sections for them.
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("Inductor") != std::string::npos; }), 0);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("Digital") != std::string::npos; }), 0);
+
+  // Names lines: the first device in w + 9 = 19 characters after a blank, the others in 13.
+  const size_t diodes = Find(lines, std::string(37, ' ') + "Diodes");
+  ASSERT_LT(diodes, lines.size());
+  EXPECT_EQ(lines[diodes + 1], std::string(" ") + std::string(17, ' ') + "D1" + std::string(12, ' ') + "D2" +
+                                   std::string(12, ' ') + "D3" + std::string(12, ' ') + "D4" + std::string(12, ' ') + "D5");
+  const size_t second = Find(lines, std::string(18, ' ') + "D6", diodes);
+  const size_t third = Find(lines, std::string(17, ' ') + "D11", diodes);
+  ASSERT_LT(second, lines.size());
+  ASSERT_LT(third, lines.size());
+  std::string models = "Model ";
+  for (int i = 0; i < 5; ++i) models += std::string(12, ' ') + "DX";
+  EXPECT_EQ(lines[second + 1], models);
+  const size_t state_row = Find(lines, "State  ", third);
+  ASSERT_LT(state_row, lines.size());
+  EXPECT_NE(lines[state_row].find("ON"), std::string::npos);
+
+  // The resistor's current is the voltage across it over its resistance.
+  const size_t resistors = Find(lines, std::string(32, ' ') + "Resistor Devices");
+  ASSERT_LT(resistors, lines.size());
+  const size_t ir = Find(lines, "Ir     ", resistors);
+  ASSERT_LT(ir, lines.size());
+  // The part without a model shows N\A beside the one with a model.
+  EXPECT_EQ(lines[resistors + 2].rfind("Model ", 0), 0u);
+  EXPECT_NE(lines[resistors + 2].find("N\\A"), std::string::npos);
+  const double current = (V(1) - V(2)) / 1000.0;
+  char expected[32];
+  std::snprintf(expected, sizeof expected, " %.2fm ", current * 1000.0);
+  EXPECT_NE(lines[ir].find(expected), std::string::npos) << lines[ir];
+}
+
+}  // namespace
