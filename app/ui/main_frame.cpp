@@ -17,6 +17,7 @@
 #include "app/ui/main_menu.h"
 #include "app/ui/open_file_of_kind.h"
 #include "app/ui/program_icon.h"
+#include "app/ui/statistics_dialog.h"
 #include "core/error_codes.h"
 #include "core/last_error.h"
 #include "core/message_buttons.h"
@@ -100,6 +101,7 @@ CMainFrame::CMainFrame() {
   MapCommand(kCommandDelete, [this](int) { DeleteFileCommand(this, {}); });
   MapUpdate(kCommandDelete, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
   MapCommand(kCommandGlobalSettings, [this](int) { CGlobalSettingsDlg(this).DoModal(); });
+  MapCommand(kCommandShowStatistics, [this](int) { OnShowStatistics(); });
 
   // The recent-file items of the File menu belong to the application.
 }
@@ -178,3 +180,5 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& files) {
     OpenFileOfKind(name, kind);
   }
 }
+
+void CMainFrame::OnShowStatistics() { CShowMemoryDlg(this).DoModal(); }

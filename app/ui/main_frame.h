@@ -27,6 +27,8 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   bool OnCommand(int id) override;
   // The component-placement command for ids 32000 and up.
   void OnDynamicCommand(int id);
+  // Alt+Z: the Statistics dialog, modal.
+  void OnShowStatistics();
 
   void OnClose() override;
   void OnDestroy() override;

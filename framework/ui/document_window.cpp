@@ -10,6 +10,7 @@
 #include "framework/ui/cursors.h"
 #include "framework/ui/document_host.h"
 #include "framework/ui/draw_context.h"
+#include "framework/ui/window_list.h"
 
 namespace {
 
@@ -80,9 +81,20 @@ CDraw::CDraw() {
   });
   MapUpdateRange(kFirstModeCommand, kLastModeCommand, [this](CommandState& state) { OnUpdateModeCommand(state); });
   MapCommand(kCommandToggleSelectMode, [this](int) { ToggleSelectMode(); });
+  WindowList::Append(this);
+  MapCommand(kCommandUndo, [this](int) { UndoRedo(); });
+  MapCommand(kCommandCut, [this](int) { EditCut(true); });
+  MapCommand(kCommandCopy, [this](int) { EditCopy(); });
+  MapCommand(kCommandPaste, [this](int) { EditPaste(); });
+  MapCommand(kCommandClear, [this](int) { EditClear(); });
+  MapCommand(kCommandSelectAll, [this](int) { EditSelectAll(); });
+  MapUpdateRange(kCommandUndo, kCommandSelectAll, [this](CommandState& state) { UpdateEditCommand(state); });
 }
 
-CDraw::~CDraw() { ForgetCrossHair(*this); }
+CDraw::~CDraw() {
+  WindowList::Remove(this);
+  ForgetCrossHair(*this);
+}
 
 int CDraw::PaneFromPoint(const QPoint& point, QRect* pane) const {
   if (!rect().contains(point)) return -1;

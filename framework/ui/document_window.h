@@ -15,6 +15,7 @@
 #include "platform/ui/view_widget.h"
 
 class CDraw;
+class CommandState;
 class DrawContext;
 struct CrossHairState;
 
@@ -59,6 +60,29 @@ constexpr int kCommandToggleSelectMode = 17672;
 constexpr int kSplitterBoth = 30979;
 constexpr int kSplitterVertical = 30980;
 constexpr int kSplitterHorizontal = 30981;
+
+// The Edit menu's commands.
+constexpr int kCommandUndo = 17200;
+constexpr int kCommandCut = 17201;
+constexpr int kCommandCopy = 17202;
+constexpr int kCommandPaste = 17203;
+constexpr int kCommandClear = 17204;
+constexpr int kCommandSelectAll = 17205;
+
+// The last action of a view, which Undo takes back (lastAction).
+constexpr int kUndoNothing = 0;
+constexpr int kUndoObjectsAdded = 1;    // the new objects carry the new mark
+constexpr int kUndoObjectsDeleted = 2;  // they wait in the undo lists
+constexpr int kUndoObjectsCut = 5;      // they wait in the clipboard lists
+constexpr int kUndoObjectsPasted = 6;   // the clipboard lists were pasted at pasteOffset
+constexpr int kUndoObjectEdited = 7;    // undoObject's former state is kept
+constexpr int kUndoTextFont = 10;       // the text font changed
+constexpr int kUndoTextTyped = 11;      // the text area's own undo
+constexpr int kUndoViewSaved = 12;      // the whole view state was saved
+constexpr int kUndoPlotScales = 13;     // the plots' scales changed
+
+// Set by code that makes bulk changes: no undo state is recorded meanwhile.
+extern bool UndoRecordingSuspended;
 
 // The colour slot of a window's background by default (the desktop's window colour).
 constexpr int kWindowBackgroundSlot = 64;
@@ -156,6 +180,54 @@ class CDraw : public ViewWidget {
   // The commands the window offers (its tool bar's buttons): mode commands not among them are
   // disabled.
   void SetOfferedCommands(std::vector<int> commands) { offered_commands_ = std::move(commands); }
+
+  // ---- Edit menu (framework/ui/view_edit.cpp). The six commands call these slots; the views
+  // implement them for their objects or texts. The base does nothing and offers none of them.
+  virtual void EditCut(bool redraw);
+  virtual void EditCopy();
+  virtual void EditPaste();
+  virtual void EditClear();
+  virtual void EditSelectAll();
+  // Undo: takes back the last action by its code; the codes that exchange two states make a
+  // second Undo a redo.
+  virtual void UndoRedo();
+  // The state of one of the six commands (the base disables them).
+  virtual void UpdateEditCommand(CommandState& state);
+
+  // Records the last action (not while recording is suspended).
+  void SetUndoAction(int code);
+  // Forgets the undo state; with `marks` the objects' new marks too.
+  virtual void ClearUndo(bool marks);
+  // Saves the whole view for undo (code 12) and exchanges it back.
+  virtual void SaveViewForUndo();
+  virtual void SwapSavedView();
+  // Clears the new marks of the view's objects.
+  virtual void ClearObjectMarks() {}
+  // Draws the view again; the flag word names what changed (the base redraws everything).
+  virtual void Redraw(int flags);
+
+  // What the undo codes need of a view: whether Undo does nothing now (a circuit while its
+  // analysis is set up), whether object undo may run now,
+  // the added objects (new mark) taken into the undo lists, the undo lists put back, the
+  // clipboard pasted at an offset, and the exchange of the edited object with its saved copy.
+  virtual bool UndoBlocked() const { return false; }
+  virtual bool ObjectUndoAllowed() const { return false; }
+  virtual void UndoAddedObjects() {}
+  virtual void RestoreDeletedObjects() {}
+  virtual int PasteAt(int dx, int dy, bool flag);
+  virtual void SwapUndoObject() {}
+  // Code 10: the saved text font back; code 11: the text area's own undo; code 13: the scales.
+  virtual void SwapTextFont() {}
+  virtual bool TextUndo() { return false; }
+  virtual void SwapSavedScales() {}
+
+  // The next view of the program-wide window list (framework/ui/window_list.h).
+  CDraw* nextView = nullptr;
+
+  int lastAction = kUndoNothing;
+  void* undoObject = nullptr;
+  QRect savedBox{QPoint(-1, -1), QPoint(-1, -1)};
+  QPoint pasteOffset;
 
   int kind = -1;
   CMDIFrame* frame = nullptr;

@@ -18,7 +18,9 @@ MemoryStatus ReadMemoryStatus() {
   char line[256];
   while (std::fgets(line, sizeof line, file) != nullptr) {
     unsigned long long value = 0;
-    if (std::sscanf(line, "MemAvailable: %llu", &value) == 1) {
+    if (std::sscanf(line, "MemTotal: %llu", &value) == 1) {
+      status.totalPhysical = value * 1024;
+    } else if (std::sscanf(line, "MemAvailable: %llu", &value) == 1) {
       available_kib = value;
       found = true;
     } else if (std::sscanf(line, "SwapFree: %llu", &value) == 1) {

@@ -317,3 +317,22 @@ TEST_F(MainWindowTest, GlobalSettingsAndTheFileDialogsOpenFromTheirCommandsAndTh
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, AltZShowsTheStatistics) {
+  CQuanterelApp& app = Start();
+  ASSERT_TRUE(app.InitInstance());
+  CMainFrame& frame = *TheMainFrame;
+  std::vector<std::string> dialogs;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    dialogs.push_back(dialog.windowTitle().toStdString());
+    dialog.reject();
+  });
+  SendKey(frame, Qt::Key_Z, Qt::AltModifier);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"Statistics"}));
+  CloseMainWindow();
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// The bases of the two circuit windows (schematic and text circuit): CCTFrame and CCTDraw. A
+// circuit view owns the whole circuit of its window (its items, grid texts and text area), the
+// text area's font with its undo, and answers for the window in an analysis run. This file also
+// holds the four program-wide pointers that name the current circuit, and the record that asks a
+// circuit window to show a place (FoundItem).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "circuit/circuit.h"
+#include "circuit/circuit_clipboard.h"
+#include "core/font_spec.h"
+#include "core/last_used.h"
+#include "framework/ui/file_document.h"
+#include "framework/ui/font_ui.h"
+#include "netlist/analysis_run_driver.h"
+
+class CCTDraw;
+class CCTFrame;
+class CircuitTextArea;
+struct GridTextItem;
+struct SchematicItem;
+
+// Commands of the circuit views.
+constexpr int kCommandAddModelStatements = 17502;
+constexpr int kCommandFind = 17213;
+constexpr int kCommandFindAgainKey = 17215;
+constexpr int kCommandFindAgain = 17216;
+constexpr int kCommandReplace = 17217;
+constexpr int kCommandZoomTextIn = 17504;
+constexpr int kCommandZoomTextOut = 17505;
+constexpr int kCommandKeywordHelp = 17805;
+
+// The current circuit: the circuit view an analysis runs on (or whose netlist is built), its
+// frame, its analysis plot frame and that frame's plot view.
+extern CCTDraw* CurrentCircuitView;
+extern CCTFrame* CurrentCircuitFrame;
+extern CMDIFrame* CurrentAnalysisFrame;
+extern CDraw* CurrentPlotView;
+// Sets the four pointers to null and returns its argument.
+int ClearCurrentCircuit(int value);
+
+// Kinds of place a FoundItem names.
+constexpr int kFoundNothing = 0;
+constexpr int kFoundComponent = 1;
+constexpr int kFoundGridText = 2;
+constexpr int kFoundTextPosition = 3;
+
+struct FoundItem {
+  int kind = kFoundNothing;
+  SchematicItem* component = nullptr;
+  GridTextItem* gridText = nullptr;
+  int textPos = 0;
+  CCTDraw* view = nullptr;  // the window that shows it, when open
+  std::string path;         // else the circuit file to open
+  int fileKind = 0;         // 1 schematic, 2 text
+  // Text positions: scroll the line into view with the caret on it (set), or select the line
+  // with its "+" continuation lines (clear).
+  int selectLine = 0;
+};
+
+// The place a failed run or build leaves for its circuit window to show.
+extern FoundItem PendingFoundItem;
+
+// Opens a circuit file in a new window of a kind (1 schematic, 2 text) and gives its view; null
+// after a failure the opening reported. Installed by the circuit editors; without it a FoundItem
+// that names only a path is dropped.
+using CircuitWindowOpener = std::function<CCTDraw*(const std::string& path, int file_kind)>;
+void SetCircuitWindowOpener(CircuitWindowOpener opener);
+
+// Shows the place the record names in its circuit window (opening the file when no window shows
+// it), then clears the record. A record whose window has closed is cleared without effect.
+void GoToFoundItem(FoundItem& item);
+
+class CCTFrame : public CIOFrame {
+ public:
+  CCTFrame();
+  ~CCTFrame() override;
+
+  // Sets the window text and keeps the file's name and extension in the view.
+  void SetTitle(const std::string& title) override;
+  CCTDraw* CircuitView() const;
+  void ApplyNewCircuitDefaults();
+
+  // Placements kept for the circuit editors.
+  WindowPlacement placement2{};
+  WindowPlacement placement3{};
+
+ protected:
+  // Ignored while the path-delay view is open, and for the current circuit's frame while an
+  // analysis is set up; otherwise the file window's question to save changes.
+  void closeEvent(QCloseEvent* event) override;
+};
+
+class CCTDraw : public CIODraw, public CircuitRunWindow {
+ public:
+  CCTDraw();
+  ~CCTDraw() override;
+
+  // ---- The circuit and its text area.
+  Circuit circuit;
+  CircuitTextArea* textArea = nullptr;  // child 100 of the view
+  std::string fileName;                 // name and extension of the circuit file
+  FontSpec textFontSpec;
+  FontSpec savedFontSpec;
+  CFont2 textFont;
+  std::optional<std::string> savedText;  // the text kept by SaveViewForUndo
+  CLastUsed transferFunctions;           // the circuit's transfer-function settings
+  // The circuit's analysis plot window; null until the analysis windows exist.
+  CMDIFrame* plotFrame = nullptr;
+
+  // ---- Current circuit and analysis output.
+  void MakeCurrent() override;
+  void ClearCurrent() override { ClearCurrentCircuit(0); }
+  bool HasWindow() const override { return frame != nullptr; }
+  // The analysis output file name: the frame title with its extension replaced by the running
+  // analysis's letter ("TADF") and the tail; with `keep_extension` the old extension's point
+  // becomes "_" so the extension stays part of the name.
+  std::string MakeAnalysisFileName(const std::string& tail, bool keep_extension) const;
+
+  // ---- Focus and editing.
+  bool HasInputFocus() const;
+  bool IsEditable() const;
+  void MarkChanged();
+  virtual int GetTextLength() const;
+  std::string GetSelectedText() const;
+
+  // ---- The text font.
+  void SetTextFont(const FontSpec* spec, bool redraw);
+  void DeleteTextFont() { textFont.DeleteObject(); }
+  // Applies a new text font; with `record_undo` the old one is kept for Undo (code 10).
+  void ChangeTextFont(const FontSpec& spec, bool record_undo);
+  // Zooms the text font one step in or out (kCommandZoomTextIn/Out), 2 to 72 pixels.
+  virtual void ZoomText(int command);
+  void ChooseTextColor();
+
+  void ApplyNewCircuitDefaults();
+
+  // ---- Items.
+  virtual GridTextItem* NewGridTextObject() { return circuit.NewGridTextObject(); }
+  virtual SchematicItem* NewComponentObject() { return circuit.NewComponentObject(); }
+  // Shows a found place (components and grid texts selected, a text position in the text area).
+  virtual void ShowFoundItem(const FoundItem& item);
+
+  // ---- Edit menu: the text versions work on the text area; a schematic whose focus is not in
+  // its text area edits its objects.
+  void EditCut(bool redraw) override;
+  void EditCopy() override;
+  void EditPaste() override;
+  void EditClear() override;
+  void EditSelectAll() override;
+  void UpdateEditCommand(CommandState& state) override;
+  void SaveViewForUndo() override;
+  void SwapSavedView() override;
+  void ClearObjectMarks() override;
+  bool UndoBlocked() const override;
+  bool ObjectUndoAllowed() const override;
+  void UndoAddedObjects() override;
+  void RestoreDeletedObjects() override;
+  int PasteAt(int dx, int dy, bool flag) override;
+  void SwapUndoObject() override;
+  void SwapTextFont() override;
+  bool TextUndo() override;
+  // Remembers an item's state before it is edited (code 7).
+  void SaveUndoObject(SchematicItem* item);
+  void SaveUndoObject(GridTextItem* text);
+
+  // The visible part of the circuit in grid units (left, top, width, height) and the position of
+  // the next paste; a schematic view gives its active pane.
+  virtual QRect VisibleGridArea() const;
+  GridPoint pastePosition{1, 1};
+  // The objects the last Clear or undone addition took out of the circuit.
+  CircuitObjectLists undoLists;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  bool SchematicObjectMode() const;
+  bool AnalysisActive() const;
+  bool IsCurrentCircuit() const { return CurrentCircuitView == this; }
+  void TextEditDone();
+  void CopyGridTextsToClipboard();
+  void MirrorClipboardText();
+  void OnTextAreaChanged();
+  void FindInText(bool repeat);
+  void FindAgain();
+
+  // The saved copies of the object SaveUndoObject names.
+  std::unique_ptr<SchematicItem> undoItemCopy_;
+  std::unique_ptr<GridTextItem> undoTextCopy_;
+};
+
+// The program's started first empty schematic window, cleared when that window goes.
+extern CCTFrame* StartupCircuitWindow;
