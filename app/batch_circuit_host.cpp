@@ -20,9 +20,9 @@
 namespace {
 
 constexpr int kAnalysisNotBuiltId = 13591;     // "%EAnalyses of this kind cannot be run yet."
-constexpr int kSchematicFileId = 19954;        // a schematic file cannot be opened yet
-constexpr int kCannotReadFileId = 19955;       // the circuit file cannot be read
-constexpr int kPrintingNeedsWindowsId = 19956; // printing needs the windowed program
+constexpr int kSchematicFileId = 19980;        // a schematic file cannot be opened yet
+constexpr int kCannotReadFileId = 19981;       // the circuit file cannot be read
+constexpr int kPrintingNeedsWindowsId = 19982; // printing needs the windowed program
 
 }  // namespace
 

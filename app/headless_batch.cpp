@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kLogNotCreatedId = 19957;  // "%EThe batch log '%s' cannot be created."
+constexpr int kLogNotCreatedId = 19983;  // "%EThe batch log '%s' cannot be created."
 
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);

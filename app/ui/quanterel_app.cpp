@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int kLogNotCreatedId = 19957;  // "%EThe batch log '%s' cannot be created."
+constexpr int kLogNotCreatedId = 19983;  // "%EThe batch log '%s' cannot be created."
 
 // A batch run with a display: its circuits run as without one, and its end closes the main window.
 class MainWindowBatchHost final : public HeadlessBatchHost {
