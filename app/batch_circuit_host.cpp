@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "circuit/circuit.h"
 #include "core/case_compare.h"
@@ -10,12 +11,18 @@
 #include "core/message_subjects.h"
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
-#include "engine/recording_run_host.h"
+#include "engine/device_list_table.h"
 #include "engine/run_host.h"
 #include "engine/transient_run.h"
 #include "netlist/analysis_run_driver.h"
+#include "netlist/device_instance.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/spice_node_names.h"
 #include "platform/system/clock.h"
+#include "plots/analysis_data.h"
+#include "plots/analysis_run_host.h"
+#include "plots/analysis_setups_target.h"
+#include "plots/default_plot_expressions.h"
 
 namespace {
 
@@ -23,6 +30,27 @@ constexpr int kAnalysisNotBuiltId = 13591;     // "%EAnalyses of this kind canno
 constexpr int kSchematicFileId = 19980;        // a schematic file cannot be opened yet
 constexpr int kCannotReadFileId = 19981;       // the circuit file cannot be read
 constexpr int kPrintingNeedsWindowsId = 19982; // printing needs the windowed program
+
+// The rows without expressions plot the circuit's nodes against the analysis's variable, as
+// the Analysis Limits dialog fills them before a run.
+void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circuit) {
+  std::vector<PlotNodeEntry> entries;
+  for (const NodeNameEntry& entry : NodeNameTable()) {
+    if (entry.net > 0) entries.push_back({entry.name, entry.net, kPlotNodeAnalog, entry.scope, 0});
+  }
+  SetDefaultPlotExpressions(setup, kind, {entries, CircuitBuild(circuit).analogNodeCount}, false, false);
+}
+
+// The names the waveform expressions read: the text's nodes and the built parts.
+void NameSolution(AnalysisData& data) {
+  for (const NodeNameEntry& entry : NodeNameTable()) {
+    if (entry.net >= 0) data.nodeNames.emplace(entry.name, entry.net);
+  }
+  for (const DeviceRecord* d = DeviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
+    const auto& instance = static_cast<const DeviceInstance&>(*d);
+    if (instance.device != nullptr) data.partNames.emplace(instance.qualifiedName, instance.device);
+  }
+}
 
 }  // namespace
 
@@ -84,14 +112,18 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
     ShowMessage("dE", window_.get(), kAnalysisNotBuiltId);
     return;
   }
-  RecordingRunHost run_host;
+  // The analysis statements of the text set the limits and rows the runs read.
+  AnalysisData data;
+  AnalysisSetupsTarget settings(data.setups);
+  CircuitBuild(*circuit_).analysisSettings = &settings;
+  AnalysisRunHost run_host(data);
   RunHost* previous_host = &CurrentRunHost();
   SetRunHost(&run_host);
   AnalysisRunDriver driver(*circuit_);
   driver.RunAnalysis(kind, false);
   if (driver.buildError == 0 && driver.Engine() != nullptr) {
-    FillDefaultLimitsFields(kind, run_host.LimitsFields(kind));
-    run_host.SetAnalysisOptions(kind, kLimitsOperatingPoint);
+    SetDefaultRowExpressions(data.setups.kinds[static_cast<size_t>(kind)], kind, *circuit_);
+    NameSolution(data);
     TransientLoop loop;
     driver.RunSetUpAnalysis(loop);
     figures.analogNodes = static_cast<uint32_t>(CircuitBuild(*circuit_).analogNodeCount);
@@ -100,6 +132,7 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
     figures.totalSolutions = static_cast<uint64_t>(loop.solvedPoints);
   }
   driver.EndAnalysis(true);
+  CircuitBuild(*circuit_).analysisSettings = nullptr;
   SetRunHost(previous_host);
   figures.runEnd = Now();
 }

@@ -14,6 +14,7 @@
 #include "core/random_generator.h"
 #include "core/show_message.h"
 #include "engine/device_list_table.h"
+#include "models/device_kind_table.h"
 #include "platform/system/clock.h"
 
 namespace {
@@ -53,6 +54,9 @@ int RunHeadlessBatch(const std::vector<std::string>& arguments) {
   SetSettingsFilePath(ProgramDirPath("qntr.dat"));
   LoadStartupSettings();
   InitDeviceLists();
+  // The lists take their kinds' records again: the services installed them before the lists
+  // were made.
+  InstallModelDeviceKinds();
   SeedRandom(static_cast<uint32_t>(MillisecondTicks()));
   LoadProgramLibraries();
   SetBatchRunActive(true);

@@ -13,6 +13,7 @@
 #include "engine/device_passes.h"
 #include "engine/engine_state.h"
 #include "engine/newton_iteration.h"
+#include "engine/run_control.h"
 #include "engine/run_host.h"
 #include "engine/state_variable_numbering.h"
 #include "engine/transient_run.h"
@@ -80,6 +81,8 @@ void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
 }
 
 int AnalysisRunDriver::StartAnalysis(int kind) {
+  // An error that ended an earlier analysis must not fail this one before it starts.
+  FatalRunError = 0;
   RunHost& host = CurrentRunHost();
   const bool quiet = host.QuietRun();
   if (probeRequested) probeRun = true;

@@ -29,6 +29,7 @@
 #include "core/random_generator.h"
 #include "core/show_message.h"
 #include "engine/device_list_table.h"
+#include "models/device_kind_table.h"
 #include "framework/ui/color_slot_pens.h"
 #include "platform/system/clock.h"
 #include "platform/ui/modal_depth.h"
@@ -188,6 +189,9 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
   }
   LoadStartupSettings();
   InitDeviceLists();
+  // The lists take their kinds' records again: the services installed them before the lists
+  // were made.
+  InstallModelDeviceKinds();
   SeedRandom(static_cast<uint32_t>(MillisecondTicks()));
   // The shape libraries, the palette components, the default component and the Component menu
   // come here with their subsystems; a library that cannot be read has shown its message.

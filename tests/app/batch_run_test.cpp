@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/batch_circuit_host.h"
 #include "app/startup_state.h"
 #include "core/program_state.h"
 #include "core/text_stream.h"
+#include "engine/device_list_table.h"
+#include "models/device_kind_table.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -138,6 +141,33 @@ TEST(BatchLogTest, MessagesAreWrittenTabIndentedWithoutEmptyLines) {
   LogBatchMessage(log, "rc.ckt", "Error", "A\r\n\r\nB\r\n");
   ASSERT_EQ(log.Close(), 0);
   EXPECT_EQ(folder.Read("m.DOC"), "Error rc.ckt\r\n\tA\r\n\tB\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The example circuits run headless as a batch does, each analysis with its statistics.
+TEST(HeadlessBatchHostTest, TextCircuitsRunTheirTransientAndSchematicFilesAreRefused) {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  TemporaryFolder folder;
+  HeadlessBatchHost host;
+  ASSERT_TRUE(host.OpenCircuit(std::string(QNTR_SOURCE_DIR) + "/examples/rc_filter.ckt"));
+  EXPECT_EQ(host.ActiveCircuitTitle(), "rc_filter.ckt");
+  BatchAnalysisFigures figures;
+  host.RunAnalysis(kBatchTransient, 8, figures);
+  EXPECT_EQ(figures.analogNodes, 2u);
+  EXPECT_GT(figures.totalSolutions, 10u);
+  EXPECT_GE(figures.totalIterations, figures.totalSolutions);
+  // A second run of the same circuit gives the same figures.
+  BatchAnalysisFigures again;
+  host.RunAnalysis(kBatchTransient, 8, again);
+  EXPECT_EQ(again.totalSolutions, figures.totalSolutions);
+  EXPECT_FALSE(host.OpenCircuit(folder.Write("amp.cir", "")));
+  EXPECT_TRUE(host.ActiveCircuitPath().empty());
+  ResetProgramState();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/analysis_runs.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
+#include "engine/run_control.h"
 #include "engine/transient_run.h"
 #include "models/device_kind_table.h"
 #include "models/independent_source.h"
@@ -141,6 +142,16 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesInOrderAndTheEndUndoesItAll)
   EXPECT_EQ(driver.Engine(), nullptr);
   EXPECT_EQ(DeviceLists[kResistorList].items.count, 0);
   EXPECT_EQ(driver.RunSetUpAnalysis(), kErrorReported);
+}
+
+TEST_F(AnalysisRunDriverTest, AnErrorThatEndedAnEarlierAnalysisDoesNotFailTheNextOne) {
+  host_.SetQuietRun(true);
+  FatalRunError = 1;
+  AnalysisRunDriver driver(circuit_, &window_);
+  driver.RunAnalysis(kKindTransient, false);
+  ASSERT_EQ(driver.RunSetUpAnalysis(), 0);
+  EXPECT_NEAR(driver.Engine()->solution[1], 1.0, 1e-6);
+  driver.EndAnalysis(true);
 }
 
 TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisByTheirDialogAndLeaveTheWindowsAlone) {

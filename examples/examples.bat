@@ -1,0 +1,8 @@
+; The example circuits, each run as a transient analysis. Run from the source folder:
+;   quanterel @examples/examples.bat
+examples/rc_filter.ckt /T
+examples/diode_bridge.ckt /T
+examples/bjt_amplifier.ckt /T
+examples/rlc_coupled.ckt /T
+examples/jfet_amplifier.ckt /T
+examples/cmos_ring_oscillator.ckt /T
