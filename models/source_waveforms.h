@@ -35,7 +35,7 @@ extern const std::array<SourceWaveKeyword, kSourceWaveKeywordCount> kSourceWaveK
 // The most parameters a waveform has (PULSE).
 constexpr int kMaxWaveParams = 7;
 
-// One entry of a PWL specification as the reader parsed it.
+// One entry of a PWL text as the reader parsed it.
 enum PwlEntryKind : int {
   kPwlRepeat = 1,
   kPwlEndRepeat = 2,
