@@ -13,10 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "core/circuit_kinds.h"
 #include "core/error_codes.h"
 #include "core/scoped_override.h"
 #include "netlist/analysis_run_driver.h"
+#include "netlist/spice_node_names.h"
 #include "plots/analysis_run_host.h"
+#include "plots/analysis_setups_target.h"
+#include "plots/default_plot_expressions.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/support/temporary_folder.h"
 
@@ -354,6 +358,47 @@ TEST(RunDataIsStale, ChangedLimitsOrANewerCircuitMakeASavedRunStale) {
   EXPECT_TRUE(RunDataIsStale(circuit, saved, true)) << "the limits changed since";
   std::filesystem::last_write_time(saved, now - std::chrono::seconds(5));
   EXPECT_TRUE(RunDataIsStale(circuit, saved, false)) << "the circuit is newer";
+}
+
+}  // namespace
+
+namespace {
+
+// A text circuit's statements give the rows and limits; its graphs store what the engine solved.
+TEST_F(AnalysisDataTest, ATextCircuitsStatementsSetItsGraphsWhichStoreTheEngineValues) {
+  ClearSchematic();
+  circuit_.kind = kCircuitText;
+  circuit_.textArea = "RC charging\nV1 N1 0 1\nR1 N1 N2 1k\nC1 N2 0 1u\n.TRAN 10u 3m 0 2u UIC\n.PRINT TRAN V(N2)\n.END\n";
+  data.setups = AnalysisSetups{};
+  AnalysisSetupsTarget settings(data.setups);
+  CircuitBuild(circuit_).analysisSettings = &settings;
+  host.ClearRecord();
+  ResetRunControl();
+  AnalysisRunDriver driver(circuit_);
+  ASSERT_EQ(driver.StartAnalysis(kKindTransient), kOk) << testing::PrintToString(MessageTexts());
+  EXPECT_EQ(data.setups.kinds[kKindTransient].limits[kTransientTimeRange], "3M");
+  int n2 = -1;
+  for (const NodeNameEntry& entry : NodeNameTable()) {
+    if (entry.net > 0) data.nodeNames.emplace(entry.name, entry.net);
+    if (entry.name == "N2") n2 = entry.net;
+  }
+  ASSERT_GT(n2, 0);
+  SetDefaultPlotExpressions(data.setups.kinds[kKindTransient], kKindTransient, {}, false, false);
+  ASSERT_EQ(driver.RunSetUpAnalysis(), kOk) << testing::PrintToString(MessageTexts());
+  driver.EndAnalysis(true);
+  CircuitBuild(circuit_).analysisSettings = nullptr;
+
+  ASSERT_EQ(data.Graphs().size(), 1u);
+  EXPECT_EQ(data.Graphs()[0].yText, "V(N2)");
+  const RecordedRun& run = host.Runs().back();
+  const auto stored = Stored(0);
+  ASSERT_EQ(stored.size(), run.x.size());
+  ASSERT_GT(stored.size(), 100u);
+  for (size_t i = 0; i < stored.size(); ++i) {
+    ASSERT_EQ(stored[i].first, run.x[i]) << i;
+    ASSERT_EQ(stored[i].second, run.values[i][static_cast<size_t>(n2 - 1)]) << i;
+  }
+  EXPECT_NEAR(stored.back().second, 1.0 - std::exp(-3.0), 2e-3);
 }
 
 }  // namespace
