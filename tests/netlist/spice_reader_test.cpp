@@ -24,9 +24,10 @@ struct ExampleCase {
   const char* timeRange;           // the file's .TRAN stop time and maximum step
   const char* maxStep;
   int parts;
-  // The operating point's relative tolerance: 1e-6 where the circuit is linear; the junction
-  // circuits differ from ngspice in the device equations' last digits (the diode by 5e-4
-  // relative at 2 uA, the transistor by 2e-5), which the reader does not touch.
+  // The operating point's relative tolerance: 1e-6 where the circuit is linear. The junction
+  // circuits' thermal voltage uses the program's Boltzmann constant and electron charge
+  // (1.3806226e-23, 1.6021918e-19), which differ from ngspice's by 3e-5 relative; that moves the
+  // diode bridge by 5e-4 relative at its 2 uA and the transistor by 2e-5.
   double opTolerance;
 };
 
