@@ -11,9 +11,14 @@
 #include "models/controlled_switch.h"
 #include "models/dependent_source.h"
 #include "models/diode.h"
+#include "models/gaasfet.h"
 #include "models/inductor.h"
+#include "models/jfet.h"
+#include "models/model_sources.h"
+#include "models/mosfet.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
+#include "models/user_source.h"
 #include "plots/operating_point_report.h"
 
 namespace {
@@ -82,6 +87,108 @@ const OperatingPointFamily kBipolarTransistors{
      {"\nIe     ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).ie; }},
      {"\nIs     ", [](const DeviceRecord& d, const EngineState&) { return Bjt(d).isub; }}},
     [](const DeviceRecord& d) { return Bjt(d).condition; },
+};
+
+const JfetDevice& Jfet(const DeviceRecord& d) { return As<JfetDevice>(d); }
+
+const OperatingPointFamily kJfets{
+    "JFET Devices",
+    kJfetList,
+    true,
+    {{"\nID     ", [](const DeviceRecord& d, const EngineState&) { return Jfet(d).id; }},
+     {"\nVGS    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Jfet(d).gateNode) - V(s, Jfet(d).sourceNode); }},
+     {"\nVDS    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Jfet(d).drainNode) - V(s, Jfet(d).sourceNode); }},
+     {"\nGM     ", [](const DeviceRecord& d, const EngineState&) { return Jfet(d).gm; }},
+     {"\nGDS    ", [](const DeviceRecord& d, const EngineState&) { return Jfet(d).gds; }},
+     {"\nCGS    ", [](const DeviceRecord& d, const EngineState&) { return Jfet(d).capgs; }},
+     {"\nCGD    ", [](const DeviceRecord& d, const EngineState&) { return Jfet(d).capgd; }}},
+    true,
+    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return Jfet(d).pd; }},
+     {"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return Jfet(d).ps; }}},
+    {{"\nIg     ", [](const DeviceRecord& d, const EngineState&) { return Jfet(d).ig; }},
+     {"\nId     ", [](const DeviceRecord& d, const EngineState&) { return Jfet(d).id; }},
+     {"\nIs     ", [](const DeviceRecord& d, const EngineState&) { return Jfet(d).is; }}},
+    [](const DeviceRecord& d) { return Jfet(d).condition; },
+};
+
+const MosfetDevice& Mos(const DeviceRecord& d) { return As<MosfetDevice>(d); }
+
+// The gate capacitances are shown without their overlap parts, which have rows of their own.
+const OperatingPointFamily kMosfets{
+    "MOSFET Devices",
+    kMosfetList,
+    true,
+    {{"\nID     ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).id; }},
+     {"\nVGS    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Mos(d).gateNode) - V(s, Mos(d).sourceNode); }},
+     {"\nVDS    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Mos(d).drainNode) - V(s, Mos(d).sourceNode); }},
+     {"\nVBS    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Mos(d).bulkNode) - V(s, Mos(d).sourceNode); }},
+     {"\nVTH    ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).von * Mos(d).typeSign; }},
+     {"\nVDSAT  ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).vdsat * Mos(d).typeSign; }},
+     {"\nGM     ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).gm; }},
+     {"\nGDS    ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).gds; }},
+     {"\nGMB    ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).gmbs; }},
+     {"\nCBD    ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).capbd; }},
+     {"\nCBS    ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).capbs; }},
+     {"\nCGSOVL ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).overlapGs; }},
+     {"\nCGDOVL ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).overlapGd; }},
+     {"\nCGBOVL ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).overlapGb; }},
+     {"\nCGS    ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).capgs - Mos(d).overlapGs; }},
+     {"\nCGD    ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).capgd - Mos(d).overlapGd; }},
+     {"\nCGB    ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).capgb - Mos(d).overlapGb; }}},
+    true,
+    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).powerDissipated; }},
+     {"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).powerStored; }}},
+    {{"\nIg     ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).ig; }},
+     {"\nId     ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).id; }},
+     {"\nIs     ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).is; }},
+     {"\nIb     ", [](const DeviceRecord& d, const EngineState&) { return Mos(d).ib; }}},
+    [](const DeviceRecord& d) { return Mos(d).condition; },
+};
+
+const GasfetDevice& Gasfet(const DeviceRecord& d) { return As<GasfetDevice>(d); }
+
+const OperatingPointFamily kGaAsFets{
+    "GaAsFET Devices",
+    kGaAsFetList,
+    true,
+    {{"\nID     ", [](const DeviceRecord& d, const EngineState&) { return Gasfet(d).id; }},
+     {"\nVGS    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Gasfet(d).gateNode) - V(s, Gasfet(d).sourceNode); }},
+     {"\nVDS    ", [](const DeviceRecord& d, const EngineState& s) { return V(s, Gasfet(d).drainNode) - V(s, Gasfet(d).sourceNode); }},
+     {"\nGM     ", [](const DeviceRecord& d, const EngineState&) { return Gasfet(d).gm; }},
+     {"\nGDS    ", [](const DeviceRecord& d, const EngineState&) { return Gasfet(d).gds; }},
+     {"\nCGS    ", [](const DeviceRecord& d, const EngineState&) { return Gasfet(d).capgs; }},
+     {"\nCGD    ", [](const DeviceRecord& d, const EngineState&) { return Gasfet(d).capgd; }},
+     {"\nCDS    ", [](const DeviceRecord& d, const EngineState&) { return Gasfet(d).capds; }}},
+    true,
+    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return Gasfet(d).pd; }},
+     {"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return Gasfet(d).ps; }}},
+    {{"\nIg     ", [](const DeviceRecord& d, const EngineState&) { return Gasfet(d).ig; }},
+     {"\nId     ", [](const DeviceRecord& d, const EngineState&) { return Gasfet(d).id; }},
+     {"\nIs     ", [](const DeviceRecord& d, const EngineState&) { return Gasfet(d).is; }}},
+    [](const DeviceRecord& d) { return Gasfet(d).condition; },
+};
+
+// Sources of a model's waveform: the power they generate and their branch current.
+OperatingPointFamily ModelSourceFamily(const char* title, int list) {
+  return {title,
+          list,
+          true,
+          {},
+          false,
+          {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return As<ModelSourceRecord>(d).power; }}},
+          {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return As<ModelSourceRecord>(d).current; }}},
+          nullptr};
+}
+
+const OperatingPointFamily kUserSources{
+    "User Source Devices",
+    kUserSourceList,
+    false,
+    {},
+    false,
+    {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return As<UserSource>(d).power; }}},
+    {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return As<UserSource>(d).current; }}},
+    nullptr,
 };
 
 const OperatingPointFamily kResistors{
@@ -176,12 +283,18 @@ const std::vector<OperatingPointFamily>& OperatingPointFamilies() {
   static const std::vector<OperatingPointFamily> families = {
       kDiodes,
       kBipolarTransistors,
+      kJfets,
+      kMosfets,
+      kGaAsFets,
       kResistors,
       kInductors,
       kCapacitors,
       SwitchFamily("Switch Devices", kSwitchList, true),
       SwitchFamily("W Devices", kCurrentSwitchList, false),
       SwitchFamily("S Devices", kVoltageSwitchList, false),
+      ModelSourceFamily("Sine Source Devices", kSineSourceList),
+      ModelSourceFamily("Pulse Source Devices", kPulseSourceList),
+      kUserSources,
       kDependentSources,
   };
   return families;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/circuit_kinds.h"
 #include "core/text_stream.h"
+#include "netlist/analysis_run_driver.h"
 #include "netlist/netlist_build_state.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/support/temporary_folder.h"
@@ -93,6 +95,45 @@ TEST_F(OperatingPointReportTest, TwelveDiodesFillThreeGroupsOfFiveAndTheSections
   char expected[32];
   std::snprintf(expected, sizeof expected, " %.2fm ", current * 1000.0);
   EXPECT_NE(lines[ir].find(expected), std::string::npos) << lines[ir];
+}
+
+}  // namespace
+
+namespace {
+
+// A text circuit's MOSFET shows in its own family, its bias voltages read from the nodes.
+TEST_F(OperatingPointReportTest, AMosfetShowsItsBiasAndCurrentInItsFamily) {
+  circuit_.kind = kCircuitText;
+  circuit_.textArea =
+      "Common source\nVDD 1 0 5\nVIN 2 0 2\nRD 1 3 10K\nM1 3 2 0 0 NM L=1U W=10U\n"
+      ".MODEL NM NMOS(LEVEL=1 VTO=1 KP=20U)\n.END\n";
+  host_.SetQuietRun(false);
+  AnalysisRunDriver driver(circuit_);
+  driver.RunAnalysis(kKindTransient, false);
+  ASSERT_EQ(driver.buildError, 0) << LastMessageText();
+  host_.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint | kLimitsOperatingPointOnly);
+  host_.LimitsFields(kKindTransient)[kTransientTimeRange] = "1m";
+  ASSERT_EQ(driver.RunSetUpAnalysis(), 0) << LastMessageText();
+  OperatingPointReportSetup setup;
+  setup.format.digits = 2;
+  CIO out;
+  ASSERT_EQ(out.OpenWrite(folder_.Path("mos.TNO")), 0);
+  WriteOperatingPointReport(out, *driver.Engine(), setup);
+  ASSERT_EQ(out.Close(), 0);
+  driver.EndAnalysis(true);
+  const std::string report = folder_.Read("mos.TNO");
+  const size_t family = report.find("MOSFET Devices");
+  ASSERT_NE(family, std::string::npos) << report;
+  EXPECT_NE(report.find("M1", family), std::string::npos);
+  EXPECT_NE(report.find("Model" + std::string(13, ' ') + "NM", family), std::string::npos) << report;
+  const size_t vgs = report.find("VGS", family);
+  ASSERT_NE(vgs, std::string::npos);
+  EXPECT_NE(report.find("2.00", vgs), std::string::npos);
+  EXPECT_NE(report.find("CGSOVL", family), std::string::npos);
+  // 100 uA through the 10k load: KP/2 * W/L * (VGS - VTO)^2.
+  const size_t id = report.find("ID", family);
+  ASSERT_NE(id, std::string::npos);
+  EXPECT_NE(report.find("100.00u", id), std::string::npos) << report.substr(id, 80);
 }
 
 }  // namespace
