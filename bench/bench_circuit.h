@@ -1,7 +1,13 @@
-// Filling device lists in code for the benchmarks: a new record on a list and a resistor.
+// Filling device lists in code for the benchmarks (a new record on a list, a resistor) and the
+// engine reset before each iteration.
 #pragma once
 
 #include "engine/device_list_table.h"
+#include "engine/recording_run_host.h"
+#include "engine/run_control.h"
+#include "engine/run_host.h"
+#include "engine/simulation_options.h"
+#include "models/device_kind_table.h"
 #include "models/resistor.h"
 
 template <class Record>
@@ -14,4 +20,16 @@ inline void AddBenchResistor(int a, int b, double ohms) {
   r.plusNode = a;
   r.minusNode = b;
   r.nominalValue = r.value = ohms;
+}
+
+// Puts the engine back as the program starts a run, with `host` (a visible run without a status
+// bar) as the run host: each benchmark iteration starts from the same state.
+inline void ResetBenchRun(RecordingRunHost& host) {
+  ResetRunControl();
+  ResetSimulationOptions();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  host.SetQuietRun(false);
+  host.SetStatusBarShown(false);
+  SetRunHost(&host);
 }

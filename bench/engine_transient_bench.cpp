@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 
+#include "bench/bench_circuit.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
 #include "engine/recording_run_host.h"
@@ -59,14 +60,8 @@ void TransientRun(benchmark::State& bench, int sections) {
   double run_seconds = 0.0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    ResetRunControl();
-    ResetSimulationOptions();
-    InitDeviceLists();
-    InstallModelDeviceKinds();
     RecordingRunHost host;
-    host.SetQuietRun(false);
-    host.SetStatusBarShown(false);
-    SetRunHost(&host);
+    ResetBenchRun(host);
     const int nodes = BuildLadder(sections);
     EngineState state;
     const int unknowns = NumberStateVariables(nodes);

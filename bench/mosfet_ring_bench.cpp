@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_circuit.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
@@ -114,14 +115,8 @@ void QuanterelRing(benchmark::State& bench, int stages) {
   long points = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    ResetRunControl();
-    ResetSimulationOptions();
-    InitDeviceLists();
-    InstallModelDeviceKinds();
     RecordingRunHost host;
-    host.SetQuietRun(false);
-    host.SetStatusBarShown(false);
-    SetRunHost(&host);
+    ResetBenchRun(host);
     const std::vector<double> nmos = Model(1.0, 0.8, 100e-6, 0.4, 0.02);
     const std::vector<double> pmos = Model(-1.0, -0.8, 40e-6, 0.5, 0.03);
     const int nodes = BuildRing(stages, nmos, pmos);

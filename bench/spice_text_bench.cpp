@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/program_services.h"
+#include "bench/bench_circuit.h"
 #include "circuit/circuit.h"
 #include "core/circuit_kinds.h"
 #include "core/message_routes.h"
@@ -105,14 +106,8 @@ void TextCircuitRun(benchmark::State& bench, const TextCircuit& circuit_text) {
   long runs = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    ResetRunControl();
-    ResetSimulationOptions();
-    InitDeviceLists();
-    InstallModelDeviceKinds();
     RecordingRunHost host;
-    host.SetQuietRun(false);
-    host.SetStatusBarShown(false);
-    SetRunHost(&host);
+    ResetBenchRun(host);
     Circuit circuit;
     circuit.kind = kCircuitText;
     circuit.textArea = circuit_text.text;
