@@ -17,6 +17,7 @@
 #include "core/show_message.h"
 #include "core/string_table.h"
 #include "core/text_stream.h"
+#include "engine/analysis_limits.h"
 #include "framework/file_kinds.h"
 
 namespace {
@@ -29,7 +30,7 @@ constexpr int kLabelNotFoundId = 13375;  // "%ECan't Find LABEL %s"
 constexpr int kEndlessLoopId = 13376;
 constexpr int kErrorEndOfFile = 15007;
 constexpr size_t kTitleWidth = 12;
-constexpr char kAnalysisLetters[3] = {'T', 'A', 'D'};
+constexpr char kAnalysisLetters[kAnalysisKindCount] = {'T', 'A', 'D'};
 
 BatchRunState state;
 CIO batch_log;
@@ -123,8 +124,8 @@ bool NextRunLine(std::string& fileName, std::string& rest) {
 }
 
 void RunLineAnalyses(BatchCircuitHost& host, const std::string& path) {
-  const bool kinds[3] = {state.runTransient, state.runAc, state.runDc};
-  for (int kind = 0; kind < 3; ++kind) {
+  const bool kinds[kAnalysisKindCount] = {state.runTransient, state.runAc, state.runDc};
+  for (int kind = kKindTransient; kind < kAnalysisKindCount; ++kind) {
     if (!kinds[kind]) continue;
     BatchAnalysisFigures figures;
     state.runStart = state.runEnd = host.Now();
@@ -201,7 +202,7 @@ bool ParseBatchLine(BatchRunState& run, std::string& fileName, std::string& line
   if (HasSwitch(line, 'P') >= 0) run.linePrintCircuit = run.linePrintAnalysis = true;
   const bool save = HasSwitch(line, 'S') >= 0;
   const bool retrieve = HasSwitch(line, 'R') >= 0;
-  run.lineRunDataMode = save ? 2 : retrieve ? 1 : 8;
+  run.lineRunDataMode = save ? kBatchModeS : retrieve ? kBatchModeR : kBatchModeNoSwitch;
   NextCommandLineWord(line, fileName);
   return run.runTransient || run.runAc || run.runDc;
 }

@@ -12,14 +12,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/command_line.h"
+
 class CIO;
 class MessageWindow;
-struct MessageSpec;
-
-// Analysis kinds of a command line, in the order they run.
-constexpr int kBatchTransient = 0;
-constexpr int kBatchAc = 1;
-constexpr int kBatchDc = 2;
 
 // What the statistics line of one analysis reports.
 struct BatchAnalysisFigures {
@@ -46,8 +42,9 @@ class BatchCircuitHost {
   // (the reason was reported).
   virtual bool OpenCircuit(const std::string& path) = 0;
   virtual void CloseCircuit() = 0;
-  // Runs one analysis of the kind on the active circuit with the run-data mode (1 retrieve, 2
-  // save, 8 neither) and fills its figures (run start and end included). Failures are reported.
+  // Runs one analysis of the kind (kKindTransient, kKindAc, kKindDc) on the active circuit with
+  // the run-data mode (kBatchModeR, kBatchModeS or kBatchModeNoSwitch) and fills its figures
+  // (run start and end included). Failures are reported.
   virtual void RunAnalysis(int kind, int runDataMode, BatchAnalysisFigures& figures) = 0;
   // Whether an analysis is set up after the run (the analysis window exists).
   virtual bool AnalysisSetUp() const = 0;
@@ -71,7 +68,7 @@ struct BatchRunState {
   bool runDc = false;
   bool linePrintCircuit = false;
   bool linePrintAnalysis = false;
-  int lineRunDataMode = 8;
+  int lineRunDataMode = kBatchModeNoSwitch;
   double runStart = 0.0;
   double runEnd = 0.0;
   double batchStart = 0.0;

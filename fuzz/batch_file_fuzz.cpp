@@ -37,7 +37,7 @@ class NoCircuitsHost final : public BatchCircuitHost {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetProgramState();
   const std::string path = WriteFuzzInput(data, size, ".bat");
-  BatchMode = 8;
+  BatchMode = kBatchModeNoSwitch;
   BatchFileName = path;
   NoCircuitsHost host;
   if (BatchRunStart(host) != 0) std::abort();

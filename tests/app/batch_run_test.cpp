@@ -11,6 +11,7 @@
 #include "app/startup_state.h"
 #include "core/program_state.h"
 #include "core/text_stream.h"
+#include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "models/device_kind_table.h"
 #include "tests/support/temporary_folder.h"
@@ -157,13 +158,13 @@ TEST(HeadlessBatchHostTest, TextCircuitsRunTheirTransientAndSchematicFilesAreRef
   ASSERT_TRUE(host.OpenCircuit(std::string(QNTR_SOURCE_DIR) + "/examples/rc_filter.ckt"));
   EXPECT_EQ(host.ActiveCircuitTitle(), "rc_filter.ckt");
   BatchAnalysisFigures figures;
-  host.RunAnalysis(kBatchTransient, 8, figures);
+  host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, figures);
   EXPECT_EQ(figures.analogNodes, 2u);
   EXPECT_GT(figures.totalSolutions, 10u);
   EXPECT_GE(figures.totalIterations, figures.totalSolutions);
   // A second run of the same circuit gives the same figures.
   BatchAnalysisFigures again;
-  host.RunAnalysis(kBatchTransient, 8, again);
+  host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, again);
   EXPECT_EQ(again.totalSolutions, figures.totalSolutions);
   EXPECT_FALSE(host.OpenCircuit(folder.Write("amp.cir", "")));
   EXPECT_TRUE(host.ActiveCircuitPath().empty());
