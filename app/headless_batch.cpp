@@ -1,21 +1,15 @@
 #include "app/headless_batch.h"
 
-#include <cstdint>
 #include <cstdlib>
 
 #include "app/batch_circuit_host.h"
 #include "app/batch_run.h"
 #include "app/command_line.h"
-#include "app/program_libraries.h"
 #include "app/program_services.h"
 #include "app/settings_data_file.h"
 #include "app/startup_state.h"
 #include "core/file_names.h"
-#include "core/random_generator.h"
 #include "core/show_message.h"
-#include "engine/device_list_table.h"
-#include "models/device_kind_table.h"
-#include "platform/system/clock.h"
 
 namespace {
 
@@ -47,18 +41,9 @@ int RunHeadlessBatch(const std::vector<std::string>& arguments) {
     ShowMessage("E", kErrorCommandLine, request.rejected_text);
     return 1;
   }
-  BatchMode = request.batch_mode;
-  BatchFileName = request.batch_file_name;
-  PrintFlagC = request.print_flag_c ? 1 : 0;
-  PrintFlagA = request.print_flag_a ? 1 : 0;
+  ApplyCommandLineRequest(request);
   SetSettingsFilePath(ProgramDirPath("qntr.dat"));
-  LoadStartupSettings();
-  InitDeviceLists();
-  // The lists take their kinds' records again: the services installed them before the lists
-  // were made.
-  InstallModelDeviceKinds();
-  SeedRandom(static_cast<uint32_t>(MillisecondTicks()));
-  LoadProgramLibraries();
+  LoadProgramData();
   SetBatchRunActive(true);
 
   HeadlessBatchHost host;

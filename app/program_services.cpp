@@ -1,11 +1,16 @@
 #include "app/program_services.h"
 
+#include "app/program_libraries.h"
+#include "app/settings_data_file.h"
 #include "core/char_class.h"
+#include "core/random_generator.h"
+#include "engine/device_list_table.h"
 #include "engine/run_host.h"
 #include "expr/expr_functions.h"
 #include "models/device_kind_table.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/part_builders.h"
+#include "platform/system/clock.h"
 
 void InstallProgramServices() {
   InitCharacterTables();
@@ -14,4 +19,12 @@ void InstallProgramServices() {
   InstallModelDeviceKinds();
   InstallPartBuilders();
   SetRunHost(nullptr);
+}
+
+void LoadProgramData() {
+  LoadStartupSettings();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  SeedRandom(static_cast<uint32_t>(MillisecondTicks()));
+  LoadProgramLibraries();
 }

@@ -53,3 +53,10 @@ const ProgramStateJoin kJoin([] {
 });
 
 }  // namespace
+
+void ApplyCommandLineRequest(const CommandLineRequest& request) {
+  BatchMode = request.batch_mode;
+  BatchFileName = request.batch_file_name;
+  PrintFlagC = request.print_flag_c ? 1 : 0;
+  PrintFlagA = request.print_flag_a ? 1 : 0;
+}

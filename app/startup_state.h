@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "app/command_line.h"
+
 // 0 interactive; 1 a batch run with /R, 2 with /S, 8 with neither (see app/command_line.h).
 extern int BatchMode;
 // Full path of the batch command file; empty when none.
@@ -27,5 +29,9 @@ extern int Windows95FamilyFlag;
 
 // Records the platform facts above.
 void DetectWindowsVersion();
+
+// Records how the command line started the program: the batch mode, its command file and the
+// print switches.
+void ApplyCommandLineRequest(const CommandLineRequest& request);
 
 void ResetStartupState();

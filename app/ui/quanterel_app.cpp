@@ -14,7 +14,6 @@
 #include "app/settings_data_file.h"
 #include "app/demonstration.h"
 #include "app/file_kinds.h"
-#include "app/program_libraries.h"
 #include "app/program_services.h"
 #include "engine/analysis_runs.h"
 #include "app/startup_state.h"
@@ -26,12 +25,8 @@
 #include "core/file_names.h"
 #include "core/message_help_file.h"
 #include "core/message_routes.h"
-#include "core/random_generator.h"
 #include "core/show_message.h"
-#include "engine/device_list_table.h"
-#include "models/device_kind_table.h"
 #include "framework/ui/color_slot_pens.h"
-#include "platform/system/clock.h"
 #include "platform/ui/modal_depth.h"
 
 namespace {
@@ -177,25 +172,16 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
     FatalStartupError(kErrorCommandLine, request.rejected_text);
     return false;
   }
-  BatchMode = request.batch_mode;
-  BatchFileName = request.batch_file_name;
-  PrintFlagC = request.print_flag_c ? 1 : 0;
-  PrintFlagA = request.print_flag_a ? 1 : 0;
+  ApplyCommandLineRequest(request);
 
   // The colour slots, the default font height and the interface model names come here.
   SetSettingsFilePath(ProgramDirPath("qntr.dat"));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     SetCurrentScreenSize(screen->size().width(), screen->size().height());
   }
-  LoadStartupSettings();
-  InitDeviceLists();
-  // The lists take their kinds' records again: the services installed them before the lists
-  // were made.
-  InstallModelDeviceKinds();
-  SeedRandom(static_cast<uint32_t>(MillisecondTicks()));
   // The shape libraries, the palette components, the default component and the Component menu
-  // come here with their subsystems; a library that cannot be read has shown its message.
-  LoadProgramLibraries();
+  // come with the program's libraries, in the data loaded here.
+  LoadProgramData();
   OpenCommandLineFiles(request.files);
   return true;
 }
