@@ -40,6 +40,8 @@ struct DeviceKindRow {
   DeviceListPass temperature;   // the temperature update of the working values
   BreakpointPass breakpoints;   // null for a kind without waveform corners
   StepLimitPass stepLimit;      // null for a kind that does not limit the time step
+  DeviceListPass acCurrents;    // the complex terminal currents after an AC solve; null for a
+                                // kind whose currents are variables of the system or not kept
 };
 
 // Installs the table (one row per device list, in DeviceListRow order) and gives each device

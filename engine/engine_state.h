@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ac_stamp_state.h"
 #include "engine/sparse_matrix.h"
 
 struct DeviceRecord;
@@ -233,6 +234,10 @@ class EngineState {
   double generalGrowthLimit = 1.0;
   double deviceGrowthBound = 1.0;
   double adInterfaceGrowthBound = 1.0;
+
+  // The small-signal stamps of an AC or noise analysis: frequency, recorded elements, complex
+  // vectors.
+  AcStampState ac;
 
   // The circuit's initial conditions and node sets, in table order.
   std::vector<NodeCondition> nodeConditions;

@@ -23,7 +23,7 @@ namespace {
 // A kind with its own record and set-up and load routines (the other columns still empty).
 template <class Record>
 constexpr DeviceKindRow Kind(DeviceListRow list, DeviceListPass setup, DeviceListPass load) {
-  return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 // A kind that also has its own temperature update of the device records.
@@ -31,18 +31,31 @@ template <class Record>
 constexpr DeviceKindRow KindWithTemperature(DeviceListRow list, DeviceListPass setup,
                                             DeviceListPass load, DeviceListPass temperature) {
   return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr,
-          temperature, nullptr, nullptr};
+          temperature, nullptr, nullptr, nullptr};
 }
 
 // A kind whose device code has not come yet: the base record, no routines.
 constexpr DeviceKindRow Pending(DeviceListRow list) {
-  return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 // A kind row with the transient columns of a kind whose waveforms have corners.
 constexpr DeviceKindRow WithWaveforms(DeviceKindRow row, BreakpointPass breakpoints, StepLimitPass step_limit) {
   row.breakpoints = breakpoints;
   row.stepLimit = step_limit;
+  return row;
+}
+
+// A kind row with its small-signal stamps and, where it keeps them, its AC terminal currents.
+constexpr DeviceKindRow WithAc(DeviceKindRow row, DeviceListPass ac_load, DeviceListPass ac_currents) {
+  row.acLoad = ac_load;
+  row.acCurrents = ac_currents;
+  return row;
+}
+
+// A kind row with its noise sources.
+constexpr DeviceKindRow WithNoise(DeviceKindRow row, DeviceListPass noise) {
+  row.noise = noise;
   return row;
 }
 

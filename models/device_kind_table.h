@@ -6,6 +6,7 @@
 //   setup        reserves the matrix elements of every device of the list
 //   load         stamps those elements, in the order the set-up reserved them
 //   acLoad       the small-signal stamps (AC analysis)
+//   acCurrents   the complex terminal currents after an AC solve
 //   noise        the noise sources (noise analysis)
 //   temperature  the temperature update of the working values
 //

@@ -58,7 +58,8 @@ std::array<DeviceKindRow, kDeviceListCount> MakeTable() {
   std::array<DeviceKindRow, kDeviceListCount> rows{};
   for (int i = 0; i < kDeviceListCount; ++i) rows[i].list = static_cast<DeviceListRow>(i);
   rows[kResistorList] = {kResistorList, sizeof(PatternDevice), &MakeDeviceRecord<PatternDevice>,
-                         SetupPatternDevices, LoadPatternDevices, nullptr, nullptr, nullptr, nullptr, nullptr};
+                         SetupPatternDevices, LoadPatternDevices, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr};
   for (const DeviceListRow failing : {kVoltageSwitchList, kCapacitorList}) {
     rows[failing] = rows[kResistorList];
     rows[failing].list = failing;

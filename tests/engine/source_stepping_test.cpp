@@ -68,7 +68,8 @@ class SourceSteppingTest : public AnalogCircuitTest {
     table_[kDiodeList] = {kDiodeList,    sizeof(HardJunction), &MakeDeviceRecord<HardJunction>,
                           SetupJunctions, LoadJunctions,       nullptr,
                           nullptr,        nullptr,
-                          nullptr,        nullptr};
+                          nullptr,        nullptr,
+                          nullptr};
     InstallDeviceKinds(table_);
     seen_factors = &factors_;
   }

@@ -1,0 +1,48 @@
+// What the small-signal stamps of an AC or noise analysis share: the angular frequency of the
+// point, the pass flags, the list of matrix elements the first pass recorded, and the complex
+// right-hand side and solution. The engine state of a run holds one; nothing of it is
+// program-wide.
+//
+// The first pass of the stamps records, call by call, the element each AddAcMatrixReal or
+// AddAcMatrixImag call reaches (engine/ac_stamps.h). Every later pass makes the same calls in the
+// same order and takes the elements from the record without looking them up. The transposed
+// (adjoint) stamps of the noise analysis reach other elements, so they keep a record of their own.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+struct ElementValue;
+
+struct AcStampState {
+  // The angular frequency of the point, 2 pi f. The first pass runs at 1000.
+  double omega = 1000.0;
+  // Set while the noise analysis stamps the transposed (adjoint) system: every stamp at (row,
+  // column) lands at (column, row), and the excitation is a unit current at the output pair.
+  bool transposed = false;
+  // The output node pair of the adjoint excitation (0 for ground).
+  int outputPlus = 0;
+  int outputMinus = 0;
+  // While transposed, the magnitude of the phasor of the source whose nodes are the noise input
+  // pair (either order); the independent sources' stamps set it.
+  int noiseInputPlus = 0;
+  int noiseInputMinus = 0;
+  double noiseInputGain = 0.0;
+
+  // The elements in the order of the first pass's calls, one record for the plain stamps and one
+  // for the transposed ones; `recorded` is set when the record's first pass ended.
+  struct ElementRecord {
+    std::vector<ElementValue*> elements;
+    bool recorded = false;
+  };
+  ElementRecord records[2];
+  // The position of the pass under way in its record.
+  size_t cursor = 0;
+
+  // Complex vectors, indexed by unknown: the real and imaginary part of unknown i at 2i and
+  // 2i + 1 (unknown 0 is ground and is never read).
+  std::vector<double> rightHandSide;
+  std::vector<double> solution;
+  // The AC excitation that the adjoint pass moved out of the right-hand side.
+  std::vector<double> excitation;
+};
