@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "expr/expr_functions_noise.h"
+
 struct ElementValue;
 
 struct AcStampState {
@@ -45,4 +47,12 @@ struct AcStampState {
   std::vector<double> solution;
   // The AC excitation that the adjoint pass moved out of the right-hand side.
   std::vector<double> excitation;
+
+  // The frequency of the point in Hz (the noise sources' flicker terms read it).
+  double frequency = 0.0;
+  // Set when a waveform expression of the analysis uses ONOISE or INOISE: the solves are then
+  // done on the transposed system and the noise sources collected at every point.
+  bool noiseOn = false;
+  // The noise sources of every device at the current frequency (engine/noise_sources.h).
+  std::vector<NoiseSourceTerm> noiseSources;
 };
