@@ -89,6 +89,9 @@ class RunHost {
   // A run of an analysis kind (0 transient, 1 AC, 2 DC) at a temperature (degrees Celsius)
   // begins; the models and devices are at that temperature.
   virtual void BeginRun(int analysis_kind, double temperature) = 0;
+  // The run's operating point was found (transient and AC runs whose Operating Point option is
+  // on): the device records and the solution hold it. The plot view writes its report.
+  virtual void OperatingPointFound(const EngineState& state) { (void)state; }
   // An accepted point: the X value (time, frequency or sweep value) and the values of the
   // plotted quantities at it.
   virtual void AcceptPoint(double x, std::span<const double> values) = 0;

@@ -8,15 +8,21 @@
 #include "engine/recording_run_host.h"
 #include "plots/analysis_data.h"
 
+class AnalysisNumericOutput;
+
 class AnalysisRunHost : public RecordingRunHost {
  public:
   explicit AnalysisRunHost(AnalysisData& data) : data_(data) {}
+
+  // The numeric output the analysis writes (none: nothing is written).
+  void SetNumericOutput(AnalysisNumericOutput* output) { numeric_output_ = output; }
 
   int BeginAnalysis(int analysis_kind, EngineState& state) override;
   int EndAnalysis(int result) override;
   bool RetrievingRunData() const override { return data_.Retrieving(); }
   int ReadRunDataPoint(EngineState& state, double& x, bool& end) override;
   void BeginRun(int analysis_kind, double temperature) override;
+  void OperatingPointFound(const EngineState& state) override;
   void AcceptPoint(double x, std::span<const double> values) override;
   void EndRun(int result) override;
   LimitsFieldTexts& LimitsFields(int analysis_kind) override;
@@ -25,4 +31,5 @@ class AnalysisRunHost : public RecordingRunHost {
 
  private:
   AnalysisData& data_;
+  AnalysisNumericOutput* numeric_output_ = nullptr;
 };
