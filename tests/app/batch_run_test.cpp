@@ -233,4 +233,29 @@ TEST(HeadlessBatchHostTest, ARunWritesTheNumericOutputWithTheOperatingPointAndTh
   ResetProgramState();
 }
 
+// The S switch saves the run's data beside the circuit; the R switch replays it, and the replay
+// prints the same table as the run that solved the circuit.
+TEST(HeadlessBatchHostTest, TheSaveAndRetrieveSwitchesReplayTheSavedRun) {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  TemporaryFolder folder;
+  const std::string circuit = folder.Write("rc.ckt",
+                                           "RC\nV1 IN 0 PULSE(0 1 0 1U 1U 1 2)\nR1 IN OUT 1K\nC1 OUT 0 1U\n"
+                                           ".TRAN 0.2M 2M\n.PRINT TRAN V(OUT)\n.END\n");
+  HeadlessBatchHost host;
+  ASSERT_TRUE(host.OpenCircuit(circuit));
+  BatchAnalysisFigures saved;
+  host.RunAnalysis(kKindTransient, kBatchModeS, saved);
+  ASSERT_TRUE(std::filesystem::exists(folder.Path("rc_ckt.TSA")));
+  const std::string solved = folder.Read("rc.TNO");
+  ASSERT_NE(solved.find("V(OUT)"), std::string::npos);
+  BatchAnalysisFigures replayed;
+  host.RunAnalysis(kKindTransient, kBatchModeR, replayed);
+  EXPECT_EQ(replayed.totalSolutions, 0u);
+  const std::string replay = folder.Read("rc.TNO");
+  EXPECT_EQ(replay.substr(replay.find("V(OUT)")), solved.substr(solved.find("V(OUT)")));
+  ResetProgramState();
+}
+
 }  // namespace
