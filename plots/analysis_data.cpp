@@ -334,6 +334,27 @@ int AnalysisData::SetGraphRanges(AnalysisGraph& graph, int row_index) {
 
 double AnalysisData::SweepValue() const { return sweep_; }
 
+int AnalysisData::NoiseUse() const {
+  constexpr uint32_t kNoiseFlag = 0x8000;
+  // The flags of the independent variable, of constants and of the expression functions, which
+  // go with noise as with anything else.
+  constexpr uint32_t kNeutral[] = {0x0, 0x800, 0x1000, 0x2000, 0x1000000};
+  bool noise = false;
+  bool other = false;
+  for (const AnalysisGraph& graph : graphs_) {
+    for (const CRPNHeader* expr : {&graph.compiledX, &graph.compiledY}) {
+      uint32_t mask = expr->featureFlags & 0xB7F7FFFFu & ~0x2000000u;
+      if ((mask & kNoiseFlag) != 0) {
+        noise = true;
+        mask &= ~kNoiseFlag;
+      }
+      if (std::find(std::begin(kNeutral), std::end(kNeutral), mask) == std::end(kNeutral)) other = true;
+    }
+  }
+  if (!noise) return 0;
+  return other ? -1 : 1;
+}
+
 // Every graph at the current point, the X axis of all graphs first: the values are limited,
 // and kept as the graph's current X and Y. An evaluation error is shown once and stops the run.
 int AnalysisData::EvaluateWaveformsAtPoint() {

@@ -128,6 +128,11 @@ class AnalysisData {
   // of every run.
   void ReduceStoredPoints();
 
+  // Whether the graphs' expressions use the output or input noise: 1 when they do, 0 when not,
+  // -1 when noise is plotted together with other quantities of the circuit (node voltages,
+  // currents...), which a noise analysis does not give.
+  int NoiseUse() const;
+
   int AnalysisKind() const { return kind_; }
   const std::vector<AnalysisGraph>& Graphs() const { return graphs_; }
   int PlottedGraphCount() const { return plotted_count_; }

@@ -22,6 +22,7 @@ class AnalysisRunHost : public RecordingRunHost {
   LimitsFieldTexts& LimitsFields(int analysis_kind) override;
   uint32_t AnalysisOptions(int analysis_kind) const override;
   bool TemperatureIsList(int analysis_kind) const override;
+  int AcNoiseUse() const override { return data_.NoiseUse(); }
 
  private:
   AnalysisData& data_;
