@@ -334,6 +334,53 @@ int AnalysisData::SetGraphRanges(AnalysisGraph& graph, int row_index) {
 
 double AnalysisData::SweepValue() const { return sweep_; }
 
+namespace {
+
+// Where a value lies between the ends of an axis, as a fraction of its length.
+double AxisFraction(double value, double low, double high, bool linear) {
+  if (!linear) {
+    value = std::log10(std::max(value, kLogFloor));
+    low = std::log10(std::max(low, kLogFloor));
+    high = std::log10(std::max(high, kLogFloor));
+  }
+  const double span = high - low;
+  return span != 0.0 && std::isfinite(span) ? (value - low) / span : 0.0;
+}
+
+}  // namespace
+
+bool AnalysisData::StepControlPoint(double& x, double& y) {
+  for (AnalysisGraph& graph : graphs_) {
+    if ((graph.flags & kGraphPlot) == 0 || graph.digital) continue;
+    // An expression with history would take the point twice.
+    if (((graph.compiledX.featureFlags | graph.compiledY.featureFlags) & (kExprFlagHistory | kExprFlagDsp)) != 0) {
+      return false;
+    }
+    Complex xv{};
+    Complex yv{};
+    if (EvaluateExpression(graph.compiledX, &xv) != kOk || EvaluateExpression(graph.compiledY, &yv) != kOk) {
+      ClearLastError();
+      return false;
+    }
+    const double xs = xv.im != 0.0 ? std::hypot(xv.re, xv.im) : xv.re;
+    const double ys = yv.im != 0.0 ? std::hypot(yv.re, yv.im) : yv.re;
+    if (!std::isfinite(xs) || !std::isfinite(ys)) return false;
+    x = graph.xAuto ? AxisFraction(xs, ExprEngine.fMin, ExprEngine.fMax, graph.xLinear)
+                    : AxisFraction(xs, graph.xMin, graph.xMax, graph.xLinear);
+    if (!graph.yAuto) {
+      y = AxisFraction(ys, graph.yMin, graph.yMax, graph.yLinear);
+    } else if (!graph.yLinear) {
+      y = std::log10(std::max(ys, kLogFloor)) / 10.0;
+    } else {
+      const double low = std::min(graph.dataMinY, ys);
+      const double high = std::max(graph.dataMaxY, ys);
+      y = high > low ? (ys - low) / (high - low) : 0.0;
+    }
+    return true;
+  }
+  return false;
+}
+
 int AnalysisData::NoiseUse() const {
   constexpr uint32_t kNoiseFlag = 0x8000;
   // The flags of the independent variable, of constants and of the expression functions, which
