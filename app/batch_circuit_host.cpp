@@ -118,7 +118,7 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   figures.runStart = Now();
   figures.runEnd = figures.runStart;
   if (circuit_ == nullptr) return;
-  if (kind != kKindTransient) {
+  if (kind != kKindTransient && kind != kKindAc) {
     ShowMessage("dE", window_.get(), kAnalysisNotBuiltId);
     return;
   }
@@ -148,9 +148,13 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
     TransientLoop loop;
     driver.RunSetUpAnalysis(loop);
     figures.analogNodes = static_cast<uint32_t>(CircuitBuild(*circuit_).analogNodeCount);
-    figures.totalIterations = static_cast<uint64_t>(loop.totalIterations);
-    figures.rejectedSolutions = static_cast<uint64_t>(loop.rejections);
-    figures.totalSolutions = static_cast<uint64_t>(loop.solvedPoints);
+    if (kind == kKindAc) {
+      figures.totalSolutions = static_cast<uint64_t>(driver.acMemory.points);
+    } else {
+      figures.totalIterations = static_cast<uint64_t>(loop.totalIterations);
+      figures.rejectedSolutions = static_cast<uint64_t>(loop.rejections);
+      figures.totalSolutions = static_cast<uint64_t>(loop.solvedPoints);
+    }
     run_host.SetNumericOutput(nullptr);
   }
   driver.EndAnalysis(true);

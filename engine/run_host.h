@@ -86,6 +86,18 @@ class RunHost {
     end = true;
     return 0;
   }
+  // After BeginAnalysis of an AC analysis: 1 when its waveform expressions use the output or
+  // input noise, 0 when they do not, -1 when noise is plotted together with other quantities
+  // (which a noise analysis cannot give: its solves are of the adjoint system).
+  virtual int AcNoiseUse() const { return 0; }
+  // The AC run's automatic step control: evaluates the first plotted curve at the point just
+  // solved and gives its X and Y as fractions of the plot's width and height. False when there
+  // is no plotted curve (the step control then takes the response as flat).
+  virtual bool StepControlPoint(double& x, double& y) {
+    (void)x;
+    (void)y;
+    return false;
+  }
   // A run of an analysis kind (0 transient, 1 AC, 2 DC) at a temperature (degrees Celsius)
   // begins; the models and devices are at that temperature.
   virtual void BeginRun(int analysis_kind, double temperature) = 0;

@@ -7,6 +7,7 @@
 #include "core/last_error.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
+#include "engine/ac_run.h"
 #include "engine/analysis_limits.h"
 #include "engine/analysis_runs.h"
 #include "engine/device_list_table.h"
@@ -163,6 +164,7 @@ int AnalysisRunDriver::BuildRunCircuit() {
 
   // The engine starts from its start state: DC operating point, nothing recorded.
   engine_ = std::make_unique<EngineState>();
+  acMemory.Reset();
   EngineState& state = *engine_;
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcOperatingPoint;
@@ -243,6 +245,8 @@ int AnalysisRunDriver::RunSetUpAnalysis(TransientLoop& loop) {
   int result = kOk;
   if (RunningAnalysisKind() == kKindTransient) {
     result = RunTransientAnalysis(*engine_, CurrentRunHost(), loop, &UpdateTemperaturesFromNominal);
+  } else if (RunningAnalysisKind() == kKindAc) {
+    result = RunAcAnalysis(*engine_, CurrentRunHost(), acMemory, &UpdateTemperaturesFromNominal);
   } else {
     // The AC and DC runs come with their analyses.
     result = SetLastErrorFromId(kKindCannotRunYet);

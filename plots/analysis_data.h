@@ -128,6 +128,17 @@ class AnalysisData {
   // of every run.
   void ReduceStoredPoints();
 
+  // Whether the graphs' expressions use the output or input noise: 1 when they do, 0 when not,
+  // -1 when noise is plotted together with other quantities of the circuit (node voltages,
+  // currents...), which a noise analysis does not give.
+  int NoiseUse() const;
+  // For the AC run's automatic step: the first plotted graph evaluated at the point just solved,
+  // its X and Y as fractions of the plot's width and height (a range that is automatic is
+  // taken as the analysis's frequency range for X and as ten decades, or the values seen so far,
+  // for Y). False when no analog graph without history or DSP functions is plotted, or its
+  // expressions cannot be evaluated.
+  bool StepControlPoint(double& x, double& y);
+
   int AnalysisKind() const { return kind_; }
   const std::vector<AnalysisGraph>& Graphs() const { return graphs_; }
   int PlottedGraphCount() const { return plotted_count_; }
