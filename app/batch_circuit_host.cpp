@@ -108,7 +108,7 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   figures.runStart = Now();
   figures.runEnd = figures.runStart;
   if (circuit_ == nullptr) return;
-  if (kind != kKindTransient) {
+  if (kind != kKindTransient && kind != kKindDc) {
     ShowMessage("dE", window_.get(), kAnalysisNotBuiltId);
     return;
   }

@@ -9,6 +9,7 @@
 #include "core/string_table.h"
 #include "engine/analysis_limits.h"
 #include "engine/analysis_runs.h"
+#include "engine/dc_sweep_run.h"
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
 #include "engine/engine_state.h"
@@ -18,6 +19,7 @@
 #include "engine/state_variable_numbering.h"
 #include "engine/transient_run.h"
 #include "expr/expr_engine_values.h"
+#include "netlist/dc_sweep_targets.h"
 #include "netlist/device_list_of_definition.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_stages.h"
@@ -243,6 +245,16 @@ int AnalysisRunDriver::RunSetUpAnalysis(TransientLoop& loop) {
   int result = kOk;
   if (RunningAnalysisKind() == kKindTransient) {
     result = RunTransientAnalysis(*engine_, CurrentRunHost(), loop, &UpdateTemperaturesFromNominal);
+  } else if (RunningAnalysisKind() == kKindDc) {
+    // The sweep's counts in the loop's: points solved, points left out, iterations.
+    NetlistDcSweepTargets targets(circuit_);
+    DcSweepCounts counts;
+    result = RunDcAnalysis(*engine_, CurrentRunHost(), &targets, counts);
+    loop.acceptedPoints = counts.acceptedPoints;
+    loop.solvedPoints = counts.acceptedPoints + counts.failedPoints + counts.redonePoints;
+    loop.rejections = counts.failedPoints + counts.redonePoints;
+    loop.totalIterations = counts.totalIterations;
+    loop.runs = counts.curves;
   } else {
     // The AC and DC runs come with their analyses.
     result = SetLastErrorFromId(kKindCannotRunYet);

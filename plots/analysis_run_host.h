@@ -22,6 +22,8 @@ class AnalysisRunHost : public RecordingRunHost {
   LimitsFieldTexts& LimitsFields(int analysis_kind) override;
   uint32_t AnalysisOptions(int analysis_kind) const override;
   bool TemperatureIsList(int analysis_kind) const override;
+  int DcSweepMethod(int variable) const override { return data_.setups.dcSweepMethods[variable == 0 ? 0 : 1]; }
+  bool FirstCurveValue(double& y, double& range) override { return data_.FirstCurveValue(y, range); }
 
  private:
   AnalysisData& data_;
