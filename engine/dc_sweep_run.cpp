@@ -181,10 +181,11 @@ void OutputPoint(EngineState& state, RunHost& host, double x) {
   host.AcceptPoint(x, values.size() > 1 ? values.subspan(1) : values);
 }
 
-// One curve: variable 1 through its range at the current value of variable 2. Returns 0, 15056
+// One curve: variable 1 through its range at the current value of variable 2 (in a replay, the
+// saved points of the curve; `run_data_ended` is set at the end of the file). Returns 0, 15056
 // when stopped, 14190 when its last point failed to converge, or an error.
 int SweepCurve(EngineState& state, RunHost& host, DcSweep& sweep, DcSweepTargets* targets, double run_celsius,
-               DcSweepCounts& counts) {
+               DcSweepCounts& counts, bool* run_data_ended) {
   DcSweepVariable& v = sweep.first;
   const bool automatic = v.method == kDcSweepAuto;
   InitSweepValue(v);
@@ -199,6 +200,8 @@ int SweepCurve(EngineState& state, RunHost& host, DcSweep& sweep, DcSweepTargets
   double y0 = 0.0;
   bool have_y0 = false;
   bool redo = false;
+  double last_x = 0.0;         // the values of the last two points output
+  double before_last_x = 0.0;
   // A redone point goes back to the value before it and steps again with the smaller step.
   while (redo || StepToNextSweepValue(v, solved)) {
     if (redo) {
@@ -207,8 +210,30 @@ int SweepCurve(EngineState& state, RunHost& host, DcSweep& sweep, DcSweepTargets
       ClampSweepValue(v);
       redo = false;
     }
+    if (host.RetrievingRunData()) {
+      // A replay: the saved point stands for the solution; its X is the value it was solved at.
+      double x = 0.0;
+      bool end = false;
+      if ((result = host.ReadRunDataPoint(state, x, end)) != kOk || end) {
+        *run_data_ended = end;
+        break;
+      }
+      v.value = x;
+      ++solved;
+      OutputPoint(state, host, x);
+      ++counts.acceptedPoints;
+      if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || RunStopFlag != 0) {
+        result = kErrorStoppedByUser;
+        break;
+      }
+      continue;
+    }
     if ((result = ApplyDcPoint(state, sweep, targets, run_celsius)) != kOk) break;
     ExprEngine.dcInput1 = v.value;
+    // The devices start from the line through the last two points (from the last point alone
+    // until there are two).
+    const double last_step = last_x - before_last_x;
+    state.predictorFactor = outputs >= 2 && last_step != 0.0 ? (v.value - last_x) / last_step : 0.0;
     result = SolvePoint(state);
     ++solved;
     if (result == kErrorFailedToConverge) {
@@ -244,6 +269,8 @@ int SweepCurve(EngineState& state, RunHost& host, DcSweep& sweep, DcSweepTargets
       }
       if (!redo) {
         retries = 0;
+        before_last_x = last_x;
+        last_x = v.value;
         SaveSolutionVectors(state);
         OutputPoint(state, host, v.value);
         ++outputs;
@@ -299,19 +326,20 @@ int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, Dc
   if (result == kOk && !host.QuietRun()) host.ShowStatusPrompt(GetMessageText(kRunningDcText));
   RunStopFlag = 0;
   double celsius = kDefaultTemperature;
-  while (result == kOk && temperatures.Next(celsius)) {
+  bool run_data_ended = false;
+  while (result == kOk && !run_data_ended && temperatures.Next(celsius)) {
     ExprEngine.temp = celsius;
     // The models and devices at the run's temperature (a swept one is applied at each point).
     if (targets != nullptr && !sweep.nonSource) {
       if ((result = ApplyTargets(state, sweep, *targets, celsius)) != kOk) break;
     }
     if (sweep.secondUsed) InitSweepValue(sweep.second);
-    for (int curve = 0; result == kOk || result == kErrorFailedToConverge; ++curve) {
+    for (int curve = 0; !run_data_ended && (result == kOk || result == kErrorFailedToConverge); ++curve) {
       if (sweep.secondUsed ? !StepToNextSweepValue(sweep.second, curve) : curve > 0) break;
       // A failed last point of a curve ends nothing but the curve; the message comes at the end.
       result = kOk;
       host.BeginRun(kKindDc, PointTemperature(sweep, celsius));
-      result = SweepCurve(state, host, sweep, targets, celsius, counts);
+      result = SweepCurve(state, host, sweep, targets, celsius, counts, &run_data_ended);
       ++counts.curves;
       host.EndRun(result);
     }

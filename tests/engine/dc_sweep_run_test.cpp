@@ -21,6 +21,7 @@
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/netlist/text_circuit_fixture.h"
 #include "tests/support/ngspice_reference.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -245,6 +246,30 @@ TEST_F(DcSweepRunTest, AnAutomaticSweepTakesSmallStepsWhereTheCurveMoves) {
   EXPECT_LE(largest, 0.1 + 1e-12) << "never beyond the nominal step";
   EXPECT_LT(smallest, 0.01) << "the sweep starts with a hundredth of it";
   EXPECT_GT(largest, 0.05) << "and grows where the curve is flat";
+}
+
+TEST_F(DcSweepRunTest, ASavedSweepIsReplayedCurveByCurveFromItsRunDataFile) {
+  TemporaryFolder folder;
+  data.circuitPath = folder.Path("two.ckt");
+  data.schematic = false;
+  const std::string text = "two sources\nV1 1 0 DC 0\nR1 1 0 1K\nV2 2 0 DC 0\nR2 2 0 1K\nD1 1 2 DX\n"
+                           ".MODEL DX D(IS=1E-14)\n.DC V1 0 2 0.25 V2 LIST 0 1\n.PRINT DC V(1) V(2)\n.END\n";
+  auto mode = [&](int run_data_mode) {
+    return [&, run_data_mode] { data.setups.kinds[kKindDc].options = static_cast<uint32_t>(run_data_mode) << 8; };
+  };
+  ASSERT_EQ(Run(text, mode(kRunDataSave)), kOk) << testing::PrintToString(MessageTexts());
+  const std::vector<RecordedRun> saved = host.Runs();
+  ASSERT_EQ(saved.size(), 2u);
+  ASSERT_EQ(Run(text, mode(kRunDataRetrieve)), kOk) << testing::PrintToString(MessageTexts());
+  ASSERT_EQ(host.Runs().size(), saved.size());
+  for (size_t run = 0; run < saved.size(); ++run) {
+    EXPECT_EQ(host.Runs()[run].x, saved[run].x) << run;
+    ASSERT_EQ(host.Runs()[run].values.size(), saved[run].values.size());
+    for (size_t i = 0; i < saved[run].values.size(); ++i) {
+      EXPECT_EQ(host.Runs()[run].values[i], saved[run].values[i]) << run << " " << i;
+    }
+  }
+  EXPECT_EQ(loop.totalIterations, 0) << "nothing was solved";
 }
 
 // The inverter of the examples against ngspice on the same text, whose .OPTIONS line asks both
