@@ -118,7 +118,7 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   figures.runStart = Now();
   figures.runEnd = figures.runStart;
   if (circuit_ == nullptr) return;
-  if (kind != kKindTransient && kind != kKindAc) {
+  if (kind != kKindTransient && kind != kKindAc && kind != kKindDc) {
     ShowMessage("dE", window_.get(), kAnalysisNotBuiltId);
     return;
   }
@@ -142,7 +142,6 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
     output_source.circuitPath = path_;
     output_source.definitions = &CircuitDefinitions(*circuit_);
     output_source.analogNodeNames = CircuitBuild(*circuit_).analogNodeNames;
-    output_source.dcSweepMethods = settings.dcSweepMethods;
     AnalysisNumericOutput numeric_output(data, std::move(output_source));
     run_host.SetNumericOutput(&numeric_output);
     TransientLoop loop;

@@ -76,6 +76,17 @@ class RunHost {
   // After the last run: the run-data file is closed. Returns the analysis's result, which the
   // plot view may replace by an error of its own.
   virtual int EndAnalysis(int result) { return result; }
+  // The DC sweep method of sweep variable 0 or 1 (kDcSweepAuto... kDcSweepList; variable 2 may
+  // be kDcSweepNone).
+  virtual int DcSweepMethod(int variable) const { return variable == 0 ? kDcSweepLinear : kDcSweepNone; }
+  // The first plotted curve at the present solution, without storing anything: its Y value and
+  // the span of its Y range (the range the row fixes, else the values of the curve so far).
+  // False when there is no such curve; an automatic DC sweep then keeps its nominal step.
+  virtual bool FirstCurveValue(double& y, double& range) {
+    (void)y;
+    (void)range;
+    return false;
+  }
   // Whether the runs of the analysis replay the points of a run-data file instead of solving.
   virtual bool RetrievingRunData() const { return false; }
   // In a replay: reads the next saved point into the engine state and gives its independent

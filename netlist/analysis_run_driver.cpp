@@ -10,6 +10,7 @@
 #include "engine/ac_run.h"
 #include "engine/analysis_limits.h"
 #include "engine/analysis_runs.h"
+#include "engine/dc_sweep_run.h"
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
 #include "engine/engine_state.h"
@@ -19,6 +20,7 @@
 #include "engine/state_variable_numbering.h"
 #include "engine/transient_run.h"
 #include "expr/expr_engine_values.h"
+#include "netlist/dc_sweep_targets.h"
 #include "netlist/device_list_of_definition.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_stages.h"
@@ -247,8 +249,18 @@ int AnalysisRunDriver::RunSetUpAnalysis(TransientLoop& loop) {
     result = RunTransientAnalysis(*engine_, CurrentRunHost(), loop, &UpdateTemperaturesFromNominal);
   } else if (RunningAnalysisKind() == kKindAc) {
     result = RunAcAnalysis(*engine_, CurrentRunHost(), acMemory, &UpdateTemperaturesFromNominal);
+  } else if (RunningAnalysisKind() == kKindDc) {
+    // The sweep's counts in the loop's: points solved, points left out, iterations.
+    NetlistDcSweepTargets targets(circuit_);
+    DcSweepCounts counts;
+    result = RunDcAnalysis(*engine_, CurrentRunHost(), &targets, counts);
+    loop.acceptedPoints = counts.acceptedPoints;
+    loop.solvedPoints = counts.acceptedPoints + counts.failedPoints + counts.redonePoints;
+    loop.rejections = counts.failedPoints + counts.redonePoints;
+    loop.totalIterations = counts.totalIterations;
+    loop.runs = counts.curves;
   } else {
-    // The AC and DC runs come with their analyses.
+    // No analysis of another kind can be set up.
     result = SetLastErrorFromId(kKindCannotRunYet);
   }
   runTimeSeconds = NowSeconds() - start;

@@ -402,6 +402,20 @@ int AnalysisData::NoiseUse() const {
   return other ? -1 : 1;
 }
 
+bool AnalysisData::FirstCurveValue(double& y, double& range) {
+  if (graphs_.empty() || (graphs_.front().flags & kGraphPlot) == 0) return false;
+  AnalysisGraph& graph = graphs_.front();
+  Complex value{};
+  if (EvaluateExpression(graph.compiledY, &value) != kOk) return false;
+  y = graph.digital || value.im == 0.0 ? value.re : std::hypot(value.re, value.im);
+  if (!graph.yAuto) {
+    range = std::fabs(graph.yMax - graph.yMin);
+  } else {
+    range = graph.dataMaxY >= graph.dataMinY ? graph.dataMaxY - graph.dataMinY : 0.0;
+  }
+  return range > 0.0 && std::isfinite(y);
+}
+
 // Every graph at the current point, the X axis of all graphs first: the values are limited,
 // and kept as the graph's current X and Y. An evaluation error is shown once and stops the run.
 int AnalysisData::EvaluateWaveformsAtPoint() {

@@ -114,6 +114,10 @@ class AnalysisData {
   void AcceptPoint(double x);
   void EndRun(int result);
   int EndAnalysis(int result);
+  // The first plotted graph's Y at the present solution, nothing stored, and the span of its
+  // fixed Y range (else of its values so far). False when there is none, the span is 0 or the
+  // evaluation fails.
+  bool FirstCurveValue(double& y, double& range);
   bool Retrieving() const { return run_data_mode_ == kRunDataRetrieve && run_data_.IsOpen(); }
   int ReadRunDataPoint(EngineState& state, double& x, bool& end);
 

@@ -69,8 +69,8 @@ void AnalysisNumericOutput::WriteRunStart(bool operating_point) {
     header.analysisKind = kind_;
     header.setup = &data_.setups.kinds[static_cast<size_t>(kind_)];
     if (kind_ == kKindDc) {
-      header.dcVariable1Method = DcMethodName(kVariable1Methods, source_.dcSweepMethods[0]);
-      header.dcVariable2Method = DcMethodName(kVariable2Methods, source_.dcSweepMethods[1]);
+      header.dcVariable1Method = DcMethodName(kVariable1Methods, data_.setups.dcSweepMethods[0]);
+      header.dcVariable2Method = DcMethodName(kVariable2Methods, data_.setups.dcSweepMethods[1]);
     }
     static const std::vector<ModelWarning> kNoWarnings;
     static const std::vector<ModelStatement> kNoStatements;

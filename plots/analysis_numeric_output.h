@@ -6,7 +6,6 @@
 // to is deleted when the analysis ends.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -24,8 +23,6 @@ struct NumericOutputSource {
   const NetlistDefinitions* definitions = nullptr;  // its model warnings
   std::vector<std::string> analogNodeNames;         // index 0 ground, for the report
   char delimiter = ' ';
-  // The DC sweep method codes of the two variables (0, 4096, 8192 or 12288).
-  std::array<int, 2> dcSweepMethods{4096, 0};
 };
 
 class AnalysisNumericOutput {

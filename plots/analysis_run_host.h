@@ -30,6 +30,8 @@ class AnalysisRunHost : public RecordingRunHost {
   bool TemperatureIsList(int analysis_kind) const override;
   int AcNoiseUse() const override { return data_.NoiseUse(); }
   bool StepControlPoint(double& x, double& y) override { return data_.StepControlPoint(x, y); }
+  int DcSweepMethod(int variable) const override { return data_.setups.dcSweepMethods[variable == 0 ? 0 : 1]; }
+  bool FirstCurveValue(double& y, double& range) override { return data_.FirstCurveValue(y, range); }
 
  private:
   AnalysisData& data_;

@@ -259,3 +259,23 @@ TEST(HeadlessBatchHostTest, TheSaveAndRetrieveSwitchesReplayTheSavedRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A batch line with /D runs the sweep of the text's .DC statement.
+TEST(HeadlessBatchHostTest, TextCircuitsRunTheirDcSweep) {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  HeadlessBatchHost host;
+  ASSERT_TRUE(host.OpenCircuit(std::string(QNTR_SOURCE_DIR) + "/examples/diode_curve.ckt"));
+  BatchAnalysisFigures figures;
+  host.RunAnalysis(kKindDc, kBatchModeNoSwitch, figures);
+  EXPECT_EQ(figures.analogNodes, 1u);
+  EXPECT_EQ(figures.totalSolutions, 21u) << "five points a decade over four decades";
+  EXPECT_GE(figures.totalIterations, figures.totalSolutions);
+  EXPECT_EQ(figures.rejectedSolutions, 0u);
+  ResetProgramState();
+}
+
+}  // namespace
