@@ -6,3 +6,4 @@ examples/bjt_amplifier.ckt /T
 examples/rlc_coupled.ckt /T
 examples/jfet_amplifier.ckt /T
 examples/cmos_ring_oscillator.ckt /T
+examples/cmos_ring_oscillator_subckt.ckt /T

@@ -14,6 +14,7 @@
 #include "models/model_sources.h"
 #include "models/mosfet.h"
 #include "models/opamp.h"
+#include "models/poly_source.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
 #include "models/user_source.h"
@@ -92,7 +93,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Kind<GasfetDevice>(kGaAsFetList, SetupGasfets, LoadGaAsFets),
     Kind<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
     Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
-    Pending(kPolynomialSourceList),
+    Kind<PolySource>(kPolynomialSourceList, SetupPolySources, LoadPolySources),
     WithWaveforms(Kind<IndependentSource>(kIndependentSourceList, SetupIndependentSources,
                                           LoadIndependentSources),
                   QueueIndependentSourceBreakpoints, IndependentSourceStepLimit),

@@ -1,6 +1,7 @@
 #include "netlist/element_line.h"
 
 #include <array>
+#include <map>
 #include <cctype>
 #include <memory>
 #include <new>
@@ -72,6 +73,9 @@ struct ElementState {
   std::array<std::unique_ptr<LibraryComponent>, kComponentDefinitionCount> temporary;
   int autoPartNumber = 1;
   bool modelBoundPartsPending = false;
+  // The components of subcircuit calls, one per pin count: a call has as many pins as its line
+  // names nodes.
+  std::map<int, std::unique_ptr<LibraryComponent>> callComponents;
 };
 
 ElementState& State() {
@@ -441,8 +445,65 @@ int ParseOLine(Line& line) {
   return kOk;
 }
 
-// Element lines whose parts this program cannot make yet (subcircuit calls, digital
-// primitives): the run fails naming the statement rather than leaving it out.
+// The component of a subcircuit call with `pins` pins, made when first needed. Null when memory
+// runs out.
+LibraryComponent* CallComponent(int pins) {
+  std::unique_ptr<LibraryComponent>& slot = State().callComponents[pins];
+  if (slot != nullptr) return slot.get();
+  auto component = std::make_unique<LibraryComponent>();
+  component->definition = static_cast<int16_t>(kDefinitionSubcircuit);
+  component->flags = kComponentTemporary;
+  if (component->SetName("X" + std::to_string(pins) + "$") != kOk || component->ResizePins(pins) != kOk) {
+    return nullptr;
+  }
+  slot = std::move(component);
+  return slot.get();
+}
+
+// The tokens from `pos` up to the next PARAMS: or TEXT:, each followed by one blank.
+std::string CollectSectionTokens(const Line& line, size_t& pos) {
+  std::string text;
+  for (; pos < line.tokens.size(); ++pos) {
+    const std::string& token = line.tokens[pos];
+    if (token == "PARAMS:" || token == "TEXT:") break;
+    text += token + " ";
+  }
+  return text;
+}
+
+// X: a subcircuit call. The last token before PARAMS: or TEXT: names the subcircuit, the ones
+// before it are the call's nodes; the sections after it are the call's parameters.
+int ParseXLine(Line& line) {
+  size_t end = 1;
+  while (end < line.tokens.size() && line.tokens[end] != "PARAMS:" && line.tokens[end] != "TEXT:") ++end;
+  if (end < 2) return Fail(line, kMissingNodesId);
+  const int pins = static_cast<int>(end) - 2;
+  SchematicItem* part = line.circuit.NewComponentObject();
+  if (part == nullptr) return kErrorOutOfMemory;
+  line.part = part;
+  NetlistBuild.currentPart = part;
+  part->kind = kItemComponent;
+  part->page = -1;
+  part->x1 = StatementStartLine(CurrentLineSource());
+  part->scopeIndex = static_cast<int16_t>(line.scope);
+  part->component = CallComponent(pins);
+  if (part->component == nullptr || !part->ResizePinNodes(pins)) return kErrorOutOfMemory;
+  std::fill(part->pinNodes.begin(), part->pinNodes.end(), 0);
+  SetPartAttribute(line, kAttrPart, line.Token(0));
+  SetPartAttribute(line, kAttrName, line.Token(end - 1));
+  SetPartAttribute(line, kAttrFile, CurrentLineSourceName());
+  for (size_t pos = end; pos < line.tokens.size();) {
+    const bool params = line.tokens[pos] == "PARAMS:";
+    ++pos;
+    const std::string text = CollectSectionTokens(line, pos);
+    SetPartAttribute(line, params ? kAttrParams : kAttrTextParams, text);
+  }
+  line.pos = 1;
+  return ParseNodeTokens(line, pins);
+}
+
+// Element lines whose parts this program cannot make yet (digital primitives): the run fails
+// naming the statement rather than leaving it out.
 int RefuseElementLine(Line& line) { return FailWith(line, kNotReadYetId, line.text); }
 
 int UnknownCommand(Line& line) {
@@ -478,7 +539,7 @@ constexpr std::array<LetterHandler, 26> kElementLetterTable = {
     /* U */ &RefuseElementLine,
     /* V */ [](Line& line) { return ParseTwoNodeElement(line, kCodeVSpice); },
     /* W */ &ParseWLine,
-    /* X */ &RefuseElementLine,
+    /* X */ &ParseXLine,
     /* Y */ nullptr,
     /* Z */ [](Line& line) { return ParseSimpleElement(line, kCodeGaAsFet, 3); },
 };
