@@ -46,6 +46,8 @@ struct PolySource : DeviceRecord {
   int scope = 0;
   double generatedPower = 0.0;
   double outputCurrent = 0.0;  // the output current of the last load (E and H: the branch's)
+  // The small-signal output current after an AC solve (real, imaginary).
+  std::array<double, 2> acCurrent{};
 
   bool VoltageOutput() const { return polyKind == kPolyKindE || polyKind == kPolyKindH; }
   bool CurrentControlled() const { return polyKind == kPolyKindF || polyKind == kPolyKindH; }
@@ -63,3 +65,9 @@ double PolyValue(const PolySource& source, int k);
 
 int SetupPolySources(EngineState& state, DeviceList& list);
 int LoadPolySources(EngineState& state, DeviceList& list);
+
+// The small-signal stamps: each input a controlled source of the kind whose gain is the
+// polynomial's slope at the operating point (E and H share their output branch). The current
+// pass stores the output current: the sum of the terms for G and F, the branch's for E and H.
+int LoadPolySourcesAc(EngineState& state, DeviceList& list);
+int ComputePolySourceAcCurrents(EngineState& state, DeviceList& list);

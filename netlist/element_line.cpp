@@ -724,9 +724,9 @@ void ResetElementLineState() {
 
 bool ModelBoundPartsPending() { return State().modelBoundPartsPending; }
 
-int BindModelTypedParts(Circuit& circuit, int scope) {
+int BindModelTypedParts(Circuit& circuit, int scope, SchematicItem* first) {
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
-  for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+  for (SchematicItem* part = first != nullptr ? first : circuit.items.head; part != nullptr; part = part->next) {
     if (part->kind != kItemComponent || part->live != 1 || part->scopeIndex != scope) continue;
     const int code = part->Definition();
     if (code != kCodeNpn && code != kCodeNpn4 && code != kCodeNjfet && code != kCodeNmos) continue;

@@ -3,6 +3,7 @@
 #include <new>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
@@ -47,6 +48,8 @@ struct Definitions {
   std::vector<int> open;
   // Name to the definitions of that name, in table order.
   std::unordered_map<std::string, std::vector<int>> byName;
+  // The calls the present build expanded.
+  std::unordered_set<const SchematicItem*> expanded;
 };
 
 Definitions& State() {
@@ -105,6 +108,7 @@ class Expansion {
   int BindNode(const std::string& name, int32_t net);
   int DeclareParameter(const std::vector<std::string>& tokens, size_t& pos, char section);
   int ParseBody(const SubcircuitDefinition& definition);
+  int ParseIncludedStatements();
   int32_t PinNet(int pin) const {
     const std::vector<NodeNameEntry>& table = NodeNameTable();
     const int32_t entry = part_.pinNodes[static_cast<size_t>(pin)];
@@ -118,8 +122,8 @@ class Expansion {
   std::string name_;
 };
 
-// A scope whose subcircuit is the one being called, among those that enclose the call, would
-// expand without end: refused, naming the chain of calls.
+// A scope of the definition being called, among those that enclose the call, would expand
+// without end: refused, naming the chain of calls.
 int Expansion::CheckRecursion() {
   std::vector<std::string> chain{name_};
   bool recursive = false;
@@ -128,7 +132,7 @@ int Expansion::CheckRecursion() {
     const SubcircuitScope& row = defs_.scopes[static_cast<size_t>(scope)];
     if (row.kind != kScopeKindSubcircuit) continue;
     chain.insert(chain.begin(), row.subcircuitName);
-    if (row.subcircuitName == name_) {
+    if (row.definition == Row().definition) {
       recursive = true;
       break;
     }
@@ -260,11 +264,37 @@ int Expansion::BindNodes(const std::vector<std::string>& header) {
   return kOk;
 }
 
+// The statements of the include files a body statement opened, up to the end of the outermost
+// (subcircuit blocks in them are passed over). 0 or the first error code.
+int Expansion::ParseIncludedStatements() {
+  int depth = 0;
+  std::string text;
+  while (SpiceLineSources().level > 0 && SpiceReaderHasLine() && SpiceLineSources().level > 0) {
+    if (const int result = ReadStatement(CurrentLineSource(), text); result != kOk) return result;
+    if (text.starts_with(".SUBCKT ")) ++depth;
+    if ((text == ".ENDS" || text.starts_with(".ENDS ")) && depth > 0) {
+      --depth;
+      continue;
+    }
+    if (text == ".END") {
+      PopLineSource();
+      continue;
+    }
+    if (depth > 0 || text.empty()) continue;
+    if (const int result = StatementTokens().Tokenize(text.c_str(), CTokenArray::kElementNames); result != kOk) {
+      return result;
+    }
+    if (const int result = ParseSpiceLine(circuit_, text); result != kOk) return result;
+  }
+  return kOk;
+}
+
 // The body's statements, read as statements of the new scope; each keeps its own file and line
 // for the parts it makes and the messages it gives.
 int Expansion::ParseBody(const SubcircuitDefinition& definition) {
   const int saved_scope = defs_.currentScope;
   defs_.currentScope = scope_;
+  SchematicItem* const last_before = circuit_.items.tail;
   OpenCircuitLineSource(std::string(), definition.fileName);
   int result = kOk;
   for (const SubcircuitStatement& statement : definition.body) {
@@ -272,10 +302,15 @@ int Expansion::ParseBody(const SubcircuitDefinition& definition) {
     CurrentLineSource().line_source.reader_state = statement.line;
     result = StatementTokens().Tokenize(statement.text.c_str(), CTokenArray::kElementNames);
     if (result == kOk) result = ParseSpiceLine(circuit_, statement.text);
+    // An include statement of the body opened its file: its statements belong to the body too.
+    if (result == kOk) result = ParseIncludedStatements();
     if (result != kOk) break;
   }
   PopAllLineSources();
-  if (result == kOk && ModelBoundPartsPending()) result = BindModelTypedParts(circuit_, scope_);
+  SchematicItem* const first_new = last_before != nullptr ? last_before->next : circuit_.items.head;
+  if (result == kOk && ModelBoundPartsPending() && first_new != nullptr) {
+    result = BindModelTypedParts(circuit_, scope_, first_new);
+  }
   if (result == kOk) result = PrepareDefinitions(defs_, scope_);
   defs_.currentScope = saved_scope;
   NetlistBuild.currentPart = nullptr;
@@ -308,16 +343,17 @@ int Expansion::Run() {
   row.scopeName = prefix.empty() ? part_name : prefix + "." + part_name;
   row.owner = defs_.window;
 
-  if (const int result = CheckRecursion(); result != kOk) return result;
-  if (const int result = BindCallParameters(kAttrParams, 'P'); result != kOk) return result;
-  if (const int result = BindCallParameters(kAttrTextParams, 'T'); result != kOk) return result;
-
   const int index = FindSubcircuitDefinition(name_, caller);
   if (index < 0) return Fail(kSubcktNotFoundId, name_);
   const SubcircuitDefinition& definition = State().table[static_cast<size_t>(index)];
   Row().definition = index;
   Row().fileText = definition.fileName;
 
+  if (const int result = CheckRecursion(); result != kOk) return result;
+  if (const int result = BindCallParameters(kAttrParams, 'P'); result != kOk) return result;
+  if (const int result = BindCallParameters(kAttrTextParams, 'T'); result != kOk) return result;
+
+  State().expanded.insert(&part_);
   if (const int result = BindNodes(TokensOf(definition.header)); result != kOk) return result;
   RemoveMarkedAttributes(part_);
   return ParseBody(definition);
@@ -345,6 +381,7 @@ void ClearSubcircuitDefinitions() {
   state.table.clear();
   state.open.clear();
   state.byName.clear();
+  state.expanded.clear();
 }
 
 void BeginSubcircuitDefinition(const std::string& statement, const std::string& fileName, int line) {
@@ -415,6 +452,7 @@ int ExpandSubcircuit(Circuit& circuit, SchematicItem& part) {
 }
 
 int ExpandSubcircuits(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
+  State().expanded.clear();
   if (circuit.IsSchematic()) {
     // Macros and subcircuit symbols of a schematic are not expanded yet: such a part fails in
     // its builder, and the nodes take their final numbers.
@@ -438,12 +476,7 @@ int ExpandSubcircuits(Circuit& circuit, int expand, SchematicItem* only_item, bo
 
 int BuildCallInstance(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  const NetlistDefinitions* defs = CurrentNetlistDefinitions();
-  bool expanded = false;
-  if (defs != nullptr) {
-    for (const SubcircuitScope& scope : defs->scopes) expanded = expanded || scope.callingPart == &part;
-  }
-  if (!expanded) return ReportPartError(part, kNotSimulatedYetId, std::string(ComponentDisplayName(call.code)));
+  if (!State().expanded.contains(&part)) return ReportPartError(part, kNotSimulatedYetId, std::string(ComponentDisplayName(call.code)));
   return AddModelDeviceInstance(nullptr, call.code, nullptr, nullptr, part) != nullptr ? kOk : kErrorReported;
 }
 

@@ -17,6 +17,7 @@
 #include "netlist/model_statement_scan.h"
 #include "tests/netlist/text_circuit_fixture.h"
 #include "tests/support/ngspice_reference.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -110,6 +111,31 @@ TEST_F(SubcircuitExpansionTest, ASubcircuitDeclaredInABodyServesTheCallsOfThatBo
   EXPECT_NE(PartNamed("XW.XI.RINNER"), nullptr);
   EXPECT_NE(PartNamed("XL.ROUTER"), nullptr);
   EXPECT_EQ(PartNamed("XW.XI.ROUTER"), nullptr);
+
+  // The outer LOAD calling WRAP, whose body calls its own LOAD, is no recursion.
+  const char* outer =
+      "Same name, other definition\n"
+      "V1 1 0 DC 1\n"
+      "X1 1 LOAD\n"
+      ".SUBCKT LOAD A\nROUTER A 0 1K\nXW A WRAP\n.ENDS\n"
+      ".SUBCKT WRAP A\nXI A LOAD\n.SUBCKT LOAD B\nRINNER B 0 2K\n.ENDS\n.ENDS\n"
+      ".END\n";
+  ASSERT_EQ(BuildText(outer), 0) << FirstMessage();
+  EXPECT_NE(PartNamed("X1.XW.XI.RINNER"), nullptr);
+}
+
+TEST_F(SubcircuitExpansionTest, AnIncludeFileOfABodyAddsItsStatementsToEachInstance) {
+  TemporaryFolder folder;
+  folder.Write("half.inc", "* the lower half\nR2 B 0 1K\n");
+  const std::string text = "Included body\nV1 1 0 DC 8\nX1 1 2 HALVE\nX2 2 3 HALVE\n"
+                           ".SUBCKT HALVE A B\nR1 A B 1K\n.INC \"" + folder.Path("half.inc") + "\"\n.ENDS\n.END\n";
+  ASSERT_EQ(BuildText(text), 0) << FirstMessage();
+  EXPECT_NE(PartNamed("X1.R2"), nullptr);
+  EXPECT_NE(PartNamed("X2.R2"), nullptr);
+  ASSERT_EQ(RunOperatingPoint(), 0) << LastMessageText();
+  // 1K over (1K || (1K + 1K)): V(2) = 8 * (2/3) / (1 + 2/3); V(3) half of that.
+  EXPECT_NEAR(NodeVoltage("2"), 3.2, 1e-6);
+  EXPECT_NEAR(NodeVoltage("3"), 1.6, 1e-6);
 }
 
 TEST_F(SubcircuitExpansionTest, ACallOfASubcircuitFromItselfIsRefusedNamingTheChain) {
