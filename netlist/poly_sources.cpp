@@ -49,7 +49,10 @@ int32_t FindNodeNet(std::string_view name, int scope) {
   if (name.empty()) return -1;
   const NetlistDefinitions* defs = CurrentNetlistDefinitions();
   const std::string qualified = defs != nullptr ? QualifyScopedName(*defs, name, scope) : std::string(name);
+  // Inside a subcircuit only the global names are found without the scope's prefix.
+  const bool global = name.starts_with("$G_") || name.starts_with("$D_");
   for (const std::string& wanted : {qualified, std::string(name)}) {
+    if (wanted != qualified && scope > kCircuitScope && !global) break;
     for (const NodeNameEntry& entry : NodeNameTable()) {
       if (entry.name == wanted) return entry.net;
     }

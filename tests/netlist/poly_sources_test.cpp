@@ -152,4 +152,21 @@ TEST_F(PolySourcesTest, ATransientRunFollowsTheSquareOfASineAtEveryPoint) {
   EXPECT_NEAR(largest, 4.5, 0.05);
 }
 
+TEST_F(PolySourcesTest, ControllingNodesOfASubcircuitBodyAreItsOwn) {
+  ASSERT_EQ(BuildText("Scoped\nV1 1 0 DC 3\nX1 1 2 SQ\nX2 2 3 SQ\n"
+                      ".SUBCKT SQ A B\nE1 B 0 POLY(1) A 0 0 0 1\nRB B 0 1K\n.ENDS\n.END\n"),
+            0)
+      << LastMessageText();
+  ASSERT_EQ(RunOperatingPoint(), 0) << LastMessageText();
+  EXPECT_NEAR(NodeVoltage("2"), 9.0, 1e-6);
+  EXPECT_NEAR(NodeVoltage("3"), 81.0, 1e-6);
+  // A node of the circuit is not one of the body's.
+  const size_t first = sink_.Messages().size();
+  EXPECT_NE(BuildText("Scoped\nV1 TOP 0 DC 3\nX1 TOP 2 SQ\n"
+                      ".SUBCKT SQ A B\nE1 B 0 POLY(1) TOP 0 0 0 1\nRB B 0 1K\n.ENDS\n.END\n"),
+            0);
+  EXPECT_NE(MessageSince(first).find("Bad controlling node 'TOP' in source."), std::string::npos)
+      << MessageSince(first);
+}
+
 }  // namespace
