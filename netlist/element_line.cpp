@@ -198,14 +198,11 @@ int DefinitionPinCount(int code) {
   return definition != nullptr && definition->pinCount > 0 ? definition->pinCount : 0;
 }
 
-// The part of a definition: a component item on no page, pointing at its statement's line, with
-// its PART name, library component and `nodes` pin nodes parsed from token 1 on.
-int CreateTextPart(Line& line, int code, int nodes) {
-  if (code == kCodeNpn || code == kCodeNpn4 || code == kCodeNjfet || code == kCodeNmos) {
-    State().modelBoundPartsPending = true;
-  }
+// A new component item for the statement: on no page, pointing at its statement's line, in the
+// statement's scope, with its PART name. Null when memory runs out.
+SchematicItem* NewTextPart(Line& line) {
   SchematicItem* part = line.circuit.NewComponentObject();
-  if (part == nullptr) return kErrorOutOfMemory;
+  if (part == nullptr) return nullptr;
   line.part = part;
   NetlistBuild.currentPart = part;
   part->kind = kItemComponent;
@@ -213,6 +210,17 @@ int CreateTextPart(Line& line, int code, int nodes) {
   part->x1 = StatementStartLine(CurrentLineSource());
   part->scopeIndex = static_cast<int16_t>(line.scope);
   SetPartAttribute(line, kAttrPart, line.Token(0));
+  return part;
+}
+
+// The part of a definition: a text part with its library component and `nodes` pin nodes parsed
+// from token 1 on.
+int CreateTextPart(Line& line, int code, int nodes) {
+  if (code == kCodeNpn || code == kCodeNpn4 || code == kCodeNjfet || code == kCodeNmos) {
+    State().modelBoundPartsPending = true;
+  }
+  SchematicItem* part = NewTextPart(line);
+  if (part == nullptr) return kErrorOutOfMemory;
 
   if (code == kCodeNpn) {
     if (line.Token(4) == "[" && line.Token(6) == "]") {
@@ -478,18 +486,11 @@ int ParseXLine(Line& line) {
   while (end < line.tokens.size() && line.tokens[end] != "PARAMS:" && line.tokens[end] != "TEXT:") ++end;
   if (end < 2) return Fail(line, kMissingNodesId);
   const int pins = static_cast<int>(end) - 2;
-  SchematicItem* part = line.circuit.NewComponentObject();
+  SchematicItem* part = NewTextPart(line);
   if (part == nullptr) return kErrorOutOfMemory;
-  line.part = part;
-  NetlistBuild.currentPart = part;
-  part->kind = kItemComponent;
-  part->page = -1;
-  part->x1 = StatementStartLine(CurrentLineSource());
-  part->scopeIndex = static_cast<int16_t>(line.scope);
   part->component = CallComponent(pins);
   if (part->component == nullptr || !part->ResizePinNodes(pins)) return kErrorOutOfMemory;
   std::fill(part->pinNodes.begin(), part->pinNodes.end(), 0);
-  SetPartAttribute(line, kAttrPart, line.Token(0));
   SetPartAttribute(line, kAttrName, line.Token(end - 1));
   SetPartAttribute(line, kAttrFile, CurrentLineSourceName());
   for (size_t pos = end; pos < line.tokens.size();) {

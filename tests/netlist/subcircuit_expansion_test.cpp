@@ -197,6 +197,18 @@ TEST_F(SubcircuitExpansionTest, OptionalNodesTakeTheLeftOverPinsOrTheirDefault) 
   EXPECT_NEAR(NodeVoltage("3"), 8.0 / 3.0, 1e-6);
 }
 
+// The mean period of a waveform from its rising crossings of 2.5 V after the first; 0 with fewer
+// than three crossings.
+double MeanPeriod(const std::vector<std::pair<double, double>>& wave) {
+  std::vector<double> rising;
+  for (size_t i = 1; i < wave.size(); ++i) {
+    const auto& [t0, v0] = wave[i - 1];
+    const auto& [t1, v1] = wave[i];
+    if (v0 < 2.5 && v1 >= 2.5) rising.push_back(t0 + (2.5 - v0) / (v1 - v0) * (t1 - t0));
+  }
+  return rising.size() < 3 ? 0.0 : (rising.back() - rising[1]) / static_cast<double>(rising.size() - 2);
+}
+
 // The five-stage ring oscillator of the examples written with an inverter subcircuit.
 TEST_F(SubcircuitExpansionTest, RingOscillatorWithASubcircuitMatchesItsFlatTwinAndNgspice) {
   const std::string deck = ExampleText("cmos_ring_oscillator_subckt.ckt");
@@ -207,14 +219,7 @@ TEST_F(SubcircuitExpansionTest, RingOscillatorWithASubcircuitMatchesItsFlatTwinA
     EXPECT_EQ(BuildText(text), 0) << FirstMessage();
     SimulationOptions.RELTOL = 1e-4;
     EXPECT_EQ(RunTransient("20n", "0.01n"), 0) << LastMessageText();
-    const std::vector<std::pair<double, double>> wave = NodeWaveform(node);
-    std::vector<double> rising;
-    for (size_t i = 1; i < wave.size(); ++i) {
-      const auto& [t0, v0] = wave[i - 1];
-      const auto& [t1, v1] = wave[i];
-      if (v0 < 2.5 && v1 >= 2.5) rising.push_back(t0 + (2.5 - v0) / (v1 - v0) * (t1 - t0));
-    }
-    return rising.size() < 3 ? 0.0 : (rising.back() - rising[1]) / static_cast<double>(rising.size() - 2);
+    return MeanPeriod(NodeWaveform(node));
   };
   const double flat_period = period_of(flat, "3");
   const double sub_period = period_of(deck, "3");
@@ -226,14 +231,8 @@ TEST_F(SubcircuitExpansionTest, RingOscillatorWithASubcircuitMatchesItsFlatTwinA
     if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison";
     GTEST_SKIP() << "ngspice is not installed";
   }
-  std::vector<double> rising;
-  for (size_t i = 1; i < reference.size(); ++i) {
-    const auto& [t0, v0] = reference[i - 1];
-    const auto& [t1, v1] = reference[i];
-    if (v0 < 2.5 && v1 >= 2.5) rising.push_back(t0 + (2.5 - v0) / (v1 - v0) * (t1 - t0));
-  }
-  ASSERT_GE(rising.size(), 3u);
-  const double expected = (rising.back() - rising[1]) / static_cast<double>(rising.size() - 2);
+  const double expected = MeanPeriod(reference);
+  ASSERT_GT(expected, 0.0);
   EXPECT_NEAR(sub_period, expected, 0.01 * expected);
 }
 
