@@ -6,5 +6,6 @@ examples/bjt_amplifier.ckt /T
 examples/rlc_coupled.ckt /T
 examples/jfet_amplifier.ckt /T
 examples/cmos_ring_oscillator.ckt /T
+examples/cmos_ring_oscillator_subckt.ckt /T
 examples/diode_curve.ckt /D
 examples/cmos_inverter_dc.ckt /D

@@ -14,6 +14,7 @@
 #include "models/model_sources.h"
 #include "models/mosfet.h"
 #include "models/opamp.h"
+#include "models/poly_source.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
 #include "models/user_source.h"
@@ -99,7 +100,8 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
            LoadControlledSwitchesAc, nullptr),
     WithAc(Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
            LoadControlledSwitchesAc, nullptr),
-    Pending(kPolynomialSourceList),
+    WithAc(Kind<PolySource>(kPolynomialSourceList, SetupPolySources, LoadPolySources), LoadPolySourcesAc,
+           ComputePolySourceAcCurrents),
     WithAc(WithWaveforms(Kind<IndependentSource>(kIndependentSourceList, SetupIndependentSources,
                                                  LoadIndependentSources),
                          QueueIndependentSourceBreakpoints, IndependentSourceStepLimit),

@@ -37,6 +37,9 @@ struct DefineEntry {
   const MessageTextLine* sourceItem = nullptr;  // the circuit object the statement came from
   int32_t origin = 0;
   bool isParam = false;       // .PARAM and .FUNC; false for .DEFINE
+  // A parameter a subcircuit call passes: like the circuit's parameters it applies only inside
+  // braces, so that a keyword of the same name ("W=" of a MOSFET) stays as written.
+  bool onlyInBraces = false;
   bool used = false;          // substituted at least once
   std::string lotText;        // the LOT clause between "{" and "}" after .DEFINE; empty when none
   ToleranceRecord tolerance;

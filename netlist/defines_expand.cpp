@@ -64,7 +64,7 @@ DefineEntry* FindInRow(CDefine& table, int row, std::string_view token, bool ins
     if (row == options.hiddenRow && static_cast<int>(i) == options.hiddenIndex) continue;
     if (entry.name != token) continue;
     // The circuit's parameters and functions apply only inside braces.
-    if (entry.movedToGlobal && !insideBraces) continue;
+    if ((entry.movedToGlobal || entry.onlyInBraces) && !insideBraces) continue;
     return &entry;
   }
   return nullptr;

@@ -50,6 +50,12 @@ struct SubcircuitScope {
   int32_t parentScope = -1;  // 2 and up: the scope in which the calling part lies
   const SchematicItem* callingPart = nullptr;  // 2 and up: the part whose call made the scope
   bool librariesLoaded = false;  // the library definitions of the scope were loaded
+  // 2 and up, a subcircuit call: the subcircuit's name, its definition (an index of the text
+  // pass's definition table, -1 when none) and, for each node of its .SUBCKT line, the calling
+  // part's pin.
+  std::string subcircuitName;
+  int32_t definition = -1;
+  std::vector<int32_t> pinMap;
 };
 
 // A line of the circuit's netlist text: a line of a text circuit or of a schematic's text

@@ -1,15 +1,12 @@
-// Device links other than the inductor couplings are not built yet. Every part that would need
-// one fails in the part builders, so a circuit that reaches these stages has nothing for them.
+// Device links other than the inductor couplings and the polynomial sources' controlling
+// sources are not built yet. Every part that would need one fails in the part builders, so a
+// circuit that reaches these stages has nothing for them.
 #include "netlist/device_links.h"
 
 #include "core/error_codes.h"
 
 void AddTransferFunctionInput(Circuit&) {}
 
-int ResolvePolyControlSources(Circuit&) { return kOk; }
-
 int LinkLossyLines(Circuit&) { return kOk; }
-
-void FreePolySourceData() {}
 
 int BuildFunctionSourceUnknowns() { return kOk; }

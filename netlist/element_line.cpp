@@ -1,6 +1,7 @@
 #include "netlist/element_line.h"
 
 #include <array>
+#include <map>
 #include <cctype>
 #include <memory>
 #include <new>
@@ -72,6 +73,9 @@ struct ElementState {
   std::array<std::unique_ptr<LibraryComponent>, kComponentDefinitionCount> temporary;
   int autoPartNumber = 1;
   bool modelBoundPartsPending = false;
+  // The components of subcircuit calls, one per pin count: a call has as many pins as its line
+  // names nodes.
+  std::map<int, std::unique_ptr<LibraryComponent>> callComponents;
 };
 
 ElementState& State() {
@@ -194,14 +198,11 @@ int DefinitionPinCount(int code) {
   return definition != nullptr && definition->pinCount > 0 ? definition->pinCount : 0;
 }
 
-// The part of a definition: a component item on no page, pointing at its statement's line, with
-// its PART name, library component and `nodes` pin nodes parsed from token 1 on.
-int CreateTextPart(Line& line, int code, int nodes) {
-  if (code == kCodeNpn || code == kCodeNpn4 || code == kCodeNjfet || code == kCodeNmos) {
-    State().modelBoundPartsPending = true;
-  }
+// A new component item for the statement: on no page, pointing at its statement's line, in the
+// statement's scope, with its PART name. Null when memory runs out.
+SchematicItem* NewTextPart(Line& line) {
   SchematicItem* part = line.circuit.NewComponentObject();
-  if (part == nullptr) return kErrorOutOfMemory;
+  if (part == nullptr) return nullptr;
   line.part = part;
   NetlistBuild.currentPart = part;
   part->kind = kItemComponent;
@@ -209,6 +210,17 @@ int CreateTextPart(Line& line, int code, int nodes) {
   part->x1 = StatementStartLine(CurrentLineSource());
   part->scopeIndex = static_cast<int16_t>(line.scope);
   SetPartAttribute(line, kAttrPart, line.Token(0));
+  return part;
+}
+
+// The part of a definition: a text part with its library component and `nodes` pin nodes parsed
+// from token 1 on.
+int CreateTextPart(Line& line, int code, int nodes) {
+  if (code == kCodeNpn || code == kCodeNpn4 || code == kCodeNjfet || code == kCodeNmos) {
+    State().modelBoundPartsPending = true;
+  }
+  SchematicItem* part = NewTextPart(line);
+  if (part == nullptr) return kErrorOutOfMemory;
 
   if (code == kCodeNpn) {
     if (line.Token(4) == "[" && line.Token(6) == "]") {
@@ -441,8 +453,58 @@ int ParseOLine(Line& line) {
   return kOk;
 }
 
-// Element lines whose parts this program cannot make yet (subcircuit calls, digital
-// primitives): the run fails naming the statement rather than leaving it out.
+// The component of a subcircuit call with `pins` pins, made when first needed. Null when memory
+// runs out.
+LibraryComponent* CallComponent(int pins) {
+  std::unique_ptr<LibraryComponent>& slot = State().callComponents[pins];
+  if (slot != nullptr) return slot.get();
+  auto component = std::make_unique<LibraryComponent>();
+  component->definition = static_cast<int16_t>(kDefinitionSubcircuit);
+  component->flags = kComponentTemporary;
+  if (component->SetName("X" + std::to_string(pins) + "$") != kOk || component->ResizePins(pins) != kOk) {
+    return nullptr;
+  }
+  slot = std::move(component);
+  return slot.get();
+}
+
+// The tokens from `pos` up to the next PARAMS: or TEXT:, each followed by one blank.
+std::string CollectSectionTokens(const Line& line, size_t& pos) {
+  std::string text;
+  for (; pos < line.tokens.size(); ++pos) {
+    const std::string& token = line.tokens[pos];
+    if (token == "PARAMS:" || token == "TEXT:") break;
+    text += token + " ";
+  }
+  return text;
+}
+
+// X: a subcircuit call. The last token before PARAMS: or TEXT: names the subcircuit, the ones
+// before it are the call's nodes; the sections after it are the call's parameters.
+int ParseXLine(Line& line) {
+  size_t end = 1;
+  while (end < line.tokens.size() && line.tokens[end] != "PARAMS:" && line.tokens[end] != "TEXT:") ++end;
+  if (end < 2) return Fail(line, kMissingNodesId);
+  const int pins = static_cast<int>(end) - 2;
+  SchematicItem* part = NewTextPart(line);
+  if (part == nullptr) return kErrorOutOfMemory;
+  part->component = CallComponent(pins);
+  if (part->component == nullptr || !part->ResizePinNodes(pins)) return kErrorOutOfMemory;
+  std::fill(part->pinNodes.begin(), part->pinNodes.end(), 0);
+  SetPartAttribute(line, kAttrName, line.Token(end - 1));
+  SetPartAttribute(line, kAttrFile, CurrentLineSourceName());
+  for (size_t pos = end; pos < line.tokens.size();) {
+    const bool params = line.tokens[pos] == "PARAMS:";
+    ++pos;
+    const std::string text = CollectSectionTokens(line, pos);
+    SetPartAttribute(line, params ? kAttrParams : kAttrTextParams, text);
+  }
+  line.pos = 1;
+  return ParseNodeTokens(line, pins);
+}
+
+// Element lines whose parts this program cannot make yet (digital primitives): the run fails
+// naming the statement rather than leaving it out.
 int RefuseElementLine(Line& line) { return FailWith(line, kNotReadYetId, line.text); }
 
 int UnknownCommand(Line& line) {
@@ -478,7 +540,7 @@ constexpr std::array<LetterHandler, 26> kElementLetterTable = {
     /* U */ &RefuseElementLine,
     /* V */ [](Line& line) { return ParseTwoNodeElement(line, kCodeVSpice); },
     /* W */ &ParseWLine,
-    /* X */ &RefuseElementLine,
+    /* X */ &ParseXLine,
     /* Y */ nullptr,
     /* Z */ [](Line& line) { return ParseSimpleElement(line, kCodeGaAsFet, 3); },
 };
@@ -663,9 +725,9 @@ void ResetElementLineState() {
 
 bool ModelBoundPartsPending() { return State().modelBoundPartsPending; }
 
-int BindModelTypedParts(Circuit& circuit, int scope) {
+int BindModelTypedParts(Circuit& circuit, int scope, SchematicItem* first) {
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
-  for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+  for (SchematicItem* part = first != nullptr ? first : circuit.items.head; part != nullptr; part = part->next) {
     if (part->kind != kItemComponent || part->live != 1 || part->scopeIndex != scope) continue;
     const int code = part->Definition();
     if (code != kCodeNpn && code != kCodeNpn4 && code != kCodeNjfet && code != kCodeNmos) continue;

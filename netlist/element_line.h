@@ -39,8 +39,9 @@ void ResetElementLineState();
 bool ModelBoundPartsPending();
 
 // Re-binds the transistor parts of the scope (NPN, NPN4, NJFET, NMOS) whose MODEL names a model
-// statement of the opposite kind (PNP, PJF, PMOS) to that kind. 0 or an error code (reported).
-int BindModelTypedParts(Circuit& circuit, int scope);
+// statement of the opposite kind (PNP, PJF, PMOS) to that kind, from `first` on (the whole part
+// list when null). 0 or an error code (reported).
+int BindModelTypedParts(Circuit& circuit, int scope, SchematicItem* first = nullptr);
 
 // The tokens of a coupling line from `first` on into the K part's INDUCTORS, COUPLING and
 // MODEL attributes (brace groups count as one token).

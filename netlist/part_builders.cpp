@@ -1,6 +1,8 @@
 #include "netlist/part_builders.h"
 
 #include "netlist/netlist_build_dispatch.h"
+#include "netlist/poly_sources.h"
+#include "netlist/subcircuit_expansion.h"
 
 void InstallPartBuilders() {
   SetComponentBuilder(PartBuilder::kResistor, &BuildResistor);
@@ -23,4 +25,6 @@ void InstallPartBuilders() {
   SetComponentBuilder(PartBuilder::kSwitch, &BuildSwitch);
   SetComponentBuilder(PartBuilder::kVoltageSwitch, &BuildVoltageSwitch);
   SetComponentBuilder(PartBuilder::kCurrentSwitch, &BuildCurrentSwitch);
+  SetComponentBuilder(PartBuilder::kPolySource, &BuildPolySource);
+  SetComponentBuilder(PartBuilder::kModelDeviceInstance, &BuildCallInstance);
 }

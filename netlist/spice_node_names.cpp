@@ -16,6 +16,8 @@ bool GroundNodeSeen = false;
 
 namespace {
 
+bool text_nodes_pending = false;
+
 constexpr int kExpectingId = 11900;  // "%EExpecting '%s'."
 
 constexpr std::string_view kNoConnection = "$D_NC";
@@ -92,7 +94,12 @@ void ClearNodeNameTable() {
   names.index.clear();
   names.highestNet = 0;
   GroundNodeSeen = false;
+  text_nodes_pending = false;
 }
+
+bool TextCircuitNodesPending() { return text_nodes_pending; }
+
+void SetTextCircuitNodesPending(bool pending) { text_nodes_pending = pending; }
 
 int ParseSpiceNodeName(const std::string& given, int32_t& index, int scope, int net, bool noGlobal) {
   index = -1;
@@ -146,6 +153,7 @@ int ParseSpiceNodeName(const std::string& given, int32_t& index, int scope, int 
 
 int NumberTextCircuitNodes(Circuit& circuit) {
   const NodeNames& names = Names();
+  text_nodes_pending = false;
   try {
     for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       if (part->kind != kItemComponent) continue;

@@ -35,6 +35,11 @@ void ClearNodeNameTable();
 // bracket error.
 int ParseSpiceNodeName(const std::string& name, int32_t& index, int scope, int net, bool noGlobal);
 
+// Whether the text pass left the numbering of a text circuit's nodes to the expansion of its
+// subcircuit calls (the calls bind their subcircuits' node names to the callers' nodes first).
+bool TextCircuitNodesPending();
+void SetTextCircuitNodesPending(bool pending);
+
 // The nodes of a flat text circuit: every part's pins change from node-name entries to their
 // net numbers, and the circuit's analog node count and node names are set. 0 or 15055 after
 // memory ran out (reported).

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "circuit/circuit.h"
+#include "circuit/component_definition.h"
 #include "core/error_codes.h"
 #include "core/message_format.h"
 #include "core/show_message.h"
@@ -24,6 +25,7 @@
 #include "netlist/spice_line_source.h"
 #include "netlist/spice_node_names.h"
 #include "netlist/statement_tokens.h"
+#include "netlist/subcircuit_expansion.h"
 
 namespace {
 
@@ -86,18 +88,32 @@ int ReadStatements(Circuit& circuit, PassProgress& progress) {
     CIO& source = CurrentLineSource();
     if (stack.level == 0) progress.At(source.line_source.line_number);
     if (const int result = ReadStatement(source, statement); result != kOk) return result;
-    if (statement.starts_with(".SUBCKT ")) ++depth;
-    if (IsEnds(statement) && --depth < 0) {
-      const std::string text = statement.substr(0, statement.find('\n'));
-      ShowMessage("dMMME", circuit.window, "File:", CurrentLineSourceName(), "Text:", text, "Line:",
-                  std::to_string(StatementStartLine(source) + 1), kEndsOutsideSubcircuitId);
-      SetSpiceErrorPositionOfCurrentStatement();
-      return kErrorReported;
+    // Subcircuit bodies are kept for the expansion of their calls, each definition with the
+    // statements of its own depth.
+    if (statement.starts_with(".SUBCKT ")) {
+      ++depth;
+      BeginSubcircuitDefinition(statement, CurrentLineSourceName(), StatementStartLine(source));
+      continue;
+    }
+    if (IsEnds(statement)) {
+      if (--depth < 0) {
+        const std::string text = statement.substr(0, statement.find('\n'));
+        ShowMessage("dMMME", circuit.window, "File:", CurrentLineSourceName(), "Text:", text, "Line:",
+                    std::to_string(StatementStartLine(source) + 1), kEndsOutsideSubcircuitId);
+        SetSpiceErrorPositionOfCurrentStatement();
+        return kErrorReported;
+      }
+      EndSubcircuitDefinition();
+      continue;
     }
     if (statement == ".END") {
       if (stack.level == 0) return kOk;
       // An include file's .END ends that file only.
       PopLineSource();
+    }
+    if (depth > 0 && !statement.empty()) {
+      AddSubcircuitStatement(statement, CurrentLineSourceName(), StatementStartLine(source));
+      continue;
     }
     if (depth > 0 || statement.empty()) continue;
     if (StatementTokens().Tokenize(statement.c_str(), CTokenArray::kElementNames) != kOk) return kErrorOutOfMemory;
@@ -167,6 +183,7 @@ int ParseTextCircuit(Circuit& circuit) {
     CircuitBuild(circuit).partListEndAtStart = nullptr;
     ClearNodeNameTable();
     ResetElementLineState();
+    ClearSubcircuitDefinitions();
     OpenCircuitLineSource(circuit.textArea, defs.windowTitle);
 
     std::string title;
@@ -175,6 +192,7 @@ int ParseTextCircuit(Circuit& circuit) {
       PassProgress progress(CountLines(circuit.textArea));
       result = ReadStatements(circuit, progress);
     }
+    if (result == kOk) result = CheckSubcircuitDefinitionsClosed(circuit);
     if (result == kOk && ModelBoundPartsPending()) result = BindModelTypedParts(circuit, kCircuitScope);
     if (result == kOk) MergeCircuitWaveformRows(circuit);
   } catch (const std::bad_alloc&) {
@@ -183,8 +201,18 @@ int ParseTextCircuit(Circuit& circuit) {
   PopAllLineSources();
   NetlistBuild.currentPart = nullptr;
 
-  // The parts' pins take their net numbers (the circuit has no subcircuit calls to expand).
-  if (result == kOk) result = NumberTextCircuitNodes(circuit);
+  // The parts' pins take their net numbers; with subcircuit calls, once they are expanded.
+  if (result == kOk) {
+    bool calls = false;
+    for (const SchematicItem* part = circuit.items.head; part != nullptr && !calls; part = part->next) {
+      calls = part->kind == kItemComponent && part->Definition() == kDefinitionSubcircuit;
+    }
+    if (calls) {
+      SetTextCircuitNodesPending(true);
+    } else {
+      result = NumberTextCircuitNodes(circuit);
+    }
+  }
   if (result == kOk && ExprEngine.runningAnalysisKind >= 0) {
     FinishAnalysisSettings(circuit);
     RegisterLibraryFile(defs, kDefaultLibraryName);

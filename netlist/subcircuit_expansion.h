@@ -1,11 +1,66 @@
 // Expansion of macros and subcircuits into the flat list of parts, with the node numbering after
 // expansion and the A/D interfaces. A stage of the netlist build and of flattening.
+//
+// A text circuit's subcircuit definitions are collected by its text pass: each .SUBCKT block
+// (nested blocks included, on a stack that grows with the nesting) keeps its .SUBCKT line and the
+// statements of its own depth. Each call (an X part) then opens a scope of its own: the call's
+// nodes are bound to the .SUBCKT line's node names, its parameters to the declared ones, and the
+// body's statements are read again as parts of that scope, whose names carry the scope's prefix
+// ("X1.X2.R1"). Calls met in a body are expanded in turn; a call that would expand the same
+// subcircuit inside itself is refused.
 #pragma once
 
+#include <string>
+#include <vector>
+
 class Circuit;
+struct BuilderCall;
 struct SchematicItem;
 
-// Expands the circuit (`expand` 1 expands macros; `only_item` limits it to one part) and sets
-// its analog and digital node counts; `scan_atod` numbers digital nodes apart. Returns the build
-// error flag.
+// Expands the circuit (`expand` 1 expands macros and subcircuit calls; `only_item` limits it to
+// one part) and sets its analog and digital node counts; `scan_atod` numbers digital nodes apart.
+// Returns the build error flag.
 int ExpandSubcircuits(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod);
+
+// Expands one subcircuit call of a text circuit into a new scope. 0 or 15055 after the report.
+int ExpandSubcircuit(Circuit& circuit, SchematicItem& part);
+
+// The builder of the call parts themselves (macros and subcircuit calls): an expanded call is
+// registered under its name and builds nothing; one that was not expanded fails.
+int BuildCallInstance(const BuilderCall& call);
+
+// The most scopes one build makes: the scope number of a part is 16 bits wide.
+constexpr int kMaxSubcircuitScopes = 32000;
+
+// One statement of a definition's body, with the place it was read from.
+struct SubcircuitStatement {
+  std::string text;
+  std::string fileName;
+  int line = 0;
+};
+
+// One .SUBCKT block of a text circuit.
+struct SubcircuitDefinition {
+  std::string name;    // the second token of the .SUBCKT line
+  std::string header;  // the .SUBCKT line
+  std::string fileName;
+  int line = 0;
+  int parent = -1;     // the definition whose body holds this one; -1 at the top level
+  bool closed = false; // its .ENDS was met
+  std::vector<SubcircuitStatement> body;  // the statements of its own depth
+};
+
+// The definitions of the text pass, in the order their .SUBCKT lines were read.
+const std::vector<SubcircuitDefinition>& SubcircuitDefinitions();
+void ClearSubcircuitDefinitions();
+// The text pass's calls: a .SUBCKT line opens a definition inside the innermost open one, a
+// statement of a body joins the innermost open definition, .ENDS closes it.
+void BeginSubcircuitDefinition(const std::string& statement, const std::string& fileName, int line);
+void AddSubcircuitStatement(const std::string& statement, const std::string& fileName, int line);
+void EndSubcircuitDefinition();
+// A definition still open at the end of the text: "Missing .ENDS for .SUBCKT ...". 0 or 15055.
+int CheckSubcircuitDefinitionsClosed(Circuit& circuit);
+
+// The definition a call of `name` made in `scope` reads: one declared in the body of the scope's
+// own definition, then in the bodies around it, then at the top level; -1 when none.
+int FindSubcircuitDefinition(const std::string& name, int scope);

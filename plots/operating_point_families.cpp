@@ -16,6 +16,7 @@
 #include "models/jfet.h"
 #include "models/model_sources.h"
 #include "models/mosfet.h"
+#include "models/poly_source.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
 #include "models/user_source.h"
@@ -277,6 +278,19 @@ const OperatingPointFamily kDependentSources{
     nullptr,
 };
 
+// Polynomial sources report their output current: the branch current of E and H, the output
+// of G and F.
+const OperatingPointFamily kPolySources{
+    "SPICE Poly Devices",
+    kPolynomialSourceList,
+    false,
+    {},
+    false,
+    {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return As<PolySource>(d).generatedPower; }}},
+    {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return As<PolySource>(d).outputCurrent; }}},
+    nullptr,
+};
+
 }  // namespace
 
 const std::vector<OperatingPointFamily>& OperatingPointFamilies() {
@@ -296,6 +310,7 @@ const std::vector<OperatingPointFamily>& OperatingPointFamilies() {
       ModelSourceFamily("Pulse Source Devices", kPulseSourceList),
       kUserSources,
       kDependentSources,
+      kPolySources,
   };
   return families;
 }

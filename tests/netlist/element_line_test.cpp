@@ -161,7 +161,7 @@ TEST_F(ElementLineTest, BadLinesFailTheBuildWithTheirMessage) {
       {"E1 1 0 CHEBYSHEV {V(1)} = LP 1 2 3 4", 10902},
       {"E1 1 0 TABLE {I(3)} = (0,0)", 10932},
       {"E1 1 0 VALUE = V(3)", 11900},
-      {"X1 1 2 SUB", 17971},
+      {"X1", 10908},
       {"U1 AND(2) $G_DPWR $G_DGND A B Y DLY IO", 17971},
       {".ENDS", 10931},
   };

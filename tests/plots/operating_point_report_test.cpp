@@ -45,6 +45,28 @@ class OperatingPointReportTest : public SchematicCircuitTest {
     return lines.size();
   }
 
+  // Builds the text circuit, runs its operating point and returns the report's text.
+  std::string TextCircuitReport(const std::string& text, const std::string& file) {
+    circuit_.kind = kCircuitText;
+    circuit_.textArea = text;
+    host_.SetQuietRun(false);
+    AnalysisRunDriver driver(circuit_);
+    driver.RunAnalysis(kKindTransient, false);
+    EXPECT_EQ(driver.buildError, 0) << LastMessageText();
+    if (driver.buildError != 0) return std::string();
+    host_.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint | kLimitsOperatingPointOnly);
+    host_.LimitsFields(kKindTransient)[kTransientTimeRange] = "1m";
+    EXPECT_EQ(driver.RunSetUpAnalysis(), 0) << LastMessageText();
+    OperatingPointReportSetup setup;
+    setup.format.digits = 2;
+    CIO out;
+    EXPECT_EQ(out.OpenWrite(folder_.Path(file)), 0);
+    WriteOperatingPointReport(out, *driver.Engine(), setup);
+    EXPECT_EQ(out.Close(), 0);
+    driver.EndAnalysis(true);
+    return folder_.Read(file);
+  }
+
   TemporaryFolder folder_;
 };
 
@@ -103,25 +125,10 @@ namespace {
 
 // A text circuit's MOSFET shows in its own family, its bias voltages read from the nodes.
 TEST_F(OperatingPointReportTest, AMosfetShowsItsBiasAndCurrentInItsFamily) {
-  circuit_.kind = kCircuitText;
-  circuit_.textArea =
+  const std::string report = TextCircuitReport(
       "Common source\nVDD 1 0 5\nVIN 2 0 2\nRD 1 3 10K\nM1 3 2 0 0 NM L=1U W=10U\n"
-      ".MODEL NM NMOS(LEVEL=1 VTO=1 KP=20U)\n.END\n";
-  host_.SetQuietRun(false);
-  AnalysisRunDriver driver(circuit_);
-  driver.RunAnalysis(kKindTransient, false);
-  ASSERT_EQ(driver.buildError, 0) << LastMessageText();
-  host_.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint | kLimitsOperatingPointOnly);
-  host_.LimitsFields(kKindTransient)[kTransientTimeRange] = "1m";
-  ASSERT_EQ(driver.RunSetUpAnalysis(), 0) << LastMessageText();
-  OperatingPointReportSetup setup;
-  setup.format.digits = 2;
-  CIO out;
-  ASSERT_EQ(out.OpenWrite(folder_.Path("mos.TNO")), 0);
-  WriteOperatingPointReport(out, *driver.Engine(), setup);
-  ASSERT_EQ(out.Close(), 0);
-  driver.EndAnalysis(true);
-  const std::string report = folder_.Read("mos.TNO");
+      ".MODEL NM NMOS(LEVEL=1 VTO=1 KP=20U)\n.END\n",
+      "mos.TNO");
   const size_t family = report.find("MOSFET Devices");
   ASSERT_NE(family, std::string::npos) << report;
   EXPECT_NE(report.find("M1", family), std::string::npos);
@@ -134,6 +141,28 @@ TEST_F(OperatingPointReportTest, AMosfetShowsItsBiasAndCurrentInItsFamily) {
   const size_t id = report.find("ID", family);
   ASSERT_NE(id, std::string::npos);
   EXPECT_NE(report.find("100.00u", id), std::string::npos) << report.substr(id, 80);
+}
+
+TEST_F(OperatingPointReportTest, PolynomialSourcesShowTheirPowerAndOutputCurrent) {
+  // 4 mA from G1 into the 1K load (2 V squared, in mA); E1 drives 8 V into 2K: 4 mA out of it.
+  const std::string report = TextCircuitReport(
+      "Poly\nV1 1 0 2\nR1 1 0 1K\nG1 0 2 POLY(1) 1 0 0 0 1M\nR2 2 0 1K\n"
+      "E1 3 0 POLY(1) 1 0 0 4\nR3 3 0 2K\n.END\n",
+      "poly.TNO");
+  const size_t family = report.find("SPICE Poly Devices");
+  ASSERT_NE(family, std::string::npos) << report;
+  EXPECT_NE(report.find("G1", family), std::string::npos);
+  EXPECT_NE(report.find("E1", family), std::string::npos);
+  const size_t power = report.find("PG", family);
+  ASSERT_NE(power, std::string::npos);
+  // G1 gives 4 mA at 4 V: 16 mW; E1 gives 4 mA at 8 V: 32 mW.
+  const std::string power_line = report.substr(power, report.find('\n', power) - power);
+  EXPECT_NE(power_line.find("16.00m"), std::string::npos) << power_line;
+  EXPECT_NE(power_line.find("32.00m"), std::string::npos) << power_line;
+  const size_t current = report.find("ISource", family);
+  ASSERT_NE(current, std::string::npos);
+  const std::string current_line = report.substr(current, report.find('\n', current) - current);
+  EXPECT_NE(current_line.find("4.00m"), std::string::npos) << current_line;
 }
 
 }  // namespace
