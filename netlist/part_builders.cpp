@@ -23,4 +23,5 @@ void InstallPartBuilders() {
   SetComponentBuilder(PartBuilder::kSwitch, &BuildSwitch);
   SetComponentBuilder(PartBuilder::kVoltageSwitch, &BuildVoltageSwitch);
   SetComponentBuilder(PartBuilder::kCurrentSwitch, &BuildCurrentSwitch);
+  SetComponentBuilder(PartBuilder::kOpamp, &BuildOpamp);
 }
