@@ -157,6 +157,7 @@ int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
   defs.modelStatements.clear();
   defs.defines.Clear();
   defs.libraryFiles.clear();
+  defs.libraryIndexes.reset();
   defs.currentScope = -1;
   ResetDeviceTypeFlags();
 

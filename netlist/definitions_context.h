@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ class MessageWindow;
 struct Capacitor;
 struct DeviceInstance;
 struct InductorInstance;
+struct LibraryIndexCache;
 struct Resistor;
 struct SchematicItem;
 
@@ -113,6 +115,8 @@ struct NetlistDefinitions {
   NetlistTextLine* textLinesEnd = nullptr;
   bool textLinesEndRecorded = false;  // a build recorded textLinesEnd and has not released it
   std::vector<std::string> libraryFiles;  // level-0 library files, in registration order
+  // The index of each registered library, loaded once per build (netlist/model_libraries.h).
+  std::shared_ptr<LibraryIndexCache> libraryIndexes;
   NetlistErrorLocation errorLocation;
 
   // The component attribute dialog reads the models: the looser MOSFET LEVEL rule of the

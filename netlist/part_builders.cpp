@@ -27,4 +27,5 @@ void InstallPartBuilders() {
   SetComponentBuilder(PartBuilder::kCurrentSwitch, &BuildCurrentSwitch);
   SetComponentBuilder(PartBuilder::kPolySource, &BuildPolySource);
   SetComponentBuilder(PartBuilder::kModelDeviceInstance, &BuildCallInstance);
+  SetComponentBuilder(PartBuilder::kOpamp, &BuildOpamp);
 }

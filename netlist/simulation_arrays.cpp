@@ -54,6 +54,7 @@ void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
   if (flags & kReleaseBuildData) {
     ClearNameTries(defs);
     defs.libraryFiles.clear();
+    defs.libraryIndexes.reset();
     NetlistBuild.mainAttributeText.reset();
     PendingDeviceExpressions().clear();
     ForgetCouplingParts();

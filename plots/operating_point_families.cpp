@@ -16,6 +16,7 @@
 #include "models/jfet.h"
 #include "models/model_sources.h"
 #include "models/mosfet.h"
+#include "models/opamp.h"
 #include "models/poly_source.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
@@ -258,6 +259,12 @@ OperatingPointFamily SwitchFamily(const char* title, int list, bool schematic) {
           [](const DeviceRecord& d) { return As<ControlledSwitch>(d).state; }};
 }
 
+// Opamps report only their condition: LIN, or SAT while a level-3 output stage limits.
+const OperatingPointFamily kOpamps{
+    "Opamp Devices", kOpampList, true, {}, false, {}, {},
+    [](const DeviceRecord& d) { return As<Opamp>(d).stateWord; },
+};
+
 // G and F sources have no output branch of their own and report their stored output; E reports
 // its branch, H the second of its two.
 double DependentSourceCurrent(const DeviceRecord& d, const EngineState& s) {
@@ -303,6 +310,7 @@ const std::vector<OperatingPointFamily>& OperatingPointFamilies() {
       kResistors,
       kInductors,
       kCapacitors,
+      kOpamps,
       SwitchFamily("Switch Devices", kSwitchList, true),
       SwitchFamily("W Devices", kCurrentSwitchList, false),
       SwitchFamily("S Devices", kVoltageSwitchList, false),

@@ -69,6 +69,13 @@ std::string UserDataDirectory() {
   return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
+std::string UserCacheDirectory() {
+  if (std::optional<std::string> folder = NonEmptyEnvironmentValue("QUANTEREL_CACHE_DIR")) {
+    return WithoutTrailingSlash(*folder);
+  }
+  return XdgFolder("XDG_CACHE_HOME", ".cache");
+}
+
 std::string TemporaryDirectory() {
   if (std::optional<std::string> list = NonEmptyEnvironmentValue("TMP")) {
     std::string first = list->substr(0, list->find(';'));

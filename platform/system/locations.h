@@ -7,6 +7,8 @@
 //   bar layout): QUANTEREL_CONFIG_DIR, else $XDG_CONFIG_HOME/quanterel, else ~/.config/quanterel.
 // - The user's data folder is the default data directory (circuits, libraries the user edits):
 //   QUANTEREL_DATA_DIR, else $XDG_DATA_HOME/quanterel, else ~/.local/share/quanterel.
+// - The user's cache folder holds what the program can always make again (the library index
+//   files): QUANTEREL_CACHE_DIR, else $XDG_CACHE_HOME/quanterel, else ~/.cache/quanterel.
 // - The temporary folder: the first folder listed in TMP (up to its first `;`), else TMPDIR,
 //   else /tmp.
 #pragma once
@@ -26,6 +28,7 @@ void SetProgramDataDirectory(const std::string& folder);
 
 std::string UserConfigDirectory();
 std::string UserDataDirectory();
+std::string UserCacheDirectory();
 std::string TemporaryDirectory();
 
 // The user's home folder: HOME, else the password database's entry, else "/".

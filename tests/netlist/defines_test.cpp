@@ -11,6 +11,7 @@
 #include "core/error_codes.h"
 #include "netlist/definitions_context.h"
 #include "tests/netlist/model_statement_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -319,14 +320,30 @@ TEST_F(DefinesTest, BracesOnlyModeLeavesTheRestAlone) {
   EXPECT_EQ(Expand("R {R}"), "R {5}");
 }
 
-TEST_F(DefinesTest, AnUndefinedNameInBracesNamesTheUnreadLibraries) {
-  defs_.libraryFiles = {"NOM.LIB"};
+TEST_F(DefinesTest, LibraryDefinitionsAreReadWhenABraceFirstNeedsThem) {
+  TemporaryFolder folder;
+  const std::string lib = folder.Write("defs.lib",
+                                       "* library definitions\n.PARAM GAIN=5 OFFSET=2\n.FUNC TWICE(X) 2*X\n"
+                                       ".SUBCKT S 1 2\n.PARAM INSIDE=1\n.ENDS\n");
+  defs_.libraryFiles = {"NOM.LIB", lib};
+  EXPECT_EQ(Expand("GAIN"), "GAIN");  // outside braces nothing is loaded
+  // (the circuit's parameters and functions live in row 0)
+  EXPECT_EQ(defs_.defines.FindDefinition("GAIN", kGlobalIncludeScope), nullptr);
   EXPECT_EQ(Expand("{2*PI*TIME} UNKNOWN"), "{2*PI*TIME} UNKNOWN");  // expression names stand
-  EXPECT_EQ(ExpandError("{UNKNOWN}"), kErrorReported);
-  EXPECT_EQ(MessageIds(), (std::vector<int>{17985}));
-  EXPECT_NE(LastMessageText().find("UNKNOWN"), std::string::npos);
-  defs_.defines.noLibrary = true;
+  EXPECT_EQ(Expand("{GAIN+OFFSET}"), "{5+2}");
+  EXPECT_NE(defs_.defines.FindDefinition("TWICE", kGlobalIncludeScope), nullptr);
+  // A subcircuit's own .PARAM is no library definition; a name nobody defines stands.
+  EXPECT_EQ(defs_.defines.FindDefinition("INSIDE", kGlobalIncludeScope), nullptr);
   EXPECT_EQ(Expand("{UNKNOWN}"), "{UNKNOWN}");
+  EXPECT_TRUE(sink_.Messages().empty());
+}
+
+TEST_F(DefinesTest, NoLibraryModeLeavesTheLibrariesUnread) {
+  TemporaryFolder folder;
+  defs_.libraryFiles = {folder.Write("defs.lib", ".PARAM GAIN=5\n")};
+  defs_.defines.noLibrary = true;
+  EXPECT_EQ(Expand("{GAIN}"), "{GAIN}");
+  EXPECT_EQ(defs_.defines.FindDefinition("GAIN", kGlobalIncludeScope), nullptr);
 }
 
 TEST_F(DefinesTest, ProgramDefinitionsAndNumericValues) {

@@ -166,3 +166,33 @@ TEST_F(OperatingPointReportTest, PolynomialSourcesShowTheirPowerAndOutputCurrent
 }
 
 }  // namespace
+
+namespace {
+
+// Opamps have a family of their own with the model line and the condition only.
+TEST_F(OperatingPointReportTest, OpampsShowTheirModelAndCondition) {
+  circuit_.textArea = ".MODEL OA OPA (LEVEL=1)\n.MODEL OB OPA (LEVEL=2)";
+  V("VCC", 5, 0, "15");
+  V("VEE", 4, 0, "-15");
+  V("VIN", 1, 0, "0.1");
+  R("RG", 2, 0, "1K");
+  R("RF", 2, 3, "1K");
+  Part(19, "U1", {1, 2, 4, 3, 5}, nullptr, "OA");
+  R("RL", 6, 0, "1K");
+  Part(19, "U2", {1, 6, 4, 7, 5}, nullptr, "OB");
+  R("RF2", 7, 6, "1K");
+  ASSERT_EQ(Build(), 0) << LastMessageText();
+  ASSERT_EQ(OperatingPoint(), 0) << LastMessageText();
+  const std::vector<std::string> lines = Report();
+  const size_t family = Find(lines, std::string(33, ' ') + "Opamp Devices");
+  ASSERT_LT(family, lines.size());
+  EXPECT_EQ(lines[family + 1], std::string(" ") + std::string(17, ' ') + "U1" + std::string(12, ' ') + "U2");
+  EXPECT_EQ(lines[family + 2], "Model " + std::string(12, ' ') + "OA" + std::string(12, ' ') + "OB");
+  // No rows and no blank line before the condition.
+  EXPECT_EQ(lines[family + 3], "Condition:");
+  EXPECT_EQ(lines[family + 4].rfind("State  ", 0), 0u);
+  EXPECT_EQ(std::count(lines[family + 4].begin(), lines[family + 4].end(), 'L'), 2);
+  EXPECT_NE(lines[family + 4].find("LIN"), std::string::npos) << lines[family + 4];
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+#include "netlist/model_libraries.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/error_codes.h"
+#include "core/file_names.h"
+#include "models/model_library_file.h"
+#include "models/model_type_table.h"
+#include "netlist/library_index.h"
+#include "platform/system/locations.h"
+#include "tests/netlist/model_statement_fixture.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ModelLibrariesTest : public ModelStatementTest {
+ protected:
+  void SetUp() override {
+    ModelStatementTest::SetUp();
+    SetDataDirectory(folders_.Path("data"));
+    SetProgramDataDirectory(QNTR_DATA_DIR);
+  }
+  void TearDown() override {
+    SetProgramDataDirectory("");
+    ModelStatementTest::TearDown();
+  }
+
+  // A fresh build's definitions with the libraries registered.
+  void NewBuild(const std::vector<std::string>& libraries) {
+    FreeLibraryFileList(defs_);
+    defs_.modelStatements.clear();
+    for (const std::string& library : libraries) RegisterLibraryFile(defs_, library);
+  }
+
+  int Find(int type, const std::string& name) { return FindLibraryModel(defs_, type, name); }
+
+  // Moves the file's time stamp forward, as an edit a moment later would.
+  static void Touch(const std::string& path, int seconds) {
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(seconds));
+  }
+
+  static std::vector<LibraryIndexRecord> IndexOnDisk(const std::string& library) {
+    std::ifstream in(LibraryIndexPath(library), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<LibraryIndexRecord> records;
+    if (!ParseLibraryIndex(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), records)) {
+      records.clear();
+    }
+    return records;
+  }
+
+  TemporaryFolder folders_;
+  ScopedEnvironment cache_{"QUANTEREL_CACHE_DIR", folders_.Path("cache")};
+};
+
+TEST_F(ModelLibrariesTest, ModelOfTheDefaultLibraryIsFoundThroughItsIndex) {
+  NewBuild({"NOM.LIB"});
+  const int row = Find(kModelDiode, "1N4148");
+  ASSERT_GE(row, 0);
+  const ModelStatement& found = defs_.modelStatements[static_cast<size_t>(row)];
+  EXPECT_EQ(found.name, "1N4148");
+  EXPECT_EQ(found.source.origin, kOriginTextFile);
+  EXPECT_EQ(found.source.fileName, std::string(QNTR_DATA_DIR) + "/NOM.LIB");
+  EXPECT_EQ(found.source.line, 12);
+  // The index lies in the user's cache folder, never beside the library.
+  const std::string index = LibraryIndexPath(found.source.fileName);
+  EXPECT_EQ(index.rfind(folders_.Path("cache") + "/library-index/NOM-", 0), 0u) << index;
+  EXPECT_TRUE(fs::exists(index));
+  EXPECT_FALSE(IndexOnDisk(found.source.fileName).empty());
+  // A name of another type, or unknown, is not found; nothing was reported.
+  EXPECT_EQ(Find(kModelNpn, "1N4148"), -1);
+  EXPECT_EQ(Find(kModelDiode, "NO_SUCH_DIODE"), -1);
+  EXPECT_TRUE(sink_.Messages().empty());
+}
+
+TEST_F(ModelLibrariesTest, IndexIsMadeAgainWhenTheLibraryOrAnIncludedFileChanges) {
+  const std::string lib = folders_.Write("lib/parts.lib", ".MODEL DA D (IS=1n)\n.LIB inner.lib\n");
+  const std::string inner = folders_.Write("lib/inner.lib", ".MODEL QA NPN (BF=50)\n");
+  NewBuild({lib});
+  EXPECT_GE(Find(kModelDiode, "DA"), 0);
+  EXPECT_GE(Find(kModelNpn, "QA"), 0);
+  EXPECT_EQ(Find(kModelDiode, "DB"), -1);
+
+  folders_.Write("lib/parts.lib", ".MODEL DA D (IS=1n)\n.MODEL DB D (IS=2n)\n.LIB inner.lib\n");
+  Touch(lib, 5);
+  NewBuild({lib});
+  const int db = Find(kModelDiode, "DB");
+  ASSERT_GE(db, 0);
+  EXPECT_EQ(defs_.modelStatements[static_cast<size_t>(db)].source.line, 2);
+
+  // Only the included file changes: the library's index is still made again.
+  folders_.Write("lib/inner.lib", "* moved down\n.MODEL QA NPN (BF=50)\n.MODEL QB NPN (BF=80)\n");
+  Touch(inner, 10);
+  NewBuild({lib});
+  EXPECT_GE(Find(kModelNpn, "QB"), 0);
+  const int qa = Find(kModelNpn, "QA");
+  ASSERT_GE(qa, 0);
+  EXPECT_EQ(defs_.modelStatements[static_cast<size_t>(qa)].source.line, 2);
+  EXPECT_TRUE(sink_.Messages().empty());
+}
+
+TEST_F(ModelLibrariesTest, DamagedIndexIsNeverTrustedButMadeAgain) {
+  const std::string lib = folders_.Write("parts.lib", "* parts\n.MODEL DA D (IS=1n)\n.MODEL DB D (IS=2n)\n");
+  NewBuild({lib});
+  ASSERT_GE(Find(kModelDiode, "DB"), 0);
+  const std::string index = LibraryIndexPath(lib);
+  std::ifstream in(index, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 20u);
+
+  struct Damage {
+    const char* what;
+    std::string bytes;
+  };
+  std::string bad_kind = bytes;
+  bad_kind[bytes.size() - 14] = '\x7f';  // the last record's kind byte
+  std::string wrong_position = bytes;
+  wrong_position[bytes.size() - 8] = '\x01';  // the last model's position points elsewhere
+  std::string interrupted = bytes;
+  interrupted[0] = '\xff';
+  interrupted[1] = '\xff';  // version -1: a generation that never ended
+  const Damage damages[] = {
+      {"truncated records", bytes.substr(0, bytes.size() - 7)},
+      {"truncated header", bytes.substr(0, 3)},
+      {"empty", ""},
+      {"bytes after the records", bytes + "xyz"},
+      {"corrupt record", bad_kind},
+      {"interrupted", interrupted},
+      {"wrong position", wrong_position},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    {
+      std::ofstream out(index, std::ios::binary | std::ios::trunc);
+      out << damage.bytes;
+    }
+    NewBuild({lib});
+    const int row = Find(kModelDiode, "DB");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(defs_.modelStatements[static_cast<size_t>(row)].name, "DB");
+  }
+  // The last damage left a well-formed index that pointed to the wrong statement: the
+  // statement read is checked against the index, so the model is not taken from elsewhere.
+  EXPECT_EQ(IndexOnDisk(lib).size(), 3u);
+  EXPECT_TRUE(sink_.Messages().empty());
+}
+
+TEST_F(ModelLibrariesTest, FileInTheIndexPlaceThatIsNoIndexIsLeftAlone) {
+  const std::string lib = folders_.Write("parts.lib", ".MODEL DA D (IS=1n)\n");
+  const std::string index = LibraryIndexPath(lib);
+  const std::string foreign = "This file is somebody else's and must stay.\n";
+  fs::create_directories(fs::path(index).parent_path());
+  { std::ofstream(index, std::ios::binary) << foreign; }
+  NewBuild({lib});
+  EXPECT_GE(Find(kModelDiode, "DA"), 0);
+  EXPECT_EQ(MessageIds(), (std::vector<int>{30501}));
+  std::ifstream in(index, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), foreign);
+}
+
+TEST_F(ModelLibrariesTest, LibraryWithAStrayEndsFailsAndLeavesNoIndex) {
+  const std::string lib = folders_.Write("bad.lib", ".MODEL DA D (IS=1n)\n.ENDS\n");
+  NewBuild({lib});
+  EXPECT_EQ(Find(kModelDiode, "DA"), -1);
+  EXPECT_TRUE(defs_.buildError);
+  EXPECT_EQ(MessageIds(), (std::vector<int>{30500}));
+  EXPECT_FALSE(fs::exists(LibraryIndexPath(lib)));
+}
+
+TEST_F(ModelLibrariesTest, MissingLibraryIsReported) {
+  NewBuild({folders_.Path("nowhere.lib")});
+  EXPECT_EQ(Find(kModelDiode, "DA"), -1);
+  EXPECT_EQ(MessageIds(), (std::vector<int>{15022}));
+}
+
+TEST_F(ModelLibrariesTest, SearchModesFindSubcircuitsMacrosAndListModels) {
+  const std::string lib = folders_.Write("mixed.lib",
+                                         ".SUBCKT AMP IN OUT\n"
+                                         ".MODEL INSIDE D (IS=1n)\n"
+                                         ".MACRO INNER(A B) A+B\n"
+                                         ".ENDS AMP\n"
+                                         ".MODEL M1 NMOS (LEVEL=1)\n"
+                                         ".MODEL M2 NMOS (LEVEL=4)\n"
+                                         ".MODEL Q1 PNP (BF=40)\n"
+                                         ".MACRO DOUBLE(X) 2*X\n");
+  NewBuild({"NOM.LIB", lib});
+  LibrarySearch search;
+  search.mode = kSearchSubcircuit;
+  search.name = "AMP";
+  EXPECT_EQ(SearchModelLibraries(defs_, search), 0);
+  EXPECT_EQ(search.output, lib);
+
+  search = LibrarySearch();
+  search.mode = kSearchMacroText;
+  search.name = "DOUBLE";
+  EXPECT_EQ(SearchModelLibraries(defs_, search), 0);
+  EXPECT_EQ(search.output, "(X) 2*X");
+  search.name = "INNER";  // a macro inside a subcircuit is listed too
+  EXPECT_EQ(SearchModelLibraries(defs_, search), 0);
+  EXPECT_EQ(search.output, "(A B) A+B");
+
+  // A model inside a subcircuit belongs to the subcircuit, not to the library.
+  EXPECT_EQ(Find(kModelDiode, "INSIDE"), -1);
+
+  // Listing: NMOS takes the BSIM records; LPNP lists PNP models too; only the given library.
+  search = LibrarySearch();
+  search.mode = kSearchModelNames;
+  search.type = kModelNmos;
+  SearchModelLibraries(defs_, search);
+  EXPECT_NE(std::find(search.names.begin(), search.names.end(), "M1"), search.names.end());
+  EXPECT_NE(std::find(search.names.begin(), search.names.end(), "M2"), search.names.end());
+  search.type = kModelLateralPnp;
+  SearchModelLibraries(defs_, search);
+  EXPECT_NE(std::find(search.names.begin(), search.names.end(), "Q1"), search.names.end());
+
+  search = LibrarySearch();
+  search.mode = kSearchModelInLibrary;
+  search.type = kModelDiode;
+  search.name = "1N4148";
+  search.libraryIndex = 1;
+  EXPECT_EQ(SearchModelLibraries(defs_, search), -1);
+  search.libraryIndex = 0;
+  EXPECT_GE(SearchModelLibraries(defs_, search), 0);
+  EXPECT_TRUE(sink_.Messages().empty());
+}
+
+TEST_F(ModelLibrariesTest, ModelOfABinaryLibraryBecomesAStatementOfItsValues) {
+  ModelLibrary library;
+  ModelEntry* entry = library.NewEntry(kModelDiode);
+  ASSERT_NE(entry, nullptr);
+  entry->name = "BinDiode";
+  entry->memo = "from the binary library";
+  entry->values.assign(static_cast<size_t>(ModelTypeOf(kModelDiode).libraryCount), 0.0);
+  for (int row = 0; row < ModelTypeOf(kModelDiode).rowCount; ++row) {
+    entry->values[static_cast<size_t>(row)] = ModelTypeOf(kModelDiode).params[row].defaultValue;
+  }
+  const auto is = static_cast<size_t>(FindModelParamIndex(kModelDiode, "IS"));
+  const auto n = static_cast<size_t>(FindModelParamIndex(kModelDiode, "N"));
+  entry->values[is] = 3.5e-9;
+  entry->values[n] = 1.8;
+  const std::string path = folders_.Path("models.lbr");
+  ASSERT_EQ(WriteModelLibrary(library, path), kOk);
+
+  NewBuild({path});
+  const int row = Find(kModelDiode, "BINDIODE");
+  ASSERT_GE(row, 0);
+  const ModelStatement& found = defs_.modelStatements[static_cast<size_t>(row)];
+  EXPECT_EQ(found.source.origin, kOriginBinaryLibrary);
+  EXPECT_EQ(found.source.fileName, path);
+  EXPECT_EQ(found.comment, "from the binary library");
+  SimModel* model = ModelFor(row);
+  ASSERT_NE(model, nullptr);
+  EXPECT_DOUBLE_EQ(model->values[is], 3.5e-9);
+  EXPECT_DOUBLE_EQ(model->values[n], 1.8);
+  EXPECT_EQ(LibraryIndexPath(path).substr(LibraryIndexPath(path).size() - 4), ".IXL");
+}
+
+TEST(ModelTypeMatchesTest, BsimRecordsAnswerMosSearches) {
+  struct Case {
+    int searched;
+    int record;
+    bool match;
+  };
+  const Case cases[] = {
+      {kModelDiode, kModelDiode, true},   {kModelNmos, kModelBsim1N, true}, {kModelNmos, kModelBsim3N, true},
+      {kModelPmos, kModelBsim2P, true},   {kModelNmos, kModelBsim1P, false}, {kModelPmos, kModelNmos, false},
+      {kModelBsim1N, kModelNmos, false},  {kModelPnp, kModelLateralPnp, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ModelTypeMatches(c.searched, c.record), c.match) << c.searched << " " << c.record;
+}
+
+}  // namespace
