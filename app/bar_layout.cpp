@@ -16,8 +16,8 @@ namespace {
 
 constexpr char kSummarySection[] = "General-Summary";
 constexpr char kGeneralGroup[] = "General";
-constexpr char kMainBarGroup[] = "Tool-Bar";
-constexpr char kPaletteGroup[] = "Component-Bar";
+constexpr char kMainBarGroup[] = "Tool";
+constexpr char kPaletteGroup[] = "Component";
 constexpr int kMaxGeneralBars = 64;
 
 enum class BarGroup { general, main_bar, palette };

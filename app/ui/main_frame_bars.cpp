@@ -12,7 +12,7 @@
 #include <QToolBar>
 
 #include "app/bar_layout.h"
-#include "app/ui/button_glyphs.h"
+#include "framework/ui/button_glyphs.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/main_status_bar.h"
 #include "core/string_table.h"

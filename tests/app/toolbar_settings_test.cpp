@@ -80,10 +80,14 @@ TEST_F(ToolBarSettingsTest, SectionLinesSetVisibleValuesAndPositionsInAnyCase) {
   EXPECT_EQ(GetToolBarButtonSet(3)->position, kToolBarTop);
   EXPECT_EQ(GetToolBarButtonSet(5)->position, kToolBarTop);
   for (const ButtonRecord& record : GetToolBarButtonSet(1)->records) {
-    if (record.command == 17409) EXPECT_EQ(record.visible, 0);
+    if (record.command == 17409) {
+      EXPECT_EQ(record.visible, 0);
+    }
   }
   for (const ButtonRecord& record : GetToolBarButtonSet(5)->records) {
-    if (record.command == 16063) EXPECT_EQ(record.visible, 0);
+    if (record.command == 16063) {
+      EXPECT_EQ(record.visible, 0);
+    }
   }
   // Written back: the values read, and the key no record has is kept.
   const std::string saved = Saved();
@@ -104,8 +108,11 @@ TEST_F(ToolBarSettingsTest, SectionNamesSelectTheirButtonSets) {
                         Case{"Pf", 19}, Case{"MCL Default ToolBar", 6}, Case{"Tool Bitmaps", -1}}) {
     const ToolBarSetRef set = ToolBarSetOfSection(c.section);
     EXPECT_EQ(set.found, c.kind != -1) << c.section;
-    if (c.kind == 0) EXPECT_EQ(set.position, nullptr) << c.section;
-    if (c.kind > 0) EXPECT_EQ(set.position, &GetToolBarButtonSet(c.kind)->position) << c.section;
+    if (c.kind == 0) {
+      EXPECT_EQ(set.position, nullptr) << c.section;
+    } else if (c.kind > 0) {
+      EXPECT_EQ(set.position, &GetToolBarButtonSet(c.kind)->position) << c.section;
+    }
   }
 }
 

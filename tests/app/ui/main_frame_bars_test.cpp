@@ -1,18 +1,23 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "app/bar_layout.h"
 #include "app/settings_data_file.h"
-#include "app/ui/button_glyphs.h"
+#include "framework/ui/button_glyphs.h"
+#include "framework/ui/toolbar_edit_page.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/main_status_bar.h"
 #include "app/ui/quanterel_app.h"
@@ -210,6 +215,54 @@ TEST_F(MainFrameBarsTest, GlyphsAreDrawnInTheInkGiven) {
   const QImage component = ComponentGlyphImage(ground, Qt::black);
   EXPECT_EQ(component.pixelColor(5, 7).rgb(), QColor(Qt::black).rgb());
   EXPECT_EQ(component.pixelColor(4, 7).alpha(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The editing page of the main bars: a button hidden there is hidden on its bar, stays hidden
+// after a restart, and shows again through the page.
+TEST_F(MainFrameBarsTest, TheEditingPageHidesAndShowsAButton) {
+  const auto edit_undo = [](CMainFrame& frame, bool show) {
+    CToolEditPage page(kMainToolBarPageTemplate, MainButtonRecords(), nullptr,
+                       [&frame] { frame.UpdateToolBarButtons(true); });
+    page.OnInitDialog();
+    EXPECT_EQ(page.Groups(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    auto* groups = static_cast<QListWidget*>(FindControl(page, 100));
+    EXPECT_EQ(groups->item(1)->text().toStdString(), "Edit");
+    groups->setCurrentRow(1);
+    auto* buttons = static_cast<QListWidget*>(FindControl(page, 101));
+    ASSERT_EQ(buttons->count(), 6);
+    buttons->setCurrentRow(0);
+    EXPECT_EQ(buttons->currentItem()->toolTip().toStdString(), "Undo (Ctrl+Z)");
+    auto* show_button = static_cast<QCheckBox*>(FindControl(page, 20108));
+    EXPECT_EQ(show_button->isChecked(), !show);
+    show_button->click();
+    EXPECT_TRUE(page.IsModified());
+    page.OnOK();
+  };
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(Button(*frame.MainBar(1), 17200)->isVisible());
+  edit_undo(frame, false);
+  EXPECT_FALSE(Button(*frame.MainBar(1), 17200)->isVisible());
+  EXPECT_TRUE(Button(*frame.MainBar(1), 17201)->isVisible());
+  Stop();
+
+  CMainFrame& again = Start();
+  EXPECT_FALSE(Button(*again.MainBar(1), 17200)->isVisible());
+  edit_undo(again, true);
+  EXPECT_TRUE(Button(*again.MainBar(1), 17200)->isVisible());
+
+  // "All Off" then Cancel after nothing was applied leaves the bars as they are.
+  CToolEditPage page(kMainToolBarPageTemplate, MainButtonRecords(), nullptr, [&again] { again.UpdateToolBarButtons(true); });
+  page.OnInitDialog();
+  static_cast<QPushButton*>(FindControl(page, 20105))->click();
+  EXPECT_TRUE(std::all_of(page.WorkingRecords().begin(), page.WorkingRecords().end(),
+                          [](const ButtonRecord& record) { return record.visible == 0; }));
+  page.OnCancel();
+  EXPECT_TRUE(Button(*again.MainBar(1), 17200)->isVisible());
+  EXPECT_TRUE(SaveScreenshot(page, "main_tool_bar_page"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/ui/button_glyphs.h"
+#include "framework/ui/button_glyphs.h"
 
 #include <sstream>
 #include <string>
