@@ -12,6 +12,7 @@
 #include <QToolBar>
 
 #include "app/bar_layout.h"
+#include "app/startup_state.h"
 #include "framework/ui/button_glyphs.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/main_status_bar.h"
@@ -308,6 +309,8 @@ void CMainFrame::ToggleMainToolBars() {
 }
 
 void CMainFrame::SaveBarState() {
+  // Without main bars (a batch run, a start that failed) the saved layout stays as it is.
+  if (FatalStartupFlag != 0 || main_bars_[0] == nullptr) return;
   BarLayout layout;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     layout.screen_width = screen->size().width();

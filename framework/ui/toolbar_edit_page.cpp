@@ -1,6 +1,7 @@
 #include "framework/ui/toolbar_edit_page.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -31,7 +32,13 @@ int last_group_index = 0;
 
 template <typename T>
 T* AddControl(QWidget& parent, QLayout& layout, int id, const char* text = nullptr) {
-  auto* widget = text != nullptr ? new T(QString::fromUtf8(text), &parent) : new T(&parent);
+  T* widget = nullptr;
+  if constexpr (std::is_constructible_v<T, QString, QWidget*>) {
+    widget = new T(QString::fromUtf8(text), &parent);
+  } else {
+    (void)text;
+    widget = new T(&parent);
+  }
   SetControlId(*widget, id);
   layout.addWidget(widget);
   return widget;

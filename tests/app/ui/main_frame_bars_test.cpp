@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -71,7 +72,13 @@ class MainFrameBarsTest : public ::testing::Test {
   // Closes the main window (saving the settings and the layout) and ends the program.
   void Stop() {
     if (TheMainFrame != nullptr) TheMainFrame->close();
+    if (app_ != nullptr) app_->ExitInstance();
     app_.reset();
+    // The closed window asked the message loop to end; a program's loop would have ended with
+    // it. Run one loop that ends at once, so that the request does not end the next one (a
+    // message box's) before it starts.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
