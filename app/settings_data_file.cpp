@@ -10,6 +10,7 @@
 
 #include "core/last_used.h"
 #include "app/startup_state.h"
+#include "app/toolbar_settings.h"
 #include "app/user_names_ini.h"
 #include "core/case_compare.h"
 #include "core/char_class.h"
@@ -50,17 +51,17 @@ constexpr SectionHandler kSectionTable[] = {
     {"Preferences", nullptr},
     {"Palettes", PalettesFileSection},
     {"Printer", nullptr},
-    {"Tool Windows", nullptr},
-    {"Component Palette", nullptr},
-    {"Main Toolbar", nullptr},
-    {"Cir Default ToolBar", nullptr},
-    {"Txt Default ToolBar", nullptr},
-    {"LBR Default ToolBar", nullptr},
-    {"G2D Default ToolBar", nullptr},
-    {"G3D Default ToolBar", nullptr},
-    {"PFM Default ToolBar", nullptr},
-    {"MCL Default ToolBar", nullptr},
-    {"Tool Bitmaps", nullptr},
+    {"Tool Windows", ReadWriteToolWindows},
+    {"Component Palette", ReadWritePaletteNames},
+    {"Main Toolbar", [](CIODat& stream) { return ReadWriteToolBarSet(stream, "Main Toolbar"); }},
+    {"Cir Default ToolBar", [](CIODat& stream) { return ReadWriteToolBarSet(stream, "Cir Default ToolBar"); }},
+    {"Txt Default ToolBar", [](CIODat& stream) { return ReadWriteToolBarSet(stream, "Txt Default ToolBar"); }},
+    {"LBR Default ToolBar", [](CIODat& stream) { return ReadWriteToolBarSet(stream, "LBR Default ToolBar"); }},
+    {"G2D Default ToolBar", [](CIODat& stream) { return ReadWriteToolBarSet(stream, "G2D Default ToolBar"); }},
+    {"G3D Default ToolBar", [](CIODat& stream) { return ReadWriteToolBarSet(stream, "G3D Default ToolBar"); }},
+    {"PFM Default ToolBar", [](CIODat& stream) { return ReadWriteToolBarSet(stream, "PFM Default ToolBar"); }},
+    {"MCL Default ToolBar", [](CIODat& stream) { return ReadWriteToolBarSet(stream, "MCL Default ToolBar"); }},
+    {"Tool Bitmaps", [](CIODat& stream) { return ReadWriteToolBitmaps(stream, SettingsFileVersionRead()); }},
     {"Last Loaded Files", RecentFilesSection},
     {"Last Used Components", nullptr},
     {"Last Used Calculator Expressions", nullptr},
@@ -313,10 +314,13 @@ bool ScreenChanged() { return State().screen_changed; }
 
 WindowPlacement& MainWindowPlacement() { return State().main_window_placement; }
 
+int32_t SettingsFileVersionRead() { return State().version_read; }
+
 void ApplyDefaultSettings() {
   SetDataDirectory("");
   SetDefaultOptionTexts(kDefaultEveryText);
-  // The tool bars and palettes, the recent components, the print settings, the colours and fonts
+  ApplyDefaultToolBarSettings();
+  // The palettes' placement, the recent components, the print settings, the colours and fonts
   // of each window kind and the status bar get their defaults here as their owners are built.
   ResetProbeMenuDefaults();
   State().kept.Clear();

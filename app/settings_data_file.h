@@ -11,6 +11,7 @@
 // it is first overwritten.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/key_value_file.h"
@@ -30,6 +31,9 @@ bool ScreenChanged();
 
 // The main frame's saved window placement (length 0: none).
 WindowPlacement& MainWindowPlacement();
+
+// The version word of the file being read (or last read).
+int32_t SettingsFileVersionRead();
 
 // Sets every setting the file can hold to its default and forgets what was kept of the file.
 void ApplyDefaultSettings();

@@ -26,6 +26,8 @@ void RecordingRunHost::ClearRecord() {
   status_prompts_.clear();
   status_texts_.clear();
   mode_text_shown_ = 0;
+  progress_count_ = -1;
+  progress_positions_.clear();
   key_reads_ = 0;
   erase_count_ = 0;
   plotting_stopped_ = false;

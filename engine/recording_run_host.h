@@ -61,6 +61,10 @@ class RecordingRunHost : public RunHost {
   // Every text set in the message pane, in order.
   const std::vector<std::string>& StatusTexts() const { return status_texts_; }
   int ModeTextShown() const { return mode_text_shown_; }
+  // The range of the progress indicator (-1 when none is shown) and the positions given since
+  // it began.
+  int ProgressCount() const { return progress_count_; }
+  const std::vector<int>& ProgressPositions() const { return progress_positions_; }
   int KeyReads() const { return key_reads_; }
   bool PlotUpdates() const { return plot_updates_; }
   int EraseCount() const { return erase_count_; }
@@ -82,6 +86,12 @@ class RecordingRunHost : public RunHost {
     status_text_ = text;
     status_texts_.push_back(text);
   }
+  void BeginProgress(int count) override {
+    progress_count_ = count;
+    progress_positions_.clear();
+  }
+  void SetProgressPosition(int position) override { progress_positions_.push_back(position); }
+  void EndProgress() override { progress_count_ = -1; }
   bool QuietRun() const override { return quiet_run_; }
   int PlotRunMode() const override { return run_mode_; }
   int PollKeyPress() override;
@@ -128,6 +138,8 @@ class RecordingRunHost : public RunHost {
   std::string status_text_;
   std::vector<std::string> status_texts_;
   int mode_text_shown_ = 0;
+  int progress_count_ = -1;
+  std::vector<int> progress_positions_;
   int key_reads_ = 0;
   bool plot_updates_ = true;
   int erase_count_ = 0;

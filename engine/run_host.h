@@ -34,6 +34,11 @@ class RunHost {
   // progress there and puts the text back when it ends).
   virtual std::string StatusText() const = 0;
   virtual void SetStatusText(const std::string& text) = 0;
+  // The status bar's progress indicator: a range 0..count begins (the indicator appears), the
+  // run's position within it, and the end of the range (the indicator goes).
+  virtual void BeginProgress(int count) = 0;
+  virtual void SetProgressPosition(int position) = 0;
+  virtual void EndProgress() = 0;
 
   // The run's surroundings.
   // Whether the run is quiet: no analysis window, limits dialog, window changes or status texts

@@ -110,6 +110,11 @@ void OutputPoint(const EngineState& state, double t, RunHost& host) {
   ExprEngine.dt = state.step;
   const std::span<const double> values(state.solution);
   host.AcceptPoint(t, values.size() > 1 ? values.subspan(1) : values);
+  // The run's progress in whole percent of its time span.
+  const double span = ExprEngine.tMax - ExprEngine.tMin;
+  if (!host.QuietRun() && span > 0.0) {
+    host.SetProgressPosition(static_cast<int>(std::clamp((t - ExprEngine.tMin) / span, 0.0, 1.0) * 100.0));
+  }
 }
 
 // The largest step the device kinds' waveforms allow.
@@ -494,8 +499,12 @@ int OneRun(EngineState& state, RunHost& host, TransientLoop& loop, double celsiu
     if (result == kOk && settings.operatingPoint) host.OperatingPointFound(state);
   }
   if (result == kOk && !settings.operatingPointOnly) {
-    if (!host.QuietRun()) host.ShowStatusPrompt(GetMessageText(kRunningTransientText));
+    if (!host.QuietRun()) {
+      host.ShowStatusPrompt(GetMessageText(kRunningTransientText));
+      host.BeginProgress(100);
+    }
     result = TransientTimePoints(state, loop, host);
+    if (!host.QuietRun()) host.EndProgress();
   }
   if (result != kOk && result != kErrorStoppedByUser && FatalRunError != 0) result = kErrorReported;
   host.EndRun(result);

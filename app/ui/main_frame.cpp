@@ -103,6 +103,7 @@ CMainFrame::CMainFrame() {
   MapCommand(kCommandGlobalSettings, [this](int) { CGlobalSettingsDlg(this).DoModal(); });
   MapCommand(kCommandShowStatistics, [this](int) { OnShowStatistics(); });
 
+  MapBarCommands();
   // The recent-file items of the File menu belong to the application.
 }
 
@@ -163,6 +164,7 @@ void CMainFrame::OnDestroy() {
   placement.show_command = isMaximized() ? kShowCommandMaximized : kShowCommandNormal;
   placement.normal = {normal.left(), normal.top(), normal.right() + 1, normal.bottom() + 1};
 
+  SaveBarState();
   if (const int error = SaveSettingsDataFile(); error != 0) {
     ShowMessage("E", kStringSettingsNotSaved, SettingsFilePath(), DescribeErrorCode(error));
   }

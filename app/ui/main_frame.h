@@ -5,15 +5,23 @@
 // application). Its close and destroy carry out the program's shut-down.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include <QRect>
 
+#include "app/status_bar_text.h"
+#include "framework/toolbar_buttons.h"
+
 #include "core/message_subjects.h"
 #include "platform/ui/mdi_main_frame.h"
 
 constexpr int kFirstComponentCommand = 32000;
+
+class CMyStatusBar;
+class QTimer;
+class QToolBar;
 
 class CMainFrame : public MdiMainFrame, public MessageWindow {
  public:
@@ -38,8 +46,65 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   int WindowKind() const override { return 0; }
   std::string FrameTitle() const override { return {}; }
 
+  // ---- Status bar. Every operation does nothing while the bar does not exist, and writes
+  // nothing while it is hidden.
+  bool CreateStatusBar(bool visible);
+  CMyStatusBar* StatusBar() const { return status_bar_; }
+  // Installs the panes for the progress control and the optional panes.
+  bool SetStatusPanes();
+  // The prompt of a command or string id in the message pane; returns the id shown before.
+  int SetStatusPrompt(int id);
+  // The text up to its first line break in the message pane, shown at once.
+  void SetStatusText(const std::string& text);
+  std::string GetStatusText() const;
+  // The mode text of the topmost document window in the mode pane.
+  void ShowModeText();
+  // A string id in the mode pane (-1: the mode text); returns the id shown before.
+  int ShowStatusMessage(int id);
+  int SetModeText(const std::string& text);
+  void SetPaneTextFit(int index, const std::string& text);
+  void ToggleStatusBar();
+  void SetClockTimer();
+  void StatusClockTimer();
+  // The progress control over the message pane with the range 0..count, its position, its end.
+  void BeginProgress(int count);
+  void SetProgressPos(int pos);
+  void EndProgress();
+
+  bool show_clock = false;
+  bool show_coordinates = false;
+  // The DC operating point is shown in the schematic.
+  bool dc_operating_point_display = false;
+
+  // ---- Main tool bars.
+  bool CreateToolBars();
+  QToolBar* MainBar(int bar) const { return main_bars_[static_cast<size_t>(bar)]; }
+  // The user's choice to show a main bar.
+  int& BarVisibleSetting(int bar) { return bar_visible_[static_cast<size_t>(bar)]; }
+  // Shows or hides each button by its record, the separators by the buttons around them, and
+  // each bar by its setting and whether it has a visible button.
+  void UpdateToolBarButtons(bool relayout);
+  // Docks the main bars in one row at the top.
+  void DockMainBars();
+  // Ctrl+0: hides every main bar when one is visible, else shows them.
+  void ToggleMainToolBars();
+  // The bars' layout to and from the bar-layout profile.
+  void SaveBarState();
+  void LoadBarState();
+  void OnIdleUpdateCommandUi() override;
+
   // The Dynamic DC mode (0 off).
   int dynamic_dc = 0;
+
+ private:
+  // The View commands of the status bar and the main tool bars.
+  void MapBarCommands();
+
+  CMyStatusBar* status_bar_ = nullptr;
+  QTimer* clock_timer_ = nullptr;
+  ProgressPercent progress_;
+  std::array<QToolBar*, kMainBarCount> main_bars_{};
+  std::array<int, kMainBarCount> bar_visible_{};
 };
 
 // The one main frame; null before it is created and after it is destroyed.

@@ -16,6 +16,9 @@
 #include "app/file_kinds.h"
 #include "app/program_services.h"
 #include "engine/analysis_runs.h"
+#include "engine/run_host.h"
+#include "framework/toolbar_buttons.h"
+#include "circuit/component_libraries.h"
 #include "app/startup_state.h"
 #include "app/ui/accelerator_tables.h"
 #include "app/ui/main_frame.h"
@@ -68,7 +71,25 @@ CQuanterelApp::CQuanterelApp(std::vector<std::string> arguments) : arguments_(st
   });
 }
 
+namespace {
+
+// The names of the loaded components in library order and list order (the order of the
+// component commands from 32000).
+std::vector<std::string> LoadedComponentNames() {
+  std::vector<std::string> names;
+  for (const auto& library : ComponentLibraries()) {
+    for (const LibraryComponent* component = library->components.head; component != nullptr;
+         component = component->next) {
+      names.push_back(component->name);
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
 CQuanterelApp::~CQuanterelApp() {
+  if (&CurrentRunHost() == &run_host_) SetRunHost(nullptr);
   if (TheMainFrame != nullptr) {
     TheMainFrame->DestroyWindow();
     delete TheMainFrame;
@@ -79,6 +100,7 @@ bool CQuanterelApp::InitInstance() {
   ResetStartupState();
   // The headless services first; the windowed ones below replace the message sink.
   InstallProgramServices();
+  SetRunHost(&run_host_);
   MessageRoutes& routes = ProgramMessageRoutes();
   routes.sink = &message_box_sink_;
   routes.active_window = ActiveMessageWindow;
@@ -102,8 +124,11 @@ bool CQuanterelApp::InitInstance() {
 
   bool placement_applied = false;
   PlaceMainWindow(placement_applied);
-  // The main tool bars, the status bar and the component palettes with the saved bar layout come
-  // here with their subsystems (no tool bars or palettes in a batch run).
+  // The main tool bars (none in a batch run), the status bar and the saved bar layout. The
+  // component palettes come here with their subsystem.
+  if (BatchMode == kBatchModeInteractive && !frame->CreateToolBars()) return false;
+  if (!frame->CreateStatusBar(true)) return false;
+  if (BatchMode == kBatchModeInteractive) frame->LoadBarState();
   if (!placement_applied) frame->showMaximized();
   frame->update();
 
@@ -178,10 +203,12 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
   SetSettingsFilePath(ProgramDirPath("qntr.dat"));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     SetCurrentScreenSize(screen->size().width(), screen->size().height());
+    SetScreenWidthForButtons(screen->size().width());
   }
   // The shape libraries, the palette components, the default component and the Component menu
   // come with the program's libraries, in the data loaded here.
   LoadProgramData();
+  ResolvePaletteComponents(LoadedComponentNames());
   OpenCommandLineFiles(request.files);
   return true;
 }

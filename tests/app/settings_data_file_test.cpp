@@ -107,6 +107,17 @@ TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
   const std::string palettes = CutSection(saved_text, "[Palettes]");
   EXPECT_NE(palettes.find("\r\nPALETTE_0=0\r\n"), std::string::npos) << palettes;
   EXPECT_NE(palettes.find("\r\nPALETTE_63=2105376\r\n"), std::string::npos) << palettes;
+  // The tool-bar sections carry the defaults: every main button's visible value, each window
+  // kind's position and buttons, the component buttons' names and glyphs, the palette names.
+  EXPECT_EQ(CutSection(saved_text, "[Tool Windows]"), "[Tool Windows]\r\n\r\n");
+  EXPECT_NE(CutSection(saved_text, "[Main Toolbar]").find("\r\nUNDO=On\r\n"), std::string::npos);
+  EXPECT_NE(CutSection(saved_text, "[LBR Default ToolBar]").find("\r\nPos=Left\r\nFIND=On\r\n"), std::string::npos);
+  for (const char* section : {"[Cir Default ToolBar]", "[Txt Default ToolBar]", "[G2D Default ToolBar]",
+                              "[G3D Default ToolBar]", "[PFM Default ToolBar]", "[MCL Default ToolBar]"}) {
+    EXPECT_NE(CutSection(saved_text, section).find("\r\nPos=Top\r\nSELECT=On\r\n"), std::string::npos) << section;
+  }
+  EXPECT_NE(CutSection(saved_text, "[Component Palette]").find("\r\nBar 1=Analog Models\r\n"), std::string::npos);
+  EXPECT_NE(CutSection(saved_text, "[Tool Bitmaps]").find("\r\nBITMAP_NAME_12=Sine Source\r\n"), std::string::npos);
   EXPECT_EQ(saved_text, kMainSection + "\r\n" + kPreferencesSection + "\r\n" + kRecentSection + "\r\n" +
                             kTipSection + "\r\n" + kOwnSection);
 

@@ -422,3 +422,25 @@ TEST(DspSampling, CountFollowsTheToleranceTheStepsAndTheLimit) {
 }
 
 }  // namespace
+
+TEST_F(TransientRunTest, ARunReportsItsProgressInWholePercentOfItsTimeSpan) {
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 2, 1000.0);
+  AddCapacitor(2, 0, 1e-6);
+  ASSERT_EQ(Run(2, "5m", "20u", false), 0);
+  // The indicator came and went; the positions climb from the start to 100 and never fall.
+  EXPECT_EQ(host.ProgressCount(), -1);
+  const std::vector<int>& positions = host.ProgressPositions();
+  ASSERT_GT(positions.size(), 20u);
+  EXPECT_LE(positions.front(), 1);
+  EXPECT_EQ(positions.back(), 100);
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+
+  // A quiet run shows no progress.
+  host.ClearRecord();
+  host.BeginProgress(7);
+  host.SetQuietRun(true);
+  ASSERT_EQ(Run(2, "5m", "20u", false), 0);
+  EXPECT_EQ(host.ProgressCount(), 7);
+  EXPECT_TRUE(host.ProgressPositions().empty());
+}

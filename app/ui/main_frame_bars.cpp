@@ -1,0 +1,373 @@
+// The main frame's status bar and main tool bars.
+#include <algorithm>
+#include <ctime>
+#include <tuple>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/bar_layout.h"
+#include "app/startup_state.h"
+#include "framework/ui/button_glyphs.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/main_status_bar.h"
+#include "core/string_table.h"
+#include "engine/analysis_runs.h"
+#include "framework/ui/document_window.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/ui_application.h"
+
+namespace {
+
+constexpr int kCommandMainToolBar = 17303;
+constexpr int kStringWait = 17888;
+constexpr int kStatusMessageLimit = 200;
+constexpr const char* kMainBarTitles[kMainBarCount] = {"File", "Edit", "Component", "Windows", "Options", "Analysis"};
+constexpr const char* kCommandProperty = "command";
+
+Qt::ToolBarArea AreaOfSide(DockSide side) {
+  switch (side) {
+    case DockSide::bottom: return Qt::BottomToolBarArea;
+    case DockSide::left: return Qt::LeftToolBarArea;
+    case DockSide::right: return Qt::RightToolBarArea;
+    default: return Qt::TopToolBarArea;
+  }
+}
+
+DockSide SideOfArea(Qt::ToolBarArea area) {
+  switch (area) {
+    case Qt::BottomToolBarArea: return DockSide::bottom;
+    case Qt::LeftToolBarArea: return DockSide::left;
+    case Qt::RightToolBarArea: return DockSide::right;
+    default: return DockSide::top;
+  }
+}
+
+// The bar's command of an action; 0 for a separator.
+int ActionCommand(const QAction* action) { return action->property(kCommandProperty).toInt(); }
+
+}  // namespace
+
+void CMainFrame::MapBarCommands() {
+  MapCommand(kStatusBarId, [this](int) { ToggleStatusBar(); });
+  MapUpdate(kStatusBarId, [](CommandState& state) {
+    state.Enable(true);
+    state.SetCheck(StatusBarShown ? 1 : 0);
+  });
+  MapUpdate(kPaneClock, [](CommandState& state) { state.Enable(true); });
+  MapCommand(kCommandMainToolBar, [this](int) { ToggleMainToolBars(); });
+  MapUpdate(kCommandMainToolBar, [this](CommandState& state) {
+    bool any = false;
+    for (int bar = 0; bar < kMainBarCount; ++bar) any = any || (MainBar(bar) != nullptr && BarVisibleSetting(bar) != 0);
+    state.Enable(true);
+    state.SetCheck(any ? 1 : 0);
+  });
+}
+
+// ---- Status bar.
+
+bool CMainFrame::CreateStatusBar(bool visible) {
+  status_bar_ = new CMyStatusBar(this);
+  setStatusBar(status_bar_);
+  status_bar_->setVisible(visible);
+  if (!SetStatusPanes()) return false;
+  SetClockTimer();
+  StatusBarShown = visible;
+  StatusClockTimer();
+  ShowModeText();
+  return true;
+}
+
+bool CMainFrame::SetStatusPanes() {
+  if (status_bar_ == nullptr) return false;
+  return status_bar_->SetIndicators(
+      StatusPaneIds(status_bar_->ProgressControl() != nullptr, show_coordinates, show_clock));
+}
+
+int CMainFrame::SetStatusPrompt(int id) {
+  if (status_bar_ == nullptr) return -1;
+  const int previous = status_bar_->prompt_id;
+  if (!StatusBarShown) return previous;
+  if (id != status_bar_->prompt_id) {
+    status_bar_->SetPaneText(status_bar_->PaneIndex(kPaneMessage), GetCommandPrompt(id));
+    status_bar_->prompt_id = id;
+  }
+  return previous;
+}
+
+void CMainFrame::SetStatusText(const std::string& text) {
+  if (status_bar_ == nullptr || !StatusBarShown) return;
+  status_bar_->SetPaneText(status_bar_->PaneIndex(kPaneMessage), text.substr(0, text.find_first_of("\r\n")));
+  status_bar_->prompt_id = -1;
+  status_bar_->repaint();
+}
+
+std::string CMainFrame::GetStatusText() const {
+  if (status_bar_ == nullptr || !StatusBarShown) return {};
+  return status_bar_->PaneText(status_bar_->PaneIndex(kPaneMessage));
+}
+
+void CMainFrame::ShowModeText() {
+  if (status_bar_ == nullptr || !StatusBarShown) return;
+  std::string text;
+  if (dc_operating_point_display) {
+    text = "DC Operating point";
+  } else if (auto* frame = dynamic_cast<CMDIFrame*>(ActiveChildFrame())) {
+    if (frame->kind == kWindowPlot2D && EngineRunInProgress()) {
+      ShowStatusMessage(kStringWait);
+      return;
+    }
+    if (frame->kind == kWindowModelLibrary) {
+      text = "Edit";
+    } else if (frame->view != nullptr) {
+      text = ModeTextOfCommand(frame->view->mode);
+    }
+  }
+  SetModeText(text);
+}
+
+int CMainFrame::ShowStatusMessage(int id) {
+  if (status_bar_ == nullptr) return -1;
+  const int previous = status_bar_->message_id;
+  if (id == -1) {
+    ShowModeText();
+  } else if (id != status_bar_->message_id && StatusBarShown) {
+    SetPaneTextFit(status_bar_->PaneIndex(kPaneMode), StringText(id).substr(0, kStatusMessageLimit));
+    status_bar_->message_id = id;
+  }
+  return previous;
+}
+
+int CMainFrame::SetModeText(const std::string& text) {
+  if (status_bar_ == nullptr) return -1;
+  const int previous = status_bar_->message_id;
+  if (!StatusBarShown) return previous;
+  SetPaneTextFit(status_bar_->PaneIndex(kPaneMode), text);
+  status_bar_->message_id = -1;
+  status_bar_->repaint();
+  return previous;
+}
+
+void CMainFrame::SetPaneTextFit(int index, const std::string& text) {
+  if (status_bar_ == nullptr || !StatusBarShown) return;
+  status_bar_->FitPaneToText(index, text);
+  status_bar_->SetPaneText(index, text);
+}
+
+void CMainFrame::ToggleStatusBar() {
+  if (status_bar_ == nullptr) return;
+  StatusBarShown = !StatusBarShown;
+  status_bar_->setVisible(StatusBarShown);
+  ShowModeText();
+}
+
+void CMainFrame::SetClockTimer() {
+  if (show_clock) {
+    if (clock_timer_ == nullptr) {
+      clock_timer_ = new QTimer(this);
+      connect(clock_timer_, &QTimer::timeout, this, [this] { StatusClockTimer(); });
+    }
+    if (!clock_timer_->isActive()) clock_timer_->start(kClockPeriodMs);
+  } else if (clock_timer_ != nullptr) {
+    clock_timer_->stop();
+  }
+}
+
+void CMainFrame::StatusClockTimer() {
+  if (!show_clock || status_bar_ == nullptr) return;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  SetPaneTextFit(status_bar_->PaneIndex(kPaneClock), ClockText(local.tm_hour, local.tm_min));
+}
+
+void CMainFrame::BeginProgress(int count) {
+  if (status_bar_ == nullptr || !StatusBarShown) return;
+  if (status_bar_->ProgressControl() == nullptr) {
+    status_bar_->CreateProgress();
+    SetStatusPanes();
+    StatusClockTimer();
+  }
+  progress_.SetRange(0, count);
+  status_bar_->ProgressControl()->setRange(0, count);
+  status_bar_->ProgressControl()->setValue(0);
+}
+
+void CMainFrame::SetProgressPos(int pos) {
+  if (status_bar_ == nullptr || !StatusBarShown || status_bar_->ProgressControl() == nullptr) return;
+  const std::optional<int> percent = progress_.SetPos(pos);
+  if (!percent) return;
+  status_bar_->ProgressControl()->setValue(std::clamp(pos, progress_.lower(), progress_.upper()));
+  status_bar_->SetPaneText(status_bar_->PaneIndex(kPanePercentage), std::to_string(*percent) + "%");
+  status_bar_->repaint();
+}
+
+void CMainFrame::EndProgress() {
+  if (status_bar_ == nullptr || status_bar_->ProgressControl() == nullptr) return;
+  status_bar_->DestroyProgress();
+  SetStatusPanes();
+  StatusClockTimer();
+}
+
+// ---- Main tool bars.
+
+bool CMainFrame::CreateToolBars() {
+  const QColor ink = palette().color(QPalette::WindowText);
+  const std::vector<ButtonRecord>& records = MainButtonRecords();
+  for (int bar = 0; bar < kMainBarCount; ++bar) {
+    auto* tool_bar = new QToolBar(QString::fromUtf8(kMainBarTitles[bar]), this);
+    tool_bar->setObjectName(QStringLiteral("Tool-Bar%1").arg(bar));
+    SetControlId(*tool_bar, kFirstMainBarId + bar);
+    tool_bar->setIconSize(QSize(16, 15));
+    for (const ButtonRecord& record : records) {
+      if (record.group != bar) continue;
+      const int command = record.command;
+      QAction* action = tool_bar->addAction(ButtonIcon(command, ink), QString::fromStdString(ToolTipText(command)));
+      action->setProperty(kCommandProperty, command);
+      action->setToolTip(QString::fromStdString(ToolTipText(command)));
+      connect(action, &QAction::triggered, this, [this, command] { OnCommand(ButtonCommand(command)); });
+      connect(action, &QAction::hovered, this, [this, command] {
+        if (StatusBarShown) SetStatusPrompt(command);
+      });
+      if ((ToolButton(record.row).flags & kButtonSeparatorAfter) != 0) {
+        tool_bar->addSeparator()->setProperty(kCommandProperty, 0);
+      }
+    }
+    main_bars_[static_cast<size_t>(bar)] = tool_bar;
+    bar_visible_[static_cast<size_t>(bar)] = 1;
+  }
+  // The saved layout may hide a bar; its entry's visible value is the user's choice.
+  for (const BarLayoutEntry& entry : LoadBarLayout(BarLayoutProfilePath()).bars) {
+    const int bar = entry.bar_id - kFirstMainBarId;
+    if (bar >= 0 && bar < kMainBarCount) bar_visible_[static_cast<size_t>(bar)] = entry.visible;
+  }
+  UpdateToolBarButtons(false);
+  DockMainBars();
+  return true;
+}
+
+void CMainFrame::UpdateToolBarButtons(bool relayout) {
+  std::array<bool, kMainBarCount> has_visible{};
+  for (const ButtonRecord& record : MainButtonRecords()) {
+    if (record.group < 0 || record.group >= kMainBarCount || record.row == -1) continue;
+    if ((ToolButton(record.row).flags & kButtonOnMainBar) == 0) continue;
+    QToolBar* bar = MainBar(record.group);
+    if (bar == nullptr) continue;
+    for (QAction* action : bar->actions()) {
+      if (ActionCommand(action) == record.command) action->setVisible(record.visible != 0);
+    }
+    if (record.visible != 0) has_visible[static_cast<size_t>(record.group)] = true;
+  }
+  ShowModeText();
+  for (int bar = 0; bar < kMainBarCount; ++bar) {
+    QToolBar* tool_bar = MainBar(bar);
+    if (tool_bar == nullptr) continue;
+    // A separator shows when a visible button lies somewhere to its right.
+    bool button_to_right = false;
+    const QList<QAction*> actions = tool_bar->actions();
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
+      if ((*it)->isSeparator()) {
+        (*it)->setVisible(button_to_right);
+      } else if ((*it)->isVisible()) {
+        button_to_right = true;
+      }
+    }
+    int& setting = BarVisibleSetting(bar);
+    setting = setting != 0 && has_visible[static_cast<size_t>(bar)] ? 1 : 0;
+    tool_bar->setVisible(setting != 0);
+  }
+  if (relayout) {
+    if (UiApplication* app = UiApplication::Current()) app->OnIdle(-1);
+  }
+}
+
+void CMainFrame::DockMainBars() {
+  for (QToolBar* bar : main_bars_) {
+    if (bar == nullptr) continue;
+    removeToolBar(bar);
+    addToolBar(Qt::TopToolBarArea, bar);
+    bar->setVisible(BarVisibleSetting(ControlIdOf(*bar) - kFirstMainBarId) != 0);
+  }
+}
+
+void CMainFrame::ToggleMainToolBars() {
+  bool any = false;
+  for (int bar = 0; bar < kMainBarCount; ++bar) any = any || (MainBar(bar) != nullptr && BarVisibleSetting(bar) != 0);
+  for (int bar = 0; bar < kMainBarCount; ++bar) BarVisibleSetting(bar) = any ? 0 : 1;
+  if (any) {
+    for (QToolBar* bar : main_bars_) {
+      if (bar != nullptr) bar->hide();
+    }
+  } else {
+    UpdateToolBarButtons(true);
+  }
+}
+
+void CMainFrame::SaveBarState() {
+  // Without main bars (a batch run, a start that failed) the saved layout stays as it is.
+  if (FatalStartupFlag != 0 || main_bars_[0] == nullptr) return;
+  BarLayout layout;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    layout.screen_width = screen->size().width();
+    layout.screen_height = screen->size().height();
+  }
+  // Bars are saved row by row from each edge, left to right within a row, so that a load
+  // rebuilds the rows in the same order.
+  for (QToolBar* bar : main_bars_) {
+    if (bar == nullptr) continue;
+    BarLayoutEntry entry;
+    entry.bar_id = ControlIdOf(*bar);
+    entry.visible = BarVisibleSetting(entry.bar_id - kFirstMainBarId);
+    entry.floating = bar->isFloating() ? 1 : 0;
+    entry.horizontal = bar->orientation() == Qt::Horizontal ? 1 : 0;
+    entry.side = SideOfArea(toolBarArea(bar));
+    entry.x = entry.floating != 0 ? bar->x() : bar->geometry().x();
+    entry.y = entry.floating != 0 ? bar->y() : bar->geometry().y();
+    layout.bars.push_back(entry);
+  }
+  SaveBarLayout(BarLayoutProfilePath(), layout);
+}
+
+void CMainFrame::LoadBarState() {
+  BarLayout layout = LoadBarLayout(BarLayoutProfilePath());
+  // Bars of one side go back in the order of their saved places: rows from the edge inward
+  // (a new row where the place along the edge's normal changes), left to right within a row.
+  const auto place = [](const BarLayoutEntry& entry) {
+    const bool vertical_side = entry.side == DockSide::left || entry.side == DockSide::right;
+    return std::tuple(static_cast<int>(entry.side), vertical_side ? entry.x : entry.y, vertical_side ? entry.y : entry.x);
+  };
+  std::stable_sort(layout.bars.begin(), layout.bars.end(),
+                   [&](const BarLayoutEntry& a, const BarLayoutEntry& b) { return place(a) < place(b); });
+  std::array<int, 4> last_line{-1, -1, -1, -1};
+  for (const BarLayoutEntry& entry : layout.bars) {
+    const int bar_number = entry.bar_id - kFirstMainBarId;
+    if (bar_number < 0 || bar_number >= kMainBarCount || MainBar(bar_number) == nullptr) continue;
+    QToolBar* bar = MainBar(bar_number);
+    const Qt::ToolBarArea area = AreaOfSide(entry.side);
+    const size_t side = static_cast<size_t>(entry.side);
+    const int line = entry.side == DockSide::left || entry.side == DockSide::right ? entry.x : entry.y;
+    removeToolBar(bar);
+    if (last_line[side] != -1 && line != last_line[side]) addToolBarBreak(area);
+    addToolBar(area, bar);
+    last_line[side] = line;
+    // A bar the user hid stays hidden; so does one whose buttons are all hidden.
+    bar->setVisible(entry.visible != 0 && BarVisibleSetting(bar_number) != 0);
+  }
+  if (status_bar_ != nullptr) status_bar_->setVisible(StatusBarShown);
+}
+
+void CMainFrame::OnIdleUpdateCommandUi() {
+  for (QToolBar* bar : main_bars_) {
+    if (bar == nullptr || !bar->isVisible()) continue;
+    for (QAction* action : bar->actions()) {
+      const int command = ActionCommand(action);
+      if (command == 0) continue;
+      action->setEnabled(CommandStateOf(ButtonCommand(command)).enabled);
+    }
+  }
+}

@@ -1,0 +1,51 @@
+// CMyStatusBar, the main window's status bar: a row of panes addressed by id (mode, progress
+// percentage, message, cursor coordinates, clock), and CProgress, the progress indicator that
+// covers the message pane while a long run goes on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QStatusBar>
+
+#include "app/status_bar_text.h"
+
+class QLabel;
+class QProgressBar;
+
+class CMyStatusBar : public QStatusBar {
+ public:
+  explicit CMyStatusBar(QWidget* owner);
+
+  // Installs the panes in the order given, each as wide as its sizing text, the message pane
+  // stretching; every pane's text becomes empty and both ids -1.
+  bool SetIndicators(const std::vector<int>& ids);
+  const std::vector<int>& PaneIds() const { return ids_; }
+  // The index of a pane id, or -1.
+  int PaneIndex(int id) const;
+  void SetPaneText(int index, const std::string& text);
+  std::string PaneText(int index) const;
+  int PaneWidth(int index) const;
+  // Widens the pane to its text when it is narrower (panes never shrink here).
+  void FitPaneToText(int index, const std::string& text);
+  // The coordinate pane back to its restore width.
+  void ResetCoordinatePane();
+
+  // The progress indicator over the message pane; null when there is none.
+  QProgressBar* ProgressControl() const { return progress_; }
+  void CreateProgress();
+  void DestroyProgress();
+
+  int message_id = -1;
+  int prompt_id = -1;
+
+ private:
+  std::vector<int> ids_;
+  std::vector<QLabel*> panes_;
+  QProgressBar* progress_ = nullptr;
+};
+
+// The program-wide status-bar state: whether the bar is shown, and the coordinate pane's width
+// to restore when an analysis closes.
+extern bool StatusBarShown;
+extern int CoordinatePaneRestoreWidth;

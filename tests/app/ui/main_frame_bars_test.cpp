@@ -1,0 +1,275 @@
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/bar_layout.h"
+#include "app/settings_data_file.h"
+#include "framework/ui/button_glyphs.h"
+#include "framework/ui/toolbar_edit_page.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/main_status_bar.h"
+#include "app/ui/quanterel_app.h"
+#include "core/file_names.h"
+#include "core/last_used.h"
+#include "core/message_buttons.h"
+#include "engine/run_host.h"
+#include "engine/simulation_options.h"
+#include "framework/ui/message_box.h"
+#include "platform/ui/control_ids.h"
+#include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/test_application.h"
+
+namespace {
+
+// Each test starts the program in-process with its own config, data and runtime folders; a
+// restart keeps the config folder.
+class MainFrameBarsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    home_ = std::filesystem::temp_directory_path() / ("qntr_bars_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(home_);
+    for (const char* sub : {"config", "data", "runtime"}) std::filesystem::create_directories(home_ / sub);
+    std::filesystem::permissions(home_ / "runtime", std::filesystem::perms::owner_all);
+    ::setenv("QUANTEREL_CONFIG_DIR", (home_ / "config").c_str(), 1);
+    ::setenv("QUANTEREL_DATA_DIR", (home_ / "data").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (home_ / "runtime").c_str(), 1);
+    SetMessageBoxTestHook([](CMyMessageBoxDlg& box) { box.ClickButton(kButtonYes); });
+  }
+  void TearDown() override {
+    Stop();
+    SetMessageBoxTestHook(nullptr);
+    ResetSettingsDataFile();
+    FreeProgramDirectory();
+    std::filesystem::remove_all(home_);
+  }
+
+  CMainFrame& Start() {
+    FreeProgramDirectory();
+    ResetSettingsDataFile();
+    ResetSimulationOptions();
+    RecentFileList().Init(8, "FILE_", "");
+    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
+    EXPECT_TRUE(app_->InitInstance());
+    EXPECT_NE(TheMainFrame, nullptr);
+    TheMainFrame->resize(1100, 700);
+    QApplication::processEvents();
+    return *TheMainFrame;
+  }
+  // Closes the main window (saving the settings and the layout) and ends the program.
+  void Stop() {
+    if (TheMainFrame != nullptr) TheMainFrame->close();
+    if (app_ != nullptr) app_->ExitInstance();
+    app_.reset();
+    // The closed window asked the message loop to end; a program's loop would have ended with
+    // it. Run one loop that ends at once, so that the request does not end the next one (a
+    // message box's) before it starts.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  static QAction* Button(QToolBar& bar, int command) {
+    for (QAction* action : bar.actions()) {
+      if (action->property("command").toInt() == command) return action;
+    }
+    return nullptr;
+  }
+  static std::vector<std::string> PaneTexts(CMyStatusBar& bar) {
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < bar.PaneIds().size(); ++i) texts.push_back(bar.PaneText(static_cast<int>(i)));
+    return texts;
+  }
+
+  std::filesystem::path home_;
+  std::unique_ptr<CQuanterelApp> app_;
+};
+
+TEST_F(MainFrameBarsTest, StatusBarShowsTheRunsTextsAndProgress) {
+  CMainFrame& frame = Start();
+  CMyStatusBar* bar = frame.StatusBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPaneMessage}));
+
+  // Prompts: the same id is not written again until a text replaced it.
+  frame.SetStatusPrompt(17200);
+  EXPECT_EQ(frame.GetStatusText(), "Undo (Ctrl+Z)");
+  bar->SetPaneText(bar->PaneIndex(kPaneMessage), "changed behind the bar's back");
+  frame.SetStatusPrompt(17200);
+  EXPECT_EQ(frame.GetStatusText(), "changed behind the bar's back");
+  frame.SetStatusText("Reading\r\nsecond line");
+  EXPECT_EQ(frame.GetStatusText(), "Reading");
+  frame.SetStatusPrompt(17200);
+  EXPECT_EQ(frame.GetStatusText(), "Undo (Ctrl+Z)");
+
+  // A scripted run through the program's run host: its prompt, then the progress indicator
+  // over the message pane with its percentage, then the panes as before.
+  frame.show_clock = true;
+  frame.SetStatusPanes();
+  RunHost& host = CurrentRunHost();
+  ASSERT_TRUE(host.StatusBarShown());
+  host.ShowStatusPrompt("Running transient analysis");
+  host.BeginProgress(100);
+  EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPanePercentage, kPaneMessage, kPaneClock}));
+  ASSERT_NE(bar->ProgressControl(), nullptr);
+  EXPECT_EQ(ControlIdOf(*bar->ProgressControl()), kProgressControlId);
+  for (int pos : {0, 10, 20, 37}) host.SetProgressPosition(pos);
+  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPanePercentage)), "37%");
+  EXPECT_EQ(bar->ProgressControl()->value(), 37);
+  host.SetProgressPosition(30);  // never goes back
+  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPanePercentage)), "37%");
+  frame.StatusClockTimer();
+  EXPECT_NE(bar->PaneText(bar->PaneIndex(kPaneClock)).find("M "), std::string::npos);
+  EXPECT_TRUE(SaveScreenshot(frame, "main_window_run_progress"));
+  host.EndProgress();
+  EXPECT_EQ(bar->ProgressControl(), nullptr);
+  EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPaneMessage, kPaneClock}));
+
+  // The View command hides the bar; hidden, it takes no texts.
+  ASSERT_TRUE(frame.OnCommand(kStatusBarId));
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_FALSE(host.StatusBarShown());
+  frame.SetStatusText("not shown");
+  EXPECT_EQ(frame.GetStatusText(), "");
+  ASSERT_TRUE(frame.OnCommand(kStatusBarId));
+  EXPECT_TRUE(frame.CommandStateOf(kStatusBarId).checked);
+}
+
+TEST_F(MainFrameBarsTest, ToolBarsComeFromTheTableAndTheirLayoutSurvivesARestart) {
+  CMainFrame& frame = Start();
+  std::vector<std::string> titles;
+  for (int bar = 0; bar < kMainBarCount; ++bar) {
+    ASSERT_NE(frame.MainBar(bar), nullptr);
+    titles.push_back(frame.MainBar(bar)->windowTitle().toStdString());
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Component", "Windows", "Options", "Analysis"}));
+  QToolBar& file = *frame.MainBar(0);
+  // Eight buttons and the separator after Delete; Delete and Printer Setup hidden by default.
+  EXPECT_EQ(file.actions().size(), 9);
+  EXPECT_FALSE(Button(file, 12508)->isVisible());
+  EXPECT_FALSE(Button(file, 57606)->isVisible());
+  EXPECT_TRUE(Button(file, 57607)->isVisible());
+  EXPECT_TRUE(file.actions()[5]->isSeparator());
+  EXPECT_TRUE(file.actions()[5]->isVisible());  // Print and Print Preview follow it
+  EXPECT_EQ(Button(file, 57601)->toolTip().toStdString(), "Open (Ctrl+O)");
+  EXPECT_FALSE(Button(file, 57601)->icon().isNull());
+  EXPECT_TRUE(frame.MainBar(2)->isVisible());
+  EXPECT_TRUE(SaveScreenshot(frame, "main_window_tool_bars"));
+
+  // Hovering a button shows its prompt in the status bar.
+  Button(*frame.MainBar(1), 17200)->hover();
+  EXPECT_EQ(frame.GetStatusText(), "Undo (Ctrl+Z)");
+
+  // Undo hidden, the Windows bar hidden by the user, the Options bar moved to the left side.
+  for (ButtonRecord& record : MainButtonRecords()) {
+    if (record.command == 17200) record.visible = 0;
+  }
+  frame.UpdateToolBarButtons(true);
+  EXPECT_FALSE(Button(*frame.MainBar(1), 17200)->isVisible());
+  frame.BarVisibleSetting(3) = 0;
+  frame.UpdateToolBarButtons(true);
+  EXPECT_FALSE(frame.MainBar(3)->isVisible());
+  frame.removeToolBar(frame.MainBar(4));
+  frame.addToolBar(Qt::LeftToolBarArea, frame.MainBar(4));
+  frame.MainBar(4)->show();
+  Stop();
+  EXPECT_TRUE(std::filesystem::exists(BarLayoutProfilePath()));
+
+  CMainFrame& again = Start();
+  EXPECT_FALSE(Button(*again.MainBar(1), 17200)->isVisible());
+  EXPECT_TRUE(Button(*again.MainBar(1), 17201)->isVisible());
+  EXPECT_FALSE(again.MainBar(3)->isVisible());
+  EXPECT_EQ(again.toolBarArea(again.MainBar(4)), Qt::LeftToolBarArea);
+  EXPECT_EQ(again.toolBarArea(again.MainBar(0)), Qt::TopToolBarArea);
+
+  // Undo shown again; Ctrl+0 hides every main bar, and again shows those with visible buttons.
+  for (ButtonRecord& record : MainButtonRecords()) {
+    if (record.command == 17200) record.visible = 1;
+  }
+  again.UpdateToolBarButtons(true);
+  EXPECT_TRUE(Button(*again.MainBar(1), 17200)->isVisible());
+  ASSERT_TRUE(again.OnCommand(17303));
+  for (int bar = 0; bar < kMainBarCount; ++bar) EXPECT_FALSE(again.MainBar(bar)->isVisible()) << bar;
+  EXPECT_FALSE(again.CommandStateOf(17303).checked);
+  ASSERT_TRUE(again.OnCommand(17303));
+  for (int bar = 0; bar < kMainBarCount; ++bar) EXPECT_TRUE(again.MainBar(bar)->isVisible()) << bar;
+}
+
+// The glyphs draw in the ink they are given, on a transparent ground.
+TEST_F(MainFrameBarsTest, GlyphsAreDrawnInTheInkGiven) {
+  for (const QColor& ink : {QColor(Qt::black), QColor(Qt::white)}) {
+    const QImage glyph = ButtonGlyphImage(ToolButton(FindButtonRow(16063)), ink);
+    ASSERT_EQ(glyph.size(), QSize(16, 15));
+    EXPECT_EQ(glyph.pixelColor(8, 7).rgb(), ink.rgb());
+    EXPECT_EQ(glyph.pixelColor(0, 0).alpha(), 0);
+  }
+  ButtonGlyph ground{};
+  ground[7] = 4064;  // columns 5 to 11
+  const QImage component = ComponentGlyphImage(ground, Qt::black);
+  EXPECT_EQ(component.pixelColor(5, 7).rgb(), QColor(Qt::black).rgb());
+  EXPECT_EQ(component.pixelColor(4, 7).alpha(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The editing page of the main bars: a button hidden there is hidden on its bar, stays hidden
+// after a restart, and shows again through the page.
+TEST_F(MainFrameBarsTest, TheEditingPageHidesAndShowsAButton) {
+  const auto edit_undo = [](CMainFrame& frame, bool show) {
+    CToolEditPage page(kMainToolBarPageTemplate, MainButtonRecords(), nullptr,
+                       [&frame] { frame.UpdateToolBarButtons(true); });
+    page.OnInitDialog();
+    EXPECT_EQ(page.Groups(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    auto* groups = static_cast<QListWidget*>(FindControl(page, 100));
+    EXPECT_EQ(groups->item(1)->text().toStdString(), "Edit");
+    groups->setCurrentRow(1);
+    auto* buttons = static_cast<QListWidget*>(FindControl(page, 101));
+    ASSERT_EQ(buttons->count(), 6);
+    buttons->setCurrentRow(0);
+    EXPECT_EQ(buttons->currentItem()->toolTip().toStdString(), "Undo (Ctrl+Z)");
+    auto* show_button = static_cast<QCheckBox*>(FindControl(page, 20108));
+    EXPECT_EQ(show_button->isChecked(), !show);
+    show_button->click();
+    EXPECT_TRUE(page.IsModified());
+    page.OnOK();
+  };
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(Button(*frame.MainBar(1), 17200)->isVisible());
+  edit_undo(frame, false);
+  EXPECT_FALSE(Button(*frame.MainBar(1), 17200)->isVisible());
+  EXPECT_TRUE(Button(*frame.MainBar(1), 17201)->isVisible());
+  Stop();
+
+  CMainFrame& again = Start();
+  EXPECT_FALSE(Button(*again.MainBar(1), 17200)->isVisible());
+  edit_undo(again, true);
+  EXPECT_TRUE(Button(*again.MainBar(1), 17200)->isVisible());
+
+  // "All Off" then Cancel after nothing was applied leaves the bars as they are.
+  CToolEditPage page(kMainToolBarPageTemplate, MainButtonRecords(), nullptr, [&again] { again.UpdateToolBarButtons(true); });
+  page.OnInitDialog();
+  static_cast<QPushButton*>(FindControl(page, 20105))->click();
+  EXPECT_TRUE(std::all_of(page.WorkingRecords().begin(), page.WorkingRecords().end(),
+                          [](const ButtonRecord& record) { return record.visible == 0; }));
+  page.OnCancel();
+  EXPECT_TRUE(Button(*again.MainBar(1), 17200)->isVisible());
+  EXPECT_TRUE(SaveScreenshot(page, "main_tool_bar_page"));
+}
+
+}  // namespace
