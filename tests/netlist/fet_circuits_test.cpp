@@ -257,4 +257,38 @@ TEST_F(FetCircuitsTest, Level1RingOscillatorPeriodFollowsNgspice) {
   EXPECT_NEAR(period, expected, 0.01 * expected);
 }
 
+// A ring of 21 stages started from zero node voltages (.TRAN ... UIC): the kick starts it and
+// its period follows ngspice's on the same deck. (A ring's own operating point, the metastable
+// point with every node at the inverter's threshold, is beyond the operating-point iteration of
+// ngspice as well for rings this long: runs of long rings start from zero.)
+TEST_F(FetCircuitsTest, LongRingFromZeroVoltagesFollowsNgspice) {
+  constexpr int kStages = 21;
+  constexpr int kSupply = 100;
+  std::string deck = "* 21-stage ring\nVDD 100 0 DC 5\nIKICK 0 1 PULSE(0 100U 0 0.1N 0.1N 1N 1)\n";
+  V("VDD", kSupply, 0, "DC 5");
+  I("IKICK", 0, 1, "PULSE 0 100U 0 0.1N 0.1N 1N 1");
+  for (int in = 1; in <= kStages; ++in) {
+    const int out = in == kStages ? 1 : in + 1;
+    const std::string p = "MP" + std::to_string(in);
+    const std::string n = "MN" + std::to_string(in);
+    M(p.c_str(), out, in, kSupply, kSupply, "PM", "L=1U W=5U", true);
+    M(n.c_str(), out, in, 0, 0, "NM", "L=1U W=2U", false);
+    deck += p + " " + std::to_string(out) + " " + std::to_string(in) + " 100 100 PM L=1U W=5U\n";
+    deck += n + " " + std::to_string(out) + " " + std::to_string(in) + " 0 0 NM L=1U W=2U\n";
+  }
+  deck += kLevel1Models;
+  deck += ".OPTIONS RELTOL=1E-4\n.TRAN 0.02N 40N UIC\n.PRINT TRAN V(3)\n.END\n";
+  circuit_.textArea = kLevel1Models;
+  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  SimulationOptions.RELTOL = 1e-4;
+  ASSERT_EQ(TransientFromZero("40n", "0.02n"), kOk) << LastMessageText();
+  const double period = MeanPeriod(RisingCrossings(Waveform(3), 2.5), 3);
+  ASSERT_GT(period, 0.0);
+  NGSPICE_ROWS_OF(reference, deck);
+  std::vector<std::pair<double, double>> rows(reference.begin(), reference.end());
+  const double expected = MeanPeriod(RisingCrossings(rows, 2.5), 3);
+  ASSERT_GT(expected, 0.0);
+  EXPECT_NEAR(period, expected, 0.01 * expected);
+}
+
 }  // namespace
