@@ -31,7 +31,7 @@ class FetCircuitsTest : public SchematicCircuitTest {
     circuit_.textArea = models;
     ASSERT_EQ(Build(), kOk) << FirstMessage();
     TightTolerances();
-    ASSERT_EQ(OperatingPoint(), kOk);
+    ASSERT_EQ(OperatingPoint(), kOk) << LastMessageText();
     out = V(3);
   }
 
@@ -128,8 +128,13 @@ std::string ModelLines(const std::string& deck) {
 }
 
 // Levels 2 and 3 follow the published equations; ngspice's own versions of them differ in small
-// details, so their operating points agree within 1e-3.
+// details (level 2: its conductances are the published partial slopes, here the slopes of the
+// current itself, which moves no converged point), so their operating points agree within 1e-3.
 void CompareInverterWithNgspice(FetCircuitsTest& test, const char* example, const std::vector<double>& inputs);
+
+TEST_F(FetCircuitsTest, Level2InverterOperatingPointsFollowNgspice) {
+  CompareInverterWithNgspice(*this, "cmos_inverter_level2.ckt", {0.5, 1.5, 2.2, 2.5, 3.5, 4.5});
+}
 
 TEST_F(FetCircuitsTest, Level3InverterOperatingPointsFollowNgspice) {
   CompareInverterWithNgspice(*this, "cmos_inverter_level3.ckt", {0.5, 1.5, 2.2, 2.5, 3.5});
@@ -138,7 +143,7 @@ TEST_F(FetCircuitsTest, Level3InverterOperatingPointsFollowNgspice) {
 TEST_F(FetCircuitsTest, UnknownMosLevelIsRefused) {
   V("VDD", 1, 0, "DC 5");
   M("MN", 1, 1, 0, 0, "NX", "L=1U W=2U", false);
-  circuit_.textArea = ".MODEL NX NMOS (LEVEL=2 VTO=0.8)";
+  circuit_.textArea = ".MODEL NX NMOS (LEVEL=7 VTO=0.8)";
   EXPECT_NE(Build(), kOk);
   EXPECT_NE(FirstMessage().find("LEVEL must be"), std::string::npos) << FirstMessage();
   EXPECT_EQ(DeviceLists[kMosfetList].items.count, 0);
@@ -208,7 +213,10 @@ void CompareInverterWithNgspice(FetCircuitsTest& test, const char* example, cons
       if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison";
       GTEST_SKIP() << "ngspice not available";
     }
-    EXPECT_NEAR(out, op->at("v(3)"), 1e-3 * std::fabs(op->at("v(3)")));
+    // Near the rails (an output of a few tenths of a microvolt) the reverse-biased bulk
+    // junction leakage decides the last digits, where ngspice's (-IS plus GMIN) differs from the
+    // linear one here (IS/vt plus GMIN): hence the 10 nV floor.
+    EXPECT_NEAR(out, op->at("v(3)"), 1e-3 * std::fabs(op->at("v(3)")) + 1e-8);
   }
 }
 
