@@ -3,6 +3,7 @@
 // against closed forms and ngspice, and a level-1 ring oscillator's period against ngspice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -134,6 +135,35 @@ void CompareInverterWithNgspice(FetCircuitsTest& test, const char* example, cons
 
 TEST_F(FetCircuitsTest, Level2InverterOperatingPointsFollowNgspice) {
   CompareInverterWithNgspice(*this, "cmos_inverter_level2.ckt", {0.5, 1.5, 2.2, 2.5, 3.5, 4.5});
+}
+
+// The level-2 inverter switching a load: its output follows ngspice's within 1 % of the swing
+// at every printed point (the gate charges are the Meyer ones of both; the step control differs).
+TEST_F(FetCircuitsTest, Level2InverterTransientFollowsNgspice) {
+  const std::string deck = ReadExample("cmos_inverter_level2.ckt");
+  ASSERT_FALSE(deck.empty());
+  const std::string models = ModelLines(deck);
+  V("VDD", 1, 0, "DC 5");
+  V("VIN", 2, 0, "PULSE 0 5 1N 0.5N 0.5N 4N 10N");
+  M("MP", 3, 2, 1, 1, "P2", "L=1U W=5U", true);
+  M("MN", 3, 2, 0, 0, "N2", "L=1U W=2U", false);
+  C("CL", 3, 0, "50F");
+  circuit_.textArea = models;
+  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  SimulationOptions.RELTOL = 1e-4;
+  ASSERT_EQ(Transient("20n", "0.02n"), kOk) << LastMessageText();
+  const auto output = Waveform(3);
+  NGSPICE_ROWS_OF(reference,
+                  "* level-2 inverter\nVDD 1 0 DC 5\nVIN 2 0 PULSE(0 5 1N 0.5N 0.5N 4N 10N)\n"
+                  "MP 3 2 1 1 P2 L=1U W=5U\nMN 3 2 0 0 N2 L=1U W=2U\nCL 3 0 50F\n" +
+                      models + ".OPTIONS RELTOL=1E-4\n.TRAN 0.02N 20N 0 0.02N\n.PRINT TRAN V(3)\n.END\n");
+  ASSERT_GT(reference.size(), 100u);
+  double worst = 0.0;
+  for (const auto& [t, v] : reference) worst = std::max(worst, std::fabs(At(output, t) - v));
+  EXPECT_LT(worst, 0.05) << "largest difference " << worst << " V";
+  // It does switch: low while the input is high, high again after.
+  EXPECT_LT(At(output, 4e-9), 0.5);
+  EXPECT_GT(At(output, 9e-9), 4.5);
 }
 
 TEST_F(FetCircuitsTest, Level3InverterOperatingPointsFollowNgspice) {
