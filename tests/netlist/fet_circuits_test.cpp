@@ -1,5 +1,5 @@
 // Field-effect transistor circuits built from schematic parts and run on the engine: CMOS
-// inverters of levels 1 and 3, a JFET amplifier and a GaAsFET stage, their operating points
+// inverters of levels 1 to 3, a JFET amplifier and a GaAsFET stage, their operating points
 // against closed forms and ngspice, and a level-1 ring oscillator's period against ngspice.
 #include <gtest/gtest.h>
 
