@@ -329,4 +329,24 @@ TEST_F(FetCircuitsTest, LongRingFromZeroVoltagesFollowsNgspice) {
   EXPECT_NEAR(period, expected, 0.01 * expected);
 }
 
+// In a ring of 401 stages the elimination's fill-in along the chain shrinks below the smallest
+// normal double: the factor's underflow is no math fault, and the run goes on.
+TEST_F(FetCircuitsTest, RingOf401StagesRunsThroughTheFactorsUnderflow) {
+  constexpr int kStages = 401;
+  constexpr int kSupply = 1000;
+  V("VDD", kSupply, 0, "DC 5");
+  I("IKICK", 0, 1, "PULSE 0 100U 0 0.1N 0.1N 1N 1");
+  for (int in = 1; in <= kStages; ++in) {
+    const int out = in == kStages ? 1 : in + 1;
+    M(("MP" + std::to_string(in)).c_str(), out, in, kSupply, kSupply, "PM", "L=1U W=5U", true);
+    M(("MN" + std::to_string(in)).c_str(), out, in, 0, 0, "NM", "L=1U W=2U", false);
+  }
+  circuit_.textArea = kLevel1Models;
+  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  ASSERT_EQ(TransientFromZero("2n", "0.1n"), kOk) << LastMessageText();
+  // The kick has pulled the first stage's input up; the run reached its end.
+  EXPECT_GT(At(Waveform(1), 1e-9), 2.5);
+  EXPECT_NEAR(Waveform(1).back().first, 2e-9, 1e-15);
+}
+
 }  // namespace
