@@ -124,8 +124,11 @@ void QuanterelRing(benchmark::State& bench, int stages) {
     const int unknowns = NumberStateVariables(nodes);
     state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
     UpdateMosfetTemperatures(state, DeviceLists[kMosfetList]);
-    host.LimitsFields(0)[0] = "20n";
-    host.LimitsFields(0)[1] = "0.1n";
+    // No operating point: the run starts from zero node voltages, as the deck's UIC asks. (The
+    // host's default asks for one, and a long ring's metastable point does not converge.)
+    host.SetAnalysisOptions(kKindTransient, 0);
+    host.LimitsFields(kKindTransient)[kTransientTimeRange] = "20n";
+    host.LimitsFields(kKindTransient)[kTransientMaxStep] = "0.1n";
     TransientLoop loop;
     bench.ResumeTiming();
     const int result = RunTransientAnalysis(state, host, loop);

@@ -434,6 +434,9 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       const double cvds = normal ? vds : -vds;
       MosChannel ch;
       switch (d->level) {
+        case 2:
+          ch = Mos2DrainCurrent(*d, cvgs, cvds, cvbs);
+          break;
         case 3:
           ch = Mos3DrainCurrent(*d, cvgs, cvds, cvbs);
           break;

@@ -76,8 +76,8 @@ int BuildMosfet(const BuilderCall& call) {
   using namespace mos_slot;
   const double level_value = ModelSlot(*model, kLevel);
   const int level = IsNotGivenValue(level_value) || level_value == 0.0 ? 1 : static_cast<int>(std::lround(level_value));
-  // Level 2 has no channel equations here yet; no device runs on another level's.
-  if (level != 1 && level != 3) return ReportPartError(part, kMosLevelId);
+  // No device runs on another level's equations.
+  if (level < 1 || level > 3) return ReportPartError(part, kMosLevelId);
   auto* d = AppendDevice<MosfetDevice>(kMosfetList);
   if (d == nullptr) return kErrorReported;
   d->deviceIndex = DeviceLists[kMosfetList].items.count;

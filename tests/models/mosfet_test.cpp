@@ -1,5 +1,5 @@
-// The MOSFET channel currents by their equations: level 1 in each region at chosen biases, and
-// the conductances of levels 1 and 3 against the slopes of their own currents.
+// The MOSFET channel currents by their equations: levels 1 and 2 in each region at chosen biases,
+// and the conductances of levels 1 and 3 against the slopes of their own currents.
 #include "models/mosfet.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +101,35 @@ void ExpectConductancesAreSlopes(const MosfetDevice& d, double vgs, double vds, 
   EXPECT_NEAR(ch.gm, slope(h, 0, 0), 1e-4 * scale);
   EXPECT_NEAR(ch.gds, slope(0, h, 0), 1e-4 * scale);
   EXPECT_NEAR(ch.gmbs, slope(0, 0, h), 1e-4 * scale);
+}
+
+// Without body effect, mobility reduction, velocity saturation and weak inversion, level 2 is the
+// square law with the channel shortened by LAMBDA: the current divides by (1 - LAMBDA vds).
+TEST(MosfetLevel2, PlainModelIsTheSquareLawOfTheShortenedChannel) {
+  const auto model = MosModel({{kLevel, 2.0}, {kVto, 1.0}, {kKp, 50e-6}, {kPhi, 0.6}, {kLambda, 0.02}, {kUexp, 0.0}});
+  const MosfetDevice d = Device(model, 10e-6, 2e-6, 2);
+  const double beta = 50e-6 * 10e-6 / 2e-6;
+  struct Case {
+    double vgs, vds;
+    int condition;
+    double expected;
+  };
+  const Case cases[] = {
+      {0.5, 2.0, kFetConditionOff, 0.0},
+      {3.0, 0.5, kFetConditionLinear, beta / (1.0 - 0.02 * 0.5) * (2.0 - 0.25) * 0.5},
+      {3.0, 4.0, kFetConditionSaturated, beta / (1.0 - 0.02 * 4.0) * 2.0 * 2.0 / 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "vgs=" << c.vgs << " vds=" << c.vds);
+    const MosChannel ch = Mos2DrainCurrent(d, c.vgs, c.vds, 0.0);
+    EXPECT_EQ(ch.condition, c.condition);
+    EXPECT_NEAR(ch.cdrain, c.expected, 1e-9 * beta);
+    EXPECT_NEAR(ch.von, 1.0, 1e-12);
+  }
+  // The slopes in saturation: gm = beta vgst / (1 - LAMBDA vds), gds from the shortening.
+  const MosChannel sat = Mos2DrainCurrent(d, 3.0, 4.0, 0.0);
+  EXPECT_NEAR(sat.gm, beta / 0.92 * 2.0, 1e-6 * beta);
+  EXPECT_NEAR(sat.gds, beta * 2.0 * 0.02 / (0.92 * 0.92), 1e-6 * beta);
 }
 
 TEST(MosfetChannel, ConductancesAreTheSlopesOfTheCurrent) {

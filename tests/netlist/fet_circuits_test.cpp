@@ -1,8 +1,9 @@
 // Field-effect transistor circuits built from schematic parts and run on the engine: CMOS
-// inverters of levels 1 and 3, a JFET amplifier and a GaAsFET stage, their operating points
+// inverters of levels 1 to 3, a JFET amplifier and a GaAsFET stage, their operating points
 // against closed forms and ngspice, and a level-1 ring oscillator's period against ngspice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -31,7 +32,7 @@ class FetCircuitsTest : public SchematicCircuitTest {
     circuit_.textArea = models;
     ASSERT_EQ(Build(), kOk) << FirstMessage();
     TightTolerances();
-    ASSERT_EQ(OperatingPoint(), kOk);
+    ASSERT_EQ(OperatingPoint(), kOk) << LastMessageText();
     out = V(3);
   }
 
@@ -128,8 +129,42 @@ std::string ModelLines(const std::string& deck) {
 }
 
 // Levels 2 and 3 follow the published equations; ngspice's own versions of them differ in small
-// details, so their operating points agree within 1e-3.
+// details (level 2: its conductances are the published partial slopes, here the slopes of the
+// current itself, which moves no converged point), so their operating points agree within 1e-3.
 void CompareInverterWithNgspice(FetCircuitsTest& test, const char* example, const std::vector<double>& inputs);
+
+TEST_F(FetCircuitsTest, Level2InverterOperatingPointsFollowNgspice) {
+  CompareInverterWithNgspice(*this, "cmos_inverter_level2.ckt", {0.5, 1.5, 2.2, 2.5, 3.5, 4.5});
+}
+
+// The level-2 inverter switching a load: its output follows ngspice's within 1 % of the swing
+// at every printed point (the gate charges are the Meyer ones of both; the step control differs).
+TEST_F(FetCircuitsTest, Level2InverterTransientFollowsNgspice) {
+  const std::string deck = ReadExample("cmos_inverter_level2.ckt");
+  ASSERT_FALSE(deck.empty());
+  const std::string models = ModelLines(deck);
+  V("VDD", 1, 0, "DC 5");
+  V("VIN", 2, 0, "PULSE 0 5 1N 0.5N 0.5N 4N 10N");
+  M("MP", 3, 2, 1, 1, "P2", "L=1U W=5U", true);
+  M("MN", 3, 2, 0, 0, "N2", "L=1U W=2U", false);
+  C("CL", 3, 0, "50F");
+  circuit_.textArea = models;
+  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  SimulationOptions.RELTOL = 1e-4;
+  ASSERT_EQ(Transient("20n", "0.02n"), kOk) << LastMessageText();
+  const auto output = Waveform(3);
+  NGSPICE_ROWS_OF(reference,
+                  "* level-2 inverter\nVDD 1 0 DC 5\nVIN 2 0 PULSE(0 5 1N 0.5N 0.5N 4N 10N)\n"
+                  "MP 3 2 1 1 P2 L=1U W=5U\nMN 3 2 0 0 N2 L=1U W=2U\nCL 3 0 50F\n" +
+                      models + ".OPTIONS RELTOL=1E-4\n.TRAN 0.02N 20N 0 0.02N\n.PRINT TRAN V(3)\n.END\n");
+  ASSERT_GT(reference.size(), 100u);
+  double worst = 0.0;
+  for (const auto& [t, v] : reference) worst = std::max(worst, std::fabs(At(output, t) - v));
+  EXPECT_LT(worst, 0.05) << "largest difference " << worst << " V";
+  // It does switch: low while the input is high, high again after.
+  EXPECT_LT(At(output, 4e-9), 0.5);
+  EXPECT_GT(At(output, 9e-9), 4.5);
+}
 
 TEST_F(FetCircuitsTest, Level3InverterOperatingPointsFollowNgspice) {
   CompareInverterWithNgspice(*this, "cmos_inverter_level3.ckt", {0.5, 1.5, 2.2, 2.5, 3.5});
@@ -138,7 +173,7 @@ TEST_F(FetCircuitsTest, Level3InverterOperatingPointsFollowNgspice) {
 TEST_F(FetCircuitsTest, UnknownMosLevelIsRefused) {
   V("VDD", 1, 0, "DC 5");
   M("MN", 1, 1, 0, 0, "NX", "L=1U W=2U", false);
-  circuit_.textArea = ".MODEL NX NMOS (LEVEL=2 VTO=0.8)";
+  circuit_.textArea = ".MODEL NX NMOS (LEVEL=7 VTO=0.8)";
   EXPECT_NE(Build(), kOk);
   EXPECT_NE(FirstMessage().find("LEVEL must be"), std::string::npos) << FirstMessage();
   EXPECT_EQ(DeviceLists[kMosfetList].items.count, 0);
@@ -208,7 +243,10 @@ void CompareInverterWithNgspice(FetCircuitsTest& test, const char* example, cons
       if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison";
       GTEST_SKIP() << "ngspice not available";
     }
-    EXPECT_NEAR(out, op->at("v(3)"), 1e-3 * std::fabs(op->at("v(3)")));
+    // Near the rails (an output of a few tenths of a microvolt) the reverse-biased bulk
+    // junction leakage decides the last digits, where ngspice's (-IS plus GMIN) differs from the
+    // linear one here (IS/vt plus GMIN): hence the 10 nV floor.
+    EXPECT_NEAR(out, op->at("v(3)"), 1e-3 * std::fabs(op->at("v(3)")) + 1e-8);
   }
 }
 
@@ -255,6 +293,60 @@ TEST_F(FetCircuitsTest, Level1RingOscillatorPeriodFollowsNgspice) {
   const double expected = MeanPeriod(RisingCrossings(rows, 2.5), 20);
   ASSERT_GT(expected, 0.0);
   EXPECT_NEAR(period, expected, 0.01 * expected);
+}
+
+// A ring of 21 stages started from zero node voltages (.TRAN ... UIC): the kick starts it and
+// its period follows ngspice's on the same deck. (A ring's own operating point, the metastable
+// point with every node at the inverter's threshold, is beyond the operating-point iteration of
+// ngspice as well for rings this long: runs of long rings start from zero.)
+TEST_F(FetCircuitsTest, LongRingFromZeroVoltagesFollowsNgspice) {
+  constexpr int kStages = 21;
+  constexpr int kSupply = 100;
+  std::string deck = "* 21-stage ring\nVDD 100 0 DC 5\nIKICK 0 1 PULSE(0 100U 0 0.1N 0.1N 1N 1)\n";
+  V("VDD", kSupply, 0, "DC 5");
+  I("IKICK", 0, 1, "PULSE 0 100U 0 0.1N 0.1N 1N 1");
+  for (int in = 1; in <= kStages; ++in) {
+    const int out = in == kStages ? 1 : in + 1;
+    const std::string p = "MP" + std::to_string(in);
+    const std::string n = "MN" + std::to_string(in);
+    M(p.c_str(), out, in, kSupply, kSupply, "PM", "L=1U W=5U", true);
+    M(n.c_str(), out, in, 0, 0, "NM", "L=1U W=2U", false);
+    deck += p + " " + std::to_string(out) + " " + std::to_string(in) + " 100 100 PM L=1U W=5U\n";
+    deck += n + " " + std::to_string(out) + " " + std::to_string(in) + " 0 0 NM L=1U W=2U\n";
+  }
+  deck += kLevel1Models;
+  deck += ".OPTIONS RELTOL=1E-4\n.TRAN 0.02N 40N UIC\n.PRINT TRAN V(3)\n.END\n";
+  circuit_.textArea = kLevel1Models;
+  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  SimulationOptions.RELTOL = 1e-4;
+  ASSERT_EQ(TransientFromZero("40n", "0.02n"), kOk) << LastMessageText();
+  const double period = MeanPeriod(RisingCrossings(Waveform(3), 2.5), 3);
+  ASSERT_GT(period, 0.0);
+  NGSPICE_ROWS_OF(reference, deck);
+  std::vector<std::pair<double, double>> rows(reference.begin(), reference.end());
+  const double expected = MeanPeriod(RisingCrossings(rows, 2.5), 3);
+  ASSERT_GT(expected, 0.0);
+  EXPECT_NEAR(period, expected, 0.01 * expected);
+}
+
+// In a ring of 401 stages the elimination's fill-in along the chain shrinks below the smallest
+// normal double: the factor's underflow is no math fault, and the run goes on.
+TEST_F(FetCircuitsTest, RingOf401StagesRunsThroughTheFactorsUnderflow) {
+  constexpr int kStages = 401;
+  constexpr int kSupply = 1000;
+  V("VDD", kSupply, 0, "DC 5");
+  I("IKICK", 0, 1, "PULSE 0 100U 0 0.1N 0.1N 1N 1");
+  for (int in = 1; in <= kStages; ++in) {
+    const int out = in == kStages ? 1 : in + 1;
+    M(("MP" + std::to_string(in)).c_str(), out, in, kSupply, kSupply, "PM", "L=1U W=5U", true);
+    M(("MN" + std::to_string(in)).c_str(), out, in, 0, 0, "NM", "L=1U W=2U", false);
+  }
+  circuit_.textArea = kLevel1Models;
+  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  ASSERT_EQ(TransientFromZero("2n", "0.1n"), kOk) << LastMessageText();
+  // The kick has pulled the first stage's input up; the run reached its end.
+  EXPECT_GT(At(Waveform(1), 1e-9), 2.5);
+  EXPECT_NEAR(Waveform(1).back().first, 2e-9, 1e-15);
 }
 
 }  // namespace

@@ -135,6 +135,15 @@ class SchematicCircuitTest : public NetlistBuildTest {
     host_.LimitsFields(kKindTransient)[kTransientMaxStep] = max_step;
     return RunTransientAnalysis(state_, host_);
   }
+  // A transient run without an operating point: it starts from zero node voltages (and the
+  // devices' initial conditions), as .TRAN ... UIC does.
+  int TransientFromZero(const char* time_range, const char* max_step) {
+    PrepareRun();
+    host_.SetAnalysisOptions(kKindTransient, 0);
+    host_.LimitsFields(kKindTransient)[kTransientTimeRange] = time_range;
+    host_.LimitsFields(kKindTransient)[kTransientMaxStep] = max_step;
+    return RunTransientAnalysis(state_, host_);
+  }
   // The recorded waveform of a described node: (time, voltage) per accepted point.
   std::vector<std::pair<double, double>> Waveform(int described) const {
     std::vector<std::pair<double, double>> points;
