@@ -14,6 +14,7 @@
 #include "models/model_sources.h"
 #include "models/mosfet.h"
 #include "models/opamp.h"
+#include "models/passive_noise.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
 #include "models/user_source.h"
@@ -62,19 +63,25 @@ constexpr DeviceKindRow WithNoise(DeviceKindRow row, DeviceListPass noise) {
 }  // namespace
 
 constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
-    Kind<Resistor>(kResistorList, SetupResistors, LoadResistors),
+    WithNoise(Kind<Resistor>(kResistorList, SetupResistors, LoadResistors), AddResistorNoise),
     Kind<Capacitor>(kCapacitorList, SetupCapacitors, LoadCapacitors),
     Kind<InductorInstance>(kInductorList, SetupInductors, LoadInductorsAndCores),
-    Kind<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes),
+    WithNoise(WithAc(Kind<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes), LoadDiodesAc, ComputeDiodeAcCurrents),
+              AddDiodeNoise),
     WithWaveforms(Kind<SineSource>(kSineSourceList, SetupSineSources, LoadSineSources), nullptr,
                   SineSourceStepLimit),
     // Set up and loaded with the inductors.
     Kind<MutualInductance>(kInductorCouplingList, nullptr, nullptr),
-    KindWithTemperature<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts,
-                                   ScaleBipolarDevices),
-    KindWithTemperature<MosfetDevice>(kMosfetList, SetupMosfets, LoadMosfets,
-                                      UpdateMosfetTemperatures),
-    Kind<JfetDevice>(kJfetList, SetupJfets, LoadJfets),
+    WithNoise(WithAc(KindWithTemperature<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts,
+                                                    ScaleBipolarDevices),
+                     LoadBjtsAc, ComputeBjtAcCurrents),
+              AddBjtNoise),
+    WithNoise(WithAc(KindWithTemperature<MosfetDevice>(kMosfetList, SetupMosfets, LoadMosfets,
+                                                       UpdateMosfetTemperatures),
+                     LoadMosfetsAc, ComputeMosfetAcCurrents),
+              AddMosfetNoise),
+    WithNoise(WithAc(Kind<JfetDevice>(kJfetList, SetupJfets, LoadJfets), LoadJfetsAc, ComputeJfetAcCurrents),
+              AddJfetNoise),
     Kind<Opamp>(kOpampList, SetupOpamps, LoadOpamps),
     WithWaveforms(Kind<PulseSource>(kPulseSourceList, SetupPulseSources, LoadPulseSources),
                   QueuePulseSourceBreakpoints, nullptr),
@@ -83,15 +90,19 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Pending(kFunctionSourceList),
     Pending(kTableSourceList),
     Pending(kLaplaceTableSourceList),
-    Kind<SchematicSwitch>(kSwitchList, SetupSwitches, LoadSwitches),
+    WithNoise(Kind<SchematicSwitch>(kSwitchList, SetupSwitches, LoadSwitches), AddSchematicSwitchNoise),
     Pending(kIdealTransmissionLineList),
     WithWaveforms(Kind<UserSource>(kUserSourceList, SetupUserSources, LoadUserSources),
                   QueueUserSourceBreakpoints, nullptr),
     // The K parts' cores, loaded with the inductors.
     Kind<MagneticCore>(kMutualInductanceList, nullptr, nullptr),
-    Kind<GasfetDevice>(kGaAsFetList, SetupGasfets, LoadGaAsFets),
-    Kind<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
-    Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
+    WithNoise(WithAc(Kind<GasfetDevice>(kGaAsFetList, SetupGasfets, LoadGaAsFets), LoadGasfetsAc,
+                     ComputeGasfetAcCurrents),
+              AddGasfetNoise),
+    WithNoise(Kind<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
+              AddControlledSwitchNoise),
+    WithNoise(Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
+              AddControlledSwitchNoise),
     Pending(kPolynomialSourceList),
     WithWaveforms(Kind<IndependentSource>(kIndependentSourceList, SetupIndependentSources,
                                           LoadIndependentSources),
