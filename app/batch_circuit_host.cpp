@@ -20,6 +20,7 @@
 #include "netlist/spice_node_names.h"
 #include "platform/system/clock.h"
 #include "plots/analysis_data.h"
+#include "plots/analysis_numeric_output.h"
 #include "plots/analysis_run_host.h"
 #include "plots/analysis_setups_target.h"
 #include "plots/default_plot_expressions.h"
@@ -50,6 +51,16 @@ void NameSolution(AnalysisData& data) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (instance.device != nullptr) data.partNames.emplace(instance.qualifiedName, instance.device);
   }
+}
+
+// The batch line's S and R switches save the run's data to its run-data file or replay it from
+// there; without them the kind's own Run Options hold.
+void ApplyBatchRunDataMode(AnalysisKindSetup& setup, int batch_mode) {
+  int mode = -1;
+  if (batch_mode == kBatchModeS) mode = kRunDataSave;
+  if (batch_mode == kBatchModeR) mode = kRunDataRetrieve;
+  if (mode < 0) return;
+  setup.options = (setup.options & ~kLimitsRunDataMask) | (static_cast<uint32_t>(mode) << kLimitsRunDataShift);
 }
 
 }  // namespace
@@ -104,16 +115,17 @@ void HeadlessBatchHost::CloseCircuit() {
 }
 
 void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigures& figures) {
-  (void)runDataMode;
   figures.runStart = Now();
   figures.runEnd = figures.runStart;
   if (circuit_ == nullptr) return;
-  if (kind != kKindTransient) {
+  if (kind != kKindTransient && kind != kKindAc && kind != kKindDc) {
     ShowMessage("dE", window_.get(), kAnalysisNotBuiltId);
     return;
   }
   // The analysis statements of the text set the limits and rows the runs read.
   AnalysisData data;
+  data.circuitPath = path_;
+  data.schematic = false;
   AnalysisSetupsTarget settings(data.setups);
   CircuitBuild(*circuit_).analysisSettings = &settings;
   AnalysisRunHost run_host(data);
@@ -123,13 +135,26 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   driver.RunAnalysis(kind, false);
   if (driver.buildError == 0 && driver.Engine() != nullptr) {
     SetDefaultRowExpressions(data.setups.kinds[static_cast<size_t>(kind)], kind, *circuit_);
+    ApplyBatchRunDataMode(data.setups.kinds[static_cast<size_t>(kind)], runDataMode);
     NameSolution(data);
+    // The numeric output lies beside the circuit, with its model warnings and node names.
+    NumericOutputSource output_source;
+    output_source.circuitPath = path_;
+    output_source.definitions = &CircuitDefinitions(*circuit_);
+    output_source.analogNodeNames = CircuitBuild(*circuit_).analogNodeNames;
+    AnalysisNumericOutput numeric_output(data, std::move(output_source));
+    run_host.SetNumericOutput(&numeric_output);
     TransientLoop loop;
     driver.RunSetUpAnalysis(loop);
     figures.analogNodes = static_cast<uint32_t>(CircuitBuild(*circuit_).analogNodeCount);
-    figures.totalIterations = static_cast<uint64_t>(loop.totalIterations);
-    figures.rejectedSolutions = static_cast<uint64_t>(loop.rejections);
-    figures.totalSolutions = static_cast<uint64_t>(loop.solvedPoints);
+    if (kind == kKindAc) {
+      figures.totalSolutions = static_cast<uint64_t>(driver.acMemory.points);
+    } else {
+      figures.totalIterations = static_cast<uint64_t>(loop.totalIterations);
+      figures.rejectedSolutions = static_cast<uint64_t>(loop.rejections);
+      figures.totalSolutions = static_cast<uint64_t>(loop.solvedPoints);
+    }
+    run_host.SetNumericOutput(nullptr);
   }
   driver.EndAnalysis(true);
   CircuitBuild(*circuit_).analysisSettings = nullptr;

@@ -51,6 +51,14 @@ constexpr int kDcPoints = 4;
 constexpr int kDcTemperature = 5;
 constexpr int kDcMaxChange = 6;
 
+// DC sweep methods of a sweep variable (kDcSweepAuto for variable 1 is kDcSweepNone for
+// variable 2).
+constexpr int kDcSweepNone = 0;
+constexpr int kDcSweepAuto = 0;
+constexpr int kDcSweepLinear = 4096;
+constexpr int kDcSweepLogarithmic = 8192;
+constexpr int kDcSweepList = 12288;
+
 // The fields of a kind (empty for another kind).
 std::span<const LimitsFieldRow> LimitsFieldRows(int kind);
 // The Analysis Limits dialog template of a kind (its probe-mode variant with `probe`); 0 for

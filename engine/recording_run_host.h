@@ -48,6 +48,7 @@ class RecordingRunHost : public RunHost {
   // The option word of a kind (Operating Point on by default for the transient and AC kinds).
   void SetAnalysisOptions(int analysis_kind, uint32_t options);
   void SetTemperatureIsList(int analysis_kind, bool is_list);
+  void SetDcSweepMethod(int variable, int method) { dc_sweep_methods_[variable == 0 ? 0 : 1] = method; }
   // Expressions (node names, V(R1), I(L1), V(2)-V(3)...) whose values every accepted point
   // records in its run's waveforms. They are compiled when a run begins, through the expression
   // name binder installed then (the run's solution view), and evaluated at each point.
@@ -92,6 +93,7 @@ class RecordingRunHost : public RunHost {
   LimitsFieldTexts& LimitsFields(int analysis_kind) override;
   uint32_t AnalysisOptions(int analysis_kind) const override;
   bool TemperatureIsList(int analysis_kind) const override;
+  int DcSweepMethod(int variable) const override { return dc_sweep_methods_[variable == 0 ? 0 : 1]; }
   void BeginRun(int analysis_kind, double temperature) override;
   void AcceptPoint(double x, std::span<const double> values) override;
   void EndRun(int result) override;
@@ -116,6 +118,7 @@ class RecordingRunHost : public RunHost {
   std::array<LimitsFieldTexts, kAnalysisKindCount> limits_{};
   std::array<uint32_t, kAnalysisKindCount> options_ = {kLimitsOperatingPoint, kLimitsOperatingPoint, 0};
   std::array<bool, kAnalysisKindCount> temperature_lists_{};
+  std::array<int, 2> dc_sweep_methods_{kDcSweepLinear, kDcSweepNone};
   std::vector<std::string> waveform_texts_;
   std::vector<CRPNHeader> waveform_exprs_;
   LimitsFieldTexts no_limits_{};

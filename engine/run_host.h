@@ -76,6 +76,17 @@ class RunHost {
   // After the last run: the run-data file is closed. Returns the analysis's result, which the
   // plot view may replace by an error of its own.
   virtual int EndAnalysis(int result) { return result; }
+  // The DC sweep method of sweep variable 0 or 1 (kDcSweepAuto... kDcSweepList; variable 2 may
+  // be kDcSweepNone).
+  virtual int DcSweepMethod(int variable) const { return variable == 0 ? kDcSweepLinear : kDcSweepNone; }
+  // The first plotted curve at the present solution, without storing anything: its Y value and
+  // the span of its Y range (the range the row fixes, else the values of the curve so far).
+  // False when there is no such curve; an automatic DC sweep then keeps its nominal step.
+  virtual bool FirstCurveValue(double& y, double& range) {
+    (void)y;
+    (void)range;
+    return false;
+  }
   // Whether the runs of the analysis replay the points of a run-data file instead of solving.
   virtual bool RetrievingRunData() const { return false; }
   // In a replay: reads the next saved point into the engine state and gives its independent
@@ -86,9 +97,24 @@ class RunHost {
     end = true;
     return 0;
   }
+  // After BeginAnalysis of an AC analysis: 1 when its waveform expressions use the output or
+  // input noise, 0 when they do not, -1 when noise is plotted together with other quantities
+  // (which a noise analysis cannot give: its solves are of the adjoint system).
+  virtual int AcNoiseUse() const { return 0; }
+  // The AC run's automatic step control: evaluates the first plotted curve at the point just
+  // solved and gives its X and Y as fractions of the plot's width and height. False when there
+  // is no plotted curve (the step control then takes the response as flat).
+  virtual bool StepControlPoint(double& x, double& y) {
+    (void)x;
+    (void)y;
+    return false;
+  }
   // A run of an analysis kind (0 transient, 1 AC, 2 DC) at a temperature (degrees Celsius)
   // begins; the models and devices are at that temperature.
   virtual void BeginRun(int analysis_kind, double temperature) = 0;
+  // The run's operating point was found (transient and AC runs whose Operating Point option is
+  // on): the device records and the solution hold it. The plot view writes its report.
+  virtual void OperatingPointFound(const EngineState& state) { (void)state; }
   // An accepted point: the X value (time, frequency or sweep value) and the values of the
   // plotted quantities at it.
   virtual void AcceptPoint(double x, std::span<const double> values) = 0;

@@ -491,6 +491,7 @@ int OneRun(EngineState& state, RunHost& host, TransientLoop& loop, double celsiu
     state.analysisMode = kAnalysisDc;
     state.dcSubMode = kDcTransientOperatingPoint;
     result = OperatingPointPass(state, loop);
+    if (result == kOk && settings.operatingPoint) host.OperatingPointFound(state);
   }
   if (result == kOk && !settings.operatingPointOnly) {
     if (!host.QuietRun()) host.ShowStatusPrompt(GetMessageText(kRunningTransientText));

@@ -15,7 +15,9 @@ struct ExprEngineValues {
   double gmin = 0.0;       // GMIN option
   double dt = 0.0;         // DT: the current time step
   double vt = 0.0;         // VT: the thermal voltage
-  double temp = 0.0;       // TEMP: the current temperature in degrees Celsius
+  // TEMP: the current temperature in degrees Celsius; the nominal 27 before any run, so that a
+  // text circuit read before its first run takes that as its analysis temperature.
+  double temp = 27.0;
   double time = 0.0;       // T and TIME: the simulation time
   double frequency = 0.0;  // F: the AC frequency
   double powerGenerated = 0.0;   // PGT

@@ -37,10 +37,16 @@ struct Capacitor : DeviceRecord {
   int stateIndex = 0;  // the first double of its charge state (four per state)
   double capacitance = 0.0;
   double power = 0.0;
+  // AC: the capacitance of the last frequency point and the complex current (re, im).
+  double acCapacitance = 0.0;
+  double acCurrent[2] = {0.0, 0.0};
 };
 
 int SetupCapacitors(EngineState& state, DeviceList& list);
 int LoadCapacitors(EngineState& state, DeviceList& list);
+// The small-signal stamps and the complex currents (models/capacitor_ac.cpp).
+int LoadCapacitorsAc(EngineState& state, DeviceList& list);
+int ComputeCapacitorAcCurrents(EngineState& state, DeviceList& list);
 
 // The temperature factor and the linear flag at the model's device temperature `tdev` (its
 // T_MEASURED row filled): without a model the factor is 1 and the part's coefficients are

@@ -18,6 +18,7 @@ struct DependentSource : DeviceRecord {
   int branchRow = 0;  // the first branch row (F and E one, H two, G none)
   double current = 0.0;
   double power = 0.0;
+  double acCurrent[2] = {0.0, 0.0};  // AC: the complex output current (re, im)
 
   int BranchRowCount() const override { return type == 0 ? 0 : (type == 3 ? 2 : 1); }
   void SetFirstBranchRow(int row) override { branchRow = row; }
@@ -28,3 +29,6 @@ int DependentSourceType(char letter);
 
 int SetupDependentSources(EngineState& state, DeviceList& list);
 int LoadDependentSources(EngineState& state, DeviceList& list);
+// The small-signal stamps and the complex currents (models/dependent_source_ac.cpp).
+int LoadDependentSourcesAc(EngineState& state, DeviceList& list);
+int ComputeDependentSourceAcCurrents(EngineState& state, DeviceList& list);

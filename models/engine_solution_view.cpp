@@ -187,10 +187,26 @@ int EngineSolutionView::BranchIndex(const BoundDevice& device, char) const {
   }
 }
 
+namespace {
+
+// The (re, im) pair an AC analysis keeps of a device quantity: the complex currents of the kinds
+// whose current is not a variable of the system. Null for every other quantity.
+const double* ComplexDeviceValue(const BoundDevice& device, DeviceQuantity quantity) {
+  if (quantity != DeviceQuantity::kCurrent) return nullptr;
+  switch (device.kind) {
+    case kCapacitorKind: return As<Capacitor>(device).acCurrent;
+    case kVSpiceKind:
+    case kISpiceKind: return As<IndependentSource>(device).acCurrent;
+    default: return IsDependentSource(device.kind) ? As<DependentSource>(device).acCurrent : nullptr;
+  }
+}
+
+}  // namespace
+
 const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQuantity quantity, char, char,
                                               bool complex) const {
-  if (complex) return nullptr;  // no kind keeps small-signal values yet
   using Q = DeviceQuantity;
+  if (complex) return ComplexDeviceValue(device, quantity);
   switch (device.kind) {
     case kResistorKind: {
       const Resistor& r = As<Resistor>(device);

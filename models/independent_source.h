@@ -23,6 +23,7 @@ struct IndependentSource : DeviceRecord {
   double value = 0.0;  // the value loaded last, before the source factor
   double current = 0.0;
   double power = 0.0;
+  double acCurrent[2] = {0.0, 0.0};  // AC: the complex source current (re, im)
 
   int BranchRowCount() const override { return isVoltage ? 1 : 0; }
   void SetFirstBranchRow(int row) override { branchRow = row; }
@@ -52,3 +53,6 @@ double IndependentSourceStepLimit(EngineState& state, DeviceList& list);
 
 int SetupIndependentSources(EngineState& state, DeviceList& list);
 int LoadIndependentSources(EngineState& state, DeviceList& list);
+// The small-signal stamps and the complex currents (models/independent_source_ac.cpp).
+int LoadIndependentSourcesAc(EngineState& state, DeviceList& list);
+int ComputeIndependentSourceAcCurrents(EngineState& state, DeviceList& list);

@@ -78,6 +78,10 @@ int AddMutualFluxes(EngineState& state, DeviceList& couplings);
 int LoadInductorBranches(EngineState& state, DeviceList& inductors, bool power_wanted);
 int LoadMutualInductances(EngineState& state, DeviceList& couplings);
 
+// The small-signal stamps of the inductors and of their couplings (models/inductor_ac.cpp).
+int LoadInductorsAc(EngineState& state, DeviceList& list);
+int LoadMutualInductancesAc(EngineState& state, DeviceList& list);
+
 // The temperature factor and the linear flag, as for capacitors (UpdateCapacitorTemperature),
 // except that only IL1 and IL2 both given and not 0 make the inductor nonlinear.
 void UpdateInductorTemperature(InductorInstance& l, double tdev);

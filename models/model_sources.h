@@ -56,3 +56,7 @@ int SetupSineSources(EngineState& state, DeviceList& list);
 int LoadSineSources(EngineState& state, DeviceList& list);
 // A tenth of the shortest period of the sine sources.
 double SineSourceStepLimit(EngineState& state, DeviceList& list);
+
+// The small-signal stamps: a branch excited by 1 + j0 (models/independent_source_ac.cpp).
+int LoadPulseSourcesAc(EngineState& state, DeviceList& list);
+int LoadSineSourcesAc(EngineState& state, DeviceList& list);

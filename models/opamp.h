@@ -46,6 +46,8 @@ struct Opamp : DeviceRecord {
 
 int SetupOpamps(EngineState& state, DeviceList& list);
 int LoadOpamps(EngineState& state, DeviceList& list);
+// The small-signal stamps of levels 1 and 2 (models/opamp_ac.cpp).
+int LoadOpampsAc(EngineState& state, DeviceList& list);
 
 // The message of a level-2 opamp whose second pole would need a capacitor not above 0.
 constexpr int kOpampNegativeC2Message = 15015;

@@ -33,3 +33,5 @@ bool SchematicSwitchOn(double first, double second, double x);
 
 int SetupSwitches(EngineState& state, DeviceList& list);
 int LoadSwitches(EngineState& state, DeviceList& list);
+// The small-signal stamp (models/switches_ac.cpp).
+int LoadSwitchesAc(EngineState& state, DeviceList& list);

@@ -42,6 +42,9 @@ Complex UserSourceValueAt(UserSource& source, double x);
 
 int SetupUserSources(EngineState& state, DeviceList& list);
 int LoadUserSources(EngineState& state, DeviceList& list);
+// The small-signal stamp: a branch excited by the file's complex value at the frequency, read on
+// the first pass from the waveform whose main column is F (models/independent_source_ac.cpp).
+int LoadUserSourcesAc(EngineState& state, DeviceList& list);
 // For a transient run: reads every source's waveform of the main column T, then queues the times
 // of its rows between the run's start and stop times. Returns 0 or the first error (reported).
 int QueueUserSourceBreakpoints(EngineState& state, DeviceList& list, const TransientTimes& times,

@@ -34,6 +34,8 @@ class MessageComponent;
 
 // The main column a transient run reads.
 constexpr std::string_view kUserFileTransientX = "T";
+// The main column an AC run reads.
+constexpr std::string_view kUserFileAcX = "F";
 
 // The version of the layout read here (2.00).
 constexpr int kUserFileVersion = 0x20000;

@@ -7,8 +7,10 @@
 #include "core/last_error.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
+#include "engine/ac_run.h"
 #include "engine/analysis_limits.h"
 #include "engine/analysis_runs.h"
+#include "engine/dc_sweep_run.h"
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
 #include "engine/engine_state.h"
@@ -18,8 +20,10 @@
 #include "engine/state_variable_numbering.h"
 #include "engine/transient_run.h"
 #include "expr/expr_engine_values.h"
+#include "netlist/dc_sweep_targets.h"
 #include "netlist/device_list_of_definition.h"
 #include "netlist/netlist_build.h"
+#include "netlist/noise_nodes.h"
 #include "netlist/netlist_build_stages.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/run_temperatures.h"
@@ -163,6 +167,7 @@ int AnalysisRunDriver::BuildRunCircuit() {
 
   // The engine starts from its start state: DC operating point, nothing recorded.
   engine_ = std::make_unique<EngineState>();
+  acMemory.Reset();
   EngineState& state = *engine_;
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcOperatingPoint;
@@ -243,8 +248,21 @@ int AnalysisRunDriver::RunSetUpAnalysis(TransientLoop& loop) {
   int result = kOk;
   if (RunningAnalysisKind() == kKindTransient) {
     result = RunTransientAnalysis(*engine_, CurrentRunHost(), loop, &UpdateTemperaturesFromNominal);
+  } else if (RunningAnalysisKind() == kKindAc) {
+    const ScopedNoiseCircuit noise_circuit(circuit_);
+    result = RunAcAnalysis(*engine_, CurrentRunHost(), acMemory, &UpdateTemperaturesFromNominal, &ResolveNoiseNodes);
+  } else if (RunningAnalysisKind() == kKindDc) {
+    // The sweep's counts in the loop's: points solved, points left out, iterations.
+    NetlistDcSweepTargets targets(circuit_);
+    DcSweepCounts counts;
+    result = RunDcAnalysis(*engine_, CurrentRunHost(), &targets, counts);
+    loop.acceptedPoints = counts.acceptedPoints;
+    loop.solvedPoints = counts.acceptedPoints + counts.failedPoints + counts.redonePoints;
+    loop.rejections = counts.failedPoints + counts.redonePoints;
+    loop.totalIterations = counts.totalIterations;
+    loop.runs = counts.curves;
   } else {
-    // The AC and DC runs come with their analyses.
+    // No analysis of another kind can be set up.
     result = SetLastErrorFromId(kKindCannotRunYet);
   }
   runTimeSeconds = NowSeconds() - start;

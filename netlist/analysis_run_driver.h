@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include "engine/ac_run.h"
+
 class Circuit;
 class EngineState;
 class RunHost;
@@ -127,6 +129,9 @@ class AnalysisRunDriver {
   double setupSeconds = 0.0;    // wall-clock seconds of the last RunAnalysis
   double runTimeSeconds = 0.0;  // wall-clock seconds of the last run
   int pendingHelpContext = 0;
+  // What the AC runs of the analysis remember between runs (operating point, matrix); forgotten
+  // whenever the circuit is built again.
+  AcRunMemory acMemory;
 
  private:
   // The step of the start that prepares the engine and the window for the kind.

@@ -11,12 +11,6 @@
 
 #include "engine/analysis_limits.h"
 
-// DC sweep methods of a sweep variable.
-constexpr int kDcSweepNone = 0;
-constexpr int kDcSweepLinear = 4096;
-constexpr int kDcSweepLogarithmic = 8192;
-constexpr int kDcSweepList = 12288;
-
 // The sweep bits of the AC option word.
 constexpr uint32_t kAcLinearSweep = 0x1000;
 constexpr uint32_t kAcLogarithmicSweep = 0x2000;

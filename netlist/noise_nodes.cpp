@@ -6,6 +6,8 @@
 #include "core/error_codes.h"
 #include "engine/device_list_table.h"
 #include "engine/analysis_limits.h"
+#include "engine/engine_state.h"
+#include "engine/run_host.h"
 #include "engine/run_control.h"
 #include "models/independent_source.h"
 #include "models/model_sources.h"
@@ -17,6 +19,9 @@
 #include "netlist/part_names.h"
 
 namespace {
+
+// The circuit of the AC run under way (ScopedNoiseCircuit).
+Circuit* noise_circuit = nullptr;
 
 // The definition codes of the sources a noise input may name.
 constexpr int kISpiceCode = 11;
@@ -118,3 +123,26 @@ int ParseNoiseOutputNodes(Circuit& circuit, std::string_view text, int& first, i
   if (first == second) second = 0;
   return kOk;
 }
+
+int ResolveNoiseNodes(EngineState& state, RunHost& host, int& output_plus, int& output_minus, int& input_plus,
+                      int& input_minus) {
+  output_plus = output_minus = input_plus = input_minus = 0;
+  if (noise_circuit == nullptr) return kErrorReported;
+  const LimitsFieldTexts& texts = host.LimitsFields(kKindAc);
+  NoiseInputSource source;
+  if (const int result = FindNoiseInputSource(*noise_circuit, texts[kAcNoiseInput], source); result != kOk) {
+    return result;
+  }
+  if (const int result = ParseNoiseOutputNodes(*noise_circuit, texts[kAcNoiseOutput], output_plus, output_minus);
+      result != kOk) {
+    return result;
+  }
+  input_plus = source.first;
+  input_minus = source.second;
+  if (source.unitMagnitude) state.ac.noiseInputGain = 1.0;
+  return kOk;
+}
+
+ScopedNoiseCircuit::ScopedNoiseCircuit(Circuit& circuit) : previous_(noise_circuit) { noise_circuit = &circuit; }
+
+ScopedNoiseCircuit::~ScopedNoiseCircuit() { noise_circuit = previous_; }

@@ -7,6 +7,8 @@
 #include <string_view>
 
 class Circuit;
+class EngineState;
+class RunHost;
 
 // "%ESource not found." and "%EIllegal node name."
 constexpr int kNoiseSourceNotFound = 13530;
@@ -34,3 +36,21 @@ int NoiseNodeIndex(Circuit& circuit, std::string_view name);
 // the same node twice gives that node and ground. Returns 0, or 15055 after a reported error or
 // while a fatal run error is pending.
 int ParseNoiseOutputNodes(Circuit& circuit, std::string_view text, int& first, int& second);
+
+// The AC run's resolver of the noise texts (engine/ac_run.h): the Noise Output and Noise Input
+// texts of the host's AC limits, on the circuit of the ScopedNoiseCircuit in force. A pulse, sine
+// or user input source sets the state's noise input gain to 1. Returns 0 or 15055 (reported).
+int ResolveNoiseNodes(EngineState& state, RunHost& host, int& output_plus, int& output_minus, int& input_plus,
+                      int& input_minus);
+
+// Names the circuit ResolveNoiseNodes works on for as long as it lives (around an AC run).
+class ScopedNoiseCircuit {
+ public:
+  explicit ScopedNoiseCircuit(Circuit& circuit);
+  ~ScopedNoiseCircuit();
+  ScopedNoiseCircuit(const ScopedNoiseCircuit&) = delete;
+  ScopedNoiseCircuit& operator=(const ScopedNoiseCircuit&) = delete;
+
+ private:
+  Circuit* previous_;
+};

@@ -334,6 +334,88 @@ int AnalysisData::SetGraphRanges(AnalysisGraph& graph, int row_index) {
 
 double AnalysisData::SweepValue() const { return sweep_; }
 
+namespace {
+
+// Where a value lies between the ends of an axis, as a fraction of its length.
+double AxisFraction(double value, double low, double high, bool linear) {
+  if (!linear) {
+    value = std::log10(std::max(value, kLogFloor));
+    low = std::log10(std::max(low, kLogFloor));
+    high = std::log10(std::max(high, kLogFloor));
+  }
+  const double span = high - low;
+  return span != 0.0 && std::isfinite(span) ? (value - low) / span : 0.0;
+}
+
+}  // namespace
+
+bool AnalysisData::StepControlPoint(double& x, double& y) {
+  for (AnalysisGraph& graph : graphs_) {
+    if ((graph.flags & kGraphPlot) == 0 || graph.digital) continue;
+    // An expression with history would take the point twice.
+    if (((graph.compiledX.featureFlags | graph.compiledY.featureFlags) & (kExprFlagHistory | kExprFlagDsp)) != 0) {
+      return false;
+    }
+    Complex xv{};
+    Complex yv{};
+    if (EvaluateExpression(graph.compiledX, &xv) != kOk || EvaluateExpression(graph.compiledY, &yv) != kOk) {
+      ClearLastError();
+      return false;
+    }
+    const double xs = xv.im != 0.0 ? std::hypot(xv.re, xv.im) : xv.re;
+    const double ys = yv.im != 0.0 ? std::hypot(yv.re, yv.im) : yv.re;
+    if (!std::isfinite(xs) || !std::isfinite(ys)) return false;
+    x = graph.xAuto ? AxisFraction(xs, ExprEngine.fMin, ExprEngine.fMax, graph.xLinear)
+                    : AxisFraction(xs, graph.xMin, graph.xMax, graph.xLinear);
+    if (!graph.yAuto) {
+      y = AxisFraction(ys, graph.yMin, graph.yMax, graph.yLinear);
+    } else if (!graph.yLinear) {
+      y = std::log10(std::max(ys, kLogFloor)) / 10.0;
+    } else {
+      const double low = std::min(graph.dataMinY, ys);
+      const double high = std::max(graph.dataMaxY, ys);
+      y = high > low ? (ys - low) / (high - low) : 0.0;
+    }
+    return true;
+  }
+  return false;
+}
+
+int AnalysisData::NoiseUse() const {
+  constexpr uint32_t kNoiseFlag = 0x8000;
+  // The flags of the independent variable, of constants and of the expression functions, which
+  // go with noise as with anything else.
+  constexpr uint32_t kNeutral[] = {0x0, 0x800, 0x1000, 0x2000, 0x1000000};
+  bool noise = false;
+  bool other = false;
+  for (const AnalysisGraph& graph : graphs_) {
+    for (const CRPNHeader* expr : {&graph.compiledX, &graph.compiledY}) {
+      uint32_t mask = expr->featureFlags & 0xB7F7FFFFu & ~0x2000000u;
+      if ((mask & kNoiseFlag) != 0) {
+        noise = true;
+        mask &= ~kNoiseFlag;
+      }
+      if (std::find(std::begin(kNeutral), std::end(kNeutral), mask) == std::end(kNeutral)) other = true;
+    }
+  }
+  if (!noise) return 0;
+  return other ? -1 : 1;
+}
+
+bool AnalysisData::FirstCurveValue(double& y, double& range) {
+  if (graphs_.empty() || (graphs_.front().flags & kGraphPlot) == 0) return false;
+  AnalysisGraph& graph = graphs_.front();
+  Complex value{};
+  if (EvaluateExpression(graph.compiledY, &value) != kOk) return false;
+  y = graph.digital || value.im == 0.0 ? value.re : std::hypot(value.re, value.im);
+  if (!graph.yAuto) {
+    range = std::fabs(graph.yMax - graph.yMin);
+  } else {
+    range = graph.dataMaxY >= graph.dataMinY ? graph.dataMaxY - graph.dataMinY : 0.0;
+  }
+  return range > 0.0 && std::isfinite(y);
+}
+
 // Every graph at the current point, the X axis of all graphs first: the values are limited,
 // and kept as the graph's current X and Y. An evaluation error is shown once and stops the run.
 int AnalysisData::EvaluateWaveformsAtPoint() {

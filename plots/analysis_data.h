@@ -114,6 +114,10 @@ class AnalysisData {
   void AcceptPoint(double x);
   void EndRun(int result);
   int EndAnalysis(int result);
+  // The first plotted graph's Y at the present solution, nothing stored, and the span of its
+  // fixed Y range (else of its values so far). False when there is none, the span is 0 or the
+  // evaluation fails.
+  bool FirstCurveValue(double& y, double& range);
   bool Retrieving() const { return run_data_mode_ == kRunDataRetrieve && run_data_.IsOpen(); }
   int ReadRunDataPoint(EngineState& state, double& x, bool& end);
 
@@ -127,6 +131,17 @@ class AnalysisData {
   // Thins the stored points to every Nth (N the kind's display divisor) and the first and last
   // of every run.
   void ReduceStoredPoints();
+
+  // Whether the graphs' expressions use the output or input noise: 1 when they do, 0 when not,
+  // -1 when noise is plotted together with other quantities of the circuit (node voltages,
+  // currents...), which a noise analysis does not give.
+  int NoiseUse() const;
+  // For the AC run's automatic step: the first plotted graph evaluated at the point just solved,
+  // its X and Y as fractions of the plot's width and height (a range that is automatic is
+  // taken as the analysis's frequency range for X and as ten decades, or the values seen so far,
+  // for Y). False when no analog graph without history or DSP functions is plotted, or its
+  // expressions cannot be evaluated.
+  bool StepControlPoint(double& x, double& y);
 
   int AnalysisKind() const { return kind_; }
   const std::vector<AnalysisGraph>& Graphs() const { return graphs_; }

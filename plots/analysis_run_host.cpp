@@ -1,10 +1,33 @@
 #include "plots/analysis_run_host.h"
 
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "core/show_message.h"
+#include "plots/analysis_numeric_output.h"
+
 int AnalysisRunHost::BeginAnalysis(int analysis_kind, EngineState& state) {
-  return data_.BeginAnalysis(analysis_kind, state);
+  int result = data_.BeginAnalysis(analysis_kind, state);
+  if (result == kOk && numeric_output_ != nullptr && !data_.probe) {
+    if (const int error = numeric_output_->BeginAnalysis(analysis_kind); error != kOk) {
+      SetLastErrorText(numeric_output_->Path());
+      ShowMessage("E", error);
+      result = kErrorReported;
+    }
+  }
+  return result;
 }
 
-int AnalysisRunHost::EndAnalysis(int result) { return data_.EndAnalysis(result); }
+int AnalysisRunHost::EndAnalysis(int result) {
+  result = data_.EndAnalysis(result);
+  if (numeric_output_ != nullptr) {
+    if (const int error = numeric_output_->EndAnalysis(); error != kOk) {
+      SetLastErrorText(numeric_output_->Path());
+      ShowMessage("E", error);
+      if (result == kOk) result = kErrorReported;
+    }
+  }
+  return result;
+}
 
 int AnalysisRunHost::ReadRunDataPoint(EngineState& state, double& x, bool& end) {
   return data_.ReadRunDataPoint(state, x, end);
@@ -13,6 +36,11 @@ int AnalysisRunHost::ReadRunDataPoint(EngineState& state, double& x, bool& end) 
 void AnalysisRunHost::BeginRun(int analysis_kind, double temperature) {
   RecordingRunHost::BeginRun(analysis_kind, temperature);
   data_.BeginRun(analysis_kind, temperature);
+  if (numeric_output_ != nullptr) numeric_output_->BeginRun(temperature);
+}
+
+void AnalysisRunHost::OperatingPointFound(const EngineState& state) {
+  if (numeric_output_ != nullptr) numeric_output_->OperatingPointFound(state);
 }
 
 void AnalysisRunHost::AcceptPoint(double x, std::span<const double> values) {
@@ -22,6 +50,7 @@ void AnalysisRunHost::AcceptPoint(double x, std::span<const double> values) {
 
 void AnalysisRunHost::EndRun(int result) {
   data_.EndRun(result);
+  if (numeric_output_ != nullptr) numeric_output_->EndRun();
   RecordingRunHost::EndRun(result);
 }
 

@@ -8,21 +8,32 @@
 #include "engine/recording_run_host.h"
 #include "plots/analysis_data.h"
 
+class AnalysisNumericOutput;
+
 class AnalysisRunHost : public RecordingRunHost {
  public:
   explicit AnalysisRunHost(AnalysisData& data) : data_(data) {}
+
+  // The numeric output the analysis writes (none: nothing is written).
+  void SetNumericOutput(AnalysisNumericOutput* output) { numeric_output_ = output; }
 
   int BeginAnalysis(int analysis_kind, EngineState& state) override;
   int EndAnalysis(int result) override;
   bool RetrievingRunData() const override { return data_.Retrieving(); }
   int ReadRunDataPoint(EngineState& state, double& x, bool& end) override;
   void BeginRun(int analysis_kind, double temperature) override;
+  void OperatingPointFound(const EngineState& state) override;
   void AcceptPoint(double x, std::span<const double> values) override;
   void EndRun(int result) override;
   LimitsFieldTexts& LimitsFields(int analysis_kind) override;
   uint32_t AnalysisOptions(int analysis_kind) const override;
   bool TemperatureIsList(int analysis_kind) const override;
+  int AcNoiseUse() const override { return data_.NoiseUse(); }
+  bool StepControlPoint(double& x, double& y) override { return data_.StepControlPoint(x, y); }
+  int DcSweepMethod(int variable) const override { return data_.setups.dcSweepMethods[variable == 0 ? 0 : 1]; }
+  bool FirstCurveValue(double& y, double& range) override { return data_.FirstCurveValue(y, range); }
 
  private:
   AnalysisData& data_;
+  AnalysisNumericOutput* numeric_output_ = nullptr;
 };

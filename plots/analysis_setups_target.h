@@ -21,12 +21,12 @@ void EnsureDefaultWaveformRows(AnalysisKindSetup& setup, int kind);
 
 class AnalysisSetupsTarget : public AnalysisSettingsTarget {
  public:
-  explicit AnalysisSetupsTarget(AnalysisSetups& setups) : setups_(setups) {
+  explicit AnalysisSetupsTarget(AnalysisSetups& setups) : dcSweepMethods(setups.dcSweepMethods), setups_(setups) {
     transferOutputs.Init(CLastUsed::kMaxSlots, "", "");
   }
 
   bool keepAnalysisSettings = false;
-  std::array<int, 2> dcSweepMethods{kDcSweepLinear, kDcSweepNone};
+  std::array<int, 2>& dcSweepMethods;  // the plot view's
   CLastUsed transferOutputs;
   std::string transferInput;
   std::array<std::string, kSensitivityOutputCount> sensitivityOutputs{};

@@ -70,6 +70,8 @@ struct AnalysisKindSetup {
 // What the plot view keeps of all three analysis kinds, indexed by kind.
 struct AnalysisSetups {
   std::array<AnalysisKindSetup, kAnalysisKindCount> kinds{};
+  // The DC sweep methods of variables 1 and 2.
+  std::array<int, 2> dcSweepMethods{kDcSweepLinear, kDcSweepNone};
 };
 
 // Row array operations.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,7 +156,9 @@ TEST(HeadlessBatchHostTest, TextCircuitsRunTheirTransientAndSchematicFilesAreRef
   InstallModelDeviceKinds();
   TemporaryFolder folder;
   HeadlessBatchHost host;
-  ASSERT_TRUE(host.OpenCircuit(std::string(QNTR_SOURCE_DIR) + "/examples/rc_filter.ckt"));
+  // A copy, so that the numeric output is written beside it and not into the source folder.
+  std::filesystem::copy_file(std::string(QNTR_SOURCE_DIR) + "/examples/rc_filter.ckt", folder.Path("rc_filter.ckt"));
+  ASSERT_TRUE(host.OpenCircuit(folder.Path("rc_filter.ckt")));
   EXPECT_EQ(host.ActiveCircuitTitle(), "rc_filter.ckt");
   BatchAnalysisFigures figures;
   host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, figures);
@@ -168,6 +171,110 @@ TEST(HeadlessBatchHostTest, TextCircuitsRunTheirTransientAndSchematicFilesAreRef
   EXPECT_EQ(again.totalSolutions, figures.totalSolutions);
   EXPECT_FALSE(host.OpenCircuit(folder.Write("amp.cir", "")));
   EXPECT_TRUE(host.ActiveCircuitPath().empty());
+  ResetProgramState();
+}
+
+// Lines of a text file.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A batch run writes the numeric output beside the circuit: the header with the limits, the
+// operating-point report and the table of the printed waveform at evenly spaced times.
+TEST(HeadlessBatchHostTest, ARunWritesTheNumericOutputWithTheOperatingPointAndTheTable) {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  TemporaryFolder folder;
+  const std::string circuit = folder.Write("divider.ckt",
+                                           "Divider with a ramp\n"
+                                           "V1 IN 0 PULSE(0 1 0 1M 1M 10M 20M)\n"
+                                           "R1 IN OUT 1K\nR2 OUT 0 1K\n"
+                                           ".TRAN 0.1M 1M\n.PRINT TRAN V(OUT)\n.END\n");
+  HeadlessBatchHost host;
+  ASSERT_TRUE(host.OpenCircuit(circuit));
+  BatchAnalysisFigures figures;
+  host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, figures);
+  const std::vector<std::string> lines = Lines(folder.Read("divider.TNO"));
+  const auto has = [&](const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+  };
+  EXPECT_TRUE(has("Time Range           1M"));
+  EXPECT_TRUE(has("Number of Points     11"));
+  EXPECT_TRUE(has("Temperature          Linear 27"));
+  EXPECT_TRUE(has("Operating Point      On"));
+  const auto report = std::find_if(lines.begin(), lines.end(),
+                                   [](const std::string& line) { return line.find("DC Operating Point Voltages") != std::string::npos; });
+  EXPECT_NE(report, lines.end());
+  // The table: TMIN 0 to TMAX 1m in N = 11 lines; the ramp halved by the divider.
+  const auto heading = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.find("V(OUT)") != std::string::npos; });
+  ASSERT_NE(heading, lines.end());
+  ASSERT_GE(lines.end() - heading, 13);
+  EXPECT_NE((heading + 1)->find("(mV)"), std::string::npos) << *(heading + 1);
+  for (int k = 0; k <= 10; ++k) {
+    std::istringstream row(*(heading + 2 + k));
+    double t = 0.0;
+    double v = 0.0;
+    row >> t >> v;
+    EXPECT_NEAR(t, 0.1 * k, 1e-9) << *(heading + 2 + k);  // in ms, the axis's scale
+    EXPECT_NEAR(v, 50.0 * k, 1e-3) << *(heading + 2 + k);  // in mV
+  }
+  ResetProgramState();
+}
+
+// The S switch saves the run's data beside the circuit; the R switch replays it, and the replay
+// prints the same table as the run that solved the circuit.
+TEST(HeadlessBatchHostTest, TheSaveAndRetrieveSwitchesReplayTheSavedRun) {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  TemporaryFolder folder;
+  const std::string circuit = folder.Write("rc.ckt",
+                                           "RC\nV1 IN 0 PULSE(0 1 0 1U 1U 1 2)\nR1 IN OUT 1K\nC1 OUT 0 1U\n"
+                                           ".TRAN 0.2M 2M\n.PRINT TRAN V(OUT)\n.END\n");
+  HeadlessBatchHost host;
+  ASSERT_TRUE(host.OpenCircuit(circuit));
+  BatchAnalysisFigures saved;
+  host.RunAnalysis(kKindTransient, kBatchModeS, saved);
+  ASSERT_TRUE(std::filesystem::exists(folder.Path("rc_ckt.TSA")));
+  const std::string solved = folder.Read("rc.TNO");
+  ASSERT_NE(solved.find("V(OUT)"), std::string::npos);
+  BatchAnalysisFigures replayed;
+  host.RunAnalysis(kKindTransient, kBatchModeR, replayed);
+  EXPECT_EQ(replayed.totalSolutions, 0u);
+  const std::string replay = folder.Read("rc.TNO");
+  EXPECT_EQ(replay.substr(replay.find("V(OUT)")), solved.substr(solved.find("V(OUT)")));
+  ResetProgramState();
+}
+
+}  // namespace
+
+namespace {
+
+// A batch line with /D runs the sweep of the text's .DC statement.
+TEST(HeadlessBatchHostTest, TextCircuitsRunTheirDcSweep) {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  HeadlessBatchHost host;
+  ASSERT_TRUE(host.OpenCircuit(std::string(QNTR_SOURCE_DIR) + "/examples/diode_curve.ckt"));
+  BatchAnalysisFigures figures;
+  host.RunAnalysis(kKindDc, kBatchModeNoSwitch, figures);
+  EXPECT_EQ(figures.analogNodes, 1u);
+  EXPECT_EQ(figures.totalSolutions, 21u) << "five points a decade over four decades";
+  EXPECT_GE(figures.totalIterations, figures.totalSolutions);
+  EXPECT_EQ(figures.rejectedSolutions, 0u);
   ResetProgramState();
 }
 

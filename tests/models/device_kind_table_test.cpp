@@ -32,7 +32,19 @@ TEST(DeviceKindTableTest, KindsWithRoutines) {
   // Display records have their own record but are never set up or loaded.
   EXPECT_EQ(DeviceKindTable[kSevenSegmentList].recordSize, sizeof(SevenSegmentDisplay));
   EXPECT_EQ(DeviceKindTable[kDigitalLedList].load, nullptr);
-  EXPECT_EQ(DeviceKindTable[kResistorList].acLoad, nullptr);
+  // Small-signal stamps: the passive parts, switches, linear and independent sources and opamps;
+  // the capacitors and the dependent and independent sources keep complex currents.
+  for (const DeviceListRow row : {kResistorList, kCapacitorList, kInductorList, kInductorCouplingList, kSwitchList,
+                                  kVoltageSwitchList, kCurrentSwitchList, kLinearDependentSourceList,
+                                  kIndependentSourceList, kSineSourceList, kPulseSourceList, kUserSourceList,
+                                  kOpampList}) {
+    EXPECT_NE(DeviceKindTable[row].acLoad, nullptr) << DeviceListTable[row].kind;
+  }
+  for (const DeviceListRow row : {kCapacitorList, kLinearDependentSourceList, kIndependentSourceList}) {
+    EXPECT_NE(DeviceKindTable[row].acCurrents, nullptr) << DeviceListTable[row].kind;
+  }
+  EXPECT_EQ(DeviceKindTable[kResistorList].acCurrents, nullptr);
+  EXPECT_EQ(DeviceKindTable[kLossyTransmissionLineList].acLoad, nullptr);
   EXPECT_EQ(DeviceKindTable[kResistorList].recordSize, sizeof(Resistor));
 }
 

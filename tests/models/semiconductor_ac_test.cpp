@@ -210,6 +210,33 @@ class SemiconductorAcTest : public AnalogCircuitTest {
     ASSERT_EQ(state.Matrix()->FactorComplex(), kOk);
     ASSERT_EQ(state.Matrix()->Solve(state.ac.rightHandSide, state.ac.solution), kOk);
   }
+  // The complex terminal currents the current pass left in the first device of the list.
+  static std::vector<std::complex<double>> TerminalCurrents(int list) {
+    DeviceRecord* d = DeviceLists[list].items.head;
+    switch (list) {
+      case kDiodeList: {
+        const auto* x = static_cast<const DiodeDevice*>(d);
+        // Its one current leaves through the cathode.
+        return {{x->id, x->idImag}, {-x->id, -x->idImag}};
+      }
+      case kBipolarTransistorList: {
+        const auto* q = static_cast<const BjtDevice*>(d);
+        return {{q->ic, q->icImag}, {q->ib, q->ibImag}, {q->ie, q->ieImag}, {q->isub, q->isubImag}};
+      }
+      case kJfetList: {
+        const auto* j = static_cast<const JfetDevice*>(d);
+        return {{j->id, j->idImag}, {j->ig, j->igImag}, {j->is, j->isImag}};
+      }
+      case kGaAsFetList: {
+        const auto* g = static_cast<const GasfetDevice*>(d);
+        return {{g->id, g->idImag}, {g->ig, g->igImag}, {g->is, g->isImag}};
+      }
+      default: {
+        const auto* m = static_cast<const MosfetDevice*>(d);
+        return {{m->id, m->idImag}, {m->ig, m->igImag}, {m->is, m->isImag}, {m->ib, m->ibImag}};
+      }
+    }
+  }
   ElementValue At(int r, int c) { return *reinterpret_cast<ElementValue*>(state.Matrix()->GetElement(r, c)); }
 
   int nodes_ = 0;
@@ -337,6 +364,28 @@ TEST_F(AcRealPartTest, RealPartIsTheOperatingPointJacobianForEveryKind) {
     for (const auto& [at, g] : jacobian) {
       EXPECT_NEAR(At(at.first, at.second).real, g, 1e-12 * scale) << "(" << at.first << ", " << at.second << ")";
     }
+
+    // The current pass: with the first source driven and the others shorted, the currents into
+    // the device's terminals add up to zero.
+    StampKind(c.list, 2 * kPi * 1e8, true, [&] {
+      for (DeviceRecord* d = DeviceLists[kIndependentSourceList].items.head; d != nullptr; d = d->next) {
+        const auto* v = static_cast<const IndependentSource*>(d);
+        ASSERT_EQ(AddAcBranch(state, v->branchRow, v->plusNode, v->minusNode), kOk);
+      }
+    });
+    AddAcExcitation(state, static_cast<IndependentSource*>(DeviceLists[kIndependentSourceList].items.head)->branchRow,
+                    1.0, 0.0);
+    SolveAc();
+    ASSERT_EQ(DeviceKindOf(c.list)->acCurrents(state, DeviceLists[c.list]), kOk);
+    const std::vector<std::complex<double>> currents = TerminalCurrents(c.list);
+    std::complex<double> sum;
+    double largest = 0.0;
+    for (const std::complex<double>& i : currents) {
+      sum += i;
+      largest = std::fmax(largest, std::abs(i));
+    }
+    EXPECT_GT(largest, 0.0);
+    EXPECT_NEAR(std::abs(sum), 0.0, 1e-9 * largest);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -399,6 +401,73 @@ TEST_F(AnalysisDataTest, ATextCircuitsStatementsSetItsGraphsWhichStoreTheEngineV
     ASSERT_EQ(stored[i].second, run.values[i][static_cast<size_t>(n2 - 1)]) << i;
   }
   EXPECT_NEAR(stored.back().second, 1.0 - std::exp(-3.0), 2e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// An AC run's graphs store the magnitude and the complex value of each point at its frequency;
+// noise cannot be plotted with node voltages.
+class AnalysisDataAcTest : public AnalysisDataTest {
+ protected:
+  // Starts the AC analysis of the RC text with two rows of the given Y expressions (X is F).
+  void StartRc(const char* first, const char* second) {
+    ClearSchematic();
+    circuit_.kind = kCircuitText;
+    circuit_.textArea = "RC low-pass\nV1 N1 0 DC 0 AC 1\nR1 N1 N2 1k\nC1 N2 0 1u\n.AC DEC 5 10 100K\n.END\n";
+    data.setups = AnalysisSetups{};
+    CircuitBuild(circuit_).analysisSettings = &settings_;
+    host.ClearRecord();
+    ResetRunControl();
+    driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
+    ASSERT_EQ(driver_->StartAnalysis(kKindAc), kOk) << testing::PrintToString(MessageTexts());
+    for (const NodeNameEntry& entry : NodeNameTable()) {
+      if (entry.net > 0) data.nodeNames.emplace(entry.name, entry.net);
+    }
+    AnalysisKindSetup& ac = data.setups.kinds[kKindAc];
+    SetDefaultPlotExpressions(ac, kKindAc, {}, false, false);
+    ASSERT_FALSE(ac.rows.empty());
+    ac.rows.resize(second == nullptr ? 1 : 2, ac.rows[0]);
+    for (WaveformRow& row : ac.rows) {
+      row.xExpression = "F";
+      row.plotGroup = '1';
+    }
+    ac.rows[0].yExpression = first;
+    if (second != nullptr) ac.rows[1].yExpression = second;
+  }
+  int Run() {
+    const int result = driver_->RunSetUpAnalysis();
+    driver_->EndAnalysis(true);
+    CircuitBuild(circuit_).analysisSettings = nullptr;
+    return result;
+  }
+
+  AnalysisSetupsTarget settings_{data.setups};
+  std::unique_ptr<AnalysisRunDriver> driver_;
+};
+
+TEST_F(AnalysisDataAcTest, AnAcRunStoresTheMagnitudeAndTheComplexValueAtEachFrequency) {
+  StartRc("V(N2)", nullptr);
+  ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
+  const auto stored = Stored(0);
+  ASSERT_EQ(stored.size(), 21u);
+  for (const auto& [f, magnitude] : stored) {
+    const double wrc = 2 * std::numbers::pi * f * 1e-3;
+    EXPECT_NEAR(magnitude, 1.0 / std::sqrt(1.0 + wrc * wrc), 1e-9) << f;
+  }
+  EXPECT_DOUBLE_EQ(stored.front().first, 10.0);
+  EXPECT_EQ(stored.back().first, 1e5);
+}
+
+TEST_F(AnalysisDataAcTest, NoisePlottedWithANodeVoltageStopsTheRunBeforeAnyPoint) {
+  StartRc("V(N2)", "ONOISE");
+  EXPECT_EQ(Run(), kErrorReported);
+  const std::vector<std::string> texts = MessageTexts();
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.find("Can't plot noise with other expressions.") != std::string::npos;
+  })) << testing::PrintToString(texts);
+  EXPECT_TRUE(host.Runs().empty() || host.Runs().back().x.empty());
 }
 
 }  // namespace

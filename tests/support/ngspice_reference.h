@@ -54,6 +54,30 @@ inline std::vector<std::pair<double, double>> NgspicePrintedRows(const std::stri
   return rows;
 }
 
+// Every row `ngspice -b` prints for the deck's .print columns: the independent value (time,
+// frequency) and then each printed column. Empty when ngspice cannot be run.
+inline std::vector<std::vector<double>> NgspicePrintedColumns(const std::string& deck_text) {
+  std::vector<std::vector<double>> rows;
+  const std::string deck = WriteNgspiceDeck(deck_text);
+  if (deck.empty()) return rows;
+  const std::string command = "ngspice -b " + deck + " 2>/dev/null";
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char line[1024];
+    while (fgets(line, sizeof line, pipe) != nullptr) {
+      std::istringstream in(line);
+      int index = 0;
+      if (!(in >> index)) continue;
+      std::vector<double> row;
+      double value = 0.0;
+      while (in >> value) row.push_back(value);
+      if (row.size() >= 2) rows.push_back(std::move(row));
+    }
+    pclose(pipe);
+  }
+  std::filesystem::remove(deck);
+  return rows;
+}
+
 inline bool NgspiceAvailable() { return std::system("ngspice --version >/dev/null 2>&1") == 0; }
 
 // Runs `.op` on the deck (its element and model lines, without control block) with tight

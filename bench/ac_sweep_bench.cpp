@@ -1,0 +1,129 @@
+// The AC sweep of a large RC ladder, run by Quanterel and by `ngspice -b` on the same text: the
+// build, the operating point and 181 frequency points (20 a decade from 1 Hz to 1 GHz). Each
+// benchmark times Quanterel's whole analysis and, before it, ngspice running the same file three
+// times; the counters give ngspice's median seconds and the ratio of Quanterel's time to it.
+//
+// Run from an optimised build: build-rel/bench/ac_sweep_bench
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/program_services.h"
+#include "bench/bench_circuit.h"
+#include "circuit/circuit.h"
+#include "core/circuit_kinds.h"
+#include "core/message_routes.h"
+#include "core/recording_message_sink.h"
+#include "engine/ac_run.h"
+#include "engine/analysis_limits.h"
+#include "engine/engine_state.h"
+#include "engine/recording_run_host.h"
+#include "engine/run_control.h"
+#include "netlist/analysis_run_driver.h"
+#include "netlist/element_line.h"
+
+namespace {
+
+// An AC source into `sections` sections of 1k and 1p.
+std::string AcLadder(int sections) {
+  std::ostringstream text;
+  text << "RC ladder of " << sections << " sections\nV1 N0 0 DC 0 AC 1\n";
+  for (int k = 1; k <= sections; ++k) {
+    text << "R" << k << " N" << k - 1 << " N" << k << " 1K\nC" << k << " N" << k << " 0 1P\n";
+  }
+  text << ".AC DEC 20 1 1G\n.PRINT AC VDB(N" << sections << ")\n.END\n";
+  return text.str();
+}
+
+// The analysis statements are the limits the benchmark gives the run.
+int SkipStatements(Circuit&, const std::string&) { return 0; }
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// ngspice's median wall-clock seconds over three runs of the file; 0 when it cannot be run.
+double NgspiceSeconds(const std::string& text) {
+  const std::filesystem::path deck =
+      std::filesystem::temp_directory_path() / ("qntr_ac_bench_" + std::to_string(::getpid()) + ".cir");
+  std::ofstream(deck) << text;
+  std::vector<double> times;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(("ngspice -b " + deck.string() + " >/dev/null 2>&1").c_str()) != 0) return 0.0;
+    times.push_back(Seconds(start));
+  }
+  std::filesystem::remove(deck);
+  std::sort(times.begin(), times.end());
+  return times[1];
+}
+
+void AcLadderSweep(benchmark::State& bench, int sections) {
+  static const bool installed = [] {
+    InstallProgramServices();
+    return true;
+  }();
+  (void)installed;
+  RecordingMessageSink sink(nullptr, true);
+  ProgramMessageRoutes().sink = &sink;
+  DotCommandDispatcher() = &SkipStatements;
+  const std::string text = AcLadder(sections);
+  const double ngspice = NgspiceSeconds(text);
+
+  double seconds = 0.0;
+  long runs = 0;
+  long points = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    RecordingRunHost host;
+    ResetBenchRun(host);
+    Circuit circuit;
+    circuit.kind = kCircuitText;
+    circuit.textArea = text;
+    bench.ResumeTiming();
+
+    const auto start = std::chrono::steady_clock::now();
+    AnalysisRunDriver driver(circuit);
+    driver.RunAnalysis(kKindAc, false);
+    int result = driver.buildError;
+    if (result == 0) {
+      host.SetAnalysisOptions(kKindAc, kAcStepLog | kLimitsOperatingPoint);
+      host.LimitsFields(kKindAc)[kAcFrequencyRange] = "1G,1";
+      host.LimitsFields(kKindAc)[kAcPoints] = "181";
+      result = driver.RunSetUpAnalysis();
+      points = driver.acMemory.points;
+    }
+    driver.EndAnalysis(true);
+    seconds += Seconds(start);
+    ++runs;
+
+    bench.PauseTiming();
+    SetRunHost(nullptr);
+    bench.ResumeTiming();
+    if (result != 0) {
+      const std::string message = sink.Messages().empty() ? std::to_string(result) : sink.Messages().back().text;
+      bench.SkipWithError(("the run failed: " + message).c_str());
+      break;
+    }
+  }
+  ProgramMessageRoutes().sink = nullptr;
+  bench.counters["points"] = static_cast<double>(points);
+  if (runs > 0 && ngspice > 0.0) {
+    bench.counters["ngspice_s"] = ngspice;
+    bench.counters["quanterel_s"] = seconds / static_cast<double>(runs);
+    bench.counters["ratio"] = seconds / static_cast<double>(runs) / ngspice;
+  }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(AcLadderSweep, RcLadder1k, 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AcLadderSweep, RcLadder10k, 10000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,364 @@
+#include "engine/dc_sweep_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "core/resource_text.h"
+#include "core/show_message.h"
+#include "engine/analysis_limits.h"
+#include "engine/analysis_runs.h"
+#include "engine/dc_sweep.h"
+#include "engine/dc_sweep_targets.h"
+#include "engine/dc_sweep_text.h"
+#include "engine/engine_state.h"
+#include "engine/newton_iteration.h"
+#include "engine/run_control.h"
+#include "engine/run_host.h"
+#include "engine/simulation_options.h"
+#include "engine/source_stepping.h"
+#include "engine/temperature_sweep.h"
+#include "engine/transient_run.h"
+#include "expr/expr_engine_values.h"
+#include "expr/expr_math_fault.h"
+
+namespace {
+
+constexpr int kRunningDcText = 13988;      // "Running DC Analysis."
+constexpr int kFailedToConvergeAt = 14192;  // "%EFailed to converge at %g."
+constexpr int kSourceNotFound = 13530;
+constexpr int kFormatError = 13583;
+// The most times one point is solved again with a smaller automatic step.
+constexpr int kMaxAutoRetries = 10;
+constexpr double kDefaultTemperature = 27.0;
+constexpr int kPollPeriod = 1;
+
+// The variables and settings of one sweep.
+struct DcSweep {
+  DcSweepVariable first;
+  DcSweepVariable second;
+  bool secondUsed = false;
+  bool temperatureSwept = false;
+  bool nonSource = false;  // some variable is TEMP, a PARAM or a model parameter
+  double maxChange = 0.05;
+  int points = 51;
+};
+
+int ReportField(int field, const std::string& text, int error) {
+  if (error == kErrorReported || FatalRunError != 0) return kErrorReported;
+  ReportRunError(kLocateLimitsField, field, text, error);
+  return kErrorReported;
+}
+
+// Reads the name text of a variable and binds it.
+int ResolveVariable(DcSweepVariable& v, const LimitsFieldTexts& texts, int field, DcSweepTargets* targets) {
+  const std::string& text = texts[static_cast<size_t>(field)];
+  const SweepVariableText parsed = ParseSweepVariableText(text);
+  int error = parsed.error;
+  v.name = text;
+  v.kind = parsed.kind;
+  v.target = nullptr;
+  if (error == kOk && parsed.kind != kSweepVariableTemperature) {
+    if (targets == nullptr) {
+      error = parsed.kind == kSweepVariableSource ? kSourceNotFound : kFormatError;
+    } else {
+      error = targets->Resolve(parsed, v);
+    }
+  }
+  return error == kOk ? kOk : ReportField(field, text, error);
+}
+
+// The variable's range and step: 0 or kErrorReported.
+int ReadVariable(DcSweepVariable& v, const LimitsFieldTexts& texts, int name_field, int range_field,
+                 DcSweepTargets* targets, bool first_variable) {
+  if (const int error = ResolveVariable(v, texts, name_field, targets); error != kOk) return error;
+  if (EvaluateSweepRange(texts, range_field, v) != kOk) return kErrorReported;
+  if (const int error = SetupSweepStep(v, first_variable); error != kOk) {
+    return ReportField(range_field, texts[static_cast<size_t>(range_field)], error);
+  }
+  CountSweepPoints(v);
+  return kOk;
+}
+
+// Reads the limits into the sweep: 0 or kErrorReported.
+int ReadDcLimits(RunHost& host, DcSweep& sweep, DcSweepTargets* targets) {
+  LimitsFieldTexts& texts = host.LimitsFields(kKindDc);
+  FillDefaultLimitsFields(kKindDc, texts);
+  sweep.first.method = host.DcSweepMethod(0);
+  if (ReadVariable(sweep.first, texts, kDcVariable1Name, kDcVariable1Range, targets, true) != kOk) {
+    return kErrorReported;
+  }
+  sweep.points = EvaluateLimitsCount(kKindDc, texts, kDcPoints);
+  const int second_method = host.DcSweepMethod(1);
+  sweep.secondUsed = second_method != kDcSweepNone;
+  if (sweep.secondUsed) {
+    sweep.second.method = second_method;
+    if (ReadVariable(sweep.second, texts, kDcVariable2Name, kDcVariable2Range, targets, false) != kOk) {
+      return kErrorReported;
+    }
+  } else {
+    sweep.second = DcSweepVariable();
+    sweep.second.step = sweep.second.nominalStep = 1.0;
+  }
+  sweep.temperatureSwept =
+      sweep.first.kind == kSweepVariableTemperature || sweep.second.kind == kSweepVariableTemperature;
+  sweep.nonSource = false;
+  for (const DcSweepVariable* v : {&sweep.first, &sweep.second}) {
+    if (v->kind == kSweepVariableTemperature || v->kind == kSweepVariableParam ||
+        v->kind == kSweepVariableModelParameter) {
+      sweep.nonSource = true;
+    }
+  }
+  double max_change = 5.0;
+  if (EvaluateLimitsValue(kKindDc, texts, kDcMaxChange, &max_change) != kOk) return kErrorReported;
+  sweep.maxChange = max_change / 100.0;
+  if (FatalRunError != 0) return kErrorReported;
+  for (const auto& [v, field] : {std::pair{&sweep.first, kDcVariable1Range}, std::pair{&sweep.second, kDcVariable2Range}}) {
+    if (v == &sweep.second && !sweep.secondUsed) continue;
+    if (const int error = PrepareSweepStep(*v); error != kOk) {
+      return ReportField(field, texts[static_cast<size_t>(field)], error);
+    }
+  }
+  return kOk;
+}
+
+// The models and devices at the current values; a refusal is shown here.
+int ApplyTargets(EngineState& state, DcSweep& sweep, DcSweepTargets& targets, double celsius) {
+  const int error = targets.Apply(state, sweep.first, sweep.second, celsius);
+  if (error == kOk || error == kErrorReported) return error;
+  ShowMessage("E", LastErrorId() == error && !LastErrorText().empty() ? kErrorPendingText : error);
+  FatalRunError = 1;
+  return kErrorReported;
+}
+
+// The temperature of the point: a swept temperature's value, else the run's.
+double PointTemperature(const DcSweep& sweep, double run_celsius) {
+  if (sweep.first.kind == kSweepVariableTemperature) return sweep.first.value;
+  if (sweep.second.kind == kSweepVariableTemperature) return sweep.second.value;
+  return run_celsius;
+}
+
+// Writes the current values into the sources they sweep and, when a variable is not a source,
+// brings the models and devices to the current values.
+int ApplyDcPoint(EngineState& state, DcSweep& sweep, DcSweepTargets* targets, double run_celsius) {
+  for (DcSweepVariable* v : {&sweep.first, &sweep.second}) {
+    if (v->kind == kSweepVariableSource && v->target != nullptr) *v->target = v->value;
+  }
+  if (!sweep.nonSource) return kOk;
+  const double celsius = PointTemperature(sweep, run_celsius);
+  ExprEngine.temp = celsius;
+  if (targets == nullptr) return kOk;
+  return ApplyTargets(state, sweep, *targets, celsius);
+}
+
+// Solves the point from the solution of the point before; source stepping from the start when
+// that does not converge.
+int SolvePoint(EngineState& state) {
+  if (state.loadMode != kLoadJunctionInit) state.loadMode = kLoadPredictor;
+  state.sourceFactor = 1.0;
+  int result = NewtonIterate(state, nullptr, SimulationOptions.ITL2, ExprEngine.gmin);
+  if (result == kErrorFailedToConverge || result == kErrorSingularMatrix) {
+    ResetToInitialState(state);
+    state.loadMode = kLoadJunctionInit;
+    result = SourceStepping(state, nullptr, SimulationOptions.ITL1);
+  }
+  return result;
+}
+
+// Back to the solution of the last accepted point.
+void RestoreLastPoint(EngineState& state) {
+  state.solution = state.newerTimePoint;
+  state.previousIteration = state.newerTimePoint;
+}
+
+void OutputPoint(EngineState& state, RunHost& host, double x) {
+  ExprEngine.dcInput1 = x;
+  ExprEngine.analysisX = x;
+  const std::span<const double> values(state.solution);
+  host.AcceptPoint(x, values.size() > 1 ? values.subspan(1) : values);
+}
+
+// One curve: variable 1 through its range at the current value of variable 2 (in a replay, the
+// saved points of the curve; `run_data_ended` is set at the end of the file). Returns 0, 15056
+// when stopped, 14190 when its last point failed to converge, or an error.
+int SweepCurve(EngineState& state, RunHost& host, DcSweep& sweep, DcSweepTargets* targets, double run_celsius,
+               DcSweepCounts& counts, bool* run_data_ended) {
+  DcSweepVariable& v = sweep.first;
+  const bool automatic = v.method == kDcSweepAuto;
+  InitSweepValue(v);
+  const double min_step = std::fabs(v.step) / 1e9;
+  state.loadMode = kLoadJunctionInit;
+  ResetToInitialState(state);
+  int result = kOk;
+  int solved = 0;   // values of the curve solved (redone ones too)
+  int outputs = 0;  // points of the curve output
+  int retries = 0;
+  double previous = v.value;
+  double y0 = 0.0;
+  bool have_y0 = false;
+  bool redo = false;
+  double last_x = 0.0;         // the values of the last two points output
+  double before_last_x = 0.0;
+  // A redone point goes back to the value before it and steps again with the smaller step.
+  while (redo || StepToNextSweepValue(v, solved)) {
+    if (redo) {
+      v.value = previous;
+      AdvanceSweepValue(v);
+      ClampSweepValue(v);
+      redo = false;
+    }
+    if (host.RetrievingRunData()) {
+      // A replay: the saved point stands for the solution; its X is the value it was solved at.
+      double x = 0.0;
+      bool end = false;
+      if ((result = host.ReadRunDataPoint(state, x, end)) != kOk || end) {
+        *run_data_ended = end;
+        break;
+      }
+      v.value = x;
+      ++solved;
+      OutputPoint(state, host, x);
+      ++counts.acceptedPoints;
+      if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || RunStopFlag != 0) {
+        result = kErrorStoppedByUser;
+        break;
+      }
+      continue;
+    }
+    if ((result = ApplyDcPoint(state, sweep, targets, run_celsius)) != kOk) break;
+    ExprEngine.dcInput1 = v.value;
+    // The devices start from the line through the last two points (from the last point alone
+    // until there are two).
+    const double last_step = last_x - before_last_x;
+    state.predictorFactor = outputs >= 2 && last_step != 0.0 ? (v.value - last_x) / last_step : 0.0;
+    result = SolvePoint(state);
+    ++solved;
+    if (result == kErrorFailedToConverge) {
+      // Left out: the sweep goes on from the last good point.
+      ++counts.failedPoints;
+      RestoreLastPoint(state);
+    } else if (result != kOk) {
+      break;
+    } else {
+      counts.totalIterations += state.iterationCount;
+      double y = 0.0;
+      double range = 0.0;
+      const bool measured = automatic && host.PlotRunMode() != 3 && host.FirstCurveValue(y, range);
+      if (measured && have_y0 && solved > 2) {
+        double delta = y - y0;
+        if (std::fabs(delta) < 1e-20) delta = std::copysign(1e-20, v.nominalStep);
+        const double q = std::clamp(std::fabs(range * sweep.maxChange / delta + 1e-20), 0.01, 2.0);
+        if (q < 0.8 && retries < kMaxAutoRetries && std::fabs(v.step) >= min_step) {
+          v.step *= q;
+          if (std::fabs(v.step) < min_step) v.step = std::copysign(min_step, v.nominalStep);
+          RestoreLastPoint(state);
+          ++retries;
+          ++counts.redonePoints;
+          redo = true;
+        } else if (q > 1.2 && outputs > 2) {
+          v.step *= q;
+          if (std::fabs(v.step) > std::fabs(v.nominalStep)) v.step = v.nominalStep;
+        }
+      } else if (automatic && !measured && outputs > 2) {
+        // Nothing to measure the change by: the step grows to the nominal one.
+        v.step *= 2.0;
+        if (std::fabs(v.step) > std::fabs(v.nominalStep)) v.step = v.nominalStep;
+      }
+      if (!redo) {
+        retries = 0;
+        before_last_x = last_x;
+        last_x = v.value;
+        SaveSolutionVectors(state);
+        OutputPoint(state, host, v.value);
+        ++outputs;
+        ++counts.acceptedPoints;
+        if (measured) {
+          y0 = y;
+          have_y0 = true;
+        }
+        state.step = v.step;
+      }
+    }
+    if (!redo) previous = v.value;
+    if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || RunStopFlag != 0) {
+      result = kErrorStoppedByUser;
+      break;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, DcSweepCounts& counts) {
+  const EngineRunScope in_progress;
+  counts = DcSweepCounts();
+  ClearMathError();
+  DcSweep sweep;
+  int result = ReadDcLimits(host, sweep, targets);
+  TemperatureSweep temperatures;
+  if (result == kOk) {
+    if (sweep.temperatureSwept) {
+      temperatures.SetSingle(kDefaultTemperature);
+    } else {
+      result = temperatures.Read(host, kKindDc, kDcTemperature);
+    }
+  }
+  if (result != kOk) return result;
+  for (DcSweepVariable* v : {&sweep.first, &sweep.second}) {
+    if (v->kind == kSweepVariableSource && v->target != nullptr) v->savedValue = *v->target;
+  }
+  state.runningAnalysis = kRunningDc;
+  state.analysisMode = kAnalysisDc;
+  state.dcSubMode = kDcSweep;
+  state.useInitialConditions = 0;
+  state.integrationOrder = 1;
+  state.time = 0.0;
+  state.step = 1.0;
+  result = InitAnalysisNumerics(state, true);
+  state.dcSubMode = kDcSweep;
+  state.analysisMode = kAnalysisDc;
+  const bool analysis_begun = result == kOk;
+  if (analysis_begun) result = host.BeginAnalysis(kKindDc, state);
+  if (result == kOk && !host.QuietRun()) host.ShowStatusPrompt(GetMessageText(kRunningDcText));
+  RunStopFlag = 0;
+  double celsius = kDefaultTemperature;
+  bool run_data_ended = false;
+  while (result == kOk && !run_data_ended && temperatures.Next(celsius)) {
+    ExprEngine.temp = celsius;
+    // The models and devices at the run's temperature (a swept one is applied at each point).
+    if (targets != nullptr && !sweep.nonSource) {
+      if ((result = ApplyTargets(state, sweep, *targets, celsius)) != kOk) break;
+    }
+    if (sweep.secondUsed) InitSweepValue(sweep.second);
+    for (int curve = 0; !run_data_ended && (result == kOk || result == kErrorFailedToConverge); ++curve) {
+      if (sweep.secondUsed ? !StepToNextSweepValue(sweep.second, curve) : curve > 0) break;
+      // A failed last point of a curve ends nothing but the curve; the message comes at the end.
+      result = kOk;
+      host.BeginRun(kKindDc, PointTemperature(sweep, celsius));
+      result = SweepCurve(state, host, sweep, targets, celsius, counts, &run_data_ended);
+      ++counts.curves;
+      host.EndRun(result);
+    }
+  }
+  if (analysis_begun) result = host.EndAnalysis(result);
+  // The circuit goes back to its own values, so that another run starts from them.
+  for (const DcSweepVariable* v : {&sweep.first, &sweep.second}) {
+    if (v->kind == kSweepVariableSource && v->target != nullptr) *v->target = v->savedValue;
+  }
+  if (sweep.nonSource && targets != nullptr) {
+    const DcSweepVariable none;
+    if (const int restored = targets->Apply(state, none, none, kDefaultTemperature); result == kOk) result = restored;
+  }
+  if (result == kErrorFailedToConverge) {
+    ShowMessage("E", kFailedToConvergeAt, sweep.first.value);
+    result = kErrorReported;
+  }
+  if (result != kOk && result != kErrorStoppedByUser && FatalRunError != 0) result = kErrorReported;
+  PendingRunKey = 0;
+  state.runningAnalysis = kRunningNone;
+  return result;
+}

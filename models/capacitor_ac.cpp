@@ -1,0 +1,56 @@
+// The small-signal stamp of capacitors, j omega C between their nodes, and their complex
+// currents. C is the capacitance at the operating point, or the value expression evaluated again
+// at the frequency point.
+#include <cmath>
+
+#include "core/error_codes.h"
+#include "engine/ac_stamps.h"
+#include "engine/convergence.h"
+#include "engine/engine_state.h"
+#include "expr/expr_evaluator.h"
+#include "models/capacitor.h"
+
+namespace {
+
+int AcCapacitance(const EngineState& state, Capacitor& c, double& capacitance) {
+  capacitance = c.capacitance;
+  if (c.valueExpression == nullptr || c.valueIsStepTarget) return kOk;
+  Complex result;
+  if (const int error = EvaluateExpression(*c.valueExpression, &result); error != kOk) return error;
+  double cbase = ClampTinyValue(result.re) * c.temperatureFactor;
+  if (c.hasModel) cbase *= c.modelCapacitance;
+  if (c.nonlinear) {
+    const double v = state.solution[static_cast<size_t>(c.plusNode)] - state.solution[static_cast<size_t>(c.minusNode)];
+    cbase *= 1.0 + c.vc1 * v + c.vc2 * v * v;
+  }
+  capacitance = cbase;
+  return kOk;
+}
+
+}  // namespace
+
+int LoadCapacitorsAc(EngineState& state, DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* c = static_cast<Capacitor*>(node);
+    double capacitance = 0.0;
+    if (const int error = AcCapacitance(state, *c, capacitance); error != kOk) return error;
+    c->acCapacitance = capacitance;
+    if (const int error = AddAcSusceptance(state, c->plusNode, c->minusNode, state.ac.omega * capacitance);
+        error != kOk) {
+      return error;
+    }
+  }
+  return kOk;
+}
+
+int ComputeCapacitorAcCurrents(EngineState& state, DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* c = static_cast<Capacitor*>(node);
+    const AcValue v = AcSolutionDifference(state, c->plusNode, c->minusNode);
+    const double b = state.ac.omega * c->acCapacitance;
+    // j b (vr + j vi) = -b vi + j b vr
+    c->acCurrent[0] = -b * v.imaginary;
+    c->acCurrent[1] = b * v.real;
+  }
+  return kOk;
+}

@@ -1,0 +1,106 @@
+#include "netlist/dc_sweep_targets.h"
+
+#include <string_view>
+
+#include "core/case_compare.h"
+#include "core/error_codes.h"
+#include "engine/dc_sweep.h"
+#include "engine/dc_sweep_text.h"
+#include "engine/device_list_table.h"
+#include "models/model_type_table.h"
+#include "netlist/definitions_context.h"
+#include "netlist/device_instance.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/run_temperatures.h"
+#include "netlist/sim_model.h"
+
+namespace {
+
+constexpr int kSourceNotFound = 13530;          // "%ESource not found."
+constexpr int kFormatError = 13583;             // "%EFormat error."
+constexpr int kUnknownModelParameter = 13584;   // "%EUnknown model parameter."
+constexpr int kSourceCannotBeSwept = 30200;     // this kind of source has no value a sweep can set yet
+constexpr int kParamSweepNotBuilt = 30201;      // sweeping a PARAM needs the circuit rebuilt at each point
+
+// The definition codes of the parts whose value a sweep sets: ISpice, pulse, user, sine and
+// VSpice sources.
+constexpr int kSweptSourceKinds[] = {11, 13, 16, 17, 30};
+
+bool SweptSourceKind(int kind) {
+  for (const int k : kSweptSourceKinds) {
+    if (k == kind) return true;
+  }
+  return false;
+}
+
+// A model's name as the circuit gives it, with or without the scope it is qualified with.
+bool ModelNamed(const SimModel& model, std::string_view name) {
+  const std::string& q = model.qualifiedName;
+  if (EqualsNoCase(q, name)) return true;
+  return q.size() > name.size() && q[q.size() - name.size() - 1] == '.' &&
+         EqualsNoCase(std::string_view(q).substr(q.size() - name.size()), name);
+}
+
+void WriteModelParameter(const DcSweepVariable& v) {
+  if (v.kind != kSweepVariableModelParameter || !IsModelType(v.modelType) || v.modelParameter < 0) return;
+  for (SimModel* model = ModelObjectList(v.modelType).head; model != nullptr; model = model->next) {
+    if (model->TextMode() || !ModelNamed(*model, v.modelName)) continue;
+    if (static_cast<size_t>(v.modelParameter) < model->values.size()) {
+      model->values[static_cast<size_t>(v.modelParameter)] = v.value;
+    }
+  }
+}
+
+}  // namespace
+
+int NetlistDcSweepTargets::Resolve(const SweepVariableText& text, DcSweepVariable& v) {
+  switch (text.kind) {
+    case kSweepVariableSource: {
+      for (const DeviceRecord* d = DeviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
+        const auto& instance = static_cast<const DeviceInstance&>(*d);
+        if (!EqualsNoCase(instance.qualifiedName, text.name)) continue;
+        if (!SweptSourceKind(instance.kind)) return kSourceNotFound;
+        if (instance.valueReference == nullptr) return kSourceCannotBeSwept;
+        v.target = instance.valueReference;
+        return kOk;
+      }
+      return kSourceNotFound;
+    }
+    case kSweepVariableModelParameter: {
+      const int type = FindModelTypeByName(text.name);
+      if (!IsModelType(type)) return kFormatError;
+      bool found = false;
+      for (const SimModel* model = ModelObjectList(type).head; model != nullptr && !found; model = model->next) {
+        found = !model->TextMode() && ModelNamed(*model, text.modelName);
+      }
+      if (!found) return kFormatError;
+      const int parameter = FindModelParamIndex(type, text.parameter);
+      if (parameter < 0) return kUnknownModelParameter;
+      v.modelType = type;
+      v.modelName = text.modelName;
+      v.modelParameter = parameter;
+      return kOk;
+    }
+    case kSweepVariableParam: {
+      NetlistDefinitions& defs = CircuitDefinitions(circuit_);
+      for (int row = 0; row < defs.defines.RowCount(); ++row) {
+        for (const DefineEntry& entry : defs.defines.Row(row)) {
+          if (entry.isParam && !entry.IsFunction() && EqualsNoCase(entry.name, text.name)) {
+            return kParamSweepNotBuilt;
+          }
+        }
+      }
+      return kFormatError;
+    }
+    default:
+      return kFormatError;
+  }
+}
+
+int NetlistDcSweepTargets::Apply(EngineState& state, const DcSweepVariable& first, const DcSweepVariable& second,
+                                 double celsius) {
+  RestoreNominalModelValues();
+  WriteModelParameter(first);
+  WriteModelParameter(second);
+  return UpdateRunTemperatures(state, celsius);
+}

@@ -1,0 +1,58 @@
+// The numeric output of an analysis run from a circuit: the file beside the circuit (amp.ckt
+// gives amp.TNO, amp.ANO or amp.DNO) is opened when the analysis begins; the first run writes the
+// title block, the limits and options and the model warnings, each later run a line with its
+// temperature and case; after a run's operating point the operating-point report follows; at
+// the end of each run the tables of the waveforms marked for output. A file nothing was written
+// to is deleted when the analysis ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/title_text.h"
+#include "plots/numeric_output.h"
+
+class AnalysisData;
+class EngineState;
+struct NetlistDefinitions;
+
+// What the circuit's side gives the numeric output.
+struct NumericOutputSource {
+  std::string circuitPath;  // the circuit file the output lies beside
+  TitleText title = DefaultOutputTitle();
+  const NetlistDefinitions* definitions = nullptr;  // its model warnings
+  std::vector<std::string> analogNodeNames;         // index 0 ground, for the report
+  char delimiter = ' ';
+};
+
+class AnalysisNumericOutput {
+ public:
+  AnalysisNumericOutput(AnalysisData& data, NumericOutputSource source);
+
+  // The analysis begins: the file is opened (and emptied). 0 or the stream's error (reported by
+  // the caller).
+  int BeginAnalysis(int analysis_kind);
+  void BeginRun(double temperature);
+  // After the run's operating point: the header (first run) or the run line, then the report.
+  void OperatingPointFound(const EngineState& state);
+  // The run ended: the header or run line when the run had no operating point, then the tables.
+  void EndRun();
+  // Closes the file; an empty one is deleted. 0 or the close error.
+  int EndAnalysis();
+
+  const std::string& Path() const { return file_.Path(); }
+
+ private:
+  // The title block and header of the first run, or the run line of a later one, once per run,
+  // when anything is to be written.
+  void WriteRunStart(bool operating_point);
+  int LineWidth() const;
+
+  AnalysisData& data_;
+  NumericOutputSource source_;
+  NumericOutputFile file_;
+  int kind_ = 0;
+  int run_ = 0;
+  double temperature_ = 0.0;
+  bool run_started_ = false;  // the header or run line of this run is written
+};

@@ -1,0 +1,298 @@
+#include "engine/dc_sweep_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/circuit_kinds.h"
+#include "core/error_codes.h"
+#include "engine/simulation_options.h"
+#include "models/model_temperature.h"
+#include "netlist/analysis_run_driver.h"
+#include "netlist/spice_node_names.h"
+#include "plots/analysis_run_host.h"
+#include "plots/analysis_setups_target.h"
+#include "plots/default_plot_expressions.h"
+#include "tests/netlist/schematic_circuit_fixture.h"
+#include "tests/netlist/text_circuit_fixture.h"
+#include "tests/support/ngspice_reference.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+// Text circuits whose .DC statements set the sweep, run by the analysis run driver with the
+// analysis data as the plot view.
+class DcSweepRunTest : public SchematicCircuitTest {
+ protected:
+  void SetUp() override {
+    SchematicCircuitTest::SetUp();
+    SetRunHost(&host);
+    circuit_.kind = kCircuitText;
+  }
+
+  // Starts the DC analysis of the text, lets `adjust` change the limits its statements wrote,
+  // runs it and ends it; the run's result (or the start's).
+  int Run(const std::string& text, const std::function<void()>& adjust = {}) {
+    data.setups = AnalysisSetups{};
+    AnalysisSetupsTarget settings(data.setups);
+    CircuitBuild(circuit_).analysisSettings = &settings;
+    host.ClearRecord();
+    ResetRunControl();
+    // The text pass gives an empty temperature field the program's temperature, 27 degrees
+    // once the program has started an analysis.
+    ExprEngine.temp = 27.0;
+    circuit_.textArea = text;
+    AnalysisRunDriver driver(circuit_);
+    int result = driver.StartAnalysis(kKindDc);
+    if (result == kOk) {
+      nets.clear();
+      data.nodeNames.clear();
+      for (const NodeNameEntry& entry : NodeNameTable()) {
+        if (entry.net <= 0) continue;
+        data.nodeNames.emplace(entry.name, entry.net);
+        nets[entry.name] = entry.net;
+      }
+      if (adjust) adjust();
+      SetDefaultPlotExpressions(data.setups.kinds[kKindDc], kKindDc, {}, false, false);
+      result = driver.RunSetUpAnalysis(loop);
+    }
+    driver.EndAnalysis(true);
+    CircuitBuild(circuit_).analysisSettings = nullptr;
+    return result;
+  }
+
+  LimitsFieldTexts& Limits() { return data.setups.kinds[kKindDc].limits; }
+
+  // The node's value at every point of a curve.
+  std::vector<double> Curve(size_t run, const std::string& node) const {
+    std::vector<double> values;
+    const RecordedRun& r = host.Runs().at(run);
+    const size_t index = static_cast<size_t>(nets.at(node) - 1);
+    for (const std::vector<double>& point : r.values) values.push_back(point[index]);
+    return values;
+  }
+  std::vector<double> X(size_t run) const { return host.Runs().at(run).x; }
+
+  std::string LastMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages().back().text; }
+
+  void TightTolerances() {
+    SimulationOptions.RELTOL = 1e-9;
+    SimulationOptions.VNTOL = 1e-12;
+    SimulationOptions.ABSTOL = 1e-18;
+  }
+
+  AnalysisData data;
+  AnalysisRunHost host{data};
+  TransientLoop loop;
+  std::map<std::string, int> nets;
+};
+
+
+TEST_F(DcSweepRunTest, ADiodesCurveFollowsTheDiodeEquation) {
+  TightTolerances();
+  ASSERT_EQ(Run(ExampleText("diode_curve.ckt")), kOk) << testing::PrintToString(MessageTexts());
+  ASSERT_EQ(host.Runs().size(), 1u);
+  const std::vector<double> x = X(0);
+  const std::vector<double> v = Curve(0, "1");
+  ASSERT_EQ(x.size(), 21u) << "five points a decade from 1 uA to 10 mA";
+  const double vt = ThermalVoltage(27.0);
+  for (size_t i = 0; i < x.size(); ++i) {
+    EXPECT_NEAR(x[i], 1e-6 * std::pow(10.0, static_cast<double>(i) / 5.0), 1e-12 * x[i]) << i;
+    EXPECT_NEAR(v[i], 1.5 * vt * std::log(x[i] / 1e-14 + 1.0), 1e-6) << "I = " << x[i];
+  }
+  // The plot view stores the swept current as X.
+  ASSERT_FALSE(data.Graphs().empty());
+  EXPECT_EQ(data.Graphs()[0].xText, "DCINPUT1");
+  const int32_t newest = data.Store().Graphs()[0].newestIndex;
+  ASSERT_EQ(newest + 1, 21);
+  for (int32_t i = 0; i <= newest; ++i) {
+    EXPECT_EQ(data.StoredX(0, i), x[static_cast<size_t>(i)]);
+    EXPECT_EQ(data.StoredY(0, i), v[static_cast<size_t>(i)]);
+  }
+}
+
+TEST_F(DcSweepRunTest, TwoVariablesMakeOneCurveForEachValueOfTheSecond) {
+  const std::string text =
+      "two sources\nV1 1 0 DC 0\nR1 1 0 1K\nV2 2 0 DC 0\nR2 2 0 1K\n.DC V1 0 2 1 V2 LIST 5 7\n"
+      ".PRINT DC V(1) V(2)\n.END\n";
+  ASSERT_EQ(Run(text), kOk) << testing::PrintToString(MessageTexts());
+  struct Point {
+    size_t curve;
+    double x, v1, v2;
+  };
+  const Point expected[] = {{0, 0, 0, 5}, {0, 1, 1, 5}, {0, 2, 2, 5}, {1, 0, 0, 7}, {1, 1, 1, 7}, {1, 2, 2, 7}};
+  ASSERT_EQ(host.Runs().size(), 2u);
+  std::vector<Point> got;
+  for (size_t run = 0; run < host.Runs().size(); ++run) {
+    const std::vector<double> v1 = Curve(run, "1");
+    const std::vector<double> v2 = Curve(run, "2");
+    for (size_t i = 0; i < v1.size(); ++i) got.push_back({run, X(run)[i], v1[i], v2[i]});
+  }
+  ASSERT_EQ(got.size(), std::size(expected));
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].curve, expected[i].curve) << i;
+    EXPECT_NEAR(got[i].x, expected[i].x, 1e-12) << i;
+    EXPECT_NEAR(got[i].v1, expected[i].v1, 1e-9) << i;
+    EXPECT_NEAR(got[i].v2, expected[i].v2, 1e-9) << i;
+  }
+  EXPECT_EQ(data.Store().RunCount(), 2) << "each curve is a run of the store";
+}
+
+TEST_F(DcSweepRunTest, RangesAndMethodsGiveTheirPointsOrAMessage) {
+  struct Case {
+    const char* statement;
+    std::vector<double> x;   // the points; empty: the run is refused with the message
+    const char* message;
+  };
+  const Case cases[] = {
+      {".DC V1 0 10 1", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, ""},
+      {".DC V1 10 0 1", {10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, ""},
+      {".DC V1 5 5 1", {5}, ""},
+      {".DC V1 5 5 0", {5}, ""},
+      {".DC V1 0 10 100", {0, 10}, ""},
+      {".DC DEC V1 1 1000 1", {1, 10, 100, 1000}, ""},
+      {".DC DEC V1 1000 1 1", {1000, 100, 10, 1}, ""},
+      {".DC V1 LIST 3 1 2", {3, 1, 2}, ""},
+      {".DC V1 1E20 2E20 1", {1e20}, ""},
+      {".DC DEC V1 0 10 1", {}, "In log stepping, from or to can not be 0.0."},
+      {".DC DEC V1 -1 10 1", {}, "In log stepping, from and to must have the same sign."},
+      {".DC V9 0 1 1", {}, "Source not found."},
+      {".DC R1 0 1 1", {}, "Source not found."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    const std::string text = "sweep\nV1 1 0 DC 0\nR1 1 0 1K\n" + std::string(c.statement) + "\n.PRINT DC V(1)\n.END\n";
+    const size_t messages = sink_.Messages().size();
+    const int result = Run(text);
+    if (c.x.empty()) {
+      EXPECT_EQ(result, kErrorReported);
+      EXPECT_NE(LastMessage().find(c.message), std::string::npos) << LastMessage();
+      continue;
+    }
+    ASSERT_EQ(result, kOk) << testing::PrintToString(MessageTexts());
+    EXPECT_EQ(sink_.Messages().size(), messages);
+    ASSERT_EQ(host.Runs().size(), 1u);
+    const std::vector<double> x = X(0);
+    ASSERT_EQ(x.size(), c.x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+      EXPECT_NEAR(x[i], c.x[i], 1e-9 * std::fabs(c.x[i])) << i;
+      EXPECT_NEAR(Curve(0, "1")[i], c.x[i], 1e-6 * std::fabs(c.x[i]) + 1e-9) << i;
+    }
+  }
+}
+
+TEST_F(DcSweepRunTest, NameTextsTheCircuitCannotBindAreReportedAgainstTheirField) {
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  for (const Case& c : {Case{"TEMP X", "Format error."}, Case{"V1(", "Missing ')'."},
+                        Case{"D DX(FOO)", "Unknown model parameter."}, Case{"D NOSUCH(IS)", "Format error."},
+                        Case{"PARAM RV", "PARAM value cannot be run yet"}, Case{"PARAM NONE", "Format error."}}) {
+    SCOPED_TRACE(c.name);
+    const std::string text = "names\n.PARAM RV=1K\nV1 1 0 DC 1\nR1 1 2 {RV}\nD1 2 0 DX\n.MODEL DX D(IS=1E-14)\n"
+                             ".DC V1 0 1 0.5\n.PRINT DC V(2)\n.END\n";
+    EXPECT_EQ(Run(text, [&] { Limits()[kDcVariable1Name] = c.name; }), kErrorReported);
+    EXPECT_NE(LastMessage().find(c.message), std::string::npos) << LastMessage();
+    EXPECT_TRUE(host.Runs().empty());
+  }
+}
+
+TEST_F(DcSweepRunTest, ModelParametersAndTheTemperatureCanBeSwept) {
+  TightTolerances();
+  const std::string diode = "diode at 1 mA\nI1 0 1 DC 1M\nD1 1 0 DX\n.MODEL DX D(IS=1E-14)\n";
+  ASSERT_EQ(Run(diode + ".DC D DX(IS) LIST 1E-14 1E-13\n.PRINT DC V(1)\n.END\n"), kOk)
+      << testing::PrintToString(MessageTexts());
+  const double vt = ThermalVoltage(27.0);
+  const std::vector<double> by_is = Curve(0, "1");
+  ASSERT_EQ(by_is.size(), 2u);
+  EXPECT_NEAR(by_is[0], vt * std::log(1e-3 / 1e-14 + 1.0), 1e-6);
+  EXPECT_NEAR(by_is[0] - by_is[1], vt * std::log(10.0), 1e-5) << "ten times IS: Vt ln 10 less";
+
+  ASSERT_EQ(Run(diode + ".DC TEMP -25 125 50\n.PRINT DC V(1)\n.END\n"), kOk) << testing::PrintToString(MessageTexts());
+  EXPECT_EQ(X(0), (std::vector<double>{-25, 25, 75, 125}));
+  const std::vector<double> by_temp = Curve(0, "1");
+  for (size_t i = 1; i < by_temp.size(); ++i) {
+    const double slope = (by_temp[i] - by_temp[i - 1]) / 50.0;
+    EXPECT_LT(slope, -1e-3) << "a silicon junction loses about 2 mV per kelvin";
+    EXPECT_GT(slope, -3e-3);
+  }
+  // After the sweeps the models are as parsed: a plain sweep gives the nominal curve again.
+  ASSERT_EQ(Run(diode + ".DC I1 1M 1M 1\n.PRINT DC V(1)\n.END\n"), kOk);
+  EXPECT_NEAR(Curve(0, "1")[0], by_is[0], 1e-9);
+}
+
+TEST_F(DcSweepRunTest, AnAutomaticSweepTakesSmallStepsWhereTheCurveMoves) {
+  const std::string text = "diode and resistor\nV1 1 0 DC 0\nR1 1 2 100\nD1 2 0 DX\n.MODEL DX D(IS=1E-14)\n"
+                           ".DC V1 0 2 0.1\n.PRINT DC V(2)\n.END\n";
+  ASSERT_EQ(Run(text, [&] { data.setups.dcSweepMethods[0] = kDcSweepAuto; }), kOk)
+      << testing::PrintToString(MessageTexts());
+  const std::vector<double> x = X(0);
+  ASSERT_GT(x.size(), 10u);
+  EXPECT_EQ(x.front(), 0.0);
+  EXPECT_EQ(x.back(), 2.0);
+  double smallest = 1.0;
+  double largest = 0.0;
+  for (size_t i = 1; i < x.size(); ++i) {
+    ASSERT_GT(x[i], x[i - 1]) << i;
+    smallest = std::min(smallest, x[i] - x[i - 1]);
+    largest = std::max(largest, x[i] - x[i - 1]);
+  }
+  EXPECT_LE(largest, 0.1 + 1e-12) << "never beyond the nominal step";
+  EXPECT_LT(smallest, 0.01) << "the sweep starts with a hundredth of it";
+  EXPECT_GT(largest, 0.05) << "and grows where the curve is flat";
+}
+
+TEST_F(DcSweepRunTest, ASavedSweepIsReplayedCurveByCurveFromItsRunDataFile) {
+  TemporaryFolder folder;
+  data.circuitPath = folder.Path("two.ckt");
+  data.schematic = false;
+  const std::string text = "two sources\nV1 1 0 DC 0\nR1 1 0 1K\nV2 2 0 DC 0\nR2 2 0 1K\nD1 1 2 DX\n"
+                           ".MODEL DX D(IS=1E-14)\n.DC V1 0 2 0.25 V2 LIST 0 1\n.PRINT DC V(1) V(2)\n.END\n";
+  auto mode = [&](int run_data_mode) {
+    return [&, run_data_mode] { data.setups.kinds[kKindDc].options = static_cast<uint32_t>(run_data_mode) << 8; };
+  };
+  ASSERT_EQ(Run(text, mode(kRunDataSave)), kOk) << testing::PrintToString(MessageTexts());
+  const std::vector<RecordedRun> saved = host.Runs();
+  ASSERT_EQ(saved.size(), 2u);
+  ASSERT_EQ(Run(text, mode(kRunDataRetrieve)), kOk) << testing::PrintToString(MessageTexts());
+  ASSERT_EQ(host.Runs().size(), saved.size());
+  for (size_t run = 0; run < saved.size(); ++run) {
+    EXPECT_EQ(host.Runs()[run].x, saved[run].x) << run;
+    ASSERT_EQ(host.Runs()[run].values.size(), saved[run].values.size());
+    for (size_t i = 0; i < saved[run].values.size(); ++i) {
+      EXPECT_EQ(host.Runs()[run].values[i], saved[run].values[i]) << run << " " << i;
+    }
+  }
+  EXPECT_EQ(loop.totalIterations, 0) << "nothing was solved";
+}
+
+// The inverter of the examples against ngspice on the same text, whose .OPTIONS line asks both
+// for tight tolerances (with ngspice's default RELTOL its curve moves by up to 3 mV in the
+// steep middle, where the gain is about 30). ngspice prints seven digits: 5e-6 V at 5 V.
+TEST_F(DcSweepRunTest, ACmosInvertersTransferCurveFollowsNgspice) {
+  const std::string deck = ExampleText("cmos_inverter_dc.ckt");
+  ASSERT_EQ(Run(deck), kOk) << testing::PrintToString(MessageTexts());
+  const std::vector<double> x = X(0);
+  const std::vector<double> out = Curve(0, "3");
+  ASSERT_EQ(x.size(), 101u);
+  EXPECT_NEAR(out.front(), 5.0, 1e-6);
+  EXPECT_NEAR(out.back(), 0.0, 1e-6);
+  const auto rows = NgspicePrintedRows(deck);
+  if (rows.empty()) {
+    if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison";
+    GTEST_SKIP() << "ngspice not available";
+  }
+  ASSERT_EQ(rows.size(), x.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    EXPECT_NEAR(rows[i].first, x[i], 1e-9) << i;
+    EXPECT_NEAR(out[i], rows[i].second, 1e-5) << "vin = " << x[i];
+  }
+}
+
+}  // namespace
