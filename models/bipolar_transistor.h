@@ -65,3 +65,9 @@ int ScaleBipolarDevices(EngineState& state, DeviceList& list);
 
 int SetupBjts(EngineState& state, DeviceList& list);
 int LoadBjts(EngineState& state, DeviceList& list);
+
+// The small-signal stamps (models/bipolar_transistor_ac.cpp) with the excess phase; the complex
+// terminal currents after a solve; the resistance, shot and flicker noise.
+int LoadBjtsAc(EngineState& state, DeviceList& list);
+int ComputeBjtAcCurrents(EngineState& state, DeviceList& list);
+int AddBjtNoise(EngineState& state, DeviceList& list);

@@ -14,6 +14,7 @@
 #include "models/model_sources.h"
 #include "models/mosfet.h"
 #include "models/opamp.h"
+#include "models/passive_noise.h"
 #include "models/poly_source.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
@@ -63,21 +64,28 @@ constexpr DeviceKindRow WithNoise(DeviceKindRow row, DeviceListPass noise) {
 }  // namespace
 
 constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
-    WithAc(Kind<Resistor>(kResistorList, SetupResistors, LoadResistors), LoadResistorsAc, nullptr),
+    WithNoise(WithAc(Kind<Resistor>(kResistorList, SetupResistors, LoadResistors), LoadResistorsAc, nullptr),
+              AddResistorNoise),
     WithAc(Kind<Capacitor>(kCapacitorList, SetupCapacitors, LoadCapacitors), LoadCapacitorsAc,
            ComputeCapacitorAcCurrents),
     WithAc(Kind<InductorInstance>(kInductorList, SetupInductors, LoadInductorsAndCores), LoadInductorsAc, nullptr),
-    Kind<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes),
+    WithNoise(WithAc(Kind<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes), LoadDiodesAc, ComputeDiodeAcCurrents),
+              AddDiodeNoise),
     WithAc(WithWaveforms(Kind<SineSource>(kSineSourceList, SetupSineSources, LoadSineSources), nullptr,
                          SineSourceStepLimit),
            LoadSineSourcesAc, nullptr),
     // Set up and loaded with the inductors.
     WithAc(Kind<MutualInductance>(kInductorCouplingList, nullptr, nullptr), LoadMutualInductancesAc, nullptr),
-    KindWithTemperature<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts,
-                                   ScaleBipolarDevices),
-    KindWithTemperature<MosfetDevice>(kMosfetList, SetupMosfets, LoadMosfets,
-                                      UpdateMosfetTemperatures),
-    Kind<JfetDevice>(kJfetList, SetupJfets, LoadJfets),
+    WithNoise(WithAc(KindWithTemperature<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts,
+                                                    ScaleBipolarDevices),
+                     LoadBjtsAc, ComputeBjtAcCurrents),
+              AddBjtNoise),
+    WithNoise(WithAc(KindWithTemperature<MosfetDevice>(kMosfetList, SetupMosfets, LoadMosfets,
+                                                       UpdateMosfetTemperatures),
+                     LoadMosfetsAc, ComputeMosfetAcCurrents),
+              AddMosfetNoise),
+    WithNoise(WithAc(Kind<JfetDevice>(kJfetList, SetupJfets, LoadJfets), LoadJfetsAc, ComputeJfetAcCurrents),
+              AddJfetNoise),
     WithAc(Kind<Opamp>(kOpampList, SetupOpamps, LoadOpamps), LoadOpampsAc, nullptr),
     WithAc(WithWaveforms(Kind<PulseSource>(kPulseSourceList, SetupPulseSources, LoadPulseSources),
                          QueuePulseSourceBreakpoints, nullptr),
@@ -88,18 +96,23 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     Pending(kFunctionSourceList),
     Pending(kTableSourceList),
     Pending(kLaplaceTableSourceList),
-    WithAc(Kind<SchematicSwitch>(kSwitchList, SetupSwitches, LoadSwitches), LoadSwitchesAc, nullptr),
+    WithNoise(WithAc(Kind<SchematicSwitch>(kSwitchList, SetupSwitches, LoadSwitches), LoadSwitchesAc, nullptr),
+              AddSchematicSwitchNoise),
     Pending(kIdealTransmissionLineList),
     WithAc(WithWaveforms(Kind<UserSource>(kUserSourceList, SetupUserSources, LoadUserSources),
                          QueueUserSourceBreakpoints, nullptr),
            LoadUserSourcesAc, nullptr),
     // The K parts' cores, loaded with the inductors.
     Kind<MagneticCore>(kMutualInductanceList, nullptr, nullptr),
-    Kind<GasfetDevice>(kGaAsFetList, SetupGasfets, LoadGaAsFets),
-    WithAc(Kind<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
-           LoadControlledSwitchesAc, nullptr),
-    WithAc(Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
-           LoadControlledSwitchesAc, nullptr),
+    WithNoise(WithAc(Kind<GasfetDevice>(kGaAsFetList, SetupGasfets, LoadGaAsFets), LoadGasfetsAc,
+                     ComputeGasfetAcCurrents),
+              AddGasfetNoise),
+    WithNoise(WithAc(Kind<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
+                     LoadControlledSwitchesAc, nullptr),
+              AddControlledSwitchNoise),
+    WithNoise(WithAc(Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
+                     LoadControlledSwitchesAc, nullptr),
+              AddControlledSwitchNoise),
     WithAc(Kind<PolySource>(kPolynomialSourceList, SetupPolySources, LoadPolySources), LoadPolySourcesAc,
            ComputePolySourceAcCurrents),
     WithAc(WithWaveforms(Kind<IndependentSource>(kIndependentSourceList, SetupIndependentSources,

@@ -45,3 +45,10 @@ struct DiodeDevice : DeviceRecord {
 
 int SetupDiodes(EngineState& state, DeviceList& list);
 int LoadDiodes(EngineState& state, DeviceList& list);
+
+// The small-signal stamps (models/diode_ac.cpp): the junction conductance and capacitance and the
+// series conductance; the complex junction currents after a solve; the shot, flicker and
+// series-resistance noise.
+int LoadDiodesAc(EngineState& state, DeviceList& list);
+int ComputeDiodeAcCurrents(EngineState& state, DeviceList& list);
+int AddDiodeNoise(EngineState& state, DeviceList& list);

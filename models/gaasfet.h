@@ -39,6 +39,12 @@ struct GasfetDevice : DeviceRecord {
 int SetupGasfets(EngineState& state, DeviceList& list);
 int LoadGaAsFets(EngineState& state, DeviceList& list);
 
+// The small-signal stamps (models/gaasfet_ac.cpp), the complex terminal currents after a solve
+// and the resistance and channel noise.
+int LoadGasfetsAc(EngineState& state, DeviceList& list);
+int ComputeGasfetAcCurrents(EngineState& state, DeviceList& list);
+int AddGasfetNoise(EngineState& state, DeviceList& list);
+
 // The drain current of the model's level in normal mode (vds >= 0): the current and its
 // derivatives by the gate-source and the drain-source voltage, and the condition.
 struct GasfetChannel {

@@ -47,3 +47,9 @@ struct JfetDevice : DeviceRecord {
 
 int SetupJfets(EngineState& state, DeviceList& list);
 int LoadJfets(EngineState& state, DeviceList& list);
+
+// The small-signal stamps (models/jfet_ac.cpp), the complex terminal currents after a solve and
+// the resistance and channel noise.
+int LoadJfetsAc(EngineState& state, DeviceList& list);
+int ComputeJfetAcCurrents(EngineState& state, DeviceList& list);
+int AddJfetNoise(EngineState& state, DeviceList& list);

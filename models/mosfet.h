@@ -81,6 +81,14 @@ int UpdateMosfetTemperatures(EngineState& state, DeviceList& list);
 int SetupMosfets(EngineState& state, DeviceList& list);
 int LoadMosfets(EngineState& state, DeviceList& list);
 
+// The small-signal stamps of levels 1 to 3 (models/mosfet_ac.cpp): channel and junction
+// conductances, Meyer and overlap gate capacitances, bulk junction capacitances and the series
+// conductances, in the device's normal or reversed mode; the complex terminal currents after a
+// solve; the resistance and channel noise.
+int LoadMosfetsAc(EngineState& state, DeviceList& list);
+int ComputeMosfetAcCurrents(EngineState& state, DeviceList& list);
+int AddMosfetNoise(EngineState& state, DeviceList& list);
+
 // The channel current of one evaluation: the inputs in the device's present mode (vgs, vbs and
 // vds >= 0 of the conducting direction) and what it gives.
 struct MosChannel {

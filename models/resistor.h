@@ -31,6 +31,9 @@ struct Resistor : DeviceRecord {
   double resistance = 0.0;  // the resistance loaded last
   double current = 0.0;
   double power = 0.0;
+  // Set for the resistors of the circuit's own parts; the resistors the build adds (DC paths,
+  // source resistances, coupling helpers) carry no noise.
+  bool circuitPart = false;
 };
 
 int SetupResistors(EngineState& state, DeviceList& list);

@@ -23,6 +23,7 @@
 #include "netlist/dc_sweep_targets.h"
 #include "netlist/device_list_of_definition.h"
 #include "netlist/netlist_build.h"
+#include "netlist/noise_nodes.h"
 #include "netlist/netlist_build_stages.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/run_temperatures.h"
@@ -248,7 +249,8 @@ int AnalysisRunDriver::RunSetUpAnalysis(TransientLoop& loop) {
   if (RunningAnalysisKind() == kKindTransient) {
     result = RunTransientAnalysis(*engine_, CurrentRunHost(), loop, &UpdateTemperaturesFromNominal);
   } else if (RunningAnalysisKind() == kKindAc) {
-    result = RunAcAnalysis(*engine_, CurrentRunHost(), acMemory, &UpdateTemperaturesFromNominal);
+    const ScopedNoiseCircuit noise_circuit(circuit_);
+    result = RunAcAnalysis(*engine_, CurrentRunHost(), acMemory, &UpdateTemperaturesFromNominal, &ResolveNoiseNodes);
   } else if (RunningAnalysisKind() == kKindDc) {
     // The sweep's counts in the loop's: points solved, points left out, iterations.
     NetlistDcSweepTargets targets(circuit_);

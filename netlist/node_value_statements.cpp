@@ -71,21 +71,6 @@ class StatementReader {
   int error_ = kOk;
 };
 
-// The analog node number of a name in a scope: a named node of the build, or a node's number
-// as messages show it; -1 when the circuit has no such node.
-int FindNodeIndexByName(Circuit& circuit, std::string_view name, int scope) {
-  NetlistDefinitions& defs = CircuitDefinitions(circuit);
-  if (name == "0") return 0;
-  if (const int32_t index = FindNodeNameIndex(defs, QualifyScopedName(defs, name, scope)); index >= 0) return index;
-  if (scope <= kCircuitScope) {
-    const std::vector<std::string>& names = CircuitBuild(circuit).analogNodeNames;
-    for (size_t node = 0; node < names.size(); ++node) {
-      if (EqualsNoCase(names[node], name)) return static_cast<int>(node);
-    }
-  }
-  return -1;
-}
-
 class NodeValueReader {
  public:
   NodeValueReader(Circuit& circuit, std::vector<NodeValueEntry>& entries) : circuit_(circuit), entries_(entries) {}
@@ -227,6 +212,19 @@ bool IsNodeValueStatement(std::string_view text) {
 }
 
 }  // namespace
+
+int FindNodeIndexByName(Circuit& circuit, std::string_view name, int scope) {
+  NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  if (name == "0") return 0;
+  if (const int32_t index = FindNodeNameIndex(defs, QualifyScopedName(defs, name, scope)); index >= 0) return index;
+  if (scope <= kCircuitScope) {
+    const std::vector<std::string>& names = CircuitBuild(circuit).analogNodeNames;
+    for (size_t node = 0; node < names.size(); ++node) {
+      if (EqualsNoCase(names[node], name)) return static_cast<int>(node);
+    }
+  }
+  return -1;
+}
 
 int ParseNodeValueStatement(Circuit& circuit, const std::string& text, int operation, int scope) {
   switch (operation) {

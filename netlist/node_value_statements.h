@@ -4,8 +4,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class Circuit;
+
+// The analog node number of a name in a scope: a named node of the build, or a node's number
+// as messages show it (0 ground); -1 when the circuit has no such node.
+int FindNodeIndexByName(Circuit& circuit, std::string_view name, int scope);
 
 // Operations of ParseNodeValueStatement.
 constexpr int kNodeValuesForget = 1;   // the pending statements are forgotten

@@ -183,6 +183,7 @@ int BuildResistor(const BuilderCall& call) {
   SchematicItem& part = *call.part;
   Resistor* r = AddResistorDevice(0.5, call.nodes[0], call.nodes[1]);
   if (r == nullptr) return kErrorReported;
+  r->circuitPart = true;
   bool bound = true;
   SimModel* model = OptionalModel(part, bound);
   if (!bound) return kErrorReported;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/last_error.h"
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
@@ -42,6 +44,15 @@ class AnalogCircuitTest : public ::testing::Test {
     ResetRunControl();
   }
 
+  // A fresh circuit and engine state within one test (a table of circuits).
+  void StartOver() {
+    TearDown();
+    std::destroy_at(&state);
+    std::construct_at(&state);
+    states_ = 0;
+    SetUp();
+  }
+
   template <class Record>
   Record& Add(DeviceListRow row) {
     DeviceRecord* record = ListAddNew(DeviceLists[row], 0);
@@ -54,6 +65,7 @@ class AnalogCircuitTest : public ::testing::Test {
     r.plusNode = a;
     r.minusNode = b;
     r.nominalValue = r.value = ohms;
+    r.circuitPart = true;
     return r;
   }
   Capacitor& AddCapacitor(int a, int b, double farads) {

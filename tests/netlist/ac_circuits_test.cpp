@@ -13,6 +13,10 @@
 #include "core/text_format.h"
 #include "engine/ac_run.h"
 #include "engine/analysis_runs.h"
+#include "engine/engine_state.h"
+#include "engine/recording_run_host.h"
+#include "engine/run_host.h"
+#include "expr/expr_functions_noise.h"
 #include "models/independent_source.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/netlist/text_circuit_fixture.h"
@@ -263,6 +267,9 @@ TEST_F(AcTextTest, ExampleCircuitsMatchNgspiceWithinATenthOfADecibel) {
   const Case cases[] = {
       {"rc_filter_ac.ckt", {"OUT"}},
       {"rlc_coupled_ac.ckt", {"2", "3", "4"}},
+      {"bjt_ce_stage_ac.ckt", {"2"}},
+      {"bjt_diff_pair_ac.ckt", {"C1", "C2"}},
+      {"mosfet_amp_ac.ckt", {"D", "S"}},
   };
   for (const Case& c : cases) {
     const std::string text = ExampleText(c.file);
@@ -281,6 +288,66 @@ TEST_F(AcTextTest, ExampleCircuitsMatchNgspiceWithinATenthOfADecibel) {
         EXPECT_NEAR(PhaseDifference(std::arg(v[i]), reference[i][2]), 0.0, 0.01)
             << c.file << " V(" << node << ") at " << frequencies[i];
       }
+    }
+  }
+}
+
+// A host that asks for noise (as a plot of ONOISE does) and keeps the output noise of each
+// accepted point, combined from the run's noise sources and adjoint solution.
+class NoiseRecordingHost : public RecordingRunHost {
+ public:
+  int AcNoiseUse() const override { return 1; }
+  void AcceptPoint(double x, std::span<const double> values) override {
+    RecordingRunHost::AcceptPoint(x, values);
+    ExprNoiseData data;
+    data.sources = engine->ac.noiseSources;
+    data.adjoint = engine->ac.solution.data();
+    outputNoise.push_back(NoiseValue(data, false));
+  }
+  const EngineState* engine = nullptr;
+  std::vector<double> outputNoise;
+};
+
+// The output noise of the transistor stages of the examples against ngspice's .NOISE on the same
+// circuit: the noise sources of resistors and transistors, the transposed stamps and the noise
+// input and output named by their texts.
+TEST_F(AcTextTest, TransistorStagesOutputNoiseMatchesNgspiceWithinOnePercent) {
+  REQUIRE_NGSPICE();
+  struct Case {
+    const char* file;
+    const char* output;
+  };
+  for (const Case& c : {Case{"bjt_ce_stage_ac.ckt", "2"}, Case{"bjt_diff_pair_ac.ckt", "C2"}}) {
+    SCOPED_TRACE(c.file);
+    std::istringstream in(ExampleText(c.file));
+    std::string deck;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind(".AC", 0) == 0) line = std::string(".NOISE V(") + c.output + ") VIN DEC 5 1K 100MEG";
+      if (line.rfind(".PRINT", 0) == 0) line = ".PRINT NOISE ONOISE_SPECTRUM";
+      deck += line + "\n";
+    }
+    const auto reference = NgspicePrintedColumns(deck);
+    ASSERT_GT(reference.size(), 10u);
+    std::vector<double> frequencies;
+    for (const std::vector<double>& row : reference) frequencies.push_back(row[0]);
+
+    NoiseRecordingHost noise;
+    SetRunHost(&noise);
+    ASSERT_EQ(BuildAc(ExampleText(c.file)), kOk) << LastMessageText();
+    noise.engine = driver_->Engine();
+    std::string list;
+    for (const double f : frequencies) list += (list.empty() ? "" : ",") + StrSprintf("%.17g", f);
+    noise.SetAnalysisOptions(kKindAc, kAcStepList | kLimitsOperatingPoint);
+    noise.LimitsFields(kKindAc)[kAcFrequencyRange] = list;
+    noise.LimitsFields(kKindAc)[kAcNoiseInput] = "VIN";
+    noise.LimitsFields(kKindAc)[kAcNoiseOutput] = c.output;
+    const int result = driver_->RunSetUpAnalysis();
+    SetRunHost(&host_);
+    ASSERT_EQ(result, kOk) << LastMessageText();
+    ASSERT_EQ(noise.outputNoise.size(), reference.size());
+    for (size_t i = 0; i < reference.size(); ++i) {
+      EXPECT_NEAR(noise.outputNoise[i], reference[i][1], 0.01 * reference[i][1]) << frequencies[i];
     }
   }
 }

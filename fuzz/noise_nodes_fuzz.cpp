@@ -1,0 +1,45 @@
+// The Noise Input and Noise Output texts: any text resolves to nodes of the circuit or to a
+// reported run error, never to a node beyond the circuit's.
+#include <cstdint>
+#include <string>
+
+#include "circuit/circuit.h"
+#include "engine/recording_run_host.h"
+#include "engine/run_control.h"
+#include "engine/run_host.h"
+#include "fuzz/fuzz_support.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/noise_nodes.h"
+#include "netlist/part_names.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::ResetForInput();
+  ResetRunControl();
+  RecordingRunHost host;
+  SetRunHost(&host);
+
+  Circuit circuit;
+  NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  CircuitBuildState& build = CircuitBuild(circuit);
+  build.analogNodeCount = 3;
+  build.analogNodeNames = {"0", "IN", "OUT", "3"};
+  AddNodeNameToTrie(defs, "IN", 1);
+  AddNodeNameToTrie(defs, "OUT", 2);
+  AddNodeNameToTrie(defs, "FAR", 9);
+
+  fuzz::Input input(data, size);
+  const std::string output(input.Text('\n'));
+  const std::string source_name(input.Text('\n'));
+  int first = -1, second = -1;
+  const int result = ParseNoiseOutputNodes(circuit, output, first, second);
+  if (result == 0 && (first < 0 || first > 3 || second < 0 || second > 3)) {
+    fuzz::Fail("the noise output nodes are nodes of the circuit");
+  }
+  if (result != 0 && FatalRunError == 0) fuzz::Fail("a refused noise output text is reported");
+  ResetRunControl();
+  NoiseInputSource source;
+  if (FindNoiseInputSource(circuit, source_name, source) == 0) fuzz::Fail("the circuit has no sources");
+  SetRunHost(nullptr);
+  ResetRunControl();
+  return 0;
+}

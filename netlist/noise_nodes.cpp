@@ -1,0 +1,148 @@
+#include "netlist/noise_nodes.h"
+
+#include <string>
+
+#include "core/case_compare.h"
+#include "core/error_codes.h"
+#include "engine/device_list_table.h"
+#include "engine/analysis_limits.h"
+#include "engine/engine_state.h"
+#include "engine/run_host.h"
+#include "engine/run_control.h"
+#include "models/independent_source.h"
+#include "models/model_sources.h"
+#include "models/user_source.h"
+#include "netlist/definitions_context.h"
+#include "netlist/device_instance.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/node_value_statements.h"
+#include "netlist/part_names.h"
+
+namespace {
+
+// The circuit of the AC run under way (ScopedNoiseCircuit).
+Circuit* noise_circuit = nullptr;
+
+// The definition codes of the sources a noise input may name.
+constexpr int kISpiceCode = 11;
+constexpr int kPulseSourceCode = 13;
+constexpr int kUserSourceCode = 16;
+constexpr int kSineSourceCode = 17;
+constexpr int kVSpiceCode = 30;
+
+// The built part of a top-level name: through the name tries while a build holds them, else from
+// the list of built parts.
+const DeviceInstance* FindBuiltPart(Circuit& circuit, std::string_view name) {
+  if (const DeviceInstance* found = FindPartByName(CircuitDefinitions(circuit), name, kCircuitScope)) return found;
+  for (const DeviceRecord* d = DeviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
+    const auto* instance = static_cast<const DeviceInstance*>(d);
+    if (EqualsNoCase(instance->qualifiedName, name)) return instance;
+  }
+  return nullptr;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+int FindNoiseInputSource(Circuit& circuit, std::string_view text, NoiseInputSource& source) {
+  if (FatalRunError != 0) return kErrorReported;
+  const std::string_view name = Trimmed(text);
+  const DeviceInstance* instance = name.empty() ? nullptr : FindBuiltPart(circuit, name);
+  const DeviceRecord* device = instance != nullptr ? instance->device : nullptr;
+  source = {};
+  if (device != nullptr) {
+    switch (instance->kind) {
+      case kISpiceCode:
+      case kVSpiceCode: {
+        const auto* s = static_cast<const IndependentSource*>(device);
+        source.first = s->plusNode;
+        source.second = s->minusNode;
+        break;
+      }
+      case kPulseSourceCode:
+      case kSineSourceCode: {
+        const auto* s = static_cast<const ModelSourceRecord*>(device);
+        source.first = s->plusNode;
+        source.second = s->minusNode;
+        source.unitMagnitude = true;
+        break;
+      }
+      case kUserSourceCode: {
+        const auto* s = static_cast<const UserSource*>(device);
+        source.first = s->plusNode;
+        source.second = s->minusNode;
+        source.unitMagnitude = true;
+        break;
+      }
+      default:
+        device = nullptr;
+        break;
+    }
+  }
+  if (device == nullptr) {
+    source = {};
+    ReportRunError(kLocateLimitsField, kAcNoiseInput, text, kNoiseSourceNotFound);
+    return kErrorReported;
+  }
+  if (source.first == source.second) source.second = 0;
+  return kOk;
+}
+
+int NoiseNodeIndex(Circuit& circuit, std::string_view name) {
+  const std::string_view trimmed = Trimmed(name);
+  const int node = trimmed.empty() ? -1 : FindNodeIndexByName(circuit, trimmed, kCircuitScope);
+  if (node < 0 || node > CircuitBuild(circuit).analogNodeCount) {
+    ReportRunError(kLocateLimitsField, kAcNoiseOutput, name, kNoiseIllegalNodeName);
+    return -1;
+  }
+  return node;
+}
+
+int ParseNoiseOutputNodes(Circuit& circuit, std::string_view text, int& first, int& second) {
+  first = second = 0;
+  if (FatalRunError != 0) return kErrorReported;
+  const size_t comma = text.find(',');
+  first = NoiseNodeIndex(circuit, text.substr(0, comma));
+  if (first < 0) {
+    first = 0;
+    return kErrorReported;
+  }
+  if (comma != std::string_view::npos) {
+    second = NoiseNodeIndex(circuit, text.substr(comma + 1));
+    if (second < 0) {
+      second = 0;
+      return kErrorReported;
+    }
+  }
+  if (first == second) second = 0;
+  return kOk;
+}
+
+int ResolveNoiseNodes(EngineState& state, RunHost& host, int& output_plus, int& output_minus, int& input_plus,
+                      int& input_minus) {
+  output_plus = output_minus = input_plus = input_minus = 0;
+  if (noise_circuit == nullptr) return kErrorReported;
+  const LimitsFieldTexts& texts = host.LimitsFields(kKindAc);
+  NoiseInputSource source;
+  if (const int result = FindNoiseInputSource(*noise_circuit, texts[kAcNoiseInput], source); result != kOk) {
+    return result;
+  }
+  if (const int result = ParseNoiseOutputNodes(*noise_circuit, texts[kAcNoiseOutput], output_plus, output_minus);
+      result != kOk) {
+    return result;
+  }
+  input_plus = source.first;
+  input_minus = source.second;
+  if (source.unitMagnitude) state.ac.noiseInputGain = 1.0;
+  return kOk;
+}
+
+ScopedNoiseCircuit::ScopedNoiseCircuit(Circuit& circuit) : previous_(noise_circuit) { noise_circuit = &circuit; }
+
+ScopedNoiseCircuit::~ScopedNoiseCircuit() { noise_circuit = previous_; }

@@ -1,0 +1,89 @@
+// The Noise Input and Noise Output texts resolved on a built text circuit.
+#include "netlist/noise_nodes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/error_codes.h"
+#include "engine/run_control.h"
+#include "netlist/node_value_statements.h"
+#include "tests/netlist/text_circuit_fixture.h"
+
+namespace {
+
+class NoiseNodesTest : public TextCircuitTest {
+ protected:
+  void SetUp() override {
+    TextCircuitTest::SetUp();
+    ASSERT_EQ(BuildText("noise nodes\n"
+                        "V1 IN 0 DC 1\n"
+                        "I1 0 MID DC 1m\n"
+                        "R1 IN OUT 1k\n"
+                        "R2 OUT 0 1k\n"
+                        "R3 MID 0 1k\n"),
+              kOk)
+        << LastMessageText();
+    out_ = FindNodeIndexByName(circuit_, "OUT", kCircuitScope);
+    in_ = FindNodeIndexByName(circuit_, "IN", kCircuitScope);
+    mid_ = FindNodeIndexByName(circuit_, "MID", kCircuitScope);
+    ASSERT_GT(out_, 0);
+    ASSERT_GT(in_, 0);
+    ASSERT_GT(mid_, 0);
+  }
+  int out_ = 0, in_ = 0, mid_ = 0;
+};
+
+TEST_F(NoiseNodesTest, OutputTextGivesTheNodePair) {
+  struct Case {
+    const char* text;
+    int first, second;
+  };
+  for (const Case& c : {Case{"OUT", out_, 0}, Case{"out,OUT", out_, 0}, Case{"OUT,IN", out_, in_},
+                        Case{" OUT , 0", out_, 0}, Case{"0,OUT", 0, out_}}) {
+    SCOPED_TRACE(c.text);
+    int first = -1, second = -1;
+    EXPECT_EQ(ParseNoiseOutputNodes(circuit_, c.text, first, second), kOk);
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(second, c.second);
+    EXPECT_EQ(FatalRunError, 0);
+  }
+}
+
+TEST_F(NoiseNodesTest, UnknownOutputNodeStopsTheRun) {
+  for (const char* text : {"NOWHERE", "OUT,NOWHERE", "", ",OUT"}) {
+    SCOPED_TRACE(text);
+    ResetRunControl();
+    int first = -1, second = -1;
+    EXPECT_EQ(ParseNoiseOutputNodes(circuit_, text, first, second), kErrorReported);
+    EXPECT_EQ(FatalRunError, 1);
+    EXPECT_NE(LastMessageText().find("Illegal node name."), std::string::npos) << LastMessageText();
+    // Nothing more is done while the error is pending.
+    EXPECT_EQ(ParseNoiseOutputNodes(circuit_, "OUT", first, second), kErrorReported);
+  }
+}
+
+TEST_F(NoiseNodesTest, InputTextNamesASource) {
+  NoiseInputSource source;
+  ASSERT_EQ(FindNoiseInputSource(circuit_, "V1", source), kOk);
+  EXPECT_EQ(source.first, in_);
+  EXPECT_EQ(source.second, 0);
+  EXPECT_FALSE(source.unitMagnitude);
+  ASSERT_EQ(FindNoiseInputSource(circuit_, "i1", source), kOk);
+  EXPECT_EQ(source.first, 0);
+  EXPECT_EQ(source.second, mid_);
+  EXPECT_EQ(FatalRunError, 0);
+}
+
+TEST_F(NoiseNodesTest, InputTextNamingAnythingElseStopsTheRun) {
+  for (const char* text : {"R1", "X9", ""}) {
+    SCOPED_TRACE(text);
+    ResetRunControl();
+    NoiseInputSource source;
+    EXPECT_EQ(FindNoiseInputSource(circuit_, text, source), kErrorReported);
+    EXPECT_EQ(FatalRunError, 1);
+    EXPECT_NE(LastMessageText().find("Source not found."), std::string::npos) << LastMessageText();
+  }
+}
+
+}  // namespace
