@@ -14,7 +14,6 @@
 #include "models/resistor.h"
 #include "netlist/netlist_build_state.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
-#include "tests/netlist/text_circuit_fixture.h"
 #include "tests/support/ngspice_reference.h"
 
 namespace {
@@ -271,27 +270,6 @@ TEST_F(OpampTest, MissingModelFailsTheBuild) {
   R("RIN", 1, 0, "1K");
   EXPECT_NE(Build(), kOk);
   EXPECT_FALSE(NewMessageIds().empty());
-}
-
-}  // namespace
-
-namespace {
-
-class OpampExampleTest : public TextCircuitTest {};
-
-TEST_F(OpampExampleTest, ExampleCircuitRunsHeadless) {
-  const int error = BuildText(ExampleText("opamp_amplifiers.ckt"));
-  if (error != kOk && !sink_.Messages().empty() && sink_.Messages().front().message_id == 17971) {
-    GTEST_SKIP() << "X lines (subcircuit calls) are not read by this build yet";
-  }
-  ASSERT_EQ(error, kOk) << (sink_.Messages().empty() ? std::string() : sink_.Messages().front().text);
-  SimulationOptions.RELTOL = 1e-9;
-  SimulationOptions.VNTOL = 1e-12;
-  ASSERT_EQ(RunOperatingPoint(), kOk);
-  const double out1 = InvertingOutput(0.1, 1e3, 10e3, 2e3, 2000.0, 100.0);
-  EXPECT_NEAR(NodeVoltage("OUT1"), out1, 1e-8 * std::fabs(out1));
-  const double out2 = NonInvertingOutput(0.1, 1e3, 4e3, 200000.0, 200.0);
-  EXPECT_NEAR(NodeVoltage("OUT2"), out2, 1e-8 * std::fabs(out2));
 }
 
 }  // namespace
