@@ -1,4 +1,5 @@
-; The example circuits, each run as the analysis its switch names (/T transient, /D DC sweep). Run from the source folder:
+; The example circuits, each run as the analyses its switches name (/T transient, /A AC with
+; noise, /D DC sweep). Run from the source folder:
 ;   quanterel @examples/examples.bat
 examples/rc_filter.ckt /T
 examples/diode_bridge.ckt /T
@@ -9,3 +10,7 @@ examples/cmos_ring_oscillator.ckt /T
 examples/cmos_ring_oscillator_subckt.ckt /T
 examples/diode_curve.ckt /D
 examples/cmos_inverter_dc.ckt /D
+examples/rc_filter_ac.ckt /A
+examples/bjt_diff_pair_ac.ckt /A
+examples/mosfet_amp_ac.ckt /A
+examples/poly_sources.ckt /T

@@ -267,10 +267,14 @@ TEST(HeadlessBatchHostTest, TextCircuitsRunTheirDcSweep) {
   ResetProgramState();
   InitDeviceLists();
   InstallModelDeviceKinds();
+  TemporaryFolder folder;
+  // A copy, so that the numeric output is written beside it and not into the source folder.
+  std::filesystem::copy_file(std::string(QNTR_SOURCE_DIR) + "/examples/diode_curve.ckt", folder.Path("diode_curve.ckt"));
   HeadlessBatchHost host;
-  ASSERT_TRUE(host.OpenCircuit(std::string(QNTR_SOURCE_DIR) + "/examples/diode_curve.ckt"));
+  ASSERT_TRUE(host.OpenCircuit(folder.Path("diode_curve.ckt")));
   BatchAnalysisFigures figures;
   host.RunAnalysis(kKindDc, kBatchModeNoSwitch, figures);
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("diode_curve.DNO")));
   EXPECT_EQ(figures.analogNodes, 1u);
   EXPECT_EQ(figures.totalSolutions, 21u) << "five points a decade over four decades";
   EXPECT_GE(figures.totalIterations, figures.totalSolutions);
