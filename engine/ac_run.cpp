@@ -19,6 +19,7 @@
 #include "engine/noise_sources.h"
 #include "engine/run_control.h"
 #include "engine/run_host.h"
+#include "engine/solve_underflow_guard.h"
 #include "engine/sparse_matrix.h"
 #include "engine/temperature_sweep.h"
 #include "engine/value_list.h"
@@ -296,14 +297,10 @@ int BuildAcMatrix(AcRun& run) {
   return kOk;
 }
 
-// Solves the point at frequency f: stamps, complex factor and solve, and the complex currents.
-int SolveAcPoint(AcRun& run, double f) {
+// The point's stamps, the complex factor and solve, the complex currents and the noise sources.
+int SolveAcSystem(AcRun& run) {
   EngineState& state = run.state;
   AcStampState& ac = state.ac;
-  ac.frequency = f;
-  ac.omega = AngularFrequency(f);
-  ExprEngine.frequency = f;
-  ExprEngine.analysisX = f;
   int result = LoadAcDevices(state);
   if (result != kOk) return result;
   SparseMatrix& matrix = *state.Matrix();
@@ -320,6 +317,24 @@ int SolveAcPoint(AcRun& run, double f) {
   if (result != kOk) return result;
   result = ComputeAcDeviceCurrents(state);
   if (result == kOk) result = ComputeNoise(state);
+  return result;
+}
+
+// Solves the point at frequency f: stamps, complex factor and solve, and the complex currents.
+int SolveAcPoint(AcRun& run, double f) {
+  EngineState& state = run.state;
+  AcStampState& ac = state.ac;
+  ac.frequency = f;
+  ac.omega = AngularFrequency(f);
+  ExprEngine.frequency = f;
+  ExprEngine.analysisX = f;
+  // Far along a long chain the solution and the currents become small enough to underflow; they
+  // are zeros, so an underflow of the point's stamps, solve and currents is not a math fault.
+  int result = kOk;
+  {
+    const SolveUnderflowGuard underflow_guard;
+    result = SolveAcSystem(run);
+  }
   if (result == kOk) result = CheckMathError();
   return result;
 }

@@ -1,7 +1,6 @@
 #include "engine/newton_iteration.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cstdio>
 #include <span>
 
@@ -16,6 +15,7 @@
 #include "engine/convergence.h"
 #include "engine/run_control.h"
 #include "engine/run_host.h"
+#include "engine/solve_underflow_guard.h"
 #include "expr/expr_math_fault.h"
 
 namespace {
@@ -170,10 +170,7 @@ int FactorAndSolve(EngineState& state, double gmin) {
   SparseMatrix* matrix = state.Matrix();
   if (matrix == nullptr) return kOk;
   int result = kOk;
-  // Elimination along a long chain of nodes makes fill-in values that shrink geometrically until
-  // they underflow; such values are zeros for the solution, so the underflow the factor and solve
-  // raise does not count as a math fault (one raised before them still does).
-  const bool underflow_before = std::fetestexcept(FE_UNDERFLOW) != 0;
+  const SolveUnderflowGuard underflow_guard;
   {
     const TimedSection timed(state.timing.enabled, state.timing.factor);
     result = matrix->FactorReal(gmin, gmin != 0.0);
@@ -184,7 +181,6 @@ int FactorAndSolve(EngineState& state, double gmin) {
     ++state.solveCount;
   }
   state.solution[0] = 0.0;
-  if (!underflow_before && std::fetestexcept(FE_UNDERFLOW) != 0) std::feclearexcept(FE_UNDERFLOW);
   return result;
 }
 

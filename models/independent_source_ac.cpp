@@ -1,5 +1,5 @@
 // The small-signal stamps of the independent sources. A SPICE V or I source excites the circuit
-// with the phasor of its AC specification, MAG (cos PH, sin PH) with PH in degrees; the model
+// with the phasor of its AC values, MAG (cos PH, sin PH) with PH in degrees; the model
 // sources (SIN, PULSE) with 1 + j0; a user-file source with its file's complex value at the
 // frequency. A voltage source stamps its branch and puts the phasor at its branch row; a current
 // source puts -phasor at its plus node and +phasor at its minus node.

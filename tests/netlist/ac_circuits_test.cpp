@@ -292,6 +292,22 @@ TEST_F(AcTextTest, ExampleCircuitsMatchNgspiceWithinATenthOfADecibel) {
   }
 }
 
+// Far along a long ladder the response and the capacitor currents fall below the smallest
+// double: they are zeros, not a math fault that stops the run.
+TEST_F(AcTextTest, ALongLadderWhoseFarEndUnderflowsStillRuns) {
+  std::string text = "RC ladder\nV1 N0 0 DC 0 AC 1\n";
+  constexpr int kSections = 1000;
+  for (int k = 1; k <= kSections; ++k) {
+    text += StrSprintf("R%d N%d N%d 1K\nC%d N%d 0 1P\n", k, k - 1, k, k, k);
+  }
+  text += ".END\n";
+  ASSERT_EQ(BuildAc(text), kOk) << LastMessageText();
+  ASSERT_EQ(RunList({1.0, 1e9}), kOk) << LastMessageText();
+  const std::vector<Phasor> far_end = NodePhasors(StrSprintf("N%d", kSections));
+  ASSERT_EQ(far_end.size(), 2u);
+  EXPECT_LT(std::abs(far_end[1]), 1e-300);
+}
+
 // A host that asks for noise (as a plot of ONOISE does) and keeps the output noise of each
 // accepted point, combined from the run's noise sources and adjoint solution.
 class NoiseRecordingHost : public RecordingRunHost {
