@@ -28,7 +28,6 @@ constexpr int kTotalRunTimeId = 13373;
 constexpr int kTotalElapsedTimeId = 13374;
 constexpr int kLabelNotFoundId = 13375;  // "%ECan't Find LABEL %s"
 constexpr int kEndlessLoopId = 13376;
-constexpr int kErrorEndOfFile = 15007;
 constexpr size_t kTitleWidth = 12;
 constexpr char kAnalysisLetters[kAnalysisKindCount] = {'T', 'A', 'D'};
 
