@@ -195,8 +195,11 @@ bool ParseLibraryIndex(std::span<const uint8_t> bytes, std::vector<LibraryIndexR
   uint8_t file_kind = 0;
   for (uint32_t i = 0; i < count; ++i) {
     LibraryIndexRecord rec;
-    if (!r.U8(rec.kind)) return false;
-    if (i == 0 && !IsIndexFileRecord(rec.kind)) return false;
+    // A refused index hands back no records, also when it ends inside a record's kind.
+    if (!r.U8(rec.kind) || (i == 0 && !IsIndexFileRecord(rec.kind))) {
+      records.clear();
+      return false;
+    }
     bool ok = true;
     if (IsIndexFileRecord(rec.kind)) {
       uint8_t checked = 0;
