@@ -1,5 +1,6 @@
 #include "app/toolbar_settings.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/case_compare.h"
@@ -30,7 +31,12 @@ constexpr SectionPrefix kSectionPrefixes[] = {
 // The button number (0-19) of a key that is the prefix followed by 1-20, else -1.
 int ButtonNumberAfter(const std::string& key, std::string_view prefix) {
   if (!StartsWithNoCase(key, prefix)) return -1;
-  const int32_t number = DecimalInt32(std::string_view(key).substr(prefix.size()));
+  const std::string_view digits = std::string_view(key).substr(prefix.size());
+  if (digits.empty() || digits.size() > 2 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return -1;
+  }
+  const int32_t number = DecimalInt32(digits);
   return number >= 1 && number <= kComponentButtonCount ? number - 1 : -1;
 }
 
@@ -153,7 +159,8 @@ int ReadWriteToolBitmaps(CIODat& stream, int32_t version) {
   while (stream.NextKeyLine(line)) {
     SplitKeyValue(line, key, value);
     if (const int button = ButtonNumberAfter(key, kBitmapNameKey); button != -1) {
-      buttons.names[static_cast<size_t>(button)] = value;
+      // An empty name is never written, so one read keeps the button's default name.
+      if (!value.empty()) buttons.names[static_cast<size_t>(button)] = value;
     } else if (const int glyph = ButtonNumberAfter(key, kBitmapDataKey); glyph != -1) {
       ReadGlyphRows(value, version == kVersionWithGlyphPrefix, buttons.glyphs[static_cast<size_t>(glyph)]);
     } else if (key != kBitmapColumnsKey && key != kBitmapRowsKey) {
