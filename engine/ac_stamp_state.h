@@ -55,4 +55,6 @@ struct AcStampState {
   bool noiseOn = false;
   // The noise sources of every device at the current frequency (engine/noise_sources.h).
   std::vector<NoiseSourceTerm> noiseSources;
+  // Set when a source could not be added to the table (memory ran out); the collection fails.
+  bool noiseTableFailed = false;
 };

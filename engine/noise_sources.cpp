@@ -10,49 +10,34 @@
 
 namespace {
 
-// The lists whose devices carry noise, in the order of the collection, with the number of
-// sources each device can add.
-struct NoisyList {
-  DeviceListRow list;
-  int sourcesPerDevice;
-};
-constexpr NoisyList kNoisyLists[] = {
-    {kResistorList, 1},     {kSwitchList, 1}, {kVoltageSwitchList, 1}, {kCurrentSwitchList, 1},
-    {kDiodeList, 3},        {kBipolarTransistorList, 5}, {kMosfetList, 5}, {kJfetList, 3},
-    {kGaAsFetList, 3},      {kFunctionSourceList, 1},
+// The lists whose devices carry noise, in the order of the collection.
+constexpr DeviceListRow kNoisyLists[] = {
+    kResistorList, kSwitchList, kVoltageSwitchList, kCurrentSwitchList, kDiodeList,
+    kBipolarTransistorList, kMosfetList, kJfetList, kGaAsFetList, kFunctionSourceList,
 };
 
 }  // namespace
 
+// The table keeps its room from one frequency point to the next, so it is sized by the first
+// collection; nothing needs counting beforehand.
 int AllocNoiseSources(EngineState& state) {
-  if (!state.ac.noiseOn) return kOk;
-  size_t capacity = 1;  // one spare entry
-  for (const NoisyList& noisy : kNoisyLists) {
-    capacity += static_cast<size_t>(noisy.sourcesPerDevice) *
-                static_cast<size_t>(DeviceLists[noisy.list].items.count);
-  }
-  try {
-    state.ac.noiseSources.clear();
-    state.ac.noiseSources.reserve(capacity);
-  } catch (const std::bad_alloc&) {
-    return kErrorOutOfMemory;
-  }
+  state.ac.noiseSources.clear();
+  state.ac.noiseTableFailed = false;
   return kOk;
 }
 
 int ComputeNoise(EngineState& state) {
   if (!state.ac.noiseOn) return kOk;
   state.ac.noiseSources.clear();
-  for (const NoisyList& noisy : kNoisyLists) {
-    DeviceList& list = DeviceLists[noisy.list];
-    if (list.items.count == 0) continue;
+  state.ac.noiseTableFailed = false;
+  for (const DeviceListRow row : kNoisyLists) {
+    if (DeviceLists[row].items.count == 0) continue;
     // A kind whose noise routine has not come yet stops the analysis with a message rather than
     // leaving its sources out.
-    if (const int result = RunDeviceKindPass(state, noisy.list, &DeviceKindRow::noise); result != kOk) {
-      return result;
-    }
+    if (const int result = RunDeviceKindPass(state, row, &DeviceKindRow::noise); result != kOk) return result;
   }
-  return kOk;
+  // A source that could not be added would make the noise too small without a word.
+  return state.ac.noiseTableFailed ? kErrorOutOfMemory : kOk;
 }
 
 void AddNoiseSource(EngineState& state, int node1, int node2, double density) {
@@ -60,8 +45,7 @@ void AddNoiseSource(EngineState& state, int node1, int node2, double density) {
   try {
     state.ac.noiseSources.push_back({node1 < 0 ? 0 : node1, node2 < 0 ? 0 : node2, density});
   } catch (const std::bad_alloc&) {
-    // The table was reserved for every source the devices can add; a source beyond it is lost
-    // only when memory has run out altogether.
+    state.ac.noiseTableFailed = true;
   }
 }
 

@@ -12,11 +12,11 @@ constexpr double kFourBoltzmann = 5.5224904e-23;
 constexpr double kEightBoltzmann = 1.10449808e-22;
 constexpr double kTwoElectronCharges = 3.2043836e-19;
 
-// When noise is on, reserves the table for the circuit's devices. Returns 0, or 15002 when
-// memory runs out.
+// Readies the table for an analysis (emptied). Returns 0.
 int AllocNoiseSources(EngineState& state);
 // Empties the table and collects the sources of every device at the state's current frequency.
-// Returns 0, or the error of a device's routine. Does nothing when noise is off.
+// Returns 0, the error of a device's routine, or 15002 when a source could not be added for want
+// of memory. Does nothing when noise is off.
 int ComputeNoise(EngineState& state);
 // Appends one source; nothing when the two nodes are the same. A node of 0 or less is ground.
 void AddNoiseSource(EngineState& state, int node1, int node2, double density);

@@ -13,6 +13,7 @@
 #include "models/jfet.h"
 #include "models/model_temperature.h"
 #include "models/mosfet.h"
+#include "models/mosfet_current_slopes.h"
 
 namespace {
 
@@ -213,21 +214,10 @@ MosChannel Mos2Evaluate(const MosfetDevice& d, double vgs, double vds, double vb
 
 }  // namespace
 
-// The conductances are the slopes of the current itself, taken as central differences (one-sided
-// at the smallest vds, where the current ends), as for level 3: the published level-2 slopes
-// leave out terms of the saturation voltage's and the modulated length's dependence.
+// The conductances are the slopes of the current itself (models/mosfet_current_slopes.h).
 MosChannel Mos2DrainCurrent(const MosfetDevice& d, double vgs, double vds, double vbs) {
   MosChannel c = Mos2Evaluate(d, vgs, vds, vbs);
-  auto current = [&](double g, double ds, double b) { return Mos2Evaluate(d, g, ds, b).cdrain; };
-  const double hg = 1e-7 * (1.0 + std::fabs(vgs));
-  const double hd = 1e-7 * (1.0 + std::fabs(vds));
-  const double hb = 1e-7 * (1.0 + std::fabs(vbs));
-  c.gm = (current(vgs + hg, vds, vbs) - current(vgs - hg, vds, vbs)) / (2.0 * hg);
-  if (vds > 2.0 * hd) {
-    c.gds = (current(vgs, vds + hd, vbs) - current(vgs, vds - hd, vbs)) / (2.0 * hd);
-  } else {
-    c.gds = (current(vgs, vds + hd, vbs) - c.cdrain) / hd;
-  }
-  c.gmbs = (current(vgs, vds, vbs + hb) - current(vgs, vds, vbs - hb)) / (2.0 * hb);
+  const auto current = [&](double g, double ds, double b) { return Mos2Evaluate(d, g, ds, b).cdrain; };
+  SetSlopeConductances(c, current, vgs, vds, vbs, /*one_sided_at_small_vds=*/true);
   return c;
 }

@@ -8,6 +8,7 @@
 #include "models/fet_temperature.h"
 #include "models/jfet.h"
 #include "models/mosfet.h"
+#include "models/mosfet_current_slopes.h"
 
 namespace {
 
@@ -248,22 +249,10 @@ MosChannel Mos3Evaluate(const MosfetDevice& d, double vgs, double vds, double vb
 
 }  // namespace
 
-// The published level-3 conductances leave out part of the slope of the current beyond
-// saturation (through the saturation voltage's own dependence on the terminal voltages), which
-// can keep Newton iterations from settling; the conductances here are the slopes of the current
-// itself, taken as central differences.
+// The conductances are the slopes of the current itself (models/mosfet_current_slopes.h).
 MosChannel Mos3DrainCurrent(const MosfetDevice& d, double vgs, double vds, double vbs) {
   MosChannel c = Mos3Evaluate(d, vgs, vds, vbs);
-  auto slope = [&](double dg, double dd, double db, double h) {
-    return (Mos3Evaluate(d, vgs + dg, vds + dd, vbs + db).cdrain -
-            Mos3Evaluate(d, vgs - dg, vds - dd, vbs - db).cdrain) /
-           (2.0 * h);
-  };
-  const double hg = 1e-7 * (1.0 + std::fabs(vgs));
-  const double hd = 1e-7 * (1.0 + std::fabs(vds));
-  const double hb = 1e-7 * (1.0 + std::fabs(vbs));
-  c.gm = slope(hg, 0.0, 0.0, hg);
-  c.gds = slope(0.0, hd, 0.0, hd);
-  c.gmbs = slope(0.0, 0.0, hb, hb);
+  const auto current = [&](double g, double ds, double b) { return Mos3Evaluate(d, g, ds, b).cdrain; };
+  SetSlopeConductances(c, current, vgs, vds, vbs, /*one_sided_at_small_vds=*/false);
   return c;
 }
