@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/analysis_limits.h"
+#include "engine/analysis_stepping.h"
 
 class EngineState;
 class MessageWindow;
@@ -70,6 +71,16 @@ class RunHost {
   // Whether the kind's temperature field is a list of temperatures (the plot view's
   // temperature type List) rather than one value or a range.
   virtual bool TemperatureIsList(int analysis_kind) const = 0;
+  // The stepping entries and the Monte Carlo options of an analysis kind; null when the host
+  // keeps none (a run then makes one run per temperature).
+  virtual AnalysisStepping* Stepping(int analysis_kind) {
+    (void)analysis_kind;
+    return nullptr;
+  }
+  virtual MonteCarloOptions* MonteCarlo(int analysis_kind) {
+    (void)analysis_kind;
+    return nullptr;
+  }
   // Before the first run of an analysis, once its limits were read and the engine state of the
   // circuit is sized: the plot view builds its graphs from the waveform rows and opens the
   // run-data file. Returns 0, or the error (already reported) that ends the analysis.

@@ -68,3 +68,13 @@ bool AnalysisRunHost::TemperatureIsList(int analysis_kind) const {
   if (analysis_kind < 0 || analysis_kind >= kAnalysisKindCount) return false;
   return data_.setups.kinds[static_cast<size_t>(analysis_kind)].temperatureType == kTemperatureList;
 }
+
+AnalysisStepping* AnalysisRunHost::Stepping(int analysis_kind) {
+  if (analysis_kind < 0 || analysis_kind >= kAnalysisKindCount) return nullptr;
+  return &data_.setups.kinds[static_cast<size_t>(analysis_kind)].stepping;
+}
+
+MonteCarloOptions* AnalysisRunHost::MonteCarlo(int analysis_kind) {
+  if (analysis_kind < 0 || analysis_kind >= kAnalysisKindCount) return nullptr;
+  return &data_.setups.kinds[static_cast<size_t>(analysis_kind)].monteCarlo;
+}

@@ -28,6 +28,8 @@ class AnalysisRunHost : public RecordingRunHost {
   LimitsFieldTexts& LimitsFields(int analysis_kind) override;
   uint32_t AnalysisOptions(int analysis_kind) const override;
   bool TemperatureIsList(int analysis_kind) const override;
+  AnalysisStepping* Stepping(int analysis_kind) override;
+  MonteCarloOptions* MonteCarlo(int analysis_kind) override;
   int AcNoiseUse() const override { return data_.NoiseUse(); }
   bool StepControlPoint(double& x, double& y) override { return data_.StepControlPoint(x, y); }
   int DcSweepMethod(int variable) const override { return data_.setups.dcSweepMethods[variable == 0 ? 0 : 1]; }

@@ -12,6 +12,7 @@
 
 #include "core/format_code.h"
 #include "engine/analysis_limits.h"
+#include "engine/analysis_stepping.h"
 
 // How one waveform is drawn: six words, copied as a block.
 struct WaveformStyle {
@@ -65,6 +66,8 @@ struct AnalysisKindSetup {
   LimitsFieldTexts limits{};
   uint32_t options = 0;  // the limits' bits and the plot view's display bits
   int temperatureType = kTemperatureLinear;
+  AnalysisStepping stepping;
+  MonteCarloOptions monteCarlo;
 };
 
 // What the plot view keeps of all three analysis kinds, indexed by kind.
