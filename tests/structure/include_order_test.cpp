@@ -24,7 +24,8 @@ struct FolderRank {
 constexpr FolderRank kHeadlessRanks[] = {
     {"platform", 0}, {"core", 1},    {"expr", 2},      {"engine", 3},       {"models", 4},
     {"digital", 5},  {"circuit", 6}, {"netlist", 7},   {"plots", 8},        {"filter", 9},
-    {"libraries", 9}, {"specialplots", 9}, {"editors", 9}, {"framework", 10}, {"app", 11},
+    {"libraries", 9}, {"specialplots", 9}, {"editors", 9}, {"circuitfiles", 10}, {"framework", 11},
+    {"app", 12},
 };
 
 // Windowed files (under a ui/ subfolder) sit above every headless one: our layer over Qt, then

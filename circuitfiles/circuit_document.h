@@ -1,0 +1,34 @@
+// A schematic circuit as its file holds it, without a window: the circuit itself, the settings of
+// its three analyses (limits, waveform rows, stepping, Monte Carlo options), the data of its
+// analysis and other plot windows, and the window-side data of the circuit (placements, fonts,
+// colours, pane state). The schematic window and its plot views own one; batch runs and tests
+// open one from a file alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "circuit/circuit.h"
+#include "circuitfiles/analysis_file_data.h"
+#include "circuitfiles/circuit_window_data.h"
+#include "core/kept_lines.h"
+#include "plots/waveform_rows.h"
+
+// File versions: major << 16 | minor (two digits after the point).
+constexpr int32_t kCircuitVersion400 = 0x40000;
+constexpr int32_t kCircuitVersion500 = 0x50000;
+constexpr int32_t kCircuitVersion503 = 0x50003;
+constexpr int32_t kCircuitVersion520 = 0x50014;
+constexpr int32_t kCircuitVersion600 = 0x60000;
+
+struct CircuitDocument {
+  Circuit circuit;
+  AnalysisSetups analyses;
+  AnalysisFileData analysisFile;
+  CircuitWindowData windowData;
+  std::string path;                         // the file's path as the user gave it
+  int32_t fileVersion = kCircuitVersion600;  // the version the file was read in
+  bool modified = false;
+  // Sections and keys the reader did not know, written back on save.
+  KeptLines kept;
+};
