@@ -41,13 +41,21 @@ void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circu
   for (const NodeNameEntry& entry : NodeNameTable()) {
     if (entry.net > 0) entries.push_back({entry.name, entry.net, kPlotNodeAnalog, entry.scope, 0});
   }
+  // A schematic names its nodes with the node-name texts on its grid.
+  for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->IsNodeName() && text->node > 0) entries.push_back({text->text, text->node, kPlotNodeAnalog, 1, 0});
+  }
   SetDefaultPlotExpressions(setup, kind, {entries, CircuitBuild(circuit).analogNodeCount}, false, false);
 }
 
-// The names the waveform expressions read: the text's nodes and the built parts.
-void NameSolution(AnalysisData& data) {
+// The names the waveform expressions read: the text's nodes, a schematic's node-name texts and
+// the built parts.
+void NameSolution(AnalysisData& data, const Circuit& circuit) {
   for (const NodeNameEntry& entry : NodeNameTable()) {
     if (entry.net >= 0) data.nodeNames.emplace(entry.name, entry.net);
+  }
+  for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->IsNodeName() && text->node >= 0) data.nodeNames.emplace(text->text, text->node);
   }
   for (const DeviceRecord* d = DeviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
@@ -141,7 +149,11 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   AnalysisData data;
   data.circuitPath = path_;
   data.schematic = document_ != nullptr;
-  if (document_ != nullptr) data.setups = document_->analyses;
+  if (document_ != nullptr) {
+    data.setups = document_->analyses;
+    // A file without waveform rows runs with the rows a new schematic has.
+    EnsureDefaultWaveformRows(data.setups.kinds[static_cast<size_t>(kind)], kind);
+  }
   AnalysisSetupsTarget settings(data.setups);
   CircuitBuild(*circuit).analysisSettings = document_ != nullptr ? nullptr : &settings;
   AnalysisRunHost run_host(data);
@@ -151,9 +163,9 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   driver.RunAnalysis(kind, false);
   if (driver.buildError == 0 && driver.Engine() != nullptr) {
     AnalysisKindSetup& setup = data.setups.kinds[static_cast<size_t>(kind)];
-    if (document_ == nullptr || setup.rows.empty()) SetDefaultRowExpressions(setup, kind, *circuit);
+    SetDefaultRowExpressions(setup, kind, *circuit);
     ApplyBatchRunDataMode(data.setups.kinds[static_cast<size_t>(kind)], runDataMode);
-    NameSolution(data);
+    NameSolution(data, *circuit);
     // The numeric output lies beside the circuit, with its model warnings and node names.
     NumericOutputSource output_source;
     output_source.circuitPath = path_;

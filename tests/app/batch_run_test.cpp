@@ -19,6 +19,7 @@
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "models/device_kind_table.h"
+#include "plots/analysis_setups_target.h"
 #include "platform/system/locations.h"
 #include "tests/support/temporary_folder.h"
 
@@ -208,12 +209,18 @@ TEST(HeadlessBatchHostTest, SchematicTwinsOfTheExamplesRunAsTheirTextCircuits) {
     HeadlessBatchHost host;
     ASSERT_TRUE(host.OpenCircuit(folder.Path(std::string(twin.name) + ".cir")));
     ASSERT_NE(host.ActiveDocument(), nullptr);
-    // The file's limits, set here while its Limits section is kept unread.
-    LimitsFieldTexts& limits = host.ActiveDocument()->analyses.kinds[kKindTransient].limits;
+    // The file's limits and rows, set here as the text's .TRAN and .PRINT set them while the
+    // Limits and WaveForm sections are kept unread.
+    AnalysisSetups& setups = host.ActiveDocument()->analyses;
+    LimitsFieldTexts& limits = setups.kinds[kKindTransient].limits;
     if (limits[kTransientTimeRange].empty()) {
       limits[kTransientTimeRange] = twin.limits[0];
       limits[kTransientMaxStep] = twin.limits[1];
       limits[kTransientPoints] = twin.limits[2];
+      setups.kinds[kKindTransient].options |= kLimitsOperatingPoint;
+      AnalysisSetupsTarget rows(setups);
+      ASSERT_EQ(rows.SetOutputRow(kKindTransient, 0, "V(OUT)", 'A', kWaveformOutput), 0);
+      rows.MergeRows(kKindTransient);
     }
     BatchAnalysisFigures figures;
     host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, figures);
