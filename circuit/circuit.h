@@ -11,6 +11,7 @@
 
 #include "circuit/grid_text.h"
 #include "circuit/node_numbering_state.h"
+#include "circuit/part_renaming.h"
 #include "circuit/schematic_item.h"
 #include "core/circuit_kinds.h"
 #include "core/font_spec.h"
@@ -50,6 +51,11 @@ class Circuit {
 
   // The window that shows the circuit (owner of its messages); null without one.
   MessageWindow* window = nullptr;
+  // The texts kept with the circuit that name its parts (set by the document that holds it);
+  // null for a circuit alone.
+  PartNameReferences* partNameReferences = nullptr;
+  // The highest part number in use per SPICE letter (NextPartName).
+  PartNumbers partNumbers{};
 
   NodeNumberingState nodes;
   // The netlist build's data (netlist/netlist_build_state.h: CircuitDefinitions, CircuitBuild);

@@ -4,4 +4,106 @@
 // settings, and the sections of plot windows (3D, performance, Monte Carlo) kept as read.
 #pragma once
 
-struct AnalysisFileData {};
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/font_spec.h"
+#include "core/key_value_parsers.h"
+#include "core/last_used.h"
+#include "core/window_placement.h"
+#include "engine/analysis_limits.h"
+
+// A section of a circuit file kept as it was read: its header line (brackets included) and its
+// lines without their line ends, comments included. Written back byte for byte.
+struct VerbatimSection {
+  std::string header;
+  std::vector<std::string> lines;
+  bool operator==(const VerbatimSection&) const = default;
+};
+
+// A print preview setting: on or off and the four numbers of the page layout.
+struct PrintPreviewSetting {
+  int32_t on = 0;
+  std::array<double, 4> numbers{};
+  bool operator==(const PrintPreviewSetting&) const = default;
+};
+
+// The analysis plot window of the circuit.
+struct AnalysisWindowSettings {
+  WindowPlacement placement;
+  WindowPlacement probePlacement;
+  // Left, centre and right texts of the numeric output header, and its column delimiter.
+  std::array<std::string, 3> numericOutputHeaders{};
+  int32_t numericOutputDelimiter = 0;
+  std::string title;
+  int32_t autoTitle = 1;
+  FontSpec analysisTextFont;
+  FontSpec objectDefaultFont;
+  FontSpec numericOutputFont;
+  int32_t gridColor = 0;
+  int32_t graphBackground = 0;
+  int32_t windowBackground = 0;
+  int32_t selectColor = 0;
+  int32_t selectBoxColor = 0;
+  // The cursor tools: the tracker of the intercept, of the mouse and of the cursor.
+  int32_t trackerIntercept = 0;
+  int32_t trackerMouse = 0;
+  int32_t trackerCursor = 0;
+  int32_t animateWait = 0;
+  int32_t animateWaitTime = 0;
+  int32_t sameYScales = 0;
+  // Per analysis kind.
+  std::array<int32_t, kAnalysisKindCount> horizontalCursor{};
+  std::array<int32_t, kAnalysisKindCount> saveForFuture{};
+  std::array<int32_t, kAnalysisKindCount> reduceDisplay{};
+  std::array<int32_t, kAnalysisKindCount> reduceSave{};
+  std::array<PrintPreviewSetting, kAnalysisKindCount> printPreview{};
+  // The window's Tools and AObject sections (its tool-bar state and its graphic objects), kept
+  // as read and written back after the Analysis section until the plot window that owns them
+  // reads them itself.
+  std::vector<VerbatimSection> toolsAndObjects;
+};
+
+// The DSP settings of the transient and AC analyses.
+struct DspSettings {
+  int32_t on = 0;
+  std::string maximum;  // texts of up to 19 characters
+  std::string minimum;
+  std::string points;
+  bool operator==(const DspSettings&) const = default;
+};
+constexpr size_t kDspTextLength = 19;
+constexpr int kDspKindCount = 2;  // transient and AC
+
+// The transfer function's saved choices: the recent output expressions, the input source and
+// whether the results are placed as a grid text.
+constexpr size_t kTransferInputLength = 49;
+struct TransferFunctionSettings {
+  std::array<std::string, CLastUsed::kMaxSlots> outputs{};
+  std::string inputSource;
+  int32_t placeText = 0;
+  bool operator==(const TransferFunctionSettings&) const = default;
+};
+
+// A plot window whose window kind is not built here yet (Graph 3D, Performance, Monte Carlo):
+// its own section and the Tools, AObject and Performance WaveForm sections that follow it in the
+// file, kept in file order and written back unchanged.
+struct KeptPlotWindow {
+  int kind = -1;  // the analysis kind its Analysis key names (-1 when it names none)
+  std::vector<VerbatimSection> sections;
+  bool operator==(const KeptPlotWindow&) const = default;
+};
+
+struct AnalysisFileData {
+  AnalysisWindowSettings window;
+  std::array<DspSettings, kDspKindCount> dsp{};
+  TransferFunctionSettings transferFunction;
+  // The 3D, Monte Carlo and performance windows, each list in file order.
+  std::vector<KeptPlotWindow> graph3dWindows;
+  std::vector<KeptPlotWindow> monteCarloWindows;
+  std::vector<KeptPlotWindow> performanceWindows;
+  // The sensitivity settings, kept as read until the sensitivity analysis is built.
+  std::vector<VerbatimSection> sensitivity;
+};

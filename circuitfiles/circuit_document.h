@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "circuit/circuit.h"
+#include "circuit/part_renaming.h"
 #include "circuitfiles/analysis_file_data.h"
 #include "circuitfiles/circuit_window_data.h"
 #include "core/kept_lines.h"
@@ -23,7 +25,16 @@ constexpr int32_t kCircuitVersion503 = 0x50003;
 constexpr int32_t kCircuitVersion520 = 0x50014;
 constexpr int32_t kCircuitVersion600 = 0x60000;
 
-struct CircuitDocument {
+struct CircuitDocument : PartNameReferences {
+  CircuitDocument() { circuit.partNameReferences = this; }
+  ~CircuitDocument() override { circuit.partNameReferences = nullptr; }
+  CircuitDocument(const CircuitDocument&) = delete;
+  CircuitDocument& operator=(const CircuitDocument&) = delete;
+
+  // The texts of the analyses and plots that name parts (circuitfiles/document_part_names.cpp).
+  void SubstitutePartNames(const std::function<bool(std::string&)>& substitute) override;
+  void PartNamesChanged() override { modified = true; }
+
   Circuit circuit;
   AnalysisSetups analyses;
   AnalysisFileData analysisFile;

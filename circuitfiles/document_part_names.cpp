@@ -1,0 +1,63 @@
+// The texts of a circuit's analyses and plot windows that name its parts, for the renaming of
+// parts: the waveform rows' expressions, the limits that name sources, the plot windows' titles
+// and plot expressions, and the names of stepping entries that step a component.
+#include <string_view>
+
+#include "circuitfiles/circuit_document.h"
+#include "core/case_compare.h"
+#include "core/key_value_file.h"
+
+namespace {
+
+// A plot's Boolean holds 50 characters: a longer one after renaming keeps its first 49.
+constexpr size_t kPlotBooleanLength = 50;
+constexpr size_t kPlotBooleanCut = 49;
+
+// Substitutes in the value of a kept key line when its key is one of the keys.
+void SubstituteInLine(std::string& line, const std::function<bool(std::string&)>& substitute, bool title) {
+  std::string key, value;
+  SplitKeyValue(line, key, value);
+  const bool is_boolean = key == "BOOLEAN";
+  if (!(title && key == "TITLE") && key != "EXPRESSION" && !is_boolean) return;
+  if (!substitute(value)) return;
+  if (is_boolean && value.size() > kPlotBooleanLength) value.resize(kPlotBooleanCut);
+  line = line.substr(0, line.find('=') + 1) + value;
+}
+
+void SubstituteInWindows(std::vector<KeptPlotWindow>& windows, const std::function<bool(std::string&)>& substitute) {
+  for (KeptPlotWindow& window : windows) {
+    for (size_t i = 0; i < window.sections.size(); ++i) {
+      VerbatimSection& section = window.sections[i];
+      const bool own = i == 0;
+      if (!own && UpperCased(section.header).find("WAVEFORM") == std::string::npos) {
+        continue;  // Tools and graphic objects name no parts
+      }
+      for (std::string& line : section.lines) SubstituteInLine(line, substitute, own);
+    }
+  }
+}
+
+}  // namespace
+
+void CircuitDocument::SubstitutePartNames(const std::function<bool(std::string&)>& substitute) {
+  for (AnalysisKindSetup& kind : analyses.kinds) {
+    for (WaveformRow& row : kind.rows) {
+      substitute(row.xExpression);
+      substitute(row.yExpression);
+    }
+  }
+  auto& ac = analyses.kinds[kKindAc].limits;
+  substitute(ac[kAcNoiseInput]);
+  substitute(ac[kAcNoiseOutput]);
+  auto& dc = analyses.kinds[kKindDc].limits;
+  substitute(dc[kDcVariable2Name]);
+  substitute(dc[kDcVariable1Name]);
+  SubstituteInWindows(analysisFile.performanceWindows, substitute);
+  SubstituteInWindows(analysisFile.graph3dWindows, substitute);
+  SubstituteInWindows(analysisFile.monteCarloWindows, substitute);
+  for (AnalysisKindSetup& kind : analyses.kinds) {
+    for (StepEntryTexts& entry : kind.stepping.entries) {
+      if ((entry.flags & kStepModel) == 0 && (entry.flags & kStepComponent) != 0) substitute(entry.name);
+    }
+  }
+}

@@ -1,0 +1,110 @@
+// The 3D, performance and Monte Carlo plot windows and the sensitivity settings of a circuit
+// file: kept section by section as they were read and written back unchanged, so a circuit saved
+// here loses none of them.
+#include "circuitfiles/kept_plot_sections.h"
+
+#include <string_view>
+
+#include "circuitfiles/analysis_section_keys.h"
+#include "circuitfiles/analysis_sections.h"
+#include "core/case_compare.h"
+#include "core/kept_lines.h"
+#include "core/text_stream.h"
+
+namespace {
+
+bool IsHeader(std::string_view header, std::string_view name) {
+  return header.size() == name.size() + 2 && header.front() == '[' && header.back() == ']' &&
+         EqualsNoCase(header.substr(1, name.size()), name);
+}
+
+// The analysis kind the section's Analysis key names, or -1.
+int KindOf(const VerbatimSection& section) {
+  std::string key, value;
+  for (const std::string& line : section.lines) {
+    SplitKeyValue(line, key, value);
+    if (key == "ANALYSIS") return AnalysisKindFromText(value);
+  }
+  return -1;
+}
+
+int ReadWindow(CCirIO& stream, std::vector<KeptPlotWindow>& windows, bool plot_specs) {
+  KeptPlotWindow window;
+  window.sections.emplace_back();
+  if (const int result = ReadVerbatimSection(stream, window.sections.back()); result != 0) return result;
+  window.kind = KindOf(window.sections.front());
+  const int result = ReadFollowingSections(stream, window.sections, plot_specs);
+  windows.push_back(std::move(window));
+  return result;
+}
+
+int WriteWindows(CCirIO& stream, const std::vector<KeptPlotWindow>& windows) {
+  for (const KeptPlotWindow& window : windows) WriteVerbatimSections(stream, window.sections);
+  return stream.error();
+}
+
+int WindowSection(CCirIO& stream, std::vector<KeptPlotWindow>& windows, bool plot_specs) {
+  return stream.mode() == kStreamRead ? ReadWindow(stream, windows, plot_specs) : WriteWindows(stream, windows);
+}
+
+}  // namespace
+
+int ReadVerbatimSection(CCirIO& stream, VerbatimSection& section) {
+  section.header = stream.section_name();
+  // The lines go to a store of their own: the circuit's kept lines group sections by name, and
+  // these are kept one by one, in file order.
+  KeptLines lines;
+  KeptLines* const kept = stream.kept_lines();
+  stream.SetKeptLines(&lines);
+  const int result = stream.SkipSection();
+  stream.SetKeptLines(kept);
+  section.lines.clear();
+  if (!lines.sections().empty()) section.lines = lines.sections().front().lines;
+  return result;
+}
+
+int ReadFollowingSections(CCirIO& stream, std::vector<VerbatimSection>& sections, bool plot_specs) {
+  for (;;) {
+    const std::string& header = stream.section_name();
+    if (!IsHeader(header, "Tools") && !IsHeader(header, "AObject") &&
+        !(plot_specs && IsHeader(header, "Performance WaveForm"))) {
+      return stream.error();
+    }
+    sections.emplace_back();
+    if (const int result = ReadVerbatimSection(stream, sections.back()); result != 0) return result;
+  }
+}
+
+int WriteVerbatimSections(CCirIO& stream, const std::vector<VerbatimSection>& sections) {
+  for (const VerbatimSection& section : sections) {
+    if (!IsVersion6(stream) && IsHeader(section.header, "Tools")) continue;
+    std::string_view name = section.header;
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    stream.WriteSectionHeader(name);
+    for (const std::string& line : section.lines) stream.WriteLineAsRead(line);
+  }
+  return stream.error();
+}
+
+int Graph3DSection(CCirIO& stream) { return WindowSection(stream, FileData(stream).graph3dWindows, false); }
+
+int MonteCarloSection(CCirIO& stream) { return WindowSection(stream, FileData(stream).monteCarloWindows, false); }
+
+int PerformanceSection(CCirIO& stream) { return WindowSection(stream, FileData(stream).performanceWindows, true); }
+
+// Written with its performance window. Read after the window's own section; one without a window
+// before it is kept with the file's other unknown sections.
+int PerformanceWaveFormSection(CCirIO& stream) {
+  if (stream.mode() != kStreamRead) return stream.error();
+  auto& windows = FileData(stream).performanceWindows;
+  if (windows.empty()) return stream.SkipSection();
+  windows.back().sections.emplace_back();
+  return ReadVerbatimSection(stream, windows.back().sections.back());
+}
+
+int SensSection(CCirIO& stream) {
+  auto& sections = FileData(stream).sensitivity;
+  if (stream.mode() != kStreamRead) return WriteVerbatimSections(stream, sections);
+  sections.emplace_back();
+  return ReadVerbatimSection(stream, sections.back());
+}

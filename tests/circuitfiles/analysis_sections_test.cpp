@@ -1,0 +1,426 @@
+#include "circuitfiles/analysis_sections.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "circuitfiles/analysis_section_support.h"
+#include "circuitfiles/circuit_document.h"
+#include "circuitfiles/circuit_file_stream.h"
+#include "core/case_compare.h"
+#include "core/format_code.h"
+#include "core/text_stream.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+struct SectionRow {
+  const char* name;
+  CircuitSectionHandler handler;
+};
+// The analysis sections in the order a circuit file writes them.
+constexpr SectionRow kSections[] = {
+    {"Analysis", AnalysisSection},     {"Monte Carlo Options", MonteCarloOptionsSection},
+    {"Monte Carlo", MonteCarloSection}, {"Graph 3D", Graph3DSection},
+    {"Performance", PerformanceSection}, {"Performance WaveForm", PerformanceWaveFormSection},
+    {"Limits", LimitsSection},         {"WaveForm", WaveFormSection},
+    {"Stepping", SteppingSection},     {"DSP", DspSection},
+    {"TF", TfSection},                 {"SENS", SensSection},
+};
+
+class AnalysisSectionsTest : public ::testing::Test {
+ protected:
+  // Writes every analysis section of the document (those written with another section are
+  // skipped) and returns the file's bytes.
+  std::string Save(CircuitDocument& document, int32_t version, const std::string& name = "out.cir",
+                   std::initializer_list<CircuitSectionHandler> only = {}) {
+    CCirIO stream;
+    stream.document = &document;
+    stream.set_version(version);
+    stream.SetKeptLines(&document.kept);
+    EXPECT_EQ(stream.OpenWrite(folder_.Path(name)), 0);
+    for (const SectionRow& row : kSections) {
+      if (row.handler == WaveFormSection || row.handler == PerformanceWaveFormSection) continue;
+      if (only.size() != 0 && std::find(only.begin(), only.end(), row.handler) == only.end()) continue;
+      EXPECT_EQ(row.handler(stream), 0) << row.name;
+    }
+    EXPECT_EQ(stream.Close(), 0);
+    return folder_.Read(name);
+  }
+
+  // Reads the sections of the bytes into the document through the analysis handlers; other
+  // sections are kept.
+  int Load(CircuitDocument& document, int32_t version, const std::string& bytes) {
+    const std::string path = folder_.Write("in.cir", bytes);
+    CCirIO stream;
+    stream.document = &document;
+    stream.set_version(version);
+    stream.SetKeptLines(&document.kept);
+    EXPECT_EQ(stream.OpenRead(path), 0);
+    std::string line;
+    stream.NextKeyLine(line);
+    int result = 0;
+    while (result == 0 && !stream.section_name().empty()) {
+      const SectionRow* found = nullptr;
+      for (const SectionRow& row : kSections) {
+        if (EqualsNoCase(stream.section_name(), "[" + std::string(row.name) + "]")) found = &row;
+      }
+      result = found != nullptr ? found->handler(stream) : stream.SkipSection();
+    }
+    stream.Close();
+    return result;
+  }
+
+  std::unique_ptr<CircuitDocument> Reload(const std::string& bytes, int32_t version) {
+    auto document = std::make_unique<CircuitDocument>();
+    EXPECT_EQ(Load(*document, version, bytes), 0);
+    return document;
+  }
+
+  TemporaryFolder folder_;
+};
+
+FormatCode Code(const char* text) {
+  FormatCode format;
+  SetFormatCode(format, text);
+  return format;
+}
+
+WaveformRow Row(const char* y, char group, uint16_t options, int color) {
+  WaveformRow row;
+  InitWaveformRow(row);
+  row.xExpression = "T";
+  row.yExpression = y;
+  row.xRange = "1u,0";
+  row.yRange = "Auto";
+  row.plotGroup = group;
+  row.options = options;
+  row.style.lineColor = color;
+  row.style.textColor = color;
+  row.style.lineWidth = 2;
+  row.xValueFormat = Code("3E");
+  row.yValueFormat = Code("6");
+  row.xScaleFormat = Code("2");
+  return row;
+}
+
+// A document with something in every field the given version writes.
+void Fill(CircuitDocument& d, int32_t version) {
+  const bool v6 = version >= kCircuitVersion600;
+  AnalysisSetups& a = d.analyses;
+  a.kinds[kKindTransient].limits = {"10u", "1n", "101", "27"};
+  a.kinds[kKindAc].limits = {"1e8,1e3", "201", "25", "5", "V1", "OUT"};
+  a.kinds[kKindDc].limits = {"5,0,1", "VB", "10,0,.5", "VA", "51", "27", "5"};
+  for (int kind = 0; kind < kAnalysisKindCount; ++kind) {
+    AnalysisKindSetup& k = a.kinds[static_cast<size_t>(kind)];
+    k.options = 0x8040u + static_cast<uint32_t>(kind);
+    k.rows.push_back(Row("V(OUT)", '1', kWaveformLinearX | kWaveformLinearY, 12));
+    k.rows.push_back(Row("I(R1)*2", '2', kWaveformOutput, 0));
+    if (v6) {
+      k.rows[0].style.textColor = 9;
+      k.rows[0].style.linePattern = 2;
+      k.rows[0].style.rainbow = 1;
+      k.rows[0].slopeMethod = kSlopeDbPerDecade;
+      k.rows[0].yValueFormat = Code("6G");
+      k.temperatureType = kind == kKindAc ? kTemperatureList : kTemperatureLinear;
+      d.analysisFile.window.horizontalCursor[static_cast<size_t>(kind)] = kind == kKindDc;
+    }
+    StepEntryTexts& e = k.stepping.entries[1];
+    e = {"R1", "Value", "1k", "10k", "1k", kStepOn | kStepLinear | kStepComponent};
+    k.stepping.entries[4] = {"NPN Q2N2222", "BF", "100", "300", "100,200,300", kStepList | kStepModel};
+    k.stepping.simultaneous = kind == kKindAc;
+    k.monteCarlo = {kMonteCarloOn | static_cast<uint32_t>(kind + 1), "10", kind == 0 ? "V(OUT)>2" : ""};
+  }
+  a.dcSweepMethods = v6 ? std::array<int, 2>{kDcSweepList, kDcSweepLogarithmic}
+                        : std::array<int, 2>{kDcSweepAuto, kDcSweepLinear};
+  AnalysisWindowSettings& w = d.analysisFile.window;
+  w.animateWait = 3;
+  w.animateWaitTime = 250;
+  w.sameYScales = 1;
+  w.saveForFuture = {1, 0, 1};
+  w.reduceDisplay = {2, 3, 4};
+  w.reduceSave = {5, 6, 7};
+  w.printPreview[1] = {1, {0.5, 0.25, 1, 2}};
+  if (v6) {
+    w.placement.length = kWindowPlacementLength;
+    w.placement.normal = {10, 20, 400, 300};
+    w.numericOutputHeaders = {"left", "", "right"};
+    w.numericOutputDelimiter = 9;
+    w.title = "Amplifier";
+    w.autoTitle = 0;
+    w.analysisTextFont.height = -13;
+    w.analysisTextFont.flags = kFontBold;
+    w.gridColor = 7;
+    w.selectBoxColor = kNoColor;
+    w.trackerMouse = 1;
+    d.analysisFile.transferFunction.outputs[0] = "V(OUT)";
+    d.analysisFile.transferFunction.outputs[1] = "V(2)";
+    d.analysisFile.transferFunction.inputSource = "V1";
+    d.analysisFile.transferFunction.placeText = 1;
+  }
+  d.analysisFile.dsp[0] = {1, "1e6", "0", "1024"};
+  d.analysisFile.dsp[1] = {0, "", "10", ""};
+}
+
+std::string CrLf(const std::string& text) {
+  std::string result;
+  for (char c : text) {
+    if (c == '\n') result += '\r';
+    result += c;
+  }
+  return result;
+}
+
+bool SameCode(const FormatCode& a, const FormatCode& b) { return a.code == b.code; }
+
+void ExpectSameRow(const WaveformRow& a, const WaveformRow& b) {
+  EXPECT_EQ(a.xExpression, b.xExpression);
+  EXPECT_EQ(a.yExpression, b.yExpression);
+  EXPECT_EQ(a.xRange, b.xRange);
+  EXPECT_EQ(a.yRange, b.yRange);
+  EXPECT_EQ(a.plotGroup, b.plotGroup);
+  EXPECT_EQ(a.options, b.options);
+  EXPECT_EQ(a.style.lineColor, b.style.lineColor);
+  EXPECT_EQ(a.style.textColor, b.style.textColor);
+  EXPECT_EQ(a.style.lineWidth, b.style.lineWidth);
+  EXPECT_EQ(a.style.linePattern, b.style.linePattern);
+  EXPECT_EQ(a.style.rainbow, b.style.rainbow);
+  EXPECT_EQ(a.slopeMethod, b.slopeMethod);
+  EXPECT_TRUE(SameCode(a.xValueFormat, b.xValueFormat)) << a.xValueFormat.code << " " << b.xValueFormat.code;
+  EXPECT_TRUE(SameCode(a.yValueFormat, b.yValueFormat)) << a.yValueFormat.code << " " << b.yValueFormat.code;
+  EXPECT_TRUE(SameCode(a.xScaleFormat, b.xScaleFormat));
+  EXPECT_TRUE(SameCode(a.yScaleFormat, b.yScaleFormat));
+}
+
+void ExpectSameStepping(const AnalysisStepping& a, const AnalysisStepping& b) {
+  EXPECT_EQ(a.simultaneous, b.simultaneous);
+  for (size_t j = 0; j < a.entries.size(); ++j) {
+    const StepEntryTexts& x = a.entries[j];
+    const StepEntryTexts& y = b.entries[j];
+    EXPECT_EQ(std::tie(x.name, x.param, x.from, x.to, x.value, x.flags),
+              std::tie(y.name, y.param, y.from, y.to, y.value, y.flags))
+        << "entry " << j;
+  }
+}
+
+void ExpectSameWindow(const AnalysisWindowSettings& a, const AnalysisWindowSettings& b) {
+  EXPECT_EQ(a.placement.normal.right, b.placement.normal.right);
+  EXPECT_EQ(a.placement.length, b.placement.length);
+  EXPECT_EQ(a.numericOutputHeaders, b.numericOutputHeaders);
+  EXPECT_EQ(a.numericOutputDelimiter, b.numericOutputDelimiter);
+  EXPECT_EQ(a.title, b.title);
+  EXPECT_EQ(a.autoTitle, b.autoTitle);
+  EXPECT_FALSE(FontSpec::Differs(a.analysisTextFont, b.analysisTextFont));
+  EXPECT_EQ(a.gridColor, b.gridColor);
+  EXPECT_EQ(a.selectBoxColor, b.selectBoxColor);
+  EXPECT_EQ(a.trackerMouse, b.trackerMouse);
+  EXPECT_EQ(a.animateWait, b.animateWait);
+  EXPECT_EQ(a.animateWaitTime, b.animateWaitTime);
+  EXPECT_EQ(a.sameYScales, b.sameYScales);
+  EXPECT_EQ(a.horizontalCursor, b.horizontalCursor);
+  EXPECT_EQ(a.saveForFuture, b.saveForFuture);
+  EXPECT_EQ(a.reduceDisplay, b.reduceDisplay);
+  EXPECT_EQ(a.reduceSave, b.reduceSave);
+  EXPECT_EQ(a.printPreview, b.printPreview);
+}
+
+// Every section written and read back gives the same settings, and saving what was read gives
+// the same bytes.
+TEST_F(AnalysisSectionsTest, EverySectionReadsBackAsWritten) {
+  for (int32_t version : {kCircuitVersion600, kCircuitVersion520}) {
+    SCOPED_TRACE(version);
+    CircuitDocument original;
+    Fill(original, version);
+    const std::string bytes = Save(original, version);
+    auto read = Reload(bytes, version);
+    const bool v6 = version >= kCircuitVersion600;
+    if (!v6) CopyTransientStepping(read->analyses);
+    for (int kind = 0; kind < kAnalysisKindCount; ++kind) {
+      SCOPED_TRACE(kind);
+      const AnalysisKindSetup& a = original.analyses.kinds[static_cast<size_t>(kind)];
+      const AnalysisKindSetup& b = read->analyses.kinds[static_cast<size_t>(kind)];
+      EXPECT_EQ(a.limits, b.limits);
+      EXPECT_EQ(a.options, b.options);
+      EXPECT_EQ(a.temperatureType, b.temperatureType);
+      ASSERT_EQ(a.rows.size(), b.rows.size());
+      for (size_t i = 0; i < a.rows.size(); ++i) ExpectSameRow(a.rows[i], b.rows[i]);
+      // 5.20 keeps the stepping of one kind (the first of equals: transient) for all three.
+      ExpectSameStepping(original.analyses.kinds[v6 ? static_cast<size_t>(kind) : 0].stepping, b.stepping);
+      EXPECT_EQ(a.monteCarlo.options, b.monteCarlo.options);
+      EXPECT_EQ(a.monteCarlo.runs, b.monteCarlo.runs);
+      EXPECT_EQ(a.monteCarlo.reportWhen, b.monteCarlo.reportWhen);
+    }
+    EXPECT_EQ(original.analyses.dcSweepMethods, read->analyses.dcSweepMethods);
+    ExpectSameWindow(original.analysisFile.window, read->analysisFile.window);
+    EXPECT_EQ(original.analysisFile.dsp, read->analysisFile.dsp);
+    EXPECT_EQ(original.analysisFile.transferFunction, read->analysisFile.transferFunction);
+    EXPECT_EQ(Save(*read, version, "again.cir"), bytes);
+  }
+}
+
+TEST_F(AnalysisSectionsTest, Version520WritesOnlyTheKindWithMostSteppingAndReadsItForAll) {
+  CircuitDocument original;
+  AnalysisSetups& a = original.analyses;
+  a.kinds[kKindTransient].stepping.entries[0] = {"R1", "Value", "1", "2", "1", kStepOn | kStepLinear | kStepComponent};
+  a.kinds[kKindAc].stepping.entries[2] = {"C1", "Value", "1p", "5p", "1p", kStepOn | kStepLog | kStepComponent};
+  a.kinds[kKindAc].stepping.entries[7] = {"GAIN", "", "1", "3", "1", kStepOn | kStepLinear | kStepSymbolic};
+  a.kinds[kKindDc].stepping.entries[0].flags |= kStepOn;
+  EXPECT_EQ(KindWithMostStepping(a), kKindAc);
+
+  const std::string bytes = Save(original, kCircuitVersion520);
+  EXPECT_EQ(bytes.find("[Stepping]\r\nAnalysis="), std::string::npos);
+  EXPECT_NE(bytes.find("Name=C1"), std::string::npos);
+  EXPECT_EQ(bytes.find("Name=R1"), std::string::npos);
+
+  auto read = Reload(bytes, kCircuitVersion520);
+  CopyTransientStepping(read->analyses);
+  for (const AnalysisKindSetup& kind : read->analyses.kinds) ExpectSameStepping(a.kinds[kKindAc].stepping, kind.stepping);
+}
+
+TEST_F(AnalysisSectionsTest, KindWithMostSteppingTakesTheFirstOnATie) {
+  AnalysisSetups setups;
+  EXPECT_EQ(KindWithMostStepping(setups), kKindTransient);
+  setups.kinds[kKindDc].stepping.entries[3].flags |= kStepOn;
+  setups.kinds[kKindAc].stepping.entries[9].flags |= kStepOn;
+  EXPECT_EQ(KindWithMostStepping(setups), kKindAc);
+}
+
+TEST_F(AnalysisSectionsTest, SteppingKeysSelectTheirEntry) {
+  auto read = Reload(
+      "[Stepping]\nName=Ignored\nIndex=11\nStatus=On\nName=R9\n"
+      "[Stepping]\nAnalysis=DC\nIndex=3\nMethod=List\nParameter Type=Model\nName=NPN Q1\n"
+      "[Stepping]\nAnalysis=Noise\nIndex=2\nName=Lost\n",
+      kCircuitVersion600);
+  const AnalysisSetups& a = read->analyses;
+  // Without an Analysis key in 6.00 the keys have no kind to go to.
+  EXPECT_EQ(a.kinds[kKindTransient].stepping.entries[0].name, "");
+  EXPECT_EQ(a.kinds[kKindDc].stepping.entries[2].flags, kStepList | kStepModel);
+  EXPECT_EQ(a.kinds[kKindDc].stepping.entries[2].name, "NPN Q1");
+  EXPECT_EQ(a.kinds[kKindDc].stepping.entries[1].name, "");
+
+  // 5.20: the kind starts as transient, and an index out of range selects the first entry.
+  auto old = Reload("[Stepping]\nIndex=11\nStatus=On\nName=R9\n", kCircuitVersion520);
+  EXPECT_EQ(old->analyses.kinds[kKindTransient].stepping.entries[0].name, "R9");
+  EXPECT_EQ(old->analyses.kinds[kKindTransient].stepping.entries[0].flags, kStepOn);
+  CompleteSteppingFlags(old->analyses);
+  EXPECT_EQ(old->analyses.kinds[kKindTransient].stepping.entries[0].flags, kStepOn | kStepComponent | kStepLinear);
+}
+
+TEST_F(AnalysisSectionsTest, FixOldSweepTypesFollowsTheSecondVariable) {
+  struct Case {
+    const char* variable2;
+    int expected;
+  };
+  const Case cases[] = {{"", kDcSweepNone}, {"None", kDcSweepNone}, {"none", kDcSweepNone},
+                        {"0", kDcSweepNone}, {"V2", kDcSweepLinear}, {"00", kDcSweepLinear}};
+  for (const Case& c : cases) {
+    AnalysisSetups setups;
+    setups.dcSweepMethods = {kDcSweepList, kDcSweepLogarithmic};
+    setups.kinds[kKindDc].limits[kDcVariable2Name] = c.variable2;
+    FixOldSweepTypes(setups);
+    EXPECT_EQ(setups.dcSweepMethods[0], kDcSweepAuto) << c.variable2;
+    EXPECT_EQ(setups.dcSweepMethods[1], c.expected) << c.variable2;
+  }
+  // A 5.20 file writes "None" for a second variable that is not swept.
+  CircuitDocument d;
+  d.analyses.kinds[kKindDc].limits[kDcVariable2Name] = "V2";
+  d.analyses.dcSweepMethods[1] = kDcSweepNone;
+  EXPECT_NE(Save(d, kCircuitVersion520).find("I2=None\r\n"), std::string::npos);
+}
+
+TEST_F(AnalysisSectionsTest, ValueFormatsOfVersion520) {
+  struct Case {
+    const char* code;
+    const char* written;
+    const char* read;
+  };
+  const Case cases[] = {{"3E", "3E", "3E"}, {"6G", "5.6", "6"}, {"4", "5.4", "4"}, {"2e", "2e", "2e"}};
+  for (const Case& c : cases) {
+    CircuitDocument d;
+    WaveformRow row;
+    InitWaveformRow(row);
+    row.xValueFormat = Code(c.code);
+    d.analyses.kinds[kKindAc].rows.push_back(row);
+    const std::string bytes = Save(d, kCircuitVersion520);
+    EXPECT_NE(bytes.find("VFmtX=" + std::string(c.written) + "\r\n"), std::string::npos) << bytes;
+    auto read = Reload(bytes, kCircuitVersion520);
+    ASSERT_EQ(read->analyses.kinds[kKindAc].rows.size(), 1u);
+    EXPECT_EQ(read->analyses.kinds[kKindAc].rows[0].xValueFormat.code, c.read);
+  }
+}
+
+TEST_F(AnalysisSectionsTest, LimitsAndRowsReadRules) {
+  auto read = Reload(
+      "[Limits]\nTRange=ignored\nAnalysis=Transient\nTRange=1m\nNPts=11\nOPT=64\n"
+      "[Limits]\nAnalysis=transient\nTRange=2m\nTemperature Type=List\n"
+      "[Limits]\nAnalysis=Noise\nTRange=lost\n"
+      "[WaveForm]\nAnalysis=Transient\n"
+      "[WaveForm]\nYExp=lost\nAnalysis=Transient\nOptions=output,LinearY,Bogus\nPlt=2x\nColor=5\nLWdth=3\n",
+      kCircuitVersion600);
+  const AnalysisKindSetup& t = read->analyses.kinds[kKindTransient];
+  EXPECT_EQ(t.limits[kTransientTimeRange], "2m");
+  EXPECT_EQ(t.limits[kTransientPoints], "11");
+  EXPECT_EQ(t.options, 64u);
+  EXPECT_EQ(t.temperatureType, kTemperatureList);
+  ASSERT_EQ(t.rows.size(), 2u);
+  EXPECT_EQ(t.rows[0].style.lineWidth, 1);
+  EXPECT_EQ(t.rows[0].yExpression, "");
+  EXPECT_EQ(t.rows[1].yExpression, "");
+  EXPECT_EQ(t.rows[1].options, kWaveformOutput | kWaveformLinearY);
+  EXPECT_EQ(t.rows[1].plotGroup, '2');
+  EXPECT_EQ(t.rows[1].style.lineColor, 5);
+  EXPECT_EQ(t.rows[1].style.textColor, 5);
+  EXPECT_EQ(t.rows[1].style.lineWidth, 3);
+}
+
+TEST_F(AnalysisSectionsTest, MonteCarloOptionsWithoutDistributionAreNormal) {
+  auto read = Reload("[Monte Carlo Options]\nAnalysis=AC\nStatus=On\nNumber of Runs=25\n"
+                     "[Monte Carlo Options]\nAnalysis=DC\nDistribution=Worst Case\n",
+                     kCircuitVersion600);
+  const AnalysisSetups& a = read->analyses;
+  EXPECT_EQ(a.kinds[kKindAc].monteCarlo.options, kMonteCarloOn | kMonteCarloGauss);
+  EXPECT_EQ(a.kinds[kKindAc].monteCarlo.runs, "25");
+  EXPECT_EQ(a.kinds[kKindDc].monteCarlo.options, kMonteCarloWorstCase);
+  EXPECT_EQ(a.kinds[kKindTransient].monteCarlo.options, kMonteCarloGauss);
+}
+
+// Plot windows this program does not build yet, with the Tools, AObject and plot specification
+// sections that belong to them, and the sensitivity settings, come back byte for byte and in
+// their order; so do the analysis window's own Tools and AObject sections.
+TEST_F(AnalysisSectionsTest, UnbuiltPlotWindowsAreKeptByteForByte) {
+  // Files are written with CR LF line ends.
+  const std::string file = CrLf(
+      "[Analysis]\nAnimateWait=0\nAnimateWaitTime=0\nSame Y Scales=No\nT.Save_For_Future=No\n"
+      "A.Save_For_Future=No\nD.Save_For_Future=No\nT.Reduce_Display=1\nT.Reduce_Save=1\n"
+      "A.Reduce_Display=1\nA.Reduce_Save=1\nD.Reduce_Display=1\nD.Reduce_Save=1\n"
+      "\n[Tools]\nPos=Top\nSELECT=Yes\n"
+      "\n[AObject]\nAnalysis=AC\nObject=Line\nPos=1,2,3,4\n"
+      "\n[Monte Carlo]\nAnalysis=Transient\nTitle=Spread of  R1 \n; a comment\nIntervals=10\n"
+      "\n[Graph 3D]\nAnalysis=AC\nXRot=30\n"
+      "\n[Tools]\nPos=Left\n"
+      "\n[Graph 3D]\nAnalysis=AC\nXRot=60\n"
+      "\n[Performance]\nAnalysis=DC\nTitle=Rise\n"
+      "\n[AObject]\nObject=Text\nText=hello\n"
+      "\n[Performance WaveForm]\nFunction=Rise_Time\nExpression=V(1)\n"
+      "\n[Performance WaveForm]\nFunction=Fall_Time\n"
+      "\n[Performance WaveForm]\nFunction=Peak\n"
+      "\n[SENS]\nOutput=V(1)\n");
+  CircuitDocument d;
+  ASSERT_EQ(Load(d, kCircuitVersion600, file), 0);
+  ASSERT_EQ(d.analysisFile.performanceWindows.size(), 1u);
+  EXPECT_EQ(d.analysisFile.performanceWindows[0].kind, kKindDc);
+  EXPECT_EQ(d.analysisFile.performanceWindows[0].sections.size(), 5u);
+  EXPECT_EQ(d.analysisFile.graph3dWindows.size(), 2u);
+  EXPECT_EQ(d.analysisFile.window.toolsAndObjects.size(), 2u);
+  EXPECT_TRUE(d.kept.empty());
+  const std::string saved = Save(d, kCircuitVersion600, "out.cir",
+                                 {AnalysisSection, MonteCarloSection, Graph3DSection, PerformanceSection, SensSection});
+  const size_t tools = file.find("\r\n[Tools]");
+  ASSERT_NE(saved.find("\r\n[Tools]"), std::string::npos);
+  EXPECT_EQ(saved.substr(saved.find("\r\n[Tools]")), file.substr(tools));
+}
+
+}  // namespace
