@@ -11,6 +11,7 @@
 #include "circuit/circuit.h"
 #include "circuitfiles/analysis_file_data.h"
 #include "circuitfiles/circuit_window_data.h"
+#include "circuitfiles/old_circuit_window_data.h"
 #include "core/kept_lines.h"
 #include "plots/waveform_rows.h"
 
@@ -26,6 +27,8 @@ struct CircuitDocument {
   AnalysisSetups analyses;
   AnalysisFileData analysisFile;
   CircuitWindowData windowData;
+  // The window-side data of a record-format file (4.00, 5.0x), kept for a 5.03 save.
+  OldCircuitWindowData oldWindow;
   std::string path;                         // the file's path as the user gave it
   int32_t fileVersion = kCircuitVersion600;  // the version the file was read in
   bool modified = false;

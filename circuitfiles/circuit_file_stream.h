@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/key_value_file.h"
 
@@ -26,6 +27,18 @@ constexpr int kOpenNoRecentFile2 = 0x800;
 constexpr int kOpenHidden = 0x2000;            // read into a circuit that is never shown
 constexpr int kOpenNamesAsPendingText = 0x60A2;
 
+// What one load keeps while it reads a file: the face names of a record-format file's font
+// table (its font records number faces by this table), whether a grid point had to be replaced,
+// the components not found ("'name'" texts joined by ", "), whether the circuit must be drawn
+// again, and the last component warned about for having no shape.
+struct CircuitLoadState {
+  std::vector<std::string> oldFontFaces;
+  bool illegalCoordinates = false;
+  std::string componentsNotFound;
+  bool redrawNeeded = false;
+  std::string lastShapeWarning;
+};
+
 class CCirIO : public IOKEYS {
  public:
   CCirIO() = default;
@@ -40,6 +53,7 @@ class CCirIO : public IOKEYS {
   // settings a Tools section reads; set by the sections that own them.
   void* objectOwner = nullptr;
   void* toolsOwner = nullptr;
+  CircuitLoadState load;
 
   int32_t version() const { return version_; }
   void set_version(int32_t version) { version_ = version; }
