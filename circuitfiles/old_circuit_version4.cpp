@@ -26,6 +26,7 @@
 #include "core/token_array.h"
 #include "expr/expr_symbol_table.h"
 #include "models/model_type_table.h"
+#include "netlist/definitions_context.h"
 #include "netlist/defines.h"
 #include "netlist/element_line.h"
 #include "netlist/model_statement_scan.h"
@@ -435,6 +436,11 @@ void ConvertVersion4Circuit(CircuitDocument& document) {
         ConvertNodeExpression(row.yExpression);
       }
     }
+  }
+  // The definitions were collected for this conversion only: nothing keeps pointing at them.
+  if (CurrentNetlistDefinitions() == &CircuitDefinitions(circuit)) {
+    SetCurrentNetlistDefinitions(nullptr);
+    ForgetCurrentNetlistCircuit();
   }
   int32_t counter = 0;
   for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
