@@ -4,6 +4,8 @@
 // settings, and the sections of plot windows (3D, performance, Monte Carlo) kept as read.
 #pragma once
 
+#include "circuitfiles/circuit_window_data.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -24,12 +26,6 @@ struct VerbatimSection {
 };
 
 // A print preview setting: on or off and the four numbers of the page layout.
-struct PrintPreviewSetting {
-  int32_t on = 0;
-  std::array<double, 4> numbers{};
-  bool operator==(const PrintPreviewSetting&) const = default;
-};
-
 // The analysis plot window of the circuit.
 struct AnalysisWindowSettings {
   WindowPlacement placement;

@@ -4,6 +4,7 @@
 
 #include "circuitfiles/analysis_section_keys.h"
 #include "circuitfiles/analysis_sections.h"
+#include "circuitfiles/circuit_sections.h"
 #include "circuitfiles/kept_plot_sections.h"
 #include "core/case_compare.h"
 #include "core/decimal_text.h"
@@ -13,24 +14,6 @@
 namespace {
 
 constexpr char kKindLetters[kAnalysisKindCount] = {'T', 'A', 'D'};
-
-std::string PrintPreviewText(const PrintPreviewSetting& setting) {
-  return StrSprintf("%s,%.16g,%.16g,%.16g,%.16g", setting.on ? "On" : "Off", setting.numbers[0],
-                    setting.numbers[1], setting.numbers[2], setting.numbers[3]);
-}
-
-void ParsePrintPreview(std::string_view text, PrintPreviewSetting& setting) {
-  setting.on = IsOn(NextCommaField(text));
-  for (double& number : setting.numbers) number = NextCommaDouble(text);
-}
-
-bool IsPrintPreviewUsed(const PrintPreviewSetting& setting) {
-  if (setting.on) return true;
-  for (double number : setting.numbers) {
-    if (number != 0) return true;
-  }
-  return false;
-}
 
 std::string KindKey(int kind, std::string_view name) { return std::string(1, kKindLetters[kind]) + std::string(name); }
 
@@ -70,8 +53,7 @@ void WriteAnalysisWindow(CCirIO& stream) {
     stream.WriteKeyInt(KindKey(kind, ".Reduce_Save"), w.reduceSave[static_cast<size_t>(kind)]);
   }
   for (int kind = 0; kind < kAnalysisKindCount; ++kind) {
-    const PrintPreviewSetting& preview = w.printPreview[static_cast<size_t>(kind)];
-    if (IsPrintPreviewUsed(preview)) stream.WriteKeyText(KindKey(kind, ".PrintPreview"), PrintPreviewText(preview));
+    WritePrintPreview(stream, w.printPreview[static_cast<size_t>(kind)], kind);
   }
   WriteVerbatimSections(stream, w.toolsAndObjects);
 }
@@ -86,7 +68,7 @@ KeyUse ReadKindKey(AnalysisWindowSettings& w, const std::string& key, const std:
   const std::string_view rest = std::string_view(key).substr(1);
   const size_t i = static_cast<size_t>(kind);
   if (rest == ".PRINTPREVIEW") {
-    ParsePrintPreview(value, w.printPreview[i]);
+    ReadPrintPreview(value, w.printPreview[i]);
   } else if (rest == ".REDUCE_DISPLAY") {
     w.reduceDisplay[i] = DecimalInt32(value);
   } else if (rest == ".REDUCE_SAVE") {

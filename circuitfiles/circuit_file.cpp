@@ -5,6 +5,7 @@
 #include <new>
 
 #include "circuit/node_numbering.h"
+#include "circuitfiles/analysis_section_support.h"
 #include "circuitfiles/analysis_sections.h"
 #include "circuitfiles/circuit_document.h"
 #include "circuitfiles/circuit_file_stream.h"
@@ -83,17 +84,15 @@ std::string Cut(std::string text, size_t length) {
   return text;
 }
 
-void FixStepping(AnalysisSetups& setups, bool older) {
-  if (older) {
-    const AnalysisStepping transient = setups.kinds[0].stepping;
-    setups.kinds[1].stepping = transient;
-    setups.kinds[2].stepping = transient;
-  }
+// The analyses' settings after reading: an older file's transient stepping applies to all three
+// kinds; every stepping entry has a parameter type and a method; a Monte Carlo distribution left
+// 0 reads as Gauss, as a Monte Carlo Options section gives it, so that a file saved without the
+// section and read back saves the same.
+void FixAnalysisSettings(AnalysisSetups& setups, bool older) {
+  if (older) CopyTransientStepping(setups);
+  CompleteSteppingFlags(setups);
   for (AnalysisKindSetup& kind : setups.kinds) {
-    for (StepEntryTexts& entry : kind.stepping.entries) {
-      if ((entry.flags & kStepParameterTypeMask) == 0) entry.flags |= kStepComponent;
-      if ((entry.flags & kStepMethodMask) == 0) entry.flags |= kStepLinear;
-    }
+    if ((kind.monteCarlo.options & kMonteCarloDistributionMask) == 0) kind.monteCarlo.options |= kMonteCarloGauss;
   }
 }
 
@@ -196,7 +195,7 @@ int ReadCircuitSections(CircuitDocument& document, CCirIO& stream) {
   }
   if (stream.error() != kOk) return stream.error();
   const bool older = stream.version() <= kCircuitVersion520;
-  FixStepping(document.analyses, older);
+  FixAnalysisSettings(document.analyses, older);
   if (older) FixOldAttributes(document);
   FixPageCount(document);
   if (stream.load.screenDiffers) DiscardPlacements(document.windowData);

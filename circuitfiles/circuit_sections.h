@@ -3,6 +3,8 @@
 // settings, the graphic objects' kinds and draw attributes, and the checks a read item passes.
 #pragma once
 
+#include "circuitfiles/circuit_window_data.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +38,11 @@ int ConditionOffsetsSection(CCirIO& stream);
 // Writes every item of the document in list order: Comp, Wire or Object, each with its Attr
 // sections.
 void WriteItemSections(CCirIO& stream);
+
+// A print-preview key "<T|A|D>.PrintPreview=On|Off,n1,n2,n3,n4" of an analysis kind (nothing is
+// written for a setting that is off with four zeros), and its value read back.
+void WritePrintPreview(CCirIO& stream, const PrintPreviewSetting& setting, int kind);
+void ReadPrintPreview(std::string_view text, PrintPreviewSetting& setting);
 
 // Graphic-object kinds (bits 8 to 11 of the object word) and other bits of the word.
 constexpr uint16_t kObjectKindMask = 0x0F00;

@@ -19,6 +19,7 @@ constexpr int kSchematicPaneCount = 4;
 struct PrintPreviewSetting {
   int32_t on = 0;
   std::array<double, 4> values{};
+  bool operator==(const PrintPreviewSetting&) const = default;
 };
 
 // What a page carries besides its name (which the circuit holds).

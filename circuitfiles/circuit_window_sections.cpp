@@ -141,6 +141,8 @@ void EnsurePage(CircuitDocument& document, size_t index) {
   }
 }
 
+}  // namespace
+
 void WritePrintPreview(CCirIO& stream, const PrintPreviewSetting& setting, int kind) {
   if (setting.on == 0 && std::all_of(setting.values.begin(), setting.values.end(), [](double v) { return v == 0; })) {
     return;
@@ -154,8 +156,6 @@ void ReadPrintPreview(std::string_view text, PrintPreviewSetting& setting) {
   setting.on = IsOn(NextCommaField(text));
   for (double& value : setting.values) value = NextCommaDouble(text);
 }
-
-}  // namespace
 
 int PageSection(CCirIO& stream) {
   CircuitDocument& document = *stream.document;

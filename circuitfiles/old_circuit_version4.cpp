@@ -46,7 +46,7 @@ constexpr int kCircuitScope = 1;
 constexpr const char* kMovedTextNote = "** Some text moved to Text area Type Ctrl+G **";
 
 // The highest part number used per prefix letter (A to Z), and for parts without a letter.
-class PartNumbers {
+class Version4PartNumbers {
  public:
   void Note(const SchematicItem& item) {
     const std::string part = GetAttributeValue(&item, kAttrPart);
@@ -138,7 +138,7 @@ bool NeedsNewName(Circuit& circuit, const SchematicItem& item, const ComponentDe
 
 // PART given a new name where the old one does not do, and the references to it renamed.
 void RenamePart(CircuitDocument& document, SchematicItem& item, const ComponentDefinition& definition,
-                PartNumbers& numbers, const std::vector<std::string>& parameters, bool& stepping_renamed) {
+                Version4PartNumbers& numbers, const std::vector<std::string>& parameters, bool& stepping_renamed) {
   Circuit& circuit = document.circuit;
   ComponentAttribute* part = FindAttribute(&item, kAttrPart);
   if (part == nullptr) return;
@@ -168,7 +168,7 @@ std::optional<std::string> Expanded(Circuit& circuit, SchematicItem& item, int i
   return GetPartAttributeExpanded(circuit, item, id);
 }
 
-void ConvertComponentAttributes(CircuitDocument& document, SchematicItem& item, PartNumbers& numbers,
+void ConvertComponentAttributes(CircuitDocument& document, SchematicItem& item, Version4PartNumbers& numbers,
                                 const std::vector<std::string>& parameters, bool& stepping_renamed) {
   Circuit& circuit = document.circuit;
   const int code = item.Definition();
@@ -242,7 +242,7 @@ void CommentOutUnusedDefines(Circuit& circuit) {
   }
 }
 
-void MakeCouplingComponents(Circuit& circuit, PartNumbers& numbers) {
+void MakeCouplingComponents(Circuit& circuit, Version4PartNumbers& numbers) {
   LibraryComponent* coupling = FindLibraryComponent(kDefinitionCoupling);
   if (coupling == nullptr) return;
   int made = 0;
@@ -408,7 +408,7 @@ void ConvertVersion4PassiveModel(CircuitDocument& document, SchematicItem& item,
 
 void ConvertVersion4Circuit(CircuitDocument& document) {
   Circuit& circuit = document.circuit;
-  PartNumbers numbers;
+  Version4PartNumbers numbers;
   if (CollectCircuitDefinitions(&circuit) == 0) {
     for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
       if (item->kind != kItemComponent) continue;
