@@ -40,8 +40,9 @@ struct PolySource : DeviceRecord {
   std::vector<double> coefs;   // 1..coefCount: p0, p1, ...
   int inputCount = 0;
   std::vector<PolyInput> inputs;  // 1..inputCount
-  // Devices the builders tie to the source (the first is the owning device, if any); a voltage
-  // source in word k gives input k its branch row when the rows are numbered.
+  // Devices the builders tie to the source (the first is the owning device, if any); of a
+  // current-controlled source made by program code, the voltage source in word k - 1 gives input
+  // k its branch row once the rows are numbered (ResolvePolyControlSources).
   std::array<DeviceRecord*, 5> deviceWords{};
   int scope = 0;
   double generatedPower = 0.0;

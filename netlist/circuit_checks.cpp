@@ -25,6 +25,7 @@
 #include "models/independent_source.h"
 #include "models/inductor.h"
 #include "models/model_sources.h"
+#include "models/poly_source.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
 #include "models/user_source.h"
@@ -213,6 +214,10 @@ void JoinDevices(DcGraph& graph) {
     graph.Join(s.outputPlus, s.outputMinus);
     // F and H sense their control current through a branch between the control nodes.
     if (s.type == 1 || s.type == 3) graph.Join(s.controlPlus, s.controlMinus);
+  });
+  // A POLY E or H output is a voltage-defined branch.
+  ForEach<PolySource>(kPolynomialSourceList, [&](const PolySource& s) {
+    if (s.VoltageOutput()) graph.Join(s.outPlus, s.outMinus);
   });
 }
 
