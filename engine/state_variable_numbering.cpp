@@ -14,7 +14,7 @@ constexpr DeviceListRow kBranchListOrder[] = {
     kUserSourceList,
     kIndependentSourceList,      // one per voltage source
     kLinearDependentSourceList,  // by letter (ControlledSourceBranchRows)
-    kPolynomialSourceList,       // one for a voltage output; copies its controlling rows
+    kPolynomialSourceList,       // one for a voltage output
     kFunctionSourceList,         // one for a voltage output
     kSampleAndHoldList,
     kTableSourceList,            // by letter

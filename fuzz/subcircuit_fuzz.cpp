@@ -11,14 +11,10 @@
 #include "core/circuit_kinds.h"
 #include "engine/device_list_table.h"
 #include "models/device_kind_table.h"
-#include "netlist/definitions_context.h"
-#include "netlist/defines.h"
 #include "netlist/netlist_build.h"
-#include "netlist/netlist_build_state.h"
 #include "netlist/sim_model.h"
 #include "netlist/simulation_arrays.h"
-#include "netlist/spice_line_source.h"
-#include "netlist/spice_node_names.h"
+#include "fuzz/expanded_circuit_checks.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -51,25 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     circuit.textArea.assign(reinterpret_cast<const char*>(data), size);
     circuit.textArea += kDefinitions;
     (void)BuildSimulatorNetlist(circuit, 1);
-    if (SpiceLineSources().level != -1) fuzz::Fail("the expansion left a line source open");
-    const NetlistDefinitions& defs = CircuitDefinitions(circuit);
-    if (defs.currentScope > kCircuitScope) fuzz::Fail("the expansion left a subcircuit scope current");
-    for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
-      if (part->scopeIndex < kCircuitScope || (part->scopeIndex > kCircuitScope &&
-                                               part->scopeIndex >= static_cast<int>(defs.scopes.size()))) {
-        fuzz::Fail("a part lies in no scope of the build");
-      }
-      if (part->scopeIndex > kCircuitScope) {
-        const std::string& prefix = defs.scopes[static_cast<size_t>(part->scopeIndex)].scopeName;
-        if (GetPartQualifiedName(defs, *part).rfind(prefix + ".", 0) != 0) {
-          fuzz::Fail("a part of a subcircuit does not carry its scope's prefix");
-        }
-      }
-      if (defs.buildError) continue;
-      for (const int32_t node : part->pinNodes) {
-        if (node < 0 || node > HighestNodeNet()) fuzz::Fail("a pin holds no node of the circuit");
-      }
-    }
+    CheckExpandedCircuit(circuit);
     FinishSimulationRun(circuit);
   }
   ClearAllDeviceLists();

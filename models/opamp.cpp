@@ -1,6 +1,7 @@
 #include "models/opamp.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <span>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "models/model_temperature.h"
 #include "models/model_type_params.h"
 #include "models/opamp_model_check.h"
+#include "models/poly_source.h"
 #include "models/resistor.h"
 
 namespace {
@@ -48,6 +50,17 @@ void SetCapacitor(DeviceRecord* element, double farads) {
 void SetSource(DeviceRecord* element, double value) {
   if (element == nullptr) return;
   static_cast<IndependentSource*>(element)->wave.dcValue = value;
+}
+
+// The coefficients of a POLY source's inputs (its constant term stays 0).
+void SetPolyCoefficients(DeviceRecord* element, std::initializer_list<double> gains) {
+  if (element == nullptr) return;
+  auto& coefs = static_cast<PolySource*>(element)->coefs;
+  size_t j = 2;
+  for (const double gain : gains) {
+    if (j < coefs.size()) coefs[j] = gain;
+    ++j;
+  }
 }
 
 }  // namespace
@@ -92,6 +105,9 @@ int SetupOpampForRun(Opamp& op, double celsius, double tnom, double gmin,
   SetSource(e[kOpampVe], macro[4]);
   SetSource(e[kOpampVlp], macro[5]);
   SetSource(e[kOpampVln], macro[6]);
+  SetPolyCoefficients(e[kOpampF1], {macro[7], macro[8], macro[9], macro[9], macro[8]});
+  SetPolyCoefficients(e[kOpampGcm], {macro[10]});
+  SetPolyCoefficients(e[kOpampGa], {macro[11]});
   SetCapacitor(e[kOpampC1], macro[12]);
   SetCapacitor(e[kOpampC2], macro[13]);
   SetCapacitor(e[kOpampCe], macro[14]);

@@ -273,3 +273,8 @@ int LoadPolySources(EngineState& state, DeviceList& list) {
   }
   return kOk;
 }
+
+void PolySourceDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& s = static_cast<const PolySource&>(device);
+  if (s.VoltageOutput()) sink.Join(s.outPlus, s.outMinus);
+}

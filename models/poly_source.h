@@ -6,6 +6,7 @@
 // present inputs: the partial derivatives as gains and the rest as a constant.
 #pragma once
 
+#include "engine/device_kinds.h"
 #include <array>
 #include <span>
 #include <string>
@@ -40,8 +41,9 @@ struct PolySource : DeviceRecord {
   std::vector<double> coefs;   // 1..coefCount: p0, p1, ...
   int inputCount = 0;
   std::vector<PolyInput> inputs;  // 1..inputCount
-  // Devices the builders tie to the source (the first is the owning device, if any); a voltage
-  // source in word k gives input k its branch row when the rows are numbered.
+  // Devices the builders tie to the source (the first is the owning device, if any); of a
+  // current-controlled source made by program code, the voltage source in word k - 1 gives input
+  // k its branch row once the rows are numbered (ResolvePolyControlSources).
   std::array<DeviceRecord*, 5> deviceWords{};
   int scope = 0;
   double generatedPower = 0.0;
@@ -71,3 +73,7 @@ int LoadPolySources(EngineState& state, DeviceList& list);
 // pass stores the output current: the sum of the terms for G and F, the branch's for E and H.
 int LoadPolySourcesAc(EngineState& state, DeviceList& list);
 int ComputePolySourceAcCurrents(EngineState& state, DeviceList& list);
+
+// A POLY E or H output is a voltage-defined branch: it joins its output nodes at DC (the check
+// that every node reaches ground).
+void PolySourceDcPaths(const DeviceRecord& device, DcPathSink& sink);

@@ -25,6 +25,7 @@ class Circuit;
 class MessageWindow;
 struct Capacitor;
 struct DeviceInstance;
+struct IndependentSource;
 struct InductorInstance;
 struct LibraryIndexCache;
 struct Resistor;
@@ -183,6 +184,10 @@ std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view n
 // capacitor whose first node argument is its minus node. Null after memory ran out (reported).
 Resistor* AddResistorDevice(double value, int node_a, int node_b);
 Capacitor* AddCapacitorDevice(double value, int node_b, int node_a);
+// A DC source of its own (no part): kind 30 a voltage source from `plus` to `minus`, 11 a current
+// source whose value flows from `plus` through it into `minus`. Null after memory ran out
+// (reported).
+IndependentSource* AddSourceDevice(int plus, int minus, int kind, double value);
 
 // The Inductor part of a scope whose PART name is `name` (without case); null when none.
 SchematicItem* FindInductorPart(Circuit& circuit, std::string_view name, int scope);

@@ -5,6 +5,7 @@
 #include "circuit/component_definition.h"
 #include "core/case_compare.h"
 #include "models/capacitor.h"
+#include "models/independent_source.h"
 #include "models/inductor.h"
 #include "models/resistor.h"
 #include "netlist/definitions_context.h"
@@ -14,6 +15,8 @@ namespace {
 
 constexpr int kResistorTag = 17;
 constexpr int kCapacitorTag = 4;
+constexpr int kSourceTag = 8;
+constexpr int kVoltageSourceKind = 30;
 constexpr int kInductorNotFound = 10802;
 constexpr int kInductorFoundTwice = 10801;
 
@@ -42,6 +45,19 @@ Capacitor* AddCapacitorDevice(double value, int node_b, int node_a) {
   c->minusNode = node_b;
   c->stateIndex = NextStateIndex(1);
   return c;
+}
+
+IndependentSource* AddSourceDevice(int plus, int minus, int kind, double value) {
+  auto* source = static_cast<IndependentSource*>(ListAddNew(DeviceLists[kIndependentSourceList], kSourceTag));
+  if (source == nullptr) {
+    AbortNetlistOnMemoryError();
+    return nullptr;
+  }
+  source->plusNode = plus;
+  source->minusNode = minus;
+  source->isVoltage = kind == kVoltageSourceKind;
+  source->wave.dcValue = value;
+  return source;
 }
 
 SchematicItem* FindInductorPart(Circuit& circuit, std::string_view name, int scope) {

@@ -15,6 +15,7 @@
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
+#include "core/last_error.h"
 #include "core/show_message.h"
 #include "models/model_library_file.h"
 #include "models/model_type_table.h"
@@ -24,6 +25,7 @@
 #include "netlist/library_index.h"
 #include "netlist/model_statement.h"
 #include "netlist/model_text_writer.h"
+#include "platform/system/file_lookup.h"
 #include "platform/system/locations.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +42,6 @@ struct LibraryIndexCache {
 
 namespace {
 
-constexpr int kFileNotFoundId = 15022;          // "%EFile not found '%s'."
 constexpr int kStrayEndsId = 30500;             // ".ENDS without its .SUBCKT" in a library
 constexpr int kForeignIndexFileId = 30501;      // a file in the index's place is no index
 constexpr const char* kDefaultLibraryName = "NOM.LIB";
@@ -207,7 +208,8 @@ int IndexOneFile(NetlistDefinitions& defs, const std::string& path, std::vector<
   }
   std::string text;
   if (!ReadWholeFile(path, text)) {
-    ShowMessage("dE", defs.window, kFileNotFoundId, path);
+    SetLastErrorText(path);  // the message shows the pending text
+    ShowMessage("dE", defs.window, kErrorFileNotFound);
     return kErrorReported;
   }
   file.kind = kIndexTextFile;
@@ -326,6 +328,16 @@ std::string ReadMacroText(const std::string& file, const LibraryIndexRecord& rec
   return line;
 }
 
+// Whether the statement at a record is still the .SUBCKT the record names.
+bool SubcircuitAtRecord(const std::string& file, const LibraryIndexRecord& record) {
+  const std::string line = ReadStatementAt(file, record.position);
+  if (line.rfind(".SUBCKT ", 0) != 0) return false;
+  size_t at = 8;
+  while (at < line.size() && line[at] == ' ') ++at;
+  const size_t end = line.find(' ', at);
+  return line.substr(at, end == std::string::npos ? std::string::npos : end - at) == record.name;
+}
+
 enum class Walk { kNotFound, kFound, kRegenerate, kDone };
 
 // Defines the .PARAM or .FUNC statement at a record in the scope. 0 or 15055 (reported).
@@ -405,6 +417,7 @@ int Answer(NetlistDefinitions& defs, LibrarySearch& search, const std::string& f
   switch (search.mode) {
     case kSearchSubcircuit:
     case kSearchSubcircuitInLibrary:
+      if (!SubcircuitAtRecord(file, hit)) return kStatementMismatch;
       search.output = file;
       return static_cast<int>(hit.position);
     case kSearchMacroFile:
@@ -466,11 +479,13 @@ bool ModelTypeMatches(int searched, int record) {
 }
 
 std::string ResolveLibraryPath(const NetlistDefinitions& defs, std::string_view name) {
+  // A text circuit's statements are upper-cased when read: a name is found on disk whatever its
+  // case.
   std::string clean = CleanLibraryName(name);
-  if (fs::path(clean).is_absolute()) return fs::path(clean).lexically_normal().string();
+  if (fs::path(clean).is_absolute()) return fs::path(ResolveCaseInsensitive(clean)).lexically_normal().string();
   if (!defs.fileName.empty() && fs::path(defs.fileName).is_absolute()) {
-    const fs::path beside = fs::path(defs.fileName).parent_path() / clean;
-    if (IsFile(beside.string())) return beside.lexically_normal().string();
+    const std::string beside = ResolveCaseInsensitive((fs::path(defs.fileName).parent_path() / clean).string());
+    if (IsFile(beside)) return fs::path(beside).lexically_normal().string();
   }
   std::string data = clean;
   if (ResolveDataPath(data) == kOk) return data;
@@ -499,7 +514,8 @@ int GenerateLibraryIndex(NetlistDefinitions& defs, const std::string& library_pa
   const std::string index_path = LibraryIndexPath(library_path);
   if (!IsFile(library_path)) {
     DeleteIndexFile(index_path);
-    ShowMessage("dE", defs.window, kFileNotFoundId, library_path);
+    SetLastErrorText(library_path);  // the message shows the pending text
+    ShowMessage("dE", defs.window, kErrorFileNotFound);
     return kErrorReported;
   }
   try {

@@ -36,7 +36,8 @@ int BuildGaAsFet(const BuilderCall& call);
 int BuildSwitch(const BuilderCall& call);
 int BuildVoltageSwitch(const BuilderCall& call);
 int BuildCurrentSwitch(const BuilderCall& call);
-// An opamp (levels 1 and 2; level 3 is refused with a message until its macro can be built).
+// An opamp: one stage (level 1), three stages with two poles (level 2) or the macro of
+// ordinary devices (level 3).
 int BuildOpamp(const BuilderCall& call);
 
 // The value text of a SPICE voltage or current source: [DC] value, AC magnitude [phase] and one

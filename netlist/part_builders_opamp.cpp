@@ -1,7 +1,8 @@
 // The opamp builder: the part's OPA model chooses the form by its LEVEL. Level 1 is one
 // transconductance stage into the output resistor; level 2 three equal stages through two
 // internal nodes, each loaded by a resistor and (the first two) a pole capacitor; the engine
-// stamps the stages itself (models/opamp.h).
+// stamps the stages itself (models/opamp.h). Level 3 is a macro of ordinary devices
+// (netlist/opamp_macro.h).
 #include <cmath>
 #include <numbers>
 
@@ -15,13 +16,15 @@
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_dispatch.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/opamp_macro.h"
 #include "netlist/part_builders.h"
 #include "netlist/sim_model.h"
 
 namespace {
 
 constexpr int kOpampDefinitionCode = 19;
-constexpr int kMacroOpampNotBuiltId = 30502;  // "%ELevel 3 opamps cannot be simulated yet ..."
+// Shows the pending error text: the model check's message naming the part.
+constexpr int kPendingErrorMessage = 15060;
 
 int NewUnnamedNode(Circuit& circuit) { return ++CircuitBuild(circuit).analogNodeCount; }
 
@@ -88,9 +91,14 @@ int BuildOpamp(const BuilderCall& call) {
       op->stageConductance = std::cbrt(a) / r;
       break;
     }
-    case 3:
-      // The level-3 macro is built of POLY controlled sources, which this build cannot make.
-      return ReportPartError(part, kMacroOpampNotBuiltId, op->partName);
+    case 3: {
+      const OpampMacroPins pins{call.nodes[0], call.nodes[1], call.nodes[2], call.nodes[3], call.nodes[4]};
+      const int result = BuildOpampMacro(*call.circuit, pins, *op);
+      if (result == kErrorReported) return result;
+      // A model that makes no working macro: shown once for the part, which stays unregistered.
+      if (result != kOk) return ReportPartError(part, kPendingErrorMessage);
+      break;
+    }
     default:
       break;  // no elements: the opamp is registered and stamps nothing
   }

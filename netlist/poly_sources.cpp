@@ -248,11 +248,30 @@ PolySource* AddPolySourceDevice(DeviceRecord* owner, int outPlus, int outMinus, 
   return source;
 }
 
+namespace {
+
+// A source made by program code names its controlling voltage sources by device: input k reads
+// the branch current of device word k - 1 (the owner first), numbered with the state variables.
+void BindDeviceWordInputs(PolySource& source) {
+  for (int i = 1; i <= source.inputCount && static_cast<size_t>(i) < source.inputs.size(); ++i) {
+    const auto* vsource = dynamic_cast<const IndependentSource*>(source.deviceWords[static_cast<size_t>(i) - 1]);
+    if (vsource == nullptr || !vsource->isVoltage) continue;
+    source.inputs[static_cast<size_t>(i)].ctrlPlus = vsource->branchRow;
+    source.inputs[static_cast<size_t>(i)].ctrlMinus = 0;
+  }
+}
+
+}  // namespace
+
 int ResolvePolyControlSources(Circuit&) {
   const NetlistDefinitions* defs = CurrentNetlistDefinitions();
   for (DeviceRecord* node = DeviceLists[kPolynomialSourceList].items.head; node != nullptr; node = node->next) {
     auto* source = static_cast<PolySource*>(node);
-    if (source->deviceWords[0] != nullptr || !source->CurrentControlled()) continue;
+    if (!source->CurrentControlled()) continue;
+    if (source->deviceWords[0] != nullptr) {
+      BindDeviceWordInputs(*source);
+      continue;
+    }
     for (int i = 1; i <= source->inputCount && static_cast<size_t>(i) < source->inputs.size(); ++i) {
       PolyInput& input = source->inputs[static_cast<size_t>(i)];
       const DeviceInstance* found = defs != nullptr ? FindPartByName(*defs, input.controlName, source->scope) : nullptr;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 #include <unordered_map>
+#include <utility>
 
 #include "core/error_codes.h"
 #include "core/last_error.h"
@@ -17,6 +19,7 @@
 #include "models/diode.h"
 #include "models/fet_temperature.h"
 #include "models/inductor.h"
+#include "models/jfet.h"
 #include "models/magnetic_core.h"
 #include "models/model_temperature.h"
 #include "models/model_type_params.h"
@@ -90,6 +93,33 @@ ModelPrepOptions RunOptions() {
   return options;
 }
 
+// The JFET input pair of a level-3 macro: the gains the model check derived, saturation
+// currents that give the input bias and offset currents, the offset voltage on the second
+// device's threshold (added to its parsed value, so that a second update does not add it twice)
+// and the opamp model's temperature rows.
+void WriteMacroJfetModels(const Opamp& op, const std::array<double, 25>& macro) {
+  using namespace opamp_slot;
+  const double ibias = std::fabs(op.model[kIbias]);
+  const double ioff = std::fabs(op.model[kIoff]);
+  const std::array<std::pair<int, double>, 2> devices = {{{kOpampJ1, macro[23]}, {kOpampJ2, macro[24]}}};
+  for (const auto& [slot, beta] : devices) {
+    const auto* j = static_cast<const JfetDevice*>(op.elements[static_cast<size_t>(slot)]);
+    SimModel* model = j != nullptr ? ModelOfValues(kModelPjf, j->model) : nullptr;
+    if (model == nullptr) continue;
+    double* values = model->values.data();
+    values[jfet_slot::kBeta] = beta;
+    if (slot == kOpampJ1) {
+      values[jfet_slot::kIs] = (ibias + ioff / 2.0) / 2.0;
+    } else {
+      values[jfet_slot::kIs] = (ibias - ioff / 2.0) / 2.0;
+      const bool parsed = model->nominalValues && model->nominalValues->size() > static_cast<size_t>(jfet_slot::kVto);
+      const double vto = parsed ? (*model->nominalValues)[jfet_slot::kVto] : values[jfet_slot::kVto];
+      values[jfet_slot::kVto] = vto + op.model[kVoff];
+    }
+    for (int i = 0; i < 4; ++i) values[jfet_slot::kTMeasured + i] = op.model[kTMeasured + i];
+  }
+}
+
 // The level-3 macro's diode and transistor models take the opamp model's temperature rows and
 // the gains and saturation current the model check derived.
 void WriteMacroModels(const Opamp& op, const std::array<double, 25>& macro) {
@@ -102,6 +132,10 @@ void WriteMacroModels(const Opamp& op, const std::array<double, 25>& macro) {
     if (SimModel* model = ModelOfValues(kModelDiode, d5->model)) {
       copy_temperatures(model->values.data(), diode_slot::kTMeasured);
     }
+  }
+  if (type == 3) {
+    WriteMacroJfetModels(op, macro);
+    return;
   }
   if (type != 1 && type != 2) return;
   const int bjt_type = type == 1 ? kModelNpn : kModelPnp;

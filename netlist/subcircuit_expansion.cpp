@@ -1,5 +1,7 @@
 #include "netlist/subcircuit_expansion.h"
 
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 #include "circuit/component_definition.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "core/last_error.h"
 #include "core/program_state.h"
 #include "core/show_message.h"
 #include "core/token_array.h"
@@ -18,6 +21,7 @@
 #include "netlist/defines.h"
 #include "netlist/device_instance.h"
 #include "netlist/element_line.h"
+#include "netlist/model_libraries.h"
 #include "netlist/netlist_build_dispatch.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/netlist_node_numbering.h"
@@ -343,8 +347,11 @@ int Expansion::Run() {
   row.scopeName = prefix.empty() ? part_name : prefix + "." + part_name;
   row.owner = defs_.window;
 
-  const int index = FindSubcircuitDefinition(name_, caller);
-  if (index < 0) return Fail(kSubcktNotFoundId, name_);
+  int index = FindSubcircuitDefinition(name_, caller);
+  if (index < 0) {
+    if (FindSubcktInLibraries(circuit_, name_, caller, index) != kOk) return kErrorReported;
+    if (index < 0) return Fail(kSubcktNotFoundId, name_);
+  }
   const SubcircuitDefinition& definition = State().table[static_cast<size_t>(index)];
   Row().definition = index;
   Row().fileText = definition.fileName;
@@ -357,6 +364,51 @@ int Expansion::Run() {
   if (const int result = BindNodes(TokensOf(definition.header)); result != kOk) return result;
   RemoveMarkedAttributes(part_);
   return ParseBody(definition);
+}
+
+bool IsEnds(const std::string& statement) { return statement == ".ENDS" || statement.starts_with(".ENDS "); }
+
+// Reads the .SUBCKT block that begins at `position` of a library file into the definitions, the
+// blocks nested in it with it; `first_line` is the 0-based line of that position. 0, or 15055
+// after the report (a file that cannot be read, a block without its .ENDS).
+int ReadLibrarySubcircuit(Circuit& circuit, const std::string& file, uint32_t position, int first_line) {
+  std::string text;
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) text.clear();
+  }
+  if (text.size() <= position) {
+    SetLastErrorText(file);  // the message shows the pending text
+    ShowMessage("dE", circuit.window, kErrorFileNotFound);
+    return kErrorReported;
+  }
+  OpenCircuitLineSource(text.substr(position), file);
+  int depth = 0;
+  int result = kOk;
+  std::string statement;
+  while (SpiceReaderHasLine()) {
+    CIO& source = CurrentLineSource();
+    result = ReadStatement(source, statement);
+    if (result != kOk) break;
+    const int line = first_line + StatementStartLine(source);
+    if (statement.starts_with(".SUBCKT ")) {
+      ++depth;
+      BeginSubcircuitDefinition(statement, file, line);
+    } else if (IsEnds(statement)) {
+      EndSubcircuitDefinition();
+      if (--depth == 0) break;
+    } else if (depth > 0 && !statement.empty()) {
+      AddSubcircuitStatement(statement, file, line);
+    }
+  }
+  PopAllLineSources();
+  if (result == kErrorOutOfMemory) throw std::bad_alloc();
+  if (result != kOk) return kErrorReported;
+  // A block that the file ends inside: "Missing .ENDS", and none of it stays open.
+  result = CheckSubcircuitDefinitionsClosed(circuit);
+  State().open.clear();
+  return result;
 }
 
 bool IsCallPart(const SchematicItem& part) {
@@ -439,6 +491,41 @@ int FindSubcircuitDefinition(const std::string& name, int scope) {
     if (enclosing < 0) return -1;
     enclosing = state.table[static_cast<size_t>(enclosing)].parent;
   }
+}
+
+int FindSubcktInLibraries(Circuit& circuit, const std::string& name, int scope, int& definition) {
+  definition = -1;
+  NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  const int libraries = static_cast<int>(defs.libraryFiles.size());
+  int preferred = -1;
+  if (scope > kCircuitScope && scope < static_cast<int>(defs.scopes.size())) {
+    const int enclosing = defs.scopes[static_cast<size_t>(scope)].definition;
+    if (enclosing >= 0 && static_cast<size_t>(enclosing) < State().table.size()) {
+      preferred = State().table[static_cast<size_t>(enclosing)].library;
+    }
+  }
+  std::vector<int> order;
+  if (preferred >= 0 && preferred < libraries) order.push_back(preferred);
+  for (int i = 0; i < libraries; ++i) {
+    if (i != preferred) order.push_back(i);
+  }
+  for (const int library : order) {
+    LibrarySearch search;
+    search.mode = kSearchSubcircuitInLibrary;
+    search.name = name;
+    search.libraryIndex = library;
+    const int position = SearchModelLibraries(defs, search);
+    if (search.error != kOk) return kErrorReported;
+    if (position < 0) continue;
+    const size_t first = State().table.size();
+    const int result = ReadLibrarySubcircuit(circuit, search.output, static_cast<uint32_t>(position),
+                                             static_cast<int>(search.lastLine) - 1);
+    if (result != kOk) return result;
+    for (size_t i = first; i < State().table.size(); ++i) State().table[i].library = library;
+    definition = FindSubcircuitDefinition(name, scope);
+    return kOk;
+  }
+  return kOk;
 }
 
 int ExpandSubcircuit(Circuit& circuit, SchematicItem& part) {

@@ -47,6 +47,7 @@ struct SubcircuitDefinition {
   int line = 0;
   int parent = -1;     // the definition whose body holds this one; -1 at the top level
   bool closed = false; // its .ENDS was met
+  int library = -1;    // read from the registered library of this index; -1 from the circuit
   std::vector<SubcircuitStatement> body;  // the statements of its own depth
 };
 
@@ -64,3 +65,11 @@ int CheckSubcircuitDefinitionsClosed(Circuit& circuit);
 // The definition a call of `name` made in `scope` reads: one declared in the body of the scope's
 // own definition, then in the bodies around it, then at the top level; -1 when none.
 int FindSubcircuitDefinition(const std::string& name, int scope);
+
+// A subcircuit that the circuit does not define, looked for in its registered libraries through
+// their indexes: the library that holds the definition of `scope` first (a library subcircuit
+// calling another of its own file), then every library in registration order. The block found
+// (with the blocks nested in it) joins the definitions, so later calls reuse it; `definition`
+// receives its index, -1 when no library holds the name. 0, or 15055 after a reported error (an
+// index that cannot be made, a block without its .ENDS).
+int FindSubcktInLibraries(Circuit& circuit, const std::string& name, int scope, int& definition);

@@ -235,17 +235,7 @@ TEST_F(OpampTest, LevelTwoNonInvertingAmplifierMatchesNgspice) {
   EXPECT_NEAR(V(2), op->at("v(2)"), 1e-9 * std::fabs(op->at("v(2)")));
 }
 
-TEST_F(OpampTest, LevelThreeWaitsForItsMacroAndOtherLevelsBuildNothing) {
-  V("VCC", 5, 0, "DC 15");
-  V("VEE", 4, 0, "DC -15");
-  Op("U1", 1, 0, 4, 3, 5, "OA");
-  R("RIN", 1, 0, "1K");
-  R("RL", 3, 0, "1K");
-  circuit_.textArea = ".MODEL OA OPA (LEVEL=3)\n";
-  EXPECT_NE(Build(), kOk);
-  EXPECT_EQ(NewMessageIds(), (std::vector<int>{30502}));
-  EXPECT_NE(LastMessageText().find("U1"), std::string::npos) << LastMessageText();
-
+TEST_F(OpampTest, LevelsOtherThanOneToThreeBuildNothing) {
   for (const char* level : {"4", "0"}) {
     ClearSchematic();
     V("VCC", 5, 0, "DC 15");

@@ -17,6 +17,7 @@
 #include "netlist/model_statement_scan.h"
 #include "tests/netlist/text_circuit_fixture.h"
 #include "tests/support/ngspice_reference.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -50,6 +51,9 @@ class SubcircuitExpansionTest : public TextCircuitTest {
 
   ScopedOverride<std::function<int(Circuit&, const std::string&)>> defining_{DotCommandDispatcher(),
                                                                               &DispatchDefiningStatements};
+  // A call that the circuit does not define searches the libraries, whose indexes go here.
+  TemporaryFolder cacheFolder_;
+  ScopedEnvironment cache_{"QUANTEREL_CACHE_DIR", cacheFolder_.Path("cache")};
 };
 
 // A divider whose lower half is a nested subcircuit: X1 passes R=2K (the default is 1K) and the
@@ -136,6 +140,42 @@ TEST_F(SubcircuitExpansionTest, AnIncludeFileOfABodyAddsItsStatementsToEachInsta
   // 1K over (1K || (1K + 1K)): V(2) = 8 * (2/3) / (1 + 2/3); V(3) half of that.
   EXPECT_NEAR(NodeVoltage("2"), 3.2, 1e-6);
   EXPECT_NEAR(NodeVoltage("3"), 1.6, 1e-6);
+}
+
+// Subcircuits the circuit does not define come from its libraries, found through their
+// indexes. Both libraries define LEAF: a call in the body of a subcircuit read from the second
+// library takes the second's, a call in the circuit the first library's.
+TEST_F(SubcircuitExpansionTest, ASubcircuitMissingFromTheCircuitIsReadFromItsLibrary) {
+  TemporaryFolder folder;
+  const std::string first = folder.Write("first.lib", "* leaves\n.SUBCKT LEAF P Q\nRA P Q 5K\n.ENDS LEAF\n");
+  const std::string second = folder.Write(
+      "second.lib",
+      "* dividers\n.MODEL DX D (IS=1N)\n.SUBCKT HALFDIV A B\nR1 A M\n+ 1K\nX1 M B LEAF\n"
+      ".SUBCKT INNER P\nRI P 0 1MEG\n.ENDS\n.ENDS HALFDIV\n.SUBCKT LEAF P Q\nR2 P Q 1K\n.ENDS\n");
+  const std::string libraries = ".LIB \"" + first + "\"\n.LIB \"" + second + "\"\n.END\n";
+  ASSERT_EQ(BuildText("Library subcircuits\nV1 1 0 DC 10\nX1 1 2 HALFDIV\nX2 1 3 HALFDIV\n"
+                      "RL 2 0 2K\nRL2 3 0 2K\n" + libraries),
+            0)
+      << FirstMessage();
+  for (const char* name : {"X1.R1", "X1.X1.R2", "X2.R1", "X2.X1.R2"}) EXPECT_NE(PartNamed(name), nullptr) << name;
+  EXPECT_EQ(PartNamed("X1.X1.RA"), nullptr);
+  // 1K + 1K over 2K.
+  ASSERT_EQ(RunOperatingPoint(), 0) << LastMessageText();
+  EXPECT_NEAR(NodeVoltage("2"), 5.0, 1e-6);
+  EXPECT_NEAR(NodeVoltage("3"), 5.0, 1e-6);
+
+  ASSERT_EQ(BuildText("Circuit call\nV1 1 0 DC 10\nXL 1 4 LEAF\nRL4 4 0 5K\n" + libraries), 0) << FirstMessage();
+  EXPECT_NE(PartNamed("XL.RA"), nullptr);
+  ASSERT_EQ(RunOperatingPoint(), 0) << LastMessageText();
+  EXPECT_NEAR(NodeVoltage("4"), 5.0, 1e-6);
+
+  // A library block that its file ends inside is refused, naming the subcircuit.
+  const std::string open = folder.Write("open.lib", ".SUBCKT OPEN A B\nR1 A B 1K\n");
+  const size_t seen = sink_.Messages().size();
+  EXPECT_NE(BuildText("Open block\nV1 1 0 DC 1\nX1 1 0 OPEN\n.LIB \"" + open + "\"\n.END\n"), 0);
+  ASSERT_GT(sink_.Messages().size(), seen);
+  EXPECT_NE(sink_.Messages()[seen].text.find("Missing .ENDS for .SUBCKT OPEN."), std::string::npos)
+      << sink_.Messages()[seen].text;
 }
 
 TEST_F(SubcircuitExpansionTest, ACallOfASubcircuitFromItselfIsRefusedNamingTheChain) {
