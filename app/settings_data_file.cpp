@@ -10,6 +10,7 @@
 
 #include "core/last_used.h"
 #include "app/startup_state.h"
+#include "app/preferences_settings.h"
 #include "app/toolbar_settings.h"
 #include "app/user_names_ini.h"
 #include "core/case_compare.h"
@@ -22,6 +23,7 @@
 #include "core/key_value_parsers.h"
 #include "core/last_error.h"
 #include "core/product_name.h"
+#include "core/preferences.h"
 #include "core/program_state.h"
 #include "core/show_message.h"
 #include "plots/probe_menu_defaults.h"
@@ -48,7 +50,7 @@ int PalettesFileSection(CIODat& stream) { return PalettesSection(stream); }
 constexpr SectionHandler kSectionTable[] = {
     {"Main", DataFileHeaderSection},
     {"Global Settings", GlobalSettingsSection},
-    {"Preferences", nullptr},
+    {"Preferences", PreferencesSection},
     {"Palettes", PalettesFileSection},
     {"Printer", nullptr},
     {"Tool Windows", ReadWriteToolWindows},
@@ -200,15 +202,16 @@ int SkipOlderTexts(CIODat& stream, int32_t count) {
 }
 
 // The older fixed layout, after its first field. What this build keeps is stored: the data
-// directory, the simulation options and the recent files. The fonts, the option word, the print
-// titles and the status-bar setting are read past; their owners are built later.
+// directory, the simulation options, the option word with two number formats and the node
+// recalculation threshold, and the recent files. The fonts, the print titles and the status-bar
+// setting are read past; their owners are built later.
 int ReadOlderLayout(CIODat& stream) {
   std::string text;
   if (int result = stream.FieldText(text, kFieldEndsLine); result != 0) return result;
   SetDataDirectory(text);
 
   // The simulation options record; the two number formats and the node-recalculation setting
-  // it ends with belong to the preferences, which keep them once they are built.
+  // it ends with belong to the preferences.
   FormatCode tag_format;
   FormatCode node_voltage_format;
   int32_t node_recalc = 0;
@@ -231,6 +234,10 @@ int ReadOlderLayout(CIODat& stream) {
 
   uint32_t option_word = 0;
   if (int result = stream.FieldUInt32(option_word, kFieldEndsLine); result != 0) return result;
+  SetOperationalOptions(static_cast<int>(option_word));
+  Preferences().tag_format = tag_format;
+  Preferences().node_voltage_format = node_voltage_format;
+  Preferences().node_recalc_threshold = node_recalc;
 
   // Print title texts.
   if (int result = stream.FieldInt32(count, kFieldEndsLine); result != 0) return result;
@@ -320,8 +327,9 @@ void ApplyDefaultSettings() {
   SetDataDirectory("");
   SetDefaultOptionTexts(kDefaultEveryText);
   ApplyDefaultToolBarSettings();
+  InitDefaultPalettes();
   // The palettes' placement, the recent components, the print settings, the colours and fonts
-  // of each window kind and the status bar get their defaults here as their owners are built.
+  // of each window kind get their defaults here as their owners are built.
   ResetProbeMenuDefaults();
   State().kept.Clear();
   State().screen_changed = false;
@@ -394,6 +402,8 @@ int SaveSettingsDataFile() {
   if (result == 0) ClearLastError();
   return result;
 }
+
+void KeepSettingsFileBeforeSave() { State().keep_unreadable_file = true; }
 
 void ResetSettingsDataFile() {
   State() = SettingsFileState{};

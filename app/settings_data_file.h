@@ -52,5 +52,9 @@ int TransferSettingsDataFile(CIODat& stream);
 // stays as it was).
 int SaveSettingsDataFile();
 
+// The file on disk is kept as qntr.dat.bad before the next save writes over it (a section that
+// could not be read, whose values the save would replace by the defaults).
+void KeepSettingsFileBeforeSave();
+
 // Puts every value this file owns back to its state before start-up (for tests).
 void ResetSettingsDataFile();

@@ -58,6 +58,19 @@ LibraryComponent& Placeholder() {
   return placeholder;
 }
 
+LibraryComponent*& CurrentComponentSlot() {
+  static LibraryComponent* current = nullptr;
+  return current;
+}
+
+// Clears the component chosen for placement when the library holds it.
+void ForgetCurrentComponentIn(const ComponentLibrary& library) {
+  LibraryComponent*& current = CurrentComponentSlot();
+  for (const LibraryComponent* c = library.components.head; c != nullptr && current != nullptr; c = c->next) {
+    if (c == current) current = nullptr;
+  }
+}
+
 const ProgramStateJoin kJoin([] { FreeAllComponentLibraries(); });
 
 }  // namespace
@@ -83,6 +96,7 @@ void ComponentLibrary::FreeNameIndex() {
 }
 
 void ComponentLibrary::Free() {
+  ForgetCurrentComponentIn(*this);
   FreeNameIndex();
   rootGroup.FreeTree();
   components.FreeAll();
@@ -109,6 +123,7 @@ int FindOrAddLibraryFile(std::string_view file_name) {
 void RemoveComponentLibrary(int index) {
   auto& libraries = LibraryList();
   if (index < 0 || static_cast<size_t>(index) >= libraries.size()) return;
+  ForgetCurrentComponentIn(*libraries[static_cast<size_t>(index)]);
   libraries.erase(libraries.begin() + index);
 }
 
@@ -128,7 +143,19 @@ int LoadComponentLibraries() {
 
 std::string DefaultComponentLibraryName() { return ProgramFilePath(kDefaultComponentLibraryFile); }
 
-void FreeAllComponentLibraries() { LibraryList().clear(); }
+void FreeAllComponentLibraries() {
+  CurrentComponentSlot() = nullptr;
+  LibraryList().clear();
+}
+
+LibraryComponent*& CurrentComponent() { return CurrentComponentSlot(); }
+
+void SelectDefaultComponent(std::string_view recent) {
+  LibraryComponent*& current = CurrentComponentSlot();
+  current = recent.empty() ? nullptr : FindComponent(recent, &Placeholder(), true);
+  if (current == nullptr) current = FindComponent("RESISTOR", &Placeholder(), true);
+  if (current == nullptr && !LibraryList().empty()) current = LibraryList().front()->components.head;
+}
 
 int TotalLoadedComponents() {
   int total = 0;
@@ -142,6 +169,7 @@ void PurgeDeletedComponents(ComponentLibrary* library) {
     bool removed = false;
     for (LibraryComponent* c = library->components.head; c != nullptr;) {
       if ((c->flags & kComponentTemporary) != 0) {
+        if (c == CurrentComponentSlot()) CurrentComponentSlot() = nullptr;
         c = library->components.Delete(c);
         removed = true;
       } else {

@@ -70,6 +70,16 @@ void PurgeDeletedComponents(ComponentLibrary* library);
 // The placeholder component, named "Component Not Found", of the Blank kind and in no library.
 LibraryComponent& NotFoundComponent();
 
+// The component chosen for placement (the palettes and the Component menu choose it; a
+// schematic's Component mode places it); null for none. It never outlives its library: freeing
+// or removing the library, or purging the component, clears it.
+LibraryComponent*& CurrentComponent();
+
+// The start-up choice of the component for placement: "RESISTOR" (without regard to case), else
+// the first component of the first library; null without libraries. `recent` is the most
+// recently placed component's name, tried first when not empty.
+void SelectDefaultComponent(std::string_view recent = {});
+
 // The component of that name: the placeholder for its name (without regard to case) unless the
 // placeholder is `excluded`; otherwise the libraries are searched in load order, each by its
 // name index first (a hit there is taken whatever `excluded` and `skip_short`), then by a walk

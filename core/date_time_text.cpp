@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "core/program_state.h"
+#include "core/preferences.h"
 
 namespace {
 
@@ -27,30 +27,20 @@ std::string LocalTimeText(const char* format) {
 
 }  // namespace
 
-DateTimeStampPreferences& DateTimeStamps() {
-  static DateTimeStampPreferences stamps;
-  return stamps;
-}
-
-namespace {
-
-const ProgramStateJoin kDateTimeStampsJoin([] { DateTimeStamps() = DateTimeStampPreferences{}; });
-
-}  // namespace
-
 std::string LocaleDateText() { return LocalTimeText("%x"); }
 
 std::string LocaleTimeText() { return LocalTimeText("%X"); }
 
 std::string FormatDateTime(bool with_prefixes) {
-  const DateTimeStampPreferences& stamps = DateTimeStamps();
+  const bool date_stamp = (OperationalOptions() & kOptionDateStamp) != 0;
+  const bool time_stamp = (OperationalOptions() & kOptionTimeStamp) != 0;
   std::string text;
-  if (stamps.date_stamp) {
+  if (date_stamp) {
     if (with_prefixes) text += "Date ";
     text += LocaleDateText();
-    if (stamps.time_stamp) text += ' ';
+    if (time_stamp) text += ' ';
   }
-  if (stamps.time_stamp) {
+  if (time_stamp) {
     if (with_prefixes) text += "Time ";
     text += LocaleTimeText();
   }

@@ -4,21 +4,13 @@
 
 #include <string>
 
-// Which parts FormatDateTime writes: the application's Date Stamp and Time Stamp preferences,
-// which the preferences set here when they are read or changed. Both are on until then.
-struct DateTimeStampPreferences {
-  bool date_stamp = true;
-  bool time_stamp = true;
-};
-
-DateTimeStampPreferences& DateTimeStamps();
-
 // Today's date in the locale's short date format.
 std::string LocaleDateText();
 
 // The time of day in the locale's time format.
 std::string LocaleTimeText();
 
-// The date and/or the time as the stamp preferences select them, each preceded by "Date " or
+// The date and/or the time as the Date Stamp and Time Stamp bits of the operational option word
+// (core/preferences.h) select them, each preceded by "Date " or
 // "Time " when prefixes are wanted, with one space between the two; empty when both are off.
 std::string FormatDateTime(bool with_prefixes);

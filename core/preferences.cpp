@@ -1,3 +1,18 @@
 #include "core/preferences.h"
 
-int OperationalOptions() { return kDefaultOperationalOptions; }
+#include "core/program_state.h"
+
+namespace {
+
+int& OptionWord() {
+  static int word = kDefaultOperationalOptions;
+  return word;
+}
+
+const ProgramStateJoin kJoin([] { OptionWord() = kDefaultOperationalOptions; });
+
+}  // namespace
+
+int OperationalOptions() { return OptionWord(); }
+
+void SetOperationalOptions(int options) { OptionWord() = options; }

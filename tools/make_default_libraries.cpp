@@ -237,6 +237,13 @@ class ComponentSource {
           return false;
         }
       }
+    } else if (key == "palette") {
+      int palette = 0;
+      if (!ParseInt(value, palette) || palette < 1 || palette > 9) {
+        Fail("expected palette=1 to palette=9");
+        return false;
+      }
+      c.flags = static_cast<uint16_t>((c.flags & ~kComponentPaletteMask) | palette);
     } else if (key == "model-is-name") {
       c.flags |= kComponentModelIsName;
     } else if (key == "text") {

@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
 
+#include "app/preferences_settings.h"
 #include "app/settings_data_file.h"
+#include "app/ui/main_status_bar.h"
 #include "app/demonstration.h"
 #include "app/file_kinds.h"
 #include "circuit/component_libraries.h"
@@ -16,6 +19,7 @@
 #include "app/ui/accelerator_tables.h"
 #include "app/ui/main_menu.h"
 #include "app/ui/open_file_of_kind.h"
+#include "app/ui/preferences_sheet.h"
 #include "app/ui/program_icon.h"
 #include "app/ui/statistics_dialog.h"
 #include "core/error_codes.h"
@@ -26,6 +30,7 @@
 #include "engine/ui/global_settings_dialog.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/file_dialogs.h"
+#include "framework/ui/document_window.h"
 #include "framework/ui/file_document.h"
 #include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/ui_application.h"
@@ -101,6 +106,7 @@ CMainFrame::CMainFrame() {
   MapCommand(kCommandDelete, [this](int) { DeleteFileCommand(this, {}); });
   MapUpdate(kCommandDelete, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
   MapCommand(kCommandGlobalSettings, [this](int) { CGlobalSettingsDlg(this).DoModal(); });
+  MapCommand(kCommandPreferences, [this](int) { RunPreferencesSheet(*this); });
   MapCommand(kCommandShowStatistics, [this](int) { OnShowStatistics(); });
 
   MapBarCommands();
@@ -113,6 +119,7 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::LoadFrame() {
   if (!LoadMenu(MainMenuTemplate(), kWindowsMenuPosition)) return false;
+  if (QMenu* file = MenuPopupAt(kFileMenuPosition)) RebuildRecentFileMenu(*file);
   SetFrameAccelerators(FindAcceleratorTable(kMainFrameAcceleratorTable));
   setWindowIcon(ProgramIcon());
   setWindowTitle(QString::fromStdString(StringText(5356)));
@@ -130,9 +137,34 @@ bool CMainFrame::OnCommand(int id) {
 }
 
 void CMainFrame::OnDynamicCommand(int id) {
-  // Places the component with the running index id - 32000 over all loaded libraries. No library
-  // is loaded yet, so no id reaches here (see TotalLoadedComponents).
-  (void)id;
+  // The component with the running index id - 32000 over all loaded libraries becomes the one
+  // to place, and the topmost document window goes to Component mode.
+  int index = id - kFirstComponentCommand;
+  for (const auto& library : ComponentLibraries()) {
+    if (index >= library->components.count) {
+      index -= library->components.count;
+      continue;
+    }
+    LibraryComponent* component = library->components.head;
+    for (int i = 0; i < index && component != nullptr; ++i) component = component->next;
+    CurrentComponent() = component;
+    break;
+  }
+  if (auto* frame = dynamic_cast<CMDIFrame*>(ActiveChildFrame()); frame != nullptr && frame->view != nullptr) {
+    frame->view->SetMode(kModeComponent);
+  }
+}
+
+bool CMainFrame::OnInitMenuPopup(QMenu& popup) {
+  if (&popup == MenuPopupAt(kFileMenuPosition)) {
+    RebuildRecentFileMenu(popup);
+    return false;
+  }
+  return UpdateComponentMenuState(*this, popup, EngineRunInProgress() || AnalysisIsActive());
+}
+
+void CMainFrame::BuildComponentMenu() {
+  if (QMenu* component = MenuPopupAt(kComponentMenuPosition)) ::BuildComponentMenu(*this, *component);
 }
 
 void CMainFrame::OnClose() {
@@ -164,6 +196,12 @@ void CMainFrame::OnDestroy() {
   placement.show_command = isMaximized() ? kShowCommandMaximized : kShowCommandNormal;
   placement.normal = {normal.left(), normal.top(), normal.right() + 1, normal.bottom() + 1};
 
+  // The status bar's settings go into the preferences section.
+  if (status_bar_ != nullptr) {
+    Preferences().status_bar_shown = StatusBarShown ? 1 : 0;
+    Preferences().show_clock = show_clock ? 1 : 0;
+    Preferences().show_coordinates = show_coordinates ? 1 : 0;
+  }
   SaveBarState();
   if (const int error = SaveSettingsDataFile(); error != 0) {
     ShowMessage("E", kStringSettingsNotSaved, SettingsFilePath(), DescribeErrorCode(error));

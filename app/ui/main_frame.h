@@ -18,7 +18,11 @@
 #include "platform/ui/mdi_main_frame.h"
 
 constexpr int kFirstComponentCommand = 32000;
+// The two reasons palettes are suspended, each restored on its own.
+constexpr int kPaletteSuspendRun = 0;
+constexpr int kPaletteSuspendDemonstration = 1;
 
+class CComponentToolBar;
 class CMyStatusBar;
 class QTimer;
 class QToolBar;
@@ -41,6 +45,9 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   void OnClose() override;
   void OnDestroy() override;
   void OnDropFiles(const std::vector<std::string>& files) override;
+  bool OnInitMenuPopup(QMenu& popup) override;
+  // The Component menu's top level from the loaded libraries (at start-up and when they change).
+  void BuildComponentMenu();
 
   // The main frame owns messages that have no window of their own.
   int WindowKind() const override { return 0; }
@@ -93,6 +100,20 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   void LoadBarState();
   void OnIdleUpdateCommandUi() override;
 
+  // ---- Component palettes (created with the tool bars, bar ids 14950-14958).
+  CComponentToolBar* Palette(int index) const { return palettes_[static_cast<size_t>(index)]; }
+  // Fills every palette; on a first start (no saved layout for a palette) floats them over the
+  // client area, hidden.
+  void PlacePalettes();
+  // Fills every palette again after the libraries or the palettes changed.
+  void FillPalettes();
+  // Ctrl+1 to Ctrl+9: shows or hides palette `index`.
+  void TogglePalette(int index);
+  // Slot 0 for analysis runs, 1 for demonstrations.
+  void SuspendAllPaletteBars(int slot);
+  void RestoreAllPaletteBars(int slot);
+  bool palettes_need_placement = false;
+
   // The Dynamic DC mode (0 off).
   int dynamic_dc = 0;
 
@@ -105,6 +126,7 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   ProgressPercent progress_;
   std::array<QToolBar*, kMainBarCount> main_bars_{};
   std::array<int, kMainBarCount> bar_visible_{};
+  std::array<CComponentToolBar*, kPaletteCount> palettes_{};
 };
 
 // The one main frame; null before it is created and after it is destroyed.

@@ -4,22 +4,27 @@
 #include <tuple>
 
 #include <QAction>
+#include <QMdiArea>
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
 #include "app/bar_layout.h"
 #include "app/startup_state.h"
 #include "framework/ui/button_glyphs.h"
+#include "app/component_palettes.h"
+#include "app/ui/component_palette.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/main_status_bar.h"
 #include "core/string_table.h"
 #include "engine/analysis_runs.h"
 #include "framework/ui/document_window.h"
 #include "platform/ui/control_ids.h"
+#include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/ui_application.h"
 
 namespace {
@@ -36,6 +41,24 @@ Qt::ToolBarArea AreaOfSide(DockSide side) {
     case DockSide::left: return Qt::LeftToolBarArea;
     case DockSide::right: return Qt::RightToolBarArea;
     default: return Qt::TopToolBarArea;
+  }
+}
+
+Qt::DockWidgetArea DockAreaOfSide(DockSide side) {
+  switch (side) {
+    case DockSide::bottom: return Qt::BottomDockWidgetArea;
+    case DockSide::left: return Qt::LeftDockWidgetArea;
+    case DockSide::right: return Qt::RightDockWidgetArea;
+    default: return Qt::TopDockWidgetArea;
+  }
+}
+
+DockSide SideOfDockArea(Qt::DockWidgetArea area) {
+  switch (area) {
+    case Qt::BottomDockWidgetArea: return DockSide::bottom;
+    case Qt::LeftDockWidgetArea: return DockSide::left;
+    case Qt::RightDockWidgetArea: return DockSide::right;
+    default: return DockSide::top;
   }
 }
 
@@ -66,6 +89,15 @@ void CMainFrame::MapBarCommands() {
     for (int bar = 0; bar < kMainBarCount; ++bar) any = any || (MainBar(bar) != nullptr && BarVisibleSetting(bar) != 0);
     state.Enable(true);
     state.SetCheck(any ? 1 : 0);
+  });
+  MapCommandRange(kFirstPaletteCommand, kFirstPaletteCommand + kPaletteCount - 1,
+                  [this](int id) { TogglePalette(id - kFirstPaletteCommand); });
+  MapUpdateRange(kFirstPaletteCommand, kFirstPaletteCommand + kPaletteCount - 1, [this](CommandState& state) {
+    const int index = state.id - kFirstPaletteCommand;
+    const CComponentToolBar* palette = Palette(index);
+    state.SetText(PaletteMenuText(index));
+    state.SetCheck(palette != nullptr && palette->isVisible() ? 1 : 0);
+    state.Enable(palette != nullptr && palette->count() > 0 && RunningAnalysisKind() == -1);
   });
 }
 
@@ -241,11 +273,25 @@ bool CMainFrame::CreateToolBars() {
     main_bars_[static_cast<size_t>(bar)] = tool_bar;
     bar_visible_[static_cast<size_t>(bar)] = 1;
   }
-  // The saved layout may hide a bar; its entry's visible value is the user's choice.
+  for (int index = 0; index < kPaletteCount; ++index) {
+    auto* palette = new CComponentToolBar(*this, index);
+    addDockWidget(Qt::TopDockWidgetArea, palette);
+    palette->hide();
+    palettes_[static_cast<size_t>(index)] = palette;
+  }
+  // The saved layout may hide a bar; its entry's visible value is the user's choice. A palette
+  // without a saved entry is placed by PlacePalettes.
+  std::array<bool, kPaletteCount> palette_saved{};
   for (const BarLayoutEntry& entry : LoadBarLayout(BarLayoutProfilePath()).bars) {
     const int bar = entry.bar_id - kFirstMainBarId;
     if (bar >= 0 && bar < kMainBarCount) bar_visible_[static_cast<size_t>(bar)] = entry.visible;
+    const int palette = entry.bar_id - kFirstPaletteBarId;
+    if (palette >= 0 && palette < kPaletteCount) {
+      palettes_[static_cast<size_t>(palette)]->visible_setting = entry.visible;
+      palette_saved[static_cast<size_t>(palette)] = true;
+    }
   }
+  palettes_need_placement = std::find(palette_saved.begin(), palette_saved.end(), false) != palette_saved.end();
   UpdateToolBarButtons(false);
   DockMainBars();
   return true;
@@ -330,6 +376,18 @@ void CMainFrame::SaveBarState() {
     entry.y = entry.floating != 0 ? bar->y() : bar->geometry().y();
     layout.bars.push_back(entry);
   }
+  for (const CComponentToolBar* palette : palettes_) {
+    if (palette == nullptr) continue;
+    BarLayoutEntry entry;
+    entry.bar_id = ControlIdOf(*palette);
+    entry.visible = palette->visible_setting;
+    entry.floating = palette->isFloating() ? 1 : 0;
+    entry.side = SideOfDockArea(dockWidgetArea(const_cast<CComponentToolBar*>(palette)));
+    entry.horizontal = entry.side == DockSide::top || entry.side == DockSide::bottom ? 1 : 0;
+    entry.x = palette->x();
+    entry.y = palette->y();
+    layout.bars.push_back(entry);
+  }
   SaveBarLayout(BarLayoutProfilePath(), layout);
 }
 
@@ -345,6 +403,21 @@ void CMainFrame::LoadBarState() {
                    [&](const BarLayoutEntry& a, const BarLayoutEntry& b) { return place(a) < place(b); });
   std::array<int, 4> last_line{-1, -1, -1, -1};
   for (const BarLayoutEntry& entry : layout.bars) {
+    const int palette_index = entry.bar_id - kFirstPaletteBarId;
+    if (palette_index >= 0 && palette_index < kPaletteCount && Palette(palette_index) != nullptr) {
+      CComponentToolBar* palette = Palette(palette_index);
+      if (entry.floating != 0) {
+        palette->setFloating(true);
+        palette->move(entry.x, entry.y);
+      } else {
+        removeDockWidget(palette);
+        addDockWidget(DockAreaOfSide(entry.side), palette);
+      }
+      palette->FollowDockPlace();
+      // A palette with no component stays hidden whatever was saved.
+      palette->setVisible(entry.visible != 0 && palette->count() > 0);
+      continue;
+    }
     const int bar_number = entry.bar_id - kFirstMainBarId;
     if (bar_number < 0 || bar_number >= kMainBarCount || MainBar(bar_number) == nullptr) continue;
     QToolBar* bar = MainBar(bar_number);
@@ -369,5 +442,71 @@ void CMainFrame::OnIdleUpdateCommandUi() {
       if (command == 0) continue;
       action->setEnabled(CommandStateOf(ButtonCommand(command)).enabled);
     }
+  }
+}
+
+// ---- Component palettes.
+
+void CMainFrame::PlacePalettes() {
+  // The reference rectangle: the client area, below the row where bars dock and above its edge.
+  QRect area = MdiClient().geometry();
+  area.moveTopLeft(mapToGlobal(area.topLeft()));
+  if (MdiChildFrame* child = ActiveChildFrame()) area = QRect(child->mapToGlobal(QPoint(0, 0)), child->size());
+  else area.adjust(0, 28, 0, -4);
+  const int scroll_bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  int next_x = 0;
+  int previous_width = 0;
+  for (int k = 0; k < kPaletteCount; ++k) {
+    CComponentToolBar* palette = Palette(k);
+    if (palette == nullptr) continue;
+    palette->FillList();
+    if (!palettes_need_placement) continue;
+    const QSize size = palette->sizeHint();
+    const int right_x = area.right() - (size.width() + 4) - scroll_bar;
+    const int bottom_y = area.bottom() - (size.height() + caption) - scroll_bar;
+    QPoint place;
+    switch (k) {
+      case 0: place = area.topLeft(); break;
+      case 1: place = {right_x, area.top()}; break;
+      case 2: place = {right_x, bottom_y}; break;
+      case 3: place = {area.left(), bottom_y}; break;
+      default:
+        next_x = k == 4 ? area.left() + Palette(0)->sizeHint().width() + 8 : next_x + previous_width + 8;
+        place = {next_x, area.top()};
+        previous_width = size.width();
+        break;
+    }
+    palette->setFloating(true);
+    palette->move(place);
+    palette->FollowDockPlace();
+    palette->visible_setting = 0;
+    palette->hide();
+  }
+  palettes_need_placement = false;
+}
+
+void CMainFrame::FillPalettes() {
+  for (CComponentToolBar* palette : palettes_) {
+    if (palette != nullptr) palette->FillList();
+  }
+}
+
+void CMainFrame::TogglePalette(int index) {
+  CComponentToolBar* palette = Palette(index);
+  if (palette == nullptr) return;
+  palette->visible_setting = palette->isVisible() ? 0 : 1;
+  ShowPaletteBar(*palette, palette->visible_setting != 0);
+}
+
+void CMainFrame::SuspendAllPaletteBars(int slot) {
+  for (CComponentToolBar* palette : palettes_) {
+    if (palette != nullptr) palette->Suspend(slot);
+  }
+}
+
+void CMainFrame::RestoreAllPaletteBars(int slot) {
+  for (CComponentToolBar* palette : palettes_) {
+    if (palette != nullptr) palette->Restore(slot);
   }
 }

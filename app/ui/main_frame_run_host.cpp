@@ -40,3 +40,13 @@ void MainFrameRunHost::EndProgress() {
   RecordingRunHost::EndProgress();
   if (TheMainFrame != nullptr) TheMainFrame->EndProgress();
 }
+
+void MainFrameRunHost::ArrangeRunWindows() {
+  RecordingRunHost::ArrangeRunWindows();
+  if (TheMainFrame != nullptr) TheMainFrame->SuspendAllPaletteBars(kPaletteSuspendRun);
+}
+
+void MainFrameRunHost::RestoreWindowsAfterRun() {
+  RecordingRunHost::RestoreWindowsAfterRun();
+  if (TheMainFrame != nullptr) TheMainFrame->RestoreAllPaletteBars(kPaletteSuspendRun);
+}

@@ -14,4 +14,7 @@ class MainFrameRunHost : public RecordingRunHost {
   void BeginProgress(int count) override;
   void SetProgressPosition(int position) override;
   void EndProgress() override;
+  // The palettes are disabled (floating ones hidden) while a run lasts.
+  void ArrangeRunWindows() override;
+  void RestoreWindowsAfterRun() override;
 };

@@ -1,5 +1,14 @@
 #include "app/ui/main_menu.h"
 
+#include <QAction>
+#include <QMenu>
+
+#include "app/menu_entries.h"
+#include "circuit/component_libraries.h"
+#include "core/last_used.h"
+#include "core/file_names.h"
+#include "platform/ui/mdi_main_frame.h"
+
 namespace {
 
 // One row a menu entry: depth, command id, text. A row followed by deeper rows is a popup; a row
@@ -24,7 +33,6 @@ constexpr MenuTemplateItem kMainMenu[] = {
     {1, 57609, "Print Pre&view..."},
     {1, 57606, "Pr&int Setup..."},
     {1, 0, nullptr},
-    {1, 12512, "E&xit\tAlt+F4"},
     {0, 0, "&Edit"},
     {1, 17200, "&Undo\tCtrl+Z"},
     {1, 17201, "Cu&t\tCtrl+X"},
@@ -144,3 +152,125 @@ constexpr MenuTemplateItem kMainMenu[] = {
 }  // namespace
 
 std::span<const MenuTemplateItem> MainMenuTemplate() { return kMainMenu; }
+
+namespace {
+
+constexpr const char* kGroupProperty = "component_group";
+constexpr const char* kLibraryProperty = "component_library";
+
+const ComponentGroup* GroupOfPopup(const QMenu& popup) {
+  return reinterpret_cast<const ComponentGroup*>(popup.property(kGroupProperty).value<quintptr>());
+}
+
+const ComponentLibrary* LibraryOfPopup(const QMenu& popup) {
+  return reinterpret_cast<const ComponentLibrary*>(popup.property(kLibraryProperty).value<quintptr>());
+}
+
+bool IsLoadedLibrary(const ComponentLibrary* library) {
+  for (const auto& loaded : ComponentLibraries()) {
+    if (loaded.get() == library) return true;
+  }
+  return false;
+}
+
+bool GroupInTree(const ComponentGroup& root, const ComponentGroup* group) {
+  if (&root == group) return true;
+  for (const ComponentGroup& child : root.children) {
+    if (GroupInTree(child, group)) return true;
+  }
+  return false;
+}
+
+// Removes every item of a popup and deletes the group popups made for it.
+void EmptyPopup(QMenu& popup) {
+  for (QAction* action : popup.actions()) {
+    if (QMenu* submenu = action->menu(); submenu != nullptr && submenu->parent() == &popup) submenu->deleteLater();
+  }
+  popup.clear();
+}
+
+void AppendEntries(MdiMainFrame& frame, QMenu& popup, const ComponentLibrary& library,
+                   const std::vector<MenuEntry>& entries) {
+  for (const MenuEntry& entry : entries) {
+    // The menus here cannot start a new column: a separator marks where one would start.
+    if (entry.column_break) popup.addSeparator();
+    switch (entry.kind) {
+      case MenuEntry::Kind::separator:
+        popup.addSeparator();
+        break;
+      case MenuEntry::Kind::popup: {
+        auto* submenu = new QMenu(QString::fromStdString(entry.text), &popup);
+        submenu->setProperty(kGroupProperty, QVariant::fromValue(reinterpret_cast<quintptr>(entry.group)));
+        submenu->setProperty(kLibraryProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&library)));
+        popup.addMenu(submenu);
+        frame.ConnectPopup(*submenu);
+        break;
+      }
+      case MenuEntry::Kind::item: {
+        QAction* action = AppendMenuItem(popup, entry.id, entry.text.c_str());
+        action->setProperty("greyed", entry.greyed);
+        action->setEnabled(!entry.greyed);
+        break;
+      }
+    }
+  }
+}
+
+// Every item greyed while an analysis runs, else as its entry says.
+void ApplyComponentItemStates(QMenu& popup, bool analysis_running) {
+  for (QAction* action : popup.actions()) {
+    if (action->isSeparator()) continue;
+    action->setEnabled(!analysis_running && !action->property("greyed").toBool());
+  }
+}
+
+}  // namespace
+
+void RebuildRecentFileMenu(QMenu& file) {
+  for (QAction* action : file.actions()) {
+    if (action->menu() != nullptr) continue;
+    const int id = MenuItemId(*action);
+    if ((id >= kRecentFileSeparatorId && id <= kFirstRecentFileId + CLastUsed::kMaxSlots - 1) || id == kExitCommandId) {
+      file.removeAction(action);
+      delete action;
+    }
+  }
+  for (const MenuEntry& entry : RecentFileMenuEntries(RecentFileList())) {
+    if (entry.kind == MenuEntry::Kind::separator) {
+      file.addSeparator()->setData(entry.id);
+    } else {
+      AppendMenuItem(file, entry.id, entry.text.c_str());
+    }
+  }
+}
+
+void BuildComponentMenu(MdiMainFrame& frame, QMenu& component) {
+  EmptyPopup(component);
+  component.setProperty(kLibraryProperty, QVariant());
+  for (const auto& library : ComponentLibraries()) {
+    AppendEntries(frame, component, *library,
+                  ComponentMenuEntries(*library, library->rootGroup, FirstComponentIndexOf(*library)));
+  }
+  component.addSeparator();
+  AppendMenuItem(component, kFindComponentCommand, "Find Component");
+}
+
+bool UpdateComponentMenuState(MdiMainFrame& frame, QMenu& popup, bool analysis_running) {
+  if (&popup == frame.MenuPopupAt(kComponentMenuPosition)) {
+    // The recent components join the top of this popup once they are kept. Find Component
+    // needs a schematic window, which this version cannot open yet.
+    ApplyComponentItemStates(popup, analysis_running);
+    if (QAction* find = FindMenuItem(popup, kFindComponentCommand)) find->setEnabled(false);
+    return true;
+  }
+  const ComponentGroup* group = GroupOfPopup(popup);
+  const ComponentLibrary* library = LibraryOfPopup(popup);
+  if (group == nullptr || library == nullptr) return false;
+  EmptyPopup(popup);
+  // A popup left over from libraries that have gone since stays empty.
+  if (IsLoadedLibrary(library) && GroupInTree(library->rootGroup, group)) {
+    AppendEntries(frame, popup, *library, ComponentMenuEntries(*library, *group, FirstComponentIndexOf(*library)));
+  }
+  ApplyComponentItemStates(popup, analysis_running);
+  return true;
+}

@@ -14,3 +14,18 @@ constexpr int kWindowsMenuPosition = 3;
 constexpr int kAnalysisMenuPosition = 5;
 
 std::span<const MenuTemplateItem> MainMenuTemplate();
+
+class MdiMainFrame;
+class QMenu;
+
+// The File popup's tail: the recent files, a separator after them, and Exit; rebuilt each time
+// the popup opens.
+void RebuildRecentFileMenu(QMenu& file);
+
+// The Component popup's top level: each loaded library's groups and components of no group,
+// then a separator and "Find Component". Group popups are filled when they open.
+void BuildComponentMenu(MdiMainFrame& frame, QMenu& component);
+
+// Before a popup opens: fills a component group's popup, or sets the Component popup's item
+// states. True for those popups (their states are set here, not by the command handlers).
+bool UpdateComponentMenuState(MdiMainFrame& frame, QMenu& popup, bool analysis_running);

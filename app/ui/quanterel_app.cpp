@@ -14,6 +14,7 @@
 #include "app/settings_data_file.h"
 #include "app/demonstration.h"
 #include "app/file_kinds.h"
+#include "app/preferences_settings.h"
 #include "app/program_services.h"
 #include "engine/analysis_runs.h"
 #include "engine/run_host.h"
@@ -124,11 +125,21 @@ bool CQuanterelApp::InitInstance() {
 
   bool placement_applied = false;
   PlaceMainWindow(placement_applied);
-  // The main tool bars (none in a batch run), the status bar and the saved bar layout. The
-  // component palettes come here with their subsystem.
+  // The main tool bars and the component palettes (none in a batch run), the status bar, the
+  // palettes filled (and placed on a first start) and the saved bar layout.
   if (BatchMode == kBatchModeInteractive && !frame->CreateToolBars()) return false;
-  if (!frame->CreateStatusBar(true)) return false;
-  if (BatchMode == kBatchModeInteractive) frame->LoadBarState();
+  frame->show_clock = Preferences().show_clock != 0;
+  frame->show_coordinates = Preferences().show_coordinates != 0;
+  if (!frame->CreateStatusBar(Preferences().status_bar_at_startup != 0)) return false;
+  if (BatchMode == kBatchModeInteractive) {
+    frame->PlacePalettes();
+    frame->LoadBarState();
+    frame->BuildComponentMenu();
+    // A group added to a library (the component editor) drops the menu's group popups.
+    ComponentGroupsChanging = [] {
+      if (TheMainFrame != nullptr) TheMainFrame->BuildComponentMenu();
+    };
+  }
   if (!placement_applied) frame->showMaximized();
   frame->update();
 
@@ -205,10 +216,11 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
     SetCurrentScreenSize(screen->size().width(), screen->size().height());
     SetScreenWidthForButtons(screen->size().width());
   }
-  // The shape libraries, the palette components, the default component and the Component menu
-  // come with the program's libraries, in the data loaded here.
+  // The shape and component libraries (and the package library while its option is on).
   LoadProgramData();
   ResolvePaletteComponents(LoadedComponentNames());
+  // The most recently placed component comes first once the recent components are kept.
+  SelectDefaultComponent();
   OpenCommandLineFiles(request.files);
   return true;
 }

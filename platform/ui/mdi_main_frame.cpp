@@ -65,7 +65,7 @@ void MdiMainFrame::ConnectPopup(QMenu& popup) {
   QPointer<QMenu> guarded(&popup);
   connect(&popup, &QMenu::aboutToShow, this, [this, guarded] {
     if (guarded.isNull()) return;
-    OnInitMenuPopup(*guarded);
+    if (OnInitMenuPopup(*guarded) || guarded.isNull()) return;
     if (guarded == window_list_popup_) RebuildWindowList(*guarded);
     UpdatePopupItems(*guarded);
   });

@@ -69,8 +69,9 @@ class MdiMainFrame : public QMainWindow, public CommandTarget, public KeyPreTran
   void DestroyWindow();
   bool IsDestroyed() const { return destroyed_; }
 
-  // Called before a popup opens, before its items' states are applied.
-  virtual void OnInitMenuPopup(QMenu&) {}
+  // Called before a popup opens, before its items' states are applied; true when the popup set
+  // its items' states itself (the command states are then not applied).
+  virtual bool OnInitMenuPopup(QMenu&) { return false; }
   // Called on the first step of each idle pass: bars update their command states here.
   virtual void OnIdleUpdateCommandUi() {}
   // Files dropped on the window, once AcceptDroppedFiles(true) was called.
@@ -80,6 +81,9 @@ class MdiMainFrame : public QMainWindow, public CommandTarget, public KeyPreTran
   // Applies the command states to the items of a popup (and, through their items, to its
   // submenus: a submenu is enabled when one of its items is).
   void UpdatePopupItems(QMenu& popup);
+  // Routes a popup made while the program runs like the menu bar's own: its items' commands
+  // and, before it opens, OnInitMenuPopup and the command states (also for its submenus).
+  void ConnectPopup(QMenu& popup);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -87,7 +91,6 @@ class MdiMainFrame : public QMainWindow, public CommandTarget, public KeyPreTran
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void ConnectPopup(QMenu& popup);
   void RebuildWindowList(QMenu& popup);
   void TileChildFrames(bool side_by_side);
 

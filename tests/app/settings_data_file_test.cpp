@@ -72,7 +72,7 @@ class SettingsDataFileTest : public ::testing::Test {
 };
 
 // The sections of a user's file: those this build reads (Main, Global Settings, Last Loaded
-// Files), those whose handlers come later (Preferences, Tip), an unknown key in a known section
+// Files, Preferences), one whose handler comes later (Tip), unknown keys in known sections
 // and an unknown section. A file is its sections joined by empty lines.
 const std::string kMainSection =
     "[Main]\r\nFileType=QNTR.DAT\r\nVersion=6.00\r\nProgram=Quanterel\r\n"
@@ -83,7 +83,7 @@ const std::string kTipSection = "[Tip]\r\nShow=False\r\nIndex=12\r\n";
 const std::string kRecentSection =
     "[Last Loaded Files]\r\nMax=8\r\nFILE_1=/home/ann/circuits/amp.cir\r\n"
     "FILE_2=/home/ann/circuits/filter.ckt\r\n";
-const std::string kPreferencesSection = "[Preferences]\r\nOptions=50759\r\n";
+const std::string kPreferencesSection = "[Preferences]\r\nOperational Options=50759\r\nOptions=50759\r\n";
 const std::string kUserFile = kMainSection + "\r\n" + kOwnSection + "\r\n" + kOptionsSection + "\r\n" +
                               kTipSection + "\r\n" + kRecentSection + "\r\n" + kPreferencesSection;
 
@@ -118,8 +118,11 @@ TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
   }
   EXPECT_NE(CutSection(saved_text, "[Component Palette]").find("\r\nBar 1=Analog Models\r\n"), std::string::npos);
   EXPECT_NE(CutSection(saved_text, "[Tool Bitmaps]").find("\r\nBITMAP_NAME_12=Sine Source\r\n"), std::string::npos);
-  EXPECT_EQ(saved_text, kMainSection + "\r\n" + kPreferencesSection + "\r\n" + kRecentSection + "\r\n" +
-                            kTipSection + "\r\n" + kOwnSection);
+  // The preferences are written whole; a key of another version stays.
+  const std::string preferences = CutSection(saved_text, "[Preferences]");
+  EXPECT_NE(preferences.find("\r\nOperational Options=50759\r\n"), std::string::npos) << preferences;
+  EXPECT_NE(preferences.find("\r\nOptions=50759\r\n"), std::string::npos) << preferences;
+  EXPECT_EQ(saved_text, kMainSection + "\r\n" + kRecentSection + "\r\n" + kTipSection + "\r\n" + kOwnSection);
 
   // Read back, the saved file gives the same settings and the same file.
   const std::string saved = ReadWhole(path_);

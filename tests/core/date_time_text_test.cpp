@@ -5,6 +5,8 @@
 #include <cctype>
 #include <clocale>
 
+#include "core/preferences.h"
+
 namespace {
 
 // The "C" locale's short date (%x) and time (%X); 9 stands for any digit.
@@ -23,7 +25,7 @@ bool MatchesShape(const std::string& text, const std::string& shape) {
 class DateTimeTextTest : public testing::Test {
  protected:
   void SetUp() override { std::setlocale(LC_TIME, "C"); }
-  void TearDown() override { DateTimeStamps() = DateTimeStampPreferences{}; }
+  void TearDown() override { SetOperationalOptions(kDefaultOperationalOptions); }
 };
 
 TEST_F(DateTimeTextTest, LocaleTextsFollowTheLocaleFormats) {
@@ -32,6 +34,8 @@ TEST_F(DateTimeTextTest, LocaleTextsFollowTheLocaleFormats) {
 }
 
 TEST_F(DateTimeTextTest, StampPreferencesAndPrefixesChooseTheParts) {
+  // Both stamps are off by default.
+  EXPECT_EQ(FormatDateTime(true), "");
   struct StampCase {
     bool date_stamp;
     bool time_stamp;
@@ -47,7 +51,8 @@ TEST_F(DateTimeTextTest, StampPreferencesAndPrefixesChooseTheParts) {
       {false, false, true, ""},
   };
   for (const StampCase& c : cases) {
-    DateTimeStamps() = {c.date_stamp, c.time_stamp};
+    SetOperationalOptions((kDefaultOperationalOptions & ~(kOptionDateStamp | kOptionTimeStamp)) |
+                          (c.date_stamp ? kOptionDateStamp : 0) | (c.time_stamp ? kOptionTimeStamp : 0));
     EXPECT_PRED2(MatchesShape, FormatDateTime(c.with_prefixes), c.shape);
   }
 }

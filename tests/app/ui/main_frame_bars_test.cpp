@@ -15,7 +15,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QComboBox>
+#include <QEnterEvent>
+
 #include "app/bar_layout.h"
+#include "app/component_palettes.h"
+#include "app/ui/component_palette.h"
+#include "circuit/component_libraries.h"
 #include "app/settings_data_file.h"
 #include "framework/ui/button_glyphs.h"
 #include "framework/ui/toolbar_edit_page.h"
@@ -103,7 +109,7 @@ TEST_F(MainFrameBarsTest, StatusBarShowsTheRunsTextsAndProgress) {
   CMyStatusBar* bar = frame.StatusBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->isVisible());
-  EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPaneMessage}));
+  EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPaneMessage, kPaneCoordinates}));
 
   // Prompts: the same id is not written again until a text replaced it.
   frame.SetStatusPrompt(17200);
@@ -124,7 +130,7 @@ TEST_F(MainFrameBarsTest, StatusBarShowsTheRunsTextsAndProgress) {
   ASSERT_TRUE(host.StatusBarShown());
   host.ShowStatusPrompt("Running transient analysis");
   host.BeginProgress(100);
-  EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPanePercentage, kPaneMessage, kPaneClock}));
+  EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPanePercentage, kPaneMessage, kPaneCoordinates, kPaneClock}));
   ASSERT_NE(bar->ProgressControl(), nullptr);
   EXPECT_EQ(ControlIdOf(*bar->ProgressControl()), kProgressControlId);
   for (int pos : {0, 10, 20, 37}) host.SetProgressPosition(pos);
@@ -137,7 +143,7 @@ TEST_F(MainFrameBarsTest, StatusBarShowsTheRunsTextsAndProgress) {
   EXPECT_TRUE(SaveScreenshot(frame, "main_window_run_progress"));
   host.EndProgress();
   EXPECT_EQ(bar->ProgressControl(), nullptr);
-  EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPaneMessage, kPaneClock}));
+  EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPaneMessage, kPaneCoordinates, kPaneClock}));
 
   // The View command hides the bar; hidden, it takes no texts.
   ASSERT_TRUE(frame.OnCommand(kStatusBarId));
@@ -270,6 +276,89 @@ TEST_F(MainFrameBarsTest, TheEditingPageHidesAndShowsAButton) {
   page.OnCancel();
   EXPECT_TRUE(Button(*again.MainBar(1), 17200)->isVisible());
   EXPECT_TRUE(SaveScreenshot(page, "main_tool_bar_page"));
+}
+
+// The palettes list the default library's components by their palette numbers; choosing one
+// makes it the component to place; Ctrl+n shows a palette and the layout keeps it shown.
+TEST_F(MainFrameBarsTest, PalettesListTheDefaultLibraryAndChooseTheComponentToPlace) {
+  CMainFrame& frame = Start();
+  ASSERT_FALSE(ComponentLibraries().empty());
+  // The start-up choice: RESISTOR.
+  ASSERT_NE(CurrentComponent(), nullptr);
+  EXPECT_EQ(CurrentComponent()->name, "Resistor");
+
+  CComponentToolBar* analog = frame.Palette(0);
+  ASSERT_NE(analog, nullptr);
+  const std::vector<LibraryComponent*> expected = PaletteComponents(1);
+  ASSERT_GT(expected.size(), 3u);
+  ASSERT_EQ(analog->count(), static_cast<int>(expected.size()));
+  ASSERT_EQ(analog->List().count(), analog->count());
+  ASSERT_EQ(analog->Combo().count(), analog->count());
+  for (int i = 0; i < analog->count(); ++i) {
+    EXPECT_EQ(analog->List().item(i)->text().toStdString(), expected[static_cast<size_t>(i)]->name);
+    EXPECT_EQ(analog->Combo().itemText(i).toStdString(), expected[static_cast<size_t>(i)]->name);
+  }
+  EXPECT_EQ(analog->List().item(0)->text().toStdString(), "Resistor");
+  EXPECT_EQ(analog->windowTitle().toStdString(), "Analog");
+  EXPECT_EQ(analog->List().toolTip().toStdString(), "Analog (Ctrl+1)");
+  // A palette without components ("Digital ICs" of the default library) offers no command.
+  EXPECT_EQ(frame.Palette(3)->count(), 0);
+  EXPECT_FALSE(frame.CommandStateOf(17544).enabled);
+
+  // A first start places every palette floating and hidden.
+  for (int k = 0; k < kPaletteCount; ++k) {
+    EXPECT_FALSE(frame.Palette(k)->isVisible()) << k;
+    EXPECT_TRUE(frame.Palette(k)->isFloating()) << k;
+  }
+  const CommandState hidden = frame.CommandStateOf(17541);
+  EXPECT_TRUE(hidden.enabled);
+  EXPECT_FALSE(hidden.checked);
+  EXPECT_EQ(hidden.text.value_or(""), "&1:Analog\tCtrl+1");
+  EXPECT_TRUE(frame.OnCommand(17541));
+  QApplication::processEvents();
+  EXPECT_TRUE(analog->isVisible());
+  EXPECT_TRUE(frame.CommandStateOf(17541).checked);
+  EXPECT_TRUE(analog->list_mode());  // floating: the list
+
+  // Choosing an entry of the list makes it the component to place.
+  analog->List().setCurrentRow(2);
+  EXPECT_EQ(CurrentComponent(), expected[2]);
+  EXPECT_EQ(analog->selected, 2);
+  // Docked at the top the palette shows the combo box with the same selection; floating again,
+  // the list.
+  frame.addDockWidget(Qt::TopDockWidgetArea, analog);
+  analog->setFloating(false);
+  QApplication::processEvents();
+  analog->FollowDockPlace();
+  EXPECT_FALSE(analog->list_mode());
+  EXPECT_TRUE(analog->Combo().isVisibleTo(analog));
+  EXPECT_FALSE(analog->List().isVisibleTo(analog));
+  EXPECT_EQ(analog->Combo().currentIndex(), 2);
+  analog->Combo().setCurrentIndex(4);
+  emit analog->Combo().activated(4);
+  EXPECT_EQ(CurrentComponent(), expected[4]);
+  // Hovering over the bar names the palette in the message pane.
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(analog, &enter);
+  EXPECT_EQ(frame.GetStatusText(), "Component Palette. Analog");
+
+  // A run disables the shown palettes; its end enables them again.
+  frame.SuspendAllPaletteBars(0);
+  EXPECT_FALSE(analog->Combo().isEnabled());
+  frame.RestoreAllPaletteBars(0);
+  EXPECT_TRUE(analog->Combo().isEnabled());
+
+  TheMainFrame->showNormal();
+  QApplication::processEvents();
+  EXPECT_TRUE(SaveScreenshot(frame, "main_window_palettes"));
+  Stop();
+
+  // After a restart the palette is back where it was, shown, with its combo box.
+  CMainFrame& again = Start();
+  EXPECT_TRUE(again.Palette(0)->isVisible());
+  EXPECT_FALSE(again.Palette(0)->isFloating());
+  EXPECT_FALSE(again.Palette(0)->list_mode());
+  EXPECT_FALSE(again.Palette(1)->isVisible());
 }
 
 }  // namespace

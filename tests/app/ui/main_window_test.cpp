@@ -5,6 +5,10 @@
 #include <vector>
 
 #include <QAction>
+#include <QTimer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <functional>
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -20,16 +24,23 @@
 #include "app/settings_data_file.h"
 #include "app/startup_state.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/preferences_sheet.h"
 #include "app/ui/quanterel_app.h"
+#include "circuit/component_libraries.h"
+#include "core/preferences.h"
+#include "framework/font_page_values.h"
+#include "framework/ui/font_ui.h"
 #include "core/file_names.h"
 #include "engine/simulation_options.h"
 #include "core/message_buttons.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/control_ids.h"
+#include "platform/ui/menu_template.h"
 #include "platform/ui/modal_depth.h"
 #include "platform/ui/modal_run.h"
 #include "platform/ui/view_widget.h"
+#include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
 namespace {
@@ -66,6 +77,7 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override {
     SetMessageBoxTestHook(nullptr);
     app_.reset();
+    EndQuitRequest();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ResetSettingsDataFile();
     FreeProgramDirectory();
@@ -81,7 +93,15 @@ class MainWindowTest : public ::testing::Test {
   void CloseMainWindow() {
     answers_ = {kButtonYes};
     TheMainFrame->close();
+    EndQuitRequest();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // A closed main window asks the message loop to end; a program's loop would have ended with
+  // it. Run one loop that ends at once, so that the request does not end the next loop (a
+  // dialog's or a message box's) before it starts.
+  static void EndQuitRequest() {
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
   }
 
   std::filesystem::path home_;
@@ -332,6 +352,155 @@ TEST_F(MainWindowTest, AltZShowsTheStatistics) {
   SendKey(frame, Qt::Key_Z, Qt::AltModifier);
   SetModalDialogTestHook(nullptr);
   EXPECT_EQ(dialogs, (std::vector<std::string>{"Statistics"}));
+  CloseMainWindow();
+}
+
+// The File menu ends with the recent files and Exit; the Component menu lists the default
+// library's groups, filled as they open, and its items choose the component to place.
+TEST_F(MainWindowTest, RecentFilesEndTheFileMenuAndTheComponentMenuComesFromTheLibraries) {
+  CQuanterelApp& app = Start();
+  ASSERT_TRUE(app.InitInstance());
+  CMainFrame& frame = *TheMainFrame;
+  QMenu* file = frame.MenuPopupAt(0);
+  ASSERT_NE(file, nullptr);
+  // With no recent file, Exit follows the separator after Print Setup.
+  ASSERT_NE(frame.FindMenuItem(12512), nullptr);
+  QList<QAction*> items = file->actions();
+  ASSERT_GE(items.size(), 2);
+  EXPECT_EQ(MenuItemId(*items.back()), 12512);
+  EXPECT_TRUE(items[items.size() - 2]->isSeparator());
+  EXPECT_EQ(MenuItemId(*items[items.size() - 3]), 57606);
+
+  RecentFileList().Add("/home/ann/first.cir");
+  RecentFileList().Add("/home/ann/second.cir");
+  emit file->aboutToShow();
+  items = file->actions();
+  std::vector<std::string> tail;
+  for (qsizetype i = items.size() - 4; i < items.size(); ++i) {
+    tail.push_back(items[i]->isSeparator() ? "-" : items[i]->text().toStdString() + " " + std::to_string(MenuItemId(*items[i])));
+  }
+  EXPECT_EQ(tail, (std::vector<std::string>{"&1 /home/ann/second.cir 57616", "&2 /home/ann/first.cir 57617", "-",
+                                            "E&xit\tAlt+F4 12512"}));
+  EXPECT_TRUE(frame.FindMenuItem(12512)->isEnabled());
+  // Opened again, the tail is rebuilt, not repeated.
+  emit file->aboutToShow();
+  EXPECT_EQ(file->actions().size(), items.size());
+
+  QMenu* component = frame.MenuPopupAt(2);
+  ASSERT_NE(component, nullptr);
+  emit component->aboutToShow();
+  std::vector<std::string> top;
+  for (QAction* action : component->actions()) top.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+  EXPECT_EQ(top, (std::vector<std::string>{"Analog Primitives", "Digital Primitives", "Animation", "-", "Find Component"}));
+  QMenu* analog = component->actions()[0]->menu();
+  ASSERT_NE(analog, nullptr);
+  EXPECT_TRUE(analog->actions().isEmpty());  // filled when it opens
+  emit analog->aboutToShow();
+  ASSERT_FALSE(analog->actions().isEmpty());
+  QMenu* passive = analog->actions()[0]->menu();
+  ASSERT_NE(passive, nullptr);
+  EXPECT_EQ(passive->title().toStdString(), "Passive Components");
+  emit passive->aboutToShow();
+  ASSERT_GE(passive->actions().size(), 2);
+  QAction* capacitor = passive->actions()[1];
+  EXPECT_EQ(capacitor->text().toStdString(), "Capacitor");
+  EXPECT_EQ(MenuItemId(*capacitor), 32001);
+  EXPECT_TRUE(capacitor->isEnabled());
+  capacitor->trigger();
+  ASSERT_NE(CurrentComponent(), nullptr);
+  EXPECT_EQ(CurrentComponent()->name, "Capacitor");
+  QApplication::processEvents();
+  EXPECT_TRUE(SaveScreenshot(frame, "main_window_component_menu_frame"));
+
+  CloseMainWindow();
+  std::ifstream saved(home_ / "config" / "qntr.dat", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\r\nFILE_1=/home/ann/second.cir\r\nFILE_2=/home/ann/first.cir\r\n"), std::string::npos) << text;
+}
+
+// What the Preferences sheet changes is saved with the settings and shown again after a restart.
+TEST_F(MainWindowTest, ThePreferencesSheetRoundTripsThroughTheSettingsFile) {
+  const auto run_sheet = [](std::function<void(CPreferencesSheet&)> act) {
+    std::vector<std::string> titles;
+    SetModalDialogTestHook([&](QDialog& dialog) {
+      titles.push_back(dialog.windowTitle().toStdString());
+      auto& sheet = dynamic_cast<CPreferencesSheet&>(dialog);
+      for (int page = 0; page < sheet.PageCount(); ++page) sheet.SetActivePage(page);
+      act(sheet);
+    });
+    EXPECT_TRUE(TheMainFrame->OnCommand(18410));
+    SetModalDialogTestHook(nullptr);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Preferences"}));
+  };
+  const auto check = [](CPreferencesSheet& sheet, int id) { return static_cast<QCheckBox*>(FindControl(sheet, id)); };
+  const auto field = [](CPreferencesSheet& sheet, int id) { return static_cast<QLineEdit*>(FindControl(sheet, id)); };
+
+  CQuanterelApp& app = Start();
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_EQ(OperationalOptions(), kDefaultOperationalOptions);
+  run_sheet([&](CPreferencesSheet& sheet) {
+    EXPECT_EQ(sheet.PageCount(), 4);
+    EXPECT_TRUE(check(sheet, 19700)->isChecked());   // Sound
+    EXPECT_FALSE(check(sheet, 19716)->isChecked());  // Date Stamp
+    EXPECT_EQ(field(sheet, 19727)->text().toStdString(), "3");
+    EXPECT_EQ(field(sheet, 19733)->text().toStdString(), "2");
+    EXPECT_TRUE(check(sheet, 18417)->isChecked());  // Track
+    check(sheet, 19700)->click();
+    check(sheet, 19716)->click();
+    check(sheet, 19746)->click();  // Show Slider
+    // Unchecking the DC path check disables its Add option, which keeps its value.
+    check(sheet, 19719)->click();
+    EXPECT_FALSE(check(sheet, 19713)->isEnabled());
+    field(sheet, 19727)->setText("25");  // out of range: the old value stays
+    field(sheet, 19722)->setText("1234");
+    field(sheet, 19733)->setText("5e");
+    check(sheet, 18417)->click();
+    check(sheet, 18418)->click();
+    // The status bar's font: 12 points.
+    sheet.status_bar.SizeList().setEditText("12");
+    emit sheet.status_bar.SizeList().lineEdit()->editingFinished();
+    sheet.OnOK();
+  });
+  EXPECT_EQ(OperationalOptions(), (kDefaultOperationalOptions & ~0x1) | 0x1000);
+  EXPECT_EQ(Preferences().show_slider, 1);
+  EXPECT_EQ(Preferences().check_dc_path, 0);
+  EXPECT_EQ(Preferences().warning_time, 3.0);
+  EXPECT_EQ(Preferences().node_recalc_threshold, 1234);
+  EXPECT_EQ(Preferences().tag_format.code, "5e");
+  EXPECT_TRUE(TheMainFrame->show_clock);
+  EXPECT_FALSE(TheMainFrame->show_coordinates);
+  const int16_t twelve_points = static_cast<int16_t>(PointTextToHeight("12", ScreenPixelsPerInch()));
+  EXPECT_EQ(Preferences().default_elements[0].height, twelve_points);
+  // Cancel after changes puts the values back.
+  run_sheet([&](CPreferencesSheet& sheet) {
+    check(sheet, 19746)->click();
+    sheet.OnCancel();
+  });
+  EXPECT_EQ(Preferences().show_slider, 1);
+  CloseMainWindow();
+
+  // Every value comes back from the settings file and the sheet shows it.
+  Preferences().show_slider = 0;
+  SetOperationalOptions(kDefaultOperationalOptions);
+  CQuanterelApp& again = Start();
+  ASSERT_TRUE(again.InitInstance());
+  EXPECT_EQ(OperationalOptions(), (kDefaultOperationalOptions & ~0x1) | 0x1000);
+  EXPECT_TRUE(TheMainFrame->show_clock);
+  run_sheet([&](CPreferencesSheet& sheet) {
+    EXPECT_FALSE(check(sheet, 19700)->isChecked());
+    EXPECT_TRUE(check(sheet, 19716)->isChecked());
+    EXPECT_TRUE(check(sheet, 19746)->isChecked());
+    EXPECT_FALSE(check(sheet, 19719)->isChecked());
+    EXPECT_EQ(field(sheet, 19722)->text().toStdString(), "1234");
+    EXPECT_EQ(field(sheet, 19733)->text().toStdString(), "5e");
+    EXPECT_FALSE(check(sheet, 18417)->isChecked());
+    EXPECT_TRUE(check(sheet, 18418)->isChecked());
+    EXPECT_EQ(sheet.status_bar.SizeList().currentText().toStdString(), "12");
+    EXPECT_EQ(Preferences().default_elements[0].height, twelve_points);
+    sheet.SetActivePage(0);
+    EXPECT_TRUE(SaveScreenshot(sheet, "preferences_sheet"));
+    sheet.OnCancel();
+  });
   CloseMainWindow();
 }
 

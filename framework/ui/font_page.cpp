@@ -1,0 +1,301 @@
+#include "framework/ui/font_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "core/string_table.h"
+#include "framework/ui/color_slot_pens.h"
+#include "framework/font_page_values.h"
+#include "framework/ui/font_ui.h"
+#include "platform/ui/control_ids.h"
+
+namespace {
+
+constexpr int kStandardSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+constexpr int kStringFirstStyle = 65049;  // "Regular", "Bold", "Italic", "Bold Italic"
+constexpr int kFaceNameLimit = 32;
+constexpr uint8_t kRotationBits = kFontRotated90 | kFontRotated270 | kFontRotated180;
+
+QString StyleText(int style) {
+  switch (style) {
+    case kStyleBold: return QString::fromStdString(StringText(kStringFirstStyle + 1));
+    case kStyleItalic: return QString::fromStdString(StringText(kStringFirstStyle + 2));
+    case kStyleBoldItalic: return QString::fromStdString(StringText(kStringFirstStyle + 3));
+    default: return QString::fromStdString(StringText(kStringFirstStyle));
+  }
+}
+
+// The first entry whose text equals (exact) or begins with the text, selected; none selected and
+// the text in the edit field when there is none.
+void SelectText(QComboBox& combo, const QString& text, bool exact) {
+  int found = -1;
+  for (int i = 0; i < combo.count() && found == -1; ++i) {
+    const QString entry = combo.itemText(i);
+    if (exact ? entry == text : entry.startsWith(text, Qt::CaseInsensitive)) found = i;
+  }
+  combo.setCurrentIndex(found);
+  if (found == -1 && combo.isEditable()) combo.setEditText(text);
+}
+
+}  // namespace
+
+// The sample box: white, with the working font's text centred when a record is loaded.
+class FontSample : public QWidget {
+ public:
+  FontSample(CFontPage& page, QWidget* parent) : QWidget(parent), page_(page) { setMinimumHeight(48); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    page_.DrawFontSample(painter, rect());
+  }
+
+ private:
+  CFontPage& page_;
+};
+
+CFontPage::CFontPage(int template_id, bool effects_enabled)
+    : CPropertyPage2(template_id), sampleColor(palette().color(QPalette::WindowText)), effectsEnabled(effects_enabled ? 1 : 0) {
+  auto* layout = new QGridLayout(this);
+  face_list_ = new QComboBox(this);
+  face_list_->setEditable(true);
+  SetControlId(*face_list_, kFontFaceList);
+  size_list_ = new QComboBox(this);
+  size_list_->setEditable(true);
+  SetControlId(*size_list_, kFontSizeList);
+  style_list_ = new QComboBox(this);
+  SetControlId(*style_list_, kFontStyleList);
+  layout->addWidget(new QLabel(QStringLiteral("&Font:"), this), 0, 0);
+  layout->addWidget(new QLabel(QStringLiteral("Font st&yle:"), this), 0, 1);
+  layout->addWidget(new QLabel(QStringLiteral("&Size:"), this), 0, 2);
+  layout->addWidget(face_list_, 1, 0);
+  layout->addWidget(style_list_, 1, 1);
+  layout->addWidget(size_list_, 1, 2);
+  auto* effects = new QGroupBox(QStringLiteral("Effects"), this);
+  auto* effects_layout = new QVBoxLayout(effects);
+  strikeout_ = new QCheckBox(QStringLiteral("Stri&keout"), effects);
+  SetControlId(*strikeout_, kFontStrikeoutBox);
+  underline_ = new QCheckBox(QStringLiteral("&Underline"), effects);
+  SetControlId(*underline_, kFontUnderlineBox);
+  effects_layout->addWidget(strikeout_);
+  effects_layout->addWidget(underline_);
+  layout->addWidget(effects, 2, 0);
+  auto* sample_box = new QGroupBox(QStringLiteral("Sample"), this);
+  auto* sample_layout = new QVBoxLayout(sample_box);
+  sample_ = new FontSample(*this, sample_box);
+  SetControlId(*sample_, kFontSample);
+  sample_->setProperty("text", QStringLiteral("AaBbYyZz"));
+  sample_layout->addWidget(sample_);
+  layout->addWidget(sample_box, 2, 1, 1, 2);
+  layout->setRowStretch(3, 1);
+
+  connect(face_list_, qOverload<int>(&QComboBox::activated), this, [this](int) { OnFontSelChange(); });
+  connect(face_list_->lineEdit(), &QLineEdit::editingFinished, this, [this] { OnFontKillFocus(); });
+  connect(size_list_, qOverload<int>(&QComboBox::activated), this, [this](int) { OnSizeChange(); });
+  connect(size_list_->lineEdit(), &QLineEdit::editingFinished, this, [this] { OnSizeChange(); });
+  connect(style_list_, qOverload<int>(&QComboBox::activated), this, [this](int) { OnStyleSelChange(); });
+  connect(underline_, &QCheckBox::clicked, this, [this](bool on) {
+    logFont.underline = on ? 1 : 0;
+    OnFontChanged();
+  });
+  connect(strikeout_, &QCheckBox::clicked, this, [this](bool on) {
+    logFont.strikeOut = on ? 1 : 0;
+    OnFontChanged();
+  });
+}
+
+bool CFontPage::OnInitDialog() {
+  CPropertyPage2::OnInitDialog();
+  pixels_per_inch_ = ScreenPixelsPerInch();
+  face_list_->lineEdit()->setMaxLength(kFaceNameLimit);
+  window_ready_ = true;
+  SetFont(fontSpec, fontFilter);
+  return true;
+}
+
+int CFontPage::ControlIdForHint(const QWidget& control) const {
+  // The edit field inside a combo box shows its combo box's hint.
+  if (const QWidget* parent = control.parentWidget(); parent != nullptr && parent->parentWidget() == this) {
+    const int id = ControlIdOf(*parent);
+    if (id == kFontFaceList || id == kFontSizeList || id == kFontStyleList) return id;
+  }
+  return CPropertyPage2::ControlIdForHint(control);
+}
+
+void CFontPage::SetFont(FontSpec* record, int filter) {
+  fontFilter = filter;
+  fontSpec = record;
+  if (record != nullptr) {
+    savedSpec = *record;
+    savedSpec.flags &= static_cast<uint8_t>(~kRotationBits);
+    logFont = LogFont{};
+    savedSpec.ToLogFont(logFont);
+  }
+  if (!window_ready_) return;
+  const bool loaded = record != nullptr;
+  for (QWidget* control : {static_cast<QWidget*>(face_list_), static_cast<QWidget*>(size_list_),
+                           static_cast<QWidget*>(style_list_)}) {
+    control->setEnabled(loaded);
+  }
+  if (effectsEnabled != 0) {
+    strikeout_->setEnabled(loaded);
+    underline_->setEnabled(loaded);
+  }
+  FillFontList();
+  SelectText(*face_list_, loaded ? QString::fromStdString(FaceName(savedSpec.faceIndex)) : QString(), true);
+  if (loaded) {
+    wantedStyle = StyleOfFont((savedSpec.flags & kFontBold) != 0, (savedSpec.flags & kFontItalic) != 0);
+    UpdateFaceLists();
+    SetSizeHeight(savedSpec.height);
+  } else {
+    size_list_->clear();
+    style_list_->clear();
+    size_list_->setEditText({});
+  }
+  if (effectsEnabled != 0) {
+    underline_->setChecked(loaded && logFont.underline != 0);
+    strikeout_->setChecked(loaded && logFont.strikeOut != 0);
+  }
+  sample_->update();
+}
+
+void CFontPage::SetSampleColor(int color_slot) {
+  sampleColor = ColorSlotColor(color_slot);
+  sample_->update();
+}
+
+void CFontPage::OnFontChanged() {
+  sample_->update();
+  MarkModified();
+}
+
+void CFontPage::ApplyToFont() {
+  if (fontSpec != nullptr) StoreFont(*fontSpec);
+}
+
+void CFontPage::StoreFont(FontSpec& record) const {
+  const uint8_t old_flags = record.flags;
+  const uint8_t color = record.colorSlot;
+  LogFont edited = logFont;
+  if (effectsEnabled == 0) edited.underline = edited.strikeOut = 0;
+  record.FromLogFont(edited);
+  record.flags = StoredFontFlags(old_flags, record.flags, effectsEnabled != 0);
+  record.colorSlot = color;
+}
+
+void CFontPage::RestoreFont() {
+  if (fontSpec != nullptr) *fontSpec = savedSpec;
+}
+
+void CFontPage::DrawFontSample(QPainter& painter, const QRect& rect) const {
+  painter.fillRect(rect, ColorSlotColor(15));
+  if (!face_list_->isEnabled()) return;
+  painter.setFont(FontOfLogFont(logFont));
+  painter.setPen(sampleColor);
+  painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, sample_->property("text").toString());
+}
+
+void CFontPage::FillFontList() {
+  const QString remembered = face_list_->currentText();
+  const QSignalBlocker block(face_list_);
+  face_list_->clear();
+  QStringList families;
+  for (const QString& family : QFontDatabase::families()) {
+    if (family.startsWith('@')) continue;
+    if (fontFilter == kFontFilterScalableOnly && !QFontDatabase::isScalable(family)) continue;
+    if (fontFilter == kFontFilterFixedPitchOnly && !QFontDatabase::isFixedPitch(family)) continue;
+    if (!families.contains(family)) families.push_back(family);
+  }
+  families.sort(Qt::CaseInsensitive);
+  face_list_->addItems(families);
+  SelectText(*face_list_, remembered, false);
+}
+
+void CFontPage::UpdateFaceLists() {
+  const QString text = face_list_->currentText();
+  const bool listed = face_list_->findText(text, Qt::MatchExactly) != -1;
+  int32_t height = SizeHeight();
+  if (height == 0) height = last_height_;
+  FillStyleAndSizeLists(listed ? text : QString());
+  SetSizeHeight(height);
+  sample_->update();
+}
+
+void CFontPage::FillStyleAndSizeLists(const QString& family) {
+  const QSignalBlocker block_sizes(size_list_);
+  const QSignalBlocker block_styles(style_list_);
+  size_list_->clear();
+  style_list_->clear();
+  if (family.isEmpty()) return;
+  availableStyles = 0;
+  for (const QString& style : QFontDatabase::styles(family)) {
+    const bool bold = QFontDatabase::bold(family, style);
+    const bool italic = QFontDatabase::italic(family, style);
+    if (!bold && !italic) availableStyles |= kOffersRegular;
+    if (bold) availableStyles |= kOffersBold;
+    if (italic) availableStyles |= kOffersItalic;
+  }
+  if (QFontDatabase::isScalable(family)) {
+    for (int size : kStandardSizes) size_list_->addItem(QString::number(size), PointsToFontHeight(size));
+  } else {
+    for (int size : QFontDatabase::pointSizes(family)) size_list_->addItem(QString::number(size), PointsToFontHeight(size));
+  }
+  for (int style : OfferedStyles(availableStyles)) style_list_->addItem(StyleText(style), style);
+  const int wanted = style_list_->findData(wantedStyle);
+  style_list_->setCurrentIndex(wanted != -1 ? wanted : 0);
+  currentStyle = wanted != -1 ? wantedStyle : kStyleRegular;
+}
+
+void CFontPage::OnFontSelChange() {
+  const int index = face_list_->currentIndex();
+  if (index < 0) return;
+  logFont.faceName = face_list_->itemText(index).left(kFaceNameLimit - 1).toStdString();
+  logFont.charSet = kDefaultCharSet;
+  UpdateFaceLists();
+  OnFontChanged();
+}
+
+void CFontPage::OnFontKillFocus() {
+  SelectText(*face_list_, face_list_->currentText(), false);
+  const QString text = face_list_->currentText();
+  if (!text.isEmpty() && text.compare(QString::fromStdString(logFont.faceName), Qt::CaseInsensitive) == 0) return;
+  logFont.faceName.clear();
+  if (text.isEmpty()) return;
+  // A face that is not installed is kept as typed; the window system substitutes one.
+  logFont.faceName = text.left(kFaceNameLimit - 1).toStdString();
+  logFont.charSet = kDefaultCharSet;
+  logFont.pitchAndFamily = 0;
+  UpdateFaceLists();
+  OnFontChanged();
+}
+
+int CFontPage::SizeHeight() const { return PointTextToHeight(size_list_->currentText().toStdString(), pixels_per_inch_); }
+
+void CFontPage::SetSizeHeight(int32_t height) {
+  if (height != SizeHeight()) SelectText(*size_list_, QString::fromStdString(HeightToPointText(height, pixels_per_inch_)), true);
+  last_height_ = height;
+}
+
+void CFontPage::OnSizeChange() {
+  const int32_t height = SizeHeight();
+  if (height != 0 && height != logFont.height) {
+    logFont.height = height;
+    OnFontChanged();
+  }
+}
+
+void CFontPage::OnStyleSelChange() {
+  const int style = style_list_->currentData().toInt();
+  currentStyle = wantedStyle = style;
+  logFont.weight = (style & kStyleBold) != 0 ? kFontWeightBold : kFontWeightNormal;
+  logFont.italic = (style & kStyleItalic) != 0 ? 1 : 0;
+  OnFontChanged();
+}
