@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "circuit/node_numbering.h"
 #include "circuitfiles/analysis_section_support.h"
@@ -122,12 +124,19 @@ std::span<const CircuitSectionRow> CircuitSectionTable() { return kSectionTable;
 
 int KeepCircuitSection(CCirIO& stream) {
   if (stream.mode() != kStreamRead) return stream.error();
+  // The header line as it stands in the file (the line reader turns line-break marks into
+  // line breaks, which a header written back must not hold).
+  std::string header = stream.last_raw_line();
+  const size_t first = header.find_first_not_of(" \t");
+  const size_t last = header.find_last_not_of(" \t");
+  header = first == std::string::npos ? std::string() : header.substr(first, last - first + 1);
   KeptLines block;
   stream.SetKeptLines(&block);
   const int result = stream.SkipSection();
   stream.SetKeptLines(stream.document != nullptr ? &stream.document->kept : nullptr);
   if (stream.document != nullptr && !block.empty()) {
     stream.document->keptSections.push_back(block.sections().front());
+    if (!header.empty()) stream.document->keptSections.back().header = header;
   }
   return result;
 }
@@ -227,7 +236,6 @@ int WriteCircuitFile(CircuitDocument& document, const std::string& path, int32_t
   stream.set_version(version);
   int result = stream.OpenWrite(path);
   if (result != kOk) return result;
-  stream.SetKeptLines(&document.kept);
   try {
     MainSection(stream);
     if (version < kCircuitVersion600) {
@@ -254,12 +262,24 @@ int WriteCircuitFile(CircuitDocument& document, const std::string& path, int32_t
     DspSection(stream);
     TfSection(stream);
     SensSection(stream);
-    for (const KeptLines::Section& block : document.keptSections) {
-      const std::string& header = block.header;
-      stream.WriteSectionHeader(header.size() >= 2 ? std::string_view(header).substr(1, header.size() - 2)
-                                                   : std::string_view(header));
+    // What was kept goes at the end, each section with its header as read: the kept keys of a
+    // section this version does not write, then the sections that were not read.
+    const auto write_block = [&stream](const KeptLines::Section& block) {
+      stream.Write("\n");
+      stream.WriteLineAsRead(block.header);
       for (const std::string& line : block.lines) stream.WriteLineAsRead(line);
+    };
+    const std::vector<std::string_view> written =
+        version < kCircuitVersion600
+            ? std::vector<std::string_view>{"[Main]", "[FontAndColor]", "[Window Placement]", "[Schematic]", "[Text Area]", "[Printer]"}
+            : std::vector<std::string_view>{"[Main]", "[Circuit]", "[Schematic]", "[Text Area]", "[Printer]"};
+    for (const KeptLines::Section& section : document.kept.sections()) {
+      if (std::none_of(written.begin(), written.end(),
+                       [&](std::string_view header) { return document.kept.SameHeader(header, section.header); })) {
+        write_block(section);
+      }
     }
+    for (const KeptLines::Section& block : document.keptSections) write_block(block);
   } catch (const std::bad_alloc&) {
     stream.set_error(kErrorOutOfMemory);
   }

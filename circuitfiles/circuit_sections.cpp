@@ -97,6 +97,10 @@ int ForEachKey(CCirIO& stream, Handle handle) {
   return stream.error();
 }
 
+// A face name as a font key gives it: a stored font lists its parts separated by commas, so a
+// face name ends before the first one.
+std::string_view FaceNameOf(std::string_view value) { return value.substr(0, value.find_first_of(",\r\n")); }
+
 void KeepRaw(CCirIO& stream, const void* record) {
   stream.document->keptRecordLines[record].push_back(stream.last_raw_line());
 }
@@ -418,7 +422,6 @@ int CompSection(CCirIO& stream) {
     } else if (key == "GRID") {
       item->x1 = NextCommaInt(fields);
       item->y1 = NextCommaInt(fields);
-      CheckOldPosition(stream, item->x1, item->y1);
     } else if (key == "NAME") {
       if (names_as_pending) SetLastErrorText(value);
       item->component = LookupOldComponent(stream, value);
@@ -443,6 +446,8 @@ int CompSection(CCirIO& stream) {
     DeleteRecord(stream, TheCircuit(stream).items, item);
     return result;
   }
+  // Checked once the section is read, so that a component without a Grid key is placed too.
+  CheckOldPosition(stream, item->x1, item->y1);
   if (item->component->autoMacro && item->pinTable == nullptr) UpdateComponentPins(*item);
   if (item->pinTable != nullptr) ComputePinBounds(*item->pinTable);
   stream.currentItem = item;
@@ -489,7 +494,7 @@ int AttrSection(CCirIO& stream) {
     } else if (key == "COLOR") {
       attribute->font.colorSlot = static_cast<uint8_t>(ParseColorIndex(value));
     } else if (key == "FONT") {
-      attribute->font.faceIndex = FontFaceIndex(value);
+      attribute->font.faceIndex = FontFaceIndex(FaceNameOf(value));
     } else {
       KeepRaw(stream, attribute);
     }
@@ -563,8 +568,6 @@ int ObjectSection(CCirIO& stream) {
     DeleteRecord(stream, TheCircuit(stream).items, object);
     return result;
   }
-  const uint8_t default_color = TheCircuit(stream).objectDefaultFont.colorSlot;
-  if (draw.lineColor == kNoColorSlot && draw.fillColor == kNoColorSlot) draw.lineColor = default_color;
   if (older) {
     const uint16_t kind = word & kObjectKindMask;
     if ((word & kObjectBorder) != 0) {
@@ -577,6 +580,10 @@ int ObjectSection(CCirIO& stream) {
     } else {
       draw.fillColor = kNoColorSlot;
     }
+  }
+  // An object with neither border nor fill could not be seen: it takes the default border.
+  if (draw.lineColor == kNoColorSlot && draw.fillColor == kNoColorSlot) {
+    draw.lineColor = TheCircuit(stream).objectDefaultFont.colorSlot;
   }
   object->style = word;
   SetDraw(*object, draw);
@@ -630,13 +637,14 @@ int GridTextSection(CCirIO& stream) {
     } else if (key == "COLOR") {
       text->font.colorSlot = static_cast<uint8_t>(ParseColorIndex(value));
     } else if (key == "FONT") {
-      text->font.faceIndex = FontFaceIndex(value);
+      text->font.faceIndex = FontFaceIndex(FaceNameOf(value));
     } else if (key == "PAGE") {
       text->page = static_cast<int16_t>(std::clamp(std::atoi(value.c_str()), 0, 32767));
     } else if (ReadStyleKey(key, value, draw, word, older) == 0) {
       KeepRaw(stream, text);
     }
   });
+  if (text->text.empty()) text->text = "Missing text!";
   SetDraw(*text, draw);
   UpdateNodeNameFlag(*text);
   CheckOldPosition(stream, text->x, text->y);

@@ -58,6 +58,21 @@ int ReadRawBytes(CCirIO& stream, size_t count, std::string& bytes) {
   return stream.error();
 }
 
+// The value without line breaks (the line reader turns line-break marks into them): what a
+// value that is not a text can hold, so that it is written back on one line.
+std::string WithoutLineBreaks(std::string value) {
+  std::erase_if(value, [](char c) { return c == '\r' || c == '\n'; });
+  return value;
+}
+
+// Writes the key lines kept for the section the file holds once, after its own keys.
+void WriteKeptKeys(CCirIO& stream, std::string_view name) {
+  const std::string header = "[" + std::string(name) + "]";
+  if (const KeptLines::Section* section = stream.document->kept.Find(header)) {
+    for (const std::string& line : section->lines) stream.WriteLineAsRead(line);
+  }
+}
+
 // The key of a raw line as written (case kept), blanks removed.
 std::string RawKey(const std::string& line) {
   std::string key = line.substr(0, line.find('='));
@@ -108,6 +123,7 @@ int MainSection(CCirIO& stream) {
     }
     stream.WriteKeyInt("NLCnt", TheCircuit(stream).items.count);
     stream.WriteKeyInt("TXCnt", TheCircuit(stream).gridTexts.count);
+    WriteKeptKeys(stream, "Main");
     return stream.error();
   }
   const int result = ReadKeys(stream, [&](const std::string& key, const std::string& value) {
@@ -231,6 +247,7 @@ int TextAreaSection(CCirIO& stream) {
     stream.WriteKeyInt("Len", static_cast<int32_t>(text.size()));
     stream.Write(text);
     stream.Write("\n");
+    WriteKeptKeys(stream, "Text Area");
     return stream.error();
   }
   std::string key;
@@ -238,7 +255,7 @@ int TextAreaSection(CCirIO& stream) {
   while (stream.NextLine()) {
     stream.SplitLine(key, value);
     if (key == "FONT") {
-      ParseFont(value, window.textFont);
+      ParseFont(WithoutLineBreaks(value), window.textFont);
     } else if (key == "COMMENT COLOR") {
       window.textCommentColor = ParseColorIndex(value);
     } else if (key == "BACKGROUND COLOR") {
@@ -332,9 +349,15 @@ int KeyTableSection(CCirIO& stream, const char* name, std::array<CIOList, N> tab
     g_scale_color = 1;
     stream.WriteSectionHeader(name);
     stream.WriteKeyTable(table);
+    WriteKeptKeys(stream, name);
     return stream.error();
   }
   return ReadKeys(stream, [&](const std::string& key, const std::string& value) {
+    for (const CIOList& row : table) {
+      if (EqualsNoCase(row.key, key) && row.type != KeyType::kHeapText && row.type != KeyType::kTextBuffer) {
+        return ReadKeyTable(table, key, WithoutLineBreaks(value)) != 0;
+      }
+    }
     return ReadKeyTable(table, key, value) != 0;
   });
 }
@@ -363,6 +386,7 @@ int WindowPlacementSection(CCirIO& stream) {
   if (stream.mode() != kStreamRead) {
     stream.WriteSectionHeader("Window Placement");
     for (const auto& [key, placement] : rows) stream.WriteKeyPlacement(key, *placement);
+    WriteKeptKeys(stream, "Window Placement");
     return stream.error();
   }
   return ReadKeys(stream, [&](const std::string& key, const std::string& value) {
@@ -401,6 +425,7 @@ int SchematicSection(CCirIO& stream) {
     stream.WriteKeyDouble("Scale", stream.version() < kCircuitVersion600 ? ScaleForVersion5(w.scale) : w.scale);
     stream.WriteKeyDouble("PrinterScale", w.printerScale);
     stream.WriteKeyInt("View", w.viewFlags & ~0x2);
+    WriteKeptKeys(stream, "Schematic");
     stream.toolsOwner = &w.tools;
     ToolsSection(stream);
     stream.toolsOwner = nullptr;
@@ -452,8 +477,14 @@ int ToolsSection(CCirIO& stream) {
     for (const auto& [name, shown] : tools->buttons) stream.WriteKeyYesNo(name, shown);
     return stream.error();
   }
-  // Tool-bar keys before any section that owns a tool bar belong to nothing: kept as read.
-  if (tools == nullptr) return KeepCircuitSection(stream);
+  // Tool-bar keys before any section that owns a tool bar belong to nothing: skipped (kept, they
+  // would be written after the section that owns a tool bar, and change it).
+  if (tools == nullptr) {
+    stream.SetKeptLines(nullptr);
+    const int result = stream.SkipSection();
+    stream.SetKeptLines(&stream.document->kept);
+    return result;
+  }
   tools->buttons.clear();
   std::string key;
   std::string value;
@@ -478,6 +509,7 @@ int PrinterSection(CCirIO& stream) {
       stream.WriteKeyYesNo(StrSprintf("%c.AutoTile", kKindLetters[kind]), w.printAutoTile[kind]);
       stream.WriteKeyYesNo(StrSprintf("%c.BlackBorder", kKindLetters[kind]), w.printBlackBorder[kind]);
     }
+    WriteKeptKeys(stream, "Printer");
     return stream.error();
   }
   return ReadKeys(stream, [&](const std::string& key, const std::string& value) {
