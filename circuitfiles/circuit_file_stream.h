@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/key_value_file.h"
 
@@ -26,6 +27,20 @@ constexpr int kOpenNoRecentFile2 = 0x800;
 constexpr int kOpenHidden = 0x2000;            // read into a circuit that is never shown
 constexpr int kOpenNamesAsPendingText = 0x60A2;
 
+// What one load gathers while it reads, reported or acted on when it ends.
+struct CircuitLoadState {
+  bool illegalCoordinates = false;  // a grid point had to be replaced
+  std::string notFound;             // the components not found: "'a', 'b'"
+  bool screenDiffers = false;       // the file was written on a screen of another size
+  bool redrawNeeded = false;
+  bool sectioned = false;           // the file began with its Main section
+  bool fileTypeSeen = false;        // the Main section named a circuit file
+  std::string lastShapeWarning;     // the last component warned about having no shape
+  // Older files: the description line and the face names their fonts are numbered by.
+  std::string oldDescription;
+  std::vector<std::string> oldFaceNames;
+};
+
 class CCirIO : public IOKEYS {
  public:
   CCirIO() = default;
@@ -40,6 +55,8 @@ class CCirIO : public IOKEYS {
   // settings a Tools section reads; set by the sections that own them.
   void* objectOwner = nullptr;
   void* toolsOwner = nullptr;
+
+  CircuitLoadState load;
 
   int32_t version() const { return version_; }
   void set_version(int32_t version) { version_ = version; }
@@ -59,3 +76,8 @@ struct CircuitSectionRow {
 
 // The 30 sections a circuit file may hold, in table order.
 std::span<const CircuitSectionRow> CircuitSectionTable();
+
+// Reads the rest of the section whose header was just read and keeps it whole, as one block of
+// the document, so that it is written back unchanged (after the sections the writer knows); a
+// section that is not read is kept this way. In write mode it does nothing. The stream's error.
+int KeepCircuitSection(CCirIO& stream);
