@@ -15,6 +15,7 @@
 #include "circuit/part_renaming.h"
 #include "circuitfiles/analysis_file_data.h"
 #include "circuitfiles/circuit_window_data.h"
+#include "circuitfiles/old_circuit_window_data.h"
 #include "core/kept_lines.h"
 #include "plots/waveform_rows.h"
 
@@ -39,6 +40,8 @@ struct CircuitDocument : PartNameReferences {
   AnalysisSetups analyses;
   AnalysisFileData analysisFile;
   CircuitWindowData windowData;
+  // The window-side data of a record-format file (4.00, 5.0x), kept for a 5.03 save.
+  OldCircuitWindowData oldWindow;
   std::string path;                         // the file's path as the user gave it
   int32_t fileVersion = kCircuitVersion600;  // the version the file was read in
   bool modified = false;

@@ -15,6 +15,7 @@ constexpr int kErrorToleranceTrackRange = 11863;
 constexpr int kErrorNotCircuitFileName = 12516;
 constexpr int kErrorFileNameInUse = 13510;
 constexpr int kErrorFailedToConverge = 14190;
+constexpr int kErrorMonteCarloPopulation = 15001;
 constexpr int kErrorOutOfMemory = 15002;
 constexpr int kErrorFloatingPointFault = 15003;
 constexpr int kErrorMonteCarloOffWhileStepping = 15004;

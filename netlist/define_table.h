@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ struct DefineEntry {
   bool used = false;          // substituted at least once
   std::string lotText;        // the LOT clause between "{" and "}" after .DEFINE; empty when none
   ToleranceRecord tolerance;
+  // The value a LOT tolerance varies around (the value as written, read as a number); NaN when
+  // that is no number.
+  double lotNominal = std::numeric_limits<double>::quiet_NaN();
   double numericValue = 0.0;  // the value read as a number (EvaluateDefinitionValues)
   std::string writtenValue;   // the replacement text as written, before any stepping override
 

@@ -16,6 +16,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/defines_messages.h"
 #include "netlist/model_statement_scan.h"
+#include "netlist/monte_carlo.h"
 
 namespace {
 
@@ -172,6 +173,10 @@ int AddDefinition(NetlistDefinitions& defs, const std::string& name, const std::
     CollapseWhitespace(entry.value);
     Trim(entry.value);
     entry.writtenValue = entry.value;
+    // Inside Monte Carlo runs a toleranced define takes the run's random value.
+    if (std::string random_value; FormatMonteCarloDefineValue(entry.scope, entry.name, random_value)) {
+      entry.value = std::move(random_value);
+    }
     entry.sourceLine = source;
     entry.sourceItem = sourceItem;
     entry.origin = origin;

@@ -1,6 +1,7 @@
 // What a definition's value becomes before and after the build uses it: its LOT tolerance, its
 // value expanded once when the scope is prepared, its number at the end of a build; and the
 // messages and argument lists the definition code shares.
+#include <limits>
 #include <new>
 
 #include "circuit/circuit.h"
@@ -124,6 +125,7 @@ int ParseDefineWithLot(NetlistDefinitions& defs, DefineEntry& entry, const std::
   int error = 0;
   const double nominal = ParseValueEx(expanded, &error);
   if (error != 0 && percent) return fail(kMessageLotNotStatic);
+  entry.lotNominal = error == 0 ? nominal : std::numeric_limits<double>::quiet_NaN();
   if (SetToleranceRecord(entry.tolerance, nominal, value_text, spec) != kOk) {
     return fail(kMessageToleranceTrackRange, "Lot");
   }

@@ -8,6 +8,9 @@
 // The netlist build calls FormatMonteCarloDefineValue for every definition and ApplyRunState
 // (netlist/model_run_state.h) calls RestoreModelFromCopy for every new model object, so that a
 // rebuild in the middle of the runs keeps the run's random values.
+//
+// The random numbers come from the program's one generator (core/random_generator.h): a seed
+// repeats a whole series of runs exactly.
 #pragma once
 
 #include <array>
@@ -18,30 +21,50 @@
 #include <vector>
 
 #include "engine/analysis_stepping.h"
+#include "expr/expr_compiled.h"
 
 class MessageWindow;
 struct NetlistDefinitions;
 struct SimModel;
+
+// The Gauss table holds at most this many values; a build that would pass it fails with 15001.
+constexpr int kGaussTableLimit = 2002;
+// The Number of Runs is limited to 1..kMonteCarloRunLimit.
+constexpr int kMonteCarloRunLimit = 30000;
 
 // The program-wide state of the Monte Carlo runs of the running analysis.
 struct MonteCarloState {
   int runCount = 1;   // the analysis's runs (stepping's product when stepping is active)
   int runIndex = 0;   // the current run, counted from 1
   bool active = false;
+  // The analysis's distribution (the options word's low bits), for a value whose own
+  // distribution is 0.
+  uint32_t distribution = kMonteCarloGauss;
   std::array<double, 10> lot{};
   std::array<double, 10> dev{};
+  // z + 10 for a standard normal z within +-3: a uniformly picked element is a Gauss deviate.
   std::vector<double> gaussTable;
+  // The compiled Report When expression of the analysis (empty when it has none); the Monte
+  // Carlo window evaluates it after each run.
+  CRPNHeader reportWhen;
+  // The last InitMonteCarloRandom rebuilt the simulator's netlist.
+  bool reprepared = false;
+  // Some run of the series rebuilt the netlist with random define values: the netlist must be
+  // built again from the nominal values when the series ends.
+  bool netlistHoldsRandomValues = false;
 };
 MonteCarloState& CurrentMonteCarlo();
 
 // The run count of an analysis kind: 1 in probe mode or with Monte Carlo off; the stepping count
 // when stepping is active; else Number of Runs limited to 1..30000 (the text then shows the
-// limit). Compiles the Report When expression. 0, or 15055 after a reported error.
+// limit). With two runs or more a Report When text is compiled for the kind (with the defines of
+// `defs` expanded when given). 0, or 15055 after a reported error (the fatal run error is set).
 int CountMonteCarloRuns(MonteCarloOptions& options, int analysis_kind, bool probe, bool stepping_active,
-                        int stepping_runs, MessageWindow* window);
+                        int stepping_runs, MessageWindow* window, NetlistDefinitions* defs = nullptr);
 
 // At the start of each temperature: decides whether Monte Carlo is active (warning 15004 and the
-// on bit cleared when stepping is active too) and builds the Gauss table. 0, 15002 or 15001.
+// on bit cleared when stepping is active too) and builds the Gauss table. 0, 15002 or 15001
+// (not shown: the run function reports its result).
 int InitMonteCarlo(MonteCarloOptions& options, bool stepping_active, bool first_temperature,
                    MessageWindow* window);
 
@@ -51,15 +74,27 @@ int InitMonteCarlo(MonteCarloOptions& options, bool stepping_active, bool first_
 // netlist from the circuit) with the saved values in place. 0 or the error.
 int InitMonteCarloRandom(NetlistDefinitions& defs, int analysis_kind, const std::function<int()>& rebuild);
 
-// After the run loop: a run stopped with Esc is not counted; the nominal values come back.
-void FinishMonteCarloRun(bool stopped_by_esc);
+// After the run loop: a run stopped with Esc is not counted; the nominal values come back. When
+// a run rebuilt the netlist with random define values, `rebuild` (when given) builds it again
+// from the nominal values.
+void FinishMonteCarloRun(bool stopped_by_esc, const std::function<int()>& rebuild = {});
 
 // A value drawn from the nominal value, its tolerance and distribution (0: the analysis's),
 // the LOT or DEV number `index` (-1 for a fresh number).
 double MonteCarloValue(double nominal, double tolerance, int distribution, int index, bool dev);
+
+// Fills the Gauss table. 0, or 15001 when it would hold more than kGaussTableLimit values.
+int BuildGaussTable();
 
 // During a rebuild inside the runs: the Monte Carlo value of a toleranced define ("%g"); false
 // when the define keeps its own value.
 bool FormatMonteCarloDefineValue(int scope, std::string_view name, std::string& out);
 // During a rebuild inside the runs: a new model object takes the run's random working values.
 void RestoreModelFromCopy(SimModel& model, int model_type);
+// RestoreModelFromCopy for every model object.
+void RestoreMonteCarloModels();
+
+// The analysis's compiled Report When expression and its Gauss table go (run clean-up and the
+// end of the analysis).
+void FreeMonteCarloReportExpr();
+void FreeMonteCarloTable();

@@ -85,11 +85,17 @@ bool ApplyAkoBase(NetlistDefinitions& defs, SimModel& model, int rowIndex, int t
   return true;
 }
 
-// The steps after the object is chosen: its nominal values, and the running analysis's state.
-SimModel* FinishModel(NetlistDefinitions& defs, SimModel* model, int type) {
-  const size_t rows = static_cast<size_t>(ModelTypeOf(type).rowCount);
-  if (!model->nominalValues) model->nominalValues = std::make_shared<std::vector<double>>();
-  model->nominalValues->assign(model->values.begin(), model->values.begin() + std::min(rows, model->values.size()));
+// The steps after the object is chosen: the nominal values of an object just made from its
+// statement or defaults, and the running analysis's state. A shared object found again and a
+// private copy keep the nominal values they have: their working values may already hold the
+// running analysis's values (a stepped or random value), which must not become nominal.
+SimModel* FinishModel(NetlistDefinitions& defs, SimModel* model, int type, bool made) {
+  if (made || !model->nominalValues) {
+    const size_t rows = static_cast<size_t>(ModelTypeOf(type).rowCount);
+    if (!model->nominalValues) model->nominalValues = std::make_shared<std::vector<double>>();
+    model->nominalValues->assign(model->values.begin(),
+                                 model->values.begin() + std::min(rows, model->values.size()));
+  }
   BuildStages().applyRunState(defs, *model);
   return model;
 }
@@ -126,7 +132,7 @@ SimModel* MakeModel(NetlistDefinitions& defs, int request, int statementIndex, b
     found = FindObjectOfStatement(type, statementIndex);
     if (found != nullptr && !IsDigitalType(type) && HasDevTolerance(*found)) private_copy = true;
   }
-  if (found != nullptr && !private_copy) return FinishModel(defs, found, type);
+  if (found != nullptr && !private_copy) return FinishModel(defs, found, type, false);
 
   SimModel* model = ModelObjectList(type).NewItem(0);
   if (model == nullptr) throw std::bad_alloc();
@@ -149,7 +155,7 @@ SimModel* MakeModel(NetlistDefinitions& defs, int request, int statementIndex, b
       model->hasTolerance = found->hasTolerance;
     }
     model->copiedFrom = found;
-    return FinishModel(defs, model, type);
+    return FinishModel(defs, model, type, false);
   }
 
   model->nominalValues = std::make_shared<std::vector<double>>();
@@ -167,7 +173,7 @@ SimModel* MakeModel(NetlistDefinitions& defs, int request, int statementIndex, b
     }
     if (ParseModelParams(defs, *model) != kOk) return nullptr;
   }
-  return FinishModel(defs, model, type);
+  return FinishModel(defs, model, type, true);
 }
 
 }  // namespace

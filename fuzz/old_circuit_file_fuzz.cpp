@@ -1,0 +1,50 @@
+// Fuzz harness of the 4.00 and 5.0x circuit file reader: any bytes are read as a record-format
+// circuit file. The reader must either read the document or refuse with a message, and leave
+// the file as it was; a document read is written as a 5.03 file, which must read back.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "circuitfiles/circuit_document.h"
+#include "circuitfiles/old_circuit_file.h"
+#include "fuzz/fuzz_input_file.h"
+#include "fuzz/fuzz_support.h"
+#include "netlist/definitions_context.h"
+#include "tests/circuitfiles/old_circuit_header_reader.h"
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::ResetForInput();
+  const std::string path = WriteFuzzInput(data, size, ".cir");
+  {
+    CircuitDocument document;
+    const int result = ReadOldCircuitForTest(document, path, kOpenQuiet);
+    if (FileBytes(path) != std::string(reinterpret_cast<const char*>(data), size)) std::abort();
+    if (result == 0) {
+      const std::string written = path + ".503";
+      if (WriteOldCircuitFile(document, written) != 0) std::abort();
+      CircuitDocument again;
+      if (ReadOldCircuitForTest(again, written, kOpenQuiet) != 0) std::abort();
+      if (again.circuit.items.count != document.circuit.items.count ||
+          again.circuit.gridTexts.count != document.circuit.gridTexts.count) {
+        std::abort();
+      }
+      std::remove(written.c_str());
+    }
+    SetCurrentNetlistDefinitions(nullptr);
+  }
+  std::remove(path.c_str());
+  return 0;
+}
