@@ -11,36 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "core/font_spec.h"
-#include "core/key_value_parsers.h"
+#include "circuitfiles/circuit_window_data.h"
+#include "core/kept_lines.h"
 #include "core/last_used.h"
-#include "core/window_placement.h"
 #include "engine/analysis_limits.h"
 
 // A section of a circuit file kept as it was read: its header line (brackets included) and its
 // lines without their line ends, comments included. Written back byte for byte.
-struct VerbatimSection {
-  std::string header;
-  std::vector<std::string> lines;
-  bool operator==(const VerbatimSection&) const = default;
-};
+using VerbatimSection = KeptLines::Section;
 
-// A print preview setting: on or off and the four numbers of the page layout.
-// The analysis plot window of the circuit.
+// The analysis plot window of the circuit. Its placements, fonts and most colours are kept with
+// the circuit window's (CircuitWindowData), where older files carry them.
 struct AnalysisWindowSettings {
-  WindowPlacement placement;
-  WindowPlacement probePlacement;
   // Left, centre and right texts of the numeric output header, and its column delimiter.
   std::array<std::string, 3> numericOutputHeaders{};
   int32_t numericOutputDelimiter = 0;
   std::string title;
   int32_t autoTitle = 1;
-  FontSpec analysisTextFont;
-  FontSpec objectDefaultFont;
-  FontSpec numericOutputFont;
-  int32_t gridColor = 0;
-  int32_t graphBackground = 0;
-  int32_t windowBackground = 0;
   int32_t selectColor = 0;
   int32_t selectBoxColor = 0;
   // The cursor tools: the tracker of the intercept, of the mouse and of the cursor.
@@ -56,10 +43,11 @@ struct AnalysisWindowSettings {
   std::array<int32_t, kAnalysisKindCount> reduceDisplay{};
   std::array<int32_t, kAnalysisKindCount> reduceSave{};
   std::array<PrintPreviewSetting, kAnalysisKindCount> printPreview{};
-  // The window's Tools and AObject sections (its tool-bar state and its graphic objects), kept
-  // as read and written back after the Analysis section until the plot window that owns them
-  // reads them itself.
-  std::vector<VerbatimSection> toolsAndObjects;
+  // The cursor tools' tool-bar state (its Tools section).
+  ToolBarState tools;
+  // The window's graphic objects: its AObject sections, kept as read and written back after the
+  // Analysis section until the plot window that owns them reads them itself.
+  std::vector<VerbatimSection> objects;
 };
 
 // The DSP settings of the transient and AC analyses.
@@ -89,7 +77,6 @@ struct TransferFunctionSettings {
 struct KeptPlotWindow {
   int kind = -1;  // the analysis kind its Analysis key names (-1 when it names none)
   std::vector<VerbatimSection> sections;
-  bool operator==(const KeptPlotWindow&) const = default;
 };
 
 struct AnalysisFileData {
@@ -102,4 +89,7 @@ struct AnalysisFileData {
   std::vector<KeptPlotWindow> performanceWindows;
   // The sensitivity settings, kept as read until the sensitivity analysis is built.
   std::vector<VerbatimSection> sensitivity;
+  // The key lines a WaveForm section held that its reader did not know, per analysis kind and
+  // row, written back with the row.
+  std::array<std::vector<std::vector<std::string>>, kAnalysisKindCount> rowKeptLines{};
 };

@@ -44,6 +44,7 @@ int WriteLimits(CCirIO& stream, int kind) {
       stream.WriteKeyText("Sweep2 type", SweepTypeName(1, setups.dcSweepMethods[1]));
     }
   }
+  WriteRecordLines(stream, &setup.limits);
   stream.analysisKind = kind;
   return WaveFormSection(stream);
 }
@@ -51,10 +52,13 @@ int WriteLimits(CCirIO& stream, int kind) {
 int ReadLimits(CCirIO& stream) {
   AnalysisSetups& setups = Setups(stream);
   int kind = -1;
-  const int result = ReadSectionKeys(stream, [&](const std::string& key, const std::string& value) {
+  std::vector<std::string>* kept = nullptr;
+  const auto use = [&](const std::string& key, const std::string& value) {
     if (key == "ANALYSIS") {
       kind = AnalysisKindFromText(value);
-      return kind < 0 ? KeyUse::kEndSection : KeyUse::kKnown;
+      if (kind < 0) return KeyUse::kEndSection;
+      kept = &RecordLines(stream, &setups.kinds[static_cast<size_t>(kind)].limits);
+      return KeyUse::kKnown;
     }
     if (kind < 0) return KeyUse::kKnown;  // before its kind: ignored
     AnalysisKindSetup& setup = setups.kinds[static_cast<size_t>(kind)];
@@ -77,12 +81,13 @@ int ReadLimits(CCirIO& stream) {
       setup.limits[static_cast<size_t>(row - rows.begin())] = value;
     }
     return KeyUse::kKnown;
-  });
+  };
+  const int result = ReadSectionKeys(stream, use, &kept);
   if (stream.version() <= kCircuitVersion520) FixOldSweepTypes(setups);
   return result;
 }
 
-void WriteRow(CCirIO& stream, int kind, const WaveformRow& row) {
+void WriteRow(CCirIO& stream, int kind, const WaveformRow& row, const std::vector<std::string>* kept) {
   stream.WriteSectionHeader("WaveForm");
   stream.WriteKeyAnalysis(kind);
   stream.WriteKeyText("Options", WaveformOptionsText(row.options));
@@ -105,12 +110,16 @@ void WriteRow(CCirIO& stream, int kind, const WaveformRow& row) {
   } else if (row.style.lineColor > 0) {
     stream.WriteKeyInt("Color", row.style.lineColor);
   }
+  if (kept != nullptr) {
+    for (const std::string& line : *kept) stream.WriteLineAsRead(line);
+  }
 }
 
 int ReadRow(CCirIO& stream) {
   AnalysisSetups& setups = Setups(stream);
   WaveformRow* row = nullptr;
-  return ReadSectionKeys(stream, [&](const std::string& key, const std::string& value) {
+  std::vector<std::string>* kept = nullptr;
+  const auto use = [&](const std::string& key, const std::string& value) {
     if (key == "ANALYSIS") {
       const int kind = AnalysisKindFromText(value);
       if (kind < 0) return KeyUse::kEndSection;
@@ -118,6 +127,9 @@ int ReadRow(CCirIO& stream) {
       if (ResizeWaveformRows(setup, static_cast<int>(setup.rows.size()) + 1) != 0) return KeyUse::kEndSection;
       row = &setup.rows.back();
       row->style.lineWidth = 1;
+      auto& row_lines = FileData(stream).rowKeptLines[static_cast<size_t>(kind)];
+      row_lines.resize(setup.rows.size());
+      kept = &row_lines.back();
       return KeyUse::kKnown;
     }
     if (row == nullptr) return KeyUse::kKnown;  // before its row: ignored
@@ -159,7 +171,8 @@ int ReadRow(CCirIO& stream) {
       return KeyUse::kUnknown;
     }
     return KeyUse::kKnown;
-  });
+  };
+  return ReadSectionKeys(stream, use, &kept);
 }
 
 }  // namespace
@@ -234,6 +247,8 @@ int WaveFormSection(CCirIO& stream) {
   if (stream.mode() == kStreamRead) return ReadRow(stream);
   const int kind = stream.analysisKind;
   if (kind < 0 || kind >= kAnalysisKindCount) return stream.error();
-  for (const WaveformRow& row : Setups(stream).kinds[static_cast<size_t>(kind)].rows) WriteRow(stream, kind, row);
+  const auto& rows = Setups(stream).kinds[static_cast<size_t>(kind)].rows;
+  const auto& kept = FileData(stream).rowKeptLines[static_cast<size_t>(kind)];
+  for (size_t i = 0; i < rows.size(); ++i) WriteRow(stream, kind, rows[i], i < kept.size() ? &kept[i] : nullptr);
   return stream.error();
 }

@@ -51,6 +51,7 @@ void WriteStepping(CCirIO& stream, int kind) {
     for (const auto& [key, text] : texts) {
       if (!text->empty()) stream.WriteKeyText(key, *text);
     }
+    WriteRecordLines(stream, &entry);
   }
 }
 
@@ -58,10 +59,12 @@ int ReadStepping(CCirIO& stream) {
   AnalysisSetups& setups = Setups(stream);
   int kind = stream.version() <= kCircuitVersion520 ? kKindTransient : -1;
   StepEntryTexts* entry = nullptr;
-  return ReadSectionKeys(stream, [&](const std::string& key, const std::string& value) {
+  std::vector<std::string>* kept = nullptr;
+  const auto use = [&](const std::string& key, const std::string& value) {
     if (key == "ANALYSIS") {
       kind = AnalysisKindFromText(value);
       entry = nullptr;
+      kept = nullptr;
       return kind < 0 ? KeyUse::kEndSection : KeyUse::kKnown;
     }
     if (kind < 0) return KeyUse::kKnown;
@@ -71,6 +74,7 @@ int ReadStepping(CCirIO& stream) {
       if (index < 0 || index >= kStepEntryCount) index = 0;
       entry = &stepping.entries[static_cast<size_t>(index)];
       entry->flags = 0;
+      kept = &RecordLines(stream, entry);
       return KeyUse::kKnown;
     }
     if (entry == nullptr) return KeyUse::kKnown;
@@ -100,7 +104,8 @@ int ReadStepping(CCirIO& stream) {
       return KeyUse::kUnknown;
     }
     return KeyUse::kKnown;
-  });
+  };
+  return ReadSectionKeys(stream, use, &kept);
 }
 
 void WriteMonteCarloOptions(CCirIO& stream, int kind) {
@@ -108,21 +113,24 @@ void WriteMonteCarloOptions(CCirIO& stream, int kind) {
   stream.WriteSectionHeader("Monte Carlo Options");
   stream.WriteKeyAnalysis(kind);
   stream.WriteKeyOnOff("Status", (options.options & kMonteCarloOn) != 0);
-  if (const uint32_t distribution = options.options & kMonteCarloDistributionMask; distribution != 0) {
-    stream.WriteKeyText("Distribution", kDistributions[distribution]);
-  }
+  // A kind without a distribution reads back as Normal: written so, a file saves the same again.
+  const uint32_t distribution = options.options & kMonteCarloDistributionMask;
+  stream.WriteKeyText("Distribution", kDistributions[distribution != 0 ? distribution : kMonteCarloGauss]);
   stream.WriteKeyText("Number of Runs", options.runs);
   if (!options.reportWhen.empty()) stream.WriteKeyText("Performance", options.reportWhen);
+  WriteRecordLines(stream, &options);
 }
 
 int ReadMonteCarloOptions(CCirIO& stream) {
   AnalysisSetups& setups = Setups(stream);
   MonteCarloOptions* options = nullptr;
-  const int result = ReadSectionKeys(stream, [&](const std::string& key, const std::string& value) {
+  std::vector<std::string>* kept = nullptr;
+  const auto use = [&](const std::string& key, const std::string& value) {
     if (key == "ANALYSIS") {
       const int kind = AnalysisKindFromText(value);
       if (kind < 0) return KeyUse::kEndSection;
       options = &setups.kinds[static_cast<size_t>(kind)].monteCarlo;
+      kept = &RecordLines(stream, options);
       return KeyUse::kKnown;
     }
     if (options == nullptr) return KeyUse::kKnown;
@@ -144,7 +152,8 @@ int ReadMonteCarloOptions(CCirIO& stream) {
       return KeyUse::kUnknown;
     }
     return KeyUse::kKnown;
-  });
+  };
+  const int result = ReadSectionKeys(stream, use, &kept);
   for (AnalysisKindSetup& setup : setups.kinds) {
     if ((setup.monteCarlo.options & kMonteCarloDistributionMask) == 0) setup.monteCarlo.options |= kMonteCarloGauss;
   }

@@ -18,23 +18,24 @@ constexpr char kKindLetters[kAnalysisKindCount] = {'T', 'A', 'D'};
 std::string KindKey(int kind, std::string_view name) { return std::string(1, kKindLetters[kind]) + std::string(name); }
 
 void WriteAnalysisWindow(CCirIO& stream) {
-  const AnalysisWindowSettings& w = FileData(stream).window;
+  AnalysisWindowSettings& w = FileData(stream).window;
+  const CircuitWindowData& c = stream.document->windowData;
   stream.WriteSectionHeader("Analysis");
   if (IsVersion6(stream)) {
-    stream.WriteKeyPlacement("Window Placement", w.placement);
-    stream.WriteKeyPlacement("Window Placement in Probe", w.probePlacement);
+    stream.WriteKeyPlacement("Window Placement", c.analysisPlacement);
+    stream.WriteKeyPlacement("Window Placement in Probe", c.analysisInProbePlacement);
     stream.WriteKeyText("Num Out Header Left", w.numericOutputHeaders[0]);
     stream.WriteKeyText("Num Out Header Center", w.numericOutputHeaders[1]);
     stream.WriteKeyText("Num Out Header Right", w.numericOutputHeaders[2]);
     stream.WriteKeyInt("Num Out Delimiter", w.numericOutputDelimiter);
     if (!w.autoTitle) stream.WriteKeyText("Title", w.title);
     stream.WriteKeyYesNo("AutoTitle", w.autoTitle);
-    stream.WriteKeyFont("Analysis Text", w.analysisTextFont);
-    stream.WriteKeyColor("Analysis Grid Color", static_cast<uint8_t>(w.gridColor));
-    stream.WriteKeyColor("Analysis Graph Background", static_cast<uint8_t>(w.graphBackground));
-    stream.WriteKeyFont("Object Default", w.objectDefaultFont);
-    stream.WriteKeyColor("Analysis Window Background", static_cast<uint8_t>(w.windowBackground));
-    stream.WriteKeyFont("NumOut", w.numericOutputFont);
+    stream.WriteKeyFont("Analysis Text", c.analysisTextFont);
+    stream.WriteKeyColor("Analysis Grid Color", c.analysisGridColor);
+    stream.WriteKeyColor("Analysis Graph Background", c.analysisGraphBackground);
+    stream.WriteKeyFont("Object Default", c.analysisObjectFont);
+    stream.WriteKeyColor("Analysis Window Background", static_cast<uint8_t>(c.analysisWindowBackground));
+    stream.WriteKeyFont("NumOut", c.numericOutputFont);
     stream.WriteKeyOnOff("ScaleColor", 1);
     stream.WriteKeyColor("Select Color", static_cast<uint8_t>(w.selectColor));
     stream.WriteKeyColor("Select Box Color", static_cast<uint8_t>(w.selectBoxColor));
@@ -55,7 +56,10 @@ void WriteAnalysisWindow(CCirIO& stream) {
   for (int kind = 0; kind < kAnalysisKindCount; ++kind) {
     WritePrintPreview(stream, w.printPreview[static_cast<size_t>(kind)], kind);
   }
-  WriteVerbatimSections(stream, w.toolsAndObjects);
+  stream.toolsOwner = &w.tools;
+  ToolsSection(stream);
+  stream.toolsOwner = nullptr;
+  WriteVerbatimSections(stream, w.objects);
 }
 
 KeyUse ReadKindKey(AnalysisWindowSettings& w, const std::string& key, const std::string& value) {
@@ -83,15 +87,13 @@ KeyUse ReadKindKey(AnalysisWindowSettings& w, const std::string& key, const std:
 
 int ReadAnalysisWindow(CCirIO& stream) {
   AnalysisWindowSettings& w = FileData(stream).window;
+  CircuitWindowData& c = stream.document->windowData;
   stream.analysisKind = kKindTransient;
-  // The window's Tools and AObject sections are kept with it: no other owner takes them.
-  stream.toolsOwner = nullptr;
-  stream.objectOwner = nullptr;
   const int result = ReadSectionKeys(stream, [&](const std::string& key, const std::string& value) {
     if (key == "WINDOW PLACEMENT") {
-      ParsePlacement(value, w.placement);
+      ParsePlacement(value, c.analysisPlacement);
     } else if (key == "WINDOW PLACEMENT IN PROBE") {
-      ParsePlacement(value, w.probePlacement);
+      ParsePlacement(value, c.analysisInProbePlacement);
     } else if (key == "NUM OUT HEADER LEFT") {
       w.numericOutputHeaders[0] = value;
     } else if (key == "NUM OUT HEADER CENTER") {
@@ -105,17 +107,17 @@ int ReadAnalysisWindow(CCirIO& stream) {
     } else if (key == "AUTOTITLE") {
       w.autoTitle = IsYes(value);
     } else if (key == "ANALYSIS TEXT") {
-      ParseFont(value, w.analysisTextFont);
+      ParseFont(value, c.analysisTextFont);
     } else if (key == "OBJECT DEFAULT") {
-      ParseFont(value, w.objectDefaultFont);
+      ParseFont(value, c.analysisObjectFont);
     } else if (key == "NUMOUT") {
-      ParseFont(value, w.numericOutputFont);
+      ParseFont(value, c.numericOutputFont);
     } else if (key == "ANALYSIS GRID COLOR") {
-      w.gridColor = ParseColorIndex(value);
+      c.analysisGridColor = static_cast<uint8_t>(ParseColorIndex(value));
     } else if (key == "ANALYSIS GRAPH BACKGROUND") {
-      w.graphBackground = ParseColorIndex(value);
+      c.analysisGraphBackground = static_cast<uint8_t>(ParseColorIndex(value));
     } else if (key == "ANALYSIS WINDOW BACKGROUND") {
-      w.windowBackground = ParseColorIndex(value);
+      c.analysisWindowBackground = ParseColorIndex(value);
     } else if (key == "SELECT COLOR") {
       w.selectColor = ParseColorIndex(value);
     } else if (key == "SELECT BOX COLOR") {
@@ -140,8 +142,12 @@ int ReadAnalysisWindow(CCirIO& stream) {
     return KeyUse::kKnown;
   });
   if (result != 0) return result;
-  w.toolsAndObjects.clear();
-  return ReadFollowingSections(stream, w.toolsAndObjects, false);
+  // The window's tool bar and graphic objects follow its section.
+  w.objects.clear();
+  stream.toolsOwner = &w.tools;
+  int error = ReadFollowingSections(stream, w.objects, false);
+  stream.toolsOwner = nullptr;
+  return error;
 }
 
 int WriteDsp(CCirIO& stream) {

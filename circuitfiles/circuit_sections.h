@@ -13,6 +13,7 @@ class CCirIO;
 struct CircuitDocument;
 struct ComponentAttribute;
 struct LibraryComponent;
+struct PrintPreviewSetting;
 struct SchematicItem;
 
 // Section handlers: in write mode each writes its section(s) for the stream's document, in read
@@ -97,6 +98,11 @@ void AddNotFoundTextAttribute(CircuitDocument& document, SchematicItem& item, st
 void CheckOldPosition(CCirIO& stream, int32_t& x, int32_t& y);
 bool RotationInvalid(const CCirIO& stream, int32_t rotation);
 void ClampAttributeOffset(ComponentAttribute& attribute);
+
+// A print-preview setting: "%c.PrintPreview" of the analysis kind's letter with On or Off and its
+// four numbers; nothing when it is off and its numbers are 0. Reading takes the value of the key.
+void WritePrintPreview(CCirIO& stream, const PrintPreviewSetting& setting, int kind);
+void ReadPrintPreview(std::string_view text, PrintPreviewSetting& setting);
 
 // The scale a 5.20 file gets for a schematic scale.
 double ScaleForVersion5(double scale);

@@ -4,10 +4,12 @@
 #include "circuitfiles/kept_plot_sections.h"
 
 #include <string_view>
+#include <utility>
 
 #include "circuitfiles/analysis_section_keys.h"
 #include "circuitfiles/analysis_sections.h"
 #include "core/case_compare.h"
+#include "circuitfiles/circuit_sections.h"
 #include "core/kept_lines.h"
 #include "core/text_stream.h"
 
@@ -33,6 +35,10 @@ int ReadWindow(CCirIO& stream, std::vector<KeptPlotWindow>& windows, bool plot_s
   window.sections.emplace_back();
   if (const int result = ReadVerbatimSection(stream, window.sections.back()); result != 0) return result;
   window.kind = KindOf(window.sections.front());
+  // The window owns the Tools and AObject sections after it; until its kind is built they stay
+  // with it as read.
+  stream.toolsOwner = nullptr;
+  stream.objectOwner = nullptr;
   const int result = ReadFollowingSections(stream, window.sections, plot_specs);
   windows.push_back(std::move(window));
   return result;
@@ -50,22 +56,25 @@ int WindowSection(CCirIO& stream, std::vector<KeptPlotWindow>& windows, bool plo
 }  // namespace
 
 int ReadVerbatimSection(CCirIO& stream, VerbatimSection& section) {
-  section.header = stream.section_name();
-  // The lines go to a store of their own: the circuit's kept lines group sections by name, and
-  // these are kept one by one, in file order.
-  KeptLines lines;
-  KeptLines* const kept = stream.kept_lines();
-  stream.SetKeptLines(&lines);
-  const int result = stream.SkipSection();
-  stream.SetKeptLines(kept);
-  section.lines.clear();
-  if (!lines.sections().empty()) section.lines = lines.sections().front().lines;
+  // Kept as the document keeps a section it does not read, then taken from there: these are
+  // written back in their place, not at the end of the file.
+  auto& blocks = stream.document->keptSections;
+  const size_t before = blocks.size();
+  const int result = KeepCircuitSection(stream);
+  if (blocks.size() > before) {
+    section = std::move(blocks.back());
+    blocks.pop_back();
+  }
   return result;
 }
 
 int ReadFollowingSections(CCirIO& stream, std::vector<VerbatimSection>& sections, bool plot_specs) {
   for (;;) {
     const std::string& header = stream.section_name();
+    if (IsHeader(header, "Tools") && stream.toolsOwner != nullptr) {
+      if (const int result = ToolsSection(stream); result != 0) return result;
+      continue;
+    }
     if (!IsHeader(header, "Tools") && !IsHeader(header, "AObject") &&
         !(plot_specs && IsHeader(header, "Performance WaveForm"))) {
       return stream.error();

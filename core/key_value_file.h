@@ -98,7 +98,6 @@ class IOKEYS : public CIO {
   // write are written before the file is closed. Without kept lines, KeepLine does nothing and
   // SkipSection only skips.
   void SetKeptLines(KeptLines* kept) { kept_ = kept; }
-  KeptLines* kept_lines() const { return kept_; }
   void KeepLine();
   int SkipSection();
 

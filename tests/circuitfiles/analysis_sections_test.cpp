@@ -9,9 +9,11 @@
 
 #include "circuitfiles/analysis_section_support.h"
 #include "circuitfiles/circuit_document.h"
+#include "circuitfiles/circuit_file.h"
 #include "circuitfiles/circuit_file_stream.h"
 #include "core/case_compare.h"
 #include "core/format_code.h"
+#include "core/key_value_parsers.h"
 #include "core/text_stream.h"
 #include "tests/support/temporary_folder.h"
 
@@ -145,15 +147,18 @@ void Fill(CircuitDocument& d, int32_t version) {
   w.reduceSave = {5, 6, 7};
   w.printPreview[1] = {1, {0.5, 0.25, 1, 2}};
   if (v6) {
-    w.placement.length = kWindowPlacementLength;
-    w.placement.normal = {10, 20, 400, 300};
+    CircuitWindowData& c = d.windowData;
+    c.analysisPlacement.length = kWindowPlacementLength;
+    c.analysisPlacement.normal = {10, 20, 400, 300};
+    c.analysisTextFont.height = -13;
+    c.analysisTextFont.flags = kFontBold;
+    c.analysisGridColor = 7;
+    w.tools.top = 0;
+    w.tools.buttons = {{"SELECT", 1}, {"ZOOM", 0}};
     w.numericOutputHeaders = {"left", "", "right"};
     w.numericOutputDelimiter = 9;
     w.title = "Amplifier";
     w.autoTitle = 0;
-    w.analysisTextFont.height = -13;
-    w.analysisTextFont.flags = kFontBold;
-    w.gridColor = 7;
     w.selectBoxColor = kNoColor;
     w.trackerMouse = 1;
     d.analysisFile.transferFunction.outputs[0] = "V(OUT)";
@@ -206,15 +211,19 @@ void ExpectSameStepping(const AnalysisStepping& a, const AnalysisStepping& b) {
   }
 }
 
-void ExpectSameWindow(const AnalysisWindowSettings& a, const AnalysisWindowSettings& b) {
-  EXPECT_EQ(a.placement.normal.right, b.placement.normal.right);
-  EXPECT_EQ(a.placement.length, b.placement.length);
+void ExpectSameWindow(const CircuitDocument& x, const CircuitDocument& y) {
+  const AnalysisWindowSettings& a = x.analysisFile.window;
+  const AnalysisWindowSettings& b = y.analysisFile.window;
+  EXPECT_EQ(x.windowData.analysisPlacement.normal.right, y.windowData.analysisPlacement.normal.right);
+  EXPECT_EQ(x.windowData.analysisPlacement.length, y.windowData.analysisPlacement.length);
+  EXPECT_FALSE(FontSpec::Differs(x.windowData.analysisTextFont, y.windowData.analysisTextFont));
+  EXPECT_EQ(x.windowData.analysisGridColor, y.windowData.analysisGridColor);
+  EXPECT_EQ(a.tools.top, b.tools.top);
+  EXPECT_EQ(a.tools.buttons, b.tools.buttons);
   EXPECT_EQ(a.numericOutputHeaders, b.numericOutputHeaders);
   EXPECT_EQ(a.numericOutputDelimiter, b.numericOutputDelimiter);
   EXPECT_EQ(a.title, b.title);
   EXPECT_EQ(a.autoTitle, b.autoTitle);
-  EXPECT_FALSE(FontSpec::Differs(a.analysisTextFont, b.analysisTextFont));
-  EXPECT_EQ(a.gridColor, b.gridColor);
   EXPECT_EQ(a.selectBoxColor, b.selectBoxColor);
   EXPECT_EQ(a.trackerMouse, b.trackerMouse);
   EXPECT_EQ(a.animateWait, b.animateWait);
@@ -224,7 +233,10 @@ void ExpectSameWindow(const AnalysisWindowSettings& a, const AnalysisWindowSetti
   EXPECT_EQ(a.saveForFuture, b.saveForFuture);
   EXPECT_EQ(a.reduceDisplay, b.reduceDisplay);
   EXPECT_EQ(a.reduceSave, b.reduceSave);
-  EXPECT_EQ(a.printPreview, b.printPreview);
+  for (size_t kind = 0; kind < a.printPreview.size(); ++kind) {
+    EXPECT_EQ(a.printPreview[kind].on, b.printPreview[kind].on);
+    EXPECT_EQ(a.printPreview[kind].values, b.printPreview[kind].values);
+  }
 }
 
 // Every section written and read back gives the same settings, and saving what was read gives
@@ -254,7 +266,7 @@ TEST_F(AnalysisSectionsTest, EverySectionReadsBackAsWritten) {
       EXPECT_EQ(a.monteCarlo.reportWhen, b.monteCarlo.reportWhen);
     }
     EXPECT_EQ(original.analyses.dcSweepMethods, read->analyses.dcSweepMethods);
-    ExpectSameWindow(original.analysisFile.window, read->analysisFile.window);
+    ExpectSameWindow(original, *read);
     EXPECT_EQ(original.analysisFile.dsp, read->analysisFile.dsp);
     EXPECT_EQ(original.analysisFile.transferFunction, read->analysisFile.transferFunction);
     EXPECT_EQ(Save(*read, version, "again.cir"), bytes);
@@ -414,13 +426,43 @@ TEST_F(AnalysisSectionsTest, UnbuiltPlotWindowsAreKeptByteForByte) {
   EXPECT_EQ(d.analysisFile.performanceWindows[0].kind, kKindDc);
   EXPECT_EQ(d.analysisFile.performanceWindows[0].sections.size(), 5u);
   EXPECT_EQ(d.analysisFile.graph3dWindows.size(), 2u);
-  EXPECT_EQ(d.analysisFile.window.toolsAndObjects.size(), 2u);
+  EXPECT_EQ(d.analysisFile.window.tools.top, 1);
+  EXPECT_EQ(d.analysisFile.window.objects.size(), 1u);
   EXPECT_TRUE(d.kept.empty());
+  EXPECT_TRUE(d.keptSections.empty());
   const std::string saved = Save(d, kCircuitVersion600, "out.cir",
                                  {AnalysisSection, MonteCarloSection, Graph3DSection, PerformanceSection, SensSection});
   const size_t tools = file.find("\r\n[Tools]");
   ASSERT_NE(saved.find("\r\n[Tools]"), std::string::npos);
   EXPECT_EQ(saved.substr(saved.find("\r\n[Tools]")), file.substr(tools));
+}
+
+// The whole file: saved, opened and saved again gives the same bytes, and the settings and the
+// kept plot windows come back in their places.
+TEST_F(AnalysisSectionsTest, WholeFileSavesTheSameAfterOpening) {
+  for (int32_t version : {kCircuitVersion600, kCircuitVersion520}) {
+    SCOPED_TRACE(version);
+    CircuitDocument original;
+    Fill(original, version);
+    original.analysisFile.graph3dWindows.push_back(
+        {kKindAc, {{"[Graph 3D]", {"Analysis=AC", "XRot=30"}}, {"[AObject]", {"Object=Line"}}}});
+    const std::string first = folder_.Path("first.cir");
+    ASSERT_EQ(WriteCircuitFile(original, first, version), 0);
+    std::unique_ptr<CircuitDocument> opened;
+    ASSERT_EQ(OpenCircuitDocument(first, kOpenQuiet, opened), 0);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->keptSections.empty());
+    ASSERT_EQ(opened->analysisFile.graph3dWindows.size(), 1u);
+    EXPECT_EQ(opened->analysisFile.graph3dWindows[0].sections.size(), 2u);
+    for (size_t kind = 0; kind < opened->analyses.kinds.size(); ++kind) {
+      // 5.20 keeps the transient stepping for all kinds.
+      ExpectSameStepping(original.analyses.kinds[version < kCircuitVersion600 ? 0 : kind].stepping,
+                         opened->analyses.kinds[kind].stepping);
+      EXPECT_EQ(opened->analyses.kinds[kind].rows.size(), 2u);
+    }
+    ASSERT_EQ(WriteCircuitFile(*opened, folder_.Path("second.cir"), version), 0);
+    EXPECT_EQ(folder_.Read("first.cir"), folder_.Read("second.cir"));
+  }
 }
 
 }  // namespace
