@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "circuit/circuit.h"
+#include "circuitfiles/circuit_document.h"
+#include "circuitfiles/circuit_file.h"
+#include "circuitfiles/circuit_file_stream.h"
 #include "core/case_compare.h"
 #include "core/circuit_kinds.h"
 #include "core/file_names.h"
@@ -28,7 +31,6 @@
 namespace {
 
 constexpr int kAnalysisNotBuiltId = 13591;     // "%EAnalyses of this kind cannot be run yet."
-constexpr int kSchematicFileId = 19980;        // a schematic file cannot be opened yet
 constexpr int kCannotReadFileId = 19981;       // the circuit file cannot be read
 constexpr int kPrintingNeedsWindowsId = 19982; // printing needs the windowed program
 
@@ -39,13 +41,21 @@ void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circu
   for (const NodeNameEntry& entry : NodeNameTable()) {
     if (entry.net > 0) entries.push_back({entry.name, entry.net, kPlotNodeAnalog, entry.scope, 0});
   }
+  // A schematic names its nodes with the node-name texts on its grid.
+  for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->IsNodeName() && text->node > 0) entries.push_back({text->text, text->node, kPlotNodeAnalog, 1, 0});
+  }
   SetDefaultPlotExpressions(setup, kind, {entries, CircuitBuild(circuit).analogNodeCount}, false, false);
 }
 
-// The names the waveform expressions read: the text's nodes and the built parts.
-void NameSolution(AnalysisData& data) {
+// The names the waveform expressions read: the text's nodes, a schematic's node-name texts and
+// the built parts.
+void NameSolution(AnalysisData& data, const Circuit& circuit) {
   for (const NodeNameEntry& entry : NodeNameTable()) {
     if (entry.net >= 0) data.nodeNames.emplace(entry.name, entry.net);
+  }
+  for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->IsNodeName() && text->node >= 0) data.nodeNames.emplace(text->text, text->node);
   }
   for (const DeviceRecord* d = DeviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
@@ -68,12 +78,13 @@ void ApplyBatchRunDataMode(AnalysisKindSetup& setup, int batch_mode) {
 // The owner of the circuit's messages: a text circuit window that is not shown.
 class HeadlessBatchWindow final : public MessageWindow {
  public:
-  explicit HeadlessBatchWindow(std::string title) : title_(std::move(title)) {}
-  int WindowKind() const override { return kCircuitText; }
+  HeadlessBatchWindow(std::string title, int kind) : title_(std::move(title)), kind_(kind) {}
+  int WindowKind() const override { return kind_; }
   std::string FrameTitle() const override { return title_; }
 
  private:
   std::string title_;
+  int kind_;
 };
 
 HeadlessBatchHost::HeadlessBatchHost() = default;
@@ -89,8 +100,13 @@ bool HeadlessBatchHost::OpenCircuit(const std::string& path) {
   CloseCircuit();
   const std::string extension = PathExtension(path);
   if (EqualsNoCase(extension, ".CIR") || EqualsNoCase(extension, ".MAC")) {
-    ShowMessage("E", kSchematicFileId, path);
-    return false;
+    std::unique_ptr<CircuitDocument> document;
+    if (OpenCircuitDocument(path, kOpenNoRecentFile | kOpenHidden, document) != 0) return false;
+    path_ = path;
+    document_ = std::move(document);
+    window_ = std::make_unique<HeadlessBatchWindow>(ActiveCircuitTitle(), kCircuitSchematic);
+    document_->circuit.window = window_.get();
+    return true;
   }
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -100,7 +116,7 @@ bool HeadlessBatchHost::OpenCircuit(const std::string& path) {
     return false;
   }
   path_ = path;
-  window_ = std::make_unique<HeadlessBatchWindow>(ActiveCircuitTitle());
+  window_ = std::make_unique<HeadlessBatchWindow>(ActiveCircuitTitle(), kCircuitText);
   circuit_ = std::make_unique<Circuit>();
   circuit_->kind = kCircuitText;
   circuit_->textArea = text.str();
@@ -108,8 +124,13 @@ bool HeadlessBatchHost::OpenCircuit(const std::string& path) {
   return true;
 }
 
+Circuit* HeadlessBatchHost::ActiveCircuit() const {
+  return document_ != nullptr ? &document_->circuit : circuit_.get();
+}
+
 void HeadlessBatchHost::CloseCircuit() {
   circuit_.reset();
+  document_.reset();
   window_.reset();
   path_.clear();
 }
@@ -117,36 +138,44 @@ void HeadlessBatchHost::CloseCircuit() {
 void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigures& figures) {
   figures.runStart = Now();
   figures.runEnd = figures.runStart;
-  if (circuit_ == nullptr) return;
+  Circuit* const circuit = ActiveCircuit();
+  if (circuit == nullptr) return;
   if (kind != kKindTransient && kind != kKindAc && kind != kKindDc) {
     ShowMessage("dE", window_.get(), kAnalysisNotBuiltId);
     return;
   }
-  // The analysis statements of the text set the limits and rows the runs read.
+  // A schematic's limits and rows are the ones its file holds; the analysis statements of a
+  // text circuit set them.
   AnalysisData data;
   data.circuitPath = path_;
-  data.schematic = false;
+  data.schematic = document_ != nullptr;
+  if (document_ != nullptr) {
+    data.setups = document_->analyses;
+    // A file without waveform rows runs with the rows a new schematic has.
+    EnsureDefaultWaveformRows(data.setups.kinds[static_cast<size_t>(kind)], kind);
+  }
   AnalysisSetupsTarget settings(data.setups);
-  CircuitBuild(*circuit_).analysisSettings = &settings;
+  CircuitBuild(*circuit).analysisSettings = document_ != nullptr ? nullptr : &settings;
   AnalysisRunHost run_host(data);
   RunHost* previous_host = &CurrentRunHost();
   SetRunHost(&run_host);
-  AnalysisRunDriver driver(*circuit_);
+  AnalysisRunDriver driver(*circuit);
   driver.RunAnalysis(kind, false);
   if (driver.buildError == 0 && driver.Engine() != nullptr) {
-    SetDefaultRowExpressions(data.setups.kinds[static_cast<size_t>(kind)], kind, *circuit_);
+    AnalysisKindSetup& setup = data.setups.kinds[static_cast<size_t>(kind)];
+    SetDefaultRowExpressions(setup, kind, *circuit);
     ApplyBatchRunDataMode(data.setups.kinds[static_cast<size_t>(kind)], runDataMode);
-    NameSolution(data);
+    NameSolution(data, *circuit);
     // The numeric output lies beside the circuit, with its model warnings and node names.
     NumericOutputSource output_source;
     output_source.circuitPath = path_;
-    output_source.definitions = &CircuitDefinitions(*circuit_);
-    output_source.analogNodeNames = CircuitBuild(*circuit_).analogNodeNames;
+    output_source.definitions = &CircuitDefinitions(*circuit);
+    output_source.analogNodeNames = CircuitBuild(*circuit).analogNodeNames;
     AnalysisNumericOutput numeric_output(data, std::move(output_source));
     run_host.SetNumericOutput(&numeric_output);
     TransientLoop loop;
     driver.RunSetUpAnalysis(loop);
-    figures.analogNodes = static_cast<uint32_t>(CircuitBuild(*circuit_).analogNodeCount);
+    figures.analogNodes = static_cast<uint32_t>(CircuitBuild(*circuit).analogNodeCount);
     if (kind == kKindAc) {
       figures.totalSolutions = static_cast<uint64_t>(driver.acMemory.points);
     } else {
@@ -157,7 +186,7 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
     run_host.SetNumericOutput(nullptr);
   }
   driver.EndAnalysis(true);
-  CircuitBuild(*circuit_).analysisSettings = nullptr;
+  CircuitBuild(*circuit).analysisSettings = nullptr;
   SetRunHost(previous_host);
   figures.runEnd = Now();
 }

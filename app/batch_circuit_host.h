@@ -1,7 +1,7 @@
 // The batch run's circuits without a display: each command line's file is read into a circuit
-// of its own (text circuits; schematic files are refused with a message until circuit files can
-// be opened), and its analyses run headless through the analysis run driver, their limits and
-// waveform rows being the ones its analysis statements set.
+// of its own (a text circuit, or a schematic circuit file with its analyses' settings), and its
+// analyses run headless through the analysis run driver, their limits and waveform rows being
+// the ones the schematic's file holds or the text's analysis statements set.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "app/batch_run.h"
 
 class Circuit;
+struct CircuitDocument;
 class HeadlessBatchWindow;
 
 class HeadlessBatchHost : public BatchCircuitHost {
@@ -18,6 +19,8 @@ class HeadlessBatchHost : public BatchCircuitHost {
   ~HeadlessBatchHost() override;
 
   std::string ActiveCircuitPath() const override { return path_; }
+  // The open schematic's document; null for a text circuit or none.
+  CircuitDocument* ActiveDocument() const { return document_.get(); }
   std::string ActiveCircuitTitle() const override;
   MessageWindow* ActiveCircuitWindow() const override;
   bool OpenCircuit(const std::string& path) override;
@@ -34,6 +37,9 @@ class HeadlessBatchHost : public BatchCircuitHost {
 
  private:
   std::string path_;
+  // The open circuit: a text circuit, or a schematic with its file's settings.
+  Circuit* ActiveCircuit() const;
   std::unique_ptr<Circuit> circuit_;
+  std::unique_ptr<CircuitDocument> document_;
   std::unique_ptr<HeadlessBatchWindow> window_;
 };

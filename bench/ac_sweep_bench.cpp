@@ -18,6 +18,7 @@
 
 #include "app/program_services.h"
 #include "bench/bench_circuit.h"
+#include "bench/ngspice_timing.h"
 #include "circuit/circuit.h"
 #include "core/circuit_kinds.h"
 #include "core/message_routes.h"
@@ -46,26 +47,6 @@ std::string AcLadder(int sections) {
 // The analysis statements are the limits the benchmark gives the run.
 int SkipStatements(Circuit&, const std::string&) { return 0; }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// ngspice's median wall-clock seconds over three runs of the file; 0 when it cannot be run.
-double NgspiceSeconds(const std::string& text) {
-  const std::filesystem::path deck =
-      std::filesystem::temp_directory_path() / ("qntr_ac_bench_" + std::to_string(::getpid()) + ".cir");
-  std::ofstream(deck) << text;
-  std::vector<double> times;
-  for (int i = 0; i < 3; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(("ngspice -b " + deck.string() + " >/dev/null 2>&1").c_str()) != 0) return 0.0;
-    times.push_back(Seconds(start));
-  }
-  std::filesystem::remove(deck);
-  std::sort(times.begin(), times.end());
-  return times[1];
-}
-
 void AcLadderSweep(benchmark::State& bench, int sections) {
   static const bool installed = [] {
     InstallProgramServices();
@@ -76,7 +57,7 @@ void AcLadderSweep(benchmark::State& bench, int sections) {
   ProgramMessageRoutes().sink = &sink;
   DotCommandDispatcher() = &SkipStatements;
   const std::string text = AcLadder(sections);
-  const double ngspice = NgspiceSeconds(text);
+  const double ngspice = NgspiceSecondsOfText(text);
 
   double seconds = 0.0;
   long runs = 0;
@@ -116,11 +97,7 @@ void AcLadderSweep(benchmark::State& bench, int sections) {
   }
   ProgramMessageRoutes().sink = nullptr;
   bench.counters["points"] = static_cast<double>(points);
-  if (runs > 0 && ngspice > 0.0) {
-    bench.counters["ngspice_s"] = ngspice;
-    bench.counters["quanterel_s"] = seconds / static_cast<double>(runs);
-    bench.counters["ratio"] = seconds / static_cast<double>(runs) / ngspice;
-  }
+  SetNgspiceCounters(bench, seconds, runs, ngspice);
 }
 
 }  // namespace

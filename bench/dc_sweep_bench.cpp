@@ -21,6 +21,7 @@
 #include "app/batch_circuit_host.h"
 #include "app/program_services.h"
 #include "bench/bench_circuit.h"
+#include "bench/ngspice_timing.h"
 #include "core/message_routes.h"
 #include "core/recording_message_sink.h"
 #include "engine/analysis_limits.h"
@@ -53,28 +54,12 @@ std::string FineInverter() {
   return deck;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // A deck file of the benchmark's own.
 std::filesystem::path WriteDeck(const std::string& text) {
   const std::filesystem::path deck =
       std::filesystem::temp_directory_path() / ("qntr_dc_bench_" + std::to_string(::getpid()) + ".ckt");
   std::ofstream(deck) << text;
   return deck;
-}
-
-// ngspice's median wall-clock seconds over three runs of the file; 0 when it cannot be run.
-double NgspiceSeconds(const std::filesystem::path& deck) {
-  std::vector<double> times;
-  for (int i = 0; i < 3; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(("ngspice -b " + deck.string() + " >/dev/null 2>&1").c_str()) != 0) return 0.0;
-    times.push_back(Seconds(start));
-  }
-  std::sort(times.begin(), times.end());
-  return times[1];
 }
 
 void DcSweepRun(benchmark::State& bench, const std::string& text) {
@@ -118,11 +103,7 @@ void DcSweepRun(benchmark::State& bench, const std::string& text) {
   std::filesystem::remove(deck);
   ProgramMessageRoutes().sink = nullptr;
   bench.counters["points"] = static_cast<double>(points);
-  if (runs > 0 && ngspice > 0.0) {
-    bench.counters["ngspice_s"] = ngspice;
-    bench.counters["quanterel_s"] = seconds / static_cast<double>(runs);
-    bench.counters["ratio"] = seconds / static_cast<double>(runs) / ngspice;
-  }
+  SetNgspiceCounters(bench, seconds, runs, ngspice);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "app/program_services.h"
 #include "bench/bench_circuit.h"
+#include "bench/ngspice_timing.h"
 #include "circuit/circuit.h"
 #include "core/circuit_kinds.h"
 #include "core/message_routes.h"
@@ -71,26 +72,6 @@ int ReadModelStatements(Circuit& circuit, const std::string& line) {
   return ParseModelStatement(CircuitDefinitions(circuit), line, 1, source) == 0 ? 0 : 15055;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// ngspice's median wall-clock seconds over three runs of the file; 0 when it cannot be run.
-double NgspiceSeconds(const std::string& text) {
-  const std::filesystem::path deck =
-      std::filesystem::temp_directory_path() / ("qntr_bench_" + std::to_string(::getpid()) + ".cir");
-  std::ofstream(deck) << text;
-  std::vector<double> times;
-  for (int i = 0; i < 3; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(("ngspice -b " + deck.string() + " >/dev/null 2>&1").c_str()) != 0) return 0.0;
-    times.push_back(Seconds(start));
-  }
-  std::filesystem::remove(deck);
-  std::sort(times.begin(), times.end());
-  return times[1];
-}
-
 void TextCircuitRun(benchmark::State& bench, const TextCircuit& circuit_text) {
   static const bool installed = [] {
     InstallProgramServices();
@@ -100,7 +81,7 @@ void TextCircuitRun(benchmark::State& bench, const TextCircuit& circuit_text) {
   RecordingMessageSink sink(nullptr, true);
   ProgramMessageRoutes().sink = &sink;
   DotCommandDispatcher() = &ReadModelStatements;
-  const double ngspice = NgspiceSeconds(circuit_text.text);
+  const double ngspice = NgspiceSecondsOfText(circuit_text.text);
 
   double seconds = 0.0;
   long runs = 0;
@@ -137,11 +118,7 @@ void TextCircuitRun(benchmark::State& bench, const TextCircuit& circuit_text) {
     }
   }
   ProgramMessageRoutes().sink = nullptr;
-  if (runs > 0 && ngspice > 0.0) {
-    bench.counters["ngspice_s"] = ngspice;
-    bench.counters["quanterel_s"] = seconds / static_cast<double>(runs);
-    bench.counters["ratio"] = seconds / static_cast<double>(runs) / ngspice;
-  }
+  SetNgspiceCounters(bench, seconds, runs, ngspice);
 }
 
 }  // namespace

@@ -3,10 +3,9 @@
 #include "circuitfiles/analysis_sections.h"
 
 #include "circuitfiles/circuit_file_stream.h"
-#include "core/text_stream.h"
 
 namespace {
-int KeepSection(CCirIO& stream) { return stream.mode() == kStreamRead ? stream.SkipSection() : 0; }
+int KeepSection(CCirIO& stream) { return KeepCircuitSection(stream); }
 }  // namespace
 
 int AnalysisSection(CCirIO& stream) { return KeepSection(stream); }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "circuit/circuit.h"
 #include "circuitfiles/analysis_file_data.h"
@@ -32,6 +34,13 @@ struct CircuitDocument {
   std::string path;                         // the file's path as the user gave it
   int32_t fileVersion = kCircuitVersion600;  // the version the file was read in
   bool modified = false;
-  // Sections and keys the reader did not know, written back on save.
+  // Keys the reader did not know in the sections a file holds once, written back on save.
   KeptLines kept;
+  // Whole sections that were not read (unknown names, sections whose reader is not built),
+  // in file order, each with its header line as read; written back at the end of the file.
+  std::vector<KeptLines::Section> keptSections;
+  // Key lines the reader did not know in the sections of one record each (a component, wire,
+  // graphic object, attribute or grid text), by the record, written back with it. Whoever
+  // deletes such a record erases its entry.
+  std::unordered_map<const void*, std::vector<std::string>> keptRecordLines;
 };

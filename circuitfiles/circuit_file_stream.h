@@ -27,16 +27,18 @@ constexpr int kOpenNoRecentFile2 = 0x800;
 constexpr int kOpenHidden = 0x2000;            // read into a circuit that is never shown
 constexpr int kOpenNamesAsPendingText = 0x60A2;
 
-// What one load keeps while it reads a file: the face names of a record-format file's font
-// table (its font records number faces by this table), whether a grid point had to be replaced,
-// the components not found ("'name'" texts joined by ", "), whether the circuit must be drawn
-// again, and the last component warned about for having no shape.
+// What one load gathers while it reads, reported or acted on when it ends.
 struct CircuitLoadState {
-  std::vector<std::string> oldFontFaces;
-  bool illegalCoordinates = false;
-  std::string componentsNotFound;
+  bool illegalCoordinates = false;  // a grid point had to be replaced
+  std::string notFound;             // the components not found: "'a', 'b'"
+  bool screenDiffers = false;       // the file was written on a screen of another size
   bool redrawNeeded = false;
-  std::string lastShapeWarning;
+  bool sectioned = false;           // the file began with its Main section
+  bool fileTypeSeen = false;        // the Main section named a circuit file
+  std::string lastShapeWarning;     // the last component warned about having no shape
+  // Older files: the description line and the face names their fonts are numbered by.
+  std::string oldDescription;
+  std::vector<std::string> oldFaceNames;
 };
 
 class CCirIO : public IOKEYS {
@@ -53,6 +55,7 @@ class CCirIO : public IOKEYS {
   // settings a Tools section reads; set by the sections that own them.
   void* objectOwner = nullptr;
   void* toolsOwner = nullptr;
+
   CircuitLoadState load;
 
   int32_t version() const { return version_; }
@@ -73,3 +76,8 @@ struct CircuitSectionRow {
 
 // The 30 sections a circuit file may hold, in table order.
 std::span<const CircuitSectionRow> CircuitSectionTable();
+
+// Reads the rest of the section whose header was just read and keeps it whole, as one block of
+// the document, so that it is written back unchanged (after the sections the writer knows); a
+// section that is not read is kept this way. In write mode it does nothing. The stream's error.
+int KeepCircuitSection(CCirIO& stream);

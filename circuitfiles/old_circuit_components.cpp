@@ -11,8 +11,8 @@
 #include "circuit/schematic_item.h"
 #include "circuitfiles/circuit_document.h"
 #include "circuitfiles/circuit_file_stream.h"
+#include "circuitfiles/circuit_sections.h"
 #include "circuitfiles/old_circuit_file.h"
-#include "circuitfiles/old_circuit_joins.h"
 #include "circuitfiles/old_circuit_records.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
@@ -134,7 +134,7 @@ SchematicItem* ReadOldComponent(CircuitDocument& document, CCirIO& stream, int& 
   }
   if (error != kOk) return nullptr;
   CheckOldPosition(stream, x1, y1);
-  if (kind == kItemComponent && RotationInvalid(orientation, stream.openFlags)) {
+  if (kind == kItemComponent && RotationInvalid(stream, orientation)) {
     error = kErrorBadFormat;
     return nullptr;
   }
@@ -168,7 +168,7 @@ SchematicItem* ReadOldComponent(CircuitDocument& document, CCirIO& stream, int& 
   }
   if (v5) CopyAttributes(*item, holder);
   item->component = component;
-  if (component == &NotFoundComponent()) AddNotFoundTextAttribute(circuit, *item, name);
+  if (component == &NotFoundComponent()) AddNotFoundTextAttribute(document, *item, name);
   const int definition = item->Definition();
   if (!v5 && definition != kDefinitionShort && definition != kDefinitionGround && definition != kDefinitionJumper) {
     ConvertVersion4Component(circuit, *item, value_line);

@@ -43,7 +43,7 @@ int OldFont(CCirIO& stream, FontSpec& font, int flags) {
     if (result != kOk) return result;
     if (reading) {
       font.flags = style;
-      const std::vector<std::string>& faces = stream.load.oldFontFaces;
+      const std::vector<std::string>& faces = stream.load.oldFaceNames;
       font.faceIndex = face < faces.size() ? FontFaceIndex(faces[face]) : 0;
     }
   }

@@ -29,6 +29,15 @@ using BreakpointPass = int (*)(EngineState& state, DeviceList& list, const Trans
 // The largest time step a kind's waveforms allow (1e30 for no limit).
 using StepLimitPass = double (*)(EngineState& state, DeviceList& list);
 
+// Receives the node pairs that a device joins by a path that conducts at DC.
+class DcPathSink {
+ public:
+  virtual ~DcPathSink() = default;
+  virtual void Join(int a, int b) = 0;
+};
+// The DC paths of one device of a kind (the netlist checks that every node reaches ground).
+using DcPathPass = void (*)(const DeviceRecord& device, DcPathSink& sink);
+
 struct DeviceKindRow {
   DeviceListRow list;
   size_t recordSize;            // sizeof the kind's record; 0 keeps the base record
@@ -42,6 +51,8 @@ struct DeviceKindRow {
   StepLimitPass stepLimit;      // null for a kind that does not limit the time step
   DeviceListPass acCurrents;    // the complex terminal currents after an AC solve; null for a
                                 // kind whose currents are variables of the system or not kept
+  DcPathPass dcPaths;           // the node pairs a device joins at DC; null for a kind that
+                                // joins none (capacitors, the display records)
 };
 
 // Installs the table (one row per device list, in DeviceListRow order) and gives each device

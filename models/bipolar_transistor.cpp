@@ -527,3 +527,14 @@ int LoadBjts(EngineState& state, DeviceList& list) {
   }
   return kOk;
 }
+
+// Every terminal through its resistance, and the junctions between the inner nodes.
+void BjtDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& q = static_cast<const BjtDevice&>(device);
+  sink.Join(q.baseNode, q.basePrime);
+  sink.Join(q.emitterNode, q.emitterPrime);
+  sink.Join(q.collectorNode, q.collectorPrime);
+  sink.Join(q.basePrime, q.emitterPrime);
+  sink.Join(q.basePrime, q.collectorPrime);
+  sink.Join(q.emitterPrime, q.collectorPrime);
+}

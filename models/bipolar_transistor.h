@@ -5,6 +5,7 @@
 // capacitance, and the lateral PNP whose substrate junction goes to the base.
 #pragma once
 
+#include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 
 class EngineState;
@@ -71,3 +72,6 @@ int LoadBjts(EngineState& state, DeviceList& list);
 int LoadBjtsAc(EngineState& state, DeviceList& list);
 int ComputeBjtAcCurrents(EngineState& state, DeviceList& list);
 int AddBjtNoise(EngineState& state, DeviceList& list);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void BjtDcPaths(const DeviceRecord& device, DcPathSink& sink);

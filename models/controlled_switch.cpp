@@ -87,3 +87,8 @@ int LoadVoltageSwitches(EngineState& state, DeviceList& list) {
 int LoadCurrentSwitches(EngineState& state, DeviceList& list) {
   return LoadSwitches<true>(state, list);
 }
+
+void ControlledSwitchDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& s = static_cast<const ControlledSwitch&>(device);
+  sink.Join(s.plusNode, s.minusNode);
+}

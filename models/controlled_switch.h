@@ -4,6 +4,7 @@
 // changes state between two loads has not converged.
 #pragma once
 
+#include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 
 class EngineState;
@@ -37,3 +38,6 @@ int LoadVoltageSwitches(EngineState& state, DeviceList& list);
 int LoadCurrentSwitches(EngineState& state, DeviceList& list);
 // The small-signal stamp of S and W (models/switches_ac.cpp).
 int LoadControlledSwitchesAc(EngineState& state, DeviceList& list);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void ControlledSwitchDcPaths(const DeviceRecord& device, DcPathSink& sink);

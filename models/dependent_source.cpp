@@ -52,3 +52,11 @@ int LoadDependentSources(EngineState& state, DeviceList& list) {
   }
   return kOk;
 }
+
+// The output, and for F and H the branch between the control nodes through which they sense
+// their control current.
+void DependentSourceDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& s = static_cast<const DependentSource&>(device);
+  sink.Join(s.outputPlus, s.outputMinus);
+  if (s.type == 1 || s.type == 3) sink.Join(s.controlPlus, s.controlMinus);
+}

@@ -4,6 +4,7 @@
 // current-controlled voltage source (H, type 3, with its sense branch and its output branch).
 #pragma once
 
+#include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 
 class EngineState;
@@ -32,3 +33,6 @@ int LoadDependentSources(EngineState& state, DeviceList& list);
 // The small-signal stamps and the complex currents (models/dependent_source_ac.cpp).
 int LoadDependentSourcesAc(EngineState& state, DeviceList& list);
 int ComputeDependentSourceAcCurrents(EngineState& state, DeviceList& list);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void DependentSourceDcPaths(const DeviceRecord& device, DcPathSink& sink);

@@ -25,7 +25,7 @@ namespace {
 // A kind with its own record and set-up and load routines (the other columns still empty).
 template <class Record>
 constexpr DeviceKindRow Kind(DeviceListRow list, DeviceListPass setup, DeviceListPass load) {
-  return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 // A kind that also has its own temperature update of the device records.
@@ -33,12 +33,12 @@ template <class Record>
 constexpr DeviceKindRow KindWithTemperature(DeviceListRow list, DeviceListPass setup,
                                             DeviceListPass load, DeviceListPass temperature) {
   return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr,
-          temperature, nullptr, nullptr, nullptr};
+          temperature, nullptr, nullptr, nullptr, nullptr};
 }
 
 // A kind whose device code has not come yet: the base record, no routines.
 constexpr DeviceKindRow Pending(DeviceListRow list) {
-  return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 // A kind row with the transient columns of a kind whose waveforms have corners.
@@ -55,6 +55,12 @@ constexpr DeviceKindRow WithAc(DeviceKindRow row, DeviceListPass ac_load, Device
   return row;
 }
 
+// A kind row with the DC paths of its devices.
+constexpr DeviceKindRow WithDcPaths(DeviceKindRow row, DcPathPass dc_paths) {
+  row.dcPaths = dc_paths;
+  return row;
+}
+
 // A kind row with its noise sources.
 constexpr DeviceKindRow WithNoise(DeviceKindRow row, DeviceListPass noise) {
   row.noise = noise;
@@ -64,61 +70,76 @@ constexpr DeviceKindRow WithNoise(DeviceKindRow row, DeviceListPass noise) {
 }  // namespace
 
 constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
-    WithNoise(WithAc(Kind<Resistor>(kResistorList, SetupResistors, LoadResistors), LoadResistorsAc, nullptr),
-              AddResistorNoise),
+    WithDcPaths(WithNoise(WithAc(Kind<Resistor>(kResistorList, SetupResistors, LoadResistors), LoadResistorsAc, nullptr),
+                          AddResistorNoise),
+                ResistorDcPaths),
     WithAc(Kind<Capacitor>(kCapacitorList, SetupCapacitors, LoadCapacitors), LoadCapacitorsAc,
            ComputeCapacitorAcCurrents),
-    WithAc(Kind<InductorInstance>(kInductorList, SetupInductors, LoadInductorsAndCores), LoadInductorsAc, nullptr),
-    WithNoise(WithAc(Kind<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes), LoadDiodesAc, ComputeDiodeAcCurrents),
-              AddDiodeNoise),
-    WithAc(WithWaveforms(Kind<SineSource>(kSineSourceList, SetupSineSources, LoadSineSources), nullptr,
-                         SineSourceStepLimit),
-           LoadSineSourcesAc, nullptr),
+    WithDcPaths(WithAc(Kind<InductorInstance>(kInductorList, SetupInductors, LoadInductorsAndCores), LoadInductorsAc, nullptr),
+                InductorDcPaths),
+    WithDcPaths(WithNoise(WithAc(Kind<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes), LoadDiodesAc, ComputeDiodeAcCurrents),
+                          AddDiodeNoise),
+                DiodeDcPaths),
+    WithDcPaths(WithAc(WithWaveforms(Kind<SineSource>(kSineSourceList, SetupSineSources, LoadSineSources), nullptr,
+                                     SineSourceStepLimit),
+                       LoadSineSourcesAc, nullptr),
+                SineSourceDcPaths),
     // Set up and loaded with the inductors.
     WithAc(Kind<MutualInductance>(kInductorCouplingList, nullptr, nullptr), LoadMutualInductancesAc, nullptr),
-    WithNoise(WithAc(KindWithTemperature<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts,
-                                                    ScaleBipolarDevices),
-                     LoadBjtsAc, ComputeBjtAcCurrents),
-              AddBjtNoise),
-    WithNoise(WithAc(KindWithTemperature<MosfetDevice>(kMosfetList, SetupMosfets, LoadMosfets,
-                                                       UpdateMosfetTemperatures),
-                     LoadMosfetsAc, ComputeMosfetAcCurrents),
-              AddMosfetNoise),
-    WithNoise(WithAc(Kind<JfetDevice>(kJfetList, SetupJfets, LoadJfets), LoadJfetsAc, ComputeJfetAcCurrents),
-              AddJfetNoise),
+    WithDcPaths(WithNoise(WithAc(KindWithTemperature<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts,
+                                                                ScaleBipolarDevices),
+                                 LoadBjtsAc, ComputeBjtAcCurrents),
+                          AddBjtNoise),
+                BjtDcPaths),
+    WithDcPaths(WithNoise(WithAc(KindWithTemperature<MosfetDevice>(kMosfetList, SetupMosfets, LoadMosfets,
+                                                                   UpdateMosfetTemperatures),
+                                 LoadMosfetsAc, ComputeMosfetAcCurrents),
+                          AddMosfetNoise),
+                MosfetDcPaths),
+    WithDcPaths(WithNoise(WithAc(Kind<JfetDevice>(kJfetList, SetupJfets, LoadJfets), LoadJfetsAc, ComputeJfetAcCurrents),
+                          AddJfetNoise),
+                JfetDcPaths),
     WithAc(Kind<Opamp>(kOpampList, SetupOpamps, LoadOpamps), LoadOpampsAc, nullptr),
-    WithAc(WithWaveforms(Kind<PulseSource>(kPulseSourceList, SetupPulseSources, LoadPulseSources),
-                         QueuePulseSourceBreakpoints, nullptr),
-           LoadPulseSourcesAc, nullptr),
-    WithAc(Kind<DependentSource>(kLinearDependentSourceList, SetupDependentSources, LoadDependentSources),
-           LoadDependentSourcesAc, ComputeDependentSourceAcCurrents),
+    WithDcPaths(WithAc(WithWaveforms(Kind<PulseSource>(kPulseSourceList, SetupPulseSources, LoadPulseSources),
+                                     QueuePulseSourceBreakpoints, nullptr),
+                       LoadPulseSourcesAc, nullptr),
+                PulseSourceDcPaths),
+    WithDcPaths(WithAc(Kind<DependentSource>(kLinearDependentSourceList, SetupDependentSources, LoadDependentSources),
+                       LoadDependentSourcesAc, ComputeDependentSourceAcCurrents),
+                DependentSourceDcPaths),
     Pending(kLaplaceFormulaSourceList),
     Pending(kFunctionSourceList),
     Pending(kTableSourceList),
     Pending(kLaplaceTableSourceList),
-    WithNoise(WithAc(Kind<SchematicSwitch>(kSwitchList, SetupSwitches, LoadSwitches), LoadSwitchesAc, nullptr),
-              AddSchematicSwitchNoise),
+    WithDcPaths(WithNoise(WithAc(Kind<SchematicSwitch>(kSwitchList, SetupSwitches, LoadSwitches), LoadSwitchesAc, nullptr),
+                          AddSchematicSwitchNoise),
+                SchematicSwitchDcPaths),
     Pending(kIdealTransmissionLineList),
-    WithAc(WithWaveforms(Kind<UserSource>(kUserSourceList, SetupUserSources, LoadUserSources),
-                         QueueUserSourceBreakpoints, nullptr),
-           LoadUserSourcesAc, nullptr),
+    WithDcPaths(WithAc(WithWaveforms(Kind<UserSource>(kUserSourceList, SetupUserSources, LoadUserSources),
+                                     QueueUserSourceBreakpoints, nullptr),
+                       LoadUserSourcesAc, nullptr),
+                UserSourceDcPaths),
     // The K parts' cores, loaded with the inductors.
     Kind<MagneticCore>(kMutualInductanceList, nullptr, nullptr),
-    WithNoise(WithAc(Kind<GasfetDevice>(kGaAsFetList, SetupGasfets, LoadGaAsFets), LoadGasfetsAc,
-                     ComputeGasfetAcCurrents),
-              AddGasfetNoise),
-    WithNoise(WithAc(Kind<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
-                     LoadControlledSwitchesAc, nullptr),
-              AddControlledSwitchNoise),
-    WithNoise(WithAc(Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
-                     LoadControlledSwitchesAc, nullptr),
-              AddControlledSwitchNoise),
+    WithDcPaths(WithNoise(WithAc(Kind<GasfetDevice>(kGaAsFetList, SetupGasfets, LoadGaAsFets), LoadGasfetsAc,
+                                 ComputeGasfetAcCurrents),
+                          AddGasfetNoise),
+                GasfetDcPaths),
+    WithDcPaths(WithNoise(WithAc(Kind<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
+                                 LoadControlledSwitchesAc, nullptr),
+                          AddControlledSwitchNoise),
+                ControlledSwitchDcPaths),
+    WithDcPaths(WithNoise(WithAc(Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
+                                 LoadControlledSwitchesAc, nullptr),
+                          AddControlledSwitchNoise),
+                ControlledSwitchDcPaths),
     WithAc(Kind<PolySource>(kPolynomialSourceList, SetupPolySources, LoadPolySources), LoadPolySourcesAc,
            ComputePolySourceAcCurrents),
-    WithAc(WithWaveforms(Kind<IndependentSource>(kIndependentSourceList, SetupIndependentSources,
-                                                 LoadIndependentSources),
-                         QueueIndependentSourceBreakpoints, IndependentSourceStepLimit),
-           LoadIndependentSourcesAc, ComputeIndependentSourceAcCurrents),
+    WithDcPaths(WithAc(WithWaveforms(Kind<IndependentSource>(kIndependentSourceList, SetupIndependentSources,
+                                                             LoadIndependentSources),
+                                     QueueIndependentSourceBreakpoints, IndependentSourceStepLimit),
+                       LoadIndependentSourcesAc, ComputeIndependentSourceAcCurrents),
+                IndependentSourceDcPaths),
     Pending(kPartNameList),
     Pending(kTimeEventList),
     Pending(kAtoDInterfaceList),

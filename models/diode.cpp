@@ -305,3 +305,10 @@ int LoadDiodes(EngineState& state, DeviceList& list) {
   }
   return kOk;
 }
+
+// Through the series resistance and the junction.
+void DiodeDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& d = static_cast<const DiodeDevice&>(device);
+  sink.Join(d.anodeNode, d.internalAnodeNode);
+  sink.Join(d.internalAnodeNode, d.cathodeNode);
+}

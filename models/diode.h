@@ -5,6 +5,7 @@
 // whose voltage has not moved and the current convergence test.
 #pragma once
 
+#include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 
 class EngineState;
@@ -52,3 +53,6 @@ int LoadDiodes(EngineState& state, DeviceList& list);
 int LoadDiodesAc(EngineState& state, DeviceList& list);
 int ComputeDiodeAcCurrents(EngineState& state, DeviceList& list);
 int AddDiodeNoise(EngineState& state, DeviceList& list);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void DiodeDcPaths(const DeviceRecord& device, DcPathSink& sink);

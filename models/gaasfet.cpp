@@ -393,3 +393,14 @@ int LoadGaAsFets(EngineState& state, DeviceList& list) {
   }
   return kOk;
 }
+
+// The terminals through their resistances, the channel and the gate junctions.
+void GasfetDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& g = static_cast<const GasfetDevice&>(device);
+  sink.Join(g.gateNode, g.gatePrime);
+  sink.Join(g.drainNode, g.drainPrime);
+  sink.Join(g.sourceNode, g.sourcePrime);
+  sink.Join(g.drainPrime, g.sourcePrime);
+  sink.Join(g.gatePrime, g.drainPrime);
+  sink.Join(g.gatePrime, g.sourcePrime);
+}

@@ -5,6 +5,7 @@
 // capacitance. Limiting, bypass and the convergence test follow the JFET.
 #pragma once
 
+#include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 
 class EngineState;
@@ -52,3 +53,6 @@ struct GasfetChannel {
   int condition = 0;
 };
 GasfetChannel GasfetDrainCurrent(const double* model, double beta, double vgs, double vds);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void GasfetDcPaths(const DeviceRecord& device, DcPathSink& sink);

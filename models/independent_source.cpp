@@ -92,3 +92,8 @@ int LoadIndependentSources(EngineState& state, DeviceList& list) {
   }
   return kOk;
 }
+
+void IndependentSourceDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& v = static_cast<const IndependentSource&>(device);
+  sink.Join(v.plusNode, v.minusNode);
+}

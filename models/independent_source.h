@@ -5,6 +5,7 @@
 // the DC value, or PULSE, SIN, EXP, PWL or SFFM during a transient run.
 #pragma once
 
+#include "engine/device_kinds.h"
 #include <functional>
 
 #include "engine/device_list_table.h"
@@ -56,3 +57,6 @@ int LoadIndependentSources(EngineState& state, DeviceList& list);
 // The small-signal stamps and the complex currents (models/independent_source_ac.cpp).
 int LoadIndependentSourcesAc(EngineState& state, DeviceList& list);
 int ComputeIndependentSourceAcCurrents(EngineState& state, DeviceList& list);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void IndependentSourceDcPaths(const DeviceRecord& device, DcPathSink& sink);

@@ -228,3 +228,8 @@ int LoadInductorsAndCores(EngineState& state, DeviceList& list) {
   }
   return LoadMutualInductances(state, Couplings());
 }
+
+void InductorDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& l = static_cast<const InductorInstance&>(device);
+  sink.Join(l.plusNode, l.minusNode);
+}

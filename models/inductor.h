@@ -9,6 +9,7 @@
 // inductance and flux come from the core.
 #pragma once
 
+#include "engine/device_kinds.h"
 #include <memory>
 
 #include "engine/device_list_table.h"
@@ -89,3 +90,6 @@ void UpdateInductorTemperature(InductorInstance& l, double tdev);
 // The coupling factor: the constant, or the value of its expression. Returns 0 or the
 // evaluation's error.
 int EvaluateCouplingFactor(MutualInductance& coupling, double& factor);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void InductorDcPaths(const DeviceRecord& device, DcPathSink& sink);

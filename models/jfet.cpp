@@ -332,3 +332,13 @@ int LoadJfets(EngineState& state, DeviceList& list) {
   }
   return kOk;
 }
+
+// The terminals through their resistances, the channel and the gate junctions.
+void JfetDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& j = static_cast<const JfetDevice&>(device);
+  sink.Join(j.drainNode, j.drainPrime);
+  sink.Join(j.sourceNode, j.sourcePrime);
+  sink.Join(j.drainPrime, j.sourcePrime);
+  sink.Join(j.gateNode, j.drainPrime);
+  sink.Join(j.gateNode, j.sourcePrime);
+}

@@ -4,6 +4,7 @@
 // the current convergence test.
 #pragma once
 
+#include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 
 class EngineState;
@@ -53,3 +54,6 @@ int LoadJfets(EngineState& state, DeviceList& list);
 int LoadJfetsAc(EngineState& state, DeviceList& list);
 int ComputeJfetAcCurrents(EngineState& state, DeviceList& list);
 int AddJfetNoise(EngineState& state, DeviceList& list);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void JfetDcPaths(const DeviceRecord& device, DcPathSink& sink);

@@ -68,3 +68,15 @@ double SineSourceStepLimit(EngineState&, DeviceList& list) {
   }
   return limit;
 }
+
+// The source and its series resistance both end at the inner plus node.
+void SineSourceDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& v = static_cast<const SineSource&>(device);
+  sink.Join(v.innerPlusNode, v.plusNode);
+  sink.Join(v.innerPlusNode, v.minusNode);
+}
+
+void PulseSourceDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& v = static_cast<const PulseSource&>(device);
+  sink.Join(v.plusNode, v.minusNode);
+}

@@ -7,6 +7,7 @@
 // joins to the plus pin through a resistor of RS.
 #pragma once
 
+#include "engine/device_kinds.h"
 #include <span>
 
 #include "engine/device_list_table.h"
@@ -60,3 +61,9 @@ double SineSourceStepLimit(EngineState& state, DeviceList& list);
 // The small-signal stamps: a branch excited by 1 + j0 (models/independent_source_ac.cpp).
 int LoadPulseSourcesAc(EngineState& state, DeviceList& list);
 int LoadSineSourcesAc(EngineState& state, DeviceList& list);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void SineSourceDcPaths(const DeviceRecord& device, DcPathSink& sink);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void PulseSourceDcPaths(const DeviceRecord& device, DcPathSink& sink);

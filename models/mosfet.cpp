@@ -645,3 +645,15 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
   }
   return kOk;
 }
+
+// The terminals through their resistances, the channel and the bulk junctions.
+void MosfetDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& m = static_cast<const MosfetDevice&>(device);
+  sink.Join(m.gateNode, m.gatePrimeNode);
+  sink.Join(m.drainNode, m.drainPrimeNode);
+  sink.Join(m.sourceNode, m.sourcePrimeNode);
+  sink.Join(m.bulkNode, m.bulkPrimeNode);
+  sink.Join(m.drainPrimeNode, m.sourcePrimeNode);
+  sink.Join(m.drainPrimeNode, m.bulkPrimeNode);
+  sink.Join(m.sourcePrimeNode, m.bulkPrimeNode);
+}

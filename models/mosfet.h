@@ -8,6 +8,7 @@
 // and a PMOS part may share one model object.
 #pragma once
 
+#include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 
 class EngineState;
@@ -105,3 +106,6 @@ struct MeyerHalves {
   double capgs = 0.0, capgd = 0.0, capgb = 0.0;
 };
 MeyerHalves MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void MosfetDcPaths(const DeviceRecord& device, DcPathSink& sink);

@@ -77,3 +77,8 @@ int LoadResistors(EngineState& state, DeviceList& list) {
   }
   return kOk;
 }
+
+void ResistorDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& r = static_cast<const Resistor&>(device);
+  sink.Join(r.plusNode, r.minusNode);
+}

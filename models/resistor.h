@@ -2,6 +2,7 @@
 // every load (and then tested for settling like any other iterated quantity).
 #pragma once
 
+#include "engine/device_kinds.h"
 #include <memory>
 
 #include "engine/device_list_table.h"
@@ -46,3 +47,6 @@ int LoadResistorsAc(EngineState& state, DeviceList& list);
 // part's coefficients or else the model's, and the model's exponential TCE (1.01^(TCE dT)) when
 // the part gives neither. `tdev` is the model's device temperature (its T_MEASURED row filled).
 void UpdateResistorTemperature(Resistor& r, double t, double tnom, double tdev);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void ResistorDcPaths(const DeviceRecord& device, DcPathSink& sink);

@@ -55,3 +55,8 @@ int LoadSwitches(EngineState& state, DeviceList& list) {
   }
   return kOk;
 }
+
+void SchematicSwitchDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& s = static_cast<const SchematicSwitch&>(device);
+  sink.Join(s.plusNode, s.minusNode);
+}

@@ -2,6 +2,7 @@
 // current of a controlling device, between two limits; on and off each have their conductance.
 #pragma once
 
+#include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 
 class EngineState;
@@ -35,3 +36,6 @@ int SetupSwitches(EngineState& state, DeviceList& list);
 int LoadSwitches(EngineState& state, DeviceList& list);
 // The small-signal stamp (models/switches_ac.cpp).
 int LoadSwitchesAc(EngineState& state, DeviceList& list);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void SchematicSwitchDcPaths(const DeviceRecord& device, DcPathSink& sink);

@@ -65,3 +65,8 @@ int QueueUserSourceBreakpoints(EngineState&, DeviceList& list, const TransientTi
   }
   return kOk;
 }
+
+void UserSourceDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& v = static_cast<const UserSource&>(device);
+  sink.Join(v.plusNode, v.minusNode);
+}

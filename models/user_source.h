@@ -4,6 +4,7 @@
 // interpolated row, scaled by the engine's source factor.
 #pragma once
 
+#include "engine/device_kinds.h"
 #include <string>
 
 #include "engine/device_list_table.h"
@@ -49,3 +50,6 @@ int LoadUserSourcesAc(EngineState& state, DeviceList& list);
 // of its rows between the run's start and stop times. Returns 0 or the first error (reported).
 int QueueUserSourceBreakpoints(EngineState& state, DeviceList& list, const TransientTimes& times,
                                TimeEventQueue& queue);
+
+// The node pairs a device joins at DC (the check that every node reaches ground).
+void UserSourceDcPaths(const DeviceRecord& device, DcPathSink& sink);

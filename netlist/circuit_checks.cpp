@@ -15,18 +15,11 @@
 #include "circuit/component_pins.h"
 #include "core/error_codes.h"
 #include "core/show_message.h"
-#include "models/bipolar_transistor.h"
-#include "models/controlled_switch.h"
+#include "engine/device_kinds.h"
 #include "models/dependent_source.h"
-#include "models/diode.h"
-#include "models/gaasfet.h"
-#include "models/jfet.h"
-#include "models/mosfet.h"
 #include "models/independent_source.h"
 #include "models/inductor.h"
 #include "models/model_sources.h"
-#include "models/resistor.h"
-#include "models/schematic_switch.h"
 #include "models/user_source.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
@@ -121,11 +114,11 @@ std::vector<VoltageBranch> VoltageBranches() {
 }
 
 // The node graph of the DC paths: every device that conducts at DC joins its nodes.
-class DcGraph {
+class DcGraph : public DcPathSink {
  public:
   explicit DcGraph(int nodes) : adjacent_(static_cast<size_t>(nodes) + 1) {}
 
-  void Join(int a, int b) {
+  void Join(int a, int b) override {
     if (a == b || !Valid(a) || !Valid(b)) return;
     adjacent_[static_cast<size_t>(a)].push_back(b);
     adjacent_[static_cast<size_t>(b)].push_back(a);
@@ -153,67 +146,13 @@ class DcGraph {
   std::vector<std::vector<int>> adjacent_;
 };
 
-template <class Record, class Visit>
-void ForEach(DeviceListRow row, const Visit& visit) {
-  for (DeviceRecord* r = DeviceLists[row].items.head; r != nullptr; r = r->next) visit(As<Record>(r));
-}
-
+// Every device whose kind has DC paths joins its nodes.
 void JoinDevices(DcGraph& graph) {
-  ForEach<InductorInstance>(kInductorList, [&](const InductorInstance& l) { graph.Join(l.plusNode, l.minusNode); });
-  ForEach<Resistor>(kResistorList, [&](const Resistor& r) { graph.Join(r.plusNode, r.minusNode); });
-  ForEach<SchematicSwitch>(kSwitchList, [&](const SchematicSwitch& s) { graph.Join(s.plusNode, s.minusNode); });
-  for (const DeviceListRow row : {kVoltageSwitchList, kCurrentSwitchList}) {
-    ForEach<ControlledSwitch>(row, [&](const ControlledSwitch& s) { graph.Join(s.plusNode, s.minusNode); });
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    const DeviceKindRow* kind = DeviceKindOf(row);
+    if (kind == nullptr || kind->dcPaths == nullptr) continue;
+    for (const DeviceRecord* r = DeviceLists[row].items.head; r != nullptr; r = r->next) kind->dcPaths(*r, graph);
   }
-  ForEach<DiodeDevice>(kDiodeList, [&](const DiodeDevice& d) {
-    graph.Join(d.anodeNode, d.internalAnodeNode);
-    graph.Join(d.internalAnodeNode, d.cathodeNode);
-  });
-  ForEach<BjtDevice>(kBipolarTransistorList, [&](const BjtDevice& q) {
-    graph.Join(q.baseNode, q.basePrime);
-    graph.Join(q.emitterNode, q.emitterPrime);
-    graph.Join(q.collectorNode, q.collectorPrime);
-    graph.Join(q.basePrime, q.emitterPrime);
-    graph.Join(q.basePrime, q.collectorPrime);
-    graph.Join(q.emitterPrime, q.collectorPrime);
-  });
-  ForEach<SineSource>(kSineSourceList, [&](const SineSource& v) {
-    graph.Join(v.innerPlusNode, v.plusNode);
-    graph.Join(v.innerPlusNode, v.minusNode);
-  });
-  ForEach<PulseSource>(kPulseSourceList, [&](const PulseSource& v) { graph.Join(v.plusNode, v.minusNode); });
-  ForEach<JfetDevice>(kJfetList, [&](const JfetDevice& j) {
-    graph.Join(j.drainNode, j.drainPrime);
-    graph.Join(j.sourceNode, j.sourcePrime);
-    graph.Join(j.drainPrime, j.sourcePrime);
-    graph.Join(j.gateNode, j.drainPrime);
-    graph.Join(j.gateNode, j.sourcePrime);
-  });
-  ForEach<GasfetDevice>(kGaAsFetList, [&](const GasfetDevice& g) {
-    graph.Join(g.gateNode, g.gatePrime);
-    graph.Join(g.drainNode, g.drainPrime);
-    graph.Join(g.sourceNode, g.sourcePrime);
-    graph.Join(g.drainPrime, g.sourcePrime);
-    graph.Join(g.gatePrime, g.drainPrime);
-    graph.Join(g.gatePrime, g.sourcePrime);
-  });
-  ForEach<MosfetDevice>(kMosfetList, [&](const MosfetDevice& m) {
-    graph.Join(m.gateNode, m.gatePrimeNode);
-    graph.Join(m.drainNode, m.drainPrimeNode);
-    graph.Join(m.sourceNode, m.sourcePrimeNode);
-    graph.Join(m.bulkNode, m.bulkPrimeNode);
-    graph.Join(m.drainPrimeNode, m.sourcePrimeNode);
-    graph.Join(m.drainPrimeNode, m.bulkPrimeNode);
-    graph.Join(m.sourcePrimeNode, m.bulkPrimeNode);
-  });
-  ForEach<IndependentSource>(kIndependentSourceList,
-                             [&](const IndependentSource& v) { graph.Join(v.plusNode, v.minusNode); });
-  ForEach<UserSource>(kUserSourceList, [&](const UserSource& v) { graph.Join(v.plusNode, v.minusNode); });
-  ForEach<DependentSource>(kLinearDependentSourceList, [&](const DependentSource& s) {
-    graph.Join(s.outputPlus, s.outputMinus);
-    // F and H sense their control current through a branch between the control nodes.
-    if (s.type == 1 || s.type == 3) graph.Join(s.controlPlus, s.controlMinus);
-  });
 }
 
 }  // namespace

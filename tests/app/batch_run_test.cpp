@@ -1,6 +1,7 @@
 #include "app/batch_run.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -10,11 +11,16 @@
 
 #include "app/batch_circuit_host.h"
 #include "app/startup_state.h"
+#include "circuit/component_libraries.h"
+#include "circuit/shape_library.h"
+#include "circuitfiles/circuit_document.h"
 #include "core/program_state.h"
 #include "core/text_stream.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "models/device_kind_table.h"
+#include "plots/analysis_setups_target.h"
+#include "platform/system/locations.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -150,7 +156,7 @@ TEST(BatchLogTest, MessagesAreWrittenTabIndentedWithoutEmptyLines) {
 namespace {
 
 // The example circuits run headless as a batch does, each analysis with its statistics.
-TEST(HeadlessBatchHostTest, TextCircuitsRunTheirTransientAndSchematicFilesAreRefused) {
+TEST(HeadlessBatchHostTest, TextCircuitsRunTheirTransientAndAnEmptySchematicFileIsRefused) {
   ResetProgramState();
   InitDeviceLists();
   InstallModelDeviceKinds();
@@ -172,6 +178,60 @@ TEST(HeadlessBatchHostTest, TextCircuitsRunTheirTransientAndSchematicFilesAreRef
   EXPECT_FALSE(host.OpenCircuit(folder.Write("amp.cir", "")));
   EXPECT_TRUE(host.ActiveCircuitPath().empty());
   ResetProgramState();
+}
+
+// The schematic twins of the example text circuits, built with the default component library,
+// solve the same circuit: the same nodes, and the same steps and iterations of the transient.
+TEST(HeadlessBatchHostTest, SchematicTwinsOfTheExamplesRunAsTheirTextCircuits) {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  SetProgramDataDirectory(QNTR_DATA_DIR);
+  LoadDefaultShapes();
+  ASSERT_EQ(LoadComponentLibraries(), 0);
+  struct Twin {
+    const char* name;
+    std::array<const char*, 3> limits;  // time range, maximum step, points: the text's .TRAN
+  };
+  for (const Twin& twin : {Twin{"rc_filter", {"5M", "20U", "251"}}, Twin{"diode_bridge", {"2M", "2U", "101"}}}) {
+    SCOPED_TRACE(twin.name);
+    TemporaryFolder folder;
+    const std::string examples = std::string(QNTR_SOURCE_DIR) + "/examples/";
+    for (const char* extension : {".ckt", ".cir"}) {
+      std::filesystem::copy_file(examples + twin.name + extension, folder.Path(std::string(twin.name) + extension));
+    }
+    HeadlessBatchHost text_host;
+    ASSERT_TRUE(text_host.OpenCircuit(folder.Path(std::string(twin.name) + ".ckt")));
+    BatchAnalysisFigures text_figures;
+    text_host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, text_figures);
+    text_host.CloseCircuit();
+
+    HeadlessBatchHost host;
+    ASSERT_TRUE(host.OpenCircuit(folder.Path(std::string(twin.name) + ".cir")));
+    ASSERT_NE(host.ActiveDocument(), nullptr);
+    // The file's limits and rows, set here as the text's .TRAN and .PRINT set them while the
+    // Limits and WaveForm sections are kept unread.
+    AnalysisSetups& setups = host.ActiveDocument()->analyses;
+    LimitsFieldTexts& limits = setups.kinds[kKindTransient].limits;
+    if (limits[kTransientTimeRange].empty()) {
+      limits[kTransientTimeRange] = twin.limits[0];
+      limits[kTransientMaxStep] = twin.limits[1];
+      limits[kTransientPoints] = twin.limits[2];
+      setups.kinds[kKindTransient].options |= kLimitsOperatingPoint;
+      AnalysisSetupsTarget rows(setups);
+      ASSERT_EQ(rows.SetOutputRow(kKindTransient, 0, "V(OUT)", 'A', kWaveformOutput), 0);
+      rows.MergeRows(kKindTransient);
+    }
+    BatchAnalysisFigures figures;
+    host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, figures);
+    EXPECT_EQ(figures.analogNodes, text_figures.analogNodes);
+    EXPECT_GT(figures.totalSolutions, 10u);
+    EXPECT_EQ(figures.totalSolutions, text_figures.totalSolutions);
+    EXPECT_EQ(figures.totalIterations, text_figures.totalIterations);
+    EXPECT_EQ(figures.rejectedSolutions, text_figures.rejectedSolutions);
+  }
+  ResetProgramState();
+  SetProgramDataDirectory("");
 }
 
 // Lines of a text file.

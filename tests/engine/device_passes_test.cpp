@@ -59,7 +59,7 @@ std::array<DeviceKindRow, kDeviceListCount> MakeTable() {
   for (int i = 0; i < kDeviceListCount; ++i) rows[i].list = static_cast<DeviceListRow>(i);
   rows[kResistorList] = {kResistorList, sizeof(PatternDevice), &MakeDeviceRecord<PatternDevice>,
                          SetupPatternDevices, LoadPatternDevices, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr};
+                         nullptr, nullptr};
   for (const DeviceListRow failing : {kVoltageSwitchList, kCapacitorList}) {
     rows[failing] = rows[kResistorList];
     rows[failing].list = failing;

@@ -69,7 +69,7 @@ class SourceSteppingTest : public AnalogCircuitTest {
                           SetupJunctions, LoadJunctions,       nullptr,
                           nullptr,        nullptr,
                           nullptr,        nullptr,
-                          nullptr};
+                          nullptr,        nullptr};
     InstallDeviceKinds(table_);
     seen_factors = &factors_;
   }

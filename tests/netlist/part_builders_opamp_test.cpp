@@ -123,10 +123,9 @@ TEST_F(OpampTest, OpenLoopGainOfEachLevelIsA) {
     const char* model;
     double a;
   };
-  // The level-2 circuits come last: the fixture's engine state keeps the matrix of the larger
-  // circuit, and a smaller circuit run on it afterwards fails (a fault of the shared state,
-  // outside the opamp).
+  // A level-2 circuit first and last: a smaller circuit follows a larger one.
   const Case cases[] = {
+      {".MODEL OA OPA (LEVEL=2)\n", 200000.0},
       {".MODEL OA OPA (LEVEL=1)\n", 200000.0},
       {".MODEL OA OPA (LEVEL=1 A=5000 ROUTAC=10 ROUTDC=40)\n", 5000.0},
       {".MODEL OA OPA (LEVEL=1 ROUTAC=10 ROUTDC=40)\n", 200000.0},

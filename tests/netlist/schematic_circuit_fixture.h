@@ -87,8 +87,11 @@ class SchematicCircuitTest : public NetlistBuildTest {
     return part;
   }
 
+  // A new build starts a new matrix, as the run driver's start does: the elements of the last
+  // circuit's matrix do not fit another circuit.
   int Build() {
     models_prepared_ = false;
+    state_.DestroyMatrix();
     return PrepareSimulation(circuit_, 1);
   }
 
