@@ -35,11 +35,6 @@ constexpr size_t kDspTextLength = 19;
 constexpr int kSteppingTexts = 5;
 constexpr int kVersion4SteppingTexts = 3;
 constexpr int32_t kVersion4MaskLines = 6;
-constexpr uint16_t kObjectKindMask = 0x0F00;
-constexpr uint16_t kObjectMeasureV = 0x800;
-constexpr uint16_t kObjectTag = 0x900;
-constexpr uint16_t kObjectMeasureH = 0xA00;
-constexpr uint16_t kObjectText = 0xF00;
 constexpr uint8_t kNoFill = 74;
 constexpr int kViewFlagCleared = 0x0002;
 
@@ -460,6 +455,7 @@ int OldRest::Stepping() {
 int OldRest::PlotObjects() {
   if (!v5_) return Version4PlotObjects();
   int result = s_.SectionMark("analysis elements");
+  // Only kinds whose code has neither bit 0x400 nor 0x800 are written.
   auto written = [](const OldPlotObject& o) { return (o.objectWord & 0x0C00) == 0; };
   int32_t count = static_cast<int32_t>(std::count_if(win_.plotObjects.begin(), win_.plotObjects.end(), written));
   if (result == kOk) result = Count(count, count, 16);
