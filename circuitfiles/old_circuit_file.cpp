@@ -78,6 +78,7 @@ void FinishOldCircuitRead(CircuitDocument& document) {
   for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->page < 0 || text->page >= page_count) text->page = 0;
   }
+  document.windowData.pages.resize(circuit.pages.size());
   for (size_t i = 0; i < circuit.pages.size(); ++i) circuit.pages[i].name = "Page " + std::to_string(i + 1);
   uint32_t& ac = document.analyses.kinds[kKindAc].options;
   ac = (ac | kAcOperatingPoint) & ~kAcDroppedBits;
@@ -152,6 +153,7 @@ std::unique_ptr<CircuitDocument> CopyOpenCircuitToHiddenWindow(const CircuitDocu
     to.kind = from.kind;
     to.textArea = from.textArea;
     to.pages = from.pages;
+    copy->windowData.pages.resize(to.pages.size());
     to.currentPage = from.currentPage;
     to.gridTextFont = from.gridTextFont;
     to.attributeFont = from.attributeFont;

@@ -2,6 +2,7 @@
 
 #include "circuitfiles/circuit_document.h"
 #include "circuitfiles/circuit_file_stream.h"
+#include "circuitfiles/circuit_sections.h"
 #include "circuitfiles/old_circuit_records.h"
 #include "core/error_codes.h"
 #include "core/font_spec.h"
@@ -9,9 +10,6 @@
 
 namespace {
 
-constexpr uint16_t kOldLineKind = 0x100;
-constexpr uint16_t kOldArcKind = 0x500;
-constexpr uint16_t kOldKindMask = 0x0F00;
 constexpr uint16_t kOldFilled = 0x01;
 constexpr uint16_t kOldWeight2 = 0x04;
 constexpr uint16_t kOldWeight3 = 0x08;
@@ -20,8 +18,8 @@ constexpr int kOldPatternShift = 4;
 constexpr uint8_t kNoFill = 74;
 
 bool IsLineOrArc(uint16_t word) {
-  const uint16_t kind = word & kOldKindMask;
-  return kind == kOldLineKind || kind == kOldArcKind;
+  const uint16_t kind = word & kObjectKindMask;
+  return kind == kObjectLine || kind == kObjectArc;
 }
 
 }  // namespace

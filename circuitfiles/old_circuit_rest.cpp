@@ -7,11 +7,11 @@
 #include <string>
 
 #include "circuit/grid_text_names.h"
+#include "circuitfiles/analysis_section_support.h"
 #include "circuitfiles/circuit_document.h"
 #include "circuitfiles/circuit_file_stream.h"
-#include "circuitfiles/old_circuit_file.h"
-#include "circuitfiles/analysis_section_support.h"
 #include "circuitfiles/circuit_sections.h"
+#include "circuitfiles/old_circuit_file.h"
 #include "circuitfiles/old_circuit_records.h"
 #include "core/case_compare.h"
 #include "core/char_class.h"
@@ -35,11 +35,6 @@ constexpr size_t kDspTextLength = 19;
 constexpr int kSteppingTexts = 5;
 constexpr int kVersion4SteppingTexts = 3;
 constexpr int32_t kVersion4MaskLines = 6;
-constexpr uint16_t kObjectKindMask = 0x0F00;
-constexpr uint16_t kObjectMeasureV = 0x800;
-constexpr uint16_t kObjectTag = 0x900;
-constexpr uint16_t kObjectMeasureH = 0xA00;
-constexpr uint16_t kObjectText = 0xF00;
 constexpr uint8_t kNoFill = 74;
 constexpr int kViewFlagCleared = 0x0002;
 
@@ -90,6 +85,7 @@ class OldRest {
         circuit_(document.circuit),
         an_(document.analyses),
         win_(document.oldWindow),
+        wd_(document.windowData),
         reading_(stream.mode() == kStreamRead),
         v5_(stream.version() != kCircuitVersion400) {}
 
@@ -111,6 +107,15 @@ class OldRest {
     return result;
   }
   int Font(FontSpec& font) { return OldFont(s_, font, kFieldEndsLine); }
+  // A colour that the file keeps in the colour slot of a font record of height 0.
+  template <typename T>
+  int ColorFont(T& color) {
+    FontSpec font;
+    font.colorSlot = static_cast<uint8_t>(color);
+    const int result = Font(font);
+    if (reading_ && result == kOk) color = static_cast<T>(font.colorSlot);
+    return result;
+  }
 
   int GridTexts();
   int Limits();
@@ -136,6 +141,7 @@ class OldRest {
   Circuit& circuit_;
   AnalysisSetups& an_;
   OldCircuitWindowData& win_;
+  CircuitWindowData& wd_;
   bool reading_;
   bool v5_;
   bool ended_early_ = false;
@@ -449,6 +455,7 @@ int OldRest::Stepping() {
 int OldRest::PlotObjects() {
   if (!v5_) return Version4PlotObjects();
   int result = s_.SectionMark("analysis elements");
+  // Only kinds whose code has neither bit 0x400 nor 0x800 are written.
   auto written = [](const OldPlotObject& o) { return (o.objectWord & 0x0C00) == 0; };
   int32_t count = static_cast<int32_t>(std::count_if(win_.plotObjects.begin(), win_.plotObjects.end(), written));
   if (result == kOk) result = Count(count, count, 16);
@@ -511,12 +518,12 @@ int OldRest::Version4PlotObjects() {
     result = s_.FieldHeapText(object.text);
     if (result != kOk) break;
     object.secondPlotNumber = object.plotNumber;
-    object.font = win_.analysisObjectFont;
+    object.font = wd_.analysisObjectFont;
     ApplyVersion4TextStyle(object.font, style, size);
     object.objectWord = kObjectText;
     if ((style & 8) != 0) {
       object.fillColor = kNoFill;
-      object.lineColor = win_.analysisObjectFont.colorSlot;
+      object.lineColor = wd_.analysisObjectFont.colorSlot;
     }
     win_.plotObjects.push_back(std::move(object));
   }
@@ -552,96 +559,98 @@ int OldRest::Optimizer() {
   if (result != kOk) return result;
   if ((transient.flags & kStepParameterTypeMask) == 0) transient.flags = kStepLinear | kStepComponent;
   if (v5_) return kOk;
-  result = s_.FieldInt32(win_.viewFlags, kFieldEndsLine);
+  result = s_.FieldInt32(wd_.viewFlags, kFieldEndsLine);
   if (result != kOk) return result;
   if (EqualsNoCase(transient.name, "NONE")) {
     transient.name.clear();
   } else if (!transient.name.empty()) {
     transient.flags |= kStepOn;
   }
-  win_.viewFlags = (win_.viewFlags & 0xFECD) | 0x130;
+  wd_.viewFlags = (wd_.viewFlags & 0xFECD) | 0x130;
   circuit_.textArea.clear();
   return kOk;
 }
 
 int OldRest::Placements() {
   int result = s_.SectionMark("window placement");
-  for (WindowPlacement& placement : win_.placements) {
-    if (result == kOk) result = OldWindowPlacement(s_, placement);
+  for (WindowPlacement* placement : {&wd_.circuitPlacement, &wd_.circuitInAnalysisPlacement, &wd_.analysisPlacement,
+                                     &wd_.circuitInProbePlacement, &wd_.analysisInProbePlacement}) {
+    if (result == kOk) result = OldWindowPlacement(s_, *placement);
   }
   return result;
 }
 
 int OldRest::WindowFonts() {
   int result = s_.SectionMark("window font colors");
-  if (result == kOk) result = Font(win_.analysisTextFont);
-  if (result == kOk) result = Font(win_.analysisGridColor);
-  if (result == kOk) result = Font(win_.analysisBackground);
-  if (result == kOk) result = Font(win_.numericOutputFont);
+  if (result == kOk) result = Font(wd_.analysisTextFont);
+  if (result == kOk) result = ColorFont(wd_.analysisGridColor);
+  if (result == kOk) result = ColorFont(wd_.analysisGraphBackground);
+  if (result == kOk) result = Font(wd_.numericOutputFont);
   FontSpec unused;
   if (result == kOk) result = Font(unused);
   if (s_.version() >= kCircuitVersion503) {
     if (result == kOk) result = Font(circuit_.objectDefaultFont);
-    if (result == kOk) result = Font(win_.analysisObjectFont);
+    if (result == kOk) result = Font(wd_.analysisObjectFont);
   }
   return result;
 }
 
 int OldRest::SchematicOptions() {
   int result = s_.SectionMark("schematic options");
-  double scale = reading_ ? 0.0 : ScaleForVersion5(win_.scale);
+  double scale = reading_ ? 0.0 : ScaleForVersion5(wd_.scale);
   if (result == kOk) result = s_.FieldDouble(scale, kFieldEndsLine);
-  if (reading_) win_.scale = scale;
-  if (result == kOk) result = s_.FieldDouble(win_.printerScale, kFieldEndsLine);
-  int32_t flags = win_.viewFlags & ~kViewFlagCleared;
+  if (reading_) wd_.scale = scale;
+  if (result == kOk) result = s_.FieldDouble(wd_.printerScale, kFieldEndsLine);
+  int32_t flags = wd_.viewFlags & ~kViewFlagCleared;
   if (result == kOk) result = s_.FieldInt32(flags, kFieldEndsLine);
-  win_.viewFlags = flags & ~kViewFlagCleared;
+  wd_.viewFlags = flags & ~kViewFlagCleared;
   return result;
 }
 
 int OldRest::Quads() {
   int result = s_.SectionMark("quads");
-  for (int32_t& page : win_.panePages) s_.FieldInt32(page, 0);
+  for (int32_t& page : wd_.panePage) s_.FieldInt32(page, 0);
   int32_t pages = static_cast<int32_t>(circuit_.pages.size());
   if (result == kOk) result = s_.FieldInt32(pages, kFieldEndsLine);
   if (result == kOk && reading_) result = s_.CheckCount(pages, 20);
   if (result != kOk) return result;
   if (reading_) {
     circuit_.pages.resize(static_cast<size_t>(pages));
-    win_.pageViews.assign(static_cast<size_t>(pages), OldPageView{});
+    wd_.pages.assign(static_cast<size_t>(pages), PageWindowData{});
   } else {
-    win_.pageViews.resize(circuit_.pages.size());
+    wd_.pages.resize(circuit_.pages.size());
   }
   int32_t zero = 0;
-  s_.FieldInt32(win_.splitterX, 0);
-  s_.FieldInt32(win_.splitterY, 0);
+  s_.FieldInt32(wd_.splitterX, 0);
+  s_.FieldInt32(wd_.splitterY, 0);
   s_.FieldInt32(zero, 0);
   result = s_.FieldInt32(zero, kFieldEndsLine);
-  for (OldPageView& view : win_.pageViews) {
-    for (IntPoint& scroll : view.paneScroll) {
+  for (PageWindowData& page : wd_.pages) {
+    for (IntPoint& scroll : page.scroll) {
       s_.FieldInt32(scroll.x, 0);
       s_.FieldInt32(scroll.y, 0);
       zero = 0;
       s_.FieldInt32(zero, 0);
       result = s_.FieldInt32(zero, kFieldEndsLine);
     }
-    if (result == kOk) result = s_.FieldIntPair(view.grid.x, view.grid.y, kFieldEndsLine);
+    if (result == kOk) result = s_.FieldIntPair(page.grid[0], page.grid[1], kFieldEndsLine);
     if (result != kOk) return result;
   }
-  if (result == kOk) result = s_.FieldInt32(win_.textPane, kFieldEndsLine);
+  if (result == kOk) result = s_.FieldInt32(wd_.textQuad, kFieldEndsLine);
   return result;
 }
 
 int OldRest::CircuitFonts() {
   int result = s_.SectionMark("circuit fonts and colors");
-  if (result == kOk) result = Font(win_.nodeNumberFont);
-  if (result == kOk && s_.version() >= 0x50001) result = Font(win_.nodeVoltageColor);
+  if (result == kOk) result = Font(wd_.nodeNumberFont);
+  if (result == kOk && s_.version() >= 0x50001) result = ColorFont(wd_.nodeVoltageColor);
   int32_t one = 1;
   if (result == kOk) result = s_.FieldInt32(one, kFieldEndsLine);
-  for (FontSpec* font : {&win_.componentColor, &win_.wireColor, &win_.selectionColor, &win_.pinColor,
-                         &win_.selectionBoxColor}) {
-    if (result == kOk) result = Font(*font);
-  }
+  if (result == kOk) result = ColorFont(wd_.componentColor);
+  if (result == kOk) result = ColorFont(wd_.wireColor);
+  if (result == kOk) result = ColorFont(wd_.selectColor);
+  if (result == kOk) result = ColorFont(wd_.pinColor);
+  if (result == kOk) result = ColorFont(wd_.selectBoxColor);
   if (result == kOk) result = s_.FieldSkipN(10);
   return result;
 }
@@ -669,7 +678,7 @@ std::string TextWithoutCr(const std::string& text) {
 
 int OldRest::TextPage() {
   int result = s_.SectionMark("text page data");
-  if (result == kOk) result = Font(win_.textFont);
+  if (result == kOk) result = Font(wd_.textFont);
   const std::string bytes = reading_ ? std::string() : TextWithCrLf(circuit_.textArea);
   int32_t length = static_cast<int32_t>(bytes.size());
   if (result == kOk) result = s_.FieldInt32(length, kFieldEndsLine);

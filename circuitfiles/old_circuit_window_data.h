@@ -1,8 +1,6 @@
-// What a record-format (4.00, 5.0x) circuit file carries of the windows around the circuit: the
-// window placements, the analysis window's fonts, colours and graphic objects, the schematic's
-// scale and view flags, the panes and their scroll positions, the circuit's fonts and colours,
-// the text area's font and the DSP settings. Kept as read so that a 5.03 file written again
-// carries them; the schematic and plot windows take them over when they show the circuit.
+// What a record-format (4.00, 5.0x) circuit file carries of the analysis plot window beyond the
+// circuit's window data: its graphic objects and the DSP settings. Kept as read so that a 5.03
+// file written again carries them, until the analysis window's file data holds them.
 #pragma once
 
 #include <array>
@@ -11,15 +9,6 @@
 #include <vector>
 
 #include "core/font_spec.h"
-#include "core/window_placement.h"
-
-// The placements of a record-format file, in file order.
-constexpr int kOldPlacementCircuit = 0;
-constexpr int kOldPlacementCircuitDuringAnalysis = 1;
-constexpr int kOldPlacementAnalysis = 2;
-constexpr int kOldPlacementCircuitProbe = 3;
-constexpr int kOldPlacementAnalysisProbe = 4;
-constexpr int kOldPlacementCount = 5;
 
 // A graphic object of the analysis plot window: its plot (kind + 1), four corner values and a
 // fifth coordinate in plot units, its w value, object word, draw attributes, font and text.
@@ -37,12 +26,6 @@ struct OldPlotObject {
   std::string text;
 };
 
-// The scroll positions of the four panes on one page, and the page's two grid integers.
-struct OldPageView {
-  std::array<IntPoint, 4> paneScroll{};
-  IntPoint grid;
-};
-
 // The DSP settings of one analysis kind (transient and AC).
 struct OldDspSettings {
   int32_t status = 0;
@@ -52,33 +35,6 @@ struct OldDspSettings {
 };
 
 struct OldCircuitWindowData {
-  std::array<WindowPlacement, kOldPlacementCount> placements{};
-  // Analysis window: text font; grid and background colours (in the fonts' colour slots);
-  // numeric output font; object default font.
-  FontSpec analysisTextFont;
-  FontSpec analysisGridColor;
-  FontSpec analysisBackground;
-  FontSpec numericOutputFont;
-  FontSpec analysisObjectFont;
   std::vector<OldPlotObject> plotObjects;
   std::array<OldDspSettings, 2> dsp{};
-  // Schematic.
-  double scale = 1.0;
-  double printerScale = 1.0;
-  int32_t viewFlags = 0;
-  std::array<int32_t, 4> panePages{};
-  int32_t splitterX = 0;
-  int32_t splitterY = 0;
-  std::vector<OldPageView> pageViews;
-  int32_t textPane = 0;
-  FontSpec nodeNumberFont;
-  FontSpec nodeVoltageColor;
-  FontSpec componentColor;
-  FontSpec wireColor;
-  FontSpec selectionColor;
-  FontSpec pinColor;
-  FontSpec selectionBoxColor;
-  FontSpec textFont;
-  // The analysis window's display flags of a 4.00 file.
-  int32_t analysisDisplayFlags = 0;
 };

@@ -1,6 +1,6 @@
-// Fuzz harness of the 4.00 and 5.0x circuit file reader: any bytes are read as a record-format
-// circuit file. The reader must either read the document or refuse with a message, and leave
-// the file as it was; a document read is written as a 5.03 file, which must read back.
+// Fuzz harness of the 4.00 and 5.0x circuit file reader: any bytes are read as a circuit file.
+// The reader must either read the document or refuse with a message, and leave the file as it
+// was; a record-format document read is written as a 5.03 file, which must read back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,9 +14,19 @@
 #include "fuzz/fuzz_input_file.h"
 #include "fuzz/fuzz_support.h"
 #include "netlist/definitions_context.h"
-#include "tests/circuitfiles/old_circuit_header_reader.h"
+#include "circuitfiles/circuit_file.h"
+#include "circuitfiles/circuit_file_stream.h"
 
 namespace {
+
+int Read(CircuitDocument& document, const std::string& path) {
+  CCirIO stream;
+  stream.openFlags = kOpenQuiet;
+  document.path = path;
+  const int result = ReadCircuitFile(document, stream, path);
+  stream.Close();
+  return result;
+}
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -30,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = WriteFuzzInput(data, size, ".cir");
   {
     CircuitDocument document;
-    const int result = ReadOldCircuitForTest(document, path, kOpenQuiet);
+    const int result = Read(document, path);
     if (FileBytes(path) != std::string(reinterpret_cast<const char*>(data), size)) std::abort();
-    if (result == 0) {
+    if (result == 0 && document.fileVersion < kCircuitVersion520) {
       const std::string written = path + ".503";
       if (WriteOldCircuitFile(document, written) != 0) std::abort();
       CircuitDocument again;
-      if (ReadOldCircuitForTest(again, written, kOpenQuiet) != 0) std::abort();
+      if (Read(again, written) != 0) std::abort();
       if (again.circuit.items.count != document.circuit.items.count ||
           again.circuit.gridTexts.count != document.circuit.gridTexts.count) {
         std::abort();

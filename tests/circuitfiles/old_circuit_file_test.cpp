@@ -163,19 +163,23 @@ TEST_F(OldCircuitFileTest, Version503FileReadsEveryPart) {
     EXPECT_EQ(kind.stepping.entries[0].to, "10K");
     EXPECT_EQ(kind.stepping.entries[0].flags, kStepOn | kStepComponent | kStepLinear);
   }
-  const OldCircuitWindowData& window = document.oldWindow;
-  EXPECT_EQ(window.placements[kOldPlacementCircuit].normal.right, 400);
-  EXPECT_EQ(window.placements[kOldPlacementCircuit].length, kWindowPlacementLength);
-  EXPECT_EQ(window.placements[kOldPlacementAnalysis].length, 0);
-  EXPECT_EQ(window.analysisGridColor.colorSlot, 8);
-  EXPECT_EQ(window.dsp[kKindTransient].maximum, "1m");
-  EXPECT_EQ(window.dsp[kKindAc].status, 1);
-  ASSERT_EQ(window.plotObjects.size(), 1u);
-  EXPECT_EQ(window.plotObjects[0].objectWord, 0x100);
-  EXPECT_EQ(window.plotObjects[0].lineColor, 5);
+  const CircuitWindowData& window = document.windowData;
+  EXPECT_EQ(window.circuitPlacement.normal.right, 400);
+  EXPECT_EQ(window.circuitPlacement.length, kWindowPlacementLength);
+  EXPECT_EQ(window.analysisPlacement.length, 0);
+  EXPECT_EQ(window.analysisGridColor, 8);
+  EXPECT_EQ(window.analysisGraphBackground, 15);
   EXPECT_EQ(window.splitterX, 100);
-  EXPECT_EQ(window.nodeVoltageColor.colorSlot, 2);
-  EXPECT_EQ(window.selectionBoxColor.colorSlot, 7);
+  EXPECT_EQ(window.nodeVoltageColor, 2);
+  EXPECT_EQ(window.selectBoxColor, 7);
+  ASSERT_EQ(window.pages.size(), 2u);
+  EXPECT_EQ(window.pages[1].grid[0], 1);
+  const OldCircuitWindowData& analysis = document.oldWindow;
+  EXPECT_EQ(analysis.dsp[kKindTransient].maximum, "1m");
+  EXPECT_EQ(analysis.dsp[kKindAc].status, 1);
+  ASSERT_EQ(analysis.plotObjects.size(), 1u);
+  EXPECT_EQ(analysis.plotObjects[0].objectWord, 0x100);
+  EXPECT_EQ(analysis.plotObjects[0].lineColor, 5);
   EXPECT_EQ(circuit.objectDefaultFont.colorSlot, 3);
 }
 
@@ -204,7 +208,7 @@ TEST_F(OldCircuitFileTest, WrittenFileReadsBackEqual) {
             Attribute(original.circuit.items.head, kAttrPart)->font.faceIndex);
   EXPECT_EQ(again.analyses.kinds[kKindTransient].rows[0].yExpression, "v(OUT)");
   EXPECT_EQ(again.analyses.kinds[kKindDc].limits, original.analyses.kinds[kKindDc].limits);
-  EXPECT_EQ(again.oldWindow.placements[0].normal.bottom, 300);
+  EXPECT_EQ(again.windowData.circuitPlacement.normal.bottom, 300);
 
   const std::string second = Path("second.cir");
   ASSERT_EQ(WriteOldCircuitFile(again, second), 0);
@@ -316,9 +320,9 @@ TEST_F(OldCircuitFileTest, Version500FileHoldsLess) {
   int result = -1;
   CircuitDocument& document = Read(text, result, kOpenQuiet);
   ASSERT_EQ(result, 0) << ::testing::PrintToString(MessageIds());
-  EXPECT_EQ(document.oldWindow.nodeNumberFont.colorSlot, 1);
-  EXPECT_EQ(document.oldWindow.nodeVoltageColor.colorSlot, 0);
-  EXPECT_EQ(document.oldWindow.numericOutputFont.height, -11);
+  EXPECT_EQ(document.windowData.nodeNumberFont.colorSlot, 1);
+  EXPECT_EQ(document.windowData.nodeVoltageColor, CircuitWindowData{}.nodeVoltageColor);
+  EXPECT_EQ(document.windowData.numericOutputFont.height, -11);
   EXPECT_EQ(document.circuit.textArea, kTextArea);
   EXPECT_EQ(document.analyses.kinds[kKindTransient].monteCarlo.runs, "10");
   EXPECT_TRUE(document.modified);
@@ -383,7 +387,7 @@ TEST_F(OldCircuitFileTest, Version400FileIsConverted) {
   ASSERT_EQ(document.oldWindow.plotObjects.size(), 1u);
   EXPECT_EQ(document.oldWindow.plotObjects[0].text, "Peak");
   EXPECT_EQ(document.oldWindow.plotObjects[0].font.height, -10);
-  EXPECT_EQ(document.oldWindow.viewFlags, 0x130);
+  EXPECT_EQ(document.windowData.viewFlags, 0x130);
   EXPECT_TRUE(document.modified);
 }
 
@@ -453,7 +457,7 @@ TEST_F(OldCircuitFileTest, PassiveModelConversion) {
 TEST_F(OldCircuitFileTest, HiddenCopySharesNoRecords) {
   int result = -1;
   auto open = std::make_unique<CircuitDocument>();
-  result = ReadOldCircuitForTest(*open, WriteFile("open.cir", Version503File()), kOpenQuiet);
+  result = ReadCircuitForTest(*open, WriteFile("open.cir", Version503File()), kOpenQuiet);
   ASSERT_EQ(result, 0);
   std::unique_ptr<CircuitDocument> hidden = CopyOpenCircuitToHiddenWindow(*open, kOpenNoRenumber);
   ASSERT_NE(hidden, nullptr);

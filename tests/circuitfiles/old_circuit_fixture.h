@@ -19,8 +19,19 @@
 #include "core/program_state.h"
 #include "core/recording_message_sink.h"
 #include "netlist/definitions_context.h"
-#include "tests/circuitfiles/old_circuit_header_reader.h"
+#include "circuitfiles/circuit_file.h"
+#include "circuitfiles/circuit_file_stream.h"
 #include "tests/support/temporary_folder.h"
+
+// Reads a circuit file into the document with the open flags; 0 or the error.
+inline int ReadCircuitForTest(CircuitDocument& document, const std::string& path, int32_t open_flags) {
+  CCirIO stream;
+  stream.openFlags = open_flags;
+  document.path = path;
+  const int result = ReadCircuitFile(document, stream, path);
+  stream.Close();
+  return result;
+}
 
 class OldCircuitFileTest : public ::testing::Test {
  protected:
@@ -74,7 +85,7 @@ class OldCircuitFileTest : public ::testing::Test {
   CircuitDocument& Read(const std::string& bytes, int& result, int flags = 0, const std::string& name = "in.cir") {
     documents_.push_back(std::make_unique<CircuitDocument>());
     CircuitDocument& document = *documents_.back();
-    result = ReadOldCircuitForTest(document, WriteFile(name, bytes), flags);
+    result = ReadCircuitForTest(document, WriteFile(name, bytes), flags);
     return document;
   }
 
