@@ -4,6 +4,8 @@
 // file, and the analysis settings' sweep types, value formats and stepping entries.
 #pragma once
 
+#include "circuitfiles/analysis_section_support.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,12 +35,3 @@ void AddNotFoundTextAttribute(const Circuit& circuit, SchematicItem& item, std::
 // The schematic scale as a 5.x file keeps it: 2.66 gives 2.0, 1.33 gives 1.0, 0.66 gives 0.5.
 double ScaleForVersion5(double scale);
 
-// The DC sweep methods of an older file: variable 1 automatic, variable 2 linear when its name
-// is set (not empty, "None" or "0"), else none.
-void FixOldSweepTypes(AnalysisSetups& setups);
-// A value format from a file: the text after its first point when it has one, else the text.
-void ReadValueFormat(FormatCode& format, std::string_view text);
-// The kind with the most stepping entries switched on (the first on a tie).
-int KindWithMostStepping(const AnalysisSetups& setups);
-// The transient stepping entries copied to the AC and DC analyses.
-void CopyTransientStepping(AnalysisSetups& setups);
