@@ -55,7 +55,7 @@ class Circuit {
   // null for a circuit alone.
   PartNameReferences* partNameReferences = nullptr;
   // The highest part number in use per SPICE letter (NextPartName).
-  PartNumbers partNumbers{};
+  PartNumberCounters partNumbers{};
 
   NodeNumberingState nodes;
   // The netlist build's data (netlist/netlist_build_state.h: CircuitDefinitions, CircuitBuild);

@@ -204,7 +204,7 @@ bool TakesPartName(const SchematicItem& item) {
   return definition != nullptr && definition->pinLayout != kPinLayoutWiring;
 }
 
-std::string NextPartName(PartNumbers& numbers, int definition_code, const ComponentDefinition& definition) {
+std::string NextPartName(PartNumberCounters& numbers, int definition_code, const ComponentDefinition& definition) {
   const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(definition.spiceLetter)));
   const bool has_letter = letter >= 'A' && letter <= 'Z';
   int32_t& counter = numbers[has_letter ? static_cast<size_t>(letter - 'A') : kPartNumberCounters - 1];

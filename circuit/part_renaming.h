@@ -32,7 +32,7 @@ class PartNameReferences {
 // The part-name counters of a circuit: the highest number in use per SPICE letter A to Z, and
 // (last) for the kinds without a letter, whose names are "Part" and a number.
 constexpr int kPartNumberCounters = 27;
-using PartNumbers = std::array<int32_t, kPartNumberCounters>;
+using PartNumberCounters = std::array<int32_t, kPartNumberCounters>;
 
 // Whether an item takes a part name: a component whose definition is neither NULL nor Blank and
 // does not only join wires.
@@ -41,7 +41,7 @@ bool TakesPartName(const SchematicItem& item);
 // The next part name of a definition: its SPICE letter and the letter's counter plus one (the
 // counter is advanced), or "Part" and a number for a kind without a letter. A Tie takes its
 // counter (at least 1) without advancing it.
-std::string NextPartName(PartNumbers& numbers, int definition_code, const ComponentDefinition& definition);
+std::string NextPartName(PartNumberCounters& numbers, int definition_code, const ComponentDefinition& definition);
 
 // Replaces every whole-word occurrence of `old_name` (compared without regard to case) by
 // `new_name`. With a shadow (a copy of the text as it was before this pass of replacements), a
