@@ -16,6 +16,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/defines_messages.h"
 #include "netlist/model_statement_scan.h"
+#include "netlist/parameter_stepping.h"
 
 namespace {
 
@@ -172,6 +173,8 @@ int AddDefinition(NetlistDefinitions& defs, const std::string& name, const std::
     CollapseWhitespace(entry.value);
     Trim(entry.value);
     entry.writtenValue = entry.value;
+    // A stepped define takes the run's value in place of its own.
+    if (std::string stepped; !has_args && SteppedDefineValue(entry.name, stepped)) entry.value = stepped;
     entry.sourceLine = source;
     entry.sourceItem = sourceItem;
     entry.origin = origin;
