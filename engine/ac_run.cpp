@@ -340,14 +340,18 @@ int SolveAcPoint(AcRun& run, double f) {
 }
 
 // One run at a temperature: operating point, matrix, and the frequency points.
-int OneAcRun(AcRun& run, double celsius, RunTemperatureUpdate update) {
+int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   EngineState& state = run.state;
   RunHost& host = run.host;
   ExprEngine.temp = celsius;
-  if (update != nullptr) {
-    // A new temperature moves the models; the operating point is then computed again.
-    if (const int result = update(state, celsius); result != kOk) return result;
+  // A new temperature moves the models; the operating point is then computed again.
+  bool rebuilt = false;
+  if (const int result = series.BeginRun(state, celsius, run_index, rebuilt); result != kOk) return result;
+  if (rebuilt || series.RunsPerTemperature() > 1) {
+    // Each run of a series changes values the operating point and the matrix depend on.
+    run.memory.operatingPointValid = run.memory.matrixValid = false;
   }
+  host.SetRunStepValues(series.StepValues());
   host.BeginRun(kKindAc, celsius);
   RunStopFlag = 0;
   // Value expressions read node voltages from the real solution while the operating point is
@@ -421,6 +425,12 @@ int OneAcRun(AcRun& run, double celsius, RunTemperatureUpdate update) {
 
 int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunTemperatureUpdate update,
                   AcNoiseNodeResolver noise_nodes) {
+  TemperatureRunSeries series(update);
+  return RunAcAnalysis(state, host, memory, series, noise_nodes);
+}
+
+int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunSeries& series,
+                  AcNoiseNodeResolver noise_nodes) {
   const EngineRunScope in_progress;
   ClearMathError();
   AcRun run(state, host, memory);
@@ -434,7 +444,8 @@ int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunTem
   ExprEngine.fMax = run.settings.high;
   ExprEngine.analysisStart = run.settings.low;
   ExprEngine.analysisEnd = run.settings.high;
-  result = host.BeginAnalysis(kKindAc, state);
+  result = series.BeginAnalysis(state, host, kKindAc);
+  if (result == kOk) result = host.BeginAnalysis(kKindAc, state);
   const bool analysis_begun = result == kOk;
   if (result == kOk) {
     const int noise_use = host.AcNoiseUse();
@@ -452,10 +463,15 @@ int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunTem
     }
   }
   double celsius = kDefaultTemperature;
-  while (result == kOk && temperatures.Next(celsius)) {
-    result = OneAcRun(run, celsius, update);
+  for (bool first = true; result == kOk && temperatures.Next(celsius); first = false) {
+    result = series.BeginTemperature(state, celsius, first);
+    for (int index = 0; result == kOk && index < series.RunsPerTemperature(); ++index) {
+      result = OneAcRun(run, celsius, series, index);
+    }
+    series.EndTemperature(state);
   }
   if (analysis_begun) result = host.EndAnalysis(result);
+  result = series.EndAnalysis(state, result);
   if (result != kOk && result != kErrorStoppedByUser && FatalRunError != 0) result = kErrorReported;
   FreeNoiseSources(state);
   state.ac.noiseOn = false;

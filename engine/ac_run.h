@@ -106,3 +106,7 @@ using AcNoiseNodeResolver = int (*)(EngineState& state, RunHost& host, int& outp
 // an error (15055 once reported).
 int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunTemperatureUpdate update = nullptr,
                   AcNoiseNodeResolver noise_nodes = nullptr);
+// The same with the series of runs of a stepped or Monte Carlo analysis. A series of more than one
+// run computes every run's operating point afresh.
+int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunSeries& series,
+                  AcNoiseNodeResolver noise_nodes = nullptr);

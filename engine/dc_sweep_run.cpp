@@ -18,6 +18,7 @@
 #include "engine/newton_iteration.h"
 #include "engine/run_control.h"
 #include "engine/run_host.h"
+#include "engine/run_series.h"
 #include "engine/simulation_options.h"
 #include "engine/source_stepping.h"
 #include "engine/temperature_sweep.h"
@@ -132,6 +133,25 @@ int ApplyTargets(EngineState& state, DcSweep& sweep, DcSweepTargets& targets, do
   ShowMessage("E", LastErrorId() == error && !LastErrorText().empty() ? kErrorPendingText : error);
   FatalRunError = 1;
   return kErrorReported;
+}
+
+// A failure of a run's start whose message is pending is shown here.
+int ShowRunStartFailure(int error) {
+  if (error == kOk || error == kErrorReported || error == kErrorStoppedByUser) return error;
+  ShowMessage("E", LastErrorId() == error && !LastErrorText().empty() ? kErrorPendingText : error);
+  FatalRunError = 1;
+  return kErrorReported;
+}
+
+// After the circuit was built again the sources the sweep sets are other records: they are
+// found again, and their values as built are the ones to restore.
+int RebindSources(DcSweep& sweep, const LimitsFieldTexts& texts, DcSweepTargets* targets) {
+  for (const auto& [v, field] : {std::pair{&sweep.first, kDcVariable1Name}, std::pair{&sweep.second, kDcVariable2Name}}) {
+    if (v->kind != kSweepVariableSource || (v == &sweep.second && !sweep.secondUsed)) continue;
+    if (const int error = ResolveVariable(*v, texts, field, targets); error != kOk) return error;
+    if (v->target != nullptr) v->savedValue = *v->target;
+  }
+  return kOk;
 }
 
 // The temperature of the point: a swept temperature's value, else the run's.
@@ -294,6 +314,11 @@ int SweepCurve(EngineState& state, RunHost& host, DcSweep& sweep, DcSweepTargets
 }  // namespace
 
 int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, DcSweepCounts& counts) {
+  return RunDcAnalysis(state, host, targets, counts, nullptr);
+}
+
+int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, DcSweepCounts& counts,
+                  RunSeries* series) {
   const EngineRunScope in_progress;
   counts = DcSweepCounts();
   ClearMathError();
@@ -318,7 +343,8 @@ int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, Dc
   state.integrationOrder = 1;
   state.time = 0.0;
   state.step = 1.0;
-  result = InitAnalysisNumerics(state, true);
+  if (series != nullptr) result = series->BeginAnalysis(state, host, kKindDc);
+  if (result == kOk) result = InitAnalysisNumerics(state, true);
   state.dcSubMode = kDcSweep;
   state.analysisMode = kAnalysisDc;
   const bool analysis_begun = result == kOk;
@@ -327,22 +353,41 @@ int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, Dc
   RunStopFlag = 0;
   double celsius = kDefaultTemperature;
   bool run_data_ended = false;
-  while (result == kOk && !run_data_ended && temperatures.Next(celsius)) {
+  for (bool first = true; result == kOk && !run_data_ended && temperatures.Next(celsius); first = false) {
     ExprEngine.temp = celsius;
-    // The models and devices at the run's temperature (a swept one is applied at each point).
-    if (targets != nullptr && !sweep.nonSource) {
-      if ((result = ApplyTargets(state, sweep, *targets, celsius)) != kOk) break;
+    if (series != nullptr) result = series->BeginTemperature(state, celsius, first);
+    const int runs = series != nullptr ? series->RunsPerTemperature() : 1;
+    for (int run = 0; result == kOk && !run_data_ended && run < runs; ++run) {
+      // The models and devices at the run's temperature (a swept one is applied at each point).
+      if (series != nullptr) {
+        bool rebuilt = false;
+        result = ShowRunStartFailure(series->BeginRun(state, celsius, run, rebuilt));
+        if (rebuilt) {
+          // The records the sweep wrote into are gone.
+          sweep.first.target = sweep.second.target = nullptr;
+        }
+        if (result == kOk && rebuilt) {
+          result = RebindSources(sweep, host.LimitsFields(kKindDc), targets);
+          state.dcSubMode = kDcSweep;
+          state.analysisMode = kAnalysisDc;
+        }
+      } else if (targets != nullptr && !sweep.nonSource) {
+        result = ApplyTargets(state, sweep, *targets, celsius);
+      }
+      if (result != kOk) break;
+      if (sweep.secondUsed) InitSweepValue(sweep.second);
+      for (int curve = 0; !run_data_ended && (result == kOk || result == kErrorFailedToConverge); ++curve) {
+        if (sweep.secondUsed ? !StepToNextSweepValue(sweep.second, curve) : curve > 0) break;
+        // A failed last point of a curve ends nothing but the curve; the message comes at the end.
+        result = kOk;
+        if (series != nullptr) host.SetRunStepValues(series->StepValues());
+        host.BeginRun(kKindDc, PointTemperature(sweep, celsius));
+        result = SweepCurve(state, host, sweep, targets, celsius, counts, &run_data_ended);
+        ++counts.curves;
+        host.EndRun(result);
+      }
     }
-    if (sweep.secondUsed) InitSweepValue(sweep.second);
-    for (int curve = 0; !run_data_ended && (result == kOk || result == kErrorFailedToConverge); ++curve) {
-      if (sweep.secondUsed ? !StepToNextSweepValue(sweep.second, curve) : curve > 0) break;
-      // A failed last point of a curve ends nothing but the curve; the message comes at the end.
-      result = kOk;
-      host.BeginRun(kKindDc, PointTemperature(sweep, celsius));
-      result = SweepCurve(state, host, sweep, targets, celsius, counts, &run_data_ended);
-      ++counts.curves;
-      host.EndRun(result);
-    }
+    if (series != nullptr) series->EndTemperature(state);
   }
   if (analysis_begun) result = host.EndAnalysis(result);
   // The circuit goes back to its own values, so that another run starts from them.
@@ -353,6 +398,7 @@ int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, Dc
     const DcSweepVariable none;
     if (const int restored = targets->Apply(state, none, none, kDefaultTemperature); result == kOk) result = restored;
   }
+  if (series != nullptr) result = series->EndAnalysis(state, result);
   if (result == kErrorFailedToConverge) {
     ShowMessage("E", kFailedToConvergeAt, sweep.first.value);
     result = kErrorReported;

@@ -10,6 +10,7 @@
 class EngineState;
 class RunHost;
 class DcSweepTargets;
+class RunSeries;
 
 // The counts of the last DC sweep.
 struct DcSweepCounts {
@@ -25,3 +26,8 @@ struct DcSweepCounts {
 // be bound, and only TEMP can be swept). Returns 0, 15056 when stopped, 15055 once an error was
 // reported, or another error code.
 int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, DcSweepCounts& counts);
+// The same with the series of runs of a stepped or Monte Carlo analysis (null: one run per
+// temperature): at each temperature the series' runs, each a set of curves, each begun by the
+// series (which also brings the models to the temperature).
+int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, DcSweepCounts& counts,
+                  RunSeries* series);

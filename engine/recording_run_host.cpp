@@ -88,6 +88,8 @@ void RecordingRunHost::BeginRun(int analysis_kind, double temperature) {
   RecordedRun run;
   run.analysisKind = analysis_kind;
   run.temperature = temperature;
+  run.stepValues = step_values_;
+  step_values_ = {};
   run.waveforms.resize(waveform_texts_.size());
   // The expressions are compiled afresh for each run, against the solution of this run.
   for (CRPNHeader& expr : waveform_exprs_) FreeCompiledExpr(expr);

@@ -18,6 +18,7 @@
 struct RecordedRun {
   int analysisKind = -1;
   double temperature = 0.0;
+  std::array<double, kStepEntryCount> stepValues{};  // the stepping entries' values in the run
   std::vector<double> x;                    // X value of each accepted point
   std::vector<std::vector<double>> values;  // plotted values of each accepted point
   // The values of the recorded expressions at each accepted point, one row per expression (in
@@ -104,6 +105,7 @@ class RecordingRunHost : public RunHost {
   uint32_t AnalysisOptions(int analysis_kind) const override;
   bool TemperatureIsList(int analysis_kind) const override;
   int DcSweepMethod(int variable) const override { return dc_sweep_methods_[variable == 0 ? 0 : 1]; }
+  void SetRunStepValues(const std::array<double, kStepEntryCount>& values) override { step_values_ = values; }
   void BeginRun(int analysis_kind, double temperature) override;
   void AcceptPoint(double x, std::span<const double> values) override;
   void EndRun(int result) override;
@@ -133,6 +135,7 @@ class RecordingRunHost : public RunHost {
   std::vector<CRPNHeader> waveform_exprs_;
   LimitsFieldTexts no_limits_{};
 
+  std::array<double, kStepEntryCount> step_values_{};
   std::vector<RecordedRun> runs_;
   std::vector<std::string> status_prompts_;
   std::string status_text_;

@@ -8,6 +8,7 @@
 // runs can read the waveforms, and takes its keys from a script.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -124,6 +125,16 @@ class RunHost {
     (void)x;
     (void)y;
     return false;
+  }
+  // Right before BeginRun: the values of the ten stepping entries in the run (0 for an entry
+  // that is off), which the plot view keeps with the run.
+  virtual void SetRunStepValues(const std::array<double, kStepEntryCount>& values) { (void)values; }
+  // Between two runs the simulator's circuit was built again (a stepped value changed its
+  // structure): the device records and the engine state's vectors are new, so the plot view
+  // compiles its expressions again. Returns 0, or an error already reported.
+  virtual int CircuitRebuilt(EngineState& state) {
+    (void)state;
+    return 0;
   }
   // A run of an analysis kind (0 transient, 1 AC, 2 DC) at a temperature (degrees Celsius)
   // begins; the models and devices are at that temperature.

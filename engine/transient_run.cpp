@@ -470,12 +470,12 @@ int ReplayRunDataPoints(EngineState& state, TransientLoop& loop, RunHost& host) 
 
 // One run at a temperature: the models and devices go to it, the breakpoints are queued, the
 // operating point is found and, unless it is all that is wanted, the time points follow.
-int OneRun(EngineState& state, RunHost& host, TransientLoop& loop, double celsius, RunTemperatureUpdate update) {
+int OneRun(EngineState& state, RunHost& host, TransientLoop& loop, double celsius, RunSeries& series, int run) {
   TransientSettings& settings = loop.settings;
   ExprEngine.temp = celsius;
-  if (update != nullptr) {
-    if (const int result = update(state, celsius); result != kOk) return result;
-  }
+  bool rebuilt = false;
+  if (const int result = series.BeginRun(state, celsius, run, rebuilt); result != kOk) return result;
+  host.SetRunStepValues(series.StepValues());
   host.BeginRun(kKindTransient, celsius);
   loop.operatingPointRetried = false;
   // The breakpoint passes ready the waveforms for the run (the parameters a source left out
@@ -514,6 +514,11 @@ int OneRun(EngineState& state, RunHost& host, TransientLoop& loop, double celsiu
 }  // namespace
 
 int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop, RunTemperatureUpdate update) {
+  TemperatureRunSeries series(update);
+  return RunTransientAnalysis(state, host, loop, series);
+}
+
+int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop, RunSeries& series) {
   const EngineRunScope in_progress;
   // A floating-point fault that something before the run left behind is not the run's.
   ClearMathError();
@@ -527,17 +532,23 @@ int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop,
   state.dcSubMode = kDcTransientOperatingPoint;
   ExprEngine.tMin = loop.settings.tmin;
   ExprEngine.tMax = loop.settings.tmax;
-  result = InitAnalysisNumerics(state, true);
+  result = series.BeginAnalysis(state, host, kKindTransient);
+  if (result == kOk) result = InitAnalysisNumerics(state, true);
   const bool analysis_begun = result == kOk;
   if (analysis_begun) result = host.BeginAnalysis(kKindTransient, state);
   double celsius = kDefaultTemperature;
   loop.runs = 0;
-  while (result == kOk && temperatures.Next(celsius)) {
-    ++loop.runs;
-    result = OneRun(state, host, loop, celsius, update);
-    if (RunStopFlag != 0 && result == kOk) result = kErrorStoppedByUser;
+  for (bool first = true; result == kOk && temperatures.Next(celsius); first = false) {
+    result = series.BeginTemperature(state, celsius, first);
+    for (int run = 0; result == kOk && run < series.RunsPerTemperature(); ++run) {
+      ++loop.runs;
+      result = OneRun(state, host, loop, celsius, series, run);
+      if (RunStopFlag != 0 && result == kOk) result = kErrorStoppedByUser;
+    }
+    series.EndTemperature(state);
   }
   if (analysis_begun) result = host.EndAnalysis(result);
+  result = series.EndAnalysis(state, result);
   if (result == kErrorFailedToConverge) {
     ShowMessage("E", kErrorFailedToConverge, state.time);
     result = kErrorReported;

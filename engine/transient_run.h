@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/run_series.h"
 #include "engine/time_event_queue.h"
 
 class EngineState;
@@ -46,10 +47,6 @@ struct DspSampling {
 };
 DspSampling ComputeDspSampling(double reltol, double tmin, double tmax, double max_step, int limit);
 
-// Brings the models and devices to a run's temperature before the run (the netlist layer's
-// UpdateRunTemperatures); null when the caller has nothing to update.
-using RunTemperatureUpdate = int (*)(EngineState& state, double celsius);
-
 // Steps in the step history, newest first.
 constexpr int kStepHistoryLength = 7;
 
@@ -71,7 +68,7 @@ struct TransientLoop {
   int totalIterations = 0;
   bool useInitialConditions = false;
   bool operatingPointRetried = false;  // the last run's operating point needed a fresh matrix
-  int runs = 0;                        // runs made (one per temperature)
+  int runs = 0;                        // runs made (every temperature's series of runs)
 };
 
 // Reads the transient limits of the host into the settings: the time range, the maximum step
@@ -108,3 +105,6 @@ int RunTransientAnalysis(EngineState& state, RunHost& host, RunTemperatureUpdate
 // The same, leaving the last run's counts (accepted points, rejections, iterations) in `loop`.
 int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop,
                          RunTemperatureUpdate update = nullptr);
+// The same with the series of runs of a stepped or Monte Carlo analysis: at each temperature the
+// series' runs, each begun by the series (which also brings the models to the temperature).
+int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop, RunSeries& series);

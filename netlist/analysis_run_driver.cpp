@@ -24,6 +24,7 @@
 #include "netlist/device_list_of_definition.h"
 #include "netlist/netlist_build.h"
 #include "netlist/noise_nodes.h"
+#include "netlist/parameter_stepping_series.h"
 #include "netlist/netlist_build_stages.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/run_temperatures.h"
@@ -49,12 +50,16 @@ void ShowRunCode(const Circuit& circuit, int code) {
   ShowMessage("dE", circuit.window, code);
 }
 
-// Each run starts again from the models' values as parsed and moves them to its temperature (the
-// update rewrites them in place, so a second run on top of the first would scale them twice).
-int UpdateTemperaturesFromNominal(EngineState& state, double celsius) {
-  RestoreNominalModelValues();
-  return UpdateRunTemperatures(state, celsius);
+// The engine state sized for the circuit just built, with its initial conditions and node sets.
+void SizeEngineState(Circuit& circuit, EngineState& state) {
+  const int nodes = CircuitBuild(circuit).analogNodeCount;
+  const int unknowns = NumberStateVariables(nodes);
+  state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
+  state.nodeConditions = NetlistBuild.nodeConditions;
+  state.nodeSetPresent = NetlistBuild.nodesetGiven ? 1 : 0;
+  state.initialConditionsPresent = NetlistBuild.initialConditionsGiven ? 1 : 0;
 }
+
 
 }  // namespace
 
@@ -175,14 +180,7 @@ int AnalysisRunDriver::BuildRunCircuit() {
   state.useInitialConditions = 0;
 
   buildError = PrepareSimulation(circuit_, 1);
-  if (buildError == kOk) {
-    const int nodes = CircuitBuild(circuit_).analogNodeCount;
-    const int unknowns = NumberStateVariables(nodes);
-    state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
-    state.nodeConditions = NetlistBuild.nodeConditions;
-    state.nodeSetPresent = NetlistBuild.nodesetGiven ? 1 : 0;
-    state.initialConditionsPresent = NetlistBuild.initialConditionsGiven ? 1 : 0;
-  }
+  if (buildError == kOk) SizeEngineState(circuit_, state);
 
   host.ShowStatusPrompt(std::string());
   if (!quiet) host.ShowModeText();
@@ -242,20 +240,53 @@ int AnalysisRunDriver::RunSetUpAnalysis() {
   return RunSetUpAnalysis(loop);
 }
 
+int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
+  // The run loop's modes survive the rebuild.
+  const int running = state.runningAnalysis;
+  const int mode = state.analysisMode;
+  const int sub_mode = state.dcSubMode;
+  FinishSimulationRun(state);
+  BuildStages().finishSimulationRun(circuit_);
+  acMemory.Reset();
+  // The analysis statements of a text circuit were read into the limits when the analysis
+  // started; the runs go on with the limits as they are.
+  AnalysisSettingsTarget* const settings = CircuitBuild(circuit_).analysisSettings;
+  CircuitBuild(circuit_).analysisSettings = nullptr;
+  buildError = PrepareSimulation(circuit_, 1);
+  CircuitBuild(circuit_).analysisSettings = settings;
+  if (buildError != kOk) return buildError;
+  SizeEngineState(circuit_, state);
+  int result = UpdateRunTemperatures(state, kStartTemperature, /*preparing=*/true);
+  if (result != kOk) {
+    ShowRunCode(circuit_, result);
+    return kErrorReported;
+  }
+  if (RunningAnalysisKind() == kKindTransient || RunningAnalysisKind() == kKindDc) {
+    state.analysisMode = kAnalysisDc;
+    state.dcSubMode = RunningAnalysisKind() == kKindDc ? kDcSweep : kDcTransientOperatingPoint;
+    result = InitAnalysisNumerics(state, true);
+  }
+  state.runningAnalysis = running;
+  state.analysisMode = mode;
+  state.dcSubMode = sub_mode;
+  return result;
+}
+
 int AnalysisRunDriver::RunSetUpAnalysis(TransientLoop& loop) {
   if (engine_ == nullptr || RunningAnalysisKind() < 0) return kErrorReported;
   const double start = NowSeconds();
   int result = kOk;
+  NetlistRunSeries series(circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, probeRun);
   if (RunningAnalysisKind() == kKindTransient) {
-    result = RunTransientAnalysis(*engine_, CurrentRunHost(), loop, &UpdateTemperaturesFromNominal);
+    result = RunTransientAnalysis(*engine_, CurrentRunHost(), loop, series);
   } else if (RunningAnalysisKind() == kKindAc) {
     const ScopedNoiseCircuit noise_circuit(circuit_);
-    result = RunAcAnalysis(*engine_, CurrentRunHost(), acMemory, &UpdateTemperaturesFromNominal, &ResolveNoiseNodes);
+    result = RunAcAnalysis(*engine_, CurrentRunHost(), acMemory, series, &ResolveNoiseNodes);
   } else if (RunningAnalysisKind() == kKindDc) {
     // The sweep's counts in the loop's: points solved, points left out, iterations.
     NetlistDcSweepTargets targets(circuit_);
     DcSweepCounts counts;
-    result = RunDcAnalysis(*engine_, CurrentRunHost(), &targets, counts);
+    result = RunDcAnalysis(*engine_, CurrentRunHost(), &targets, counts, &series);
     loop.acceptedPoints = counts.acceptedPoints;
     loop.solvedPoints = counts.acceptedPoints + counts.failedPoints + counts.redonePoints;
     loop.rejections = counts.failedPoints + counts.redonePoints;
@@ -265,6 +296,7 @@ int AnalysisRunDriver::RunSetUpAnalysis(TransientLoop& loop) {
     // No analysis of another kind can be set up.
     result = SetLastErrorFromId(kKindCannotRunYet);
   }
+  runRebuilds = series.Rebuilds();
   runTimeSeconds = NowSeconds() - start;
   return result;
 }

@@ -118,6 +118,12 @@ class AnalysisRunDriver {
   // The same, leaving the transient loop's counts in `loop`.
   int RunSetUpAnalysis(TransientLoop& loop);
 
+  // Builds the simulator's circuit again into the engine state of the analysis that is set up,
+  // between two runs of a stepped or Monte Carlo analysis: the device lists, vectors and matrix
+  // are made anew and readied for the running kind as the start readied them. 0 or the build's
+  // error (reported).
+  int RebuildRunCircuit(EngineState& state);
+
   // The engine state of the analysis that is set up; null when none is.
   EngineState* Engine() { return engine_.get(); }
   Circuit& CircuitOf() { return circuit_; }
@@ -128,6 +134,7 @@ class AnalysisRunDriver {
   bool windowsHidden = false;
   double setupSeconds = 0.0;    // wall-clock seconds of the last RunAnalysis
   double runTimeSeconds = 0.0;  // wall-clock seconds of the last run
+  int runRebuilds = 0;          // circuit rebuilds between the runs of the last analysis run
   int pendingHelpContext = 0;
   // What the AC runs of the analysis remember between runs (operating point, matrix); forgotten
   // whenever the circuit is built again.

@@ -11,6 +11,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/parameter_stepping.h"
 #include "netlist/run_temperatures.h"
 #include "netlist/sim_model.h"
 
@@ -100,6 +101,8 @@ int NetlistDcSweepTargets::Resolve(const SweepVariableText& text, DcSweepVariabl
 int NetlistDcSweepTargets::Apply(EngineState& state, const DcSweepVariable& first, const DcSweepVariable& second,
                                  double celsius) {
   RestoreNominalModelValues();
+  // The values of a stepped analysis's run stay under the sweep's.
+  if (SteppingRun* run = ActiveStepping(); run != nullptr) RewriteSteppedModelValues(*run);
   WriteModelParameter(first);
   WriteModelParameter(second);
   return UpdateRunTemperatures(state, celsius);

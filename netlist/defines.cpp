@@ -17,6 +17,7 @@
 #include "netlist/defines_messages.h"
 #include "netlist/model_statement_scan.h"
 #include "netlist/monte_carlo.h"
+#include "netlist/parameter_stepping.h"
 
 namespace {
 
@@ -173,6 +174,8 @@ int AddDefinition(NetlistDefinitions& defs, const std::string& name, const std::
     CollapseWhitespace(entry.value);
     Trim(entry.value);
     entry.writtenValue = entry.value;
+    // A stepped define takes the run's value in place of its own.
+    if (std::string stepped; !has_args && SteppedDefineValue(entry.name, stepped)) entry.value = stepped;
     // Inside Monte Carlo runs a toleranced define takes the run's random value.
     if (std::string random_value; FormatMonteCarloDefineValue(entry.scope, entry.name, random_value)) {
       entry.value = std::move(random_value);

@@ -110,6 +110,8 @@ void AnalysisData::BeginRun(int analysis_kind, double temperature) {
   StoreRunRecord record;
   record.runNumber = run_counter_;
   record.temperature = temperature;
+  record.stepValues = step_values_;
+  step_values_ = {};
   if (store_.BeginRun(record) != kOk && error_ == 0) error_ = kErrorReported;
   for (AnalysisGraph& graph : graphs_) {
     graph.firstPoint = true;
@@ -117,6 +119,39 @@ void AnalysisData::BeginRun(int analysis_kind, double temperature) {
   }
   // The first point of each run restarts the history functions of the expressions.
   for (AnalysisGraph& graph : graphs_) UpdateGraphHistory(graph, 1);
+}
+
+int AnalysisData::RecompileGraphs() {
+  for (AnalysisGraph& graph : graphs_) {
+    FreeCompiledExpr(graph.compiledX);
+    FreeCompiledExpr(graph.compiledY);
+    if (CompileGraphExpressions(graph, graph.sourceRow) != kOk) {
+      if (error_ == 0) error_ = kErrorReported;
+      return kErrorReported;
+    }
+  }
+  return kOk;
+}
+
+// Both expressions of the row, expanded with the circuit's definitions, compiled into the graph.
+int AnalysisData::CompileGraphExpressions(AnalysisGraph& graph, int row_index) {
+  const WaveformRow& row = setups.kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
+  for (int axis = 0; axis < 2; ++axis) {
+    const std::string& written = axis == 0 ? row.xExpression : row.yExpression;
+    std::string text = written;
+    if (definitions != nullptr) {
+      if (ExpandDefines(*definitions, 1, written, text) != kOk) {
+        ReportRunError(kLocateWaveformRow, row_index, written, kErrorReported);
+        return kErrorReported;
+      }
+    }
+    if (SetGraphExpression(graph, StripUnquotedBlanks(text), axis, row_index) != kOk) {
+      FreeCompiledExpr(graph.compiledX);
+      FreeCompiledExpr(graph.compiledY);
+      return kErrorReported;
+    }
+  }
+  return kOk;
 }
 
 void AnalysisData::AcceptPoint(double x) {
@@ -257,22 +292,8 @@ int AnalysisData::AddGraph(int row_index, uint32_t flag, bool& found, int& graph
   AnalysisGraph& graph = graphs_.back();
   graph.sourceRow = row_index;
   graph.flags |= flag;
+  if (CompileGraphExpressions(graph, row_index) != kOk) return kErrorReported;
   const WaveformRow& row = setups.kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
-  for (int axis = 0; axis < 2; ++axis) {
-    const std::string& written = axis == 0 ? row.xExpression : row.yExpression;
-    std::string text = written;
-    if (definitions != nullptr) {
-      if (ExpandDefines(*definitions, 1, written, text) != kOk) {
-        ReportRunError(kLocateWaveformRow, row_index, written, kErrorReported);
-        return kErrorReported;
-      }
-    }
-    if (SetGraphExpression(graph, StripUnquotedBlanks(text), axis, row_index) != kOk) {
-      FreeCompiledExpr(graph.compiledX);
-      FreeCompiledExpr(graph.compiledY);
-      return kErrorReported;
-    }
-  }
   if (IsDigit(row.plotGroup)) graph.plotGroup = row.plotGroup - '0';
   found = true;
   const bool history = ((graph.compiledX.featureFlags | graph.compiledY.featureFlags) & kExprFlagHistory) != 0;

@@ -110,8 +110,14 @@ class AnalysisData {
   // The run protocol. BeginAnalysis returns 0 or an error already reported; EndAnalysis
   // returns the analysis's result, or an error of the plot view's own (15055 once shown).
   int BeginAnalysis(int analysis_kind, EngineState& state);
+  // The stepping entries' values of the next run, kept in its run record.
+  void SetRunStepValues(const std::array<double, 10>& values) { step_values_ = values; }
   void BeginRun(int analysis_kind, double temperature);
   void AcceptPoint(double x);
+  // After the simulator's circuit was built again between runs: every graph's X and Y
+  // expressions are compiled again (the addresses they read are new); the store is kept. 0, or
+  // 15055 after the error was reported.
+  int RecompileGraphs();
   void EndRun(int result);
   int EndAnalysis(int result);
   // The first plotted graph's Y at the present solution, nothing stored, and the span of its
@@ -158,6 +164,7 @@ class AnalysisData {
  private:
   int AddGraph(int row_index, uint32_t flag, bool& found, int& graph_index);
   int SetGraphExpression(AnalysisGraph& graph, const std::string& text, int axis, int row_index);
+  int CompileGraphExpressions(AnalysisGraph& graph, int row_index);
   int SetGraphRanges(AnalysisGraph& graph, int row_index);
   int EvaluateWaveformsAtPoint();
   void PlotCurrentPoint();
@@ -178,6 +185,7 @@ class AnalysisData {
   WaveformStore store_;
   int run_counter_ = 0;
   double temperature_ = 0.0;
+  std::array<double, 10> step_values_{};
   int32_t point_index_ = -1;  // of the current run; -1 before its first point
   double sweep_ = 0.0;
   int error_ = 0;  // the first error of the plot view's own in this analysis (shown)

@@ -33,6 +33,16 @@ int AnalysisRunHost::ReadRunDataPoint(EngineState& state, double& x, bool& end) 
   return data_.ReadRunDataPoint(state, x, end);
 }
 
+void AnalysisRunHost::SetRunStepValues(const std::array<double, kStepEntryCount>& values) {
+  RecordingRunHost::SetRunStepValues(values);
+  data_.SetRunStepValues(values);
+}
+
+int AnalysisRunHost::CircuitRebuilt(EngineState& state) {
+  (void)state;
+  return data_.RecompileGraphs();
+}
+
 void AnalysisRunHost::BeginRun(int analysis_kind, double temperature) {
   RecordingRunHost::BeginRun(analysis_kind, temperature);
   data_.BeginRun(analysis_kind, temperature);

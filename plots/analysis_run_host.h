@@ -21,6 +21,8 @@ class AnalysisRunHost : public RecordingRunHost {
   int EndAnalysis(int result) override;
   bool RetrievingRunData() const override { return data_.Retrieving(); }
   int ReadRunDataPoint(EngineState& state, double& x, bool& end) override;
+  void SetRunStepValues(const std::array<double, kStepEntryCount>& values) override;
+  int CircuitRebuilt(EngineState& state) override;
   void BeginRun(int analysis_kind, double temperature) override;
   void OperatingPointFound(const EngineState& state) override;
   void AcceptPoint(double x, std::span<const double> values) override;

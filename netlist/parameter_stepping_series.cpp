@@ -1,0 +1,131 @@
+#include "netlist/parameter_stepping_series.h"
+
+#include <algorithm>
+
+#include "core/error_codes.h"
+#include "engine/run_host.h"
+#include "models/device_values.h"
+#include "netlist/monte_carlo.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/run_temperatures.h"
+
+NetlistRunSeries::~NetlistRunSeries() {
+  if (ActiveStepping() == &stepping_) SetActiveStepping(nullptr);
+}
+
+int NetlistRunSeries::BeginAnalysis(EngineState& state, RunHost& host, int analysis_kind) {
+  (void)state;
+  host_ = &host;
+  kind_ = analysis_kind;
+  texts_ = host.Stepping(analysis_kind);
+  monte_carlo_ = host.MonteCarlo(analysis_kind);
+  stepping_ = SteppingRun();
+  SetActiveStepping(nullptr);
+  values_changed_ = false;
+  rebuilds_ = 0;
+  runs_ = 1;
+  if (texts_ != nullptr && ResolveAllStepEntries(stepping_, *texts_, CircuitDefinitions(circuit_)) != kOk) {
+    return kErrorReported;
+  }
+  runs_ = stepping_.runCount;
+  if (monte_carlo_ != nullptr) {
+    if (CountMonteCarloRuns(*monte_carlo_, analysis_kind, probe_, stepping_.active, stepping_.runCount,
+                            host.PlotWindow()) != kOk) {
+      return kErrorReported;
+    }
+    runs_ = CurrentMonteCarlo().runCount;
+  }
+  runs_ = std::max(runs_, 1);
+  if (stepping_.active) SetActiveStepping(&stepping_);
+  MarkStepTargets(stepping_.active ? &stepping_ : nullptr);
+  return kOk;
+}
+
+int NetlistRunSeries::BeginTemperature(EngineState& state, double celsius, bool first_temperature) {
+  (void)state;
+  last_celsius_ = celsius;
+  if (monte_carlo_ != nullptr) {
+    if (const int error = InitMonteCarlo(*monte_carlo_, stepping_.active, first_temperature, host_->PlotWindow());
+        error != kOk) {
+      return error;
+    }
+  }
+  if (!stepping_.active) return kOk;
+  // The values before stepping are read from the models as parsed.
+  RestoreNominalModelValues();
+  for (StepEntry& entry : stepping_.entries) entry.firstCall = entry.resolved;
+  values_changed_ = true;
+  return SetStepsToFirst(stepping_);
+}
+
+int NetlistRunSeries::RebuildCircuit(EngineState& state) {
+  ++rebuilds_;
+  int result = rebuild_ ? rebuild_(state) : kErrorReported;
+  if (result == kOk) {
+    // The start's update left the models moved; the run starts from their values as parsed.
+    RestoreNominalModelValues();
+    if (stepping_.active && texts_ != nullptr) {
+      result = ReresolveStepEntries(stepping_, *texts_, CircuitDefinitions(circuit_));
+      MarkStepTargets(&stepping_);
+    }
+  }
+  if (result == kOk && host_ != nullptr) result = host_->CircuitRebuilt(state);
+  return result;
+}
+
+int NetlistRunSeries::BeginRun(EngineState& state, double celsius, int run, bool& rebuilt) {
+  rebuilt = false;
+  last_celsius_ = celsius;
+  RestoreNominalModelValues();
+  int result = kOk;
+  MonteCarloState& monte_carlo = CurrentMonteCarlo();
+  if (monte_carlo.active) {
+    monte_carlo.runIndex = run + 1;
+    values_changed_ = true;
+    result = InitMonteCarloRandom(CircuitDefinitions(circuit_), kind_, [&] {
+      rebuilt = true;
+      return RebuildCircuit(state);
+    });
+  } else if (stepping_.active) {
+    values_changed_ = true;
+    result = AdvanceSteps(stepping_, [&] { return RebuildCircuit(state); }, rebuilt);
+    if (result != kOk) {
+      // A failed rebuild: the circuit is built again without stepping.
+      SetActiveStepping(nullptr);
+      stepping_.active = false;
+      if (rebuilt) RebuildCircuit(state);
+      return result;
+    }
+  }
+  if (result != kOk) return result;
+  // The parts' working values follow the stepped values.
+  CopyDeviceValues();
+  return UpdateRunTemperatures(state, celsius);
+}
+
+void NetlistRunSeries::EndTemperature(EngineState& state) {
+  (void)state;
+  if (stepping_.active) RestoreSteppedValues(stepping_);
+}
+
+int NetlistRunSeries::EndAnalysis(EngineState& state, int result) {
+  if (monte_carlo_ != nullptr) FinishMonteCarloRun(result == kErrorStoppedByUser);
+  if (stepping_.active) RestoreSteppedValues(stepping_);
+  SetActiveStepping(nullptr);
+  MarkStepTargets(nullptr);
+  stepping_.active = false;
+  if (rebuilds_ > 0) {
+    // The circuit was built with stepped values: it is built again as it is.
+    const int rebuilt = rebuild_ ? rebuild_(state) : kOk;
+    if (rebuilt == kOk && host_ != nullptr) host_->CircuitRebuilt(state);
+    if (result == kOk) result = rebuilt;
+  }
+  if (values_changed_) {
+    RestoreNominalModelValues();
+    CopyDeviceValues();
+    const int updated = UpdateRunTemperatures(state, last_celsius_);
+    if (result == kOk) result = updated;
+    values_changed_ = false;
+  }
+  return result;
+}

@@ -1,0 +1,52 @@
+// The run series of an analysis of a built circuit: stepping and Monte Carlo over the circuit's
+// devices, models and defines. The analysis run driver hands one to the transient, AC and DC
+// run loops; the rebuild it is given builds the simulator's circuit again into the same engine
+// state (as the analysis start built it), for a stepped value that changes the circuit's
+// structure and for every value of a stepped define.
+#pragma once
+
+#include <functional>
+
+#include "engine/run_series.h"
+#include "netlist/parameter_stepping.h"
+
+class Circuit;
+struct MonteCarloOptions;
+
+class NetlistRunSeries : public RunSeries {
+ public:
+  using Rebuild = std::function<int(EngineState& state)>;
+  NetlistRunSeries(Circuit& circuit, Rebuild rebuild, bool probe = false)
+      : circuit_(circuit), rebuild_(std::move(rebuild)), probe_(probe) {}
+  ~NetlistRunSeries() override;
+  NetlistRunSeries(const NetlistRunSeries&) = delete;
+  NetlistRunSeries& operator=(const NetlistRunSeries&) = delete;
+
+  int BeginAnalysis(EngineState& state, RunHost& host, int analysis_kind) override;
+  int RunsPerTemperature() const override { return runs_; }
+  int BeginTemperature(EngineState& state, double celsius, bool first_temperature) override;
+  int BeginRun(EngineState& state, double celsius, int run, bool& rebuilt) override;
+  std::array<double, kStepEntryCount> StepValues() const override { return CurrentStepValues(stepping_); }
+  void EndTemperature(EngineState& state) override;
+  int EndAnalysis(EngineState& state, int result) override;
+
+  const SteppingRun& Stepping() const { return stepping_; }
+  // The times the simulator's circuit was built again during the analysis.
+  int Rebuilds() const { return rebuilds_; }
+
+ private:
+  int RebuildCircuit(EngineState& state);
+
+  Circuit& circuit_;
+  Rebuild rebuild_;
+  bool probe_ = false;
+  RunHost* host_ = nullptr;
+  int kind_ = -1;
+  const AnalysisStepping* texts_ = nullptr;
+  MonteCarloOptions* monte_carlo_ = nullptr;
+  SteppingRun stepping_;
+  int runs_ = 1;
+  bool values_changed_ = false;  // some run applied stepped or random values
+  int rebuilds_ = 0;
+  double last_celsius_ = 27.0;
+};
