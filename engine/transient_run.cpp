@@ -276,6 +276,9 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   state.useInitialConditions = loop.useInitialConditions ? 1 : 0;
   state.time = loop.settings.tmin;
   loop.queue.base.currentTick = 0;
+  // No step has been taken at the operating point: the integration coefficients left by the last
+  // run's final step would load every capacitor and inductor as a companion element.
+  state.ag.fill(0.0);
   state.loadMode = kLoadJunctionInit;
   int result = NewtonIterate(state, nullptr, SimulationOptions.ITL1, ExprEngine.gmin);
   loop.totalIterations = state.iterationCount;

@@ -369,6 +369,12 @@ TEST_F(SteppedAnalysisTest, TransientAndAcRunsAreSteppedAndRebuiltToo) {
     EXPECT_EQ(host.Runs()[1].stepValues[0], 3e3);
     EXPECT_EQ(rebuilds, 2);
     EXPECT_EQ(host.Runs()[1].x.size(), host.Runs()[0].x.size());
+    if (kind == kKindTransient) {
+      // Each run starts from its own operating point: 10 V divided by 1K and RV.
+      const std::vector<double> v = PerRun("2");
+      EXPECT_NEAR(v[0], 5.0, 1e-6);
+      EXPECT_NEAR(v[1], 7.5, 1e-6);
+    }
   }
 }
 
@@ -446,6 +452,23 @@ TEST_F(SteppedAnalysisTest, SteppedValuesComeBackAfterEscAndAfterAnError) {
   EXPECT_EQ(host.Runs().size(), 1u);
   EXPECT_EQ(level, 1.0);
   EXPECT_EQ(mosfets, 1) << "the circuit is built again as it is";
+}
+
+}  // namespace
+namespace {
+
+// The operating point of a later run integrates nothing: the capacitor is open at DC although
+// the first run's last time step left its integration coefficients behind.
+TEST_F(SteppedAnalysisTest, EveryTransientRunStartsFromItsOwnOperatingPoint) {
+  const std::string text = "param\nV1 1 0 DC 10\nR1 1 2 1K\nR2 2 0 1K\nC1 2 0 1N\n.TRAN 1U 10U\n.PRINT TRAN V(2)\n.END\n";
+  ASSERT_EQ(Run(text, [](AnalysisKindSetup& s) { Entry(s, 0, "R2", "", kStepList | kStepComponent, "", "", "1K,3K"); }, {},
+                kKindTransient),
+            kOk);
+  const std::vector<double> v = PerRun("2");
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(v[0], 5.0, 1e-6);
+  EXPECT_NEAR(v[1], 7.5, 1e-6);
+  EXPECT_EQ(rebuilds, 0);
 }
 
 }  // namespace
