@@ -1,6 +1,8 @@
 // The random values of a Monte Carlo run: drawn for the toleranced defines and model parameters
 // before every run, kept in a save area while the netlist is rebuilt (the rebuild's defines and
 // new model objects take them from there), and replaced by the nominal values after the runs.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,6 +18,7 @@
 #include "models/model_type_validation.h"
 #include "netlist/definitions_context.h"
 #include "netlist/monte_carlo.h"
+#include "netlist/parameter_stepping.h"
 #include "netlist/run_temperatures.h"
 #include "netlist/sim_model.h"
 
@@ -82,41 +85,6 @@ void SaveModelListsForMonteCarlo() {
 bool HasDev(const ToleranceRecord& record) { return record.dev != -1.0; }
 
 int TrackIndex(uint8_t track) { return track == kNoTrack || track > 9 ? -1 : track; }
-
-// Whether changing a model parameter from `old_value` to `new_value` changes the structure of the
-// simulator's circuit (a text parameter, a LEVEL, a series resistance that appears or goes), so
-// that the netlist must be built again.
-bool RandomValueNeedsRebuild(int type, int row, double old_value, double new_value) {
-  const ModelParamInfo& param = ModelTypeOf(type).params[row];
-  if (param.kind != kParamReal) return true;
-  const std::string_view name = param.name;
-  const bool zero_crossing = (old_value == 0) != (new_value == 0);
-  const auto is_one_of = [&](std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-  };
-  switch (type) {
-    case kModelOpamp:
-      return is_one_of({"LEVEL", "TYPE"});
-    case kModelDiode:
-      return name == "LEVEL" || (name == "RS" && zero_crossing);
-    case kModelNpn:
-    case kModelPnp:
-    case kModelLateralPnp:
-      return zero_crossing && is_one_of({"RE", "RB", "RC"});
-    case kModelNmos:
-    case kModelPmos:
-      return name == "LEVEL" || (zero_crossing && is_one_of({"RD", "RS", "RG", "RB"}));
-    case kModelNjf:
-    case kModelPjf:
-      return zero_crossing && is_one_of({"RD", "RS"});
-    case kModelTransmissionLine:
-      return is_one_of({"F", "NL"});
-    case kModelGasfet:
-      return name == "LEVEL" || (zero_crossing && is_one_of({"RD", "RS"}));
-    default:
-      return false;
-  }
-}
 
 // Applies the tolerances of the run to the model objects.
 class ModelRandomizer {
@@ -190,7 +158,7 @@ class ModelRandomizer {
     double& slot = model.values[static_cast<size_t>(row)];
     if (value == slot) return;
     if (ValidateModelParameter(nullptr, model.modelType, row, value, "", false) != kOk) return;
-    if (RandomValueNeedsRebuild(model.modelType, row, slot, value)) needsRebuild = true;
+    if (ParameterChangeNeedsRebuild(model.modelType, row, /*level_flag=*/true, slot, value)) needsRebuild = true;
     slot = value;
   }
 

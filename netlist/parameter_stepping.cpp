@@ -308,6 +308,7 @@ bool ParameterChangeNeedsRebuild(int model_type, int parameter, bool level_flag,
       return (level_flag && is({"LEVEL"})) || (zero_change && is({"RS"}));
     case kModelNpn:
     case kModelPnp:
+    case kModelLateralPnp:  // its series resistances make internal nodes as the other two's do
       return zero_change && is({"RE", "RB", "RC"});
     case kModelNmos:
     case kModelPmos:

@@ -10,6 +10,7 @@
 
 #include "core/circuit_kinds.h"
 #include "core/error_codes.h"
+#include "core/random_generator.h"
 #include "engine/run_control.h"
 #include "engine/simulation_options.h"
 #include "models/diode.h"
@@ -469,6 +470,35 @@ TEST_F(SteppedAnalysisTest, EveryTransientRunStartsFromItsOwnOperatingPoint) {
   EXPECT_NEAR(v[0], 5.0, 1e-6);
   EXPECT_NEAR(v[1], 7.5, 1e-6);
   EXPECT_EQ(rebuilds, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Monte Carlo goes through the same run series: one run per Number of Runs, each with its own
+// value of the LOT-toleranced resistor model, the same values again from the same seed, and the
+// model's nominal value back afterwards.
+TEST_F(SteppedAnalysisTest, MonteCarloRunsRepeatFromTheSameSeedAndEndAtTheNominalValue) {
+  const std::string text =
+      "mc\nI1 0 1 DC 1M\nR1 1 0 RM 1K\n.MODEL RM RES (R=1 LOT=10%)\n.DC I1 LIST 1M\n.PRINT DC V(1)\n.END\n";
+  const auto monte_carlo = [](AnalysisKindSetup& s) {
+    s.monteCarlo.options = kMonteCarloOn | kMonteCarloUniform;
+    s.monteCarlo.runs = "4";
+  };
+  std::vector<std::vector<double>> series;
+  double r_after = -1.0;
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    SeedRandom(12345);
+    ASSERT_EQ(Run(text, monte_carlo, [&] { r_after = ModelParameter(kModelResistor, "R"); }), kOk)
+        << testing::PrintToString(MessageTexts());
+    series.push_back(PerRun("1"));
+    EXPECT_EQ(r_after, 1.0);
+  }
+  ASSERT_EQ(series[0].size(), 4u);
+  EXPECT_EQ(series[0], series[1]);
+  for (const double v : series[0]) EXPECT_NEAR(v, 1.0, 0.1 + 1e-12) << "1 mA through 1K within 10 %";
+  EXPECT_NE(series[0][0], series[0][1]);
 }
 
 }  // namespace
