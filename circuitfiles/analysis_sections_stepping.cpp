@@ -18,8 +18,6 @@ constexpr FlagName kMethods[] = {{kStepLog, "Log"}, {kStepLinear, "Linear"}, {kS
 constexpr FlagName kParameterTypes[] = {{kStepModel, "Model"}, {kStepComponent, "Component"}, {kStepSymbolic, "Symbolic"}};
 constexpr const char* kDistributions[] = {"", "Normal", "Linear", "Worst Case"};
 
-constexpr size_t kMonteCarloRunsLength = 64;
-
 int CountOn(const AnalysisStepping& stepping) {
   int count = 0;
   for (const StepEntryTexts& entry : stepping.entries) count += (entry.flags & kStepOn) != 0 ? 1 : 0;

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <numbers>
 
 #include "core/error_codes.h"
 #include "filter/design_state.h"
@@ -13,7 +12,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kFourPiSquared = 39.47841760435743;
 constexpr double kBandCentre = 0.15915494309189535;  // 1 / (2 pi): U = j at the centre
 
