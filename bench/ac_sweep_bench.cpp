@@ -19,6 +19,7 @@
 #include "app/program_services.h"
 #include "bench/bench_circuit.h"
 #include "bench/ngspice_timing.h"
+#include "bench/text_circuit_runs.h"
 #include "circuit/circuit.h"
 #include "core/circuit_kinds.h"
 #include "core/message_routes.h"
@@ -59,45 +60,16 @@ void AcLadderSweep(benchmark::State& bench, int sections) {
   const std::string text = AcLadder(sections);
   const double ngspice = NgspiceSecondsOfText(text);
 
-  double seconds = 0.0;
-  long runs = 0;
   long points = 0;
-  for (auto _ : bench) {
-    bench.PauseTiming();
-    RecordingRunHost host;
-    ResetBenchRun(host);
-    Circuit circuit;
-    circuit.kind = kCircuitText;
-    circuit.textArea = text;
-    bench.ResumeTiming();
-
-    const auto start = std::chrono::steady_clock::now();
-    AnalysisRunDriver driver(circuit);
-    driver.RunAnalysis(kKindAc, false);
-    int result = driver.buildError;
-    if (result == 0) {
-      host.SetAnalysisOptions(kKindAc, kAcStepLog | kLimitsOperatingPoint);
-      host.LimitsFields(kKindAc)[kAcFrequencyRange] = "1G,1";
-      host.LimitsFields(kKindAc)[kAcPoints] = "181";
-      result = driver.RunSetUpAnalysis();
-      points = driver.acMemory.points;
-    }
-    driver.EndAnalysis(true);
-    seconds += Seconds(start);
-    ++runs;
-
-    bench.PauseTiming();
-    SetRunHost(nullptr);
-    bench.ResumeTiming();
-    if (result != 0) {
-      const std::string message = sink.Messages().empty() ? std::to_string(result) : sink.Messages().back().text;
-      bench.SkipWithError(("the run failed: " + message).c_str());
-      break;
-    }
-  }
-  ProgramMessageRoutes().sink = nullptr;
+  TimeTextCircuitRuns(
+      bench, text, kKindAc, ngspice, sink,
+      [](RecordingRunHost& host) {
+        host.SetAnalysisOptions(kKindAc, kAcStepLog | kLimitsOperatingPoint);
+        host.LimitsFields(kKindAc)[kAcFrequencyRange] = "1G,1";
+        host.LimitsFields(kKindAc)[kAcPoints] = "181";
+      },
+      [&](const AnalysisRunDriver& driver) { points = driver.acMemory.points; });
   bench.counters["points"] = static_cast<double>(points);
-  SetNgspiceCounters(bench, seconds, runs, ngspice);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/program_services.h"
 #include "bench/bench_circuit.h"
 #include "bench/ngspice_timing.h"
+#include "bench/text_circuit_runs.h"
 #include "circuit/circuit.h"
 #include "core/circuit_kinds.h"
 #include "core/message_routes.h"
@@ -83,42 +84,14 @@ void TextCircuitRun(benchmark::State& bench, const TextCircuit& circuit_text) {
   DotCommandDispatcher() = &ReadModelStatements;
   const double ngspice = NgspiceSecondsOfText(circuit_text.text);
 
-  double seconds = 0.0;
-  long runs = 0;
-  for (auto _ : bench) {
-    bench.PauseTiming();
-    RecordingRunHost host;
-    ResetBenchRun(host);
-    Circuit circuit;
-    circuit.kind = kCircuitText;
-    circuit.textArea = circuit_text.text;
-    bench.ResumeTiming();
-
-    const auto start = std::chrono::steady_clock::now();
-    AnalysisRunDriver driver(circuit);
-    driver.RunAnalysis(kKindTransient, false);
-    int result = driver.buildError;
-    if (result == 0) {
-      host.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint);
-      host.LimitsFields(kKindTransient)[kTransientTimeRange] = circuit_text.timeRange;
-      host.LimitsFields(kKindTransient)[kTransientMaxStep] = circuit_text.maxStep;
-      result = driver.RunSetUpAnalysis();
-    }
-    driver.EndAnalysis(true);
-    seconds += Seconds(start);
-    ++runs;
-
-    bench.PauseTiming();
-    SetRunHost(nullptr);
-    bench.ResumeTiming();
-    if (result != 0) {
-      const std::string message = sink.Messages().empty() ? std::to_string(result) : sink.Messages().back().text;
-      bench.SkipWithError(("the run failed: " + message).c_str());
-      break;
-    }
-  }
-  ProgramMessageRoutes().sink = nullptr;
-  SetNgspiceCounters(bench, seconds, runs, ngspice);
+  TimeTextCircuitRuns(
+      bench, circuit_text.text, kKindTransient, ngspice, sink,
+      [&](RecordingRunHost& host) {
+        host.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint);
+        host.LimitsFields(kKindTransient)[kTransientTimeRange] = circuit_text.timeRange;
+        host.LimitsFields(kKindTransient)[kTransientMaxStep] = circuit_text.maxStep;
+      },
+      [](const AnalysisRunDriver&) {});
 }
 
 }  // namespace
