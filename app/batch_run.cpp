@@ -31,7 +31,7 @@ constexpr int kEndlessLoopId = 13376;
 constexpr size_t kTitleWidth = 12;
 constexpr char kAnalysisLetters[kAnalysisKindCount] = {'T', 'A', 'D'};
 
-BatchRunState state;
+BatchRunState batch_state;
 CIO batch_log;
 CIO command_stream;
 // The labels jumped to since an analysis last ran: jumping to one of them again would repeat the
@@ -39,7 +39,7 @@ CIO command_stream;
 std::vector<std::string> jumped;
 
 ProgramStateJoin join_batch_run([] {
-  state = BatchRunState{};
+  batch_state = BatchRunState{};
   jumped.clear();
   batch_log.Close();
   command_stream.Close();
@@ -68,7 +68,7 @@ void FlushLog() {
   if (batch_log.stream() != nullptr) std::fflush(batch_log.stream());
 }
 
-std::string Trimmed(const std::string& text) {
+std::string TrimmedBatchRun(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   const size_t last = text.find_last_not_of(' ');
@@ -89,7 +89,7 @@ bool GoToLabel(const std::string& label) {
   if (command_stream.OpenReadPlain(name) != 0) return false;
   std::string line;
   while (ReadBatchLine(command_stream, line) == 0) {
-    if (BeginsWithWord(line, "LABEL") && EqualsNoCase(Trimmed(line.substr(5)), label)) return true;
+    if (BeginsWithWord(line, "LABEL") && EqualsNoCase(TrimmedBatchRun(line.substr(5)), label)) return true;
   }
   return false;
 }
@@ -102,7 +102,7 @@ bool NextRunLine(std::string& fileName, std::string& rest) {
     if (ReadBatchLine(command_stream, line) != 0) return false;
     if (line.empty()) continue;
     if (BeginsWithWord(line, "GOTO")) {
-      const std::string label = Trimmed(line.substr(4));
+      const std::string label = TrimmedBatchRun(line.substr(4));
       const auto same = [&](const std::string& l) { return EqualsNoCase(l, label); };
       if (std::any_of(jumped.begin(), jumped.end(), same)) {
         ShowMessage("E", kEndlessLoopId, label);
@@ -116,36 +116,36 @@ bool NextRunLine(std::string& fileName, std::string& rest) {
       continue;
     }
     if (BeginsWithWord(line, "LABEL")) continue;
-    if (!ParseBatchLine(state, fileName, line)) continue;
+    if (!ParseBatchLine(batch_state, fileName, line)) continue;
     rest = line;
     return true;
   }
 }
 
 void RunLineAnalyses(BatchCircuitHost& host, const std::string& path) {
-  const bool kinds[kAnalysisKindCount] = {state.runTransient, state.runAc, state.runDc};
+  const bool kinds[kAnalysisKindCount] = {batch_state.runTransient, batch_state.runAc, batch_state.runDc};
   for (int kind = kKindTransient; kind < kAnalysisKindCount; ++kind) {
     if (!kinds[kind]) continue;
     BatchAnalysisFigures figures;
-    state.runStart = state.runEnd = host.Now();
-    figures.runStart = figures.runEnd = state.runStart;
-    host.RunAnalysis(kind, state.lineRunDataMode, figures);
+    batch_state.runStart = batch_state.runEnd = host.Now();
+    figures.runStart = figures.runEnd = batch_state.runStart;
+    host.RunAnalysis(kind, batch_state.lineRunDataMode, figures);
     jumped.clear();
-    state.runStart = figures.runStart;
-    state.runEnd = figures.runEnd;
-    if ((state.linePrintAnalysis || (PrintFlagA != 0)) && host.AnalysisSetUp()) host.PrintAnalysis();
+    batch_state.runStart = figures.runStart;
+    batch_state.runEnd = figures.runEnd;
+    if ((batch_state.linePrintAnalysis || (PrintFlagA != 0)) && host.AnalysisSetUp()) host.PrintAnalysis();
     batch_log.Printf("%s\n", BatchStatisticsLine(path, kAnalysisLetters[kind], figures).c_str());
     FlushLog();
-    state.totalRunTime += state.runEnd - state.runStart;
+    batch_state.totalRunTime += batch_state.runEnd - batch_state.runStart;
     host.CloseAnalysisWindow();
-    if (host.EscPressed()) state.stop = true;
-    if (state.stop) return;
+    if (host.EscPressed()) batch_state.stop = true;
+    if (batch_state.stop) return;
   }
 }
 
 }  // namespace
 
-BatchRunState& CurrentBatchRun() { return state; }
+BatchRunState& CurrentBatchRun() { return batch_state; }
 
 std::string BatchLogPath(const std::string& batchFileName, const std::string& circuitTitle) {
   std::string path = batchFileName.empty() ? circuitTitle : batchFileName;
@@ -186,7 +186,7 @@ int ReadBatchLine(CIO& stream, std::string& line) {
   for (char c : raw) {
     if (c != '\t') line.push_back(c);
   }
-  line = Trimmed(line);
+  line = TrimmedBatchRun(line);
   if (!line.empty() && (line[0] == '*' || line[0] == ':')) line.clear();
   return 0;
 }
@@ -207,9 +207,9 @@ bool ParseBatchLine(BatchRunState& run, std::string& fileName, std::string& line
 }
 
 int BatchRunStart(BatchCircuitHost& host) {
-  state.stop = false;
-  state.finished = false;
-  state.totalRunTime = 0.0;
+  batch_state.stop = false;
+  batch_state.finished = false;
+  batch_state.totalRunTime = 0.0;
   if (BatchMode == 0) return 0;
   const std::string log_path = BatchLogPath(BatchFileName, host.ActiveCircuitTitle());
   if (const int error = batch_log.OpenWrite(log_path); error != 0) return error;
@@ -229,8 +229,8 @@ int BatchRunStart(BatchCircuitHost& host) {
 }
 
 void BatchRunNext(BatchCircuitHost& host) {
-  state.batchStart = host.Now();
-  if (BatchMode == 0 || state.finished) return;
+  batch_state.batchStart = host.Now();
+  if (BatchMode == 0 || batch_state.finished) return;
   while (!BatchFileName.empty()) {
     std::string file_name;
     std::string rest;
@@ -241,30 +241,30 @@ void BatchRunNext(BatchCircuitHost& host) {
     if (!EqualsNoCase(host.ActiveCircuitPath(), path)) {
       host.CloseCircuit();
       if (!host.OpenCircuit(path)) continue;
-      if (state.linePrintCircuit || (PrintFlagC != 0)) host.PrintCircuit();
+      if (batch_state.linePrintCircuit || (PrintFlagC != 0)) host.PrintCircuit();
     }
-    if (host.EscPressed()) state.stop = true;
+    if (host.EscPressed()) batch_state.stop = true;
     if (!rest.empty()) {
       ShowMessage("E", kErrorCommandLine, rest);
-    } else if (!state.stop) {
+    } else if (!batch_state.stop) {
       RunLineAnalyses(host, path);
     }
-    if (host.EscPressed()) state.stop = true;
-    if (state.stop) break;
+    if (host.EscPressed()) batch_state.stop = true;
+    if (batch_state.stop) break;
   }
   host.CloseCircuit();
   BatchRunFinish(host);
 }
 
 void BatchRunFinish(BatchCircuitHost& host) {
-  if (state.finished) return;
-  state.finished = true;
+  if (batch_state.finished) return;
+  batch_state.finished = true;
   command_stream.Close();
   if (batch_log.mode() != kStreamClosed) {
     const double now = host.Now();
-    batch_log.Printf(StringText(kTotalRunTimeId).c_str(), state.totalRunTime);
+    batch_log.Printf(StringText(kTotalRunTimeId).c_str(), batch_state.totalRunTime);
     batch_log.Printf("\n");
-    batch_log.Printf(StringText(kTotalElapsedTimeId).c_str(), now - state.batchStart);
+    batch_log.Printf(StringText(kTotalElapsedTimeId).c_str(), now - batch_state.batchStart);
     batch_log.Printf("\n");
     if (ProgramMessageRoutes().batch_log == InstalledLog().get()) ProgramMessageRoutes().batch_log = nullptr;
     InstalledLog().reset();

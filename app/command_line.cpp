@@ -8,13 +8,13 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlankCommandLine(char c) { return c == ' ' || c == '\t'; }
 
 void TrimBlanks(std::string& line) {
   size_t first = 0;
-  while (first < line.size() && IsBlank(line[first])) ++first;
+  while (first < line.size() && IsBlankCommandLine(line[first])) ++first;
   size_t last = line.size();
-  while (last > first && IsBlank(line[last - 1])) --last;
+  while (last > first && IsBlankCommandLine(line[last - 1])) --last;
   line = line.substr(first, last - first);
 }
 
@@ -33,7 +33,7 @@ std::vector<bool> SwitchStarts(const std::string& line) {
   std::vector<bool> starts(line.size(), false);
   size_t i = 0;
   while (i < line.size()) {
-    if (IsBlank(line[i])) {
+    if (IsBlankCommandLine(line[i])) {
       ++i;
       continue;
     }
@@ -43,7 +43,7 @@ std::vector<bool> SwitchStarts(const std::string& line) {
       continue;
     }
     size_t end = i;
-    while (end < line.size() && !IsBlank(line[end]) && line[end] != '"') ++end;
+    while (end < line.size() && !IsBlankCommandLine(line[end]) && line[end] != '"') ++end;
     const std::string piece = line.substr(i, end - i);
     const bool is_path = NamesExistingPath(piece) ||
                          (piece.size() > 1 && piece[0] == '@' && NamesExistingPath(piece.substr(1)));
@@ -65,7 +65,7 @@ std::vector<bool> SwitchStarts(const std::string& line) {
 // line never moves a quoted "/" out of its quotes.
 size_t RunEnd(const std::string& line, const std::vector<bool>& starts, size_t from) {
   size_t end = from + 1;
-  while (end < line.size() && !IsBlank(line[end]) && !starts[end] && line[end] != '"') ++end;
+  while (end < line.size() && !IsBlankCommandLine(line[end]) && !starts[end] && line[end] != '"') ++end;
   return end;
 }
 
@@ -86,7 +86,7 @@ void NextCommandLineWord(std::string& line, std::string& word) {
   const std::vector<bool> starts = SwitchStarts(line);
   size_t i = 0;
   while (i < line.size()) {
-    if (IsBlank(line[i])) {
+    if (IsBlankCommandLine(line[i])) {
       ++i;
     } else if (starts[i]) {
       i = RunEnd(line, starts, i);  // a switch stays in the line

@@ -108,25 +108,25 @@ constexpr const char* kValueFormatKeys[kPlotFormatCount] = {
 // The axis (0 X, 1 Y, 2 Z) of each of the seven formats.
 constexpr int kFormatAxis[kPlotFormatCount] = {0, 1, 0, 1, 0, 1, 2};
 
-struct TextMetrics {
+struct DefaultTextMetrics {
   int32_t points = 10;
   int32_t pixels_per_inch = 96;
 };
 
 struct PreferencesState {
   ProgramPreferences values;
-  TextMetrics metrics;
+  DefaultTextMetrics metrics;
   // The key texts of the waveform rows ("G2D Waveform 1"...), which the key table points into.
   std::vector<std::string> waveform_keys;
 };
 
-PreferencesState& State() {
+PreferencesState& StatePreferencesSettings() {
   static PreferencesState state;
   return state;
 }
 
 const std::vector<std::string>& WaveformKeys() {
-  std::vector<std::string>& keys = State().waveform_keys;
+  std::vector<std::string>& keys = StatePreferencesSettings().waveform_keys;
   if (keys.empty()) {
     for (const char* prefix : {"G2D Waveform ", "PFM Waveform "}) {
       for (int i = 1; i <= kWaveformColorSets; ++i) keys.push_back(prefix + std::to_string(i));
@@ -280,7 +280,7 @@ bool ReadPreferenceKey(std::vector<CIOList>& table, ProgramPreferences& p, const
 
 }  // namespace
 
-ProgramPreferences& Preferences() { return State().values; }
+ProgramPreferences& Preferences() { return StatePreferencesSettings().values; }
 
 const std::array<const char*, kNamedDefaultElements>& DefaultElementNames() {
   static const std::array<const char*, kNamedDefaultElements> names = [] {
@@ -292,11 +292,11 @@ const std::array<const char*, kNamedDefaultElements>& DefaultElementNames() {
 }
 
 void SetDefaultTextMetrics(int32_t points, int32_t pixels_per_inch) {
-  State().metrics = {points, pixels_per_inch};
+  StatePreferencesSettings().metrics = {points, pixels_per_inch};
 }
 
 void InitDefaultPalettes() {
-  ProgramPreferences& p = State().values;
+  ProgramPreferences& p = StatePreferencesSettings().values;
   p = ProgramPreferences{};
   p.tag_format = p.node_voltage_format = p.operating_point_format = p.path_delay_format = Code("2");
   p.calculator_format = Code("16e");
@@ -307,7 +307,7 @@ void InitDefaultPalettes() {
     colors.lineColor = colors.textColor = kWaveformColors[i];
     p.waveforms_2d[static_cast<size_t>(i)] = p.waveforms_performance[static_cast<size_t>(i)] = colors;
   }
-  const TextMetrics& metrics = State().metrics;
+  const DefaultTextMetrics& metrics = StatePreferencesSettings().metrics;
   const int16_t height = static_cast<int16_t>(PointsToFontHeight(metrics.points, metrics.pixels_per_inch));
   const uint16_t arial = FontFaceIndex("Arial");
   const uint16_t courier = FontFaceIndex("Courier New");
@@ -341,16 +341,16 @@ void InitDefaultPalettes() {
   PackageOption() = false;
 }
 
-void SetAllScaleFormats(const FormatCode& code) { State().values.scale_formats.fill(code); }
+void SetAllScaleFormats(const FormatCode& code) { StatePreferencesSettings().values.scale_formats.fill(code); }
 
 void SetValueFormats(int first, int last, const FormatCode& code) {
   for (int i = 0; i < kPlotFormatCount; ++i) {
-    if (kFormatAxis[i] >= first && kFormatAxis[i] <= last) State().values.value_formats[static_cast<size_t>(i)] = code;
+    if (kFormatAxis[i] >= first && kFormatAxis[i] <= last) StatePreferencesSettings().values.value_formats[static_cast<size_t>(i)] = code;
   }
 }
 
 int PreferencesSection(CIODat& stream) {
-  ProgramPreferences& live = State().values;
+  ProgramPreferences& live = StatePreferencesSettings().values;
   if (stream.mode() != kStreamRead) {
     // The package option is the package library's own switch.
     live.package_library_load = PackageOption() ? 1 : 0;
@@ -393,6 +393,6 @@ int PreferencesSection(CIODat& stream) {
 namespace {
 
 // Loads face names into the font face table, so it runs after that table is emptied.
-const ProgramStateJoin kJoin([] { InitDefaultPalettes(); }, ProgramStateRound::kLoadsOtherModules);
+const ProgramStateJoin kPreferencesSettingsReset([] { InitDefaultPalettes(); }, ProgramStateRound::kLoadsOtherModules);
 
 }  // namespace

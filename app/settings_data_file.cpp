@@ -77,7 +77,7 @@ constexpr SectionHandler kSectionTable[] = {
 };
 static_assert(std::size(kSectionTable) == 26);
 
-constexpr char kFileType[] = "QNTR.DAT";
+constexpr char kFileTypeSettingsDataFile[] = "QNTR.DAT";
 constexpr int32_t kCurrentVersion = 0x60000;  // 6.00
 constexpr int32_t kOlderLayoutVersion = 0x5001E;  // 5.30
 constexpr char kBadFileSuffix[] = ".bad";
@@ -109,18 +109,18 @@ struct SettingsFileState {
   int32_t version_read = 0;
 };
 
-SettingsFileState& State() {
+SettingsFileState& StateSettingsDataFile() {
   static SettingsFileState state;
   return state;
 }
 
 std::string ScreenText() {
-  return std::to_string(State().screen_width) + "," + std::to_string(State().screen_height);
+  return std::to_string(StateSettingsDataFile().screen_width) + "," + std::to_string(StateSettingsDataFile().screen_height);
 }
 
 int DataFileHeaderSection(CIODat& stream) {
   if (stream.mode() != kStreamRead) {
-    stream.WriteKeyText("FileType", kFileType);
+    stream.WriteKeyText("FileType", kFileTypeSettingsDataFile);
     stream.WriteKeyText("Version", VersionText(kCurrentVersion));
     stream.WriteKeyText("Program", kProductName);
     stream.WriteKeyText("QNTRDATA", DataDirectory());
@@ -131,14 +131,14 @@ int DataFileHeaderSection(CIODat& stream) {
   while (stream.NextKeyLine(line)) {
     SplitKeyValue(line, key, value);
     if (key == "FILETYPE") {
-      valid = EqualsNoCase(value, kFileType);
+      valid = EqualsNoCase(value, kFileTypeSettingsDataFile);
     } else if (key == "SCREEN") {
       const size_t comma = value.find(',');
       const int width = DecimalInt32(value.substr(0, comma));
       const int height = comma == std::string::npos ? 0 : DecimalInt32(value.substr(comma + 1));
-      State().screen_changed = width != State().screen_width || height != State().screen_height;
+      StateSettingsDataFile().screen_changed = width != StateSettingsDataFile().screen_width || height != StateSettingsDataFile().screen_height;
     } else if (key == "VERSION") {
-      State().version_read = ParseVersionText(value);
+      StateSettingsDataFile().version_read = ParseVersionText(value);
     } else if (key == "QNTRDATA") {
       SetDataDirectory(value);
     } else if (key != "PROGRAM") {
@@ -183,7 +183,7 @@ int ReadSections(CIODat& stream) {
 int WriteSections(CIODat& stream) {
   for (const SectionHandler& row : kSectionTable) {
     const std::string header = "[" + std::string(row.name) + "]";
-    if (row.handler == nullptr && State().kept.Find(header) == nullptr) continue;
+    if (row.handler == nullptr && StateSettingsDataFile().kept.Find(header) == nullptr) continue;
     stream.WriteSectionHeader(row.name);
     if (row.handler != nullptr) {
       if (const int result = row.handler(stream); result != 0) return result;
@@ -289,7 +289,7 @@ bool IsOlderLayoutMark(const std::string& field) { return field == "5.3" || fiel
 // Keeps the file that could not be read beside it as qntr.dat.bad, replacing an older one.
 int KeepUnreadableFile() {
   std::error_code error;
-  const std::string& path = State().path;
+  const std::string& path = StateSettingsDataFile().path;
   if (!std::filesystem::exists(path, error)) return 0;
   std::filesystem::copy_file(path, path + kBadFileSuffix, std::filesystem::copy_options::overwrite_existing,
                              error);
@@ -299,7 +299,7 @@ int KeepUnreadableFile() {
 // Keeps the file of the older layout beside it as qntr.dat.old, replacing an older copy.
 int KeepOlderLayoutFile() {
   std::error_code error;
-  const std::string& path = State().path;
+  const std::string& path = StateSettingsDataFile().path;
   if (!std::filesystem::exists(path, error)) return 0;
   std::filesystem::copy_file(path, path + kOlderLayoutSuffix, std::filesystem::copy_options::overwrite_existing,
                              error);
@@ -308,20 +308,20 @@ int KeepOlderLayoutFile() {
 
 }  // namespace
 
-const std::string& SettingsFilePath() { return State().path; }
+const std::string& SettingsFilePath() { return StateSettingsDataFile().path; }
 
-void SetSettingsFilePath(const std::string& path) { State().path = path; }
+void SetSettingsFilePath(const std::string& path) { StateSettingsDataFile().path = path; }
 
 void SetCurrentScreenSize(int width, int height) {
-  State().screen_width = width;
-  State().screen_height = height;
+  StateSettingsDataFile().screen_width = width;
+  StateSettingsDataFile().screen_height = height;
 }
 
-bool ScreenChanged() { return State().screen_changed; }
+bool ScreenChanged() { return StateSettingsDataFile().screen_changed; }
 
-WindowPlacement& MainWindowPlacement() { return State().main_window_placement; }
+WindowPlacement& MainWindowPlacement() { return StateSettingsDataFile().main_window_placement; }
 
-int32_t SettingsFileVersionRead() { return State().version_read; }
+int32_t SettingsFileVersionRead() { return StateSettingsDataFile().version_read; }
 
 void ApplyDefaultSettings() {
   SetDataDirectory("");
@@ -331,25 +331,25 @@ void ApplyDefaultSettings() {
   // The palettes' placement, the recent components, the print settings, the colours and fonts
   // of each window kind get their defaults here as their owners are built.
   ResetProbeMenuDefaults();
-  State().kept.Clear();
-  State().screen_changed = false;
+  StateSettingsDataFile().kept.Clear();
+  StateSettingsDataFile().screen_changed = false;
 }
 
 int TransferSettingsDataFile(CIODat& stream) {
-  stream.SetKeptLines(&State().kept);
+  stream.SetKeptLines(&StateSettingsDataFile().kept);
   int result = 0;
   if (stream.mode() == kStreamRead) {
-    State().version_read = kCurrentVersion;
+    StateSettingsDataFile().version_read = kCurrentVersion;
     if (IsOlderLayoutMark(FirstField(stream.name()))) {
       std::string mark;
       stream.ReadField(mark);
-      State().version_read = kOlderLayoutVersion;
+      StateSettingsDataFile().version_read = kOlderLayoutVersion;
       result = ReadOlderLayout(stream);
     } else {
       result = ReadSections(stream);
     }
     // A file written on a screen of another size keeps everything but the window's place.
-    if (result == 0 && State().screen_changed) State().main_window_placement.length = 0;
+    if (result == 0 && StateSettingsDataFile().screen_changed) StateSettingsDataFile().main_window_placement.length = 0;
   } else {
     result = WriteSections(stream);
   }
@@ -362,10 +362,10 @@ int LoadStartupSettings() {
   CIODat stream;
   ApplyDefaultSettings();
   ReadUserNamesFromIni();
-  State().keep_unreadable_file = false;
-  State().keep_older_layout_file = false;
-  if (State().path.empty()) return 0;
-  if (stream.OpenReadPlain(State().path) != 0) {
+  StateSettingsDataFile().keep_unreadable_file = false;
+  StateSettingsDataFile().keep_older_layout_file = false;
+  if (StateSettingsDataFile().path.empty()) return 0;
+  if (stream.OpenReadPlain(StateSettingsDataFile().path) != 0) {
     // No settings file yet (or none that can be opened): the defaults stand, without a word.
     ClearLastError();
     return 0;
@@ -374,46 +374,46 @@ int LoadStartupSettings() {
   ClearLastError();
   if (result != 0) {
     ApplyDefaultSettings();
-    State().main_window_placement = WindowPlacement{};
-    State().keep_unreadable_file = true;
-  } else if (State().version_read == kOlderLayoutVersion) {
+    StateSettingsDataFile().main_window_placement = WindowPlacement{};
+    StateSettingsDataFile().keep_unreadable_file = true;
+  } else if (StateSettingsDataFile().version_read == kOlderLayoutVersion) {
     // Only part of the older layout is read: the whole file is kept before it is overwritten.
-    State().keep_older_layout_file = true;
-    ShowMessage("E", kMessageOlderLayoutKept, State().path, State().path + kOlderLayoutSuffix);
+    StateSettingsDataFile().keep_older_layout_file = true;
+    ShowMessage("E", kMessageOlderLayoutKept, StateSettingsDataFile().path, StateSettingsDataFile().path + kOlderLayoutSuffix);
   }
   return result;
 }
 
 int SaveSettingsDataFile() {
-  if (FatalStartupFlag != 0 || State().path.empty()) return 0;
+  if (FatalStartupFlag != 0 || StateSettingsDataFile().path.empty()) return 0;
   std::error_code error;
-  std::filesystem::create_directories(std::filesystem::path(State().path).parent_path(), error);
-  if (State().keep_unreadable_file) {
+  std::filesystem::create_directories(std::filesystem::path(StateSettingsDataFile().path).parent_path(), error);
+  if (StateSettingsDataFile().keep_unreadable_file) {
     if (const int kept = KeepUnreadableFile(); kept != 0) return kept;
-    State().keep_unreadable_file = false;
+    StateSettingsDataFile().keep_unreadable_file = false;
   }
-  if (State().keep_older_layout_file) {
+  if (StateSettingsDataFile().keep_older_layout_file) {
     if (const int kept = KeepOlderLayoutFile(); kept != 0) return kept;
-    State().keep_older_layout_file = false;
+    StateSettingsDataFile().keep_older_layout_file = false;
   }
   CIODat stream;
-  if (const int opened = stream.OpenWrite(State().path); opened != 0) return opened;
+  if (const int opened = stream.OpenWrite(StateSettingsDataFile().path); opened != 0) return opened;
   const int result = TransferSettingsDataFile(stream);
   if (result == 0) ClearLastError();
   return result;
 }
 
-void KeepSettingsFileBeforeSave() { State().keep_unreadable_file = true; }
+void KeepSettingsFileBeforeSave() { StateSettingsDataFile().keep_unreadable_file = true; }
 
 void ResetSettingsDataFile() {
-  State() = SettingsFileState{};
+  StateSettingsDataFile() = SettingsFileState{};
   SetDataDirectory("");
 }
 
 namespace {
 
 // Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kSettingsDataFileReset([] {
   ResetSettingsDataFile();
 });
 

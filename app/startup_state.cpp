@@ -48,7 +48,7 @@ void ResetStartupState() {
 namespace {
 
 // Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kStartupStateReset([] {
   ResetStartupState();
 });
 

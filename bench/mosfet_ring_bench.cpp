@@ -34,7 +34,6 @@
 
 namespace {
 
-using namespace mos_slot;
 
 constexpr const char* kNmos = "LEVEL=1 VTO=0.8 KP=100U GAMMA=0.4 PHI=0.65 LAMBDA=0.02 TOX=20N CGSO=0.3N CGDO=0.3N";
 constexpr const char* kPmos = "LEVEL=1 VTO=-0.8 KP=40U GAMMA=0.5 PHI=0.65 LAMBDA=0.03 TOX=20N CGSO=0.3N CGDO=0.3N";
@@ -45,16 +44,16 @@ Record& Add(DeviceListRow row) {
 }
 
 std::vector<double> Model(double channel, double vto, double kp, double gamma, double lambda) {
-  std::vector<double> v(kCount, 0.0);
+  std::vector<double> v(mos_slot::kCount, 0.0);
   for (size_t row = 0; row < kMosfetParams.size(); ++row) v[row] = kMosfetParams[row].defaultValue;
-  v[kLevel] = 1.0;
-  v[kVto] = vto;
-  v[kKp] = kp;
-  v[kGamma] = gamma;
-  v[kPhi] = 0.65;
-  v[kLambda] = lambda;
-  v[kTox] = 20e-9;
-  v[kCgso] = v[kCgdo] = 0.3e-9;
+  v[mos_slot::kLevel] = 1.0;
+  v[mos_slot::kVto] = vto;
+  v[mos_slot::kKp] = kp;
+  v[mos_slot::kGamma] = gamma;
+  v[mos_slot::kPhi] = 0.65;
+  v[mos_slot::kLambda] = lambda;
+  v[mos_slot::kTox] = 20e-9;
+  v[mos_slot::kCgso] = v[mos_slot::kCgdo] = 0.3e-9;
   ModelPrepOptions options;
   PrepareMosModel(v, 27.0, channel, options, false);
   UpdateMosModelTemperature(v, 27.0, options);

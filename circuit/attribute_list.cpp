@@ -94,7 +94,7 @@ void RemoveAllMarkedAttributes(Circuit& circuit) {
 namespace {
 
 // Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kAttributeListReset([] {
   DefaultAttributeFont = FontSpec();
   AttributeLineStep = kStartupAttributeLineStep;
 });

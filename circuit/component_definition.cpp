@@ -43,7 +43,7 @@ const ComponentDefinition& GateBaseDefinition(const ComponentDefinition& definit
 namespace {
 
 // Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kComponentDefinitionReset([] {
   ResetComponentKindCounts();
 });
 

@@ -71,7 +71,7 @@ void ForgetCurrentComponentIn(const ComponentLibrary& library) {
   }
 }
 
-const ProgramStateJoin kJoin([] { FreeAllComponentLibraries(); });
+const ProgramStateJoin kComponentLibrariesReset([] { FreeAllComponentLibraries(); });
 
 }  // namespace
 

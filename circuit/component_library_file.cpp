@@ -17,8 +17,6 @@
 namespace {
 
 constexpr std::string_view kFileTag = "CMP";
-constexpr int kCannotReadVersionId = 14051;
-constexpr int kFileChangedQuestionId = 13508;
 constexpr int kTooManyComponentsId = 17951;
 constexpr int kOldLibraryLoadedId = 13629;
 constexpr int kOkCancelQuestionStyle = 33;
@@ -266,14 +264,14 @@ int ReadComponentLibrary(ComponentLibrary& library, const std::string& path,
       return kErrorReported;
     }
     if (version != kComponentLibraryVersion) {
-      ShowMessage("E", kCannotReadVersionId, path);
+      ShowMessage("E", kErrorCannotReadVersion, path);
       return kErrorReported;
     }
   } else {
     version = ReadUInt16(stream);
     sub_version = ReadUInt16(stream);
     if (stream.error() != 0 || (version != 13 && version != 14)) {
-      ShowMessage("E", kCannotReadVersionId, path);
+      ShowMessage("E", kErrorCannotReadVersion, path);
       return kErrorReported;
     }
   }
@@ -303,7 +301,7 @@ int WriteComponentLibrary(ComponentLibrary& library) {
     return kErrorReported;
   }
   if (library.fileTime != 0 && FileExists(path) == 0 && FileTime(path) != library.fileTime) {
-    if (ShowMessage("ASE", kYesNoQuestionStyle, kFileChangedQuestionId, path) != kButtonYes) {
+    if (ShowMessage("ASE", kYesNoQuestionStyle, kQuestionFileChanged, path) != kButtonYes) {
       return 0;
     }
   }

@@ -292,7 +292,7 @@ int UpdateNodeNumbers(Circuit& circuit, bool force) {
 namespace {
 
 // Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kNodeNumberingReset([] {
   HighestNode = 0;
   NodeRecalcThreshold = kDefaultNodeRecalcThreshold;
 });

@@ -26,7 +26,7 @@ constexpr std::string_view kNoName = "No name";
 
 bool package_option = false;
 
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kPackageLibraryReset([] {
   PackageLibrary().FreeAll();
   package_option = false;
 });

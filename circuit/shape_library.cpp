@@ -36,7 +36,7 @@ Shape MakeMissingShape() {
   return shape;
 }
 
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kShapeLibraryReset([] {
   FreeShapeFiles();
   CurrentShapeFileIndex() = -1;
 });

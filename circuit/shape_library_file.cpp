@@ -1,3 +1,4 @@
+#include "core/message_buttons.h"
 #include "circuit/shape_library_file.h"
 
 #include <algorithm>
@@ -19,17 +20,14 @@
 
 namespace {
 
-constexpr std::string_view kFileTag = "SHP";
-constexpr int kCannotReadVersionId = 14051;
-constexpr int kFileChangedQuestionId = 13508;
+constexpr std::string_view kFileTagShapeLibraryFile = "SHP";
 constexpr int kShapeIncludesItselfId = 17958;
-constexpr int kYesNoQuestionStyle = 36;
-constexpr int kButtonYes = 6;
+constexpr int kYesNoQuestionStyleShapeLibraryFile = 36;
 constexpr size_t kNameBytes = 16;
 // A shape takes at least its name, rectangle and data length in a file.
 constexpr size_t kMinShapeBytes = kNameBytes + 16 + 4;
 
-uint16_t ReadUInt16(CIOBase& stream) { return static_cast<uint16_t>(stream.ReadInt16()); }
+uint16_t ReadUInt16ShapeLibraryFile(CIOBase& stream) { return static_cast<uint16_t>(stream.ReadInt16()); }
 
 // The bytes as read, and the number the shape had in an old raw file.
 struct ReadShape {
@@ -250,8 +248,8 @@ const Shape* ShapeIncludingItself(const ShapeFile& file) {
 int ReadShapesBody(CIOBase& stream, ShapeFile& into, bool old_file, int version) {
   int32_t count = 0;
   if (old_file) {
-    count = ReadUInt16(stream);
-    int table_size = ReadUInt16(stream);
+    count = ReadUInt16ShapeLibraryFile(stream);
+    int table_size = ReadUInt16ShapeLibraryFile(stream);
     if (version == 7) ++table_size;
     if (stream.error() != 0) return stream.error();
     if (static_cast<int64_t>(count) * static_cast<int64_t>(kMinShapeBytes + 2) > stream.RemainingBytes()) {
@@ -284,18 +282,18 @@ int ReadShapeFile(ShapeFile& file, const std::string& path) {
   const bool old_file = !EqualsNoCase(PathExtension(path), ".SHP");
   int32_t version = 0;
   if (!old_file) {
-    if (stream.ReadHeader(kFileTag, version) != 0) {
+    if (stream.ReadHeader(kFileTagShapeLibraryFile, version) != 0) {
       ShowMessage("EM", kErrorUnrecognisedFileHeader, "File:", path);
       return kErrorReported;
     }
     if (version != 9 && version != 10) {
-      ShowMessage("E", kCannotReadVersionId, path);
+      ShowMessage("E", kErrorCannotReadVersion, path);
       return kErrorReported;
     }
   } else {
-    version = ReadUInt16(stream);
+    version = ReadUInt16ShapeLibraryFile(stream);
     if (stream.error() != 0 || (version != 7 && version != 8)) {
-      ShowMessage("E", kCannotReadVersionId, path);
+      ShowMessage("E", kErrorCannotReadVersion, path);
       return kErrorReported;
     }
   }
@@ -329,14 +327,14 @@ int ReadShapeFile(ShapeFile& file, const std::string& path) {
 int WriteShapeFile(ShapeFile& file) {
   const std::string& path = file.fileName;
   if (file.fileTime != 0 && FileExists(path) == 0 && FileTime(path) != file.fileTime) {
-    if (ShowMessage("ASE", kYesNoQuestionStyle, kFileChangedQuestionId, path) != kButtonYes) return 0;
+    if (ShowMessage("ASE", kYesNoQuestionStyleShapeLibraryFile, kQuestionFileChanged, path) != kButtonYes) return 0;
   }
   CIOBase stream;
   if (stream.OpenWrite(path) != 0) {
     ShowMessage("E", stream.error());
     return kErrorReported;
   }
-  stream.WriteHeader(kFileTag, kShapeLibraryVersion);
+  stream.WriteHeader(kFileTagShapeLibraryFile, kShapeLibraryVersion);
   stream.WriteInt32(file.shapes.count);
   for (const Shape* s = file.shapes.head; s != nullptr && stream.error() == 0; s = s->next) {
     char name[kNameBytes] = {};

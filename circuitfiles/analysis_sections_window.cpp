@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr char kKindLetters[kAnalysisKindCount] = {'T', 'A', 'D'};
+constexpr char kKindLettersAnalysisSectionsWindow[kAnalysisKindCount] = {'T', 'A', 'D'};
 
-std::string KindKey(int kind, std::string_view name) { return std::string(1, kKindLetters[kind]) + std::string(name); }
+std::string KindKey(int kind, std::string_view name) { return std::string(1, kKindLettersAnalysisSectionsWindow[kind]) + std::string(name); }
 
 void WriteAnalysisWindow(CCirIO& stream) {
   AnalysisWindowSettings& w = FileData(stream).window;
@@ -66,7 +66,7 @@ KeyUse ReadKindKey(AnalysisWindowSettings& w, const std::string& key, const std:
   if (key.size() < 2 || key[1] != '.') return KeyUse::kUnknown;
   int kind = -1;
   for (int k = 0; k < kAnalysisKindCount; ++k) {
-    if (key[0] == kKindLetters[k]) kind = k;
+    if (key[0] == kKindLettersAnalysisSectionsWindow[k]) kind = k;
   }
   if (kind < 0) return KeyUse::kUnknown;
   const std::string_view rest = std::string_view(key).substr(1);

@@ -28,7 +28,7 @@ constexpr int kMakerLine = 5350;      // the maker's name
 constexpr char kProductLineIV[] = "Quanterel IV";
 constexpr size_t kFaceNameSize = 32;
 
-constexpr std::array<CircuitSectionRow, 30> kSectionTable = {{
+constexpr std::array<CircuitSectionRow, 30> kSectionTableCircuitFile = {{
     {"Main", MainSection},
     {"Comp", CompSection},
     {"Attr", AttrSection},
@@ -61,10 +61,10 @@ constexpr std::array<CircuitSectionRow, 30> kSectionTable = {{
     {"Tools", ToolsSection},
 }};
 
-const CircuitSectionRow* MatchSection(const std::string& header) {
+const CircuitSectionRow* MatchSectionCircuitFile(const std::string& header) {
   if (header.size() < 3 || header.front() != '[' || header.back() != ']') return nullptr;
   const std::string_view name = std::string_view(header).substr(1, header.size() - 2);
-  for (const CircuitSectionRow& row : kSectionTable) {
+  for (const CircuitSectionRow& row : kSectionTableCircuitFile) {
     if (ToUpperChar(name[0]) != ToUpperChar(row.name[0])) continue;
     if (EqualsNoCase(name, row.name)) return &row;
   }
@@ -120,7 +120,7 @@ void DiscardPlacements(CircuitWindowData& window) {
 
 }  // namespace
 
-std::span<const CircuitSectionRow> CircuitSectionTable() { return kSectionTable; }
+std::span<const CircuitSectionRow> CircuitSectionTable() { return kSectionTableCircuitFile; }
 
 int KeepCircuitSection(CCirIO& stream) {
   if (stream.mode() != kStreamRead) return stream.error();
@@ -196,7 +196,7 @@ int ReadCircuitSections(CircuitDocument& document, CCirIO& stream) {
   document.windowData.pages.clear();
   std::string current = stream.section_name();
   while (!current.empty()) {
-    const CircuitSectionRow* row = MatchSection(current);
+    const CircuitSectionRow* row = MatchSectionCircuitFile(current);
     const int result = row != nullptr ? row->handler(stream) : KeepCircuitSection(stream);
     if (result != kOk) return result;
     // Every handler reads up to the next section line, or to the end of the file.

@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr int kProductLineV = 5351;  // "Quanterel V"
-constexpr std::array<char, 3> kKindLetters = {'T', 'A', 'D'};
+constexpr int kProductLineVCircuitWindowSections = 5351;  // "Quanterel V"
+constexpr std::array<char, 3> kKindLettersCircuitWindowSections = {'T', 'A', 'D'};
 
 CircuitWindowData& Window(CCirIO& stream) { return stream.document->windowData; }
-Circuit& TheCircuit(CCirIO& stream) { return stream.document->circuit; }
+Circuit& TheCircuitCircuitWindowSections(CCirIO& stream) { return stream.document->circuit; }
 
 int ToInt(const std::string& value) { return std::atoi(value.c_str()); }
 
@@ -104,7 +104,7 @@ int MainSection(CCirIO& stream) {
     if (stream.version() < kCircuitVersion600) {
       stream.WriteKeyText("FileType", "CIR");
       stream.WriteKeyVersion("Version", kCircuitVersion520);
-      stream.WriteKeyText("Program", StringText(kProductLineV));
+      stream.WriteKeyText("Program", StringText(kProductLineVCircuitWindowSections));
     } else {
       stream.WriteFileHeader("CIR", kCircuitVersion600);
     }
@@ -121,8 +121,8 @@ int MainSection(CCirIO& stream) {
     } else {
       stream.WriteKeyText("QNTRVersion", "6.2.1.0");
     }
-    stream.WriteKeyInt("NLCnt", TheCircuit(stream).items.count);
-    stream.WriteKeyInt("TXCnt", TheCircuit(stream).gridTexts.count);
+    stream.WriteKeyInt("NLCnt", TheCircuitCircuitWindowSections(stream).items.count);
+    stream.WriteKeyInt("TXCnt", TheCircuitCircuitWindowSections(stream).gridTexts.count);
     WriteKeptKeys(stream, "Main");
     return stream.error();
   }
@@ -163,7 +163,7 @@ void WritePrintPreview(CCirIO& stream, const PrintPreviewSetting& setting, int k
   if (setting.on == 0 && std::all_of(setting.values.begin(), setting.values.end(), [](double v) { return v == 0; })) {
     return;
   }
-  stream.WriteKeyText(StrSprintf("%c.PrintPreview", kKindLetters[static_cast<size_t>(kind)]),
+  stream.WriteKeyText(StrSprintf("%c.PrintPreview", kKindLettersCircuitWindowSections[static_cast<size_t>(kind)]),
                       StrSprintf("%s,%.16g,%.16g,%.16g,%.16g", setting.on != 0 ? "On" : "Off", setting.values[0],
                                  setting.values[1], setting.values[2], setting.values[3]));
 }
@@ -229,7 +229,7 @@ int PageSection(CCirIO& stream) {
 
 int TextAreaSection(CCirIO& stream) {
   CircuitWindowData& window = Window(stream);
-  Circuit& circuit = TheCircuit(stream);
+  Circuit& circuit = TheCircuitCircuitWindowSections(stream);
   if (stream.mode() != kStreamRead) {
     stream.WriteSectionHeader("Text Area");
     stream.WriteKeyFont("Font", window.textFont);
@@ -365,11 +365,11 @@ int KeyTableSection(CCirIO& stream, const char* name, std::array<CIOList, N> tab
 }  // namespace
 
 int CircuitSection(CCirIO& stream) {
-  return KeyTableSection(stream, "Circuit", CircuitKeyTable(Window(stream), TheCircuit(stream)));
+  return KeyTableSection(stream, "Circuit", CircuitKeyTable(Window(stream), TheCircuitCircuitWindowSections(stream)));
 }
 
 int FontAndColorSection(CCirIO& stream) {
-  const int result = KeyTableSection(stream, "FontAndColor", FontAndColorKeyTable(Window(stream), TheCircuit(stream)));
+  const int result = KeyTableSection(stream, "FontAndColor", FontAndColorKeyTable(Window(stream), TheCircuitCircuitWindowSections(stream)));
   g_scale_color = 1;
   return result;
 }
@@ -506,19 +506,19 @@ int PrinterSection(CCirIO& stream) {
   if (stream.mode() != kStreamRead) {
     stream.WriteSectionHeader("Printer");
     for (size_t kind = 0; kind < 3; ++kind) {
-      stream.WriteKeyYesNo(StrSprintf("%c.AutoTile", kKindLetters[kind]), w.printAutoTile[kind]);
-      stream.WriteKeyYesNo(StrSprintf("%c.BlackBorder", kKindLetters[kind]), w.printBlackBorder[kind]);
+      stream.WriteKeyYesNo(StrSprintf("%c.AutoTile", kKindLettersCircuitWindowSections[kind]), w.printAutoTile[kind]);
+      stream.WriteKeyYesNo(StrSprintf("%c.BlackBorder", kKindLettersCircuitWindowSections[kind]), w.printBlackBorder[kind]);
     }
     WriteKeptKeys(stream, "Printer");
     return stream.error();
   }
   return ReadKeys(stream, [&](const std::string& key, const std::string& value) {
     for (size_t kind = 0; kind < 3; ++kind) {
-      if (key == StrSprintf("%c.AUTOTILE", kKindLetters[kind])) {
+      if (key == StrSprintf("%c.AUTOTILE", kKindLettersCircuitWindowSections[kind])) {
         w.printAutoTile[kind] = IsYes(value);
         return true;
       }
-      if (key == StrSprintf("%c.BLACKBORDER", kKindLetters[kind])) {
+      if (key == StrSprintf("%c.BLACKBORDER", kKindLettersCircuitWindowSections[kind])) {
         w.printBlackBorder[kind] = IsYes(value);
         return true;
       }
@@ -535,7 +535,7 @@ int AObjectSection(CCirIO& stream) {
   return stream.mode() == kStreamRead ? KeepCircuitSection(stream) : stream.error();
 }
 
-int NodeOffsetsFileSection(CCirIO& stream) { return NodeOffsetsSection(stream, TheCircuit(stream).nodes); }
+int NodeOffsetsFileSection(CCirIO& stream) { return NodeOffsetsSection(stream, TheCircuitCircuitWindowSections(stream).nodes); }
 
 int ConditionOffsetsSection(CCirIO& stream) {
   return stream.mode() == kStreamRead ? KeepCircuitSection(stream) : stream.error();

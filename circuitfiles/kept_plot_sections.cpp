@@ -21,7 +21,7 @@ bool IsHeader(std::string_view header, std::string_view name) {
 }
 
 // The analysis kind the section's Analysis key names, or -1.
-int KindOf(const VerbatimSection& section) {
+int KindOfKeptPlotSections(const VerbatimSection& section) {
   std::string key, value;
   for (const std::string& line : section.lines) {
     SplitKeyValue(line, key, value);
@@ -34,7 +34,7 @@ int ReadWindow(CCirIO& stream, std::vector<KeptPlotWindow>& windows, bool plot_s
   KeptPlotWindow window;
   window.sections.emplace_back();
   if (const int result = ReadVerbatimSection(stream, window.sections.back()); result != 0) return result;
-  window.kind = KindOf(window.sections.front());
+  window.kind = KindOfKeptPlotSections(window.sections.front());
   // The window owns the Tools and AObject sections after it; until its kind is built they stay
   // with it as read.
   stream.toolsOwner = nullptr;

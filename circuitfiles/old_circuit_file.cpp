@@ -21,10 +21,9 @@
 namespace {
 
 constexpr int kVersion4Warning = 13503;
-constexpr int kVersion4MacroNotSaved = 13505;
 constexpr int kLoadFailed = 15055;
 constexpr int kMakerName = 5350;
-constexpr int kProductName = 5351;
+constexpr int kProductLineText = 5351;
 constexpr int kDefinitionSampleAndHold = 135;
 constexpr int kDefinitionCoupling = 123;
 constexpr int kAttrInputExpr = 38;
@@ -102,7 +101,7 @@ int ReadOldCircuitBody(CircuitDocument& document, CCirIO& stream) {
   document.fileVersion = stream.version();
   if (stream.version() == kCircuitVersion400) {
     if ((stream.openFlags & kOpenHidden) != 0) {
-      ShowMessage("Et", kVersion4MacroNotSaved, document.path);
+      ShowMessage("Et", kErrorVersion4MacroNotSaved, document.path);
       return kLoadFailed;
     }
     if ((stream.openFlags & kOpenQuiet) == 0) ShowMessage("E", kVersion4Warning);
@@ -122,7 +121,7 @@ int WriteOldCircuitFile(CircuitDocument& document, const std::string& path) {
   if (result == kOk) {
     stream.set_version(kCircuitVersion503);
     stream.Printf("%s\n", VersionText(kCircuitVersion503).c_str());
-    stream.Printf("%s\n", StringText(kProductName).c_str());
+    stream.Printf("%s\n", StringText(kProductLineText).c_str());
     std::string maker = StringText(kMakerName);
     stream.FieldText(maker, kFieldEndsLine);
     stream.Write("\n");

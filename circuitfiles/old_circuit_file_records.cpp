@@ -15,7 +15,7 @@ constexpr uint16_t kOldWeight2 = 0x04;
 constexpr uint16_t kOldWeight3 = 0x08;
 constexpr uint16_t kOldPatternMask = 0x70;
 constexpr int kOldPatternShift = 4;
-constexpr uint8_t kNoFill = 74;
+constexpr uint8_t kNoFillOldCircuitFileRecords = 74;
 
 bool IsLineOrArc(uint16_t word) {
   const uint16_t kind = word & kObjectKindMask;
@@ -82,7 +82,7 @@ void ConvertOldObjectStyle(OldObjectStyle style, uint8_t color) {
   style.linePattern = static_cast<uint8_t>((word & kOldPatternMask) >> kOldPatternShift);
   style.lineWeight = (word & kOldWeight3) != 0 ? 3 : (word & kOldWeight2) != 0 ? 2 : 1;
   const bool line_or_arc = IsLineOrArc(word);
-  if (!line_or_arc) style.fillColor = (word & kOldFilled) != 0 ? color : kNoFill;
+  if (!line_or_arc) style.fillColor = (word & kOldFilled) != 0 ? color : kNoFillOldCircuitFileRecords;
   word &= static_cast<uint16_t>(~(kOldWeight2 | kOldWeight3 | kOldPatternMask));
   if (!line_or_arc) word &= static_cast<uint16_t>(~kOldFilled);
 }
@@ -97,7 +97,7 @@ uint16_t OldObjectStyleWord(uint8_t lineWeight, uint8_t linePattern, uint8_t fil
   }
   if (!IsLineOrArc(word)) {
     old &= static_cast<uint16_t>(~kOldFilled);
-    if (fillColor != kNoFill) old |= kOldFilled;
+    if (fillColor != kNoFillOldCircuitFileRecords) old |= kOldFilled;
   }
   return old;
 }

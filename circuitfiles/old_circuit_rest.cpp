@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "circuitfiles/analysis_file_data.h"
 #include "circuit/grid_text_names.h"
 #include "circuitfiles/analysis_section_support.h"
 #include "circuitfiles/circuit_document.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr int kOpenRefuseVersion4 = 0x20;
-constexpr int kVersion4MacroNotSaved = 13505;
 constexpr std::array<int, kAnalysisKindCount> kKindNameIds = {13983, 13984, 13985};
 constexpr std::array<int32_t, kAnalysisKindCount> kLimitCounts = {3, 5, 6};
 constexpr std::array<int, kAnalysisKindCount> kLimitFields = {kTransientFieldCount, kAcFieldCount, kDcFieldCount};
@@ -31,11 +31,10 @@ constexpr int kWaveformColumns = 5;
 constexpr int kMonteCarloSlots = 5;
 constexpr size_t kMonteCarloSlotLength = 12;
 constexpr int kDspTexts = 3;
-constexpr size_t kDspTextLength = 19;
 constexpr int kSteppingTexts = 5;
 constexpr int kVersion4SteppingTexts = 3;
 constexpr int32_t kVersion4MaskLines = 6;
-constexpr uint8_t kNoFill = 74;
+constexpr uint8_t kNoFillOldCircuitRest = 74;
 constexpr int kViewFlagCleared = 0x0002;
 
 bool HasFontRecord(uint16_t word) {
@@ -494,7 +493,7 @@ int OldRest::PlotObjects() {
     object.lineColor = static_cast<uint8_t>(color);
     ConvertOldObjectStyle({object.lineWeight, object.linePattern, object.fillColor, object.objectWord},
                           object.lineColor);
-    if (text) object.lineColor = kNoFill;
+    if (text) object.lineColor = kNoFillOldCircuitRest;
     win_.plotObjects.push_back(std::move(object));
   }
   return kOk;
@@ -522,7 +521,7 @@ int OldRest::Version4PlotObjects() {
     ApplyVersion4TextStyle(object.font, style, size);
     object.objectWord = kObjectText;
     if ((style & 8) != 0) {
-      object.fillColor = kNoFill;
+      object.fillColor = kNoFillOldCircuitRest;
       object.lineColor = wd_.analysisObjectFont.colorSlot;
     }
     win_.plotObjects.push_back(std::move(object));
@@ -697,7 +696,7 @@ int OldRest::FinishReading(int result) {
   FinishOldCircuitRead(doc_);
   if (!v5_) {
     if ((s_.openFlags & kOpenRefuseVersion4) != 0) {
-      ShowMessage("Et", kVersion4MacroNotSaved, doc_.path);
+      ShowMessage("Et", kErrorVersion4MacroNotSaved, doc_.path);
       s_.load.redrawNeeded = true;
       return 15055;
     }

@@ -39,10 +39,10 @@ namespace {
 constexpr int kDefinitionResistor = 2;
 constexpr int kDefinitionInductor = 3;
 constexpr int kDefinitionCapacitor = 4;
-constexpr int kDefinitionCoupling = 123;
+constexpr int kDefinitionCouplingOldCircuitVersion4 = 123;
 constexpr int kFirstInitialConditionDefinition = 50;
 constexpr int kLastInitialConditionDefinition = 53;
-constexpr int kCircuitScope = 1;
+constexpr int kVersion4CircuitScope = 1;
 constexpr const char* kMovedTextNote = "** Some text moved to Text area Type Ctrl+G **";
 
 // The highest part number used per prefix letter (A to Z), and for parts without a letter.
@@ -83,7 +83,7 @@ std::vector<std::string> Tokens(const std::string& text) {
   return tokens;
 }
 
-std::string Trimmed(const std::string& text) {
+std::string TrimmedOldCircuitVersion4(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -97,7 +97,7 @@ bool BeginsWithNoCase(const std::string& text, const char* prefix) { return Star
 std::vector<std::string> ParameterNames(const Circuit& circuit) {
   for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (!StartsWithDotKeyword(text->text, ".PARAMETERS")) continue;
-    const std::string rest = Trimmed(text->text.substr(11));
+    const std::string rest = TrimmedOldCircuitVersion4(text->text.substr(11));
     if (rest.empty() || rest[0] != '(') continue;
     std::vector<std::string> names;
     std::string current;
@@ -105,7 +105,7 @@ std::vector<std::string> ParameterNames(const Circuit& circuit) {
     for (size_t i = 1; i < rest.size(); ++i) {
       const char c = rest[i];
       if (depth == 0 && (c == ',' || c == ')')) {
-        names.push_back(Trimmed(current));
+        names.push_back(TrimmedOldCircuitVersion4(current));
         current.clear();
         if (c == ')') break;
         continue;
@@ -122,7 +122,7 @@ std::vector<std::string> ParameterNames(const Circuit& circuit) {
 bool NeedsNewName(Circuit& circuit, const SchematicItem& item, const ComponentDefinition& definition,
                   const std::string& name, const std::vector<std::string>& parameters) {
   const PartNameSubject subject{&item, item.page};
-  if (CheckPartName(CircuitDefinitions(circuit), name, kCircuitScope, kCheckCharacters, &subject)) return true;
+  if (CheckPartName(CircuitDefinitions(circuit), name, kVersion4CircuitScope, kCheckCharacters, &subject)) return true;
   const char letter = definition.spiceLetter;
   if (!HasCharClass(static_cast<unsigned char>(letter), kClassIdentStart) || letter == '_') return true;
   if (name.empty() || ToUpperChar(name[0]) != letter) return true;
@@ -243,7 +243,7 @@ void CommentOutUnusedDefines(Circuit& circuit) {
 }
 
 void MakeCouplingComponents(Circuit& circuit, Version4PartNumbers& numbers) {
-  LibraryComponent* coupling = FindLibraryComponent(kDefinitionCoupling);
+  LibraryComponent* coupling = FindLibraryComponent(kDefinitionCouplingOldCircuitVersion4);
   if (coupling == nullptr) return;
   int made = 0;
   for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
@@ -254,7 +254,7 @@ void MakeCouplingComponents(Circuit& circuit, Version4PartNumbers& numbers) {
     item->component = coupling;
     item->kind = kItemComponent;
     std::string expanded;
-    if (ExpandDefines(CircuitDefinitions(circuit), kCircuitScope, text->text.substr(7), expanded) != 0 ||
+    if (ExpandDefines(CircuitDefinitions(circuit), kVersion4CircuitScope, text->text.substr(7), expanded) != 0 ||
         expanded.empty()) {
       circuit.items.Delete(item);  // a K component without couplings would only fail the netlist
       continue;
@@ -393,7 +393,7 @@ void ConvertVersion4PassiveModel(CircuitDocument& document, SchematicItem& item,
   }
   SetAttribute(circuit, item, kAttrModel, "");
   if (code == kDefinitionResistor && !lot) return;
-  SetAttributeText(FindAttribute(&item, kAttrValue), Trimmed(new_value));
+  SetAttributeText(FindAttribute(&item, kAttrValue), TrimmedOldCircuitVersion4(new_value));
   if (parameters.empty()) return;
   ++counter;
   const ComponentDefinition* definition = FindComponentDefinition(code);

@@ -41,3 +41,17 @@ constexpr int kErrorCloseOrRawWrite = 16012;
 
 // The code for a C library error number.
 constexpr int SystemErrorCode(int error_number) { return kErrorSystemBase + error_number; }
+
+// Messages of the text readers, shared by the statement, part-line and library readers.
+constexpr int kErrorAreaNotPositive = 10840;       // "%EArea must be positive."
+constexpr int kErrorReservedName = 10889;
+constexpr int kErrorDuplicateDefinition = 10896;
+constexpr int kErrorUnknownCommand = 10905;        // "%EUnknown command."
+constexpr int kErrorExpecting = 11900;             // "%EExpecting '%s'."
+constexpr int kErrorExpectingToFollow = 11901;     // "%EExpecting '%s' to follow '%s'."
+constexpr int kErrorExtraText = 11903;             // "%EExtra text '%s' found."
+constexpr int kErrorVersion4MacroNotSaved = 13505;
+constexpr int kQuestionFileChanged = 13508;
+constexpr int kErrorSourceNotFound = 13530;        // "%ESource not found."
+constexpr int kErrorFormat = 13583;                // "%EFormat error."
+constexpr int kErrorCannotReadVersion = 14051;

@@ -27,7 +27,7 @@ namespace {
 // Exponents above this are refused rather than read as infinity or zero.
 constexpr int kLargestExponent = 300;
 
-bool IsDigit(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassDigit); }
+bool IsDigitNumberParse(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassDigit); }
 
 bool IsLetterOrUnderscore(char c) {
   return c == '_' || HasCharClass(static_cast<unsigned char>(c), kClassUpper | kClassLower);
@@ -65,10 +65,10 @@ double ParseNumber(std::string_view text) {
   // Mantissa: a sign, then digits with at most one point among or before them.
   if (pos < end && (text[pos] == '+' || text[pos] == '-')) ++pos;
   int mantissa_digits = 0;
-  while (pos < end && IsDigit(text[pos])) ++pos, ++mantissa_digits;
+  while (pos < end && IsDigitNumberParse(text[pos])) ++pos, ++mantissa_digits;
   if (pos < end && text[pos] == '.') {
     ++pos;
-    while (pos < end && IsDigit(text[pos])) ++pos, ++mantissa_digits;
+    while (pos < end && IsDigitNumberParse(text[pos])) ++pos, ++mantissa_digits;
   }
   // A sign or a point alone is no number: "-PI" must reach the expression fallback, not read 0.
   if (mantissa_digits == 0) return ParseFailed();
@@ -80,7 +80,7 @@ double ParseNumber(std::string_view text) {
     if (scan < end && (text[scan] == '+' || text[scan] == '-')) ++scan;
     int exponent = 0;
     int exponent_digits = 0;
-    while (scan < end && IsDigit(text[scan])) {
+    while (scan < end && IsDigitNumberParse(text[scan])) {
       if (exponent <= kLargestExponent) exponent = exponent * 10 + (text[scan] - '0');
       ++scan;
       ++exponent_digits;

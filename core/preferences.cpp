@@ -9,7 +9,7 @@ int& OptionWord() {
   return word;
 }
 
-const ProgramStateJoin kJoin([] { OptionWord() = kDefaultOperationalOptions; });
+const ProgramStateJoin kPreferencesReset([] { OptionWord() = kDefaultOperationalOptions; });
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsDigit(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassDigit); }
+bool IsDigitTextCompare(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassDigit); }
 
 // Case-insensitive comparison through the upper-case map: the difference of the first unequal
 // characters.
@@ -40,7 +40,7 @@ NameParts SplitName(const char* text) {
   word = word.substr(0, word.find(' '));
   auto take = [&word](bool digits) {
     size_t n = 0;
-    while (n < word.size() && IsDigit(word[n]) == digits) ++n;
+    while (n < word.size() && IsDigitTextCompare(word[n]) == digits) ++n;
     std::string_view part = word.substr(0, n);
     word.remove_prefix(n);
     return part;

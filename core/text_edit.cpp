@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsBlank(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassBlank); }
+bool IsBlankTextEdit(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassBlank); }
 bool IsSpace(char c) { return c == ' '; }
 
 template <typename Predicate>
@@ -39,19 +39,19 @@ char* RemoveWhere(char* text, Predicate drop) {
 
 }  // namespace
 
-char* TrimRight(char* text) { return TrimRightWhere(text, IsBlank); }
-char* TrimLeft(char* text) { return TrimLeftWhere(text, IsBlank); }
+char* TrimRight(char* text) { return TrimRightWhere(text, IsBlankTextEdit); }
+char* TrimLeft(char* text) { return TrimLeftWhere(text, IsBlankTextEdit); }
 char* Trim(char* text) { return TrimLeft(TrimRight(text)); }
 
 void TrimRight(std::string& text) {
   size_t length = text.size();
-  while (length > 0 && IsBlank(text[length - 1])) --length;
+  while (length > 0 && IsBlankTextEdit(text[length - 1])) --length;
   text.resize(length);
 }
 
 void TrimLeft(std::string& text) {
   size_t start = 0;
-  while (start < text.size() && IsBlank(text[start])) ++start;
+  while (start < text.size() && IsBlankTextEdit(text[start])) ++start;
   text.erase(0, start);
 }
 
@@ -64,7 +64,7 @@ char* StrTrimRight(char* text) { return TrimRightWhere(text, IsSpace); }
 char* StrTrimLeft(char* text) { return TrimLeftWhere(text, IsSpace); }
 char* StrTrim(char* text) { return StrTrimLeft(StrTrimRight(text)); }
 
-char* StrRemoveBlanks(char* text) { return RemoveWhere(text, IsBlank); }
+char* StrRemoveBlanks(char* text) { return RemoveWhere(text, IsBlankTextEdit); }
 
 char* StrRemoveChar(char* text, char c) {
   return RemoveWhere(text, [c](char x) { return x == c; });

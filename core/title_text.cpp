@@ -18,7 +18,7 @@ constexpr int kAnalysisNameId = 13983;  // 13990 + kind: "Transient Analysis", "
 constexpr int kMonteCarloTitleId = 13982;  // "Monte Carlo %s"
 constexpr std::string_view kLineEscape = "\\n";
 
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kTitleTextReset([] {
   UserName.clear();
   CompanyName.clear();
 });

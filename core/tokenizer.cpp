@@ -14,33 +14,33 @@ namespace {
 constexpr int32_t kEntriesAhead = 10;
 constexpr int32_t kGrowthStep = 100;
 
-bool InClass(char c, uint32_t mask) { return c != '\0' && HasCharClass(static_cast<unsigned char>(c), mask); }
-bool IsLetter(char c) { return InClass(c, kClassLower | kClassUpper); }
-bool IsDigit(char c) { return InClass(c, kClassDigit); }
+bool InClassTokenizer(char c, uint32_t mask) { return c != '\0' && HasCharClass(static_cast<unsigned char>(c), mask); }
+bool IsLetter(char c) { return InClassTokenizer(c, kClassLower | kClassUpper); }
+bool IsDigitTokenizer(char c) { return InClassTokenizer(c, kClassDigit); }
 
 // Name mode 1 keeps node and part names with - + / * % whole; `'`, `#` and `?` start such a
 // name in either mode. A `:` ends it.
 const char* ScanModeName(const char* p) {
   if (*p == '\'') ++p;
-  while (InClass(*p, kClassNameDot) || *p == '#' || *p == '?') ++p;
+  while (InClassTokenizer(*p, kClassNameDot) || *p == '#' || *p == '?') ++p;
   if (*p == ':') ++p;
   return p;
 }
 
 // Digits and points, an exponent, then the engineering suffix or unit: 10K, 1MEG, 2.5E-3V, 50%.
 const char* ScanNumber(const char* p) {
-  while (IsDigit(*p) || *p == '.') ++p;
+  while (IsDigitTokenizer(*p) || *p == '.') ++p;
   if (*p == 'E' || *p == 'e') {
     ++p;
     if (*p == '+' || *p == '-') ++p;
-    while (IsDigit(*p)) ++p;
+    while (IsDigitTokenizer(*p)) ++p;
   }
   while (IsLetter(*p) || *p == '_' || *p == '$' || *p == '%') ++p;
   return p;
 }
 
 const char* ScanName(const char* p) {
-  while (IsLetter(*p) || IsDigit(*p) || *p == '_' || *p == '.' || *p == ':' || *p == '$') ++p;
+  while (IsLetter(*p) || IsDigitTokenizer(*p) || *p == '_' || *p == '.' || *p == ':' || *p == '$') ++p;
   return p;
 }
 
@@ -129,10 +129,10 @@ int CTokenArray::Tokenize(const char* text, int name_mode) {
     const char c = *p;
     const char* start = p;
     bool is_name = false;
-    if ((name_mode == kElementNames && InClass(c, kClassNameDot)) || c == '\'' || c == '#' || c == '?') {
+    if ((name_mode == kElementNames && InClassTokenizer(c, kClassNameDot)) || c == '\'' || c == '#' || c == '?') {
       p = ScanModeName(p);
       is_name = true;
-    } else if (InClass(c, kClassDot | kClassDigit)) {
+    } else if (InClassTokenizer(c, kClassDot | kClassDigit)) {
       p = ScanNumber(p);
     } else if (IsLetter(c) || c == '_' || c == '$') {
       p = ScanName(p);

@@ -7,7 +7,7 @@ namespace {
 
 int runs_in_progress = 0;
 
-const ProgramStateJoin kJoin([] { runs_in_progress = 0; });
+const ProgramStateJoin kAnalysisRunsReset([] { runs_in_progress = 0; });
 
 }  // namespace
 

@@ -30,11 +30,9 @@ namespace {
 
 constexpr int kRunningDcText = 13988;      // "Running DC Analysis."
 constexpr int kFailedToConvergeAt = 14192;  // "%EFailed to converge at %g."
-constexpr int kSourceNotFound = 13530;
-constexpr int kFormatError = 13583;
 // The most times one point is solved again with a smaller automatic step.
 constexpr int kMaxAutoRetries = 10;
-constexpr double kDefaultTemperature = 27.0;
+constexpr double kDefaultTemperatureDcSweepRun = 27.0;
 constexpr int kPollPeriod = 1;
 
 // The variables and settings of one sweep.
@@ -64,7 +62,7 @@ int ResolveVariable(DcSweepVariable& v, const LimitsFieldTexts& texts, int field
   v.target = nullptr;
   if (error == kOk && parsed.kind != kSweepVariableTemperature) {
     if (targets == nullptr) {
-      error = parsed.kind == kSweepVariableSource ? kSourceNotFound : kFormatError;
+      error = parsed.kind == kSweepVariableSource ? kErrorSourceNotFound : kErrorFormat;
     } else {
       error = targets->Resolve(parsed, v);
     }
@@ -327,7 +325,7 @@ int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, Dc
   TemperatureSweep temperatures;
   if (result == kOk) {
     if (sweep.temperatureSwept) {
-      temperatures.SetSingle(kDefaultTemperature);
+      temperatures.SetSingle(kDefaultTemperatureDcSweepRun);
     } else {
       result = temperatures.Read(host, kKindDc, kDcTemperature);
     }
@@ -351,7 +349,7 @@ int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, Dc
   if (analysis_begun) result = host.BeginAnalysis(kKindDc, state);
   if (result == kOk && !host.QuietRun()) host.ShowStatusPrompt(GetMessageText(kRunningDcText));
   RunStopFlag = 0;
-  double celsius = kDefaultTemperature;
+  double celsius = kDefaultTemperatureDcSweepRun;
   bool run_data_ended = false;
   for (bool first = true; result == kOk && !run_data_ended && temperatures.Next(celsius); first = false) {
     ExprEngine.temp = celsius;
@@ -396,7 +394,7 @@ int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, Dc
   }
   if (sweep.nonSource && targets != nullptr) {
     const DcSweepVariable none;
-    if (const int restored = targets->Apply(state, none, none, kDefaultTemperature); result == kOk) result = restored;
+    if (const int restored = targets->Apply(state, none, none, kDefaultTemperatureDcSweepRun); result == kOk) result = restored;
   }
   if (series != nullptr) result = series->EndAnalysis(state, result);
   if (result == kErrorFailedToConverge) {

@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int kMissingParenthesis = 13582;  // "%EMissing ')'."
-constexpr int kFormatError = 13583;         // "%EFormat error."
-constexpr int kSourceNotFound = 13530;      // "%ESource not found."
 constexpr int kMissingListValues = 13287;   // "%EMissing list values."
 
 std::string Trimmed(std::string_view text) {
@@ -48,7 +46,7 @@ SweepVariableText ParseSweepVariableText(std::string_view typed) {
     head = text.substr(0, open);
     parameter = Trimmed(std::string_view(text).substr(open + 1, close - open - 1));
     if (!Trimmed(std::string_view(text).substr(close + 1)).empty()) {
-      out.error = kFormatError;
+      out.error = kErrorFormat;
       return out;
     }
   }
@@ -59,25 +57,25 @@ SweepVariableText ParseSweepVariableText(std::string_view typed) {
     name.erase(blank);
   }
   if (name.empty()) {
-    out.error = parenthesised || !second.empty() ? kFormatError : kSourceNotFound;
+    out.error = parenthesised || !second.empty() ? kErrorFormat : kErrorSourceNotFound;
     return out;
   }
   out.name = name;
   if (name == "PARAM") {
     out.kind = kSweepVariableParam;
     out.name = second;
-    if (second.empty() || parenthesised || second.find_first_of(" \t") != std::string::npos) out.error = kFormatError;
+    if (second.empty() || parenthesised || second.find_first_of(" \t") != std::string::npos) out.error = kErrorFormat;
   } else if (name == "TEMP") {
     out.kind = kSweepVariableTemperature;
-    if (!second.empty() || parenthesised) out.error = kFormatError;
+    if (!second.empty() || parenthesised) out.error = kErrorFormat;
   } else if (!second.empty() && parenthesised) {
     out.kind = kSweepVariableModelParameter;
     out.modelName = second;
     out.parameter = parameter;
-    if (parameter.empty() || second.find_first_of(" \t") != std::string::npos) out.error = kFormatError;
+    if (parameter.empty() || second.find_first_of(" \t") != std::string::npos) out.error = kErrorFormat;
   } else {
     out.kind = kSweepVariableSource;
-    if (!second.empty() || parenthesised) out.error = kFormatError;
+    if (!second.empty() || parenthesised) out.error = kErrorFormat;
   }
   return out;
 }

@@ -12,7 +12,7 @@ bool GminSteppingPreference = true;
 
 namespace {
 
-const ProgramStateJoin kJoin([] { GminSteppingPreference = true; });
+const ProgramStateJoin kGminSteppingReset([] { GminSteppingPreference = true; });
 
 constexpr int kFirstSeriesSteps = 5;
 constexpr int kLastSeriesSteps = 10;
@@ -22,7 +22,7 @@ bool ConvergenceFailure(int result) { return result == kErrorFailedToConverge ||
 
 // One series of `steps` + 1 solves from 1e10 x gmin down to gmin. Returns 0 when every solve
 // converged, else the first failure.
-int Series(EngineState& state, double gmin, int steps, int iteration_limit, int& total_iterations) {
+int SeriesGminStepping(EngineState& state, double gmin, int steps, int iteration_limit, int& total_iterations) {
   const double ratio = std::pow(kConductanceSpan, 1.0 / steps);
   ResetToInitialState(state);
   double conductance = gmin * std::pow(ratio, steps);
@@ -43,7 +43,7 @@ int Series(EngineState& state, double gmin, int steps, int iteration_limit, int&
 int GminStepping(EngineState& state, double gmin, int iteration_limit, int& total_iterations) {
   int result = kErrorFailedToConverge;
   for (int steps = kFirstSeriesSteps; steps <= kLastSeriesSteps; steps *= 2) {
-    result = Series(state, gmin, steps, iteration_limit, total_iterations);
+    result = SeriesGminStepping(state, gmin, steps, iteration_limit, total_iterations);
     state.gminSteppingConductance = 0.0;
     // Esc, memory running out or a fault end the stepping at once.
     if (ConvergenceFailure(result)) continue;

@@ -22,9 +22,9 @@ namespace {
 
 // "Calculating operating point, iteration %d"
 constexpr int kIterationStatusText = 13995;
-constexpr int kPollPeriod = 6;
+constexpr int kPollPeriodNewtonIteration = 6;
 
-int CountOf(int list_row) { return DeviceLists[static_cast<size_t>(list_row)].items.count; }
+int CountOfNewtonIteration(int list_row) { return DeviceLists[static_cast<size_t>(list_row)].items.count; }
 
 void ShowIterationStatus(EngineState& state) {
   if (state.sourceSteppingFlag != 0 || state.runningAnalysis == kRunningDc) return;
@@ -52,7 +52,7 @@ int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
   const std::span<double> solution(state.solution);
   ClearNonConvergence(state);
   for (;;) {
-    if (PollRunKeys(poll_target, kPollPeriod) == kEscapeKey) return kErrorStoppedByUser;
+    if (PollRunKeys(poll_target, kPollPeriodNewtonIteration) == kEscapeKey) return kErrorStoppedByUser;
     state.nonConvergenceCount = 0;
     int load_result = kOk;
     {
@@ -131,9 +131,9 @@ int InitAnalysisNumerics(EngineState& state, bool reset) {
   state.adInterfaceGrowthBound = 1e30;
   state.time = 0.0;
   state.loadMode = kLoadTransientInit;
-  state.chargeStateCount = 4 * (CountOf(kCapacitorList) + CountOf(kInductorList) +
-                                CountOf(kDiodeList) + 2 * CountOf(kJfetList) +
-                                3 * CountOf(kGaAsFetList));
+  state.chargeStateCount = 4 * (CountOfNewtonIteration(kCapacitorList) + CountOfNewtonIteration(kInductorList) +
+                                CountOfNewtonIteration(kDiodeList) + 2 * CountOfNewtonIteration(kJfetList) +
+                                3 * CountOfNewtonIteration(kGaAsFetList));
   if (state.nodeCount == 0) {
     state.operatingPointWanted = 0;
     return kOk;

@@ -151,7 +151,7 @@ const KindCurrent* FindKindCurrent(int kind) {
 
 bool InAcAnalysis() { return ExprEngine.runningAnalysisKind == 1; }
 
-ExprWorkOp WorkOp(int opcode, int precedence, ExprOperand operand = {}) {
+ExprWorkOp WorkOpSolutionNameBinder(int opcode, int precedence, ExprOperand operand = {}) {
   ExprWorkOp op;
   op.opcode = opcode;
   op.precedence = precedence;
@@ -243,12 +243,12 @@ class PartQuantity {
   void VoltageDifference(int a, int b) {
     Node(a);
     if (b != 0) {
-      ops.push_back(WorkOp(kOpSubtract, kPrecedenceSubtract));
+      ops.push_back(WorkOpSolutionNameBinder(kOpSubtract, kPrecedenceSubtract));
       Node(b);
     }
   }
   void Value(const double* address, bool complex = false) {
-    if (address) ops.push_back(WorkOp(complex ? kOpComplexValue : kOpValue, kPrecedenceOperand, ExprOperand::Address(address)));
+    if (address) ops.push_back(WorkOpSolutionNameBinder(complex ? kOpComplexValue : kOpValue, kPrecedenceOperand, ExprOperand::Address(address)));
   }
   void Branch(int index) {
     if (index >= 0) Node(index);
@@ -293,12 +293,12 @@ class PartQuantity {
         int first = view_.DeviceNode(d, DeviceNodeRole::kFirst);
         int second = view_.DeviceNode(d, DeviceNodeRole::kSecond);
         if (reversed) std::swap(first, second);
-        ops.push_back(WorkOp(kOpOpenParen, kPrecedenceParenthesis));
+        ops.push_back(WorkOpSolutionNameBinder(kOpOpenParen, kPrecedenceParenthesis));
         Node(first);
-        ops.push_back(WorkOp(kOpSubtract, kPrecedenceSubtract));
+        ops.push_back(WorkOpSolutionNameBinder(kOpSubtract, kPrecedenceSubtract));
         Node(second);
-        ops.push_back(WorkOp(kOpCloseParen, kPrecedenceParenthesis));
-        ops.push_back(WorkOp(kOpDivide, kPrecedenceDivide));
+        ops.push_back(WorkOpSolutionNameBinder(kOpCloseParen, kPrecedenceParenthesis));
+        ops.push_back(WorkOpSolutionNameBinder(kOpDivide, kPrecedenceDivide));
         Value(r);
         return;  // the nodes are exchanged instead of negating
       }
@@ -315,8 +315,8 @@ class PartQuantity {
         break;
     }
     if (reversed && !ops.empty()) {
-      ops.insert(ops.begin(), {WorkOp(kOpNegate, kPrecedenceUnary), WorkOp(kOpOpenParen, kPrecedenceParenthesis)});
-      ops.push_back(WorkOp(kOpCloseParen, kPrecedenceParenthesis));
+      ops.insert(ops.begin(), {WorkOpSolutionNameBinder(kOpNegate, kPrecedenceUnary), WorkOpSolutionNameBinder(kOpOpenParen, kPrecedenceParenthesis)});
+      ops.push_back(WorkOpSolutionNameBinder(kOpCloseParen, kPrecedenceParenthesis));
     }
   }
 
@@ -339,7 +339,7 @@ class PartQuantity {
     if (!core) return;
     ExprOperand operand;
     operand.device = core;
-    ops.push_back(WorkOp(kOpDevice, kPrecedenceOperand, operand));
+    ops.push_back(WorkOpSolutionNameBinder(kOpDevice, kPrecedenceOperand, operand));
   }
 
  private:

@@ -33,7 +33,7 @@ constexpr double kLargestMagnitude = 1e100;
 // Keeps a nonzero value within 1e-100 .. 1e100 in magnitude, with its sign, so that the real
 // refactorization and forward step neither underflow to zero nor overflow; 0 stays 0. The range
 // test is one unsigned comparison on the magnitude's bits, since it sits in the innermost loop.
-inline double ClampMagnitude(double value) {
+inline double ClampPivotMagnitude(double value) {
   constexpr uint64_t kMagnitudeBits = 0x7fffffffffffffffu;
   constexpr uint64_t kSmallestBits = std::bit_cast<uint64_t>(kSmallestMagnitude);
   constexpr uint64_t kLargestBits = std::bit_cast<uint64_t>(kLargestMagnitude);
@@ -44,26 +44,26 @@ inline double ClampMagnitude(double value) {
   return value;
 }
 
-struct Complex {
+struct ComplexEntry {
   double real;
   double imaginary;
 };
 
-inline Complex Multiply(Complex a, Complex b) {
+inline ComplexEntry Multiply(ComplexEntry a, ComplexEntry b) {
   return {a.real * b.real - a.imaginary * b.imaginary, a.real * b.imaginary + a.imaginary * b.real};
 }
 
-inline Complex Load(const double* value) { return {value[0], value[1]}; }
+inline ComplexEntry Load(const double* value) { return {value[0], value[1]}; }
 
-inline void Store(double* value, Complex c) {
+inline void Store(double* value, ComplexEntry c) {
   value[0] = c.real;
   value[1] = c.imaginary;
 }
 
-inline bool IsZero(Complex c) { return std::fabs(c.real) + std::fabs(c.imaginary) == 0.0; }
+inline bool IsZero(ComplexEntry c) { return std::fabs(c.real) + std::fabs(c.imaginary) == 0.0; }
 
 // 1 / (a + jb), dividing through the larger component so that neither overflows.
-inline Complex Reciprocal(Complex pivot) {
+inline ComplexEntry Reciprocal(ComplexEntry pivot) {
   double a = pivot.real;
   double b = pivot.imaginary;
   if ((a >= b && a > -b) || (a < b && a <= -b)) {
@@ -158,7 +158,7 @@ void SparseMatrix::Eliminate(MatrixElement* pivot, int step) {
   // where no element is there yet a fill-in is made. Each such element gets exactly one update
   // per pivot, so the order of the updates does not change the results.
   double* pivot_value = &pivot->value->real;
-  Complex reciprocal{0.0, 0.0};
+  ComplexEntry reciprocal{0.0, 0.0};
   if constexpr (kComplex) {
     if (IsZero(Load(pivot_value))) {
       error_ = kErrorSingularMatrix;
@@ -185,7 +185,7 @@ void SparseMatrix::Eliminate(MatrixElement* pivot, int step) {
        upper = upper->next_in_row) {
     if (upper == pivot) continue;
     double* upper_value = &upper->value->real;
-    Complex multiplier{0.0, 0.0};
+    ComplexEntry multiplier{0.0, 0.0};
     if constexpr (kComplex) {
       multiplier = Multiply(Load(upper_value), reciprocal);
       Store(upper_value, multiplier);
@@ -194,7 +194,7 @@ void SparseMatrix::Eliminate(MatrixElement* pivot, int step) {
     }
     auto subtract_product = [&](MatrixElement* target, const MatrixElement* lower) {
       if constexpr (kComplex) {
-        const Complex product = Multiply(Load(&lower->value->real), multiplier);
+        const ComplexEntry product = Multiply(Load(&lower->value->real), multiplier);
         target->value->real -= product.real;
         target->value->imaginary -= product.imaginary;
       } else {
@@ -409,7 +409,7 @@ SparseMatrix::FactorArrays SparseMatrix::Arrays() {
 
 // Clamps the stored reciprocal pivot of a column in place (the element too, when it changes).
 void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
-  const double clamped = ClampMagnitude(lu.pivot_values[column]);
+  const double clamped = ClampPivotMagnitude(lu.pivot_values[column]);
   if (clamped != lu.pivot_values[column]) [[unlikely]] {
     lu.pivot_values[column] = clamped;
     *lu.pivot[column] = clamped;
@@ -435,7 +435,7 @@ int SparseMatrix::RefactorReal() {
       const int row = lu.entry_row[entry];
       double multiplier = lu.scratch[row] * lu.pivot_values[row];
       if constexpr (kClamp) {
-        multiplier = ClampMagnitude(multiplier);
+        multiplier = ClampPivotMagnitude(multiplier);
         ClampPivot(lu, row);
       }
       *lu.entry_value[entry] = multiplier;
@@ -462,10 +462,10 @@ int SparseMatrix::RefactorReal() {
           const double smallest = std::min(std::min(a0, a1), std::min(a2, a3));
           const double largest = std::max(std::max(a0, a1), std::max(a2, a3));
           if (!(smallest >= kSmallestMagnitude && largest <= kLargestMagnitude)) [[unlikely]] {
-            u0 = ClampMagnitude(u0);
-            u1 = ClampMagnitude(u1);
-            u2 = ClampMagnitude(u2);
-            u3 = ClampMagnitude(u3);
+            u0 = ClampPivotMagnitude(u0);
+            u1 = ClampPivotMagnitude(u1);
+            u2 = ClampPivotMagnitude(u2);
+            u3 = ClampPivotMagnitude(u3);
           }
           lu.scratch[r0] = u0;
           lu.scratch[r1] = u1;
@@ -475,7 +475,7 @@ int SparseMatrix::RefactorReal() {
       }
       for (; lower < lower_end; ++lower) {
         double updated = lu.scratch[lu.entry_row[lower]] - multiplier * lu.lower_values[lower];
-        if constexpr (kClamp) updated = ClampMagnitude(updated);
+        if constexpr (kClamp) updated = ClampPivotMagnitude(updated);
         lu.scratch[lu.entry_row[lower]] = updated;
       }
     }
@@ -523,29 +523,29 @@ int SparseMatrix::RefactorComplex() {
     }
     for (int entry = begin; entry < diagonal; ++entry) {
       const int row = lu.entry_row[entry];
-      const Complex multiplier =
+      const ComplexEntry multiplier =
           Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
       Store(lu.entry_value[entry], multiplier);
       Store(lu.upper_values + 2 * lu.upper_slot[entry], multiplier);
       const int lower_end = lu.column_start[row + 1];
       for (int lower = lu.diagonal_entry[row] + 1; lower < lower_end; ++lower) {
         double* target = lu.scratch + 2 * lu.entry_row[lower];
-        const Complex product = Multiply(Load(lu.lower_values + 2 * lower), multiplier);
+        const ComplexEntry product = Multiply(Load(lu.lower_values + 2 * lower), multiplier);
         target[0] -= product.real;
         target[1] -= product.imaginary;
       }
     }
     for (int entry = diagonal + 1; entry < end; ++entry) {
-      const Complex value = Load(lu.scratch + 2 * lu.entry_row[entry]);
+      const ComplexEntry value = Load(lu.scratch + 2 * lu.entry_row[entry]);
       Store(lu.entry_value[entry], value);
       Store(lu.lower_values + 2 * entry, value);
     }
-    const Complex pivot_value = Load(lu.scratch + 2 * column);
+    const ComplexEntry pivot_value = Load(lu.scratch + 2 * column);
     if (IsZero(pivot_value)) {
       error_ = kErrorSingularMatrix;
       return error_;
     }
-    const Complex reciprocal = Reciprocal(pivot_value);
+    const ComplexEntry reciprocal = Reciprocal(pivot_value);
     Store(lu.pivot_values + 2 * column, reciprocal);
     Store(lu.pivot[column], reciprocal);
   }
@@ -577,7 +577,7 @@ void SparseMatrix::SolveReal(std::span<const double> right_hand_side, std::span<
   for (int i = 1; i <= size_; ++i) {
     double value = lu.scratch[i];
     if (value == 0.0) continue;
-    value = ClampMagnitude(value);
+    value = ClampPivotMagnitude(value);
     ClampPivot(lu, i);
     value *= lu.pivot_values[i];
     lu.scratch[i] = value;
@@ -609,24 +609,24 @@ void SparseMatrix::SolveComplex(std::span<const double> right_hand_side,
   }
 
   for (int i = 1; i <= size_; ++i) {
-    Complex value = Load(lu.scratch + 2 * i);
+    ComplexEntry value = Load(lu.scratch + 2 * i);
     if (value.real == 0.0 && value.imaginary == 0.0) continue;
     value = Multiply(value, Load(lu.pivot_values + 2 * i));
     Store(lu.scratch + 2 * i, value);
     const int end = lu.column_start[i + 1];
     for (int entry = lu.diagonal_entry[i] + 1; entry < end; ++entry) {
       double* target = lu.scratch + 2 * lu.entry_row[entry];
-      const Complex product = Multiply(value, Load(lu.lower_values + 2 * entry));
+      const ComplexEntry product = Multiply(value, Load(lu.lower_values + 2 * entry));
       target[0] -= product.real;
       target[1] -= product.imaginary;
     }
   }
 
   for (int i = size_; i >= 1; --i) {
-    Complex value = Load(lu.scratch + 2 * i);
+    ComplexEntry value = Load(lu.scratch + 2 * i);
     const int end = lu.upper_row_start[i + 1];
     for (int entry = lu.upper_row_start[i]; entry < end; ++entry) {
-      const Complex product = Multiply(Load(lu.upper_values + 2 * entry),
+      const ComplexEntry product = Multiply(Load(lu.upper_values + 2 * entry),
                                        Load(lu.scratch + 2 * lu.upper_column[entry]));
       value.real -= product.real;
       value.imaginary -= product.imaginary;

@@ -30,7 +30,7 @@ int DspPointLimit = 262144;
 
 namespace {
 
-const ProgramStateJoin kJoin([] { DspPointLimit = 262144; });
+const ProgramStateJoin kTransientRunReset([] { DspPointLimit = 262144; });
 
 constexpr int kIllegalTimeRange = 13545;
 constexpr int kDigitalNeedsZeroTmin = 13540;
@@ -50,7 +50,7 @@ bool HasDigitalParts() {
 }
 
 // The temperature of a run whose limits give none.
-constexpr double kDefaultTemperature = 27.0;
+constexpr double kDefaultTemperatureTransientRun = 27.0;
 
 // The state-variables mode of the run in progress: Leave keeps the integration states of the
 // run before.
@@ -105,7 +105,7 @@ TimestepStates TestedStates(const EngineState& state) {
 
 bool HasIntegrationStates(const EngineState& state) { return !state.charges.empty(); }
 
-void OutputPoint(const EngineState& state, double t, RunHost& host) {
+void OutputPointTransientRun(const EngineState& state, double t, RunHost& host) {
   ExprEngine.time = t;
   ExprEngine.dt = state.step;
   const std::span<const double> values(state.solution);
@@ -328,7 +328,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host) 
   while (true) {
     if (!retry) {
       const bool finished = RunFinished(loop);
-      if (loop.solvedPoints > 0 || !loop.useInitialConditions) OutputPoint(state, loop.time, host);
+      if (loop.solvedPoints > 0 || !loop.useInitialConditions) OutputPointTransientRun(state, loop.time, host);
       const TimedSection timed(state.timing.enabled, state.timing.stepControl);
       AcceptPoint(state, loop);
       if (finished) return kOk;
@@ -465,7 +465,7 @@ int ReplayRunDataPoints(EngineState& state, TransientLoop& loop, RunHost& host) 
     state.step = t - previous;
     state.time = t;
     previous = t;
-    OutputPoint(state, t, host);
+    OutputPointTransientRun(state, t, host);
     ++loop.acceptedPoints;
     if (t >= last) return kOk;
   }
@@ -539,7 +539,7 @@ int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop,
   if (result == kOk) result = InitAnalysisNumerics(state, true);
   const bool analysis_begun = result == kOk;
   if (analysis_begun) result = host.BeginAnalysis(kKindTransient, state);
-  double celsius = kDefaultTemperature;
+  double celsius = kDefaultTemperatureTransientRun;
   loop.runs = 0;
   for (bool first = true; result == kOk && temperatures.Next(celsius); first = false) {
     result = series.BeginTemperature(state, celsius, first);

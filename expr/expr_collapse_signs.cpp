@@ -6,14 +6,14 @@
 
 namespace {
 
-bool IsBlank(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassBlank); }
+bool IsBlankExprCollapseSigns(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassBlank); }
 bool IsSign(char c) { return c == '+' || c == '-'; }
 
 }  // namespace
 
 void CollapseSigns(std::string& text) {
   size_t start = 0;
-  while (start < text.size() && IsBlank(text[start])) ++start;
+  while (start < text.size() && IsBlankExprCollapseSigns(text[start])) ++start;
   text.erase(0, start);
 
   bool merged = true;
@@ -22,7 +22,7 @@ void CollapseSigns(std::string& text) {
     for (size_t i = 0; i < text.size() && !merged; ++i) {
       if (!IsSign(text[i])) continue;
       size_t next = i + 1;
-      while (next < text.size() && IsBlank(text[next])) ++next;
+      while (next < text.size() && IsBlankExprCollapseSigns(text[next])) ++next;
       if (next >= text.size() || !IsSign(text[next])) continue;
       text[i] = (text[i] == '-') != (text[next] == '-') ? '-' : '+';
       text.erase(i + 1, next - i);
@@ -30,11 +30,11 @@ void CollapseSigns(std::string& text) {
     }
   }
 
-  while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  while (!text.empty() && IsBlankExprCollapseSigns(text.back())) text.pop_back();
   std::string collapsed;
   collapsed.reserve(text.size());
   for (char c : text) {
-    if (IsBlank(c) && !collapsed.empty() && IsBlank(collapsed.back())) continue;
+    if (IsBlankExprCollapseSigns(c) && !collapsed.empty() && IsBlankExprCollapseSigns(collapsed.back())) continue;
     collapsed += c;
   }
   text = std::move(collapsed);

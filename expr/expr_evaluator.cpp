@@ -73,7 +73,7 @@ bool IsWholeInt32(double x) {
   return x >= -2147483648.0 && x <= 2147483647.0 && x == std::trunc(x);
 }
 
-double Magnitude(const ExprStackEntry& e) { return ComplexMag(Complex{e.re, e.im}); }
+double EntryMagnitude(const ExprStackEntry& e) { return ComplexMag(Complex{e.re, e.im}); }
 
 // The value a comparison or logic op reads: the real part when both operands are real,
 // otherwise the magnitude.
@@ -82,8 +82,8 @@ void ComparisonValues(const ExprStackEntry& a, const ExprStackEntry& b, double& 
     x = a.re;
     y = b.re;
   } else {
-    x = Magnitude(a);
-    y = Magnitude(b);
+    x = EntryMagnitude(a);
+    y = EntryMagnitude(b);
   }
 }
 
@@ -387,7 +387,7 @@ void RunOps(EvalRun& run) {
         continue;
       case kOpMag:
       case kOpAbs:
-        SetReal(b, Magnitude(b));
+        SetReal(b, EntryMagnitude(b));
         continue;
       case kOpSgn:
         b.re = Sign(b.re);
@@ -496,7 +496,7 @@ void RunOps(EvalRun& run) {
       }
       case kOpDifa: {
         ExprStackEntry& x = s[top - 2];
-        SetReal(x, std::fabs(Magnitude(x) - Magnitude(a)) > b.re ? 1.0 : 0.0);
+        SetReal(x, std::fabs(EntryMagnitude(x) - EntryMagnitude(a)) > b.re ? 1.0 : 0.0);
         top -= 2;
         continue;
       }

@@ -38,7 +38,7 @@ bool EndsSeries(const Complex& term) {
   return ends(term.re) || ends(term.im);
 }
 
-Complex Power(const Complex& z, int exponent) {
+Complex PowerExprFunctionsBessel(const Complex& z, int exponent) {
   Complex value{1, 0};
   for (int i = 0; i < exponent; ++i) ComplexMul(value, z);
   return value;
@@ -102,7 +102,7 @@ Complex BesselJSeries(int order, const Complex& z, int terms) {
     ComplexAdd(sum, term);
     ComplexMul(power, minus_half_squared);
   }
-  return ComplexProduct(Power(half, order), sum);
+  return ComplexProduct(PowerExprFunctionsBessel(half, order), sum);
 }
 
 Complex BesselYSeries(int order, const Complex& z, int terms) {
@@ -120,7 +120,7 @@ Complex BesselYSeries(int order, const Complex& z, int terms) {
 
   // - (1/pi) sum over k < n of (n-k-1)!/k! (z/2)^(2k-n)
   if (order > 0) {
-    const Complex inverse_power = ComplexDivide(Complex{1, 0}, Power(half, order));
+    const Complex inverse_power = ComplexDivide(Complex{1, 0}, PowerExprFunctionsBessel(half, order));
     Complex finite{0, 0};
     Complex power = inverse_power;  // (z/2)^(2k-n) at k = 0
     for (int k = 0; k < order; ++k) {
@@ -135,7 +135,7 @@ Complex BesselYSeries(int order, const Complex& z, int terms) {
 
   // - (1/pi) sum over k of (-1)^k (H_k + H_(n+k)) (z/2)^(2k+n) / (k! (n+k)!)
   Complex series{0, 0};
-  Complex power = Power(half, order);
+  Complex power = PowerExprFunctionsBessel(half, order);
   for (int k = 0; k <= terms; ++k) {
     Complex term = power;
     ComplexScale(term, AlternatingSign(k) * (HarmonicSum(k) + HarmonicSum(order + k)) /

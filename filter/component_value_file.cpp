@@ -14,19 +14,19 @@ namespace {
 
 enum class ValueSection { None, Tolerance, Digits, Multipliers, Add, Remove };
 
-struct SectionName {
+struct SectionNameComponentValueFile {
   const char* name;
   ValueSection section;
 };
 
-constexpr SectionName kSectionNames[] = {
+constexpr SectionNameComponentValueFile kSectionNames[] = {
     {"Tolerance", ValueSection::Tolerance}, {"Digits", ValueSection::Digits},
     {"Multipliers", ValueSection::Multipliers}, {"Add", ValueSection::Add},
     {"Remove", ValueSection::Remove},
 };
 
-bool FindSection(std::string_view line, ValueSection& section) {
-  for (const SectionName& row : kSectionNames) {
+bool FindSectionComponentValueFile(std::string_view line, ValueSection& section) {
+  for (const SectionNameComponentValueFile& row : kSectionNames) {
     if (EqualsNoCase(line, row.name)) {
       section = row.section;
       return true;
@@ -84,7 +84,7 @@ int ReadValueFileText(std::string_view text, const std::string& file_name, Value
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
       line.remove_suffix(1);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    if (line.empty() || FindSection(line, section)) continue;
+    if (line.empty() || FindSectionComponentValueFile(line, section)) continue;
     if (section == ValueSection::None) continue;
     if (section == ValueSection::Tolerance) {
       contents.Tolerance = std::string(line);

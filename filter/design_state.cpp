@@ -20,6 +20,6 @@ void ResetFilterDesignState() {
   BandHighFrequency = 0;
 }
 
-const ProgramStateJoin kJoin(ResetFilterDesignState);
+const ProgramStateJoin kDesignStateReset(ResetFilterDesignState);
 
 }  // namespace

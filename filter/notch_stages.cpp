@@ -13,20 +13,20 @@
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr double kFourPiSquared = 39.47841760435743;
-constexpr double kBandCentre = 0.15915494309189535;  // 1 / (2 pi): the notch lies at U = j
-constexpr double kCentreSquared = kBandCentre * kBandCentre;
+constexpr double kTwoPiNotchStages = 2 * std::numbers::pi;
+constexpr double kFourPiSquaredNotchStages = 39.47841760435743;
+constexpr double kBandCentreNotchStages = 0.15915494309189535;  // 1 / (2 pi): the notch lies at U = j
+constexpr double kCentreSquared = kBandCentreNotchStages * kBandCentreNotchStages;
 
 // The Sallen-Key notch section with zeros at Zn (Z, or the centre for a response without zeros).
 int SallenKeyNotch(CFilter& filter, int i, double A, double Zn, double Q0, double& K0) {
   auto& v = filter.StageValues;
   const double root_a = std::sqrt(A);
-  const double P = A / kFourPiSquared;
+  const double P = A / kFourPiSquaredNotchStages;
   v[kRowR1][i] = (Zn + P) / (3 * Zn);
   v[kRowC1][i] = 1.5 / (root_a * v[kRowR1][i]);
   v[kRowR3][i] = (Zn + P) / (4.5 * P);
-  v[kRowC3][i] = (root_a / kTwoPi) / (Zn * v[kRowR1][i] * kTwoPi);
+  v[kRowC3][i] = (root_a / kTwoPiNotchStages) / (Zn * v[kRowR1][i] * kTwoPiNotchStages);
   v[kRowR2][i] = 2 * v[kRowR1][i];
   v[kRowR4][i] = 4.5 * v[kRowR3][i];
   v[kRowC2][i] = v[kRowC1][i] / 4.5;
@@ -57,11 +57,11 @@ int NotchSectionValues(CFilter& filter, int c, int i, bool zeros, bool lastOdd, 
   const double A = t.ProtoW0Sq[i - 1];
   const double B = t.ProtoB1[i - 1];
   const double Z = t.ProtoZeroSq[i - 1];
-  const double Zr = Z * kFourPiSquared;
+  const double Zr = Z * kFourPiSquaredNotchStages;
   const double Q0 = filter.Q0[i - 1];
   const double G = filter.Gain[i];
   const double root_a = std::sqrt(A);
-  const double P = A / kFourPiSquared;
+  const double P = A / kFourPiSquaredNotchStages;
   const double ref = filter.ReferenceResistor;
   switch (c) {
     case kCircuitSallenKey: {
@@ -94,7 +94,7 @@ int NotchSectionValues(CFilter& filter, int c, int i, bool zeros, bool lastOdd, 
       const double spread = std::fabs(P - kCentreSquared);
       v[kRowR5][i] = lastOdd || spread == 0 ? kOpenResistor : P * r / (spread * Q0);
       const double x = v[kRowR1][i] * v[kRowR3][i] / v[kRowR4][i] / v[kRowR5][i];
-      if (kBandCentre <= root_a / kTwoPi) {
+      if (kBandCentreNotchStages <= root_a / kTwoPiNotchStages) {
         v[kRowR6][i] = r * G / (1 - x);
         v[kRowR11][i] = kOpenResistor;
         v[kRowR12][i] = kShortResistor;
@@ -167,7 +167,7 @@ int DesignNotchStages(CFilter& filter, int N, double bandQ, double ripple, doubl
     filter.Gain[k] = g;
     if (k % 2 == 1) {
       const int j = (k + 1) / 2;
-      NotchStagePair(filter, N, k, bandQ, kBandCentre, t.ProtoSigma[j - 1], t.ProtoOmega[j - 1],
+      NotchStagePair(filter, N, k, bandQ, kBandCentreNotchStages, t.ProtoSigma[j - 1], t.ProtoOmega[j - 1],
                      t.ProtoSigma[j - 1], std::sqrt(t.ProtoAux3[j - 1]), zeros);
     }
   }
@@ -193,7 +193,7 @@ int DesignNotchStages(CFilter& filter, int N, double bandQ, double ripple, doubl
     }
     const double A = t.ProtoW0Sq[i - 1];
     const double B = t.ProtoB1[i - 1];
-    const double Zr = t.ProtoZeroSq[i - 1] * kFourPiSquared;
+    const double Zr = t.ProtoZeroSq[i - 1] * kFourPiSquaredNotchStages;
     const double G = filter.Gain[i];
     const PoleRoots roots = PoleRootsForText(1, B, A);
     std::string& text = filter.StageText[i - 1];

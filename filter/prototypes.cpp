@@ -29,7 +29,7 @@ const std::array<double, 8> BesselCutoffTable = {1.359, 1.753, 2.111, 2.424,
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kPiPrototypes = std::numbers::pi;
 
 // Entries 0 .. N-1 may be written; the table has room for the largest order a design accepts.
 bool OrderFits(int N) { return N >= 1 && N <= kFilterStageSlots; }
@@ -80,7 +80,7 @@ int ComputePrototype(CFilter& filter, int response, int N, double ripple, double
 void ButterworthPrototype(int N) {
   if (!OrderFits(N)) return;
   for (int k = 1; k <= N; ++k) {
-    const double theta = (2 * k - 1) * kPi / (2 * N);
+    const double theta = (2 * k - 1) * kPiPrototypes / (2 * N);
     SetPole(k - 1, std::sin(theta), std::cos(theta));
   }
 }
@@ -91,7 +91,7 @@ void ChebyshevPrototype(int N, double ripple) {
   const double epsilon = std::sqrt(std::pow(10.0, 0.1 * r) - 1);
   const double v = std::asinh(1 / epsilon) / N;
   for (int k = 1; k <= N; ++k) {
-    const double theta = (2 * k - 1) * kPi / (2 * N);
+    const double theta = (2 * k - 1) * kPiPrototypes / (2 * N);
     SetPole(k - 1, std::sinh(v) * std::sin(theta), -std::cosh(v) * std::cos(theta));
   }
 }
@@ -101,7 +101,7 @@ void InverseChebyshevPrototype(int N, double stopbandAtten) {
   const double epsilon = std::sqrt(std::pow(10.0, 0.1 * stopbandAtten) - 1);
   const double v = std::asinh(epsilon) / N;
   for (int k = 1; k <= N; ++k) {
-    const double theta = (2 * k - 1) * kPi / (2 * N);
+    const double theta = (2 * k - 1) * kPiPrototypes / (2 * N);
     const double sigma_c = -std::sin(theta) * std::sinh(v);
     const double omega_c = std::cos(theta) * std::cosh(v);
     double D = sigma_c * sigma_c + omega_c * omega_c;
@@ -152,7 +152,7 @@ double EllipticIntegralK(double k) {
     kn = (1 - root) / (1 + root);
     product *= 1 + kn;
   }
-  return kPi / 2 * product;
+  return kPiPrototypes / 2 * product;
 }
 
 std::vector<double> PolynomialFromRoots(const std::vector<double>& roots) {
@@ -224,7 +224,7 @@ int EllipticPrototype(CFilter& filter, int N, double ripple, double steepness) {
   const double k_complement = std::sqrt(1 - k * k);
   const double K = EllipticIntegralK(k);
   const double K_complement = EllipticIntegralK(k_complement);
-  const double q = std::exp(-kPi * K_complement / K);
+  const double q = std::exp(-kPiPrototypes * K_complement / K);
   const int m = N / 2;
   const int odd = N % 2;
   const int e = odd ? 0 : 1;
@@ -232,14 +232,14 @@ int EllipticPrototype(CFilter& filter, int N, double ripple, double steepness) {
   std::vector<double> zero_frequency(m + 1);
   std::vector<double> dn(m + 1);
   for (int i = 1; i <= m; ++i) {
-    const double u = (2 * i - e) * kPi / (2 * N);
+    const double u = (2 * i - e) * kPiPrototypes / (2 * N);
     double sum = 0;
     for (int n = 0; n < 100000; ++n) {
       const double qn = std::pow(q, n + 0.5);
       sum += qn * std::sin((2 * n + 1) * u) / (1 - std::pow(q, 2 * n + 1));
       if (!(qn > 1e-50)) break;
     }
-    const double sn = 2 * kPi * B * sum / K;
+    const double sn = 2 * kPiPrototypes * B * sum / K;
     zero_frequency[i] = B / sn;
     dn[i] = std::sqrt(1 - 1 / (zero_frequency[i] * zero_frequency[i]));
   }
@@ -304,7 +304,7 @@ int EllipticOrder(double ripple, double passEdge, double stopbandAtten, double s
 }
 
 double EllipticNomeLog(double x) {
-  return std::log(x + 2 * std::pow(x, 5) + 15 * std::pow(x, 9)) / kPi;
+  return std::log(x + 2 * std::pow(x, 5) + 15 * std::pow(x, 9)) / kPiPrototypes;
 }
 
 int BesselOrder(double stopbandAtten, double w) {

@@ -8,14 +8,14 @@
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr double kFourPiSquared = 39.47841760435743;
+constexpr double kTwoPiStageTransforms = 2 * std::numbers::pi;
+constexpr double kFourPiSquaredStageTransforms = 39.47841760435743;
 
 // The gain that makes a section with zeros have the stage gain at the band centre: the
 // section's magnitude at the centre divided out.
 void CentreGain(int entry, double stageGain, double centre, double Q) {
   PrototypeTableColumns& t = PrototypeTable;
-  const double b = std::sqrt(t.ProtoW0Sq[entry]) / kTwoPi;
+  const double b = std::sqrt(t.ProtoW0Sq[entry]) / kTwoPiStageTransforms;
   const double num = std::fabs(t.ProtoZeroSq[entry] - centre * centre);
   if (num == 0) return;
   const double den =
@@ -52,8 +52,8 @@ void BandpassStagePair(CFilter& filter, int N, int i, double bandQ, double centr
     Qs = std::sqrt((E + std::sqrt(E * E - 4 * D * D)) / (2 * D * D));
     const double M = sigma * Qs / bandQ;
     const double W = M + std::sqrt(M * M - 1);
-    const double w_low = kTwoPi * centre / W;
-    const double w_high = kTwoPi * centre * W;
+    const double w_low = kTwoPiStageTransforms * centre / W;
+    const double w_high = kTwoPiStageTransforms * centre * W;
     t.ProtoW0Sq[i - 1] = w_low * w_low;
     t.ProtoB1[i - 1] = w_low / Qs;
     t.ProtoW0Sq[i] = w_high * w_high;
@@ -115,8 +115,8 @@ void NotchStagePair(CFilter& filter, int N, int i, double bandQ, double centre, 
     const double Y = r + b;
     const double W = 0.5 * std::sqrt(X * X + Y * Y);
     Qs = W / X;
-    const double w_low = kTwoPi * centre / W;
-    const double w_high = kTwoPi * centre * W;
+    const double w_low = kTwoPiStageTransforms * centre / W;
+    const double w_high = kTwoPiStageTransforms * centre * W;
     t.ProtoW0Sq[i - 1] = w_low * w_low;
     t.ProtoB1[i - 1] = w_low / Qs;
     t.ProtoW0Sq[i] = w_high * w_high;
@@ -132,10 +132,10 @@ void NotchStagePair(CFilter& filter, int N, int i, double bandQ, double centre, 
     if (zeroOmega == 0) zeroOmega = 1.0;
     double r1 = 0;
     double r2 = 0;
-    RealRootPair(1, -(kTwoPi * centre / bandQ) / zeroOmega, (kTwoPi * centre) * (kTwoPi * centre),
+    RealRootPair(1, -(kTwoPiStageTransforms * centre / bandQ) / zeroOmega, (kTwoPiStageTransforms * centre) * (kTwoPiStageTransforms * centre),
                  r1, r2);
-    t.ProtoZeroSq[i - 1] = r1 * r1 / kFourPiSquared;
-    t.ProtoZeroSq[i] = r2 * r2 / kFourPiSquared;
+    t.ProtoZeroSq[i - 1] = r1 * r1 / kFourPiSquaredStageTransforms;
+    t.ProtoZeroSq[i] = r2 * r2 / kFourPiSquaredStageTransforms;
     if (filter.SetArrays) {
       filter.FN[i - 1] = F * r1;
       filter.FN[i] = F * r2;
@@ -197,7 +197,7 @@ int ImportStageValues(CFilter& filter, int type, double a, int N, int i) {
   } else if ((type == kFilterBandpass || type == kFilterNotch) && !last) {
     for (int entry : {i - 1, i}) {
       const double Q = filter.Q0[entry];
-      const double b = std::sqrt(t.ProtoW0Sq[entry]) / kTwoPi;
+      const double b = std::sqrt(t.ProtoW0Sq[entry]) / kTwoPiStageTransforms;
       const double num = std::fabs(t.ProtoZeroSq[entry] - a * a);
       const double den = std::sqrt((b * b - a * a) * (b * b - a * a) + (a * b / Q) * (a * b / Q));
       if (num != 0) t.ProtoGain[entry] = filter.Gain[i] * den / num;

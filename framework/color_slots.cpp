@@ -45,25 +45,25 @@ struct ColorState {
   uint64_t version = 1;
 };
 
-ColorState& State() {
+ColorState& StateColorSlots() {
   static ColorState state;
   return state;
 }
 
-const ProgramStateJoin kJoin(ResetColorSlots);
+const ProgramStateJoin kColorSlotsReset(ResetColorSlots);
 
 bool IsSlot(int slot) { return slot >= 0 && slot < kColorSlotTableSize; }
 
 }  // namespace
 
 void ResetColorSlots() {
-  const uint64_t version = State().version;
-  State() = ColorState{};
-  State().version = version + 1;
+  const uint64_t version = StateColorSlots().version;
+  StateColorSlots() = ColorState{};
+  StateColorSlots().version = version + 1;
 }
 
 void CreateAppPalette() {
-  ColorState& state = State();
+  ColorState& state = StateColorSlots();
   state.palette.fill(0);
   std::copy(DefaultColorTable.begin(), DefaultColorTable.end(), state.palette.begin());
   state.palette_count = kPaletteSize;
@@ -72,12 +72,12 @@ void CreateAppPalette() {
 
 void SetColorSlot(int slot, uint32_t rgb) {
   if (!IsSlot(slot)) return;
-  State().slots[slot] = {rgb, rgb};
-  ++State().version;
+  StateColorSlots().slots[slot] = {rgb, rgb};
+  ++StateColorSlots().version;
 }
 
 void RebuildPaletteColorSlots() {
-  ColorState& state = State();
+  ColorState& state = StateColorSlots();
   for (int n = kFirstPaletteSlot; n < kPaletteSize; ++n) {
     state.slots[n] = {PaletteIndexReference(n), state.palette[n]};
   }
@@ -94,27 +94,27 @@ void InitColorSlots(const SystemColors& system_colors) {
   SetSystemColorSlots(system_colors);
 }
 
-uint32_t ColorSlotValue(int slot) { return IsSlot(slot) ? State().slots[slot].value : 0; }
+uint32_t ColorSlotValue(int slot) { return IsSlot(slot) ? StateColorSlots().slots[slot].value : 0; }
 
-uint32_t ColorSlotRgb(int slot) { return IsSlot(slot) ? State().slots[slot].rgb : 0; }
+uint32_t ColorSlotRgb(int slot) { return IsSlot(slot) ? StateColorSlots().slots[slot].rgb : 0; }
 
-uint64_t ColorSlotsVersion() { return State().version; }
+uint64_t ColorSlotsVersion() { return StateColorSlots().version; }
 
-int PaletteEntryCount() { return State().palette_count; }
+int PaletteEntryCount() { return StateColorSlots().palette_count; }
 
 uint32_t PaletteColor(int n, bool rgb) {
   if (PaletteEntryCount() != kPaletteSize) n += kPaletteSize;
   if (n < 0 || n >= kEditedPaletteSize) return 0;
-  return rgb ? State().palette[n] : PaletteIndexReference(n);
+  return rgb ? StateColorSlots().palette[n] : PaletteIndexReference(n);
 }
 
 uint32_t ColorRef(int slot) {
-  if (slot >= 0 && slot < kPaletteSize) return State().palette[slot];
+  if (slot >= 0 && slot < kPaletteSize) return StateColorSlots().palette[slot];
   return ColorSlotValue(slot);
 }
 
 void SavePaletteForEdit(std::array<uint32_t, kPaletteSize>& saved) {
-  ColorState& state = State();
+  ColorState& state = StateColorSlots();
   state.palette_count = kEditedPaletteSize;
   for (int n = 0; n < kPaletteSize; ++n) {
     state.palette[kPaletteSize + n] = state.palette[n];
@@ -124,18 +124,18 @@ void SavePaletteForEdit(std::array<uint32_t, kPaletteSize>& saved) {
 
 void SetPaletteEntry(int n, uint32_t rgb) {
   if (n < kFirstPaletteSlot || n >= kPaletteSize) return;
-  State().palette[kPaletteSize + n] = rgb;
+  StateColorSlots().palette[kPaletteSize + n] = rgb;
 }
 
 void CommitPaletteEdits() {
-  ColorState& state = State();
+  ColorState& state = StateColorSlots();
   for (int n = 0; n < kPaletteSize; ++n) state.palette[n] = state.palette[kPaletteSize + n];
   RebuildPaletteColorSlots();
   state.palette_count = kPaletteSize;
 }
 
 void SetPaletteEntries(const std::array<uint32_t, kPaletteSize>& table) {
-  ColorState& state = State();
+  ColorState& state = StateColorSlots();
   std::copy(table.begin(), table.end(), state.palette.begin());
   RebuildPaletteColorSlots();
   state.palette_count = kPaletteSize;
@@ -145,7 +145,7 @@ int PalettesSection(IOKEYS& stream) {
   // A program without windows (a batch run) has not made the palette: it starts from the
   // default table, so the file keeps the user's colours.
   if (PaletteEntryCount() == 0) CreateAppPalette();
-  ColorState& state = State();
+  ColorState& state = StateColorSlots();
   if (stream.mode() != kStreamRead) {
     for (int n = 0; n < kPaletteSize; ++n) {
       stream.WriteKeyInt("PALETTE_" + std::to_string(n), static_cast<int32_t>(state.palette[n] & 0xFFFFFF));

@@ -33,12 +33,12 @@ struct FileKindState {
   std::array<int, 3> new_file_counters{1, 1, 1};
 };
 
-FileKindState& State() {
+FileKindState& StateFileKinds() {
   static FileKindState state;
   return state;
 }
 
-const ProgramStateJoin kJoin([] { State() = FileKindState{}; });
+const ProgramStateJoin kFileKindsReset([] { StateFileKinds() = FileKindState{}; });
 
 // The extension of a name without its point; empty when it has none.
 std::string ExtensionOf(std::string_view name) {
@@ -46,9 +46,9 @@ std::string ExtensionOf(std::string_view name) {
   return point == std::string_view::npos ? std::string() : std::string(name.substr(point + 1));
 }
 
-bool HasFolder(std::string_view name) { return name.find_first_of("/\\") != std::string_view::npos; }
+bool HasFolderFileKinds(std::string_view name) { return name.find_first_of("/\\") != std::string_view::npos; }
 
-std::string Trimmed(std::string_view text) {
+std::string TrimmedFileKinds(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   const size_t last = text.find_last_not_of(" \t");
@@ -140,8 +140,8 @@ int ResolveFileName(std::string& name, int mode, int kind) {
     }
   }
   if (mode == kResolveSave) {
-    name = Trimmed(name);
-    if (!HasFolder(name)) {
+    name = TrimmedFileKinds(name);
+    if (!HasFolderFileKinds(name)) {
       std::string directory = ProgramCurrentDirectory();
       if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') directory += '/';
       name = directory + name;
@@ -161,20 +161,20 @@ int ResolveFileName(std::string& name, int mode, int kind) {
 }
 
 const std::string& ProgramCurrentDirectory() {
-  if (State().current_directory.empty()) State().current_directory = DataDirectory();
-  return State().current_directory;
+  if (StateFileKinds().current_directory.empty()) StateFileKinds().current_directory = DataDirectory();
+  return StateFileKinds().current_directory;
 }
 
-void SetProgramCurrentDirectory(std::string_view directory) { State().current_directory = directory; }
+void SetProgramCurrentDirectory(std::string_view directory) { StateFileKinds().current_directory = directory; }
 
-int RememberedFilterIndex() { return State().filter_index; }
+int RememberedFilterIndex() { return StateFileKinds().filter_index; }
 
-void SetRememberedFilterIndex(int index) { State().filter_index = index; }
+void SetRememberedFilterIndex(int index) { StateFileKinds().filter_index = index; }
 
 std::string MakeNewFileName(int kind) {
   if (kind < 1 || kind > 3) return {};
   static constexpr const char* kPatterns[] = {"circuit%d.cir", "circuit%d.ckt", "lib%d.lbr"};
-  int& counter = State().new_file_counters[kind - 1];
+  int& counter = StateFileKinds().new_file_counters[kind - 1];
   char name[64];
   std::snprintf(name, sizeof name, kPatterns[kind - 1], counter);
   ++counter;
@@ -183,7 +183,7 @@ std::string MakeNewFileName(int kind) {
   return path;
 }
 
-void ResetNewFileCounters() { State().new_file_counters = {1, 1, 1}; }
+void ResetNewFileCounters() { StateFileKinds().new_file_counters = {1, 1, 1}; }
 
 std::vector<FileDeleteFailure> DeleteListedFiles(const std::vector<std::string>& paths) {
   std::vector<FileDeleteFailure> failures;

@@ -11,7 +11,7 @@ constexpr int32_t kTwipsPerInch = 1440;
 constexpr int32_t kPointsPerInch = 72;
 constexpr uint8_t kStyleBits = 0x0F;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlankFontPageValues(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
@@ -22,8 +22,8 @@ std::string HeightToPointText(int32_t height, int32_t pixels_per_inch) {
 }
 
 int32_t PointTextToHeight(std::string_view text, int32_t pixels_per_inch) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsBlankFontPageValues(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlankFontPageValues(text.back())) text.remove_suffix(1);
   if (text.empty()) return 0;
   const std::string copy(text);
   char* end = nullptr;

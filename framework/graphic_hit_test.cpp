@@ -30,14 +30,14 @@ std::array<HandlePoint, 8> HandlePoints(const IntRect& r) {
            {{r.right, r.bottom}, kHandleBottomRight}}};
 }
 
-IntRect Normalised(IntRect r) {
+IntRect NormalisedGraphicHit(IntRect r) {
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   return r;
 }
 
 bool InsideWidened(const IntRect& rect, IntPoint p, int by) {
-  const IntRect r = Normalised(rect);
+  const IntRect r = NormalisedGraphicHit(rect);
   return p.x >= r.left - by && p.x <= r.right + by && p.y >= r.top - by && p.y <= r.bottom + by;
 }
 
@@ -54,7 +54,7 @@ double SegmentDistance(IntPoint a, IntPoint b, IntPoint p) {
 // hit inside the outline widened by the tolerance and, unless filled, outside it shrunk by it.
 template <typename Radius>
 bool HitRoundShape(const IntRect& rect, IntPoint p, bool filled, Radius radius) {
-  const IntRect r = Normalised(rect);
+  const IntRect r = NormalisedGraphicHit(rect);
   const double cx = (r.left + r.right) / 2.0;
   const double cy = (r.top + r.bottom) / 2.0;
   const double a = (r.right - r.left) / 2.0;
@@ -178,7 +178,7 @@ int HitTestPlotObjectHandles(const GraphicObject& object, IntPoint point, IntPoi
     if (PointNear({raw.right, raw.bottom}, point)) code = kHandleBottomRight;
     return code;
   }
-  return HitTestRectHandle(Normalised(raw), point, kHitTolerance, kHandleMaskAll);
+  return HitTestRectHandle(NormalisedGraphicHit(raw), point, kHitTolerance, kHandleMaskAll);
 }
 
 bool HitTestGraphicShape(const GraphicObject& object, const IntRect& rect, IntPoint point) {
@@ -198,7 +198,7 @@ bool HitTestGraphicShape(const GraphicObject& object, const IntRect& rect, IntPo
     case kGraphicRectangle: {
       if (!InsideWidened(rect, point, kHitTolerance)) return false;
       if (filled) return true;
-      const IntRect r = Normalised(rect);
+      const IntRect r = NormalisedGraphicHit(rect);
       if (r.right - r.left <= 2 * kHitTolerance || r.bottom - r.top <= 2 * kHitTolerance) return true;
       return !(point.x > r.left + kHitTolerance && point.x < r.right - kHitTolerance &&
                point.y > r.top + kHitTolerance && point.y < r.bottom - kHitTolerance);

@@ -210,7 +210,7 @@ constexpr int kWideScreenMask = kButtonShownByDefault | kButtonShownOnWideScreen
 constexpr int kHelpCommand = 9;
 constexpr int kHelpCommandString = 18009;
 
-struct ToolBarState {
+struct ToolBarTables {
   std::vector<ButtonRecord> main_records;
   std::array<int, kComponentButtonCount> component_map{};
   ComponentButtons components;
@@ -218,8 +218,8 @@ struct ToolBarState {
   int screen_width = kWideScreenWidth;
 };
 
-ToolBarState& State() {
-  static ToolBarState state;
+ToolBarTables& StateToolbarButtons() {
+  static ToolBarTables state;
   return state;
 }
 
@@ -235,7 +235,7 @@ std::string CommandStringPart(int command, bool after_break) {
   return text.substr(0, line_break);
 }
 
-const ProgramStateJoin kJoin([] { State() = ToolBarState{}; });
+const ProgramStateJoin kToolbarButtonsReset([] { StateToolbarButtons() = ToolBarTables{}; });
 
 }  // namespace
 
@@ -253,7 +253,7 @@ int FindButtonRow(int command) {
 int ButtonCommand(int command) {
   const int row = FindButtonRow(command);
   if (row == -1 || kToolButtonTable[row].group != kGroupComponent) return command;
-  return State().components.commands[static_cast<size_t>(command - kFirstComponentButtonCommand)];
+  return StateToolbarButtons().components.commands[static_cast<size_t>(command - kFirstComponentButtonCommand)];
 }
 
 int ButtonImageCount(int bitmap) {
@@ -271,9 +271,9 @@ ButtonRecord RecordOfCommand(int command) {
   return record;
 }
 
-int ScreenButtonMask() { return State().screen_width < kWideScreenWidth ? kNarrowScreenMask : kWideScreenMask; }
+int ScreenButtonMask() { return StateToolbarButtons().screen_width < kWideScreenWidth ? kNarrowScreenMask : kWideScreenMask; }
 
-void SetScreenWidthForButtons(int width) { State().screen_width = width; }
+void SetScreenWidthForButtons(int width) { StateToolbarButtons().screen_width = width; }
 
 void SetDefaultButtonVisibility(std::span<ButtonRecord> records, bool use_defaults,
                                 const std::array<std::string, kComponentButtonCount>* names) {
@@ -290,17 +290,17 @@ void SetDefaultButtonVisibility(std::span<ButtonRecord> records, bool use_defaul
   }
 }
 
-std::vector<ButtonRecord>& MainButtonRecords() { return State().main_records; }
+std::vector<ButtonRecord>& MainButtonRecords() { return StateToolbarButtons().main_records; }
 
 void CollectToolCommands() {
-  std::vector<ButtonRecord>& records = State().main_records;
+  std::vector<ButtonRecord>& records = StateToolbarButtons().main_records;
   records.clear();
-  State().component_map.fill(-1);
+  StateToolbarButtons().component_map.fill(-1);
   for (size_t row = 0; row < std::size(kToolButtonTable); ++row) {
     const ToolButtonRow& button = kToolButtonTable[row];
     if ((button.flags & kButtonOnMainBar) == 0) continue;
     if (button.group == kGroupComponent) {
-      State().component_map[static_cast<size_t>(button.bitmap)] = static_cast<int>(records.size());
+      StateToolbarButtons().component_map[static_cast<size_t>(button.bitmap)] = static_cast<int>(records.size());
     }
     records.push_back({button.command, 0, button.group, static_cast<int>(row)});
   }
@@ -308,25 +308,25 @@ void CollectToolCommands() {
 
 int MainRecordOfComponentButton(int button) {
   if (button < 0 || button >= kComponentButtonCount) return -1;
-  return State().component_map[static_cast<size_t>(button)];
+  return StateToolbarButtons().component_map[static_cast<size_t>(button)];
 }
 
-ComponentButtons& ComponentButtonState() { return State().components; }
+ComponentButtons& ComponentButtonState() { return StateToolbarButtons().components; }
 
-std::array<std::string, kPaletteCount>& PaletteNames() { return State().palette_names; }
+std::array<std::string, kPaletteCount>& PaletteNames() { return StateToolbarButtons().palette_names; }
 
 void ApplyDefaultComponentButtons() {
-  ComponentButtons& buttons = State().components;
+  ComponentButtons& buttons = StateToolbarButtons().components;
   for (size_t i = 0; i < kComponentButtonCount; ++i) {
     buttons.names[i] = kDefaultComponentNames[i];
     buttons.glyphs[i].fill(0);
     if (i < std::size(kDefaultGlyphs)) std::copy(std::begin(kDefaultGlyphs[i]), std::end(kDefaultGlyphs[i]), buttons.glyphs[i].begin());
   }
-  for (size_t i = 0; i < kPaletteCount; ++i) State().palette_names[i] = kDefaultPaletteNames[i];
+  for (size_t i = 0; i < kPaletteCount; ++i) StateToolbarButtons().palette_names[i] = kDefaultPaletteNames[i];
 }
 
 void ResolvePaletteComponents(std::span<const std::string> components) {
-  ComponentButtons& buttons = State().components;
+  ComponentButtons& buttons = StateToolbarButtons().components;
   buttons.commands.fill(0);
   for (size_t i = 0; i < kComponentButtonCount; ++i) {
     if (buttons.names[i].empty()) continue;
@@ -334,7 +334,7 @@ void ResolvePaletteComponents(std::span<const std::string> components) {
                                     [&](const std::string& name) { return EqualsNoCase(name, buttons.names[i]); });
     if (found != components.end()) buttons.commands[i] = 32000 + static_cast<int>(found - components.begin());
   }
-  for (ButtonRecord& record : State().main_records) {
+  for (ButtonRecord& record : StateToolbarButtons().main_records) {
     if (record.group == kGroupComponent && IsComponentButtonCommand(record.command) &&
         buttons.commands[static_cast<size_t>(record.command - kFirstComponentButtonCommand)] == 0) {
       record.visible = 0;
@@ -345,8 +345,8 @@ void ResolvePaletteComponents(std::span<const std::string> components) {
 int PaletteButtonOfComponent(std::string_view name) {
   for (int button = 0; button < kComponentButtonCount; ++button) {
     const int index = MainRecordOfComponentButton(button);
-    if (index == -1 || State().main_records[static_cast<size_t>(index)].visible == 0) continue;
-    if (EqualsNoCase(State().components.names[static_cast<size_t>(button)], name)) {
+    if (index == -1 || StateToolbarButtons().main_records[static_cast<size_t>(index)].visible == 0) continue;
+    if (EqualsNoCase(StateToolbarButtons().components.names[static_cast<size_t>(button)], name)) {
       return kFirstComponentButtonCommand + button;
     }
   }
@@ -355,7 +355,7 @@ int PaletteButtonOfComponent(std::string_view name) {
 
 std::string ToolTipText(int command) {
   if (IsComponentButtonCommand(command)) {
-    return State().components.names[static_cast<size_t>(command - kFirstComponentButtonCommand)];
+    return StateToolbarButtons().components.names[static_cast<size_t>(command - kFirstComponentButtonCommand)];
   }
   const int row = FindButtonRow(command);
   if (row != -1) return ToolButton(row).tooltip;

@@ -92,7 +92,7 @@ std::array<WindowButtonSet, std::size(kWindowKindTable)>& Sets() {
   return sets;
 }
 
-const ProgramStateJoin kJoin([] { Sets() = {}; });
+const ProgramStateJoin kWindowButtonSetsReset([] { Sets() = {}; });
 
 }  // namespace
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-using namespace bjt_slot;
 
 // The state slots of a transistor's block, relative to its first double.
 constexpr int kQbe = 0;
@@ -91,8 +90,8 @@ Junction JunctionCurrents(double v, double low, double vt, double csat, double c
 
 // The substrate junction's depletion charge and capacitance (no forward-bias linearisation).
 void SubstrateCharge(const double* m, double czcs, double vcs, double& qcs, double& capcs) {
-  const double vjs = m[kVjs];
-  const double mjs = m[kMjs];
+  const double vjs = m[bjt_slot::kVjs];
+  const double mjs = m[bjt_slot::kMjs];
   if (vcs >= 0.0) {
     capcs = czcs * (1.0 + mjs * vcs / vjs);
     qcs = vcs * czcs * (1.0 + mjs * vcs / (2.0 * vjs));
@@ -108,25 +107,25 @@ void SubstrateCharge(const double* m, double czcs, double vcs, double& qcs, doub
 
 void ScaleBipolarDevice(BjtDevice& q) {
   const double* m = q.model;
-  const double vt = m[kVt];
-  q.vtNF = m[kNf] * vt;
-  q.vtNR = m[kNr] * vt;
+  const double vt = m[bjt_slot::kVt];
+  q.vtNF = m[bjt_slot::kNf] * vt;
+  q.vtNR = m[bjt_slot::kNr] * vt;
   q.vbeLow = -5.0 * q.vtNF;
   q.vbcLow = -5.0 * q.vtNR;
-  q.vtNS = m[kNs] * vt;
+  q.vtNS = m[bjt_slot::kNs] * vt;
   q.vcsLow = -5.0 * q.vtNS;
-  q.vcritCS = JunctionCriticalVoltage(q.vtNS, m[kIss]);
-  q.issArea = m[kIss] * q.area;
-  q.irbArea = m[kIrb] * q.area;
-  q.vtNE = m[kNe] * vt;
-  q.vtNC = m[kNc] * vt;
-  q.csat = m[kIs] * q.area;
-  q.c2 = m[kIse] * q.area;
-  q.c4 = m[kIsc] * q.area;
-  q.oik = m[kIkf] / q.area;
-  q.oikr = m[kIkr] / q.area;
-  q.gepr = m[kRe] * q.area;
-  q.gcpr = m[kRc] * q.area;
+  q.vcritCS = JunctionCriticalVoltage(q.vtNS, m[bjt_slot::kIss]);
+  q.issArea = m[bjt_slot::kIss] * q.area;
+  q.irbArea = m[bjt_slot::kIrb] * q.area;
+  q.vtNE = m[bjt_slot::kNe] * vt;
+  q.vtNC = m[bjt_slot::kNc] * vt;
+  q.csat = m[bjt_slot::kIs] * q.area;
+  q.c2 = m[bjt_slot::kIse] * q.area;
+  q.c4 = m[bjt_slot::kIsc] * q.area;
+  q.oik = m[bjt_slot::kIkf] / q.area;
+  q.oikr = m[bjt_slot::kIkr] / q.area;
+  q.gepr = m[bjt_slot::kRe] * q.area;
+  q.gcpr = m[bjt_slot::kRc] * q.area;
 }
 
 int ScaleBipolarDevices(EngineState& state, DeviceList& list) {
@@ -192,7 +191,7 @@ int LoadBjts(EngineState& state, DeviceList& list) {
         vbe = t * q->icVbe;
         vbc = vbx = vbe - t * q->icVce;
       } else {
-        vbe = q->off != 0 ? 0.0 : m[kBeVcrit];
+        vbe = q->off != 0 ? 0.0 : m[bjt_slot::kBeVcrit];
       }
     } else if (mode == kLoadInitFix) {
       // An OFF transistor starts from zero.
@@ -231,8 +230,8 @@ int LoadBjts(EngineState& state, DeviceList& list) {
                  WithinCurrentTolerance(state, cbhat, q->cb);
       if (!bypassed) {
         // 3. Junction limiting.
-        LimitJunctionVoltage(vbe, q->vbe, q->vtNF, m[kBeVcrit], c1);
-        LimitJunctionVoltage(vbc, q->vbc, q->vtNR, m[kBcVcrit], c2);
+        LimitJunctionVoltage(vbe, q->vbe, q->vtNF, m[bjt_slot::kBeVcrit], c1);
+        LimitJunctionVoltage(vbc, q->vbc, q->vtNR, m[bjt_slot::kBcVcrit], c2);
         if (q->issArea != 0.0) {
           LimitJunctionVoltage(vcs, q->vcs, q->vtNS, q->vcritCS, c3);
         } else {
@@ -270,21 +269,21 @@ int LoadBjts(EngineState& state, DeviceList& list) {
       const double cbc = bc.current, gbc = bc.conductance;
 
       // 5. Base charge, with the roll-off exponent NK.
-      const double q1 = 1.0 / (1.0 - m[kVaf] * vbc - m[kVar] * vbe);
-      double qb = q1, dqbdve = q1 * q1 * m[kVar], dqbdvc = q1 * q1 * m[kVaf];
+      const double q1 = 1.0 / (1.0 - m[bjt_slot::kVaf] * vbc - m[bjt_slot::kVar] * vbe);
+      double qb = q1, dqbdve = q1 * q1 * m[bjt_slot::kVar], dqbdvc = q1 * q1 * m[bjt_slot::kVaf];
       if (q->oik != 0.0 || q->oikr != 0.0) {
         const double q2 = q->oik * cbe + q->oikr * cbc;
         const double arg = std::fmax(1.0 + 4.0 * q2, 0.0);
-        const double nk = m[kNk];
+        const double nk = m[bjt_slot::kNk];
         const double root = arg == 0.0 ? 1.0 : nk == 0.5 ? std::sqrt(arg) : std::pow(arg, nk);
         qb = q1 * (1.0 + root) / 2.0;
-        dqbdve = q1 * (qb * m[kVar] + q->oik * gbe / root);
-        dqbdvc = q1 * (qb * m[kVaf] + q->oikr * gbc / root);
+        dqbdve = q1 * (qb * m[bjt_slot::kVar] + q->oik * gbe / root);
+        dqbdvc = q1 * (qb * m[bjt_slot::kVaf] + q->oikr * gbc / root);
       }
 
       // 6. Excess phase.
       double cc0 = 0.0, cex = cbe, gex = gbe;
-      const double td = m[kPtf];
+      const double td = m[bjt_slot::kPtf];
       if (!dc && td != 0.0) {
         double a1 = state.step / td;
         const double a2 = 3.0 * a1;
@@ -301,11 +300,11 @@ int LoadBjts(EngineState& state, DeviceList& list) {
       }
 
       // 7. Terminal currents and conductances.
-      const double br = m[kBr], bf = m[kBf];
+      const double br = m[bjt_slot::kBr], bf = m[bjt_slot::kBf];
       cc = cc0 + (cex - cbc) / qb - cbc / br - bc.nonIdealCurrent;
       cb = cbe / bf + be.nonIdealCurrent + cbc / br + bc.nonIdealCurrent;
-      const double rbpr = std::fmin(m[kRb], m[kRbm]) / q->area;
-      const double rbpi = m[kRb] / q->area - rbpr;
+      const double rbpr = std::fmin(m[bjt_slot::kRb], m[bjt_slot::kRbm]) / q->area;
+      const double rbpi = m[bjt_slot::kRb] / q->area - rbpr;
       gx = rbpr + rbpi / qb;
       if (q->irbArea != 0.0) {
         const double z1 = std::fmax(cb / q->irbArea, 1e-9);
@@ -328,38 +327,38 @@ int LoadBjts(EngineState& state, DeviceList& list) {
       // 8. Charges.
       bool small_signal_done = false;
       if (!dc || flags.transientOpWithUic || mode == kLoadSmallSignal) {
-        const double czbe = m[kCje] * q->area;
-        const double czbc = m[kCjc] * q->area * m[kXcjc];
-        const double czbx = m[kCjc] * q->area - czbc;
-        const double czcs = m[kCjs] * q->area;
-        const double tf = m[kTf];
+        const double czbe = m[bjt_slot::kCje] * q->area;
+        const double czbc = m[bjt_slot::kCjc] * q->area * m[bjt_slot::kXcjc];
+        const double czbx = m[bjt_slot::kCjc] * q->area - czbc;
+        const double czcs = m[bjt_slot::kCjs] * q->area;
+        const double tf = m[bjt_slot::kTf];
         if (tf != 0.0 && vbe > 0.0) {
           double argtf = 0.0, arg2 = 0.0, arg3 = 0.0;
-          if (m[kXtf] != 0.0) {
-            argtf = m[kXtf];
-            if (m[kVtf] != 0.0) argtf *= SafeExp(vbc * m[kVtf]);
+          if (m[bjt_slot::kXtf] != 0.0) {
+            argtf = m[bjt_slot::kXtf];
+            if (m[bjt_slot::kVtf] != 0.0) argtf *= SafeExp(vbc * m[bjt_slot::kVtf]);
             arg2 = argtf;
-            const double itf = m[kItf] * q->area;
+            const double itf = m[bjt_slot::kItf] * q->area;
             if (itf != 0.0) {
               const double r = cbe / (cbe + itf);
               argtf *= r * r;
               arg2 = argtf * (3.0 - 2.0 * r);
             }
-            arg3 = cbe * argtf * m[kVtf];
+            arg3 = cbe * argtf * m[bjt_slot::kVtf];
           }
           cbe = cbe * (1.0 + argtf) / qb;
           gbe = (gbe * (1.0 + arg2) - cbe * dqbdve) / qb;
           geqcb = tf * (arg3 - cbe * dqbdvc) / qb;
         }
         double capbe = 0.0, capbc = 0.0, capbx = 0.0, capcs = 0.0;
-        ComputeDepletionCharge({vbe, m[kVje], m[kMje], tf, cbe, czbe, gbe, m[kFc], m[kBeS1],
-                                m[kBeS2], m[kBeS3]},
+        ComputeDepletionCharge({vbe, m[bjt_slot::kVje], m[bjt_slot::kMje], tf, cbe, czbe, gbe, m[bjt_slot::kFc], m[bjt_slot::kBeS1],
+                                m[bjt_slot::kBeS2], m[bjt_slot::kBeS3]},
                                qs[kQbe], capbe, false);
-        ComputeDepletionCharge({vbc, m[kVjc], m[kMjc], m[kTr], cbc, czbc, gbc, m[kBcThreshold],
-                                m[kBcS1], m[kBcS2], m[kBcS3]},
+        ComputeDepletionCharge({vbc, m[bjt_slot::kVjc], m[bjt_slot::kMjc], m[bjt_slot::kTr], cbc, czbc, gbc, m[bjt_slot::kBcThreshold],
+                                m[bjt_slot::kBcS1], m[bjt_slot::kBcS2], m[bjt_slot::kBcS3]},
                                qs[kQbc], capbc, false);
-        ComputeDepletionCharge({vbx, m[kVjc], m[kMjc], 0.0, 0.0, czbx, 0.0, m[kBcThreshold],
-                                m[kBcS1], m[kBcS2], m[kBcS3]},
+        ComputeDepletionCharge({vbx, m[bjt_slot::kVjc], m[bjt_slot::kMjc], 0.0, 0.0, czbx, 0.0, m[bjt_slot::kBcThreshold],
+                                m[bjt_slot::kBcS1], m[bjt_slot::kBcS2], m[bjt_slot::kBcS3]},
                                qs[kQbx], capbx, false);
         if (czcs > 0.0) SubstrateCharge(m, czcs, vcs, qs[kQcs], capcs);
         if (!flags.transientOpWithUic || mode == kLoadSmallSignal) {

@@ -10,7 +10,6 @@
 
 namespace {
 
-using namespace bjt_slot;
 
 // Terminal roles of the stamp.
 enum : int { kBase, kCollector, kEmitter, kInnerBase, kInnerCollector, kInnerEmitter, kSubstrate };
@@ -26,7 +25,7 @@ AcDeviceStamp BjtStamp(const EngineState& state, const BjtDevice& q) {
   const double gpi = q.gpi, gmu = q.gmu, go = q.go;
   double gm = q.gm;
   double gm_imag = 0.0;
-  const double td = q.model[kPtf];
+  const double td = q.model[bjt_slot::kPtf];
   if (td != 0.0) {
     // The transport current lags by the excess phase omega x PTF.
     const double phase = omega * td;
@@ -101,11 +100,11 @@ int AddBjtNoise(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     const auto* q = static_cast<const BjtDevice*>(node);
     const double* m = q->model;
-    const double kelvin = m[kTdev] + kKelvinOffset;
-    const double rb = m[kRb] / q->area;
+    const double kelvin = m[bjt_slot::kTdev] + kKelvinOffset;
+    const double rb = m[bjt_slot::kRb] / q->area;
     AddThermalNoiseSource(state, q->baseNode, q->basePrime, kelvin, rb != 0.0 ? 1.0 / rb : 0.0);
-    AddThermalNoiseSource(state, q->collectorNode, q->collectorPrime, kelvin, q->area * m[kRc]);
-    AddThermalNoiseSource(state, q->emitterNode, q->emitterPrime, kelvin, q->area * m[kRe]);
+    AddThermalNoiseSource(state, q->collectorNode, q->collectorPrime, kelvin, q->area * m[bjt_slot::kRc]);
+    AddThermalNoiseSource(state, q->emitterNode, q->emitterPrime, kelvin, q->area * m[bjt_slot::kRe]);
     // The collector and base currents of the operating point (cc and cb; the AC current pass
     // writes the complex currents into ic and ib).
     const double ic = std::fabs(q->cc);
@@ -113,7 +112,7 @@ int AddBjtNoise(EngineState& state, DeviceList& list) {
     AddNoiseSource(state, q->collectorPrime, q->emitterPrime,
                    std::sqrt(NoiseDensity(kShotNoise, ic, kelvin)));
     AddShotFlickerSource(state, q->basePrime, q->emitterPrime, NoiseDensity(kShotNoise, ib, kelvin),
-                         m[kKf], std::pow(ib, m[kAf]), f, 1.0);
+                         m[bjt_slot::kKf], std::pow(ib, m[bjt_slot::kAf]), f, 1.0);
   }
   return kOk;
 }

@@ -50,7 +50,7 @@ int SetupControlledSwitches(EngineState& state, DeviceList& list) {
 namespace {
 
 template <bool kCurrentControlled>
-int LoadSwitches(EngineState& state, DeviceList& list) {
+int LoadSwitchesOf(EngineState& state, DeviceList& list) {
   const std::vector<double>& x = state.solution;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* sw = static_cast<ControlledSwitch*>(node);
@@ -81,11 +81,11 @@ int LoadSwitches(EngineState& state, DeviceList& list) {
 }  // namespace
 
 int LoadVoltageSwitches(EngineState& state, DeviceList& list) {
-  return LoadSwitches<false>(state, list);
+  return LoadSwitchesOf<false>(state, list);
 }
 
 int LoadCurrentSwitches(EngineState& state, DeviceList& list) {
-  return LoadSwitches<true>(state, list);
+  return LoadSwitchesOf<true>(state, list);
 }
 
 void ControlledSwitchDcPaths(const DeviceRecord& device, DcPathSink& sink) {

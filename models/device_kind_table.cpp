@@ -24,7 +24,7 @@ namespace {
 
 // A kind with its own record and set-up and load routines (the other columns still empty).
 template <class Record>
-constexpr DeviceKindRow Kind(DeviceListRow list, DeviceListPass setup, DeviceListPass load) {
+constexpr DeviceKindRow KindDeviceKindTable(DeviceListRow list, DeviceListPass setup, DeviceListPass load) {
   return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
@@ -37,7 +37,7 @@ constexpr DeviceKindRow KindWithTemperature(DeviceListRow list, DeviceListPass s
 }
 
 // A kind whose device code has not come yet: the base record, no routines.
-constexpr DeviceKindRow Pending(DeviceListRow list) {
+constexpr DeviceKindRow PendingDeviceKindTable(DeviceListRow list) {
   return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
@@ -70,22 +70,22 @@ constexpr DeviceKindRow WithNoise(DeviceKindRow row, DeviceListPass noise) {
 }  // namespace
 
 constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
-    WithDcPaths(WithNoise(WithAc(Kind<Resistor>(kResistorList, SetupResistors, LoadResistors), LoadResistorsAc, nullptr),
+    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<Resistor>(kResistorList, SetupResistors, LoadResistors), LoadResistorsAc, nullptr),
                           AddResistorNoise),
                 ResistorDcPaths),
-    WithAc(Kind<Capacitor>(kCapacitorList, SetupCapacitors, LoadCapacitors), LoadCapacitorsAc,
+    WithAc(KindDeviceKindTable<Capacitor>(kCapacitorList, SetupCapacitors, LoadCapacitors), LoadCapacitorsAc,
            ComputeCapacitorAcCurrents),
-    WithDcPaths(WithAc(Kind<InductorInstance>(kInductorList, SetupInductors, LoadInductorsAndCores), LoadInductorsAc, nullptr),
+    WithDcPaths(WithAc(KindDeviceKindTable<InductorInstance>(kInductorList, SetupInductors, LoadInductorsAndCores), LoadInductorsAc, nullptr),
                 InductorDcPaths),
-    WithDcPaths(WithNoise(WithAc(Kind<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes), LoadDiodesAc, ComputeDiodeAcCurrents),
+    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes), LoadDiodesAc, ComputeDiodeAcCurrents),
                           AddDiodeNoise),
                 DiodeDcPaths),
-    WithDcPaths(WithAc(WithWaveforms(Kind<SineSource>(kSineSourceList, SetupSineSources, LoadSineSources), nullptr,
+    WithDcPaths(WithAc(WithWaveforms(KindDeviceKindTable<SineSource>(kSineSourceList, SetupSineSources, LoadSineSources), nullptr,
                                      SineSourceStepLimit),
                        LoadSineSourcesAc, nullptr),
                 SineSourceDcPaths),
     // Set up and loaded with the inductors.
-    WithAc(Kind<MutualInductance>(kInductorCouplingList, nullptr, nullptr), LoadMutualInductancesAc, nullptr),
+    WithAc(KindDeviceKindTable<MutualInductance>(kInductorCouplingList, nullptr, nullptr), LoadMutualInductancesAc, nullptr),
     WithDcPaths(WithNoise(WithAc(KindWithTemperature<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts,
                                                                 ScaleBipolarDevices),
                                  LoadBjtsAc, ComputeBjtAcCurrents),
@@ -96,67 +96,67 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
                                  LoadMosfetsAc, ComputeMosfetAcCurrents),
                           AddMosfetNoise),
                 MosfetDcPaths),
-    WithDcPaths(WithNoise(WithAc(Kind<JfetDevice>(kJfetList, SetupJfets, LoadJfets), LoadJfetsAc, ComputeJfetAcCurrents),
+    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<JfetDevice>(kJfetList, SetupJfets, LoadJfets), LoadJfetsAc, ComputeJfetAcCurrents),
                           AddJfetNoise),
                 JfetDcPaths),
-    WithAc(Kind<Opamp>(kOpampList, SetupOpamps, LoadOpamps), LoadOpampsAc, nullptr),
-    WithDcPaths(WithAc(WithWaveforms(Kind<PulseSource>(kPulseSourceList, SetupPulseSources, LoadPulseSources),
+    WithAc(KindDeviceKindTable<Opamp>(kOpampList, SetupOpamps, LoadOpamps), LoadOpampsAc, nullptr),
+    WithDcPaths(WithAc(WithWaveforms(KindDeviceKindTable<PulseSource>(kPulseSourceList, SetupPulseSources, LoadPulseSources),
                                      QueuePulseSourceBreakpoints, nullptr),
                        LoadPulseSourcesAc, nullptr),
                 PulseSourceDcPaths),
-    WithDcPaths(WithAc(Kind<DependentSource>(kLinearDependentSourceList, SetupDependentSources, LoadDependentSources),
+    WithDcPaths(WithAc(KindDeviceKindTable<DependentSource>(kLinearDependentSourceList, SetupDependentSources, LoadDependentSources),
                        LoadDependentSourcesAc, ComputeDependentSourceAcCurrents),
                 DependentSourceDcPaths),
-    Pending(kLaplaceFormulaSourceList),
-    Pending(kFunctionSourceList),
-    Pending(kTableSourceList),
-    Pending(kLaplaceTableSourceList),
-    WithDcPaths(WithNoise(WithAc(Kind<SchematicSwitch>(kSwitchList, SetupSwitches, LoadSwitches), LoadSwitchesAc, nullptr),
+    PendingDeviceKindTable(kLaplaceFormulaSourceList),
+    PendingDeviceKindTable(kFunctionSourceList),
+    PendingDeviceKindTable(kTableSourceList),
+    PendingDeviceKindTable(kLaplaceTableSourceList),
+    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<SchematicSwitch>(kSwitchList, SetupSwitches, LoadSwitches), LoadSwitchesAc, nullptr),
                           AddSchematicSwitchNoise),
                 SchematicSwitchDcPaths),
-    Pending(kIdealTransmissionLineList),
-    WithDcPaths(WithAc(WithWaveforms(Kind<UserSource>(kUserSourceList, SetupUserSources, LoadUserSources),
+    PendingDeviceKindTable(kIdealTransmissionLineList),
+    WithDcPaths(WithAc(WithWaveforms(KindDeviceKindTable<UserSource>(kUserSourceList, SetupUserSources, LoadUserSources),
                                      QueueUserSourceBreakpoints, nullptr),
                        LoadUserSourcesAc, nullptr),
                 UserSourceDcPaths),
     // The K parts' cores, loaded with the inductors.
-    Kind<MagneticCore>(kMutualInductanceList, nullptr, nullptr),
-    WithDcPaths(WithNoise(WithAc(Kind<GasfetDevice>(kGaAsFetList, SetupGasfets, LoadGaAsFets), LoadGasfetsAc,
+    KindDeviceKindTable<MagneticCore>(kMutualInductanceList, nullptr, nullptr),
+    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<GasfetDevice>(kGaAsFetList, SetupGasfets, LoadGaAsFets), LoadGasfetsAc,
                                  ComputeGasfetAcCurrents),
                           AddGasfetNoise),
                 GasfetDcPaths),
-    WithDcPaths(WithNoise(WithAc(Kind<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
+    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
                                  LoadControlledSwitchesAc, nullptr),
                           AddControlledSwitchNoise),
                 ControlledSwitchDcPaths),
-    WithDcPaths(WithNoise(WithAc(Kind<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
+    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
                                  LoadControlledSwitchesAc, nullptr),
                           AddControlledSwitchNoise),
                 ControlledSwitchDcPaths),
-    WithDcPaths(WithAc(Kind<PolySource>(kPolynomialSourceList, SetupPolySources, LoadPolySources), LoadPolySourcesAc,
+    WithDcPaths(WithAc(KindDeviceKindTable<PolySource>(kPolynomialSourceList, SetupPolySources, LoadPolySources), LoadPolySourcesAc,
                        ComputePolySourceAcCurrents),
                 PolySourceDcPaths),
-    WithDcPaths(WithAc(WithWaveforms(Kind<IndependentSource>(kIndependentSourceList, SetupIndependentSources,
+    WithDcPaths(WithAc(WithWaveforms(KindDeviceKindTable<IndependentSource>(kIndependentSourceList, SetupIndependentSources,
                                                              LoadIndependentSources),
                                      QueueIndependentSourceBreakpoints, IndependentSourceStepLimit),
                        LoadIndependentSourcesAc, ComputeIndependentSourceAcCurrents),
                 IndependentSourceDcPaths),
-    Pending(kPartNameList),
-    Pending(kTimeEventList),
-    Pending(kAtoDInterfaceList),
-    Pending(kDtoAInterfaceList),
-    Pending(kLogicExpList),
-    Pending(kPinDelayList),
-    Pending(kLossyTransmissionLineList),
-    Pending(kDigitalDeviceList),
-    Pending(kConstraintList),
+    PendingDeviceKindTable(kPartNameList),
+    PendingDeviceKindTable(kTimeEventList),
+    PendingDeviceKindTable(kAtoDInterfaceList),
+    PendingDeviceKindTable(kDtoAInterfaceList),
+    PendingDeviceKindTable(kLogicExpList),
+    PendingDeviceKindTable(kPinDelayList),
+    PendingDeviceKindTable(kLossyTransmissionLineList),
+    PendingDeviceKindTable(kDigitalDeviceList),
+    PendingDeviceKindTable(kConstraintList),
     // Shown on the schematic during a digital run; the engine's passes never walk them.
-    Kind<SevenSegmentDisplay>(kSevenSegmentList, nullptr, nullptr),
-    Kind<DigitalLed>(kDigitalLedList, nullptr, nullptr),
-    Pending(kSampleAndHoldList),
-    Pending(kPlaDataList),
-    Pending(kAdcList),
-    Pending(kDacList),
+    KindDeviceKindTable<SevenSegmentDisplay>(kSevenSegmentList, nullptr, nullptr),
+    KindDeviceKindTable<DigitalLed>(kDigitalLedList, nullptr, nullptr),
+    PendingDeviceKindTable(kSampleAndHoldList),
+    PendingDeviceKindTable(kPlaDataList),
+    PendingDeviceKindTable(kAdcList),
+    PendingDeviceKindTable(kDacList),
 }};
 
 void InstallModelDeviceKinds() { InstallDeviceKinds(DeviceKindTable); }

@@ -15,7 +15,6 @@
 
 namespace {
 
-using namespace diode_slot;
 
 constexpr double kTinyMagnitude = 1e-50;
 
@@ -29,7 +28,7 @@ double FloorMagnitude(double x) {
 }
 
 double SeriesConductance(const DiodeDevice& d) {
-  const double rs = d.model[kRs];
+  const double rs = d.model[diode_slot::kRs];
   return rs != 0.0 ? d.area / rs : 0.0;
 }
 
@@ -44,7 +43,7 @@ struct JunctionValues {
 
 // Level 1: the SPICE2 diode with its three regions.
 JunctionValues LevelOneCurrent(const double* m, double csat, double vte, double vd, double gmin) {
-  const double bv = m[kBv];
+  const double bv = m[diode_slot::kBv];
   if (vd >= -5.0 * vte) {
     const double e = ClampedExp(vd / vte);
     return {csat * (e - 1.0) + gmin * vd, csat * e / vte + gmin};
@@ -53,7 +52,7 @@ JunctionValues LevelOneCurrent(const double* m, double csat, double vte, double 
     const double gd = -csat / vd + gmin;
     return {gd * vd, gd};
   }
-  const double vt = m[kVt];
+  const double vt = m[diode_slot::kVt];
   const double e = SafeExp(-(bv + vd) / vt);
   return {-csat * e + gmin * vd, csat * e / vt + gmin};
 }
@@ -61,41 +60,41 @@ JunctionValues LevelOneCurrent(const double* m, double csat, double vte, double 
 // Level 2: diffusion current with high-injection roll-off, recombination and two breakdown terms.
 JunctionValues LevelTwoCurrent(const double* m, double area, double csat, double vte, double vd,
                                double gmin) {
-  const double vt = m[kVt];
+  const double vt = m[diode_slot::kVt];
   const double e = ClampedExp(vd / vte);
   const double inrm = csat * (e - 1.0);
   const double gnrm = csat * e / vte;
   JunctionValues j{inrm, gnrm};
-  const double ikf = m[kIkf] * area;
+  const double ikf = m[diode_slot::kIkf] * area;
   if (ikf > 0.0) {
     const double k = std::sqrt(ikf / (std::fabs(inrm) + ikf));
     j.id = inrm * k;
     j.gd = gnrm * k - 0.5 * inrm * gnrm * k * k * k / ikf;
   }
-  const double isr = m[kIsr] * area;
+  const double isr = m[diode_slot::kIsr] * area;
   if (isr > 0.0) {
-    const double vj = m[kVj];
-    const double grading = m[kM];
+    const double vj = m[diode_slot::kVj];
+    const double grading = m[diode_slot::kM];
     const double w = 1.0 - vd / vj;
     const double s = w * w + 0.005;
     const double kgen = std::pow(s, grading / 2.0);
     const double dkgen = -grading * w * kgen / (vj * s);
-    const double vtr = m[kNr] * vt;
+    const double vtr = m[diode_slot::kNr] * vt;
     const double e2 = ClampedExp(vd / vtr);
     const double irec = isr * (e2 - 1.0);
     j.id += kgen * irec;
     j.gd += kgen * isr * e2 / vtr + irec * dkgen;
   }
-  const double bv = m[kBv];
+  const double bv = m[diode_slot::kBv];
   if (bv != 0.0) {
     const double vr = -(bv + vd);
-    const double vtb = m[kNbv] * vt;
-    const double e3 = m[kIbv] * area * ClampedExp(vr / vtb);
+    const double vtb = m[diode_slot::kNbv] * vt;
+    const double e3 = m[diode_slot::kIbv] * area * ClampedExp(vr / vtb);
     j.id -= e3;
     j.gd += e3 / vtb;
-    const double ibvl = m[kIbvl] * area;
+    const double ibvl = m[diode_slot::kIbvl] * area;
     if (ibvl > 0.0) {
-      const double vtl = m[kNbvl] * vt;
+      const double vtl = m[diode_slot::kNbvl] * vt;
       const double e4 = ibvl * ClampedExp(vr / vtl);
       j.id -= e4;
       j.gd += e4 / vtl;
@@ -111,9 +110,9 @@ JunctionValues LevelTwoCurrent(const double* m, double area, double csat, double
 double LimitDiodeVoltage(const DiodeDevice& d, bool level_one, double vd, double vte,
                          int& check) {
   const double* m = d.model;
-  const double vt = m[kVt];
-  const double vcrit = m[kVcrit];
-  const double bv = m[kBv];
+  const double vt = m[diode_slot::kVt];
+  const double vcrit = m[diode_slot::kVcrit];
+  const double bv = m[diode_slot::kBv];
   const double vb = std::fmin(0.0, 10.0 * vte - bv);
   const double old = d.vd;
   if (bv != 0.0 && vd < vb) {
@@ -125,18 +124,18 @@ double LimitDiodeVoltage(const DiodeDevice& d, bool level_one, double vd, double
     }
     LimitJunctionVoltage(u, uo, vte, vcrit, check);
     double u2 = u;
-    LimitJunctionVoltage(u2, uo, m[kNbv] * vt,
-                         JunctionCriticalVoltage(m[kNbv] * vt, m[kIbv] * d.area), check);
+    LimitJunctionVoltage(u2, uo, m[diode_slot::kNbv] * vt,
+                         JunctionCriticalVoltage(m[diode_slot::kNbv] * vt, m[diode_slot::kIbv] * d.area), check);
     const double low = std::fmin(u, u2);
     double u3 = low;
-    LimitJunctionVoltage(u3, uo, m[kNbvl] * vt,
-                         JunctionCriticalVoltage(m[kNbvl] * vt, m[kIbvl] * d.area), check);
+    LimitJunctionVoltage(u3, uo, m[diode_slot::kNbvl] * vt,
+                         JunctionCriticalVoltage(m[diode_slot::kNbvl] * vt, m[diode_slot::kIbvl] * d.area), check);
     return -(std::fmin(low, u3) + bv);
   }
   LimitJunctionVoltage(vd, old, vte, vcrit, check);
-  const double isr = m[kIsr] * d.area;
+  const double isr = m[diode_slot::kIsr] * d.area;
   if (!level_one && isr > 0.0) {
-    LimitJunctionVoltage(vd, old, m[kNr] * vt, JunctionCriticalVoltage(m[kNr] * vt, isr), check);
+    LimitJunctionVoltage(vd, old, m[diode_slot::kNr] * vt, JunctionCriticalVoltage(m[diode_slot::kNr] * vt, isr), check);
   }
   return vd;
 }
@@ -153,7 +152,7 @@ void AddDiodePower(EngineState& state, DiodeDevice& d, double gspr, bool wanted,
   }
   state.powerDissipated += d.pd;
   state.powerStored += d.ps;
-  const double bv = d.model[kBv];
+  const double bv = d.model[diode_slot::kBv];
   if (d.vd > 0.5) {
     d.condition = kDiodeConditionOn;
   } else if (bv != 0.0 && d.vd < -bv) {
@@ -191,10 +190,10 @@ int LoadDiodes(EngineState& state, DeviceList& list) {
     auto* d = static_cast<DiodeDevice*>(node);
     state.BeginDevice(d);
     const double* m = d->model;
-    const bool level_one = std::trunc(m[kLevel]) == 1.0;
-    const double csat = m[kIs] * d->area;
+    const bool level_one = std::trunc(m[diode_slot::kLevel]) == 1.0;
+    const double csat = m[diode_slot::kIs] * d->area;
     const double gspr = SeriesConductance(*d);
-    const double vte = m[kN] * m[kVt];
+    const double vte = m[diode_slot::kN] * m[diode_slot::kVt];
     const int ia = d->internalAnodeNode;
     const int k = d->cathodeNode;
 
@@ -213,7 +212,7 @@ int LoadDiodes(EngineState& state, DeviceList& list) {
       if (flags.transientOpWithUic) {
         vd = d->initialVoltage;
       } else {
-        vd = d->off != 0 ? 0.0 : m[kVcrit];
+        vd = d->off != 0 ? 0.0 : m[diode_slot::kVcrit];
       }
     } else if (mode == kLoadInitFix) {
       vd = 0.0;
@@ -248,8 +247,8 @@ int LoadDiodes(EngineState& state, DeviceList& list) {
       if (flags.chargesWanted || flags.transientOpWithUic || mode == kLoadSmallSignal) {
         double* q = &state.charges[static_cast<size_t>(d->stateIndex)];
         double* iq = &state.chargeCurrents[static_cast<size_t>(d->stateIndex)];
-        const DepletionChargeInput in{vd,     m[kVj], m[kM], m[kTt], id,     m[kCjo] * d->area,
-                                      gd,     m[kFc], m[kS1], m[kS2], m[kS3]};
+        const DepletionChargeInput in{vd,     m[diode_slot::kVj], m[diode_slot::kM], m[diode_slot::kTt], id,     m[diode_slot::kCjo] * d->area,
+                                      gd,     m[diode_slot::kFc], m[diode_slot::kS1], m[diode_slot::kS2], m[diode_slot::kS3]};
         double cap = 0.0;
         ComputeDepletionCharge(in, q[0], cap, false);
         if (!flags.transientOpWithUic) d->junctionCap = cap;
@@ -274,9 +273,9 @@ int LoadDiodes(EngineState& state, DeviceList& list) {
         }
       }
 
-      if (level_one && m[kRl] > 0.0) {
-        gd += 1.0 / m[kRl];
-        id += vd / m[kRl];
+      if (level_one && m[diode_slot::kRl] > 0.0) {
+        gd += 1.0 / m[diode_slot::kRl];
+        id += vd / m[diode_slot::kRl];
       }
 
       if (!(mode == kLoadInitFix && d->off != 0)) {

@@ -9,20 +9,19 @@
 
 namespace {
 
-using namespace diode_slot;
 
 // Terminal roles of the stamp.
 enum : int { kAnode, kInnerAnode, kCathode };
 
-double SeriesConductance(const DiodeDevice& d) {
-  const double rs = d.model[kRs];
+double SeriesConductanceDiodeAc(const DiodeDevice& d) {
+  const double rs = d.model[diode_slot::kRs];
   return rs != 0.0 ? d.area / rs : 0.0;
 }
 
 // The diode's small-signal admittance at the state's frequency.
 AcDeviceStamp DiodeStamp(const EngineState& state, const DiodeDevice& d) {
   AcDeviceStamp stamp({d.anodeNode, d.internalAnodeNode, d.cathodeNode});
-  const double gspr = SeriesConductance(d);
+  const double gspr = SeriesConductanceDiodeAc(d);
   if (gspr != 0.0) stamp.Conductance(kAnode, kInnerAnode, gspr);
   stamp.Conductance(kInnerAnode, kCathode, d.gd);
   stamp.Susceptance(kInnerAnode, kCathode, state.ac.omega * d.junctionCap);
@@ -54,12 +53,12 @@ int AddDiodeNoise(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     const auto* d = static_cast<const DiodeDevice*>(node);
     const double* m = d->model;
-    const double kelvin = m[kTdev] + kKelvinOffset;
+    const double kelvin = m[diode_slot::kTdev] + kKelvinOffset;
     // The operating-point current (the AC current pass writes the complex one into id).
     const double id = std::fabs(d->idCopy);
     AddShotFlickerSource(state, d->internalAnodeNode, d->cathodeNode,
-                         NoiseDensity(kShotNoise, id, kelvin), m[kKf], std::pow(id, m[kAf]), f, 1.0);
-    AddThermalNoiseSource(state, d->anodeNode, d->internalAnodeNode, kelvin, SeriesConductance(*d));
+                         NoiseDensity(kShotNoise, id, kelvin), m[diode_slot::kKf], std::pow(id, m[diode_slot::kAf]), f, 1.0);
+    AddThermalNoiseSource(state, d->anodeNode, d->internalAnodeNode, kelvin, SeriesConductanceDiodeAc(*d));
   }
   return kOk;
 }

@@ -14,7 +14,7 @@
 namespace {
 
 // Component definition codes of the kinds answered here, and their expression device bits.
-enum Kind : int {
+enum KindEngineSolutionView : int {
   kResistorKind = 2,
   kInductorKind = 3,
   kCapacitorKind = 4,

@@ -16,17 +16,16 @@
 
 namespace {
 
-using namespace gasfet_slot;
 
 constexpr int kQgs = 0, kQgd = 4, kQds = 8;
 
-double Volt(const std::vector<double>& v, int node) { return v[static_cast<size_t>(node)]; }
+double VoltGaasfet(const std::vector<double>& v, int node) { return v[static_cast<size_t>(node)]; }
 
-double GateConductance(const GasfetDevice& g) { return g.model[kRg]; }
-double DrainConductance(const GasfetDevice& g) { return g.model[kRd] * g.area; }
-double SourceConductance(const GasfetDevice& g) { return g.model[kRs] * g.area; }
+double GateConductance(const GasfetDevice& g) { return g.model[gasfet_slot::kRg]; }
+double DrainConductance(const GasfetDevice& g) { return g.model[gasfet_slot::kRd] * g.area; }
+double SourceConductance(const GasfetDevice& g) { return g.model[gasfet_slot::kRs] * g.area; }
 
-int Level(const double* m) { return static_cast<int>(std::trunc(m[kLevel])); }
+int Level(const double* m) { return static_cast<int>(std::trunc(m[gasfet_slot::kLevel])); }
 
 struct StatzCharge {
   double q = 0.0, ca = 0.0, cb = 0.0;
@@ -34,16 +33,16 @@ struct StatzCharge {
 
 // The Statz gate charge at (va, vb) and its two capacitances.
 StatzCharge StatzChargeAt(const double* m, double area, double va, double vb) {
-  const double cgs = m[kCgs] * area;
-  const double cgd = m[kCgd] * area;
-  const double vto = m[kVto];
-  const double vbi = m[kVbi];
-  const double vmax = m[kVmax];
-  const double inv_alpha = 1.0 / m[kAlpha];
+  const double cgs = m[gasfet_slot::kCgs] * area;
+  const double cgd = m[gasfet_slot::kCgd] * area;
+  const double vto = m[gasfet_slot::kVto];
+  const double vbi = m[gasfet_slot::kVbi];
+  const double vmax = m[gasfet_slot::kVmax];
+  const double inv_alpha = 1.0 / m[gasfet_slot::kAlpha];
   const double r = std::sqrt((va - vb) * (va - vb) + inv_alpha * inv_alpha);
   const double ve1 = (va + vb + r) / 2.0;
   const double ve2 = ve1 - r;
-  const double rn = std::sqrt((ve1 - vto) * (ve1 - vto) + m[kVdelta] * m[kVdelta]);
+  const double rn = std::sqrt((ve1 - vto) * (ve1 - vto) + m[gasfet_slot::kVdelta] * m[gasfet_slot::kVdelta]);
   double vn = (ve1 + vto + rn) / 2.0;
   double ext = 0.0;
   if (vn >= vmax) {
@@ -67,9 +66,9 @@ StatzCharge StatzChargeAt(const double* m, double area, double va, double vb) {
 GasfetChannel GasfetDrainCurrent(const double* m, double beta, double vgs, double vds) {
   GasfetChannel ch;
   const int level = Level(m);
-  const double lambda = m[kLambda];
-  const double alpha = m[kAlpha];
-  const double vgst = level >= 3 || level <= 0 ? vgs - (m[kVto] - m[kGamma] * vds) : vgs - m[kVto];
+  const double lambda = m[gasfet_slot::kLambda];
+  const double alpha = m[gasfet_slot::kAlpha];
+  const double vgst = level >= 3 || level <= 0 ? vgs - (m[gasfet_slot::kVto] - m[gasfet_slot::kGamma] * vds) : vgs - m[gasfet_slot::kVto];
   if (vgst <= 0.0) {
     ch.condition = kFetConditionOff;
     return ch;
@@ -87,7 +86,7 @@ GasfetChannel GasfetDrainCurrent(const double* m, double beta, double vgs, doubl
     return ch;
   }
   if (level == 2) {
-    const double den = 1.0 + m[kB] * vgst;
+    const double den = 1.0 + m[gasfet_slot::kB] * vgst;
     ch.idrain = beta * (1.0 + lambda * vds) * vgst * vgst / den;
     ch.gm = beta * (1.0 + lambda * vds) * vgst * (den + 1.0) / (den * den);
     if (vds >= 3.0 / alpha) {
@@ -113,9 +112,9 @@ GasfetChannel GasfetDrainCurrent(const double* m, double beta, double vgs, doubl
   } else {
     ch.condition = kFetConditionSaturated;
   }
-  const double q = m[kQ];
-  const double gamma = m[kGamma];
-  const double delta = m[kDelta];
+  const double q = m[gasfet_slot::kQ];
+  const double gamma = m[gasfet_slot::kGamma];
+  const double delta = m[gasfet_slot::kDelta];
   const double vq = std::pow(vgst, q);
   const double i0 = beta * vq * kt;
   const double gm0 = q * i0 / vgst;
@@ -161,11 +160,11 @@ int LoadGaAsFets(EngineState& state, DeviceList& list) {
     const double* m = g->model;
     const double t = g->typeSign;
     const int gp = g->gatePrime, dp = g->drainPrime, sp = g->sourcePrime;
-    const double beta = m[kBeta] * g->area;
-    const double csat = m[kIs] * g->area;
+    const double beta = m[gasfet_slot::kBeta] * g->area;
+    const double csat = m[gasfet_slot::kIs] * g->area;
     const double gdpr = DrainConductance(*g), gspr = SourceConductance(*g), ggpr = GateConductance(*g);
-    const double vtn = m[kN] * m[kVt];
-    const double vto = m[kVto];
+    const double vtn = m[gasfet_slot::kN] * m[gasfet_slot::kVt];
+    const double vto = m[gasfet_slot::kVto];
     const std::vector<double>& x = state.solution;
 
     // 1. Voltages by the load mode.
@@ -187,13 +186,13 @@ int LoadGaAsFets(EngineState& state, DeviceList& list) {
       const std::vector<double>& v1 = state.newerTimePoint;
       const std::vector<double>& v2 = state.olderTimePoint;
       const double f = state.predictorFactor;
-      g->vgs = t * (Volt(v1, gp) - Volt(v1, sp));
-      g->vgd = t * (Volt(v1, gp) - Volt(v1, dp));
-      vgs = (1.0 + f) * g->vgs - f * t * (Volt(v2, gp) - Volt(v2, sp));
-      vgd = (1.0 + f) * g->vgd - f * t * (Volt(v2, gp) - Volt(v2, dp));
+      g->vgs = t * (VoltGaasfet(v1, gp) - VoltGaasfet(v1, sp));
+      g->vgd = t * (VoltGaasfet(v1, gp) - VoltGaasfet(v1, dp));
+      vgs = (1.0 + f) * g->vgs - f * t * (VoltGaasfet(v2, gp) - VoltGaasfet(v2, sp));
+      vgd = (1.0 + f) * g->vgd - f * t * (VoltGaasfet(v2, gp) - VoltGaasfet(v2, dp));
     } else {
-      vgs = t * (Volt(x, gp) - Volt(x, sp));
-      vgd = t * (Volt(x, gp) - Volt(x, dp));
+      vgs = t * (VoltGaasfet(x, gp) - VoltGaasfet(x, sp));
+      vgd = t * (VoltGaasfet(x, gp) - VoltGaasfet(x, dp));
       iterate = true;
     }
 
@@ -215,9 +214,9 @@ int LoadGaAsFets(EngineState& state, DeviceList& list) {
     } else {
       // 3. Limiting.
       int check = 1;
-      LimitJunctionVoltage(vgs, g->vgs, vtn, m[kVcrit], check);
+      LimitJunctionVoltage(vgs, g->vgs, vtn, m[gasfet_slot::kVcrit], check);
       int check_gd = 1;
-      LimitJunctionVoltage(vgd, g->vgd, vtn, m[kVcrit], check_gd);
+      LimitJunctionVoltage(vgd, g->vgd, vtn, m[gasfet_slot::kVcrit], check_gd);
       if (check_gd == 1) check = 1;
       LimitFetVoltage(vgs, g->vgs, vto);
       LimitFetVoltage(vgd, g->vgd, vto);
@@ -260,15 +259,15 @@ int LoadGaAsFets(EngineState& state, DeviceList& list) {
         double* iq = &state.chargeCurrents[static_cast<size_t>(g->stateIndex)];
         double capgs = 0.0, capgd = 0.0;
         if (Level(m) == 1) {
-          ComputeDepletionCharge({vgs, m[kVbi], m[kM], 0.0, 0.0, m[kCgs] * g->area, 0.0, m[kFc], m[kS1], m[kS2],
-                                  m[kS3]},
+          ComputeDepletionCharge({vgs, m[gasfet_slot::kVbi], m[gasfet_slot::kM], 0.0, 0.0, m[gasfet_slot::kCgs] * g->area, 0.0, m[gasfet_slot::kFc], m[gasfet_slot::kS1], m[gasfet_slot::kS2],
+                                  m[gasfet_slot::kS3]},
                                  q[kQgs], capgs, false);
-          ComputeDepletionCharge({vgd, m[kVbi], m[kM], 0.0, 0.0, m[kCgd] * g->area, 0.0, m[kFc], m[kS1], m[kS2],
-                                  m[kS3]},
+          ComputeDepletionCharge({vgd, m[gasfet_slot::kVbi], m[gasfet_slot::kM], 0.0, 0.0, m[gasfet_slot::kCgd] * g->area, 0.0, m[gasfet_slot::kFc], m[gasfet_slot::kS1], m[gasfet_slot::kS2],
+                                  m[gasfet_slot::kS3]},
                                  q[kQgd], capgd, false);
         } else {
-          const double vgs1 = t * (Volt(state.newerTimePoint, gp) - Volt(state.newerTimePoint, sp));
-          const double vgd1 = t * (Volt(state.newerTimePoint, gp) - Volt(state.newerTimePoint, dp));
+          const double vgs1 = t * (VoltGaasfet(state.newerTimePoint, gp) - VoltGaasfet(state.newerTimePoint, sp));
+          const double vgd1 = t * (VoltGaasfet(state.newerTimePoint, gp) - VoltGaasfet(state.newerTimePoint, dp));
           const StatzCharge qa = StatzChargeAt(m, g->area, vgs, vgd);
           const StatzCharge qb = StatzChargeAt(m, g->area, vgs1, vgd);
           const StatzCharge qc = StatzChargeAt(m, g->area, vgs, vgd1);
@@ -282,7 +281,7 @@ int LoadGaAsFets(EngineState& state, DeviceList& list) {
           q[kQgs] = q[kQgs + 1] + (qa.q - qb.q + qc.q - qd.q) / 2.0;
           q[kQgd] = q[kQgd + 1] + (qa.q - qc.q + qb.q - qd.q) / 2.0;
         }
-        const double capds = m[kCds] * g->area;
+        const double capds = m[gasfet_slot::kCds] * g->area;
         q[kQds] = vds * capds;
         if (mode == kLoadSmallSignal || !flags.transientOpWithUic) {
           g->capgs = capgs;

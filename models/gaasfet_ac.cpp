@@ -11,17 +11,16 @@
 
 namespace {
 
-using namespace gasfet_slot;
 
 // The series conductances, as the load stamps them.
-double GateConductance(const GasfetDevice& g) { return g.model[kRg]; }
-double DrainConductance(const GasfetDevice& g) { return g.model[kRd] * g.area; }
-double SourceConductance(const GasfetDevice& g) { return g.model[kRs] * g.area; }
+double GateConductanceGaasfetAc(const GasfetDevice& g) { return g.model[gasfet_slot::kRg]; }
+double DrainConductanceGaasfetAc(const GasfetDevice& g) { return g.model[gasfet_slot::kRd] * g.area; }
+double SourceConductanceGaasfetAc(const GasfetDevice& g) { return g.model[gasfet_slot::kRs] * g.area; }
 
 AcDeviceStamp GasfetStamp(const EngineState& state, const GasfetDevice& g) {
   AcDeviceStamp s({g.gateNode, g.drainNode, g.sourceNode, g.gatePrime, g.drainPrime, g.sourcePrime});
   const double omega = state.ac.omega;
-  AddFetAdmittance(s, {DrainConductance(g), SourceConductance(g), GateConductance(g), g.ggs, g.ggd, g.gm,
+  AddFetAdmittance(s, {DrainConductanceGaasfetAc(g), SourceConductanceGaasfetAc(g), GateConductanceGaasfetAc(g), g.ggs, g.ggd, g.gm,
                        g.gds, omega * g.capgs, omega * g.capgd});
   s.Susceptance(kFetInnerDrain, kFetInnerSource, omega * g.capds);
   return s;
@@ -57,8 +56,8 @@ int AddGasfetNoise(EngineState& state, DeviceList& list) {
     const auto* g = static_cast<const GasfetDevice*>(node);
     const double* m = g->model;
     AddFetNoise(state,
-                {g->drainNode, g->sourceNode, g->drainPrime, g->sourcePrime, m[kTdev] + kKelvinOffset,
-                 DrainConductance(*g), SourceConductance(*g), m[kKf], m[kAf], g->idCopy, g->gm},
+                {g->drainNode, g->sourceNode, g->drainPrime, g->sourcePrime, m[gasfet_slot::kTdev] + kKelvinOffset,
+                 DrainConductanceGaasfetAc(*g), SourceConductanceGaasfetAc(*g), m[gasfet_slot::kKf], m[gasfet_slot::kAf], g->idCopy, g->gm},
                 f);
   }
   return kOk;

@@ -14,13 +14,12 @@
 
 namespace {
 
-using namespace jfet_slot;
 
-double Volt(const std::vector<double>& v, int node) { return v[static_cast<size_t>(node)]; }
+double VoltJfet(const std::vector<double>& v, int node) { return v[static_cast<size_t>(node)]; }
 
 // The series conductances of the device's drain and source (0 without resistance).
-double DrainConductance(const JfetDevice& j) { return j.model[kRd] * j.area; }
-double SourceConductance(const JfetDevice& j) { return j.model[kRs] * j.area; }
+double DrainConductanceJfet(const JfetDevice& j) { return j.model[jfet_slot::kRd] * j.area; }
+double SourceConductanceJfet(const JfetDevice& j) { return j.model[jfet_slot::kRs] * j.area; }
 
 struct GateJunction {
   double current;
@@ -93,12 +92,12 @@ int SetupJfets(EngineState& state, DeviceList& list) {
               sp = j->sourcePrime;
     ElementPattern p;
     auto add = [&](int row, int column) { p.at[static_cast<size_t>(p.count++)] = {row, column}; };
-    if (DrainConductance(*j) > 0.0) {
+    if (DrainConductanceJfet(*j) > 0.0) {
       add(d, dp);
       add(dp, d);
       add(d, d);
     }
-    if (SourceConductance(*j) > 0.0) {
+    if (SourceConductanceJfet(*j) > 0.0) {
       add(s, sp);
       add(sp, s);
       add(s, s);
@@ -124,12 +123,12 @@ int LoadJfets(EngineState& state, DeviceList& list) {
     const double* m = j->model;
     const double t = j->typeSign;
     const int g = j->gateNode, dp = j->drainPrime, sp = j->sourcePrime;
-    const double beta = m[kBeta] * j->area;
-    const double csat = m[kIs] * j->area;
-    const double gdpr = DrainConductance(*j);
-    const double gspr = SourceConductance(*j);
-    const double vt = m[kVt];
-    const double vto = m[kVto];
+    const double beta = m[jfet_slot::kBeta] * j->area;
+    const double csat = m[jfet_slot::kIs] * j->area;
+    const double gdpr = DrainConductanceJfet(*j);
+    const double gspr = SourceConductanceJfet(*j);
+    const double vt = m[jfet_slot::kVt];
+    const double vto = m[jfet_slot::kVto];
     const std::vector<double>& x = state.solution;
 
     // 1. Junction voltages by the load mode.
@@ -137,17 +136,17 @@ int LoadJfets(EngineState& state, DeviceList& list) {
     bool iterate = false;
     const bool off_fix = mode == kLoadInitFix && j->off != 0;
     if (mode == kLoadFloat || (mode == kLoadInitFix && j->off == 0)) {
-      vgs = t * (Volt(x, g) - Volt(x, sp));
-      vgd = t * (Volt(x, g) - Volt(x, dp));
+      vgs = t * (VoltJfet(x, g) - VoltJfet(x, sp));
+      vgd = t * (VoltJfet(x, g) - VoltJfet(x, dp));
       iterate = true;
     } else if (mode == kLoadPredictor) {
       const std::vector<double>& v1 = state.newerTimePoint;
       const std::vector<double>& v2 = state.olderTimePoint;
       const double f = state.predictorFactor;
-      j->vgs = t * (Volt(v1, g) - Volt(v1, sp));
-      j->vgd = t * (Volt(v1, g) - Volt(v1, dp));
-      vgs = (1.0 + f) * j->vgs - f * t * (Volt(v2, g) - Volt(v2, sp));
-      vgd = (1.0 + f) * j->vgd - f * t * (Volt(v2, g) - Volt(v2, dp));
+      j->vgs = t * (VoltJfet(v1, g) - VoltJfet(v1, sp));
+      j->vgd = t * (VoltJfet(v1, g) - VoltJfet(v1, dp));
+      vgs = (1.0 + f) * j->vgs - f * t * (VoltJfet(v2, g) - VoltJfet(v2, sp));
+      vgd = (1.0 + f) * j->vgd - f * t * (VoltJfet(v2, g) - VoltJfet(v2, dp));
       iterate = true;
     } else if (mode == kLoadJunctionInit) {
       if (flags.transientOpWithUic) {
@@ -176,9 +175,9 @@ int LoadJfets(EngineState& state, DeviceList& list) {
           WithinCurrentTolerance(state, cdhat, j->cd)) {
         bypassed = true;
       } else {
-        LimitJunctionVoltage(vgs, j->vgs, vt, m[kVcrit], check);
+        LimitJunctionVoltage(vgs, j->vgs, vt, m[jfet_slot::kVcrit], check);
         int check_gd = 1;
-        LimitJunctionVoltage(vgd, j->vgd, vt, m[kVcrit], check_gd);
+        LimitJunctionVoltage(vgd, j->vgd, vt, m[jfet_slot::kVcrit], check_gd);
         if (check_gd == 1) check = 1;
         LimitFetVoltage(vgs, j->vgs, vto);
         LimitFetVoltage(vgd, j->vgd, vto);
@@ -208,7 +207,7 @@ int LoadJfets(EngineState& state, DeviceList& list) {
       cgd = cgd0 = gd.current;
       ggd = gd.conductance;
       cg = cgs + cgd;
-      const DrainCurrent dc = JfetDrainCurrent(vgs, vgd, vto, beta, m[kLambda]);
+      const DrainCurrent dc = JfetDrainCurrent(vgs, vgd, vto, beta, m[jfet_slot::kLambda]);
       cdrain = dc.cdrain;
       gm = dc.gm;
       gds = dc.gds;
@@ -220,11 +219,11 @@ int LoadJfets(EngineState& state, DeviceList& list) {
         double* q = &state.charges[static_cast<size_t>(j->stateIndex)];
         double* iq = &state.chargeCurrents[static_cast<size_t>(j->stateIndex)];
         double capgs = 0.0, capgd = 0.0;
-        ComputeDepletionCharge({vgs, m[kPb], m[kM], 0.0, 0.0, m[kCgs] * j->area, 0.0, m[kFc], m[kS1],
-                                m[kS2], m[kS3]},
+        ComputeDepletionCharge({vgs, m[jfet_slot::kPb], m[jfet_slot::kM], 0.0, 0.0, m[jfet_slot::kCgs] * j->area, 0.0, m[jfet_slot::kFc], m[jfet_slot::kS1],
+                                m[jfet_slot::kS2], m[jfet_slot::kS3]},
                                q[0], capgs, false);
-        ComputeDepletionCharge({vgd, m[kPb], m[kM], 0.0, 0.0, m[kCgd] * j->area, 0.0, m[kFc], m[kS1],
-                                m[kS2], m[kS3]},
+        ComputeDepletionCharge({vgd, m[jfet_slot::kPb], m[jfet_slot::kM], 0.0, 0.0, m[jfet_slot::kCgd] * j->area, 0.0, m[jfet_slot::kFc], m[jfet_slot::kS1],
+                                m[jfet_slot::kS2], m[jfet_slot::kS3]},
                                q[4], capgd, false);
         if (mode == kLoadSmallSignal || !flags.transientOpWithUic) {
           j->capgs = capgs;

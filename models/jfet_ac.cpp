@@ -11,12 +11,11 @@
 
 namespace {
 
-using namespace jfet_slot;
 
 AcDeviceStamp JfetStamp(const EngineState& state, const JfetDevice& j) {
   AcDeviceStamp s({j.gateNode, j.drainNode, j.sourceNode, j.gateNode, j.drainPrime, j.sourcePrime});
   const double omega = state.ac.omega;
-  AddFetAdmittance(s, {j.model[kRd] * j.area, j.model[kRs] * j.area, 0.0, j.ggs, j.ggd, j.gm, j.gds,
+  AddFetAdmittance(s, {j.model[jfet_slot::kRd] * j.area, j.model[jfet_slot::kRs] * j.area, 0.0, j.ggs, j.ggd, j.gm, j.gds,
                        omega * j.capgs, omega * j.capgd});
   return s;
 }
@@ -51,8 +50,8 @@ int AddJfetNoise(EngineState& state, DeviceList& list) {
     const auto* j = static_cast<const JfetDevice*>(node);
     const double* m = j->model;
     AddFetNoise(state,
-                {j->drainNode, j->sourceNode, j->drainPrime, j->sourcePrime, m[kTdev] + kKelvinOffset,
-                 m[kRd] * j->area, m[kRs] * j->area, m[kKf], m[kAf], j->idCopy, j->gm},
+                {j->drainNode, j->sourceNode, j->drainPrime, j->sourcePrime, m[jfet_slot::kTdev] + kKelvinOffset,
+                 m[jfet_slot::kRd] * j->area, m[jfet_slot::kRs] * j->area, m[jfet_slot::kKf], m[jfet_slot::kAf], j->idCopy, j->gm},
                 f);
   }
   return kOk;

@@ -14,12 +14,11 @@
 
 namespace {
 
-using namespace core_slot;
 
 constexpr double kMu0 = 1.2566370614359173e-6;
 constexpr int kAnhystereticSteps = 50;
 
-double Sign(double x) { return x < 0.0 ? -1.0 : 1.0; }
+double FieldSign(double x) { return x < 0.0 ? -1.0 : 1.0; }
 
 double BranchCurrent(const EngineState& state, const InductorInstance& l) {
   return state.solution[static_cast<size_t>(l.BranchRow(state.nodeCount))];
@@ -46,11 +45,11 @@ void FollowTimePoint(const EngineState& state, MagneticCore& core) {
 // iteration or the air-gap iteration does not settle.
 bool UpdateCore(EngineState& state, MagneticCore& core) {
   const double* p = core.model;
-  const double ms = p[kMs];
-  const double a = p[kA];
-  const double c = p[kC];
-  const double alpha = p[kAlpha];
-  const double gap_ratio = p[kGap] > 0.0 ? p[kPath] / p[kGap] : 0.0;
+  const double ms = p[core_slot::kMs];
+  const double a = p[core_slot::kA];
+  const double c = p[core_slot::kC];
+  const double alpha = p[core_slot::kAlpha];
+  const double gap_ratio = p[core_slot::kGap] > 0.0 ? p[core_slot::kPath] / p[core_slot::kGap] : 0.0;
   const double h = core.appliedField;
   const double tol = state.reltol / 100.0;
   const double abstol = state.abstol;
@@ -67,7 +66,7 @@ bool UpdateCore(EngineState& state, MagneticCore& core) {
     Langevin lx{0.0, 0.0};
     bool converged = false;
     for (int step = 0; step < kAnhystereticSteps; ++step) {
-      const double x = (hw + Sign(hw) * std::fabs(alpha * man)) / a;
+      const double x = (hw + FieldSign(hw) * std::fabs(alpha * man)) / a;
       lx = LangevinFunction(x);
       const double f = man - ms * lx.value;
       const double df = 1.0 - alpha * ms * lx.slope / a;
@@ -82,7 +81,7 @@ bool UpdateCore(EngineState& state, MagneticCore& core) {
     if (!converged) return false;
     const double dman_dh = 1.0 / (1.0 / (ms * lx.slope / a) - alpha);
     const double dh = hw - core.acceptedCoreField;
-    const double kd = Sign(dh) * p[kK] * (1.0 + c);
+    const double kd = FieldSign(dh) * p[core_slot::kK] * (1.0 + c);
     const double r = c * dman_dh / (1.0 + c);
     m = ((r * kd + man) * dh + kd * core.acceptedM) / (kd + dh);
     double irreversible = (man - m) / kd;
@@ -136,11 +135,11 @@ bool UpdateCore(EngineState& state, MagneticCore& core) {
 void LoadWinding(EngineState& state, InductorInstance& l, double k) {
   MagneticCore& core = *l.core;
   const double* p = core.model;
-  const double area = p[kArea] * 1e-4;
-  const double length = p[kPath] * 0.01;
+  const double area = p[core_slot::kArea] * 1e-4;
+  const double length = p[core_slot::kPath] * 0.01;
   const double n = l.turns;
   if (state.flags.initialTransientWithUic && l.hasInitialCurrent != 0) {
-    core.appliedField = core.acceptedAppliedField = n * 100.0 / p[kPath] * l.initialCurrent;
+    core.appliedField = core.acceptedAppliedField = n * 100.0 / p[core_slot::kPath] * l.initialCurrent;
     core.magnetization = core.acceptedM = l.inductance * l.initialCurrent / (area * kMu0);
     return;
   }
@@ -155,10 +154,10 @@ void LoadWinding(EngineState& state, InductorInstance& l, double k) {
 
 int CheckCoreModel(const double* model) {
   if (model == nullptr) return kOk;
-  for (const int row : {kArea, kPath, kMs, kA, kK}) {
+  for (const int row : {core_slot::kArea, core_slot::kPath, core_slot::kMs, core_slot::kA, core_slot::kK}) {
     if (!(model[row] > 0.0)) return kCoreModelValuesMessage;
   }
-  for (const int row : {kC, kGap}) {
+  for (const int row : {core_slot::kC, core_slot::kGap}) {
     if (!(model[row] >= 0.0)) return kCoreModelValuesMessage;
   }
   return kOk;
@@ -251,7 +250,7 @@ int LoadMagneticCores(EngineState& state, DeviceList& couplings) {
     for (InductorInstance* l : Windings(*static_cast<MutualInductance*>(node))) {
       if (l == nullptr || l->core == nullptr || l->ampereTurnsAdded != 0) continue;
       l->ampereTurnsAdded = 1;
-      l->core->appliedField += l->turns * 100.0 / l->core->model[kPath] * BranchCurrent(state, *l);
+      l->core->appliedField += l->turns * 100.0 / l->core->model[core_slot::kPath] * BranchCurrent(state, *l);
     }
   }
   for (DeviceRecord* node = couplings.items.head; node != nullptr; node = node->next) {

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr std::string_view kFileTag = "LBR";
+constexpr std::string_view kFileTagModelLibraryFile = "LBR";
 constexpr int32_t kOldDoubleVersion = 0x60001;
 constexpr size_t kReservedBytes = 256;
 constexpr size_t kNameField = 24;
@@ -53,7 +53,7 @@ int FindRow(int type, std::string_view name) {
   return row < ModelTypeOf(type).libraryCount ? row : -1;
 }
 
-std::string FieldText(const char* bytes, size_t size, size_t limit) {
+std::string FieldTextModelLibraryFile(const char* bytes, size_t size, size_t limit) {
   const size_t length = strnlen(bytes, size);
   return std::string(bytes, std::min(length, limit));
 }
@@ -74,8 +74,8 @@ int ReadRecordHead(CIOBase& stream, size_t name_size, RecordHead& head) {
   head.type = stream.ReadInt16();
   std::array<char, kMemoField> memo_field{};
   stream.Read(memo_field.data(), memo_field.size());
-  head.name = FieldText(name_field.data(), name_size, kModelEntryNameLimit);
-  head.memo = FieldText(memo_field.data(), memo_field.size(), kModelEntryMemoLimit);
+  head.name = FieldTextModelLibraryFile(name_field.data(), name_size, kModelEntryNameLimit);
+  head.memo = FieldTextModelLibraryFile(memo_field.data(), memo_field.size(), kModelEntryMemoLimit);
   return stream.error();
 }
 
@@ -419,7 +419,7 @@ int ReadModelLibrary(ModelLibrary& library, const std::string& path, bool report
     return kErrorReported;
   }
   int32_t version = 0;
-  if (stream.ReadHeader(kFileTag, version) != 0) {
+  if (stream.ReadHeader(kFileTagModelLibraryFile, version) != 0) {
     stream.set_error(0);
     std::fseek(stream.stream(), 0, SEEK_SET);
     const int16_t old_version = stream.ReadInt16();
@@ -478,7 +478,7 @@ int OpenModelLibrary(ModelLibrary& library, const std::string& path, bool report
 int WriteModelLibrary(ModelLibrary& library, const std::string& path) {
   CIOBase stream;
   if (const int error = stream.OpenWrite(path); error != 0) return error;
-  stream.WriteHeader(kFileTag, kModelLibraryVersion);
+  stream.WriteHeader(kFileTagModelLibraryFile, kModelLibraryVersion);
   const std::array<char, kReservedBytes> reserved{};
   stream.Write(reserved.data(), reserved.size());
   std::array<bool, kModelTypeCount> used{};
@@ -520,7 +520,7 @@ bool IsModelLibraryFile(const std::string& path) {
   CIOBase stream;
   if (stream.OpenRead(path) != 0) return false;
   int32_t version = 0;
-  if (stream.ReadHeader(kFileTag, version) == 0) {
+  if (stream.ReadHeader(kFileTagModelLibraryFile, version) == 0) {
     return version == kModelLibraryVersion || version == kOldDoubleVersion;
   }
   stream.set_error(0);

@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr double kReferenceKelvin = 300.15;
+constexpr double kReferenceKelvinModelTemperature = 300.15;
 constexpr double kSqrtTwo = 1.414213538169861;
 
-double At(std::span<double> values, int row) { return values[static_cast<size_t>(row)]; }
-double& Slot(std::span<double> values, int row) { return values[static_cast<size_t>(row)]; }
+double AtModelTemperature(std::span<double> values, int row) { return values[static_cast<size_t>(row)]; }
+double& SlotModelTemperature(std::span<double> values, int row) { return values[static_cast<size_t>(row)]; }
 
 // Resistances not above RMIN (and not zero) are raised to RMIN.
 double FloorResistance(double r, double rmin) { return r != 0.0 && r <= rmin ? rmin : r; }
@@ -21,12 +21,12 @@ double FloorResistance(double r, double rmin) { return r != 0.0 && r <= rmin ? r
 // can be had.
 void FitBreakdownVoltage(std::span<double> values, const ModelPrepOptions& options) {
   using namespace diode_slot;
-  const double bv = At(values, kBv);
-  const double ibv = At(values, kIbv);
-  const double is = At(values, kIs);
-  const double vtm = ThermalVoltage(At(values, kTMeasured));
+  const double bv = AtModelTemperature(values, kBv);
+  const double ibv = AtModelTemperature(values, kIbv);
+  const double is = AtModelTemperature(values, kIs);
+  const double vtm = ThermalVoltage(AtModelTemperature(values, kTMeasured));
   if (is * bv / vtm > ibv || ibv - options.gmin * bv <= 0.0) return;
-  const double b = bv - ibv * At(values, kRs);
+  const double b = bv - ibv * AtModelTemperature(values, kRs);
   const double tol = options.reltol * ibv + options.abstol;
   double x = b - vtm * std::log((ibv - options.gmin * bv) / is);
   for (int i = 0; i < 26; ++i) {
@@ -35,7 +35,7 @@ void FitBreakdownVoltage(std::span<double> values, const ModelPrepOptions& optio
     x = b - vtm * std::log(y / is);
     if (std::fabs(is * std::exp((bv - x) / vtm) + options.gmin * x - ibv) <= tol) break;
   }
-  Slot(values, kBv) = x;
+  SlotModelTemperature(values, kBv) = x;
 }
 
 }  // namespace
@@ -43,8 +43,8 @@ void FitBreakdownVoltage(std::span<double> values, const ModelPrepOptions& optio
 double BandGap(double kelvin) { return 1.16 - 7.02e-4 * kelvin * kelvin / (kelvin + 1108.0); }
 
 double PotentialTerm(double kelvin) {
-  return -3.0 * (kBoltzmann / kElectronCharge) * kelvin * std::log(kelvin / kReferenceKelvin) +
-         BandGap(kelvin) - 1.1150877 * kelvin / kReferenceKelvin;
+  return -3.0 * (kBoltzmann / kElectronCharge) * kelvin * std::log(kelvin / kReferenceKelvinModelTemperature) +
+         BandGap(kelvin) - 1.1150877 * kelvin / kReferenceKelvinModelTemperature;
 }
 
 double ThermalVoltage(double celsius) {
@@ -77,12 +77,12 @@ JunctionTemperature AdjustJunctionForTemperature(double tm, double tdev, std::sp
                                                  double m) {
   const double tk = tm + kKelvinOffset;
   const double t = tdev + kKelvinOffset;
-  double& v = Slot(values, potential_row);
-  double& c = Slot(values, capacitance_row);
-  const double pbo = (v - PotentialTerm(tk)) / (tk / kReferenceKelvin);
-  c /= 1.0 + m * (4e-4 * (tk - kReferenceKelvin) - (v - pbo) / pbo);
-  v = PotentialTerm(t) + (t / kReferenceKelvin) * pbo;
-  c *= 1.0 + m * (4e-4 * (t - kReferenceKelvin) - (v - pbo) / pbo);
+  double& v = SlotModelTemperature(values, potential_row);
+  double& c = SlotModelTemperature(values, capacitance_row);
+  const double pbo = (v - PotentialTerm(tk)) / (tk / kReferenceKelvinModelTemperature);
+  c /= 1.0 + m * (4e-4 * (tk - kReferenceKelvinModelTemperature) - (v - pbo) / pbo);
+  v = PotentialTerm(t) + (t / kReferenceKelvinModelTemperature) * pbo;
+  c *= 1.0 + m * (4e-4 * (t - kReferenceKelvinModelTemperature) - (v - pbo) / pbo);
   JunctionTemperature out;
   out.vt = ThermalVoltage(tdev);
   out.ratio = t / tk;
@@ -101,11 +101,11 @@ double SaturationCurrentTempFactor(double ratio, double eg, double n, double vt,
 }
 
 double ModelDeviceTemperature(std::span<double> values, int temp_row, double t, double tnom) {
-  double& measured = Slot(values, temp_row);
+  double& measured = SlotModelTemperature(values, temp_row);
   if (IsNotGivenValue(measured)) measured = tnom;
-  const double absolute = At(values, temp_row + 1);
+  const double absolute = AtModelTemperature(values, temp_row + 1);
   if (!IsNotGivenValue(absolute)) return absolute;
-  const double relative = At(values, temp_row + 2);
+  const double relative = AtModelTemperature(values, temp_row + 2);
   if (!IsNotGivenValue(relative)) return t + relative;
   return t;
 }
@@ -120,18 +120,18 @@ double PolynomialTemperatureFactor(PartTemperatureCoefficients part, const doubl
 
 void PrepareDiodeModel(std::span<double> values, const ModelPrepOptions& options) {
   using namespace diode_slot;
-  Slot(values, kM) = ClampGrading(At(values, kM));
-  Slot(values, kEg) = std::fmax(At(values, kEg), 0.1);
-  Slot(values, kAf) = std::fmax(At(values, kAf), 0.1);
-  Slot(values, kFc) = std::fmin(At(values, kFc), 0.95);
-  const double vj = std::fmax(At(values, kVj), 1e-50);
-  const JunctionConstants k = ComputeJunctionConstants(At(values, kFc), vj, At(values, kM));
-  Slot(values, kFc) = At(values, kFc) * vj;
-  Slot(values, kS1) = k.s1;
-  Slot(values, kS2) = k.s2;
-  Slot(values, kS3) = k.s3;
-  if (IsNotGivenValue(At(values, kTMeasured))) Slot(values, kTMeasured) = options.tnom;
-  if (std::trunc(At(values, kLevel)) == 1.0 && At(values, kBv) != 0.0) {
+  SlotModelTemperature(values, kM) = ClampGrading(AtModelTemperature(values, kM));
+  SlotModelTemperature(values, kEg) = std::fmax(AtModelTemperature(values, kEg), 0.1);
+  SlotModelTemperature(values, kAf) = std::fmax(AtModelTemperature(values, kAf), 0.1);
+  SlotModelTemperature(values, kFc) = std::fmin(AtModelTemperature(values, kFc), 0.95);
+  const double vj = std::fmax(AtModelTemperature(values, kVj), 1e-50);
+  const JunctionConstants k = ComputeJunctionConstants(AtModelTemperature(values, kFc), vj, AtModelTemperature(values, kM));
+  SlotModelTemperature(values, kFc) = AtModelTemperature(values, kFc) * vj;
+  SlotModelTemperature(values, kS1) = k.s1;
+  SlotModelTemperature(values, kS2) = k.s2;
+  SlotModelTemperature(values, kS3) = k.s3;
+  if (IsNotGivenValue(AtModelTemperature(values, kTMeasured))) SlotModelTemperature(values, kTMeasured) = options.tnom;
+  if (std::trunc(AtModelTemperature(values, kLevel)) == 1.0 && AtModelTemperature(values, kBv) != 0.0) {
     FitBreakdownVoltage(values, options);
   }
 }
@@ -140,24 +140,24 @@ void UpdateDiodeModelTemperature(std::span<double> values, double t,
                                  const ModelPrepOptions& options) {
   using namespace diode_slot;
   const double tdev = ModelDeviceTemperature(values, kTMeasured, t, options.tnom);
-  Slot(values, kTdev) = tdev;
-  const double vj0 = At(values, kVj);
-  const JunctionTemperature jt = AdjustJunctionForTemperature(At(values, kTMeasured), tdev, values,
-                                                              kCjo, kVj, At(values, kM));
-  Slot(values, kVt) = jt.vt;
-  const double r = At(values, kVj) / vj0;
-  const double eg = At(values, kEg);
-  const double xti = At(values, kXti);
-  Slot(values, kIs) *= SaturationCurrentTempFactor(jt.ratio, eg, At(values, kN), jt.vt, xti);
-  Slot(values, kFc) *= r;
-  Slot(values, kS3) *= r;
-  Slot(values, kS2) /= r;
-  Slot(values, kVcrit) = JunctionCriticalVoltage(At(values, kN) * jt.vt, At(values, kIs));
-  Slot(values, kBv) *= 1.0 + At(values, kTbv1) * jt.dT + At(values, kTbv2) * jt.dT2;
-  Slot(values, kIkf) *= 1.0 + At(values, kTikf) * jt.dT;
-  Slot(values, kIsr) *= SaturationCurrentTempFactor(jt.ratio, eg, At(values, kNr), jt.vt, xti);
-  Slot(values, kRs) = FloorResistance(
-      At(values, kRs) * (1.0 + At(values, kTrs1) * jt.dT + At(values, kTrs2) * jt.dT2),
+  SlotModelTemperature(values, kTdev) = tdev;
+  const double vj0 = AtModelTemperature(values, kVj);
+  const JunctionTemperature jt = AdjustJunctionForTemperature(AtModelTemperature(values, kTMeasured), tdev, values,
+                                                              kCjo, kVj, AtModelTemperature(values, kM));
+  SlotModelTemperature(values, kVt) = jt.vt;
+  const double r = AtModelTemperature(values, kVj) / vj0;
+  const double eg = AtModelTemperature(values, kEg);
+  const double xti = AtModelTemperature(values, kXti);
+  SlotModelTemperature(values, kIs) *= SaturationCurrentTempFactor(jt.ratio, eg, AtModelTemperature(values, kN), jt.vt, xti);
+  SlotModelTemperature(values, kFc) *= r;
+  SlotModelTemperature(values, kS3) *= r;
+  SlotModelTemperature(values, kS2) /= r;
+  SlotModelTemperature(values, kVcrit) = JunctionCriticalVoltage(AtModelTemperature(values, kN) * jt.vt, AtModelTemperature(values, kIs));
+  SlotModelTemperature(values, kBv) *= 1.0 + AtModelTemperature(values, kTbv1) * jt.dT + AtModelTemperature(values, kTbv2) * jt.dT2;
+  SlotModelTemperature(values, kIkf) *= 1.0 + AtModelTemperature(values, kTikf) * jt.dT;
+  SlotModelTemperature(values, kIsr) *= SaturationCurrentTempFactor(jt.ratio, eg, AtModelTemperature(values, kNr), jt.vt, xti);
+  SlotModelTemperature(values, kRs) = FloorResistance(
+      AtModelTemperature(values, kRs) * (1.0 + AtModelTemperature(values, kTrs1) * jt.dT + AtModelTemperature(values, kTrs2) * jt.dT2),
       options.rmin);
 }
 
@@ -169,80 +169,80 @@ double CapConductance(double g, double rmin) {
 void PrepareBipolarModel(std::span<double> values, const ModelPrepOptions& options,
                          bool preparing) {
   using namespace bjt_slot;
-  if (IsNotGivenValue(At(values, kTMeasured))) Slot(values, kTMeasured) = options.tnom;
-  for (const int row : {kMje, kMjc, kMjs}) Slot(values, row) = ClampGrading(At(values, row));
-  Slot(values, kXcjc) = std::fmin(At(values, kXcjc), 1.0);
-  Slot(values, kEg) = std::fmax(At(values, kEg), 0.1);
-  Slot(values, kAf) = std::fmax(At(values, kAf), 0.1);
-  Slot(values, kFc) = std::fmin(At(values, kFc), 0.95);
-  if (At(values, kRbm) == 0.0 || At(values, kRbm) > At(values, kRb)) {
-    Slot(values, kRbm) = At(values, kRb);
+  if (IsNotGivenValue(AtModelTemperature(values, kTMeasured))) SlotModelTemperature(values, kTMeasured) = options.tnom;
+  for (const int row : {kMje, kMjc, kMjs}) SlotModelTemperature(values, row) = ClampGrading(AtModelTemperature(values, row));
+  SlotModelTemperature(values, kXcjc) = std::fmin(AtModelTemperature(values, kXcjc), 1.0);
+  SlotModelTemperature(values, kEg) = std::fmax(AtModelTemperature(values, kEg), 0.1);
+  SlotModelTemperature(values, kAf) = std::fmax(AtModelTemperature(values, kAf), 0.1);
+  SlotModelTemperature(values, kFc) = std::fmin(AtModelTemperature(values, kFc), 0.95);
+  if (AtModelTemperature(values, kRbm) == 0.0 || AtModelTemperature(values, kRbm) > AtModelTemperature(values, kRb)) {
+    SlotModelTemperature(values, kRbm) = AtModelTemperature(values, kRb);
   }
-  if (At(values, kIse) >= 1.0) Slot(values, kIse) *= At(values, kIs);
-  if (At(values, kIsc) >= 1.0) Slot(values, kIsc) *= At(values, kIs);
+  if (AtModelTemperature(values, kIse) >= 1.0) SlotModelTemperature(values, kIse) *= AtModelTemperature(values, kIs);
+  if (AtModelTemperature(values, kIsc) >= 1.0) SlotModelTemperature(values, kIsc) *= AtModelTemperature(values, kIs);
   if (!preparing) {
     for (const int row : {kVaf, kVar, kIkf, kIkr}) {
-      if (At(values, row) != 0.0) Slot(values, row) = 1.0 / At(values, row);
+      if (AtModelTemperature(values, row) != 0.0) SlotModelTemperature(values, row) = 1.0 / AtModelTemperature(values, row);
     }
     for (const int row : {kRe, kRc}) {
-      if (At(values, row) != 0.0) Slot(values, row) = 1.0 / std::fmax(At(values, row), options.rmin);
+      if (AtModelTemperature(values, row) != 0.0) SlotModelTemperature(values, row) = 1.0 / std::fmax(AtModelTemperature(values, row), options.rmin);
     }
   }
-  if (At(values, kVtf) != 0.0) Slot(values, kVtf) = 1.0 / (1.44 * At(values, kVtf));
-  Slot(values, kPtf) = At(values, kTf) == 0.0 ? 0.0 : At(values, kPtf) / 57.29577951308232 * At(values, kTf);
-  if (At(values, kSlot57) != 0.0) Slot(values, kSlot57) = 1.0 / (1.44 * At(values, kSlot57));
-  const double fc = At(values, kFc);
-  const JunctionConstants be = ComputeJunctionConstants(fc, At(values, kVje), At(values, kMje));
-  Slot(values, kFc) = fc * std::fmax(At(values, kVje), 1e-50);
-  Slot(values, kBeS1) = be.s1;
-  Slot(values, kBeS2) = be.s2;
-  Slot(values, kBeS3) = be.s3;
-  const JunctionConstants bc = ComputeJunctionConstants(fc, At(values, kVjc), At(values, kMjc));
-  Slot(values, kBcThreshold) = fc * std::fmax(At(values, kVjc), 1e-50);
-  Slot(values, kBcS1) = bc.s1;
-  Slot(values, kBcS2) = bc.s2;
-  Slot(values, kBcS3) = bc.s3;
+  if (AtModelTemperature(values, kVtf) != 0.0) SlotModelTemperature(values, kVtf) = 1.0 / (1.44 * AtModelTemperature(values, kVtf));
+  SlotModelTemperature(values, kPtf) = AtModelTemperature(values, kTf) == 0.0 ? 0.0 : AtModelTemperature(values, kPtf) / 57.29577951308232 * AtModelTemperature(values, kTf);
+  if (AtModelTemperature(values, kSlot57) != 0.0) SlotModelTemperature(values, kSlot57) = 1.0 / (1.44 * AtModelTemperature(values, kSlot57));
+  const double fc = AtModelTemperature(values, kFc);
+  const JunctionConstants be = ComputeJunctionConstants(fc, AtModelTemperature(values, kVje), AtModelTemperature(values, kMje));
+  SlotModelTemperature(values, kFc) = fc * std::fmax(AtModelTemperature(values, kVje), 1e-50);
+  SlotModelTemperature(values, kBeS1) = be.s1;
+  SlotModelTemperature(values, kBeS2) = be.s2;
+  SlotModelTemperature(values, kBeS3) = be.s3;
+  const JunctionConstants bc = ComputeJunctionConstants(fc, AtModelTemperature(values, kVjc), AtModelTemperature(values, kMjc));
+  SlotModelTemperature(values, kBcThreshold) = fc * std::fmax(AtModelTemperature(values, kVjc), 1e-50);
+  SlotModelTemperature(values, kBcS1) = bc.s1;
+  SlotModelTemperature(values, kBcS2) = bc.s2;
+  SlotModelTemperature(values, kBcS3) = bc.s3;
 }
 
 void UpdateBipolarModelTemperature(std::span<double> values, double t,
                                    const ModelPrepOptions& options) {
   using namespace bjt_slot;
   const double tdev = ModelDeviceTemperature(values, kTMeasured, t, options.tnom);
-  const double tm = At(values, kTMeasured);
-  Slot(values, kTdev) = tdev;
-  const double vje0 = At(values, kVje);
+  const double tm = AtModelTemperature(values, kTMeasured);
+  SlotModelTemperature(values, kTdev) = tdev;
+  const double vje0 = AtModelTemperature(values, kVje);
   const JunctionTemperature jt =
-      AdjustJunctionForTemperature(tm, tdev, values, kCje, kVje, At(values, kMje));
-  Slot(values, kVt) = jt.vt;
-  const double eg = At(values, kEg);
-  const double xti = At(values, kXti);
-  Slot(values, kIs) *= SaturationCurrentTempFactor(jt.ratio, eg, 1.0, jt.vt, xti);
-  const double beta_factor = std::pow(jt.ratio, At(values, kXtb));
-  Slot(values, kBf) *= beta_factor;
-  Slot(values, kBr) *= beta_factor;
-  Slot(values, kIse) *= SaturationCurrentTempFactor(jt.ratio, eg, At(values, kNe), jt.vt, xti);
-  Slot(values, kIsc) *= SaturationCurrentTempFactor(jt.ratio, eg, At(values, kNc), jt.vt, xti);
-  Slot(values, kIss) *= SaturationCurrentTempFactor(jt.ratio, eg, At(values, kNs), jt.vt, xti);
-  const double re = At(values, kVje) / vje0;
-  Slot(values, kFc) *= re;
-  Slot(values, kBeS3) *= re;
-  Slot(values, kBeS2) /= re;
-  const double vjc0 = At(values, kVjc);
-  AdjustJunctionForTemperature(tm, tdev, values, kCjc, kVjc, At(values, kMjc));
-  const double rc = At(values, kVjc) / vjc0;
-  Slot(values, kBcThreshold) *= rc;
-  Slot(values, kBcS3) *= rc;
-  Slot(values, kBcS2) /= rc;
-  Slot(values, kBeVcrit) = JunctionCriticalVoltage(At(values, kNf) * jt.vt, At(values, kIs));
-  Slot(values, kBcVcrit) = JunctionCriticalVoltage(At(values, kNr) * jt.vt, At(values, kIs));
+      AdjustJunctionForTemperature(tm, tdev, values, kCje, kVje, AtModelTemperature(values, kMje));
+  SlotModelTemperature(values, kVt) = jt.vt;
+  const double eg = AtModelTemperature(values, kEg);
+  const double xti = AtModelTemperature(values, kXti);
+  SlotModelTemperature(values, kIs) *= SaturationCurrentTempFactor(jt.ratio, eg, 1.0, jt.vt, xti);
+  const double beta_factor = std::pow(jt.ratio, AtModelTemperature(values, kXtb));
+  SlotModelTemperature(values, kBf) *= beta_factor;
+  SlotModelTemperature(values, kBr) *= beta_factor;
+  SlotModelTemperature(values, kIse) *= SaturationCurrentTempFactor(jt.ratio, eg, AtModelTemperature(values, kNe), jt.vt, xti);
+  SlotModelTemperature(values, kIsc) *= SaturationCurrentTempFactor(jt.ratio, eg, AtModelTemperature(values, kNc), jt.vt, xti);
+  SlotModelTemperature(values, kIss) *= SaturationCurrentTempFactor(jt.ratio, eg, AtModelTemperature(values, kNs), jt.vt, xti);
+  const double re = AtModelTemperature(values, kVje) / vje0;
+  SlotModelTemperature(values, kFc) *= re;
+  SlotModelTemperature(values, kBeS3) *= re;
+  SlotModelTemperature(values, kBeS2) /= re;
+  const double vjc0 = AtModelTemperature(values, kVjc);
+  AdjustJunctionForTemperature(tm, tdev, values, kCjc, kVjc, AtModelTemperature(values, kMjc));
+  const double rc = AtModelTemperature(values, kVjc) / vjc0;
+  SlotModelTemperature(values, kBcThreshold) *= rc;
+  SlotModelTemperature(values, kBcS3) *= rc;
+  SlotModelTemperature(values, kBcS2) /= rc;
+  SlotModelTemperature(values, kBeVcrit) = JunctionCriticalVoltage(AtModelTemperature(values, kNf) * jt.vt, AtModelTemperature(values, kIs));
+  SlotModelTemperature(values, kBcVcrit) = JunctionCriticalVoltage(AtModelTemperature(values, kNr) * jt.vt, AtModelTemperature(values, kIs));
   const double dT = jt.dT;
   const double dT2 = jt.dT2;
-  Slot(values, kRb) *= 1.0 + At(values, kTrb1) * dT + At(values, kTrb2) * dT2;
-  Slot(values, kRe) /= 1.0 + At(values, kTre1) * dT + At(values, kTre2) * dT2;
-  Slot(values, kRc) /= 1.0 + At(values, kTrc1) * dT + At(values, kTrc2) * dT2;
-  Slot(values, kRbm) *= 1.0 + At(values, kTrm1) * dT + At(values, kTrm2) * dT2;
-  Slot(values, kRb) = FloorResistance(At(values, kRb), options.rmin);
-  Slot(values, kRbm) = FloorResistance(At(values, kRbm), options.rmin);
-  Slot(values, kRe) = CapConductance(At(values, kRe), options.rmin);
-  Slot(values, kRc) = CapConductance(At(values, kRc), options.rmin);
+  SlotModelTemperature(values, kRb) *= 1.0 + AtModelTemperature(values, kTrb1) * dT + AtModelTemperature(values, kTrb2) * dT2;
+  SlotModelTemperature(values, kRe) /= 1.0 + AtModelTemperature(values, kTre1) * dT + AtModelTemperature(values, kTre2) * dT2;
+  SlotModelTemperature(values, kRc) /= 1.0 + AtModelTemperature(values, kTrc1) * dT + AtModelTemperature(values, kTrc2) * dT2;
+  SlotModelTemperature(values, kRbm) *= 1.0 + AtModelTemperature(values, kTrm1) * dT + AtModelTemperature(values, kTrm2) * dT2;
+  SlotModelTemperature(values, kRb) = FloorResistance(AtModelTemperature(values, kRb), options.rmin);
+  SlotModelTemperature(values, kRbm) = FloorResistance(AtModelTemperature(values, kRbm), options.rmin);
+  SlotModelTemperature(values, kRe) = CapConductance(AtModelTemperature(values, kRe), options.rmin);
+  SlotModelTemperature(values, kRc) = CapConductance(AtModelTemperature(values, kRc), options.rmin);
 }

@@ -19,26 +19,25 @@
 
 namespace {
 
-using namespace mos_slot;
 
-constexpr double kSqrtTwo = 1.414213538169861;
+constexpr double kSqrtTwoMosfet = 1.414213538169861;
 
 // Doubles of the device's state block: the five charges, then the Meyer half capacitances.
-constexpr int kQgs = 0, kQgd = 4, kQgb = 8, kQbd = 12, kQbs = 16;
+constexpr int kQgsMosfet = 0, kQgd = 4, kQgb = 8, kQbd = 12, kQbs = 16;
 constexpr int kHalfGsGd = 20;  // gate-source in the charge vector, gate-drain in the current vector
 constexpr int kHalfGb = 24;
 
-double Volt(const std::vector<double>& v, int node) { return v[static_cast<size_t>(node)]; }
+double VoltMosfet(const std::vector<double>& v, int node) { return v[static_cast<size_t>(node)]; }
 
 // The model conductance when there is one, else the sheet conductance over the squares.
-double SeriesConductance(double conductance, double sheet, double squares) {
+double SeriesConductanceMosfet(double conductance, double sheet, double squares) {
   if (conductance > 0.0) return conductance;
   if (squares > 0.0) return sheet / squares;
   return 0.0;
 }
 
 // The 32 elements of a device, in reservation order.
-std::array<std::array<int, 2>, 32> ElementsOf(const MosfetDevice& d) {
+std::array<std::array<int, 2>, 32> ElementsOfMosfet(const MosfetDevice& d) {
   const int dn = d.drainNode, g = d.gateNode, s = d.sourceNode, b = d.bulkNode;
   const int dp = d.drainPrimeNode, gp = d.gatePrimeNode, sp = d.sourcePrimeNode, bp = d.bulkPrimeNode;
   return {{{dp, sp}, {sp, dp}, {dp, dp}, {sp, sp}, {dn, dn}, {gp, gp}, {gp, g},  {g, gp},
@@ -115,8 +114,8 @@ void UpdateMosfetTemperature(MosfetDevice& d) {
   const double* v = d.model;
   const SimulationOptionValues& o = SimulationOptions;
   // The geometry: the instance's, else the model's, else the options' defaults.
-  d.workW = d.wGiven != 0 && d.w != 0.0 ? d.w : v[kW] != 0.0 ? v[kW] : o.DEFW;
-  d.workL = d.lGiven != 0 && d.l != 0.0 ? d.l : v[kL] != 0.0 ? v[kL] : o.DEFL;
+  d.workW = d.wGiven != 0 && d.w != 0.0 ? d.w : v[mos_slot::kW] != 0.0 ? v[mos_slot::kW] : o.DEFW;
+  d.workL = d.lGiven != 0 && d.l != 0.0 ? d.l : v[mos_slot::kL] != 0.0 ? v[mos_slot::kL] : o.DEFL;
   d.workAd = d.ad != 0.0 ? d.ad : o.DEFAD;
   d.workAs = d.as != 0.0 ? d.as : o.DEFAS;
   d.workPd = d.pd;
@@ -130,50 +129,50 @@ void UpdateMosfetTemperature(MosfetDevice& d) {
     d.workW *= m;
   }
   const double rmin = o.RMIN;
-  d.drainConductance = CapConductance(SeriesConductance(v[kRd], v[kRsh], d.nrd) * m, rmin);
-  d.sourceConductance = CapConductance(SeriesConductance(v[kRs], v[kRsh], d.nrs) * m, rmin);
-  d.gateConductance = CapConductance(SeriesConductance(v[kRg], v[kRsh], d.nrg) * m, rmin);
-  d.bulkConductance = CapConductance(SeriesConductance(v[kRb], v[kRsh], d.nrb) * m, rmin);
+  d.drainConductance = CapConductance(SeriesConductanceMosfet(v[mos_slot::kRd], v[mos_slot::kRsh], d.nrd) * m, rmin);
+  d.sourceConductance = CapConductance(SeriesConductanceMosfet(v[mos_slot::kRs], v[mos_slot::kRsh], d.nrs) * m, rmin);
+  d.gateConductance = CapConductance(SeriesConductanceMosfet(v[mos_slot::kRg], v[mos_slot::kRsh], d.nrg) * m, rmin);
+  d.bulkConductance = CapConductance(SeriesConductanceMosfet(v[mos_slot::kRb], v[mos_slot::kRsh], d.nrb) * m, rmin);
 
   // Level 1 to 3 values at the model's device temperature (the model rows are already there).
   const double type = d.typeSign;
-  const double tk = v[kTMeasured] + kKelvinOffset;
-  const double tt = v[kTdev] + kKelvinOffset;
-  const double vt = v[kVt];
-  const double phi = v[kPhi];
-  const double gamma = v[kGamma];
+  const double tk = v[mos_slot::kTMeasured] + kKelvinOffset;
+  const double tt = v[mos_slot::kTdev] + kKelvinOffset;
+  const double vt = v[mos_slot::kVt];
+  const double phi = v[mos_slot::kPhi];
+  const double gamma = v[mos_slot::kGamma];
   Mos123InstanceData& mos = d.mos;
   mos.tPhi = (phi - PotentialTerm(tk)) / (tk / 300.15) * (tt / 300.15) + PotentialTerm(tt);
-  mos.tVbi = v[kVto] - type * gamma * GuardedSqrt(phi) + 0.5 * (BandGap(tk) - BandGap(tt)) +
+  mos.tVbi = v[mos_slot::kVto] - type * gamma * GuardedSqrt(phi) + 0.5 * (BandGap(tk) - BandGap(tt)) +
              0.5 * type * (mos.tPhi - phi);
   d.vth0 = mos.tVbi + type * gamma * GuardedSqrt(mos.tPhi);
-  d.vt = v[kN] * vt;
-  const double pb = v[kPb];
-  mos.tDepCap = v[kFc] * pb;
-  const double js = v[kJs];
+  d.vt = v[mos_slot::kN] * vt;
+  const double pb = v[mos_slot::kPb];
+  mos.tDepCap = v[mos_slot::kFc] * pb;
+  const double js = v[mos_slot::kJs];
   const bool by_area = js != 0.0 && d.workAd != 0.0 && d.workAs != 0.0;
   if (by_area) {
-    d.drainVcrit = vt * std::log(vt / (kSqrtTwo * js * d.workAd));
-    d.sourceVcrit = vt * std::log(vt / (kSqrtTwo * js * d.workAs));
-    d.drainSatCur = js * d.workAd + (v[kJssw] != 0.0 ? v[kJssw] * d.workPd : 0.0);
-    d.sourceSatCur = js * d.workAs + (v[kJssw] != 0.0 ? v[kJssw] * d.workPs : 0.0);
+    d.drainVcrit = vt * std::log(vt / (kSqrtTwoMosfet * js * d.workAd));
+    d.sourceVcrit = vt * std::log(vt / (kSqrtTwoMosfet * js * d.workAs));
+    d.drainSatCur = js * d.workAd + (v[mos_slot::kJssw] != 0.0 ? v[mos_slot::kJssw] * d.workPd : 0.0);
+    d.sourceSatCur = js * d.workAs + (v[mos_slot::kJssw] != 0.0 ? v[mos_slot::kJssw] * d.workPs : 0.0);
   } else {
-    d.drainVcrit = d.sourceVcrit = vt * std::log(vt / (kSqrtTwo * v[kIs]));
-    d.drainSatCur = d.sourceSatCur = v[kIs];
+    d.drainVcrit = d.sourceVcrit = vt * std::log(vt / (kSqrtTwoMosfet * v[mos_slot::kIs]));
+    d.drainSatCur = d.sourceSatCur = v[mos_slot::kIs];
   }
-  d.czbd = v[kCbd] != 0.0 ? v[kCbd] : v[kCj] * d.workAd;
-  d.czbs = v[kCbs] != 0.0 ? v[kCbs] : v[kCj] * d.workAs;
-  d.czbdsw = v[kCjsw] * d.workPd;
-  d.czbssw = v[kCjsw] * d.workPs;
-  JunctionCoefficients(d.czbd, d.czbdsw, v[kFc], v[kMj], v[kMjsw], pb, mos.tDepCap, mos.f2d, mos.f3d, mos.f4d);
-  JunctionCoefficients(d.czbs, d.czbssw, v[kFc], v[kMj], v[kMjsw], pb, mos.tDepCap, mos.f2s, mos.f3s, mos.f4s);
-  d.leff = d.workL - 2.0 * v[kLd];
-  d.weff = d.workW - 2.0 * v[kWd] * m;
-  d.overlapGs = v[kCgso] * d.workW;
-  d.overlapGd = v[kCgdo] * d.workW;
-  d.overlapGb = v[kCgbo] * d.leff;
-  mos.oxideCap = v[kTox] * d.weff * d.leff;
-  mos.beta = v[kKp] * d.weff / d.leff;
+  d.czbd = v[mos_slot::kCbd] != 0.0 ? v[mos_slot::kCbd] : v[mos_slot::kCj] * d.workAd;
+  d.czbs = v[mos_slot::kCbs] != 0.0 ? v[mos_slot::kCbs] : v[mos_slot::kCj] * d.workAs;
+  d.czbdsw = v[mos_slot::kCjsw] * d.workPd;
+  d.czbssw = v[mos_slot::kCjsw] * d.workPs;
+  JunctionCoefficients(d.czbd, d.czbdsw, v[mos_slot::kFc], v[mos_slot::kMj], v[mos_slot::kMjsw], pb, mos.tDepCap, mos.f2d, mos.f3d, mos.f4d);
+  JunctionCoefficients(d.czbs, d.czbssw, v[mos_slot::kFc], v[mos_slot::kMj], v[mos_slot::kMjsw], pb, mos.tDepCap, mos.f2s, mos.f3s, mos.f4s);
+  d.leff = d.workL - 2.0 * v[mos_slot::kLd];
+  d.weff = d.workW - 2.0 * v[mos_slot::kWd] * m;
+  d.overlapGs = v[mos_slot::kCgso] * d.workW;
+  d.overlapGd = v[mos_slot::kCgdo] * d.workW;
+  d.overlapGb = v[mos_slot::kCgbo] * d.leff;
+  mos.oxideCap = v[mos_slot::kTox] * d.weff * d.leff;
+  mos.beta = v[mos_slot::kKp] * d.weff / d.leff;
   d.mode = 1.0;
   d.reversalCount = 0;
 }
@@ -192,8 +191,8 @@ int UpdateMosfetTemperatures(EngineState& state, DeviceList& list) {
 MosChannel Mos1DrainCurrent(const MosfetDevice& d, double vgs, double vds, double vbs) {
   const double* v = d.model;
   const Mos123InstanceData& mos = d.mos;
-  const double gamma = v[kGamma];
-  const double lambda = v[kLambda];
+  const double gamma = v[mos_slot::kGamma];
+  const double lambda = v[mos_slot::kLambda];
   double sarg = 0.0;
   if (vbs <= 0.0) {
     sarg = GuardedSqrt(mos.tPhi - vbs);
@@ -261,7 +260,7 @@ int SetupMosfets(EngineState& state, DeviceList& list) {
     d->stateIndex = std::max(first, 0) + 4 * kMosfetStateCount * k;
     if (d->level >= 4) continue;
     state.BeginDevice(d);
-    for (const auto& [row, column] : ElementsOf(*d)) {
+    for (const auto& [row, column] : ElementsOfMosfet(*d)) {
       if (const int error = ReserveMatrixElement(state, row, column); error != kOk) return error;
     }
   }
@@ -288,9 +287,9 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     double* iq = &state.chargeCurrents[si];
     const std::vector<double>& x = state.solution;
     auto terminal = [&](const std::vector<double>& v, double& vbs, double& vgs, double& vds) {
-      vbs = t * (Volt(v, bp) - Volt(v, sp));
-      vgs = t * (Volt(v, gp) - Volt(v, sp));
-      vds = t * (Volt(v, dp) - Volt(v, sp));
+      vbs = t * (VoltMosfet(v, bp) - VoltMosfet(v, sp));
+      vgs = t * (VoltMosfet(v, gp) - VoltMosfet(v, sp));
+      vds = t * (VoltMosfet(v, dp) - VoltMosfet(v, sp));
     };
 
     // 1. Voltages by the load mode.
@@ -453,7 +452,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       // 8. Bulk junction charges.
       if (charges_wanted) {
         double capbs = 0.0, capbd = 0.0;
-        const double pb = mv[kPb], mj = mv[kMj], mjsw = mv[kMjsw], tt = mv[kTt];
+        const double pb = mv[mos_slot::kPb], mj = mv[mos_slot::kMj], mjsw = mv[mos_slot::kMjsw], tt = mv[mos_slot::kTt];
         BulkCharge(vbs, d->czbs, d->czbssw, pb, mj, mjsw, mos.tDepCap, mos.f2s, mos.f3s, mos.f4s, tt, cbs,
                    gbs, q[kQbs], capbs);
         BulkCharge(vbd, d->czbd, d->czbdsw, pb, mj, mjsw, mos.tDepCap, mos.f2d, mos.f3d, mos.f4d, tt, cbd,
@@ -541,18 +540,18 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         d->capgb = capgb;
         if (mode == kLoadTransientInit || mode == kLoadPredictor) {
           if (mode == kLoadTransientInit) {
-            for (const int at : {kQgs, kQgd, kQgb}) q[at + 1] = q[at + 2] = q[at];
+            for (const int at : {kQgsMosfet, kQgd, kQgb}) q[at + 1] = q[at + 2] = q[at];
           }
           const double f = state.predictorFactor;
-          for (const int at : {kQgs, kQgd, kQgb}) q[at] = (1.0 + f) * q[at + 1] - f * q[at + 2];
+          for (const int at : {kQgsMosfet, kQgd, kQgb}) q[at] = (1.0 + f) * q[at + 1] - f * q[at + 2];
         } else if (transient) {
           double vbs1 = 0.0, vgs1 = 0.0, vds1 = 0.0;
           terminal(state.newerTimePoint, vbs1, vgs1, vds1);
-          q[kQgs] = capgs * (vgs - vgs1) + q[kQgs + 1];
+          q[kQgsMosfet] = capgs * (vgs - vgs1) + q[kQgsMosfet + 1];
           q[kQgd] = capgd * (vgd - (vgs1 - vds1)) + q[kQgd + 1];
           q[kQgb] = capgb * (vgb - (vgs1 - vbs1)) + q[kQgb + 1];
         } else {
-          q[kQgs] = vgs * capgs;
+          q[kQgsMosfet] = vgs * capgs;
           q[kQgd] = vgd * capgd;
           q[kQgb] = vgb * capgb;
         }
@@ -563,7 +562,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     double gcgs = 0.0, gcgd = 0.0, gcgb = 0.0, ceqgs = 0.0, ceqgd = 0.0, ceqgb = 0.0;
     if (transient && mode != kLoadTransientInit) {
       double ceq = 0.0;
-      const std::array<std::pair<double, int>, 3> gates = {{{capgs, kQgs}, {capgd, kQgd}, {capgb, kQgb}}};
+      const std::array<std::pair<double, int>, 3> gates = {{{capgs, kQgsMosfet}, {capgd, kQgd}, {capgb, kQgb}}};
       std::array<double, 3> g{};
       for (size_t i = 0; i < gates.size(); ++i) {
         const auto& [cap, at] = gates[i];
@@ -575,12 +574,12 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       gcgs = g[0];
       gcgd = g[1];
       gcgb = g[2];
-      ceqgs = iq[kQgs] - gcgs * vgs;
+      ceqgs = iq[kQgsMosfet] - gcgs * vgs;
       ceqgd = iq[kQgd] - gcgd * vgd;
       ceqgb = iq[kQgb] - gcgb * vgb;
     }
     if (mode == kLoadTransientInit) {
-      for (const int at : {kQgs, kQgd, kQgb}) iq[at + 1] = iq[at + 2] = iq[at + 3] = iq[at];
+      for (const int at : {kQgsMosfet, kQgd, kQgb}) iq[at + 1] = iq[at + 2] = iq[at + 3] = iq[at];
     }
 
     // 12. Right-hand side.
@@ -600,7 +599,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     // 13. Matrix.
     const double xnrm = normal ? 1.0 : 0.0;
     const double xrev = normal ? 0.0 : 1.0;
-    const double grds = mv[kRds];
+    const double grds = mv[mos_slot::kRds];
     const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance,
                  gB = d->bulkConductance;
     const std::array<double, 32> values = {
@@ -611,14 +610,14 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         -gD, -gcgb, -gcgd, -gcgs, -gS, -gbd, -gbs, -gds - xnrm * (gm + gmbs), -gD, -gcgb,
         (xnrm - xrev) * gm - gcgd, -(xnrm - xrev) * gm - gcgs, -gS, -gbd + (xnrm - xrev) * gmbs,
         -gbs - (xnrm - xrev) * gmbs, -gds - xrev * (gm + gmbs)};
-    const auto elements = ElementsOf(*d);
+    const auto elements = ElementsOfMosfet(*d);
     for (size_t i = 0; i < elements.size(); ++i) {
       state.TakeElement(elements[i][0], elements[i][1]) += values[i];
     }
 
     // 14. Terminal currents, 15. power.
     if (!bypassed) {
-      const double cqgs = iq[kQgs], cqgd = iq[kQgd], cqgb = iq[kQgb];
+      const double cqgs = iq[kQgsMosfet], cqgd = iq[kQgd], cqgb = iq[kQgb];
       const double cqbs = iq[kQbs], cqbd = iq[kQbd];
       if (list.flagA != 0) {
         d->ig = t * (cqgs + cqgd + cqgb);

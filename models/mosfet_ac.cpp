@@ -10,7 +10,6 @@
 
 namespace {
 
-using namespace mos_slot;
 
 // Terminal roles of the stamp.
 enum : int { kDrain, kGate, kSource, kBulk, kInnerDrain, kInnerGate, kInnerSource, kInnerBulk };
@@ -34,7 +33,7 @@ AcDeviceStamp MosfetStamp(const EngineState& state, const MosfetDevice& d) {
   s.Conductance(kSource, kInnerSource, d.sourceConductance);
   s.Conductance(kBulk, kInnerBulk, d.bulkConductance);
   // The channel: output conductance with the drain-source shunt, and the transconductances.
-  s.Conductance(kInnerDrain, kInnerSource, d.gds + d.model[kRds]);
+  s.Conductance(kInnerDrain, kInnerSource, d.gds + d.model[mos_slot::kRds]);
   s.Transconductance(kInnerDrain, kInnerSource, kInnerGate, kInnerSource, normal * d.gm);
   s.Transconductance(kInnerDrain, kInnerSource, kInnerBulk, kInnerSource, normal * d.gmbs);
   s.Transconductance(kInnerSource, kInnerDrain, kInnerGate, kInnerDrain, reversed * d.gm);
@@ -89,18 +88,18 @@ int AddMosfetNoise(EngineState& state, DeviceList& list) {
     const auto* d = static_cast<const MosfetDevice*>(node);
     if (!IsLevelOneToThree(*d)) continue;
     const double* m = d->model;
-    const double kelvin = m[kTdev] + kKelvinOffset;
+    const double kelvin = m[mos_slot::kTdev] + kKelvinOffset;
     AddThermalNoiseSource(state, d->drainNode, d->drainPrimeNode, kelvin, d->drainConductance);
     AddThermalNoiseSource(state, d->sourceNode, d->sourcePrimeNode, kelvin, d->sourceConductance);
     AddThermalNoiseSource(state, d->gateNode, d->gatePrimeNode, kelvin, d->gateConductance);
     AddThermalNoiseSource(state, d->bulkNode, d->bulkPrimeNode, kelvin, d->bulkConductance);
     // Channel thermal noise (8kT/3) gm and flicker noise KF |Id|^AF / (COX Leff^2 f).
-    const double oxide = m[kTox];
+    const double oxide = m[mos_slot::kTox];
     const double leff_squared = d->leff * d->leff;
-    const double flicker = oxide > 0.0 && leff_squared > 0.0 ? m[kKf] / (oxide * leff_squared) : 0.0;
+    const double flicker = oxide > 0.0 && leff_squared > 0.0 ? m[mos_slot::kKf] / (oxide * leff_squared) : 0.0;
     AddShotFlickerSource(state, d->drainPrimeNode, d->sourcePrimeNode,
                          kEightBoltzmann / 3.0 * kelvin * std::fabs(d->gm), flicker,
-                         std::pow(std::fabs(d->idCopy), m[kAf]), f, 1.0);
+                         std::pow(std::fabs(d->idCopy), m[mos_slot::kAf]), f, 1.0);
   }
   return kOk;
 }

@@ -17,7 +17,6 @@
 
 namespace {
 
-using namespace mos_slot;
 
 // sqrt(phi - v) for v <= 0, continued above 0 by sqrt(phi) / (1 + v / (2 phi)).
 double RootPotential(double phi, double v) {
@@ -73,14 +72,14 @@ MosChannel Mos2Evaluate(const MosfetDevice& d, double vgs, double vds, double vb
   const double leff = d.leff;
   const double weff = d.m != 0.0 ? d.weff / d.m : d.weff;
   const double phi = mos.tPhi;
-  const double vt = v[kVt];
-  const double gamma = v[kGamma];
-  const double cox = v[kTox];  // the oxide capacitance per area, in working units
-  const double nsub = v[kNsub];
-  const double xd = nsub > 0.0 ? v[kDepletionWidth] : 0.0;
-  const double xj = v[kXj];
-  const double vmax = v[kVmax];
-  const double nfs = v[kNfs];
+  const double vt = v[mos_slot::kVt];
+  const double gamma = v[mos_slot::kGamma];
+  const double cox = v[mos_slot::kTox];  // the oxide capacitance per area, in working units
+  const double nsub = v[mos_slot::kNsub];
+  const double xd = nsub > 0.0 ? v[mos_slot::kDepletionWidth] : 0.0;
+  const double xj = v[mos_slot::kXj];
+  const double vmax = v[mos_slot::kVmax];
+  const double nfs = v[mos_slot::kNfs];
   const bool weak = nfs != 0.0 && mos.oxideCap != 0.0;
   MosChannel c;
 
@@ -89,7 +88,7 @@ MosChannel Mos2Evaluate(const MosfetDevice& d, double vgs, double vds, double vb
   const double barg = RootPotential(phi, vbs - vds);
 
   // Narrow-width factor and the built-in term.
-  const double factor = cox != 0.0 && weff != 0.0 ? 0.25 * v[kDelta] * std::numbers::pi * kEpsSilicon / (cox * weff) : 0.0;
+  const double factor = cox != 0.0 && weff != 0.0 ? 0.25 * v[mos_slot::kDelta] * std::numbers::pi * kEpsSilicon / (cox * weff) : 0.0;
   const double eta = 1.0 + factor;
   const double vbin = mos.tVbi * d.typeSign + factor * phi_min_vbs;
 
@@ -125,11 +124,11 @@ MosChannel Mos2Evaluate(const MosfetDevice& d, double vgs, double vds, double vb
 
   // Mobility reduction by the critical field.
   double ufact = 1.0;
-  if (cox != 0.0 && v[kUcrit] > 0.0) {
-    const double critical = v[kUcrit] * kEpsSilicon / cox;
-    if (vgst > critical) ufact = std::exp(v[kUexp] * std::log(critical / vgst));
+  if (cox != 0.0 && v[mos_slot::kUcrit] > 0.0) {
+    const double critical = v[mos_slot::kUcrit] * kEpsSilicon / cox;
+    if (vgst > critical) ufact = std::exp(v[mos_slot::kUexp] * std::log(critical / vgst));
   }
-  const double ueff = v[kUo] * ufact;
+  const double ueff = v[mos_slot::kUo] * ufact;
 
   // Saturation voltage: Grove-Frohman, or Baum's with velocity saturation.
   const double vgsx = weak ? std::max(vgs, von) : vgs;
@@ -161,7 +160,7 @@ MosChannel Mos2Evaluate(const MosfetDevice& d, double vgs, double vds, double vb
   // Channel-length modulation: LAMBDA when given, else from the depletion width in the
   // pinched-off region.
   gammad = gamasd;
-  double xlamda = v[kLambda];
+  double xlamda = v[mos_slot::kLambda];
   const double bsarg = RootPotential(phi, vbs - vdsat);
   const double bodys = bsarg * bsarg * bsarg - sarg3;
   if (vds != 0.0 && nsub != 0.0 && !(xlamda > 0.0)) {
@@ -170,13 +169,13 @@ MosChannel Mos2Evaluate(const MosfetDevice& d, double vgs, double vds, double vb
       const double sargv = std::sqrt(1.0 + argv * argv);
       xlamda = xd / (leff * vds) * std::sqrt(std::fabs(argv + sargv));
     } else {
-      const double xdv = xd / std::sqrt(std::fabs(v[kNeff]));
+      const double xdv = xd / std::sqrt(std::fabs(v[mos_slot::kNeff]));
       const double xlv = vmax * xdv / (2.0 * ueff);
       const double xls = std::sqrt(std::fabs(xlv * xlv + std::max(vds - vdsat, 0.0)));
       xlamda = xdv / (leff * vds) * (xls - xlv);
     }
   }
-  double xwb = xd * std::sqrt(std::fabs(v[kPb]));
+  double xwb = xd * std::sqrt(std::fabs(v[mos_slot::kPb]));
   const double xld = leff - xwb;
   double clfact = 1.0 - xlamda * vds;
   double xleff = leff * clfact;

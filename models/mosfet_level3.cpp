@@ -12,7 +12,6 @@
 
 namespace {
 
-using namespace mos_slot;
 
 // The fit of the depletion width at the junction's corner.
 constexpr double kCoeff0 = 0.0631353;
@@ -27,20 +26,20 @@ MosChannel Mos3Evaluate(const MosfetDevice& d, double vgs, double vds, double vb
   const double leff = d.leff;
   const double weff = d.m != 0.0 ? d.weff / d.m : d.weff;
   const double phi = mos.tPhi;
-  const double vt = v[kVt];
-  const double gamma = v[kGamma];
-  const double narrow = v[kDelta];  // the narrow-width factor DELTA pi EPSSIL / (2 COX)
-  const double theta = v[kUcrit];
-  const double kappa = v[kUtra];
-  const double alpha = v[kNsub] > 0.0 ? v[kLambda] : 0.0;
-  const double vmax = v[kVmax];
-  const double nfs = v[kNfs];
-  const double xj = v[kXj];
-  const double ld = v[kLd];
-  const double coeff_dep = v[kNsub] > 0.0 ? v[kDepletionWidth] : 0.0;
+  const double vt = v[mos_slot::kVt];
+  const double gamma = v[mos_slot::kGamma];
+  const double narrow = v[mos_slot::kDelta];  // the narrow-width factor DELTA pi EPSSIL / (2 COX)
+  const double theta = v[mos_slot::kUcrit];
+  const double kappa = v[mos_slot::kUtra];
+  const double alpha = v[mos_slot::kNsub] > 0.0 ? v[mos_slot::kLambda] : 0.0;
+  const double vmax = v[mos_slot::kVmax];
+  const double nfs = v[mos_slot::kNfs];
+  const double xj = v[mos_slot::kXj];
+  const double ld = v[mos_slot::kLd];
+  const double coeff_dep = v[mos_slot::kNsub] > 0.0 ? v[mos_slot::kDepletionWidth] : 0.0;
   MosChannel c;
   const double oneoverxl = 1.0 / leff;
-  const double eta = v[kUexp] / (leff * leff * leff);
+  const double eta = v[mos_slot::kUexp] / (leff * leff * leff);
 
   // Square root term.
   double phibs = 0.0, sqphbs = 0.0, dsqdvb = 0.0;
@@ -106,7 +105,7 @@ MosChannel Mos3Evaluate(const MosfetDevice& d, double vgs, double vds, double vb
   const double vgsx = std::max(vgs, von);
   const double onfg = 1.0 + theta * (vgsx - vth);
   const double fgate = 1.0 / onfg;
-  const double us = v[kUo] * fgate;
+  const double us = v[mos_slot::kUo] * fgate;
   const double dfgdvg = -theta * fgate * fgate;
   const double dfgdvd = -dfgdvg * dvtdvd;
   const double dfgdvb = -dfgdvg * dvtdvb;

@@ -23,7 +23,7 @@ namespace {
 
 constexpr double kCutOffConductance = 1e-50;
 
-int Level(const Opamp& op) { return static_cast<int>(std::lround(op.level)); }
+int LevelOpamp(const Opamp& op) { return static_cast<int>(std::lround(op.level)); }
 
 // The stage from (a, b) into output c (ground is the second output): the output current is
 // G (v(a) - v(b)) into c.
@@ -123,7 +123,7 @@ int SetupOpamps(EngineState& state, DeviceList& list) {
     auto* op = static_cast<Opamp*>(node);
     state.BeginDevice(op);
     int error = kOk;
-    switch (Level(*op)) {
+    switch (LevelOpamp(*op)) {
       case 1:
         error = ReserveStage(state, op->inputPlus, op->inputMinus, op->output);
         break;
@@ -146,7 +146,7 @@ int LoadOpamps(EngineState& state, DeviceList& list) {
     auto* op = static_cast<Opamp*>(node);
     state.BeginDevice(op);
     const double g = op->stageConductance;
-    const int level = Level(*op);
+    const int level = LevelOpamp(*op);
     if (level != 3) op->stateWord = 6;
     if (level == 1) {
       StampStage(state, op->inputPlus, op->inputMinus, op->output, g);

@@ -17,16 +17,16 @@ namespace {
 // Rows of the RES model's value array.
 constexpr int kNoiseMultiplier = 4, kAbsoluteTemperature = 6, kRelativeTemperature = 7;
 
-bool Given(double value) { return !IsNotGivenValue(value); }
+bool GivenPassiveNoise(double value) { return !IsNotGivenValue(value); }
 
 // The temperature of a resistor's noise in kelvin: its model's T_ABS, or the analysis temperature
 // raised by the model's T_REL_GLOBAL, or the analysis temperature.
 double ResistorKelvin(const Resistor& r) {
   double celsius = ExprEngine.temp;
   if (const double* m = r.modelValues; m != nullptr) {
-    if (Given(m[kAbsoluteTemperature])) {
+    if (GivenPassiveNoise(m[kAbsoluteTemperature])) {
       celsius = m[kAbsoluteTemperature];
-    } else if (Given(m[kRelativeTemperature])) {
+    } else if (GivenPassiveNoise(m[kRelativeTemperature])) {
       celsius += m[kRelativeTemperature];
     }
   }
@@ -46,7 +46,7 @@ int AddResistorNoise(EngineState& state, DeviceList& list) {
     // The resistors the build adds for its own purposes are not parts of the circuit.
     if (!r->circuitPart) continue;
     const double factor =
-        r->modelValues != nullptr && Given(r->modelValues[kNoiseMultiplier]) ? r->modelValues[kNoiseMultiplier] : 1.0;
+        r->modelValues != nullptr && GivenPassiveNoise(r->modelValues[kNoiseMultiplier]) ? r->modelValues[kNoiseMultiplier] : 1.0;
     if (factor == 0.0) continue;
     AddResistanceNoise(state, r->plusNode, r->minusNode, ResistorKelvin(*r), r->resistance, factor);
   }

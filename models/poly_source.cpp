@@ -27,12 +27,12 @@ double Clamp(double value) {
   return value;
 }
 
-double At(const std::vector<double>& x, int row) {
+double AtPolySource(const std::vector<double>& x, int row) {
   return row > 0 && static_cast<size_t>(row) < x.size() ? x[static_cast<size_t>(row)] : 0.0;
 }
 
 double InputDifference(const std::vector<double>& x, const PolyInput& input) {
-  return At(x, input.ctrlPlus) - At(x, input.ctrlMinus);
+  return AtPolySource(x, input.ctrlPlus) - AtPolySource(x, input.ctrlMinus);
 }
 
 // The value of input i for this load, by the load mode; `forced` is set when the value is not
@@ -262,13 +262,13 @@ int LoadPolySources(EngineState& state, DeviceList& list) {
     }
     if (s->VoltageOutput()) {
       add_rhs(br, rhs_term);
-      s->outputCurrent = At(state.solution, br);
+      s->outputCurrent = AtPolySource(state.solution, br);
     } else {
       add_rhs(s->outPlus, -rhs_term);
       add_rhs(s->outMinus, rhs_term);
       s->outputCurrent = f;
     }
-    s->generatedPower = -(At(state.solution, s->outPlus) - At(state.solution, s->outMinus)) * s->outputCurrent;
+    s->generatedPower = -(AtPolySource(state.solution, s->outPlus) - AtPolySource(state.solution, s->outMinus)) * s->outputCurrent;
     state.powerGenerated += s->generatedPower;
   }
   return kOk;

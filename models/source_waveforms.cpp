@@ -27,7 +27,7 @@ enum PulseParam { kV1, kV2, kTd, kTr, kTf, kPw, kPer };
 enum SinParam { kVo, kVa, kFreq, kSinTd, kTheta, kPhase };
 enum ExpParam { kExpV1, kExpV2, kTd1, kTau1, kTd2, kTau2 };
 enum SffmParam { kSffmVo, kSffmVa, kFc, kMdi, kFs };
-enum SinModelValue { kModelF, kModelA, kModelDc, kModelPh, kModelRs, kModelRp, kModelTau };
+enum SinModelSlot { kModelF, kModelA, kModelDc, kModelPh, kModelRs, kModelRp, kModelTau };
 enum PulModelValue { kVzero, kVone, kP1, kP2, kP3, kP4, kP5 };
 
 // The first corner of a periodic pulse strictly after t: corners lie at delay + k * period +

@@ -26,7 +26,7 @@ constexpr int kBadDataLineId = 19979;        // a data line that is not a list o
 constexpr int kFewestShortPoints = 3;
 
 // A number field: the whole text (blanks around it aside) is one finite decimal number.
-bool ReadNumber(std::string_view field, double& value) {
+bool ReadNumberUserWaveformFile(std::string_view field, double& value) {
   std::string text(field);
   Trim(text);
   if (text.empty()) return false;
@@ -50,7 +50,7 @@ bool ReadDataLine(std::string_view line, const WaveformFormat& format, double& m
   for (;;) {
     const size_t comma = line.find(',', start);
     double value = 0.0;
-    if (!ReadNumber(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start),
+    if (!ReadNumberUserWaveformFile(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start),
                     value)) {
       return false;
     }
@@ -72,7 +72,7 @@ bool ReadDataLine(std::string_view line, const WaveformFormat& format, double& m
 bool IsOldLayoutStart(const std::string& line) {
   if (EqualsNoCase(line, "Version=1")) return true;
   double value = 0.0;
-  return ReadNumber(line, value);
+  return ReadNumberUserWaveformFile(line, value);
 }
 
 class WaveformReader {
@@ -137,7 +137,7 @@ class WaveformReader {
       y_label_seen_ = true;
     } else if (key == "DATA POINT COUNT") {
       double count = 0.0;
-      count_valid_ = ReadNumber(value, count) && count == std::floor(count) && count >= 0 && count <= INT32_MAX;
+      count_valid_ = ReadNumberUserWaveformFile(value, count) && count == std::floor(count) && count >= 0 && count <= INT32_MAX;
       count_ = count_valid_ ? static_cast<int>(count) : 0;
     } else {
       return false;

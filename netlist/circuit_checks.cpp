@@ -38,7 +38,7 @@ constexpr int kZeroAcSourcesId = 11891;
 constexpr int kNamedUnreachedNodes = 9;
 
 template <class Record>
-Record& As(DeviceRecord* record) {
+Record& AsCircuitChecks(DeviceRecord* record) {
   return *static_cast<Record*>(record);
 }
 
@@ -86,28 +86,28 @@ std::vector<VoltageBranch> VoltageBranches() {
   std::vector<VoltageBranch> branches;
   if (!SkipInductorLoopStatementGiven) {
     for (DeviceRecord* r = DeviceLists[kInductorList].items.head; r != nullptr; r = r->next) {
-      const auto& l = As<InductorInstance>(r);
+      const auto& l = AsCircuitChecks<InductorInstance>(r);
       branches.push_back({l.plusNode, l.minusNode, PartOf(r)});
     }
   }
   for (DeviceRecord* r = DeviceLists[kSineSourceList].items.head; r != nullptr; r = r->next) {
-    const auto& v = As<SineSource>(r);
+    const auto& v = AsCircuitChecks<SineSource>(r);
     branches.push_back({v.innerPlusNode, v.minusNode, PartOf(r)});
   }
   for (DeviceRecord* r = DeviceLists[kPulseSourceList].items.head; r != nullptr; r = r->next) {
-    const auto& v = As<PulseSource>(r);
+    const auto& v = AsCircuitChecks<PulseSource>(r);
     branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
   }
   for (DeviceRecord* r = DeviceLists[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
-    const auto& v = As<IndependentSource>(r);
+    const auto& v = AsCircuitChecks<IndependentSource>(r);
     if (v.isVoltage) branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
   }
   for (DeviceRecord* r = DeviceLists[kUserSourceList].items.head; r != nullptr; r = r->next) {
-    const auto& v = As<UserSource>(r);
+    const auto& v = AsCircuitChecks<UserSource>(r);
     branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
   }
   for (DeviceRecord* r = DeviceLists[kLinearDependentSourceList].items.head; r != nullptr; r = r->next) {
-    const auto& s = As<DependentSource>(r);
+    const auto& s = AsCircuitChecks<DependentSource>(r);
     if (s.type == 2 || s.type == 3) branches.push_back({s.outputPlus, s.outputMinus, PartOf(r)});
   }
   return branches;
@@ -274,7 +274,7 @@ void WarnZeroAcSources(Circuit& circuit) {
     if (DeviceLists[row].items.head != nullptr) return;
   }
   for (DeviceRecord* r = DeviceLists[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
-    if (As<IndependentSource>(r).wave.acMagnitude != 0.0) return;
+    if (AsCircuitChecks<IndependentSource>(r).wave.acMagnitude != 0.0) return;
   }
   ShowMessage("dE", circuit.window, kZeroAcSourcesId);
 }

@@ -16,9 +16,6 @@
 #include "netlist/sim_model.h"
 
 namespace {
-
-constexpr int kSourceNotFound = 13530;          // "%ESource not found."
-constexpr int kFormatError = 13583;             // "%EFormat error."
 constexpr int kUnknownModelParameter = 13584;   // "%EUnknown model parameter."
 constexpr int kSourceCannotBeSwept = 30200;     // this kind of source has no value a sweep can set yet
 constexpr int kParamSweepNotBuilt = 30201;      // sweeping a PARAM needs the circuit rebuilt at each point
@@ -60,21 +57,21 @@ int NetlistDcSweepTargets::Resolve(const SweepVariableText& text, DcSweepVariabl
       for (const DeviceRecord* d = DeviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
         const auto& instance = static_cast<const DeviceInstance&>(*d);
         if (!EqualsNoCase(instance.qualifiedName, text.name)) continue;
-        if (!SweptSourceKind(instance.kind)) return kSourceNotFound;
+        if (!SweptSourceKind(instance.kind)) return kErrorSourceNotFound;
         if (instance.valueReference == nullptr) return kSourceCannotBeSwept;
         v.target = instance.valueReference;
         return kOk;
       }
-      return kSourceNotFound;
+      return kErrorSourceNotFound;
     }
     case kSweepVariableModelParameter: {
       const int type = FindModelTypeByName(text.name);
-      if (!IsModelType(type)) return kFormatError;
+      if (!IsModelType(type)) return kErrorFormat;
       bool found = false;
       for (const SimModel* model = ModelObjectList(type).head; model != nullptr && !found; model = model->next) {
         found = !model->TextMode() && ModelNamed(*model, text.modelName);
       }
-      if (!found) return kFormatError;
+      if (!found) return kErrorFormat;
       const int parameter = FindModelParamIndex(type, text.parameter);
       if (parameter < 0) return kUnknownModelParameter;
       v.modelType = type;
@@ -91,10 +88,10 @@ int NetlistDcSweepTargets::Resolve(const SweepVariableText& text, DcSweepVariabl
           }
         }
       }
-      return kFormatError;
+      return kErrorFormat;
     }
     default:
-      return kFormatError;
+      return kErrorFormat;
   }
 }
 

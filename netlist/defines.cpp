@@ -27,7 +27,7 @@ constexpr size_t kProgramValueLimit = 1000;
 
 bool IsIdentStart(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassIdentStart); }
 bool IsIdentChar(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassIdent); }
-bool IsBlank(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassBlank); }
+bool IsBlankDefines(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassBlank); }
 
 // Blanks and line ends; in a text-output build the "+" that starts a continuation line too (for
 // the origins whose texts keep their line structure).
@@ -36,7 +36,7 @@ size_t SkipDefineBlanks(const NetlistDefinitions& defs, std::string_view text, s
       origin == kOriginCircuitText || origin == kOriginTextFile || origin == kOriginLibraryDefinition;
   const bool skip_plus = defs.textOutputBuild && multi_line_origin;
   while (pos < text.size()) {
-    if (IsBlank(text[pos])) {
+    if (IsBlankDefines(text[pos])) {
       ++pos;
     } else if (skip_plus && text[pos] == '+' && pos > 0 && (text[pos - 1] == '\n' || text[pos - 1] == '\r')) {
       ++pos;

@@ -31,8 +31,8 @@ constexpr size_t kNodeFunctionNameLimit = 15;
 
 bool slash_is_separator = true;
 
-bool IsIdentStart(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassIdentStart); }
-bool IsIdentChar(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassIdent); }
+bool IsIdentStartDefinesExpand(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassIdentStart); }
+bool IsIdentCharDefinesExpand(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassIdent); }
 
 bool HasSeparator(std::string_view text) {
   for (const char c : text) {
@@ -41,7 +41,7 @@ bool HasSeparator(std::string_view text) {
   return false;
 }
 
-size_t SkipBlanks(std::string_view text, size_t pos) {
+size_t SkipBlanksDefinesExpand(std::string_view text, size_t pos) {
   while (pos < text.size() && HasCharClass(static_cast<unsigned char>(text[pos]), kClassBlank)) ++pos;
   return pos;
 }
@@ -116,7 +116,7 @@ int ReportExpansionContext(const NetlistDefinitions& defs, const ExpandOptions& 
 // name at `nameEnd`; `callEnd` is left after the call's ")". 0 or the message id.
 int ExpandFunctionDefine(const DefineEntry& entry, const std::string& text, size_t nameEnd, size_t& callEnd,
                          std::string& result) {
-  const size_t open = SkipBlanks(text, nameEnd);
+  const size_t open = SkipBlanksDefinesExpand(text, nameEnd);
   if (open >= text.size() || text[open] != '(') return kMessageExpectingParenAfter;
   const size_t close = MatchingParenthesis(text, open);
   if (close == std::string::npos) return kMessageExpecting;
@@ -127,15 +127,15 @@ int ExpandFunctionDefine(const DefineEntry& entry, const std::string& text, size
   const std::string& body = entry.value;
   size_t pos = 0;
   while (pos < body.size()) {
-    if (!IsIdentChar(body[pos])) {
+    if (!IsIdentCharDefinesExpand(body[pos])) {
       result += body[pos++];
       continue;
     }
     const size_t start = pos;
-    while (pos < body.size() && IsIdentChar(body[pos])) ++pos;
+    while (pos < body.size() && IsIdentCharDefinesExpand(body[pos])) ++pos;
     const std::string_view word = std::string_view(body).substr(start, pos - start);
     bool replaced = false;
-    if (IsIdentStart(word[0])) {
+    if (IsIdentStartDefinesExpand(word[0])) {
       for (size_t i = 0; i < entry.args.size(); ++i) {
         if (entry.args[i] != word) continue;
         result += actual[i];
@@ -184,7 +184,7 @@ int ExpandDefinesWith(NetlistDefinitions& defs, int scope, const std::string& te
     if (!defs.textOutputBuild) CollapseWhitespace(work);
     CDefine& table = defs.defines;
     const bool nothing_to_do = (table.RowCount() == 0 && work.find('{') == std::string::npos) ||
-                               (!(work.size() > 0 && IsIdentStart(work[0])) && !HasSeparator(work));
+                               (!(work.size() > 0 && IsIdentStartDefinesExpand(work[0])) && !HasSeparator(work));
     if (nothing_to_do) {
       out = std::move(work);
       return kOk;
@@ -204,10 +204,10 @@ int ExpandDefinesWith(NetlistDefinitions& defs, int scope, const std::string& te
         if (depth > 0) --depth;
         continue;
       }
-      if (!IsIdentStart(token[0])) continue;
+      if (!IsIdentStartDefinesExpand(token[0])) continue;
       // The node and part names that V(), I() and the like take are never definitions.
       if (token.size() < kNodeFunctionNameLimit) {
-        const size_t after = SkipBlanks(work, pos);
+        const size_t after = SkipBlanksDefinesExpand(work, pos);
         if (after < work.size() && work[after] == '(' && IsExprNodeFunction(token)) {
           const size_t close = MatchingParenthesis(work, after);
           pos = close == std::string::npos ? work.size() : close + 1;

@@ -232,7 +232,7 @@ std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view n
 namespace {
 
 // Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kDefinitionsContextReset([] {
   LoadOpStatementGiven = false;
   SkipInductorLoopStatementGiven = false;
   current_definitions = nullptr;

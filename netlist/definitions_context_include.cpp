@@ -16,7 +16,7 @@
 
 namespace {
 
-struct LogicalLine {
+struct LogicalLineDefinitionsContextInclude {
   std::string text;
   int32_t lineNumber = 0;  // 1-based number of its first physical line
 };
@@ -25,8 +25,8 @@ struct LogicalLine {
 // (continuations, the "+" becoming a blank), "*" (comment lines, dropped) or ";" (comments).
 // Each part is cut at its first ";". The line is upper-cased, its blanks (the joining line
 // feeds too) become spaces and it is trimmed; lines left empty are dropped.
-std::vector<LogicalLine> SplitLogicalLines(const std::string& text) {
-  std::vector<LogicalLine> lines;
+std::vector<LogicalLineDefinitionsContextInclude> SplitLogicalLines(const std::string& text) {
+  std::vector<LogicalLineDefinitionsContextInclude> lines;
   int32_t number = 0;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -46,8 +46,8 @@ std::vector<LogicalLine> SplitLogicalLines(const std::string& text) {
       lines.push_back({physical, number});
     }
   }
-  std::vector<LogicalLine> result;
-  for (LogicalLine& line : lines) {
+  std::vector<LogicalLineDefinitionsContextInclude> result;
+  for (LogicalLineDefinitionsContextInclude& line : lines) {
     for (char& c : line.text) {
       c = HasCharClass(static_cast<unsigned char>(c), kClassBlank) ? ' ' : ToUpperChar(c);
     }
@@ -67,7 +67,7 @@ int ScanSubcktDefinitions(NetlistDefinitions& defs, const std::string& text, int
     const std::string file_name =
         scope >= 0 && scope < static_cast<int>(defs.scopes.size()) ? defs.scopes[scope].fileText : std::string();
     int depth = 0;
-    for (const LogicalLine& line : SplitLogicalLines(text)) {
+    for (const LogicalLineDefinitionsContextInclude& line : SplitLogicalLines(text)) {
       if (defs.buildError) break;
       if (line.text[0] != '.') continue;
       if (IsEndsLine(line.text)) {

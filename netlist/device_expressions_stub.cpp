@@ -31,6 +31,6 @@ bool AcExpressionsReadCurrents() { return false; }
 
 namespace {
 
-const ProgramStateJoin kJoin([] { PendingDeviceExpressions().clear(); });
+const ProgramStateJoin kDeviceExpressionsStubReset([] { PendingDeviceExpressions().clear(); });
 
 }  // namespace

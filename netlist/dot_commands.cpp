@@ -29,13 +29,10 @@
 #include "netlist/statement_tokens.h"
 
 namespace {
-
-constexpr int kUnknownCommandId = 10905;    // "%EUnknown command."
 constexpr int kMissingQuotesId = 15047;     // "%EMissing Quotes in %s."
-constexpr int kExpectingId = 11900;         // "%EExpecting '%s'."
 constexpr size_t kFileNameLimit = 259;
 constexpr size_t kTransferInputLimit = 49;
-constexpr const char* kDefaultLibraryName = "NOM.LIB";
+constexpr const char* kDefaultLibraryNameDotCommands = "NOM.LIB";
 
 TextPassRequests text_pass_requests;
 
@@ -176,7 +173,7 @@ int HandleDotLib(Circuit& circuit, const std::string& line) {
     return kErrorReported;
   }
   // A .LIB without a name asks for the default model library.
-  RegisterLibraryFile(Definitions(circuit), name.empty() ? std::string(kDefaultLibraryName) : name);
+  RegisterLibraryFile(Definitions(circuit), name.empty() ? std::string(kDefaultLibraryNameDotCommands) : name);
   return kOk;
 }
 
@@ -291,7 +288,7 @@ int HandleDotTemp(Circuit& circuit, const std::string&) {
 }
 
 // Where the statement lies, for the definitions it makes.
-int StatementOrigin(Circuit& circuit) {
+int OriginOfStatements(Circuit& circuit) {
   return CurrentSpiceStatementPosition().fileName.empty() || circuit.IsSchematic() ? kOriginCircuitText
                                                                                    : kOriginTextFile;
 }
@@ -300,7 +297,7 @@ int HandleDotParam(Circuit& circuit, const std::string&) {
   NetlistDefinitions& defs = Definitions(circuit);
   const int scope = CurrentScope(circuit);
   const int source = CurrentSpiceStatementPosition().line;
-  const int origin = StatementOrigin(circuit);
+  const int origin = OriginOfStatements(circuit);
   int pos = 1;
   while (*Tok(pos) != '\0') {
     if (TokIs(pos, ",")) {
@@ -315,7 +312,7 @@ int HandleDotParam(Circuit& circuit, const std::string&) {
       value = "(";
       while (*Tok(pos) != '\0' && !TokIs(pos, "}")) value += Tok(pos++);
       if (!TokIs(pos, "}")) {
-        ShowMessage("dE", circuit.window, kExpectingId, "}");
+        ShowMessage("dE", circuit.window, kErrorExpecting, "}");
         return kErrorReported;
       }
       ++pos;
@@ -328,7 +325,7 @@ int HandleDotParam(Circuit& circuit, const std::string&) {
       value = Tok(pos++);
     }
     if (value.empty() || value == "-" || value == "+") {
-      ShowMessage("dE", circuit.window, kExpectingId, "<value>");
+      ShowMessage("dE", circuit.window, kErrorExpecting, "<value>");
       return kErrorReported;
     }
     if (AddDefinition(defs, name, std::string(), value, scope, source, origin, true, std::string()) != kOk) {
@@ -340,7 +337,7 @@ int HandleDotParam(Circuit& circuit, const std::string&) {
 
 int HandleDefineKeyword(Circuit& circuit, const std::string& line, const char* keyword) {
   const int result = ParseDefineStatement(Definitions(circuit), line, CurrentScope(circuit),
-                                          CurrentSpiceStatementPosition().line, StatementOrigin(circuit), keyword);
+                                          CurrentSpiceStatementPosition().line, OriginOfStatements(circuit), keyword);
   return result != kOk ? kErrorReported : kOk;
 }
 
@@ -404,7 +401,7 @@ int DispatchDotCommand(Circuit& circuit, const std::string& line) {
     if (result == kErrorReported) SetSpiceErrorPosition();
     return result;
   }
-  ShowMessage("dEt", circuit.window, kUnknownCommandId, first);
+  ShowMessage("dEt", circuit.window, kErrorUnknownCommand, first);
   SetSpiceErrorPosition();
   return kErrorReported;
 }
@@ -531,6 +528,6 @@ int ReportUnmatchedEnds(Circuit& circuit, const std::string& line) {
 
 namespace {
 
-const ProgramStateJoin kJoin([] { ResetDotCommandState(); });
+const ProgramStateJoin kDotCommandsReset([] { ResetDotCommandState(); });
 
 }  // namespace

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kIllegalAnalysisTypeId = 10917;  // "%EIllegal analysis type %s."
 constexpr int kDistoInPrintId = 10911;         // "%WCan't use DISTO in print/plot statement."
-constexpr int kExpectingToFollowId = 11901;    // "%EExpecting '%s' to follow '%s'."
 constexpr size_t kRowsPerPlotStatement = 80;
 
 // The print and plot bookkeeping of a build: the next row of each analysis kind and the number
@@ -33,8 +32,8 @@ constexpr size_t kRowsPerPlotStatement = 80;
 std::array<int, kAnalysisKindCount> next_row{};
 int statement_count = 0;
 
-const char* Tok(int index) { return StatementTokens().Token(index); }
-bool TokIs(int index, std::string_view text) { return std::string_view(Tok(index)) == text; }
+const char* TokDotCommandsOutput(int index) { return StatementTokens().Token(index); }
+bool TokIsDotCommandsOutput(int index, std::string_view text) { return std::string_view(TokDotCommandsOutput(index)) == text; }
 
 // The analysis kind a .PRINT or .PLOT names; -1 for another word.
 int AnalysisKindOfKeyword(std::string_view word) {
@@ -81,8 +80,8 @@ bool TakesGroup(std::string_view name) {
 std::string JoinTokens(int from, int to) {
   std::string text;
   for (int k = from; k < to; ++k) {
-    if (TokIs(k, "[") || TokIs(k, "]")) continue;
-    text += Tok(k);
+    if (TokIsDotCommandsOutput(k, "[") || TokIsDotCommandsOutput(k, "]")) continue;
+    text += TokDotCommandsOutput(k);
   }
   return text;
 }
@@ -91,19 +90,19 @@ std::string JoinTokens(int from, int to) {
 // `rows` gets the Y range "high,low". Returns the index after the limits, or -1 after a
 // reported error.
 int ReadPlotLimits(Circuit& circuit, AnalysisSettingsTarget& target, int kind, int pos, std::vector<int>& rows) {
-  const bool opened = TokIs(pos, "(");
+  const bool opened = TokIsDotCommandsOutput(pos, "(");
   if (opened) ++pos;
-  const std::string low = Tok(pos);
+  const std::string low = TokDotCommandsOutput(pos);
   pos = AdvanceTokens(pos, 1);
-  if (TokIs(pos, ",")) ++pos;
-  if (!IsNumberText(Tok(pos))) {
-    ShowMessage("dE", circuit.window, kExpectingToFollowId, "<limit value>", Tok(pos - 1));
+  if (TokIsDotCommandsOutput(pos, ",")) ++pos;
+  if (!IsNumberText(TokDotCommandsOutput(pos))) {
+    ShowMessage("dE", circuit.window, kErrorExpectingToFollow, "<limit value>", TokDotCommandsOutput(pos - 1));
     return -1;
   }
-  const std::string high = Tok(pos++);  // a number, so not the end
+  const std::string high = TokDotCommandsOutput(pos++);  // a number, so not the end
   if (opened) {
-    if (!TokIs(pos, ")")) {
-      ShowMessage("dE", circuit.window, kExpectingToFollowId, ")", Tok(pos - 1));
+    if (!TokIsDotCommandsOutput(pos, ")")) {
+      ShowMessage("dE", circuit.window, kErrorExpectingToFollow, ")", TokDotCommandsOutput(pos - 1));
       return -1;
     }
     ++pos;
@@ -144,16 +143,16 @@ void ResetPrintPlotBookkeeping() {
 
 int ParseOutputVariable(std::string& text, int pos) {
   text.clear();
-  if ((TokIs(pos, "INOISE") || TokIs(pos, "ONOISE")) && std::string_view(TokenAt(pos, 1)) == "(") {
-    text = StrSprintf("%s(%s)", TokenAt(pos, 2), Tok(pos));
+  if ((TokIsDotCommandsOutput(pos, "INOISE") || TokIsDotCommandsOutput(pos, "ONOISE")) && std::string_view(TokenAt(pos, 1)) == "(") {
+    text = StrSprintf("%s(%s)", TokenAt(pos, 2), TokDotCommandsOutput(pos));
     return AdvanceTokens(pos, 4);
   }
   const int start = pos;
   // The variable: one token, a name that takes the group after it, or a group.
   int depth = 0;
   bool import_group = false;
-  while (*Tok(pos) != '\0') {
-    const std::string_view token = Tok(pos++);
+  while (*TokDotCommandsOutput(pos) != '\0') {
+    const std::string_view token = TokDotCommandsOutput(pos++);
     if (token == "(") {
       ++depth;
       continue;
@@ -164,13 +163,13 @@ int ParseOutputVariable(std::string& text, int pos) {
     }
     if (depth > 0) continue;
     if (token == "IMPORT") import_group = true;
-    if (TokIs(pos, "(") && (import_group || TakesGroup(token))) continue;
+    if (TokIsDotCommandsOutput(pos, "(") && (import_group || TakesGroup(token))) continue;
     break;
   }
   // A V or I name with a suffix wraps its plain form in the suffix's function.
-  const OutputSuffix suffix = import_group ? OutputSuffix{0, nullptr} : SuffixFunction(Tok(start));
+  const OutputSuffix suffix = import_group ? OutputSuffix{0, nullptr} : SuffixFunction(TokDotCommandsOutput(start));
   if (suffix.function != nullptr && std::string_view(TokenAt(start, 1)) == "(") {
-    const std::string_view name = Tok(start);
+    const std::string_view name = TokDotCommandsOutput(start);
     text = std::string(suffix.function) + "(" + std::string(name.substr(0, name.size() - suffix.length)) +
            JoinTokens(start + 1, pos) + ")";
   } else {
@@ -182,15 +181,15 @@ int ParseOutputVariable(std::string& text, int pos) {
 int HandleDotPrintPlot(Circuit& circuit, const std::string&) {
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
   if (target == nullptr || target->KeepAnalysisSettings()) return kOk;
-  const bool plot = TokIs(0, ".PLOT");
-  if (TokIs(1, "DISTO")) {
+  const bool plot = TokIsDotCommandsOutput(0, ".PLOT");
+  if (TokIsDotCommandsOutput(1, "DISTO")) {
     ShowMessage("dE", circuit.window, kDistoInPrintId);
     SetSpiceErrorPosition();
     return kOk;
   }
-  const int kind = AnalysisKindOfKeyword(Tok(1));
+  const int kind = AnalysisKindOfKeyword(TokDotCommandsOutput(1));
   if (kind < 0) {
-    ShowMessage("dE", circuit.window, kIllegalAnalysisTypeId, Tok(1));
+    ShowMessage("dE", circuit.window, kIllegalAnalysisTypeId, TokDotCommandsOutput(1));
     return kErrorReported;
   }
   if (kind != ExprEngine.runningAnalysisKind) return kOk;
@@ -199,8 +198,8 @@ int HandleDotPrintPlot(Circuit& circuit, const std::string&) {
                           : static_cast<char>('A' + std::min(statement_count, 25));
   std::vector<int> rows;  // the rows of this .PLOT that plot limits apply to
   int pos = 2;
-  while (*Tok(pos) != '\0') {
-    if (plot && (IsNumberText(Tok(pos)) || TokIs(pos, "("))) {
+  while (*TokDotCommandsOutput(pos) != '\0') {
+    if (plot && (IsNumberText(TokDotCommandsOutput(pos)) || TokIsDotCommandsOutput(pos, "("))) {
       pos = ReadPlotLimits(circuit, *target, kind, pos, rows);
       if (pos < 0) return kErrorReported;
       continue;

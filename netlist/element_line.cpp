@@ -30,11 +30,8 @@
 namespace {
 
 constexpr int kChebyshevId = 10902;       // "%EQuanterel does not support CHEBYSHEV."
-constexpr int kUnknownCommandId = 10905;  // "%EUnknown command."
 constexpr int kMissingNodesId = 10908;    // "%EMissing nodes."
 constexpr int kIllegalInputId = 10932;    // "%EIllegal input format. ..."
-constexpr int kExpectingId = 11900;       // "%EExpecting '%s'."
-constexpr int kExpectingToFollowId = 11901;  // "%EExpecting '%s' to follow '%s'."
 constexpr int kExpectingButFoundId = 11902;  // "%EExpecting '%s' but found '%s'."
 constexpr int kNotReadYetId = 17971;      // "%EElement lines of this kind cannot be read yet: '%s'."
 
@@ -288,7 +285,7 @@ int ParsePassiveElement(Line& line, int code) {
 size_t FindClosingBrace(Line& line, size_t pos, bool require, int& error) {
   error = kOk;
   if (require && line.Token(pos) != "{") {
-    error = FailWith(line, kExpectingId, "{");
+    error = FailWith(line, kErrorExpecting, "{");
     return 0;
   }
   int depth = 0;
@@ -300,7 +297,7 @@ size_t FindClosingBrace(Line& line, size_t pos, bool require, int& error) {
       return i - 1;
     }
   }
-  if (require) error = FailWith(line, kExpectingId, "}");
+  if (require) error = FailWith(line, kErrorExpecting, "}");
   return 0;
 }
 
@@ -407,7 +404,7 @@ int ParseKLine(Line& line) {
 }
 
 int ExpectEquals(Line& line) {
-  if (line.Token(line.pos) != "=") return FailWith(line, kExpectingId, "=");
+  if (line.Token(line.pos) != "=") return FailWith(line, kErrorExpecting, "=");
   ++line.pos;
   return kOk;
 }
@@ -429,7 +426,7 @@ int ParseNLine(Line& line) {
   if (!line.Ended()) ++line.pos;
   if (line.Token(line.pos) == "IS") {
     ++line.pos;
-    if (line.Token(line.pos) != "=") return FailWith(line, kExpectingToFollowId, "=", "IS");
+    if (line.Token(line.pos) != "=") return FailWith(line, kErrorExpectingToFollow, "=", "IS");
     ++line.pos;
     SetPartAttribute(line, kAttrInitialState, line.Token(line.pos));
   }
@@ -508,7 +505,7 @@ int ParseXLine(Line& line) {
 int RefuseElementLine(Line& line) { return FailWith(line, kNotReadYetId, line.text); }
 
 int UnknownCommand(Line& line) {
-  ShowMessage("dtE", Owner(line), line.Token(0), kUnknownCommandId);
+  ShowMessage("dtE", Owner(line), line.Token(0), kErrorUnknownCommand);
   SetSpiceErrorPositionOfCurrentStatement();
   return kErrorReported;
 }
@@ -748,6 +745,6 @@ namespace {
 
 // Back to the state at program start with every ResetProgramState(). The temporary components
 // stay: parts of circuits still open may point at them.
-const ProgramStateJoin kJoin([] { ResetElementLineState(); });
+const ProgramStateJoin kElementLineReset([] { ResetElementLineState(); });
 
 }  // namespace

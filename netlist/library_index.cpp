@@ -66,19 +66,19 @@ class ByteReader {
   size_t at_ = 0;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool IsBlankLibraryIndex(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 std::string UpperWord(std::string_view text, size_t& at) {
-  while (at < text.size() && IsBlank(text[at])) ++at;
+  while (at < text.size() && IsBlankLibraryIndex(text[at])) ++at;
   const size_t start = at;
-  while (at < text.size() && !IsBlank(text[at]) && text[at] != '(') ++at;
+  while (at < text.size() && !IsBlankLibraryIndex(text[at]) && text[at] != '(') ++at;
   std::string word(text.substr(start, at - start));
   for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return word;
 }
 
 // The end of the physical line that begins at `at` (the position of its line feed, or the size).
-size_t LineEnd(std::string_view text, size_t at) {
+size_t LineEndLibraryIndex(std::string_view text, size_t at) {
   const size_t end = text.find('\n', at);
   return end == std::string_view::npos ? text.size() : end;
 }
@@ -97,12 +97,12 @@ void AppendLine(std::string& out, std::string_view line) {
 }
 
 // Collapses blank runs and trims; upper-cases with `upper`.
-std::string Normalised(const std::string& raw, bool upper) {
+std::string NormalisedLibraryIndex(const std::string& raw, bool upper) {
   std::string out;
   out.reserve(raw.size());
   bool blank = false;
   for (const char c : raw) {
-    if (IsBlank(c)) {
+    if (IsBlankLibraryIndex(c)) {
       blank = !out.empty();
       continue;
     }
@@ -115,14 +115,14 @@ std::string Normalised(const std::string& raw, bool upper) {
 
 // Reads the logical line at `at`; `next` receives where the next one begins, `lines` the number
 // of physical lines it spans.
-std::string LogicalLine(std::string_view text, size_t at, size_t& next, uint32_t& lines, bool upper = true) {
+std::string LogicalLineLibraryIndex(std::string_view text, size_t at, size_t& next, uint32_t& lines, bool upper = true) {
   std::string raw;
-  size_t end = LineEnd(text, at);
+  size_t end = LineEndLibraryIndex(text, at);
   AppendLine(raw, text.substr(at, end - at));
   lines = 1;
   at = end < text.size() ? end + 1 : end;
   while (at < text.size()) {
-    end = LineEnd(text, at);
+    end = LineEndLibraryIndex(text, at);
     const char mark = FirstMark(text, at, end);
     if (mark == '+') {
       const size_t plus = text.find('+', at);
@@ -134,7 +134,7 @@ std::string LogicalLine(std::string_view text, size_t at, size_t& next, uint32_t
     at = end < text.size() ? end + 1 : end;
   }
   next = at;
-  return Normalised(raw, upper);
+  return NormalisedLibraryIndex(raw, upper);
 }
 
 void AddStatementRecord(std::vector<LibraryIndexRecord>& records, uint8_t kind, std::string name,
@@ -232,7 +232,7 @@ std::string ReadLogicalLineAt(std::string_view text, size_t position) {
   if (position >= text.size()) return std::string();
   size_t next = 0;
   uint32_t lines = 0;
-  return LogicalLine(text, position, next, lines);
+  return LogicalLineLibraryIndex(text, position, next, lines);
 }
 
 int IndexLibraryText(std::string_view text, std::vector<LibraryIndexRecord>& records,
@@ -243,7 +243,7 @@ int IndexLibraryText(std::string_view text, std::vector<LibraryIndexRecord>& rec
   while (at < text.size()) {
     const size_t position = at;
     const uint32_t first_line = line;
-    const size_t end = LineEnd(text, at);
+    const size_t end = LineEndLibraryIndex(text, at);
     const char mark = FirstMark(text, at, end);
     if (mark != '.') {
       // Not a statement that the index lists (element lines, comments, stray continuations).
@@ -252,7 +252,7 @@ int IndexLibraryText(std::string_view text, std::vector<LibraryIndexRecord>& rec
       continue;
     }
     uint32_t lines = 0;
-    const std::string statement = LogicalLine(text, at, at, lines);
+    const std::string statement = LogicalLineLibraryIndex(text, at, at, lines);
     line += lines;
     const auto pos32 = static_cast<uint32_t>(position);
     size_t word_at = 0;
@@ -262,10 +262,10 @@ int IndexLibraryText(std::string_view text, std::vector<LibraryIndexRecord>& rec
       std::string as_written;
       size_t next = 0;
       uint32_t count = 0;
-      as_written = LogicalLine(text, position, next, count, false);
+      as_written = LogicalLineLibraryIndex(text, position, next, count, false);
       std::string name(as_written.substr(std::min(word_at, as_written.size())));
       std::erase(name, '"');
-      while (!name.empty() && IsBlank(name.front())) name.erase(name.begin());
+      while (!name.empty() && IsBlankLibraryIndex(name.front())) name.erase(name.begin());
       includes.push_back(name);
     } else if (keyword == ".ENDS") {
       if (--depth < 0) {

@@ -44,7 +44,7 @@ namespace {
 
 constexpr int kStrayEndsId = 30500;             // ".ENDS without its .SUBCKT" in a library
 constexpr int kForeignIndexFileId = 30501;      // a file in the index's place is no index
-constexpr const char* kDefaultLibraryName = "NOM.LIB";
+constexpr const char* kDefaultLibraryNameModelLibraries = "NOM.LIB";
 // A record whose statement in the file is not the one the record names.
 constexpr int kStatementMismatch = -2;
 
@@ -126,7 +126,7 @@ std::string CleanLibraryName(std::string_view name) {
     blank = false;
     clean.push_back(c);
   }
-  return clean.empty() ? std::string(kDefaultLibraryName) : clean;
+  return clean.empty() ? std::string(kDefaultLibraryNameModelLibraries) : clean;
 }
 
 // Writes the index through a temporary file renamed over the old one; the old file is replaced
@@ -405,7 +405,7 @@ LibraryIndexCache& CacheOf(NetlistDefinitions& defs) {
     const std::string& name = defs.libraryFiles[i];
     if (!IsCircuitOwnFile(defs, name)) entry.path = ResolveLibraryPath(defs, name);
     // The default library is optional: an installation without it searches the others.
-    if (EqualsNoCase(CleanLibraryName(name), kDefaultLibraryName) && !IsFile(entry.path)) entry.path.clear();
+    if (EqualsNoCase(CleanLibraryName(name), kDefaultLibraryNameModelLibraries) && !IsFile(entry.path)) entry.path.clear();
     cache.entries.push_back(std::move(entry));
   }
   return cache;

@@ -17,21 +17,17 @@
 #include "netlist/sim_model.h"
 
 namespace {
-
-constexpr int kMessageReservedName = 10889;
-constexpr int kMessageDuplicateDefinition = 10896;
 constexpr int kMessageMissingModel = 10834;
 constexpr int kMessageMissingIoModel = 10852;
 constexpr int kMessageIllegalModelType = 11855;
 constexpr int kMessageNameAndTypeRequired = 11859;
-constexpr int kMessageExpecting = 11900;
 
 
 bool IsAt(std::string_view text, size_t pos, uint32_t mask) {
   return pos < text.size() && HasCharClass(static_cast<unsigned char>(text[pos]), mask);
 }
 
-size_t SkipBlanks(std::string_view text, size_t pos) {
+size_t SkipBlanksModelStatement(std::string_view text, size_t pos) {
   while (IsAt(text, pos, kClassBlank)) ++pos;
   return pos;
 }
@@ -54,17 +50,17 @@ struct StatementWords {
 // continuation line).
 StatementWords SplitModelNameAndType(std::string_view text, size_t pos) {
   StatementWords words;
-  pos = SkipBlanks(text, pos);
+  pos = SkipBlanksModelStatement(text, pos);
   size_t end = SkipNameCharacters(text, pos);
   words.name = text.substr(pos, end - pos);
-  pos = SkipBlanks(text, end);
+  pos = SkipBlanksModelStatement(text, end);
   if (text.substr(pos, 3) == "AKO") {
-    const size_t colon = SkipBlanks(text, pos + 3);
+    const size_t colon = SkipBlanksModelStatement(text, pos + 3);
     if (colon < text.size() && text[colon] == ':') {
-      const size_t base = SkipBlanks(text, colon + 1);
+      const size_t base = SkipBlanksModelStatement(text, colon + 1);
       end = SkipNameCharacters(text, base);
       words.akoName = std::string(text.substr(base, end - base));
-      pos = SkipBlanks(text, end);
+      pos = SkipBlanksModelStatement(text, end);
     }
   }
   end = pos;
@@ -203,20 +199,20 @@ int ParseModelStatement(NetlistDefinitions& defs, std::string_view text, int sco
     if (words.name.empty() || words.typeWord.empty()) {
       error = ReportModelStatementError(defs, row_index, kMessageNameAndTypeRequired);
     } else if (IsExprReservedName(words.name, false)) {
-      error = ReportModelStatementError(defs, row_index, kMessageReservedName, words.name);
+      error = ReportModelStatementError(defs, row_index, kErrorReservedName, words.name);
     } else if (type < 0) {
       error = ReportModelStatementError(defs, row_index, kMessageIllegalModelType, words.typeWord);
     } else if (FindModelStatementInScope(defs, type, scope, words.name) >= 0) {
       // Named by its scope and model name alone.
       SetMessageContext(defs, row_index);
-      ShowMessage("LtE", scope, words.name, kMessageDuplicateDefinition);
+      ShowMessage("LtE", scope, words.name, kErrorDuplicateDefinition);
       error = kErrorReported;
     }
     if (error == kOk) {
       row.type = static_cast<int16_t>(type);
       std::string params;
       if (!ExtractParamText(work, words.paramStart, IsMultiLineOrigin(source.origin), params)) {
-        error = ReportModelStatementError(defs, row_index, kMessageExpecting, ")");
+        error = ReportModelStatementError(defs, row_index, kErrorExpecting, ")");
       } else {
         row.akoIndex = -1;
         row.akoName = words.akoName;

@@ -29,9 +29,7 @@ constexpr int kMessageOneTemperature = 11854;
 constexpr int kMessageGasfetVmax = 11856;
 constexpr int kMessageBadValue = 11861;
 constexpr int kMessageTrackRange = 11863;
-constexpr int kMessageExpecting = 11900;
 constexpr int kMessageExpectingAfter = 11901;
-constexpr int kMessageExtraText = 11903;
 
 // Pulse parameters P1 to P5 are rows 2 to 6; the GaAsFET's VBI and VMAX rows 16 and 22.
 constexpr int kPulseFirstRow = 2;
@@ -41,11 +39,11 @@ constexpr int kGasfetVmaxRow = 22;
 // Neighbouring pulse times closer than this, relative to the larger, are taken as equal.
 constexpr double kPulseTimeTolerance = 1e-14;
 
-bool IsAt(std::string_view text, size_t pos, uint32_t mask) {
+bool IsAtModelStatementParams(std::string_view text, size_t pos, uint32_t mask) {
   return pos < text.size() && HasCharClass(static_cast<unsigned char>(text[pos]), mask);
 }
 
-bool IsMultiLineOrigin(int origin) {
+bool IsMultiLineOriginModelStatementParams(int origin) {
   return origin == kOriginCircuitText || origin == kOriginTextFile || origin == kOriginLibraryDefinition;
 }
 
@@ -88,16 +86,16 @@ struct ParamItem {
 int ReadParamItem(std::string_view text, size_t pos, bool multiLine, bool textMode, ParamItem& item,
                   const char*& missing) {
   item.nameStart = pos;
-  while (pos < text.size() && !IsAt(text, pos, kClassBlank | kClassSeparator)) ++pos;
+  while (pos < text.size() && !IsAtModelStatementParams(text, pos, kClassBlank | kClassSeparator)) ++pos;
   item.name = text.substr(item.nameStart, pos - item.nameStart);
   if (item.name.empty()) {
     missing = "<parameter name>";
-    return kMessageExpecting;
+    return kErrorExpecting;
   }
   pos = SkipSpiceBlanks(text, pos, multiLine);
   if (pos >= text.size() || text[pos] != '=') {
     missing = "=";
-    return kMessageExpecting;
+    return kErrorExpecting;
   }
   pos = SkipSpiceBlanks(text, pos + 1, multiLine);
   item.valueStart = pos;
@@ -164,7 +162,7 @@ int ParseModelParams(NetlistDefinitions& defs, SimModel& model) {
     const int type = ObjectModelType(row);
     const int scope = row.scope;
     const int origin = row.source.origin;
-    const bool multi_line = IsMultiLineOrigin(origin);
+    const bool multi_line = IsMultiLineOriginModelStatementParams(origin);
     const bool text_mode = model.TextMode();
     const ModelTypeInfo& info = ModelTypeOf(type);
     std::string text = row.paramText;
@@ -198,7 +196,7 @@ int ParseModelParams(NetlistDefinitions& defs, SimModel& model) {
       if (used > 0) {
         const std::string owner = last_param >= 0 ? info.params[last_param].name : item.name;
         if (used < item.name.size()) {
-          return ReportToleranceError(defs, row_index, owner, kMessageExtraText, item.name.substr(used));
+          return ReportToleranceError(defs, row_index, owner, kErrorExtraText, item.name.substr(used));
         }
         if (last_param < 0) return ReportToleranceError(defs, row_index, owner, kMessageIllegalUse, item.name);
         model.hasTolerance = 1;
@@ -269,7 +267,7 @@ size_t ParseToleranceSpec(std::string_view word, ToleranceSpec& spec) {
   ++pos;
   constexpr size_t kTrackDigitLimit = 10;
   const size_t digits = pos;
-  while (pos < word.size() && pos - digits < kTrackDigitLimit && IsAt(word, pos, kClassDigit)) ++pos;
+  while (pos < word.size() && pos - digits < kTrackDigitLimit && IsAtModelStatementParams(word, pos, kClassDigit)) ++pos;
   spec.trackText = word.substr(digits, pos - digits);
   if (pos < word.size() && word[pos] == '/') ++pos;
   const std::string_view rest = word.substr(pos);

@@ -46,7 +46,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 // The name the statements of the circuit's own text carry as their file.
-const std::string& CircuitFileName(const NetlistDefinitions& defs) { return defs.windowTitle; }
+const std::string& DefinitionsFileName(const NetlistDefinitions& defs) { return defs.windowTitle; }
 
 // The row of the model in the circuit's scope and the scopes around it; an LPNP model not
 // found is looked for as PNP.
@@ -62,7 +62,7 @@ bool IsCircuitOwnRow(const NetlistDefinitions& defs, const ModelStatement& row) 
   if (row.source.origin == kOriginCircuitObject || row.source.origin == kOriginBinaryLibrary) {
     return row.source.origin == kOriginCircuitObject;
   }
-  return EqualsNoCase(row.source.fileName, CircuitFileName(defs)) ||
+  return EqualsNoCase(row.source.fileName, DefinitionsFileName(defs)) ||
          (!defs.fileName.empty() && EqualsNoCase(row.source.fileName, defs.fileName));
 }
 
@@ -93,14 +93,14 @@ int WriteCircuitModelsText(Circuit& circuit, std::string_view name, int type) {
     StatementSource source;
     source.origin = kOriginCircuitText;
     source.line = statement_line;
-    source.fileName = CircuitFileName(defs);
+    source.fileName = DefinitionsFileName(defs);
     return ParseModelStatement(defs, statement, kCircuitScope, source) == kOk ? kOk : kErrorReported;
   }
   ModelStatement& found = defs.modelStatements[static_cast<size_t>(row)];
   found.source.origin = kOriginCircuitText;
   found.source.line = statement_line;
   found.source.item = nullptr;
-  found.source.fileName = CircuitFileName(defs);
+  found.source.fileName = DefinitionsFileName(defs);
   found.scope = kCircuitScope;
   return kOk;
 }

@@ -65,6 +65,6 @@ NetlistBuildStages& BuildStages() {
 
 namespace {
 
-const ProgramStateJoin kJoin([] { BuildStages() = NetlistBuildStages(); });
+const ProgramStateJoin kNetlistBuildStagesReset([] { BuildStages() = NetlistBuildStages(); });
 
 }  // namespace

@@ -77,7 +77,7 @@ void InstallNetlistMessageHook() { ProgramMessageRoutes().describe_netlist_item 
 namespace {
 
 // Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kNetlistBuildStateReset([] {
   ResetNetlistBuildState();
 });
 

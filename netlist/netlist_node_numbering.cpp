@@ -22,7 +22,7 @@ constexpr int kUnnumbered = -1;
 constexpr int kAnalog = 0;
 constexpr int kDigital = 1;
 
-bool IsCall(const SchematicItem& part) {
+bool IsCallNetlistNodeNumbering(const SchematicItem& part) {
   const int code = part.Definition();
   return code == kDefinitionMacro || code == kDefinitionSubcircuit;
 }
@@ -58,7 +58,7 @@ int NumberNetlistNodes(Circuit& circuit, bool all_analog) {
     std::vector<NodeGroup> groups(static_cast<size_t>(highest) + 1);
     // The first pin that touches each node decides its domain.
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
-      if (!IsLivePart(*part) || IsCall(*part)) continue;
+      if (!IsLivePart(*part) || IsCallNetlistNodeNumbering(*part)) continue;
       for (int pin = 0; pin < static_cast<int>(part->pinNodes.size()); ++pin) {
         const int node = part->pinNodes[static_cast<size_t>(pin)];
         if (node < 0 || groups[static_cast<size_t>(node)].firstPart != nullptr) continue;
@@ -83,7 +83,7 @@ int NumberNetlistNodes(Circuit& circuit, bool all_analog) {
     }
     // A call's pin on a node that no other part touches takes a node of its pin's kind.
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
-      if (!IsLivePart(*part) || !IsCall(*part)) continue;
+      if (!IsLivePart(*part) || !IsCallNetlistNodeNumbering(*part)) continue;
       for (int pin = 0; pin < static_cast<int>(part->pinNodes.size()); ++pin) {
         const int node = part->pinNodes[static_cast<size_t>(pin)];
         if (node < 0 || groups[static_cast<size_t>(node)].domain != kUnnumbered) continue;

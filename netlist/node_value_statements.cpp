@@ -28,13 +28,10 @@
 #include "netlist/part_names.h"
 
 namespace {
-
-constexpr int kExpectingId = 11900;           // "%EExpecting '%s'."
 constexpr int kNodeNotDefinedId = 10924;      // "%ENode not defined."
 constexpr int kBadDigitalStateId = 10925;     // "%EExpecting a digital state but found '%s'."
 constexpr int kInductorNotDefinedId = 10926;  // "%EInductor not defined."
 constexpr int kExpectingValueId = 10927;      // "%EExpecting a value but found '%s'."
-constexpr int kExtraTextId = 11903;           // "%EExtra text '%s' found."
 
 // Where a node value comes from.
 constexpr int kFromInitialCondition = 1;
@@ -88,7 +85,7 @@ class NodeValueReader {
       if (pos < 0) break;
     }
     if (pos >= 0 && *tokens.At(pos) == '\0') return kOk;
-    if (!shown_) ShowMessage("dE", circuit_.window, kExtraTextId, statement.text.c_str());
+    if (!shown_) ShowMessage("dE", circuit_.window, kErrorExtraText, statement.text.c_str());
     return kErrorReported;
   }
 
@@ -122,7 +119,7 @@ class NodeValueReader {
   int ReadItem(const StatementReader& tokens, int pos, int scope) {
     const char kind = tokens.At(pos)[0];
     ++pos;
-    if (!tokens.Is(pos, "(")) return Fail(kExpectingId, "(");
+    if (!tokens.Is(pos, "(")) return Fail(kErrorExpecting, "(");
     ++pos;
     int node = 0;
     int second = 0;
@@ -143,7 +140,7 @@ class NodeValueReader {
         ++pos;
       }
     }
-    if (!tokens.Is(pos, ")")) return Fail(kExpectingId, ")");
+    if (!tokens.Is(pos, ")")) return Fail(kErrorExpecting, ")");
     ++pos;
     if (tokens.Is(pos, "=")) ++pos;
 
@@ -281,6 +278,6 @@ int ParseNodeValueStatements(Circuit& circuit) {
 
 namespace {
 
-const ProgramStateJoin kJoin([] { std::vector<PendingStatement>().swap(pending_statements); });
+const ProgramStateJoin kNodeValueStatementsReset([] { std::vector<PendingStatement>().swap(pending_statements); });
 
 }  // namespace

@@ -41,7 +41,7 @@ const DeviceInstance* FindBuiltPart(Circuit& circuit, std::string_view name) {
   return nullptr;
 }
 
-std::string_view Trimmed(std::string_view text) {
+std::string_view TrimmedNoiseNodes(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   const size_t last = text.find_last_not_of(" \t");
@@ -52,7 +52,7 @@ std::string_view Trimmed(std::string_view text) {
 
 int FindNoiseInputSource(Circuit& circuit, std::string_view text, NoiseInputSource& source) {
   if (FatalRunError != 0) return kErrorReported;
-  const std::string_view name = Trimmed(text);
+  const std::string_view name = TrimmedNoiseNodes(text);
   const DeviceInstance* instance = name.empty() ? nullptr : FindBuiltPart(circuit, name);
   const DeviceRecord* device = instance != nullptr ? instance->device : nullptr;
   source = {};
@@ -95,7 +95,7 @@ int FindNoiseInputSource(Circuit& circuit, std::string_view text, NoiseInputSour
 }
 
 int NoiseNodeIndex(Circuit& circuit, std::string_view name) {
-  const std::string_view trimmed = Trimmed(name);
+  const std::string_view trimmed = TrimmedNoiseNodes(name);
   const int node = trimmed.empty() ? -1 : FindNodeIndexByName(circuit, trimmed, kCircuitScope);
   if (node < 0 || node > CircuitBuild(circuit).analogNodeCount) {
     ReportRunError(kLocateLimitsField, kAcNoiseOutput, name, kNoiseIllegalNodeName);

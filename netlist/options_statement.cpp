@@ -29,7 +29,6 @@ namespace {
 constexpr int kBadMethodId = 11895;        // "%EMethod must be followed by ether GEAR or TRAP."
 constexpr int kMissingValueId = 11896;     // "%EMissing value for '%s'."
 constexpr int kBadValueId = 11897;         // "%EBad value following %s."
-constexpr int kExpectingToFollowId = 11901;  // "%EExpecting '%s' to follow '%s'."
 constexpr int kOptionClampedId = 17991;    // "%WOption %s=%s lies outside its limits ..."
 constexpr int kOptionsWarningKind = 4;
 
@@ -89,7 +88,7 @@ class OptionsReader {
       return kOk;
     }
     SkipBlanks();
-    if (pos_ >= text_.size() || text_[pos_] != '=') return Report(kExpectingToFollowId, "=", name.c_str());
+    if (pos_ >= text_.size() || text_[pos_] != '=') return Report(kErrorExpectingToFollow, "=", name.c_str());
     ++pos_;
     SkipBlanks();
     const std::string value = Word(false);
@@ -199,6 +198,6 @@ void SetDefaultAnalysisTemperature(Circuit& circuit) {
 
 namespace {
 
-const ProgramStateJoin kJoin([] { numdgt_option = -1; });
+const ProgramStateJoin kOptionsStatementReset([] { numdgt_option = -1; });
 
 }  // namespace

@@ -29,7 +29,7 @@
 namespace {
 
 SteppingRun* active_stepping = nullptr;
-const ProgramStateJoin kJoin([] { active_stepping = nullptr; });
+const ProgramStateJoin kParameterSteppingReset([] { active_stepping = nullptr; });
 
 // The definition codes of the SPICE sources.
 constexpr int kCurrentSourceCode = 11;
@@ -38,7 +38,7 @@ constexpr int kVoltageSourceCode = 30;
 std::string EntryParam(const StepEntry& entry) { return entry.param; }
 
 // A model's name as the circuit gives it, with or without the scope it is qualified with.
-bool ModelNamed(const SimModel& model, std::string_view name) {
+bool ModelNamedParameterStepping(const SimModel& model, std::string_view name) {
   const std::string& q = model.qualifiedName;
   if (EqualsNoCase(q, name)) return true;
   return q.size() > name.size() && q[q.size() - name.size() - 1] == '.' &&
@@ -47,12 +47,12 @@ bool ModelNamed(const SimModel& model, std::string_view name) {
 
 SimModel* FindSteppedModel(int type, std::string_view name) {
   for (SimModel* model = ModelObjectList(type).head; model != nullptr; model = model->next) {
-    if (!model->TextMode() && ModelNamed(*model, name)) return model;
+    if (!model->TextMode() && ModelNamedParameterStepping(*model, name)) return model;
   }
   return nullptr;
 }
 
-const DeviceInstance* FindPartByName(std::string_view name) {
+const DeviceInstance* FindSteppedPart(std::string_view name) {
   for (const DeviceRecord* d = DeviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (EqualsNoCase(instance.qualifiedName, name)) return &instance;
@@ -216,7 +216,7 @@ void SetSteppedModelParameter(const StepEntry& entry, double value) {
   std::set<const SimModel*> written;
   ItemList<SimModel>& list = ModelObjectList(entry.modelType);
   for (SimModel* model = list.head; model != nullptr; model = model->next) {
-    if (model->TextMode() || !ModelNamed(*model, entry.modelName)) continue;
+    if (model->TextMode() || !ModelNamedParameterStepping(*model, entry.modelName)) continue;
     WriteModelValue(*model, entry.parameterIndex, value);
     written.insert(model);
   }
@@ -336,7 +336,7 @@ int ResolveStepEntry(StepEntry& entry, const StepEntryTexts& texts, NetlistDefin
   if (entry.name.empty()) return kOk;
   int error = kOk;
   if ((texts.flags & kStepComponent) != 0) {
-    const DeviceInstance* part = FindPartByName(entry.name);
+    const DeviceInstance* part = FindSteppedPart(entry.name);
     if (part != nullptr && (part->device != nullptr || part->valueReference != nullptr)) {
       const bool value_param = entry.param.empty() || entry.param == "VALUE" || entry.param.starts_with("VALUE.");
       if (part->model != nullptr && !value_param) {
@@ -624,7 +624,7 @@ void MarkStepTargets(const SteppingRun* run) {
 
 void SetModelParameterFromStep(const StepEntry& entry, SimModel& model, int model_type) {
   if (!entry.resolved || entry.partValue || entry.defineStepped || entry.targetModel != nullptr) return;
-  if (entry.modelType != model_type || !ModelNamed(model, entry.modelName)) return;
+  if (entry.modelType != model_type || !ModelNamedParameterStepping(model, entry.modelName)) return;
   WriteModelValue(model, entry.parameterIndex, entry.last);
 }
 

@@ -21,8 +21,6 @@
 #include "netlist/statement_template.h"
 
 namespace {
-
-constexpr int kAreaNotPositiveId = 10840;   // "%EArea must be positive."
 constexpr int kMosLevelId = 14076;          // "%ELEVEL must be 1,2 or 3."
 constexpr int kBsimNotYetId = 17986;        // "%EMOSFETs with BSIM models cannot be simulated yet."
 
@@ -33,7 +31,7 @@ double ModelSlot(const SimModel& model, int slot) {
 }
 
 template <class Record>
-Record* AppendDevice(int list) {
+Record* AppendDevicePartBuildersFets(int list) {
   auto* record = static_cast<Record*>(ListAddNew(DeviceLists[list], 0));
   if (record == nullptr) AbortNetlistOnMemoryError();
   return record;
@@ -59,7 +57,7 @@ int ParseOffIcAttributes(SchematicItem& part, const std::string& text, double& a
       ScanStatementByTemplate(PartSubject(part), "<[%g][OFF%d][IC=%g[,%g]]>", text, outputs) != kOk) {
     return kErrorReported;
   }
-  if (!(area > 0.0)) return ReportPartError(part, kAreaNotPositiveId);
+  if (!(area > 0.0)) return ReportPartError(part, kErrorAreaNotPositive);
   return kOk;
 }
 
@@ -78,7 +76,7 @@ int BuildMosfet(const BuilderCall& call) {
   const int level = IsNotGivenValue(level_value) || level_value == 0.0 ? 1 : static_cast<int>(std::lround(level_value));
   // No device runs on another level's equations.
   if (level < 1 || level > 3) return ReportPartError(part, kMosLevelId);
-  auto* d = AppendDevice<MosfetDevice>(kMosfetList);
+  auto* d = AppendDevicePartBuildersFets<MosfetDevice>(kMosfetList);
   if (d == nullptr) return kErrorReported;
   d->deviceIndex = DeviceLists[kMosfetList].items.count;
   d->component = &part;
@@ -126,7 +124,7 @@ int BuildJfet(const BuilderCall& call) {
   const int gate = call.nodes[0], drain = call.nodes[1], source = call.nodes[2];
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
-  auto* j = AppendDevice<JfetDevice>(kJfetList);
+  auto* j = AppendDevicePartBuildersFets<JfetDevice>(kJfetList);
   if (j == nullptr) return kErrorReported;
   j->component = &part;
   j->model = model->values.data();
@@ -153,7 +151,7 @@ int BuildGaAsFet(const BuilderCall& call) {
   const int drain = call.nodes[0], gate = call.nodes[1], source = call.nodes[2];
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
-  auto* g = AppendDevice<GasfetDevice>(kGaAsFetList);
+  auto* g = AppendDevicePartBuildersFets<GasfetDevice>(kGaAsFetList);
   if (g == nullptr) return kErrorReported;
   g->component = &part;
   g->model = model->values.data();

@@ -34,8 +34,6 @@ namespace {
 
 constexpr int kInductorTag = 5;
 constexpr int kMutualTag = 40;
-constexpr int kExpectingId = 11900;          // "%EExpecting '%s'."
-constexpr int kExpectingAfterId = 11901;     // "%EExpecting '%s' to follow '%s'."
 constexpr int kUnknownIdentifierId = 10847;  // "%EUnknown identifier '%s'."
 constexpr int kCouplingRangeId = 10836;      // "%EK value must be >= 0.0 and <= 1.0."
 constexpr int kMissingKValueId = 10806;
@@ -59,7 +57,7 @@ struct ValueExtras {
 
 // Reports an error about the part; false.
 template <class... Args>
-bool Fail(const SchematicItem& part, int id, const Args&... args) {
+bool FailPartBuildersPassive(const SchematicItem& part, int id, const Args&... args) {
   ReportPartError(part, id, args...);
   return false;
 }
@@ -77,7 +75,7 @@ bool ReadConstant(const SchematicItem& part, std::string_view text, double& valu
 // IC= (inductors 3, capacitors 4). False after a reported error.
 bool ParseValueAttribute(SchematicItem& part, const std::string& text, int kind, double& value, ValueExtras& extras) {
   const TextSpan token = ScanValueToken(text, 0, true);
-  if (token.empty()) return Fail(part, kExpectingId, "<value>");
+  if (token.empty()) return FailPartBuildersPassive(part, kErrorExpecting, "<value>");
   if (!SetValueOrExpression(part, std::string_view(text).substr(token.begin, token.size()), value)) return false;
   size_t pos = SkipSpiceBlanks(text, token.end, false);
   if (pos >= text.size()) return true;
@@ -90,9 +88,9 @@ bool ParseValueAttribute(SchematicItem& part, const std::string& text, int kind,
   pos = SkipSpiceBlanks(text, word_end, false);
   const bool has_equals = pos < text.size() && text[pos] == '=';
   if (kind == 2 && word == "TC") {
-    if (!has_equals) return Fail(part, kExpectingAfterId, "=", "TC");
+    if (!has_equals) return FailPartBuildersPassive(part, kErrorExpectingToFollow, "=", "TC");
     const TextSpan first = ScanValueToken(text, pos + 1, true);
-    if (first.empty()) return Fail(part, kExpectingAfterId, "<value>", "TC=");
+    if (first.empty()) return FailPartBuildersPassive(part, kErrorExpectingToFollow, "<value>", "TC=");
     if (!ReadConstant(part, std::string_view(text).substr(first.begin, first.size()), extras.tc1)) return false;
     extras.tcGiven = true;
     pos = SkipSpiceBlanks(text, first.end, false);
@@ -100,18 +98,18 @@ bool ParseValueAttribute(SchematicItem& part, const std::string& text, int kind,
       std::string rest = text.substr(pos + 1);
       if (!ReadConstant(part, rest, extras.tc2)) return false;
     } else if (pos < text.size()) {
-      return Fail(part, kUnknownIdentifierId, text.substr(pos));
+      return FailPartBuildersPassive(part, kUnknownIdentifierId, text.substr(pos));
     }
     return true;
   }
   if ((kind == 3 || kind == 4) && word == "IC") {
     extras.icGiven = false;
-    if (!has_equals) return Fail(part, kExpectingAfterId, "=", "IC");
+    if (!has_equals) return FailPartBuildersPassive(part, kErrorExpectingToFollow, "=", "IC");
     if (!ReadConstant(part, std::string_view(text).substr(pos + 1), extras.ic)) return false;
     extras.icGiven = true;
     return true;
   }
-  return Fail(part, kUnknownIdentifierId, word);
+  return FailPartBuildersPassive(part, kUnknownIdentifierId, word);
 }
 
 // The model a part may name (MODEL not empty); `bound` is false after a failed lookup.

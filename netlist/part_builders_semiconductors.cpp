@@ -17,12 +17,10 @@
 
 namespace {
 
-constexpr int kAreaNotPositiveId = 10840;  // "%EArea must be positive."
-
 // Whether the instance text gives initial conditions.
-bool HasIcText(const std::string& text) { return UpperCased(text).find("IC") != std::string::npos; }
+bool HasIcTextPartBuildersSemiconductors(const std::string& text) { return UpperCased(text).find("IC") != std::string::npos; }
 
-double ModelSlot(const SimModel& model, int slot) {
+double ModelSlotPartBuildersSemiconductors(const SimModel& model, int slot) {
   return slot < static_cast<int>(model.values.size()) ? model.values[static_cast<size_t>(slot)] : 0.0;
 }
 
@@ -44,7 +42,7 @@ int BuildDiode(const BuilderCall& call) {
   const std::string text = call.text ? *call.text : std::string();
   d->component = &part;
   d->model = model->values.data();
-  d->icGiven = HasIcText(text) ? 1 : 0;
+  d->icGiven = HasIcTextPartBuildersSemiconductors(text) ? 1 : 0;
   d->area = 1.0;
   const TemplateOutput outputs[] = {&d->area, &d->off, &d->initialVoltage};
   if (!text.empty() && ScanStatementByTemplate(PartSubject(part), "<[%g][OFF%d][IC=%g]>", text, outputs) != kOk) {
@@ -54,8 +52,8 @@ int BuildDiode(const BuilderCall& call) {
   d->anodeNode = anode;
   d->cathodeNode = cathode;
   if (AddModelDeviceInstance(d, 5, model, nullptr, part) == nullptr) return kErrorReported;
-  if (!(d->area > 0.0)) return ReportPartError(part, kAreaNotPositiveId);
-  d->internalAnodeNode = MakeInternalNode(part, ModelSlot(*model, diode_slot::kRs) / d->area, "_Pside", anode);
+  if (!(d->area > 0.0)) return ReportPartError(part, kErrorAreaNotPositive);
+  d->internalAnodeNode = MakeInternalNode(part, ModelSlotPartBuildersSemiconductors(*model, diode_slot::kRs) / d->area, "_Pside", anode);
   if (d->internalAnodeNode < 0) return kErrorReported;
   d->stateIndex = NextStateIndex(1);
   return kOk;
@@ -78,9 +76,9 @@ int BuildBipolarTransistor(const BuilderCall& call) {
   q->model = model->values.data();
   q->modelType = model->modelType;
   q->index = DeviceLists[kBipolarTransistorList].items.count;
-  q->basePrime = MakeInternalNode(part, ModelSlot(*model, bjt_slot::kRb), "_base", base);
-  q->emitterPrime = MakeInternalNode(part, ModelSlot(*model, bjt_slot::kRe), "_emitter", emitter);
-  q->collectorPrime = MakeInternalNode(part, ModelSlot(*model, bjt_slot::kRc), "_collector", collector);
+  q->basePrime = MakeInternalNode(part, ModelSlotPartBuildersSemiconductors(*model, bjt_slot::kRb), "_base", base);
+  q->emitterPrime = MakeInternalNode(part, ModelSlotPartBuildersSemiconductors(*model, bjt_slot::kRe), "_emitter", emitter);
+  q->collectorPrime = MakeInternalNode(part, ModelSlotPartBuildersSemiconductors(*model, bjt_slot::kRc), "_collector", collector);
   if (q->basePrime < 0 || q->emitterPrime < 0 || q->collectorPrime < 0) return kErrorReported;
   q->baseNode = base;
   q->emitterNode = emitter;
@@ -89,14 +87,14 @@ int BuildBipolarTransistor(const BuilderCall& call) {
   q->substrateNode = code == 36 || code == 38 ? substrate : 0;
   q->typeSign = code == 6 || code == 36 ? 1.0 : -1.0;
   const std::string text = call.text ? *call.text : std::string();
-  q->icGiven = HasIcText(text) ? 1 : 0;
+  q->icGiven = HasIcTextPartBuildersSemiconductors(text) ? 1 : 0;
   q->area = 1.0;
   const TemplateOutput outputs[] = {&q->area, &q->off, &q->icVbe, &q->icVce};
   if (!text.empty() &&
       ScanStatementByTemplate(PartSubject(part), "<[%g][OFF%d][IC=%g[,%g]]>", text, outputs) != kOk) {
     return kErrorReported;
   }
-  if (!(q->area > 0.0)) return ReportPartError(part, kAreaNotPositiveId);
+  if (!(q->area > 0.0)) return ReportPartError(part, kErrorAreaNotPositive);
   if (AddModelDeviceInstance(q, code, model, nullptr, part) == nullptr) return kErrorReported;
   q->stateIndex = NextStateIndex(5);
   return kOk;

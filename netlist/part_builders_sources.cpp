@@ -23,18 +23,15 @@
 
 namespace {
 
-constexpr int kSourceTag = 8;
+constexpr int kSourceTagPartBuildersSources = 8;
 constexpr int kDependentSourceTag = 11;
-constexpr int kVoltageSourceKind = 30;
+constexpr int kVoltageSourceKindPartBuildersSources = 30;
 constexpr int kPulseSourceKind = 13;
 constexpr int kUserSourceKind = 16;
 constexpr int kSineSourceKind = 17;
 constexpr int kUserSourceTag = 21;
 // The SIN model's series resistance, among F A DC PH RS RP TAU.
 constexpr size_t kSineModelRs = 4;
-
-constexpr int kExpectingAfterId = 11901;      // "%EExpecting '%s' to follow '%s'."
-constexpr int kExtraTextId = 11903;           // "%EExtra text '%s' found."
 constexpr int kAlreadyDcId = 10839;           // "%EAlready have a DC value."
 constexpr int kTooFewValuesId = 10622;        // "%ENeed at least two values for '%s'."
 constexpr int kStimulusInPwlId = 10623;       // warning
@@ -87,7 +84,7 @@ class StimulusParser {
       const std::string& token = tokens_[i_];
       if (token == "DC") {
         if (has_dc_) return Fail(kAlreadyDcId);
-        if (i_ + 1 >= tokens_.size()) return Fail(kExpectingAfterId, "<value>", "DC");
+        if (i_ + 1 >= tokens_.size()) return Fail(kErrorExpectingToFollow, "<value>", "DC");
         if (!Value(tokens_[i_ + 1], wave.dcValue)) return false;
         has_dc_ = true;
         i_ += 2;
@@ -97,7 +94,7 @@ class StimulusParser {
         has_dc_ = true;
         ++i_;
       } else if (token == "AC") {
-        if (i_ + 1 >= tokens_.size()) return Fail(kExpectingAfterId, "<value>", "AC");
+        if (i_ + 1 >= tokens_.size()) return Fail(kErrorExpectingToFollow, "<value>", "AC");
         if (!Value(tokens_[i_ + 1], wave.acMagnitude)) return false;
         i_ += 2;
         if (i_ < tokens_.size() && BeginsLikeNumber(tokens_[i_])) {
@@ -117,7 +114,7 @@ class StimulusParser {
           return false;
         }
       } else {
-        return Fail(kExtraTextId, token);
+        return Fail(kErrorExtraText, token);
       }
     }
     return true;
@@ -258,14 +255,14 @@ int ParseStimulus(IndependentSource& source, std::string_view text, SchematicIte
 
 int BuildIndependentSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* source = static_cast<IndependentSource*>(ListAddNew(DeviceLists[kIndependentSourceList], kSourceTag));
+  auto* source = static_cast<IndependentSource*>(ListAddNew(DeviceLists[kIndependentSourceList], kSourceTagPartBuildersSources));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
   }
   source->plusNode = call.nodes[0];
   source->minusNode = call.nodes[1];
-  source->isVoltage = call.code == kVoltageSourceKind;
+  source->isVoltage = call.code == kVoltageSourceKindPartBuildersSources;
   source->wave.owner = PartSubject(part);
   if (AddModelDeviceInstance(source, call.code, nullptr, &source->wave.dcValue, part) == nullptr) {
     return kErrorReported;

@@ -30,7 +30,7 @@ constexpr int kNoSwitchInductorId = 10865;    // "%ECan't find an inductor acros
 constexpr int kMissingSwitchSourceId = 10854; // "%EMissing voltage source in W Device."
 constexpr int kSwitchSourceNotFoundId = 10799;  // "%ECan't find the source '%s'."
 
-std::string_view Trimmed(std::string_view text) {
+std::string_view TrimmedPartBuildersSwitches(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
@@ -56,7 +56,7 @@ int BuildSwitch(const BuilderCall& call) {
   const std::string text = call.text ? *call.text : std::string();
   const char letter = text.empty() ? '\0' : text.front();
   if (letter != 'T' && letter != 'V' && letter != 'I') return ReportPartError(part, kIllegalSwitchValueId, text);
-  const std::string_view rest = Trimmed(std::string_view(text).substr(1));
+  const std::string_view rest = TrimmedPartBuildersSwitches(std::string_view(text).substr(1));
   const std::string_view list = !rest.empty() && rest.front() == ',' ? rest.substr(1) : rest;
   if (const int error = ParseValues(list, 5); error != kOk) return ReportPartError(part, kIllegalSwitchValueId, text);
   const double n1 = ParsedValues[0];
@@ -149,7 +149,7 @@ int ResolveCurrentSwitchSources(Circuit& circuit) {
     SchematicItem& part = *instance->part;
     std::string name;
     if (!ExpandPartAttribute(part, kAttrRef, name)) return kErrorReported;
-    name = std::string(Trimmed(name));
+    name = std::string(TrimmedPartBuildersSwitches(name));
     if (name.empty()) return ReportPartError(part, kMissingSwitchSourceId);
     const DeviceInstance* source = defs != nullptr ? FindPartByName(*defs, name, part.scopeIndex) : nullptr;
     const auto* independent =

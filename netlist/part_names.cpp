@@ -1,3 +1,4 @@
+#include "core/error_codes.h"
 #include "netlist/part_names.h"
 
 #include <array>
@@ -15,9 +16,6 @@ bool PartRenamingSuppressed = false;
 bool RenamePartsRequested = false;
 
 namespace {
-
-constexpr int kMessageReservedName = 10889;
-constexpr int kMessageDuplicateDefinition = 10896;
 constexpr int kMessageIllegalLabel = 10897;
 constexpr int kMessageDuplicatePart = 10898;
 constexpr int kMessageRenameQuestion = 10899;
@@ -62,7 +60,7 @@ bool HasOnlyNameCharacters(std::string_view name, int flags) {
   return true;
 }
 
-bool IsNameStart(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassIdentStart); }
+bool IsNameStartPartNames(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassIdentStart); }
 
 // Reports an illegal character: for a part, a plain message where renaming cannot help (a
 // subcircuit, a text part, a batch run), else the question whether to rename the parts; without
@@ -135,13 +133,13 @@ bool CheckPartName(const NetlistDefinitions& defs, std::string_view name, int sc
       if (flags & kReportFound) {
         flags &= ~kReportFound;
         if (part != nullptr) {
-          ShowMessage("dNEs", defs.window, part->component, kMessageReservedName, static_cast<int>('E'), name);
+          ShowMessage("dNEs", defs.window, part->component, kErrorReservedName, static_cast<int>('E'), name);
         } else {
-          ShowMessage("dLEs", defs.window, scope, kMessageReservedName, static_cast<int>('E'), name);
+          ShowMessage("dLEs", defs.window, scope, kErrorReservedName, static_cast<int>('E'), name);
         }
       }
     } else if (flags & kCheckLabel) {
-      bad = name.empty() || !IsNameStart(name[0]) || !HasOnlyNameCharacters(name, flags);
+      bad = name.empty() || !IsNameStartPartNames(name[0]) || !HasOnlyNameCharacters(name, flags);
     } else {
       bad = IsNameNotAlphanumeric(name, flags);
     }
@@ -154,7 +152,7 @@ bool CheckPartName(const NetlistDefinitions& defs, std::string_view name, int sc
     if (part != nullptr) {
       ShowMessage("dNE", defs.window, part->component, kMessageDuplicatePart);
     } else {
-      ShowMessage("dLtE", defs.window, scope, name, kMessageDuplicateDefinition);
+      ShowMessage("dLtE", defs.window, scope, name, kErrorDuplicateDefinition);
     }
   }
   return bad || duplicate;
@@ -165,7 +163,7 @@ bool IsNameNotAlphanumeric(std::string_view name, int flags) {
 }
 
 bool IsNotIdentifier(std::string_view name) {
-  if (name.empty() || !IsNameStart(name[0])) return true;
+  if (name.empty() || !IsNameStartPartNames(name[0])) return true;
   for (const char c : name) {
     if (!HasCharClass(static_cast<unsigned char>(c), kClassIdent)) return true;
   }
@@ -175,7 +173,7 @@ bool IsNotIdentifier(std::string_view name) {
 namespace {
 
 // Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kPartNamesReset([] {
   PartRenamingSuppressed = false;
   RenamePartsRequested = false;
 });

@@ -28,16 +28,15 @@ constexpr int kBadLabelId = 10794;             // "%EBad label or too few labels
 constexpr int kTooManyCoefficientsId = 10795;  // "%EToo many coefficients in source."
 constexpr int kBracesRequiredId = 10798;
 constexpr int kSourceNotFoundId = 10799;       // "%ECan't find the source '%s'."
-constexpr int kExtraTextId = 11903;            // "%EExtra text '%s' found."
 
 constexpr int32_t kPolySourceTag = 23;
 constexpr int kMaxDimensions = 99;
 constexpr int kMaxCoefficients = 100;
-constexpr int kCodeVSpice = 30;
+constexpr int kCodeVSpicePolySources = 30;
 
-bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')'; }
+bool IsSeparatorPolySources(char c) { return c == ' ' || c == '\t' || c == ',' || c == '(' || c == ')'; }
 
-bool IsNameChar(char c) { return c != '\0' && !IsSeparator(c) && c != '{' && c != '}'; }
+bool IsNameCharPolySources(char c) { return c != '\0' && !IsSeparatorPolySources(c) && c != '{' && c != '}'; }
 
 bool StartsWithWord(std::string_view text, size_t pos, std::string_view word) {
   return text.substr(pos, word.size()) == word;
@@ -68,14 +67,14 @@ int32_t FindNodeNet(std::string_view name, int scope) {
 }
 
 template <class... Args>
-int Fail(SchematicItem& part, int id, const Args&... args) {
+int FailPolySources(SchematicItem& part, int id, const Args&... args) {
   return ReportPartError(part, id, args...);
 }
 
 }  // namespace
 
 void SkipPolySeparators(std::string_view text, size_t& pos) {
-  while (pos < text.size() && IsSeparator(text[pos])) ++pos;
+  while (pos < text.size() && IsSeparatorPolySources(text[pos])) ++pos;
 }
 
 int ReadPolyCount(std::string_view text, size_t& pos) {
@@ -94,7 +93,7 @@ int ReadPolyCount(std::string_view text, size_t& pos) {
 std::string ReadPolyNodeName(std::string_view text, size_t& pos) {
   SkipPolySeparators(text, pos);
   const size_t start = pos;
-  while (pos < text.size() && IsNameChar(text[pos])) ++pos;
+  while (pos < text.size() && IsNameCharPolySources(text[pos])) ++pos;
   return std::string(text.substr(start, pos - start));
 }
 
@@ -159,7 +158,7 @@ int ParsePolySource(SchematicItem& part, int code, int outPlus, int outMinus, st
     if (StartsWithWord(text, 0, "POLY")) {
       pos = 4;
       n = ReadPolyCount(text, pos);
-      if (n < 1 || n > kMaxDimensions) return Fail(part, kTooManyDimensionsId);
+      if (n < 1 || n > kMaxDimensions) return FailPolySources(part, kTooManyDimensionsId);
     }
     SkipPolySeparators(text, pos);
     source->inputs.assign(static_cast<size_t>(n) + 1, PolyInput());
@@ -168,7 +167,7 @@ int ParsePolySource(SchematicItem& part, int code, int outPlus, int outMinus, st
       PolyInput& input = source->inputs[static_cast<size_t>(i)];
       if (source->CurrentControlled()) {
         input.controlName = ReadPolySourceName(text, pos);
-        if (input.controlName.empty()) return Fail(part, kBadLabelId);
+        if (input.controlName.empty()) return FailPolySources(part, kBadLabelId);
         continue;
       }
       const std::string plus = ReadPolyNodeName(text, pos);
@@ -177,8 +176,8 @@ int ParsePolySource(SchematicItem& part, int code, int outPlus, int outMinus, st
       const int32_t minus_net = FindNodeNet(minus, part.scopeIndex);
       if (plus_net < 0 || minus_net < 0) {
         const std::string& named = plus_net < 0 ? plus : minus;
-        if (named.empty()) return Fail(part, kMissingControllingNodeId);
-        return Fail(part, kBadControllingNodeId, named);
+        if (named.empty()) return FailPolySources(part, kMissingControllingNodeId);
+        return FailPolySources(part, kBadControllingNodeId, named);
       }
       input.ctrlPlus = plus_net;
       input.ctrlMinus = minus_net;
@@ -191,9 +190,9 @@ int ParsePolySource(SchematicItem& part, int code, int outPlus, int outMinus, st
       }
       double value = 0.0;
       const size_t before = pos;
-      if (const int error = ReadPolyCoefficient(text, pos, value); error != kOk) return Fail(part, error);
+      if (const int error = ReadPolyCoefficient(text, pos, value); error != kOk) return FailPolySources(part, error);
       if (pos == before) break;
-      if (static_cast<int>(coefficients.size()) >= kMaxCoefficients) return Fail(part, kTooManyCoefficientsId);
+      if (static_cast<int>(coefficients.size()) >= kMaxCoefficients) return FailPolySources(part, kTooManyCoefficientsId);
       coefficients.push_back(value);
     }
     const int count = static_cast<int>(coefficients.size());
@@ -209,7 +208,7 @@ int ParsePolySource(SchematicItem& part, int code, int outPlus, int outMinus, st
     if (pos < text.size()) {
       // Reported (which fails the build); the source is made without the rest, an
       // initial-condition clause for instance.
-      ReportPartError(part, kExtraTextId, std::string(text.substr(pos)));
+      ReportPartError(part, kErrorExtraText, std::string(text.substr(pos)));
     }
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
@@ -277,7 +276,7 @@ int ResolvePolyControlSources(Circuit&) {
       const DeviceInstance* found = defs != nullptr ? FindPartByName(*defs, input.controlName, source->scope) : nullptr;
       // Only a voltage source has a branch whose current the source can read; a current source
       // (code 11) has none and is refused rather than read as no current at all.
-      const auto* vsource = found != nullptr && found->kind == kCodeVSpice
+      const auto* vsource = found != nullptr && found->kind == kCodeVSpicePolySources
                                 ? dynamic_cast<const IndependentSource*>(found->device)
                                 : nullptr;
       if (vsource == nullptr || vsource->branchRow <= 0) {

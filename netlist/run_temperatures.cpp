@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr std::array<int, 3> kBipolarTypes = {kModelNpn, kModelPnp, kModelLateralPnp};
+constexpr std::array<int, 3> kBipolarTypesRunTemperatures = {kModelNpn, kModelPnp, kModelLateralPnp};
 constexpr std::array<int, 1> kDiodeTypes = {kModelDiode};
 constexpr std::array<int, 2> kJfetTypes = {kModelNjf, kModelPjf};
 constexpr std::array<int, 1> kGasfetTypes = {kModelGasfet};
@@ -188,7 +188,7 @@ int UpdateModelTemperatures(double t, bool preparing, const ModelPrepOptions& op
   });
   if (mos_error != kOk) return SetLastErrorFromId(mos_error);
   ForEachModel(kDiodeTypes, [&](SimModel& m) { PrepareDiodeModel(ValuesOf(m), options); });
-  ForEachModel(kBipolarTypes, [&](SimModel& m) { PrepareBipolarModel(ValuesOf(m), options, preparing); });
+  ForEachModel(kBipolarTypesRunTemperatures, [&](SimModel& m) { PrepareBipolarModel(ValuesOf(m), options, preparing); });
   ForEachModel(kJfetTypes, [&](SimModel& m) { PrepareJfetModel(ValuesOf(m), options, preparing); });
   ForEachModel(kGasfetTypes, [&](SimModel& m) { PrepareGasfetModel(ValuesOf(m), options, preparing); });
   return CheckCoreModels();
@@ -224,7 +224,7 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
   ForEachModel(kDiodeTypes, [&](SimModel& m) {
     UpdateDiodeModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
   });
-  ForEachModel(kBipolarTypes, [&](SimModel& m) {
+  ForEachModel(kBipolarTypesRunTemperatures, [&](SimModel& m) {
     UpdateBipolarModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
   });
   ForEachModel(kJfetTypes, [&](SimModel& m) {

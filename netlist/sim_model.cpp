@@ -238,7 +238,7 @@ void FreeAllModelObjects() {
 namespace {
 
 // Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kSimModelReset([] {
   FreeAllModelObjects();
 });
 

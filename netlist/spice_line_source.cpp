@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kTooManyIncludesId = 10907;  // "%EToo many .includes."
 
-bool IsBlank(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassBlank); }
+bool IsBlankSpiceLineSource(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassBlank); }
 
 bool ContinuesStatement(char c) { return c == '+' || c == '*' || c == ';'; }
 
@@ -36,13 +36,13 @@ PhysicalLine LineAt(const std::string& text, size_t pos) {
 
 // The line without its carriage return and trailing blanks.
 std::string_view TrimmedLine(const std::string& text, size_t begin, size_t end) {
-  while (end > begin && IsBlank(text[end - 1])) --end;
+  while (end > begin && IsBlankSpiceLineSource(text[end - 1])) --end;
   return std::string_view(text).substr(begin, end - begin);
 }
 
 // The statement as the handlers read it: upper case, blanks as spaces, trimmed.
 void NormaliseStatement(std::string& text) {
-  for (char& c : text) c = IsBlank(c) ? ' ' : ToUpperChar(c);
+  for (char& c : text) c = IsBlankSpiceLineSource(c) ? ' ' : ToUpperChar(c);
   size_t first = 0;
   while (first < text.size() && text[first] == ' ') ++first;
   text.erase(0, first);
@@ -65,7 +65,7 @@ void AssembleLogicalLine(CIO& source, std::string& out, int flags) {
     pos = line.next;
     ++state.line_number;
     if (first) {
-      while (!physical.empty() && IsBlank(physical[0])) physical.remove_prefix(1);
+      while (!physical.empty() && IsBlankSpiceLineSource(physical[0])) physical.remove_prefix(1);
       if ((flags & kDotStatementsOnly) != 0 && (physical.empty() || physical[0] != '.')) {
         // Only dot statements are wanted: the rest of this statement is consumed unread.
         while (pos < text.size()) {
@@ -94,7 +94,7 @@ void AssembleLogicalLine(CIO& source, std::string& out, int flags) {
   }
   state.read_position = static_cast<int>(pos);
   if (!RawLogicalLines) JoinContinuationLines(result, keep_raw);
-  while (!result.empty() && (result.back() == '\n' || IsBlank(result.back()))) result.pop_back();
+  while (!result.empty() && (result.back() == '\n' || IsBlankSpiceLineSource(result.back()))) result.pop_back();
   if (!keep_raw) NormaliseStatement(result);
   out = std::move(result);
 }
@@ -249,7 +249,7 @@ void SetSpiceErrorPositionOfCurrentStatement() {
 namespace {
 
 // Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kSpiceLineSourceReset([] {
   PopAllLineSources();
   RawLogicalLines = false;
 });

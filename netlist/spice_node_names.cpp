@@ -18,9 +18,7 @@ namespace {
 
 bool text_nodes_pending = false;
 
-constexpr int kExpectingId = 11900;  // "%EExpecting '%s'."
-
-constexpr std::string_view kNoConnection = "$D_NC";
+constexpr std::string_view kNoConnectionSpiceNodeNames = "$D_NC";
 
 struct NodeNames {
   std::vector<NodeNameEntry> entries;
@@ -74,7 +72,7 @@ int32_t AddEntry(const std::string& qualified, int scope, int net) {
   entry.scope = static_cast<int16_t>(scope);
   names.entries.push_back(std::move(entry));
   // Every "$D_NC" is a node of its own: it is never found again by its name.
-  if (qualified != kNoConnection) {
+  if (qualified != kNoConnectionSpiceNodeNames) {
     names.index[qualified] = index;
     if (defs != nullptr) AddNodeNameToTrie(*defs, qualified, index);
   }
@@ -107,7 +105,7 @@ int ParseSpiceNodeName(const std::string& given, int32_t& index, int scope, int 
   if (!name.empty() && name.front() == '[') {
     if (name.size() < 2 || name.back() != ']') {
       const NetlistDefinitions* defs = CurrentNetlistDefinitions();
-      ShowMessage("dE", defs != nullptr ? defs->window : nullptr, kExpectingId, "]");
+      ShowMessage("dE", defs != nullptr ? defs->window : nullptr, kErrorExpecting, "]");
       return kErrorReported;
     }
     name = name.substr(1, name.size() - 2);
@@ -121,7 +119,7 @@ int ParseSpiceNodeName(const std::string& given, int32_t& index, int scope, int 
       GroundNodeSeen = true;
       NetlistBuild.groundSeen = true;
     }
-    const bool no_connection = name == kNoConnection;
+    const bool no_connection = name == kNoConnectionSpiceNodeNames;
     if (!no_connection && net <= 0) {
       if (const int32_t found = Lookup(qualified); found >= 0) {
         index = found;
@@ -179,6 +177,6 @@ int NumberTextCircuitNodes(Circuit& circuit) {
 namespace {
 
 // Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kJoin([] { ClearNodeNameTable(); });
+const ProgramStateJoin kSpiceNodeNamesReset([] { ClearNodeNameTable(); });
 
 }  // namespace

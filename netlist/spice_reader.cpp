@@ -1,6 +1,7 @@
 // The text pass of a text circuit: the circuit's text is read a statement at a time through the
 // line reader (include files followed, subcircuit bodies skipped, reading ended by .END), and
 // every statement is handed to ParseSpiceLine, which makes the parts and runs the dot commands.
+#include "netlist/dot_commands_internal.h"
 #include "netlist/spice_reader.h"
 
 #include "netlist/dot_commands.h"
@@ -28,14 +29,12 @@
 #include "netlist/subcircuit_expansion.h"
 
 namespace {
-
-constexpr int kEndsOutsideSubcircuitId = 10931;  // "%E.Ends statement Found outside of a .Subckt."
-constexpr int kProgressTextId = 17970;           // "Processing SPICE Line %d of %d (%d%%)"
+constexpr int kProgressTextIdSpiceReader = 17970;           // "Processing SPICE Line %d of %d (%d%%)"
 // Texts with more lines than this show the pass's progress.
 constexpr int kProgressLineCount = 1000;
-constexpr size_t kSavedStatusLength = 100;
+constexpr size_t kSavedStatusLengthSpiceReader = 100;
 // The default model library, registered when a run reads a text circuit.
-constexpr const char* kDefaultLibraryName = "NOM.LIB";
+constexpr const char* kDefaultLibraryNameSpiceReader = "NOM.LIB";
 
 int CountLines(const std::string& text) {
   if (text.empty()) return 0;
@@ -51,7 +50,7 @@ class PassProgress {
   explicit PassProgress(int lineCount) : count_(lineCount) {
     RunHost& host = CurrentRunHost();
     shown_ = count_ > kProgressLineCount && host.StatusBarShown();
-    if (shown_) saved_ = host.StatusText().substr(0, kSavedStatusLength);
+    if (shown_) saved_ = host.StatusText().substr(0, kSavedStatusLengthSpiceReader);
   }
   ~PassProgress() {
     if (shown_) CurrentRunHost().SetStatusText(saved_);
@@ -64,7 +63,7 @@ class PassProgress {
     if (!shown_ || step == 0 || line % step != 0) return;
     const int percent = static_cast<int>((static_cast<double>(line) + 1.0) / count_ * 100.0);
     const std::string text =
-        FormatMessageText(StringText(kProgressTextId), std::array<MessageArg, 3>{line, count_, percent});
+        FormatMessageText(StringText(kProgressTextIdSpiceReader), std::array<MessageArg, 3>{line, count_, percent});
     if (text == last_) return;
     last_ = text;
     CurrentRunHost().SetStatusText(text);
@@ -215,7 +214,7 @@ int ParseTextCircuit(Circuit& circuit) {
   }
   if (result == kOk && ExprEngine.runningAnalysisKind >= 0) {
     FinishAnalysisSettings(circuit);
-    RegisterLibraryFile(defs, kDefaultLibraryName);
+    RegisterLibraryFile(defs, kDefaultLibraryNameSpiceReader);
   }
   if (result != kOk && result != kErrorReported) {
     if (result == kErrorOutOfMemory) {

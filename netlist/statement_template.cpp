@@ -16,17 +16,14 @@
 #include "netlist/model_statement_scan.h"
 
 namespace {
-
-constexpr int kMessageExpecting = 11900;
 constexpr int kMessageExpectingFound = 11902;
-constexpr int kMessageExtraText = 11903;
 constexpr int kMessageMalformedTemplate = 11904;
 
 // A template further than this many rescans of its region that reads no more input has matched
 // all it can.
 constexpr int kRescanLimit = 2;
 
-struct Token {
+struct TokenStatementTemplate {
   std::string text;
   size_t begin = 0;  // position in its text
 };
@@ -39,8 +36,8 @@ bool IsValueItem(const std::string& token) { return token.size() == 2 && token[0
 // Splits a text into tokens: blanks are skipped, and `tokenEnd` gives where the token that
 // starts at a position ends (npos: the text ends there).
 template <class TokenEnd>
-std::vector<Token> SplitTokens(std::string_view text, TokenEnd tokenEnd) {
-  std::vector<Token> tokens;
+std::vector<TokenStatementTemplate> SplitTokens(std::string_view text, TokenEnd tokenEnd) {
+  std::vector<TokenStatementTemplate> tokens;
   size_t pos = 0;
   while ((pos = SkipSpiceBlanks(text, pos, false)) < text.size()) {
     const size_t end = tokenEnd(text, pos);
@@ -93,7 +90,7 @@ class TemplateScan {
     if (i_ < input_.size()) {
       std::string rest(text_.substr(input_[i_].begin));
       Trim(rest);
-      return Report(kMessageExtraText, rest);
+      return Report(kErrorExtraText, rest);
     }
     return CheckTemplateLeftOver();
   }
@@ -104,7 +101,7 @@ class TemplateScan {
   bool WellFormed() const {
     int depth = 0;
     bool region = false;
-    for (const Token& token : template_) {
+    for (const TokenStatementTemplate& token : template_) {
       if (token.text == "[") {
         ++depth;
       } else if (token.text == "]") {
@@ -283,7 +280,7 @@ class TemplateScan {
       } else if (token == "]" || token == ">") {
         ++t_;
       } else {
-        return Report(kMessageExpecting, token);
+        return Report(kErrorExpecting, token);
       }
     }
     return kOk;
@@ -303,8 +300,8 @@ class TemplateScan {
   const MessageComponent* part_;
   std::string_view text_;
   std::string_view template_text_;
-  std::vector<Token> template_;
-  std::vector<Token> input_;
+  std::vector<TokenStatementTemplate> template_;
+  std::vector<TokenStatementTemplate> input_;
   std::span<const TemplateOutput> outputs_;
   size_t t_ = 0;    // template token
   size_t i_ = 0;    // input token

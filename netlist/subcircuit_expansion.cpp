@@ -40,13 +40,12 @@ constexpr int kTooFewNodesId = 10919;            // "%EToo few nodes passed to s
 constexpr int kDuplicateParameterId = 10929;     // "%EDuplicate definition for %s %s."
 constexpr int kNotSubcktParameterId = 10930;     // "%ENot a SUBCKT param %s."
 constexpr int kGroundedPinId = 10953;            // "%ECan't ground pin %s."
-constexpr int kExpectingToFollowId = 11901;      // "%EExpecting '%s' to follow '%s'."
 constexpr int kTooManyInstancesId = 30400;
 
 // Where a call's parameter definitions come from (a subcircuit's declaration).
 constexpr int kOriginDeclaration = 3;
 
-struct Definitions {
+struct DefinitionsSubcircuitExpansion {
   std::vector<SubcircuitDefinition> table;
   // The definitions still open, innermost last: a stack that grows with the nesting.
   std::vector<int> open;
@@ -56,8 +55,8 @@ struct Definitions {
   std::unordered_set<const SchematicItem*> expanded;
 };
 
-Definitions& State() {
-  static Definitions state;
+DefinitionsSubcircuitExpansion& StateSubcircuitExpansion() {
+  static DefinitionsSubcircuitExpansion state;
   return state;
 }
 
@@ -161,8 +160,8 @@ int Expansion::BindCallParameters(int attribute, char section) {
   for (size_t pos = 0; pos < tokens.size(); ++pos) {
     if (tokens[pos] == ",") continue;
     const std::string& name = tokens[pos];
-    if (pos + 1 >= tokens.size() || tokens[pos + 1] != "=") return Fail(kExpectingToFollowId, "=", name);
-    if (pos + 2 >= tokens.size()) return Fail(kExpectingToFollowId, "<value>", name);
+    if (pos + 1 >= tokens.size() || tokens[pos + 1] != "=") return Fail(kErrorExpectingToFollow, "=", name);
+    if (pos + 2 >= tokens.size()) return Fail(kErrorExpectingToFollow, "<value>", name);
     const std::string& value = tokens[pos + 2];
     pos += 2;
     const std::string key = std::string("$X") + section + " " + name;
@@ -188,8 +187,8 @@ int Expansion::BindNode(const std::string& name, int32_t net) {
 // the default, defined in the new scope.
 int Expansion::DeclareParameter(const std::vector<std::string>& tokens, size_t& pos, char section) {
   const std::string& name = tokens[pos];
-  if (pos + 1 >= tokens.size() || tokens[pos + 1] != "=") return Fail(kExpectingToFollowId, "=", name);
-  if (pos + 2 >= tokens.size() || IsSectionKeyword(tokens[pos + 2])) return Fail(kExpectingToFollowId, "<value>", name);
+  if (pos + 1 >= tokens.size() || tokens[pos + 1] != "=") return Fail(kErrorExpectingToFollow, "=", name);
+  if (pos + 2 >= tokens.size() || IsSectionKeyword(tokens[pos + 2])) return Fail(kErrorExpectingToFollow, "<value>", name);
   std::string value = tokens[pos + 2];
   pos += 2;
   if (section == 'P') value = ParameterValue(value);
@@ -236,7 +235,7 @@ int Expansion::BindNodes(const std::vector<std::string>& header) {
       if (const int result = BindNode(token, PinNet(next_pin)); result != kOk) return result;
       ++next_pin;
     } else if (section == 'O') {
-      if (pos + 2 >= header.size() || header[pos + 1] != "=") return Fail(kExpectingToFollowId, "=", token);
+      if (pos + 2 >= header.size() || header[pos + 1] != "=") return Fail(kErrorExpectingToFollow, "=", token);
       optionals.push_back({token, header[pos + 2]});
       if (SetAttribute(circuit_, part_, "$.O " + token, header[pos + 2]) == nullptr) throw std::bad_alloc();
       pos += 2;
@@ -352,7 +351,7 @@ int Expansion::Run() {
     if (FindSubcktInLibraries(circuit_, name_, caller, index) != kOk) return kErrorReported;
     if (index < 0) return Fail(kSubcktNotFoundId, name_);
   }
-  const SubcircuitDefinition& definition = State().table[static_cast<size_t>(index)];
+  const SubcircuitDefinition& definition = StateSubcircuitExpansion().table[static_cast<size_t>(index)];
   Row().definition = index;
   Row().fileText = definition.fileName;
 
@@ -360,13 +359,13 @@ int Expansion::Run() {
   if (const int result = BindCallParameters(kAttrParams, 'P'); result != kOk) return result;
   if (const int result = BindCallParameters(kAttrTextParams, 'T'); result != kOk) return result;
 
-  State().expanded.insert(&part_);
+  StateSubcircuitExpansion().expanded.insert(&part_);
   if (const int result = BindNodes(TokensOf(definition.header)); result != kOk) return result;
   RemoveMarkedAttributes(part_);
   return ParseBody(definition);
 }
 
-bool IsEnds(const std::string& statement) { return statement == ".ENDS" || statement.starts_with(".ENDS "); }
+bool IsEndsSubcircuitExpansion(const std::string& statement) { return statement == ".ENDS" || statement.starts_with(".ENDS "); }
 
 // Reads the .SUBCKT block that begins at `position` of a library file into the definitions, the
 // blocks nested in it with it; `first_line` is the 0-based line of that position. 0, or 15055
@@ -395,7 +394,7 @@ int ReadLibrarySubcircuit(Circuit& circuit, const std::string& file, uint32_t po
     if (statement.starts_with(".SUBCKT ")) {
       ++depth;
       BeginSubcircuitDefinition(statement, file, line);
-    } else if (IsEnds(statement)) {
+    } else if (IsEndsSubcircuitExpansion(statement)) {
       EndSubcircuitDefinition();
       if (--depth == 0) break;
     } else if (depth > 0 && !statement.empty()) {
@@ -407,7 +406,7 @@ int ReadLibrarySubcircuit(Circuit& circuit, const std::string& file, uint32_t po
   if (result != kOk) return kErrorReported;
   // A block that the file ends inside: "Missing .ENDS", and none of it stays open.
   result = CheckSubcircuitDefinitionsClosed(circuit);
-  State().open.clear();
+  StateSubcircuitExpansion().open.clear();
   return result;
 }
 
@@ -426,10 +425,10 @@ bool HasSubcircuitCalls(const Circuit& circuit) {
 
 }  // namespace
 
-const std::vector<SubcircuitDefinition>& SubcircuitDefinitions() { return State().table; }
+const std::vector<SubcircuitDefinition>& SubcircuitDefinitions() { return StateSubcircuitExpansion().table; }
 
 void ClearSubcircuitDefinitions() {
-  Definitions& state = State();
+  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
   state.table.clear();
   state.open.clear();
   state.byName.clear();
@@ -437,7 +436,7 @@ void ClearSubcircuitDefinitions() {
 }
 
 void BeginSubcircuitDefinition(const std::string& statement, const std::string& fileName, int line) {
-  Definitions& state = State();
+  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
   SubcircuitDefinition definition;
   const std::vector<std::string> tokens = TokensOf(statement);
   definition.name = tokens.size() > 1 ? tokens[1] : std::string();
@@ -452,20 +451,20 @@ void BeginSubcircuitDefinition(const std::string& statement, const std::string& 
 }
 
 void AddSubcircuitStatement(const std::string& statement, const std::string& fileName, int line) {
-  Definitions& state = State();
+  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
   if (state.open.empty()) return;
   state.table[static_cast<size_t>(state.open.back())].body.push_back({statement, fileName, line});
 }
 
 void EndSubcircuitDefinition() {
-  Definitions& state = State();
+  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
   if (state.open.empty()) return;
   state.table[static_cast<size_t>(state.open.back())].closed = true;
   state.open.pop_back();
 }
 
 int CheckSubcircuitDefinitionsClosed(Circuit& circuit) {
-  for (const SubcircuitDefinition& definition : State().table) {
+  for (const SubcircuitDefinition& definition : StateSubcircuitExpansion().table) {
     if (definition.closed) continue;
     SetSpiceErrorPosition(definition.fileName, definition.line);
     ShowMessage("dE", circuit.window, kMissingEndsId, definition.name);
@@ -475,7 +474,7 @@ int CheckSubcircuitDefinitionsClosed(Circuit& circuit) {
 }
 
 int FindSubcircuitDefinition(const std::string& name, int scope) {
-  const Definitions& state = State();
+  const DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
   const auto found = state.byName.find(name);
   if (found == state.byName.end()) return -1;
   const NetlistDefinitions* defs = CurrentNetlistDefinitions();
@@ -500,8 +499,8 @@ int FindSubcktInLibraries(Circuit& circuit, const std::string& name, int scope, 
   int preferred = -1;
   if (scope > kCircuitScope && scope < static_cast<int>(defs.scopes.size())) {
     const int enclosing = defs.scopes[static_cast<size_t>(scope)].definition;
-    if (enclosing >= 0 && static_cast<size_t>(enclosing) < State().table.size()) {
-      preferred = State().table[static_cast<size_t>(enclosing)].library;
+    if (enclosing >= 0 && static_cast<size_t>(enclosing) < StateSubcircuitExpansion().table.size()) {
+      preferred = StateSubcircuitExpansion().table[static_cast<size_t>(enclosing)].library;
     }
   }
   std::vector<int> order;
@@ -517,11 +516,11 @@ int FindSubcktInLibraries(Circuit& circuit, const std::string& name, int scope, 
     const int position = SearchModelLibraries(defs, search);
     if (search.error != kOk) return kErrorReported;
     if (position < 0) continue;
-    const size_t first = State().table.size();
+    const size_t first = StateSubcircuitExpansion().table.size();
     const int result = ReadLibrarySubcircuit(circuit, search.output, static_cast<uint32_t>(position),
                                              static_cast<int>(search.lastLine) - 1);
     if (result != kOk) return result;
-    for (size_t i = first; i < State().table.size(); ++i) State().table[i].library = library;
+    for (size_t i = first; i < StateSubcircuitExpansion().table.size(); ++i) StateSubcircuitExpansion().table[i].library = library;
     definition = FindSubcircuitDefinition(name, scope);
     return kOk;
   }
@@ -539,7 +538,7 @@ int ExpandSubcircuit(Circuit& circuit, SchematicItem& part) {
 }
 
 int ExpandSubcircuits(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
-  State().expanded.clear();
+  StateSubcircuitExpansion().expanded.clear();
   if (circuit.IsSchematic()) {
     // Macros and subcircuit symbols of a schematic are not expanded yet: such a part fails in
     // its builder, and the nodes take their final numbers.
@@ -563,13 +562,13 @@ int ExpandSubcircuits(Circuit& circuit, int expand, SchematicItem* only_item, bo
 
 int BuildCallInstance(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  if (!State().expanded.contains(&part)) return ReportPartError(part, kNotSimulatedYetId, std::string(ComponentDisplayName(call.code)));
+  if (!StateSubcircuitExpansion().expanded.contains(&part)) return ReportPartError(part, kNotSimulatedYetId, std::string(ComponentDisplayName(call.code)));
   return AddModelDeviceInstance(nullptr, call.code, nullptr, nullptr, part) != nullptr ? kOk : kErrorReported;
 }
 
 namespace {
 
 // Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kJoin([] { ClearSubcircuitDefinitions(); });
+const ProgramStateJoin kSubcircuitExpansionReset([] { ClearSubcircuitDefinitions(); });
 
 }  // namespace

@@ -46,7 +46,7 @@ char AxisMark(const std::string& text) {
   return c == 'T' || c == 'F' ? c : 0;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigitAnalysisData(char c) { return c >= '0' && c <= '9'; }
 
 // Restarts (mode 1) or commits (mode 0) the history functions of a graph's expressions; those
 // without any are left alone.
@@ -208,7 +208,7 @@ int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
   for (size_t j = 0; j < setup.rows.size(); ++j) {
     WaveformRow& row = setup.rows[j];
     if (row.plotGroup == '0') row.plotGroup = 0;
-    plotted[j] = IsDigit(row.plotGroup);
+    plotted[j] = IsDigitAnalysisData(row.plotGroup);
     any_plotted = any_plotted || plotted[j];
     if ((row.options & kWaveformOutput) != 0) some_row_prints_ = true;
   }
@@ -294,7 +294,7 @@ int AnalysisData::AddGraph(int row_index, uint32_t flag, bool& found, int& graph
   graph.flags |= flag;
   if (CompileGraphExpressions(graph, row_index) != kOk) return kErrorReported;
   const WaveformRow& row = setups.kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
-  if (IsDigit(row.plotGroup)) graph.plotGroup = row.plotGroup - '0';
+  if (IsDigitAnalysisData(row.plotGroup)) graph.plotGroup = row.plotGroup - '0';
   found = true;
   const bool history = ((graph.compiledX.featureFlags | graph.compiledY.featureFlags) & kExprFlagHistory) != 0;
   graph.leadingPoints = history ? graph.compiledY.historyDepth : 0;

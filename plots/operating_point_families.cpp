@@ -30,7 +30,7 @@ double V(const EngineState& s, int node) {
 }
 
 template <class Device>
-const Device& As(const DeviceRecord& d) {
+const Device& AsOperatingPointFamilies(const DeviceRecord& d) {
   return static_cast<const Device&>(d);
 }
 
@@ -39,21 +39,21 @@ const OperatingPointFamily kDiodes{
     "Diodes",
     kDiodeList,
     true,
-    {{"\nID     ", [](const DeviceRecord& d, const EngineState&) { return As<DiodeDevice>(d).id; }},
+    {{"\nID     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<DiodeDevice>(d).id; }},
      {"\nVD     ",
       [](const DeviceRecord& d, const EngineState& s) {
-        return V(s, As<DiodeDevice>(d).anodeNode) - V(s, As<DiodeDevice>(d).cathodeNode);
+        return V(s, AsOperatingPointFamilies<DiodeDevice>(d).anodeNode) - V(s, AsOperatingPointFamilies<DiodeDevice>(d).cathodeNode);
       }},
-     {"\nREQ    ", [](const DeviceRecord& d, const EngineState&) { return 1.0 / As<DiodeDevice>(d).gd; }},
-     {"\nCAP    ", [](const DeviceRecord& d, const EngineState&) { return As<DiodeDevice>(d).junctionCap; }}},
+     {"\nREQ    ", [](const DeviceRecord& d, const EngineState&) { return 1.0 / AsOperatingPointFamilies<DiodeDevice>(d).gd; }},
+     {"\nCAP    ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<DiodeDevice>(d).junctionCap; }}},
     true,
-    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return As<DiodeDevice>(d).pd; }},
-     {"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return As<DiodeDevice>(d).ps; }}},
-    {{"\nId     ", [](const DeviceRecord& d, const EngineState&) { return As<DiodeDevice>(d).id; }}},
-    [](const DeviceRecord& d) { return As<DiodeDevice>(d).condition; },
+    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<DiodeDevice>(d).pd; }},
+     {"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<DiodeDevice>(d).ps; }}},
+    {{"\nId     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<DiodeDevice>(d).id; }}},
+    [](const DeviceRecord& d) { return AsOperatingPointFamilies<DiodeDevice>(d).condition; },
 };
 
-const BjtDevice& Bjt(const DeviceRecord& d) { return As<BjtDevice>(d); }
+const BjtDevice& Bjt(const DeviceRecord& d) { return AsOperatingPointFamilies<BjtDevice>(d); }
 
 const OperatingPointFamily kBipolarTransistors{
     "Bipolar Junction Transistors",
@@ -91,7 +91,7 @@ const OperatingPointFamily kBipolarTransistors{
     [](const DeviceRecord& d) { return Bjt(d).condition; },
 };
 
-const JfetDevice& Jfet(const DeviceRecord& d) { return As<JfetDevice>(d); }
+const JfetDevice& Jfet(const DeviceRecord& d) { return AsOperatingPointFamilies<JfetDevice>(d); }
 
 const OperatingPointFamily kJfets{
     "JFET Devices",
@@ -113,7 +113,7 @@ const OperatingPointFamily kJfets{
     [](const DeviceRecord& d) { return Jfet(d).condition; },
 };
 
-const MosfetDevice& Mos(const DeviceRecord& d) { return As<MosfetDevice>(d); }
+const MosfetDevice& Mos(const DeviceRecord& d) { return AsOperatingPointFamilies<MosfetDevice>(d); }
 
 // The gate capacitances are shown without their overlap parts, which have rows of their own.
 const OperatingPointFamily kMosfets{
@@ -147,7 +147,7 @@ const OperatingPointFamily kMosfets{
     [](const DeviceRecord& d) { return Mos(d).condition; },
 };
 
-const GasfetDevice& Gasfet(const DeviceRecord& d) { return As<GasfetDevice>(d); }
+const GasfetDevice& Gasfet(const DeviceRecord& d) { return AsOperatingPointFamilies<GasfetDevice>(d); }
 
 const OperatingPointFamily kGaAsFets{
     "GaAsFET Devices",
@@ -177,8 +177,8 @@ OperatingPointFamily ModelSourceFamily(const char* title, int list) {
           true,
           {},
           false,
-          {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return As<ModelSourceRecord>(d).power; }}},
-          {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return As<ModelSourceRecord>(d).current; }}},
+          {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<ModelSourceRecord>(d).power; }}},
+          {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<ModelSourceRecord>(d).current; }}},
           nullptr};
 }
 
@@ -188,8 +188,8 @@ const OperatingPointFamily kUserSources{
     false,
     {},
     false,
-    {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return As<UserSource>(d).power; }}},
-    {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return As<UserSource>(d).current; }}},
+    {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<UserSource>(d).power; }}},
+    {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<UserSource>(d).current; }}},
     nullptr,
 };
 
@@ -199,10 +199,10 @@ const OperatingPointFamily kResistors{
     true,
     {},
     false,
-    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return As<Resistor>(d).power; }}},
+    {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<Resistor>(d).power; }}},
     {{"\nIr     ",
       [](const DeviceRecord& d, const EngineState& s) {
-        const Resistor& r = As<Resistor>(d);
+        const Resistor& r = AsOperatingPointFamilies<Resistor>(d);
         return (V(s, r.plusNode) - V(s, r.minusNode)) / r.resistance;
       }}},
     nullptr,
@@ -214,10 +214,10 @@ const OperatingPointFamily kInductors{
     true,
     {},
     false,
-    {{"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return As<InductorInstance>(d).storedPower; }}},
+    {{"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<InductorInstance>(d).storedPower; }}},
     {{"\nIl     ",
       [](const DeviceRecord& d, const EngineState& s) {
-        const int row = As<InductorInstance>(d).BranchRow(s.nodeCount);
+        const int row = AsOperatingPointFamilies<InductorInstance>(d).BranchRow(s.nodeCount);
         return static_cast<size_t>(row) < s.solution.size() ? s.solution[static_cast<size_t>(row)] : 0.0;
       }}},
     nullptr,
@@ -229,10 +229,10 @@ const OperatingPointFamily kCapacitors{
     true,
     {},
     false,
-    {{"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return As<Capacitor>(d).power; }}},
+    {{"\nPS     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<Capacitor>(d).power; }}},
     {{"\nIc     ",
       [](const DeviceRecord& d, const EngineState& s) {
-        const size_t at = static_cast<size_t>(As<Capacitor>(d).stateIndex);
+        const size_t at = static_cast<size_t>(AsOperatingPointFamilies<Capacitor>(d).stateIndex);
         return at < s.chargeCurrents.size() ? s.chargeCurrents[at] : 0.0;
       }}},
     nullptr,
@@ -245,30 +245,30 @@ OperatingPointFamily SwitchFamily(const char* title, int list, bool schematic) {
             false,
             {},
             false,
-            {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return As<SchematicSwitch>(d).power; }}},
-            {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return As<SchematicSwitch>(d).current; }}},
-            [](const DeviceRecord& d) { return As<SchematicSwitch>(d).state; }};
+            {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<SchematicSwitch>(d).power; }}},
+            {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<SchematicSwitch>(d).current; }}},
+            [](const DeviceRecord& d) { return AsOperatingPointFamilies<SchematicSwitch>(d).state; }};
   }
   return {title,
           list,
           true,
           {},
           false,
-          {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return As<ControlledSwitch>(d).power; }}},
-          {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return As<ControlledSwitch>(d).current; }}},
-          [](const DeviceRecord& d) { return As<ControlledSwitch>(d).state; }};
+          {{"\nPD     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<ControlledSwitch>(d).power; }}},
+          {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<ControlledSwitch>(d).current; }}},
+          [](const DeviceRecord& d) { return AsOperatingPointFamilies<ControlledSwitch>(d).state; }};
 }
 
 // Opamps report only their condition: LIN, or SAT while a level-3 output stage limits.
 const OperatingPointFamily kOpamps{
     "Opamp Devices", kOpampList, true, {}, false, {}, {},
-    [](const DeviceRecord& d) { return As<Opamp>(d).stateWord; },
+    [](const DeviceRecord& d) { return AsOperatingPointFamilies<Opamp>(d).stateWord; },
 };
 
 // G and F sources have no output branch of their own and report their stored output; E reports
 // its branch, H the second of its two.
 double DependentSourceCurrent(const DeviceRecord& d, const EngineState& s) {
-  const DependentSource& source = As<DependentSource>(d);
+  const DependentSource& source = AsOperatingPointFamilies<DependentSource>(d);
   if (source.type == 0 || source.type == 1) return source.current;
   const size_t row = static_cast<size_t>(source.branchRow + (source.type == 3 ? 1 : 0));
   return row < s.solution.size() ? s.solution[row] : 0.0;
@@ -280,7 +280,7 @@ const OperatingPointFamily kDependentSources{
     false,
     {},
     false,
-    {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return As<DependentSource>(d).power; }}},
+    {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<DependentSource>(d).power; }}},
     {{"\nISource", DependentSourceCurrent}},
     nullptr,
 };
@@ -293,8 +293,8 @@ const OperatingPointFamily kPolySources{
     false,
     {},
     false,
-    {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return As<PolySource>(d).generatedPower; }}},
-    {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return As<PolySource>(d).outputCurrent; }}},
+    {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<PolySource>(d).generatedPower; }}},
+    {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<PolySource>(d).outputCurrent; }}},
     nullptr,
 };
 

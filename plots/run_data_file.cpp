@@ -15,10 +15,10 @@ static_assert(sizeof(double) == 8 && std::endian::native == std::endian::little)
 
 namespace {
 
-constexpr char kKindLetters[] = {'T', 'A', 'D'};
+constexpr char kKindLettersRunDataFile[] = {'T', 'A', 'D'};
 
 std::string TagOf(int analysis_kind) {
-  const char letter = analysis_kind >= 0 && analysis_kind < 3 ? kKindLetters[analysis_kind] : 'T';
+  const char letter = analysis_kind >= 0 && analysis_kind < 3 ? kKindLettersRunDataFile[analysis_kind] : 'T';
   return std::string(1, letter) + "SA";
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr size_t kStateSlots = 4;  // a state's present value and its three older ones
+constexpr size_t kRecordStateSlots = 4;  // a state's present value and its three older ones
 
 // The device's value of the quantity, when its kind keeps one.
 void AddDeviceValue(const EngineSolutionView& view, const BoundDevice& device, DeviceQuantity quantity,
@@ -28,7 +28,7 @@ RunDataRecordLayout BuildRunDataLayout(EngineState& state, const EngineSolutionV
   for (size_t i = 1; i < state.solution.size(); ++i) layout.head.push_back(&state.solution[i]);
   const int digital_nodes = view.NodeCount(true);
   for (int node = 1; node <= digital_nodes; ++node) layout.digital.push_back(view.DigitalNodeState(node));
-  for (size_t base = 0; base + kStateSlots <= state.chargeCurrents.size(); base += kStateSlots) {
+  for (size_t base = 0; base + kRecordStateSlots <= state.chargeCurrents.size(); base += kRecordStateSlots) {
     layout.tail.push_back(&state.chargeCurrents[base]);
     if (complete && base < state.charges.size()) layout.tail.push_back(&state.charges[base]);
   }

@@ -17,7 +17,7 @@ WaveformDefaults& DefaultsStorage() {
 
 void ResetWaveformDefaults() { DefaultsStorage() = BuiltInWaveformDefaults(); }
 
-const ProgramStateJoin kJoin(ResetWaveformDefaults);
+const ProgramStateJoin kWaveformRowsReset(ResetWaveformDefaults);
 
 size_t StyleIndex(int i) {
   const int index = i % 10;

@@ -46,7 +46,7 @@ constexpr int kCommandDelete = 12508;
 constexpr int kCommandGlobalSettings = 18408;
 constexpr int kStringQuitQuestion = 14063;     // "Quit Quanterel?"
 constexpr int kStringSettingsNotSaved = 19952;
-constexpr int kStyleYesNoQuestion = 0x24;
+constexpr int kStyleYesNoQuestionMainFrame = 0x24;
 // Show commands of a window placement.
 constexpr int kShowCommandNormal = 1;
 constexpr int kShowCommandMaximized = 3;
@@ -172,7 +172,7 @@ void CMainFrame::OnClose() {
   // A close during a run is ignored: the run ends first (Esc stops it between points).
   if (EngineRunInProgress()) return;
   if (BatchMode == 0 && FatalStartupFlag == 0 && (OperationalOptions() & kOptionConfirmQuit) != 0) {
-    if (ShowMessage("PES", static_cast<MessageWindow*>(this), kStringQuitQuestion, kStyleYesNoQuestion) !=
+    if (ShowMessage("PES", static_cast<MessageWindow*>(this), kStringQuitQuestion, kStyleYesNoQuestionMainFrame) !=
         kButtonYes) {
       return;
     }

@@ -24,7 +24,7 @@ constexpr int kFieldWidthChars = 10;
 
 DialogPosition position;
 
-const ProgramStateJoin kJoin([] { position = DialogPosition{}; });
+const ProgramStateJoin kGlobalSettingsDialogReset([] { position = DialogPosition{}; });
 
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kRowProbeX = 8;
+constexpr int kRowProbeXFilterEditGrid = 8;
 // The swap menu starts a new column at these rows.
 constexpr int kMenuColumnRows = 10;
 
@@ -184,7 +184,7 @@ void CFLTEditGrid::mousePressEvent(QMouseEvent* event) {
   CEditGrid::mousePressEvent(event);
   if (event->button() != Qt::RightButton) return;
   const QPoint point = event->position().toPoint();
-  QTreeWidgetItem* item = itemAt(kRowProbeX, point.y());
+  QTreeWidgetItem* item = itemAt(kRowProbeXFilterEditGrid, point.y());
   if (item == nullptr) return;
   const int row = indexOfTopLevelItem(item);
   const int column = ColumnAtX(point.x());

@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr int kBlackSlot = 0;
-constexpr int kWhiteSlot = 15;
+constexpr int kBlackSlotCrossHair = 0;
+constexpr int kWhiteSlotCrossHair = 15;
 
 CDraw* showing_view = nullptr;
 bool suspended = false;
 bool blocked = false;
 
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kCrossHairReset([] {
   showing_view = nullptr;
   suspended = false;
   blocked = false;
@@ -28,7 +28,7 @@ const ProgramStateJoin kJoin([] {
 
 // The two lines across the pane through the point.
 void DrawLines(DrawContext& context, const QRect& pane, const QPoint& point) {
-  const int pen_slot = ColorSlotRgb(kBlackSlot) == ColorSlotRgb(kWindowBackgroundSlot) ? kWhiteSlot
+  const int pen_slot = ColorSlotRgb(kBlackSlotCrossHair) == ColorSlotRgb(kWindowBackgroundSlot) ? kWhiteSlotCrossHair
                                                                                        : kWindowBackgroundSlot;
   const int old_mode = context.SetDrawMode(kDrawModeXorPen);
   const int old_pen = context.SelectPenIndex(pen_slot);

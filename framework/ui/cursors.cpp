@@ -150,7 +150,7 @@ void ShowId(CDraw& view, int id) {
   }
 }
 
-const DocumentHost* Host() { return CurrentDocumentHost(); }
+const DocumentHost* HostCursors() { return CurrentDocumentHost(); }
 
 bool IsCircuitWindow(const CDraw& view) {
   return view.kind == kWindowSchematic || view.kind == kWindowTextCircuit;
@@ -207,7 +207,7 @@ const QCursor* CursorOf(int id) {
 
 void SetDrawingCursor(CDraw& view) {
   if (busy_count != 0) return;
-  if (IsCircuitWindow(view) && Host() != nullptr && Host()->ProbeRunInProgress()) {
+  if (IsCircuitWindow(view) && HostCursors() != nullptr && HostCursors()->ProbeRunInProgress()) {
     view.setCursor(Qt::WaitCursor);
     return;
   }
@@ -215,7 +215,7 @@ void SetDrawingCursor(CDraw& view) {
     view.setCursor(Qt::ArrowCursor);
     return;
   }
-  if (view.mode == kModeComponent && Host() != nullptr && Host()->ComponentCursorOn()) {
+  if (view.mode == kModeComponent && HostCursors() != nullptr && HostCursors()->ComponentCursorOn()) {
     view.setCursor(Qt::BlankCursor);
     return;
   }
@@ -229,7 +229,7 @@ void SetDrawingCursor(CDraw& view) {
 
 void SetToolCursor(CDraw& view, bool shift_or_control, const QPoint& point) {
   if (busy_count != 0) return;
-  if (Host() != nullptr && Host()->ProbeRunInProgress()) {
+  if (HostCursors() != nullptr && HostCursors()->ProbeRunInProgress()) {
     view.setCursor(Qt::WaitCursor);
     return;
   }
@@ -246,7 +246,7 @@ void SetToolCursor(CDraw& view, bool shift_or_control, const QPoint& point) {
     default:
       break;
   }
-  if ((Host() != nullptr && Host()->AnalysisSetUp()) || !view.PointInPane(point)) {
+  if ((HostCursors() != nullptr && HostCursors()->AnalysisSetUp()) || !view.PointInPane(point)) {
     view.setCursor(Qt::ArrowCursor);
   } else if (shift_or_control) {
     ShowId(view, kCursorSelect);

@@ -39,7 +39,7 @@ constexpr int kHintCancel = 18002;
 constexpr int kHintHelp = 18009;
 constexpr int kHintApply = 18012;
 
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kDialogBaseReset([] {
   CurrentDialog = nullptr;
   MessageDelay = kDefaultMessageDelay;
 });

@@ -9,7 +9,7 @@ constexpr int kStringHelpNotAvailable = 18090;
 
 DialogHost* host = nullptr;
 
-const ProgramStateJoin kJoin([] { host = nullptr; });
+const ProgramStateJoin kDialogHostReset([] { host = nullptr; });
 
 }  // namespace
 

@@ -4,12 +4,12 @@
 
 namespace {
 
-DocumentHost* host = nullptr;
+DocumentHost* hostDocumentHost = nullptr;
 
-const ProgramStateJoin kJoin([] { host = nullptr; });
+const ProgramStateJoin kDocumentHostReset([] { hostDocumentHost = nullptr; });
 
 }  // namespace
 
-DocumentHost* CurrentDocumentHost() { return host; }
+DocumentHost* CurrentDocumentHost() { return hostDocumentHost; }
 
-void SetDocumentHost(DocumentHost* new_host) { host = new_host; }
+void SetDocumentHost(DocumentHost* new_host) { hostDocumentHost = new_host; }

@@ -86,7 +86,7 @@ void SetShown(QWidget& dialog, int id, bool shown) {
   if (QWidget* control = FindControl(dialog, id)) control->setVisible(shown);
 }
 
-std::string FieldText(const QWidget* field) { return field != nullptr ? ControlText(*field) : std::string(); }
+std::string FieldTextInputDialogs(const QWidget* field) { return field != nullptr ? ControlText(*field) : std::string(); }
 
 // Limits a field to size - 1 characters (no limit for 0).
 void LimitField(QWidget* field, int32_t size) {
@@ -316,8 +316,8 @@ void CInputDlg::OnCommand(int id) {
 
 void CInputDlg::OnOK() {
   const bool read_only = (edit_.moreFlags & kInputReadOnly) != 0;
-  if (!read_only) edit_.text = CutToLimit(FieldText(first_), edit_.textLimit);
-  if (edit_.flags & kInputSecondFieldFlag) edit_.secondText = CutToLimit(FieldText(second_), edit_.secondLimit);
+  if (!read_only) edit_.text = CutToLimit(FieldTextInputDialogs(first_), edit_.textLimit);
+  if (edit_.flags & kInputSecondFieldFlag) edit_.secondText = CutToLimit(FieldTextInputDialogs(second_), edit_.secondLimit);
   switch (edit_.templateId) {
     case kPinNameAnalogDigital:
       if (IsChecked(*this, kPinRadioFirst)) edit_.choice = 'a';

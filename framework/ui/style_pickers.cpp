@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kInsufficientMemory = 15002;
-constexpr int kArrowSize = 5;
+constexpr int kArrowSizeStylePickers = 5;
 
 // Draws the combo's items in its drop-down list.
 class StyleItemDelegate : public QStyledItemDelegate {
@@ -107,7 +107,7 @@ void CLinePattern::DrawPicture(QPainter& painter, const QRect& rect, int data, c
   painter.drawLine(rect.left(), y, rect.right(), y);
   painter.setBrush(color);
   if (data == kLineEndFilledArrow || data == kLineEndOpenArrow) {
-    DrawArrowHead(painter, {rect.left(), y}, {rect.right(), y}, kArrowSize, data == kLineEndFilledArrow);
+    DrawArrowHead(painter, {rect.left(), y}, {rect.right(), y}, kArrowSizeStylePickers, data == kLineEndFilledArrow);
   }
 }
 

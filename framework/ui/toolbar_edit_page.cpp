@@ -31,7 +31,7 @@ constexpr int kLastGroup = 10;
 int last_group_index = 0;
 
 template <typename T>
-T* AddControl(QWidget& parent, QLayout& layout, int id, const char* text = nullptr) {
+T* AddControlToolbarEditPage(QWidget& parent, QLayout& layout, int id, const char* text = nullptr) {
   T* widget = nullptr;
   if constexpr (std::is_constructible_v<T, QString, QWidget*>) {
     widget = new T(QString::fromUtf8(text), &parent);
@@ -52,26 +52,26 @@ CToolEditPage::CToolEditPage(int template_id, std::span<ButtonRecord> records, i
   auto* layout = new QHBoxLayout(this);
   auto* groups_box = new QGroupBox(QStringLiteral("Tool Bar"), this);
   auto* groups_layout = new QVBoxLayout(groups_box);
-  group_list_ = AddControl<QListWidget>(*groups_box, *groups_layout, kGroupList);
+  group_list_ = AddControlToolbarEditPage<QListWidget>(*groups_box, *groups_layout, kGroupList);
   layout->addWidget(groups_box);
 
   auto* buttons_box = new QGroupBox(QStringLiteral("Buttons"), this);
   auto* buttons_layout = new QVBoxLayout(buttons_box);
-  button_list_ = AddControl<QListWidget>(*buttons_box, *buttons_layout, kButtonList);
+  button_list_ = AddControlToolbarEditPage<QListWidget>(*buttons_box, *buttons_layout, kButtonList);
   button_list_->setViewMode(QListView::IconMode);
   button_list_->setIconSize(QSize(32, 30));
   button_list_->setGridSize(QSize(40, 38));
   button_list_->setMovement(QListView::Static);
-  show_button_ = AddControl<QCheckBox>(*buttons_box, *buttons_layout, kShowButton, "Show Button");
+  show_button_ = AddControlToolbarEditPage<QCheckBox>(*buttons_box, *buttons_layout, kShowButton, "Show Button");
   layout->addWidget(buttons_box, 1);
 
   auto* side = new QVBoxLayout;
-  AddControl<QPushButton>(*this, *side, kAllOn, "All On");
-  AddControl<QPushButton>(*this, *side, kDefault, "&Default");
-  AddControl<QPushButton>(*this, *side, kAllOff, "All Off");
+  AddControlToolbarEditPage<QPushButton>(*this, *side, kAllOn, "All On");
+  AddControlToolbarEditPage<QPushButton>(*this, *side, kDefault, "&Default");
+  AddControlToolbarEditPage<QPushButton>(*this, *side, kAllOff, "All Off");
   if (position_ != nullptr) {
-    top_ = AddControl<QRadioButton>(*this, *side, kTop, "Top");
-    left_ = AddControl<QRadioButton>(*this, *side, kLeft, "Left");
+    top_ = AddControlToolbarEditPage<QRadioButton>(*this, *side, kTop, "Top");
+    left_ = AddControlToolbarEditPage<QRadioButton>(*this, *side, kLeft, "Left");
     connect(top_, &QRadioButton::clicked, this, [this] { MarkModified(); });
     connect(left_, &QRadioButton::clicked, this, [this] { MarkModified(); });
   }

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string ReadWhole(const std::filesystem::path& path) {
+std::string ReadWholeSettingsDataFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -99,7 +99,7 @@ TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
   // Known sections in table order; the kept ones in their table places; the unknown section at
   // the end. The simulation options (every option, its own section's business) keep the values
   // read.
-  std::string saved_text = ReadWhole(path_);
+  std::string saved_text = ReadWholeSettingsDataFile(path_);
   const std::string options = CutSection(saved_text, "[Global Settings]");
   EXPECT_NE(options.find("\r\nRELTOL=.002\r\n"), std::string::npos) << options;
   EXPECT_NE(options.find("\r\nMETHOD=GEAR\r\n"), std::string::npos) << options;
@@ -125,14 +125,14 @@ TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
   EXPECT_EQ(saved_text, kMainSection + "\r\n" + kRecentSection + "\r\n" + kTipSection + "\r\n" + kOwnSection);
 
   // Read back, the saved file gives the same settings and the same file.
-  const std::string saved = ReadWhole(path_);
+  const std::string saved = ReadWholeSettingsDataFile(path_);
   ResetSettingsDataFile();
   SetSettingsFilePath(path_.string());
   SetCurrentScreenSize(1280, 1024);
   RecentFileList().Init(8, "FILE_", "");
   ASSERT_EQ(LoadStartupSettings(), 0);
   ASSERT_EQ(SaveSettingsDataFile(), 0);
-  EXPECT_EQ(ReadWhole(path_), saved);
+  EXPECT_EQ(ReadWholeSettingsDataFile(path_), saved);
 }
 
 TEST_F(SettingsDataFileTest, SectionNamesMatchInAnyCaseButTheirFirstLetter) {
@@ -174,8 +174,8 @@ TEST_F(SettingsDataFileTest, ForeignOrDamagedFileGivesDefaultsAndIsKeptAsBadBefo
     EXPECT_NE(LoadStartupSettings(), 0);
     EXPECT_EQ(DataDirectory(), (folder_ / "data").string() + "/");
     ASSERT_EQ(SaveSettingsDataFile(), 0);
-    EXPECT_EQ(ReadWhole(path_.string() + ".bad"), c.text);
-    EXPECT_NE(ReadWhole(path_).find("FileType=QNTR.DAT"), std::string::npos);
+    EXPECT_EQ(ReadWholeSettingsDataFile(path_.string() + ".bad"), c.text);
+    EXPECT_NE(ReadWholeSettingsDataFile(path_).find("FileType=QNTR.DAT"), std::string::npos);
   }
 }
 
@@ -188,7 +188,7 @@ TEST_F(SettingsDataFileTest, SectionsTheReaderSkipsStayApartFromTheKnownOnes) {
   WriteWhole(path_, text);
   ASSERT_EQ(LoadStartupSettings(), 0);
   ASSERT_EQ(SaveSettingsDataFile(), 0);
-  const std::string saved = ReadWhole(path_);
+  const std::string saved = ReadWholeSettingsDataFile(path_);
   EXPECT_NE(saved.find("\r\n[main]\r\nFileType=OTHER\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("\r\n[last loaded files]\r\nFILE_1=/x.cir\r\n"), std::string::npos) << saved;
   for (int round = 0; round < 2; ++round) {
@@ -199,7 +199,7 @@ TEST_F(SettingsDataFileTest, SectionsTheReaderSkipsStayApartFromTheKnownOnes) {
     ASSERT_EQ(LoadStartupSettings(), 0) << saved;
     EXPECT_EQ(RecentFileList().Text(0), "/a.cir");
     ASSERT_EQ(SaveSettingsDataFile(), 0);
-    EXPECT_EQ(ReadWhole(path_), saved);
+    EXPECT_EQ(ReadWholeSettingsDataFile(path_), saved);
   }
 }
 
@@ -208,7 +208,7 @@ TEST_F(SettingsDataFileTest, KeptLineEndingInACarriageReturnKeepsIt) {
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(LoadStartupSettings(), 0);
     ASSERT_EQ(SaveSettingsDataFile(), 0);
-    const std::string saved = ReadWhole(path_);
+    const std::string saved = ReadWholeSettingsDataFile(path_);
     EXPECT_NE(saved.find("\r\nComment=x\r\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("[Tip]\r\nShow=No\r\r\n"), std::string::npos) << saved;
   }
@@ -231,7 +231,7 @@ TEST_F(SettingsDataFileTest, OlderLayoutIsReadAndSavedInSectionsAsVersion600) {
              "1\r\n1,2,3,4\r\n"                       // records read past
              "1\r\n"                                  // status bar
              "2\r\n/home/ann/a.cir\r\n/home/ann/b.cir\r\n");
-  const std::string older = ReadWhole(path_);
+  const std::string older = ReadWholeSettingsDataFile(path_);
   RecordingMessageSink sink;
   const ScopedOverride<MessageSink*> route(ProgramMessageRoutes().sink, &sink);
   ASSERT_EQ(LoadStartupSettings(), 0);
@@ -245,11 +245,11 @@ TEST_F(SettingsDataFileTest, OlderLayoutIsReadAndSavedInSectionsAsVersion600) {
   EXPECT_EQ(RecentFileList().Text(1), "/home/ann/b.cir");
 
   ASSERT_EQ(SaveSettingsDataFile(), 0);
-  const std::string saved = ReadWhole(path_);
+  const std::string saved = ReadWholeSettingsDataFile(path_);
   EXPECT_EQ(saved.rfind("[Main]\r\nFileType=QNTR.DAT\r\nVersion=6.00\r\n", 0), 0u) << saved;
   EXPECT_NE(saved.find("FILE_2=/home/ann/b.cir\r\n"), std::string::npos);
   EXPECT_NE(saved.find("[Global Settings]\r\nABSTOL=1e-3\r\n"), std::string::npos) << saved;
-  EXPECT_EQ(ReadWhole(path_.string() + ".old"), older);
+  EXPECT_EQ(ReadWholeSettingsDataFile(path_.string() + ".old"), older);
 
   // A failed copy leaves the older file as it was.
   WriteWhole(path_, older);
@@ -257,7 +257,7 @@ TEST_F(SettingsDataFileTest, OlderLayoutIsReadAndSavedInSectionsAsVersion600) {
   std::filesystem::remove(path_.string() + ".old");
   std::filesystem::create_directories(path_.string() + ".old/locked");
   EXPECT_NE(SaveSettingsDataFile(), 0);
-  EXPECT_EQ(ReadWhole(path_), older);
+  EXPECT_EQ(ReadWholeSettingsDataFile(path_), older);
 }
 
 TEST_F(SettingsDataFileTest, FailedSaveIsReportedAndNothingAfterAFatalStart) {

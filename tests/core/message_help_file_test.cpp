@@ -10,9 +10,9 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using BytesMessageHelpFile = std::vector<unsigned char>;
 
-void PutInt32(Bytes& bytes, std::int32_t value) {
+void PutInt32(BytesMessageHelpFile& bytes, std::int32_t value) {
   const auto word = static_cast<std::uint32_t>(value);
   for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<unsigned char>(word >> shift));
 }
@@ -23,8 +23,8 @@ struct HelpEntry {
 };
 
 // A well-formed help file: count, index, then the text records in index order.
-Bytes HelpFile(const std::vector<HelpEntry>& entries) {
-  Bytes bytes;
+BytesMessageHelpFile HelpFile(const std::vector<HelpEntry>& entries) {
+  BytesMessageHelpFile bytes;
   PutInt32(bytes, static_cast<std::int32_t>(entries.size()));
   std::int32_t offset = 4 + 8 * static_cast<std::int32_t>(entries.size());
   for (const HelpEntry& entry : entries) {
@@ -39,7 +39,7 @@ Bytes HelpFile(const std::vector<HelpEntry>& entries) {
   return bytes;
 }
 
-std::filesystem::path WriteFile(const std::string& name, const Bytes& bytes) {
+std::filesystem::path WriteFile(const std::string& name, const BytesMessageHelpFile& bytes) {
   const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -60,17 +60,17 @@ TEST(MessageHelpFile, FindsTheFirstEntryOfAnId) {
 }
 
 TEST(MessageHelpFile, MalformedFilesGiveNoHelp) {
-  const Bytes good = HelpFile({{15002, "Close some windows."}});
+  const BytesMessageHelpFile good = HelpFile({{15002, "Close some windows."}});
   auto with_int32_at = [&](std::size_t at, std::int32_t value) {
-    Bytes bytes = good;
-    Bytes word;
+    BytesMessageHelpFile bytes = good;
+    BytesMessageHelpFile word;
     PutInt32(word, value);
     std::copy(word.begin(), word.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
     return bytes;
   };
   struct MalformedCase {
     const char* name;
-    Bytes bytes;
+    BytesMessageHelpFile bytes;
   };
   const std::vector<MalformedCase> cases = {
       {"empty", {}},
@@ -82,7 +82,7 @@ TEST(MessageHelpFile, MalformedFilesGiveNoHelp) {
       {"negative offset", with_int32_at(4, -8)},
       {"negative length", with_int32_at(12, -1)},
       {"length beyond the end", with_int32_at(12, 20)},
-      {"truncated text", Bytes(good.begin(), good.end() - 1)},
+      {"truncated text", BytesMessageHelpFile(good.begin(), good.end() - 1)},
   };
   for (const MalformedCase& c : cases) {
     const auto path = WriteFile(std::string("help_bad_") + std::to_string(&c - cases.data()) + ".qx6",

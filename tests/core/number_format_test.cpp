@@ -7,7 +7,7 @@
 
 namespace {
 
-struct FormatCase {
+struct FormatCaseNumberFormat {
   double value;
   int precision;
   char mode;
@@ -22,7 +22,7 @@ constexpr int kTrim = kFormatTrimExponent;
 constexpr int kBare = kFormatNoSuffix;
 
 TEST(FormatNumber, WritesEachModeAndFlagCharacterForCharacter) {
-  const FormatCase cases[] = {
+  const FormatCaseNumberFormat cases[] = {
       // Engineering form: suffix sets, the blank unity suffix, decimals cut or carried.
       {0, 3, 'N', 0, "0 "},
       {0, 3, 'N', kFixed, "0.000 "},
@@ -70,7 +70,7 @@ TEST(FormatNumber, WritesEachModeAndFlagCharacterForCharacter) {
       {std::numeric_limits<double>::infinity(), 3, 'N', 0, "INF"},
       {std::numeric_limits<double>::quiet_NaN(), 3, 'N', 0, "NAN "},
   };
-  for (const FormatCase& c : cases) {
+  for (const FormatCaseNumberFormat& c : cases) {
     EXPECT_EQ(FormatNumber(c.value, c.precision, c.mode, c.flags), c.expected)
         << c.value << " precision " << c.precision << " mode " << c.mode << " flags " << c.flags;
   }

@@ -4,7 +4,7 @@
 
 namespace {
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+int CompareSign(int value) { return (value > 0) - (value < 0); }
 
 // Two texts and the expected result of comparing them.
 struct Case {
@@ -34,7 +34,7 @@ TEST(TextCompare, NaturalOrder) {
       {"NODE_NAME_LONGER_THAN_TWENTY_THREE_A", "NODE_NAME_LONGER_THAN_TWENTY_THREE_B", -1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Sign(CompareNatural(c.first, c.second)), c.expected) << c.first << " vs " << c.second;
+    EXPECT_EQ(CompareSign(CompareNatural(c.first, c.second)), c.expected) << c.first << " vs " << c.second;
 }
 
 TEST(TextCompare, Wildcards) {

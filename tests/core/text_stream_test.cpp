@@ -12,12 +12,12 @@
 namespace {
 
 // A window showing a file, with the text as it stands in the window.
-class FakeWindow : public OpenTextSource, public OpenTextSourceFinder {
+class FakeWindowTextStream : public OpenTextSource, public OpenTextSourceFinder {
  public:
-  FakeWindow(std::string file, std::string text) : file_(std::move(file)), text_(std::move(text)) {
+  FakeWindowTextStream(std::string file, std::string text) : file_(std::move(file)), text_(std::move(text)) {
     SetOpenTextSourceFinder(this);
   }
-  ~FakeWindow() override { SetOpenTextSourceFinder(nullptr); }
+  ~FakeWindowTextStream() override { SetOpenTextSourceFinder(nullptr); }
 
   std::string Text() const override { return text_; }
   int WindowKind() const override { return 2; }
@@ -119,7 +119,7 @@ TEST(TextStream, AFailedWriteIsHeldUntilCloseAndKeepsTheOldFile) {
 TEST(TextStream, ReadsAnOpenWindowsTextInsteadOfTheFile) {
   TemporaryFolder folder;
   std::string path = folder.Write("amp.cir", "on disk\n");
-  FakeWindow window(path, "edited\r\nsecond\r\n");
+  FakeWindowTextStream window(path, "edited\r\nsecond\r\n");
   CIO in;
   ASSERT_EQ(in.OpenRead(folder.Path("AMP.cir")), kOk);
   EXPECT_EQ(in.stream(), nullptr);
@@ -143,7 +143,7 @@ TEST(TextStream, ReadsAnOpenWindowsTextInsteadOfTheFile) {
 TEST(TextStream, AFileOpenInAWindowOfAnotherKindIsRefused) {
   RecordingMessageSink sink;
   ProgramMessageRoutes().sink = &sink;
-  FakeWindow window("/data/amp.cir", "");
+  FakeWindowTextStream window("/data/amp.cir", "");
   EXPECT_EQ(RefuseIfFileOpen(2, "/data/AMP.CIR"), kOk);
   EXPECT_EQ(RefuseIfFileOpen(1, "/data/other.cir"), kOk);
   EXPECT_EQ(RefuseIfFileOpen(1, "/data/AMP.CIR"), kErrorReported);

@@ -9,18 +9,18 @@
 
 namespace {
 
-using Strings = std::vector<std::string>;
+using StringsTokenizer = std::vector<std::string>;
 
-Strings Tokens(const CTokenArray& array) {
-  Strings tokens;
+StringsTokenizer TokensTokenizer(const CTokenArray& array) {
+  StringsTokenizer tokens;
   for (int32_t k = 0; array.Token(k)[0] != '\0'; ++k) tokens.push_back(array.Token(k));
   return tokens;
 }
 
-struct Case {
+struct CaseTokenizer {
   const char* text;
   int name_mode;
-  Strings tokens;
+  StringsTokenizer tokens;
 };
 
 // A line of numbered names: "N0 N1 N2 ...".
@@ -30,14 +30,14 @@ std::string NumberedNames(const std::string& prefix, int count) {
   return line;
 }
 
-Strings Split(const char* text, int name_mode) {
+StringsTokenizer Split(const char* text, int name_mode) {
   CTokenArray array;
   EXPECT_EQ(array.Split(text, name_mode), kOk) << text;
-  return Tokens(array);
+  return TokensTokenizer(array);
 }
 
 TEST(Tokenizer, TokenKindsAndNameModes) {
-  const Case cases[] = {
+  const CaseTokenizer cases[] = {
       {"R1 1 2 10K", 1, {"R1", "1", "2", "10K"}},
       {"R1 1 2 10K", 0, {"R1", "1", "2", "10K"}},
       {"2*(A+B)", 0, {"2", "*", "(", "A", "+", "B", ")"}},
@@ -56,11 +56,11 @@ TEST(Tokenizer, TokenKindsAndNameModes) {
       {"R1 1 2 ; a comment", 1, {"R1", "1", "2"}},
       {"", 0, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Split(c.text, c.name_mode), c.tokens) << c.text;
+  for (const CaseTokenizer& c : cases) EXPECT_EQ(Split(c.text, c.name_mode), c.tokens) << c.text;
 }
 
 TEST(Tokenizer, ImportGroupKeepsItsArgumentsAsWritten) {
-  const Case cases[] = {
+  const CaseTokenizer cases[] = {
       {"IMPORT(FILE.TXT, V(1))", 0, {"IMPORT", "(", "FILE.TXT", ",", " V(1)", ")"}},
       {"import (a b.txt,V(1)+2)*3", 1, {"import", "(", "a b.txt", ",", "V(1)", "+2", ")", "*3"}},
       {"IMPORT(F.TXT, X)", 1, {"IMPORT", "(", "F.TXT", ",", " X", ")"}},
@@ -70,7 +70,7 @@ TEST(Tokenizer, ImportGroupKeepsItsArgumentsAsWritten) {
       {"IMPORT(, V(1))", 0, {"IMPORT", "("}},  // an empty first argument ends the array
       {"IMPORTS(A,B)", 0, {"IMPORTS", "(", "A", ",", "B", ")"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Split(c.text, c.name_mode), c.tokens) << c.text;
+  for (const CaseTokenizer& c : cases) EXPECT_EQ(Split(c.text, c.name_mode), c.tokens) << c.text;
 }
 
 TEST(Tokenizer, RefillingReusesBuffersAndEndsAfterTheNewTokens) {
@@ -78,7 +78,7 @@ TEST(Tokenizer, RefillingReusesBuffersAndEndsAfterTheNewTokens) {
   array.Split("Q1 C B E QMOD AREA=2", 1);
   const char* const first_buffer = array.Entry(0).Text();
   EXPECT_EQ(array.Tokenize("R2 A", 1), kOk);
-  EXPECT_EQ(Tokens(array), (Strings{"R2", "A"}));
+  EXPECT_EQ(TokensTokenizer(array), (StringsTokenizer{"R2", "A"}));
   EXPECT_EQ(array.Entry(0).Text(), first_buffer);
 }
 
@@ -86,7 +86,7 @@ TEST(Tokenizer, LongLinesGrowTheArray) {
   const std::string line = NumberedNames("N", 250);
   CTokenArray array;
   ASSERT_EQ(array.Split(line.c_str(), 1), kOk);
-  const Strings tokens = Tokens(array);
+  const StringsTokenizer tokens = TokensTokenizer(array);
   ASSERT_EQ(tokens.size(), 250u);
   EXPECT_EQ(tokens.back(), "N249");
 }
@@ -95,7 +95,7 @@ TEST(Tokenizer, ArrayIsTerminatedWhenMemoryRunsOut) {
   const std::string line = NumberedNames("NODE_NAME_", 120);
   CTokenArray reference;
   ASSERT_EQ(reference.Split(line.c_str(), 1), kOk);
-  const Strings all = Tokens(reference);
+  const StringsTokenizer all = TokensTokenizer(reference);
 
   // Every point of failure leaves a terminated array holding a prefix of the tokens.
   for (long allowed : {0L, 1L, 5L, 10L, 11L, 30L, 101L, 115L}) {
@@ -103,9 +103,9 @@ TEST(Tokenizer, ArrayIsTerminatedWhenMemoryRunsOut) {
     array.Split("OLD TOKENS OF THE LINE BEFORE WITH MANY ENTRIES", 0);
     ScopedAllocationLimit limit(allowed);
     EXPECT_EQ(array.Split(line.c_str(), 1), kErrorOutOfMemory) << allowed;
-    const Strings tokens = Tokens(array);
+    const StringsTokenizer tokens = TokensTokenizer(array);
     ASSERT_LE(tokens.size(), all.size());
-    EXPECT_EQ(tokens, Strings(all.begin(), all.begin() + static_cast<long>(tokens.size()))) << allowed;
+    EXPECT_EQ(tokens, StringsTokenizer(all.begin(), all.begin() + static_cast<long>(tokens.size()))) << allowed;
   }
 }
 

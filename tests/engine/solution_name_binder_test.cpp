@@ -110,7 +110,7 @@ class FakeSolutionView : public SolutionView {
   static const FakeDevice& Of(const BoundDevice& device) { return *static_cast<const FakeDevice*>(device.record); }
 };
 
-FakeDevice Resistor(int a, int b, double r) {
+FakeDevice FakeResistor(int a, int b, double r) {
   FakeDevice d;
   d.kind = 2;
   d.classWord = 0x8001;
@@ -127,8 +127,8 @@ class SolutionNameBinderTest : public ::testing::Test {
   void SetUp() override {
     ResetExprEngineValues();
     ClearLastError();
-    view.devices["R1"] = Resistor(1, 2, 1000);
-    view.devices["R2"] = Resistor(2, 0, 500);
+    view.devices["R1"] = FakeResistor(1, 2, 1000);
+    view.devices["R2"] = FakeResistor(2, 0, 500);
 
     FakeDevice inductor;
     inductor.kind = 3;
@@ -314,7 +314,7 @@ TEST_F(SolutionNameBinderTest, CurrentsBetweenNodesTakeTheirSignFromTheOrder) {
   EXPECT_NEAR(Value("I(C,E)").re, -0.125, 1e-15);  // a function source's output nodes
 
   // A disabled device does not count; two devices are ambiguous; none is reported.
-  view.devices["R3"] = Resistor(1, 2, 10);
+  view.devices["R3"] = FakeResistor(1, 2, 10);
   EXPECT_EQ(Error("I(IN,OUT)"), "More than one device found between nodes IN and OUT.");
   view.devices["R3"].enabled = false;
   EXPECT_NEAR(Value("I(IN,OUT)").re, -6e-3, 1e-15);
@@ -356,7 +356,7 @@ TEST_F(SolutionNameBinderTest, CoreQuantitiesHandTheCoreToTheirOp) {
 TEST_F(SolutionNameBinderTest, LookupFailuresAreReportedOnce) {
   EXPECT_EQ(Error("I(R9)"), "Can't find label 'R9' in I(...)");
   EXPECT_EQ(Error("I(Q1)"), "Illegal expression using I(Q1).");
-  view.devices["T"] = Resistor(1, 0, 1);
+  view.devices["T"] = FakeResistor(1, 0, 1);
   EXPECT_EQ(Error("I(T)"), "Illegal use of reserved variable or symbol, 'T'.");
 }
 

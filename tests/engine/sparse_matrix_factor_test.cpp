@@ -208,12 +208,12 @@ TEST(SparseMatrixFactor, MatrixGrownAfterFactoringOrdersAnew) {
 }
 
 #ifdef __SANITIZE_ADDRESS__
-bool counting_allocations = false;
-long allocations_counted = 0;
-void CountAllocation(const volatile void*, size_t) {
-  if (counting_allocations) ++allocations_counted;
+bool counting_factor_allocations = false;
+long factor_allocations_counted = 0;
+void CountAllocationSparseMatrixFactor(const volatile void*, size_t) {
+  if (counting_factor_allocations) ++factor_allocations_counted;
 }
-void IgnoreRelease(const volatile void*) {}
+void IgnoreReleaseSparseMatrixFactor(const volatile void*) {}
 #endif
 
 TEST(SparseMatrixFactor, RefactorAndSolveAllocateNothing) {
@@ -221,7 +221,7 @@ TEST(SparseMatrixFactor, RefactorAndSolveAllocateNothing) {
   GTEST_SKIP() << "counting allocations needs AddressSanitizer's allocator hooks";
 #else
   static const bool hooked =
-      __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreRelease) != 0;
+      __sanitizer_install_malloc_and_free_hooks(CountAllocationSparseMatrixFactor, IgnoreReleaseSparseMatrixFactor) != 0;
   ASSERT_TRUE(hooked);
   for (bool complex : {false, true}) {
     SCOPED_TRACE(complex ? "complex" : "real");
@@ -233,14 +233,14 @@ TEST(SparseMatrixFactor, RefactorAndSolveAllocateNothing) {
     std::vector<double> rhs(2 * (static_cast<size_t>(system.size) + 1), 1.0);
     std::vector<double> solution(rhs.size(), 0.0);
 
-    allocations_counted = 0;
-    counting_allocations = true;
+    factor_allocations_counted = 0;
+    counting_factor_allocations = true;
     for (int iteration = 0; iteration < 3; ++iteration) {
       system.Load(*matrix);
       if (FactorAs(*matrix, complex) != kOk || matrix->Solve(rhs, solution) != kOk) break;
     }
-    counting_allocations = false;
-    EXPECT_EQ(allocations_counted, 0);
+    counting_factor_allocations = false;
+    EXPECT_EQ(factor_allocations_counted, 0);
     EXPECT_FALSE(matrix->NeedsOrdering());
   }
 #endif

@@ -8,17 +8,17 @@
 
 namespace {
 
-constexpr double kPivotThreshold = 1e-3;
+constexpr double kPivotThresholdSparseMatrix = 1e-3;
 
-std::unique_ptr<SparseMatrix> NewMatrix() {
+std::unique_ptr<SparseMatrix> NewMatrixSparseMatrix() {
   std::unique_ptr<SparseMatrix> matrix;
-  EXPECT_EQ(CreateSparseMatrix(matrix, kPivotThreshold), kOk);
+  EXPECT_EQ(CreateSparseMatrix(matrix, kPivotThresholdSparseMatrix), kOk);
   return matrix;
 }
 
 TEST(SparseMatrix, EngineMatrixStartsEmptyAndComplex) {
   std::unique_ptr<SparseMatrix> matrix;
-  ASSERT_EQ(CreateSparseMatrix(matrix, kPivotThreshold), kOk);
+  ASSERT_EQ(CreateSparseMatrix(matrix, kPivotThresholdSparseMatrix), kOk);
   ASSERT_NE(matrix, nullptr);
   EXPECT_EQ(matrix->Size(), 0);
   EXPECT_EQ(matrix->AllocatedSize(), 6);
@@ -32,10 +32,10 @@ TEST(SparseMatrix, EngineMatrixStartsEmptyAndComplex) {
 
 TEST(SparseMatrix, NegativeSizeOrIndexIsRefused) {
   int error = kOk;
-  EXPECT_EQ(SparseMatrix::Create(-1, false, kPivotThreshold, error), nullptr);
+  EXPECT_EQ(SparseMatrix::Create(-1, false, kPivotThresholdSparseMatrix, error), nullptr);
   EXPECT_EQ(error, kErrorMatrixBadRequest);
 
-  auto matrix = NewMatrix();
+  auto matrix = NewMatrixSparseMatrix();
   EXPECT_EQ(matrix->GetElement(-3, 1), nullptr);
   EXPECT_EQ(matrix->GetElement(1, -3), nullptr);
   EXPECT_EQ(SparseMatrix::GetError(matrix.get()), kErrorMatrixBadRequest);
@@ -43,7 +43,7 @@ TEST(SparseMatrix, NegativeSizeOrIndexIsRefused) {
 }
 
 TEST(SparseMatrix, GroundRowOrColumnGivesTheScratchElementThatNeverReachesTheEquations) {
-  auto matrix = NewMatrix();
+  auto matrix = NewMatrixSparseMatrix();
   double* ground_row = matrix->GetElement(0, 1);
   double* ground_column = matrix->GetElement(1, 0);
   EXPECT_EQ(ground_row, ground_column);
@@ -66,7 +66,7 @@ TEST(SparseMatrix, GroundRowOrColumnGivesTheScratchElementThatNeverReachesTheEqu
 }
 
 TEST(SparseMatrix, SamePairGivesSameAddressWithTheImaginaryPartBehind) {
-  auto matrix = NewMatrix();
+  auto matrix = NewMatrixSparseMatrix();
   double* first = matrix->GetElement(2, 3);
   double* diagonal = matrix->GetElement(3, 3);
   EXPECT_EQ(matrix->GetElement(2, 3), first);
@@ -81,7 +81,7 @@ TEST(SparseMatrix, SamePairGivesSameAddressWithTheImaginaryPartBehind) {
 }
 
 TEST(SparseMatrix, InternalIndicesFollowTheOrderExternalIndicesFirstCome) {
-  auto matrix = NewMatrix();
+  auto matrix = NewMatrixSparseMatrix();
   matrix->GetElement(7, 3);
   matrix->GetElement(3, 7);
   matrix->GetElement(12, 12);
@@ -97,7 +97,7 @@ TEST(SparseMatrix, InternalIndicesFollowTheOrderExternalIndicesFirstCome) {
 }
 
 TEST(SparseMatrix, FarExternalIndexGrowsOnlyTheExternalMaps) {
-  auto matrix = NewMatrix();
+  auto matrix = NewMatrixSparseMatrix();
   matrix->GetElement(100, 100);
   EXPECT_EQ(matrix->AllocatedExternalSize(), 100);
   EXPECT_EQ(matrix->AllocatedSize(), 6);
@@ -106,7 +106,7 @@ TEST(SparseMatrix, FarExternalIndexGrowsOnlyTheExternalMaps) {
 }
 
 TEST(SparseMatrix, GrowingKeepsEveryHandedOutAddress) {
-  auto matrix = NewMatrix();
+  auto matrix = NewMatrixSparseMatrix();
   std::vector<double*> addresses;
   for (int node = 1; node <= 400; ++node) {
     addresses.push_back(matrix->GetElement(node, node));
@@ -132,7 +132,7 @@ TEST(SparseMatrix, GrowingKeepsEveryHandedOutAddress) {
 }
 
 TEST(SparseMatrix, AddGminReachesOnlyExistingDiagonals) {
-  auto matrix = NewMatrix();
+  auto matrix = NewMatrixSparseMatrix();
   double* diagonal = matrix->GetElement(1, 1);
   double* off_diagonal = matrix->GetElement(2, 1);
   matrix->GetElement(1, 2);  // index 2 has no diagonal element

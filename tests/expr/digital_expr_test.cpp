@@ -18,7 +18,7 @@ DigitalExprOp Op(int opcode, int32_t word = 0) {
 }
 
 DigitalExprOp Pin(int index) { return Op(kOpLocalName, index); }
-DigitalExprOp Level(int code) { return Op(kOpDigitalLiteral, code); }
+DigitalExprOp LevelDigitalExpr(int code) { return Op(kOpDigitalLiteral, code); }
 DigitalExprOp Delay(int ticks) { return Op(kOpDelayConstant, ticks); }
 DigitalExprOp Number(int value) { return Op(kOpDigitalConstant, value); }
 
@@ -27,7 +27,7 @@ DigitalExprOp Transition(int from, int to) { return Op(kOpTransitionFirst + 16 *
 constexpr int L = 1, H = 2, Z = 4, ANY = 8;
 
 constexpr uint16_t kStrong = kDigitalStrengthBits;
-constexpr uint16_t S0 = kStrong | 0, S1 = kStrong | 3, SX = kStrong | 4, SZ = kStrong | 5;
+constexpr uint16_t S0DigitalExpr = kStrong | 0, S1 = kStrong | 3, SX = kStrong | 4, SZ = kStrong | 5;
 
 TEST(DigitalExprTest, LogicExpressionsRunOverTheLevelTables) {
   const uint8_t levels[] = {4 /* X */, 0, 3, 1 /* R */};
@@ -42,9 +42,9 @@ TEST(DigitalExprTest, LogicExpressionsRunOverTheLevelTables) {
       {{Pin(0), Pin(2), Op(kOpAmpersand)}, 4},                    // X & 1
       {{Pin(3), Pin(2), Op(kOpAmpersand)}, 1},                    // R & 1
       {{Pin(3), Op(kOpTilde)}, 2},                                // ~R
-      {{Pin(2), Level(3), Op(kOpCaret)}, 0},                      // 1 ^ '1'
+      {{Pin(2), LevelDigitalExpr(3), Op(kOpCaret)}, 0},                      // 1 ^ '1'
       {{Pin(1), Pin(2), Op(kOpBar), Op(kOpTilde), Pin(3), Op(kOpAmpersand)}, 0},  // ~(0 | 1) & R
-      {{Pin(9), Level(0), Op(kOpBar)}, 4},                        // an unknown pin reads as X
+      {{Pin(9), LevelDigitalExpr(0), Op(kOpBar)}, 4},                        // an unknown pin reads as X
       {{Pin(1), Op(kOpAdd)}, 0},                                  // other ops are skipped
       {{}, 0},
   };
@@ -60,14 +60,14 @@ TEST(DigitalExprTest, TransitionsReadAnXBesideADefinedLevelAsTheOpposite) {
     int result;
   };
   const Case cases[] = {
-      {Transition(L, H), S0, S1, 1},
-      {Transition(L, H), S0, SX, 1},
-      {Transition(H, L), SX, S0, 1},
-      {Transition(L, H), SX, S0, 0},
-      {Transition(L, H), S1, S0, 0},
-      {Transition(L, ANY), S0, SZ, 1},
-      {Transition(ANY, L), S1, S0, 1},
-      {Transition(ANY, L), S0, S1, 0},
+      {Transition(L, H), S0DigitalExpr, S1, 1},
+      {Transition(L, H), S0DigitalExpr, SX, 1},
+      {Transition(H, L), SX, S0DigitalExpr, 1},
+      {Transition(L, H), SX, S0DigitalExpr, 0},
+      {Transition(L, H), S1, S0DigitalExpr, 0},
+      {Transition(L, ANY), S0DigitalExpr, SZ, 1},
+      {Transition(ANY, L), S1, S0DigitalExpr, 1},
+      {Transition(ANY, L), S0DigitalExpr, S1, 0},
       {Transition(H, Z), S1, SZ, 1},
       {Transition(L, H), kStrong | 2, kStrong | 1, 1},  // falling counts as low, rising as high
       {Transition(H, Z), S1, 3, 0},                     // no strength: still the level 1 here
@@ -143,10 +143,10 @@ TEST(DigitalExprTest, ConditionsCompareAndCombineAndRefuseForeignOps) {
   };
   const Case cases[] = {
       {{}, kOk, '1'},
-      {{Pin(0), Level(3), Op(kOpEqual)}, kOk, 1},
-      {{Pin(1), Level(3), Op(kOpEqual)}, kOk, 0},
-      {{Pin(1), Level(3), Op(kOpNotEqual)}, kOk, 1},
-      {{Pin(0), Op(kOpDigitalNot), Level(0), Op(kOpEqual)}, kOk, 1},
+      {{Pin(0), LevelDigitalExpr(3), Op(kOpEqual)}, kOk, 1},
+      {{Pin(1), LevelDigitalExpr(3), Op(kOpEqual)}, kOk, 0},
+      {{Pin(1), LevelDigitalExpr(3), Op(kOpNotEqual)}, kOk, 1},
+      {{Pin(0), Op(kOpDigitalNot), LevelDigitalExpr(0), Op(kOpEqual)}, kOk, 1},
       {{Number(6), Number(3), Op(kOpAmpersand)}, kOk, 2},
       {{Number(6), Number(3), Op(kOpBar), Op(kOpTilde)}, kOk, ~7},
       {{Pin(0), Op(kOpAdd)}, kErrorReported, 0},

@@ -18,11 +18,10 @@
 
 namespace {
 
-using namespace bjt_slot;
 
 // A bipolar model's value array with the given parameters, prepared for a run at temperature t.
 std::vector<double> BipolarModel(const std::map<int, double>& given, double t = 27.0) {
-  std::vector<double> values(kCount, 0.0);
+  std::vector<double> values(bjt_slot::kCount, 0.0);
   for (size_t row = 0; row < kBipolarParams.size(); ++row) {
     values[row] = kBipolarParams[row].defaultValue;
   }
@@ -60,7 +59,7 @@ class BipolarTransistorTest : public AnalogCircuitTest {
 
 TEST_F(BipolarTransistorTest, SeriesResistancesAddSixElements) {
   const std::vector<double> plain = BipolarModel({});
-  const std::vector<double> resistive = BipolarModel({{kRe, 1.0}, {kRc, 2.0}});
+  const std::vector<double> resistive = BipolarModel({{bjt_slot::kRe, 1.0}, {bjt_slot::kRc, 2.0}});
   AddBjt(1, 2, 0, plain);
   AddBjt(1, 2, 0, resistive, 3, 2, 4);
   AddResistor(1, 0, 1.0);
@@ -70,7 +69,7 @@ TEST_F(BipolarTransistorTest, SeriesResistancesAddSixElements) {
 }
 
 TEST_F(BipolarTransistorTest, TemperaturePassScalesByArea) {
-  const std::vector<double> model = BipolarModel({{kIs, 2e-15}, {kRe, 4.0}, {kIkf, 0.5}});
+  const std::vector<double> model = BipolarModel({{bjt_slot::kIs, 2e-15}, {bjt_slot::kRe, 4.0}, {bjt_slot::kIkf, 0.5}});
   BjtDevice& q = AddBjt(1, 2, 0, model, 1, 2, 3);
   q.area = 2.0;
   ASSERT_EQ(DeviceKindOf(kBipolarTransistorList)->temperature(state, DeviceLists[kBipolarTransistorList]),
@@ -83,7 +82,7 @@ TEST_F(BipolarTransistorTest, TemperaturePassScalesByArea) {
 
 TEST_F(BipolarTransistorTest, ForwardActiveCurrentsFollowGummelPoon) {
   // VBE = 0.65 V, VCE = 5 V: the collector current is IS e^(VBE/vt) (1 + VCE... ) / qb.
-  const std::vector<double> model = BipolarModel({{kIs, 1e-15}, {kBf, 120.0}, {kVaf, 50.0}});
+  const std::vector<double> model = BipolarModel({{bjt_slot::kIs, 1e-15}, {bjt_slot::kBf, 120.0}, {bjt_slot::kVaf, 50.0}});
   BjtDevice& q = AddBjt(1, 2, 0, model);
   AddVoltageSource(1, 0, 5.0);
   AddVoltageSource(2, 0, 0.65);
@@ -115,19 +114,19 @@ class CommonEmitterTest : public BipolarTransistorTest {
     AddResistor(2, 0, 10000.0);
     AddResistor(1, 3, 4700.0);
     AddResistor(4, 0, 1000.0);
-    model_ = BipolarModel({{kIs, 1e-14},
-                           {kBf, 150.0},
-                           {kVaf, 80.0},
-                           {kIkf, 0.1},
-                           {kIse, 1e-13},
-                           {kNe, 1.5},
-                           {kBr, 3.0},
-                           {kRb, 100.0},
-                           {kRc, 1.0},
-                           {kRe, 0.5},
-                           {kCje, 10e-12},
-                           {kXti, 3.0},
-                           {kXtb, xtb}},
+    model_ = BipolarModel({{bjt_slot::kIs, 1e-14},
+                           {bjt_slot::kBf, 150.0},
+                           {bjt_slot::kVaf, 80.0},
+                           {bjt_slot::kIkf, 0.1},
+                           {bjt_slot::kIse, 1e-13},
+                           {bjt_slot::kNe, 1.5},
+                           {bjt_slot::kBr, 3.0},
+                           {bjt_slot::kRb, 100.0},
+                           {bjt_slot::kRc, 1.0},
+                           {bjt_slot::kRe, 0.5},
+                           {bjt_slot::kCje, 10e-12},
+                           {bjt_slot::kXti, 3.0},
+                           {bjt_slot::kXtb, xtb}},
                           t);
     AddBjt(3, 2, 4, model_, 5, 6, 7);
     ASSERT_EQ(Build(7), kOk);
@@ -159,30 +158,30 @@ TEST_F(CommonEmitterTest, BiasPointAgreesWithNgspiceAt100) {
 
 TEST(BipolarModelTest, TemperatureScalesCurrentsAndGains) {
   const std::vector<double> model = BipolarModel(
-      {{kIs, 1e-15}, {kIse, 1e-13}, {kNe, 2.0}, {kBf, 100.0}, {kXtb, 1.5}, {kXti, 3.0}}, 100.0);
+      {{bjt_slot::kIs, 1e-15}, {bjt_slot::kIse, 1e-13}, {bjt_slot::kNe, 2.0}, {bjt_slot::kBf, 100.0}, {bjt_slot::kXtb, 1.5}, {bjt_slot::kXti, 3.0}}, 100.0);
   const double vt = ThermalVoltage(100.0);
   const double ratio = (100.0 + 273.15) / 300.15;
-  EXPECT_NEAR(model[kIs], 1e-15 * std::pow(ratio, 3.0) * std::exp((ratio - 1) * 1.11 / vt),
-              1e-12 * model[kIs]);
-  EXPECT_NEAR(model[kIse],
+  EXPECT_NEAR(model[bjt_slot::kIs], 1e-15 * std::pow(ratio, 3.0) * std::exp((ratio - 1) * 1.11 / vt),
+              1e-12 * model[bjt_slot::kIs]);
+  EXPECT_NEAR(model[bjt_slot::kIse],
               1e-13 * std::pow(ratio, 1.5) * std::exp((ratio - 1) * 1.11 / (2.0 * vt)),
-              1e-12 * model[kIse]);
-  EXPECT_NEAR(model[kBf], 100.0 * std::pow(ratio, 1.5), 1e-12);
-  EXPECT_DOUBLE_EQ(model[kVt], vt);
+              1e-12 * model[bjt_slot::kIse]);
+  EXPECT_NEAR(model[bjt_slot::kBf], 100.0 * std::pow(ratio, 1.5), 1e-12);
+  EXPECT_DOUBLE_EQ(model[bjt_slot::kVt], vt);
 }
 
 TEST(BipolarModelTest, PreparationKeepsWrittenValuesOnlyWhilePreparing) {
-  std::vector<double> values(kCount, 0.0);
+  std::vector<double> values(bjt_slot::kCount, 0.0);
   for (size_t row = 0; row < kBipolarParams.size(); ++row) {
     values[row] = kBipolarParams[row].defaultValue;
   }
-  values[kVaf] = 100.0;
+  values[bjt_slot::kVaf] = 100.0;
   std::vector<double> copy = values;
   ModelPrepOptions options;
   PrepareBipolarModel(values, options, false);
-  EXPECT_EQ(values[kVaf], 0.01);
+  EXPECT_EQ(values[bjt_slot::kVaf], 0.01);
   PrepareBipolarModel(copy, options, true);
-  EXPECT_EQ(copy[kVaf], 100.0);
+  EXPECT_EQ(copy[bjt_slot::kVaf], 100.0);
 }
 
 }  // namespace

@@ -19,12 +19,11 @@
 
 namespace {
 
-using namespace diode_slot;
 
 // A diode model's value array: the table's defaults with the given parameters changed, prepared
 // and brought to temperature `t` as a run does.
 std::vector<double> DiodeModel(const std::map<int, double>& given, double t = 27.0) {
-  std::vector<double> values(kCount, 0.0);
+  std::vector<double> values(diode_slot::kCount, 0.0);
   for (size_t row = 0; row < kDiodeParams.size(); ++row) values[row] = kDiodeParams[row].defaultValue;
   for (const auto& [row, value] : given) values[static_cast<size_t>(row)] = value;
   ModelPrepOptions options;
@@ -57,7 +56,7 @@ class DiodeTest : public AnalogCircuitTest {
     SimulationOptions.ABSTOL = 1e-18;
     AddVoltageSource(1, 0, 5.0);
     AddResistor(1, 2, 1000.0);
-    model_ = DiodeModel({{kIs, 1e-14}, {kN, 1.5}, {kRs, 10.0}, {kCjo, 1e-12}}, t);
+    model_ = DiodeModel({{diode_slot::kIs, 1e-14}, {diode_slot::kN, 1.5}, {diode_slot::kRs, 10.0}, {diode_slot::kCjo, 1e-12}}, t);
     AddDiode(2, 0, model_, 3);
     ASSERT_EQ(Build(3), kOk);
     ASSERT_EQ(OperatingPoint(), kOk);
@@ -88,11 +87,11 @@ struct CurrentCase {
 
 // Expected junction current and conductance by the diode equations, written out independently.
 void ExpectedCurrent(const std::vector<double>& m, double v, double gmin, double& id, double& gd) {
-  const double vt = m[kVt];
-  const double vte = m[kN] * vt;
-  const double is = m[kIs];
-  const double bv = m[kBv];
-  if (m[kLevel] == 1.0) {
+  const double vt = m[diode_slot::kVt];
+  const double vte = m[diode_slot::kN] * vt;
+  const double is = m[diode_slot::kIs];
+  const double bv = m[diode_slot::kBv];
+  if (m[diode_slot::kLevel] == 1.0) {
     if (v >= -5 * vte) {
       id = is * (std::exp(v / vte) - 1) + gmin * v;
       gd = is * std::exp(v / vte) / vte + gmin;
@@ -108,7 +107,7 @@ void ExpectedCurrent(const std::vector<double>& m, double v, double gmin, double
   }
   double inrm = is * (std::exp(v / vte) - 1);
   double gnrm = is * std::exp(v / vte) / vte;
-  const double ikf = m[kIkf];
+  const double ikf = m[diode_slot::kIkf];
   if (ikf > 0) {
     const double k = std::sqrt(ikf / (std::fabs(inrm) + ikf));
     gnrm = gnrm * k - 0.5 * inrm * gnrm * k * k * k / ikf;
@@ -116,30 +115,30 @@ void ExpectedCurrent(const std::vector<double>& m, double v, double gmin, double
   }
   id = inrm + gmin * v;
   gd = gnrm + gmin;
-  if (m[kIsr] > 0) {
-    const double w = 1 - v / m[kVj];
+  if (m[diode_slot::kIsr] > 0) {
+    const double w = 1 - v / m[diode_slot::kVj];
     const double s = w * w + 0.005;
-    const double kgen = std::pow(s, m[kM] / 2);
-    const double e2 = std::exp(v / (m[kNr] * vt));
-    id += kgen * m[kIsr] * (e2 - 1);
-    gd += kgen * m[kIsr] * e2 / (m[kNr] * vt) - m[kIsr] * (e2 - 1) * m[kM] * w * kgen / (m[kVj] * s);
+    const double kgen = std::pow(s, m[diode_slot::kM] / 2);
+    const double e2 = std::exp(v / (m[diode_slot::kNr] * vt));
+    id += kgen * m[diode_slot::kIsr] * (e2 - 1);
+    gd += kgen * m[diode_slot::kIsr] * e2 / (m[diode_slot::kNr] * vt) - m[diode_slot::kIsr] * (e2 - 1) * m[diode_slot::kM] * w * kgen / (m[diode_slot::kVj] * s);
   }
   if (bv != 0) {
-    const double e3 = m[kIbv] * std::exp(-(bv + v) / (m[kNbv] * vt));
+    const double e3 = m[diode_slot::kIbv] * std::exp(-(bv + v) / (m[diode_slot::kNbv] * vt));
     id -= e3;
-    gd += e3 / (m[kNbv] * vt);
+    gd += e3 / (m[diode_slot::kNbv] * vt);
   }
 }
 
 const CurrentCase kCurrentCases[] = {
-    {"level 1 forward", {{kN, 1.2}}, 0.65},
+    {"level 1 forward", {{diode_slot::kN, 1.2}}, 0.65},
     {"level 1 reverse", {}, -0.05},
     {"level 1 beyond -5 vte without BV", {}, -30.0},
-    {"level 1 breakdown", {{kBv, 5.0}, {kIbv, 1e-6}}, -5.3},
-    {"level 2 plain", {{kLevel, 2.0}}, 0.6},
-    {"level 2 high injection", {{kLevel, 2.0}, {kIkf, 1e-3}}, 0.75},
-    {"level 2 recombination", {{kLevel, 2.0}, {kIsr, 1e-10}, {kNr, 2.0}}, 0.4},
-    {"level 2 breakdown", {{kLevel, 2.0}, {kBv, 6.0}, {kIbv, 1e-4}, {kNbv, 1.5}}, -6.1},
+    {"level 1 breakdown", {{diode_slot::kBv, 5.0}, {diode_slot::kIbv, 1e-6}}, -5.3},
+    {"level 2 plain", {{diode_slot::kLevel, 2.0}}, 0.6},
+    {"level 2 high injection", {{diode_slot::kLevel, 2.0}, {diode_slot::kIkf, 1e-3}}, 0.75},
+    {"level 2 recombination", {{diode_slot::kLevel, 2.0}, {diode_slot::kIsr, 1e-10}, {diode_slot::kNr, 2.0}}, 0.4},
+    {"level 2 breakdown", {{diode_slot::kLevel, 2.0}, {diode_slot::kBv, 6.0}, {diode_slot::kIbv, 1e-4}, {diode_slot::kNbv, 1.5}}, -6.1},
 };
 
 TEST_F(DiodeTest, CurrentAndConductanceFollowTheDiodeEquations) {
@@ -197,7 +196,7 @@ TEST_F(DiodeTest, JunctionLimitingPullsALargeStepBackAndCountsIt) {
   d.vd = 0.0;
   state.solution[1] = 2.0;
   ASSERT_EQ(LoadAllDevices(state), kOk);
-  const double vt = model[kVt];
+  const double vt = model[diode_slot::kVt];
   EXPECT_DOUBLE_EQ(d.vd, vt * std::log(2.0 / vt));
   EXPECT_EQ(state.nonConvergenceCount, 1);
   EXPECT_EQ(state.nonConvergence[0].code, kNonConvergenceDiodeJunction);
@@ -219,7 +218,7 @@ TEST_F(DiodeTest, JunctionInitialisationStartsAtTheCriticalVoltageOrZeroWhenOff)
   state.loadMode = kLoadJunctionInit;
   state.nonConvergenceCount = 0;
   ASSERT_EQ(LoadAllDevices(state), kOk);
-  EXPECT_EQ(on.vd, model[kVcrit]);
+  EXPECT_EQ(on.vd, model[diode_slot::kVcrit]);
   EXPECT_EQ(off.vd, 0.0);
   // Nothing is limited in this mode, so both count as not converged.
   EXPECT_EQ(state.nonConvergenceCount, 2);
@@ -243,7 +242,7 @@ TEST_F(DiodeTest, UnmovedDiodeIsBypassed) {
 
 TEST_F(DiodeTest, SeriesResistanceAddsFourElements) {
   const std::vector<double> plain = DiodeModel({});
-  const std::vector<double> with_rs = DiodeModel({{kRs, 10.0}});
+  const std::vector<double> with_rs = DiodeModel({{diode_slot::kRs, 10.0}});
   AddDiode(1, 0, plain);
   AddDiode(1, 0, with_rs, 2);
   AddResistor(1, 0, 1.0);
@@ -252,7 +251,7 @@ TEST_F(DiodeTest, SeriesResistanceAddsFourElements) {
 }
 
 TEST_F(DiodeTest, SmallSignalLoadSetsTheCapacitanceAndStampsNothing) {
-  const std::vector<double> model = DiodeModel({{kCjo, 2e-12}, {kTt, 1e-9}});
+  const std::vector<double> model = DiodeModel({{diode_slot::kCjo, 2e-12}, {diode_slot::kTt, 1e-9}});
   DiodeDevice& d = AddDiode(1, 0, model);
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
@@ -285,12 +284,12 @@ TEST(DiodeTemperatureTest, SaturationCurrentPotentialAndCapacitance) {
   const double cj0 = 1e-12;
   const double m = 0.4;
   for (const double t : {27.0, 100.0}) {
-    std::vector<double> values(kCount, 0.0);
+    std::vector<double> values(diode_slot::kCount, 0.0);
     for (size_t row = 0; row < kDiodeParams.size(); ++row) values[row] = kDiodeParams[row].defaultValue;
-    values[kIs] = is0;
-    values[kVj] = vj0;
-    values[kCjo] = cj0;
-    values[kM] = m;
+    values[diode_slot::kIs] = is0;
+    values[diode_slot::kVj] = vj0;
+    values[diode_slot::kCjo] = cj0;
+    values[diode_slot::kM] = m;
     ModelPrepOptions options;
     PrepareDiodeModel(values, options);
     UpdateDiodeModelTemperature(values, t, options);
@@ -310,42 +309,41 @@ TEST(DiodeTemperatureTest, SaturationCurrentPotentialAndCapacitance) {
     const double expected_vj = pbfact(tk) + tk / 300.15 * pbo;
     const double c_ref = cj0 / (1 + m * (4e-4 * (tnom - 300.15) - (vj0 - pbo) / pbo));
     const double expected_cj = c_ref * (1 + m * (4e-4 * (tk - 300.15) - (expected_vj - pbo) / pbo));
-    EXPECT_NEAR(values[kIs], expected_is, 1e-12 * expected_is) << t;
-    EXPECT_NEAR(values[kVj], expected_vj, 1e-12) << t;
-    EXPECT_NEAR(values[kCjo], expected_cj, 1e-24) << t;
-    EXPECT_DOUBLE_EQ(values[kVt], vt);
-    EXPECT_DOUBLE_EQ(values[kFc], 0.5 * expected_vj);
+    EXPECT_NEAR(values[diode_slot::kIs], expected_is, 1e-12 * expected_is) << t;
+    EXPECT_NEAR(values[diode_slot::kVj], expected_vj, 1e-12) << t;
+    EXPECT_NEAR(values[diode_slot::kCjo], expected_cj, 1e-24) << t;
+    EXPECT_DOUBLE_EQ(values[diode_slot::kVt], vt);
+    EXPECT_DOUBLE_EQ(values[diode_slot::kFc], 0.5 * expected_vj);
   }
   // At 27 degrees nothing moves; at 100 the saturation current grows by orders of magnitude.
 }
 
 TEST(DiodeModelTest, BreakdownFitAndGradingClamp) {
-  std::vector<double> values(kCount, 0.0);
+  std::vector<double> values(diode_slot::kCount, 0.0);
   for (size_t row = 0; row < kDiodeParams.size(); ++row) values[row] = kDiodeParams[row].defaultValue;
-  values[kBv] = 10.0;
-  values[kM] = 1.0;
+  values[diode_slot::kBv] = 10.0;
+  values[diode_slot::kM] = 1.0;
   ModelPrepOptions options;
   PrepareDiodeModel(values, options);
-  EXPECT_EQ(values[kM], 0.999);
+  EXPECT_EQ(values[diode_slot::kM], 0.999);
   const double vt = ThermalVoltage(27.0);
-  const double x = values[kBv];
+  const double x = values[diode_slot::kBv];
   EXPECT_NE(x, 10.0);
   EXPECT_LE(std::fabs(1e-14 * std::exp((10.0 - x) / vt) + options.gmin * x - 1e-10),
             options.reltol * 1e-10 + options.abstol);
   // Level 2 keeps the BV it was given.
-  values.assign(kCount, 0.0);
+  values.assign(diode_slot::kCount, 0.0);
   for (size_t row = 0; row < kDiodeParams.size(); ++row) values[row] = kDiodeParams[row].defaultValue;
-  values[kLevel] = 2.0;
-  values[kBv] = 10.0;
+  values[diode_slot::kLevel] = 2.0;
+  values[diode_slot::kBv] = 10.0;
   PrepareDiodeModel(values, options);
-  EXPECT_EQ(values[kBv], 10.0);
+  EXPECT_EQ(values[diode_slot::kBv], 10.0);
 }
 
 }  // namespace
 
 namespace {
 
-using namespace diode_slot;
 
 // The same diode circuit here and in ngspice, at two temperatures: a 5 V source through 1 kOhm
 // into a diode with a series resistance.
@@ -363,7 +361,6 @@ TEST_F(DiodeTest, OperatingPointAgreesWithNgspiceAt100) {
 
 namespace {
 
-using namespace diode_slot;
 
 // A full-wave bridge: a floating 10 V, 50 Hz source (held near ground by two 1 MOhm resistors)
 // feeds a 1 kOhm load through four diodes. The load voltage is never below zero, peaks two diode
@@ -372,7 +369,7 @@ TEST_F(DiodeTest, BridgeRectifierTransient) {
   SimulationOptions.RELTOL = 1e-5;
   SimulationOptions.VNTOL = 1e-9;
   SimulationOptions.ABSTOL = 1e-14;
-  model_ = DiodeModel({{kIs, 1e-14}, {kCjo, 5e-12}, {kTt, 1e-8}});
+  model_ = DiodeModel({{diode_slot::kIs, 1e-14}, {diode_slot::kCjo, 5e-12}, {diode_slot::kTt, 1e-8}});
   IndependentSource& source = AddVoltageSource(1, 2, 0.0);
   source.wave.waveKind = kWaveSin;
   source.wave.params = {0.0, 10.0, 50.0, 0.0, 0.0, 0.0};

@@ -14,7 +14,6 @@
 
 namespace {
 
-using namespace core_slot;
 
 constexpr double kMu0 = 1.2566370614359173e-6;
 
@@ -59,8 +58,8 @@ class MagneticCoreTest : public AnalogCircuitTest {
   double Anhysteretic(double h) const {
     double man = 0.0;
     for (int i = 0; i < 200; ++i) {
-      const double x = (h + model_[kAlpha] * man) / model_[kA];
-      man = model_[kMs] * (1.0 / std::tanh(x) - 1.0 / x);
+      const double x = (h + model_[core_slot::kAlpha] * man) / model_[core_slot::kA];
+      man = model_[core_slot::kMs] * (1.0 / std::tanh(x) - 1.0 / x);
     }
     return man;
   }
@@ -113,7 +112,7 @@ TEST_F(MagneticCoreTest, SineDriveTracesAHysteresisLoop) {
       m_top = m1;
     }
   }
-  const double k = model_[kK];
+  const double k = model_[core_slot::kK];
   EXPECT_GT(hc_rising, 0.5 * k);
   EXPECT_LT(hc_rising, 1.5 * k);
   EXPECT_NEAR(hc_falling, -hc_rising, 0.05 * hc_rising);
@@ -123,8 +122,8 @@ TEST_F(MagneticCoreTest, SineDriveTracesAHysteresisLoop) {
   // The tip: H at the drive's peak, M on the anhysteretic curve, near MS.
   EXPECT_NEAR(h_top, 100.0 * 2.0 / 0.1, 1.0);
   const double man_top = Anhysteretic(h_top);
-  EXPECT_GT(man_top, 0.9 * model_[kMs]);
-  EXPECT_NEAR(m_top, man_top, 0.02 * model_[kMs]);
+  EXPECT_GT(man_top, 0.9 * model_[core_slot::kMs]);
+  EXPECT_NEAR(m_top, man_top, 0.02 * model_[core_slot::kMs]);
 
   // The winding voltage integrates to the flux change over the rising half cycle.
   double flux_integral = 0.0;
@@ -142,7 +141,7 @@ TEST_F(MagneticCoreTest, SineDriveTracesAHysteresisLoop) {
 // A gap in the path: the material's field Hw settles where the gap's share of the ampere-turns
 // carries M (M = (H - Hw) PATH / GAP), so the same current magnetises the core far less.
 TEST_F(MagneticCoreTest, AGapSharesTheFieldWithTheCore) {
-  model_[kGap] = 0.1;
+  model_[core_slot::kGap] = 0.1;
   AddCurrentSource(0, 1, 0.5);
   InductorInstance& winding = AddWinding(1, 0, 100.0);
   AddOneWindingCoupling(winding);
@@ -151,7 +150,7 @@ TEST_F(MagneticCoreTest, AGapSharesTheFieldWithTheCore) {
   const double h = 100.0 * 0.5 / 0.1;
   EXPECT_NEAR(core_->appliedField, h, 1e-9 * h);
   const double m = core_->magnetization;
-  EXPECT_NEAR(m, (h - core_->coreField) * model_[kPath] / model_[kGap], 1e-3 * m);
+  EXPECT_NEAR(m, (h - core_->coreField) * model_[core_slot::kPath] / model_[core_slot::kGap], 1e-3 * m);
   EXPECT_GT(m, 0.0);
   EXPECT_LT(m, 0.5 * Anhysteretic(h));
 }
@@ -224,7 +223,7 @@ TEST_F(MagneticCoreTest, ARetryStartsFromTheAcceptedPoint) {
 TEST(CoreModelTest, ValuesThatMakeNoCoreAreRefused) {
   std::vector<double> good = {1.0, 10.0, 0.0, 4e5, 100.0, 0.1, 50.0, 1e-4};
   EXPECT_EQ(CheckCoreModel(good.data()), kOk);
-  for (const int row : {kArea, kPath, kMs, kA, kK, kC, kGap}) {
+  for (const int row : {core_slot::kArea, core_slot::kPath, core_slot::kMs, core_slot::kA, core_slot::kK, core_slot::kC, core_slot::kGap}) {
     std::vector<double> bad = good;
     bad[static_cast<size_t>(row)] = -1.0;
     EXPECT_EQ(CheckCoreModel(bad.data()), kCoreModelValuesMessage) << row;

@@ -15,12 +15,11 @@
 
 namespace {
 
-using namespace mos_slot;
 
 // A MOSFET model's value array with the table's defaults and the given rows, prepared and
 // brought to 27 degrees as a run does (channel +1 for NMOS).
 std::vector<double> MosModel(const std::map<int, double>& given, double channel = 1.0) {
-  std::vector<double> values(kCount, 0.0);
+  std::vector<double> values(mos_slot::kCount, 0.0);
   for (size_t row = 0; row < kMosfetParams.size(); ++row) values[row] = kMosfetParams[row].defaultValue;
   for (const auto& [row, value] : given) values[static_cast<size_t>(row)] = value;
   ModelPrepOptions options;
@@ -51,7 +50,7 @@ MosChannel Channel(const MosfetDevice& d, double vgs, double vds, double vbs) {
 }
 
 TEST(MosfetLevel1, DrainCurrentInEachRegionFollowsTheSquareLaw) {
-  const auto model = MosModel({{kVto, 1.0}, {kKp, 50e-6}, {kGamma, 0.5}, {kPhi, 0.6}, {kLambda, 0.02}});
+  const auto model = MosModel({{mos_slot::kVto, 1.0}, {mos_slot::kKp, 50e-6}, {mos_slot::kGamma, 0.5}, {mos_slot::kPhi, 0.6}, {mos_slot::kLambda, 0.02}});
   const MosfetDevice d = Device(model, 10e-6, 2e-6, 1);
   const double beta = 50e-6 * 10e-6 / 2e-6;
   EXPECT_NEAR(d.mos.beta, beta, 1e-15);
@@ -97,7 +96,7 @@ void ExpectConductancesAreSlopes(const MosfetDevice& d, double vgs, double vds, 
            (2.0 * h);
   };
   const double scale = std::fabs(ch.cdrain) + 1e-9;
-  SCOPED_TRACE(testing::Message() << "level " << d.level << " vmax=" << d.model[kVmax] << " vgs=" << vgs << " vds=" << vds << " vbs=" << vbs);
+  SCOPED_TRACE(testing::Message() << "level " << d.level << " vmax=" << d.model[mos_slot::kVmax] << " vgs=" << vgs << " vds=" << vds << " vbs=" << vbs);
   EXPECT_NEAR(ch.gm, slope(h, 0, 0), 1e-4 * scale);
   EXPECT_NEAR(ch.gds, slope(0, h, 0), 1e-4 * scale);
   EXPECT_NEAR(ch.gmbs, slope(0, 0, h), 1e-4 * scale);
@@ -106,7 +105,7 @@ void ExpectConductancesAreSlopes(const MosfetDevice& d, double vgs, double vds, 
 // Without body effect, mobility reduction, velocity saturation and weak inversion, level 2 is the
 // square law with the channel shortened by LAMBDA: the current divides by (1 - LAMBDA vds).
 TEST(MosfetLevel2, PlainModelIsTheSquareLawOfTheShortenedChannel) {
-  const auto model = MosModel({{kLevel, 2.0}, {kVto, 1.0}, {kKp, 50e-6}, {kPhi, 0.6}, {kLambda, 0.02}, {kUexp, 0.0}});
+  const auto model = MosModel({{mos_slot::kLevel, 2.0}, {mos_slot::kVto, 1.0}, {mos_slot::kKp, 50e-6}, {mos_slot::kPhi, 0.6}, {mos_slot::kLambda, 0.02}, {mos_slot::kUexp, 0.0}});
   const MosfetDevice d = Device(model, 10e-6, 2e-6, 2);
   const double beta = 50e-6 * 10e-6 / 2e-6;
   struct Case {
@@ -133,17 +132,17 @@ TEST(MosfetLevel2, PlainModelIsTheSquareLawOfTheShortenedChannel) {
 }
 
 TEST(MosfetChannel, ConductancesAreTheSlopesOfTheCurrent) {
-  const auto level1 = MosModel({{kVto, 0.8}, {kKp, 80e-6}, {kGamma, 0.4}, {kLambda, 0.05}});
+  const auto level1 = MosModel({{mos_slot::kVto, 0.8}, {mos_slot::kKp, 80e-6}, {mos_slot::kGamma, 0.4}, {mos_slot::kLambda, 0.05}});
   const MosfetDevice d1 = Device(level1, 4e-6, 1e-6, 1);
-  const auto level3 = MosModel({{kLevel, 3.0}, {kVto, 0.7}, {kTox, 20e-9}, {kNsub, 1e16}, {kUo, 500.0},
-                                {kTheta, 0.1}, {kVmax, 1.5e5}, {kKappa, 0.3}, {kEta, 0.05}, {kXj, 0.2e-6},
-                                {kLd, 0.05e-6}, {kDelta, 0.5}, {kNfs, 1e11}});
+  const auto level3 = MosModel({{mos_slot::kLevel, 3.0}, {mos_slot::kVto, 0.7}, {mos_slot::kTox, 20e-9}, {mos_slot::kNsub, 1e16}, {mos_slot::kUo, 500.0},
+                                {mos_slot::kTheta, 0.1}, {mos_slot::kVmax, 1.5e5}, {mos_slot::kKappa, 0.3}, {mos_slot::kEta, 0.05}, {mos_slot::kXj, 0.2e-6},
+                                {mos_slot::kLd, 0.05e-6}, {mos_slot::kDelta, 0.5}, {mos_slot::kNfs, 1e11}});
   const MosfetDevice d3 = Device(level3, 4e-6, 1e-6, 3);
-  const auto level3_plain = MosModel({{kLevel, 3.0}, {kVto, 0.7}, {kTox, 20e-9}, {kNsub, 1e16}, {kKappa, 0.3}});
+  const auto level3_plain = MosModel({{mos_slot::kLevel, 3.0}, {mos_slot::kVto, 0.7}, {mos_slot::kTox, 20e-9}, {mos_slot::kNsub, 1e16}, {mos_slot::kKappa, 0.3}});
   const MosfetDevice d3p = Device(level3_plain, 4e-6, 1e-6, 3);
-  const auto level3_unmodulated = MosModel({{kLevel, 3.0}, {kVto, 0.7}, {kTox, 20e-9}, {kNsub, 1e16}, {kUo, 500.0},
-                                            {kTheta, 0.1}, {kVmax, 1.5e5}, {kKappa, 0.0}, {kEta, 0.05},
-                                            {kXj, 0.2e-6}, {kLd, 0.05e-6}, {kDelta, 0.5}, {kNfs, 1e11}});
+  const auto level3_unmodulated = MosModel({{mos_slot::kLevel, 3.0}, {mos_slot::kVto, 0.7}, {mos_slot::kTox, 20e-9}, {mos_slot::kNsub, 1e16}, {mos_slot::kUo, 500.0},
+                                            {mos_slot::kTheta, 0.1}, {mos_slot::kVmax, 1.5e5}, {mos_slot::kKappa, 0.0}, {mos_slot::kEta, 0.05},
+                                            {mos_slot::kXj, 0.2e-6}, {mos_slot::kLd, 0.05e-6}, {mos_slot::kDelta, 0.5}, {mos_slot::kNfs, 1e11}});
   const MosfetDevice d3u = Device(level3_unmodulated, 4e-6, 1e-6, 3);
   for (const MosfetDevice* d : {&d1, &d3, &d3p, &d3u}) {
     for (const auto& [vgs, vds, vbs] : {std::array<double, 3>{2.0, 0.4, 0.0}, {2.0, 3.0, -1.0}, {3.5, 1.0, -0.5},
@@ -155,7 +154,7 @@ TEST(MosfetChannel, ConductancesAreTheSlopesOfTheCurrent) {
 
 TEST(MosfetTemperature, PolarityBelongsToTheDevice) {
   // One model object, an N and a P device: each has its own threshold sign.
-  const auto model = MosModel({{kVto, 0.7}, {kGamma, 0.3}});
+  const auto model = MosModel({{mos_slot::kVto, 0.7}, {mos_slot::kGamma, 0.3}});
   const MosfetDevice n = Device(model, 10e-6, 1e-6, 1, 1.0);
   const MosfetDevice p = Device(model, 10e-6, 1e-6, 1, -1.0);
   // VTO = 0.7 is an enhancement N device and a depletion P device: in the P device's own
@@ -166,19 +165,19 @@ TEST(MosfetTemperature, PolarityBelongsToTheDevice) {
 }
 
 TEST(MosfetTemperature, DepletionThresholdIsFcTimesThePotentialAtTheDeviceTemperature) {
-  const auto model = MosModel({{kVto, 0.7}, {kPb, 0.8}, {kFc, 0.5}, {kCj, 1e-4}, {kTMeasured + 1, 80.0}});
+  const auto model = MosModel({{mos_slot::kVto, 0.7}, {mos_slot::kPb, 0.8}, {mos_slot::kFc, 0.5}, {mos_slot::kCj, 1e-4}, {mos_slot::kTMeasured + 1, 80.0}});
   const MosfetDevice d = Device(model, 10e-6, 1e-6, 1);
-  EXPECT_NE(model[kPb], 0.8);  // moved to 80 degrees
-  EXPECT_NEAR(d.mos.tDepCap, 0.5 * model[kPb], 1e-15);
+  EXPECT_NE(model[mos_slot::kPb], 0.8);  // moved to 80 degrees
+  EXPECT_NEAR(d.mos.tDepCap, 0.5 * model[mos_slot::kPb], 1e-15);
 }
 
 TEST(MosfetModel, RefusesTox) {
-  std::vector<double> values(kCount, 0.0);
+  std::vector<double> values(mos_slot::kCount, 0.0);
   for (size_t row = 0; row < kMosfetParams.size(); ++row) values[row] = kMosfetParams[row].defaultValue;
-  values[kTox] = -1.0;
+  values[mos_slot::kTox] = -1.0;
   EXPECT_EQ(PrepareMosModel(values, 27.0, 1.0, {}, false), kMosToxMessage);
-  values[kTox] = 1e-7;
-  values[kNsub] = 1e9;
+  values[mos_slot::kTox] = 1e-7;
+  values[mos_slot::kNsub] = 1e9;
   EXPECT_EQ(PrepareMosModel(values, 27.0, 1.0, {}, false), kMosNsubMessage);
 }
 

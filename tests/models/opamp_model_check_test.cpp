@@ -12,12 +12,11 @@
 
 namespace {
 
-using namespace opamp_slot;
 
 std::vector<double> OpampModel(const std::map<int, double>& given) {
   std::vector<double> values(kOpampParams.size(), 0.0);
   for (size_t row = 0; row < kOpampParams.size(); ++row) values[row] = kOpampParams[row].defaultValue;
-  values[kLevel] = 3.0;
+  values[opamp_slot::kLevel] = 3.0;
   for (const auto& [row, value] : given) values[static_cast<size_t>(row)] = value;
   return values;
 }
@@ -31,22 +30,22 @@ struct CheckCase {
 
 const CheckCase kCases[] = {
     {"the defaults", {}, 0, ""},
-    {"PNP inputs", {{kType, 2.0}}, 0, ""},
-    {"JFET inputs", {{kType, 3.0}}, 0, ""},
-    {"bias below half the offset", {{kIbias, 1e-9}, {kIoff, 2e-9}}, 15016,
+    {"PNP inputs", {{opamp_slot::kType, 2.0}}, 0, ""},
+    {"JFET inputs", {{opamp_slot::kType, 3.0}}, 0, ""},
+    {"bias below half the offset", {{opamp_slot::kIbias, 1e-9}, {opamp_slot::kIoff, 2e-9}}, 15016,
      "In the OPAMP 'X1', Ibias must be > Ioff/2."},
-    {"equal output resistances", {{kRoutDc, 75.0}}, 15018,
+    {"equal output resistances", {{opamp_slot::kRoutDc, 75.0}}, 15018,
      "In the OPAMP 'X1', ZoDC must be greater than ZoAC."},
-    {"supply below its swing", {{kVcc, 12.0}}, 15028, "In the OPAMP 'X1', Vcc must be >= VPS."},
-    {"positive slew rate 0", {{kSrp, 0.0}}, kOpampSlewRateZeroMessage,
+    {"supply below its swing", {{opamp_slot::kVcc, 12.0}}, 15028, "In the OPAMP 'X1', Vcc must be >= VPS."},
+    {"positive slew rate 0", {{opamp_slot::kSrp, 0.0}}, kOpampSlewRateZeroMessage,
      "In the OPAMP 'X1', SRP and SRN must not be 0."},
-    {"negative slew rate 0", {{kSrn, 0.0}, {kType, 3.0}}, kOpampSlewRateZeroMessage,
+    {"negative slew rate 0", {{opamp_slot::kSrn, 0.0}, {opamp_slot::kType, 3.0}}, kOpampSlewRateZeroMessage,
      "In the OPAMP 'X1', SRP and SRN must not be 0."},
-    {"gain-bandwidth 0", {{kGbw, 0.0}}, kOpampGainBandwidthZeroMessage,
+    {"gain-bandwidth 0", {{opamp_slot::kGbw, 0.0}}, kOpampGainBandwidthZeroMessage,
      "In the OPAMP 'X1', GBW must not be 0."},
-    {"TYPE 0", {{kType, 0.0}}, kOpampTypeMessage,
+    {"TYPE 0", {{opamp_slot::kType, 0.0}}, kOpampTypeMessage,
      "In the OPAMP 'X1', TYPE must be 1 (NPN inputs), 2 (PNP inputs) or 3 (JFET inputs)."},
-    {"TYPE 4", {{kType, 4.0}}, kOpampTypeMessage,
+    {"TYPE 4", {{opamp_slot::kType, 4.0}}, kOpampTypeMessage,
      "In the OPAMP 'X1', TYPE must be 1 (NPN inputs), 2 (PNP inputs) or 3 (JFET inputs)."},
 };
 
@@ -67,7 +66,7 @@ TEST(OpampModelCheckTest, RefusesModelsThatMakeNoMacro) {
 TEST(OpampModelCheckTest, TooLittlePowerStillGivesEveryValue) {
   ClearLastError();
   std::array<double, 25> values{};
-  const std::vector<double> model = OpampModel({{kPd, 1e-6}});
+  const std::vector<double> model = OpampModel({{opamp_slot::kPd, 1e-6}});
   EXPECT_EQ(CheckOpampModel(model, values, 27.0, -1.0, 1e-12, "X1"), 15050);
   EXPECT_NE(LastErrorText().find("PD must be larger than"), std::string::npos);
   EXPECT_EQ(values[20], 1e12);

@@ -34,10 +34,10 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiSemiconductorAc = 3.14159265358979323846;
 
 template <size_t N>
-std::vector<double> ModelValues(const std::array<ModelParamInfo, N>& params, size_t count,
+std::vector<double> ModelValuesSemiconductorAc(const std::array<ModelParamInfo, N>& params, size_t count,
                                 const std::map<int, double>& given) {
   std::vector<double> values(count, 0.0);
   for (size_t row = 0; row < params.size(); ++row) values[row] = params[row].defaultValue;
@@ -45,16 +45,16 @@ std::vector<double> ModelValues(const std::array<ModelParamInfo, N>& params, siz
   return values;
 }
 
-std::vector<double> DiodeModel(const std::map<int, double>& given) {
-  std::vector<double> v = ModelValues(kDiodeParams, diode_slot::kCount, given);
+std::vector<double> DiodeModelSemiconductorAc(const std::map<int, double>& given) {
+  std::vector<double> v = ModelValuesSemiconductorAc(kDiodeParams, diode_slot::kCount, given);
   ModelPrepOptions options;
   PrepareDiodeModel(v, options);
   UpdateDiodeModelTemperature(v, 27.0, options);
   return v;
 }
 
-std::vector<double> BipolarModel(const std::map<int, double>& given) {
-  std::vector<double> v = ModelValues(kBipolarParams, bjt_slot::kCount, given);
+std::vector<double> BipolarModelSemiconductorAc(const std::map<int, double>& given) {
+  std::vector<double> v = ModelValuesSemiconductorAc(kBipolarParams, bjt_slot::kCount, given);
   ModelPrepOptions options;
   PrepareBipolarModel(v, options, false);
   UpdateBipolarModelTemperature(v, 27.0, options);
@@ -62,7 +62,7 @@ std::vector<double> BipolarModel(const std::map<int, double>& given) {
 }
 
 std::vector<double> JfetModel(const std::map<int, double>& given) {
-  std::vector<double> v = ModelValues(kJfetParams, jfet_slot::kCount, given);
+  std::vector<double> v = ModelValuesSemiconductorAc(kJfetParams, jfet_slot::kCount, given);
   ModelPrepOptions options;
   PrepareJfetModel(v, options, false);
   UpdateJfetModelTemperature(v, 27.0, options);
@@ -70,15 +70,15 @@ std::vector<double> JfetModel(const std::map<int, double>& given) {
 }
 
 std::vector<double> GasfetModel(const std::map<int, double>& given) {
-  std::vector<double> v = ModelValues(kGasfetParams, gasfet_slot::kCount, given);
+  std::vector<double> v = ModelValuesSemiconductorAc(kGasfetParams, gasfet_slot::kCount, given);
   ModelPrepOptions options;
   PrepareGasfetModel(v, options, false);
   UpdateGasfetModelTemperature(v, 27.0, options);
   return v;
 }
 
-std::vector<double> MosModel(const std::map<int, double>& given) {
-  std::vector<double> v = ModelValues(kMosfetParams, mos_slot::kCount, given);
+std::vector<double> MosModelSemiconductorAc(const std::map<int, double>& given) {
+  std::vector<double> v = ModelValuesSemiconductorAc(kMosfetParams, mos_slot::kCount, given);
   ModelPrepOptions options;
   EXPECT_EQ(PrepareMosModel(v, 27.0, 1.0, options, false), 0);
   UpdateMosModelTemperature(v, 27.0, options);
@@ -259,14 +259,14 @@ TEST_F(AcRealPartTest, RealPartIsTheOperatingPointJacobianForEveryKind) {
   const std::vector<KindCase> cases = {
       {"diode with RS", kDiodeList,
        [this](std::vector<std::vector<double>>& m) {
-         m.push_back(DiodeModel({{diode_slot::kIs, 1e-14}, {diode_slot::kRs, 5.0}, {diode_slot::kCjo, 1e-12}}));
+         m.push_back(DiodeModelSemiconductorAc({{diode_slot::kIs, 1e-14}, {diode_slot::kRs, 5.0}, {diode_slot::kCjo, 1e-12}}));
          AddVoltageSource(1, 0, 0.7);
          AddDiode(1, 0, 2, m.back());
          return 2;
        }},
       {"NPN with RB RC RE and substrate", kBipolarTransistorList,
        [this](std::vector<std::vector<double>>& m) {
-         m.push_back(BipolarModel({{kIs, 1e-15}, {kBf, 100.0}, {kVaf, 40.0}, {kRb, 50.0}, {kRc, 5.0},
+         m.push_back(BipolarModelSemiconductorAc({{kIs, 1e-15}, {kBf, 100.0}, {kVaf, 40.0}, {kRb, 50.0}, {kRc, 5.0},
                                    {kRe, 2.0}, {kCje, 1e-12}, {kCjc, 0.5e-12}, {kCjs, 1e-12}, {kTf, 1e-10},
                                    {kIss, 1e-16}, {kIkf, 0.05}}));
          AddVoltageSource(1, 0, 5.0);
@@ -276,7 +276,7 @@ TEST_F(AcRealPartTest, RealPartIsTheOperatingPointJacobianForEveryKind) {
        }},
       {"PNP", kBipolarTransistorList,
        [this](std::vector<std::vector<double>>& m) {
-         m.push_back(BipolarModel({{kIs, 1e-15}, {kBf, 60.0}, {kVaf, 30.0}, {kRb, 20.0}, {kCjs, 1e-12}}));
+         m.push_back(BipolarModelSemiconductorAc({{kIs, 1e-15}, {kBf, 60.0}, {kVaf, 30.0}, {kRb, 20.0}, {kCjs, 1e-12}}));
          AddVoltageSource(1, 0, -3.0);
          AddVoltageSource(2, 0, -0.7);
          AddBjt({1, 2, 0, 1, 3, 0, 0}, m.back(), kModelPnp);
@@ -284,7 +284,7 @@ TEST_F(AcRealPartTest, RealPartIsTheOperatingPointJacobianForEveryKind) {
        }},
       {"lateral PNP with substrate diode", kBipolarTransistorList,
        [this](std::vector<std::vector<double>>& m) {
-         m.push_back(BipolarModel({{kIs, 1e-15}, {kBf, 60.0}, {kIss, 1e-15}, {kCjs, 1e-12}}));
+         m.push_back(BipolarModelSemiconductorAc({{kIs, 1e-15}, {kBf, 60.0}, {kIss, 1e-15}, {kCjs, 1e-12}}));
          AddVoltageSource(1, 0, -3.0);
          AddVoltageSource(2, 0, -0.7);
          AddVoltageSource(3, 0, -0.2);
@@ -321,7 +321,7 @@ TEST_F(AcRealPartTest, RealPartIsTheOperatingPointJacobianForEveryKind) {
       {"MOSFET level 1 with series resistances", kMosfetList,
        [this](std::vector<std::vector<double>>& m) {
          using namespace mos_slot;
-         m.push_back(MosModel({{kVto, 0.8}, {kKp, 50e-6}, {kGamma, 0.4}, {kLambda, 0.02}, {kRd, 20.0},
+         m.push_back(MosModelSemiconductorAc({{kVto, 0.8}, {kKp, 50e-6}, {kGamma, 0.4}, {kLambda, 0.02}, {kRd, 20.0},
                                {kRs, 10.0}, {kCbd, 1e-13}, {kCbs, 1e-13}, {kTox, 2e-8}, {kCgso, 1e-10}}));
          AddVoltageSource(1, 0, 3.0);
          AddVoltageSource(2, 0, 2.0);
@@ -332,7 +332,7 @@ TEST_F(AcRealPartTest, RealPartIsTheOperatingPointJacobianForEveryKind) {
       {"MOSFET level 1 reversed", kMosfetList,
        [this](std::vector<std::vector<double>>& m) {
          using namespace mos_slot;
-         m.push_back(MosModel({{kVto, 0.8}, {kKp, 50e-6}, {kGamma, 0.4}, {kLambda, 0.02}, {kTox, 2e-8}}));
+         m.push_back(MosModelSemiconductorAc({{kVto, 0.8}, {kKp, 50e-6}, {kGamma, 0.4}, {kLambda, 0.02}, {kTox, 2e-8}}));
          AddVoltageSource(1, 0, -1.0);
          AddVoltageSource(2, 0, 1.5);
          AddVoltageSource(3, 0, -2.0);
@@ -342,7 +342,7 @@ TEST_F(AcRealPartTest, RealPartIsTheOperatingPointJacobianForEveryKind) {
       {"MOSFET level 3", kMosfetList,
        [this](std::vector<std::vector<double>>& m) {
          using namespace mos_slot;
-         m.push_back(MosModel({{kLevel, 3.0}, {kVto, 0.7}, {kTox, 20e-9}, {kNsub, 1e16}, {kUo, 500.0},
+         m.push_back(MosModelSemiconductorAc({{kLevel, 3.0}, {kVto, 0.7}, {kTox, 20e-9}, {kNsub, 1e16}, {kUo, 500.0},
                                {kTheta, 0.1}, {kVmax, 1.5e5}, {kKappa, 0.3}, {kEta, 0.05}, {kXj, 0.2e-6}}));
          AddVoltageSource(1, 0, 2.0);
          AddVoltageSource(2, 0, 1.8);
@@ -358,7 +358,7 @@ TEST_F(AcRealPartTest, RealPartIsTheOperatingPointJacobianForEveryKind) {
     SolveOperatingPoint(c.build(models));
     const std::map<Entry, double> jacobian = OperatingPointJacobian();
     SmallSignalLoad();
-    StampKind(c.list, 2 * kPi * 1e6);
+    StampKind(c.list, 2 * kPiSemiconductorAc * 1e6);
     double scale = 0.0;
     for (const auto& [at, g] : jacobian) scale = std::fmax(scale, std::fabs(g));
     for (const auto& [at, g] : jacobian) {
@@ -367,7 +367,7 @@ TEST_F(AcRealPartTest, RealPartIsTheOperatingPointJacobianForEveryKind) {
 
     // The current pass: with the first source driven and the others shorted, the currents into
     // the device's terminals add up to zero.
-    StampKind(c.list, 2 * kPi * 1e8, true, [&] {
+    StampKind(c.list, 2 * kPiSemiconductorAc * 1e8, true, [&] {
       for (DeviceRecord* d = DeviceLists[kIndependentSourceList].items.head; d != nullptr; d = d->next) {
         const auto* v = static_cast<const IndependentSource*>(d);
         ASSERT_EQ(AddAcBranch(state, v->branchRow, v->plusNode, v->minusNode), kOk);
@@ -392,12 +392,12 @@ TEST_F(AcRealPartTest, RealPartIsTheOperatingPointJacobianForEveryKind) {
 // The susceptances: omega times each capacitance, between the terminals the device puts it on.
 TEST_F(SemiconductorAcTest, DiodeJunctionCapacitanceSitsBetweenInnerAnodeAndCathode) {
   using namespace diode_slot;
-  const auto model = DiodeModel({{kCjo, 2e-12}, {kVj, 0.8}, {kM, 0.5}, {kRs, 10.0}});
+  const auto model = DiodeModelSemiconductorAc({{kCjo, 2e-12}, {kVj, 0.8}, {kM, 0.5}, {kRs, 10.0}});
   AddVoltageSource(1, 0, -2.0);
   AddDiode(1, 0, 2, model);
   SolveOperatingPoint(2);
   SmallSignalLoad();
-  const double omega = 2 * kPi * 1e7;
+  const double omega = 2 * kPiSemiconductorAc * 1e7;
   StampKind(kDiodeList, omega);
   const double cj = 2e-12 / std::sqrt(1.0 + 2.0 / 0.8);
   EXPECT_NEAR(At(2, 2).imaginary, omega * cj, 1e-6 * omega * cj);
@@ -408,10 +408,10 @@ TEST_F(SemiconductorAcTest, DiodeJunctionCapacitanceSitsBetweenInnerAnodeAndCath
 TEST_F(SemiconductorAcTest, BipolarCapacitancesByTerminalPair) {
   using namespace bjt_slot;
   // All junctions reverse biased: only depletion capacitances, with half of CJC on the outer base.
-  const auto model = BipolarModel({{kRb, 100.0}, {kCje, 1e-12}, {kVje, 0.75}, {kMje, 0.5}, {kCjc, 2e-12},
+  const auto model = BipolarModelSemiconductorAc({{kRb, 100.0}, {kCje, 1e-12}, {kVje, 0.75}, {kMje, 0.5}, {kCjc, 2e-12},
                                    {kVjc, 0.75}, {kMjc, 0.5}, {kXcjc, 0.5}, {kCjs, 3e-12}, {kVjs, 0.75},
                                    {kMjs, 0.5}});
-  const double omega = 2 * kPi * 1e8;
+  const double omega = 2 * kPiSemiconductorAc * 1e8;
   auto depletion = [](double cj0, double v) { return cj0 / std::sqrt(1.0 - v / 0.75); };
   struct Case {
     const char* what;
@@ -452,15 +452,15 @@ TEST_F(SemiconductorAcTest, BipolarCapacitancesByTerminalPair) {
 TEST_F(SemiconductorAcTest, ExcessPhaseTurnsTheTransconductance) {
   using namespace bjt_slot;
   const double ptf_degrees = 30.0, tf = 1e-9;
-  const auto model = BipolarModel({{kIs, 1e-15}, {kBf, 100.0}, {kVaf, 50.0}, {kTf, tf}, {kPtf, ptf_degrees}});
+  const auto model = BipolarModelSemiconductorAc({{kIs, 1e-15}, {kBf, 100.0}, {kVaf, 50.0}, {kTf, tf}, {kPtf, ptf_degrees}});
   AddVoltageSource(1, 0, 5.0);
   AddVoltageSource(2, 0, 0.7);
   BjtDevice& q = AddBjt({1, 2, 0, 1, 2, 0, 0}, model, kModelNpn);
   SolveOperatingPoint(2);
   SmallSignalLoad();
-  const double omega = 2 * kPi * 50e6;
+  const double omega = 2 * kPiSemiconductorAc * 50e6;
   StampKind(kBipolarTransistorList, omega);
-  const double phase = omega * ptf_degrees * kPi / 180.0 * tf;
+  const double phase = omega * ptf_degrees * kPiSemiconductorAc / 180.0 * tf;
   const double g = q.gm + q.go;
   // Collector row, base column: gm' - gmu + j(gm'' - omega Cmu).
   EXPECT_NEAR(At(1, 2).real, g * std::cos(phase) - q.go - q.gmu, 1e-9 * g);
@@ -471,14 +471,14 @@ TEST_F(SemiconductorAcTest, ExcessPhaseTurnsTheTransconductance) {
 TEST_F(SemiconductorAcTest, MosfetGateCapacitancesInAccumulationWithOverlaps) {
   using namespace mos_slot;
   const double cgso = 2e-10, cgdo = 3e-10, cgbo = 4e-10, w = 10e-6, l = 2e-6;
-  const auto model = MosModel({{kVto, 0.8}, {kKp, 50e-6}, {kTox, 2e-8}, {kCgso, cgso}, {kCgdo, cgdo},
+  const auto model = MosModelSemiconductorAc({{kVto, 0.8}, {kKp, 50e-6}, {kTox, 2e-8}, {kCgso, cgso}, {kCgdo, cgdo},
                                {kCgbo, cgbo}, {kPhi, 0.6}});
   AddVoltageSource(1, 0, 1.0);
   AddVoltageSource(2, 0, -3.0);
   MosfetDevice& d = AddMosfet({1, 2, 0, 0, 1, 2, 0, 0}, model, 1, w, l);
   SolveOperatingPoint(2);
   SmallSignalLoad();
-  const double omega = 2 * kPi * 1e6;
+  const double omega = 2 * kPiSemiconductorAc * 1e6;
   StampKind(kMosfetList, omega);
   const double cox = kEpsOxide / 2e-8 * d.weff * d.leff;
   EXPECT_NEAR(d.mos.oxideCap, cox, 1e-9 * cox);
@@ -489,14 +489,14 @@ TEST_F(SemiconductorAcTest, MosfetGateCapacitancesInAccumulationWithOverlaps) {
 
 TEST_F(SemiconductorAcTest, TransposedPassWritesTheTranspose) {
   using namespace bjt_slot;
-  const auto model = BipolarModel({{kIs, 1e-15}, {kBf, 100.0}, {kVaf, 40.0}, {kRb, 50.0}, {kRc, 5.0},
+  const auto model = BipolarModelSemiconductorAc({{kIs, 1e-15}, {kBf, 100.0}, {kVaf, 40.0}, {kRb, 50.0}, {kRc, 5.0},
                                    {kCje, 1e-12}, {kCjc, 0.5e-12}, {kTf, 1e-10}, {kPtf, 20.0}});
   AddVoltageSource(1, 0, 5.0);
   AddVoltageSource(2, 0, 0.75);
   AddBjt({1, 2, 0, 3, 4, 0, 0}, model, kModelNpn);
   SolveOperatingPoint(4);
   SmallSignalLoad();
-  const double omega = 2 * kPi * 3e7;
+  const double omega = 2 * kPiSemiconductorAc * 3e7;
   StampKind(kBipolarTransistorList, omega);
   std::map<Entry, ElementValue> plain;
   for (int r = 1; r <= 4; ++r) {
@@ -516,7 +516,7 @@ TEST_F(SemiconductorAcTest, TransposedPassWritesTheTranspose) {
 TEST_F(SemiconductorAcTest, SolvedDiodeCircuitFollowsTheClosedForm) {
   using namespace diode_slot;
   const double is = 1e-10, rs = 20.0, cjo = 5e-12, tt = 1e-9, r = 1000.0;
-  const auto model = DiodeModel({{kIs, is}, {kRs, rs}, {kCjo, cjo}, {kTt, tt}});
+  const auto model = DiodeModelSemiconductorAc({{kIs, is}, {kRs, rs}, {kCjo, cjo}, {kTt, tt}});
   AddCurrentSource(0, 1, 1e-3);
   AddResistor(1, 0, r);
   DiodeDevice& d = AddDiode(1, 0, 2, model);
@@ -529,7 +529,7 @@ TEST_F(SemiconductorAcTest, SolvedDiodeCircuitFollowsTheClosedForm) {
   ASSERT_LT(vd, 0.5 * model[kVj]);  // below FC x VJ
   for (const double f : {1e3, 1e7, 1e9}) {
     SCOPED_TRACE(f);
-    const double omega = 2 * kPi * f;
+    const double omega = 2 * kPiSemiconductorAc * f;
     // The resistor's conductance is written directly (its AC stamp belongs to another kind).
     StampKind(kDiodeList, omega, true, [&] { ASSERT_EQ(AddAcConductance(state, 1, 0, 1.0 / r), kOk); });
     AddAcExcitation(state, 1, 1.0, 0.0);
@@ -550,7 +550,7 @@ TEST_F(SemiconductorAcTest, SolvedDiodeCircuitFollowsTheClosedForm) {
 // the one driven into the base, and the substrate's is the one its resistor takes.
 TEST_F(SemiconductorAcTest, TransistorTerminalCurrentsBalance) {
   using namespace bjt_slot;
-  const auto model = BipolarModel({{kIs, 1e-15}, {kBf, 100.0}, {kRb, 100.0}, {kRe, 1.0}, {kCje, 1e-12},
+  const auto model = BipolarModelSemiconductorAc({{kIs, 1e-15}, {kBf, 100.0}, {kRb, 100.0}, {kRe, 1.0}, {kCje, 1e-12},
                                    {kCjc, 1e-12}, {kCjs, 1e-12}});
   IndependentSource& supply = AddVoltageSource(1, 0, 5.0);
   AddCurrentSource(0, 2, 10e-6);
@@ -561,7 +561,7 @@ TEST_F(SemiconductorAcTest, TransistorTerminalCurrentsBalance) {
   for (const double f : {10.0, 1e8}) {
     SCOPED_TRACE(f);
     // The supply is an AC short, the substrate has its resistor, a current drives the base.
-    StampKind(kBipolarTransistorList, 2 * kPi * f, true, [&] {
+    StampKind(kBipolarTransistorList, 2 * kPiSemiconductorAc * f, true, [&] {
       ASSERT_EQ(AddAcBranch(state, supply.branchRow, 1, 0), kOk);
       ASSERT_EQ(AddAcConductance(state, 5, 0, 1e-3), kOk);
     });
@@ -596,7 +596,7 @@ TEST_F(SemiconductorAcTest, CommonEmitterStageGainAndNoiseMatchNgspice) {
   ASSERT_EQ(noise_rows.size(), 6u);
 
   using namespace bjt_slot;
-  const auto model = BipolarModel({{kIs, 1e-15}, {kBf, 100.0}, {kVaf, 50.0}, {kRb, 100.0}, {kCje, 1e-12},
+  const auto model = BipolarModelSemiconductorAc({{kIs, 1e-15}, {kBf, 100.0}, {kVaf, 50.0}, {kRb, 100.0}, {kCje, 1e-12},
                                    {kCjc, 0.5e-12}, {kTf, 0.3e-9}, {kKf, 1e-15}, {kAf, 1.0}});
   IndependentSource& vcc = AddVoltageSource(1, 0, 12.0);
   IndependentSource& vin = AddVoltageSource(5, 0, 0.68);
@@ -617,14 +617,14 @@ TEST_F(SemiconductorAcTest, CommonEmitterStageGainAndNoiseMatchNgspice) {
     const double f = gain_rows[i].first;
     SCOPED_TRACE(f);
     state.ac.transposed = false;
-    StampKind(kBipolarTransistorList, 2 * kPi * f, true, others);
+    StampKind(kBipolarTransistorList, 2 * kPiSemiconductorAc * f, true, others);
     AddAcExcitation(state, vin.branchRow, 1.0, 0.0);
     SolveAc();
     const AcValue v = AcSolutionValue(state, 2);
     EXPECT_NEAR(20.0 * std::log10(std::hypot(v.real, v.imaginary)), gain_rows[i].second, 0.1);
 
     state.ac.transposed = true;
-    StampKind(kBipolarTransistorList, 2 * kPi * f, false, others);
+    StampKind(kBipolarTransistorList, 2 * kPiSemiconductorAc * f, false, others);
     std::fill(state.ac.rightHandSide.begin(), state.ac.rightHandSide.end(), 0.0);
     AddAcExcitation(state, 2, -1.0, 0.0);
     SolveAc();

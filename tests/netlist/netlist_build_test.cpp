@@ -14,7 +14,7 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
+using TextsNetlistBuild = std::vector<std::string>;
 
 class NetlistBuildStagesTest : public NetlistBuildTest {
  protected:
@@ -72,7 +72,7 @@ class NetlistBuildStagesTest : public NetlistBuildTest {
     Place(Ground(), 4, 0);
   }
 
-  Texts stages_;
+  TextsNetlistBuild stages_;
 };
 
 TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
@@ -84,14 +84,14 @@ TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
   PlaceGroundedResistor();
 
   ASSERT_EQ(PrepareSimulation(circuit_, 1), 0);
-  EXPECT_EQ(stages_, (Texts{"clear 37", "options", "expand with A/D scan", "node values", "numdgt", "connections",
+  EXPECT_EQ(stages_, (TextsNetlistBuild{"clear 37", "options", "expand with A/D scan", "node values", "numdgt", "connections",
                             "couplings",
                             "switch inductors", "digital tables", "poly", "lossy lines", "current switches",
                             "engine vectors", "device expressions", "device values", "core turns",
                             ".IC and .NODESET", "voltage loops", "DC paths", "free poly", "function unknowns",
                             "run vectors", "clear 17", "AC currents", "definition values"}));
   EXPECT_EQ(host_.StatusPrompts(),
-            (Texts{"Processing nodes.", "", "Processing macros.", "", "Processing digital components.", "",
+            (TextsNetlistBuild{"Processing nodes.", "", "Processing macros.", "", "Processing digital components.", "",
                    "Processing device expressions.", "", "Checking for voltage loops.", ""}));
   ASSERT_EQ(Calls().size(), 1u);
   EXPECT_EQ(Calls()[0].nodes[0], 1);
@@ -114,7 +114,7 @@ TEST_F(NetlistBuildStagesTest, PartWithoutBuilderFailsTheBuildNamingThePart) {
   EXPECT_EQ(sink_.Messages()[0].message_id, 17941);
   EXPECT_NE(sink_.Messages()[0].text.find("Resistor parts cannot be simulated yet."), std::string::npos);
   EXPECT_NE(sink_.Messages()[0].text.find("R1"), std::string::npos);
-  EXPECT_EQ(stages_, (Texts{"clear 37", "options", "expand with A/D scan", "node values", "numdgt", "connections",
+  EXPECT_EQ(stages_, (TextsNetlistBuild{"clear 37", "options", "expand with A/D scan", "node values", "numdgt", "connections",
                             "switch inductors", "device expressions", "free poly", "finish run"}));
   EXPECT_TRUE(CircuitDefinitions(circuit_).buildError);
   EXPECT_EQ(NetlistBuild.errorPart, circuit_.items.head);
@@ -291,7 +291,7 @@ TEST_F(NetlistBuildTest, LargeCircuitShowsItsProgressOncePerHundredth) {
   for (int i = 0; i < 1500; ++i) Place(Resistor(), 10 * i, 0, nullptr);
   Place(Ground(), 0, 0);
   ASSERT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
-  const Texts& shown = host_.StatusTexts();
+  const TextsNetlistBuild& shown = host_.StatusTexts();
   ASSERT_GE(shown.size(), 3u);
   EXPECT_EQ(shown[0], "Processing component 15 of 1501 0%");
   EXPECT_EQ(shown[shown.size() - 3], "Processing component 1500 of 1501 99%");

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kOpampCode = 19;
+constexpr int kOpampCodePartBuildersOpamp = 19;
 
 #define NGSPICE_OP_OR_SKIP(var, elements, names)                           \
   const auto var = NgspiceOperatingPoint(elements, names, 27.0);           \
@@ -31,7 +31,7 @@ class OpampTest : public SchematicCircuitTest {
  protected:
   // An opamp: plus input, minus input, VEE, output, VCC.
   SchematicItem& Op(const char* name, int plus, int minus, int vee, int out, int vcc, const char* model) {
-    return Part(kOpampCode, name, {plus, minus, vee, out, vcc}, nullptr, model);
+    return Part(kOpampCodePartBuildersOpamp, name, {plus, minus, vee, out, vcc}, nullptr, model);
   }
   const Opamp& FirstOpamp() const { return *static_cast<const Opamp*>(DeviceLists[kOpampList].items.head); }
   std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }

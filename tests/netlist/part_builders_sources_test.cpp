@@ -20,9 +20,9 @@ namespace {
 
 using PartBuildersSourcesTest = SchematicCircuitTest;
 
-constexpr int kPulseSourceCode = 13;
+constexpr int kPulseSourceCodePartBuildersSources = 13;
 constexpr int kUserSourceCode = 16;
-constexpr int kSineSourceCode = 17;
+constexpr int kSineSourceCodePartBuildersSources = 17;
 
 template <class Record>
 Record& First(DeviceListRow row) {
@@ -31,7 +31,7 @@ Record& First(DeviceListRow row) {
 
 TEST_F(PartBuildersSourcesTest, PulseSourceIntoAnRcMatchesNgspice) {
   // Low 0, high 1: rising 0.1m to 0.11m, falling 0.6m to 0.62m, every 1m.
-  Part(kPulseSourceCode, "V1", {1, 0}, nullptr, "PX");
+  Part(kPulseSourceCodePartBuildersSources, "V1", {1, 0}, nullptr, "PX");
   R("R1", 1, 2, "1K");
   C("C1", 2, 0, "100N");
   circuit_.textArea = ".MODEL PX PUL(VZERO=0 VONE=1 P1=0.1M P2=0.11M P3=0.6M P4=0.62M P5=1M)";
@@ -54,7 +54,7 @@ TEST_F(PartBuildersSourcesTest, PulseSourceIntoAnRcMatchesNgspice) {
 }
 
 TEST_F(PartBuildersSourcesTest, SineSourceSeriesResistanceMakesAnInternalNode) {
-  Part(kSineSourceCode, "VS", {1, 0}, nullptr, "SX");
+  Part(kSineSourceCodePartBuildersSources, "VS", {1, 0}, nullptr, "SX");
   R("RL", 1, 0, "1K");
   // F A DC PH RS: 1 kHz, 2 V, 0.5 V offset, a quarter turn, 250 ohm inside.
   circuit_.textArea = ".MODEL SX SIN(F=1K A=2 DC=0.5 PH=1.5707963267948966 RS=250)";
@@ -79,7 +79,7 @@ TEST_F(PartBuildersSourcesTest, SineSourceSeriesResistanceMakesAnInternalNode) {
 }
 
 TEST_F(PartBuildersSourcesTest, SineSourceWithoutSeriesResistanceDrivesItsPin) {
-  Part(kSineSourceCode, "VS", {1, 0}, nullptr, "SX");
+  Part(kSineSourceCodePartBuildersSources, "VS", {1, 0}, nullptr, "SX");
   R("RL", 1, 0, "1K");
   circuit_.textArea = ".MODEL SX SIN(F=1K A=1 RS=0)";
   ASSERT_EQ(Build(), kOk) << LastMessageText();
@@ -89,7 +89,7 @@ TEST_F(PartBuildersSourcesTest, SineSourceWithoutSeriesResistanceDrivesItsPin) {
 }
 
 TEST_F(PartBuildersSourcesTest, ModelSourcesNeedTheirModels) {
-  Part(kPulseSourceCode, "V1", {1, 0}, nullptr, "NONE");
+  Part(kPulseSourceCodePartBuildersSources, "V1", {1, 0}, nullptr, "NONE");
   R("R1", 1, 0, "1K");
   EXPECT_EQ(Build(), kErrorReported);
   EXPECT_EQ(DeviceLists[kPulseSourceList].items.count, 0);
@@ -98,7 +98,7 @@ TEST_F(PartBuildersSourcesTest, ModelSourcesNeedTheirModels) {
 
 TEST_F(PartBuildersSourcesTest, ModelSourcesAreVoltageBranchesToTheChecks) {
   // A pulse source across a voltage source is a loop of voltage branches.
-  Part(kPulseSourceCode, "V1", {1, 0}, nullptr, "PX");
+  Part(kPulseSourceCodePartBuildersSources, "V1", {1, 0}, nullptr, "PX");
   V("V2", 1, 0, "DC 1");
   R("R1", 1, 0, "1K");
   circuit_.textArea = ".MODEL PX PUL";
@@ -106,7 +106,7 @@ TEST_F(PartBuildersSourcesTest, ModelSourcesAreVoltageBranchesToTheChecks) {
   EXPECT_EQ(NewMessageIds(), (std::vector<int>{10853}));
   // A sine source's inner node reaches ground through the source.
   ClearSchematic();
-  Part(kSineSourceCode, "VS", {1, 0}, nullptr, "SX");
+  Part(kSineSourceCodePartBuildersSources, "VS", {1, 0}, nullptr, "SX");
   C("C1", 1, 0, "1U");
   circuit_.textArea = ".MODEL SX SIN(RS=10)";
   EXPECT_EQ(Build(), kOk) << LastMessageText();

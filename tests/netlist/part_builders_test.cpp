@@ -23,7 +23,7 @@ namespace {
 using PartBuildersTest = SchematicCircuitTest;
 
 template <class Record>
-Record& First(DeviceListRow row) {
+Record& FirstPartBuilders(DeviceListRow row) {
   return *static_cast<Record*>(DeviceLists[row].items.head);
 }
 
@@ -33,15 +33,15 @@ TEST_F(PartBuildersTest, PassivePartsTakeTheirValuesAndInitialConditions) {
   C("C1", 2, 0, "10U IC=2");
   L("L1", 2, 0, "1M IC=0.5");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const ::Resistor& r = First<::Resistor>(kResistorList);
+  const ::Resistor& r = FirstPartBuilders<::Resistor>(kResistorList);
   EXPECT_EQ(r.value, 2000.0);
   EXPECT_EQ(r.plusNode, Node(1));
   EXPECT_EQ(r.minusNode, Node(2));
-  const Capacitor& c = First<Capacitor>(kCapacitorList);
+  const Capacitor& c = FirstPartBuilders<Capacitor>(kCapacitorList);
   EXPECT_DOUBLE_EQ(c.value, 10e-6);
   EXPECT_EQ(c.initialVoltage, 2.0);
   EXPECT_EQ(c.plusNode, Node(2));
-  const InductorInstance& l = First<InductorInstance>(kInductorList);
+  const InductorInstance& l = FirstPartBuilders<InductorInstance>(kInductorList);
   EXPECT_EQ(l.baseInductance, 1e-3);
   EXPECT_EQ(l.initialCurrent, 0.5);
   EXPECT_EQ(l.hasInitialCurrent, 1);
@@ -154,7 +154,7 @@ TEST_F(PartBuildersTest, PwlWarningsLetTheBuildGoOn) {
   R("R1", 1, 0, "1K");
   EXPECT_EQ(Build(), kOk);
   EXPECT_EQ(NewMessageIds(), (std::vector<int>{10628}));
-  ASSERT_EQ(First<IndependentSource>(kIndependentSourceList).wave.pwl.entries.size(), 2u);
+  ASSERT_EQ(FirstPartBuilders<IndependentSource>(kIndependentSourceList).wave.pwl.entries.size(), 2u);
 }
 
 TEST_F(PartBuildersTest, AnUnnamedPartCannotBeBuilt) {
@@ -174,14 +174,14 @@ TEST_F(PartBuildersTest, DiodesAndTransistors) {
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   EXPECT_TRUE(sink_.Messages().empty());
   ASSERT_EQ(DeviceLists[kDiodeList].items.count, 1);
-  const DiodeDevice& d = First<DiodeDevice>(kDiodeList);
+  const DiodeDevice& d = FirstPartBuilders<DiodeDevice>(kDiodeList);
   EXPECT_EQ(d.area, 2.0);
   EXPECT_EQ(d.off, 1);
   EXPECT_EQ(d.icGiven, 1);
   EXPECT_EQ(d.initialVoltage, 0.3);
   EXPECT_EQ(d.anodeNode, Node(1));
   EXPECT_GT(d.internalAnodeNode, Node(2));  // RS / area = 2 ohm: an internal node
-  const BjtDevice& q = First<BjtDevice>(kBipolarTransistorList);
+  const BjtDevice& q = FirstPartBuilders<BjtDevice>(kBipolarTransistorList);
   EXPECT_EQ(q.collectorNode, Node(1));
   EXPECT_EQ(q.baseNode, Node(2));
   EXPECT_EQ(q.emitterNode, 0);
@@ -286,7 +286,7 @@ TEST_F(PartBuildersTest, ControlledSources) {
   Part(26, "G1", {0, 3, 1, 0}, "1M");  // G: 1 mA per volt into node 3
   R("R3", 3, 0, "2K");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const DependentSource& e = First<DependentSource>(kLinearDependentSourceList);
+  const DependentSource& e = FirstPartBuilders<DependentSource>(kLinearDependentSourceList);
   EXPECT_EQ(e.type, 2);
   EXPECT_EQ(e.gain, 3.0);
   EXPECT_EQ(e.outputPlus, Node(2));

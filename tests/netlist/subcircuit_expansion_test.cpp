@@ -24,7 +24,7 @@ namespace {
 
 // The program's dispatcher for the statements that define things (.MODEL, .PARAM in any scope);
 // the analysis statements are passed over, as the fixture's runs set their own limits.
-int DispatchDefiningStatements(Circuit& circuit, const std::string& line) {
+int DispatchDefiningStatementsSubcircuitExpansion(Circuit& circuit, const std::string& line) {
   for (const char* skipped : {".TRAN", ".OP", ".PRINT", ".PLOT", ".END", ".OPTIONS", ".PROBE", ".TEMP"}) {
     if (StartsWithDotKeyword(line, skipped)) return 0;
   }
@@ -50,7 +50,7 @@ class SubcircuitExpansionTest : public TextCircuitTest {
   std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
 
   ScopedOverride<std::function<int(Circuit&, const std::string&)>> defining_{DotCommandDispatcher(),
-                                                                              &DispatchDefiningStatements};
+                                                                              &DispatchDefiningStatementsSubcircuitExpansion};
   // A call that the circuit does not define searches the libraries, whose indexes go here.
   TemporaryFolder cacheFolder_;
   ScopedEnvironment cache_{"QUANTEREL_CACHE_DIR", cacheFolder_.Path("cache")};
@@ -239,7 +239,7 @@ TEST_F(SubcircuitExpansionTest, OptionalNodesTakeTheLeftOverPinsOrTheirDefault) 
 
 // The mean period of a waveform from its rising crossings of 2.5 V after the first; 0 with fewer
 // than three crossings.
-double MeanPeriod(const std::vector<std::pair<double, double>>& wave) {
+double MeanPeriodSubcircuitExpansion(const std::vector<std::pair<double, double>>& wave) {
   std::vector<double> rising;
   for (size_t i = 1; i < wave.size(); ++i) {
     const auto& [t0, v0] = wave[i - 1];
@@ -259,7 +259,7 @@ TEST_F(SubcircuitExpansionTest, RingOscillatorWithASubcircuitMatchesItsFlatTwinA
     EXPECT_EQ(BuildText(text), 0) << FirstMessage();
     SimulationOptions.RELTOL = 1e-4;
     EXPECT_EQ(RunTransient("20n", "0.01n"), 0) << LastMessageText();
-    return MeanPeriod(NodeWaveform(node));
+    return MeanPeriodSubcircuitExpansion(NodeWaveform(node));
   };
   const double flat_period = period_of(flat, "3");
   const double sub_period = period_of(deck, "3");
@@ -271,7 +271,7 @@ TEST_F(SubcircuitExpansionTest, RingOscillatorWithASubcircuitMatchesItsFlatTwinA
     if (NgspiceRequired()) FAIL() << "ngspice is needed for the comparison";
     GTEST_SKIP() << "ngspice is not installed";
   }
-  const double expected = MeanPeriod(reference);
+  const double expected = MeanPeriodSubcircuitExpansion(reference);
   ASSERT_GT(expected, 0.0);
   EXPECT_NEAR(sub_period, expected, 0.01 * expected);
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-WaveformRow Row(const char* y, const char* yRange, char group, uint16_t options = 0) {
+WaveformRow RowAnalysisSetupsTarget(const char* y, const char* yRange, char group, uint16_t options = 0) {
   WaveformRow row;
   row.yExpression = y;
   row.yRange = yRange;
@@ -20,8 +20,8 @@ WaveformRow Row(const char* y, const char* yRange, char group, uint16_t options 
 // the first row keeps its place and takes what it lacks.
 TEST(MergeWaveformRowsTest, RowsOfTheSameWaveformMerge) {
   AnalysisKindSetup setup;
-  setup.rows = {Row("V(1)", "", '1', 0x40), Row("V(2)", "5,0", '1'), Row("V(1)", "5,0", '2', 0x80),
-                Row("V(2)", "1,0", '1'), Row("V(1)", "", 0)};
+  setup.rows = {RowAnalysisSetupsTarget("V(1)", "", '1', 0x40), RowAnalysisSetupsTarget("V(2)", "5,0", '1'), RowAnalysisSetupsTarget("V(1)", "5,0", '2', 0x80),
+                RowAnalysisSetupsTarget("V(2)", "1,0", '1'), RowAnalysisSetupsTarget("V(1)", "", 0)};
   MergeWaveformRows(setup, kKindTransient);
   ASSERT_EQ(setup.rows.size(), 3u);
   EXPECT_EQ(setup.rows[0].yExpression, "V(1)");
@@ -33,7 +33,7 @@ TEST(MergeWaveformRowsTest, RowsOfTheSameWaveformMerge) {
 
 TEST(MergeWaveformRowsTest, PrintGroupsBecomeGraphsOnlyWithoutPlotRows) {
   AnalysisKindSetup printed;
-  printed.rows = {Row("V(1)", "", 'A'), Row("V(2)", "", 'B'), Row("V(3)", "", 'Z')};
+  printed.rows = {RowAnalysisSetupsTarget("V(1)", "", 'A'), RowAnalysisSetupsTarget("V(2)", "", 'B'), RowAnalysisSetupsTarget("V(3)", "", 'Z')};
   MergeWaveformRows(printed, kKindAc);
   EXPECT_EQ(printed.rows[0].plotGroup, '1');
   EXPECT_EQ(printed.rows[1].plotGroup, '2');
@@ -41,7 +41,7 @@ TEST(MergeWaveformRowsTest, PrintGroupsBecomeGraphsOnlyWithoutPlotRows) {
   for (const WaveformRow& row : printed.rows) EXPECT_EQ(row.options & 0xC0, 0x80);
 
   AnalysisKindSetup mixed;
-  mixed.rows = {Row("V(1)", "", 'A'), Row("V(2)", "", '1')};
+  mixed.rows = {RowAnalysisSetupsTarget("V(1)", "", 'A'), RowAnalysisSetupsTarget("V(2)", "", '1')};
   MergeWaveformRows(mixed, kKindDc);
   EXPECT_EQ(mixed.rows[0].plotGroup, 0);
   EXPECT_EQ(mixed.rows[1].plotGroup, '1');

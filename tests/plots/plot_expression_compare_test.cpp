@@ -7,7 +7,7 @@
 
 namespace {
 
-ExprOp Op(int16_t opcode, ExprOperand operand = {}) {
+ExprOp OpPlotExpressionCompare(int16_t opcode, ExprOperand operand = {}) {
   ExprOp op;
   op.opcode = opcode;
   op.pushesValue = IsValuePushOpcode(opcode) ? 1 : 0;
@@ -18,8 +18,8 @@ ExprOp Op(int16_t opcode, ExprOperand operand = {}) {
 TEST(PlotExpressionCompareTest, EqualOnlyWhenEveryOpAndOperandMatches) {
   const double node_a = 0.0, node_b = 0.0;
   CRPNHeader base;
-  base.ops = {Op(kOpValue, ExprOperand::Address(&node_a)), Op(kOpConstant, ExprOperand::Value(2)),
-              Op(kOpMultiply)};
+  base.ops = {OpPlotExpressionCompare(kOpValue, ExprOperand::Address(&node_a)), OpPlotExpressionCompare(kOpConstant, ExprOperand::Value(2)),
+              OpPlotExpressionCompare(kOpMultiply)};
   CRPNHeader same = base;
   EXPECT_TRUE(TokenListsEqual(base, same));
 
@@ -28,7 +28,7 @@ TEST(PlotExpressionCompareTest, EqualOnlyWhenEveryOpAndOperandMatches) {
   CRPNHeader other_constant = base;
   other_constant.ops[1].operand = ExprOperand::Value(2, 1e-300);
   CRPNHeader other_op = base;
-  other_op.ops[2] = Op(kOpAdd);
+  other_op.ops[2] = OpPlotExpressionCompare(kOpAdd);
   CRPNHeader shorter = base;
   shorter.ops.pop_back();
   for (const CRPNHeader* differing : {&other_address, &other_constant, &other_op, &shorter}) {

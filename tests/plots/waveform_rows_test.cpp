@@ -16,7 +16,7 @@ WaveformRow NamedRow(const std::string& y) {
   return row;
 }
 
-std::vector<std::string> YExpressions(const AnalysisKindSetup& kind) {
+std::vector<std::string> YExpressionsWaveformRows(const AnalysisKindSetup& kind) {
   std::vector<std::string> texts;
   for (const WaveformRow& row : kind.rows) texts.push_back(row.yExpression);
   return texts;
@@ -26,7 +26,7 @@ TEST(WaveformRows, ResizeKeepsOldRowsAndInitialisesNewOnes) {
   AnalysisKindSetup kind;
   kind.rows = {NamedRow("v(1)"), NamedRow("v(2)")};
   ASSERT_EQ(ResizeWaveformRows(kind, 4), kOk);
-  EXPECT_EQ(YExpressions(kind), (std::vector<std::string>{"v(1)", "v(2)", "", ""}));
+  EXPECT_EQ(YExpressionsWaveformRows(kind), (std::vector<std::string>{"v(1)", "v(2)", "", ""}));
   const WaveformRow& fresh = kind.rows[3];
   EXPECT_EQ(fresh.style.lineWidth, 1);
   EXPECT_EQ(fresh.plotGroup, 0);
@@ -36,7 +36,7 @@ TEST(WaveformRows, ResizeKeepsOldRowsAndInitialisesNewOnes) {
   EXPECT_FALSE(IsActiveWaveformRow(fresh));
 
   ASSERT_EQ(ResizeWaveformRows(kind, 1), kOk);
-  EXPECT_EQ(YExpressions(kind), (std::vector<std::string>{"v(1)"}));
+  EXPECT_EQ(YExpressionsWaveformRows(kind), (std::vector<std::string>{"v(1)"}));
   ASSERT_EQ(ResizeWaveformRows(kind, 0), kOk);
   EXPECT_TRUE(kind.rows.empty());
 }
@@ -48,7 +48,7 @@ TEST(WaveformRows, AFailedGrowthChangesNothing) {
     ScopedAllocationLimit limit(0);
     EXPECT_EQ(ResizeWaveformRows(kind, 5), kErrorOutOfMemory);
   }
-  EXPECT_EQ(YExpressions(kind), (std::vector<std::string>{"v(1)"}));
+  EXPECT_EQ(YExpressionsWaveformRows(kind), (std::vector<std::string>{"v(1)"}));
 }
 
 TEST(WaveformRows, DeleteMovesLaterRowsUpAndIgnoresBadIndexes) {
@@ -57,7 +57,7 @@ TEST(WaveformRows, DeleteMovesLaterRowsUpAndIgnoresBadIndexes) {
   kind.rows[2].style.lineColor = 7;
   kind.rows[2].options = kWaveformOutput;
   DeleteWaveformRow(kind, 1);
-  EXPECT_EQ(YExpressions(kind), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(YExpressionsWaveformRows(kind), (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(kind.rows[1].style.lineColor, 7);
   EXPECT_EQ(kind.rows[1].options, kWaveformOutput);
   EXPECT_TRUE(kind.rows[1].xValueFormat.code.empty()) << "an empty format stays empty when moved";

@@ -28,7 +28,7 @@ class ModeFrame : public CMDIFrame {
   ModeView mode_view;
 };
 
-class StateHost : public TestDocumentHost {
+class StateHostDocumentWindow : public TestDocumentHost {
  public:
   bool AnalysisSetUp() const override { return set_up; }
   bool PathDelayViewOpen() const override { return path_view; }
@@ -46,7 +46,7 @@ class DocumentWindowTest : public ::testing::Test {
   void TearDown() override { ResetProgramState(); }
 
   QApplication& application_ = TestApplication();
-  StateHost host_;
+  StateHostDocumentWindow host_;
 };
 
 TEST_F(DocumentWindowTest, ModeCommandsFollowTheAnalysisAndThePathDelayView) {

@@ -1,0 +1,364 @@
+// The build compiles each library and test program in unity batches: several .cpp files become
+// one translation unit, so their anonymous namespaces are one namespace and a using-directive
+// reaches the files after it. Which files share a batch changes whenever a file is added, so
+// this test checks the whole tree instead of the batches of the day:
+// - a name with internal linkage is defined in at most one file of a library or test program;
+// - such a name does not hide a namespace-scope name that a program header declares;
+// - no .cpp file has a using-directive at namespace scope.
+// The scan is lexical: comments, literals and preprocessor lines are dropped, braces are
+// tracked, and each declaration at namespace scope gives the name it declares.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program's folders, as the layer order lists them; their ui/ subfolders form the windowed
+// library, the rest the headless one.
+constexpr const char* kProgramFolders[] = {
+    "platform", "core",      "expr",         "engine",  "models",       "digital",
+    "circuit",  "netlist",   "plots",        "filter",  "libraries",    "specialplots",
+    "editors",  "circuitfiles", "framework", "app",
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The text with comments, string and character literals and preprocessor lines blanked out
+// (newlines kept), so that only declarations and braces remain.
+std::string CodeOnly(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  bool line_start = true;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (line_start) {
+      size_t j = i;
+      while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+      if (j < text.size() && text[j] == '#') {
+        // A preprocessor line, with its continuations.
+        while (j < text.size() && text[j] != '\n') {
+          if (text[j] == '\\' && j + 1 < text.size() && text[j + 1] == '\n') ++j;
+          ++j;
+        }
+        i = j;
+        continue;
+      }
+    }
+    line_start = false;
+    if (c == '\n') {
+      out += '\n';
+      line_start = true;
+      ++i;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      while (i < text.size() && text[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      const size_t end = text.find("*/", i + 2);
+      i = end == std::string::npos ? text.size() : end + 2;
+      out += ' ';
+    } else if (c == 'R' && i + 1 < text.size() && text[i + 1] == '"' &&
+               (i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_'))) {
+      const size_t open = text.find('(', i + 2);
+      const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
+      const size_t end = text.find(close, open);
+      i = end == std::string::npos ? text.size() : end + close.size();
+      out += "\"\"";
+    } else if (c == '"' || (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1]))))) {
+      // A literal; a quote after a hex digit is a digit separator (1'000).
+      ++i;
+      while (i < text.size() && text[i] != c && text[i] != '\n') i += text[i] == '\\' ? 2 : 1;
+      ++i;
+      out += c;
+      out += c;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+const std::set<std::string>& Keywords() {
+  static const std::set<std::string> words = {
+      "alignas", "auto", "bool", "char", "const", "constexpr", "consteval", "constinit", "decltype",
+      "double", "else", "enum", "extern", "false", "float", "for", "if", "inline", "int", "long",
+      "noexcept", "nullptr", "operator", "return", "short", "signed", "sizeof", "static",
+      "static_assert", "static_cast", "struct", "class", "switch", "template", "this", "true",
+      "typename", "union", "unsigned", "using", "void", "volatile", "while"};
+  return words;
+}
+
+bool IsMacroName(const std::string& name) {
+  return std::none_of(name.begin(), name.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+}
+
+std::string Squeeze(const std::string& text) {
+  std::string out;
+  bool space = false;
+  for (char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      space = !out.empty();
+    } else {
+      if (space) out += ' ';
+      space = false;
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The name a namespace-scope declaration declares, or "" when it declares none that matters
+// (a qualified definition of a member, a macro call, an alias of a namespace).
+std::string DeclaredName(const std::string& raw) {
+  std::string head = Squeeze(raw);
+  static const std::regex kAttributes(R"(\[\[[^\]]*\]\]\s*)");
+  head = std::regex_replace(head, kAttributes, "");
+  static const std::regex kTemplate(R"(^template\s*<.*?>\s*)");
+  head = std::regex_replace(head, kTemplate, "");
+  std::smatch match;
+  static const std::regex kType(R"(^(?:static\s+)?(?:struct|class|union|enum(?:\s+class|\s+struct)?)\s+(\w+))");
+  if (std::regex_search(head, match, kType)) return match[1];
+  static const std::regex kAlias(R"(^using\s+(\w+)\s*=)");
+  if (std::regex_search(head, match, kAlias)) return match[1];
+  if (head.starts_with("using ") || head.starts_with("namespace ") || head.starts_with("extern ")) return "";
+  static const std::regex kTypedef(R"(^typedef\s.*?(\w+)\s*$)");
+  if (std::regex_search(head, match, kTypedef)) return match[1];
+  // A function: the identifier before the first parenthesis, unless an initialiser comes first.
+  const size_t equals = head.find('=');
+  const size_t paren = head.find('(');
+  if (paren != std::string::npos && (equals == std::string::npos || paren < equals)) {
+    size_t end = paren;
+    while (end > 0 && head[end - 1] == ' ') --end;
+    size_t begin = end;
+    while (begin > 0 && (std::isalnum(static_cast<unsigned char>(head[begin - 1])) || head[begin - 1] == '_')) --begin;
+    if (begin >= 2 && head.compare(begin - 2, 2, "::") == 0) return "";
+    return head.substr(begin, end - begin);
+  }
+  // A variable: the last identifier before its initialiser or array bounds, template
+  // arguments left out (std::unique_ptr<Entry[]> block declares block).
+  std::string declarator;
+  int angle_depth = 0;
+  for (char c : equals == std::string::npos ? head : head.substr(0, equals)) {
+    if (c == '<') ++angle_depth;
+    if (angle_depth == 0) declarator += c;
+    if (c == '>' && angle_depth > 0) --angle_depth;
+  }
+  const size_t bracket = declarator.find('[');
+  if (bracket != std::string::npos) declarator = declarator.substr(0, bracket);
+  static const std::regex kLastWord(R"((\w+)\s*$)");
+  if (std::regex_search(declarator, match, kLastWord)) return match[1];
+  return "";
+}
+
+struct Declaration {
+  std::string name;
+  bool internal;  // in an anonymous namespace, or static at namespace scope
+};
+
+struct FileScan {
+  std::vector<Declaration> declarations;
+  bool namespace_scope_using_directive = false;
+};
+
+FileScan Scan(const std::string& code) {
+  enum class Scope { kAnonymousNamespace, kNamedNamespace, kOther };
+  FileScan scan;
+  std::vector<Scope> scopes;
+  size_t statement_start = 0;
+  auto at_namespace_scope = [&] {
+    return std::all_of(scopes.begin(), scopes.end(), [](Scope s) { return s != Scope::kOther; });
+  };
+  auto in_anonymous = [&] {
+    return std::any_of(scopes.begin(), scopes.end(), [](Scope s) { return s == Scope::kAnonymousNamespace; });
+  };
+  auto record = [&](const std::string& head) {
+    const std::string squeezed = Squeeze(head);
+    if (squeezed.starts_with("using namespace ")) {
+      scan.namespace_scope_using_directive = true;
+      return;
+    }
+    const std::string name = DeclaredName(head);
+    if (name.empty() || Keywords().count(name) || IsMacroName(name)) return;
+    const bool is_static = squeezed.starts_with("static ");
+    scan.declarations.push_back({name, in_anonymous() || is_static});
+  };
+  for (size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '{') {
+      const std::string head = code.substr(statement_start, i - statement_start);
+      const std::string squeezed = Squeeze(head);
+      Scope scope = Scope::kOther;
+      static const std::regex kNamed(R"((^|\s)(inline\s+)?namespace\s+[\w:]+$)");
+      static const std::regex kExternC(R"((^|\s)extern\s*""$)");
+      if (squeezed == "namespace" || squeezed.ends_with(" namespace")) {
+        scope = Scope::kAnonymousNamespace;
+      } else if (std::regex_search(squeezed, kNamed) || std::regex_search(squeezed, kExternC)) {
+        scope = Scope::kNamedNamespace;
+      } else if (at_namespace_scope()) {
+        record(head);
+      }
+      scopes.push_back(scope);
+      statement_start = i + 1;
+    } else if (c == '}') {
+      if (!scopes.empty()) scopes.pop_back();
+      statement_start = i + 1;
+    } else if (c == ';') {
+      if (at_namespace_scope()) record(code.substr(statement_start, i - statement_start));
+      statement_start = i + 1;
+    }
+  }
+  return scan;
+}
+
+fs::path SourceRoot() { return fs::path(QNTR_SOURCE_DIR); }
+
+std::vector<std::string> FilesUnder(const fs::path& root, const std::string& folder, const std::string& extension) {
+  std::vector<std::string> files;
+  if (!fs::is_directory(root / folder)) return files;
+  for (const auto& item : fs::recursive_directory_iterator(root / folder)) {
+    if (item.is_regular_file() && item.path().extension() == extension) {
+      files.push_back(fs::relative(item.path(), root).generic_string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool IsWindowed(const std::string& path) { return path.find("/ui/") != std::string::npos; }
+
+// The build targets whose sources share unity batches, each with its .cpp files.
+std::map<std::string, std::vector<std::string>> UnityTargets(const fs::path& root) {
+  std::map<std::string, std::vector<std::string>> targets;
+  for (const char* folder : kProgramFolders) {
+    for (const std::string& file : FilesUnder(root, folder, ".cpp")) {
+      if (file.ends_with("/main.cpp")) continue;
+      targets[IsWindowed(file) ? "quanterel_windowed" : "quanterel_headless"].push_back(file);
+    }
+  }
+  for (const std::string& file : FilesUnder(root, "tests", ".cpp")) {
+    const std::string rest = file.substr(std::string("tests/").size());
+    const std::string dir = rest.substr(0, rest.find('/'));
+    if (dir == "support" || dir == "ui_support" || rest.find('/') == std::string::npos) continue;
+    targets["tests/" + dir + (IsWindowed(rest) ? "_ui" : "")].push_back(file);
+  }
+  return targets;
+}
+
+TEST(UnitySafetyTest, NoInternalNameIsDefinedTwiceInOneTarget) {
+  const fs::path root = SourceRoot();
+  std::vector<std::string> clashes;
+  for (const auto& [target, files] : UnityTargets(root)) {
+    std::map<std::string, std::set<std::string>> files_of_name;
+    for (const std::string& file : files) {
+      for (const Declaration& declaration : Scan(CodeOnly(ReadFile(root / file))).declarations) {
+        if (declaration.internal) files_of_name[declaration.name].insert(file);
+      }
+    }
+    for (const auto& [name, where] : files_of_name) {
+      if (where.size() < 2) continue;
+      std::string line = target + ": " + name + " in";
+      for (const std::string& file : where) line += " " + file;
+      clashes.push_back(line);
+    }
+  }
+  EXPECT_TRUE(clashes.empty()) << "Names with internal linkage defined in more than one file of a "
+                                  "unity-built target (rename one, or share it through a header):\n"
+                               << [&] {
+                                    std::string all;
+                                    for (const std::string& line : clashes) all += "  " + line + "\n";
+                                    return all;
+                                  }();
+}
+
+TEST(UnitySafetyTest, NoInternalNameHidesAHeaderName) {
+  const fs::path root = SourceRoot();
+  std::map<std::string, std::string> header_names;
+  for (const char* folder : kProgramFolders) {
+    for (const std::string& header : FilesUnder(root, folder, ".h")) {
+      for (const Declaration& declaration : Scan(CodeOnly(ReadFile(root / header))).declarations) {
+        if (!declaration.internal) header_names.emplace(declaration.name, header);
+      }
+    }
+  }
+  std::vector<std::string> clashes;
+  for (const auto& [target, files] : UnityTargets(root)) {
+    for (const std::string& file : files) {
+      for (const Declaration& declaration : Scan(CodeOnly(ReadFile(root / file))).declarations) {
+        const auto found = header_names.find(declaration.name);
+        if (declaration.internal && found != header_names.end()) {
+          clashes.push_back(file + ": " + declaration.name + " (declared in " + found->second + ")");
+        }
+      }
+    }
+  }
+  std::sort(clashes.begin(), clashes.end());
+  clashes.erase(std::unique(clashes.begin(), clashes.end()), clashes.end());
+  std::string all;
+  for (const std::string& line : clashes) all += "  " + line + "\n";
+  EXPECT_TRUE(clashes.empty()) << "Internal names that hide a header's name in a unity batch:\n" << all;
+}
+
+TEST(UnitySafetyTest, NoUsingDirectiveAtNamespaceScope) {
+  const fs::path root = SourceRoot();
+  std::vector<std::string> files_with_directive;
+  for (const auto& [target, files] : UnityTargets(root)) {
+    for (const std::string& file : files) {
+      if (Scan(CodeOnly(ReadFile(root / file))).namespace_scope_using_directive) files_with_directive.push_back(file);
+    }
+  }
+  std::string all;
+  for (const std::string& file : files_with_directive) all += "  " + file + "\n";
+  EXPECT_TRUE(files_with_directive.empty())
+      << "A using-directive at namespace scope reaches every later file of its unity batch; "
+         "qualify the names or move the directive into the function:\n"
+      << all;
+}
+
+// The scanner itself, on the cases that matter: what counts as internal, what is skipped.
+TEST(UnitySafetyTest, ScannerFindsInternalNamesOnly) {
+  const std::string code = CodeOnly(R"cpp(
+#include "x.h"
+#define DOUBLE(x) ((x) * 2)
+namespace {
+// constexpr int kInComment = 1;
+constexpr int kLimit = 3;
+const char* kText = "namespace { int kInString; }";
+struct Row { int a; };
+bool IsBlank(char c) { return c == ' '; }
+TEST(Suite, Name) {}
+}  // namespace
+static int counter = 0;
+int Visible(int x) { return x; }
+int Row2::Member() { return 1; }
+namespace named { int kNamed = 1; }
+using namespace std;
+)cpp");
+  const FileScan scan = Scan(code);
+  std::set<std::string> internal;
+  std::set<std::string> external;
+  for (const Declaration& declaration : scan.declarations) {
+    (declaration.internal ? internal : external).insert(declaration.name);
+  }
+  EXPECT_EQ(internal, (std::set<std::string>{"kLimit", "kText", "Row", "IsBlank", "counter"}));
+  EXPECT_EQ(external, (std::set<std::string>{"Visible", "kNamed"}));
+  EXPECT_TRUE(scan.namespace_scope_using_directive);
+}
+
+}  // namespace
