@@ -23,7 +23,7 @@ namespace {
 constexpr double kSqrtTwoMosfet = 1.414213538169861;
 
 // Doubles of the device's state block: the five charges, then the Meyer half capacitances.
-constexpr int kQgsMosfet = 0, kQgd = 4, kQgb = 8, kQbd = 12, kQbs = 16;
+constexpr int kMosQgs = 0, kMosQgd = 4, kMosQgb = 8, kMosQbd = 12, kMosQbs = 16;
 constexpr int kHalfGsGd = 20;  // gate-source in the charge vector, gate-drain in the current vector
 constexpr int kHalfGb = 24;
 
@@ -454,29 +454,29 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         double capbs = 0.0, capbd = 0.0;
         const double pb = mv[mos_slot::kPb], mj = mv[mos_slot::kMj], mjsw = mv[mos_slot::kMjsw], tt = mv[mos_slot::kTt];
         BulkCharge(vbs, d->czbs, d->czbssw, pb, mj, mjsw, mos.tDepCap, mos.f2s, mos.f3s, mos.f4s, tt, cbs,
-                   gbs, q[kQbs], capbs);
+                   gbs, q[kMosQbs], capbs);
         BulkCharge(vbd, d->czbd, d->czbdsw, pb, mj, mjsw, mos.tDepCap, mos.f2d, mos.f3d, mos.f4d, tt, cbd,
-                   gbd, q[kQbd], capbd);
+                   gbd, q[kMosQbd], capbd);
         d->capbs = capbs;
         d->capbd = capbd;
         if (transient) {
           if (mode == kLoadTransientInit) {
-            for (const int at : {kQbd, kQbs}) q[at + 1] = q[at + 2] = q[at + 3] = q[at];
+            for (const int at : {kMosQbd, kMosQbs}) q[at + 1] = q[at + 2] = q[at + 3] = q[at];
           }
           double geq = 0.0, ceq = 0.0;
-          if (const int error = IntegrateChargeState(state, capbd, d->stateIndex + kQbd, geq, ceq); error != kOk) {
+          if (const int error = IntegrateChargeState(state, capbd, d->stateIndex + kMosQbd, geq, ceq); error != kOk) {
             return error;
           }
           gbd += geq;
-          cbd += iq[kQbd];
-          cd -= iq[kQbd];
-          if (const int error = IntegrateChargeState(state, capbs, d->stateIndex + kQbs, geq, ceq); error != kOk) {
+          cbd += iq[kMosQbd];
+          cd -= iq[kMosQbd];
+          if (const int error = IntegrateChargeState(state, capbs, d->stateIndex + kMosQbs, geq, ceq); error != kOk) {
             return error;
           }
           gbs += geq;
-          cbs += iq[kQbs];
+          cbs += iq[kMosQbs];
           if (mode == kLoadTransientInit) {
-            for (const int at : {kQbd, kQbs}) iq[at + 1] = iq[at];
+            for (const int at : {kMosQbd, kMosQbs}) iq[at + 1] = iq[at];
           }
         }
       }
@@ -540,20 +540,20 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         d->capgb = capgb;
         if (mode == kLoadTransientInit || mode == kLoadPredictor) {
           if (mode == kLoadTransientInit) {
-            for (const int at : {kQgsMosfet, kQgd, kQgb}) q[at + 1] = q[at + 2] = q[at];
+            for (const int at : {kMosQgs, kMosQgd, kMosQgb}) q[at + 1] = q[at + 2] = q[at];
           }
           const double f = state.predictorFactor;
-          for (const int at : {kQgsMosfet, kQgd, kQgb}) q[at] = (1.0 + f) * q[at + 1] - f * q[at + 2];
+          for (const int at : {kMosQgs, kMosQgd, kMosQgb}) q[at] = (1.0 + f) * q[at + 1] - f * q[at + 2];
         } else if (transient) {
           double vbs1 = 0.0, vgs1 = 0.0, vds1 = 0.0;
           terminal(state.newerTimePoint, vbs1, vgs1, vds1);
-          q[kQgsMosfet] = capgs * (vgs - vgs1) + q[kQgsMosfet + 1];
-          q[kQgd] = capgd * (vgd - (vgs1 - vds1)) + q[kQgd + 1];
-          q[kQgb] = capgb * (vgb - (vgs1 - vbs1)) + q[kQgb + 1];
+          q[kMosQgs] = capgs * (vgs - vgs1) + q[kMosQgs + 1];
+          q[kMosQgd] = capgd * (vgd - (vgs1 - vds1)) + q[kMosQgd + 1];
+          q[kMosQgb] = capgb * (vgb - (vgs1 - vbs1)) + q[kMosQgb + 1];
         } else {
-          q[kQgsMosfet] = vgs * capgs;
-          q[kQgd] = vgd * capgd;
-          q[kQgb] = vgb * capgb;
+          q[kMosQgs] = vgs * capgs;
+          q[kMosQgd] = vgd * capgd;
+          q[kMosQgb] = vgb * capgb;
         }
       }
     }
@@ -562,7 +562,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     double gcgs = 0.0, gcgd = 0.0, gcgb = 0.0, ceqgs = 0.0, ceqgd = 0.0, ceqgb = 0.0;
     if (transient && mode != kLoadTransientInit) {
       double ceq = 0.0;
-      const std::array<std::pair<double, int>, 3> gates = {{{capgs, kQgsMosfet}, {capgd, kQgd}, {capgb, kQgb}}};
+      const std::array<std::pair<double, int>, 3> gates = {{{capgs, kMosQgs}, {capgd, kMosQgd}, {capgb, kMosQgb}}};
       std::array<double, 3> g{};
       for (size_t i = 0; i < gates.size(); ++i) {
         const auto& [cap, at] = gates[i];
@@ -574,12 +574,12 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       gcgs = g[0];
       gcgd = g[1];
       gcgb = g[2];
-      ceqgs = iq[kQgsMosfet] - gcgs * vgs;
-      ceqgd = iq[kQgd] - gcgd * vgd;
-      ceqgb = iq[kQgb] - gcgb * vgb;
+      ceqgs = iq[kMosQgs] - gcgs * vgs;
+      ceqgd = iq[kMosQgd] - gcgd * vgd;
+      ceqgb = iq[kMosQgb] - gcgb * vgb;
     }
     if (mode == kLoadTransientInit) {
-      for (const int at : {kQgsMosfet, kQgd, kQgb}) iq[at + 1] = iq[at + 2] = iq[at + 3] = iq[at];
+      for (const int at : {kMosQgs, kMosQgd, kMosQgb}) iq[at + 1] = iq[at + 2] = iq[at + 3] = iq[at];
     }
 
     // 12. Right-hand side.
@@ -617,8 +617,8 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
 
     // 14. Terminal currents, 15. power.
     if (!bypassed) {
-      const double cqgs = iq[kQgsMosfet], cqgd = iq[kQgd], cqgb = iq[kQgb];
-      const double cqbs = iq[kQbs], cqbd = iq[kQbd];
+      const double cqgs = iq[kMosQgs], cqgd = iq[kMosQgd], cqgb = iq[kMosQgb];
+      const double cqbs = iq[kMosQbs], cqbd = iq[kMosQbd];
       if (list.flagA != 0) {
         d->ig = t * (cqgs + cqgd + cqgb);
         d->id = d->idCopy = t * (d->cd - cqgd + grds * vds);

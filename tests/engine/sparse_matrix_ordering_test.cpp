@@ -9,12 +9,12 @@
 
 namespace {
 
-using sparse_test::ComplexSparseMatrixOrdering;
-using sparse_test::SystemSparseMatrixOrdering;
+using sparse_test::Complex;
+using sparse_test::System;
 
 constexpr double kPivotThresholdSparseMatrixOrdering = 1e-3;
 
-std::unique_ptr<SparseMatrix> Reserved(SystemSparseMatrixOrdering& system) {
+std::unique_ptr<SparseMatrix> Reserved(System& system) {
   std::unique_ptr<SparseMatrix> matrix;
   EXPECT_EQ(CreateSparseMatrix(matrix, kPivotThresholdSparseMatrixOrdering), kOk);
   system.Reserve(*matrix);
@@ -22,8 +22,8 @@ std::unique_ptr<SparseMatrix> Reserved(SystemSparseMatrixOrdering& system) {
   return matrix;
 }
 
-double SolveAgainstDenseSparseMatrixOrdering(SparseMatrix& matrix, const SystemSparseMatrixOrdering& system) {
-  std::vector<ComplexSparseMatrixOrdering> b = sparse_test::RandomRightHandSide(system.size, 5, false);
+double SolveAgainstDenseSparseMatrixOrdering(SparseMatrix& matrix, const System& system) {
+  std::vector<Complex> b = sparse_test::RandomRightHandSide(system.size, 5, false);
   std::vector<double> rhs = sparse_test::RealVector(b);
   std::vector<double> solution(rhs.size(), 0.0);
   EXPECT_EQ(matrix.Solve(rhs, solution), kOk);
@@ -33,7 +33,7 @@ double SolveAgainstDenseSparseMatrixOrdering(SparseMatrix& matrix, const SystemS
 
 // A node with a conductance to ground, driven by a voltage source whose branch current is
 // unknown 2: the source stamps the twins (1, 2) and (2, 1); column 2 has no diagonal.
-SystemSparseMatrixOrdering DrivenNode(double twin_magnitude) {
+System DrivenNode(double twin_magnitude) {
   return {2, {{1, 1, 1e-3}, {1, 2, twin_magnitude}, {2, 1, twin_magnitude}}, {}};
 }
 
@@ -44,7 +44,7 @@ TEST(SparseMatrixPreorder, SingleTwinPairGivesTheColumnItsDiagonal) {
   };
   for (TwinCase c : {TwinCase{1.0, true}, TwinCase{-1.0, true}, TwinCase{0.999, false}}) {
     SCOPED_TRACE(c.magnitude);
-    SystemSparseMatrixOrdering system = DrivenNode(c.magnitude);
+    System system = DrivenNode(c.magnitude);
     auto matrix = Reserved(system);
     ASSERT_FALSE(matrix->HasDiagonal(2));
     ASSERT_EQ(matrix->Preorder(), kOk);
@@ -59,7 +59,7 @@ TEST(SparseMatrixPreorder, SingleTwinPairGivesTheColumnItsDiagonal) {
 TEST(SparseMatrixPreorder, FloatingSourceWithTwoTwinPairsStillGetsDiagonals) {
   // Nodes 1 and 2 joined by a voltage source (branch 3) and tied to ground by resistors; node 4
   // driven from ground by a second source (branch 5). Column 3 has two twin pairs, column 5 one.
-  SystemSparseMatrixOrdering system{5,
+  System system{5,
                 {{1, 1, 1e-3},
                  {2, 2, 2e-3},
                  {4, 4, 1e-3},
@@ -78,7 +78,7 @@ TEST(SparseMatrixPreorder, FloatingSourceWithTwoTwinPairsStillGetsDiagonals) {
 }
 
 TEST(SparseMatrixPreorder, DoesNothingOnceTheRowsAreLinked) {
-  SystemSparseMatrixOrdering system = DrivenNode(1.0);
+  System system = DrivenNode(1.0);
   auto matrix = Reserved(system);
   ASSERT_EQ(matrix->Preorder(), kOk);
   ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
@@ -96,7 +96,7 @@ TEST(SparseMatrixPreorder, DoesNothingOnceTheRowsAreLinked) {
 
 TEST(SparseMatrixPivotSearch, ArrowMatrixEliminatesTheHubLastWithoutFill) {
   // Node 1 couples to every other node: eliminating it first would fill the whole matrix.
-  SystemSparseMatrixOrdering arrow;
+  System arrow;
   arrow.size = 30;
   for (int node = 1; node <= 30; ++node) arrow.entries.push_back({node, node, 40.0});
   for (int node = 2; node <= 30; ++node) {
@@ -130,7 +130,7 @@ TEST(SparseMatrixPivotSearch, SingletonStageStopsAtAnOffDiagonalSingletonOnly) {
   };
   for (const StageCase& c : cases) {
     SCOPED_TRACE(c.what);
-    SystemSparseMatrixOrdering system{5,
+    System system{5,
                   {c.at_index_1,
                    {2, 1, 0.5},
                    {2, 2, 1.0},
@@ -151,7 +151,7 @@ TEST(SparseMatrixPivotSearch, SingletonStageStopsAtAnOffDiagonalSingletonOnly) {
 }
 
 TEST(SparseMatrixPivotSearch, ElementsAllUnderTheThresholdsGiveTheLargestAsPivot) {
-  SystemSparseMatrixOrdering system{2, {{1, 1, 1.0}, {2, 2, 3.0}}, {}};
+  System system{2, {{1, 1, 1.0}, {2, 2, 3.0}}, {}};
   auto matrix = Reserved(system);
   matrix->SetReal();
   ASSERT_EQ(matrix->OrderAndFactor(kPivotThresholdSparseMatrixOrdering, 10.0, true), kOk);
@@ -160,7 +160,7 @@ TEST(SparseMatrixPivotSearch, ElementsAllUnderTheThresholdsGiveTheLargestAsPivot
 }
 
 TEST(SparseMatrixPivotSearch, ThresholdsOutOfRangeFallBackToTheMatrixOwn) {
-  SystemSparseMatrixOrdering system{1, {{1, 1, 1.0}}, {}};
+  System system{1, {{1, 1, 1.0}}, {}};
   auto matrix = Reserved(system);
   ASSERT_EQ(matrix->OrderAndFactor(0.25, 2.0, true), kOk);
   system.Load(*matrix);

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr double S0 = 504;  // DIFD's '0': no difference
-constexpr double S1 = 507;  // DIFD's '1': a difference
+constexpr double kNoDifference = 504;  // DIFD's '0': no difference
+constexpr double kDifference = 507;  // DIFD's '1': a difference
 
 // The Y expression of a DIFD graph with the tolerance before its DIFD op.
 CRPNHeader DifdExpression(double tolerance) {
@@ -39,7 +39,7 @@ TEST(DigitalExprDifferencesTest, ShortDifferencesAreDroppedFromTheRun) {
   };
   for (const Case& c : cases) {
     std::vector<double> x = {0, 2, 2.5, 4, 6, 7, 8};
-    std::vector<double> y = {S0, S1, S0, S1, S1, S0, S0};
+    std::vector<double> y = {kNoDifference, kDifference, kNoDifference, kDifference, kDifference, kNoDifference, kNoDifference};
     const CRPNHeader expr = DifdExpression(c.tolerance);
     DifferenceGraph graph{true, &expr, "T", "DIFD(A,B)", &x, &y, 0, 0};
     EXPECT_EQ(DifferenceTolerance(expr), c.tolerance);
@@ -51,7 +51,7 @@ TEST(DigitalExprDifferencesTest, ShortDifferencesAreDroppedFromTheRun) {
 
 TEST(DigitalExprDifferencesTest, TheFirstChangeOfARunIsKept) {
   std::vector<double> x = {0, 0.1, 0.2};
-  std::vector<double> y = {S0, S1, S1};
+  std::vector<double> y = {kNoDifference, kDifference, kDifference};
   DifferenceGraph graph{true, nullptr, "T", "D", &x, &y, 0, 0};
   EXPECT_FALSE(CompactDigitalDifferences(graph, 1.0));
   EXPECT_EQ(x.size(), 3u);
@@ -59,7 +59,7 @@ TEST(DigitalExprDifferencesTest, TheFirstChangeOfARunIsKept) {
 
 TEST(DigitalExprDifferencesTest, TheBatchLogGetsAtMostTwentyLines) {
   std::vector<double> ax = {0, 1, 2}, ay = {0, 1, 1};          // analog DIFA: value 1
-  std::vector<double> dx(30), dy(30, S1);                       // digital: 30 differences
+  std::vector<double> dx(30), dy(30, kDifference);                       // digital: 30 differences
   for (size_t i = 0; i < dx.size(); ++i) dx[i] = static_cast<double>(i);
   DifferenceGraph graphs[] = {{false, nullptr, "T", "DIFA(V(1),V(2))", &ax, &ay, 0, 1},
                               {true, nullptr, "T", "DIFD(A,B)", &dx, &dy, 0, 0}};

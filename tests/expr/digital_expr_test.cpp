@@ -27,7 +27,7 @@ DigitalExprOp Transition(int from, int to) { return Op(kOpTransitionFirst + 16 *
 constexpr int L = 1, H = 2, Z = 4, ANY = 8;
 
 constexpr uint16_t kStrong = kDigitalStrengthBits;
-constexpr uint16_t S0DigitalExpr = kStrong | 0, S1 = kStrong | 3, SX = kStrong | 4, SZ = kStrong | 5;
+constexpr uint16_t S0 = kStrong | 0, S1 = kStrong | 3, SX = kStrong | 4, SZ = kStrong | 5;
 
 TEST(DigitalExprTest, LogicExpressionsRunOverTheLevelTables) {
   const uint8_t levels[] = {4 /* X */, 0, 3, 1 /* R */};
@@ -60,14 +60,14 @@ TEST(DigitalExprTest, TransitionsReadAnXBesideADefinedLevelAsTheOpposite) {
     int result;
   };
   const Case cases[] = {
-      {Transition(L, H), S0DigitalExpr, S1, 1},
-      {Transition(L, H), S0DigitalExpr, SX, 1},
-      {Transition(H, L), SX, S0DigitalExpr, 1},
-      {Transition(L, H), SX, S0DigitalExpr, 0},
-      {Transition(L, H), S1, S0DigitalExpr, 0},
-      {Transition(L, ANY), S0DigitalExpr, SZ, 1},
-      {Transition(ANY, L), S1, S0DigitalExpr, 1},
-      {Transition(ANY, L), S0DigitalExpr, S1, 0},
+      {Transition(L, H), S0, S1, 1},
+      {Transition(L, H), S0, SX, 1},
+      {Transition(H, L), SX, S0, 1},
+      {Transition(L, H), SX, S0, 0},
+      {Transition(L, H), S1, S0, 0},
+      {Transition(L, ANY), S0, SZ, 1},
+      {Transition(ANY, L), S1, S0, 1},
+      {Transition(ANY, L), S0, S1, 0},
       {Transition(H, Z), S1, SZ, 1},
       {Transition(L, H), kStrong | 2, kStrong | 1, 1},  // falling counts as low, rising as high
       {Transition(H, Z), S1, 3, 0},                     // no strength: still the level 1 here

@@ -124,8 +124,8 @@ std::string Squeeze(const std::string& text) {
   return out;
 }
 
-// The name a namespace-scope declaration declares, or "" when it declares none that matters
-// (a qualified definition of a member, a macro call, an alias of a namespace).
+// The names a namespace-scope declaration declares, separated by spaces, or "" when it declares
+// none that matters (a qualified definition of a member, a using-declaration, a namespace alias).
 std::string DeclaredName(const std::string& raw) {
   std::string head = Squeeze(raw);
   static const std::regex kAttributes(R"(\[\[[^\]]*\]\]\s*)");
@@ -151,25 +151,35 @@ std::string DeclaredName(const std::string& raw) {
     if (begin >= 2 && head.compare(begin - 2, 2, "::") == 0) return "";
     return head.substr(begin, end - begin);
   }
-  // A variable: the last identifier before its initialiser or array bounds, template
-  // arguments left out (std::unique_ptr<Entry[]> block declares block).
-  std::string declarator;
-  int angle_depth = 0;
-  for (char c : equals == std::string::npos ? head : head.substr(0, equals)) {
-    if (c == '<') ++angle_depth;
-    if (angle_depth == 0) declarator += c;
-    if (c == '>' && angle_depth > 0) --angle_depth;
+  // Variables: each declarator's name, the last identifier before its initialiser or array
+  // bounds, template arguments and initialisers left out (int a = 1, b[2] declares a and b;
+  // std::unique_ptr<Entry[]> block declares block).
+  std::vector<std::string> declarators(1);
+  int depth = 0;
+  bool in_initialiser = false;
+  for (char c : head) {
+    if (c == '<' || c == '(' || c == '[' || c == '{') ++depth;
+    if (c == '>' || c == ')' || c == ']' || c == '}') depth = depth > 0 ? depth - 1 : 0;
+    if (depth == 0 && c == ',') {
+      declarators.emplace_back();
+      in_initialiser = false;
+      continue;
+    }
+    if (depth == 0 && c == '=') in_initialiser = true;
+    if (depth == 0 && !in_initialiser && c != '>' && c != ']') declarators.back() += c;
   }
-  const size_t bracket = declarator.find('[');
-  if (bracket != std::string::npos) declarator = declarator.substr(0, bracket);
+  std::string names;
   static const std::regex kLastWord(R"((\w+)\s*$)");
-  if (std::regex_search(declarator, match, kLastWord)) return match[1];
-  return "";
+  for (const std::string& declarator : declarators) {
+    if (std::regex_search(declarator, match, kLastWord)) names += (names.empty() ? "" : " ") + match[1].str();
+  }
+  return names;
 }
 
 struct Declaration {
   std::string name;
   bool internal;  // in an anonymous namespace, or static at namespace scope
+  bool global;    // in no named namespace: a name an anonymous one can hide
 };
 
 struct FileScan {
@@ -188,16 +198,21 @@ FileScan Scan(const std::string& code) {
   auto in_anonymous = [&] {
     return std::any_of(scopes.begin(), scopes.end(), [](Scope s) { return s == Scope::kAnonymousNamespace; });
   };
+  auto in_named = [&] {
+    return std::any_of(scopes.begin(), scopes.end(), [](Scope s) { return s == Scope::kNamedNamespace; });
+  };
   auto record = [&](const std::string& head) {
     const std::string squeezed = Squeeze(head);
     if (squeezed.starts_with("using namespace ")) {
       scan.namespace_scope_using_directive = true;
       return;
     }
-    const std::string name = DeclaredName(head);
-    if (name.empty() || Keywords().count(name) || IsMacroName(name)) return;
     const bool is_static = squeezed.starts_with("static ");
-    scan.declarations.push_back({name, in_anonymous() || is_static});
+    std::istringstream names(DeclaredName(head));
+    for (std::string name; names >> name;) {
+      if (Keywords().count(name) || IsMacroName(name)) continue;
+      scan.declarations.push_back({name, in_anonymous() || is_static, !in_named()});
+    }
   };
   for (size_t i = 0; i < code.size(); ++i) {
     const char c = code[i];
@@ -293,7 +308,7 @@ TEST(UnitySafetyTest, NoInternalNameHidesAHeaderName) {
   for (const char* folder : kProgramFolders) {
     for (const std::string& header : FilesUnder(root, folder, ".h")) {
       for (const Declaration& declaration : Scan(CodeOnly(ReadFile(root / header))).declarations) {
-        if (!declaration.internal) header_names.emplace(declaration.name, header);
+        if (!declaration.internal && declaration.global) header_names.emplace(declaration.name, header);
       }
     }
   }
@@ -338,7 +353,7 @@ TEST(UnitySafetyTest, ScannerFindsInternalNamesOnly) {
 #define DOUBLE(x) ((x) * 2)
 namespace {
 // constexpr int kInComment = 1;
-constexpr int kLimit = 3;
+constexpr int kLimit = 3, kOther = Max(1, 2), kTable[2] = {1, 2};
 const char* kText = "namespace { int kInString; }";
 struct Row { int a; };
 bool IsBlank(char c) { return c == ' '; }
@@ -356,7 +371,7 @@ using namespace std;
   for (const Declaration& declaration : scan.declarations) {
     (declaration.internal ? internal : external).insert(declaration.name);
   }
-  EXPECT_EQ(internal, (std::set<std::string>{"kLimit", "kText", "Row", "IsBlank", "counter"}));
+  EXPECT_EQ(internal, (std::set<std::string>{"kLimit", "kOther", "kTable", "kText", "Row", "IsBlank", "counter"}));
   EXPECT_EQ(external, (std::set<std::string>{"Visible", "kNamed"}));
   EXPECT_TRUE(scan.namespace_scope_using_directive);
 }
