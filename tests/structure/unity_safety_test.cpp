@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -124,22 +123,82 @@ std::string Squeeze(const std::string& text) {
   return out;
 }
 
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The text's identifiers and single punctuation characters, in order.
+std::vector<std::string> Tokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  for (size_t i = 0; i < text.size();) {
+    if (std::isspace(static_cast<unsigned char>(text[i]))) {
+      ++i;
+    } else if (IsWordChar(text[i])) {
+      size_t end = i;
+      while (end < text.size() && IsWordChar(text[end])) ++end;
+      tokens.push_back(text.substr(i, end - i));
+      i = end;
+    } else {
+      tokens.push_back(std::string(1, text[i++]));
+    }
+  }
+  return tokens;
+}
+
+// The last identifier of a text, or "".
+std::string LastIdentifier(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && !IsWordChar(text[end - 1])) {
+    if (!std::isspace(static_cast<unsigned char>(text[end - 1]))) return "";
+    --end;
+  }
+  size_t begin = end;
+  while (begin > 0 && IsWordChar(text[begin - 1])) --begin;
+  return text.substr(begin, end - begin);
+}
+
+// The text without attributes ([[nodiscard]]) and without a leading template header.
+std::string WithoutAttributesAndTemplate(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "[[") == 0) {
+      const size_t end = text.find("]]", i);
+      if (end != std::string::npos) {
+        i = end + 1;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  out = Squeeze(out);
+  if (out.starts_with("template")) {
+    size_t i = out.find('<');
+    int depth = 0;
+    for (; i != std::string::npos && i < out.size(); ++i) {
+      if (out[i] == '<') ++depth;
+      if (out[i] == '>' && --depth == 0) break;
+    }
+    out = i == std::string::npos || i >= out.size() ? "" : Squeeze(out.substr(i + 1));
+  }
+  return out;
+}
+
 // The names a namespace-scope declaration declares, separated by spaces, or "" when it declares
 // none that matters (a qualified definition of a member, a using-declaration, a namespace alias).
 std::string DeclaredName(const std::string& raw) {
-  std::string head = Squeeze(raw);
-  static const std::regex kAttributes(R"(\[\[[^\]]*\]\]\s*)");
-  head = std::regex_replace(head, kAttributes, "");
-  static const std::regex kTemplate(R"(^template\s*<.*?>\s*)");
-  head = std::regex_replace(head, kTemplate, "");
-  std::smatch match;
-  static const std::regex kType(R"(^(?:static\s+)?(?:struct|class|union|enum(?:\s+class|\s+struct)?)\s+(\w+))");
-  if (std::regex_search(head, match, kType)) return match[1];
-  static const std::regex kAlias(R"(^using\s+(\w+)\s*=)");
-  if (std::regex_search(head, match, kAlias)) return match[1];
-  if (head.starts_with("using ") || head.starts_with("namespace ") || head.starts_with("extern ")) return "";
-  static const std::regex kTypedef(R"(^typedef\s.*?(\w+)\s*$)");
-  if (std::regex_search(head, match, kTypedef)) return match[1];
+  const std::string head = WithoutAttributesAndTemplate(raw);
+  const std::vector<std::string> tokens = Tokens(head);
+  if (tokens.empty()) return "";
+  size_t first = tokens[0] == "static" ? 1 : 0;
+  if (first < tokens.size()) {
+    const std::string& word = tokens[first];
+    if (word == "struct" || word == "class" || word == "union" || word == "enum") {
+      size_t name = first + 1;
+      if (word == "enum" && name < tokens.size() && (tokens[name] == "class" || tokens[name] == "struct")) ++name;
+      return name < tokens.size() && IsWordChar(tokens[name][0]) ? tokens[name] : "";
+    }
+  }
+  if (tokens[0] == "using") return tokens.size() > 2 && tokens[2] == "=" ? tokens[1] : "";
+  if (tokens[0] == "namespace" || tokens[0] == "extern") return "";
+  if (tokens[0] == "typedef") return LastIdentifier(head);
   // A function: the identifier before the first parenthesis, unless an initialiser comes first.
   const size_t equals = head.find('=');
   const size_t paren = head.find('(');
@@ -169,9 +228,9 @@ std::string DeclaredName(const std::string& raw) {
     if (depth == 0 && !in_initialiser && c != '>' && c != ']') declarators.back() += c;
   }
   std::string names;
-  static const std::regex kLastWord(R"((\w+)\s*$)");
   for (const std::string& declarator : declarators) {
-    if (std::regex_search(declarator, match, kLastWord)) names += (names.empty() ? "" : " ") + match[1].str();
+    const std::string name = LastIdentifier(declarator);
+    if (!name.empty()) names += (names.empty() ? "" : " ") + name;
   }
   return names;
 }
@@ -220,11 +279,20 @@ FileScan Scan(const std::string& code) {
       const std::string head = code.substr(statement_start, i - statement_start);
       const std::string squeezed = Squeeze(head);
       Scope scope = Scope::kOther;
-      static const std::regex kNamed(R"((^|\s)(inline\s+)?namespace\s+[\w:]+$)");
-      static const std::regex kExternC(R"((^|\s)extern\s*""$)");
+      const std::vector<std::string> tokens = Tokens(squeezed);
+      const size_t count = tokens.size();
+      // namespace a::b {  (the name's parts and colons are single tokens)
+      size_t named_start = count;
+      while (named_start > 0 && (IsWordChar(tokens[named_start - 1][0]) || tokens[named_start - 1] == ":")) {
+        if (tokens[named_start - 1] == "namespace") break;
+        --named_start;
+      }
+      const bool named = named_start > 0 && named_start < count && tokens[named_start - 1] == "namespace";
+      const bool extern_c = count >= 3 && tokens[count - 3] == "extern" && tokens[count - 2] == "\"" &&
+                            tokens[count - 1] == "\"";
       if (squeezed == "namespace" || squeezed.ends_with(" namespace")) {
         scope = Scope::kAnonymousNamespace;
-      } else if (std::regex_search(squeezed, kNamed) || std::regex_search(squeezed, kExternC)) {
+      } else if (named || extern_c) {
         scope = Scope::kNamedNamespace;
       } else if (at_namespace_scope()) {
         record(head);
@@ -256,6 +324,14 @@ std::vector<std::string> FilesUnder(const fs::path& root, const std::string& fol
   return files;
 }
 
+// Each file is scanned once for all the checks.
+const FileScan& ScanOf(const fs::path& root, const std::string& file) {
+  static std::map<std::string, FileScan> scans;
+  auto found = scans.find(file);
+  if (found == scans.end()) found = scans.emplace(file, Scan(CodeOnly(ReadFile(root / file)))).first;
+  return found->second;
+}
+
 bool IsWindowed(const std::string& path) { return path.find("/ui/") != std::string::npos; }
 
 // The build targets whose sources share unity batches, each with its .cpp files.
@@ -282,7 +358,7 @@ TEST(UnitySafetyTest, NoInternalNameIsDefinedTwiceInOneTarget) {
   for (const auto& [target, files] : UnityTargets(root)) {
     std::map<std::string, std::set<std::string>> files_of_name;
     for (const std::string& file : files) {
-      for (const Declaration& declaration : Scan(CodeOnly(ReadFile(root / file))).declarations) {
+      for (const Declaration& declaration : ScanOf(root, file).declarations) {
         if (declaration.internal) files_of_name[declaration.name].insert(file);
       }
     }
@@ -307,7 +383,7 @@ TEST(UnitySafetyTest, NoInternalNameHidesAHeaderName) {
   std::map<std::string, std::string> header_names;
   for (const char* folder : kProgramFolders) {
     for (const std::string& header : FilesUnder(root, folder, ".h")) {
-      for (const Declaration& declaration : Scan(CodeOnly(ReadFile(root / header))).declarations) {
+      for (const Declaration& declaration : ScanOf(root, header).declarations) {
         if (!declaration.internal && declaration.global) header_names.emplace(declaration.name, header);
       }
     }
@@ -315,7 +391,7 @@ TEST(UnitySafetyTest, NoInternalNameHidesAHeaderName) {
   std::vector<std::string> clashes;
   for (const auto& [target, files] : UnityTargets(root)) {
     for (const std::string& file : files) {
-      for (const Declaration& declaration : Scan(CodeOnly(ReadFile(root / file))).declarations) {
+      for (const Declaration& declaration : ScanOf(root, file).declarations) {
         const auto found = header_names.find(declaration.name);
         if (declaration.internal && found != header_names.end()) {
           clashes.push_back(file + ": " + declaration.name + " (declared in " + found->second + ")");
@@ -335,7 +411,7 @@ TEST(UnitySafetyTest, NoUsingDirectiveAtNamespaceScope) {
   std::vector<std::string> files_with_directive;
   for (const auto& [target, files] : UnityTargets(root)) {
     for (const std::string& file : files) {
-      if (Scan(CodeOnly(ReadFile(root / file))).namespace_scope_using_directive) files_with_directive.push_back(file);
+      if (ScanOf(root, file).namespace_scope_using_directive) files_with_directive.push_back(file);
     }
   }
   std::string all;
