@@ -1,10 +1,11 @@
-// The corpus regression program: the harness of this program run once on every file of the
-// folders (or the files) named on its command line, in name order. ctest runs it on the
+// The corpus regression program: the harness named first on its command line run once on every
+// file of the folders (or the files) named after it, in name order. ctest runs it on each
 // harness's corpus, so every input that once made a reader fail stays fixed. An empty or
 // missing corpus is a failure: every harness keeps seeds.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,11 +13,23 @@
 #include <system_error>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "fuzz/fuzz_harness_registry.h"
 
 int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "Usage: fuzz_corpus HARNESS CORPUS...\n");
+    return 1;
+  }
+  const FuzzHarnessEntry* harness = nullptr;
+  for (size_t i = 0; i < kFuzzHarnessCount; ++i) {
+    if (std::strcmp(kFuzzHarnesses[i].name, argv[1]) == 0) harness = &kFuzzHarnesses[i];
+  }
+  if (harness == nullptr) {
+    std::fprintf(stderr, "No harness named %s\n", argv[1]);
+    return 1;
+  }
   std::vector<std::filesystem::path> files;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     const std::filesystem::path path(argv[i]);
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
@@ -41,7 +54,7 @@ int main(int argc, char** argv) {
     // A copy of its own, so that a read past the input is a read past a heap block.
     std::vector<uint8_t> data(bytes.begin(), bytes.end());
     std::fprintf(stderr, "Running %s (%zu bytes)\n", file.c_str(), data.size());
-    LLVMFuzzerTestOneInput(data.empty() ? nullptr : data.data(), data.size());
+    harness->testOneInput(data.empty() ? nullptr : data.data(), data.size());
   }
   std::fprintf(stderr, "%zu inputs ran.\n", files.size());
   return 0;
