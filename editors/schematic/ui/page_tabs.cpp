@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -167,6 +168,15 @@ void CTab::paintEvent(QPaintEvent*) {
 void CTab::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   view_.activePane = pane_;
+  if (event->button() == Qt::RightButton) {
+    ShowContextMenu(point);
+    return;
+  }
+  if (point.x() >= width() - 5) {
+    resizing_ = true;
+    lastX_ = point.x();
+    return;
+  }
   int& first = view_.stripFirstTab[static_cast<size_t>(pane_)];
   if (const int button = ArrowButtonAtPoint(point); button != 0) {
     if (button == 1) first = 0;
@@ -187,5 +197,46 @@ void CTab::mousePressEvent(QMouseEvent* event) {
   if (tab != view_.PageTabIndex(pane_)) {
     view_.SelectTab(pane_, tab - 1);
     view_.activePane = view_.GetActivePane();
+  }
+}
+
+void CTab::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  setCursor(point.x() >= width() - 5 || resizing_ ? Qt::SizeHorCursor : Qt::ArrowCursor);
+  if (!resizing_) return;
+  // The strip grows by the mouse's movement, at least 4 pixels wide.
+  int& strip = view_.stripWidth[static_cast<size_t>(pane_)];
+  strip = std::max(4, strip + point.x() - lastX_);
+  lastX_ = point.x();
+  view_.LayoutPanes(true);
+}
+
+void CTab::mouseReleaseEvent(QMouseEvent*) { resizing_ = false; }
+
+void CTab::mouseDoubleClickEvent(QMouseEvent* event) {
+  const int tab = TabAtPoint(event->position().toPoint());
+  if (tab >= 1) view_.RenamePage(tab);  // the Text tab has no name to edit
+}
+
+void CTab::ShowContextMenu(const QPoint& point) {
+  if (view_.IsAnalysisRunning()) return;
+  const int tab = TabAtPoint(point);
+  QMenu menu(this);
+  QAction* add = menu.addAction("Add Page");
+  QAction* remove = nullptr;
+  QAction* rename = nullptr;
+  if (tab >= 1) {
+    if (view_.PageCount() > 1) remove = menu.addAction(QString::fromStdString("Delete '" + view_.GetPageName(tab) + "'"));
+    rename = menu.addAction("Rename...");
+  }
+  QAction* chosen = menu.exec(mapToGlobal(point + QPoint(4, -5)));
+  if (chosen == nullptr) return;
+  if (chosen == add) {
+    view_.AddPage();
+  } else if (chosen == remove) {
+    view_.ClearUndo(true);
+    if (view_.DeletePages(tab - 1)) view_.RemovePageFixups();
+  } else if (chosen == rename) {
+    view_.RenamePage(tab);
   }
 }

@@ -24,6 +24,9 @@ class CTab : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   // The left edges of the tabs from the strip's first tab, and each tab's advance.
@@ -31,6 +34,12 @@ class CTab : public QWidget {
   int TabWidth(int tab) const;
   bool TabFits(int first, int tab) const;
 
+  // The strip's context menu at a point: Add Page, and for a page tab Delete and Rename.
+  void ShowContextMenu(const QPoint& point);
+
   CCirDraw& view_;
   int pane_;
+  // While the resize handle is dragged: the last x.
+  bool resizing_ = false;
+  int lastX_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -37,8 +38,12 @@ namespace {
 constexpr int kSchematicTable = 505;
 constexpr int kEditTable = 504;
 constexpr int kTextAreaTable = 517;
+constexpr int kDocumentViewTable = 514;
 constexpr int kZoomIn = 17504;
 constexpr int kZoomOut = 17505;
+constexpr size_t kFlagMenuLimit = 500;
+constexpr int kFirstFlagCommand = 22000;
+constexpr int kLastFlagCommand = 22499;
 
 // The View menu's commands with their display bits, in command order.
 struct DisplayToggle {
@@ -157,7 +162,13 @@ void CCirDraw::MapSchematicCommands() {
   });
   MapCommandRange(kCommandScrollHome, kCommandScrollPageRight, [this](int id) { ScrollCommand(id); });
 
+  MapCommandRange(kFirstFlagCommand, kLastFlagCommand, [this](int id) { OnGoToFlag(id - kFirstFlagCommand); });
   MapCommand(kCommandAddPage, [this](int) { AddPage(); });
+  MapCommand(kCommandDeletePage, [this](int) { DeletePageCommand(); });
+  MapUpdate(kCommandDeletePage, [this](CommandState& state) {
+    const DocumentHost* host = CurrentDocumentHost();
+    state.Enable(!(host != nullptr && host->AnalysisSetUp()) && !PathDelayViewOpen() && PageCount() >= 2);
+  });
   MapUpdate(kCommandAddPage, [](CommandState& state) {
     const DocumentHost* host = CurrentDocumentHost();
     state.Enable(!(host != nullptr && host->AnalysisSetUp()) && !PathDelayViewOpen());
@@ -199,94 +210,6 @@ void CCirDraw::MarkModified() {
 }
 
 int CCirDraw::GetTextLength() const { return static_cast<int>(circuit.textArea.size()); }
-
-// ---- Pages
-
-SchematicPage& CCirDraw::Page(int page) {
-  NormalisePages();
-  return circuit.pages[static_cast<size_t>(std::clamp(page, 0, PageCount() - 1))];
-}
-
-PageWindowData& CCirDraw::PageData(int page) {
-  NormalisePages();
-  return document.windowData.pages[static_cast<size_t>(std::clamp(page, 0, PageCount() - 1))];
-}
-
-void CCirDraw::NormalisePages() {
-  if (circuit.pages.empty()) circuit.pages.resize(1);
-  if (document.windowData.pages.size() != circuit.pages.size()) document.windowData.pages.resize(circuit.pages.size());
-  for (size_t i = 0; i < circuit.pages.size(); ++i) {
-    if (!circuit.pages[i].name.empty()) continue;
-    // A page without a name is named after its place, as a new page is.
-    int n = static_cast<int>(i) + 1;
-    while (PageNameExists("Page " + std::to_string(n))) ++n;
-    circuit.pages[i].name = "Page " + std::to_string(n);
-  }
-}
-
-std::string CCirDraw::GetPageName(int tab) const {
-  if (tab <= 0) return "Text";
-  const auto index = static_cast<size_t>(tab - 1);
-  return index < circuit.pages.size() ? circuit.pages[index].name : std::string();
-}
-
-bool CCirDraw::PageNameExists(const std::string& name) const {
-  auto same = [](const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-  };
-  if (same(name, "Text")) return true;
-  return std::any_of(circuit.pages.begin(), circuit.pages.end(),
-                     [&](const SchematicPage& page) { return same(page.name, name); });
-}
-
-int CCirDraw::PageTabIndex(int pane) const {
-  if (pane == TextPane()) return 0;
-  return paneCurrentPage[static_cast<size_t>(pane)] + 1;
-}
-
-void CCirDraw::AddPage() {
-  if (RunningAnalysisKind() != -1) return;
-  activePane = GetActivePane();
-  if (activePane < 0) activePane = 3;
-  const int position = PageCount();
-  try {
-    circuit.pages.emplace_back();
-    document.windowData.pages.emplace_back();
-  } catch (const std::bad_alloc&) {
-    ShowMessage("E", kErrorOutOfMemory);
-    return;
-  }
-  int n = PageCount();
-  while (PageNameExists("Page " + std::to_string(n))) ++n;
-  circuit.pages.back().name = "Page " + std::to_string(n);
-  tabStrips[static_cast<size_t>(activePane)]->ScrollTabsToShow(position + 1);
-  MarkModified();
-  SelectTab(activePane, position);
-  InvalidateAll();
-}
-
-void CCirDraw::SelectTab(int pane, int page) {
-  if (pane < 0 || pane >= kPaneCount) return;
-  if (page == -1 || pane == TextPane()) {
-    for (int other = 0; other < kPaneCount; ++other) {
-      if (other != pane && other == TextPane()) tabStrips[static_cast<size_t>(other)]->update();
-    }
-    ToggleTextPane(pane, false);
-    if (page == -1) {
-      tabStrips[static_cast<size_t>(pane)]->update();
-      return;
-    }
-  } else if (page == paneCurrentPage[static_cast<size_t>(pane)]) {
-    return;
-  }
-  paneCurrentPage[static_cast<size_t>(pane)] = std::clamp(page, 0, PageCount() - 1);
-  UpdatePaneScrollBars(pane);
-  const QRect r = PaneRect(pane);
-  PaintPanes(r.adjusted(0, 0, ScrollBarSize(), ScrollBarSize()));
-  tabStrips[static_cast<size_t>(pane)]->update();
-}
 
 // ---- Document
 
@@ -369,11 +292,84 @@ void CCirDraw::wheelEvent(QWheelEvent* event) {
 }
 
 void CCirDraw::mousePressEvent(QMouseEvent* event) {
-  // A press in a pane makes it the active pane; the edit modes act on presses elsewhere.
-  const int pane = PaneFromPoint(event->position().toPoint(), nullptr);
-  if (pane >= 0) activePane = pane;
+  const QPoint point = event->position().toPoint();
   setFocus();
+  if (event->button() == Qt::LeftButton) {
+    // A press on a splitter drags it; one in a corner box opens the flag menu.
+    if (const int splitter = SplitterHitTest(point); splitter != 0) {
+      splitterDrag_ = splitter;
+      return;
+    }
+    for (int pane = 0; pane < kPaneCount; ++pane) {
+      const QRect r = PaneRect(pane);
+      if (r.isEmpty()) continue;
+      const QRect corner(r.right() + 1, r.bottom() + 1, ScrollBarSize(), ScrollBarSize());
+      if (!corner.contains(point)) continue;
+      flagMenuPane = pane;
+      const std::vector<GridTextItem*> flags = PageFlags();
+      if (flags.empty()) return;
+      // One item a flag, at most 500; a long menu wraps into columns.
+      QMenu menu(this);
+      for (size_t i = 0; i < flags.size() && i < kFlagMenuLimit; ++i) {
+        QAction* action = menu.addAction(QString::fromStdString(flags[i]->text));
+        const int n = static_cast<int>(i);
+        connect(action, &QAction::triggered, this, [this, n] { OnGoToFlag(n); });
+      }
+      menu.exec(mapToGlobal(point));
+      return;
+    }
+  }
+  // A press in a pane makes it the active pane; the edit modes act on presses there.
+  const int pane = PaneFromPoint(point, nullptr);
+  if (pane >= 0) activePane = pane;
   CCTDraw::mousePressEvent(event);
+}
+
+void CCirDraw::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  const int splitter = splitterDrag_ != 0 ? splitterDrag_ : SplitterHitTest(point);
+  switch (splitter) {
+    case kSplitterBoth: setCursor(Qt::SizeAllCursor); break;
+    case kSplitterVertical: setCursor(Qt::SizeHorCursor); break;
+    case kSplitterHorizontal: setCursor(Qt::SizeVerCursor); break;
+    default: unsetCursor(); break;
+  }
+  CCTDraw::mouseMoveEvent(event);
+}
+
+void CCirDraw::mouseReleaseEvent(QMouseEvent* event) {
+  if (splitterDrag_ != 0 && event->button() == Qt::LeftButton) {
+    const QPoint point = event->position().toPoint();
+    if (splitterDrag_ == kSplitterBoth || splitterDrag_ == kSplitterVertical) SetSplitterX(point.x());
+    if (splitterDrag_ == kSplitterBoth || splitterDrag_ == kSplitterHorizontal) SetSplitterY(point.y());
+    splitterDrag_ = 0;
+    UpdateAllScrollBars();
+    LayoutPanes(false);
+    InvalidateAll();
+    activePane = GetActivePane();
+    return;
+  }
+  CCTDraw::mouseReleaseEvent(event);
+}
+
+bool CCirDraw::IsAnalysisRunning() const { return RunningAnalysisKind() != -1; }
+
+std::vector<GridTextItem*> CCirDraw::PageFlags() const {
+  std::vector<GridTextItem*> flags;
+  for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->live == 1 && text->IsFlag() && !text->text.empty()) flags.push_back(text);
+  }
+  return flags;
+}
+
+void CCirDraw::OnGoToFlag(int n) {
+  const std::vector<GridTextItem*> flags = PageFlags();
+  if (n < 0 || static_cast<size_t>(n) >= flags.size()) return;
+  const GridTextItem& flag = *flags[static_cast<size_t>(n)];
+  const int pane = IsPaneVisible(flagMenuPane) ? flagMenuPane : GetActivePane();
+  if (pane < 0) return;
+  SelectTab(pane, flag.page);
+  CenterPaneOnPoint(QPoint(flag.x, flag.y), pane, false);
 }
 
 bool CCirDraw::PreTranslateKey(QKeyEvent& event) {
@@ -381,7 +377,9 @@ bool CCirDraw::PreTranslateKey(QKeyEvent& event) {
   // then the edit table.
   CCirDraw& view = *this;
   const bool text_focus = view.textArea->hasFocus();
-  const int tables[2] = {text_focus ? kTextAreaTable : kSchematicTable, text_focus ? 0 : kEditTable};
+  // Then the table of every document view.
+  const int tables[3] = {text_focus ? kTextAreaTable : kSchematicTable, text_focus ? 0 : kEditTable,
+                         kDocumentViewTable};
   for (int id : tables) {
     if (id == 0) continue;
     const AcceleratorTable* table = FindWindowAcceleratorTable(id);

@@ -150,6 +150,14 @@ class CCirDraw : public CCTDraw {
   void AddPage();
   // Shows page `page` (-1: the text area) in the pane.
   void SelectTab(int pane, int page);
+  // Deletes a page, asking first when something lies on it; whether it went.
+  bool DeletePages(int page);
+  // After deletions: the circuit changed, nodes renumbered, every pane on an existing page.
+  void RemovePageFixups();
+  // Delete Page...: the pages to delete chosen in a list (never all of them).
+  void DeletePageCommand();
+  // Renames the page of a tab through the Rename Page dialog.
+  void RenamePage(int tab);
 
   // ---- Panes (the geometry, splitters, scrolling and zoom).
   int ScrollBarSize() const;
@@ -214,6 +222,13 @@ class CCirDraw : public CCTDraw {
   // The 1-based number of the node label under the point, 0 when none.
   int NodeLabelAtPoint(const QPoint& point);
 
+  bool IsAnalysisRunning() const;
+  // The flags of the pane's page (grid texts with the Flag bit and a text), in list order; the
+  // flag menu offers them as commands 22000 and up.
+  std::vector<GridTextItem*> PageFlags() const;
+  // Command 22000 + n: the n-th flag's page in the flag-menu pane, centred on the flag.
+  void OnGoToFlag(int n);
+
   // Display toggles and the status prompt of a point.
   void ToggleDisplayFlag(int command);
   int GetContextHelpId(const QPoint& point) const;
@@ -228,6 +243,8 @@ class CCirDraw : public CCTDraw {
   void paintEvent(QPaintEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void MapSchematicCommands();
@@ -236,6 +253,8 @@ class CCirDraw : public CCTDraw {
   void MovePanePixels(const QRect& pane, int dx, int dy);
 
   bool layingOut_ = false;
+  // A splitter drag in progress: what it moves (kSplitter*, 0 none).
+  int splitterDrag_ = 0;
 };
 
 // Creates a schematic window for a file name (title) without reading it; null on failure.

@@ -116,7 +116,11 @@ TEST_F(MainWindowTest, StartsWithItsMenusRoutesCommandsAndClosesSavingTheSetting
   ASSERT_NE(TheMainFrame, nullptr);
   CMainFrame& frame = *TheMainFrame;
   EXPECT_TRUE(frame.isVisible());
-  EXPECT_EQ(frame.windowTitle().toStdString(), "Quanterel");
+  EXPECT_EQ(frame.windowTitle().toStdString().substr(0, 9), "Quanterel");
+  // With no file to open, a first empty schematic window shows, maximised.
+  ASSERT_EQ(frame.ChildFrames().size(), 1u);
+  EXPECT_TRUE(frame.ChildFrames()[0]->isMaximized());
+  EXPECT_NE(frame.ChildFrames()[0]->windowTitle().toStdString().find("circuit1.cir"), std::string::npos);
 
   std::vector<std::string> titles;
   for (QAction* action : frame.menuBar()->actions()) titles.push_back(action->text().toStdString());
@@ -161,7 +165,7 @@ TEST_F(MainWindowTest, StartsWithItsMenusRoutesCommandsAndClosesSavingTheSetting
   QMenu* windows = frame.MenuPopupAt(3);
   emit windows->aboutToShow();
   EXPECT_TRUE(frame.FindMenuItem(57650)->isEnabled());
-  EXPECT_EQ(windows->actions().last()->text().toStdString(), "&1 circuit1.cir");
+  EXPECT_EQ(windows->actions().last()->text().toStdString(), "&2 circuit1.cir");
 
   // Menu items run their commands through the same route.
   frame.FindMenuItem(17200)->trigger();

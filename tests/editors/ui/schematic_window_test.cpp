@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -89,7 +90,7 @@ constexpr char kTwoPages[] =
     "[Wire]\r\nGrids=14,10,14,20\r\n\r\n"
     "[Comp]\r\nName=Capacitor\r\nGrid=20,12\r\nPage=1\r\n\r\n[Attr]\r\nONV=0,-12,PART,C1\r\nStyle=8192\r\n\r\n"
     "[Grid Text]\r\nText=SECOND PAGE\r\nGrid=20,20\r\nPage=1\r\n\r\n"
-    "[Flag]\r\nText=OUT\r\nGrid=30,12\r\nPage=1\r\n\r\n"
+    "[Flag]\r\nText=OUT\r\nGrid=300,200\r\nPage=1\r\n\r\n"
     "[Page]\r\nIndex=0\r\nName=Main\r\n\r\n[Page]\r\nIndex=1\r\nName=Load\r\n";
 
 class SchematicWindowTest : public ::testing::Test {
@@ -398,6 +399,166 @@ TEST_F(SchematicWindowTest, AMultiPageCircuitShowsItsTabsAndSwitchesPages) {
   EXPECT_EQ(view->PageCount(), 3);
   EXPECT_EQ(view->GetPageName(3), "Page 3");
   EXPECT_EQ(view->paneCurrentPage[3], 2);
+}
+
+TEST_F(SchematicWindowTest, PagesAreRenamedAndDeletedAndTheFlagMenuGoesToAFlag) {
+  const std::string path = WriteFile("two_pages.cir", kTwoPages);
+  CCirDraw* view = OpenThroughFileMenu(path);
+  ASSERT_NE(view, nullptr);
+  // The flag OUT lies on the second page: going to it shows that page with the flag in the middle.
+  ASSERT_EQ(view->PageFlags().size(), 1u);
+  view->flagMenuPane = 3;
+  ASSERT_TRUE(view->frame->RouteCommand(22000));
+  EXPECT_EQ(view->paneCurrentPage[3], 1);
+  const QPoint flag = ClientPoint(*view, QPoint(300, 200), 3);
+  const QPoint middle = view->PaneRect(3).center();
+  EXPECT_LE(std::abs(flag.x() - middle.x()), 8);
+  EXPECT_LE(std::abs(flag.y() - middle.y()), 8);
+
+  // A double click on the tab "Load" renames it; a name another page has is refused, and so is
+  // "text" in any case; a change of case alone is taken.
+  CTab* strip = view->tabStrips[3];
+  std::vector<std::string> typed = {"main", "TEXT", "Output Stage", "OUTPUT STAGE"};
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Rename Page");
+    auto* field = dialog.findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    field->setText(QString::fromStdString(typed.front()));
+    typed.erase(typed.begin());
+    dialog.accept();
+  });
+  auto double_click_tab = [&](int tab) {
+    int x = -1;
+    for (int i = 0; i < strip->width() && x < 0; ++i) {
+      if (strip->TabAtPoint(QPoint(i, strip->height() / 2)) == tab) x = i + 3;
+    }
+    ASSERT_GE(x, 0);
+    const QPointF at(x, strip->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonDblClick, at, strip->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &press);
+  };
+  double_click_tab(2);
+  EXPECT_EQ(view->GetPageName(2), "Load");
+  double_click_tab(2);
+  EXPECT_EQ(view->GetPageName(2), "Load");
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0], "Cannot rename a page with the same name as another page.\n");
+  double_click_tab(2);
+  EXPECT_EQ(view->GetPageName(2), "Output Stage");
+  double_click_tab(2);
+  EXPECT_EQ(view->GetPageName(2), "OUTPUT STAGE");
+  SetModalDialogTestHook(nullptr);
+  messages_.clear();
+
+  // Delete Page: choosing every page is refused; deleting the non-empty second page asks, "No"
+  // keeps it, "Yes" deletes it with its items.
+  auto delete_pages = [&](std::vector<int> rows) {
+    SetModalDialogTestHook([rows](QDialog& dialog) {
+      auto* list = dialog.findChild<QListWidget*>();
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->count(), 2);
+      list->clearSelection();
+      for (int row : rows) list->item(row)->setSelected(true);
+      dialog.accept();
+      if (dialog.isVisible()) dialog.reject();
+    });
+    ASSERT_TRUE(view->frame->RouteCommand(kCommandDeletePage));
+    SetModalDialogTestHook(nullptr);
+  };
+  delete_pages({0, 1});
+  EXPECT_EQ(view->PageCount(), 2);
+  EXPECT_EQ(messages_, std::vector<std::string>{"Must keep at least one Page.\n"});
+  messages_.clear();
+  SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+    messages_.push_back(box.Text());
+    box.ClickButton(kButtonNo);
+  });
+  delete_pages({1});
+  EXPECT_EQ(view->PageCount(), 2);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], "Page 'OUTPUT STAGE' is not empty.\nDeleting will delete all elements in the page.\nDelete anyhow?\n");
+  SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+    messages_.push_back(box.Text());
+    box.ClickButton(kButtonYes);
+  });
+  const int items = view->circuit.items.count;
+  delete_pages({1});
+  EXPECT_EQ(view->PageCount(), 1);
+  EXPECT_EQ(view->circuit.items.count, items - 1);
+  EXPECT_EQ(view->circuit.gridTexts.count, 0);
+  EXPECT_EQ(view->paneCurrentPage[3], 0);
+  // With one page left the command is disabled.
+  CommandState state;
+  state.id = kCommandDeletePage;
+  view->RouteUpdate(kCommandDeletePage, state);
+  EXPECT_FALSE(state.enabled);
+}
+
+TEST_F(SchematicWindowTest, SplittersDragWithTheMouseAndTheTextAreaTogglesWithCtrlG) {
+  const std::string path = (fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir").string();
+  CCirDraw* view = OpenThroughFileMenu(path);
+  ASSERT_NE(view, nullptr);
+  // The horizontal splitter box sits at the top of the right column; dragged to the middle it
+  // splits the window: the drawing above (pane 0) and below (pane 3).
+  const QRect box = view->GetSplitterBoxRect(true);
+  ASSERT_EQ(view->SplitterHitTest(box.center()), 30981);
+  auto drag = [&](QPoint from, QPoint to) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), view->mapToGlobal(QPointF(from)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+  };
+  drag(box.center(), QPoint(box.center().x(), view->height() / 2));
+  EXPECT_EQ(view->splitY, view->height() / 2);
+  EXPECT_TRUE(view->IsPaneVisible(0));
+  EXPECT_TRUE(view->IsPaneVisible(3));
+  const QColor component = ColorSlotColor(view->document.windowData.componentColor);
+  EXPECT_GT(CountPixelsOf(view->Image(), view->PaneRect(0), component), 0);
+  EXPECT_GT(CountPixelsOf(view->Image(), view->PaneRect(3), component), 0);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_split_dragged"));
+  // Dragged back to the top edge the split goes.
+  drag(QPoint(10, view->splitY + 1), QPoint(10, 2));
+  EXPECT_EQ(view->splitY, 0);
+  EXPECT_FALSE(view->IsPaneVisible(0));
+
+  // Ctrl+G shows the text area in the pane and hides it again.
+  view->setFocus();
+  SendKey(*view, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(view->TextPane(), 3);
+  EXPECT_TRUE(view->textArea->isVisible());
+  EXPECT_NE(view->textArea->GetText().find("RC low-pass filter"), std::string::npos);
+  SendKey(*view->textArea, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(view->TextPane(), -1);
+  EXPECT_FALSE(view->textArea->isVisible());
+}
+
+TEST_F(SchematicWindowTest, SaveKeepsTheWindowsPagesZoomAndDisplaySettings) {
+  const std::string path = WriteFile("two_pages.cir", kTwoPages);
+  CCirDraw* view = OpenThroughFileMenu(path);
+  ASSERT_NE(view, nullptr);
+  view->ZoomStep(17504);
+  view->frame->RouteCommand(kCommandShowGrid);
+  Click(*view->tabStrips[3], QPoint(view->tabStrips[3]->width() - 40, view->tabStrips[3]->height() / 2));
+  view->SelectTab(3, 1);
+  ASSERT_TRUE(view->IsModified());
+  SendKey(*view, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(view->IsModified());
+  EXPECT_TRUE(messages_.empty());
+  // Closed and opened again, the window is as it was saved.
+  view->frame->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CCirDraw* again = OpenThroughFileMenu(path);
+  ASSERT_NE(again, nullptr);
+  EXPECT_DOUBLE_EQ(again->zoom, 2.0 / 3.0);
+  EXPECT_NE(again->displayFlags & kDisplayGrid, 0);
+  EXPECT_EQ(again->paneCurrentPage[3], 1);
+  EXPECT_EQ(again->GetPageName(2), "Load");
+  EXPECT_EQ(again->circuit.items.count, 3);
 }
 
 TEST_F(SchematicWindowTest, ViewTogglesChangeWhatIsPaintedAndTheHitTestsFindTexts) {
