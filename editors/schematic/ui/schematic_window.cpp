@@ -261,6 +261,8 @@ int CCirDraw::WriteFile(const std::string& path) {
 CIODraw* CCirDraw::ReadFile() {
   const std::string path = GetFrameTitle();
   SetModified(false);
+  // The closing window no longer counts as the file's window, so the file opens anew.
+  if (frame != nullptr) frame->setWindowTitle(QString());
   CloseFrame();
   CCirFrame* reopened = OpenCircuitFile(path, kOpenMaximized);
   return reopened != nullptr ? dynamic_cast<CIODraw*>(reopened->view) : nullptr;

@@ -559,6 +559,22 @@ TEST_F(SchematicWindowTest, SaveKeepsTheWindowsPagesZoomAndDisplaySettings) {
   EXPECT_EQ(again->paneCurrentPage[3], 1);
   EXPECT_EQ(again->GetPageName(2), "Load");
   EXPECT_EQ(again->circuit.items.count, 3);
+
+  // Revert after a change: the file is read again into a new window, as it was saved.
+  again->ZoomStep(17504);
+  ASSERT_TRUE(again->IsModified());
+  SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+    messages_.push_back(box.Text());
+    box.ClickButton(kButtonYes);
+  });
+  const int windows = SchematicWindowCount();
+  ASSERT_TRUE(again->frame->RouteCommand(12506));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(SchematicWindowCount(), windows);
+  CCirDraw* reverted = ViewOf(path);
+  ASSERT_NE(reverted, nullptr);
+  EXPECT_FALSE(reverted->IsModified());
+  EXPECT_DOUBLE_EQ(reverted->zoom, 2.0 / 3.0);
 }
 
 TEST_F(SchematicWindowTest, ViewTogglesChangeWhatIsPaintedAndTheHitTestsFindTexts) {
