@@ -68,6 +68,9 @@ struct PaintSetup {
       wire->y2 = y;
       wire->live = 1;
     }
+    // The frame shows (offscreen) so that its view has its image.
+    frame->resize(1200, 900);
+    frame->show();
     view->resize(1200, 900);
     view->Redraw(kRedrawFull | kRedrawPaint);
   }
