@@ -296,16 +296,14 @@ int SaveCircuitVersion5(CircuitDocument& document, const std::string& path) {
   return WriteCircuitFile(document, path, kCircuitVersion520);
 }
 
-int OpenCircuitDocument(const std::string& path, int flags, std::unique_ptr<CircuitDocument>& document) {
+int LoadCircuitDocument(CircuitDocument& document, const std::string& path, int flags) {
   const bool quiet = (flags & kOpenQuiet) != 0;
-  std::unique_ptr<CircuitDocument> opened;
   CCirIO stream;
   int result = kOk;
   try {
-    opened = std::make_unique<CircuitDocument>();
-    opened->path = path;
+    document.path = path;
     stream.openFlags = flags;
-    result = ReadCircuitFile(*opened, stream, path);
+    result = ReadCircuitFile(document, stream, path);
   } catch (const std::bad_alloc&) {
     result = kErrorOutOfMemory;
   }
@@ -325,11 +323,26 @@ int OpenCircuitDocument(const std::string& path, int flags, std::unique_ptr<Circ
     }
     ShowMessage("E", kErrorComponentsNotFound, stream.load.notFound);
   }
-  opened->modified = false;
-  if (opened->fileVersion == kCircuitVersion400) opened->circuit.nodes.rewireRequest = 3;
+  document.modified = false;
+  if (document.fileVersion == kCircuitVersion400) document.circuit.nodes.rewireRequest = 3;
   if ((flags & kOpenNoRenumber) == 0) {
-    if (UpdateNodeNumbers(opened->circuit, true) != kOk) return kErrorReported;
+    if (UpdateNodeNumbers(document.circuit, true) != kOk) return kErrorReported;
   }
+  return kOk;
+}
+
+int OpenCircuitDocument(const std::string& path, int flags, std::unique_ptr<CircuitDocument>& document) {
+  std::unique_ptr<CircuitDocument> opened;
+  try {
+    opened = std::make_unique<CircuitDocument>();
+  } catch (const std::bad_alloc&) {
+    SetLastErrorText(path);
+    if ((flags & kOpenQuiet) != 0) return kErrorOutOfMemory;
+    ShowMessage("E", kErrorOutOfMemory, path);
+    return kErrorReported;
+  }
+  const int result = LoadCircuitDocument(*opened, path, flags);
+  if (result != kOk) return result;
   document = std::move(opened);
   return kOk;
 }

@@ -18,6 +18,7 @@
 #include "app/startup_state.h"
 #include "app/ui/accelerator_tables.h"
 #include "app/ui/main_menu.h"
+#include "app/ui/new_dialog.h"
 #include "app/ui/open_file_of_kind.h"
 #include "app/ui/preferences_sheet.h"
 #include "app/ui/program_icon.h"
@@ -103,6 +104,8 @@ CMainFrame::CMainFrame() {
     const int kind = RunLoadFileDialog(this, name, kFilterAllDocuments);
     if (kind != -1) OpenFileOfKind(name, kind);
   });
+  MapCommand(kCommandNew, [this](int) { RunNewCommand(this); });
+  MapUpdate(kCommandNew, [](CommandState& state) { state.Enable(!AnalysisIsActive() && !DemonstrationIsPlaying()); });
   MapCommand(kCommandDelete, [this](int) { DeleteFileCommand(this, {}); });
   MapUpdate(kCommandDelete, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
   MapCommand(kCommandGlobalSettings, [this](int) { CGlobalSettingsDlg(this).DoModal(); });
@@ -121,6 +124,8 @@ bool CMainFrame::LoadFrame() {
   if (!LoadMenu(MainMenuTemplate(), kWindowsMenuPosition)) return false;
   if (QMenu* file = MenuPopupAt(kFileMenuPosition)) RebuildRecentFileMenu(*file);
   SetFrameAccelerators(FindAcceleratorTable(kMainFrameAcceleratorTable));
+  // The document views translate their own tables from the same set.
+  SetAcceleratorTableFinder(&FindAcceleratorTable);
   setWindowIcon(ProgramIcon());
   setWindowTitle(QString::fromStdString(StringText(5356)));
   return true;

@@ -3,9 +3,12 @@
 #include "app/file_kinds.h"
 #include "app/startup_state.h"
 #include "app/ui/main_frame.h"
+#include "circuitfiles/circuit_file_stream.h"
 #include "core/error_codes.h"
 #include "core/last_error.h"
 #include "core/show_message.h"
+#include "editors/schematic/ui/schematic_window.h"
+#include "framework/ui/circuit_text_area.h"
 
 namespace {
 
@@ -14,18 +17,31 @@ constexpr int kStringNoDocumentWindows = 19950;
 }  // namespace
 
 OpenFileResult OpenFileOfKind(const std::string& name, int kind) {
-  // The untouched first empty schematic is closed before a circuit opens in its place; it comes
-  // with the schematic windows.
   OpenFileResult result;
+  // The untouched first empty schematic is closed before a circuit opens in its place.
+  if ((kind == 1 || kind == 2) && StartupCircuitWindow != nullptr) {
+    CCTDraw* first = StartupCircuitWindow->CircuitView();
+    if (first != nullptr && first->circuit.items.count == 0 && first->circuit.gridTexts.count == 0 &&
+        first->circuit.textArea.empty() && first->textArea->GetText().empty()) {
+      first->SetModified(false);
+      CCTFrame* closing = StartupCircuitWindow;
+      StartupCircuitWindow = nullptr;
+      closing->close();
+    }
+  }
   FileOpeningFlag = 1;
   MessageWindow* owner = TheMainFrame;
   if (kind == -1) {
     SetLastErrorText(name);
     ShowMessage("PE", owner, kErrorFileNotFound);
     result.error = kErrorReported;
+  } else if (kind == 1) {
+    int error = 0;
+    result.window = OpenCircuitFile(name, kOpenMaximized, &error);
+    result.error = error;
   } else {
-    // Schematic, text circuit and model library windows are built by later subsystems; until
-    // then every file that exists is reported as one this version cannot open.
+    // Text circuit and model library windows are built by their own subsystems; until then a file
+    // of those kinds is reported as one this version cannot open.
     ShowMessage("PE", owner, kStringNoDocumentWindows, name);
     result.error = kErrorReported;
   }

@@ -23,6 +23,8 @@
 #include "app/startup_state.h"
 #include "app/ui/accelerator_tables.h"
 #include "app/ui/main_frame.h"
+#include "editors/schematic/ui/schematic_window.h"
+#include "framework/ui/document_frames.h"
 #include "app/ui/open_file_of_kind.h"
 #include "app/ui/program_icon.h"
 #include "expr/expr_math_fault.h"
@@ -159,7 +161,14 @@ bool CQuanterelApp::InitInstance() {
   }
 
   frame->AcceptDroppedFiles(true);
-  // The first empty schematic window and the Tip of the Day come here with their subsystems.
+  // With no document window open, a first empty schematic window; a circuit opened later takes
+  // its place while it is untouched. The Tip of the Day comes here with its subsystem.
+  if (frame->ChildFrames().empty()) {
+    if (CCirFrame* first = NewSchematicWindow(nullptr)) {
+      ShowDocumentFrame(*first, kShowMaximized);
+      StartupCircuitWindow = first;
+    }
+  }
   return true;
 }
 

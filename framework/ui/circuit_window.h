@@ -12,6 +12,7 @@
 
 #include "circuit/circuit.h"
 #include "circuit/circuit_clipboard.h"
+#include "circuitfiles/circuit_document.h"
 #include "core/font_spec.h"
 #include "core/last_used.h"
 #include "framework/ui/file_document.h"
@@ -100,8 +101,10 @@ class CCTDraw : public CIODraw, public CircuitRunWindow {
   CCTDraw();
   ~CCTDraw() override;
 
-  // ---- The circuit and its text area.
-  Circuit circuit;
+  // ---- The circuit and its text area. The document holds the circuit with its analyses'
+  // settings and window data as its file carries them; `circuit` names the document's circuit.
+  CircuitDocument document;
+  Circuit& circuit = document.circuit;
   CircuitTextArea* textArea = nullptr;  // child 100 of the view
   std::string fileName;                 // name and extension of the circuit file
   FontSpec textFontSpec;

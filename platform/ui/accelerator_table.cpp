@@ -40,3 +40,16 @@ int AcceleratorTable::Translate(const QKeyEvent& event) const {
   }
   return 0;
 }
+
+namespace {
+AcceleratorTableFinder& InstalledFinder() {
+  static AcceleratorTableFinder finder = nullptr;
+  return finder;
+}
+}  // namespace
+
+void SetAcceleratorTableFinder(AcceleratorTableFinder finder) { InstalledFinder() = finder; }
+
+const AcceleratorTable* FindWindowAcceleratorTable(int id) {
+  return InstalledFinder() != nullptr ? InstalledFinder()(id) : nullptr;
+}

@@ -34,3 +34,9 @@ struct AcceleratorTable {
 // only for keys whose keypad form is a key of its own (digits and the arithmetic keys).
 int AcceleratorModifiersOf(const QKeyEvent& event);
 int AcceleratorKeyOf(const QKeyEvent& event);
+
+// The program's tables by id, for windows that translate their own tables (a view's keys): the
+// application installs the finder; without one no table is found.
+using AcceleratorTableFinder = const AcceleratorTable* (*)(int id);
+void SetAcceleratorTableFinder(AcceleratorTableFinder finder);
+const AcceleratorTable* FindWindowAcceleratorTable(int id);

@@ -29,13 +29,15 @@ constexpr FolderRank kHeadlessRanks[] = {
 };
 
 // Windowed files (under a ui/ subfolder) sit above every headless one: our layer over Qt, then
-// the framework's window bases, then each subsystem's windows, then the program's shell.
+// the framework's window bases, then each subsystem's windows in the order of their headless
+// folders (the circuit's shape drawing below the editors that draw schematics), then the
+// program's shell.
 constexpr int kPlatformWindowedRank = 20;
 constexpr int kFrameworkWindowedRank = 21;
-constexpr int kSubsystemWindowedRank = 22;
-constexpr int kAppWindowedRank = 23;
+constexpr int kSubsystemWindowedRank = 30;  // plus the folder's headless rank
+constexpr int kAppWindowedRank = 50;
 // A program's entry point (main.cpp) starts the windowed program and sits above everything.
-constexpr int kEntryPointRank = 24;
+constexpr int kEntryPointRank = 60;
 
 struct Layer {
   std::string folder;
@@ -54,7 +56,7 @@ std::optional<Layer> LayerOf(const std::string& path) {
   for (const FolderRank& entry : kHeadlessRanks) {
     if (folder != entry.folder) continue;
     if (!windowed) return Layer{folder, false, entry.rank};
-    int rank = entry_point ? kEntryPointRank : kSubsystemWindowedRank;
+    int rank = entry_point ? kEntryPointRank : kSubsystemWindowedRank + entry.rank;
     if (folder == "platform") rank = kPlatformWindowedRank;
     if (folder == "framework") rank = kFrameworkWindowedRank;
     if (folder == "app" && !entry_point) rank = kAppWindowedRank;
@@ -133,6 +135,8 @@ TEST(IncludeOrder, LayerRulesReadTheFoldersAsDocumented) {
       {"engine/ui/a.cpp", "engine/b.h", true},   {"engine/ui/a.cpp", "plots/ui/b.h", false},
       {"platform/ui/a.cpp", "core/b.h", true},   {"core/a.cpp", "platform/ui/b.h", false},
       {"app/main.cpp", "app/ui/b.h", true},      {"app/a.cpp", "app/ui/b.h", false},
+      {"editors/ui/a.cpp", "circuit/ui/b.h", true}, {"circuit/ui/a.cpp", "editors/ui/b.h", false},
+      {"libraries/ui/a.cpp", "editors/ui/b.h", false}, {"editors/ui/a.cpp", "framework/ui/b.h", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsAllowed(*LayerOf(c.from), *LayerOf(c.to)), c.allowed) << c.from << " -> " << c.to;

@@ -116,7 +116,11 @@ TEST_F(MainWindowTest, StartsWithItsMenusRoutesCommandsAndClosesSavingTheSetting
   ASSERT_NE(TheMainFrame, nullptr);
   CMainFrame& frame = *TheMainFrame;
   EXPECT_TRUE(frame.isVisible());
-  EXPECT_EQ(frame.windowTitle().toStdString(), "Quanterel");
+  EXPECT_EQ(frame.windowTitle().toStdString().substr(0, 9), "Quanterel");
+  // With no file to open, a first empty schematic window shows, maximised.
+  ASSERT_EQ(frame.ChildFrames().size(), 1u);
+  EXPECT_TRUE(frame.ChildFrames()[0]->isMaximized());
+  EXPECT_NE(frame.ChildFrames()[0]->windowTitle().toStdString().find("circuit1.cir"), std::string::npos);
 
   std::vector<std::string> titles;
   for (QAction* action : frame.menuBar()->actions()) titles.push_back(action->text().toStdString());
@@ -161,7 +165,7 @@ TEST_F(MainWindowTest, StartsWithItsMenusRoutesCommandsAndClosesSavingTheSetting
   QMenu* windows = frame.MenuPopupAt(3);
   emit windows->aboutToShow();
   EXPECT_TRUE(frame.FindMenuItem(57650)->isEnabled());
-  EXPECT_EQ(windows->actions().last()->text().toStdString(), "&1 circuit1.cir");
+  EXPECT_EQ(windows->actions().last()->text().toStdString(), "&2 circuit1.cir");
 
   // Menu items run their commands through the same route.
   frame.FindMenuItem(17200)->trigger();
@@ -252,23 +256,32 @@ TEST_F(MainWindowTest, CommandLineErrorEndsStartUpWithItsMessageAndExitCodeOne) 
 
 TEST_F(MainWindowTest, FilesOnTheCommandLineAndRecentFilesAreOpenedOrReported) {
   const std::filesystem::path existing = home_ / "data" / "amp.cir";
-  std::ofstream(existing) << "[Main]\n";
+  std::filesystem::copy_file(std::filesystem::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", existing);
   std::ofstream(home_ / "config" / "qntr.dat")
       << "[Main]\nFileType=QNTR.DAT\n[Last Loaded Files]\nFILE_1=" << existing.string() << "\n";
   CQuanterelApp& app = Start({(home_ / "missing.cir").string(), existing.string()});
   ASSERT_TRUE(app.InitInstance());
-  ASSERT_EQ(messages_.size(), 2u);
+  ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0], "File not found '" + (home_ / "missing.cir").string() + "'.\n");
-  EXPECT_EQ(messages_[1], "'" + existing.string() + "' was not opened: this version cannot open document windows yet.\n");
+  // The circuit opened in a schematic window; no first empty window was made beside it.
+  auto titles = [] {
+    std::vector<std::string> list;
+    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) list.push_back(child->windowTitle().toStdString());
+    return list;
+  };
+  ASSERT_EQ(titles().size(), 1u);
+  EXPECT_NE(titles()[0].find("amp.cir"), std::string::npos);
 
-  // The settings were read before the files: the recent-file item opens the same way.
+  // The settings were read before the files: the recent-file item opens the same way, and a file
+  // that is open already only comes forward.
   EXPECT_TRUE(TheMainFrame->OnCommand(57616));
-  EXPECT_EQ(messages_.size(), 3u);
-  EXPECT_FALSE(TheMainFrame->OnCommand(57617) && messages_.size() > 3);  // an empty entry does nothing
+  EXPECT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(titles().size(), 1u);
+  EXPECT_FALSE(TheMainFrame->OnCommand(57617) && messages_.size() > 1);  // an empty entry does nothing
 
   // A dropped file that is not found is skipped without a word.
   TheMainFrame->OnDropFiles({(home_ / "gone.cir").string()});
-  EXPECT_EQ(messages_.size(), 3u);
+  EXPECT_EQ(messages_.size(), 1u);
   CloseMainWindow();
   app.ExitInstance();
 }

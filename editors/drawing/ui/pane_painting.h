@@ -1,0 +1,48 @@
+// Painting one pane of a schematic view: the mapping from eighths to the pane's pixels, the clip,
+// and the layers of the page in their fixed order: grid, graphic objects, wires, components,
+// grid texts and flags, connection dots and node labels. Only items whose display box touches
+// the damaged part of the pane are drawn.
+#pragma once
+
+#include <QRect>
+
+class CCirDraw;
+class DrawContext;
+struct GridTextItem;
+struct SchematicItem;
+struct ComponentAttribute;
+
+struct PanePaintParams {
+  QPoint origin;          // the eighths shown at the pane's top-left corner
+  QRect paneRect;         // client pixels
+  int displayFlags = 0;
+  double scale = 1.0;     // eighths per pixel
+  QRect update;           // the part to paint, client pixels
+  int pageCount = 0;
+  int page = 0;
+  int pane = 0;
+  DrawContext* context = nullptr;
+  // The damaged part in eighths, inflated by 2 (items are drawn when their box touches it).
+  QRect paintRect;
+};
+
+void InitPanePaint(CCirDraw& view, DrawContext& context, PanePaintParams& params, int pane);
+void PaintSchematicPane(CCirDraw& view, PanePaintParams& params);
+
+// The layers (the schematic's drawing modules).
+void DrawGrid(CCirDraw& view, PanePaintParams& params);
+void DrawPaneGraphicObjects(CCirDraw& view, PanePaintParams& params);
+void DrawPaneWires(CCirDraw& view, PanePaintParams& params);
+void DrawPaneComponents(CCirDraw& view, PanePaintParams& params);
+void DrawGridTexts(CCirDraw& view, PanePaintParams& params);
+void DrawDotsAndNodeLabels(CCirDraw& view, PanePaintParams& params);
+
+// A colour equal to the background becomes the opposite entry of the 16-colour palette.
+int SwapIfBackgroundColor(int background, int slot);
+
+// Rectangles in eighths, measured with the screen's fonts.
+QRect GridTextBounds(const GridTextItem& text);
+QRect AttributeTextRect(const SchematicItem& item, const ComponentAttribute& attribute);
+QRect NodeLabelRect(CCirDraw& view, int node);
+// A component's display box from its shape and pins, or a wire's or object's from its points.
+QRect ComputeDisplayBox(const SchematicItem& item);

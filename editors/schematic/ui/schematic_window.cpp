@@ -1,0 +1,505 @@
+#include "editors/schematic/ui/schematic_window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <new>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "circuit/node_numbering.h"
+#include "circuitfiles/circuit_file.h"
+#include "circuitfiles/circuit_file_stream.h"
+#include "core/error_codes.h"
+#include "core/file_names.h"
+#include "core/show_message.h"
+#include "editors/drawing/ui/pane_painting.h"
+#include "editors/schematic/ui/page_tabs.h"
+#include "engine/analysis_runs.h"
+#include "framework/file_kinds.h"
+#include "framework/ui/circuit_text_area.h"
+#include "framework/ui/document_frames.h"
+#include "framework/ui/document_host.h"
+#include "framework/ui/draw_context.h"
+#include "framework/ui/open_documents.h"
+#include "platform/ui/accelerator_table.h"
+#include "platform/ui/command_state.h"
+#include "platform/ui/mdi_main_frame.h"
+#include "platform/ui/ui_application.h"
+
+namespace {
+
+constexpr int kSchematicTable = 505;
+constexpr int kEditTable = 504;
+constexpr int kTextAreaTable = 517;
+constexpr int kDocumentViewTable = 514;
+constexpr int kZoomIn = 17504;
+constexpr int kZoomOut = 17505;
+constexpr size_t kFlagMenuLimit = 500;
+constexpr int kFirstFlagCommand = 22000;
+constexpr int kLastFlagCommand = 22499;
+
+// The View menu's commands with their display bits, in command order.
+struct DisplayToggle {
+  int command;
+  int bit;
+};
+constexpr DisplayToggle kDisplayToggles[] = {
+    {kCommandShowAttributeText, kDisplayAttributeText}, {kCommandShowCommandText, kDisplayCommandText},
+    {kCommandShowGridText, kDisplayGridText},           {kCommandShowNodeNumbers, kDisplayNodeNumbers},
+    {kCommandShowNodeVoltages, kDisplayNodeVoltages},   {kCommandShowPinConnections, kDisplayPinConnections},
+    {kCommandShowBorder, kDisplayBorder},               {kCommandShowTitle, kDisplayTitle},
+    {kCommandShowCrossHair, kDisplayCrossHair},         {kCommandShowGrid, kDisplayGrid},
+};
+
+int DisplayBitOf(int command) {
+  for (const DisplayToggle& toggle : kDisplayToggles) {
+    if (toggle.command == command) return toggle.bit;
+  }
+  return 0;
+}
+
+bool PathDelayViewOpen() {
+  const DocumentHost* host = CurrentDocumentHost();
+  return host != nullptr && host->PathDelayViewOpen();
+}
+
+}  // namespace
+
+// ---- CCirFrame
+
+CCirFrame::CCirFrame() {
+  kind = kWindowSchematic;
+  auto* schematic = new CCirDraw;
+  view = schematic;
+  schematic->frame = this;
+  schematic->fileFrame = this;
+  SetView(schematic);
+}
+
+void CCirFrame::ShowMaximized() {
+  // The placement the circuit file keeps for its window, when it holds one.
+  auto* schematic = dynamic_cast<CCirDraw*>(view);
+  if (schematic != nullptr && schematic->document.windowData.circuitPlacement.length != 0) {
+    AdjustForFrameEdges(schematic->document.windowData.circuitPlacement);
+    return;
+  }
+  CMDIFrame::ShowMaximized();
+}
+
+// ---- CCirDraw
+
+CCirDraw::CCirDraw() {
+  kind = kWindowSchematic;
+  circuit.kind = kCircuitSchematic;
+  backgroundSlot = document.windowData.backgroundColor;
+  setFocusPolicy(Qt::StrongFocus);
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    auto* h = new QScrollBar(Qt::Horizontal, this);
+    auto* v = new QScrollBar(Qt::Vertical, this);
+    h->hide();
+    v->hide();
+    h->setSingleStep(kScrollLine);
+    v->setSingleStep(kScrollLine);
+    connect(h, &QAbstractSlider::actionTriggered, this, [this, pane](int action) { OnScroll(pane, true, action); });
+    connect(v, &QAbstractSlider::actionTriggered, this, [this, pane](int action) { OnScroll(pane, false, action); });
+    hScrollBars[static_cast<size_t>(pane)] = h;
+    vScrollBars[static_cast<size_t>(pane)] = v;
+    tabStrips[static_cast<size_t>(pane)] = new CTab(*this, pane);
+    tabStrips[static_cast<size_t>(pane)]->hide();
+    stripWidth[static_cast<size_t>(pane)] = 0;
+  }
+  NormalisePages();
+  MapSchematicCommands();
+}
+
+CCirDraw::~CCirDraw() = default;
+
+void CCirDraw::MapSchematicCommands() {
+  MapCommandRange(kCommandShowAttributeText, kCommandShowGrid, [this](int id) { ToggleDisplayFlag(id); });
+  MapUpdateRange(kCommandShowAttributeText, kCommandShowGrid, [this](CommandState& state) {
+    state.SetCheck((displayFlags & DisplayBitOf(state.id)) != 0);
+    // The node-voltage display has values only after a run; the menu item stays enabled.
+    state.Enable(!PathDelayViewOpen());
+  });
+  auto result_toggle = [this](int& field) {
+    return [this, &field](int) {
+      field = field != 0 ? 0 : 1;
+      Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+    };
+  };
+  MapCommand(kCommandShowCurrent, result_toggle(showCurrent));
+  MapCommand(kCommandShowPower, result_toggle(showPower));
+  MapCommand(kCommandShowCondition, result_toggle(showCondition));
+  auto result_update = [this](const int& field) {
+    return [this, &field](CommandState& state) {
+      state.SetCheck(field != 0);
+      state.Enable(RunningAnalysisKind() != -1 || resultsAvailable != 0);
+    };
+  };
+  MapUpdate(kCommandShowCurrent, result_update(showCurrent));
+  MapUpdate(kCommandShowPower, result_update(showPower));
+  MapUpdate(kCommandShowCondition, result_update(showCondition));
+
+  MapCommand(kCommandRemoveSplits, [this](int) { RemoveSplits(); });
+  MapCommand(kCommandSplitVertical, [this](int) { SplitVertical(); });
+  MapCommand(kCommandSplitHorizontal, [this](int) { SplitHorizontal(); });
+  MapCommand(kCommandToggleDrawingText, [this](int) {
+    ToggleTextPane(textPaneState & ~kTextPaneHidden, true);
+    activePane = GetActivePane();
+  });
+  MapUpdate(kZoomIn, [this](CommandState& state) {
+    state.Enable(textArea->hasFocus() || static_cast<int>(zoom * 100) != static_cast<int>(ZoomSteps[8] * 100));
+  });
+  MapUpdate(kZoomOut, [this](CommandState& state) {
+    state.Enable(textArea->hasFocus() || static_cast<int>(zoom * 100) != static_cast<int>(ZoomSteps[0] * 100));
+  });
+  MapCommandRange(kCommandScrollHome, kCommandScrollPageRight, [this](int id) { ScrollCommand(id); });
+
+  MapCommandRange(kFirstFlagCommand, kLastFlagCommand, [this](int id) { OnGoToFlag(id - kFirstFlagCommand); });
+  MapCommand(kCommandAddPage, [this](int) { AddPage(); });
+  MapCommand(kCommandDeletePage, [this](int) { DeletePageCommand(); });
+  MapUpdate(kCommandDeletePage, [this](CommandState& state) {
+    const DocumentHost* host = CurrentDocumentHost();
+    state.Enable(!(host != nullptr && host->AnalysisSetUp()) && !PathDelayViewOpen() && PageCount() >= 2);
+  });
+  MapUpdate(kCommandAddPage, [](CommandState& state) {
+    const DocumentHost* host = CurrentDocumentHost();
+    state.Enable(!(host != nullptr && host->AnalysisSetUp()) && !PathDelayViewOpen());
+  });
+}
+
+void CCirDraw::ToggleDisplayFlag(int command) {
+  const int bit = DisplayBitOf(command);
+  if (bit == 0) return;
+  displayFlags ^= bit;
+  circuit.nodes.displayFlags = displayFlags & (kShowNodeNumbers | kShowNodeVoltages);
+  if ((bit & (kDisplayNodeNumbers | kDisplayNodeVoltages)) != 0) UpdateNodeNumbers(circuit, false);
+  if (bit != kDisplayCrossHair) {
+    bool drawing_shows = false;
+    for (int pane = 0; pane < kPaneCount; ++pane) drawing_shows |= IsPaneVisible(pane) && pane != TextPane();
+    if (drawing_shows) InvalidateAll();
+  }
+  MarkChanged();
+  if (bit == kDisplayCrossHair && !textArea->hasFocus()) setFocus();
+}
+
+void CCirDraw::MarkModified() {
+  SetModified(true);
+  document.modified = true;
+  netlistStale = 1;
+  circuit.nodes.connectivityChanged = true;
+  if (RunningAnalysisKind() == -1) {
+    const DocumentHost* host = CurrentDocumentHost();
+    const bool probe = host != nullptr && host->ProbeModeOn();
+    if (!probe) {
+      resultsAvailable = 0;
+      if ((displayFlags & kDisplayNodeVoltages) != 0 || showCurrent != 0 || showPower != 0 || showCondition != 0) {
+        displayFlags &= ~kDisplayNodeVoltages;
+        showCurrent = showPower = showCondition = 0;
+        Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+      }
+    }
+  }
+}
+
+int CCirDraw::GetTextLength() const { return static_cast<int>(circuit.textArea.size()); }
+
+// ---- Document
+
+void CCirDraw::ApplyDocumentWindowData() {
+  NormalisePages();
+  const CircuitWindowData& data = document.windowData;
+  fileVersion = document.fileVersion;
+  backgroundSlot = data.backgroundColor;
+  zoom = data.scale;
+  SnapZoom();
+  if (data.viewFlags != 0) displayFlags = data.viewFlags & 0xFFFF;
+  circuit.nodes.displayFlags = displayFlags & (kShowNodeNumbers | kShowNodeVoltages);
+  splitX = data.splitterX;
+  splitY = data.splitterY;
+  if (data.textQuad != 0) textPaneState = data.textQuad;
+  if (data.textFont.height != 0) SetTextFont(&data.textFont, false);
+  for (size_t pane = 0; pane < kPaneCount; ++pane) {
+    paneCurrentPage[pane] = std::clamp(data.panePage[pane], 0, PageCount() - 1);
+    stripFirstTab[pane] = std::clamp(data.firstTab[pane], 0, PageCount());
+    stripWidth[pane] = data.tabSize[pane];
+  }
+  for (int page = 0; page < PageCount(); ++page) UpdatePageExtent(page);
+  UpdateAllScrollBars();
+  LayoutPanes(false);
+  InvalidateAll();
+}
+
+void CCirDraw::StoreDocumentWindowData() {
+  CircuitWindowData& data = document.windowData;
+  data.scale = zoom;
+  data.viewFlags = displayFlags;
+  data.splitterX = splitX;
+  data.splitterY = splitY;
+  data.textQuad = textPaneState;
+  for (size_t pane = 0; pane < kPaneCount; ++pane) {
+    data.panePage[pane] = paneCurrentPage[pane];
+    data.firstTab[pane] = stripFirstTab[pane];
+    data.tabSize[pane] = stripWidth[pane];
+  }
+  if (frame != nullptr) data.circuitPlacement = frame->GetPlacement();
+}
+
+int CCirDraw::WriteFile(const std::string& path) {
+  StoreDocumentWindowData();
+  circuit.textArea = textArea->GetText();
+  return WriteCircuitFile(document, path, kCircuitVersion600);
+}
+
+CIODraw* CCirDraw::ReadFile() {
+  const std::string path = GetFrameTitle();
+  SetModified(false);
+  // The closing window no longer counts as the file's window, so the file opens anew.
+  if (frame != nullptr) frame->setWindowTitle(QString());
+  CloseFrame();
+  CCirFrame* reopened = OpenCircuitFile(path, kOpenMaximized);
+  return reopened != nullptr ? dynamic_cast<CIODraw*>(reopened->view) : nullptr;
+}
+
+// ---- Events
+
+void CCirDraw::resizeEvent(QResizeEvent* event) {
+  CCTDraw::resizeEvent(event);
+  LayoutPanes(false);
+  // The strips where the old right column and bottom row of scroll bars were.
+  lastClientWidth = width();
+  lastClientHeight = height();
+}
+
+void CCirDraw::paintEvent(QPaintEvent* event) {
+  // Skipped while another document window is maximised over this one.
+  if (OtherFrameIsZoomed(*this)) return;
+  CCTDraw::paintEvent(event);
+}
+
+void CCirDraw::wheelEvent(QWheelEvent* event) {
+  if ((event->modifiers() & Qt::ControlModifier) != 0) {
+    ZoomStep(event->angleDelta().y() > 0 ? kZoomIn : kZoomOut);
+    event->accept();
+    return;
+  }
+  event->ignore();
+}
+
+void CCirDraw::mousePressEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  setFocus();
+  if (event->button() == Qt::LeftButton) {
+    // A press on a splitter drags it; one in a corner box opens the flag menu.
+    if (const int splitter = SplitterHitTest(point); splitter != 0) {
+      splitterDrag_ = splitter;
+      return;
+    }
+    for (int pane = 0; pane < kPaneCount; ++pane) {
+      const QRect r = PaneRect(pane);
+      if (r.isEmpty()) continue;
+      const QRect corner(r.right() + 1, r.bottom() + 1, ScrollBarSize(), ScrollBarSize());
+      if (!corner.contains(point)) continue;
+      flagMenuPane = pane;
+      const std::vector<GridTextItem*> flags = PageFlags();
+      if (flags.empty()) return;
+      // One item a flag, at most 500; a long menu wraps into columns.
+      QMenu menu(this);
+      for (size_t i = 0; i < flags.size() && i < kFlagMenuLimit; ++i) {
+        QAction* action = menu.addAction(QString::fromStdString(flags[i]->text));
+        const int n = static_cast<int>(i);
+        connect(action, &QAction::triggered, this, [this, n] { OnGoToFlag(n); });
+      }
+      menu.exec(mapToGlobal(point));
+      return;
+    }
+  }
+  // A press in a pane makes it the active pane; the edit modes act on presses there.
+  const int pane = PaneFromPoint(point, nullptr);
+  if (pane >= 0) activePane = pane;
+  CCTDraw::mousePressEvent(event);
+}
+
+void CCirDraw::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  const int splitter = splitterDrag_ != 0 ? splitterDrag_ : SplitterHitTest(point);
+  switch (splitter) {
+    case kSplitterBoth: setCursor(Qt::SizeAllCursor); break;
+    case kSplitterVertical: setCursor(Qt::SizeHorCursor); break;
+    case kSplitterHorizontal: setCursor(Qt::SizeVerCursor); break;
+    default: unsetCursor(); break;
+  }
+  CCTDraw::mouseMoveEvent(event);
+}
+
+void CCirDraw::mouseReleaseEvent(QMouseEvent* event) {
+  if (splitterDrag_ != 0 && event->button() == Qt::LeftButton) {
+    const QPoint point = event->position().toPoint();
+    if (splitterDrag_ == kSplitterBoth || splitterDrag_ == kSplitterVertical) SetSplitterX(point.x());
+    if (splitterDrag_ == kSplitterBoth || splitterDrag_ == kSplitterHorizontal) SetSplitterY(point.y());
+    splitterDrag_ = 0;
+    UpdateAllScrollBars();
+    LayoutPanes(false);
+    InvalidateAll();
+    activePane = GetActivePane();
+    return;
+  }
+  CCTDraw::mouseReleaseEvent(event);
+}
+
+bool CCirDraw::IsAnalysisRunning() const { return RunningAnalysisKind() != -1; }
+
+std::vector<GridTextItem*> CCirDraw::PageFlags() const {
+  std::vector<GridTextItem*> flags;
+  for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->live == 1 && text->IsFlag() && !text->text.empty()) flags.push_back(text);
+  }
+  return flags;
+}
+
+void CCirDraw::OnGoToFlag(int n) {
+  const std::vector<GridTextItem*> flags = PageFlags();
+  if (n < 0 || static_cast<size_t>(n) >= flags.size()) return;
+  const GridTextItem& flag = *flags[static_cast<size_t>(n)];
+  const int pane = IsPaneVisible(flagMenuPane) ? flagMenuPane : GetActivePane();
+  if (pane < 0) return;
+  SelectTab(pane, flag.page);
+  CenterPaneOnPoint(QPoint(flag.x, flag.y), pane, false);
+}
+
+bool CCirDraw::PreTranslateKey(QKeyEvent& event) {
+  // The text area takes the keys of its own table; the drawing those of the schematic's table,
+  // then the edit table.
+  CCirDraw& view = *this;
+  const bool text_focus = view.textArea->hasFocus();
+  // Then the table of every document view.
+  const int tables[3] = {text_focus ? kTextAreaTable : kSchematicTable, text_focus ? 0 : kEditTable,
+                         kDocumentViewTable};
+  for (int id : tables) {
+    if (id == 0) continue;
+    const AcceleratorTable* table = FindWindowAcceleratorTable(id);
+    if (table == nullptr) continue;
+    if (const int command = table->Translate(event); command != 0) {
+      if (view.frame != nullptr) return view.frame->RouteCommand(command);
+      return view.RouteCommand(command);
+    }
+  }
+  return false;
+}
+
+// ---- Status prompts
+
+int CCirDraw::GetContextHelpId(const QPoint& point) const {
+  if (textArea->isVisible() && textArea->geometry().contains(point)) return 17886;  // "Text area"
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    if (hScrollBars[static_cast<size_t>(pane)]->isVisible() &&
+        hScrollBars[static_cast<size_t>(pane)]->geometry().contains(point)) {
+      return 17894;
+    }
+    if (vScrollBars[static_cast<size_t>(pane)]->isVisible() &&
+        vScrollBars[static_cast<size_t>(pane)]->geometry().contains(point)) {
+      return 17894;
+    }
+    if (tabStrips[static_cast<size_t>(pane)]->isVisible() &&
+        tabStrips[static_cast<size_t>(pane)]->geometry().contains(point)) {
+      static constexpr int kArrowPrompts[] = {12363, 19200, 19201, 19202, 19203};
+      const CTab* strip = tabStrips[static_cast<size_t>(pane)];
+      return kArrowPrompts[strip->ArrowButtonAtPoint(point - strip->pos())];
+    }
+  }
+  if (SplitterHitTest(point) != 0) return 17889;  // "Splitter"
+  if (PaneFromPoint(point, nullptr) != -1) return 17887;  // "Drawing area"
+  return 0;
+}
+
+QRect CCirDraw::VisibleGridArea() const {
+  const int pane = GetActivePane();
+  if (pane < 0) return {};
+  const QRect r = PaneRect(pane);
+  const QPoint top_left = PaneToGrid(QPoint(0, 0), pane);
+  const QPoint bottom_right = PaneToGrid(QPoint(r.width(), r.height()), pane);
+  return QRect(top_left, bottom_right);
+}
+
+// ---- Windows
+
+CCirFrame* CreateSchematicWindow(const std::string& file_name) {
+  UiApplication* app = UiApplication::Current();
+  MdiMainFrame* main = app != nullptr ? app->MainWindow() : nullptr;
+  CCirFrame* frame = nullptr;
+  try {
+    frame = new CCirFrame;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (main != nullptr) main->AddChildFrame(frame);
+  frame->SetTitle(file_name);
+  frame->ApplyNewCircuitDefaults();
+  return frame;
+}
+
+CCirFrame* NewSchematicWindow(const std::string* file_name) {
+  const std::string name = file_name != nullptr ? *file_name : MakeNewFileName(kFileSchematic);
+  CCirFrame* frame = CreateSchematicWindow(name);
+  if (frame == nullptr) return nullptr;
+  auto* view = dynamic_cast<CCirDraw*>(frame->view);
+  view->untitled = file_name == nullptr;
+  view->document.path = name;
+  view->SetMode(kModeSelect);
+  view->ApplyDocumentWindowData();
+  return frame;
+}
+
+CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error) {
+  int failure = 0;
+  if (error != nullptr) *error = 0;
+  // An open window of the file comes forward instead of a second copy.
+  std::string completed;
+  int find_error = 0;
+  if (CMDIFrame* open = FindOpenDocument(completed, path, kFindNameIsFullPath | kFindSilent, kFileSchematic, find_error)) {
+    if (auto* existing = dynamic_cast<CCirFrame*>(open)) return existing;
+  }
+  CCirFrame* frame = CreateSchematicWindow(path);
+  if (frame == nullptr) {
+    failure = kErrorOutOfMemory;
+    if ((flags & kOpenQuiet) == 0) {
+      ShowMessage("E", kErrorOutOfMemory);
+      failure = kErrorReported;
+    }
+    if (error != nullptr) *error = failure;
+    return nullptr;
+  }
+  auto* view = dynamic_cast<CCirDraw*>(frame->view);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  failure = LoadCircuitDocument(view->document, path, flags);
+  QApplication::restoreOverrideCursor();
+  if (failure != kOk) {
+    // A load that fails leaves no window.
+    view->SetModified(false);
+    delete frame;
+    if (error != nullptr) *error = failure;
+    return nullptr;
+  }
+  view->untitled = false;
+  view->SetModified(false);
+  if ((flags & (kOpenNoRecentFile | kOpenNoRecentFile2 | kOpenHidden)) == 0) AddRecentFile(path);
+  view->textArea->SetText(view->circuit.textArea);
+  view->netlistStale = 0;
+  view->ApplyDocumentWindowData();
+  view->activePane = view->GetActivePane();
+  if ((flags & (kOpenMaximized | kOpenMaximizedWhenNew)) != 0) {
+    frame->ShowMaximized();
+  } else {
+    ShowDocumentFrame(*frame, kShowNormal);
+  }
+  view->SetMode(kModeSelect);
+  view->setFocus();
+  return frame;
+}

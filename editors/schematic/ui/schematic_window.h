@@ -1,0 +1,267 @@
+// The schematic window: the frame CCirFrame and its view CCirDraw. The view shows the circuit of
+// its document on pages, in up to four panes split by a horizontal and a vertical splitter; each
+// pane has its own scroll bars, page-tab strip and scroll position, and all share one zoom. The
+// view paints into its backing image: a scroll moves the pane's pixels and paints only the strip
+// that comes into view, and a repaint paints only the panes the damaged region meets.
+//
+// Three kinds of coordinate never mix: grid units (item positions, page contents), eighths of a
+// grid unit (scroll positions, display boxes, text offsets) and pixels (mouse points, pane
+// rectangles). The zoom is the number of eighths per pixel.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <QRect>
+
+#include "framework/ui/circuit_window.h"
+
+class CTab;
+class QScrollBar;
+struct PageWindowData;
+struct SchematicPage;
+
+// The View menu's display toggles: command, bit of displayFlags.
+constexpr int kCommandShowAttributeText = 17400;
+constexpr int kCommandShowCommandText = 17401;
+constexpr int kCommandShowGridText = 17402;
+constexpr int kCommandShowNodeNumbers = 17403;
+constexpr int kCommandShowNodeVoltages = 17404;
+constexpr int kCommandShowPinConnections = 17405;
+constexpr int kCommandShowBorder = 17406;
+constexpr int kCommandShowTitle = 17407;
+constexpr int kCommandShowCrossHair = 17408;
+constexpr int kCommandShowGrid = 17409;
+
+constexpr int kDisplayNodeNumbers = 1;
+constexpr int kDisplayNodeVoltages = 2;
+constexpr int kDisplayPinConnections = 4;
+constexpr int kDisplayGridText = 16;
+constexpr int kDisplayAttributeText = 32;
+constexpr int kDisplayBorder = 64;
+constexpr int kDisplayTitle = 128;
+constexpr int kDisplayCommandText = 256;
+constexpr int kDisplayCrossHair = 512;
+constexpr int kDisplayGrid = 1024;
+constexpr int kDefaultDisplayFlags = 0x130;
+
+// Panes, splitters, pages and scrolling.
+constexpr int kCommandRemoveSplits = 17501;
+constexpr int kCommandSplitVertical = 17503;
+constexpr int kCommandSplitHorizontal = 17507;
+constexpr int kCommandToggleDrawingText = 17669;
+constexpr int kCommandScrollHome = 17632;
+constexpr int kCommandScrollEnd = 17633;
+constexpr int kCommandScrollLineLeft = 17634;
+constexpr int kCommandScrollLineRight = 17635;
+constexpr int kCommandScrollLineUp = 17636;
+constexpr int kCommandScrollLineDown = 17637;
+constexpr int kCommandPreviousPage = 17638;
+constexpr int kCommandNextPage = 17639;
+constexpr int kCommandScrollPageUp = 17640;
+constexpr int kCommandScrollPageDown = 17641;
+constexpr int kCommandScrollPageLeft = 17642;
+constexpr int kCommandScrollPageRight = 17643;
+constexpr int kCommandAddPage = 12200;
+constexpr int kCommandDeletePage = 12201;
+constexpr int kCommandRenamePage = 12202;
+constexpr int kCommandShowCurrent = 219;
+constexpr int kCommandShowPower = 220;
+constexpr int kCommandShowCondition = 221;
+
+// Redraw flags of CCirDraw::Redraw.
+constexpr int kRedrawPaint = 0x00008;
+constexpr int kRedrawRangeAll = 0x00010;
+constexpr int kRedrawErase = 0x00020;
+constexpr int kRedrawFull = 0x00400;
+
+// Text-pane state: the low bits name the pane, this bit hides the text area.
+constexpr int kTextPaneHidden = 0x1000;
+
+constexpr int kPaneCount = 4;
+// The nine zoom steps, farthest out first (eighths per pixel).
+extern const std::array<double, 9> ZoomSteps;
+// One line of scrolling, in eighths.
+constexpr int kScrollLine = 48;
+
+class CCirFrame : public CCTFrame {
+ public:
+  CCirFrame();
+  void ShowMaximized() override;
+};
+
+class CCirDraw : public CCTDraw {
+ public:
+  CCirDraw();
+  ~CCirDraw() override;
+
+  // ---- The view's data (colours and fonts live in document.windowData).
+  std::array<QScrollBar*, kPaneCount> hScrollBars{};
+  std::array<QScrollBar*, kPaneCount> vScrollBars{};
+  std::array<CTab*, kPaneCount> tabStrips{};
+  int lastClientHeight = 0;
+  int lastClientWidth = 0;
+  int fileVersion = 0x60000;
+  int extentChanged = 0;
+  int textPaneState = 0x1001;
+  double zoom = 1.0;
+  int resultsAvailable = 0;
+  int netlistStale = 1;
+  int showCurrent = 0;
+  int showPower = 0;
+  int showCondition = 0;
+  int splitX = 0;
+  int splitY = 0;
+  std::array<int, kPaneCount> paneCurrentPage{};
+  std::array<int, kPaneCount> stripFirstTab{};
+  std::array<int, kPaneCount> stripWidth{};
+  int activePane = 0;
+  int scrollingPane = -1;
+  int flagMenuPane = 0;
+  int displayFlags = kDefaultDisplayFlags;
+  // The marks (connection dots and node labels) the last paint of each pane drew, in eighths.
+  std::array<std::vector<QRect>, kPaneCount> paneMarks;
+
+  // ---- The document.
+  // Takes the window data of a freshly read document into the view: pages, panes, splits,
+  // zoom, display options, colours and fonts; then lays the panes out.
+  void ApplyDocumentWindowData();
+  // Puts the view's state back into the document's window data before a save.
+  void StoreDocumentWindowData();
+  int WriteFile(const std::string& path) override;
+  CIODraw* ReadFile() override;
+  void MarkModified() override;
+  int GetTextLength() const override;
+
+  // ---- Pages.
+  int PageCount() const { return static_cast<int>(circuit.pages.size()); }
+  SchematicPage& Page(int page);
+  PageWindowData& PageData(int page);
+  // The record of the pane's current page.
+  SchematicPage& GetPageEntry(int pane) { return Page(paneCurrentPage[static_cast<size_t>(pane)]); }
+  std::string GetPageName(int tab) const;
+  bool PageNameExists(const std::string& name) const;
+  // 0 when the pane shows the text area, else its page + 1.
+  int PageTabIndex(int pane) const;
+  // Gives every page a name and a window-data record; at least one page.
+  void NormalisePages();
+  // Appends a page named "Page n" and shows it in the active pane.
+  void AddPage();
+  // Shows page `page` (-1: the text area) in the pane.
+  void SelectTab(int pane, int page);
+  // Deletes a page, asking first when something lies on it; whether it went.
+  bool DeletePages(int page);
+  // After deletions: the circuit changed, nodes renumbered, every pane on an existing page.
+  void RemovePageFixups();
+  // Delete Page...: the pages to delete chosen in a list (never all of them).
+  void DeletePageCommand();
+  // Renames the page of a tab through the Rename Page dialog.
+  void RenamePage(int tab);
+
+  // ---- Panes (the geometry, splitters, scrolling and zoom).
+  int ScrollBarSize() const;
+  void GetPaneRect(int pane, QRect& rect) const;
+  QRect PaneRect(int pane) const {
+    QRect r;
+    GetPaneRect(pane, r);
+    return r;
+  }
+  bool IsPaneVisible(int pane) const;
+  int PaneFromPoint(const QPoint& point, QRect* pane) const override;
+  int GetActivePane() const;
+  int GetMainPane() const;
+  int TextPane() const;  // the pane that shows the text area, -1 when hidden
+  int GetSplitterX() const;
+  int GetSplitterY() const;
+  void SetSplitterX(int x);
+  void SetSplitterY(int y);
+  void SetSplitFraction(double fraction);
+  int SplitterHitTest(const QPoint& point) const override;
+  bool PointInPane(const QPoint& point) const override { return PaneFromPoint(point, nullptr) != -1; }
+  void LayoutPanes(bool repaint);
+  void UpdatePaneScrollBars(int pane);
+  void UpdateAllScrollBars();
+  void SetPaneScrollPos(int pane, int x, int y);
+  QPoint PaneScrollPos(int pane) const;
+  // Scrolls a pane to x, y in eighths; returns whether it moved, the pixel deltas in `delta`.
+  bool ScrollPaneTo(int x, int y, int pane, QPoint* delta = nullptr);
+  QPoint CenterScrollPosition(QPoint grid, int pane) const;
+  void CenterPaneOnPoint(QPoint grid, int pane, bool always_invalidate);
+  // Pane-relative pixels to grid units and back.
+  QPoint PaneToGrid(QPoint pixel, int pane) const;
+  QPoint GridToPane(QPoint grid, int pane) const;
+  bool UpdatePageExtent(int page);
+  void ToggleTextPane(int pane, bool redraw);
+  void ZoomStep(int command);
+  void ZoomText(int command) override { ZoomStep(command); }
+  // A zoom read from a file becomes exactly a table value, else 1.
+  void SnapZoom();
+  void RemoveSplits();
+  void SplitVertical();
+  void SplitHorizontal();
+  QRect GetSplitterBoxRect(bool horizontal) const;
+
+  // ---- Drawing.
+  // Paints every visible pane (but the text pane) that meets the region, in client pixels.
+  void PaintPanes(const QRect& region);
+  void PaintPanesInto(DrawContext& context, const QRect& region);
+  void Redraw(int flags) override;
+  void OnDraw(DrawContext& context) override;
+  void DrawSplitters(DrawContext& context);
+  void DrawCornerBox(DrawContext& context, int pane, bool pressed);
+  // The item's display box in eighths (recomputed when stale).
+  QRect ItemDisplayBox(SchematicItem& item);
+  // The contents rectangle in grid units of every live item and grid text of a page.
+  bool GetObjectsBounds(int page, bool selected_only, QRect& grid);
+
+  // ---- Hit tests of the view (attribute texts, grid texts, node labels).
+  // The attribute text under a client point (its item in `item`), or null.
+  ComponentAttribute* AttributeAtPoint(const QPoint& point, SchematicItem** item);
+  GridTextItem* GridTextAtPoint(const QPoint& point);
+  // The 1-based number of the node label under the point, 0 when none.
+  int NodeLabelAtPoint(const QPoint& point);
+
+  bool IsAnalysisRunning() const;
+  // The flags of the pane's page (grid texts with the Flag bit and a text), in list order; the
+  // flag menu offers them as commands 22000 and up.
+  std::vector<GridTextItem*> PageFlags() const;
+  // Command 22000 + n: the n-th flag's page in the flag-menu pane, centred on the flag.
+  void OnGoToFlag(int n);
+
+  // Display toggles and the status prompt of a point.
+  void ToggleDisplayFlag(int command);
+  int GetContextHelpId(const QPoint& point) const;
+
+  QRect VisibleGridArea() const override;
+  // The view's accelerator tables by focus: the text area's, else the schematic's and the edit
+  // table.
+  bool PreTranslateKey(QKeyEvent& event) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void MapSchematicCommands();
+  void OnScroll(int pane, bool horizontal, int action);
+  void ScrollCommand(int command);
+  void MovePanePixels(const QRect& pane, int dx, int dy);
+
+  bool layingOut_ = false;
+  // A splitter drag in progress: what it moves (kSplitter*, 0 none).
+  int splitterDrag_ = 0;
+};
+
+// Creates a schematic window for a file name (title) without reading it; null on failure.
+CCirFrame* CreateSchematicWindow(const std::string& file_name);
+// With a name, a window of that name; with none, the next default name ("circuit%i.cir").
+CCirFrame* NewSchematicWindow(const std::string* file_name);
+// Opens a circuit file (.CIR, .MAC) in a schematic window: an open window of the file is
+// brought forward instead. Flags of the circuit reader (kOpen*). The frame, or null after a
+// failure that was reported.
+CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error = nullptr);
