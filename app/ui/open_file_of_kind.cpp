@@ -6,6 +6,8 @@
 #include "core/error_codes.h"
 #include "core/last_error.h"
 #include "core/show_message.h"
+#include "editors/ui/text_circuit_window.h"
+#include "framework/file_kinds.h"
 
 namespace {
 
@@ -23,6 +25,10 @@ OpenFileResult OpenFileOfKind(const std::string& name, int kind) {
     SetLastErrorText(name);
     ShowMessage("PE", owner, kErrorFileNotFound);
     result.error = kErrorReported;
+  } else if (kind == kFileSpiceText) {
+    int error = 0;
+    result.window = OpenTextWindowFile(name, 0, error);
+    result.error = error;
   } else {
     // Schematic, text circuit and model library windows are built by later subsystems; until
     // then every file that exists is reported as one this version cannot open.

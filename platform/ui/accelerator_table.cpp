@@ -40,3 +40,21 @@ int AcceleratorTable::Translate(const QKeyEvent& event) const {
   }
   return 0;
 }
+
+namespace {
+
+std::span<const AcceleratorTable>& LoadedTables() {
+  static std::span<const AcceleratorTable> tables;
+  return tables;
+}
+
+}  // namespace
+
+void InstallAcceleratorTables(std::span<const AcceleratorTable> tables) { LoadedTables() = tables; }
+
+const AcceleratorTable* LoadedAcceleratorTable(int id) {
+  for (const AcceleratorTable& table : LoadedTables()) {
+    if (table.id == id) return &table;
+  }
+  return nullptr;
+}

@@ -34,3 +34,8 @@ struct AcceleratorTable {
 // only for keys whose keypad form is a key of its own (digits and the arithmetic keys).
 int AcceleratorModifiersOf(const QKeyEvent& event);
 int AcceleratorKeyOf(const QKeyEvent& event);
+
+// The program's loaded tables, found by id by the windows that translate their own (the text edit
+// control's 504 and 501). The application installs them at start-up; before that none is found.
+void InstallAcceleratorTables(std::span<const AcceleratorTable> tables);
+const AcceleratorTable* LoadedAcceleratorTable(int id);
