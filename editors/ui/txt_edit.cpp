@@ -296,9 +296,11 @@ void CTxtEdit::CaretToCell() {
   }
   caretColumn_ = ColumnOfOffset(caret) - horizontalOffset_;
   if (caretColumn_ < 0) {
+    const int before = horizontalOffset_;
     ScrollLeft(-caretColumn_);
+    caretColumn_ += before - horizontalOffset_;
   } else if (caretColumn_ >= columns_ - kRightMarginTrigger) {
-    ScrollRight(caretColumn_ - columns_ + kRightMarginAfterScroll);
+    caretColumn_ -= ScrollRight(caretColumn_ - columns_ + kRightMarginAfterScroll);
   }
 }
 
@@ -320,16 +322,20 @@ void CTxtEdit::CellToCaret() {
 }
 
 void CTxtEdit::PlaceCaret() {
+  const int left = horizontalOffset_;
   if (caretColumn_ >= columns_) {
     ScrollRight(caretColumn_ - columns_ + 1);
   } else if (caretColumn_ < 0) {
     ScrollLeft(-caretColumn_);
   }
+  caretColumn_ += left - horizontalOffset_;
+  const int top = topLine_;
   if (caretRow_ >= rows_) {
     ScrollDown(caretRow_ - rows_ + 1);
   } else if (caretRow_ < 0) {
     ScrollUp(-caretRow_);
   }
+  caretRow_ += top - topLine_;
   UpdateVScrollBar();
   UpdateHScrollBar();
   Repaint();
@@ -350,7 +356,6 @@ void CTxtEdit::ScrollDown(int lines) {
     if (offset < 0) return;  // fewer line starts follow: nothing scrolls
   }
   SetTop(offset, topLine_ + lines);
-  caretRow_ -= lines;
   UpdateVScrollBar();
   Repaint();
 }
@@ -364,7 +369,6 @@ void CTxtEdit::ScrollUp(int lines) {
     ++moved;
   }
   SetTop(offset, std::max(0, topLine_ - moved));
-  caretRow_ += moved;
   UpdateVScrollBar();
   Repaint();
 }
@@ -373,7 +377,6 @@ void CTxtEdit::ScrollLeft(int columns) {
   columns = std::min(columns, horizontalOffset_);
   if (columns <= 0) return;
   horizontalOffset_ -= columns;
-  caretColumn_ += columns;
   UpdateHScrollBar();
   Repaint();
 }
@@ -382,7 +385,6 @@ int CTxtEdit::ScrollRight(int columns) {
   columns = std::min(columns, std::max(0, text_.WidestLine() - columns_ - horizontalOffset_));
   if (columns <= 0) return 0;
   horizontalOffset_ += columns;
-  caretColumn_ -= columns;
   UpdateHScrollBar();
   Repaint();
   return columns;
