@@ -1,9 +1,10 @@
 #include "editors/ui/txt_edit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -244,10 +245,15 @@ bool CTxtEdit::PreTranslateKey(QKeyEvent& event) {
 
 void CTxtEdit::SetTextFont(const QFont& font, bool redraw) {
   font_ = font;
-  const QFontMetrics metrics(font_);
-  lineHeight_ = std::max(1, metrics.height() + metrics.leading());
-  columnWidth_ = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
-  ascent_ = metrics.ascent();
+  font_.setLetterSpacing(QFont::AbsoluteSpacing, 0.0);
+  const QFontMetricsF metrics(font_);
+  lineHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.height() + metrics.leading())));
+  // Every character takes one whole cell: the font's advance is widened to the cell's width, so
+  // that runs of text stay on the grid however the face rounds its advance.
+  const double advance = metrics.horizontalAdvance(QLatin1Char('M'));
+  columnWidth_ = std::max(1, static_cast<int>(std::ceil(advance)));
+  font_.setLetterSpacing(QFont::AbsoluteSpacing, columnWidth_ - advance);
+  ascent_ = static_cast<int>(std::ceil(metrics.ascent()));
   ResizeGrid();
   if (redraw) Repaint();
 }
