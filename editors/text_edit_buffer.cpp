@@ -149,6 +149,12 @@ void TextEditBuffer::EraseAt(int offset, int count) {
   widestDirty_ = true;
 }
 
+void TextEditBuffer::SettleSelection() {
+  caret = std::clamp(caret, 0, length_);
+  if (!selected) anchor = caret;
+  anchor = std::clamp(anchor, 0, length_);
+}
+
 void TextEditBuffer::Changed() {
   if (owner_ != nullptr) owner_->OnDocumentChanged();
 }
@@ -292,6 +298,11 @@ void TextEditBuffer::DeleteRange(int start, int count) {
 // ---- Typed characters
 
 void TextEditBuffer::TypeChar(int c) {
+  TypeCharRules(c);
+  SettleSelection();
+}
+
+void TextEditBuffer::TypeCharRules(int c) {
   if (c == kTypeEscape) return;
   if (selected) {
     int start = 0, end = 0;
@@ -324,6 +335,8 @@ void TextEditBuffer::TypeChar(int c) {
   if (c == kTypeLineFeed) {
     InsertChar('\r');
     InsertChar('\n');
+    // A caret that stood inside a line end split it: the halves become blanks.
+    NormalizeLineEnds(caret - 3, caret + 1);
     return;
   }
   if (!IsPrintable(c) && c != kTypeTab) {
@@ -331,13 +344,14 @@ void TextEditBuffer::TypeChar(int c) {
     return;
   }
   InsertChar(static_cast<char>(c));
+  NormalizeLineEnds(caret - 2, caret + 1);
 }
 
 void TextEditBuffer::ReplaceSel(std::string_view text) {
   DeleteSelection();
   InsertText(text);
   selected = false;
-  anchor = caret;
+  SettleSelection();
 }
 
 void TextEditBuffer::PasteText(std::string_view text) {
@@ -345,7 +359,7 @@ void TextEditBuffer::PasteText(std::string_view text) {
   text = text.substr(0, std::min(text.size(), text.find('\0')));
   InsertText(WithCrLfLineEnds(text));
   selected = false;
-  anchor = caret;
+  SettleSelection();
 }
 
 // ---- Commands on the text
@@ -396,11 +410,13 @@ void TextEditBuffer::ChangeCase(bool upper) {
     ReplaceCharAtCaret(static_cast<char>(upper ? c - 'a' + 'A' : c - 'A' + 'a'));
   }
   caret = kept;
+  SettleSelection();
 }
 
 void TextEditBuffer::DeleteToLineEnd() {
   const int end = LineEndOf(caret);
   if (end > caret) DeleteRange(caret, end - caret);
+  SettleSelection();
 }
 
 std::string TextEditBuffer::CutLine() {
@@ -417,6 +433,7 @@ std::string TextEditBuffer::CutLine() {
   const int line_end = next < 0 ? length_ : next;
   std::string text = buffer_.substr(static_cast<size_t>(line_start), static_cast<size_t>(line_end - line_start));
   if (line_end > line_start) DeleteRange(line_start, line_end - line_start);
+  SettleSelection();
   return text;
 }
 
@@ -598,5 +615,6 @@ bool TextEditBuffer::Undo() {
     }
   }
   if (!changed && owner_ != nullptr) owner_->Beep();
+  SettleSelection();
   return changed;
 }

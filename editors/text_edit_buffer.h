@@ -172,8 +172,11 @@ class TextEditBuffer {
   void RecordUndoStep(int kind, char c, std::string_view text);
   void ApplyUndoStep(TextUndoStep& step, bool undo);
   void DeleteRange(int start, int count);
+  void TypeCharRules(int c);
   void ChangeCase(bool upper);
   void Changed();
+  // After an operation: without a selection the anchor is the caret; both stay in the text.
+  void SettleSelection();
 
   std::string buffer_;  // the text, then CR LF
   int length_ = 0;

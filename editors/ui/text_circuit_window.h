@@ -2,8 +2,8 @@
 // library file, or a file the program has written and shows, such as a numeric output file or a
 // netlist) in a document window whose text edit control fills the whole window. Because its view
 // is a circuit view, a text circuit is simulated like a schematic. This file holds the window
-// pair (CTxtFrame, CTxtDraw), opening, reading and writing the file, the window's own commands
-// and the conversion of its .MODEL statements into a binary model library.
+// pair (CTxtFrame, CTxtDraw), opening, reading and writing the file and the window's own
+// commands.
 #pragma once
 
 #include <string>
@@ -12,7 +12,6 @@
 #include "framework/ui/circuit_window.h"
 
 class CTxtEdit;
-class CIO;
 
 // Commands of the text circuit window.
 constexpr int kCommandTextFont = 17452;
@@ -86,7 +85,3 @@ int LoadTextWindowFromFile(CTxtDraw& view);
 int SaveTextWindowToFile(CTxtDraw& view, const std::string& path);
 // A new, untitled text circuit window with the next default name (File New's text kind).
 CTxtFrame* NewTextCircuitWindow();
-
-// Shows a text file the program has just written (closing the stream first) in a text window,
-// reusing the text window that shows it; null when nothing was written or no window was shown.
-CCTDraw* CloseAndShow(CIO& stream, bool maximize);

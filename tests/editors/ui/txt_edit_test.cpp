@@ -1,6 +1,8 @@
 // The text edit control's grid, scrolling, keys and mouse, driven by key and mouse events.
 #include "editors/ui/txt_edit.h"
 
+#include "editors/ui/search_dialog.h"
+
 #include <string>
 
 #include <QScrollBar>
@@ -200,6 +202,25 @@ TEST_F(TxtEditTest, DoubleClickSelectsTheWordUnderTheCaret) {
   edit_.SetText("R1 IN OUT 1K");
   MouseDoubleClick(*edit_.viewport(), Cell(7, 0));
   EXPECT_EQ(edit_.GetSelText(), "OUT");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TxtEditTest, AStatementIsSelectedWithItsContinuationLines) {
+  SizeGrid(10, 40);
+  edit_.SetText("title\r\n* c\r\nR1 1 0\r\n+ 1k\r\nV1 1 0\r\n+ DC\r\n+ 5\r\n\r\n+ lost");
+  struct Case {
+    int line;
+    const char* selected;
+  };
+  for (const Case c : {Case{5, "V1 1 0\r\n+ DC\r\n+ 5"}, Case{4, "V1 1 0\r\n+ DC\r\n+ 5"}, Case{3, "R1 1 0\r\n+ 1k"},
+                       Case{8, "\r\n+ lost"}, Case{1, "* c"}}) {
+    SCOPED_TRACE(c.line);
+    SelectContinuationLines(view_, c.line);
+    EXPECT_EQ(edit_.GetSelText(), c.selected);
+  }
 }
 
 }  // namespace
