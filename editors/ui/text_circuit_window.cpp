@@ -15,15 +15,19 @@
 #include "core/show_message.h"
 #include "core/binary_file.h"
 #include "core/case_compare.h"
+#include "editors/spice_text_library.h"
 #include "editors/ui/search_dialog.h"
 #include "editors/ui/txt_edit.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/cursors.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/document_host.h"
+#include "framework/ui/file_dialogs.h"
 #include "framework/ui/font_ui.h"
 #include "framework/ui/open_documents.h"
+#include "models/model_library_file.h"
 #include "netlist/definitions_context.h"
+#include "platform/ui/command_state.h"
 #include "platform/system/file_lookup.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
@@ -65,6 +69,11 @@ CTxtDraw::CTxtDraw() {
   MapCommand(kCommandTextFont, [this](int) { ChooseFont(); });
   MapCommand(kCommandTextColor, [this](int) { ChooseTextColor(); });
   MapUpdate(kCommandTextColor, [](CommandState& state) { state.Enable(true); });
+  MapCommand(kCommandTextToLibrary, [this](int) { ConvertToLibrary(); });
+  MapUpdate(kCommandTextToLibrary, [](CommandState& state) {
+    const DocumentHost* host = CurrentDocumentHost();
+    state.Enable(host == nullptr || !host->AnalysisSetUp());
+  });
   MapCommand(kCommandFind, [this](int) { FindInCircuitText(*this, true); });
   MapCommand(kCommandReplace, [this](int) { ReplaceInCircuitText(*this); });
 }
@@ -98,6 +107,22 @@ void CTxtDraw::FindAgain() {
 void CTxtDraw::ChooseFont() {
   FontSpec spec = textFontSpec;
   if (ChooseFontForSpec(this, spec, kChooseFontFixedPitchOnly)) ChangeTextFont(spec, true);
+  textArea->setFocus();
+}
+
+void CTxtDraw::ConvertToLibrary() {
+  std::string name = GetFrameTitle();
+  const std::string extension = PathExtension(name);
+  const bool lower = !extension.empty() && extension != UpperCased(extension);
+  ReplaceExtension(name, lower ? "lbr" : "LBR");
+  if (RunSaveFileDialog(this, kWindowModelLibrary, name, kFileModelLibrary) == -1 || name.empty()) return;
+  ModelLibrary library;
+  {
+    BusyCursorScope busy;
+    ConvertModelStatementsToLibrary(Edit().GetText(), library);
+  }
+  // The library goes to its file; showing it needs the model library window.
+  if (WriteModelLibrary(library, name) != 0) ShowMessage("E", kMessageWriteError, name);
   textArea->setFocus();
 }
 

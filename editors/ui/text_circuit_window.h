@@ -2,8 +2,8 @@
 // library file, or a file the program has written and shows, such as a numeric output file or a
 // netlist) in a document window whose text edit control fills the whole window. Because its view
 // is a circuit view, a text circuit is simulated like a schematic. This file holds the window
-// pair (CTxtFrame, CTxtDraw), opening, reading and writing the file and the window's own
-// commands.
+// pair (CTxtFrame, CTxtDraw), opening, reading and writing the file, the window's own commands
+// and the conversion of its .MODEL statements into a binary model library.
 #pragma once
 
 #include <string>
@@ -55,6 +55,9 @@ class CTxtDraw : public CCTDraw {
 
  private:
   void ChooseFont();
+  // SPICE Text File to Binary Library: the window's .MODEL statements written as a model library
+  // under a name the user chooses.
+  void ConvertToLibrary();
 };
 
 class CTxtFrame : public CCTFrame {
