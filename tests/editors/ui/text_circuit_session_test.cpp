@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include "framework/color_slots.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/message_box.h"
+#include "models/model_library_file.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "tests/ui_support/input_events.h"
@@ -280,6 +282,47 @@ TEST_F(TextCircuitSessionTest, AFileThatCannotBeReadLeavesNoWindowAndIsReported)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(static_cast<int>(TheMainFrame->ChildFrames().size()), before);
   EXPECT_FALSE(messages_.empty());
+  CloseProgram();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextCircuitSessionTest, ANewTextWindowsModelsAreWrittenAsAModelLibrary) {
+  StartProgram();
+  CTxtFrame* frame = NewTextCircuitWindow();
+  ASSERT_NE(frame, nullptr);
+  CTxtDraw& view = frame->TextView();
+  EXPECT_TRUE(view.untitled);
+  EXPECT_EQ(PathExtension(view.GetFrameTitle()), ".ckt");
+  CTxtEdit& edit = view.Edit();
+  edit.setFocus();
+  TypeKeys(edit, "models");
+  KeyClick(edit, Qt::Key_Return);
+  TypeKeys(edit, ".model dx d(is=2e-14)");
+  KeyClick(edit, Qt::Key_Return);
+  TypeKeys(edit, ".model qn npn(bf=80)");
+  EXPECT_EQ(edit.GetText(), "models\r\n.model dx d(is=2e-14)\r\n.model qn npn(bf=80)");
+  EXPECT_TRUE(view.IsModified());
+
+  const std::filesystem::path library_path = home_ / "models.lbr";
+  SetProgramCurrentDirectory(home_.string());
+  SetModalDialogTestHook([this](QDialog& dialog) {
+    // The dialog proposes the window's name with the library extension, in the window's folder.
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->text().toStdString().substr(0, 7), "circuit");
+    static_cast<QFileDialog&>(dialog).setDirectory(QString::fromStdString(home_.string()));
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText("models.lbr");
+    dialog.accept();
+  });
+  TheMainFrame->OnCommand(kCommandTextToLibrary);
+  SetModalDialogTestHook(nullptr);
+  ModelLibrary library;
+  ASSERT_EQ(ReadModelLibrary(library, library_path.string(), false), 0);
+  ASSERT_EQ(library.entries.count, 2);
+  EXPECT_EQ(library.entries.head->name, "DX");
+  EXPECT_EQ(library.entries.head->next->name, "QN");
+  view.SetModified(false);
   CloseProgram();
 }
 
