@@ -27,6 +27,7 @@
 #include "core/program_state.h"
 #include "core/show_message.h"
 #include "plots/probe_menu_defaults.h"
+#include "editors/text_search.h"
 #include "engine/simulation_options.h"
 #include "framework/color_slots.h"
 
@@ -68,8 +69,8 @@ constexpr SectionHandler kSectionTable[] = {
     {"Last Used Components", nullptr},
     {"Last Used Calculator Expressions", nullptr},
     {"Last Used Schematic Search Text", nullptr},
-    {"Last Used Text Area Search Text", nullptr},
-    {"Last Used Text Area Replace Text", nullptr},
+    {"Last Used Text Area Search Text", [](CIODat& stream) { return SearchHistorySection(stream); }},
+    {"Last Used Text Area Replace Text", [](CIODat& stream) { return ReplaceHistorySection(stream); }},
     {"Component Files", nullptr},
     {"Shape Files", nullptr},
     {"Probe", nullptr},

@@ -9,6 +9,8 @@
 #include "core/show_message.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/circuit_text_area.h"
+#include "editors/ui/text_circuit_window.h"
+#include "framework/file_kinds.h"
 
 namespace {
 
@@ -38,6 +40,10 @@ OpenFileResult OpenFileOfKind(const std::string& name, int kind) {
   } else if (kind == 1) {
     int error = 0;
     result.window = OpenCircuitFile(name, kOpenMaximized, &error);
+    result.error = error;
+  } else if (kind == kFileSpiceText) {
+    int error = 0;
+    result.window = OpenTextWindowFile(name, 0, error);
     result.error = error;
   } else {
     // Text circuit and model library windows are built by their own subsystems; until then a file

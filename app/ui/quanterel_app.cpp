@@ -202,6 +202,7 @@ bool CQuanterelApp::ActivateRunningInstance(const std::string& command_line) {
 bool CQuanterelApp::LoadAcceleratorTables(const std::string& command_line) {
   // The cursors and the placeholder component and shape come here with their subsystems. The
   // seventeen accelerator tables are constant data (app/ui/accelerator_tables.cpp).
+  InstallAcceleratorTables(ApplicationAcceleratorTables());
   const bool started = ProgramStartup(command_line);
   // The graphic style tables of each window kind come here with the graphic objects.
   return started;

@@ -1,45 +1,65 @@
 // The text area of a circuit window: the whole window of a text circuit, the text page of a
-// schematic. A plain multi-line edit control with what the circuit window bases ask of it: the
-// whole text and the selection, cut, copy, paste and clear through the system clipboard (in the
-// program's own format and as plain text), its own undo, and a font. The text editors derive
-// their richer control from it.
+// schematic. This is what the circuit window bases ask of the program's text edit control: the
+// whole text and the selection, lines and scrolling, cut, copy, paste and clear through the system
+// clipboard, its own undo, its read-only state and its font. The circuit editors provide the
+// control (CreateCircuitTextArea); the view owns it as its child 100.
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+
+class CCTDraw;
+class QFont;
 
 // The child id of the text area in its circuit view.
 constexpr int kTextAreaControlId = 100;
 
-class CircuitTextArea : public QPlainTextEdit {
+class CircuitTextArea : public QAbstractScrollArea {
  public:
   explicit CircuitTextArea(QWidget* parent);
 
   // The whole text, line breaks as CR LF; setting it is not an edit (no undo, no change notice).
-  std::string GetText() const;
-  void SetText(const std::string& text);
-  int GetTextLength() const { return static_cast<int>(GetText().size()); }
+  virtual std::string GetText() const = 0;
+  virtual void SetText(const std::string& text) = 0;
+  virtual int GetTextLength() const = 0;
   // The selected text (CR LF line breaks); empty when nothing is selected.
-  std::string GetSelText() const;
-  // Selects from `start` to `end` characters of the text (-1: the end of the text).
-  void SetSel(int start, int end);
-  // The control's own position of a character position of the text (CR LF counts two).
-  int DocumentPosition(int position) const;
-  bool HasSelection() const { return textCursor().hasSelection(); }
+  virtual std::string GetSelText() const = 0;
+  // Selects from `start` to `end` characters of the text (0 and -1: all), the caret at `end`,
+  // and scrolls it into view.
+  virtual void SetSel(int start, int end) = 0;
+  // The selection in text order; both the caret when nothing is selected.
+  virtual void GetSel(int& start, int& end) const = 0;
+  virtual bool HasSelection() const = 0;
 
-  void Cut();
-  void Copy();
-  void Paste();
-  void Clear();
-  bool CanUndo() const { return can_undo_; }
-  void Undo();
+  // Lines: their count, the line of an offset, the offset of a line (-1 when there is none) and a
+  // line's text without its line end.
+  virtual int GetLineCount() const = 0;
+  virtual int LineFromChar(int offset) const = 0;
+  virtual int LineIndex(int line) const = 0;
+  virtual std::string GetLine(int line) const = 0;
+  // Makes the line the top line of the area (negative: 0).
+  virtual void ScrollToLine(int line) = 0;
+  // Scrolls the line of an offset into view, a third of the rows below the top, when it is not.
+  virtual void EnsureVisible(int offset) = 0;
+
+  virtual void Cut() = 0;
+  virtual void Copy() = 0;
+  virtual void Paste() = 0;
+  virtual void Clear() = 0;
+  virtual bool CanUndo() const = 0;
+  virtual void Undo() = 0;
+
+  // Edits are refused while the area is read-only (the owner sets it while its circuit runs).
+  virtual void SetReadOnly(bool read_only) = 0;
+  virtual bool IsReadOnly() const = 0;
+  // Takes a copy of the font; with `redraw` the area is painted again at once.
+  virtual void SetTextFont(const QFont& font, bool redraw) = 0;
 
   // Called after every change the user makes to the text.
   std::function<void()> onTextChanged;
-
- private:
-  bool can_undo_ = false;
-  bool setting_text_ = false;
 };
+
+// The circuit editors' text edit control for a circuit view.
+CircuitTextArea* CreateCircuitTextArea(CCTDraw& owner);

@@ -8,8 +8,6 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QResizeEvent>
-#include <QScrollBar>
-#include <QTextBlock>
 
 #include "circuit/schematic_item_selection.h"
 #include "core/error_codes.h"
@@ -107,7 +105,7 @@ void CCTFrame::closeEvent(QCloseEvent* event) {
 // ---- CCTDraw
 
 CCTDraw::CCTDraw() {
-  textArea = new CircuitTextArea(this);
+  textArea = CreateCircuitTextArea(*this);
   textArea->onTextChanged = [this] { OnTextAreaChanged(); };
   transferFunctions.Init(16, {}, {});
 
@@ -178,8 +176,7 @@ std::string CCTDraw::GetSelectedText() const { return textArea->GetSelText(); }
 void CCTDraw::SetTextFont(const FontSpec* spec, bool redraw) {
   if (spec != nullptr) textFontSpec = *spec;
   CreateFontFromSpec(textFont, textFontSpec);
-  textArea->setFont(textFont.Font());
-  if (redraw) textArea->viewport()->update();
+  textArea->SetTextFont(textFont.Font(), redraw);
 }
 
 void CCTDraw::ChangeTextFont(const FontSpec& spec, bool record_undo) {
@@ -240,23 +237,22 @@ void CCTDraw::ShowFoundItem(const FoundItem& item) {
   }
   if (item.kind != kFoundTextPosition) return;
   textArea->setFocus();
-  const int position = textArea->DocumentPosition(item.textPos);
-  const QTextBlock block = textArea->document()->findBlock(position);
+  const int position = std::clamp(item.textPos, 0, textArea->GetTextLength());
+  const int line = textArea->LineFromChar(position);
   if (item.selectLine != 0) {
     // The line two lines below the top of the area, the caret at the position.
-    QTextCursor cursor = textArea->textCursor();
-    cursor.setPosition(position);
-    textArea->setTextCursor(cursor);
-    textArea->verticalScrollBar()->setValue(std::max(0, block.blockNumber() - 2));
+    textArea->ScrollToLine(line - 2);
+    textArea->SetSel(position, position);
+    textArea->ScrollToLine(line - 2);
     return;
   }
   // The line with the "+" continuation lines after it.
-  QTextBlock last = block;
-  while (last.next().isValid() && last.next().text().startsWith(QLatin1Char('+'))) last = last.next();
-  QTextCursor cursor = textArea->textCursor();
-  cursor.setPosition(block.position());
-  cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-  textArea->setTextCursor(cursor);
+  int last = line;
+  while (last + 1 < textArea->GetLineCount() && textArea->GetLine(last + 1).starts_with('+')) ++last;
+  const int start = textArea->LineIndex(line);
+  const int end = textArea->LineIndex(last) + static_cast<int>(textArea->GetLine(last).size());
+  textArea->EnsureVisible(start);
+  textArea->SetSel(start, end);
 }
 
 void GoToFoundItem(FoundItem& item) {

@@ -180,6 +180,9 @@ class CCTDraw : public CIODraw, public CircuitRunWindow {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // F3: while an analysis is set up, closes its window (not in probe mode); otherwise repeats
+  // the last search, which the views that search their text provide.
+  virtual void FindAgain();
 
  private:
   bool SchematicObjectMode() const;
@@ -190,7 +193,6 @@ class CCTDraw : public CIODraw, public CircuitRunWindow {
   void MirrorClipboardText();
   void OnTextAreaChanged();
   void FindInText(bool repeat);
-  void FindAgain();
 
   // The saved copies of the object SaveUndoObject names.
   std::unique_ptr<SchematicItem> undoItemCopy_;

@@ -53,3 +53,20 @@ void SetAcceleratorTableFinder(AcceleratorTableFinder finder) { InstalledFinder(
 const AcceleratorTable* FindWindowAcceleratorTable(int id) {
   return InstalledFinder() != nullptr ? InstalledFinder()(id) : nullptr;
 }
+
+namespace {
+std::span<const AcceleratorTable>& LoadedTables() {
+  static std::span<const AcceleratorTable> tables;
+  return tables;
+}
+
+}  // namespace
+
+void InstallAcceleratorTables(std::span<const AcceleratorTable> tables) { LoadedTables() = tables; }
+
+const AcceleratorTable* LoadedAcceleratorTable(int id) {
+  for (const AcceleratorTable& table : LoadedTables()) {
+    if (table.id == id) return &table;
+  }
+  return nullptr;
+}

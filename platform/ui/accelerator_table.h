@@ -40,3 +40,7 @@ int AcceleratorKeyOf(const QKeyEvent& event);
 using AcceleratorTableFinder = const AcceleratorTable* (*)(int id);
 void SetAcceleratorTableFinder(AcceleratorTableFinder finder);
 const AcceleratorTable* FindWindowAcceleratorTable(int id);
+// The program's loaded tables, found by id by the windows that translate their own (the text edit
+// control's 504 and 501). The application installs them at start-up; before that none is found.
+void InstallAcceleratorTables(std::span<const AcceleratorTable> tables);
+const AcceleratorTable* LoadedAcceleratorTable(int id);

@@ -122,6 +122,11 @@ TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
   const std::string preferences = CutSection(saved_text, "[Preferences]");
   EXPECT_NE(preferences.find("\r\nOperational Options=50759\r\n"), std::string::npos) << preferences;
   EXPECT_NE(preferences.find("\r\nOptions=50759\r\n"), std::string::npos) << preferences;
+  // The text areas' search histories are written even while empty.
+  EXPECT_EQ(CutSection(saved_text, "[Last Used Text Area Search Text]"),
+            "[Last Used Text Area Search Text]\r\nMax=10\r\n\r\n");
+  EXPECT_EQ(CutSection(saved_text, "[Last Used Text Area Replace Text]"),
+            "[Last Used Text Area Replace Text]\r\nMax=10\r\n\r\n");
   EXPECT_EQ(saved_text, kMainSection + "\r\n" + kRecentSection + "\r\n" + kTipSection + "\r\n" + kOwnSection);
 
   // Read back, the saved file gives the same settings and the same file.
