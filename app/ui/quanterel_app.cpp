@@ -13,6 +13,8 @@
 #include "core/last_used.h"
 #include "app/settings_data_file.h"
 #include "app/demonstration.h"
+#include "app/tips_file.h"
+#include "app/ui/tip_dialog.h"
 #include "app/file_kinds.h"
 #include "app/preferences_settings.h"
 #include "app/program_services.h"
@@ -159,7 +161,8 @@ bool CQuanterelApp::InitInstance() {
   }
 
   frame->AcceptDroppedFiles(true);
-  // The first empty schematic window and the Tip of the Day come here with their subsystems.
+  // The first empty schematic window comes here with its subsystem; then the Tip of the Day.
+  if (Tips().show != 0) ShowTipOfTheDay(frame);
   return true;
 }
 
