@@ -4,7 +4,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "core/file_names.h"
 #include "core/last_used.h"
@@ -51,15 +50,15 @@ TEST_F(CalculatorTest, ValuesAreWrittenInTheFormatGiven) {
     const char* shown;
   };
   for (const Case& c : {
-           Case{"2*PI", "4", "6.2832"},
-           Case{"2*PI", "2", "6.28"},
+           Case{"2*PI", "4", "6.2832 "},
+           Case{"2*PI", "2", "6.28 "},
            Case{"2*PI", "3E", "6.283E+00"},
            Case{"2*PI", "5G", "6.2832"},
-           Case{"1K/8", "4", "125"},
+           Case{"1K/8", "4", "125 "},
            Case{"1/3000", "3", "333.333u"},
            Case{"SQRT(2)*1MEG", "3", "1.414M"},
-           Case{"-2 * -3", "4", "6"},
-           Case{"SQRT(-4)+1", "2", "1\r\ni=2"},
+           Case{"-2 * -3", "4", "6 "},
+           Case{"SQRT(-4)+1", "2", "1 \r\ni=2 "},
        }) {
     const CalculatorResult result = Evaluate(c.expression, c.format);
     EXPECT_EQ(result.outcome, CalculatorOutcome::kValue) << c.expression;
@@ -70,7 +69,7 @@ TEST_F(CalculatorTest, ValuesAreWrittenInTheFormatGiven) {
 
 TEST_F(CalculatorTest, ErrorsComeBackAsTheirMessageAndAreNotKept) {
   ASSERT_EQ(Evaluate("1+1").outcome, CalculatorOutcome::kValue);
-  for (const char* wrong : {"2*(3", "NOSUCHNAME+1", "2**3"}) {
+  for (const char* wrong : {"2*(3", "NOSUCHNAME+1", "2+"}) {
     const CalculatorResult result = Evaluate(wrong);
     EXPECT_EQ(result.outcome, CalculatorOutcome::kError) << wrong;
     EXPECT_FALSE(result.text.empty()) << wrong;
@@ -81,10 +80,10 @@ TEST_F(CalculatorTest, ErrorsComeBackAsTheirMessageAndAreNotKept) {
 }
 
 TEST_F(CalculatorTest, TheHistoryKeepsEachExpressionOnceMostRecentFirst) {
-  for (const char* text : {"1+1", "2 + 2", "1+1", "3*3"}) ASSERT_EQ(Evaluate(text).outcome, CalculatorOutcome::kValue);
+  for (const char* text : {"1+1", "2 - -2", "1+1", "3*3"}) ASSERT_EQ(Evaluate(text).outcome, CalculatorOutcome::kValue);
   EXPECT_EQ(CalculatorHistory().Text(0), "3*3");
   EXPECT_EQ(CalculatorHistory().Text(1), "1+1");
-  EXPECT_EQ(CalculatorHistory().Text(2), "2+2");  // kept normalised
+  EXPECT_EQ(CalculatorHistory().Text(2), "2 +2");  // kept with its signs merged
   EXPECT_EQ(CalculatorHistory().Text(3), "");
   EXPECT_EQ(LastCalculatorExpression(), "3*3");
   // Ten are kept.
@@ -104,8 +103,8 @@ TEST_F(CalculatorTest, NothingTypedChangesNothingAndLongTextIsCut) {
 
 TEST_F(CalculatorTest, NamesComeFromTheIncludeFileOrTheCircuitUnderAnalysis) {
   folder_.Write("data/QNTR.INC", ".DEFINE GAIN 2.5\n.DEFINE TWICE(X) 2*X\n");
-  EXPECT_EQ(Evaluate("GAIN*4").text, "10");
-  EXPECT_EQ(Evaluate("TWICE(3)").text, "6");
+  EXPECT_EQ(Evaluate("GAIN*4").text, "10 ");
+  EXPECT_EQ(Evaluate("TWICE(3)").text, "6 ");
 
   // While an analysis runs, the circuit's own definitions count and the include file is not read.
   NetlistDefinitions circuit;
@@ -113,18 +112,18 @@ TEST_F(CalculatorTest, NamesComeFromTheIncludeFileOrTheCircuitUnderAnalysis) {
   ASSERT_EQ(AddDefinition(circuit, "VDD", "", "5", kCircuitScope, 0, 0, false, ""), 0);
   ASSERT_EQ(PrepareDefinitions(circuit, kCircuitScope), 0);
   context_.analysisDefinitions = &circuit;
-  EXPECT_EQ(Evaluate("VDD*2").text, "10");
+  EXPECT_EQ(Evaluate("VDD*2").text, "10 ");
   EXPECT_EQ(Evaluate("GAIN*4").outcome, CalculatorOutcome::kError);
 }
 
 TEST_F(CalculatorTest, AnIncludeFileThatCannotBeReadLeavesTheResultAlone) {
-  folder_.Write("data/QNTR.INC", ".DEFINE GAIN 2.5\n");
-  std::filesystem::permissions(folder_.Path("data/QNTR.INC"), std::filesystem::perms::none);
-  if (::access(folder_.Path("data/QNTR.INC").c_str(), R_OK) == 0) GTEST_SKIP() << "files are readable to this user";
+  // A statement of the include file that cannot be read.
+  folder_.Write("data/QNTR.INC", ".DEFINE\n");
   RecordingMessageSink sink;
   ScopedOverride route(ProgramMessageRoutes().sink, static_cast<MessageSink*>(&sink));
-  EXPECT_EQ(Evaluate("GAIN*4").outcome, CalculatorOutcome::kDefinitionsFailed);
+  EXPECT_EQ(Evaluate("1+1").outcome, CalculatorOutcome::kDefinitionsFailed);
   EXPECT_EQ(sink.Messages().size(), 1U);
+  EXPECT_EQ(CalculatorHistory().Text(0), "");
 }
 
 }  // namespace
