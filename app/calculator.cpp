@@ -18,6 +18,7 @@
 #include "expr/expr_parse_request.h"
 #include "netlist/defines.h"
 #include "netlist/definitions_context.h"
+#include "netlist/netlist_build_state.h"
 #include "plots/digital_value_text.h"
 
 namespace {
@@ -84,6 +85,17 @@ int CalculatorHistorySection(IOKEYS& stream) { return CalculatorHistory().Sectio
 std::string& LastCalculatorExpression() {
   static std::string expression;
   return expression;
+}
+
+CalculatorContext AnalysisCalculatorContext(Circuit* circuit, int running_kind, bool analysis_window_current,
+                                            MessageWindow* owner) {
+  CalculatorContext context;
+  context.owner = owner;
+  if (running_kind < 0 || circuit == nullptr) return context;
+  context.analysisDefinitions = &CircuitDefinitions(*circuit);
+  context.digitalCircuit = CircuitBuild(*circuit).digitalNodeCount > 0;
+  if (analysis_window_current) context.analysisKind = running_kind;
+  return context;
 }
 
 CalculatorResult EvaluateCalculatorExpression(const std::string& typed, const CalculatorContext& context,

@@ -10,6 +10,7 @@
 #include "core/format_code.h"
 
 class CLastUsed;
+class Circuit;
 class IOKEYS;
 class MessageWindow;
 struct NetlistDefinitions;
@@ -39,6 +40,12 @@ struct CalculatorContext {
   bool digitalCircuit = false;
   MessageWindow* owner = nullptr;
 };
+
+// The context while an analysis of kind `running_kind` (-1: none) is set up on `circuit` (null:
+// none): its definitions and whether it has digital parts; the analysis kind counts only while
+// its window is current.
+CalculatorContext AnalysisCalculatorContext(Circuit* circuit, int running_kind, bool analysis_window_current,
+                                            MessageWindow* owner);
 
 enum class CalculatorOutcome {
   kEmpty,              // nothing typed: nothing changes

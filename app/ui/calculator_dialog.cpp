@@ -14,7 +14,6 @@
 #include "engine/analysis_runs.h"
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/dialog_host.h"
-#include "netlist/netlist_build_state.h"
 #include "platform/ui/control_ids.h"
 
 namespace {
@@ -25,15 +24,8 @@ DialogPosition calculator_position;
 // The names an evaluation may use: those of the circuit under analysis while one runs, else the
 // global include file's.
 CalculatorContext CurrentCalculatorContext(MessageWindow* owner) {
-  CalculatorContext context;
-  context.owner = owner;
-  const int kind = RunningAnalysisKind();
-  if (kind < 0 || CurrentCircuitView == nullptr) return context;
-  Circuit& circuit = CurrentCircuitView->circuit;
-  context.analysisDefinitions = &CircuitDefinitions(circuit);
-  context.digitalCircuit = CircuitBuild(circuit).digitalNodeCount > 0;
-  if (CurrentPlotView != nullptr) context.analysisKind = kind;
-  return context;
+  Circuit* circuit = CurrentCircuitView != nullptr ? &CurrentCircuitView->circuit : nullptr;
+  return AnalysisCalculatorContext(circuit, RunningAnalysisKind(), CurrentPlotView != nullptr, owner);
 }
 
 }  // namespace

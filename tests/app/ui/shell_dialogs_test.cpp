@@ -13,10 +13,10 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -43,6 +43,7 @@
 #include "platform/ui/modal_run.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
+#include "tests/ui_support/user_input.h"
 
 namespace {
 
@@ -65,15 +66,15 @@ T& ControlOf(QWidget& dialog, int id) {
 }
 
 void ClickButton(QWidget& dialog, int id) {
-  QTest::mouseClick(&ControlOf<QAbstractButton>(dialog, id), Qt::LeftButton);
+  ClickButtonAsUser(ControlOf<QAbstractButton>(dialog, id));
 }
 
 // Replaces a field's text the way a user does: select all, type.
 void TypeInto(QLineEdit& field, const QString& text) {
   field.setFocus();
-  QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(&field, Qt::Key_Delete);
-  QTest::keyClicks(&field, text);
+  KeyClick(field, Qt::Key_A, Qt::ControlModifier);
+  KeyClick(field, Qt::Key_Delete);
+  KeyClicks(field, text);
 }
 
 class ShellDialogsTest : public ::testing::Test {
@@ -176,9 +177,7 @@ TEST_F(ShellDialogsTest, TheCalculatorShowsValuesInTheChosenFormatAndKeepsItsHis
   EXPECT_TRUE(calculator.isVisible());
   EXPECT_FALSE(calculator.isModal());
   EXPECT_EQ(calculator.windowTitle().toStdString(), "Calculator");
-  CommandState state(kCommandCalculator);
-  TheMainFrame->QueryCommandState(state);
-  EXPECT_TRUE(state.checked);
+  EXPECT_TRUE(TheMainFrame->CommandStateOf(kCommandCalculator).checked);
 
   // The default format: 16 digits, scientific.
   EXPECT_TRUE(ControlOf<QAbstractButton>(calculator, kFormatScientific).isChecked());
@@ -186,11 +185,12 @@ TEST_F(ShellDialogsTest, TheCalculatorShowsValuesInTheChosenFormatAndKeepsItsHis
 
   ClickButton(calculator, kFormatEngineering);
   TypeInto(ControlOf<QLineEdit>(calculator, kFormatDigits), "4");
+  // An unscaled engineering value ends in a blank where a suffix would stand.
   struct Case {
     const char* expression;
     const char* result;
   };
-  for (const Case& c : {Case{"2*PI", "6.2832"}, Case{"1K / 8", "125"}, Case{"GAIN * 4", "10"},
+  for (const Case& c : {Case{"2*PI", "6.2832 "}, Case{"1K / 8", "125 "}, Case{"GAIN * 4", "10 "},
                         Case{"SQRT(2)*1MEG", "1.4142M"}, Case{"1/3000", "333.3333u"}}) {
     EXPECT_EQ(Calculate(calculator, c.expression), c.result) << c.expression;
     EXPECT_FALSE(calculator.Stale());
@@ -198,9 +198,9 @@ TEST_F(ShellDialogsTest, TheCalculatorShowsValuesInTheChosenFormatAndKeepsItsHis
   EXPECT_TRUE(SaveScreenshot(calculator, "calculator"));
 
   // A new digit count or format shows the value again at once.
-  EXPECT_EQ(Calculate(calculator, "2*PI"), "6.2832");
+  EXPECT_EQ(Calculate(calculator, "2*PI"), "6.2832 ");
   TypeInto(ControlOf<QLineEdit>(calculator, kFormatDigits), "2");
-  EXPECT_EQ(Result(calculator), "6.28");
+  EXPECT_EQ(Result(calculator), "6.28 ");
   ClickButton(calculator, kFormatScientific);
   EXPECT_EQ(Result(calculator), "6.28E+00");
   // The format chosen is the program's calculator format.
@@ -237,14 +237,14 @@ TEST_F(ShellDialogsTest, TheCalculatorShowsValuesInTheChosenFormatAndKeepsItsHis
   EXPECT_EQ(ControlOf<QComboBox>(*Calculator(), kCalculatorExpressionId).currentText().toStdString(),
             LastCalculatorExpression());
   EXPECT_EQ(Result(*Calculator()), "");
-  QTest::keyClick(Calculator(), Qt::Key_Escape);
+  KeyClick(*Calculator(), Qt::Key_Escape);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Calculator(), nullptr);
 
   // The history is saved with the settings.
   CloseMainWindow();
   const std::string saved = ReadWhole(home_ / "config" / "qntr.dat");
-  EXPECT_NE(saved.find("[Last Used Calculator Expressions]\r\nMax=10\r\nEXPRESSION_1=1K/8\r\n"), std::string::npos)
+  EXPECT_NE(saved.find("[Last Used Calculator Expressions]\r\nMax=10\r\nEXPRESSION_1=1K / 8\r\n"), std::string::npos)
       << saved;
 }
 
@@ -273,7 +273,7 @@ TEST_F(ShellDialogsTest, TipsShowInTurnAtStartUpAndFromTheHelpMenu) {
     tip_count = static_cast<int>(titles.size());
     // Unticking the box and leaving with Esc keeps showing tips at start-up.
     ClickButton(tips, kTipShowId);
-    QTest::keyClick(&tips, Qt::Key_Escape);
+    KeyClick(tips, Qt::Key_Escape);
   });
   EXPECT_EQ(shown, (std::vector<std::string>{"Tip of the Day"}));
   ASSERT_GT(tip_count, 10);
@@ -379,9 +379,7 @@ TEST_F(ShellDialogsTest, TheComponentPalettesPageNamesAndShowsThePalettes) {
   EXPECT_EQ(PaletteNames()[2], third_name);
   EXPECT_EQ(bar.windowTitle().toStdString(), "My Parts");
   EXPECT_EQ(bar.List().toolTip().toStdString(), "My Parts (Ctrl+2)");
-  CommandState item(kFirstPaletteCommand + 1);
-  TheMainFrame->QueryCommandState(item);
-  EXPECT_EQ(item.text, "&2:My Parts\tCtrl+2");
+  EXPECT_EQ(TheMainFrame->CommandStateOf(kFirstPaletteCommand + 1).text, "&2:My Parts\tCtrl+2");
   EXPECT_EQ(bar.visible_setting, 1);
   EXPECT_TRUE(bar.isVisible());
 
@@ -412,7 +410,7 @@ TEST_F(ShellDialogsTest, TheColorPalettesPageChangesAColourThroughTheChooser) {
         EXPECT_EQ(FindControl(page, kPaletteGridFirstId + 15), nullptr);
         ASSERT_NE(FindControl(page, kPaletteGridFirstId + 63), nullptr);
         QWidget& swatch = *FindControl(page, kPaletteGridFirstId + 20);
-        QTest::mouseClick(&swatch, Qt::LeftButton);
+        MouseClickAt(swatch);
         // The swatch shows the colour chosen; the palette keeps the old one until OK.
         EXPECT_EQ(swatch.grab().toImage().pixelColor(swatch.width() / 2, swatch.height() / 2), chosen);
         EXPECT_EQ(ColorRef(20), original);
@@ -427,7 +425,7 @@ TEST_F(ShellDialogsTest, TheColorPalettesPageChangesAColourThroughTheChooser) {
   OnPreferencesPage(
       kColorPalettesTemplate,
       [&](CPreferencesSheet& sheet, QWidget& page) {
-        QTest::mouseClick(FindControl(page, kPaletteGridFirstId + 21), Qt::LeftButton);
+        MouseClickAt(*FindControl(page, kPaletteGridFirstId + 21));
         ClickButton(sheet, kIdApplyNow);
         EXPECT_EQ(ColorRef(21), 200u | 100u << 8 | 50u << 16);
         ClickButton(sheet, kIdCancel);

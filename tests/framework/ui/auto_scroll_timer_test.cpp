@@ -1,13 +1,14 @@
 #include "framework/ui/auto_scroll_timer.h"
 
+#include <memory>
 #include <vector>
 
 #include <QCursor>
-#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "tests/ui_support/test_application.h"
+#include "tests/ui_support/user_input.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ class DraggingView : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication();
-    view_.resize(200, 100);
-    view_.move(40, 30);
-    view_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    holder_ = std::make_unique<QWidget>();
+    holder_->resize(200, 100);
+    holder_->move(40, 30);
+    holder_->show();
   }
 
   AutoScrollTimer::View Hooks() {
@@ -32,13 +33,13 @@ class DraggingView : public ::testing::Test {
             }};
   }
 
-  QWidget view_;
+  std::unique_ptr<QWidget> holder_;
   int active_pane_ = 0;
   std::vector<QPoint> moves_;
 };
 
 TEST_F(DraggingView, OnlyACursorOutsideTheActivePaneLessItsBorderContinuesTheDrag) {
-  AutoScrollTimer timer(view_, Hooks());
+  AutoScrollTimer timer(*holder_, Hooks());
   struct Case {
     QPoint cursor;
     bool moves;
@@ -58,18 +59,18 @@ TEST_F(DraggingView, OnlyACursorOutsideTheActivePaneLessItsBorderContinuesTheDra
 }
 
 TEST_F(DraggingView, TheTimerTicksEveryHalfSecondWhileItRuns) {
-  AutoScrollTimer timer(view_, Hooks());
-  QCursor::setPos(view_.mapToGlobal(QPoint(150, 40)));
+  AutoScrollTimer timer(*holder_, Hooks());
+  QCursor::setPos(holder_->mapToGlobal(QPoint(150, 40)));
   timer.Start();
   EXPECT_TRUE(timer.Running());
-  QTest::qWait(1200);
+  WaitWhileEventsRun(1200);
   timer.Stop();
   EXPECT_FALSE(timer.Running());
   ASSERT_GE(moves_.size(), 1U);
   EXPECT_LE(moves_.size(), 3U);
   EXPECT_EQ(moves_[0], QPoint(150, 40));
   const size_t ticks = moves_.size();
-  QTest::qWait(600);
+  WaitWhileEventsRun(600);
   EXPECT_EQ(moves_.size(), ticks);
 }
 
