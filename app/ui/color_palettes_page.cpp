@@ -1,6 +1,7 @@
 #include "app/ui/color_palettes_page.h"
 
 #include <QColorDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -40,9 +41,13 @@ bool ChooseColor(QWidget* parent, uint32_t& rgb) {
 CPrefPalettesPage::CPrefPalettesPage() : CPropertyPage2(kColorPalettesTemplate) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Click a color to change it."), this));
+  // The grid keeps its swatches together at the top left.
+  auto* row = new QHBoxLayout();
   auto* placeholder = new QWidget(this);
   SetControlId(*placeholder, kPaletteGridFirstId + kPaletteGridFirstIndex);
-  layout->addWidget(placeholder);
+  row->addWidget(placeholder);
+  row->addStretch();
+  layout->addLayout(row);
   layout->addStretch();
 }
 
