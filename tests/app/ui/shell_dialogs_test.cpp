@@ -196,6 +196,11 @@ TEST_F(ShellDialogsTest, TheCalculatorShowsValuesInTheChosenFormatAndKeepsItsHis
     EXPECT_FALSE(calculator.Stale());
   }
   EXPECT_TRUE(SaveScreenshot(calculator, "calculator"));
+  // Enter in the expression box calculates too.
+  auto& typed = *ControlOf<QComboBox>(calculator, kCalculatorExpressionId).lineEdit();
+  TypeInto(typed, "3*3");
+  KeyClick(typed, Qt::Key_Return);
+  EXPECT_EQ(Result(calculator), "9 ");
 
   // A new digit count or format shows the value again at once.
   EXPECT_EQ(Calculate(calculator, "2*PI"), "6.2832 ");

@@ -49,7 +49,9 @@ TEST_F(DraggingView, OnlyACursorOutsideTheActivePaneLessItsBorderContinuesTheDra
     moves_.clear();
     timer.Tick(c.cursor);
     EXPECT_EQ(moves_.size(), c.moves ? 1U : 0U) << c.cursor.x() << "," << c.cursor.y();
-    if (!moves_.empty()) EXPECT_EQ(moves_[0], c.cursor);
+    if (!moves_.empty()) {
+      EXPECT_EQ(moves_[0], c.cursor);
+    }
   }
   // Without an active pane every tick moves.
   active_pane_ = 7;
