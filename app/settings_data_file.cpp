@@ -10,6 +10,8 @@
 
 #include "core/last_used.h"
 #include "app/startup_state.h"
+#include "app/calculator.h"
+#include "app/tips_file.h"
 #include "app/preferences_settings.h"
 #include "app/toolbar_settings.h"
 #include "app/user_names_ini.h"
@@ -67,14 +69,14 @@ constexpr SectionHandler kSectionTable[] = {
     {"Tool Bitmaps", [](CIODat& stream) { return ReadWriteToolBitmaps(stream, SettingsFileVersionRead()); }},
     {"Last Loaded Files", RecentFilesSection},
     {"Last Used Components", nullptr},
-    {"Last Used Calculator Expressions", nullptr},
+    {"Last Used Calculator Expressions", [](CIODat& stream) { return CalculatorHistorySection(stream); }},
     {"Last Used Schematic Search Text", nullptr},
     {"Last Used Text Area Search Text", [](CIODat& stream) { return SearchHistorySection(stream); }},
     {"Last Used Text Area Replace Text", [](CIODat& stream) { return ReplaceHistorySection(stream); }},
     {"Component Files", nullptr},
     {"Shape Files", nullptr},
     {"Probe", nullptr},
-    {"Tip", nullptr},
+    {"Tip", [](CIODat& stream) { return TipSection(stream); }},
 };
 static_assert(std::size(kSectionTable) == 26);
 
@@ -329,6 +331,8 @@ void ApplyDefaultSettings() {
   SetDefaultOptionTexts(kDefaultEveryText);
   ApplyDefaultToolBarSettings();
   InitDefaultPalettes();
+  ApplyDefaultCalculatorHistory();
+  ApplyDefaultTipSettings();
   // The palettes' placement, the recent components, the print settings, the colours and fonts
   // of each window kind get their defaults here as their owners are built.
   ResetProbeMenuDefaults();

@@ -43,9 +43,6 @@ CComponentToolBar::CComponentToolBar(QMainWindow& frame, int index) : QDockWidge
   layout->addStretch();
   setWidget(holder);
   list_->hide();
-  const QString tip = QString::fromStdString(PaletteToolTipText(index));
-  list_->setToolTip(tip);
-  combo_->setToolTip(tip);
   UpdateTitle();
 
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { ChooseEntry(row); });
@@ -116,7 +113,13 @@ void CComponentToolBar::ComputeSizes() {
   combo_->setMaxVisibleItems(std::min(count(), kPaletteVisibleRows) + 1);
 }
 
-void CComponentToolBar::UpdateTitle() { setWindowTitle(QString::fromStdString(PaletteNames()[static_cast<size_t>(index_)])); }
+void CComponentToolBar::UpdateTitle() {
+  setWindowTitle(QString::fromStdString(PaletteNames()[static_cast<size_t>(index_)]));
+  // The tooltip names the palette too.
+  const QString tip = QString::fromStdString(PaletteToolTipText(index_));
+  list_->setToolTip(tip);
+  combo_->setToolTip(tip);
+}
 
 void CComponentToolBar::ShowCombo() {
   list_mode_ = false;

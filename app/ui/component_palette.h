@@ -37,7 +37,7 @@ class CComponentToolBar : public QDockWidget {
   bool FillList();
   void FillControls();
   void ComputeSizes();
-  // The floating window's title: the palette's name.
+  // The floating window's title and the tooltip of its controls: the palette's name.
   void UpdateTitle();
   void ShowCombo();
   void ShowList();

@@ -22,6 +22,7 @@
 #include "app/ui/open_file_of_kind.h"
 #include "app/ui/preferences_sheet.h"
 #include "app/ui/program_icon.h"
+#include "app/ui/shell_commands.h"
 #include "app/ui/statistics_dialog.h"
 #include "core/error_codes.h"
 #include "core/last_error.h"
@@ -111,6 +112,7 @@ CMainFrame::CMainFrame() {
   MapCommand(kCommandGlobalSettings, [this](int) { CGlobalSettingsDlg(this).DoModal(); });
   MapCommand(kCommandPreferences, [this](int) { RunPreferencesSheet(*this); });
   MapCommand(kCommandShowStatistics, [this](int) { OnShowStatistics(); });
+  MapShellDialogCommands(*this);
 
   MapBarCommands();
   // The recent-file items of the File menu belong to the application.

@@ -285,12 +285,15 @@ void CPrefStatusBarPage::OnCancel() {
 CPreferencesSheet::CPreferencesSheet(CMainFrame* frame)
     : CPropertySheet2("Preferences", nullptr, frame), status_bar(frame) {
   AddPage(operational, "Common Options");
+  AddPage(colors, "Color Palettes");
   AddPage(format, "Format");
   AddPage(status_bar, StringText(kStringStatusBarPage));
   if (frame != nullptr) {
     main_tool_bar = std::make_unique<CToolEditPage>(kMainToolBarPageTemplate, MainButtonRecords(), nullptr,
                                                     [frame] { frame->UpdateToolBarButtons(true); });
     AddPage(*main_tool_bar, "Main Tool Bar");
+    palettes = std::make_unique<CComponentPage>(frame);
+    AddPage(*palettes, "Component Palettes");
   }
 }
 

@@ -1,14 +1,18 @@
 // The Preferences sheet (command 18410): Common Options (the operational option bits and the
-// main window's yes/no options and values), Format (the number formats of tags, node voltages,
-// operating point values and path delays), Status Bar (the coordinate and clock panes) and the
-// main tool bar's editing page. Each page copies what it may change when it is made, applies
-// its controls on OK and Apply, and puts the copies back on Cancel.
+// main window's yes/no options and values), Color Palettes (the palette's 48 changeable
+// colours), Format (the number formats of tags, node voltages, operating point values and path
+// delays), Status Bar (the coordinate and clock panes), the main tool bar's editing page and
+// Component Palettes (the palettes' names and which are shown). Each page copies what it may
+// change when it is made, applies its controls on OK and Apply, and puts the copies back on
+// Cancel.
 #pragma once
 
 #include <array>
 #include <memory>
 
 #include "app/preferences_settings.h"
+#include "app/ui/color_palettes_page.h"
+#include "app/ui/component_palettes_page.h"
 #include "framework/ui/dialog_base.h"
 #include "framework/ui/font_page.h"
 
@@ -75,9 +79,11 @@ class CPreferencesSheet : public CPropertySheet2 {
   void Apply() override;
 
   CPrefOperationalPage operational;
+  CPrefPalettesPage colors;
   CPrefFormatPage format;
   CPrefStatusBarPage status_bar;
   std::unique_ptr<CToolEditPage> main_tool_bar;
+  std::unique_ptr<CComponentPage> palettes;
 };
 
 // The Preferences command: runs the sheet, then reads or empties the package library when its

@@ -13,6 +13,8 @@
 #include "core/last_used.h"
 #include "app/settings_data_file.h"
 #include "app/demonstration.h"
+#include "app/tips_file.h"
+#include "app/ui/tip_dialog.h"
 #include "app/file_kinds.h"
 #include "app/preferences_settings.h"
 #include "app/program_services.h"
@@ -162,13 +164,14 @@ bool CQuanterelApp::InitInstance() {
 
   frame->AcceptDroppedFiles(true);
   // With no document window open, a first empty schematic window; a circuit opened later takes
-  // its place while it is untouched. The Tip of the Day comes here with its subsystem.
+  // its place while it is untouched. Then the Tip of the Day.
   if (frame->ChildFrames().empty()) {
     if (CCirFrame* first = NewSchematicWindow(nullptr)) {
       ShowDocumentFrame(*first, kShowMaximized);
       StartupCircuitWindow = first;
     }
   }
+  if (Tips().show != 0) ShowTipOfTheDay(frame);
   return true;
 }
 

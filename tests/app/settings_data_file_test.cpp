@@ -72,20 +72,20 @@ class SettingsDataFileTest : public ::testing::Test {
 };
 
 // The sections of a user's file: those this build reads (Main, Global Settings, Last Loaded
-// Files, Preferences), one whose handler comes later (Tip), unknown keys in known sections
+// Files, Preferences), one whose handler comes later (Probe), unknown keys in known sections
 // and an unknown section. A file is its sections joined by empty lines.
 const std::string kMainSection =
     "[Main]\r\nFileType=QNTR.DAT\r\nVersion=6.00\r\nProgram=Quanterel\r\n"
     "QNTRDATA=/home/ann/circuits/\r\nScreen=1280,1024\r\nComment=kept\r\n";
 const std::string kOwnSection = "[My Own Section]\r\nColor = blue\r\n";
 const std::string kOptionsSection = "[Global Settings]\r\nRELTOL=.002\r\nMETHOD=GEAR\r\n";
-const std::string kTipSection = "[Tip]\r\nShow=False\r\nIndex=12\r\n";
+const std::string kProbeSection = "[Probe]\r\nShow=False\r\nIndex=12\r\n";
 const std::string kRecentSection =
     "[Last Loaded Files]\r\nMax=8\r\nFILE_1=/home/ann/circuits/amp.cir\r\n"
     "FILE_2=/home/ann/circuits/filter.ckt\r\n";
 const std::string kPreferencesSection = "[Preferences]\r\nOperational Options=50759\r\nOptions=50759\r\n";
 const std::string kUserFile = kMainSection + "\r\n" + kOwnSection + "\r\n" + kOptionsSection + "\r\n" +
-                              kTipSection + "\r\n" + kRecentSection + "\r\n" + kPreferencesSection;
+                              kProbeSection + "\r\n" + kRecentSection + "\r\n" + kPreferencesSection;
 
 TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
   WriteWhole(path_, kUserFile);
@@ -127,7 +127,11 @@ TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
             "[Last Used Text Area Search Text]\r\nMax=10\r\n\r\n");
   EXPECT_EQ(CutSection(saved_text, "[Last Used Text Area Replace Text]"),
             "[Last Used Text Area Replace Text]\r\nMax=10\r\n\r\n");
-  EXPECT_EQ(saved_text, kMainSection + "\r\n" + kRecentSection + "\r\n" + kTipSection + "\r\n" + kOwnSection);
+  // The calculator's history (empty) and the tips' settings (their defaults).
+  EXPECT_EQ(CutSection(saved_text, "[Last Used Calculator Expressions]"),
+            "[Last Used Calculator Expressions]\r\nMax=10\r\n\r\n");
+  EXPECT_EQ(CutSection(saved_text, "[Tip]"), "[Tip]\r\nShow=Yes\r\nIndex=0\r\n\r\n");
+  EXPECT_EQ(saved_text, kMainSection + "\r\n" + kRecentSection + "\r\n" + kProbeSection + "\r\n" + kOwnSection);
 
   // Read back, the saved file gives the same settings and the same file.
   const std::string saved = ReadWholeSettingsDataFile(path_);
@@ -167,7 +171,7 @@ TEST_F(SettingsDataFileTest, ForeignOrDamagedFileGivesDefaultsAndIsKeptAsBadBefo
       // No header at all: a text file of another kind, a UTF-16 file, sections without [Main].
       {"plain text", "QNTRDATA=/elsewhere/\nsome notes\n"},
       {"UTF-16", std::string("\xFF\xFE[\0M\0a\0i\0n\0]\0\r\0\n\0", 18)},
-      {"no main section", "[Tip]\nShow=False\n[Last Loaded Files]\nFILE_1=/a.cir\n"},
+      {"no main section", "[Probe]\nShow=False\n[Last Loaded Files]\nFILE_1=/a.cir\n"},
       {"lower-case main section", "[main]\nFileType=QNTR.DAT\n"},
       {"older layout cut short", "5.30\n/elsewhere/\n3\n"},
       {"older layout with a huge count", "5.30\n/elsewhere/\n99999999\n"},
@@ -209,13 +213,13 @@ TEST_F(SettingsDataFileTest, SectionsTheReaderSkipsStayApartFromTheKnownOnes) {
 }
 
 TEST_F(SettingsDataFileTest, KeptLineEndingInACarriageReturnKeepsIt) {
-  WriteWhole(path_, "[Main]\r\nFileType=QNTR.DAT\r\nComment=x\r\r\n\r\n[Tip]\r\nShow=No\r\r\n");
+  WriteWhole(path_, "[Main]\r\nFileType=QNTR.DAT\r\nComment=x\r\r\n\r\n[Probe]\r\nShow=No\r\r\n");
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(LoadStartupSettings(), 0);
     ASSERT_EQ(SaveSettingsDataFile(), 0);
     const std::string saved = ReadWholeSettingsDataFile(path_);
     EXPECT_NE(saved.find("\r\nComment=x\r\r\n"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("[Tip]\r\nShow=No\r\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[Probe]\r\nShow=No\r\r\n"), std::string::npos) << saved;
   }
 }
 

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include "platform/ui/modal_run.h"
 #include <unistd.h>
 
 #include <QComboBox>
@@ -69,7 +71,10 @@ class MainFrameBarsTest : public ::testing::Test {
     ResetSimulationOptions();
     RecentFileList().Init(8, "FILE_", "");
     app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
+    // The Tip of the Day shows at the end of start-up; it is closed as with Esc.
+    SetModalDialogTestHook([](QDialog&) {});
     EXPECT_TRUE(app_->InitInstance());
+    SetModalDialogTestHook(nullptr);
     EXPECT_NE(TheMainFrame, nullptr);
     TheMainFrame->resize(1100, 700);
     QApplication::processEvents();

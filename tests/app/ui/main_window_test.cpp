@@ -76,6 +76,7 @@ class MainWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     SetMessageBoxTestHook(nullptr);
+    SetModalDialogTestHook(nullptr);
     app_.reset();
     EndQuitRequest();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -84,7 +85,10 @@ class MainWindowTest : public ::testing::Test {
     std::filesystem::remove_all(home_);
   }
 
+  // The Tip of the Day shows at the end of start-up; until a test sets its own hook, it and any
+  // other dialog are closed as with Esc.
   CQuanterelApp& Start(std::vector<std::string> arguments = {}) {
+    SetModalDialogTestHook([](QDialog&) {});
     app_ = std::make_unique<CQuanterelApp>(std::move(arguments));
     return *app_;
   }
@@ -452,7 +456,7 @@ TEST_F(MainWindowTest, ThePreferencesSheetRoundTripsThroughTheSettingsFile) {
   ASSERT_TRUE(app.InitInstance());
   ASSERT_EQ(OperationalOptions(), kDefaultOperationalOptions);
   run_sheet([&](CPreferencesSheet& sheet) {
-    EXPECT_EQ(sheet.PageCount(), 4);
+    EXPECT_EQ(sheet.PageCount(), 6);
     EXPECT_TRUE(check(sheet, 19700)->isChecked());   // Sound
     EXPECT_FALSE(check(sheet, 19716)->isChecked());  // Date Stamp
     EXPECT_EQ(field(sheet, 19727)->text().toStdString(), "3");
