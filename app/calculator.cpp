@@ -33,7 +33,7 @@ static_assert(kDigitalCircuitClasses == 0x3C840);
 
 // The history goes back to its empty start; the last typed expression belongs to the run of the
 // program and stays.
-const ProgramStateJoin kJoin(ApplyDefaultCalculatorHistory);
+const ProgramStateJoin kCalculatorReset(ApplyDefaultCalculatorHistory);
 
 // The definitions of the global include file alone, in a table of their own.
 struct IncludeDefinitions {
@@ -58,7 +58,7 @@ std::string ErrorText(int code) {
   return text;
 }
 
-std::string ValueText(const CRPNHeader& expr, const Complex& value, const FormatCode& format) {
+std::string CalculatorValueText(const CRPNHeader& expr, const Complex& value, const FormatCode& format) {
   if ((expr.featureFlags & kExprFlagDigital) != 0) {
     return FormatDigitalValue(expr, std::trunc(value.re), MaxRadixWidth(expr));
   }
@@ -143,7 +143,7 @@ CalculatorResult EvaluateCalculatorExpression(const std::string& typed, const Ca
     CalculatorHistory().Add(expression);
     result.outcome = CalculatorOutcome::kValue;
     result.digital = (compiled.featureFlags & kExprFlagDigital) != 0;
-    result.text = ValueText(compiled, value, format);
+    result.text = CalculatorValueText(compiled, value, format);
     FreeCompiledExpr(compiled);
   } catch (const std::bad_alloc&) {
     result.outcome = CalculatorOutcome::kError;

@@ -17,7 +17,7 @@ namespace {
 // Each directory entry: the record's offset and the tip's length.
 constexpr int64_t kDirectoryEntryBytes = 8;
 
-const ProgramStateJoin kJoin(ApplyDefaultTipSettings);
+const ProgramStateJoin kTipsFileReset(ApplyDefaultTipSettings);
 
 }  // namespace
 

@@ -19,7 +19,7 @@ constexpr int kSchematicIconId = 701;
 constexpr int kTextIconId = 704;
 constexpr int kLibraryIconId = 706;
 // "... cannot be opened in this version." for the window kinds not built yet.
-constexpr int kStringNoDocumentWindows = 19950;
+constexpr int kStringWindowKindNotBuilt = 19950;
 
 struct NewKindRow {
   int button;
@@ -103,5 +103,5 @@ void RunNewCommand(QWidget* owner) {
     return;
   }
   // The text circuit and model library windows are built by their own subsystems.
-  ShowMessage("E", kStringNoDocumentWindows, dialog.kind == 2 ? "SPICE/Text" : "Library");
+  ShowMessage("E", kStringWindowKindNotBuilt, dialog.kind == 2 ? "SPICE/Text" : "Library");
 }

@@ -37,7 +37,7 @@ QFont FaceAtHeight(int pixels) {
   return font;
 }
 
-constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
+constexpr int kTipTextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
 
 }  // namespace
 
@@ -59,8 +59,8 @@ int CTip::DrawnHeight() const {
   const QRect area = rect().adjusted(kTextMargin, kTextMargin, -kTextMargin, -kTextMargin);
   const QString title = QString::fromLatin1(TipTitle(*text_));
   const QString body = QString::fromLatin1(TipBody(*text_));
-  const int title_height = QFontMetrics(TitleFont()).boundingRect(area, kTextFlags, title).height();
-  const int body_height = QFontMetrics(BodyFont()).boundingRect(area, kTextFlags, body).height();
+  const int title_height = QFontMetrics(TitleFont()).boundingRect(area, kTipTextFlags, title).height();
+  const int body_height = QFontMetrics(BodyFont()).boundingRect(area, kTipTextFlags, body).height();
   return title_height + body_height;
 }
 
@@ -74,10 +74,10 @@ void CTip::paintEvent(QPaintEvent*) {
   // The text is single-byte: each byte is one character.
   painter.setFont(TitleFont());
   QRect drawn;
-  painter.drawText(area, kTextFlags, QString::fromLatin1(TipTitle(*text_)), &drawn);
+  painter.drawText(area, kTipTextFlags, QString::fromLatin1(TipTitle(*text_)), &drawn);
   area.setTop(area.top() + drawn.height());
   painter.setFont(BodyFont());
-  painter.drawText(area, kTextFlags, QString::fromLatin1(TipBody(*text_)));
+  painter.drawText(area, kTipTextFlags, QString::fromLatin1(TipBody(*text_)));
 }
 
 // ---- CTipDlg

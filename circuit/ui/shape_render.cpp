@@ -39,7 +39,7 @@ const ProgramStateJoin kShapeDrawingJoin([] {
 });
 
 // A colour that is never the background's: black on white, white on black.
-int SwapIfBackgroundColor(int slot) {
+int SwapShapeBackgroundColor(int slot) {
   if (slot != ShapeBackgroundColor) return slot;
   return slot == kBlackSlot ? kWhiteSlot : kBlackSlot;
 }
@@ -313,7 +313,7 @@ void DrawShapeText(PinPainter& painter, const ShapeRect& w, std::span<const uint
   }
   DrawContext& context = *painter.context;
   if ((flags & kShapeDrawCircuit) == 0) {
-    context.SetTextColorIndex(SwapIfBackgroundColor((object_flags & kShapeObjectSelected) != 0 ? SelectedShapeObjectColor
+    context.SetTextColorIndex(SwapShapeBackgroundColor((object_flags & kShapeObjectSelected) != 0 ? SelectedShapeObjectColor
                                                                                               : ShapeObjectColor));
   }
   p.save();
@@ -396,7 +396,7 @@ void DrawShapeObject(PinPainter& painter, const ShapeRect& rect, int16_t kind, i
     const QPen pen = p.pen();
     const QBrush brush = p.brush();
     const int object_slot =
-        SwapIfBackgroundColor((object_flags & kShapeObjectSelected) != 0 ? SelectedShapeObjectColor : ShapeObjectColor);
+        SwapShapeBackgroundColor((object_flags & kShapeObjectSelected) != 0 ? SelectedShapeObjectColor : ShapeObjectColor);
     if ((flags & kShapeDrawCircuit) == 0 && ShapeDrawingMode != kShapeModeOutline) {
       painter.context->SelectPenIndex(object_slot);
     }

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kPaneCount = 4;
+constexpr int kScrollPaneCount = 4;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ bool AutoScrollTimer::Running() const { return timer_->isActive(); }
 
 void AutoScrollTimer::Tick(QPoint cursor) {
   const int pane = view_.activePane ? view_.activePane() : -1;
-  if (pane >= 0 && pane < kPaneCount && view_.paneRect) {
+  if (pane >= 0 && pane < kScrollPaneCount && view_.paneRect) {
     // Inside the pane less its border the drag needs no help.
     if (view_.paneRect(pane).adjusted(1, 1, -1, -1).contains(cursor)) return;
   }

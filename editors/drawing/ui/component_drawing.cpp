@@ -32,7 +32,7 @@ bool ShapeMissing(const SchematicItem& item) {
   return item.component != nullptr && !item.component->autoMacro && item.component->shape == nullptr;
 }
 
-QPoint PinPoint(const SchematicItem& item, const LibraryPin& pin) {
+QPoint PinPixel(const SchematicItem& item, const LibraryPin& pin) {
   const ShapePoint p = TransformPoint(item.orientation, pin.x * 8, pin.y * 8, item.x1 * 8, item.y1 * 8);
   return QPoint(p.x, p.y);
 }
@@ -74,7 +74,7 @@ QRect ComputeDisplayBox(const SchematicItem& item) {
     } else {
       box |= AnchoredTextRect(FontOfSpec(FontSpec{}), MissingShapeText(item), 0, QPoint(item.x1 * 8, item.y1 * 8));
     }
-    for (const LibraryPin& pin : item.PinTable()) box |= QRect(PinPoint(item, pin), QSize(1, 1));
+    for (const LibraryPin& pin : item.PinTable()) box |= QRect(PinPixel(item, pin), QSize(1, 1));
   }
   for (const ComponentAttribute* a = item.attributes.head; a != nullptr; a = a->next) {
     if ((a->displayFlags & (kAttributeShowName | kAttributeShowValue)) == 0) continue;
@@ -152,7 +152,7 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
       p.drawRect(QRect(QPoint((item->x1 + r[0]) * 8, (item->y1 + r[1]) * 8),
                        QPoint((item->x1 + r[2]) * 8, (item->y1 + r[3]) * 8)).normalized());
       for (const LibraryPin& pin : item->PinTable()) {
-        const QPoint at = PinPoint(*item, pin);
+        const QPoint at = PinPixel(*item, pin);
         p.drawRect(QRect(at - QPoint(2, 2), at + QPoint(2, 2)));
       }
     } else {
@@ -175,7 +175,7 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
             TransformPoint(item->orientation, pin.x * 8 + pin.textX, pin.y * 8 + pin.textY, item->x1 * 8, item->y1 * 8);
         p.setPen(ColorSlotColor(selected ? select_slot : pin_slot));
         DrawAnchoredText(p, font, pin.Name(), flags, QPoint(text_at.x, text_at.y));
-        const QPoint at = PinPoint(*item, pin);
+        const QPoint at = PinPixel(*item, pin);
         p.setPen(CosmeticPen(pin_slot));
         p.setBrush(ColorSlotBrush(pin_slot));
         p.drawEllipse(QRect(at - QPoint(2, 2), at + QPoint(2, 2)));

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 
+#include "core/real_complex_math.h"
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/drawing/ui/schematic_text.h"
 #include "editors/schematic/ui/schematic_window.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int kArrowSize = 4;
+constexpr int kDrawnArrowSize = 4;
 
 Qt::PenStyle PenStyleOf(int pattern) {
   switch (pattern) {
@@ -37,15 +38,14 @@ Qt::BrushStyle HatchOf(int hatch) {
   return hatch >= 0 && hatch < 6 ? kHatches[hatch] : Qt::SolidPattern;
 }
 
-int RoundHalfAway(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
 
 // The arrow head at the line's second point.
-void DrawArrowHead(QPainter& p, QPoint from, QPoint tip, bool filled) {
+void DrawObjectArrowHead(QPainter& p, QPoint from, QPoint tip, bool filled) {
   const double dx = tip.x() - from.x();
   const double dy = tip.y() - from.y();
   double d = std::hypot(dx, dy);
   if (d == 0.0) d = 1e-22;
-  const double a = kArrowSize;
+  const double a = kDrawnArrowSize;
   const double bx = tip.x() + (from.x() - tip.x()) * 2 * a / d;
   const double by = tip.y() + (from.y() - tip.y()) * 2 * a / d;
   double run = dx;
@@ -121,7 +121,7 @@ void DrawPaneGraphicObjects(CCirDraw& view, PanePaintParams& params) {
       case kGraphicLine: {
         p.drawLine(first, second);
         const int ends = item->style & kGraphicEndStyleMask;
-        if (ends != 0) DrawArrowHead(p, first, second, (ends & 1) != 0);
+        if (ends != 0) DrawObjectArrowHead(p, first, second, (ends & 1) != 0);
         handles = 129;
         break;
       }

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include "core/real_complex_math.h"
 #include "circuit/node_numbering.h"
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/schematic/ui/page_tabs.h"
@@ -32,7 +33,6 @@ int ZoomIndex(double zoom) {
 }
 
 // Halves away from zero.
-int RoundHalfAway(double value) { return static_cast<int>(value < 0 ? std::ceil(value - 0.5) : std::floor(value + 0.5)); }
 
 }  // namespace
 

@@ -65,7 +65,7 @@ int DisplayBitOf(int command) {
   return 0;
 }
 
-bool PathDelayViewOpen() {
+bool PathDelayViewIsOpen() {
   const DocumentHost* host = CurrentDocumentHost();
   return host != nullptr && host->PathDelayViewOpen();
 }
@@ -126,7 +126,7 @@ void CCirDraw::MapSchematicCommands() {
   MapUpdateRange(kCommandShowAttributeText, kCommandShowGrid, [this](CommandState& state) {
     state.SetCheck((displayFlags & DisplayBitOf(state.id)) != 0);
     // The node-voltage display has values only after a run; the menu item stays enabled.
-    state.Enable(!PathDelayViewOpen());
+    state.Enable(!PathDelayViewIsOpen());
   });
   auto result_toggle = [this](int& field) {
     return [this, &field](int) {
@@ -167,11 +167,11 @@ void CCirDraw::MapSchematicCommands() {
   MapCommand(kCommandDeletePage, [this](int) { DeletePageCommand(); });
   MapUpdate(kCommandDeletePage, [this](CommandState& state) {
     const DocumentHost* host = CurrentDocumentHost();
-    state.Enable(!(host != nullptr && host->AnalysisSetUp()) && !PathDelayViewOpen() && PageCount() >= 2);
+    state.Enable(!(host != nullptr && host->AnalysisSetUp()) && !PathDelayViewIsOpen() && PageCount() >= 2);
   });
   MapUpdate(kCommandAddPage, [](CommandState& state) {
     const DocumentHost* host = CurrentDocumentHost();
-    state.Enable(!(host != nullptr && host->AnalysisSetUp()) && !PathDelayViewOpen());
+    state.Enable(!(host != nullptr && host->AnalysisSetUp()) && !PathDelayViewIsOpen());
   });
 }
 
