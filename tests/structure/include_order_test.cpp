@@ -32,10 +32,12 @@ constexpr FolderRank kHeadlessRanks[] = {
 // the framework's window bases, then each subsystem's windows, then the program's shell.
 constexpr int kPlatformWindowedRank = 20;
 constexpr int kFrameworkWindowedRank = 21;
-constexpr int kSubsystemWindowedRank = 22;
-constexpr int kAppWindowedRank = 23;
+// The drawing of circuit data (shapes, placed parts) serves the windows of the other subsystems.
+constexpr int kCircuitWindowedRank = 22;
+constexpr int kSubsystemWindowedRank = 23;
+constexpr int kAppWindowedRank = 24;
 // A program's entry point (main.cpp) starts the windowed program and sits above everything.
-constexpr int kEntryPointRank = 24;
+constexpr int kEntryPointRank = 25;
 
 struct Layer {
   std::string folder;
@@ -57,6 +59,7 @@ std::optional<Layer> LayerOf(const std::string& path) {
     int rank = entry_point ? kEntryPointRank : kSubsystemWindowedRank;
     if (folder == "platform") rank = kPlatformWindowedRank;
     if (folder == "framework") rank = kFrameworkWindowedRank;
+    if (folder == "circuit") rank = kCircuitWindowedRank;
     if (folder == "app" && !entry_point) rank = kAppWindowedRank;
     return Layer{folder, true, rank};
   }
@@ -133,6 +136,8 @@ TEST(IncludeOrder, LayerRulesReadTheFoldersAsDocumented) {
       {"engine/ui/a.cpp", "engine/b.h", true},   {"engine/ui/a.cpp", "plots/ui/b.h", false},
       {"platform/ui/a.cpp", "core/b.h", true},   {"core/a.cpp", "platform/ui/b.h", false},
       {"app/main.cpp", "app/ui/b.h", true},      {"app/a.cpp", "app/ui/b.h", false},
+      {"libraries/ui/a.cpp", "circuit/ui/b.h", true}, {"circuit/ui/a.cpp", "editors/ui/b.h", false},
+      {"circuit/ui/a.cpp", "framework/ui/b.h", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsAllowed(*LayerOf(c.from), *LayerOf(c.to)), c.allowed) << c.from << " -> " << c.to;
