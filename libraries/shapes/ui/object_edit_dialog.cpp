@@ -130,13 +130,17 @@ CObjectEditDlg::CObjectEditDlg(QWidget* parent, ShapeObject* start)
   body->addLayout(grid);
   layout->addLayout(body);
   layout->addLayout(MakeButtonRow(*this, {{kObjectDelete, "&Delete"}, {kObjectClose, "&Close"}, {kIdHelp, "&Help..."}}));
-  for (int id : {kObjectDelete, kObjectClose}) {
+  for (int id : {kObjectDelete, kObjectClose, kIdHelp}) {
     auto* button = qobject_cast<QPushButton*>(Control(id));
     if (button == nullptr) continue;
-    disconnect(button, nullptr, this, nullptr);
-    button->setAutoDefault(false);
     button->setDefault(false);
-    connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+    connect(button, &QPushButton::clicked, this, [this, id] {
+      if (id == kIdHelp) {
+        OnHelp();
+      } else {
+        OnCommand(id);
+      }
+    });
   }
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!ready_ || row < 0) return;

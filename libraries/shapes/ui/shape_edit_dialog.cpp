@@ -27,6 +27,7 @@
 #include "framework/ui/button_glyphs.h"
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/font_ui.h"
+#include "framework/ui/input_dialogs.h"
 #include "framework/ui/window_list.h"
 #include "libraries/shapes/shape_edit_commands.h"
 #include "libraries/shapes/shape_edit_modes.h"

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "circuit/shape.h"
@@ -29,6 +30,15 @@ const char* CaptionOf(int template_id) {
   }
 }
 
+// OK and Cancel of a dialog's button row run its OnOK and OnCancel.
+void AddOkCancelRow(CDialog2& dialog, QVBoxLayout& layout) {
+  layout.addLayout(MakeButtonRow(dialog, {{kIdOk, "&OK"}, {kIdCancel, "&Cancel"}}));
+  QObject::connect(static_cast<QPushButton*>(dialog.Control(kIdOk)), &QPushButton::clicked, &dialog,
+                   [&dialog] { dialog.OnOK(); });
+  QObject::connect(static_cast<QPushButton*>(dialog.Control(kIdCancel)), &QPushButton::clicked, &dialog,
+                   [&dialog] { dialog.OnCancel(); });
+}
+
 }  // namespace
 
 CAddGetName::CAddGetName(int template_id, QWidget* parent, std::string& buffer)
@@ -39,7 +49,7 @@ CAddGetName::CAddGetName(int template_id, QWidget* parent, std::string& buffer)
   SetControlId(*edit, kSmallDialogEdit);
   if (template_id == kNewShapeNameTemplate) edit->setMaxLength(static_cast<int>(kMaxShapeNameLength) + 1);
   layout->addWidget(edit);
-  layout->addLayout(MakeButtonRow(*this, {{kIdOk, "&OK"}, {kIdCancel, "&Cancel"}}));
+  AddOkCancelRow(*this, *layout);
 }
 
 bool CAddGetName::OnInitDialog() {
@@ -76,7 +86,7 @@ CRootEditDlg::CRootEditDlg(QWidget* parent) : CDialog2(kRootShapeTemplate, nullp
   SetControlId(*list_, kSmallDialogEdit);
   list_->setSortingEnabled(true);
   layout->addWidget(list_);
-  layout->addLayout(MakeButtonRow(*this, {{kIdOk, "&OK"}, {kIdCancel, "&Cancel"}}));
+  AddOkCancelRow(*this, *layout);
   connect(list_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
     if (item != nullptr) result_ = static_cast<Shape*>(item->data(Qt::UserRole).value<void*>());
   });
@@ -149,7 +159,7 @@ CMirrorDlg::CMirrorDlg(QWidget* parent) : CDialog2(kMirrorTemplate, nullptr, par
   auto* copy_text = new QCheckBox("Copy text", this);
   SetControlId(*copy_text, kMirrorCopyText);
   layout->addWidget(copy_text);
-  layout->addLayout(MakeButtonRow(*this, {{kIdOk, "&OK"}, {kIdCancel, "&Cancel"}}));
+  AddOkCancelRow(*this, *layout);
 }
 
 void CMirrorDlg::OnOK() {

@@ -29,6 +29,7 @@
 #include "circuit/ui/shape_render.h"
 #include "core/file_names.h"
 #include "core/last_used.h"
+#include "core/program_state.h"
 #include "core/message_buttons.h"
 #include "engine/simulation_options.h"
 #include "framework/color_slots.h"
@@ -82,6 +83,8 @@ class ShapeEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication();
+    // Each session starts with no library loaded, as the program does.
+    ResetProgramState();
     home_ = std::filesystem::temp_directory_path() / ("qntr_shp_" + std::to_string(::getpid()));
     std::filesystem::remove_all(home_);
     for (const char* sub : {"config", "data", "runtime"}) std::filesystem::create_directories(home_ / sub);
