@@ -127,6 +127,7 @@ CObjectEditDlg::CObjectEditDlg(QWidget* parent, ShapeObject* start)
   SetControlId(*rows_bar_, kObjectRowsBar);
   grid->addWidget(rows_bar_, 1, 4, kObjectRows, 1);
   connect(rows_bar_, &QScrollBar::actionTriggered, this, [this](int action) { ScrollRows(action); });
+  grid->setRowStretch(kObjectRows + 1, 1);
   body->addLayout(grid);
   layout->addLayout(body);
   layout->addLayout(MakeButtonRow(*this, {{kObjectDelete, "&Delete"}, {kObjectClose, "&Close"}, {kIdHelp, "&Help..."}}));

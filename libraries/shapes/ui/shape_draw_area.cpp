@@ -86,7 +86,12 @@ CShapeDraw::CShapeDraw(CShapeEditDlg& editor, QScrollBar& horizontal, QScrollBar
   ShapeBand().drawer = [this](const ShapeRubberBand& band) { DrawBand(band); };
 }
 
-CShapeDraw::~CShapeDraw() { ShapeBand().drawer = nullptr; }
+CShapeDraw::~CShapeDraw() {
+  // The band tracks this area's rectangle: it ends with the area.
+  ShapeBand().drawer = nullptr;
+  ShapeBand().tracked = nullptr;
+  ShapeBand().drawn = false;
+}
 
 ShapePoint CShapeDraw::CanvasToUnits(QPoint canvas) const {
   return {static_cast<int32_t>(std::trunc(canvas.x() / ShapeEditorZoom)),

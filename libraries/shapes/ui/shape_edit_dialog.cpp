@@ -23,6 +23,7 @@
 #include "core/file_names.h"
 #include "core/message_buttons.h"
 #include "core/show_message.h"
+#include "core/string_table.h"
 #include "framework/toolbar_buttons.h"
 #include "framework/ui/button_glyphs.h"
 #include "framework/ui/file_dialogs.h"
@@ -70,6 +71,7 @@ constexpr int kCommandNextObject = 17599;
 constexpr int kCommandFont = 17452;
 constexpr int kStyleOkCancelQuestion = 0x21;
 constexpr int kDefaultTextPoints = 8;
+constexpr int kCloseHintId = 12111;
 
 // The buttons whose pictures are those of other commands.
 int ImageCommand(int command) {
@@ -201,6 +203,10 @@ void CShapeEditDlg::BuildControls() {
   status->addWidget(readout_x_);
   status->addWidget(readout_y_);
   layout->addLayout(status);
+
+  area_->installEventFilter(this);
+  file_combo_->installEventFilter(this);
+  Control(kShapeClose)->installEventFilter(this);
 
   connect(horizontal_, &QScrollBar::actionTriggered, this, [this](int action) { area_->OnScrollAction(*horizontal_, action); });
   connect(vertical_, &QScrollBar::actionTriggered, this, [this](int action) { area_->OnScrollAction(*vertical_, action); });
@@ -417,6 +423,25 @@ void CShapeEditDlg::UpdateControls() {
 void CShapeEditDlg::ShowReadout(int x, int y) {
   readout_x_->setText(QString("x=%1").arg(x));
   readout_y_->setText(QString("y=%1").arg(y));
+}
+
+bool CShapeEditDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter) {
+    std::string hint;
+    if (watched == area_) {
+      hint = StringText(kShapeDrawArea);
+    } else if (watched == file_combo_) {
+      if (const ShapeFile* file = CurrentEditorFile()) hint = "Current Shape File:" + file->fileName;
+    } else {
+      hint = StringText(kCloseHintId);
+    }
+    hint_->setText(QString::fromStdString(hint));
+    if (watched != area_) {
+      readout_x_->clear();
+      readout_y_->clear();
+    }
+  }
+  return CDialog2::eventFilter(watched, event);
 }
 
 void CShapeEditDlg::MarkModified() {

@@ -66,6 +66,8 @@ class CShapeEditDlg : public CDialog2, public CommandTarget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The status line's hint for the control under the mouse.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
 
  private:

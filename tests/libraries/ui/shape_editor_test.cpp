@@ -13,7 +13,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -38,7 +41,9 @@
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/input_dialogs.h"
 #include "framework/ui/message_box.h"
+#include "libraries/shapes/shape_editor_files.h"
 #include "libraries/shapes/shape_editor_state.h"
+#include "libraries/shapes/ui/object_edit_dialog.h"
 #include "libraries/shapes/ui/shape_draw_area.h"
 #include "libraries/shapes/ui/shape_edit_dialog.h"
 #include "libraries/shapes/ui/shape_small_dialogs.h"
@@ -127,6 +132,10 @@ class ShapeEditorTest : public ::testing::Test {
       if (auto* editor = dynamic_cast<CShapeEditDlg*>(&dialog)) {
         ran = true;
         session(*editor);
+        if (editor->isVisible()) {
+          ADD_FAILURE() << "the editor stayed open";
+          editor->EndDialog(0);
+        }
       } else if (answer) {
         answer(dialog);
       }
@@ -287,6 +296,90 @@ TEST_F(ShapeEditorTest, ADamagedLibraryLeavesTheEditorAndTheFileAsTheyWere) {
   ASSERT_EQ(messages_.size(), 1u);  // the reader's message; no save question at closing
   EXPECT_EQ(ReadBytes(damaged), bytes);
   EXPECT_EQ(ShapeFiles().size(), 1u);
+}
+
+// Types into an Object Editor field and presses Enter, which commits it.
+void EnterValue(QDialog& dialog, int id, const char* text) {
+  auto* field = qobject_cast<QLineEdit*>(FindControl(dialog, id));
+  ASSERT_NE(field, nullptr) << id;
+  field->setFocus();
+  TypeIntoControl(dialog, id, text);
+  PressKey(*field, Qt::Key_Return);
+}
+
+void ClickBarButton(QDialog& dialog, int command) {
+  for (QToolBar* bar : dialog.findChildren<QToolBar*>()) {
+    for (QAction* action : bar->actions()) {
+      if (action->data().toInt() != command) continue;
+      qobject_cast<QToolButton*>(bar->widgetForAction(action))->click();
+      return;
+    }
+  }
+  FAIL() << "no button " << command;
+}
+
+TEST_F(ShapeEditorTest, TheObjectEditorTypesCoordinatesAndTheEditorReopensWhereItWas) {
+  auto answer = [&](QDialog& dialog) {
+    if (auto* count = dynamic_cast<CObjEditPolyCnt*>(&dialog)) {
+      TypeIntoControl(*count, kSmallDialogEdit, "12");
+      ClickControl(*count, kIdOk);
+    } else if (auto* name = dynamic_cast<CAddGetName*>(&dialog)) {
+      TypeIntoControl(*name, kSmallDialogEdit, "Box");
+      ClickControl(*name, kIdOk);
+    } else if (auto* objects = dynamic_cast<CObjectEditDlg*>(&dialog)) {
+      ASSERT_EQ(objects->Current(), ShapeEditor().objects.head);
+      EXPECT_EQ(ControlText(*FindControl(dialog, kFirstObjectField + 2)), "64");  // the right edge
+      EnterValue(dialog, kFirstObjectField + 2, "800");  // beyond the canvas: quietly refused
+      EXPECT_EQ(ControlText(*FindControl(dialog, kFirstObjectField + 2)), "64");
+      EXPECT_TRUE(messages_.empty());
+      EnterValue(dialog, kFirstObjectField, "abc");
+      ASSERT_EQ(messages_.size(), 1u);
+      EXPECT_NE(messages_[0].find("Invalid number or out of bounds"), std::string::npos);
+      EXPECT_EQ(ControlText(*FindControl(dialog, kFirstObjectField)), "0");
+      EnterValue(dialog, kFirstObjectField, "40");
+      EXPECT_EQ(ShapeEditor().objects.head->rect, (ShapeRect{40, 32, 64, 56}));
+      ClickBarButton(dialog, 17586);  // a closed polygon of 12 points: 8 rows, 4 more to scroll
+      ASSERT_EQ(ShapeEditor().objects.count, 2);
+      auto* rows = qobject_cast<QScrollBar*>(FindControl(dialog, kObjectRowsBar));
+      EXPECT_EQ(rows->maximum(), 4);
+      EXPECT_TRUE(FindControl(dialog, kFirstObjectField + 14)->isVisibleTo(&dialog));
+      rows->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      EXPECT_EQ(objects->FirstRow(), 4);
+      EXPECT_EQ(ControlText(*FindControl(dialog, kFirstObjectField)), "25");  // point 5 at (25, 25)
+      SaveScreenshot(dialog, "shape_editor_object_editor");
+      ClickControl(dialog, kObjectDelete);  // the polygon goes; the rectangle before it is current
+      EXPECT_EQ(ShapeEditor().objects.count, 1);
+      EXPECT_EQ(objects->Current(), ShapeEditor().objects.head);
+      EXPECT_EQ(qobject_cast<QListWidget*>(FindControl(dialog, kObjectList))->count(), 1);
+      ClickControl(dialog, kObjectClose);
+    }
+  };
+  answers_ = {kButtonOk, kButtonNo};  // the number message; the rectangle is not kept
+  RunEditor(
+      [&](CShapeEditDlg& editor) {
+        ClickControl(editor, kShapeAdd);
+        ClickToolButton(editor, 17568);
+        DragFromTo(editor.Area(), At(32, 32), At(64, 56));
+        ClickControl(editor, kShapeEditorButton);
+        EXPECT_EQ(ShapeEditor().objects.head->rect, (ShapeRect{40, 32, 64, 56}));
+        EXPECT_TRUE(FindControl(editor, kShapeRevert)->isEnabled());
+        ClickToolButton(editor, 17504);  // Zoom In: 8, kept for the next opening
+        EXPECT_EQ(ShapeEditorZoom, 8.0);
+        ClickControl(editor, kShapeClose);
+      },
+      answer);
+  ASSERT_EQ(messages_.size(), 2u);  // the number message and the save question
+  messages_.clear();
+  RunEditor([&](CShapeEditDlg& editor) {
+    // Dropping the changes read the library again: "Box" is gone and its first shape shows.
+    EXPECT_EQ(ShapeEditorZoom, 8.0);
+    EXPECT_TRUE(ToolButtonChecked(editor, 17561));
+    EXPECT_EQ(ControlText(*FindControl(editor, kShapeNameEdit)), ShapeEditor().currentShape->name);
+    EXPECT_EQ(FindEditableShape(*CurrentEditorFile(), "Box"), nullptr);
+    ClickControl(editor, kShapeClose);
+  });
+  EXPECT_TRUE(messages_.empty());
+  ShapeEditorZoom = 4.0;
 }
 
 }  // namespace
