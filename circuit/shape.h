@@ -103,8 +103,8 @@ struct ShapePoint {
 
 struct Shape : ItemNode<Shape> {
   std::vector<uint8_t> data;  // the data block; empty for an empty shape
-  // Set by the shape editor's list when another shape of the same file includes this one;
-  // never read from or written to a file.
+  // The shape editor's used flag: a component links to the shape or another shape of the same
+  // file includes it. Never read from or written to a file.
   int32_t included = 0;
   std::string name;
   ShapeRect rect;  // the bounding box of the shape's objects

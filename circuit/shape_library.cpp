@@ -146,7 +146,13 @@ int WarnMissingShapes() {
   return missing;
 }
 
-std::string DefaultShapeLibraryName() { return ProgramFilePath(kDefaultShapeLibraryFile); }
+std::string DefaultShapeLibraryName() {
+  // The shape editor saves the program's own library as a copy in the data directory; that copy
+  // is the one to load when it exists.
+  const std::string user_copy = DataDirectory() + std::string(kDefaultShapeLibraryFile);
+  if (FileExists(user_copy) == 0) return user_copy;
+  return ProgramFilePath(kDefaultShapeLibraryFile);
+}
 
 int LoadShapeFile(int index) {
   auto& files = FileList();

@@ -34,6 +34,7 @@
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/document_window.h"
 #include "framework/ui/file_document.h"
+#include "libraries/shapes/ui/shape_edit_dialog.h"
 #include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/ui_application.h"
 
@@ -46,6 +47,7 @@ constexpr int kCommandExit = 12512;
 constexpr int kCommandOpen = 57601;
 constexpr int kCommandDelete = 12508;
 constexpr int kCommandGlobalSettings = 18408;
+constexpr int kCommandShapeEditor = 17309;
 constexpr int kStringQuitQuestion = 14063;     // "Quit Quanterel?"
 constexpr int kStringSettingsNotSaved = 19952;
 constexpr int kStyleYesNoQuestionMainFrame = 0x24;
@@ -113,6 +115,9 @@ CMainFrame::CMainFrame() {
   MapCommand(kCommandPreferences, [this](int) { RunPreferencesSheet(*this); });
   MapCommand(kCommandShowStatistics, [this](int) { OnShowStatistics(); });
   MapShellDialogCommands(*this);
+  // The library editors wait while an analysis is open.
+  MapCommand(kCommandShapeEditor, [this](int) { RunShapeEditor(this); });
+  MapUpdate(kCommandShapeEditor, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
 
   MapBarCommands();
   // The recent-file items of the File menu belong to the application.

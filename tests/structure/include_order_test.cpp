@@ -137,6 +137,7 @@ TEST(IncludeOrder, LayerRulesReadTheFoldersAsDocumented) {
       {"app/main.cpp", "app/ui/b.h", true},      {"app/a.cpp", "app/ui/b.h", false},
       {"editors/ui/a.cpp", "circuit/ui/b.h", true}, {"circuit/ui/a.cpp", "editors/ui/b.h", false},
       {"libraries/ui/a.cpp", "editors/ui/b.h", false}, {"editors/ui/a.cpp", "framework/ui/b.h", true},
+      {"libraries/ui/a.cpp", "circuit/ui/b.h", true}, {"circuit/ui/a.cpp", "framework/ui/b.h", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsAllowed(*LayerOf(c.from), *LayerOf(c.to)), c.allowed) << c.from << " -> " << c.to;
