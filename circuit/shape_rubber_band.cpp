@@ -13,7 +13,7 @@ ShapeRubberBand& Band() {
   return band;
 }
 
-const ProgramStateJoin kJoin([] {
+const ProgramStateJoin kRubberBandReset([] {
   auto drawer = std::move(Band().drawer);
   Band() = ShapeRubberBand{};
   Band().drawer = std::move(drawer);

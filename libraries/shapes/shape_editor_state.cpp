@@ -5,13 +5,13 @@
 
 namespace {
 
-ShapeEditorState& State() {
+ShapeEditorState& EditorState() {
   static ShapeEditorState state;
   return state;
 }
 
-const ProgramStateJoin kJoin([] {
-  ShapeEditorState& s = State();
+const ProgramStateJoin kShapeEditorStateReset([] {
+  ShapeEditorState& s = EditorState();
   FreeShapeObjects(s.objects);
   FreeShapeObjects(s.undoList);
   FreeShapeObjects(s.clipboard);
@@ -34,7 +34,7 @@ const ProgramStateJoin kJoin([] {
 
 }  // namespace
 
-ShapeEditorState& ShapeEditor() { return State(); }
+ShapeEditorState& ShapeEditor() { return EditorState(); }
 
 ShapeFile* CurrentEditorFile() {
   auto& files = ShapeFiles();
@@ -44,7 +44,7 @@ ShapeFile* CurrentEditorFile() {
 }
 
 void SetShapeUndo(ShapeUndo kind) {
-  ShapeEditorState& s = State();
+  ShapeEditorState& s = EditorState();
   s.undo = kind;
   if (kind == ShapeUndo::kNone) {
     FreeShapeObjects(s.undoList);

@@ -72,7 +72,7 @@ int BandWord(int type, int16_t kind, int mode) {
   return word;
 }
 
-int Sign(int v) { return v < 0 ? -1 : 1; }
+int StepSign(int v) { return v < 0 ? -1 : 1; }
 
 }  // namespace
 
@@ -521,7 +521,7 @@ void CShapeDraw::Move(QPoint point) {
     const int dx = point.x() - press_point_.x();
     const int dy = point.y() - press_point_.y();
     const int m = std::max(std::abs(dx), std::abs(dy));
-    point = press_point_ + QPoint(Sign(dx) * m, Sign(dy) * m);
+    point = press_point_ + QPoint(StepSign(dx) * m, StepSign(dy) * m);
   }
   QPoint canvas = ToCanvas(point);
   const bool block = (state_ & kStateBlock) != 0;

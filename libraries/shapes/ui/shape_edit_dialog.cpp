@@ -21,6 +21,7 @@
 #include "circuit/shape_library_file.h"
 #include "circuit/shape_selection.h"
 #include "core/file_names.h"
+#include "framework/ui/document_window.h"
 #include "core/message_buttons.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
@@ -51,12 +52,6 @@ constexpr std::array<int, 49> kToolBar{
 
 constexpr int kCommandRemoveFile = 12120;
 constexpr int kCommandSaveFile = 12121;
-constexpr int kCommandUndo = 17200;
-constexpr int kCommandCut = 17201;
-constexpr int kCommandCopy = 17202;
-constexpr int kCommandPaste = 17203;
-constexpr int kCommandClear = 17204;
-constexpr int kCommandSelectAll = 17205;
 constexpr int kCommandSelectModeKey = 17313;
 constexpr int kCommandToggleMode = 17672;
 constexpr int kCommandGrid = 17409;
@@ -64,7 +59,7 @@ constexpr int kCommandGridSnap = 12110;
 constexpr int kCommandZoomIn = 17504;
 constexpr int kCommandZoomOut = 17505;
 constexpr int kCommandScrollStart = 17632;
-constexpr int kCommandScrollEnd = 17633;
+constexpr int kCommandShapeScrollEnd = 17633;
 constexpr int kCommandToFront = 17597;
 constexpr int kCommandToBack = 17598;
 constexpr int kCommandNextObject = 17599;
@@ -308,7 +303,7 @@ void CShapeEditDlg::MapCommands() {
   });
   MapUpdate(kCommandZoomOut, [](CommandState& state) { state.Enable(HasShape() && ShapeEditorZoom > 0.5); });
   MapCommand(kCommandScrollStart, [this](int) { area_->ScrollToStart(); });
-  MapCommand(kCommandScrollEnd, [this](int) { area_->ScrollToEnd(); });
+  MapCommand(kCommandShapeScrollEnd, [this](int) { area_->ScrollToEnd(); });
   MapCommand(kCommandToFront, [this](int) {
     if (BringShapeObjectToFront()) Repaint();
   });
