@@ -382,7 +382,9 @@ std::string WritePrintPlotLines(SpiceWriter& w, int kind, bool pspice, bool allR
   bool noise = false;
   bool any = false;
   for (const SpiceOutputRow& row : w.analyses.kinds[static_cast<size_t>(kind)].rows) {
-    if (row.xExpression.empty() || row.yExpression.empty()) continue;
+    // Rows a text circuit's .PRINT and .PLOT made plot against the analysis's own variable and
+    // carry no X expression.
+    if (row.yExpression.empty()) continue;
     bool taken = row.plotGroup == group;
     if (print) {
       taken = taken || (row.plotGroup == 0 && group == '0' && row.print);

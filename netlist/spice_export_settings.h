@@ -4,6 +4,8 @@
 // the node names of PCB netlists read the dialect.
 #pragma once
 
+#include <string>
+
 // Dialects: the ids of the dialog's radio buttons.
 constexpr int kSpiceDialect2G = 19601;
 constexpr int kSpiceDialectPSpice = 19602;
@@ -25,6 +27,10 @@ struct SpiceExportChoices {
 };
 
 extern SpiceExportChoices SpiceExportSettings;
+
+// The file name the Translate to SPICE dialog proposes for a window title: its extension
+// replaced by CKT.
+std::string ProposedSpiceFileName(const std::string& title);
 
 inline bool SpiceDialectIs2G() { return SpiceExportSettings.dialect == kSpiceDialect2G; }
 inline bool SpiceDialectIs3() { return SpiceExportSettings.dialect == kSpiceDialect3; }

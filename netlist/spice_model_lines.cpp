@@ -239,6 +239,11 @@ void BraceParameterValues(SpiceWriter& w, ModelStatement& row) {
 bool NeedsBraces(const std::string& text) {
   if (text.empty()) return false;
   if (text.front() == '{' || text.back() == '}') return false;
+  // A signed number is a number, not an expression.
+  if ((text[0] == '-' || text[0] == '+') && text.size() > 1 &&
+      (std::isdigit(static_cast<unsigned char>(text[1])) != 0 || text[1] == '.')) {
+    return NeedsBraces(text.substr(1));
+  }
   static const char kOperators[] = " ,=()[]<>{}^~*/+-'!|&";
   if (std::isdigit(static_cast<unsigned char>(text[0])) != 0 || text[0] == '.') {
     // A number with an exponent sign is still a number.

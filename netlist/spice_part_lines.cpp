@@ -35,6 +35,22 @@ constexpr const char* kOperatorCharacters = " ,=()[]<>{}^~*/+-'!|&";
 
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; }
 
+// "-1.5", "+2K", "1E-3": a sign, digits and points, an exponent, the letters of a suffix.
+bool IsSignedNumber(const std::string& text) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  const size_t digits = i;
+  while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0 || text[i] == '.')) ++i;
+  if (i == digits) return false;
+  if (i + 1 < text.size() && (text[i] == 'E' || text[i] == 'e') &&
+      (std::isdigit(static_cast<unsigned char>(text[i + 1])) != 0 || text[i + 1] == '-' || text[i + 1] == '+')) {
+    i += 2;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0) ++i;
+  }
+  while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])) != 0) ++i;
+  return i == text.size();
+}
+
 std::string SpiceName(const SchematicItem& part) {
   std::string name = GetAttributeValue(&part, kAttrSpiceName);
   return name.empty() ? GetAttributeValue(&part, kAttrPart) : name;
@@ -42,6 +58,10 @@ std::string SpiceName(const SchematicItem& part) {
 
 std::string Expanded(Circuit& circuit, const SchematicItem& part, int id) {
   if (id == 0) return {};
+  // A value with braces uses the circuit's parameters, which PSpice and SPICE3 netlists carry
+  // as .PARAM lines: it is written as given. SPICE 2G has no parameters: their values go in.
+  const std::string raw = GetAttributeValue(&part, id);
+  if (SpiceDialectHasNames() && raw.find('{') != std::string::npos) return UpperCased(raw);
   const std::optional<std::string> text = GetPartAttributeExpanded(circuit, part, id);
   return text ? *text : std::string();
 }
@@ -121,6 +141,7 @@ struct PartLine {
     const size_t lastNonBlank = source.find_last_not_of(" \t\r\n");
     bool listOpened = false;
     bool afterListKeyword = false;
+    bool firstInList = false;  // the list's first value follows its parenthesis directly
     size_t pos = 0;
     while (pos < source.size()) {
       while (pos < source.size() && std::isspace(static_cast<unsigned char>(source[pos])) != 0) ++pos;
@@ -155,6 +176,7 @@ struct PartLine {
           listOpened = true;
           ++pos;
           afterListKeyword = false;
+          firstInList = true;
           continue;
         }
       }
@@ -165,7 +187,9 @@ struct PartLine {
         ++pos;
         continue;
       }
-      text += " " + ConvertValueExpression(w, source.substr(token.begin, token.size()), group, true);
+      if (!firstInList) text += " ";
+      firstInList = false;
+      text += ConvertValueExpression(w, source.substr(token.begin, token.size()), group, true);
       pos = token.end;
     }
     if (listOpened) text += ")";
@@ -295,7 +319,8 @@ int WriteAnalogPartLine(PartLine& line) {
           size_t end = sizes.find(' ', at + 1);
           sizes.erase(at, end == std::string::npos ? std::string::npos : end - at);
         }
-        line.text += StrSprintf("%s %s", sizes.c_str(), valueText.c_str());
+        line.text += sizes;
+        if (!valueText.empty()) line.text += " " + valueText;
       } else {
         line.text += " " + valueText;
       }
@@ -534,6 +559,8 @@ std::string ConvertValueExpression(SpiceWriter& w, const std::string& original, 
   if (!wrap) return text;
   size_t pos = text.find_first_not_of(' ');
   if (pos == std::string::npos) return text;
+  // A signed number is a number: SPICE readers without expressions read it as one.
+  if (IsSignedNumber(Trimmed(text))) return text;
   while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) != 0) ++pos;
   if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
     ++pos;

@@ -64,7 +64,8 @@ int WriteSubcircuitScope(SpiceWriter& w, int j) {
     const std::vector<SubcircuitDefinition>& all = SubcircuitDefinitions();
     if (scope.definition < 0 || static_cast<size_t>(scope.definition) >= all.size()) return kOk;
     const SubcircuitDefinition& block = all[static_cast<size_t>(scope.definition)];
-    const std::string file = block.fileName.empty() ? w.defs.windowTitle : block.fileName;
+    std::string file = block.fileName.empty() ? w.defs.windowTitle : block.fileName;
+    if (file.empty()) file = w.title;
     w.lines.Add(j, "*** From file " + file + "\n").sortable = false;
     WriteDefinitionBlock(w, scope.definition, j);
     w.lines.Add(j, "\n").sortable = false;

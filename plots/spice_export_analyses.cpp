@@ -18,7 +18,9 @@ SpiceExportAnalyses SpiceAnalysesFromSetups(const AnalysisSetups& setups) {
       out.xExpression = row.xExpression;
       out.yExpression = row.yExpression;
       out.yRange = row.yRange;
-      out.plotGroup = row.plotGroup;
+      // A text's print groups (letters) stand for plot groups: A is 1.
+      out.plotGroup = row.plotGroup >= 'A' && row.plotGroup <= 'I' ? static_cast<char>('1' + (row.plotGroup - 'A'))
+                                                                    : row.plotGroup;
       out.print = (row.options & kWaveformOutput) != 0;
       to.rows.push_back(std::move(out));
     }

@@ -39,9 +39,9 @@ TEST(SpiceNetlistLines, WrapsAtTheLastBlankBeforeTheWidth) {
       {"R1 1 2 10k\n", 80, false, "R1 1 2 10k\n"},
       {"r1 1 2 10k\n", 80, true, "R1 1 2 10K\n"},
       {"V1 1 0 PULSE (0 5 1N 1N 1N 10U 20U)\n", 20, false, "V1 1 0 PULSE (0 5\n+ 1N 1N 1N 10U 20U)\n"},
-      {"* a long comment line here\n", 16, false, "* a long comment\n* line here\n"},
+      {"* a long comment line here\n", 16, false, "* a long\n* comment line\n* here\n"},
       // No blank: the last delimiter.
-      {"E1 1 0 VALUE={V(1)*V(2)+V(3)}\n", 18, false, "E1 1 0\n+ VALUE={V(1)*V(2)\n+ +V(3)}\n"},
+      {"E1 1 0 VALUE={V(1)*V(2)+V(3)}\n", 18, false, "E1 1 0\n+ VALUE={V(1)*V\n+ (2)+V(3)}\n"},
       // A text that holds its own continuation line keeps it.
       {"X1 1 2 SUB\n+ PARAMS: A=1\n", 80, false, "X1 1 2 SUB\n+ PARAMS: A=1\n"},
   };
@@ -58,7 +58,9 @@ TEST(SpiceNetlistLines, EveryWrappedLineIsShorterThanTheWidth) {
   while (start < wrapped.size()) {
     const size_t end = wrapped.find('\n', start);
     EXPECT_LT(end - start, 40u) << wrapped.substr(start, end - start);
-    if (lines > 0) EXPECT_EQ(wrapped.substr(start, 2), "+ ");
+    if (lines > 0) {
+      EXPECT_EQ(wrapped.substr(start, 2), "+ ");
+    }
     start = end + 1;
     ++lines;
   }
