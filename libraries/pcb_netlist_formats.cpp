@@ -186,7 +186,9 @@ void COrCad::WriteNetlist() {
         netlist.Write(StrSprintf("  (%s %s)\n", pad->c_str(), NetName(gate->pinNodes[static_cast<size_t>(pin)]).c_str()));
       }
     }
-    for (int k = count; k < package->PinCount(); ++k) {
+    // Hidden pins: the records past the component's pins of a package without gates (the
+    // records of a package with gates go on gate by gate).
+    for (int k = count; package->gateCount == 0 && k < package->PinCount(); ++k) {
       const PackagePin& record = package->pins[static_cast<size_t>(k)];
       std::string net = GetAttributeValue(item, "$.O " + record.name);
       std::string expanded;

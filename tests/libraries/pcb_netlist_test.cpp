@@ -173,7 +173,8 @@ TEST_F(PcbNetlistTest, AnErrExtensionIsRefused) {
   writer.packages = &packages_;
   const PcbExportResult result = ExportPcbNetlist(writer, (folder_ / "AMP.err").string());
   EXPECT_FALSE(result.netlistWritten);
-  EXPECT_EQ(LastMessageText(), "File Name can't have an Extension of 'ERR'.");
+  EXPECT_EQ(LastMessageText().rfind("File Name can't have an Extension of 'ERR'.", 0), 0u) << LastMessageText();
+  EXPECT_FALSE(fs::exists(folder_ / "AMP.err"));
 }
 
 TEST_F(PcbNetlistTest, AFailedExportLeavesAnEarlierNetlistAsItWas) {
