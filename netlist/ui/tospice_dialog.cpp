@@ -73,16 +73,16 @@ CTospiceDlg::CTospiceDlg(QWidget* parent, std::string file, std::string circuitT
   auto* expand = new QHBoxLayout;
   Add<QCheckBox>(*this, *expand, kTospiceExpandId, "Expand SUBCKT");
   layout->addLayout(expand);
-  auto* file = new QGroupBox(QStringLiteral("File"), this);
-  auto* fileLayout = new QHBoxLayout(file);
-  auto* edit = new QLineEdit(file);
+  auto* fileGroup = new QGroupBox(QStringLiteral("File"), this);
+  auto* fileLayout = new QHBoxLayout(fileGroup);
+  auto* edit = new QLineEdit(fileGroup);
   SetControlId(*edit, kTospiceFileId);
   edit->setMaxLength(259);
   edit->setMinimumWidth(260);
   fileLayout->addWidget(edit);
-  auto* browse = Add<QPushButton>(*file, *fileLayout, kTospiceBrowseId, "Browse...");
+  auto* browse = Add<QPushButton>(*fileGroup, *fileLayout, kTospiceBrowseId, "Browse...");
   connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
-  layout->addWidget(file);
+  layout->addWidget(fileGroup);
   layout->addLayout(MakeButtonRow(*this, {{kIdOk, "OK"}, {kIdCancel, "Cancel"}, {kIdHelp, "&Help..."}}));
   if (auto* ok = qobject_cast<QPushButton*>(Control(kIdOk))) connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
   if (auto* cancel = qobject_cast<QPushButton*>(Control(kIdCancel))) {

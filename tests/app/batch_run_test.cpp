@@ -360,6 +360,8 @@ TEST(HeadlessBatchHostTest, ToSpiceWritesTextAndSchematicCircuitsBesideThemselve
   InitDeviceLists();
   InstallModelDeviceKinds();
   SetProgramDataDirectory(QNTR_DATA_DIR);
+  LoadDefaultShapes();
+  ASSERT_EQ(LoadComponentLibraries(), 0);
   TemporaryFolder folder;
   EXPECT_EQ(BatchSpiceNetlistPath("/x/amp.cir"), "/x/amp.CKT");
   EXPECT_EQ(BatchSpiceNetlistPath("/x/amp.ckt"), "/x/amp_SPICE.CKT");
@@ -380,6 +382,7 @@ TEST(HeadlessBatchHostTest, ToSpiceWritesTextAndSchematicCircuitsBesideThemselve
     EXPECT_EQ(folder.Read(name), before) << "the circuit's own file is left as it was";
   }
   ResetProgramState();
+  SetProgramDataDirectory("");
 }
 
 }  // namespace

@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "circuitfiles/circuit_document.h"
+#include "circuit/component_libraries.h"
+#include "circuit/shape_library.h"
 #include "circuitfiles/circuit_file.h"
+#include "circuitfiles/circuit_file_stream.h"
 #include "core/case_compare.h"
 #include "core/text_compare.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/spice_export_settings.h"
 #include "netlist/spice_node_names.h"
+#include "platform/system/locations.h"
 #include "plots/spice_export_analyses.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/netlist/text_circuit_fixture.h"
@@ -44,6 +48,9 @@ struct Example {
   std::vector<const char*> nodes;
   const char* transient;  // time range, or nullptr
   const char* maxStep;
+  // A schematic circuit file: its text twin, which describes the same circuit, gives the
+  // original's results.
+  const char* twin = nullptr;
 };
 
 const Example kExamples[] = {
@@ -63,6 +70,8 @@ const Example kExamples[] = {
     {"diode_curve.ckt", {"1"}, nullptr, nullptr},
     {"mosfet_amp_ac.ckt", {"D", "S"}, nullptr, nullptr},
     {"poly_sources.ckt", {"4", "5", "6", "8", "9"}, nullptr, nullptr},
+    {"rc_filter.cir", {"IN", "OUT"}, "5M", "20U", "rc_filter.ckt"},
+    {"diode_bridge.cir", {"OUT"}, "2M", "2U", "diode_bridge.ckt"},
 };
 
 class SpiceWriterRoundTripTest : public SchematicCircuitTest {
@@ -72,6 +81,10 @@ class SpiceWriterRoundTripTest : public SchematicCircuitTest {
     host_.SetQuietRun(false);
     circuit_.kind = kCircuitText;
     SpiceExportSettings.dialect = kSpiceDialect3;
+    // The schematic examples need the default shapes and components.
+    SetProgramDataDirectory(QNTR_DATA_DIR);
+    LoadDefaultShapes();
+    LoadComponentLibraries();
     out_ = fs::temp_directory_path() / ("quanterel_roundtrip_" + std::to_string(::getpid()));
     fs::create_directories(out_);
   }
@@ -80,6 +93,7 @@ class SpiceWriterRoundTripTest : public SchematicCircuitTest {
     driver_.reset();
     fs::remove_all(out_);
     SchematicCircuitTest::TearDown();
+    SetProgramDataDirectory("");
   }
 
   int Build(const std::string& text) {
@@ -132,7 +146,8 @@ class SpiceWriterRoundTripTest : public SchematicCircuitTest {
       }
       if (line.starts_with("+") && skipContinuation) continue;
       skipContinuation = false;
-      for (const char* dropped : {".PRINT", ".PLOT", ".TRAN", ".AC", ".DC", ".OP", ".END", ".PROBE", ".TEMP", ".OPTIONS",
+      // .LIB too: ngspice wants a section name after the file.
+      for (const char* dropped : {".PRINT", ".PLOT", ".TRAN", ".AC", ".DC", ".OP", ".END", ".PROBE", ".TEMP", ".OPTIONS", ".LIB",
                                   ".NOISE"}) {
         if (StartsWithNoCase(line, dropped) && !StartsWithNoCase(line, ".ENDS")) {
           skipContinuation = true;
@@ -175,7 +190,7 @@ class SpiceWriterRoundTripTest : public SchematicCircuitTest {
 TEST_F(SpiceWriterRoundTripTest, EveryExampleRunsAlikeFromItsWrittenNetlist) {
   for (const Example& e : kExamples) {
     SCOPED_TRACE(e.file);
-    const std::string original = ExampleText(e.file);
+    const std::string original = ExampleText(e.twin != nullptr ? e.twin : e.file);
     // The original circuit.
     ASSERT_EQ(Build(original), 0) << LastMessageText();
     SimulationOptions.RELTOL = 1e-9;
@@ -195,12 +210,20 @@ TEST_F(SpiceWriterRoundTripTest, EveryExampleRunsAlikeFromItsWrittenNetlist) {
 
     // Written in the SPICE3 dialect.
     const fs::path written = out_ / (std::string(e.file) + ".cir");
-    circuit_.items.FreeAll();
-    circuit_.textArea = original;
-    ASSERT_EQ(ExportTextCircuitToSpice(circuit_, kSpiceAnalysisTransient | kSpiceAnalysisAc | kSpiceAnalysisDc,
-                                       written.string(), e.file),
-              0)
-        << LastMessageText();
+    constexpr int kAll = kSpiceAnalysisTransient | kSpiceAnalysisAc | kSpiceAnalysisDc;
+    if (e.twin != nullptr) {
+      std::unique_ptr<CircuitDocument> document;
+      ASSERT_EQ(OpenCircuitDocument(std::string(QNTR_SOURCE_DIR) + "/examples/" + e.file, kOpenNoRecentFile | kOpenHidden,
+                                    document),
+                0)
+          << LastMessageText();
+      ASSERT_EQ(ExportSchematicToSpice(document->circuit, document->analyses, kAll, written.string(), e.file), 0)
+          << LastMessageText();
+    } else {
+      circuit_.items.FreeAll();
+      circuit_.textArea = original;
+      ASSERT_EQ(ExportTextCircuitToSpice(circuit_, kAll, written.string(), e.file), 0) << LastMessageText();
+    }
     const std::string netlist = ReadFile(written);
     ASSERT_FALSE(netlist.empty());
 
