@@ -20,6 +20,7 @@
 #include "netlist/analysis_run_driver.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/spice_export_settings.h"
 #include "netlist/spice_node_names.h"
 #include "platform/system/clock.h"
 #include "plots/analysis_data.h"
@@ -28,7 +29,6 @@
 #include "plots/analysis_setups_target.h"
 #include "plots/default_plot_expressions.h"
 #include "plots/spice_export_analyses.h"
-#include "netlist/spice_export_settings.h"
 
 namespace {
 

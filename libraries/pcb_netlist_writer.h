@@ -20,6 +20,15 @@
 class Circuit;
 struct SchematicItem;
 
+// The schematic window's commands and the save dialog's filters of the formats.
+constexpr int kCommandPcbProtel1 = 18507;  // "Schematic to &Protel 1 Text File..."
+constexpr int kCommandPcbProtel2 = 18508;  // "Schematic to Protel &2 Text File..."
+constexpr int kCommandPcbAccel = 18509;    // "Schematic to &Accel Text File..."
+constexpr int kCommandPcbOrcad = 18510;    // "Schematic to &OrCad Text File..."
+constexpr const char* kPcbAccelFilter = "Accel (*.NET)|*.NET|";
+constexpr const char* kPcbProtelFilter = "Protel (*.NET)|*.NET|";
+constexpr const char* kPcbOrcadFilter = "OrCad (*.NET)|*.NET|";
+
 // Writer variants.
 constexpr int kPcbAccel = 0;
 constexpr int kPcbOrcad = 1;

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// The schematic window's command "Schematic to &SPICE Text File...".
+constexpr int kCommandTranslateToSpice = 19600;
+
 // Dialects: the ids of the dialog's radio buttons.
 constexpr int kSpiceDialect2G = 19601;
 constexpr int kSpiceDialectPSpice = 19602;

@@ -3,18 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/error_codes.h"
 #include "engine/simulation_options.h"
 #include "netlist/spice_analysis_statements.h"
 #include "netlist/spice_export_settings.h"
 #include "netlist/spice_writer.h"
 #include "plots/spice_export_analyses.h"
+#include "plots/waveform_rows.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
+#include "tests/support/ngspice_reference.h"
 
 namespace {
 
@@ -144,6 +148,64 @@ TEST_F(SpiceWriterTest, ControlledSourcesGetTheirSensingSourceOrLoad) {
   ASSERT_EQ(result_, 0) << LastMessageText();
   EXPECT_TRUE(Has(lines, "F1 0 3 VS 2")) << Joined(lines);
   EXPECT_TRUE(Has(lines, "E1 4 0 1 0 2")) << Joined(lines);
+}
+
+// Opamps of a schematic become one generated subcircuit per model; the netlist solves as the
+// schematic does, in Quanterel's reading and in ngspice.
+TEST_F(SpiceWriterTest, OpampsShareOneMacroPerModelAndSolveAsTheSchematic) {
+  circuit_.kind = kCircuitSchematic;
+  V("VCC", 5, 0, "DC 15");
+  V("VEE", 4, 0, "DC -15");
+  V("VIN", 1, 0, "DC 0.01");
+  Part(19, "U1", {1, 2, 4, 3, 5}, nullptr, "OA");  // non-inverting, gain 11
+  R("RF", 3, 2, "10K");
+  R("RG", 2, 0, "1K");
+  Part(19, "U2", {3, 6, 4, 6, 5}, nullptr, "OA");  // follower
+  R("RL", 6, 0, "10K");
+  circuit_.textArea = ".MODEL OA OPA (LEVEL=1)\n";
+  ASSERT_EQ(Build(), kOk) << LastMessageText();
+  SimulationOptions.RELTOL = 1e-9;
+  SimulationOptions.VNTOL = 1e-12;
+  SimulationOptions.ABSTOL = 1e-18;
+  ASSERT_EQ(OperatingPoint(), kOk);
+  const double out = V(6);
+  const int outNode = Node(6);
+  ClearAllDeviceLists();
+
+  SpiceExportSettings.dialect = kSpiceDialect3;
+  AnalysisSetups setups;
+  ASSERT_EQ(ExportSchematicToSpice(circuit_, setups, 0, path_.string(), "amp.cir"), 0) << LastMessageText();
+  std::ifstream in(path_, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), ".SUBCKT OA 1 2 3 4 5"), 1) << Joined(lines);
+  EXPECT_TRUE(Has(lines, "ROUT 4 0 200")) << Joined(lines);
+  EXPECT_TRUE(Has(lines, "GOUT 0 4 1 2 1000")) << Joined(lines);  // A/R: 200000 over 200 ohms
+  const auto element = [&](const char* prefix) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_TRUE(element("XU1 ") && element("XU2 ")) << Joined(lines);
+
+  if (!NgspiceAvailable()) {
+    if (NgspiceRequired()) FAIL() << "ngspice is needed as a reference";
+    return;
+  }
+  std::string body;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].rfind(".OPTIONS", 0) == 0 || lines[i].rfind("+", 0) == 0 || lines[i].rfind(".END", 0) == 0 ||
+        lines[i].rfind(".LIB", 0) == 0 || lines[i].rfind(".PROBE", 0) == 0) {
+      if (lines[i].rfind(".ENDS", 0) != 0) continue;
+    }
+    body += lines[i] + "\n";
+  }
+  const std::string name = "v(" + std::to_string(outNode) + ")";
+  const auto reference = NgspiceOperatingPoint(body, {name}, 27.0);
+  ASSERT_TRUE(reference.has_value()) << body;
+  EXPECT_NEAR(reference->at(name), out, 1e-6 * std::fabs(out));
+  EXPECT_NEAR(out, 0.11, 1e-3);
 }
 
 TEST(SpiceAnalysisStatements, TransientAcTemperatureAndNeedsBraces) {
