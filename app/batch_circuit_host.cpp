@@ -20,6 +20,7 @@
 #include "netlist/analysis_run_driver.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/spice_export_settings.h"
 #include "netlist/spice_node_names.h"
 #include "platform/system/clock.h"
 #include "plots/analysis_data.h"
@@ -27,6 +28,7 @@
 #include "plots/analysis_run_host.h"
 #include "plots/analysis_setups_target.h"
 #include "plots/default_plot_expressions.h"
+#include "plots/spice_export_analyses.h"
 
 namespace {
 
@@ -189,6 +191,28 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   CircuitBuild(*circuit).analysisSettings = nullptr;
   SetRunHost(previous_host);
   figures.runEnd = Now();
+}
+
+std::string BatchSpiceNetlistPath(const std::string& circuitPath) {
+  std::string path = circuitPath;
+  ReplaceExtension(path, "CKT");
+  if (EqualsNoCase(path, circuitPath)) {
+    CutExtension(path);
+    path += "_SPICE.CKT";
+  }
+  return path;
+}
+
+void HeadlessBatchHost::WriteSpiceNetlist() {
+  Circuit* const circuit = ActiveCircuit();
+  if (circuit == nullptr) return;
+  const std::string path = BatchSpiceNetlistPath(path_);
+  const std::string title = ActiveCircuitTitle();
+  if (document_ != nullptr) {
+    ExportSchematicToSpice(*circuit, document_->analyses, SpiceExportSettings.analyses, path, title);
+  } else {
+    ExportTextCircuitToSpice(*circuit, SpiceExportSettings.analyses, path, title);
+  }
 }
 
 void HeadlessBatchHost::PrintCircuit() { ShowMessage("dE", window_.get(), kPrintingNeedsWindowsId); }

@@ -13,6 +13,9 @@ class Circuit;
 struct CircuitDocument;
 class HeadlessBatchWindow;
 
+// Where the /TOSPICE switch writes a circuit's netlist.
+std::string BatchSpiceNetlistPath(const std::string& circuitPath);
+
 class HeadlessBatchHost : public BatchCircuitHost {
  public:
   HeadlessBatchHost();
@@ -30,6 +33,9 @@ class HeadlessBatchHost : public BatchCircuitHost {
   void CloseAnalysisWindow() override {}
   void PrintCircuit() override;
   void PrintAnalysis() override;
+  // Beside the circuit, named like it with the extension CKT (a text circuit's own .CKT file
+  // is never replaced: its netlist gets "_SPICE" after the name).
+  void WriteSpiceNetlist() override;
   // No keyboard without a display: a batch runs to its end.
   bool EscPressed() override { return false; }
   double Now() override;

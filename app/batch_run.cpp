@@ -192,7 +192,7 @@ int ReadBatchLine(CIO& stream, std::string& line) {
 }
 
 bool ParseBatchLine(BatchRunState& run, std::string& fileName, std::string& line) {
-  TakeSwitch(line, "/TOSPICE");
+  run.lineToSpice = TakeSwitch(line, "/TOSPICE") >= 0;
   run.runTransient = HasSwitch(line, 'T') >= 0;
   run.runAc = HasSwitch(line, 'A') >= 0;
   run.runDc = HasSwitch(line, 'D') >= 0;
@@ -203,7 +203,7 @@ bool ParseBatchLine(BatchRunState& run, std::string& fileName, std::string& line
   const bool retrieve = HasSwitch(line, 'R') >= 0;
   run.lineRunDataMode = save ? kBatchModeS : retrieve ? kBatchModeR : kBatchModeNoSwitch;
   NextCommandLineWord(line, fileName);
-  return run.runTransient || run.runAc || run.runDc;
+  return run.runTransient || run.runAc || run.runDc || run.lineToSpice;
 }
 
 int BatchRunStart(BatchCircuitHost& host) {
@@ -247,6 +247,7 @@ void BatchRunNext(BatchCircuitHost& host) {
     if (!rest.empty()) {
       ShowMessage("E", kErrorCommandLine, rest);
     } else if (!batch_state.stop) {
+      if (batch_state.lineToSpice) host.WriteSpiceNetlist();
       RunLineAnalyses(host, path);
     }
     if (host.EscPressed()) batch_state.stop = true;

@@ -51,6 +51,9 @@ class BatchCircuitHost {
   virtual void CloseAnalysisWindow() = 0;
   virtual void PrintCircuit() = 0;
   virtual void PrintAnalysis() = 0;
+  // Writes the active circuit as a SPICE netlist beside it (the /TOSPICE switch), with the
+  // choices of the Translate to SPICE dialog; failures are reported.
+  virtual void WriteSpiceNetlist() = 0;
   // Whether Esc was pressed since the last call.
   virtual bool EscPressed() = 0;
   // Seconds of the program's clock.
@@ -68,6 +71,7 @@ struct BatchRunState {
   bool runDc = false;
   bool linePrintCircuit = false;
   bool linePrintAnalysis = false;
+  bool lineToSpice = false;  // /TOSPICE: write the circuit as a SPICE netlist
   int lineRunDataMode = kBatchModeNoSwitch;
   double runStart = 0.0;
   double runEnd = 0.0;
@@ -91,7 +95,7 @@ void BatchRunFinish(BatchCircuitHost& host);
 // 0 or the stream's error (15007 at the end of the file); the line is then empty.
 int ReadBatchLine(CIO& stream, std::string& line);
 // Takes the switches and the file name out of the line (what is left stays in `line`), sets the
-// line flags of the state and returns whether any of T, A or D was given.
+// line flags of the state and returns whether any of T, A, D or /TOSPICE was given.
 bool ParseBatchLine(BatchRunState& state, std::string& fileName, std::string& line);
 
 // Writes one message into the open log: the caption and the circuit name, then each line of

@@ -26,6 +26,7 @@ class NoCircuitsHost final : public BatchCircuitHost {
   void CloseAnalysisWindow() override {}
   void PrintCircuit() override {}
   void PrintAnalysis() override {}
+  void WriteSpiceNetlist() override {}
   bool EscPressed() override { return false; }
   double Now() override { return 0.0; }
   void CloseMainWindow() override { ended = true; }

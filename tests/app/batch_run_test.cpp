@@ -14,6 +14,7 @@
 #include "circuit/component_libraries.h"
 #include "circuit/shape_library.h"
 #include "circuitfiles/circuit_document.h"
+#include "core/case_compare.h"
 #include "core/program_state.h"
 #include "core/text_stream.h"
 #include "engine/analysis_limits.h"
@@ -51,6 +52,7 @@ class FakeBatchHost : public BatchCircuitHost {
   void CloseAnalysisWindow() override {}
   void PrintCircuit() override { calls.push_back("print circuit"); }
   void PrintAnalysis() override { calls.push_back("print analysis"); }
+  void WriteSpiceNetlist() override { calls.push_back("spice netlist"); }
   bool EscPressed() override { return false; }
   double Now() override { return clock_; }
   void CloseMainWindow() override { calls.push_back("end"); }
@@ -340,6 +342,47 @@ TEST(HeadlessBatchHostTest, TextCircuitsRunTheirDcSweep) {
   EXPECT_GE(figures.totalIterations, figures.totalSolutions);
   EXPECT_EQ(figures.rejectedSolutions, 0u);
   ResetProgramState();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BatchRunTest, ToSpiceWritesTheNetlistBeforeTheLinesAnalyses) {
+  folder_.Write("a.ckt", "");
+  Run("@/a.ckt /TOSPICE\n@/a.ckt /tospice /T\n");
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"open a.ckt", "spice netlist", "spice netlist", "run 0 mode 8",
+                                                  "close", "end"}));
+}
+
+TEST(HeadlessBatchHostTest, ToSpiceWritesTextAndSchematicCircuitsBesideThemselves) {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  SetProgramDataDirectory(QNTR_DATA_DIR);
+  LoadDefaultShapes();
+  ASSERT_EQ(LoadComponentLibraries(), 0);
+  TemporaryFolder folder;
+  EXPECT_EQ(BatchSpiceNetlistPath("/x/amp.cir"), "/x/amp.CKT");
+  EXPECT_EQ(BatchSpiceNetlistPath("/x/amp.ckt"), "/x/amp_SPICE.CKT");
+  for (const char* name : {"rc_filter.ckt", "rc_filter.cir"}) {
+    std::filesystem::copy_file(std::string(QNTR_SOURCE_DIR) + "/examples/" + name, folder.Path(name));
+    HeadlessBatchHost host;
+    ASSERT_TRUE(host.OpenCircuit(folder.Path(name)));
+    const std::string before = folder.Read(name);
+    host.WriteSpiceNetlist();
+    CIO netlist;
+    ASSERT_EQ(netlist.OpenReadPlain(BatchSpiceNetlistPath(folder.Path(name))), 0) << name;
+    std::vector<std::string> lines;
+    for (std::string line; netlist.GetLine(line) == 0;) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], UpperCased(name) + " Transient Analysis");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "R1 IN OUT 1K"), lines.end()) << name;
+    EXPECT_EQ(lines.back(), ".END");
+    EXPECT_EQ(folder.Read(name), before) << "the circuit's own file is left as it was";
+  }
+  ResetProgramState();
+  SetProgramDataDirectory("");
 }
 
 }  // namespace

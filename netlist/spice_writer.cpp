@@ -1,0 +1,225 @@
+// The SPICE netlist writer's driver: the flattening around a write, the fixed order of the
+// netlist's sections, the control statements, and the file written in one pass.
+#include "netlist/spice_writer.h"
+
+#include <cctype>
+#include <string>
+
+#include "circuit/attribute_list.h"
+#include "circuit/circuit.h"
+#include "circuit/component_definition.h"
+#include "core/case_compare.h"
+#include "core/date_time_text.h"
+#include "core/error_codes.h"
+#include "core/file_names.h"
+#include "core/show_message.h"
+#include "core/text_format.h"
+#include "core/text_stream.h"
+#include "core/title_text.h"
+#include "engine/simulation_options.h"
+#include "netlist/analysis_settings_target.h"
+#include "netlist/defines.h"
+#include "netlist/definitions_context.h"
+#include "netlist/netlist_build.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/simulation_arrays.h"
+#include "netlist/spice_analysis_statements.h"
+#include "netlist/spice_export_settings.h"
+#include "netlist/subcircuit_expansion.h"
+
+namespace {
+
+const char* AnalysisName(int bits) {
+  switch (bits) {
+    case kSpiceAnalysisTransient: return "Transient Analysis";
+    case kSpiceAnalysisAc: return "AC Analysis";
+    case kSpiceAnalysisDc: return "DC Analysis";
+    case kSpiceAnalysisTf: return "Transfer Function";
+    case kSpiceAnalysisSens: return "Sensitivity Analysis";
+    default: return "Multiple Analysis";
+  }
+}
+
+bool StartsWithKeyword(const std::string& text, const char* keyword) {
+  const size_t n = std::char_traits<char>::length(keyword);
+  size_t start = text.find_first_not_of(" \t");
+  if (start == std::string::npos || !StartsWithNoCase(std::string_view(text).substr(start), keyword)) return false;
+  const size_t after = start + n;
+  return after >= text.size() || text[after] == ' ' || text[after] == '\t' || text[after] == '(';
+}
+
+void AddIfNotEmpty(SpiceWriter& w, const std::string& text) {
+  if (text.empty()) return;
+  w.lines.Add(kCircuitScope, text.back() == '\n' ? text : text + "\n");
+}
+
+// The .PRINT lines of one analysis kind: every row, plot groups '0' to '9'.
+void WritePrintLines(SpiceWriter& w, int kind) {
+  const bool pspice = SpiceDialectHasNames();
+  for (char group = '0'; group <= '9'; ++group) AddIfNotEmpty(w, WritePrintPlotLines(w, kind, pspice, true, true, group));
+}
+
+int WriteControlStatements(SpiceWriter& w, bool writeOptions) {
+  for (const NetlistTextLine* line = w.defs.textLines.head; line != nullptr; line = line->next) {
+    if (!StartsWithKeyword(line->text, ".IC") && !StartsWithKeyword(line->text, ".NODESET")) continue;
+    std::string expanded;
+    if (ExpandDefines(w.defs, line->scope, line->text, expanded) != kOk) expanded = line->text;
+    AddIfNotEmpty(w, expanded);
+  }
+  if (writeOptions) {
+    const int result = WriteOptionsStatement(w);
+    if (result != kOk) return result;
+  }
+  if (SpiceDialectHasNames()) {
+    bool any = false;
+    for (const std::string& library : w.defs.libraryFiles) {
+      if (EqualsNoCase(library, w.defs.windowTitle)) continue;
+      w.lines.Add(kCircuitScope, ".LIB \"" + library + "\"\n");
+      any = true;
+    }
+    if (any) w.lines.Add(kCircuitScope, "*\n");
+  }
+  const SpiceExportAnalyses& a = w.analyses;
+  bool temperatureWritten = false;
+  auto temperature = [&](int kind) {
+    if (temperatureWritten) return;
+    const SpiceAnalysisSettings& settings = a.kinds[static_cast<size_t>(kind)];
+    std::string text = settings.limits[static_cast<size_t>(LimitsTemperatureField(kind))];
+    if (text.empty()) text = "27";
+    AddIfNotEmpty(w, FormatTempStatement(settings.temperatureType == 1, text));
+    temperatureWritten = true;
+  };
+  if ((w.analysisBits & kSpiceAnalysisTransient) != 0) {
+    temperature(kKindTransient);
+    AddIfNotEmpty(w, WriteTranStatement(a.kinds[kKindTransient]));
+    WritePrintLines(w, kKindTransient);
+  }
+  if ((w.analysisBits & kSpiceAnalysisAc) != 0) {
+    temperature(kKindAc);
+    AddIfNotEmpty(w, WriteAcStatement(a.kinds[kKindAc]));
+    if (UsesNoiseOutputs(a)) AddIfNotEmpty(w, WriteNoiseStatement(w));
+    WritePrintLines(w, kKindAc);
+  }
+  if ((w.analysisBits & kSpiceAnalysisDc) != 0) {
+    temperature(kKindDc);
+    AddIfNotEmpty(w, WriteDcStatement(w));
+    WritePrintLines(w, kKindDc);
+  }
+  if ((w.analysisBits & kSpiceAnalysisTf) != 0 && !a.transferOutput.empty() && !a.transferInput.empty()) {
+    w.lines.Add(kCircuitScope, StrSprintf(".TF %s %s\n", a.transferOutput.c_str(), a.transferInput.c_str()));
+  }
+  if ((w.analysisBits & kSpiceAnalysisSens) != 0) {
+    std::string outputs;
+    for (const std::string& output : a.sensitivityOutputs) {
+      if (output.empty()) continue;
+      if (!outputs.empty()) outputs += ' ';
+      outputs += output;
+    }
+    if (!outputs.empty()) w.lines.Add(kCircuitScope, ".SENS " + outputs + "\n");
+  }
+  return kOk;
+}
+
+// The groups written as they are: those of subcircuit scopes copied from their definitions
+// (and the global include file's, group 0).
+std::vector<bool> UnbrokenGroups(const SpiceWriter& w) {
+  std::vector<bool> unbroken(w.defs.scopes.size(), false);
+  for (size_t j = 0; j < w.defs.scopes.size(); ++j) unbroken[j] = j != kCircuitScope && w.defs.scopes[j].kind == kScopeKindSubcircuit;
+  if (unbroken.empty()) unbroken.push_back(true);
+  unbroken[0] = true;
+  return unbroken;
+}
+
+int WriteNetlistFile(SpiceWriter& w) {
+  CIO out;
+  int result = out.OpenWrite(w.fileName);
+  if (result != kOk) {
+    ShowMessage("PE", static_cast<MessageWindow*>(nullptr), result);
+    return kErrorReported;
+  }
+  const int width = SimulationOptions.WIDTH > 0 ? SimulationOptions.WIDTH : 80;
+  WriteNetlistLines(out, w.lines, UnbrokenGroups(w), width, SpiceDialectIs2G());
+  result = out.Close();
+  if (result != kOk) {
+    ShowMessage("PE", static_cast<MessageWindow*>(nullptr), result);
+    return kErrorReported;
+  }
+  return kOk;
+}
+
+}  // namespace
+
+int WriteSpiceNetlist(SpiceWriter& w) {
+  ResolveDataPath(w.fileName);
+  NetlistLine& title = w.lines.Add(kCircuitScope, StrSprintf("%s %s\n", w.title.c_str(), AnalysisName(w.analysisBits)));
+  title.sortable = false;
+  if (!UserName.empty() || !CompanyName.empty()) {
+    w.lines.Add(kCircuitScope, StrSprintf("* %s %s\n", CompanyName.c_str(), UserName.c_str()));
+  }
+  const std::string stamp = FormatDateTime(true).substr(0, 100);
+  if (!stamp.empty()) w.lines.Add(kCircuitScope, "* " + stamp + "\n");
+  w.lines.AddText("*\n");
+  WriteParamStatements(w, kGlobalIncludeScope);
+  WriteParamStatements(w, kCircuitScope);
+  int result = WritePartLines(w, kCircuitScope);
+  if (result == kOk) {
+    w.lines.AddText("*\n");
+    result = WriteModelStatements(w, kCircuitScope);
+  }
+  if (result == kOk) result = WriteSubcircuits(w);
+  if (result == kOk) result = WriteControlStatements(w, SpiceExportSettings.writeOptions);
+  if (result == kOk) {
+    if (SpiceDialectHasNames()) w.lines.AddText(".PROBE\n");
+    if (SpiceExportSettings.report) {
+      w.lines.AddText("***  Parts Count\n");
+      for (int code = 1; code < kComponentDefinitionCount; ++code) {
+        const ComponentDefinition& row = ComponentDefinitions[static_cast<size_t>(code)];
+        if (ComponentKindCounts[static_cast<size_t>(code)] == 0 || row.pinLayout == kPinLayoutWiring) continue;
+        w.lines.Add(kCircuitScope, StrSprintf("** %-16.16s %d\n", row.displayName, ComponentKindCounts[static_cast<size_t>(code)]));
+      }
+    }
+    w.lines.AddText(".END\n");
+  }
+  w.lines.Sort(w.highestGroup);
+  const int written = WriteNetlistFile(w);
+  w.lines.Clear();
+  return result != kOk ? result : written;
+}
+
+int TranslateCircuitToSpice(Circuit& circuit, const SpiceExportAnalyses& analyses, int analysisBits,
+                            const std::string& fileName, const std::string& title) {
+  SpiceWriter w(circuit, CircuitDefinitions(circuit), analyses);
+  w.analysisBits = analysisBits;
+  w.title = UpperCased(title);
+  w.fileName = fileName;
+  AssignSpiceNames(w);
+  int result = PrepareModelTexts(w);
+  if (result == kOk) result = WriteSpiceNetlist(w);
+  if (result != kOk && result != kErrorReported && result != kErrorStoppedByUser) {
+    ShowMessage("dE", circuit.window, result);
+    result = kErrorReported;
+  }
+  return result;
+}
+
+int ExportCircuitToSpice(Circuit& circuit, const SpiceAnalysesSource& analyses, int analysisBits,
+                         const std::string& fileName, const std::string& title) {
+  if (fileName.empty()) return kOk;
+  NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  defs.textOutputBuild = true;
+  SpiceWriteInProgress = true;
+  int flags = kFlattenFindModels | kFlattenExpandMacros;
+  if (SpiceExportSettings.expandSubcircuits) flags |= kFlattenScanAtoD;
+  int result = FlattenCircuit(circuit, nullptr, flags) != 0 ? kErrorReported : kOk;
+  if (result == kOk) {
+    const SpiceExportAnalyses settings = analyses ? analyses() : SpiceExportAnalyses{};
+    result = TranslateCircuitToSpice(circuit, settings, analysisBits, fileName, title);
+  }
+  // The SPICE names were the write's own.
+  RemoveAllMarkedAttributes(circuit);
+  ClearSimulationArrays(defs, kReleaseAfterSuccess);
+  FinishSimulationRun(circuit);
+  SpiceWriteInProgress = false;
+  defs.textOutputBuild = false;
+  return result;
+}

@@ -1,0 +1,20 @@
+// The SPICE netlist writer's view of a circuit's analyses, from the plot view's settings; and
+// the export of a text circuit, whose analysis statements set those settings while it is read.
+#pragma once
+
+#include <string>
+
+#include "netlist/spice_export_analyses.h"
+
+class Circuit;
+struct AnalysisSetups;
+
+SpiceExportAnalyses SpiceAnalysesFromSetups(const AnalysisSetups& setups);
+
+// A text circuit written as a SPICE netlist with the analyses its own statements give (the
+// export's settings in SpiceExportSettings). 0 or a result code (failures reported).
+int ExportTextCircuitToSpice(Circuit& circuit, int analysisBits, const std::string& fileName, const std::string& title);
+
+// A schematic written with the analyses of its plot view's settings.
+int ExportSchematicToSpice(Circuit& circuit, const AnalysisSetups& setups, int analysisBits,
+                           const std::string& fileName, const std::string& title);
