@@ -23,7 +23,7 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string Attribute(const SchematicItem& item, int id) { return GetAttributeValue(&item, id); }
+std::string PcbAttribute(const SchematicItem& item, int id) { return GetAttributeValue(&item, id); }
 
 // What a Protel record and its net entries call the part's type.
 std::string PartType(const SchematicItem& item) {
@@ -32,12 +32,12 @@ std::string PartType(const SchematicItem& item) {
   const bool namedByValue = code == 2 || code == 3 || code == 4 || code == 15;
   if (!namedByValue) {
     for (int16_t id : definition.attributes) {
-      if (id == kAttrModel || id == kAttrTimingModel) return Attribute(item, id);
+      if (id == kAttrModel || id == kAttrTimingModel) return PcbAttribute(item, id);
     }
   }
-  if (code == kDefinitionSubcircuit) return Attribute(item, kAttrName);
+  if (code == kDefinitionSubcircuit) return PcbAttribute(item, kAttrName);
   for (int16_t id : definition.attributes) {
-    if (id == kAttrValue) return Attribute(item, kAttrValue);
+    if (id == kAttrValue) return PcbAttribute(item, kAttrValue);
   }
   return definition.displayName;
 }
@@ -75,14 +75,14 @@ void CAccel::WriteNetlist() {
     if (!IsNetlistPart(*item) || IsLaterGate(*item)) continue;
     const std::optional<std::string> footprint = FootprintName(*item);
     if (!footprint) {
-      ReportError("Warning '%s' has no Package\n", Attribute(*item, kAttrPart).c_str());
+      ReportError("Warning '%s' has no Package\n", PcbAttribute(*item, kAttrPart).c_str());
       continue;
     }
     ++partsWritten;
     netlist.Write("  (compInst " + Quoted(RefDes(*item)));
     netlist.Write("\n    (compRef " + Quoted(item->component->name) + ")");
     netlist.Write("\n    (originalName " + Quoted(*footprint) + ")\n");
-    if (Attribute(*item, kAttrCompName).empty()) netlist.Write("    (compValue " + Quoted(Attribute(*item, kAttrValue)) + ")\n");
+    if (PcbAttribute(*item, kAttrCompName).empty()) netlist.Write("    (compValue " + Quoted(PcbAttribute(*item, kAttrValue)) + ")\n");
     netlist.Write("  )\n");
   }
   WriteNets(true);
@@ -107,7 +107,7 @@ void CProtel::WriteNetlist() {
     if (!IsNetlistPart(*item) || IsLaterGate(*item)) continue;
     const std::optional<std::string> footprint = FootprintName(*item);
     if (!footprint || footprint->empty()) {
-      ReportError("Warning '%s' has no Package\n", Attribute(*item, kAttrPart).c_str());
+      ReportError("Warning '%s' has no Package\n", PcbAttribute(*item, kAttrPart).c_str());
       continue;
     }
     ++partsWritten;
@@ -169,7 +169,7 @@ void COrCad::WriteNetlist() {
     if (!IsNetlistPart(*item)) continue;
     const PackageEntry* package = PackageOf(*item);
     if (package == nullptr) {
-      ReportError("Warning '%s' has no Package\n", Attribute(*item, kAttrPart).c_str());
+      ReportError("Warning '%s' has no Package\n", PcbAttribute(*item, kAttrPart).c_str());
       continue;
     }
     if (IsLaterGate(*item)) continue;

@@ -55,7 +55,7 @@ std::string NumericTime() {
   return StrSprintf("%d %d %d", local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-std::string Attribute(const SchematicItem& item, int id) { return GetAttributeValue(&item, id); }
+std::string PartAttribute(const SchematicItem& item, int id) { return GetAttributeValue(&item, id); }
 
 int ComponentPinCount(const SchematicItem& item) {
   return item.component != nullptr ? item.component->PinCount() : 0;
@@ -102,24 +102,24 @@ bool CPcbNetlistWriter::IsNetlistPart(const SchematicItem& item) const {
 }
 
 std::string CPcbNetlistWriter::RefDes(const SchematicItem& item) const {
-  const std::string name = Attribute(item, kAttrCompName);
-  return name.empty() ? Attribute(item, kAttrPart) : name;
+  const std::string name = PartAttribute(item, kAttrCompName);
+  return name.empty() ? PartAttribute(item, kAttrPart) : name;
 }
 
 bool CPcbNetlistWriter::IsLaterGate(const SchematicItem& item) const {
-  const std::string name = Attribute(item, kAttrCompName);
+  const std::string name = PartAttribute(item, kAttrCompName);
   if (name.empty()) return false;
   for (const SchematicItem* other = circuit.items.head; other != nullptr && other != &item; other = other->next) {
-    if (IsNetlistPart(*other) && EqualsNoCase(Attribute(*other, kAttrCompName), name)) return true;
+    if (IsNetlistPart(*other) && EqualsNoCase(PartAttribute(*other, kAttrCompName), name)) return true;
   }
   return false;
 }
 
 const SchematicItem* CPcbNetlistWriter::NextGate(const SchematicItem& item) const {
-  const std::string name = Attribute(item, kAttrCompName);
+  const std::string name = PartAttribute(item, kAttrCompName);
   if (name.empty()) return nullptr;
   for (const SchematicItem* other = item.next; other != nullptr; other = other->next) {
-    if (IsNetlistPart(*other) && EqualsNoCase(Attribute(*other, kAttrCompName), name)) return other;
+    if (IsNetlistPart(*other) && EqualsNoCase(PartAttribute(*other, kAttrCompName), name)) return other;
   }
   return nullptr;
 }
@@ -146,7 +146,7 @@ std::optional<std::string> CPcbNetlistWriter::PackagePinName(const PackageEntry&
   const std::string componentName = item.component != nullptr ? item.component->name : std::string();
   bool noConnectionPassed = false;
   if (package.gateCount != 0) {
-    const std::string gateText = Attribute(item, kAttrGate);
+    const std::string gateText = PartAttribute(item, kAttrGate);
     const char gate = gateText.empty() ? 'A' : static_cast<char>(std::toupper(static_cast<unsigned char>(gateText[0])));
     // Record k is pin k mod the component's pins of the gate its letter names.
     for (int k = 0; k < package.PinCount() && count > 0; ++k) {
@@ -269,9 +269,9 @@ int CheckPcbPackages(CPcbNetlistWriter& writer) {
   int result = kOk;
   for (const SchematicItem* item = writer.circuit.items.head; item != nullptr; item = item->next) {
     if (!writer.IsNetlistPart(*item)) continue;
-    const std::string part = Attribute(*item, kAttrPart);
-    const std::string gate = Attribute(*item, kAttrGate);
-    const std::string compName = Attribute(*item, kAttrCompName);
+    const std::string part = PartAttribute(*item, kAttrPart);
+    const std::string gate = PartAttribute(*item, kAttrGate);
+    const std::string compName = PartAttribute(*item, kAttrCompName);
     const PackageEntry* package = writer.PackageOf(*item);
     if (package != nullptr && package->gateCount != 0) {
       const bool gateOk = gate.size() == 1 || (!gate.empty() && gate[0] >= 'A' && gate[0] <= 'Z');
@@ -286,13 +286,13 @@ int CheckPcbPackages(CPcbNetlistWriter& writer) {
     }
     if (compName.empty()) continue;
     for (const SchematicItem* other = writer.circuit.items.head; other != nullptr && other != item; other = other->next) {
-      if (!writer.IsNetlistPart(*other) || !EqualsNoCase(Attribute(*other, kAttrCompName), compName)) continue;
-      const std::string otherPart = Attribute(*other, kAttrPart);
+      if (!writer.IsNetlistPart(*other) || !EqualsNoCase(PartAttribute(*other, kAttrCompName), compName)) continue;
+      const std::string otherPart = PartAttribute(*other, kAttrPart);
       const PackageEntry* otherPackage = writer.PackageOf(*other);
       if (otherPackage != package) {
         writer.ReportError("'%s' and '%s' must have the same Package\n", part.c_str(), otherPart.c_str());
         result = kErrorReported;
-      } else if (package != nullptr && EqualsNoCase(Attribute(*other, kAttrGate), gate)) {
+      } else if (package != nullptr && EqualsNoCase(PartAttribute(*other, kAttrGate), gate)) {
         writer.ReportError("'%s' and '%s' can't have the same GATE '%s' for COMPNAME '%s'\n", part.c_str(),
                            otherPart.c_str(), gate.c_str(), compName.c_str());
         result = kErrorReported;

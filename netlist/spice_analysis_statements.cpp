@@ -51,8 +51,8 @@ std::string BlankSeparated(const std::string& text) {
   return out;
 }
 
-bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; }
-bool IsNameChar(char c) {
+bool IsExpressionNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; }
+bool IsExpressionNameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$' || c == '.' || c == '#' ||
          c == '\'';
 }
@@ -68,13 +68,13 @@ std::vector<std::string> SplitExpression(const std::string& text) {
       continue;
     }
     size_t j = i + 1;
-    if (IsNameStart(c)) {
-      while (j < text.size() && IsNameChar(text[j])) ++j;
+    if (IsExpressionNameStart(c)) {
+      while (j < text.size() && IsExpressionNameChar(text[j])) ++j;
     } else if (std::isdigit(static_cast<unsigned char>(c)) != 0 || (c == '.' && i + 1 < text.size() &&
                                                                        std::isdigit(static_cast<unsigned char>(text[i + 1])) != 0)) {
       while (j < text.size()) {
         const char d = text[j];
-        if (IsNameChar(d)) {
+        if (IsExpressionNameChar(d)) {
           ++j;
         } else if ((d == '+' || d == '-') && (text[j - 1] == 'e' || text[j - 1] == 'E') &&
                    std::isdigit(static_cast<unsigned char>(text[i])) != 0) {
@@ -203,7 +203,7 @@ std::string WriteNoiseStatement(SpiceWriter& w) {
 
 namespace {
 
-std::string DcSweep(SpiceWriter& w, const std::string& variableText, const std::string& range, int method) {
+std::string DcSweepStatement(SpiceWriter& w, const std::string& variableText, const std::string& range, int method) {
   std::string variable = variableText;
   Trim(variable);
   if (variable.empty()) {
@@ -230,9 +230,9 @@ std::string WriteDcStatement(SpiceWriter& w) {
   const SpiceAnalysisSettings& dc = w.analyses.kinds[kKindDc];
   std::string text = ".dc";
   const int method1 = w.analyses.dcSweepMethods[0] == kDcSweepAuto ? kDcSweepLinear : w.analyses.dcSweepMethods[0];
-  text += DcSweep(w, dc.limits[kDcVariable1Name], Field(dc, kKindDc, kDcVariable1Range), method1);
+  text += DcSweepStatement(w, dc.limits[kDcVariable1Name], Field(dc, kKindDc, kDcVariable1Range), method1);
   if (w.analyses.dcSweepMethods[1] != kDcSweepNone) {
-    text += DcSweep(w, dc.limits[kDcVariable2Name], dc.limits[kDcVariable2Range], w.analyses.dcSweepMethods[1]);
+    text += DcSweepStatement(w, dc.limits[kDcVariable2Name], dc.limits[kDcVariable2Range], w.analyses.dcSweepMethods[1]);
   }
   return text;
 }
@@ -316,14 +316,14 @@ std::string ConvertExpressionToSpice(SpiceWriter& w, const std::string& expressi
   while (FoldSuffixForms(t)) {
   }
   for (std::string& token : t) {
-    if (IsNameStart(token[0])) token = SpiceFunctionName(token);
+    if (IsExpressionNameStart(token[0])) token = SpiceFunctionName(token);
   }
   // Single part arguments of I(...) and the like by their SPICE names.
   std::string out;
   for (size_t i = 0; i < t.size(); ++i) {
     std::string token = t[i];
     if (i > 0 && i + 1 < t.size() && (t[i - 1] == "(" || t[i - 1] == ",") && (t[i + 1] == ")" || t[i + 1] == ",") &&
-        IsNameStart(token[0]) && i >= 2 && !IsNodeFunction(t[i - 2]) && token.front() != '[') {
+        IsExpressionNameStart(token[0]) && i >= 2 && !IsNodeFunction(t[i - 2]) && token.front() != '[') {
       token = MakeSpicePartName(w, token, nullptr, 0, 1);
     }
     out += token;

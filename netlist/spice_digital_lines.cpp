@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string Attribute(const SchematicItem& part, int id) { return GetAttributeValue(&part, id); }
+std::string DigitalAttribute(const SchematicItem& part, int id) { return GetAttributeValue(&part, id); }
 
 int PinsOfKind(const SchematicItem& part, char kind) {
   int count = 0;
@@ -56,8 +56,8 @@ struct DigitalLine {
     return i < part.pinNodes.size() ? NetlistNodeName(w.circuit, part.pinNodes[i], group) : std::string("0");
   }
   void SupplyAndPins() {
-    const std::string power = Attribute(part, kAttrPowerNode);
-    const std::string ground = Attribute(part, kAttrGroundNode);
+    const std::string power = DigitalAttribute(part, kAttrPowerNode);
+    const std::string ground = DigitalAttribute(part, kAttrGroundNode);
     text += (power.empty() ? "$G_DPWR" : power) + " " + (ground.empty() ? "$G_DGND" : ground) + " ";
     for (size_t i = 0; i < part.pinNodes.size(); ++i) text += " " + Node(i);
     text += "\n";
@@ -67,23 +67,23 @@ struct DigitalLine {
     bool listsTiming = false;
     for (int16_t id : definition.attributes) listsTiming = listsTiming || id == kAttrTimingModel;
     if (definition.modelType >= 0 && listsTiming) {
-      const std::string timing = Attribute(part, kAttrTimingModel);
+      const std::string timing = DigitalAttribute(part, kAttrTimingModel);
       text += (timing.empty() ? std::string("Model") : timing) + " ";
     }
-    const std::string io = Attribute(part, kAttrIoModel);
+    const std::string io = DigitalAttribute(part, kAttrIoModel);
     text += io.empty() ? std::string("IO_STD") : io;
   }
   void Level() {
-    const std::string level = Attribute(part, kAttrIoLevel);
+    const std::string level = DigitalAttribute(part, kAttrIoLevel);
     if (!level.empty()) text += " IO_LEVEL=" + level;
   }
   void Delay() {
-    const std::string delay = Attribute(part, kAttrMinTypMaxDelay);
+    const std::string delay = DigitalAttribute(part, kAttrMinTypMaxDelay);
     if (!delay.empty()) text += " MNTYMXDLY=" + delay;
     text += "\n";
   }
   void ExpressionLines(int id) {
-    std::string expression = Attribute(part, id);
+    std::string expression = DigitalAttribute(part, id);
     // Pin names stand for the pins' nodes.
     const std::vector<LibraryPin>& pins = part.PinTable();
     for (size_t i = 0; i < pins.size() && i < part.pinNodes.size(); ++i) {
@@ -118,8 +118,8 @@ int WriteDigitalPartLine(SpiceWriter& w, SchematicItem& part, int group, std::st
     return kOk;
   }
   DigitalLine line{w, part, group, definition, text};
-  const std::string name = GetAttributeValue(&part, kAttrSpiceName).empty() ? Attribute(part, kAttrPart)
-                                                                              : Attribute(part, kAttrSpiceName);
+  const std::string name = GetAttributeValue(&part, kAttrSpiceName).empty() ? DigitalAttribute(part, kAttrPart)
+                                                                              : DigitalAttribute(part, kAttrSpiceName);
   const int first = part.component != nullptr ? part.component->firstCount : 0;
   const int pins = part.component != nullptr ? part.component->PinCount() : static_cast<int>(part.pinNodes.size());
   const std::string display = definition.displayName;
@@ -133,7 +133,7 @@ int WriteDigitalPartLine(SpiceWriter& w, SchematicItem& part, int group, std::st
       text += name + " " + line.Node(0) + " " + line.Node(1) + " " + line.Node(2) + " ";
       line.Models(false);
       text += " DGTLNET=" + line.Node(3) + " ";
-      if (!Attribute(part, kAttrInitialState).empty()) text += " IS=" + Attribute(part, kAttrInitialState) + " ";
+      if (!DigitalAttribute(part, kAttrInitialState).empty()) text += " IS=" + DigitalAttribute(part, kAttrInitialState) + " ";
       text += "\n";
       return kOk;
     case 55:
@@ -167,16 +167,16 @@ int WriteDigitalPartLine(SpiceWriter& w, SchematicItem& part, int group, std::st
       text += "\n";
       return kOk;
     case 117: case 130: {
-      const std::string format = code == 130 ? std::string("1") : Attribute(part, kAttrFormat);
+      const std::string format = code == 130 ? std::string("1") : DigitalAttribute(part, kAttrFormat);
       text += name + " " + StrSprintf("STIM(%d,%s) ", StimulusFormatBits(format), format.c_str());
       line.SupplyAndPins();
       line.Models(true);
       line.Level();
-      const std::string step = Attribute(part, kAttrTimeStep);
+      const std::string step = DigitalAttribute(part, kAttrTimeStep);
       if (!step.empty() && step != "0") text += " TIMESTEP=" + step;
       text += "\n";
-      text += code == 130 ? "+ 0 " + Attribute(part, kAttrValue) + " \n"
-                          : "+ " + SpaceLabelKeyword(Attribute(part, kAttrCommand)) + " \n";
+      text += code == 130 ? "+ 0 " + DigitalAttribute(part, kAttrValue) + " \n"
+                          : "+ " + SpaceLabelKeyword(DigitalAttribute(part, kAttrCommand)) + " \n";
       return kOk;
     }
     case 120:
@@ -200,10 +200,10 @@ int WriteDigitalPartLine(SpiceWriter& w, SchematicItem& part, int group, std::st
       return kOk;
     case 124: {
       primitive(StrSprintf("%s(%d) ", display.c_str(), pins));
-      const std::string file = Attribute(part, kAttrFile);
+      const std::string file = DigitalAttribute(part, kAttrFile);
       text += " FILE=" + (file.empty() ? std::string("FILE") : file) + " ";
       line.Level();
-      if (!Attribute(part, kAttrSigNames).empty()) text += " SIGNAMES=" + Attribute(part, kAttrSigNames) + " ";
+      if (!DigitalAttribute(part, kAttrSigNames).empty()) text += " SIGNAMES=" + DigitalAttribute(part, kAttrSigNames) + " ";
       text += "\n";
       return kOk;
     }
@@ -211,8 +211,8 @@ int WriteDigitalPartLine(SpiceWriter& w, SchematicItem& part, int group, std::st
       if (code >= 101 && code <= 112) {
         primitive(StrSprintf("%s(%d,%d) ", display.c_str(), first, pins - first));
         text += "\n";
-        if (!Attribute(part, kAttrFile).empty()) text += "+ FILE=" + Attribute(part, kAttrFile) + "\n";
-        if (!Attribute(part, kAttrData).empty()) text += "+ DATA=" + Attribute(part, kAttrData) + "\n";
+        if (!DigitalAttribute(part, kAttrFile).empty()) text += "+ FILE=" + DigitalAttribute(part, kAttrFile) + "\n";
+        if (!DigitalAttribute(part, kAttrData).empty()) text += "+ DATA=" + DigitalAttribute(part, kAttrData) + "\n";
         text += "+";
         line.Level();
         line.Delay();

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kExpectingId = 11900;  // "%EExpecting '%s'."
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsModelBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Continuation breaks of a multi-line parameter text become blanks.
 void JoinContinuations(std::string& text) {
@@ -47,9 +47,9 @@ size_t FindParamItem(const std::string& text, const std::string& name) {
     if (found == std::string::npos) break;
     size_t at = std::string::npos;
     for (size_t i = pos; i + name.size() <= text.size(); ++i) {
-      if ((i == 0 || IsBlank(text[i - 1])) && EqualsNoCase(std::string_view(text).substr(i, name.size()), name)) {
+      if ((i == 0 || IsModelBlank(text[i - 1])) && EqualsNoCase(std::string_view(text).substr(i, name.size()), name)) {
         const size_t after = i + name.size();
-        if (after < text.size() && (text[after] == '=' || IsBlank(text[after]))) {
+        if (after < text.size() && (text[after] == '=' || IsModelBlank(text[after]))) {
           at = i;
           break;
         }
@@ -73,15 +73,15 @@ bool GetOrRemoveParam(std::string& text, const std::string& name, std::string* i
     end = nameEnd;
   } else {
     ++end;
-    while (end < text.size() && IsBlank(text[end])) ++end;
-    while (end < text.size() && !IsBlank(text[end])) ++end;
+    while (end < text.size() && IsModelBlank(text[end])) ++end;
+    while (end < text.size() && !IsModelBlank(text[end])) ++end;
   }
   if (item != nullptr) *item = text.substr(start, std::min<size_t>(end - start, 684));
   if (remove) {
     size_t rest = end;
-    while (rest < text.size() && IsBlank(text[rest])) ++rest;
+    while (rest < text.size() && IsModelBlank(text[rest])) ++rest;
     text.erase(start, rest - start);
-    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+    while (!text.empty() && IsModelBlank(text.back())) text.pop_back();
   }
   return true;
 }
@@ -191,17 +191,17 @@ void BraceParameterValues(SpiceWriter& w, ModelStatement& row) {
   std::string& text = row.paramText;
   size_t pos = 0;
   while (pos < text.size()) {
-    while (pos < text.size() && (IsBlank(text[pos]) || text[pos] == '+')) ++pos;
+    while (pos < text.size() && (IsModelBlank(text[pos]) || text[pos] == '+')) ++pos;
     const size_t nameStart = pos;
-    while (pos < text.size() && !IsBlank(text[pos]) && text[pos] != '=') ++pos;
+    while (pos < text.size() && !IsModelBlank(text[pos]) && text[pos] != '=') ++pos;
     if (pos == nameStart) break;
-    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    while (pos < text.size() && IsModelBlank(text[pos])) ++pos;
     if (pos >= text.size() || text[pos] != '=') {
       // A word without a value (a flag, or a tolerance clause); the next item follows.
       continue;
     }
     ++pos;
-    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    while (pos < text.size() && IsModelBlank(text[pos])) ++pos;
     if (pos < text.size() && text[pos] == '"') {
       const size_t close = text.find('"', pos + 1);
       pos = close == std::string::npos ? text.size() : close + 1;
@@ -210,7 +210,7 @@ void BraceParameterValues(SpiceWriter& w, ModelStatement& row) {
     // The value: to the next blank, a brace group kept whole.
     size_t end = pos;
     int depth = 0;
-    while (end < text.size() && (depth > 0 || !IsBlank(text[end]))) {
+    while (end < text.size() && (depth > 0 || !IsModelBlank(text[end]))) {
       if (text[end] == '{' || text[end] == '(') ++depth;
       if ((text[end] == '}' || text[end] == ')') && depth > 0) --depth;
       ++end;

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool IsLineLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 bool IsWrapBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -37,7 +37,7 @@ bool FitsWidth(std::string_view text, int width) {
 NetlistLine& NetlistLines::Add(int group, std::string text) {
   NetlistLine line;
   line.group = group;
-  if (!text.empty() && IsLetter(text[0])) line.element = std::toupper(static_cast<unsigned char>(text[0]));
+  if (!text.empty() && IsLineLetter(text[0])) line.element = std::toupper(static_cast<unsigned char>(text[0]));
   line.text = std::move(text);
   lines_.push_back(std::move(line));
   return lines_.back();
@@ -63,7 +63,7 @@ void NetlistLines::Sort(int highestGroup) {
     std::vector<size_t> places;
     for (size_t i = 0; i < lines_.size(); ++i) {
       const NetlistLine& line = lines_[i];
-      if (line.sortable && line.group == group && !line.text.empty() && IsLetter(line.text[0])) places.push_back(i);
+      if (line.sortable && line.group == group && !line.text.empty() && IsLineLetter(line.text[0])) places.push_back(i);
     }
     if (places.size() < 2) continue;
     std::vector<std::string> texts;

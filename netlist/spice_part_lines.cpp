@@ -33,7 +33,7 @@ namespace {
 
 constexpr const char* kOperatorCharacters = " ,=()[]<>{}^~*/+-'!|&";
 
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; }
+bool IsPartNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '$'; }
 
 // "-1.5", "+2K", "1E-3": a sign, digits and points, an exponent, the letters of a suffix.
 bool IsSignedNumber(const std::string& text) {
@@ -56,7 +56,7 @@ std::string SpiceName(const SchematicItem& part) {
   return name.empty() ? GetAttributeValue(&part, kAttrPart) : name;
 }
 
-std::string Expanded(Circuit& circuit, const SchematicItem& part, int id) {
+std::string ExpandedValue(Circuit& circuit, const SchematicItem& part, int id) {
   if (id == 0) return {};
   // A value with braces uses the circuit's parameters, which PSpice and SPICE3 netlists carry
   // as .PARAM lines: it is written as given. SPICE 2G has no parameters: their values go in.
@@ -67,14 +67,14 @@ std::string Expanded(Circuit& circuit, const SchematicItem& part, int id) {
 }
 
 // The text between the first value token and the rest: "" when the text is empty.
-std::string Trimmed(std::string text) {
+std::string TrimmedValue(std::string text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
   const size_t last = text.find_last_not_of(" \t\r\n");
   return text.substr(first, last + 1 - first);
 }
 
-struct PartLine {
+struct PartLineText {
   SpiceWriter& w;
   SchematicItem& part;
   int group;
@@ -99,16 +99,16 @@ struct PartLine {
   }
 
   void Model(bool endLine) {
-    const std::string model = Expanded(w.circuit, part, kAttrModel);
+    const std::string model = ExpandedValue(w.circuit, part, kAttrModel);
     text += StrSprintf(" %s%s%s", ModelNameNeedsPrefix(model) ? "_" : "", model.c_str(), endLine ? "\n" : "");
   }
 
   void Value(bool tline) {
     std::string converted = ConvertPartReferences(w, value, group);
-    if (Trimmed(converted).empty()) converted = "0";
+    if (TrimmedValue(converted).empty()) converted = "0";
     const TextSpan first = ScanValueToken(converted, 0, true);
     if (first.empty()) {
-      text += " " + Trimmed(converted) + "\n";
+      text += " " + TrimmedValue(converted) + "\n";
       return;
     }
     const std::string token = converted.substr(first.begin, first.size());
@@ -127,7 +127,7 @@ struct PartLine {
         }
       }
     }
-    const std::string rest = Trimmed(converted.substr(std::min(pos, converted.size())));
+    const std::string rest = TrimmedValue(converted.substr(std::min(pos, converted.size())));
     if (!rest.empty()) text += " " + rest;
     text += "\n";
   }
@@ -137,7 +137,7 @@ struct PartLine {
                                             "DC",    "FILE", "REPEAT", "FOR",     "ENDREPEAT", "FOREVER",
                                             "TIME_SCALE_FACTOR", "VALUE_SCALE_FACTOR"};
     std::string source = ConvertPartReferences(w, value, group);
-    if (Trimmed(source).empty()) source = "0";
+    if (TrimmedValue(source).empty()) source = "0";
     const size_t lastNonBlank = source.find_last_not_of(" \t\r\n");
     bool listOpened = false;
     bool afterListKeyword = false;
@@ -150,7 +150,7 @@ struct PartLine {
       for (size_t k = 0; k < std::size(kKeywords); ++k) {
         const size_t n = std::strlen(kKeywords[k]);
         if (pos + n <= source.size() && EqualsNoCase(source.substr(pos, n), kKeywords[k]) &&
-            (pos + n == source.size() || !IsNameChar(source[pos + n]))) {
+            (pos + n == source.size() || !IsPartNameChar(source[pos + n]))) {
           text += std::string(" ") + kKeywords[k];
           pos += n;
           afterListKeyword = k < 5;
@@ -210,7 +210,7 @@ struct PartLine {
   }
 };
 
-void WriteUnsupportedPart(PartLine& line) {
+void WriteUnsupportedPart(PartLineText& line) {
   line.text += StrSprintf("***\n* Error: %s %s not supported by SPICE\n", line.definition.displayName,
                           line.name.c_str());
   line.text += "* Nodes:";
@@ -222,9 +222,9 @@ void WriteUnsupportedPart(PartLine& line) {
   }
 }
 
-void WriteCouplingLines(PartLine& line) {
+void WriteCouplingLines(PartLineText& line) {
   std::vector<std::string> inductors;
-  const std::string list = Expanded(line.w.circuit, line.part, kAttrInductors);
+  const std::string list = ExpandedValue(line.w.circuit, line.part, kAttrInductors);
   size_t pos = 0;
   while (pos < list.size()) {
     while (pos < list.size() && (list[pos] == ' ' || list[pos] == ',')) ++pos;
@@ -237,7 +237,7 @@ void WriteCouplingLines(PartLine& line) {
   for (std::string& inductor : inductors) {
     inductor = MakeSpicePartName(line.w, inductor, nullptr, 0, line.group);
   }
-  const std::string coupling = Expanded(line.w.circuit, line.part, kAttrCoupling);
+  const std::string coupling = ExpandedValue(line.w.circuit, line.part, kAttrCoupling);
   if (SpiceDialectIs2G()) {
     int number = 1;
     line.text.clear();
@@ -252,12 +252,12 @@ void WriteCouplingLines(PartLine& line) {
   line.text += line.name;
   for (const std::string& inductor : inductors) line.text += " " + inductor;
   line.text += " " + coupling;
-  const std::string model = Expanded(line.w.circuit, line.part, kAttrModel);
+  const std::string model = ExpandedValue(line.w.circuit, line.part, kAttrModel);
   if (!model.empty()) line.text += " " + model;
   line.text += "\n";
 }
 
-void WriteCallParameters(PartLine& line, char key) {
+void WriteCallParameters(PartLineText& line, char key) {
   static const char* const kSections[] = {"PARAMS:", "OPTIONAL:", "TEXT:"};
   for (const char* section : kSections) {
     std::string collection;
@@ -271,7 +271,7 @@ void WriteCallParameters(PartLine& line, char key) {
   }
 }
 
-int WriteAnalogPartLine(PartLine& line) {
+int WriteAnalogPartLine(PartLineText& line) {
   SpiceWriter& w = line.w;
   const bool is2G = SpiceDialectIs2G();
   const bool is3 = SpiceDialectIs3();
@@ -290,10 +290,10 @@ int WriteAnalogPartLine(PartLine& line) {
       line.Model(false);
       const std::string valueText = GetAttributeValue(&line.part, kAttrValue);
       if (is2G || (is3 && line.code == 48)) {
-        if (!valueText.empty()) line.text += " " + Expanded(w.circuit, line.part, kAttrValue);
+        if (!valueText.empty()) line.text += " " + ExpandedValue(w.circuit, line.part, kAttrValue);
       } else {
         // Only the area factor: a leading number.
-        const std::string v = Expanded(w.circuit, line.part, kAttrValue);
+        const std::string v = ExpandedValue(w.circuit, line.part, kAttrValue);
         const TextSpan first = ScanValueToken(v, 0, false);
         if (!first.empty() && (std::isdigit(static_cast<unsigned char>(v[first.begin])) != 0 || v[first.begin] == '.')) {
           const std::string area = v.substr(first.begin, first.size());
@@ -306,7 +306,7 @@ int WriteAnalogPartLine(PartLine& line) {
     case 8: case 9: {
       line.NameAndNodes();
       line.Model(false);
-      const std::string valueText = Expanded(w.circuit, line.part, kAttrValue);
+      const std::string valueText = ExpandedValue(w.circuit, line.part, kAttrValue);
       if (is2G) {
         const int row = line.FindModelRow();
         if (row < 0) return kErrorReported;
@@ -352,7 +352,7 @@ int WriteAnalogPartLine(PartLine& line) {
     case 15:
       line.NameAndNodes();
       if (!is2G && !GetAttributeValue(&line.part, kAttrModel).empty()) line.Model(false);
-      if (!GetAttributeValue(&line.part, kAttrValue).empty()) line.text += " " + Expanded(w.circuit, line.part, kAttrValue);
+      if (!GetAttributeValue(&line.part, kAttrValue).empty()) line.text += " " + ExpandedValue(w.circuit, line.part, kAttrValue);
       line.text += "\n";
       return kOk;
     case 17: {
@@ -400,7 +400,7 @@ int WriteAnalogPartLine(PartLine& line) {
         for (size_t k = 0; k < scope->pinMap.size(); ++k) line.text += " " + line.Node(static_cast<size_t>(scope->pinMap[k]));
       }
       std::string subcircuit = scope != nullptr ? (scope->subcircuitName.empty() ? scope->scopeName : scope->subcircuitName)
-                                                : Expanded(w.circuit, line.part, kAttrName);
+                                                : ExpandedValue(w.circuit, line.part, kAttrName);
       line.text += " " + subcircuit;
       WriteCallParameters(line, 'X');
       line.text += "\n";
@@ -413,7 +413,7 @@ int WriteAnalogPartLine(PartLine& line) {
       return kOk;
     case 27: case 29:
       line.text += StrSprintf("%s %s %s V%s %s\n", line.name.c_str(), line.Node(0).c_str(), line.Node(1).c_str(),
-                              line.name.c_str(), Trimmed(line.value).c_str());
+                              line.name.c_str(), TrimmedValue(line.value).c_str());
       w.lines.Add(line.group, StrSprintf("V%s %s %s 0 ;added by %s\n", line.name.c_str(), line.Node(2).c_str(),
                                          line.Node(3).c_str(), line.name.c_str()));
       return kOk;
@@ -460,7 +460,7 @@ int WriteAnalogPartLine(PartLine& line) {
     case 116:
       if (is2G) break;
       line.NameAndNodes();
-      line.text += " " + (Trimmed(line.value).empty() ? std::string("V") : MakeSpicePartName(w, Trimmed(line.value), nullptr, 0, line.group));
+      line.text += " " + (TrimmedValue(line.value).empty() ? std::string("V") : MakeSpicePartName(w, TrimmedValue(line.value), nullptr, 0, line.group));
       line.Model(true);
       return kOk;
     case 123:
@@ -489,7 +489,7 @@ int WriteDigitalPartLine(SpiceWriter& w, SchematicItem& part, int group, std::st
 
 void WriteUnsupportedPartBlock(SpiceWriter& w, SchematicItem& part, int group, std::string& text) {
   const ComponentDefinition& definition = *FindComponentDefinition(part.Definition());
-  PartLine line{w, part, group, part.Definition(), definition, {}, SpiceName(part), {}, text};
+  PartLineText line{w, part, group, part.Definition(), definition, {}, SpiceName(part), {}, text};
   for (int32_t node : part.pinNodes) line.nodes.push_back(NetlistNodeName(w.circuit, node, group));
   WriteUnsupportedPart(line);
 }
@@ -510,7 +510,7 @@ int WritePartLines(SpiceWriter& w, int group) {
     if (definition->domain == kDomainDigital) {
       result = WriteDigitalPartLine(w, *part, group, text);
     } else {
-      PartLine line{w, *part, group, code, *definition, {}, SpiceName(*part), Expanded(w.circuit, *part, definition->attributes[0]), text};
+      PartLineText line{w, *part, group, code, *definition, {}, SpiceName(*part), ExpandedValue(w.circuit, *part, definition->attributes[0]), text};
       for (int32_t node : part->pinNodes) line.nodes.push_back(NetlistNodeName(w.circuit, node, group));
       result = WriteAnalogPartLine(line);
     }
@@ -530,13 +530,13 @@ std::string ConvertValueExpression(SpiceWriter& w, const std::string& original, 
   // Parameters of the scope in braces.
   const std::vector<DefineEntry>& row = w.defs.defines.Row(group);
   if (!row.empty() && !text.empty() &&
-      (IsNameChar(text[0]) || text.find_first_of(kOperatorCharacters) != std::string::npos)) {
+      (IsPartNameChar(text[0]) || text.find_first_of(kOperatorCharacters) != std::string::npos)) {
     std::string out;
     size_t i = 0;
     while (i < text.size()) {
       if (std::isalpha(static_cast<unsigned char>(text[i])) != 0 || text[i] == '_') {
         size_t j = i;
-        while (j < text.size() && IsNameChar(text[j])) ++j;
+        while (j < text.size() && IsPartNameChar(text[j])) ++j;
         const std::string token = text.substr(i, j - i);
         bool isParameter = false;
         for (const DefineEntry& entry : row) {
@@ -547,7 +547,7 @@ std::string ConvertValueExpression(SpiceWriter& w, const std::string& original, 
         i = j;
       } else if (std::isdigit(static_cast<unsigned char>(text[i])) != 0 || text[i] == '.') {
         size_t j = i;
-        while (j < text.size() && (IsNameChar(text[j]) || text[j] == '.')) ++j;
+        while (j < text.size() && (IsPartNameChar(text[j]) || text[j] == '.')) ++j;
         out += text.substr(i, j - i);
         i = j;
       } else {
@@ -560,7 +560,7 @@ std::string ConvertValueExpression(SpiceWriter& w, const std::string& original, 
   size_t pos = text.find_first_not_of(' ');
   if (pos == std::string::npos) return text;
   // A signed number is a number: SPICE readers without expressions read it as one.
-  if (IsSignedNumber(Trimmed(text))) return text;
+  if (IsSignedNumber(TrimmedValue(text))) return text;
   while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) != 0) ++pos;
   if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
     ++pos;
@@ -574,7 +574,7 @@ std::string ConvertValueExpression(SpiceWriter& w, const std::string& original, 
       continue;
     }
     if (std::strchr(kOperatorCharacters, text[pos]) != nullptr) {
-      const std::string trimmed = Trimmed(text);
+      const std::string trimmed = TrimmedValue(text);
       if (trimmed.empty() || trimmed.front() == '{' || trimmed.back() == '}') return text;
       return "{" + trimmed + "}";
     }
@@ -592,15 +592,15 @@ std::string ConvertPartReferences(SpiceWriter& w, const std::string& text, int g
       continue;
     }
     size_t j = i + 1;
-    if (IsNameChar(text[i]) || text[i] == '.') {
-      while (j < text.size() && (IsNameChar(text[j]) || text[j] == '.')) ++j;
+    if (IsPartNameChar(text[i]) || text[i] == '.') {
+      while (j < text.size() && (IsPartNameChar(text[j]) || text[j] == '.')) ++j;
     }
     tokens.push_back(text.substr(i, j - i));
     i = j;
   }
   bool changed = false;
   for (std::string& token : tokens) {
-    if (!IsNameChar(token[0]) || std::isdigit(static_cast<unsigned char>(token[0])) != 0) continue;
+    if (!IsPartNameChar(token[0]) || std::isdigit(static_cast<unsigned char>(token[0])) != 0) continue;
     std::string named = MakeSpicePartName(w, token, nullptr, 0, group);
     if (named != token && !EqualsNoCase(named, token)) {
       token = std::move(named);

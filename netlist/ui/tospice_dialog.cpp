@@ -29,19 +29,19 @@ constexpr AnalysisBox kAnalysisBoxes[] = {
 };
 
 template <class Control>
-Control* Add(QWidget& parent, QLayout& layout, int id, const char* text) {
+Control* AddDialogControl(QWidget& parent, QLayout& layout, int id, const char* text) {
   auto* control = new Control(QString::fromUtf8(text), &parent);
   SetControlId(*control, id);
   layout.addWidget(control);
   return control;
 }
 
-bool IsChecked(const QWidget* control) {
+bool IsBoxChecked(const QWidget* control) {
   const auto* button = qobject_cast<const QAbstractButton*>(control);
   return button != nullptr && button->isChecked();
 }
 
-void SetChecked(QWidget* control, bool checked) {
+void SetBoxChecked(QWidget* control, bool checked) {
   if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setChecked(checked);
 }
 
@@ -54,24 +54,24 @@ CTospiceDlg::CTospiceDlg(QWidget* parent, std::string file, std::string circuitT
   auto* row = new QHBoxLayout;
   auto* analysis = new QGroupBox(QStringLiteral("Analysis"), this);
   auto* analysisLayout = new QVBoxLayout(analysis);
-  for (const AnalysisBox& box : kAnalysisBoxes) Add<QCheckBox>(*analysis, *analysisLayout, box.id, box.text);
+  for (const AnalysisBox& box : kAnalysisBoxes) AddDialogControl<QCheckBox>(*analysis, *analysisLayout, box.id, box.text);
   row->addWidget(analysis);
   auto* right = new QVBoxLayout;
   auto* type = new QGroupBox(QStringLiteral("Spice type"), this);
   auto* typeLayout = new QVBoxLayout(type);
-  Add<QRadioButton>(*type, *typeLayout, kTospice2GId, "SPICE 2G");
-  Add<QRadioButton>(*type, *typeLayout, kTospicePSpiceId, "PSpice");
-  Add<QRadioButton>(*type, *typeLayout, kTospice3Id, "SPICE3");
+  AddDialogControl<QRadioButton>(*type, *typeLayout, kTospice2GId, "SPICE 2G");
+  AddDialogControl<QRadioButton>(*type, *typeLayout, kTospicePSpiceId, "PSpice");
+  AddDialogControl<QRadioButton>(*type, *typeLayout, kTospice3Id, "SPICE3");
   right->addWidget(type);
   auto* options = new QGroupBox(QStringLiteral("Options"), this);
   auto* optionsLayout = new QVBoxLayout(options);
-  Add<QCheckBox>(*options, *optionsLayout, kTospiceReportId, "Report");
-  Add<QCheckBox>(*options, *optionsLayout, kTospiceOptionsId, ".Options");
+  AddDialogControl<QCheckBox>(*options, *optionsLayout, kTospiceReportId, "Report");
+  AddDialogControl<QCheckBox>(*options, *optionsLayout, kTospiceOptionsId, ".Options");
   right->addWidget(options);
   row->addLayout(right);
   layout->addLayout(row);
   auto* expand = new QHBoxLayout;
-  Add<QCheckBox>(*this, *expand, kTospiceExpandId, "Expand SUBCKT");
+  AddDialogControl<QCheckBox>(*this, *expand, kTospiceExpandId, "Expand SUBCKT");
   layout->addLayout(expand);
   auto* fileGroup = new QGroupBox(QStringLiteral("File"), this);
   auto* fileLayout = new QHBoxLayout(fileGroup);
@@ -80,7 +80,7 @@ CTospiceDlg::CTospiceDlg(QWidget* parent, std::string file, std::string circuitT
   edit->setMaxLength(259);
   edit->setMinimumWidth(260);
   fileLayout->addWidget(edit);
-  auto* browse = Add<QPushButton>(*fileGroup, *fileLayout, kTospiceBrowseId, "Browse...");
+  auto* browse = AddDialogControl<QPushButton>(*fileGroup, *fileLayout, kTospiceBrowseId, "Browse...");
   connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
   layout->addWidget(fileGroup);
   layout->addLayout(MakeButtonRow(*this, {{kIdOk, "OK"}, {kIdCancel, "Cancel"}, {kIdHelp, "&Help..."}}));
@@ -94,11 +94,11 @@ CTospiceDlg::CTospiceDlg(QWidget* parent, std::string file, std::string circuitT
 bool CTospiceDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   const SpiceExportChoices& settings = SpiceExportSettings;
-  for (const AnalysisBox& box : kAnalysisBoxes) SetChecked(Control(box.id), (settings.analyses & box.bit) != 0);
-  SetChecked(Control(settings.dialect), true);
-  SetChecked(Control(kTospiceReportId), settings.report);
-  SetChecked(Control(kTospiceOptionsId), settings.writeOptions);
-  SetChecked(Control(kTospiceExpandId), settings.expandSubcircuits);
+  for (const AnalysisBox& box : kAnalysisBoxes) SetBoxChecked(Control(box.id), (settings.analyses & box.bit) != 0);
+  SetBoxChecked(Control(settings.dialect), true);
+  SetBoxChecked(Control(kTospiceReportId), settings.report);
+  SetBoxChecked(Control(kTospiceOptionsId), settings.writeOptions);
+  SetBoxChecked(Control(kTospiceExpandId), settings.expandSubcircuits);
   fileName = ProposedSpiceFileName(fileName);
   if (auto* edit = qobject_cast<QLineEdit*>(Control(kTospiceFileId))) edit->setText(QString::fromStdString(fileName));
   return true;
@@ -115,15 +115,15 @@ void CTospiceDlg::OnBrowse() {
 void CTospiceDlg::OnOK() {
   if (auto* edit = qobject_cast<QLineEdit*>(Control(kTospiceFileId))) fileName = edit->text().trimmed().toStdString();
   SpiceExportChoices& settings = SpiceExportSettings;
-  settings.expandSubcircuits = IsChecked(Control(kTospiceExpandId));
+  settings.expandSubcircuits = IsBoxChecked(Control(kTospiceExpandId));
   settings.analyses = 0;
   for (const AnalysisBox& box : kAnalysisBoxes) {
-    if (IsChecked(Control(box.id))) settings.analyses |= box.bit;
+    if (IsBoxChecked(Control(box.id))) settings.analyses |= box.bit;
   }
-  settings.report = IsChecked(Control(kTospiceReportId));
-  settings.writeOptions = IsChecked(Control(kTospiceOptionsId));
+  settings.report = IsBoxChecked(Control(kTospiceReportId));
+  settings.writeOptions = IsBoxChecked(Control(kTospiceOptionsId));
   for (int id : {kTospice2GId, kTospicePSpiceId, kTospice3Id}) {
-    if (IsChecked(Control(id))) settings.dialect = id;
+    if (IsBoxChecked(Control(id))) settings.dialect = id;
   }
   CDialog2::OnOK();
 }

@@ -53,7 +53,7 @@ struct Example {
   const char* twin = nullptr;
 };
 
-const Example kExamples[] = {
+const Example kRoundTripExamples[] = {
     {"rc_filter.ckt", {"IN", "OUT"}, "5M", "20U"},
     {"rc_filter_ac.ckt", {"OUT"}, nullptr, nullptr},
     {"diode_bridge.ckt", {"OUT"}, "2M", "2U"},
@@ -188,7 +188,7 @@ class SpiceWriterRoundTripTest : public SchematicCircuitTest {
 };
 
 TEST_F(SpiceWriterRoundTripTest, EveryExampleRunsAlikeFromItsWrittenNetlist) {
-  for (const Example& e : kExamples) {
+  for (const Example& e : kRoundTripExamples) {
     SCOPED_TRACE(e.file);
     const std::string original = ExampleText(e.twin != nullptr ? e.twin : e.file);
     // The original circuit.
