@@ -156,6 +156,21 @@ TEST_F(ExprFunctionsTest, AHistoryFunctionWithoutItsSlotsStopsTheEvaluation) {
   EXPECT_NE(EvaluateExpression(expr, &value), kOk);
 }
 
+TEST_F(ExprFunctionsTest, AHistoryFunctionNeverTakesASlotAnEarlierExpressionLeftOnTheStack) {
+  constexpr uint32_t kPlot = kExprInTransient | kExprInAc | kExprInPlotLimits;
+  Complex value;
+  {
+    // Its history slots stay on the value stack after it is gone.
+    CRPNHeader earlier;
+    ASSERT_EQ(CompileQuietly("SUM(1,0)", earlier, kPlot), kOk);
+    ASSERT_EQ(EvaluateExpression(earlier, &value), kOk);
+  }
+  CRPNHeader expr;
+  if (CompileQuietly("RMS(AVG(0)((,1)))", expr, kPlot) == kOk) {
+    for (int point = 0; point < 2; ++point) (void)EvaluateExpression(expr, &value);
+  }
+}
+
 TEST_F(ExprFunctionsTest, RandomDrawsFromTheGeneratorOrTheHeldValue) {
   SeedRandom(1);
   Complex value;
