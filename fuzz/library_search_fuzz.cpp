@@ -19,13 +19,16 @@
 namespace {
 
 void SearchEveryWay(NetlistDefinitions& defs) {
-  for (const int mode : {kSearchModel, kSearchSubcircuit, kSearchMacroText, kSearchModelNames, kSearchDefinitions}) {
+  for (const int mode :
+       {kSearchModel, kSearchSubcircuit, kSearchMacroText, kSearchModelNames, kSearchDefinitions}) {
     LibrarySearch search;
     search.mode = mode;
     search.type = kModelDiode;
     search.name = "D1";
     (void)SearchModelLibraries(defs, search);
-    if (search.error != kOk && search.error != kErrorReported) fuzz::Fail("a search ends in 0 or a reported error");
+    if (search.error != kOk && search.error != kErrorReported) {
+      fuzz::Fail("a search ends in 0 or a reported error");
+    }
   }
 }
 

@@ -118,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       host.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint | kLimitsOperatingPointOnly);
       host.LimitsFields(kKindTransient)[kTransientTimeRange] = range.range;
       if (BoundedRun(driver, host, sink) == kOk) {
-        for (const double value : driver.Engine()->solution) CheckFinite(value, "an operating point holds finite values");
+        for (const double value : driver.Engine()->solution) {
+          CheckFinite(value, "an operating point holds finite values");
+        }
       }
       host.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint);
       host.LimitsFields(kKindTransient)[kTransientTimeRange] = range.range;
