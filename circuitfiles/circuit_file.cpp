@@ -20,6 +20,7 @@
 #include "core/last_error.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
+#include "core/text_edit.h"
 
 namespace {
 
@@ -125,11 +126,10 @@ std::span<const CircuitSectionRow> CircuitSectionTable() { return kSectionTableC
 int KeepCircuitSection(CCirIO& stream) {
   if (stream.mode() != kStreamRead) return stream.error();
   // The header line as it stands in the file (the line reader turns line-break marks into
-  // line breaks, which a header written back must not hold).
+  // line breaks, which a header written back must not hold), trimmed as the line reader trims
+  // the line it took for a header: a control character before the bracket is no part of it.
   std::string header = stream.last_raw_line();
-  const size_t first = header.find_first_not_of(" \t");
-  const size_t last = header.find_last_not_of(" \t");
-  header = first == std::string::npos ? std::string() : header.substr(first, last - first + 1);
+  Trim(header);
   KeptLines block;
   stream.SetKeptLines(&block);
   const int result = stream.SkipSection();

@@ -37,8 +37,8 @@ struct FontSpec {
 // A face name holds at most 31 characters (its table entry is 32 with the terminator).
 constexpr size_t kMaxFaceNameLength = 31;
 
-// The index of a face name in the table (compared without regard to case), adding the name,
-// cut to 31 characters, when it is not there yet. Entries are never removed or reordered.
+// The index of a face name (compared without regard to case), added when new: cut to 31
+// characters, before a comma, without control characters or end spaces. Never reordered.
 uint16_t FontFaceIndex(std::string_view name);
 
 // The face name of an index; an empty text for an index not in the table.

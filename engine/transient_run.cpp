@@ -180,7 +180,9 @@ double EstimateStep(const EngineState& state, const TransientLoop& loop, int ord
 
 DspSampling ComputeDspSampling(double reltol, double tmin, double tmax, double max_step, int limit) {
   DspSampling sampling;
-  const int least = static_cast<int>(std::pow(2.0, 6.0 + std::log10(1.0 / reltol)) + 0.01);
+  // The smallest RELTOL (1e-50) asks for 2^56 samples, far past the limit, which holds then.
+  const double least_wanted = std::pow(2.0, 6.0 + std::log10(1.0 / reltol)) + 0.01;
+  const int least = least_wanted < static_cast<double>(limit) ? static_cast<int>(least_wanted) : limit;
   const double steps = max_step > 0.0 ? (tmax - tmin) / max_step : 0.0;
   const int by_step = steps >= static_cast<double>(limit) ? limit : static_cast<int>(steps);
   int count = std::max(least, std::min(by_step, limit));

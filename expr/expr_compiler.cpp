@@ -261,7 +261,10 @@ int Compiler::Parse() {
     }
 
     int r = kOk;
-    if (c == ',' && top_ > 0 && (level.classes & kExprClassOpensArgs)) {
+    // A comma separates a function's arguments only in its own list, not inside parentheses
+    // within an argument: counted there it would place the function's hidden operands (AVG's
+    // start, a history function's slots) among the ops of that argument.
+    if (c == ',' && top_ > 0 && (level.classes & kExprClassOpensArgs) && parenDepth_ == level.openDepth) {
       r = Comma();
     } else if (c == '(') {
       r = OpenParenthesis();

@@ -178,6 +178,8 @@ void RunOps(EvalRun& run) {
   ExprOp* const end = run.expr.ops.data() + run.expr.ops.size();
 
   // A new entry on the stack (real part left to the caller), or null when the stack is full.
+  // The stack outlives the evaluation: an entry holds no history slot but the one its op sets,
+  // never one left there by an earlier expression, which may be gone.
   auto push = [&]() -> ExprStackEntry* {
     if (top >= kValueStackSize - 1) [[unlikely]] {
       AbortWithMessage(kExprErrorStackFull, kValueStackSize - 1);
@@ -186,6 +188,7 @@ void RunOps(EvalRun& run) {
     ExprStackEntry* e = &s[++top];
     e->im = 0;
     e->digital = 0;
+    e->slot = nullptr;
     return e;
   };
   // While recording a DSP expression, each pushed value is kept in its op's array.

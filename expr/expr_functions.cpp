@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "core/error_codes.h"
 #include "core/program_state.h"
@@ -9,6 +10,7 @@
 #include "expr/expr_functions_call.h"
 #include "expr/expr_functions_bessel.h"
 #include "expr/expr_functions_history.h"
+#include "expr/expr_functions_math_errors.h"
 #include "expr/expr_functions_noise.h"
 #include "expr/expr_math_fault.h"
 #include "expr/expr_opcodes.h"
@@ -322,11 +324,38 @@ const ProgramStateJoin kHeldRandomJoin([] {
 
 }  // namespace
 
+namespace {
+
+// A sum takes time linear in its count of terms: past this count (the terms of the sums nested
+// in its body counted in) it is refused at once, as the Bessel functions refuse a huge order.
+constexpr int64_t kMostSeriesTerms = 100000;
+// The terms the sum being evaluated and the sums in its body may still take.
+int64_t series_terms_left = 0;
+int series_depth = 0;
+
+// Counts a sum as nested in the one being evaluated while it runs.
+struct SeriesNesting {
+  SeriesNesting() { ++series_depth; }
+  ~SeriesNesting() { --series_depth; }
+  SeriesNesting(const SeriesNesting&) = delete;
+  SeriesNesting& operator=(const SeriesNesting&) = delete;
+};
+
+}  // namespace
+
 int SeriesSum(Complex& result, CRPNHeader& expr, int first, int last, int sub_expression) {
   result = Complex{};
   if (sub_expression < 0 || sub_expression >= static_cast<int>(expr.subExpressions.size())) {
     return kExprAbortUnsupportedOp;
   }
+  const int64_t count = last >= first ? static_cast<int64_t>(last) - first + 1 : 0;
+  if (series_depth == 0) series_terms_left = kMostSeriesTerms;
+  if (count > series_terms_left) {
+    MathErrorHook(kMathTotalLossError, "series", static_cast<double>(count), 0);
+    return kErrorPendingText;
+  }
+  series_terms_left -= count;
+  const SeriesNesting nesting;
   CRPNHeader& body = expr.subExpressions[static_cast<size_t>(sub_expression)];
   for (int i = first; i <= last; ++i) {
     ExprSeriesIndex = i;

@@ -1,8 +1,8 @@
 // The expression compiler in each context a text can be compiled in (fields outside an
 // analysis, transient/AC/DC plots, performance functions, the digital contexts, pin delays,
 // case conditions, transitions, differences, plain numbers), and the evaluator on what compiled
-// in the analog contexts. Nodes 1, 2, A and B exist with values, as in a small circuit.
-#include <cctype>
+// in the analog contexts. Nodes 1, 2, A and B exist with values, as in a small circuit. The
+// input is a context byte and texts cut at NUL bytes, run one after the other.
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -78,28 +78,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input input(data, size);
   const uint8_t choice = input.Byte();
   const Context& context = kContexts[choice % std::size(kContexts)];
-  const std::string text(input.Rest());
 
-  // SERIES sums as many terms as it is asked for (up to the int range), which is the user's
-  // choice of work, not a fault: texts that use it are compiled but never evaluated.
-  std::string upper = text;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const bool evaluate = context.evaluate && upper.find("SERIES") == std::string::npos;
-
-  CRPNHeader expr;
-  ExprParse request;
-  InitExprParse(request, text, &expr, context.mask, context.classes);
-  request.quiet = 1;
-  if (CompileExpression(request) == 0 && evaluate) {
-    Complex value;
-    (void)EvaluateExpression(expr, &value);
-    // A second run reads the history the first one left.
-    expr.restartHistory = 0;
-    (void)EvaluateExpression(expr, &value);
-  }
-  if ((choice & 0x80) && upper.find("SERIES") == std::string::npos) {
-    int error = 0;
-    (void)EvaluateConstantExpression(text, &error);
+  // The texts (cut at NUL bytes) are compiled and evaluated one after the other, each freed
+  // before the next, as the fields of a window are: what one leaves behind must not reach the
+  // next.
+  while (!input.empty()) {
+    const std::string text(input.Text('\0'));
+    CRPNHeader expr;
+    ExprParse request;
+    InitExprParse(request, text, &expr, context.mask, context.classes);
+    request.quiet = 1;
+    if (CompileExpression(request) == 0 && context.evaluate) {
+      Complex value;
+      (void)EvaluateExpression(expr, &value);
+      // A second run reads the history the first one left.
+      expr.restartHistory = 0;
+      (void)EvaluateExpression(expr, &value);
+    }
+    if (choice & 0x80) {
+      int error = 0;
+      (void)EvaluateConstantExpression(text, &error);
+    }
   }
   SetExprNameBinder(nullptr);
   ReleaseRandomValue();

@@ -275,6 +275,8 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
 int AnalysisRunDriver::RunSetUpAnalysis(TransientLoop& loop) {
   if (engine_ == nullptr || RunningAnalysisKind() < 0) return kErrorReported;
   const double start = NowSeconds();
+  // The CPU-time limit (CPTIME) counts from here, on the clock PollRunKeys reads.
+  RunStartTime = CurrentRunHost().NowSeconds();
   int result = kOk;
   NetlistRunSeries series(circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, probeRun);
   if (RunningAnalysisKind() == kKindTransient) {

@@ -191,6 +191,8 @@ bool ParseLibraryIndex(std::span<const uint8_t> bytes, std::vector<LibraryIndexR
   // Every record takes at least 4 bytes, so a count that the file cannot hold is refused before
   // anything is reserved for it.
   if (count > r.Left() / 4) return false;
+  // An index holds at least its library's file record.
+  if (count == 0) return false;
   records.reserve(count);
   uint8_t file_kind = 0;
   for (uint32_t i = 0; i < count; ++i) {

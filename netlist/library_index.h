@@ -53,9 +53,9 @@ struct LibraryIndexRecord {
 std::vector<uint8_t> SerializeLibraryIndex(const std::vector<LibraryIndexRecord>& records);
 
 // Reads a whole index file's bytes. False, with nothing trusted, when the file is not a complete
-// index: a version other than 5, a truncated or corrupt record, a count that differs from the
-// records, bytes after the last record, a first record that is not a file record, or a model
-// record of a text file without its position.
+// index: a version other than 5, no records, a truncated or corrupt record, a count that differs
+// from the records, bytes after the last record, a first record that is not a file record, or a
+// model record of a text file without its position.
 bool ParseLibraryIndex(std::span<const uint8_t> bytes, std::vector<LibraryIndexRecord>& records);
 
 // Whether the bytes begin as an index header of either version (complete or being written): only

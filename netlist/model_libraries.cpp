@@ -50,9 +50,13 @@ constexpr int kStatementMismatch = -2;
 
 std::error_code ignored;
 
+// A name holding a NUL byte names no file: the system would cut it there, at a folder or at
+// another file than the one named.
+bool IsBadName(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 bool IsFile(const std::string& path) {
   std::error_code error;
-  return fs::is_regular_file(path, error);
+  return !IsBadName(path) && fs::is_regular_file(path, error);
 }
 
 // The file's modification time folded into 32 bits: equal times stay equal, and a change
@@ -66,10 +70,18 @@ uint32_t FileTimeStamp(const std::string& path) {
   return static_cast<uint32_t>(ticks ^ (ticks >> 32));
 }
 
+// False for anything but a readable file (a folder, a bad name); a read error is no exception.
 bool ReadWholeFile(const std::string& path, std::string& text) {
+  text.clear();
+  if (!IsFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    text.clear();
+    return false;
+  }
   return !in.bad();
 }
 
@@ -163,8 +175,10 @@ bool WriteIndexFile(NetlistDefinitions& defs, const std::string& index_path, con
   return true;
 }
 
-// Deletes an index file, but only one that is an index (or too short to be anything).
+// Deletes an index file, but only one that is an index (or too short to be anything); never a
+// folder, nor what a bad name would be cut to.
 void DeleteIndexFile(const std::string& index_path) {
+  if (!IsFile(index_path)) return;
   const std::vector<uint8_t> old = ReadBytes(index_path);
   if (old.size() < kLibraryIndexHeaderSize || HasLibraryIndexHeader(old)) fs::remove(index_path, ignored);
 }

@@ -374,7 +374,11 @@ int ReadLibrarySubcircuit(Circuit& circuit, const std::string& file, uint32_t po
   std::string text;
   {
     std::ifstream in(file, std::ios::binary);
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    try {
+      if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+      in.setstate(std::ios::badbit);  // a folder, or a read error: no file to read
+    }
     if (!in.good() && !in.eof()) text.clear();
   }
   if (text.size() <= position) {

@@ -247,6 +247,30 @@ TEST(KeyValueParsers, PlacementFontAndLineColoursRoundTrip) {
   EXPECT_EQ(LineColorsText(LineColorSet{1, 2, 1, 0, 0, 0}), "Line=2,Text=1");
 }
 
+TEST(KeyValueFile, FaceNamesHoldNothingAFileCannotCarryBack) {
+  ResetFaceNameTable();
+  struct Case {
+    std::string given;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"C\v", "C"},
+      {" \tCourier New\r\n", "Courier New"},
+      {"Ari\x01\x7F" "al", "Arial"},
+      {"Symbol\xFE", "Symbol"},
+      {"Times,Bold", "Times"},
+      {std::string(30, 'x') + "  y", std::string(30, 'x')},
+  };
+  for (const Case& c : cases) {
+    FontSpec font{-12, FontFaceIndex(c.given), 0, 0};
+    EXPECT_EQ(FaceName(font.faceIndex), c.kept) << c.given;
+    // Written in both forms a font takes, the face reads back as the same entry.
+    FontSpec back{};
+    ParseFont(FontText(font), back);
+    EXPECT_EQ(back.faceIndex, font.faceIndex) << c.given;
+  }
+}
+
 TEST(KeyValueFile, FontChangesWriteOnlyWhatDiffers) {
   TemporaryFolder folder;
   ResetFaceNameTable();

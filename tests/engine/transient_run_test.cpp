@@ -414,7 +414,8 @@ TEST(DspSampling, CountFollowsTheToleranceTheStepsAndTheLimit) {
     int count;
   };
   for (const Case& c : {Case{1e-3, 50, 262144, 512}, Case{1e-3, 1000, 262144, 1024}, Case{1e-3, 1e8, 262144, 262144},
-                        Case{1e-1, 10, 262144, 128}, Case{1e-3, 1000, 300, 300}, Case{1e-4, 10, 262144, 1024}}) {
+                        Case{1e-1, 10, 262144, 128}, Case{1e-3, 1000, 300, 300}, Case{1e-4, 10, 262144, 1024},
+                        Case{1e-50, 10, 262144, 262144}}) {
     const DspSampling sampling = ComputeDspSampling(c.reltol, 0.0, 1.0, 1.0 / c.steps, c.limit);
     EXPECT_EQ(sampling.count, c.count) << c.reltol << " " << c.steps;
     EXPECT_DOUBLE_EQ(sampling.interval, 2.0 / c.count);

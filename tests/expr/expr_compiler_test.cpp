@@ -61,6 +61,9 @@ TEST_F(ExprCompilerTest, ReportsTheFirstErrorOfEachTextWithItsMessage) {
       {"TABLE(1,1,2,3)", kExprErrorTableMissingY},
       {"MIN(1)", kExprErrorNotEnoughParameters},
       {"MIN(1,2,3)", kExprErrorTooManyParameters},
+      // A comma inside parentheses within an argument separates no arguments.
+      {"MAX((1,2),3)", kExprErrorUnknownIdentifier},
+      {"RMS(AVG(0)((,1)))", kExprErrorUnknownIdentifier, kExprInTransient | kExprInPlotLimits},
       {"FOO+1", kExprErrorUnknownIdentifier},
       {"'1", kExprErrorUnknownIdentifier},
       {"V(X)", kExprErrorUnknownIdentifier, kExprInTransient},  // no such node or part

@@ -109,6 +109,7 @@ TEST_F(ExprFunctionsTest, FunctionValues) {
       {"STP(-1u)", 0, 0, 0},
       {"SERIES(n, 1, 4, n*n)", 30, 0, 0},
       {"SERIES(k, 3, 1, k)", 0, 0, 0},
+      {"SERIES(k, 1, 100000, 1)", 100000, 0, 0},
   };
   for (const Case& c : cases) {
     Complex value;
@@ -133,6 +134,9 @@ TEST_F(ExprFunctionsTest, FaultsBecomeThePendingText) {
       {"YN(1E7, 1, 5)", "Floating point 'yn(1e+07) Total loss of significance'."},
       {"JN(171, 1, 5)", "Floating point 'jn(171) Total loss of significance'."},
       {"JN(2E9, 1)", "Floating point 'jn(2e+09) Total loss of significance'."},
+      // So do sums of more terms than a field can wait for.
+      {"SERIES(k, 1, 1G, k)", "Floating point 'series(1e+09) Total loss of significance'."},
+      {"SERIES(k, -2G, 2G, k)", "Floating point 'series(4e+09) Total loss of significance'."},
       {"ONOISE", "The value of 'ONOISE' is not available in this build."},
   };
   for (const Case& c : cases) {
@@ -150,6 +154,21 @@ TEST_F(ExprFunctionsTest, AHistoryFunctionWithoutItsSlotsStopsTheEvaluation) {
   ASSERT_EQ(CompileQuietly("COTH{{P{P{P{0}{{}P{}}}}}}", expr, kExprInAc | kExprInPlotLimits), kOk);
   Complex value;
   EXPECT_NE(EvaluateExpression(expr, &value), kOk);
+}
+
+TEST_F(ExprFunctionsTest, AHistoryFunctionNeverTakesASlotAnEarlierExpressionLeftOnTheStack) {
+  constexpr uint32_t kPlot = kExprInTransient | kExprInAc | kExprInPlotLimits;
+  Complex value;
+  {
+    // Its history slots stay on the value stack after it is gone.
+    CRPNHeader earlier;
+    ASSERT_EQ(CompileQuietly("SUM(1,0)", earlier, kPlot), kOk);
+    ASSERT_EQ(EvaluateExpression(earlier, &value), kOk);
+  }
+  CRPNHeader expr;
+  if (CompileQuietly("RMS(AVG(0)((,1)))", expr, kPlot) == kOk) {
+    for (int point = 0; point < 2; ++point) (void)EvaluateExpression(expr, &value);
+  }
 }
 
 TEST_F(ExprFunctionsTest, RandomDrawsFromTheGeneratorOrTheHeldValue) {

@@ -11,6 +11,7 @@
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
 #include "engine/run_control.h"
+#include "engine/simulation_options.h"
 #include "engine/transient_run.h"
 #include "models/device_kind_table.h"
 #include "models/independent_source.h"
@@ -151,6 +152,20 @@ TEST_F(AnalysisRunDriverTest, AnErrorThatEndedAnEarlierAnalysisDoesNotFailTheNex
   driver.RunAnalysis(kKindTransient, false);
   ASSERT_EQ(driver.RunSetUpAnalysis(), 0);
   EXPECT_NEAR(driver.Engine()->solution[1], 1.0, 1e-6);
+  driver.EndAnalysis(true);
+}
+
+TEST_F(AnalysisRunDriverTest, TheCpuTimeLimitCountsFromTheStartOfTheRun) {
+  // A machine up for days and a limit of one second: the run's own time is what counts.
+  host_.SetClock(500000.0);
+  SimulationOptionTexts[FindSimulationOption("CPTIME")] = "1";
+  AnalysisRunDriver driver(circuit_, &window_);
+  driver.RunAnalysis(kKindTransient, false);
+  ASSERT_EQ(driver.RunSetUpAnalysis(), 0);
+  EXPECT_EQ(RunStopFlag, 0);
+  EXPECT_TRUE(sink_.Messages().empty());
+  EXPECT_NEAR(host_.Runs().back().values.back()[0], 1.0, 1e-6);
+  EXPECT_EQ(RunStartTime, 500000.0);
   driver.EndAnalysis(true);
 }
 

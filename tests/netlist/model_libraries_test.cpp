@@ -181,6 +181,23 @@ TEST_F(ModelLibrariesTest, MissingLibraryIsReported) {
   EXPECT_EQ(MessageIds(), (std::vector<int>{15022}));
 }
 
+TEST_F(ModelLibrariesTest, NameWithANulByteIsReportedAsNoFile) {
+  // The system would cut such a name at the NUL, at the data folder or the index folder.
+  fs::create_directories(folders_.Path("cache") + "/library-index");
+  const std::string lib =
+      folders_.Write("lib/parts.lib", std::string(".MODEL DA D (IS=1n)\n.LIB \0inner.lib\n", 36));
+  // Two .LIB names of a circuit, then a library whose own .LIB line holds one.
+  const std::string in_data = folders_.Path("data") + std::string("/\0x.lib", 7);
+  for (const std::string& name : {std::string("\0NOM.LIB", 8), in_data, lib}) {
+    const size_t before = sink_.Messages().size();
+    NewBuild({name});
+    EXPECT_EQ(Find(kModelDiode, "DA"), -1);
+    ASSERT_EQ(sink_.Messages().size(), before + 1);
+    EXPECT_EQ(sink_.Messages().back().message_id, kErrorFileNotFound);
+  }
+  EXPECT_TRUE(fs::is_directory(folders_.Path("cache") + "/library-index"));
+}
+
 TEST_F(ModelLibrariesTest, SearchModesFindSubcircuitsMacrosAndListModels) {
   const std::string lib = folders_.Write("mixed.lib",
                                          ".SUBCKT AMP IN OUT\n"
