@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kLargestFactorial = 170;
-constexpr int kMostSeriesTerms = 80;
+constexpr int kMostBesselTerms = 80;
 // Terms of the series for a complex argument of J0, J1, Y0 and Y1.
 constexpr int kComplexArgumentTerms = 10;
 // The terms argument the compiler supplies when JN or YN is written without one: the library.
@@ -86,7 +86,7 @@ double HarmonicSum(int n) {
 
 Complex BesselJSeries(int order, const Complex& z, int terms) {
   if (order < 0) return OfNegativeOrder(BesselJSeries, order, z, terms);
-  terms = std::min(terms, kMostSeriesTerms);
+  terms = std::min(terms, kMostBesselTerms);
   Complex half = z;
   ComplexScale(half, 0.5);
   Complex minus_half_squared = ComplexProduct(half, half);
@@ -107,7 +107,7 @@ Complex BesselJSeries(int order, const Complex& z, int terms) {
 
 Complex BesselYSeries(int order, const Complex& z, int terms) {
   if (order < 0) return OfNegativeOrder(BesselYSeries, order, z, terms);
-  terms = std::min(terms, kMostSeriesTerms);
+  terms = std::min(terms, kMostBesselTerms);
   Complex half = z;
   ComplexScale(half, 0.5);
   const Complex half_squared = ComplexProduct(half, half);
@@ -170,8 +170,8 @@ void EvaluateBesselFunction(ExprFunctionCall& call) {
     call.result = {y_kind ? LibraryBesselY(order, x.re) : LibraryBesselJ(order, x.re), 0};
     return;
   }
-  // A term count of INT_MIN has no positive twin; the series take at most kMostSeriesTerms.
-  const int count = std::min(terms < 0 ? -std::max(terms, -kMostSeriesTerms) : terms, kMostSeriesTerms);
+  // A term count of INT_MIN has no positive twin; the series take at most kMostBesselTerms.
+  const int count = std::min(terms < 0 ? -std::max(terms, -kMostBesselTerms) : terms, kMostBesselTerms);
   call.result = y_kind ? BesselYSeries(order, x, count) : BesselJSeries(order, x, count);
 }
 
