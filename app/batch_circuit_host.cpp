@@ -40,7 +40,7 @@ constexpr int kPrintingNeedsWindowsId = 19982; // printing needs the windowed pr
 // the Analysis Limits dialog fills them before a run.
 void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circuit) {
   std::vector<PlotNodeEntry> entries;
-  for (const NodeNameEntry& entry : NodeNameTable()) {
+  for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
     if (entry.net > 0) entries.push_back({entry.name, entry.net, kPlotNodeAnalog, entry.scope, 0});
   }
   // A schematic names its nodes with the node-name texts on its grid.
@@ -52,8 +52,8 @@ void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circu
 
 // The names the waveform expressions read: the text's nodes, a schematic's node-name texts and
 // the built parts.
-void NameSolution(AnalysisData& data, const Circuit& circuit) {
-  for (const NodeNameEntry& entry : NodeNameTable()) {
+void NameSolution(AnalysisData& data, Circuit& circuit) {
+  for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
     if (entry.net >= 0) data.nodeNames.emplace(entry.name, entry.net);
   }
   for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {

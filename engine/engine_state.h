@@ -191,6 +191,9 @@ class EngineState {
   // The extra conductance Gmin stepping puts on every diagonal element of the matrix; 0 outside
   // Gmin stepping.
   double gminSteppingConductance = 0.0;
+  // Set while a Gmin-stepping series runs: only then does a factorization add its conductance
+  // to every diagonal element. Every other solve factors the circuit's own matrix.
+  int diagonalGminFlag = 0;
   int nodeSetPresent = 0;
   int initialConditionsPresent = 0;
   int digitalOnly = 0;

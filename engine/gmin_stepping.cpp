@@ -27,6 +27,7 @@ int SeriesGminStepping(EngineState& state, double gmin, int steps, int iteration
   ResetToInitialState(state);
   double conductance = gmin * std::pow(ratio, steps);
   state.loadMode = kLoadJunctionInit;
+  state.diagonalGminFlag = 1;
   for (int i = 0; i <= steps; ++i) {
     state.gminSteppingConductance = conductance;
     const int result = NewtonIterate(state, nullptr, iteration_limit, conductance);
@@ -45,6 +46,7 @@ int GminStepping(EngineState& state, double gmin, int iteration_limit, int& tota
   for (int steps = kFirstSeriesSteps; steps <= kLastSeriesSteps; steps *= 2) {
     result = SeriesGminStepping(state, gmin, steps, iteration_limit, total_iterations);
     state.gminSteppingConductance = 0.0;
+    state.diagonalGminFlag = 0;
     // Esc, memory running out or a fault end the stepping at once.
     if (ConvergenceFailure(result)) continue;
     if (result != kOk) break;
@@ -55,5 +57,6 @@ int GminStepping(EngineState& state, double gmin, int iteration_limit, int& tota
     if (result != kErrorFailedToConverge) break;
   }
   state.gminSteppingConductance = 0.0;
+  state.diagonalGminFlag = 0;
   return result;
 }

@@ -173,7 +173,7 @@ int FactorAndSolve(EngineState& state, double gmin) {
   const SolveUnderflowGuard underflow_guard;
   {
     const TimedSection timed(state.timing.enabled, state.timing.factor);
-    result = matrix->FactorReal(gmin, gmin != 0.0);
+    result = matrix->FactorReal(gmin, state.diagonalGminFlag != 0 && gmin != 0.0);
   }
   if (result == kOk) {
     const TimedSection timed(state.timing.enabled, state.timing.solve);

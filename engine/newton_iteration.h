@@ -19,8 +19,9 @@ int InitAnalysisNumerics(EngineState& state, bool reset);
 // floating-point fault, or the error of a load or a factorization.
 int NewtonIterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit, double gmin);
 
-// Factors the real matrix with gmin added on the diagonal and solves the right-hand side into the
-// solution; entry 0 (ground) becomes 0. Returns 0 or the factorization's error (15051 singular,
+// Factors the real matrix and solves the right-hand side into the solution; entry 0 (ground)
+// becomes 0. gmin goes on every diagonal element only while the state's diagonal-Gmin flag is
+// set (during Gmin stepping). Returns 0 or the factorization's error (15051 singular,
 // 15002 out of memory). Nothing without a matrix.
 int FactorAndSolve(EngineState& state, double gmin);
 

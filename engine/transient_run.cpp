@@ -178,6 +178,12 @@ double EstimateStep(const EngineState& state, const TransientLoop& loop, int ord
 
 }  // namespace
 
+bool TruncationErrorRejects(double step, double estimate) { return step * 0.9 > estimate; }
+
+bool SecondOrderGrowsTheStep(double step, double second_order_estimate) {
+  return step * 1.05 < second_order_estimate;
+}
+
 DspSampling ComputeDspSampling(double reltol, double tmin, double tmax, double max_step, int limit) {
   DspSampling sampling;
   // The smallest RELTOL (1e-50) asks for 2^56 samples, far past the limit, which holds then.
@@ -388,15 +394,14 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host) 
       if (loop.solvedPoints > 1) loop.newStep = std::max(loop.step, std::min(2.0 * loop.step, settings.maxStep));
     } else if (loop.solvedPoints > 1) {
       const double estimate = EstimateStep(state, loop, loop.order);
-      if (loop.step * 0.9 > estimate) {
+      if (TruncationErrorRejects(loop.step, estimate)) {
         rejected = true;
         loop.step = estimate;
       } else {
         loop.newStep = estimate;
         if (loop.order == 1) {
-          // Try order 2; keep it when it lets the step grow by more than 5%.
           const double second = EstimateStep(state, loop, 2);
-          if (loop.step * 1.05 < second) {
+          if (SecondOrderGrowsTheStep(loop.step, second)) {
             loop.order = 2;
             loop.newStep = second;
           }

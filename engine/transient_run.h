@@ -47,6 +47,13 @@ struct DspSampling {
 };
 DspSampling ComputeDspSampling(double reltol, double tmin, double tmax, double max_step, int limit);
 
+// The verdict on a converged time point from the step its truncation error allows: the point is
+// rejected (and retried with that step) when the step tried exceeds it by more than a tenth of
+// the step, i.e. when 0.9 x step > estimate. After an accepted point at order 1, order 2 is taken
+// when its estimate grows the step by more than 5%.
+bool TruncationErrorRejects(double step, double estimate);
+bool SecondOrderGrowsTheStep(double step, double second_order_estimate);
+
 // Steps in the step history, newest first.
 constexpr int kStepHistoryLength = 7;
 

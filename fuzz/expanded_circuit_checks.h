@@ -31,7 +31,7 @@ inline void CheckExpandedCircuit(Circuit& circuit) {
     }
     if (defs.buildError) continue;
     for (const int32_t node : part->pinNodes) {
-      if (node < 0 || node > HighestNodeNet()) fuzz::Fail("a pin holds no node of the circuit");
+      if (node < 0 || node > defs.nodeNames.highestNet) fuzz::Fail("a pin holds no node of the circuit");
     }
   }
 }

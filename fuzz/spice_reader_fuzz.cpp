@@ -34,9 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     circuit.textArea.assign(reinterpret_cast<const char*>(data), size);
     (void)BuildSimulatorNetlist(circuit, 1);
     if (SpiceLineSources().level != -1) fuzz::Fail("the text pass left a line source open");
+    const int32_t highest_net = CircuitDefinitions(circuit).nodeNames.highestNet;
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       for (const int32_t node : part->pinNodes) {
-        if (node < 0 || node > HighestNodeNet()) fuzz::Fail("a pin holds no node of the circuit");
+        if (node < 0 || node > highest_net) fuzz::Fail("a pin holds no node of the circuit");
       }
     }
     FinishSimulationRun(circuit);

@@ -18,6 +18,7 @@
 #include "core/item_list.h"
 #include "core/message_subjects.h"
 #include "netlist/define_table.h"
+#include "netlist/spice_node_names.h"
 #include "netlist/model_statement.h"
 #include "netlist/part_names_trie.h"
 
@@ -129,6 +130,8 @@ struct NetlistDefinitions {
   NameTrie<const DeviceInstance*> partTrie{nullptr};
   NameTrie<int32_t> nodeTrie{-1};
   std::vector<ModelWarning> modelWarnings;
+  // The node names of a text circuit's build (netlist/spice_node_names.h).
+  SpiceNodeNames nodeNames;
 };
 
 // Set by .LOADOP and .SKIP_L_LOOP statements in the circuit's text; cleared by every build.

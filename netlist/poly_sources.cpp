@@ -51,8 +51,8 @@ int32_t FindNodeNet(std::string_view name, int scope) {
   // Inside a subcircuit only the global names are found without the scope's prefix.
   const bool global = name.starts_with("$G_") || name.starts_with("$D_");
   for (const std::string& wanted : {qualified, std::string(name)}) {
-    if (wanted != qualified && scope > kCircuitScope && !global) break;
-    for (const NodeNameEntry& entry : NodeNameTable()) {
+    if (defs == nullptr || (wanted != qualified && scope > kCircuitScope && !global)) break;
+    for (const NodeNameEntry& entry : NodeNameTable(*defs)) {
       if (entry.name == wanted) return entry.net;
     }
   }

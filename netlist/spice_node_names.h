@@ -1,15 +1,18 @@
 // The node names of a text circuit: every name an element line or a node statement gives is
-// resolved to one entry of the build's node-name table, created when first seen. Entry 0 is
-// always ground ("0"); a name of a subcircuit body is qualified with its scope unless it is
-// global ("0", "$D_HI", "$D_LO", "$D_X" and names beginning with "$G_"); every "$D_NC" makes a
-// node of its own.
+// resolved to one entry of the node-name table of the circuit being built, created when first
+// seen. Entry 0 is always ground ("0"); a name of a subcircuit body is qualified with its scope
+// unless it is global ("0", "$D_HI", "$D_LO", "$D_X" and names beginning with "$G_"); every
+// "$D_NC" makes a node of its own. The table belongs to the circuit's definitions context
+// (netlist/definitions_context.h), so each circuit's build has its own.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Circuit;
+struct NetlistDefinitions;
 
 struct NodeNameEntry {
   std::string name;  // qualified with the scope's prefix; a top-level or global name stays plain
@@ -18,27 +21,31 @@ struct NodeNameEntry {
   int16_t mark = -1;
 };
 
-// The table of the build in progress.
-std::vector<NodeNameEntry>& NodeNameTable();
-// The highest net number given so far.
-int32_t HighestNodeNet();
+// The node names of one build of a text circuit.
+struct SpiceNodeNames {
+  std::vector<NodeNameEntry> entries;
+  // Qualified name to entry index. (The build's node trie holds the names too, for the lookups
+  // of other stages; it leaves out names with characters it has no slot for, this map does not.)
+  std::unordered_map<std::string, int32_t> index;
+  int32_t highestNet = 0;  // the highest net number given so far
+  bool groundSeen = false;  // a node named "0" was parsed (the ground check reads it)
+  // The text pass left the numbering of the nodes to the expansion of the subcircuit calls (the
+  // calls bind their subcircuits' node names to the callers' nodes first).
+  bool numberingPending = false;
+};
 
-// Raised whenever a node named "0" is parsed (the ground check reads it).
-extern bool GroundNodeSeen;
+// The table of the circuit's definitions: the last build's, or the one in progress.
+const std::vector<NodeNameEntry>& NodeNameTable(const NetlistDefinitions& defs);
 
 // Empties the table (the start of every build).
-void ClearNodeNameTable();
+void ClearNodeNameTable(NetlistDefinitions& defs);
 
-// Resolves `name` in `scope` to its node index (out), creating the entry when needed; `net` is
-// the net number to give a new entry (-1: the next free one) and `noGlobal` keeps a name from
-// being taken as a global node. 0, kErrorOutOfMemory or an error code after a reported
-// bracket error.
+// Resolves `name` in `scope` to its node index (out) in the table of the build in progress (the
+// current definitions context), creating the entry when needed; `net` is the net number to give
+// a new entry (-1: the next free one) and `noGlobal` keeps a name from being taken as a global
+// node. 0, kErrorOutOfMemory, kErrorReported with no build in progress, or an error code after
+// a reported bracket error.
 int ParseSpiceNodeName(const std::string& name, int32_t& index, int scope, int net, bool noGlobal);
-
-// Whether the text pass left the numbering of a text circuit's nodes to the expansion of its
-// subcircuit calls (the calls bind their subcircuits' node names to the callers' nodes first).
-bool TextCircuitNodesPending();
-void SetTextCircuitNodesPending(bool pending);
 
 // The nodes of a flat text circuit: every part's pins change from node-name entries to their
 // net numbers, and the circuit's analog node count and node names are set. 0 or 15055 after

@@ -126,7 +126,6 @@ int ReadStatements(Circuit& circuit, PassProgress& progress) {
 int ResetSpiceReader() {
   ResetDotCommandState();
   ResetElementLineState();
-  ClearNodeNameTable();
   PopAllLineSources();
   return StatementTokens().Reset();
 }
@@ -180,7 +179,7 @@ int ParseTextCircuit(Circuit& circuit) {
     // Every part of a text circuit is made by its build: those of the build before go first.
     circuit.items.FreeAll();
     CircuitBuild(circuit).partListEndAtStart = nullptr;
-    ClearNodeNameTable();
+    ClearNodeNameTable(defs);
     ResetElementLineState();
     ClearSubcircuitDefinitions();
     OpenCircuitLineSource(circuit.textArea, defs.windowTitle);
@@ -207,7 +206,7 @@ int ParseTextCircuit(Circuit& circuit) {
       calls = part->kind == kItemComponent && part->Definition() == kDefinitionSubcircuit;
     }
     if (calls) {
-      SetTextCircuitNodesPending(true);
+      defs.nodeNames.numberingPending = true;
     } else {
       result = NumberTextCircuitNodes(circuit);
     }

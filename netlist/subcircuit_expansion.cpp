@@ -113,7 +113,7 @@ class Expansion {
   int ParseBody(const SubcircuitDefinition& definition);
   int ParseIncludedStatements();
   int32_t PinNet(int pin) const {
-    const std::vector<NodeNameEntry>& table = NodeNameTable();
+    const std::vector<NodeNameEntry>& table = NodeNameTable(defs_);
     const int32_t entry = part_.pinNodes[static_cast<size_t>(pin)];
     return entry > 0 && static_cast<size_t>(entry) < table.size() ? table[static_cast<size_t>(entry)].net : 0;
   }
@@ -253,7 +253,7 @@ int Expansion::BindNodes(const std::vector<std::string>& header) {
     }
     int32_t index = -1;
     if (const int result = ParseSpiceNodeName(optional.node, index, scope_, -1, false); result != kOk) return result;
-    const int32_t net = index >= 0 ? NodeNameTable()[static_cast<size_t>(index)].net : 0;
+    const int32_t net = index >= 0 ? NodeNameTable(defs_)[static_cast<size_t>(index)].net : 0;
     if (const int result = BindNode(optional.name, net); result != kOk) return result;
   }
   if (next_pin < pins) return Fail(kTooManyNodesId, name_);
@@ -549,7 +549,7 @@ int ExpandSubcircuits(Circuit& circuit, int expand, SchematicItem* only_item, bo
     if (NumberNetlistNodes(circuit, !scan_atod) != kOk) return kErrorReported;
     return CheckPinDomains(circuit);
   }
-  if (!TextCircuitNodesPending()) return 0;
+  if (!CircuitDefinitions(circuit).nodeNames.numberingPending) return 0;
   if (expand != 0 && HasSubcircuitCalls(circuit)) {
     // Calls met in a body are appended to the list and expanded when the walk reaches them.
     for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {

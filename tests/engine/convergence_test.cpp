@@ -96,6 +96,42 @@ TEST(ConvergenceTest, TolerancesCountNonConvergence) {
   EXPECT_EQ(state.nonConvergenceCount, 3);
 }
 
+// A value has settled when it moved by no more than RELTOL times the larger of the two
+// magnitudes plus the absolute tolerance (VNTOL for voltages, ABSTOL for currents). Each row
+// sits where one wrong reading of that rule gives the other answer: the larger of the two
+// bounds in place of their sum, the first or second magnitude in place of the larger, a signed
+// maximum, the relative or absolute term alone.
+TEST(ConvergenceTest, SettledWithinTheRelativeBoundOnTheLargerMagnitudePlusTheAbsoluteOne) {
+  struct Case {
+    double a, b, reltol, absolute;
+    bool settled;
+  };
+  const Case cases[] = {
+      {1.0, 1.0015, 1e-3, 1e-3, true},    // within the sum, beyond either bound alone
+      {1.0, 1.0025, 1e-3, 1e-3, false},   // beyond the sum
+      {1.0, 1.8, 0.5, 1e-3, true},        // within RELTOL of |b| only
+      {1.8, 1.0, 0.5, 1e-3, true},        // within RELTOL of |a| only
+      {-1.0, -1.8, 0.5, 1e-3, true},      // magnitudes, not signed values
+      {0.0, 0.5e-3, 1e-3, 1e-3, true},    // the absolute term alone
+      {-1e-3, 1e-3, 1e-3, 1e-3, false},   // a sign change larger than the absolute term
+  };
+  for (const Case& c : cases) {
+    EngineState voltages;
+    voltages.reltol = c.reltol;
+    voltages.vntol = c.absolute;
+    voltages.abstol = 1e3;  // a tolerance that settles everything, were it read for voltages
+    EXPECT_EQ(WithinVoltageTolerance(voltages, c.a, c.b), c.settled) << c.a << " " << c.b;
+    EXPECT_EQ(CountVoltageNonConvergence(voltages, c.a, c.b), c.settled ? 0 : 1) << c.a << " " << c.b;
+    EngineState currents;
+    currents.reltol = c.reltol;
+    currents.abstol = c.absolute;
+    currents.vntol = 1e3;
+    EXPECT_EQ(WithinCurrentTolerance(currents, c.a, c.b), c.settled) << c.a << " " << c.b;
+    EXPECT_EQ(CountCurrentNonConvergence(currents, c.a, c.b), c.settled ? 0 : 1) << c.a << " " << c.b;
+    EXPECT_EQ(voltages.nonConvergenceCount + currents.nonConvergenceCount, c.settled ? 0 : 2);
+  }
+}
+
 TEST(ConvergenceTest, DepletionCharge) {
   // Reverse bias with M = 0.5: Q = PB CJ0 (1 - sqrt(arg)) / 0.5, C = CJ0 / sqrt(arg).
   DepletionChargeInput in{-3.0, 1.0, 0.5, 0.0, 0.0, 1e-12, 0.0, 0.5, 0.0, 0.0, 0.0};

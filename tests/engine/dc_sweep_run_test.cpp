@@ -52,7 +52,7 @@ class DcSweepRunTest : public SchematicCircuitTest {
     if (result == kOk) {
       nets.clear();
       data.nodeNames.clear();
-      for (const NodeNameEntry& entry : NodeNameTable()) {
+      for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
         if (entry.net <= 0) continue;
         data.nodeNames.emplace(entry.name, entry.net);
         nets[entry.name] = entry.net;

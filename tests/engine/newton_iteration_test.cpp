@@ -116,6 +116,33 @@ TEST_F(NewtonIterationTest, EscapeStopsTheIteration) {
   EXPECT_EQ(state.loadCount, 0);
 }
 
+// An operating point is the circuit's own: no conductance goes on the diagonal unless Gmin
+// stepping set the diagonal-Gmin flag, and then it ties every node to ground.
+TEST_F(NewtonIterationTest, OnlyGminSteppingPutsGminOnTheDiagonal) {
+  AddVoltageSource(1, 0, 2.0);
+  AddResistor(1, 2, 1000.0);
+  AddResistor(2, 0, 3000.0);
+  ASSERT_EQ(Build(2), kOk);
+  ASSERT_EQ(OperatingPoint(), kOk);
+  EXPECT_EQ(V(1), 2.0);
+  EXPECT_NEAR(V(2), 1.5, 1e-15);
+
+  // 1 mA into 1k and 3k in series; with the flag set, 1 mS from each node to ground besides.
+  StartOver();
+  AddCurrentSource(0, 1, 1e-3);
+  AddResistor(1, 2, 1000.0);
+  AddResistor(2, 0, 3000.0);
+  ASSERT_EQ(Build(2), kOk);
+  ASSERT_EQ(OperatingPoint(), kOk);
+  EXPECT_NEAR(V(1), 4.0, 1e-14);
+  EXPECT_NEAR(V(2), 3.0, 1e-14);
+  state.diagonalGminFlag = 1;
+  ASSERT_EQ(LoadAllDevices(state), kOk);
+  ASSERT_EQ(FactorAndSolve(state, 1e-3), kOk);
+  EXPECT_NEAR(V(1), 7.0 / 11.0, 1e-14);
+  EXPECT_NEAR(V(2), 3.0 / 11.0, 1e-14);
+}
+
 TEST_F(NewtonIterationTest, SingularMatrixEndsTheIteration) {
   AddCurrentSource(0, 1, 1.0);
   AddCapacitor(1, 0, 1e-6);  // open at the operating point: node 1 floats

@@ -136,6 +136,8 @@ TEST_F(TransientRunTest, PointsThatNeverConvergeAreRetriedUntilTheStepIsTooSmall
   SimulationOptions.ITL4 = 1;  // no time point can converge in one iteration
   EXPECT_EQ(Run(2, "5m", "10u", true), kErrorReported);
   EXPECT_EQ(FatalRunError, 1);
+  // Each retry cuts the step by eight: 18 of them take the first step below the minimum step.
+  EXPECT_EQ(loop.rejections, 18);
   // Only the operating point was accepted.
   ASSERT_FALSE(host.Runs().empty());
   EXPECT_EQ(host.Runs().back().x.size(), 1u);
@@ -404,6 +406,31 @@ TEST_F(TransientRunTest, AQuietRunComputesTheOperatingPointOnly) {
   ASSERT_EQ(Run(2, "5m", "", true), 0);
   EXPECT_TRUE(host.Runs().back().x.empty());
   EXPECT_NEAR(state.solution[2], 1.0, 1e-8);
+}
+
+// A converged point is rejected when its step exceeds the step its truncation error allows by
+// more than a tenth of itself, and order 2 is taken when it grows the step by more than 5%.
+TEST(TimeStepRules, RejectionAndOrderFollowTheirMargins) {
+  struct Case {
+    double step, estimate;
+    bool rejected, second_order;
+  };
+  const Case cases[] = {
+      {1.0, 2.0, false, true},     // room to grow
+      {1.0, 1.0, false, false},    // exactly the step: kept, order 2 gains nothing
+      {1.0, 1.04, false, false},   // less than 5% growth stays at order 1
+      {1.0, 1.06, false, true},
+      {1.0, 0.91, false, false},   // up to a tenth too large is accepted
+      {1.0, 0.9, false, false},    // the margin itself
+      {1.0, 0.89, true, false},
+      {1.0, 0.5, true, false},
+      {2e-9, 1.7e-9, true, false},  // the margins are relative to the step
+      {2e-9, 1.9e-9, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TruncationErrorRejects(c.step, c.estimate), c.rejected) << c.step << " " << c.estimate;
+    EXPECT_EQ(SecondOrderGrowsTheStep(c.step, c.estimate), c.second_order) << c.step << " " << c.estimate;
+  }
 }
 
 TEST(DspSampling, CountFollowsTheToleranceTheStepsAndTheLimit) {

@@ -25,11 +25,11 @@ class ElementLineTest : public TextCircuitTest {
     return FlattenCircuit(circuit_, nullptr, 0);
   }
   // The node names of a part's pins, in pin order.
-  static std::vector<std::string> PinNames(const SchematicItem& part) {
+  std::vector<std::string> PinNames(const SchematicItem& part) {
     std::vector<std::string> names;
     for (const int32_t net : part.pinNodes) {
       std::string name = "?";
-      for (const NodeNameEntry& entry : NodeNameTable()) {
+      for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
         if (entry.net == net) name = entry.name;
       }
       names.push_back(net == 0 ? "0" : name);
@@ -112,7 +112,7 @@ TEST_F(ElementLineTest, NodeNamesResolveToOneNodeEachAndNoConnectsApart) {
   EXPECT_EQ(parts[1]->pinNodes[1], 0);
   EXPECT_NE(parts[2]->pinNodes[0], parts[2]->pinNodes[1]);
   EXPECT_EQ(parts[3]->pinNodes[0], parts[0]->pinNodes[0]);
-  EXPECT_TRUE(GroundNodeSeen);
+  EXPECT_TRUE(CircuitDefinitions(circuit_).nodeNames.groundSeen);
   EXPECT_EQ(CircuitBuild(circuit_).analogNodeCount, 4);
 }
 

@@ -344,8 +344,10 @@ TEST_F(FetCircuitsTest, RingOf401StagesRunsThroughTheFactorsUnderflow) {
   circuit_.textArea = kLevel1Models;
   ASSERT_EQ(Build(), kOk) << FirstMessage();
   ASSERT_EQ(TransientFromZero("2n", "0.1n"), kOk) << LastMessageText();
-  // The kick has pulled the first stage's input up; the run reached its end.
-  EXPECT_GT(At(Waveform(1), 1e-9), 2.5);
+  // The kick has pulled the first stage's input up (3.6 V at 0.5 ns, as ngspice has it); the
+  // run reached its end. (When the last stage takes node 1 back down depends on the race of all
+  // 401 stages from zero, which perturbations of a picosiemens already move.)
+  EXPECT_GT(At(Waveform(1), 0.5e-9), 3.5);
   EXPECT_NEAR(Waveform(1).back().first, 2e-9, 1e-15);
 }
 

@@ -237,6 +237,35 @@ TEST_F(SubcircuitExpansionTest, OptionalNodesTakeTheLeftOverPinsOrTheirDefault) 
   EXPECT_NEAR(NodeVoltage("3"), 8.0 / 3.0, 1e-6);
 }
 
+TEST_F(SubcircuitExpansionTest, GlobalNodesInsideABodyAreTheTopLevelNodesOfThatName) {
+  // $G_REF is driven at the top level only; every instance of LOAD, at any depth, hangs its
+  // resistor on that one node, while its own node M stays one node per instance.
+  const char* text =
+      "Global nodes\n"
+      "VREF $G_REF 0 DC 6\n"
+      "X1 1 LOAD\n"
+      "X2 2 WRAP\n"
+      "R1 1 0 1K\n"
+      "R2 2 0 1K\n"
+      ".SUBCKT LOAD A\nRL $G_REF M 1K\nRM M A 1K\n.ENDS\n"
+      ".SUBCKT WRAP B\nXI B LOAD\n.ENDS\n"
+      ".END\n";
+  ASSERT_EQ(BuildText(text), 0) << FirstMessage();
+  EXPECT_GT(NetOf("$G_REF"), 0);
+  EXPECT_EQ(NetOf("X1.$G_REF"), -1);
+  EXPECT_EQ(NetOf("X2.XI.$G_REF"), -1);
+  EXPECT_NE(NetOf("X1.M"), NetOf("X2.XI.M"));
+  const SchematicItem* inner = PartNamed("X2.XI.RL");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->pinNodes[0], NetOf("$G_REF"));
+
+  // Each chain is 6 V over 1K + 1K + 1K.
+  ASSERT_EQ(RunOperatingPoint(), 0) << LastMessageText();
+  EXPECT_NEAR(NodeVoltage("1"), 2.0, 1e-9);
+  EXPECT_NEAR(NodeVoltage("2"), 2.0, 1e-9);
+  EXPECT_NEAR(NodeVoltage("X1.M"), 4.0, 1e-9);
+}
+
 // The mean period of a waveform from its rising crossings of 2.5 V after the first; 0 with fewer
 // than three crossings.
 double MeanPeriodSubcircuitExpansion(const std::vector<std::pair<double, double>>& wave) {

@@ -84,8 +84,9 @@ class TextCircuitTest : public SchematicCircuitTest {
   }
 
   // The net of a node name of the text; -1 when the text has no such node.
-  static int NetOf(const std::string& name) {
-    for (const NodeNameEntry& entry : NodeNameTable()) {
+  int NetOf(const std::string& name) const {
+    // (CircuitDefinitions makes the netlist data on first use, so it takes a circuit to change.)
+    for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(const_cast<Circuit&>(circuit_)))) {
       if (EqualsNoCase(entry.name, name)) return entry.net;
     }
     return -1;

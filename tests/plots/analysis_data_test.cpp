@@ -380,7 +380,7 @@ TEST_F(AnalysisDataTest, ATextCircuitsStatementsSetItsGraphsWhichStoreTheEngineV
   ASSERT_EQ(driver.StartAnalysis(kKindTransient), kOk) << testing::PrintToString(MessageTexts());
   EXPECT_EQ(data.setups.kinds[kKindTransient].limits[kTransientTimeRange], "3M");
   int n2 = -1;
-  for (const NodeNameEntry& entry : NodeNameTable()) {
+  for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
     if (entry.net > 0) data.nodeNames.emplace(entry.name, entry.net);
     if (entry.name == "N2") n2 = entry.net;
   }
@@ -422,7 +422,7 @@ class AnalysisDataAcTest : public AnalysisDataTest {
     ResetRunControl();
     driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
     ASSERT_EQ(driver_->StartAnalysis(kKindAc), kOk) << testing::PrintToString(MessageTexts());
-    for (const NodeNameEntry& entry : NodeNameTable()) {
+    for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
       if (entry.net > 0) data.nodeNames.emplace(entry.name, entry.net);
     }
     AnalysisKindSetup& ac = data.setups.kinds[kKindAc];
