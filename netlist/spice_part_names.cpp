@@ -65,11 +65,11 @@ std::string FindNodeNameByNumber(Circuit& circuit, int node, int group) {
     }
     return {};
   }
-  for (const NodeNameEntry& entry : NodeNameTable()) {
+  for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
     if (entry.net == node && entry.scope == group && entry.name.find('.') == std::string::npos) return entry.name;
   }
   if (group == kCircuitScope) {
-    for (const NodeNameEntry& entry : NodeNameTable()) {
+    for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
       if (entry.net == node && entry.scope == group) return entry.name;
     }
   }

@@ -19,6 +19,7 @@
 #include "circuitfiles/circuit_file_stream.h"
 #include "core/case_compare.h"
 #include "core/text_compare.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/spice_export_settings.h"
 #include "netlist/spice_node_names.h"
@@ -126,8 +127,8 @@ class SpiceWriterRoundTripTest : public SchematicCircuitTest {
     }
     return waves;
   }
-  static int Net(const std::string& name) {
-    for (const NodeNameEntry& entry : NodeNameTable()) {
+  int Net(const std::string& name) {
+    for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
       if (EqualsNoCase(entry.name, name) && entry.scope == 1) return entry.net;
     }
     return -1;
