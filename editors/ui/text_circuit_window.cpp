@@ -242,7 +242,7 @@ CTxtFrame* OpenTextWindowFile(const std::string& path, int flags, int& error) {
   CTxtFrame* frame = CreateTextCircuitWindow(path);
   if (frame == nullptr) {
     error = kErrorOutOfMemory;
-    if (!(flags & kOpenSilent)) {
+    if (!(flags & kOpenQuiet)) {
       ShowMessage("E", kErrorOutOfMemory);
       error = kErrorReported;
     }
@@ -265,8 +265,8 @@ CTxtFrame* OpenTextWindowFile(const std::string& path, int flags, int& error) {
   }
   view.untitled = false;
   view.SetModified(false);
-  if (!(flags & (kOpenNotRecent | kOpenNotRecentToo))) AddRecentFile(path);
-  if (flags & (kOpenMaximized | kOpenMaximizedToo)) frame->ShowMaximized();
+  if (!(flags & (kOpenNoRecentFile | kOpenNoRecentFile2))) AddRecentFile(path);
+  if (flags & (kOpenMaximized | kOpenMaximizedWhenNew)) frame->ShowMaximized();
   view.SetMode(kModeSelect);
   view.textArea->setFocus();
   return frame;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "circuitfiles/circuit_file_stream.h"
 #include "core/font_spec.h"
 #include "framework/ui/circuit_window.h"
 
@@ -18,12 +19,8 @@ constexpr int kCommandTextFont = 17452;
 constexpr int kCommandTextColor = 17450;
 constexpr int kCommandTextToLibrary = 18502;
 
-// Flags of OpenTextWindowFile (also passed on to FindOpenDocument).
-constexpr int kOpenSilent = 0x80;
-constexpr int kOpenMaximized = 0x40;
-constexpr int kOpenMaximizedToo = 0x400;
-constexpr int kOpenNotRecent = 0x200;
-constexpr int kOpenNotRecentToo = 0x800;
+// Flags of OpenTextWindowFile (also passed on to FindOpenDocument): the circuit files' open
+// flags (circuitfiles/circuit_file_stream.h).
 
 // The frame's state bits.
 constexpr int kTextFrameGlobalInclude = 0x1;
@@ -80,7 +77,7 @@ class CTxtFrame : public CCTFrame {
 // Makes a text circuit window titled with the path; null when it cannot be made.
 CTxtFrame* CreateTextCircuitWindow(const std::string& path);
 // Opens a text file in a window (or activates the window that shows it); null after a failure,
-// `error` then holds 15055 (reported), or the silent failure's code with kOpenSilent.
+// `error` then holds 15055 (reported), or the silent failure's code with kOpenQuiet.
 CTxtFrame* OpenTextWindowFile(const std::string& path, int flags, int& error);
 // Reads the file the frame title names into the window: 0, or 15055 after reporting the error.
 int LoadTextWindowFromFile(CTxtDraw& view);

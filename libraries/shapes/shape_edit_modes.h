@@ -12,10 +12,10 @@ struct ShapeEditMode {
   int16_t kind;
 };
 
-constexpr int kModeSelect = 0;
+constexpr int kShapeModeSelect = 0;
 constexpr int kModePan = 1;
 constexpr int kModeIncludedShape = 10;
-constexpr int kModeText = 11;
+constexpr int kShapeModeText = 11;
 
 constexpr int kCommandSelectMode = 17561;
 constexpr int kCommandPanMode = 17590;

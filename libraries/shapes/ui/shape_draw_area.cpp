@@ -395,7 +395,7 @@ void CShapeDraw::Press(QPoint point, Qt::KeyboardModifiers modifiers, bool right
   const int16_t kind = ctrl_at_press_ ? 0 : mode.kind;
   ShapePoint units = CanvasToUnits(ToCanvas(point));
   if (kind == 0) {
-    if (ctrl_at_press_ || s.mode == kModeSelect) {
+    if (ctrl_at_press_ || s.mode == kShapeModeSelect) {
       SelectPress(units, shift_at_press_);
     } else if (s.mode == kModeIncludedShape) {
       pressed_ = false;
@@ -464,7 +464,7 @@ void CShapeDraw::FirstMove() {
   ShapeEditorState& s = ShapeEditor();
   pressed_ = false;
   press_pending_ = false;
-  if (s.mode == kModeSelect) {
+  if (s.mode == kShapeModeSelect) {
     int part = 0;
     ShapeObject* object = ShapeObjectAtPoint(s.objects, CanvasToUnits(ToCanvas(press_point_)), &part);
     if (object != nullptr && (object->flags & kShapeObjectSelected) != 0) {

@@ -267,7 +267,7 @@ void CShapeEditDlg::MapCommands() {
       state.SetCheck(ShapeEditor().mode == index);
     });
   }
-  MapCommand(kCommandSelectModeKey, [this](int) { SetMode(kModeSelect); });
+  MapCommand(kCommandSelectModeKey, [this](int) { SetMode(kShapeModeSelect); });
   MapCommand(kCommandToggleMode, [this](int) { ToggleSelectMode(); });
 
   for (int pattern : {kPatternTransparent, kPatternSolid}) {
@@ -363,7 +363,7 @@ bool CShapeEditDlg::OnInitDialog() {
   s.fileChanged = false;
   s.savedCopy = Shape{};
   if (s.defaultFont.height == 0) s.defaultFont.height = static_cast<int16_t>(PointsToFontHeight(kDefaultTextPoints));
-  s.mode = kModeSelect;
+  s.mode = kShapeModeSelect;
   s.previousMode = -1;
   OpenShapeFileInEditor();
   FillFileCombo();
@@ -454,8 +454,8 @@ void CShapeEditDlg::SetMode(int index) {
 
 void CShapeEditDlg::ToggleSelectMode() {
   ShapeEditorState& s = ShapeEditor();
-  if (s.mode != kModeSelect) {
-    SetMode(kModeSelect);
+  if (s.mode != kShapeModeSelect) {
+    SetMode(kShapeModeSelect);
   } else if (s.previousMode >= 0) {
     SetMode(s.previousMode);
   }
