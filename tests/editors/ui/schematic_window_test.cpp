@@ -113,7 +113,10 @@ class SchematicWindowTest : public ::testing::Test {
       box.ClickButton(kButtonOk);
     });
     app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
+    // The Tip of the Day shows at the end of start-up; it is closed as with Esc.
+    SetModalDialogTestHook([](QDialog&) {});
     ASSERT_TRUE(app_->InitInstance());
+    SetModalDialogTestHook(nullptr);
     TheMainFrame->resize(900, 700);
   }
   void TearDown() override {

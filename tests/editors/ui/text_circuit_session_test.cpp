@@ -85,7 +85,10 @@ class TextCircuitSessionTest : public ::testing::Test {
 
   void StartProgram() {
     app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
+    // The Tip of the Day shows at the end of start-up; it is closed as with Esc.
+    SetModalDialogTestHook([](QDialog&) {});
     ASSERT_TRUE(app_->InitInstance());
+    SetModalDialogTestHook(nullptr);
     TheMainFrame->resize(900, 640);
   }
   void CloseProgram() {

@@ -107,7 +107,10 @@ class ShapeEditorTest : public ::testing::Test {
       if (!answers_.empty()) answers_.erase(answers_.begin());
     });
     app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
+    // The Tip of the Day shows at the end of start-up; it is closed as with Esc.
+    SetModalDialogTestHook([](QDialog&) {});
     ASSERT_TRUE(app_->InitInstance());
+    SetModalDialogTestHook(nullptr);
   }
   void TearDown() override {
     SetModalDialogTestHook(nullptr);
