@@ -40,6 +40,7 @@
 #include "platform/ui/modal_depth.h"
 #include "platform/ui/modal_run.h"
 #include "platform/ui/view_widget.h"
+#include "tests/ui_support/program_home.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -56,18 +57,7 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication();
-    // Short: the runtime folder holds a local socket, whose path must stay under 108 bytes.
-    home_ = std::filesystem::temp_directory_path() / ("qntr_app_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(home_);
-    for (const char* sub : {"config", "data", "runtime"}) std::filesystem::create_directories(home_ / sub);
-    std::filesystem::permissions(home_ / "runtime", std::filesystem::perms::owner_all);
-    ::setenv("QUANTEREL_CONFIG_DIR", (home_ / "config").c_str(), 1);
-    ::setenv("QUANTEREL_DATA_DIR", (home_ / "data").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (home_ / "runtime").c_str(), 1);
-    FreeProgramDirectory();
-    ResetSettingsDataFile();
-    ResetSimulationOptions();
-    RecentFileList().Init(8, "FILE_", "");
+    home_ = PrepareProgramHome("qntr_app_");
     SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
       messages_.push_back(box.Text());
       box.ClickButton(answers_.empty() ? kButtonOk : answers_.front());

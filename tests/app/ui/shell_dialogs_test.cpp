@@ -41,6 +41,7 @@
 #include "platform/ui/command_state.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "tests/ui_support/program_home.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
@@ -81,17 +82,7 @@ class ShellDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication();
-    home_ = std::filesystem::temp_directory_path() / ("qntr_shell_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(home_);
-    for (const char* sub : {"config", "data", "runtime"}) std::filesystem::create_directories(home_ / sub);
-    std::filesystem::permissions(home_ / "runtime", std::filesystem::perms::owner_all);
-    ::setenv("QUANTEREL_CONFIG_DIR", (home_ / "config").c_str(), 1);
-    ::setenv("QUANTEREL_DATA_DIR", (home_ / "data").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (home_ / "runtime").c_str(), 1);
-    FreeProgramDirectory();
-    ResetSettingsDataFile();
-    ResetSimulationOptions();
-    RecentFileList().Init(8, "FILE_", "");
+    home_ = PrepareProgramHome("qntr_shell_");
     LastCalculatorExpression().clear();
     SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
       messages_.push_back(box.Text());

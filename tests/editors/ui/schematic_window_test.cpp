@@ -41,6 +41,7 @@
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "tests/ui_support/program_home.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -97,17 +98,7 @@ class SchematicWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication();
-    home_ = fs::temp_directory_path() / ("qntr_sch_" + std::to_string(::getpid()));
-    fs::remove_all(home_);
-    for (const char* sub : {"config", "data", "runtime"}) fs::create_directories(home_ / sub);
-    fs::permissions(home_ / "runtime", fs::perms::owner_all);
-    ::setenv("QUANTEREL_CONFIG_DIR", (home_ / "config").c_str(), 1);
-    ::setenv("QUANTEREL_DATA_DIR", (home_ / "data").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (home_ / "runtime").c_str(), 1);
-    FreeProgramDirectory();
-    ResetSettingsDataFile();
-    ResetSimulationOptions();
-    RecentFileList().Init(8, "FILE_", "");
+    home_ = PrepareProgramHome("qntr_sch_");
     SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
       messages_.push_back(box.Text());
       box.ClickButton(kButtonOk);

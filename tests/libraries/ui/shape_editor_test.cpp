@@ -49,6 +49,7 @@
 #include "libraries/shapes/ui/shape_small_dialogs.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "tests/ui_support/program_home.h"
 #include "tests/ui_support/control_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/screenshots.h"
@@ -90,17 +91,7 @@ class ShapeEditorTest : public ::testing::Test {
     TestApplication();
     // Each session starts with no library loaded, as the program does.
     ResetProgramState();
-    home_ = std::filesystem::temp_directory_path() / ("qntr_shp_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(home_);
-    for (const char* sub : {"config", "data", "runtime"}) std::filesystem::create_directories(home_ / sub);
-    std::filesystem::permissions(home_ / "runtime", std::filesystem::perms::owner_all);
-    ::setenv("QUANTEREL_CONFIG_DIR", (home_ / "config").c_str(), 1);
-    ::setenv("QUANTEREL_DATA_DIR", (home_ / "data").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (home_ / "runtime").c_str(), 1);
-    FreeProgramDirectory();
-    ResetSettingsDataFile();
-    ResetSimulationOptions();
-    RecentFileList().Init(8, "FILE_", "");
+    home_ = PrepareProgramHome("qntr_shp_");
     SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
       messages_.push_back(box.Text());
       box.ClickButton(answers_.empty() ? kButtonOk : answers_.front());
