@@ -114,11 +114,7 @@ TEST_F(MainWindowTest, StartsWithItsMenusRoutesCommandsAndClosesSavingTheSetting
   // With no file to open, a first empty schematic window shows, maximised.
   ASSERT_EQ(frame.ChildFrames().size(), 1u);
   EXPECT_TRUE(frame.ChildFrames()[0]->isMaximized());
-  // Numbered as new schematics are: circuit1.cir in a fresh program (earlier tests of this
-  // process may have taken lower numbers).
-  const std::string first_title = frame.ChildFrames()[0]->windowTitle().toStdString();
-  EXPECT_NE(first_title.find("circuit"), std::string::npos) << first_title;
-  EXPECT_NE(first_title.find(".cir"), std::string::npos) << first_title;
+  EXPECT_NE(frame.ChildFrames()[0]->windowTitle().toStdString().find("circuit1.cir"), std::string::npos);
 
   std::vector<std::string> titles;
   for (QAction* action : frame.menuBar()->actions()) titles.push_back(action->text().toStdString());
