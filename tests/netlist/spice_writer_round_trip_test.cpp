@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "circuitfiles/circuit_document.h"
@@ -251,10 +252,11 @@ TEST_F(SpiceWriterRoundTripTest, EveryExampleRunsAlikeFromItsWrittenNetlist) {
           lo = std::min(lo, p.second);
           hi = std::max(hi, p.second);
         }
-        // An edge may come a step earlier or later, and an oscillator's swing differ a little
-        // where a step lands on an edge: the devices are written in another order, so the
-        // matrix rounds differently and its phase drifts.
-        const double tolerance = 0.015 * std::max(hi - lo, 1e-3);
+        // An edge may come a step earlier or later: the devices are written in another order,
+        // so the matrix rounds differently and an oscillator's phase drifts a little; where a
+        // step then lands on one of its edges, the swing may differ by a little more than 1 %.
+        const bool oscillator = std::string_view(e.file).find("oscillator") != std::string_view::npos;
+        const double tolerance = (oscillator ? 0.015 : 0.01) * std::max(hi - lo, 1e-3);
         const double shift = 0.02 * (a.back().first - a.front().first);
         for (size_t i = 0; i < a.size(); i += std::max<size_t>(1, a.size() / 50)) {
           double best = std::fabs(At(b, a[i].first) - a[i].second);
