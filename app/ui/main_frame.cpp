@@ -131,8 +131,6 @@ bool CMainFrame::LoadFrame() {
   if (!LoadMenu(MainMenuTemplate(), kWindowsMenuPosition)) return false;
   if (QMenu* file = MenuPopupAt(kFileMenuPosition)) RebuildRecentFileMenu(*file);
   SetFrameAccelerators(FindAcceleratorTable(kMainFrameAcceleratorTable));
-  // The document views translate their own tables from the same set.
-  SetAcceleratorTableFinder(&FindAcceleratorTable);
   setWindowIcon(ProgramIcon());
   setWindowTitle(QString::fromStdString(StringText(5356)));
   return true;

@@ -42,19 +42,6 @@ int AcceleratorTable::Translate(const QKeyEvent& event) const {
 }
 
 namespace {
-AcceleratorTableFinder& InstalledFinder() {
-  static AcceleratorTableFinder finder = nullptr;
-  return finder;
-}
-}  // namespace
-
-void SetAcceleratorTableFinder(AcceleratorTableFinder finder) { InstalledFinder() = finder; }
-
-const AcceleratorTable* FindWindowAcceleratorTable(int id) {
-  return InstalledFinder() != nullptr ? InstalledFinder()(id) : nullptr;
-}
-
-namespace {
 std::span<const AcceleratorTable>& LoadedTables() {
   static std::span<const AcceleratorTable> tables;
   return tables;

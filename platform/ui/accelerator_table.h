@@ -35,11 +35,6 @@ struct AcceleratorTable {
 int AcceleratorModifiersOf(const QKeyEvent& event);
 int AcceleratorKeyOf(const QKeyEvent& event);
 
-// The program's tables by id, for windows that translate their own tables (a view's keys): the
-// application installs the finder; without one no table is found.
-using AcceleratorTableFinder = const AcceleratorTable* (*)(int id);
-void SetAcceleratorTableFinder(AcceleratorTableFinder finder);
-const AcceleratorTable* FindWindowAcceleratorTable(int id);
 // The program's loaded tables, found by id by the windows that translate their own (the text edit
 // control's 504 and 501). The application installs them at start-up; before that none is found.
 void InstallAcceleratorTables(std::span<const AcceleratorTable> tables);

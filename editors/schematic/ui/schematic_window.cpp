@@ -384,7 +384,7 @@ bool CCirDraw::PreTranslateKey(QKeyEvent& event) {
                          kDocumentViewTable};
   for (int id : tables) {
     if (id == 0) continue;
-    const AcceleratorTable* table = FindWindowAcceleratorTable(id);
+    const AcceleratorTable* table = LoadedAcceleratorTable(id);
     if (table == nullptr) continue;
     if (const int command = table->Translate(event); command != 0) {
       if (view.frame != nullptr) return view.frame->RouteCommand(command);
