@@ -59,7 +59,7 @@ void NameSolution(AnalysisData& data, Circuit& circuit) {
   for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->IsNodeName() && text->node >= 0) data.nodeNames.emplace(text->text, text->node);
   }
-  for (const DeviceRecord* d = DeviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
+  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (instance.device != nullptr) data.partNames.emplace(instance.qualifiedName, instance.device);
   }
@@ -159,9 +159,9 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   AnalysisSetupsTarget settings(data.setups);
   CircuitBuild(*circuit).analysisSettings = document_ != nullptr ? nullptr : &settings;
   AnalysisRunHost run_host(data);
-  RunHost* previous_host = &CurrentRunHost();
-  SetRunHost(&run_host);
+  // The run's output goes to this host, in this run's context only.
   AnalysisRunDriver driver(*circuit);
+  driver.Context().host = &run_host;
   driver.RunAnalysis(kind, false);
   if (driver.buildError == 0 && driver.Engine() != nullptr) {
     AnalysisKindSetup& setup = data.setups.kinds[static_cast<size_t>(kind)];
@@ -189,7 +189,6 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   }
   driver.EndAnalysis(true);
   CircuitBuild(*circuit).analysisSettings = nullptr;
-  SetRunHost(previous_host);
   figures.runEnd = Now();
 }
 

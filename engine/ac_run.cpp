@@ -79,7 +79,7 @@ int ReadAcLimits(RunHost& host, AcSettings& settings) {
   if (EvaluateLimitsField(kKindAc, texts, kAcFrequencyRange, &high, &low, nullptr, &count) != kOk) {
     return kErrorReported;
   }
-  if (FatalRunError != 0) return kErrorReported;
+  if (RunFlags().fatalError != 0) return kErrorReported;
   if (count < 2) {
     // One value: that frequency alone.
     settings.high = settings.low = high;
@@ -108,7 +108,7 @@ int ReadAcLimits(RunHost& host, AcSettings& settings) {
   double change = 0.0;
   if (EvaluateLimitsValue(kKindAc, texts, kAcMaxChange, &change) != kOk) return kErrorReported;
   settings.maxChange = change > 0.0 && std::isfinite(change) ? change / 100.0 : 1.0;
-  return FatalRunError != 0 ? kErrorReported : kOk;
+  return RunFlags().fatalError != 0 ? kErrorReported : kOk;
 }
 
 void AcFrequencySteps::Start(const AcSettings& settings) {
@@ -254,7 +254,7 @@ int AcOperatingPoint(AcRun& run, double celsius) {
   memory.operatingPointValid = memory.matrixValid = false;
   const uint32_t options = run.host.AnalysisOptions(kKindAc);
   const bool operating_point = (options & kLimitsOperatingPoint) != 0 ||
-                               DeviceLists[kLossyTransmissionLineList].items.count > 0;
+                               RunDeviceLists()[kLossyTransmissionLineList].items.count > 0;
   const bool zero_states = StateVariablesMode(options) == kStateVariablesZero;
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcTransientOperatingPoint;
@@ -268,9 +268,9 @@ int AcOperatingPoint(AcRun& run, double celsius) {
   TransientLoop loop;
   loop.settings.operatingPoint = true;
   loop.useInitialConditions = !operating_point;
-  ExprEngine.realSolutionInUse = true;
+  ExprValues().realSolutionInUse = true;
   result = TransientOperatingPoint(state, loop);
-  ExprEngine.realSolutionInUse = false;
+  ExprValues().realSolutionInUse = false;
   ++memory.operatingPoints;
   if (result != kOk) return result;
   memory.operatingPointValid = true;
@@ -326,8 +326,8 @@ int SolveAcPoint(AcRun& run, double f) {
   AcStampState& ac = state.ac;
   ac.frequency = f;
   ac.omega = AngularFrequency(f);
-  ExprEngine.frequency = f;
-  ExprEngine.analysisX = f;
+  ExprValues().frequency = f;
+  ExprValues().analysisX = f;
   // Far along a long chain the solution and the currents become small enough to underflow; they
   // are zeros, so an underflow of the point's stamps, solve and currents is not a math fault.
   int result = kOk;
@@ -343,7 +343,7 @@ int SolveAcPoint(AcRun& run, double f) {
 int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   EngineState& state = run.state;
   RunHost& host = run.host;
-  ExprEngine.temp = celsius;
+  ExprValues().temp = celsius;
   // A new temperature moves the models; the operating point is then computed again.
   bool rebuilt = false;
   if (const int result = series.BeginRun(state, celsius, run_index, rebuilt); result != kOk) return result;
@@ -353,14 +353,14 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   }
   host.SetRunStepValues(series.StepValues());
   host.BeginRun(kKindAc, celsius);
-  RunStopFlag = 0;
+  RunFlags().stopFlag = 0;
   // Value expressions read node voltages from the real solution while the operating point is
   // computed.
-  ExprEngine.realSolution = state.solution.data();
+  ExprValues().realSolution = state.solution.data();
   int result = AcOperatingPoint(run, celsius);
   if (result == kErrorFailedToConverge) {
     ShowMessage("E", kOperatingPointFailed);
-    FatalRunError = 1;
+    RunFlags().fatalError = 1;
     result = kErrorReported;
   }
   if (result == kOk && (host.AnalysisOptions(kKindAc) & kLimitsOperatingPoint) != 0) host.OperatingPointFound(state);
@@ -378,9 +378,9 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   }
   if (result == kOk) result = AllocNoiseSources(state);
   if (result == kOk) {
-    ExprEngine.realSolution = state.solution.data();
-    ExprEngine.complexSolution = ac.solution.data();
-    ExprEngine.realSolutionInUse = false;
+    ExprValues().realSolution = state.solution.data();
+    ExprValues().complexSolution = ac.solution.data();
+    ExprValues().realSolutionInUse = false;
     if (!host.QuietRun()) host.ShowStatusPrompt(GetMessageText(kRunningAcText));
     AcFrequencySteps steps;
     steps.Start(run.settings);
@@ -407,7 +407,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
         host.AcceptPoint(f, values.size() > 2 ? values.subspan(2) : values);
       }
       SetExprNoiseData(nullptr);
-      if (PollRunKeys(nullptr, 6) == kEscapeKey || RunStopFlag != 0) result = kErrorStoppedByUser;
+      if (PollRunKeys(nullptr, 6) == kEscapeKey || RunFlags().stopFlag != 0) result = kErrorStoppedByUser;
     }
   }
   if (result != kOk && result != kErrorStoppedByUser) {
@@ -416,7 +416,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
     run.memory.operatingPointValid = run.memory.matrixValid = false;
     run.memory.noiseInputPlus = run.memory.noiseInputMinus = -2;
   }
-  if (result != kOk && result != kErrorStoppedByUser && FatalRunError != 0) result = kErrorReported;
+  if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
   host.EndRun(result);
   return result;
 }
@@ -440,10 +440,10 @@ int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunSer
   if (result == kOk) result = temperatures.Read(host, kKindAc, kAcTemperature);
   if (result != kOk) return result;
   state.runningAnalysis = kRunningAc;
-  ExprEngine.fMin = run.settings.low;
-  ExprEngine.fMax = run.settings.high;
-  ExprEngine.analysisStart = run.settings.low;
-  ExprEngine.analysisEnd = run.settings.high;
+  ExprValues().fMin = run.settings.low;
+  ExprValues().fMax = run.settings.high;
+  ExprValues().analysisStart = run.settings.low;
+  ExprValues().analysisEnd = run.settings.high;
   result = series.BeginAnalysis(state, host, kKindAc);
   if (result == kOk) result = host.BeginAnalysis(kKindAc, state);
   const bool analysis_begun = result == kOk;
@@ -472,13 +472,13 @@ int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunSer
   }
   if (analysis_begun) result = host.EndAnalysis(result);
   result = series.EndAnalysis(state, result);
-  if (result != kOk && result != kErrorStoppedByUser && FatalRunError != 0) result = kErrorReported;
+  if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
   FreeNoiseSources(state);
   state.ac.noiseOn = false;
   state.ac.transposed = false;
-  ExprEngine.complexSolution = nullptr;
-  ExprEngine.realSolution = nullptr;
-  PendingRunKey = 0;
+  ExprValues().complexSolution = nullptr;
+  ExprValues().realSolution = nullptr;
+  RunFlags().pendingKey = 0;
   state.runningAnalysis = kRunningNone;
   return result;
 }

@@ -11,12 +11,6 @@
 #include "engine/run_host.h"
 #include "engine/simulation_options.h"
 
-int RunPollCounter = 0;
-int PendingRunKey = 0;
-int RunStopFlag = 0;
-double RunStartTime = 0.0;
-int FatalRunError = 0;
-
 namespace {
 
 // The run mode of the plot view in which no keys are read.
@@ -38,13 +32,7 @@ void ShowRunErrorMessage(MessageWindow* owner, std::string_view context, int mes
 
 }  // namespace
 
-void ResetRunControl() {
-  RunPollCounter = 0;
-  PendingRunKey = 0;
-  RunStopFlag = 0;
-  RunStartTime = 0.0;
-  FatalRunError = 0;
-}
+void ResetRunControl() { RunFlags() = RunControlFlags{}; }
 
 namespace {
 
@@ -55,11 +43,11 @@ const ProgramStateJoin kRunControlJoin(&ResetRunControl);
 int PollRunKeys(RunDrawTarget* target, int period) {
   RunHost& host = CurrentRunHost();
   if (period < 1) period = 1;
-  RunPollCounter = (RunPollCounter + 1) % period;
-  if (RunPollCounter != 0 || host.QuietRun() || PendingRunKey != 0) return PendingRunKey;
+  RunFlags().pollCounter = (RunFlags().pollCounter + 1) % period;
+  if (RunFlags().pollCounter != 0 || host.QuietRun() || RunFlags().pendingKey != 0) return RunFlags().pendingKey;
 
   int key = host.PlotRunMode() == kRunModeNoKeys ? 0 : host.PollKeyPress();
-  if (host.NowSeconds() - RunStartTime > SimulationOptions.CPTIME) {
+  if (host.NowSeconds() - RunFlags().startTime > RunOptions().CPTIME) {
     ShowMessage("PE", host.PlotWindow(), kErrorCpuTimeLimit);
     key = kEscapeKey;
   }
@@ -67,18 +55,18 @@ int PollRunKeys(RunDrawTarget* target, int period) {
   if (key > 0 && key < 256) key = static_cast<unsigned char>(ToUpperChar(static_cast<char>(key)));
 
   if (key == kEscapeKey) {
-    RunStopFlag = 1;
-    PendingRunKey = kEscapeKey;
+    RunFlags().stopFlag = 1;
+    RunFlags().pendingKey = kEscapeKey;
     return kEscapeKey;
   }
   if (key == 'P') {
     if (target == nullptr) {
-      PendingRunKey = key;
+      RunFlags().pendingKey = key;
       return key;
     }
     host.TogglePlotUpdates(target);
   }
-  PendingRunKey = 0;
+  RunFlags().pendingKey = 0;
   return 0;
 }
 
@@ -90,7 +78,7 @@ void ReportRunErrorEx(RunHost& host, int locator_kind, int locator_index, std::s
   }
   host.EraseNow();
   const int run_mode = host.PlotRunMode();
-  if (!FatalRunError) {
+  if (!RunFlags().fatalError) {
     host.StopPlotting();
     MessageWindow* dialog = nullptr;
     if (run_mode == 0 || run_mode == 1) dialog = host.OpenLimitsDialog();
@@ -101,7 +89,7 @@ void ReportRunErrorEx(RunHost& host, int locator_kind, int locator_index, std::s
     }
   }
   if (run_mode == 0) host.ClearLastRunCompleted();
-  FatalRunError = 1;
+  RunFlags().fatalError = 1;
 }
 
 void ReportRunError(int locator_kind, int locator_index, std::string_view context, int message_id) {
@@ -120,6 +108,6 @@ void ShowAnalysisStatus() {
   RunHost& host = CurrentRunHost();
   if (!host.StatusBarShown()) return;
   host.ShowModeText();
-  const int kind = ExprEngine.runningAnalysisKind;
+  const int kind = ExprValues().runningAnalysisKind;
   if (kind >= 0 && kind <= 2) host.ShowStatusPrompt(StringText(kRunningAnalysisPromptId + kind));
 }

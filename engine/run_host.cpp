@@ -1,6 +1,7 @@
 #include "engine/run_host.h"
 
 #include "engine/recording_run_host.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -13,6 +14,9 @@ RecordingRunHost& ProgramRecordingHost() {
 
 }  // namespace
 
-RunHost& CurrentRunHost() { return installed_host ? *installed_host : ProgramRecordingHost(); }
+RunHost& CurrentRunHost() {
+  if (RunHost* const own = CurrentRun().host) return *own;
+  return installed_host ? *installed_host : ProgramRecordingHost();
+}
 
 void SetRunHost(RunHost* host) { installed_host = host; }

@@ -28,7 +28,7 @@ constexpr DeviceListRow kBranchListOrder[] = {
 // The rows of every device of a list.
 int ListBranchRows(DeviceListRow row) {
   int rows = 0;
-  for (const DeviceRecord* device = DeviceLists[row].items.head; device != nullptr; device = device->next) {
+  for (const DeviceRecord* device = RunDeviceLists()[row].items.head; device != nullptr; device = device->next) {
     rows += DeviceBranchRows(row, *device);
   }
   return rows;
@@ -59,7 +59,7 @@ int NumberStateVariables(int node_count) {
   // The inductors' currents come first; the netlist build has numbered them already.
   int last = node_count + ListBranchRows(kInductorList);
   for (DeviceListRow row : kBranchListOrder) {
-    for (DeviceRecord* device = DeviceLists[row].items.head; device != nullptr; device = device->next) {
+    for (DeviceRecord* device = RunDeviceLists()[row].items.head; device != nullptr; device = device->next) {
       const int rows = DeviceBranchRows(row, *device);
       if (rows <= 0) continue;
       device->SetFirstBranchRow(last + 1);
@@ -71,5 +71,5 @@ int NumberStateVariables(int node_count) {
 
 int CountStateVariables(int node_count) {
   const int unknowns = NumberStateVariables(node_count);
-  return ExprEngine.runningAnalysisKind == kKindAc ? 2 * unknowns : unknowns;
+  return ExprValues().runningAnalysisKind == kKindAc ? 2 * unknowns : unknowns;
 }

@@ -152,12 +152,12 @@ void Random(ExprFunctionCall& call) {
 
 void Step(ExprFunctionCall& call) { call.result = {call.Real(0) >= 0 ? 1.0 : 0.0, 0}; }
 
-void Impulse(ExprFunctionCall& call) { call.result = {ImpulseValue(call.Real(0), ExprEngine.time), 0}; }
+void Impulse(ExprFunctionCall& call) { call.result = {ImpulseValue(call.Real(0), ExprValues().time), 0}; }
 
 void Series(ExprFunctionCall& call) {
   const int result = SeriesSum(call.result, call.expr, ClampToInt(call.Real(0)), ClampToInt(call.Real(1)),
                                ClampToInt(call.Real(2)));
-  if (result != kOk) ExprAbortFlag = result;
+  if (result != kOk) CurrentExprContext().abortFlag = result;
 }
 
 // One function the hook executes: its opcode, the values it takes from the stack, the hidden
@@ -244,7 +244,7 @@ void ExecuteExprFunction(ExprEvalFrame& frame) {
   // A value-pushing function (RND, INOISE, ONOISE) finds its own entry already pushed.
   const int taken = row == nullptr ? 0 : (row->arguments == 0 ? 1 : row->arguments + row->slots);
   if (row == nullptr || taken > frame.top) {
-    ExprAbortFlag = kExprAbortUnsupportedOp;
+    CurrentExprContext().abortFlag = kExprAbortUnsupportedOp;
     return;
   }
   ExprStackEntry* first = &frame.stack[frame.top - taken + 1];
@@ -254,7 +254,7 @@ void ExecuteExprFunction(ExprEvalFrame& frame) {
     // A history function finds its slots on the stack; an expression whose ops put a value
     // there instead (a text the compiler took apart wrongly) stops rather than write through it.
     if (slots[i] == nullptr) {
-      ExprAbortFlag = kExprAbortUnsupportedOp;
+      CurrentExprContext().abortFlag = kExprAbortUnsupportedOp;
       return;
     }
   }
@@ -358,7 +358,7 @@ int SeriesSum(Complex& result, CRPNHeader& expr, int first, int last, int sub_ex
   const SeriesNesting nesting;
   CRPNHeader& body = expr.subExpressions[static_cast<size_t>(sub_expression)];
   for (int i = first; i <= last; ++i) {
-    ExprSeriesIndex = i;
+    CurrentExprContext().seriesIndex = i;
     Complex term;
     const int error = EvaluateExpression(body, &term);
     if (error != kOk) return error;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   RecordingRunHost host;
   SetRunHost(&host);
-  FatalRunError = 0;
+  RunFlags().fatalError = 0;
   host.SetAnalysisOptions(kKindAc, static_cast<uint32_t>(mode & 3) << 12);
   LimitsFieldTexts& texts = host.LimitsFields(kKindAc);
   texts[kAcFrequencyRange] = range;

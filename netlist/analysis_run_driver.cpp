@@ -55,9 +55,9 @@ void SizeEngineState(Circuit& circuit, EngineState& state) {
   const int nodes = CircuitBuild(circuit).analogNodeCount;
   const int unknowns = NumberStateVariables(nodes);
   state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
-  state.nodeConditions = NetlistBuild.nodeConditions;
-  state.nodeSetPresent = NetlistBuild.nodesetGiven ? 1 : 0;
-  state.initialConditionsPresent = NetlistBuild.initialConditionsGiven ? 1 : 0;
+  state.nodeConditions = CurrentNetlistBuild().nodeConditions;
+  state.nodeSetPresent = CurrentNetlistBuild().nodesetGiven ? 1 : 0;
+  state.initialConditionsPresent = CurrentNetlistBuild().initialConditionsGiven ? 1 : 0;
 }
 
 
@@ -66,9 +66,15 @@ void SizeEngineState(Circuit& circuit, EngineState& state) {
 AnalysisRunDriver::AnalysisRunDriver(Circuit& circuit, CircuitRunWindow* window)
     : circuit_(circuit), window_(window != nullptr ? window : &default_window_) {}
 
-AnalysisRunDriver::~AnalysisRunDriver() = default;
+AnalysisRunDriver::~AnalysisRunDriver() {
+  if (!context_current_) return;
+  WithdrawNetlistBuild(build_);
+  WithdrawRunContext(context_);
+}
 
 void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
+  const ScopedRunContext in_context(context_);
+  const ScopedNetlistBuild in_build(build_);
   RunHost& host = CurrentRunHost();
   const double start = NowSeconds();
   window_->MakeCurrent();
@@ -90,8 +96,16 @@ void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
 }
 
 int AnalysisRunDriver::StartAnalysis(int kind) {
+  // The analysis starts from the option and expression values as they stand, in its own
+  // context, which stays current until the analysis ends.
+  if (!context_current_) {
+    context_.TakeValuesFrom(CurrentRun());
+    PushRunContext(context_);
+    PushNetlistBuild(build_);
+    context_current_ = true;
+  }
   // An error that ended an earlier analysis must not fail this one before it starts.
-  FatalRunError = 0;
+  RunFlags().fatalError = 0;
   RunHost& host = CurrentRunHost();
   const bool quiet = host.QuietRun();
   if (probeRequested) probeRun = true;
@@ -112,15 +126,15 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
     return kOk;
   }
   if (result == kOk) {
-    EngineState& state = *engine_;
+    EngineState& state = *context_.engine;
     state.integrationOrder = 1;
     numeric_output_open = window_->OpenNumericOutput();
-    ExprEngine.temp = kStartTemperature;
+    ExprValues().temp = kStartTemperature;
     result = UpdateRunTemperatures(state, kStartTemperature, /*preparing=*/true);
   }
   if (result == kOk && kind != kKindTransient && probeRun) {
-    const int unknowns = NumberStateVariables(engine_->nodeCount);
-    engine_->stateVariableCount = unknowns;
+    const int unknowns = NumberStateVariables(context_.engine->nodeCount);
+    context_.engine->stateVariableCount = unknowns;
   }
   if (result == kOk) result = PrepareKind(kind);
 
@@ -137,7 +151,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
 }
 
 int AnalysisRunDriver::PrepareKind(int kind) {
-  EngineState& state = *engine_;
+  EngineState& state = *context_.engine;
   const bool quiet = CurrentRunHost().QuietRun();
   switch (kind) {
     case kKindTransient: {
@@ -164,6 +178,8 @@ int AnalysisRunDriver::PrepareKind(int kind) {
 }
 
 int AnalysisRunDriver::BuildRunCircuit() {
+  const ScopedRunContext in_context(context_);
+  const ScopedNetlistBuild in_build(build_);
   RunHost& host = CurrentRunHost();
   const bool quiet = host.QuietRun();
   windowsHidden = false;
@@ -171,9 +187,9 @@ int AnalysisRunDriver::BuildRunCircuit() {
   host.ShowStatusPrompt(StringText(kWaitStatusText));
 
   // The engine starts from its start state: DC operating point, nothing recorded.
-  engine_ = std::make_unique<EngineState>();
+  context_.engine = std::make_unique<EngineState>();
   acMemory.Reset();
-  EngineState& state = *engine_;
+  EngineState& state = *context_.engine;
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcOperatingPoint;
   state.nonConvergenceCount = 0;
@@ -193,6 +209,19 @@ int AnalysisRunDriver::BuildRunCircuit() {
 }
 
 void AnalysisRunDriver::EndAnalysis(bool final) {
+  {
+    const ScopedRunContext in_context(context_);
+    const ScopedNetlistBuild in_build(build_);
+    EndAnalysisInContext(final);
+  }
+  if (context_current_) {
+    WithdrawNetlistBuild(build_);
+    WithdrawRunContext(context_);
+    context_current_ = false;
+  }
+}
+
+void AnalysisRunDriver::EndAnalysisInContext(bool final) {
   RunHost& host = CurrentRunHost();
   const bool quiet = host.QuietRun();
   bool redraw_switched = false;
@@ -214,9 +243,9 @@ void AnalysisRunDriver::EndAnalysis(bool final) {
 
   // The run's device lists, matrix and vectors go.
   if (redraw_switched) window_->SetMainRedraw(true);
-  if (engine_ != nullptr) {
-    FinishSimulationRun(*engine_);
-    engine_.reset();
+  if (context_.engine != nullptr) {
+    FinishSimulationRun(*context_.engine);
+    context_.engine.reset();
   } else {
     ClearAllDeviceLists();
   }
@@ -241,6 +270,8 @@ int AnalysisRunDriver::RunSetUpAnalysis() {
 }
 
 int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
+  const ScopedRunContext in_context(context_);
+  const ScopedNetlistBuild in_build(build_);
   // The run loop's modes survive the rebuild.
   const int running = state.runningAnalysis;
   const int mode = state.analysisMode;
@@ -273,22 +304,24 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
 }
 
 int AnalysisRunDriver::RunSetUpAnalysis(TransientLoop& loop) {
-  if (engine_ == nullptr || RunningAnalysisKind() < 0) return kErrorReported;
+  const ScopedRunContext in_context(context_);
+  const ScopedNetlistBuild in_build(build_);
+  if (context_.engine == nullptr || RunningAnalysisKind() < 0) return kErrorReported;
   const double start = NowSeconds();
   // The CPU-time limit (CPTIME) counts from here, on the clock PollRunKeys reads.
-  RunStartTime = CurrentRunHost().NowSeconds();
+  RunFlags().startTime = CurrentRunHost().NowSeconds();
   int result = kOk;
   NetlistRunSeries series(circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, probeRun);
   if (RunningAnalysisKind() == kKindTransient) {
-    result = RunTransientAnalysis(*engine_, CurrentRunHost(), loop, series);
+    result = RunTransientAnalysis(*context_.engine, CurrentRunHost(), loop, series);
   } else if (RunningAnalysisKind() == kKindAc) {
     const ScopedNoiseCircuit noise_circuit(circuit_);
-    result = RunAcAnalysis(*engine_, CurrentRunHost(), acMemory, series, &ResolveNoiseNodes);
+    result = RunAcAnalysis(*context_.engine, CurrentRunHost(), acMemory, series, &ResolveNoiseNodes);
   } else if (RunningAnalysisKind() == kKindDc) {
     // The sweep's counts in the loop's: points solved, points left out, iterations.
     NetlistDcSweepTargets targets(circuit_);
     DcSweepCounts counts;
-    result = RunDcAnalysis(*engine_, CurrentRunHost(), &targets, counts, &series);
+    result = RunDcAnalysis(*context_.engine, CurrentRunHost(), &targets, counts, &series);
     loop.acceptedPoints = counts.acceptedPoints;
     loop.solvedPoints = counts.acceptedPoints + counts.failedPoints + counts.redonePoints;
     loop.rejections = counts.failedPoints + counts.redonePoints;

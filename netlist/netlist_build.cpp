@@ -80,8 +80,8 @@ bool BeginBuild(Circuit& circuit) {
 // without a node.
 class RunBuildScope {
  public:
-  RunBuildScope() { NetlistBuild.buildingForRun = true; }
-  ~RunBuildScope() { NetlistBuild.buildingForRun = false; }
+  RunBuildScope() { CurrentNetlistBuild().buildingForRun = true; }
+  ~RunBuildScope() { CurrentNetlistBuild().buildingForRun = false; }
   RunBuildScope(const RunBuildScope&) = delete;
   RunBuildScope& operator=(const RunBuildScope&) = delete;
 };
@@ -175,7 +175,7 @@ void ReportMissingGround(Circuit& circuit) {
 int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   const NetlistBuildStages& stages = BuildStages();
   RunHost& host = CurrentRunHost();
-  NetlistBuildState& state = NetlistBuild;
+  NetlistBuildState& state = CurrentNetlistBuild();
   if (!BeginBuild(circuit)) return kErrorReported;
   const RunBuildScope run_build;
   ReleaseRunDevices();
@@ -205,7 +205,7 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   if (!BuildFailed()) {
     RunStage(stages.parseOptionsStatement, circuit);
     if (!circuit.IsSchematic()) stages.setDefaultAnalysisTemperature(circuit);
-    state.reciprocalGmin = ExprEngine.gmin > 0.0 ? 1.0 / ExprEngine.gmin : 0.0;
+    state.reciprocalGmin = ExprValues().gmin > 0.0 ? 1.0 / ExprValues().gmin : 0.0;
     StagePrompt prompt(kProcessingMacrosId);
     Expand(circuit, mode, nullptr, true);
     CircuitBuild(circuit).analogNodesAfterExpansion = CircuitBuild(circuit).analogNodeCount;
@@ -289,7 +289,7 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   } else {
     stages.clearSimulationArrays(CircuitDefinitions(circuit), kReleaseAfterSuccess);
   }
-  if (!BuildFailed() && ExprEngine.runningAnalysisKind == kKindAc) stages.warnZeroAcSources(circuit);
+  if (!BuildFailed() && ExprValues().runningAnalysisKind == kKindAc) stages.warnZeroAcSources(circuit);
 
   state.noAnalogNodes = CircuitBuild(circuit).analogNodeCount == 0;
   if (!BuildFailed()) state.acExpressionsReadCurrents = stages.acExpressionsReadCurrents();

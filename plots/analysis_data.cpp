@@ -386,7 +386,7 @@ bool AnalysisData::StepControlPoint(double& x, double& y) {
     const double xs = xv.im != 0.0 ? std::hypot(xv.re, xv.im) : xv.re;
     const double ys = yv.im != 0.0 ? std::hypot(yv.re, yv.im) : yv.re;
     if (!std::isfinite(xs) || !std::isfinite(ys)) return false;
-    x = graph.xAuto ? AxisFraction(xs, ExprEngine.fMin, ExprEngine.fMax, graph.xLinear)
+    x = graph.xAuto ? AxisFraction(xs, ExprValues().fMin, ExprValues().fMax, graph.xLinear)
                     : AxisFraction(xs, graph.xMin, graph.xMax, graph.xLinear);
     if (!graph.yAuto) {
       y = AxisFraction(ys, graph.yMin, graph.yMax, graph.yLinear);
@@ -450,12 +450,12 @@ int AnalysisData::EvaluateWaveformsAtPoint() {
           ShowMessage("E", error);
           error_ = kErrorReported;
         }
-        RunStopFlag = 1;
-        PendingRunKey = kEscapeKey;
+        RunFlags().stopFlag = 1;
+        RunFlags().pendingKey = kEscapeKey;
         return kErrorReported;
       }
       const char mark = axis == 0 ? graph.axisMarkX : 0;
-      if (mark == 'F' && kind_ == kKindTransient) value = Complex{ExprEngine.time, 0.0};
+      if (mark == 'F' && kind_ == kKindTransient) value = Complex{ExprValues().time, 0.0};
       if (mark == 'T' && kind_ == kKindAc) value = Complex{SweepValue(), 0.0};
       (axis == 0 ? graph.xValue : graph.yValue) = value;
       double used = value.re;

@@ -125,7 +125,7 @@ class AcLimitsTest : public ::testing::Test {
     ResetProgramState();
   }
   int Read(uint32_t method, const char* range, const char* points, AcSettings& settings) {
-    FatalRunError = 0;
+    RunFlags().fatalError = 0;
     host.SetAnalysisOptions(kKindAc, method);
     host.LimitsFields(kKindAc)[kAcFrequencyRange] = range;
     host.LimitsFields(kKindAc)[kAcPoints] = points;

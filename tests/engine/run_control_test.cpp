@@ -32,7 +32,7 @@ class RunControlTest : public ::testing::Test {
     ProgramMessageRoutes().sink = &sink;
     host.SetWindows(&main_window, &plot_window);
     host.SetClock(1000.0);
-    RunStartTime = 1000.0;
+    RunFlags().startTime = 1000.0;
     SetRunHost(&host);
   }
   void TearDown() override {
@@ -60,7 +60,7 @@ TEST_F(RunControlTest, KeyboardIsReadOnlyOnEveryNthCall) {
 TEST_F(RunControlTest, EscStopsTheRunAndStaysPending) {
   host.ScriptKeys({kEscapeKey});
   EXPECT_EQ(PollRunKeys(nullptr, 1), kEscapeKey);
-  EXPECT_EQ(RunStopFlag, 1);
+  EXPECT_EQ(RunFlags().stopFlag, 1);
   for (int call = 0; call < 3; ++call) EXPECT_EQ(PollRunKeys(nullptr, 1), kEscapeKey);
   EXPECT_EQ(host.KeyReads(), 1);
 }
@@ -69,17 +69,17 @@ TEST_F(RunControlTest, PTogglesPlotUpdatesOnceAndIsConsumed) {
   host.ScriptKeys({'p', 'P'});
   EXPECT_EQ(PollRunKeys(kDrawTarget, 1), 0);
   EXPECT_FALSE(host.PlotUpdates());
-  EXPECT_EQ(PendingRunKey, 0);
+  EXPECT_EQ(RunFlags().pendingKey, 0);
   EXPECT_EQ(PollRunKeys(kDrawTarget, 1), 0);
   EXPECT_TRUE(host.PlotUpdates());
   EXPECT_EQ(host.KeyReads(), 2);
-  EXPECT_EQ(RunStopFlag, 0);
+  EXPECT_EQ(RunFlags().stopFlag, 0);
 }
 
 TEST_F(RunControlTest, PWithoutDrawTargetStaysPendingAndOtherKeysAreDropped) {
   host.ScriptKeys({'x', 'P'});
   EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
-  EXPECT_EQ(PendingRunKey, 0);
+  EXPECT_EQ(RunFlags().pendingKey, 0);
   EXPECT_EQ(PollRunKeys(nullptr, 1), 'P');
   EXPECT_EQ(PollRunKeys(nullptr, 1), 'P');
   EXPECT_EQ(host.KeyReads(), 2);
@@ -94,20 +94,20 @@ TEST_F(RunControlTest, QuietRunsAndRunModeThreeReadNoKeys) {
   host.SetPlotRunMode(3);
   EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
   EXPECT_EQ(host.KeyReads(), 0);
-  EXPECT_EQ(RunStopFlag, 0);
+  EXPECT_EQ(RunFlags().stopFlag, 0);
 }
 
 TEST_F(RunControlTest, CpuTimeLimitStopsTheRunWithItsMessage) {
   SimulationOptionTexts[FindSimulationOption("CPTIME")] = "10";
   LoadSimulationOptions(true);
-  host.SetClock(RunStartTime + 10.0);  // at the limit: the run goes on
+  host.SetClock(RunFlags().startTime + 10.0);  // at the limit: the run goes on
   EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
   EXPECT_TRUE(sink.Messages().empty());
 
   host.SetPlotRunMode(3);  // the limit holds even when no keys are read
-  host.SetClock(RunStartTime + 10.5);
+  host.SetClock(RunFlags().startTime + 10.5);
   EXPECT_EQ(PollRunKeys(nullptr, 1), kEscapeKey);
-  EXPECT_EQ(RunStopFlag, 1);
+  EXPECT_EQ(RunFlags().stopFlag, 1);
   ASSERT_EQ(sink.Messages().size(), 1u);
   EXPECT_EQ(sink.Messages()[0].text.rfind("CPTIME exceeded. Aborting the run.", 0), 0u);
   EXPECT_EQ(sink.Messages()[0].message_id, kErrorCpuTimeLimit);
@@ -126,14 +126,14 @@ TEST_F(RunControlTest, RunErrorIsShownOnceOverTheLimitsDialogAtItsField) {
   EXPECT_EQ(host.FocusedLimitsField(), 2);
   EXPECT_TRUE(host.PlottingStopped());
   EXPECT_FALSE(host.LastRunCompleted());
-  EXPECT_EQ(FatalRunError, 1);
+  EXPECT_EQ(RunFlags().fatalError, 1);
 
   ReportRunError(kLocateWaveformRow, 1, "", kErrorOutOfMemory);
   EXPECT_EQ(sink.Messages().size(), 1u);
   EXPECT_EQ(host.EraseCount(), 2);
   EXPECT_EQ(host.LimitsDialogOpened(), 1);
   EXPECT_FALSE(host.FocusedWaveformRow().has_value());
-  EXPECT_EQ(FatalRunError, 1);
+  EXPECT_EQ(RunFlags().fatalError, 1);
 }
 
 TEST_F(RunControlTest, RunErrorOwnerAndLocationFollowTheRunMode) {
@@ -158,7 +158,7 @@ TEST_F(RunControlTest, RunErrorOwnerAndLocationFollowTheRunMode) {
     case_host.SetLimitsDialog(&limits_dialog);
     case_host.SetQuietRun(c.quiet);
     case_host.SetPlotRunMode(c.run_mode);
-    FatalRunError = 0;
+    RunFlags().fatalError = 0;
     const std::array<MessageArg, 3> args{"X1", "V(X1)", ""};
     ReportRunErrorEx(case_host, kLocateWaveformRow, 4, "", 10402, args);
     ASSERT_EQ(case_sink.Messages().size(), 1u) << "mode " << c.run_mode;
@@ -167,13 +167,13 @@ TEST_F(RunControlTest, RunErrorOwnerAndLocationFollowTheRunMode) {
     EXPECT_EQ(case_host.LimitsDialogOpened(), c.dialog_opens ? 1 : 0);
     EXPECT_EQ(case_host.FocusedWaveformRow().has_value(), c.dialog_opens);
     EXPECT_EQ(case_host.EraseCount(), c.quiet ? 0 : 1);
-    EXPECT_EQ(FatalRunError, c.fatal_flag);
+    EXPECT_EQ(RunFlags().fatalError, c.fatal_flag);
     EXPECT_EQ(case_host.LastRunCompleted(), c.last_run_completed);
   }
 }
 
 TEST_F(RunControlTest, AnalysisStatusNamesTheRunningKind) {
-  ExprEngine.runningAnalysisKind = 1;
+  ExprValues().runningAnalysisKind = 1;
   ShowAnalysisStatus();
   EXPECT_EQ(host.ModeTextShown(), 1);
   EXPECT_EQ(host.StatusPrompts(), std::vector<std::string>{"Running AC Analysis."});

@@ -68,11 +68,11 @@ class RecordingRunWindow : public CircuitRunWindow {
 // The resistor's builder puts a resistor and a 1 mA current source across it into the device
 // lists, so that the circuit's one node sits at 1 V.
 int BuildResistorWithSource(const BuilderCall& call) {
-  Resistor& r = *static_cast<Resistor*>(ListAddNew(DeviceLists[kResistorList], 0));
+  Resistor& r = *static_cast<Resistor*>(ListAddNew(RunDeviceLists()[kResistorList], 0));
   r.plusNode = call.nodes[0];
   r.minusNode = call.nodes[1];
   r.nominalValue = r.value = 1000.0;
-  IndependentSource& i = *static_cast<IndependentSource*>(ListAddNew(DeviceLists[kIndependentSourceList], 0));
+  IndependentSource& i = *static_cast<IndependentSource*>(ListAddNew(RunDeviceLists()[kIndependentSourceList], 0));
   i.isVoltage = false;
   i.plusNode = call.nodes[1];
   i.minusNode = call.nodes[0];
@@ -117,7 +117,7 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesInOrderAndTheEndUndoesItAll)
   EXPECT_TRUE(host_.WindowsArranged());
   EXPECT_TRUE(driver.windowsHidden);
   EXPECT_EQ(RunningAnalysisKind(), 0);
-  EXPECT_EQ(ExprEngine.analysis, 0.0);
+  EXPECT_EQ(ExprValues().analysis, 0.0);
   EXPECT_EQ(driver.runTimeSeconds, 0.0);
   EXPECT_GE(driver.setupSeconds, 0.0);
   ASSERT_NE(driver.Engine(), nullptr);
@@ -139,15 +139,15 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesInOrderAndTheEndUndoesItAll)
                                   "restore frame"}));
   EXPECT_FALSE(host_.WindowsArranged());
   EXPECT_EQ(RunningAnalysisKind(), -1);
-  EXPECT_EQ(ExprEngine.analysis, -1.0);
+  EXPECT_EQ(ExprValues().analysis, -1.0);
   EXPECT_EQ(driver.Engine(), nullptr);
-  EXPECT_EQ(DeviceLists[kResistorList].items.count, 0);
+  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 0);
   EXPECT_EQ(driver.RunSetUpAnalysis(), kErrorReported);
 }
 
 TEST_F(AnalysisRunDriverTest, AnErrorThatEndedAnEarlierAnalysisDoesNotFailTheNextOne) {
   host_.SetQuietRun(true);
-  FatalRunError = 1;
+  RunFlags().fatalError = 1;
   AnalysisRunDriver driver(circuit_, &window_);
   driver.RunAnalysis(kKindTransient, false);
   ASSERT_EQ(driver.RunSetUpAnalysis(), 0);
@@ -162,10 +162,10 @@ TEST_F(AnalysisRunDriverTest, TheCpuTimeLimitCountsFromTheStartOfTheRun) {
   AnalysisRunDriver driver(circuit_, &window_);
   driver.RunAnalysis(kKindTransient, false);
   ASSERT_EQ(driver.RunSetUpAnalysis(), 0);
-  EXPECT_EQ(RunStopFlag, 0);
+  EXPECT_EQ(RunFlags().stopFlag, 0);
   EXPECT_TRUE(sink_.Messages().empty());
   EXPECT_NEAR(host_.Runs().back().values.back()[0], 1.0, 1e-6);
-  EXPECT_EQ(RunStartTime, 500000.0);
+  EXPECT_EQ(RunFlags().startTime, 500000.0);
   driver.EndAnalysis(true);
 }
 
@@ -182,7 +182,7 @@ TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisByTheirDialogAndLeaveTheWind
     window_.sensitivity = c.sensitivity;
     AnalysisRunDriver driver(circuit_, &window_);
     driver.RunAnalysis(kKindTransient, false);
-    EXPECT_EQ(ExprEngine.analysis, c.analysis);
+    EXPECT_EQ(ExprValues().analysis, c.analysis);
     EXPECT_EQ(RunningAnalysisKind(), 0);
     EXPECT_EQ(window_.calls, (Texts{"make current", "open output", "quiet limits 0", "close output"}));
     EXPECT_FALSE(host_.WindowsArranged());
@@ -190,7 +190,7 @@ TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisByTheirDialogAndLeaveTheWind
     ASSERT_EQ(driver.RunSetUpAnalysis(), 0);
     EXPECT_NEAR(driver.Engine()->solution[1], 1.0, 1e-6);
     driver.EndAnalysis(true);
-    EXPECT_EQ(ExprEngine.analysis, -1.0);
+    EXPECT_EQ(ExprValues().analysis, -1.0);
   }
 }
 
@@ -200,7 +200,7 @@ TEST_F(AnalysisRunDriverTest, ABuildOnlyRequestStopsAfterTheBuild) {
   AnalysisRunDriver driver(circuit_, &window_);
   EXPECT_EQ(driver.StartAnalysis(kKindTransient), 0);
   EXPECT_EQ(RunningAnalysisKind(), 0);
-  EXPECT_EQ(DeviceLists[kResistorList].items.count, 1);
+  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
   for (const char* skipped : {"open output", "prepare window 0"}) {
     EXPECT_EQ(std::count(window_.calls.begin(), window_.calls.end(), skipped), 0) << skipped;
   }
@@ -219,7 +219,7 @@ TEST_F(AnalysisRunDriverTest, AFailedBuildLeavesTheWindowsAndEndsTheAnalysis) {
                                   "clear graphs", "writable", "close at end", "free probes", "clear current",
                                   "error location"}));
   EXPECT_EQ(RunningAnalysisKind(), -1);
-  EXPECT_EQ(ExprEngine.analysis, -1.0);
+  EXPECT_EQ(ExprValues().analysis, -1.0);
   EXPECT_EQ(driver.Engine(), nullptr);
   // The build's own message only.
   EXPECT_EQ(sink_.Messages().size(), 1u);

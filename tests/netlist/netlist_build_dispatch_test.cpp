@@ -78,7 +78,7 @@ TEST_F(BuilderDispatchTest, BuilderGetsTheMainAttributeUpperCased) {
   ASSERT_EQ(Calls().size(), 2u);
   EXPECT_EQ(MainTexts(), (std::vector<std::string>{"10K TC=1M"}));
   EXPECT_EQ(Calls()[1].text, nullptr);
-  EXPECT_FALSE(NetlistBuild.mainAttributeText.has_value());  // freed after each part
+  EXPECT_FALSE(CurrentNetlistBuild().mainAttributeText.has_value());  // freed after each part
 }
 
 TEST_F(BuilderDispatchTest, FailingBuilderStopsTheWalk) {

@@ -34,7 +34,7 @@ class NetlistBuildTest : public SchematicFixture {
     SetCurrentNetlistDefinitions(nullptr);
     ResetProgramState();
     ResetComponentBuilders();
-    ExprEngine.runningAnalysisKind = -1;
+    ExprValues().runningAnalysisKind = -1;
     SchematicFixture::TearDown();
   }
 

@@ -96,9 +96,9 @@ TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
   ASSERT_EQ(Calls().size(), 1u);
   EXPECT_EQ(Calls()[0].nodes[0], 1);
   EXPECT_EQ(Calls()[0].nodes[1], 0);
-  EXPECT_FALSE(NetlistBuild.noAnalogNodes);
-  EXPECT_EQ(NetlistBuild.unknownCount, 1);
-  EXPECT_EQ(NetlistBuild.vectorByteSize, 32);
+  EXPECT_FALSE(CurrentNetlistBuild().noAnalogNodes);
+  EXPECT_EQ(CurrentNetlistBuild().unknownCount, 1);
+  EXPECT_EQ(CurrentNetlistBuild().vectorByteSize, 32);
   EXPECT_TRUE(sink_.Messages().empty());
 }
 
@@ -107,7 +107,7 @@ TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
 TEST_F(NetlistBuildStagesTest, PartWithoutBuilderFailsTheBuildNamingThePart) {
   RecordStages();
   PlaceGroundedResistor();
-  ExprEngine.runningAnalysisKind = 0;
+  ExprValues().runningAnalysisKind = 0;
 
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
   ASSERT_EQ(sink_.Messages().size(), 1u);
@@ -117,7 +117,7 @@ TEST_F(NetlistBuildStagesTest, PartWithoutBuilderFailsTheBuildNamingThePart) {
   EXPECT_EQ(stages_, (TextsNetlistBuild{"clear 37", "options", "expand with A/D scan", "node values", "numdgt", "connections",
                             "switch inductors", "device expressions", "free poly", "finish run"}));
   EXPECT_TRUE(CircuitDefinitions(circuit_).buildError);
-  EXPECT_EQ(NetlistBuild.errorPart, circuit_.items.head);
+  EXPECT_EQ(CurrentNetlistBuild().errorPart, circuit_.items.head);
 
   // The next build starts with a clear error flag.
   SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
@@ -174,7 +174,7 @@ TEST_F(NetlistBuildTest, OptionsAndNodeValueStatementsOfASchematic) {
     shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(shown_before));
     EXPECT_EQ(shown, c.message == 0 ? std::vector<int>{} : std::vector<int>{c.message});
     if (c.text[1] == 'O') {
-      EXPECT_EQ(SimulationOptions.ITL1, 200);
+      EXPECT_EQ(RunOptions().ITL1, 200);
     }
   }
 }
@@ -182,7 +182,7 @@ TEST_F(NetlistBuildTest, OptionsAndNodeValueStatementsOfASchematic) {
 TEST_F(NetlistBuildTest, MissingGroundIsReportedOnlyWhenTheCircuitHasAnalogNodes) {
   SetComponentBuilder(PartBuilder::kResistor, &RecordCall);
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);  // nothing at all: no analog node
-  EXPECT_TRUE(NetlistBuild.noAnalogNodes);
+  EXPECT_TRUE(CurrentNetlistBuild().noAnalogNodes);
 
   Place(Resistor(), 0, 0, "R1");
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
@@ -262,7 +262,7 @@ TEST_F(NetlistBuildTest, ACircuitThatGoesStopsBeingCurrent) {
     EXPECT_EQ(CurrentNetlistDefinitions(), &CircuitDefinitions(closed));
   }
   EXPECT_EQ(CurrentNetlistDefinitions(), nullptr);
-  EXPECT_EQ(NetlistBuild.circuit, nullptr);
+  EXPECT_EQ(CurrentNetlistBuild().circuit, nullptr);
   ShowMessage("E", 10831);  // a later error message marks no build as failed
   EXPECT_FALSE(BuildFailed());
 }
