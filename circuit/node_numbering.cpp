@@ -19,7 +19,7 @@
 #include "engine/run_host.h"
 #include "circuit/component_definition.h"
 
-int32_t HighestNode = 0;
+thread_local int32_t HighestNode = 0;
 int NodeRecalcThreshold = kDefaultNodeRecalcThreshold;
 void (*RewireSchematic)(Circuit& circuit, bool request_was_3) = nullptr;
 

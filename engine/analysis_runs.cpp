@@ -5,7 +5,7 @@
 
 namespace {
 
-int runs_in_progress = 0;
+thread_local int runs_in_progress = 0;
 
 const ProgramStateJoin kAnalysisRunsReset([] { runs_in_progress = 0; });
 

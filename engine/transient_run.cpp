@@ -54,7 +54,7 @@ constexpr double kDefaultTemperatureTransientRun = 27.0;
 
 // The state-variables mode of the run in progress: Leave keeps the integration states of the
 // run before.
-int RunStateVariablesMode = kStateVariablesZero;
+thread_local int RunStateVariablesMode = kStateVariablesZero;
 
 // Takes the solution back to the last accepted point after a rejected one.
 void RestoreAcceptedState(EngineState& state) {

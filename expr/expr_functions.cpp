@@ -24,8 +24,8 @@ constexpr double kLargestSineArgument = 1e8;
 constexpr double kLog10OfE = 0.4342944819032518;
 constexpr double kTinyPart = 1e-10;
 
-bool random_value_held = false;
-int32_t held_random_value = 0;
+thread_local bool random_value_held = false;
+thread_local int32_t held_random_value = 0;
 
 Complex Negated(const Complex& z) { return Complex{-z.re, -z.im}; }
 
@@ -330,8 +330,8 @@ namespace {
 // in its body counted in) it is refused at once, as the Bessel functions refuse a huge order.
 constexpr int64_t kMostSeriesTerms = 100000;
 // The terms the sum being evaluated and the sums in its body may still take.
-int64_t series_terms_left = 0;
-int series_depth = 0;
+thread_local int64_t series_terms_left = 0;
+thread_local int series_depth = 0;
 
 // Counts a sum as nested in the one being evaluated while it runs.
 struct SeriesNesting {

@@ -10,7 +10,7 @@
 
 namespace {
 
-const ExprNoiseData* noise_data = nullptr;
+thread_local const ExprNoiseData* noise_data = nullptr;
 
 Complex NodeValue(const double* vector, int node) {
   return node <= 0 || vector == nullptr ? Complex{} : Complex{vector[2 * node], vector[2 * node + 1]};

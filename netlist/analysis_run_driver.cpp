@@ -64,17 +64,19 @@ void SizeEngineState(Circuit& circuit, EngineState& state) {
 }  // namespace
 
 AnalysisRunDriver::AnalysisRunDriver(Circuit& circuit, CircuitRunWindow* window)
-    : circuit_(circuit), window_(window != nullptr ? window : &default_window_) {}
+    : circuit_(circuit),
+      window_(window != nullptr ? window : &default_window_),
+      build_(std::make_unique<NetlistBuildState>()) {}
 
 AnalysisRunDriver::~AnalysisRunDriver() {
   if (!context_current_) return;
-  WithdrawNetlistBuild(build_);
+  WithdrawNetlistBuild(*build_);
   WithdrawRunContext(context_);
 }
 
 void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
   const ScopedRunContext in_context(context_);
-  const ScopedNetlistBuild in_build(build_);
+  const ScopedNetlistBuild in_build(*build_);
   RunHost& host = CurrentRunHost();
   const double start = NowSeconds();
   window_->MakeCurrent();
@@ -101,7 +103,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
   if (!context_current_) {
     context_.TakeValuesFrom(CurrentRun());
     PushRunContext(context_);
-    PushNetlistBuild(build_);
+    PushNetlistBuild(*build_);
     context_current_ = true;
   }
   // An error that ended an earlier analysis must not fail this one before it starts.
@@ -179,7 +181,7 @@ int AnalysisRunDriver::PrepareKind(int kind) {
 
 int AnalysisRunDriver::BuildRunCircuit() {
   const ScopedRunContext in_context(context_);
-  const ScopedNetlistBuild in_build(build_);
+  const ScopedNetlistBuild in_build(*build_);
   RunHost& host = CurrentRunHost();
   const bool quiet = host.QuietRun();
   windowsHidden = false;
@@ -211,11 +213,11 @@ int AnalysisRunDriver::BuildRunCircuit() {
 void AnalysisRunDriver::EndAnalysis(bool final) {
   {
     const ScopedRunContext in_context(context_);
-    const ScopedNetlistBuild in_build(build_);
+    const ScopedNetlistBuild in_build(*build_);
     EndAnalysisInContext(final);
   }
   if (context_current_) {
-    WithdrawNetlistBuild(build_);
+    WithdrawNetlistBuild(*build_);
     WithdrawRunContext(context_);
     context_current_ = false;
   }
@@ -271,7 +273,7 @@ int AnalysisRunDriver::RunSetUpAnalysis() {
 
 int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
   const ScopedRunContext in_context(context_);
-  const ScopedNetlistBuild in_build(build_);
+  const ScopedNetlistBuild in_build(*build_);
   // The run loop's modes survive the rebuild.
   const int running = state.runningAnalysis;
   const int mode = state.analysisMode;
@@ -305,7 +307,7 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
 
 int AnalysisRunDriver::RunSetUpAnalysis(TransientLoop& loop) {
   const ScopedRunContext in_context(context_);
-  const ScopedNetlistBuild in_build(build_);
+  const ScopedNetlistBuild in_build(*build_);
   if (context_.engine == nullptr || RunningAnalysisKind() < 0) return kErrorReported;
   const double start = NowSeconds();
   // The CPU-time limit (CPTIME) counts from here, on the clock PollRunKeys reads.

@@ -19,10 +19,10 @@
 
 #include "engine/ac_run.h"
 #include "engine/run_context.h"
-#include "netlist/netlist_build_state.h"
 
 class Circuit;
 class EngineState;
+struct NetlistBuildState;
 class RunHost;
 struct TransientLoop;
 
@@ -159,7 +159,7 @@ class AnalysisRunDriver {
   CircuitRunWindow* window_;
   RunContext context_;
   // The state of the circuit's netlist builds, current with the context.
-  NetlistBuildState build_;
+  std::unique_ptr<NetlistBuildState> build_;
   // Set while the context is current for the analysis that is set up.
   bool context_current_ = false;
 };

@@ -16,8 +16,8 @@
 #include "netlist/part_names.h"
 #include "netlist/simulation_arrays.h"
 
-bool LoadOpStatementGiven = false;
-bool SkipInductorLoopStatementGiven = false;
+thread_local bool LoadOpStatementGiven = false;
+thread_local bool SkipInductorLoopStatementGiven = false;
 
 namespace {
 

@@ -29,8 +29,8 @@ constexpr size_t kRowsPerPlotStatement = 80;
 
 // The print and plot bookkeeping of a build: the next row of each analysis kind and the number
 // of statements read.
-std::array<int, kAnalysisKindCount> next_row{};
-int statement_count = 0;
+thread_local std::array<int, kAnalysisKindCount> next_row{};
+thread_local int statement_count = 0;
 
 const char* TokDotCommandsOutput(int index) { return StatementTokens().Token(index); }
 bool TokIsDotCommandsOutput(int index, std::string_view text) { return std::string_view(TokDotCommandsOutput(index)) == text; }

@@ -76,7 +76,7 @@ struct ElementState {
 };
 
 ElementState& State() {
-  static ElementState state;
+  static thread_local ElementState state;
   return state;
 }
 

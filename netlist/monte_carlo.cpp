@@ -86,7 +86,7 @@ int CompileReportWhen(const MonteCarloOptions& options, int analysis_kind, Messa
 }  // namespace
 
 MonteCarloState& CurrentMonteCarlo() {
-  static MonteCarloState state;
+  static thread_local MonteCarloState state;
   return state;
 }
 

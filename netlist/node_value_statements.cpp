@@ -41,7 +41,7 @@ struct PendingStatement {
   int scope;
   std::string text;
 };
-std::vector<PendingStatement> pending_statements;
+thread_local std::vector<PendingStatement> pending_statements;
 
 // A node value while the statements are read: the engine's entry and where it came from.
 struct NodeValueEntry {

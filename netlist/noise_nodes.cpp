@@ -21,7 +21,7 @@
 namespace {
 
 // The circuit of the AC run under way (ScopedNoiseCircuit).
-Circuit* noise_circuit = nullptr;
+thread_local Circuit* noise_circuit = nullptr;
 
 // The definition codes of the sources a noise input may name.
 constexpr int kISpiceCode = 11;

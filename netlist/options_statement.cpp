@@ -32,7 +32,7 @@ constexpr int kBadValueId = 11897;         // "%EBad value following %s."
 constexpr int kOptionClampedId = 17991;    // "%WOption %s=%s lies outside its limits ..."
 constexpr int kOptionsWarningKind = 4;
 
-int numdgt_option = -1;
+thread_local int numdgt_option = -1;
 
 // The options of one statement.
 class OptionsReader {

@@ -28,7 +28,7 @@
 
 namespace {
 
-SteppingRun* active_stepping = nullptr;
+thread_local SteppingRun* active_stepping = nullptr;
 const ProgramStateJoin kParameterSteppingReset([] { active_stepping = nullptr; });
 
 // The definition codes of the SPICE sources.

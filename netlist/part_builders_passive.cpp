@@ -169,7 +169,7 @@ MagneticCore* AddMagneticCore(const SimModel& model) {
 }
 
 std::vector<CouplingPart>& CouplingParts() {
-  static std::vector<CouplingPart> parts;
+  static thread_local std::vector<CouplingPart> parts;
   return parts;
 }
 

@@ -56,7 +56,7 @@ struct DefinitionsSubcircuitExpansion {
 };
 
 DefinitionsSubcircuitExpansion& StateSubcircuitExpansion() {
-  static DefinitionsSubcircuitExpansion state;
+  static thread_local DefinitionsSubcircuitExpansion state;
   return state;
 }
 
