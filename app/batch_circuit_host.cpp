@@ -15,7 +15,6 @@
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
-#include "engine/run_host.h"
 #include "engine/transient_run.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/device_instance.h"
@@ -25,8 +24,10 @@
 #include "platform/system/clock.h"
 #include "plots/analysis_data.h"
 #include "plots/analysis_numeric_output.h"
-#include "plots/analysis_run_host.h"
+#include "plots/analysis_run_inputs.h"
+#include "plots/analysis_run_results.h"
 #include "plots/analysis_setups_target.h"
+#include "plots/circuit_plot_names.h"
 #include "plots/default_plot_expressions.h"
 #include "plots/spice_export_analyses.h"
 
@@ -35,35 +36,6 @@ namespace {
 constexpr int kAnalysisNotBuiltId = 13591;     // "%EAnalyses of this kind cannot be run yet."
 constexpr int kCannotReadFileId = 19981;       // the circuit file cannot be read
 constexpr int kPrintingNeedsWindowsId = 19982; // printing needs the windowed program
-
-// The rows without expressions plot the circuit's nodes against the analysis's variable, as
-// the Analysis Limits dialog fills them before a run.
-void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circuit) {
-  std::vector<PlotNodeEntry> entries;
-  for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
-    if (entry.net > 0) entries.push_back({entry.name, entry.net, kPlotNodeAnalog, entry.scope, 0});
-  }
-  // A schematic names its nodes with the node-name texts on its grid.
-  for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
-    if (text->IsNodeName() && text->node > 0) entries.push_back({text->text, text->node, kPlotNodeAnalog, 1, 0});
-  }
-  SetDefaultPlotExpressions(setup, kind, {entries, CircuitBuild(circuit).analogNodeCount}, false, false);
-}
-
-// The names the waveform expressions read: the text's nodes, a schematic's node-name texts and
-// the built parts.
-void NameSolution(AnalysisData& data, Circuit& circuit) {
-  for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
-    if (entry.net >= 0) data.nodeNames.emplace(entry.name, entry.net);
-  }
-  for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
-    if (text->IsNodeName() && text->node >= 0) data.nodeNames.emplace(text->text, text->node);
-  }
-  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
-    const auto& instance = static_cast<const DeviceInstance&>(*d);
-    if (instance.device != nullptr) data.partNames.emplace(instance.qualifiedName, instance.device);
-  }
-}
 
 // The batch line's S and R switches save the run's data to its run-data file or replay it from
 // there; without them the kind's own Run Options hold.
@@ -158,10 +130,8 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   }
   AnalysisSetupsTarget settings(data.setups);
   CircuitBuild(*circuit).analysisSettings = document_ != nullptr ? nullptr : &settings;
-  AnalysisRunHost run_host(data);
-  // The run's output goes to this host, in this run's context only.
-  AnalysisRunDriver driver(*circuit);
-  driver.Context().host = &run_host;
+  AnalysisRunResults results(data);
+  AnalysisRunDriver driver(*circuit, RunWindow());
   driver.RunAnalysis(kind, false);
   if (driver.buildError == 0 && driver.Engine() != nullptr) {
     AnalysisKindSetup& setup = data.setups.kinds[static_cast<size_t>(kind)];
@@ -174,9 +144,9 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
     output_source.definitions = &CircuitDefinitions(*circuit);
     output_source.analogNodeNames = CircuitBuild(*circuit).analogNodeNames;
     AnalysisNumericOutput numeric_output(data, std::move(output_source));
-    run_host.SetNumericOutput(&numeric_output);
+    results.SetNumericOutput(&numeric_output);
     TransientLoop loop;
-    driver.RunSetUpAnalysis(loop);
+    driver.RunSetUpAnalysis(RunInputsOf(data.setups, kind), results, loop);
     figures.analogNodes = static_cast<uint32_t>(CircuitBuild(*circuit).analogNodeCount);
     if (kind == kKindAc) {
       figures.totalSolutions = static_cast<uint64_t>(driver.acMemory.points);
@@ -185,7 +155,7 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
       figures.rejectedSolutions = static_cast<uint64_t>(loop.rejections);
       figures.totalSolutions = static_cast<uint64_t>(loop.solvedPoints);
     }
-    run_host.SetNumericOutput(nullptr);
+    results.SetNumericOutput(nullptr);
   }
   driver.EndAnalysis(true);
   CircuitBuild(*circuit).analysisSettings = nullptr;

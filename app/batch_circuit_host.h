@@ -10,6 +10,7 @@
 #include "app/batch_run.h"
 
 class Circuit;
+class CircuitRunWindow;
 struct CircuitDocument;
 class HeadlessBatchWindow;
 
@@ -40,6 +41,10 @@ class HeadlessBatchHost : public BatchCircuitHost {
   bool EscPressed() override { return false; }
   double Now() override;
   void CloseMainWindow() override {}
+
+ protected:
+  // The window side of the batch's analyses (null: none, they run without windows).
+  virtual CircuitRunWindow* RunWindow() { return nullptr; }
 
  private:
   std::string path_;

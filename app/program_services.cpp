@@ -4,12 +4,12 @@
 #include "app/settings_data_file.h"
 #include "core/char_class.h"
 #include "core/random_generator.h"
+#include "editors/drawing/wire_rewiring.h"
 #include "engine/device_list_table.h"
-#include "engine/run_host.h"
+#include "engine/run_status.h"
 #include "expr/expr_functions.h"
 #include "models/device_kind_table.h"
 #include "netlist/netlist_build_state.h"
-#include "netlist/part_builders.h"
 #include "platform/system/clock.h"
 
 void InstallProgramServices() {
@@ -17,8 +17,8 @@ void InstallProgramServices() {
   InstallExprFunctionHooks();
   InstallNetlistMessageHook();
   InstallModelDeviceKinds();
-  InstallPartBuilders();
-  SetRunHost(nullptr);
+  InstallSchematicRewiring();
+  SetRunStatus(nullptr);
 }
 
 void LoadProgramData() {

@@ -9,8 +9,8 @@
 //     routines (models/device_kind_table.h);
 //   - the part builders, one per kind of part the netlist build can make devices of
 //     (netlist/part_builders.h);
-//   - the run host, the program-wide recording host until a windowed one is set
-//     (engine/run_host.h).
+//   - the run status, the program-wide recording status until a windowed one is set
+//     (engine/run_status.h).
 // The windowed program calls it first when it starts (batch starts included) and then puts its
 // own windowed services over it (the message box sink, the active window). Every test program's
 // main calls it before the tests run; a test replaces one service with a ScopedOverride

@@ -32,6 +32,8 @@
 #include "editors/text_search.h"
 #include "engine/simulation_options.h"
 #include "framework/color_slots.h"
+#include "libraries/components/library_file_sections.h"
+#include "libraries/components/recent_components.h"
 
 namespace {
 
@@ -68,13 +70,13 @@ constexpr SectionHandler kSectionTable[] = {
     {"MCL Default ToolBar", [](CIODat& stream) { return ReadWriteToolBarSet(stream, "MCL Default ToolBar"); }},
     {"Tool Bitmaps", [](CIODat& stream) { return ReadWriteToolBitmaps(stream, SettingsFileVersionRead()); }},
     {"Last Loaded Files", RecentFilesSection},
-    {"Last Used Components", nullptr},
+    {"Last Used Components", [](CIODat& stream) { return RecentComponentsSection(stream); }},
     {"Last Used Calculator Expressions", [](CIODat& stream) { return CalculatorHistorySection(stream); }},
     {"Last Used Schematic Search Text", nullptr},
     {"Last Used Text Area Search Text", [](CIODat& stream) { return SearchHistorySection(stream); }},
     {"Last Used Text Area Replace Text", [](CIODat& stream) { return ReplaceHistorySection(stream); }},
-    {"Component Files", nullptr},
-    {"Shape Files", nullptr},
+    {"Component Files", [](CIODat& stream) { return ComponentFilesSection(stream); }},
+    {"Shape Files", [](CIODat& stream) { return ShapeFilesSection(stream); }},
     {"Probe", nullptr},
     {"Tip", [](CIODat& stream) { return TipSection(stream); }},
 };
@@ -333,7 +335,8 @@ void ApplyDefaultSettings() {
   InitDefaultPalettes();
   ApplyDefaultCalculatorHistory();
   ApplyDefaultTipSettings();
-  // The palettes' placement, the recent components, the print settings, the colours and fonts
+  ClearRecentComponents();
+  // The palettes' placement, the print settings, the colours and fonts
   // of each window kind get their defaults here as their owners are built.
   ResetProbeMenuDefaults();
   StateSettingsDataFile().kept.Clear();

@@ -27,7 +27,7 @@
 #include "engine/ac_run.h"
 #include "engine/analysis_limits.h"
 #include "engine/engine_state.h"
-#include "engine/recording_run_host.h"
+#include "engine/run_inputs.h"
 #include "engine/run_control.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/element_line.h"
@@ -63,10 +63,10 @@ void AcLadderSweep(benchmark::State& bench, int sections) {
   long points = 0;
   TimeTextCircuitRuns(
       bench, text, kKindAc, ngspice, sink,
-      [](RecordingRunHost& host) {
-        host.SetAnalysisOptions(kKindAc, kAcStepLog | kLimitsOperatingPoint);
-        host.LimitsFields(kKindAc)[kAcFrequencyRange] = "1G,1";
-        host.LimitsFields(kKindAc)[kAcPoints] = "181";
+      [](RunInputs& inputs) {
+        inputs.options = kAcStepLog | kLimitsOperatingPoint;
+        inputs.limits[kAcFrequencyRange] = "1G,1";
+        inputs.limits[kAcPoints] = "181";
       },
       [&](const AnalysisRunDriver& driver) { points = driver.acMemory.points; });
   bench.counters["points"] = static_cast<double>(points);

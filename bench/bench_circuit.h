@@ -3,9 +3,8 @@
 #pragma once
 
 #include "engine/device_list_table.h"
-#include "engine/recording_run_host.h"
+#include "engine/recording_run_status.h"
 #include "engine/run_control.h"
-#include "engine/run_host.h"
 #include "engine/simulation_options.h"
 #include "models/device_kind_table.h"
 #include "models/resistor.h"
@@ -22,14 +21,13 @@ inline void AddBenchResistor(int a, int b, double ohms) {
   r.nominalValue = r.value = ohms;
 }
 
-// Puts the engine back as the program starts a run, with `host` (a visible run without a status
-// bar) as the run host: each benchmark iteration starts from the same state.
-inline void ResetBenchRun(RecordingRunHost& host) {
+// Puts the engine back as the program starts a run, with `status` (without a status bar) as
+// the run status: each benchmark iteration starts from the same state.
+inline void ResetBenchRun(RecordingRunStatus& status) {
   ResetRunControl();
   ResetSimulationOptions();
   InitDeviceLists();
   InstallModelDeviceKinds();
-  host.SetQuietRun(false);
-  host.SetStatusBarShown(false);
-  SetRunHost(&host);
+  status.SetStatusBarShown(false);
+  SetRunStatus(&status);
 }

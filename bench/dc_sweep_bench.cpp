@@ -78,8 +78,8 @@ void DcSweepRun(benchmark::State& bench, const std::string& text) {
   uint64_t points = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    RecordingRunHost run_host;
-    ResetBenchRun(run_host);
+    RecordingRunStatus status;
+    ResetBenchRun(status);
     HeadlessBatchHost host;
     bench.ResumeTiming();
 
@@ -92,7 +92,7 @@ void DcSweepRun(benchmark::State& bench, const std::string& text) {
     points = figures.totalSolutions;
 
     bench.PauseTiming();
-    SetRunHost(nullptr);
+    SetRunStatus(nullptr);
     bench.ResumeTiming();
     if (!opened || !sink.Messages().empty() || figures.totalSolutions == 0) {
       const std::string message = sink.Messages().empty() ? "no points" : sink.Messages().back().text;

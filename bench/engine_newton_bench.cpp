@@ -18,7 +18,9 @@
 #include "engine/engine_state.h"
 #include "engine/newton_iteration.h"
 #include "engine/run_control.h"
-#include "engine/recording_run_host.h"
+#include "engine/current_run.h"
+#include "engine/recording_run_results.h"
+#include "engine/run_inputs.h"
 #include "engine/simulation_options.h"
 #include "engine/state_variable_numbering.h"
 #include "expr/expr_engine_values.h"
@@ -78,8 +80,6 @@ class ReadyCircuit {
     ResetSimulationOptions();
     InitDeviceLists();
     InstallModelDeviceKinds();
-    host_.SetQuietRun(true);
-    SetRunHost(&host_);
     const int nodes = build();
     int states = RunDeviceLists()[kCapacitorList].items.count;
     const int unknowns = NumberStateVariables(nodes);
@@ -90,16 +90,20 @@ class ReadyCircuit {
     ok = ok && NewtonIterate(state, nullptr, 100, ExprValues().gmin) == 0;
     state.loadMode = kLoadFloat;
   }
-  ~ReadyCircuit() {
-    FinishSimulationRun(state);
-    SetRunHost(nullptr);
-  }
+  ~ReadyCircuit() { FinishSimulationRun(state); }
 
   EngineState state;
   bool ok = false;
 
  private:
-  RecordingRunHost host_;
+  // A quiet run: the iterations read no keys.
+  RunInputs inputs_ = [] {
+    RunInputs inputs;
+    inputs.quiet = true;
+    return inputs;
+  }();
+  RecordingRunResults results_;
+  CurrentRunScope run_{inputs_, results_};
 };
 
 void Load(benchmark::State& run, int (*build)()) {

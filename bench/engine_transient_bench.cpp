@@ -12,7 +12,9 @@
 #include "bench/bench_circuit.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
-#include "engine/recording_run_host.h"
+#include "engine/recording_run_results.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_inputs.h"
 #include "engine/run_control.h"
 #include "engine/simulation_options.h"
 #include "engine/state_variable_numbering.h"
@@ -60,23 +62,25 @@ void TransientRun(benchmark::State& bench, int sections) {
   double run_seconds = 0.0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    RecordingRunHost host;
-    ResetBenchRun(host);
+    RecordingRunStatus status;
+    ResetBenchRun(status);
+    RecordingRunResults results;
+    RunInputs inputs;
     const int nodes = BuildLadder(sections);
     EngineState state;
     const int unknowns = NumberStateVariables(nodes);
     state.SizeVectors(nodes, unknowns - nodes, sections);
-    host.LimitsFields(0)[0] = "20u";
+    inputs.limits[kTransientTimeRange] = "20u";
     TransientLoop loop;
     state.timing.enabled = true;
     const auto start = std::chrono::steady_clock::now();
     bench.ResumeTiming();
-    const int result = RunTransientAnalysis(state, host, loop);
+    const int result = RunTransientAnalysis(state, inputs, results, loop);
     bench.PauseTiming();
     if (result != 0) {
       bench.SkipWithError(("the run failed with " + std::to_string(result)).c_str());
       ClearAllDeviceLists();
-      SetRunHost(nullptr);
+      SetRunStatus(nullptr);
       break;
     }
     run_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -87,7 +91,7 @@ void TransientRun(benchmark::State& bench, int sections) {
     points += loop.acceptedPoints;
     rejections += loop.rejections;
     ClearAllDeviceLists();
-    SetRunHost(nullptr);
+    SetRunStatus(nullptr);
     bench.ResumeTiming();
   }
   bench.counters["points/s"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsRate);

@@ -13,7 +13,9 @@
 #include "engine/device_passes.h"
 #include "engine/engine_state.h"
 #include "engine/newton_iteration.h"
-#include "engine/recording_run_host.h"
+#include "engine/current_run.h"
+#include "engine/recording_run_results.h"
+#include "engine/run_inputs.h"
 #include "engine/run_control.h"
 #include "engine/simulation_options.h"
 #include "engine/state_variable_numbering.h"
@@ -111,9 +113,11 @@ void Load(benchmark::State& run, int (*build)(int&)) {
   ExprValues().gmin = 1e-12;
   InitDeviceLists();
   InstallModelDeviceKinds();
-  RecordingRunHost host;
-  host.SetQuietRun(true);
-  SetRunHost(&host);
+  // A quiet run: the iterations read no keys.
+  RunInputs inputs;
+  inputs.quiet = true;
+  RecordingRunResults results;
+  const CurrentRunScope run_scope(inputs, results);
   {
     EngineState state;
     int states = 0;
@@ -134,7 +138,6 @@ void Load(benchmark::State& run, int (*build)(int&)) {
     FinishSimulationRun(state);
   }
   ClearAllDeviceLists();
-  SetRunHost(nullptr);
 }
 
 BENCHMARK_CAPTURE(Load, Diodes1k, BuildDiodes)->Unit(benchmark::kMicrosecond);

@@ -21,7 +21,9 @@
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
-#include "engine/recording_run_host.h"
+#include "engine/recording_run_results.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_inputs.h"
 #include "engine/run_control.h"
 #include "engine/simulation_options.h"
 #include "engine/state_variable_numbering.h"
@@ -114,8 +116,10 @@ void QuanterelRing(benchmark::State& bench, int stages) {
   long points = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    RecordingRunHost host;
-    ResetBenchRun(host);
+    RecordingRunStatus status;
+    ResetBenchRun(status);
+    RecordingRunResults results;
+    RunInputs inputs;
     const std::vector<double> nmos = Model(1.0, 0.8, 100e-6, 0.4, 0.02);
     const std::vector<double> pmos = Model(-1.0, -0.8, 40e-6, 0.5, 0.03);
     const int nodes = BuildRing(stages, nmos, pmos);
@@ -124,17 +128,17 @@ void QuanterelRing(benchmark::State& bench, int stages) {
     state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
     UpdateMosfetTemperatures(state, RunDeviceLists()[kMosfetList]);
     // No operating point: the run starts from zero node voltages, as the deck's UIC asks. (The
-    // host's default asks for one, and a long ring's metastable point does not converge.)
-    host.SetAnalysisOptions(kKindTransient, 0);
-    host.LimitsFields(kKindTransient)[kTransientTimeRange] = "20n";
-    host.LimitsFields(kKindTransient)[kTransientMaxStep] = "0.1n";
+    // inputs' default asks for one, and a long ring's metastable point does not converge.)
+    inputs.options = 0;
+    inputs.limits[kTransientTimeRange] = "20n";
+    inputs.limits[kTransientMaxStep] = "0.1n";
     TransientLoop loop;
     bench.ResumeTiming();
-    const int result = RunTransientAnalysis(state, host, loop);
+    const int result = RunTransientAnalysis(state, inputs, results, loop);
     bench.PauseTiming();
     points += loop.acceptedPoints;
     ClearAllDeviceLists();
-    SetRunHost(nullptr);
+    SetRunStatus(nullptr);
     if (result != 0) {
       bench.SkipWithError(("the run failed with " + std::to_string(result)).c_str());
       break;

@@ -28,7 +28,7 @@
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "models/device_kind_table.h"
-#include "engine/recording_run_host.h"
+#include "engine/run_inputs.h"
 #include "engine/run_control.h"
 #include "engine/simulation_options.h"
 #include "netlist/analysis_run_driver.h"
@@ -86,10 +86,10 @@ void TextCircuitRun(benchmark::State& bench, const TextCircuit& circuit_text) {
 
   TimeTextCircuitRuns(
       bench, circuit_text.text, kKindTransient, ngspice, sink,
-      [&](RecordingRunHost& host) {
-        host.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint);
-        host.LimitsFields(kKindTransient)[kTransientTimeRange] = circuit_text.timeRange;
-        host.LimitsFields(kKindTransient)[kTransientMaxStep] = circuit_text.maxStep;
+      [&](RunInputs& inputs) {
+        inputs.options = kLimitsOperatingPoint;
+        inputs.limits[kTransientTimeRange] = circuit_text.timeRange;
+        inputs.limits[kTransientMaxStep] = circuit_text.maxStep;
       },
       [](const AnalysisRunDriver&) {});
 }

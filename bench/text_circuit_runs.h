@@ -15,9 +15,11 @@
 #include "core/circuit_kinds.h"
 #include "core/message_routes.h"
 #include "core/recording_message_sink.h"
+#include "engine/recording_run_results.h"
+#include "engine/run_inputs.h"
 #include "netlist/analysis_run_driver.h"
 
-// `set_limits(host)` fills the kind's limits; `after_run(driver)` reads what the run left.
+// `set_limits(inputs)` fills the kind's limits; `after_run(driver)` reads what the run left.
 template <class SetLimits, class AfterRun>
 void TimeTextCircuitRuns(benchmark::State& bench, const std::string& text, int kind, double ngspice,
                          RecordingMessageSink& sink, const SetLimits& set_limits, const AfterRun& after_run) {
@@ -25,8 +27,10 @@ void TimeTextCircuitRuns(benchmark::State& bench, const std::string& text, int k
   long runs = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    RecordingRunHost host;
-    ResetBenchRun(host);
+    RecordingRunStatus status;
+    ResetBenchRun(status);
+    RecordingRunResults results;
+    RunInputs inputs;
     Circuit circuit;
     circuit.kind = kCircuitText;
     circuit.textArea = text;
@@ -37,8 +41,8 @@ void TimeTextCircuitRuns(benchmark::State& bench, const std::string& text, int k
     driver.RunAnalysis(kind, false);
     int result = driver.buildError;
     if (result == 0) {
-      set_limits(host);
-      result = driver.RunSetUpAnalysis();
+      set_limits(inputs);
+      result = driver.RunSetUpAnalysis(inputs, results);
       after_run(driver);
     }
     driver.EndAnalysis(true);
@@ -46,7 +50,7 @@ void TimeTextCircuitRuns(benchmark::State& bench, const std::string& text, int k
     ++runs;
 
     bench.PauseTiming();
-    SetRunHost(nullptr);
+    SetRunStatus(nullptr);
     bench.ResumeTiming();
     if (result != 0) {
       const std::string message = sink.Messages().empty() ? std::to_string(result) : sink.Messages().back().text;

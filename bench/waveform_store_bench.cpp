@@ -5,7 +5,6 @@
 
 #include <limits>
 
-#include "core/scoped_override.h"
 #include "plots/waveform_store.h"
 
 namespace {
@@ -14,10 +13,10 @@ MemoryStatus NoMemory() { return {0, 0}; }
 MemoryStatus Plenty() { return {std::numeric_limits<uint64_t>::max(), std::numeric_limits<uint64_t>::max()}; }
 
 void StorePoints(benchmark::State& state, MemoryStatus (*memory)()) {
-  ScopedOverride status(WaveformStoreMemoryStatus, memory);
   const int32_t points = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
     WaveformStore store;
+    store.SetMemoryStatusReader(memory);
     const StoreGraphSpec graph;
     store.PrepareDataStore({&graph, 1}, 1);
     store.ResetDataStore();

@@ -141,7 +141,13 @@ int LoadComponentLibraries() {
   return ReloadComponentLibrary(index) == 0 ? 0 : kErrorReported;
 }
 
-std::string DefaultComponentLibraryName() { return ProgramFilePath(kDefaultComponentLibraryFile); }
+std::string DefaultComponentLibraryName() {
+  // The component editor saves the program's own library as a copy in the data directory; that
+  // copy is the one to load when it exists.
+  const std::string user_copy = DataDirectory() + std::string(kDefaultComponentLibraryFile);
+  if (FileExists(user_copy) == 0) return user_copy;
+  return ProgramFilePath(kDefaultComponentLibraryFile);
+}
 
 void FreeAllComponentLibraries() {
   CurrentComponentSlot() = nullptr;
@@ -200,4 +206,15 @@ LibraryComponent* FindComponent(std::string_view name, const LibraryComponent* e
     }
   }
   return nullptr;
+}
+
+std::vector<std::string> LoadedComponentNames() {
+  std::vector<std::string> names;
+  for (const auto& library : ComponentLibraries()) {
+    for (const LibraryComponent* component = library->components.head; component != nullptr;
+         component = component->next) {
+      names.push_back(component->name);
+    }
+  }
+  return names;
 }

@@ -62,6 +62,9 @@ void FreeAllComponentLibraries();
 // The number of components in all loaded libraries (the component commands from 32000 stand for
 // them in library order).
 int TotalLoadedComponents();
+// The names of the loaded components in library order and list order (the order of the
+// component commands from 32000).
+std::vector<std::string> LoadedComponentNames();
 
 // Removes the temporary components of a library (those a netlist build made); null does
 // nothing.

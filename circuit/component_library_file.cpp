@@ -319,8 +319,6 @@ int WriteComponentLibrary(ComponentLibrary& library) {
   return 0;
 }
 
-std::string (*ChooseConvertedLibraryName)(const std::string& proposed) = nullptr;
-
 int ReloadComponentLibrary(int index) {
   auto& libraries = ComponentLibraries();
   if (index < 0 || static_cast<size_t>(index) >= libraries.size()) return kErrorReported;
@@ -329,8 +327,7 @@ int ReloadComponentLibrary(int index) {
   if (result == 0 && (library.version == 13 || library.version == 14)) {
     result = kErrorReported;
     if (ShowMessage("ASE", kOkCancelQuestionStyle, kOldLibraryLoadedId, library.fileName) == kButtonOk) {
-      std::string name = DataDirectory() + PathFileTitle(library.fileName) + ".CMP";
-      if (ChooseConvertedLibraryName != nullptr) name = ChooseConvertedLibraryName(name);
+      const std::string name = DataDirectory() + PathFileTitle(library.fileName) + ".CMP";
       if (!name.empty()) {
         library.fileTime = 0;
         library.rootGroup.name = name;

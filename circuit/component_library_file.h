@@ -41,14 +41,10 @@ int WriteComponentLibrary(ComponentLibrary& library);
 
 // Reads library `index` of the loaded list from its file. An old raw file is offered for
 // conversion: the user is told it must be saved under a new name (OK or Cancel); on OK it is
-// written at once in the current format under the name ChooseConvertedLibraryName gives for
-// the proposed one (the data directory, the old file's title and .CMP). On any failure (a read
-// error, Cancel, no name) the library is removed from the list and the error shown; 0 or 15055.
+// written at once in the current format in the data directory, under the old file's title with
+// .CMP. On any failure (a read error, Cancel) the library is removed from the list and the error
+// shown; 0 or 15055.
 int ReloadComponentLibrary(int index);
-
-// Asks for the name a converted old library is saved under, given the proposed one; an empty
-// name cancels. Null takes the proposed name; the windowed layer installs the save dialog.
-extern std::string (*ChooseConvertedLibraryName)(const std::string& proposed);
 
 // One group and its subtree. Reading refuses (15009 held in the stream) a tree nested deeper
 // than groups can be, or child counts the rest of the file cannot hold.

@@ -16,12 +16,12 @@
 #include "expr/expr_engine_values.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
-#include "engine/run_host.h"
+#include "engine/run_status.h"
 #include "circuit/component_definition.h"
+#include "circuit/schematic_rewiring.h"
 
 thread_local int32_t HighestNode = 0;
 int NodeRecalcThreshold = kDefaultNodeRecalcThreshold;
-void (*RewireSchematic)(Circuit& circuit, bool request_was_3) = nullptr;
 
 namespace {
 
@@ -256,10 +256,10 @@ class Numbering {
 }  // namespace
 
 int NodeNumbering(Circuit& circuit) {
-  RunHost& host = CurrentRunHost();
-  host.ShowStatusPrompt(StringText(kProcessingNodesPromptId));
+  RunStatus& status = CurrentRunStatus();
+  status.ShowStatusPrompt(StringText(kProcessingNodesPromptId));
   const int result = Numbering(circuit).Run();
-  host.ShowStatusPrompt(std::string());
+  status.ShowStatusPrompt(std::string());
   return result;
 }
 
@@ -277,8 +277,10 @@ int UpdateNodeNumbers(Circuit& circuit, bool force) {
     }
     return kOk;
   }
+  // A pending rewire request puts the wires in their canonical form, then renumbers the whole
+  // circuit.
   if (nodes.rewireRequest != 0) {
-    if (RewireSchematic != nullptr) RewireSchematic(circuit, nodes.rewireRequest == 3);
+    if (SchematicRewiring* rewiring = InstalledSchematicRewiring()) rewiring->Rewire(circuit, nodes.rewireRequest == 3);
     nodes.rewireRequest = 0;
     nodes.connectivityChanged = true;
   }

@@ -18,11 +18,6 @@ extern thread_local int32_t HighestNode;
 extern int NodeRecalcThreshold;
 constexpr int kDefaultNodeRecalcThreshold = 1000000;
 
-// The schematic editor's rewiring (wires normalised, split and merged), run before a numbering
-// when a rewire request is pending; the argument is whether the request was 3. Installed by the
-// editor; without it a request is dropped.
-extern void (*RewireSchematic)(Circuit& circuit, bool request_was_3);
-
 // Renumbers when it is needed: when forced, or with no analysis set up while node values are
 // shown or the circuit is below the NodeRecalc threshold, and only when the connectivity has
 // changed since the last numbering. Otherwise a stale label table is dropped. 0 or the error of

@@ -172,6 +172,7 @@ int PackageEntry::ResizePins(int n) {
     for (size_t k = 0; k < resized.size() && k < pins.size(); ++k) {
       resized[k].number = pins[k].number;
       resized[k].name = std::move(pins[k].name);
+      resized[k].gate = pins[k].gate;
     }
     pins = std::move(resized);
   } catch (const std::bad_alloc&) {
@@ -206,7 +207,13 @@ ItemList<PackageEntry>& PackageLibrary() {
 
 bool& PackageOption() { return package_option; }
 
-std::string PackageLibraryFileName() { return ProgramFilePath(kDefaultPackageLibraryFile); }
+std::string PackageLibraryFileName() {
+  // The package editor saves the program's own library as a copy in the data directory; that
+  // copy is the one to read when it exists.
+  const std::string user_copy = DataDirectory() + std::string(kDefaultPackageLibraryFile);
+  if (FileExists(user_copy) == 0) return user_copy;
+  return ProgramFilePath(kDefaultPackageLibraryFile);
+}
 
 int ReadPackageLibrary(ItemList<PackageEntry>& list, const std::string& path) {
   if (!package_option) return 0;

@@ -38,7 +38,7 @@ struct PackageEntry : ItemNode<PackageEntry> {
   std::vector<PackagePin> pins;           // pin k belongs to component pin k
 
   int PinCount() const { return static_cast<int>(pins.size()); }
-  // Keeps the first min(old, n) pins' numbers and names (not their gates); new pins are zero.
+  // Keeps the first min(old, n) pins whole (number, name and gate); new pins are zero.
   // 0, or 15002 with no pins when memory runs out.
   int ResizePins(int n);
   // 0, or 15002 when memory runs out.

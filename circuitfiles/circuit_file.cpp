@@ -188,7 +188,7 @@ int ReadOldCircuitHeader(CCirIO& stream) {
   return kOk;
 }
 
-int ReadCircuitSections(CircuitDocument& document, CCirIO& stream) {
+int BuildCircuitSectionTable(CircuitDocument& document, CCirIO& stream) {
   stream.document = &document;
   stream.objectOwner = nullptr;
   ClearWaveformRows(document.analyses);
@@ -222,7 +222,7 @@ int ReadCircuitFile(CircuitDocument& document, CCirIO& stream, const std::string
     if (result != kOk) return result;
     document.fileVersion = stream.version();
     if (stream.load.sectioned) {
-      return ReadCircuitSections(document, stream);
+      return BuildCircuitSectionTable(document, stream);
     }
     return ReadOldCircuitBody(document, stream);
   } catch (const std::bad_alloc&) {

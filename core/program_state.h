@@ -3,7 +3,7 @@
 // A module that keeps program-wide data (tables filled at run time, flags, caches, the current
 // circuit) joins with a ProgramStateJoin object at namespace scope in its own source file; its
 // reset then runs in every ResetProgramState(). Tests call it between cases, so no caller lists
-// the modules by hand. Installed services (message sinks, the run host, binders, hooks) are not
+// the modules by hand. Installed services (message sinks, the run status, binders, hooks) are not
 // program state: they stay as installed, and a test swaps one with ScopedOverride.
 #pragma once
 

@@ -18,7 +18,10 @@
 #include "engine/newton_iteration.h"
 #include "engine/noise_sources.h"
 #include "engine/run_control.h"
-#include "engine/run_host.h"
+#include "engine/current_run.h"
+#include "engine/run_inputs.h"
+#include "engine/run_results.h"
+#include "engine/run_status.h"
 #include "engine/solve_underflow_guard.h"
 #include "engine/sparse_matrix.h"
 #include "engine/temperature_sweep.h"
@@ -52,11 +55,11 @@ int ReportAcRangeError(const LimitsFieldTexts& texts, int message) {
 
 }  // namespace
 
-int ReadAcLimits(RunHost& host, AcSettings& settings) {
-  LimitsFieldTexts& texts = host.LimitsFields(kKindAc);
+int ReadAcLimits(RunInputs& inputs, AcSettings& settings) {
+  LimitsFieldTexts& texts = inputs.limits;
   FillDefaultLimitsFields(kKindAc, texts);
   settings = AcSettings();
-  settings.method = host.AnalysisOptions(kKindAc) & kLimitsAcStepMask;
+  settings.method = inputs.options & kLimitsAcStepMask;
   if (settings.method == kAcStepList) {
     int count = 0;
     int error = 0;
@@ -227,10 +230,11 @@ namespace {
 
 // What one AC analysis works with.
 struct AcRun {
-  AcRun(EngineState& engine, RunHost& run_host, AcRunMemory& remembered)
-      : state(engine), host(run_host), memory(remembered) {}
+  AcRun(EngineState& engine, RunInputs& run_inputs, RunResults& run_results, AcRunMemory& remembered)
+      : state(engine), inputs(run_inputs), results(run_results), memory(remembered) {}
   EngineState& state;
-  RunHost& host;
+  RunInputs& inputs;  // the run's own copy
+  RunResults& results;
   AcRunMemory& memory;
   AcSettings settings;
   bool noiseOn = false;
@@ -252,7 +256,7 @@ int AcOperatingPoint(AcRun& run, double celsius) {
   if (reusable) return kOk;
   state.DestroyMatrix();
   memory.operatingPointValid = memory.matrixValid = false;
-  const uint32_t options = run.host.AnalysisOptions(kKindAc);
+  const uint32_t options = run.inputs.options;
   const bool operating_point = (options & kLimitsOperatingPoint) != 0 ||
                                RunDeviceLists()[kLossyTransmissionLineList].items.count > 0;
   const bool zero_states = StateVariablesMode(options) == kStateVariablesZero;
@@ -269,7 +273,7 @@ int AcOperatingPoint(AcRun& run, double celsius) {
   loop.settings.operatingPoint = true;
   loop.useInitialConditions = !operating_point;
   ExprValues().realSolutionInUse = true;
-  result = TransientOperatingPoint(state, loop);
+  result = TransientTimeLoop(state, loop, run.results);
   ExprValues().realSolutionInUse = false;
   ++memory.operatingPoints;
   if (result != kOk) return result;
@@ -342,7 +346,7 @@ int SolveAcPoint(AcRun& run, double f) {
 // One run at a temperature: operating point, matrix, and the frequency points.
 int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   EngineState& state = run.state;
-  RunHost& host = run.host;
+  RunResults& results = run.results;
   ExprValues().temp = celsius;
   // A new temperature moves the models; the operating point is then computed again.
   bool rebuilt = false;
@@ -351,8 +355,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
     // Each run of a series changes values the operating point and the matrix depend on.
     run.memory.operatingPointValid = run.memory.matrixValid = false;
   }
-  host.SetRunStepValues(series.StepValues());
-  host.BeginRun(kKindAc, celsius);
+  results.BeginRun({.analysisKind = kKindAc, .temperature = celsius, .stepValues = series.StepValues()});
   RunFlags().stopFlag = 0;
   // Value expressions read node voltages from the real solution while the operating point is
   // computed.
@@ -363,7 +366,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
     RunFlags().fatalError = 1;
     result = kErrorReported;
   }
-  if (result == kOk && (host.AnalysisOptions(kKindAc) & kLimitsOperatingPoint) != 0) host.OperatingPointFound(state);
+  if (result == kOk && (run.inputs.options & kLimitsOperatingPoint) != 0) results.OperatingPointFound(state);
   AcStampState& ac = state.ac;
   if (result == kOk) {
     ac.noiseOn = run.noiseOn;
@@ -381,7 +384,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
     ExprValues().realSolution = state.solution.data();
     ExprValues().complexSolution = ac.solution.data();
     ExprValues().realSolutionInUse = false;
-    if (!host.QuietRun()) host.ShowStatusPrompt(GetMessageText(kRunningAcText));
+    if (!run.inputs.quiet) CurrentRunStatus().ShowStatusPrompt(GetMessageText(kRunningAcText));
     AcFrequencySteps steps;
     steps.Start(run.settings);
     double f = 0.0;
@@ -401,10 +404,10 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
       }
       double x = 0.0;
       double y = 0.0;
-      const bool plotted = run.settings.method == kAcStepAuto && host.StepControlPoint(x, y);
+      const bool plotted = run.settings.method == kAcStepAuto && results.StepControlPoint(x, y);
       if (steps.Judge(plotted, x, y)) {
         const std::span<const double> values(ac.solution);
-        host.AcceptPoint(f, values.size() > 2 ? values.subspan(2) : values);
+        results.AcceptPoint(f, values.size() > 2 ? values.subspan(2) : values);
       }
       SetExprNoiseData(nullptr);
       if (PollRunKeys(nullptr, 6) == kEscapeKey || RunFlags().stopFlag != 0) result = kErrorStoppedByUser;
@@ -417,38 +420,44 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
     run.memory.noiseInputPlus = run.memory.noiseInputMinus = -2;
   }
   if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
-  host.EndRun(result);
+  results.EndRun(result);
   return result;
 }
 
 }  // namespace
 
-int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunTemperatureUpdate update,
-                  AcNoiseNodeResolver noise_nodes) {
+int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, AcRunMemory& memory,
+                  RunTemperatureUpdate update, AcNoiseNodeResolver noise_nodes) {
   TemperatureRunSeries series(update);
-  return RunAcAnalysis(state, host, memory, series, noise_nodes);
+  return RunAcAnalysis(state, inputs, results, memory, series, noise_nodes);
 }
 
-int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunSeries& series,
-                  AcNoiseNodeResolver noise_nodes) {
+int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, AcRunMemory& memory,
+                  RunSeries& series, AcNoiseNodeResolver noise_nodes) {
   const EngineRunScope in_progress;
+  // The run works on its own copy of its inputs, read once here.
+  RunInputs run_inputs = inputs;
+  const CurrentRunScope current(run_inputs, results);
   ClearMathError();
-  AcRun run(state, host, memory);
+  AcRun run(state, run_inputs, results, memory);
   memory.points = 0;
-  int result = ReadAcLimits(host, run.settings);
+  int result = ReadAcLimits(run_inputs, run.settings);
   TemperatureSweep temperatures;
-  if (result == kOk) result = temperatures.Read(host, kKindAc, kAcTemperature);
+  if (result == kOk) result = temperatures.Read(run_inputs, kKindAc, kAcTemperature);
   if (result != kOk) return result;
   state.runningAnalysis = kRunningAc;
   ExprValues().fMin = run.settings.low;
   ExprValues().fMax = run.settings.high;
   ExprValues().analysisStart = run.settings.low;
   ExprValues().analysisEnd = run.settings.high;
-  result = series.BeginAnalysis(state, host, kKindAc);
-  if (result == kOk) result = host.BeginAnalysis(kKindAc, state);
+  result = series.BeginAnalysis(state, run_inputs, results, kKindAc);
+  AnalysisPlan plan;
+  if (result == kOk) {
+    result = results.BeginAnalysis({.analysisKind = kKindAc, .state = state, .inputs = run_inputs}, plan);
+  }
   const bool analysis_begun = result == kOk;
   if (result == kOk) {
-    const int noise_use = host.AcNoiseUse();
+    const int noise_use = plan.acNoiseUse;
     if (noise_use < 0) {
       ReportRunError(kLocateNothing, 0, {}, kNoiseWithOtherExpressions);
       result = kErrorReported;
@@ -458,7 +467,7 @@ int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunSer
         // The noise texts are resolved by the netlist layer that knows the node and part names.
         result = SetLastErrorFromId(kAnalysisCannotRunYet);
       } else {
-        result = noise_nodes(state, host, run.outputPlus, run.outputMinus, run.inputPlus, run.inputMinus);
+        result = noise_nodes(state, run_inputs, run.outputPlus, run.outputMinus, run.inputPlus, run.inputMinus);
       }
     }
   }
@@ -470,7 +479,7 @@ int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunSer
     }
     series.EndTemperature(state);
   }
-  if (analysis_begun) result = host.EndAnalysis(result);
+  if (analysis_begun) result = results.EndAnalysis(result, run_inputs);
   result = series.EndAnalysis(state, result);
   if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
   FreeNoiseSources(state);

@@ -3,7 +3,7 @@
 // last one reused when nothing that affects it changed), the complex matrix is built once by a
 // recording first pass of the small-signal stamps, and the frequency range is walked point by
 // point: stamps, complex factor and solve, the devices' complex currents, and the point handed
-// to the run host. With noise wanted, every solve is of the transposed (adjoint) system excited
+// to the run's results. With noise wanted, every solve is of the transposed (adjoint) system excited
 // at the noise output, and the devices' noise sources are collected at each point.
 //
 // The frequencies come from the Frequency Range "high,low" (one value: that one frequency) by
@@ -18,7 +18,8 @@
 #include "engine/transient_run.h"
 
 class EngineState;
-class RunHost;
+class RunResults;
+struct RunInputs;
 
 // The step method bits of the AC option word.
 constexpr uint32_t kAcStepAuto = 0x0000;
@@ -38,12 +39,12 @@ struct AcSettings {
   double refinement[2] = {0.0, 0.0};
 };
 
-// Reads the AC limits of the host (filling empty fields with their defaults). With two values in
+// Reads the AC limits of the run's inputs (filling empty fields with their defaults). With two values in
 // the Frequency Range the Number of Points counts (51 Linear, 10 Log when not positive); one
 // value gives that single frequency by the Auto method. Returns 0, or 15055 after reporting a
 // field that does not evaluate, Log stepping with a zero limit, a high frequency below the low
 // one, a point count of 1 for two different frequencies, or an empty or unreadable list.
-int ReadAcLimits(RunHost& host, AcSettings& settings);
+int ReadAcLimits(RunInputs& inputs, AcSettings& settings);
 
 // The frequency sequence of a run. Next gives the frequencies one by one (the last is exactly the
 // high frequency); with the Auto method each point is judged by Judge before the next.
@@ -96,17 +97,19 @@ struct AcRunMemory {
 };
 
 // The node pairs of the noise analysis: the output pair from the Noise Output text and the
-// input source's pair from the Noise Input text. Returns 0 or an error already reported.
-using AcNoiseNodeResolver = int (*)(EngineState& state, RunHost& host, int& output_plus, int& output_minus,
-                                    int& input_plus, int& input_minus);
+// input source's pair from the Noise Input text (both among the run's AC limits). Returns 0 or an
+// error already reported.
+using AcNoiseNodeResolver = int (*)(EngineState& state, const RunInputs& inputs, int& output_plus,
+                                    int& output_minus, int& input_plus, int& input_minus);
 
 // The AC analysis of the circuit whose device lists are built and whose engine state is sized.
 // `update` brings the models and devices to each temperature; `noise_nodes` resolves the noise
-// texts (null: a noise analysis fails with a message). Returns 0, 15056 when stopped (Esc), or
-// an error (15055 once reported).
-int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunTemperatureUpdate update = nullptr,
-                  AcNoiseNodeResolver noise_nodes = nullptr);
+// texts (null: a noise analysis fails with a message). The inputs are read once, at the start;
+// `results` get the analysis's and every run's begin and end, operating points and accepted
+// points. Returns 0, 15056 when stopped (Esc), or an error (15055 once reported).
+int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, AcRunMemory& memory,
+                  RunTemperatureUpdate update = nullptr, AcNoiseNodeResolver noise_nodes = nullptr);
 // The same with the series of runs of a stepped or Monte Carlo analysis. A series of more than one
 // run computes every run's operating point afresh.
-int RunAcAnalysis(EngineState& state, RunHost& host, AcRunMemory& memory, RunSeries& series,
-                  AcNoiseNodeResolver noise_nodes = nullptr);
+int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, AcRunMemory& memory,
+                  RunSeries& series, AcNoiseNodeResolver noise_nodes = nullptr);

@@ -1,8 +1,8 @@
 // The limits of an analysis as the user sets them before a run: a short list of field texts per
 // analysis kind (the time range, the maximum step, the number of points...) with a default text
 // for an empty field, and the option word bits the limits own. The plot view keeps the texts and
-// the option word with the circuit; a run reads them through its RunHost and turns the fields
-// into numbers here.
+// the option word with the circuit; a run gets a copy of them when it starts (RunInputs) and
+// turns the fields into numbers here.
 #pragma once
 
 #include <array>

@@ -1,8 +1,8 @@
 // What the plot view keeps per analysis kind for repeating an analysis: the ten parameter
 // stepping entries with the nested/simultaneous choice, and the Monte Carlo options. Plain
 // records: the plot view owns them and saves them with the circuit, the Stepping and Monte Carlo
-// dialogs edit them, and a run reads them through its RunHost (netlist/ resolves the entries'
-// texts against the built circuit).
+// dialogs edit them, and a run gets a copy of them when it starts (RunInputs; netlist/ resolves
+// the entries' texts against the built circuit).
 #pragma once
 
 #include <array>

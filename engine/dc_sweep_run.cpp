@@ -17,7 +17,10 @@
 #include "engine/engine_state.h"
 #include "engine/newton_iteration.h"
 #include "engine/run_control.h"
-#include "engine/run_host.h"
+#include "engine/current_run.h"
+#include "engine/run_inputs.h"
+#include "engine/run_results.h"
+#include "engine/run_status.h"
 #include "engine/run_series.h"
 #include "engine/simulation_options.h"
 #include "engine/source_stepping.h"
@@ -83,15 +86,15 @@ int ReadVariable(DcSweepVariable& v, const LimitsFieldTexts& texts, int name_fie
 }
 
 // Reads the limits into the sweep: 0 or kErrorReported.
-int ReadDcLimits(RunHost& host, DcSweep& sweep, DcSweepTargets* targets) {
-  LimitsFieldTexts& texts = host.LimitsFields(kKindDc);
+int ReadDcLimits(RunInputs& inputs, DcSweep& sweep, DcSweepTargets* targets) {
+  LimitsFieldTexts& texts = inputs.limits;
   FillDefaultLimitsFields(kKindDc, texts);
-  sweep.first.method = host.DcSweepMethod(0);
+  sweep.first.method = inputs.dcSweepMethods[0];
   if (ReadVariable(sweep.first, texts, kDcVariable1Name, kDcVariable1Range, targets, true) != kOk) {
     return kErrorReported;
   }
   sweep.points = EvaluateLimitsCount(kKindDc, texts, kDcPoints);
-  const int second_method = host.DcSweepMethod(1);
+  const int second_method = inputs.dcSweepMethods[1];
   sweep.secondUsed = second_method != kDcSweepNone;
   if (sweep.secondUsed) {
     sweep.second.method = second_method;
@@ -192,18 +195,20 @@ void RestoreLastPoint(EngineState& state) {
   state.previousIteration = state.newerTimePoint;
 }
 
-void OutputPoint(EngineState& state, RunHost& host, double x) {
+void OutputPoint(EngineState& state, RunResults& results, double x) {
   ExprValues().dcInput1 = x;
   ExprValues().analysisX = x;
   const std::span<const double> values(state.solution);
-  host.AcceptPoint(x, values.size() > 1 ? values.subspan(1) : values);
+  results.AcceptPoint(x, values.size() > 1 ? values.subspan(1) : values);
 }
 
 // One curve: variable 1 through its range at the current value of variable 2 (in a replay, the
-// saved points of the curve; `run_data_ended` is set at the end of the file). Returns 0, 15056
-// when stopped, 14190 when its last point failed to converge, or an error.
-int SweepCurve(EngineState& state, RunHost& host, DcSweep& sweep, DcSweepTargets* targets, double run_celsius,
-               DcSweepCounts& counts, bool* run_data_ended) {
+// saved points of the curve; `run_data_ended` is set at the end of the file). An automatic sweep
+// measures the first plotted curve unless the plot view reads no keys (its run mode 3). Returns
+// 0, 15056 when stopped, 14190 when its last point failed to converge, or an error.
+int SweepCurve(EngineState& state, RunResults& results, const AnalysisPlan& plan, bool measure_curve,
+               DcSweep& sweep, DcSweepTargets* targets, double run_celsius, DcSweepCounts& counts,
+               bool* run_data_ended) {
   DcSweepVariable& v = sweep.first;
   const bool automatic = v.method == kDcSweepAuto;
   InitSweepValue(v);
@@ -228,17 +233,17 @@ int SweepCurve(EngineState& state, RunHost& host, DcSweep& sweep, DcSweepTargets
       ClampSweepValue(v);
       redo = false;
     }
-    if (host.RetrievingRunData()) {
+    if (plan.replay != nullptr) {
       // A replay: the saved point stands for the solution; its X is the value it was solved at.
       double x = 0.0;
       bool end = false;
-      if ((result = host.ReadRunDataPoint(state, x, end)) != kOk || end) {
+      if ((result = plan.replay->ReadRunDataPoint(state, x, end)) != kOk || end) {
         *run_data_ended = end;
         break;
       }
       v.value = x;
       ++solved;
-      OutputPoint(state, host, x);
+      OutputPoint(state, results, x);
       ++counts.acceptedPoints;
       if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || RunFlags().stopFlag != 0) {
         result = kErrorStoppedByUser;
@@ -264,7 +269,7 @@ int SweepCurve(EngineState& state, RunHost& host, DcSweep& sweep, DcSweepTargets
       counts.totalIterations += state.iterationCount;
       double y = 0.0;
       double range = 0.0;
-      const bool measured = automatic && host.PlotRunMode() != 3 && host.FirstCurveValue(y, range);
+      const bool measured = automatic && measure_curve && results.FirstCurveValue(y, range);
       if (measured && have_y0 && solved > 2) {
         double delta = y - y0;
         if (std::fabs(delta) < 1e-20) delta = std::copysign(1e-20, v.nominalStep);
@@ -290,7 +295,7 @@ int SweepCurve(EngineState& state, RunHost& host, DcSweep& sweep, DcSweepTargets
         before_last_x = last_x;
         last_x = v.value;
         SaveSolutionVectors(state);
-        OutputPoint(state, host, v.value);
+        OutputPoint(state, results, v.value);
         ++outputs;
         ++counts.acceptedPoints;
         if (measured) {
@@ -311,23 +316,27 @@ int SweepCurve(EngineState& state, RunHost& host, DcSweep& sweep, DcSweepTargets
 
 }  // namespace
 
-int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, DcSweepCounts& counts) {
-  return RunDcAnalysis(state, host, targets, counts, nullptr);
+int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, DcSweepTargets* targets,
+                  DcSweepCounts& counts) {
+  return RunDcAnalysis(state, inputs, results, targets, counts, nullptr);
 }
 
-int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, DcSweepCounts& counts,
-                  RunSeries* series) {
+int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, DcSweepTargets* targets,
+                  DcSweepCounts& counts, RunSeries* series) {
   const EngineRunScope in_progress;
+  // The run works on its own copy of its inputs, read once here.
+  RunInputs run_inputs = inputs;
+  const CurrentRunScope current(run_inputs, results);
   counts = DcSweepCounts();
   ClearMathError();
   DcSweep sweep;
-  int result = ReadDcLimits(host, sweep, targets);
+  int result = ReadDcLimits(run_inputs, sweep, targets);
   TemperatureSweep temperatures;
   if (result == kOk) {
     if (sweep.temperatureSwept) {
       temperatures.SetSingle(kDefaultTemperatureDcSweepRun);
     } else {
-      result = temperatures.Read(host, kKindDc, kDcTemperature);
+      result = temperatures.Read(run_inputs, kKindDc, kDcTemperature);
     }
   }
   if (result != kOk) return result;
@@ -341,13 +350,17 @@ int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, Dc
   state.integrationOrder = 1;
   state.time = 0.0;
   state.step = 1.0;
-  if (series != nullptr) result = series->BeginAnalysis(state, host, kKindDc);
+  if (series != nullptr) result = series->BeginAnalysis(state, run_inputs, results, kKindDc);
   if (result == kOk) result = InitAnalysisNumerics(state, true);
   state.dcSubMode = kDcSweep;
   state.analysisMode = kAnalysisDc;
   const bool analysis_begun = result == kOk;
-  if (analysis_begun) result = host.BeginAnalysis(kKindDc, state);
-  if (result == kOk && !host.QuietRun()) host.ShowStatusPrompt(GetMessageText(kRunningDcText));
+  AnalysisPlan plan;
+  if (analysis_begun) {
+    result = results.BeginAnalysis({.analysisKind = kKindDc, .state = state, .inputs = run_inputs}, plan);
+  }
+  if (result == kOk && !run_inputs.quiet) CurrentRunStatus().ShowStatusPrompt(GetMessageText(kRunningDcText));
+  const bool measure_curve = run_inputs.plotRunMode != kRunModeNoKeys;
   RunFlags().stopFlag = 0;
   double celsius = kDefaultTemperatureDcSweepRun;
   bool run_data_ended = false;
@@ -365,7 +378,7 @@ int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, Dc
           sweep.first.target = sweep.second.target = nullptr;
         }
         if (result == kOk && rebuilt) {
-          result = RebindSources(sweep, host.LimitsFields(kKindDc), targets);
+          result = RebindSources(sweep, run_inputs.limits, targets);
           state.dcSubMode = kDcSweep;
           state.analysisMode = kAnalysisDc;
         }
@@ -378,16 +391,17 @@ int RunDcAnalysis(EngineState& state, RunHost& host, DcSweepTargets* targets, Dc
         if (sweep.secondUsed ? !StepToNextSweepValue(sweep.second, curve) : curve > 0) break;
         // A failed last point of a curve ends nothing but the curve; the message comes at the end.
         result = kOk;
-        if (series != nullptr) host.SetRunStepValues(series->StepValues());
-        host.BeginRun(kKindDc, PointTemperature(sweep, celsius));
-        result = SweepCurve(state, host, sweep, targets, celsius, counts, &run_data_ended);
+        RunBegin begin{.analysisKind = kKindDc, .temperature = PointTemperature(sweep, celsius)};
+        if (series != nullptr) begin.stepValues = series->StepValues();
+        results.BeginRun(begin);
+        result = SweepCurve(state, results, plan, measure_curve, sweep, targets, celsius, counts, &run_data_ended);
         ++counts.curves;
-        host.EndRun(result);
+        results.EndRun(result);
       }
     }
     if (series != nullptr) series->EndTemperature(state);
   }
-  if (analysis_begun) result = host.EndAnalysis(result);
+  if (analysis_begun) result = results.EndAnalysis(result, run_inputs);
   // The circuit goes back to its own values, so that another run starts from them.
   for (const DcSweepVariable* v : {&sweep.first, &sweep.second}) {
     if (v->kind == kSweepVariableSource && v->target != nullptr) *v->target = v->savedValue;

@@ -1,5 +1,8 @@
 #include "engine/device_kinds.h"
 
+#include <algorithm>
+#include <array>
+
 #include "core/error_codes.h"
 #include "core/last_error.h"
 
@@ -7,6 +10,25 @@ namespace {
 
 const DeviceKindRow* InstalledRows = nullptr;
 
+// The lists of each pass in the pass's order, made when the rows are installed.
+struct PassOrder {
+  std::array<int, kDeviceListCount> lists{};
+  size_t count = 0;
+};
+std::array<PassOrder, static_cast<size_t>(DeviceKindPass::kCount)> PassOrders;
+
+uint8_t RankIn(const DeviceKindRow& row, DeviceKindPass pass) {
+  switch (pass) {
+    case DeviceKindPass::kSetup: return row.order.setup;
+    case DeviceKindPass::kLoad: return row.order.load;
+    case DeviceKindPass::kAc: return row.order.ac;
+    case DeviceKindPass::kAcCurrents: return row.order.acCurrents;
+    case DeviceKindPass::kNoise: return row.order.noise;
+    case DeviceKindPass::kBranches: return row.order.branches;
+    case DeviceKindPass::kCount: break;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -18,6 +40,23 @@ void InstallDeviceKinds(std::span<const DeviceKindRow, kDeviceListCount> rows) {
     RunDeviceLists()[static_cast<size_t>(row)].makeRecord = kind.makeRecord;
     RunDeviceLists()[static_cast<size_t>(row)].elementSize = kind.recordSize;
   }
+  for (size_t p = 0; p < PassOrders.size(); ++p) {
+    const auto pass = static_cast<DeviceKindPass>(p);
+    PassOrder& order = PassOrders[p];
+    order.count = 0;
+    for (int row = 0; row < kDeviceListCount; ++row) {
+      if (RankIn(rows[static_cast<size_t>(row)], pass) != 0) order.lists[order.count++] = row;
+    }
+    std::stable_sort(order.lists.begin(), order.lists.begin() + static_cast<std::ptrdiff_t>(order.count),
+                     [&](int a, int b) {
+                       return RankIn(rows[static_cast<size_t>(a)], pass) < RankIn(rows[static_cast<size_t>(b)], pass);
+                     });
+  }
+}
+
+std::span<const int> DeviceKindPassOrderOf(DeviceKindPass pass) {
+  const PassOrder& order = PassOrders[static_cast<size_t>(pass)];
+  return {order.lists.data(), order.count};
 }
 
 const DeviceKindRow* DeviceKindOf(int list_row) {

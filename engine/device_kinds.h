@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "engine/device_list_table.h"
@@ -38,6 +39,30 @@ class DcPathSink {
 // The DC paths of one device of a kind (the netlist checks that every node reaches ground).
 using DcPathPass = void (*)(const DeviceRecord& device, DcPathSink& sink);
 
+// How a kind's load takes part in the load pass.
+enum class LoadRule : uint8_t {
+  kUnchecked,           // the routine's own error is not checked
+  kChecked,             // an error ends the pass
+  kAfterSetupOnly,      // only when the set-up-done flag is set (checked)
+  kOperatingPointOnly,  // only while an operating point is wanted (checked)
+  kUncheckedThenFatalCheck,  // unchecked; then a device-fatal flag any kind loaded so far
+                             // raised ends the pass with 15055
+};
+
+// A kind's place in the fixed order of each pass over the kinds (1 first; 0: the pass does not
+// walk the kind's list). The orders are the engine's, not the device list order: the set-up and
+// load passes reserve and take the matrix elements in this order, so the element order (and the
+// numbers a run gives) follows it.
+struct DeviceKindPassOrder {
+  uint8_t setup = 0;       // the set-up pass
+  uint8_t load = 0;        // the load pass (the kinds set up keep their set-up order)
+  uint8_t ac = 0;          // the small-signal stamps
+  uint8_t acCurrents = 0;  // the AC terminal currents
+  uint8_t noise = 0;       // the noise sources
+  uint8_t branches = 0;    // the numbering of the branch unknowns (the rows a device carries
+                           // are its device list row's branchRows)
+};
+
 struct DeviceKindRow {
   DeviceListRow list;
   size_t recordSize;            // sizeof the kind's record; 0 keeps the base record
@@ -53,10 +78,17 @@ struct DeviceKindRow {
                                 // kind whose currents are variables of the system or not kept
   DcPathPass dcPaths;           // the node pairs a device joins at DC; null for a kind that
                                 // joins none (capacitors, the display records)
+  DeviceKindPassOrder order;    // the kind's place in each pass
+  LoadRule loadRule = LoadRule::kUnchecked;
 };
 
-// Installs the table (one row per device list, in DeviceListRow order) and gives each device
-// list its record size and factory. The table must outlive every run.
+// The device lists in the order a pass walks them, as the installed rows' ranks give it.
+enum class DeviceKindPass : uint8_t { kSetup, kLoad, kAc, kAcCurrents, kNoise, kBranches, kCount };
+std::span<const int> DeviceKindPassOrderOf(DeviceKindPass pass);
+
+// Installs the table (one row per device list, in DeviceListRow order), gives each device list
+// its record size and factory and puts the lists in each pass's order by the rows' ranks (equal
+// ranks keep device list order). The table must outlive every run.
 void InstallDeviceKinds(std::span<const DeviceKindRow, kDeviceListCount> rows);
 // The installed row of a device list; null before a table is installed.
 const DeviceKindRow* DeviceKindOf(int list_row);

@@ -1,7 +1,5 @@
 #include "engine/device_passes.h"
 
-#include <array>
-
 #include "core/error_codes.h"
 #include "core/last_error.h"
 #include "engine/device_kinds.h"
@@ -15,68 +13,6 @@ namespace {
 
 // "A device of the kind '%s' loaded matrix elements other than those it reserved."
 constexpr int kElementOrderMessage = 13994;
-
-// The order in which the kinds reserve their elements. The inductor routines also reserve the
-// mutual inductances.
-constexpr std::array kSetupOrder = {
-    kDiodeList,           kLossyTransmissionLineList, kLinearDependentSourceList,
-    kPolynomialSourceList, kLaplaceFormulaSourceList, kLaplaceTableSourceList,
-    kFunctionSourceList,  kSampleAndHoldList,         kTableSourceList,
-    kBipolarTransistorList, kOpampList,               kMosfetList,
-    kJfetList,            kGaAsFetList,               kIdealTransmissionLineList,
-    kSineSourceList,      kPulseSourceList,           kIndependentSourceList,
-    kUserSourceList,      kResistorList,              kVoltageSwitchList,
-    kCurrentSwitchList,   kSwitchList,                kInductorList,
-    kCapacitorList,
-};
-
-// How a kind's load takes part in the load pass.
-enum LoadRule : int {
-  kAlways = 0,          // result not checked
-  kChecked = 1,         // an error ends the pass
-  kAfterSetupOnly = 2,  // only when the set-up-done flag is set (checked)
-  kFatalCheck = 3,      // not a kind: a device-fatal flag ends the pass with 15055
-  kOperatingPointOnly = 4,  // only while an operating point is wanted (checked)
-};
-
-struct LoadStep {
-  int list;  // DeviceListRow, or -1 for the fatal check
-  LoadRule rule;
-};
-
-// The fixed order of the load routines. Kinds that load "only when there are any" need no rule
-// of their own: an empty list is never loaded.
-constexpr std::array kLoadOrder = {
-    LoadStep{kDiodeList, kAlways},
-    LoadStep{kLossyTransmissionLineList, kChecked},
-    LoadStep{kLinearDependentSourceList, kAlways},
-    LoadStep{kPolynomialSourceList, kAlways},
-    LoadStep{kLaplaceFormulaSourceList, kAfterSetupOnly},
-    LoadStep{kLaplaceTableSourceList, kAfterSetupOnly},
-    LoadStep{kFunctionSourceList, kChecked},
-    LoadStep{kSampleAndHoldList, kChecked},
-    LoadStep{kTableSourceList, kAlways},
-    LoadStep{kBipolarTransistorList, kAlways},
-    LoadStep{-1, kFatalCheck},
-    LoadStep{kOpampList, kAlways},
-    LoadStep{kMosfetList, kAlways},
-    LoadStep{kJfetList, kAlways},
-    LoadStep{kGaAsFetList, kAlways},
-    LoadStep{kIdealTransmissionLineList, kAlways},
-    LoadStep{kSineSourceList, kAlways},
-    LoadStep{kPulseSourceList, kAlways},
-    LoadStep{kIndependentSourceList, kAlways},
-    LoadStep{kUserSourceList, kAlways},
-    LoadStep{kDtoAInterfaceList, kAlways},
-    LoadStep{kResistorList, kChecked},
-    LoadStep{kVoltageSwitchList, kAlways},
-    LoadStep{kCurrentSwitchList, kAlways},
-    LoadStep{kSwitchList, kAlways},
-    LoadStep{kInductorList, kChecked},
-    LoadStep{kCapacitorList, kChecked},
-    LoadStep{kAtoDInterfaceList, kChecked},
-    LoadStep{kAdcList, kOperatingPointOnly},
-};
 
 int ElementOrderError(int list_row) {
   return SetLastErrorFromId(kElementOrderMessage, DeviceListTable[list_row].kind);
@@ -102,7 +38,7 @@ int SetupAllDevices(EngineState& state) {
   state.ForgetElements();
   state.reserving = true;
   int result = kOk;
-  for (const DeviceListRow row : kSetupOrder) {
+  for (const int row : DeviceKindPassOrderOf(DeviceKindPass::kSetup)) {
     result = RunDeviceKindPass(state, row, &DeviceKindRow::setup);
     if (result != kOk) break;
   }
@@ -136,22 +72,17 @@ int LoadAllDevices(EngineState& state) {
     ClearMatrix(state, false);
   }
 
-  for (const LoadStep& step : kLoadOrder) {
-    switch (step.rule) {
-      case kFatalCheck:
-        if (state.deviceFatal != 0) return kErrorReported;
-        continue;
-      case kAfterSetupOnly:
-        if (state.setupDone == 0) continue;
-        break;
-      case kOperatingPointOnly:
-        if (state.operatingPointWanted == 0) continue;
-        break;
-      default:
-        break;
-    }
-    result = LoadKind(state, step.list, step.rule != kAlways);
+  // Kinds that load "only when there are any" need no rule of their own: an empty list is
+  // never loaded.
+  for (const int row : DeviceKindPassOrderOf(DeviceKindPass::kLoad)) {
+    const DeviceKindRow* kind = DeviceKindOf(row);
+    const LoadRule rule = kind != nullptr ? kind->loadRule : LoadRule::kUnchecked;
+    if (rule == LoadRule::kAfterSetupOnly && state.setupDone == 0) continue;
+    if (rule == LoadRule::kOperatingPointOnly && state.operatingPointWanted == 0) continue;
+    const bool checked = rule != LoadRule::kUnchecked && rule != LoadRule::kUncheckedThenFatalCheck;
+    result = LoadKind(state, row, checked);
     if (result != kOk) return result;
+    if (rule == LoadRule::kUncheckedThenFatalCheck && state.deviceFatal != 0) return kErrorReported;
   }
   result = LoadNodeConditions(state);
   if (result != kOk) return result;

@@ -14,7 +14,7 @@
 #include "engine/non_convergence.h"
 #include "engine/convergence.h"
 #include "engine/run_control.h"
-#include "engine/run_host.h"
+#include "engine/run_status.h"
 #include "engine/solve_underflow_guard.h"
 #include "expr/expr_math_fault.h"
 
@@ -28,12 +28,12 @@ int CountOfNewtonIteration(int list_row) { return RunDeviceLists()[static_cast<s
 
 void ShowIterationStatus(EngineState& state) {
   if (state.sourceSteppingFlag != 0 || state.runningAnalysis == kRunningDc) return;
-  RunHost& host = CurrentRunHost();
-  if (!host.StatusBarShown()) return;
+  RunStatus& status = CurrentRunStatus();
+  if (!status.StatusBarShown()) return;
   char text[96];
   std::snprintf(text, sizeof text, FindStringText(kIterationStatusText), state.iterationCount);
   state.statusText.assign(text);
-  host.ShowStatusPrompt(state.statusText);
+  status.ShowStatusPrompt(state.statusText);
 }
 
 // One pass of the iteration proper (the work between two digital settles); returns the result.

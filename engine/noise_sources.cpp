@@ -8,16 +8,6 @@
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
 
-namespace {
-
-// The lists whose devices carry noise, in the order of the collection.
-constexpr DeviceListRow kNoisyLists[] = {
-    kResistorList, kSwitchList, kVoltageSwitchList, kCurrentSwitchList, kDiodeList,
-    kBipolarTransistorList, kMosfetList, kJfetList, kGaAsFetList, kFunctionSourceList,
-};
-
-}  // namespace
-
 // The table keeps its room from one frequency point to the next, so it is sized by the first
 // collection; nothing needs counting beforehand.
 int AllocNoiseSources(EngineState& state) {
@@ -30,7 +20,7 @@ int ComputeNoise(EngineState& state) {
   if (!state.ac.noiseOn) return kOk;
   state.ac.noiseSources.clear();
   state.ac.noiseTableFailed = false;
-  for (const DeviceListRow row : kNoisyLists) {
+  for (const int row : DeviceKindPassOrderOf(DeviceKindPass::kNoise)) {
     if (RunDeviceLists()[row].items.count == 0) continue;
     // A kind whose noise routine has not come yet stops the analysis with a message rather than
     // leaving its sources out.

@@ -1,9 +1,10 @@
 // The run context: everything of one analysis run that is not the user's. A run owns one: the
 // engine state, the device lists the netlist build fills, the option values the engine reads,
 // the expression context whose values the run's compiled expressions address (the analysis kind
-// and its time or frequency range among them), the run-control and error flags and the run host
-// that takes the run's output. Two contexts share nothing, so two circuits can be simulated at
-// the same time in two threads.
+// and its time or frequency range among them) and the run-control and error flags. Two contexts
+// share nothing, so two circuits can be simulated at the same time in two threads. What a run
+// reads in and gives out is not here: the run loops take it as arguments and bind it to their
+// thread while they run (engine/current_run.h, engine/run_status.h).
 //
 // The analysis run driver (netlist/analysis_run_driver.h) owns the context of a circuit's
 // analysis and makes it current on its thread while the analysis is set up; the code of the run
@@ -25,7 +26,6 @@
 #include "expr/expr_engine_values.h"
 
 class EngineState;
-class RunHost;
 
 class RunContext {
  public:
@@ -51,8 +51,6 @@ class RunContext {
   double maxTimeStep = 0.0;
   // Key polling, the stop flag and the fatal run error.
   RunControlFlags control;
-  // The host that takes this run's output; null: the program's installed run host.
-  RunHost* host = nullptr;
   // The engine state of the analysis that is set up (null when none is).
   std::unique_ptr<EngineState> engine;
 };

@@ -8,13 +8,13 @@
 #include "expr/expr_engine_values.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
-#include "engine/run_host.h"
+#include "engine/current_run.h"
+#include "engine/run_inputs.h"
+#include "engine/run_results.h"
+#include "engine/run_status.h"
 #include "engine/simulation_options.h"
 
 namespace {
-
-// The run mode of the plot view in which no keys are read.
-constexpr int kRunModeNoKeys = 3;
 
 // The status prompts of the running analysis kinds: this id plus the kind.
 constexpr int kRunningAnalysisPromptId = 13986;
@@ -41,14 +41,15 @@ const ProgramStateJoin kRunControlJoin(&ResetRunControl);
 }  // namespace
 
 int PollRunKeys(RunDrawTarget* target, int period) {
-  RunHost& host = CurrentRunHost();
+  const RunInputs& inputs = CurrentRunInputs();
+  RunStatus& status = CurrentRunStatus();
   if (period < 1) period = 1;
   RunFlags().pollCounter = (RunFlags().pollCounter + 1) % period;
-  if (RunFlags().pollCounter != 0 || host.QuietRun() || RunFlags().pendingKey != 0) return RunFlags().pendingKey;
+  if (RunFlags().pollCounter != 0 || inputs.quiet || RunFlags().pendingKey != 0) return RunFlags().pendingKey;
 
-  int key = host.PlotRunMode() == kRunModeNoKeys ? 0 : host.PollKeyPress();
-  if (host.NowSeconds() - RunFlags().startTime > RunOptions().CPTIME) {
-    ShowMessage("PE", host.PlotWindow(), kErrorCpuTimeLimit);
+  int key = inputs.plotRunMode == kRunModeNoKeys ? 0 : status.PollKeyPress();
+  if (status.NowSeconds() - RunFlags().startTime > RunOptions().CPTIME) {
+    ShowMessage("PE", inputs.messageOwner, kErrorCpuTimeLimit);
     key = kEscapeKey;
   }
   if (key == 0) return 0;
@@ -64,50 +65,50 @@ int PollRunKeys(RunDrawTarget* target, int period) {
       RunFlags().pendingKey = key;
       return key;
     }
-    host.TogglePlotUpdates(target);
+    CurrentRunResults().TogglePlotUpdates(target);
   }
   RunFlags().pendingKey = 0;
   return 0;
 }
 
-void ReportRunErrorEx(RunHost& host, int locator_kind, int locator_index, std::string_view context,
-                      int message_id, std::span<const MessageArg> args) {
-  if (host.QuietRun()) {
-    ShowRunErrorMessage(host.MainWindow(), context, message_id, args);
+void ReportRunErrorEx(int locator_kind, int locator_index, std::string_view context, int message_id,
+                      std::span<const MessageArg> args) {
+  const RunInputs& inputs = CurrentRunInputs();
+  if (inputs.quiet) {
+    // Over the main window.
+    ShowRunErrorMessage(nullptr, context, message_id, args);
     return;
   }
-  host.EraseNow();
-  const int run_mode = host.PlotRunMode();
+  const int run_mode = inputs.plotRunMode;
+  RunErrorDisplay display;
   if (!RunFlags().fatalError) {
-    host.StopPlotting();
-    MessageWindow* dialog = nullptr;
-    if (run_mode == 0 || run_mode == 1) dialog = host.OpenLimitsDialog();
-    ShowRunErrorMessage(dialog ? dialog : host.MainWindow(), context, message_id, args);
-    if (dialog != nullptr) {
-      if (locator_kind == kLocateLimitsField) host.FocusLimitsField(locator_index);
-      if (locator_kind == kLocateWaveformRow) host.FocusWaveformRow(locator_index);
-    }
+    display.stopPlotting = true;
+    display.openLimitsDialog = run_mode == 0 || run_mode == 1;
+    display.locatorKind = locator_kind;
+    display.locatorIndex = locator_index;
   }
-  if (run_mode == 0) host.ClearLastRunCompleted();
+  display.clearLastRunCompleted = run_mode == 0;
+  MessageWindow* dialog = CurrentRunResults().RunErrorFound(display);
+  if (!RunFlags().fatalError) ShowRunErrorMessage(dialog, context, message_id, args);
   RunFlags().fatalError = 1;
 }
 
 void ReportRunError(int locator_kind, int locator_index, std::string_view context, int message_id) {
-  ReportRunErrorEx(CurrentRunHost(), locator_kind, locator_index, context, message_id, {});
+  ReportRunErrorEx(locator_kind, locator_index, context, message_id, {});
 }
 
 void ReportRunErrorArgs(int locator_kind, int locator_index, std::string_view context,
                         int message_id, const MessageArg& first, const MessageArg& second) {
   const std::array<MessageArg, 2> args{first, second};
-  ReportRunErrorEx(CurrentRunHost(), locator_kind, locator_index, context, message_id, args);
+  ReportRunErrorEx(locator_kind, locator_index, context, message_id, args);
 }
 
 void ReportOutOfMemoryInRun() { ReportRunError(kLocateNothing, 0, {}, kErrorOutOfMemory); }
 
 void ShowAnalysisStatus() {
-  RunHost& host = CurrentRunHost();
-  if (!host.StatusBarShown()) return;
-  host.ShowModeText();
+  RunStatus& status = CurrentRunStatus();
+  if (!status.StatusBarShown()) return;
+  status.ShowModeText();
   const int kind = ExprValues().runningAnalysisKind;
-  if (kind >= 0 && kind <= 2) host.ShowStatusPrompt(StringText(kRunningAnalysisPromptId + kind));
+  if (kind >= 0 && kind <= 2) status.ShowStatusPrompt(StringText(kRunningAnalysisPromptId + kind));
 }

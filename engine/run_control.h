@@ -18,7 +18,6 @@
 #include "core/message_format.h"
 
 class RunDrawTarget;
-class RunHost;
 
 constexpr int kEscapeKey = 27;
 
@@ -31,7 +30,7 @@ struct RunControlFlags {
   int pendingKey = 0;
   // Set by Esc and by the CPU-time limit; a run that finds it set ends with 15056.
   int stopFlag = 0;
-  // Seconds (on the run host's clock) at which the run started; the CPU-time limit counts from
+  // Seconds (on the run status's clock) at which the run started; the CPU-time limit counts from
   // it.
   double startTime = 0.0;
   // Set by the first run error report; a run that finds it set ends with 15055.
@@ -56,15 +55,16 @@ constexpr int kLocateNothing = 0;
 constexpr int kLocateLimitsField = 1;  // locator index: the limits field
 constexpr int kLocateWaveformRow = 2;  // locator index: the waveform row
 
-// Reports a run error on the host's plot view: during a quiet run the message is only shown;
-// otherwise the plot view is erased and, unless an error was already reported, plotting stops,
-// the Analysis Limits dialog opens (run modes 0 and 1) with the located item focused, and the
-// message is shown over it (else over the main window). Sets the fatal run error flag.
-// `context` becomes the message's "Text:" line; `args` fill the message text.
-void ReportRunErrorEx(RunHost& host, int locator_kind, int locator_index, std::string_view context,
-                      int message_id, std::span<const MessageArg> args);
+// Reports a run error of the run in progress on this thread (engine/current_run.h): during a
+// quiet run the message is only shown; otherwise the plot view is erased (RunResults::
+// RunErrorFound) and, unless an error was already reported, plotting stops, the Analysis Limits
+// dialog opens (run modes 0 and 1) with the located item focused, and the message is shown over
+// it (else over the main window). Sets the fatal run error flag. `context` becomes the
+// message's "Text:" line; `args` fill the message text.
+void ReportRunErrorEx(int locator_kind, int locator_index, std::string_view context, int message_id,
+                      std::span<const MessageArg> args);
 
-// ReportRunErrorEx on the current run host, without format arguments or with two.
+// ReportRunErrorEx without format arguments or with two.
 void ReportRunError(int locator_kind, int locator_index, std::string_view context, int message_id);
 void ReportRunErrorArgs(int locator_kind, int locator_index, std::string_view context,
                         int message_id, const MessageArg& first, const MessageArg& second);

@@ -12,16 +12,19 @@
 #include "engine/analysis_stepping.h"
 
 class EngineState;
-class RunHost;
+class RunResults;
+struct RunInputs;
 
 class RunSeries {
  public:
   virtual ~RunSeries() = default;
 
-  // Once, after the limits were read and before the host's BeginAnalysis: the stepping entries
-  // are resolved against the built circuit and the runs counted. 0, or 15055 once the error was
-  // shown (the analysis does not start).
-  virtual int BeginAnalysis(EngineState& state, RunHost& host, int analysis_kind) = 0;
+  // Once, after the limits were read and before the results' BeginAnalysis: the stepping entries
+  // of the run's inputs are resolved against the built circuit and the runs counted (a Monte
+  // Carlo run count out of range is corrected in `inputs`, the run's own copy); `results` hear
+  // of every rebuild of the circuit. 0, or 15055 once the error was shown (the analysis does
+  // not start).
+  virtual int BeginAnalysis(EngineState& state, RunInputs& inputs, RunResults& results, int analysis_kind) = 0;
   // The runs at each temperature (at least 1).
   virtual int RunsPerTemperature() const = 0;
   // A new temperature begins: the first values of the stepping entries. 0 or an error.
@@ -49,7 +52,7 @@ using RunTemperatureUpdate = int (*)(EngineState& state, double celsius);
 class TemperatureRunSeries : public RunSeries {
  public:
   explicit TemperatureRunSeries(RunTemperatureUpdate update) : update_(update) {}
-  int BeginAnalysis(EngineState&, RunHost&, int) override { return 0; }
+  int BeginAnalysis(EngineState&, RunInputs&, RunResults&, int) override { return 0; }
   int RunsPerTemperature() const override { return 1; }
   int BeginTemperature(EngineState&, double, bool) override { return 0; }
   int BeginRun(EngineState& state, double celsius, int, bool& rebuilt) override {

@@ -8,7 +8,7 @@
 #include "core/string_table.h"
 #include "engine/engine_state.h"
 #include "engine/newton_iteration.h"
-#include "engine/run_host.h"
+#include "engine/run_status.h"
 #include "engine/simulation_options.h"
 #include "expr/expr_engine_values.h"
 
@@ -21,12 +21,12 @@ constexpr double kLowestFactor = 0.001953125;  // 1/512
 constexpr double kSmallestMultiplier = 1.0001;
 
 void ShowFactor(EngineState& state, int text_id) {
-  RunHost& host = CurrentRunHost();
-  if (!host.StatusBarShown()) return;
+  RunStatus& status = CurrentRunStatus();
+  if (!status.StatusBarShown()) return;
   char text[96];
   std::snprintf(text, sizeof text, FindStringText(text_id), state.sourceFactor * 100.0);
   state.statusText.assign(text);
-  host.ShowStatusPrompt(state.statusText);
+  status.ShowStatusPrompt(state.statusText);
 }
 
 int Newton(EngineState& state, RunDrawTarget* poll_target, int iteration_limit) {

@@ -2,28 +2,10 @@
 
 #include "expr/expr_engine_values.h"
 #include "engine/analysis_limits.h"
+#include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 
 namespace {
-
-// The lists whose devices carry branch unknowns, in numbering order; how many each device
-// carries is its table row's branchRows.
-constexpr DeviceListRow kBranchListOrder[] = {
-    kSineSourceList,
-    kPulseSourceList,
-    kUserSourceList,
-    kIndependentSourceList,      // one per voltage source
-    kLinearDependentSourceList,  // by letter (ControlledSourceBranchRows)
-    kPolynomialSourceList,       // one for a voltage output
-    kFunctionSourceList,         // one for a voltage output
-    kSampleAndHoldList,
-    kTableSourceList,            // by letter
-    kLaplaceFormulaSourceList,   // by letter
-    kLaplaceTableSourceList,     // by letter
-    kIdealTransmissionLineList,
-    kLossyTransmissionLineList,
-    kDacList,
-};
 
 // The rows of every device of a list.
 int ListBranchRows(DeviceListRow row) {
@@ -58,7 +40,9 @@ int ControlledSourceBranchRows(char letter) {
 int NumberStateVariables(int node_count) {
   // The inductors' currents come first; the netlist build has numbered them already.
   int last = node_count + ListBranchRows(kInductorList);
-  for (DeviceListRow row : kBranchListOrder) {
+  // Then the kinds that carry branch unknowns, in the order of their rows' branch ranks.
+  for (const int kind : DeviceKindPassOrderOf(DeviceKindPass::kBranches)) {
+    const auto row = static_cast<DeviceListRow>(kind);
     for (DeviceRecord* device = RunDeviceLists()[row].items.head; device != nullptr; device = device->next) {
       const int rows = DeviceBranchRows(row, *device);
       if (rows <= 0) continue;

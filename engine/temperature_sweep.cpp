@@ -5,7 +5,7 @@
 #include "core/error_codes.h"
 #include "engine/analysis_limits.h"
 #include "engine/run_control.h"
-#include "engine/run_host.h"
+#include "engine/run_inputs.h"
 #include "engine/value_list.h"
 
 namespace {
@@ -18,13 +18,13 @@ constexpr double kSweepTolerance = 0.001;
 
 }  // namespace
 
-int TemperatureSweep::Read(RunHost& host, int analysis_kind, int field) {
-  const LimitsFieldTexts& texts = host.LimitsFields(analysis_kind);
+int TemperatureSweep::Read(const RunInputs& inputs, int analysis_kind, int field) {
+  const LimitsFieldTexts& texts = inputs.limits;
   const std::span<const LimitsFieldRow> rows = LimitsFieldRows(analysis_kind);
   const std::string text = texts[static_cast<size_t>(field)].empty() && static_cast<size_t>(field) < rows.size()
                                ? std::string(rows[static_cast<size_t>(field)].defaultText)
                                : texts[static_cast<size_t>(field)];
-  is_list_ = host.TemperatureIsList(analysis_kind);
+  is_list_ = inputs.temperatureIsList;
   list_.clear();
   index_ = 0;
   taken_ = 0;

@@ -30,8 +30,8 @@ uint32_t TimeBase::TickOf(double time) const {
   return static_cast<uint32_t>(ticks);
 }
 
-int TimeEventQueue::Schedule(uint32_t tick, uint8_t attribute1, uint8_t attribute2, bool keyed, int32_t node,
-                             int32_t driver, int32_t new_state) {
+int TimeEventQueue::ScheduleTimeEvent(uint32_t tick, uint8_t attribute1, uint8_t attribute2, bool keyed,
+                                      int32_t node, int32_t driver, int32_t new_state) {
   if (static_cast<uint64_t>(tick) > 2ull * base.finalTick) {
     hint_ = nullptr;
     return kOk;
@@ -91,7 +91,7 @@ int TimeEventQueue::Schedule(uint32_t tick, uint8_t attribute1, uint8_t attribut
   return kOk;
 }
 
-void TimeEventQueue::Pop() {
+void TimeEventQueue::PopTimeEvent() {
   if (events_.head != nullptr) {
     if (hint_ == events_.head) hint_ = nullptr;
     events_.Delete(events_.head);

@@ -63,12 +63,12 @@ class TimeEventQueue {
   // state and is never dropped, though it may snap onto a neighbour within the merge window;
   // an unkeyed event near another one is dropped unless it is at the start tick. Returns 0, or
   // kErrorOutOfMemory with the queue unchanged.
-  int Schedule(uint32_t tick, uint8_t attribute1, uint8_t attribute2, bool keyed, int32_t node,
-               int32_t driver, int32_t new_state);
+  int ScheduleTimeEvent(uint32_t tick, uint8_t attribute1, uint8_t attribute2, bool keyed, int32_t node,
+                        int32_t driver, int32_t new_state);
   // An unkeyed analog breakpoint at a tick.
-  int ScheduleBreakpoint(uint32_t tick) { return Schedule(tick, 0, 0, false, 0, 0, 0); }
+  int ScheduleBreakpoint(uint32_t tick) { return ScheduleTimeEvent(tick, 0, 0, false, 0, 0, 0); }
   // Removes the first event and clears the at-event flag.
-  void Pop();
+  void PopTimeEvent();
   // Empties the queue and forgets the insertion hint.
   void Clear();
 

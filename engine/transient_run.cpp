@@ -19,7 +19,10 @@
 #include "engine/integration.h"
 #include "engine/newton_iteration.h"
 #include "engine/run_control.h"
-#include "engine/run_host.h"
+#include "engine/current_run.h"
+#include "engine/run_inputs.h"
+#include "engine/run_results.h"
+#include "engine/run_status.h"
 #include "engine/simulation_options.h"
 #include "engine/source_stepping.h"
 #include "engine/temperature_sweep.h"
@@ -105,15 +108,17 @@ TimestepStates TestedStates(const EngineState& state) {
 
 bool HasIntegrationStates(const EngineState& state) { return !state.charges.empty(); }
 
-void OutputPointTransientRun(const EngineState& state, double t, RunHost& host) {
+void OutputPointTransientRun(const EngineState& state, double t, const TransientSettings& settings,
+                             RunResults& results) {
   ExprValues().time = t;
   ExprValues().dt = state.step;
   const std::span<const double> values(state.solution);
-  host.AcceptPoint(t, values.size() > 1 ? values.subspan(1) : values);
+  results.AcceptPoint(t, values.size() > 1 ? values.subspan(1) : values);
   // The run's progress in whole percent of its time span.
   const double span = ExprValues().tMax - ExprValues().tMin;
-  if (!host.QuietRun() && span > 0.0) {
-    host.SetProgressPosition(static_cast<int>(std::clamp((t - ExprValues().tMin) / span, 0.0, 1.0) * 100.0));
+  if (!settings.quiet && span > 0.0) {
+    CurrentRunStatus().SetProgressPosition(
+        static_cast<int>(std::clamp((t - ExprValues().tMin) / span, 0.0, 1.0) * 100.0));
   }
 }
 
@@ -152,7 +157,7 @@ bool LeaveEvent(TransientLoop& loop) {
   loop.order = 1;
   TimeEventQueue& queue = loop.queue;
   const uint32_t tick = queue.First() != nullptr ? queue.First()->tick : 0;
-  while (!queue.Empty() && queue.First()->tick == tick) queue.Pop();
+  while (!queue.Empty() && queue.First()->tick == tick) queue.PopTimeEvent();
   if (queue.Empty() || queue.base.currentTick + 1 >= queue.base.finalTick) return true;
   if (queue.First()->digital == 0) {
     const double distance = DistanceToFirstEvent(queue, loop.time);
@@ -208,12 +213,13 @@ void ResetToInitialState(EngineState& state) {
   }
 }
 
-int ReadTransientLimits(RunHost& host, TransientSettings& settings) {
-  LimitsFieldTexts& texts = host.LimitsFields(kKindTransient);
+int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings) {
+  LimitsFieldTexts& texts = inputs.limits;
   FillDefaultLimitsFields(kKindTransient, texts);
-  const uint32_t options = host.AnalysisOptions(kKindTransient);
+  const uint32_t options = inputs.options;
+  settings.quiet = inputs.quiet;
   settings.stateVariablesMode = StateVariablesMode(options);
-  settings.operatingPointOnly = (options & kLimitsOperatingPointOnly) != 0 || host.QuietRun();
+  settings.operatingPointOnly = (options & kLimitsOperatingPointOnly) != 0 || inputs.quiet;
   settings.operatingPoint = (options & kLimitsOperatingPoint) != 0 || settings.operatingPointOnly;
   settings.laplace = RunDeviceLists()[kLaplaceFormulaSourceList].items.count > 0 ||
                      RunDeviceLists()[kLaplaceTableSourceList].items.count > 0;
@@ -278,6 +284,9 @@ int ScheduleRunBreakpoints(EngineState& state, TransientLoop& loop) {
   return result;
 }
 
+namespace {
+
+// The operating-point pass of the loop.
 int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcTransientOperatingPoint;
@@ -312,7 +321,8 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   return result;
 }
 
-int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host) {
+// The time-point pass of the loop.
+int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& results) {
   const TransientSettings& settings = loop.settings;
   TimeEventQueue& queue = loop.queue;
   // A circuit with analog nodes integrates (with or without charge states); a purely digital
@@ -336,7 +346,9 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host) 
   while (true) {
     if (!retry) {
       const bool finished = RunFinished(loop);
-      if (loop.solvedPoints > 0 || !loop.useInitialConditions) OutputPointTransientRun(state, loop.time, host);
+      if (loop.solvedPoints > 0 || !loop.useInitialConditions) {
+        OutputPointTransientRun(state, loop.time, settings, results);
+      }
       const TimedSection timed(state.timing.enabled, state.timing.stepControl);
       AcceptPoint(state, loop);
       if (finished) return kOk;
@@ -430,18 +442,26 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host) 
   }
 }
 
-int RunTransientAnalysis(EngineState& state, RunHost& host, RunTemperatureUpdate update) {
+}  // namespace
+
+int TransientTimeLoop(EngineState& state, TransientLoop& loop, RunResults& results) {
+  if (state.analysisMode == kAnalysisTransient) return TransientTimePoints(state, loop, results);
+  return TransientOperatingPoint(state, loop);
+}
+
+int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results,
+                         RunTemperatureUpdate update) {
   TransientLoop loop;
-  return RunTransientAnalysis(state, host, loop, update);
+  return RunTransientAnalysis(state, inputs, results, loop, update);
 }
 
 namespace {
 
 // The operating-point pass, retried once with a fresh matrix (its ordering made anew) when it
 // did not converge or met a singular matrix.
-int OperatingPointPass(EngineState& state, TransientLoop& loop) {
+int OperatingPointPass(EngineState& state, TransientLoop& loop, RunResults& results) {
   ResetToInitialState(state);
-  int result = TransientOperatingPoint(state, loop);
+  int result = TransientTimeLoop(state, loop, results);
   if (result != kErrorFailedToConverge && result != kErrorSingularMatrix) return result;
   loop.operatingPointRetried = true;
   state.DestroyMatrix();
@@ -450,13 +470,13 @@ int OperatingPointPass(EngineState& state, TransientLoop& loop) {
   result = InitAnalysisNumerics(state, true);
   if (result != kOk) return result;
   ResetToInitialState(state);
-  return TransientOperatingPoint(state, loop);
+  return TransientTimeLoop(state, loop, results);
 }
 
 // A run replayed from the run-data file: each saved point is read into the engine state in
-// place of a solution and handed to the host as an accepted point, up to the stop time (a
-// stepped or temperature analysis saved its runs one after another) or the end of the file.
-int ReplayRunDataPoints(EngineState& state, TransientLoop& loop, RunHost& host) {
+// place of a solution and handed on as an accepted point, up to the stop time (a stepped or
+// temperature analysis saved its runs one after another) or the end of the file.
+int ReplayRunDataPoints(EngineState& state, TransientLoop& loop, RunDataReplay& replay, RunResults& results) {
   // Replayed points come fast: the keys are read every few of them.
   constexpr int kReplayPollPeriod = 16;
   const TransientSettings& settings = loop.settings;
@@ -468,11 +488,11 @@ int ReplayRunDataPoints(EngineState& state, TransientLoop& loop, RunHost& host) 
     if (PollRunKeys(nullptr, kReplayPollPeriod) == kEscapeKey) return kErrorStoppedByUser;
     double t = 0.0;
     bool end = false;
-    if (const int error = host.ReadRunDataPoint(state, t, end); error != kOk || end) return error;
+    if (const int error = replay.ReadRunDataPoint(state, t, end); error != kOk || end) return error;
     state.step = t - previous;
     state.time = t;
     previous = t;
-    OutputPointTransientRun(state, t, host);
+    OutputPointTransientRun(state, t, settings, results);
     ++loop.acceptedPoints;
     if (t >= last) return kOk;
   }
@@ -480,13 +500,13 @@ int ReplayRunDataPoints(EngineState& state, TransientLoop& loop, RunHost& host) 
 
 // One run at a temperature: the models and devices go to it, the breakpoints are queued, the
 // operating point is found and, unless it is all that is wanted, the time points follow.
-int OneRun(EngineState& state, RunHost& host, TransientLoop& loop, double celsius, RunSeries& series, int run) {
+int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, TransientLoop& loop, double celsius,
+           RunSeries& series, int run) {
   TransientSettings& settings = loop.settings;
   ExprValues().temp = celsius;
   bool rebuilt = false;
   if (const int result = series.BeginRun(state, celsius, run, rebuilt); result != kOk) return result;
-  host.SetRunStepValues(series.StepValues());
-  host.BeginRun(kKindTransient, celsius);
+  results.BeginRun({.analysisKind = kKindTransient, .temperature = celsius, .stepValues = series.StepValues()});
   loop.operatingPointRetried = false;
   // The breakpoint passes ready the waveforms for the run (the parameters a source left out
   // take their defaults from the run's times), and the step limits read them.
@@ -495,9 +515,9 @@ int OneRun(EngineState& state, RunHost& host, TransientLoop& loop, double celsiu
   if (!HasIntegrationStates(state)) settings.maxStep = std::min(settings.maxStep, settings.printStep);
   settings.maxStep = std::min(settings.maxStep, SourceStepLimit(state));
   settings.minStep = 1e-18 * settings.maxStep;
-  if (host.RetrievingRunData()) {
-    const int replayed = ReplayRunDataPoints(state, loop, host);
-    host.EndRun(replayed);
+  if (plan.replay != nullptr) {
+    const int replayed = ReplayRunDataPoints(state, loop, *plan.replay, results);
+    results.EndRun(replayed);
     return replayed;
   }
   if (result == kOk) {
@@ -505,36 +525,43 @@ int OneRun(EngineState& state, RunHost& host, TransientLoop& loop, double celsiu
     loop.useInitialConditions = !settings.operatingPoint;
     state.analysisMode = kAnalysisDc;
     state.dcSubMode = kDcTransientOperatingPoint;
-    result = OperatingPointPass(state, loop);
-    if (result == kOk && settings.operatingPoint) host.OperatingPointFound(state);
+    result = OperatingPointPass(state, loop, results);
+    if (result == kOk && settings.operatingPoint) results.OperatingPointFound(state);
   }
   if (result == kOk && !settings.operatingPointOnly) {
-    if (!host.QuietRun()) {
-      host.ShowStatusPrompt(GetMessageText(kRunningTransientText));
-      host.BeginProgress(100);
+    RunStatus& status = CurrentRunStatus();
+    if (!settings.quiet) {
+      status.ShowStatusPrompt(GetMessageText(kRunningTransientText));
+      status.BeginProgress(100);
     }
-    result = TransientTimePoints(state, loop, host);
-    if (!host.QuietRun()) host.EndProgress();
+    state.analysisMode = kAnalysisTransient;
+    result = TransientTimeLoop(state, loop, results);
+    if (!settings.quiet) status.EndProgress();
   }
   if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
-  host.EndRun(result);
+  results.EndRun(result);
   return result;
 }
 
 }  // namespace
 
-int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop, RunTemperatureUpdate update) {
+int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, TransientLoop& loop,
+                         RunTemperatureUpdate update) {
   TemperatureRunSeries series(update);
-  return RunTransientAnalysis(state, host, loop, series);
+  return RunTransientAnalysis(state, inputs, results, loop, series);
 }
 
-int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop, RunSeries& series) {
+int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, TransientLoop& loop,
+                         RunSeries& series) {
   const EngineRunScope in_progress;
+  // The run works on its own copy of its inputs, read once here.
+  RunInputs run_inputs = inputs;
+  const CurrentRunScope current(run_inputs, results);
   // A floating-point fault that something before the run left behind is not the run's.
   ClearMathError();
-  int result = ReadTransientLimits(host, loop.settings);
+  int result = ReadTransientLimits(run_inputs, loop.settings);
   TemperatureSweep temperatures;
-  if (result == kOk) result = temperatures.Read(host, kKindTransient, kTransientTemperature);
+  if (result == kOk) result = temperatures.Read(run_inputs, kKindTransient, kTransientTemperature);
   if (result != kOk) return result;
   RunStateVariablesMode = loop.settings.stateVariablesMode;
   state.runningAnalysis = kRunningTransient;
@@ -542,22 +569,25 @@ int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop,
   state.dcSubMode = kDcTransientOperatingPoint;
   ExprValues().tMin = loop.settings.tmin;
   ExprValues().tMax = loop.settings.tmax;
-  result = series.BeginAnalysis(state, host, kKindTransient);
+  result = series.BeginAnalysis(state, run_inputs, results, kKindTransient);
   if (result == kOk) result = InitAnalysisNumerics(state, true);
   const bool analysis_begun = result == kOk;
-  if (analysis_begun) result = host.BeginAnalysis(kKindTransient, state);
+  AnalysisPlan plan;
+  if (analysis_begun) {
+    result = results.BeginAnalysis({.analysisKind = kKindTransient, .state = state, .inputs = run_inputs}, plan);
+  }
   double celsius = kDefaultTemperatureTransientRun;
   loop.runs = 0;
   for (bool first = true; result == kOk && temperatures.Next(celsius); first = false) {
     result = series.BeginTemperature(state, celsius, first);
     for (int run = 0; result == kOk && run < series.RunsPerTemperature(); ++run) {
       ++loop.runs;
-      result = OneRun(state, host, loop, celsius, series, run);
+      result = OneRun(state, results, plan, loop, celsius, series, run);
       if (RunFlags().stopFlag != 0 && result == kOk) result = kErrorStoppedByUser;
     }
     series.EndTemperature(state);
   }
-  if (analysis_begun) result = host.EndAnalysis(result);
+  if (analysis_begun) result = results.EndAnalysis(result, run_inputs);
   result = series.EndAnalysis(state, result);
   if (result == kErrorFailedToConverge) {
     ShowMessage("E", kErrorFailedToConverge, state.time);

@@ -1,7 +1,7 @@
 // The transient analysis: the limits of a run, the operating-point pass that finds the circuit's
 // state at the start time, and the time loop that marches it to the stop time. The loop tries a
 // step, solves the point with the Newton iteration, and accepts or rejects it from its
-// convergence and its local truncation error; accepted points go to the run host. The step never
+// convergence and its local truncation error; accepted points go to the run's results. The step never
 // crosses a queued breakpoint: it is cut to land on it, the order drops to 1 there and the next
 // step restarts small.
 #pragma once
@@ -14,7 +14,8 @@
 #include "engine/time_event_queue.h"
 
 class EngineState;
-class RunHost;
+class RunResults;
+struct RunInputs;
 
 // The run's settings, from the transient limits.
 struct TransientSettings {
@@ -28,6 +29,7 @@ struct TransientSettings {
   bool operatingPoint = true;       // solve an operating point at the start time
   bool operatingPointOnly = false;  // and nothing more
   int stateVariablesMode = 0;       // kStateVariablesZero, Read or Leave
+  bool quiet = false;               // a quiet run: no status prompt, no progress
   // Laplace and frequency-table sources are sampled at `dspSampleCount` points `dspSampleInterval`
   // apart; `laplace` is set when the circuit has such sources.
   bool laplace = false;
@@ -78,11 +80,11 @@ struct TransientLoop {
   int runs = 0;                        // runs made (every temperature's series of runs)
 };
 
-// Reads the transient limits of the host into the settings: the time range, the maximum step
-// (0: span / 50), the DSP sampling and the number of print points, and the run options (a quiet
-// run computes the operating point only). Returns 0, or 15055 after reporting an unreadable
-// field or an illegal time range.
-int ReadTransientLimits(RunHost& host, TransientSettings& settings);
+// Reads the transient limits of the run's inputs into the settings (empty fields are filled with
+// their defaults first): the time range, the maximum step (0: span / 50), the DSP sampling and
+// the number of print points, and the run options (a quiet run computes the operating point
+// only). Returns 0, or 15055 after reporting an unreadable field or an illegal time range.
+int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings);
 
 // Puts the circuit into its starting state for a pass: the solution, the iteration vector and
 // (unless the state variables are left as they are) the integration states are zeroed.
@@ -92,26 +94,27 @@ void ResetToInitialState(EngineState& state);
 // device kind's breakpoints. Returns 0 or an error.
 int ScheduleRunBreakpoints(EngineState& state, TransientLoop& loop);
 
-// The operating point at the start time: Newton, then source stepping and, when the preference
-// is on, Gmin stepping. Returns 0, 15055 after "Failed to converge..." was shown, or another
-// error (15051 for a matrix that stayed singular).
-int TransientOperatingPoint(EngineState& state, TransientLoop& loop);
-
-// The time points from the start time to the stop time, each accepted point handed to the host.
-// Returns 0, 15055 after a message (step too small, iteration budget), 15056 when stopped, or
-// the error of a solve.
-int TransientTimePoints(EngineState& state, TransientLoop& loop, RunHost& host);
+// One pass of the time loop. In the transient analysis mode, the time points from the start
+// time to the stop time, each accepted point handed to `results`: 0, 15055 after a message (step
+// too small, iteration budget), 15056 when stopped, or the error of a solve. In any other mode,
+// the operating point at the start time: Newton, then source stepping and, when the preference
+// is on, Gmin stepping: 0, 15055 after "Failed to converge..." was shown, or another error
+// (15051 for a matrix that stayed singular).
+int TransientTimeLoop(EngineState& state, TransientLoop& loop, RunResults& results);
 
 // The transient analysis of the circuit whose device lists are built and whose engine state is
 // sized: the limits are read, then one run per temperature of the temperature field (each after
 // `update` brought the models and devices to it): breakpoints, operating point (retried once
 // with a fresh matrix when it does not converge or the matrix is singular) and time points. The
-// host sees BeginRun, the accepted points and EndRun of every run. Stops after the first run
-// that fails or is stopped. Returns 0 or the first error; 15055 once an error was reported.
-int RunTransientAnalysis(EngineState& state, RunHost& host, RunTemperatureUpdate update = nullptr);
+// inputs are read once, at the start; `results` get the analysis's begin and end and every
+// run's begin, operating point, accepted points and end. Stops after the first run that fails
+// or is stopped. Returns 0 or the first error; 15055 once an error was reported.
+int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results,
+                         RunTemperatureUpdate update = nullptr);
 // The same, leaving the last run's counts (accepted points, rejections, iterations) in `loop`.
-int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop,
+int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, TransientLoop& loop,
                          RunTemperatureUpdate update = nullptr);
 // The same with the series of runs of a stepped or Monte Carlo analysis: at each temperature the
 // series' runs, each begun by the series (which also brings the models to the temperature).
-int RunTransientAnalysis(EngineState& state, RunHost& host, TransientLoop& loop, RunSeries& series);
+int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults& results, TransientLoop& loop,
+                         RunSeries& series);

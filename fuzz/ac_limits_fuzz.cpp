@@ -7,9 +7,8 @@
 
 #include "engine/ac_run.h"
 #include "engine/analysis_limits.h"
-#include "engine/recording_run_host.h"
 #include "engine/run_control.h"
-#include "engine/run_host.h"
+#include "engine/run_inputs.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,16 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string points(input.Text('\n'));
   const std::string change(input.Rest());
 
-  RecordingRunHost host;
-  SetRunHost(&host);
+  RunInputs inputs;
   RunFlags().fatalError = 0;
-  host.SetAnalysisOptions(kKindAc, static_cast<uint32_t>(mode & 3) << 12);
-  LimitsFieldTexts& texts = host.LimitsFields(kKindAc);
+  inputs.options = static_cast<uint32_t>(mode & 3) << 12;
+  LimitsFieldTexts& texts = inputs.limits;
   texts[kAcFrequencyRange] = range;
   texts[kAcPoints] = points;
   texts[kAcMaxChange] = change;
   AcSettings settings;
-  if (ReadAcLimits(host, settings) == 0) {
+  if (ReadAcLimits(inputs, settings) == 0) {
     if (settings.method != kAcStepList && settings.high < settings.low) fuzz::Fail("a range read high below low");
     if (settings.points < 1) fuzz::Fail("a point count below 1");
     // The sequence is finite and ends on the high frequency (a list on its last entry).
@@ -50,6 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bounded && count >= 200000) fuzz::Fail("a sequence longer than its point count");
     if (count < 200000 && settings.method != kAcStepList && last != settings.high) fuzz::Fail("the last point is the high frequency");
   }
-  SetRunHost(nullptr);
   return 0;
 }

@@ -4,9 +4,7 @@
 #include <string>
 
 #include "circuit/circuit.h"
-#include "engine/recording_run_host.h"
 #include "engine/run_control.h"
-#include "engine/run_host.h"
 #include "fuzz/fuzz_support.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/noise_nodes.h"
@@ -15,8 +13,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetForInput();
   ResetRunControl();
-  RecordingRunHost host;
-  SetRunHost(&host);
 
   Circuit circuit;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
@@ -39,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetRunControl();
   NoiseInputSource source;
   if (FindNoiseInputSource(circuit, source_name, source) == 0) fuzz::Fail("the circuit has no sources");
-  SetRunHost(nullptr);
   ResetRunControl();
   return 0;
 }

@@ -1,7 +1,7 @@
 // Whole text circuits run as a user runs them: the text is read and built by the start of a
 // transient analysis, then its operating point and a short transient are run. The first byte
 // chooses the transient's time range; the rest is the circuit. A run is bounded in work (the
-// host presses Esc after a number of key polls) and in time (the CPU-time limit lowered to a
+// status presses Esc after a number of key polls) and in time (the CPU-time limit lowered to a
 // few seconds). A run that reports success holds finite values only, and the CPU-time limit
 // never stops a run before the limit has passed.
 #include <algorithm>
@@ -19,14 +19,15 @@
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
-#include "engine/recording_run_host.h"
+#include "engine/recording_run_results.h"
+#include "engine/recording_run_status.h"
 #include "engine/run_control.h"
+#include "engine/run_inputs.h"
 #include "engine/simulation_options.h"
 #include "engine/transient_run.h"
 #include "models/device_kind_table.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/definitions_context.h"
-#include "netlist/part_builders.h"
 #include "netlist/sim_model.h"
 #include "platform/system/clock.h"
 #include "fuzz/fuzz_support.h"
@@ -44,11 +45,11 @@ constexpr TimeRange kTimeRanges[] = {
 
 // The CPU-time limit every run gets at most (seconds).
 constexpr double kRunSeconds = 2.0;
-// Key polls after which the host presses Esc.
+// Key polls after which Esc is pressed.
 constexpr int kMostPolls = 3000;
 
-// A run host that stops a run as Esc would once it has been polled often enough.
-class BoundedRunHost : public RecordingRunHost {
+// A run status that stops a run as Esc would once it has been polled often enough.
+class BoundedRunStatus : public RecordingRunStatus {
  public:
   int PollKeyPress() override { return ++polls_ > kMostPolls ? kEscapeKey : 0; }
   void StartRun() { polls_ = 0; }
@@ -70,13 +71,14 @@ class CpuLimitSink : public MessageSink {
 };
 
 // Runs the set-up analysis once, within the bounds; its result.
-int BoundedRun(AnalysisRunDriver& driver, BoundedRunHost& host, CpuLimitSink& sink) {
+int BoundedRun(AnalysisRunDriver& driver, const RunInputs& inputs, RecordingRunResults& results,
+               BoundedRunStatus& status, CpuLimitSink& sink) {
   RunOptions().CPTIME = std::min(RunOptions().CPTIME, kRunSeconds);
   const double limit = RunOptions().CPTIME;
-  host.StartRun();
+  status.StartRun();
   sink.limitShown = false;
   const double start = NowSeconds();
-  const int result = driver.RunSetUpAnalysis();
+  const int result = driver.RunSetUpAnalysis(inputs, results);
   if (sink.limitShown && NowSeconds() - start < limit) {
     fuzz::Fail("the CPU-time limit stopped a run before it was reached");
   }
@@ -100,14 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ProgramMessageRoutes().sink = &sink;
   InitDeviceLists();
   InstallModelDeviceKinds();
-  InstallPartBuilders();
   ResetRunControl();
 
   fuzz::Input input(data, size);
   const TimeRange& range = kTimeRanges[static_cast<uint8_t>(input.Byte() - '0') % std::size(kTimeRanges)];
 
-  BoundedRunHost host;
-  SetRunHost(&host);
+  BoundedRunStatus status;
+  SetRunStatus(&status);
+  RecordingRunResults results;
+  RunInputs inputs;
   {
     Circuit circuit;
     circuit.kind = kCircuitText;
@@ -115,21 +118,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AnalysisRunDriver driver(circuit);
     driver.RunAnalysis(kKindTransient, false);
     if (driver.buildError == kOk && driver.Engine() != nullptr) {
-      host.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint | kLimitsOperatingPointOnly);
-      host.LimitsFields(kKindTransient)[kTransientTimeRange] = range.range;
-      if (BoundedRun(driver, host, sink) == kOk) {
+      inputs.options = kLimitsOperatingPoint | kLimitsOperatingPointOnly;
+      inputs.limits[kTransientTimeRange] = range.range;
+      if (BoundedRun(driver, inputs, results, status, sink) == kOk) {
         for (const double value : driver.Engine()->solution) {
           CheckFinite(value, "an operating point holds finite values");
         }
       }
-      host.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint);
-      host.LimitsFields(kKindTransient)[kTransientTimeRange] = range.range;
-      host.LimitsFields(kKindTransient)[kTransientMaxStep] = range.maxStep;
-      const size_t runs = host.Runs().size();
-      if (BoundedRun(driver, host, sink) == kOk && !host.Stopped()) {
-        for (size_t run = runs; run < host.Runs().size(); ++run) {
-          for (const double x : host.Runs()[run].x) CheckFinite(x, "a transient's times are finite");
-          for (const std::vector<double>& values : host.Runs()[run].values) {
+      inputs.options = kLimitsOperatingPoint;
+      inputs.limits[kTransientTimeRange] = range.range;
+      inputs.limits[kTransientMaxStep] = range.maxStep;
+      const size_t runs = results.Runs().size();
+      if (BoundedRun(driver, inputs, results, status, sink) == kOk && !status.Stopped()) {
+        for (size_t run = runs; run < results.Runs().size(); ++run) {
+          for (const double x : results.Runs()[run].x) CheckFinite(x, "a transient's times are finite");
+          for (const std::vector<double>& values : results.Runs()[run].values) {
             for (const double value : values) CheckFinite(value, "a transient holds finite values");
           }
         }
@@ -137,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     driver.EndAnalysis(true);
   }
-  SetRunHost(nullptr);
+  SetRunStatus(nullptr);
   ClearAllDeviceLists();
   FreeAllModelObjects();
   SetCurrentNetlistDefinitions(nullptr);

@@ -67,24 +67,30 @@ struct Junction {
   double nonIdealConductance;
 };
 
+// One junction's ideal and leakage currents. GMIN lies across the junction itself, beside its
+// leakage term: the base current carries it whole, not divided by the current gain (a gain below
+// 1, as BR often is, would otherwise multiply it), so a node held only by a junction settles where
+// it does in ngspice.
 Junction JunctionCurrents(double v, double low, double vt, double csat, double cn, double vtn,
                           double gmin) {
   Junction j{};
   if (v > low) {
     const double e = SafeExp(v / vt);
-    j.current = csat * (e - 1.0) + gmin * v;
-    j.conductance = csat * e / vt + gmin;
+    j.current = csat * (e - 1.0);
+    j.conductance = csat * e / vt;
     if (cn != 0.0) {
       const double en = SafeExp(v / vtn);
       j.nonIdealCurrent = cn * (en - 1.0);
       j.nonIdealConductance = cn * en / vtn;
     }
   } else {
-    j.conductance = -csat / v + gmin;
+    j.conductance = -csat / v;
     j.current = j.conductance * v;
     j.nonIdealConductance = -cn / v;
     j.nonIdealCurrent = j.nonIdealConductance * v;
   }
+  j.nonIdealCurrent += gmin * v;
+  j.nonIdealConductance += gmin;
   return j;
 }
 
@@ -256,7 +262,10 @@ int LoadBjts(EngineState& state, DeviceList& list) {
       const Junction bc =
           JunctionCurrents(vbc, q->vbcLow, q->vtNR, q->csat, q->c4, q->vtNC, gmin);
       if (q->issArea == 0.0) {
-        csub = gs = 0.0;
+        // Without a substrate saturation current the junction still carries GMIN, as every
+        // junction does: a collector held only by junctions is not left floating.
+        csub = gmin * vcs;
+        gs = gmin;
       } else if (vcs > q->vcsLow) {
         const double e = SafeExp(vcs / q->vtNS);
         csub = q->issArea * (e - 1.0) + gmin * vcs;

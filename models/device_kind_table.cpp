@@ -22,141 +22,171 @@
 
 namespace {
 
-// A kind with its own record and set-up and load routines (the other columns still empty).
+constexpr LoadRule kUnchecked = LoadRule::kUnchecked;
+constexpr LoadRule kChecked = LoadRule::kChecked;
+
+// A row built column by column: each call fills one routine with the kind's place in the pass
+// that calls it (see DeviceKindPassOrder: 1 first, 0 not walked). A routine may be null while
+// the kind keeps its place: devices of the kind then fail the pass with the kind's message.
+struct KindRowColumns {
+  DeviceKindRow row;
+
+  constexpr KindRowColumns SetUp(DeviceListPass setup, uint8_t rank) const {
+    KindRowColumns r = *this;
+    r.row.setup = setup;
+    r.row.order.setup = rank;
+    return r;
+  }
+  constexpr KindRowColumns Load(DeviceListPass load, uint8_t rank, LoadRule rule) const {
+    KindRowColumns r = *this;
+    r.row.load = load;
+    r.row.order.load = rank;
+    r.row.loadRule = rule;
+    return r;
+  }
+  constexpr KindRowColumns Ac(DeviceListPass ac_load, uint8_t rank) const {
+    KindRowColumns r = *this;
+    r.row.acLoad = ac_load;
+    r.row.order.ac = rank;
+    return r;
+  }
+  constexpr KindRowColumns AcCurrents(DeviceListPass ac_currents, uint8_t rank) const {
+    KindRowColumns r = *this;
+    r.row.acCurrents = ac_currents;
+    r.row.order.acCurrents = rank;
+    return r;
+  }
+  constexpr KindRowColumns Noise(DeviceListPass noise, uint8_t rank) const {
+    KindRowColumns r = *this;
+    r.row.noise = noise;
+    r.row.order.noise = rank;
+    return r;
+  }
+  constexpr KindRowColumns Branches(uint8_t rank) const {
+    KindRowColumns r = *this;
+    r.row.order.branches = rank;
+    return r;
+  }
+  constexpr KindRowColumns Temperature(DeviceListPass temperature) const {
+    KindRowColumns r = *this;
+    r.row.temperature = temperature;
+    return r;
+  }
+  constexpr KindRowColumns Waveforms(BreakpointPass breakpoints, StepLimitPass step_limit) const {
+    KindRowColumns r = *this;
+    r.row.breakpoints = breakpoints;
+    r.row.stepLimit = step_limit;
+    return r;
+  }
+  constexpr KindRowColumns DcPaths(DcPathPass dc_paths) const {
+    KindRowColumns r = *this;
+    r.row.dcPaths = dc_paths;
+    return r;
+  }
+  constexpr operator DeviceKindRow() const { return row; }  // NOLINT: rows read as table cells
+};
+
+// A kind with its own record.
 template <class Record>
-constexpr DeviceKindRow KindDeviceKindTable(DeviceListRow list, DeviceListPass setup, DeviceListPass load) {
-  return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr KindRowColumns KindWithRecord(DeviceListRow list) {
+  DeviceKindRow row{};
+  row.list = list;
+  row.recordSize = sizeof(Record);
+  row.makeRecord = &MakeDeviceRecord<Record>;
+  return {row};
 }
 
-// A kind that also has its own temperature update of the device records.
-template <class Record>
-constexpr DeviceKindRow KindWithTemperature(DeviceListRow list, DeviceListPass setup,
-                                            DeviceListPass load, DeviceListPass temperature) {
-  return {list, sizeof(Record), &MakeDeviceRecord<Record>, setup, load, nullptr, nullptr,
-          temperature, nullptr, nullptr, nullptr, nullptr};
-}
-
-// A kind whose device code has not come yet: the base record, no routines.
-constexpr DeviceKindRow PendingDeviceKindTable(DeviceListRow list) {
-  return {list, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-}
-
-// A kind row with the transient columns of a kind whose waveforms have corners.
-constexpr DeviceKindRow WithWaveforms(DeviceKindRow row, BreakpointPass breakpoints, StepLimitPass step_limit) {
-  row.breakpoints = breakpoints;
-  row.stepLimit = step_limit;
-  return row;
-}
-
-// A kind row with its small-signal stamps and, where it keeps them, its AC terminal currents.
-constexpr DeviceKindRow WithAc(DeviceKindRow row, DeviceListPass ac_load, DeviceListPass ac_currents) {
-  row.acLoad = ac_load;
-  row.acCurrents = ac_currents;
-  return row;
-}
-
-// A kind row with the DC paths of its devices.
-constexpr DeviceKindRow WithDcPaths(DeviceKindRow row, DcPathPass dc_paths) {
-  row.dcPaths = dc_paths;
-  return row;
-}
-
-// A kind row with its noise sources.
-constexpr DeviceKindRow WithNoise(DeviceKindRow row, DeviceListPass noise) {
-  row.noise = noise;
-  return row;
+// A kind whose device code has not come yet: the base record; its places in the passes are kept
+// so that its devices fail with its message.
+constexpr KindRowColumns PendingKind(DeviceListRow list) {
+  DeviceKindRow row{};
+  row.list = list;
+  return {row};
 }
 
 }  // namespace
 
+// The ranks of each pass, in the pass's order:
+//   set-up  diode, lossy line, linear dependent, poly, Laplace, Laplace table, function,
+//           sample-and-hold, table, BJT, opamp, MOSFET, JFET, GaAsFET, ideal line, sine, pulse,
+//           independent, user-file, resistor, V and I switches, switch, inductor, capacitor;
+//   load    the same, with the D/A interfaces before the resistors and the A/D interfaces and
+//           ADCs at the end; a device-fatal flag is checked after the BJTs;
+//   AC      passive parts, switches, semiconductors, controlled and independent sources, opamps,
+//           lines and the behavioural sources;
+//   AC currents, noise: the kinds that keep them;
+//   branches: the sources' branch unknowns are numbered after the inductors' currents: sine,
+//           pulse, user-file, independent, linear dependent, poly, function, sample-and-hold,
+//           table, Laplace, Laplace table, the lines and the DACs.
 constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
-    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<Resistor>(kResistorList, SetupResistors, LoadResistors), LoadResistorsAc, nullptr),
-                          AddResistorNoise),
-                ResistorDcPaths),
-    WithAc(KindDeviceKindTable<Capacitor>(kCapacitorList, SetupCapacitors, LoadCapacitors), LoadCapacitorsAc,
-           ComputeCapacitorAcCurrents),
-    WithDcPaths(WithAc(KindDeviceKindTable<InductorInstance>(kInductorList, SetupInductors, LoadInductorsAndCores), LoadInductorsAc, nullptr),
-                InductorDcPaths),
-    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<DiodeDevice>(kDiodeList, SetupDiodes, LoadDiodes), LoadDiodesAc, ComputeDiodeAcCurrents),
-                          AddDiodeNoise),
-                DiodeDcPaths),
-    WithDcPaths(WithAc(WithWaveforms(KindDeviceKindTable<SineSource>(kSineSourceList, SetupSineSources, LoadSineSources), nullptr,
-                                     SineSourceStepLimit),
-                       LoadSineSourcesAc, nullptr),
-                SineSourceDcPaths),
-    // Set up and loaded with the inductors.
-    WithAc(KindDeviceKindTable<MutualInductance>(kInductorCouplingList, nullptr, nullptr), LoadMutualInductancesAc, nullptr),
-    WithDcPaths(WithNoise(WithAc(KindWithTemperature<BjtDevice>(kBipolarTransistorList, SetupBjts, LoadBjts,
-                                                                ScaleBipolarDevices),
-                                 LoadBjtsAc, ComputeBjtAcCurrents),
-                          AddBjtNoise),
-                BjtDcPaths),
-    WithDcPaths(WithNoise(WithAc(KindWithTemperature<MosfetDevice>(kMosfetList, SetupMosfets, LoadMosfets,
-                                                                   UpdateMosfetTemperatures),
-                                 LoadMosfetsAc, ComputeMosfetAcCurrents),
-                          AddMosfetNoise),
-                MosfetDcPaths),
-    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<JfetDevice>(kJfetList, SetupJfets, LoadJfets), LoadJfetsAc, ComputeJfetAcCurrents),
-                          AddJfetNoise),
-                JfetDcPaths),
-    WithAc(KindDeviceKindTable<Opamp>(kOpampList, SetupOpamps, LoadOpamps), LoadOpampsAc, nullptr),
-    WithDcPaths(WithAc(WithWaveforms(KindDeviceKindTable<PulseSource>(kPulseSourceList, SetupPulseSources, LoadPulseSources),
-                                     QueuePulseSourceBreakpoints, nullptr),
-                       LoadPulseSourcesAc, nullptr),
-                PulseSourceDcPaths),
-    WithDcPaths(WithAc(KindDeviceKindTable<DependentSource>(kLinearDependentSourceList, SetupDependentSources, LoadDependentSources),
-                       LoadDependentSourcesAc, ComputeDependentSourceAcCurrents),
-                DependentSourceDcPaths),
-    PendingDeviceKindTable(kLaplaceFormulaSourceList),
-    PendingDeviceKindTable(kFunctionSourceList),
-    PendingDeviceKindTable(kTableSourceList),
-    PendingDeviceKindTable(kLaplaceTableSourceList),
-    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<SchematicSwitch>(kSwitchList, SetupSwitches, LoadSwitches), LoadSwitchesAc, nullptr),
-                          AddSchematicSwitchNoise),
-                SchematicSwitchDcPaths),
-    PendingDeviceKindTable(kIdealTransmissionLineList),
-    WithDcPaths(WithAc(WithWaveforms(KindDeviceKindTable<UserSource>(kUserSourceList, SetupUserSources, LoadUserSources),
-                                     QueueUserSourceBreakpoints, nullptr),
-                       LoadUserSourcesAc, nullptr),
-                UserSourceDcPaths),
-    // The K parts' cores, loaded with the inductors.
-    KindDeviceKindTable<MagneticCore>(kMutualInductanceList, nullptr, nullptr),
-    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<GasfetDevice>(kGaAsFetList, SetupGasfets, LoadGaAsFets), LoadGasfetsAc,
-                                 ComputeGasfetAcCurrents),
-                          AddGasfetNoise),
-                GasfetDcPaths),
-    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<ControlledSwitch>(kVoltageSwitchList, SetupControlledSwitches, LoadVoltageSwitches),
-                                 LoadControlledSwitchesAc, nullptr),
-                          AddControlledSwitchNoise),
-                ControlledSwitchDcPaths),
-    WithDcPaths(WithNoise(WithAc(KindDeviceKindTable<ControlledSwitch>(kCurrentSwitchList, SetupControlledSwitches, LoadCurrentSwitches),
-                                 LoadControlledSwitchesAc, nullptr),
-                          AddControlledSwitchNoise),
-                ControlledSwitchDcPaths),
-    WithDcPaths(WithAc(KindDeviceKindTable<PolySource>(kPolynomialSourceList, SetupPolySources, LoadPolySources), LoadPolySourcesAc,
-                       ComputePolySourceAcCurrents),
-                PolySourceDcPaths),
-    WithDcPaths(WithAc(WithWaveforms(KindDeviceKindTable<IndependentSource>(kIndependentSourceList, SetupIndependentSources,
-                                                             LoadIndependentSources),
-                                     QueueIndependentSourceBreakpoints, IndependentSourceStepLimit),
-                       LoadIndependentSourcesAc, ComputeIndependentSourceAcCurrents),
-                IndependentSourceDcPaths),
-    PendingDeviceKindTable(kPartNameList),
-    PendingDeviceKindTable(kTimeEventList),
-    PendingDeviceKindTable(kAtoDInterfaceList),
-    PendingDeviceKindTable(kDtoAInterfaceList),
-    PendingDeviceKindTable(kLogicExpList),
-    PendingDeviceKindTable(kPinDelayList),
-    PendingDeviceKindTable(kLossyTransmissionLineList),
-    PendingDeviceKindTable(kDigitalDeviceList),
-    PendingDeviceKindTable(kConstraintList),
+    KindWithRecord<Resistor>(kResistorList).SetUp(SetupResistors, 20).Load(LoadResistors, 21, kChecked)
+        .Ac(LoadResistorsAc, 5).Noise(AddResistorNoise, 1).DcPaths(ResistorDcPaths),
+    KindWithRecord<Capacitor>(kCapacitorList).SetUp(SetupCapacitors, 25).Load(LoadCapacitors, 26, kChecked)
+        .Ac(LoadCapacitorsAc, 1).AcCurrents(ComputeCapacitorAcCurrents, 1),
+    // The inductor routines also set up and load the mutual inductances and the cores.
+    KindWithRecord<InductorInstance>(kInductorList).SetUp(SetupInductors, 24).Load(LoadInductorsAndCores, 25, kChecked)
+        .Ac(LoadInductorsAc, 2).DcPaths(InductorDcPaths),
+    KindWithRecord<DiodeDevice>(kDiodeList).SetUp(SetupDiodes, 1).Load(LoadDiodes, 1, kUnchecked)
+        .Ac(LoadDiodesAc, 9).AcCurrents(ComputeDiodeAcCurrents, 2).Noise(AddDiodeNoise, 5).DcPaths(DiodeDcPaths),
+    KindWithRecord<SineSource>(kSineSourceList).SetUp(SetupSineSources, 16).Load(LoadSineSources, 16, kUnchecked)
+        .Ac(LoadSineSourcesAc, 15).Waveforms(nullptr, SineSourceStepLimit).DcPaths(SineSourceDcPaths).Branches(1),
+    KindWithRecord<MutualInductance>(kInductorCouplingList).Ac(LoadMutualInductancesAc, 3),
+    KindWithRecord<BjtDevice>(kBipolarTransistorList).SetUp(SetupBjts, 10)
+        .Load(LoadBjts, 10, LoadRule::kUncheckedThenFatalCheck).Ac(LoadBjtsAc, 10).AcCurrents(ComputeBjtAcCurrents, 3)
+        .Noise(AddBjtNoise, 6).Temperature(ScaleBipolarDevices).DcPaths(BjtDcPaths),
+    KindWithRecord<MosfetDevice>(kMosfetList).SetUp(SetupMosfets, 12).Load(LoadMosfets, 12, kUnchecked)
+        .Ac(LoadMosfetsAc, 13).AcCurrents(ComputeMosfetAcCurrents, 6).Noise(AddMosfetNoise, 7)
+        .Temperature(UpdateMosfetTemperatures).DcPaths(MosfetDcPaths),
+    KindWithRecord<JfetDevice>(kJfetList).SetUp(SetupJfets, 13).Load(LoadJfets, 13, kUnchecked)
+        .Ac(LoadJfetsAc, 11).AcCurrents(ComputeJfetAcCurrents, 4).Noise(AddJfetNoise, 8).DcPaths(JfetDcPaths),
+    KindWithRecord<Opamp>(kOpampList).SetUp(SetupOpamps, 11).Load(LoadOpamps, 11, kUnchecked).Ac(LoadOpampsAc, 20),
+    KindWithRecord<PulseSource>(kPulseSourceList).SetUp(SetupPulseSources, 17).Load(LoadPulseSources, 17, kUnchecked)
+        .Ac(LoadPulseSourcesAc, 16).Waveforms(QueuePulseSourceBreakpoints, nullptr).DcPaths(PulseSourceDcPaths).Branches(2),
+    KindWithRecord<DependentSource>(kLinearDependentSourceList).SetUp(SetupDependentSources, 3)
+        .Load(LoadDependentSources, 3, kUnchecked).Ac(LoadDependentSourcesAc, 14)
+        .AcCurrents(ComputeDependentSourceAcCurrents, 7).DcPaths(DependentSourceDcPaths).Branches(5),
+    PendingKind(kLaplaceFormulaSourceList).SetUp(nullptr, 5).Load(nullptr, 5, LoadRule::kAfterSetupOnly).Ac(nullptr, 23)
+        .AcCurrents(nullptr, 9).Branches(10),
+    PendingKind(kFunctionSourceList).SetUp(nullptr, 7).Load(nullptr, 7, kChecked).Ac(nullptr, 25).AcCurrents(nullptr, 11)
+        .Noise(nullptr, 10).Branches(7),
+    PendingKind(kTableSourceList).SetUp(nullptr, 9).Load(nullptr, 9, kUnchecked).Ac(nullptr, 26).AcCurrents(nullptr, 13).Branches(9),
+    PendingKind(kLaplaceTableSourceList).SetUp(nullptr, 6).Load(nullptr, 6, LoadRule::kAfterSetupOnly).Ac(nullptr, 24)
+        .AcCurrents(nullptr, 12).Branches(11),
+    KindWithRecord<SchematicSwitch>(kSwitchList).SetUp(SetupSwitches, 23).Load(LoadSwitches, 24, kUnchecked)
+        .Ac(LoadSwitchesAc, 6).Noise(AddSchematicSwitchNoise, 2).DcPaths(SchematicSwitchDcPaths),
+    PendingKind(kIdealTransmissionLineList).SetUp(nullptr, 15).Load(nullptr, 15, kUnchecked).Ac(nullptr, 21).Branches(12),
+    KindWithRecord<UserSource>(kUserSourceList).SetUp(SetupUserSources, 19).Load(LoadUserSources, 19, kUnchecked)
+        .Ac(LoadUserSourcesAc, 17).Waveforms(QueueUserSourceBreakpoints, nullptr).DcPaths(UserSourceDcPaths).Branches(3),
+    // The K parts' cores: set up and loaded with the inductors; no small-signal stamps yet.
+    KindWithRecord<MagneticCore>(kMutualInductanceList).Ac(nullptr, 4),
+    KindWithRecord<GasfetDevice>(kGaAsFetList).SetUp(SetupGasfets, 14).Load(LoadGaAsFets, 14, kUnchecked)
+        .Ac(LoadGasfetsAc, 12).AcCurrents(ComputeGasfetAcCurrents, 5).Noise(AddGasfetNoise, 9).DcPaths(GasfetDcPaths),
+    KindWithRecord<ControlledSwitch>(kVoltageSwitchList).SetUp(SetupControlledSwitches, 21).Load(LoadVoltageSwitches, 22, kUnchecked)
+        .Ac(LoadControlledSwitchesAc, 7).Noise(AddControlledSwitchNoise, 3).DcPaths(ControlledSwitchDcPaths),
+    KindWithRecord<ControlledSwitch>(kCurrentSwitchList).SetUp(SetupControlledSwitches, 22).Load(LoadCurrentSwitches, 23, kUnchecked)
+        .Ac(LoadControlledSwitchesAc, 8).Noise(AddControlledSwitchNoise, 4).DcPaths(ControlledSwitchDcPaths),
+    KindWithRecord<PolySource>(kPolynomialSourceList).SetUp(SetupPolySources, 4).Load(LoadPolySources, 4, kUnchecked)
+        .Ac(LoadPolySourcesAc, 19).AcCurrents(ComputePolySourceAcCurrents, 8).DcPaths(PolySourceDcPaths).Branches(6),
+    KindWithRecord<IndependentSource>(kIndependentSourceList).SetUp(SetupSources, 18)
+        .Load(LoadIndependentSources, 18, kUnchecked).Ac(LoadIndependentSourcesAc, 18)
+        .AcCurrents(ComputeIndependentSourceAcCurrents, 10)
+        .Waveforms(QueueIndependentSourceBreakpoints, IndependentSourceStepLimit).DcPaths(IndependentSourceDcPaths).Branches(4),
+    PendingKind(kPartNameList),
+    PendingKind(kTimeEventList),
+    PendingKind(kAtoDInterfaceList).Load(nullptr, 27, kChecked),
+    PendingKind(kDtoAInterfaceList).Load(nullptr, 20, kUnchecked),
+    PendingKind(kLogicExpList),
+    PendingKind(kPinDelayList),
+    PendingKind(kLossyTransmissionLineList).SetUp(nullptr, 2).Load(nullptr, 2, kChecked).Ac(nullptr, 22).Branches(13),
+    PendingKind(kDigitalDeviceList),
+    PendingKind(kConstraintList),
     // Shown on the schematic during a digital run; the engine's passes never walk them.
-    KindDeviceKindTable<SevenSegmentDisplay>(kSevenSegmentList, nullptr, nullptr),
-    KindDeviceKindTable<DigitalLed>(kDigitalLedList, nullptr, nullptr),
-    PendingDeviceKindTable(kSampleAndHoldList),
-    PendingDeviceKindTable(kPlaDataList),
-    PendingDeviceKindTable(kAdcList),
-    PendingDeviceKindTable(kDacList),
+    KindWithRecord<SevenSegmentDisplay>(kSevenSegmentList),
+    KindWithRecord<DigitalLed>(kDigitalLedList),
+    PendingKind(kSampleAndHoldList).SetUp(nullptr, 8).Load(nullptr, 8, kChecked).Ac(nullptr, 27).Branches(8),
+    PendingKind(kPlaDataList),
+    PendingKind(kAdcList).Load(nullptr, 28, LoadRule::kOperatingPointOnly),
+    PendingKind(kDacList).Branches(14),
 }};
 
 void InstallModelDeviceKinds() { InstallDeviceKinds(DeviceKindTable); }

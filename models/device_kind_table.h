@@ -9,6 +9,10 @@
 //   acCurrents   the complex terminal currents after an AC solve
 //   noise        the noise sources (noise analysis)
 //   temperature  the temperature update of the working values
+//   breakpoints, stepLimit   the corners and step limit of a kind's waveforms (transient)
+//   dcPaths      the node pairs a device joins at DC (the netlist's DC path check)
+//   order        the kind's place in the fixed order of the set-up, load, AC, AC current and
+//                noise passes; loadRule how its load takes part in the load pass
 //
 // A null entry means the kind has no such routine yet: a pass that meets devices of that kind
 // fails with "Devices of the kind '...' cannot be simulated yet." A few rows are walked by another

@@ -52,7 +52,7 @@ int SourceWaveformValue(const IndependentSource& source, const EngineState& stat
   return WaveformValue(source.wave, state.time, state.runningAnalysis != kRunningTransient, value);
 }
 
-int SetupIndependentSources(EngineState& state, DeviceList& list) {
+int SetupSources(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* source = static_cast<IndependentSource*>(node);
     state.BeginDevice(source);

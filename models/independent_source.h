@@ -52,7 +52,7 @@ int QueueWaveformCorners(const TransientTimes& times, TimeEventQueue& queue,
 // The largest time step the sources' waveforms allow.
 double IndependentSourceStepLimit(EngineState& state, DeviceList& list);
 
-int SetupIndependentSources(EngineState& state, DeviceList& list);
+int SetupSources(EngineState& state, DeviceList& list);
 int LoadIndependentSources(EngineState& state, DeviceList& list);
 // The small-signal stamps and the complex currents (models/independent_source_ac.cpp).
 int LoadIndependentSourcesAc(EngineState& state, DeviceList& list);

@@ -19,7 +19,7 @@
 #include "core/string_table.h"
 #include "core/text_compare.h"
 #include "core/text_format.h"
-#include "engine/run_host.h"
+#include "engine/run_status.h"
 #include "platform/system/file_lookup.h"
 #include "models/model_type_params.h"
 #include "models/model_type_table.h"
@@ -249,7 +249,7 @@ double WidenFloat(uint32_t bits) {
 }
 
 // Every character that may not stand in a model name becomes an underscore.
-std::string MakeValidName(std::string name) {
+std::string ValidModelName(std::string name) {
   for (char& c : name) {
     if (!HasCharClass(static_cast<unsigned char>(c), kClassNameDot)) c = '_';
   }
@@ -321,7 +321,7 @@ int ReadSinglePrecision(CIOBase& stream, ItemList<ModelEntry>& into, int version
     const int code = head.type;
     const int type = version == 4 ? Version4Type(code, head.memo) : (IsModelType(code) ? code : -1);
     if (type < 0) continue;  // a kind this version cannot hold: the model is dropped
-    ModelEntry* entry = NewConvertedEntry(into, type, MakeValidName(head.name), head.memo);
+    ModelEntry* entry = NewConvertedEntry(into, type, ValidModelName(head.name), head.memo);
     if (entry == nullptr) {
       stream.set_error(kErrorOutOfMemory);
       return stream.error();
@@ -362,8 +362,8 @@ int ReadOldDoubles(CIOBase& stream, ItemList<ModelEntry>& into) {
 // text back.
 class StatusTextScope {
  public:
-  StatusTextScope() : saved_(CurrentRunHost().StatusText()) {}
-  ~StatusTextScope() { CurrentRunHost().SetStatusText(saved_); }
+  StatusTextScope() : saved_(CurrentRunStatus().StatusText()) {}
+  ~StatusTextScope() { CurrentRunStatus().SetStatusText(saved_); }
   StatusTextScope(const StatusTextScope&) = delete;
   StatusTextScope& operator=(const StatusTextScope&) = delete;
 
@@ -433,7 +433,7 @@ int ReadModelLibrary(ModelLibrary& library, const std::string& path, bool report
   int error = 0;
   if (version == 4 || version == 5) {
     const StatusTextScope status;
-    CurrentRunHost().SetStatusText(StrSprintf(StringText(kConvertingStatusId).c_str(), path.c_str()));
+    CurrentRunStatus().SetStatusText(StrSprintf(StringText(kConvertingStatusId).c_str(), path.c_str()));
     error = ReadSinglePrecision(stream, read, version);
   } else if (version == kOldDoubleVersion) {
     error = ReadOldDoubles(stream, read);
@@ -558,7 +558,7 @@ void SortModelLibrary(ModelLibrary& library) {
     if (ModelTypeOf(type).domain != kModelDomainAnalog || ModelTypeOf(type).libraryCount == 0) continue;
     const int count = library.CountOfType(type);
     if (count == 0) continue;
-    CurrentRunHost().SetStatusText(StrSprintf(StringText(kSortingStatusId).c_str(),
+    CurrentRunStatus().SetStatusText(StrSprintf(StringText(kSortingStatusId).c_str(),
                                               StringText(kTypeDisplayNameBase + type).c_str(),
                                               sorted * 100 / list.count));
     sorted += count;

@@ -16,16 +16,17 @@
 #include "engine/engine_state.h"
 #include "engine/newton_iteration.h"
 #include "engine/run_control.h"
-#include "engine/run_host.h"
+#include "engine/run_inputs.h"
+#include "engine/run_status.h"
 #include "engine/state_variable_numbering.h"
 #include "engine/transient_run.h"
 #include "expr/expr_engine_values.h"
+#include "netlist/simulation_arrays.h"
 #include "netlist/dc_sweep_targets.h"
 #include "netlist/device_list_of_definition.h"
 #include "netlist/netlist_build.h"
 #include "netlist/noise_nodes.h"
 #include "netlist/parameter_stepping_series.h"
-#include "netlist/netlist_build_stages.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/run_temperatures.h"
 #include "platform/system/clock.h"
@@ -77,11 +78,10 @@ AnalysisRunDriver::~AnalysisRunDriver() {
 void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
   const ScopedRunContext in_context(context_);
   const ScopedNetlistBuild in_build(*build_);
-  RunHost& host = CurrentRunHost();
   const double start = NowSeconds();
   window_->MakeCurrent();
   probeRequested = probe;
-  if (circuit_.IsSchematic() && !host.QuietRun()) window_->ResetRegionRectangle();
+  if (circuit_.IsSchematic() && !quietRun) window_->ResetRegionRectangle();
   pendingHelpContext = 0;
   const int result = StartAnalysis(kind);
   if (result != kOk) {
@@ -108,8 +108,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
   }
   // An error that ended an earlier analysis must not fail this one before it starts.
   RunFlags().fatalError = 0;
-  RunHost& host = CurrentRunHost();
-  const bool quiet = host.QuietRun();
+  const bool quiet = quietRun;
   if (probeRequested) probeRun = true;
   double analysis_value = kind;
   if (quiet) {
@@ -154,7 +153,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
 
 int AnalysisRunDriver::PrepareKind(int kind) {
   EngineState& state = *context_.engine;
-  const bool quiet = CurrentRunHost().QuietRun();
+  const bool quiet = quietRun;
   switch (kind) {
     case kKindTransient: {
       ResetDeviceTypeFlags();
@@ -165,15 +164,16 @@ int AnalysisRunDriver::PrepareKind(int kind) {
         if (quiet) {
           window_->PrepareQuietLimits(kind);
         } else if (window_->HasWindow()) {
-          result = window_->PrepareAnalysisWindow(kind);
+          result = window_->PrepareTransient();
         }
       }
       ResetDeviceTypeFlags();
       return result;
     }
     case kKindAc:
+      return window_->HasWindow() ? window_->PrepareAc() : kOk;
     case kKindDc:
-      return window_->HasWindow() ? window_->PrepareAnalysisWindow(kind) : kOk;
+      return window_->HasWindow() ? window_->PrepareDc() : kOk;
     default:
       return kOk;
   }
@@ -182,11 +182,11 @@ int AnalysisRunDriver::PrepareKind(int kind) {
 int AnalysisRunDriver::BuildRunCircuit() {
   const ScopedRunContext in_context(context_);
   const ScopedNetlistBuild in_build(*build_);
-  RunHost& host = CurrentRunHost();
-  const bool quiet = host.QuietRun();
+  RunStatus& status = CurrentRunStatus();
+  const bool quiet = quietRun;
   windowsHidden = false;
   if (!quiet) window_->CloseDocumentWindowsAtRunStart();
-  host.ShowStatusPrompt(StringText(kWaitStatusText));
+  status.ShowStatusPrompt(StringText(kWaitStatusText));
 
   // The engine starts from its start state: DC operating point, nothing recorded.
   context_.engine = std::make_unique<EngineState>();
@@ -200,11 +200,11 @@ int AnalysisRunDriver::BuildRunCircuit() {
   buildError = PrepareSimulation(circuit_, 1);
   if (buildError == kOk) SizeEngineState(circuit_, state);
 
-  host.ShowStatusPrompt(std::string());
-  if (!quiet) host.ShowModeText();
+  status.ShowStatusPrompt(std::string());
+  if (!quiet) status.ShowModeText();
   if (buildError != kOk || quiet) return buildError;
   windowsHidden = true;
-  host.ArrangeRunWindows();
+  window_->ArrangeRunWindows();
   window_->ResetRegionSelection();
   window_->SetTextReadOnly(true);
   return kOk;
@@ -224,8 +224,7 @@ void AnalysisRunDriver::EndAnalysis(bool final) {
 }
 
 void AnalysisRunDriver::EndAnalysisInContext(bool final) {
-  RunHost& host = CurrentRunHost();
-  const bool quiet = host.QuietRun();
+  const bool quiet = quietRun;
   bool redraw_switched = false;
   if (buildError == kOk) {
     window_->CloseStateVariablesEditor();
@@ -251,7 +250,7 @@ void AnalysisRunDriver::EndAnalysisInContext(bool final) {
   } else {
     ClearAllDeviceLists();
   }
-  BuildStages().finishSimulationRun(circuit_);
+  FinishSimulationRun(circuit_);
   if (redraw_switched) window_->SetMainRedraw(false);
   SetRunningAnalysis(-1, -1.0);
 
@@ -259,16 +258,16 @@ void AnalysisRunDriver::EndAnalysisInContext(bool final) {
     probeRun = false;
     window_->FreeProbeWaveforms();
     if (windowsHidden) {
-      host.RestoreWindowsAfterRun();
+      window_->RestoreWindowsAfterRun();
       windowsHidden = false;
     }
     if (buildError == kOk && window_->HasWindow()) window_->RestoreCircuitFrame();
   }
 }
 
-int AnalysisRunDriver::RunSetUpAnalysis() {
+int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& inputs, RunResults& results) {
   TransientLoop loop;
-  return RunSetUpAnalysis(loop);
+  return RunSetUpAnalysis(inputs, results, loop);
 }
 
 int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
@@ -279,7 +278,7 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
   const int mode = state.analysisMode;
   const int sub_mode = state.dcSubMode;
   FinishSimulationRun(state);
-  BuildStages().finishSimulationRun(circuit_);
+  FinishSimulationRun(circuit_);
   acMemory.Reset();
   // The analysis statements of a text circuit were read into the limits when the analysis
   // started; the runs go on with the limits as they are.
@@ -305,25 +304,27 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
   return result;
 }
 
-int AnalysisRunDriver::RunSetUpAnalysis(TransientLoop& loop) {
+int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResults& results, TransientLoop& loop) {
   const ScopedRunContext in_context(context_);
   const ScopedNetlistBuild in_build(*build_);
   if (context_.engine == nullptr || RunningAnalysisKind() < 0) return kErrorReported;
   const double start = NowSeconds();
+  RunInputs inputs = given_inputs;
+  inputs.quiet = quietRun;
   // The CPU-time limit (CPTIME) counts from here, on the clock PollRunKeys reads.
-  RunFlags().startTime = CurrentRunHost().NowSeconds();
+  RunFlags().startTime = CurrentRunStatus().NowSeconds();
   int result = kOk;
   NetlistRunSeries series(circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, probeRun);
   if (RunningAnalysisKind() == kKindTransient) {
-    result = RunTransientAnalysis(*context_.engine, CurrentRunHost(), loop, series);
+    result = RunTransientAnalysis(*context_.engine, inputs, results, loop, series);
   } else if (RunningAnalysisKind() == kKindAc) {
     const ScopedNoiseCircuit noise_circuit(circuit_);
-    result = RunAcAnalysis(*context_.engine, CurrentRunHost(), acMemory, series, &ResolveNoiseNodes);
+    result = RunAcAnalysis(*context_.engine, inputs, results, acMemory, series, &ResolveNoiseNodes);
   } else if (RunningAnalysisKind() == kKindDc) {
     // The sweep's counts in the loop's: points solved, points left out, iterations.
     NetlistDcSweepTargets targets(circuit_);
     DcSweepCounts counts;
-    result = RunDcAnalysis(*context_.engine, CurrentRunHost(), &targets, counts, &series);
+    result = RunDcAnalysis(*context_.engine, inputs, results, &targets, counts, &series);
     loop.acceptedPoints = counts.acceptedPoints;
     loop.solvedPoints = counts.acceptedPoints + counts.failedPoints + counts.redonePoints;
     loop.rejections = counts.failedPoints + counts.redonePoints;

@@ -7,12 +7,14 @@
 //
 // The driver owns the run context of the circuit's analysis (engine/run_context.h) and the state
 // of its netlist builds (netlist/netlist_build_state.h): from the start of an analysis to its end
-// both are current on the driver's thread, and each call of the driver works in them, so that two drivers in two threads run without sharing anything.
+// both are current on the driver's thread, and each call of the driver works in them, so that
+// two drivers in two threads run without sharing anything.
 //
-// The driver is headless. What it needs of the program around it goes through the run host
-// (quiet runs, status texts, hiding and restoring the other windows) and through the circuit
-// window's side (CircuitRunWindow below), whose default does nothing, so that batch runs and
-// tests drive analyses without windows.
+// The driver is headless. Its status texts go to the run status (engine/run_status.h); what only
+// a window has goes through the circuit window's side (CircuitRunWindow below), whose default
+// does nothing, so that batch runs and tests drive analyses without windows. Each run of the
+// analysis reads its inputs from the plot view that starts it and gives its results to that
+// plot view (engine/run_inputs.h, engine/run_results.h).
 #pragma once
 
 #include <memory>
@@ -23,7 +25,8 @@
 class Circuit;
 class EngineState;
 struct NetlistBuildState;
-class RunHost;
+class RunResults;
+struct RunInputs;
 struct TransientLoop;
 
 // Values of the expression variable ANALYSIS for the quiet runs.
@@ -65,16 +68,20 @@ class CircuitRunWindow {
   virtual void CloseNumericOutput() {}
   virtual void DeleteNumericOutputFile() {}
 
-  // The analysis window of a kind (0 transient, 1 AC, 2 DC) is readied and its Analysis Limits
-  // dialog opened; returns 0 or an error code.
-  virtual int PrepareAnalysisWindow(int kind) {
-    (void)kind;
-    return 0;
-  }
+  // The analysis window of the kind is readied (its option word set to its default when 0, its
+  // display switched to the kind) and its Analysis Limits dialog opened; 0 or an error code.
+  virtual int PrepareTransient() { return 0; }
+  virtual int PrepareAc() { return 0; }
+  virtual int PrepareDc() { return 0; }
   // For a quiet run, only the limits fields and the default plot expressions of the kind.
   virtual void PrepareQuietLimits(int kind) { (void)kind; }
   // "Check Numeric Output window for warnings." shown while the Analysis Limits dialog opens.
   virtual void ShowWarningsNotice() {}
+
+  // After a successful visible build: the windows a run puts aside (the palettes) are put aside;
+  // after the run they come back.
+  virtual void ArrangeRunWindows() {}
+  virtual void RestoreWindowsAfterRun() {}
 
   // A failed start: the item the build found the error at is shown, and a schematic's result
   // displays are turned off.
@@ -118,11 +125,12 @@ class AnalysisRunDriver {
   void EndAnalysis(bool final);
 
   // One run of the analysis that is set up, with the models and devices brought to each run's
-  // temperature; the host gets its points. Returns 0 or the run's error; 15055 when no analysis
-  // of a kind that can run is set up.
-  int RunSetUpAnalysis();
+  // temperature: the run reads `inputs` once, at its start (the driver's quietRun holds over
+  // theirs), and gives its points to `results`. Returns 0 or the run's error; 15055 when no
+  // analysis of a kind that can run is set up.
+  int RunSetUpAnalysis(const RunInputs& inputs, RunResults& results);
   // The same, leaving the transient loop's counts in `loop`.
-  int RunSetUpAnalysis(TransientLoop& loop);
+  int RunSetUpAnalysis(const RunInputs& inputs, RunResults& results, TransientLoop& loop);
 
   // Builds the simulator's circuit again into the engine state of the analysis that is set up,
   // between two runs of a stepped or Monte Carlo analysis: the device lists, vectors and matrix
@@ -136,6 +144,9 @@ class AnalysisRunDriver {
   RunContext& Context() { return context_; }
   Circuit& CircuitOf() { return circuit_; }
 
+  // A quiet analysis (Dynamic DC, transfer function, sensitivity, the filter designer): no
+  // analysis window, limits dialog, window changes or status texts. Set before the start.
+  bool quietRun = false;
   bool probeRequested = false;
   bool probeRun = false;
   int buildError = 0;

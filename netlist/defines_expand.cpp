@@ -17,7 +17,6 @@
 #include "netlist/defines_messages.h"
 #include "netlist/library_definitions.h"
 #include "netlist/model_statement_scan.h"
-#include "netlist/netlist_build_stages.h"
 #include "netlist/netlist_build_state.h"
 
 namespace {
@@ -269,7 +268,7 @@ std::optional<std::string> ExpandAttribute(NetlistDefinitions& defs, const Schem
   const std::string value = GetAttributeValue(&part, attributeId);
   if (value.empty()) return std::string();
   std::string expanded;
-  if (BuildStages().expandDefines(defs, part.scopeIndex, value, expanded) != kOk) return std::nullopt;
+  if (ExpandDefines(defs, part.scopeIndex, value, expanded) != kOk) return std::nullopt;
   return expanded;
 }
 

@@ -10,7 +10,9 @@
 #include "core/text_edit.h"
 #include "engine/device_list_table.h"
 #include "engine/simulation_options.h"
-#include "netlist/netlist_build_stages.h"
+#include "netlist/defines.h"
+#include "netlist/macro_files.h"
+#include "netlist/spice_reader.h"
 #include "netlist/device_list_of_definition.h"
 #include "netlist/model_statement_scan.h"
 #include "netlist/part_names.h"
@@ -65,7 +67,6 @@ std::optional<std::string> LibraryReference(const std::string& text) {
 }
 
 int WalkCircuitLinesForDefinitions(NetlistDefinitions& defs) {
-  const NetlistBuildStages& stages = BuildStages();
   for (NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
     if (line->skip) continue;
     if (!line->partName.empty() &&
@@ -75,15 +76,15 @@ int WalkCircuitLinesForDefinitions(NetlistDefinitions& defs) {
     if (StartsWithDotKeyword(line->text, ".SKIP_L_LOOP")) SkipInductorLoopStatementGiven = true;
     if (StartsWithDotKeyword(line->text, ".LOADOP")) LoadOpStatementGiven = true;
     if (StartsWithDotKeyword(line->text, ".DEFINE") &&
-        stages.parseDefine(defs, line->text, kCircuitScope, line->lineNumber, 0) != kOk) {
+        ParseDefine(defs, line->text, kCircuitScope, line->lineNumber, 0) != kOk) {
       return kErrorReported;
     }
     if ((StartsWithDotKeyword(line->text, ".PARAM") || StartsWithDotKeyword(line->text, ".FUNC")) &&
-        stages.defineFunction(defs, *line, line->partName.empty() ? -1 : 0) != kOk) {
+        DefineFunction(defs, *line, line->partName.empty() ? -1 : 0) != kOk) {
       return kErrorReported;
     }
     line->scope = kCircuitScope;
-    if (stages.readScopeInclude(defs, line->text, kCircuitScope) != kOk) {
+    if (ReadScopeInclude(defs, line->text, kCircuitScope) != kOk) {
       return kErrorReported;
     }
   }
@@ -91,7 +92,6 @@ int WalkCircuitLinesForDefinitions(NetlistDefinitions& defs) {
 }
 
 void WalkCircuitLinesForModels(NetlistDefinitions& defs) {
-  const NetlistBuildStages& stages = BuildStages();
   for (NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
     if (line->skip) continue;
     if (ParseModelStatement(defs, line->text, line->scope, LineSource(defs, *line)) != kOk) {
@@ -101,7 +101,7 @@ void WalkCircuitLinesForModels(NetlistDefinitions& defs) {
     const std::optional<std::string> reference = LibraryReference(line->text);
     if (!reference) continue;
     std::string name;
-    if (stages.expandDefines(defs, line->scope, *reference, name) != kOk) {
+    if (ExpandDefines(defs, line->scope, *reference, name) != kOk) {
       defs.buildError = true;  // the walk goes on with the next line
       continue;
     }
@@ -161,7 +161,7 @@ int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
   defs.currentScope = -1;
   ResetDeviceTypeFlags();
 
-  if (const int error = BuildStages().resetSpiceReader(); error != kOk) {
+  if (const int error = ResetSpiceReader(); error != kOk) {
     ShowMessage("dE", defs.window, error);
     return error;
   }
@@ -198,8 +198,7 @@ int ScanCircuitTextDefinitions(NetlistDefinitions& defs) {
     defs.buildError = true;
   }
   if (!defs.buildError && WalkCircuitLinesForDefinitions(defs) != kOk) defs.buildError = true;
-  const NetlistBuildStages& stages = BuildStages();
-  if (!defs.buildError && stages.prepareDefinitions(defs, kCircuitScope) != kOk) {
+  if (!defs.buildError && PrepareDefinitions(defs, kCircuitScope) != kOk) {
     defs.buildError = true;
   }
   if (!defs.buildError) WalkCircuitLinesForModels(defs);
@@ -216,7 +215,7 @@ void RegisterLibraryFile(NetlistDefinitions& defs, const std::string& name) {
 NetlistDefinitions* AbortNetlistOnMemoryError() {
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
   if (defs == nullptr || defs->buildError) return defs;
-  BuildStages().clearSimulationArrays(*defs, kReleaseAfterMemoryError);
+  ClearSimulationArrays(*defs, kReleaseAfterMemoryError);
   ShowMessage("dE", defs->window, kErrorOutOfMemory);
   defs->buildError = true;
   return defs;

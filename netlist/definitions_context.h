@@ -5,8 +5,7 @@
 // definitions-only request.
 //
 // What later stages of the build own (defines, parameters and functions, macro files, model
-// libraries, the release of the build's arrays) is reached through the build's stages
-// (netlist/netlist_build_stages.h).
+// libraries, the release of the build's arrays) is called through their owners' headers.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "core/text_edit.h"
 #include "core/text_stream.h"
 #include "netlist/definitions_context.h"
-#include "netlist/netlist_build_stages.h"
+#include "netlist/defines.h"
 #include "netlist/model_statement_scan.h"
 
 namespace {
@@ -62,7 +62,6 @@ bool IsEndsLine(const std::string& line) { return line == ".ENDS" || line.starts
 }  // namespace
 
 int ScanSubcktDefinitions(NetlistDefinitions& defs, const std::string& text, int scope) {
-  const NetlistBuildStages& stages = BuildStages();
   try {
     const std::string file_name =
         scope >= 0 && scope < static_cast<int>(defs.scopes.size()) ? defs.scopes[scope].fileText : std::string();
@@ -76,7 +75,7 @@ int ScanSubcktDefinitions(NetlistDefinitions& defs, const std::string& text, int
         ++depth;
       } else if (StartsWithDotKeyword(line.text, ".DEFINE")) {
         // Defines count at any depth: a .DEFINE inside a .SUBCKT block is still defined.
-        if (stages.parseDefine(defs, line.text, scope, line.lineNumber, 1) != kOk) {
+        if (ParseDefine(defs, line.text, scope, line.lineNumber, 1) != kOk) {
           defs.buildError = true;
           return kErrorReported;
         }
@@ -90,7 +89,7 @@ int ScanSubcktDefinitions(NetlistDefinitions& defs, const std::string& text, int
         const bool is_function =
             StartsWithDotKeyword(line.text, ".PARAM") || StartsWithDotKeyword(line.text, ".FUNC");
         if (scope == kGlobalIncludeScope && is_function &&
-            stages.defineFunction(defs, *node, -1) != kOk) {
+            DefineFunction(defs, *node, -1) != kOk) {
           defs.buildError = true;
           return kErrorReported;
         }

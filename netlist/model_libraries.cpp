@@ -249,6 +249,11 @@ int IndexOneFile(NetlistDefinitions& defs, const std::string& path, std::vector<
   return kOk;
 }
 
+// Reads an index file's records; false when the file cannot be read or is not a complete index.
+bool LoadLibraryIndex(const std::string& index_path, std::vector<LibraryIndexRecord>& records) {
+  return ParseLibraryIndex(ReadBytes(index_path), records);
+}
+
 // Loads (or makes) the index of a registered library. 0 or 15055 (reported).
 int LoadIndex(NetlistDefinitions& defs, LibraryIndexCache::Entry& entry, bool force) {
   const std::string index_path = LibraryIndexPath(entry.path);
@@ -257,7 +262,7 @@ int LoadIndex(NetlistDefinitions& defs, LibraryIndexCache::Entry& entry, bool fo
     std::error_code a;
     std::error_code b;
     const bool stale = fs::last_write_time(entry.path, a) > fs::last_write_time(index_path, b);
-    if (!stale && !a && !b && ParseLibraryIndex(ReadBytes(index_path), records) && !records.empty() &&
+    if (!stale && !a && !b && LoadLibraryIndex(index_path, records) && !records.empty() &&
         records.front().name == entry.path) {
       entry.records = std::move(records);
       entry.loaded = true;

@@ -11,7 +11,8 @@
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "models/model_type_table.h"
-#include "netlist/netlist_build_stages.h"
+#include "netlist/defines.h"
+#include "netlist/model_libraries.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement_scan.h"
 #include "netlist/sim_model.h"
@@ -286,10 +287,9 @@ int FindModelStatementUpScopes(const NetlistDefinitions& defs, int type, int sco
 
 int FindModelStatement(NetlistDefinitions& defs, int type, int scope, std::string_view name) {
   if (name.empty()) return -1;
-  const NetlistBuildStages& stages = BuildStages();
   for (const int search_type : {type, static_cast<int>(kModelPnp)}) {
     int found = FindModelStatementUpScopes(defs, search_type, scope, name);
-    if (found < 0) found = stages.findLibraryModel(defs, search_type, std::string(name));
+    if (found < 0) found = FindLibraryModel(defs, search_type, std::string(name));
     if (found >= 0) return found;
     // An LPNP model may be written as a PNP model.
     if (type != kModelLateralPnp) break;
@@ -300,7 +300,7 @@ int FindModelStatement(NetlistDefinitions& defs, int type, int scope, std::strin
 int FindPartModel(NetlistDefinitions& defs, const ModelNamingPart& part, int attributeId) {
   const std::string text = part.AttributeValue(attributeId);
   std::string expanded = text;
-  if (const int error = BuildStages().expandDefines(defs, part.ScopeIndex(), text, expanded); error != kOk) return -1;
+  if (const int error = ExpandDefines(defs, part.ScopeIndex(), text, expanded); error != kOk) return -1;
   Trim(expanded);
   const int type = attributeId == kAttrIoModel ? static_cast<int>(kModelDigitalIo) : part.DefinitionModelType();
   return FindModelStatementOrReport(defs, part, type, part.ScopeIndex(), UpperCased(expanded));

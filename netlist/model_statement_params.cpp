@@ -16,7 +16,7 @@
 #include "models/model_type_table.h"
 #include "models/model_type_validation.h"
 #include "netlist/definitions_context.h"
-#include "netlist/netlist_build_stages.h"
+#include "netlist/defines.h"
 #include "netlist/model_statement.h"
 #include "netlist/model_statement_scan.h"
 #include "netlist/sim_model.h"
@@ -169,7 +169,6 @@ int ParseModelParams(NetlistDefinitions& defs, SimModel& model) {
     if (defs.textOutputBuild && origin != kOriginCircuitObject) JoinLinesForTextOutput(text);
     defs.modelStatements[row_index].givenFlags.resize(static_cast<size_t>(info.rowCount), 0);
 
-    const NetlistBuildStages& stages = BuildStages();
     int last_param = -1;
     size_t pos = 0;
     while ((pos = SkipSpiceBlanks(text, pos, multi_line)) < text.size()) {
@@ -183,7 +182,7 @@ int ParseModelParams(NetlistDefinitions& defs, SimModel& model) {
       // A value written with defines is parsed again in its expanded form, like typed text.
       if (!text_mode) {
         std::string expanded;
-        if (const int error = stages.expandDefines(defs, scope, item.value, expanded); error != kOk) return error;
+        if (const int error = ExpandDefines(defs, scope, item.value, expanded); error != kOk) return error;
         if (expanded != item.value) {
           text = text.substr(0, item.valueStart) + expanded + " " + text.substr(item.valueEnd);
           pos = item.nameStart;

@@ -124,8 +124,8 @@ double MonteCarloValue(double nominal, double tolerance, int distribution, int i
   }
 }
 
-int CountMonteCarloRuns(MonteCarloOptions& options, int analysis_kind, bool probe, bool stepping_active,
-                        int stepping_runs, MessageWindow* window, NetlistDefinitions* defs) {
+int CountAnalysisRuns(MonteCarloOptions& options, int analysis_kind, bool probe, bool stepping_active,
+                      int stepping_runs, MessageWindow* window, NetlistDefinitions* defs) {
   MonteCarloState& state = CurrentMonteCarlo();
   FreeCompiledExpr(state.reportWhen);
   if (probe) {

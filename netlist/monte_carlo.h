@@ -3,7 +3,7 @@
 // and everything back at its nominal value after the runs. Stepping and Monte Carlo exclude each
 // other (stepping wins). The run series of an analysis (the stepping side, which owns the
 // preparation of a run) calls these in order:
-//   CountMonteCarloRuns at the preparation -> per temperature InitMonteCarlo -> per run
+//   CountAnalysisRuns at the preparation -> per temperature InitMonteCarlo -> per run
 //   InitMonteCarloRandom (after the nominal model values were restored) -> FinishMonteCarloRun.
 // The netlist build calls FormatMonteCarloDefineValue for every definition and ApplyRunState
 // (netlist/model_run_state.h) calls RestoreModelFromCopy for every new model object, so that a
@@ -59,8 +59,8 @@ MonteCarloState& CurrentMonteCarlo();
 // when stepping is active; else Number of Runs limited to 1..30000 (the text then shows the
 // limit). With two runs or more a Report When text is compiled for the kind (with the defines of
 // `defs` expanded when given). 0, or 15055 after a reported error (the fatal run error is set).
-int CountMonteCarloRuns(MonteCarloOptions& options, int analysis_kind, bool probe, bool stepping_active,
-                        int stepping_runs, MessageWindow* window, NetlistDefinitions* defs = nullptr);
+int CountAnalysisRuns(MonteCarloOptions& options, int analysis_kind, bool probe, bool stepping_active,
+                      int stepping_runs, MessageWindow* window, NetlistDefinitions* defs = nullptr);
 
 // At the start of each temperature: decides whether Monte Carlo is active (warning 15004 and the
 // on bit cleared when stepping is active too) and builds the Gauss table. 0, 15002 or 15001

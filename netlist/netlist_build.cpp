@@ -18,7 +18,7 @@
 #include "core/string_table.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
-#include "engine/run_host.h"
+#include "engine/run_status.h"
 #include "engine/state_variable_numbering.h"
 #include "models/model_type_table.h"
 #include "circuit/component_definition.h"
@@ -26,7 +26,18 @@
 #include "netlist/model_statement.h"
 #include "netlist/simulation_arrays.h"
 #include "netlist/netlist_build_dispatch.h"
-#include "netlist/netlist_build_stages.h"
+#include "circuit/part_renaming.h"
+#include "engine/engine_vectors.h"
+#include "models/device_values.h"
+#include "netlist/circuit_checks.h"
+#include "netlist/defines.h"
+#include "netlist/device_expressions.h"
+#include "netlist/device_links.h"
+#include "netlist/node_value_statements.h"
+#include "netlist/options_statement.h"
+#include "netlist/digital_tables.h"
+#include "netlist/spice_reader.h"
+#include "netlist/subcircuit_expansion.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/part_names.h"
 
@@ -45,8 +56,8 @@ constexpr size_t kSavedStatusLength = 100;
 // Shows a stage's prompt in the status bar while the stage runs.
 class StagePrompt {
  public:
-  explicit StagePrompt(int id) { CurrentRunHost().ShowStatusPrompt(StringText(id)); }
-  ~StagePrompt() { CurrentRunHost().ShowStatusPrompt(std::string()); }
+  explicit StagePrompt(int id) { CurrentRunStatus().ShowStatusPrompt(StringText(id)); }
+  ~StagePrompt() { CurrentRunStatus().ShowStatusPrompt(std::string()); }
   StagePrompt(const StagePrompt&) = delete;
   StagePrompt& operator=(const StagePrompt&) = delete;
 };
@@ -72,7 +83,7 @@ bool BeginBuild(Circuit& circuit) {
   // What the build before appended and filled goes first, so that this one starts from the
   // circuit's own contents.
   ClearNameTries(CircuitDefinitions(circuit));
-  BuildStages().clearSimulationArrays(CircuitDefinitions(circuit), kReleaseBeforeBuild);
+  ClearSimulationArrays(CircuitDefinitions(circuit), kReleaseBeforeBuild);
   return true;
 }
 
@@ -120,11 +131,11 @@ bool NumberSchematicNodes(Circuit& circuit) {
 // The text pass of a text circuit.
 void ParseText(Circuit& circuit) {
   if (circuit.IsSchematic() || BuildFailed()) return;
-  RunStage(BuildStages().parseTextCircuit, circuit);
+  RunStage(ParseTextCircuit, circuit);
 }
 
 void Expand(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
-  RunStage(BuildStages().expandSubcircuits, circuit, expand, only_item, scan_atod);
+  RunStage(ExpandSubcircuits, circuit, expand, only_item, scan_atod);
 }
 
 // The attribute a flattened part's model is named by: TIMING MODEL for digital primitives,
@@ -173,8 +184,7 @@ void ReportMissingGround(Circuit& circuit) {
 }
 
 int BuildSimulatorNetlist(Circuit& circuit, int mode) {
-  const NetlistBuildStages& stages = BuildStages();
-  RunHost& host = CurrentRunHost();
+  RunStatus& status = CurrentRunStatus();
   NetlistBuildState& state = CurrentNetlistBuild();
   if (!BeginBuild(circuit)) return kErrorReported;
   const RunBuildScope run_build;
@@ -188,7 +198,7 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
     return kErrorReported;
   }
 
-  const std::string saved_status = host.StatusText().substr(0, kSavedStatusLength);
+  const std::string saved_status = status.StatusText().substr(0, kSavedStatusLength);
   state.initialConditionsGiven = false;
   state.nodesetGiven = false;
   state.nodeConditions.clear();
@@ -203,56 +213,56 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   ParseText(circuit);
 
   if (!BuildFailed()) {
-    RunStage(stages.parseOptionsStatement, circuit);
-    if (!circuit.IsSchematic()) stages.setDefaultAnalysisTemperature(circuit);
+    RunStage(ParseOptionsStatement, circuit);
+    if (!circuit.IsSchematic()) SetDefaultAnalysisTemperature(circuit);
     state.reciprocalGmin = ExprValues().gmin > 0.0 ? 1.0 / ExprValues().gmin : 0.0;
     StagePrompt prompt(kProcessingMacrosId);
     Expand(circuit, mode, nullptr, true);
     CircuitBuild(circuit).analogNodesAfterExpansion = CircuitBuild(circuit).analogNodeCount;
     CircuitBuild(circuit).digitalNodesAfterExpansion = CircuitBuild(circuit).digitalNodeCount;
     if (!BuildFailed()) {
-      stages.collectNodeValueStatements(circuit);
-      stages.applyNumdgtFormats(circuit);
+      CollectNodeValueStatements(circuit);
+      ApplyNumdgtFormats(circuit);
     }
   }
 
   if (!BuildFailed()) {
-    RunStage(stages.checkNodeConnections, circuit, (OperationalOptions() & kOptionSingleConnectionCheck) != 0);
+    RunStage(CheckNodeConnections, circuit, (OperationalOptions() & kOptionSingleConnectionCheck) != 0);
     state.digitalOptionFlag = (OperationalOptions() & kOptionDigitalEngineFlag) != 0;
   }
 
   if (!BuildFailed()) BuildDevicesFromComponents(circuit);
-  if (circuit.items.count > 1000) host.SetStatusText(std::string());
-  if (CircuitBuild(circuit).transferFunctionRequested) stages.addTransferFunctionInput(circuit);
-  if (!BuildFailed()) RunStage(stages.buildCouplings, circuit);
-  stages.matchSwitchInductors(circuit);
+  if (circuit.items.count > 1000) status.SetStatusText(std::string());
+  if (CircuitBuild(circuit).transferFunctionRequested) AddTransferFunctionInput(circuit);
+  if (!BuildFailed()) RunStage(BuildCouplings, circuit);
+  MatchSwitchInductors(circuit);
   if (!BuildFailed() && !state.groundSeen && CircuitBuild(circuit).analogNodeCount != 0) ReportMissingGround(circuit);
 
   if (!BuildFailed()) {
     {
       StagePrompt prompt(kProcessingDigitalId);
-      RunStage(stages.buildDigitalTables, circuit);
+      RunStage(BuildDigitalTables, circuit);
     }
     state.unknownCount = CountStateVariables(CircuitBuild(circuit).analogNodeCount);
-    if (!BuildFailed()) RunStage(stages.resolvePolyControlSources, circuit);
-    if (!BuildFailed()) RunStage(stages.linkLossyLines, circuit);
-    if (!BuildFailed()) RunStage(stages.resolveCurrentSwitchSources, circuit);
+    if (!BuildFailed()) RunStage(ResolvePolyControlSources, circuit);
+    if (!BuildFailed()) RunStage(LinkLossyLines, circuit);
+    if (!BuildFailed()) RunStage(ResolveCurrentSwitchSources, circuit);
 
     state.vectorByteSize = (state.unknownCount + 3) * 8;
     const int states = CountIntegratedStates();
     state.stateVectorLength = 4 * states;
-    if (!stages.allocateEngineVectors(state.unknownCount, states)) AbortNetlistOnMemoryError();
+    if (!AllocateEngineVectors(state.unknownCount, states)) AbortNetlistOnMemoryError();
   }
 
   {
     StagePrompt prompt(kProcessingExpressionsId);
-    stages.compileDeviceExpressions(circuit);
+    CompileDeviceExpressions(circuit);
   }
 
   if (!BuildFailed()) {
-    stages.copyDeviceValues();
-    RunStage(stages.checkCoreTurns, circuit);
-    if (!BuildFailed()) RunStage(stages.parseNodeValueStatements, circuit);
+    CopyDeviceValues();
+    RunStage(CheckCoreTurns, circuit);
+    if (!BuildFailed()) RunStage(ParseNodeValueStatements, circuit);
   }
 
   if (circuit.IsSchematic()) {
@@ -263,39 +273,39 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
 
   if (!CircuitBuild(circuit).digitalViewBuild && !special_run) {
     StagePrompt prompt(kCheckingLoopsId);
-    if (!BuildFailed()) RunStage(stages.checkVoltageLoops, circuit, CircuitBuild(circuit).analogNodeCount);
+    if (!BuildFailed()) RunStage(CheckVoltageLoops, circuit, CircuitBuild(circuit).analogNodeCount);
     if (!BuildFailed() && DcPathToGroundCheck) {
-      RunStage(stages.checkDcPathToGround, circuit, CircuitBuild(circuit).analogNodeCount);
+      RunStage(CheckDcPathToGround, circuit, CircuitBuild(circuit).analogNodeCount);
     }
   }
 
-  stages.freePolySourceData();
+  FreePolySourceData();
   if (!BuildFailed()) {
-    const int result = stages.buildFunctionSourceUnknowns();
+    const int result = BuildFunctionSourceUnknowns();
     if (result == kErrorOutOfMemory) {
       AbortNetlistOnMemoryError();
     } else if (result != kOk) {
       SetBuildError();
     }
   }
-  if (!BuildFailed() && !special_run && !stages.allocateRunVectors(state.unknownCount)) {
+  if (!BuildFailed() && !special_run && !AllocateRunVectors(state.unknownCount)) {
     AbortNetlistOnMemoryError();
   }
 
   if (circuit.IsSchematic()) CircuitBuild(circuit).schematicBuildMarks[1] = 1;
 
   if (BuildFailed()) {
-    stages.finishSimulationRun(circuit);
+    FinishSimulationRun(circuit);
   } else {
-    stages.clearSimulationArrays(CircuitDefinitions(circuit), kReleaseAfterSuccess);
+    ClearSimulationArrays(CircuitDefinitions(circuit), kReleaseAfterSuccess);
   }
-  if (!BuildFailed() && ExprValues().runningAnalysisKind == kKindAc) stages.warnZeroAcSources(circuit);
+  if (!BuildFailed() && ExprValues().runningAnalysisKind == kKindAc) WarnZeroAcSources(circuit);
 
   state.noAnalogNodes = CircuitBuild(circuit).analogNodeCount == 0;
-  if (!BuildFailed()) state.acExpressionsReadCurrents = stages.acExpressionsReadCurrents();
+  if (!BuildFailed()) state.acExpressionsReadCurrents = AcExpressionsReadCurrents();
 
   if (!BuildFailed()) {
-    stages.evaluateDefinitionValues(circuit);
+    EvaluateDefinitionValues(circuit);
     const int fault = CheckMathError();
     if (fault != kOk) {
       ShowMessage("dE", circuit.window, fault);
@@ -303,14 +313,14 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
     }
   }
 
-  host.SetStatusText(saved_status);
+  status.SetStatusText(saved_status);
   return BuildFailed() ? kErrorReported : kOk;
 }
 
 int PrepareSimulation(Circuit& circuit, int mode) {
   int result = BuildSimulatorNetlist(circuit, mode);
   if (circuit.IsSchematic() && RenamePartsRequested) {
-    BuildStages().renameParts(circuit);
+    RenameParts(circuit);
     result = BuildSimulatorNetlist(circuit, mode);
   }
   return result;
@@ -336,7 +346,7 @@ int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags) {
     }
   }
   if (!BuildFailed() && (flags & kFlattenFindModels)) FindPartModels(circuit, only_item);
-  if (!BuildFailed()) RunStage(BuildStages().parseOptionsStatement, circuit);
+  if (!BuildFailed()) RunStage(ParseOptionsStatement, circuit);
   return BuildFailed() ? 1 : 0;
 }
 

@@ -8,11 +8,14 @@
 #include "core/message_format.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
-#include "engine/run_host.h"
+#include "engine/run_status.h"
 #include "circuit/component_definition.h"
 #include "netlist/defines.h"
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/part_builders.h"
+#include "netlist/poly_sources.h"
+#include "netlist/subcircuit_expansion.h"
 
 namespace {
 
@@ -32,53 +35,54 @@ constexpr Pins kJfetPins = {1, 0, 2, kGroundNode, kGroundNode};
 // The plus pin; minus is ground.
 constexpr Pins kPlusPinOnly = {0, kGroundNode, kGroundNode, kGroundNode, kGroundNode};
 
-using B = PartBuilder;
+// A ground part builds nothing; its row marks the circuit as grounded.
+int MarkGround(const BuilderCall&) { return 0; }
 
 // Codes not listed build nothing: NULL (0), Short (14), Jumper (20), Tie (23), Blank (47), the
-// unnamed kind (126) and every digital primitive, which the digital tables take.
+// unnamed kind (126) and every digital primitive, which the digital tables take. A null builder
+// is a kind whose device code has not come yet (transmission lines, Laplace, function and table
+// sources, sample-and-hold).
 constexpr BuilderDispatchRow kBuilderDispatch[] = {
-    {1, 1, B::kIndependentSource, kTwoPins, 30, false, false},
-    {2, 2, B::kResistor, kPartPins, kCodeOfPart, false, false},
-    {3, 3, B::kInductor, kPartPins, kCodeOfPart, false, false},
-    {4, 4, B::kCapacitor, kPartPins, kCodeOfPart, false, false},
-    {5, 5, B::kDiode, kTwoPins, kCodeOfPart, false, false},
-    {6, 7, B::kBipolarTransistor, kBipolarPins, kCodeOfPart, false, false},
-    {8, 9, B::kMosfet, kPartPins, kCodeOfPart, false, false},
-    {10, 10, B::kTransformer, kPartPins, kCodeOfPart, false, false},
-    {11, 11, B::kIndependentSource, kTwoPins, kCodeOfPart, false, false},
-    {12, 12, B::kSwitch, kPartPins, kCodeOfPart, false, false},
-    {13, 13, B::kPulseSource, kPartPins, kCodeOfPart, false, false},
-    {15, 15, B::kTransmissionLine, kPartPins, kCodeOfPart, false, false},
-    {16, 16, B::kUserSource, kPartPins, kCodeOfPart, false, false},
-    {17, 17, B::kSineSource, kPartPins, kCodeOfPart, false, false},
-    {18, 18, B::kGroundMark, kPartPins, kCodeOfPart, false, true},
-    {19, 19, B::kOpamp, kPartPins, kCodeOfPart, false, false},
-    {21, 21, B::kIndependentSource, kTwoPins, 11, false, false},
-    {22, 22, B::kModelDeviceInstance, kPartPins, kCodeOfPart, false, false},
-    {24, 25, B::kJfet, kJfetPins, kCodeOfPart, false, false},
-    {26, 29, B::kLinearControlledSource, kPartPins, kCodeOfPart, false, false},
-    {30, 30, B::kIndependentSource, kTwoPins, kCodeOfPart, false, false},
-    {31, 34, B::kLaplaceSource, kPartPins, kCodeOfPart, false, false},
-    {35, 35, B::kFunctionSource, kPartPins, kCodeOfPart, false, false},
-    {36, 36, B::kBipolarTransistor, kBipolarSubstratePins, kCodeOfPart, false, false},
-    {37, 37, B::kFunctionSource, kPartPins, kCodeOfPart, false, false},
-    {38, 38, B::kBipolarTransistor, kBipolarSubstratePins, kCodeOfPart, false, false},
-    {39, 42, B::kTableSource, kPartPins, kCodeOfPart, false, false},
-    {43, 46, B::kLaplaceTableSource, kPartPins, kCodeOfPart, false, false},
-    {48, 48, B::kGaAsFet, kPartPins, kCodeOfPart, false, false},
-    {49, 49, B::kModelDeviceInstance, kPartPins, kCodeOfPart, false, false},
-    {50, 53, B::kPolySource, kPartPins, kCodeOfPart, false, false},
-    {115, 115, B::kVoltageSwitch, kPartPins, kCodeOfPart, false, false},
-    {116, 116, B::kCurrentSwitch, kPartPins, kCodeOfPart, false, false},
-    {123, 123, B::kCoupling, kPartPins, kCodeOfPart, false, false},
-    {125, 125, B::kDigitalLed, kPartPins, kCodeOfPart, false, false},
-    {127, 127, B::kSevenSegment, kPartPins, kCodeOfPart, false, false},
-    {129, 129, B::kIndependentSource, kPlusPinOnly, 30, false, true},
-    {131, 134, B::kLaplaceSource, kPartPins, kCodeOfZDomainPart, true, false},
-    {135, 135, B::kSampleAndHold, kPartPins, kCodeOfPart, false, false},
+    {1, 1, &BuildIndependentSource, kTwoPins, 30, false, false},
+    {2, 2, &BuildResistor, kPartPins, kCodeOfPart, false, false},
+    {3, 3, &BuildInductor, kPartPins, kCodeOfPart, false, false},
+    {4, 4, &BuildCapacitor, kPartPins, kCodeOfPart, false, false},
+    {5, 5, &BuildDiode, kTwoPins, kCodeOfPart, false, false},
+    {6, 7, &BuildBipolarTransistor, kBipolarPins, kCodeOfPart, false, false},
+    {8, 9, &BuildMosfet, kPartPins, kCodeOfPart, false, false},
+    {10, 10, &BuildTransformer, kPartPins, kCodeOfPart, false, false},
+    {11, 11, &BuildIndependentSource, kTwoPins, kCodeOfPart, false, false},
+    {12, 12, &BuildSwitch, kPartPins, kCodeOfPart, false, false},
+    {13, 13, &BuildPulseSource, kPartPins, kCodeOfPart, false, false},
+    {15, 15, nullptr, kPartPins, kCodeOfPart, false, false},
+    {16, 16, &BuildUserSource, kPartPins, kCodeOfPart, false, false},
+    {17, 17, &BuildSineSource, kPartPins, kCodeOfPart, false, false},
+    {18, 18, &MarkGround, kPartPins, kCodeOfPart, false, true},
+    {19, 19, &BuildOpamp, kPartPins, kCodeOfPart, false, false},
+    {21, 21, &BuildIndependentSource, kTwoPins, 11, false, false},
+    {22, 22, &BuildCallInstance, kPartPins, kCodeOfPart, false, false},
+    {24, 25, &BuildJfet, kJfetPins, kCodeOfPart, false, false},
+    {26, 29, &BuildLinearControlledSource, kPartPins, kCodeOfPart, false, false},
+    {30, 30, &BuildIndependentSource, kTwoPins, kCodeOfPart, false, false},
+    {31, 34, nullptr, kPartPins, kCodeOfPart, false, false},
+    {35, 35, nullptr, kPartPins, kCodeOfPart, false, false},
+    {36, 36, &BuildBipolarTransistor, kBipolarSubstratePins, kCodeOfPart, false, false},
+    {37, 37, nullptr, kPartPins, kCodeOfPart, false, false},
+    {38, 38, &BuildBipolarTransistor, kBipolarSubstratePins, kCodeOfPart, false, false},
+    {39, 42, nullptr, kPartPins, kCodeOfPart, false, false},
+    {43, 46, nullptr, kPartPins, kCodeOfPart, false, false},
+    {48, 48, &BuildGaAsFet, kPartPins, kCodeOfPart, false, false},
+    {49, 49, &BuildCallInstance, kPartPins, kCodeOfPart, false, false},
+    {50, 53, &BuildPolySource, kPartPins, kCodeOfPart, false, false},
+    {115, 115, &BuildVoltageSwitch, kPartPins, kCodeOfPart, false, false},
+    {116, 116, &BuildCurrentSwitch, kPartPins, kCodeOfPart, false, false},
+    {123, 123, &BuildCoupling, kPartPins, kCodeOfPart, false, false},
+    {125, 125, &BuildDigitalLed, kPartPins, kCodeOfPart, false, false},
+    {127, 127, &BuildSevenSegment, kPartPins, kCodeOfPart, false, false},
+    {129, 129, &BuildIndependentSource, kPlusPinOnly, 30, false, true},
+    {131, 134, nullptr, kPartPins, kCodeOfZDomainPart, true, false},
+    {135, 135, nullptr, kPartPins, kCodeOfPart, false, false},
 };
-
-std::array<ComponentBuilder, static_cast<size_t>(PartBuilder::kCount)> Builders = {};
 
 // Shows the part counter in the status bar, at most once per hundredth of the list and only
 // when its text changed.
@@ -86,7 +90,7 @@ class BuildProgress {
  public:
   explicit BuildProgress(int list_count)
       : list_count_(list_count),
-        shown_(list_count > kProgressPartCount && CurrentRunHost().StatusBarShown()),
+        shown_(list_count > kProgressPartCount && CurrentRunStatus().StatusBarShown()),
         step_(list_count / 100) {}
 
   void Count(int count) {
@@ -96,7 +100,7 @@ class BuildProgress {
                                                std::array<MessageArg, 3>{count, list_count_, percent});
     if (text == last_text_) return;
     last_text_ = text;
-    CurrentRunHost().SetStatusText(text);
+    CurrentRunStatus().SetStatusText(text);
   }
 
  private:
@@ -107,18 +111,20 @@ class BuildProgress {
 };
 
 void CallBuilder(Circuit& circuit, SchematicItem& part, const BuilderDispatchRow& row) {
-  if (row.builder == PartBuilder::kGroundMark) {
-    CurrentNetlistBuild().groundSeen = true;
-    return;
-  }
-  const ComponentBuilder builder = Builders[static_cast<size_t>(row.builder)];
-  if (builder == nullptr) {
+  if (row.builder == nullptr) {
     // The message names the part on its "Part:" line.
     ShowMessage("dNE", circuit.window, static_cast<const MessageComponent*>(&part), kNoBuilderMessageId,
                 ComponentDisplayName(part.Definition()));
     SetBuildError();
     return;
   }
+  if (row.builder(MakeBuilderCall(circuit, part, row)) != 0) SetBuildError();
+  if (row.marksGround) CurrentNetlistBuild().groundSeen = true;
+}
+
+}  // namespace
+
+BuilderCall MakeBuilderCall(Circuit& circuit, SchematicItem& part, const BuilderDispatchRow& row) {
   BuilderCall call;
   call.circuit = &circuit;
   call.part = &part;
@@ -130,17 +136,8 @@ void CallBuilder(Circuit& circuit, SchematicItem& part, const BuilderDispatchRow
     call.nodes[i] = (pin >= 0 && pin < static_cast<int>(part.pinNodes.size())) ? part.pinNodes[pin] : 0;
   }
   call.text = CurrentNetlistBuild().mainAttributeText ? &*CurrentNetlistBuild().mainAttributeText : nullptr;
-  if (builder(call) != 0) SetBuildError();
-  if (row.marksGround) CurrentNetlistBuild().groundSeen = true;
+  return call;
 }
-
-}  // namespace
-
-void SetComponentBuilder(PartBuilder builder, ComponentBuilder function) {
-  if (builder < PartBuilder::kCount) Builders[static_cast<size_t>(builder)] = function;
-}
-
-void ResetComponentBuilders() { Builders.fill(nullptr); }
 
 bool ExpandPartAttribute(SchematicItem& part, int attribute_id, std::string& text) {
   NetlistDefinitions* defs = CurrentNetlistDefinitions();

@@ -1,6 +1,7 @@
-// How the netlist build turns each part into devices: the dispatch table by definition code and
-// the builders it calls. A builder is installed by the code that builds that kind of device;
-// a part whose builder is not installed fails the build with a message naming it.
+// How the netlist build turns each part into devices: the dispatch table by definition code, one
+// constant row per kind of part with the builder it calls (netlist/part_builders.h and the
+// builders' own files). A kind whose builder has not come yet has a null builder: its parts fail
+// the build with a message naming them.
 #pragma once
 
 #include <array>
@@ -9,42 +10,6 @@
 
 class Circuit;
 struct SchematicItem;
-
-// The builders, one per kind of call.
-enum class PartBuilder : uint8_t {
-  kNone,  // the part builds nothing
-  kGroundMark,
-  kIndependentSource,
-  kResistor,
-  kInductor,
-  kCapacitor,
-  kDiode,
-  kBipolarTransistor,
-  kMosfet,
-  kTransformer,
-  kSwitch,
-  kPulseSource,
-  kTransmissionLine,
-  kUserSource,
-  kSineSource,
-  kOpamp,
-  kModelDeviceInstance,
-  kJfet,
-  kLinearControlledSource,
-  kLaplaceSource,
-  kFunctionSource,
-  kTableSource,
-  kLaplaceTableSource,
-  kGaAsFet,
-  kPolySource,
-  kVoltageSwitch,
-  kCurrentSwitch,
-  kCoupling,
-  kDigitalLed,
-  kSevenSegment,
-  kSampleAndHold,
-  kCount,
-};
 
 // What a builder is called with.
 struct BuilderCall {
@@ -64,16 +29,11 @@ struct BuilderCall {
 // A builder returns 0, or a code after it has reported its failure (which fails the build).
 using ComponentBuilder = int (*)(const BuilderCall& call);
 
-// Installs the builder of a kind of call (null removes it).
-void SetComponentBuilder(PartBuilder builder, ComponentBuilder function);
-// Removes every builder (tests).
-void ResetComponentBuilders();
-
 // A row of the dispatch table: the codes it covers and how their builder is called.
 struct BuilderDispatchRow {
   int16_t firstCode;
   int16_t lastCode;
-  PartBuilder builder;
+  ComponentBuilder builder;  // null: the kind cannot be simulated yet
   // For each builder node, the part pin that feeds it; kGroundNode passes node 0.
   std::array<int8_t, 5> pins;
   // The code handed to the builder: a source kind, or one of the kCode* rules.
@@ -85,6 +45,10 @@ struct BuilderDispatchRow {
 constexpr int8_t kGroundNode = -1;
 constexpr int16_t kCodeOfPart = -1;       // the part's own definition code
 constexpr int16_t kCodeOfZDomainPart = -2;  // the part's code less 100
+
+// The call the row's builder gets for the part: the code it builds and the part's nodes in the
+// builder's order.
+BuilderCall MakeBuilderCall(Circuit& circuit, SchematicItem& part, const BuilderDispatchRow& row);
 
 // The dispatch row of a code; null for codes that build nothing (connection-only parts, NULL,
 // Blank, the unnamed kind and the digital primitives).

@@ -7,7 +7,7 @@
 #include "engine/device_list_table.h"
 #include "engine/analysis_limits.h"
 #include "engine/engine_state.h"
-#include "engine/run_host.h"
+#include "engine/run_inputs.h"
 #include "engine/run_control.h"
 #include "models/independent_source.h"
 #include "models/model_sources.h"
@@ -124,11 +124,11 @@ int ParseNoiseOutputNodes(Circuit& circuit, std::string_view text, int& first, i
   return kOk;
 }
 
-int ResolveNoiseNodes(EngineState& state, RunHost& host, int& output_plus, int& output_minus, int& input_plus,
-                      int& input_minus) {
+int ResolveNoiseNodes(EngineState& state, const RunInputs& inputs, int& output_plus, int& output_minus,
+                      int& input_plus, int& input_minus) {
   output_plus = output_minus = input_plus = input_minus = 0;
   if (noise_circuit == nullptr) return kErrorReported;
-  const LimitsFieldTexts& texts = host.LimitsFields(kKindAc);
+  const LimitsFieldTexts& texts = inputs.limits;
   NoiseInputSource source;
   if (const int result = FindNoiseInputSource(*noise_circuit, texts[kAcNoiseInput], source); result != kOk) {
     return result;

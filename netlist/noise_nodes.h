@@ -8,7 +8,7 @@
 
 class Circuit;
 class EngineState;
-class RunHost;
+struct RunInputs;
 
 // "%ESource not found." and "%EIllegal node name."
 constexpr int kNoiseSourceNotFound = 13530;
@@ -38,10 +38,10 @@ int NoiseNodeIndex(Circuit& circuit, std::string_view name);
 int ParseNoiseOutputNodes(Circuit& circuit, std::string_view text, int& first, int& second);
 
 // The AC run's resolver of the noise texts (engine/ac_run.h): the Noise Output and Noise Input
-// texts of the host's AC limits, on the circuit of the ScopedNoiseCircuit in force. A pulse, sine
+// texts of the run's AC limits, on the circuit of the ScopedNoiseCircuit in force. A pulse, sine
 // or user input source sets the state's noise input gain to 1. Returns 0 or 15055 (reported).
-int ResolveNoiseNodes(EngineState& state, RunHost& host, int& output_plus, int& output_minus, int& input_plus,
-                      int& input_minus);
+int ResolveNoiseNodes(EngineState& state, const RunInputs& inputs, int& output_plus, int& output_minus,
+                      int& input_plus, int& input_minus);
 
 // Names the circuit ResolveNoiseNodes works on for as long as it lives (around an AC run).
 class ScopedNoiseCircuit {

@@ -21,7 +21,7 @@
 #include "netlist/analysis_settings_target.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
-#include "netlist/netlist_build_stages.h"
+#include "netlist/defines.h"
 #include "netlist/netlist_build_state.h"
 
 namespace {
@@ -176,7 +176,7 @@ int ParseOptionsStatement(Circuit& circuit) {
     const size_t keyword = OptionsKeywordLength(line->text);
     if (keyword == 0) continue;
     std::string text;
-    if (BuildStages().expandDefines(defs, line->scope, line->text.substr(keyword), text) != kOk) return kErrorReported;
+    if (ExpandDefines(defs, line->scope, line->text.substr(keyword), text) != kOk) return kErrorReported;
     text = UpperCased(text);
     for (char& c : text) {
       if (std::isspace(static_cast<unsigned char>(c)) != 0) c = ' ';

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "core/error_codes.h"
-#include "engine/run_host.h"
+#include "engine/run_inputs.h"
+#include "engine/run_results.h"
 #include "models/device_values.h"
 #include "netlist/monte_carlo.h"
 #include "netlist/netlist_build_state.h"
@@ -13,12 +14,13 @@ NetlistRunSeries::~NetlistRunSeries() {
   if (ActiveStepping() == &stepping_) SetActiveStepping(nullptr);
 }
 
-int NetlistRunSeries::BeginAnalysis(EngineState& state, RunHost& host, int analysis_kind) {
+int NetlistRunSeries::BeginAnalysis(EngineState& state, RunInputs& inputs, RunResults& results, int analysis_kind) {
   (void)state;
-  host_ = &host;
+  results_ = &results;
+  message_owner_ = inputs.messageOwner;
   kind_ = analysis_kind;
-  texts_ = host.Stepping(analysis_kind);
-  monte_carlo_ = host.MonteCarlo(analysis_kind);
+  texts_ = inputs.stepping ? &*inputs.stepping : nullptr;
+  monte_carlo_ = inputs.monteCarlo ? &*inputs.monteCarlo : nullptr;
   stepping_ = SteppingRun();
   SetActiveStepping(nullptr);
   values_changed_ = false;
@@ -29,8 +31,8 @@ int NetlistRunSeries::BeginAnalysis(EngineState& state, RunHost& host, int analy
   }
   runs_ = stepping_.runCount;
   if (monte_carlo_ != nullptr) {
-    if (CountMonteCarloRuns(*monte_carlo_, analysis_kind, probe_, stepping_.active, stepping_.runCount,
-                            host.PlotWindow()) != kOk) {
+    if (CountAnalysisRuns(*monte_carlo_, analysis_kind, probe_, stepping_.active, stepping_.runCount,
+                          message_owner_) != kOk) {
       return kErrorReported;
     }
     runs_ = CurrentMonteCarlo().runCount;
@@ -45,7 +47,7 @@ int NetlistRunSeries::BeginTemperature(EngineState& state, double celsius, bool 
   (void)state;
   last_celsius_ = celsius;
   if (monte_carlo_ != nullptr) {
-    if (const int error = InitMonteCarlo(*monte_carlo_, stepping_.active, first_temperature, host_->PlotWindow());
+    if (const int error = InitMonteCarlo(*monte_carlo_, stepping_.active, first_temperature, message_owner_);
         error != kOk) {
       return error;
     }
@@ -58,7 +60,7 @@ int NetlistRunSeries::BeginTemperature(EngineState& state, double celsius, bool 
   return SetStepsToFirst(stepping_);
 }
 
-int NetlistRunSeries::RebuildCircuit(EngineState& state) {
+int NetlistRunSeries::PrepareAnalysisRun(EngineState& state) {
   ++rebuilds_;
   int result = rebuild_ ? rebuild_(state) : kErrorReported;
   if (result == kOk) {
@@ -69,7 +71,7 @@ int NetlistRunSeries::RebuildCircuit(EngineState& state) {
       MarkStepTargets(&stepping_);
     }
   }
-  if (result == kOk && host_ != nullptr) result = host_->CircuitRebuilt(state);
+  if (result == kOk && results_ != nullptr) result = results_->CircuitRebuilt(state);
   return result;
 }
 
@@ -84,16 +86,16 @@ int NetlistRunSeries::BeginRun(EngineState& state, double celsius, int run, bool
     values_changed_ = true;
     result = InitMonteCarloRandom(CircuitDefinitions(circuit_), kind_, [&] {
       rebuilt = true;
-      return RebuildCircuit(state);
+      return PrepareAnalysisRun(state);
     });
   } else if (stepping_.active) {
     values_changed_ = true;
-    result = AdvanceSteps(stepping_, [&] { return RebuildCircuit(state); }, rebuilt);
+    result = AdvanceSteps(stepping_, [&] { return PrepareAnalysisRun(state); }, rebuilt);
     if (result != kOk) {
       // A failed rebuild: the circuit is built again without stepping.
       SetActiveStepping(nullptr);
       stepping_.active = false;
-      if (rebuilt) RebuildCircuit(state);
+      if (rebuilt) PrepareAnalysisRun(state);
       return result;
     }
   }
@@ -117,7 +119,7 @@ int NetlistRunSeries::EndAnalysis(EngineState& state, int result) {
   if (rebuilds_ > 0) {
     // The circuit was built with stepped values: it is built again as it is.
     const int rebuilt = rebuild_ ? rebuild_(state) : kOk;
-    if (rebuilt == kOk && host_ != nullptr) host_->CircuitRebuilt(state);
+    if (rebuilt == kOk && results_ != nullptr) results_->CircuitRebuilt(state);
     if (result == kOk) result = rebuilt;
   }
   if (values_changed_) {

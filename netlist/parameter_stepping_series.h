@@ -11,6 +11,8 @@
 #include "netlist/parameter_stepping.h"
 
 class Circuit;
+class MessageWindow;
+class RunResults;
 struct MonteCarloOptions;
 
 class NetlistRunSeries : public RunSeries {
@@ -22,7 +24,7 @@ class NetlistRunSeries : public RunSeries {
   NetlistRunSeries(const NetlistRunSeries&) = delete;
   NetlistRunSeries& operator=(const NetlistRunSeries&) = delete;
 
-  int BeginAnalysis(EngineState& state, RunHost& host, int analysis_kind) override;
+  int BeginAnalysis(EngineState& state, RunInputs& inputs, RunResults& results, int analysis_kind) override;
   int RunsPerTemperature() const override { return runs_; }
   int BeginTemperature(EngineState& state, double celsius, bool first_temperature) override;
   int BeginRun(EngineState& state, double celsius, int run, bool& rebuilt) override;
@@ -35,12 +37,16 @@ class NetlistRunSeries : public RunSeries {
   int Rebuilds() const { return rebuilds_; }
 
  private:
-  int RebuildCircuit(EngineState& state);
+  // Builds the simulator's circuit again for the next run: the models come back to their values
+  // as parsed, the step entries are resolved against the new records and the results compile
+  // their expressions again. 0 or the error.
+  int PrepareAnalysisRun(EngineState& state);
 
   Circuit& circuit_;
   Rebuild rebuild_;
   bool probe_ = false;
-  RunHost* host_ = nullptr;
+  RunResults* results_ = nullptr;
+  MessageWindow* message_owner_ = nullptr;
   int kind_ = -1;
   const AnalysisStepping* texts_ = nullptr;
   MonteCarloOptions* monte_carlo_ = nullptr;

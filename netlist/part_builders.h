@@ -1,7 +1,7 @@
 // The part builders: one per kind of call of the netlist build's dispatch table, each turning
-// the part being built into its device records. InstallPartBuilders puts them into the
-// builder column of their kinds; kinds whose builder is still missing keep failing with
-// "... parts cannot be simulated yet.".
+// the part being built into its device records. The dispatch table's rows name them in their
+// builder column (netlist/netlist_build_dispatch.cpp); kinds whose builder is still missing
+// fail with "... parts cannot be simulated yet.".
 #pragma once
 
 #include <string_view>
@@ -9,8 +9,6 @@
 struct BuilderCall;
 struct IndependentSource;
 struct SchematicItem;
-
-void InstallPartBuilders();
 
 int BuildResistor(const BuilderCall& call);
 int BuildCapacitor(const BuilderCall& call);

@@ -9,7 +9,7 @@
 #include "models/model_type_table.h"
 #include "models/model_type_value_text.h"
 #include "netlist/definitions_context.h"
-#include "netlist/netlist_build_stages.h"
+#include "netlist/model_run_state.h"
 #include "netlist/netlist_build_state.h"
 
 namespace {
@@ -95,7 +95,7 @@ SimModel* FinishModel(NetlistDefinitions& defs, SimModel* model, int type, bool 
     model->nominalValues->assign(model->values.begin(),
                                  model->values.begin() + std::min(rows, model->values.size()));
   }
-  BuildStages().applyRunState(defs, *model);
+  ApplyRunState(defs, *model);
   return model;
 }
 

@@ -16,7 +16,7 @@
 #include "core/message_format.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
-#include "engine/run_host.h"
+#include "engine/run_status.h"
 #include "expr/expr_engine_values.h"
 #include "netlist/analysis_settings_target.h"
 #include "netlist/definitions_context.h"
@@ -48,12 +48,12 @@ int CountLines(const std::string& text) {
 class PassProgress {
  public:
   explicit PassProgress(int lineCount) : count_(lineCount) {
-    RunHost& host = CurrentRunHost();
-    shown_ = count_ > kProgressLineCount && host.StatusBarShown();
-    if (shown_) saved_ = host.StatusText().substr(0, kSavedStatusLengthSpiceReader);
+    RunStatus& status = CurrentRunStatus();
+    shown_ = count_ > kProgressLineCount && status.StatusBarShown();
+    if (shown_) saved_ = status.StatusText().substr(0, kSavedStatusLengthSpiceReader);
   }
   ~PassProgress() {
-    if (shown_) CurrentRunHost().SetStatusText(saved_);
+    if (shown_) CurrentRunStatus().SetStatusText(saved_);
   }
   PassProgress(const PassProgress&) = delete;
   PassProgress& operator=(const PassProgress&) = delete;
@@ -66,7 +66,7 @@ class PassProgress {
         FormatMessageText(StringText(kProgressTextIdSpiceReader), std::array<MessageArg, 3>{line, count_, percent});
     if (text == last_) return;
     last_ = text;
-    CurrentRunHost().SetStatusText(text);
+    CurrentRunStatus().SetStatusText(text);
   }
 
  private:

@@ -20,6 +20,7 @@
 #include "expr/expr_parse_request.h"
 #include "models/engine_solution_view.h"
 #include "netlist/defines.h"
+#include "plots/plot_scaling.h"
 
 namespace {
 
@@ -178,13 +179,7 @@ void AnalysisData::EndRun(int result) {
 
 int AnalysisData::EndAnalysis(int result) {
   binder_.reset();
-  if (run_data_mode_ == kRunDataSave) FlushRunDataPoint();
-  const int close_error = run_data_.Close();
-  if (close_error != kOk && error_ == 0) {
-    SetLastErrorText(run_data_.Path());
-    ShowMessage("E", close_error);
-    error_ = kErrorReported;
-  }
+  CloseRunDataFile();
   // A run stopped by an error of the plot view's own ends with that error.
   if ((result == kOk || result == kErrorStoppedByUser) && error_ != 0) result = error_;
   // Out of memory: no partial data is drawn.
@@ -253,6 +248,7 @@ int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
     ClearGraphs();
     return kErrorReported;
   }
+  ShareAutoRanges(graphs_, ScaleContext(false));
   if (prepare_store) {
     std::vector<StoreGraphSpec> specs;
     for (const AnalysisGraph& graph : graphs_) {
@@ -276,6 +272,18 @@ int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
   return kOk;
 }
 
+int AnalysisData::AdoptGraphs(std::vector<AnalysisGraph> graphs, int plotted, int analysis_kind) {
+  ClearGraphs();
+  kind_ = analysis_kind;
+  graphs_ = std::move(graphs);
+  plotted_count_ = plotted;
+  ShareAutoRanges(graphs_, ScaleContext(false));
+  std::vector<StoreGraphSpec> specs(graphs_.size());
+  const int result = store_.PrepareDataStore(specs, 1);
+  if (result == kOk) store_.ResetDataStore();
+  return result;
+}
+
 // Makes the graph record of a row, or adds the flag to the one this pass made already.
 int AnalysisData::AddGraph(int row_index, uint32_t flag, bool& found, int& graph_index) {
   if (found) {
@@ -295,6 +303,11 @@ int AnalysisData::AddGraph(int row_index, uint32_t flag, bool& found, int& graph
   if (CompileGraphExpressions(graph, row_index) != kOk) return kErrorReported;
   const WaveformRow& row = setups.kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
   if (IsDigitAnalysisData(row.plotGroup)) graph.plotGroup = row.plotGroup - '0';
+  // The row's number formats, its empty ones filled from the defaults.
+  WaveformRow formats = row;
+  DefaultWaveformFormats(formats);
+  graph.valueFormat = {formats.xValueFormat, formats.yValueFormat};
+  graph.scaleFormat = {formats.xScaleFormat, formats.yScaleFormat};
   found = true;
   const bool history = ((graph.compiledX.featureFlags | graph.compiledY.featureFlags) & kExprFlagHistory) != 0;
   graph.leadingPoints = history ? graph.compiledY.historyDepth : 0;
@@ -303,6 +316,19 @@ int AnalysisData::AddGraph(int row_index, uint32_t flag, bool& found, int& graph
 
 int AnalysisData::SetGraphExpression(AnalysisGraph& graph, const std::string& text, int axis, int row_index) {
   (axis == 0 ? graph.xText : graph.yText) = text;
+  // A DC sweep's X axis is labelled with the first sweep variable it stands for: TEMP and
+  // PARAM names as written, a source as I(name) or V(name).
+  if (axis == 0 && kind_ == kKindDc && EqualsNoCase(text, "DCINPUT1")) {
+    const std::string& name = setups.kinds[kKindDc].limits[kDcVariable1Name];
+    if (!name.empty()) {
+      if (EqualsNoCase(name, "TEMP") || StartsWithNoCase(name, "PARAM ")) {
+        graph.xText = name;
+      } else {
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))) == 'I' ? 'I' : 'V';
+        graph.xText = std::string(1, letter) + "(" + name + ")";
+      }
+    }
+  }
   CRPNHeader& target = axis == 0 ? graph.compiledX : graph.compiledY;
   ExprParse request;
   InitExprParse(request, text, &target, (1u << kind_) | kPlotMask, kPlotExpressionClasses);
@@ -333,6 +359,7 @@ int AnalysisData::SetGraphRanges(AnalysisGraph& graph, int row_index) {
     bool& automatic = axis == 0 ? graph.xAuto : graph.yAuto;
     if (text.empty() || EqualsNoCase(text, "Auto")) {
       automatic = true;
+      ResetPlotAxisRange(graph, axis, ScaleContext(false));
       continue;
     }
     double high = 0.0;
@@ -347,6 +374,7 @@ int AnalysisData::SetGraphRanges(AnalysisGraph& graph, int row_index) {
       return kErrorReported;
     }
     automatic = false;
+    graph.rangeMode[static_cast<size_t>(axis)] = kRangeSettled;
     (axis == 0 ? graph.xMax : graph.yMax) = high;
     (axis == 0 ? graph.xMin : graph.yMin) = low;
   }
@@ -525,6 +553,28 @@ void AnalysisData::StoreGraphPoint(int graph_index, bool force) {
   if ((!graph.digital && stored.rows[kStoreRowX] != 0) || (graph.compiledY.featureFlags & kExprFlagDsp) != 0) {
     store_.SetValue(0, index, SweepValue());
   }
+  if (pointListener != nullptr) pointListener->PointStored(graph_index, force);
+}
+
+PlotScaleContext AnalysisData::ScaleContext(bool write_rows) {
+  PlotScaleContext context;
+  context.analysisKind = kind_;
+  context.tMin = ExprValues().tMin;
+  context.tMax = ExprValues().tMax;
+  context.fMin = ExprValues().fMin;
+  context.fMax = ExprValues().fMax;
+  context.sameYScales = sameYScales;
+  if (write_rows && kind_ >= 0 && kind_ < kAnalysisKindCount) context.rows = &setups.kinds[static_cast<size_t>(kind_)];
+  return context;
+}
+
+bool AnalysisData::AllGraphsHaveData() const {
+  if (graphs_.empty()) return false;
+  for (size_t g = 0; g < graphs_.size(); ++g) {
+    if (!GraphShown(graphs_[g])) continue;
+    if (g >= store_.Graphs().size() || store_.Graphs()[g].newestIndex < 0) return false;
+  }
+  return true;
 }
 
 void AnalysisData::UpdateExtents(AnalysisGraph& graph, int32_t newest) {

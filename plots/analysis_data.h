@@ -2,7 +2,7 @@
 // of the three analysis kinds, the graph records built from the rows with their compiled X and
 // Y expressions, the waveform store that keeps every stored point, and the run-data file.
 //
-// The engine's runs drive it through the plot view's run host, in this order: BeginAnalysis
+// The engine's runs drive it through the plot view's run results, in this order: BeginAnalysis
 // (the graphs are built and compiled, the store prepared, the run-data file opened), then for
 // each run BeginRun, AcceptPoint at each accepted point (every graph evaluated, the run-data
 // point saved, each graph's point stored when it is due) and EndRun (the points the display
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/format_code.h"
 #include "core/real_complex_math.h"
 #include "expr/expr_compiled.h"
 #include "plots/run_data_file.h"
@@ -84,7 +85,33 @@ struct AnalysisGraph {
   double dataMaxX = -1e200, dataMaxY = -1e200;
   double dataMinX = 1e200, dataMinY = 1e200;
   int32_t indexMaxX = 0, indexMinX = 0;
+
+  // Scaling and layout (plots/plot_scaling.h).
+  bool hidden = false;      // not drawn
+  int positionInGroup = 0;  // 0, 1, 2 ... among the plotted graphs of its group
+  int groupKind = 0;        // 0 its group is all analog, 1 all digital, 2 mixed
+  bool scaleLabel = false;  // draws its own Y scale numbers
+  std::array<int, 2> rangeMode{-1, -1};      // per axis: -1 settled, -2 automatic, -3 automatic once
+  std::array<bool, 2> increasing{true, true};  // kept across an Auto Scale command
+  // The ranges as the row gave them (minimum X, Y, maximum X, Y); Restore Limit Scales returns to them.
+  std::array<double, 4> limitScales{};
+  // Formats of the values (labels, cursors) and of the scale numbers, per axis.
+  std::array<FormatCode, 2> valueFormat{};
+  std::array<FormatCode, 2> scaleFormat{};
+  std::array<int, 2> unitIndex{-1, -1};
 };
+
+// Told of every point a graph stores and of the end of every run, so that a plot window draws
+// the new segment at once (a run drives the data point by point).
+class StoredPointListener {
+ public:
+  virtual ~StoredPointListener() = default;
+  // The graph's point was stored; `force` when it ends a run (the points the display divisor
+  // held back, the level a digital trace keeps to the end).
+  virtual void PointStored(int graph, bool force) = 0;
+};
+
+struct PlotScaleContext;
 
 class AnalysisData {
  public:
@@ -106,6 +133,19 @@ class AnalysisData {
   // Node and part names that the expressions may use (until the netlist build records them).
   std::map<std::string, int, std::less<>> nodeNames;
   std::map<std::string, const DeviceRecord*, std::less<>> partNames;
+  // The "Same Y Scales" option of the view: the graphs of a group share one Y range.
+  bool sameYScales = false;
+  // The window that draws each stored point (none: the data only store them).
+  StoredPointListener* pointListener = nullptr;
+  // What the axis scaling reads of the analysis (its time and frequency ranges, the options);
+  // `write_rows` lets automatic ranges be written back into the rows' range texts.
+  PlotScaleContext ScaleContext(bool write_rows);
+  // Whether every shown graph holds a point of the analysis.
+  bool AllGraphsHaveData() const;
+  std::vector<AnalysisGraph>& MutableGraphs() { return graphs_; }
+  int RunCounter() const { return run_counter_; }
+  double Temperature() const { return temperature_; }
+  double SweepX() const { return sweep_; }
 
   // The run protocol. BeginAnalysis returns 0 or an error already reported; EndAnalysis
   // returns the analysis's result, or an error of the plot view's own (15055 once shown).
@@ -133,6 +173,9 @@ class AnalysisData {
   int StartPlotting(int analysis_kind, bool prepare_store);
   // Drops every graph and the store's contents.
   void ClearGraphs();
+  // Shows graphs made elsewhere (the plotted ones first, `plotted` of them) for an analysis
+  // kind; the store is prepared for them with one row pair each.
+  int AdoptGraphs(std::vector<AnalysisGraph> graphs, int plotted, int analysis_kind);
 
   // Thins the stored points to every Nth (N the kind's display divisor) and the first and last
   // of every run.
@@ -175,6 +218,9 @@ class AnalysisData {
   int OpenRunDataFile(EngineState& state);
   void SaveRunDataPoint(double x);
   void FlushRunDataPoint();
+  // The end of the analysis's run-data file: a saved point the divisor held back is written and
+  // the file closed; an error closing it is shown once and becomes the analysis's.
+  void CloseRunDataFile();
   void FailRunData(int error);
 
   int kind_ = -1;

@@ -77,6 +77,16 @@ void AnalysisData::FlushRunDataPoint() {
   if (const int error = run_data_.Append(record_); error != kOk) FailRunData(error);
 }
 
+void AnalysisData::CloseRunDataFile() {
+  if (run_data_mode_ == kRunDataSave) FlushRunDataPoint();
+  const int close_error = run_data_.Close();
+  if (close_error != kOk && error_ == 0) {
+    SetLastErrorText(run_data_.Path());
+    ShowMessage("E", close_error);
+    error_ = kErrorReported;
+  }
+}
+
 int AnalysisData::ReadRunDataPoint(EngineState& state, double& x, bool& end) {
   (void)state;
   end = true;

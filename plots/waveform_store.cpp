@@ -17,14 +17,12 @@
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
 #include "engine/run_control.h"
-#include "engine/run_host.h"
 #include "platform/system/locations.h"
 
 // The spill file holds the blocks as the machine's doubles; it is private to one store and never
 // outlives it, so it needs no portable byte order, but the slot layout assumes 8-byte doubles.
 static_assert(sizeof(double) == 8);
 
-MemoryStatus (*WaveformStoreMemoryStatus)() = ReadMemoryStatus;
 
 namespace {
 
@@ -319,7 +317,7 @@ bool WaveformStore::AppendBlocksUpTo(int block) {
     }
     StoreBlock& added = blocks_.back();
     if (spilled_count_ == 0) {
-      const MemoryStatus status = WaveformStoreMemoryStatus();
+      const MemoryStatus status = memoryStatus_();
       if (status.availablePhysical >= kStoreMinimumPhysical && status.availablePageFile >= kStoreMinimumPageFile) {
         added.rows = NewZeroedBuffer(BlockValues());
       }
@@ -361,5 +359,6 @@ bool WaveformStore::OpenSpillFile() {
 
 void WaveformStore::ReportSpillError(int error) {
   SetLastErrorText(spill_path_);
-  ShowMessage("PE", CurrentRunHost().MainWindow(), FileErrorCode(error));
+  // Over the main window.
+  ShowMessage("PE", static_cast<MessageWindow*>(nullptr), FileErrorCode(error));
 }

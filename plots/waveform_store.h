@@ -25,9 +25,6 @@ constexpr int32_t kStoreBlockPoints = 1024;
 constexpr uint64_t kStoreMinimumPhysical = 0x80000;
 constexpr uint64_t kStoreMinimumPageFile = 0x100000;
 
-// The memory status the store reads before each new block (tests replace it).
-extern MemoryStatus (*WaveformStoreMemoryStatus)();
-
 // The parameters of one run.
 struct StoreRunRecord {
   int32_t runNumber = 0;  // the analysis's run counter at the run's start
@@ -94,6 +91,9 @@ class WaveformStore {
   int PrepareDataStore(std::span<const StoreGraphSpec> graphs, int run_capacity);
   // Empties the blocks and makes block 0 current: the store is ready for the first run.
   void ResetDataStore();
+  // The reader of the memory status the store checks before each new block (the system's, unless
+  // a test gives the figures it needs).
+  void SetMemoryStatusReader(MemoryStatus (*reader)()) { memoryStatus_ = reader; }
   // Opens the next run. The run tables grow when more runs begin than prepared for; 15002
   // (reported) when they cannot.
   int BeginRun(const StoreRunRecord& record);
@@ -162,6 +162,7 @@ class WaveformStore {
   int32_t current_block_ = -1;
   int32_t spilled_count_ = 0;
   bool failed_ = false;
+  MemoryStatus (*memoryStatus_)() = ReadMemoryStatus;
   bool dirty_ = false;
   bool probe_mode_ = false;
   std::FILE* spill_file_ = nullptr;

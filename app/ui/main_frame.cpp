@@ -1,5 +1,9 @@
 #include "app/ui/main_frame.h"
 
+#include "framework/ui/circuit_window.h"
+#include "framework/ui/document_frames.h"
+#include "plots/ui/analysis_plot_window.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,7 +16,9 @@
 #include "app/ui/main_status_bar.h"
 #include "app/demonstration.h"
 #include "app/file_kinds.h"
+#include "app/menu_entries.h"
 #include "circuit/component_libraries.h"
+#include "circuit/package_library.h"
 #include "engine/analysis_runs.h"
 #include "core/preferences.h"
 #include "app/startup_state.h"
@@ -34,6 +40,10 @@
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/document_window.h"
 #include "framework/ui/file_document.h"
+#include "libraries/components/recent_components.h"
+#include "libraries/components/ui/component_edit_dialog.h"
+#include "libraries/components/ui/find_dialogs.h"
+#include "libraries/components/ui/package_edit_dialog.h"
 #include "libraries/shapes/ui/shape_edit_dialog.h"
 #include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/ui_application.h"
@@ -118,6 +128,37 @@ CMainFrame::CMainFrame() {
   // The library editors wait while an analysis is open.
   MapCommand(kCommandShapeEditor, [this](int) { RunShapeEditor(this); });
   MapUpdate(kCommandShapeEditor, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
+  MapCommand(kComponentEditorCommand, [this](int) { OnComponentEditor(); });
+  MapCommand(kPackageEditorCommand, [this](int) { RunPackageEditor(this); });
+  // Find Component and the recent components choose the component to place; the topmost
+  // schematic window goes to Component mode.
+  MapCommand(kFindComponentCommand, [this](int) {
+    if (PromptFindComponent(this, true) != nullptr) StartComponentPlacement();
+  });
+  MapUpdate(kFindComponentCommand, [](CommandState& state) { state.Enable(!AnalysisIsActive()); });
+  for (int n = 0; n < kRecentComponentCapacity; ++n) {
+    MapCommand(kFirstRecentComponentCommand + n, [this](int id) {
+      LibraryComponent* component = RecentComponent(id);
+      if (component == nullptr) return;
+      CurrentComponent() = component;
+      StartComponentPlacement();
+    });
+  }
+  MapUpdate(kPackageEditorCommand, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
+  MapUpdate(kComponentEditorCommand, [](CommandState& state) { state.Enable(!AnalysisIsActive()); });
+
+  // The Analysis menu's Transient, AC and DC: the topmost circuit window's analysis is set up
+  // and its plot window opened; nothing while an analysis is set up.
+  for (const int kind : {kKindTransient, kKindAc, kKindDc}) {
+    const int id = kCommandAnalysisTransient + kind;
+    MapCommand(id, [kind](int) {
+      if (auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView())) RunCircuitAnalysis(*view, kind);
+    });
+    MapUpdate(id, [](CommandState& state) {
+      state.Enable(RunningAnalysisKind() == -1 && ActivePlotView() == nullptr &&
+                   dynamic_cast<CCTDraw*>(GetTopDocumentView()) != nullptr);
+    });
+  }
 
   MapBarCommands();
   // The recent-file items of the File menu belong to the application.
@@ -229,6 +270,24 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& files) {
     if (RunningAnalysisKind() != -1 && (kind == 1 || kind == 3)) continue;
     OpenFileOfKind(name, kind);
   }
+}
+
+void CMainFrame::StartComponentPlacement() {
+  if (auto* frame = dynamic_cast<CMDIFrame*>(ActiveChildFrame());
+      frame != nullptr && frame->view != nullptr && frame->kind == kWindowSchematic) {
+    frame->view->SetMode(kModeComponent);
+  }
+}
+
+void CMainFrame::OnComponentEditor() {
+  // The packages point at library components: they are let go while the editor changes the
+  // libraries and read again afterwards.
+  const bool packages_loaded = PackageLibrary().count != 0;
+  PackageLibrary().FreeAll();
+  RunComponentEditor(this);
+  if (packages_loaded) ReadPackageLibrary(PackageLibrary(), PackageLibraryFileName());
+  BuildComponentMenu();
+  FillPalettes();
 }
 
 void CMainFrame::OnShowStatistics() { CShowMemoryDlg(this).DoModal(); }

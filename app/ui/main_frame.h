@@ -41,6 +41,10 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   void OnDynamicCommand(int id);
   // Alt+Z: the Statistics dialog, modal.
   void OnShowStatistics();
+  // Runs the component library editor, then rebuilds what the libraries feed.
+  void OnComponentEditor();
+  // The topmost schematic window, when there is one, starts placing the chosen component.
+  void StartComponentPlacement();
 
   void OnClose() override;
   void OnDestroy() override;
@@ -61,6 +65,7 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   bool SetStatusPanes();
   // The prompt of a command or string id in the message pane; returns the id shown before.
   int SetStatusPrompt(int id);
+  void ShowCommandPrompt(int id) override { SetStatusPrompt(id); }
   // The text up to its first line break in the message pane, shown at once.
   void SetStatusText(const std::string& text);
   std::string GetStatusText() const;
@@ -91,6 +96,8 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   // Shows or hides each button by its record, the separators by the buttons around them, and
   // each bar by its setting and whether it has a visible button.
   void UpdateToolBarButtons(bool relayout);
+  // The component buttons' glyphs and tooltips again, after their names or glyphs changed.
+  void RefreshComponentButtons();
   // Docks the main bars in one row at the top.
   void DockMainBars();
   // Ctrl+0: hides every main bar when one is visible, else shows them.

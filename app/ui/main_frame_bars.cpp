@@ -16,10 +16,12 @@
 #include "app/bar_layout.h"
 #include "app/startup_state.h"
 #include "framework/ui/button_glyphs.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "app/component_palettes.h"
 #include "app/ui/component_palette.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/main_status_bar.h"
+#include "app/ui/tool_bar2.h"
 #include "core/string_table.h"
 #include "engine/analysis_runs.h"
 #include "framework/ui/document_window.h"
@@ -252,20 +254,15 @@ bool CMainFrame::CreateToolBars() {
   const QColor ink = palette().color(QPalette::WindowText);
   const std::vector<ButtonRecord>& records = MainButtonRecords();
   for (int bar = 0; bar < kMainBarCount; ++bar) {
-    auto* tool_bar = new QToolBar(QString::fromUtf8(kMainBarTitles[bar]), this);
+    auto* tool_bar = new CToolBar2(QString::fromUtf8(kMainBarTitles[bar]), *this);
     tool_bar->setObjectName(QStringLiteral("Tool-Bar%1").arg(bar));
     SetControlId(*tool_bar, kFirstMainBarId + bar);
     tool_bar->setIconSize(QSize(16, 15));
     for (const ButtonRecord& record : records) {
       if (record.group != bar) continue;
       const int command = record.command;
-      QAction* action = tool_bar->addAction(ButtonIcon(command, ink), QString::fromStdString(ToolTipText(command)));
+      QAction* action = tool_bar->AddCommandButton(command, ink);
       action->setProperty(kCommandProperty, command);
-      action->setToolTip(QString::fromStdString(ToolTipText(command)));
-      connect(action, &QAction::triggered, this, [this, command] { OnCommand(ButtonCommand(command)); });
-      connect(action, &QAction::hovered, this, [this, command] {
-        if (StatusBarShown) SetStatusPrompt(command);
-      });
       if ((ToolButton(record.row).flags & kButtonSeparatorAfter) != 0) {
         tool_bar->addSeparator()->setProperty(kCommandProperty, 0);
       }
@@ -329,6 +326,22 @@ void CMainFrame::UpdateToolBarButtons(bool relayout) {
   }
   if (relayout) {
     if (UiApplication* app = UiApplication::Current()) app->OnIdle(-1);
+  }
+}
+
+void CMainFrame::RefreshComponentButtons() {
+  const QColor ink = palette().color(QPalette::WindowText);
+  for (QToolBar* bar : main_bars_) {
+    if (bar == nullptr) continue;
+    for (QAction* action : bar->actions()) {
+      const int command = ActionCommand(action);
+      if (command < kFirstComponentButtonCommand || command >= kFirstComponentButtonCommand + kComponentButtonCount) {
+        continue;
+      }
+      action->setIcon(ButtonIcon(command, ink));
+      action->setToolTip(QString::fromStdString(ToolTipText(command)));
+      action->setText(QString::fromStdString(ToolTipText(command)));
+    }
   }
 }
 
@@ -442,6 +455,10 @@ void CMainFrame::OnIdleUpdateCommandUi() {
       if (command == 0) continue;
       action->setEnabled(CommandStateOf(ButtonCommand(command)).enabled);
     }
+  }
+  // The active document window's own bar follows the same states.
+  if (auto* frame = dynamic_cast<CMDIFrame*>(ActiveChildFrame()); frame != nullptr && frame->view != nullptr) {
+    if (CDrawToolBar* bar = frame->view->toolBar; bar != nullptr && bar->isVisible()) bar->UpdateButtons();
   }
 }
 

@@ -7,6 +7,7 @@
 #include "circuit/component_libraries.h"
 #include "core/last_used.h"
 #include "core/file_names.h"
+#include "libraries/components/recent_components.h"
 #include "platform/ui/mdi_main_frame.h"
 
 namespace {
@@ -257,10 +258,20 @@ void BuildComponentMenu(MdiMainFrame& frame, QMenu& component) {
 
 bool UpdateComponentMenuState(MdiMainFrame& frame, QMenu& popup, bool analysis_running) {
   if (&popup == frame.MenuPopupAt(kComponentMenuPosition)) {
-    // The recent components join the top of this popup once they are kept. Find Component
-    // needs a schematic window, which this version cannot open yet.
+    // The recent components follow Find Component, numbered, after their separator.
+    for (QAction* action : popup.actions()) {
+      if (action->menu() != nullptr) continue;
+      const int id = MenuItemId(*action);
+      if (id == kRecentComponentSeparator ||
+          (id >= kFirstRecentComponentCommand && id < kFirstRecentComponentCommand + kRecentComponentCapacity)) {
+        popup.removeAction(action);
+        delete action;
+      }
+    }
+    const std::vector<RecentComponentItem> recent = RecentComponentMenuItems();
+    if (!recent.empty()) popup.addSeparator()->setData(kRecentComponentSeparator);
+    for (const RecentComponentItem& item : recent) AppendMenuItem(popup, item.command, item.text.c_str());
     ApplyComponentItemStates(popup, analysis_running);
-    if (QAction* find = FindMenuItem(popup, kFindComponentCommand)) find->setEnabled(false);
     return true;
   }
   const ComponentGroup* group = GroupOfPopup(popup);

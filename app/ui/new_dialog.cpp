@@ -8,9 +8,11 @@
 #include <QVBoxLayout>
 
 #include "core/program_state.h"
-#include "core/show_message.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "editors/ui/text_circuit_window.h"
+#include "framework/file_kinds.h"
 #include "framework/ui/document_frames.h"
+#include "libraries/models/ui/model_library_window.h"
 #include "platform/ui/control_ids.h"
 
 namespace {
@@ -18,8 +20,6 @@ namespace {
 constexpr int kSchematicIconId = 701;
 constexpr int kTextIconId = 704;
 constexpr int kLibraryIconId = 706;
-// "... cannot be opened in this version." for the window kinds not built yet.
-constexpr int kStringWindowKindNotBuilt = 19950;
 
 struct NewKindRow {
   int button;
@@ -102,6 +102,16 @@ void RunNewCommand(QWidget* owner) {
     if (CCirFrame* frame = NewSchematicWindow(nullptr)) ShowDocumentFrame(*frame, kShowMaximized);
     return;
   }
-  // The text circuit and model library windows are built by their own subsystems.
-  ShowMessage("E", kStringWindowKindNotBuilt, dialog.kind == 2 ? "SPICE/Text" : "Library");
+  if (dialog.kind == 2) {
+    if (CTxtFrame* frame = NewTextCircuitWindow()) {
+      frame->ShowMaximized();
+      ActivateDocumentFrame(*frame);
+    }
+    return;
+  }
+  // A new library is untitled until its first save names it.
+  if (CLBRFrame* frame = CreateLibraryWindow(MakeNewFileName(kFileModelLibrary))) {
+    frame->LibraryView().untitled = true;
+    ShowDocumentFrame(*frame, kShowMaximized);
+  }
 }

@@ -11,6 +11,7 @@
 #include "framework/ui/circuit_text_area.h"
 #include "editors/ui/text_circuit_window.h"
 #include "framework/file_kinds.h"
+#include "libraries/models/ui/model_library_window.h"
 
 namespace {
 
@@ -45,9 +46,11 @@ OpenFileResult OpenFileOfKind(const std::string& name, int kind) {
     int error = 0;
     result.window = OpenTextWindowFile(name, 0, error);
     result.error = error;
+  } else if (kind == kFileModelLibrary) {
+    result.window = OpenLibraryWindow(name);
+    result.error = result.window != nullptr ? 0 : kErrorReported;
   } else {
-    // Text circuit and model library windows are built by their own subsystems; until then a file
-    // of those kinds is reported as one this version cannot open.
+    // Other kinds of file are reported as ones this version cannot open.
     ShowMessage("PE", owner, kStringNoDocumentWindows, name);
     result.error = kErrorReported;
   }

@@ -10,6 +10,7 @@
 
 #include "app/ui/main_frame.h"
 #include "app/ui/main_status_bar.h"
+#include "app/ui/tool_edit_main_page.h"
 #include "circuit/package_library.h"
 #include "core/file_names.h"
 #include "core/last_used.h"
@@ -289,8 +290,7 @@ CPreferencesSheet::CPreferencesSheet(CMainFrame* frame)
   AddPage(format, "Format");
   AddPage(status_bar, StringText(kStringStatusBarPage));
   if (frame != nullptr) {
-    main_tool_bar = std::make_unique<CToolEditPage>(kMainToolBarPageTemplate, MainButtonRecords(), nullptr,
-                                                    [frame] { frame->UpdateToolBarButtons(true); });
+    main_tool_bar = std::make_unique<CToolEditMainPage>(*frame);
     AddPage(*main_tool_bar, "Main Tool Bar");
     palettes = std::make_unique<CComponentPage>(frame);
     AddPage(*palettes, "Component Palettes");

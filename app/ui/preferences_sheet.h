@@ -17,7 +17,7 @@
 #include "framework/ui/font_page.h"
 
 class CMainFrame;
-class CToolEditPage;
+class CToolEditMainPage;
 class QCheckBox;
 class QLineEdit;
 
@@ -82,7 +82,7 @@ class CPreferencesSheet : public CPropertySheet2 {
   CPrefPalettesPage colors;
   CPrefFormatPage format;
   CPrefStatusBarPage status_bar;
-  std::unique_ptr<CToolEditPage> main_tool_bar;
+  std::unique_ptr<CToolEditMainPage> main_tool_bar;
   std::unique_ptr<CComponentPage> palettes;
 };
 

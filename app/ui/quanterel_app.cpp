@@ -19,7 +19,8 @@
 #include "app/preferences_settings.h"
 #include "app/program_services.h"
 #include "engine/analysis_runs.h"
-#include "engine/run_host.h"
+#include "engine/run_status.h"
+#include "netlist/analysis_run_driver.h"
 #include "framework/toolbar_buttons.h"
 #include "circuit/component_libraries.h"
 #include "app/startup_state.h"
@@ -35,20 +36,37 @@
 #include "core/message_routes.h"
 #include "core/show_message.h"
 #include "framework/ui/color_slot_pens.h"
+#include "libraries/components/recent_components.h"
 #include "platform/ui/modal_depth.h"
 
 namespace {
 
 constexpr int kLogNotCreatedId = 19983;  // "%EThe batch log '%s' cannot be created."
 
-// A batch run with a display: its circuits run as without one, and its end closes the main window.
-class MainWindowBatchHost final : public HeadlessBatchHost {
+// The window side of a batch's analyses with a display: the palettes are disabled (floating
+// ones hidden) while a run lasts.
+class PaletteRunWindow final : public CircuitRunWindow {
  public:
-  explicit MainWindowBatchHost(CMainFrame& frame) : frame_(frame) {}
-  void CloseMainWindow() override { frame_.DestroyWindow(); }
+  explicit PaletteRunWindow(CMainFrame& frame) : frame_(frame) {}
+  void ArrangeRunWindows() override { frame_.SuspendAllPaletteBars(kPaletteSuspendRun); }
+  void RestoreWindowsAfterRun() override { frame_.RestoreAllPaletteBars(kPaletteSuspendRun); }
 
  private:
   CMainFrame& frame_;
+};
+
+// A batch run with a display: its circuits run as without one, and its end closes the main window.
+class MainWindowBatchHost final : public HeadlessBatchHost {
+ public:
+  explicit MainWindowBatchHost(CMainFrame& frame) : frame_(frame), run_window_(frame) {}
+  void CloseMainWindow() override { frame_.DestroyWindow(); }
+
+ protected:
+  CircuitRunWindow* RunWindow() override { return &run_window_; }
+
+ private:
+  CMainFrame& frame_;
+  PaletteRunWindow run_window_;
 };
 
 // The application's own tables, in the order they are tried.
@@ -76,25 +94,9 @@ CQuanterelApp::CQuanterelApp(std::vector<std::string> arguments) : arguments_(st
   });
 }
 
-namespace {
-
-// The names of the loaded components in library order and list order (the order of the
-// component commands from 32000).
-std::vector<std::string> LoadedComponentNames() {
-  std::vector<std::string> names;
-  for (const auto& library : ComponentLibraries()) {
-    for (const LibraryComponent* component = library->components.head; component != nullptr;
-         component = component->next) {
-      names.push_back(component->name);
-    }
-  }
-  return names;
-}
-
-}  // namespace
 
 CQuanterelApp::~CQuanterelApp() {
-  if (&CurrentRunHost() == &run_host_) SetRunHost(nullptr);
+  if (&CurrentRunStatus() == &run_status_) SetRunStatus(nullptr);
   if (TheMainFrame != nullptr) {
     TheMainFrame->DestroyWindow();
     delete TheMainFrame;
@@ -105,7 +107,7 @@ bool CQuanterelApp::InitInstance() {
   ResetStartupState();
   // The headless services first; the windowed ones below replace the message sink.
   InstallProgramServices();
-  SetRunHost(&run_host_);
+  SetRunStatus(&run_status_);
   MessageRoutes& routes = ProgramMessageRoutes();
   routes.sink = &message_box_sink_;
   routes.active_window = ActiveMessageWindow;
@@ -232,8 +234,8 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
   // The shape and component libraries (and the package library while its option is on).
   LoadProgramData();
   ResolvePaletteComponents(LoadedComponentNames());
-  // The most recently placed component comes first once the recent components are kept.
-  SelectDefaultComponent();
+  // The most recently placed component comes first.
+  SelectStartupComponent();
   OpenCommandLineFiles(request.files);
   return true;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/single_instance.h"
-#include "app/ui/main_frame_run_host.h"
+#include "app/ui/main_frame_run_status.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/ui_application.h"
 
@@ -60,5 +60,5 @@ class CQuanterelApp : public UiApplication {
   QSocketNotifier* activation_notifier_ = nullptr;
   MessageBoxSink message_box_sink_;
   // Runs show their status and progress in the main window's status bar.
-  MainFrameRunHost run_host_;
+  MainFrameRunStatus run_status_;
 };

@@ -22,6 +22,7 @@
 #include "framework/ui/cursors.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/document_host.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/font_ui.h"
 #include "framework/ui/open_documents.h"
@@ -146,6 +147,7 @@ CTxtFrame::CTxtFrame() {
   textView_.frame = this;
   textView_.fileFrame = this;
   SetView(&textView_);
+  SetupWindowToolBar(textView_);
   textView_.SetMode(kModeSelect);
   ApplyNewCircuitDefaults();
   textView_.SetTextFont(nullptr, false);

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QPainterPath>
 #include <QPolygon>
 
@@ -193,6 +195,38 @@ QImage ComponentGlyphImage(const ButtonGlyph& glyph, const QColor& ink, int scal
     }
   }
   return image;
+}
+
+void DrawButtonFace(QPainter& painter, const QRect& rect) {
+  // The face, then a highlight on the outer top and left edges with a light line inside it, a
+  // shadow line inside the bottom and right edges and a dark line on them: a raised button.
+  const QPalette palette = QGuiApplication::palette();
+  const int left = rect.left();
+  const int top = rect.top();
+  const int right = rect.right();
+  const int bottom = rect.bottom();
+  painter.fillRect(rect.adjusted(1, 1, -1, -1), palette.color(QPalette::Button));
+  painter.setPen(palette.color(QPalette::Light));
+  painter.drawLine(left, top, right - 1, top);
+  painter.drawLine(left, top, left, bottom - 1);
+  painter.setPen(palette.color(QPalette::Midlight));
+  painter.drawLine(left + 1, top + 1, right - 2, top + 1);
+  painter.drawLine(left + 1, top + 1, left + 1, bottom - 2);
+  painter.setPen(palette.color(QPalette::Mid));
+  painter.drawLine(left + 1, bottom - 1, right - 1, bottom - 1);
+  painter.drawLine(right - 1, top + 1, right - 1, bottom - 1);
+  painter.setPen(palette.color(QPalette::Shadow));
+  painter.drawLine(left, bottom, right, bottom);
+  painter.drawLine(right, top, right, bottom);
+}
+
+QImage MakeButtonBitmap(const QImage& glyph) {
+  QImage picture(kButtonPictureWidth, kButtonPictureHeight, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  DrawButtonFace(painter, picture.rect());
+  painter.drawImage(QPoint(kGlyphOffsetInPicture, kGlyphOffsetInPicture), glyph);
+  return picture;
 }
 
 QIcon ButtonIcon(int command, const QColor& ink) {

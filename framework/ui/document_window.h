@@ -15,6 +15,7 @@
 #include "platform/ui/view_widget.h"
 
 class CDraw;
+class CDrawToolBar;
 class CommandState;
 class DrawContext;
 struct CrossHairState;
@@ -180,6 +181,7 @@ class CDraw : public ViewWidget {
   // The commands the window offers (its tool bar's buttons): mode commands not among them are
   // disabled.
   void SetOfferedCommands(std::vector<int> commands) { offered_commands_ = std::move(commands); }
+  const std::vector<int>& OfferedCommands() const { return offered_commands_; }
 
   // ---- Edit menu (framework/ui/view_edit.cpp). The six commands call these slots; the views
   // implement them for their objects or texts. The base does nothing and offers none of them.
@@ -231,6 +233,9 @@ class CDraw : public ViewWidget {
 
   int kind = -1;
   CMDIFrame* frame = nullptr;
+  // The window's own tool bar (framework/ui/draw_tool_bar.h), held by the frame; null when the
+  // window kind has none.
+  CDrawToolBar* toolBar = nullptr;
   int backgroundSlot = kWindowBackgroundSlot;
   int mode = kModeSelect;
   int previousMode = 0;

@@ -57,6 +57,7 @@ CToolEditPage::CToolEditPage(int template_id, std::span<ButtonRecord> records, i
 
   auto* buttons_box = new QGroupBox(QStringLiteral("Buttons"), this);
   auto* buttons_layout = new QVBoxLayout(buttons_box);
+  buttons_layout_ = buttons_layout;
   button_list_ = AddControlToolbarEditPage<QListWidget>(*buttons_box, *buttons_layout, kButtonList);
   button_list_->setViewMode(QListView::IconMode);
   button_list_->setIconSize(QSize(32, 30));
@@ -66,6 +67,7 @@ CToolEditPage::CToolEditPage(int template_id, std::span<ButtonRecord> records, i
   layout->addWidget(buttons_box, 1);
 
   auto* side = new QVBoxLayout;
+  side_layout_ = side;
   AddControlToolbarEditPage<QPushButton>(*this, *side, kAllOn, "All On");
   AddControlToolbarEditPage<QPushButton>(*this, *side, kDefault, "&Default");
   AddControlToolbarEditPage<QPushButton>(*this, *side, kAllOff, "All Off");
@@ -131,7 +133,7 @@ void CToolEditPage::ShowGroupButtons() {
   for (size_t i = 0; i < working_.size(); ++i) {
     const ButtonRecord& record = working_[i];
     if (record.group != groups_[static_cast<size_t>(row)] || record.command == 0) continue;
-    auto* item = new QListWidgetItem(ButtonIcon(record.command, ink), QString(), button_list_);
+    auto* item = new QListWidgetItem(RecordIcon(record, ink), QString(), button_list_);
     item->setToolTip(QString::fromStdString(ToolTipText(record.command)));
     item->setData(Qt::UserRole, static_cast<int>(i));
   }
@@ -157,9 +159,40 @@ void CToolEditPage::SetDefaults(bool use_defaults) {
   MarkModified();
 }
 
+QIcon CToolEditPage::RecordIcon(const ButtonRecord& record, const QColor& ink) const {
+  return ButtonIcon(record.command, ink);
+}
+
+void CToolEditPage::SelectRecord(int record) {
+  if (record < 0 || record >= static_cast<int>(working_.size())) return;
+  const auto group = std::find(groups_.begin(), groups_.end(), working_[static_cast<size_t>(record)].group);
+  if (group == groups_.end()) return;
+  group_list_->setCurrentRow(static_cast<int>(group - groups_.begin()));
+  for (int i = 0; i < button_list_->count(); ++i) {
+    if (button_list_->item(i)->data(Qt::UserRole).toInt() == record) button_list_->setCurrentRow(i);
+  }
+}
+
+void CToolEditPage::RefreshButtonPictures() {
+  const QColor ink = palette().color(QPalette::WindowText);
+  for (int i = 0; i < button_list_->count(); ++i) {
+    QListWidgetItem* item = button_list_->item(i);
+    const ButtonRecord& record = working_[static_cast<size_t>(item->data(Qt::UserRole).toInt())];
+    item->setIcon(RecordIcon(record, ink));
+  }
+}
+
+void CToolEditPage::ApplyWorkingVisibility() {
+  for (size_t i = 0; i < records_.size() && i < working_.size(); ++i) records_[i].visible = working_[i].visible;
+}
+
+void CToolEditPage::RestoreOpeningVisibility() {
+  for (size_t i = 0; i < records_.size() && i < opening_.size(); ++i) records_[i].visible = opening_[i].visible;
+}
+
 void CToolEditPage::OnOK() {
   last_group_index = std::max(0, group_list_->currentRow());
-  for (size_t i = 0; i < records_.size() && i < working_.size(); ++i) records_[i].visible = working_[i].visible;
+  ApplyWorkingVisibility();
   if (position_ != nullptr) *position_ = top_->isChecked() ? 1 : 0;
   CPropertyPage2::OnOK();
   pageApplied = true;
@@ -169,7 +202,7 @@ void CToolEditPage::OnOK() {
 void CToolEditPage::OnCancel() {
   CPropertyPage2::OnCancel();
   if (!pageApplied) return;
-  for (size_t i = 0; i < records_.size() && i < opening_.size(); ++i) records_[i].visible = opening_[i].visible;
+  RestoreOpeningVisibility();
   if (position_ != nullptr) *position_ = opening_position_;
   if (applied_) applied_();
 }

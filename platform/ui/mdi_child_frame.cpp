@@ -4,7 +4,42 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include "platform/ui/frame_control_bar.h"
 #include "platform/ui/view_widget.h"
+
+// The frame's client area once it holds a control bar: the bar along one side, the view in the
+// rest. Laid out by hand because a left bar's width follows the height it is given, which Qt's
+// layouts cannot ask.
+class FrameClientArea : public QWidget {
+ public:
+  void Hold(FrameControlBar* bar, QWidget* view) {
+    bar_ = bar;
+    view_ = view;
+    Arrange();
+  }
+  void Arrange() {
+    QRect rest = rect();
+    if (bar_ != nullptr && !bar_->isHidden()) {
+      const QSize size = bar_->SizeInHolder(rest.size());
+      if (bar_->AtTop()) {
+        bar_->setGeometry(0, 0, rest.width(), size.height());
+        rest.setTop(size.height());
+      } else {
+        bar_->setGeometry(0, 0, size.width(), rest.height());
+        rest.setLeft(size.width());
+      }
+    }
+    if (view_ != nullptr) view_->setGeometry(rest);
+  }
+  QSize sizeHint() const override { return view_ != nullptr ? view_->sizeHint() : QWidget::sizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { Arrange(); }
+
+ private:
+  FrameControlBar* bar_ = nullptr;
+  QWidget* view_ = nullptr;
+};
 
 MdiChildFrame::MdiChildFrame() {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -22,6 +57,30 @@ MdiChildFrame::MdiChildFrame() {
 void MdiChildFrame::SetView(ViewWidget* view) {
   view_ = view;
   setWidget(view);
+}
+
+void MdiChildFrame::SetControlBar(FrameControlBar* bar) {
+  bar_ = bar;
+  if (client_ == nullptr) {
+    if (bar == nullptr) return;
+    // The view moves into a client area that holds it beside the bar. Setting the new widget
+    // first lets the frame let go of the view; the view then joins the area.
+    client_ = new FrameClientArea;
+    const bool had_focus = view_ != nullptr && view_->hasFocus();
+    setWidget(client_);
+    if (view_ != nullptr) {
+      view_->setParent(client_);
+      view_->show();
+      if (had_focus) view_->setFocus();
+    }
+  }
+  if (bar != nullptr && bar->parentWidget() != client_) bar->setParent(client_);
+  if (bar != nullptr) bar->show();
+  client_->Hold(bar, view_);
+}
+
+void MdiChildFrame::RepositionBars() {
+  if (client_ != nullptr) client_->Arrange();
 }
 
 bool MdiChildFrame::RouteCommand(int id) {

@@ -1,5 +1,6 @@
-// A document window inside the main frame's client area: a frame that holds one view. Commands
-// reach the view first, then the frame. Stands for the window system's MDI child frame.
+// A document window inside the main frame's client area: a frame that holds one view and, when
+// the window has one, its own control bar at the top or on the left. Commands reach the view
+// first, then the frame. Stands for the window system's MDI child frame.
 #pragma once
 
 #include <QMdiSubWindow>
@@ -7,6 +8,8 @@
 #include "platform/ui/command_target.h"
 #include "platform/ui/key_pre_translator.h"
 
+class FrameControlBar;
+class FrameClientArea;
 class ViewWidget;
 
 class MdiChildFrame : public QMdiSubWindow, public CommandTarget, public KeyPreTranslator {
@@ -17,6 +20,13 @@ class MdiChildFrame : public QMdiSubWindow, public CommandTarget, public KeyPreT
   void SetView(ViewWidget* view);
   ViewWidget* View() const { return view_; }
 
+  // Puts a control bar beside the view (null takes the bar away; the frame never owns it
+  // beyond holding it as a child). RepositionBars lays bar and view out again after the bar
+  // changed its side or its buttons.
+  void SetControlBar(FrameControlBar* bar);
+  FrameControlBar* ControlBar() const { return bar_; }
+  void RepositionBars();
+
   bool RouteCommand(int id) override;
   bool RouteUpdate(int id, CommandState& state) override;
   bool RouteHasHandler(int id) const override;
@@ -25,4 +35,6 @@ class MdiChildFrame : public QMdiSubWindow, public CommandTarget, public KeyPreT
 
  private:
   ViewWidget* view_ = nullptr;
+  FrameControlBar* bar_ = nullptr;
+  FrameClientArea* client_ = nullptr;
 };

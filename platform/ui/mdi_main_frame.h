@@ -74,6 +74,9 @@ class MdiMainFrame : public QMainWindow, public CommandTarget, public KeyPreTran
   virtual bool OnInitMenuPopup(QMenu&) { return false; }
   // Called on the first step of each idle pass: bars update their command states here.
   virtual void OnIdleUpdateCommandUi() {}
+  // The mouse is over a bar button that sends `id`: the window shows the command's prompt in
+  // its status bar (the default shows nothing).
+  virtual void ShowCommandPrompt(int) {}
   // Files dropped on the window, once AcceptDroppedFiles(true) was called.
   virtual void OnDropFiles(const std::vector<std::string>&) {}
   void AcceptDroppedFiles(bool accept) { setAcceptDrops(accept); }

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "circuit/component_definition.h"
 #include "circuit/component_libraries.h"
 #include "circuit/component_pins.h"
 #include "circuit/package_library.h"
+#include "circuit/shape.h"
+#include "core/case_compare.h"
 #include "core/file_names.h"
 #include "core/message_routes.h"
 #include "core/program_state.h"
@@ -64,9 +71,11 @@ TEST_F(ProgramLibrariesTest, EveryComponentResolvesItsDefinitionPinsAndGroup) {
     const ComponentDefinition* row = FindComponentDefinition(c->definition);
     ASSERT_NE(row, nullptr);
     kinds.insert(c->definition);
+    // A component draws its kind's shape, or one named after the kind and its counts
+    // ("AND 3 inputs") where its pins differ from the kind's usual layout.
     const std::string_view kind_name = ComponentDisplayName(c->definition);
-    if (!kind_name.empty()) {
-      EXPECT_EQ(c->shapeName, kind_name);
+    if (!kind_name.empty() && c->shapeName != kind_name) {
+      EXPECT_EQ(c->shapeName.substr(0, kind_name.size() + 1), std::string(kind_name) + " ");
     }
     EXPECT_FALSE(c->shapeName.empty());
     EXPECT_EQ(FindComponent(c->name), c);
@@ -89,6 +98,108 @@ TEST_F(ProgramLibrariesTest, EveryComponentResolvesItsDefinitionPinsAndGroup) {
     EXPECT_EQ(kinds.count(code), 1u) << "no component of kind " << code << " "
                                      << ComponentDisplayName(code);
   }
+}
+
+// The pin statements of each shape of the shape source, by the shape's upper-cased name. The
+// shape file keeps only the drawing, so the pins come from the source the build made it from.
+std::map<std::string, std::vector<ShapePoint>> ShapeSourcePins() {
+  std::map<std::string, std::vector<ShapePoint>> pins;
+  std::ifstream in(std::string(QNTR_SOURCE_DIR) + "/data/libraries/standard_shapes.txt");
+  std::string current;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string keyword;
+    words >> keyword;
+    if (keyword == "shape" || keyword == "template") {
+      std::getline(words >> std::ws, current);
+      pins[UpperCased(current)];
+    } else if (keyword == "pin") {
+      ShapePoint point;
+      words >> point.x >> point.y;
+      pins[UpperCased(current)].push_back(point);
+    }
+  }
+  return pins;
+}
+
+bool OnSegment(ShapePoint p, ShapePoint a, ShapePoint b) {
+  const int64_t cross = int64_t{b.x - a.x} * (p.y - a.y) - int64_t{b.y - a.y} * (p.x - a.x);
+  return cross == 0 && p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
+         p.y <= std::max(a.y, b.y);
+}
+
+bool SamePoint(ShapePoint a, ShapePoint b) { return a.x == b.x && a.y == b.y; }
+
+// Whether the drawing reaches the point and stops there: a line or an open polyline ends on it,
+// or it lies on the outline of a box or a closed polygon (a memory's pins sit on its box).
+bool DrawingEndsAt(const Shape& shape, ShapePoint p) {
+  for (const StoredShapeObject& object : StoredShapeObjects(shape.data)) {
+    auto at = [&](size_t offset) {
+      return ShapePoint{ShapeDataInt32(object.data, offset), ShapeDataInt32(object.data, offset + 4)};
+    };
+    std::vector<ShapePoint> outline;
+    switch (object.kind) {
+      case kShapeLine:
+      case kShapeCurrent:
+        if (SamePoint(p, at(0)) || SamePoint(p, at(8))) return true;
+        break;
+      case kShapePolyOpen: {
+        const int count = ShapeDataInt16(object.data, 0);
+        if (count > 0 && (SamePoint(p, at(kPolyHeaderSize)) ||
+                          SamePoint(p, at(kPolyHeaderSize + 8 * static_cast<size_t>(count - 1))))) {
+          return true;
+        }
+        break;
+      }
+      case kShapeRectangle:
+      case kShapeSevenSegment:
+      case kShapeLed: {
+        const ShapePoint a = at(0);
+        const ShapePoint b = at(8);
+        outline = {a, {b.x, a.y}, b, {a.x, b.y}};
+        break;
+      }
+      case kShapePolyClosed:
+        for (int i = 0; i < ShapeDataInt16(object.data, 0); ++i) {
+          outline.push_back(at(kPolyHeaderSize + 8 * static_cast<size_t>(i)));
+        }
+        break;
+      default:
+        break;
+    }
+    for (size_t i = 0; i < outline.size(); ++i) {
+      if (OnSegment(p, outline[i], outline[(i + 1) % outline.size()])) return true;
+    }
+  }
+  return false;
+}
+
+// A wire drawn to a component's pin meets its symbol: the shape's pins are the component's,
+// eight shape units to the grid step, and a lead of the drawing ends on each of them.
+TEST_F(ProgramLibrariesTest, EveryShapeWithPinsHasItsComponentsPinsAndADrawingThatReachesThem) {
+  ASSERT_EQ(LoadProgramLibraries(), 0);
+  ASSERT_EQ(FileExists(ProgramFilePath("Standard.shp")), 0);
+  const std::map<std::string, std::vector<ShapePoint>> shape_pins = ShapeSourcePins();
+  int checked = 0;
+  for (const LibraryComponent* c = ComponentLibraries()[0]->components.head; c != nullptr; c = c->next) {
+    SCOPED_TRACE(c->name + " drawn by " + c->shapeName);
+    const auto pins = shape_pins.find(UpperCased(c->shapeName));
+    ASSERT_NE(pins, shape_pins.end());
+    ASSERT_NE(c->shape, nullptr);
+    if (pins->second.empty()) continue;  // a shape without pins (a text block, a coupling)
+    ++checked;
+    ASSERT_EQ(pins->second.size(), c->pins.size());
+    for (size_t k = 0; k < c->pins.size(); ++k) {
+      const ShapePoint expected{c->pins[k].x * kShapeGrid, c->pins[k].y * kShapeGrid};
+      const ShapePoint pin = pins->second[k];
+      EXPECT_TRUE(pin.x == expected.x && pin.y == expected.y)
+          << "pin " << k + 1 << ": the shape has (" << pin.x << ", " << pin.y << "), the component ("
+          << expected.x << ", " << expected.y << ")";
+      EXPECT_TRUE(DrawingEndsAt(*c->shape, expected))
+          << "pin " << k + 1 << " at (" << expected.x << ", " << expected.y << "): no lead of the drawing ends there";
+    }
+  }
+  EXPECT_GT(checked, 100);
 }
 
 TEST_F(ProgramLibrariesTest, EveryDefaultPackageFindsItsComponentWithOnePinRecordPerPin) {

@@ -131,6 +131,10 @@ TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
   EXPECT_EQ(CutSection(saved_text, "[Last Used Calculator Expressions]"),
             "[Last Used Calculator Expressions]\r\nMax=10\r\n\r\n");
   EXPECT_EQ(CutSection(saved_text, "[Tip]"), "[Tip]\r\nShow=Yes\r\nIndex=0\r\n\r\n");
+  // The recent components (none yet) and the library files (none loaded in this test).
+  EXPECT_EQ(CutSection(saved_text, "[Last Used Components]"), "[Last Used Components]\r\nMax=10\r\n\r\n");
+  EXPECT_EQ(CutSection(saved_text, "[Component Files]"), "[Component Files]\r\n\r\n");
+  EXPECT_EQ(CutSection(saved_text, "[Shape Files]"), "[Shape Files]\r\n\r\n");
   EXPECT_EQ(saved_text, kMainSection + "\r\n" + kRecentSection + "\r\n" + kProbeSection + "\r\n" + kOwnSection);
 
   // Read back, the saved file gives the same settings and the same file.

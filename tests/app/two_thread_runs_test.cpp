@@ -13,6 +13,8 @@
 #include "core/program_state.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_status.h"
 #include "models/device_kind_table.h"
 #include "tests/support/temporary_folder.h"
 
@@ -32,8 +34,10 @@ constexpr std::array<ExampleRun, 3> kExamples{{
 }};
 
 // Runs the example's analysis headless as a batch does, in a folder of its own, and returns its
-// numeric output.
+// numeric output. The run's status texts go to a status of its own thread.
 std::string RunExample(const ExampleRun& example) {
+  RecordingRunStatus status;
+  const RunStatusScope own_status(status);
   TemporaryFolder folder;
   std::filesystem::copy_file(std::string(QNTR_SOURCE_DIR) + "/examples/" + example.file, folder.Path(example.file));
   HeadlessBatchHost host;

@@ -10,6 +10,7 @@
 #include "circuit/component_definition.h"
 #include "circuit/component_libraries.h"
 #include "core/error_codes.h"
+#include "core/file_names.h"
 #include "core/message_routes.h"
 #include "core/recording_message_sink.h"
 #include "core/scoped_override.h"
@@ -153,13 +154,12 @@ std::string OldRawLibraryFile() {
   return b.str();
 }
 
-std::string converted_name;
-std::string ChooseTestName(const std::string&) { return converted_name; }
-
 TEST_F(ComponentLibraryFileTest, AnOldLibraryIsSavedInTheCurrentFormatOnOkAndDroppedOnCancel) {
-  const ScopedOverride choose(ChooseConvertedLibraryName, &ChooseTestName);
   const std::string old_path = folder_.Write("comp.qx5", OldRawLibraryFile());
-  converted_name = folder_.Path("NEW.CMP");
+  // Saved in the data directory under the old file's title.
+  std::filesystem::create_directories(folder_.Path("data"));
+  SetDataDirectory(folder_.Path("data"));
+  const std::string converted_name = DataDirectory() + "comp.CMP";
   FindOrAddLibraryFile(old_path);
   sink_.ScriptReplies({1});  // OK
   ASSERT_EQ(ReloadComponentLibrary(0), 0);
@@ -182,6 +182,7 @@ TEST_F(ComponentLibraryFileTest, AnOldLibraryIsSavedInTheCurrentFormatOnOkAndDro
   EXPECT_EQ(ReloadComponentLibrary(0), 15055);
   EXPECT_TRUE(ComponentLibraries().empty());
   EXPECT_EQ(sink_.Messages().size(), 2u);
+  SetDataDirectory("");
 }
 
 TEST_F(ComponentLibraryFileTest, ALibraryTooLargeToReadBackIsNotWritten) {

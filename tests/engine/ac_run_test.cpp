@@ -11,7 +11,8 @@
 #include "core/program_state.h"
 #include "core/recording_message_sink.h"
 #include "engine/analysis_limits.h"
-#include "engine/recording_run_host.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_inputs.h"
 #include "engine/run_control.h"
 
 namespace {
@@ -117,22 +118,23 @@ class AcLimitsTest : public ::testing::Test {
     ResetProgramState();
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink;
-    SetRunHost(&host);
+    SetRunStatus(&status);
   }
   void TearDown() override {
-    SetRunHost(nullptr);
+    SetRunStatus(nullptr);
     ResetMessageRoutes();
     ResetProgramState();
   }
   int Read(uint32_t method, const char* range, const char* points, AcSettings& settings) {
     RunFlags().fatalError = 0;
-    host.SetAnalysisOptions(kKindAc, method);
-    host.LimitsFields(kKindAc)[kAcFrequencyRange] = range;
-    host.LimitsFields(kKindAc)[kAcPoints] = points;
-    return ReadAcLimits(host, settings);
+    inputs.options = method;
+    inputs.limits[kAcFrequencyRange] = range;
+    inputs.limits[kAcPoints] = points;
+    return ReadAcLimits(inputs, settings);
   }
   RecordingMessageSink sink;
-  RecordingRunHost host;
+  RecordingRunStatus status;
+  RunInputs inputs;
 };
 
 TEST_F(AcLimitsTest, RangesAndPointCountsAsARunUsesThem) {

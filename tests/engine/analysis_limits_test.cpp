@@ -5,7 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/recording_run_host.h"
+#include "engine/current_run.h"
+#include "engine/recording_run_results.h"
+#include "engine/run_inputs.h"
 #include "engine/run_control.h"
 
 namespace {
@@ -44,8 +46,9 @@ TEST(AnalysisLimits, ExpressionsGiveUpToThreeValues) {
 
 TEST(AnalysisLimits, AnUnreadableFieldIsReportedOnceAndCountsFallBackToFive) {
   ResetRunControl();
-  RecordingRunHost host;
-  SetRunHost(&host);
+  const RunInputs inputs;
+  RecordingRunResults results;
+  const CurrentRunScope run(inputs, results);
   LimitsFieldTexts texts{};
   EXPECT_TRUE(FillDefaultLimitsFields(kKindTransient, texts));
   EXPECT_EQ(texts[kTransientTimeRange], "1u");
@@ -58,12 +61,11 @@ TEST(AnalysisLimits, AnUnreadableFieldIsReportedOnceAndCountsFallBackToFive) {
   double tmax = 0, tmin = 0;
   EXPECT_NE(EvaluateLimitsField(kKindTransient, texts, kTransientTimeRange, &tmax, &tmin, nullptr, nullptr), 0);
   EXPECT_EQ(RunFlags().fatalError, 1);
-  EXPECT_TRUE(host.PlottingStopped());
+  EXPECT_TRUE(results.PlottingStopped());
   // Later evaluations of the same run give 0 silently.
   texts[kTransientTimeRange] = "3";
   EXPECT_EQ(EvaluateLimitsField(kKindTransient, texts, kTransientTimeRange, &tmax, &tmin, nullptr, nullptr), 0);
   EXPECT_EQ(tmax, 0.0);
-  SetRunHost(nullptr);
   ResetRunControl();
 }
 

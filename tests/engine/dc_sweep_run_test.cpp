@@ -15,7 +15,8 @@
 #include "models/model_temperature.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/spice_node_names.h"
-#include "plots/analysis_run_host.h"
+#include "plots/analysis_run_inputs.h"
+#include "plots/analysis_run_results.h"
 #include "plots/analysis_setups_target.h"
 #include "plots/default_plot_expressions.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
@@ -31,7 +32,6 @@ class DcSweepRunTest : public SchematicCircuitTest {
  protected:
   void SetUp() override {
     SchematicCircuitTest::SetUp();
-    SetRunHost(&host);
     circuit_.kind = kCircuitText;
   }
 
@@ -41,7 +41,7 @@ class DcSweepRunTest : public SchematicCircuitTest {
     data.setups = AnalysisSetups{};
     AnalysisSetupsTarget settings(data.setups);
     CircuitBuild(circuit_).analysisSettings = &settings;
-    host.ClearRecord();
+    results.ClearRecord();
     ResetRunControl();
     // The text pass gives an empty temperature field the program's temperature, 27 degrees
     // once the program has started an analysis.
@@ -59,7 +59,7 @@ class DcSweepRunTest : public SchematicCircuitTest {
       }
       if (adjust) adjust();
       SetDefaultPlotExpressions(data.setups.kinds[kKindDc], kKindDc, {}, false, false);
-      result = driver.RunSetUpAnalysis(loop);
+      result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindDc), results, loop);
     }
     driver.EndAnalysis(true);
     CircuitBuild(circuit_).analysisSettings = nullptr;
@@ -71,12 +71,12 @@ class DcSweepRunTest : public SchematicCircuitTest {
   // The node's value at every point of a curve.
   std::vector<double> Curve(size_t run, const std::string& node) const {
     std::vector<double> values;
-    const RecordedRun& r = host.Runs().at(run);
+    const RecordedRun& r = results.Runs().at(run);
     const size_t index = static_cast<size_t>(nets.at(node) - 1);
     for (const std::vector<double>& point : r.values) values.push_back(point[index]);
     return values;
   }
-  std::vector<double> X(size_t run) const { return host.Runs().at(run).x; }
+  std::vector<double> X(size_t run) const { return results.Runs().at(run).x; }
 
   std::string LastMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages().back().text; }
 
@@ -87,7 +87,7 @@ class DcSweepRunTest : public SchematicCircuitTest {
   }
 
   AnalysisData data;
-  AnalysisRunHost host{data};
+  AnalysisRunResults results{data};
   TransientLoop loop;
   std::map<std::string, int> nets;
 };
@@ -96,7 +96,7 @@ class DcSweepRunTest : public SchematicCircuitTest {
 TEST_F(DcSweepRunTest, ADiodesCurveFollowsTheDiodeEquation) {
   TightTolerances();
   ASSERT_EQ(Run(ExampleText("diode_curve.ckt")), kOk) << testing::PrintToString(MessageTexts());
-  ASSERT_EQ(host.Runs().size(), 1u);
+  ASSERT_EQ(results.Runs().size(), 1u);
   const std::vector<double> x = X(0);
   const std::vector<double> v = Curve(0, "1");
   ASSERT_EQ(x.size(), 21u) << "five points a decade from 1 uA to 10 mA";
@@ -105,9 +105,9 @@ TEST_F(DcSweepRunTest, ADiodesCurveFollowsTheDiodeEquation) {
     EXPECT_NEAR(x[i], 1e-6 * std::pow(10.0, static_cast<double>(i) / 5.0), 1e-12 * x[i]) << i;
     EXPECT_NEAR(v[i], 1.5 * vt * std::log(x[i] / 1e-14 + 1.0), 1e-6) << "I = " << x[i];
   }
-  // The plot view stores the swept current as X.
+  // The plot view stores the swept current as X, labelled with the swept source.
   ASSERT_FALSE(data.Graphs().empty());
-  EXPECT_EQ(data.Graphs()[0].xText, "DCINPUT1");
+  EXPECT_EQ(data.Graphs()[0].xText, "I(I1)");
   const int32_t newest = data.Store().Graphs()[0].newestIndex;
   ASSERT_EQ(newest + 1, 21);
   for (int32_t i = 0; i <= newest; ++i) {
@@ -126,9 +126,9 @@ TEST_F(DcSweepRunTest, TwoVariablesMakeOneCurveForEachValueOfTheSecond) {
     double x, v1, v2;
   };
   const Point expected[] = {{0, 0, 0, 5}, {0, 1, 1, 5}, {0, 2, 2, 5}, {1, 0, 0, 7}, {1, 1, 1, 7}, {1, 2, 2, 7}};
-  ASSERT_EQ(host.Runs().size(), 2u);
+  ASSERT_EQ(results.Runs().size(), 2u);
   std::vector<Point> got;
-  for (size_t run = 0; run < host.Runs().size(); ++run) {
+  for (size_t run = 0; run < results.Runs().size(); ++run) {
     const std::vector<double> v1 = Curve(run, "1");
     const std::vector<double> v2 = Curve(run, "2");
     for (size_t i = 0; i < v1.size(); ++i) got.push_back({run, X(run)[i], v1[i], v2[i]});
@@ -176,7 +176,7 @@ TEST_F(DcSweepRunTest, RangesAndMethodsGiveTheirPointsOrAMessage) {
     }
     ASSERT_EQ(result, kOk) << testing::PrintToString(MessageTexts());
     EXPECT_EQ(sink_.Messages().size(), messages);
-    ASSERT_EQ(host.Runs().size(), 1u);
+    ASSERT_EQ(results.Runs().size(), 1u);
     const std::vector<double> x = X(0);
     ASSERT_EQ(x.size(), c.x.size());
     for (size_t i = 0; i < x.size(); ++i) {
@@ -199,7 +199,7 @@ TEST_F(DcSweepRunTest, NameTextsTheCircuitCannotBindAreReportedAgainstTheirField
                              ".DC V1 0 1 0.5\n.PRINT DC V(2)\n.END\n";
     EXPECT_EQ(Run(text, [&] { Limits()[kDcVariable1Name] = c.name; }), kErrorReported);
     EXPECT_NE(LastMessage().find(c.message), std::string::npos) << LastMessage();
-    EXPECT_TRUE(host.Runs().empty());
+    EXPECT_TRUE(results.Runs().empty());
   }
 }
 
@@ -258,15 +258,15 @@ TEST_F(DcSweepRunTest, ASavedSweepIsReplayedCurveByCurveFromItsRunDataFile) {
     return [&, run_data_mode] { data.setups.kinds[kKindDc].options = static_cast<uint32_t>(run_data_mode) << 8; };
   };
   ASSERT_EQ(Run(text, mode(kRunDataSave)), kOk) << testing::PrintToString(MessageTexts());
-  const std::vector<RecordedRun> saved = host.Runs();
+  const std::vector<RecordedRun> saved = results.Runs();
   ASSERT_EQ(saved.size(), 2u);
   ASSERT_EQ(Run(text, mode(kRunDataRetrieve)), kOk) << testing::PrintToString(MessageTexts());
-  ASSERT_EQ(host.Runs().size(), saved.size());
+  ASSERT_EQ(results.Runs().size(), saved.size());
   for (size_t run = 0; run < saved.size(); ++run) {
-    EXPECT_EQ(host.Runs()[run].x, saved[run].x) << run;
-    ASSERT_EQ(host.Runs()[run].values.size(), saved[run].values.size());
+    EXPECT_EQ(results.Runs()[run].x, saved[run].x) << run;
+    ASSERT_EQ(results.Runs()[run].values.size(), saved[run].values.size());
     for (size_t i = 0; i < saved[run].values.size(); ++i) {
-      EXPECT_EQ(host.Runs()[run].values[i], saved[run].values[i]) << run << " " << i;
+      EXPECT_EQ(results.Runs()[run].values[i], saved[run].values[i]) << run << " " << i;
     }
   }
   EXPECT_EQ(loop.totalIterations, 0) << "nothing was solved";

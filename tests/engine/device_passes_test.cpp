@@ -11,6 +11,7 @@
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 #include "engine/simulation_options.h"
+#include "models/device_kind_table.h"
 
 namespace {
 
@@ -56,14 +57,17 @@ int LoadThenFail(EngineState& state, DeviceList& list) {
 
 std::array<DeviceKindRow, kDeviceListCount> MakeTable() {
   std::array<DeviceKindRow, kDeviceListCount> rows{};
-  for (int i = 0; i < kDeviceListCount; ++i) rows[i].list = static_cast<DeviceListRow>(i);
-  rows[kResistorList] = {kResistorList, sizeof(PatternDevice), &MakeDeviceRecord<PatternDevice>,
-                         SetupPatternDevices, LoadPatternDevices, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr};
-  for (const DeviceListRow failing : {kVoltageSwitchList, kCapacitorList}) {
-    rows[failing] = rows[kResistorList];
-    rows[failing].list = failing;
-    rows[failing].load = LoadThenFail;
+  // Every kind keeps the program's place in the passes and its load rule.
+  for (int i = 0; i < kDeviceListCount; ++i) {
+    rows[i].list = static_cast<DeviceListRow>(i);
+    rows[i].order = DeviceKindTable[i].order;
+    rows[i].loadRule = DeviceKindTable[i].loadRule;
+  }
+  for (const DeviceListRow kind : {kResistorList, kVoltageSwitchList, kCapacitorList}) {
+    rows[kind].recordSize = sizeof(PatternDevice);
+    rows[kind].makeRecord = &MakeDeviceRecord<PatternDevice>;
+    rows[kind].setup = SetupPatternDevices;
+    rows[kind].load = kind == kResistorList ? LoadPatternDevices : LoadThenFail;
   }
   return rows;
 }

@@ -68,9 +68,9 @@ class OperatingPointFallbackTest : public AnalogCircuitTest {
     stubborn = {};
     resistor_setups = 0;
     RunOptions().ITL1 = 8;
-    host.SetQuietRun(false);
-    host.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint | kLimitsOperatingPointOnly);
-    host.LimitsFields(kKindTransient)[kTransientTimeRange] = "1m";
+    inputs.quiet = false;
+    inputs.options = kLimitsOperatingPoint | kLimitsOperatingPointOnly;
+    inputs.limits[kTransientTimeRange] = "1m";
     AddVoltageSource(1, 0, 2.0);
     AddResistor(1, 2, 1000.0);
     AddResistor(2, 0, 1000.0);
@@ -98,7 +98,7 @@ class OperatingPointFallbackTest : public AnalogCircuitTest {
 
 TEST_F(OperatingPointFallbackTest, GminSteppingRescuesWhatNewtonAndSourceSteppingMiss) {
   InstallResistorRoutines(&SetupResistors, &LoadStubbornResistors);
-  ASSERT_EQ(RunTransientAnalysis(state, host, loop), kOk);
+  ASSERT_EQ(RunTransientAnalysis(state, inputs, results, loop), kOk);
   EXPECT_NEAR(V(2), 1.0, 1e-9);
   EXPECT_TRUE(sink.Messages().empty());
   // The series of 5 steps (factors of 100) fails at its second solve; the series of 10 (factors
@@ -119,17 +119,17 @@ TEST_F(OperatingPointFallbackTest, GminSteppingRescuesWhatNewtonAndSourceSteppin
 TEST_F(OperatingPointFallbackTest, WithoutGminSteppingTheOperatingPointFailsWithItsMessage) {
   InstallResistorRoutines(&SetupResistors, &LoadStubbornResistors);
   GminSteppingPreference = false;
-  EXPECT_EQ(RunTransientAnalysis(state, host, loop), kErrorReported);
+  EXPECT_EQ(RunTransientAnalysis(state, inputs, results, loop), kErrorReported);
   EXPECT_TRUE(stubborn.conductances.empty());
   ASSERT_EQ(sink.Messages().size(), 1u);
   EXPECT_EQ(sink.Messages()[0].text.rfind("Failed to converge in specified number of iterations at time=0.", 0), 0u);
-  EXPECT_EQ(host.Runs().back().result, kErrorReported);
+  EXPECT_EQ(results.Runs().back().result, kErrorReported);
 }
 
 TEST_F(OperatingPointFallbackTest, ASingularMatrixIsRetriedOnceWithAFreshMatrix) {
   InstallResistorRoutines(&SetupCountedResistors, &LoadSingularResistors);
   singular_until_setup = 2;  // the second set-up (the fresh matrix) cures it
-  ASSERT_EQ(RunTransientAnalysis(state, host, loop), kOk);
+  ASSERT_EQ(RunTransientAnalysis(state, inputs, results, loop), kOk);
   EXPECT_TRUE(loop.operatingPointRetried);
   EXPECT_EQ(resistor_setups, 2);
   EXPECT_NEAR(V(2), 1.0, 1e-9);
@@ -138,11 +138,12 @@ TEST_F(OperatingPointFallbackTest, ASingularMatrixIsRetriedOnceWithAFreshMatrix)
   state.DestroyMatrix();
   resistor_setups = 0;
   singular_until_setup = 100;
-  host.ClearRecord();
-  EXPECT_EQ(RunTransientAnalysis(state, host, loop), kErrorSingularMatrix);
+  status.ClearRecord();
+  results.ClearRecord();
+  EXPECT_EQ(RunTransientAnalysis(state, inputs, results, loop), kErrorSingularMatrix);
   EXPECT_TRUE(loop.operatingPointRetried);
   EXPECT_EQ(resistor_setups, 2);
-  EXPECT_EQ(host.Runs().back().result, kErrorSingularMatrix);
+  EXPECT_EQ(results.Runs().back().result, kErrorSingularMatrix);
 }
 
 }  // namespace

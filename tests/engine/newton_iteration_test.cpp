@@ -77,7 +77,7 @@ TEST_F(NewtonIterationTest, IterationAllocatesNothing) {
   static const bool hooked =
       __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreRelease) != 0;
   ASSERT_TRUE(hooked);
-  host.SetStatusBarShown(false);  // the recording host keeps every status text it is shown
+  status.SetStatusBarShown(false);  // the recording status keeps every text it is shown
   BuildEveryKind();
   ASSERT_EQ(Build(8), kOk);
   ASSERT_EQ(OperatingPoint(), kOk);  // the first factorization chooses the order
@@ -92,7 +92,7 @@ TEST_F(NewtonIterationTest, IterationAllocatesNothing) {
 }
 
 TEST_F(NewtonIterationTest, StatusShowsTheIterationWhileTheOperatingPointIsComputed) {
-  host.SetStatusBarShown(true);
+  status.SetStatusBarShown(true);
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
@@ -100,16 +100,16 @@ TEST_F(NewtonIterationTest, StatusShowsTheIterationWhileTheOperatingPointIsCompu
   const std::vector<std::string> expected = {"Calculating operating point, iteration 0",
                                              "Calculating operating point, iteration 1",
                                              "Calculating operating point, iteration 2"};
-  EXPECT_EQ(host.StatusPrompts(), expected);
+  EXPECT_EQ(status.StatusPrompts(), expected);
 }
 
 TEST_F(NewtonIterationTest, EscapeStopsTheIteration) {
-  host.SetQuietRun(false);
-  host.SetClock(0.0);
+  inputs.quiet = false;
+  status.SetClock(0.0);
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 0, 1.0);
   ASSERT_EQ(Build(1), kOk);
-  host.ScriptKeys({kEscapeKey});
+  status.ScriptKeys({kEscapeKey});
   RunFlags().pollCounter = 5;  // the next poll reads the keyboard
   EXPECT_EQ(OperatingPoint(), kErrorStoppedByUser);
   EXPECT_EQ(RunFlags().stopFlag, 1);

@@ -9,7 +9,10 @@
 #include "core/message_subjects.h"
 #include "core/program_state.h"
 #include "core/recording_message_sink.h"
-#include "engine/recording_run_host.h"
+#include "engine/current_run.h"
+#include "engine/recording_run_results.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_inputs.h"
 #include "engine/simulation_options.h"
 #include "expr/expr_engine_values.h"
 
@@ -21,7 +24,7 @@ class FakeWindow : public MessageWindow {
   std::string FrameTitle() const override { return "window"; }
 };
 
-// PollRunKeys only hands the draw target on to the host, which never reads it here.
+// PollRunKeys only hands the draw target on to the run's results, which never read it here.
 RunDrawTarget* const kDrawTarget = reinterpret_cast<RunDrawTarget*>(0x1000);
 
 class RunControlTest : public ::testing::Test {
@@ -30,82 +33,84 @@ class RunControlTest : public ::testing::Test {
     ResetProgramState();
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink;
-    host.SetWindows(&main_window, &plot_window);
-    host.SetClock(1000.0);
+    inputs.messageOwner = &plot_window;
+    status.SetClock(1000.0);
     RunFlags().startTime = 1000.0;
-    SetRunHost(&host);
+    SetRunStatus(&status);
   }
   void TearDown() override {
-    SetRunHost(nullptr);
+    SetRunStatus(nullptr);
     ResetMessageRoutes();
     ResetProgramState();
   }
 
   RecordingMessageSink sink;
-  RecordingRunHost host;
-  FakeWindow main_window;
+  RecordingRunStatus status;
+  RecordingRunResults results;
+  RunInputs inputs;
+  const CurrentRunScope run{inputs, results};
   FakeWindow plot_window;
   FakeWindow limits_dialog;
 };
 
 TEST_F(RunControlTest, KeyboardIsReadOnlyOnEveryNthCall) {
   for (int call = 1; call <= 5; ++call) EXPECT_EQ(PollRunKeys(nullptr, 6), 0);
-  EXPECT_EQ(host.KeyReads(), 0);
+  EXPECT_EQ(status.KeyReads(), 0);
   PollRunKeys(nullptr, 6);
-  EXPECT_EQ(host.KeyReads(), 1);
+  EXPECT_EQ(status.KeyReads(), 1);
   for (int call = 1; call <= 6; ++call) PollRunKeys(nullptr, 6);
-  EXPECT_EQ(host.KeyReads(), 2);
+  EXPECT_EQ(status.KeyReads(), 2);
 }
 
 TEST_F(RunControlTest, EscStopsTheRunAndStaysPending) {
-  host.ScriptKeys({kEscapeKey});
+  status.ScriptKeys({kEscapeKey});
   EXPECT_EQ(PollRunKeys(nullptr, 1), kEscapeKey);
   EXPECT_EQ(RunFlags().stopFlag, 1);
   for (int call = 0; call < 3; ++call) EXPECT_EQ(PollRunKeys(nullptr, 1), kEscapeKey);
-  EXPECT_EQ(host.KeyReads(), 1);
+  EXPECT_EQ(status.KeyReads(), 1);
 }
 
 TEST_F(RunControlTest, PTogglesPlotUpdatesOnceAndIsConsumed) {
-  host.ScriptKeys({'p', 'P'});
+  status.ScriptKeys({'p', 'P'});
   EXPECT_EQ(PollRunKeys(kDrawTarget, 1), 0);
-  EXPECT_FALSE(host.PlotUpdates());
+  EXPECT_FALSE(results.PlotUpdates());
   EXPECT_EQ(RunFlags().pendingKey, 0);
   EXPECT_EQ(PollRunKeys(kDrawTarget, 1), 0);
-  EXPECT_TRUE(host.PlotUpdates());
-  EXPECT_EQ(host.KeyReads(), 2);
+  EXPECT_TRUE(results.PlotUpdates());
+  EXPECT_EQ(status.KeyReads(), 2);
   EXPECT_EQ(RunFlags().stopFlag, 0);
 }
 
 TEST_F(RunControlTest, PWithoutDrawTargetStaysPendingAndOtherKeysAreDropped) {
-  host.ScriptKeys({'x', 'P'});
+  status.ScriptKeys({'x', 'P'});
   EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
   EXPECT_EQ(RunFlags().pendingKey, 0);
   EXPECT_EQ(PollRunKeys(nullptr, 1), 'P');
   EXPECT_EQ(PollRunKeys(nullptr, 1), 'P');
-  EXPECT_EQ(host.KeyReads(), 2);
-  EXPECT_TRUE(host.PlotUpdates());
+  EXPECT_EQ(status.KeyReads(), 2);
+  EXPECT_TRUE(results.PlotUpdates());
 }
 
 TEST_F(RunControlTest, QuietRunsAndRunModeThreeReadNoKeys) {
-  host.ScriptKeys({kEscapeKey});
-  host.SetQuietRun(true);
+  status.ScriptKeys({kEscapeKey});
+  inputs.quiet = true;
   EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
-  host.SetQuietRun(false);
-  host.SetPlotRunMode(3);
+  inputs.quiet = false;
+  inputs.plotRunMode = 3;
   EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
-  EXPECT_EQ(host.KeyReads(), 0);
+  EXPECT_EQ(status.KeyReads(), 0);
   EXPECT_EQ(RunFlags().stopFlag, 0);
 }
 
 TEST_F(RunControlTest, CpuTimeLimitStopsTheRunWithItsMessage) {
   SimulationOptionTexts[FindSimulationOption("CPTIME")] = "10";
   LoadSimulationOptions(true);
-  host.SetClock(RunFlags().startTime + 10.0);  // at the limit: the run goes on
+  status.SetClock(RunFlags().startTime + 10.0);  // at the limit: the run goes on
   EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
   EXPECT_TRUE(sink.Messages().empty());
 
-  host.SetPlotRunMode(3);  // the limit holds even when no keys are read
-  host.SetClock(RunFlags().startTime + 10.5);
+  inputs.plotRunMode = 3;  // the limit holds even when no keys are read
+  status.SetClock(RunFlags().startTime + 10.5);
   EXPECT_EQ(PollRunKeys(nullptr, 1), kEscapeKey);
   EXPECT_EQ(RunFlags().stopFlag, 1);
   ASSERT_EQ(sink.Messages().size(), 1u);
@@ -117,22 +122,22 @@ TEST_F(RunControlTest, CpuTimeLimitStopsTheRunWithItsMessage) {
 }
 
 TEST_F(RunControlTest, RunErrorIsShownOnceOverTheLimitsDialogAtItsField) {
-  host.SetLimitsDialog(&limits_dialog);
+  results.SetLimitsDialog(&limits_dialog);
   ReportRunError(kLocateLimitsField, 2, "1,,3", kErrorMissingParameter);
   ASSERT_EQ(sink.Messages().size(), 1u);
   EXPECT_NE(sink.Messages()[0].text.find("Missing parameter."), std::string::npos);
   EXPECT_NE(sink.Messages()[0].text.find("1,,3"), std::string::npos);
   EXPECT_EQ(sink.Messages()[0].owner, &limits_dialog);
-  EXPECT_EQ(host.FocusedLimitsField(), 2);
-  EXPECT_TRUE(host.PlottingStopped());
-  EXPECT_FALSE(host.LastRunCompleted());
+  EXPECT_EQ(results.FocusedLimitsField(), 2);
+  EXPECT_TRUE(results.PlottingStopped());
+  EXPECT_FALSE(results.LastRunCompleted());
   EXPECT_EQ(RunFlags().fatalError, 1);
 
   ReportRunError(kLocateWaveformRow, 1, "", kErrorOutOfMemory);
   EXPECT_EQ(sink.Messages().size(), 1u);
-  EXPECT_EQ(host.EraseCount(), 2);
-  EXPECT_EQ(host.LimitsDialogOpened(), 1);
-  EXPECT_FALSE(host.FocusedWaveformRow().has_value());
+  EXPECT_EQ(results.EraseCount(), 2);
+  EXPECT_EQ(results.LimitsDialogOpened(), 1);
+  EXPECT_FALSE(results.FocusedWaveformRow().has_value());
   EXPECT_EQ(RunFlags().fatalError, 1);
 }
 
@@ -146,60 +151,61 @@ TEST_F(RunControlTest, RunErrorOwnerAndLocationFollowTheRunMode) {
     bool last_run_completed;
   };
   const Case cases[] = {
-      {true, 0, false, &main_window, 0, true},     // quiet: only the message
+      {true, 0, false, nullptr, 0, true},          // quiet: only the message, over the main window
       {false, 1, true, &limits_dialog, 1, true},   // the dialog opens; mode 1 keeps completion
-      {false, 2, false, &main_window, 1, true},    // no dialog in other modes
+      {false, 2, false, nullptr, 1, true},         // no dialog in other modes
   };
   for (const Case& c : cases) {
     RecordingMessageSink case_sink;
     ProgramMessageRoutes().sink = &case_sink;
-    RecordingRunHost case_host;
-    case_host.SetWindows(&main_window, &plot_window);
-    case_host.SetLimitsDialog(&limits_dialog);
-    case_host.SetQuietRun(c.quiet);
-    case_host.SetPlotRunMode(c.run_mode);
+    RecordingRunResults case_results;
+    RunInputs case_inputs;
+    case_results.SetLimitsDialog(&limits_dialog);
+    case_inputs.quiet = c.quiet;
+    case_inputs.plotRunMode = c.run_mode;
+    const CurrentRunScope case_run(case_inputs, case_results);
     RunFlags().fatalError = 0;
     const std::array<MessageArg, 3> args{"X1", "V(X1)", ""};
-    ReportRunErrorEx(case_host, kLocateWaveformRow, 4, "", 10402, args);
+    ReportRunErrorEx(kLocateWaveformRow, 4, "", 10402, args);
     ASSERT_EQ(case_sink.Messages().size(), 1u) << "mode " << c.run_mode;
     EXPECT_EQ(case_sink.Messages()[0].text, "Unknown identifier 'X1' in 'V(X1)'.\n");
     EXPECT_EQ(case_sink.Messages()[0].owner, c.owner) << "mode " << c.run_mode;
-    EXPECT_EQ(case_host.LimitsDialogOpened(), c.dialog_opens ? 1 : 0);
-    EXPECT_EQ(case_host.FocusedWaveformRow().has_value(), c.dialog_opens);
-    EXPECT_EQ(case_host.EraseCount(), c.quiet ? 0 : 1);
+    EXPECT_EQ(case_results.LimitsDialogOpened(), c.dialog_opens ? 1 : 0);
+    EXPECT_EQ(case_results.FocusedWaveformRow().has_value(), c.dialog_opens);
+    EXPECT_EQ(case_results.EraseCount(), c.quiet ? 0 : 1);
     EXPECT_EQ(RunFlags().fatalError, c.fatal_flag);
-    EXPECT_EQ(case_host.LastRunCompleted(), c.last_run_completed);
+    EXPECT_EQ(case_results.LastRunCompleted(), c.last_run_completed);
   }
 }
 
 TEST_F(RunControlTest, AnalysisStatusNamesTheRunningKind) {
   ExprValues().runningAnalysisKind = 1;
   ShowAnalysisStatus();
-  EXPECT_EQ(host.ModeTextShown(), 1);
-  EXPECT_EQ(host.StatusPrompts(), std::vector<std::string>{"Running AC Analysis."});
-  host.SetStatusBarShown(false);
+  EXPECT_EQ(status.ModeTextShown(), 1);
+  EXPECT_EQ(status.StatusPrompts(), std::vector<std::string>{"Running AC Analysis."});
+  status.SetStatusBarShown(false);
   ShowAnalysisStatus();
-  EXPECT_EQ(host.ModeTextShown(), 1);
+  EXPECT_EQ(status.ModeTextShown(), 1);
 }
 
-TEST(RecordingRunHostTest, RecordsEveryAcceptedPointOfEachRun) {
-  RecordingRunHost host;
-  host.BeginRun(0, 27.0);
+TEST(RecordingRunResultsTest, RecordsEveryAcceptedPointOfEachRun) {
+  RecordingRunResults results;
+  results.BeginRun({.analysisKind = 0, .temperature = 27.0});
   const double first[] = {1.0, 2.0};
   const double second[] = {3.0, 4.0};
-  host.AcceptPoint(0.0, first);
-  host.AcceptPoint(1e-3, second);
-  host.EndRun(kErrorStoppedByUser);
-  host.AcceptPoint(5.0, first);  // outside a run: kept in a run of its own
-  ASSERT_EQ(host.Runs().size(), 2u);
-  const RecordedRun& run = host.Runs()[0];
+  results.AcceptPoint(0.0, first);
+  results.AcceptPoint(1e-3, second);
+  results.EndRun(kErrorStoppedByUser);
+  results.AcceptPoint(5.0, first);  // outside a run: kept in a run of its own
+  ASSERT_EQ(results.Runs().size(), 2u);
+  const RecordedRun& run = results.Runs()[0];
   EXPECT_EQ(run.analysisKind, 0);
   EXPECT_EQ(run.x, (std::vector<double>{0.0, 1e-3}));
   EXPECT_EQ(run.values[1], (std::vector<double>{3.0, 4.0}));
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(run.result, kErrorStoppedByUser);
-  EXPECT_EQ(host.Runs()[1].x, std::vector<double>{5.0});
-  EXPECT_FALSE(host.Runs()[1].ended);
+  EXPECT_EQ(results.Runs()[1].x, std::vector<double>{5.0});
+  EXPECT_FALSE(results.Runs()[1].ended);
 }
 
 }  // namespace

@@ -65,11 +65,17 @@ class SourceSteppingTest : public AnalogCircuitTest {
   void SetUp() override {
     AnalogCircuitTest::SetUp();
     table_ = DeviceKindTable;
-    table_[kDiodeList] = {kDiodeList,    sizeof(HardJunction), &MakeDeviceRecord<HardJunction>,
-                          SetupJunctions, LoadJunctions,       nullptr,
-                          nullptr,        nullptr,
-                          nullptr,        nullptr,
-                          nullptr,        nullptr};
+    DeviceKindRow& diodes = table_[kDiodeList];
+    const DeviceKindPassOrder order = diodes.order;
+    const LoadRule rule = diodes.loadRule;
+    diodes = DeviceKindRow{};
+    diodes.list = kDiodeList;
+    diodes.recordSize = sizeof(HardJunction);
+    diodes.makeRecord = &MakeDeviceRecord<HardJunction>;
+    diodes.setup = SetupJunctions;
+    diodes.load = LoadJunctions;
+    diodes.order = order;
+    diodes.loadRule = rule;
     InstallDeviceKinds(table_);
     seen_factors = &factors_;
   }

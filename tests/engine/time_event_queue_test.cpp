@@ -35,7 +35,7 @@ TEST(TimeEventQueue, KeyedEventSnapsOntoANeighbourAndFlagsIt) {
   TimeEventQueue queue;
   queue.ScheduleBreakpoint(500);
   queue.ScheduleBreakpoint(600);
-  ASSERT_EQ(queue.Schedule(503, 63, 63, true, 7, 2, 1), 0);
+  ASSERT_EQ(queue.ScheduleTimeEvent(503, 63, 63, true, 7, 2, 1), 0);
   const TimeEvent* first = queue.First();
   EXPECT_EQ(first->tick, 500u);
   EXPECT_EQ(first->digital, 1);
@@ -47,20 +47,20 @@ TEST(TimeEventQueue, KeyedEventSnapsOntoANeighbourAndFlagsIt) {
   EXPECT_EQ(keyed->attribute1, 63);
   EXPECT_EQ(keyed->digital, 1);
   // Nothing near before it: snaps forward onto the event after.
-  ASSERT_EQ(queue.Schedule(595, 0, 0, true, 8, 1, 0), 0);
+  ASSERT_EQ(queue.ScheduleTimeEvent(595, 0, 0, true, 8, 1, 0), 0);
   EXPECT_EQ(Ticks(queue), (std::vector<uint32_t>{500, 500, 600, 600}));
   EXPECT_EQ(keyed->next->next->digital, 1);
 }
 
 TEST(TimeEventQueue, SameKeyAtTheSameTickKeepsTheLaterState) {
   TimeEventQueue queue;
-  queue.Schedule(100, 0, 0, true, 4, 9, 1);
-  queue.Schedule(100, 0, 0, true, 4, 9, 2);
+  queue.ScheduleTimeEvent(100, 0, 0, true, 4, 9, 1);
+  queue.ScheduleTimeEvent(100, 0, 0, true, 4, 9, 2);
   ASSERT_EQ(queue.Count(), 1);
   EXPECT_EQ(queue.First()->newState, 2);
   // Same key a few ticks later reuses the node; another key at the tick goes after it.
-  queue.Schedule(104, 1, 1, true, 4, 9, 3);
-  queue.Schedule(100, 0, 0, true, 5, 9, 0);
+  queue.ScheduleTimeEvent(104, 1, 1, true, 4, 9, 3);
+  queue.ScheduleTimeEvent(100, 0, 0, true, 5, 9, 0);
   ASSERT_EQ(queue.Count(), 2);
   EXPECT_EQ(queue.First()->newState, 3);
   EXPECT_EQ(queue.First()->attribute1, 1);
@@ -70,7 +70,7 @@ TEST(TimeEventQueue, SameKeyAtTheSameTickKeepsTheLaterState) {
 TEST(TimeEventQueue, EventsBeyondTwiceTheFinalTickAreIgnored) {
   TimeEventQueue queue;
   EXPECT_EQ(queue.ScheduleBreakpoint(2000000001u), 0);
-  EXPECT_EQ(queue.Schedule(2000000001u, 0, 0, true, 1, 1, 1), 0);
+  EXPECT_EQ(queue.ScheduleTimeEvent(2000000001u, 0, 0, true, 1, 1, 1), 0);
   EXPECT_TRUE(queue.Empty());
   EXPECT_EQ(queue.ScheduleBreakpoint(2000000000u), 0);
   EXPECT_EQ(queue.Count(), 1);
@@ -86,7 +86,7 @@ TEST(TimeEventQueue, HintedSeedingKeepsOrderAndPopClearsTheLanding) {
   ASSERT_EQ(ticks.size(), 5000u);
   for (size_t i = 1; i < ticks.size(); ++i) EXPECT_LT(ticks[i - 1], ticks[i]);
   queue.SetAtEvent(true);
-  queue.Pop();
+  queue.PopTimeEvent();
   EXPECT_FALSE(queue.AtEvent());
   EXPECT_EQ(queue.First()->tick, 20u);
   queue.Clear();

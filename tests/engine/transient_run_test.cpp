@@ -44,18 +44,18 @@ class TransientRunTest : public AnalogCircuitTest {
     RunOptions().VNTOL = 1e-9;
     RunOptions().ABSTOL = 1e-14;
     // A quiet run stops at the operating point; these runs go on through time.
-    host.SetQuietRun(false);
+    inputs.quiet = false;
   }
 
   // Sizes the state for the nodes and runs the transient analysis with the limits.
   int Run(int node_count, const std::string& time_range, const std::string& max_step, bool operating_point) {
     const int unknowns = NumberStateVariables(node_count);
     state.SizeVectors(node_count, unknowns - node_count, states_);
-    LimitsFieldTexts& limits = host.LimitsFields(kKindTransient);
+    LimitsFieldTexts& limits = inputs.limits;
     limits[kTransientTimeRange] = time_range;
     limits[kTransientMaxStep] = max_step;
-    host.SetAnalysisOptions(kKindTransient, operating_point ? kLimitsOperatingPoint : 0);
-    return RunTransientAnalysis(state, host, loop);
+    inputs.options = operating_point ? kLimitsOperatingPoint : 0;
+    return RunTransientAnalysis(state, inputs, results, loop);
   }
 
   TransientLoop loop;
@@ -63,7 +63,7 @@ class TransientRunTest : public AnalogCircuitTest {
   // The recorded waveform of unknown `node` (node voltages from 1, then branch currents).
   Waveform Recorded(int node) const {
     Waveform w;
-    const RecordedRun& run = host.Runs().back();
+    const RecordedRun& run = results.Runs().back();
     for (size_t i = 0; i < run.x.size(); ++i) {
       w.t.push_back(run.x[i]);
       w.v.push_back(run.values[i][static_cast<size_t>(node - 1)]);
@@ -121,7 +121,7 @@ TEST_F(TransientRunTest, RlcRingFollowsItsClosedFormAndNgspice) {
 TEST_F(TransientRunTest, AnEmptyOrReversedTimeRangeIsIllegal) {
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 0, 1000.0);
-  host.SetQuietRun(false);
+  inputs.quiet = false;
   for (const char* range : {"1m,1m", "1m,2m", "0", "-1"}) {
     ResetRunControl();
     EXPECT_EQ(Run(1, range, "", true), kErrorReported) << range;
@@ -139,21 +139,21 @@ TEST_F(TransientRunTest, PointsThatNeverConvergeAreRetriedUntilTheStepIsTooSmall
   // Each retry cuts the step by eight: 18 of them take the first step below the minimum step.
   EXPECT_EQ(loop.rejections, 18);
   // Only the operating point was accepted.
-  ASSERT_FALSE(host.Runs().empty());
-  EXPECT_EQ(host.Runs().back().x.size(), 1u);
-  EXPECT_EQ(host.Runs().back().result, kErrorReported);
+  ASSERT_FALSE(results.Runs().empty());
+  EXPECT_EQ(results.Runs().back().x.size(), 1u);
+  EXPECT_EQ(results.Runs().back().result, kErrorReported);
 }
 
 TEST_F(TransientRunTest, EscStopsTheRun) {
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 2, 1000.0);
   AddCapacitor(2, 0, 1e-6);
-  host.SetQuietRun(false);
-  host.ScriptKeys({0, 0, 0, 0, kEscapeKey});
+  inputs.quiet = false;
+  status.ScriptKeys({0, 0, 0, 0, kEscapeKey});
   EXPECT_EQ(Run(2, "5m", "10u", true), kErrorStoppedByUser);
-  ASSERT_FALSE(host.Runs().empty());
-  EXPECT_TRUE(host.Runs().back().ended);
-  EXPECT_LT(host.Runs().back().x.back(), 5e-3);
+  ASSERT_FALSE(results.Runs().empty());
+  EXPECT_TRUE(results.Runs().back().ended);
+  EXPECT_LT(results.Runs().back().x.back(), 5e-3);
 }
 
 // Breakpoints that a test kind queues: the corners of a made-up waveform.
@@ -176,7 +176,7 @@ TEST_F(TransientRunTest, StepsLandExactlyOnBreakpointsAndRestartSmall) {
   const int result = Run(2, "2m", "50u", true);
   InstallModelDeviceKinds();
   ASSERT_EQ(result, 0);
-  const std::vector<double>& x = host.Runs().back().x;
+  const std::vector<double>& x = results.Runs().back().x;
   TimeBase base;
   base.Set(0.0, 2e-3);
   for (const double corner : kCorners) {
@@ -212,7 +212,7 @@ TEST_F(TransientRunTest, PulseEdgesAreLandedAndRejectedStepsRecover) {
   AddResistor(1, 2, 1000.0);
   AddCapacitor(2, 0, 1e-6);
   ASSERT_EQ(Run(2, "3m", "100u", true), 0);
-  const std::vector<double>& x = host.Runs().back().x;
+  const std::vector<double>& x = results.Runs().back().x;
   for (const double corner : {0.5e-3, 0.501e-3, 1.501e-3, 1.502e-3}) EXPECT_TRUE(Landed(x, 3e-3, corner)) << corner;
   EXPECT_GT(loop.rejections, 0);
   const Waveform v2 = Recorded(2);
@@ -242,7 +242,7 @@ TEST_F(TransientRunTest, PwlCornersAreLandedExactly) {
   AddResistor(1, 2, 1000.0);
   AddCapacitor(2, 0, 1e-9);
   ASSERT_EQ(Run(2, "3m", "", true), 0);
-  const std::vector<double>& x = host.Runs().back().x;
+  const std::vector<double>& x = results.Runs().back().x;
   for (const double corner : {1e-3, 1.3e-3, 2e-3}) EXPECT_TRUE(Landed(x, 3e-3, corner)) << corner;
   const Waveform v1 = Recorded(1);
   // Corners truncate to their tick, so a landing may come up to one tick (1e-12 s) early.
@@ -264,7 +264,7 @@ TEST_F(TransientRunTest, ASineWithoutFrequencyLimitsTheStepByItsDefaultFrequency
   AddCapacitor(2, 0, 1e-9);
   ASSERT_EQ(Run(2, "1m", "1m", true), 0);
   EXPECT_DOUBLE_EQ(loop.settings.maxStep, 0.1 * 1e-3);
-  const std::vector<double>& x = host.Runs().back().x;
+  const std::vector<double>& x = results.Runs().back().x;
   for (size_t i = 1; i < x.size(); ++i) EXPECT_LE(x[i] - x[i - 1], 1e-4 * (1 + 1e-9)) << x[i];
 }
 
@@ -276,9 +276,9 @@ TEST_F(TransientRunTest, RlStepResponseFollowsItsClosedFormThroughNamedWaveforms
   view.nodeNames = {{"OUT", 2}};
   view.partNames = {{"L1", &l1}};
   const ScopedSolutionNameBinder binder(view);
-  host.RecordWaveforms({"V(OUT)", "I(L1)"});
+  results.RecordWaveforms({"V(OUT)", "I(L1)"});
   ASSERT_EQ(Run(2, "500u", "1u", false), 0);
-  const RecordedRun& run = host.Runs().back();
+  const RecordedRun& run = results.Runs().back();
   ASSERT_EQ(run.waveformError, 0);
   const double tau = 10e-3 / 100.0;
   ASSERT_EQ(run.waveforms[1].size(), run.x.size());
@@ -323,7 +323,7 @@ TEST_F(TransientRunTest, StiffCircuitRejectsStepsAtTheEdgeAndRecovers) {
   AddCapacitor(3, 0, 1e-9);
   ASSERT_EQ(Run(3, "2m", "", true), 0);
   EXPECT_GT(loop.rejections, 0);
-  const std::vector<double>& x = host.Runs().back().x;
+  const std::vector<double>& x = results.Runs().back().x;
   EXPECT_NEAR(x.back(), 2e-3, 1e-15);
   // Fine steps at the edge, and steps back near the largest step well after it.
   double smallest_after_edge = 1.0;
@@ -359,7 +359,7 @@ TEST_F(TransientRunTest, EachTemperatureOfTheFieldGetsARunAfterItsUpdate) {
   AddCapacitor(2, 0, 1e-6);
   const int unknowns = NumberStateVariables(2);
   state.SizeVectors(2, unknowns - 2, states_);
-  LimitsFieldTexts& limits = host.LimitsFields(kKindTransient);
+  LimitsFieldTexts& limits = inputs.limits;
   limits[kTransientTimeRange] = "1m";
   struct Case {
     const char* field;
@@ -370,13 +370,14 @@ TEST_F(TransientRunTest, EachTemperatureOfTheFieldGetsARunAfterItsUpdate) {
                         Case{"100,0,30", false, {0.0, 30.0, 60.0, 90.0}}, Case{"50,80", false, {80.0}},
                         Case{"0,27,-40", true, {0.0, 27.0, -40.0}}}) {
     limits[kTransientTemperature] = c.field;
-    host.SetTemperatureIsList(kKindTransient, c.list);
-    host.ClearRecord();
+    inputs.temperatureIsList = c.list;
+    status.ClearRecord();
+    results.ClearRecord();
     updated_temperatures.clear();
-    ASSERT_EQ(RunTransientAnalysis(state, host, loop, &RecordTemperature), 0) << c.field;
+    ASSERT_EQ(RunTransientAnalysis(state, inputs, results, loop, &RecordTemperature), 0) << c.field;
     EXPECT_EQ(updated_temperatures, c.temperatures) << c.field;
     std::vector<double> run_temperatures;
-    for (const RecordedRun& run : host.Runs()) {
+    for (const RecordedRun& run : results.Runs()) {
       run_temperatures.push_back(run.temperature);
       EXPECT_TRUE(run.ended);
       EXPECT_NEAR(run.x.back(), 1e-3, 1e-15);
@@ -392,7 +393,7 @@ TEST_F(TransientRunTest, TemperaturesBeyondTenThousandDegreesAreIllegal) {
   AddResistor(1, 0, 1000.0);
   for (const auto& [field, ok] : {std::pair{"10000", true}, {"-10000", true}, {"10000.5", false}, {"-1e5", false}}) {
     ResetRunControl();
-    host.LimitsFields(kKindTransient)[kTransientTemperature] = field;
+    inputs.limits[kTransientTemperature] = field;
     EXPECT_EQ(Run(1, "1m", "", true), ok ? kOk : kErrorReported) << field;
     EXPECT_EQ(RunFlags().fatalError, ok ? 0 : 1) << field;
   }
@@ -402,10 +403,25 @@ TEST_F(TransientRunTest, AQuietRunComputesTheOperatingPointOnly) {
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 2, 1000.0);
   AddCapacitor(2, 0, 1e-6);
-  host.SetQuietRun(true);
+  inputs.quiet = true;
   ASSERT_EQ(Run(2, "5m", "", true), 0);
-  EXPECT_TRUE(host.Runs().back().x.empty());
+  EXPECT_TRUE(results.Runs().back().x.empty());
   EXPECT_NEAR(state.solution[2], 1.0, 1e-8);
+}
+
+// The run reads its inputs once, into its own copy: the caller's texts stay as they were, and the
+// end of the analysis hands back the limits as the run filled them.
+TEST_F(TransientRunTest, TheRunWorksOnItsOwnCopyOfItsInputsAndHandsBackWhatItFilledIn) {
+  AddVoltageSource(1, 0, 1.0);
+  AddResistor(1, 0, 1000.0);
+  ASSERT_EQ(Run(1, "1m", "", true), kOk);
+  EXPECT_EQ(inputs.limits[kTransientMaxStep], "");
+  EXPECT_EQ(inputs.limits[kTransientPoints], "");
+  ASSERT_TRUE(results.EndedInputs().has_value());
+  const LimitsFieldTexts& used = results.EndedInputs()->limits;
+  EXPECT_EQ(used[kTransientTimeRange], "1m");
+  EXPECT_EQ(used[kTransientMaxStep], "0");
+  EXPECT_EQ(used[kTransientPoints], "51");
 }
 
 // A converged point is rejected when its step exceeds the step its truncation error allows by
@@ -457,18 +473,19 @@ TEST_F(TransientRunTest, ARunReportsItsProgressInWholePercentOfItsTimeSpan) {
   AddCapacitor(2, 0, 1e-6);
   ASSERT_EQ(Run(2, "5m", "20u", false), 0);
   // The indicator came and went; the positions climb from the start to 100 and never fall.
-  EXPECT_EQ(host.ProgressCount(), -1);
-  const std::vector<int>& positions = host.ProgressPositions();
+  EXPECT_EQ(status.ProgressCount(), -1);
+  const std::vector<int>& positions = status.ProgressPositions();
   ASSERT_GT(positions.size(), 20u);
   EXPECT_LE(positions.front(), 1);
   EXPECT_EQ(positions.back(), 100);
   EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 
   // A quiet run shows no progress.
-  host.ClearRecord();
-  host.BeginProgress(7);
-  host.SetQuietRun(true);
+  status.ClearRecord();
+  results.ClearRecord();
+  status.BeginProgress(7);
+  inputs.quiet = true;
   ASSERT_EQ(Run(2, "5m", "20u", false), 0);
-  EXPECT_EQ(host.ProgressCount(), 7);
-  EXPECT_TRUE(host.ProgressPositions().empty());
+  EXPECT_EQ(status.ProgressCount(), 7);
+  EXPECT_TRUE(status.ProgressPositions().empty());
 }

@@ -12,7 +12,9 @@
 #include "engine/device_passes.h"
 #include "engine/engine_state.h"
 #include "engine/newton_iteration.h"
-#include "engine/recording_run_host.h"
+#include "engine/recording_run_results.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_inputs.h"
 #include "engine/run_control.h"
 #include "engine/simulation_options.h"
 #include "engine/state_variable_numbering.h"
@@ -36,11 +38,11 @@ class AnalogCircuitTest : public ::testing::Test {
     ClearLastError();
     InitDeviceLists();
     InstallModelDeviceKinds();
-    SetRunHost(&host);
+    SetRunStatus(&status);
   }
   void TearDown() override {
     ClearAllDeviceLists();
-    SetRunHost(nullptr);
+    SetRunStatus(nullptr);
     ResetRunControl();
   }
 
@@ -135,7 +137,9 @@ class AnalogCircuitTest : public ::testing::Test {
 
   double V(int node) const { return state.solution[static_cast<size_t>(node)]; }
 
-  RecordingRunHost host;
+  RecordingRunStatus status;
+  RecordingRunResults results;
+  RunInputs inputs;
   EngineState state;
   int states_ = 0;
 };

@@ -80,6 +80,25 @@ TEST_F(BipolarTransistorTest, TemperaturePassScalesByArea) {
   EXPECT_DOUBLE_EQ(q.vtNF, ThermalVoltage(27.0));
 }
 
+// A base held only by the junctions and 1 MOhm to ground: GMIN lies across each junction
+// (base-collector, and collector-substrate without ISS), so the base rises to GMIN x VBC x 1 MOhm
+// whatever the reverse gain BR is, and the collector carries both GMIN currents. ngspice 42:
+// v(b) = 5.000990e-06 V, i(vc) = -1.00011e-11 A.
+TEST_F(BipolarTransistorTest, GminLiesAcrossTheJunctionsOfAWeaklyDrivenBase) {
+  const std::vector<double> model =
+      BipolarModel({{bjt_slot::kIs, 1e-16}, {bjt_slot::kBf, 50.0}, {bjt_slot::kBr, 0.1}});
+  BjtDevice& q = AddBjt(1, 2, 0, model);
+  AddVoltageSource(1, 0, 5.0);
+  AddResistor(2, 0, 1e6);
+  ASSERT_EQ(Build(2), kOk);
+  RunOptions().RELTOL = 1e-9;
+  RunOptions().VNTOL = 1e-12;
+  RunOptions().ABSTOL = 1e-18;
+  ASSERT_EQ(OperatingPoint(), kOk);
+  EXPECT_NEAR(V(2), 5.000990e-06, 1e-3 * 5.000990e-06);
+  EXPECT_NEAR(q.cc - q.csub, 1.00011e-11, 2e-3 * 1.00011e-11);
+}
+
 TEST_F(BipolarTransistorTest, ForwardActiveCurrentsFollowGummelPoon) {
   // VBE = 0.65 V, VCE = 5 V: the collector current is IS e^(VBE/vt) (1 + VCE... ) / qb.
   const std::vector<double> model = BipolarModel({{bjt_slot::kIs, 1e-15}, {bjt_slot::kBf, 120.0}, {bjt_slot::kVaf, 50.0}});
@@ -90,13 +109,15 @@ TEST_F(BipolarTransistorTest, ForwardActiveCurrentsFollowGummelPoon) {
   ASSERT_EQ(OperatingPoint(), kOk);
   const double vt = ThermalVoltage(27.0);
   const double vbc = 0.65 - 5.0;
-  const double cbe = 1e-15 * (std::exp(0.65 / vt) - 1) + 1e-12 * 0.65;
-  const double cbc = -1e-15 + 1e-12 * vbc;  // below -5 vt: -IS / vbc times vbc, plus GMIN
+  // The ideal junction currents; GMIN lies across each junction beside its leakage, so the base
+  // carries it undivided by the gain (BR is 1 here).
+  const double cbe = 1e-15 * (std::exp(0.65 / vt) - 1);
+  const double cbc = -1e-15;  // below -5 vt: -IS / vbc times vbc
+  const double gmin = 1e-12;
   const double qb = 1.0 / (1.0 - vbc / 50.0);
-  const double cc = (cbe - (-1e-15 / vbc + 1e-12) * vbc) / qb - (-1e-15 / vbc + 1e-12) * vbc;
-  (void)cbc;
+  const double cc = (cbe - cbc) / qb - cbc - gmin * vbc;
   EXPECT_NEAR(q.cc, cc, 1e-9 * cc);
-  EXPECT_NEAR(q.cb, cbe / 120.0 + (-1e-15 / vbc + 1e-12) * vbc, 1e-9 * q.cb);
+  EXPECT_NEAR(q.cb, cbe / 120.0 + gmin * 0.65 + cbc + gmin * vbc, 1e-9 * q.cb);
   EXPECT_EQ(q.condition, kBjtConditionLinear);
 }
 

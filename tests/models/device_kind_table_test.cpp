@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "models/capacitor.h"
 #include "models/display_devices.h"
 #include "models/inductor.h"
@@ -59,6 +62,65 @@ TEST(DeviceKindTableTest, InstallingGivesTheListsTheirRecords) {
   ClearAllDeviceLists();
   // A kind without its own record keeps the base one.
   EXPECT_EQ(RunDeviceLists()[kLossyTransmissionLineList].elementSize, sizeof(DeviceRecord));
+}
+
+// The passes walk the kinds in the engine's fixed orders; the element order of the matrix (and
+// so every number a run gives) follows the set-up and load orders.
+TEST(DeviceKindTableTest, PassesWalkTheKindsInTheirFixedOrders) {
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  using Lists = std::vector<int>;
+  auto order = [](DeviceKindPass pass) {
+    const std::span<const int> lists = DeviceKindPassOrderOf(pass);
+    return Lists(lists.begin(), lists.end());
+  };
+  const Lists setup = {kDiodeList, kLossyTransmissionLineList, kLinearDependentSourceList, kPolynomialSourceList,
+                       kLaplaceFormulaSourceList, kLaplaceTableSourceList, kFunctionSourceList, kSampleAndHoldList,
+                       kTableSourceList, kBipolarTransistorList, kOpampList, kMosfetList, kJfetList, kGaAsFetList,
+                       kIdealTransmissionLineList, kSineSourceList, kPulseSourceList, kIndependentSourceList,
+                       kUserSourceList, kResistorList, kVoltageSwitchList, kCurrentSwitchList, kSwitchList,
+                       kInductorList, kCapacitorList};
+  EXPECT_EQ(order(DeviceKindPass::kSetup), setup);
+  // The load pass keeps the set-up order (a load takes the elements its set-up reserved) and
+  // adds the digital interfaces, which reserve nothing.
+  Lists load = setup;
+  load.insert(load.begin() + 19, kDtoAInterfaceList);
+  load.insert(load.end(), {kAtoDInterfaceList, kAdcList});
+  EXPECT_EQ(order(DeviceKindPass::kLoad), load);
+  EXPECT_EQ(DeviceKindTable[kBipolarTransistorList].loadRule, LoadRule::kUncheckedThenFatalCheck);
+  EXPECT_EQ(order(DeviceKindPass::kAc),
+            (Lists{kCapacitorList, kInductorList, kInductorCouplingList, kMutualInductanceList, kResistorList,
+                   kSwitchList, kVoltageSwitchList, kCurrentSwitchList, kDiodeList, kBipolarTransistorList, kJfetList,
+                   kGaAsFetList, kMosfetList, kLinearDependentSourceList, kSineSourceList, kPulseSourceList,
+                   kUserSourceList, kIndependentSourceList, kPolynomialSourceList, kOpampList,
+                   kIdealTransmissionLineList, kLossyTransmissionLineList, kLaplaceFormulaSourceList,
+                   kLaplaceTableSourceList, kFunctionSourceList, kTableSourceList, kSampleAndHoldList}));
+  EXPECT_EQ(order(DeviceKindPass::kAcCurrents),
+            (Lists{kCapacitorList, kDiodeList, kBipolarTransistorList, kJfetList, kGaAsFetList, kMosfetList,
+                   kLinearDependentSourceList, kPolynomialSourceList, kLaplaceFormulaSourceList,
+                   kIndependentSourceList, kFunctionSourceList, kLaplaceTableSourceList, kTableSourceList}));
+  EXPECT_EQ(order(DeviceKindPass::kNoise),
+            (Lists{kResistorList, kSwitchList, kVoltageSwitchList, kCurrentSwitchList, kDiodeList,
+                   kBipolarTransistorList, kMosfetList, kJfetList, kGaAsFetList, kFunctionSourceList}));
+  EXPECT_EQ(order(DeviceKindPass::kBranches),
+            (Lists{kSineSourceList, kPulseSourceList, kUserSourceList, kIndependentSourceList,
+                   kLinearDependentSourceList, kPolynomialSourceList, kFunctionSourceList, kSampleAndHoldList,
+                   kTableSourceList, kLaplaceFormulaSourceList, kLaplaceTableSourceList, kIdealTransmissionLineList,
+                   kLossyTransmissionLineList, kDacList}));
+}
+
+// Two kinds never share a place in a pass: their order would then hang on the list numbers.
+TEST(DeviceKindTableTest, NoTwoKindsShareAPlaceInAPass) {
+  for (auto rank : {&DeviceKindPassOrder::setup, &DeviceKindPassOrder::load, &DeviceKindPassOrder::ac,
+                    &DeviceKindPassOrder::acCurrents, &DeviceKindPassOrder::noise,
+                    &DeviceKindPassOrder::branches}) {
+    std::set<int> seen;
+    for (const DeviceKindRow& row : DeviceKindTable) {
+      const int place = row.order.*rank;
+      if (place == 0) continue;
+      EXPECT_TRUE(seen.insert(place).second) << DeviceListTable[row.list].kind << " shares place " << place;
+    }
+  }
 }
 
 }  // namespace

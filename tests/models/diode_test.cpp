@@ -383,12 +383,12 @@ TEST_F(DiodeTest, BridgeRectifierTransient) {
   AddResistor(3, 0, 1000.0);
   const int unknowns = NumberStateVariables(3);
   state.SizeVectors(3, unknowns - 3, states_);
-  LimitsFieldTexts& limits = host.LimitsFields(kKindTransient);
+  LimitsFieldTexts& limits = inputs.limits;
   limits[kTransientTimeRange] = "20m";
   limits[kTransientMaxStep] = "20u";
-  host.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint);
-  ASSERT_EQ(RunTransientAnalysis(state, host), kOk);
-  const RecordedRun& run = host.Runs().back();
+  inputs.options = kLimitsOperatingPoint;
+  ASSERT_EQ(RunTransientAnalysis(state, inputs, results), kOk);
+  const RecordedRun& run = results.Runs().back();
   ASSERT_GT(run.x.size(), 500u);
   auto load_at = [&](double t) {
     const auto after = std::lower_bound(run.x.begin(), run.x.end(), t);

@@ -17,15 +17,15 @@ namespace {
 
 constexpr double kMu0 = 1.2566370614359173e-6;
 
-// A run host that also samples the core's applied field and magnetisation at every accepted point.
-class CoreProbeHost : public RecordingRunHost {
+// Run results that also sample the core's applied field and magnetisation at every accepted point.
+class CoreProbeResults : public RecordingRunResults {
  public:
   const MagneticCore* core = nullptr;
   std::vector<double> h;
   std::vector<double> m;
 
   void AcceptPoint(double x, std::span<const double> values) override {
-    RecordingRunHost::AcceptPoint(x, values);
+    RecordingRunResults::AcceptPoint(x, values);
     h.push_back(core->appliedField);
     m.push_back(core->magnetization);
   }
@@ -82,13 +82,13 @@ TEST_F(MagneticCoreTest, SineDriveTracesAHysteresisLoop) {
 
   const int unknowns = NumberStateVariables(1);
   state.SizeVectors(1, unknowns - 1, states_);
-  CoreProbeHost probe;
+  CoreProbeResults probe;
   probe.core = core_;
-  LimitsFieldTexts& limits = probe.LimitsFields(kKindTransient);
+  LimitsFieldTexts& limits = inputs.limits;
   limits[kTransientTimeRange] = "40m";
   limits[kTransientMaxStep] = "20u";
-  probe.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint);
-  ASSERT_EQ(RunTransientAnalysis(state, probe), kOk);
+  inputs.options = kLimitsOperatingPoint;
+  ASSERT_EQ(RunTransientAnalysis(state, inputs, probe), kOk);
   const RecordedRun& run = probe.Runs().back();
   ASSERT_EQ(run.x.size(), probe.m.size());
   ASSERT_GT(run.x.size(), 1000u);

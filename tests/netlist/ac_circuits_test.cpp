@@ -14,8 +14,9 @@
 #include "engine/ac_run.h"
 #include "engine/analysis_runs.h"
 #include "engine/engine_state.h"
-#include "engine/recording_run_host.h"
-#include "engine/run_host.h"
+#include "engine/recording_run_results.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_inputs.h"
 #include "expr/expr_functions_noise.h"
 #include "models/independent_source.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
@@ -64,13 +65,13 @@ class AcSchematicTest : public SchematicCircuitTest {
       prepared_ = true;
     }
     SetRunningAnalysis(kKindAc, kKindAc);
-    host_.SetAnalysisOptions(kKindAc, method | kLimitsOperatingPoint);
-    host_.LimitsFields(kKindAc)[kAcFrequencyRange] = range;
-    host_.LimitsFields(kKindAc)[kAcPoints] = points;
-    return RunAcAnalysis(state_, host_, memory_);
+    inputs_.options = method | kLimitsOperatingPoint;
+    inputs_.limits[kAcFrequencyRange] = range;
+    inputs_.limits[kAcPoints] = points;
+    return RunAcAnalysis(state_, inputs_, results_, memory_);
   }
-  std::vector<Phasor> NodeValues(int described) const { return Values(host_.Runs().back(), Node(described)); }
-  const std::vector<double>& Frequencies() const { return host_.Runs().back().x; }
+  std::vector<Phasor> NodeValues(int described) const { return Values(results_.Runs().back(), Node(described)); }
+  const std::vector<double>& Frequencies() const { return results_.Runs().back().x; }
 
   AcRunMemory memory_;
   bool prepared_ = false;
@@ -199,8 +200,8 @@ TEST_F(AcSchematicTest, AnUnchangedOperatingPointIsReusedAndATemperatureChangeRe
   EXPECT_EQ(memory_.operatingPoints, 1);
   ASSERT_EQ(Ac(kAcStepLog, "1K,10", "5"), kOk);
   EXPECT_EQ(memory_.operatingPoints, 1);
-  host_.LimitsFields(kKindAc)[kAcTemperature] = "27.002";
-  ASSERT_EQ(RunAcAnalysis(state_, host_, memory_), kOk);
+  inputs_.limits[kAcTemperature] = "27.002";
+  ASSERT_EQ(RunAcAnalysis(state_, inputs_, results_, memory_), kOk);
   EXPECT_EQ(memory_.operatingPoints, 2);
   EXPECT_EQ(memory_.points, 5);
 }
@@ -209,10 +210,10 @@ TEST_F(AcSchematicTest, EscStopsTheRunAfterThePointItCameAt) {
   V("V1", 1, 0, "DC 0 AC 1");
   R("R1", 1, 0, "1K");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  host_.ScriptKeys({0, kEscapeKey});
+  status_.ScriptKeys({0, kEscapeKey});
   ASSERT_EQ(Ac(kAcStepLinear, "100,1", "100"), kErrorStoppedByUser);
-  EXPECT_LT(host_.Runs().back().x.size(), 100u);
-  EXPECT_GE(host_.Runs().back().x.size(), 1u);
+  EXPECT_LT(results_.Runs().back().x.size(), 100u);
+  EXPECT_GE(results_.Runs().back().x.size(), 1u);
 }
 
 // The text circuits of the examples folder, built and run as the program runs them, against
@@ -233,11 +234,11 @@ class AcTextTest : public TextCircuitTest {
   int RunList(const std::vector<double>& frequencies) {
     std::string list;
     for (const double f : frequencies) list += (list.empty() ? "" : ",") + StrSprintf("%.17g", f);
-    host_.SetAnalysisOptions(kKindAc, kAcStepList | kLimitsOperatingPoint);
-    host_.LimitsFields(kKindAc)[kAcFrequencyRange] = list;
-    return driver_->RunSetUpAnalysis();
+    inputs_.options = kAcStepList | kLimitsOperatingPoint;
+    inputs_.limits[kAcFrequencyRange] = list;
+    return driver_->RunSetUpAnalysis(inputs_, results_);
   }
-  std::vector<Phasor> NodePhasors(const std::string& name) const { return Values(host_.Runs().back(), NetOf(name)); }
+  std::vector<Phasor> NodePhasors(const std::string& name) const { return Values(results_.Runs().back(), NetOf(name)); }
 
   // .AC lines are the analysis the test gives itself; every other statement as the fixture reads it.
   ScopedOverride<std::function<int(Circuit&, const std::string&)>> ac_commands_{
@@ -308,13 +309,16 @@ TEST_F(AcTextTest, ALongLadderWhoseFarEndUnderflowsStillRuns) {
   EXPECT_LT(std::abs(far_end[1]), 1e-300);
 }
 
-// A host that asks for noise (as a plot of ONOISE does) and keeps the output noise of each
+// Run results that ask for noise (as a plot of ONOISE does) and keep the output noise of each
 // accepted point, combined from the run's noise sources and adjoint solution.
-class NoiseRecordingHost : public RecordingRunHost {
+class NoiseRecordingResults : public RecordingRunResults {
  public:
-  int AcNoiseUse() const override { return 1; }
+  int BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) override {
+    plan.acNoiseUse = 1;
+    return RecordingRunResults::BeginAnalysis(begin, plan);
+  }
   void AcceptPoint(double x, std::span<const double> values) override {
-    RecordingRunHost::AcceptPoint(x, values);
+    RecordingRunResults::AcceptPoint(x, values);
     ExprNoiseData data;
     data.sources = engine->ac.noiseSources;
     data.adjoint = engine->ac.solution.data();
@@ -348,18 +352,16 @@ TEST_F(AcTextTest, TransistorStagesOutputNoiseMatchesNgspiceWithinOnePercent) {
     std::vector<double> frequencies;
     for (const std::vector<double>& row : reference) frequencies.push_back(row[0]);
 
-    NoiseRecordingHost noise;
-    SetRunHost(&noise);
+    NoiseRecordingResults noise;
     ASSERT_EQ(BuildAc(ExampleText(c.file)), kOk) << LastMessageText();
     noise.engine = driver_->Engine();
     std::string list;
     for (const double f : frequencies) list += (list.empty() ? "" : ",") + StrSprintf("%.17g", f);
-    noise.SetAnalysisOptions(kKindAc, kAcStepList | kLimitsOperatingPoint);
-    noise.LimitsFields(kKindAc)[kAcFrequencyRange] = list;
-    noise.LimitsFields(kKindAc)[kAcNoiseInput] = "VIN";
-    noise.LimitsFields(kKindAc)[kAcNoiseOutput] = c.output;
-    const int result = driver_->RunSetUpAnalysis();
-    SetRunHost(&host_);
+    inputs_.options = kAcStepList | kLimitsOperatingPoint;
+    inputs_.limits[kAcFrequencyRange] = list;
+    inputs_.limits[kAcNoiseInput] = "VIN";
+    inputs_.limits[kAcNoiseOutput] = c.output;
+    const int result = driver_->RunSetUpAnalysis(inputs_, noise);
     ASSERT_EQ(result, kOk) << LastMessageText();
     ASSERT_EQ(noise.outputNoise.size(), reference.size());
     for (size_t i = 0; i < reference.size(); ++i) {

@@ -16,7 +16,7 @@
 #include "models/device_kind_table.h"
 #include "models/independent_source.h"
 #include "models/resistor.h"
-#include "tests/netlist/netlist_build_fixture.h"
+#include "tests/netlist/schematic_circuit_fixture.h"
 
 namespace {
 
@@ -43,12 +43,13 @@ class RecordingRunWindow : public CircuitRunWindow {
   void WriteNumericOutput() override { Note("write output"); }
   void CloseNumericOutput() override { Note("close output"); }
   void DeleteNumericOutputFile() override { Note("delete output"); }
-  int PrepareAnalysisWindow(int kind) override {
-    Note("prepare window " + std::to_string(kind));
-    return 0;
-  }
+  int PrepareTransient() override { return PrepareWindow(0); }
+  int PrepareAc() override { return PrepareWindow(1); }
+  int PrepareDc() override { return PrepareWindow(2); }
   void PrepareQuietLimits(int kind) override { Note("quiet limits " + std::to_string(kind)); }
   void ShowWarningsNotice() override { Note("warnings notice"); }
+  void ArrangeRunWindows() override { windowsArranged = true; }
+  void RestoreWindowsAfterRun() override { windowsArranged = false; }
   void ShowErrorLocation() override { Note("error location"); }
   void CloseStateVariablesEditor() override { Note("close state editor"); }
   void RefreshLimitsDialog() override { Note("refresh limits"); }
@@ -59,48 +60,30 @@ class RecordingRunWindow : public CircuitRunWindow {
   void RestoreCircuitFrame() override { Note("restore frame"); }
 
   void Note(const std::string& call) { calls.push_back(call); }
+  int PrepareWindow(int kind) {
+    Note("prepare window " + std::to_string(kind));
+    return 0;
+  }
 
   Texts calls;
+  bool windowsArranged = false;
   bool transferFunction = false;
   bool sensitivity = false;
 };
 
-// The resistor's builder puts a resistor and a 1 mA current source across it into the device
-// lists, so that the circuit's one node sits at 1 V.
-int BuildResistorWithSource(const BuilderCall& call) {
-  Resistor& r = *static_cast<Resistor*>(ListAddNew(RunDeviceLists()[kResistorList], 0));
-  r.plusNode = call.nodes[0];
-  r.minusNode = call.nodes[1];
-  r.nominalValue = r.value = 1000.0;
-  IndependentSource& i = *static_cast<IndependentSource*>(ListAddNew(RunDeviceLists()[kIndependentSourceList], 0));
-  i.isVoltage = false;
-  i.plusNode = call.nodes[1];
-  i.minusNode = call.nodes[0];
-  i.wave.dcValue = 1e-3;
-  return 0;
-}
-
-int FailingBuilder(const BuilderCall& call) {
-  ShowMessage("dE", call.circuit->window, kErrorOutOfMemory);
-  return kErrorReported;
-}
-
-class AnalysisRunDriverTest : public NetlistBuildTest {
+// A resistor with a 1 mA current source across it, so that the circuit's one node sits at 1 V.
+class AnalysisRunDriverTest : public SchematicCircuitTest {
  protected:
   void SetUp() override {
-    NetlistBuildTest::SetUp();
-    InitDeviceLists();
-    InstallModelDeviceKinds();
-    host_.SetQuietRun(false);
-    SetComponentBuilder(PartBuilder::kResistor, &BuildResistorWithSource);
-    Place(Resistor(), 0, 0, "R1");
-    Place(Ground(), 4, 0);
-    host_.LimitsFields(kKindTransient)[kTransientTimeRange] = "1m";
+    SchematicCircuitTest::SetUp();
+    R("R1", 1, 0, "1k");
+    I("I1", 0, 1, "1m");
+    inputs_.limits[kTransientTimeRange] = "1m";
   }
   void TearDown() override {
     ClearAllDeviceLists();
     SetRunningAnalysis(-1, -1.0);
-    NetlistBuildTest::TearDown();
+    SchematicCircuitTest::TearDown();
   }
 
   RecordingRunWindow window_;
@@ -113,8 +96,8 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesInOrderAndTheEndUndoesItAll)
   EXPECT_EQ(window_.calls, (Texts{"make current", "region rectangle", "save placement", "close at start",
                                   "region selection", "read-only", "open output", "prepare window 0",
                                   "close output"}));
-  EXPECT_EQ(host_.StatusPrompts().front(), "Wait");
-  EXPECT_TRUE(host_.WindowsArranged());
+  EXPECT_EQ(status_.StatusPrompts().front(), "Wait");
+  EXPECT_TRUE(window_.windowsArranged);
   EXPECT_TRUE(driver.windowsHidden);
   EXPECT_EQ(RunningAnalysisKind(), 0);
   EXPECT_EQ(ExprValues().analysis, 0.0);
@@ -125,11 +108,11 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesInOrderAndTheEndUndoesItAll)
 
   // A run of the analysis set up: the node charges to 1 V through the points of the run.
   TransientLoop loop;
-  ASSERT_EQ(driver.RunSetUpAnalysis(loop), 0);
-  ASSERT_EQ(host_.Runs().size(), 1u);
-  EXPECT_EQ(host_.Runs()[0].temperature, 27.0);
-  EXPECT_NEAR(host_.Runs()[0].x.back(), 1e-3, 1e-15);
-  EXPECT_NEAR(host_.Runs()[0].values.back()[0], 1.0, 1e-6);
+  ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_, loop), 0);
+  ASSERT_EQ(results_.Runs().size(), 1u);
+  EXPECT_EQ(results_.Runs()[0].temperature, 27.0);
+  EXPECT_NEAR(results_.Runs()[0].x.back(), 1e-3, 1e-15);
+  EXPECT_NEAR(results_.Runs()[0].values.back()[0], 1.0, 1e-6);
   EXPECT_FALSE(EngineRunInProgress());
 
   window_.calls.clear();
@@ -137,40 +120,39 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesInOrderAndTheEndUndoesItAll)
   EXPECT_EQ(window_.calls, (Texts{"close state editor", "refresh limits", "redraw off", "clear graphs", "writable",
                                   "delete output", "close at end", "redraw on", "redraw off", "free probes",
                                   "restore frame"}));
-  EXPECT_FALSE(host_.WindowsArranged());
+  EXPECT_FALSE(window_.windowsArranged);
   EXPECT_EQ(RunningAnalysisKind(), -1);
   EXPECT_EQ(ExprValues().analysis, -1.0);
   EXPECT_EQ(driver.Engine(), nullptr);
   EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 0);
-  EXPECT_EQ(driver.RunSetUpAnalysis(), kErrorReported);
+  EXPECT_EQ(driver.RunSetUpAnalysis(inputs_, results_), kErrorReported);
 }
 
 TEST_F(AnalysisRunDriverTest, AnErrorThatEndedAnEarlierAnalysisDoesNotFailTheNextOne) {
-  host_.SetQuietRun(true);
   RunFlags().fatalError = 1;
   AnalysisRunDriver driver(circuit_, &window_);
+  driver.quietRun = true;
   driver.RunAnalysis(kKindTransient, false);
-  ASSERT_EQ(driver.RunSetUpAnalysis(), 0);
+  ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
   EXPECT_NEAR(driver.Engine()->solution[1], 1.0, 1e-6);
   driver.EndAnalysis(true);
 }
 
 TEST_F(AnalysisRunDriverTest, TheCpuTimeLimitCountsFromTheStartOfTheRun) {
   // A machine up for days and a limit of one second: the run's own time is what counts.
-  host_.SetClock(500000.0);
+  status_.SetClock(500000.0);
   SimulationOptionTexts[FindSimulationOption("CPTIME")] = "1";
   AnalysisRunDriver driver(circuit_, &window_);
   driver.RunAnalysis(kKindTransient, false);
-  ASSERT_EQ(driver.RunSetUpAnalysis(), 0);
+  ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
   EXPECT_EQ(RunFlags().stopFlag, 0);
   EXPECT_TRUE(sink_.Messages().empty());
-  EXPECT_NEAR(host_.Runs().back().values.back()[0], 1.0, 1e-6);
+  EXPECT_NEAR(results_.Runs().back().values.back()[0], 1.0, 1e-6);
   EXPECT_EQ(RunFlags().startTime, 500000.0);
   driver.EndAnalysis(true);
 }
 
 TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisByTheirDialogAndLeaveTheWindowsAlone) {
-  host_.SetQuietRun(true);
   struct Case {
     bool transferFunction;
     bool sensitivity;
@@ -181,13 +163,14 @@ TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisByTheirDialogAndLeaveTheWind
     window_.transferFunction = c.transferFunction;
     window_.sensitivity = c.sensitivity;
     AnalysisRunDriver driver(circuit_, &window_);
+    driver.quietRun = true;
     driver.RunAnalysis(kKindTransient, false);
     EXPECT_EQ(ExprValues().analysis, c.analysis);
     EXPECT_EQ(RunningAnalysisKind(), 0);
     EXPECT_EQ(window_.calls, (Texts{"make current", "open output", "quiet limits 0", "close output"}));
-    EXPECT_FALSE(host_.WindowsArranged());
+    EXPECT_FALSE(window_.windowsArranged);
     // The quiet run computes the operating point only.
-    ASSERT_EQ(driver.RunSetUpAnalysis(), 0);
+    ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
     EXPECT_NEAR(driver.Engine()->solution[1], 1.0, 1e-6);
     driver.EndAnalysis(true);
     EXPECT_EQ(ExprValues().analysis, -1.0);
@@ -209,11 +192,12 @@ TEST_F(AnalysisRunDriverTest, ABuildOnlyRequestStopsAfterTheBuild) {
 }
 
 TEST_F(AnalysisRunDriverTest, AFailedBuildLeavesTheWindowsAndEndsTheAnalysis) {
-  SetComponentBuilder(PartBuilder::kResistor, &FailingBuilder);
+  // A function source cannot be built yet: the build fails with the message naming it.
+  Part(35, "B1", {1, 0}, "1");
   AnalysisRunDriver driver(circuit_, &window_);
   driver.RunAnalysis(kKindTransient, false);
   EXPECT_NE(driver.buildError, 0);
-  EXPECT_FALSE(host_.WindowsArranged());
+  EXPECT_FALSE(window_.windowsArranged);
   EXPECT_FALSE(driver.windowsHidden);
   EXPECT_EQ(window_.calls, (Texts{"make current", "region rectangle", "save placement", "close at start",
                                   "clear graphs", "writable", "close at end", "free probes", "clear current",

@@ -8,7 +8,6 @@
 #include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/scoped_override.h"
-#include "netlist/netlist_build_stages.h"
 #include "platform/system/locations.h"
 #include "tests/netlist/model_statement_fixture.h"
 #include "tests/support/scoped_environment.h"
@@ -23,14 +22,6 @@ class DefinitionsContextTest : public ModelStatementTest {
     SetDataDirectory(folders_.Path("data"));
     SetProgramDataDirectory(folders_.Path("program"));
     FreeProgramDirectory();
-    BuildStages().parseDefine = [this](NetlistDefinitions&, const std::string& line, int scope, int, int) {
-      defines_.push_back(std::to_string(scope) + " " + line);
-      return kOk;
-    };
-    BuildStages().defineFunction = [this](NetlistDefinitions&, const NetlistTextLine& line, int) {
-      functions_.push_back(line.text);
-      return kOk;
-    };
   }
   void TearDown() override {
     SetDataDirectory("");
@@ -56,8 +47,17 @@ class DefinitionsContextTest : public ModelStatementTest {
 
   ScopedEnvironment no_search_path_{"VU6RUZI", std::nullopt};
   TemporaryFolder folders_;
-  std::vector<std::string> defines_;
-  std::vector<std::string> functions_;
+  // The definitions in the table, row by row: "row NAME VALUE", .DEFINE (params false) or
+  // .PARAM and .FUNC (params true).
+  std::vector<std::string> Defined(bool params) const {
+    std::vector<std::string> texts;
+    for (int row = 0; row < defs_.defines.RowCount(); ++row) {
+      for (const DefineEntry& entry : defs_.defines.Row(row)) {
+        if (entry.isParam == params) texts.push_back(std::to_string(row) + " " + entry.name + " " + entry.value);
+      }
+    }
+    return texts;
+  }
 };
 
 constexpr const char* kIncludeText =
@@ -85,8 +85,8 @@ TEST_F(DefinitionsContextTest, IncludeStatementsOutsideSubcircuitsBecomeLinesOfS
   EXPECT_EQ(defs_.textLines.head->fileName, "/data/QNTR.INC");
   EXPECT_EQ(defs_.textLines.head->lineNumber, 2);
   // Defines count at any depth; .PARAM of the include file is defined at once.
-  EXPECT_EQ(defines_, (std::vector<std::string>{"0 .DEFINE IN_SUB 5", "0 .DEFINE TOP 1   2"}));
-  EXPECT_EQ(functions_, (std::vector<std::string>{".PARAM P=1"}));
+  EXPECT_EQ(Defined(false), (std::vector<std::string>{"0 IN_SUB 5", "0 TOP 1 2"}));
+  EXPECT_EQ(Defined(true), (std::vector<std::string>{"0 P 1"}));
 }
 
 TEST_F(DefinitionsContextTest, TheIncludeFileIsLookedForInTheDataDirectoryThenTheProgramFolder) {
@@ -153,7 +153,7 @@ TEST_F(DefinitionsContextTest, ASchematicAlsoRegistersTheDefaultLibraryAndScansI
   EXPECT_EQ(defs_.scopes[1].kind, kScopeKindMacro);
   EXPECT_EQ(defs_.scopes[1].secondText, "plain");
   EXPECT_EQ(defs_.libraryFiles, (std::vector<std::string>{"plain", "NOM.LIB"}));
-  EXPECT_EQ(defines_, (std::vector<std::string>{"1 .DEFINE X 1"}));
+  EXPECT_EQ(Defined(false), (std::vector<std::string>{"1 X 1"}));
   ASSERT_EQ(defs_.modelStatements.size(), 1u);
   EXPECT_EQ(defs_.modelStatements[0].name, "FROM_AREA");
 }
@@ -177,15 +177,9 @@ TEST_F(DefinitionsContextTest, ABadPartNameOrModelStatementFailsTheBuild) {
 }
 
 TEST_F(DefinitionsContextTest, OutOfMemoryIsShownOncePerBuild) {
-  int released = 0;
-  ScopedOverride release(BuildStages().clearSimulationArrays, [&](NetlistDefinitions&, int flags) {
-    EXPECT_EQ(flags, 3);
-    ++released;
-  });
   EXPECT_EQ(AbortNetlistOnMemoryError(), &defs_);
   EXPECT_EQ(AbortNetlistOnMemoryError(), &defs_);
   EXPECT_TRUE(defs_.buildError);
-  EXPECT_EQ(released, 1);
   EXPECT_EQ(MessageIds(), (std::vector<int>{kErrorOutOfMemory}));
 }
 

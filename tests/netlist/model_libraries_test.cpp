@@ -61,6 +61,18 @@ class ModelLibrariesTest : public ModelStatementTest {
   ScopedEnvironment cache_{"QUANTEREL_CACHE_DIR", folders_.Path("cache")};
 };
 
+// A model the scopes do not hold is looked for in the libraries; a lateral PNP takes a PNP
+// statement of the circuit.
+TEST_F(ModelLibrariesTest, LibrariesAfterScopesAndLateralPnpAsPnp) {
+  NewBuild({folders_.Write("inlib.lib", ".MODEL INLIB NPN (BF=50)\n")});
+  ASSERT_EQ(ParseModelStatement(defs_, ".MODEL P1 PNP", kCircuitScope, StatementSource()), kOk);
+  EXPECT_EQ(FindModelStatement(defs_, kModelLateralPnp, kCircuitScope, "P1"), 0);
+  const int row = FindModelStatement(defs_, kModelNpn, kCircuitScope, "INLIB");
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(defs_.modelStatements[static_cast<size_t>(row)].name, "INLIB");
+  EXPECT_EQ(FindModelStatement(defs_, kModelNpn, kCircuitScope, "NOWHERE"), -1);
+}
+
 TEST_F(ModelLibrariesTest, ModelOfTheDefaultLibraryIsFoundThroughItsIndex) {
   NewBuild({"NOM.LIB"});
   const int row = Find(kModelDiode, "1N4148");

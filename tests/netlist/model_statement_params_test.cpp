@@ -6,8 +6,8 @@
 #include "core/error_codes.h"
 #include "core/scoped_override.h"
 #include "models/model_type_table.h"
+#include "netlist/defines.h"
 #include "netlist/model_statement.h"
-#include "netlist/netlist_build_stages.h"
 #include "netlist/sim_model.h"
 #include "tests/netlist/model_statement_fixture.h"
 
@@ -176,12 +176,8 @@ TEST_F(ModelParamsTest, TextModeKeepsTheTextsAsWritten) {
 }
 
 TEST_F(ModelParamsTest, DefinesAreExpandedAndParsedLikeTypedText) {
-  ScopedOverride defines(BuildStages().expandDefines,
-                         [](NetlistDefinitions&, int, const std::string& text, std::string& out) {
-                           out = text == "{RSVAL}" ? "22 N=3" : text;
-                           return kOk;
-                         });
-  ASSERT_EQ(Parse(".MODEL D1 D (RS={RSVAL} IS=1N)"), kOk);
+  ASSERT_EQ(ParseDefine(defs_, ".DEFINE RSVAL 22 N=3", kCircuitScope, 1, 0), kOk);
+  ASSERT_EQ(Parse(".MODEL D1 D (RS=RSVAL IS=1N)"), kOk);
   SimModel* model = ModelFor(0);
   ASSERT_NE(model, nullptr);
   EXPECT_EQ(model->values[11], 22);

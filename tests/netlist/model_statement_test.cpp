@@ -8,7 +8,6 @@
 #include "core/error_codes.h"
 #include "core/scoped_override.h"
 #include "models/model_type_table.h"
-#include "netlist/netlist_build_stages.h"
 #include "tests/netlist/model_statement_fixture.h"
 
 namespace {
@@ -151,19 +150,6 @@ TEST_F(ModelStatementTest, ScopeSearchClimbsToTheIncludeFile) {
   // A BSIM3 model is searched as the NMOS statement that chose it.
   EXPECT_EQ(FindModelStatement(defs_, kModelBsim3N, 3, "B"), 3);
   EXPECT_EQ(defs_.modelStatements[3].levelType, kModelBsim3N);
-}
-
-TEST_F(ModelStatementTest, LibrariesAfterScopesAndLateralPnpAsPnp) {
-  std::vector<std::pair<int, std::string>> asked;
-  ScopedOverride library(BuildStages().findLibraryModel, [&](NetlistDefinitions&, int type, const std::string& name) {
-    asked.emplace_back(type, name);
-    return name == "INLIB" ? 7 : -1;
-  });
-  ASSERT_EQ(Parse(".MODEL P1 PNP"), kOk);
-  EXPECT_EQ(FindModelStatement(defs_, kModelLateralPnp, kCircuitScope, "P1"), 0);
-  EXPECT_EQ(FindModelStatement(defs_, kModelNpn, kCircuitScope, "INLIB"), 7);
-  EXPECT_EQ(asked, (std::vector<std::pair<int, std::string>>{
-                       {kModelLateralPnp, "P1"}, {kModelNpn, "INLIB"}}));
 }
 
 class FakePart : public ModelNamingPart, public MessageComponent {

@@ -13,7 +13,6 @@
 #include "models/model_type_table.h"
 #include "netlist/defines.h"
 #include "netlist/monte_carlo.h"
-#include "netlist/netlist_build_stages.h"
 #include "netlist/run_temperatures.h"
 #include "tests/netlist/model_statement_fixture.h"
 
@@ -33,7 +32,7 @@ class MonteCarloApplyTest : public ModelStatementTest {
   void Activate(uint32_t distribution) {
     options_.options = kMonteCarloOn | distribution;
     options_.runs = "5";
-    ASSERT_EQ(CountMonteCarloRuns(options_, kKindTransient, false, false, 1, nullptr), kOk);
+    ASSERT_EQ(CountAnalysisRuns(options_, kKindTransient, false, false, 1, nullptr), kOk);
     ASSERT_EQ(InitMonteCarlo(options_, false, true, nullptr), kOk);
     ASSERT_TRUE(CurrentMonteCarlo().active);
   }
@@ -175,8 +174,6 @@ TEST_F(MonteCarloApplyTest, AStructuralChangeRebuildsWithTheRunsValuesKept) {
   Part(".MODEL RM RES (R=1K LOT/0=10%)");
   // The rebuild as the build makes it: new objects from the statements, each brought to the
   // run's state.
-  ScopedOverride apply(BuildStages().applyRunState,
-                       [](NetlistDefinitions&, SimModel& model) { RestoreModelFromCopy(model, model.modelType); });
   std::vector<SimModel*> rebuilt;
   const auto rebuild = [&] {
     FreeAllModelObjects();

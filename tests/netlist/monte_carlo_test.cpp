@@ -32,7 +32,7 @@ class MonteCarloTest : public ModelStatementTest {
   void Activate(uint32_t distribution, int runs = 5) {
     options_.options = kMonteCarloOn | distribution;
     options_.runs = std::to_string(runs);
-    ASSERT_EQ(CountMonteCarloRuns(options_, 0, false, false, 1, nullptr), kOk);
+    ASSERT_EQ(CountAnalysisRuns(options_, 0, false, false, 1, nullptr), kOk);
     ASSERT_EQ(InitMonteCarlo(options_, false, true, nullptr), kOk);
     ASSERT_TRUE(CurrentMonteCarlo().active);
   }
@@ -139,7 +139,7 @@ TEST_F(MonteCarloTest, RunCountFollowsTheOptionsAndWritesTheLimitBack) {
   };
   for (const Case& c : cases) {
     MonteCarloOptions options{c.options, c.runs, ""};
-    EXPECT_EQ(CountMonteCarloRuns(options, 0, c.probe, c.stepping, 7, nullptr), kOk) << c.runs;
+    EXPECT_EQ(CountAnalysisRuns(options, 0, c.probe, c.stepping, 7, nullptr), kOk) << c.runs;
     EXPECT_EQ(CurrentMonteCarlo().runCount, c.expected) << c.runs;
     EXPECT_EQ(options.runs, c.text_after) << c.runs;
   }
@@ -148,7 +148,7 @@ TEST_F(MonteCarloTest, RunCountFollowsTheOptionsAndWritesTheLimitBack) {
 
 TEST_F(MonteCarloTest, ReportWhenIsCompiledForTheRunningKind) {
   MonteCarloOptions options{kMonteCarloOn | kMonteCarloGauss, "5", "2 > - -1"};
-  ASSERT_EQ(CountMonteCarloRuns(options, 1, false, false, 1, nullptr), kOk);
+  ASSERT_EQ(CountAnalysisRuns(options, 1, false, false, 1, nullptr), kOk);
   EXPECT_FALSE(CurrentMonteCarlo().reportWhen.ops.empty());
   EXPECT_EQ(RunFlags().fatalError, 0);
   FreeMonteCarloReportExpr();
@@ -157,11 +157,11 @@ TEST_F(MonteCarloTest, ReportWhenIsCompiledForTheRunningKind) {
   // With one run the expression is not needed and not compiled.
   options.reportWhen = "2 >";
   options.runs = "1";
-  EXPECT_EQ(CountMonteCarloRuns(options, 1, false, false, 1, nullptr), kOk);
+  EXPECT_EQ(CountAnalysisRuns(options, 1, false, false, 1, nullptr), kOk);
   EXPECT_TRUE(sink_.Messages().empty());
 
   options.runs = "5";
-  EXPECT_EQ(CountMonteCarloRuns(options, 1, false, false, 1, nullptr), kErrorReported);
+  EXPECT_EQ(CountAnalysisRuns(options, 1, false, false, 1, nullptr), kErrorReported);
   EXPECT_EQ(RunFlags().fatalError, 1);
   EXPECT_EQ(sink_.Messages().size(), 1u);
   EXPECT_TRUE(CurrentMonteCarlo().reportWhen.ops.empty());
@@ -203,7 +203,7 @@ TEST_F(MonteCarloTest, SteppingSwitchesMonteCarloOffWithAWarning) {
 TEST_F(MonteCarloTest, AWordWithoutDistributionDrawsGauss) {
   options_.options = kMonteCarloOn;
   options_.runs = "3";
-  ASSERT_EQ(CountMonteCarloRuns(options_, 0, false, false, 1, nullptr), kOk);
+  ASSERT_EQ(CountAnalysisRuns(options_, 0, false, false, 1, nullptr), kOk);
   ASSERT_EQ(InitMonteCarlo(options_, false, true, nullptr), kOk);
   CurrentMonteCarlo().lot[0] = 1.0;
   EXPECT_NEAR(MonteCarloValue(100, 10, 0, 0, false), 100 + 3 * 10 / 2.58, 1e-9);

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
+#include "circuit/attribute_names.h"
+#include "core/error_codes.h"
+#include "circuit/node_numbering.h"
+#include "netlist/part_builders.h"
 #include "tests/netlist/netlist_build_fixture.h"
 
 namespace {
@@ -13,12 +18,6 @@ using Nodes = std::array<int32_t, 5>;
 
 class BuilderDispatchTest : public NetlistBuildTest {
  protected:
-  void InstallEveryBuilder() {
-    for (int slot = 0; slot < static_cast<int>(PartBuilder::kCount); ++slot) {
-      SetComponentBuilder(static_cast<PartBuilder>(slot), &RecordCall);
-    }
-  }
-
   // A part of the code with its pins apart from each other (nodes 1, 2, ... in pin order) and
   // a ground elsewhere.
   SchematicItem& PlaceIsolated(int code, int pins) {
@@ -36,61 +35,60 @@ TEST_F(BuilderDispatchTest, EachKindCallsItsBuilderWithItsPinsInTheBuildersOrder
     const char* kind;
     int code;
     int pins;
-    PartBuilder builder;
+    ComponentBuilder builder;
     int builder_code;
     Nodes nodes;
     bool z_domain;
   };
   const Case cases[] = {
-      {"Battery", 1, 2, PartBuilder::kIndependentSource, 30, {1, 2, 0, 0, 0}, false},
-      {"NPN: base, emitter, collector", 6, 3, PartBuilder::kBipolarTransistor, 6, {2, 3, 1, 0, 0}, false},
-      {"NPN4 with its substrate", 36, 4, PartBuilder::kBipolarTransistor, 36, {2, 3, 1, 4, 0}, false},
-      {"PJFET: gate, drain, source", 24, 3, PartBuilder::kJfet, 24, {2, 1, 3, 0, 0}, false},
-      {"Isource", 21, 2, PartBuilder::kIndependentSource, 11, {1, 2, 0, 0, 0}, false},
-      {"VSpice", 30, 2, PartBuilder::kIndependentSource, 30, {1, 2, 0, 0, 0}, false},
-      {"ANALOG STATE: minus is ground", 129, 1, PartBuilder::kIndependentSource, 30, {1, 0, 0, 0, 0}, false},
-      {"Opamp", 19, 5, PartBuilder::kOpamp, 19, {1, 2, 3, 4, 5}, false},
-      {"ZLFVofV", 133, 4, PartBuilder::kLaplaceSource, 33, {1, 2, 3, 4, 0}, true},
+      {"Battery", 1, 2, &BuildIndependentSource, 30, {1, 2, 0, 0, 0}, false},
+      {"NPN: base, emitter, collector", 6, 3, &BuildBipolarTransistor, 6, {2, 3, 1, 0, 0}, false},
+      {"NPN4 with its substrate", 36, 4, &BuildBipolarTransistor, 36, {2, 3, 1, 4, 0}, false},
+      {"PJFET: gate, drain, source", 24, 3, &BuildJfet, 24, {2, 1, 3, 0, 0}, false},
+      {"Isource", 21, 2, &BuildIndependentSource, 11, {1, 2, 0, 0, 0}, false},
+      {"VSpice", 30, 2, &BuildIndependentSource, 30, {1, 2, 0, 0, 0}, false},
+      {"ANALOG STATE: minus is ground", 129, 1, &BuildIndependentSource, 30, {1, 0, 0, 0, 0}, false},
+      {"Opamp", 19, 5, &BuildOpamp, 19, {1, 2, 3, 4, 5}, false},
+      {"ZLFVofV", 133, 4, nullptr, 33, {1, 2, 3, 4, 0}, true},
   };
-  InstallEveryBuilder();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     circuit_.items.FreeAll();
-    Calls().clear();
-    PlaceIsolated(c.code, c.pins);
-    ASSERT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
-    ASSERT_EQ(Calls().size(), 1u);
-    EXPECT_EQ(FindBuilderDispatchRow(c.code)->builder, c.builder);
-    EXPECT_EQ(Calls()[0].code, c.builder_code);
-    EXPECT_EQ(Calls()[0].nodes, c.nodes);
-    EXPECT_EQ(Calls()[0].zDomain, c.z_domain);
-    EXPECT_EQ(Calls()[0].part, circuit_.items.tail);
+    SchematicItem& part = PlaceIsolated(c.code, c.pins);
+    ASSERT_EQ(UpdateNodeNumbers(circuit_, true), 0);
+    const BuilderDispatchRow* row = FindBuilderDispatchRow(c.code);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->builder, c.builder);
+    const BuilderCall call = MakeBuilderCall(circuit_, part, *row);
+    EXPECT_EQ(call.code, c.builder_code);
+    EXPECT_EQ(call.nodes, c.nodes);
+    EXPECT_EQ(call.zDomain, c.z_domain);
+    EXPECT_EQ(call.part, &part);
   }
 }
 
 TEST_F(BuilderDispatchTest, BuilderGetsTheMainAttributeUpperCased) {
-  InstallEveryBuilder();
   SchematicItem& r = Place(Resistor(), 0, 0, "R1");
   SetAttribute(circuit_, r, kAttrValue, "10k tc=1m");
-  Place(Component(13, {{0, 0}, {0, 4}}), 20, 0, "V1");  // a pulse source has no main attribute
-  Place(Ground(), 4, 0);
-  ASSERT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
-  ASSERT_EQ(Calls().size(), 2u);
-  EXPECT_EQ(MainTexts(), (std::vector<std::string>{"10K TC=1M"}));
-  EXPECT_EQ(Calls()[1].text, nullptr);
-  EXPECT_FALSE(CurrentNetlistBuild().mainAttributeText.has_value());  // freed after each part
+  std::string text;
+  ASSERT_TRUE(ExpandPartAttribute(r, kAttrValue, text));
+  EXPECT_EQ(text, "10K TC=1M");
+  // A pulse source has no main attribute: its builder gets no text.
+  SchematicItem& v = Place(Component(13, {{0, 0}, {0, 4}}), 20, 0, "V1");
+  EXPECT_EQ(MakeBuilderCall(circuit_, v, *FindBuilderDispatchRow(13)).text, nullptr);
 }
 
+// The walk stops at the first part that fails: of two parts that cannot be built, only the
+// first is reported.
 TEST_F(BuilderDispatchTest, FailingBuilderStopsTheWalk) {
-  SetComponentBuilder(PartBuilder::kResistor, [](const BuilderCall& call) {
-    RecordCall(call);
-    return 15055;  // reported by the builder
-  });
-  Place(Resistor(), 0, 0, "R1");
-  Place(Resistor(), 0, 8, "R2");
+  Place(Component(35, {{0, 0}, {4, 0}}), 0, 0, "B1");
+  Place(Component(35, {{0, 0}, {4, 0}}), 0, 8, "B2");
   Place(Ground(), 4, 0);
-  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 15055);
-  EXPECT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
+  ASSERT_EQ(sink_.Messages().size(), 1u);
+  EXPECT_EQ(sink_.Messages()[0].message_id, 17941);
+  EXPECT_NE(sink_.Messages()[0].text.find("B1"), std::string::npos);
+  EXPECT_FALSE(CurrentNetlistBuild().mainAttributeText.has_value());  // freed after each part
 }
 
 // Every analog or display code has a builder row, except those that build nothing; no digital
@@ -102,7 +100,7 @@ TEST_F(BuilderDispatchTest, DispatchTableCoversEveryCodeThatBuilds) {
     const bool expected = !digital && builds_nothing.count(code) == 0;
     EXPECT_EQ(FindBuilderDispatchRow(code) != nullptr, expected) << "code " << code;
   }
-  EXPECT_EQ(FindBuilderDispatchRow(18)->builder, PartBuilder::kGroundMark);
+  EXPECT_TRUE(FindBuilderDispatchRow(18)->marksGround);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// A netlist build of a small schematic built in code: the build's stages start as the program
-// has them and its builders uninstalled, statuses go to a recording run host, messages to a
-// recorder.
+// A netlist build of a small schematic built in code: statuses go to a recording run status,
+// runs to recording results, messages to a recorder.
 #pragma once
 
 #include <string>
@@ -8,13 +7,18 @@
 
 #include "core/program_state.h"
 #include "expr/expr_engine_values.h"
-#include "engine/recording_run_host.h"
+#include "engine/device_list_table.h"
+#include "engine/recording_run_results.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_inputs.h"
+#include "models/device_kind_table.h"
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_dispatch.h"
-#include "netlist/netlist_build_stages.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/part_names.h"
+#include "circuit/attribute_list.h"
+#include "circuit/attribute_names.h"
 #include "tests/circuit/schematic_fixture.h"
 
 class NetlistBuildTest : public SchematicFixture {
@@ -22,35 +26,26 @@ class NetlistBuildTest : public SchematicFixture {
   void SetUp() override {
     SchematicFixture::SetUp();
     ResetProgramState();
-    ResetComponentBuilders();
-    // The recording builders make no devices, so no node would have a DC path to ground.
+    // The builders make the parts' device records.
+    InitDeviceLists();
+    InstallModelDeviceKinds();
+    // Circuits of parts without devices (ties, labels) have no DC path to ground.
     DcPathToGroundCheck = false;
-    SetRunHost(&host_);
-    Calls().clear();
-    MainTexts().clear();
+    SetRunStatus(&status_);
   }
   void TearDown() override {
-    SetRunHost(nullptr);
+    SetRunStatus(nullptr);
     SetCurrentNetlistDefinitions(nullptr);
+    ClearAllDeviceLists();
     ResetProgramState();
-    ResetComponentBuilders();
     ExprValues().runningAnalysisKind = -1;
     SchematicFixture::TearDown();
   }
 
-  // Every builder call, as the builder saw it.
-  static std::vector<BuilderCall>& Calls() {
-    static std::vector<BuilderCall> calls;
-    return calls;
-  }
-  static int RecordCall(const BuilderCall& call) {
-    Calls().push_back(call);
-    if (call.text != nullptr) MainTexts().push_back(*call.text);
-    return 0;
-  }
-  static std::vector<std::string>& MainTexts() {
-    static std::vector<std::string> texts;
-    return texts;
+  // The part with the value its builder reads (1k).
+  SchematicItem& WithValue(SchematicItem& part) {
+    SetAttribute(circuit_, part, kAttrValue, "1k");
+    return part;
   }
 
   // The texts of the messages shown.
@@ -60,5 +55,7 @@ class NetlistBuildTest : public SchematicFixture {
     return texts;
   }
 
-  RecordingRunHost host_;
+  RecordingRunStatus status_;
+  RecordingRunResults results_;
+  RunInputs inputs_;
 };

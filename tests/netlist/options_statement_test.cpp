@@ -8,9 +8,9 @@
 
 #include "core/error_codes.h"
 #include "core/scoped_override.h"
+#include "netlist/defines.h"
 #include "engine/simulation_options.h"
 #include "netlist/model_statement.h"
-#include "netlist/netlist_build_stages.h"
 #include "netlist/node_value_statements.h"
 #include "tests/netlist/dot_command_fixture.h"
 
@@ -138,17 +138,9 @@ TEST_F(OptionsStatementTest, ValuesOutsideTheLimitsAreClampedWithAWarning) {
 }
 
 TEST_F(OptionsStatementTest, ValuesAreExpandedInTheLineScope) {
-  std::vector<int> scopes;
-  ScopedOverride expand(BuildStages().expandDefines,
-                        [&scopes](NetlistDefinitions&, int scope, const std::string& text, std::string& out) {
-                          scopes.push_back(scope);
-                          out = text;
-                          if (const size_t at = out.find("{TOL}"); at != std::string::npos) out.replace(at, 5, "1e-5");
-                          return 0;
-                        });
-  EXPECT_EQ(Parse(".OPTIONS RELTOL={TOL}"), kOk);
+  ASSERT_EQ(ParseDefine(Defs(), ".DEFINE TOL 1e-5", kCircuitScope, 1, 0), kOk);
+  EXPECT_EQ(Parse(".OPTIONS RELTOL=TOL"), kOk);
   EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1e-5);
-  EXPECT_EQ(scopes, std::vector<int>{kCircuitScope});
 }
 
 TEST_F(OptionsStatementTest, DefaultTemperatureFillsOnlyAnEmptyField) {

@@ -19,7 +19,8 @@
 #include "netlist/analysis_run_driver.h"
 #include "netlist/device_instance.h"
 #include "netlist/spice_node_names.h"
-#include "plots/analysis_run_host.h"
+#include "plots/analysis_run_inputs.h"
+#include "plots/analysis_run_results.h"
 #include "plots/analysis_setups_target.h"
 #include "plots/default_plot_expressions.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
@@ -157,7 +158,6 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
  protected:
   void SetUp() override {
     SchematicCircuitTest::SetUp();
-    SetRunHost(&host);
     circuit_.kind = kCircuitText;
   }
 
@@ -168,7 +168,7 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
     data.setups = AnalysisSetups{};
     AnalysisSetupsTarget settings(data.setups);
     CircuitBuild(circuit_).analysisSettings = &settings;
-    host.ClearRecord();
+    results.ClearRecord();
     ResetRunControl();
     ExprValues().temp = 27.0;
     circuit_.textArea = text;
@@ -184,8 +184,8 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
       }
       adjust(data.setups.kinds[static_cast<size_t>(kind)]);
       SetDefaultPlotExpressions(data.setups.kinds[static_cast<size_t>(kind)], kind, {}, false, false);
-      if (escape_in_run) host.ScriptKeys({kEscapeKey});
-      result = driver.RunSetUpAnalysis();
+      if (escape_in_run) status_.ScriptKeys({kEscapeKey});
+      result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kind), results);
       rebuilds = driver.runRebuilds;
       if (after) after();
     }
@@ -202,7 +202,7 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
   // The node's value in each run (each run's first point).
   std::vector<double> PerRun(const std::string& node) const {
     std::vector<double> values;
-    for (const RecordedRun& run : host.Runs()) {
+    for (const RecordedRun& run : results.Runs()) {
       values.push_back(run.values.empty() ? NAN : run.values.front()[static_cast<size_t>(nets.at(node) - 1)]);
     }
     return values;
@@ -222,7 +222,7 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
   std::string LastMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages().back().text; }
 
   AnalysisData data;
-  AnalysisRunHost host{data};
+  AnalysisRunResults results{data};
   std::map<std::string, int> nets;
   int rebuilds = 0;
   bool escape_in_run = false;  // Esc is pressed as the runs begin
@@ -261,7 +261,7 @@ TEST_F(SteppedAnalysisTest, AResistorSteppedGivesOneRunPerValueAndComesBack) {
     ASSERT_EQ(v2.size(), c.ohms.size());
     for (size_t i = 0; i < c.ohms.size(); ++i) {
       EXPECT_NEAR(v2[i], 10.0 * c.ohms[i] / (1e3 + c.ohms[i]), 1e-6) << i;
-      EXPECT_NEAR(host.Runs()[i].stepValues[0], c.ohms[i], 1e-9 * c.ohms[i]) << i;
+      EXPECT_NEAR(results.Runs()[i].stepValues[0], c.ohms[i], 1e-9 * c.ohms[i]) << i;
       EXPECT_NEAR(data.Store().Run(static_cast<int>(i)).stepValues[0], c.ohms[i], 1e-9 * c.ohms[i]) << i;
     }
     EXPECT_EQ(after_value, 1e3);
@@ -278,7 +278,7 @@ TEST_F(SteppedAnalysisTest, NestedAndSimultaneousEntriesGiveTheirRunsInOrder) {
                 }),
             kOk);
   std::vector<std::pair<double, double>> got;
-  for (const RecordedRun& run : host.Runs()) got.emplace_back(run.stepValues[0], run.stepValues[1]);
+  for (const RecordedRun& run : results.Runs()) got.emplace_back(run.stepValues[0], run.stepValues[1]);
   const std::vector<std::pair<double, double>> nested = {{1e3, 1e3}, {1e3, 2e3}, {1e3, 3e3},
                                                          {3e3, 1e3}, {3e3, 2e3}, {3e3, 3e3}};
   EXPECT_EQ(got, nested);
@@ -294,7 +294,7 @@ TEST_F(SteppedAnalysisTest, NestedAndSimultaneousEntriesGiveTheirRunsInOrder) {
                 }),
             kOk);
   got.clear();
-  for (const RecordedRun& run : host.Runs()) got.emplace_back(run.stepValues[0], run.stepValues[1]);
+  for (const RecordedRun& run : results.Runs()) got.emplace_back(run.stepValues[0], run.stepValues[1]);
   EXPECT_EQ(got, (std::vector<std::pair<double, double>>{{1e3, 2e3}, {3e3, 3e3}}));
 }
 
@@ -335,7 +335,7 @@ TEST_F(SteppedAnalysisTest, EntriesThatCannotRunAreRefusedWithTheirMessage) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Run(kDivider, c.set), kErrorReported);
     EXPECT_NE(LastMessage().find(c.message), std::string::npos) << LastMessage();
-    EXPECT_TRUE(host.Runs().empty());
+    EXPECT_TRUE(results.Runs().empty());
   }
 }
 
@@ -366,10 +366,10 @@ TEST_F(SteppedAnalysisTest, TransientAndAcRunsAreSteppedAndRebuiltToo) {
                   kind),
               kOk)
         << testing::PrintToString(MessageTexts());
-    ASSERT_EQ(host.Runs().size(), 2u);
-    EXPECT_EQ(host.Runs()[1].stepValues[0], 3e3);
+    ASSERT_EQ(results.Runs().size(), 2u);
+    EXPECT_EQ(results.Runs()[1].stepValues[0], 3e3);
     EXPECT_EQ(rebuilds, 2);
-    EXPECT_EQ(host.Runs()[1].x.size(), host.Runs()[0].x.size());
+    EXPECT_EQ(results.Runs()[1].x.size(), results.Runs()[0].x.size());
     if (kind == kKindTransient) {
       // Each run starts from its own operating point: 10 V divided by 1K and RV.
       const std::vector<double> v = PerRun("2");
@@ -422,7 +422,7 @@ TEST_F(SteppedAnalysisTest, ATemperatureListMovesADiodesForwardVoltage) {
     const double is = 1e-14 * std::pow(t / tnom, 3.0) * std::exp((t / tnom - 1.0) * 1.11 / vt);
     return vt * std::log(1e-3 / is + 1.0);
   };
-  EXPECT_EQ(host.Runs()[1].temperature, 77.0);
+  EXPECT_EQ(results.Runs()[1].temperature, 77.0);
   EXPECT_NEAR(v[0], forward(27.0), 1e-4);
   EXPECT_NEAR(v[1] - v[0], forward(77.0) - forward(27.0), 1e-3);
   EXPECT_LT(v[1], v[0]);
@@ -435,7 +435,7 @@ TEST_F(SteppedAnalysisTest, SteppedValuesComeBackAfterEscAndAfterAnError) {
   EXPECT_EQ(Run(kDivider, [](AnalysisKindSetup& s) { Entry(s, 0, "R2", "", kStepList | kStepComponent, "", "", "5K,7K"); },
                 [&] { r2 = *Instance("R2")->valueReference; }),
             kErrorStoppedByUser);
-  EXPECT_EQ(host.Runs().size(), 1u);
+  EXPECT_EQ(results.Runs().size(), 1u);
   EXPECT_EQ(r2, 1e3);
   escape_in_run = false;
 
@@ -450,7 +450,7 @@ TEST_F(SteppedAnalysisTest, SteppedValuesComeBackAfterEscAndAfterAnError) {
                   mosfets = RunDeviceLists()[kMosfetList].items.count;
                 }),
             kErrorReported);
-  EXPECT_EQ(host.Runs().size(), 1u);
+  EXPECT_EQ(results.Runs().size(), 1u);
   EXPECT_EQ(level, 1.0);
   EXPECT_EQ(mosfets, 1) << "the circuit is built again as it is";
 }

@@ -24,7 +24,6 @@
 #include "models/device_kind_table.h"
 #include "models/model_temperature.h"
 #include "models/model_type_table.h"
-#include "netlist/part_builders.h"
 #include "netlist/run_temperatures.h"
 #include "netlist/sim_model.h"
 #include "tests/netlist/netlist_build_fixture.h"
@@ -36,7 +35,6 @@ class SchematicCircuitTest : public NetlistBuildTest {
     DcPathToGroundCheck = true;
     InitDeviceLists();
     InstallModelDeviceKinds();
-    InstallPartBuilders();
     ResetRunControl();
   }
   void TearDown() override {
@@ -124,33 +122,33 @@ class SchematicCircuitTest : public NetlistBuildTest {
   // voltages are read with V() afterwards.
   int OperatingPoint() {
     PrepareRun();
-    host_.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint | kLimitsOperatingPointOnly);
-    host_.LimitsFields(kKindTransient)[kTransientTimeRange] = "1m";
-    return RunTransientAnalysis(state_, host_);
+    inputs_.options = kLimitsOperatingPoint | kLimitsOperatingPointOnly;
+    inputs_.limits[kTransientTimeRange] = "1m";
+    return RunTransientAnalysis(state_, inputs_, results_);
   }
   double V(int described) const { return state_.solution[static_cast<size_t>(Node(described))]; }
 
-  // A transient run from its operating point; the accepted points are in host_.Runs().
+  // A transient run from its operating point; the accepted points are in results_.Runs().
   int Transient(const char* time_range, const char* max_step) {
     PrepareRun();
-    host_.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint);
-    host_.LimitsFields(kKindTransient)[kTransientTimeRange] = time_range;
-    host_.LimitsFields(kKindTransient)[kTransientMaxStep] = max_step;
-    return RunTransientAnalysis(state_, host_);
+    inputs_.options = kLimitsOperatingPoint;
+    inputs_.limits[kTransientTimeRange] = time_range;
+    inputs_.limits[kTransientMaxStep] = max_step;
+    return RunTransientAnalysis(state_, inputs_, results_);
   }
   // A transient run without an operating point: it starts from zero node voltages (and the
   // devices' initial conditions), as .TRAN ... UIC does.
   int TransientFromZero(const char* time_range, const char* max_step) {
     PrepareRun();
-    host_.SetAnalysisOptions(kKindTransient, 0);
-    host_.LimitsFields(kKindTransient)[kTransientTimeRange] = time_range;
-    host_.LimitsFields(kKindTransient)[kTransientMaxStep] = max_step;
-    return RunTransientAnalysis(state_, host_);
+    inputs_.options = 0;
+    inputs_.limits[kTransientTimeRange] = time_range;
+    inputs_.limits[kTransientMaxStep] = max_step;
+    return RunTransientAnalysis(state_, inputs_, results_);
   }
   // The recorded waveform of a described node: (time, voltage) per accepted point.
   std::vector<std::pair<double, double>> Waveform(int described) const {
     std::vector<std::pair<double, double>> points;
-    const RecordedRun& run = host_.Runs().back();
+    const RecordedRun& run = results_.Runs().back();
     const int node = Node(described);
     for (size_t i = 0; i < run.x.size(); ++i) {
       points.emplace_back(run.x[i], node == 0 ? 0.0 : run.values[i][static_cast<size_t>(node - 1)]);

@@ -7,7 +7,7 @@
 #include "core/error_codes.h"
 #include "core/scoped_override.h"
 #include "models/model_type_table.h"
-#include "netlist/netlist_build_stages.h"
+#include "netlist/parameter_stepping.h"
 #include "tests/netlist/model_statement_fixture.h"
 
 namespace {
@@ -173,14 +173,25 @@ TEST_F(SimModelTest, NominalValuesAreTheParsedValues) {
   EXPECT_DOUBLE_EQ((*model->nominalValues)[1], 3e-9);
 }
 
+// A model made while a stepped analysis runs takes the stepped value of its parameter, whether
+// it is made new or found again.
 TEST_F(SimModelTest, RunStateIsAppliedToEveryResult) {
-  int applied = 0;
-  ScopedOverride run_state(BuildStages().applyRunState, [&](NetlistDefinitions&, SimModel&) { ++applied; });
-  ASSERT_EQ(Parse(".MODEL D1 D"), kOk);
-  ModelFor(0);
-  ModelFor(0);
-  InstantiateModel(defs_, kModelDiode, -1, false, false);
-  EXPECT_EQ(applied, 3);
+  SteppingRun run;
+  StepEntry& is = run.entries[0];
+  is.resolved = true;
+  is.modelType = kModelDiode;
+  is.modelName = "D1";
+  is.parameterIndex = 1;  // IS
+  is.last = 5e-9;
+  SetActiveStepping(&run);
+  ASSERT_EQ(Parse(".MODEL D1 D (IS=1N)"), kOk);
+  const SimModel* made = ModelFor(0);
+  const SimModel* found = ModelFor(0);
+  SetActiveStepping(nullptr);
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(found, nullptr);
+  EXPECT_DOUBLE_EQ(made->values[1], 5e-9);
+  EXPECT_DOUBLE_EQ(found->values[1], 5e-9);
 }
 
 }  // namespace

@@ -80,7 +80,6 @@ class SpiceWriterRoundTripTest : public SchematicCircuitTest {
  protected:
   void SetUp() override {
     SchematicCircuitTest::SetUp();
-    host_.SetQuietRun(false);
     circuit_.kind = kCircuitText;
     SpiceExportSettings.dialect = kSpiceDialect3;
     // The schematic examples need the default shapes and components.
@@ -108,20 +107,20 @@ class SpiceWriterRoundTripTest : public SchematicCircuitTest {
     return driver_->buildError;
   }
   std::map<std::string, double> OperatingPoint(const std::vector<const char*>& nodes) {
-    host_.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint | kLimitsOperatingPointOnly);
-    host_.LimitsFields(kKindTransient)[kTransientTimeRange] = "1m";
+    inputs_.options = kLimitsOperatingPoint | kLimitsOperatingPointOnly;
+    inputs_.limits[kTransientTimeRange] = "1m";
     std::map<std::string, double> values;
-    if (driver_->RunSetUpAnalysis() != 0) return values;
+    if (driver_->RunSetUpAnalysis(inputs_, results_) != 0) return values;
     for (const char* node : nodes) values[node] = driver_->Engine()->solution[static_cast<size_t>(Net(node))];
     return values;
   }
   std::map<std::string, std::vector<std::pair<double, double>>> Transient(const Example& e) {
-    host_.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint);
-    host_.LimitsFields(kKindTransient)[kTransientTimeRange] = e.transient;
-    host_.LimitsFields(kKindTransient)[kTransientMaxStep] = e.maxStep;
+    inputs_.options = kLimitsOperatingPoint;
+    inputs_.limits[kTransientTimeRange] = e.transient;
+    inputs_.limits[kTransientMaxStep] = e.maxStep;
     std::map<std::string, std::vector<std::pair<double, double>>> waves;
-    if (driver_->RunSetUpAnalysis() != 0) return waves;
-    const RecordedRun& run = host_.Runs().back();
+    if (driver_->RunSetUpAnalysis(inputs_, results_) != 0) return waves;
+    const RecordedRun& run = results_.Runs().back();
     for (const char* node : e.nodes) {
       const int net = Net(node);
       for (size_t i = 0; i < run.x.size(); ++i) waves[node].emplace_back(run.x[i], run.values[i][static_cast<size_t>(net - 1)]);

@@ -51,7 +51,6 @@ class TextCircuitTest : public SchematicCircuitTest {
  protected:
   void SetUp() override {
     SchematicCircuitTest::SetUp();
-    host_.SetQuietRun(false);
     circuit_.kind = kCircuitText;
   }
   void TearDown() override {
@@ -71,16 +70,16 @@ class TextCircuitTest : public SchematicCircuitTest {
 
   // The operating point of the built circuit; the node voltages are read with NodeVoltage().
   int RunOperatingPoint() {
-    host_.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint | kLimitsOperatingPointOnly);
-    host_.LimitsFields(kKindTransient)[kTransientTimeRange] = "1m";
-    return driver_->RunSetUpAnalysis();
+    inputs_.options = kLimitsOperatingPoint | kLimitsOperatingPointOnly;
+    inputs_.limits[kTransientTimeRange] = "1m";
+    return driver_->RunSetUpAnalysis(inputs_, results_);
   }
   // A transient run from its operating point; waveforms are read with NodeWaveform().
   int RunTransient(const char* time_range, const char* max_step) {
-    host_.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint);
-    host_.LimitsFields(kKindTransient)[kTransientTimeRange] = time_range;
-    host_.LimitsFields(kKindTransient)[kTransientMaxStep] = max_step;
-    return driver_->RunSetUpAnalysis();
+    inputs_.options = kLimitsOperatingPoint;
+    inputs_.limits[kTransientTimeRange] = time_range;
+    inputs_.limits[kTransientMaxStep] = max_step;
+    return driver_->RunSetUpAnalysis(inputs_, results_);
   }
 
   // The net of a node name of the text; -1 when the text has no such node.
@@ -97,7 +96,7 @@ class TextCircuitTest : public SchematicCircuitTest {
   }
   std::vector<std::pair<double, double>> NodeWaveform(const std::string& name) const {
     std::vector<std::pair<double, double>> points;
-    const RecordedRun& run = host_.Runs().back();
+    const RecordedRun& run = results_.Runs().back();
     const int net = NetOf(name);
     for (size_t i = 0; i < run.x.size(); ++i) {
       points.emplace_back(run.x[i], net <= 0 ? 0.0 : run.values[i][static_cast<size_t>(net - 1)]);

@@ -20,7 +20,8 @@
 #include "core/scoped_override.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/spice_node_names.h"
-#include "plots/analysis_run_host.h"
+#include "plots/analysis_run_inputs.h"
+#include "plots/analysis_run_results.h"
 #include "plots/analysis_setups_target.h"
 #include "plots/default_plot_expressions.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
@@ -72,7 +73,6 @@ class AnalysisDataTest : public SchematicCircuitTest {
   void SetUp() override {
     SchematicCircuitTest::SetUp();
     DcPathToGroundCheck = true;
-    SetRunHost(&host);
     V("V1", 1, 0, "1");
     R("R1", 1, 2, "1k");
     C("C1", 2, 0, "1u");
@@ -86,7 +86,7 @@ class AnalysisDataTest : public SchematicCircuitTest {
 
   // One transient analysis from its start to its end; the run's result.
   int Run() {
-    host.ClearRecord();
+    results.ClearRecord();
     ResetRunControl();  // each analysis starts without the error flags of the one before
     AnalysisRunDriver driver(circuit_);
     if (const int start = driver.StartAnalysis(kKindTransient); start != kOk) return start;
@@ -95,7 +95,7 @@ class AnalysisDataTest : public SchematicCircuitTest {
     for (const DeviceRecord* r = RunDeviceLists()[kResistorList].items.head; r != nullptr; r = r->next) {
       data.partNames["R1"] = r;
     }
-    const int result = driver.RunSetUpAnalysis();
+    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results);
     driver.EndAnalysis(true);
     return result;
   }
@@ -119,7 +119,7 @@ class AnalysisDataTest : public SchematicCircuitTest {
   };
   std::vector<EnginePoint> EnginePoints() const {
     std::vector<EnginePoint> points;
-    const RecordedRun& run = host.Runs().back();
+    const RecordedRun& run = results.Runs().back();
     for (size_t i = 0; i < run.x.size(); ++i) {
       points.push_back({run.x[i], run.values[i][static_cast<size_t>(Node(1) - 1)],
                         run.values[i][static_cast<size_t>(Node(2) - 1)]});
@@ -149,7 +149,7 @@ class AnalysisDataTest : public SchematicCircuitTest {
 
   TemporaryFolder folder;
   AnalysisData data;
-  AnalysisRunHost host{data};
+  AnalysisRunResults results{data};
 };
 
 TEST_F(AnalysisDataTest, ATransientRunStoresEveryGraphsPointsAsTheEngineComputedThem) {
@@ -168,7 +168,7 @@ TEST_F(AnalysisDataTest, ATransientRunStoresEveryGraphsPointsAsTheEngineComputed
 }
 
 TEST_F(AnalysisDataTest, TheStoreSpillsAtItsMemoryLimitAndReadsTheSameValuesBack) {
-  ScopedOverride status(WaveformStoreMemoryStatus, &NoMemory);
+  data.Store().SetMemoryStatusReader(&NoMemory);
   ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
   ASSERT_GT(data.Store().BlockCount(), 1) << "the run is longer than one block";
   EXPECT_EQ(data.Store().SpilledCount(), data.Store().BlockCount()) << "every block went to the spill file";
@@ -202,7 +202,7 @@ TEST_F(AnalysisDataTest, ATemperatureSweepKeepsItsRunsApartAndReplaysThemInTurn)
   ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
   ASSERT_EQ(data.Store().RunCount(), 3);
   std::vector<size_t> simulated_points;
-  for (const RecordedRun& run : host.Runs()) simulated_points.push_back(run.x.size());
+  for (const RecordedRun& run : results.Runs()) simulated_points.push_back(run.x.size());
   const StoreGraph& graph = data.Store().Graphs()[0];
   int32_t first = 0;
   for (int run = 0; run < 3; ++run) {
@@ -216,7 +216,7 @@ TEST_F(AnalysisDataTest, ATemperatureSweepKeepsItsRunsApartAndReplaysThemInTurn)
   SetRunDataMode(kRunDataRetrieve);
   ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
   std::vector<size_t> replayed_points;
-  for (const RecordedRun& run : host.Runs()) replayed_points.push_back(run.x.size());
+  for (const RecordedRun& run : results.Runs()) replayed_points.push_back(run.x.size());
   EXPECT_EQ(replayed_points, simulated_points);
   EXPECT_EQ(Stored(0), stored);
 }
@@ -374,7 +374,7 @@ TEST_F(AnalysisDataTest, ATextCircuitsStatementsSetItsGraphsWhichStoreTheEngineV
   data.setups = AnalysisSetups{};
   AnalysisSetupsTarget settings(data.setups);
   CircuitBuild(circuit_).analysisSettings = &settings;
-  host.ClearRecord();
+  results.ClearRecord();
   ResetRunControl();
   AnalysisRunDriver driver(circuit_);
   ASSERT_EQ(driver.StartAnalysis(kKindTransient), kOk) << testing::PrintToString(MessageTexts());
@@ -386,13 +386,14 @@ TEST_F(AnalysisDataTest, ATextCircuitsStatementsSetItsGraphsWhichStoreTheEngineV
   }
   ASSERT_GT(n2, 0);
   SetDefaultPlotExpressions(data.setups.kinds[kKindTransient], kKindTransient, {}, false, false);
-  ASSERT_EQ(driver.RunSetUpAnalysis(), kOk) << testing::PrintToString(MessageTexts());
+  ASSERT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results), kOk)
+      << testing::PrintToString(MessageTexts());
   driver.EndAnalysis(true);
   CircuitBuild(circuit_).analysisSettings = nullptr;
 
   ASSERT_EQ(data.Graphs().size(), 1u);
   EXPECT_EQ(data.Graphs()[0].yText, "V(N2)");
-  const RecordedRun& run = host.Runs().back();
+  const RecordedRun& run = results.Runs().back();
   const auto stored = Stored(0);
   ASSERT_EQ(stored.size(), run.x.size());
   ASSERT_GT(stored.size(), 100u);
@@ -418,7 +419,7 @@ class AnalysisDataAcTest : public AnalysisDataTest {
     circuit_.textArea = "RC low-pass\nV1 N1 0 DC 0 AC 1\nR1 N1 N2 1k\nC1 N2 0 1u\n.AC DEC 5 10 100K\n.END\n";
     data.setups = AnalysisSetups{};
     CircuitBuild(circuit_).analysisSettings = &settings_;
-    host.ClearRecord();
+    results.ClearRecord();
     ResetRunControl();
     driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
     ASSERT_EQ(driver_->StartAnalysis(kKindAc), kOk) << testing::PrintToString(MessageTexts());
@@ -437,7 +438,7 @@ class AnalysisDataAcTest : public AnalysisDataTest {
     if (second != nullptr) ac.rows[1].yExpression = second;
   }
   int Run() {
-    const int result = driver_->RunSetUpAnalysis();
+    const int result = driver_->RunSetUpAnalysis(RunInputsOf(data.setups, kKindAc), results);
     driver_->EndAnalysis(true);
     CircuitBuild(circuit_).analysisSettings = nullptr;
     return result;
@@ -467,7 +468,7 @@ TEST_F(AnalysisDataAcTest, NoisePlottedWithANodeVoltageStopsTheRunBeforeAnyPoint
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
     return t.find("Can't plot noise with other expressions.") != std::string::npos;
   })) << testing::PrintToString(texts);
-  EXPECT_TRUE(host.Runs().empty() || host.Runs().back().x.empty());
+  EXPECT_TRUE(results.Runs().empty() || results.Runs().back().x.empty());
 }
 
 }  // namespace

@@ -49,14 +49,13 @@ class OperatingPointReportTest : public SchematicCircuitTest {
   std::string TextCircuitReport(const std::string& text, const std::string& file) {
     circuit_.kind = kCircuitText;
     circuit_.textArea = text;
-    host_.SetQuietRun(false);
     AnalysisRunDriver driver(circuit_);
     driver.RunAnalysis(kKindTransient, false);
     EXPECT_EQ(driver.buildError, 0) << LastMessageText();
     if (driver.buildError != 0) return std::string();
-    host_.SetAnalysisOptions(kKindTransient, kLimitsOperatingPoint | kLimitsOperatingPointOnly);
-    host_.LimitsFields(kKindTransient)[kTransientTimeRange] = "1m";
-    EXPECT_EQ(driver.RunSetUpAnalysis(), 0) << LastMessageText();
+    inputs_.options = kLimitsOperatingPoint | kLimitsOperatingPointOnly;
+    inputs_.limits[kTransientTimeRange] = "1m";
+    EXPECT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0) << LastMessageText();
     OperatingPointReportSetup setup;
     setup.format.digits = 2;
     CIO out;

@@ -98,10 +98,9 @@ TEST_F(WaveformStoreTest, RunsKeepTheirPointRangesAndParameters) {
 
 TEST_F(WaveformStoreTest, LowMemorySpillsThisAndEveryLaterBlockAndReadsThemBack) {
   AddPoints(1024, 2.0);  // block 0 in memory
-  {
-    ScopedOverride low(WaveformStoreMemoryStatus, &LowPhysical);
-    AddPoints(1024, 2.0);  // block 1 spills
-  }
+  store.SetMemoryStatusReader(&LowPhysical);
+  AddPoints(1024, 2.0);  // block 1 spills
+  store.SetMemoryStatusReader(&ReadMemoryStatus);
   AddPoints(2048, 2.0);  // memory is free again, but blocks 2 and 3 spill as well
   EXPECT_FALSE(store.BlockSpilled(0));
   EXPECT_TRUE(store.BlockSpilled(1));
@@ -121,15 +120,14 @@ TEST_F(WaveformStoreTest, LowMemorySpillsThisAndEveryLaterBlockAndReadsThemBack)
   EXPECT_FALSE(store.Failed());
 
   // The next analysis uses the file's slots again; nothing of this one shows through.
-  {
-    ScopedOverride low(WaveformStoreMemoryStatus, &LowPhysical);
-    store.ResetDataStore();
-    store.SetValue(2, 2048 + 5, 9.0);
-    store.SetValue(2, 5, 1.0);
-    EXPECT_EQ(store.GetValue(2, 1024 + 5), 0.0);
-    EXPECT_EQ(store.GetValue(2, 2048 + 5), 9.0);
-    EXPECT_EQ(store.GetValue(2, 5), 1.0);
-  }
+  store.SetMemoryStatusReader(&LowPhysical);
+  store.ResetDataStore();
+  store.SetValue(2, 2048 + 5, 9.0);
+  store.SetValue(2, 5, 1.0);
+  EXPECT_EQ(store.GetValue(2, 1024 + 5), 0.0);
+  EXPECT_EQ(store.GetValue(2, 2048 + 5), 9.0);
+  EXPECT_EQ(store.GetValue(2, 5), 1.0);
+  store.SetMemoryStatusReader(&ReadMemoryStatus);
 
   store.FreeDataStore();
   store.CloseSpillFile();
@@ -143,8 +141,8 @@ TEST(WaveformStoreMemory, TheThresholdsDecideWhereANewBlockGoes) {
   };
   const Case cases[] = {{&Plenty, false}, {&JustEnough, false}, {&LowPhysical, true}, {&LowPageFile, true}};
   for (const Case& c : cases) {
-    ScopedOverride memory(WaveformStoreMemoryStatus, c.status);
     WaveformStore store;
+    store.SetMemoryStatusReader(c.status);
     const StoreGraphSpec graph;
     ASSERT_EQ(store.PrepareDataStore({&graph, 1}, 1), kOk);
     store.ResetDataStore();
@@ -221,9 +219,9 @@ TEST(WaveformStoreMemory, ASpillFileThatCannotBeMadeIsShownAndFailsTheStore) {
   ResetRunControl();
   RecordingMessageSink sink;
   ScopedOverride installed(ProgramMessageRoutes().sink, static_cast<MessageSink*>(&sink));
-  ScopedOverride low(WaveformStoreMemoryStatus, &LowPhysical);
   ScopedEnvironment tmp("TMP", "/nonexistent-folder-of-the-store-test");
   WaveformStore store;
+  store.SetMemoryStatusReader(&LowPhysical);
   const StoreGraphSpec graph;
   ASSERT_EQ(store.PrepareDataStore({&graph, 1}, 1), kOk);
   store.ResetDataStore();

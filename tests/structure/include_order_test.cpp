@@ -45,7 +45,7 @@ struct Layer {
   int rank;
 };
 
-// The layer of a path relative to the source root ("engine/run_host.h"), or none when the path
+// The layer of a path relative to the source root ("engine/run_status.h"), or none when the path
 // is not in a program folder (tests, tools, generated files, system headers).
 std::optional<Layer> LayerOf(const std::string& path) {
   const size_t slash = path.find('/');

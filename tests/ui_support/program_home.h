@@ -12,6 +12,7 @@
 
 #include "app/settings_data_file.h"
 #include "core/file_names.h"
+#include "core/last_used.h"
 #include "engine/simulation_options.h"
 
 // `prefix` is short: the runtime folder holds a local socket, whose path must stay under 108

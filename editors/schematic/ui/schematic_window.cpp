@@ -19,14 +19,17 @@
 #include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/show_message.h"
+#include "editors/components/part_numbering.h"
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/schematic/ui/page_tabs.h"
 #include "engine/analysis_runs.h"
 #include "framework/file_kinds.h"
+#include "framework/ui/auto_scroll_timer.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/document_host.h"
 #include "framework/ui/draw_context.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "framework/ui/open_documents.h"
 #include "platform/ui/accelerator_table.h"
 #include "platform/ui/command_state.h"
@@ -81,6 +84,7 @@ CCirFrame::CCirFrame() {
   schematic->frame = this;
   schematic->fileFrame = this;
   SetView(schematic);
+  SetupWindowToolBar(*schematic);
 }
 
 void CCirFrame::ShowMaximized() {
@@ -117,6 +121,11 @@ CCirDraw::CCirDraw() {
   }
   NormalisePages();
   MapSchematicCommands();
+  MapEditingCommands();
+  // While the mouse is captured outside the pane, the drag goes on and the pane scrolls.
+  autoScroll = new AutoScrollTimer(*this, AutoScrollTimer::View{
+      [this] { return GetActivePane(); }, [this](int pane) { return PaneRect(pane); },
+      [this](Qt::MouseButtons buttons, QPoint point) { OnMouseMove(point, buttons, Qt::NoModifier); }});
 }
 
 CCirDraw::~CCirDraw() = default;
@@ -282,6 +291,7 @@ void CCirDraw::paintEvent(QPaintEvent* event) {
   // Skipped while another document window is maximised over this one.
   if (OtherFrameIsZoomed(*this)) return;
   CCTDraw::paintEvent(event);
+  DrawTrackerFeedback();
 }
 
 void CCirDraw::wheelEvent(QWheelEvent* event) {
@@ -322,9 +332,22 @@ void CCirDraw::mousePressEvent(QMouseEvent* event) {
     }
   }
   // A press in a pane makes it the active pane; the edit modes act on presses there.
-  const int pane = PaneFromPoint(point, nullptr);
-  if (pane >= 0) activePane = pane;
-  CCTDraw::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton) {
+    OnLButtonDown(point, event->modifiers());
+  } else if (event->button() == Qt::RightButton) {
+    OnRButtonDown(point, event->buttons(), event->modifiers());
+  }
+  event->accept();
+}
+
+void CCirDraw::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) {
+    OnLButtonDblClk(point, event->modifiers());
+  } else if (event->button() == Qt::RightButton) {
+    OnRButtonDown(point, event->buttons(), event->modifiers());
+  }
+  event->accept();
 }
 
 void CCirDraw::mouseMoveEvent(QMouseEvent* event) {
@@ -334,9 +357,12 @@ void CCirDraw::mouseMoveEvent(QMouseEvent* event) {
     case kSplitterBoth: setCursor(Qt::SizeAllCursor); break;
     case kSplitterVertical: setCursor(Qt::SizeHorCursor); break;
     case kSplitterHorizontal: setCursor(Qt::SizeVerCursor); break;
-    default: unsetCursor(); break;
+    default:
+      if (!panning) unsetCursor();
+      break;
   }
-  CCTDraw::mouseMoveEvent(event);
+  OnMouseMove(point, event->buttons(), event->modifiers());
+  event->accept();
 }
 
 void CCirDraw::mouseReleaseEvent(QMouseEvent* event) {
@@ -351,7 +377,13 @@ void CCirDraw::mouseReleaseEvent(QMouseEvent* event) {
     activePane = GetActivePane();
     return;
   }
-  CCTDraw::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) {
+    FinishMouseAction(event->position().toPoint(), event->modifiers());
+  } else if (event->button() == Qt::RightButton && panning) {
+    panning = false;
+    unsetCursor();
+  }
+  event->accept();
 }
 
 bool CCirDraw::IsAnalysisRunning() const { return RunningAnalysisKind() != -1; }
@@ -491,6 +523,7 @@ CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error) {
   view->SetModified(false);
   if ((flags & (kOpenNoRecentFile | kOpenNoRecentFile2 | kOpenHidden)) == 0) AddRecentFile(path);
   view->textArea->SetText(view->circuit.textArea);
+  RebuildPartNumberTable(view->circuit);
   view->netlistStale = 0;
   view->ApplyDocumentWindowData();
   view->activePane = view->GetActivePane();

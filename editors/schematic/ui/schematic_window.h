@@ -15,8 +15,12 @@
 
 #include <QRect>
 
+#include "editors/schematic/region_operations.h"
+#include "editors/schematic/schematic_object_lists.h"
 #include "framework/ui/circuit_window.h"
 
+class AutoScrollTimer;
+class CCirDraw;
 class CTab;
 class QScrollBar;
 struct PageWindowData;
@@ -78,6 +82,46 @@ constexpr int kRedrawFull = 0x00400;
 
 // Text-pane state: the low bits name the pane, this bit hides the text area.
 constexpr int kTextPaneHidden = 0x1000;
+
+// Region commands and the Rubberbanding toggle.
+constexpr int kCommandStepBox = 17207;
+constexpr int kCommandMirrorBox = 17208;
+constexpr int kCommandRotateBox = 17209;
+constexpr int kCommandFlipRegionX = 17210;
+constexpr int kCommandFlipRegionY = 17211;
+constexpr int kCommandRubberbanding = 19710;
+constexpr int kCommandSchematicFont = 17452;
+
+// The drag in progress (dragState).
+constexpr int kDragPlacing = 0x0001;
+constexpr int kDragSelection = 0x0002;
+constexpr int kDragWire = 0x0008;
+constexpr int kDragBox = 0x0010;
+constexpr int kDragGraphic = 0x0100;
+
+// The preferences the editing reads (bits of the operational option word).
+constexpr int kOptionNodeSnap = 0x0040;
+constexpr int kOptionSelectMode = 0x0080;
+constexpr int kOptionRubberbanding = 0x2000;
+
+// The attribute dialog of a placed component, which the attribute editor installs: Edit returns
+// true to keep the component, false when the user cancelled. Without one installed, a new
+// component keeps the defaults it was given and a double click on a component does nothing.
+class PlacedComponentEditor {
+ public:
+  virtual ~PlacedComponentEditor() = default;
+  virtual bool Edit(CCirDraw& view, SchematicItem& item) = 0;
+};
+PlacedComponentEditor* InstalledPlacedComponentEditor();
+void SetPlacedComponentEditor(PlacedComponentEditor* editor);
+
+// What a schematic hit test found under a point.
+struct SchematicHit {
+  SchematicItem* item = nullptr;
+  GridTextItem* text = nullptr;
+  ComponentAttribute* attribute = nullptr;  // with its component in item
+  bool Empty() const { return item == nullptr && text == nullptr; }
+};
 
 constexpr int kPaneCount = 4;
 // The nine zoom steps, farthest out first (eighths per pixel).
@@ -238,6 +282,71 @@ class CCirDraw : public CCTDraw {
   // table.
   bool PreTranslateKey(QKeyEvent& event) override;
 
+  // ---- Editing (editors/schematic/ui/schematic_editing.cpp).
+  // The four list pairs, with the page of the active pane.
+  SchematicLists Lists();
+  int ActivePage() const;
+  // The undo pair: the whole circuit before the last edit; Undo exchanges them.
+  void SaveViewForUndo() override;
+  void SwapSavedView() override;
+  // Frees the undo pair and the text undo; with `clear_marks` the new marks too.
+  void ResetEditState(bool clear_marks);
+  // After an edit: wires rewired and nodes renumbered when due, the page extent, a repaint.
+  void FinishEdit();
+  GridBox Box() const;
+  void SetBox(const GridBox& grid_box);
+  void OnRotateBox();
+  // Step Box... and Mirror Box...: copies of the region's items beside it, after the box dialog.
+  void OnBoxCopy(bool mirror);
+  void FlipSelection(bool flip_x);
+  void UpdateRegionCommand(CommandState& state);
+  // Color... and Font...: the text area's, or those of the selected items and grid texts.
+  void OnColor();
+  void OnFont();
+  // Moves the page's items back to coordinates of 2 and up when any went below 0 (only when
+  // negative) or to 6 (otherwise). Whether anything moved.
+  bool ShiftPageIntoView(bool only_when_negative);
+  // Selects the items and grid texts of the page that the rectangle (grid units) touches: mode 1
+  // marks them for a region copy, 2 selects; both clear the marks outside; 4 toggles inside.
+  // Whether any selection changed.
+  bool RegionSelect(const GridBox& rect, int select_mode);
+  int CountSelectedOnPage() const;
+  // Ends a placement: part name and defaults, the attribute dialog, then kept or taken back.
+  void InitPlacedComponent(SchematicItem* item);
+
+  // ---- Mouse (editors/schematic/ui/schematic_mouse.cpp).
+  // The topmost item, attribute text or grid text under a client point of a pane.
+  SchematicHit HitTestObject(const QPoint& point);
+  // The grid point under a client point of a pane.
+  GridPoint GridPointAt(const QPoint& point, int pane) const;
+  void OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers keys);
+  void BeginModeAction(const QPoint& point, Qt::KeyboardModifiers keys);
+  void OnMouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
+  void FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys);
+  void OnLButtonDblClk(const QPoint& point, Qt::KeyboardModifiers keys);
+  void OnRButtonDown(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
+  // The rubber band of a wire or a box select drawn over the panes (erased by repainting).
+  void DrawTrackerFeedback();
+
+  // ---- Dragging the selection (editors/drawing/ui/selection_drag.cpp). Phase 1 starts (options
+  // bit 0: an edit of the circuit, saved for undo), 2 moves, 3 ends; the end returns whether the
+  // page was shifted.
+  int TrackMouse(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, int options, int phase);
+  // Scrolls the pane one line toward a point that has left it.
+  void ScrollPaneToFollow(const QPoint& point, int pane);
+
+  int dragState = 0;
+  QPoint pressPoint;
+  QPoint mousePoint;
+  SchematicItem* placingItem = nullptr;
+  int32_t* placingCounter = nullptr;  // the part-number counter the placement advanced
+  bool pendingBox = false;
+  bool pendingBoxShift = false;
+  bool panning = false;
+  SchematicHit hitObject;
+  CircuitObjectLists snapshotLists;
+  AutoScrollTimer* autoScroll = nullptr;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -245,8 +354,10 @@ class CCirDraw : public CCTDraw {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  void MapEditingCommands();
   void MapSchematicCommands();
   void OnScroll(int pane, bool horizontal, int action);
   void ScrollCommand(int command);

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -27,17 +29,21 @@
 #include "app/settings_data_file.h"
 #include "framework/ui/button_glyphs.h"
 #include "framework/ui/toolbar_edit_page.h"
+#include "app/ui/tool_edit_main_page.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/main_status_bar.h"
 #include "app/ui/quanterel_app.h"
 #include "core/file_names.h"
 #include "core/last_used.h"
 #include "core/message_buttons.h"
-#include "engine/run_host.h"
+#include "engine/run_status.h"
 #include "engine/simulation_options.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
+#include "tests/ui_support/control_input.h"
+#include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/user_input.h"
 #include "tests/ui_support/test_application.h"
 
 namespace {
@@ -127,33 +133,33 @@ TEST_F(MainFrameBarsTest, StatusBarShowsTheRunsTextsAndProgress) {
   frame.SetStatusPrompt(17200);
   EXPECT_EQ(frame.GetStatusText(), "Undo (Ctrl+Z)");
 
-  // A scripted run through the program's run host: its prompt, then the progress indicator
+  // A scripted run through the program's run status: its prompt, then the progress indicator
   // over the message pane with its percentage, then the panes as before.
   frame.show_clock = true;
   frame.SetStatusPanes();
-  RunHost& host = CurrentRunHost();
-  ASSERT_TRUE(host.StatusBarShown());
-  host.ShowStatusPrompt("Running transient analysis");
-  host.BeginProgress(100);
+  RunStatus& status = CurrentRunStatus();
+  ASSERT_TRUE(status.StatusBarShown());
+  status.ShowStatusPrompt("Running transient analysis");
+  status.BeginProgress(100);
   EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPanePercentage, kPaneMessage, kPaneCoordinates, kPaneClock}));
   ASSERT_NE(bar->ProgressControl(), nullptr);
   EXPECT_EQ(ControlIdOf(*bar->ProgressControl()), kProgressControlId);
-  for (int pos : {0, 10, 20, 37}) host.SetProgressPosition(pos);
+  for (int pos : {0, 10, 20, 37}) status.SetProgressPosition(pos);
   EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPanePercentage)), "37%");
   EXPECT_EQ(bar->ProgressControl()->value(), 37);
-  host.SetProgressPosition(30);  // never goes back
+  status.SetProgressPosition(30);  // never goes back
   EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPanePercentage)), "37%");
   frame.StatusClockTimer();
   EXPECT_NE(bar->PaneText(bar->PaneIndex(kPaneClock)).find("M "), std::string::npos);
   EXPECT_TRUE(SaveScreenshot(frame, "main_window_run_progress"));
-  host.EndProgress();
+  status.EndProgress();
   EXPECT_EQ(bar->ProgressControl(), nullptr);
   EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPaneMessage, kPaneCoordinates, kPaneClock}));
 
   // The View command hides the bar; hidden, it takes no texts.
   ASSERT_TRUE(frame.OnCommand(kStatusBarId));
   EXPECT_FALSE(bar->isVisible());
-  EXPECT_FALSE(host.StatusBarShown());
+  EXPECT_FALSE(status.StatusBarShown());
   frame.SetStatusText("not shown");
   EXPECT_EQ(frame.GetStatusText(), "");
   ASSERT_TRUE(frame.OnCommand(kStatusBarId));
@@ -364,6 +370,112 @@ TEST_F(MainFrameBarsTest, PalettesListTheDefaultLibraryAndChooseTheComponentToPl
   EXPECT_FALSE(again.Palette(0)->isFloating());
   EXPECT_FALSE(again.Palette(0)->list_mode());
   EXPECT_FALSE(again.Palette(1)->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The "Main Tool Bar" page as a user works it: the Component group, a component button's glyph
+// painted with the mouse, a name no library holds refused with its button shown, then a real
+// name; after OK the main bar's button shows the painted glyph and the new tooltip.
+TEST_F(MainFrameBarsTest, TheMainToolBarPagePaintsAComponentGlyphAndChecksItsName) {
+  CMainFrame& frame = Start();
+  std::vector<std::string> messages;
+  SetMessageBoxTestHook([&](CMyMessageBoxDlg& box) {
+    messages.push_back(box.Text());
+    box.ClickButton(kButtonOk);
+  });
+  const ButtonGlyph glyph_before = ComponentButtonState().glyphs[0];
+  bool sheet_open_after_refusal = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    int page_tab = -1;
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) == QStringLiteral("Main Tool Bar")) page_tab = i;
+    }
+    ASSERT_NE(page_tab, -1);
+    ClickAt(*tabs->tabBar(), tabs->tabBar()->tabRect(page_tab).center());
+    QWidget* page = tabs->currentWidget();
+    ASSERT_NE(page, nullptr);
+    auto* main_page = dynamic_cast<CToolEditMainPage*>(page);
+    ASSERT_NE(main_page, nullptr);
+    dialog.resize(900, 500);
+    QApplication::processEvents();
+
+    // The Component group, then its first button.
+    auto* groups = static_cast<QListWidget*>(FindControl(*page, 100));
+    const QList<QListWidgetItem*> component = groups->findItems(QStringLiteral("Component"), Qt::MatchExactly);
+    ASSERT_EQ(component.size(), 1);
+    ClickAt(*groups->viewport(), groups->visualItemRect(component.front()).center());
+    auto* buttons = static_cast<QListWidget*>(FindControl(*page, 101));
+    ASSERT_GT(buttons->count(), 0);
+    ClickAt(*buttons->viewport(), buttons->visualItemRect(buttons->item(0)).center());
+    ASSERT_EQ(main_page->SelectedComponentButton(), 0);
+    QWidget* editor = FindControl(*page, kGlyphEditorArea);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+
+    // A drag along the glyph's top row: the first cell toggles, the others take its new value.
+    const QRect picture = editor->rect().adjusted(2, 2, -2, -2);
+    const auto cell_centre = [&](int column, int row) {
+      return QPoint(picture.left() + static_cast<int>((column + kGlyphOffsetInPicture + 0.5) * picture.width() / 23.0),
+                    picture.top() + static_cast<int>((row + kGlyphOffsetInPicture + 0.5) * picture.height() / 22.0));
+    };
+    const int first_before = glyph_before[0] & 1;
+    DragFromTo(*editor, cell_centre(0, 0), cell_centre(6, 0), Qt::NoModifier, 12);
+    for (int column = 0; column <= 6; ++column) {
+      EXPECT_EQ((main_page->WorkingGlyph(0)[0] >> column) & 1, 1 - first_before) << column;
+    }
+    EXPECT_EQ(ComponentButtonState().glyphs[0], glyph_before) << "nothing reaches the bar before OK";
+    EXPECT_TRUE(SaveScreenshot(dialog, "main_tool_bar_page_glyph"));
+
+    // A name that no library holds: OK is refused and the button is shown.
+    TypeIntoControl(*page, kComponentNameEdit, "NoSuchPart");
+    ClickButtonAsUser(*static_cast<QAbstractButton*>(FindControl(dialog, 1)));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Component name not found.", 0), 0u) << messages[0];
+    sheet_open_after_refusal = dialog.isVisible();
+    EXPECT_EQ(tabs->currentIndex(), page_tab);
+    EXPECT_EQ(main_page->SelectedComponentButton(), 0);
+    EXPECT_EQ(ComponentButtonState().names[0] == "NoSuchPart", false);
+
+    // A name the libraries hold: OK closes the sheet.
+    TypeIntoControl(*page, kComponentNameEdit, "Capacitor");
+    ClickButtonAsUser(*static_cast<QAbstractButton*>(FindControl(dialog, 1)));
+  });
+  ASSERT_NE(frame.FindMenuItem(18410), nullptr);
+  frame.FindMenuItem(18410)->trigger();
+  SetModalDialogTestHook(nullptr);
+  EXPECT_TRUE(sheet_open_after_refusal);
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(ComponentButtonState().names[0], "Capacitor");
+  EXPECT_NE(ComponentButtonState().glyphs[0], glyph_before);
+  QAction* action = Button(*frame.MainBar(kGroupComponent), kFirstComponentButtonCommand);
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->toolTip().toStdString(), "Capacitor");
+  // The bar's icon shows the painted top row.
+  const QImage icon = action->icon().pixmap(QSize(16, 15)).toImage();
+  EXPECT_EQ(icon.pixelColor(3, 0).alpha() != 0, (glyph_before[0] & 1) == 0);
+  SetMessageBoxTestHook([](CMyMessageBoxDlg& box) { box.ClickButton(kButtonYes); });
+}
+
+// "All On" keeps component buttons without a name hidden and shows all six bars.
+TEST_F(MainFrameBarsTest, AllOnOnTheMainToolBarPageLeavesNamelessComponentButtonsHidden) {
+  CMainFrame& frame = Start();
+  ComponentButtonState().names[5].clear();
+  frame.MainBar(3)->hide();
+  CToolEditMainPage page(frame);
+  page.OnInitDialog();
+  EXPECT_EQ(page.WorkingBarFlag(3), 0);
+  ClickButtonAsUser(*static_cast<QAbstractButton*>(FindControl(page, 20104)));
+  for (int bar = 0; bar < kMainBarCount; ++bar) EXPECT_EQ(page.WorkingBarFlag(bar), 1) << bar;
+  for (int button = 0; button < kComponentButtonCount; ++button) {
+    const int record = MainRecordOfComponentButton(button);
+    if (record == -1) continue;
+    EXPECT_EQ(page.WorkingRecords()[static_cast<size_t>(record)].visible != 0, !page.WorkingName(button).empty()) << button;
+  }
 }
 
 }  // namespace

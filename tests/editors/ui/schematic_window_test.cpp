@@ -42,6 +42,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -103,28 +104,12 @@ class SchematicWindowTest : public ::testing::Test {
       messages_.push_back(box.Text());
       box.ClickButton(kButtonOk);
     });
-    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
-    // The Tip of the Day shows at the end of start-up; it is closed as with Esc.
-    SetModalDialogTestHook([](QDialog&) {});
-    ASSERT_TRUE(app_->InitInstance());
-    SetModalDialogTestHook(nullptr);
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
     TheMainFrame->resize(900, 700);
   }
   void TearDown() override {
-    SetModalDialogTestHook(nullptr);
-    if (TheMainFrame != nullptr) {
-      SetMessageBoxTestHook([](CMyMessageBoxDlg& box) { box.ClickButton(kButtonNo); });
-      TheMainFrame->close();
-      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-      QCoreApplication::exec();
-    }
-    SetMessageBoxTestHook(nullptr);
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ResetSettingsDataFile();
-    FreeProgramDirectory();
-    fs::remove_all(home_);
+    EndProgramForTest(app_, home_);
   }
 
   // File Open (Ctrl+O) with the name typed into the dialog.

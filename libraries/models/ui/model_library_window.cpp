@@ -1,0 +1,573 @@
+#include "libraries/models/ui/model_library_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include "core/case_compare.h"
+#include "core/text_compare.h"
+#include "core/error_codes.h"
+#include "core/date_time_text.h"
+#include "core/file_names.h"
+#include "core/message_buttons.h"
+#include "core/show_message.h"
+#include "core/title_text.h"
+#include "framework/ui/cursors.h"
+#include "framework/ui/document_window.h"
+#include "framework/ui/file_dialogs.h"
+#include "framework/ui/input_dialogs.h"
+#include "libraries/models/model_library_edits.h"
+#include "models/model_type_table.h"
+#include "models/model_type_value_text.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/mdi_main_frame.h"
+#include "platform/ui/ui_application.h"
+
+namespace {
+
+constexpr int kDeleteModelQuestion = 14062;
+constexpr int kDeleteModelStyle = 0x1021;  // OK and Cancel, question icon, modal for the system
+constexpr int kFilterModelLibrary = 10123;
+constexpr int kFilterSpiceText = 10122;
+constexpr int kCopyModelTemplate = 309;
+constexpr int kGoToParameterTemplate = 310;
+
+// The Copy Model dialog's fields, remembered for the rest of the run.
+std::string copy_model_name;
+std::string copy_library_path;
+
+CLBRFrame* FindLibraryWindow(const std::string& path) {
+  UiApplication* app = UiApplication::Current();
+  MdiMainFrame* main = app != nullptr ? app->MainWindow() : nullptr;
+  if (main == nullptr) return nullptr;
+  for (MdiChildFrame* frame : main->ChildFrames()) {
+    auto* library = dynamic_cast<CLBRFrame*>(frame);
+    if (library != nullptr && EqualsNoCase(library->GetTitle(), path)) return library;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CLBRDraw::CLBRDraw() {
+  kind = kWindowModelLibrary;
+  const QFontMetrics metrics(font());
+  cw_ = std::max(1, metrics.maxWidth());
+  lh_ = std::max(1, metrics.height() + metrics.leading());
+  const int h15 = static_cast<int>(1.5 * lh_);
+  const int h22 = static_cast<int>(2.2 * lh_);
+  types_ = new QComboBox(this);
+  SetControlId(*types_, kModelTypeList);
+  types_->setGeometry(6, 4, 8 * cw_, h15);
+  for (int type : OfferedModelTypes()) types_->addItem(QString::fromStdString(ModelTypeDisplayName(type)), type);
+  types_->model()->sort(0);
+  const std::array<std::pair<int, const char*>, 6> buttons{{{kModelAdd, "Add"},
+                                                             {kModelDelete, "Delete..."},
+                                                             {kModelPack, "Pack"},
+                                                             {kModelCopy, "Copy..."},
+                                                             {kModelMerge, "Merge..."},
+                                                             {kModelGoTo, "Go To..."}}};
+  for (size_t k = 0; k < buttons.size(); ++k) {
+    auto* button = new QPushButton(buttons[k].second, this);
+    SetControlId(*button, buttons[k].first);
+    const int left = cw_ * (6 * static_cast<int>(k) + 9);
+    button->setGeometry(left, 4, 5 * cw_, h15);
+    buttons_[k] = button;
+  }
+  name_label_ = new QLabel("Name", this);
+  name_label_->setGeometry(6, h22 + 4, 3 * cw_, lh_);
+  name_ = new QLineEdit(this);
+  name_->setMaxLength(static_cast<int>(kModelNameLimit));
+  SetControlId(*name_, kModelNameEdit);
+  name_->setGeometry(3 * cw_ + 6, h22, 15 * cw_, h15);
+  memo_label_ = new QLabel("Memo", this);
+  memo_label_->setGeometry(6, h22 + h15 + 8, 3 * cw_, lh_);
+  memo_ = new QLineEdit(this);
+  memo_->setMaxLength(static_cast<int>(kModelMemoLimit));
+  SetControlId(*memo_, kModelMemoEdit);
+  list_label_ = new QLabel("Name List", this);
+  list_label_->setAlignment(Qt::AlignHCenter);
+  list_label_->setGeometry(6, 4 * lh_ + h15 + 6, 9 * cw_, lh_);
+  names_ = new QListWidget(this);
+  SetControlId(*names_, kModelNameList);
+  names_->setGeometry(6, 5 * lh_ + lh_ / 2 + h15 + 4, 9 * cw_, 12 * lh_);
+  group_ = new QGroupBox("Parameters", this);
+  SetControlId(*group_, kModelParamGroup);
+  scroll_ = new QScrollBar(Qt::Vertical, this);
+  SetControlId(*scroll_, kModelParamScroll);
+  for (int i = 0; i < kParamCells; ++i) {
+    auto* label = new QLabel(this);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetControlId(*label, kFirstParamLabel + i);
+    auto* edit = new QLineEdit(this);
+    edit->setMaxLength(30);
+    SetControlId(*edit, kFirstParamEdit + i);
+    param_labels_[static_cast<size_t>(i)] = label;
+    param_edits_[static_cast<size_t>(i)] = edit;
+    connect(edit, &QLineEdit::editingFinished, this, [this, i] { OnParamEdited(i); });
+  }
+  connect(types_, &QComboBox::activated, this, [this] { OnTypeChosen(); });
+  connect(names_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!filling_) SelectModel(row);
+  });
+  connect(name_, &QLineEdit::editingFinished, this, [this] { OnNameEdited(); });
+  connect(memo_, &QLineEdit::editingFinished, this, [this] { OnMemoEdited(); });
+  connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) {
+    if (filling_ || value == scrollPosition) return;
+    scrollPosition = std::clamp(value, 0, MaxParamScroll());
+    FillParamRows();
+    UpdateControls();
+  });
+  connect(buttons_[0], &QPushButton::clicked, this, [this] { OnAddModel(); });
+  connect(buttons_[1], &QPushButton::clicked, this, [this] { OnDeleteModel(); });
+  connect(buttons_[2], &QPushButton::clicked, this, [this] { OnPack(); });
+  connect(buttons_[3], &QPushButton::clicked, this, [this] { OnCopyModel(); });
+  connect(buttons_[4], &QPushButton::clicked, this, [this] { OnMerge(); });
+  connect(buttons_[5], &QPushButton::clicked, this, [this] { OnGoToParameter(); });
+  MapCommand(kModelExportSpice, [this](int) { OnExportSpiceText(); });
+}
+
+ModelEntry* CLBRDraw::CurrentModel() const { return library.FindEntry(currentType, currentModel); }
+
+int CLBRDraw::WriteFile(const std::string& path) {
+  setFocus();  // a field being typed in is stored first
+  const bool was_modified = library.modified;
+  const int error = WriteModelLibrary(library, path);
+  // The frame's own save clears the window's flag; the library's follows it.
+  if (error != 0) library.modified = was_modified;
+  return error;
+}
+
+CIODraw* CLBRDraw::ReadFile() {
+  library.entries.FreeAll();
+  int error = 0;
+  {
+    BusyCursorScope busy;
+    error = OpenModelLibrary(library, GetFrameTitle());
+  }
+  if (error != 0) {
+    if (frame != nullptr) frame->close();
+    ShowMessage("E", error);
+    return nullptr;
+  }
+  library.modified = false;
+  SetModified(false);
+  scrollPosition = 0;
+  LayoutParamGrid();
+  return this;
+}
+
+void CLBRDraw::resizeEvent(QResizeEvent* event) {
+  CIODraw::resizeEvent(event);
+  if (event->size().width() > 0 && event->size().height() > 0) LayoutControls(event->size().width());
+}
+
+void CLBRDraw::LayoutParamGrid() {
+  currentType = TypeWithMostModels(library);
+  paramCount = ModelTypeOf(currentType).libraryCount;
+  filling_ = true;
+  types_->setCurrentIndex(types_->findData(currentType));
+  filling_ = false;
+  scrollPosition = 0;
+  LayoutControls(width());
+  FillModelList();
+  SelectModel(-1);
+}
+
+void CLBRDraw::LayoutControls(int w) {
+  const int h15 = static_cast<int>(1.5 * lh_);
+  const int h22 = static_cast<int>(2.2 * lh_);
+  const int sbw = scroll_->sizeHint().width();
+  memo_->setGeometry(3 * cw_ + 6, h22 + h15 + 4,
+                     41 * cw_ + 3 * cw_ + 6 > w ? std::max(20, w - (3 * cw_ + 6) - 1) : 41 * cw_, h15);
+  const QRect r = names_->geometry();
+  const int lw = static_cast<int>(8.5 * cw_);
+  const int x0 = r.right() + 1 + 2 * r.left();
+  const int l = x0 + lw;
+  const int step = lw + 9 * cw_;
+  columns = 4;
+  if (l + 3 * step + 7 * cw_ + sbw > w) columns = 3;
+  if (l + 2 * step + 7 * cw_ + sbw > w) columns = 2;
+  if (l + step + 7 * cw_ + sbw > w) columns = 1;
+  for (int i = 0; i < kParamCells; ++i) {
+    const int row = i / columns;
+    const int column = i % columns;
+    const int y = r.top() + row * (h15 + 4);
+    param_labels_[static_cast<size_t>(i)]->setGeometry(x0 + column * step, y + 3, std::max(0, lw - 8), h15);
+    param_edits_[static_cast<size_t>(i)]->setGeometry(l + column * step, y, 7 * cw_, h15);
+  }
+  CountVisibleParams();
+  const QRect last = param_edits_[static_cast<size_t>(columns - 1)]->geometry();
+  const int lines = columns > 0 ? (visibleCells + columns - 1) / columns : 0;
+  scroll_->setGeometry(last.right() + 5, last.top(), sbw, std::max(10, lines * (h15 + 4) - 4));
+  group_->setGeometry(x0 - 4, 4 * lh_ + h15 + 4, scroll_->geometry().right() + 4 - (x0 - 4) + 1,
+                      r.top() + lines * (h15 + 4) - (4 * lh_ + h15 + 4));
+  group_->lower();
+  UpdateParamScroll();
+  UpdateControls();
+}
+
+void CLBRDraw::CountVisibleParams() {
+  const int list_top = names_->geometry().top();
+  const int fit = static_cast<int>(std::trunc((height() + 1 - list_top) / (1.5 * lh_ + 4)));
+  const int cells = std::min(std::max(fit, 1) * std::max(columns, 1), paramCount);
+  const int c = std::max(columns, 1);
+  visibleCells = std::min(kParamCells, c * ((cells + c - 1) / c));
+}
+
+int CLBRDraw::MaxParamScroll() const {
+  const int c = std::max(columns, 1);
+  return std::max(0, (paramCount + c - visibleCells - 1) / c);
+}
+
+void CLBRDraw::UpdateParamScroll() {
+  filling_ = true;
+  scroll_->setRange(0, MaxParamScroll());
+  scroll_->setPageStep(std::max(1, visibleCells / std::max(columns, 1)));
+  scrollPosition = std::min(scrollPosition, MaxParamScroll());
+  scroll_->setValue(scrollPosition);
+  filling_ = false;
+  FillParamRows();
+}
+
+void CLBRDraw::UpdateControls() {
+  const bool has = library.CountOfType(currentType) > 0;
+  names_->setVisible(has);
+  name_->setVisible(has);
+  memo_->setVisible(has);
+  name_label_->setVisible(has);
+  memo_label_->setVisible(has);
+  list_label_->setVisible(has);
+  group_->setVisible(has);
+  scroll_->setVisible(has && visibleCells < paramCount);
+  const int top = scrollPosition * std::max(columns, 1);
+  const int remaining = std::min(visibleCells, paramCount - top);
+  for (int i = 0; i < kParamCells; ++i) {
+    const bool shown = has && i < remaining;
+    param_labels_[static_cast<size_t>(i)]->setVisible(shown);
+    param_edits_[static_cast<size_t>(i)]->setVisible(shown);
+  }
+  buttons_[1]->setEnabled(has);
+  buttons_[3]->setEnabled(has);
+  buttons_[2]->setEnabled(library.entries.count > 0);
+}
+
+void CLBRDraw::OnTypeChosen() {
+  if (filling_) return;
+  currentType = types_->currentData().toInt();
+  paramCount = ModelTypeOf(currentType).libraryCount;
+  scrollPosition = 0;
+  CountVisibleParams();
+  FillModelList();
+  SelectModel(-1);
+  UpdateParamScroll();
+  UpdateControls();
+}
+
+void CLBRDraw::ShowModelType(int type) {
+  filling_ = true;
+  types_->setCurrentIndex(types_->findData(type));
+  filling_ = false;
+  OnTypeChosen();
+}
+
+void CLBRDraw::FillModelList() {
+  paramCount = ModelTypeOf(currentType).libraryCount;
+  filling_ = true;
+  names_->clear();
+  for (const ModelEntry* m = library.entries.head; m != nullptr; m = m->next) {
+    if (m->type == currentType) names_->addItem(m->name.empty() ? QString("New") : QString::fromStdString(m->name));
+  }
+  if (names_->count() > 0) names_->setCurrentRow(0);
+  filling_ = false;
+  scrollPosition = 0;
+  UpdateControls();
+}
+
+void CLBRDraw::SelectModel(int index) {
+  filling_ = true;
+  if (index >= 0) names_->setCurrentRow(index);
+  currentModel = names_->currentRow();
+  filling_ = false;
+  if (const ModelEntry* m = CurrentModel()) {
+    name_->setText(QString::fromStdString(m->name));
+    memo_->setText(QString::fromStdString(m->memo));
+  }
+  FillParamRows();
+  UpdateControls();
+}
+
+void CLBRDraw::FillParamRows() {
+  const int top = scrollPosition * std::max(columns, 1);
+  const int shown = std::min(visibleCells, paramCount - top);
+  for (int i = 0; i < shown; ++i) {
+    param_labels_[static_cast<size_t>(i)]->setText(QString::fromStdString(GetModelParamName(currentType, top + i)));
+    ShowParamValue(i);
+  }
+}
+
+void CLBRDraw::ShowParamValue(int cell) {
+  const ModelEntry* m = CurrentModel();
+  const int index = scrollPosition * std::max(columns, 1) + cell;
+  std::string text;
+  if (m != nullptr && index < static_cast<int>(m->values.size())) text = FormatModelValue(m->values[static_cast<size_t>(index)]);
+  param_edits_[static_cast<size_t>(cell)]->setText(QString::fromStdString(text));
+}
+
+void CLBRDraw::OnParamEdited(int cell) {
+  ModelEntry* m = CurrentModel();
+  if (filling_ || m == nullptr) return;
+  const int index = scrollPosition * std::max(columns, 1) + cell;
+  StoreParamValue(library, *m, index, param_edits_[static_cast<size_t>(cell)]->text().toStdString());
+  ShowParamValue(cell);
+  if (library.modified) SetModified(true);
+}
+
+void CLBRDraw::OnNameEdited() {
+  ModelEntry* m = CurrentModel();
+  if (filling_ || m == nullptr) return;
+  std::string text = name_->text().toStdString().substr(0, kModelNameLimit);
+  MakeValidName(text);
+  if (text != m->name) {
+    library.modified = true;
+    SetModified(true);
+  }
+  m->name = text;
+  filling_ = true;
+  if (QListWidgetItem* item = names_->item(currentModel)) item->setText(text.empty() ? QString("New") : QString::fromStdString(text));
+  name_->setText(QString::fromStdString(text));
+  filling_ = false;
+}
+
+void CLBRDraw::OnMemoEdited() {
+  ModelEntry* m = CurrentModel();
+  if (filling_ || m == nullptr) return;
+  const std::string text = memo_->text().toStdString().substr(0, kModelMemoLimit);
+  if (text != m->memo) {
+    library.modified = true;
+    SetModified(true);
+  }
+  m->memo = text;
+}
+
+bool CLBRDraw::FindModelInList(const std::string& name, bool wildcard) {
+  for (int row = 0; row < names_->count(); ++row) {
+    const std::string text = names_->item(row)->text().toStdString();
+    const bool hit = wildcard ? WildcardCompare(name.c_str(), text.c_str()) == 0 : EqualsNoCase(text, name);
+    if (hit) {
+      SelectModel(row);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The commands.
+
+void CLBRDraw::OnAddModel() {
+  if (AddModel(library, currentType) == nullptr) return;
+  SetModified(true);
+  FillModelList();
+  SelectModel(names_->count() - 1);
+}
+
+void CLBRDraw::OnDeleteModel() {
+  ModelEntry* m = CurrentModel();
+  if (m == nullptr) return;
+  if (ShowMessage("SE", kDeleteModelStyle, kDeleteModelQuestion, m->name) != kButtonOk) return;
+  const int row = currentModel;
+  library.entries.Delete(m);
+  library.modified = true;
+  SetModified(true);
+  FillModelList();
+  SelectModel(std::max(0, row - 1) < names_->count() ? std::max(0, row - 1) : -1);
+}
+
+void CLBRDraw::OnPack() {
+  buttons_[2]->setFocus();
+  {
+    BusyCursorScope busy;
+    SortModelLibrary(library);
+  }
+  FillModelList();
+  SelectModel(names_->count() > 0 ? 0 : -1);
+}
+
+void CLBRDraw::OnCopyModel() {
+  TEXTEDIT edit;
+  edit.parent = this;
+  edit.templateId = kCopyModelTemplate;
+  const ModelEntry* current = CurrentModel();
+  edit.text = current != nullptr ? current->name : "";
+  edit.textLimit = 24;
+  edit.secondText = copy_library_path.empty() ? GetFrameTitle() : copy_library_path;
+  edit.secondLimit = 260;
+  edit.flags = kInputSecondFieldFlag;
+  if (RunInputDialog(edit) != kIdOk) return;
+  copy_model_name = edit.text;
+  copy_library_path = edit.secondText;
+  library.modified = true;
+  SetModified(true);
+  const ModelEntry* source = FindModel(library, copy_model_name, currentType);
+  CLBRFrame* window = FindLibraryWindow(copy_library_path);
+  if (window != nullptr) {
+    if (source == nullptr) return;
+    CLBRDraw& target = window->LibraryView();
+    const ModelEntry* made = CopyModel(target.library, *source, &target == this);
+    if (made == nullptr) return;
+    const std::string name = made->name;
+    target.SetModified(true);
+    target.ShowModelType(currentType);
+    target.FindModelInList(name, false);
+    return;
+  }
+  // A closed library: read, appended to and written back without a window.
+  ModelLibrary scratch;
+  if (OpenModelLibrary(scratch, copy_library_path) != 0 || source == nullptr) return;
+  if (CopyModel(scratch, *source, false) == nullptr) return;
+  if (const int error = WriteModelLibrary(scratch, copy_library_path); error != 0) ShowMessage("ME", "File:", copy_library_path, error);
+}
+
+void CLBRDraw::OnMerge() {
+  std::string name;
+  std::string directory = DataDirectory();
+  ShowOpenFileDialog(this, directory, name, kFilterModelLibrary, "Merge Model Library", false);
+  if (name.empty()) return;
+  const int error = OpenModelLibrary(library, name);
+  library.modified = true;
+  SetModified(true);
+  if (error == 0) LayoutParamGrid();
+  if (error != 0) ShowMessage("E", error);
+}
+
+void CLBRDraw::OnGoToParameter() {
+  TEXTEDIT edit;
+  edit.parent = this;
+  edit.templateId = kGoToParameterTemplate;
+  edit.textLimit = 32;
+  if (RunInputDialog(edit) != kIdOk) return;
+  std::string text = edit.text;
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  int n = FindModelParamIndex(currentType, text);
+  if (n < 0) {
+    for (int row = 0; row < paramCount; ++row) {
+      if (GetModelParamName(currentType, row).compare(0, text.size(), text) == 0) {
+        n = row;
+        break;
+      }
+    }
+  }
+  if (n < 0 || n >= paramCount) {
+    WarningBeep();
+    return;
+  }
+  const int c = std::max(columns, 1);
+  const int row = n / c;
+  if (row < scrollPosition || row >= scrollPosition + visibleCells / c) {
+    scrollPosition = std::min(row, MaxParamScroll());
+    filling_ = true;
+    scroll_->setValue(scrollPosition);
+    filling_ = false;
+    FillParamRows();
+    UpdateControls();
+  }
+  QLineEdit& field = *param_edits_[static_cast<size_t>(n - scrollPosition * c)];
+  field.setFocus();
+  field.selectAll();
+}
+
+void CLBRDraw::OnExportSpiceText() {
+  setFocus();
+  std::string name = GetFrameTitle();
+  ReplaceExtension(name, "LIB");
+  std::string directory;
+  ShowSaveFileDialog(this, directory, name, kFilterSpiceText, "Binary Library to SPICE Text File", false);
+  if (name.empty()) return;
+  std::string title = PathFileTitle(name) + PathExtension(name);
+  std::string text;
+  {
+    BusyCursorScope busy;
+    text = ModelLibrarySpiceText(library, title, CompanyName, UserName, FormatDateTime(true));
+  }
+  // Written beside the target and renamed over it, so a failure leaves the old file.
+  const std::string temporary = name + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    out << text;
+    if (!out.flush()) {
+      std::remove(temporary.c_str());
+      ShowMessage("ME", "File:", name, kErrorSystemBase + EIO);
+      return;
+    }
+  }
+  if (std::rename(temporary.c_str(), name.c_str()) != 0) {
+    const int error = errno;
+    std::remove(temporary.c_str());
+    ShowMessage("ME", "File:", name, kErrorSystemBase + error);
+  }
+}
+
+// The frame.
+
+CLBRFrame::CLBRFrame() {
+  kind = kWindowModelLibrary;
+  view = &view_;
+  view_.frame = this;
+  view_.fileFrame = this;
+  SetView(&view_);
+}
+
+CLBRFrame* CreateLibraryWindow(const std::string& name) {
+  UiApplication* app = UiApplication::Current();
+  MdiMainFrame* main = app != nullptr ? app->MainWindow() : nullptr;
+  if (main == nullptr) return nullptr;
+  auto* frame = new CLBRFrame;
+  frame->SetTitle(name);
+  main->AddChildFrame(frame);
+  frame->resize(main->MdiClient().viewport()->size() * 3 / 4);
+  frame->show();
+  frame->LibraryView().LayoutParamGrid();
+  return frame;
+}
+
+CLBRFrame* OpenLibraryWindow(const std::string& name) {
+  if (CLBRFrame* open = FindLibraryWindow(name)) {
+    open->raise();
+    open->setFocus();
+    return open;
+  }
+  CLBRFrame* frame = CreateLibraryWindow(name);
+  if (frame == nullptr) {
+    ShowMessage("E", kErrorOutOfMemory);
+    return nullptr;
+  }
+  CLBRDraw& view = frame->LibraryView();
+  int error = 0;
+  {
+    BusyCursorScope busy;
+    error = OpenModelLibrary(view.library, name);
+  }
+  if (error != 0) {
+    view.SetModified(false);
+    frame->close();
+    frame->deleteLater();
+    ShowMessage("E", error);
+    return nullptr;
+  }
+  view.untitled = false;
+  view.SetModified(view.library.modified);
+  AddRecentFile(name);
+  frame->ShowMaximized();
+  view.LayoutParamGrid();
+  return frame;
+}

@@ -1,0 +1,72 @@
+#include "plots/analysis_run_results.h"
+
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "core/show_message.h"
+#include "plots/analysis_numeric_output.h"
+#include "plots/analysis_run_inputs.h"
+
+int AnalysisRunResults::BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) {
+  kind_ = begin.analysisKind;
+  // The limits with their defaults filled are the ones the numeric output writes.
+  KeepRunInputs(data_.setups, begin.analysisKind, begin.inputs);
+  RecordingRunResults::BeginAnalysis(begin, plan);
+  int result = data_.BeginAnalysis(begin.analysisKind, begin.state);
+  if (result == kOk && numeric_output_ != nullptr && !data_.probe) {
+    if (const int error = numeric_output_->BeginAnalysis(begin.analysisKind); error != kOk) {
+      SetLastErrorText(numeric_output_->Path());
+      ShowMessage("E", error);
+      result = kErrorReported;
+    }
+  }
+  if (result == kOk) {
+    plan.acNoiseUse = begin.analysisKind == kKindAc ? data_.NoiseUse() : 0;
+    plan.replay = data_.Retrieving() ? static_cast<RunDataReplay*>(this) : nullptr;
+  }
+  return result;
+}
+
+int AnalysisRunResults::EndAnalysis(int result, const RunInputs& inputs) {
+  KeepRunInputs(data_.setups, kind_, inputs);
+  result = RecordingRunResults::EndAnalysis(result, inputs);
+  result = data_.EndAnalysis(result);
+  if (numeric_output_ != nullptr) {
+    if (const int error = numeric_output_->EndAnalysis(); error != kOk) {
+      SetLastErrorText(numeric_output_->Path());
+      ShowMessage("E", error);
+      if (result == kOk) result = kErrorReported;
+    }
+  }
+  return result;
+}
+
+int AnalysisRunResults::ReadRunDataPoint(EngineState& state, double& x, bool& end) {
+  return data_.ReadRunDataPoint(state, x, end);
+}
+
+int AnalysisRunResults::CircuitRebuilt(EngineState& state) {
+  (void)state;
+  return data_.RecompileGraphs();
+}
+
+void AnalysisRunResults::BeginRun(const RunBegin& run) {
+  RecordingRunResults::BeginRun(run);
+  data_.SetRunStepValues(run.stepValues);
+  data_.BeginRun(run.analysisKind, run.temperature);
+  if (numeric_output_ != nullptr) numeric_output_->BeginRun(run.temperature);
+}
+
+void AnalysisRunResults::OperatingPointFound(const EngineState& state) {
+  if (numeric_output_ != nullptr) numeric_output_->OperatingPointFound(state);
+}
+
+void AnalysisRunResults::AcceptPoint(double x, std::span<const double> values) {
+  RecordingRunResults::AcceptPoint(x, values);
+  data_.AcceptPoint(x);
+}
+
+void AnalysisRunResults::EndRun(int result) {
+  data_.EndRun(result);
+  if (numeric_output_ != nullptr) numeric_output_->EndRun();
+  RecordingRunResults::EndRun(result);
+}

@@ -1,0 +1,37 @@
+// The run results of an analysis whose plot view is headless: it records what
+// RecordingRunResults records and hands the analysis's protocol (its start, each run, each
+// accepted point, its end and the run-data replay) to an AnalysisData and to the numeric output.
+// Batch runs and tests use it; the windowed plot view drives its own AnalysisData the same way.
+// The runs' inputs come from the same AnalysisData (RunInputsOf(data.setups, kind)); what a run
+// changed in them is kept there when the analysis begins and ends.
+#pragma once
+
+#include "engine/recording_run_results.h"
+#include "plots/analysis_data.h"
+
+class AnalysisNumericOutput;
+
+class AnalysisRunResults : public RecordingRunResults, private RunDataReplay {
+ public:
+  explicit AnalysisRunResults(AnalysisData& data) : data_(data) {}
+
+  // The numeric output the analysis writes (none: nothing is written).
+  void SetNumericOutput(AnalysisNumericOutput* output) { numeric_output_ = output; }
+
+  int BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) override;
+  void BeginRun(const RunBegin& run) override;
+  void OperatingPointFound(const EngineState& state) override;
+  void AcceptPoint(double x, std::span<const double> values) override;
+  void EndRun(int result) override;
+  int EndAnalysis(int result, const RunInputs& inputs) override;
+  int CircuitRebuilt(EngineState& state) override;
+  bool StepControlPoint(double& x, double& y) override { return data_.StepControlPoint(x, y); }
+  bool FirstCurveValue(double& y, double& range) override { return data_.FirstCurveValue(y, range); }
+
+ private:
+  int ReadRunDataPoint(EngineState& state, double& x, bool& end) override;
+
+  AnalysisData& data_;
+  AnalysisNumericOutput* numeric_output_ = nullptr;
+  int kind_ = -1;
+};

@@ -1,0 +1,58 @@
+#include "plots/circuit_plot_names.h"
+
+#include <vector>
+
+#include "circuit/circuit.h"
+#include "engine/device_list_table.h"
+#include "netlist/device_instance.h"
+#include "netlist/netlist_build_state.h"
+#include "netlist/spice_node_names.h"
+#include "plots/default_plot_expressions.h"
+
+void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circuit) {
+  std::vector<PlotNodeEntry> entries;
+  for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
+    if (entry.net > 0) entries.push_back({entry.name, entry.net, kPlotNodeAnalog, entry.scope, 0});
+  }
+  // A schematic names its nodes with the node-name texts on its grid.
+  for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->IsNodeName() && text->node > 0) entries.push_back({text->text, text->node, kPlotNodeAnalog, 1, 0});
+  }
+  SetDefaultPlotExpressions(setup, kind, {entries, CircuitBuild(circuit).analogNodeCount}, false, false);
+}
+
+void NameSolution(AnalysisData& data, Circuit& circuit) {
+  for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
+    if (entry.net >= 0) data.nodeNames.emplace(entry.name, entry.net);
+  }
+  for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->IsNodeName() && text->node >= 0) data.nodeNames.emplace(text->text, text->node);
+  }
+  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+    const auto& instance = static_cast<const DeviceInstance&>(*d);
+    if (instance.device != nullptr) data.partNames.emplace(instance.qualifiedName, instance.device);
+  }
+}
+
+std::vector<std::string> CircuitAnalogNodeNames(Circuit& circuit) {
+  std::vector<std::string> nodes;
+  for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
+    if (entry.net > 0 && entry.scope == 1) nodes.push_back(entry.name);
+  }
+  for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->IsNodeName() && text->node > 0) nodes.push_back(text->text);
+  }
+  return nodes;
+}
+
+NumericOutputSource CircuitNumericOutputSource(Circuit& circuit, const std::string& circuit_path) {
+  NumericOutputSource source;
+  source.circuitPath = circuit_path;
+  source.definitions = &CircuitDefinitions(circuit);
+  source.analogNodeNames = CircuitBuild(circuit).analogNodeNames;
+  return source;
+}
+
+void SetCircuitAnalysisSettings(Circuit& circuit, AnalysisSettingsTarget* target) {
+  CircuitBuild(circuit).analysisSettings = target;
+}

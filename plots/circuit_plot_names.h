@@ -1,0 +1,27 @@
+// What a circuit's analysis plot needs of the built circuit: the names its waveform expressions
+// may read (the nodes of a text circuit, a schematic's node-name texts, the built parts) and the
+// default expressions of rows that have none (the circuit's nodes against the analysis's
+// variable). The batch runs and the analysis plot window use them alike.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "plots/analysis_data.h"
+#include "plots/analysis_numeric_output.h"
+
+class AnalysisSettingsTarget;
+class Circuit;
+
+// Gives the rows of the kind without expressions the circuit's nodes, as the Analysis Limits
+// dialog fills them before a run.
+void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circuit);
+// The names the waveform expressions read.
+void NameSolution(AnalysisData& data, Circuit& circuit);
+// The names of the circuit's top-level analog nodes (a text circuit's, then a schematic's
+// node-name texts), for the variables menu of expression fields.
+std::vector<std::string> CircuitAnalogNodeNames(Circuit& circuit);
+// What the numeric output of an analysis of the circuit reads of it.
+NumericOutputSource CircuitNumericOutputSource(Circuit& circuit, const std::string& circuit_path);
+// The settings a text circuit's analysis statements write while it is built (null: none).
+void SetCircuitAnalysisSettings(Circuit& circuit, AnalysisSettingsTarget* target);

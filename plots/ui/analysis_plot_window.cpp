@@ -1,0 +1,515 @@
+#include "plots/ui/analysis_plot_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTimer>
+
+#include "circuit/circuit.h"
+#include "core/error_codes.h"
+#include "core/case_compare.h"
+#include "core/file_names.h"
+#include "core/number_format.h"
+#include "core/show_message.h"
+#include "engine/analysis_runs.h"
+#include "engine/run_control.h"
+#include "engine/run_status.h"
+#include "engine/transient_run.h"
+#include "framework/ui/document_frames.h"
+#include "framework/ui/draw_context.h"
+#include "platform/system/clock.h"
+#include "platform/ui/mdi_main_frame.h"
+#include "platform/ui/ui_application.h"
+#include "plots/analysis_run_inputs.h"
+#include "plots/analysis_run_results.h"
+#include "plots/analysis_setups_target.h"
+#include "plots/circuit_plot_names.h"
+#include "plots/plot_scaling.h"
+#include "plots/ui/limits_dialog.h"
+
+namespace {
+
+constexpr int kAnalysisTitleId = 13983;  // "Transient Analysis", "AC Analysis", "DC Analysis"
+constexpr const char* kAnalysisTitles[] = {"Transient Analysis", "AC Analysis", "DC Analysis"};
+
+CG2DDraw* SetUpPlotView = nullptr;
+
+// A number of a legend: two digits in the engineering form, without the blank an unscaled
+// number ends in.
+std::string LegendNumber(double v) {
+  std::string s = FormatNumber(v, 2, 0, 0x11);
+  if (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+// The plot window's side of a run: what the analysis gives out goes to the view's data (and
+// from there, point by point, to the view's drawing) and to the numeric output; a run error
+// erases at once and opens the Analysis Limits dialog at the field or row it names.
+class PlotRunResults : public AnalysisRunResults {
+ public:
+  explicit PlotRunResults(CG2DDraw& view) : AnalysisRunResults(view.analysis), view_(view) {}
+
+  int BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) override {
+    const int result = AnalysisRunResults::BeginAnalysis(begin, plan);
+    const KeepFloatingPointFlags keep;
+    if (result == kOk) view_.RedrawAll();
+    return result;
+  }
+  void BeginRun(const RunBegin& run) override {
+    AnalysisRunResults::BeginRun(run);
+    view_.BeginRunDrawing();
+    const KeepFloatingPointFlags keep;
+    DrawContext dc;
+    view_.GetWindowDC(dc);
+    if (view_.LayoutGraphs(dc)) view_.DrawTitleLine(dc, false);
+    view_.ShowDrawing();
+  }
+  void AcceptPoint(double x, std::span<const double> values) override {
+    AnalysisRunResults::AcceptPoint(x, values);
+    if (view_.legendUpdates) {
+      const KeepFloatingPointFlags keep;
+      DrawContext dc;
+      view_.GetWindowDC(dc);
+      view_.DrawGraphLabels(dc, true, -1);
+    }
+  }
+  void TogglePlotUpdates(RunDrawTarget* target) override {
+    AnalysisRunResults::TogglePlotUpdates(target);
+    view_.legendUpdates = !view_.legendUpdates;
+  }
+  MessageWindow* RunErrorFound(const RunErrorDisplay& display) override {
+    AnalysisRunResults::RunErrorFound(display);
+    view_.EraseNow();
+    // Nothing more is drawn in this run (the graphs stay: the data may be building them now).
+    if (display.stopPlotting) view_.plottingStopped = true;
+    if (!display.openLimitsDialog) return nullptr;
+    view_.OpenLimitsDialog();
+    if (view_.limitsDialog != nullptr) {
+      if (display.locatorKind == kLocateLimitsField) view_.limitsDialog->FocusLimitsField(display.locatorIndex);
+      if (display.locatorKind == kLocateWaveformRow) view_.limitsDialog->FocusWaveformRow(display.locatorIndex);
+    }
+    return view_.limitsDialog;
+  }
+
+ private:
+  CG2DDraw& view_;
+};
+
+// The status side of a run from the plot window: texts and progress go to the status the
+// program has (the main window's status bar); polling the keys handles the waiting window
+// events (the window stays usable, Pause runs its loop from here) and returns a key the view
+// took during the run.
+class PlotRunStatus : public RunStatus {
+ public:
+  PlotRunStatus(CG2DDraw& view, RunStatus& outer) : view_(view), outer_(outer) {}
+
+  bool StatusBarShown() const override { return outer_.StatusBarShown(); }
+  void ShowModeText() override { outer_.ShowModeText(); }
+  void ShowStatusPrompt(const std::string& text) override { outer_.ShowStatusPrompt(text); }
+  std::string StatusText() const override { return outer_.StatusText(); }
+  void SetStatusText(const std::string& text) override { outer_.SetStatusText(text); }
+  void BeginProgress(int count) override { outer_.BeginProgress(count); }
+  void SetProgressPosition(int position) override { outer_.SetProgressPosition(position); }
+  void EndProgress() override { outer_.EndProgress(); }
+  int PollKeyPress() override {
+    const KeepFloatingPointFlags keep;
+    QApplication::processEvents(QEventLoop::AllEvents);
+    return view_.TakeRunKey();
+  }
+  double NowSeconds() override { return outer_.NowSeconds(); }
+
+ private:
+  CG2DDraw& view_;
+  RunStatus& outer_;
+};
+
+// The circuit window's side of the analysis, with the analysis window of this plot view.
+class PlotRunWindow : public CircuitRunWindow {
+ public:
+  PlotRunWindow(CCTDraw& circuit, CG2DDraw& plot) : circuit_(circuit), plot_(plot) {}
+
+  bool HasWindow() const override { return circuit_.HasWindow(); }
+  void MakeCurrent() override {
+    circuit_.MakeCurrent();
+    CurrentAnalysisFrame = plot_.frame;
+    CurrentPlotView = &plot_;
+  }
+  void ClearCurrent() override { circuit_.ClearCurrent(); }
+  void ResetRegionRectangle() override { circuit_.ResetRegionRectangle(); }
+  void SavePlacement() override { circuit_.SavePlacement(); }
+  void CloseDocumentWindowsAtRunStart() override { circuit_.CloseDocumentWindowsAtRunStart(); }
+  void CloseDocumentWindowsAtRunEnd() override { circuit_.CloseDocumentWindowsAtRunEnd(); }
+  void ResetRegionSelection() override { circuit_.ResetRegionSelection(); }
+  void SetTextReadOnly(bool read_only) override { circuit_.SetTextReadOnly(read_only); }
+  void ShowErrorLocation() override { circuit_.ShowErrorLocation(); }
+  void OpenHelp(int context) override { circuit_.OpenHelp(context); }
+  int PrepareTransient() override { return PrepareAnalysisWindow(0); }
+  int PrepareAc() override { return PrepareAnalysisWindow(1); }
+  int PrepareDc() override { return PrepareAnalysisWindow(2); }
+  void ClearGraphs() override { plot_.analysis.ClearGraphs(); }
+  void RestoreCircuitFrame() override { circuit_.RestoreCircuitFrame(); }
+
+ private:
+  int PrepareAnalysisWindow(int kind) {
+    auto* frame = static_cast<CG2DFrame*>(plot_.frame);
+    frame->SetAnalysisDisplay(kind);
+    return kOk;
+  }
+
+  CCTDraw& circuit_;
+  CG2DDraw& plot_;
+};
+
+// ---- CG2DDraw
+
+CG2DDraw::CG2DDraw() {
+  data = &analysis;
+  analysis.pointListener = this;
+  MapCommand(kCommandRun, [this](int) { OnRun(); });
+  MapUpdate(kCommandRun, [this](CommandState& state) { state.Enable(AnalysisSetUp() && !runActive_ && !paused_); });
+  MapCommand(kCommandPause, [this](int) { OnPause(); });
+  MapUpdate(kCommandPause, [this](CommandState& state) { state.Enable(runActive_ || paused_); });
+  MapCommand(kCommandStop, [this](int) { OnStop(); });
+  MapUpdate(kCommandStop, [this](CommandState& state) { state.Enable(runActive_ && !paused_); });
+  MapCommand(kCommandAutoScale, [this](int) {
+    if (runActive_) return;
+    for (AnalysisGraph& graph : analysis.MutableGraphs()) graph.rangeMode = {kRangeAutomaticOnce, kRangeAutomaticOnce};
+    SetAutoAxesToData(analysis.MutableGraphs());
+    const PlotScaleContext context = analysis.ScaleContext(false);
+    ShareGroupRanges(analysis.MutableGraphs(), context);
+    ComputeNiceRanges(analysis.MutableGraphs(), context, true, false, analysis.AllGraphsHaveData());
+    InvalidateAll();
+  });
+  MapUpdate(kCommandAutoScale, [this](CommandState& state) { state.Enable(!runActive_ && !analysis.Graphs().empty()); });
+}
+
+CG2DDraw::~CG2DDraw() {
+  if (driver_ != nullptr) EndAnalysis();
+  delete limitsDialog;
+  analysis.pointListener = nullptr;
+}
+
+uint32_t& CG2DDraw::DisplayOptions() {
+  return analysis.setups.kinds[static_cast<size_t>(std::clamp(analysisKind, 0, kAnalysisKindCount - 1))].options;
+}
+
+std::string CG2DDraw::GetTemperatureLegend(bool range) const {
+  std::string text;
+  const WaveformStore& store = const_cast<AnalysisData&>(analysis).Store();
+  double low = analysis.Temperature();
+  double high = low;
+  for (int run = 0; run < store.RunCount(); ++run) {
+    low = std::min(low, store.Run(run).temperature);
+    high = std::max(high, store.Run(run).temperature);
+  }
+  const auto number = [](double v) { return LegendNumber(v); };
+  if (range && low != high) {
+    text = "Temperature = " + number(low) + "..." + number(high) + " ";
+  } else {
+    text = "Temperature = " + number(analysis.Temperature()) + " ";
+  }
+  const int run = analysis.RunCounter();
+  if (run > 1 || !range) text += GetStepLegend(run, range);
+  return text;
+}
+
+std::string CG2DDraw::GetStepLegend(int run, bool range) const {
+  const AnalysisStepping& stepping = analysis.setups.kinds[static_cast<size_t>(analysisKind)].stepping;
+  const WaveformStore& store = const_cast<AnalysisData&>(analysis).Store();
+  std::string text;
+  for (int j = 0; j < kStepEntryCount; ++j) {
+    const StepEntryTexts& entry = stepping.entries[static_cast<size_t>(j)];
+    if ((entry.flags & kStepOn) == 0 || store.RunCount() == 0) continue;
+    // The entry's name: "Name.Param", or the name alone for a part's value.
+    std::string name = entry.name;
+    if (!entry.param.empty() && !EqualsNoCase(entry.param, "VALUE")) name += "." + entry.param;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    double low = store.Run(0).stepValues[static_cast<size_t>(j)];
+    double high = low;
+    for (int r = 0; r < store.RunCount(); ++r) {
+      low = std::min(low, store.Run(r).stepValues[static_cast<size_t>(j)]);
+      high = std::max(high, store.Run(r).stepValues[static_cast<size_t>(j)]);
+    }
+    if (!text.empty()) text += " ";
+    text += name;
+    if (range && low != high) {
+      text += " = " + LegendNumber(low) + "..." + LegendNumber(high);
+    } else {
+      text += " = " + LegendNumber(store.Run(store.RunCount() - 1).stepValues[static_cast<size_t>(j)]);
+    }
+  }
+  if (text.empty()) text = "Case= " + std::to_string(std::max(1, run));
+  return text;
+}
+
+std::string CG2DDraw::GetGraphLabel(bool with_legend, bool range) const {
+  if (!with_legend) return title;
+  const std::string circuit_title = circuitView != nullptr ? circuitView->GetFrameTitle() : std::string();
+  return PathFileTitle(circuit_title) + PathExtension(circuit_title) + " " + GetTemperatureLegend(range);
+}
+
+void CG2DDraw::keyPressEvent(QKeyEvent* event) {
+  if (runActive_ && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_P)) {
+    runKeys_.push_back(event->key() == Qt::Key_Escape ? kEscapeKey : 'P');
+    return;
+  }
+  if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+    ExecuteCommand(*this, kCommandRun);
+    return;
+  }
+  if (event->key() == Qt::Key_F6 && event->modifiers() == Qt::NoModifier) {
+    ExecuteCommand(*this, kCommandAutoScale);
+    return;
+  }
+  CAPDraw::keyPressEvent(event);
+}
+
+int CG2DDraw::TakeRunKey() {
+  if (runKeys_.empty()) return 0;
+  const int key = runKeys_.front();
+  runKeys_.pop_front();
+  return key;
+}
+
+bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind) {
+  if (driver_ != nullptr || RunningAnalysisKind() != -1) return false;
+  circuitView = &circuit_view;
+  analysisKind = kind;
+  title = kAnalysisTitles[kind];
+  (void)kAnalysisTitleId;
+  CircuitDocument& document = circuit_view.document;
+  Circuit& circuit = circuit_view.circuit;
+  analysis.setups = document.analyses;
+  analysis.circuitPath = document.path.empty() ? circuit_view.GetFrameTitle() : document.path;
+  analysis.schematic = circuit.kind != kWindowTextCircuit;
+  analysis.nodeNames.clear();
+  analysis.partNames.clear();
+  EnsureDefaultWaveformRows(analysis.setups.kinds[static_cast<size_t>(kind)], kind);
+  runWindow_ = std::make_unique<PlotRunWindow>(circuit_view, *this);
+  driver_ = std::make_unique<AnalysisRunDriver>(circuit, runWindow_.get());
+  // A text circuit's analysis statements write its limits and rows while it is built.
+  AnalysisSetupsTarget settings(analysis.setups);
+  SetCircuitAnalysisSettings(circuit, analysis.schematic ? nullptr : &settings);
+  driver_->RunAnalysis(kind, false);
+  SetCircuitAnalysisSettings(circuit, nullptr);
+  if (driver_->buildError != 0 || driver_->Engine() == nullptr) {
+    driver_.reset();
+    runWindow_.reset();
+    if (frame != nullptr && frame->isVisible()) frame->hide();
+    return false;
+  }
+  SetDefaultRowExpressions(analysis.setups.kinds[static_cast<size_t>(kind)], kind, circuit);
+  NameSolution(analysis, circuit);
+  SetUpPlotView = this;
+  OpenLimitsDialog();
+  return true;
+}
+
+void CG2DDraw::EndAnalysis() {
+  if (driver_ == nullptr) return;
+  if (limitsDialog != nullptr) limitsDialog->close();
+  StoreSettingsInDocument();
+  driver_->EndAnalysis(false);
+  driver_.reset();
+  runWindow_.reset();
+  if (SetUpPlotView == this) SetUpPlotView = nullptr;
+}
+
+void CG2DDraw::DetachFromCircuit() {
+  // The circuit is gone: nothing of the analysis may reach it any more.
+  circuitView = nullptr;
+  delete limitsDialog;
+  if (driver_ != nullptr) {
+    driver_.reset();  // the engine data go; the circuit they were built from is gone already
+    runWindow_.reset();
+  }
+  if (SetUpPlotView == this) SetUpPlotView = nullptr;
+}
+
+void CG2DDraw::StoreSettingsInDocument() {
+  if (circuitView == nullptr) return;
+  const size_t k = static_cast<size_t>(analysisKind);
+  AnalysisKindSetup& kept = circuitView->document.analyses.kinds[k];
+  const AnalysisKindSetup& now = analysis.setups.kinds[k];
+  kept.rows = now.rows;
+  kept.limits = now.limits;
+  kept.options = now.options;
+  kept.temperatureType = now.temperatureType;
+}
+
+void CG2DDraw::OpenLimitsDialog() {
+  if (limitsDialog == nullptr) {
+    limitsDialog = new CLimitDlg(*this, window());
+    QObject::connect(limitsDialog, &QObject::destroyed, this, [this] { limitsDialog = nullptr; });
+  }
+  limitsDialog->SyncFromView();
+  limitsDialog->show();
+  limitsDialog->raise();
+}
+
+void CG2DDraw::OnRun() {
+  if (!AnalysisSetUp() || paused_ || runActive_) return;
+  RunAnalysisKind();
+}
+
+void CG2DDraw::OnPause() {
+  if (paused_) {
+    resume_ = true;
+    return;
+  }
+  resume_ = false;
+  if (!runActive_) return;
+  runActive_ = false;
+  paused_ = true;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
+    if (resume_ || closeWhilePaused_) loop.quit();
+  });
+  poll.start(10);
+  loop.exec();
+  paused_ = false;
+  resume_ = false;
+  runActive_ = true;
+  if (closeWhilePaused_) {
+    closeWhilePaused_ = false;
+    runKeys_.push_back(kEscapeKey);
+    closeAfterRun = true;
+  }
+}
+
+void CG2DDraw::OnStop() {
+  if (runActive_ && !paused_) runKeys_.push_back(kEscapeKey);
+}
+
+int CG2DDraw::RunAnalysisKind() {
+  if (driver_ == nullptr) return 0;
+  if (limitsDialog != nullptr) limitsDialog->ApplyToView();
+  runActive_ = true;
+  plottingStopped = false;
+  runKeys_.clear();
+  legendUpdates = false;
+  running = true;
+  setFocus();
+  // The numeric output file beside the circuit, like a batch run's.
+  numericOutput_ = std::make_unique<AnalysisNumericOutput>(
+      analysis, CircuitNumericOutputSource(circuitView->circuit, analysis.circuitPath));
+  PlotRunResults results(*this);
+  results.SetNumericOutput(numericOutput_.get());
+  PlotRunStatus status(*this, CurrentRunStatus());
+  const double start = NowSeconds();
+  TransientLoop loop;
+  int result = kOk;
+  {
+    const RunStatusScope status_scope(status);
+    result = driver_->RunSetUpAnalysis(RunInputsOf(analysis.setups, analysisKind), results, loop);
+  }
+  lastRunSeconds = NowSeconds() - start;
+  numericOutputPath = numericOutput_->Path();
+  numericOutput_.reset();
+  FinishRun(result);
+  return result;
+}
+
+bool CG2DDraw::UpdatePlotAfterRun() {
+  std::vector<AnalysisGraph>& graphs = analysis.MutableGraphs();
+  if (!analysis.AllGraphsHaveData()) return false;
+  SetAutoAxesToData(graphs);
+  PlotScaleContext context = analysis.ScaleContext(true);
+  ShareGroupRanges(graphs, context);
+  ComputeNiceRanges(graphs, context, true, true, true);
+  return true;
+}
+
+void CG2DDraw::FinishRun(int error) {
+  running = false;
+  runActive_ = false;
+  legendUpdates = false;
+  lastResult = error;
+  if (error != kOk && error != kErrorReported && error != kErrorStoppedByUser) {
+    ShowMessage("dE", nullptr, error);
+    lastResult = kErrorReported;
+  }
+  if (error == kOk || error == kErrorStoppedByUser) UpdatePlotAfterRun();
+  InvalidateAll();
+  StoreSettingsInDocument();
+  if (limitsDialog != nullptr) limitsDialog->SyncFromView();
+  if (closeAfterRun && frame != nullptr) {
+    closeAfterRun = false;
+    QTimer::singleShot(0, frame, [f = QPointer<CMDIFrame>(frame)] {
+      if (f) f->close();
+    });
+  }
+}
+
+// ---- CG2DFrame
+
+CG2DFrame::CG2DFrame() {
+  kind = kWindowPlot2D;
+  view = &view_;
+  view_.frame = this;
+  SetView(&view_);
+}
+
+CG2DFrame::~CG2DFrame() = default;
+
+void CG2DFrame::SetAnalysisDisplay(int kind_of_analysis) {
+  view_.analysisKind = kind_of_analysis;
+  SetTitle(kAnalysisTitles[kind_of_analysis]);
+  if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
+    if (mdiArea() == nullptr) main->AddChildFrame(this);
+    // Beside the circuit window: the plot takes the right part of the client area.
+    const QSize area = main->MdiClient().viewport()->size();
+    setGeometry(area.width() / 3, 0, area.width() - area.width() / 3, area.height());
+  }
+  show();
+  raise();
+  view_.setFocus();
+}
+
+void CG2DFrame::closeEvent(QCloseEvent* event) {
+  if (view_.Paused()) {
+    view_.OnPause();  // ends the pause; the run then stops and the window closes
+    view_.closeAfterRun = true;
+    view_.OnStop();
+    event->ignore();
+    return;
+  }
+  if (view_.Running()) {
+    view_.closeAfterRun = true;
+    view_.OnStop();
+    event->ignore();
+    return;
+  }
+  // The window goes with its analysis; the circuit keeps the settings, and its next analysis
+  // opens a new window.
+  view_.EndAnalysis();
+  if (view_.circuitView != nullptr && view_.circuitView->plotFrame == this) view_.circuitView->plotFrame = nullptr;
+  CAPFrame::closeEvent(event);
+}
+
+CG2DFrame* AnalysisPlotFrameOf(CCTDraw& circuit_view) {
+  if (circuit_view.plotFrame != nullptr) return static_cast<CG2DFrame*>(circuit_view.plotFrame);
+  auto* frame = new CG2DFrame;
+  frame->PlotView().circuitView = &circuit_view;
+  circuit_view.plotFrame = frame;
+  // The plot window goes with its circuit window.
+  QObject::connect(&circuit_view, &QObject::destroyed, frame, [frame] {
+    frame->PlotView().DetachFromCircuit();
+    frame->deleteLater();
+  });
+  return frame;
+}
+
+void RunCircuitAnalysis(CCTDraw& circuit_view, int kind) {
+  if (kind < 0 || kind >= kAnalysisKindCount || RunningAnalysisKind() != -1 || SetUpPlotView != nullptr) return;
+  CG2DFrame* frame = AnalysisPlotFrameOf(circuit_view);
+  frame->PlotView().StartAnalysis(circuit_view, kind);
+}
+
+CG2DDraw* ActivePlotView() { return SetUpPlotView; }

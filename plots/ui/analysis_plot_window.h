@@ -1,0 +1,130 @@
+// The analysis plot window of a circuit window: the frame CG2DFrame with its view CG2DDraw. The
+// window stays hidden until the user chooses an analysis (Transient, AC or DC) for the circuit;
+// it then opens beside the circuit window with the title of the analysis and the modeless
+// Analysis Limits dialog. Run (F2, or the dialog's Run button) runs the analysis: the engine
+// hands every accepted point to the view's AnalysisData, which evaluates, thins and stores the
+// graphs, and the view draws each new segment at once; stepped and temperature runs are drawn
+// one after the other as they finish. Pause holds a run in a nested event loop, Stop and Esc end
+// it with the points so far. After each analysis the automatic axes are rescaled and the plot
+// repainted from the stored points. Closing the window ends the analysis.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "framework/ui/circuit_window.h"
+#include "plots/analysis_numeric_output.h"
+#include "plots/ui/plot_view.h"
+
+class CG2DFrame;
+class CLimitDlg;
+class PlotRunResults;
+class PlotRunStatus;
+class PlotRunWindow;
+
+// Commands of the analysis plot window.
+constexpr int kCommandRun = 16063;
+constexpr int kCommandPause = 16062;
+constexpr int kCommandStop = 18613;
+constexpr int kCommandNumericOutput = 17140;
+constexpr int kCommandAnalysisTransient = 17600;
+constexpr int kCommandAnalysisAc = 17601;
+constexpr int kCommandAnalysisDc = 17602;
+
+class CG2DDraw : public CAPDraw {
+ public:
+  CG2DDraw();
+  ~CG2DDraw() override;
+
+  uint32_t& DisplayOptions() override;
+  std::string GetGraphLabel(bool with_legend, bool range) const override;
+  // The temperature part of the legend followed by the step part.
+  std::string GetTemperatureLegend(bool range) const;
+  // The stepped entries' values ("R1 = 1K...3K"), or the case number without stepping.
+  std::string GetStepLegend(int run, bool range) const;
+
+  // ---- The analysis of the circuit.
+  // Starts an analysis of the kind for the circuit view: the circuit is built, the window opens
+  // with its title and the Limits dialog beside it. False when the start failed (reported).
+  bool StartAnalysis(CCTDraw& circuit_view, int kind);
+  // Ends the analysis (closing the window): the engine's data go, the settings stay with the
+  // circuit.
+  void EndAnalysis();
+  bool AnalysisSetUp() const { return driver_ != nullptr; }
+  // The circuit window was destroyed before its plot window.
+  void DetachFromCircuit();
+
+  // ---- Run control.
+  void OnRun();
+  void OnPause();
+  void OnStop();
+  // Runs the analysis that is set up; the run function's result (shown when it is an error).
+  int RunAnalysisKind();
+  bool Running() const { return runActive_; }
+  bool Paused() const { return paused_; }
+  // The keys a run reads (Esc stops it, P toggles the legend updates).
+  int TakeRunKey();
+  // The last run's result and its numeric output file.
+  int lastResult = 0;
+  std::string numericOutputPath;
+  double lastRunSeconds = 0.0;
+
+  // The data of the circuit's analyses (limits, rows, graphs, store).
+  AnalysisData analysis;
+  CCTDraw* circuitView = nullptr;
+  CLimitDlg* limitsDialog = nullptr;
+  // Set by P during a run: the value read-outs of the labels follow every point.
+  bool legendUpdates = false;
+  bool closeAfterRun = false;
+
+  void OpenLimitsDialog();
+  // Copies the kind's limits and rows back into the circuit's document.
+  void StoreSettingsInDocument();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  friend class PlotRunResults;
+  friend class PlotRunStatus;
+  void FinishRun(int error);
+  bool UpdatePlotAfterRun();
+
+  std::unique_ptr<PlotRunWindow> runWindow_;
+  std::unique_ptr<AnalysisRunDriver> driver_;
+  std::unique_ptr<AnalysisNumericOutput> numericOutput_;
+  std::deque<int> runKeys_;
+  bool runActive_ = false;
+  bool paused_ = false;
+  bool resume_ = false;
+  bool closeWhilePaused_ = false;
+};
+
+class CG2DFrame : public CAPFrame {
+ public:
+  CG2DFrame();
+  ~CG2DFrame() override;
+  CG2DDraw& PlotView() { return view_; }
+
+  // Opens the window for an analysis kind: the title ("Transient Analysis", "AC Analysis",
+  // "DC Analysis"), placed beside its circuit window.
+  void SetAnalysisDisplay(int kind);
+
+ protected:
+  // Closing while a run goes stops the run first and closes the window after it; closing ends
+  // the analysis.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  CG2DDraw view_;
+};
+
+// The analysis plot window of a circuit window, made on first use; it lives as long as the
+// circuit window.
+CG2DFrame* AnalysisPlotFrameOf(CCTDraw& circuit_view);
+// The Analysis menu's Transient, AC and DC commands for a circuit window: the analysis is set up
+// and its window opened; nothing while another analysis is set up.
+void RunCircuitAnalysis(CCTDraw& circuit_view, int kind);
+// The plot view of the analysis that is set up now, or null.
+CG2DDraw* ActivePlotView();

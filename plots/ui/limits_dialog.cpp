@@ -1,0 +1,720 @@
+#include "plots/ui/limits_dialog.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/case_compare.h"
+#include "core/show_message.h"
+#include "engine/analysis_limits.h"
+#include "framework/ui/color_slot_pens.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/mdi_main_frame.h"
+#include "platform/ui/ui_application.h"
+#include "plots/circuit_plot_names.h"
+#include "plots/expression_menu_texts.h"
+#include "plots/ui/analysis_plot_window.h"
+
+namespace {
+
+constexpr const char* kCaptions[] = {"Transient Analysis Limits", "AC Analysis Limits", "DC Analysis Limits"};
+constexpr const char* kHeaders[] = {"P", "X Expression", "Y Expression", "X Range", "Y Range"};
+constexpr int kColumnWidths[] = {24, 130, 230, 100, 100};
+constexpr int kIconWidth = 16;
+constexpr int kIconArea = 4 * kIconWidth + 4;
+constexpr int kVisibleRows = 8;
+constexpr int kLimitsCellTextLimit = 499;
+
+std::string TrimCellText(const std::string& text) {
+  const size_t b = text.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  const size_t e = text.find_last_not_of(" \t");
+  return text.substr(b, e - b + 1);
+}
+
+// Posts a command to the main window (the Stepping and Properties buttons).
+void PostMainCommand(int id) {
+  QTimer::singleShot(0, [id] {
+    if (UiApplication::Current() != nullptr && UiApplication::Current()->MainWindow() != nullptr) {
+      UiApplication::Current()->MainWindow()->OnCommand(id);
+    }
+  });
+}
+
+}  // namespace
+
+// The edit control of the limits fields and cells: Up, Down and Enter move the focus; a right
+// press opens the cell's menu; leaving commits the text.
+class CLimitEdit : public QLineEdit {
+ public:
+  CLimitEdit(CLimitDlg& dialog, int id, QWidget* parent) : QLineEdit(parent), dialog_(dialog), id_(id) {
+    SetControlId(*this, id);
+  }
+  int Id() const { return id_; }
+  int fieldIndex = -1;  // a limits field, else a cell
+  bool dialogGone = false;  // the dialog is being destroyed: focus changes commit nothing
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    if (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Return || key == Qt::Key_Enter) {
+      dialog_.MoveFocus(id_, key == Qt::Key_Up ? -1 : 1);
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::RightButton && fieldIndex < 0) {
+      setFocus();
+      dialog_.current_cell_ = id_;
+      dialog_.OpenCellMenu(id_, event->globalPosition().toPoint());
+      return;
+    }
+    QLineEdit::mousePressEvent(event);
+  }
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (fieldIndex < 0) return;
+    QLineEdit::contextMenuEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    if (dialogGone) return;
+    if (fieldIndex < 0) dialog_.current_cell_ = id_;
+    if (QWidget* b = FindControl(dialog_, kIdLimitsDelete)) b->setEnabled(fieldIndex < 0);
+    if (QWidget* b = FindControl(dialog_, kIdLimitsExpand)) b->setEnabled(fieldIndex < 0 && id_ % 100 != 0);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QLineEdit::focusOutEvent(event);
+    if (dialogGone) return;
+    if (fieldIndex >= 0) {
+      dialog_.CommitField(fieldIndex);
+    } else {
+      dialog_.CommitCell(id_);
+    }
+  }
+
+ private:
+  CLimitDlg& dialog_;
+  int id_;
+};
+
+CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
+    : CDialog2(LimitsDialogTemplate(view.analysisKind, false), nullptr, parent), view_(view), kind_(view.analysisKind) {
+  setWindowFlag(Qt::Window);
+  setModal(false);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(kCaptions[kind_]);
+  helpId = TemplateId();
+  auto* layout = new QVBoxLayout(this);
+
+  // The buttons.
+  auto* buttons = new QHBoxLayout;
+  const std::pair<int, const char*> kButtons[] = {
+      {kIdLimitsRun, "Run"},           {kIdLimitsAdd, "&Add"},
+      {kIdLimitsDelete, "&Delete"},    {kIdLimitsExpand, "Expand..."},
+      {kIdLimitsStepping, "Stepping..."}, {kIdLimitsProperties, "Properties..."},
+      {kIdHelp, "&Help..."},
+  };
+  for (const auto& [id, text] : kButtons) {
+    auto* button = new QPushButton(text, this);
+    button->setAutoDefault(false);
+    SetControlId(*button, id);
+    buttons->addWidget(button);
+  }
+  buttons->addStretch();
+  layout->addLayout(buttons);
+  connect(static_cast<QPushButton*>(FindControl(*this, kIdLimitsRun)), &QPushButton::clicked, this, [this] {
+    ApplyToView();
+    if (view_.Running() || view_.Paused()) return;
+    QTimer::singleShot(0, &view_, [v = &view_] { ExecuteCommand(*v, kCommandRun); });
+  });
+  connect(static_cast<QPushButton*>(FindControl(*this, kIdLimitsAdd)), &QPushButton::clicked, this, [this] { OnAddRow(); });
+  connect(static_cast<QPushButton*>(FindControl(*this, kIdLimitsDelete)), &QPushButton::clicked, this,
+          [this] { OnDeleteRow(); });
+  connect(static_cast<QPushButton*>(FindControl(*this, kIdLimitsExpand)), &QPushButton::clicked, this,
+          [this] { ExpandCell(); });
+  for (const int id : {kIdLimitsStepping, kIdLimitsProperties}) {
+    auto* button = static_cast<QPushButton*>(FindControl(*this, id));
+    MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr;
+    button->setEnabled(main != nullptr && main->CommandStateOf(id == kIdLimitsStepping ? 18100 : id).enabled);
+    connect(button, &QPushButton::clicked, this, [id] { PostMainCommand(id == kIdLimitsStepping ? 18100 : id); });
+  }
+  connect(static_cast<QPushButton*>(FindControl(*this, kIdHelp)), &QPushButton::clicked, this, [this] { OnHelp(); });
+
+  // The limits fields on the left, the options on the right.
+  auto* upper = new QHBoxLayout;
+  auto* fields = new QGridLayout;
+  int row = 0;
+  for (const LimitsFieldRow& field : LimitsFieldRows(kind_)) {
+    fields->addWidget(new QLabel(field.label, this), row, 0);
+    auto* edit = new CLimitEdit(*this, field.controlId, this);
+    edit->fieldIndex = row;
+    edit->setMinimumWidth(160);
+    fields->addWidget(edit, row, 1);
+    fields_.push_back(edit);
+    ++row;
+  }
+  upper->addLayout(fields);
+  auto* options = new QGridLayout;
+  int option_row = 0;
+  const auto add_combo = [&](int id, const char* label, std::initializer_list<const char*> items) {
+    auto* combo = new QComboBox(this);
+    SetControlId(*combo, id);
+    for (const char* item : items) combo->addItem(item);
+    options->addWidget(new QLabel(label, this), option_row, 0);
+    options->addWidget(combo, option_row++, 1);
+    connect(combo, &QComboBox::activated, this, [this] {
+      ReadOptions();
+      MarkChange();
+    });
+    return combo;
+  };
+  run_options_ = add_combo(kIdRunOptions, "&Run Options", {"Normal", "Save", "Retrieve"});
+  if (kind_ != kKindDc) state_variables_ = add_combo(kIdStateVariables, "&State Variables", {"Zero", "Read", "Leave"});
+  if (kind_ == kKindAc) frequency_step_ = add_combo(kIdFrequencyStep, "&Frequency Step", {"Auto", "Linear", "Log"});
+  temperature_method_ = add_combo(kIdTemperatureMethod, "Temperature", {"Linear", "List"});
+  const auto add_check = [&](int id, const char* label) {
+    auto* box = new QCheckBox(label, this);
+    SetControlId(*box, id);
+    options->addWidget(box, option_row++, 0, 1, 2);
+    connect(box, &QCheckBox::clicked, this, [this] { ReadOptions(); });
+    return box;
+  };
+  if (kind_ != kKindDc) operating_point_ = add_check(kIdOperatingPoint, "Operating Point");
+  if (kind_ == kKindTransient) operating_point_only_ = add_check(kIdOperatingPointOnly, "Operating Point Only");
+  auto_scale_ = add_check(kIdAutoScaleRanges, "Auto Scale Ranges");
+  upper->addLayout(options);
+  layout->addLayout(upper);
+
+  // The waveform grid: the headers, then the lines of cells beside the scroll bar.
+  auto* grid_row = new QHBoxLayout;
+  grid_ = new QWidget(this);
+  grid_->installEventFilter(this);
+  const int row_height = fontMetrics().height() * 3 / 2;
+  int x = kIconArea;
+  for (int c = 0; c < 5; ++c) {
+    auto* header = new QLabel(kHeaders[c], grid_);
+    SetControlId(*header, kFirstGridHeader + c);
+    header->setGeometry(x, 0, kColumnWidths[c], row_height);
+    x += kColumnWidths[c] + 2;
+  }
+  for (int r = 0; r < kVisibleRows; ++r) {
+    GridLine line;
+    int cx = kIconArea;
+    for (int c = 0; c < 5; ++c) {
+      auto* cell = new CLimitEdit(*this, LimitCellId(r, c), grid_);
+      if (c == 0) cell->setMaxLength(1);
+      cell->setGeometry(cx, row_height + r * (row_height + 2), kColumnWidths[c], row_height);
+      cx += kColumnWidths[c] + 2;
+      line.cells[static_cast<size_t>(c)] = cell;
+    }
+    lines_.push_back(line);
+  }
+  grid_->setFixedSize(x, row_height + kVisibleRows * (row_height + 2));
+  grid_row->addWidget(grid_);
+  scroll_ = new QScrollBar(Qt::Vertical, this);
+  SetControlId(*scroll_, kIdLimitsScrollBar);
+  scroll_->setPageStep(9);
+  connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) { ScrollTo(value); });
+  grid_row->addWidget(scroll_);
+  grid_row->addStretch();
+  layout->addLayout(grid_row);
+  BuildVariablesMenu();
+}
+
+CLimitDlg::~CLimitDlg() {
+  for (CLimitEdit* field : fields_) field->dialogGone = true;
+  for (GridLine& line : lines_) {
+    for (CLimitEdit* cell : line.cells) cell->dialogGone = true;
+  }
+}
+
+bool CLimitDlg::OnInitDialog() {
+  CDialog2::OnInitDialog();
+  SyncFromView();
+  if (!fields_.empty()) fields_.front()->setFocus();
+  return true;
+}
+
+void CLimitDlg::OnOK() { MoveFocus(current_cell_, 1); }
+
+void CLimitDlg::OnCancel() { close(); }
+
+AnalysisKindSetup& CLimitDlg::Kind() const { return view_.analysis.setups.kinds[static_cast<size_t>(kind_)]; }
+
+void CLimitDlg::MarkChange() {
+  changed = true;
+  if (view_.circuitView != nullptr) view_.circuitView->document.modified = true;
+  if (!syncing_) view_.StoreSettingsInDocument();
+}
+
+void CLimitDlg::SyncFromView() {
+  syncing_ = true;
+  AnalysisKindSetup& kind = Kind();
+  for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(QString::fromStdString(kind.limits[i]));
+  const uint32_t options = kind.options;
+  run_options_->setCurrentIndex(RunDataMode(options) % 3);
+  if (state_variables_ != nullptr) state_variables_->setCurrentIndex(StateVariablesMode(options) % 3);
+  if (frequency_step_ != nullptr) {
+    frequency_step_->setCurrentIndex(static_cast<int>((options & kLimitsAcStepMask) >> kLimitsAcStepShift) % 3);
+  }
+  temperature_method_->setCurrentIndex(kind.temperatureType == kTemperatureList ? 1 : 0);
+  if (operating_point_ != nullptr) operating_point_->setChecked((options & kLimitsOperatingPoint) != 0);
+  if (operating_point_only_ != nullptr) operating_point_only_->setChecked((options & kLimitsOperatingPointOnly) != 0);
+  auto_scale_->setChecked((options & kLimitsAutoScaleRanges) != 0);
+  const int rows = static_cast<int>(kind.rows.size());
+  top_row_ = std::clamp(top_row_, 0, std::max(0, rows - VisibleRows()));
+  for (int line = 0; line < VisibleRows(); ++line) {
+    const int row = top_row_ + line;
+    for (int c = 0; c < 5; ++c) {
+      CLimitEdit* cell = lines_[static_cast<size_t>(line)].cells[static_cast<size_t>(c)];
+      cell->setVisible(row < rows);
+      if (row >= rows) continue;
+      const WaveformRow& w = kind.rows[static_cast<size_t>(row)];
+      std::string text;
+      switch (c) {
+        case 0:
+          text = w.plotGroup != 0 ? std::string(1, w.plotGroup) : std::string();
+          break;
+        case 1:
+          text = w.xExpression;
+          break;
+        case 2:
+          text = w.yExpression;
+          break;
+        case 3:
+          text = w.xRange;
+          break;
+        default:
+          text = w.yRange;
+          break;
+      }
+      cell->setText(QString::fromStdString(text));
+    }
+  }
+  UpdateScrollRange();
+  ApplyEnablingRules();
+  grid_->update();
+  syncing_ = false;
+}
+
+void CLimitDlg::ApplyToView() {
+  if (auto* edit = dynamic_cast<CLimitEdit*>(focusWidget())) {
+    if (edit->fieldIndex >= 0) {
+      CommitField(edit->fieldIndex);
+    } else {
+      CommitCell(edit->Id());
+    }
+  }
+}
+
+void CLimitDlg::CommitField(int field_index) {
+  if (syncing_ || field_index < 0 || static_cast<size_t>(field_index) >= fields_.size()) return;
+  const std::string text = fields_[static_cast<size_t>(field_index)]->text().toStdString();
+  std::string& stored = Kind().limits[static_cast<size_t>(field_index)];
+  if (text == stored) return;
+  stored = TrimCellText(text);
+  view_.analysis.limitsChanged[static_cast<size_t>(kind_)] = true;
+  MarkChange();
+}
+
+void CLimitDlg::CommitCell(int id) {
+  if (syncing_) return;
+  const int line = id / 100 - 3;
+  const int column = id % 100;
+  const int row = top_row_ + line;
+  AnalysisKindSetup& kind = Kind();
+  if (line < 0 || line >= VisibleRows() || row >= static_cast<int>(kind.rows.size())) return;
+  CLimitEdit* cell = lines_[static_cast<size_t>(line)].cells[static_cast<size_t>(column)];
+  const std::string raw = cell->text().toStdString().substr(0, kLimitsCellTextLimit);
+  const std::string text = TrimCellText(raw);
+  WaveformRow& w = kind.rows[static_cast<size_t>(row)];
+  if (column == 0) {
+    const char group = text.empty() ? 0 : text[0];
+    if (group != w.plotGroup) {
+      w.plotGroup = group;
+      MarkChange();
+    }
+  } else {
+    std::string* target[] = {&w.xExpression, &w.yExpression, &w.xRange, &w.yRange};
+    if (*target[column - 1] != text) {
+      *target[column - 1] = text;
+      MarkChange();
+    }
+  }
+  if (text != raw) cell->setText(QString::fromStdString(text));
+}
+
+int CLimitDlg::CurrentRow() const { return top_row_ + (current_cell_ == 0 ? 0 : current_cell_ / 100 - 3); }
+
+void CLimitDlg::OnAddRow() {
+  ApplyToView();
+  AnalysisKindSetup& kind = Kind();
+  const int old_count = static_cast<int>(kind.rows.size());
+  if (ResizeWaveformRows(kind, old_count + 1) != 0) {
+    ShowMessage("E", 15002);
+    return;
+  }
+  const int e = std::min(CurrentRow() + 1, old_count);
+  for (int i = old_count; i > e; --i) CopyWaveformRow(&kind.rows[static_cast<size_t>(i)], kind.rows[static_cast<size_t>(i - 1)]);
+  WaveformRow& added = kind.rows[static_cast<size_t>(e)];
+  if (e > 0) CopyWaveformRow(&added, kind.rows[static_cast<size_t>(e - 1)]);
+  added.options &= kWaveformMeaningfulOptions;
+  SetWaveformDefaults(added, e);
+  DefaultWaveformFormats(added);
+  if (added.xRange.empty()) added.xRange = "Auto";
+  if (added.yRange.empty()) added.yRange = "Auto";
+  const int column = current_cell_ == 0 ? 0 : current_cell_ % 100;
+  if (e >= top_row_ + VisibleRows()) top_row_ = e - VisibleRows() + 1;
+  SyncFromView();
+  lines_[static_cast<size_t>(e - top_row_)].cells[static_cast<size_t>(column)]->setFocus();
+  MarkChange();
+}
+
+void CLimitDlg::OnDeleteRow() {
+  AnalysisKindSetup& kind = Kind();
+  if (kind.rows.size() <= 1) return;
+  const int row = CurrentRow();
+  const int column = current_cell_ == 0 ? 0 : current_cell_ % 100;
+  DeleteWaveformRow(kind, row);
+  for (AnalysisGraph& graph : view_.analysis.MutableGraphs()) {
+    if (graph.sourceRow == row) {
+      graph.sourceRow = -1;
+    } else if (graph.sourceRow > row) {
+      --graph.sourceRow;
+    }
+  }
+  syncing_ = true;  // the cells show other rows now: nothing to commit
+  SyncFromView();
+  const int target = std::min(row, static_cast<int>(kind.rows.size()) - 1);
+  if (target < top_row_) ScrollTo(target);
+  lines_[static_cast<size_t>(target - top_row_)].cells[static_cast<size_t>(column)]->setFocus();
+  syncing_ = false;
+  MarkChange();
+}
+
+void CLimitDlg::ExpandCell() {
+  const int column = current_cell_ % 100;
+  if (current_cell_ == 0 || column == 0) return;
+  CLimitEdit* cell = lines_[static_cast<size_t>(current_cell_ / 100 - 3)].cells[static_cast<size_t>(column)];
+  QDialog expand(this);
+  expand.setWindowTitle(kHeaders[column]);
+  auto* layout = new QVBoxLayout(&expand);
+  auto* edit = new QPlainTextEdit(cell->text(), &expand);
+  SetControlId(*edit, 10);
+  layout->addWidget(edit);
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &expand);
+  connect(box, &QDialogButtonBox::accepted, &expand, &QDialog::accept);
+  connect(box, &QDialogButtonBox::rejected, &expand, &QDialog::reject);
+  layout->addWidget(box);
+  if (expand.exec() == QDialog::Accepted) {
+    QString text = edit->toPlainText();
+    text.replace('\n', ' ').replace('\r', ' ');
+    cell->setText(text);
+    CommitCell(current_cell_);
+  }
+  cell->setFocus();
+}
+
+void CLimitDlg::UpdateScrollRange() {
+  const int rows = static_cast<int>(Kind().rows.size());
+  const QSignalBlocker block(scroll_);
+  scroll_->setRange(0, std::max(0, rows - VisibleRows()));
+  scroll_->setValue(top_row_);
+  scroll_->setVisible(rows >= VisibleRows());
+}
+
+void CLimitDlg::ScrollTo(int top_row) {
+  const int rows = static_cast<int>(Kind().rows.size());
+  top_row = std::clamp(top_row, 0, std::max(0, rows - VisibleRows()));
+  if (top_row == top_row_) return;
+  ApplyToView();
+  top_row_ = top_row;
+  SyncFromView();
+}
+
+void CLimitDlg::MoveFocus(int cell_id, int step) {
+  if (cell_id == 0) return;
+  auto* edit = static_cast<CLimitEdit*>(FindControl(*this, cell_id));
+  if (edit != nullptr && edit->fieldIndex >= 0) {
+    CommitField(edit->fieldIndex);
+    const int n = static_cast<int>(fields_.size());
+    const int next = ((edit->fieldIndex + step) % n + n) % n;
+    fields_[static_cast<size_t>(next)]->setFocus();
+    fields_[static_cast<size_t>(next)]->selectAll();
+    return;
+  }
+  CommitCell(cell_id);
+  const int rows = static_cast<int>(Kind().rows.size());
+  if (rows == 0) return;
+  const int column = cell_id % 100;
+  int target = top_row_ + cell_id / 100 - 3 + step;
+  if (target < 0) target = rows - 1;
+  if (target >= rows) target = 0;
+  int top = top_row_;
+  if (target < top) top = target;
+  if (target >= top + VisibleRows()) top = target - VisibleRows() + 1;
+  if (top != top_row_) {
+    top_row_ = top;
+    SyncFromView();
+  }
+  CLimitEdit* cell = lines_[static_cast<size_t>(target - top_row_)].cells[static_cast<size_t>(column)];
+  cell->setFocus();
+  cell->selectAll();
+}
+
+void CLimitDlg::ReadOptions() {
+  uint32_t& options = Kind().options;
+  options = (options & ~kLimitsRunDataMask) | (static_cast<uint32_t>(run_options_->currentIndex()) << kLimitsRunDataShift);
+  if (state_variables_ != nullptr) {
+    options = (options & ~kLimitsStateVariablesMask) |
+              (static_cast<uint32_t>(state_variables_->currentIndex()) << kLimitsStateVariablesShift);
+  }
+  if (frequency_step_ != nullptr) {
+    options = (options & ~kLimitsAcStepMask) | (static_cast<uint32_t>(frequency_step_->currentIndex()) << kLimitsAcStepShift);
+  }
+  const auto bit = [&options](QCheckBox* box, uint32_t b) {
+    if (box != nullptr) options = box->isChecked() ? (options | b) : (options & ~b);
+  };
+  bit(operating_point_, kLimitsOperatingPoint);
+  bit(operating_point_only_, kLimitsOperatingPointOnly);
+  bit(auto_scale_, kLimitsAutoScaleRanges);
+  Kind().temperatureType = temperature_method_->currentIndex() == 1 ? kTemperatureList : kTemperatureLinear;
+  ApplyEnablingRules();
+}
+
+void CLimitDlg::ApplyEnablingRules() {
+  AnalysisKindSetup& kind = Kind();
+  // AC: with the state variables at Zero the operating point is always computed.
+  if (kind_ == kKindAc && operating_point_ != nullptr) {
+    const bool zero = StateVariablesMode(kind.options) == kStateVariablesZero;
+    if (zero) {
+      kind.options |= kLimitsOperatingPoint;
+      operating_point_->setChecked(true);
+    }
+    operating_point_->setEnabled(!zero);
+  }
+  const int points = LimitsPointsField(kind_);
+  if (points >= 0 && static_cast<size_t>(points) < fields_.size()) {
+    bool any_output = false;
+    for (const WaveformRow& row : kind.rows) any_output = any_output || (row.options & kWaveformOutput) != 0;
+    const bool not_auto = kind_ == kKindAc && (kind.options & kLimitsAcStepMask) != 0;
+    fields_[static_cast<size_t>(points)]->setEnabled(any_output || not_auto || kind_ != kKindAc);
+  }
+  if (kind_ == kKindAc && static_cast<size_t>(kAcMaxChange) < fields_.size()) {
+    fields_[kAcMaxChange]->setEnabled((kind.options & kLimitsAcStepMask) == 0);
+  }
+}
+
+QRect CLimitDlg::IconRect(int line, int icon) const {
+  const CLimitEdit* cell = lines_[static_cast<size_t>(line)].cells[0];
+  return QRect(2 + icon * kIconWidth, cell->y(), kIconWidth, std::min(kIconWidth, cell->height()));
+}
+
+bool CLimitDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != grid_) return CDialog2::eventFilter(watched, event);
+  if (event->type() == QEvent::Paint) {
+    QPainter p(grid_);
+    const AnalysisKindSetup& kind = Kind();
+    for (int line = 0; line < VisibleRows(); ++line) {
+      const int row = top_row_ + line;
+      if (row >= static_cast<int>(kind.rows.size())) break;
+      const WaveformRow& w = kind.rows[static_cast<size_t>(row)];
+      const bool states[] = {(w.options & kWaveformLinearX) != 0, (w.options & kWaveformLinearY) != 0, false,
+                             (w.options & kWaveformOutput) != 0};
+      const char* glyphs[] = {"X", "Y", "", "#"};
+      for (int icon = 0; icon < 4; ++icon) {
+        const QRect r = IconRect(line, icon).adjusted(0, 0, -1, -1);
+        p.fillRect(r, palette().button());
+        p.setPen(states[icon] ? Qt::darkGray : Qt::white);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(states[icon] ? Qt::white : Qt::darkGray);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        if (icon == 2) {
+          p.fillRect(r.adjusted(2, 2, -2, -2), ColorSlotColor(w.style.lineColor));
+        } else {
+          // A linear axis shows its letter plain, a logarithmic one with "log" strokes.
+          p.setPen(Qt::black);
+          QFont f = p.font();
+          f.setPixelSize(10);
+          f.setBold(states[icon]);
+          p.setFont(f);
+          p.drawText(r, Qt::AlignCenter, icon == 3 || states[icon] ? glyphs[icon] : QString(glyphs[icon]).toLower());
+        }
+      }
+    }
+    return false;
+  }
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    AnalysisKindSetup& kind = Kind();
+    for (int line = 0; line < VisibleRows(); ++line) {
+      const int row = top_row_ + line;
+      if (row >= static_cast<int>(kind.rows.size())) break;
+      for (int icon = 0; icon < 4; ++icon) {
+        const QRect r = IconRect(line, icon);
+        if (!r.contains(at)) continue;
+        WaveformRow& w = kind.rows[static_cast<size_t>(row)];
+        if (icon == 2) {
+          QMenu colors(this);
+          for (int slot = 0; slot < 64; ++slot) {
+            QPixmap swatch(12, 12);
+            swatch.fill(ColorSlotColor(slot));
+            QAction* action = colors.addAction(QIcon(swatch), QString());
+            action->setData(kFirstColorCommand + slot);
+          }
+          if (QAction* chosen = colors.exec(mouse->globalPosition().toPoint())) {
+            OnColorChosen(row, chosen->data().toInt() - kFirstColorCommand);
+          }
+          return true;
+        }
+        const uint16_t bits[] = {kWaveformLinearX, kWaveformLinearY, 0, kWaveformOutput};
+        w.options ^= bits[icon];
+        if (icon == 3) ApplyEnablingRules();
+        grid_->update();
+        MarkChange();
+        return true;
+      }
+    }
+  }
+  return CDialog2::eventFilter(watched, event);
+}
+
+void CLimitDlg::OnColorChosen(int row, int slot) {
+  WaveformRow& w = Kind().rows[static_cast<size_t>(row)];
+  w.style.textColor = slot;
+  w.style.lineColor = slot;
+  grid_->update();
+  MarkChange();
+}
+
+void CLimitDlg::mousePressEvent(QMouseEvent* event) { CDialog2::mousePressEvent(event); }
+
+void CLimitDlg::paintEvent(QPaintEvent* event) { CDialog2::paintEvent(event); }
+
+void CLimitDlg::BuildVariablesMenu() {
+  variables_menu_ = new QMenu(this);
+  int next = kFirstDataCommand;
+  const auto add = [&next](QMenu* menu, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setData(next++);
+    return action;
+  };
+  QAction* expand = variables_menu_->addAction("&Expand...");
+  expand->setData(kIdLimitsExpand);
+  QMenu* variables = variables_menu_->addMenu("Variables");
+  QMenu* analysis_variables = variables->addMenu("&Analysis Variables");
+  for (const char* name : AnalysisVariableNames()) add(analysis_variables, name);
+  if (view_.circuitView != nullptr) {
+    const std::vector<std::string> nodes = CircuitAnalogNodeNames(view_.circuitView->circuit);
+    if (!nodes.empty()) {
+      QMenu* node_menu = variables->addMenu("Node Voltages");
+      for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) add(node_menu, QString::fromStdString(NodeVoltageItem(*it)));
+    }
+  }
+  if (kind_ == kKindAc) {
+    QMenu* noise = variables->addMenu("NOISE");
+    add(noise, "INOISE");
+    add(noise, "ONOISE");
+  }
+  QMenu* constants = variables_menu_->addMenu("&Constants");
+  for (const char* name : ConstantNames()) add(constants, name);
+  QMenu* functions = variables_menu_->addMenu("&Functions");
+  int function_id = kFirstFunctionCommand;
+  for (const FunctionMenuGroup& group : FunctionMenuGroups()) {
+    QMenu* popup = functions->addMenu(group.title);
+    for (const char* name : group.names) popup->addAction(name)->setData(function_id++);
+  }
+  QMenu* operators = variables_menu_->addMenu("&Operators");
+  for (const std::string& op : OperatorTexts()) {
+    QAction* action = operators->addAction(op == "&" ? QString("&&") : QString::fromStdString(op));
+    action->setData(-(next++));  // operators get blanks around them
+  }
+}
+
+void CLimitDlg::OpenCellMenu(int cell_id, const QPoint& global) {
+  const int column = cell_id % 100;
+  if (column == 2) {
+    if (QAction* chosen = variables_menu_->exec(global)) ApplyMenuChoice(chosen->data().toInt(), chosen->text());
+    return;
+  }
+  QMenu menu(this);
+  int id = kFirstCellMenuCommand;
+  if (column == 0) {
+    menu.addAction("None")->setData(id++);
+    for (char c = '1'; c <= '9'; ++c) menu.addAction(QString(QChar(c)))->setData(id++);
+  } else {
+    std::vector<std::string> items;
+    if (column >= 3) items.emplace_back("Auto");
+    if (column == 3 && kind_ == kKindTransient) items.emplace_back("TMAX,TMIN");
+    if (column == 3 && kind_ == kKindAc) items.emplace_back("FMAX,FMIN");
+    if (column == 1 && kind_ == kKindDc) items.emplace_back("DCINPUT1");
+    for (const WaveformRow& row : Kind().rows) {
+      const std::string& text = column == 1 ? row.xExpression : column == 3 ? row.xRange : row.yRange;
+      if (text.empty()) continue;
+      const bool seen = std::any_of(items.begin(), items.end(), [&text](const std::string& s) { return EqualsNoCase(s, text); });
+      if (!seen) items.push_back(text);
+    }
+    for (const std::string& item : items) menu.addAction(QString::fromStdString(item))->setData(id++);
+  }
+  QAction* chosen = menu.exec(global);
+  if (chosen == nullptr) return;
+  auto* cell = static_cast<CLimitEdit*>(FindControl(*this, cell_id));
+  QString text = chosen->text().left(48);
+  if (column == 0 && text.compare("None", Qt::CaseInsensitive) == 0) text.clear();
+  cell->setText(text);
+  cell->setFocus();
+}
+
+void CLimitDlg::ApplyMenuChoice(int id, const QString& text) {
+  if (current_cell_ == 0) return;
+  auto* cell = static_cast<CLimitEdit*>(FindControl(*this, current_cell_));
+  if (cell == nullptr) return;
+  if (id == kIdLimitsExpand) {
+    ExpandCell();
+    return;
+  }
+  if (id >= kFirstFunctionCommand && id < kFirstDataCommand) {
+    const int line = current_cell_ / 100 - 3;
+    const std::string x = lines_[static_cast<size_t>(line)].cells[1]->text().toStdString();
+    cell->setText(QString::fromStdString(
+        WrapInFunctionCall(x, cell->text().toStdString(), FunctionOfCommand(id))));
+  } else if (id < 0) {
+    cell->insert(" " + QString(text).replace("&&", "&") + " ");
+  } else {
+    cell->insert(text);
+  }
+  cell->setFocus();
+}
+
+void CLimitDlg::FocusLimitsField(int field_index) {
+  if (field_index >= 0 && static_cast<size_t>(field_index) < fields_.size()) fields_[static_cast<size_t>(field_index)]->setFocus();
+}
+
+void CLimitDlg::FocusWaveformRow(int row_index) {
+  const int rows = static_cast<int>(Kind().rows.size());
+  if (row_index < 0 || row_index >= rows) return;
+  if (row_index < top_row_ || row_index >= top_row_ + VisibleRows()) {
+    top_row_ = row_index;
+    SyncFromView();
+  }
+  lines_[static_cast<size_t>(row_index - top_row_)].cells[1]->setFocus();
+}

@@ -1,0 +1,126 @@
+// The Analysis Limits dialog: the modeless window beside the analysis plot window in which the
+// user sets the limits of the analysis kind and its waveform rows, and from which runs start. Its
+// upper half holds the limits fields, the option combos and check boxes; its lower half the
+// waveform grid: one line per row with four icon buttons (X scale, Y scale, colour, numeric
+// output) and five cells (plot group, X expression, Y expression, X range, Y range), right-click
+// menus in the cells (the variables menu in the Y expression) and Add, Delete and Expand. Every
+// edit goes into the plot view's rows at once; the dialog holds no data of its own.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "core/message_subjects.h"
+#include "framework/ui/dialog_base.h"
+
+class CG2DDraw;
+class QComboBox;
+class QCheckBox;
+class QGridLayout;
+class QMenu;
+class QScrollBar;
+struct AnalysisKindSetup;
+
+// Controls of the dialog.
+constexpr int kIdLimitsRun = 17111;
+constexpr int kIdLimitsAdd = 17112;
+constexpr int kIdLimitsDelete = 17113;
+constexpr int kIdLimitsExpand = 17114;
+constexpr int kIdLimitsStepping = 17115;
+constexpr int kIdLimitsProperties = 15678;
+constexpr int kIdLimitsScrollBar = 17116;
+constexpr int kIdRunOptions = 17117;
+constexpr int kIdStateVariables = 17118;
+constexpr int kIdFrequencyStep = 17119;
+constexpr int kIdOperatingPoint = 17120;
+constexpr int kIdOperatingPointOnly = 17121;
+constexpr int kIdTemperatureMethod = 17123;
+constexpr int kIdAutoScaleRanges = 17110;
+constexpr int kFirstGridHeader = 17126;
+// The cell of visible line r and column c.
+constexpr int LimitCellId(int line, int column) { return 300 + 100 * line + column; }
+// The colour menu's items.
+constexpr int kFirstColorCommand = 19800;
+// The cell menus' items.
+constexpr int kFirstCellMenuCommand = 4000;
+
+class CLimitEdit;
+
+class CLimitDlg : public CDialog2, public MessageWindow {
+ public:
+  CLimitDlg(CG2DDraw& view, QWidget* parent);
+  ~CLimitDlg() override;
+
+  // A run error's message is shown over the dialog.
+  int WindowKind() const override { return 0; }
+  std::string FrameTitle() const override { return windowTitle().toStdString(); }
+
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+  // Loads the fields and cells from the plot view's kind (after a run, after external changes).
+  void SyncFromView();
+  // Commits the field or cell being edited (before a run).
+  void ApplyToView();
+  void FocusLimitsField(int field_index);
+  void FocusWaveformRow(int row_index);
+
+  int TopRow() const { return top_row_; }
+  int VisibleRows() const { return static_cast<int>(lines_.size()); }
+  // The icon area of a line: where a press toggles LINEARX, LINEARY, opens the colours or
+  // toggles OUTPUT.
+  QRect IconRect(int line, int icon) const;
+  // The variables menu of the Y expression cells, built when the dialog opens.
+  QMenu* VariablesMenu() const { return variables_menu_; }
+  // The grid of cells and icons.
+  QWidget* Grid() const { return grid_; }
+  bool changed = false;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class CLimitEdit;
+  struct GridLine {
+    std::array<CLimitEdit*, 5> cells{};
+  };
+
+  AnalysisKindSetup& Kind() const;
+  void MarkChange();
+  void CommitField(int field_index);
+  void CommitCell(int id);
+  void OnAddRow();
+  void OnDeleteRow();
+  void ExpandCell();
+  void OnColorChosen(int row, int slot);
+  void MoveFocus(int cell_id, int step);
+  void ScrollTo(int top_row);
+  void UpdateScrollRange();
+  void OpenCellMenu(int cell_id, const QPoint& global);
+  void ApplyMenuChoice(int id, const QString& text);
+  void ReadOptions();
+  void ApplyEnablingRules();
+  void BuildVariablesMenu();
+  int CurrentRow() const;
+
+  CG2DDraw& view_;
+  int kind_;
+  std::vector<CLimitEdit*> fields_;
+  QComboBox* run_options_ = nullptr;
+  QComboBox* state_variables_ = nullptr;
+  QComboBox* frequency_step_ = nullptr;
+  QComboBox* temperature_method_ = nullptr;
+  QCheckBox* operating_point_ = nullptr;
+  QCheckBox* operating_point_only_ = nullptr;
+  QCheckBox* auto_scale_ = nullptr;
+  QScrollBar* scroll_ = nullptr;
+  QWidget* grid_ = nullptr;
+  std::vector<GridLine> lines_;
+  QMenu* variables_menu_ = nullptr;
+  int top_row_ = 0;
+  int current_cell_ = 0;
+  bool syncing_ = false;
+};

@@ -1,0 +1,903 @@
+#include "plots/ui/plot_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+
+#include "core/date_time_text.h"
+#include "core/format_code.h"
+#include "expr/expr_classes.h"
+#include "framework/ui/color_slot_pens.h"
+#include "framework/ui/draw_context.h"
+#include "plots/digital_value_text.h"
+#include "plots/plot_scaling.h"
+
+namespace {
+
+constexpr int kDefaultLabelPixels = 12;
+
+bool Plotted(const AnalysisGraph& graph) { return (graph.flags & kGraphPlot) != 0; }
+
+// A colour slot that differs from the background it is drawn on.
+int DistinctSlot(int slot, int background) {
+  return ColorSlotColor(slot) == ColorSlotColor(background) ? (slot ^ 15) : slot;
+}
+
+Qt::PenStyle WaveformPenStyle(int pattern) {
+  switch (pattern) {
+    case 1:
+      return Qt::DashLine;
+    case 2:
+      return Qt::DotLine;
+    case 3:
+      return Qt::DashDotLine;
+    case 4:
+      return Qt::DashDotDotLine;
+    default:
+      return Qt::SolidLine;
+  }
+}
+
+// The state code of a digital value: its integer part when it is 0 to 511, else 57.
+int DigitalStateCode(double value) {
+  const double t = std::trunc(value);
+  return t >= 0.0 && t <= 511.0 ? static_cast<int>(t) : 57;
+}
+
+}  // namespace
+
+// ---- CANDraw
+
+CANDraw::CANDraw() {
+  labelFont = font();
+  labelFont.setPixelSize(kDefaultLabelPixels);
+  struct OptionCommand {
+    int id;
+    uint32_t bit;
+  };
+  static constexpr OptionCommand kOptions[] = {
+      {kCommandDataPoints, kDisplayDataPoints}, {kCommandTokens, kDisplayTokens},
+      {kCommandRuler, kDisplayRuler},           {kCommandXGrid, kDisplayXGrid},
+      {kCommandYGrid, kDisplayYGrid},           {kCommandMinorLogGrids, kDisplayMinorLogGrids},
+      {kCommandBaseline, kDisplayBaseline},
+  };
+  for (const OptionCommand& option : kOptions) {
+    const uint32_t bit = option.bit;
+    MapCommand(option.id, [this, bit](int) { ToggleDisplayOption(bit); });
+    MapUpdate(option.id, [this, bit](CommandState& state) {
+      state.Enable(true);
+      state.SetCheck((DisplayOptions() & bit) != 0 ? 1 : 0);
+    });
+  }
+}
+
+void CANDraw::ToggleDisplayOption(uint32_t bit) {
+  DisplayOptions() ^= bit;
+  InvalidateAll();
+}
+
+void CANDraw::EraseNow() {
+  DrawContext dc;
+  GetWindowDC(dc);
+  dc.FillRect(QRect(0, 0, width() + 1, height() + 1), backgroundSlot);
+  ShowDrawing();
+}
+
+// ---- CAPDraw
+
+CAPDraw::CAPDraw() { kind = kWindowPlot2D; }
+
+CAPDraw::~CAPDraw() {
+  if (data != nullptr && data->pointListener == this) data->pointListener = nullptr;
+}
+
+int CAPDraw::DigitalRowCount(int graph) const {
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  const AnalysisGraph& g = graphs[static_cast<size_t>(graph)];
+  if (!g.digital) return 10;
+  int rows = 10;
+  const int height = layouts_[static_cast<size_t>(graph)].plot.height();
+  if (lineHeight > 0 && height / 10 < lineHeight) rows = height / lineHeight;
+  int digital_in_group = 0;
+  for (const AnalysisGraph& other : graphs) {
+    if (Plotted(other) && other.digital && other.plotGroup == g.plotGroup) ++digital_in_group;
+  }
+  return std::max(rows, digital_in_group);
+}
+
+int CAPDraw::ValueColumnWidth(DrawContext& dc, int graph, int axis) {
+  const bool digital_y = axis == 1 && data->Graphs()[static_cast<size_t>(graph)].digital;
+  return dc.TextWidth("0") * (digital_y ? 2 : 17);
+}
+
+int CAPDraw::MeasureLeftLabels(DrawContext& dc) {
+  std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
+  const int quarter = std::max(1, width() / 4);
+  int result = 0;
+  for (int group = 1; group <= groupCount_; ++group) {
+    int count = 0;
+    int widest = 0;
+    bool digital_counted = false;
+    for (size_t i = 0; i < graphs.size(); ++i) {
+      AnalysisGraph& g = graphs[i];
+      if (!Plotted(g) || g.plotGroup != group) continue;
+      GraphLayout& layout = layouts_[i];
+      int column = 0;
+      if (g.groupKind == 1) {
+        column = layout.yTextWidth + ValueColumnWidth(dc, static_cast<int>(i), 1);
+        if (!digital_counted) {
+          ++count;
+          digital_counted = true;
+        }
+      } else if (g.scaleLabel) {
+        column = AxisLinear(g, 1) ? LinearScaleNumbers(dc, static_cast<int>(i), 1, false)
+                                  : LogScaleNumbers(dc, static_cast<int>(i), 1, false);
+        ++count;
+      } else {
+        continue;
+      }
+      widest = std::max(widest, std::min(column + 3, quarter));
+    }
+    if (count > 1) widest += dc.TextWidth("X");
+    for (size_t i = 0; i < graphs.size(); ++i) {
+      if (Plotted(graphs[i]) && graphs[i].plotGroup == group) layouts_[i].scaleColumnWidth = widest;
+    }
+    result = std::max(result, count * widest);
+  }
+  return result;
+}
+
+bool CAPDraw::LayoutGraphs(DrawContext& dc) {
+  if (data == nullptr || data->PlottedGraphCount() == 0) return false;
+  std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
+  layouts_.resize(graphs.size());
+  QFont font = labelFont;
+  for (int depth = 0; depth < 24; ++depth) {
+    dc.Painter().setFont(font);
+    const QFontMetrics metrics(font);
+    maxCharWidth = metrics.maxWidth();
+    lineHeight = metrics.height() + metrics.leading();
+    const int h = std::max(1, lineHeight);
+    const double gap = 0.5 * h;
+    const int token_room = (DisplayOptions() & kDisplayTokens) != 0 ? maxCharWidth : 0;
+    PlotScaleContext context = data->ScaleContext(false);
+    ShareGroupRanges(graphs, context);
+    ChooseScaleLabels(graphs, context);
+    groupCount_ = 0;
+    for (size_t i = 0; i < graphs.size(); ++i) {
+      if (!Plotted(graphs[i])) continue;
+      groupCount_ = std::max(groupCount_, graphs[i].plotGroup);
+      layouts_[i].xTextWidth = dc.TextWidth(graphs[i].xText);
+      layouts_[i].yTextWidth = dc.TextWidth(graphs[i].yText);
+    }
+    if (groupCount_ == 0) return false;
+    leftLabelWidth = MeasureLeftLabels(dc);
+    const QRect r = rect();
+    const int plot_left = r.left() + leftLabelWidth + 4;
+    const int plot_right = std::max(plot_left + 10, r.right() - maxCharWidth);
+    const int first_top = r.top() + h + h / 14;
+    const int bands_end = r.bottom() - h / 3;
+    const bool cursor_mode = mode == kModeCursor;
+
+    // The label lines of each group, and where each label starts.
+    std::vector<int> lines(static_cast<size_t>(groupCount_) + 1, 0);
+    std::vector<int> label_line(graphs.size(), 0);
+    int total_lines = 0;
+    for (int group = 1; group <= groupCount_; ++group) {
+      int line = 0;
+      int offset = 0;
+      for (size_t i = 0; i < graphs.size(); ++i) {
+        AnalysisGraph& g = graphs[i];
+        if (!Plotted(g) || g.plotGroup != group) continue;
+        GraphLayout& layout = layouts_[i];
+        if (g.groupKind == 1) {
+          layout.yLabel.setX(r.left() + 4);
+          label_line[i] = cursor_mode ? 1 : 0;
+          line = std::max(line, label_line[i]);
+          continue;
+        }
+        const int w = dc.TextWidth("W") + layout.yTextWidth + ValueColumnWidth(dc, static_cast<int>(i), 1);
+        if (g.positionInGroup == 0) {
+          line = 1 + (cursor_mode ? 1 : 0);
+          offset = 0;
+        } else if (cursor_mode || (w + offset + token_room > plot_right - plot_left && offset > 0)) {
+          ++line;
+          offset = 0;
+        }
+        layout.yLabel.setX(plot_left + token_room + offset);
+        label_line[i] = line;
+        offset += w + token_room;
+      }
+      lines[static_cast<size_t>(group)] = line + 2;
+      total_lines += line + 2;
+    }
+    const int band_height = std::max(
+        4, static_cast<int>(std::ceil((bands_end - first_top - ((groupCount_ - 1) * gap + h * total_lines)) /
+                                      groupCount_)) -
+               2);
+    std::vector<int> tops(static_cast<size_t>(groupCount_) + 2, first_top);
+    for (int group = 1; group <= groupCount_; ++group) {
+      tops[static_cast<size_t>(group) + 1] =
+          tops[static_cast<size_t>(group)] +
+          static_cast<int>(std::lround(lines[static_cast<size_t>(group)] * h + band_height + gap + 1));
+    }
+    for (size_t i = 0; i < graphs.size(); ++i) {
+      AnalysisGraph& g = graphs[i];
+      if (!Plotted(g)) continue;
+      GraphLayout& layout = layouts_[i];
+      const size_t k = static_cast<size_t>(g.plotGroup);
+      const int top = tops[k];
+      layout.plot.setCoords(plot_left, top, plot_right, top + band_height);
+      layout.band.setCoords(r.left(), k == 1 ? r.top() : top, r.right(),
+                            static_cast<int>(k) == groupCount_ ? r.bottom() : tops[k + 1]);
+      if (g.groupKind != 1) layout.yLabel.setY(layout.plot.bottom() + 1 + label_line[i] * h);
+    }
+    // X labels: under the last label line of the group.
+    for (size_t i = 0; i < graphs.size(); ++i) {
+      AnalysisGraph& g = graphs[i];
+      if (!Plotted(g)) continue;
+      GraphLayout& layout = layouts_[i];
+      int last_y = layout.plot.bottom() + 1 + (cursor_mode ? 2 : 1) * h;
+      if (g.groupKind != 1) {
+        for (size_t j = 0; j < graphs.size(); ++j) {
+          if (Plotted(graphs[j]) && graphs[j].plotGroup == g.plotGroup) last_y = layouts_[j].yLabel.y() + h;
+        }
+      }
+      const int plot_width = layout.plot.right() - layout.plot.left();
+      const int x = cursor_mode ? plot_left + token_room
+                                : plot_left + (plot_width - (ValueColumnWidth(dc, static_cast<int>(i), 0) +
+                                                             layout.xTextWidth)) /
+                                                  2;
+      layout.xLabel = QPoint(x, last_y);
+    }
+    // The axis mapping, and the rows of digital graphs.
+    bool shrink = false;
+    for (size_t i = 0; i < graphs.size(); ++i) {
+      AnalysisGraph& g = graphs[i];
+      if (!Plotted(g)) continue;
+      GraphLayout& layout = layouts_[i];
+      const int plot_width = layout.plot.right() - layout.plot.left();
+      const int plot_height = layout.plot.bottom() - layout.plot.top();
+      double x_min = g.xMin, x_max = g.xMax, y_min = g.yMin, y_max = g.yMax;
+      layout.x = MakeAxisMapping(x_min, x_max, g.xLinear, -plot_width, layout.plot.right());
+      layout.y = MakeAxisMapping(y_min, y_max, g.yLinear, plot_height, layout.plot.top());
+      if (g.digital) {
+        const int rows = DigitalRowCount(static_cast<int>(i));
+        int before = 1;
+        for (size_t j = 0; j < i; ++j) {
+          if (Plotted(graphs[j]) && graphs[j].digital && graphs[j].plotGroup == g.plotGroup) ++before;
+        }
+        const int l = rows - before;
+        const double width = y_max - y_min;
+        layout.digitalLow =
+            static_cast<int>(layout.y.scale * (y_min + width * 2 * l / (2.0 * rows)) + layout.y.offset - 1);
+        layout.digitalHigh =
+            static_cast<int>(layout.y.scale * (y_min + width * (2 * l + 1) / (2.0 * rows)) + layout.y.offset - 1);
+        if (g.groupKind == 1) layout.yLabel.setY(layout.digitalHigh + (layout.digitalLow - layout.digitalHigh - h) / 2);
+      }
+      if (g.positionInGroup == 0) {
+        const int rows = g.digital ? DigitalRowCount(static_cast<int>(i))
+                                   : DivisionCount(g.yLinear, true, y_min, y_max, plot_height, h);
+        if (rows > 0 && plot_height / rows < h && font.pixelSize() > 2) shrink = true;
+      }
+    }
+    if (!shrink) break;
+    font.setPixelSize(font.pixelSize() - 1);
+  }
+  dc.Painter().setFont(font);
+  return true;
+}
+
+int CAPDraw::ValueToPixel(int graph, int axis, double value) const {
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  return MapValueToPixel(axis == 0 ? layout.x : layout.y, value);
+}
+
+int CAPDraw::RedrawAll() {
+  if (data == nullptr) return 0;
+  painting = true;
+  InvalidateAll();
+  painting = false;
+  for (GraphLayout& layout : layouts_) layout.lastToken = layout.plot.topLeft();
+  return 0;
+}
+
+void CAPDraw::OnDraw(DrawContext& dc) {
+  if (data == nullptr || data->PlottedGraphCount() == 0) return;
+  PaintGraphs(dc, -1);
+}
+
+void CAPDraw::PaintGraphs(DrawContext& dc, int graph) {
+  if (data == nullptr || data->Graphs().empty() || data->PlottedGraphCount() == 0) return;
+  const int group = graph < 0 ? -1 : data->Graphs()[static_cast<size_t>(graph)].plotGroup;
+  if (!LayoutGraphs(dc)) return;
+  DrawAxes(dc, group);
+  if (!painting) DrawAllPoints(dc, group);
+  if (graph <= 0) DrawTitleLine(dc, mode != kModeCursor && !running);
+}
+
+void CAPDraw::DrawAxes(DrawContext& dc, int group) {
+  DrawGrids(dc, group);
+  DrawScales(dc, group);
+}
+
+void CAPDraw::DrawGridLine(DrawContext& dc, const QRect& plot, bool horizontal, int position) {
+  QPainter& p = dc.Painter();
+  const int tick = std::min(plot.width(), plot.height()) / 20;
+  const bool ruler = (DisplayOptions() & kDisplayRuler) != 0;
+  if (horizontal) {
+    if (!(plot.top() < position && position < plot.bottom())) return;
+    if (ruler) {
+      p.drawLine(plot.left() + 1, position, plot.left() + tick, position);
+      p.drawLine(plot.right() - tick, position, plot.right(), position);
+    } else {
+      p.drawLine(plot.left() + 1, position, plot.right(), position);
+    }
+  } else {
+    if (!(plot.left() < position && position < plot.right())) return;
+    if (ruler) {
+      p.drawLine(position, plot.top() + 1, position, plot.top() + tick);
+      p.drawLine(position, plot.bottom() - tick, position, plot.bottom());
+    } else {
+      p.drawLine(position, plot.top() + 1, position, plot.bottom());
+    }
+  }
+}
+
+void CAPDraw::DrawGrids(DrawContext& dc, int group) {
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  QPainter& p = dc.Painter();
+  const int background = GetPlotBackgroundSlot();
+  const int grid = DistinctSlot(kPlotGridSlot, background);
+  const uint32_t options = DisplayOptions();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  for (size_t i = 0; i < graphs.size(); ++i) {
+    const AnalysisGraph& g = graphs[i];
+    if (!Plotted(g) || g.positionInGroup != 0 || (group >= 0 && g.plotGroup != group)) continue;
+    const QRect& plot = layouts_[i].plot;
+    p.setPen(ColorSlotPen(grid));
+    p.setBrush(ColorSlotBrush(background));
+    p.drawRect(QRect(plot.left(), plot.top(), plot.right() - plot.left(), plot.bottom() - plot.top()));
+  }
+  QPen dotted(ColorSlotColor(grid));
+  dotted.setStyle(Qt::DotLine);
+  dotted.setWidth(1);
+  p.setBrush(Qt::NoBrush);
+  for (int axis = 0; axis < 2; ++axis) {
+    const uint32_t bit = axis == 0 ? kDisplayXGrid : kDisplayYGrid;
+    for (size_t i = 0; i < graphs.size(); ++i) {
+      const AnalysisGraph& g = graphs[i];
+      if (!Plotted(g) || (group >= 0 && g.plotGroup != group)) continue;
+      if (axis == 1 && g.groupKind == 1) continue;
+      const GraphLayout& layout = layouts_[i];
+      const QRect& plot = layout.plot;
+      if (g.positionInGroup == 0 && (options & bit) != 0) {
+        p.setPen(dotted);
+        const bool linear = AxisLinear(g, axis);
+        if (linear) {
+          const int size = (axis == 0 ? plot.right() - plot.left() : plot.bottom() - plot.top()) + 1;
+          const int divisions = DivisionCount(true, axis == 1, 0, 1, plot.bottom() - plot.top(), lineHeight);
+          const double step = static_cast<double>(size) / divisions;
+          if (static_cast<int>(step) > 1) {
+            for (int j = 0;; ++j) {
+              const int position = static_cast<int>((axis == 0 ? plot.left() : plot.top()) + j * step);
+              if (position > (axis == 0 ? plot.right() : plot.bottom())) break;
+              DrawGridLine(dc, plot, axis == 1, position);
+            }
+          }
+        } else {
+          const double low = axis == 0 ? g.xMin : g.yMin;
+          const double high = axis == 0 ? g.xMax : g.yMax;
+          for (const double v : LogGridValues(low, high, (options & kDisplayMinorLogGrids) != 0)) {
+            DrawGridLine(dc, plot, axis == 1, MapValueToPixel(axis == 0 ? layout.x : layout.y, v));
+          }
+        }
+      }
+      // The baseline: Y = 0 across the plot in the scale's colour.
+      if (axis == 1 && (options & kDisplayBaseline) != 0 && g.scaleLabel && g.groupKind != 1) {
+        const int y = MapValueToPixel(layout.y, 0.0);
+        if (y > plot.top() && y < plot.bottom()) {
+          p.setPen(QPen(ColorSlotColor(DistinctSlot(g.style.lineColor, background))));
+          p.drawLine(plot.left() + 1, y, plot.right(), y);
+        }
+      }
+    }
+  }
+}
+
+void CAPDraw::DrawScales(DrawContext& dc, int group) {
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  for (size_t i = 0; i < graphs.size(); ++i) {
+    const AnalysisGraph& g = graphs[i];
+    if (!Plotted(g) || (group >= 0 && g.plotGroup != group)) continue;
+    DrawScaleNumbers(dc, static_cast<int>(i));
+    DrawAxisLabel(dc, static_cast<int>(i), 1, false);
+    DrawAxisLabel(dc, static_cast<int>(i), 0, false);
+    if (dc.IsDisplay()) {
+      DrawAxisLabel(dc, static_cast<int>(i), 1, true);
+      DrawAxisLabel(dc, static_cast<int>(i), 0, true);
+    }
+  }
+}
+
+void CAPDraw::DrawScaleNumbers(DrawContext& dc, int graph) {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  QPainter& p = dc.Painter();
+  p.setFont(dc.Painter().font());
+  if (g.positionInGroup == 0 && dc.IsDisplay()) {
+    const int h = lineHeight;
+    p.fillRect(QRect(QPoint(layout.plot.left(), layout.plot.bottom() + 1), QPoint(layout.band.right(), layout.band.bottom())),
+               ColorSlotColor(backgroundSlot));
+    p.fillRect(QRect(QPoint(0, layout.band.top() - h / 2), QPoint(layout.plot.left() - 1, layout.band.bottom() - h / 2)),
+               ColorSlotColor(backgroundSlot));
+  }
+  if (g.positionInGroup == 0) {
+    p.setPen(ColorSlotColor(kPlotTextSlot));
+    if (g.xLinear) {
+      LinearScaleNumbers(dc, graph, 0, true);
+    } else {
+      LogScaleNumbers(dc, graph, 0, true);
+    }
+  }
+  if (g.scaleLabel && g.groupKind != 1) {
+    const int slot = data->sameYScales ? kPlotTextSlot : DistinctSlot(g.style.textColor, backgroundSlot);
+    p.setPen(ColorSlotColor(slot));
+    if (g.yLinear) {
+      LinearScaleNumbers(dc, graph, 1, true);
+    } else {
+      LogScaleNumbers(dc, graph, 1, true);
+    }
+  }
+}
+
+int CAPDraw::LinearScaleNumbers(DrawContext& dc, int graph, int axis, bool draw) {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  const double low = axis == 0 ? g.xMin : g.yMin;
+  const double high = axis == 0 ? g.xMax : g.yMax;
+  const double range = high - low;
+  const int plot_size = axis == 0 ? layout.plot.right() - layout.plot.left() : layout.plot.bottom() - layout.plot.top();
+  const int m = draw ? std::max(1, DivisionCount(true, axis == 1, low, high, plot_size, lineHeight) / 2) : 10;
+  int widest = 0;
+  for (int j = 0; j <= m; ++j) {
+    double v = range / m * j + low;
+    if (range != 0.0 && std::fabs(v / range) < 1e-10) v = 0.0;
+    const std::string text = FormatWithCode(g.scaleFormat[static_cast<size_t>(axis)], v, true);
+    widest = std::max(widest, dc.TextWidth(text));
+    if (!draw) continue;
+    const double offset = static_cast<double>(plot_size) / m * j;
+    if (axis == 0) {
+      DrawScaleNumber(dc, graph, 0, layout.plot.left() + static_cast<int>(offset), layout.plot.bottom() + 1, text);
+    } else {
+      DrawScaleNumber(dc, graph, 1, 0, layout.plot.bottom() - static_cast<int>(0.5 * lineHeight + offset), text);
+    }
+  }
+  return widest;
+}
+
+int CAPDraw::LogScaleNumbers(DrawContext& dc, int graph, int axis, bool draw) {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  const double low = std::min(axis == 0 ? g.xMin : g.yMin, axis == 0 ? g.xMax : g.yMax);
+  const double high = std::max(axis == 0 ? g.xMin : g.yMin, axis == 0 ? g.xMax : g.yMax);
+  const FormatCode& format = g.scaleFormat[static_cast<size_t>(axis)];
+  struct Label {
+    double value;
+    bool decade;
+    std::string text;
+    QRect rect;
+  };
+  std::vector<Label> labels;
+  double previous = 0.0;
+  for (const double v : LogGridValues(low, high, true)) {
+    const bool decade = previous == 0.0 || StartsNewDecade(previous, v);
+    previous = v;
+    if (v * 1.000001 < low) continue;
+    if (decade || labels.empty()) labels.push_back({v, decade, {}, {}});
+  }
+  if (labels.empty() || std::fabs(labels.back().value - high) > 1e-9 * high) labels.push_back({high, false, {}, {}});
+  const AxisMapping& mapping = axis == 0 ? layout.x : layout.y;
+  QFontMetrics metrics(dc.Painter().font());
+  int widest = 0;
+  for (Label& label : labels) {
+    label.text = FormatWithCode(format, label.value, false);
+    const int w = dc.TextWidth(label.text);
+    widest = std::max(widest, w);
+    const int pixel = MapValueToPixel(mapping, label.value);
+    if (axis == 0) {
+      label.rect = QRect(pixel - w / 2, layout.plot.bottom() + 1, w, lineHeight);
+    } else {
+      label.rect = QRect(0, pixel - lineHeight / 2, w, lineHeight);
+    }
+  }
+  if (!draw) return widest;
+  // Of two overlapping labels one is drawn: a decade's before one that is not.
+  size_t drawn = 0;
+  const Label* last = nullptr;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const Label& label = labels[i];
+    if (last != nullptr && last->rect.intersects(label.rect) && !(label.decade && !last->decade)) continue;
+    if (axis == 0) {
+      DrawScaleNumber(dc, graph, 0, label.rect.left() + label.rect.width() / 2, layout.plot.bottom() + 1, label.text);
+    } else {
+      DrawScaleNumber(dc, graph, 1, 0, label.rect.top(), label.text);
+    }
+    last = &label;
+    ++drawn;
+  }
+  if (drawn <= 1 && labels.size() > 1) {
+    DrawScaleNumber(dc, graph, axis, axis == 0 ? labels.front().rect.center().x() : 0,
+                    axis == 0 ? layout.plot.bottom() + 1 : labels.front().rect.top(), labels.front().text);
+  }
+  return widest;
+}
+
+void CAPDraw::DrawScaleNumber(DrawContext& dc, int graph, int axis, int x, int y, const std::string& text) {
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  const AnalysisGraph& g = graphs[static_cast<size_t>(graph)];
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  QPainter& p = dc.Painter();
+  const QString q = QString::fromStdString(text);
+  if (axis == 1) {
+    int column = 0;
+    for (size_t i = 0; i <= static_cast<size_t>(graph); ++i) {
+      if (Plotted(graphs[i]) && graphs[i].plotGroup == g.plotGroup && graphs[i].scaleLabel) ++column;
+    }
+    const int width = layout.scaleColumnWidth;
+    const int left = layout.plot.left() - column * width - 2;
+    p.drawText(QRect(left, y, width, lineHeight), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, q);
+    return;
+  }
+  const int w = dc.TextWidth(text);
+  if (x > layout.plot.left()) x = std::max(layout.plot.left(), x - w / 2);
+  if (x + w >= layout.plot.right() - 1) x = layout.plot.right() - w;
+  if (x + maxCharWidth / 2 < layout.plot.left()) return;
+  p.drawText(QRect(x, y, w + 2, lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, q);
+}
+
+void CAPDraw::DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values) {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  if (axis == 0 && g.positionInGroup != 0) return;
+  QPainter& p = dc.Painter();
+  const int background = backgroundSlot;
+  const int text_slot = axis == 1 ? DistinctSlot(g.style.textColor, background) : kPlotTextSlot;
+  const QPoint at = axis == 0 ? layout.xLabel : layout.yLabel;
+  const std::string& text = axis == 0 ? g.xText : g.yText;
+  const int text_width = axis == 0 ? layout.xTextWidth : layout.yTextWidth;
+  if (values) {
+    // The current value, right-aligned in its column after the text.
+    const double v = axis == 0 ? g.currentX : g.currentY;
+    const bool any_point = data->PointIndex() >= 0 || !data->Store().Graphs().empty();
+    if (!any_point) return;
+    const std::string shown = axis == 1 && g.digital ? FormatDigitalValue(g.compiledY, v, 1)
+                                                     : FormatWithCode(g.valueFormat[static_cast<size_t>(axis)], v, true);
+    const int column = ValueColumnWidth(dc, graph, axis);
+    const QRect box(at.x() + text_width, at.y(), column, lineHeight);
+    p.fillRect(box, ColorSlotColor(background));
+    p.setPen(ColorSlotColor(text_slot));
+    p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(shown));
+    return;
+  }
+  if (axis == 1 && (DisplayOptions() & kDisplayTokens) != 0) {
+    DrawToken(dc, 4, graph, QPoint(at.x() - maxCharWidth / 2, at.y() + lineHeight / 2));
+  }
+  const int right_limit = g.groupKind == 1 && axis == 1 ? layout.plot.left() : layout.plot.right();
+  const QRect box(at.x(), at.y(), std::max(0, std::min(text_width + 2, right_limit - at.x())), lineHeight);
+  p.fillRect(box, ColorSlotColor(background));
+  p.setPen(ColorSlotColor(text_slot));
+  p.setClipRect(box);
+  p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(text));
+  p.setClipping(false);
+}
+
+void CAPDraw::DrawGraphLabels(DrawContext& dc, bool values, int group) {
+  if (data == nullptr || layouts_.size() != data->Graphs().size()) return;
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  for (size_t i = 0; i < graphs.size(); ++i) {
+    if (!Plotted(graphs[i]) || (group >= 0 && graphs[i].plotGroup != group)) continue;
+    DrawAxisLabel(dc, static_cast<int>(i), 1, values);
+    DrawAxisLabel(dc, static_cast<int>(i), 0, values);
+  }
+}
+
+std::string CAPDraw::GetGraphLabel(bool, bool) const { return title; }
+
+void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
+  if (data == nullptr || layouts_.size() != data->Graphs().size()) return;
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  size_t first = graphs.size();
+  for (size_t i = 0; i < graphs.size(); ++i) {
+    if (Plotted(graphs[i]) && graphs[i].plotGroup == 1) {
+      first = i;
+      break;
+    }
+  }
+  if (first == graphs.size()) return;
+  const GraphLayout& layout = layouts_[first];
+  QPainter& p = dc.Painter();
+  const QRect box(QPoint(layout.plot.left(), rect().top() + lineHeight / 14), QPoint(layout.plot.right(), layout.plot.top() - 1));
+  if (dc.IsDisplay()) p.fillRect(box, ColorSlotColor(backgroundSlot));
+  std::string label = GetGraphLabel(true, range);
+  const std::string date = FormatDateTime(false);
+  const int date_width = dc.TextWidth(date) + dc.TextWidth("X");
+  if (dc.TextWidth(label) > box.width() - date_width) {
+    if (const size_t at = label.find("Temperature"); at != std::string::npos) label.replace(at, 11, "Temp");
+  }
+  p.setPen(ColorSlotColor(kPlotTextSlot));
+  p.drawText(box.adjusted(0, 0, -date_width, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+             QString::fromStdString(label));
+  p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(date));
+}
+
+// ---- Waveforms
+
+QPen CAPDraw::WaveformPen(int graph, int run) const {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  int slot = g.style.rainbow != 0 && run > 0 ? run % 64 : g.style.lineColor;
+  slot = DistinctSlot(slot, GetPlotBackgroundSlot());
+  QPen pen(ColorSlotColor(slot));
+  pen.setWidth(std::max(1, g.style.lineWidth));
+  pen.setStyle(WaveformPenStyle(g.style.linePattern));
+  return pen;
+}
+
+void CAPDraw::DrawDataPointSquare(DrawContext& dc, int graph, int x, int y) {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  if (!layout.plot.contains(x, y)) return;
+  const int k = g.style.lineWidth / 2;
+  dc.Painter().fillRect(QRect(QPoint(x - 2 - k, y - 2 - k), QPoint(x + 3 + k, y + 3 + k)),
+                        ColorSlotColor(DistinctSlot(g.style.lineColor, GetPlotBackgroundSlot())));
+}
+
+void CAPDraw::DrawToken(DrawContext& dc, int kind, int graph, QPoint point) {
+  if (kind == 1) {
+    for (GraphLayout& layout : layouts_) layout.lastToken = layout.plot.topLeft();
+    return;
+  }
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  if (g.digital || g.positionInGroup == 0) return;
+  if (kind != 4 && !layout.plot.contains(point)) return;
+  const int plot_width = layout.plot.width();
+  if (kind == 3 && std::abs(point.x() - layout.lastToken.x()) <= 4 * (plot_width / 80)) return;
+  int size = std::min(plot_width / 160, layout.plot.height() / 160);
+  if (g.style.lineWidth > 1) size += g.style.lineWidth;
+  size = std::max(size, 2);
+  QPainter& p = dc.Painter();
+  const QColor line = ColorSlotColor(DistinctSlot(g.style.lineColor, GetPlotBackgroundSlot()));
+  p.setPen(line);
+  const int x = point.x();
+  const int y = point.y();
+  const QRect square(x - size, y - size, 2 * size, 2 * size);
+  switch ((g.positionInGroup - 1) % 8) {
+    case 0:
+      p.setBrush(line);
+      p.drawRect(square);
+      break;
+    case 1:
+      p.setBrush(ColorSlotColor(kind == 4 ? backgroundSlot : GetPlotBackgroundSlot()));
+      p.drawRect(square);
+      break;
+    case 2:
+      p.drawLine(x - size, y, x + size, y);
+      p.drawLine(x, y - size, x, y + size);
+      break;
+    case 3:
+      p.drawLine(x - size, y - size, x + size, y + size);
+      p.drawLine(x - size, y + size, x + size, y - size);
+      break;
+    case 4: {
+      const QPoint triangle[] = {{x - size, y + size}, {x + size, y + size}, {x, y - size}};
+      p.setBrush(Qt::NoBrush);
+      p.drawPolygon(triangle, 3);
+      break;
+    }
+    case 5: {
+      const QPoint diamond[] = {{x - size, y}, {x, y - size}, {x + size, y}, {x, y + size}};
+      p.setBrush(Qt::NoBrush);
+      p.drawPolygon(diamond, 4);
+      break;
+    }
+    case 6:
+      p.drawLine(x - size, y, x + size, y);
+      p.drawLine(x, y - size, x, y + size);
+      p.drawLine(x - size, y - size, x + size, y + size);
+      p.drawLine(x - size, y + size, x + size, y - size);
+      break;
+    default:
+      break;
+  }
+  p.setBrush(Qt::NoBrush);
+  layout.lastToken = point;
+}
+
+void CAPDraw::DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, int y1, bool draw, bool point) {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  QPainter& p = dc.Painter();
+  int square_y = y1;
+  if (!g.digital) {
+    if ((g.compiledY.featureFlags & kExprFlagDsp) != 0) {
+      // A spectrum line: a stem from the base to the point.
+      const int base = g.yLinear ? MapValueToPixel(layout.y, 0.0) : layout.plot.bottom();
+      p.drawLine(x1, y1, x1, std::clamp(base, layout.plot.top(), layout.plot.bottom()));
+    } else if (draw) {
+      p.drawLine(x0, y0, x1, y1);
+    }
+  } else {
+    if (!draw) y0 = y1;
+    const int h = layout.digitalLow - layout.digitalHigh;
+    x0 = std::clamp(x0, -4 * h, layout.plot.right() + 4 * h);
+    x1 = std::clamp(x1, -4 * h, layout.plot.right() + 4 * h);
+    const int high = layout.digitalHigh;
+    const int low = layout.digitalLow;
+    const int w = high + 1;
+    const int b = low - 1;
+    const int c = b - w;
+    const int r = std::max(0, x1 - x0 < c ? x1 - x0 - 1 : c);
+    int level = y0 & 7;
+    if ((y0 & 0x1F8) == 0 && level != 0 && level != 3) level = 5;
+    const int new_level = y1 & 7;
+    switch (level) {
+      case 0:
+        square_y = new_level == 3 && draw ? high : low;
+        if (draw) {
+          if (new_level == 3) p.drawLine(x1, high, x1, low);
+          p.drawLine(x0, low, x1, low);
+        }
+        break;
+      case 1:
+        square_y = high;
+        if (draw) {
+          const QPoint shape[] = {{x0 + r, w}, {x1, w}, {x1 - r, b}, {x0, b}, {x0 + r, w}};
+          p.drawPolyline(shape, 5);
+        }
+        break;
+      case 2:
+        square_y = low;
+        if (draw) {
+          const QPoint shape[] = {{x0, w}, {x1 - r, w}, {x1, b}, {x0 + r, b}, {x0, w}};
+          p.drawPolyline(shape, 5);
+        }
+        break;
+      case 3:
+        square_y = new_level == 0 && draw ? low : high;
+        if (draw) {
+          if (new_level == 0) p.drawLine(x1, low, x1, high);
+          p.drawLine(x0, high, x1, high);
+        }
+        break;
+      case 4:
+      case 5:
+        square_y = new_level == 3 ? high : low;
+        if (draw) {
+          p.setBrush(Qt::NoBrush);
+          p.drawRect(QRect(QPoint(x0, w), QPoint(x1, low - 1)));
+          if (level == 5) p.drawLine(x0, w + c / 2, x1 + 1, w + c / 2);
+        }
+        break;
+      default:
+        return;
+    }
+  }
+  if (point && (DisplayOptions() & kDisplayDataPoints) != 0) DrawDataPointSquare(dc, graph, x1, square_y);
+}
+
+void CAPDraw::BeginRunDrawing() {
+  for (GraphLayout& layout : layouts_) layout.xWentBack = false;
+}
+
+void CAPDraw::PointStored(int graph, bool force) {
+  if (data == nullptr || painting || plottingStopped || static_cast<size_t>(graph) >= layouts_.size()) return;
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  if ((g.flags & kGraphPlot) == 0 || g.hidden) return;
+  const KeepFloatingPointFlags keep;
+  GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  layout.currentX = MapValueToPixel(layout.x, g.currentX);
+  layout.currentY = g.digital ? DigitalStateCode(g.currentY) : MapValueToPixel(layout.y, g.currentY);
+  DrawContext dc;
+  GetWindowDC(dc);
+  DrawNewSegment(dc, graph, force);
+  ShowDrawing();
+}
+
+void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force) {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  const int index = data->PointIndex();
+  const bool first = index == 0 && !force;
+  int y0 = layout.previousY;
+  if (g.digital && force) y0 = layout.currentY;
+  if (!g.digital && layout.currentX < layout.previousX) layout.xWentBack = true;
+  const bool moved = layout.currentX != layout.previousX || layout.currentY != layout.previousY;
+  if ((!first || (DisplayOptions() & kDisplayDataPoints) != 0) && (moved || index < 3)) {
+    QPainter& p = dc.Painter();
+    p.setClipRect(QRect(layout.plot.topLeft(), layout.plot.bottomRight() + QPoint(1, 1)));
+    p.setPen(WaveformPen(graph, std::max(0, data->Store().RunCount() - 1)));
+    DrawGraphPart(dc, graph, layout.previousX, y0, layout.currentX, layout.currentY,
+                  !first && index > g.leadingPoints, index >= g.leadingPoints);
+    if ((DisplayOptions() & kDisplayTokens) != 0) DrawToken(dc, 3, graph, QPoint(layout.previousX, y0));
+    p.setClipping(false);
+  }
+  layout.previousX = layout.currentX;
+  layout.previousY = layout.currentY;
+}
+
+void CAPDraw::DrawAllPoints(DrawContext& dc, int group) {
+  std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
+  WaveformStore& store = data->Store();
+  const bool squares = (DisplayOptions() & (kDisplayDataPoints | kDisplayTokens)) != 0;
+  QPainter& p = dc.Painter();
+  std::vector<QLine> lines;
+  for (size_t i = 0; i < graphs.size() && i < store.Graphs().size(); ++i) {
+    const AnalysisGraph& g = graphs[i];
+    if (!Plotted(g) || g.hidden || (group >= 0 && g.plotGroup != group)) continue;
+    const StoreGraph& stored = store.Graphs()[i];
+    if (stored.newestIndex < 0) continue;
+    const GraphLayout& layout = layouts_[i];
+    p.setClipRect(QRect(layout.plot.topLeft(), layout.plot.bottomRight() + QPoint(1, 1)));
+    const int x_row = stored.rows[kStoreRowX];
+    const int y_row = stored.rows[kStoreRowY];
+    for (size_t run = 0; run < static_cast<size_t>(store.RunCount()) && run < stored.firstIndex.size(); ++run) {
+      const int32_t first = stored.firstIndex[run];
+      const int32_t last = std::min(stored.lastIndex[run], stored.newestIndex);
+      if (first < 0 || last < first) continue;
+      p.setPen(WaveformPen(static_cast<int>(i), static_cast<int>(run)));
+      if (g.digital || squares) {
+        // Every stored point as it was drawn during the run.
+        int px = MapValueToPixel(layout.x, store.GetValue(x_row, first));
+        const double y_first = store.GetValue(y_row, first);
+        int py = g.digital ? DigitalStateCode(y_first) : MapValueToPixel(layout.y, y_first);
+        if ((DisplayOptions() & kDisplayDataPoints) != 0) DrawGraphPart(dc, static_cast<int>(i), px, py, px, py, false, true);
+        for (int32_t k = first + 1; k <= last; ++k) {
+          const int x = MapValueToPixel(layout.x, store.GetValue(x_row, k));
+          const double yv = store.GetValue(y_row, k);
+          const int y = g.digital ? DigitalStateCode(yv) : MapValueToPixel(layout.y, yv);
+          DrawGraphPart(dc, static_cast<int>(i), px, py, x, y, k - first > g.leadingPoints, k - first >= g.leadingPoints);
+          if (!g.digital && (DisplayOptions() & kDisplayTokens) != 0) DrawToken(dc, 3, static_cast<int>(i), QPoint(px, py));
+          px = x;
+          py = y;
+        }
+        if (g.digital) {
+          // The level held to the end of the plot.
+          DrawGraphPart(dc, static_cast<int>(i), px, py, layout.plot.right(), py, true, false);
+        }
+        continue;
+      }
+      // An analog line thinned to the pixels: consecutive points in one pixel column become one
+      // vertical stroke from their lowest to their highest pixel, joined to the next column's
+      // first point. That draws the same pixels as every segment would, with at most two lines
+      // per column.
+      lines.clear();
+      const int32_t start = first + std::max(0, g.leadingPoints);
+      int column = MapValueToPixel(layout.x, store.GetValue(x_row, start));
+      int last_y = MapValueToPixel(layout.y, store.GetValue(y_row, start));
+      int low = last_y;
+      int high = last_y;
+      for (int32_t k = start + 1; k <= last; ++k) {
+        const int x = MapValueToPixel(layout.x, store.GetValue(x_row, k));
+        const int y = MapValueToPixel(layout.y, store.GetValue(y_row, k));
+        if (x == column) {
+          low = std::min(low, y);
+          high = std::max(high, y);
+          last_y = y;
+          continue;
+        }
+        if (low != high) lines.emplace_back(column, low, column, high);
+        lines.emplace_back(column, last_y, x, y);
+        column = x;
+        last_y = low = high = y;
+      }
+      if (low != high) lines.emplace_back(column, low, column, high);
+      if (lines.empty()) lines.emplace_back(column, last_y, column, last_y);
+      p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    }
+    p.setClipping(false);
+  }
+}

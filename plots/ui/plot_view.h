@@ -1,0 +1,176 @@
+// The bases of the analysis windows and of the 2D plot views: CANFrame and CANDraw (the analysis
+// kind, the display options, scale and cursor modes, the label font) and CAPFrame and CAPDraw,
+// the 2D plot that shows the graphs of an AnalysisData in horizontal bands, one per plot group,
+// with frames, grids, scale numbers, labels and a title line. While a run goes, the view draws
+// each stored point as the newest segment of its graph (the data tell it through
+// StoredPointListener); a repaint lays the bands out again and draws every stored point, thinned
+// to what the pixels can show.
+#pragma once
+
+#include <cfenv>
+#include <string>
+#include <vector>
+
+#include <QFont>
+#include <QRect>
+
+#include "framework/ui/document_window.h"
+#include "plots/analysis_data.h"
+#include "plots/plot_axis.h"
+
+class DrawContext;
+
+// Display options of an analysis kind's option word.
+constexpr uint32_t kDisplayDataPoints = 0x01;
+constexpr uint32_t kDisplayRuler = 0x02;
+constexpr uint32_t kDisplayTokens = 0x04;
+constexpr uint32_t kDisplayXGrid = 0x08;
+constexpr uint32_t kDisplayYGrid = 0x10;
+constexpr uint32_t kDisplayMinorLogGrids = 0x20;
+constexpr uint32_t kDisplayBaseline = 0x10000;
+
+// The View commands of the display options: command 18400 + n toggles bit 1 << n, 18406 the
+// baseline.
+constexpr int kCommandDataPoints = 18400;
+constexpr int kCommandRuler = 18401;
+constexpr int kCommandTokens = 18402;
+constexpr int kCommandXGrid = 18403;
+constexpr int kCommandYGrid = 18404;
+constexpr int kCommandMinorLogGrids = 18405;
+constexpr int kCommandBaseline = 18406;
+constexpr int kCommandAutoScale = 17167;  // "&Auto Scale\tF6"
+
+// Colour slots of the plots (the default plot properties).
+constexpr int kPlotGridSlot = 8;
+constexpr int kPlotBackgroundSlot = 15;
+constexpr int kPlotTextSlot = 0;
+
+// Drawing and window events may raise floating-point flags of their own; a run reads the flags
+// for its own faults, so while it goes they are kept as they were around them.
+class KeepFloatingPointFlags {
+ public:
+  KeepFloatingPointFlags() { std::fegetexceptflag(&flags_, FE_ALL_EXCEPT); }
+  ~KeepFloatingPointFlags() { std::fesetexceptflag(&flags_, FE_ALL_EXCEPT); }
+  KeepFloatingPointFlags(const KeepFloatingPointFlags&) = delete;
+  KeepFloatingPointFlags& operator=(const KeepFloatingPointFlags&) = delete;
+
+ private:
+  std::fexcept_t flags_;
+};
+
+class CANFrame : public CMDIFrame {
+ public:
+  CANFrame() = default;
+};
+
+class CANDraw : public CDraw {
+ public:
+  CANDraw();
+
+  // The analysis kind the view shows (0 transient, 1 AC, 2 DC).
+  int analysisKind = 0;
+  // The display option word of the view's analysis kind (the options the View commands toggle).
+  virtual uint32_t& DisplayOptions() = 0;
+  // Erases the whole view at once.
+  void EraseNow();
+  void MarkModified() override {}
+
+  // The font of the labels and scale numbers.
+  QFont labelFont;
+
+ private:
+  void ToggleDisplayOption(uint32_t bit);
+};
+
+class CAPFrame : public CANFrame {
+ public:
+  CAPFrame() = default;
+};
+
+// What the layout gives each plotted graph.
+struct GraphLayout {
+  QRect plot;  // where the waveform is drawn
+  QRect band;  // the whole band of the graph's group, labels included
+  AxisMapping x;
+  AxisMapping y;
+  int digitalLow = 0;
+  int digitalHigh = 0;
+  QPoint xLabel;
+  QPoint yLabel;
+  int xTextWidth = 0;
+  int yTextWidth = 0;
+  int scaleColumnWidth = 0;
+  // The point drawing of a run.
+  int currentX = 0, currentY = 0;
+  int previousX = 0, previousY = 0;
+  bool xWentBack = false;
+  QPoint lastToken;
+};
+
+class CAPDraw : public CANDraw, public StoredPointListener {
+ public:
+  CAPDraw();
+  ~CAPDraw() override;
+
+  // The data the view shows (owned by the derived view or the caller).
+  AnalysisData* data = nullptr;
+  // The title text of the view (the title line shows GetGraphLabel of it).
+  std::string title;
+
+  // ---- Layout and full repaint.
+  // Lays out every plotted graph for the current size and font; false when nothing is plotted.
+  bool LayoutGraphs(DrawContext& dc);
+  // The view erased, laid out and its axes drawn, ready for a run to draw point by point.
+  int RedrawAll();
+  // Repaints every group (-1) or the group of one graph from the stored points.
+  void PaintGraphs(DrawContext& dc, int graph);
+  void OnDraw(DrawContext& dc) override;
+  void DrawAxes(DrawContext& dc, int group);
+  void DrawGrids(DrawContext& dc, int group);
+  void DrawScales(DrawContext& dc, int group);
+  void DrawGraphLabels(DrawContext& dc, bool values, int group);
+  virtual void DrawTitleLine(DrawContext& dc, bool range);
+  // The title of the view, with the temperature and step legends when asked for.
+  virtual std::string GetGraphLabel(bool with_legend, bool range) const;
+  // Draws every stored point of every plotted graph of a group (-1: all).
+  void DrawAllPoints(DrawContext& dc, int group);
+
+  // ---- Point by point.
+  void PointStored(int graph, bool force) override;
+  // Before each run: every graph starts a new line.
+  void BeginRunDrawing();
+
+  const std::vector<GraphLayout>& Layouts() const { return layouts_; }
+  // The pixel of a graph's value on an axis (0 X, 1 Y), as the layout maps it.
+  int ValueToPixel(int graph, int axis, double value) const;
+  // The plot background slot.
+  int GetPlotBackgroundSlot() const { return kPlotBackgroundSlot; }
+  int lineHeight = 0;
+  int maxCharWidth = 0;
+  int leftLabelWidth = 0;
+  // While a run draws its points, the labels' value columns show the newest values.
+  bool running = false;
+  // Set when no repaint may draw the graphs (they are being rebuilt).
+  bool painting = false;
+  // Set by a run error: nothing more of the run is drawn.
+  bool plottingStopped = false;
+
+ protected:
+  void DrawNewSegment(DrawContext& dc, int graph, bool force);
+  void DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, int y1, bool draw, bool point);
+  void DrawDataPointSquare(DrawContext& dc, int graph, int x, int y);
+  void DrawToken(DrawContext& dc, int kind, int graph, QPoint point);
+  QPen WaveformPen(int graph, int run) const;
+  void DrawScaleNumbers(DrawContext& dc, int graph);
+  int LinearScaleNumbers(DrawContext& dc, int graph, int axis, bool draw);
+  int LogScaleNumbers(DrawContext& dc, int graph, int axis, bool draw);
+  void DrawScaleNumber(DrawContext& dc, int graph, int axis, int x, int y, const std::string& text);
+  void DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values);
+  int MeasureLeftLabels(DrawContext& dc);
+  int ValueColumnWidth(DrawContext& dc, int graph, int axis);
+  int DigitalRowCount(int graph) const;
+  void DrawGridLine(DrawContext& dc, const QRect& plot, bool horizontal, int position);
+
+  std::vector<GraphLayout> layouts_;
+  int groupCount_ = 0;
+};

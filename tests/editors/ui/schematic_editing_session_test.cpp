@@ -1,0 +1,548 @@
+// Scripted sessions of schematic editing on the real main window, through mouse and key events
+// only: components chosen in the palettes are placed, turned while they are dragged, wired (a
+// wire dropped across a pin is split there), deleted, undone, dragged with their wires, selected
+// by a box and rotated; the circuit is saved, closed, opened again and run through the batch.
+// Every step is checked on what the user would see and saved as a screenshot.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/batch_circuit_host.h"
+#include "app/batch_run.h"
+#include "app/settings_data_file.h"
+#include "app/ui/component_palette.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/quanterel_app.h"
+#include "circuit/attribute_list.h"
+#include "circuit/attribute_names.h"
+#include "circuit/component_libraries.h"
+#include "circuit/component_pins.h"
+#include "circuit/library_component.h"
+#include "circuitfiles/circuit_document.h"
+#include "core/file_names.h"
+#include "core/message_buttons.h"
+#include "core/preferences.h"
+#include "libraries/components/recent_components.h"
+#include "editors/schematic/ui/schematic_window.h"
+#include "engine/analysis_limits.h"
+#include "framework/ui/color_slot_pens.h"
+#include "framework/ui/circuit_text_area.h"
+#include "framework/ui/message_box.h"
+#include "framework/ui/style_pickers.h"
+#include "platform/ui/control_ids.h"
+#include "plots/analysis_setups_target.h"
+#include "platform/ui/modal_run.h"
+#include "tests/ui_support/mouse_input.h"
+#include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
+#include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/test_application.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the user types into the attribute dialog of each new part, by its letter (the dialog
+// belongs to the attribute editor; here it is answered as the user would answer it).
+int DialogsAnswered = 0;
+bool CancelNextDialog = false;
+bool AnswerAttributeDialogSession(CCirDraw& view, SchematicItem& item) {
+  if (CancelNextDialog) {
+    CancelNextDialog = false;
+    return false;
+  }
+  static const std::map<char, const char*> kValues = {
+      {'V', "PULSE(1 2 0.1M 1N 1N 10M 20M)"}, {'R', "1K"}, {'C', "1U"}};
+  const std::string part = GetAttributeValue(&item, kAttrPart);
+  if (!part.empty()) {
+    if (const auto value = kValues.find(part[0]); value != kValues.end()) {
+      SetAttribute(view.circuit, item, kAttrValue, value->second);
+    }
+  }
+  ++DialogsAnswered;
+  return true;
+}
+
+// The attribute dialog as the session's user answers it.
+class AnsweringAttributeEditor : public PlacedComponentEditor {
+ public:
+  bool Edit(CCirDraw& view, SchematicItem& item) override { return AnswerAttributeDialogSession(view, item); }
+};
+
+class SchematicEditingSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    home_ = PrepareProgramHome("qntr_sched_");
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(kButtonOk);
+    });
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
+    TheMainFrame->resize(1000, 760);
+    SetPlacedComponentEditor(&attribute_editor_);
+    DialogsAnswered = 0;
+  }
+  void TearDown() override {
+    SetPlacedComponentEditor(nullptr);
+    EndProgramForTest(app_, home_);
+  }
+
+  // File New (Ctrl+N), a schematic.
+  CCirDraw* FileNew() {
+    SetModalDialogTestHook([](QDialog& dialog) {
+      if (auto* radio = qobject_cast<QRadioButton*>(FindControl(dialog, 11401))) radio->setChecked(true);
+      dialog.accept();
+    });
+    PressKey(*TheMainFrame, Qt::Key_N, Qt::ControlModifier);
+    SetModalDialogTestHook(nullptr);
+    auto* frame = dynamic_cast<CCirFrame*>(TheMainFrame->ChildFrames().back());
+    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
+  }
+
+  // A file dialog answered with a folder and a name typed in.
+  void AnswerFileDialog(const fs::path& path) {
+    SetModalDialogTestHook([path](QDialog& dialog) {
+      if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
+        chooser->setDirectory(QString::fromStdString(path.parent_path().string()));
+      }
+      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
+        name->setText(QString::fromStdString(path.filename().string()));
+      }
+      dialog.accept();
+    });
+  }
+
+  CCirDraw* OpenThroughFileMenu(const fs::path& path) {
+    AnswerFileDialog(path);
+    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
+    SetModalDialogTestHook(nullptr);
+    QApplication::processEvents();
+    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+      auto* frame = dynamic_cast<CCirFrame*>(child);
+      if (frame != nullptr && frame->GetTitle() == path.string()) return dynamic_cast<CCirDraw*>(frame->view);
+    }
+    return nullptr;
+  }
+
+  // Ctrl+n shows palette n; a click on a component's name chooses it.
+  void ChooseFromPalette(int palette, const std::string& name) {
+    CComponentToolBar* bar = TheMainFrame->Palette(palette - 1);
+    ASSERT_NE(bar, nullptr);
+    if (!bar->isVisible()) PressKey(*TheMainFrame, Qt::Key_0 + palette, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(bar->isVisible());
+    QListWidget& list = bar->List();
+    const QList<QListWidgetItem*> found = list.findItems(QString::fromStdString(name), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name;
+    list.scrollToItem(found.front());
+    ClickAt(*list.viewport(), list.visualItemRect(found.front()).center());
+    ASSERT_NE(CurrentComponent(), nullptr);
+    EXPECT_EQ(CurrentComponent()->name, name);
+  }
+
+  static void RunMenuCommand(int id) {
+    // The menu opens, its item is enabled, the user picks it.
+    QAction* item = TheMainFrame->FindMenuItem(id);
+    ASSERT_NE(item, nullptr) << id;
+    auto* menu = qobject_cast<QMenu*>(item->parent());
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    ASSERT_TRUE(item->isEnabled()) << id;
+    item->trigger();
+  }
+
+  QPoint At(const CCirDraw& view, int x, int y) const {
+    return view.GridToPane(QPoint(x, y), 3) + view.PaneRect(3).topLeft();
+  }
+
+  // The part of the circuit with the PART name, or null.
+  static SchematicItem* Part(CCirDraw& view, const std::string& name) {
+    for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
+      if (item->kind == kItemComponent && GetAttributeValue(item, kAttrPart) == name) return item;
+    }
+    return nullptr;
+  }
+  static int Node(SchematicItem* item, int pin) {
+    return item != nullptr && pin < static_cast<int>(item->pinNodes.size()) ? item->pinNodes[static_cast<size_t>(pin)] : -99;
+  }
+  static int CountKind(const CCirDraw& view, int16_t kind) {
+    int count = 0;
+    for (const SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) count += item->kind == kind;
+    return count;
+  }
+  static bool HasWire(const CCirDraw& view, int x1, int y1, int x2, int y2) {
+    for (const SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
+      if (item->kind == kItemWire && item->x1 == x1 && item->y1 == y1 && item->x2 == x2 && item->y2 == y2) return true;
+    }
+    return false;
+  }
+  // Whether the pixels of a grid segment show the colour somewhere.
+  bool Shows(CCirDraw& view, QPoint a, QPoint b, QColor color) {
+    const QImage image = view.grab().toImage();
+    const QRect r = QRect(At(view, a.x(), a.y()), At(view, b.x(), b.y())).normalized().adjusted(0, -1, 0, 1);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      for (int x = r.left(); x <= r.right(); ++x) {
+        if (image.pixelColor(x, y) == color) return true;
+      }
+    }
+    return false;
+  }
+
+  fs::path home_;
+  AnsweringAttributeEditor attribute_editor_;
+  std::unique_ptr<CQuanterelApp> app_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(SchematicEditingSessionTest, AUserDrawsAnRcCircuitSavesItReopensItAndRunsItThroughTheBatch) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  const QColor wire_color = ColorSlotColor(view->document.windowData.wireColor);
+  const QColor select_color = ColorSlotColor(view->document.windowData.selectColor);
+
+  // Component mode (Ctrl+D); the pulse source V from the second palette at 10,10 (pins 10,10
+  // and 10,14), a ground under it.
+  ChooseFromPalette(2, "V");
+  PressKey(*view, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(view->mode, kModeComponent);
+  ClickAt(*view, At(*view, 10, 10));
+  ChooseFromPalette(1, "Ground");
+  ClickAt(*view, At(*view, 10, 18));
+  // A resistor at 16,6 (pins 16,6 and 20,6).
+  ChooseFromPalette(1, "Resistor");
+  ClickAt(*view, At(*view, 16, 6));
+  // A capacitor pressed at 24,8, turned upright with the right button while it is held, and
+  // dropped at 26,6: pins 26,6 and 26,10.
+  ChooseFromPalette(1, "Capacitor");
+  SendMouseEvent(*view, QEvent::MouseButtonPress, At(*view, 24, 8), Qt::LeftButton, Qt::LeftButton);
+  SendMouseEvent(*view, QEvent::MouseButtonPress, At(*view, 24, 8), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+  SendMouseEvent(*view, QEvent::MouseButtonRelease, At(*view, 24, 8), Qt::RightButton, Qt::LeftButton);
+  SendMouseEvent(*view, QEvent::MouseMove, At(*view, 25, 7), Qt::NoButton, Qt::LeftButton);
+  SendMouseEvent(*view, QEvent::MouseMove, At(*view, 26, 6), Qt::NoButton, Qt::LeftButton);
+  SendMouseEvent(*view, QEvent::MouseButtonRelease, At(*view, 26, 6), Qt::LeftButton, Qt::NoButton);
+  ChooseFromPalette(1, "Ground");
+  ClickAt(*view, At(*view, 26, 14));
+  EXPECT_EQ(DialogsAnswered, 3);  // V, R and C; grounds have no dialog
+  // The Component menu's recent list: the last placed first, each component once.
+  EXPECT_EQ(RecentComponents().Text(0), "Ground");
+  EXPECT_EQ(RecentComponents().Text(1), "Capacitor");
+  EXPECT_EQ(RecentComponents().Text(2), "Resistor");
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  SchematicItem* v1 = Part(*view, "V1");
+  SchematicItem* r1 = Part(*view, "R1");
+  SchematicItem* c1 = Part(*view, "C1");
+  ASSERT_NE(v1, nullptr);
+  ASSERT_NE(r1, nullptr);
+  ASSERT_NE(c1, nullptr);
+  EXPECT_EQ(GetAttributeValue(r1, kAttrValue), "1K");
+  EXPECT_EQ(c1->orientation, 1);
+  EXPECT_EQ(PinPosition(c1, 1), (GridPoint{26, 10}));
+  EXPECT_TRUE(view->IsModified());
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_1_placed"));
+
+  // Wire mode (Ctrl+W). V+ up and across to R1 (the first move goes upwards, which puts the
+  // corner at 10,6); one wire from R1's right pin across C1's top pin to 32,6, which the pin
+  // splits; V- and C1's lower pin down to their grounds.
+  PressKey(*view, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(view->mode, kModeWire);
+  SendMouseEvent(*view, QEvent::MouseButtonPress, At(*view, 10, 10), Qt::LeftButton, Qt::LeftButton);
+  SendMouseEvent(*view, QEvent::MouseMove, At(*view, 10, 8), Qt::NoButton, Qt::LeftButton);
+  SendMouseEvent(*view, QEvent::MouseMove, At(*view, 16, 6), Qt::NoButton, Qt::LeftButton);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_2_wire_band"));
+  SendMouseEvent(*view, QEvent::MouseButtonRelease, At(*view, 16, 6), Qt::LeftButton, Qt::NoButton);
+  EXPECT_TRUE(HasWire(*view, 10, 6, 10, 10));
+  EXPECT_TRUE(HasWire(*view, 10, 6, 16, 6));
+  DragFromTo(*view, At(*view, 20, 6), At(*view, 32, 6));
+  EXPECT_TRUE(HasWire(*view, 20, 6, 26, 6));
+  EXPECT_TRUE(HasWire(*view, 26, 6, 32, 6));
+  DragFromTo(*view, At(*view, 10, 14), At(*view, 10, 18));
+  DragFromTo(*view, At(*view, 26, 10), At(*view, 26, 14));
+  // A wire released where it started makes none.
+  const int wires = CountKind(*view, kItemWire);
+  ClickAt(*view, At(*view, 40, 20));
+  EXPECT_EQ(CountKind(*view, kItemWire), wires);
+  EXPECT_TRUE(Shows(*view, QPoint(10, 6), QPoint(16, 6), wire_color));
+  // One node joins R1's right pin and C1's top pin; the source's minus pin and C1's lower pin
+  // are ground.
+  EXPECT_EQ(Node(r1, 1), Node(c1, 0));
+  EXPECT_EQ(Node(v1, 0), Node(r1, 0));
+  EXPECT_EQ(Node(v1, 1), 0);
+  EXPECT_EQ(Node(c1, 1), 0);
+  EXPECT_NE(Node(r1, 0), Node(r1, 1));
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_2_wired"));
+
+  // Select mode (Ctrl+E): a click on the dangling end of the split wire selects it (drawn in the
+  // select colour); Delete removes it; Undo (Ctrl+Z) brings it back; a second Undo removes it
+  // again.
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+  ClickAt(*view, At(*view, 29, 6));
+  EXPECT_TRUE(Shows(*view, QPoint(27, 6), QPoint(31, 6), select_color));
+  PressKey(*view, Qt::Key_Delete);
+  EXPECT_FALSE(HasWire(*view, 26, 6, 32, 6));
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(HasWire(*view, 26, 6, 32, 6));
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(HasWire(*view, 26, 6, 32, 6));
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_3_deleted"));
+
+  // Rubberbanding on (Ctrl+Shift+R); C1, its ground and the wire between them, selected by a
+  // box, dragged 4 to the right: the wire from R1 stretches to C1's moved pin, so the circuit
+  // stays connected.
+  PressKey(*view, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_NE(OperationalOptions() & kOptionRubberbanding, 0);
+  DragFromTo(*view, At(*view, 23, 7), At(*view, 29, 17));
+  EXPECT_EQ(view->CountSelectedOnPage(), 3);
+  DragFromTo(*view, At(*view, 26, 8), At(*view, 30, 8));
+  c1 = Part(*view, "C1");
+  ASSERT_NE(c1, nullptr);
+  EXPECT_EQ(PinPosition(c1, 0), (GridPoint{30, 6}));
+  EXPECT_TRUE(HasWire(*view, 20, 6, 30, 6));
+  EXPECT_EQ(Node(r1, 1), Node(c1, 0));
+  EXPECT_EQ(Node(c1, 1), 0);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_4_dragged"));
+  // Undo puts it back where it was; a second Undo (redo) drags it again.
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(PinPosition(Part(*view, "C1"), 0), (GridPoint{26, 6}));
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  c1 = Part(*view, "C1");
+  r1 = Part(*view, "R1");
+  v1 = Part(*view, "V1");
+  EXPECT_EQ(PinPosition(c1, 0), (GridPoint{30, 6}));
+
+  // Save (Ctrl+S) asks for a name: session.cir in the data folder.
+  const fs::path path = home_ / "data" / "session.cir";
+  AnswerFileDialog(path);
+  PressKey(*view, Qt::Key_S, Qt::ControlModifier);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(fs::exists(path));
+  EXPECT_FALSE(view->IsModified());
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_5_saved"));
+  // An Undo after the save changes the circuit again: it is modified; a second one restores the
+  // saved state, still modified.
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(view->IsModified());
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  SetMessageBoxTestHook([](CMyMessageBoxDlg& box) { box.ClickButton(kButtonNo); });
+  view->frame->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+    messages_.push_back(box.Text());
+    box.ClickButton(kButtonOk);
+  });
+
+  // Opened again it is the circuit that was saved, with its names and connections.
+  CCirDraw* again = OpenThroughFileMenu(path);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(CountKind(*again, kItemComponent), 5);
+  SchematicItem* c = Part(*again, "C1");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(PinPosition(c, 0), (GridPoint{30, 6}));
+  EXPECT_EQ(GetAttributeValue(Part(*again, "V1"), kAttrValue), "PULSE(1 2 0.1M 1N 1N 10M 20M)");
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_6_reopened"));
+  // The next resistor placed in the reopened circuit is R2.
+  again->setFocus();
+  ChooseFromPalette(1, "Resistor");
+  PressKey(*again, Qt::Key_D, Qt::ControlModifier);
+  ClickAt(*again, At(*again, 40, 20));
+  EXPECT_NE(Part(*again, "R2"), nullptr);
+
+  // The saved file runs through the batch as its text twin runs: the same nodes, steps and
+  // iterations of the transient.
+  const fs::path text = home_ / "data" / "session_twin.ckt";
+  std::ofstream(text) << "RC low-pass filter\n"
+                      << "V1 1 0 PULSE(1 2 0.1M 1N 1N 10M 20M)\nR1 1 2 1K\nC1 2 0 1U\n"
+                      << ".TRAN 20U 5M 0 20U\n.END\n";
+  HeadlessBatchHost text_host;
+  ASSERT_TRUE(text_host.OpenCircuit(text.string()));
+  BatchAnalysisFigures text_figures;
+  text_host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, text_figures);
+  text_host.CloseCircuit();
+  HeadlessBatchHost host;
+  ASSERT_TRUE(host.OpenCircuit(path.string()));
+  LimitsFieldTexts& limits = host.ActiveDocument()->analyses.kinds[kKindTransient].limits;
+  limits[kTransientTimeRange] = "5M";
+  limits[kTransientMaxStep] = "20U";
+  limits[kTransientPoints] = "251";
+  host.ActiveDocument()->analyses.kinds[kKindTransient].options |= kLimitsOperatingPoint;
+  // The waveform the Limits would plot: the capacitor's voltage.
+  AnalysisSetupsTarget rows(host.ActiveDocument()->analyses);
+  ASSERT_EQ(rows.SetOutputRow(kKindTransient, 0, "V(C1)", 'A', kWaveformOutput), 0);
+  rows.MergeRows(kKindTransient);
+  BatchAnalysisFigures figures;
+  host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, figures);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(figures.analogNodes, text_figures.analogNodes);
+  EXPECT_GT(figures.totalSolutions, 10u);
+  EXPECT_EQ(figures.totalSolutions, text_figures.totalSolutions);
+  EXPECT_EQ(figures.totalIterations, text_figures.totalIterations);
+}
+
+// A box select of the resistor and its wires, then Rotate (Ctrl+R): the region turns a quarter
+// turn about its centre and stays connected; Flip and Undo follow the same rules.
+TEST_F(SchematicEditingSessionTest, ABoxSelectedRegionRotatesWithItsWires) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  ChooseFromPalette(1, "Resistor");
+  PressKey(*view, Qt::Key_D, Qt::ControlModifier);
+  ClickAt(*view, At(*view, 20, 20));  // pins 20,20 and 24,20
+  PressKey(*view, Qt::Key_W, Qt::ControlModifier);
+  DragFromTo(*view, At(*view, 14, 20), At(*view, 20, 20));
+  DragFromTo(*view, At(*view, 24, 20), At(*view, 30, 20));
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+  // A box from 12,14 to 32,26 (a press in empty space, moves, the release).
+  DragFromTo(*view, At(*view, 12, 14), At(*view, 32, 26));
+  EXPECT_EQ(view->CountSelectedOnPage(), 3);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_box_selected"));
+  PressKey(*view, Qt::Key_R, Qt::ControlModifier);
+  SchematicItem* r1 = Part(*view, "R1");
+  ASSERT_NE(r1, nullptr);
+  EXPECT_EQ(r1->orientation, 3);
+  // Box 12,14 to 32,26: centre 22,20; the horizontal line at y 20 becomes the vertical line at
+  // x 22 - 2 ... from y 30 down to y 10 (x = 12 + 10 + 6 + 20 - 26, y = 14 + 6 - 10 + 32 - x).
+  const GridPoint pin0 = PinPosition(r1, 0);
+  const GridPoint pin1 = PinPosition(r1, 1);
+  EXPECT_EQ(pin0.x, pin1.x);
+  EXPECT_TRUE(HasWire(*view, pin0.x, pin0.y, pin0.x, pin0.y + 6));
+  EXPECT_TRUE(HasWire(*view, pin1.x, pin1.y - 6, pin1.x, pin1.y));
+  EXPECT_NE(Node(r1, 0), Node(r1, 1));
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_rotated"));
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  r1 = Part(*view, "R1");
+  EXPECT_EQ(r1->orientation, 0);
+  EXPECT_EQ(PinPosition(r1, 0), (GridPoint{20, 20}));
+}
+
+// Each kind of edit is taken back by Undo and done again by a second Undo: a placement, a
+// wire, a graphic object, a Step Box, a Mirror Box, a flip, a colour, a duplicating drag and a
+// paste. A cancelled attribute dialog takes the new part away and gives its number back; two
+// wires drawn end to end become one.
+TEST_F(SchematicEditingSessionTest, EveryKindOfEditIsUndoneAndRedone) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  auto components = [&] { return CountKind(*view, kItemComponent); };
+  auto undo_twice = [&](auto count, int after_edit, int before_edit, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(count(), after_edit);
+    PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(count(), before_edit);
+    EXPECT_TRUE(view->IsModified());
+    PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(count(), after_edit);
+  };
+
+  ChooseFromPalette(1, "Resistor");
+  PressKey(*view, Qt::Key_D, Qt::ControlModifier);
+  ClickAt(*view, At(*view, 10, 10));
+  undo_twice(components, 1, 0, "placement");
+  // Cancelled: no part; the next one takes the number the cancelled one had.
+  CancelNextDialog = true;
+  ClickAt(*view, At(*view, 20, 10));
+  EXPECT_EQ(components(), 1);
+  ClickAt(*view, At(*view, 20, 10));
+  EXPECT_NE(Part(*view, "R2"), nullptr);
+
+  // Two wires end to end with nothing else at the joint are one wire.
+  PressKey(*view, Qt::Key_W, Qt::ControlModifier);
+  DragFromTo(*view, At(*view, 30, 20), At(*view, 36, 20));
+  DragFromTo(*view, At(*view, 36, 20), At(*view, 42, 20));
+  EXPECT_TRUE(HasWire(*view, 30, 20, 42, 20));
+  undo_twice([&] { return CountKind(*view, kItemWire) + (HasWire(*view, 30, 20, 42, 20) ? 10 : 0); }, 11, 1, "wire");
+
+  // A rectangle drawn with the drawing tool.
+  ASSERT_TRUE(view->frame->RouteCommand(kModeRectangle));
+  DragFromTo(*view, At(*view, 10, 30), At(*view, 20, 36));
+  undo_twice([&] { return CountKind(*view, kItemGraphic); }, 1, 0, "graphic object");
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_undo_1_drawn"));
+
+  // Step Box: the box around both resistors, stepped twice to the right.
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+  DragFromTo(*view, At(*view, 8, 6), At(*view, 26, 14));
+  EXPECT_EQ(view->CountSelectedOnPage(), 2);
+  SetModalDialogTestHook([](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Step box");
+    qobject_cast<QRadioButton*>(FindControl(dialog, 11300))->setChecked(true);
+    qobject_cast<QLineEdit*>(FindControl(dialog, 11304))->setText("2");
+    qobject_cast<QAbstractButton*>(FindControl(dialog, 1))->click();
+  });
+  RunMenuCommand(17207);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_NE(Part(*view, "R6"), nullptr);
+  EXPECT_EQ(view->Box().right, 26 + 2 * 18);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_undo_2_stepped"));
+  undo_twice(components, 6, 2, "step box");
+
+  // Mirror Box, vertical: the image below the box.
+  SetModalDialogTestHook([](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Mirror");
+    qobject_cast<QRadioButton*>(FindControl(dialog, 11301))->setChecked(true);
+    qobject_cast<QAbstractButton*>(FindControl(dialog, 1))->click();
+  });
+  RunMenuCommand(17208);
+  SetModalDialogTestHook(nullptr);
+  undo_twice(components, 12, 6, "mirror box");
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_undo_3_mirrored"));
+
+  // Flip Y of the selection (the mirror image) about the box's vertical centre line.
+  SchematicItem* image = view->circuit.items.tail;
+  ASSERT_EQ(image->kind, kItemComponent);
+  const int orientation = image->orientation;
+  RunMenuCommand(17211);
+  EXPECT_EQ(view->circuit.items.tail->orientation, orientation ^ 6);
+  undo_twice([&] { return int{view->circuit.items.tail->orientation}; }, orientation ^ 6, orientation, "flip");
+
+  // A resistor of its own at 10,50 for the colour and the duplicating drag.
+  PressKey(*view, Qt::Key_D, Qt::ControlModifier);
+  ClickAt(*view, At(*view, 10, 50));
+  const std::string name = GetAttributeValue(view->circuit.items.tail, kAttrPart);
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+
+  // Color: the resistor alone (a click in empty space clears the selection first) in colour 12.
+  ClickAt(*view, At(*view, 70, 70));
+  ClickAt(*view, At(*view, 12, 50));
+  ASSERT_EQ(view->CountSelectedOnPage(), 1);
+  SetModalDialogTestHook([](QDialog& shown) {
+    auto& dialog = dynamic_cast<CColorDlg&>(shown);
+    dialog.Grid().Swatch(12)->click();
+    dialog.OnOK();
+  });
+  RunMenuCommand(17450);
+  SetModalDialogTestHook(nullptr);
+  undo_twice([&] { return int{Part(*view, name)->lineColor}; }, 12, view->circuit.objectDefaultFont.colorSlot, "colour");
+
+  // Ctrl and a drag: a copy of the resistor is dragged away and named anew; the resistor stays.
+  const int before = components();
+  DragFromTo(*view, At(*view, 12, 50), At(*view, 12, 60), Qt::ControlModifier);
+  EXPECT_EQ(components(), before + 1);
+  EXPECT_EQ(PinPosition(Part(*view, name), 0), (GridPoint{10, 50}));
+  EXPECT_EQ(view->circuit.items.tail->y1, 60);
+  EXPECT_NE(GetAttributeValue(view->circuit.items.tail, kAttrPart), name);
+  undo_twice(components, before + 1, before, "duplicate");
+
+  // Copy and Paste of the copy.
+  PressKey(*view, Qt::Key_C, Qt::ControlModifier);
+  PressKey(*view, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(components(), before + 2);
+  undo_twice(components, before + 2, before + 1, "paste");
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_undo_4_pasted"));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+}  // namespace
