@@ -26,6 +26,7 @@
 #include "framework/file_kinds.h"
 #include "framework/ui/auto_scroll_timer.h"
 #include "framework/ui/circuit_text_area.h"
+#include "framework/ui/cursors.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/document_host.h"
 #include "framework/ui/draw_context.h"
@@ -104,6 +105,8 @@ CCirDraw::CCirDraw() {
   circuit.kind = kCircuitSchematic;
   backgroundSlot = document.windowData.backgroundColor;
   setFocusPolicy(Qt::StrongFocus);
+  // Moves without a button reach the view too: the component outline follows them.
+  setMouseTracking(true);
   for (int pane = 0; pane < kPaneCount; ++pane) {
     auto* h = new QScrollBar(Qt::Horizontal, this);
     auto* v = new QScrollBar(Qt::Vertical, this);
@@ -340,6 +343,16 @@ void CCirDraw::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
+void CCirDraw::leaveEvent(QEvent* event) {
+  RemoveComponentGhost();
+  CCTDraw::leaveEvent(event);
+}
+
+void CCirDraw::focusOutEvent(QFocusEvent* event) {
+  RemoveComponentGhost();
+  CCTDraw::focusOutEvent(event);
+}
+
 void CCirDraw::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (event->button() == Qt::LeftButton) {
@@ -358,7 +371,11 @@ void CCirDraw::mouseMoveEvent(QMouseEvent* event) {
     case kSplitterVertical: setCursor(Qt::SizeHorCursor); break;
     case kSplitterHorizontal: setCursor(Qt::SizeVerCursor); break;
     default:
-      if (!panning) unsetCursor();
+      // Off a splitter the mode's own cursor comes back.
+      if (!panning && (cursor().shape() == Qt::SizeAllCursor || cursor().shape() == Qt::SizeHorCursor ||
+                       cursor().shape() == Qt::SizeVerCursor)) {
+        SetDrawingCursor(*this);
+      }
       break;
   }
   OnMouseMove(point, event->buttons(), event->modifiers());
