@@ -20,6 +20,7 @@
 #include "editors/drawing/wire_rewiring.h"
 #include "editors/schematic/ui/box_dialog.h"
 #include "editors/schematic/ui/schematic_circuit_commands.h"
+#include "editors/schematic/ui/schematic_pictures.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "core/message_format.h"
 #include "core/string_table.h"
@@ -367,6 +368,7 @@ void CCirDraw::MapEditingCommands() {
     state.SetCheck((OperationalOptions() & kOptionRubberbanding) != 0);
   });
   MapSchematicCircuitCommands(*this);
+  MapSchematicPictureCommands(*this);
   std::vector<int> offered{kModeSelect, kModeComponent, kModeWire, kModeWireDiagonal, kModeLine, kModeEllipse,
                             kModeRectangle, kModeDiamond, kModeArc, kModePie};
   // The text and help modes come with the tools that serve them.

@@ -5,6 +5,8 @@
 #include <new>
 
 #include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
@@ -351,6 +353,23 @@ void CCirDraw::leaveEvent(QEvent* event) {
 void CCirDraw::focusOutEvent(QFocusEvent* event) {
   RemoveComponentGhost();
   CCTDraw::focusOutEvent(event);
+}
+
+// Shift or Ctrl going down makes a press select, so the component outline goes; it comes back
+// under the mouse when the key is let go.
+void CCirDraw::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) RemoveComponentGhost();
+  CCTDraw::keyPressEvent(event);
+}
+
+void CCirDraw::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) {
+    // The event may still carry the released key's own modifier.
+    const Qt::KeyboardModifiers keys =
+        event->modifiers() & ~(event->key() == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier);
+    TrackComponentAt(mapFromGlobal(QCursor::pos()), QApplication::mouseButtons(), keys);
+  }
+  CCTDraw::keyReleaseEvent(event);
 }
 
 void CCirDraw::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -580,6 +583,14 @@ TEST_F(SchematicEditingSessionTest, TheComponentOutlineFollowsTheMouseUntilThePa
   EXPECT_FALSE(Shows(*view, {30, 10}, {34, 10}, color));
   hover(30, 10);
   EXPECT_TRUE(Shows(*view, {30, 10}, {34, 10}, color));
+  // Shift going down takes the outline away; letting it go brings it back under the mouse.
+  QCursor::setPos(view->mapToGlobal(At(*view, 30, 10)));
+  QKeyEvent shift_down(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  QApplication::sendEvent(view, &shift_down);
+  EXPECT_FALSE(Shows(*view, {30, 10}, {34, 10}, color));
+  QKeyEvent shift_up(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+  QApplication::sendEvent(view, &shift_up);
+  EXPECT_TRUE(Shows(*view, {30, 10}, {34, 10}, color));
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(view, &leave);
   EXPECT_FALSE(Shows(*view, {30, 10}, {34, 10}, color));
@@ -780,6 +791,55 @@ TEST_F(SchematicEditingSessionTest, AnAttributeTextAndObjectHandlesAreDraggedAlo
   EXPECT_FALSE(HasWire(*view, 40, 10, 50, 10));
   PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(HasWire(*view, 40, 10, 50, 10));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// Pictures of the window: the select box's part and the visible window go to the clipboard as
+// bitmaps, the whole drawing of the page into a PNG file chosen in the save dialog.
+TEST_F(SchematicEditingSessionTest, PicturesOfTheWindowGoToTheClipboardAndToAFile) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  // The resistor is drawn selected in every picture: the box select takes it.
+  const QColor color = ColorSlotColor(view->document.windowData.selectColor);
+  auto shows = [&color](const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (image.pixelColor(x, y) == color) return true;
+      }
+    }
+    return false;
+  };
+  ChooseFromPalette(1, "Resistor");
+  PressKey(*view, Qt::Key_D, Qt::ControlModifier);
+  ClickAt(*view, At(*view, 40, 30));
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+  DragFromTo(*view, At(*view, 38, 26), At(*view, 46, 34));
+
+  RunMenuCommand(17218);
+  const QImage box = QApplication::clipboard()->image();
+  const QSize box_pixels(static_cast<int>(8 * 8 / view->zoom) + 1, static_cast<int>(8 * 8 / view->zoom) + 1);
+  EXPECT_EQ(box.size(), box_pixels);
+  EXPECT_TRUE(shows(box));
+  EXPECT_TRUE(SaveScreenshot(box, "schematic_tools_7_box_picture"));
+
+  RunMenuCommand(17206);
+  const QImage visible = QApplication::clipboard()->image();
+  EXPECT_EQ(visible.width(), view->width() - view->ScrollBarSize() + 1);
+  EXPECT_TRUE(shows(visible));
+
+  const fs::path file = home_ / "drawing.png";
+  AnswerFileDialog(file);
+  RunMenuCommand(17222);
+  SetModalDialogTestHook(nullptr);
+  QImage saved;
+  ASSERT_TRUE(saved.load(QString::fromStdString(file.string())));
+  EXPECT_TRUE(shows(saved));
+  // The resistor (4 grid units long) and its texts with a margin of two units each side, at a
+  // pixel an eighth.
+  EXPECT_GE(saved.width(), 8 * 8);
+  EXPECT_LT(saved.width(), 8 * 20);
+  EXPECT_TRUE(SaveScreenshot(saved, "schematic_tools_8_drawing_picture"));
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
