@@ -79,6 +79,15 @@ bool SelectionDragStarted = false;
 // Whether the handle being dragged has moved its object.
 bool HandleMoved = false;
 
+// Whether the item is one of the circuit's own (not one kept for Undo).
+bool InCircuit(const Circuit& circuit, const SchematicItem* item) {
+  if (item == nullptr) return false;
+  for (const SchematicItem* own = circuit.items.head; own != nullptr; own = own->next) {
+    if (own == item) return own->live == 1;
+  }
+  return false;
+}
+
 // An attribute text dragged alone: the press point and the attribute's offset then, in eighths.
 struct AttributeDrag {
   QPoint start;
@@ -445,6 +454,8 @@ void CCirDraw::OnMouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::Ke
 
 void CCirDraw::MoveHandle(const QPoint& point) {
   const int pane = PaneFromPoint(pressPoint, nullptr);
+  // A command in the middle of the drag (an Undo) may have taken the item out of the circuit.
+  if (!InCircuit(circuit, handleItem)) handleItem = nullptr;
   if (handleItem == nullptr || pane < 0) return;
   const GridPoint at = GridPointAt(point, pane);
   SchematicItem& item = *handleItem;
@@ -507,7 +518,7 @@ void CCirDraw::FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys
     TheAttributeDrag = AttributeDrag{};
   } else if (state == kDragHandle) {
     dragState = 0;
-    if (HandleMoved && handleItem != nullptr) {
+    if (HandleMoved && InCircuit(circuit, handleItem)) {
       if (handleItem->kind == kItemWire) {
         circuit.nodes.rewireRequest = std::max(circuit.nodes.rewireRequest, 1);
         circuit.nodes.connectivityChanged = true;

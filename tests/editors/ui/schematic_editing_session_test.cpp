@@ -33,6 +33,7 @@
 #include "circuit/component_libraries.h"
 #include "circuit/component_pins.h"
 #include "circuit/library_component.h"
+#include "circuit/node_numbering_state.h"
 #include "circuitfiles/circuit_document.h"
 #include "core/file_names.h"
 #include "core/message_buttons.h"
@@ -641,7 +642,8 @@ TEST_F(SchematicEditingSessionTest, TheSelectBoxIsResizedByItsHandles) {
 }
 
 // Rename Components names the parts anew by their places and Undo gives the old names back;
-// Bring to Front and Send to Back move the one selected item in the drawing order.
+// Reset Node Positions puts moved node labels back; Bring to Front and Send to Back move the one
+// selected item in the drawing order.
 TEST_F(SchematicEditingSessionTest, PartsAreRenamedAndRestackedFromTheMenus) {
   CCirDraw* view = FileNew();
   ASSERT_NE(view, nullptr);
@@ -660,6 +662,15 @@ TEST_F(SchematicEditingSessionTest, PartsAreRenamedAndRestackedFromTheMenus) {
   EXPECT_TRUE(view->IsModified());
   PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(PinPosition(Part(*view, "R1"), 0), (GridPoint{30, 10}));
+
+  // Reset Node Positions puts a node label that was moved back on its pin.
+  NodeNumberingState& nodes = view->circuit.nodes;
+  ASSERT_GT(nodes.labelCount, 0);
+  nodes.labels[1].dx = 16;
+  nodes.labels[1].dy = -8;
+  RunMenuCommand(17456);
+  EXPECT_EQ(nodes.labels[1].dx, 0);
+  EXPECT_EQ(nodes.labels[1].dy, 0);
 
   // Two rectangles; the first drawn is selected alone and brought to the front.
   ASSERT_TRUE(view->frame->RouteCommand(kModeRectangle));
