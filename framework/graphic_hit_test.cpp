@@ -89,28 +89,6 @@ IntRect ItemPixelRect(const SchematicItem& item, const PaneGeometry& pane) {
   return {a.x, a.y, b.x, b.y};
 }
 
-bool ItemBodyHit(const SchematicItem& item, const PaneGeometry& pane, IntPoint point) {
-  if (item.kind == kItemWire) {
-    const IntRect r = ItemPixelRect(item, pane);
-    return SegmentDistance({r.left, r.top}, {r.right, r.bottom}, point) <= kHitTolerance;
-  }
-  if (item.kind == kItemGraphic) {
-    GraphicObject object;
-    object.style = item.style;
-    object.attributes = ItemDrawAttributes(item);
-    return HitTestGraphicShape(object, ItemPixelRect(item, pane), point);
-  }
-  if (item.pinTable != nullptr) {
-    const IntRect r = GetComponentRect(item, false);
-    const IntPoint a = EighthsToPanePixel(pane, r.left, r.top);
-    const IntPoint b = EighthsToPanePixel(pane, r.right, r.bottom);
-    return InsideWidened({a.x, a.y, b.x, b.y}, point, 0);
-  }
-  // Components drawn from their shapes are hit through their shapes, which the schematic view
-  // measures; this search does not know them.
-  return false;
-}
-
 }  // namespace
 
 bool PointNear(IntPoint a, IntPoint b, int tolerance) {
@@ -228,28 +206,6 @@ GraphicObject* HitTestPlotObjects(std::span<GraphicObject* const> objects, IntPo
     }
     if (skip_unselected) continue;
     if (HitTestGraphicShape(*object, object->rect, point)) found = object;
-  }
-  return found;
-}
-
-SchematicItem* HitTestSchematicItems(const ItemList<SchematicItem>& items, int page, const PaneGeometry& pane,
-                                     IntPoint point, int search_flags, bool handle_mode,
-                                     const SchematicItem* drag_item, int* handle) {
-  SchematicItem* found = nullptr;
-  for (SchematicItem* item = items.head; item != nullptr; item = item->next) {
-    if (item->page != page || item->live != 1) continue;
-    if (handle_mode) {
-      if (int code = HitTestItemHandles(*item, pane, point)) {
-        if (handle != nullptr) *handle = code;
-        found = item;
-      }
-      continue;
-    }
-    const bool counts = (item->selection & kSelectedBit) || item == drag_item || !(search_flags & kSearchSelectedOnly);
-    if (!counts) continue;
-    if ((search_flags & kSearchSkipGraphics) && item->kind == kItemGraphic) continue;
-    if ((search_flags & kSearchComponentsOnly) && item->kind != kItemComponent) continue;
-    if (ItemBodyHit(*item, pane, point)) found = item;
   }
   return found;
 }

@@ -76,16 +76,6 @@ bool HitTestGraphicShape(const GraphicObject& object, const IntRect& rect, IntPo
 GraphicObject* HitTestPlotObjects(std::span<GraphicObject* const> objects, IntPoint point, int search_flags,
                                   bool handle_mode, int* handle);
 
-// A search of the items of one schematic page (those with live set to 1), in list order, the
-// later item winning. In handle mode the first item with a handle under the point is returned and
-// *handle receives its code. Otherwise an item counts when it is selected, is `drag_item`, or
-// kSearchSelectedOnly is clear; graphic items are skipped with kSearchSkipGraphics and all but
-// components with kSearchComponentsOnly. Wires and graphic items are hit by their shapes, AutoMacro
-// components by their rectangles.
-SchematicItem* HitTestSchematicItems(const ItemList<SchematicItem>& items, int page, const PaneGeometry& pane,
-                                     IntPoint point, int search_flags, bool handle_mode,
-                                     const SchematicItem* drag_item, int* handle);
-
 // Moves an object's rectangle by (dx, dy) (a plot polygon's points are in axis units and are
 // moved by its view).
 void MoveGraphicObject(GraphicObject& object, int32_t dx, int32_t dy);

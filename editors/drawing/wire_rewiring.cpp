@@ -237,6 +237,14 @@ bool SnapItemToConnection(Circuit& circuit, SchematicItem& item) {
   return true;
 }
 
+bool SnapGridTextToConnection(const Circuit& circuit, GridTextItem& text) {
+  GridPoint point{text.x, text.y};
+  if (!SnapToNearestConnection(circuit, text.page, point)) return false;
+  text.x = point.x;
+  text.y = point.y;
+  return true;
+}
+
 SchematicItem* AddWire(Circuit& circuit, int x1, int y1, int x2, int y2) {
   SchematicItem* wire = circuit.NewComponentObject();
   if (wire == nullptr) {

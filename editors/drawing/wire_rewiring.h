@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "circuit/grid_text.h"
 #include "circuit/schematic_item.h"
 
 class Circuit;
@@ -26,6 +27,9 @@ bool SnapToNearestConnection(const Circuit& circuit, int page, GridPoint& point)
 // another component or wire of its page lands on it; nothing when none lies within one grid unit.
 // Whether it moved.
 bool SnapItemToConnection(Circuit& circuit, SchematicItem& item);
+// Moves a grid text's position onto the nearest connection point of its page (as
+// SnapToNearestConnection). Whether it moved.
+bool SnapGridTextToConnection(const Circuit& circuit, GridTextItem& text);
 
 // A new wire on the circuit's current page from (x1, y1) to (x2, y2), not selected; null when
 // memory runs out (reported).

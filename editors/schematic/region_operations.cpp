@@ -1,6 +1,7 @@
 #include "editors/schematic/region_operations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -139,17 +140,26 @@ void ClearNewMarks(Circuit& circuit) {
 
 }  // namespace
 
-int StepRegion(Circuit& circuit, int page, const BoxDialogData& data, GridBox& box) {
+int StepRegion(Circuit& circuit, int page, const BoxDialogData& data, GridBox& box,
+               const std::function<void(int percent)>& progress) {
   ClearNewMarks(circuit);
   const int32_t w = box.right - box.left;
   const int32_t h = box.bottom - box.top;
   const int n = data.times;
-  if (data.direction == kBoxBoth) {
+  const bool both = data.direction == kBoxBoth;
+  const int64_t total = both ? (static_cast<int64_t>(n) + 1) * (n + 1) - 1 : n;
+  int64_t done = 0;
+  auto report = [&](int copies) {
+    done += copies;
+    if (progress && total > 0) progress(static_cast<int>(done * 100 / total));
+  };
+  if (both) {
     // A column first; then the column, marked as a whole, is copied sideways.
     for (int k = 1; k <= n; ++k) {
       if (const int error = CopyRegionItems(circuit, page, {box.left, box.top + k * h}, data, box, false); error != 0) {
         return error;
       }
+      report(1);
     }
     for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
       if ((item->selection & kNewObjectMark) != 0) item->selection |= kRegionMark;
@@ -162,6 +172,7 @@ int StepRegion(Circuit& circuit, int page, const BoxDialogData& data, GridBox& b
     const GridPoint origin = data.direction == kBoxVertical ? GridPoint{box.left, box.top + k * h}
                                                            : GridPoint{box.left + k * w, box.top};
     if (const int error = CopyRegionItems(circuit, page, origin, data, box, false); error != 0) return error;
+    report(both ? n + 1 : 1);
   }
   SelectNewItems(circuit, page);
   if (data.direction != kBoxVertical) box.right += n * w;
@@ -265,4 +276,49 @@ bool FlipSelection(Circuit& circuit, int page, const GridBox& box, bool flip_x) 
     mirror(text->x, text->y);
   }
   return any;
+}
+
+int SegmentBoxCrossings(const GridBox& box, GridPoint a, GridPoint c, std::array<SegmentCrossing, 2>& crossings) {
+  auto inside = [&box](GridPoint p) {
+    return p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom;
+  };
+  if (inside(a) && inside(c)) return 0;
+  // A coordinate computed along the segment is taken to the nearest integer (halves upwards).
+  auto whole = [](double v) { return static_cast<int32_t>(std::floor(v + 0.5)); };
+  auto between = [](int32_t v, int32_t p, int32_t q) { return v >= std::min(p, q) && v <= std::max(p, q); };
+  std::array<GridPoint, 2> found{};
+  int count = 0;
+  auto take = [&](GridPoint p) {
+    if (count == 2 || p == a || p == c) return;
+    if (!between(p.x, a.x, c.x) || !between(p.y, a.y, c.y)) return;
+    if (count == 1 && found[0] == p) return;  // a corner: both edges meet there
+    found[static_cast<size_t>(count++)] = p;
+  };
+  const double dx = static_cast<double>(c.x) - a.x;
+  const double dy = static_cast<double>(c.y) - a.y;
+  // The left and right edges first, then the top and bottom.
+  if (dx != 0.0) {
+    for (const int32_t x : {box.left, box.right}) {
+      const int32_t y = whole(a.y + dy * (x - a.x) / dx);
+      if (y >= box.top && y <= box.bottom) take(GridPoint{x, y});
+    }
+  }
+  if (dy != 0.0) {
+    for (const int32_t y : {box.top, box.bottom}) {
+      const int32_t x = whole(a.x + dx * (y - a.y) / dy);
+      if (x >= box.left && x <= box.right) take(GridPoint{x, y});
+    }
+  }
+  if (count == 0) return -1;
+  auto distance = [&a](GridPoint p) {
+    return std::hypot(static_cast<double>(p.x) - a.x, static_cast<double>(p.y) - a.y);
+  };
+  if (count == 2) {
+    if (distance(found[1]) < distance(found[0])) std::swap(found[0], found[1]);
+    crossings[0] = SegmentCrossing{found[0], a};
+    crossings[1] = SegmentCrossing{found[1], c};
+    return 2;
+  }
+  crossings[0] = SegmentCrossing{found[0], inside(a) ? c : a};
+  return 1;
 }

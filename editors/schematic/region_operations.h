@@ -3,6 +3,9 @@
 // The box is in grid units; items are changed in place and the box follows the rotation.
 #pragma once
 
+#include <array>
+#include <functional>
+
 #include "circuit/schematic_item.h"
 
 class Circuit;
@@ -41,10 +44,24 @@ int CopyRegionItems(Circuit& circuit, int page, GridPoint origin, const BoxDialo
 // Step Box: `times` copies of the marked items side by side (Horizontal), one under the other
 // (Vertical) or both ways, the box growing to cover them; every new item ends selected. 0 or the
 // error of CopyRegionItems (the copies made so far stay; the caller takes the step back).
-int StepRegion(Circuit& circuit, int page, const BoxDialogData& data, GridBox& box);
+// `progress` hears the percentage done after each copy: of (times + 1)^2 - 1 copies for Both,
+// where each sideways copy of the column counts times + 1, else of `times` copies.
+int StepRegion(Circuit& circuit, int page, const BoxDialogData& data, GridBox& box,
+               const std::function<void(int percent)>& progress = {});
 // Mirror Box: the mirror image of the marked items right of (Horizontal) or below (Vertical) the
 // box, touching it; the box grows to cover it and the new items end selected.
 int MirrorRegion(Circuit& circuit, int page, const BoxDialogData& data, GridBox& box);
+
+// Where a segment (a wire from `a` to `c`) crosses the edges of a box (its right and bottom edges
+// included): 0 when both ends lie inside, -1 when it crosses no edge, else the number of
+// crossings (1 or 2). Each crossing comes with the end of the segment that lies beyond it,
+// outside the box; two crossings are ordered along the segment from `a`. A crossing at an end of
+// the segment does not count; the segment passing a corner crosses there once.
+struct SegmentCrossing {
+  GridPoint point;
+  GridPoint end;
+};
+int SegmentBoxCrossings(const GridBox& box, GridPoint a, GridPoint c, std::array<SegmentCrossing, 2>& crossings);
 
 // Rotate: every selected item and grid text of the page turns a quarter turn about the box centre
 // (components: 0, 3, 2, 1, 0; mirrored 4, 5, 6, 7, 4); the box turns with them. Whether anything

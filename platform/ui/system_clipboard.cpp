@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 
 const char kProgramClipboardFormat[] = "application/x-quanterel-text";
@@ -39,4 +40,10 @@ std::optional<std::string> GetClipboardText() {
   if (data->hasFormat(own_format)) return data->data(own_format).toStdString();
   if (data->hasText()) return data->text().toStdString();
   return std::nullopt;
+}
+
+void PutClipboardImage(const QImage& image) {
+  QClipboard* clipboard = Clipboard();
+  if (clipboard == nullptr || image.isNull()) return;
+  clipboard->setImage(image);
 }

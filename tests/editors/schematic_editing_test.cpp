@@ -132,6 +132,13 @@ TEST_F(SchematicEditingTest, SnappingTakesTheNearestPointWithinOneUnit) {
   EXPECT_TRUE(SnapItemToConnection(circuit_, moved));
   EXPECT_EQ(moved.x1, 14);
   EXPECT_EQ(moved.y1, 10);
+  // A grid text lands on the wire beside it; one out of reach stays.
+  GridTextItem& name = Text("IN", 21, 24);
+  EXPECT_TRUE(SnapGridTextToConnection(circuit_, name));
+  EXPECT_EQ((GridPoint{name.x, name.y}), (GridPoint{20, 24}));
+  GridTextItem& far = Text("FAR", 40, 40);
+  EXPECT_FALSE(SnapGridTextToConnection(circuit_, far));
+  EXPECT_EQ((GridPoint{far.x, far.y}), (GridPoint{40, 40}));
 }
 
 TEST_F(SchematicEditingTest, ConnectionPointsOfWiresAndParts) {
@@ -326,11 +333,14 @@ TEST_F(SchematicEditingTest, SteppingABoxCopiesItsItemsAndGrowsTheBox) {
     int times;
     int copies;
     GridBox box_after;
+    std::vector<int> percents;  // the progress heard after each copy
   };
   const Case cases[] = {
-      {kBoxHorizontal, 3, 3, {0, 0, 40, 6}},
-      {kBoxVertical, 2, 2, {0, 0, 10, 18}},
-      {kBoxBoth, 2, 8, {0, 0, 30, 18}},  // a 3-by-3 block with the source in the top-left corner
+      {kBoxHorizontal, 3, 3, {0, 0, 40, 6}, {33, 66, 100}},
+      {kBoxVertical, 2, 2, {0, 0, 10, 18}, {50, 100}},
+      // A 3-by-3 block with the source in the top-left corner: two copies down, then the column
+      // twice sideways (three copies each) of eight in all.
+      {kBoxBoth, 2, 8, {0, 0, 30, 18}, {12, 25, 62, 100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.direction);
@@ -340,7 +350,11 @@ TEST_F(SchematicEditingTest, SteppingABoxCopiesItsItemsAndGrowsTheBox) {
     r.selection = kRegionMark;
     RebuildPartNumberTable(circuit_);
     GridBox box{0, 0, 10, 6};
-    ASSERT_EQ(StepRegion(circuit_, 0, BoxDialogData{c.direction, c.times, false}, box), 0);
+    std::vector<int> percents;
+    ASSERT_EQ(StepRegion(circuit_, 0, BoxDialogData{c.direction, c.times, false}, box,
+                         [&percents](int percent) { percents.push_back(percent); }),
+              0);
+    EXPECT_EQ(percents, c.percents);
     EXPECT_EQ(circuit_.items.count, 1 + c.copies);
     EXPECT_EQ(std::tie(box.left, box.top, box.right, box.bottom),
               std::tie(c.box_after.left, c.box_after.top, c.box_after.right, c.box_after.bottom));
@@ -353,6 +367,40 @@ TEST_F(SchematicEditingTest, SteppingABoxCopiesItsItemsAndGrowsTheBox) {
       EXPECT_EQ(circuit_.items.tail->x1, 32);  // offsets 10, 20, 30
       EXPECT_EQ(PartOf(circuit_.items.tail), "R4");
     }
+  }
+}
+
+TEST(SegmentBoxCrossingsTest, PiecesOfAWireThatCrossesTheBox) {
+  const GridBox box{10, 10, 20, 20};
+  struct Case {
+    GridPoint a;
+    GridPoint c;
+    int result;
+    std::vector<GridPoint> points;  // crossing, then the end beyond it, for each crossing
+  };
+  const Case cases[] = {
+      {{12, 12}, {20, 15}, 0, {}},                                   // inside, the edge included
+      {{0, 5}, {30, 5}, -1, {}},                                     // passes above
+      {{10, 5}, {10, 10}, -1, {}},                                   // ends on the edge
+      {{5, 15}, {15, 15}, 1, {{10, 15}, {5, 15}}},                   // in from the left
+      {{15, 15}, {25, 15}, 1, {{20, 15}, {25, 15}}},                 // out to the right
+      {{25, 12}, {5, 12}, 2, {{20, 12}, {25, 12}, {10, 12}, {5, 12}}},  // right through, leftwards
+      {{15, 0}, {15, 30}, 2, {{15, 10}, {15, 0}, {15, 20}, {15, 30}}},  // top to bottom
+      {{0, 0}, {30, 30}, 2, {{10, 10}, {0, 0}, {20, 20}, {30, 30}}},    // corner to corner
+      {{5, 0}, {25, 10}, -1, {}},                                    // passes the corner outside
+      {{0, 13}, {15, 14}, 1, {{10, 14}, {0, 13}}},                   // 13.67 rounds to 14
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " to " << c.c.x << "," << c.c.y);
+    std::array<SegmentCrossing, 2> crossings{};
+    const int result = SegmentBoxCrossings(box, c.a, c.c, crossings);
+    EXPECT_EQ(result, c.result);
+    std::vector<GridPoint> points;
+    for (int i = 0; i < std::max(result, 0); ++i) {
+      points.push_back(crossings[static_cast<size_t>(i)].point);
+      points.push_back(crossings[static_cast<size_t>(i)].end);
+    }
+    EXPECT_EQ(points, c.points);
   }
 }
 

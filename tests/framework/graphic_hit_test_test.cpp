@@ -62,9 +62,6 @@ TEST(GraphicHitTest, SchematicItemHandlesAtZoomAndOrigin) {
   EXPECT_EQ(HitTestItemHandles(*diamond, pane, {72, 0}), 0);  // no corners on a diamond
   EXPECT_EQ(HitTestItemHandles(*diamond, pane, {92, 0}), kHandleTop);
   EXPECT_EQ(HitTestItemHandles(*box, pane, {152, 0}), 0);  // not selected
-  int handle = 0;
-  EXPECT_EQ(HitTestSchematicItems(items, 0, pane, {92, 1}, 0, true, nullptr, &handle), diamond);
-  EXPECT_EQ(handle, kHandleTop);
 }
 
 TEST(GraphicHitTest, AutoMacroComponentsHaveRectangleAndPinHandles) {
@@ -158,19 +155,6 @@ TEST(GraphicHitTest, LaterObjectsWinAndSearchFlagsFilter) {
   EXPECT_EQ(HitTestPlotObjects(objects, {100, 100}, 0, true, &handle), &first);
   EXPECT_EQ(handle, kHandleBottomRight);
 
-  ItemList<SchematicItem> items;
-  SchematicItem* lower = AddGraphic(items, kGraphicRectangle, {0, 0, 10, 10}, false);
-  SchematicItem* upper = AddGraphic(items, kGraphicRectangle, {0, 0, 10, 10}, false);
-  SchematicItem* other_page = AddGraphic(items, kGraphicRectangle, {0, 0, 10, 10}, false);
-  other_page->page = 1;
-  const PaneGeometry pane;
-  EXPECT_EQ(HitTestSchematicItems(items, 0, pane, {1, 40}, 0, false, nullptr, nullptr), upper);
-  upper->live = 0;
-  EXPECT_EQ(HitTestSchematicItems(items, 0, pane, {1, 40}, 0, false, nullptr, nullptr), lower);
-  EXPECT_EQ(HitTestSchematicItems(items, 0, pane, {1, 40}, kSearchSelectedOnly, false, nullptr, nullptr), nullptr);
-  EXPECT_EQ(HitTestSchematicItems(items, 0, pane, {1, 40}, kSearchSelectedOnly, false, lower, nullptr), lower);
-  EXPECT_EQ(HitTestSchematicItems(items, 0, pane, {1, 40}, kSearchSkipGraphics, false, nullptr, nullptr), nullptr);
-  EXPECT_EQ(HitTestSchematicItems(items, 1, pane, {1, 40}, 0, false, nullptr, nullptr), other_page);
 }
 
 TEST(GraphicHitTest, MovesAndResizes) {

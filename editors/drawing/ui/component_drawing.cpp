@@ -184,6 +184,7 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
   }
   // The attribute texts, each in its own font and colour.
   if ((params.displayFlags & kDisplayAttributeText) == 0) return;
+  const ComponentAttribute* selected_attribute = running ? nullptr : view.SelectedAttribute();
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->live != 1 || item->page != params.page || item->component == nullptr) continue;
     if (!view.ItemDisplayBox(*item).intersects(params.paintRect)) continue;
@@ -194,7 +195,8 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
       if (text.empty()) continue;
       const QRect r = AttributeTextRect(*item, *a);
       if (!r.intersects(params.paintRect)) continue;
-      const int slot = selected ? select_slot : SwapIfBackgroundColor(background, a->font.colorSlot);
+      const int slot =
+          selected || a == selected_attribute ? select_slot : SwapIfBackgroundColor(background, a->font.colorSlot);
       p.setPen(ColorSlotColor(slot));
       DrawAnchoredText(p, FontOfSpec(a->font), text, a->font.flags,
                        QPoint(item->x1 * 8 + a->xOffset, item->y1 * 8 + a->yOffset));

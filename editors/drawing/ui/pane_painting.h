@@ -37,6 +37,10 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params);
 void DrawGridTexts(CCirDraw& view, PanePaintParams& params);
 void DrawDotsAndNodeLabels(CCirDraw& view, PanePaintParams& params);
 
+// The outline of the current component at the view's ghost point in its ghost pane (nothing
+// when there is none), drawn over what the context already shows.
+void PaintComponentGhost(CCirDraw& view, DrawContext& context);
+
 // A colour equal to the background becomes the opposite entry of the 16-colour palette.
 int SwapIfBackgroundColor(int background, int slot);
 

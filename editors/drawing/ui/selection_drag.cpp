@@ -239,7 +239,16 @@ int CCirDraw::TrackMouse(const QPoint& point, Qt::MouseButtons buttons, Qt::Keyb
             only = item;
           }
         }
+        GridTextItem* only_text = nullptr;
+        for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+          if (text->live == 1 && text->page == TheDrag.page && (text->selection & kSelectedBit) != 0) {
+            ++selected;
+            only_text = text;
+          }
+        }
+        // One item or one grid text alone lands on the nearest connection.
         if (selected == 1 && only != nullptr) SnapItemToConnection(circuit, *only);
+        if (selected == 1 && only_text != nullptr) SnapGridTextToConnection(circuit, *only_text);
       }
       if (autoScroll != nullptr) autoScroll->Stop();
       if (TheDrag.rubberbanding) {

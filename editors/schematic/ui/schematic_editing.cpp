@@ -19,8 +19,13 @@
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/drawing/wire_rewiring.h"
 #include "editors/schematic/ui/box_dialog.h"
+#include "editors/schematic/ui/schematic_circuit_commands.h"
+#include "editors/schematic/ui/schematic_pictures.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "core/message_format.h"
+#include "core/string_table.h"
 #include "engine/analysis_runs.h"
+#include "engine/run_status.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/font_ui.h"
 #include "framework/ui/style_pickers.h"
@@ -28,9 +33,17 @@
 
 namespace {
 
+// The status text of a Step Box in progress.
+constexpr int kCopyingProgressText = 13571;
+
 PlacedComponentEditor*& InstalledEditor() {
   static PlacedComponentEditor* editor = nullptr;
   return editor;
+}
+
+SchematicModeTools*& InstalledTools() {
+  static SchematicModeTools* tools = nullptr;
+  return tools;
 }
 
 }  // namespace
@@ -38,6 +51,10 @@ PlacedComponentEditor*& InstalledEditor() {
 PlacedComponentEditor* InstalledPlacedComponentEditor() { return InstalledEditor(); }
 
 void SetPlacedComponentEditor(PlacedComponentEditor* editor) { InstalledEditor() = editor; }
+
+SchematicModeTools* InstalledSchematicModeTools() { return InstalledTools(); }
+
+void SetSchematicModeTools(SchematicModeTools* tools) { InstalledTools() = tools; }
 
 SchematicLists CCirDraw::Lists() { return SchematicLists{circuit, undoLists, snapshotLists, ActivePage()}; }
 
@@ -121,7 +138,15 @@ void CCirDraw::OnBoxCopy(bool mirror) {
   RegionSelect(grid_box, 1);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const int page = ActivePage();
-  const int result = mirror ? MirrorRegion(circuit, page, data, grid_box) : StepRegion(circuit, page, data, grid_box);
+  // The status bar tells how far a long Step Box has come.
+  auto progress = [](int percent) {
+    RunStatus& status = CurrentRunStatus();
+    if (!status.StatusBarShown()) return;
+    const MessageArg args[] = {percent};
+    status.SetStatusText(FormatMessageText(StringText(kCopyingProgressText), args));
+  };
+  const int result =
+      mirror ? MirrorRegion(circuit, page, data, grid_box) : StepRegion(circuit, page, data, grid_box, progress);
   QApplication::restoreOverrideCursor();
   if (result != kOk) {
     // What was copied goes again: the circuit is as it was before the command.
@@ -342,6 +367,11 @@ void CCirDraw::MapEditingCommands() {
     state.Enable(true);
     state.SetCheck((OperationalOptions() & kOptionRubberbanding) != 0);
   });
-  SetOfferedCommands({kModeSelect, kModeComponent, kModeWire, kModeWireDiagonal, kModeLine, kModeEllipse,
-                      kModeRectangle, kModeDiamond, kModeArc, kModePie});
+  MapSchematicCircuitCommands(*this);
+  MapSchematicPictureCommands(*this);
+  std::vector<int> offered{kModeSelect, kModeComponent, kModeWire, kModeWireDiagonal, kModeLine, kModeEllipse,
+                            kModeRectangle, kModeDiamond, kModeArc, kModePie};
+  // The text and help modes come with the tools that serve them.
+  if (InstalledSchematicModeTools() != nullptr) offered.insert(offered.end(), {kModeText, kModeFlag, kModeHelp, kModeInfo});
+  SetOfferedCommands(std::move(offered));
 }

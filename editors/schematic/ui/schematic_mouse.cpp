@@ -2,6 +2,7 @@
 // click and the right button do in each edit mode, the hit test of schematic items, and the
 // rubber bands of a wire being drawn and of a box select, which follow the mouse in grid units.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <QMouseEvent>
@@ -20,8 +21,11 @@
 #include "editors/schematic/ui/schematic_window.h"
 #include "core/item_list.h"
 #include "engine/analysis_runs.h"
+#include "framework/graphic_hit_test.h"
 #include "framework/graphic_object.h"
+#include "framework/ui/color_slot_pens.h"
 #include "framework/ui/auto_scroll_timer.h"
+#include "framework/ui/draw_context.h"
 #include "framework/ui/document_host.h"
 
 namespace {
@@ -32,6 +36,9 @@ constexpr int kTrackerBox = 4;
 constexpr int kTrackerWire = 5;
 constexpr int kTrackerWireDiagonal = 6;
 constexpr int kTrackerGraphic = 7;
+
+// The half-size of a select-box handle, in pixels.
+constexpr int kBoxHandleRadius = 2;
 
 // The drawing modes and the kinds of graphic object they draw.
 struct DrawingMode {
@@ -60,8 +67,42 @@ struct Tracker {
 };
 Tracker TheTracker;
 
+// A select-box handle being dragged (its code, 0 for a new box) and the box it started from.
+struct BoxResize {
+  int handle = 0;
+  GridBox start;
+};
+BoxResize TheBoxResize;
+
 // A selection drag waits for the first move before it starts.
 bool SelectionDragStarted = false;
+// Whether the handle being dragged has moved its object.
+bool HandleMoved = false;
+
+// Whether the item is one of the circuit's own (not one kept for Undo).
+bool InCircuit(const Circuit& circuit, const SchematicItem* item) {
+  if (item == nullptr) return false;
+  for (const SchematicItem* own = circuit.items.head; own != nullptr; own = own->next) {
+    if (own == item) return own->live == 1;
+  }
+  return false;
+}
+
+// An attribute text dragged alone: the press point and the attribute's offset then, in eighths.
+struct AttributeDrag {
+  QPoint start;
+  QPoint offset;
+  bool moved = false;
+};
+AttributeDrag TheAttributeDrag;
+
+// A client point in eighths of the page shown by its pane.
+QPoint EighthsAt(const CCirDraw& view, const QPoint& point, int pane) {
+  const QPoint origin = view.PaneScrollPos(pane);
+  const QPoint local = point - view.PaneRect(pane).topLeft();
+  return {origin.x() + static_cast<int>(std::lround(local.x() * view.zoom)),
+          origin.y() + static_cast<int>(std::lround(local.y() * view.zoom))};
+}
 
 bool ShiftOrCtrl(Qt::KeyboardModifiers keys) { return (keys & (Qt::ShiftModifier | Qt::ControlModifier)) != 0; }
 
@@ -113,24 +154,65 @@ GridPoint CCirDraw::GridPointAt(const QPoint& point, int pane) const {
   return GridPoint{std::max(0, grid.x()), std::max(0, grid.y())};
 }
 
-SchematicHit CCirDraw::HitTestObject(const QPoint& point) {
+SchematicHit CCirDraw::HitTestObject(const QPoint& point, int search_flags, bool handle_mode,
+                                     const SchematicItem* drag_item) {
   SchematicHit hit;
   QRect pane_rect;
   const int pane = PaneFromPoint(point, &pane_rect);
   if (pane < 0 || pane == TextPane()) return hit;
   const QPoint origin = PaneScrollPos(pane);
   const QPoint local = point - pane_rect.topLeft();
-  const QPoint at(origin.x() + static_cast<int>(local.x() * zoom + 0.5), origin.y() + static_cast<int>(local.y() * zoom + 0.5));
   const int page = paneCurrentPage[static_cast<size_t>(pane)];
-  // Wires first, as they are thin and lie on the components' pins; then components, graphic
-  // objects and grid texts; within a kind the item drawn last (on top) wins.
-  for (const int16_t kind : {kItemWire, kItemComponent, kItemGraphic}) {
+  if (handle_mode) {
+    const PaneGeometry geometry{IntPoint{origin.x(), origin.y()}, zoom};
     for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
-      if (item->live == 1 && item->page == page && item->kind == kind && ItemHit(*this, *item, at)) hit.item = item;
+      if (item->live != 1 || item->page != page) continue;
+      if (const int code = HitTestItemHandles(*item, geometry, IntPoint{local.x(), local.y()}); code != 0) {
+        hit.item = item;
+        hit.handle = code;
+      }
     }
-    if (hit.item != nullptr) return hit;
+    return hit;
   }
-  hit.text = GridTextAtPoint(point);
+  const QPoint at(origin.x() + static_cast<int>(local.x() * zoom + 0.5), origin.y() + static_cast<int>(local.y() * zoom + 0.5));
+  // An attribute text outside the select box comes before the items under it.
+  if ((search_flags & kSearchAttributeTexts) != 0 && (displayFlags & kDisplayAttributeText) != 0) {
+    const GridBox region = Box();
+    const QRect box_eighths(QPoint(region.left * 8, region.top * 8), QPoint(region.right * 8, region.bottom * 8));
+    if (region.IsUnset() || !box_eighths.contains(at)) {
+      SchematicItem* owner = nullptr;
+      if (ComponentAttribute* attribute = AttributeAtPoint(point, &owner); attribute != nullptr) {
+        const bool counts = (search_flags & kSearchSelectedOnly) == 0 || owner == drag_item ||
+                            (owner->selection & kSelectedBit) != 0;
+        if (counts) {
+          hit.item = owner;
+          hit.attribute = attribute;
+          return hit;
+        }
+      }
+    }
+  }
+  // Wires first, as they are thin and lie on the components' pins; then components and graphic
+  // objects; within a kind the item drawn last (on top) wins.
+  for (const int16_t kind : {kItemWire, kItemComponent, kItemGraphic}) {
+    if (kind == kItemGraphic && (search_flags & kSearchSkipGraphics) != 0) continue;
+    if (kind != kItemComponent && (search_flags & kSearchComponentsOnly) != 0) continue;
+    for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+      if (item->live != 1 || item->page != page || item->kind != kind) continue;
+      if (kind == kItemComponent && item->component == nullptr) continue;
+      const bool counts = (search_flags & kSearchSelectedOnly) == 0 || item == drag_item ||
+                          (item->selection & kSelectedBit) != 0;
+      if (counts && ItemHit(*this, *item, at)) hit.item = item;
+    }
+    if (hit.item != nullptr) break;
+  }
+  if ((displayFlags & kDisplayGridText) != 0) {
+    GridTextItem* text = GridTextAtPoint(point);
+    if (text != nullptr && ((search_flags & kSearchSelectedOnly) == 0 || (text->selection & kSelectedBit) != 0)) {
+      hit.item = nullptr;
+      hit.text = text;
+    }
+  }
   return hit;
 }
 
@@ -141,12 +223,36 @@ void CCirDraw::OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers keys) {
   }
   setFocus();
   if (const int pane = PaneFromPoint(point, nullptr); pane >= 0) activePane = pane;
+  mousePoint = point;
+  pressPoint = point;
+  if (BeginSelectBoxResize(point)) return;
   BeginModeAction(point, keys);
   mousePoint = point;
   pressPoint = point;
 }
 
+bool CCirDraw::BeginSelectBoxResize(const QPoint& point) {
+  const GridBox region = Box();
+  const int pane = PaneFromPoint(point, nullptr);
+  if (region.IsUnset() || pane < 0 || pane == TextPane() || pane != GetActivePane()) return false;
+  // The handles are grid points: a press whose grid point is a handle's takes it.
+  const GridPoint at = GridPointAt(point, pane);
+  const int handle = HitTestRectHandle(IntRect{region.left, region.top, region.right, region.bottom}, IntPoint{at.x, at.y},
+                                       0, kHandleMaskAll);
+  if (handle == 0) return false;
+  RemoveComponentGhost();
+  dragState = kDragBox;
+  pendingBox = false;
+  pendingBoxShift = false;
+  TheTracker = Tracker{kTrackerBox, pane, {region.left, region.top}, {region.right, region.bottom}, -1};
+  TheBoxResize = BoxResize{handle, region};
+  if (autoScroll != nullptr) autoScroll->Start();
+  update();
+  return true;
+}
+
 void CCirDraw::BeginModeAction(const QPoint& point, Qt::KeyboardModifiers keys) {
+  RemoveComponentGhost();
   const int pane = PaneFromPoint(point, nullptr);
   if (pane < 0 || pane == TextPane()) return;
   const GridPoint at = GridPointAt(point, pane);
@@ -155,7 +261,36 @@ void CCirDraw::BeginModeAction(const QPoint& point, Qt::KeyboardModifiers keys) 
   switch (edit_mode) {
     case kModeSelect: {
       const bool shift = (keys & Qt::ShiftModifier) != 0;
-      hitObject = HitTestObject(point);
+      // A handle of a selected wire or graphic object: the drag moves that end or edge.
+      if (const SchematicHit handle = HitTestObject(point, 0, true);
+          handle.item != nullptr && handle.item->kind != kItemComponent && EditingAllowed()) {
+        handleItem = handle.item;
+        pressedHandle = handle.handle;
+        HandleMoved = false;
+        dragState = kDragHandle;
+        return;
+      }
+      // An attribute text (outside the select box) is selected alone and dragged by itself; with
+      // Shift or Ctrl the press is on its component.
+      hitObject = HitTestObject(point, ShiftOrCtrl(keys) ? 0 : kSearchAttributeTexts);
+      if (hitObject.attribute != nullptr) {
+        SelectAll(circuit, kSelectItems | kSelectGridTexts, 0);
+        SetBox(GridBox{});
+        selectedAttribute = hitObject.attribute;
+        selectedAttributeItem = hitObject.item;
+        InvalidateAll();
+        if (EditingAllowed()) {
+          dragState = kDragAttribute;
+          TheAttributeDrag = AttributeDrag{EighthsAt(*this, point, pane),
+                                           QPoint(hitObject.attribute->xOffset, hitObject.attribute->yOffset)};
+        }
+        return;
+      }
+      if (selectedAttribute != nullptr) {
+        selectedAttribute = nullptr;
+        selectedAttributeItem = nullptr;
+        InvalidateAll();
+      }
       uint8_t* selection = hitObject.item != nullptr ? &hitObject.item->selection
                            : hitObject.text != nullptr ? &hitObject.text->selection
                                                        : nullptr;
@@ -209,6 +344,24 @@ void CCirDraw::BeginModeAction(const QPoint& point, Qt::KeyboardModifiers keys) 
       if (autoScroll != nullptr) autoScroll->Start();
       return;
     }
+    case kModeText:
+    case kModeFlag:
+      if (SchematicModeTools* tools = InstalledSchematicModeTools(); tools != nullptr && EditingAllowed()) {
+        tools->NewGridText(*this, at, edit_mode == kModeFlag);
+      }
+      return;
+    case kModeHelp:
+    case kModeInfo:
+      if (SchematicModeTools* tools = InstalledSchematicModeTools(); tools != nullptr) {
+        hitObject = HitTestObject(point);
+        if (hitObject.Empty()) return;
+        if (edit_mode == kModeHelp) {
+          tools->ShowObjectHelp(*this, hitObject);
+        } else {
+          tools->OpenComponentDefinition(*this, hitObject);
+        }
+      }
+      return;
     default:
       if (const int kind = DrawingKindOf(edit_mode); kind != 0 && EditingAllowed()) {
         dragState = kDragGraphic;
@@ -223,12 +376,24 @@ void CCirDraw::BeginModeAction(const QPoint& point, Qt::KeyboardModifiers keys) 
 void CCirDraw::OnMouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) {
   const bool left = (buttons & Qt::LeftButton) != 0;
   if (left && point == pressPoint) return;  // the press's own first move
+  TrackComponentAt(point, buttons, keys);
+  if (left && dragState == kDragHandle) {
+    MoveHandle(point);
+    mousePoint = point;
+    return;
+  }
+  if (left && dragState == kDragAttribute) {
+    MoveAttribute(point);
+    mousePoint = point;
+    return;
+  }
   if (left) {
     if (pendingBox) {
       pendingBox = false;
       const int pane = PaneFromPoint(pressPoint, nullptr);
       if (pane >= 0) {
         dragState = kDragBox;
+        TheBoxResize = BoxResize{};
         const GridPoint start = GridPointAt(pressPoint, pane);
         TheTracker = Tracker{kTrackerBox, pane, start, start, -1};
         if (autoScroll != nullptr) autoScroll->Start();
@@ -260,6 +425,14 @@ void CCirDraw::OnMouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::Ke
           dx = 0;
         }
       }
+      if (TheTracker.kind == kTrackerBox && TheBoxResize.handle != 0) {
+        // A select-box handle moves its edges; the other edges stay.
+        const GridBox& from = TheBoxResize.start;
+        IntRect r{from.left, from.top, from.right, from.bottom};
+        ResizeByHandle(r, TheBoxResize.handle, IntPoint{p.x, p.y});
+        TheTracker.anchor = GridPoint{r.left, r.top};
+        p = GridPoint{r.right, r.bottom};
+      }
       if (TheTracker.bend == -1 && std::abs(dx) + std::abs(dy) != 0) TheTracker.bend = std::abs(dx) > std::abs(dy) ? 1 : 0;
       TheTracker.current = p;
       ScrollPaneToFollow(point, TheTracker.pane);
@@ -279,10 +452,83 @@ void CCirDraw::OnMouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::Ke
   mousePoint = point;
 }
 
+void CCirDraw::MoveHandle(const QPoint& point) {
+  const int pane = PaneFromPoint(pressPoint, nullptr);
+  // A command in the middle of the drag (an Undo) may have taken the item out of the circuit.
+  if (!InCircuit(circuit, handleItem)) handleItem = nullptr;
+  if (handleItem == nullptr || pane < 0) return;
+  const GridPoint at = GridPointAt(point, pane);
+  SchematicItem& item = *handleItem;
+  IntRect r{item.x1, item.y1, item.x2, item.y2};
+  ResizeByHandle(r, pressedHandle, IntPoint{at.x, at.y});
+  // A wire never shrinks to a point.
+  if (item.kind == kItemWire && r.left == r.right && r.top == r.bottom) return;
+  if (r.left == item.x1 && r.top == item.y1 && r.right == item.x2 && r.bottom == item.y2) return;
+  // The first real move saves the circuit for Undo.
+  if (!HandleMoved) SaveViewForUndo();
+  item.x1 = r.left;
+  item.y1 = r.top;
+  item.x2 = r.right;
+  item.y2 = r.bottom;
+  item.boxStale = 1;
+  HandleMoved = true;
+  ScrollPaneToFollow(point, pane);
+  InvalidateAll();
+}
+
+ComponentAttribute* CCirDraw::SelectedAttribute() {
+  if (selectedAttribute == nullptr) return nullptr;
+  for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+    if (item != selectedAttributeItem || item->live != 1) continue;
+    for (ComponentAttribute* a = item->attributes.head; a != nullptr; a = a->next) {
+      if (a == selectedAttribute) return a;
+    }
+  }
+  selectedAttribute = nullptr;
+  selectedAttributeItem = nullptr;
+  return nullptr;
+}
+
+void CCirDraw::MoveAttribute(const QPoint& point) {
+  const int pane = PaneFromPoint(pressPoint, nullptr);
+  ComponentAttribute* attribute = SelectedAttribute();
+  if (attribute == nullptr || pane < 0) return;
+  const QPoint offset = TheAttributeDrag.offset + EighthsAt(*this, point, pane) - TheAttributeDrag.start;
+  if (offset.x() == attribute->xOffset && offset.y() == attribute->yOffset) return;
+  // The first real move saves the circuit for Undo (the attribute stays the circuit's own).
+  if (!TheAttributeDrag.moved) SaveViewForUndo();
+  TheAttributeDrag.moved = true;
+  attribute->xOffset = offset.x();
+  attribute->yOffset = offset.y();
+  selectedAttributeItem->attributesChanged = 1;
+  selectedAttributeItem->boxStale = 1;
+  ScrollPaneToFollow(point, pane);
+  InvalidateAll();
+}
+
 void CCirDraw::FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys) {
   pendingBox = false;
   const int state = dragState;
-  if ((state & kDragPlacing) != 0) {
+  if (state == kDragAttribute) {
+    dragState = 0;
+    if (TheAttributeDrag.moved) {
+      MarkModified();
+      FinishEdit();
+    }
+    TheAttributeDrag = AttributeDrag{};
+  } else if (state == kDragHandle) {
+    dragState = 0;
+    if (HandleMoved && InCircuit(circuit, handleItem)) {
+      if (handleItem->kind == kItemWire) {
+        circuit.nodes.rewireRequest = std::max(circuit.nodes.rewireRequest, 1);
+        circuit.nodes.connectivityChanged = true;
+      }
+      MarkModified();
+      FinishEdit();
+    }
+    handleItem = nullptr;
+    HandleMoved = false;
+  } else if ((state & kDragPlacing) != 0) {
     TrackMouse(point, Qt::NoButton, keys, 0, 3);
     dragState = 0;
     InitPlacedComponent(placingItem);
@@ -298,6 +544,7 @@ void CCirDraw::FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys
     if (autoScroll != nullptr) autoScroll->Stop();
     const Tracker track = TheTracker;
     TheTracker.kind = 0;
+    TheBoxResize = BoxResize{};
     dragState = 0;
     if (track.kind == kTrackerGraphic) {
       // A new graphic object goes to the head of the list: it is drawn under everything.
@@ -378,6 +625,7 @@ void CCirDraw::OnLButtonDblClk(const QPoint& point, Qt::KeyboardModifiers keys) 
 }
 
 void CCirDraw::OnRButtonDown(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) {
+  RemoveComponentGhost();
   mousePoint = point;
   if ((dragState & (kDragPlacing | kDragSelection)) != 0) {
     // One quarter turn of what is dragged.
@@ -411,18 +659,69 @@ void CCirDraw::OnRButtonDown(const QPoint& point, Qt::MouseButtons buttons, Qt::
   }
 }
 
+namespace {
+
+bool ComponentOutlineWanted() {
+  // The "Component Cursor" preference, on unless the program says otherwise.
+  const DocumentHost* host = CurrentDocumentHost();
+  return host == nullptr || host->ComponentCursorOn();
+}
+
+}  // namespace
+
+void CCirDraw::TrackComponentAt(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) {
+  QRect pane_rect;
+  const int pane = PaneFromPoint(point, &pane_rect);
+  if (mode != kModeComponent || buttons != Qt::NoButton || ShiftOrCtrl(keys) || pane < 0 || pane == TextPane() ||
+      !ComponentOutlineWanted()) {
+    RemoveComponentGhost();
+    return;
+  }
+  const GridPoint at = GridPointAt(point, pane);
+  if (ghostPane == pane && ghostPoint == QPoint(at.x, at.y)) return;
+  ghostPane = pane;
+  ghostPoint = QPoint(at.x, at.y);
+  update();
+}
+
+void CCirDraw::RemoveComponentGhost() {
+  if (ghostPane == -1) return;
+  ghostPane = -1;
+  update();
+}
+
+void CCirDraw::SetMode(int new_mode) {
+  CCTDraw::SetMode(new_mode);
+  if (mode != kModeComponent) RemoveComponentGhost();
+}
+
 void CCirDraw::DrawTrackerFeedback() {
+  if (ghostPane >= 0 && mode == kModeComponent) {
+    DrawContext context(*this);
+    PaintComponentGhost(*this, context);
+  }
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing, false);
   auto pixel = [this](GridPoint g, int pane) { return GridToPane(QPoint(g.x, g.y), pane) + PaneRect(pane).topLeft(); };
-  // The select box of the active pane, dashed.
+  // The select box of the active pane with its eight handles, in the Select Box Color.
   const GridBox region = Box();
   const int pane = GetActivePane();
-  if (!region.IsUnset() && pane >= 0 && pane != TextPane() && dragState != kDragBox) {
+  if (!region.IsUnset() && pane >= 0 && pane != TextPane() && dragState != kDragBox && RunningAnalysisKind() == -1) {
+    const QColor color = ColorSlotColor(SwapIfBackgroundColor(backgroundSlot, document.windowData.selectBoxColor));
     p.setClipRect(PaneRect(pane));
-    p.setPen(QPen(QColor(128, 128, 128), 1, Qt::DashLine));
+    p.setPen(QPen(color, 1, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(QRect(pixel({region.left, region.top}, pane), pixel({region.right, region.bottom}, pane)));
+    const QPoint a = pixel({region.left, region.top}, pane);
+    const QPoint b = pixel({region.right, region.bottom}, pane);
+    p.drawRect(QRect(a, b));
+    p.setPen(QPen(color, 1));
+    p.setBrush(color);
+    const int mx = (a.x() + b.x()) / 2;
+    const int my = (a.y() + b.y()) / 2;
+    for (const QPoint h : {a, QPoint(mx, a.y()), QPoint(b.x(), a.y()), QPoint(a.x(), my), QPoint(b.x(), my),
+                           QPoint(a.x(), b.y()), QPoint(mx, b.y()), b}) {
+      p.drawRect(QRect(h - QPoint(kBoxHandleRadius, kBoxHandleRadius), h + QPoint(kBoxHandleRadius, kBoxHandleRadius)));
+    }
   }
   if (TheTracker.kind == 0 || (dragState & (kDragWire | kDragBox | kDragGraphic)) == 0) return;
   p.setClipRect(PaneRect(TheTracker.pane));

@@ -5,6 +5,8 @@
 #include <new>
 
 #include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
@@ -26,6 +28,7 @@
 #include "framework/file_kinds.h"
 #include "framework/ui/auto_scroll_timer.h"
 #include "framework/ui/circuit_text_area.h"
+#include "framework/ui/cursors.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/document_host.h"
 #include "framework/ui/draw_context.h"
@@ -104,6 +107,8 @@ CCirDraw::CCirDraw() {
   circuit.kind = kCircuitSchematic;
   backgroundSlot = document.windowData.backgroundColor;
   setFocusPolicy(Qt::StrongFocus);
+  // Moves without a button reach the view too: the component outline follows them.
+  setMouseTracking(true);
   for (int pane = 0; pane < kPaneCount; ++pane) {
     auto* h = new QScrollBar(Qt::Horizontal, this);
     auto* v = new QScrollBar(Qt::Vertical, this);
@@ -340,6 +345,33 @@ void CCirDraw::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
+void CCirDraw::leaveEvent(QEvent* event) {
+  RemoveComponentGhost();
+  CCTDraw::leaveEvent(event);
+}
+
+void CCirDraw::focusOutEvent(QFocusEvent* event) {
+  RemoveComponentGhost();
+  CCTDraw::focusOutEvent(event);
+}
+
+// Shift or Ctrl going down makes a press select, so the component outline goes; it comes back
+// under the mouse when the key is let go.
+void CCirDraw::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) RemoveComponentGhost();
+  CCTDraw::keyPressEvent(event);
+}
+
+void CCirDraw::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) {
+    // The event may still carry the released key's own modifier.
+    const Qt::KeyboardModifiers keys =
+        event->modifiers() & ~(event->key() == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier);
+    TrackComponentAt(mapFromGlobal(QCursor::pos()), QApplication::mouseButtons(), keys);
+  }
+  CCTDraw::keyReleaseEvent(event);
+}
+
 void CCirDraw::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (event->button() == Qt::LeftButton) {
@@ -358,7 +390,11 @@ void CCirDraw::mouseMoveEvent(QMouseEvent* event) {
     case kSplitterVertical: setCursor(Qt::SizeHorCursor); break;
     case kSplitterHorizontal: setCursor(Qt::SizeVerCursor); break;
     default:
-      if (!panning) unsetCursor();
+      // Off a splitter the mode's own cursor comes back.
+      if (!panning && (cursor().shape() == Qt::SizeAllCursor || cursor().shape() == Qt::SizeHorCursor ||
+                       cursor().shape() == Qt::SizeVerCursor)) {
+        SetDrawingCursor(*this);
+      }
       break;
   }
   OnMouseMove(point, event->buttons(), event->modifiers());

@@ -95,9 +95,11 @@ constexpr int kCommandSchematicFont = 17452;
 // The drag in progress (dragState).
 constexpr int kDragPlacing = 0x0001;
 constexpr int kDragSelection = 0x0002;
+constexpr int kDragAttribute = 0x0004;  // one attribute text dragged alone
 constexpr int kDragWire = 0x0008;
 constexpr int kDragBox = 0x0010;
 constexpr int kDragGraphic = 0x0100;
+constexpr int kDragHandle = 0x2000;  // a handle of a selected wire or graphic object
 
 // The preferences the editing reads (bits of the operational option word).
 constexpr int kOptionNodeSnap = 0x0040;
@@ -115,11 +117,29 @@ class PlacedComponentEditor {
 PlacedComponentEditor* InstalledPlacedComponentEditor();
 void SetPlacedComponentEditor(PlacedComponentEditor* editor);
 
+struct SchematicHit;
+
+// What the Text and Flag modes and the Help and Info modes open, which the grid-text sheets and
+// the help on circuit objects install. Until one is installed a schematic does not offer those
+// modes.
+class SchematicModeTools {
+ public:
+  virtual ~SchematicModeTools() = default;
+  // The sheet of a new grid text (a Flag with `flag`) at the grid point of the view's current page.
+  virtual void NewGridText(CCirDraw& view, GridPoint point, bool flag) = 0;
+  // Help mode: what defines the object hit. Info mode: the definition file of the component hit.
+  virtual void ShowObjectHelp(CCirDraw& view, const SchematicHit& hit) = 0;
+  virtual void OpenComponentDefinition(CCirDraw& view, const SchematicHit& hit) = 0;
+};
+SchematicModeTools* InstalledSchematicModeTools();
+void SetSchematicModeTools(SchematicModeTools* tools);
+
 // What a schematic hit test found under a point.
 struct SchematicHit {
   SchematicItem* item = nullptr;
   GridTextItem* text = nullptr;
   ComponentAttribute* attribute = nullptr;  // with its component in item
+  int handle = 0;                           // the handle code of a handle search
   bool Empty() const { return item == nullptr && text == nullptr; }
 };
 
@@ -315,18 +335,36 @@ class CCirDraw : public CCTDraw {
   void InitPlacedComponent(SchematicItem* item);
 
   // ---- Mouse (editors/schematic/ui/schematic_mouse.cpp).
-  // The topmost item, attribute text or grid text under a client point of a pane.
-  SchematicHit HitTestObject(const QPoint& point);
+  // The topmost item, attribute text or grid text under a client point of a pane: wires first,
+  // then components and graphic objects, the later item in the list winning; a shown grid text
+  // replaces the item. Search flags (kSearch*): attribute texts outside the select box may be
+  // hit, only selected items (and `drag_item`) count, graphic objects skipped, components only.
+  // In handle mode only the handles of selected wires, graphic objects and AutoMacro components
+  // count (4 pixels each way), the code in `handle`.
+  SchematicHit HitTestObject(const QPoint& point, int search_flags = 0, bool handle_mode = false,
+                             const SchematicItem* drag_item = nullptr);
   // The grid point under a client point of a pane.
   GridPoint GridPointAt(const QPoint& point, int pane) const;
   void OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers keys);
+  // A press on a handle of the select box starts resizing the box; whether it did.
+  bool BeginSelectBoxResize(const QPoint& point);
   void BeginModeAction(const QPoint& point, Qt::KeyboardModifiers keys);
   void OnMouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
   void FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys);
+  // Moves the pressed handle's end or edges of `handleItem` to the grid point under the mouse.
+  void MoveHandle(const QPoint& point);
+  // Moves the selected attribute text by the mouse's way since the press, in eighths.
+  void MoveAttribute(const QPoint& point);
   void OnLButtonDblClk(const QPoint& point, Qt::KeyboardModifiers keys);
   void OnRButtonDown(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
   // The rubber band of a wire or a box select drawn over the panes (erased by repainting).
   void DrawTrackerFeedback();
+  // The outline of the component to be placed follows the mouse in Component mode while no
+  // button, Shift or Ctrl is down (and the "Component Cursor" preference is on); anything else
+  // removes it.
+  void TrackComponentAt(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
+  void RemoveComponentGhost();
+  void SetMode(int new_mode) override;
 
   // ---- Dragging the selection (editors/drawing/ui/selection_drag.cpp). Phase 1 starts (options
   // bit 0: an edit of the circuit, saved for undo), 2 moves, 3 ends; the end returns whether the
@@ -344,6 +382,15 @@ class CCirDraw : public CCTDraw {
   bool pendingBoxShift = false;
   bool panning = false;
   SchematicHit hitObject;
+  // The attribute text selected alone (a press on it), with its component; read it through
+  // SelectedAttribute, which forgets it once it is no longer in the circuit.
+  ComponentAttribute* selectedAttribute = nullptr;
+  SchematicItem* selectedAttributeItem = nullptr;
+  ComponentAttribute* SelectedAttribute();
+  SchematicItem* handleItem = nullptr;  // the item whose handle is dragged
+  int pressedHandle = 0;
+  QPoint ghostPoint;  // grid point of the component outline
+  int ghostPane = -1;  // its pane, -1 none
   CircuitObjectLists snapshotLists;
   AutoScrollTimer* autoScroll = nullptr;
 
@@ -355,6 +402,10 @@ class CCirDraw : public CCTDraw {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   void MapEditingCommands();

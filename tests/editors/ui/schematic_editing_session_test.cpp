@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -30,13 +33,18 @@
 #include "circuit/component_libraries.h"
 #include "circuit/component_pins.h"
 #include "circuit/library_component.h"
+#include "circuit/node_numbering_state.h"
 #include "circuitfiles/circuit_document.h"
 #include "core/file_names.h"
 #include "core/message_buttons.h"
 #include "core/preferences.h"
 #include "libraries/components/recent_components.h"
+#include "editors/drawing/ui/pane_painting.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "engine/analysis_limits.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_status.h"
+#include "framework/graphic_hit_test.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/message_box.h"
@@ -482,7 +490,13 @@ TEST_F(SchematicEditingSessionTest, EveryKindOfEditIsUndoneAndRedone) {
     qobject_cast<QLineEdit*>(FindControl(dialog, 11304))->setText("2");
     qobject_cast<QAbstractButton*>(FindControl(dialog, 1))->click();
   });
-  RunMenuCommand(17207);
+  {
+    // The status bar tells how far the copying has come.
+    RecordingRunStatus status;
+    RunStatusScope scope(status);
+    RunMenuCommand(17207);
+    EXPECT_EQ(status.StatusTexts(), (std::vector<std::string>{"Copying 50% complete.", "Copying 100% complete."}));
+  }
   SetModalDialogTestHook(nullptr);
   EXPECT_NE(Part(*view, "R6"), nullptr);
   EXPECT_EQ(view->Box().right, 26 + 2 * 18);
@@ -515,8 +529,9 @@ TEST_F(SchematicEditingSessionTest, EveryKindOfEditIsUndoneAndRedone) {
   PressKey(*view, Qt::Key_E, Qt::ControlModifier);
 
   // Color: the resistor alone (a click in empty space clears the selection first) in colour 12.
+  // Its value text lies on its body, so Shift makes the click select the part, not the text.
   ClickAt(*view, At(*view, 70, 70));
-  ClickAt(*view, At(*view, 12, 50));
+  ClickAt(*view, At(*view, 12, 50), Qt::ShiftModifier);
   ASSERT_EQ(view->CountSelectedOnPage(), 1);
   SetModalDialogTestHook([](QDialog& shown) {
     auto& dialog = dynamic_cast<CColorDlg&>(shown);
@@ -542,6 +557,300 @@ TEST_F(SchematicEditingSessionTest, EveryKindOfEditIsUndoneAndRedone) {
   EXPECT_EQ(components(), before + 2);
   undo_twice(components, before + 2, before + 1, "paste");
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_editing_undo_4_pasted"));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// In Component mode the outline of the chosen component follows the mouse before any press; it
+// goes with Shift held, when the mouse leaves the window and when the mode changes, and the part
+// lands where the outline was.
+TEST_F(SchematicEditingSessionTest, TheComponentOutlineFollowsTheMouseUntilThePartIsPlaced) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  const QColor color = ColorSlotColor(view->document.windowData.componentColor);
+  auto hover = [&](int x, int y, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    SendMouseEvent(*view, QEvent::MouseMove, At(*view, x, y), Qt::NoButton, Qt::NoButton, keys);
+  };
+  ChooseFromPalette(1, "Resistor");
+  PressKey(*view, Qt::Key_D, Qt::ControlModifier);
+  hover(20, 20);
+  EXPECT_TRUE(Shows(*view, {20, 20}, {24, 20}, color));
+  EXPECT_EQ(CountKind(*view, kItemComponent), 0);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_tools_1_outline"));
+  hover(30, 10);
+  EXPECT_FALSE(Shows(*view, {20, 20}, {24, 20}, color));
+  EXPECT_TRUE(Shows(*view, {30, 10}, {34, 10}, color));
+  hover(30, 10, Qt::ShiftModifier);
+  EXPECT_FALSE(Shows(*view, {30, 10}, {34, 10}, color));
+  hover(30, 10);
+  EXPECT_TRUE(Shows(*view, {30, 10}, {34, 10}, color));
+  // Shift going down takes the outline away; letting it go brings it back under the mouse.
+  QCursor::setPos(view->mapToGlobal(At(*view, 30, 10)));
+  QKeyEvent shift_down(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  QApplication::sendEvent(view, &shift_down);
+  EXPECT_FALSE(Shows(*view, {30, 10}, {34, 10}, color));
+  QKeyEvent shift_up(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+  QApplication::sendEvent(view, &shift_up);
+  EXPECT_TRUE(Shows(*view, {30, 10}, {34, 10}, color));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(view, &leave);
+  EXPECT_FALSE(Shows(*view, {30, 10}, {34, 10}, color));
+  hover(30, 10);
+  ClickAt(*view, At(*view, 30, 10));
+  SchematicItem* r1 = Part(*view, "R1");
+  ASSERT_NE(r1, nullptr);
+  EXPECT_EQ(PinPosition(r1, 0), (GridPoint{30, 10}));
+  // Select mode: no outline where the mouse is.
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+  hover(20, 20);
+  EXPECT_FALSE(Shows(*view, {20, 20}, {24, 20}, color));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// The select box shows eight handles; dragging its bottom-right handle widens the box, which then
+// selects what it covers, and a side handle moves only its own edge.
+TEST_F(SchematicEditingSessionTest, TheSelectBoxIsResizedByItsHandles) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  ChooseFromPalette(1, "Resistor");
+  PressKey(*view, Qt::Key_D, Qt::ControlModifier);
+  ClickAt(*view, At(*view, 10, 10));
+  ClickAt(*view, At(*view, 30, 10));
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+  DragFromTo(*view, At(*view, 8, 6), At(*view, 16, 14));
+  EXPECT_EQ(view->CountSelectedOnPage(), 1);
+  const QColor box_color = ColorSlotColor(view->document.windowData.selectBoxColor);
+  // A handle is a filled square: the pixel beside the corner has the box's colour.
+  EXPECT_EQ(view->grab().toImage().pixelColor(At(*view, 16, 14) + QPoint(1, 1)), box_color);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_tools_2_box_handles"));
+  DragFromTo(*view, At(*view, 16, 14), At(*view, 36, 16));
+  EXPECT_EQ(view->Box().left, 8);
+  EXPECT_EQ(view->Box().top, 6);
+  EXPECT_EQ(view->Box().right, 36);
+  EXPECT_EQ(view->Box().bottom, 16);
+  EXPECT_EQ(view->CountSelectedOnPage(), 2);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_tools_3_box_resized"));
+  // The left edge's handle (8, 11) moves the left edge alone, past the first resistor.
+  DragFromTo(*view, At(*view, 8, 11), At(*view, 20, 30));
+  EXPECT_EQ(view->Box().left, 20);
+  EXPECT_EQ(view->Box().top, 6);
+  EXPECT_EQ(view->Box().bottom, 16);
+  EXPECT_EQ(view->CountSelectedOnPage(), 1);
+  EXPECT_NE(Part(*view, "R2")->selection & kSelectedBit, 0);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// Rename Components names the parts anew by their places and Undo gives the old names back;
+// Reset Node Positions puts moved node labels back; Bring to Front and Send to Back move the one
+// selected item in the drawing order.
+TEST_F(SchematicEditingSessionTest, PartsAreRenamedAndRestackedFromTheMenus) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  ChooseFromPalette(1, "Resistor");
+  PressKey(*view, Qt::Key_D, Qt::ControlModifier);
+  ClickAt(*view, At(*view, 30, 10));  // R1, right of
+  ClickAt(*view, At(*view, 10, 10));  // R2
+  SchematicItem* right = Part(*view, "R1");
+  SchematicItem* left = Part(*view, "R2");
+  ASSERT_NE(right, nullptr);
+  ASSERT_NE(left, nullptr);
+  RunMenuCommand(17454);
+  EXPECT_EQ(GetAttributeValue(left, kAttrPart), "R1");
+  EXPECT_EQ(GetAttributeValue(right, kAttrPart), "R2");
+  EXPECT_TRUE(view->IsModified());
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(PinPosition(Part(*view, "R1"), 0), (GridPoint{30, 10}));
+
+  // Reset Node Positions puts a node label that was moved back on its pin.
+  NodeNumberingState& nodes = view->circuit.nodes;
+  ASSERT_GT(nodes.labelCount, 0);
+  nodes.labels[1].dx = 16;
+  nodes.labels[1].dy = -8;
+  RunMenuCommand(17456);
+  EXPECT_EQ(nodes.labels[1].dx, 0);
+  EXPECT_EQ(nodes.labels[1].dy, 0);
+
+  // Two rectangles; the first drawn is selected alone and brought to the front.
+  ASSERT_TRUE(view->frame->RouteCommand(kModeRectangle));
+  DragFromTo(*view, At(*view, 10, 20), At(*view, 20, 30));
+  ASSERT_TRUE(view->frame->RouteCommand(kModeRectangle));
+  DragFromTo(*view, At(*view, 14, 24), At(*view, 24, 34));
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+  ClickAt(*view, At(*view, 60, 60));
+  ClickAt(*view, At(*view, 10, 22));
+  ASSERT_EQ(view->CountSelectedOnPage(), 1);
+  SchematicItem* first = nullptr;
+  for (SchematicItem* item = view->circuit.items.head; item != nullptr; item = item->next) {
+    if (item->kind == kItemGraphic && item->x1 == 10) first = item;
+  }
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(view->circuit.items.tail, first);
+  RunMenuCommand(17597);
+  EXPECT_EQ(view->circuit.items.tail, first);
+  RunMenuCommand(17598);
+  EXPECT_EQ(view->circuit.items.head, first);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_tools_4_restacked"));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// The view's one hit test: of overlapping items the later one wins, items no longer live and
+// items of other pages never count; the search flags narrow it to the selection (and the item
+// under drag) or leave graphic objects out; in handle mode only the handles of selected objects
+// count, a diamond's at its side midpoints.
+TEST_F(SchematicEditingSessionTest, TheHitTestFindsTheTopItemAndHandlesOfSelectedOnes) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  auto add = [&](int kind, int x1, int y1, int x2, int y2, int page = 0) {
+    SchematicItem* item = view->circuit.NewComponentObject();
+    item->kind = kItemGraphic;
+    item->style = GraphicKindBits(kind);
+    item->x1 = x1;
+    item->y1 = y1;
+    item->x2 = x2;
+    item->y2 = y2;
+    item->page = static_cast<int16_t>(page);
+    item->fillColor = 3;  // filled: hit anywhere inside
+    item->selection = 0;
+    return item;
+  };
+  SchematicItem* lower = add(kGraphicRectangle, 10, 10, 20, 20);
+  SchematicItem* upper = add(kGraphicRectangle, 10, 10, 20, 20);
+  add(kGraphicRectangle, 30, 10, 40, 20, 1);
+  const QPoint inside = At(*view, 15, 15);
+  EXPECT_EQ(view->HitTestObject(inside).item, upper);
+  upper->live = 0;
+  EXPECT_EQ(view->HitTestObject(inside).item, lower);
+  EXPECT_EQ(view->HitTestObject(inside, kSearchSelectedOnly).item, nullptr);
+  EXPECT_EQ(view->HitTestObject(inside, kSearchSelectedOnly, false, lower).item, lower);
+  EXPECT_EQ(view->HitTestObject(inside, kSearchSkipGraphics).item, nullptr);
+  EXPECT_EQ(view->HitTestObject(At(*view, 35, 15)).item, nullptr);  // on page 2 only
+  EXPECT_EQ(view->HitTestObject(inside, 0, true).item, nullptr);      // nothing selected
+
+  SchematicItem* diamond = add(kGraphicDiamond, 50, 10, 60, 20);
+  diamond->selection = kSelectedBit;
+  EXPECT_EQ(view->HitTestObject(At(*view, 50, 10), 0, true).item, nullptr);  // no corner handles
+  const SchematicHit top = view->HitTestObject(At(*view, 55, 10) + QPoint(1, 2), 0, true);
+  EXPECT_EQ(top.item, diamond);
+  EXPECT_EQ(top.handle, kHandleTop);
+}
+
+// A press on a component's part-name text selects that text alone; the drag moves the text and
+// not the part, and Undo puts it back. A selected rectangle is stretched by its corner handle and
+// a selected wire lengthened by its end; Undo takes each back.
+TEST_F(SchematicEditingSessionTest, AnAttributeTextAndObjectHandlesAreDraggedAlone) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  auto pixel_of = [&](QPoint eighths) {
+    const QPoint origin = view->PaneScrollPos(3);
+    return view->PaneRect(3).topLeft() +
+           QPoint(static_cast<int>((eighths.x() - origin.x()) / view->zoom), static_cast<int>((eighths.y() - origin.y()) / view->zoom));
+  };
+  ChooseFromPalette(1, "Resistor");
+  PressKey(*view, Qt::Key_D, Qt::ControlModifier);
+  ClickAt(*view, At(*view, 10, 10));
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+  SchematicItem* r1 = Part(*view, "R1");
+  ASSERT_NE(r1, nullptr);
+  ComponentAttribute* part = FindAttribute(r1, kAttrPart);
+  ASSERT_NE(part, nullptr);
+  const QPoint offset(part->xOffset, part->yOffset);
+  const QPoint centre = AttributeTextRect(*r1, *part).center();
+  ASSERT_EQ(view->HitTestObject(pixel_of(centre), kSearchAttributeTexts).attribute, part);
+  DragFromTo(*view, pixel_of(centre), pixel_of(centre) + QPoint(24, 40));
+  EXPECT_EQ(QPoint(part->xOffset, part->yOffset), offset + QPoint(24, 40) * view->zoom);
+  EXPECT_EQ(PinPosition(r1, 0), (GridPoint{10, 10}));
+  EXPECT_EQ(r1->selection & kSelectedBit, 0);
+  EXPECT_EQ(view->SelectedAttribute(), part);
+  EXPECT_TRUE(view->IsModified());
+  // The text is drawn where it went, in the selection colour.
+  const QColor select_color = ColorSlotColor(view->document.windowData.selectColor);
+  const QImage image = view->grab().toImage();
+  bool shown = false;
+  const QRect moved = AttributeTextRect(*r1, *part);
+  for (int y = moved.top(); y <= moved.bottom(); ++y) {
+    for (int x = moved.left(); x <= moved.right(); ++x) shown = shown || image.pixelColor(pixel_of({x, y})) == select_color;
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_tools_5_attribute_moved"));
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  part = FindAttribute(Part(*view, "R1"), kAttrPart);
+  EXPECT_EQ(QPoint(part->xOffset, part->yOffset), offset);
+
+  // A rectangle, selected once drawn: its bottom-right handle stretches it.
+  ASSERT_TRUE(view->frame->RouteCommand(kModeRectangle));
+  DragFromTo(*view, At(*view, 10, 30), At(*view, 20, 36));
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+  SchematicItem* box = view->circuit.items.head;
+  ASSERT_EQ(box->kind, kItemGraphic);
+  DragFromTo(*view, At(*view, 20, 36), At(*view, 30, 40));
+  EXPECT_EQ(std::vector<int>({box->x1, box->y1, box->x2, box->y2}), std::vector<int>({10, 30, 30, 40}));
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_tools_6_rectangle_stretched"));
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  box = view->circuit.items.head;
+  EXPECT_EQ(std::vector<int>({box->x1, box->y1, box->x2, box->y2}), std::vector<int>({10, 30, 20, 36}));
+
+  // A wire, selected once drawn: its right end moves on along the row.
+  PressKey(*view, Qt::Key_W, Qt::ControlModifier);
+  DragFromTo(*view, At(*view, 40, 10), At(*view, 50, 10));
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+  ASSERT_TRUE(HasWire(*view, 40, 10, 50, 10));
+  DragFromTo(*view, At(*view, 50, 10), At(*view, 56, 10));
+  EXPECT_TRUE(HasWire(*view, 40, 10, 56, 10));
+  EXPECT_FALSE(HasWire(*view, 40, 10, 50, 10));
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(HasWire(*view, 40, 10, 50, 10));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// Pictures of the window: the select box's part and the visible window go to the clipboard as
+// bitmaps, the whole drawing of the page into a PNG file chosen in the save dialog.
+TEST_F(SchematicEditingSessionTest, PicturesOfTheWindowGoToTheClipboardAndToAFile) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  // The resistor is drawn selected in every picture: the box select takes it.
+  const QColor color = ColorSlotColor(view->document.windowData.selectColor);
+  auto shows = [&color](const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (image.pixelColor(x, y) == color) return true;
+      }
+    }
+    return false;
+  };
+  ChooseFromPalette(1, "Resistor");
+  PressKey(*view, Qt::Key_D, Qt::ControlModifier);
+  ClickAt(*view, At(*view, 40, 30));
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+  DragFromTo(*view, At(*view, 38, 26), At(*view, 46, 34));
+
+  RunMenuCommand(17218);
+  const QImage box = QApplication::clipboard()->image();
+  const QSize box_pixels(static_cast<int>(8 * 8 / view->zoom) + 1, static_cast<int>(8 * 8 / view->zoom) + 1);
+  EXPECT_EQ(box.size(), box_pixels);
+  EXPECT_TRUE(shows(box));
+  EXPECT_TRUE(SaveScreenshot(box, "schematic_tools_7_box_picture"));
+
+  RunMenuCommand(17206);
+  const QImage visible = QApplication::clipboard()->image();
+  EXPECT_EQ(visible.width(), view->width() - view->ScrollBarSize() + 1);
+  EXPECT_TRUE(shows(visible));
+
+  const fs::path file = home_ / "drawing.png";
+  AnswerFileDialog(file);
+  RunMenuCommand(17222);
+  SetModalDialogTestHook(nullptr);
+  QImage saved;
+  ASSERT_TRUE(saved.load(QString::fromStdString(file.string())));
+  EXPECT_TRUE(shows(saved));
+  // The resistor (4 grid units long) and its texts with a margin of two units each side, at a
+  // pixel an eighth.
+  EXPECT_GE(saved.width(), 8 * 8);
+  EXPECT_LT(saved.width(), 8 * 20);
+  EXPECT_TRUE(SaveScreenshot(saved, "schematic_tools_8_drawing_picture"));
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
