@@ -41,6 +41,7 @@
 #include "libraries/components/pin_placement.h"
 #include "libraries/components/ui/component_edit_dialog.h"
 #include "libraries/components/ui/component_tree.h"
+#include "libraries/components/ui/find_dialogs.h"
 #include "libraries/components/ui/package_edit_dialog.h"
 #include "circuit/package_library.h"
 #include "libraries/shapes/ui/shape_draw_area.h"
@@ -608,9 +609,23 @@ TEST_F(ComponentEditorTest, ThePackageEditorShowsItsLetterTabsAndMergesAPackageF
         }
         EXPECT_TRUE(found);
         SaveScreenshot(editor, "package_editor_merged");
+        // Find with a pattern: the matching packages are listed and OK takes the chosen one.
+        ClickControl(editor, kPackageFind);
+        ASSERT_NE(editor.currentPackage, nullptr);
+        EXPECT_EQ(editor.currentPackage->DisplayName().rfind("AND", 0), 0u) << editor.currentPackage->DisplayName();
         ClickControl(editor, kPackageClose);
       },
-      [&](QDialog& dialog) { AnswerFileDialog(dialog, file); });
+      [&](QDialog& dialog) {
+        if (AnswerFileDialog(dialog, file)) return;
+        if (auto* input = dynamic_cast<CInputDlg*>(&dialog)) {
+          TypeIntoControl(*input, kInputFirstField, "and*");
+          ClickControl(*input, kIdOk);
+        } else if (auto* list = dynamic_cast<CFindListDlg*>(&dialog)) {
+          SaveScreenshot(*list, "package_editor_find_list");
+          ASSERT_GT(list->List().count(), 0);
+          ClickControl(*list, kIdOk);
+        }
+      });
   // Not saved: the program's package file holds no merged package.
   std::ifstream packages(home_ / "data" / "Standard.pkg");
   const std::string text((std::istreambuf_iterator<char>(packages)), std::istreambuf_iterator<char>());
