@@ -4,5 +4,8 @@
 // find their shapes as they are read.
 #pragma once
 
-// 0, or 15055 after the messages of a library that could not be read.
-int LoadProgramLibraries();
+class ConvertedLibraryName;
+
+// 0, or 15055 after the messages of a library that could not be read. An old component library
+// is converted under the name the chooser gives (none: the proposed name).
+int LoadProgramLibraries(ConvertedLibraryName* chooser = nullptr);

@@ -21,10 +21,10 @@ void InstallProgramServices() {
   SetRunStatus(nullptr);
 }
 
-void LoadProgramData() {
+void LoadProgramData(ConvertedLibraryName* chooser) {
   LoadStartupSettings();
   InitDeviceLists();
   InstallModelDeviceKinds();
   SeedRandom(static_cast<uint32_t>(MillisecondTicks()));
-  LoadProgramLibraries();
+  LoadProgramLibraries(chooser);
 }

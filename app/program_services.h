@@ -17,11 +17,13 @@
 // (core/scoped_override.h).
 #pragma once
 
+class ConvertedLibraryName;
+
 void InstallProgramServices();
 
 // The start-up steps after the settings file is chosen, shared by the windowed program and a
 // batch run without a display: the settings are read, the device lists made (and given their
 // kinds' records again, since the services installed those before the lists existed), the random
 // generator seeded and the program's libraries loaded (a library that cannot be read has shown
-// its message).
-void LoadProgramData();
+// its message). An old component library is converted under the name the chooser gives.
+void LoadProgramData(ConvertedLibraryName* chooser = nullptr);

@@ -127,10 +127,10 @@ void RemoveComponentLibrary(int index) {
   libraries.erase(libraries.begin() + index);
 }
 
-int LoadComponentLibraries() {
+int LoadComponentLibraries(ConvertedLibraryName* chooser) {
   for (size_t i = 0; i < LibraryList().size();) {
     // A library that fails is removed, so the same index then holds the next one.
-    if (ReloadComponentLibrary(static_cast<int>(i)) == 0) ++i;
+    if (ReloadComponentLibrary(static_cast<int>(i), chooser) == 0) ++i;
   }
   if (!LibraryList().empty()) return 0;
   const int index = FindOrAddLibraryFile(DefaultComponentLibraryName());
@@ -138,7 +138,7 @@ int LoadComponentLibraries() {
     ShowMessage("E", kErrorOutOfMemory);
     return kErrorReported;
   }
-  return ReloadComponentLibrary(index) == 0 ? 0 : kErrorReported;
+  return ReloadComponentLibrary(index, chooser) == 0 ? 0 : kErrorReported;
 }
 
 std::string DefaultComponentLibraryName() {

@@ -16,6 +16,8 @@
 // The name of the component circuits use for a part whose library entry is missing.
 constexpr std::string_view kNotFoundComponentName = "Component Not Found";
 
+class ConvertedLibraryName;
+
 struct ComponentLibrary {
   ItemList<LibraryComponent> components;
   int32_t temporaryCount = 0;  // temporary components added since the last purge
@@ -47,10 +49,10 @@ std::vector<std::unique_ptr<ComponentLibrary>>& ComponentLibraries();
 int FindOrAddLibraryFile(std::string_view file_name);
 // Frees library `index` and moves the later ones down; an index outside the list does nothing.
 void RemoveComponentLibrary(int index);
-// Reads every listed library (ReloadComponentLibrary: one that fails is dropped); when none is
-// left, the default component library of the program's data folder. 0, or 15055 when not even
-// the default library could be read.
-int LoadComponentLibraries();
+// Reads every listed library (ReloadComponentLibrary: one that fails is dropped, an old one is
+// converted under the name the chooser gives); when none is left, the default component library
+// of the program's data folder. 0, or 15055 when not even the default library could be read.
+int LoadComponentLibraries(ConvertedLibraryName* chooser = nullptr);
 
 // The program's default component library file, in its data folder.
 constexpr std::string_view kDefaultComponentLibraryFile = "Standard.cmp";

@@ -5,6 +5,7 @@
 
 #include "circuit/component_definition.h"
 #include "circuit/component_libraries.h"
+#include "circuit/converted_library_name.h"
 #include "circuit/shape_library.h"
 #include "core/binary_file.h"
 #include "core/case_compare.h"
@@ -319,7 +320,7 @@ int WriteComponentLibrary(ComponentLibrary& library) {
   return 0;
 }
 
-int ReloadComponentLibrary(int index) {
+int ReloadComponentLibrary(int index, ConvertedLibraryName* chooser) {
   auto& libraries = ComponentLibraries();
   if (index < 0 || static_cast<size_t>(index) >= libraries.size()) return kErrorReported;
   ComponentLibrary& library = *libraries[static_cast<size_t>(index)];
@@ -327,7 +328,8 @@ int ReloadComponentLibrary(int index) {
   if (result == 0 && (library.version == 13 || library.version == 14)) {
     result = kErrorReported;
     if (ShowMessage("ASE", kOkCancelQuestionStyle, kOldLibraryLoadedId, library.fileName) == kButtonOk) {
-      const std::string name = DataDirectory() + PathFileTitle(library.fileName) + ".CMP";
+      const std::string proposed = DataDirectory() + PathFileTitle(library.fileName) + ".CMP";
+      const std::string name = chooser != nullptr ? chooser->Choose(proposed) : proposed;
       if (!name.empty()) {
         library.fileTime = 0;
         library.rootGroup.name = name;

@@ -13,6 +13,7 @@
 
 struct ComponentLibrary;
 class CIOBase;
+class ConvertedLibraryName;
 struct ComponentGroup;
 
 constexpr int kComponentLibraryVersion = 15;
@@ -40,11 +41,12 @@ int ReadComponentLibrary(ComponentLibrary& library, const std::string& path,
 int WriteComponentLibrary(ComponentLibrary& library);
 
 // Reads library `index` of the loaded list from its file. An old raw file is offered for
-// conversion: the user is told it must be saved under a new name (OK or Cancel); on OK it is
-// written at once in the current format in the data directory, under the old file's title with
-// .CMP. On any failure (a read error, Cancel) the library is removed from the list and the error
-// shown; 0 or 15055.
-int ReloadComponentLibrary(int index);
+// conversion: the user is told it must be saved under a new name (OK or Cancel); on OK the
+// chooser gives the name (proposed: the data directory, the old file's title and .CMP; without
+// a chooser the proposed one) and the library is written at once in the current format. On any
+// failure (a read error, Cancel, no name chosen) the library is removed from the list and the
+// error shown; 0 or 15055.
+int ReloadComponentLibrary(int index, ConvertedLibraryName* chooser = nullptr);
 
 // One group and its subtree. Reading refuses (15009 held in the stream) a tree nested deeper
 // than groups can be, or child counts the rest of the file cannot hold.

@@ -66,6 +66,7 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   // The prompt of a command or string id in the message pane; returns the id shown before.
   int SetStatusPrompt(int id);
   void ShowCommandPrompt(int id) override { SetStatusPrompt(id); }
+  void ShowStatusText(const std::string& text) override { SetStatusText(text); }
   // The text up to its first line break in the message pane, shown at once.
   void SetStatusText(const std::string& text);
   std::string GetStatusText() const;

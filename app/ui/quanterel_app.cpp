@@ -37,6 +37,7 @@
 #include "core/show_message.h"
 #include "framework/ui/color_slot_pens.h"
 #include "libraries/components/recent_components.h"
+#include "libraries/components/ui/converted_library_name_dialog.h"
 #include "platform/ui/modal_depth.h"
 
 namespace {
@@ -232,7 +233,8 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
     SetScreenWidthForButtons(screen->size().width());
   }
   // The shape and component libraries (and the package library while its option is on).
-  LoadProgramData();
+  ConvertedLibraryNameDialog converted_name;
+  LoadProgramData(&converted_name);
   ResolvePaletteComponents(LoadedComponentNames());
   // The most recently placed component comes first.
   SelectStartupComponent();

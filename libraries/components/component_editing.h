@@ -22,6 +22,7 @@ constexpr int kPinNamesFixedId = 13625;
 constexpr int kSaveComponentChangesId = 13626;
 constexpr int kIllegalInputNodeId = 13627;
 constexpr int kIllegalOutputCountId = 13628;
+constexpr int kComponentsNotMergedId = 31580;
 
 // While the editor is open: a component that a part of an open schematic uses.
 constexpr uint16_t kComponentInUse = 0x8000;

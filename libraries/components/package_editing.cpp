@@ -135,3 +135,28 @@ std::vector<std::string> PackagesMatching(std::string_view pattern) {
 }
 
 void DeletePackage(PackageEntry* package) { PackageLibrary().Delete(package); }
+
+std::vector<std::string> MergePackages(const ItemList<PackageEntry>& source, int& added) {
+  std::vector<std::string> skipped;
+  added = 0;
+  for (const PackageEntry* p = source.head; p != nullptr; p = p->next) {
+    const std::string name = p->DisplayName();
+    if (FindPackageByDisplayName(name) != nullptr) {
+      skipped.push_back(name);
+      continue;
+    }
+    PackageEntry* made = PackageLibrary().NewItem(kPackageEntryTag);
+    if (made == nullptr) break;
+    made->master = p->master;
+    made->accel = p->accel;
+    made->orcad = p->orcad;
+    made->protel = p->protel;
+    made->gateCount = p->gateCount;
+    made->otherNames = p->otherNames;
+    made->component = p->component;
+    made->componentName = p->componentName;
+    made->pins = p->pins;
+    ++added;
+  }
+  return skipped;
+}

@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
-struct PackageEntry;
+#include "circuit/package_library.h"
+
 struct LibraryComponent;
 
 constexpr int kOtherTab = -1;  // the tab "other": names that begin with neither letter nor digit
 constexpr std::string_view kNoConnectionChoice = "NC#";
+// "These packages were not merged: their names are in use." with the names.
+constexpr int kPackagesNotMergedId = 31581;
 
 // The tab a display name is filed under: its first character upper-cased when a letter or a
 // digit, else kOtherTab.
@@ -44,3 +47,6 @@ PackageEntry* FindPackageByDisplayName(std::string_view text);
 std::vector<std::string> PackagesMatching(std::string_view pattern);
 // Deletes a package from the list.
 void DeletePackage(PackageEntry* package);
+// Appends to the program's list a copy of every package of `source` whose display name the list
+// does not hold yet; the display names left out, in list order. `added` counts the copies.
+std::vector<std::string> MergePackages(const ItemList<PackageEntry>& source, int& added);

@@ -77,6 +77,8 @@ class MdiMainFrame : public QMainWindow, public CommandTarget, public KeyPreTran
   // The mouse is over a bar button that sends `id`: the window shows the command's prompt in
   // its status bar (the default shows nothing).
   virtual void ShowCommandPrompt(int) {}
+  // A text of its own in the status bar's message pane (the default shows nothing).
+  virtual void ShowStatusText(const std::string&) {}
   // Files dropped on the window, once AcceptDroppedFiles(true) was called.
   virtual void OnDropFiles(const std::vector<std::string>&) {}
   void AcceptDroppedFiles(bool accept) { setAcceptDrops(accept); }

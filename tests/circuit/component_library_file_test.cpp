@@ -9,6 +9,7 @@
 
 #include "circuit/component_definition.h"
 #include "circuit/component_libraries.h"
+#include "circuit/converted_library_name.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/message_routes.h"
@@ -182,6 +183,50 @@ TEST_F(ComponentLibraryFileTest, AnOldLibraryIsSavedInTheCurrentFormatOnOkAndDro
   EXPECT_EQ(ReloadComponentLibrary(0), 15055);
   EXPECT_TRUE(ComponentLibraries().empty());
   EXPECT_EQ(sink_.Messages().size(), 2u);
+  SetDataDirectory("");
+}
+
+// Answers the conversion's name question with a fixed path, keeping the name it was offered.
+class FixedLibraryName : public ConvertedLibraryName {
+ public:
+  explicit FixedLibraryName(std::string answer) : answer_(std::move(answer)) {}
+  std::string Choose(const std::string& proposed) override {
+    offered = proposed;
+    return answer_;
+  }
+  std::string offered;
+
+ private:
+  std::string answer_;
+};
+
+TEST_F(ComponentLibraryFileTest, AnOldLibraryIsSavedUnderTheNameTheUserChoosesOrDroppedWithoutOne) {
+  const std::string old_path = folder_.Write("comp.qx5", OldRawLibraryFile());
+  std::filesystem::create_directories(folder_.Path("data"));
+  SetDataDirectory(folder_.Path("data"));
+  const std::string chosen = folder_.Path("mine.CMP");
+
+  FindOrAddLibraryFile(old_path);
+  sink_.ScriptReplies({1});  // OK
+  FixedLibraryName named(chosen);
+  ASSERT_EQ(ReloadComponentLibrary(0, &named), 0);
+  EXPECT_EQ(named.offered, DataDirectory() + "comp.CMP");
+  EXPECT_EQ(ComponentLibraries()[0]->fileName, chosen);
+  EXPECT_EQ(ComponentLibraries()[0]->rootGroup.name, chosen);
+  ComponentLibrary written;
+  ASSERT_EQ(ReadComponentLibrary(written, chosen), 0);
+  EXPECT_EQ(written.components.head->name, "OLD");
+  EXPECT_FALSE(std::filesystem::exists(DataDirectory() + "comp.CMP"));
+
+  // Cancelling the name (an empty answer) drops the library and writes nothing.
+  FreeAllComponentLibraries();
+  FindOrAddLibraryFile(old_path);
+  sink_.ScriptReplies({1});
+  FixedLibraryName cancelled("");
+  EXPECT_EQ(ReloadComponentLibrary(0, &cancelled), 15055);
+  EXPECT_TRUE(ComponentLibraries().empty());
+  EXPECT_FALSE(std::filesystem::exists(DataDirectory() + "comp.CMP"));
+  EXPECT_EQ(folder_.Read("comp.qx5"), OldRawLibraryFile());
   SetDataDirectory("");
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "models/model_type_value_text.h"
 
@@ -185,9 +186,23 @@ TEST(ModelTypeTableTest, NamesAndDescriptionsOfRows) {
   EXPECT_EQ(ModelParamDescription(kModelPnp, 1), "Forward beta");  // shared with NPN
   EXPECT_EQ(ModelParamDescription(kModelResistor, 8), "Relative to AKO model temperature");
   EXPECT_EQ(ModelParamDescription(kModelNmos, 52), "");  // NLEV has none
-  EXPECT_EQ(ModelTypeDisplayName(kModelOpamp), "Opamp");
-  EXPECT_EQ(ModelTypeDisplayName(kModelBsim3P), "PMOS level 8");
   EXPECT_EQ(ModelTypeDisplayName(kModelDigitalInput), "");
+}
+
+// The model library window lists the analog types by these names; a type whose text changed
+// would no longer be found under the name users know it by.
+TEST(ModelTypeTableTest, DisplayNamesOfTheOfferedTypes) {
+  const std::pair<int, const char*> cases[] = {
+      {kModelOpamp, "Opamp"},        {kModelDiode, "Diode"},         {kModelNpn, "NPN"},
+      {kModelNmos, "NMOS"},          {kModelNjf, "NJF"},             {kModelPulseSource, "Pulse"},
+      {kModelSineSource, "Sinusoidal"}, {kModelTransmissionLine, "TRN"}, {kModelCore, "CORE"},
+      {kModelGasfet, "GaAsFET"},     {kModelVoltageSwitch, "S"},     {kModelCurrentSwitch, "W"},
+      {kModelCapacitor, "Capacitor"}, {kModelInductor, "Inductor"},  {kModelResistor, "Resistor"},
+      {kModelPnp, "PNP"},            {kModelPmos, "PMOS"},           {kModelPjf, "PJF"},
+      {kModelBsim1N, "NMOS level 4"}, {kModelBsim1P, "PMOS level 4"}, {kModelBsim2N, "NMOS level 5"},
+      {kModelBsim2P, "PMOS level 5"}, {kModelBsim3N, "NMOS level 8"}, {kModelBsim3P, "PMOS level 8"},
+  };
+  for (const auto& [type, name] : cases) EXPECT_EQ(ModelTypeDisplayName(type), name) << type;
 }
 
 TEST(ModelTypeTableTest, ValueTexts) {

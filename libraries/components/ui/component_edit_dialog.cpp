@@ -42,11 +42,22 @@
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/window_list.h"
 #include "libraries/components/component_editing.h"
+#include "libraries/components/library_merge.h"
 #include "libraries/components/pin_placement.h"
 #include "libraries/components/ui/component_tree.h"
+#include "libraries/components/ui/converted_library_name_dialog.h"
 #include "platform/ui/control_ids.h"
 
 namespace {
+
+// The group of the tree (the root included) with the id; null for none.
+ComponentGroup* TreeGroupWithId(ComponentGroup& group, uint16_t id) {
+  if (group.id == id) return &group;
+  for (ComponentGroup& child : group.children) {
+    if (ComponentGroup* found = TreeGroupWithId(child, id)) return found;
+  }
+  return nullptr;
+}
 
 // The tool bar, left to right; 0 is a separator.
 constexpr std::array<int, 17> kComponentToolBar{kCompNewFile, kCompOpenFile, kCompMerge,  0,           kCompAddComponent,
@@ -253,8 +264,12 @@ void CCompEditDlg::BuildControls() {
   for (auto& [box, flag] : flag_boxes_) component_controls_.push_back(box);
 
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { OnTreeSelection(); });
-  connect(tree_, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem* item) {
-    if (ComponentGroup* g = CMyTreeCtrl::EntryOf(item).group) g->expanded = true;
+  connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+    ComponentGroup* g = CMyTreeCtrl::EntryOf(item).group;
+    if (g == nullptr) return;
+    g->expanded = true;
+    // A group's components join the tree the first time it opens.
+    InsertGroupComponents(*item, *g);
   });
   connect(tree_, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
     if (ComponentGroup* g = CMyTreeCtrl::EntryOf(item).group) g->expanded = false;
@@ -279,6 +294,8 @@ void CCompEditDlg::MapCommands() {
   auto either = [this](CommandState& s) { s.Enable(currentComponent != nullptr || currentGroup != nullptr); };
   MapCommand(kCompNewFile, [this](int) { AddLibraryFile(DataDirectory(), kCompNewFile); });
   MapCommand(kCompOpenFile, [this](int) { OpenLibraryFile(); });
+  MapCommand(kCompMerge, [this](int) { MergeLibraryFile(); });
+  MapUpdate(kCompMerge, either);
   MapCommand(kCompAddComponent, [this](int) { AddComponent(true); });
   MapUpdate(kCompAddComponent, [this](CommandState& s) {
     s.Enable(currentComponent != nullptr || (currentGroup != nullptr && !IsLibraryRoot(currentGroup)));
@@ -401,13 +418,11 @@ void CCompEditDlg::RebuildTree(bool select) {
           child.depth = static_cast<int16_t>(level);
           auto* item = new QTreeWidgetItem(&parent_item, {QString::fromStdString(child.name)});
           CMyTreeCtrl::SetEntry(*item, {&child, nullptr});
+          item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
           child.treeItem = item;
           add_children(*item, child, library, level + 1);
-          for (LibraryComponent* c = library.components.head; c != nullptr; c = c->next) {
-            if (c->groupId != child.id) continue;
-            auto* leaf = new QTreeWidgetItem(item, {QString::fromStdString(c->name)});
-            CMyTreeCtrl::SetEntry(*leaf, {nullptr, c});
-          }
+          // The components of a closed group wait until it is opened.
+          if (child.expanded) InsertGroupComponents(*item, child);
         }
       };
   for (auto& library : ComponentLibraries()) {
@@ -419,12 +434,22 @@ void CCompEditDlg::RebuildTree(bool select) {
     }
     auto* root = new QTreeWidgetItem(tree_, {QString::fromStdString(library->rootGroup.name)});
     CMyTreeCtrl::SetEntry(*root, {&library->rootGroup, nullptr});
+    root->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     library->rootGroup.treeItem = root;
     add_children(*root, library->rootGroup, *library, 1);
+    if (library->rootGroup.expanded) InsertGroupComponents(*root, library->rootGroup);
   }
   // Expanded groups show expanded again.
   for (QTreeWidgetItemIterator it(tree_); *it != nullptr; ++it) {
     if (ComponentGroup* g = CMyTreeCtrl::EntryOf(*it).group; g != nullptr && g->expanded) (*it)->setExpanded(true);
+  }
+  if (select && currentComponent != nullptr) {
+    // The current component's group gets its components now when it has none yet.
+    ComponentLibrary* library = FindLibraryOfComponent(currentComponent);
+    ComponentGroup* group = library != nullptr ? TreeGroupWithId(library->rootGroup, currentComponent->groupId) : nullptr;
+    if (group != nullptr && group->treeItem != nullptr) {
+      InsertGroupComponents(*static_cast<QTreeWidgetItem*>(group->treeItem), *group);
+    }
   }
   if (select) {
     QTreeWidgetItem* item = ItemOf(currentComponent != nullptr ? static_cast<const void*>(currentComponent)
@@ -437,6 +462,19 @@ void CCompEditDlg::RebuildTree(bool select) {
   }
   rebuilding = false;
   tree_->setUpdatesEnabled(true);
+}
+
+void CCompEditDlg::InsertGroupComponents(QTreeWidgetItem& item, ComponentGroup& group) {
+  for (int i = 0; i < item.childCount(); ++i) {
+    if (CMyTreeCtrl::EntryOf(item.child(i)).component != nullptr) return;
+  }
+  ComponentLibrary* library = FindLibraryOfGroup(&group);
+  if (library == nullptr) return;
+  for (LibraryComponent* c = library->components.head; c != nullptr; c = c->next) {
+    if (c->groupId != group.id) continue;
+    auto* leaf = new QTreeWidgetItem(&item, {QString::fromStdString(c->name)});
+    CMyTreeCtrl::SetEntry(*leaf, {nullptr, c});
+  }
 }
 
 QTreeWidgetItem* CCompEditDlg::ItemOf(const void* entry) const {
@@ -681,6 +719,35 @@ void CCompEditDlg::OpenLibraryFile() {
   if (!name.empty()) AddLibraryFile(name, kCompOpenFile);
 }
 
+void CCompEditDlg::MergeLibraryFile() {
+  ComponentLibrary* target = currentComponent != nullptr ? FindLibraryOfComponent(currentComponent)
+                                                         : FindLibraryOfGroup(currentGroup);
+  if (target == nullptr) return;
+  std::string name;
+  std::string directory = DataDirectory();
+  ShowOpenFileDialog(this, directory, name, kFilterComponentLibraries, "Merge Component Library", false);
+  if (name.empty()) return;
+  // The file is read on its own; a file that cannot be read changes nothing.
+  ComponentLibrary source;
+  if (const int error = ReadComponentLibrary(source, name); error != 0) {
+    if (error != kErrorReported) ShowMessage("ME", "File:", name, error);
+    return;
+  }
+  // New groups move their siblings: the current group is found again by its place in the tree.
+  const std::vector<size_t> group_path = currentGroup != nullptr ? GroupPath(currentGroup) : std::vector<size_t>{};
+  const LibraryMergeResult result = MergeComponentLibrary(*target, source);
+  RelinkWholeGroupTree(target->rootGroup);
+  if (currentGroup != nullptr) currentGroup = GroupAtPath(target->rootGroup, group_path);
+  if (result.added > 0) modified = true;
+  RebuildTree(true);
+  ShowCurrent();
+  if (!result.skipped.empty()) {
+    std::string names;
+    for (const std::string& skipped : result.skipped) names += (names.empty() ? "" : ", ") + skipped;
+    ShowMessage("E", kComponentsNotMergedId, names);
+  }
+}
+
 void CCompEditDlg::AddLibraryFile(const std::string& path, int mode) {
   if (path.empty()) return;
   auto& libraries = ComponentLibraries();
@@ -690,7 +757,8 @@ void CCompEditDlg::AddLibraryFile(const std::string& path, int mode) {
     index = FindOrAddLibraryFile(path);
     if (index < 0) return;
     tree_->clear();
-    if (libraries.size() > count_before && ReloadComponentLibrary(index) != 0) {
+    ConvertedLibraryNameDialog chooser(this);
+    if (libraries.size() > count_before && ReloadComponentLibrary(index, &chooser) != 0) {
       // The library could not be read; it is gone from the list again, and reported.
       if (currentComponent == nullptr && currentGroup == nullptr) {
         for (auto& library : libraries) {
@@ -790,7 +858,11 @@ void CCompEditDlg::DeleteSelection() {
     return;
   }
   ComponentGroup* g = currentGroup;
-  if (g == nullptr || IsLibraryRoot(g)) return;
+  if (g == nullptr) return;
+  if (IsLibraryRoot(g)) {
+    RemoveLibraryFromList(*g);
+    return;
+  }
   if (GroupIsUsed(*g)) {
     ShowMessage("E", kGroupInUseId);
     return;
@@ -805,6 +877,36 @@ void CCompEditDlg::DeleteSelection() {
   RebuildTree(true);
   ShowCurrent();
   CurrentComponent() = nullptr;
+  ChooseDefaultComponent();
+}
+
+void CCompEditDlg::RemoveLibraryFromList(ComponentGroup& root) {
+  ComponentLibrary* library = FindLibraryOfGroup(&root);
+  if (library == nullptr) return;
+  // A library whose components stand in an open circuit stays listed.
+  for (const LibraryComponent* c = library->components.head; c != nullptr; c = c->next) {
+    if ((c->flags & kComponentInUse) != 0) {
+      ShowMessage("E", kComponentInUseId);
+      return;
+    }
+  }
+  // Without a file name (and so without a tree item) the library leaves the list when the
+  // changes are kept; answering No on closing brings it back under its name at opening. Its file
+  // stays on the disk.
+  library->fileName.clear();
+  library->rootGroup.name.clear();
+  if (CurrentComponent() != nullptr && FindLibraryOfComponent(CurrentComponent()) == library) CurrentComponent() = nullptr;
+  currentComponent = nullptr;
+  currentGroup = nullptr;
+  for (auto& other : ComponentLibraries()) {
+    if (!other->rootGroup.name.empty()) {
+      currentGroup = &other->rootGroup;
+      break;
+    }
+  }
+  modified = true;
+  RebuildTree(true);
+  ShowCurrent();
   ChooseDefaultComponent();
 }
 
@@ -950,7 +1052,8 @@ bool CCompEditDlg::Finish() {
     if (yes) {
       SaveComponentLibraries();
     } else {
-      LoadComponentLibraries();
+      ConvertedLibraryNameDialog chooser(this);
+      LoadComponentLibraries(&chooser);
       CurrentComponent() = nullptr;
     }
     RebindPlacedComponents(2);

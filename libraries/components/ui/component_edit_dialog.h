@@ -10,11 +10,13 @@
 // bound again by name either way.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/ui/dialog_base.h"
+#include "libraries/components/auto_macro_box.h"
 #include "libraries/components/component_tree_drop.h"
 #include "platform/ui/command_target.h"
 
@@ -84,6 +86,10 @@ class CCompEditDlg : public CDialog2, public CommandTarget {
   void AddComponent(bool show);
   void AddGroup();
   void DeleteSelection();
+  // Merge: a component library file chosen by the user joins the library of the selection.
+  void MergeLibraryFile();
+  // Delete on a library's root: the library leaves the list of component libraries.
+  void RemoveLibraryFromList(ComponentGroup& root);
   void DropItem(TreeEntry dragged, TreeEntry target, bool copy, bool into);
   // Closes the editor as OK, Cancel and the close box do; false when the user cancelled.
   bool Finish();
@@ -136,6 +142,8 @@ class CCompEditDlg : public CDialog2, public CommandTarget {
   void RebindPlacedComponents(int mode);
   std::vector<SchematicItem*> PlacedItems() const;
   QTreeWidgetItem* ItemOf(const void* entry) const;
+  // Appends the group's components under its item, unless they are there already.
+  void InsertGroupComponents(QTreeWidgetItem& item, ComponentGroup& group);
   void PinNameDialog(int pin, int grid_x, int grid_y);
   void RedrawAreas();
 
@@ -162,6 +170,7 @@ class CCompEditDlg : public CDialog2, public CommandTarget {
   QPoint pan_start_;
   bool pan_in_pin_area_ = false;
   bool resizing_box_ = false;
+  std::unique_ptr<AutoMacroBoxDrag> box_drag_;  // the AutoMacro box being resized
   bool filling_ = false;
   bool closed_ = false;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -19,6 +20,7 @@
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
 #include "framework/ui/input_dialogs.h"
+#include "libraries/components/auto_macro_box.h"
 #include "libraries/components/component_editing.h"
 #include "libraries/components/pin_placement.h"
 #include "libraries/components/ui/component_edit_dialog.h"
@@ -43,6 +45,28 @@ ShapeRect ComponentRect(const LibraryComponent& c) {
             c.autoMacroRect[3] * kShapeGrid};
   }
   return c.shape != nullptr ? c.shape->rect : ShapeRect{};
+}
+
+// The font of pin names in the pin area, sized in model units.
+QFont PinNameFont(QFont font) {
+  font.setPixelSize(8);
+  return font;
+}
+
+// The first pin whose name (its left and bottom at the pin's point plus its name offset, as wide
+// and as high as the name's letters) holds the model point; -1 for none.
+int HitPinText(const LibraryComponent& c, const QFont& font, int x, int y) {
+  const QFontMetrics metrics(PinNameFont(font));
+  for (int n = 0; n < c.PinCount(); ++n) {
+    const std::string name = GetComponentPinName(&c, n);
+    if (name.empty()) continue;
+    const LibraryPin& pin = c.pins[static_cast<size_t>(n)];
+    const int left = kGridModelUnits * pin.x + pin.textX;
+    const int bottom = kGridModelUnits * pin.y + pin.textY;
+    const int width = metrics.horizontalAdvance(QString::fromStdString(name));
+    if (x >= left && x < left + width && y <= bottom && y > bottom - metrics.ascent()) return n;
+  }
+  return -1;
 }
 
 // A model point turned by the area's orientation (a quarter turn for the turned text area).
@@ -121,9 +145,7 @@ void CCompEditDlg::DrawPlacementArea(int id, QPainter& target) {
         PinPainter pin{&context, nullptr, nullptr};
         DrawShapeData(pin, component.shape, o, 0, 0, kShapeDrawNoZoom | kShapeDrawObject);
       }
-      QFont font = painter.font();
-      font.setPixelSize(8);
-      painter.setFont(font);
+      painter.setFont(PinNameFont(painter.font()));
       painter.setPen(ink);
       if (id == kCompPinArea) {
         // The pins, with their names at their offsets.
@@ -158,6 +180,7 @@ void CCompEditDlg::OnPlacementClick(int id, QPoint point, bool double_click) {
   LibraryComponent* c = currentComponent;
   if (c == nullptr) return;
   resizing_box_ = false;
+  box_drag_.reset();
   PlacementState& state = Placement();
   state.selectedPin = -1;
   state.selectedPinText = -1;
@@ -172,8 +195,17 @@ void CCompEditDlg::OnPlacementClick(int id, QPoint point, bool double_click) {
     return;
   }
   PlacementArea(id).setFocus();
+  // The pin's own square wins over a name drawn across it, so that a pin can always be moved.
   state.selectedPin = HitPin(*c, p.x(), p.y());
+  state.selectedPinText = state.selectedPin < 0 ? HitPinText(*c, font(), p.x(), p.y()) : -1;
+  if (state.selectedPin < 0) state.selectedPin = state.selectedPinText;
   if (state.selectedPin < 0) {
+    // An edge or a corner of an AutoMacro box starts its resizing.
+    if (const int handle = AutoMacroBoxHandle(*c, p.x(), p.y()); handle != 0) {
+      box_drag_ = std::make_unique<AutoMacroBoxDrag>(*c, handle);
+      resizing_box_ = true;
+      return;
+    }
     if (!TakesNamedPins(c->definition)) return;
     PinNameDialog(-1, static_cast<int>(std::trunc(p.x() / 8.0)), static_cast<int>(std::trunc(p.y() / 8.0)));
     return;
@@ -296,18 +328,38 @@ void CCompEditDlg::OnPlacementDrag(int id, QPoint point, Qt::MouseButtons button
     OnPlacementClick(id, point, false);
     return;
   }
-  if (state.selectedPin < 0 || state.selectedPin >= c->PinCount()) return;
   const QPoint p = ModelPoint(*this, id, point);
+  const int grid_x = static_cast<int>(std::trunc(p.x() / 8.0));
+  const int grid_y = static_cast<int>(std::trunc(p.y() / 8.0));
+  if (resizing_box_ && box_drag_ != nullptr) {
+    box_drag_->MoveTo(*c, grid_x, grid_y);
+    RedrawAreas();
+    last_point_ = point;
+    modified = true;
+    return;
+  }
+  if (state.selectedPin < 0 || state.selectedPin >= c->PinCount()) return;
   LibraryPin& pin = c->pins[static_cast<size_t>(state.selectedPin)];
-  pin.x = static_cast<int16_t>(std::trunc(p.x() / 8.0));
-  pin.y = static_cast<int16_t>(std::trunc(p.y() / 8.0));
+  if (state.selectedPinText == state.selectedPin) {
+    // The name was picked: it moves, the pin stays.
+    pin.textX = static_cast<int16_t>(p.x() - kGridModelUnits * pin.x);
+    pin.textY = static_cast<int16_t>(p.y() - kGridModelUnits * pin.y);
+  } else if (!c->autoMacro || AutoMacroPinHasStub(*c, grid_x, grid_y)) {
+    // A pin of an AutoMacro box must stay outside the box, where it has a stub to draw.
+    pin.x = static_cast<int16_t>(grid_x);
+    pin.y = static_cast<int16_t>(grid_y);
+  }
   if (c->autoMacro) RedrawAreas();
   PlacementArea(id).update();
   last_point_ = point;
   modified = true;
 }
 
-void CCompEditDlg::OnPlacementButtonUp(int) { resizing_box_ = false; }
+void CCompEditDlg::OnPlacementButtonUp(int) {
+  if (resizing_box_) RedrawAreas();
+  resizing_box_ = false;
+  box_drag_.reset();
+}
 
 void CCompEditDlg::OnPlacementRightDown(int id, QPoint point) {
   pan_in_pin_area_ = id == kCompPinArea;

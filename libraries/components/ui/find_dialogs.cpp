@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "circuit/component_libraries.h"
@@ -58,6 +59,8 @@ CFindListDlg::CFindListDlg(QWidget* parent, std::vector<std::string> names, int 
   layout->addWidget(list_);
   layout->addLayout(MakeButtonRow(*this, {{kIdOk, "OK"}, {kIdCancel, "Cancel"}}));
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
+  connect(static_cast<QPushButton*>(Control(kIdOk)), &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(static_cast<QPushButton*>(Control(kIdCancel)), &QPushButton::clicked, this, [this] { OnCancel(); });
 }
 
 bool CFindListDlg::OnInitDialog() {

@@ -22,19 +22,27 @@
 #include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/message_buttons.h"
+#include "core/program_state.h"
 #include "core/show_message.h"
 #include "framework/ui/document_host.h"
 #include "libraries/components/package_editing.h"
+#include "libraries/components/package_optional_pins.h"
 #include "libraries/components/ui/find_dialogs.h"
+#include "framework/ui/file_dialogs.h"
 #include "platform/ui/control_ids.h"
 
 namespace {
+
+constexpr int kPackageMergeFilter = 10142;
 
 constexpr int kSavePackagesId = 13572;
 constexpr int kPackageSaveStyle = 0x23;  // Yes, No, Cancel with the question icon
 constexpr int kFootprintLimit = 100;
 
 bool package_library_loaded = false;
+
+// A program state reset empties the package list, so the editor reads the library again.
+const ProgramStateJoin kPackageEditorReset([] { package_library_loaded = false; });
 
 // The package library is saved in the data directory, never into the program's own folder.
 std::string PackageLibrarySavePath() {
@@ -143,8 +151,7 @@ CPackageDlg::CPackageDlg(QWidget* parent) : CDialog2(kPackageEditorTemplate, nul
   right->addLayout(buttons);
   layout->addLayout(right, 2);
 
-  // Merging package files is not part of this editor: its button stays disabled.
-  Control(kPackageMerge)->setEnabled(false);
+  connect(static_cast<QPushButton*>(Control(kPackageMerge)), &QPushButton::clicked, this, [this] { Merge(); });
   connect(static_cast<QPushButton*>(Control(kPackageAdd)), &QPushButton::clicked, this, [this] { AddPackage(false); });
   connect(static_cast<QPushButton*>(Control(kPackageAddComplex)), &QPushButton::clicked, this, [this] { AddPackage(true); });
   connect(static_cast<QPushButton*>(Control(kPackageDuplicate)), &QPushButton::clicked, this, [this] { Duplicate(); });
@@ -191,6 +198,10 @@ void CPackageDlg::BuildLetterTabs() {
   for (int i = 0; i < tabs_->count(); ++i) {
     if (tabs_->tabData(i).toInt() == currentTab) tabs_->setCurrentIndex(i);
   }
+  // A tab bar filled before the dialog is shown does not tell the layout its new height: the
+  // bar keeps the height of its tabs itself.
+  tabs_->setMinimumHeight(tabs_->count() > 0 ? tabs_->sizeHint().height() : 0);
+  tabs_->updateGeometry();
   filling_ = false;
 }
 
@@ -392,6 +403,7 @@ void CPackageDlg::AddPackage(bool complex) {
     ShowMessage("E", kErrorOutOfMemory);
     return;
   }
+  ImportOptionalPins(*made);
   currentPackage = made;
   scroll_position_ = 0;
   CurrentTabFor();
@@ -414,6 +426,8 @@ void CPackageDlg::Duplicate() {
     return;
   }
   made->component = component;
+  // The optional nodes first, so that the copied pins that name one keep it.
+  ImportOptionalPins(*made);
   CopyPackageEntry(*made, *source);
   currentPackage = made;
   scroll_position_ = 0;
@@ -442,6 +456,35 @@ void CPackageDlg::Delete() {
   }
   SelectPackageLine();
   ShowPackage();
+}
+
+void CPackageDlg::Merge() {
+  std::string name;
+  std::string directory = DataDirectory();
+  ShowOpenFileDialog(this, directory, name, kPackageMergeFilter, "Merge Package Library", false);
+  if (name.empty()) return;
+  // The file is read on its own; a file that cannot be read changes nothing.
+  // A file that cannot be opened is only reported: the program's own library stays in use.
+  ItemList<PackageEntry> source;
+  const bool option = PackageOption();
+  PackageOption() = true;
+  const int error = ReadPackageLibrary(source, name);
+  PackageOption() = option;
+  if (error != 0) return;
+  int added = 0;
+  const std::vector<std::string> skipped = MergePackages(source, added);
+  if (added > 0) {
+    modified = true;
+    BuildLetterTabs();
+    FillPackageList();
+    SelectPackageLine();
+    ShowPackage();
+  }
+  if (!skipped.empty()) {
+    std::string names;
+    for (const std::string& one : skipped) names += (names.empty() ? "" : ", ") + one;
+    ShowMessage("E", kPackagesNotMergedId, names);
+  }
 }
 
 void CPackageDlg::Find() {

@@ -77,6 +77,8 @@ class CPackageDlg : public CDialog2 {
   void Duplicate();
   void Delete();
   void Find();
+  // Merge: the packages of a package library file the user chooses join the list.
+  void Merge();
   void OnNameEdited();
   void OnFootprintEdited(int id);
   void OnPinCountEdited();

@@ -7,9 +7,12 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -21,14 +24,18 @@
 #include "core/file_names.h"
 #include "core/message_buttons.h"
 #include "core/show_message.h"
+#include "core/string_table.h"
 #include "core/title_text.h"
 #include "framework/ui/cursors.h"
+#include "framework/ui/document_frames.h"
 #include "framework/ui/document_window.h"
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/input_dialogs.h"
 #include "libraries/models/model_library_edits.h"
+#include "libraries/models/ui/find_model_dialog.h"
 #include "models/model_type_table.h"
 #include "models/model_type_value_text.h"
+#include "platform/ui/accelerator_table.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
@@ -46,6 +53,16 @@ constexpr int kGoToParameterTemplate = 310;
 std::string copy_model_name;
 std::string copy_library_path;
 
+// The ids whose own string is their status prompt.
+constexpr int kPromptedControls[] = {kModelTypeList, kModelNameList, kModelMemoEdit, kModelNameEdit, kModelAdd,
+                                     kModelDelete,   kModelMerge,    kModelCopy,     kModelPack,     kModelGoTo};
+constexpr size_t kParamPromptNameWidth = 12;
+
+MdiMainFrame* LibraryMainWindow() {
+  UiApplication* app = UiApplication::Current();
+  return app != nullptr ? app->MainWindow() : nullptr;
+}
+
 CLBRFrame* FindLibraryWindow(const std::string& path) {
   UiApplication* app = UiApplication::Current();
   MdiMainFrame* main = app != nullptr ? app->MainWindow() : nullptr;
@@ -58,6 +75,25 @@ CLBRFrame* FindLibraryWindow(const std::string& path) {
 }
 
 }  // namespace
+
+CEditParam::CEditParam(CLBRDraw& view) : QLineEdit(&view), view_(view) {}
+
+void CEditParam::keyPressEvent(QKeyEvent* event) {
+  int command = 0;
+  switch (event->key()) {
+    case Qt::Key_PageUp: command = kGridPageUp; break;
+    case Qt::Key_PageDown: command = kGridPageDown; break;
+    case Qt::Key_Up: command = kGridLineUp; break;
+    case Qt::Key_Down: command = kGridLineDown; break;
+    default: break;
+  }
+  if (command == 0) {
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  view_.OnGridKey(*this, command);
+}
 
 CLBRDraw::CLBRDraw() {
   kind = kWindowModelLibrary;
@@ -109,8 +145,10 @@ CLBRDraw::CLBRDraw() {
     auto* label = new QLabel(this);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetControlId(*label, kFirstParamLabel + i);
-    auto* edit = new QLineEdit(this);
+    auto* edit = new CEditParam(*this);
     edit->setMaxLength(30);
+    // Tab enters the grid at its first cell only; the others take the focus by click or arrow.
+    edit->setFocusPolicy(i == 0 ? Qt::StrongFocus : Qt::ClickFocus);
     SetControlId(*edit, kFirstParamEdit + i);
     param_labels_[static_cast<size_t>(i)] = label;
     param_edits_[static_cast<size_t>(i)] = edit;
@@ -123,10 +161,7 @@ CLBRDraw::CLBRDraw() {
   connect(name_, &QLineEdit::editingFinished, this, [this] { OnNameEdited(); });
   connect(memo_, &QLineEdit::editingFinished, this, [this] { OnMemoEdited(); });
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) {
-    if (filling_ || value == scrollPosition) return;
-    scrollPosition = std::clamp(value, 0, MaxParamScroll());
-    FillParamRows();
-    UpdateControls();
+    if (!filling_) OnParamScroll(kScrollThumbPosition, value);
   });
   connect(buttons_[0], &QPushButton::clicked, this, [this] { OnAddModel(); });
   connect(buttons_[1], &QPushButton::clicked, this, [this] { OnDeleteModel(); });
@@ -135,6 +170,89 @@ CLBRDraw::CLBRDraw() {
   connect(buttons_[4], &QPushButton::clicked, this, [this] { OnMerge(); });
   connect(buttons_[5], &QPushButton::clicked, this, [this] { OnGoToParameter(); });
   MapCommand(kModelExportSpice, [this](int) { OnExportSpiceText(); });
+  MapCommand(kCommandFindModel, [this](int) { OnFind(); });
+  MapCommand(kCommandFindModelAgain, [this](int) { OnFind(); });
+  MapCommand(kViewTabNext, [this](int) { MoveTabFocus(true); });
+  MapCommand(kViewTabPrevious, [this](int) { MoveTabFocus(false); });
+  // Every child tells the status bar what it is for while the mouse is over it.
+  setMouseTracking(true);
+  installEventFilter(this);
+  for (QObject* child : children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (widget == nullptr) continue;
+    // Moves over a control reach it (and so this filter) without a button held.
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+  }
+}
+
+bool CLBRDraw::PreTranslateKey(QKeyEvent& event) {
+  if (event.type() != QEvent::KeyPress) return false;
+  const AcceleratorTable* table = LoadedAcceleratorTable(kModelKeyTable);
+  if (table == nullptr) return false;
+  const int command = table->Translate(event);
+  return command != 0 && RouteCommand(command);
+}
+
+bool CLBRDraw::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == this && event->type() == QEvent::MouseMove) {
+      // A move a control did not take reaches the view too: the control under the mouse counts.
+      widget = childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      while (widget != nullptr && widget->parentWidget() != this) widget = widget->parentWidget();
+      ShowControlPrompt(widget);
+    } else if (widget != nullptr) {
+      ShowControlPrompt(widget == this ? nullptr : widget);
+    }
+  }
+  return CIODraw::eventFilter(watched, event);
+}
+
+void CLBRDraw::ShowControlPrompt(const QWidget* control) {
+  MdiMainFrame* main = LibraryMainWindow();
+  if (main == nullptr) return;
+  const int id = control != nullptr ? ControlIdOf(*control) : 0;
+  if (id >= kFirstParamEdit && id < kFirstParamEdit + paramCount) {
+    const int index = scrollPosition * std::max(columns, 1) + id - kFirstParamEdit;
+    std::string text = GetModelParamName(currentType, index);
+    if (text.size() < kParamPromptNameWidth) text.resize(kParamPromptNameWidth, ' ');
+    text += ":" + ModelParamDescription(currentType, index);
+    main->ShowStatusText(text);
+    return;
+  }
+  // The controls' prompts are their own string-table texts; anything else clears the pane.
+  const bool prompted = std::find(std::begin(kPromptedControls), std::end(kPromptedControls), id) != std::end(kPromptedControls);
+  if (prompted) {
+    main->ShowStatusText(StringText(id));
+  } else {
+    main->ShowCommandPrompt(0);
+  }
+}
+
+void CLBRDraw::MoveTabFocus(bool forward) {
+  // The view's tab stops in creation order: the type list, the buttons, name, memo, the model
+  // list and the grid's first cell; hidden and disabled ones are passed over.
+  std::vector<QWidget*> stops;
+  stops.push_back(types_);
+  for (QPushButton* button : buttons_) stops.push_back(button);
+  stops.push_back(name_);
+  stops.push_back(memo_);
+  stops.push_back(names_);
+  stops.push_back(param_edits_[0]);
+  std::erase_if(stops, [](QWidget* w) { return !w->isVisible() || !w->isEnabled(); });
+  if (stops.empty()) return;
+  QWidget* focus = focusWidget();
+  // A cell of the grid counts as the grid's first cell.
+  if (focus != nullptr && ControlIdOf(*focus) >= kFirstParamEdit && ControlIdOf(*focus) < kFirstParamEdit + kParamCells) {
+    focus = param_edits_[0];
+  }
+  const auto at = std::find(stops.begin(), stops.end(), focus);
+  const int n = static_cast<int>(stops.size());
+  int index = at == stops.end() ? (forward ? -1 : 0) : static_cast<int>(at - stops.begin());
+  index = (index + (forward ? 1 : -1) + n) % n;
+  stops[static_cast<size_t>(index)]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(stops[static_cast<size_t>(index)])) edit->selectAll();
 }
 
 ModelEntry* CLBRDraw::CurrentModel() const { return library.FindEntry(currentType, currentModel); }
@@ -372,6 +490,98 @@ bool CLBRDraw::FindModelInList(const std::string& name, bool wildcard) {
   return false;
 }
 
+bool CLBRDraw::GoToModel(const std::string& pattern) {
+  bool found = FindModelInList(pattern, true);
+  if (!found) {
+    for (int type : OfferedModelTypes()) {
+      const ModelEntry* model = FindModelMatching(library, pattern, type);
+      if (model == nullptr) continue;
+      const std::string name = model->name;
+      ShowModelType(type);
+      found = FindModelInList(name, false);
+      break;
+    }
+  }
+  if (found && frame != nullptr) ActivateDocumentFrame(*frame);
+  return found;
+}
+
+void CLBRDraw::OnParamScroll(int code, int thumb) {
+  const int c = std::max(columns, 1);
+  const int page = visibleCells / c;
+  int position = scrollPosition;
+  switch (code) {
+    case kScrollLineUp: position -= 1; break;
+    case kScrollLineDown: position += 1; break;
+    case kScrollPageUp: position -= page; break;
+    case kScrollPageDown: position += page; break;
+    case kScrollThumbPosition:
+    case kScrollThumbTrack: position = thumb; break;
+    default: return;
+  }
+  position = std::clamp(position, 0, MaxParamScroll());
+  if (position == scrollPosition) {
+    filling_ = true;
+    scroll_->setValue(position);
+    filling_ = false;
+    return;
+  }
+  QWidget* had = focusWidget();
+  scrollPosition = position;
+  filling_ = true;
+  scroll_->setValue(position);
+  filling_ = false;
+  // A field whose cell now lies past the last parameter hands the focus to the one a row higher.
+  if (had != nullptr) {
+    const int cell = ControlIdOf(*had) - kFirstParamEdit;
+    if (cell >= paramCount - position * c && cell < kParamCells && cell - c >= 0) had = param_edits_[static_cast<size_t>(cell - c)];
+  }
+  UpdateControls();
+  FillParamRows();
+  if (had != nullptr) had->setFocus();
+}
+
+void CLBRDraw::FocusParamEdit(int cell) {
+  QLineEdit& edit = *param_edits_[static_cast<size_t>(cell)];
+  edit.setFocus(Qt::OtherFocusReason);
+  edit.selectAll();
+}
+
+void CLBRDraw::OnGridKey(QLineEdit& edit, int command) {
+  const int c = std::max(columns, 1);
+  const int cell = ControlIdOf(edit) - kFirstParamEdit;
+  // A value being typed is stored before the grid moves under it.
+  OnParamEdited(cell);
+  int target = -1;
+  switch (command) {
+    case kGridPageUp: OnParamScroll(kScrollPageUp, 0); return;
+    case kGridPageDown: OnParamScroll(kScrollPageDown, 0); return;
+    case kGridLineUp:
+      if (cell < c) {
+        OnParamScroll(kScrollLineUp, 0);
+        if (auto* focused = qobject_cast<QLineEdit*>(focusWidget())) focused->selectAll();
+        return;
+      }
+      target = cell - c;
+      break;
+    case kGridLineDown:
+      if (cell >= visibleCells - c) {
+        OnParamScroll(kScrollLineDown, 0);
+        if (auto* focused = qobject_cast<QLineEdit*>(focusWidget())) focused->selectAll();
+        return;
+      }
+      target = cell + c;
+      break;
+    default: return;
+  }
+  if (target >= 0 && target < kParamCells && target < paramCount - scrollPosition * c) FocusParamEdit(target);
+}
+
+void CLBRDraw::OnFind() {
+  CLBRFindDlg dialog(*this);
+  dialog.DoModal();
+}
+
 // The commands.
 
 void CLBRDraw::OnAddModel() {
@@ -481,9 +691,7 @@ void CLBRDraw::OnGoToParameter() {
     FillParamRows();
     UpdateControls();
   }
-  QLineEdit& field = *param_edits_[static_cast<size_t>(n - scrollPosition * c)];
-  field.setFocus();
-  field.selectAll();
+  FocusParamEdit(n - scrollPosition * c);
 }
 
 void CLBRDraw::OnExportSpiceText() {

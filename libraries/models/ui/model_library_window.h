@@ -4,10 +4,14 @@
 // scrolled by its own scroll bar. Edits go into the window's copy of the library; File Save
 // writes the file (through a temporary file renamed over it). The buttons add, delete, pack,
 // copy and merge models and go to a parameter; File Translate writes the library as SPICE text.
+// Page Up, Page Down and the arrow keys move through the grid; Tab enters it at its first cell.
+// The control under the mouse explains itself in the main window's status bar.
 #pragma once
 
 #include <array>
 #include <string>
+
+#include <QLineEdit>
 
 #include "framework/ui/file_document.h"
 #include "models/model_library_file.h"
@@ -15,7 +19,6 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QScrollBar;
@@ -36,6 +39,37 @@ constexpr int kModelExportSpice = 18500;
 constexpr int kFirstParamLabel = 1000;
 constexpr int kFirstParamEdit = 2000;
 constexpr int kParamCells = 110;
+// The grid's keys, as its edits send them to the view.
+constexpr int kGridLineUp = 762;
+constexpr int kGridLineDown = 763;
+constexpr int kGridPageUp = 770;
+constexpr int kGridPageDown = 771;
+// Tab and Shift+Tab of the view's own key table.
+constexpr int kViewTabNext = 769;
+constexpr int kViewTabPrevious = 768;
+constexpr int kModelKeyTable = 508;
+// The scroll codes of the grid's scroll bar.
+constexpr int kScrollLineUp = 0;
+constexpr int kScrollLineDown = 1;
+constexpr int kScrollPageUp = 2;
+constexpr int kScrollPageDown = 3;
+constexpr int kScrollThumbPosition = 4;
+constexpr int kScrollThumbTrack = 5;
+
+class CLBRDraw;
+
+// A parameter value field: Page Up, Page Down, Up and Down go to the view as grid commands;
+// every other key edits as in a plain field.
+class CEditParam : public QLineEdit {
+ public:
+  explicit CEditParam(CLBRDraw& view);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  CLBRDraw& view_;
+};
 
 class CLBRDraw : public CIODraw {
  public:
@@ -55,6 +89,16 @@ class CLBRDraw : public CIODraw {
   // Selects the first model of the current type whose name equals (or, with `wildcard`, matches)
   // the text; true when found.
   bool FindModelInList(const std::string& name, bool wildcard);
+  // The model the pattern matches: first in the list of the current type, then in the first
+  // offered type that holds one; the window comes forward and shows it. False when none does.
+  bool GoToModel(const std::string& pattern);
+  // The grid scrolled by a scroll code (kScroll*); `thumb` is the position of the thumb codes.
+  void OnParamScroll(int code, int thumb);
+  // A grid key (kGrid*) pressed in a parameter field.
+  void OnGridKey(QLineEdit& edit, int command);
+  // The status bar's text for the control under the mouse (null: the view itself).
+  void ShowControlPrompt(const QWidget* control);
+  bool PreTranslateKey(QKeyEvent& event) override;
 
   void OnAddModel();
   void OnDeleteModel();
@@ -63,6 +107,7 @@ class CLBRDraw : public CIODraw {
   void OnMerge();
   void OnGoToParameter();
   void OnExportSpiceText();
+  void OnFind();
 
   ModelEntry* CurrentModel() const;
   QLineEdit& ParamEdit(int cell) const { return *param_edits_[static_cast<size_t>(cell)]; }
@@ -77,6 +122,7 @@ class CLBRDraw : public CIODraw {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnTypeChosen();
@@ -87,6 +133,8 @@ class CLBRDraw : public CIODraw {
   void CountVisibleParams();
   void UpdateParamScroll();
   int MaxParamScroll() const;
+  void MoveTabFocus(bool forward);
+  void FocusParamEdit(int cell);
 
   QComboBox* types_ = nullptr;
   QListWidget* names_ = nullptr;
@@ -99,7 +147,7 @@ class CLBRDraw : public CIODraw {
   QLabel* list_label_ = nullptr;
   std::array<QPushButton*, 6> buttons_{};
   std::array<QLabel*, kParamCells> param_labels_{};
-  std::array<QLineEdit*, kParamCells> param_edits_{};
+  std::array<CEditParam*, kParamCells> param_edits_{};
   int cw_ = 8;
   int lh_ = 16;
   bool filling_ = false;

@@ -2,9 +2,11 @@
 // then a new component made in the component editor's tree, given that shape, the Macro
 // definition, two pins clicked into its pin area and a palette; the libraries saved at closing.
 // A second program then starts on the same folders and finds the component in its palette.
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -31,10 +35,13 @@
 #include "core/file_names.h"
 #include "core/message_buttons.h"
 #include "core/program_state.h"
+#include "framework/ui/file_dialogs.h"
 #include "framework/ui/input_dialogs.h"
 #include "framework/ui/message_box.h"
+#include "libraries/components/pin_placement.h"
 #include "libraries/components/ui/component_edit_dialog.h"
 #include "libraries/components/ui/component_tree.h"
+#include "libraries/components/ui/find_dialogs.h"
 #include "libraries/components/ui/package_edit_dialog.h"
 #include "circuit/package_library.h"
 #include "libraries/shapes/ui/shape_draw_area.h"
@@ -48,6 +55,7 @@
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
+#include "tests/support/library_file_bytes.h"
 
 namespace {
 
@@ -82,6 +90,31 @@ void ChooseInCombo(QWidget& dialog, int id, const char* text) {
   combo->setFocus();
   KeyClicks(*combo, text);
   EXPECT_EQ(combo->currentText().toStdString(), text);
+}
+
+// Answers a file dialog with the path, as the user types it and presses Enter.
+bool AnswerFileDialog(QDialog& dialog, const std::filesystem::path& path) {
+  auto* files = dynamic_cast<ProgramFileDialog*>(&dialog);
+  if (files == nullptr) return false;
+  files->SetTypedName(path.string());
+  files->accept();
+  return true;
+}
+
+// A library file with a group "Mine" (id 1) holding one component of the name.
+void WriteSmallLibrary(const std::filesystem::path& path, const char* group, const std::vector<const char*>& names) {
+  ComponentLibrary library;
+  library.fileName = path.string();
+  library.rootGroup.name = "Component";
+  ComponentGroup* mine = library.rootGroup.AddGroup(false);
+  mine->name = group;
+  mine->id = 1;
+  for (const char* name : names) {
+    LibraryComponent* c = library.components.NewItem(kLibraryComponentTag);
+    c->name = name;
+    c->groupId = 1;
+  }
+  ASSERT_EQ(WriteComponentLibrary(library), 0);
 }
 
 void TypeAndEnter(QWidget& dialog, int id, const char* text) {
@@ -358,6 +391,245 @@ TEST_F(ComponentEditorTest, TheSecondProgramFindsTheComponentInItsPalette) {
   SaveScreenshot(*palette, "component_editor_palette_in_second_program");
   MouseClickAt(*list.viewport(), list.visualItemRect(items.front()).center());
   EXPECT_EQ(CurrentComponent(), component);
+}
+
+TEST_F(ComponentEditorTest, GroupsFillTheTreeAsTheyOpenAndDeleteTakesALibraryOffTheList) {
+  if (std::getenv(kSecondRunVariable) != nullptr) GTEST_SKIP() << "the first program's part";
+  // A second library in the list, as an earlier session left it.
+  const std::filesystem::path second = home_ / "data" / "second.cmp";
+  WriteSmallLibrary(second, "Mine", {"MYPART"});
+  ASSERT_EQ(ReloadComponentLibrary(FindOrAddLibraryFile(second.string())), 0);
+  answers_ = {kButtonYes};  // "Save changes?"
+  RunDialog<CCompEditDlg>(kComponentEditorCommand, [&](CCompEditDlg& editor) {
+    editor.resize(900, 640);
+    editor.show();
+    QApplication::processEvents();
+    CMyTreeCtrl& tree = editor.Tree();
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    QTreeWidgetItem* root = tree.topLevelItem(1);
+    EXPECT_EQ(root->text(0).toStdString(), second.string());
+    // The root opened with the keyboard shows its group; the group's component joins the tree
+    // only when the group is opened.
+    MouseClickAt(*tree.viewport(), tree.visualItemRect(root).center());
+    KeyClick(tree, Qt::Key_Right);
+    ASSERT_EQ(root->childCount(), 1);
+    QTreeWidgetItem* mine = root->child(0);
+    EXPECT_EQ(mine->text(0).toStdString(), "Mine");
+    EXPECT_EQ(mine->childCount(), 0);
+    EXPECT_EQ(mine->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    MouseClickAt(*tree.viewport(), tree.visualItemRect(mine).center());
+    KeyClick(tree, Qt::Key_Right);
+    ASSERT_EQ(mine->childCount(), 1);
+    EXPECT_EQ(mine->child(0)->text(0).toStdString(), "MYPART");
+    SaveScreenshot(editor, "component_editor_group_opened");
+    // Delete on the library's root: the library leaves the tree.
+    MouseClickAt(*tree.viewport(), tree.visualItemRect(root).center());
+    EXPECT_EQ(ControlText(*FindControl(editor, kCompNameLabel)), "&File");
+    KeyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(tree.topLevelItemCount(), 1);
+    SaveScreenshot(editor, "component_editor_library_removed");
+    PressKey(editor, Qt::Key_Escape);
+  });
+  // Kept: the list no longer holds it, its file is still there.
+  for (const auto& library : ComponentLibraries()) EXPECT_NE(library->fileName, second.string());
+  EXPECT_EQ(FindComponent("MYPART"), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(second));
+}
+
+TEST_F(ComponentEditorTest, MergeBringsInALibraryAndThePinAreaMovesPinNamesAndResizesTheBox) {
+  if (std::getenv(kSecondRunVariable) != nullptr) GTEST_SKIP() << "the first program's part";
+  // A file to merge: a group of its own with a new component, and a name the libraries know.
+  const std::filesystem::path extra = home_ / "data" / "extra.cmp";
+  WriteSmallLibrary(extra, "Extras", {"EXTRA1", "Resistor"});
+  answers_ = {kButtonOk, kButtonYes};  // the names left out, then "Save changes?"
+  RunDialog<CCompEditDlg>(
+      kComponentEditorCommand,
+      [&](CCompEditDlg& editor) {
+        editor.resize(900, 640);
+        editor.show();
+        QApplication::processEvents();
+        CMyTreeCtrl& tree = editor.Tree();
+        QTreeWidgetItem* root = tree.topLevelItem(0);
+        root->setExpanded(true);
+        const std::string group = root->child(0)->text(0).toStdString();
+        ClickTreeItem(tree, group);
+        ClickTool(editor.ToolBar(), kCompMerge);
+        ASSERT_FALSE(messages_.empty());
+        EXPECT_NE(messages_.back().find("These components were not merged"), std::string::npos) << messages_.back();
+        EXPECT_NE(messages_.back().find("Resistor"), std::string::npos);
+        ASSERT_NE(FindComponent("EXTRA1"), nullptr);
+        EXPECT_FALSE(tree.findItems("Extras", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+        EXPECT_EQ(editor.currentGroup != nullptr ? editor.currentGroup->name : "", group);
+        SaveScreenshot(editor, "component_editor_merged");
+
+        // A new Macro component drawn as an AutoMacro box.
+        ClickTool(editor.ToolBar(), kCompAddComponent);
+        ChooseInCombo(editor, kCompDefinitionList, "Macro");
+        ChooseInCombo(editor, kCompShapeList, "AutoMacro");
+        QWidget& pins = editor.PlacementArea(kCompPinArea);
+        (void)pins.grab();  // drawn once: an empty box becomes 6 by 6
+        LibraryComponent& c = *editor.currentComponent;
+        ASSERT_TRUE(c.autoMacro);
+        // The pixel of a model point of the pin area, as the area draws it now.
+        auto pixel = [&](int x, int y) {
+          const QPoint origin = editor.PlacementAreaOrigin(kCompPinArea);
+          const double scale = Placement().pinAreaScale;
+          return QPoint(static_cast<int>((x + origin.x()) / scale), static_cast<int>((y + origin.y()) / scale));
+        };
+        // A pin left of the box at grid (-2, 3), named in the pin-name dialog.
+        ClickAt(pins, pixel(-16, 24));
+        ASSERT_EQ(c.PinCount(), 1);
+        EXPECT_EQ(c.pins[0].x, -2);
+        EXPECT_EQ(c.pins[0].y, 3);
+        // Its name, drawn right of the pin and above its point, dragged up and to the left.
+        DragFromTo(pins, pixel(-10, 22), pixel(-40, 10), Qt::NoModifier, 1);
+        EXPECT_EQ(c.pins[0].textX, -24);
+        EXPECT_EQ(c.pins[0].textY, -14);
+        EXPECT_EQ(c.pins[0].x, -2);
+        // The box's right edge dragged out to grid 10; the pin on the left stays.
+        DragFromTo(pins, pixel(48, 24), pixel(80, 24), Qt::NoModifier, 1);
+        EXPECT_EQ(c.autoMacroRect, (std::array<int16_t, 4>{0, 0, 10, 6}));
+        EXPECT_EQ(c.pins[0].x, -2);
+        // A pin dragged into the box stays where it was.
+        DragFromTo(pins, pixel(-16, 24), pixel(24, 24), Qt::NoModifier, 1);
+        EXPECT_EQ(c.pins[0].x, -2);
+        QApplication::processEvents();
+        SaveScreenshot(editor, "component_editor_box_resized");
+        PressKey(editor, Qt::Key_Escape);
+      },
+      [&](QDialog& dialog) {
+        if (AnswerFileDialog(dialog, extra)) return;
+        if (auto* input = dynamic_cast<CInputDlg*>(&dialog)) {
+          TypeIntoControl(*input, kInputFirstField, "IN");
+          ClickControl(*input, kIdOk);
+        }
+      });
+  // Saved: the merged component and the box with its pin.
+  ComponentLibrary check;
+  ASSERT_EQ(ReadComponentLibrary(check, (home_ / "data" / "Standard.cmp").string()), 0);
+  const LibraryComponent* merged = nullptr;
+  const LibraryComponent* boxed = nullptr;
+  for (const LibraryComponent* c = check.components.head; c != nullptr; c = c->next) {
+    if (c->name == "EXTRA1") merged = c;
+    if (c->name == "new_1") boxed = c;
+  }
+  ASSERT_NE(merged, nullptr);
+  ASSERT_NE(boxed, nullptr);
+  EXPECT_EQ(boxed->autoMacroRect, (std::array<int16_t, 4>{0, 0, 10, 6}));
+  ASSERT_EQ(boxed->PinCount(), 1);
+  EXPECT_EQ(boxed->pins[0].textX, -24);
+}
+
+TEST_F(ComponentEditorTest, AnOldLibraryOpenedInTheEditorIsSavedUnderTheNameTheUserChooses) {
+  if (std::getenv(kSecondRunVariable) != nullptr) GTEST_SKIP() << "the first program's part";
+  // A raw library of the older format (version 14): a root "Lib", a group, one Macro "OLD".
+  const std::filesystem::path old_file = home_ / "data" / "old.qx5";
+  {
+    LibraryFileBytes b;
+    b.U16(14).U16(9);
+    b.Text("Lib").U16(0).U16(1).Text("Passives").U16(1).U16(0);
+    b.U16(0).U16(1);
+    b.U16(3).U16(kDefinitionMacro).U16(0).U16(1).U16(0).U16(0).Text("memo");
+    b.U16(0).U16(0).U16(0).U16(0).U16(1).Text("OLD");
+    b.U16(1).U16(2).U16(3).U16(4).Text("aX");
+    std::ofstream out(old_file, std::ios::binary);
+    out << b.str();
+  }
+  const std::filesystem::path chosen = home_ / "data" / "converted.cmp";
+  std::string save_title;
+  answers_ = {kButtonOk, kButtonYes};  // "must be saved with a different file name", "Save changes?"
+  RunDialog<CCompEditDlg>(
+      kComponentEditorCommand,
+      [&](CCompEditDlg& editor) {
+        editor.show();
+        QApplication::processEvents();
+        ClickTool(editor.ToolBar(), kCompOpenFile);
+        EXPECT_FALSE(editor.Tree().findItems(QString::fromStdString(chosen.string()), Qt::MatchExactly).isEmpty());
+        PressKey(editor, Qt::Key_Escape);
+      },
+      [&](QDialog& dialog) {
+        if (dialog.windowTitle() == "Open Component Library") {
+          AnswerFileDialog(dialog, old_file);
+        } else if (dynamic_cast<ProgramFileDialog*>(&dialog) != nullptr) {
+          save_title = dialog.windowTitle().toStdString();
+          SaveScreenshot(dialog, "component_editor_converted_library_name");
+          AnswerFileDialog(dialog, chosen);
+        }
+      });
+  EXPECT_EQ(save_title, "Save Converted Component Library");
+  bool told = false;
+  std::string all;
+  for (const std::string& message : messages_) {
+    told = told || message.find("An old file") != std::string::npos;
+    all += message + "|";
+  }
+  EXPECT_TRUE(told) << all;
+  ComponentLibrary converted;
+  ASSERT_EQ(ReadComponentLibrary(converted, chosen.string()), 0);
+  EXPECT_EQ(converted.version, 15);
+  ASSERT_NE(converted.components.head, nullptr);
+  EXPECT_EQ(converted.components.head->name, "OLD");
+  EXPECT_NE(FindComponent("OLD"), nullptr);
+}
+
+TEST_F(ComponentEditorTest, ThePackageEditorShowsItsLetterTabsAndMergesAPackageFile) {
+  if (std::getenv(kSecondRunVariable) != nullptr) GTEST_SKIP() << "the first program's part";
+  const std::filesystem::path file = home_ / "data" / "more.pkg";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "[Main]\r\nFileType=PKG\r\nVersion=1.00\r\nProgram=Quanterel\r\n\r\n[Data]\r\n"
+           "Master=DIP14\r\nPinCnt=1\r\nComp=AND2\r\nP0=1\r\n\r\n"
+           "Master=RSMD0805\r\nAccel=R0805\r\nPinCnt=2\r\nComp=Resistor\r\nP0=1\r\nP1=2\r\n";
+  }
+  answers_ = {kButtonOk, kButtonNo};  // the package left out, then "Save changes?"
+  RunDialog<CPackageDlg>(
+      kPackageEditorCommand,
+      [&](CPackageDlg& editor) {
+        editor.show();
+        QApplication::processEvents();
+        auto* tabs = qobject_cast<QTabBar*>(FindControl(editor, kPackageTabs));
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_GT(tabs->count(), 1);
+        EXPECT_GE(tabs->height(), tabs->sizeHint().height());
+        EXPECT_TRUE(tabs->isVisible());
+        EXPECT_GT(tabs->height(), 0);
+        EXPECT_LT(tabs->geometry().bottom(), FindControl(editor, kPackageList)->geometry().top());
+        SaveScreenshot(editor, "package_editor_tabs");
+        const int before = PackageLibrary().count;
+        auto* merge = qobject_cast<QPushButton*>(FindControl(editor, kPackageMerge));
+        ASSERT_TRUE(merge->isEnabled());
+        ClickButtonAsUser(*merge);
+        EXPECT_EQ(PackageLibrary().count, before + 1);
+        ASSERT_FALSE(messages_.empty());
+        EXPECT_NE(messages_.back().find("AND2 DIP14"), std::string::npos) << messages_.back();
+        // The merged package is found by its name.
+        bool found = false;
+        for (const PackageEntry* p = PackageLibrary().head; p != nullptr; p = p->next) {
+          found = found || (p->master == "RSMD0805" && p->accel == "R0805");
+        }
+        EXPECT_TRUE(found);
+        SaveScreenshot(editor, "package_editor_merged");
+        // Find with a pattern: the matching packages are listed and OK takes the chosen one.
+        ClickControl(editor, kPackageFind);
+        ASSERT_NE(editor.currentPackage, nullptr);
+        EXPECT_EQ(editor.currentPackage->DisplayName().rfind("AND", 0), 0u) << editor.currentPackage->DisplayName();
+        ClickControl(editor, kPackageClose);
+      },
+      [&](QDialog& dialog) {
+        if (AnswerFileDialog(dialog, file)) return;
+        if (auto* input = dynamic_cast<CInputDlg*>(&dialog)) {
+          TypeIntoControl(*input, kInputFirstField, "and*");
+          ClickControl(*input, kIdOk);
+        } else if (auto* list = dynamic_cast<CFindListDlg*>(&dialog)) {
+          SaveScreenshot(*list, "package_editor_find_list");
+          ASSERT_GT(list->List().count(), 0);
+          ClickControl(*list, kIdOk);
+        }
+      });
+  // Not saved: the program's package file holds no merged package.
+  std::ifstream packages(home_ / "data" / "Standard.pkg");
+  const std::string text((std::istreambuf_iterator<char>(packages)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("RSMD0805"), std::string::npos);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -28,12 +30,14 @@
 #include "framework/ui/input_dialogs.h"
 #include "framework/ui/message_box.h"
 #include "libraries/models/model_library_edits.h"
+#include "libraries/models/ui/find_model_dialog.h"
 #include "libraries/models/ui/model_library_window.h"
 #include "models/model_library_file.h"
 #include "models/model_type_table.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "tests/ui_support/control_input.h"
+#include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
@@ -243,6 +247,129 @@ TEST_F(ModelLibraryWindowTest, ButtonsAddCopyPackAndDeleteModelsAndTheLibraryIsW
   EXPECT_EQ(text.rfind("*****\r\n* parts.LIB ", 0), 0u) << text;
   EXPECT_NE(text.find("*** small signal\r\n.MODEL BC547B NPN"), std::string::npos) << text;
   EXPECT_NE(text.find(".MODEL BC547B_copy NPN"), std::string::npos) << text;
+}
+
+TEST_F(ModelLibraryWindowTest, GridKeysTabStatusPromptsAndFindMoveThroughTheLibrary) {
+  // Two diodes and a level 8 NMOS, whose parameters fill many grid rows.
+  const std::filesystem::path file = home_ / "data" / "mixed.lbr";
+  {
+    ModelLibrary library;
+    for (const char* name : {"D1N4148", "D1N914"}) AddModel(library, kModelDiode)->name = name;
+    AddModel(library, kModelBsim3N)->name = "BIGMOS";
+    ASSERT_EQ(WriteModelLibrary(library, file.string()), 0);
+  }
+  CLBRFrame* frame = OpenWithFileOpen(file);
+  ASSERT_NE(frame, nullptr);
+  CLBRDraw& view = frame->LibraryView();
+  QApplication::processEvents();
+  ASSERT_EQ(view.currentType, kModelDiode);
+  auto* names = qobject_cast<QListWidget*>(FindControl(view, kModelNameList));
+
+  // The mouse over a button and over a parameter field: the status bar explains them.
+  SendMouseEvent(*FindControl(view, kModelAdd), QEvent::MouseMove, {5, 5}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(TheMainFrame->GetStatusText(), "Adds a new model name to the current file.");
+  const int is_cell = FindModelParamIndex(kModelDiode, "IS");
+  ASSERT_LT(is_cell, view.visibleCells);
+  SendMouseEvent(view.ParamEdit(is_cell), QEvent::MouseMove, {5, 5}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(TheMainFrame->GetStatusText(), "IS          :Saturation current");
+  // Over the view itself the pane is cleared.
+  SendMouseEvent(view, QEvent::MouseMove, {2, 2}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(TheMainFrame->GetStatusText(), "");
+  SaveScreenshot(*TheMainFrame, "model_library_window_prompt");
+
+  // Tab from the model list enters the grid at its first cell; Tab again leaves it.
+  names->setFocus();
+  KeyClick(*names, Qt::Key_Tab);
+  EXPECT_EQ(view.focusWidget(), &view.ParamEdit(0));
+  KeyClick(view.ParamEdit(0), Qt::Key_Tab);
+  EXPECT_EQ(ControlIdOf(*view.focusWidget()), kModelTypeList);
+  KeyClick(*view.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(view.focusWidget(), &view.ParamEdit(0));
+
+  // Find: the current library's scope goes to the NMOS model of another type.
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    if (auto* find = dynamic_cast<CLBRFindDlg*>(&dialog)) {
+      SaveScreenshot(*find, "model_library_find_dialog");
+      ClickButtonAsUser(*qobject_cast<QRadioButton*>(FindControl(*find, kFindModelCurrentLibrary)));
+      TypeIntoControl(*find, kFindModelName, "big*");
+      ClickControl(*find, kIdOk);
+      EXPECT_TRUE(find->isVisible());  // it stays open for the next search
+      ClickControl(*find, kIdCancel);
+    }
+  });
+  KeyClick(view.ParamEdit(0), Qt::Key_F, Qt::ControlModifier);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(view.currentType, kModelBsim3N);
+  ASSERT_NE(view.CurrentModel(), nullptr);
+  EXPECT_EQ(view.CurrentModel()->name, "BIGMOS");
+
+  // Down from the first cell moves a row down; Page Down scrolls the grid by a page and the
+  // field keeps the focus; Up in the first row scrolls back a row.
+  ASSERT_GT(view.paramCount, view.visibleCells);
+  const int columns = view.columns;
+  view.ParamEdit(0).setFocus();
+  KeyClick(view.ParamEdit(0), Qt::Key_Down);
+  EXPECT_EQ(view.focusWidget(), &view.ParamEdit(columns));
+  EXPECT_EQ(view.scrollPosition, 0);
+  KeyClick(view.ParamEdit(columns), Qt::Key_PageDown);
+  const int page = view.visibleCells / columns;
+  EXPECT_EQ(view.scrollPosition, page);
+  EXPECT_EQ(view.focusWidget(), &view.ParamEdit(columns));
+  EXPECT_EQ(ControlText(*FindControl(view, kFirstParamLabel)), GetModelParamName(kModelBsim3N, page * columns));
+  KeyClick(view.ParamEdit(columns), Qt::Key_Up);
+  EXPECT_EQ(view.focusWidget(), &view.ParamEdit(0));
+  KeyClick(view.ParamEdit(0), Qt::Key_Up);
+  EXPECT_EQ(view.scrollPosition, page - 1);
+  EXPECT_EQ(qobject_cast<QScrollBar*>(FindControl(view, kModelParamScroll))->value(), page - 1);
+  SaveScreenshot(*TheMainFrame, "model_library_window_scrolled");
+
+  // Searching the current type for a name it does not hold says so.
+  messages_.clear();
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    if (auto* find = dynamic_cast<CLBRFindDlg*>(&dialog)) {
+      ClickButtonAsUser(*qobject_cast<QRadioButton*>(FindControl(*find, kFindModelCurrentType)));
+      TypeIntoControl(*find, kFindModelName, "D1N4148");
+      ClickControl(*find, kIdOk);
+      ClickControl(*find, kIdCancel);
+    }
+  });
+  KeyClick(view.ParamEdit(0), Qt::Key_F3);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("No items found."), std::string::npos);
+}
+
+TEST_F(ModelLibraryWindowTest, FindOnDiskOpensTheLibraryFileThatHoldsTheModel) {
+  {
+    ModelLibrary library;
+    AddModel(library, kModelNpn)->name = "Q2N2222";
+    ASSERT_EQ(WriteModelLibrary(library, (home_ / "data" / "BIPOLAR.LBR").string()), 0);
+    ModelLibrary other;
+    AddModel(other, kModelDiode)->name = "DX";
+    ASSERT_EQ(WriteModelLibrary(other, (home_ / "data" / "first.lbr").string()), 0);
+  }
+  CLBRFrame* first = OpenWithFileOpen(home_ / "data" / "first.lbr");
+  ASSERT_NE(first, nullptr);
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    if (auto* find = dynamic_cast<CLBRFindDlg*>(&dialog)) {
+      ClickButtonAsUser(*qobject_cast<QRadioButton*>(FindControl(*find, kFindModelDisk)));
+      TypeIntoControl(*find, kFindModelName, "q2n2222");
+      ClickControl(*find, kIdOk);
+      ClickControl(*find, kIdCancel);
+    }
+  });
+  TheMainFrame->OnCommand(kCommandFindModel);
+  SetModalDialogTestHook(nullptr);
+  CLBRFrame* found = nullptr;
+  for (MdiChildFrame* frame : TheMainFrame->ChildFrames()) {
+    if (auto* library = dynamic_cast<CLBRFrame*>(frame); library != nullptr && library != first) found = library;
+  }
+  ASSERT_NE(found, nullptr) << (messages_.empty() ? "" : messages_.back());
+  EXPECT_NE(found->GetTitle().find("BIPOLAR.LBR"), std::string::npos) << found->GetTitle();
+  EXPECT_EQ(found->LibraryView().currentType, kModelNpn);
+  ASSERT_NE(found->LibraryView().CurrentModel(), nullptr);
+  EXPECT_EQ(found->LibraryView().CurrentModel()->name, "Q2N2222");
+  SaveScreenshot(*TheMainFrame, "model_library_found_on_disk");
 }
 
 }  // namespace
