@@ -11,6 +11,7 @@
 #include "circuit/node_numbering.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "core/message_routes.h"
 #include "core/preferences.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_math_fault.h"
@@ -78,7 +79,9 @@ bool BeginBuild(Circuit& circuit) {
     ShowMessage("dE", circuit.window, kErrorOutOfMemory);
     return false;
   }
-  InstallNetlistMessageHook();
+  // The program's services install the hook at start-up; it is put back only when something
+  // emptied the routes (a test), so that builds in two threads only read it.
+  if (!ProgramMessageRoutes().describe_netlist_item) InstallNetlistMessageHook();
   CircuitDefinitions(circuit).buildError = false;
   // What the build before appended and filled goes first, so that this one starts from the
   // circuit's own contents.
