@@ -162,7 +162,7 @@ std::string XspiceDeck(const BenchCircuit& circuit) {
         break;
     }
   }
-  text += ".tran 1n 10u\n.end\n";
+  text += ".tran 1n 10u\n.control\nrun\n.endc\n.end\n";
   return text;
 }
 

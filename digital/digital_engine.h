@@ -78,6 +78,10 @@ struct DigitalEngine {
   size_t evaluating = 0;            // the change-list position being evaluated
   std::vector<DigitalEventLogEntry> eventLog;
   std::vector<DigitalStateLogEntry> stateLog;
+  // Per node: 1 + the index of its last entry in the change list and in the state log (0 none),
+  // so that a settle with thousands of changes looks each one up at once.
+  std::vector<size_t> changeListAt;
+  std::vector<size_t> stateLogAt;
 
   DigitalNodeState& Node(int32_t n) { return tables.nodes[static_cast<size_t>(n)]; }
   DigitalDevice& Device(int32_t d) { return tables.devices[static_cast<size_t>(d)]; }
@@ -128,6 +132,8 @@ int DigitalOperatingPointSettle(DigitalEngine& engine);
 void UndoDigitalChanges(DigitalEngine& engine);
 // Forgets the logs (an accepted point).
 void CommitDigitalChanges(DigitalEngine& engine);
+// Empties the change list.
+void ClearChangeList(DigitalEngine& engine);
 // Saves (or restores) the present, next and previous states and the working strengths.
 void SaveDigitalSnapshot(DigitalEngine& engine);
 void RestoreDigitalSnapshot(DigitalEngine& engine);

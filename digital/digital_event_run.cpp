@@ -27,20 +27,14 @@ int RunDigitalEvents(DigitalEngine& engine, int64_t stop_tick, std::vector<Digit
     ++count;
     if (rc != kOk) break;
     if (changes != nullptr) {
-      // The state log holds every change of the tick; a node is reported once, with its state
-      // at the end of the settle, when that differs from the state before the tick.
+      // The state log holds every change of the tick; a node is reported once, in the order of
+      // its first change, with its state at the end of the settle when that differs from its
+      // state before the tick.
       for (const DigitalStateLogEntry& entry : engine.stateLog) {
         if (reported[static_cast<size_t>(entry.node)] != 0) continue;
         reported[static_cast<size_t>(entry.node)] = 1;
-        DigitalState before = entry.presentBefore;
-        for (const DigitalStateLogEntry& e : engine.stateLog) {
-          if (e.node == entry.node) {
-            before = e.presentBefore;
-            break;
-          }
-        }
         const DigitalState after = engine.Node(entry.node).present;
-        if (after != before) changes->push_back({engine.now, entry.node, after});
+        if (after != entry.presentBefore) changes->push_back({engine.now, entry.node, after});
       }
       for (const DigitalStateLogEntry& entry : engine.stateLog) reported[static_cast<size_t>(entry.node)] = 0;
     }

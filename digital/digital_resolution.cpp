@@ -124,19 +124,22 @@ DigitalState ResolveDigitalNode(DigitalEngine& engine, int low, int high, int32_
   if (resolved == n.present) return resolved;
   engine.settled = false;
   if (!engine.operatingPoint) {
-    bool listed = false;
-    for (size_t at = engine.evaluating; at < engine.changeList.size() && !listed; ++at) {
-      listed = engine.changeList[at] == node;
+    if (engine.changeListAt.size() < t.nodes.size()) engine.changeListAt.resize(t.nodes.size(), 0);
+    if (engine.stateLogAt.size() < t.nodes.size()) engine.stateLogAt.resize(t.nodes.size(), 0);
+    // Appended unless the node already stands in the change list at or after the entry being
+    // evaluated (its last entry is the one to look at).
+    size_t& listed_at = engine.changeListAt[static_cast<size_t>(node)];
+    if (!(listed_at > engine.evaluating)) {
+      engine.changeList.push_back(node);
+      listed_at = engine.changeList.size();
     }
-    if (!listed) engine.changeList.push_back(node);
-    bool logged = false;
-    for (auto it = engine.stateLog.rbegin(); it != engine.stateLog.rend() && it->tick == tick; ++it) {
-      if (it->node == node && it->device == device && it->newState == resolved) {
-        logged = true;
-        break;
-      }
+    // Logged unless the node's last entry already holds this change of this device at this tick.
+    size_t& logged_at = engine.stateLogAt[static_cast<size_t>(node)];
+    const DigitalStateLogEntry* last = logged_at > 0 ? &engine.stateLog[logged_at - 1] : nullptr;
+    if (last == nullptr || last->tick != tick || last->device != device || last->newState != resolved) {
+      engine.stateLog.push_back({node, device, resolved, n.present, n.next, tick});
+      logged_at = engine.stateLog.size();
     }
-    if (!logged) engine.stateLog.push_back({node, device, resolved, n.present, n.next, tick});
   }
   n.present = resolved;
   return resolved;

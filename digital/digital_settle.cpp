@@ -232,9 +232,16 @@ int EvaluateAllDigitalDevices(DigitalEngine& engine) {
   return kOk;
 }
 
-int DigitalSettle(DigitalEngine& engine, int64_t tick) {
+void ClearChangeList(DigitalEngine& engine) {
+  for (const int32_t n : engine.changeList) {
+    if (n > 0 && static_cast<size_t>(n) < engine.changeListAt.size()) engine.changeListAt[static_cast<size_t>(n)] = 0;
+  }
   engine.changeList.clear();
   engine.evaluating = 0;
+}
+
+int DigitalSettle(DigitalEngine& engine, int64_t tick) {
+  ClearChangeList(engine);
   for (const TimeEvent* e = engine.queue->First(); e != nullptr && e->tick == tick; e = e->next) {
     if (e->node > 0) {
       ResolveDigitalNode(engine, e->attribute1, e->attribute2, e->node, e->driver,
@@ -259,7 +266,10 @@ int DigitalSettle(DigitalEngine& engine, int64_t tick) {
   engine.settleDone = true;
   for (size_t at = from_queue; at < engine.changeList.size(); ++at) {
     const int32_t n = engine.changeList[at];
-    if (n > 0 && engine.Node(n).next == engine.Node(n).present) engine.changeList[at] = 0;
+    if (n > 0 && engine.Node(n).next == engine.Node(n).present) {
+      engine.changeList[at] = 0;
+      if (engine.changeListAt[static_cast<size_t>(n)] == at + 1) engine.changeListAt[static_cast<size_t>(n)] = 0;
+    }
   }
   while (engine.queue->First() != nullptr && engine.queue->First()->tick == tick) {
     const TimeEvent* e = engine.queue->First();
@@ -342,6 +352,9 @@ void UndoDigitalChanges(DigitalEngine& engine) {
 }
 
 void CommitDigitalChanges(DigitalEngine& engine) {
+  for (const DigitalStateLogEntry& e : engine.stateLog) {
+    if (static_cast<size_t>(e.node) < engine.stateLogAt.size()) engine.stateLogAt[static_cast<size_t>(e.node)] = 0;
+  }
   engine.eventLog.clear();
   engine.stateLog.clear();
 }

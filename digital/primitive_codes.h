@@ -53,10 +53,3 @@ enum PrimitiveCode : int {
   kPrimitiveDigitalSwitch = 128,
   kPrimitiveDigitalState = 130,
 };
-
-// The number of definition codes (the size of tables indexed by code).
-constexpr int kPrimitiveCodeCount = 138;
-
-// Whether a kind inverts its output (INV, NAND, NOR, NXOR, their array and tri-state forms, AOI,
-// OAI); one row per definition code.
-bool IsInvertingPrimitive(int code);

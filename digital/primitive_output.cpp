@@ -71,7 +71,8 @@ int OrWalk(int32_t a, int32_t b, LevelFn&& level_of) {
   return r;
 }
 
-bool IsInverting(int code) {
+// Kinds whose output is the inverse of their logic.
+bool IsInvertingKind(int code) {
   switch (code) {
     case kPrimitiveInv: case kPrimitiveNand: case kPrimitiveNor: case kPrimitiveNxor:
     case kPrimitiveAoi: case kPrimitiveOai: case kPrimitiveInv3: case kPrimitiveNand3:
@@ -99,18 +100,6 @@ int PldAnd(const DigitalEngine& engine, int32_t a, int32_t b) {
 
 int PldOr(const DigitalEngine& engine, int32_t a, int32_t b) {
   return OrWalk(a, b, [&](int32_t at) { return PldInputLevel(engine, at); });
-}
-
-bool IsInvertingPrimitive(int code) {
-  switch (code) {
-    case kPrimitiveInv: case kPrimitiveNand: case kPrimitiveNor: case kPrimitiveNxor:
-    case 67: case 69: case 71: case 73:  // INVA, NANDA, NORA, NXORA
-    case kPrimitiveAoi: case kPrimitiveOai: case kPrimitiveInv3: case kPrimitiveNand3:
-    case kPrimitiveNor3: case kPrimitiveNxor3:
-      return true;
-    default:
-      return false;
-  }
 }
 
 DigitalState EvaluatePrimitiveOutput(DigitalEngine& engine, int model_type, int32_t node, int32_t device, int code,
@@ -179,6 +168,6 @@ DigitalState EvaluatePrimitiveOutput(DigitalEngine& engine, int model_type, int3
       level = kLevelQuery;
       break;
   }
-  if (IsInverting(code)) level = DigitalInvertLevel[static_cast<size_t>(level & 7)];
+  if (IsInvertingKind(code)) level = DigitalInvertLevel[static_cast<size_t>(level & 7)];
   return MakeState(level, FinalLevelNonzero(level) ? high : low);
 }
