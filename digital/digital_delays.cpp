@@ -56,8 +56,8 @@ void CancelPendingForWorstCase(DigitalEngine& engine, int32_t node, int32_t devi
 // Worst case: an ambiguous level from the minimum delay, the final level at the maximum.
 int ScheduleWorstCase(DigitalEngine& engine, int64_t tick, int low, int high, int32_t node, int32_t device,
                       DigitalState value, int32_t min_delay, int32_t max_delay) {
-  const int p = LevelOf(engine.Node(node).present);
-  const int level = LevelOf(value);
+  const int p = StateLevel(engine.Node(node).present);
+  const int level = StateLevel(value);
   const int strength_bits = value & kStrengthMask;
   auto with_level = [&](int l) { return static_cast<DigitalState>(strength_bits | l); };
   auto first = [&](DigitalState v) { return ScheduleOutputChange(engine, tick + min_delay, low, high, node, device, v); };
@@ -117,12 +117,12 @@ const std::array<std::array<uint8_t, 8>, 8> TransitionDelayClass = {{
 int32_t DelayLookup(const DigitalDevice& device, DigitalState previous, DigitalState value, int low, int high,
                     int column) {
   if (device.ticks.empty()) return 0;
-  int new_level = LevelOf(value);
-  int previous_level = LevelOf(previous);
+  int new_level = StateLevel(value);
+  int previous_level = StateLevel(previous);
   if (device.modelType == kModelTristateGateTiming) {
     const int drive = FinalLevelNonzero(value) ? high : low;
     if (drive == 0) new_level = kLevelZ;
-    if (StrengthOf(previous) == 0) previous_level = kLevelZ;
+    if (StateStrength(previous) == 0) previous_level = kLevelZ;
   }
   const int cls = TransitionDelayClass[static_cast<size_t>(previous_level)][static_cast<size_t>(new_level)];
   if (cls == N) return device.ticks[0];
@@ -137,15 +137,15 @@ int ScheduleDelayedChange(DigitalEngine& engine, int64_t tick, int low, int high
   if (mode < kDelayMinimum || mode > kDelayWorstCase) return kOk;
   const int type = d.modelType;
   if (type == kModelRomTiming || type == kModelRamTiming || type == kModelDigitalIo) return kOk;
-  const int present_level = LevelOf(engine.Node(node).present);
+  const int present_level = StateLevel(engine.Node(node).present);
   // The delay of a column for this change.
   auto delay_of = [&](int column) -> int32_t {
     if (type == kModelDelayLineTiming) return TickAt(d, static_cast<size_t>(column));
     if (type == kModelEdgeFlipFlopTiming || type == kModelGatedFlipFlopTiming) {
-      return TickAt(d, static_cast<size_t>(FlipFlopTriplet(d, variant, LevelOf(value), present_level) + column));
+      return TickAt(d, static_cast<size_t>(FlipFlopTriplet(d, variant, StateLevel(value), present_level) + column));
     }
     DigitalState previous = OutputPresentValue(engine, device, node);
-    if (engine.pathQuery) previous = static_cast<DigitalState>(DigitalInvertLevel[static_cast<size_t>(LevelOf(value))]);
+    if (engine.pathQuery) previous = static_cast<DigitalState>(DigitalInvertLevel[static_cast<size_t>(StateLevel(value))]);
     if (mode == kDelayWorstCase) previous = engine.Node(node).present;
     return DelayLookup(d, previous, value, low, high, column);
   };

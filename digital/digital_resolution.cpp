@@ -85,7 +85,7 @@ DigitalState ResolveDigitalNode(DigitalEngine& engine, int low, int high, int32_
     d.high = static_cast<uint8_t>(high);
     SetOutputPresentValue(engine, device, node, value, false);
   }
-  int level = LevelOf(value);
+  int level = StateLevel(value);
   int strength = 0;
   const int32_t count = t.driverCount[static_cast<size_t>(node)];
   const int32_t first = t.driverFirst[static_cast<size_t>(node)];
@@ -110,8 +110,8 @@ DigitalState ResolveDigitalNode(DigitalEngine& engine, int low, int high, int32_
       }
     }
     strength = max_strength;
-    level = LevelOf(max_value);
-    if (second_strength >= max_strength - engine.options.digovrdrv && LevelOf(second_value) != LevelOf(max_value)) {
+    level = StateLevel(max_value);
+    if (second_strength >= max_strength - engine.options.digovrdrv && StateLevel(second_value) != StateLevel(max_value)) {
       level = kLevelX;
     }
   }

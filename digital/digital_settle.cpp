@@ -17,8 +17,8 @@ namespace {
 // A value whose transition contradicts the pending state of the node becomes X without
 // strength: R while the node is going to F, 1 or X; F while it is going to 0, R or X.
 DigitalState AdjustForPendingState(DigitalState value, DigitalState next) {
-  const int level = LevelOf(value);
-  const int pending = LevelOf(next);
+  const int level = StateLevel(value);
+  const int pending = StateLevel(next);
   if (level == kDigitalLevelRising && (pending == kDigitalLevelFalling || pending == 3 || pending == kLevelX)) {
     return kLevelX;
   }
@@ -55,9 +55,9 @@ DigitalState CancelInertially(DigitalEngine& engine, int32_t node, int32_t devic
   DigitalNodeState& n = engine.Node(node);
   DigitalDevice& d = engine.Device(device);
   const bool worst = d.delayMode == kDelayWorstCase;
-  if (!(engine.outputChanged || (worst && LevelOf(value) == kLevelX))) return value;
+  if (!(engine.outputChanged || (worst && StateLevel(value) == kLevelX))) return value;
   if (!(tick < OutputLastEventTick(engine, device, node))) return value;
-  if (LevelOf(value) == kLevelX) {
+  if (StateLevel(value) == kLevelX) {
     for (TimeEvent* e = engine.queue->MutableFirst(); e != nullptr; e = e->next) {
       if (e->digital != 0 && e->node == node && e->driver == device) {
         e->newState = (e->newState & kStrengthMask) | kLevelX;
@@ -70,20 +70,20 @@ DigitalState CancelInertially(DigitalEngine& engine, int32_t node, int32_t devic
   }
   const DigitalState p = engine.sharedNode ? OutputPresentValue(engine, device, node) : n.present;
   const DigitalState s = engine.sharedNode ? OutputScheduledValue(engine, device, node) : n.next;
-  const int level = LevelOf(value);
-  const bool glitch = !worst && ((level == kDigitalLevelFalling && LevelOf(p) != 3) ||
-                                 (level == kDigitalLevelRising && LevelOf(p) == 0));
-  const bool cancel = LevelOf(p) == kLevelX ||
+  const int level = StateLevel(value);
+  const bool glitch = !worst && ((level == kDigitalLevelFalling && StateLevel(p) != 3) ||
+                                 (level == kDigitalLevelRising && StateLevel(p) == 0));
+  const bool cancel = StateLevel(p) == kLevelX ||
                       (DigitalFinalLevel(static_cast<uint16_t>(value)) != DigitalFinalLevel(static_cast<uint16_t>(s)) &&
-                       StrengthOf(value) != 0) ||
-                      glitch || (StrengthOf(value) == 0 && StrengthOf(p) == 0);
+                       StateStrength(value) != 0) ||
+                      glitch || (StateStrength(value) == 0 && StateStrength(p) == 0);
   if (!cancel) return value;
   n.next = n.present;
   value = AdjustForPendingState(value, n.next);
   if (engine.sharedNode) SetOutputScheduledValue(engine, device, node, p);
   // Remove the pending changes; when the new level is the present one, the first later change
   // back to the present state stays queued.
-  const bool keep_return = LevelOf(value) == LevelOf(p);
+  const bool keep_return = StateLevel(value) == StateLevel(p);
   const TimeEvent* kept = nullptr;
   for (TimeEvent* e = engine.queue->MutableFirst(); e != nullptr;) {
     TimeEvent* following = e->next;

@@ -25,8 +25,8 @@ constexpr int kLevelZ = 5;
 constexpr int kLevelQuery = 6;  // printed "?": a kind the evaluator does not know
 constexpr uint8_t kNoStateLevel = 255;
 
-constexpr int LevelOf(int state) { return state & 7; }
-constexpr int StrengthOf(int state) { return (state >> 3) & 63; }
+constexpr int StateLevel(int state) { return state & 7; }
+constexpr int StateStrength(int state) { return (state >> 3) & 63; }
 constexpr DigitalState MakeState(int level, int strength) {
   return static_cast<DigitalState>((strength & 63) << 3 | (level & 7));
 }

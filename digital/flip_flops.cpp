@@ -23,7 +23,7 @@ FlipFlopPins PinsOf(const DigitalTables& t, int32_t device) {
 }
 
 // The level of a state as the storage primitives read it: a floating node is X.
-int StoredLevel(DigitalState state) { return StrengthOf(state) == 0 ? kLevelX : LevelOf(state); }
+int StoredLevel(DigitalState state) { return StateStrength(state) == 0 ? kLevelX : StateLevel(state); }
 
 bool Active(int level) { return level == 0 || level == kLevelF; }
 

@@ -15,8 +15,8 @@ const DigitalNodeState& NodeAt(const DigitalEngine& engine, int32_t pool_index) 
 
 // The level a gate input contributes: X for a floating node, level 5 or X.
 int InputLevel(const DigitalNodeState& node) {
-  const int level = LevelOf(node.present);
-  if (StrengthOf(node.present) == 0 || level == kLevelZ || level == kLevelX) return kLevelX;
+  const int level = StateLevel(node.present);
+  if (StateStrength(node.present) == 0 || level == kLevelZ || level == kLevelX) return kLevelX;
   return level;
 }
 
@@ -117,11 +117,11 @@ DigitalState EvaluatePrimitiveOutput(DigitalEngine& engine, int model_type, int3
   if (model_type == kModelTristateGateTiming) {
     const DigitalNodeState& enable = NodeAt(engine, last_input);
     --last_input;
-    if (StrengthOf(enable.present) == 0 || LevelOf(enable.present) != 3) low = high = 0;
+    if (StateStrength(enable.present) == 0 || StateLevel(enable.present) != 3) low = high = 0;
   }
   int level = kLevelQuery;
   if (model_type == kModelDelayLineTiming) {
-    level = LevelOf(NodeAt(engine, f).present);
+    level = StateLevel(NodeAt(engine, f).present);
     return MakeState(level, FinalLevelNonzero(level) ? high : low);
   }
   switch (code) {
@@ -135,7 +135,7 @@ DigitalState EvaluatePrimitiveOutput(DigitalEngine& engine, int model_type, int3
       level = GateOr(engine, f, last_input);
       break;
     case kPrimitiveXor: case kPrimitiveNxor: case kPrimitiveXor3: case kPrimitiveNxor3:
-      level = kDigitalXorTable[LevelOf(NodeAt(engine, f).present)][LevelOf(NodeAt(engine, f + 1).present)];
+      level = kDigitalXorTable[StateLevel(NodeAt(engine, f).present)][StateLevel(NodeAt(engine, f + 1).present)];
       break;
     case kPrimitiveAo: case kPrimitiveAoi: case kPrimitiveOa: case kPrimitiveOai: {
       const int32_t width = t.pool[static_cast<size_t>(p - output_count - 2)];

@@ -18,6 +18,9 @@
 
 constexpr int64_t kTicksPerNs = 1000;
 
+// A run's changes as "ns:node=letter" texts.
+using Changes = std::vector<std::string>;
+
 class DigitalCircuit {
  public:
   explicit DigitalCircuit(int node_count) : node_count_(node_count) {}

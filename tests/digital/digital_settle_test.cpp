@@ -9,8 +9,6 @@
 
 namespace {
 
-using Changes = std::vector<std::string>;
-
 // Two inverters in a chain, TPLH 1/2/4 ns and TPHL 2/3/5 ns; the input rises at 10 and falls at 30.
 TEST(DigitalSettle, InverterChainFollowsTheDelayColumnOfItsMode) {
   struct Case {

@@ -59,7 +59,7 @@ TEST(DigitalResolution, StrongestDriverWinsUnlessTheOtherComesWithinTheOverdrive
     engine.operatingPoint = true;
     ResolveDigitalNode(engine, c.strength_a, c.strength_a, 1, a, MakeState(c.level_a, c.strength_a), 0);
     const DigitalState s = ResolveDigitalNode(engine, c.strength_b, c.strength_b, 1, b, MakeState(c.level_b, c.strength_b), 0);
-    const std::string got = std::string(1, DigitalStateChar(static_cast<uint16_t>(s))) + std::to_string(StrengthOf(s));
+    const std::string got = std::string(1, DigitalStateChar(static_cast<uint16_t>(s))) + std::to_string(StateStrength(s));
     EXPECT_EQ(got, c.expected) << c.strength_a << "/" << c.level_a << " vs " << c.strength_b << "/" << c.level_b;
   }
 }

@@ -8,8 +8,6 @@
 
 namespace {
 
-using Changes = std::vector<std::string>;
-
 // Nodes: 1 PRESET, 2 CLEAR, 3 CLOCK (or GATE), 4 D (or J, S), 5 K (or R), 6 Q, 7 QB.
 TEST(FlipFlops, DffTakesDOnTheRisingEdgeWithTheClockToOutputDelay) {
   DigitalCircuit circuit(7);
