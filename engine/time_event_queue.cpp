@@ -99,6 +99,12 @@ void TimeEventQueue::PopTimeEvent() {
   at_event_ = false;
 }
 
+void TimeEventQueue::Remove(TimeEvent* event) {
+  if (event == nullptr) return;
+  if (hint_ == event) hint_ = nullptr;
+  events_.Delete(event);
+}
+
 void TimeEventQueue::Clear() {
   events_.FreeAll();
   hint_ = nullptr;

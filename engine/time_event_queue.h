@@ -86,6 +86,10 @@ class TimeEventQueue {
   }
 
   const TimeEvent* First() const { return events_.head; }
+  // The digital engine edits and removes its own queued changes (cancelled or undone ones).
+  TimeEvent* MutableFirst() { return events_.head; }
+  // Unlinks and frees one queued event.
+  void Remove(TimeEvent* event);
   bool Empty() const { return events_.head == nullptr; }
   int Count() const { return events_.count; }
   bool AtEvent() const { return at_event_; }
