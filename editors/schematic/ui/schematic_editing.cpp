@@ -233,7 +233,7 @@ void CCirDraw::InitPlacedComponent(SchematicItem* item) {
   } else {
     counter = PrepareNewComponent(circuit, *item);
     PlacedComponentEditor* editor = InstalledPlacedComponentEditor();
-    if (ShowsDialogWhenPlaced(*item) && editor != nullptr) keep = editor->Edit(*this, *item);
+    if (ShowsDialogWhenPlaced(*item) && editor != nullptr) keep = editor->EditNewComponent(*this, *item);
   }
   if (!keep) {
     circuit.items.Delete(item);
