@@ -11,6 +11,7 @@
 #include "circuit/attribute_names.h"
 #include "circuit/component_definition.h"
 #include "core/program_state.h"
+#include "editors/schematic/attribute_display.h"
 #include "editors/schematic/attribute_editing.h"
 #include "editors/schematic/model_parameter_edit.h"
 #include "models/model_type_table.h"
@@ -212,6 +213,30 @@ TEST_F(AttributeEditingTest, AModelWithoutAStatementIsAddedToTheTextArea) {
   EXPECT_EQ(circuit_.textArea.rfind("* empty\n\n.MODEL DNEW D", 0), 0u) << circuit_.textArea;
   EXPECT_NE(circuit_.textArea.find("BV=50"), std::string::npos) << circuit_.textArea;
   ReleaseAttributeDialogDefinitions(circuit_);
+}
+
+TEST_F(AttributeEditingTest, AttributeDisplayTurnsValuesOnAndOffOnEveryPage) {
+  SchematicItem& r1 = Part(Kind("Resistor"), "R1", {{kAttrValue, "1K"}});
+  SchematicItem& d1 = Part(Kind("Diode"), "D1", {{kAttrModel, "DX"}});
+  d1.page = 1;
+  for (SchematicItem* item : {&r1, &d1}) {
+    for (ComponentAttribute* a = item->attributes.head; a != nullptr; a = a->next) {
+      a->displayFlags = kAttributeShowName | kAttributeShowValue;
+    }
+  }
+  using Change = AttributeDisplayChange;
+  EXPECT_EQ(ApplyAttributeDisplay(circuit_, {Change::kKeep, Change::kTurnOff, Change::kTurnOff, Change::kKeep,
+                                             Change::kKeep}),
+            2);
+  EXPECT_EQ(FindAttribute(&r1, kAttrValue)->displayFlags, kAttributeShowName);
+  EXPECT_EQ(FindAttribute(&d1, kAttrModel)->displayFlags, kAttributeShowName);
+  EXPECT_EQ(FindAttribute(&r1, kAttrPart)->displayFlags, kAttributeShowName | kAttributeShowValue);
+  // Nothing asked, nothing changed; a part without the attribute stays without it.
+  EXPECT_EQ(ApplyAttributeDisplay(circuit_, {}), 0);
+  EXPECT_EQ(ApplyAttributeDisplay(circuit_, {Change::kKeep, Change::kKeep, Change::kKeep, Change::kTurnOn,
+                                             Change::kKeep}),
+            0);
+  EXPECT_EQ(FindAttribute(&r1, kAttrTimingModel), nullptr);
 }
 
 }  // namespace

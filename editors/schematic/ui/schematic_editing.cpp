@@ -18,6 +18,7 @@
 #include "editors/components/part_numbering.h"
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/drawing/wire_rewiring.h"
+#include "editors/schematic/ui/attribute_display_dialog.h"
 #include "editors/schematic/ui/box_dialog.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "engine/analysis_runs.h"
@@ -337,6 +338,7 @@ void CCirDraw::MapEditingCommands() {
   for (int id : {kCommandStepBox, kCommandMirrorBox, kCommandRotateBox, kCommandFlipRegionX, kCommandFlipRegionY}) {
     MapUpdate(id, [this](CommandState& state) { UpdateRegionCommand(state); });
   }
+  MapCommand(kCommandAttributeDisplay, [this](int) { RunAttributeDisplayDialog(*this); });
   MapCommand(kCommandRubberbanding, [](int) { SetOperationalOptions(OperationalOptions() ^ kOptionRubberbanding); });
   MapUpdate(kCommandRubberbanding, [](CommandState& state) {
     state.Enable(true);

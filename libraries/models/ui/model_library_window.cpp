@@ -27,6 +27,7 @@
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/input_dialogs.h"
 #include "libraries/models/model_library_edits.h"
+#include "libraries/models/ui/model_find_dialog.h"
 #include "models/model_type_table.h"
 #include "models/model_type_value_text.h"
 #include "platform/ui/control_ids.h"
@@ -135,6 +136,7 @@ CLBRDraw::CLBRDraw() {
   connect(buttons_[4], &QPushButton::clicked, this, [this] { OnMerge(); });
   connect(buttons_[5], &QPushButton::clicked, this, [this] { OnGoToParameter(); });
   MapCommand(kModelExportSpice, [this](int) { OnExportSpiceText(); });
+  MapCommand(kModelFindCommand, [this](int) { RunModelFindDialog(*this); });
 }
 
 ModelEntry* CLBRDraw::CurrentModel() const { return library.FindEntry(currentType, currentModel); }

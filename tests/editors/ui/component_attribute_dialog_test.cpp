@@ -35,6 +35,8 @@
 #include "circuit/library_component.h"
 #include "circuitfiles/circuit_document.h"
 #include "core/message_buttons.h"
+#include "editors/schematic/ui/attribute_display_dialog.h"
+#include "editors/schematic/ui/attribute_text_editor.h"
 #include "editors/schematic/ui/component_attribute_dialog.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "engine/analysis_limits.h"
@@ -130,11 +132,34 @@ class ComponentAttributeDialogTest : public ::testing::Test {
     return answered;
   }
 
-  // A double click on the middle of a two-pin part's body.
+  // A double click on a two-pin part's body, where none of its texts lies.
   void DoubleClickPart(CCirDraw& view, SchematicItem* item) {
     const GridPoint a = PinPosition(item, 0);
     const GridPoint b = PinPosition(item, 1);
-    DoubleClickAt(view, (At(view, QPoint(a.x, a.y)) + At(view, QPoint(b.x, b.y))) / 2);
+    const QPoint from = At(view, QPoint(a.x, a.y));
+    const QPoint to = At(view, QPoint(b.x, b.y));
+    for (int k = 1; k < 8; ++k) {
+      const QPoint point = from + (to - from) * k / 8;
+      if (view.AttributeAtPoint(point, nullptr) == nullptr && view.HitTestObject(point).item == item) {
+        DoubleClickAt(view, point);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no free point on the part's body";
+  }
+
+  // The pixel at the middle of an attribute's text.
+  QPoint TextPoint(CCirDraw& view, SchematicItem* item, int id) {
+    ComponentAttribute* attribute = FindAttribute(item, id);
+    const QRect pane = view.PaneRect(3);
+    for (int y = pane.top(); y < pane.bottom(); y += 2) {
+      for (int x = pane.left(); x < pane.right(); x += 2) {
+        SchematicItem* owner = nullptr;
+        if (view.AttributeAtPoint(QPoint(x, y), &owner) == attribute && owner == item) return QPoint(x + 3, y + 3);
+      }
+    }
+    ADD_FAILURE() << "the attribute's text is not shown";
+    return {};
   }
 
   static QLineEdit& ValueField(CGetParametersDlg& dialog) {
@@ -301,6 +326,90 @@ TEST_F(ComponentAttributeDialogTest, ValuesAndModelParametersChangedInTheDialogC
   const double changed_peak = BatchPeakOfLoad(path);
   EXPECT_GT(original_peak, 7.0);
   EXPECT_LT(changed_peak, original_peak - 0.5);
+}
+
+// A double click on the load's value text edits it in place: Esc applies the typed text, which is
+// one undo step; an unchanged text leaves the circuit as it was.
+TEST_F(ComponentAttributeDialogTest, AnAttributeTextIsEditedInPlaceAndUndone) {
+  const fs::path path = home_ / "data" / "bridge.cir";
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "diode_bridge.cir", path);
+  CCirDraw* view = OpenThroughFileMenu(path);
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+  SchematicItem* load = Part(*view, "RL");
+  ASSERT_NE(load, nullptr);
+
+  // Opened and closed unchanged: nothing to save.
+  DoubleClickAt(*view, TextPoint(*view, load, kAttrValue));
+  CParamEdit* editor = OpenAttributeTextEditor(*view);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), "1K");
+  KeyClick(*editor, Qt::Key_Return);
+  EXPECT_EQ(OpenAttributeTextEditor(*view), nullptr);
+  EXPECT_FALSE(view->IsModified());
+
+  DoubleClickAt(*view, TextPoint(*view, load, kAttrValue));
+  editor = OpenAttributeTextEditor(*view);
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  KeyClicks(*editor, "22K");
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "attribute_text_in_place"));
+  KeyClick(*editor, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(OpenAttributeTextEditor(*view), nullptr);
+  EXPECT_EQ(GetAttributeValue(load, kAttrValue), "22K");
+  EXPECT_TRUE(view->IsModified());
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(GetAttributeValue(Part(*view, "RL"), kAttrValue), "1K");
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// Edit > Change > Attributes...: VALUE turned off hides every value; PART names stay; Undo
+// brings them back.
+TEST_F(ComponentAttributeDialogTest, AttributeDisplayHidesEveryValueAndUndoShowsThemAgain) {
+  const fs::path path = home_ / "data" / "bridge.cir";
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "diode_bridge.cir", path);
+  CCirDraw* view = OpenThroughFileMenu(path);
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  const auto shown = [&](const char* part, int id) {
+    return (FindAttribute(Part(*view, part), id)->displayFlags & kAttributeShowValue) != 0;
+  };
+  ASSERT_TRUE(shown("RL", kAttrValue));
+  ASSERT_TRUE(shown("D1", kAttrModel));
+  const QImage before = view->grab().toImage();
+  bool answered = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* display = dynamic_cast<CAttributeDlg*>(&dialog);
+    if (display == nullptr) return;
+    answered = true;
+    EXPECT_EQ(display->windowTitle(), "Attribute Display");
+    EXPECT_TRUE(static_cast<QRadioButton*>(FindControl(dialog, 11504))->isChecked());
+    ClickButtonAsUser(*static_cast<QRadioButton*>(FindControl(dialog, 11505)));
+    ClickButtonAsUser(*static_cast<QRadioButton*>(FindControl(dialog, 11508)));
+    EXPECT_TRUE(SaveScreenshot(dialog, "attribute_display_dialog"));
+    ClickButtonAsUser(*static_cast<QPushButton*>(FindControl(dialog, kIdOk)));
+  });
+  QAction* item = TheMainFrame->FindMenuItem(kCommandAttributeDisplay);
+  ASSERT_NE(item, nullptr);
+  auto* menu = qobject_cast<QMenu*>(item->parent());
+  ASSERT_NE(menu, nullptr);
+  emit menu->aboutToShow();
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(answered);
+  EXPECT_FALSE(shown("RL", kAttrValue));
+  EXPECT_FALSE(shown("RS", kAttrValue));
+  EXPECT_FALSE(shown("D4", kAttrModel));
+  EXPECT_TRUE(shown("RL", kAttrPart));
+  QApplication::processEvents();
+  EXPECT_NE(view->grab().toImage(), before);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "attribute_display_values_off"));
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(shown("RL", kAttrValue));
+  EXPECT_TRUE(shown("D1", kAttrModel));
 }
 
 }  // namespace
