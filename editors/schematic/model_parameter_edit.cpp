@@ -106,12 +106,73 @@ bool ModelParameterSet::StoreTypedText(int row, const std::string& text) {
         ShowMessage("E", kMessageInvalidNumber);
         return false;
       }
+      // A MOSFET's LEVEL is checked by the level rule of the panel instead.
       const ModelCheckReport report;
-      if (ValidateModelParameter(&report, type, row, value, {}, true) != 0) return false;
+      const bool level = row == 0 && IsMosfetModelType(type);
+      if (!level && ValidateModelParameter(&report, type, row, value, {}, true) != 0) return false;
       values[static_cast<size_t>(row)] = value;
     }
   }
   return SetText(row, text);
+}
+
+bool IsMosfetModelType(int type) {
+  return type == kModelNmos || type == kModelPmos || (type >= kModelBsim1N && type <= kModelBsim3P);
+}
+
+bool ModelLevelFits(int type, bool has_statement, int level) {
+  if (!has_statement) return level >= 1 && level <= 3;
+  switch (type) {
+    case kModelNmos:
+    case kModelPmos: return level >= 1 && level <= 3;
+    case kModelBsim1N:
+    case kModelBsim1P: return level == 4;
+    case kModelBsim2N:
+    case kModelBsim2P: return level == 5;
+    case kModelBsim3N:
+    case kModelBsim3P: return level == 8;
+    default: return true;
+  }
+}
+
+int ModelTypeForLevel(int component_type, int level) {
+  const bool p_side = component_type == kModelPmos;
+  if (level >= 1 && level <= 3) return component_type;
+  if (level == 4) return p_side ? kModelBsim1P : kModelBsim1N;
+  if (level == 5) return p_side ? kModelBsim2P : kModelBsim2N;
+  if (level == 8) return p_side ? kModelBsim3P : kModelBsim3N;
+  return -1;
+}
+
+int TypedModelLevel(const std::string& text) {
+  if (EqualsNoCase(text, "undefined")) return 1;
+  int error = 0;
+  const double value = ParseValueEx(text, &error);
+  return error != 0 ? 0 : static_cast<int>(value);
+}
+
+bool ResetModelParameters(Circuit& circuit, int type, ModelParameterSet& set) {
+  if (!IsModelType(type)) return false;
+  NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  ModelObjectList(type).FreeAll();
+  SimModel* model = InstantiateModel(defs, type, -1, true, true);
+  const bool made = model != nullptr && !model->texts.empty();
+  if (made) {
+    const ModelTypeInfo& info = ModelTypeOf(type);
+    set.type = type;
+    set.names.clear();
+    set.texts.clear();
+    set.values.clear();
+    for (int r = 0; r < info.rowCount; ++r) {
+      set.names.push_back(GetModelParamName(type, r));
+      set.texts.push_back(model->texts[static_cast<size_t>(r)]);
+      set.values.push_back(r < static_cast<int>(model->values.size()) ? model->values[static_cast<size_t>(r)] : 0.0);
+    }
+    set.given.assign(set.names.size(), 0);
+    set.modified = true;
+  }
+  ModelObjectList(type).FreeAll();
+  return made;
 }
 
 bool CollectAttributeDialogDefinitions(Circuit& circuit) {

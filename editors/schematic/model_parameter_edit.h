@@ -35,6 +35,18 @@ struct ModelParameterSet {
   bool StoreTypedText(int row, const std::string& text);
 };
 
+// The LEVEL rule of the MOSFET models: whether a level fits the model's type (levels 1 to 3 the
+// NMOS and PMOS types, 4, 5 and 8 the BSIM pairs; without a statement levels 1 to 3 fit), and
+// the type a level switches to for a component of the NMOS or PMOS side (-1: none).
+bool IsMosfetModelType(int type);
+bool ModelLevelFits(int type, bool has_statement, int level);
+int ModelTypeForLevel(int component_type, int level);
+// The LEVEL typed: its whole number, 1 for "UNDEFINED".
+int TypedModelLevel(const std::string& text);
+// The set becomes the defaults of another type, keeping its name and source; false when the
+// type gives no parameters.
+bool ResetModelParameters(Circuit& circuit, int type, ModelParameterSet& set);
+
 // Sets up the circuit's definitions so that its model statements and libraries can be searched;
 // false after a reported error.
 bool CollectAttributeDialogDefinitions(Circuit& circuit);

@@ -215,6 +215,46 @@ TEST_F(AttributeEditingTest, AModelWithoutAStatementIsAddedToTheTextArea) {
   ReleaseAttributeDialogDefinitions(circuit_);
 }
 
+TEST_F(AttributeEditingTest, TheLevelRuleSaysWhichMosfetLevelsKeepTheModel) {
+  struct Case {
+    int type;
+    bool statement;
+    const char* level;
+    bool fits;
+    int switched_to;  // for an NMOS component
+  };
+  const std::vector<Case> cases = {
+      {kModelNmos, true, "1", true, kModelNmos},       {kModelNmos, true, "3", true, kModelNmos},
+      {kModelNmos, true, "4", false, kModelBsim1N},    {kModelNmos, true, "undefined", true, kModelNmos},
+      {kModelBsim1N, true, "4", true, kModelBsim1N},   {kModelBsim2N, true, "5", true, kModelBsim2N},
+      {kModelBsim3N, true, "8", true, kModelBsim3N},   {kModelBsim3N, true, "2", false, kModelNmos},
+      {kModelNmos, false, "4", false, kModelBsim1N},   {kModelNmos, true, "6", false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.level) + " on type " + std::to_string(c.type));
+    const int level = TypedModelLevel(c.level);
+    EXPECT_EQ(ModelLevelFits(c.type, c.statement, level), c.fits);
+    EXPECT_EQ(ModelTypeForLevel(kModelNmos, level), c.switched_to);
+  }
+  EXPECT_EQ(ModelTypeForLevel(kModelPmos, 5), kModelBsim2P);
+  EXPECT_TRUE(IsMosfetModelType(kModelBsim3P));
+  EXPECT_FALSE(IsMosfetModelType(kModelDiode));
+}
+
+TEST_F(AttributeEditingTest, AMosfetSwitchedToLevelFourGetsTheLevelFourDefaults) {
+  circuit_.textArea = ".MODEL M1 NMOS(LEVEL=1 VTO=0.7)\n";
+  ASSERT_TRUE(CollectAttributeDialogDefinitions(circuit_));
+  ModelParameterSet set;
+  ASSERT_TRUE(LoadModelParameters(circuit_, kModelNmos, "M1", set));
+  const size_t level_one_rows = set.names.size();
+  ASSERT_TRUE(ResetModelParameters(circuit_, kModelBsim1N, set));
+  EXPECT_EQ(set.type, kModelBsim1N);
+  EXPECT_EQ(set.name, "M1");
+  EXPECT_NE(set.names.size(), level_one_rows);
+  EXPECT_TRUE(set.modified);
+  ReleaseAttributeDialogDefinitions(circuit_);
+}
+
 TEST_F(AttributeEditingTest, AttributeDisplayTurnsValuesOnAndOffOnEveryPage) {
   SchematicItem& r1 = Part(Kind("Resistor"), "R1", {{kAttrValue, "1K"}});
   SchematicItem& d1 = Part(Kind("Diode"), "D1", {{kAttrModel, "DX"}});

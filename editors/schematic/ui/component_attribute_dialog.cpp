@@ -33,6 +33,7 @@
 namespace {
 
 constexpr int kMessageModelChanged = 3031;
+constexpr int kMessageLevelChange = 3032;
 constexpr int kStyleYesNoQuestionAttributes = 0x24;
 constexpr int kExpandTemplate = 3100;
 constexpr int kPanelRows = kModelCells / kModelColumns;
@@ -557,10 +558,34 @@ void CGetParametersDlg::OnCellFinished(int cell) {
   text = begin == std::string::npos ? std::string() : text.substr(begin, text.find_last_not_of(' ') - begin + 1);
   if (text.empty()) text = "undefined";
   if (text == panel_.texts[static_cast<size_t>(row)]) return;
+  const std::string old_level = panel_.texts.front();
   // A value the model refuses was shown in a message; the cell shows the kept value again.
   if (!panel_.StoreTypedText(row, text)) {
     cellEdits_[static_cast<size_t>(cell)]->setText(QString::fromStdString(panel_.texts[static_cast<size_t>(row)]));
+    return;
   }
+  if (row == 0 && IsMosfetModelType(panel_.type)) OnLevelChanged(old_level);
+}
+
+void CGetParametersDlg::OnLevelChanged(const std::string& old_level) {
+  const int level = TypedModelLevel(panel_.texts.front());
+  const bool has_statement = panel_.source != "In Memory";
+  if (ModelLevelFits(panel_.type, has_statement, level)) return;
+  if (ShowMessage("SE", kStyleYesNoQuestionAttributes, kMessageLevelChange) != kButtonYes) {
+    panel_.texts.front() = old_level;
+    ShowPanelCells();
+    return;
+  }
+  const int type = ModelTypeForLevel(settings_.modelType == kModelPmos ? kModelPmos : kModelNmos, level);
+  if (type < 0) return;
+  // The model starts again from the new type's defaults, with the level typed.
+  const std::string typed = panel_.texts.front();
+  if (!ResetModelParameters(view_.circuit, type, panel_)) return;
+  panel_.texts.front() = typed;
+  panel_.given.front() = 1;
+  const int rows = (static_cast<int>(panel_.names.size()) + kModelColumns - 1) / kModelColumns;
+  scroll_->setRange(0, std::max(0, rows - kPanelRows));
+  ShowPanelCells();
 }
 
 void CGetParametersDlg::OnIdealLossy() {

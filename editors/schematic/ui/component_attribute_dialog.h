@@ -101,6 +101,7 @@ class CGetParametersDlg : public CDialog2 {
   void ShowPanelCells();
   void OnPanelScroll(int position);
   void OnCellFinished(int cell);
+  void OnLevelChanged(const std::string& old_level);
   void OnIdealLossy();
   void EnableTlineCells();
   void SavePanelModel();
