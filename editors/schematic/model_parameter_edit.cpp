@@ -13,6 +13,7 @@
 #include "editors/schematic/attribute_editing.h"
 #include "expr/constant_expression.h"
 #include "models/model_type_table.h"
+#include "models/model_type_value_text.h"
 #include "models/model_type_validation.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_libraries.h"
@@ -243,8 +244,16 @@ bool LoadModelParameters(Circuit& circuit, int type, const std::string& name, Mo
 }
 
 std::string ModelStatementText(const ModelParameterSet& set) {
+  // A text that reads as its value is written from the value; other texts (expressions, the
+  // statement's own spelling of a number) are written as they are.
+  std::vector<std::string> texts = set.texts;
+  for (size_t row = 0; row < texts.size() && row < set.values.size(); ++row) {
+    if (EqualsNoCase(texts[row], FormatParamValue(set.type, static_cast<int>(row), set.values[row], ""))) {
+      texts[row].clear();
+    }
+  }
   return WriteModelStatement(set.type, kWritePlusContinuation | kWriteGivenOnly, set.values, set.name, set.given,
-                             set.texts);
+                             texts);
 }
 
 int SaveModelParameters(Circuit& circuit, ModelParameterSet& set) {

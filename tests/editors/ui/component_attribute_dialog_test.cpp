@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +26,7 @@
 #include "app/batch_run.h"
 #include "app/ui/component_palette.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/open_file_of_kind.h"
 #include "app/ui/quanterel_app.h"
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
@@ -57,6 +57,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kOpenSchematic = 1;  // the schematic kind of OpenFileOfKind
+
 class ComponentAttributeDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,24 +77,13 @@ class ComponentAttributeDialogTest : public ::testing::Test {
     EndProgramForTest(app_, home_);
   }
 
-  CCirDraw* OpenThroughFileMenu(const fs::path& path) {
-    SetModalDialogTestHook([path](QDialog& dialog) {
-      if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
-        chooser->setDirectory(QString::fromStdString(path.parent_path().string()));
-      }
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        name->setText(QString::fromStdString(path.filename().string()));
-      }
-      dialog.accept();
-    });
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
+  // The circuit opened as File Open opens the file it is given (the file dialog itself is
+  // the schematic editing session's).
+  CCirDraw* OpenCircuit(const fs::path& path) {
+    const OpenFileResult opened = OpenFileOfKind(path.string(), kOpenSchematic);
     QApplication::processEvents();
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* frame = dynamic_cast<CCirFrame*>(child);
-      if (frame != nullptr && frame->GetTitle() == path.string()) return dynamic_cast<CCirDraw*>(frame->view);
-    }
-    return nullptr;
+    auto* frame = dynamic_cast<CCirFrame*>(opened.window);
+    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
   }
 
   void ChooseFromPalette(int palette, const std::string& name) {
@@ -105,6 +96,14 @@ class ComponentAttributeDialogTest : public ::testing::Test {
     ASSERT_EQ(found.size(), 1) << name;
     list.scrollToItem(found.front());
     ClickAt(*list.viewport(), list.visualItemRect(found.front()).center());
+  }
+
+  // The diode bridge example copied into the data folder (each test its own name: one process
+  // runs the program several times).
+  fs::path CopyExample(const std::string& name) {
+    const fs::path path = home_ / "data" / name;
+    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "diode_bridge.cir", path);
+    return path;
   }
 
   QPoint At(const CCirDraw& view, QPoint grid) const { return view.GridToPane(grid, 3) + view.PaneRect(3).topLeft(); }
@@ -212,9 +211,8 @@ class ComponentAttributeDialogTest : public ::testing::Test {
 };
 
 TEST_F(ComponentAttributeDialogTest, APlacedResistorTakesTheValueTypedInItsDialog) {
-  const fs::path path = home_ / "data" / "bridge.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "diode_bridge.cir", path);
-  CCirDraw* view = OpenThroughFileMenu(path);
+  const fs::path path = CopyExample("bridge1.cir");
+  CCirDraw* view = OpenCircuit(path);
   ASSERT_NE(view, nullptr);
   view->setFocus();
   ChooseFromPalette(1, "Resistor");
@@ -245,10 +243,9 @@ TEST_F(ComponentAttributeDialogTest, APlacedResistorTakesTheValueTypedInItsDialo
 }
 
 TEST_F(ComponentAttributeDialogTest, ValuesAndModelParametersChangedInTheDialogChangeTheBatchRun) {
-  const fs::path path = home_ / "data" / "bridge.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "diode_bridge.cir", path);
+  const fs::path path = CopyExample("bridge2.cir");
   const double original_peak = BatchPeakOfLoad(path);
-  CCirDraw* view = OpenThroughFileMenu(path);
+  CCirDraw* view = OpenCircuit(path);
   ASSERT_NE(view, nullptr);
   view->setFocus();
   PressKey(*view, Qt::Key_E, Qt::ControlModifier);
@@ -328,23 +325,22 @@ TEST_F(ComponentAttributeDialogTest, ValuesAndModelParametersChangedInTheDialogC
   EXPECT_LT(changed_peak, original_peak - 0.5);
 }
 
-// A double click on the load's value text edits it in place: Esc applies the typed text, which is
+// A double click on the source resistor's value text edits it in place: Esc applies the typed text, which is
 // one undo step; an unchanged text leaves the circuit as it was.
 TEST_F(ComponentAttributeDialogTest, AnAttributeTextIsEditedInPlaceAndUndone) {
-  const fs::path path = home_ / "data" / "bridge.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "diode_bridge.cir", path);
-  CCirDraw* view = OpenThroughFileMenu(path);
+  const fs::path path = CopyExample("bridge3.cir");
+  CCirDraw* view = OpenCircuit(path);
   ASSERT_NE(view, nullptr);
   view->setFocus();
   PressKey(*view, Qt::Key_E, Qt::ControlModifier);
-  SchematicItem* load = Part(*view, "RL");
+  SchematicItem* load = Part(*view, "RS");
   ASSERT_NE(load, nullptr);
 
   // Opened and closed unchanged: nothing to save.
   DoubleClickAt(*view, TextPoint(*view, load, kAttrValue));
   CParamEdit* editor = OpenAttributeTextEditor(*view);
   ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->text(), "1K");
+  EXPECT_EQ(editor->text(), "100MEG");
   KeyClick(*editor, Qt::Key_Return);
   EXPECT_EQ(OpenAttributeTextEditor(*view), nullptr);
   EXPECT_FALSE(view->IsModified());
@@ -353,24 +349,23 @@ TEST_F(ComponentAttributeDialogTest, AnAttributeTextIsEditedInPlaceAndUndone) {
   editor = OpenAttributeTextEditor(*view);
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
-  KeyClicks(*editor, "22K");
+  KeyClicks(*editor, "22MEG");
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "attribute_text_in_place"));
   KeyClick(*editor, Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_EQ(OpenAttributeTextEditor(*view), nullptr);
-  EXPECT_EQ(GetAttributeValue(load, kAttrValue), "22K");
+  EXPECT_EQ(GetAttributeValue(load, kAttrValue), "22MEG");
   EXPECT_TRUE(view->IsModified());
   PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(GetAttributeValue(Part(*view, "RL"), kAttrValue), "1K");
+  EXPECT_EQ(GetAttributeValue(Part(*view, "RS"), kAttrValue), "100MEG");
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
 // Edit > Change > Attributes...: VALUE turned off hides every value; PART names stay; Undo
 // brings them back.
 TEST_F(ComponentAttributeDialogTest, AttributeDisplayHidesEveryValueAndUndoShowsThemAgain) {
-  const fs::path path = home_ / "data" / "bridge.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "diode_bridge.cir", path);
-  CCirDraw* view = OpenThroughFileMenu(path);
+  const fs::path path = CopyExample("bridge4.cir");
+  CCirDraw* view = OpenCircuit(path);
   ASSERT_NE(view, nullptr);
   view->setFocus();
   const auto shown = [&](const char* part, int id) {
