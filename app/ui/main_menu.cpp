@@ -56,6 +56,7 @@ constexpr MenuTemplateItem kMainMenu[] = {
     {2, 17211, "Flip &Y"},
     {1, 0, "Change"},
     {2, 15678, "&Properties...\tF10"},
+    {2, 11500, "&Attributes..."},
     {2, 17450, "C&olor..."},
     {2, 17452, "&Font..."},
     {2, 17454, "&Rename Components"},

@@ -26,6 +26,7 @@
 #include "app/startup_state.h"
 #include "app/ui/accelerator_tables.h"
 #include "app/ui/main_frame.h"
+#include "editors/schematic/ui/component_attribute_dialog.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/document_frames.h"
 #include "app/ui/open_file_of_kind.h"
@@ -109,6 +110,8 @@ bool CQuanterelApp::InitInstance() {
   // The headless services first; the windowed ones below replace the message sink.
   InstallProgramServices();
   SetRunStatus(&run_status_);
+  // A placed or double-clicked component opens its attribute dialog.
+  SetPlacedComponentEditor(&ProgramAttributeEditor());
   MessageRoutes& routes = ProgramMessageRoutes();
   routes.sink = &message_box_sink_;
   routes.active_window = ActiveMessageWindow;

@@ -11,6 +11,10 @@
 #include <QTimer>
 #include <QWidget>
 
+// KeyClick (a key press and release) is shared with tests/ui_support/user_input.h, so that
+// tests that include both build in one unity batch.
+#include "tests/ui_support/user_input.h"
+
 inline void SendMouse(QWidget& widget, QEvent::Type type, QPoint point, Qt::MouseButton button,
                       Qt::MouseButtons held, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QMouseEvent event(type, QPointF(point), QPointF(widget.mapToGlobal(point)), button, held, modifiers);
@@ -35,15 +39,6 @@ inline void MouseDoubleClick(QWidget& widget, QPoint point) {
   MousePress(widget, point);
   SendMouse(widget, QEvent::MouseButtonDblClick, point, Qt::LeftButton, Qt::LeftButton);
   MouseRelease(widget, point);
-}
-
-// A key press and release; `text` is what the key types (none for keys that type nothing).
-inline void KeyClick(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                     const QString& text = {}) {
-  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-  QApplication::sendEvent(&widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-  QApplication::sendEvent(&widget, &release);
 }
 
 // Types the characters one key at a time.

@@ -44,6 +44,12 @@ inline void EndProgramForTest(std::unique_ptr<CQuanterelApp>& app, const std::fi
   if (app) app->ExitInstance();
   app.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // An end request made while no loop ran (the timer above, when the close's own request had
+  // ended the loop already) stays pending and would end the next test's first dialog at once:
+  // pending events run here, then one loop that ends at once clears whatever request is left.
+  QCoreApplication::processEvents();
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
   ResetSettingsDataFile();
   FreeProgramDirectory();
   std::filesystem::remove_all(home);

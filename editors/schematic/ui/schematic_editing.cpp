@@ -18,6 +18,7 @@
 #include "editors/components/part_numbering.h"
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/drawing/wire_rewiring.h"
+#include "editors/schematic/ui/attribute_display_dialog.h"
 #include "editors/schematic/ui/box_dialog.h"
 #include "editors/schematic/ui/schematic_circuit_commands.h"
 #include "editors/schematic/ui/schematic_pictures.h"
@@ -258,7 +259,7 @@ void CCirDraw::InitPlacedComponent(SchematicItem* item) {
   } else {
     counter = PrepareNewComponent(circuit, *item);
     PlacedComponentEditor* editor = InstalledPlacedComponentEditor();
-    if (ShowsDialogWhenPlaced(*item) && editor != nullptr) keep = editor->Edit(*this, *item);
+    if (ShowsDialogWhenPlaced(*item) && editor != nullptr) keep = editor->EditNewComponent(*this, *item);
   }
   if (!keep) {
     circuit.items.Delete(item);
@@ -362,6 +363,7 @@ void CCirDraw::MapEditingCommands() {
   for (int id : {kCommandStepBox, kCommandMirrorBox, kCommandRotateBox, kCommandFlipRegionX, kCommandFlipRegionY}) {
     MapUpdate(id, [this](CommandState& state) { UpdateRegionCommand(state); });
   }
+  MapCommand(kCommandAttributeDisplay, [this](int) { RunAttributeDisplayDialog(*this); });
   MapCommand(kCommandRubberbanding, [](int) { SetOperationalOptions(OperationalOptions() ^ kOptionRubberbanding); });
   MapUpdate(kCommandRubberbanding, [](CommandState& state) {
     state.Enable(true);

@@ -18,6 +18,7 @@
 #include "editors/components/component_placement.h"
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/drawing/wire_rewiring.h"
+#include "editors/schematic/ui/attribute_text_editor.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "core/item_list.h"
 #include "engine/analysis_runs.h"
@@ -611,6 +612,13 @@ void CCirDraw::FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys
 
 void CCirDraw::OnLButtonDblClk(const QPoint& point, Qt::KeyboardModifiers keys) {
   if (!ShiftOrCtrl(keys) && mode != kModeSelect) return;
+  // A double click on an attribute text edits that text in place.
+  SchematicItem* text_owner = nullptr;
+  ComponentAttribute* text = AttributeAtPoint(point, &text_owner);
+  if (text != nullptr && text_owner != nullptr && text_owner->kind == kItemComponent && EditingAllowed()) {
+    OpenAttributeEditor(*this, *text_owner, *text);
+    return;
+  }
   hitObject = HitTestObject(point);
   SchematicItem* item = hitObject.item;
   if (item == nullptr || item->kind != kItemComponent || !EditingAllowed()) return;

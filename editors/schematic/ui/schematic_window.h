@@ -113,6 +113,8 @@ class PlacedComponentEditor {
  public:
   virtual ~PlacedComponentEditor() = default;
   virtual bool Edit(CCirDraw& view, SchematicItem& item) = 0;
+  // The dialog of a component being placed: no undo step of its own, no moving on to others.
+  virtual bool EditNewComponent(CCirDraw& view, SchematicItem& item) { return Edit(view, item); }
 };
 PlacedComponentEditor* InstalledPlacedComponentEditor();
 void SetPlacedComponentEditor(PlacedComponentEditor* editor);
