@@ -90,8 +90,8 @@ TEST(StoredWaveformSource, APerformanceFunctionFindsThePlottedWaveformOrNamesThe
   ASSERT_EQ(data.AdoptGraphs(std::move(graphs), 1, kKindTransient), kOk);
   SetStoredWaveformSource(&data);
   // After a run: the solution exists, so the argument may read node voltages.
-  ScopedOverride<const double*> solution(ExprEngine.realSolution, circuit.solution.data());
-  ScopedOverride<int> kind(ExprEngine.runningAnalysisKind, 0);
+  ScopedOverride<const double*> solution(ExprValues().realSolution, circuit.solution.data());
+  ScopedOverride<int> kind(ExprValues().runningAnalysisKind, 0);
 
   CRPNHeader found;
   ASSERT_EQ(CompileQuietly("PEAK(V(A),1,1)", found, kExprInPerformance), kOk) << LastErrorText();
