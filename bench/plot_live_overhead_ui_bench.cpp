@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
+// The engine's headers first: Qt's keyword macros (slots) would change their member names.
 #include "app/program_services.h"
 #include "bench/bench_circuit.h"
 #include "engine/engine_state.h"
@@ -24,6 +24,8 @@
 #include "models/independent_source.h"
 #include "plots/analysis_run_results.h"
 #include "plots/ui/plot_view.h"
+
+#include <QApplication>
 
 namespace {
 
