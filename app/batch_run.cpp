@@ -54,6 +54,7 @@ class BatchMessageLog final : public MessageLog {
     const bool own = message.owner != nullptr && message.owner == host_.ActiveCircuitWindow();
     LogBatchMessage(batch_log, own ? host_.ActiveCircuitTitle() : std::string(), message.caption, message.text);
   }
+  void WriteLine(const std::string& line) override { batch_log.Printf("%s", line.c_str()); }
 
  private:
   BatchCircuitHost& host_;

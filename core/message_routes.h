@@ -20,6 +20,8 @@ class MessageLog {
   virtual ~MessageLog() = default;
   // Writes the finished message (owner, caption, text with its context lines).
   virtual void WriteMessage(const MessageSpec& message) = 0;
+  // Writes a line of the log's own (a report, not a message) as it is.
+  virtual void WriteLine(const std::string& line) = 0;
 };
 
 // What a message needs of a subcircuit scope of the netlist being built.

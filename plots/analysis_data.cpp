@@ -21,6 +21,7 @@
 #include "models/engine_solution_view.h"
 #include "netlist/defines.h"
 #include "plots/plot_scaling.h"
+#include "plots/stored_waveform_binding.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void UpdateGraphHistory(AnalysisGraph& graph, int mode) {
 AnalysisData::AnalysisData() = default;
 
 AnalysisData::~AnalysisData() {
+  if (StoredWaveformSource() == this) SetStoredWaveformSource(nullptr);
   run_data_.Close();
   ClearGraphs();
 }
@@ -175,6 +177,7 @@ void AnalysisData::EndRun(int result) {
     AnalysisGraph& graph = graphs_[g];
     if (graph.digital || graph.skipped) StoreGraphPoint(static_cast<int>(g), true);
   }
+  if (!probe) ReportDifferences();
 }
 
 int AnalysisData::EndAnalysis(int result) {

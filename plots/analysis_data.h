@@ -158,8 +158,13 @@ class AnalysisData {
   // expressions are compiled again (the addresses they read are new); the store is kept. 0, or
   // 15055 after the error was reported.
   int RecompileGraphs();
+  // Ends a run: the held-back points are stored and the difference graphs checked.
   void EndRun(int result);
   int EndAnalysis(int result);
+  // The difference graphs (DIFA, DIFD) of the run just ended: each DIFD graph's levels shorter
+  // than its tolerance are dropped from the stored points, and while the batch log is open each
+  // point that shows a difference is logged. True when the plots need a redraw.
+  bool ReportDifferences();
   // The first plotted graph's Y at the present solution, nothing stored, and the span of its
   // fixed Y range (else of its values so far). False when there is none, the span is 0 or the
   // evaluation fails.

@@ -5,12 +5,15 @@
 #include "core/show_message.h"
 #include "plots/analysis_numeric_output.h"
 #include "plots/analysis_run_inputs.h"
+#include "plots/stored_waveform_binding.h"
 
 int AnalysisRunResults::BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) {
   kind_ = begin.analysisKind;
   // The limits with their defaults filled are the ones the numeric output writes.
   KeepRunInputs(data_.setups, begin.analysisKind, begin.inputs);
   RecordingRunResults::BeginAnalysis(begin, plan);
+  // Performance functions in the rows find the graphs compiled before them.
+  SetStoredWaveformSource(&data_);
   int result = data_.BeginAnalysis(begin.analysisKind, begin.state);
   if (result == kOk && numeric_output_ != nullptr && !data_.probe) {
     if (const int error = numeric_output_->BeginAnalysis(begin.analysisKind); error != kOk) {
@@ -30,6 +33,7 @@ int AnalysisRunResults::EndAnalysis(int result, const RunInputs& inputs) {
   KeepRunInputs(data_.setups, kind_, inputs);
   result = RecordingRunResults::EndAnalysis(result, inputs);
   result = data_.EndAnalysis(result);
+  if (StoredWaveformSource() == &data_) SetStoredWaveformSource(nullptr);
   if (numeric_output_ != nullptr) {
     if (const int error = numeric_output_->EndAnalysis(); error != kOk) {
       SetLastErrorText(numeric_output_->Path());

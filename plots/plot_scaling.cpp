@@ -1,9 +1,11 @@
 #include "plots/plot_scaling.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "core/real_complex_math.h"
 #include "expr/expr_classes.h"
@@ -437,5 +439,28 @@ void ShareAutoRanges(std::span<AnalysisGraph> graphs, const PlotScaleContext& co
     if ((graph.flags & (kGraphOutput | kGraphPlot)) == 0) continue;
     for (int axis = 0; axis < 2; ++axis) SetAxisFormats(graph, axis);
     graph.limitScales = {graph.xMin, graph.yMin, graph.xMax, graph.yMax};
+  }
+}
+
+void AutoScaleGroup(std::span<AnalysisGraph> graphs, int group, const PlotScaleContext& context, bool all_have_data) {
+  std::vector<std::array<bool, 2>> increasing(graphs.size());
+  for (size_t g = 0; g < graphs.size(); ++g) {
+    AnalysisGraph& graph = graphs[g];
+    if (!GraphShown(graph) || graph.plotGroup != group) continue;
+    for (int axis = 0; axis < 2; ++axis) {
+      increasing[g][static_cast<size_t>(axis)] = AxisMaximum(graph, axis) >= AxisMinimum(graph, axis);
+    }
+    graph.rangeMode = {kRangeAutomaticOnce, kRangeAutomaticOnce};
+  }
+  SetAutoAxesToData(graphs);
+  ShareGroupRanges(graphs, context);
+  ComputeNiceRanges(graphs, context, true, false, all_have_data);
+  for (size_t g = 0; g < graphs.size(); ++g) {
+    AnalysisGraph& graph = graphs[g];
+    if (!GraphShown(graph) || graph.plotGroup != group) continue;
+    for (int axis = 0; axis < 2; ++axis) {
+      const bool now = AxisMaximum(graph, axis) >= AxisMinimum(graph, axis);
+      if (now != increasing[g][static_cast<size_t>(axis)]) std::swap(AxisMinimum(graph, axis), AxisMaximum(graph, axis));
+    }
   }
 }

@@ -60,6 +60,10 @@ void ChooseScaleLabels(std::span<AnalysisGraph> graphs, const PlotScaleContext& 
 // true when an automatic axis was seen. Afterwards every axis is settled.
 bool ComputeNiceRanges(std::span<AnalysisGraph> graphs, const PlotScaleContext& context, bool refresh_formats,
                        bool fixed_range, bool all_have_data);
+// Auto Scale of one plot group (the current graph's): both axes of the group's shown graphs
+// become automatic once, take the data's extents and a nice range; the other groups keep their
+// ranges, and each axis keeps its direction (a decreasing axis stays decreasing).
+void AutoScaleGroup(std::span<AnalysisGraph> graphs, int group, const PlotScaleContext& context, bool all_have_data);
 // The value and scale formats of an axis take their scale and suffix from its shown range; the
 // unit index follows the compiled expression's unit class.
 void SetAxisFormats(AnalysisGraph& graph, int axis);

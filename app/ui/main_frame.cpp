@@ -35,6 +35,8 @@
 #include "core/message_buttons.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
+#include "circuitfiles/circuit_file_stream.h"
+#include "editors/ui/text_circuit_window.h"
 #include "engine/ui/global_settings_dialog.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/file_dialogs.h"
@@ -160,8 +162,55 @@ CMainFrame::CMainFrame() {
     });
   }
 
+  MapAnalysisWindowCommands();
   MapBarCommands();
   // The recent-file items of the File menu belong to the application.
+}
+
+void CMainFrame::MapAnalysisWindowCommands() {
+  // Enabled while an analysis is set up (not Dynamic DC) and neither runs nor is paused.
+  const auto idle_analysis = [this]() -> CG2DDraw* {
+    CG2DDraw* plot = ActivePlotView();
+    if (plot == nullptr || dynamic_dc != 0 || plot->Running() || plot->Paused()) return nullptr;
+    return plot;
+  };
+  MapCommand(kCommandLimits, [idle_analysis](int) {
+    if (CG2DDraw* plot = idle_analysis()) plot->OpenLimitsDialog();
+  });
+  MapUpdate(kCommandLimits, [idle_analysis](CommandState& state) {
+    state.Enable(idle_analysis() != nullptr);
+    state.SetCheck(ActivePlotView() != nullptr && ActivePlotView()->LimitsDialogOpen());
+  });
+  MapCommand(kCommandStepping, [idle_analysis](int) {
+    if (CG2DDraw* plot = idle_analysis()) plot->OpenSteppingDialog();
+  });
+  MapUpdate(kCommandStepping, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
+  // The numeric output file of the last run in a text window; the window that shows it
+  // already is brought up instead.
+  MapCommand(kCommandNumericOutput, [this, idle_analysis](int) {
+    CG2DDraw* plot = idle_analysis();
+    if (plot == nullptr || !plot->NumericOutputExists()) return;
+    int error = 0;
+    if (CTxtFrame* text = OpenTextWindowFile(plot->numericOutputPath, kOpenMaximized | kOpenNoRecentFile, error)) {
+      text->ShowMaximized();
+      MdiClient().setActiveSubWindow(text);
+      plot->numericOutputWindow = text;
+    }
+  });
+  MapUpdate(kCommandNumericOutput, [idle_analysis](CommandState& state) {
+    const CG2DDraw* plot = idle_analysis();
+    state.Enable(plot != nullptr && plot->NumericOutputExists());
+  });
+  MapCommand(kCommandAnalysisWindow, [this](int) {
+    CG2DDraw* plot = ActivePlotView();
+    if (plot == nullptr || plot->frame == nullptr) return;
+    MdiClient().setActiveSubWindow(plot->frame);
+    plot->setFocus();
+  });
+  MapUpdate(kCommandAnalysisWindow, [](CommandState& state) {
+    state.Enable(ActivePlotView() != nullptr);
+    state.SetCheck(ActivePlotView() != nullptr);
+  });
 }
 
 CMainFrame::~CMainFrame() {
@@ -171,6 +220,7 @@ CMainFrame::~CMainFrame() {
 bool CMainFrame::LoadFrame() {
   if (!LoadMenu(MainMenuTemplate(), kWindowsMenuPosition)) return false;
   if (QMenu* file = MenuPopupAt(kFileMenuPosition)) RebuildRecentFileMenu(*file);
+  componentPopup_ = MenuPopupAt(kComponentMenuPosition);
   SetFrameAccelerators(FindAcceleratorTable(kMainFrameAcceleratorTable));
   setWindowIcon(ProgramIcon());
   setWindowTitle(QString::fromStdString(StringText(5356)));
@@ -215,7 +265,9 @@ bool CMainFrame::OnInitMenuPopup(QMenu& popup) {
 }
 
 void CMainFrame::BuildComponentMenu() {
-  if (QMenu* component = MenuPopupAt(kComponentMenuPosition)) ::BuildComponentMenu(*this, *component);
+  // The popup itself: while an analysis is set up it is out of the bar, and position 2 holds
+  // another popup.
+  if (componentPopup_ != nullptr) ::BuildComponentMenu(*this, *componentPopup_);
 }
 
 void CMainFrame::OnClose() {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QMenu>
+#include <QPointer>
 #include <QRect>
 
 #include "app/status_bar_text.h"
@@ -128,8 +130,13 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
  private:
   // The View commands of the status bar and the main tool bars.
   void MapBarCommands();
+  // Limits (F9), Stepping (F11), Numeric Output (F5) and Analysis Window (F4) of the analysis
+  // that is set up.
+  void MapAnalysisWindowCommands();
 
   CMyStatusBar* status_bar_ = nullptr;
+  // The menu bar's Component popup (kept while an analysis takes it out of the bar).
+  QPointer<QMenu> componentPopup_;
   QTimer* clock_timer_ = nullptr;
   ProgressPercent progress_;
   std::array<QToolBar*, kMainBarCount> main_bars_{};

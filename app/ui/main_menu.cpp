@@ -162,6 +162,8 @@ namespace {
 
 constexpr const char* kGroupProperty = "component_group";
 constexpr const char* kLibraryProperty = "component_library";
+// Marks the menu bar's Component popup, which an analysis takes out of the bar while it is set up.
+constexpr const char* kMainComponentProperty = "main_component_popup";
 
 const ComponentGroup* GroupOfPopup(const QMenu& popup) {
   return reinterpret_cast<const ComponentGroup*>(popup.property(kGroupProperty).value<quintptr>());
@@ -252,6 +254,7 @@ void RebuildRecentFileMenu(QMenu& file) {
 void BuildComponentMenu(MdiMainFrame& frame, QMenu& component) {
   EmptyPopup(component);
   component.setProperty(kLibraryProperty, QVariant());
+  component.setProperty(kMainComponentProperty, true);
   for (const auto& library : ComponentLibraries()) {
     AppendEntries(frame, component, *library,
                   ComponentMenuEntries(*library, library->rootGroup, FirstComponentIndexOf(*library)));
@@ -261,7 +264,7 @@ void BuildComponentMenu(MdiMainFrame& frame, QMenu& component) {
 }
 
 bool UpdateComponentMenuState(MdiMainFrame& frame, QMenu& popup, bool analysis_running) {
-  if (&popup == frame.MenuPopupAt(kComponentMenuPosition)) {
+  if (popup.property(kMainComponentProperty).toBool()) {
     // The recent components follow Find Component, numbered, after their separator.
     for (QAction* action : popup.actions()) {
       if (action->menu() != nullptr) continue;

@@ -1,5 +1,7 @@
 #include "plots/ui/analysis_plot_window.h"
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -28,12 +30,16 @@
 #include "plots/analysis_setups_target.h"
 #include "plots/circuit_plot_names.h"
 #include "plots/plot_scaling.h"
+#include "plots/ui/analysis_menus.h"
 #include "plots/ui/limits_dialog.h"
 
 namespace {
 
 constexpr int kAnalysisTitleId = 13983;  // "Transient Analysis", "AC Analysis", "DC Analysis"
 constexpr const char* kAnalysisTitles[] = {"Transient Analysis", "AC Analysis", "DC Analysis"};
+// The dialogs of other windows that these commands open, until they exist.
+constexpr int kSteppingNotYetMessage = 19996;    // "%EThe Stepping dialog cannot be opened yet."
+constexpr int kPropertiesNotYetMessage = 19997;  // "%EThe plot properties cannot be changed yet."
 
 CG2DDraw* SetUpPlotView = nullptr;
 
@@ -177,15 +183,25 @@ CG2DDraw::CG2DDraw() {
   MapCommand(kCommandStop, [this](int) { OnStop(); });
   MapUpdate(kCommandStop, [this](CommandState& state) { state.Enable(runActive_ && !paused_); });
   MapCommand(kCommandAutoScale, [this](int) {
-    if (runActive_) return;
-    for (AnalysisGraph& graph : analysis.MutableGraphs()) graph.rangeMode = {kRangeAutomaticOnce, kRangeAutomaticOnce};
-    SetAutoAxesToData(analysis.MutableGraphs());
-    const PlotScaleContext context = analysis.ScaleContext(false);
-    ShareGroupRanges(analysis.MutableGraphs(), context);
-    ComputeNiceRanges(analysis.MutableGraphs(), context, true, false, analysis.AllGraphsHaveData());
+    // The current graph's plot group; the other groups keep their scales.
+    const int current = CurrentGraph();
+    if (runActive_ || current < 0) return;
+    const int group = analysis.Graphs()[static_cast<size_t>(current)].plotGroup;
+    AutoScaleGroup(analysis.MutableGraphs(), group, analysis.ScaleContext(false), analysis.AllGraphsHaveData());
     InvalidateAll();
   });
   MapUpdate(kCommandAutoScale, [this](CommandState& state) { state.Enable(!runActive_ && !analysis.Graphs().empty()); });
+  MapCommand(kCommandProperties, [this](int) {
+    if (runActive_ || paused_) return;
+    ShowMessage("E", kPropertiesNotYetMessage);
+  });
+  MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(!runActive_ && !paused_); });
+  // F3 closes the analysis window (a run in progress stops first).
+  MapCommand(kCommandExitAnalysis, [this](int) {
+    if (frame != nullptr) QTimer::singleShot(0, frame, [f = QPointer<CMDIFrame>(frame)] {
+        if (f) f->close();
+      });
+  });
 }
 
 CG2DDraw::~CG2DDraw() {
@@ -306,6 +322,7 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind) {
   SetDefaultRowExpressions(analysis.setups.kinds[static_cast<size_t>(kind)], kind, circuit);
   NameSolution(analysis, circuit);
   SetUpPlotView = this;
+  InstallAnalysisMenus(kind);
   OpenLimitsDialog();
   return true;
 }
@@ -317,7 +334,10 @@ void CG2DDraw::EndAnalysis() {
   driver_->EndAnalysis(false);
   driver_.reset();
   runWindow_.reset();
-  if (SetUpPlotView == this) SetUpPlotView = nullptr;
+  if (SetUpPlotView == this) {
+    SetUpPlotView = nullptr;
+    RestoreMainMenus();
+  }
 }
 
 void CG2DDraw::DetachFromCircuit() {
@@ -328,7 +348,10 @@ void CG2DDraw::DetachFromCircuit() {
     driver_.reset();  // the engine data go; the circuit they were built from is gone already
     runWindow_.reset();
   }
-  if (SetUpPlotView == this) SetUpPlotView = nullptr;
+  if (SetUpPlotView == this) {
+    SetUpPlotView = nullptr;
+    RestoreMainMenus();
+  }
 }
 
 void CG2DDraw::StoreSettingsInDocument() {
@@ -350,6 +373,20 @@ void CG2DDraw::OpenLimitsDialog() {
   limitsDialog->SyncFromView();
   limitsDialog->show();
   limitsDialog->raise();
+}
+
+bool CG2DDraw::LimitsDialogOpen() const { return limitsDialog != nullptr && limitsDialog->isVisible(); }
+
+void CG2DDraw::OpenSteppingDialog() {
+  if (!AnalysisSetUp() || runActive_ || paused_) return;
+  if (limitsDialog != nullptr) limitsDialog->ApplyToView();
+  ShowMessage("E", kSteppingNotYetMessage);
+  if (limitsDialog != nullptr) limitsDialog->SyncFromView();
+}
+
+bool CG2DDraw::NumericOutputExists() const {
+  std::error_code error;
+  return !numericOutputPath.empty() && std::filesystem::is_regular_file(numericOutputPath, error);
 }
 
 void CG2DDraw::OnRun() {
@@ -390,6 +427,8 @@ void CG2DDraw::OnStop() {
 int CG2DDraw::RunAnalysisKind() {
   if (driver_ == nullptr) return 0;
   if (limitsDialog != nullptr) limitsDialog->ApplyToView();
+  // The run rewrites the numeric output file: a window that shows it closes.
+  if (numericOutputWindow != nullptr) numericOutputWindow->close();
   runActive_ = true;
   plottingStopped = false;
   runKeys_.clear();

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include <QPointer>
+
 #include "framework/ui/circuit_window.h"
 #include "plots/analysis_numeric_output.h"
 #include "plots/ui/plot_view.h"
@@ -28,6 +30,11 @@ constexpr int kCommandRun = 16063;
 constexpr int kCommandPause = 16062;
 constexpr int kCommandStop = 18613;
 constexpr int kCommandNumericOutput = 17140;
+constexpr int kCommandLimits = 16064;
+constexpr int kCommandStepping = 18100;
+constexpr int kCommandAnalysisWindow = 17141;
+constexpr int kCommandProperties = 15678;
+constexpr int kCommandExitAnalysis = 17215;
 constexpr int kCommandAnalysisTransient = 17600;
 constexpr int kCommandAnalysisAc = 17601;
 constexpr int kCommandAnalysisDc = 17602;
@@ -79,6 +86,15 @@ class CG2DDraw : public CAPDraw {
   bool closeAfterRun = false;
 
   void OpenLimitsDialog();
+  bool LimitsDialogOpen() const;
+  // Stepping (F11): the Limits dialog's edits go to the settings first, then the stepping
+  // entries are edited.
+  void OpenSteppingDialog();
+  // Whether the last run left a numeric output file to show.
+  bool NumericOutputExists() const;
+  // The window that shows the numeric output file; it closes when the next run begins (the run
+  // rewrites the file).
+  QPointer<QWidget> numericOutputWindow;
   // Copies the kind's limits and rows back into the circuit's document.
   void StoreSettingsInDocument();
 

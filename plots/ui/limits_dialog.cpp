@@ -22,6 +22,7 @@
 #include "core/case_compare.h"
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
+#include "engine/run_status.h"
 #include "framework/ui/color_slot_pens.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/mdi_main_frame.h"
@@ -29,6 +30,7 @@
 #include "plots/circuit_plot_names.h"
 #include "plots/expression_menu_texts.h"
 #include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/list_box_dialog.h"
 
 namespace {
 
@@ -48,6 +50,12 @@ std::string TrimCellText(const std::string& text) {
 }
 
 // Posts a command to the main window (the Stepping and Properties buttons).
+// Hints of the Help button and of the four row icons (X scale, Y scale, colour, output).
+constexpr int kHelpButtonHint = 18009;
+// The variables menu's item that lists the node voltages in the list dialog.
+constexpr int kNodeListCommand = 217;
+constexpr int kFirstIconHint = 19550;
+
 void PostMainCommand(int id) {
   QTimer::singleShot(0, [id] {
     if (UiApplication::Current() != nullptr && UiApplication::Current()->MainWindow() != nullptr) {
@@ -150,10 +158,9 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
           [this] { ExpandCell(); });
   for (const int id : {kIdLimitsStepping, kIdLimitsProperties}) {
     auto* button = static_cast<QPushButton*>(FindControl(*this, id));
-    MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr;
-    button->setEnabled(main != nullptr && main->CommandStateOf(id == kIdLimitsStepping ? 18100 : id).enabled);
     connect(button, &QPushButton::clicked, this, [id] { PostMainCommand(id == kIdLimitsStepping ? 18100 : id); });
   }
+  UpdateCommandButtons();
   connect(static_cast<QPushButton*>(FindControl(*this, kIdHelp)), &QPushButton::clicked, this, [this] { OnHelp(); });
 
   // The limits fields on the left, the options on the right.
@@ -235,6 +242,27 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
   grid_row->addStretch();
   layout->addLayout(grid_row);
   BuildVariablesMenu();
+  // The hint bar, when the main window shows its status bar.
+  if (CurrentRunStatus().StatusBarShown()) {
+    hint_bar_ = new SheetHintLine(this);
+    layout->addWidget(hint_bar_);
+    grid_->setMouseTracking(true);
+    for (QWidget* child : findChildren<QWidget*>()) {
+      if (child != grid_ && ControlIdOf(*child) != 0) child->installEventFilter(this);
+    }
+  }
+}
+
+int CLimitDlg::HintIdOf(const QWidget& control) const {
+  const int id = ControlIdOf(control);
+  // A grid cell shows its column's hint; a limits field the hint of its kind's field.
+  if (id >= LimitCellId(0, 0) && id < LimitCellId(kVisibleRows, 0) && id % 100 < 5) return kFirstGridHeader + id % 100;
+  if (const auto* edit = dynamic_cast<const CLimitEdit*>(&control); edit != nullptr && edit->fieldIndex >= 0) {
+    constexpr int kFieldHintOffsets[] = {2389, 2399, 2409};
+    return id + kFieldHintOffsets[kind_];
+  }
+  if (id == kIdHelp) return kHelpButtonHint;
+  return id;
 }
 
 CLimitDlg::~CLimitDlg() {
@@ -253,7 +281,9 @@ bool CLimitDlg::OnInitDialog() {
 
 void CLimitDlg::OnOK() { MoveFocus(current_cell_, 1); }
 
-void CLimitDlg::OnCancel() { close(); }
+// Esc, the close box and closing the analysis: the dialog ends (a plain close() would come back
+// here through the dialog's close handling and leave it open).
+void CLimitDlg::OnCancel() { CDialog2::OnCancel(); }
 
 AnalysisKindSetup& CLimitDlg::Kind() const { return view_.analysis.setups.kinds[static_cast<size_t>(kind_)]; }
 
@@ -263,7 +293,17 @@ void CLimitDlg::MarkChange() {
   if (!syncing_) view_.StoreSettingsInDocument();
 }
 
+void CLimitDlg::UpdateCommandButtons() {
+  MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr;
+  for (const int id : {kIdLimitsStepping, kIdLimitsProperties}) {
+    if (auto* button = static_cast<QPushButton*>(FindControl(*this, id))) {
+      button->setEnabled(main != nullptr && main->CommandStateOf(id == kIdLimitsStepping ? 18100 : id).enabled);
+    }
+  }
+}
+
 void CLimitDlg::SyncFromView() {
+  UpdateCommandButtons();
   syncing_ = true;
   AnalysisKindSetup& kind = Kind();
   for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(QString::fromStdString(kind.limits[i]));
@@ -527,7 +567,20 @@ QRect CLimitDlg::IconRect(int line, int icon) const {
 }
 
 bool CLimitDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (hint_bar_ != nullptr && event->type() == QEvent::Enter && watched != grid_) {
+    if (auto* control = qobject_cast<QWidget*>(watched)) hint_bar_->SetPromptId(HintIdOf(*control));
+  }
   if (watched != grid_) return CDialog2::eventFilter(watched, event);
+  if (hint_bar_ != nullptr && event->type() == QEvent::MouseMove) {
+    // Over a row's icons: the icon's hint.
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    for (int line = 0; line < VisibleRows(); ++line) {
+      for (int icon = 0; icon < 4; ++icon) {
+        if (IconRect(line, icon).contains(at)) hint_bar_->SetPromptId(kFirstIconHint + icon);
+      }
+    }
+    return false;
+  }
   if (event->type() == QEvent::Paint) {
     QPainter p(grid_);
     const AnalysisKindSetup& kind = Kind();
@@ -625,7 +678,10 @@ void CLimitDlg::BuildVariablesMenu() {
   for (const char* name : AnalysisVariableNames()) add(analysis_variables, name);
   if (view_.circuitView != nullptr) {
     const std::vector<std::string> nodes = CircuitAnalogNodeNames(view_.circuitView->circuit);
-    if (!nodes.empty()) {
+    if (nodes.size() > kMostMenuEntries) {
+      // Too many for a menu: one item that opens the list.
+      variables->addAction("Node Voltages...")->setData(kNodeListCommand);
+    } else if (!nodes.empty()) {
       QMenu* node_menu = variables->addMenu("Node Voltages");
       for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) add(node_menu, QString::fromStdString(NodeVoltageItem(*it)));
     }
@@ -690,6 +746,20 @@ void CLimitDlg::ApplyMenuChoice(int id, const QString& text) {
   if (cell == nullptr) return;
   if (id == kIdLimitsExpand) {
     ExpandCell();
+    return;
+  }
+  if (id == kNodeListCommand) {
+    std::vector<std::string> entries;
+    if (view_.circuitView != nullptr) {
+      for (const std::string& node : CircuitAnalogNodeNames(view_.circuitView->circuit)) {
+        entries.push_back(NodeVoltageItem(node));
+      }
+    }
+    CListBoxDlg list(text.toStdString(), entries, this);
+    if (list.DoModal() != kIdOk) return;
+    // The chosen entry replaces the selection (none chosen: the selection goes).
+    cell->insert(QString::fromStdString(list.text));
+    cell->setFocus();
     return;
   }
   if (id >= kFirstFunctionCommand && id < kFirstDataCommand) {

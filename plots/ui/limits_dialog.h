@@ -61,6 +61,8 @@ class CLimitDlg : public CDialog2, public MessageWindow {
 
   // Loads the fields and cells from the plot view's kind (after a run, after external changes).
   void SyncFromView();
+  // Stepping and Properties are enabled as the main window's commands they post are.
+  void UpdateCommandButtons();
   // Commits the field or cell being edited (before a run).
   void ApplyToView();
   void FocusLimitsField(int field_index);
@@ -75,6 +77,11 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   QMenu* VariablesMenu() const { return variables_menu_; }
   // The grid of cells and icons.
   QWidget* Grid() const { return grid_; }
+  // The hint bar below the dialog (null when the main window shows no status bar): the hint of
+  // the control under the mouse.
+  SheetHintLine* HintBar() const { return hint_bar_; }
+  // The string id of a control's hint.
+  int HintIdOf(const QWidget& control) const;
   bool changed = false;
 
  protected:
@@ -120,6 +127,7 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   QWidget* grid_ = nullptr;
   std::vector<GridLine> lines_;
   QMenu* variables_menu_ = nullptr;
+  SheetHintLine* hint_bar_ = nullptr;
   int top_row_ = 0;
   int current_cell_ = 0;
   bool syncing_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
 
@@ -40,6 +41,9 @@ Qt::PenStyle WaveformPenStyle(int pattern) {
       return Qt::SolidLine;
   }
 }
+
+// A digital graph whose Y expression asks for a radix is a bus: its sections show its value.
+constexpr uint32_t kBusRadixFlags = kExprFlagBinRadix | kExprFlagOctRadix | kExprFlagDecRadix | kExprFlagHexRadix;
 
 // The state code of a digital value: its integer part when it is 0 to 511, else 57.
 int DigitalStateCode(double value) {
@@ -88,7 +92,55 @@ void CANDraw::EraseNow() {
 
 // ---- CAPDraw
 
-CAPDraw::CAPDraw() { kind = kWindowPlot2D; }
+CAPDraw::CAPDraw() {
+  kind = kWindowPlot2D;
+  MapCommand(kCommandNextGraph, [this](int) { StepCurrentGraph(true); });
+  MapCommand(kCommandPreviousGraph, [this](int) { StepCurrentGraph(false); });
+}
+
+int CAPDraw::CurrentGraph() const {
+  if (data == nullptr || data->Graphs().empty()) return -1;
+  const int count = static_cast<int>(data->Graphs().size());
+  return currentGraph_ >= 0 && currentGraph_ < count ? currentGraph_ : 0;
+}
+
+void CAPDraw::SetCurrentGraph(int graph) {
+  if (data == nullptr || graph < 0 || static_cast<size_t>(graph) >= data->Graphs().size()) return;
+  if (graph == CurrentGraph()) return;
+  currentGraph_ = graph;
+  // The italic label moves to the new current graph.
+  DrawContext dc;
+  GetWindowDC(dc);
+  DrawGraphLabels(dc, false, -1);
+  ShowDrawing();
+}
+
+void CAPDraw::StepCurrentGraph(bool next) {
+  if (data == nullptr) return;
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  const int count = static_cast<int>(graphs.size());
+  const int start = CurrentGraph();
+  for (int step = 1; step <= count; ++step) {
+    const int candidate = ((start + (next ? step : -step)) % count + count) % count;
+    if (Plotted(graphs[static_cast<size_t>(candidate)])) {
+      SetCurrentGraph(candidate);
+      return;
+    }
+  }
+}
+
+bool CAPDraw::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (tab && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
+      const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) != 0;
+      ExecuteCommand(*this, back ? kCommandPreviousGraph : kCommandNextGraph);
+      return true;
+    }
+  }
+  return CANDraw::event(event);
+}
 
 CAPDraw::~CAPDraw() {
   if (data != nullptr && data->pointListener == this) data->pointListener = nullptr;
@@ -591,7 +643,14 @@ void CAPDraw::DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values) {
   p.fillRect(box, ColorSlotColor(background));
   p.setPen(ColorSlotColor(text_slot));
   p.setClipRect(box);
+  const QFont font = p.font();
+  if (axis == 1 && graph == CurrentGraph()) {
+    QFont italic = font;
+    italic.setItalic(true);
+    p.setFont(italic);
+  }
   p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(text));
+  p.setFont(font);
   p.setClipping(false);
 }
 
@@ -717,7 +776,37 @@ void CAPDraw::DrawToken(DrawContext& dc, int kind, int graph, QPoint point) {
   layout.lastToken = point;
 }
 
-void CAPDraw::DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, int y1, bool draw, bool point) {
+int CAPDraw::DrawBusSection(DrawContext& dc, int graph, double value, int x0, int x1, bool draw) {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  const int w = layout.digitalHigh + 1;
+  const int b = layout.digitalLow - 1;
+  const int c = b - w;
+  const int m = w + c / 2;
+  int e = x1 - x0 < c ? x1 - x0 - 1 : c;
+  if (x1 - e < x0 + e) e = (x1 - x0) / 2 - 1;
+  if (e < 0 || !draw) return m;
+  QPainter& p = dc.Painter();
+  const QPoint upper[] = {{x0, m}, {x0 + e, w}, {x1 - e, w}, {x1, m}};
+  const QPoint lower[] = {{x0, m}, {x0 + e, b}, {x1 - e, b}, {x1, m}};
+  p.drawPolyline(upper, 4);
+  p.drawPolyline(lower, 4);
+  const QString text = QString::fromStdString(FormatDigitalValue(g.compiledY, value, MaxRadixWidth(g.compiledY)));
+  const QPen pen = p.pen();
+  const QFont font = p.font();
+  p.setFont(labelFont);
+  const QRect box(QPoint(x0 + 1, w), QPoint(x1 + 1, b));
+  if (p.fontMetrics().horizontalAdvance(text) <= x1 - x0 && box.intersects(layout.plot)) {
+    p.setPen(ColorSlotColor(DistinctSlot(g.style.textColor, backgroundSlot)));
+    p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+  }
+  p.setFont(font);
+  p.setPen(pen);
+  return m;
+}
+
+void CAPDraw::DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, int y1, bool draw, bool point,
+                            double previous_value) {
   const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   QPainter& p = dc.Painter();
@@ -741,6 +830,11 @@ void CAPDraw::DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, 
     const int b = low - 1;
     const int c = b - w;
     const int r = std::max(0, x1 - x0 < c ? x1 - x0 - 1 : c);
+    if ((g.compiledY.featureFlags & kBusRadixFlags) != 0) {
+      square_y = DrawBusSection(dc, graph, previous_value, x0, x1, draw);
+      if (point && (DisplayOptions() & kDisplayDataPoints) != 0) DrawDataPointSquare(dc, graph, x1, square_y);
+      return;
+    }
     int level = y0 & 7;
     if ((y0 & 0x1F8) == 0 && level != 0 && level != 3) level = 5;
     const int new_level = y1 & 7;
@@ -801,6 +895,7 @@ void CAPDraw::PointStored(int graph, bool force) {
   GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   layout.currentX = MapValueToPixel(layout.x, g.currentX);
   layout.currentY = g.digital ? DigitalStateCode(g.currentY) : MapValueToPixel(layout.y, g.currentY);
+  layout.currentValue = g.currentY;
   DrawContext dc;
   GetWindowDC(dc);
   DrawNewSegment(dc, graph, force);
@@ -813,7 +908,11 @@ void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force) {
   const int index = data->PointIndex();
   const bool first = index == 0 && !force;
   int y0 = layout.previousY;
-  if (g.digital && force) y0 = layout.currentY;
+  double value0 = layout.previousValue;
+  if (g.digital && force) {
+    y0 = layout.currentY;
+    value0 = layout.currentValue;
+  }
   if (!g.digital && layout.currentX < layout.previousX) layout.xWentBack = true;
   const bool moved = layout.currentX != layout.previousX || layout.currentY != layout.previousY;
   if ((!first || (DisplayOptions() & kDisplayDataPoints) != 0) && (moved || index < 3)) {
@@ -821,12 +920,13 @@ void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force) {
     p.setClipRect(QRect(layout.plot.topLeft(), layout.plot.bottomRight() + QPoint(1, 1)));
     p.setPen(WaveformPen(graph, std::max(0, data->Store().RunCount() - 1)));
     DrawGraphPart(dc, graph, layout.previousX, y0, layout.currentX, layout.currentY,
-                  !first && index > g.leadingPoints, index >= g.leadingPoints);
+                  !first && index > g.leadingPoints, index >= g.leadingPoints, value0);
     if ((DisplayOptions() & kDisplayTokens) != 0) DrawToken(dc, 3, graph, QPoint(layout.previousX, y0));
     p.setClipping(false);
   }
   layout.previousX = layout.currentX;
   layout.previousY = layout.currentY;
+  layout.previousValue = layout.currentValue;
 }
 
 void CAPDraw::DrawAllPoints(DrawContext& dc, int group) {
@@ -854,19 +954,24 @@ void CAPDraw::DrawAllPoints(DrawContext& dc, int group) {
         int px = MapValueToPixel(layout.x, store.GetValue(x_row, first));
         const double y_first = store.GetValue(y_row, first);
         int py = g.digital ? DigitalStateCode(y_first) : MapValueToPixel(layout.y, y_first);
-        if ((DisplayOptions() & kDisplayDataPoints) != 0) DrawGraphPart(dc, static_cast<int>(i), px, py, px, py, false, true);
+        double pv = y_first;
+        if ((DisplayOptions() & kDisplayDataPoints) != 0) {
+          DrawGraphPart(dc, static_cast<int>(i), px, py, px, py, false, true, pv);
+        }
         for (int32_t k = first + 1; k <= last; ++k) {
           const int x = MapValueToPixel(layout.x, store.GetValue(x_row, k));
           const double yv = store.GetValue(y_row, k);
           const int y = g.digital ? DigitalStateCode(yv) : MapValueToPixel(layout.y, yv);
-          DrawGraphPart(dc, static_cast<int>(i), px, py, x, y, k - first > g.leadingPoints, k - first >= g.leadingPoints);
+          DrawGraphPart(dc, static_cast<int>(i), px, py, x, y, k - first > g.leadingPoints, k - first >= g.leadingPoints,
+                        pv);
           if (!g.digital && (DisplayOptions() & kDisplayTokens) != 0) DrawToken(dc, 3, static_cast<int>(i), QPoint(px, py));
           px = x;
           py = y;
+          pv = yv;
         }
         if (g.digital) {
           // The level held to the end of the plot.
-          DrawGraphPart(dc, static_cast<int>(i), px, py, layout.plot.right(), py, true, false);
+          DrawGraphPart(dc, static_cast<int>(i), px, py, layout.plot.right(), py, true, false, pv);
         }
         continue;
       }

@@ -39,6 +39,8 @@ constexpr int kCommandYGrid = 18404;
 constexpr int kCommandMinorLogGrids = 18405;
 constexpr int kCommandBaseline = 18406;
 constexpr int kCommandAutoScale = 17167;  // "&Auto Scale\tF6"
+constexpr int kCommandPreviousGraph = 768;  // Shift+Tab
+constexpr int kCommandNextGraph = 769;      // Tab
 
 // Colour slots of the plots (the default plot properties).
 constexpr int kPlotGridSlot = 8;
@@ -103,6 +105,8 @@ struct GraphLayout {
   // The point drawing of a run.
   int currentX = 0, currentY = 0;
   int previousX = 0, previousY = 0;
+  // A bus's values at the newest and the previous point (its sections show them as text).
+  double currentValue = 0.0, previousValue = 0.0;
   bool xWentBack = false;
   QPoint lastToken;
 };
@@ -135,6 +139,14 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // Draws every stored point of every plotted graph of a group (-1: all).
   void DrawAllPoints(DrawContext& dc, int group);
 
+  // ---- The current graph: the one the scale commands (Auto Scale...) act on, with its group;
+  // its Y label is drawn in italics.
+  int CurrentGraph() const;
+  // Makes a plotted graph current (nothing for an index out of range).
+  void SetCurrentGraph(int graph);
+  // The next (or previous) plotted graph becomes current, wrapping around.
+  void StepCurrentGraph(bool next);
+
   // ---- Point by point.
   void PointStored(int graph, bool force) override;
   // Before each run: every graph starts a new line.
@@ -157,7 +169,12 @@ class CAPDraw : public CANDraw, public StoredPointListener {
 
  protected:
   void DrawNewSegment(DrawContext& dc, int graph, bool force);
-  void DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, int y1, bool draw, bool point);
+  // One segment of a graph from (x0, y0) to (x1, y1) (for a digital graph y0 and y1 are state
+  // codes, and a bus's section holds `previous_value`).
+  void DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, int y1, bool draw, bool point,
+                     double previous_value = 0.0);
+  // A section of a bus from x0 to x1 with its value written in it; returns the y of its middle.
+  int DrawBusSection(DrawContext& dc, int graph, double value, int x0, int x1, bool draw);
   void DrawDataPointSquare(DrawContext& dc, int graph, int x, int y);
   void DrawToken(DrawContext& dc, int kind, int graph, QPoint point);
   QPen WaveformPen(int graph, int run) const;
@@ -171,6 +188,10 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   int DigitalRowCount(int graph) const;
   void DrawGridLine(DrawContext& dc, const QRect& plot, bool horizontal, int position);
 
+  // Tab and Shift+Tab step the current graph instead of moving the focus.
+  bool event(QEvent* event) override;
+
   std::vector<GraphLayout> layouts_;
   int groupCount_ = 0;
+  int currentGraph_ = 0;
 };

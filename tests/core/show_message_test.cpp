@@ -57,6 +57,7 @@ class FakeLog : public MessageLog {
     captions.push_back(message.caption);
     texts.push_back(message.text);
   }
+  void WriteLine(const std::string& line) override { texts.push_back(line); }
   std::vector<std::string> captions;
   std::vector<std::string> texts;
 };

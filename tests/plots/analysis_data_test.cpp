@@ -17,6 +17,7 @@
 
 #include "core/circuit_kinds.h"
 #include "core/error_codes.h"
+#include "core/message_routes.h"
 #include "core/scoped_override.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/spice_node_names.h"
@@ -333,6 +334,40 @@ TEST_F(AnalysisDataTest, BadRowsStopTheAnalysisWithTheirMessage) {
   NewMessageIds();
   EXPECT_EQ(Run(), kErrorReported);
   EXPECT_EQ(NewMessageIds(), std::vector<int>{kIllegalRange});
+}
+
+// While a batch run logs, each point of an analog difference graph that differs is written to the
+// log, at most 20 lines per run, with the circuit and the graph's expressions.
+TEST_F(AnalysisDataTest, TheDifferencePointsOfARunGoToTheBatchLog) {
+  class LineLog : public MessageLog {
+   public:
+    void WriteMessage(const MessageSpec&) override {}
+    void WriteLine(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+  } log;
+  ScopedOverride<MessageLog*> batch(ProgramMessageRoutes().batch_log, &log);
+  // V(N2) charges towards 1 V: it leaves 0 +- 0.1 early in the run.
+  data.setups.kinds[kKindTransient].rows = {Row("T", "V(N2)", '1'), Row("T", "DIFA(V(N2),0,0.1)", '2')};
+  ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
+  ASSERT_EQ(log.lines.size(), 20u);
+  EXPECT_EQ(log.lines[0].rfind("rc.cir At T = ", 0), 0u) << log.lines[0];
+  EXPECT_NE(log.lines[0].find(", DIFA(V(N2),0,0.1) generated an error.\n"), std::string::npos) << log.lines[0];
+  // The first logged point is the first stored point whose V(N2) is above 0.1 V (the log
+  // writes X with six digits).
+  const double t = std::stod(log.lines[0].substr(std::string("rc.cir At T = ").size()));
+  double first_above = -1.0;
+  for (const auto& [x, y] : Stored(0)) {
+    if (y > 0.1) {
+      first_above = x;
+      break;
+    }
+  }
+  EXPECT_NEAR(t, first_above, 1e-5 * first_above);
+  // Without the log nothing is written.
+  ProgramMessageRoutes().batch_log = nullptr;
+  log.lines.clear();
+  ASSERT_EQ(Run(), kOk);
+  EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(RunDataFileName, TheAnalysisLetterAndSaReplaceTheExtension) {

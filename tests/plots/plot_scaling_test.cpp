@@ -1,5 +1,6 @@
 #include "plots/plot_scaling.h"
 
+#include <array>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,32 @@ TEST(PlotScalingTest, AutomaticAxesTakeTheDataThenANiceRange) {
   EXPECT_NEAR(graphs[0].yMax, 1.0, 1e-12);
   EXPECT_EQ(graphs[0].rangeMode[1], kRangeSettled);
   EXPECT_DOUBLE_EQ(graphs[0].limitScales[3], graphs[0].yMax);
+}
+
+// Auto Scale of the current graph's group: its graphs take a nice range of their data (a
+// decreasing X axis stays decreasing); the other group keeps the range the user gave it.
+TEST(PlotScalingTest, AutoScaleOfOneGroupLeavesTheOtherGroupsAlone) {
+  std::vector<AnalysisGraph> graphs{Plotted(1, 0.13, 0.87), Plotted(2, 0.13, 0.87)};
+  PlotScaleContext context;
+  CompactPlotGroups(graphs);
+  for (AnalysisGraph& graph : graphs) {
+    graph.rangeMode = {kRangeSettled, kRangeSettled};
+    graph.xMin = 2e-3;  // zoomed by the user, X decreasing
+    graph.xMax = 0.5e-3;
+    graph.yMin = -5.0;
+    graph.yMax = 5.0;
+  }
+  AutoScaleGroup(graphs, 2, context, true);
+  EXPECT_NEAR(graphs[1].yMin, 0.0, 1e-12);
+  EXPECT_NEAR(graphs[1].yMax, 1.0, 1e-12);
+  EXPECT_GT(graphs[1].xMin, graphs[1].xMax);
+  EXPECT_NEAR(graphs[1].xMin, 1e-3, 1e-15);
+  EXPECT_NEAR(graphs[1].xMax, 0.0, 1e-15);
+  EXPECT_EQ(graphs[1].rangeMode, (std::array<int, 2>{kRangeSettled, kRangeSettled}));
+  EXPECT_DOUBLE_EQ(graphs[0].yMin, -5.0);
+  EXPECT_DOUBLE_EQ(graphs[0].yMax, 5.0);
+  EXPECT_DOUBLE_EQ(graphs[0].xMin, 2e-3);
+  EXPECT_DOUBLE_EQ(graphs[0].xMax, 0.5e-3);
 }
 
 TEST(PlotScalingTest, GroupsAreCompactedAndShareScaleNumbers) {

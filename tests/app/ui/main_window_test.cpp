@@ -167,6 +167,7 @@ TEST_F(MainWindowTest, StartsWithItsMenusRoutesCommandsAndClosesSavingTheSetting
 
   // A key of the application's tables reaches the main frame from wherever it is pressed.
   frame.MapCommand(17141, [&](int) { calls.push_back("analysis window"); });
+  frame.MapUpdate(17141, [](CommandState& state) { state.Enable(); });  // as with an analysis open
   SendKey(*view, Qt::Key_F4, Qt::NoModifier);
   EXPECT_EQ(calls.back(), "analysis window");
 
@@ -198,6 +199,8 @@ TEST_F(MainWindowTest, AcceleratorsFollowTheTableOrderAndOnlyTable515WorksInAMod
   for (int id : {1018, 17141, 17600, 16063, 17541}) {
     TheMainFrame->MapCommand(id, [&commands](int command) { commands.push_back(command); });
   }
+  // F4 is enabled while an analysis is open; here only the key's route counts.
+  TheMainFrame->MapUpdate(17141, [](CommandState& state) { state.Enable(); });
   const struct {
     int key;
     Qt::KeyboardModifiers modifiers;

@@ -4,6 +4,7 @@
 // output of the same run, and each step is saved as a screenshot.
 #include "plots/ui/analysis_plot_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -16,9 +17,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -35,6 +39,9 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "plots/plot_scaling.h"
+#include "plots/ui/analysis_menus.h"
+#include "editors/ui/text_circuit_window.h"
+#include "framework/ui/circuit_text_area.h"
 #include "plots/ui/limits_dialog.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -198,6 +205,12 @@ class PlotWindowTest : public ::testing::Test {
     }
   }
 
+  static std::vector<std::string> MenuBarTitles() {
+    std::vector<std::string> titles;
+    for (QAction* action : TheMainFrame->menuBar()->actions()) titles.push_back(action->text().toStdString());
+    return titles;
+  }
+
   fs::path home_;
   std::unique_ptr<CQuanterelApp> app_;
   std::vector<std::string> messages_;
@@ -216,6 +229,20 @@ TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {
   ClickIcon(limits, 1, 3);
   ASSERT_TRUE((plot->analysis.setups.kinds[0].rows[1].options & kWaveformOutput) != 0);
   EXPECT_TRUE(SaveScreenshot(limits, "plot_transient_limits"));
+  // The hint bar names what the control under the mouse does.
+  ASSERT_NE(limits.HintBar(), nullptr);
+
+  const auto hint_over = [&limits](QWidget& control) {
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(&control, &enter);
+    return limits.HintBar()->text().toStdString();
+  };
+  EXPECT_EQ(hint_over(*FindControl(limits, 17131)), "Specifies time range of the simulation. tmax[,tmin]");
+  EXPECT_EQ(hint_over(*FindControl(*limits.Grid(), LimitCellId(1, 2))),
+            "Defines the expression for the Y-axis. Click the right mouse button for a variable menu.");
+  EXPECT_EQ(hint_over(*FindControl(limits, kIdLimitsStepping)), "Accesses the Stepping dialog box.");
+  SendMouseEvent(*limits.Grid(), QEvent::MouseMove, limits.IconRect(0, 3).center(), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(limits.HintBar()->text().toStdString(), "Sends the waveform's values to the numeric output.");
 
   PressRun(*plot);
   ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
@@ -347,6 +374,38 @@ TEST_F(PlotWindowTest, AcOfATextCircuitPlotsDecibelsAndPhaseOnALogarithmicAxis) 
   EXPECT_TRUE(ColorNear(image, QPoint(plot->ValueToPixel(0, 0, 2.0), plot->ValueToPixel(0, 1, -0.83)), line, 2));
   EXPECT_GT(CountPixelsOf(image, layout.plot, line), 50);
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_ac_rc_filter"));
+
+  // The phase in a plot group of its own, both plots on a fixed range of 50 to -200; Tab makes
+  // the phase plot current and Auto Scale (F6) fits its group to the phase, which runs from 0 to
+  // -90 degrees; the gain keeps its range.
+  TypeInto(*plot->limitsDialog->Grid(), LimitCellId(1, 0), "2");
+  TypeInto(*plot->limitsDialog->Grid(), LimitCellId(0, 4), "50,-200");
+  TypeInto(*plot->limitsDialog->Grid(), LimitCellId(1, 4), "50,-200");
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(graphs[1].plotGroup, 2);
+  EXPECT_DOUBLE_EQ(graphs[1].yMax, 50.0);
+  EXPECT_DOUBLE_EQ(graphs[1].yMin, -200.0);
+  EXPECT_EQ(plot->CurrentGraph(), 0);
+  PressKey(*plot, Qt::Key_Tab);
+  EXPECT_EQ(plot->CurrentGraph(), 1);
+  PressKey(*plot, Qt::Key_F6);
+  QApplication::processEvents();
+  EXPECT_LE(graphs[1].yMax, 10.0);
+  EXPECT_GE(graphs[1].yMax, 0.0);
+  EXPECT_GE(graphs[1].yMin, -100.0);
+  EXPECT_LE(graphs[1].yMin, -90.0);
+  EXPECT_DOUBLE_EQ(graphs[0].yMax, 50.0);
+  EXPECT_DOUBLE_EQ(graphs[0].yMin, -200.0);
+  // The phase curve now spans its band: at the loaded corner, 1 / (2 pi (R1 || R2) C1) = 175 Hz,
+  // it is -45 degrees, mid-plot.
+  const GraphLayout& phase = plot->Layouts()[1];
+  const int y45 = plot->ValueToPixel(1, 1, -45.0);
+  EXPECT_GT(y45, phase.plot.top() + phase.plot.height() / 4);
+  EXPECT_LT(y45, phase.plot.bottom() - phase.plot.height() / 4);
+  EXPECT_TRUE(ColorNear(plot->Image(), QPoint(plot->ValueToPixel(1, 0, 175.0), y45),
+                        ColorSlotColor(graphs[1].style.lineColor), 3));
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_ac_auto_scale_phase_group"));
   plot->frame->close();
   QApplication::processEvents();
 }
@@ -432,6 +491,156 @@ TEST_F(PlotWindowTest, PauseHoldsALongRunEscStopsItWithItsPointsAndAnErrorLeaves
   ASSERT_FALSE(messages_.empty());
   EXPECT_FALSE(plot->Running());
   EXPECT_TRUE(QueryCommandState(*plot, kCommandRun).enabled);
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWithTheWindow) {
+  const std::vector<std::string> main_menus = MenuBarTitles();
+  ASSERT_EQ(main_menus, (std::vector<std::string>{"&File", "&Edit", "&Component", "&Windows", "&Options", "&Analysis",
+                                                  "&Design", "&Help"}));
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  // The analysis takes the place of Component, Analysis and Design.
+  EXPECT_EQ(MenuBarTitles(), (std::vector<std::string>{"&File", "&Edit", "&Windows", "&Options", "&Transient",
+                                                       "&Scope", "&Monte Carlo", "&Help"}));
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "plot_analysis_menus"));
+  // The Windows popup now stands where Component stood; it keeps its own items and states.
+  QMenu* windows = TheMainFrame->MenuPopupAt(2);
+  ASSERT_NE(windows, nullptr);
+  emit windows->aboutToShow();
+  ASSERT_NE(FindMenuItem(*windows, 57650), nullptr);
+  EXPECT_TRUE(FindMenuItem(*windows, 57650)->isEnabled());
+  EXPECT_EQ(FindMenuItem(*windows, 17308), nullptr);
+
+  // The Limits dialog closed, F9 brings it back with a check mark on the menu item.
+  PressKey(*plot->limitsDialog, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(plot->LimitsDialogOpen());
+  PressKey(*plot, Qt::Key_F9);
+  QApplication::processEvents();
+  ASSERT_TRUE(plot->LimitsDialogOpen());
+  EXPECT_TRUE(TheMainFrame->CommandStateOf(kCommandLimits).checked);
+
+  // Numeric Output is off until a run wrote its file; then F5 shows the file in a text window.
+  EXPECT_FALSE(TheMainFrame->CommandStateOf(kCommandNumericOutput).enabled);
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_TRUE(TheMainFrame->CommandStateOf(kCommandNumericOutput).enabled);
+  PressKey(*plot, Qt::Key_F5);
+  QApplication::processEvents();
+  auto* text = dynamic_cast<CTxtFrame*>(TheMainFrame->ActiveChildFrame());
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(EqualsPath(text->GetTitle(), plot->numericOutputPath)) << text->GetTitle();
+  EXPECT_NE(text->TextView().textArea->GetText().find("Transient Analysis"), std::string::npos);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "plot_numeric_output_window"));
+  // F5 again brings up the same window; F4 goes back to the plot.
+  RunMenuCommand(kCommandAnalysisWindow);
+  EXPECT_EQ(TheMainFrame->ActiveChildFrame(), plot->frame);
+  PressKey(*plot, Qt::Key_F5);
+  QApplication::processEvents();
+  EXPECT_EQ(TheMainFrame->ActiveChildFrame(), text);
+  // The next run rewrites the file: its window closes.
+  QPointer<CTxtFrame> shown(text);
+  RunMenuCommand(kCommandAnalysisWindow);
+  PressRun(*plot);
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+
+  // Stepping and Properties open what later versions bring: a clear message, nothing changed.
+  messages_.clear();
+  auto* stepping = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsStepping));
+  ASSERT_NE(stepping, nullptr);
+  ASSERT_TRUE(stepping->isEnabled());
+  ClickAt(*stepping, stepping->rect().center());
+  QApplication::processEvents();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("The Stepping dialog cannot be opened yet."), std::string::npos) << messages_[0];
+  RunMenuCommand(kCommandAnalysisWindow);
+  RunMenuCommand(kCommandProperties);
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_NE(messages_[1].find("The plot properties cannot be changed yet."), std::string::npos) << messages_[1];
+  EXPECT_EQ(plot->lastResult, 0);
+
+  // F3 closes the analysis window and its Limits dialog: the main menus are back, the Component
+  // menu lists its libraries again.
+  QPointer<CLimitDlg> dialog(plot->limitsDialog);
+  PressKey(*plot, Qt::Key_F3);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(RunningAnalysisKind(), -1);
+  EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+  EXPECT_EQ(MenuBarTitles(), main_menus);
+  QMenu* component = TheMainFrame->MenuPopupAt(2);
+  ASSERT_NE(component, nullptr);
+  emit component->aboutToShow();
+  ASSERT_NE(FindMenuItem(*component, 17308), nullptr);
+  EXPECT_TRUE(FindMenuItem(*component, 17308)->isEnabled());
+}
+
+TEST_F(PlotWindowTest, MoreThanTwentyNodesAreChosenFromTheListDialog) {
+  // A ladder of 24 sections: 25 nodes besides ground.
+  const std::string path = (home_ / "data" / "ladder24.ckt").string();
+  {
+    std::ofstream text(path, std::ios::binary);
+    text << "RC ladder\r\nV1 N0 0 DC 1\r\n";
+    for (int k = 1; k <= 24; ++k) {
+      text << "R" << k << " N" << (k - 1) << " N" << k << " 1K\r\nC" << k << " N" << k << " 0 1N\r\n";
+    }
+    text << ".TRAN 1U 10U\r\n.END\r\n";
+  }
+  CCTDraw* circuit = Open(path);
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  auto* cell = qobject_cast<QLineEdit*>(FindControl(*limits.Grid(), LimitCellId(0, 2)));
+  ASSERT_NE(cell, nullptr);
+  cell->setFocus();
+  cell->selectAll();
+  // The right button opens the variables menu; the keys go to Variables, then to the one item
+  // "Node Voltages..." that stands for the 25 nodes.
+  std::string list_caption;
+  std::vector<std::string> list_entries;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    list_caption = dialog.windowTitle().toStdString();
+    auto* list = qobject_cast<QListWidget*>(FindControl(dialog, 101));
+    if (list == nullptr) return;
+    for (int i = 0; i < list->count(); ++i) list_entries.push_back(list->item(i)->text().toStdString());
+    const QList<QListWidgetItem*> found = list->findItems("V(N13)", Qt::MatchExactly);
+    if (found.isEmpty()) return;
+    const QRect at = list->visualItemRect(found.front());
+    DoubleClickAt(*list->viewport(), at.center());
+  });
+  std::vector<std::string> shown;
+  QTimer::singleShot(0, [&shown] {
+    const auto key = [](int k) {
+      if (QWidget* popup = QApplication::activePopupWidget()) PressKey(*popup, k);
+    };
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      for (QAction* action : menu->actions()) {
+        if (action->menu() != nullptr && action->text() == "Variables") {
+          for (QAction* item : action->menu()->actions()) shown.push_back(item->text().toStdString());
+        }
+      }
+    }
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+  });
+  ClickAt(*cell, cell->rect().center(), Qt::NoModifier, Qt::RightButton);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[1], "Node Voltages...");
+  EXPECT_EQ(list_caption, "Node Voltages");
+  EXPECT_EQ(list_entries.size(), 25u);
+  EXPECT_TRUE(std::is_sorted(list_entries.begin(), list_entries.end()));
+  EXPECT_EQ(cell->text().toStdString(), "V(N13)");
   plot->frame->close();
   QApplication::processEvents();
 }

@@ -1,0 +1,174 @@
+// What drawing the waveform as a run goes costs the run: the transient run of a 1,000-section RC
+// ladder (a 1 V step with a 1 ns rise, to 20 us) whose output is plotted, once with the points
+// stored only and once with a full-HD plot view drawing each stored point as its new segment.
+// The two runs are paired in every iteration (their order alternating), and the counters give
+// the run time of each and the share the live plot adds.
+//
+// Run from an optimised build: build-rel/bench/plot_live_overhead_ui_bench
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+// The engine's headers first: Qt's keyword macros (slots) would change their member names.
+#include "app/program_services.h"
+#include "bench/bench_circuit.h"
+#include "engine/engine_state.h"
+#include "engine/run_inputs.h"
+#include "engine/state_variable_numbering.h"
+#include "engine/transient_run.h"
+#include "framework/ui/color_slot_pens.h"
+#include "framework/ui/draw_context.h"
+#include "models/capacitor.h"
+#include "models/independent_source.h"
+#include "plots/analysis_run_results.h"
+#include "plots/ui/plot_view.h"
+
+#include <QApplication>
+
+namespace {
+
+constexpr int kSections = 1000;
+
+class BenchPlotView : public CAPDraw {
+ public:
+  uint32_t& DisplayOptions() override { return options_; }
+
+ private:
+  uint32_t options_ = kDisplayXGrid | kDisplayYGrid;
+};
+
+// The plot window's side of the run as the analysis window has it: the view laid out when the
+// analysis begins, each run starting its lines, each stored point drawn.
+class LivePlotResults : public AnalysisRunResults {
+ public:
+  LivePlotResults(AnalysisData& data, BenchPlotView& view) : AnalysisRunResults(data), view_(view) {}
+  int BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) override {
+    const int result = AnalysisRunResults::BeginAnalysis(begin, plan);
+    if (result == 0) view_.RedrawAll();
+    return result;
+  }
+  void BeginRun(const RunBegin& run) override {
+    AnalysisRunResults::BeginRun(run);
+    view_.BeginRunDrawing();
+    DrawContext dc;
+    view_.GetWindowDC(dc);
+    if (view_.LayoutGraphs(dc)) view_.DrawTitleLine(dc, false);
+  }
+
+ private:
+  BenchPlotView& view_;
+};
+
+struct Setup {
+  Setup() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "plot_live_overhead_ui_bench";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QApplication>(argc, argv);
+    InstallProgramServices();
+    InitProgramColors();
+  }
+  std::unique_ptr<QApplication> app;
+};
+
+// Node k (1 .. sections) ends section k: 1k from the node before, 1p to ground; the step source
+// drives node sections + 1.
+int BuildLadder(int sections) {
+  const int source_node = sections + 1;
+  IndependentSource& v = AddBenchDevice<IndependentSource>(kIndependentSourceList);
+  v.plusNode = source_node;
+  v.wave.waveKind = kWavePulse;
+  v.wave.params = {0.0, 1.0, 0.0, 1e-9, 1e-9, 1.0, 2.0};
+  v.wave.lastGivenParam = 6;
+  int previous = source_node;
+  for (int k = 1; k <= sections; ++k) {
+    AddBenchResistor(previous, k, 1e3);
+    Capacitor& c = AddBenchDevice<Capacitor>(kCapacitorList);
+    c.plusNode = k;
+    c.nominalValue = c.value = 1e-12;
+    c.stateIndex = 4 * (k - 1);
+    previous = k;
+  }
+  return sections + 1;
+}
+
+void PlotOutput(AnalysisData& data) {
+  AnalysisKindSetup& transient = data.setups.kinds[kKindTransient];
+  WaveformRow row;
+  InitWaveformRow(row);
+  row.xExpression = "T";
+  row.yExpression = "V(OUT)";
+  row.xRange = "Auto";
+  row.yRange = "Auto";
+  row.plotGroup = '1';
+  row.options = kWaveformLinearX | kWaveformLinearY;
+  transient.rows = {row};
+  transient.options = 0;
+  data.nodeNames = {{"OUT", kSections}};
+}
+
+// One run; its seconds, or a negative value when it failed.
+double TimedRun(bool live, long& points) {
+  RecordingRunStatus status;
+  ResetBenchRun(status);
+  const int nodes = BuildLadder(kSections);
+  EngineState state;
+  state.SizeVectors(nodes, NumberStateVariables(nodes) - nodes, kSections);
+  RunInputs inputs;
+  inputs.limits[kTransientTimeRange] = "20u";
+  AnalysisData data;
+  PlotOutput(data);
+  BenchPlotView view;
+  view.data = &data;
+  view.resize(1920, 1080);
+  std::unique_ptr<AnalysisRunResults> results;
+  if (live) {
+    data.pointListener = &view;
+    results = std::make_unique<LivePlotResults>(data, view);
+  } else {
+    results = std::make_unique<AnalysisRunResults>(data);
+  }
+  TransientLoop loop;
+  const auto start = std::chrono::steady_clock::now();
+  const int result = RunTransientAnalysis(state, inputs, *results, loop);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  points = loop.acceptedPoints;
+  data.pointListener = nullptr;
+  ClearAllDeviceLists();
+  SetRunStatus(nullptr);
+  return result == 0 ? seconds : -1.0;
+}
+
+void LivePlotOverhead(benchmark::State& bench) {
+  static Setup setup;
+  double stored = 0.0, live = 0.0;
+  long points = 0;
+  bool live_first = false;
+  for (auto _ : bench) {
+    double pair[2] = {0.0, 0.0};  // stored, live
+    for (const bool is_live : {live_first, !live_first}) {
+      const double seconds = TimedRun(is_live, points);
+      if (seconds < 0.0) {
+        bench.SkipWithError("the run failed");
+        return;
+      }
+      pair[is_live ? 1 : 0] = seconds;
+    }
+    live_first = !live_first;
+    stored += pair[0];
+    live += pair[1];
+    bench.SetIterationTime(pair[0] + pair[1]);
+  }
+  const double n = static_cast<double>(bench.iterations());
+  bench.counters["stored_ms"] = 1e3 * stored / n;
+  bench.counters["live_ms"] = 1e3 * live / n;
+  bench.counters["overhead%"] = stored > 0.0 ? 100.0 * (live - stored) / stored : 0.0;
+  bench.counters["points"] = static_cast<double>(points);
+}
+
+}  // namespace
+
+BENCHMARK(LivePlotOverhead)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,24 @@
+// Plotted waveforms inside compiled expressions. A performance function reads a plotted
+// waveform by its number (graph * 2, plus 1 for the graph's Y waveform): when its argument is
+// compiled, every run of ops that equals a plotted graph's compiled X or Y expression becomes one
+// op that names the waveform. The plot data of the analysis that is set up provide the graphs.
+#pragma once
+
+#include <span>
+
+struct AnalysisGraph;
+struct CRPNHeader;
+class AnalysisData;
+
+// The waveform number of a graph's axis (0 X, 1 Y).
+constexpr int WaveformNumber(int graph, int axis) { return graph * 2 + axis; }
+
+// Replaces in the expression, from the left, each run of ops equal to one of the plotted graphs'
+// X or Y expressions (the longest where several match) by one op of the opcode holding the
+// waveform number. Returns how many runs were replaced.
+int BindStoredWaveforms(CRPNHeader& expr, int opcode, std::span<const AnalysisGraph> plotted);
+
+// The plot data whose graphs the expression compiler binds to (null: none, and no plotted
+// waveform is found). Installs the compiler's binder.
+void SetStoredWaveformSource(const AnalysisData* data);
+const AnalysisData* StoredWaveformSource();
