@@ -11,7 +11,7 @@
 
 template <class Record>
 Record& AddBenchDevice(DeviceListRow row) {
-  return *static_cast<Record*>(ListAddNew(DeviceLists[row], 0));
+  return *static_cast<Record*>(ListAddNew(RunDeviceLists()[row], 0));
 }
 
 inline void AddBenchResistor(int a, int b, double ohms) {

@@ -81,13 +81,13 @@ class ReadyCircuit {
     InitDeviceLists();
     InstallModelDeviceKinds();
     const int nodes = build();
-    int states = DeviceLists[kCapacitorList].items.count;
+    int states = RunDeviceLists()[kCapacitorList].items.count;
     const int unknowns = NumberStateVariables(nodes);
     state.SizeVectors(nodes, unknowns - nodes, states);
     state.analysisMode = kAnalysisDc;
     ok = InitAnalysisNumerics(state, true) == 0;
     state.loadMode = kLoadJunctionInit;
-    ok = ok && NewtonIterate(state, nullptr, 100, ExprEngine.gmin) == 0;
+    ok = ok && NewtonIterate(state, nullptr, 100, ExprValues().gmin) == 0;
     state.loadMode = kLoadFloat;
   }
   ~ReadyCircuit() { FinishSimulationRun(state); }
@@ -122,7 +122,7 @@ void Factor(benchmark::State& run, int (*build)()) {
     run.PauseTiming();
     LoadAllDevices(circuit.state);
     run.ResumeTiming();
-    benchmark::DoNotOptimize(matrix.FactorReal(ExprEngine.gmin, true));
+    benchmark::DoNotOptimize(matrix.FactorReal(ExprValues().gmin, true));
   }
 }
 
@@ -131,7 +131,7 @@ void Solve(benchmark::State& run, int (*build)()) {
   if (!circuit.ok) return run.SkipWithError("the circuit did not solve");
   LoadAllDevices(circuit.state);
   SparseMatrix& matrix = *circuit.state.Matrix();
-  matrix.FactorReal(ExprEngine.gmin, true);
+  matrix.FactorReal(ExprValues().gmin, true);
   for (auto _ : run) {
     benchmark::DoNotOptimize(matrix.Solve(circuit.state.rightHandSide, circuit.state.solution));
   }
@@ -143,7 +143,7 @@ void Iteration(benchmark::State& run, int (*build)()) {
   EngineState& state = circuit.state;
   for (auto _ : run) {
     benchmark::DoNotOptimize(LoadAllDevices(state));
-    benchmark::DoNotOptimize(FactorAndSolve(state, ExprEngine.gmin));
+    benchmark::DoNotOptimize(FactorAndSolve(state, ExprValues().gmin));
   }
 }
 

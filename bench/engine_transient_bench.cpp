@@ -28,7 +28,7 @@ namespace {
 
 template <class Record>
 Record& Add(DeviceListRow row) {
-  return *static_cast<Record*>(ListAddNew(DeviceLists[row], 0));
+  return *static_cast<Record*>(ListAddNew(RunDeviceLists()[row], 0));
 }
 
 // Node k (1 .. sections) ends section k: 1k from the node before, 1p to ground; the step source

@@ -20,13 +20,13 @@ void EvaluateTwentyTwoOps(benchmark::State& state) {
     state.SkipWithError("the expression does not compile");
     return;
   }
-  ExprEngine.time = 1e-3;
-  ExprEngine.temp = 27;
-  ExprEngine.frequency = 0;
-  ExprEngine.dt = 1e-6;
+  ExprValues().time = 1e-3;
+  ExprValues().temp = 27;
+  ExprValues().frequency = 0;
+  ExprValues().dt = 1e-6;
   Complex value;
   for (auto _ : state) {
-    ExprEngine.time += 1e-9;
+    ExprValues().time += 1e-9;
     EvaluateExpression(expr, &value);
     benchmark::DoNotOptimize(value);
   }

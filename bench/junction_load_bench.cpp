@@ -110,7 +110,7 @@ int BuildStages(int& states) {
 
 void Load(benchmark::State& run, int (*build)(int&)) {
   ResetSimulationOptions();
-  ExprEngine.gmin = 1e-12;
+  ExprValues().gmin = 1e-12;
   InitDeviceLists();
   InstallModelDeviceKinds();
   // A quiet run: the iterations read no keys.
@@ -127,7 +127,7 @@ void Load(benchmark::State& run, int (*build)(int&)) {
     state.analysisMode = kAnalysisDc;
     bool ok = InitAnalysisNumerics(state, true) == 0;
     state.loadMode = kLoadJunctionInit;
-    ok = ok && NewtonIterate(state, nullptr, 100, ExprEngine.gmin) == 0;
+    ok = ok && NewtonIterate(state, nullptr, 100, ExprValues().gmin) == 0;
     state.loadMode = kLoadFloat;
     state.bypassAllowed = 0;
     if (!ok) {

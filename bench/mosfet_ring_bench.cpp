@@ -42,7 +42,7 @@ constexpr const char* kPmos = "LEVEL=1 VTO=-0.8 KP=40U GAMMA=0.5 PHI=0.65 LAMBDA
 
 template <class Record>
 Record& Add(DeviceListRow row) {
-  return *static_cast<Record*>(ListAddNew(DeviceLists[row], 0));
+  return *static_cast<Record*>(ListAddNew(RunDeviceLists()[row], 0));
 }
 
 std::vector<double> Model(double channel, double vto, double kp, double gamma, double lambda) {
@@ -73,7 +73,7 @@ void AddMosfet(const std::vector<double>& model, double type, int d, int g, int 
   m.l = 1e-6;
   m.w = w;
   m.lGiven = m.wGiven = 1;
-  m.deviceIndex = DeviceLists[kMosfetList].items.count;
+  m.deviceIndex = RunDeviceLists()[kMosfetList].items.count;
 }
 
 // Nodes 1 .. stages are the stage inputs, node stages + 1 the supply. Returns the node count.
@@ -126,7 +126,7 @@ void QuanterelRing(benchmark::State& bench, int stages) {
     EngineState state;
     const int unknowns = NumberStateVariables(nodes);
     state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
-    UpdateMosfetTemperatures(state, DeviceLists[kMosfetList]);
+    UpdateMosfetTemperatures(state, RunDeviceLists()[kMosfetList]);
     // No operating point: the run starts from zero node voltages, as the deck's UIC asks. (The
     // inputs' default asks for one, and a long ring's metastable point does not converge.)
     inputs.options = 0;

@@ -3,7 +3,7 @@
 #include "core/case_compare.h"
 #include "core/program_state.h"
 
-std::array<int32_t, kComponentDefinitionCount> ComponentKindCounts = {};
+thread_local std::array<int32_t, kComponentDefinitionCount> ComponentKindCounts = {};
 
 void ResetComponentKindCounts() { ComponentKindCounts.fill(0); }
 

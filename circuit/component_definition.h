@@ -124,7 +124,7 @@ extern const std::array<ComponentDefinition, kComponentDefinitionCount> Componen
 
 // The number of parts of each kind in the circuit last flattened (zeroed and counted by
 // FlattenCircuit, read by the SPICE writer and the application shell).
-extern std::array<int32_t, kComponentDefinitionCount> ComponentKindCounts;
+extern thread_local std::array<int32_t, kComponentDefinitionCount> ComponentKindCounts;
 void ResetComponentKindCounts();
 
 // The row of a code; null for a code outside 0 to 135.

@@ -20,7 +20,7 @@
 #include "circuit/component_definition.h"
 #include "circuit/schematic_rewiring.h"
 
-int32_t HighestNode = 0;
+thread_local int32_t HighestNode = 0;
 int NodeRecalcThreshold = kDefaultNodeRecalcThreshold;
 
 namespace {
@@ -265,7 +265,7 @@ int NodeNumbering(Circuit& circuit) {
 
 int UpdateNodeNumbers(Circuit& circuit, bool force) {
   NodeNumberingState& nodes = circuit.nodes;
-  const bool analysis_set_up = ExprEngine.runningAnalysisKind != -1;
+  const bool analysis_set_up = ExprValues().runningAnalysisKind != -1;
   const bool showing_values = (nodes.displayFlags & (kShowNodeNumbers | kShowNodeVoltages)) != 0;
   const bool due = force || (!analysis_set_up && (showing_values || circuit.items.count < NodeRecalcThreshold));
   if (!due) {

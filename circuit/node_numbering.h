@@ -10,8 +10,8 @@ class Circuit;
 struct FormatCode;
 struct NodeLabel;
 
-// The highest node number the current numbering has given.
-extern int32_t HighestNode;
+// The highest node number the current numbering of this thread has given.
+extern thread_local int32_t HighestNode;
 
 // The "NodeRecalc" preference: circuits with at least this many items are not renumbered after
 // each edit unless node numbers or voltages are shown.

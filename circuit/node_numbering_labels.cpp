@@ -177,8 +177,8 @@ std::string FormatNodeLabel(const NodeLabel& label, int what, const FormatCode& 
       // Live digital states come with the digital engine; until then the kept state shows.
       text += DigitalStateChar(static_cast<uint16_t>(std::lround(label.value)));
     } else {
-      const bool running = ExprEngine.runningAnalysisKind != -1 && ExprEngine.realSolution != nullptr;
-      const double value = running ? ExprEngine.realSolution[label.index] : label.value;
+      const bool running = ExprValues().runningAnalysisKind != -1 && ExprValues().realSolution != nullptr;
+      const double value = running ? ExprValues().realSolution[label.index] : label.value;
       std::string number = FormatNumber(value, format.digits, format.letter, 0);
       while (!number.empty() && number.back() == ' ') number.pop_back();
       while (!number.empty() && number.front() == ' ') number.erase(number.begin());

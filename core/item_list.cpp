@@ -2,7 +2,7 @@
 
 #include "core/program_state.h"
 
-int32_t ListInsertOrder = kListInsertAtTail;
+thread_local int32_t ListInsertOrder = kListInsertAtTail;
 
 namespace {
 

@@ -27,8 +27,8 @@
 
 // The insertion order of new nodes: 1 links them at the head, any other value at the tail.
 // 2 by default; code that builds a list in reverse sets 1 and restores 2 before any other list
-// is touched.
-extern int32_t ListInsertOrder;
+// is touched. Each thread has its own.
+extern thread_local int32_t ListInsertOrder;
 constexpr int32_t kListInsertAtHead = 1;
 constexpr int32_t kListInsertAtTail = 2;
 

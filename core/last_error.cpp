@@ -17,7 +17,7 @@ struct PendingError {
 };
 
 PendingError& Pending() {
-  static PendingError pending;
+  static thread_local PendingError pending;
   return pending;
 }
 

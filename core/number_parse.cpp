@@ -10,8 +10,8 @@
 #include "core/number_format.h"
 #include "core/program_state.h"
 
-int32_t ParseErrorFlag = 0;
-int32_t ParseCycleFlag = 0;
+thread_local int32_t ParseErrorFlag = 0;
+thread_local int32_t ParseCycleFlag = 0;
 
 namespace {
 

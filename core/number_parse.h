@@ -9,9 +9,9 @@
 
 // Set by every ParseNumber. The parse-error flag is 1 when the text was not entirely a number.
 // The cycle flag is 1 when the letters after the number begin with C or c: the digital stimulus
-// reader takes such a value as a count of clock cycles.
-extern int32_t ParseErrorFlag;
-extern int32_t ParseCycleFlag;
+// reader takes such a value as a count of clock cycles. Each thread has its own.
+extern thread_local int32_t ParseErrorFlag;
+extern thread_local int32_t ParseCycleFlag;
 
 // The value of the text (0 when it does not begin with a number); sets both flags. Exponents
 // beyond 300 and values too large for a double give 0 with the error flag. The value read is

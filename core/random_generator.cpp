@@ -6,7 +6,7 @@ namespace {
 
 // The generator's state; the sequence starts from 1 until it is seeded.
 constexpr uint32_t kStartState = 1;
-uint32_t state = kStartState;
+thread_local uint32_t state = kStartState;
 
 const ProgramStateJoin kRandomStateJoin([] { state = kStartState; });
 

@@ -92,7 +92,7 @@ char* CopyThroughCharMap(char* destination, size_t capacity, const char* text) {
 namespace {
 
 // Where NextClassToken goes on when it is called without a text.
-char* token_cursor = nullptr;
+thread_local char* token_cursor = nullptr;
 
 const ProgramStateJoin kTokenCursorJoin([] { token_cursor = nullptr; });
 

@@ -31,7 +31,7 @@ int ComputeAcDeviceCurrents(EngineState& state) {
   if (state.ac.transposed) return kOk;
   for (const int row : DeviceKindPassOrderOf(DeviceKindPass::kAcCurrents)) {
     const DeviceKindRow* kind = DeviceKindOf(row);
-    DeviceList& list = DeviceLists[static_cast<size_t>(row)];
+    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
     if (kind == nullptr || kind->acCurrents == nullptr || list.items.head == nullptr) continue;
     if (const int error = kind->acCurrents(state, list); error != kOk) return error;
   }

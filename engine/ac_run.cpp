@@ -82,7 +82,7 @@ int ReadAcLimits(RunInputs& inputs, AcSettings& settings) {
   if (EvaluateLimitsField(kKindAc, texts, kAcFrequencyRange, &high, &low, nullptr, &count) != kOk) {
     return kErrorReported;
   }
-  if (FatalRunError != 0) return kErrorReported;
+  if (RunFlags().fatalError != 0) return kErrorReported;
   if (count < 2) {
     // One value: that frequency alone.
     settings.high = settings.low = high;
@@ -111,7 +111,7 @@ int ReadAcLimits(RunInputs& inputs, AcSettings& settings) {
   double change = 0.0;
   if (EvaluateLimitsValue(kKindAc, texts, kAcMaxChange, &change) != kOk) return kErrorReported;
   settings.maxChange = change > 0.0 && std::isfinite(change) ? change / 100.0 : 1.0;
-  return FatalRunError != 0 ? kErrorReported : kOk;
+  return RunFlags().fatalError != 0 ? kErrorReported : kOk;
 }
 
 void AcFrequencySteps::Start(const AcSettings& settings) {
@@ -258,7 +258,7 @@ int AcOperatingPoint(AcRun& run, double celsius) {
   memory.operatingPointValid = memory.matrixValid = false;
   const uint32_t options = run.inputs.options;
   const bool operating_point = (options & kLimitsOperatingPoint) != 0 ||
-                               DeviceLists[kLossyTransmissionLineList].items.count > 0;
+                               RunDeviceLists()[kLossyTransmissionLineList].items.count > 0;
   const bool zero_states = StateVariablesMode(options) == kStateVariablesZero;
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcTransientOperatingPoint;
@@ -272,9 +272,9 @@ int AcOperatingPoint(AcRun& run, double celsius) {
   TransientLoop loop;
   loop.settings.operatingPoint = true;
   loop.useInitialConditions = !operating_point;
-  ExprEngine.realSolutionInUse = true;
+  ExprValues().realSolutionInUse = true;
   result = TransientTimeLoop(state, loop, run.results);
-  ExprEngine.realSolutionInUse = false;
+  ExprValues().realSolutionInUse = false;
   ++memory.operatingPoints;
   if (result != kOk) return result;
   memory.operatingPointValid = true;
@@ -330,8 +330,8 @@ int SolveAcPoint(AcRun& run, double f) {
   AcStampState& ac = state.ac;
   ac.frequency = f;
   ac.omega = AngularFrequency(f);
-  ExprEngine.frequency = f;
-  ExprEngine.analysisX = f;
+  ExprValues().frequency = f;
+  ExprValues().analysisX = f;
   // Far along a long chain the solution and the currents become small enough to underflow; they
   // are zeros, so an underflow of the point's stamps, solve and currents is not a math fault.
   int result = kOk;
@@ -347,7 +347,7 @@ int SolveAcPoint(AcRun& run, double f) {
 int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   EngineState& state = run.state;
   RunResults& results = run.results;
-  ExprEngine.temp = celsius;
+  ExprValues().temp = celsius;
   // A new temperature moves the models; the operating point is then computed again.
   bool rebuilt = false;
   if (const int result = series.BeginRun(state, celsius, run_index, rebuilt); result != kOk) return result;
@@ -356,14 +356,14 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
     run.memory.operatingPointValid = run.memory.matrixValid = false;
   }
   results.BeginRun({.analysisKind = kKindAc, .temperature = celsius, .stepValues = series.StepValues()});
-  RunStopFlag = 0;
+  RunFlags().stopFlag = 0;
   // Value expressions read node voltages from the real solution while the operating point is
   // computed.
-  ExprEngine.realSolution = state.solution.data();
+  ExprValues().realSolution = state.solution.data();
   int result = AcOperatingPoint(run, celsius);
   if (result == kErrorFailedToConverge) {
     ShowMessage("E", kOperatingPointFailed);
-    FatalRunError = 1;
+    RunFlags().fatalError = 1;
     result = kErrorReported;
   }
   if (result == kOk && (run.inputs.options & kLimitsOperatingPoint) != 0) results.OperatingPointFound(state);
@@ -381,9 +381,9 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   }
   if (result == kOk) result = AllocNoiseSources(state);
   if (result == kOk) {
-    ExprEngine.realSolution = state.solution.data();
-    ExprEngine.complexSolution = ac.solution.data();
-    ExprEngine.realSolutionInUse = false;
+    ExprValues().realSolution = state.solution.data();
+    ExprValues().complexSolution = ac.solution.data();
+    ExprValues().realSolutionInUse = false;
     if (!run.inputs.quiet) CurrentRunStatus().ShowStatusPrompt(GetMessageText(kRunningAcText));
     AcFrequencySteps steps;
     steps.Start(run.settings);
@@ -410,7 +410,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
         results.AcceptPoint(f, values.size() > 2 ? values.subspan(2) : values);
       }
       SetExprNoiseData(nullptr);
-      if (PollRunKeys(nullptr, 6) == kEscapeKey || RunStopFlag != 0) result = kErrorStoppedByUser;
+      if (PollRunKeys(nullptr, 6) == kEscapeKey || RunFlags().stopFlag != 0) result = kErrorStoppedByUser;
     }
   }
   if (result != kOk && result != kErrorStoppedByUser) {
@@ -419,7 +419,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
     run.memory.operatingPointValid = run.memory.matrixValid = false;
     run.memory.noiseInputPlus = run.memory.noiseInputMinus = -2;
   }
-  if (result != kOk && result != kErrorStoppedByUser && FatalRunError != 0) result = kErrorReported;
+  if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
   results.EndRun(result);
   return result;
 }
@@ -446,10 +446,10 @@ int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   if (result == kOk) result = temperatures.Read(run_inputs, kKindAc, kAcTemperature);
   if (result != kOk) return result;
   state.runningAnalysis = kRunningAc;
-  ExprEngine.fMin = run.settings.low;
-  ExprEngine.fMax = run.settings.high;
-  ExprEngine.analysisStart = run.settings.low;
-  ExprEngine.analysisEnd = run.settings.high;
+  ExprValues().fMin = run.settings.low;
+  ExprValues().fMax = run.settings.high;
+  ExprValues().analysisStart = run.settings.low;
+  ExprValues().analysisEnd = run.settings.high;
   result = series.BeginAnalysis(state, run_inputs, results, kKindAc);
   AnalysisPlan plan;
   if (result == kOk) {
@@ -481,13 +481,13 @@ int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   }
   if (analysis_begun) result = results.EndAnalysis(result, run_inputs);
   result = series.EndAnalysis(state, result);
-  if (result != kOk && result != kErrorStoppedByUser && FatalRunError != 0) result = kErrorReported;
+  if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
   FreeNoiseSources(state);
   state.ac.noiseOn = false;
   state.ac.transposed = false;
-  ExprEngine.complexSolution = nullptr;
-  ExprEngine.realSolution = nullptr;
-  PendingRunKey = 0;
+  ExprValues().complexSolution = nullptr;
+  ExprValues().realSolution = nullptr;
+  RunFlags().pendingKey = 0;
   state.runningAnalysis = kRunningNone;
   return result;
 }

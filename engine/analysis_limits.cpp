@@ -98,7 +98,7 @@ int EvaluateLimitsExpression(std::string_view text, double* first, double* secon
   if (count != nullptr) *count = 0;
   if (second != nullptr) *second = 0.0;
   if (third != nullptr) *third = 0.0;
-  if (FatalRunError != 0) {
+  if (RunFlags().fatalError != 0) {
     *first = 0.0;
     return 0;
   }

@@ -5,17 +5,17 @@
 
 namespace {
 
-int runs_in_progress = 0;
+thread_local int runs_in_progress = 0;
 
 const ProgramStateJoin kAnalysisRunsReset([] { runs_in_progress = 0; });
 
 }  // namespace
 
-int RunningAnalysisKind() { return ExprEngine.runningAnalysisKind; }
+int RunningAnalysisKind() { return ExprValues().runningAnalysisKind; }
 
 void SetRunningAnalysis(int kind, double analysis_value) {
-  ExprEngine.runningAnalysisKind = kind;
-  ExprEngine.analysis = analysis_value;
+  ExprValues().runningAnalysisKind = kind;
+  ExprValues().analysis = analysis_value;
 }
 
 bool EngineRunInProgress() { return runs_in_progress > 0; }

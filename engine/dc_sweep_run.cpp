@@ -50,7 +50,7 @@ struct DcSweep {
 };
 
 int ReportField(int field, const std::string& text, int error) {
-  if (error == kErrorReported || FatalRunError != 0) return kErrorReported;
+  if (error == kErrorReported || RunFlags().fatalError != 0) return kErrorReported;
   ReportRunError(kLocateLimitsField, field, text, error);
   return kErrorReported;
 }
@@ -117,7 +117,7 @@ int ReadDcLimits(RunInputs& inputs, DcSweep& sweep, DcSweepTargets* targets) {
   double max_change = 5.0;
   if (EvaluateLimitsValue(kKindDc, texts, kDcMaxChange, &max_change) != kOk) return kErrorReported;
   sweep.maxChange = max_change / 100.0;
-  if (FatalRunError != 0) return kErrorReported;
+  if (RunFlags().fatalError != 0) return kErrorReported;
   for (const auto& [v, field] : {std::pair{&sweep.first, kDcVariable1Range}, std::pair{&sweep.second, kDcVariable2Range}}) {
     if (v == &sweep.second && !sweep.secondUsed) continue;
     if (const int error = PrepareSweepStep(*v); error != kOk) {
@@ -132,7 +132,7 @@ int ApplyTargets(EngineState& state, DcSweep& sweep, DcSweepTargets& targets, do
   const int error = targets.Apply(state, sweep.first, sweep.second, celsius);
   if (error == kOk || error == kErrorReported) return error;
   ShowMessage("E", LastErrorId() == error && !LastErrorText().empty() ? kErrorPendingText : error);
-  FatalRunError = 1;
+  RunFlags().fatalError = 1;
   return kErrorReported;
 }
 
@@ -140,7 +140,7 @@ int ApplyTargets(EngineState& state, DcSweep& sweep, DcSweepTargets& targets, do
 int ShowRunStartFailure(int error) {
   if (error == kOk || error == kErrorReported || error == kErrorStoppedByUser) return error;
   ShowMessage("E", LastErrorId() == error && !LastErrorText().empty() ? kErrorPendingText : error);
-  FatalRunError = 1;
+  RunFlags().fatalError = 1;
   return kErrorReported;
 }
 
@@ -170,7 +170,7 @@ int ApplyDcPoint(EngineState& state, DcSweep& sweep, DcSweepTargets* targets, do
   }
   if (!sweep.nonSource) return kOk;
   const double celsius = PointTemperature(sweep, run_celsius);
-  ExprEngine.temp = celsius;
+  ExprValues().temp = celsius;
   if (targets == nullptr) return kOk;
   return ApplyTargets(state, sweep, *targets, celsius);
 }
@@ -180,11 +180,11 @@ int ApplyDcPoint(EngineState& state, DcSweep& sweep, DcSweepTargets* targets, do
 int SolvePoint(EngineState& state) {
   if (state.loadMode != kLoadJunctionInit) state.loadMode = kLoadPredictor;
   state.sourceFactor = 1.0;
-  int result = NewtonIterate(state, nullptr, SimulationOptions.ITL2, ExprEngine.gmin);
+  int result = NewtonIterate(state, nullptr, RunOptions().ITL2, ExprValues().gmin);
   if (result == kErrorFailedToConverge || result == kErrorSingularMatrix) {
     ResetToInitialState(state);
     state.loadMode = kLoadJunctionInit;
-    result = SourceStepping(state, nullptr, SimulationOptions.ITL1);
+    result = SourceStepping(state, nullptr, RunOptions().ITL1);
   }
   return result;
 }
@@ -196,8 +196,8 @@ void RestoreLastPoint(EngineState& state) {
 }
 
 void OutputPoint(EngineState& state, RunResults& results, double x) {
-  ExprEngine.dcInput1 = x;
-  ExprEngine.analysisX = x;
+  ExprValues().dcInput1 = x;
+  ExprValues().analysisX = x;
   const std::span<const double> values(state.solution);
   results.AcceptPoint(x, values.size() > 1 ? values.subspan(1) : values);
 }
@@ -245,14 +245,14 @@ int SweepCurve(EngineState& state, RunResults& results, const AnalysisPlan& plan
       ++solved;
       OutputPoint(state, results, x);
       ++counts.acceptedPoints;
-      if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || RunStopFlag != 0) {
+      if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || RunFlags().stopFlag != 0) {
         result = kErrorStoppedByUser;
         break;
       }
       continue;
     }
     if ((result = ApplyDcPoint(state, sweep, targets, run_celsius)) != kOk) break;
-    ExprEngine.dcInput1 = v.value;
+    ExprValues().dcInput1 = v.value;
     // The devices start from the line through the last two points (from the last point alone
     // until there are two).
     const double last_step = last_x - before_last_x;
@@ -306,7 +306,7 @@ int SweepCurve(EngineState& state, RunResults& results, const AnalysisPlan& plan
       }
     }
     if (!redo) previous = v.value;
-    if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || RunStopFlag != 0) {
+    if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || RunFlags().stopFlag != 0) {
       result = kErrorStoppedByUser;
       break;
     }
@@ -361,11 +361,11 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   }
   if (result == kOk && !run_inputs.quiet) CurrentRunStatus().ShowStatusPrompt(GetMessageText(kRunningDcText));
   const bool measure_curve = run_inputs.plotRunMode != kRunModeNoKeys;
-  RunStopFlag = 0;
+  RunFlags().stopFlag = 0;
   double celsius = kDefaultTemperatureDcSweepRun;
   bool run_data_ended = false;
   for (bool first = true; result == kOk && !run_data_ended && temperatures.Next(celsius); first = false) {
-    ExprEngine.temp = celsius;
+    ExprValues().temp = celsius;
     if (series != nullptr) result = series->BeginTemperature(state, celsius, first);
     const int runs = series != nullptr ? series->RunsPerTemperature() : 1;
     for (int run = 0; result == kOk && !run_data_ended && run < runs; ++run) {
@@ -415,8 +415,8 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
     ShowMessage("E", kFailedToConvergeAt, sweep.first.value);
     result = kErrorReported;
   }
-  if (result != kOk && result != kErrorStoppedByUser && FatalRunError != 0) result = kErrorReported;
-  PendingRunKey = 0;
+  if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
+  RunFlags().pendingKey = 0;
   state.runningAnalysis = kRunningNone;
   return result;
 }

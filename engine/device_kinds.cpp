@@ -37,8 +37,8 @@ void InstallDeviceKinds(std::span<const DeviceKindRow, kDeviceListCount> rows) {
   for (int row = 0; row < kDeviceListCount; ++row) {
     const DeviceKindRow& kind = rows[static_cast<size_t>(row)];
     if (kind.makeRecord == nullptr) continue;
-    DeviceLists[static_cast<size_t>(row)].makeRecord = kind.makeRecord;
-    DeviceLists[static_cast<size_t>(row)].elementSize = kind.recordSize;
+    RunDeviceLists()[static_cast<size_t>(row)].makeRecord = kind.makeRecord;
+    RunDeviceLists()[static_cast<size_t>(row)].elementSize = kind.recordSize;
   }
   for (size_t p = 0; p < PassOrders.size(); ++p) {
     const auto pass = static_cast<DeviceKindPass>(p);
@@ -65,7 +65,7 @@ const DeviceKindRow* DeviceKindOf(int list_row) {
 }
 
 int RunDeviceKindPass(EngineState& state, int list_row, DeviceListPass DeviceKindRow::*column) {
-  DeviceList& list = DeviceLists[static_cast<size_t>(list_row)];
+  DeviceList& list = RunDeviceLists()[static_cast<size_t>(list_row)];
   if (list.items.head == nullptr) return kOk;
   const DeviceKindRow* kind = DeviceKindOf(list_row);
   const DeviceListPass pass = kind != nullptr ? kind->*column : nullptr;

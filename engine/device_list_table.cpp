@@ -65,7 +65,6 @@ constinit const std::array<DeviceListTableRow, kDeviceListCount> DeviceListTable
 }};
 // clang-format on
 
-std::array<DeviceList, kDeviceListCount> DeviceLists;
 
 int32_t SetListHeadInsert(int32_t value) {
   ListInsertOrder = value;
@@ -93,19 +92,19 @@ size_t ListElementSize(const DeviceList& list) { return list.elementSize; }
 
 void InitDeviceLists() {
   for (int row = 0; row < kDeviceListCount; ++row) {
-    DeviceLists[row].elementSize = DeviceListTable[row].elementSize;
-    DeviceLists[row].makeRecord = DeviceListTable[row].makeRecord;
+    RunDeviceLists()[row].elementSize = DeviceListTable[row].elementSize;
+    RunDeviceLists()[row].makeRecord = DeviceListTable[row].makeRecord;
   }
 }
 
 void ClearAllDeviceLists() {
-  for (DeviceList& list : DeviceLists) ListClear(list);
+  for (DeviceList& list : RunDeviceLists()) ListClear(list);
 }
 
 int CountIntegratedStates() {
   int states = 0;
   for (int row = 0; row < kDeviceListCount; ++row) {
-    states += DeviceListTable[row].statesPerDevice * DeviceLists[row].items.count;
+    states += DeviceListTable[row].statesPerDevice * RunDeviceLists()[row].items.count;
   }
   return states;
 }
@@ -119,7 +118,7 @@ namespace {
 
 // Empty lists with the table's record sizes and factories and both device-kind flags raised.
 const ProgramStateJoin kDeviceListsJoin([] {
-  for (DeviceList& list : DeviceLists) {
+  for (DeviceList& list : RunDeviceLists()) {
     ListClear(list);
     list.flagA = 1;
     list.flagB = 1;

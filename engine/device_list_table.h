@@ -1,4 +1,4 @@
-// The simulator's device lists: one program-wide list per device kind (resistors, capacitors,
+// The simulator's device lists: one list per device kind (resistors, capacitors,
 // diodes, sources, MOSFETs, digital primitives, the time event queue...), 40 in all. The netlist
 // build fills them, the set-up and load passes and the analyses walk them, and the end of an
 // analysis empties them.
@@ -111,8 +111,8 @@ struct DeviceListTableRow {
 
 extern const std::array<DeviceListTableRow, kDeviceListCount> DeviceListTable;
 
-// The 40 device lists, indexed by DeviceListRow.
-extern std::array<DeviceList, kDeviceListCount> DeviceLists;
+// The 40 device lists of the current run (engine/run_context.h), indexed by DeviceListRow.
+std::array<DeviceList, kDeviceListCount>& RunDeviceLists();
 
 // Stores the insertion order of new nodes (1 head, 2 tail) and returns it.
 int32_t SetListHeadInsert(int32_t value);
@@ -129,7 +129,8 @@ DeviceRecord* ListRemove(DeviceList& list, DeviceRecord* node);
 
 size_t ListElementSize(const DeviceList& list);
 
-// At start-up: each list's record size and factory from the table.
+// Each list of the current run gets its record size and factory from the table (a run context
+// makes its own lists so; kept for start-up and tests).
 void InitDeviceLists();
 
 // Empties the 40 lists in table order.

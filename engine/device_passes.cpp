@@ -89,9 +89,9 @@ int LoadAllDevices(EngineState& state) {
   state.EndLoadPass();
   if (state.ElementOrderFault()) return SetLastErrorFromId(kElementOrderMessage, "initial conditions");
 
-  ExprEngine.powerGenerated = state.powerGenerated;
-  ExprEngine.powerDissipated = state.powerDissipated;
-  ExprEngine.powerStored = state.powerStored;
+  ExprValues().powerGenerated = state.powerGenerated;
+  ExprValues().powerDissipated = state.powerDissipated;
+  ExprValues().powerStored = state.powerStored;
   return CheckMathError();
 }
 

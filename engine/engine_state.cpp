@@ -42,7 +42,7 @@ void EngineState::SizeVectors(int node_count, int branch_count, int state_count)
 }
 
 void EngineState::CopyTolerances() {
-  const SimulationOptionValues& options = SimulationOptions;
+  const SimulationOptionValues& options = RunOptions();
   if (options.RELTOL > 0.0) reltol = options.RELTOL;
   if (options.ABSTOL > 0.0) abstol = options.ABSTOL;
   if (options.VNTOL > 0.0) vntol = options.VNTOL;
@@ -53,7 +53,7 @@ void EngineState::CopyTolerances() {
 
 int EngineState::EnsureMatrix() {
   if (matrix_ != nullptr) return kOk;
-  return CreateSparseMatrix(matrix_, SimulationOptions.PIVREL);
+  return CreateSparseMatrix(matrix_, RunOptions().PIVREL);
 }
 
 void EngineState::DestroyMatrix() {

@@ -24,7 +24,7 @@ namespace {
 constexpr int kIterationStatusText = 13995;
 constexpr int kPollPeriodNewtonIteration = 6;
 
-int CountOfNewtonIteration(int list_row) { return DeviceLists[static_cast<size_t>(list_row)].items.count; }
+int CountOfNewtonIteration(int list_row) { return RunDeviceLists()[static_cast<size_t>(list_row)].items.count; }
 
 void ShowIterationStatus(EngineState& state) {
   if (state.sourceSteppingFlag != 0 || state.runningAnalysis == kRunningDc) return;

@@ -21,7 +21,7 @@ int ComputeNoise(EngineState& state) {
   state.ac.noiseSources.clear();
   state.ac.noiseTableFailed = false;
   for (const int row : DeviceKindPassOrderOf(DeviceKindPass::kNoise)) {
-    if (DeviceLists[row].items.count == 0) continue;
+    if (RunDeviceLists()[row].items.count == 0) continue;
     // A kind whose noise routine has not come yet stops the analysis with a message rather than
     // leaving its sources out.
     if (const int result = RunDeviceKindPass(state, row, &DeviceKindRow::noise); result != kOk) return result;

@@ -14,12 +14,6 @@
 #include "engine/run_status.h"
 #include "engine/simulation_options.h"
 
-int RunPollCounter = 0;
-int PendingRunKey = 0;
-int RunStopFlag = 0;
-double RunStartTime = 0.0;
-int FatalRunError = 0;
-
 namespace {
 
 // The status prompts of the running analysis kinds: this id plus the kind.
@@ -38,13 +32,7 @@ void ShowRunErrorMessage(MessageWindow* owner, std::string_view context, int mes
 
 }  // namespace
 
-void ResetRunControl() {
-  RunPollCounter = 0;
-  PendingRunKey = 0;
-  RunStopFlag = 0;
-  RunStartTime = 0.0;
-  FatalRunError = 0;
-}
+void ResetRunControl() { RunFlags() = RunControlFlags{}; }
 
 namespace {
 
@@ -56,11 +44,11 @@ int PollRunKeys(RunDrawTarget* target, int period) {
   const RunInputs& inputs = CurrentRunInputs();
   RunStatus& status = CurrentRunStatus();
   if (period < 1) period = 1;
-  RunPollCounter = (RunPollCounter + 1) % period;
-  if (RunPollCounter != 0 || inputs.quiet || PendingRunKey != 0) return PendingRunKey;
+  RunFlags().pollCounter = (RunFlags().pollCounter + 1) % period;
+  if (RunFlags().pollCounter != 0 || inputs.quiet || RunFlags().pendingKey != 0) return RunFlags().pendingKey;
 
   int key = inputs.plotRunMode == kRunModeNoKeys ? 0 : status.PollKeyPress();
-  if (status.NowSeconds() - RunStartTime > SimulationOptions.CPTIME) {
+  if (status.NowSeconds() - RunFlags().startTime > RunOptions().CPTIME) {
     ShowMessage("PE", inputs.messageOwner, kErrorCpuTimeLimit);
     key = kEscapeKey;
   }
@@ -68,18 +56,18 @@ int PollRunKeys(RunDrawTarget* target, int period) {
   if (key > 0 && key < 256) key = static_cast<unsigned char>(ToUpperChar(static_cast<char>(key)));
 
   if (key == kEscapeKey) {
-    RunStopFlag = 1;
-    PendingRunKey = kEscapeKey;
+    RunFlags().stopFlag = 1;
+    RunFlags().pendingKey = kEscapeKey;
     return kEscapeKey;
   }
   if (key == 'P') {
     if (target == nullptr) {
-      PendingRunKey = key;
+      RunFlags().pendingKey = key;
       return key;
     }
     CurrentRunResults().TogglePlotUpdates(target);
   }
-  PendingRunKey = 0;
+  RunFlags().pendingKey = 0;
   return 0;
 }
 
@@ -93,7 +81,7 @@ void ReportRunErrorEx(int locator_kind, int locator_index, std::string_view cont
   }
   const int run_mode = inputs.plotRunMode;
   RunErrorDisplay display;
-  if (!FatalRunError) {
+  if (!RunFlags().fatalError) {
     display.stopPlotting = true;
     display.openLimitsDialog = run_mode == 0 || run_mode == 1;
     display.locatorKind = locator_kind;
@@ -101,8 +89,8 @@ void ReportRunErrorEx(int locator_kind, int locator_index, std::string_view cont
   }
   display.clearLastRunCompleted = run_mode == 0;
   MessageWindow* dialog = CurrentRunResults().RunErrorFound(display);
-  if (!FatalRunError) ShowRunErrorMessage(dialog, context, message_id, args);
-  FatalRunError = 1;
+  if (!RunFlags().fatalError) ShowRunErrorMessage(dialog, context, message_id, args);
+  RunFlags().fatalError = 1;
 }
 
 void ReportRunError(int locator_kind, int locator_index, std::string_view context, int message_id) {
@@ -121,6 +109,6 @@ void ShowAnalysisStatus() {
   RunStatus& status = CurrentRunStatus();
   if (!status.StatusBarShown()) return;
   status.ShowModeText();
-  const int kind = ExprEngine.runningAnalysisKind;
+  const int kind = ExprValues().runningAnalysisKind;
   if (kind >= 0 && kind <= 2) status.ShowStatusPrompt(StringText(kRunningAnalysisPromptId + kind));
 }

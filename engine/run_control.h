@@ -21,19 +21,26 @@ class RunDrawTarget;
 
 constexpr int kEscapeKey = 27;
 
-// Counts PollRunKeys calls modulo the caller's period.
-extern int RunPollCounter;
-// The last key read during a run (upper-cased), 0 when none. The run code clears it when a run
-// ends.
-extern int PendingRunKey;
-// Set by Esc and by the CPU-time limit; a run that finds it set ends with 15056.
-extern int RunStopFlag;
-// Seconds (on the run status's clock) at which the run started; the CPU-time limit counts from it.
-extern double RunStartTime;
-// Set by the first run error report; a run that finds it set ends with 15055.
-extern int FatalRunError;
+// The run-control flags of a run (kept in its context, engine/run_context.h).
+struct RunControlFlags {
+  // Counts PollRunKeys calls modulo the caller's period.
+  int pollCounter = 0;
+  // The last key read during the run (upper-cased), 0 when none. The run code clears it when a
+  // run ends.
+  int pendingKey = 0;
+  // Set by Esc and by the CPU-time limit; a run that finds it set ends with 15056.
+  int stopFlag = 0;
+  // Seconds (on the run status's clock) at which the run started; the CPU-time limit counts from
+  // it.
+  double startTime = 0.0;
+  // Set by the first run error report; a run that finds it set ends with 15055.
+  int fatalError = 0;
+};
 
-// Clears the counters and flags above (tests call it between cases).
+// The flags of the current run.
+RunControlFlags& RunFlags();
+
+// Clears the current run's flags (tests call it between cases).
 void ResetRunControl();
 
 // Polls the keyboard on every n-th call (calls in between, calls during a quiet run and calls

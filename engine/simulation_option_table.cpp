@@ -2,7 +2,6 @@
 
 #include "expr/expr_engine_values.h"
 
-SimulationOptionValues SimulationOptions;
 
 namespace {
 

@@ -16,8 +16,6 @@
 
 std::array<std::string, kSimulationOptionCount> SimulationOptionTexts;
 int32_t MethodSetting = kMethodTrapezoid;
-int32_t MethodInUse = kMethodTrapezoid;
-double MaxTimeStepOption = 0.0;
 
 namespace {
 
@@ -88,7 +86,7 @@ void SetDefaultOptionTexts(int flags) {
     }
   }
   if (every_text) MethodSetting = kMethodTrapezoid;
-  MaxTimeStepOption = 0.0;
+  RunMaxTimeStep() = 0.0;
 }
 
 double SimulationOptionValue(const SimulationOptionRow& row, const SimulationOptionValues& options,
@@ -98,9 +96,13 @@ double SimulationOptionValue(const SimulationOptionRow& row, const SimulationOpt
   return options.*std::get<int32_t SimulationOptionValues::*>(row.value);
 }
 
+double SimulationOptionValue(const SimulationOptionRow& row) {
+  return SimulationOptionValue(row, RunOptions(), ExprValues());
+}
+
 void LoadSimulationOptions(bool all) {
   SetDefaultOptionTexts(kDefaultEmptyTexts);
-  const OptionRecords records{SimulationOptions, ExprEngine};
+  const OptionRecords records{RunOptions(), ExprValues()};
   for (int row = 0; row < kSimulationOptionCount; ++row) {
     if (!all && !OptionRowEditable(row)) continue;
     if (SimulationOptionTable[row].type == OptionType::kReal) {
@@ -109,7 +111,7 @@ void LoadSimulationOptions(bool all) {
       LoadIntegerOption(row, records);
     }
   }
-  MethodInUse = MethodSetting;
+  RunMethodInUse() = MethodSetting;
 }
 
 double SetSimulationOptionValue(int row, double value) {
@@ -120,14 +122,14 @@ double SetSimulationOptionValue(int row, double value) {
   } else {
     stored = std::clamp(ClampToInt(value), ClampToInt(option.minimum), ClampToInt(option.maximum));
   }
-  StoreOptionValue(option, stored, OptionRecords{SimulationOptions, ExprEngine});
+  StoreOptionValue(option, stored, OptionRecords{RunOptions(), ExprValues()});
   return stored;
 }
 
 bool OptionRowEditable(int row) {
   if (row == kMethodGearControl) return true;
   if (row < 0 || row >= kSimulationOptionCount) return false;
-  return ExprEngine.runningAnalysisKind == -1 || SimulationOptionTable[row].changeableDuringRun;
+  return ExprValues().runningAnalysisKind == -1 || SimulationOptionTable[row].changeableDuringRun;
 }
 
 int FindSimulationOption(std::string_view name) {

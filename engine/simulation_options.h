@@ -30,8 +30,9 @@ constexpr uint32_t kDialectPSpice = 0x01;
 constexpr uint32_t kDialectSpice2G = 0x02;
 constexpr uint32_t kDialectSpice3 = 0x40;
 
-// The values the engine reads, by option name. GMIN is not here: it lives in ExprEngine.gmin,
-// where expressions read it too.
+// The values the engine reads, by option name, kept in the run's context (engine/run_context.h).
+// GMIN is not here: it lives in the expression values (ExprEngineValues::gmin), where
+// expressions read it too.
 struct SimulationOptionValues {
   double ABSTOL = 0.0;
   double CHGTOL = 0.0;
@@ -72,7 +73,8 @@ struct SimulationOptionValues {
   double RMIN = 0.0;
 };
 
-extern SimulationOptionValues SimulationOptions;
+// The option values of the current run.
+SimulationOptionValues& RunOptions();
 
 // Where a row's value lives: a field of the option values (double for real options, int32 for
 // the others) or, for GMIN, of the expression values. A field, not an address, so the same table
@@ -97,35 +99,36 @@ struct SimulationOptionRow {
 constexpr int kSimulationOptionCount = 38;
 extern const std::array<SimulationOptionRow, kSimulationOptionCount> SimulationOptionTable;
 
-// The value of a row's field in the given records (the program's own by default).
-double SimulationOptionValue(const SimulationOptionRow& row,
-                             const SimulationOptionValues& options = SimulationOptions,
-                             const ExprEngineValues& values = ExprEngine);
+// The value of a row's field in the given records.
+double SimulationOptionValue(const SimulationOptionRow& row, const SimulationOptionValues& options,
+                             const ExprEngineValues& values);
+// The value of a row's field in the current run.
+double SimulationOptionValue(const SimulationOptionRow& row);
 
 // The option texts, by row. A text is kept to at most kOptionTextLimit characters.
 constexpr size_t kOptionTextLimit = 14;
 extern std::array<std::string, kSimulationOptionCount> SimulationOptionTexts;
 
 // The integration method: the setting (the dialog's and the settings file's) and the method in
-// use, which the integration reads. 1 trapezoid, 0 Gear.
+// use in the current run, which the integration reads. 1 trapezoid, 0 Gear.
 constexpr int32_t kMethodGear = 0;
 constexpr int32_t kMethodTrapezoid = 1;
 extern int32_t MethodSetting;
-extern int32_t MethodInUse;
+int32_t& RunMethodInUse();
 
 // The dialog controls of the METHOD setting; 5636 also names the METHOD pseudo-row.
 constexpr int32_t kMethodGearControl = 5636;
 constexpr int32_t kMethodTrapezoidControl = 5637;
 
-// The maximum time step a circuit's .OPTIONS MAXTIMESTEP gave (0: none).
-extern double MaxTimeStepOption;
+// The maximum time step the current run's circuit gave in .OPTIONS MAXTIMESTEP (0: none).
+double& RunMaxTimeStep();
 
 // SetDefaultOptionTexts flags.
 constexpr int kDefaultEveryText = 1;  // every text, and METHOD trapezoid; else only empty texts
 constexpr int kDefaultEmptyTexts = 2;
 
 // Every empty option text (with kDefaultEveryText every text) becomes its row's default; with
-// kDefaultEveryText the METHOD setting becomes trapezoid. Always resets MaxTimeStepOption to 0.
+// kDefaultEveryText the METHOD setting becomes trapezoid. Always resets RunMaxTimeStep() to 0.
 void SetDefaultOptionTexts(int flags);
 
 // Converts the option texts into clamped values: every row with `all`, else only the rows that

@@ -149,7 +149,7 @@ const KindCurrent* FindKindCurrent(int kind) {
   return nullptr;
 }
 
-bool InAcAnalysis() { return ExprEngine.runningAnalysisKind == 1; }
+bool InAcAnalysis() { return ExprValues().runningAnalysisKind == 1; }
 
 ExprWorkOp WorkOpSolutionNameBinder(int opcode, int precedence, ExprOperand operand = {}) {
   ExprWorkOp op;

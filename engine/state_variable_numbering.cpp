@@ -10,7 +10,7 @@ namespace {
 // The rows of every device of a list.
 int ListBranchRows(DeviceListRow row) {
   int rows = 0;
-  for (const DeviceRecord* device = DeviceLists[row].items.head; device != nullptr; device = device->next) {
+  for (const DeviceRecord* device = RunDeviceLists()[row].items.head; device != nullptr; device = device->next) {
     rows += DeviceBranchRows(row, *device);
   }
   return rows;
@@ -43,7 +43,7 @@ int NumberStateVariables(int node_count) {
   // Then the kinds that carry branch unknowns, in the order of their rows' branch ranks.
   for (const int kind : DeviceKindPassOrderOf(DeviceKindPass::kBranches)) {
     const auto row = static_cast<DeviceListRow>(kind);
-    for (DeviceRecord* device = DeviceLists[row].items.head; device != nullptr; device = device->next) {
+    for (DeviceRecord* device = RunDeviceLists()[row].items.head; device != nullptr; device = device->next) {
       const int rows = DeviceBranchRows(row, *device);
       if (rows <= 0) continue;
       device->SetFirstBranchRow(last + 1);
@@ -55,5 +55,5 @@ int NumberStateVariables(int node_count) {
 
 int CountStateVariables(int node_count) {
   const int unknowns = NumberStateVariables(node_count);
-  return ExprEngine.runningAnalysisKind == kKindAc ? 2 * unknowns : unknowns;
+  return ExprValues().runningAnalysisKind == kKindAc ? 2 * unknowns : unknowns;
 }

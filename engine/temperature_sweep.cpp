@@ -46,7 +46,7 @@ int TemperatureSweep::Read(const RunInputs& inputs, int analysis_kind, int field
     double step = 0.0;
     int count = 0;
     if (EvaluateLimitsField(analysis_kind, texts, field, &high, &low, &step, &count) != kOk) return kErrorReported;
-    if (FatalRunError != 0) return kErrorReported;
+    if (RunFlags().fatalError != 0) return kErrorReported;
     if (count < 2) low = high;
     if (high < low) high = low;
     if (step <= 0.0) step = high - low;

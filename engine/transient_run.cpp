@@ -47,7 +47,7 @@ constexpr int kRunningTransientText = 13986;
 bool HasDigitalParts() {
   for (const int row : {kAtoDInterfaceList, kDtoAInterfaceList, kLogicExpList, kPinDelayList, kDigitalDeviceList,
                         kConstraintList, kSevenSegmentList, kDigitalLedList, kPlaDataList, kAdcList, kDacList}) {
-    if (DeviceLists[static_cast<size_t>(row)].items.count > 0) return true;
+    if (RunDeviceLists()[static_cast<size_t>(row)].items.count > 0) return true;
   }
   return false;
 }
@@ -57,7 +57,7 @@ constexpr double kDefaultTemperatureTransientRun = 27.0;
 
 // The state-variables mode of the run in progress: Leave keeps the integration states of the
 // run before.
-int RunStateVariablesMode = kStateVariablesZero;
+thread_local int RunStateVariablesMode = kStateVariablesZero;
 
 // Takes the solution back to the last accepted point after a rejected one.
 void RestoreAcceptedState(EngineState& state) {
@@ -91,12 +91,12 @@ bool RunFinished(const TransientLoop& loop) {
 }
 
 TruncationErrorInput ErrorInput(const TransientLoop& loop, int order) {
-  return {.method = MethodInUse, .order = order, .stepHistory = loop.history, .options = &SimulationOptions};
+  return {.method = RunMethodInUse(), .order = order, .stepHistory = loop.history, .options = &RunOptions()};
 }
 
 // The MOSFETs' gate charges are tested too; their states are the last of the vectors.
 TimestepStates TestedStates(const EngineState& state) {
-  const int mosfets = DeviceLists[kMosfetList].items.count;
+  const int mosfets = RunDeviceLists()[kMosfetList].items.count;
   const int mosfet_first = static_cast<int>(state.charges.size()) - kStateSlots * kMosfetStateCount * mosfets;
   return {.charges = state.charges,
           .currents = state.chargeCurrents,
@@ -110,15 +110,15 @@ bool HasIntegrationStates(const EngineState& state) { return !state.charges.empt
 
 void OutputPointTransientRun(const EngineState& state, double t, const TransientSettings& settings,
                              RunResults& results) {
-  ExprEngine.time = t;
-  ExprEngine.dt = state.step;
+  ExprValues().time = t;
+  ExprValues().dt = state.step;
   const std::span<const double> values(state.solution);
   results.AcceptPoint(t, values.size() > 1 ? values.subspan(1) : values);
   // The run's progress in whole percent of its time span.
-  const double span = ExprEngine.tMax - ExprEngine.tMin;
+  const double span = ExprValues().tMax - ExprValues().tMin;
   if (!settings.quiet && span > 0.0) {
     CurrentRunStatus().SetProgressPosition(
-        static_cast<int>(std::clamp((t - ExprEngine.tMin) / span, 0.0, 1.0) * 100.0));
+        static_cast<int>(std::clamp((t - ExprValues().tMin) / span, 0.0, 1.0) * 100.0));
   }
 }
 
@@ -127,7 +127,7 @@ double SourceStepLimit(EngineState& state) {
   double limit = 1e30;
   for (int row = 0; row < kDeviceListCount; ++row) {
     const DeviceKindRow* kind = DeviceKindOf(row);
-    DeviceList& list = DeviceLists[static_cast<size_t>(row)];
+    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
     if (kind == nullptr || kind->stepLimit == nullptr || list.items.head == nullptr) continue;
     limit = std::min(limit, kind->stepLimit(state, list));
   }
@@ -221,8 +221,8 @@ int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings) {
   settings.stateVariablesMode = StateVariablesMode(options);
   settings.operatingPointOnly = (options & kLimitsOperatingPointOnly) != 0 || inputs.quiet;
   settings.operatingPoint = (options & kLimitsOperatingPoint) != 0 || settings.operatingPointOnly;
-  settings.laplace = DeviceLists[kLaplaceFormulaSourceList].items.count > 0 ||
-                     DeviceLists[kLaplaceTableSourceList].items.count > 0;
+  settings.laplace = RunDeviceLists()[kLaplaceFormulaSourceList].items.count > 0 ||
+                     RunDeviceLists()[kLaplaceTableSourceList].items.count > 0;
 
   double tmax = 0.0;
   double tmin = 0.0;
@@ -240,7 +240,7 @@ int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings) {
   }
   // The time loop's digital event ticks and the lossy lines' accepted-times history come with
   // the digital simulator and the lossy line devices.
-  if (digital || DeviceLists[kLossyTransmissionLineList].items.count > 0) {
+  if (digital || RunDeviceLists()[kLossyTransmissionLineList].items.count > 0) {
     ReportRunError(kLocateNothing, 0, {}, digital ? kDigitalSimulatorMissing : kLossyLinesMissing);
     return kErrorReported;
   }
@@ -253,13 +253,13 @@ int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings) {
   }
   settings.limitsMaxStep = max_step > 0.0 ? max_step : span / 50.0;
   const DspSampling sampling =
-      ComputeDspSampling(SimulationOptions.RELTOL, tmin, tmax, settings.limitsMaxStep, DspPointLimit);
+      ComputeDspSampling(RunOptions().RELTOL, tmin, tmax, settings.limitsMaxStep, DspPointLimit);
   settings.dspSampleCount = sampling.count;
   settings.dspSampleInterval = sampling.interval;
   if (settings.laplace) settings.limitsMaxStep = std::min(settings.limitsMaxStep, sampling.interval);
   settings.maxStep = settings.limitsMaxStep;
   settings.printPoints = EvaluateLimitsCount(kKindTransient, texts, kTransientPoints);
-  if (FatalRunError != 0) return kErrorReported;
+  if (RunFlags().fatalError != 0) return kErrorReported;
   settings.printStep = span / (settings.printPoints - 1);
   return kOk;
 }
@@ -276,7 +276,7 @@ int ScheduleRunBreakpoints(EngineState& state, TransientLoop& loop) {
   const TransientTimes times{loop.settings.tmin, loop.settings.tmax, loop.settings.printStep};
   for (int row = 0; row < kDeviceListCount && result == kOk; ++row) {
     const DeviceKindRow* kind = DeviceKindOf(row);
-    DeviceList& list = DeviceLists[static_cast<size_t>(row)];
+    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
     if (kind == nullptr || kind->breakpoints == nullptr || list.items.head == nullptr) continue;
     result = kind->breakpoints(state, list, times, queue);
   }
@@ -297,19 +297,19 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   // run's final step would load every capacitor and inductor as a companion element.
   state.ag.fill(0.0);
   state.loadMode = kLoadJunctionInit;
-  int result = NewtonIterate(state, nullptr, SimulationOptions.ITL1, ExprEngine.gmin);
+  int result = NewtonIterate(state, nullptr, RunOptions().ITL1, ExprValues().gmin);
   loop.totalIterations = state.iterationCount;
   if (result == kErrorFailedToConverge || result == kErrorSingularMatrix) {
     ResetToInitialState(state);
     state.loadMode = kLoadJunctionInit;
-    result = SourceStepping(state, nullptr, SimulationOptions.ITL1);
+    result = SourceStepping(state, nullptr, RunOptions().ITL1);
   }
   if ((result == kErrorFailedToConverge || result == kErrorSingularMatrix) && GminSteppingPreference) {
-    result = GminStepping(state, ExprEngine.gmin, SimulationOptions.ITL1, loop.totalIterations);
+    result = GminStepping(state, ExprValues().gmin, RunOptions().ITL1, loop.totalIterations);
   }
   if (result == kErrorFailedToConverge) {
     ShowMessage("E", kErrorFailedToConverge, state.time);
-    FatalRunError = 1;
+    RunFlags().fatalError = 1;
     return kErrorReported;
   }
   if (result != kOk) return result;
@@ -366,25 +366,25 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
     state.time = loop.time;
     state.step = loop.step;
 
-    if (SimulationOptions.ITL5 != 0 && loop.totalIterations >= SimulationOptions.ITL5) {
-      ShowMessage("E", kIterationBudgetExceeded, SimulationOptions.ITL5);
-      FatalRunError = 1;
-      RunStopFlag = 1;
+    if (RunOptions().ITL5 != 0 && loop.totalIterations >= RunOptions().ITL5) {
+      ShowMessage("E", kIterationBudgetExceeded, RunOptions().ITL5);
+      RunFlags().fatalError = 1;
+      RunFlags().stopFlag = 1;
       return kErrorReported;
     }
 
     // Solve the point.
     int limit = 1;
     if (integrating) {
-      if (!ComputeIntegrationCoefficients(MethodInUse, loop.order, loop.history, state.ag)) {
+      if (!ComputeIntegrationCoefficients(RunMethodInUse(), loop.order, loop.history, state.ag)) {
         return kErrorMatrixBadRequest;
       }
       state.integrationOrder = loop.order;
-      state.integrationMethod = MethodInUse;
+      state.integrationMethod = RunMethodInUse();
       if (state.loadMode != kLoadTransientInit) state.loadMode = kLoadPredictor;
-      limit = loop.solvedPoints == 0 && loop.useInitialConditions ? SimulationOptions.ITL1 : SimulationOptions.ITL4;
+      limit = loop.solvedPoints == 0 && loop.useInitialConditions ? RunOptions().ITL1 : RunOptions().ITL4;
     }
-    if (const int error = NewtonIterate(state, nullptr, limit, ExprEngine.gmin); error != kOk) return error;
+    if (const int error = NewtonIterate(state, nullptr, limit, ExprValues().gmin); error != kOk) return error;
     state.loadMode = kLoadPredictor;
 
     // Accept or reject it.
@@ -434,8 +434,8 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
       loop.time = loop.acceptedTime + loop.savedStep;
       loop.acceptedTime = loop.time;
       ShowMessage("E", kTimeStepTooSmall);
-      FatalRunError = 1;
-      RunStopFlag = 1;
+      RunFlags().fatalError = 1;
+      RunFlags().stopFlag = 1;
       return kErrorReported;
     }
     retry = true;
@@ -503,7 +503,7 @@ int ReplayRunDataPoints(EngineState& state, TransientLoop& loop, RunDataReplay& 
 int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, TransientLoop& loop, double celsius,
            RunSeries& series, int run) {
   TransientSettings& settings = loop.settings;
-  ExprEngine.temp = celsius;
+  ExprValues().temp = celsius;
   bool rebuilt = false;
   if (const int result = series.BeginRun(state, celsius, run, rebuilt); result != kOk) return result;
   results.BeginRun({.analysisKind = kKindTransient, .temperature = celsius, .stepValues = series.StepValues()});
@@ -521,7 +521,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
     return replayed;
   }
   if (result == kOk) {
-    RunStopFlag = 0;
+    RunFlags().stopFlag = 0;
     loop.useInitialConditions = !settings.operatingPoint;
     state.analysisMode = kAnalysisDc;
     state.dcSubMode = kDcTransientOperatingPoint;
@@ -538,7 +538,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
     result = TransientTimeLoop(state, loop, results);
     if (!settings.quiet) status.EndProgress();
   }
-  if (result != kOk && result != kErrorStoppedByUser && FatalRunError != 0) result = kErrorReported;
+  if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
   results.EndRun(result);
   return result;
 }
@@ -567,8 +567,8 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
   state.runningAnalysis = kRunningTransient;
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcTransientOperatingPoint;
-  ExprEngine.tMin = loop.settings.tmin;
-  ExprEngine.tMax = loop.settings.tmax;
+  ExprValues().tMin = loop.settings.tmin;
+  ExprValues().tMax = loop.settings.tmax;
   result = series.BeginAnalysis(state, run_inputs, results, kKindTransient);
   if (result == kOk) result = InitAnalysisNumerics(state, true);
   const bool analysis_begun = result == kOk;
@@ -583,7 +583,7 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
     for (int run = 0; result == kOk && run < series.RunsPerTemperature(); ++run) {
       ++loop.runs;
       result = OneRun(state, results, plan, loop, celsius, series, run);
-      if (RunStopFlag != 0 && result == kOk) result = kErrorStoppedByUser;
+      if (RunFlags().stopFlag != 0 && result == kOk) result = kErrorStoppedByUser;
     }
     series.EndTemperature(state);
   }
@@ -593,8 +593,8 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
     ShowMessage("E", kErrorFailedToConverge, state.time);
     result = kErrorReported;
   }
-  if (result != kOk && result != kErrorStoppedByUser && FatalRunError != 0) result = kErrorReported;
-  PendingRunKey = 0;
+  if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
+  RunFlags().pendingKey = 0;
   RunStateVariablesMode = kStateVariablesZero;
   state.runningAnalysis = kRunningNone;
   return result;

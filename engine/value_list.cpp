@@ -10,7 +10,7 @@
 #include "expr/constant_expression.h"
 #include "core/show_message.h"
 
-std::array<double, kMaxParsedValues> ParsedValues{};
+thread_local std::array<double, kMaxParsedValues> ParsedValues{};
 
 namespace {
 

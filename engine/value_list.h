@@ -10,8 +10,8 @@
 // The most values ParseValues and ParseValuesExact can give.
 constexpr int kMaxParsedValues = 10;
 
-// The values of the last ParseValues or ParseValuesExact; unused entries are 0.
-extern std::array<double, kMaxParsedValues> ParsedValues;
+// The values of the last ParseValues or ParseValuesExact of this thread; unused entries are 0.
+extern thread_local std::array<double, kMaxParsedValues> ParsedValues;
 
 struct TopLevelSplit {
   std::string_view item;  // the text before the first comma outside parentheses

@@ -44,6 +44,8 @@ struct ExprOp {
   ExprOperand operand;
 };
 
+struct ExprContext;
+
 struct CRPNHeader {
   std::vector<ExprOp> ops;                  // evaluation order
   std::vector<CRPNHeader> subExpressions;   // owned
@@ -54,6 +56,9 @@ struct CRPNHeader {
   int storedPointIndex = 0;      // the point at which op 516 reads stored waveforms
   int evaluationMode = 0;        // set by the caller around an evaluation
   int restartHistory = 0;        // set by the caller: history functions commit or reset now
+  // The expression context it was compiled in, whose values its variables address; null for an
+  // expression never compiled (evaluated in the current context).
+  ExprContext* context = nullptr;
 };
 
 // Empties the expression and zeroes every field.

@@ -121,6 +121,11 @@ struct ParseLevel {
   int argNode[2] = {-1, -1};
 };
 
+// The values of the context a compile binds to.
+ExprEngineValues& CompileValues(const ExprParse& request) {
+  return request.context != nullptr ? request.context->values : ExprValues();
+}
+
 class Compiler {
  public:
   explicit Compiler(ExprParse& request)
@@ -131,6 +136,8 @@ class Compiler {
 
  private:
   ParseLevel& Level() { return levels_[top_]; }
+  // The values of the context the expression binds to.
+  ExprEngineValues& Values() { return CompileValues(request_); }
   bool AtEnd() const { return pos_ >= text_.size(); }
   void SkipBlanks() {
     while (pos_ < text_.size() && Has(text_[pos_], kClassBlank)) ++pos_;
@@ -424,7 +431,7 @@ int Compiler::Comma() {
   if (!(opcode == kOpSeries && level.argCount == 1)) Emit(kOpSeparator, kPrecedenceSeparator);
   if ((opcode == kOpSdt || opcode == kOpSd) && level.argCount == 1) {
     // The integration variable comes second; the start that may follow must be a plain number.
-    const double* variable = opcode == kOpSdt ? &ExprEngine.time : &ExprEngine.analysisX;
+    const double* variable = opcode == kOpSdt ? &Values().time : &Values().analysisX;
     Emit(kOpValue, kPrecedenceOperand, ExprOperand::Address(variable));
     Emit(kOpSeparator, kPrecedenceSeparator);
     level.classes = kExprClassPlainNumber;
@@ -582,7 +589,7 @@ int Compiler::FinishFunction() {
       const int given = opcode == kOpSum ? 2 : 1;
       if (level.argCount != given) break;
       if (opcode == kOpSdt || opcode == kOpSd) {
-        InsertBeforeClose({separator, variable(opcode == kOpSdt ? &ExprEngine.time : &ExprEngine.analysisX)});
+        InsertBeforeClose({separator, variable(opcode == kOpSdt ? &Values().time : &Values().analysisX)});
         ++stackArgs;
       }
       // SUM over the analysis X variable starts where the analysis starts, over anything else
@@ -591,12 +598,12 @@ int Compiler::FinishFunction() {
       if (opcode == kOpSum && ops_.size() >= 3) {
         const ExprWorkOp& last = ops_[ops_.size() - 2];
         overAnalysisX = ops_[ops_.size() - 3].opcode == kOpSeparator && last.opcode == kOpValue &&
-                        last.operand.address == &ExprEngine.analysisX;
+                        last.operand.address == &Values().analysisX;
       }
       if (opcode == kOpSum && !overAnalysisX) {
         InsertBeforeClose({separator, constant(0)});
       } else {
-        InsertBeforeClose({separator, variable(&ExprEngine.analysisStart)});
+        InsertBeforeClose({separator, variable(&Values().analysisStart)});
       }
       ++stackArgs;
       break;
@@ -638,7 +645,7 @@ int Compiler::FinishFunction() {
     case kOpDdt:
     case kOpDd: {
       // DDT(x) reads DEL(x) / DEL(T): the "(" before the DDT op closes after DEL(T).
-      const double* over = opcode == kOpDdt ? &ExprEngine.time : &ExprEngine.analysisX;
+      const double* over = opcode == kOpDdt ? &Values().time : &Values().analysisX;
       Emit(kOpDivide, 11);
       Emit(kOpDel, kPrecedenceFunction, ExprOperand::Index(1));
       Emit(kOpOpenParen, kPrecedenceParenthesis);
@@ -714,7 +721,7 @@ int Compiler::Token() {
     if (request_.analysisMask == kExprOutsideAnalysis) {
       return Report(kExprErrorCantUseExpression, {token, request_.text});
     }
-    switch (ExprEngine.runningAnalysisKind) {
+    switch (Values().runningAnalysisKind) {
       case 0: return Report(kExprErrorNotInTransient, {token});
       case 1: return Report(kExprErrorNotInAc, {token});
       case 2: return Report(kExprErrorNotInDc, {token});
@@ -797,7 +804,7 @@ int Compiler::SymbolRow(const std::string& token, const ExprSymbol* row) {
     Emit(kOpComplexValue, kPrecedenceOperand, ExprOperand::Address(value));
     operandExpected_ = false;
   } else if (row->argClasses & kExprClassVariable) {
-    Emit(kOpValue, kPrecedenceOperand, ExprOperand::Address(&(ExprEngine.*row->variable)));
+    Emit(kOpValue, kPrecedenceOperand, ExprOperand::Address(&(Values().*row->variable)));
     operandExpected_ = false;
   } else if (row->argClasses & (kExprClassOperator | kExprClassSimValue)) {
     Emit(row->opcode, row->precedence);
@@ -861,11 +868,15 @@ void InitExprParse(ExprParse& request, const std::string& text, CRPNHeader* targ
 
 int CompileExpression(ExprParse& request) {
   if (request.session == nullptr) {
-    // A compile of its own: it and the compiles nested in it share a new session.
+    // A compile of its own: it and the compiles nested in it share a new session, and bind to
+    // the context given, else to the current one.
     ExprCompileSession session;
     session.localNames = request.localNames;
     request.session = &session;
+    ExprContext* const given = request.context;
+    if (given == nullptr) request.context = &CurrentExprContext();
     const int result = CompileExpression(request);
+    request.context = given;
     request.session = nullptr;
     return result;
   }
@@ -873,6 +884,7 @@ int CompileExpression(ExprParse& request) {
   if (session.depth >= kNestingLevels) return ReportExprError(request, kExprErrorTooComplex, {request.text});
   ++session.depth;
   FreeCompiledExpr(*request.target);
+  request.target->context = request.context;
   int result = kOk;
   try {
     std::vector<ExprWorkOp> work;
@@ -895,8 +907,9 @@ int CompileSubExpression(ExprParse& parent, const std::string& text, size_t& pos
   const std::string body = text.substr(position, end - position);
   position = end;
   if (piece) *piece = body;
-  const bool solutionExists = ExprEngine.realSolution && ExprEngine.runningAnalysisKind >= 0;
-  const uint32_t mask = solutionExists ? 1u << ExprEngine.runningAnalysisKind : kExprOutsideAnalysis;
+  const ExprEngineValues& values = CompileValues(parent);
+  const bool solutionExists = values.realSolution && values.runningAnalysisKind >= 0;
+  const uint32_t mask = solutionExists ? 1u << values.runningAnalysisKind : kExprOutsideAnalysis;
   ExprParse nested;
   InitExprParse(nested, body, &target, mask, classes | kExprClassAnalog);
   nested.owner = parent.owner;
@@ -905,6 +918,7 @@ int CompileSubExpression(ExprParse& parent, const std::string& text, size_t& pos
   nested.quiet = parent.quiet;
   nested.deviceUseFlag = parent.deviceUseFlag;
   nested.session = parent.session;
+  nested.context = parent.context;
   return CompileExpression(nested);
 }
 

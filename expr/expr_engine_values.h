@@ -1,7 +1,8 @@
 // The simulator values that expressions read by name (TIME, F, TEMP, GMIN...) and the solution
-// data that node operands read. The analysis runs and the plot windows write these; a compiled
-// expression holds the address of a field, so the fields live as long as the program and
-// evaluation reads whatever the current point has left in them.
+// data that node operands read, kept per run in an expression context. The analysis runs and the
+// plot windows write these; a compiled expression holds the addresses of fields of the context it
+// was compiled in, so it binds to that context, and evaluation reads whatever the current point
+// has left in it.
 #pragma once
 
 struct ExprEngineValues {
@@ -45,7 +46,42 @@ struct ExprEngineValues {
   bool repeatingFirstPoint = false;
 };
 
-extern ExprEngineValues ExprEngine;
+// The expression side of one run: the values its compiled expressions read and the fault state
+// of their evaluation. A run's context (engine/run_context.h) holds one; a thread that works
+// outside any run has its own.
+struct ExprContext {
+  ExprEngineValues values;
+  // 0 while an evaluation may go on, else why it stopped (expr/expr_math_fault.h).
+  int abortFlag = 0;
+  // The kind of the floating-point fault that stopped it.
+  int mathFaultKind = 0;
+  // The current index of SERIES, read by the SERIES body.
+  int seriesIndex = 0;
+};
 
-// Returns every field to its value before any run (tests call it between cases).
+// The expression context the calling thread works in: the one made current last
+// (ScopedExprContext, or a run context made current), else the thread's own.
+ExprContext& CurrentExprContext();
+// The values of the current expression context.
+inline ExprEngineValues& ExprValues() { return CurrentExprContext().values; }
+
+// Makes a context current on this thread for the scope (the previous one comes back at its
+// end). Evaluating an expression makes the context it was compiled in current this way.
+class ScopedExprContext {
+ public:
+  explicit ScopedExprContext(ExprContext& context);
+  ~ScopedExprContext();
+  ScopedExprContext(const ScopedExprContext&) = delete;
+  ScopedExprContext& operator=(const ScopedExprContext&) = delete;
+
+ private:
+  ExprContext* previous_;
+};
+
+// Makes the context current (null: the thread's own); returns the one that was current, null
+// when that was the thread's own.
+ExprContext* SetCurrentExprContext(ExprContext* context);
+
+// Returns every value of the current context to its value before any run (tests call it
+// between cases).
 void ResetExprEngineValues();

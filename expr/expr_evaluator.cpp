@@ -22,16 +22,16 @@
 #include "core/last_error.h"
 #include "core/number_parse.h"
 
-int ExprSeriesIndex = 0;
-
 namespace {
 
 // Two spare entries below the sentinel keep a malformed op sequence inside the block.
 constexpr int kStackGuardEntries = 2;
-std::unique_ptr<ExprStackEntry[]> valueStackBlock;
-ExprStackEntry* valueStack = nullptr;
-int stackTop = 0;
-int nestingDepth = 0;
+// The value stack is a thread's working memory: nested evaluations stack on it, and an
+// evaluation in another thread has its own.
+thread_local std::unique_ptr<ExprStackEntry[]> valueStackBlock;
+thread_local ExprStackEntry* valueStack = nullptr;
+thread_local int stackTop = 0;
+thread_local int nestingDepth = 0;
 ExprEvaluatorHooks installedHooks;
 
 // A zero divisor is replaced by this, so that x/0 gives a large finite value.
@@ -66,7 +66,7 @@ const char* OpcodeName(int opcode) {
 template <class... Args>
 void AbortWithMessage(int messageId, const Args&... args) {
   SetLastErrorFromId(messageId, args...);
-  ExprAbortFlag = kErrorPendingText;
+  CurrentExprContext().abortFlag = kErrorPendingText;
 }
 
 bool IsWholeInt32(double x) {
@@ -151,6 +151,7 @@ double TableValue(const ExprStackEntry* args, int count) {
 // One evaluation in progress: the expression, the stack and its top, and the DSP record.
 struct EvalRun {
   CRPNHeader& expr;
+  ExprContext& context;  // the context the expression was compiled in
   ExprStackEntry* stack;
   int top;
   ExprVectorContext* vector;
@@ -256,10 +257,10 @@ void RunOps(EvalRun& run) {
           case kOpImaginaryUnit: e->im = 1; break;
           case kOpWaveformRef:
           case kOpSubExpression: e->re = static_cast<double>(op->operand.index); break;
-          case kOpSeriesIndex: e->re = ExprSeriesIndex; break;
+          case kOpSeriesIndex: e->re = run.context.seriesIndex; break;
           case kOpComplexFrequency:
-            e->re = ExprEngine.runningAnalysisKind == 0 ? ExprEngine.laplaceDamping : 0.0;
-            e->im = 2 * std::numbers::pi * ExprEngine.frequency;
+            e->re = run.context.values.runningAnalysisKind == 0 ? run.context.values.laplaceDamping : 0.0;
+            e->im = 2 * std::numbers::pi * run.context.values.frequency;
             break;
           default: break;
         }
@@ -271,11 +272,11 @@ void RunOps(EvalRun& run) {
         if (!e) break;
         const int64_t node = op->operand.index;
         e->re = 0;
-        if (ExprEngine.complexSolution && !ExprEngine.realSolutionInUse) {
-          e->re = ExprEngine.complexSolution[2 * node];
-          e->im = ExprEngine.complexSolution[2 * node + 1];
-        } else if (ExprEngine.realSolution) {
-          e->re = ExprEngine.realSolution[node];
+        if (run.context.values.complexSolution && !run.context.values.realSolutionInUse) {
+          e->re = run.context.values.complexSolution[2 * node];
+          e->im = run.context.values.complexSolution[2 * node + 1];
+        } else if (run.context.values.realSolution) {
+          e->re = run.context.values.realSolution[node];
         } else {
           AbortWithMessage(kExprErrorValueMissing, "V");
           break;
@@ -481,7 +482,7 @@ void RunOps(EvalRun& run) {
         // The compiler appended the number of arguments.
         const int args = static_cast<int>(b.re);
         if (args < 1 || args >= top) {
-          ExprAbortFlag = kExprAbortUnsupportedOp;
+          run.context.abortFlag = kExprAbortUnsupportedOp;
           break;
         }
         ExprStackEntry* first = &s[top - args];
@@ -554,10 +555,10 @@ void RunOps(EvalRun& run) {
           top = RunHook(run, top, *op, hooks.function);
           break;
         }
-        ExprAbortFlag = kExprAbortUnsupportedOp;
+        run.context.abortFlag = kExprAbortUnsupportedOp;
         break;
     }
-    if (ExprAbortFlag != 0) break;
+    if (run.context.abortFlag != 0) break;
   }
   run.top = top;
 }
@@ -580,12 +581,16 @@ namespace {
 const ProgramStateJoin kEvaluatorJoin([] {
   FreeValueStack();
   nestingDepth = 0;
-  ExprSeriesIndex = 0;
+  CurrentExprContext().seriesIndex = 0;
 });
 
 }  // namespace
 
 int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vector) {
+  // The expression reads the values of the context it was compiled in; the functions it calls
+  // find that context current.
+  ExprContext& context = expr.context != nullptr ? *expr.context : CurrentExprContext();
+  const ScopedExprContext in_context(context);
   ++nestingDepth;
   if (!valueStack) {
     valueStackBlock.reset(new (std::nothrow) ExprStackEntry[kValueStackSize + kStackGuardEntries]());
@@ -595,7 +600,7 @@ int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vec
     }
     valueStack = valueStackBlock.get() + kStackGuardEntries;
   }
-  ExprAbortFlag = 0;
+  context.abortFlag = 0;
   const bool vectorMode = (expr.featureFlags & kExprFlagDsp) && result && vector;
 
   // An expression without ops (never compiled, or freed) is 0.
@@ -624,13 +629,13 @@ int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vec
 
   int pointIndex = 0;
   if (vectorMode) {
-    if (ExprEngine.runningAnalysisKind == 0 && ExprEngine.atFirstTimePoint &&
-        !ExprEngine.repeatingFirstPoint) {
+    if (context.values.runningAnalysisKind == 0 && context.values.atFirstTimePoint &&
+        !context.values.repeatingFirstPoint) {
       vector->recordedPointCount = 1;
     }
     pointIndex = vector->replay ? vector->replayPointIndex : vector->recordedPointCount;
     const int grown = vector->EnsureBlocks(pointIndex);
-    if (grown != kOk) ExprAbortFlag = grown;
+    if (grown != kOk) context.abortFlag = grown;
     vector->pushCount = 0;
     vector->dspOpcode = 0;
     vector->lastIndex = 0;
@@ -638,8 +643,8 @@ int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vec
 
   // An outermost evaluation starts at the bottom; a nested one stacks above its caller.
   const int saved = stackTop;
-  EvalRun run{expr, valueStack, nestingDepth == 1 ? 0 : stackTop, vector, pointIndex};
-  if (ExprAbortFlag == 0) {
+  EvalRun run{expr, context, valueStack, nestingDepth == 1 ? 0 : stackTop, vector, pointIndex};
+  if (context.abortFlag == 0) {
     if (vectorMode) {
       RunOps<true>(run);
     } else {
@@ -649,7 +654,7 @@ int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vec
   ExprStackEntry* const s = valueStack;
   int top = run.top;
 
-  const bool aborted = ExprAbortFlag != 0;
+  const bool aborted = context.abortFlag != 0;
   if (aborted) {
     std::feclearexcept(FE_ALL_EXCEPT);
     top = saved + 1;
@@ -660,7 +665,7 @@ int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vec
   if (vectorMode && !aborted) {
     if (!vector->replay) {
       *result = Complex{0, 0};
-      if (!(ExprEngine.atFirstTimePoint && ExprEngine.repeatingFirstPoint)) ++vector->recordedPointCount;
+      if (!(context.values.atFirstTimePoint && context.values.repeatingFirstPoint)) ++vector->recordedPointCount;
     } else {
       for (int k = 1; k <= top && k < static_cast<int>(vector->arrays.size()); ++k) {
         vector->At(k, pointIndex) = Complex{s[k].re, s[k].im};

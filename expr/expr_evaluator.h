@@ -39,5 +39,3 @@ int UpdateExpressionHistory(CRPNHeader& expr, int mode);
 // Frees the value stack (at exit).
 void FreeValueStack();
 
-// The current index of SERIES, read by the SERIES body.
-extern int ExprSeriesIndex;

@@ -10,7 +10,7 @@
 // The evaluation stack as a hook sees it. The op's arguments are the top entries (the last
 // argument on top); a hook replaces them by its result, moving `top`. A value-pushing op's
 // hook (RND, INOISE, ONOISE) finds its new entry already pushed. Faults go through the abort
-// flag (RaiseMathFault, or the pending text with ExprAbortFlag = 15060).
+// flag (RaiseMathFault, or the pending text with CurrentExprContext().abortFlag = 15060).
 struct ExprEvalFrame {
   ExprStackEntry* stack;
   int top;

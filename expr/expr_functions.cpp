@@ -24,8 +24,8 @@ constexpr double kLargestSineArgument = 1e8;
 constexpr double kLog10OfE = 0.4342944819032518;
 constexpr double kTinyPart = 1e-10;
 
-bool random_value_held = false;
-int32_t held_random_value = 0;
+thread_local bool random_value_held = false;
+thread_local int32_t held_random_value = 0;
 
 Complex Negated(const Complex& z) { return Complex{-z.re, -z.im}; }
 
@@ -152,12 +152,12 @@ void Random(ExprFunctionCall& call) {
 
 void Step(ExprFunctionCall& call) { call.result = {call.Real(0) >= 0 ? 1.0 : 0.0, 0}; }
 
-void Impulse(ExprFunctionCall& call) { call.result = {ImpulseValue(call.Real(0), ExprEngine.time), 0}; }
+void Impulse(ExprFunctionCall& call) { call.result = {ImpulseValue(call.Real(0), ExprValues().time), 0}; }
 
 void Series(ExprFunctionCall& call) {
   const int result = SeriesSum(call.result, call.expr, ClampToInt(call.Real(0)), ClampToInt(call.Real(1)),
                                ClampToInt(call.Real(2)));
-  if (result != kOk) ExprAbortFlag = result;
+  if (result != kOk) CurrentExprContext().abortFlag = result;
 }
 
 // One function the hook executes: its opcode, the values it takes from the stack, the hidden
@@ -244,7 +244,7 @@ void ExecuteExprFunction(ExprEvalFrame& frame) {
   // A value-pushing function (RND, INOISE, ONOISE) finds its own entry already pushed.
   const int taken = row == nullptr ? 0 : (row->arguments == 0 ? 1 : row->arguments + row->slots);
   if (row == nullptr || taken > frame.top) {
-    ExprAbortFlag = kExprAbortUnsupportedOp;
+    CurrentExprContext().abortFlag = kExprAbortUnsupportedOp;
     return;
   }
   ExprStackEntry* first = &frame.stack[frame.top - taken + 1];
@@ -254,7 +254,7 @@ void ExecuteExprFunction(ExprEvalFrame& frame) {
     // A history function finds its slots on the stack; an expression whose ops put a value
     // there instead (a text the compiler took apart wrongly) stops rather than write through it.
     if (slots[i] == nullptr) {
-      ExprAbortFlag = kExprAbortUnsupportedOp;
+      CurrentExprContext().abortFlag = kExprAbortUnsupportedOp;
       return;
     }
   }
@@ -330,8 +330,8 @@ namespace {
 // in its body counted in) it is refused at once, as the Bessel functions refuse a huge order.
 constexpr int64_t kMostSeriesTerms = 100000;
 // The terms the sum being evaluated and the sums in its body may still take.
-int64_t series_terms_left = 0;
-int series_depth = 0;
+thread_local int64_t series_terms_left = 0;
+thread_local int series_depth = 0;
 
 // Counts a sum as nested in the one being evaluated while it runs.
 struct SeriesNesting {
@@ -358,7 +358,7 @@ int SeriesSum(Complex& result, CRPNHeader& expr, int first, int last, int sub_ex
   const SeriesNesting nesting;
   CRPNHeader& body = expr.subExpressions[static_cast<size_t>(sub_expression)];
   for (int i = first; i <= last; ++i) {
-    ExprSeriesIndex = i;
+    CurrentExprContext().seriesIndex = i;
     Complex term;
     const int error = EvaluateExpression(body, &term);
     if (error != kOk) return error;

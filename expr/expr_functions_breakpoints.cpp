@@ -45,7 +45,7 @@ int ScheduleExpressionBreakpoints(const CRPNHeader& expr, const BreakpointTarget
 
 int ScheduleAllExpressionBreakpoints(std::span<const CRPNHeader* const> expressions,
                                      const BreakpointTarget& target) {
-  if (ExprEngine.runningAnalysisKind != 0) return kOk;
+  if (ExprValues().runningAnalysisKind != 0) return kOk;
   for (const CRPNHeader* expr : expressions) {
     if (const int result = ScheduleExpressionBreakpoints(*expr, target); result != kOk) return result;
   }

@@ -63,7 +63,7 @@ void Gd(ExprFunctionCall& call) {
   const GroupDelayHistory history{s[0]->re, s[0]->im, s[1]->re, s[1]->im, s[2]->re,
                                   static_cast<int>(s[2]->im)};
   const double phase = PhaseDegreesUnwrapped(call.Arg(0), history.phase, history.points > 0);
-  const double frequency = ExprEngine.analysisX;
+  const double frequency = ExprValues().analysisX;
   const double delay = GroupDelayValue(phase, frequency, history);
   call.result = {delay, 0};
   SetSlot(s[3], phase, frequency);
@@ -105,7 +105,7 @@ double CoveredFrom(double committed_x, double start) {
 void Avg(ExprFunctionCall& call) {
   ExprOperand* const* s = call.slots;
   const double start = call.Real(1);
-  const double x_now = ExprEngine.analysisX;
+  const double x_now = ExprValues().analysisX;
   Complex mean{0, 0};
   if (!Resetting(call) && IsPastStart(start)) {
     const Complex x = call.Arg(0);
@@ -128,7 +128,7 @@ void Avg(ExprFunctionCall& call) {
 void Rms(ExprFunctionCall& call) {
   ExprOperand* const* s = call.slots;
   const double start = call.Real(1);
-  const double x_now = ExprEngine.analysisX;
+  const double x_now = ExprValues().analysisX;
   double rms = 0;
   if (!Resetting(call) && IsPastStart(start)) {
     const double magnitude = ComplexMag(call.Arg(0));
@@ -145,7 +145,7 @@ void Rms(ExprFunctionCall& call) {
 }  // namespace
 
 void LoadAnalysisRange() {
-  ExprEngineValues& e = ExprEngine;
+  ExprEngineValues& e = ExprValues();
   switch (e.runningAnalysisKind) {
     case kTransient:
       e.analysisX = e.time;
@@ -166,10 +166,10 @@ void LoadAnalysisRange() {
 }
 
 bool IsBeyondStart(double value, double start) {
-  return ExprEngine.analysisEnd >= ExprEngine.analysisStart ? value > start : value < start;
+  return ExprValues().analysisEnd >= ExprValues().analysisStart ? value > start : value < start;
 }
 
-bool IsPastStart(double start) { return IsBeyondStart(ExprEngine.analysisX, start); }
+bool IsPastStart(double start) { return IsBeyondStart(ExprValues().analysisX, start); }
 
 double PhaseDegreesUnwrapped(const Complex& z, double previous_phase, bool has_previous) {
   double phase = std::atan2(z.im, z.re) * kDegreesPerRadian;

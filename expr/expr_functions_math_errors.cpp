@@ -40,7 +40,7 @@ double MathErrorHook(int kind, const char* name, double first_argument, double s
                          : StrSprintf("%s(%g) %s", name, first_argument, kind_text);
   CutText(text, kMathErrorTextLimit);
   SetLastErrorFromId(kErrorFloatingPointFault, text);
-  ExprAbortFlag = kErrorPendingText;
+  CurrentExprContext().abortFlag = kErrorPendingText;
   return 1.0;
 }
 

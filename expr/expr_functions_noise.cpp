@@ -10,7 +10,7 @@
 
 namespace {
 
-const ExprNoiseData* noise_data = nullptr;
+thread_local const ExprNoiseData* noise_data = nullptr;
 
 Complex NodeValue(const double* vector, int node) {
   return node <= 0 || vector == nullptr ? Complex{} : Complex{vector[2 * node], vector[2 * node + 1]};
@@ -45,7 +45,7 @@ void EvaluateNoiseFunction(ExprFunctionCall& call) {
   const bool input = call.op.opcode == kOpInoise;
   if (noise_data == nullptr) {
     SetLastErrorFromId(kExprErrorValueMissing, input ? "INOISE" : "ONOISE");
-    ExprAbortFlag = kErrorPendingText;
+    CurrentExprContext().abortFlag = kErrorPendingText;
     return;
   }
   call.result = {NoiseValue(*noise_data, input), 0};

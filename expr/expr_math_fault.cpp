@@ -8,9 +8,6 @@
 #include "core/program_state.h"
 #include "core/string_table.h"
 
-int ExprAbortFlag = 0;
-int ExprMathFaultKind = 0;
-
 namespace {
 
 const ProgramStateJoin kMathFaultJoin(&ClearMathError);
@@ -27,8 +24,8 @@ constexpr int kFaultExceptions = FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_
 }  // namespace
 
 void RaiseMathFault(int kind) {
-  ExprMathFaultKind = kind;
-  ExprAbortFlag = kExprAbortFloatingPoint;
+  CurrentExprContext().mathFaultKind = kind;
+  CurrentExprContext().abortFlag = kExprAbortFloatingPoint;
 }
 
 void ClearStaleFaults() {
@@ -37,12 +34,12 @@ void ClearStaleFaults() {
 
 void ClearMathError() {
   std::feclearexcept(FE_ALL_EXCEPT);
-  ExprAbortFlag = 0;
-  ExprMathFaultKind = 0;
+  CurrentExprContext().abortFlag = 0;
+  CurrentExprContext().mathFaultKind = 0;
 }
 
 void PollFloatingPointStatus() {
-  if (ExprAbortFlag != 0) return;
+  if (CurrentExprContext().abortFlag != 0) return;
   // Clearing the status is slow next to reading it, so it is cleared only when a fault shows.
   const int raised = std::fetestexcept(kFaultExceptions);
   if (raised == 0) return;
@@ -59,13 +56,13 @@ void PollFloatingPointStatus() {
 }
 
 int CheckMathError() {
-  if (ExprAbortFlag == 0) PollFloatingPointStatus();
-  const int abort = ExprAbortFlag;
+  if (CurrentExprContext().abortFlag == 0) PollFloatingPointStatus();
+  const int abort = CurrentExprContext().abortFlag;
   if (abort == 0) return kOk;
   if (abort == kExprAbortFloatingPoint) {
     std::string faultText;
-    if (ExprMathFaultKind >= kMathFaultInvalid && ExprMathFaultKind <= kLastFaultKind) {
-      faultText = StringText(kFaultTextBaseId + ExprMathFaultKind);
+    if (CurrentExprContext().mathFaultKind >= kMathFaultInvalid && CurrentExprContext().mathFaultKind <= kLastFaultKind) {
+      faultText = StringText(kFaultTextBaseId + CurrentExprContext().mathFaultKind);
     }
     if (faultText.empty()) faultText = "math error";
     SetLastErrorFromId(kErrorFloatingPointFault, faultText);

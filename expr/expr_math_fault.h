@@ -1,7 +1,9 @@
-// The math fault state of expression evaluation. Evaluation never shows a message: a fault
+// The math fault state of expression evaluation, kept in the current expression context. Evaluation never shows a message: a fault
 // stops it through the abort flag, and CheckMathError turns a pending floating-point fault into
 // the pending error text "Floating point '...'." and the code 15060, which the caller reports.
 #pragma once
+
+#include "expr/expr_engine_values.h"
 
 // Abort reasons (the abort flag is 0 while an evaluation may go on).
 constexpr int kExprAbortUnsupportedOp = 1;     // an op only the compiler or digital engine runs
@@ -13,9 +15,6 @@ constexpr int kMathFaultDenormal = 0x82;
 constexpr int kMathFaultDivideByZero = 0x83;
 constexpr int kMathFaultOverflow = 0x84;
 constexpr int kMathFaultUnderflow = 0x85;
-
-extern int ExprAbortFlag;
-extern int ExprMathFaultKind;
 
 // Stops the evaluation with a floating-point fault of the kind (MOD by zero and the like).
 void RaiseMathFault(int kind);

@@ -6,7 +6,7 @@
 namespace {
 
 const ExprNameBinder kCircuitlessBinder;
-const ExprNameBinder* currentBinder = &kCircuitlessBinder;
+thread_local const ExprNameBinder* currentBinder = &kCircuitlessBinder;
 StoredWaveformBinder storedWaveformBinder = nullptr;
 
 }  // namespace

@@ -12,6 +12,7 @@
 class MessageComponent;
 class MessageWindow;
 struct ExprCompileSession;
+struct ExprContext;
 struct ExprVectorContext;
 
 // An op while compiling: infix order, with its precedence (operands 15, functions 14,
@@ -60,6 +61,10 @@ struct ExprParse {
   // arrays, nesting depth and SERIES index it shares; null for a compile of its own. Set by
   // the compiler, never by callers.
   ExprCompileSession* session = nullptr;
+  // The run's expression context the compiled expression binds to (its variables are that
+  // context's values, and evaluation reads them there); null: the context current at the
+  // compile.
+  ExprContext* context = nullptr;
 };
 
 // Clears the request, then sets the scope to 1 and the given fields.

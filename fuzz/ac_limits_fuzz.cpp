@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string change(input.Rest());
 
   RunInputs inputs;
-  FatalRunError = 0;
+  RunFlags().fatalError = 0;
   inputs.options = static_cast<uint32_t>(mode & 3) << 12;
   LimitsFieldTexts& texts = inputs.limits;
   texts[kAcFrequencyRange] = range;

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AnalysisSetupsTarget target(setups);
   target.keepAnalysisSettings = (mode & 4) != 0;
   CircuitBuild(circuit).analysisSettings = &target;
-  ExprEngine.runningAnalysisKind = (mode >> 3) % 4 - 1;
+  ExprValues().runningAnalysisKind = (mode >> 3) % 4 - 1;
   LoadSimulationOptions(true);
   ResetDotCommandState();
 
@@ -62,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  if (SimulationOptions.RELTOL <= 0.0 || ExprEngine.gmin <= 0.0) fuzz::Fail("RELTOL and GMIN stay positive");
+  if (RunOptions().RELTOL <= 0.0 || ExprValues().gmin <= 0.0) fuzz::Fail("RELTOL and GMIN stay positive");
 
   CircuitBuild(circuit).analysisSettings = nullptr;
   SetCurrentNetlistDefinitions(nullptr);
-  ExprEngine.runningAnalysisKind = -1;
+  ExprValues().runningAnalysisKind = -1;
   return 0;
 }

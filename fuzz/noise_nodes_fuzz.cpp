@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result == 0 && (first < 0 || first > 3 || second < 0 || second > 3)) {
     fuzz::Fail("the noise output nodes are nodes of the circuit");
   }
-  if (result != 0 && FatalRunError == 0) fuzz::Fail("a refused noise output text is reported");
+  if (result != 0 && RunFlags().fatalError == 0) fuzz::Fail("a refused noise output text is reported");
   ResetRunControl();
   NoiseInputSource source;
   if (FindNoiseInputSource(circuit, source_name, source) == 0) fuzz::Fail("the circuit has no sources");

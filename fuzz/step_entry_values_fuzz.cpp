@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 2; ++i) {
     StepEntry& entry = run.entries[static_cast<size_t>(3 * i)];
     entry.method = kMethods[(mode >> (3 * i)) & 3];
-    FatalRunError = 0;
+    RunFlags().fatalError = 0;
     if (ParseStepEntryValues(entry, texts, true) != 0) continue;
-    if (FatalRunError != 0) fuzz::Fail("values read after a message");
+    if (RunFlags().fatalError != 0) fuzz::Fail("values read after a message");
     entry.steps = CountEntrySteps(entry);
     if (entry.steps < 1 || entry.steps > 1001) fuzz::Fail("a step count outside 1..1001");
     if (entry.method == kStepList && entry.list.empty()) fuzz::Fail("an empty list read");

@@ -73,8 +73,8 @@ class CpuLimitSink : public MessageSink {
 // Runs the set-up analysis once, within the bounds; its result.
 int BoundedRun(AnalysisRunDriver& driver, const RunInputs& inputs, RecordingRunResults& results,
                BoundedRunStatus& status, CpuLimitSink& sink) {
-  SimulationOptions.CPTIME = std::min(SimulationOptions.CPTIME, kRunSeconds);
-  const double limit = SimulationOptions.CPTIME;
+  RunOptions().CPTIME = std::min(RunOptions().CPTIME, kRunSeconds);
+  const double limit = RunOptions().CPTIME;
   status.StartRun();
   sink.limitShown = false;
   const double start = NowSeconds();

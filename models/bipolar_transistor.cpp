@@ -158,7 +158,7 @@ int SetupBjts(EngineState& state, DeviceList& list) {
 int LoadBjts(EngineState& state, DeviceList& list) {
   const LoadFlags& flags = state.flags;
   const int mode = state.loadMode;
-  const double gmin = ExprEngine.gmin;
+  const double gmin = ExprValues().gmin;
   const bool dc = state.analysisMode == kAnalysisDc;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* q = static_cast<BjtDevice*>(node);

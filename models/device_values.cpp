@@ -8,7 +8,7 @@ namespace {
 
 template <class Record>
 void CopyNominalValues(DeviceListRow row) {
-  for (DeviceRecord* node = DeviceLists[row].items.head; node != nullptr; node = node->next) {
+  for (DeviceRecord* node = RunDeviceLists()[row].items.head; node != nullptr; node = node->next) {
     auto* device = static_cast<Record*>(node);
     device->value = device->nominalValue;
   }

@@ -185,7 +185,7 @@ int SetupDiodes(EngineState& state, DeviceList& list) {
 int LoadDiodes(EngineState& state, DeviceList& list) {
   const LoadFlags& flags = state.flags;
   const int mode = state.loadMode;
-  const double gmin = ExprEngine.gmin;
+  const double gmin = ExprValues().gmin;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<DiodeDevice*>(node);
     state.BeginDevice(d);

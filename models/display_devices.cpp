@@ -4,7 +4,7 @@ namespace {
 
 template <class Record>
 const Record* FindDisplay(DeviceListRow row, const void* component) {
-  for (const DeviceRecord* node = DeviceLists[row].items.head; node != nullptr; node = node->next) {
+  for (const DeviceRecord* node = RunDeviceLists()[row].items.head; node != nullptr; node = node->next) {
     const auto* display = static_cast<const Record*>(node);
     if (component != nullptr && display->component == component) return display;
   }

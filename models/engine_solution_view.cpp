@@ -64,7 +64,7 @@ int KindOf(DeviceListRow list, const DeviceRecord& record) {
 // The row of the list that holds the record; null when no list answered here holds it.
 const ListKind* ListOf(const void* record) {
   for (const ListKind& row : kListKinds) {
-    for (const DeviceRecord* node = DeviceLists[row.list].items.head; node != nullptr; node = node->next) {
+    for (const DeviceRecord* node = RunDeviceLists()[row.list].items.head; node != nullptr; node = node->next) {
       if (node == record) return &row;
     }
   }
@@ -143,7 +143,7 @@ bool EngineSolutionView::FindPart(std::string_view name, int, BoundDevice& part)
 void EngineSolutionView::ListDevices(uint32_t deviceClass, std::vector<DeviceBetweenNodes>& out) const {
   for (const ListKind& row : kListKinds) {
     if (row.searchClass == 0 || row.searchClass != deviceClass) continue;
-    for (const DeviceRecord* node = DeviceLists[row.list].items.head; node != nullptr; node = node->next) {
+    for (const DeviceRecord* node = RunDeviceLists()[row.list].items.head; node != nullptr; node = node->next) {
       DeviceBetweenNodes entry;
       entry.device = Bound(row, *node);
       TwoNodes(entry.device, entry.node[0], entry.node[1]);
@@ -266,7 +266,7 @@ void EngineSolutionView::ListAllDevices(std::vector<BoundDevice>& out) const {
   for (int list = 0; list < kDeviceListCount; ++list) {
     for (const ListKind& row : kListKinds) {
       if (row.list != list) continue;
-      for (const DeviceRecord* node = DeviceLists[row.list].items.head; node != nullptr; node = node->next) {
+      for (const DeviceRecord* node = RunDeviceLists()[row.list].items.head; node != nullptr; node = node->next) {
         out.push_back(Bound(row, *node));
       }
     }
@@ -278,6 +278,6 @@ const void* EngineSolutionView::MagneticCore(const BoundDevice&) const { return 
 void EngineSolutionView::MarkDeviceUse(const BoundDevice& device, bool power) const {
   const ListKind* row = ListOf(device.record);
   if (row == nullptr) return;
-  DeviceList& list = DeviceLists[row->list];
+  DeviceList& list = RunDeviceLists()[row->list];
   (power ? list.flagB : list.flagA) |= 2;
 }

@@ -153,7 +153,7 @@ int SetupGasfets(EngineState& state, DeviceList& list) {
 int LoadGaAsFets(EngineState& state, DeviceList& list) {
   const LoadFlags& flags = state.flags;
   const int mode = state.loadMode;
-  const double gmin = ExprEngine.gmin;
+  const double gmin = ExprValues().gmin;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* g = static_cast<GasfetDevice*>(node);
     state.BeginDevice(g);

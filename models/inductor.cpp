@@ -21,7 +21,7 @@ namespace {
 
 constexpr double kInductanceFloor = 1e-30;
 
-DeviceList& Couplings() { return DeviceLists[kInductorCouplingList]; }
+DeviceList& Couplings() { return RunDeviceLists()[kInductorCouplingList]; }
 
 double Current(const EngineState& state, const InductorInstance& l) {
   return state.solution[static_cast<size_t>(l.BranchRow(state.nodeCount))];

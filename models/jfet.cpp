@@ -116,7 +116,7 @@ int SetupJfets(EngineState& state, DeviceList& list) {
 int LoadJfets(EngineState& state, DeviceList& list) {
   const LoadFlags& flags = state.flags;
   const int mode = state.loadMode;
-  const double gmin = ExprEngine.gmin;
+  const double gmin = ExprValues().gmin;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* j = static_cast<JfetDevice*>(node);
     state.BeginDevice(j);

@@ -112,7 +112,7 @@ void JunctionCoefficients(double czb, double czbsw, double fc, double mj, double
 
 void UpdateMosfetTemperature(MosfetDevice& d) {
   const double* v = d.model;
-  const SimulationOptionValues& o = SimulationOptions;
+  const SimulationOptionValues& o = RunOptions();
   // The geometry: the instance's, else the model's, else the options' defaults.
   d.workW = d.wGiven != 0 && d.w != 0.0 ? d.w : v[mos_slot::kW] != 0.0 ? v[mos_slot::kW] : o.DEFW;
   d.workL = d.lGiven != 0 && d.l != 0.0 ? d.l : v[mos_slot::kL] != 0.0 ? v[mos_slot::kL] : o.DEFL;
@@ -269,7 +269,7 @@ int SetupMosfets(EngineState& state, DeviceList& list) {
 
 int LoadMosfets(EngineState& state, DeviceList& list) {
   const int mode = state.loadMode;
-  const double gmin = ExprEngine.gmin;
+  const double gmin = ExprValues().gmin;
   const bool transient = state.analysisMode == kAnalysisTransient;
   const bool transient_op = state.analysisMode == kAnalysisDc && state.dcSubMode == kDcTransientOperatingPoint;
   const bool charges_wanted = transient || transient_op || mode == kLoadSmallSignal;

@@ -22,7 +22,7 @@ bool GivenPassiveNoise(double value) { return !IsNotGivenValue(value); }
 // The temperature of a resistor's noise in kelvin: its model's T_ABS, or the analysis temperature
 // raised by the model's T_REL_GLOBAL, or the analysis temperature.
 double ResistorKelvin(const Resistor& r) {
-  double celsius = ExprEngine.temp;
+  double celsius = ExprValues().temp;
   if (const double* m = r.modelValues; m != nullptr) {
     if (GivenPassiveNoise(m[kAbsoluteTemperature])) {
       celsius = m[kAbsoluteTemperature];
@@ -54,7 +54,7 @@ int AddResistorNoise(EngineState& state, DeviceList& list) {
 }
 
 int AddSchematicSwitchNoise(EngineState& state, DeviceList& list) {
-  const double kelvin = ExprEngine.temp + kKelvinOffset;
+  const double kelvin = ExprValues().temp + kKelvinOffset;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     const auto* sw = static_cast<const SchematicSwitch*>(node);
     AddResistanceNoise(state, sw->plusNode, sw->minusNode, kelvin, sw->resistance, 1.0);
@@ -63,7 +63,7 @@ int AddSchematicSwitchNoise(EngineState& state, DeviceList& list) {
 }
 
 int AddControlledSwitchNoise(EngineState& state, DeviceList& list) {
-  const double kelvin = ExprEngine.temp + kKelvinOffset;
+  const double kelvin = ExprValues().temp + kKelvinOffset;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     const auto* sw = static_cast<const ControlledSwitch*>(node);
     AddResistanceNoise(state, sw->plusNode, sw->minusNode, kelvin, sw->resistance, 1.0);

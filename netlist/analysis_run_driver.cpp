@@ -56,20 +56,28 @@ void SizeEngineState(Circuit& circuit, EngineState& state) {
   const int nodes = CircuitBuild(circuit).analogNodeCount;
   const int unknowns = NumberStateVariables(nodes);
   state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
-  state.nodeConditions = NetlistBuild.nodeConditions;
-  state.nodeSetPresent = NetlistBuild.nodesetGiven ? 1 : 0;
-  state.initialConditionsPresent = NetlistBuild.initialConditionsGiven ? 1 : 0;
+  state.nodeConditions = CurrentNetlistBuild().nodeConditions;
+  state.nodeSetPresent = CurrentNetlistBuild().nodesetGiven ? 1 : 0;
+  state.initialConditionsPresent = CurrentNetlistBuild().initialConditionsGiven ? 1 : 0;
 }
 
 
 }  // namespace
 
 AnalysisRunDriver::AnalysisRunDriver(Circuit& circuit, CircuitRunWindow* window)
-    : circuit_(circuit), window_(window != nullptr ? window : &default_window_) {}
+    : circuit_(circuit),
+      window_(window != nullptr ? window : &default_window_),
+      build_(std::make_unique<NetlistBuildState>()) {}
 
-AnalysisRunDriver::~AnalysisRunDriver() = default;
+AnalysisRunDriver::~AnalysisRunDriver() {
+  if (!context_current_) return;
+  WithdrawNetlistBuild(*build_);
+  WithdrawRunContext(context_);
+}
 
 void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
+  const ScopedRunContext in_context(context_);
+  const ScopedNetlistBuild in_build(*build_);
   const double start = NowSeconds();
   window_->MakeCurrent();
   probeRequested = probe;
@@ -90,8 +98,16 @@ void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
 }
 
 int AnalysisRunDriver::StartAnalysis(int kind) {
+  // The analysis starts from the option and expression values as they stand, in its own
+  // context, which stays current until the analysis ends.
+  if (!context_current_) {
+    context_.TakeValuesFrom(CurrentRun());
+    PushRunContext(context_);
+    PushNetlistBuild(*build_);
+    context_current_ = true;
+  }
   // An error that ended an earlier analysis must not fail this one before it starts.
-  FatalRunError = 0;
+  RunFlags().fatalError = 0;
   const bool quiet = quietRun;
   if (probeRequested) probeRun = true;
   double analysis_value = kind;
@@ -111,15 +127,15 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
     return kOk;
   }
   if (result == kOk) {
-    EngineState& state = *engine_;
+    EngineState& state = *context_.engine;
     state.integrationOrder = 1;
     numeric_output_open = window_->OpenNumericOutput();
-    ExprEngine.temp = kStartTemperature;
+    ExprValues().temp = kStartTemperature;
     result = UpdateRunTemperatures(state, kStartTemperature, /*preparing=*/true);
   }
   if (result == kOk && kind != kKindTransient && probeRun) {
-    const int unknowns = NumberStateVariables(engine_->nodeCount);
-    engine_->stateVariableCount = unknowns;
+    const int unknowns = NumberStateVariables(context_.engine->nodeCount);
+    context_.engine->stateVariableCount = unknowns;
   }
   if (result == kOk) result = PrepareKind(kind);
 
@@ -136,7 +152,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
 }
 
 int AnalysisRunDriver::PrepareKind(int kind) {
-  EngineState& state = *engine_;
+  EngineState& state = *context_.engine;
   const bool quiet = quietRun;
   switch (kind) {
     case kKindTransient: {
@@ -164,6 +180,8 @@ int AnalysisRunDriver::PrepareKind(int kind) {
 }
 
 int AnalysisRunDriver::BuildRunCircuit() {
+  const ScopedRunContext in_context(context_);
+  const ScopedNetlistBuild in_build(*build_);
   RunStatus& status = CurrentRunStatus();
   const bool quiet = quietRun;
   windowsHidden = false;
@@ -171,9 +189,9 @@ int AnalysisRunDriver::BuildRunCircuit() {
   status.ShowStatusPrompt(StringText(kWaitStatusText));
 
   // The engine starts from its start state: DC operating point, nothing recorded.
-  engine_ = std::make_unique<EngineState>();
+  context_.engine = std::make_unique<EngineState>();
   acMemory.Reset();
-  EngineState& state = *engine_;
+  EngineState& state = *context_.engine;
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcOperatingPoint;
   state.nonConvergenceCount = 0;
@@ -193,6 +211,19 @@ int AnalysisRunDriver::BuildRunCircuit() {
 }
 
 void AnalysisRunDriver::EndAnalysis(bool final) {
+  {
+    const ScopedRunContext in_context(context_);
+    const ScopedNetlistBuild in_build(*build_);
+    EndAnalysisInContext(final);
+  }
+  if (context_current_) {
+    WithdrawNetlistBuild(*build_);
+    WithdrawRunContext(context_);
+    context_current_ = false;
+  }
+}
+
+void AnalysisRunDriver::EndAnalysisInContext(bool final) {
   const bool quiet = quietRun;
   bool redraw_switched = false;
   if (buildError == kOk) {
@@ -213,9 +244,9 @@ void AnalysisRunDriver::EndAnalysis(bool final) {
 
   // The run's device lists, matrix and vectors go.
   if (redraw_switched) window_->SetMainRedraw(true);
-  if (engine_ != nullptr) {
-    FinishSimulationRun(*engine_);
-    engine_.reset();
+  if (context_.engine != nullptr) {
+    FinishSimulationRun(*context_.engine);
+    context_.engine.reset();
   } else {
     ClearAllDeviceLists();
   }
@@ -240,6 +271,8 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& inputs, RunResults& res
 }
 
 int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
+  const ScopedRunContext in_context(context_);
+  const ScopedNetlistBuild in_build(*build_);
   // The run loop's modes survive the rebuild.
   const int running = state.runningAnalysis;
   const int mode = state.analysisMode;
@@ -272,24 +305,26 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
 }
 
 int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResults& results, TransientLoop& loop) {
-  if (engine_ == nullptr || RunningAnalysisKind() < 0) return kErrorReported;
+  const ScopedRunContext in_context(context_);
+  const ScopedNetlistBuild in_build(*build_);
+  if (context_.engine == nullptr || RunningAnalysisKind() < 0) return kErrorReported;
   const double start = NowSeconds();
   RunInputs inputs = given_inputs;
   inputs.quiet = quietRun;
   // The CPU-time limit (CPTIME) counts from here, on the clock PollRunKeys reads.
-  RunStartTime = CurrentRunStatus().NowSeconds();
+  RunFlags().startTime = CurrentRunStatus().NowSeconds();
   int result = kOk;
   NetlistRunSeries series(circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, probeRun);
   if (RunningAnalysisKind() == kKindTransient) {
-    result = RunTransientAnalysis(*engine_, inputs, results, loop, series);
+    result = RunTransientAnalysis(*context_.engine, inputs, results, loop, series);
   } else if (RunningAnalysisKind() == kKindAc) {
     const ScopedNoiseCircuit noise_circuit(circuit_);
-    result = RunAcAnalysis(*engine_, inputs, results, acMemory, series, &ResolveNoiseNodes);
+    result = RunAcAnalysis(*context_.engine, inputs, results, acMemory, series, &ResolveNoiseNodes);
   } else if (RunningAnalysisKind() == kKindDc) {
     // The sweep's counts in the loop's: points solved, points left out, iterations.
     NetlistDcSweepTargets targets(circuit_);
     DcSweepCounts counts;
-    result = RunDcAnalysis(*engine_, inputs, results, &targets, counts, &series);
+    result = RunDcAnalysis(*context_.engine, inputs, results, &targets, counts, &series);
     loop.acceptedPoints = counts.acceptedPoints;
     loop.solvedPoints = counts.acceptedPoints + counts.failedPoints + counts.redonePoints;
     loop.rejections = counts.failedPoints + counts.redonePoints;

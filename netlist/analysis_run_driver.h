@@ -5,6 +5,11 @@
 // driver while it is set up; ending it frees the run's vectors, device lists and matrix, brings
 // back the windows the start hid and sets the running analysis kind back to none.
 //
+// The driver owns the run context of the circuit's analysis (engine/run_context.h) and the state
+// of its netlist builds (netlist/netlist_build_state.h): from the start of an analysis to its end
+// both are current on the driver's thread, and each call of the driver works in them, so that
+// two drivers in two threads run without sharing anything.
+//
 // The driver is headless. Its status texts go to the run status (engine/run_status.h); what only
 // a window has goes through the circuit window's side (CircuitRunWindow below), whose default
 // does nothing, so that batch runs and tests drive analyses without windows. Each run of the
@@ -15,9 +20,11 @@
 #include <memory>
 
 #include "engine/ac_run.h"
+#include "engine/run_context.h"
 
 class Circuit;
 class EngineState;
+struct NetlistBuildState;
 class RunResults;
 struct RunInputs;
 struct TransientLoop;
@@ -132,7 +139,9 @@ class AnalysisRunDriver {
   int RebuildRunCircuit(EngineState& state);
 
   // The engine state of the analysis that is set up; null when none is.
-  EngineState* Engine() { return engine_.get(); }
+  EngineState* Engine() { return context_.engine.get(); }
+  // The run context of the circuit's analyses.
+  RunContext& Context() { return context_; }
   Circuit& CircuitOf() { return circuit_; }
 
   // A quiet analysis (Dynamic DC, transfer function, sensitivity, the filter designer): no
@@ -151,11 +160,17 @@ class AnalysisRunDriver {
   AcRunMemory acMemory;
 
  private:
+  // EndAnalysis in the run's context.
+  void EndAnalysisInContext(bool final);
   // The step of the start that prepares the engine and the window for the kind.
   int PrepareKind(int kind);
 
   Circuit& circuit_;
   CircuitRunWindow default_window_;
   CircuitRunWindow* window_;
-  std::unique_ptr<EngineState> engine_;
+  RunContext context_;
+  // The state of the circuit's netlist builds, current with the context.
+  std::unique_ptr<NetlistBuildState> build_;
+  // Set while the context is current for the analysis that is set up.
+  bool context_current_ = false;
 };

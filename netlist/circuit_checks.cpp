@@ -85,28 +85,28 @@ const SchematicItem* PartOf(const DeviceRecord* device) {
 std::vector<VoltageBranch> VoltageBranches() {
   std::vector<VoltageBranch> branches;
   if (!SkipInductorLoopStatementGiven) {
-    for (DeviceRecord* r = DeviceLists[kInductorList].items.head; r != nullptr; r = r->next) {
+    for (DeviceRecord* r = RunDeviceLists()[kInductorList].items.head; r != nullptr; r = r->next) {
       const auto& l = AsCircuitChecks<InductorInstance>(r);
       branches.push_back({l.plusNode, l.minusNode, PartOf(r)});
     }
   }
-  for (DeviceRecord* r = DeviceLists[kSineSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = RunDeviceLists()[kSineSourceList].items.head; r != nullptr; r = r->next) {
     const auto& v = AsCircuitChecks<SineSource>(r);
     branches.push_back({v.innerPlusNode, v.minusNode, PartOf(r)});
   }
-  for (DeviceRecord* r = DeviceLists[kPulseSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = RunDeviceLists()[kPulseSourceList].items.head; r != nullptr; r = r->next) {
     const auto& v = AsCircuitChecks<PulseSource>(r);
     branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
   }
-  for (DeviceRecord* r = DeviceLists[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = RunDeviceLists()[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
     const auto& v = AsCircuitChecks<IndependentSource>(r);
     if (v.isVoltage) branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
   }
-  for (DeviceRecord* r = DeviceLists[kUserSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = RunDeviceLists()[kUserSourceList].items.head; r != nullptr; r = r->next) {
     const auto& v = AsCircuitChecks<UserSource>(r);
     branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
   }
-  for (DeviceRecord* r = DeviceLists[kLinearDependentSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = RunDeviceLists()[kLinearDependentSourceList].items.head; r != nullptr; r = r->next) {
     const auto& s = AsCircuitChecks<DependentSource>(r);
     if (s.type == 2 || s.type == 3) branches.push_back({s.outputPlus, s.outputMinus, PartOf(r)});
   }
@@ -151,7 +151,7 @@ void JoinDevices(DcGraph& graph) {
   for (int row = 0; row < kDeviceListCount; ++row) {
     const DeviceKindRow* kind = DeviceKindOf(row);
     if (kind == nullptr || kind->dcPaths == nullptr) continue;
-    for (const DeviceRecord* r = DeviceLists[row].items.head; r != nullptr; r = r->next) kind->dcPaths(*r, graph);
+    for (const DeviceRecord* r = RunDeviceLists()[row].items.head; r != nullptr; r = r->next) kind->dcPaths(*r, graph);
   }
 }
 
@@ -248,7 +248,7 @@ int CheckDcPathToGround(Circuit& circuit, int analog_nodes) {
       names += NodeName(circuit, node);
       if (named_part == nullptr) named_part = FindPartOnNode(circuit, node);
     }
-    if (AddDcPathToGround && AddResistorDevice(NetlistBuild.reciprocalGmin, node, 0) == nullptr) {
+    if (AddDcPathToGround && AddResistorDevice(CurrentNetlistBuild().reciprocalGmin, node, 0) == nullptr) {
       return kErrorReported;
     }
   }
@@ -271,9 +271,9 @@ int CheckCoreTurns(Circuit&) { return kOk; }
 void WarnZeroAcSources(Circuit& circuit) {
   // A circuit with a pulse, sine or user source is never warned.
   for (const DeviceListRow row : {kSineSourceList, kPulseSourceList, kUserSourceList}) {
-    if (DeviceLists[row].items.head != nullptr) return;
+    if (RunDeviceLists()[row].items.head != nullptr) return;
   }
-  for (DeviceRecord* r = DeviceLists[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = RunDeviceLists()[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
     if (AsCircuitChecks<IndependentSource>(r).wave.acMagnitude != 0.0) return;
   }
   ShowMessage("dE", circuit.window, kZeroAcSourcesId);

@@ -1,4 +1,5 @@
 #include "netlist/definitions_context.h"
+#include "netlist/netlist_build_state.h"
 
 #include <new>
 
@@ -17,12 +18,11 @@
 #include "netlist/part_names.h"
 #include "netlist/simulation_arrays.h"
 
-bool LoadOpStatementGiven = false;
-bool SkipInductorLoopStatementGiven = false;
+thread_local bool LoadOpStatementGiven = false;
+thread_local bool SkipInductorLoopStatementGiven = false;
 
 namespace {
 
-NetlistDefinitions* current_definitions = nullptr;
 
 // The name under which a schematic registers the default model library.
 constexpr const char* kDefaultLibraryName = "NOM.LIB";
@@ -140,9 +140,9 @@ void DropAppendedTextLines(NetlistDefinitions& defs) {
   defs.textLinesEndRecorded = false;
 }
 
-NetlistDefinitions* CurrentNetlistDefinitions() { return current_definitions; }
+NetlistDefinitions* CurrentNetlistDefinitions() { return CurrentNetlistBuild().definitions; }
 
-void SetCurrentNetlistDefinitions(NetlistDefinitions* defs) { current_definitions = defs; }
+void SetCurrentNetlistDefinitions(NetlistDefinitions* defs) { CurrentNetlistBuild().definitions = defs; }
 
 int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
   SetCurrentNetlistDefinitions(&defs);
@@ -234,7 +234,7 @@ namespace {
 const ProgramStateJoin kDefinitionsContextReset([] {
   LoadOpStatementGiven = false;
   SkipInductorLoopStatementGiven = false;
-  current_definitions = nullptr;
+  CurrentNetlistBuild().definitions = nullptr;
 });
 
 }  // namespace

@@ -133,9 +133,10 @@ struct NetlistDefinitions {
   SpiceNodeNames nodeNames;
 };
 
-// Set by .LOADOP and .SKIP_L_LOOP statements in the circuit's text; cleared by every build.
-extern bool LoadOpStatementGiven;
-extern bool SkipInductorLoopStatementGiven;
+// Set by .LOADOP and .SKIP_L_LOOP statements in the circuit's text; cleared by every build (each
+// thread's builds have their own).
+extern thread_local bool LoadOpStatementGiven;
+extern thread_local bool SkipInductorLoopStatementGiven;
 
 // Whether a line of the circuit's netlist text (its own, its text area's or the global include
 // file's) begins with the dot keyword.

@@ -23,7 +23,7 @@ constexpr int kInductorFoundTwice = 10801;
 }  // namespace
 
 Resistor* AddResistorDevice(double value, int node_a, int node_b) {
-  auto* r = static_cast<Resistor*>(ListAddNew(DeviceLists[kResistorList], kResistorTag));
+  auto* r = static_cast<Resistor*>(ListAddNew(RunDeviceLists()[kResistorList], kResistorTag));
   if (r == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -35,7 +35,7 @@ Resistor* AddResistorDevice(double value, int node_a, int node_b) {
 }
 
 Capacitor* AddCapacitorDevice(double value, int node_b, int node_a) {
-  auto* c = static_cast<Capacitor*>(ListAddNew(DeviceLists[kCapacitorList], kCapacitorTag));
+  auto* c = static_cast<Capacitor*>(ListAddNew(RunDeviceLists()[kCapacitorList], kCapacitorTag));
   if (c == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -48,7 +48,7 @@ Capacitor* AddCapacitorDevice(double value, int node_b, int node_a) {
 }
 
 IndependentSource* AddSourceDevice(int plus, int minus, int kind, double value) {
-  auto* source = static_cast<IndependentSource*>(ListAddNew(DeviceLists[kIndependentSourceList], kSourceTag));
+  auto* source = static_cast<IndependentSource*>(ListAddNew(RunDeviceLists()[kIndependentSourceList], kSourceTag));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -75,7 +75,7 @@ InductorInstance* FindInductorDevice(Circuit& circuit, std::string_view name, in
   if (part == nullptr) return nullptr;
   InductorInstance* found = nullptr;
   // Inductor records carry no owner: the part's instances tell which inductor it built.
-  for (DeviceRecord* record = DeviceLists[kPartNameList].items.head; record != nullptr; record = record->next) {
+  for (DeviceRecord* record = RunDeviceLists()[kPartNameList].items.head; record != nullptr; record = record->next) {
     const auto* instance = dynamic_cast<const DeviceInstance*>(record);
     if (instance == nullptr || instance->part != part) continue;
     auto* inductor = dynamic_cast<InductorInstance*>(instance->device);

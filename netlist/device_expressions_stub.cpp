@@ -15,7 +15,7 @@ constexpr int kNoDeviceExpressionsId = 17946;  // "%EExpression values of parts 
 }  // namespace
 
 std::vector<PendingDeviceExpression>& PendingDeviceExpressions() {
-  static std::vector<PendingDeviceExpression> pending;
+  static thread_local std::vector<PendingDeviceExpression> pending;
   return pending;
 }
 

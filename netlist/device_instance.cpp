@@ -57,14 +57,14 @@ DeviceInstance* AddModelDeviceInstance(DeviceRecord* device, int kind, SimModel*
   instance->part = &part;
   instance->kind = kind;
   instance->device = device;
-  DeviceLists[kPartNameList].items.Link(instance);
+  RunDeviceLists()[kPartNameList].items.Link(instance);
   if (device != nullptr) part.builtDevice = device;
   AddPartNameToTrie(*defs, instance->qualifiedName, instance);
   return BuildFailed() ? nullptr : instance;
 }
 
 const DeviceInstance* FindPartInstance(const SchematicItem& part) {
-  for (DeviceRecord* record = DeviceLists[kPartNameList].items.head; record != nullptr; record = record->next) {
+  for (DeviceRecord* record = RunDeviceLists()[kPartNameList].items.head; record != nullptr; record = record->next) {
     const auto* instance = dynamic_cast<const DeviceInstance*>(record);
     if (instance != nullptr && instance->part == &part) return instance;
   }
@@ -73,7 +73,7 @@ const DeviceInstance* FindPartInstance(const SchematicItem& part) {
 
 const DeviceInstance* FindDeviceInstance(const DeviceRecord* device) {
   if (device == nullptr) return nullptr;
-  for (DeviceRecord* record = DeviceLists[kPartNameList].items.head; record != nullptr; record = record->next) {
+  for (DeviceRecord* record = RunDeviceLists()[kPartNameList].items.head; record != nullptr; record = record->next) {
     const auto* instance = dynamic_cast<const DeviceInstance*>(record);
     if (instance != nullptr && instance->device == device) return instance;
   }
@@ -84,7 +84,7 @@ const MessageComponent* PartSubject(const SchematicItem& part) { return &part; }
 
 int MakeInternalNode(SchematicItem& part, double resistance, std::string_view suffix, int node) {
   if (resistance == 0.0) return node;
-  Circuit* circuit = NetlistBuild.circuit;
+  Circuit* circuit = CurrentNetlistBuild().circuit;
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
   if (circuit == nullptr || defs == nullptr) return node;
   CircuitBuildState& build = CircuitBuild(*circuit);
@@ -108,8 +108,8 @@ int MakeInternalNode(SchematicItem& part, double resistance, std::string_view su
 }
 
 int NextStateIndex(int count) {
-  const int first = NetlistBuild.integratedStates;
-  NetlistBuild.integratedStates += count;
+  const int first = CurrentNetlistBuild().integratedStates;
+  CurrentNetlistBuild().integratedStates += count;
   return 4 * first;
 }
 

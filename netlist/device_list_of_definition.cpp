@@ -19,8 +19,8 @@ void ResetFlags(DeviceList& list) {
 // transmission line definition.
 int RaiseDeviceTypeFlag(int definition, uint8_t bits, uint8_t DeviceList::*flag) {
   const int row = DeviceListOfDefinition(definition);
-  if (row >= 0) DeviceLists[row].*flag |= bits;
-  if (definition == kTransmissionLineDefinition) DeviceLists[kLossyTransmissionLineList].*flag |= bits;
+  if (row >= 0) RunDeviceLists()[row].*flag |= bits;
+  if (definition == kTransmissionLineDefinition) RunDeviceLists()[kLossyTransmissionLineList].*flag |= bits;
   return definition;
 }
 
@@ -37,9 +37,9 @@ int SetDeviceTypeFlagB(int definition, uint8_t bits) {
 void ResetDeviceTypeFlags() {
   for (int definition = 0; definition < kComponentDefinitionCount; ++definition) {
     const int row = DeviceListOfDefinition(definition);
-    if (row >= 0) ResetFlags(DeviceLists[row]);
+    if (row >= 0) ResetFlags(RunDeviceLists()[row]);
   }
   // The lossy lines take the transmission line definition's bits, so they are reset with it;
   // otherwise bits raised for one run's plots would stay on for every later run.
-  ResetFlags(DeviceLists[kLossyTransmissionLineList]);
+  ResetFlags(RunDeviceLists()[kLossyTransmissionLineList]);
 }

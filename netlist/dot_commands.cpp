@@ -34,7 +34,7 @@ constexpr size_t kFileNameLimit = 259;
 constexpr size_t kTransferInputLimit = 49;
 constexpr const char* kDefaultLibraryNameDotCommands = "NOM.LIB";
 
-TextPassRequests text_pass_requests;
+thread_local TextPassRequests text_pass_requests;
 
 int HandleDotModel(Circuit& circuit, const std::string& line);
 int HandleDotDc(Circuit& circuit, const std::string& line);

@@ -29,8 +29,8 @@ constexpr size_t kRowsPerPlotStatement = 80;
 
 // The print and plot bookkeeping of a build: the next row of each analysis kind and the number
 // of statements read.
-std::array<int, kAnalysisKindCount> next_row{};
-int statement_count = 0;
+thread_local std::array<int, kAnalysisKindCount> next_row{};
+thread_local int statement_count = 0;
 
 const char* TokDotCommandsOutput(int index) { return StatementTokens().Token(index); }
 bool TokIsDotCommandsOutput(int index, std::string_view text) { return std::string_view(TokDotCommandsOutput(index)) == text; }
@@ -119,7 +119,7 @@ namespace {
 // The target and kind the rows of the running analysis go to; null when none.
 AnalysisSettingsTarget* RunningRowsTarget(Circuit& circuit, int& kind) {
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
-  kind = ExprEngine.runningAnalysisKind;
+  kind = ExprValues().runningAnalysisKind;
   if (target == nullptr || target->KeepAnalysisSettings() || kind < 0 || kind >= kAnalysisKindCount) return nullptr;
   return target;
 }
@@ -192,7 +192,7 @@ int HandleDotPrintPlot(Circuit& circuit, const std::string&) {
     ShowMessage("dE", circuit.window, kIllegalAnalysisTypeId, TokDotCommandsOutput(1));
     return kErrorReported;
   }
-  if (kind != ExprEngine.runningAnalysisKind) return kOk;
+  if (kind != ExprValues().runningAnalysisKind) return kOk;
 
   const char group = plot ? static_cast<char>('1' + std::min(statement_count, 8))
                           : static_cast<char>('A' + std::min(statement_count, 25));

@@ -76,7 +76,7 @@ struct ElementState {
 };
 
 ElementState& State() {
-  static ElementState state;
+  static thread_local ElementState state;
   return state;
 }
 
@@ -210,7 +210,7 @@ SchematicItem* NewTextPart(Line& line) {
   SchematicItem* part = line.circuit.NewComponentObject();
   if (part == nullptr) return nullptr;
   line.part = part;
-  NetlistBuild.currentPart = part;
+  CurrentNetlistBuild().currentPart = part;
   part->kind = kItemComponent;
   part->page = -1;
   part->x1 = StatementStartLine(CurrentLineSource());
@@ -622,7 +622,7 @@ std::function<int(Circuit&, const std::string&)>& DotCommandDispatcher() {
 }
 
 int ParseSpiceLine(Circuit& circuit, const std::string& text) {
-  NetlistBuild.currentPart = nullptr;
+  CurrentNetlistBuild().currentPart = nullptr;
   const CTokenArray& tokens = StatementTokens();
   const char* first = tokens.Token(0);
   if (*first == '\0' || *first == '*') return kOk;

@@ -39,7 +39,7 @@ std::string WriteModelStatement(int type, int flags, std::span<const double> val
                                 std::span<const uint8_t> given, std::span<const std::string> texts,
                                 std::span<const std::string> text_values) {
   const ModelTypeInfo& info = ModelTypeOf(type);
-  const int width = SimulationOptions.WIDTH > 0 ? SimulationOptions.WIDTH : kDefaultWidth;
+  const int width = RunOptions().WIDTH > 0 ? RunOptions().WIDTH : kDefaultWidth;
   std::string out = ".MODEL " + std::string(name) + " " + info.spiceName + " (";
   size_t line_length = out.size();
   const size_t count = std::min(values.size(), static_cast<size_t>(info.rowCount));

@@ -86,7 +86,7 @@ int CompileReportWhen(const MonteCarloOptions& options, int analysis_kind, Messa
 }  // namespace
 
 MonteCarloState& CurrentMonteCarlo() {
-  static MonteCarloState state;
+  static thread_local MonteCarloState state;
   return state;
 }
 
@@ -118,7 +118,7 @@ double MonteCarloValue(double nominal, double tolerance, int distribution, int i
       return u > 0.5 ? nominal - tolerance : nominal + tolerance;
     default: {
       // The tolerance spans SD standard deviations.
-      const double sd = SimulationOptions.SD > 0 ? SimulationOptions.SD : kDefaultSd;
+      const double sd = RunOptions().SD > 0 ? RunOptions().SD : kDefaultSd;
       return nominal + GaussDeviate(u) * tolerance / sd;
     }
   }
@@ -145,7 +145,7 @@ int CountAnalysisRuns(MonteCarloOptions& options, int analysis_kind, bool probe,
   if (state.runCount != runs) options.runs = std::to_string(state.runCount);
   if (state.runCount < 2 || options.reportWhen.empty()) return kOk;
   if (CompileReportWhen(options, analysis_kind, window, defs) != kOk) {
-    FatalRunError = 1;
+    RunFlags().fatalError = 1;
     // Reopening the Monte Carlo Options dialog (outside a batch run) belongs to the analysis
     // window, which reads the fatal run error.
     return kErrorReported;

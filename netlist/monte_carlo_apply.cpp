@@ -49,7 +49,7 @@ struct MonteCarloSaveArea {
 };
 
 MonteCarloSaveArea& SaveArea() {
-  static MonteCarloSaveArea area;
+  static thread_local MonteCarloSaveArea area;
   return area;
 }
 

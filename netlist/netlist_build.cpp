@@ -91,8 +91,8 @@ bool BeginBuild(Circuit& circuit) {
 // without a node.
 class RunBuildScope {
  public:
-  RunBuildScope() { NetlistBuild.buildingForRun = true; }
-  ~RunBuildScope() { NetlistBuild.buildingForRun = false; }
+  RunBuildScope() { CurrentNetlistBuild().buildingForRun = true; }
+  ~RunBuildScope() { CurrentNetlistBuild().buildingForRun = false; }
   RunBuildScope(const RunBuildScope&) = delete;
   RunBuildScope& operator=(const RunBuildScope&) = delete;
 };
@@ -185,7 +185,7 @@ void ReportMissingGround(Circuit& circuit) {
 
 int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   RunStatus& status = CurrentRunStatus();
-  NetlistBuildState& state = NetlistBuild;
+  NetlistBuildState& state = CurrentNetlistBuild();
   if (!BeginBuild(circuit)) return kErrorReported;
   const RunBuildScope run_build;
   ReleaseRunDevices();
@@ -215,7 +215,7 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   if (!BuildFailed()) {
     RunStage(ParseOptionsStatement, circuit);
     if (!circuit.IsSchematic()) SetDefaultAnalysisTemperature(circuit);
-    state.reciprocalGmin = ExprEngine.gmin > 0.0 ? 1.0 / ExprEngine.gmin : 0.0;
+    state.reciprocalGmin = ExprValues().gmin > 0.0 ? 1.0 / ExprValues().gmin : 0.0;
     StagePrompt prompt(kProcessingMacrosId);
     Expand(circuit, mode, nullptr, true);
     CircuitBuild(circuit).analogNodesAfterExpansion = CircuitBuild(circuit).analogNodeCount;
@@ -299,7 +299,7 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   } else {
     ClearSimulationArrays(CircuitDefinitions(circuit), kReleaseAfterSuccess);
   }
-  if (!BuildFailed() && ExprEngine.runningAnalysisKind == kKindAc) WarnZeroAcSources(circuit);
+  if (!BuildFailed() && ExprValues().runningAnalysisKind == kKindAc) WarnZeroAcSources(circuit);
 
   state.noAnalogNodes = CircuitBuild(circuit).analogNodeCount == 0;
   if (!BuildFailed()) state.acExpressionsReadCurrents = AcExpressionsReadCurrents();

@@ -119,7 +119,7 @@ void CallBuilder(Circuit& circuit, SchematicItem& part, const BuilderDispatchRow
     return;
   }
   if (row.builder(MakeBuilderCall(circuit, part, row)) != 0) SetBuildError();
-  if (row.marksGround) NetlistBuild.groundSeen = true;
+  if (row.marksGround) CurrentNetlistBuild().groundSeen = true;
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ BuilderCall MakeBuilderCall(Circuit& circuit, SchematicItem& part, const Builder
     const int pin = row.pins[i];
     call.nodes[i] = (pin >= 0 && pin < static_cast<int>(part.pinNodes.size())) ? part.pinNodes[pin] : 0;
   }
-  call.text = NetlistBuild.mainAttributeText ? &*NetlistBuild.mainAttributeText : nullptr;
+  call.text = CurrentNetlistBuild().mainAttributeText ? &*CurrentNetlistBuild().mainAttributeText : nullptr;
   return call;
 }
 
@@ -173,18 +173,18 @@ void BuildDevicesFromComponents(Circuit& circuit) {
     progress.Count(count);
     const ComponentDefinition* definition = FindComponentDefinition(part->Definition());
     if (definition == nullptr || definition->domain == kDomainDigital) continue;
-    NetlistBuild.currentPart = part;
-    NetlistBuild.mainAttributeText.reset();
+    CurrentNetlistBuild().currentPart = part;
+    CurrentNetlistBuild().mainAttributeText.reset();
     if (const int main_attribute = definition->attributes[0]; main_attribute != 0) {
       std::string text;
       if (!ExpandPartAttribute(*part, main_attribute, text)) break;
-      NetlistBuild.mainAttributeText = std::move(text);
+      CurrentNetlistBuild().mainAttributeText = std::move(text);
     }
     if (const BuilderDispatchRow* row = FindBuilderDispatchRow(part->Definition()); row && !BuildFailed()) {
       CallBuilder(circuit, *part, *row);
     }
-    NetlistBuild.mainAttributeText.reset();
+    CurrentNetlistBuild().mainAttributeText.reset();
     if (BuildFailed()) break;
   }
-  NetlistBuild.currentPart = nullptr;
+  CurrentNetlistBuild().currentPart = nullptr;
 }

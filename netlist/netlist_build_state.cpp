@@ -1,6 +1,9 @@
 #include "netlist/netlist_build_state.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "circuit/circuit.h"
 #include "core/program_state.h"
@@ -8,18 +11,53 @@
 #include "core/message_routes.h"
 #include "netlist/definitions_context.h"
 
-NetlistBuildState NetlistBuild;
 bool DcPathToGroundCheck = true;
 bool AddDcPathToGround = false;
 
+namespace {
+
+// The build states made current over the thread's own, the current one last.
+thread_local std::vector<NetlistBuildState*> current_builds;
+
+}  // namespace
+
+NetlistBuildState& CurrentNetlistBuild() {
+  thread_local NetlistBuildState own;
+  return current_builds.empty() ? own : *current_builds.back();
+}
+
+void PushNetlistBuild(NetlistBuildState& build) { current_builds.push_back(&build); }
+
+void WithdrawNetlistBuild(NetlistBuildState& build) {
+  const auto found = std::find(current_builds.rbegin(), current_builds.rend(), &build);
+  if (found != current_builds.rend()) current_builds.erase(std::next(found).base());
+}
+
 void ResetNetlistBuildState() {
-  NetlistBuild = NetlistBuildState();
+  NetlistBuildState& build = CurrentNetlistBuild();
+  build.circuit = nullptr;
+  build.currentPart = nullptr;
+  build.mainAttributeText.reset();
+  build.groundSeen = false;
+  build.initialConditionsGiven = false;
+  build.nodesetGiven = false;
+  build.nodeConditions.clear();
+  build.reciprocalGmin = 0.0;
+  build.integratedStates = 0;
+  build.buildingForRun = false;
+  build.errorPart = nullptr;
+  build.unknownCount = 0;
+  build.vectorByteSize = 0;
+  build.stateVectorLength = 0;
+  build.noAnalogNodes = false;
+  build.acExpressionsReadCurrents = false;
+  build.digitalOptionFlag = false;
   DcPathToGroundCheck = true;
   AddDcPathToGround = false;
 }
 
 CircuitNetlist::~CircuitNetlist() {
-  if (NetlistBuild.circuit == circuit) ForgetCurrentNetlistCircuit();
+  if (CurrentNetlistBuild().circuit == circuit) ForgetCurrentNetlistCircuit();
 }
 
 CircuitNetlist& CircuitNetlistOf(Circuit& circuit) {
@@ -33,13 +71,13 @@ NetlistDefinitions& CircuitDefinitions(Circuit& circuit) { return CircuitNetlist
 CircuitBuildState& CircuitBuild(Circuit& circuit) { return CircuitNetlistOf(circuit).build; }
 
 void ForgetCurrentNetlistCircuit() {
-  NetlistBuild.circuit = nullptr;
-  NetlistBuild.currentPart = nullptr;
-  NetlistBuild.errorPart = nullptr;
+  CurrentNetlistBuild().circuit = nullptr;
+  CurrentNetlistBuild().currentPart = nullptr;
+  CurrentNetlistBuild().errorPart = nullptr;
 }
 
 void MakeNetlistCircuitCurrent(Circuit& circuit) {
-  NetlistBuild.circuit = &circuit;
+  CurrentNetlistBuild().circuit = &circuit;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   defs.window = circuit.window;
   defs.isSchematic = circuit.IsSchematic();
@@ -59,12 +97,12 @@ bool BuildFailed() {
 void DescribeNetlistItem(const MessageComponent* component, const MessageTextLine* line) {
   SetBuildError();
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
-  if (defs == nullptr || defs->errorLocation.recorded || ExprEngine.runningAnalysisKind == -1) return;
+  if (defs == nullptr || defs->errorLocation.recorded || ExprValues().runningAnalysisKind == -1) return;
   if (ProgramMessageRoutes().batch_log != nullptr) return;
   if (const auto* part = dynamic_cast<const SchematicItem*>(component)) {
     defs->errorLocation.recorded = true;
     defs->errorLocation.origin = kOriginCircuitObject;
-    NetlistBuild.errorPart = part;
+    CurrentNetlistBuild().errorPart = part;
   } else if (line != nullptr) {
     defs->errorLocation.recorded = true;
     defs->errorLocation.origin = kOriginCircuitObject;

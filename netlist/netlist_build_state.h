@@ -1,7 +1,12 @@
-// The program-wide state of the netlist build: the circuit being built, the part a builder is
-// building and its main attribute text, the flags the stages leave for each other, and what the
-// build hands to the engine. Only one build runs at a time. The build error flag lives in the
-// circuit's definitions context.
+// The state of a netlist build: the circuit being built and its definitions context, the part a
+// builder is building and its main attribute text, the flags the stages leave for each other,
+// the model objects the devices use and what the build hands to the engine. The build error flag
+// lives in the circuit's definitions context.
+//
+// A build works in the build state current on its thread. The analysis run driver owns the one
+// of its circuit's runs and makes it current while it works, with its run context; a build
+// without a driver (flattening a circuit, an export, a test) works in the thread's own. Two
+// builds in two threads share nothing.
 #pragma once
 
 #include <optional>
@@ -11,6 +16,7 @@
 #include "circuit/circuit.h"
 #include "engine/engine_state.h"
 #include "netlist/definitions_context.h"
+#include "netlist/sim_model.h"
 
 class AnalysisSettingsTarget;
 class MessageComponent;
@@ -51,6 +57,11 @@ struct CircuitNetlist final : CircuitNetlistData {
 
 struct NetlistBuildState {
   Circuit* circuit = nullptr;             // the current circuit: the one a build last made current
+  // The definitions context of the current circuit, which messages and the stages address.
+  NetlistDefinitions* definitions = nullptr;
+  // The model objects the build made from the model statements, one list per model type; the
+  // devices of the run point into them.
+  std::array<ItemList<SimModel>, kModelTypeCount> modelObjects;
   SchematicItem* currentPart = nullptr;   // the part being built
   // The expanded (upper-cased) text of the current part's main attribute; none when its kind
   // has no main attribute.
@@ -76,7 +87,25 @@ struct NetlistBuildState {
   bool digitalOptionFlag = false;  // bit 0x4000 of the option word, for the digital engine
 };
 
-extern NetlistBuildState NetlistBuild;
+// The build state the calling thread works in: the one made current last, else the thread's own.
+NetlistBuildState& CurrentNetlistBuild();
+
+// Makes a build state current on this thread until it is withdrawn; states made current later
+// stay on top of it.
+void PushNetlistBuild(NetlistBuildState& build);
+void WithdrawNetlistBuild(NetlistBuildState& build);
+
+// Makes a build state current for a scope.
+class ScopedNetlistBuild {
+ public:
+  explicit ScopedNetlistBuild(NetlistBuildState& build) : build_(build) { PushNetlistBuild(build_); }
+  ~ScopedNetlistBuild() { WithdrawNetlistBuild(build_); }
+  ScopedNetlistBuild(const ScopedNetlistBuild&) = delete;
+  ScopedNetlistBuild& operator=(const ScopedNetlistBuild&) = delete;
+
+ private:
+  NetlistBuildState& build_;
+};
 
 // The "DC Path to Ground Check" preference: the build checks every node for a DC path.
 extern bool DcPathToGroundCheck;
@@ -84,7 +113,7 @@ extern bool DcPathToGroundCheck;
 // and a warning instead of an error.
 extern bool AddDcPathToGround;
 
-// Back to the state at program start (tests).
+// The current build state back to the state at program start (tests).
 void ResetNetlistBuildState();
 
 // The circuit's netlist data, made on first use (std::bad_alloc when memory runs out): its

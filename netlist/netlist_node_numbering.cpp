@@ -109,7 +109,7 @@ int NumberNetlistNodes(Circuit& circuit, bool all_analog) {
       if (defs != nullptr) AddNodeNameToTrie(*defs, QualifyScopedName(*defs, text->text, kCircuitScope), group.number);
     }
     // Every pin takes its node's number in its own domain.
-    const bool simulating = NetlistBuild.buildingForRun;
+    const bool simulating = CurrentNetlistBuild().buildingForRun;
     for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       if (!IsLivePart(*part)) continue;
       for (int pin = 0; pin < static_cast<int>(part->pinNodes.size()); ++pin) {

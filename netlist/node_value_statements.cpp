@@ -41,7 +41,7 @@ struct PendingStatement {
   int scope;
   std::string text;
 };
-std::vector<PendingStatement> pending_statements;
+thread_local std::vector<PendingStatement> pending_statements;
 
 // A node value while the statements are read: the engine's entry and where it came from.
 struct NodeValueEntry {
@@ -78,7 +78,7 @@ class NodeValueReader {
     if (tokens.TokenizeError() != kOk) return Fail(kErrorOutOfMemory);
     const bool node_set = StartsWithNoCase(statement.text, ".NODESET");
     source_ = node_set ? kFromNodeSet : kFromInitialCondition;
-    (node_set ? NetlistBuild.nodesetGiven : NetlistBuild.initialConditionsGiven) = true;
+    (node_set ? CurrentNetlistBuild().nodesetGiven : CurrentNetlistBuild().initialConditionsGiven) = true;
     int pos = 1;
     while (tokens.Is(pos, "V") || tokens.Is(pos, "D") || tokens.Is(pos, "I")) {
       pos = ReadItem(tokens, pos, statement.scope);
@@ -188,13 +188,13 @@ class NodeValueReader {
 
 int ResolvePendingStatements(Circuit& circuit) {
   std::vector<NodeValueEntry> entries;
-  NetlistBuild.nodeConditions.clear();
+  CurrentNetlistBuild().nodeConditions.clear();
   for (const PendingStatement& statement : pending_statements) {
     NodeValueReader reader(circuit, entries);
     if (reader.Read(statement) != kOk) return kErrorReported;
   }
-  NetlistBuild.nodeConditions.reserve(entries.size());
-  for (const NodeValueEntry& entry : entries) NetlistBuild.nodeConditions.push_back(entry.condition);
+  CurrentNetlistBuild().nodeConditions.reserve(entries.size());
+  for (const NodeValueEntry& entry : entries) CurrentNetlistBuild().nodeConditions.push_back(entry.condition);
   return kOk;
 }
 
@@ -265,7 +265,7 @@ void CollectNodeValueStatements(Circuit& circuit) {
 void ApplyNumdgtFormats(Circuit& circuit) {
   if (circuit.IsSchematic() || NumdgtOption() <= 0) return;
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
-  const int kind = ExprEngine.runningAnalysisKind;
+  const int kind = ExprValues().runningAnalysisKind;
   if (target == nullptr || target->KeepAnalysisSettings() || kind < 0 || kind >= kAnalysisKindCount) return;
   target->SetRowValueFormats(kind, StrSprintf("%de", NumdgtOption()));
 }

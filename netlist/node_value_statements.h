@@ -30,6 +30,6 @@ void ForgetNodeValueStatements();
 void CollectNodeValueStatements(Circuit& circuit);
 // The NUMDGT option of a text circuit becomes the value format of its waveform rows.
 void ApplyNumdgtFormats(Circuit& circuit);
-// The .IC and .NODESET values collected before, into NetlistBuild.nodeConditions. 0 or an error
+// The .IC and .NODESET values collected before, into CurrentNetlistBuild().nodeConditions. 0 or an error
 // code (reported).
 int ParseNodeValueStatements(Circuit& circuit);

@@ -21,7 +21,7 @@
 namespace {
 
 // The circuit of the AC run under way (ScopedNoiseCircuit).
-Circuit* noise_circuit = nullptr;
+thread_local Circuit* noise_circuit = nullptr;
 
 // The definition codes of the sources a noise input may name.
 constexpr int kISpiceCode = 11;
@@ -34,7 +34,7 @@ constexpr int kVSpiceCode = 30;
 // the list of built parts.
 const DeviceInstance* FindBuiltPart(Circuit& circuit, std::string_view name) {
   if (const DeviceInstance* found = FindPartByName(CircuitDefinitions(circuit), name, kCircuitScope)) return found;
-  for (const DeviceRecord* d = DeviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
+  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto* instance = static_cast<const DeviceInstance*>(d);
     if (EqualsNoCase(instance->qualifiedName, name)) return instance;
   }
@@ -51,7 +51,7 @@ std::string_view TrimmedNoiseNodes(std::string_view text) {
 }  // namespace
 
 int FindNoiseInputSource(Circuit& circuit, std::string_view text, NoiseInputSource& source) {
-  if (FatalRunError != 0) return kErrorReported;
+  if (RunFlags().fatalError != 0) return kErrorReported;
   const std::string_view name = TrimmedNoiseNodes(text);
   const DeviceInstance* instance = name.empty() ? nullptr : FindBuiltPart(circuit, name);
   const DeviceRecord* device = instance != nullptr ? instance->device : nullptr;
@@ -106,7 +106,7 @@ int NoiseNodeIndex(Circuit& circuit, std::string_view name) {
 
 int ParseNoiseOutputNodes(Circuit& circuit, std::string_view text, int& first, int& second) {
   first = second = 0;
-  if (FatalRunError != 0) return kErrorReported;
+  if (RunFlags().fatalError != 0) return kErrorReported;
   const size_t comma = text.find(',');
   first = NoiseNodeIndex(circuit, text.substr(0, comma));
   if (first < 0) {

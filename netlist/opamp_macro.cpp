@@ -73,7 +73,7 @@ SimModel* NewDefaultModel(int type) {
 
 template <class Record>
 Record* AppendDevice(int list) {
-  auto* record = static_cast<Record*>(ListAddNew(DeviceLists[list], 0));
+  auto* record = static_cast<Record*>(ListAddNew(RunDeviceLists()[list], 0));
   if (record == nullptr) AbortNetlistOnMemoryError();
   return record;
 }
@@ -85,7 +85,7 @@ DiodeDevice* AddMacroDiode(int anode, int cathode, const SimModel& model) {
   if (d == nullptr) return nullptr;
   d->model = model.values.data();
   d->area = 1.0;
-  d->index = DeviceLists[kDiodeList].items.count;
+  d->index = RunDeviceLists()[kDiodeList].items.count;
   d->anodeNode = anode;
   d->cathodeNode = cathode;
   d->internalAnodeNode = anode;
@@ -98,7 +98,7 @@ BjtDevice* AddMacroBjt(int base, int emitter, int collector, const InputStage& s
   if (q == nullptr) return nullptr;
   q->model = model.values.data();
   q->modelType = stage.modelType;
-  q->index = DeviceLists[kBipolarTransistorList].items.count;
+  q->index = RunDeviceLists()[kBipolarTransistorList].items.count;
   q->baseNode = q->basePrime = base;
   q->emitterNode = q->emitterPrime = emitter;
   q->collectorNode = q->collectorPrime = collector;
@@ -115,7 +115,7 @@ JfetDevice* AddMacroJfet(int gate, int drain, int source, const SimModel& model)
   auto* j = AppendDevice<JfetDevice>(kJfetList);
   if (j == nullptr) return nullptr;
   j->model = model.values.data();
-  j->index = DeviceLists[kJfetList].items.count;
+  j->index = RunDeviceLists()[kJfetList].items.count;
   j->gateNode = gate;
   j->drainNode = j->drainPrime = drain;
   j->sourceNode = j->sourcePrime = source;
@@ -135,14 +135,14 @@ void ControlByNodes(PolySource& source, int input, int plus, int minus) {
 
 int BuildOpampMacro(Circuit& circuit, const OpampMacroPins& pins, Opamp& op) {
   using namespace opamp_slot;
-  ExprEngine.vt = 0.0259;
+  ExprValues().vt = 0.0259;
   std::array<int, kMacroNodeCount + 1> n{};  // n[1] .. n[15]: the internal nodes
   CircuitBuildState& build = CircuitBuild(circuit);
   for (int i = 1; i <= kMacroNodeCount; ++i) n[static_cast<size_t>(i)] = ++build.analogNodeCount;
 
   std::array<double, 25> v{};
   const int check = CheckOpampModel(std::span<const double>(op.model, kOpampParams.size()), v, 27.0, -1.0,
-                                    ExprEngine.gmin, op.partName);
+                                    ExprValues().gmin, op.partName);
   if (check != kOk) return check;
   const int type = static_cast<int>(std::trunc(op.model[kType]));
   const InputStage stage = InputStageOf(type, pins);

@@ -32,7 +32,7 @@ constexpr int kBadValueId = 11897;         // "%EBad value following %s."
 constexpr int kOptionClampedId = 17991;    // "%WOption %s=%s lies outside its limits ..."
 constexpr int kOptionsWarningKind = 4;
 
-int numdgt_option = -1;
+thread_local int numdgt_option = -1;
 
 // The options of one statement.
 class OptionsReader {
@@ -96,9 +96,9 @@ class OptionsReader {
     switch (target) {
       case kMethod:
         if (value == "GEAR") {
-          MethodInUse = kMethodGear;
+          RunMethodInUse() = kMethodGear;
         } else if (value == "TRAP") {
-          MethodInUse = kMethodTrapezoid;
+          RunMethodInUse() = kMethodTrapezoid;
         } else {
           return Report(kBadMethodId);
         }
@@ -109,7 +109,7 @@ class OptionsReader {
         return kOk;
       case kMaxTimeStep:
         if (!BeginsNumber(value)) return ReportBadValue(name, value);
-        MaxTimeStepOption = ParseNumber(value);
+        RunMaxTimeStep() = ParseNumber(value);
         return kOk;
       case kTable:
         break;
@@ -190,10 +190,10 @@ int NumdgtOption() { return numdgt_option; }
 
 void SetDefaultAnalysisTemperature(Circuit& circuit) {
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
-  const int kind = ExprEngine.runningAnalysisKind;
+  const int kind = ExprValues().runningAnalysisKind;
   if (target == nullptr || kind < 0 || kind >= kAnalysisKindCount) return;
   std::string& field = target->Limits(kind)[LimitsTemperatureField(kind)];
-  if (field.empty()) field = StrSprintf("%g", ExprEngine.temp);
+  if (field.empty()) field = StrSprintf("%g", ExprValues().temp);
 }
 
 namespace {

@@ -28,7 +28,7 @@
 
 namespace {
 
-SteppingRun* active_stepping = nullptr;
+thread_local SteppingRun* active_stepping = nullptr;
 const ProgramStateJoin kParameterSteppingReset([] { active_stepping = nullptr; });
 
 // The definition codes of the SPICE sources.
@@ -53,7 +53,7 @@ SimModel* FindSteppedModel(int type, std::string_view name) {
 }
 
 const DeviceInstance* FindSteppedPart(std::string_view name) {
-  for (const DeviceRecord* d = DeviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
+  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (EqualsNoCase(instance.qualifiedName, name)) return &instance;
   }
@@ -126,7 +126,7 @@ double* SourceField(IndependentSource& source, std::string_view param) {
 int Report(bool report, int id) {
   if (report) {
     ShowMessage("E", id);
-    FatalRunError = 1;
+    RunFlags().fatalError = 1;
   }
   return id;
 }
@@ -134,7 +134,7 @@ int Report(bool report, int id) {
 int Report(bool report, int id, const std::string& arg) {
   if (report) {
     ShowMessage("E", id, arg);
-    FatalRunError = 1;
+    RunFlags().fatalError = 1;
   }
   return id;
 }
@@ -608,15 +608,15 @@ bool IsStepEntryTarget(const SteppingRun& run, const double* address) {
 
 void MarkStepTargets(const SteppingRun* run) {
   auto marked = [&](const double* value) { return run != nullptr && IsStepEntryTarget(*run, value); };
-  for (DeviceRecord* d = DeviceLists[kResistorList].items.head; d != nullptr; d = d->next) {
+  for (DeviceRecord* d = RunDeviceLists()[kResistorList].items.head; d != nullptr; d = d->next) {
     auto& r = static_cast<Resistor&>(*d);
     r.valueIsStepTarget = marked(&r.nominalValue);
   }
-  for (DeviceRecord* d = DeviceLists[kCapacitorList].items.head; d != nullptr; d = d->next) {
+  for (DeviceRecord* d = RunDeviceLists()[kCapacitorList].items.head; d != nullptr; d = d->next) {
     auto& c = static_cast<Capacitor&>(*d);
     c.valueIsStepTarget = marked(&c.nominalValue);
   }
-  for (DeviceRecord* d = DeviceLists[kInductorList].items.head; d != nullptr; d = d->next) {
+  for (DeviceRecord* d = RunDeviceLists()[kInductorList].items.head; d != nullptr; d = d->next) {
     auto& l = static_cast<InductorInstance&>(*d);
     l.valueIsStepTarget = marked(&l.baseInductance);
   }

@@ -12,7 +12,7 @@ namespace {
 
 template <class Record>
 Record* AddDisplay(DeviceListRow row, const SchematicItem& part) {
-  auto* display = static_cast<Record*>(ListAddNew(DeviceLists[row], 0));
+  auto* display = static_cast<Record*>(ListAddNew(RunDeviceLists()[row], 0));
   if (display == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;

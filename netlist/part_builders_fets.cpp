@@ -32,7 +32,7 @@ double ModelSlot(const SimModel& model, int slot) {
 
 template <class Record>
 Record* AppendDevicePartBuildersFets(int list) {
-  auto* record = static_cast<Record*>(ListAddNew(DeviceLists[list], 0));
+  auto* record = static_cast<Record*>(ListAddNew(RunDeviceLists()[list], 0));
   if (record == nullptr) AbortNetlistOnMemoryError();
   return record;
 }
@@ -78,7 +78,7 @@ int BuildMosfet(const BuilderCall& call) {
   if (level < 1 || level > 3) return ReportPartError(part, kMosLevelId);
   auto* d = AppendDevicePartBuildersFets<MosfetDevice>(kMosfetList);
   if (d == nullptr) return kErrorReported;
-  d->deviceIndex = DeviceLists[kMosfetList].items.count;
+  d->deviceIndex = RunDeviceLists()[kMosfetList].items.count;
   d->component = &part;
   d->model = model->values.data();
   d->level = level;
@@ -128,7 +128,7 @@ int BuildJfet(const BuilderCall& call) {
   if (j == nullptr) return kErrorReported;
   j->component = &part;
   j->model = model->values.data();
-  j->index = DeviceLists[kJfetList].items.count;
+  j->index = RunDeviceLists()[kJfetList].items.count;
   const std::string text = TextOf(call);
   j->icGiven = HasIcText(text) ? 1 : 0;
   if (const int error = ParseOffIcAttributes(part, text, j->area, j->off, j->icVds, j->icVgs); error != kOk) {
@@ -155,7 +155,7 @@ int BuildGaAsFet(const BuilderCall& call) {
   if (g == nullptr) return kErrorReported;
   g->component = &part;
   g->model = model->values.data();
-  g->index = DeviceLists[kGaAsFetList].items.count;
+  g->index = RunDeviceLists()[kGaAsFetList].items.count;
   g->typeSign = 1.0;
   using namespace gasfet_slot;
   g->gatePrime = MakeInternalNode(part, ModelSlot(*model, kRg), "_gate", gate);

@@ -42,7 +42,7 @@ void LevelTwoCapacitors(double a, double r, double gbw, double pm, double& c1, d
 
 int BuildOpamp(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* op = static_cast<Opamp*>(ListAddNew(DeviceLists[kOpampList], 0));
+  auto* op = static_cast<Opamp*>(ListAddNew(RunDeviceLists()[kOpampList], 0));
   if (op == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;

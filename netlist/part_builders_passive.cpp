@@ -66,7 +66,7 @@ bool FailPartBuildersPassive(const SchematicItem& part, int id, const Args&... a
 bool ReadConstant(const SchematicItem& part, std::string_view text, double& value) {
   int error = 0;
   if (ParseConstant(text, value, error)) return true;
-  ShowMessage("dNtE", NetlistBuild.circuit->window, static_cast<const MessageComponent*>(&part), std::string(text),
+  ShowMessage("dNtE", CurrentNetlistBuild().circuit->window, static_cast<const MessageComponent*>(&part), std::string(text),
               error);
   return false;
 }
@@ -122,7 +122,7 @@ SimModel* OptionalModel(SchematicItem& part, bool& bound) {
 }
 
 InductorInstance* AddInductorDevice(double value, int plus, int minus) {
-  auto* l = static_cast<InductorInstance*>(ListAddNew(DeviceLists[kInductorList], kInductorTag));
+  auto* l = static_cast<InductorInstance*>(ListAddNew(RunDeviceLists()[kInductorList], kInductorTag));
   if (l == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -130,13 +130,13 @@ InductorInstance* AddInductorDevice(double value, int plus, int minus) {
   l->plusNode = plus;
   l->minusNode = minus;
   l->value = l->baseInductance = value;
-  l->branchOrdinal = DeviceLists[kInductorList].items.count;
+  l->branchOrdinal = RunDeviceLists()[kInductorList].items.count;
   l->stateIndex = NextStateIndex(1);
   return l;
 }
 
 MutualInductance* AddMutualInductance(InductorInstance* l1, InductorInstance* l2, double k) {
-  auto* m = static_cast<MutualInductance*>(ListAddNew(DeviceLists[kInductorCouplingList], kMutualTag));
+  auto* m = static_cast<MutualInductance*>(ListAddNew(RunDeviceLists()[kInductorCouplingList], kMutualTag));
   if (m == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -159,7 +159,7 @@ struct CouplingPart {
 // The core of a K part with a CORE model: its inductors become windings of the core, each
 // inductor's value its number of turns.
 MagneticCore* AddMagneticCore(const SimModel& model) {
-  auto* core = static_cast<MagneticCore*>(ListAddNew(DeviceLists[kMutualInductanceList], kCoreTag));
+  auto* core = static_cast<MagneticCore*>(ListAddNew(RunDeviceLists()[kMutualInductanceList], kCoreTag));
   if (core == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -169,7 +169,7 @@ MagneticCore* AddMagneticCore(const SimModel& model) {
 }
 
 std::vector<CouplingPart>& CouplingParts() {
-  static std::vector<CouplingPart> parts;
+  static thread_local std::vector<CouplingPart> parts;
   return parts;
 }
 
@@ -278,7 +278,7 @@ int BuildTransformer(const BuilderCall& call) {
   MutualInductance* m = secondary ? AddMutualInductance(primary, secondary, k) : nullptr;
   if (m == nullptr) return kErrorReported;
   // The windings share a DC path through a very large resistor.
-  if (AddResistorDevice(NetlistBuild.reciprocalGmin, call.nodes[2], call.nodes[0]) == nullptr) {
+  if (AddResistorDevice(CurrentNetlistBuild().reciprocalGmin, call.nodes[2], call.nodes[0]) == nullptr) {
     return kErrorReported;
   }
   return AddModelDeviceInstance(m, 10, nullptr, &m->couplingFactor, part) ? kOk : kErrorReported;
@@ -364,7 +364,7 @@ int BuildCouplings(Circuit& circuit) {
             return ReportPartError(part, kAlreadyCoupledId, name_a, name_b);
           }
         }
-        if (AddResistorDevice(NetlistBuild.reciprocalGmin, a->plusNode, b->plusNode) == nullptr) {
+        if (AddResistorDevice(CurrentNetlistBuild().reciprocalGmin, a->plusNode, b->plusNode) == nullptr) {
           return kErrorReported;
         }
         MutualInductance* m = AddMutualInductance(a, b, factor);

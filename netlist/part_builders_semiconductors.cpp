@@ -34,7 +34,7 @@ int BuildDiode(const BuilderCall& call) {
   if (anode == cathode) return kOk;
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
-  auto* d = static_cast<DiodeDevice*>(ListAddNew(DeviceLists[kDiodeList], 0));
+  auto* d = static_cast<DiodeDevice*>(ListAddNew(RunDeviceLists()[kDiodeList], 0));
   if (d == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -50,7 +50,7 @@ int BuildDiode(const BuilderCall& call) {
       ScanStatementByTemplate(PartSubject(part), "<[%g][AREA=%g][OFF%d][IC=%g]>", text, outputs) != kOk) {
     return kErrorReported;
   }
-  d->index = DeviceLists[kDiodeList].items.count;
+  d->index = RunDeviceLists()[kDiodeList].items.count;
   d->anodeNode = anode;
   d->cathodeNode = cathode;
   if (AddModelDeviceInstance(d, 5, model, nullptr, part) == nullptr) return kErrorReported;
@@ -69,7 +69,7 @@ int BuildBipolarTransistor(const BuilderCall& call) {
   const int substrate = call.nodes[3];
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
-  auto* q = static_cast<BjtDevice*>(ListAddNew(DeviceLists[kBipolarTransistorList], 0));
+  auto* q = static_cast<BjtDevice*>(ListAddNew(RunDeviceLists()[kBipolarTransistorList], 0));
   if (q == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -77,7 +77,7 @@ int BuildBipolarTransistor(const BuilderCall& call) {
   q->component = &part;
   q->model = model->values.data();
   q->modelType = model->modelType;
-  q->index = DeviceLists[kBipolarTransistorList].items.count;
+  q->index = RunDeviceLists()[kBipolarTransistorList].items.count;
   q->basePrime = MakeInternalNode(part, ModelSlotPartBuildersSemiconductors(*model, bjt_slot::kRb), "_base", base);
   q->emitterPrime = MakeInternalNode(part, ModelSlotPartBuildersSemiconductors(*model, bjt_slot::kRe), "_emitter", emitter);
   q->collectorPrime = MakeInternalNode(part, ModelSlotPartBuildersSemiconductors(*model, bjt_slot::kRc), "_collector", collector);

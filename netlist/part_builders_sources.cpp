@@ -262,7 +262,7 @@ int ParseStimulus(IndependentSource& source, std::string_view text, SchematicIte
 
 int BuildIndependentSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* source = static_cast<IndependentSource*>(ListAddNew(DeviceLists[kIndependentSourceList], kSourceTagPartBuildersSources));
+  auto* source = static_cast<IndependentSource*>(ListAddNew(RunDeviceLists()[kIndependentSourceList], kSourceTagPartBuildersSources));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -285,7 +285,7 @@ int BuildLinearControlledSource(const BuilderCall& call) {
     ShowMessage("dNtE", defs ? defs->window : nullptr, PartSubject(part), text, error);
     return kErrorReported;
   }
-  auto* source = static_cast<DependentSource*>(ListAddNew(DeviceLists[kLinearDependentSourceList], kDependentSourceTag));
+  auto* source = static_cast<DependentSource*>(ListAddNew(RunDeviceLists()[kLinearDependentSourceList], kDependentSourceTag));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -311,7 +311,7 @@ template <class Source>
 Source* AddModelSource(const BuilderCall& call, DeviceListRow row, SimModel*& model) {
   model = BindPartModel(*call.part);
   if (model == nullptr) return nullptr;
-  auto* source = static_cast<Source*>(ListAddNew(DeviceLists[row], 0));
+  auto* source = static_cast<Source*>(ListAddNew(RunDeviceLists()[row], 0));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -349,7 +349,7 @@ int BuildSineSource(const BuilderCall& call) {
 
 int BuildUserSource(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  auto* source = static_cast<UserSource*>(ListAddNew(DeviceLists[kUserSourceList], kUserSourceTag));
+  auto* source = static_cast<UserSource*>(ListAddNew(RunDeviceLists()[kUserSourceList], kUserSourceTag));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;

@@ -44,7 +44,7 @@ double ModelRow(const SimModel& model, int row, double fallback) {
 
 template <class Record>
 Record* AppendSwitch(int list) {
-  auto* record = static_cast<Record*>(ListAddNew(DeviceLists[list], 0));
+  auto* record = static_cast<Record*>(ListAddNew(RunDeviceLists()[list], 0));
   if (record == nullptr) AbortNetlistOnMemoryError();
   return record;
 }
@@ -116,11 +116,11 @@ int BuildCurrentSwitch(const BuilderCall& call) {
 
 void MatchSwitchInductors(Circuit& circuit) {
   const int node_count = CircuitBuild(circuit).analogNodeCount;
-  for (DeviceRecord* node = DeviceLists[kSwitchList].items.head; node != nullptr; node = node->next) {
+  for (DeviceRecord* node = RunDeviceLists()[kSwitchList].items.head; node != nullptr; node = node->next) {
     auto* sw = static_cast<SchematicSwitch*>(node);
     if (sw->controlKind != kSwitchByCurrent) continue;
     const InductorInstance* found = nullptr;
-    for (DeviceRecord* l = DeviceLists[kInductorList].items.head; l != nullptr && found == nullptr; l = l->next) {
+    for (DeviceRecord* l = RunDeviceLists()[kInductorList].items.head; l != nullptr && found == nullptr; l = l->next) {
       const auto* inductor = static_cast<const InductorInstance*>(l);
       if ((inductor->plusNode == sw->control1 && inductor->minusNode == sw->control2) ||
           (inductor->plusNode == sw->control2 && inductor->minusNode == sw->control1)) {
@@ -142,7 +142,7 @@ void MatchSwitchInductors(Circuit& circuit) {
 
 int ResolveCurrentSwitchSources(Circuit& circuit) {
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
-  for (DeviceRecord* node = DeviceLists[kCurrentSwitchList].items.head; node != nullptr; node = node->next) {
+  for (DeviceRecord* node = RunDeviceLists()[kCurrentSwitchList].items.head; node != nullptr; node = node->next) {
     auto* sw = static_cast<ControlledSwitch*>(node);
     const DeviceInstance* instance = FindDeviceInstance(sw);
     if (instance == nullptr || instance->part == nullptr) continue;

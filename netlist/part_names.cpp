@@ -12,8 +12,8 @@
 #include "core/show_message.h"
 #include "netlist/definitions_context.h"
 
-bool PartRenamingSuppressed = false;
-bool RenamePartsRequested = false;
+thread_local bool PartRenamingSuppressed = false;
+thread_local bool RenamePartsRequested = false;
 
 namespace {
 constexpr int kMessageIllegalLabel = 10897;
@@ -111,7 +111,7 @@ void ClearNameTries(NetlistDefinitions& defs) {
 }
 
 PartInstanceListSearch& PartInstanceListLookup() {
-  static PartInstanceListSearch search;
+  static thread_local PartInstanceListSearch search;
   return search;
 }
 

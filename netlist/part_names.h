@@ -56,9 +56,9 @@ struct PartNameSubject {
 };
 
 // Set to stop the question that offers to rename parts with bad names.
-extern bool PartRenamingSuppressed;
+extern thread_local bool PartRenamingSuppressed;
 // Raised when the user answered Yes to that question; the schematic editor renames the parts.
-extern bool RenamePartsRequested;
+extern thread_local bool RenamePartsRequested;
 
 // True when the name is bad (reserved, or holding a character a name may not have) or a
 // duplicate, by the checks the flags ask for. With kReportFound the first thing found is

@@ -57,8 +57,8 @@ int32_t FindNodeNet(std::string_view name, int scope) {
     }
   }
   if (name == "0") return 0;
-  if (NetlistBuild.circuit != nullptr && NetlistBuild.circuit->IsSchematic()) {
-    const std::vector<std::string>& names = CircuitBuild(*NetlistBuild.circuit).analogNodeNames;
+  if (CurrentNetlistBuild().circuit != nullptr && CurrentNetlistBuild().circuit->IsSchematic()) {
+    const std::vector<std::string>& names = CircuitBuild(*CurrentNetlistBuild().circuit).analogNodeNames;
     for (size_t i = 0; i < names.size(); ++i) {
       if (names[i] == name) return static_cast<int32_t>(i);
     }
@@ -140,7 +140,7 @@ int ReadPolyCoefficient(std::string_view text, size_t& pos, double& value) {
 }
 
 int ParsePolySource(SchematicItem& part, int code, int outPlus, int outMinus, std::string_view given) {
-  auto* source = static_cast<PolySource*>(ListAddNew(DeviceLists[kPolynomialSourceList], kPolySourceTag));
+  auto* source = static_cast<PolySource*>(ListAddNew(RunDeviceLists()[kPolynomialSourceList], kPolySourceTag));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -224,7 +224,7 @@ int BuildPolySource(const BuilderCall& call) {
 
 PolySource* AddPolySourceDevice(DeviceRecord* owner, int outPlus, int outMinus, int kind, int inputs,
                                 int lastCoefficient, double value) {
-  auto* source = static_cast<PolySource*>(ListAddNew(DeviceLists[kPolynomialSourceList], kPolySourceTag));
+  auto* source = static_cast<PolySource*>(ListAddNew(RunDeviceLists()[kPolynomialSourceList], kPolySourceTag));
   if (source == nullptr) {
     AbortNetlistOnMemoryError();
     return nullptr;
@@ -264,7 +264,7 @@ void BindDeviceWordInputs(PolySource& source) {
 
 int ResolvePolyControlSources(Circuit&) {
   const NetlistDefinitions* defs = CurrentNetlistDefinitions();
-  for (DeviceRecord* node = DeviceLists[kPolynomialSourceList].items.head; node != nullptr; node = node->next) {
+  for (DeviceRecord* node = RunDeviceLists()[kPolynomialSourceList].items.head; node != nullptr; node = node->next) {
     auto* source = static_cast<PolySource*>(node);
     if (!source->CurrentControlled()) continue;
     if (source->deviceWords[0] != nullptr) {
@@ -296,7 +296,7 @@ int ResolvePolyControlSources(Circuit&) {
 }
 
 void FreePolySourceData() {
-  for (DeviceRecord* node = DeviceLists[kPolynomialSourceList].items.head; node != nullptr; node = node->next) {
+  for (DeviceRecord* node = RunDeviceLists()[kPolynomialSourceList].items.head; node != nullptr; node = node->next) {
     auto* source = static_cast<PolySource*>(node);
     if (!source->CurrentControlled()) continue;
     for (PolyInput& input : source->inputs) std::string().swap(input.controlName);

@@ -78,18 +78,18 @@ void ForEachModel(std::span<const int> types, Visit visit) {
 
 template <class Record, class Visit>
 void ForEachDevice(DeviceListRow row, Visit visit) {
-  for (DeviceRecord* node = DeviceLists[row].items.head; node != nullptr; node = node->next) {
+  for (DeviceRecord* node = RunDeviceLists()[row].items.head; node != nullptr; node = node->next) {
     visit(*static_cast<Record*>(node));
   }
 }
 
-ModelPrepOptions RunOptions() {
+ModelPrepOptions ModelPrepOptionsOfRun() {
   ModelPrepOptions options;
-  options.tnom = SimulationOptions.TNOM;
-  options.gmin = ExprEngine.gmin;
-  options.reltol = SimulationOptions.RELTOL;
-  options.abstol = SimulationOptions.ABSTOL;
-  options.rmin = SimulationOptions.RMIN;
+  options.tnom = RunOptions().TNOM;
+  options.gmin = ExprValues().gmin;
+  options.reltol = RunOptions().RELTOL;
+  options.abstol = RunOptions().ABSTOL;
+  options.rmin = RunOptions().RMIN;
   return options;
 }
 
@@ -152,7 +152,7 @@ void WriteMacroModels(const Opamp& op, const std::array<double, 25>& macro) {
 }
 
 int SetupOpampsForRun(double t, const ModelPrepOptions& options) {
-  for (DeviceRecord* node = DeviceLists[kOpampList].items.head; node != nullptr; node = node->next) {
+  for (DeviceRecord* node = RunDeviceLists()[kOpampList].items.head; node != nullptr; node = node->next) {
     auto& op = *static_cast<Opamp*>(node);
     std::array<double, 25> macro{};
     if (const int error = SetupOpampForRun(op, t, options.tnom, options.gmin, macro); error != kOk) {
@@ -177,7 +177,7 @@ int CheckCoreModels() {
 
 // The model temperature update: clamps, working forms and derived values of every model object.
 int UpdateModelTemperatures(double t, bool preparing, const ModelPrepOptions& options) {
-  ExprEngine.vt = ThermalVoltage(t);
+  ExprValues().vt = ThermalVoltage(t);
   if (const int error = SetupOpampsForRun(t, options); error != kOk) return error;
   // A refused TOX or NSUB is reported once the whole MOSFET model list is prepared.
   int mos_error = kOk;
@@ -243,7 +243,7 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
     if (const int result = RunDeviceKindPass(state, row, &DeviceKindRow::temperature)) return result;
   }
   // A new run starts its cores unmagnetised.
-  SetCoreStates(DeviceLists[kMutualInductanceList], kCoreClear);
+  SetCoreStates(RunDeviceLists()[kMutualInductanceList], kCoreClear);
   return CheckMathError();
 }
 
@@ -283,7 +283,7 @@ void RestoreNominalModelValues() {
 }
 
 int UpdateRunTemperatures(EngineState& state, double celsius, bool preparing) {
-  const ModelPrepOptions options = RunOptions();
+  const ModelPrepOptions options = ModelPrepOptionsOfRun();
   if (const int error = UpdateModelTemperatures(celsius, preparing, options); error != kOk) return error;
   return UpdateInstanceTemperatures(state, celsius, options);
 }

@@ -10,16 +10,15 @@
 #include "models/model_type_value_text.h"
 #include "netlist/definitions_context.h"
 #include "netlist/model_run_state.h"
+#include "netlist/netlist_build_state.h"
 
 namespace {
 
 constexpr int kMessageRecursiveAko = 11857;
 constexpr int kMessageAkoNotFound = 11858;
 
-std::array<ItemList<SimModel>, kModelTypeCount>& ModelObjectLists() {
-  static std::array<ItemList<SimModel>, kModelTypeCount> lists;
-  return lists;
-}
+// The model objects of the current build.
+std::array<ItemList<SimModel>, kModelTypeCount>& ModelObjectLists() { return CurrentNetlistBuild().modelObjects; }
 
 bool TypeHasTextRows(int type) {
   const ModelTypeInfo& info = ModelTypeOf(type);
@@ -121,8 +120,8 @@ SimModel* MakeModel(NetlistDefinitions& defs, int request, int statementIndex, b
     row.visiting = 1;
     type = ObjectModelType(row);
     never_shared = row.type == kModelTransmissionLine;
-    private_copy = IsDigitalType(type) ? SimulationOptions.PRIVATEDIGITAL != 0
-                                       : SimulationOptions.PRIVATEANALOG != 0 || defs.sensitivityActive;
+    private_copy = IsDigitalType(type) ? RunOptions().PRIVATEDIGITAL != 0
+                                       : RunOptions().PRIVATEANALOG != 0 || defs.sensitivityActive;
   } else {
     statementIndex = -1;
   }

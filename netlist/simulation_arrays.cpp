@@ -18,7 +18,7 @@ namespace {
 
 // The circuit whose definitions these are, when it is the build's current circuit.
 Circuit* CircuitOf(const NetlistDefinitions& defs) {
-  Circuit* circuit = NetlistBuild.circuit;
+  Circuit* circuit = CurrentNetlistBuild().circuit;
   return circuit != nullptr && &CircuitDefinitions(*circuit) == &defs ? circuit : nullptr;
 }
 
@@ -55,7 +55,7 @@ void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
     ClearNameTries(defs);
     defs.libraryFiles.clear();
     defs.libraryIndexes.reset();
-    NetlistBuild.mainAttributeText.reset();
+    CurrentNetlistBuild().mainAttributeText.reset();
     PendingDeviceExpressions().clear();
     ForgetCouplingParts();
     ReleaseSpiceReader();
@@ -75,7 +75,7 @@ void ReleaseRunDevices() {
   FreeAllModelObjects();
   PendingDeviceExpressions().clear();
   ForgetCouplingParts();
-  NetlistBuild.integratedStates = 0;
+  CurrentNetlistBuild().integratedStates = 0;
 }
 
 void FinishSimulationRun(Circuit& circuit) {

@@ -376,7 +376,7 @@ std::string WriteOutputVariable(SpiceWriter& w, bool first, const std::string& e
 }  // namespace
 
 std::string WritePrintPlotLines(SpiceWriter& w, int kind, bool pspice, bool allRows, bool print, char group) {
-  const int width = SimulationOptions.WIDTH > 0 ? SimulationOptions.WIDTH : 80;
+  const int width = RunOptions().WIDTH > 0 ? RunOptions().WIDTH : 80;
   std::string text;
   size_t lineStart = 0;
   bool noise = false;

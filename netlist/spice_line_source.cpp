@@ -11,7 +11,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/model_statement.h"
 
-bool RawLogicalLines = false;
+thread_local bool RawLogicalLines = false;
 
 namespace {
 
@@ -102,7 +102,7 @@ void AssembleLogicalLine(CIO& source, std::string& out, int flags) {
 }  // namespace
 
 LineSourceStack& SpiceLineSources() {
-  static LineSourceStack stack;
+  static thread_local LineSourceStack stack;
   return stack;
 }
 

@@ -30,7 +30,7 @@ CIO& CurrentLineSource();
 
 // While set, the assembler leaves comment and continuation marks in place (readers that keep
 // the statements as written raise it around their reads).
-extern bool RawLogicalLines;
+extern thread_local bool RawLogicalLines;
 
 // Opens level 0 on a text held in memory (the circuit's own text), read from its start; `name`
 // names it in messages. Every other level is closed first.

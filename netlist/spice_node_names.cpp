@@ -91,7 +91,7 @@ int ParseSpiceNodeName(const std::string& given, int32_t& index, int scope, int 
       qualified = "0";
       net = 0;
       names.groundSeen = true;
-      NetlistBuild.groundSeen = true;
+      CurrentNetlistBuild().groundSeen = true;
     }
     const bool no_connection = name == kNoConnectionSpiceNodeNames;
     if (!no_connection && net <= 0) {

@@ -17,7 +17,7 @@
 #include "netlist/spice_node_names.h"
 #include "netlist/spice_writer.h"
 
-bool SpiceWriteInProgress = false;
+thread_local bool SpiceWriteInProgress = false;
 
 namespace {
 

@@ -197,7 +197,7 @@ int ParseTextCircuit(Circuit& circuit) {
     result = kErrorOutOfMemory;
   }
   PopAllLineSources();
-  NetlistBuild.currentPart = nullptr;
+  CurrentNetlistBuild().currentPart = nullptr;
 
   // The parts' pins take their net numbers; with subcircuit calls, once they are expanded.
   if (result == kOk) {
@@ -211,7 +211,7 @@ int ParseTextCircuit(Circuit& circuit) {
       result = NumberTextCircuitNodes(circuit);
     }
   }
-  if (result == kOk && ExprEngine.runningAnalysisKind >= 0) {
+  if (result == kOk && ExprValues().runningAnalysisKind >= 0) {
     FinishAnalysisSettings(circuit);
     RegisterLibraryFile(defs, kDefaultLibraryNameSpiceReader);
   }

@@ -234,7 +234,7 @@ int WriteOpampMacro(SpiceWriter& w, SchematicItem& part, int g) {
   } else if (level == 3) {
     std::array<double, 25> v{};
     const int type = static_cast<int>(p(kType));
-    const int check = CheckOpampModel(model->values, v, 27.0, -1.0, ExprEngine.gmin, name);
+    const int check = CheckOpampModel(model->values, v, 27.0, -1.0, ExprValues().gmin, name);
     if (check != kOk && check != 15050) {
       result = check;
     } else {
@@ -325,7 +325,7 @@ int WriteOptionsStatement(SpiceWriter& w) {
         break;
     }
   }
-  if (SpiceDialectIs3()) text += StrSprintf(" METHOD=%s", MethodInUse == kMethodTrapezoid ? "TRAP" : "GEAR");
+  if (SpiceDialectIs3()) text += StrSprintf(" METHOD=%s", RunMethodInUse() == kMethodTrapezoid ? "TRAP" : "GEAR");
   text += "\n*\n";
   w.lines.Add(kCircuitScope, text);
   return kOk;

@@ -137,7 +137,7 @@ int WriteNetlistFile(SpiceWriter& w) {
     ShowMessage("PE", static_cast<MessageWindow*>(nullptr), result);
     return kErrorReported;
   }
-  const int width = SimulationOptions.WIDTH > 0 ? SimulationOptions.WIDTH : 80;
+  const int width = RunOptions().WIDTH > 0 ? RunOptions().WIDTH : 80;
   WriteNetlistLines(out, w.lines, UnbrokenGroups(w), width, SpiceDialectIs2G());
   result = out.Close();
   if (result != kOk) {

@@ -61,7 +61,7 @@ int WriteSpiceNetlist(SpiceWriter& w);
 
 // Whether the circuit is being written as SPICE: NetlistNodeName then follows the writer's
 // rules (node names of the dialect); otherwise (PCB netlists) it gives every node's name.
-extern bool SpiceWriteInProgress;
+extern thread_local bool SpiceWriteInProgress;
 
 // Part lines (netlist/spice_part_lines.cpp).
 int WritePartLines(SpiceWriter& w, int group);

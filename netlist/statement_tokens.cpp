@@ -1,6 +1,6 @@
 #include "netlist/statement_tokens.h"
 
 CTokenArray& StatementTokens() {
-  static CTokenArray tokens;
+  static thread_local CTokenArray tokens;
   return tokens;
 }

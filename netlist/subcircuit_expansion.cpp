@@ -56,7 +56,7 @@ struct DefinitionsSubcircuitExpansion {
 };
 
 DefinitionsSubcircuitExpansion& StateSubcircuitExpansion() {
-  static DefinitionsSubcircuitExpansion state;
+  static thread_local DefinitionsSubcircuitExpansion state;
   return state;
 }
 
@@ -316,7 +316,7 @@ int Expansion::ParseBody(const SubcircuitDefinition& definition) {
   }
   if (result == kOk) result = PrepareDefinitions(defs_, scope_);
   defs_.currentScope = saved_scope;
-  NetlistBuild.currentPart = nullptr;
+  CurrentNetlistBuild().currentPart = nullptr;
   if (result == kErrorOutOfMemory) throw std::bad_alloc();
   return result == kOk ? kOk : kErrorReported;
 }

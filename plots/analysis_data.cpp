@@ -414,7 +414,7 @@ bool AnalysisData::StepControlPoint(double& x, double& y) {
     const double xs = xv.im != 0.0 ? std::hypot(xv.re, xv.im) : xv.re;
     const double ys = yv.im != 0.0 ? std::hypot(yv.re, yv.im) : yv.re;
     if (!std::isfinite(xs) || !std::isfinite(ys)) return false;
-    x = graph.xAuto ? AxisFraction(xs, ExprEngine.fMin, ExprEngine.fMax, graph.xLinear)
+    x = graph.xAuto ? AxisFraction(xs, ExprValues().fMin, ExprValues().fMax, graph.xLinear)
                     : AxisFraction(xs, graph.xMin, graph.xMax, graph.xLinear);
     if (!graph.yAuto) {
       y = AxisFraction(ys, graph.yMin, graph.yMax, graph.yLinear);
@@ -478,12 +478,12 @@ int AnalysisData::EvaluateWaveformsAtPoint() {
           ShowMessage("E", error);
           error_ = kErrorReported;
         }
-        RunStopFlag = 1;
-        PendingRunKey = kEscapeKey;
+        RunFlags().stopFlag = 1;
+        RunFlags().pendingKey = kEscapeKey;
         return kErrorReported;
       }
       const char mark = axis == 0 ? graph.axisMarkX : 0;
-      if (mark == 'F' && kind_ == kKindTransient) value = Complex{ExprEngine.time, 0.0};
+      if (mark == 'F' && kind_ == kKindTransient) value = Complex{ExprValues().time, 0.0};
       if (mark == 'T' && kind_ == kKindAc) value = Complex{SweepValue(), 0.0};
       (axis == 0 ? graph.xValue : graph.yValue) = value;
       double used = value.re;
@@ -559,10 +559,10 @@ void AnalysisData::StoreGraphPoint(int graph_index, bool force) {
 PlotScaleContext AnalysisData::ScaleContext(bool write_rows) {
   PlotScaleContext context;
   context.analysisKind = kind_;
-  context.tMin = ExprEngine.tMin;
-  context.tMax = ExprEngine.tMax;
-  context.fMin = ExprEngine.fMin;
-  context.fMax = ExprEngine.fMax;
+  context.tMin = ExprValues().tMin;
+  context.tMax = ExprValues().tMax;
+  context.fMin = ExprValues().fMin;
+  context.fMax = ExprValues().fMax;
   context.sameYScales = sameYScales;
   if (write_rows && kind_ >= 0 && kind_ < kAnalysisKindCount) context.rows = &setups.kinds[static_cast<size_t>(kind_)];
   return context;

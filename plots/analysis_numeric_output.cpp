@@ -40,7 +40,7 @@ AnalysisNumericOutput::AnalysisNumericOutput(AnalysisData& data, NumericOutputSo
     : data_(data), source_(std::move(source)) {}
 
 int AnalysisNumericOutput::LineWidth() const {
-  return SimulationOptions.WIDTH > 0 ? SimulationOptions.WIDTH : kDefaultLineWidth;
+  return RunOptions().WIDTH > 0 ? RunOptions().WIDTH : kDefaultLineWidth;
 }
 
 int AnalysisNumericOutput::BeginAnalysis(int analysis_kind) {
@@ -107,11 +107,11 @@ void AnalysisNumericOutput::EndRun() {
                                                                             : kDcPoints);
   setup.delimiter = source_.delimiter;
   if (kind_ == kKindTransient) {
-    setup.start = ExprEngine.tMin;
-    setup.stop = ExprEngine.tMax;
+    setup.start = ExprValues().tMin;
+    setup.stop = ExprValues().tMax;
   } else if (kind_ == kKindAc) {
-    setup.start = ExprEngine.fMin;
-    setup.stop = ExprEngine.fMax;
+    setup.start = ExprValues().fMin;
+    setup.stop = ExprValues().fMax;
     const uint32_t step = (data_.setups.kinds[static_cast<size_t>(kind_)].options & kLimitsAcStepMask) >> kLimitsAcStepShift;
     setup.logSweep = step == 2;
   } else if (!data_.Store().Graphs().empty()) {

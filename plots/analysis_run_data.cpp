@@ -51,8 +51,8 @@ void AnalysisData::FailRunData(int error) {
   ShowMessage("E", error);
   error_ = kErrorReported;
   // The run stops as Esc stops it; the analysis then ends with the error shown here.
-  PendingRunKey = kEscapeKey;
-  RunStopFlag = 1;
+  RunFlags().pendingKey = kEscapeKey;
+  RunFlags().stopFlag = 1;
 }
 
 // Every Nth accepted point (N the save divisor) and the first point of each run are written;

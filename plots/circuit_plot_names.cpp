@@ -28,7 +28,7 @@ void NameSolution(AnalysisData& data, Circuit& circuit) {
   for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->IsNodeName() && text->node >= 0) data.nodeNames.emplace(text->text, text->node);
   }
-  for (const DeviceRecord* d = DeviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
+  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (instance.device != nullptr) data.partNames.emplace(instance.qualifiedName, instance.device);
   }

@@ -40,7 +40,7 @@ std::string ModelName(const DeviceRecord& device) {
 
 std::vector<const DeviceRecord*> Devices(int list) {
   std::vector<const DeviceRecord*> devices;
-  for (const DeviceRecord* d = DeviceLists[static_cast<size_t>(list)].items.head; d != nullptr; d = d->next) {
+  for (const DeviceRecord* d = RunDeviceLists()[static_cast<size_t>(list)].items.head; d != nullptr; d = d->next) {
     devices.push_back(d);
   }
   return devices;

@@ -33,9 +33,9 @@ RunDataRecordLayout BuildRunDataLayout(EngineState& state, const EngineSolutionV
     if (complete && base < state.charges.size()) layout.tail.push_back(&state.charges[base]);
   }
   if (complete) {
-    layout.tail.push_back(&ExprEngine.powerGenerated);
-    layout.tail.push_back(&ExprEngine.powerDissipated);
-    layout.tail.push_back(&ExprEngine.powerStored);
+    layout.tail.push_back(&ExprValues().powerGenerated);
+    layout.tail.push_back(&ExprValues().powerDissipated);
+    layout.tail.push_back(&ExprValues().powerStored);
   }
   std::vector<BoundDevice> devices;
   view.ListAllDevices(devices);

@@ -45,16 +45,16 @@ std::vector<WaveformRow> TextOutputRows(Circuit& circuit, int kind) {
   AnalysisSetupsTarget target(setups);
   CircuitBuildState& build = CircuitBuild(circuit);
   AnalysisSettingsTarget* previous = build.analysisSettings;
-  const int running = ExprEngine.runningAnalysisKind;
+  const int running = ExprValues().runningAnalysisKind;
   build.analysisSettings = &target;
-  ExprEngine.runningAnalysisKind = kind;
+  ExprValues().runningAnalysisKind = kind;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   defs.textOutputBuild = true;
   const bool read = FlattenCircuit(circuit, nullptr, 0) == 0;
   defs.textOutputBuild = false;
   ClearSimulationArrays(defs, kReleaseAfterSuccess);
   FinishSimulationRun(circuit);
-  ExprEngine.runningAnalysisKind = running;
+  ExprValues().runningAnalysisKind = running;
   build.analysisSettings = previous;
   return read ? setups.kinds[static_cast<size_t>(kind)].rows : std::vector<WaveformRow>{};
 }

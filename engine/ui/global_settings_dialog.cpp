@@ -103,7 +103,7 @@ bool CGlobalSettingsDlg::OnInitDialog() {
     ShowOptionText(*control, SimulationOptionTexts[row]);
     control->setEnabled(OptionRowEditable(row));
   }
-  Control(kDefaultButtonId)->setEnabled(ExprEngine.runningAnalysisKind == -1);
+  Control(kDefaultButtonId)->setEnabled(ExprValues().runningAnalysisKind == -1);
   (MethodSetting == kMethodGear ? gear_ : trapezoid_)->setChecked(true);
   return true;
 }

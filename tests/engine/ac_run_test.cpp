@@ -126,7 +126,7 @@ class AcLimitsTest : public ::testing::Test {
     ResetProgramState();
   }
   int Read(uint32_t method, const char* range, const char* points, AcSettings& settings) {
-    FatalRunError = 0;
+    RunFlags().fatalError = 0;
     inputs.options = method;
     inputs.limits[kAcFrequencyRange] = range;
     inputs.limits[kAcPoints] = points;

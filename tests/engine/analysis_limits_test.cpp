@@ -60,7 +60,7 @@ TEST(AnalysisLimits, AnUnreadableFieldIsReportedOnceAndCountsFallBackToFive) {
   texts[kTransientTimeRange] = "1u+";
   double tmax = 0, tmin = 0;
   EXPECT_NE(EvaluateLimitsField(kKindTransient, texts, kTransientTimeRange, &tmax, &tmin, nullptr, nullptr), 0);
-  EXPECT_EQ(FatalRunError, 1);
+  EXPECT_EQ(RunFlags().fatalError, 1);
   EXPECT_TRUE(results.PlottingStopped());
   // Later evaluations of the same run give 0 silently.
   texts[kTransientTimeRange] = "3";

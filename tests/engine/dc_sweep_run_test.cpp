@@ -45,7 +45,7 @@ class DcSweepRunTest : public SchematicCircuitTest {
     ResetRunControl();
     // The text pass gives an empty temperature field the program's temperature, 27 degrees
     // once the program has started an analysis.
-    ExprEngine.temp = 27.0;
+    ExprValues().temp = 27.0;
     circuit_.textArea = text;
     AnalysisRunDriver driver(circuit_);
     int result = driver.StartAnalysis(kKindDc);
@@ -81,9 +81,9 @@ class DcSweepRunTest : public SchematicCircuitTest {
   std::string LastMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages().back().text; }
 
   void TightTolerances() {
-    SimulationOptions.RELTOL = 1e-9;
-    SimulationOptions.VNTOL = 1e-12;
-    SimulationOptions.ABSTOL = 1e-18;
+    RunOptions().RELTOL = 1e-9;
+    RunOptions().VNTOL = 1e-12;
+    RunOptions().ABSTOL = 1e-18;
   }
 
   AnalysisData data;

@@ -95,7 +95,7 @@ TEST_F(DcSweepRangeTest, BadRangesAndEmptyListsAreReportedAgainstTheirField) {
     v.method = method;
     EXPECT_NE(EvaluateSweepRange(texts, kDcVariable1Range, v), kOk) << '"' << text << '"';
     EXPECT_EQ(sink_.Messages().size(), before + 1) << '"' << text << '"';
-    EXPECT_NE(FatalRunError, 0);
+    EXPECT_NE(RunFlags().fatalError, 0);
   }
 }
 

@@ -97,7 +97,7 @@ TEST(DeviceListTableTest, IntegratedStatesAreEachListsDevicesTimesItsStates) {
   EXPECT_EQ(CountIntegratedStates(), 0);
   for (DeviceListRow row : {kMosfetList, kMosfetList, kBipolarTransistorList, kCapacitorList, kResistorList,
                             kGaAsFetList, kJfetList, kInductorList, kDiodeList, kSineSourceList}) {
-    ASSERT_NE(ListAddNew(DeviceLists[row], 1), nullptr);
+    ASSERT_NE(ListAddNew(RunDeviceLists()[row], 1), nullptr);
   }
   EXPECT_EQ(CountIntegratedStates(), 2 * 7 + 5 + 1 + 3 + 2 + 1 + 1);
   ResetProgramState();
@@ -163,11 +163,11 @@ TEST_F(DeviceListTest, OutOfMemoryGivesNullAndLeavesTheListUnchanged) {
 TEST_F(DeviceListTest, InitAndClearCoverEveryList) {
   InitDeviceLists();
   for (int row = 0; row < kDeviceListCount; ++row) {
-    EXPECT_EQ(ListElementSize(DeviceLists[row]), DeviceListTable[row].elementSize);
-    ASSERT_NE(ListAddNew(DeviceLists[row], row), nullptr);
+    EXPECT_EQ(ListElementSize(RunDeviceLists()[row]), DeviceListTable[row].elementSize);
+    ASSERT_NE(ListAddNew(RunDeviceLists()[row], row), nullptr);
   }
   ClearAllDeviceLists();
-  for (const DeviceList& device_list : DeviceLists) EXPECT_EQ(device_list.items.count, 0);
+  for (const DeviceList& device_list : RunDeviceLists()) EXPECT_EQ(device_list.items.count, 0);
 }
 
 }  // namespace

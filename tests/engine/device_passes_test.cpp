@@ -88,7 +88,7 @@ class DevicePassesTest : public ::testing::Test {
   void TearDown() override { ClearAllDeviceLists(); }
 
   PatternDevice& AddDevice(int row, int a, int b) {
-    auto* d = static_cast<PatternDevice*>(ListAddNew(DeviceLists[row], 0));
+    auto* d = static_cast<PatternDevice*>(ListAddNew(RunDeviceLists()[row], 0));
     d->a = a;
     d->b = b;
     return *d;
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ElementOrderCheck, ::testing::ValuesIn(kFaultCa
 
 TEST_F(DevicePassesTest, KindWithoutRoutinesCannotBeSimulated) {
   AddDevice(kResistorList, 1, 2);
-  ListAddNew(DeviceLists[kDiodeList], 0);
+  ListAddNew(RunDeviceLists()[kDiodeList], 0);
   EXPECT_EQ(SetupAllDevices(state), kKindCannotBeSimulatedMessage);
   EXPECT_NE(LastErrorText().find("Devices of the kind 'diodes' cannot be simulated yet."),
             std::string::npos)

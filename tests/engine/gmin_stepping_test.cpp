@@ -35,7 +35,7 @@ int LoadStubbornResistors(EngineState& state, DeviceList& list) {
     stubborn.current = g;
     stubborn.conductances.push_back(g);
     if (g == 0.0) {
-      stubborn.refusing = !(stubborn.previous > 0.0 && stubborn.previous <= 1.5 * ExprEngine.gmin);
+      stubborn.refusing = !(stubborn.previous > 0.0 && stubborn.previous <= 1.5 * ExprValues().gmin);
     } else {
       stubborn.refusing = stubborn.previous > 0.0 && stubborn.previous / g > 20.0;
     }
@@ -67,7 +67,7 @@ class OperatingPointFallbackTest : public AnalogCircuitTest {
     ProgramMessageRoutes().sink = &sink;
     stubborn = {};
     resistor_setups = 0;
-    SimulationOptions.ITL1 = 8;
+    RunOptions().ITL1 = 8;
     inputs.quiet = false;
     inputs.options = kLimitsOperatingPoint | kLimitsOperatingPointOnly;
     inputs.limits[kTransientTimeRange] = "1m";
@@ -103,7 +103,7 @@ TEST_F(OperatingPointFallbackTest, GminSteppingRescuesWhatNewtonAndSourceSteppin
   EXPECT_TRUE(sink.Messages().empty());
   // The series of 5 steps (factors of 100) fails at its second solve; the series of 10 (factors
   // of 10) runs from 1e10 x GMIN down to GMIN, and the last solve has no extra conductance.
-  const double gmin = ExprEngine.gmin;
+  const double gmin = ExprValues().gmin;
   ASSERT_EQ(stubborn.conductances.size(), 2u + 11u + 1u);
   EXPECT_NEAR(stubborn.conductances[0], gmin * 1e10, gmin * 1e-2);
   EXPECT_NEAR(stubborn.conductances[1], gmin * 1e8, gmin * 1e-4);

@@ -35,7 +35,7 @@ class RunControlTest : public ::testing::Test {
     ProgramMessageRoutes().sink = &sink;
     inputs.messageOwner = &plot_window;
     status.SetClock(1000.0);
-    RunStartTime = 1000.0;
+    RunFlags().startTime = 1000.0;
     SetRunStatus(&status);
   }
   void TearDown() override {
@@ -65,7 +65,7 @@ TEST_F(RunControlTest, KeyboardIsReadOnlyOnEveryNthCall) {
 TEST_F(RunControlTest, EscStopsTheRunAndStaysPending) {
   status.ScriptKeys({kEscapeKey});
   EXPECT_EQ(PollRunKeys(nullptr, 1), kEscapeKey);
-  EXPECT_EQ(RunStopFlag, 1);
+  EXPECT_EQ(RunFlags().stopFlag, 1);
   for (int call = 0; call < 3; ++call) EXPECT_EQ(PollRunKeys(nullptr, 1), kEscapeKey);
   EXPECT_EQ(status.KeyReads(), 1);
 }
@@ -74,17 +74,17 @@ TEST_F(RunControlTest, PTogglesPlotUpdatesOnceAndIsConsumed) {
   status.ScriptKeys({'p', 'P'});
   EXPECT_EQ(PollRunKeys(kDrawTarget, 1), 0);
   EXPECT_FALSE(results.PlotUpdates());
-  EXPECT_EQ(PendingRunKey, 0);
+  EXPECT_EQ(RunFlags().pendingKey, 0);
   EXPECT_EQ(PollRunKeys(kDrawTarget, 1), 0);
   EXPECT_TRUE(results.PlotUpdates());
   EXPECT_EQ(status.KeyReads(), 2);
-  EXPECT_EQ(RunStopFlag, 0);
+  EXPECT_EQ(RunFlags().stopFlag, 0);
 }
 
 TEST_F(RunControlTest, PWithoutDrawTargetStaysPendingAndOtherKeysAreDropped) {
   status.ScriptKeys({'x', 'P'});
   EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
-  EXPECT_EQ(PendingRunKey, 0);
+  EXPECT_EQ(RunFlags().pendingKey, 0);
   EXPECT_EQ(PollRunKeys(nullptr, 1), 'P');
   EXPECT_EQ(PollRunKeys(nullptr, 1), 'P');
   EXPECT_EQ(status.KeyReads(), 2);
@@ -99,20 +99,20 @@ TEST_F(RunControlTest, QuietRunsAndRunModeThreeReadNoKeys) {
   inputs.plotRunMode = 3;
   EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
   EXPECT_EQ(status.KeyReads(), 0);
-  EXPECT_EQ(RunStopFlag, 0);
+  EXPECT_EQ(RunFlags().stopFlag, 0);
 }
 
 TEST_F(RunControlTest, CpuTimeLimitStopsTheRunWithItsMessage) {
   SimulationOptionTexts[FindSimulationOption("CPTIME")] = "10";
   LoadSimulationOptions(true);
-  status.SetClock(RunStartTime + 10.0);  // at the limit: the run goes on
+  status.SetClock(RunFlags().startTime + 10.0);  // at the limit: the run goes on
   EXPECT_EQ(PollRunKeys(nullptr, 1), 0);
   EXPECT_TRUE(sink.Messages().empty());
 
   inputs.plotRunMode = 3;  // the limit holds even when no keys are read
-  status.SetClock(RunStartTime + 10.5);
+  status.SetClock(RunFlags().startTime + 10.5);
   EXPECT_EQ(PollRunKeys(nullptr, 1), kEscapeKey);
-  EXPECT_EQ(RunStopFlag, 1);
+  EXPECT_EQ(RunFlags().stopFlag, 1);
   ASSERT_EQ(sink.Messages().size(), 1u);
   EXPECT_EQ(sink.Messages()[0].text.rfind("CPTIME exceeded. Aborting the run.", 0), 0u);
   EXPECT_EQ(sink.Messages()[0].message_id, kErrorCpuTimeLimit);
@@ -131,14 +131,14 @@ TEST_F(RunControlTest, RunErrorIsShownOnceOverTheLimitsDialogAtItsField) {
   EXPECT_EQ(results.FocusedLimitsField(), 2);
   EXPECT_TRUE(results.PlottingStopped());
   EXPECT_FALSE(results.LastRunCompleted());
-  EXPECT_EQ(FatalRunError, 1);
+  EXPECT_EQ(RunFlags().fatalError, 1);
 
   ReportRunError(kLocateWaveformRow, 1, "", kErrorOutOfMemory);
   EXPECT_EQ(sink.Messages().size(), 1u);
   EXPECT_EQ(results.EraseCount(), 2);
   EXPECT_EQ(results.LimitsDialogOpened(), 1);
   EXPECT_FALSE(results.FocusedWaveformRow().has_value());
-  EXPECT_EQ(FatalRunError, 1);
+  EXPECT_EQ(RunFlags().fatalError, 1);
 }
 
 TEST_F(RunControlTest, RunErrorOwnerAndLocationFollowTheRunMode) {
@@ -164,7 +164,7 @@ TEST_F(RunControlTest, RunErrorOwnerAndLocationFollowTheRunMode) {
     case_inputs.quiet = c.quiet;
     case_inputs.plotRunMode = c.run_mode;
     const CurrentRunScope case_run(case_inputs, case_results);
-    FatalRunError = 0;
+    RunFlags().fatalError = 0;
     const std::array<MessageArg, 3> args{"X1", "V(X1)", ""};
     ReportRunErrorEx(kLocateWaveformRow, 4, "", 10402, args);
     ASSERT_EQ(case_sink.Messages().size(), 1u) << "mode " << c.run_mode;
@@ -173,13 +173,13 @@ TEST_F(RunControlTest, RunErrorOwnerAndLocationFollowTheRunMode) {
     EXPECT_EQ(case_results.LimitsDialogOpened(), c.dialog_opens ? 1 : 0);
     EXPECT_EQ(case_results.FocusedWaveformRow().has_value(), c.dialog_opens);
     EXPECT_EQ(case_results.EraseCount(), c.quiet ? 0 : 1);
-    EXPECT_EQ(FatalRunError, c.fatal_flag);
+    EXPECT_EQ(RunFlags().fatalError, c.fatal_flag);
     EXPECT_EQ(case_results.LastRunCompleted(), c.last_run_completed);
   }
 }
 
 TEST_F(RunControlTest, AnalysisStatusNamesTheRunningKind) {
-  ExprEngine.runningAnalysisKind = 1;
+  ExprValues().runningAnalysisKind = 1;
   ShowAnalysisStatus();
   EXPECT_EQ(status.ModeTextShown(), 1);
   EXPECT_EQ(status.StatusPrompts(), std::vector<std::string>{"Running AC Analysis."});

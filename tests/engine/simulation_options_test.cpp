@@ -63,16 +63,16 @@ TEST_F(SimulationOptionsTest, RowsReadTheFieldsOfTheRecordsGiven) {
 }
 
 TEST_F(SimulationOptionsTest, DefaultsGiveTheEngineValues) {
-  EXPECT_DOUBLE_EQ(SimulationOptions.ABSTOL, 1e-12);
-  EXPECT_DOUBLE_EQ(SimulationOptions.CHGTOL, 1e-14);
-  EXPECT_DOUBLE_EQ(SimulationOptions.CPTIME, 1e9);
-  EXPECT_DOUBLE_EQ(SimulationOptions.DIGFREQ, 1e10);
-  EXPECT_EQ(SimulationOptions.DIGERRLIMIT, 10000);
-  EXPECT_DOUBLE_EQ(ExprEngine.gmin, 1e-12);
-  EXPECT_EQ(SimulationOptions.ITL1, 100);
-  EXPECT_EQ(SimulationOptions.PRIVATEANALOG, 1);
-  EXPECT_DOUBLE_EQ(SimulationOptions.VNTOL, 1e-6);
-  EXPECT_EQ(MethodInUse, kMethodTrapezoid);
+  EXPECT_DOUBLE_EQ(RunOptions().ABSTOL, 1e-12);
+  EXPECT_DOUBLE_EQ(RunOptions().CHGTOL, 1e-14);
+  EXPECT_DOUBLE_EQ(RunOptions().CPTIME, 1e9);
+  EXPECT_DOUBLE_EQ(RunOptions().DIGFREQ, 1e10);
+  EXPECT_EQ(RunOptions().DIGERRLIMIT, 10000);
+  EXPECT_DOUBLE_EQ(ExprValues().gmin, 1e-12);
+  EXPECT_EQ(RunOptions().ITL1, 100);
+  EXPECT_EQ(RunOptions().PRIVATEANALOG, 1);
+  EXPECT_DOUBLE_EQ(RunOptions().VNTOL, 1e-6);
+  EXPECT_EQ(RunMethodInUse(), kMethodTrapezoid);
 }
 
 TEST_F(SimulationOptionsTest, OutOfRangeValuesAreClampedAndTheirTextsRewritten) {
@@ -106,7 +106,7 @@ TEST_F(SimulationOptionsTest, OutOfRangeValuesAreClampedAndTheirTextsRewritten) 
 }
 
 TEST_F(SimulationOptionsTest, DuringARunOnlyChangeableRowsAreLoaded) {
-  ExprEngine.runningAnalysisKind = 0;
+  ExprValues().runningAnalysisKind = 0;
   EXPECT_FALSE(OptionRowEditable(Row("GMIN")));
   EXPECT_FALSE(OptionRowEditable(Row("DIGFREQ")));
   EXPECT_TRUE(OptionRowEditable(Row("RELTOL")));
@@ -118,11 +118,11 @@ TEST_F(SimulationOptionsTest, DuringARunOnlyChangeableRowsAreLoaded) {
   Text("RELTOL") = "1u";
   MethodSetting = kMethodGear;
   LoadSimulationOptions(false);
-  EXPECT_DOUBLE_EQ(ExprEngine.gmin, 1e-12);
-  EXPECT_DOUBLE_EQ(SimulationOptions.RELTOL, 1e-6);
-  EXPECT_EQ(MethodInUse, kMethodGear);
+  EXPECT_DOUBLE_EQ(ExprValues().gmin, 1e-12);
+  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1e-6);
+  EXPECT_EQ(RunMethodInUse(), kMethodGear);
 
-  ExprEngine.runningAnalysisKind = -1;
+  ExprValues().runningAnalysisKind = -1;
   EXPECT_TRUE(OptionRowEditable(Row("GMIN")));
 }
 
@@ -130,12 +130,12 @@ TEST_F(SimulationOptionsTest, DefaultTextsFillEmptyTextsOrAll) {
   Text("RELTOL") = "";
   Text("ABSTOL") = "5p";
   MethodSetting = kMethodGear;
-  MaxTimeStepOption = 1e-6;
+  RunMaxTimeStep() = 1e-6;
   SetDefaultOptionTexts(kDefaultEmptyTexts);
   EXPECT_EQ(Text("RELTOL"), "1m");
   EXPECT_EQ(Text("ABSTOL"), "5p");
   EXPECT_EQ(MethodSetting, kMethodGear);
-  EXPECT_EQ(MaxTimeStepOption, 0.0);
+  EXPECT_EQ(RunMaxTimeStep(), 0.0);
 
   SetDefaultOptionTexts(kDefaultEveryText);
   EXPECT_EQ(Text("ABSTOL"), "1pA");
@@ -182,11 +182,11 @@ TEST_F(SimulationOptionsSectionTest, WrittenSectionReadsBackTheSameSettings) {
   ResetSimulationOptions();
   EXPECT_EQ(ReadSection(folder.Path("qntr.dat")), "[Next]");
   EXPECT_EQ(Text("RELTOL"), "100u");
-  EXPECT_DOUBLE_EQ(SimulationOptions.RELTOL, 1e-4);
+  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1e-4);
   EXPECT_EQ(Text("ITL4"), "1");
-  EXPECT_EQ(SimulationOptions.DIGINITSTATE, 2);
+  EXPECT_EQ(RunOptions().DIGINITSTATE, 2);
   EXPECT_EQ(MethodSetting, kMethodGear);
-  EXPECT_EQ(MethodInUse, kMethodGear);
+  EXPECT_EQ(RunMethodInUse(), kMethodGear);
 }
 
 TEST_F(SimulationOptionsSectionTest, ReadsKeysWithoutRegardToCaseAndKeepsLongTextsShort) {
@@ -203,9 +203,9 @@ TEST_F(SimulationOptionsSectionTest, ReadsKeysWithoutRegardToCaseAndKeepsLongTex
                               "Method=") + c.method + "\n[Other]\nRELTOL=9\n");
     EXPECT_EQ(ReadSection(path), "[Other]");
     EXPECT_EQ(MethodSetting, c.expected) << c.method;
-    EXPECT_DOUBLE_EQ(SimulationOptions.RELTOL, 1e-6);
+    EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1e-6);
     EXPECT_EQ(Text("CPTIME"), "12345678901234");
-    EXPECT_DOUBLE_EQ(SimulationOptions.CPTIME, 12345678901234.0);
+    EXPECT_DOUBLE_EQ(RunOptions().CPTIME, 12345678901234.0);
     EXPECT_EQ(Text("ABSTOL"), "1");  // clamped to its maximum
   }
 }
@@ -239,7 +239,7 @@ TEST_F(SimulationOptionsTest, OlderRecordReadsTextsFormatsAndRecalc) {
     in.Close();
     EXPECT_EQ(Text("RELTOL"), c.reltol) << c.file;
     if (c.result != kOk) continue;
-    EXPECT_DOUBLE_EQ(SimulationOptions.ABSTOL, c.abstol) << c.file;
+    EXPECT_DOUBLE_EQ(RunOptions().ABSTOL, c.abstol) << c.file;
     EXPECT_EQ(tag_format.code, "4E");
     EXPECT_EQ(node_format.code, "2");
     EXPECT_EQ(recalc, 1);

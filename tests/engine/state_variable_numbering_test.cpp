@@ -19,12 +19,12 @@ struct BranchDevice : DeviceRecord {
 class StateVariableNumberingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (DeviceList& list : DeviceLists) list.makeRecord = &MakeDeviceRecord<BranchDevice>;
+    for (DeviceList& list : RunDeviceLists()) list.makeRecord = &MakeDeviceRecord<BranchDevice>;
   }
   void TearDown() override { ResetProgramState(); }
 
   BranchDevice* Add(DeviceListRow row, int rows) {
-    auto* device = static_cast<BranchDevice*>(ListAddNew(DeviceLists[row], 1));
+    auto* device = static_cast<BranchDevice*>(ListAddNew(RunDeviceLists()[row], 1));
     device->rows = rows;
     return device;
   }
@@ -51,9 +51,9 @@ TEST_F(StateVariableNumberingTest, BranchesFollowTheNodesAndInductorsListByList)
   EXPECT_EQ(line->firstRow, 13);
   EXPECT_EQ(dac->firstRow, 15);
 
-  ExprEngine.runningAnalysisKind = 1;
+  ExprValues().runningAnalysisKind = 1;
   EXPECT_EQ(CountStateVariables(5), 30);
-  ExprEngine.runningAnalysisKind = 0;
+  ExprValues().runningAnalysisKind = 0;
   EXPECT_EQ(CountStateVariables(5), 15);
 }
 

@@ -40,9 +40,9 @@ class TransientRunTest : public AnalogCircuitTest {
  protected:
   void SetUp() override {
     AnalogCircuitTest::SetUp();
-    SimulationOptions.RELTOL = 1e-5;
-    SimulationOptions.VNTOL = 1e-9;
-    SimulationOptions.ABSTOL = 1e-14;
+    RunOptions().RELTOL = 1e-5;
+    RunOptions().VNTOL = 1e-9;
+    RunOptions().ABSTOL = 1e-14;
     // A quiet run stops at the operating point; these runs go on through time.
     inputs.quiet = false;
   }
@@ -125,7 +125,7 @@ TEST_F(TransientRunTest, AnEmptyOrReversedTimeRangeIsIllegal) {
   for (const char* range : {"1m,1m", "1m,2m", "0", "-1"}) {
     ResetRunControl();
     EXPECT_EQ(Run(1, range, "", true), kErrorReported) << range;
-    EXPECT_EQ(FatalRunError, 1) << range;
+    EXPECT_EQ(RunFlags().fatalError, 1) << range;
   }
 }
 
@@ -133,9 +133,9 @@ TEST_F(TransientRunTest, PointsThatNeverConvergeAreRetriedUntilTheStepIsTooSmall
   AddVoltageSource(1, 0, 1.0);
   AddResistor(1, 2, 1000.0);
   AddCapacitor(2, 0, 1e-6);
-  SimulationOptions.ITL4 = 1;  // no time point can converge in one iteration
+  RunOptions().ITL4 = 1;  // no time point can converge in one iteration
   EXPECT_EQ(Run(2, "5m", "10u", true), kErrorReported);
-  EXPECT_EQ(FatalRunError, 1);
+  EXPECT_EQ(RunFlags().fatalError, 1);
   // Each retry cuts the step by eight: 18 of them take the first step below the minimum step.
   EXPECT_EQ(loop.rejections, 18);
   // Only the operating point was accepted.
@@ -395,7 +395,7 @@ TEST_F(TransientRunTest, TemperaturesBeyondTenThousandDegreesAreIllegal) {
     ResetRunControl();
     inputs.limits[kTransientTemperature] = field;
     EXPECT_EQ(Run(1, "1m", "", true), ok ? kOk : kErrorReported) << field;
-    EXPECT_EQ(FatalRunError, ok ? 0 : 1) << field;
+    EXPECT_EQ(RunFlags().fatalError, ok ? 0 : 1) << field;
   }
 }
 

@@ -106,7 +106,7 @@ TEST_F(ExprEvaluatorTest, ASingleValueIsReadWithoutTheStack) {
   circuit.solution[1] = -2;
   ASSERT_EQ(EvaluateExpression(expr, &value), kOk);
   EXPECT_EQ(value.re, -2);
-  ExprEngine.time = 3e-6;
+  ExprValues().time = 3e-6;
   ASSERT_EQ(Evaluate("TIME", value), kOk);
   EXPECT_EQ(value.re, 3e-6);
   ASSERT_EQ(Evaluate("V(A,B)/2", value), kOk);
@@ -119,7 +119,7 @@ TEST_F(ExprEvaluatorTest, ASingleValueIsReadWithoutTheStack) {
 }
 
 TEST_F(ExprEvaluatorTest, ModByZeroIsAFloatingPointFaultWithResultOne) {
-  ExprEngine.temp = 0;
+  ExprValues().temp = 0;
   Complex value;
   EXPECT_EQ(Evaluate("7 MOD TEMP", value), kErrorPendingText);
   EXPECT_EQ(LastErrorId(), 15003);
@@ -129,13 +129,13 @@ TEST_F(ExprEvaluatorTest, ModByZeroIsAFloatingPointFaultWithResultOne) {
 }
 
 TEST_F(ExprEvaluatorTest, AFaultNoticedAfterwardsKeepsTheComputedValue) {
-  ExprEngine.temp = 1e200;
+  ExprValues().temp = 1e200;
   Complex value;
   EXPECT_EQ(Evaluate("TEMP*TEMP", value), kErrorPendingText);
   EXPECT_THAT(LastErrorText(), EndsWith("Floating point 'overflow'."));
   EXPECT_TRUE(std::isinf(value.re));
   // Flags that earlier computations left are not this evaluation's faults.
-  ExprEngine.temp = 2;
+  ExprValues().temp = 2;
   volatile double tiny = 1e-300;
   volatile double underflow = tiny * tiny;
   (void)underflow;
@@ -189,12 +189,12 @@ TEST_F(ExprEvaluatorTest, HistorySlotsReachTheFunctionBodyAsAddresses) {
     frame.top -= 2;
   };
   SetExprEvaluatorHooks(hooks);
-  ExprEngine.time = 1;
+  ExprValues().time = 1;
   Complex value;
   ASSERT_EQ(Evaluate("DEL(TIME)", value), kOk);
   EXPECT_EQ(value.re, 1);
   ASSERT_EQ(UpdateExpressionHistory(expr, 0), kOk);
-  ExprEngine.time = 1.25;
+  ExprValues().time = 1.25;
   ASSERT_EQ(EvaluateExpression(expr, &value), kOk);
   EXPECT_EQ(value.re, 0.25);
 }
@@ -210,7 +210,7 @@ TEST_F(ExprEvaluatorTest, DspExpressionsRecordPointsAndHandTheFunctionToThePlot)
 
   Complex value;
   for (double t : {0.0, 1.0, 2.0}) {
-    ExprEngine.time = t;
+    ExprValues().time = t;
     ASSERT_EQ(EvaluateExpression(expr, &value, &vector), kOk);
     EXPECT_EQ(value.re, 0);  // recording gives no value
   }
@@ -220,7 +220,7 @@ TEST_F(ExprEvaluatorTest, DspExpressionsRecordPointsAndHandTheFunctionToThePlot)
 
   vector.replay = true;
   vector.replayPointIndex = 1;
-  ExprEngine.time = 1;
+  ExprValues().time = 1;
   ASSERT_EQ(EvaluateExpression(expr, &value, &vector), kOk);
   EXPECT_EQ(vector.dspOpcode, kOpFft);
   EXPECT_EQ(value.re, 2);
@@ -232,7 +232,7 @@ TEST_F(ExprEvaluatorTest, DspExpressionsRecordPointsAndHandTheFunctionToThePlot)
 TEST_F(ExprEvaluatorTest, ANestedEvaluationLeavesItsCallersStackAlone) {
   static CRPNHeader inner;
   ASSERT_EQ(CompileQuietly("TEMP*(TEMP+1)", inner, kExprInTransient), kOk);
-  ExprEngine.temp = 2;
+  ExprValues().temp = 2;
   ExprEvaluatorHooks hooks;
   hooks.function = [](ExprEvalFrame& frame) {
     Complex value;

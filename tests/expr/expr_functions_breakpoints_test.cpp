@@ -12,7 +12,7 @@ namespace {
 
 TEST(ExprBreakpointsTest, StepsAndImpulsesScheduleTheirCorners) {
   ResetProgramState();
-  ExprEngine.runningAnalysisKind = 0;
+  ExprValues().runningAnalysisKind = 0;
   std::vector<int64_t> ticks;
   // Ticks of a quarter second from 0; scheduling tick 13 fails.
   BreakpointTarget target{0.0, 0.25, [&](int64_t tick) {
@@ -46,7 +46,7 @@ TEST(ExprBreakpointsTest, StepsAndImpulsesScheduleTheirCorners) {
   ticks.clear();
   EXPECT_EQ(ScheduleAllExpressionBreakpoints(expressions, target), kOk);
   EXPECT_EQ(ticks, (std::vector<int64_t>{2, 2}));
-  ExprEngine.runningAnalysisKind = 1;  // not a transient run: nothing
+  ExprValues().runningAnalysisKind = 1;  // not a transient run: nothing
   ticks.clear();
   EXPECT_EQ(ScheduleAllExpressionBreakpoints(expressions, target), kOk);
   EXPECT_TRUE(ticks.empty());

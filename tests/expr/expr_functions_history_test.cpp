@@ -22,13 +22,13 @@ class HistoryRun {
   HistoryRun(const std::string& text, int kind) : kind_(kind) {
     const uint32_t mask = (kind == 1 ? kExprInAc : kExprInTransient) | kExprInPlotLimits;
     EXPECT_EQ(CompileQuietly(text, expr_, mask), kOk) << text << ": " << LastErrorText();
-    ExprEngine.runningAnalysisKind = kind;
+    ExprValues().runningAnalysisKind = kind;
   }
 
   // The value at the next accepted point with X = x; `repeats` extra evaluations at the point
   // (Newton iterations) must not change it.
   double At(double x, int repeats = 0) {
-    (kind_ == 1 ? ExprEngine.frequency : ExprEngine.time) = x;
+    (kind_ == 1 ? ExprValues().frequency : ExprValues().time) = x;
     if (first_) UpdateExpressionHistory(expr_, kHistoryReset);
     first_ = false;
     Complex value;
@@ -50,10 +50,10 @@ class ExprHistoryTest : public ::testing::Test {
   void SetUp() override {
     InstallExprFunctionHooks();
     ResetProgramState();
-    ExprEngine.tMin = 0;
-    ExprEngine.tMax = 1;
-    ExprEngine.fMin = 100;
-    ExprEngine.fMax = 10000;
+    ExprValues().tMin = 0;
+    ExprValues().tMax = 1;
+    ExprValues().fMin = 100;
+    ExprValues().fMax = 10000;
   }
   void TearDown() override { ResetProgramState(); }
 };

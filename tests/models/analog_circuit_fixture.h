@@ -57,7 +57,7 @@ class AnalogCircuitTest : public ::testing::Test {
 
   template <class Record>
   Record& Add(DeviceListRow row) {
-    DeviceRecord* record = ListAddNew(DeviceLists[row], 0);
+    DeviceRecord* record = ListAddNew(RunDeviceLists()[row], 0);
     EXPECT_NE(record, nullptr);
     return *static_cast<Record*>(record);
   }
@@ -83,7 +83,7 @@ class AnalogCircuitTest : public ::testing::Test {
     l.plusNode = a;
     l.minusNode = b;
     l.baseInductance = l.value = henries;
-    l.branchOrdinal = DeviceLists[kInductorList].items.count;
+    l.branchOrdinal = RunDeviceLists()[kInductorList].items.count;
     l.stateIndex = 4 * states_++;
     return l;
   }
@@ -132,7 +132,7 @@ class AnalogCircuitTest : public ::testing::Test {
     state.loadMode = kLoadJunctionInit;
     state.loadCount = 0;
     state.solveCount = 0;
-    return NewtonIterate(state, nullptr, SimulationOptions.ITL1, ExprEngine.gmin);
+    return NewtonIterate(state, nullptr, RunOptions().ITL1, ExprValues().gmin);
   }
 
   double V(int node) const { return state.solution[static_cast<size_t>(node)]; }

@@ -54,14 +54,14 @@ TEST(DeviceKindTableTest, KindsWithRoutines) {
 TEST(DeviceKindTableTest, InstallingGivesTheListsTheirRecords) {
   InitDeviceLists();
   InstallModelDeviceKinds();
-  EXPECT_EQ(DeviceLists[kCapacitorList].elementSize, sizeof(Capacitor));
+  EXPECT_EQ(RunDeviceLists()[kCapacitorList].elementSize, sizeof(Capacitor));
   EXPECT_EQ(DeviceKindOf(kInductorList)->load, &LoadInductorsAndCores);
-  DeviceRecord* record = ListAddNew(DeviceLists[kResistorList], 7);
+  DeviceRecord* record = ListAddNew(RunDeviceLists()[kResistorList], 7);
   ASSERT_NE(dynamic_cast<Resistor*>(record), nullptr);
   EXPECT_EQ(static_cast<Resistor*>(record)->temperatureFactor, 1.0);
   ClearAllDeviceLists();
   // A kind without its own record keeps the base one.
-  EXPECT_EQ(DeviceLists[kLossyTransmissionLineList].elementSize, sizeof(DeviceRecord));
+  EXPECT_EQ(RunDeviceLists()[kLossyTransmissionLineList].elementSize, sizeof(DeviceRecord));
 }
 
 // The passes walk the kinds in the engine's fixed orders; the element order of the matrix (and

@@ -27,7 +27,7 @@ std::vector<double> DiodeModel(const std::map<int, double>& given, double t = 27
   for (size_t row = 0; row < kDiodeParams.size(); ++row) values[row] = kDiodeParams[row].defaultValue;
   for (const auto& [row, value] : given) values[static_cast<size_t>(row)] = value;
   ModelPrepOptions options;
-  options.gmin = ExprEngine.gmin;
+  options.gmin = ExprValues().gmin;
   PrepareDiodeModel(values, options);
   UpdateDiodeModelTemperature(values, t, options);
   return values;
@@ -37,7 +37,7 @@ class DiodeTest : public AnalogCircuitTest {
  protected:
   void SetUp() override {
     AnalogCircuitTest::SetUp();
-    ExprEngine.gmin = 1e-12;
+    ExprValues().gmin = 1e-12;
   }
   DiodeDevice& AddDiode(int anode, int cathode, const std::vector<double>& model,
                         int internal = -1) {
@@ -46,14 +46,14 @@ class DiodeTest : public AnalogCircuitTest {
     d.cathodeNode = cathode;
     d.internalAnodeNode = internal < 0 ? anode : internal;
     d.model = model.data();
-    d.index = DeviceLists[kDiodeList].items.count;
+    d.index = RunDeviceLists()[kDiodeList].items.count;
     d.stateIndex = 4 * states_++;
     return d;
   }
   void CompareWithNgspice(double t) {
-    SimulationOptions.RELTOL = 1e-9;
-    SimulationOptions.VNTOL = 1e-12;
-    SimulationOptions.ABSTOL = 1e-18;
+    RunOptions().RELTOL = 1e-9;
+    RunOptions().VNTOL = 1e-12;
+    RunOptions().ABSTOL = 1e-18;
     AddVoltageSource(1, 0, 5.0);
     AddResistor(1, 2, 1000.0);
     model_ = DiodeModel({{diode_slot::kIs, 1e-14}, {diode_slot::kN, 1.5}, {diode_slot::kRs, 10.0}, {diode_slot::kCjo, 1e-12}}, t);
@@ -171,7 +171,7 @@ TEST_F(DiodeTest, CurrentAndConductanceFollowTheDiodeEquations) {
   for (size_t i = 0; i < models.size(); ++i) {
     double id = 0;
     double gd = 0;
-    ExpectedCurrent(models[i], voltages[i], ExprEngine.gmin, id, gd);
+    ExpectedCurrent(models[i], voltages[i], ExprValues().gmin, id, gd);
     const char* what = kCurrentCases[i % cases].what;
     EXPECT_NEAR(diodes[i]->id, id, 1e-12 * std::fabs(id)) << what << " at " << temperatures[i];
     EXPECT_NEAR(diodes[i]->gd, gd, 1e-12 * std::fabs(gd)) << what << " at " << temperatures[i];
@@ -259,7 +259,7 @@ TEST_F(DiodeTest, SmallSignalLoadSetsTheCapacitanceAndStampsNothing) {
   state.loadMode = kLoadSmallSignal;
   ASSERT_EQ(LoadAllDevices(state), kOk) << LastErrorText();
   // Below -5 vte the junction conducts -IS, so its conductance is IS / 1 V.
-  const double gd = 1e-14 + ExprEngine.gmin;
+  const double gd = 1e-14 + ExprValues().gmin;
   EXPECT_NEAR(d.junctionCap, 2e-12 / std::sqrt(2.0) + 1e-9 * gd, 1e-24);
   EXPECT_EQ(state.rightHandSide[1], 0.0);
 }
@@ -366,9 +366,9 @@ namespace {
 // feeds a 1 kOhm load through four diodes. The load voltage is never below zero, peaks two diode
 // drops below the source in both half cycles, and follows ngspice's waveform.
 TEST_F(DiodeTest, BridgeRectifierTransient) {
-  SimulationOptions.RELTOL = 1e-5;
-  SimulationOptions.VNTOL = 1e-9;
-  SimulationOptions.ABSTOL = 1e-14;
+  RunOptions().RELTOL = 1e-5;
+  RunOptions().VNTOL = 1e-9;
+  RunOptions().ABSTOL = 1e-14;
   model_ = DiodeModel({{diode_slot::kIs, 1e-14}, {diode_slot::kCjo, 5e-12}, {diode_slot::kTt, 1e-8}});
   IndependentSource& source = AddVoltageSource(1, 2, 0.0);
   source.wave.waveKind = kWaveSin;

@@ -72,7 +72,7 @@ class MagneticCoreTest : public AnalogCircuitTest {
 // symmetric about the origin, and whose tips reach the anhysteretic curve near saturation. The
 // winding voltage is the derivative of its flux N mu0 M A.
 TEST_F(MagneticCoreTest, SineDriveTracesAHysteresisLoop) {
-  SimulationOptions.RELTOL = 1e-4;
+  RunOptions().RELTOL = 1e-4;
   IndependentSource& drive = AddCurrentSource(0, 1, 0.0);
   drive.wave.waveKind = kWaveSin;
   drive.wave.params = {0.0, 2.0, 50.0, 0.0, 0.0, 0.0};
@@ -179,7 +179,7 @@ TEST_F(MagneticCoreTest, StatesSaveAndRestoreFivePerCore) {
   a.acceptedM = 4.0;
   a.slopeMemory = 5.0;
   b.acceptedM = 9.0;
-  DeviceList& cores = DeviceLists[kMutualInductanceList];
+  DeviceList& cores = RunDeviceLists()[kMutualInductanceList];
   std::vector<double> saved;
   EXPECT_EQ(SaveRestoreCoreStates(cores, saved, 2), 10);
   EXPECT_TRUE(saved.empty());

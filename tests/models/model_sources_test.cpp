@@ -117,16 +117,16 @@ TEST_F(ModelSourcesTest, StepLimitIsATenthOfTheShortestSinePeriod) {
   std::array<double, kMaxWaveParams> fast_model = sin;
   fast_model[0] = 4e3;
   fast.model = fast_model.data();
-  EXPECT_DOUBLE_EQ(SineSourceStepLimit(state, DeviceLists[kSineSourceList]), 0.1 / 4e3);
+  EXPECT_DOUBLE_EQ(SineSourceStepLimit(state, RunDeviceLists()[kSineSourceList]), 0.1 / 4e3);
   fast_model[0] = 0;  // no frequency, no limit
-  EXPECT_DOUBLE_EQ(SineSourceStepLimit(state, DeviceLists[kSineSourceList]), 0.1 / 1e3);
+  EXPECT_DOUBLE_EQ(SineSourceStepLimit(state, RunDeviceLists()[kSineSourceList]), 0.1 / 1e3);
 }
 
 TEST_F(ModelSourcesTest, PulseCornersOfEveryPeriodAreQueued) {
   MakeCircuit();
   TimeEventQueue queue;
   queue.base.Set(0.0, 25e-6);
-  ASSERT_EQ(QueuePulseSourceBreakpoints(state, DeviceLists[kPulseSourceList], TransientTimes{0.0, 25e-6, 1e-6},
+  ASSERT_EQ(QueuePulseSourceBreakpoints(state, RunDeviceLists()[kPulseSourceList], TransientTimes{0.0, 25e-6, 1e-6},
                                         queue),
             kOk);
   std::vector<double> times;

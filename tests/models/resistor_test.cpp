@@ -69,8 +69,8 @@ TEST_F(ResistorTest, ZeroValueIsLoadedWithRmin) {
   Resistor& r = AddResistor(1, 0, 0.0);
   AddCurrentSource(0, 1, 1.0);
   ASSERT_EQ(Build(1), kOk);
-  EXPECT_EQ(r.value, SimulationOptions.RMIN);
-  EXPECT_EQ(r.resistance, SimulationOptions.RMIN);
+  EXPECT_EQ(r.value, RunOptions().RMIN);
+  EXPECT_EQ(r.resistance, RunOptions().RMIN);
 }
 
 TEST_F(ResistorTest, ModelMultiplierScalesTheResistance) {
@@ -91,7 +91,7 @@ TEST_F(ResistorTest, IterationLimitOfOneFailsWithoutSolving) {
   ASSERT_EQ(Build(1), kOk);
   state.loadMode = kLoadJunctionInit;
   state.solveCount = 0;
-  EXPECT_EQ(NewtonIterate(state, nullptr, 1, ExprEngine.gmin), kErrorFailedToConverge);
+  EXPECT_EQ(NewtonIterate(state, nullptr, 1, ExprValues().gmin), kErrorFailedToConverge);
   EXPECT_EQ(state.solveCount, 0);
   EXPECT_EQ(state.rejectFlag, 1);
 }
@@ -123,7 +123,7 @@ TEST_F(ResistorTest, TwoCircuitsOneAfterTheOtherShareNothing) {
   second.analysisMode = kAnalysisDc;
   ASSERT_EQ(InitAnalysisNumerics(second, true), kOk);
   second.loadMode = kLoadJunctionInit;
-  ASSERT_EQ(NewtonIterate(second, nullptr, 100, ExprEngine.gmin), kOk);
+  ASSERT_EQ(NewtonIterate(second, nullptr, 100, ExprValues().gmin), kOk);
   EXPECT_NEAR(second.solution[1], 3.0, kTolerance);
   EXPECT_NEAR(second.solution[2], -0.3, kTolerance);
 }
@@ -154,7 +154,7 @@ TEST_F(ResistorExpressionTest, ValueChangeIsANonConvergence) {
   ASSERT_EQ(LoadAllDevices(state), kOk);
   EXPECT_EQ(state.nonConvergenceCount, 0);
 
-  ExprEngine.time = 1.0;
+  ExprValues().time = 1.0;
   ASSERT_EQ(LoadAllDevices(state), kOk);
   EXPECT_EQ(r.resistance, 2000.0);
   EXPECT_EQ(r.nominalValue, 2000.0);

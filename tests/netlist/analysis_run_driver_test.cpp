@@ -100,7 +100,7 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesInOrderAndTheEndUndoesItAll)
   EXPECT_TRUE(window_.windowsArranged);
   EXPECT_TRUE(driver.windowsHidden);
   EXPECT_EQ(RunningAnalysisKind(), 0);
-  EXPECT_EQ(ExprEngine.analysis, 0.0);
+  EXPECT_EQ(ExprValues().analysis, 0.0);
   EXPECT_EQ(driver.runTimeSeconds, 0.0);
   EXPECT_GE(driver.setupSeconds, 0.0);
   ASSERT_NE(driver.Engine(), nullptr);
@@ -122,14 +122,14 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesInOrderAndTheEndUndoesItAll)
                                   "restore frame"}));
   EXPECT_FALSE(window_.windowsArranged);
   EXPECT_EQ(RunningAnalysisKind(), -1);
-  EXPECT_EQ(ExprEngine.analysis, -1.0);
+  EXPECT_EQ(ExprValues().analysis, -1.0);
   EXPECT_EQ(driver.Engine(), nullptr);
-  EXPECT_EQ(DeviceLists[kResistorList].items.count, 0);
+  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 0);
   EXPECT_EQ(driver.RunSetUpAnalysis(inputs_, results_), kErrorReported);
 }
 
 TEST_F(AnalysisRunDriverTest, AnErrorThatEndedAnEarlierAnalysisDoesNotFailTheNextOne) {
-  FatalRunError = 1;
+  RunFlags().fatalError = 1;
   AnalysisRunDriver driver(circuit_, &window_);
   driver.quietRun = true;
   driver.RunAnalysis(kKindTransient, false);
@@ -145,10 +145,10 @@ TEST_F(AnalysisRunDriverTest, TheCpuTimeLimitCountsFromTheStartOfTheRun) {
   AnalysisRunDriver driver(circuit_, &window_);
   driver.RunAnalysis(kKindTransient, false);
   ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
-  EXPECT_EQ(RunStopFlag, 0);
+  EXPECT_EQ(RunFlags().stopFlag, 0);
   EXPECT_TRUE(sink_.Messages().empty());
   EXPECT_NEAR(results_.Runs().back().values.back()[0], 1.0, 1e-6);
-  EXPECT_EQ(RunStartTime, 500000.0);
+  EXPECT_EQ(RunFlags().startTime, 500000.0);
   driver.EndAnalysis(true);
 }
 
@@ -165,7 +165,7 @@ TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisByTheirDialogAndLeaveTheWind
     AnalysisRunDriver driver(circuit_, &window_);
     driver.quietRun = true;
     driver.RunAnalysis(kKindTransient, false);
-    EXPECT_EQ(ExprEngine.analysis, c.analysis);
+    EXPECT_EQ(ExprValues().analysis, c.analysis);
     EXPECT_EQ(RunningAnalysisKind(), 0);
     EXPECT_EQ(window_.calls, (Texts{"make current", "open output", "quiet limits 0", "close output"}));
     EXPECT_FALSE(window_.windowsArranged);
@@ -173,7 +173,7 @@ TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisByTheirDialogAndLeaveTheWind
     ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
     EXPECT_NEAR(driver.Engine()->solution[1], 1.0, 1e-6);
     driver.EndAnalysis(true);
-    EXPECT_EQ(ExprEngine.analysis, -1.0);
+    EXPECT_EQ(ExprValues().analysis, -1.0);
   }
 }
 
@@ -183,7 +183,7 @@ TEST_F(AnalysisRunDriverTest, ABuildOnlyRequestStopsAfterTheBuild) {
   AnalysisRunDriver driver(circuit_, &window_);
   EXPECT_EQ(driver.StartAnalysis(kKindTransient), 0);
   EXPECT_EQ(RunningAnalysisKind(), 0);
-  EXPECT_EQ(DeviceLists[kResistorList].items.count, 1);
+  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
   for (const char* skipped : {"open output", "prepare window 0"}) {
     EXPECT_EQ(std::count(window_.calls.begin(), window_.calls.end(), skipped), 0) << skipped;
   }
@@ -203,7 +203,7 @@ TEST_F(AnalysisRunDriverTest, AFailedBuildLeavesTheWindowsAndEndsTheAnalysis) {
                                   "clear graphs", "writable", "close at end", "free probes", "clear current",
                                   "error location"}));
   EXPECT_EQ(RunningAnalysisKind(), -1);
-  EXPECT_EQ(ExprEngine.analysis, -1.0);
+  EXPECT_EQ(ExprValues().analysis, -1.0);
   EXPECT_EQ(driver.Engine(), nullptr);
   // The build's own message only.
   EXPECT_EQ(sink_.Messages().size(), 1u);

@@ -28,19 +28,19 @@ TEST(DeviceListOfDefinition, ComponentDefinitionsFindTheirLists) {
 TEST_F(DeviceListOfDefinitionTest, TransmissionLineFlagsReachTheLossyLinesAndResetWithThem) {
   EXPECT_EQ(SetDeviceTypeFlagA(kTransmissionLineDefinition, 0x4), kTransmissionLineDefinition);
   SetDeviceTypeFlagB(kTransmissionLineDefinition, 0x8);
-  EXPECT_EQ(DeviceLists[kIdealTransmissionLineList].flagA, 0x5);
-  EXPECT_EQ(DeviceLists[kLossyTransmissionLineList].flagA, 0x5);
-  EXPECT_EQ(DeviceLists[kIdealTransmissionLineList].flagB, 0x9);
-  EXPECT_EQ(DeviceLists[kLossyTransmissionLineList].flagB, 0x9);
+  EXPECT_EQ(RunDeviceLists()[kIdealTransmissionLineList].flagA, 0x5);
+  EXPECT_EQ(RunDeviceLists()[kLossyTransmissionLineList].flagA, 0x5);
+  EXPECT_EQ(RunDeviceLists()[kIdealTransmissionLineList].flagB, 0x9);
+  EXPECT_EQ(RunDeviceLists()[kLossyTransmissionLineList].flagB, 0x9);
 
   SetDeviceTypeFlagA(9, 0x2);   // NMOS
   SetDeviceTypeFlagA(18, 0x2);  // Ground: no list, nothing changes
-  EXPECT_EQ(DeviceLists[kMosfetList].flagA, 0x3);
+  EXPECT_EQ(RunDeviceLists()[kMosfetList].flagA, 0x3);
 
   ResetDeviceTypeFlags();
   for (int row : {kIdealTransmissionLineList, kLossyTransmissionLineList, kMosfetList}) {
-    EXPECT_EQ(DeviceLists[row].flagA, 1) << "row " << row;
-    EXPECT_EQ(DeviceLists[row].flagB, 1) << "row " << row;
+    EXPECT_EQ(RunDeviceLists()[row].flagA, 1) << "row " << row;
+    EXPECT_EQ(RunDeviceLists()[row].flagB, 1) << "row " << row;
   }
 }
 

@@ -32,7 +32,7 @@ class DotCommandTest : public SchematicFixture {
   void TearDown() override {
     CircuitBuild(circuit_).analysisSettings = nullptr;
     SetCurrentNetlistDefinitions(nullptr);
-    ExprEngine.runningAnalysisKind = -1;
+    ExprValues().runningAnalysisKind = -1;
     ResetProgramState();
     SchematicFixture::TearDown();
   }

@@ -105,7 +105,7 @@ TEST_F(DotCommandTest, TranUicClearsTheOperatingPointBits) {
 // statements leave the settings alone.
 TEST_F(DotCommandTest, KeptSettingsAndSubcircuitBodiesAreLeftAlone) {
   target_.keepAnalysisSettings = true;
-  ExprEngine.runningAnalysisKind = kKindTransient;
+  ExprValues().runningAnalysisKind = kKindTransient;
   for (const char* statement : {".TRAN 1N 100N", ".AC DEC 10 1 1K", ".DC V1 0 1 0.1", ".PLOT TRAN V(1)", ".PRINT FOO"}) {
     EXPECT_EQ(Run(statement), kOk) << statement;
   }
@@ -188,12 +188,12 @@ TEST_F(DotCommandTest, OutputVariablesReadAsPlotExpressions) {
 }
 
 TEST_F(DotCommandTest, PrintRowsOfTheRunningAnalysisBecomePlotRowsAfterThePass) {
-  ExprEngine.runningAnalysisKind = kKindTransient;
+  ExprValues().runningAnalysisKind = kKindTransient;
   EXPECT_EQ(Run(".PRINT AC VDB(OUT)"), kOk);
   EXPECT_TRUE(Rows(kKindAc).empty());
 
   ResetDotCommandState();
-  ExprEngine.runningAnalysisKind = kKindAc;
+  ExprValues().runningAnalysisKind = kKindAc;
   EXPECT_EQ(Run(".PRINT AC VDB(OUT) VP(OUT)"), kOk);
   ASSERT_EQ(Rows(kKindAc).size(), 2u);
   EXPECT_EQ(Rows(kKindAc)[0].yExpression, "DB(V(OUT))");
@@ -206,7 +206,7 @@ TEST_F(DotCommandTest, PrintRowsOfTheRunningAnalysisBecomePlotRowsAfterThePass) 
 }
 
 TEST_F(DotCommandTest, PlotRowsTakeTheirLimitsAndIdenticalRowsMerge) {
-  ExprEngine.runningAnalysisKind = kKindTransient;
+  ExprValues().runningAnalysisKind = kKindTransient;
   EXPECT_EQ(Run(".PLOT TRAN V(1) V(2) 0 5"), kOk);
   EXPECT_EQ(Run(".PLOT TRAN V(3) (-1,1) V(1)"), kOk);
   EXPECT_EQ(Run(".PRINT TRAN V(4)"), kOk);
@@ -228,7 +228,7 @@ TEST_F(DotCommandTest, PlotRowsTakeTheirLimitsAndIdenticalRowsMerge) {
 }
 
 TEST_F(DotCommandTest, DefaultRowsOnlyWhenThereAreNone) {
-  ExprEngine.runningAnalysisKind = kKindDc;
+  ExprValues().runningAnalysisKind = kKindDc;
   EnsureCircuitDefaultWaveformRows(circuit_);
   ASSERT_EQ(Rows(kKindDc).size(), 3u);
   for (const WaveformRow& row : Rows(kKindDc)) {
@@ -241,7 +241,7 @@ TEST_F(DotCommandTest, DefaultRowsOnlyWhenThereAreNone) {
 }
 
 TEST_F(DotCommandTest, PrintAndPlotErrors) {
-  ExprEngine.runningAnalysisKind = kKindTransient;
+  ExprValues().runningAnalysisKind = kKindTransient;
   EXPECT_EQ(Run(".PRINT DISTO V(1)"), kOk);
   EXPECT_EQ(Run(".PRINT FOO V(1)"), kErrorReported);
   EXPECT_EQ(Run(".PLOT TRAN V(1) (0"), kErrorReported);

@@ -49,9 +49,9 @@ class FetCircuitsTest : public SchematicCircuitTest {
   }
   std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
   void TightTolerances() {
-    SimulationOptions.RELTOL = 1e-9;
-    SimulationOptions.VNTOL = 1e-12;
-    SimulationOptions.ABSTOL = 1e-18;
+    RunOptions().RELTOL = 1e-9;
+    RunOptions().VNTOL = 1e-12;
+    RunOptions().ABSTOL = 1e-18;
   }
 };
 
@@ -150,7 +150,7 @@ TEST_F(FetCircuitsTest, Level2InverterTransientFollowsNgspice) {
   C("CL", 3, 0, "50F");
   circuit_.textArea = models;
   ASSERT_EQ(Build(), kOk) << FirstMessage();
-  SimulationOptions.RELTOL = 1e-4;
+  RunOptions().RELTOL = 1e-4;
   ASSERT_EQ(Transient("20n", "0.02n"), kOk) << LastMessageText();
   const auto output = Waveform(3);
   NGSPICE_ROWS_OF(reference,
@@ -176,7 +176,7 @@ TEST_F(FetCircuitsTest, UnknownMosLevelIsRefused) {
   circuit_.textArea = ".MODEL NX NMOS (LEVEL=7 VTO=0.8)";
   EXPECT_NE(Build(), kOk);
   EXPECT_NE(FirstMessage().find("LEVEL must be"), std::string::npos) << FirstMessage();
-  EXPECT_EQ(DeviceLists[kMosfetList].items.count, 0);
+  EXPECT_EQ(RunDeviceLists()[kMosfetList].items.count, 0);
 }
 
 TEST_F(FetCircuitsTest, MosfetSeriesResistancesMakeInternalNodes) {
@@ -284,7 +284,7 @@ TEST_F(FetCircuitsTest, Level1RingOscillatorPeriodFollowsNgspice) {
   }
   circuit_.textArea = kLevel1Models;
   ASSERT_EQ(Build(), kOk) << FirstMessage();
-  SimulationOptions.RELTOL = 1e-4;
+  RunOptions().RELTOL = 1e-4;
   ASSERT_EQ(Transient("20n", "0.01n"), kOk);
   const double period = MeanPeriod(RisingCrossings(Waveform(3), 2.5), 20);
   ASSERT_GT(period, 0.0);
@@ -318,7 +318,7 @@ TEST_F(FetCircuitsTest, LongRingFromZeroVoltagesFollowsNgspice) {
   deck += ".OPTIONS RELTOL=1E-4\n.TRAN 0.02N 40N UIC\n.PRINT TRAN V(3)\n.END\n";
   circuit_.textArea = kLevel1Models;
   ASSERT_EQ(Build(), kOk) << FirstMessage();
-  SimulationOptions.RELTOL = 1e-4;
+  RunOptions().RELTOL = 1e-4;
   ASSERT_EQ(TransientFromZero("40n", "0.02n"), kOk) << LastMessageText();
   const double period = MeanPeriod(RisingCrossings(Waveform(3), 2.5), 3);
   ASSERT_GT(period, 0.0);

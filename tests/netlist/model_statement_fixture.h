@@ -23,8 +23,8 @@ class ModelStatementTest : public ::testing::Test {
     ResetProgramState();
     ResetMessageRoutes();
     ProgramMessageRoutes().sink = &sink_;
-    SimulationOptions.PRIVATEANALOG = 0;
-    SimulationOptions.PRIVATEDIGITAL = 0;
+    RunOptions().PRIVATEANALOG = 0;
+    RunOptions().PRIVATEDIGITAL = 0;
     defs_.scopes.assign(2, SubcircuitScope());
     defs_.scopes[0].scopeName = kGlobalIncludeScopeName;
     SetCurrentNetlistDefinitions(&defs_);

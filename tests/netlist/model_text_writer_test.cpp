@@ -94,7 +94,7 @@ TEST_F(ModelTextWriterTest, DefaultsWriteAnEmptyListAndAlwaysWrittenRows) {
 }
 
 TEST_F(ModelTextWriterTest, LongListsBreakBeforeTheWidth) {
-  ScopedOverride<int32_t> width(SimulationOptions.WIDTH, 80);
+  ScopedOverride<int32_t> width(RunOptions().WIDTH, 80);
   const std::vector<double> values =
       ValuesOf(".MODEL QX NPN (IS=14f BF=200 VAF=74 IKF=0.3 ISE=14f NE=1.5 BR=4 RB=10 RC=1 CJE=22p CJC=7p TF=0.4n)");
   const std::string text = WriteModelStatement(kModelNpn, kWritePlusContinuation, values, "QX", {}, {});

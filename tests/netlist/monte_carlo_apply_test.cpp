@@ -25,7 +25,7 @@ class MonteCarloApplyTest : public ModelStatementTest {
  protected:
   void SetUp() override {
     ModelStatementTest::SetUp();
-    SimulationOptions.SD = 2.58;
+    RunOptions().SD = 2.58;
   }
 
   // Monte Carlo on for five runs with the distribution, at the first temperature.

@@ -21,7 +21,7 @@ class MonteCarloTest : public ModelStatementTest {
   void SetUp() override {
     ModelStatementTest::SetUp();
     ResetRunControl();
-    SimulationOptions.SD = 2.58;
+    RunOptions().SD = 2.58;
   }
   void TearDown() override {
     ResetRunControl();
@@ -150,7 +150,7 @@ TEST_F(MonteCarloTest, ReportWhenIsCompiledForTheRunningKind) {
   MonteCarloOptions options{kMonteCarloOn | kMonteCarloGauss, "5", "2 > - -1"};
   ASSERT_EQ(CountAnalysisRuns(options, 1, false, false, 1, nullptr), kOk);
   EXPECT_FALSE(CurrentMonteCarlo().reportWhen.ops.empty());
-  EXPECT_EQ(FatalRunError, 0);
+  EXPECT_EQ(RunFlags().fatalError, 0);
   FreeMonteCarloReportExpr();
   EXPECT_TRUE(CurrentMonteCarlo().reportWhen.ops.empty());
 
@@ -162,7 +162,7 @@ TEST_F(MonteCarloTest, ReportWhenIsCompiledForTheRunningKind) {
 
   options.runs = "5";
   EXPECT_EQ(CountAnalysisRuns(options, 1, false, false, 1, nullptr), kErrorReported);
-  EXPECT_EQ(FatalRunError, 1);
+  EXPECT_EQ(RunFlags().fatalError, 1);
   EXPECT_EQ(sink_.Messages().size(), 1u);
   EXPECT_TRUE(CurrentMonteCarlo().reportWhen.ops.empty());
 }

@@ -88,7 +88,7 @@ TEST_F(BuilderDispatchTest, FailingBuilderStopsTheWalk) {
   ASSERT_EQ(sink_.Messages().size(), 1u);
   EXPECT_EQ(sink_.Messages()[0].message_id, 17941);
   EXPECT_NE(sink_.Messages()[0].text.find("B1"), std::string::npos);
-  EXPECT_FALSE(NetlistBuild.mainAttributeText.has_value());  // freed after each part
+  EXPECT_FALSE(CurrentNetlistBuild().mainAttributeText.has_value());  // freed after each part
 }
 
 // Every analog or display code has a builder row, except those that build nothing; no digital

@@ -38,7 +38,7 @@ class NetlistBuildTest : public SchematicFixture {
     SetCurrentNetlistDefinitions(nullptr);
     ClearAllDeviceLists();
     ResetProgramState();
-    ExprEngine.runningAnalysisKind = -1;
+    ExprValues().runningAnalysisKind = -1;
     SchematicFixture::TearDown();
   }
 

@@ -29,9 +29,9 @@ TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
   EXPECT_EQ(status_.StatusPrompts(),
             (TextsNetlistBuild{"Processing nodes.", "", "Processing macros.", "", "Processing digital components.", "",
                    "Processing device expressions.", "", "Checking for voltage loops.", ""}));
-  ASSERT_EQ(DeviceLists[kResistorList].items.count, 1);
-  EXPECT_FALSE(NetlistBuild.noAnalogNodes);
-  EXPECT_EQ(NetlistBuild.unknownCount, 1);
+  ASSERT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
+  EXPECT_FALSE(CurrentNetlistBuild().noAnalogNodes);
+  EXPECT_EQ(CurrentNetlistBuild().unknownCount, 1);
   EXPECT_TRUE(sink_.Messages().empty());
 }
 
@@ -39,7 +39,7 @@ TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
 TEST_F(NetlistBuildStagesTest, PartWithoutBuilderFailsTheBuildNamingThePart) {
   R("R1", 1, 0, "1k");
   SchematicItem& b1 = Part(35, "B1", {1, 0}, "1");
-  ExprEngine.runningAnalysisKind = 0;
+  ExprValues().runningAnalysisKind = 0;
 
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
   ASSERT_EQ(sink_.Messages().size(), 1u);
@@ -47,7 +47,7 @@ TEST_F(NetlistBuildStagesTest, PartWithoutBuilderFailsTheBuildNamingThePart) {
   EXPECT_NE(sink_.Messages()[0].text.find("cannot be simulated yet."), std::string::npos);
   EXPECT_NE(sink_.Messages()[0].text.find("B1"), std::string::npos);
   EXPECT_TRUE(CircuitDefinitions(circuit_).buildError);
-  EXPECT_EQ(NetlistBuild.errorPart, &b1);
+  EXPECT_EQ(CurrentNetlistBuild().errorPart, &b1);
 
   // The next build starts with a clear error flag.
   ClearSchematic();
@@ -103,14 +103,14 @@ TEST_F(NetlistBuildTest, OptionsAndNodeValueStatementsOfASchematic) {
     shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(shown_before));
     EXPECT_EQ(shown, c.message == 0 ? std::vector<int>{} : std::vector<int>{c.message});
     if (c.text[1] == 'O') {
-      EXPECT_EQ(SimulationOptions.ITL1, 200);
+      EXPECT_EQ(RunOptions().ITL1, 200);
     }
   }
 }
 
 TEST_F(NetlistBuildTest, MissingGroundIsReportedOnlyWhenTheCircuitHasAnalogNodes) {
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);  // nothing at all: no analog node
-  EXPECT_TRUE(NetlistBuild.noAnalogNodes);
+  EXPECT_TRUE(CurrentNetlistBuild().noAnalogNodes);
 
   WithValue(Place(Resistor(), 0, 0, "R1"));
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
@@ -160,9 +160,9 @@ TEST_F(NetlistBuildTest, NumberingOutOfMemoryStopsTheBuild) {
   EXPECT_EQ(MessageIds(), (std::vector<int>{15002}));
   EXPECT_EQ(circuit_.nodes.labelCount, 0);
   EXPECT_TRUE(circuit_.nodes.connectivityChanged);
-  EXPECT_EQ(DeviceLists[kResistorList].items.count, 0);
+  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 0);
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
-  EXPECT_EQ(DeviceLists[kResistorList].items.count, 1);
+  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
 }
 
 TEST_F(NetlistBuildTest, ACircuitThatGoesStopsBeingCurrent) {
@@ -172,7 +172,7 @@ TEST_F(NetlistBuildTest, ACircuitThatGoesStopsBeingCurrent) {
     EXPECT_EQ(CurrentNetlistDefinitions(), &CircuitDefinitions(closed));
   }
   EXPECT_EQ(CurrentNetlistDefinitions(), nullptr);
-  EXPECT_EQ(NetlistBuild.circuit, nullptr);
+  EXPECT_EQ(CurrentNetlistBuild().circuit, nullptr);
   ShowMessage("E", 10831);  // a later error message marks no build as failed
   EXPECT_FALSE(BuildFailed());
 }
@@ -186,7 +186,7 @@ TEST_F(NetlistBuildTest, RenameRequestRenamesThePartsAndBuildsAgain) {
   EXPECT_EQ(PrepareSimulation(circuit_, 1), 0);
   EXPECT_FALSE(RenamePartsRequested);
   EXPECT_NE(GetAttributeValue(&r, kAttrPart), "R#1");
-  EXPECT_EQ(DeviceLists[kResistorList].items.count, 1);
+  EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
 }
 
 TEST_F(NetlistBuildTest, LargeCircuitShowsItsProgressOncePerHundredth) {

@@ -17,8 +17,8 @@ class NodeValueStatementsTest : public DotCommandTest {
     DotCommandTest::SetUp();
     AddNodeNameToTrie(Defs(), "1", 1);
     AddNodeNameToTrie(Defs(), "OUT", 2);
-    NetlistBuild.initialConditionsGiven = false;
-    NetlistBuild.nodesetGiven = false;
+    CurrentNetlistBuild().initialConditionsGiven = false;
+    CurrentNetlistBuild().nodesetGiven = false;
   }
 
   // The statements dispatched as the text pass does, then resolved as the build does.
@@ -32,7 +32,7 @@ class NodeValueStatementsTest : public DotCommandTest {
 
 TEST_F(NodeValueStatementsTest, InitialConditionsAndNodeSetsBecomeNodeValues) {
   ASSERT_EQ(Resolve({".NODESET V(OUT)=1.5 V(1,OUT) 0.5", ".IC V(1)=2M"}), kOk);
-  const std::vector<NodeCondition>& values = NetlistBuild.nodeConditions;
+  const std::vector<NodeCondition>& values = CurrentNetlistBuild().nodeConditions;
   ASSERT_EQ(values.size(), 3u);
   EXPECT_EQ(values[0].kind, 'V');
   EXPECT_EQ(values[0].node, 2);
@@ -41,8 +41,8 @@ TEST_F(NodeValueStatementsTest, InitialConditionsAndNodeSetsBecomeNodeValues) {
   EXPECT_EQ(values[1].node, 1);
   EXPECT_EQ(values[1].secondNode, 2);
   EXPECT_DOUBLE_EQ(values[2].value, 2e-3);
-  EXPECT_TRUE(NetlistBuild.initialConditionsGiven);
-  EXPECT_TRUE(NetlistBuild.nodesetGiven);
+  EXPECT_TRUE(CurrentNetlistBuild().initialConditionsGiven);
+  EXPECT_TRUE(CurrentNetlistBuild().nodesetGiven);
   EXPECT_TRUE(sink_.Messages().empty());
 }
 
@@ -50,23 +50,23 @@ TEST_F(NodeValueStatementsTest, InitialConditionsAndNodeSetsBecomeNodeValues) {
 // the same nodes replaces the value.
 TEST_F(NodeValueStatementsTest, AnInitialConditionWinsOverANodeSet) {
   ASSERT_EQ(Resolve({".IC V(1)=2", ".NODESET V(1)=3", ".IC V(OUT)=1", ".IC V(OUT)=4"}), kOk);
-  ASSERT_EQ(NetlistBuild.nodeConditions.size(), 2u);
-  EXPECT_DOUBLE_EQ(NetlistBuild.nodeConditions[0].value, 2.0);
-  EXPECT_DOUBLE_EQ(NetlistBuild.nodeConditions[1].value, 4.0);
+  ASSERT_EQ(CurrentNetlistBuild().nodeConditions.size(), 2u);
+  EXPECT_DOUBLE_EQ(CurrentNetlistBuild().nodeConditions[0].value, 2.0);
+  EXPECT_DOUBLE_EQ(CurrentNetlistBuild().nodeConditions[1].value, 4.0);
 
   // A node set first is replaced by the initial condition.
   ResetDotCommandState();
   ASSERT_EQ(Resolve({".NODESET V(1)=3", ".IC V(1)=2"}), kOk);
-  ASSERT_EQ(NetlistBuild.nodeConditions.size(), 1u);
-  EXPECT_DOUBLE_EQ(NetlistBuild.nodeConditions[0].value, 2.0);
+  ASSERT_EQ(CurrentNetlistBuild().nodeConditions.size(), 1u);
+  EXPECT_DOUBLE_EQ(CurrentNetlistBuild().nodeConditions[0].value, 2.0);
 }
 
 TEST_F(NodeValueStatementsTest, DigitalStates) {
   ASSERT_EQ(Resolve({".IC D(OUT)='1 D(1)=X"}), kOk);
-  ASSERT_EQ(NetlistBuild.nodeConditions.size(), 2u);
-  EXPECT_EQ(NetlistBuild.nodeConditions[0].kind, 'D');
-  EXPECT_EQ(NetlistBuild.nodeConditions[0].digitalState, 3);
-  EXPECT_EQ(NetlistBuild.nodeConditions[1].digitalState, 4);
+  ASSERT_EQ(CurrentNetlistBuild().nodeConditions.size(), 2u);
+  EXPECT_EQ(CurrentNetlistBuild().nodeConditions[0].kind, 'D');
+  EXPECT_EQ(CurrentNetlistBuild().nodeConditions[0].digitalState, 3);
+  EXPECT_EQ(CurrentNetlistBuild().nodeConditions[1].digitalState, 4);
 }
 
 TEST_F(NodeValueStatementsTest, StatementErrors) {
@@ -103,16 +103,16 @@ TEST_F(NodeValueStatementsTest, NodesOfASubcircuitAreLookedUpInItsScope) {
   AddNodeNameToTrie(Defs(), "X1.IN", 7);
   Defs().currentScope = 2;
   ASSERT_EQ(Resolve({".IC V(IN)=1"}), kOk);
-  ASSERT_EQ(NetlistBuild.nodeConditions.size(), 1u);
-  EXPECT_EQ(NetlistBuild.nodeConditions[0].node, 7);
+  ASSERT_EQ(CurrentNetlistBuild().nodeConditions.size(), 1u);
+  EXPECT_EQ(CurrentNetlistBuild().nodeConditions[0].node, 7);
 }
 
 TEST_F(NodeValueStatementsTest, PendingStatementsAreForgottenByEachBuild) {
   EXPECT_EQ(Run(".IC V(1)=2"), kOk);
   ResetDotCommandState();
   ASSERT_EQ(ParseNodeValueStatements(circuit_), kOk);
-  EXPECT_TRUE(NetlistBuild.nodeConditions.empty());
-  EXPECT_FALSE(NetlistBuild.initialConditionsGiven);
+  EXPECT_TRUE(CurrentNetlistBuild().nodeConditions.empty());
+  EXPECT_FALSE(CurrentNetlistBuild().initialConditionsGiven);
 }
 
 }  // namespace

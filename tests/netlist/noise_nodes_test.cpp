@@ -46,7 +46,7 @@ TEST_F(NoiseNodesTest, OutputTextGivesTheNodePair) {
     EXPECT_EQ(ParseNoiseOutputNodes(circuit_, c.text, first, second), kOk);
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(second, c.second);
-    EXPECT_EQ(FatalRunError, 0);
+    EXPECT_EQ(RunFlags().fatalError, 0);
   }
 }
 
@@ -56,7 +56,7 @@ TEST_F(NoiseNodesTest, UnknownOutputNodeStopsTheRun) {
     ResetRunControl();
     int first = -1, second = -1;
     EXPECT_EQ(ParseNoiseOutputNodes(circuit_, text, first, second), kErrorReported);
-    EXPECT_EQ(FatalRunError, 1);
+    EXPECT_EQ(RunFlags().fatalError, 1);
     EXPECT_NE(LastMessageText().find("Illegal node name."), std::string::npos) << LastMessageText();
     // Nothing more is done while the error is pending.
     EXPECT_EQ(ParseNoiseOutputNodes(circuit_, "OUT", first, second), kErrorReported);
@@ -72,7 +72,7 @@ TEST_F(NoiseNodesTest, InputTextNamesASource) {
   ASSERT_EQ(FindNoiseInputSource(circuit_, "i1", source), kOk);
   EXPECT_EQ(source.first, 0);
   EXPECT_EQ(source.second, mid_);
-  EXPECT_EQ(FatalRunError, 0);
+  EXPECT_EQ(RunFlags().fatalError, 0);
 }
 
 TEST_F(NoiseNodesTest, InputTextNamingAnythingElseStopsTheRun) {
@@ -81,7 +81,7 @@ TEST_F(NoiseNodesTest, InputTextNamingAnythingElseStopsTheRun) {
     ResetRunControl();
     NoiseInputSource source;
     EXPECT_EQ(FindNoiseInputSource(circuit_, text, source), kErrorReported);
-    EXPECT_EQ(FatalRunError, 1);
+    EXPECT_EQ(RunFlags().fatalError, 1);
     EXPECT_NE(LastMessageText().find("Source not found."), std::string::npos) << LastMessageText();
   }
 }

@@ -85,7 +85,7 @@ class OpampMacroTest : public SchematicCircuitTest {
   SchematicItem& Op(const char* name, int plus, int minus, int vee, int out, int vcc) {
     return Part(kOpampCode, name, {plus, minus, vee, out, vcc}, nullptr, "OA");
   }
-  const Opamp& FirstOpamp() const { return *static_cast<const Opamp*>(DeviceLists[kOpampList].items.head); }
+  const Opamp& FirstOpamp() const { return *static_cast<const Opamp*>(RunDeviceLists()[kOpampList].items.head); }
   std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
   std::span<const double> OpampModel() const { return {FirstOpamp().model, kOpampParams.size()}; }
   void Rails() {
@@ -93,14 +93,14 @@ class OpampMacroTest : public SchematicCircuitTest {
     V("VEE", 4, 0, "DC -15");
   }
   void TightTolerances() {
-    SimulationOptions.RELTOL = 1e-9;
-    SimulationOptions.VNTOL = 1e-12;
-    SimulationOptions.ABSTOL = 1e-18;
+    RunOptions().RELTOL = 1e-9;
+    RunOptions().VNTOL = 1e-12;
+    RunOptions().ABSTOL = 1e-18;
   }
   static std::string ModelLine(int type, const std::string& extra = std::string()) {
     return ".MODEL OA OPA (LEVEL=3 TYPE=" + std::to_string(type) + extra + ")\n";
   }
-  static int Count(DeviceListRow row) { return DeviceLists[row].items.count; }
+  static int Count(DeviceListRow row) { return RunDeviceLists()[row].items.count; }
 };
 
 const IndependentSource& Source(const DeviceRecord* d) { return *static_cast<const IndependentSource*>(d); }
@@ -301,7 +301,7 @@ TEST_F(OpampMacroTest, FollowerSlewsAtSrpAndFollowsNgspice) {
   R("RL", 3, 0, "10K");
   circuit_.textArea = ModelLine(1);
   ASSERT_EQ(Build(), kOk) << FirstMessage();
-  SimulationOptions.RELTOL = 1e-4;
+  RunOptions().RELTOL = 1e-4;
   ASSERT_EQ(Transient("20u", "0.02u"), kOk) << LastMessageText();
   const auto output = Waveform(3);
   // From 1 V to 3 V on the ramp.

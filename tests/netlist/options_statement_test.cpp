@@ -34,31 +34,31 @@ class OptionsStatementTest : public DotCommandTest {
 
 TEST_F(OptionsStatementTest, RealIntegerAndFlagOptions) {
   EXPECT_EQ(Parse(".OPTIONS RELTOL=1E-4 ITL1 = 500 NOOUTMSG"), kOk);
-  EXPECT_DOUBLE_EQ(SimulationOptions.RELTOL, 1e-4);
-  EXPECT_EQ(SimulationOptions.ITL1, 500);
-  EXPECT_EQ(SimulationOptions.NOOUTMSG, 1);
+  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1e-4);
+  EXPECT_EQ(RunOptions().ITL1, 500);
+  EXPECT_EQ(RunOptions().NOOUTMSG, 1);
   EXPECT_EQ(Parse(".opt gmin=1n TRYTOCOMPACT"), kOk);
-  EXPECT_DOUBLE_EQ(ExprEngine.gmin, 1e-9);
-  EXPECT_EQ(SimulationOptions.TRYTOCOMPACT, 1);
+  EXPECT_DOUBLE_EQ(ExprValues().gmin, 1e-9);
+  EXPECT_EQ(RunOptions().TRYTOCOMPACT, 1);
   EXPECT_EQ(Parse(".option itl1=300"), kOk);
-  EXPECT_EQ(SimulationOptions.ITL1, 300);
+  EXPECT_EQ(RunOptions().ITL1, 300);
   EXPECT_TRUE(sink_.Messages().empty());
   // The option texts stay: the next load drops the statement's values.
   LoadSimulationOptions(true);
-  EXPECT_DOUBLE_EQ(SimulationOptions.RELTOL, 1e-3);
+  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1e-3);
 }
 
 TEST_F(OptionsStatementTest, MethodMaxTimeStepAndNumdgt) {
   EXPECT_EQ(Parse(".OPTIONS METHOD=GEAR MAXTIMESTEP=2U NUMDGT=6"), kOk);
-  EXPECT_EQ(MethodInUse, kMethodGear);
-  EXPECT_DOUBLE_EQ(MaxTimeStepOption, 2e-6);
+  EXPECT_EQ(RunMethodInUse(), kMethodGear);
+  EXPECT_DOUBLE_EQ(RunMaxTimeStep(), 2e-6);
   EXPECT_EQ(NumdgtOption(), 6);
   EXPECT_EQ(Parse(".OPTIONS METHOD=TRAP"), kOk);
-  EXPECT_EQ(MethodInUse, kMethodTrapezoid);
+  EXPECT_EQ(RunMethodInUse(), kMethodTrapezoid);
   EXPECT_EQ(NumdgtOption(), -1);
 
   // NUMDGT sets the value formats of the running analysis's rows of a text circuit.
-  ExprEngine.runningAnalysisKind = kKindTransient;
+  ExprValues().runningAnalysisKind = kKindTransient;
   Rows(kKindTransient).resize(2);
   EXPECT_EQ(Parse(".OPTIONS NUMDGT=6"), kOk);
   ApplyNumdgtFormats(circuit_);
@@ -103,8 +103,8 @@ TEST_F(OptionsStatementTest, ErrorsNameTheOptionAndStopTheStatement) {
     EXPECT_NE(ShownText(sink_.Messages().back()).find(c.statement), std::string::npos);
   }
   // Options before the error keep their values; those after it are not read.
-  EXPECT_EQ(SimulationOptions.ITL2, 77);
-  EXPECT_EQ(SimulationOptions.ITL4, 10);
+  EXPECT_EQ(RunOptions().ITL2, 77);
+  EXPECT_EQ(RunOptions().ITL4, 10);
 }
 
 // Values outside an option's limits are clamped to them with a warning: a zero RELTOL or GMIN
@@ -116,12 +116,12 @@ TEST_F(OptionsStatementTest, ValuesOutsideTheLimitsAreClampedWithAWarning) {
     double (*value)();
   };
   const Case cases[] = {
-      {".OPTIONS RELTOL=0", 1e-50, [] { return SimulationOptions.RELTOL; }},
-      {".OPTIONS GMIN=0", 1e-20, [] { return ExprEngine.gmin; }},
-      {".OPTIONS ABSTOL=-1", 1e-18, [] { return SimulationOptions.ABSTOL; }},
-      {".OPTIONS ITL1=0", 1, [] { return double(SimulationOptions.ITL1); }},
-      {".OPTIONS WIDTH=5000", 1000, [] { return double(SimulationOptions.WIDTH); }},
-      {".OPTIONS TNOM=60", 50, [] { return SimulationOptions.TNOM; }},
+      {".OPTIONS RELTOL=0", 1e-50, [] { return RunOptions().RELTOL; }},
+      {".OPTIONS GMIN=0", 1e-20, [] { return ExprValues().gmin; }},
+      {".OPTIONS ABSTOL=-1", 1e-18, [] { return RunOptions().ABSTOL; }},
+      {".OPTIONS ITL1=0", 1, [] { return double(RunOptions().ITL1); }},
+      {".OPTIONS WIDTH=5000", 1000, [] { return double(RunOptions().WIDTH); }},
+      {".OPTIONS TNOM=60", 50, [] { return RunOptions().TNOM; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);
@@ -142,12 +142,12 @@ TEST_F(OptionsStatementTest, ValuesOutsideTheLimitsAreClampedWithAWarning) {
 TEST_F(OptionsStatementTest, ValuesAreExpandedInTheLineScope) {
   ASSERT_EQ(ParseDefine(Defs(), ".DEFINE TOL 1e-5", kCircuitScope, 1, 0), kOk);
   EXPECT_EQ(Parse(".OPTIONS RELTOL=TOL"), kOk);
-  EXPECT_DOUBLE_EQ(SimulationOptions.RELTOL, 1e-5);
+  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1e-5);
 }
 
 TEST_F(OptionsStatementTest, DefaultTemperatureFillsOnlyAnEmptyField) {
-  ExprEngine.runningAnalysisKind = kKindAc;
-  ExprEngine.temp = 35;
+  ExprValues().runningAnalysisKind = kKindAc;
+  ExprValues().temp = 35;
   SetDefaultAnalysisTemperature(circuit_);
   EXPECT_EQ(Limits(kKindAc)[kAcTemperature], "35");
   Limits(kKindAc)[kAcTemperature] = "0,50";

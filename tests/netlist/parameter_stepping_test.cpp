@@ -170,7 +170,7 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
     CircuitBuild(circuit_).analysisSettings = &settings;
     results.ClearRecord();
     ResetRunControl();
-    ExprEngine.temp = 27.0;
+    ExprValues().temp = 27.0;
     circuit_.textArea = text;
     AnalysisRunDriver driver(circuit_);
     int result = driver.StartAnalysis(kind);
@@ -209,7 +209,7 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
   }
 
   static const DeviceInstance* Instance(const char* name) {
-    for (const DeviceRecord* d = DeviceLists[kPartNameList].items.head; d != nullptr; d = d->next) {
+    for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
       const auto& instance = static_cast<const DeviceInstance&>(*d);
       if (instance.qualifiedName == name) return &instance;
     }
@@ -447,7 +447,7 @@ TEST_F(SteppedAnalysisTest, SteppedValuesComeBackAfterEscAndAfterAnError) {
   EXPECT_EQ(Run(text, [](AnalysisKindSetup& s) { Entry(s, 0, "NMOS MN", "LEVEL", kStepList | kStepModel, "", "", "1,7"); },
                 [&] {
                   level = ModelParameter(kModelNmos, "LEVEL");
-                  mosfets = DeviceLists[kMosfetList].items.count;
+                  mosfets = RunDeviceLists()[kMosfetList].items.count;
                 }),
             kErrorReported);
   EXPECT_EQ(results.Runs().size(), 1u);

@@ -24,7 +24,7 @@ using PartBuildersTest = SchematicCircuitTest;
 
 template <class Record>
 Record& FirstPartBuilders(DeviceListRow row) {
-  return *static_cast<Record*>(DeviceLists[row].items.head);
+  return *static_cast<Record*>(RunDeviceLists()[row].items.head);
 }
 
 TEST_F(PartBuildersTest, PassivePartsTakeTheirValuesAndInitialConditions) {
@@ -65,7 +65,7 @@ TEST_F(PartBuildersTest, ResistorTemperatureCoefficients) {
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   const ::Resistor* r1 = nullptr;
   const ::Resistor* r2 = nullptr;
-  for (DeviceRecord* d = DeviceLists[kResistorList].items.head; d != nullptr; d = d->next) {
+  for (DeviceRecord* d = RunDeviceLists()[kResistorList].items.head; d != nullptr; d = d->next) {
     const auto* r = static_cast<const ::Resistor*>(d);
     (r->tc1 == 1e-3 ? r1 : r2) = r;
   }
@@ -84,7 +84,7 @@ TEST_F(PartBuildersTest, StimulusTexts) {
   I("I1", 0, 1, "PWL TIME_SCALE_FACTOR 2 REPEAT FOR 2 0 0 1M 1 ENDREPEAT 3M 0");
   R("R1", 1, 0, "1K");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const auto& v = *static_cast<IndependentSource*>(DeviceLists[kIndependentSourceList].items.head);
+  const auto& v = *static_cast<IndependentSource*>(RunDeviceLists()[kIndependentSourceList].items.head);
   EXPECT_TRUE(v.isVoltage);
   EXPECT_EQ(v.wave.dcValue, 1.0);
   EXPECT_EQ(v.wave.acMagnitude, 2.0);
@@ -113,7 +113,7 @@ TEST_F(PartBuildersTest, AcAloneIsAMagnitudeOfOne) {
   R("R2", 2, 3, "1K");
   R("R3", 3, 0, "1K");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  const auto& v1 = *static_cast<IndependentSource*>(DeviceLists[kIndependentSourceList].items.head);
+  const auto& v1 = *static_cast<IndependentSource*>(RunDeviceLists()[kIndependentSourceList].items.head);
   const auto& v2 = *static_cast<IndependentSource*>(v1.next);
   const auto& v3 = *static_cast<IndependentSource*>(v2.next);
   EXPECT_EQ(v1.wave.dcValue, 2.0);
@@ -165,7 +165,7 @@ TEST_F(PartBuildersTest, BadValueTextsFailWithTheirMessages) {
     EXPECT_EQ(Build(), kErrorReported);
     EXPECT_EQ(NewMessageIds(), (std::vector<int>{c.message}));
     EXPECT_NE(LastMessageText().find("X1"), std::string::npos) << LastMessageText();
-    EXPECT_EQ(NetlistBuild.errorPart == nullptr || NetlistBuild.errorPart == &part, true);
+    EXPECT_EQ(CurrentNetlistBuild().errorPart == nullptr || CurrentNetlistBuild().errorPart == &part, true);
   }
 }
 
@@ -193,7 +193,7 @@ TEST_F(PartBuildersTest, DiodesAndTransistors) {
   circuit_.textArea = ".MODEL DX D(RS=4)\n.MODEL QX NPN(RB=10 RC=0)";
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   EXPECT_TRUE(sink_.Messages().empty());
-  ASSERT_EQ(DeviceLists[kDiodeList].items.count, 1);
+  ASSERT_EQ(RunDeviceLists()[kDiodeList].items.count, 1);
   const DiodeDevice& d = FirstPartBuilders<DiodeDevice>(kDiodeList);
   EXPECT_EQ(d.area, 2.0);
   EXPECT_EQ(d.off, 1);
@@ -259,11 +259,11 @@ TEST_F(PartBuildersTest, CoupledInductorsWithACoreModelBecomeWindings) {
   SchematicItem& k = K("K1", "L1 L2", "1");
   SetAttribute(circuit_, k, kAttrModel, "KC");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  ASSERT_EQ(DeviceLists[kMutualInductanceList].items.count, 1);
-  const auto* core = static_cast<const MagneticCore*>(DeviceLists[kMutualInductanceList].items.head);
+  ASSERT_EQ(RunDeviceLists()[kMutualInductanceList].items.count, 1);
+  const auto* core = static_cast<const MagneticCore*>(RunDeviceLists()[kMutualInductanceList].items.head);
   ASSERT_NE(core->model, nullptr);
   int windings = 0;
-  for (DeviceRecord* d = DeviceLists[kInductorList].items.head; d != nullptr; d = d->next) {
+  for (DeviceRecord* d = RunDeviceLists()[kInductorList].items.head; d != nullptr; d = d->next) {
     const auto* l = static_cast<const InductorInstance*>(d);
     EXPECT_EQ(l->core, core);
     EXPECT_EQ(l->turns, l->baseInductance);
@@ -279,8 +279,8 @@ TEST_F(PartBuildersTest, CoupledInductorsWithACoreModelBecomeWindings) {
   SchematicItem& alone = K("K1", "L1", "1");
   SetAttribute(circuit_, alone, kAttrModel, "KC");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  EXPECT_EQ(DeviceLists[kMutualInductanceList].items.count, 1);
-  EXPECT_EQ(DeviceLists[kInductorCouplingList].items.count, 1);
+  EXPECT_EQ(RunDeviceLists()[kMutualInductanceList].items.count, 1);
+  EXPECT_EQ(RunDeviceLists()[kInductorCouplingList].items.count, 1);
 }
 
 TEST_F(PartBuildersTest, CouplingErrors) {

@@ -22,7 +22,7 @@ class PolySourcesTest : public TextCircuitTest {
  protected:
   std::vector<const PolySource*> Sources() const {
     std::vector<const PolySource*> sources;
-    for (const DeviceRecord* d = DeviceLists[kPolynomialSourceList].items.head; d != nullptr; d = d->next) {
+    for (const DeviceRecord* d = RunDeviceLists()[kPolynomialSourceList].items.head; d != nullptr; d = d->next) {
       sources.push_back(static_cast<const PolySource*>(d));
     }
     return sources;
@@ -135,7 +135,7 @@ TEST_F(PolySourcesTest, ATransientRunFollowsTheSquareOfASineAtEveryPoint) {
             0)
       << LastMessageText();
   // Tight tolerances: a converged point then lies within a few microvolts of the polynomial.
-  SimulationOptions.RELTOL = 1e-7;
+  RunOptions().RELTOL = 1e-7;
   ASSERT_EQ(RunTransient("2m", "10u"), 0) << LastMessageText();
   const auto in = NodeWaveform("1");
   const auto square = NodeWaveform("2");

@@ -51,7 +51,7 @@ class RunTemperaturesTest : public ModelStatementTest {
 
   template <class Record>
   Record& Add(DeviceListRow row) {
-    return *static_cast<Record*>(ListAddNew(DeviceLists[row], 0));
+    return *static_cast<Record*>(ListAddNew(RunDeviceLists()[row], 0));
   }
 
   Resistor& AddResistor(SimModel* model = nullptr) {

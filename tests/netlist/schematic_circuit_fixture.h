@@ -173,7 +173,7 @@ class SchematicCircuitTest : public NetlistBuildTest {
   // models prepared and every model and device brought to the run temperature.
   void PrepareRun() {
     const int nodes = CircuitBuild(circuit_).analogNodeCount;
-    state_.SizeVectors(nodes, NetlistBuild.unknownCount - nodes, CountIntegratedStates());
+    state_.SizeVectors(nodes, CurrentNetlistBuild().unknownCount - nodes, CountIntegratedStates());
     // A model's values are prepared once per build (preparing turns some into reciprocals).
     if (models_prepared_) return;
     models_prepared_ = true;
@@ -181,7 +181,7 @@ class SchematicCircuitTest : public NetlistBuildTest {
     // Junction models that the run temperature update left unprepared (their thermal voltage
     // slot still 0) are prepared here, and the devices follow them in a second update.
     ModelPrepOptions options;
-    options.gmin = ExprEngine.gmin;
+    options.gmin = ExprValues().gmin;
     bool prepared_here = false;
     for (SimModel* m = ModelObjectList(kModelDiode).head; m != nullptr; m = m->next) {
       ASSERT_GE(m->values.size(), static_cast<size_t>(diode_slot::kCount));

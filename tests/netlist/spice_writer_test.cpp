@@ -104,7 +104,7 @@ TEST_F(SpiceWriterTest, DialectsWriteTheirOwnForms) {
 }
 
 TEST_F(SpiceWriterTest, TheNetlistHasItsSectionsInOrder) {
-  SimulationOptions.WIDTH = 80;
+  RunOptions().WIDTH = 80;
   const auto lines = Write("t\nV1 IN 0 DC 1 SIN(0 1 1K)\nR10 IN OUT 1K\nR2 OUT 0 1K\nC1 OUT 0 1U\n.TRAN 20U 1M\n"
                            ".PRINT TRAN V(OUT)\n.END\n",
                            kSpiceDialectPSpice);
@@ -164,9 +164,9 @@ TEST_F(SpiceWriterTest, OpampsShareOneMacroPerModelAndSolveAsTheSchematic) {
   R("RL", 6, 0, "10K");
   circuit_.textArea = ".MODEL OA OPA (LEVEL=1)\n";
   ASSERT_EQ(Build(), kOk) << LastMessageText();
-  SimulationOptions.RELTOL = 1e-9;
-  SimulationOptions.VNTOL = 1e-12;
-  SimulationOptions.ABSTOL = 1e-18;
+  RunOptions().RELTOL = 1e-9;
+  RunOptions().VNTOL = 1e-12;
+  RunOptions().ABSTOL = 1e-18;
   ASSERT_EQ(OperatingPoint(), kOk);
   const double out = V(6);
   const int outNode = Node(6);

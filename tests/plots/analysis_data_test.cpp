@@ -92,7 +92,7 @@ class AnalysisDataTest : public SchematicCircuitTest {
     if (const int start = driver.StartAnalysis(kKindTransient); start != kOk) return start;
     data.nodeNames = {{"N1", Node(1)}, {"N2", Node(2)}};
     data.partNames.clear();
-    for (const DeviceRecord* r = DeviceLists[kResistorList].items.head; r != nullptr; r = r->next) {
+    for (const DeviceRecord* r = RunDeviceLists()[kResistorList].items.head; r != nullptr; r = r->next) {
       data.partNames["R1"] = r;
     }
     const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results);

@@ -40,10 +40,8 @@ const std::set<std::string> kHooksStillToMove = {
     "circuit/shape_rubber_band.cpp: band",
     "core/message_routes.cpp: routes",
     // The reset joins of ResetProgramState (docs/architecture.md, "Services and program-wide
-    // state") and the device lists, which take their record factories from the kind table.
+    // state").
     "core/program_state.cpp: resets",
-    "engine/device_list_table.cpp: DeviceLists",
-    "engine/device_list_table.h: DeviceLists",
     "expr/expr_evaluator.cpp: installedHooks",
     "expr/expr_name_binding.cpp: storedWaveformBinder",
     "framework/ui/message_box.cpp: hook",

@@ -70,10 +70,10 @@ TEST_F(GlobalSettingsDialogTest, OkStoresAnOptionAndTheSettingsFileKeepsIt) {
               Click(dialog, kIdOk);
             }),
             kIdOk);
-  EXPECT_DOUBLE_EQ(SimulationOptions.RELTOL, 0.002);
-  EXPECT_EQ(SimulationOptions.NOOUTMSG, 1);
+  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 0.002);
+  EXPECT_EQ(RunOptions().NOOUTMSG, 1);
   EXPECT_EQ(MethodSetting, kMethodGear);
-  EXPECT_EQ(MethodInUse, kMethodGear);
+  EXPECT_EQ(RunMethodInUse(), kMethodGear);
 
   TemporaryFolder folder;
   SetSettingsFilePath(folder.Path("qntr.dat"));
@@ -87,7 +87,7 @@ TEST_F(GlobalSettingsDialogTest, OkStoresAnOptionAndTheSettingsFileKeepsIt) {
   ResetSimulationOptions();
   SetDefaultOptionTexts(kDefaultEveryText);
   ASSERT_EQ(LoadStartupSettings(), 0);
-  EXPECT_DOUBLE_EQ(SimulationOptions.RELTOL, 0.002);
+  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 0.002);
   ResetSettingsDataFile();
 }
 
@@ -97,8 +97,8 @@ TEST_F(GlobalSettingsDialogTest, OutOfRangeNumbersAreClampedAndShownClampedNextT
     Field(dialog, kItl1).setText("bad");
     Click(dialog, kIdOk);
   });
-  EXPECT_EQ(SimulationOptions.RELTOL, 1e-50);
-  EXPECT_EQ(SimulationOptions.ITL1, 1);
+  EXPECT_EQ(RunOptions().RELTOL, 1e-50);
+  EXPECT_EQ(RunOptions().ITL1, 1);
   std::string shown_reltol, shown_itl1;
   Run([&](QDialog& dialog) {
     shown_reltol = Field(dialog, kRelTol).text().toStdString();
@@ -115,7 +115,7 @@ TEST_F(GlobalSettingsDialogTest, EscapeKeepsTheOptionsAndDefaultRestoresEveryTex
               QApplication::sendEvent(&dialog, &escape);
             }),
             kIdCancel);
-  EXPECT_DOUBLE_EQ(SimulationOptions.RELTOL, 0.001);
+  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 0.001);
 
   SimulationOptionTexts[FindSimulationOption("RELTOL")] = "3m";
   MethodSetting = kMethodGear;
@@ -131,7 +131,7 @@ TEST_F(GlobalSettingsDialogTest, EscapeKeepsTheOptionsAndDefaultRestoresEveryTex
 }
 
 TEST_F(GlobalSettingsDialogTest, DuringAnAnalysisOnlyTheOptionsChangeableInARunAreEnabled) {
-  ExprEngine.runningAnalysisKind = 0;
+  ExprValues().runningAnalysisKind = 0;
   SimulationOptionTexts[FindSimulationOption("GMIN")] = "2p";
   bool gmin_enabled = true, reltol_enabled = false, default_enabled = true, gear_enabled = false;
   Run([&](QDialog& dialog) {
@@ -143,7 +143,7 @@ TEST_F(GlobalSettingsDialogTest, DuringAnAnalysisOnlyTheOptionsChangeableInARunA
     Field(dialog, kGmin).setText("5p");  // a disabled field is not read back
     Click(dialog, kIdOk);
   });
-  ExprEngine.runningAnalysisKind = -1;
+  ExprValues().runningAnalysisKind = -1;
   EXPECT_FALSE(gmin_enabled);
   EXPECT_TRUE(reltol_enabled);
   EXPECT_FALSE(default_enabled);

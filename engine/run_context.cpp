@@ -1,0 +1,79 @@
+#include "engine/run_context.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/device_kinds.h"
+#include "engine/engine_state.h"
+
+namespace {
+
+// The context of a thread outside any analysis (it works with the thread's own expression
+// context), and the contexts made current over it, the current one last.
+thread_local std::vector<RunContext*> current_runs;
+thread_local bool making_own_run = false;
+
+RunContext& OwnRun() {
+  // Made on first use and kept for the thread's life, so that its device lists and values
+  // outlive every expression compiled in it.
+  thread_local const std::unique_ptr<RunContext> own = [] {
+    making_own_run = true;
+    auto made = std::make_unique<RunContext>();
+    making_own_run = false;
+    return made;
+  }();
+  return *own;
+}
+
+// Makes the expression context of the top run current (the thread's own under its own run).
+void FollowTop() {
+  SetCurrentExprContext(current_runs.empty() ? nullptr : &current_runs.back()->expr);
+}
+
+}  // namespace
+
+RunContext::RunContext() {
+  // Each list makes the records of its kind: the installed kind's, else the table's.
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    const DeviceKindRow* kind = DeviceKindOf(row);
+    const bool installed = kind != nullptr && kind->makeRecord != nullptr;
+    deviceLists[row].elementSize = installed ? kind->recordSize : DeviceListTable[row].elementSize;
+    deviceLists[row].makeRecord = installed ? kind->makeRecord : DeviceListTable[row].makeRecord;
+  }
+  // The thread's own context starts from the defaults; every other from the current one.
+  if (!making_own_run) TakeValuesFrom(CurrentRun());
+}
+
+RunContext::~RunContext() {
+  for (DeviceList& list : deviceLists) ListClear(list);
+}
+
+void RunContext::TakeValuesFrom(const RunContext& other) {
+  if (&other == this) return;
+  options = other.options;
+  methodInUse = other.methodInUse;
+  maxTimeStep = other.maxTimeStep;
+  // The current run's expression values are the current expression context's (the thread's
+  // own run works with the thread's own expression context).
+  expr.values = (&other == &CurrentRun()) ? ExprValues() : other.expr.values;
+}
+
+RunContext& CurrentRun() { return current_runs.empty() ? OwnRun() : *current_runs.back(); }
+
+void PushRunContext(RunContext& context) {
+  current_runs.push_back(&context);
+  FollowTop();
+}
+
+void WithdrawRunContext(RunContext& context) {
+  const auto found = std::find(current_runs.rbegin(), current_runs.rend(), &context);
+  if (found == current_runs.rend()) return;
+  current_runs.erase(std::next(found).base());
+  FollowTop();
+}
+
+std::array<DeviceList, kDeviceListCount>& RunDeviceLists() { return CurrentRun().deviceLists; }
+SimulationOptionValues& RunOptions() { return CurrentRun().options; }
+int32_t& RunMethodInUse() { return CurrentRun().methodInUse; }
+double& RunMaxTimeStep() { return CurrentRun().maxTimeStep; }
+RunControlFlags& RunFlags() { return CurrentRun().control; }

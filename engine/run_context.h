@@ -1,0 +1,77 @@
+// The run context: everything of one analysis run that is not the user's. A run owns one: the
+// engine state, the device lists the netlist build fills, the option values the engine reads,
+// the expression context whose values the run's compiled expressions address (the analysis kind
+// and its time or frequency range among them) and the run-control and error flags. Two contexts
+// share nothing, so two circuits can be simulated at the same time in two threads. What a run
+// reads in and gives out is not here: the run loops take it as arguments and bind it to their
+// thread while they run (engine/current_run.h, engine/run_status.h).
+//
+// The analysis run driver (netlist/analysis_run_driver.h) owns the context of a circuit's
+// analysis and makes it current on its thread while the analysis is set up; the code of the run
+// reaches it through CurrentRun() and the accessors of the headers that declare its parts
+// (RunDeviceLists, RunOptions, RunFlags, ExprValues). A thread that works outside any analysis
+// (start-up, the settings, tests of single passes) works in the thread's own context.
+//
+// What stays program-wide is the user's: the libraries, the settings (the option texts among
+// them) and the open circuits.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "engine/device_list_table.h"
+#include "engine/run_control.h"
+#include "engine/simulation_options.h"
+#include "expr/expr_engine_values.h"
+
+class EngineState;
+
+class RunContext {
+ public:
+  // Device lists sized from the device list table and empty; option and expression values as
+  // the current context holds them, so that a run starts from the settings as they stand.
+  RunContext();
+  ~RunContext();
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  // Takes the option values (with METHOD and MAXTIMESTEP) and the expression values of another
+  // context.
+  void TakeValuesFrom(const RunContext& other);
+
+  // The values the run's compiled expressions address, and their evaluation's fault state.
+  ExprContext expr;
+  // The device lists, indexed by DeviceListRow.
+  std::array<DeviceList, kDeviceListCount> deviceLists;
+  // The option values the engine reads, the integration method in use and the maximum time
+  // step a circuit's .OPTIONS gave (0: none).
+  SimulationOptionValues options{};
+  int32_t methodInUse = kMethodTrapezoid;
+  double maxTimeStep = 0.0;
+  // Key polling, the stop flag and the fatal run error.
+  RunControlFlags control;
+  // The engine state of the analysis that is set up (null when none is).
+  std::unique_ptr<EngineState> engine;
+};
+
+// The run context the calling thread works in: the one made current last, else the thread's
+// own. Its expression context is the current expression context.
+RunContext& CurrentRun();
+
+// Makes a context current on this thread until it is withdrawn; contexts made current later
+// stay on top of it. Withdrawing a context that is not on top takes it out from under them.
+void PushRunContext(RunContext& context);
+void WithdrawRunContext(RunContext& context);
+
+// Makes a context current for a scope.
+class ScopedRunContext {
+ public:
+  explicit ScopedRunContext(RunContext& context) : context_(context) { PushRunContext(context_); }
+  ~ScopedRunContext() { WithdrawRunContext(context_); }
+  ScopedRunContext(const ScopedRunContext&) = delete;
+  ScopedRunContext& operator=(const ScopedRunContext&) = delete;
+
+ private:
+  RunContext& context_;
+};
