@@ -10,6 +10,7 @@
 #include "circuitfiles/circuit_file_stream.h"
 #include "core/case_compare.h"
 #include "core/circuit_kinds.h"
+#include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/message_subjects.h"
 #include "core/show_message.h"
@@ -146,7 +147,12 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
     AnalysisNumericOutput numeric_output(data, std::move(output_source));
     results.SetNumericOutput(&numeric_output);
     TransientLoop loop;
-    driver.RunSetUpAnalysis(RunInputsOf(data.setups, kind), results, loop);
+    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kind), results, loop);
+    // A failure the run has not shown itself goes to the log, as the plot window shows it: a run
+    // that ends early must say why.
+    if (result != kOk && result != kErrorReported && result != kErrorStoppedByUser) {
+      ShowMessage("dE", window_.get(), result);
+    }
     figures.analogNodes = static_cast<uint32_t>(CircuitBuild(*circuit).analogNodeCount);
     if (kind == kKindAc) {
       figures.totalSolutions = static_cast<uint64_t>(driver.acMemory.points);

@@ -46,6 +46,14 @@ void ShowIterationStatus(EngineState& state) {
 int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit, double gmin) {
   int ipass = 0;
   int node_failure = 0;
+  // The pivots are chosen anew for the solve after the junction-initialisation load. The order
+  // the matrix keeps was chosen from the values of some earlier load (the very first one of the
+  // analysis: devices at their starting guesses, where a transistor that is off conducts
+  // nothing); kept for the real operating conditions, such an order can divide by a pivot that
+  // has become tiny next to the rest of its column, and the solve then is noise (a ring of
+  // inverters jumps to hundreds of kilovolts and never settles).
+  bool order_after_this_solve = false;
+  bool order_this_solve = false;
   state.rejectFlag = 0;
   state.nonConvergenceCount = 0;
   state.iterationCount = 0;
@@ -83,6 +91,7 @@ int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
       case kLoadJunctionInit:
         state.loadMode = state.nonConvergenceCount == 0 ? kLoadFloat : kLoadInitFix;
         ipass = 1;
+        order_after_this_solve = true;
         break;
       case kLoadInitFix:
         if (state.nonConvergenceCount == 0) state.loadMode = kLoadFloat;
@@ -97,6 +106,9 @@ int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
       state.rejectFlag = 1;
       return state.analysisMode == kAnalysisDc ? kErrorFailedToConverge : kOk;
     }
+    if (order_this_solve && state.Matrix() != nullptr) state.Matrix()->RequestOrdering();
+    order_this_solve = order_after_this_solve;
+    order_after_this_solve = false;
     if (const int error = FactorAndSolve(state, gmin); error != kOk) return error;
 
     // The list starts afresh here, so that it always holds what the next convergence test will

@@ -82,6 +82,8 @@ class SparseMatrix {
   // Orders and factors while the order is not chosen (first time, or after a new element was
   // created); otherwise refactors the values in the kept order.
   int Factor();
+  // Makes the next factorization choose its pivots anew from the values it meets.
+  void RequestOrdering() { needs_ordering_ = true; }
   // Chooses pivots and eliminates. A relative threshold not in (0, 1] or a negative absolute
   // threshold is replaced by the matrix's own; the matrix keeps the thresholds used. Returns 0,
   // kErrorSingularMatrix or kErrorOutOfMemory.
@@ -142,6 +144,7 @@ class SparseMatrix {
     // Per column: refactor by scattering into the dense scratch vector with clamping (1) or, as
     // the operation counts rule for sparse columns, in place without clamping (0).
     std::vector<uint8_t> real_direct;
+    std::vector<int> next_upper_slot;  // scratch of the index's construction
     // The factors once more, in the order the inner loops read them (one double, or a complex
     // pair, each): the lower factor by entry, for the later columns of a refactorization and the
     // forward solution; the upper factor by row, for the back solution; the reciprocal pivots by
@@ -264,6 +267,12 @@ class SparseMatrix {
   // The values of the movable fill-ins in factor order (column by column, ascending row).
   std::unique_ptr<ElementValue[]> fillin_values_;
   size_t fillin_value_count_ = 0;
+  // The array a further ordering lays the fill-ins out into (the one before it, which no element
+  // addresses any more once they have moved), so that ordering the same structure again allocates
+  // nothing; and its capacity.
+  std::unique_ptr<ElementValue[]> spare_fillin_values_;
+  size_t spare_fillin_capacity_ = 0;
+  size_t fillin_capacity_ = 0;
 };
 
 // Creates the engine's matrix: empty (size 0, it grows as elements are asked for) and complex.

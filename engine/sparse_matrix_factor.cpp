@@ -234,10 +234,16 @@ void SparseMatrix::MoveFillinValuesIntoFactorOrder() {
     }
   }
   std::unique_ptr<ElementValue[]> values;
-  try {
-    values = std::make_unique<ElementValue[]>(count);
-  } catch (const std::bad_alloc&) {
-    return;  // the fill-ins stay where they are, which is merely slower
+  size_t capacity = count;
+  if (spare_fillin_values_ != nullptr && spare_fillin_capacity_ >= count) {
+    values = std::move(spare_fillin_values_);
+    capacity = spare_fillin_capacity_;
+  } else {
+    try {
+      values = std::make_unique<ElementValue[]>(count);
+    } catch (const std::bad_alloc&) {
+      return;  // the fill-ins stay where they are, which is merely slower
+    }
   }
   size_t next = 0;
   for (int column = 1; column <= size_; ++column) {
@@ -249,8 +255,21 @@ void SparseMatrix::MoveFillinValuesIntoFactorOrder() {
       ++next;
     }
   }
+  // The array the fill-ins have left is the next ordering's.
+  spare_fillin_values_ = std::move(fillin_values_);
+  spare_fillin_capacity_ = fillin_capacity_;
   fillin_values_ = std::move(values);
   fillin_value_count_ = count;
+  fillin_capacity_ = capacity;
+  if (spare_fillin_capacity_ < count) {
+    try {
+      spare_fillin_values_ = std::make_unique<ElementValue[]>(count);
+      spare_fillin_capacity_ = count;
+    } catch (const std::bad_alloc&) {
+      spare_fillin_values_.reset();
+      spare_fillin_capacity_ = 0;
+    }
+  }
   // Every fill-in value now lives in fillin_values_ (or was pinned by GetElement): the value
   // slots of the fill-in blocks are free, and the next fill-in opens a new block.
   for (ElementBlock& block : blocks_) {
@@ -324,7 +343,8 @@ void SparseMatrix::BuildFactorIndex() {
   index.upper_column.resize(upper_entries);
   index.pivot.assign(slots, nullptr);
   // Walking the columns in order hands each row its upper slots in ascending column order.
-  std::vector<int> next_upper_slot(index.upper_row_start.begin(), index.upper_row_start.end());
+  std::vector<int>& next_upper_slot = index.next_upper_slot;
+  next_upper_slot.assign(index.upper_row_start.begin(), index.upper_row_start.end());
   int entry = 0;
   for (int column = 1; column <= size; ++column) {
     index.column_start[static_cast<size_t>(column)] = entry;

@@ -387,6 +387,8 @@ const DotCommandRow DotCommandTable[kDotCommandCount] = {
     {"FUNC",        7029, 7, &HandleDotFunc},
     {"LOADOP",      7022, 3, &HandleDotLoadop},
     {"TIE",         7024, 1, nullptr},
+    // The singular spelling that SPICE decks use as often as the plural.
+    {"OPTION",      7009, 3, &HandleDotOptions},
 };
 // clang-format on
 

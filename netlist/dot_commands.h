@@ -25,7 +25,7 @@ struct DotCommandRow {
   DotCommandHandler handler;  // null: accepted, nothing to do here
 };
 
-constexpr int kDotCommandCount = 34;
+constexpr int kDotCommandCount = 35;
 extern const DotCommandRow DotCommandTable[kDotCommandCount];
 
 // 0, or an error code after the failure was reported.

@@ -137,6 +137,15 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
+// Whether a Q line names a substrate node that is not a number: its model name then follows the
+// fourth node, so token 5 is a name, and not OFF or an instance keyword with its "=" (IC=,
+// AREA=), which follow the model name.
+bool NamedSubstrateNode(const Line& line) {
+  const std::string& after = line.Token(5);
+  if (after.empty() || std::isalpha(static_cast<unsigned char>(after[0])) == 0) return false;
+  return after != "OFF" && line.Token(6) != "=";
+}
+
 // "^" (not at the start) becomes "**", the power operator of expressions.
 std::string CaretToPower(const std::string& value) {
   if (value.find('^', 1) == std::string::npos) return value;
@@ -225,7 +234,7 @@ int CreateTextPart(Line& line, int code, int nodes) {
       line.tokens.erase(line.tokens.begin() + 4);
       code = kCodeNpn4;
       nodes = 4;
-    } else if (AllDigits(line.Token(4))) {
+    } else if (AllDigits(line.Token(4)) || NamedSubstrateNode(line)) {
       code = kCodeNpn4;
       nodes = 4;
     }

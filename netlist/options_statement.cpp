@@ -154,10 +154,10 @@ class OptionsReader {
   size_t pos_ = 0;
 };
 
-// The length of the .OPTIONS or .OPT keyword the text begins with (followed by a blank or the
-// end); 0 for another text.
+// The length of the .OPTIONS, .OPTION or .OPT keyword the text begins with (followed by a blank
+// or the end); 0 for another text.
 size_t OptionsKeywordLength(std::string_view text) {
-  for (const std::string_view keyword : {".OPTIONS", ".OPT"}) {
+  for (const std::string_view keyword : {".OPTIONS", ".OPTION", ".OPT"}) {
     if (StartsWithNoCase(text, keyword) &&
         (text.size() == keyword.size() || std::isspace(static_cast<unsigned char>(text[keyword.size()])) != 0)) {
       return keyword.size();

@@ -1,5 +1,5 @@
 // Builders of diodes and bipolar transistors: the part's model, the internal nodes its series
-// resistances need, and the instance text ([area] [OFF] [IC=...]).
+// resistances need, and the instance text ([area | AREA=area] [OFF] [IC=...]).
 #include <string>
 
 #include "circuit/circuit.h"
@@ -44,8 +44,10 @@ int BuildDiode(const BuilderCall& call) {
   d->model = model->values.data();
   d->icGiven = HasIcTextPartBuildersSemiconductors(text) ? 1 : 0;
   d->area = 1.0;
-  const TemplateOutput outputs[] = {&d->area, &d->off, &d->initialVoltage};
-  if (!text.empty() && ScanStatementByTemplate(PartSubject(part), "<[%g][OFF%d][IC=%g]>", text, outputs) != kOk) {
+  // The area stands alone or, as SPICE decks also write it, as AREA=.
+  const TemplateOutput outputs[] = {&d->area, &d->area, &d->off, &d->initialVoltage};
+  if (!text.empty() &&
+      ScanStatementByTemplate(PartSubject(part), "<[%g][AREA=%g][OFF%d][IC=%g]>", text, outputs) != kOk) {
     return kErrorReported;
   }
   d->index = RunDeviceLists()[kDiodeList].items.count;
@@ -89,9 +91,9 @@ int BuildBipolarTransistor(const BuilderCall& call) {
   const std::string text = call.text ? *call.text : std::string();
   q->icGiven = HasIcTextPartBuildersSemiconductors(text) ? 1 : 0;
   q->area = 1.0;
-  const TemplateOutput outputs[] = {&q->area, &q->off, &q->icVbe, &q->icVce};
+  const TemplateOutput outputs[] = {&q->area, &q->area, &q->off, &q->icVbe, &q->icVce};
   if (!text.empty() &&
-      ScanStatementByTemplate(PartSubject(part), "<[%g][OFF%d][IC=%g[,%g]]>", text, outputs) != kOk) {
+      ScanStatementByTemplate(PartSubject(part), "<[%g][AREA=%g][OFF%d][IC=%g[,%g]]>", text, outputs) != kOk) {
     return kErrorReported;
   }
   if (!(q->area > 0.0)) return ReportPartError(part, kErrorAreaNotPositive);

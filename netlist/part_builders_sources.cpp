@@ -94,9 +94,16 @@ class StimulusParser {
         has_dc_ = true;
         ++i_;
       } else if (token == "AC") {
-        if (i_ + 1 >= tokens_.size()) return Fail(kErrorExpectingToFollow, "<value>", "AC");
-        if (!Value(tokens_[i_ + 1], wave.acMagnitude)) return false;
-        i_ += 2;
+        // AC alone (at the end, or before another keyword) is a magnitude of 1, as SPICE reads it.
+        ++i_;
+        const bool alone = i_ >= tokens_.size() || tokens_[i_] == "DC" || tokens_[i_] == "AC" ||
+                           tokens_[i_] == "STIMULUS" || Keyword(tokens_[i_]) != nullptr;
+        if (alone) {
+          wave.acMagnitude = 1.0;
+          continue;
+        }
+        if (!Value(tokens_[i_], wave.acMagnitude)) return false;
+        ++i_;
         if (i_ < tokens_.size() && BeginsLikeNumber(tokens_[i_])) {
           if (!Value(tokens_[i_], wave.acPhase)) return false;
           ++i_;

@@ -1,6 +1,7 @@
 #include "plots/operating_point_report.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <string_view>
 
@@ -223,5 +224,11 @@ const char* ConditionName(int condition) {
 
 void WriteOperatingPointReport(CIO& out, const EngineState& state, const OperatingPointReportSetup& setup) {
   if (out.mode() != kStreamWrite) return;
+  // The report shows an absent conductance as an infinite resistance (1 / 0): the floating-point
+  // status it raises that way is the report's, not the run's, whose next solve would take it
+  // for a fault of its own and stop.
+  std::fexcept_t status_before{};
+  std::fegetexceptflag(&status_before, FE_ALL_EXCEPT);
   ReportWriter(out, state, setup).Write();
+  std::fesetexceptflag(&status_before, FE_ALL_EXCEPT);
 }

@@ -295,6 +295,43 @@ TEST(HeadlessBatchHostTest, ARunWritesTheNumericOutputWithTheOperatingPointAndTh
   ResetProgramState();
 }
 
+// A transistor without base resistance shows RX as infinite in the operating-point report. The
+// report's division by zero is its own: the AC and transient runs after it solve every point.
+TEST(HeadlessBatchHostTest, AnInfiniteValueInTheOperatingPointReportDoesNotStopTheRun) {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  TemporaryFolder folder;
+  const std::string circuit = folder.Write("amp.ckt",
+                                           "Common emitter\nV1 1 0 0.7 AC 1 SIN(0.7 1M 100K)\nVCC 5 0 10\n"
+                                           "RC 5 3 10K\nQ1 3 1 0 QN\n.MODEL QN NPN IS=1E-16 BF=100\n"
+                                           ".AC DEC 2 1K 100K\n.TRAN 1U 10U\n.PRINT AC VM(3)\n.PRINT TRAN V(3)\n.END\n");
+  HeadlessBatchHost host;
+  ASSERT_TRUE(host.OpenCircuit(circuit));
+  BatchAnalysisFigures ac;
+  host.RunAnalysis(kKindAc, kBatchModeNoSwitch, ac);
+  EXPECT_EQ(ac.totalSolutions, 5u);
+  const std::vector<std::string> lines = Lines(folder.Read("amp.ANO"));
+  const auto has_text = [&](const std::string& text) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  EXPECT_NE(has_text("RX"), lines.end());
+  const auto heading = has_text("MAG(V(3))");
+  ASSERT_NE(heading, lines.end());
+  ASSERT_GE(lines.end() - heading, 7);
+  // The gain is gm x RC: IC / VT x 10k, the same at every frequency of the resistive stage.
+  std::istringstream first(*(heading + 2));
+  double f = 0.0;
+  double gain = 0.0;
+  first >> f >> gain;
+  EXPECT_NEAR(gain, 21.9, 0.2) << *(heading + 2);
+  BatchAnalysisFigures tran;
+  host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, tran);
+  EXPECT_GT(tran.totalSolutions, 10u);
+  ResetProgramState();
+}
+
 // The S switch saves the run's data beside the circuit; the R switch replays it, and the replay
 // prints the same table as the run that solved the circuit.
 TEST(HeadlessBatchHostTest, TheSaveAndRetrieveSwitchesReplayTheSavedRun) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 #include <ostream>
 #include <string>
@@ -292,6 +293,37 @@ TEST(SparseMatrixFactor, RefactorMeetingZeroPivotFailsUntilTheValuesChange) {
     EXPECT_EQ(PivotOrder(*matrix), order);
   }
   EXPECT_LT(SolveAgainstDense(*matrix, good, false, 3), 1e-14);
+}
+
+// An order chosen from one set of values can divide by a pivot that later values make tiny next
+// to its column: [[1e-20, 1], [1, 1]] x = [1, 2] (x near [1, 1]) refactored in the order of
+// [[1, 0], [0, 1]] loses x1 entirely. Ordering anew on request picks the large pivots, every time
+// it is asked for.
+TEST(SparseMatrixFactor, OrderingAnewOnRequestMendsAPivotTheNewValuesMadeTiny) {
+  System first{2, {{1, 1, 1.0}, {1, 2, 0.0}, {2, 1, 0.0}, {2, 2, 1.0}}, {}};
+  System later{2, {{1, 1, 1e-20}, {1, 2, 1.0}, {2, 1, 1.0}, {2, 2, 1.0}}, {}};
+  auto matrix = NewMatrix();
+  first.Reserve(*matrix);
+  later.addresses = first.addresses;
+  first.Load(*matrix);
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+  const std::vector<double> rhs = {0.0, 1.0, 2.0};
+  std::vector<double> x(3, 0.0);
+  later.Load(*matrix);
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+  ASSERT_EQ(matrix->Solve(rhs, x), kOk);
+  EXPECT_GT(std::abs(x[1] - 1.0), 0.5) << "the kept order loses x1";
+  for (int ordering = 0; ordering < 3; ++ordering) {
+    later.Load(*matrix);
+    matrix->RequestOrdering();
+    EXPECT_TRUE(matrix->NeedsOrdering());
+    ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+    EXPECT_FALSE(matrix->NeedsOrdering());
+    ASSERT_EQ(matrix->Solve(rhs, x), kOk);
+    EXPECT_NEAR(x[1], 1.0, 1e-15);
+    EXPECT_NEAR(x[2], 1.0, 1e-15);
+  }
+  EXPECT_LT(SolveAgainstDense(*matrix, later, false, 5), 1e-14);
 }
 
 TEST(SparseMatrixFactor, NearSingularSystemLeavesASmallResidual) {

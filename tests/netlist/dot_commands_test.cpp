@@ -276,7 +276,8 @@ TEST_F(DotCommandTest, LibraryStatementsRegisterTheirFiles) {
 TEST_F(DotCommandTest, OptionsAndNodeValuesAreKeptForTheBuild) {
   EXPECT_EQ(Run(".OPTIONS RELTOL=1E-4"), kOk);
   EXPECT_EQ(Run(".OPT ITL1=500"), kOk);
-  ASSERT_EQ(Defs().textLines.count, 2);
+  EXPECT_EQ(Run(".OPTION GMIN=1N"), kOk);
+  ASSERT_EQ(Defs().textLines.count, 3);
   EXPECT_EQ(Defs().textLines.head->text, ".OPTIONS RELTOL=1E-4");
   EXPECT_EQ(Defs().textLines.head->scope, kCircuitScope);
 }

@@ -61,6 +61,14 @@ TEST_F(ElementLineTest, EachLetterMakesItsPartWithNodesModelAndValue) {
       {"Q1 C B E QN", 6, {"C", "B", "E"}, {{kAttrModel, "QN"}}},
       {"Q2 C B E 5 QN", 36, {"C", "B", "E", "5"}, {{kAttrModel, "QN"}}},
       {"Q3 C B E [SUB] QN", 36, {"C", "B", "E", "SUB"}, {{kAttrModel, "QN"}}},
+      // A substrate node that is a name: the model name follows it.
+      {"Q4 C B E VMINUS QN", 36, {"C", "B", "E", "VMINUS"}, {{kAttrModel, "QN"}}},
+      {"Q5 C B E VMINUS QN 2", 36, {"C", "B", "E", "VMINUS"}, {{kAttrModel, "QN"}, {kAttrValue, "2"}}},
+      // After the model name: an area, OFF or a keyword with its value, not a substrate node.
+      {"Q6 C B E QN 2", 6, {"C", "B", "E"}, {{kAttrModel, "QN"}, {kAttrValue, "2"}}},
+      {"Q7 C B E QN OFF", 6, {"C", "B", "E"}, {{kAttrModel, "QN"}, {kAttrValue, "OFF"}}},
+      {"Q8 C B E QN AREA=2", 6, {"C", "B", "E"}, {{kAttrModel, "QN"}, {kAttrValue, "AREA=2"}}},
+      {"Q9 C B E QN IC=0.6,5", 6, {"C", "B", "E"}, {{kAttrModel, "QN"}, {kAttrValue, "IC=0.6,5"}}},
       {"V1 1 0 DC 5 AC 1", 30, {"1", "0"}, {{kAttrValue, "DC 5 AC 1"}}},
       {"I1 0 1 1M", 11, {"0", "1"}, {{kAttrValue, "1M"}}},
       {"E1 1 0 2 3 10", 52, {"1", "0"}, {{kAttrValue, "2 3 10"}}},

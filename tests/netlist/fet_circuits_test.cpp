@@ -329,6 +329,37 @@ TEST_F(FetCircuitsTest, LongRingFromZeroVoltagesFollowsNgspice) {
   EXPECT_NEAR(period, expected, 0.01 * expected);
 }
 
+// The 17-stage ring of level-2 inverters of the MCNC 1.25 um process, drain and source
+// resistances from RSH: its operating point is the metastable one, every node at the inverters'
+// threshold, which ngspice's Newton iteration finds in 14 iterations (1.296046 V). The pivots
+// chosen at the first load, where every transistor sits at its starting guess, would be
+// kept for the real operating conditions; the solve after the junction-initialisation load
+// chooses them anew, and the iteration converges without source or Gmin stepping.
+TEST_F(FetCircuitsTest, SeventeenStageLevel2RingFindsItsMetastableOperatingPoint) {
+  constexpr int kStages = 17;
+  constexpr int kSupply = 100;
+  V("VDD", kSupply, 0, "DC 3");
+  for (int in = 1; in <= kStages; ++in) {
+    const int out = in == kStages ? 1 : in + 1;
+    M(("MP" + std::to_string(in)).c_str(), out, in, kSupply, kSupply, "PENH",
+      "L=1.25U W=5U AD=5P PD=6U AS=5P PS=6U", true);
+    M(("MN" + std::to_string(in)).c_str(), out, in, 0, 0, "NENH", "L=1.25U W=5U AD=5P PD=6U AS=5P PS=6U", false);
+  }
+  C("C1", kStages, 0, "0.1P");
+  circuit_.textArea =
+      ".MODEL NENH NMOS (LEVEL=2 LD=0 TOX=225E-10 NSUB=1.066E16 VTO=0.62249 KP=6.32664E-05 GAMMA=0.639243\n"
+      "+ PHI=0.31 UO=1215.74 UEXP=4.612355E-2 UCRIT=174667 DELTA=0 VMAX=177269 XJ=0.9U LAMBDA=0\n"
+      "+ NFS=4.55168E12 NEFF=4.6883 NSS=3E10 TPG=1 RSH=60 CGSO=2.89E-10 CGDO=2.89E-10 CJ=3.27E-4 MJ=1.067\n"
+      "+ CJSW=1.74E-10 MJSW=0.195 JS=0)\n"
+      ".MODEL PENH PMOS (LEVEL=2 LD=0.03U TOX=225E-10 NSUB=6.575441E16 VTO=-0.63025 KP=2.63544E-05\n"
+      "+ GAMMA=0.618101 PHI=0.541111 UO=361.941 UEXP=8.886957E-2 UCRIT=637449 DELTA=0 VMAX=63253.3\n"
+      "+ XJ=0.112799U LAMBDA=0 NFS=1.668437E11 NEFF=0.64354 NSS=3E10 TPG=-1 RSH=150 CGSO=3.35E-10\n"
+      "+ CGDO=3.35E-10 CJ=4.75E-4 MJ=0.341 CJSW=2.23E-10 MJSW=0.307 JS=0)\n";
+  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  ASSERT_EQ(OperatingPoint(), kOk) << LastMessageText();
+  for (int node = 1; node <= kStages; ++node) EXPECT_NEAR(V(node), 1.296046, 2e-6) << node;
+}
+
 // In a ring of 401 stages the elimination's fill-in along the chain shrinks below the smallest
 // normal double: the factor's underflow is no math fault, and the run goes on.
 TEST_F(FetCircuitsTest, RingOf401StagesRunsThroughTheFactorsUnderflow) {

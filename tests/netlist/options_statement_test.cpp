@@ -40,6 +40,8 @@ TEST_F(OptionsStatementTest, RealIntegerAndFlagOptions) {
   EXPECT_EQ(Parse(".opt gmin=1n TRYTOCOMPACT"), kOk);
   EXPECT_DOUBLE_EQ(ExprValues().gmin, 1e-9);
   EXPECT_EQ(RunOptions().TRYTOCOMPACT, 1);
+  EXPECT_EQ(Parse(".option itl1=300"), kOk);
+  EXPECT_EQ(RunOptions().ITL1, 300);
   EXPECT_TRUE(sink_.Messages().empty());
   // The option texts stay: the next load drops the statement's values.
   LoadSimulationOptions(true);

@@ -104,6 +104,27 @@ TEST_F(PartBuildersTest, StimulusTexts) {
   EXPECT_EQ(i.wave.pwl.entries[4].time, 3e-3);
 }
 
+// AC without a magnitude, at the end or before another keyword, is a magnitude of 1.
+TEST_F(PartBuildersTest, AcAloneIsAMagnitudeOfOne) {
+  V("V1", 1, 0, "DC 2 AC");
+  V("V2", 2, 0, "AC SIN 0 1 1K");
+  V("V3", 3, 0, "AC DC 3");
+  R("R1", 1, 2, "1K");
+  R("R2", 2, 3, "1K");
+  R("R3", 3, 0, "1K");
+  ASSERT_EQ(Build(), kOk) << LastMessageText();
+  const auto& v1 = *static_cast<IndependentSource*>(RunDeviceLists()[kIndependentSourceList].items.head);
+  const auto& v2 = *static_cast<IndependentSource*>(v1.next);
+  const auto& v3 = *static_cast<IndependentSource*>(v2.next);
+  EXPECT_EQ(v1.wave.dcValue, 2.0);
+  EXPECT_EQ(v1.wave.acMagnitude, 1.0);
+  EXPECT_EQ(v1.wave.acPhase, 0.0);
+  EXPECT_EQ(v2.wave.acMagnitude, 1.0);
+  EXPECT_EQ(v2.wave.waveKind, kWaveSin);
+  EXPECT_EQ(v3.wave.acMagnitude, 1.0);
+  EXPECT_EQ(v3.wave.dcValue, 3.0);
+}
+
 // Bad texts: each ends the build with its message, naming the part.
 TEST_F(PartBuildersTest, BadValueTextsFailWithTheirMessages) {
   struct Case {
@@ -119,7 +140,6 @@ TEST_F(PartBuildersTest, BadValueTextsFailWithTheirMessages) {
       {2, "V(3)*2", 17946},
       {30, "DC 1 2", 10839},
       {30, "DC", 11901},
-      {30, "AC", 11901},
       {30, "PULSE 1", 10622},
       {30, "SIN 0 1 1K PULSE 0 1", 11903},
       {30, "1 BOGUS", 11903},
@@ -202,6 +222,29 @@ TEST_F(PartBuildersTest, DiodesAndTransistors) {
   D("D1", 1, 0, "NOSUCH");
   EXPECT_EQ(Build(), kErrorReported);
   EXPECT_EQ(NewMessageIds(), (std::vector<int>{10834}));
+}
+
+// The area written as AREA=, as SPICE decks also give it, is the same area as the number alone.
+TEST_F(PartBuildersTest, AreaGivenAsAKeyword) {
+  V("V1", 1, 0, "1");
+  D("D1", 1, 2, "DX", "AREA=3 OFF");
+  R("R1", 2, 0, "1K");
+  Part(6, "Q1", {1, 2, 0}, "AREA=2.5 IC=0.6,5", "QX");
+  circuit_.textArea = ".MODEL DX D\n.MODEL QX NPN";
+  ASSERT_EQ(Build(), kOk) << LastMessageText();
+  const DiodeDevice& d = FirstPartBuilders<DiodeDevice>(kDiodeList);
+  EXPECT_EQ(d.area, 3.0);
+  EXPECT_EQ(d.off, 1);
+  const BjtDevice& q = FirstPartBuilders<BjtDevice>(kBipolarTransistorList);
+  EXPECT_EQ(q.area, 2.5);
+  EXPECT_EQ(q.icVbe, 0.6);
+  EXPECT_EQ(q.icVce, 5.0);
+  ClearSchematic();
+  V("V1", 1, 0, "1");
+  Part(6, "Q1", {1, 1, 0}, "AREA=0", "QX");
+  circuit_.textArea = ".MODEL QX NPN";
+  EXPECT_EQ(Build(), kErrorReported);
+  EXPECT_EQ(NewMessageIds(), (std::vector<int>{10840}));
 }
 
 // A K part with a CORE model makes its inductors windings of one core, each inductor's value its
