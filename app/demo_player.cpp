@@ -152,7 +152,13 @@ void DemoPlayer::SelectMenuCommand(int command) {
 void DemoPlayer::PlaybackMenuTrack() {
   DemoWindow window = nullptr;
   GlidePoint point;
-  switch (windows_.NextMenuPoint(menu_target_, window, point)) {
+  bool down_first = false;
+  const DemoWindows::MenuStep step = windows_.NextMenuPoint(menu_target_, window, point, down_first);
+  if (step != DemoWindows::MenuStep::kFailed) {
+    // One leg along each axis: the mouse stays over the menu it opened.
+    GlideMouse(window, down_first ? GlidePoint{mouse_.x, point.y} : GlidePoint{point.x, mouse_.y});
+  }
+  switch (step) {
     case DemoWindows::MenuStep::kFailed:
       menu_target_ = 0;
       Fail();

@@ -61,7 +61,7 @@ bool Number(const Token& token, long low, long high, long& value, std::string& e
   }
   char* end = nullptr;
   value = std::strtol(token.text.c_str(), &end, 10);
-  if (token.text.empty() || *end != 0) {
+  if (token.text.empty() || end != token.text.c_str() + token.text.size()) {
     error = "'" + token.text + "' is no number";
     return false;
   }

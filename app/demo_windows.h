@@ -51,10 +51,13 @@ class DemoWindows {
   virtual bool ToolButtonCentre(DemoWindow window, int command, DemoWindow& button, GlidePoint& screen) = 0;
 
   // ---- Menus. Whether a menu of the menu bar holds the command; then, one step at a time, the
-  // next point to click on the way to it (the menu-bar title, a submenu, the item itself).
+  // next point to click on the way to it (the menu-bar title, a submenu, the item itself). With
+  // `down_first` the mouse goes straight down before it goes across (from the menu bar into its
+  // menu, so that it passes over no other title); otherwise across first (from a submenu's item
+  // into the submenu beside it, passing over no other item).
   virtual bool MenuHoldsCommand(int command) = 0;
   enum class MenuStep { kFailed, kOpen, kItem };
-  virtual MenuStep NextMenuPoint(int command, DemoWindow& window, GlidePoint& screen) = 0;
+  virtual MenuStep NextMenuPoint(int command, DemoWindow& window, GlidePoint& screen, bool& down_first) = 0;
 
   // ---- Components of the Component menu: the command of a name (-1: none), the current one's.
   virtual int ComponentCommand(const std::string& name) = 0;

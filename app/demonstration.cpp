@@ -9,6 +9,12 @@ bool& PlayingFlag() {
   return playing;
 }
 
+// Nested when an event opens a dialog whose loop hands out more of the player's events.
+int& InputDepth() {
+  static int depth = 0;
+  return depth;
+}
+
 }  // namespace
 
 bool DemonstrationIsPlaying() { return PlayingFlag(); }
@@ -18,3 +24,8 @@ void SetDemonstrationPlaying(bool playing) {
   // The circuits a demonstration opens do not go on the recent-file list.
   SetDemoPlaybackActive(playing);
 }
+
+bool DemonstrationInputActive() { return PlayingFlag() && InputDepth() > 0; }
+
+DemonstrationInputScope::DemonstrationInputScope() { ++InputDepth(); }
+DemonstrationInputScope::~DemonstrationInputScope() { --InputDepth(); }

@@ -5,3 +5,14 @@
 bool DemonstrationIsPlaying();
 // Set by the player when a demonstration starts and when it stops.
 void SetDemonstrationPlaying(bool playing);
+
+// Whether the player is handing one of its own input events to the windows. Commands kept from
+// the user while a demonstration plays (File New) stay open to the demonstration itself.
+bool DemonstrationInputActive();
+class DemonstrationInputScope {
+ public:
+  DemonstrationInputScope();
+  ~DemonstrationInputScope();
+  DemonstrationInputScope(const DemonstrationInputScope&) = delete;
+  DemonstrationInputScope& operator=(const DemonstrationInputScope&) = delete;
+};

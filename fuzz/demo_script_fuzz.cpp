@@ -63,7 +63,7 @@ class AcceptingWindows : public DemoWindows {
     return true;
   }
   bool MenuHoldsCommand(int command) override { return command % 2 == 0; }
-  MenuStep NextMenuPoint(int, DemoWindow& window, GlidePoint& screen) override {
+  MenuStep NextMenuPoint(int, DemoWindow& window, GlidePoint& screen, bool&) override {
     window = &tag_;
     screen = {4, 4};
     return ++menu_steps_ % 3 == 0 ? MenuStep::kItem : MenuStep::kOpen;

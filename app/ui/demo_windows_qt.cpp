@@ -314,7 +314,8 @@ bool QtDemoWindows::ToolButtonCentre(DemoWindow window, int command, DemoWindow&
 
 bool QtDemoWindows::MenuHoldsCommand(int command) { return !MenuPath(command).empty(); }
 
-DemoWindows::MenuStep QtDemoWindows::NextMenuPoint(int command, DemoWindow& window, GlidePoint& screen) {
+DemoWindows::MenuStep QtDemoWindows::NextMenuPoint(int command, DemoWindow& window, GlidePoint& screen,
+                                                   bool& down_first) {
   const std::vector<QAction*> path = MenuPath(command);
   if (path.empty() || TheMainFrame == nullptr) return MenuStep::kFailed;
   // The deepest open menu on the way: its next item is clicked (a submenu opens, the item runs).
@@ -325,11 +326,13 @@ DemoWindows::MenuStep QtDemoWindows::NextMenuPoint(int command, DemoWindow& wind
     if (!next->isEnabled() || !next->isVisible()) return MenuStep::kFailed;
     window = holder;
     screen = ToGlide(holder->mapToGlobal(holder->actionGeometry(next).center()));
+    down_first = k == 1;
     return k == path.size() - 1 ? MenuStep::kItem : MenuStep::kOpen;
   }
   QMenuBar* bar = TheMainFrame->menuBar();
   window = bar;
   screen = ToGlide(bar->mapToGlobal(bar->actionGeometry(path[0]).center()));
+  down_first = false;
   return MenuStep::kOpen;
 }
 

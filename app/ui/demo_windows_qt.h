@@ -35,7 +35,7 @@ class QtDemoWindows : public DemoWindows {
   bool ToolButtonCentre(DemoWindow window, int command, DemoWindow& button, GlidePoint& screen) override;
 
   bool MenuHoldsCommand(int command) override;
-  MenuStep NextMenuPoint(int command, DemoWindow& window, GlidePoint& screen) override;
+  MenuStep NextMenuPoint(int command, DemoWindow& window, GlidePoint& screen, bool& down_first) override;
 
   int ComponentCommand(const std::string& name) override;
   int CurrentComponentCommand() override;

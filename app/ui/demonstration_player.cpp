@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMdiArea>
 
+#include "app/bar_layout.h"
 #include "app/demo_player.h"
 #include "app/demo_script.h"
 #include "app/demonstration.h"
@@ -129,6 +130,7 @@ void PlaybackTick() {
   if ((state.player.MouseKeyFlags() & kMouseKeyControl) != 0) modifiers |= Qt::ControlModifier;
   if ((state.player.MouseKeyFlags() & kMouseKeyShift) != 0) modifiers |= Qt::ShiftModifier;
   const QPoint point(event.paramL, event.paramH);
+  const DemonstrationInputScope own_input;
   using Action = InputInjector::MouseAction;
   switch (event.message) {
     case kMessageMouseMove:
@@ -280,6 +282,11 @@ void RestoreUserEnvironment() {
   TheMainFrame->RestoreAllPaletteBars(kPaletteSuspendDemonstration);
   if (const int error = LoadStartupSettings(); error != 0) ShowMessage("E", error, SettingsFilePath());
   TheMainFrame->FillPalettes();
+  // Which main bars the user shows is kept in the bar-layout profile with their places.
+  for (const BarLayoutEntry& entry : LoadBarLayout(BarLayoutProfilePath()).bars) {
+    const int bar = entry.bar_id - kFirstMainBarId;
+    if (bar >= 0 && bar < kMainBarCount) TheMainFrame->BarVisibleSetting(bar) = entry.visible;
+  }
   TheMainFrame->LoadBarState();
   TheMainFrame->UpdateToolBarButtons(true);
   if (state.showed_status_bar && StatusBarShown) TheMainFrame->ToggleStatusBar();

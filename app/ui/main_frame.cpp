@@ -119,7 +119,9 @@ CMainFrame::CMainFrame() {
     if (kind != -1) OpenFileOfKind(name, kind);
   });
   MapCommand(kCommandNew, [this](int) { RunNewCommand(this); });
-  MapUpdate(kCommandNew, [](CommandState& state) { state.Enable(!AnalysisIsActive() && !DemonstrationIsPlaying()); });
+  MapUpdate(kCommandNew, [](CommandState& state) {
+    state.Enable(!AnalysisIsActive() && (!DemonstrationIsPlaying() || DemonstrationInputActive()));
+  });
   MapCommand(kCommandDelete, [this](int) { DeleteFileCommand(this, {}); });
   MapUpdate(kCommandDelete, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
   MapCommand(kCommandGlobalSettings, [this](int) { CGlobalSettingsDlg(this).DoModal(); });

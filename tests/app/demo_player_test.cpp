@@ -77,7 +77,7 @@ class FakeWindows : public DemoWindows {
     return true;
   }
   bool MenuHoldsCommand(int) override { return false; }
-  MenuStep NextMenuPoint(int, DemoWindow&, GlidePoint&) override { return MenuStep::kFailed; }
+  MenuStep NextMenuPoint(int, DemoWindow&, GlidePoint&, bool&) override { return MenuStep::kFailed; }
   int ComponentCommand(const std::string& name) override {
     for (size_t n = 0; n < components.size(); ++n) {
       if (components[n] == name) return 32000 + static_cast<int>(n);

@@ -8,7 +8,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -72,7 +72,8 @@ class DemonstrationTest : public ::testing::Test {
     return FileBytes(SettingsFilePath()) + "\n--\n" + FileBytes(BarLayoutProfilePath());
   }
 
-  // Help > the demonstration, chosen with the mouse: the Help title, then the item.
+  // Help > Demos > the demonstration, chosen with the mouse: the Help title, the Demos submenu,
+  // then the item.
   void ChooseFromHelpMenu(int command) {
     QMenuBar* bar = TheMainFrame->menuBar();
     QAction* help = nullptr;
@@ -83,13 +84,27 @@ class DemonstrationTest : public ::testing::Test {
     ClickAt(*bar, bar->actionGeometry(help).center());
     QMenu* menu = help->menu();
     ASSERT_TRUE(menu->isVisible());
+    QAction* demos = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == "&Demos") demos = action;
+    }
+    ASSERT_NE(demos, nullptr);
+    const QPoint demos_at = menu->actionGeometry(demos).center();
+    SendMouseEvent(*menu, QEvent::MouseMove, demos_at, Qt::NoButton, Qt::NoButton);
+    ClickAt(*menu, demos_at);
+    QMenu* submenu = demos->menu();
+    ASSERT_NE(submenu, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (!submenu->isVisible() && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(submenu->isVisible());
     QAction* item = TheMainFrame->FindMenuItem(command);
     ASSERT_NE(item, nullptr);
-    ASSERT_EQ(item->parent(), menu);
-    EXPECT_TRUE(SaveScreenshot(*menu, "demo_help_menu"));
-    const QPoint at = menu->actionGeometry(item).center();
-    SendMouseEvent(*menu, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
-    ClickAt(*menu, at);
+    ASSERT_TRUE(submenu->actions().contains(item));
+    EXPECT_TRUE(SaveScreenshot(*submenu, "demo_help_demos_menu"));
+    const QPoint at = submenu->actionGeometry(item).center();
+    SendMouseEvent(*submenu, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    ClickAt(*submenu, at);
   }
 
   // Runs the program until the demonstration stops (or `limit_ms` passed). Every message box
@@ -100,7 +115,8 @@ class DemonstrationTest : public ::testing::Test {
     timer.setInterval(50);
     QObject::connect(&timer, &QTimer::timeout, [&] {
       if (auto* box = dynamic_cast<CMyMessageBoxDlg*>(QApplication::activeModalWidget())) {
-        if (seen_boxes_.insert(box).second) {
+        if (box != last_box_) {
+          last_box_ = box;
           boxes_.push_back(box->Text());
           if (boxes_.size() == 1) {
             EXPECT_TRUE(SaveScreenshot(*box, "demo_narration_box"));
@@ -136,7 +152,7 @@ class DemonstrationTest : public ::testing::Test {
   fs::path home_;
   std::unique_ptr<CQuanterelApp> app_;
   std::vector<std::string> boxes_;
-  std::set<const void*> seen_boxes_;
+  QPointer<CMyMessageBoxDlg> last_box_;
 };
 
 TEST_F(DemonstrationTest, GeneralDemoPlaysToItsEndAndTheUsersSettingsLayoutAndWindowsComeBack) {
@@ -223,7 +239,6 @@ TEST_F(DemonstrationTest, EveryAuthoredDemonstrationPlaysToItsEndAndTheOthersSay
   for (int command = kFirstDemoCommand; command <= kLastDemoCommand; ++command) {
     const bool authored = std::find(markers.begin(), markers.end(), command) != markers.end();
     boxes_.clear();
-    seen_boxes_.clear();
     if (!authored) {
       // The command tells the user at once; nothing starts.
       SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
