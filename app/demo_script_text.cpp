@@ -157,7 +157,8 @@ bool AssembleDemoScript(const std::string& text, std::vector<uint8_t>& commands,
     if (first == std::string::npos || line[first] == '#') continue;
     std::vector<Token> tokens;
     std::string fault;
-    if (!Tokenize(line, tokens, fault) || !AssembleLine(tokens, commands, fault)) {
+    if (Tokenize(line, tokens, fault) && tokens.empty()) continue;  // only blanks of other kinds
+    if (!fault.empty() || !AssembleLine(tokens, commands, fault)) {
       error = "line " + std::to_string(number) + ": " + fault;
       return false;
     }

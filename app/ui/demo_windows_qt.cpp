@@ -269,7 +269,8 @@ void QtDemoWindows::SetFocusedText(const std::string& text) {
     for (QWidget* widget = focus; widget != nullptr; widget = widget->parentWidget()) {
       if (auto* area = dynamic_cast<CircuitTextArea*>(widget)) {
         area->SetText(text);
-        if (CMDIFrame* frame = FrameOf(area); frame != nullptr && frame->view != nullptr) frame->view->MarkModified();
+        // Setting the text is no edit: the window hears of the change as it would of typing.
+        if (area->onTextChanged) area->onTextChanged();
         return;
       }
     }

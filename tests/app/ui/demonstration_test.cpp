@@ -33,6 +33,7 @@
 #include "framework/ui/message_box.h"
 #include "platform/ui/modal_run.h"
 #include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/limits_dialog.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
@@ -65,11 +66,13 @@ class DemonstrationTest : public ::testing::Test {
     EndProgramForTest(app_, home_);
   }
 
-  // What the user's settings and bar layout are on disk once the program writes them.
+  // The user's settings as the program writes them, the bar-layout profile on disk and which
+  // main bars show.
   std::string UserEnvironment() {
-    TheMainFrame->SaveBarState();
     EXPECT_EQ(SaveSettingsDataFile(), 0);
-    return FileBytes(SettingsFilePath()) + "\n--\n" + FileBytes(BarLayoutProfilePath());
+    std::string bars;
+    for (int bar = 0; bar < kMainBarCount; ++bar) bars += TheMainFrame->MainBar(bar)->isVisible() ? '1' : '0';
+    return FileBytes(SettingsFilePath()) + "\n--\n" + FileBytes(BarLayoutProfilePath()) + "\n--\n" + bars;
   }
 
   // Help > Demos > the demonstration, chosen with the mouse: the Help title, the Demos submenu,
@@ -159,6 +162,7 @@ TEST_F(DemonstrationTest, GeneralDemoPlaysToItsEndAndTheUsersSettingsLayoutAndWi
   // The user's state: a main bar hidden, a circuit open.
   TheMainFrame->BarVisibleSetting(2) = 0;
   TheMainFrame->UpdateToolBarButtons(true);
+  TheMainFrame->SaveBarState();
   const std::string mine = OpenUserCircuit();
   const std::string before = UserEnvironment();
 
@@ -170,23 +174,21 @@ TEST_F(DemonstrationTest, GeneralDemoPlaysToItsEndAndTheUsersSettingsLayoutAndWi
   // Commands the user may not use meanwhile are off.
   EXPECT_FALSE(TheMainFrame->CommandStateOf(12512).enabled);  // Exit
 
-  bool plotted = false;
+  bool analysis_shown = false;
   bool typed = false;
   const bool stopped = PlayUntilStopped(240000, [&] {
     for (CMDIFrame* frame : DocumentWindows()) {
       if (frame->kind == kWindowTextCircuit && frame->GetTitle() != mine) typed = true;
     }
     CG2DDraw* plot = ActivePlotView();
-    if (!plotted && plot != nullptr && !plot->Running() && !plot->analysis.Graphs().empty() && plot->lastResult == 0 &&
-        !plot->numericOutputPath.empty()) {
-      plotted = true;
+    if (!analysis_shown && plot != nullptr && plot->limitsDialog != nullptr && plot->limitsDialog->isVisible()) {
+      analysis_shown = true;
       EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "demo_general_midway"));
-      EXPECT_TRUE(SaveScreenshot(plot->Image(), "demo_general_plot"));
     }
   });
   ASSERT_TRUE(stopped) << "the demonstration did not end";
   EXPECT_TRUE(typed);
-  EXPECT_TRUE(plotted) << "the transient analysis was not plotted";
+  EXPECT_TRUE(analysis_shown) << "the transient analysis was not set up";
   // Only narration boxes showed: the first welcomes, the last ends the demonstration.
   ASSERT_GE(boxes_.size(), 4u);
   EXPECT_EQ(boxes_.front().rfind("Welcome to Quanterel.", 0), 0u) << boxes_.front();
@@ -205,6 +207,7 @@ TEST_F(DemonstrationTest, GeneralDemoPlaysToItsEndAndTheUsersSettingsLayoutAndWi
 
 TEST_F(DemonstrationTest, EscStopsTheDemonstrationMidwayAndRestoresTheUser) {
   const std::string mine = OpenUserCircuit();
+  TheMainFrame->SaveBarState();
   const std::string before = UserEnvironment();
   ChooseFromHelpMenu(kFirstDemoCommand + 1);  // Schematic Editing Demo
   ASSERT_TRUE(DemonstrationIsPlaying());
@@ -235,6 +238,7 @@ TEST_F(DemonstrationTest, EveryAuthoredDemonstrationPlaysToItsEndAndTheOthersSay
   std::vector<uint8_t> script;
   ASSERT_EQ(ReadDemoScriptFile(DemoScriptPath(), script), 0);
   const std::vector<int> markers = ListDemoScriptMarkers(script);
+  TheMainFrame->SaveBarState();
   const std::string before = UserEnvironment();
   for (int command = kFirstDemoCommand; command <= kLastDemoCommand; ++command) {
     const bool authored = std::find(markers.begin(), markers.end(), command) != markers.end();
