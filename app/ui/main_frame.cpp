@@ -23,6 +23,7 @@
 #include "core/preferences.h"
 #include "app/startup_state.h"
 #include "app/ui/accelerator_tables.h"
+#include "app/ui/demonstration_player.h"
 #include "app/ui/main_menu.h"
 #include "app/ui/new_dialog.h"
 #include "app/ui/open_file_of_kind.h"
@@ -120,13 +121,16 @@ CMainFrame::CMainFrame() {
     if (kind != -1) OpenFileOfKind(name, kind);
   });
   MapCommand(kCommandNew, [this](int) { RunNewCommand(this); });
-  MapUpdate(kCommandNew, [](CommandState& state) { state.Enable(!AnalysisIsActive() && !DemonstrationIsPlaying()); });
+  MapUpdate(kCommandNew, [](CommandState& state) {
+    state.Enable(!AnalysisIsActive() && (!DemonstrationIsPlaying() || DemonstrationInputActive()));
+  });
   MapCommand(kCommandDelete, [this](int) { DeleteFileCommand(this, {}); });
   MapUpdate(kCommandDelete, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
   MapCommand(kCommandGlobalSettings, [this](int) { CGlobalSettingsDlg(this).DoModal(); });
   MapCommand(kCommandPreferences, [this](int) { RunPreferencesSheet(*this); });
   MapCommand(kCommandShowStatistics, [this](int) { OnShowStatistics(); });
   MapShellDialogCommands(*this);
+  MapDemonstrationCommands(*this);
   // The library editors wait while an analysis is open.
   MapCommand(kCommandShapeEditor, [this](int) { RunShapeEditor(this); });
   MapUpdate(kCommandShapeEditor, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
@@ -271,7 +275,11 @@ void CMainFrame::BuildComponentMenu() {
 }
 
 void CMainFrame::OnClose() {
-  if (DemonstrationIsPlaying()) return;
+  // A close while a demonstration plays stops the demonstration instead.
+  if (DemonstrationIsPlaying()) {
+    StopPlaybackInput();
+    return;
+  }
   // A close during a run is ignored: the run ends first (Esc stops it between points).
   if (EngineRunInProgress()) return;
   if (BatchMode == 0 && FatalStartupFlag == 0 && (OperationalOptions() & kOptionConfirmQuit) != 0) {
