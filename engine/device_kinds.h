@@ -39,6 +39,16 @@ class DcPathSink {
 // The DC paths of one device of a kind (the netlist checks that every node reaches ground).
 using DcPathPass = void (*)(const DeviceRecord& device, DcPathSink& sink);
 
+// The terminals of a source that a noise analysis refers its input noise to: its plus and minus
+// nodes, and whether the input noise is referred to a magnitude of 1 (a source whose AC
+// magnitude its own AC stamp does not take).
+struct NoiseInputTerminals {
+  int plus = 0;
+  int minus = 0;
+  bool unitMagnitude = false;
+};
+using NoiseInputPass = NoiseInputTerminals (*)(const DeviceRecord& device);
+
 // How a kind's load takes part in the load pass.
 enum class LoadRule : uint8_t {
   kUnchecked,           // the routine's own error is not checked
@@ -78,6 +88,8 @@ struct DeviceKindRow {
                                 // kind whose currents are variables of the system or not kept
   DcPathPass dcPaths;           // the node pairs a device joins at DC; null for a kind that
                                 // joins none (capacitors, the display records)
+  NoiseInputPass noiseInput;    // a source's noise input terminals; null for a kind that a
+                                // noise analysis cannot refer its input noise to
   DeviceKindPassOrder order;    // the kind's place in each pass
   LoadRule loadRule = LoadRule::kUnchecked;
 };

@@ -83,6 +83,11 @@ struct KindRowColumns {
     r.row.dcPaths = dc_paths;
     return r;
   }
+  constexpr KindRowColumns NoiseInput(NoiseInputPass noise_input) const {
+    KindRowColumns r = *this;
+    r.row.noiseInput = noise_input;
+    return r;
+  }
   constexpr operator DeviceKindRow() const { return row; }  // NOLINT: rows read as table cells
 };
 
@@ -129,7 +134,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<DiodeDevice>(kDiodeList).SetUp(SetupDiodes, 1).Load(LoadDiodes, 1, kUnchecked)
         .Ac(LoadDiodesAc, 9).AcCurrents(ComputeDiodeAcCurrents, 2).Noise(AddDiodeNoise, 5).DcPaths(DiodeDcPaths),
     KindWithRecord<SineSource>(kSineSourceList).SetUp(SetupSineSources, 16).Load(LoadSineSources, 16, kUnchecked)
-        .Ac(LoadSineSourcesAc, 15).Waveforms(nullptr, SineSourceStepLimit).DcPaths(SineSourceDcPaths).Branches(1),
+        .Ac(LoadSineSourcesAc, 15).Waveforms(nullptr, SineSourceStepLimit).DcPaths(SineSourceDcPaths).NoiseInput(ModelSourceNoiseInput).Branches(1),
     KindWithRecord<MutualInductance>(kInductorCouplingList).Ac(LoadMutualInductancesAc, 3),
     KindWithRecord<BjtDevice>(kBipolarTransistorList).SetUp(SetupBjts, 10)
         .Load(LoadBjts, 10, LoadRule::kUncheckedThenFatalCheck).Ac(LoadBjtsAc, 10).AcCurrents(ComputeBjtAcCurrents, 3)
@@ -141,7 +146,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .Ac(LoadJfetsAc, 11).AcCurrents(ComputeJfetAcCurrents, 4).Noise(AddJfetNoise, 8).DcPaths(JfetDcPaths),
     KindWithRecord<Opamp>(kOpampList).SetUp(SetupOpamps, 11).Load(LoadOpamps, 11, kUnchecked).Ac(LoadOpampsAc, 20),
     KindWithRecord<PulseSource>(kPulseSourceList).SetUp(SetupPulseSources, 17).Load(LoadPulseSources, 17, kUnchecked)
-        .Ac(LoadPulseSourcesAc, 16).Waveforms(QueuePulseSourceBreakpoints, nullptr).DcPaths(PulseSourceDcPaths).Branches(2),
+        .Ac(LoadPulseSourcesAc, 16).Waveforms(QueuePulseSourceBreakpoints, nullptr).DcPaths(PulseSourceDcPaths).NoiseInput(ModelSourceNoiseInput).Branches(2),
     KindWithRecord<DependentSource>(kLinearDependentSourceList).SetUp(SetupDependentSources, 3)
         .Load(LoadDependentSources, 3, kUnchecked).Ac(LoadDependentSourcesAc, 14)
         .AcCurrents(ComputeDependentSourceAcCurrents, 7).DcPaths(DependentSourceDcPaths).Branches(5),
@@ -156,7 +161,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .Ac(LoadSwitchesAc, 6).Noise(AddSchematicSwitchNoise, 2).DcPaths(SchematicSwitchDcPaths),
     PendingKind(kIdealTransmissionLineList).SetUp(nullptr, 15).Load(nullptr, 15, kUnchecked).Ac(nullptr, 21).Branches(12),
     KindWithRecord<UserSource>(kUserSourceList).SetUp(SetupUserSources, 19).Load(LoadUserSources, 19, kUnchecked)
-        .Ac(LoadUserSourcesAc, 17).Waveforms(QueueUserSourceBreakpoints, nullptr).DcPaths(UserSourceDcPaths).Branches(3),
+        .Ac(LoadUserSourcesAc, 17).Waveforms(QueueUserSourceBreakpoints, nullptr).DcPaths(UserSourceDcPaths).NoiseInput(UserSourceNoiseInput).Branches(3),
     // The K parts' cores: set up and loaded with the inductors; no small-signal stamps yet.
     KindWithRecord<MagneticCore>(kMutualInductanceList).Ac(nullptr, 4),
     KindWithRecord<GasfetDevice>(kGaAsFetList).SetUp(SetupGasfets, 14).Load(LoadGaAsFets, 14, kUnchecked)
@@ -170,7 +175,8 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<IndependentSource>(kIndependentSourceList).SetUp(SetupSources, 18)
         .Load(LoadIndependentSources, 18, kUnchecked).Ac(LoadIndependentSourcesAc, 18)
         .AcCurrents(ComputeIndependentSourceAcCurrents, 10)
-        .Waveforms(QueueIndependentSourceBreakpoints, IndependentSourceStepLimit).DcPaths(IndependentSourceDcPaths).Branches(4),
+        .Waveforms(QueueIndependentSourceBreakpoints, IndependentSourceStepLimit).DcPaths(IndependentSourceDcPaths)
+        .NoiseInput(IndependentSourceNoiseInput).Branches(4),
     PendingKind(kPartNameList),
     PendingKind(kTimeEventList),
     PendingKind(kAtoDInterfaceList).Load(nullptr, 27, kChecked),

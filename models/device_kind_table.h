@@ -11,6 +11,8 @@
 //   temperature  the temperature update of the working values
 //   breakpoints, stepLimit   the corners and step limit of a kind's waveforms (transient)
 //   dcPaths      the node pairs a device joins at DC (the netlist's DC path check)
+//   noiseInput   a source's terminals as the input of a noise analysis (the sources a Noise
+//                Input may name)
 //   order        the kind's place in the fixed order of the set-up, load, AC, AC current and
 //                noise passes; loadRule how its load takes part in the load pass
 //

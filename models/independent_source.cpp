@@ -93,6 +93,11 @@ int LoadIndependentSources(EngineState& state, DeviceList& list) {
   return kOk;
 }
 
+NoiseInputTerminals IndependentSourceNoiseInput(const DeviceRecord& device) {
+  const auto& v = static_cast<const IndependentSource&>(device);
+  return {v.plusNode, v.minusNode, false};
+}
+
 void IndependentSourceDcPaths(const DeviceRecord& device, DcPathSink& sink) {
   const auto& v = static_cast<const IndependentSource&>(device);
   sink.Join(v.plusNode, v.minusNode);

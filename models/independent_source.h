@@ -60,3 +60,7 @@ int ComputeIndependentSourceAcCurrents(EngineState& state, DeviceList& list);
 
 // The node pairs a device joins at DC (the check that every node reaches ground).
 void IndependentSourceDcPaths(const DeviceRecord& device, DcPathSink& sink);
+
+// A source as the input of a noise analysis: its plus and minus nodes (its AC stamp takes its
+// AC magnitude).
+NoiseInputTerminals IndependentSourceNoiseInput(const DeviceRecord& device);

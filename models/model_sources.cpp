@@ -76,6 +76,11 @@ void SineSourceDcPaths(const DeviceRecord& device, DcPathSink& sink) {
   sink.Join(v.innerPlusNode, v.minusNode);
 }
 
+NoiseInputTerminals ModelSourceNoiseInput(const DeviceRecord& device) {
+  const auto& v = static_cast<const ModelSourceRecord&>(device);
+  return {v.plusNode, v.minusNode, true};
+}
+
 void PulseSourceDcPaths(const DeviceRecord& device, DcPathSink& sink) {
   const auto& v = static_cast<const PulseSource&>(device);
   sink.Join(v.plusNode, v.minusNode);

@@ -67,3 +67,7 @@ void SineSourceDcPaths(const DeviceRecord& device, DcPathSink& sink);
 
 // The node pairs a device joins at DC (the check that every node reaches ground).
 void PulseSourceDcPaths(const DeviceRecord& device, DcPathSink& sink);
+
+// A sine or pulse source as the input of a noise analysis: its plus and minus nodes, the input
+// noise referred to a magnitude of 1.
+NoiseInputTerminals ModelSourceNoiseInput(const DeviceRecord& device);

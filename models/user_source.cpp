@@ -66,6 +66,11 @@ int QueueUserSourceBreakpoints(EngineState&, DeviceList& list, const TransientTi
   return kOk;
 }
 
+NoiseInputTerminals UserSourceNoiseInput(const DeviceRecord& device) {
+  const auto& v = static_cast<const UserSource&>(device);
+  return {v.plusNode, v.minusNode, true};
+}
+
 void UserSourceDcPaths(const DeviceRecord& device, DcPathSink& sink) {
   const auto& v = static_cast<const UserSource&>(device);
   sink.Join(v.plusNode, v.minusNode);

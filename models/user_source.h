@@ -53,3 +53,7 @@ int QueueUserSourceBreakpoints(EngineState& state, DeviceList& list, const Trans
 
 // The node pairs a device joins at DC (the check that every node reaches ground).
 void UserSourceDcPaths(const DeviceRecord& device, DcPathSink& sink);
+
+// A user source as the input of a noise analysis: its plus and minus nodes, the input noise
+// referred to a magnitude of 1.
+NoiseInputTerminals UserSourceNoiseInput(const DeviceRecord& device);

@@ -4,16 +4,15 @@
 
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 #include "engine/analysis_limits.h"
 #include "engine/engine_state.h"
 #include "engine/run_inputs.h"
 #include "engine/run_control.h"
-#include "models/independent_source.h"
-#include "models/model_sources.h"
-#include "models/user_source.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
+#include "netlist/device_list_of_definition.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/node_value_statements.h"
 #include "netlist/part_names.h"
@@ -22,13 +21,6 @@ namespace {
 
 // The circuit of the AC run under way (ScopedNoiseCircuit).
 thread_local Circuit* noise_circuit = nullptr;
-
-// The definition codes of the sources a noise input may name.
-constexpr int kISpiceCode = 11;
-constexpr int kPulseSourceCode = 13;
-constexpr int kUserSourceCode = 16;
-constexpr int kSineSourceCode = 17;
-constexpr int kVSpiceCode = 30;
 
 // The built part of a top-level name: through the name tries while a build holds them, else from
 // the list of built parts.
@@ -54,42 +46,18 @@ int FindNoiseInputSource(Circuit& circuit, std::string_view text, NoiseInputSour
   if (RunFlags().fatalError != 0) return kErrorReported;
   const std::string_view name = TrimmedNoiseNodes(text);
   const DeviceInstance* instance = name.empty() ? nullptr : FindBuiltPart(circuit, name);
-  const DeviceRecord* device = instance != nullptr ? instance->device : nullptr;
+  // The part's kind row says whether a noise input may name it, and gives its terminals.
+  const int list_row = instance != nullptr && instance->device != nullptr ? DeviceListOfDefinition(instance->kind) : -1;
+  const DeviceKindRow* kind = list_row >= 0 ? DeviceKindOf(list_row) : nullptr;
   source = {};
-  if (device != nullptr) {
-    switch (instance->kind) {
-      case kISpiceCode:
-      case kVSpiceCode: {
-        const auto* s = static_cast<const IndependentSource*>(device);
-        source.first = s->plusNode;
-        source.second = s->minusNode;
-        break;
-      }
-      case kPulseSourceCode:
-      case kSineSourceCode: {
-        const auto* s = static_cast<const ModelSourceRecord*>(device);
-        source.first = s->plusNode;
-        source.second = s->minusNode;
-        source.unitMagnitude = true;
-        break;
-      }
-      case kUserSourceCode: {
-        const auto* s = static_cast<const UserSource*>(device);
-        source.first = s->plusNode;
-        source.second = s->minusNode;
-        source.unitMagnitude = true;
-        break;
-      }
-      default:
-        device = nullptr;
-        break;
-    }
-  }
-  if (device == nullptr) {
-    source = {};
+  if (kind == nullptr || kind->noiseInput == nullptr) {
     ReportRunError(kLocateLimitsField, kAcNoiseInput, text, kNoiseSourceNotFound);
     return kErrorReported;
   }
+  const NoiseInputTerminals terminals = kind->noiseInput(*instance->device);
+  source.first = terminals.plus;
+  source.second = terminals.minus;
+  source.unitMagnitude = terminals.unitMagnitude;
   if (source.first == source.second) source.second = 0;
   return kOk;
 }

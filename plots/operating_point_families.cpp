@@ -263,6 +263,7 @@ OperatingPointFamily SwitchFamily(const char* title, int list, bool schematic) {
 const OperatingPointFamily kOpamps{
     "Opamp Devices", kOpampList, true, {}, false, {}, {},
     [](const DeviceRecord& d) { return AsOperatingPointFamilies<Opamp>(d).stateWord; },
+    false,
 };
 
 // G and F sources have no output branch of their own and report their stored output; E reports

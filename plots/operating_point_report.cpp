@@ -190,7 +190,7 @@ class ReportWriter {
       Rows(family.pinCurrents, group);
     }
     if (family.condition != nullptr) {
-      if (family.deviceList != kOpampList) out_.Printf("\n");
+      if (family.conditionAfterBlankLine) out_.Printf("\n");
       out_.Printf("\nCondition:\nState  ");
       for (const DeviceRecord* d : group) out_.Printf("  %c%*.*s ", Delimiter(), w, w, ConditionName(family.condition(*d)));
     }

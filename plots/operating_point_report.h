@@ -49,6 +49,7 @@ struct OperatingPointFamily {
   std::vector<OperatingPointRow> powerTerms;
   std::vector<OperatingPointRow> pinCurrents;
   int (*condition)(const DeviceRecord& device);  // null: the family has no condition rows
+  bool conditionAfterBlankLine = true;  // a line end is written before "Condition:"
 };
 
 // The families in the report's order; kinds not simulated yet have no entry.

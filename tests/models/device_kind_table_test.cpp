@@ -7,8 +7,11 @@
 
 #include "models/capacitor.h"
 #include "models/display_devices.h"
+#include "models/independent_source.h"
 #include "models/inductor.h"
+#include "models/model_sources.h"
 #include "models/resistor.h"
+#include "models/user_source.h"
 
 namespace {
 
@@ -62,6 +65,48 @@ TEST(DeviceKindTableTest, InstallingGivesTheListsTheirRecords) {
   ClearAllDeviceLists();
   // A kind without its own record keeps the base one.
   EXPECT_EQ(RunDeviceLists()[kLossyTransmissionLineList].elementSize, sizeof(DeviceRecord));
+}
+
+// Exactly the independent, sine, pulse and user sources may be a noise analysis's input; the
+// sources whose AC stamp does not take an AC magnitude refer the input noise to a magnitude of 1.
+TEST(DeviceKindTableTest, NoiseInputSourcesGiveTheirTerminals) {
+  IndependentSource independent;
+  SineSource sine;
+  PulseSource pulse;
+  UserSource user;
+  struct Case {
+    DeviceListRow row;
+    DeviceRecord* record;
+    int* plus;
+    int* minus;
+    bool unitMagnitude;
+  };
+  const Case cases[] = {
+      {kIndependentSourceList, &independent, &independent.plusNode, &independent.minusNode, false},
+      {kSineSourceList, &sine, &sine.plusNode, &sine.minusNode, true},
+      {kPulseSourceList, &pulse, &pulse.plusNode, &pulse.minusNode, true},
+      {kUserSourceList, &user, &user.plusNode, &user.minusNode, true},
+  };
+  std::set<int> sources;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(DeviceListTable[c.row].kind);
+    sources.insert(c.row);
+    *c.plus = 4;
+    *c.minus = 7;
+    ASSERT_NE(DeviceKindTable[c.row].noiseInput, nullptr);
+    const NoiseInputTerminals terminals = DeviceKindTable[c.row].noiseInput(*c.record);
+    EXPECT_EQ(terminals.plus, 4);
+    EXPECT_EQ(terminals.minus, 7);
+    EXPECT_EQ(terminals.unitMagnitude, c.unitMagnitude);
+  }
+  // The sine source's inner node is not a terminal.
+  sine.innerPlusNode = 9;
+  EXPECT_EQ(DeviceKindTable[kSineSourceList].noiseInput(sine).plus, 4);
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    if (sources.count(row) == 0) {
+      EXPECT_EQ(DeviceKindTable[static_cast<size_t>(row)].noiseInput, nullptr) << row;
+    }
+  }
 }
 
 // The passes walk the kinds in the engine's fixed orders; the element order of the matrix (and
