@@ -131,14 +131,21 @@ class ComponentAttributeDialogTest : public ::testing::Test {
     return answered;
   }
 
-  // A double click on a two-pin part's body, where none of its texts lies.
+  // A double click on a two-pin part's body, where none of its texts lies: first along the line
+  // between its pins, then anywhere in its drawing that nothing else (a grid text, a neighbour)
+  // covers.
   void DoubleClickPart(CCirDraw& view, SchematicItem* item) {
     const GridPoint a = PinPosition(item, 0);
     const GridPoint b = PinPosition(item, 1);
     const QPoint from = At(view, QPoint(a.x, a.y));
     const QPoint to = At(view, QPoint(b.x, b.y));
-    for (int k = 1; k < 8; ++k) {
-      const QPoint point = from + (to - from) * k / 8;
+    std::vector<QPoint> candidates;
+    for (int k = 1; k < 8; ++k) candidates.push_back(from + (to - from) * k / 8);
+    const QRect box = view.ItemDisplayBox(*item);
+    for (int y = box.top() / 8; y <= box.bottom() / 8; ++y) {
+      for (int x = box.left() / 8; x <= box.right() / 8; ++x) candidates.push_back(At(view, QPoint(x, y)));
+    }
+    for (const QPoint& point : candidates) {
       if (view.AttributeAtPoint(point, nullptr) == nullptr && view.HitTestObject(point).item == item) {
         DoubleClickAt(view, point);
         return;
