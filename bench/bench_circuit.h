@@ -1,4 +1,5 @@
-// Filling device lists in code for the benchmarks (a new record on a list, a resistor) and the
+// Filling device lists in code for the benchmarks (a new record on a list, a resistor, an RC
+// ladder) and the
 // engine reset before each iteration.
 #pragma once
 
@@ -6,7 +7,9 @@
 #include "engine/recording_run_status.h"
 #include "engine/run_control.h"
 #include "engine/simulation_options.h"
+#include "models/capacitor.h"
 #include "models/device_kind_table.h"
+#include "models/independent_source.h"
 #include "models/resistor.h"
 
 template <class Record>
@@ -19,6 +22,28 @@ inline void AddBenchResistor(int a, int b, double ohms) {
   r.plusNode = a;
   r.minusNode = b;
   r.nominalValue = r.value = ohms;
+}
+
+// An RC ladder on the device lists: node k (1 .. sections) ends section k, 1k from the node
+// before and 1p to ground; a 1 V pulse with 1 ns edges drives node sections + 1. Returns the
+// node count.
+inline int BuildBenchPulseLadder(int sections) {
+  const int source_node = sections + 1;
+  IndependentSource& v = AddBenchDevice<IndependentSource>(kIndependentSourceList);
+  v.plusNode = source_node;
+  v.wave.waveKind = kWavePulse;
+  v.wave.params = {0.0, 1.0, 0.0, 1e-9, 1e-9, 1.0, 2.0};
+  v.wave.lastGivenParam = 6;
+  int previous = source_node;
+  for (int k = 1; k <= sections; ++k) {
+    AddBenchResistor(previous, k, 1e3);
+    Capacitor& c = AddBenchDevice<Capacitor>(kCapacitorList);
+    c.plusNode = k;
+    c.nominalValue = c.value = 1e-12;
+    c.stateIndex = 4 * (k - 1);
+    previous = k;
+  }
+  return sections + 1;
 }
 
 // Puts the engine back as the program starts a run, with `status` (without a status bar) as

@@ -26,35 +26,6 @@
 
 namespace {
 
-template <class Record>
-Record& Add(DeviceListRow row) {
-  return *static_cast<Record*>(ListAddNew(RunDeviceLists()[row], 0));
-}
-
-// Node k (1 .. sections) ends section k: 1k from the node before, 1p to ground; the step source
-// drives node sections + 1.
-int BuildLadder(int sections) {
-  const int source_node = sections + 1;
-  IndependentSource& v = Add<IndependentSource>(kIndependentSourceList);
-  v.plusNode = source_node;
-  v.wave.waveKind = kWavePulse;
-  v.wave.params = {0.0, 1.0, 0.0, 1e-9, 1e-9, 1.0, 2.0};
-  v.wave.lastGivenParam = 6;
-  int previous = source_node;
-  for (int k = 1; k <= sections; ++k) {
-    Resistor& r = Add<Resistor>(kResistorList);
-    r.plusNode = previous;
-    r.minusNode = k;
-    r.nominalValue = r.value = 1e3;
-    Capacitor& c = Add<Capacitor>(kCapacitorList);
-    c.plusNode = k;
-    c.nominalValue = c.value = 1e-12;
-    c.stateIndex = 4 * (k - 1);
-    previous = k;
-  }
-  return sections + 1;
-}
-
 void TransientRun(benchmark::State& bench, int sections) {
   long points = 0;
   long rejections = 0;
@@ -66,7 +37,7 @@ void TransientRun(benchmark::State& bench, int sections) {
     ResetBenchRun(status);
     RecordingRunResults results;
     RunInputs inputs;
-    const int nodes = BuildLadder(sections);
+    const int nodes = BuildBenchPulseLadder(sections);
     EngineState state;
     const int unknowns = NumberStateVariables(nodes);
     state.SizeVectors(nodes, unknowns - nodes, sections);

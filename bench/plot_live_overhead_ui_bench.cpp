@@ -74,27 +74,6 @@ struct Setup {
   std::unique_ptr<QApplication> app;
 };
 
-// Node k (1 .. sections) ends section k: 1k from the node before, 1p to ground; the step source
-// drives node sections + 1.
-int BuildLadder(int sections) {
-  const int source_node = sections + 1;
-  IndependentSource& v = AddBenchDevice<IndependentSource>(kIndependentSourceList);
-  v.plusNode = source_node;
-  v.wave.waveKind = kWavePulse;
-  v.wave.params = {0.0, 1.0, 0.0, 1e-9, 1e-9, 1.0, 2.0};
-  v.wave.lastGivenParam = 6;
-  int previous = source_node;
-  for (int k = 1; k <= sections; ++k) {
-    AddBenchResistor(previous, k, 1e3);
-    Capacitor& c = AddBenchDevice<Capacitor>(kCapacitorList);
-    c.plusNode = k;
-    c.nominalValue = c.value = 1e-12;
-    c.stateIndex = 4 * (k - 1);
-    previous = k;
-  }
-  return sections + 1;
-}
-
 void PlotOutput(AnalysisData& data) {
   AnalysisKindSetup& transient = data.setups.kinds[kKindTransient];
   WaveformRow row;
@@ -114,7 +93,7 @@ void PlotOutput(AnalysisData& data) {
 double TimedRun(bool live, long& points) {
   RecordingRunStatus status;
   ResetBenchRun(status);
-  const int nodes = BuildLadder(kSections);
+  const int nodes = BuildBenchPulseLadder(kSections);
   EngineState state;
   state.SizeVectors(nodes, NumberStateVariables(nodes) - nodes, kSections);
   RunInputs inputs;
