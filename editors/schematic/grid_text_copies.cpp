@@ -18,7 +18,7 @@ constexpr int64_t kMaxGridCoordinate = 32000;
 
 // The next position along a row or down a column: never below 1, never past the largest
 // coordinate (a pitch read from the sheet may be any int).
-int32_t Step(int32_t at, int32_t pitch) {
+int32_t NextGridPosition(int32_t at, int32_t pitch) {
   return static_cast<int32_t>(std::clamp<int64_t>(int64_t{at} + pitch, 1, kMaxGridCoordinate));
 }
 
@@ -128,9 +128,9 @@ int CreateGridTextCopies(Circuit& circuit, const TextSheetValues& values, const 
       item->selection = kSelectedNew;
       UpdateNodeNameFlag(*item);
       if (made != nullptr) made->push_back(item);
-      x = Step(x, stepping.pitchX);
+      x = NextGridPosition(x, stepping.pitchX);
     }
-    y = Step(y, stepping.pitchY);
+    y = NextGridPosition(y, stepping.pitchY);
   }
   return result;
 }

@@ -261,6 +261,7 @@ void CCirDraw::StoreDocumentWindowData() {
   data.splitterX = splitX;
   data.splitterY = splitY;
   data.textQuad = textPaneState;
+  data.textFont = textFontSpec;
   for (size_t pane = 0; pane < kPaneCount; ++pane) {
     data.panePage[pane] = paneCurrentPage[pane];
     data.firstTab[pane] = stripFirstTab[pane];

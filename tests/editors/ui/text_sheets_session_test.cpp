@@ -279,6 +279,11 @@ TEST_F(TextSheetsSessionTest, AUserPlacesNumberedTextsAFlagAndEditsATextInItsShe
   }
   EXPECT_TRUE(view->IsModified());
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "text_sheets_2_numbered"));
+  // Undo (Ctrl+Z) takes the three texts away; a second Undo brings them back.
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(Texts(*view).empty());
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Texts(*view).size(), 3u);
 
   // Flag mode from the Options menu: a flag's sheet has no Stepping page.
   RunMenuCommand(kModeFlag);
