@@ -49,10 +49,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSlotRed = 12;
-constexpr int kSlotYellow = 14;
-constexpr int kSlotBlue = 9;
+// Colour slots of the program's palette.
+constexpr int kSlotRed = 9;
 constexpr int kSlotGreen = 10;
+constexpr int kSlotYellow = 11;
+constexpr int kSlotBlue = 12;
 
 class TextSheetsSessionTest : public ::testing::Test {
  protected:
@@ -367,7 +368,10 @@ TEST_F(TextSheetsSessionTest, AUserPlacesNumberedTextsAFlagAndEditsATextInItsShe
   }));
   EXPECT_EQ(n10->font.flags & kTextOrientationBits, kFontRotated180);
   EXPECT_EQ(n10->font.colorSlot, kSlotRed);
+  // A click on empty paper unselects it: it shows in its own colour.
+  ClickAt(*view, At(*view, 40, 40));
   QApplication::processEvents();
+  EXPECT_EQ(n10->selection & kSelectedBit, 0);
   const QRect shown = QRect(At(*view, 13, 8), At(*view, 19, 12)).normalized();
   EXPECT_TRUE(Shows(*view, shown, ColorSlotColor(kSlotRed)));
   // Choosing Up on a text that was Upside Down leaves only Up.
@@ -446,6 +450,11 @@ TEST_F(TextSheetsSessionTest, AUserChangesColoursFontsAndTitleInPropertiesAndThe
   EXPECT_EQ(big->font.height, text_height);
   QApplication::processEvents();
   EXPECT_GE(GridTextBounds(*big).height(), 20) << "eighths";
+  // Select mode (Ctrl+E) and a click on empty paper unselect it.
+  PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+  ClickAt(*view, At(*view, 40, 40));
+  QApplication::processEvents();
+  EXPECT_EQ(big->selection & kSelectedBit, 0);
   EXPECT_TRUE(Shows(*view, QRect(At(*view, 9, 7), At(*view, 16, 11)).normalized(), ColorSlotColor(kSlotRed)));
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "text_sheets_7_properties_applied"));
 
