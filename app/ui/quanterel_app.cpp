@@ -27,6 +27,7 @@
 #include "app/ui/accelerator_tables.h"
 #include "app/ui/main_frame.h"
 #include "editors/schematic/ui/component_attribute_dialog.h"
+#include "editors/schematic/ui/schematic_mode_tools.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/document_frames.h"
 #include "app/ui/open_file_of_kind.h"
@@ -112,6 +113,8 @@ bool CQuanterelApp::InitInstance() {
   SetRunStatus(&run_status_);
   // A placed or double-clicked component opens its attribute dialog.
   SetPlacedComponentEditor(&ProgramAttributeEditor());
+  // The Text and Flag modes open the grid-text sheet.
+  SetSchematicModeTools(&TheSchematicModeTools());
   MessageRoutes& routes = ProgramMessageRoutes();
   routes.sink = &message_box_sink_;
   routes.active_window = ActiveMessageWindow;

@@ -15,6 +15,7 @@
 #include "core/show_message.h"
 #include "core/binary_file.h"
 #include "core/case_compare.h"
+#include "editors/schematic/ui/circuit_properties_sheet.h"
 #include "editors/spice_text_library.h"
 #include "editors/ui/search_dialog.h"
 #include "editors/ui/text_preview_dialog.h"
@@ -74,6 +75,7 @@ CTxtDraw::CTxtDraw() {
 
   MapCommand(kCommandTextFont, [this](int) { ChooseFont(); });
   MapCommand(kCommandTextColor, [this](int) { ChooseTextColor(); });
+  MapCommand(kCommandCircuitProperties, [this](int) { ShowCircuitProperties(*this); });
   MapUpdate(kCommandTextColor, [](CommandState& state) { state.Enable(true); });
   MapCommand(kCommandTextToLibrary, [this](int) { ConvertToLibrary(); });
   MapUpdate(kCommandTextToLibrary, [](CommandState& state) {

@@ -701,7 +701,7 @@ void CTxtEdit::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect();
   if (area.isEmpty()) return;
   int text_slot = owner_.textFontSpec.colorSlot;
-  const int background_slot = owner_.backgroundSlot;
+  const int background_slot = owner_.TextAreaBackgroundSlot();
   // A text colour equal to the background would be invisible: take its opposite.
   if (ColorSlotRgb(text_slot) == ColorSlotRgb(background_slot)) text_slot ^= 15;
   const QColor background = ColorSlotColor(background_slot);

@@ -147,6 +147,10 @@ class CCTDraw : public CIODraw, public CircuitRunWindow {
 
   void ApplyNewCircuitDefaults();
 
+  // The background colour slot of the text area: the window's background; a schematic keeps
+  // its own for its text page.
+  virtual int TextAreaBackgroundSlot() const { return backgroundSlot; }
+
   // ---- Items.
   virtual GridTextItem* NewGridTextObject() { return circuit.NewGridTextObject(); }
   virtual SchematicItem* NewComponentObject() { return circuit.NewComponentObject(); }

@@ -42,7 +42,7 @@ class CFontPage : public CPropertyPage2 {
   void SetFont(FontSpec* record, int filter = 0);
   void SetSampleColor(int color_slot);
   // Redraws the sample and marks the page modified.
-  void OnFontChanged();
+  virtual void OnFontChanged();
   void ApplyToFont();
   void StoreFont(FontSpec& record) const;
   void RestoreFont();

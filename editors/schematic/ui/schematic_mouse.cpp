@@ -19,7 +19,9 @@
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/drawing/wire_rewiring.h"
 #include "editors/schematic/ui/attribute_text_editor.h"
+#include "editors/schematic/ui/circuit_properties_sheet.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "editors/schematic/ui/text_sheet.h"
 #include "core/item_list.h"
 #include "engine/analysis_runs.h"
 #include "framework/graphic_hit_test.h"
@@ -620,6 +622,15 @@ void CCirDraw::OnLButtonDblClk(const QPoint& point, Qt::KeyboardModifiers keys) 
     return;
   }
   hitObject = HitTestObject(point);
+  // Nothing there: the window's Properties sheet; a grid text or flag: its sheet.
+  if (hitObject.Empty()) {
+    if (PaneFromPoint(point, nullptr) != -1 && PaneFromPoint(point, nullptr) != TextPane()) ShowCircuitProperties(*this);
+    return;
+  }
+  if (hitObject.text != nullptr && hitObject.item == nullptr) {
+    if (EditingAllowed()) CGridTextSheet::RunForObject(*this, *hitObject.text);
+    return;
+  }
   SchematicItem* item = hitObject.item;
   if (item == nullptr || item->kind != kItemComponent || !EditingAllowed()) return;
   // A component opens its attribute dialog; Ground and Jumper have none.

@@ -23,6 +23,7 @@
 #include "core/show_message.h"
 #include "editors/components/part_numbering.h"
 #include "editors/drawing/ui/pane_painting.h"
+#include "editors/schematic/ui/circuit_properties_sheet.h"
 #include "editors/schematic/ui/page_tabs.h"
 #include "engine/analysis_runs.h"
 #include "framework/file_kinds.h"
@@ -177,6 +178,8 @@ void CCirDraw::MapSchematicCommands() {
   MapCommandRange(kCommandScrollHome, kCommandScrollPageRight, [this](int id) { ScrollCommand(id); });
 
   MapCommandRange(kFirstFlagCommand, kLastFlagCommand, [this](int id) { OnGoToFlag(id - kFirstFlagCommand); });
+  MapCommand(kCommandCircuitProperties, [this](int) { ShowCircuitProperties(*this); });
+  MapUpdate(kCommandCircuitProperties, [](CommandState& state) { state.Enable(!PathDelayViewIsOpen()); });
   MapCommand(kCommandAddPage, [this](int) { AddPage(); });
   MapCommand(kCommandDeletePage, [this](int) { DeletePageCommand(); });
   MapUpdate(kCommandDeletePage, [this](CommandState& state) {
@@ -258,6 +261,7 @@ void CCirDraw::StoreDocumentWindowData() {
   data.splitterX = splitX;
   data.splitterY = splitY;
   data.textQuad = textPaneState;
+  data.textFont = textFontSpec;
   for (size_t pane = 0; pane < kPaneCount; ++pane) {
     data.panePage[pane] = paneCurrentPage[pane];
     data.firstTab[pane] = stripFirstTab[pane];

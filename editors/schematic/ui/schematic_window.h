@@ -199,6 +199,7 @@ class CCirDraw : public CCTDraw {
   CIODraw* ReadFile() override;
   void MarkModified() override;
   int GetTextLength() const override;
+  int TextAreaBackgroundSlot() const override { return document.windowData.textBackgroundColor; }
 
   // ---- Pages.
   int PageCount() const { return static_cast<int>(circuit.pages.size()); }

@@ -1,0 +1,132 @@
+#include "editors/schematic/ui/circuit_properties_sheet.h"
+
+#include "editors/schematic/ui/schematic_window.h"
+#include "framework/ui/draw_tool_bar.h"
+
+namespace {
+
+// The element selected when the page last closed with OK, for the program run.
+int RememberedElement = 0;
+DialogPosition PropertiesSheetPosition;
+
+constexpr int kColor = kElementHasColor;
+constexpr int kColorFont = kElementHasColor | kElementHasFont;
+constexpr int kFixedPitch = kElementFixedPitch;
+
+}  // namespace
+
+CCTColorPage::CCTColorPage(int template_id, int help_id) : CColorFontPage(template_id) {
+  if (help_id != 0) hintId = help_id;
+}
+
+void CCTColorPage::BuildItems() {
+  initialSelection = RememberedElement;
+  if (view == nullptr) return;
+  // A colour-only element whose target is a plain colour slot is marked so; the others are fonts
+  // whose colour slot is the colour.
+  auto font = [this](const char* name, int hint, int kind, FontSpec& target) {
+    AddElement(name, hint, kind | kElementFontTarget, ColorFontTarget{&target, nullptr, nullptr});
+  };
+  auto color = [this](const char* name, int hint, int32_t& target) {
+    AddElement(name, hint, kColor | kElementColorTarget, ColorFontTarget{nullptr, &target, nullptr});
+  };
+  auto color_byte = [this](const char* name, int hint, uint8_t& target) {
+    AddElement(name, hint, kColor | kElementColorTarget, ColorFontTarget{nullptr, nullptr, &target});
+  };
+  if (windowKind == kColorPageTextCircuit) {
+    font("Text", 19157, kColorFont | kFixedPitch, view->textFontSpec);
+    color("Text Background", 19156, view->backgroundSlot);
+    return;
+  }
+  CircuitWindowData& data = view->document.windowData;
+  Circuit& circuit = view->circuit;
+  font("Text Area", 19157, kColorFont | kFixedPitch, view->textFontSpec);
+  color("Text Area Background", 19156, data.textBackgroundColor);
+  color("Window Background", 19156, data.backgroundColor);
+  font("Default Grid Text", 19103, kColorFont, circuit.gridTextFont);
+  font("Default Graphical Object", 19146, kColorFont, circuit.objectDefaultFont);
+  font("Title Block", 19171, kColorFont, data.titleBlockFont);
+  color_byte("Component", 19108, data.componentColor);
+  font("Default Attribute Text", 19109, kColorFont, circuit.attributeFont);
+  color_byte("Wire", 19111, data.wireColor);
+  color("Digital Path", 19123, data.digitalPathColor);
+  color("Select", 19113, data.selectColor);
+  color("Select Box", 19122, data.selectBoxColor);
+  font("Node Number", 19115, kColorFont, data.nodeNumberFont);
+  color_byte("Node Voltage", 19117, data.nodeVoltageColor);
+  font("Current", 19183, kColorFont, data.currentFont);
+  font("Power/Condition", 19184, kColorFont, data.powerFont);
+  // The circuit file keeps a colour for the pin connection dots, no font.
+  color_byte("Pin Connection", 19120, data.pinColor);
+  const char* const digital[] = {"Digital 0", "Digital R", "Digital F", "Digital 1", "Digital X", "Digital Z"};
+  for (int i = 0; i < 6; ++i) color(digital[i], 19148 + i, data.digitalColors[static_cast<size_t>(i)]);
+}
+
+void CCTColorPage::OnOK() {
+  CColorFontPage::OnOK();
+  if (SelectedElement() >= 0) RememberedElement = SelectedElement();
+  ApplyToView();
+}
+
+void CCTColorPage::OnCancel() {
+  CColorFontPage::OnCancel();
+  ApplyToView();
+}
+
+void CCTColorPage::ApplyToView() {
+  if (view == nullptr) return;
+  if (windowKind != kColorPageTextCircuit) {
+    view->backgroundSlot = view->document.windowData.backgroundColor;
+    view->document.windowData.textFont = view->textFontSpec;
+  }
+  view->ChangeTextFont(view->textFontSpec, false);
+}
+
+// ---- CCTPropSheet
+
+CCTPropSheet::CCTPropSheet(CCTDraw& owner)
+    : CPropertySheet2("Properties", &PropertiesSheetPosition, &owner),
+      view(owner),
+      viewKind(dynamic_cast<CCirDraw*>(&owner) != nullptr ? kColorPageSchematic : kColorPageTextCircuit) {
+  colorPage.view = &view;
+  colorPage.windowKind = viewKind;
+  AddPage(colorPage, "Color/Font");
+  if (viewKind == kColorPageSchematic) {
+    CircuitWindowData& data = view.document.windowData;
+    titlePage.SetTarget(TitleBlockTarget{&data.titleBlockFields, &data.titleBlockOneTitle});
+    AddPage(titlePage, "Title Block");
+  }
+  if (view.toolBar != nullptr) {
+    toolPage = std::make_unique<CToolEditMDIPage>(view);
+    AddPage(*toolPage, "Tool Bar");
+  }
+}
+
+void CCTPropSheet::ShowChanges() {
+  if (auto* schematic = dynamic_cast<CCirDraw*>(&view)) {
+    schematic->Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase | kRedrawFull);
+  }
+  view.InvalidateAll();
+}
+
+void CCTPropSheet::OnOK() {
+  CPropertySheet2::OnOK();
+  if (result() != kIdOk) return;
+  view.MarkChanged();
+  ShowChanges();
+}
+
+void CCTPropSheet::Apply() {
+  CPropertySheet2::Apply();
+  ShowChanges();
+}
+
+void CCTPropSheet::OnCancel() {
+  CPropertySheet2::OnCancel();
+  ShowChanges();
+}
+
+void ShowCircuitProperties(CCTDraw& view) {
+  CCTPropSheet sheet(view);
+  sheet.DoModal();
+}

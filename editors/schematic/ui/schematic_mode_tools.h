@@ -1,0 +1,16 @@
+// The program's tools of the schematic's Text, Flag, Help and Info modes: a press in Text or Flag
+// mode opens the grid-text sheet for a new text at that point. Help on circuit objects and the
+// component definitions are not part of this program yet: those two modes say so.
+#pragma once
+
+#include "editors/schematic/ui/schematic_window.h"
+
+class ProgramSchematicModeTools : public SchematicModeTools {
+ public:
+  void NewGridText(CCirDraw& view, GridPoint point, bool flag) override;
+  void ShowObjectHelp(CCirDraw& view, const SchematicHit& hit) override;
+  void OpenComponentDefinition(CCirDraw& view, const SchematicHit& hit) override;
+};
+
+// The one the program installs.
+ProgramSchematicModeTools& TheSchematicModeTools();
