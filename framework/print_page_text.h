@@ -38,3 +38,10 @@ struct TextPageLayout {
   int pageCount = 1;
 };
 TextPageLayout LayOutTextPages(int text_lines, int page_height, int line_height, int header_lines, int footer_lines);
+
+// One field of the title block for sheet `sheet` of `sheet_count` of schematic page `page` of
+// `page_count` (all counted from 1): "$pagename" first (so "$page" does not eat its beginning),
+// then the page variables, then "$sheet" and "$maxsheet", which print "n\a" when the title
+// block is printed once per page (`one_title`). Trailing blanks are removed.
+std::string ExpandTitleField(std::string_view field, std::string_view circuit_name, std::string_view page_name,
+                             int page, int page_count, int sheet, int sheet_count, bool one_title);
