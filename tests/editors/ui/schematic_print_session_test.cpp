@@ -33,7 +33,7 @@
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/mouse_input.h"
 
-namespace {
+namespace schematic_print_session {
 
 namespace fs = std::filesystem;
 
@@ -209,4 +209,4 @@ TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBes
   EXPECT_NE(CommandOutput("pdftotext '" + listing.string() + "' -").find("Divider printed in a batch"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace schematic_print_session

@@ -26,6 +26,7 @@
 #include "core/message_buttons.h"
 #include "editors/ui/text_preview_dialog.h"
 #include "framework/print_settings.h"
+#include "framework/ui/document_frames.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/document_window.h"
 #include "framework/ui/message_box.h"
