@@ -32,6 +32,7 @@
 #include "editors/text_search.h"
 #include "engine/simulation_options.h"
 #include "framework/color_slots.h"
+#include "framework/print_settings.h"
 #include "libraries/components/library_file_sections.h"
 #include "libraries/components/recent_components.h"
 
@@ -57,7 +58,7 @@ constexpr SectionHandler kSectionTable[] = {
     {"Global Settings", GlobalSettingsSection},
     {"Preferences", PreferencesSection},
     {"Palettes", PalettesFileSection},
-    {"Printer", nullptr},
+    {"Printer", [](CIODat& stream) { return PrinterSection(stream); }},
     {"Tool Windows", ReadWriteToolWindows},
     {"Component Palette", ReadWritePaletteNames},
     {"Main Toolbar", [](CIODat& stream) { return ReadWriteToolBarSet(stream, "Main Toolbar"); }},
@@ -336,8 +337,9 @@ void ApplyDefaultSettings() {
   ApplyDefaultCalculatorHistory();
   ApplyDefaultTipSettings();
   ClearRecentComponents();
-  // The palettes' placement, the print settings, the colours and fonts
-  // of each window kind get their defaults here as their owners are built.
+  ApplyDefaultPrintSettings(ProgramPrintSettings());
+  // The palettes' placement, the colours and fonts of each window kind get their defaults here
+  // as their owners are built.
   ResetProbeMenuDefaults();
   StateSettingsDataFile().kept.Clear();
   StateSettingsDataFile().screen_changed = false;

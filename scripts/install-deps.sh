@@ -10,5 +10,5 @@ $SUDO apt-get install -y --no-install-recommends \
   build-essential cmake ninja-build ccache mold pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core \
-  libsuitesparse-dev libeigen3-dev ngspice \
+  libsuitesparse-dev libeigen3-dev ngspice poppler-utils \
   clang libclang-rt-14-dev

@@ -43,6 +43,7 @@
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/document_window.h"
 #include "framework/ui/file_document.h"
+#include "framework/ui/print_job.h"
 #include "libraries/components/recent_components.h"
 #include "libraries/components/ui/component_edit_dialog.h"
 #include "libraries/components/ui/find_dialogs.h"
@@ -121,6 +122,8 @@ CMainFrame::CMainFrame() {
     if (kind != -1) OpenFileOfKind(name, kind);
   });
   MapCommand(kCommandNew, [this](int) { RunNewCommand(this); });
+  MapCommand(kCommandPrintSetup, [this](int) { PrintSetupDialog(this); });
+  MapUpdate(kCommandPrintSetup, [](CommandState& state) { state.Enable(true); });
   MapUpdate(kCommandNew, [](CommandState& state) {
     state.Enable(!AnalysisIsActive() && (!DemonstrationIsPlaying() || DemonstrationInputActive()));
   });

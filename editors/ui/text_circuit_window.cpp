@@ -18,6 +18,8 @@
 #include "editors/schematic/ui/circuit_properties_sheet.h"
 #include "editors/spice_text_library.h"
 #include "editors/ui/search_dialog.h"
+#include "editors/ui/text_preview_dialog.h"
+#include "editors/ui/text_print.h"
 #include "editors/ui/txt_edit.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/cursors.h"
@@ -27,6 +29,7 @@
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/font_ui.h"
 #include "framework/ui/open_documents.h"
+#include "framework/ui/print_job.h"
 #include "models/model_library_file.h"
 #include "netlist/definitions_context.h"
 #include "platform/ui/command_state.h"
@@ -37,6 +40,8 @@
 namespace {
 
 constexpr int kMessageWriteError = 15008;  // "%EError in writing file %s."
+// The preview of several windows on one page, which an open analysis asks for.
+constexpr int kMessageWindowsPreviewNotBuilt = 30955;
 // The default look of text windows: a fixed-pitch face, black text, comments in blue.
 constexpr char kDefaultTextFace[] = "Monospace";
 constexpr int16_t kDefaultTextHeight = -14;
@@ -79,6 +84,17 @@ CTxtDraw::CTxtDraw() {
   });
   MapCommand(kCommandFind, [this](int) { FindInCircuitText(*this, true); });
   MapCommand(kCommandReplace, [this](int) { ReplaceInCircuitText(*this); });
+  MapCommand(kCommandPrint, [this](int) { PrintTextWindow(*this); });
+  MapUpdate(kCommandPrint, [](CommandState& state) { state.Enable(true); });
+  MapCommand(kCommandPrintPreview, [this](int) {
+    const DocumentHost* host = CurrentDocumentHost();
+    if (host != nullptr && host->AnalysisSetUp()) {
+      ShowMessage("E", kMessageWindowsPreviewNotBuilt);
+      return;
+    }
+    ShowTextPrintPreview(*this);
+  });
+  MapUpdate(kCommandPrintPreview, [](CommandState& state) { state.Enable(true); });
 }
 
 CTxtDraw::~CTxtDraw() = default;

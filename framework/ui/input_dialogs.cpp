@@ -31,6 +31,8 @@
 
 namespace {
 
+constexpr int kHeaderFooterTemplate = 158;
+
 constexpr int kStringVariablesMenuMissing = 17562;
 
 // The list dialogs share one remembered position.
@@ -53,14 +55,16 @@ const char* TemplateCaption(int template_id) {
       return "Copy Model";
     case 310:
       return "Go To Parameter";
-    case 158:
+    case kHeaderFooterTemplate:
       return "Header/Footer";
     default:
       return "Input";
   }
 }
 
-bool IsMultiLineTemplate(int template_id) { return template_id == 3100 || template_id == 3105; }
+bool IsMultiLineTemplate(int template_id) {
+  return template_id == 3100 || template_id == 3105 || template_id == kHeaderFooterTemplate;
+}
 
 bool HasDelete(int template_id) { return template_id >= kPinNameAnalogDigital && template_id <= kPinNamePath; }
 
@@ -184,6 +188,10 @@ void CInputDlg::BuildLayout() {
       second_ = Add<QLineEdit>(*this, *layout, kInputSecondField);
       second_->hide();
       add_radios({{kPinRadioFirst, "Path"}, {kPinRadioSecond, "Enable"}, {kPinRadioThird, "Reference"}});
+      break;
+    case kHeaderFooterTemplate:
+      // The header above, the footer below, each of several lines.
+      second_ = Add<QPlainTextEdit>(*this, *layout, kInputSecondField);
       break;
     default:
       if (id == 309 || (edit_.flags & kInputSecondFieldFlag)) second_ = Add<QLineEdit>(*this, *layout, kInputSecondField);

@@ -95,7 +95,7 @@ class CInputDlg : public CDialog2 {
   TEXTEDIT& edit_;
   CFont2 font_;
   QWidget* first_ = nullptr;
-  QLineEdit* second_ = nullptr;
+  QWidget* second_ = nullptr;  // a line, or several for the header and footer
   QWidget* initial_focus_ = nullptr;
 };
 
