@@ -2,7 +2,8 @@
 """Times whole runs of the program's batch beside `ngspice -b` on the same decks, start-up
 included: each deck as its own process, the two programs in turn (A B A B ...), so that a drift
 of the machine's speed reaches both alike. Prints per deck the median wall-clock seconds of
-each and the median of the pairwise ratios (program / ngspice), with the CPU seconds beside.
+each and the median of the pairwise ratios (program / ngspice), and the same for the CPU seconds
+(user and system), which a busy machine disturbs less than the wall clock.
 
     python3 bench/whole_runs.py [--program build-rel/quanterel] [--runs 5] [deck-name ...]
 
@@ -107,7 +108,8 @@ def main():
         env['QUANTEREL_DATA_DIR'] = os.path.join(folder, 'data')
         print(f"load average {os.getloadavg()[0]:.2f} {os.getloadavg()[1]:.2f} {os.getloadavg()[2]:.2f}, "
               f"{args.runs} paired runs after one warm-up each")
-        print(f"{'deck':<15} {'program s':>10} {'ngspice s':>10} {'ratio':>7} {'cpu program':>12} {'cpu ngspice':>12}")
+        print(f"{'deck':<15} {'program s':>10} {'ngspice s':>10} {'ratio':>7} {'cpu program':>12} {'cpu ngspice':>12} "
+              f"{'cpu ratio':>10}")
         for name in names:
             text, switch = DECKS[name]
             deck = os.path.join(folder, name + '.ckt')
@@ -139,7 +141,7 @@ def main():
             med = statistics.median
             print(f"{name:<15} {med(a[0] for a, _ in rows):>10.3f} {med(b[0] for _, b in rows):>10.3f} "
                   f"{med(a[0] / b[0] for a, b in rows):>7.2f} {med(a[1] for a, _ in rows):>12.3f} "
-                  f"{med(b[1] for _, b in rows):>12.3f}")
+                  f"{med(b[1] for _, b in rows):>12.3f} {med(a[1] / b[1] for a, b in rows):>10.2f}")
             sys.stdout.flush()
 
 

@@ -63,7 +63,7 @@ TEST_F(PartBuildersTest, InstanceIndexFindsWhatTheListWalkFinds) {
   R("R1", 1, 2, "1K");
   R("R2", 2, 0, "2K");
   C("C1", 2, 0, "1U");
-  L("L1", 1, 0, "1M");
+  L("L1", 2, 0, "1M");
   ASSERT_EQ(Build(), kOk) << LastMessageText();
   const DeviceInstanceIndex index;
   int found = 0;
