@@ -10,6 +10,7 @@
 
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
+#include "engine/merged_stamp.h"
 
 class EngineState;
 
@@ -73,6 +74,8 @@ struct MosfetDevice : DeviceRecord {
   // capacitances (gate-source and gate-drain in the fifth state's charge and current slots,
   // gate-bulk in the sixth's), so that the time loop keeps their value at the last accepted point.
   int stateIndex = 0;
+  // Its 32 matrix elements merged, made by the set-up pass (levels 1 to 3).
+  MergedStamp<32> stamp;
 };
 
 // The temperature update of every MOSFET of the list (sizes, multiplier, series conductances and

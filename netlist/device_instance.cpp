@@ -80,6 +80,19 @@ const DeviceInstance* FindDeviceInstance(const DeviceRecord* device) {
   return nullptr;
 }
 
+DeviceInstanceIndex::DeviceInstanceIndex() {
+  for (DeviceRecord* record = RunDeviceLists()[kPartNameList].items.head; record != nullptr; record = record->next) {
+    const auto* instance = dynamic_cast<const DeviceInstance*>(record);
+    // The first instance of a device wins, as in the walk of FindDeviceInstance.
+    if (instance != nullptr && instance->device != nullptr) instances_.emplace(instance->device, instance);
+  }
+}
+
+const DeviceInstance* DeviceInstanceIndex::Find(const DeviceRecord* device) const {
+  const auto found = instances_.find(device);
+  return found != instances_.end() ? found->second : nullptr;
+}
+
 const MessageComponent* PartSubject(const SchematicItem& part) { return &part; }
 
 int MakeInternalNode(SchematicItem& part, double resistance, std::string_view suffix, int node) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/error_codes.h"
 #include "core/show_message.h"
@@ -38,8 +39,21 @@ DeviceInstance* AddModelDeviceInstance(DeviceRecord* device, int kind, SimModel*
                                        SchematicItem& part);
 
 // The instance a part was built with, and the instance of a device; null when there is none.
+// Each walks the part-name list.
 const DeviceInstance* FindPartInstance(const SchematicItem& part);
 const DeviceInstance* FindDeviceInstance(const DeviceRecord* device);
+
+// The instances of the part-name list by device, made once for a caller that looks up every
+// device of a circuit (a walk of the list per device would take time growing with the square of
+// the circuit's size). Finds what FindDeviceInstance finds while the list is unchanged.
+class DeviceInstanceIndex {
+ public:
+  DeviceInstanceIndex();
+  const DeviceInstance* Find(const DeviceRecord* device) const;
+
+ private:
+  std::unordered_map<const DeviceRecord*, const DeviceInstance*> instances_;
+};
 
 // Shows an error about the part being built (its "Part:" line names it), which fails the build;
 // returns kErrorReported.

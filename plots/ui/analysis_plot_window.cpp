@@ -58,7 +58,7 @@ std::string LegendNumber(double v) {
 // erases at once and opens the Analysis Limits dialog at the field or row it names.
 class PlotRunResults : public AnalysisRunResults {
  public:
-  explicit PlotRunResults(CG2DDraw& view) : AnalysisRunResults(view.analysis), view_(view) {}
+  explicit PlotRunResults(CG2DDraw& view) : AnalysisRunResults(view.analysis), view_(view) { KeepSolutions(false); }
 
   int BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) override {
     const int result = AnalysisRunResults::BeginAnalysis(begin, plan);

@@ -56,6 +56,29 @@ TEST_F(PartBuildersTest, PassivePartsTakeTheirValuesAndInitialConditions) {
   EXPECT_EQ(instance->part->builtDevice, &r);
 }
 
+// The index of the instances by device finds, for every device of every list, what the walk of
+// the part-name list finds; a record that no part made has none.
+TEST_F(PartBuildersTest, InstanceIndexFindsWhatTheListWalkFinds) {
+  V("V1", 1, 0, "DC 1");
+  R("R1", 1, 2, "1K");
+  R("R2", 2, 0, "2K");
+  C("C1", 2, 0, "1U");
+  L("L1", 2, 0, "1M");
+  ASSERT_EQ(Build(), kOk) << LastMessageText();
+  const DeviceInstanceIndex index;
+  int found = 0;
+  for (const DeviceList& list : RunDeviceLists()) {
+    for (const DeviceRecord* d = list.items.head; d != nullptr; d = d->next) {
+      EXPECT_EQ(index.Find(d), FindDeviceInstance(d));
+      if (index.Find(d) != nullptr) ++found;
+    }
+  }
+  EXPECT_EQ(found, 5);
+  const ::Resistor stranger;
+  EXPECT_EQ(index.Find(&stranger), nullptr);
+  EXPECT_EQ(index.Find(nullptr), nullptr);
+}
+
 // A resistor's own TC= values reach its record for the temperature update; TC1 alone leaves TC2 to
 // its model.
 TEST_F(PartBuildersTest, ResistorTemperatureCoefficients) {
