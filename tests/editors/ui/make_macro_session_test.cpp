@@ -2,7 +2,7 @@
 // filter boxed with the mouse and made into a macro with Ctrl+M (the file name typed into "Make
 // Macro", the pin's name picked in "Select a Pin Name"); the macro opens in its own window, the
 // circuit shows one macro part in the filter's place, and the saved circuit runs through the
-// batch as the flat circuit did.
+// batch as the flat circuit did. Info on the macro part opens the macro's file.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +25,7 @@
 #include "circuit/component_pins.h"
 #include "circuit/library_component.h"
 #include "circuitfiles/circuit_document.h"
+#include "editors/schematic/ui/component_info.h"
 #include "editors/schematic/ui/make_macro_dialogs.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "engine/analysis_limits.h"
@@ -201,6 +202,17 @@ TEST_F(MakeMacroSessionTest, AUserMakesAMacroOfTheFilterAndTheCircuitRunsAsBefor
   view = ViewOf(source);
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "make_macro_5_source"));
+
+  // Info on the macro part (what the Info mode calls for the part clicked) opens its file again.
+  OpenComponentDefinition(*view, *Part(*view, "X1"));
+  QApplication::processEvents();
+  macro_view = ViewOf(macro);
+  ASSERT_NE(macro_view, nullptr);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "make_macro_6_info"));
+  macro_view->frame->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  view = ViewOf(source);
+  ASSERT_NE(view, nullptr);
 
   // Saved (Ctrl+S), the circuit with its macro runs as the flat circuit: the same nodes, steps
   // and iterations.
