@@ -30,7 +30,9 @@
 #include "engine/simulation_options.h"
 #include "models/device_kind_table.h"
 #include "netlist/analysis_run_driver.h"
+#include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/simulation_arrays.h"
 #include "platform/system/locations.h"
 #include "tests/circuit/schematic_fixture.h"
 #include "tests/support/temporary_folder.h"
@@ -261,6 +263,17 @@ TEST_F(MakeMacroRunTest, ACircuitWithItsFilterMadeIntoAMacroRunsAsTheFlatCircuit
   const std::vector<double> with_macro = OutWave(again->circuit);
   ASSERT_EQ(with_macro.size(), flat.size());
   for (size_t i = 0; i < flat.size(); ++i) EXPECT_NEAR(with_macro[i], flat[i], 1e-9) << i;
+
+  // Saved while a build's macro parts are in the circuit (an analysis is set up), the file holds
+  // the circuit's own parts only.
+  ASSERT_EQ(BuildSimulatorNetlist(again->circuit, 1), 0);
+  EXPECT_GT(again->circuit.items.count, 9);
+  const std::string saved = folder_.Path("saved.cir");
+  ASSERT_EQ(SaveCircuitFile(*again, saved), 0);
+  FinishSimulationRun(again->circuit);
+  std::unique_ptr<CircuitDocument> reread;
+  ASSERT_EQ(OpenCircuitDocument(saved, kOpenQuiet | kOpenHidden, reread), 0);
+  EXPECT_EQ(reread->circuit.items.count, again->circuit.items.count);
 }
 
 }  // namespace
