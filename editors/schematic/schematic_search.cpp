@@ -85,7 +85,7 @@ int SearchKindOfLetter(char letter) {
 void SetSchematicSearch(SchematicSearchState& state, int kind, bool whole_word, const std::string& text) {
   state.kind = kind;
   state.wholeWord = whole_word;
-  state.text = text.substr(0, kSearchTextLimit);
+  state.text = text.substr(0, kSchematicSearchTextLimit);
   std::vector<RecentSearch>& recent = state.recent;
   for (auto it = recent.begin(); it != recent.end(); ++it) {
     if (it->text == state.text) {

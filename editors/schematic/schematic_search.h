@@ -20,7 +20,7 @@ constexpr int kSearchGridText = 5702;
 constexpr int kSearchNodeName = 5703;
 
 // The longest search text.
-constexpr size_t kSearchTextLimit = 21;
+constexpr size_t kSchematicSearchTextLimit = 21;
 // The recent searches kept.
 constexpr size_t kRecentSearchCount = 10;
 
