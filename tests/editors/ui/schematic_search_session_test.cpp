@@ -136,7 +136,7 @@ TEST_F(SchematicSearchSessionTest, SearchFindsPartsInTurnAndSaysWhenNothingMatch
   // Nothing bears "470": the warning, and the selection stays.
   Find(*view, "470", kSearchAttributeText, false);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0], "No items found.");
+  EXPECT_EQ(messages_[0], "No items found.\n");
   EXPECT_EQ(Selected(*view), (Names{"R2"}));
 }
 
