@@ -8,6 +8,7 @@
 #include "circuitfiles/circuit_document.h"
 #include "circuitfiles/circuit_file.h"
 #include "circuitfiles/circuit_file_stream.h"
+#include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/message_buttons.h"
@@ -32,6 +33,12 @@ ComponentLibrary* LibraryOf(const LibraryComponent* component) {
     }
   }
   return nullptr;
+}
+
+// Whether a file lies in the program's data folder (the install's libraries).
+bool InProgramDataFolder(const std::string& path) {
+  const std::string folder = ProgramFilePath("");
+  return !folder.empty() && path.size() > folder.size() && EqualsNoCase(path.substr(0, folder.size()), folder);
 }
 
 // The file name the dialog proposes: the circuit's own, its extension MAC.
@@ -71,7 +78,11 @@ void MakeMacroCommand(CCirDraw& view) {
   int result = MakeMacro(view.circuit, page, box, path, macro->circuit, &chooser, made);
   if (result == kOk) result = SaveCircuitFile(*macro, path);
   ComponentLibrary* library = made.component != nullptr ? LibraryOf(made.component) : nullptr;
-  if (result == kOk && library != nullptr) result = WriteComponentLibrary(*library);
+  // The program's own data folder is never written: a library there keeps the new component for
+  // this session only.
+  if (result == kOk && library != nullptr && !InProgramDataFolder(library->fileName)) {
+    result = WriteComponentLibrary(*library);
+  }
   if (result != kOk) {
     if (result != kErrorReported) ShowMessage("E", result, path);
     // Everything goes back: the source from its undo copy, a component that was new.
