@@ -30,14 +30,14 @@
 namespace {
 
 constexpr int kNoMacroReaderId = 17948;        // "%EMacro files cannot be read in this program."
-constexpr int kMissingValueId = 10871;         // "%EMissing value for '%s'."
+constexpr int kMacroMissingValueId = 10871;         // "%EMissing value for '%s'."
 constexpr int kBadStatementId = 10872;         // "%EBad '%s'."
 constexpr int kCountMismatchId = 10873;        // "%EParameter count mismatch or .parameters ..."
 constexpr int kBadParametersId = 10874;        // "%EBad parameters '%s'."
 constexpr int kPinNotDefinedId = 10877;        // "%EPin '%s' not defined."
-constexpr int kRecursiveId = 10878;            // "%ERecursive macro found '%s'."
+constexpr int kMacroRecursiveId = 10878;            // "%ERecursive macro found '%s'."
 constexpr int kReservedNameId = 10889;         // "Illegal use of reserved variable or symbol, '%s'."
-constexpr int kTooManyInstancesId = 30400;
+constexpr int kMacroTooManyInstancesId = 30400;
 
 struct MacroExpansionState {
   int highest = 0;
@@ -260,7 +260,7 @@ int MacroCall::CheckRecursion() {
   if (!recursive) return kOk;
   std::string text;
   for (const std::string& step : chain) text += (text.empty() ? "" : " -> ") + step;
-  ShowMessage("dNME", defs_.window, static_cast<const MessageComponent*>(&part_), "Calls:", text, kRecursiveId,
+  ShowMessage("dNME", defs_.window, static_cast<const MessageComponent*>(&part_), "Calls:", text, kMacroRecursiveId,
               UpperCased(PathFileTitle(path_)));
   SetBuildError();
   return kErrorReported;
@@ -371,7 +371,7 @@ int MacroCall::DefineParameters() {
       value = fallback;
       ++defaults_used;
     } else {
-      return FailCounts(kMissingValueId, formal);
+      return FailCounts(kMacroMissingValueId, formal);
     }
     const std::string name = UpperCased(formal);
     Row().callParameterNames.push_back(name);
@@ -418,7 +418,7 @@ void MacroCall::CopyParts(const Circuit& macro, const std::vector<int>& slots) {
 
 int MacroCall::Run() {
   if (static_cast<int>(defs_.scopes.size()) >= kMaxSubcircuitScopes) {
-    return Fail(kTooManyInstancesId, kMaxSubcircuitScopes - 2);
+    return Fail(kMacroTooManyInstancesId, kMaxSubcircuitScopes - 2);
   }
   std::string call = GetAttributeValue(&part_, kAttrValue);
   Trim(call);

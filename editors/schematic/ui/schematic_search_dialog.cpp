@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kNoItemsFoundId = 15049;  // "%WNo items found."
+constexpr int kSearchNoItemsFoundId = 15049;  // "%WNo items found."
 
 constexpr std::pair<int, const char*> kSearchKinds[] = {
     {kSearchComponentType, "Component Type"},
@@ -116,7 +116,7 @@ void SearchSchematic(CCirDraw& view, bool with_dialog) {
   }
   SchematicFound found;
   if (!FindInSchematic(view.circuit, state, restart, found)) {
-    ShowMessage("E", kNoItemsFoundId);
+    ShowMessage("E", kSearchNoItemsFoundId);
     return;
   }
   ShowFound(view, found);
