@@ -41,7 +41,7 @@ constexpr int kTimestepNotPositiveId = 13207;
 constexpr int kMostLabels = 50;
 constexpr size_t kDeepestRepeat = 20;
 // Commands executed in one expansion before a pattern that never advances its time is given up.
-constexpr int64_t kMostSteps = 50'000'000;
+constexpr int64_t kMostSteps = 1'000'000;
 
 struct StimulusLabel {
   std::string name;
@@ -363,7 +363,9 @@ int ExpandStimulus(DigitalEngine& engine, StimulusGenerator& generator, double s
       }
     }
 
-    const double ticks = std::trunc((time - engine.origin) / engine.tickUnit);
+    // Times summed from relative steps carry rounding: a millionth of a tick short of a whole
+    // tick is that tick.
+    const double ticks = std::trunc((time - engine.origin) / engine.tickUnit + 1e-6);
     const int64_t p = ticks > 0.0 ? (ticks >= 4e18 ? INT64_MAX : static_cast<int64_t>(ticks)) : 0;
     if (last_tick >= 0 && (p < last_tick || (p == last_tick && (command.flags & kStimAbsolute) != 0))) {
       return kTimesNotAscendingId;

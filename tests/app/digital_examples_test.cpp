@@ -164,6 +164,32 @@ TEST_F(DigitalExamplesTest, TheRingOscillatesWithThreeRisesAndThreeFallsAPeriod)
                 {{"D(EN)", '0', {{10.5, '1'}}}, n1, n2, n3}, 60);
 }
 
+// The ring once more, beside an RC stage driven by a pulse: the analog steps and the digital
+// events share the time loop, and the digital columns are the same.
+TEST_F(DigitalExamplesTest, AnAnalogPartBesideTheRingLeavesItsEventsAlone) {
+  std::string text = Example("digital_inverter_ring.ckt");
+  text.insert(text.find("UEN"), "V1 A 0 PULSE(0 1 3N 1N 1N 7N 20N)\nR1 A B 1K\nC1 B 0 2P\n");
+  const std::vector<std::vector<std::string>> rows = RunTable(text, "D(EN)");
+  ASSERT_EQ(rows.size(), 61u) << Messages();
+  std::string n1;
+  for (const auto& row : rows) n1 += row.size() > 2 ? row[2][0] : '-';
+  // N1 falls 2 ns after EN rises at 10.5, then changes every 7.5 ns (falls after 2, rises after 3 of each).
+  EXPECT_EQ(n1.substr(0, 30), std::string(13, '1') + std::string(8, '0') + std::string(7, '1') + "00");
+}
+
+// A ring of gates without delay cannot settle once it is enabled: the run stops with a message
+// naming the time instead of running for ever.
+TEST_F(DigitalExamplesTest, AZeroDelayRingStopsTheRunWithAMessage) {
+  RunTable("Zero-delay ring\nUEN STIM(1,1) $G_DPWR $G_DGND EN IO\n+ 0NS 0 10.5NS 1\n"
+           "U1 NAND(2) $G_DPWR $G_DGND EN N3 N1 NODELAY IO\nU2 INV $G_DPWR $G_DGND N1 N2 NODELAY IO\n"
+           "U3 INV $G_DPWR $G_DGND N2 N3 NODELAY IO\n.MODEL NODELAY UGATE ()\n.MODEL IO UIO ()\n"
+           ".TRAN 1NS 20NS\n.PRINT TRAN D(N1)\n.END\n",
+           "D(N1)");
+  ASSERT_FALSE(sink_.Messages().empty());
+  EXPECT_EQ(sink_.Messages().back().message_id, 14190) << Messages();
+  EXPECT_NE(sink_.Messages().back().text.find("1.05e-08"), std::string::npos) << Messages();
+}
+
 TEST_F(DigitalExamplesTest, TwoEnabledDriversMakeTheBusUnknownAndNoneLetItFloat) {
   ExpectColumns(RunTable(Example("digital_tristate_bus.ckt"), "D(EN1)"),
                 {{"D(EN1)", '0', {{10.5, '1'}, {50.5, '0'}}},
