@@ -300,6 +300,10 @@ bool CCTDraw::AnalysisActive() const {
 
 void CCTDraw::TextEditDone() { textArea->setFocus(); }
 
+void CCTDraw::CommitTextArea() {
+  if (textArea != nullptr) circuit.textArea = textArea->GetText();
+}
+
 void CCTDraw::OnTextAreaChanged() {
   const DocumentHost* host = Host();
   if (host != nullptr && host->BatchRunning()) return;

@@ -124,6 +124,11 @@ class CCTDraw : public CIODraw, public CircuitRunWindow {
   // becomes "_" so the extension stays part of the name.
   std::string MakeAnalysisFileName(const std::string& tail, bool keep_extension) const;
 
+  // The circuit takes the text area's text. The netlist build and the file writers read the
+  // circuit, not the control, so this comes before either: without it, a run after typing would
+  // simulate the text as it was last loaded or saved.
+  void CommitTextArea();
+
   // ---- Focus and editing.
   bool HasInputFocus() const;
   bool IsEditable() const;

@@ -298,6 +298,7 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind) {
   analysisKind = kind;
   title = kAnalysisTitles[kind];
   (void)kAnalysisTitleId;
+  circuit_view.CommitTextArea();
   CircuitDocument& document = circuit_view.document;
   Circuit& circuit = circuit_view.circuit;
   analysis.setups = document.analyses;

@@ -268,7 +268,7 @@ void CCirDraw::StoreDocumentWindowData() {
 
 int CCirDraw::WriteFile(const std::string& path) {
   StoreDocumentWindowData();
-  circuit.textArea = textArea->GetText();
+  CommitTextArea();
   return WriteCircuitFile(document, path, kCircuitVersion600);
 }
 

@@ -175,6 +175,7 @@ TEST_F(DemonstrationTest, GeneralDemoPlaysToItsEndAndTheUsersSettingsLayoutAndWi
   EXPECT_FALSE(TheMainFrame->CommandStateOf(12512).enabled);  // Exit
 
   bool analysis_shown = false;
+  bool plotted = false;
   bool typed = false;
   const bool stopped = PlayUntilStopped(240000, [&] {
     for (CMDIFrame* frame : DocumentWindows()) {
@@ -185,10 +186,17 @@ TEST_F(DemonstrationTest, GeneralDemoPlaysToItsEndAndTheUsersSettingsLayoutAndWi
       analysis_shown = true;
       EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "demo_general_midway"));
     }
+    // The run ends with the typed circuit's two .PLOT curves drawn.
+    if (!plotted && plot != nullptr && !plot->Running() && plot->lastResult == 0 && plot->analysis.Graphs().size() == 2 && !plot->analysis.Store().Graphs().empty() &&
+        plot->analysis.Store().Graphs()[0].newestIndex > 10) {
+      plotted = true;
+      EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "demo_general_plotted"));
+    }
   });
   ASSERT_TRUE(stopped) << "the demonstration did not end";
   EXPECT_TRUE(typed);
   EXPECT_TRUE(analysis_shown) << "the transient analysis was not set up";
+  EXPECT_TRUE(plotted) << "the transient analysis was not run and plotted";
   // Only narration boxes showed: the first welcomes, the last ends the demonstration.
   ASSERT_GE(boxes_.size(), 4u);
   EXPECT_EQ(boxes_.front().rfind("Welcome to Quanterel.", 0), 0u) << boxes_.front();

@@ -24,11 +24,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/settings_data_file.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/new_dialog.h"
 #include "app/ui/quanterel_app.h"
 #include "core/file_names.h"
 #include "core/message_buttons.h"
@@ -44,6 +46,7 @@
 #include "framework/ui/circuit_text_area.h"
 #include "plots/ui/limits_dialog.h"
 #include "tests/ui_support/mouse_input.h"
+#include "tests/ui_support/user_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
@@ -646,3 +649,48 @@ TEST_F(PlotWindowTest, MoreThanTwentyNodesAreChosenFromTheListDialog) {
 }
 
 }  // namespace
+
+TEST_F(PlotWindowTest, ACircuitTypedIntoANewTextWindowRunsAsTypedWithoutBeingSaved) {
+  // File New, the text circuit kind chosen in its dialog.
+  SetModalDialogTestHook([](QDialog& dialog) {
+    auto* text_kind = qobject_cast<QRadioButton*>(FindControl(dialog, kNewTextId));
+    ASSERT_NE(text_kind, nullptr);
+    ClickButtonAsUser(*text_kind);
+    ClickAt(*qobject_cast<QPushButton*>(FindControl(dialog, 1)), QPoint(5, 5));
+  });
+  PressKey(*TheMainFrame, Qt::Key_N, Qt::ControlModifier);
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  CCTDraw* view = nullptr;
+  for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+    if (auto* frame = dynamic_cast<CMDIFrame*>(child); frame != nullptr && frame->kind == kWindowTextCircuit) {
+      view = dynamic_cast<CCTDraw*>(frame->view);
+    }
+  }
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->textArea, nullptr);
+  // The circuit is typed in and never saved: the run takes the text as it stands.
+  QWidget& area = *view->textArea;
+  for (const char* line : {"RC low-pass filter driven by a step", "V1 IN 0 PULSE(1 2 0.1M 1N 1N 10M 20M)",
+                           "R1 IN OUT 1K", "C1 OUT 0 1U", ".TRAN 20U 5M 0 20U", ".PLOT TRAN V(OUT) V(IN)", ".END"}) {
+    KeyClicks(area, QString::fromLatin1(line));
+    PressKey(area, Qt::Key_Return);
+  }
+  CG2DDraw* plot = ChooseAnalysis(*view, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  // The two rows of the .PLOT statement are the plotted curves; at 5 ms the output has risen to
+  // 2 - exp(-4.9) of the step (the step comes at 0.1 ms, RC = 1 ms).
+  const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
+  ASSERT_EQ(graphs.size(), 2u);
+  WaveformStore& store = plot->analysis.Store();
+  const int out = graphs[0].sourceRow == 0 ? 0 : 1;
+  const StoreGraph& stored = store.Graphs()[static_cast<size_t>(out)];
+  ASSERT_GT(stored.newestIndex, 10);
+  EXPECT_NEAR(store.GetValue(stored.rows[kStoreRowX], stored.newestIndex), 5e-3, 1e-9);
+  EXPECT_NEAR(store.GetValue(stored.rows[kStoreRowY], stored.newestIndex), 2.0 - std::exp(-4.9), 2e-3);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "plot_typed_text_circuit"));
+  plot->frame->close();
+  QApplication::processEvents();
+}
