@@ -162,7 +162,7 @@ std::string CaretToPower(const std::string& value) {
 
 // The tokens from pos to the end, a blank after a token unless the token begins with "(", "="
 // or ",", or the next token begins with ")", "=" or ",". pos moves to the end.
-std::string JoinValueTokens(Line& line) { return ::JoinValueTokens(line.tokens, line.pos); }
+std::string JoinLineValueTokens(Line& line) { return JoinValueTokens(line.tokens, line.pos); }
 
 int ParseNodeToken(Line& line, int pin) {
   if (line.Ended()) return Fail(line, kMissingNodesId);
@@ -242,7 +242,7 @@ int ParseElementValue(Line& line, int code) {
     if (line.Ended()) return kOk;
     ++line.pos;
   }
-  const std::string value = JoinValueTokens(line);
+  const std::string value = JoinLineValueTokens(line);
   if (!value.empty()) SetPartAttribute(line, definition->attributes[0], CaretToPower(value));
   return kOk;
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-using Names = std::vector<std::string>;
+using PinNameList = std::vector<std::string>;
 
 class DigitalPrimitiveLineTest : public TextCircuitTest {
  protected:
@@ -24,8 +24,8 @@ class DigitalPrimitiveLineTest : public TextCircuitTest {
     circuit_.textArea = "Title\n" + body;
     return FlattenCircuit(circuit_, nullptr, 0);
   }
-  Names PinNames(const SchematicItem& part) {
-    Names names;
+  PinNameList PinNames(const SchematicItem& part) {
+    PinNameList names;
     for (const int32_t net : part.pinNodes) {
       std::string name = "?";
       for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
@@ -46,7 +46,7 @@ TEST_F(DigitalPrimitiveLineTest, AGateTakesItsPinsModelsAndKeywords) {
   const std::vector<SchematicItem*> parts = TextParts();
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(parts[0]->Definition(), 60);
-  EXPECT_EQ(PinNames(*parts[0]), (Names{"A", "B", "C", "Y"}));
+  EXPECT_EQ(PinNames(*parts[0]), (PinNameList{"A", "B", "C", "Y"}));
   EXPECT_EQ(Attribute(parts[0], kAttrPowerNode), "$G_DPWR");
   EXPECT_EQ(Attribute(parts[0], kAttrGroundNode), "$G_DGND");
   EXPECT_EQ(Attribute(parts[0], kAttrTimingModel), "DLY");
@@ -56,9 +56,9 @@ TEST_F(DigitalPrimitiveLineTest, AGateTakesItsPinsModelsAndKeywords) {
   // Each AND has a component of its own input count; a BUF takes one with no counts.
   EXPECT_EQ(parts[0]->component->firstCount, 3);
   EXPECT_EQ(parts[1]->component->firstCount, 2);
-  EXPECT_EQ(PinNames(*parts[1]), (Names{"A", "B", "Z"}));
+  EXPECT_EQ(PinNames(*parts[1]), (PinNameList{"A", "B", "Z"}));
   EXPECT_EQ(parts[2]->component->firstCount, 0);
-  EXPECT_EQ(PinNames(*parts[2]), (Names{"Y", "W"}));
+  EXPECT_EQ(PinNames(*parts[2]), (PinNameList{"Y", "W"}));
   EXPECT_EQ(CircuitBuild(circuit_).digitalNodeCount, 6);
   EXPECT_EQ(CircuitBuild(circuit_).analogNodeCount, 0);
 }
@@ -69,17 +69,17 @@ TEST_F(DigitalPrimitiveLineTest, ArraysMakeOnePartPerGateNamedAfterTheFirst) {
             0);
   const std::vector<SchematicItem*> parts = TextParts();
   ASSERT_EQ(parts.size(), 6u);
-  const Names names = {"UA", "UA__1", "UA__2", "UA__3"};
+  const PinNameList names = {"UA", "UA__1", "UA__2", "UA__3"};
   for (size_t k = 0; k < 4; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(Attribute(parts[k], kAttrPart), names[k]);
     EXPECT_EQ(parts[k]->Definition(), 60);  // the AND it repeats
     const std::string i = std::to_string(k);
-    EXPECT_EQ(PinNames(*parts[k]), (Names{"A" + i, "B" + i, "Y" + i}));
+    EXPECT_EQ(PinNames(*parts[k]), (PinNameList{"A" + i, "B" + i, "Y" + i}));
     EXPECT_EQ(Attribute(parts[k], kAttrTimingModel), "DLY");
   }
-  EXPECT_EQ(PinNames(*parts[4]), (Names{"PRE", "CLR", "CLK", "D0", "Q0", "QB0"}));
-  EXPECT_EQ(PinNames(*parts[5]), (Names{"PRE", "CLR", "CLK", "D1", "Q1", "QB1"}));
+  EXPECT_EQ(PinNames(*parts[4]), (PinNameList{"PRE", "CLR", "CLK", "D0", "Q0", "QB0"}));
+  EXPECT_EQ(PinNames(*parts[5]), (PinNameList{"PRE", "CLR", "CLK", "D1", "Q1", "QB1"}));
   EXPECT_EQ(Attribute(parts[5], kAttrPart), "UF__1");
 }
 
@@ -101,7 +101,7 @@ TEST_F(DigitalPrimitiveLineTest, KindsWithNamedPinsAndStimuliKeepTheirTexts) {
   EXPECT_EQ(Attribute(parts[1], kAttrFormat), "4");
   EXPECT_EQ(Attribute(parts[1], kAttrTimeStep), "10NS");
   EXPECT_EQ(Attribute(parts[1], kAttrCommand), "0C 0 1C F");
-  EXPECT_EQ(PinNames(*parts[1]), (Names{"S3", "S2", "S1", "S0"}));
+  EXPECT_EQ(PinNames(*parts[1]), (PinNameList{"S3", "S2", "S1", "S0"}));
 }
 
 struct RefusedLine {
