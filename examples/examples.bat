@@ -14,3 +14,8 @@ examples/rc_filter_ac.ckt /A
 examples/bjt_diff_pair_ac.ckt /A
 examples/mosfet_amp_ac.ckt /A
 examples/poly_sources.ckt /T
+examples/digital_counter.ckt /T
+examples/digital_shift_register.ckt /T
+examples/digital_inverter_ring.ckt /T
+examples/digital_tristate_bus.ckt /T
+examples/digital_latch.ckt /T
