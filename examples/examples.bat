@@ -14,3 +14,7 @@ examples/rc_filter_ac.ckt /A
 examples/bjt_diff_pair_ac.ckt /A
 examples/mosfet_amp_ac.ckt /A
 examples/poly_sources.ckt /T
+examples/tline_matched.ckt /T /A
+examples/tline_mismatched.ckt /T /A
+examples/tline_rc.ckt /T /A
+examples/tline_rlc.ckt /T /A

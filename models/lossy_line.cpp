@@ -495,41 +495,6 @@ int AcceptLossyLines(EngineState& state, DeviceList& list, const AcceptedTimePoi
     return kErrorOutOfMemory;
   }
 
-  // Compaction: when every history of every line is straight over its last three points, the
-  // middle one goes.
-  if (RunOptions().TRYTOCOMPACT != 0) {
-    bool straight = true;
-    for (DeviceRecord* node = list.items.head; node != nullptr && straight; node = node->next) {
-      auto* line = static_cast<LossyLine*>(node);
-      const std::vector<double>& ts = line->model->times;
-      if (ts.size() < 3) {
-        straight = false;
-        break;
-      }
-      const size_t n = ts.size();
-      const double rel = line->model->values[kLossyStraightRelTol], abs = line->model->values[kLossyStraightAbsTol];
-      for (const std::vector<double>* h : {&line->v1History, &line->v2History, &line->i1History, &line->i2History}) {
-        if (!StraightLineTest(ts[n - 3], (*h)[n - 3], ts[n - 2], (*h)[n - 2], ts[n - 1], (*h)[n - 1], rel, abs)) {
-          straight = false;
-          break;
-        }
-      }
-    }
-    if (straight && list.items.head != nullptr) {
-      const auto drop_middle = [](std::vector<double>& h) { h.erase(h.end() - 2); };
-      ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine&) {
-        drop_middle(model.times);
-        return kOk;
-      });
-      for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-        auto* line = static_cast<LossyLine*>(node);
-        for (std::vector<double>* h : {&line->v1History, &line->v2History, &line->i1History, &line->i2History}) {
-          drop_middle(*h);
-        }
-      }
-    }
-  }
-
   // Breakpoints: a corner in the wave entering a port reaches the other port one delay later.
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* line = static_cast<LossyLine*>(node);

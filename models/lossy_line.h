@@ -164,8 +164,9 @@ int UpdateLossyLines(EngineState& state, DeviceList& list);
 
 int SetupLossyLines(EngineState& state, DeviceList& list);
 int LoadLossyLines(EngineState& state, DeviceList& list);
-// Stores the accepted point's port values, compacts straight runs (TRYTOCOMPACT) and sets the
-// breakpoints of the delayed waves' corners. 0, 15002, or the breakpoint queue's error.
+// Stores the accepted point's port values and sets the breakpoints of the delayed waves'
+// corners. Every accepted point is kept (the TRYTOCOMPACT option does not thin the histories
+// yet). 0, 15002, or the breakpoint queue's error.
 int AcceptLossyLines(EngineState& state, DeviceList& list, const AcceptedTimePoint& point);
 // The delay of the RLC and LC lines, and the maximum safe step of the RLC lines.
 double LossyLineDelayLimit(EngineState& state, DeviceList& list);

@@ -79,13 +79,14 @@ double RlcH1dashTwiceIntegral(double t, double alpha) {
 }
 
 double RlcH2(double t, double td, double alpha) {
-  if (t <= td || alpha == 0.0) return 0.0;
+  // At td itself: the value just after the delay (the kernel starts with a step there).
+  if (t < td || alpha == 0.0) return 0.0;
   const double u = std::sqrt(t * t - td * td);
   return alpha * alpha * td * LineDampedI1OverZ(alpha * u, alpha * t);
 }
 
 double RlcH3dash(double t, double td, double alpha) {
-  if (t <= td || alpha == 0.0) return 0.0;
+  if (t < td || alpha == 0.0) return 0.0;
   const double u = std::sqrt(t * t - td * td);
   const double z = alpha * u;
   const double a = alpha * t;
@@ -93,7 +94,7 @@ double RlcH3dash(double t, double td, double alpha) {
 }
 
 KernelPair RlcH2AndH3dash(double t, double td, double alpha) {
-  if (t <= td || alpha == 0.0) return {};
+  if (t < td || alpha == 0.0) return {};
   const double u = std::sqrt(t * t - td * td);
   const double z = alpha * u;
   const double a = alpha * t;

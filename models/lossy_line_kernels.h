@@ -26,8 +26,9 @@ double BesselI1(double x);
 
 // The RLC line (alpha = R / 2L, delay td), for t > 0:
 //   H1'(t) = -alpha e^(-alpha t) (I0(alpha t) - I1(alpha t)), with H2 in closed form;
-//   H2(t)  = alpha td e^(-alpha t) I1(alpha u) / u,                 u = sqrt(t^2 - td^2), t > td;
-//   H3'(t) = alpha e^(-alpha t) (t I1(alpha u) / u - I0(alpha u)),  t > td.
+//   H2(t)  = alpha td e^(-alpha t) I1(alpha u) / u,                 u = sqrt(t^2 - td^2), t >= td;
+//   H3'(t) = alpha e^(-alpha t) (t I1(alpha u) / u - I0(alpha u)),  t >= td
+// (zero before td; at td the values just after it).
 double RlcH1dashTwiceIntegral(double t, double alpha);
 double RlcH2(double t, double td, double alpha);
 double RlcH3dash(double t, double td, double alpha);
