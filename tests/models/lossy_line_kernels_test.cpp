@@ -14,7 +14,9 @@ TEST(LossyLineKernelsTest, ApproximationsStayWithinTheirPublishedErrors) {
   for (double x = 0.0; x <= 6.0; x += 0.05) {
     EXPECT_NEAR(LossyLineErfc(x), std::erfc(x), 1.5e-7) << x;
     EXPECT_NEAR(BesselI0(x) / std::cyl_bessel_i(0.0, x), 1.0, 2e-7) << x;
-    if (x > 0.0) EXPECT_NEAR(BesselI1(x) / std::cyl_bessel_i(1.0, x), 1.0, 3e-7) << x;
+    if (x > 0.0) {
+      EXPECT_NEAR(BesselI1(x) / std::cyl_bessel_i(1.0, x), 1.0, 3e-7) << x;
+    }
   }
   // The scaled forms stay finite far beyond where I0 and I1 overflow.
   EXPECT_NEAR(ScaledBesselI0(2000.0) * std::sqrt(2.0 * M_PI * 2000.0), 1.0, 1e-3);
