@@ -40,7 +40,6 @@ const ProgramStateJoin kTransientRunReset([] { DspPointLimit = 262144; });
 constexpr int kIllegalTimeRange = 13545;
 constexpr int kDigitalNeedsZeroTmin = 13540;
 constexpr int kDigitalSimulatorMissing = 14002;
-constexpr int kLossyLinesMissing = 14003;
 constexpr int kTimeStepTooSmall = 14000;
 constexpr int kIterationBudgetExceeded = 14001;
 constexpr int kRunningTransientText = 13986;
@@ -154,6 +153,35 @@ double SourceStepLimit(EngineState& state) {
   return limit;
 }
 
+// Hands the point just accepted to the kinds that remember past points (the transmission lines
+// keep their histories and find the breakpoints of their delayed waves).
+int AcceptDevicePoints(EngineState& state, TransientLoop& loop) {
+  const AcceptedTimePoint point{.time = loop.time,
+                                .step = state.step,
+                                .start = loop.settings.tmin,
+                                .stop = loop.settings.tmax,
+                                .first = loop.solvedPoints == 0,
+                                .queue = &loop.queue};
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    const DeviceKindRow* kind = DeviceKindOf(row);
+    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
+    if (kind == nullptr || kind->accept == nullptr || list.items.head == nullptr) continue;
+    if (const int error = kind->accept(state, list, point); error != kOk) return error;
+  }
+  return kOk;
+}
+
+// Lowers the next step, after an accepted point, to what the kinds' own step controls allow.
+int LimitStepByDevices(EngineState& state, double& step) {
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    const DeviceKindRow* kind = DeviceKindOf(row);
+    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
+    if (kind == nullptr || kind->truncationStep == nullptr || list.items.head == nullptr) continue;
+    if (const int error = kind->truncationStep(state, list, step); error != kOk) return error;
+  }
+  return kOk;
+}
+
 // Accepts the point just solved: the solution and the states become the newest history.
 void AcceptPoint(EngineState& state, TransientLoop& loop) {
   loop.newStep = std::min(loop.newStep, loop.settings.maxStep);
@@ -260,11 +288,9 @@ int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings) {
     ReportRunError(kLocateLimitsField, kTransientTimeRange, texts[kTransientTimeRange], kIllegalTimeRange);
     return kErrorReported;
   }
-  // Analog/digital interfaces and converters, and the lossy lines' accepted-times history, come
-  // with their devices.
-  const bool interfaces = HasUnsimulatedDigitalParts();
-  if (interfaces || RunDeviceLists()[kLossyTransmissionLineList].items.count > 0) {
-    ReportRunError(kLocateNothing, 0, {}, interfaces ? kDigitalSimulatorMissing : kLossyLinesMissing);
+  // Analog/digital interfaces and converters come with their devices.
+  if (HasUnsimulatedDigitalParts()) {
+    ReportRunError(kLocateNothing, 0, {}, kDigitalSimulatorMissing);
     return kErrorReported;
   }
   settings.tmin = tmin;
@@ -373,6 +399,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
         OutputPointTransientRun(state, loop.time, settings, results);
       }
       const TimedSection timed(state.timing.enabled, state.timing.stepControl);
+      if (const int error = AcceptDevicePoints(state, loop); error != kOk) return error;
       AcceptPoint(state, loop);
       if (DigitalRun* digital = RunDigital()) digital->AcceptPoint();
       if (finished) return kOk;
@@ -451,7 +478,10 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
         }
       }
     }
-    if (!rejected) continue;
+    if (!rejected) {
+      if (const int error = LimitStepByDevices(state, loop.newStep); error != kOk) return error;
+      continue;
+    }
 
     // A rejected point: back to the last accepted one with the smaller step.
     loop.time = loop.acceptedTime;

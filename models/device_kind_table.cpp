@@ -8,8 +8,10 @@
 #include "models/display_devices.h"
 #include "models/gaasfet.h"
 #include "models/independent_source.h"
+#include "models/ideal_line.h"
 #include "models/inductor.h"
 #include "models/jfet.h"
+#include "models/lossy_line.h"
 #include "models/magnetic_core.h"
 #include "models/model_sources.h"
 #include "models/mosfet.h"
@@ -88,6 +90,12 @@ struct KindRowColumns {
     r.row.noiseInput = noise_input;
     return r;
   }
+  constexpr KindRowColumns History(AcceptPass accept, TruncationStepPass truncation_step) const {
+    KindRowColumns r = *this;
+    r.row.accept = accept;
+    r.row.truncationStep = truncation_step;
+    return r;
+  }
   constexpr operator DeviceKindRow() const { return row; }  // NOLINT: rows read as table cells
 };
 
@@ -159,7 +167,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .AcCurrents(nullptr, 12).Branches(11),
     KindWithRecord<SchematicSwitch>(kSwitchList).SetUp(SetupSwitches, 23).Load(LoadSwitches, 24, kUnchecked)
         .Ac(LoadSwitchesAc, 6).Noise(AddSchematicSwitchNoise, 2).DcPaths(SchematicSwitchDcPaths),
-    PendingKind(kIdealTransmissionLineList).SetUp(nullptr, 15).Load(nullptr, 15, kUnchecked).Ac(nullptr, 21).Branches(12),
+    KindWithRecord<IdealLine>(kIdealTransmissionLineList).SetUp(SetupIdealLines, 15).Load(LoadIdealLines, 15, kUnchecked)
+        .Ac(LoadIdealLinesAc, 21).Waveforms(nullptr, LimitStepIdealLines).History(AcceptIdealLines, nullptr)
+        .DcPaths(IdealLineDcPaths).Branches(12),
     KindWithRecord<UserSource>(kUserSourceList).SetUp(SetupUserSources, 19).Load(LoadUserSources, 19, kUnchecked)
         .Ac(LoadUserSourcesAc, 17).Waveforms(QueueUserSourceBreakpoints, nullptr).DcPaths(UserSourceDcPaths).NoiseInput(UserSourceNoiseInput).Branches(3),
     // The K parts' cores: set up and loaded with the inductors; no small-signal stamps yet.
@@ -183,7 +193,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     PendingKind(kDtoAInterfaceList).Load(nullptr, 20, kUnchecked),
     PendingKind(kLogicExpList),
     PendingKind(kPinDelayList),
-    PendingKind(kLossyTransmissionLineList).SetUp(nullptr, 2).Load(nullptr, 2, kChecked).Ac(nullptr, 22).Branches(13),
+    KindWithRecord<LossyLine>(kLossyTransmissionLineList).SetUp(SetupLossyLines, 2).Load(LoadLossyLines, 2, kChecked)
+        .Ac(LoadLossyLinesAc, 22).Temperature(UpdateLossyLines).Waveforms(nullptr, LossyLineDelayLimit)
+        .History(AcceptLossyLines, LossyLineStepLimit).DcPaths(LossyLineDcPaths).Branches(13),
     PendingKind(kDigitalDeviceList),
     PendingKind(kConstraintList),
     // Shown on the schematic during a digital run; the engine's passes never walk them.

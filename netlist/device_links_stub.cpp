@@ -7,6 +7,4 @@
 
 void AddTransferFunctionInput(Circuit&) {}
 
-int LinkLossyLines(Circuit&) { return kOk; }
-
 int BuildFunctionSourceUnknowns() { return kOk; }

@@ -40,7 +40,7 @@ int MarkGround(const BuilderCall&) { return 0; }
 
 // Codes not listed build nothing: NULL (0), Short (14), Jumper (20), Tie (23), Blank (47), the
 // unnamed kind (126) and every digital primitive, which the digital tables take. A null builder
-// is a kind whose device code has not come yet (transmission lines, Laplace, function and table
+// is a kind whose device code has not come yet (Laplace, function and table
 // sources, sample-and-hold).
 constexpr BuilderDispatchRow kBuilderDispatch[] = {
     {1, 1, &BuildIndependentSource, kTwoPins, 30, false, false},
@@ -54,7 +54,7 @@ constexpr BuilderDispatchRow kBuilderDispatch[] = {
     {11, 11, &BuildIndependentSource, kTwoPins, kCodeOfPart, false, false},
     {12, 12, &BuildSwitch, kPartPins, kCodeOfPart, false, false},
     {13, 13, &BuildPulseSource, kPartPins, kCodeOfPart, false, false},
-    {15, 15, nullptr, kPartPins, kCodeOfPart, false, false},
+    {15, 15, &BuildTransmissionLine, kPartPins, kCodeOfPart, false, false},
     {16, 16, &BuildUserSource, kPartPins, kCodeOfPart, false, false},
     {17, 17, &BuildSineSource, kPartPins, kCodeOfPart, false, false},
     {18, 18, &MarkGround, kPartPins, kCodeOfPart, false, true},

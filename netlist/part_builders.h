@@ -9,6 +9,7 @@
 struct BuilderCall;
 struct IndependentSource;
 struct SchematicItem;
+struct SimModel;
 
 int BuildResistor(const BuilderCall& call);
 int BuildCapacitor(const BuilderCall& call);
@@ -37,6 +38,10 @@ int BuildCurrentSwitch(const BuilderCall& call);
 // An opamp: one stage (level 1), three stages with two poles (level 2) or the macro of
 // ordinary devices (level 3).
 int BuildOpamp(const BuilderCall& call);
+// A transmission line: ideal when its model or its value text gives ZO, TD, F or NL, else lossy
+// (BuildLossyLine, with R, L, G, C and LEN).
+int BuildTransmissionLine(const BuilderCall& call);
+int BuildLossyLine(const BuilderCall& call, SimModel& model);
 
 // The value text of a SPICE voltage or current source: [DC] value, AC magnitude [phase] and one
 // waveform (PULSE, SIN, EXP, PWL, SFFM). 0, or 15055 after the message that ends the parse (the
