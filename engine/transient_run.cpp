@@ -508,6 +508,12 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   if (const int result = series.BeginRun(state, celsius, run, rebuilt); result != kOk) return result;
   results.BeginRun({.analysisKind = kKindTransient, .temperature = celsius, .stepValues = series.StepValues()});
   loop.operatingPointRetried = false;
+  // The Laplace and frequency-table sources make their impulse responses anew for each run.
+  state.dspSampleCount = settings.dspSampleCount;
+  state.dspSampleInterval = settings.dspSampleInterval;
+  state.dspStopTime = settings.tmax;
+  state.dspStateVariablesMode = settings.stateVariablesMode;
+  ++state.transientRunSerial;
   // The breakpoint passes ready the waveforms for the run (the parameters a source left out
   // take their defaults from the run's times), and the step limits read them.
   int result = ScheduleRunBreakpoints(state, loop);

@@ -6,10 +6,12 @@
 #include "models/dependent_source.h"
 #include "models/diode.h"
 #include "models/display_devices.h"
+#include "models/function_source.h"
 #include "models/gaasfet.h"
 #include "models/independent_source.h"
 #include "models/inductor.h"
 #include "models/jfet.h"
+#include "models/laplace_source.h"
 #include "models/magnetic_core.h"
 #include "models/model_sources.h"
 #include "models/mosfet.h"
@@ -18,6 +20,7 @@
 #include "models/poly_source.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
+#include "models/table_source.h"
 #include "models/user_source.h"
 
 namespace {
@@ -150,13 +153,17 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<DependentSource>(kLinearDependentSourceList).SetUp(SetupDependentSources, 3)
         .Load(LoadDependentSources, 3, kUnchecked).Ac(LoadDependentSourcesAc, 14)
         .AcCurrents(ComputeDependentSourceAcCurrents, 7).DcPaths(DependentSourceDcPaths).Branches(5),
-    PendingKind(kLaplaceFormulaSourceList).SetUp(nullptr, 5).Load(nullptr, 5, LoadRule::kAfterSetupOnly).Ac(nullptr, 23)
-        .AcCurrents(nullptr, 9).Branches(10),
-    PendingKind(kFunctionSourceList).SetUp(nullptr, 7).Load(nullptr, 7, kChecked).Ac(nullptr, 25).AcCurrents(nullptr, 11)
-        .Noise(nullptr, 10).Branches(7),
-    PendingKind(kTableSourceList).SetUp(nullptr, 9).Load(nullptr, 9, kUnchecked).Ac(nullptr, 26).AcCurrents(nullptr, 13).Branches(9),
-    PendingKind(kLaplaceTableSourceList).SetUp(nullptr, 6).Load(nullptr, 6, LoadRule::kAfterSetupOnly).Ac(nullptr, 24)
-        .AcCurrents(nullptr, 12).Branches(11),
+    KindWithRecord<LaplaceSource>(kLaplaceFormulaSourceList).SetUp(SetupLaplaceSources, 5)
+        .Load(LoadLaplaceSources, 5, kChecked).Ac(LoadLaplaceSourcesAc, 23)
+        .AcCurrents(ComputeConvolutionSourceAcCurrents, 9).DcPaths(ConvolutionSourceDcPaths).Branches(10),
+    KindWithRecord<FunctionSource>(kFunctionSourceList).SetUp(SetupFunctionSources, 7).Load(LoadFunctionSources, 7, kChecked)
+        .Ac(LoadFunctionSourcesAc, 25).AcCurrents(ComputeFunctionSourceAcCurrents, 11).Noise(nullptr, 10)
+        .DcPaths(FunctionSourceDcPaths).Branches(7),
+    KindWithRecord<TableSource>(kTableSourceList).SetUp(SetupTableSources, 9).Load(LoadTableSources, 9, kUnchecked)
+        .Ac(LoadTableSourcesAc, 26).AcCurrents(ComputeTableSourceAcCurrents, 13).DcPaths(TableSourceDcPaths).Branches(9),
+    KindWithRecord<FreqTableSource>(kLaplaceTableSourceList).SetUp(SetupFreqTableSources, 6)
+        .Load(LoadFreqTableSources, 6, kChecked).Ac(LoadFreqTableSourcesAc, 24)
+        .AcCurrents(ComputeConvolutionSourceAcCurrents, 12).DcPaths(ConvolutionSourceDcPaths).Branches(11),
     KindWithRecord<SchematicSwitch>(kSwitchList).SetUp(SetupSwitches, 23).Load(LoadSwitches, 24, kUnchecked)
         .Ac(LoadSwitchesAc, 6).Noise(AddSchematicSwitchNoise, 2).DcPaths(SchematicSwitchDcPaths),
     PendingKind(kIdealTransmissionLineList).SetUp(nullptr, 15).Load(nullptr, 15, kUnchecked).Ac(nullptr, 21).Branches(12),
