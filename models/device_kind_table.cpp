@@ -6,6 +6,7 @@
 #include "models/dependent_source.h"
 #include "models/diode.h"
 #include "models/display_devices.h"
+#include "models/expression_breakpoints.h"
 #include "models/function_source.h"
 #include "models/gaasfet.h"
 #include "models/independent_source.h"
@@ -128,12 +129,14 @@ constexpr KindRowColumns PendingKind(DeviceListRow list) {
 //           table, Laplace, Laplace table, the lines and the DACs.
 constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<Resistor>(kResistorList).SetUp(SetupResistors, 20).Load(LoadResistors, 21, kChecked)
-        .Ac(LoadResistorsAc, 5).Noise(AddResistorNoise, 1).DcPaths(ResistorDcPaths),
+        .Ac(LoadResistorsAc, 5).Noise(AddResistorNoise, 1).Waveforms(QueueResistorExpressionBreakpoints, nullptr)
+        .DcPaths(ResistorDcPaths),
     KindWithRecord<Capacitor>(kCapacitorList).SetUp(SetupCapacitors, 25).Load(LoadCapacitors, 26, kChecked)
-        .Ac(LoadCapacitorsAc, 1).AcCurrents(ComputeCapacitorAcCurrents, 1),
+        .Ac(LoadCapacitorsAc, 1).AcCurrents(ComputeCapacitorAcCurrents, 1)
+        .Waveforms(QueueCapacitorExpressionBreakpoints, nullptr),
     // The inductor routines also set up and load the mutual inductances and the cores.
     KindWithRecord<InductorInstance>(kInductorList).SetUp(SetupInductors, 24).Load(LoadInductorsAndCores, 25, kChecked)
-        .Ac(LoadInductorsAc, 2).DcPaths(InductorDcPaths),
+        .Ac(LoadInductorsAc, 2).Waveforms(QueueInductorExpressionBreakpoints, nullptr).DcPaths(InductorDcPaths),
     KindWithRecord<DiodeDevice>(kDiodeList).SetUp(SetupDiodes, 1).Load(LoadDiodes, 1, kUnchecked)
         .Ac(LoadDiodesAc, 9).AcCurrents(ComputeDiodeAcCurrents, 2).Noise(AddDiodeNoise, 5).DcPaths(DiodeDcPaths),
     KindWithRecord<SineSource>(kSineSourceList).SetUp(SetupSineSources, 16).Load(LoadSineSources, 16, kUnchecked)
@@ -158,7 +161,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .AcCurrents(ComputeConvolutionSourceAcCurrents, 9).DcPaths(ConvolutionSourceDcPaths).Branches(10),
     KindWithRecord<FunctionSource>(kFunctionSourceList).SetUp(SetupFunctionSources, 7).Load(LoadFunctionSources, 7, kChecked)
         .Ac(LoadFunctionSourcesAc, 25).AcCurrents(ComputeFunctionSourceAcCurrents, 11).Noise(nullptr, 10)
-        .DcPaths(FunctionSourceDcPaths).Branches(7),
+        .Waveforms(QueueFunctionSourceBreakpoints, nullptr).DcPaths(FunctionSourceDcPaths).Branches(7),
     KindWithRecord<TableSource>(kTableSourceList).SetUp(SetupTableSources, 9).Load(LoadTableSources, 9, kUnchecked)
         .Ac(LoadTableSourcesAc, 26).AcCurrents(ComputeTableSourceAcCurrents, 13).DcPaths(TableSourceDcPaths).Branches(9),
     KindWithRecord<FreqTableSource>(kLaplaceTableSourceList).SetUp(SetupFreqTableSources, 6)
