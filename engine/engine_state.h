@@ -238,15 +238,6 @@ class EngineState {
   double deviceGrowthBound = 1.0;
   double adInterfaceGrowthBound = 1.0;
 
-  // The transient run in progress as the Laplace and frequency-table sources see it: the count
-  // and interval of the samples of their impulse responses, the run's stop time, its state-
-  // variables mode, and a serial number that changes with every run (they compute their
-  // responses once per run).
-  int dspSampleCount = 0;
-  double dspSampleInterval = 0.0;
-  double dspStopTime = 0.0;
-  int dspStateVariablesMode = 0;
-  int transientRunSerial = 0;
   // The small-signal stamps of an AC or noise analysis: frequency, recorded elements, complex
   // vectors.
   AcStampState ac;

@@ -14,3 +14,8 @@ examples/rc_filter_ac.ckt /A
 examples/bjt_diff_pair_ac.ckt /A
 examples/mosfet_amp_ac.ckt /A
 examples/poly_sources.ckt /T
+examples/behavioural_sources.ckt /T
+examples/behavioural_vco.ckt /T
+examples/laplace_lowpass.ckt /T
+examples/laplace_lowpass.ckt /A
+examples/freq_table_ac.ckt /A

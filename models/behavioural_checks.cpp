@@ -7,7 +7,7 @@
 
 namespace {
 
-bool Settled(EngineState& state, double value, double stored, double absolute) {
+bool SourceValueSettled(EngineState& state, double value, double stored, double absolute) {
   const double tol = state.reltol * std::max(std::fabs(value), std::fabs(stored)) + absolute;
   if (std::fabs(value - stored) > tol) {
     ++state.nonConvergenceCount;
@@ -20,7 +20,7 @@ bool Settled(EngineState& state, double value, double stored, double absolute) {
 
 bool CheckSourceValue(EngineState& state, int form, double value, double& stored) {
   const bool current = form == 0 || form == 1 || form == kFunctionCurrentOutputKind;
-  const bool settled = Settled(state, value, stored, current ? state.abstol : state.vntol);
+  const bool settled = SourceValueSettled(state, value, stored, current ? state.abstol : state.vntol);
   stored = value;
   return settled;
 }
@@ -28,7 +28,7 @@ bool CheckSourceValue(EngineState& state, int form, double value, double& stored
 bool CheckSourceInputOutput(EngineState& state, int form, double output, double& stored_output, double input,
                             double& stored_input) {
   const bool output_settled = CheckSourceValue(state, form, output, stored_output);
-  const bool input_settled = Settled(state, input, stored_input, form <= 1 ? state.abstol : state.vntol);
+  const bool input_settled = SourceValueSettled(state, input, stored_input, form <= 1 ? state.abstol : state.vntol);
   stored_input = input;
   return output_settled && input_settled;
 }

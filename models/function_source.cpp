@@ -19,7 +19,7 @@ constexpr int kReasonFunctionSource = 31;
 bool IsBranchRow(const EngineState& state, int index) { return index > state.nodeCount; }
 
 // The expression's value at the present solution; the error code of a failed evaluation.
-int Evaluate(FunctionSource& s, double& value) {
+int EvaluateFunctionSource(FunctionSource& s, double& value) {
   Complex result{};
   const int error = EvaluateExpression(*s.expression, &result);
   value = result.re;
@@ -27,7 +27,7 @@ int Evaluate(FunctionSource& s, double& value) {
 }
 
 // Shows an evaluation error against the source's part: the pass then ends quietly.
-int ReportEvaluationError(const FunctionSource& s, int error) {
+int ReportFunctionSourceError(const FunctionSource& s, int error) {
   if (error == kErrorReported) return error;
   ShowMessage("EN", error == kErrorOutOfMemory ? kErrorOutOfMemory : 15060, s.owner);
   return kErrorReported;
@@ -35,7 +35,7 @@ int ReportEvaluationError(const FunctionSource& s, int error) {
 
 // The slope of the expression by one unknown, from steps of 1e-6 up to 1e-2 (absolute near 0,
 // relative elsewhere) until the value moves by more than 1e-14 of itself.
-int Slope(FunctionSource& s, double& entry, double f, double& slope) {
+int FunctionSourceSlope(FunctionSource& s, double& entry, double f, double& slope) {
   double x0 = entry;
   const bool absolute = x0 == 0.0 || std::fabs(x0) < 1e-12;
   if (std::fabs(x0) < 1.1e-20) x0 = x0 <= 0.0 ? -1e-20 : 1e-20;
@@ -46,7 +46,7 @@ int Slope(FunctionSource& s, double& entry, double f, double& slope) {
     const double d = absolute ? h : h * x0;
     entry = x0 + d;
     double moved = 0.0;
-    if (const int error = Evaluate(s, moved); error != kOk) return error;
+    if (const int error = EvaluateFunctionSource(s, moved); error != kOk) return error;
     const double df = moved - f;
     slope = df == 0.0 ? 1e-20 : df / d;
     if (std::fabs(df) / std::max({std::fabs(moved), std::fabs(f), 1e-50}) >= 1e-14) break;
@@ -92,7 +92,7 @@ int LoadFunctionSources(EngineState& state, DeviceList& list) {
     state.BeginDevice(s);
     double f = 0.0;
     if (s->expression == nullptr) return kErrorMatrixBadRequest;
-    if (const int error = Evaluate(*s, f); error != kOk) return ReportEvaluationError(*s, error);
+    if (const int error = EvaluateFunctionSource(*s, f); error != kOk) return ReportFunctionSourceError(*s, error);
     if (s->transferInput) f += 1e-6;
     s->value = f;
     const int br = s->branch;
@@ -109,9 +109,9 @@ int LoadFunctionSources(EngineState& state, DeviceList& list) {
       double& entry = x[static_cast<size_t>(b)];
       const double x0 = entry;
       double slope = 0.0;
-      const int error = Slope(*s, entry, f, slope);
+      const int error = FunctionSourceSlope(*s, entry, f, slope);
       entry = x0;
-      if (error != kOk) return ReportEvaluationError(*s, error);
+      if (error != kOk) return ReportFunctionSourceError(*s, error);
       d.slope = slope;
       p += slope * (entry - state.previousIteration[static_cast<size_t>(b)]);
       if (!CheckSourceValue(state, s->sourceKind, f, p)) RecordNonConvergence(state, s, kReasonFunctionSource, f);

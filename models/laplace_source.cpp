@@ -9,9 +9,11 @@
 #include "core/radix2_fft.h"
 #include "core/show_message.h"
 #include "engine/ac_stamps.h"
+#include "engine/analysis_limits.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 #include "engine/non_convergence.h"
+#include "engine/transient_dsp_sampling.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_evaluator.h"
 #include "models/behavioural_checks.h"
@@ -24,10 +26,9 @@ constexpr int kReasonFreqTable = 30;
 constexpr double kLowestFrequency = 1e-9;
 // The damping of the Laplace samples times the stop time.
 constexpr double kDampingTimesStop = 6.5;
-constexpr double kStateVariablesZero = 0;
 
 // The input of a form: the control voltage (G, E) or the sensing branch's current (F, H).
-double FormInput(const EngineState& state, const ConvolutionSource& s) {
+double ConvolutionFormInput(const EngineState& state, const ConvolutionSource& s) {
   const std::vector<double>& x = state.solution;
   const int form = s.Form();
   if (form == 0 || form == 2) return x[static_cast<size_t>(s.ctrlPlus)] - x[static_cast<size_t>(s.ctrlMinus)];
@@ -47,7 +48,7 @@ int EvaluateTransfer(LaplaceSource& s, double sigma, double f, Complex& h) {
   return error;
 }
 
-int ReportEvaluationError(const ConvolutionSource& s, int error) {
+int ReportTransferError(const ConvolutionSource& s, int error) {
   if (error == kErrorReported || error == kErrorOutOfMemory) return error;
   ShowMessage("EN", 15060, s.owner);
   return kErrorReported;
@@ -56,9 +57,9 @@ int ReportEvaluationError(const ConvolutionSource& s, int error) {
 // Samples H at f_i = 1e-9 + i df for i = 0 .. N/2 into the first half of (re, im), scaled by
 // N/2, and makes the impulse response.
 template <class Sample>
-int ComputeImpulse(ConvolutionSource& s, const EngineState& state, double sigma, Sample sample) {
-  const int n = state.dspSampleCount;
-  const double dt = state.dspSampleInterval;
+int ComputeImpulse(ConvolutionSource& s, double sigma, Sample sample) {
+  const int n = RunDspSampling().count;
+  const double dt = RunDspSampling().interval;
   const double df = 1.0 / (n * dt);
   try {
     std::vector<double> re(static_cast<size_t>(n), 0.0);
@@ -74,7 +75,7 @@ int ComputeImpulse(ConvolutionSource& s, const EngineState& state, double sigma,
   } catch (const std::bad_alloc&) {
     return kErrorOutOfMemory;
   }
-  s.readyRun = state.transientRunSerial;
+  s.readyRun = RunDspSampling().runSerial;
   return kOk;
 }
 
@@ -87,22 +88,22 @@ int LoadConvolutionSources(EngineState& state, DeviceList& list, int reason, DcG
     auto* s = static_cast<ConvolutionSource*>(node);
     state.BeginDevice(s);
     const int form = s->Form();
-    double in = FormInput(state, *s);
+    double in = ConvolutionFormInput(state, *s);
     if (in == 0.0) in = 1e-9;
     double g = 1e-20;
     double y = 0.0;
-    const double dt = state.dspSampleInterval;
+    const double dt = RunDspSampling().interval;
     if (operating_point) {
-      if (const int error = dc_gain(*s, g); error != kOk) return ReportEvaluationError(*s, error);
+      if (const int error = dc_gain(*s, g); error != kOk) return ReportTransferError(*s, error);
       s->dcOutput = in * g;
       s->dcInput = in * dt;
-    } else if (dt > 0.0 && state.dspSampleCount > 0) {
-      if (s->readyRun != state.transientRunSerial) {
-        if (state.dspStateVariablesMode == kStateVariablesZero && state.useInitialConditions != 0) {
+    } else if (dt > 0.0 && RunDspSampling().count > 0) {
+      if (s->readyRun != RunDspSampling().runSerial) {
+        if (RunDspSampling().stateVariablesMode == kStateVariablesZero && state.useInitialConditions != 0) {
           s->dcInput = 0.0;
           s->dcOutput = 0.0;
         }
-        if (const int error = impulse(*s); error != kOk) return ReportEvaluationError(*s, error);
+        if (const int error = impulse(*s); error != kOk) return ReportTransferError(*s, error);
       }
       const double t = state.time;
       if (state.useInitialConditions != 0 && t <= ExprValues().tMin) {
@@ -113,7 +114,7 @@ int LoadConvolutionSources(EngineState& state, DeviceList& list, int reason, DcG
       const auto v = static_cast<long>(std::floor(position));
       const auto k = static_cast<long>(std::floor(position + 0.5));
       const double frac = position - static_cast<double>(v);
-      const long half = state.dspSampleCount / 2;
+      const long half = RunDspSampling().count / 2;
       y = s->dcOutput;
       if (v >= 0 && v <= half) {
         const std::vector<double>& h = s->impulse;
@@ -282,10 +283,10 @@ int LoadLaplaceSources(EngineState& state, DeviceList& list) {
     g = h.re;
     return error;
   };
-  const auto impulse = [&state](ConvolutionSource& s) {
+  const auto impulse = [](ConvolutionSource& s) {
     auto& laplace = static_cast<LaplaceSource&>(s);
-    const double sigma = state.dspStopTime > 0.0 ? kDampingTimesStop / state.dspStopTime : 0.0;
-    return ComputeImpulse(s, state, sigma,
+    const double sigma = RunDspSampling().stopTime > 0.0 ? kDampingTimesStop / RunDspSampling().stopTime : 0.0;
+    return ComputeImpulse(s, sigma,
                           [&](double f, Complex& h) { return EvaluateTransfer(laplace, sigma, f, h); });
   };
   return LoadConvolutionSources(state, list, kReasonLaplace, dc_gain, impulse);
@@ -296,9 +297,9 @@ int LoadFreqTableSources(EngineState& state, DeviceList& list) {
     g = FreqTableValue(static_cast<FreqTableSource&>(s), 1, 1e-20)[0];
     return kOk;
   };
-  const auto impulse = [&state](ConvolutionSource& s) {
+  const auto impulse = [](ConvolutionSource& s) {
     auto& table = static_cast<FreqTableSource&>(s);
-    return ComputeImpulse(s, state, 0.0, [&](double f, Complex& h) {
+    return ComputeImpulse(s, 0.0, [&](double f, Complex& h) {
       const auto value = FreqTableValue(table, FreqTableRow(table, f), f);
       h.re = value[0];
       h.im = value[1];
@@ -313,7 +314,7 @@ int LoadLaplaceSourcesAc(EngineState& state, DeviceList& list) {
     auto* s = static_cast<LaplaceSource*>(node);
     Complex h{};
     if (const int error = EvaluateTransfer(*s, 0.0, state.ac.frequency, h); error != kOk) {
-      return ReportEvaluationError(*s, error);
+      return ReportTransferError(*s, error);
     }
     if (const int error = StampComplexGain(state, *s, h.re, h.im); error != kOk) return error;
   }

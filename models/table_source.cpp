@@ -16,7 +16,7 @@ constexpr int kReasonTable = 29;
 
 // The input of a controlled-source form: the control voltage (G, E) or the sensing branch's
 // current (F, H).
-double FormInput(const std::vector<double>& x, int form, int plus, int minus, int branch) {
+double TableFormInput(const std::vector<double>& x, int form, int plus, int minus, int branch) {
   if (form == 0 || form == 2) return x[static_cast<size_t>(plus)] - x[static_cast<size_t>(minus)];
   return x[static_cast<size_t>(branch)];
 }
@@ -50,7 +50,7 @@ int LoadTableSources(EngineState& state, DeviceList& list) {
     auto* s = static_cast<TableSource*>(node);
     state.BeginDevice(s);
     const int form = s->Form();
-    const double in = FormInput(x, form, s->ctrlPlus, s->ctrlMinus, s->branch);
+    const double in = TableFormInput(x, form, s->ctrlPlus, s->ctrlMinus, s->branch);
     const int i = TableSegment(s->xs, in);
     s->segment = i;
     s->input = in;

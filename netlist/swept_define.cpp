@@ -13,25 +13,25 @@ struct SweptDefine {
   std::string value;
 };
 
-std::optional<SweptDefine>& Current() {
+std::optional<SweptDefine>& CurrentSweptDefine() {
   static thread_local std::optional<SweptDefine> swept;
   return swept;
 }
 
-const ProgramStateJoin kSweptDefineReset([] { Current().reset(); });
+const ProgramStateJoin kSweptDefineReset([] { CurrentSweptDefine().reset(); });
 
 }  // namespace
 
 void SetSweptDefine(std::string_view name, double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", value);
-  Current() = SweptDefine{std::string(name), text};
+  CurrentSweptDefine() = SweptDefine{std::string(name), text};
 }
 
-void ClearSweptDefine() { Current().reset(); }
+void ClearSweptDefine() { CurrentSweptDefine().reset(); }
 
 bool SweptDefineValue(std::string_view name, std::string& out) {
-  const std::optional<SweptDefine>& swept = Current();
+  const std::optional<SweptDefine>& swept = CurrentSweptDefine();
   if (!swept || !EqualsNoCase(swept->name, name)) return false;
   out = swept->value;
   return true;

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool Fail(TableParseError& error, TableParseError::Kind kind, int code) {
+bool FailTableParse(TableParseError& error, TableParseError::Kind kind, int code) {
   error.kind = kind;
   error.code = code;
   return false;
@@ -23,7 +23,7 @@ bool CheckBrackets(std::string_view text, TableParseError& error) {
       if (open.empty() || open.back() != wanted) {
         error.missing = false;
         error.bracket = c;
-        return Fail(error, TableParseError::kBracket, kTableBracketId);
+        return FailTableParse(error, TableParseError::kBracket, kTableBracketId);
       }
       open.pop_back();
     }
@@ -31,7 +31,7 @@ bool CheckBrackets(std::string_view text, TableParseError& error) {
   if (!open.empty()) {
     error.missing = true;
     error.bracket = open.back() == '(' ? ')' : '}';
-    return Fail(error, TableParseError::kBracket, kTableBracketId);
+    return FailTableParse(error, TableParseError::kBracket, kTableBracketId);
   }
   return true;
 }
@@ -64,7 +64,7 @@ bool ParseTableValues(std::string_view text, size_t group, std::vector<double>& 
                             (std::isdigit(static_cast<unsigned char>(plain[i - 2])) != 0 || plain[i - 2] == '.');
       if (i == 0 || before == ' ' || before == ',' || exponent) continue;
     }
-    return Fail(error, TableParseError::kMessage, kTableBracesId);
+    return FailTableParse(error, TableParseError::kMessage, kTableBracesId);
   }
   // The values: braced expressions or number texts, between commas and blanks.
   size_t i = 0;
@@ -92,14 +92,14 @@ bool ParseTableValues(std::string_view text, size_t group, std::vector<double>& 
     const double value = ParseValueEx(value_text, &parse_error);
     if (parse_error != 0) {
       error.text = value_text;
-      return Fail(error, TableParseError::kValue, parse_error);
+      return FailTableParse(error, TableParseError::kValue, parse_error);
     }
     values.push_back(value);
     i = end;
   }
   if (values.empty() || values.size() % group != 0) {
     values.clear();
-    return Fail(error, TableParseError::kMessage, kTableSyntaxId);
+    return FailTableParse(error, TableParseError::kMessage, kTableSyntaxId);
   }
   return true;
 }
