@@ -28,6 +28,7 @@
 #include "engine/simulation_options.h"
 #include "engine/source_stepping.h"
 #include "engine/temperature_sweep.h"
+#include "engine/transient_dsp_sampling.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_math_fault.h"
 
@@ -570,6 +571,13 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   if (const int result = series.BeginRun(state, celsius, run, rebuilt); result != kOk) return result;
   results.BeginRun({.analysisKind = kKindTransient, .temperature = celsius, .stepValues = series.StepValues()});
   loop.operatingPointRetried = false;
+  // The Laplace and frequency-table sources make their impulse responses anew for each run.
+  TransientDspSampling& sampling = RunDspSampling();
+  sampling.count = settings.dspSampleCount;
+  sampling.interval = settings.dspSampleInterval;
+  sampling.stopTime = settings.tmax;
+  sampling.stateVariablesMode = settings.stateVariablesMode;
+  ++sampling.runSerial;
   // The breakpoint passes ready the waveforms for the run (the parameters a source left out
   // take their defaults from the run's times), and the step limits read them.
   int result = ScheduleRunBreakpoints(state, loop);

@@ -23,3 +23,8 @@ examples/tline_matched.ckt /T /A
 examples/tline_mismatched.ckt /T /A
 examples/tline_rc.ckt /T /A
 examples/tline_rlc.ckt /T /A
+examples/behavioural_sources.ckt /T
+examples/behavioural_vco.ckt /T
+examples/laplace_lowpass.ckt /T
+examples/laplace_lowpass.ckt /A
+examples/freq_table_ac.ckt /A

@@ -6,11 +6,14 @@
 #include "models/dependent_source.h"
 #include "models/diode.h"
 #include "models/display_devices.h"
+#include "models/expression_breakpoints.h"
+#include "models/function_source.h"
 #include "models/gaasfet.h"
 #include "models/independent_source.h"
 #include "models/ideal_line.h"
 #include "models/inductor.h"
 #include "models/jfet.h"
+#include "models/laplace_source.h"
 #include "models/lossy_line.h"
 #include "models/magnetic_core.h"
 #include "models/model_sources.h"
@@ -20,6 +23,7 @@
 #include "models/poly_source.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
+#include "models/table_source.h"
 #include "models/user_source.h"
 
 namespace {
@@ -133,12 +137,14 @@ constexpr KindRowColumns PendingKind(DeviceListRow list) {
 //           table, Laplace, Laplace table, the lines and the DACs.
 constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<Resistor>(kResistorList).SetUp(SetupResistors, 20).Load(LoadResistors, 21, kChecked)
-        .Ac(LoadResistorsAc, 5).Noise(AddResistorNoise, 1).DcPaths(ResistorDcPaths),
+        .Ac(LoadResistorsAc, 5).Noise(AddResistorNoise, 1).Waveforms(QueueResistorExpressionBreakpoints, nullptr)
+        .DcPaths(ResistorDcPaths),
     KindWithRecord<Capacitor>(kCapacitorList).SetUp(SetupCapacitors, 25).Load(LoadCapacitors, 26, kChecked)
-        .Ac(LoadCapacitorsAc, 1).AcCurrents(ComputeCapacitorAcCurrents, 1),
+        .Ac(LoadCapacitorsAc, 1).AcCurrents(ComputeCapacitorAcCurrents, 1)
+        .Waveforms(QueueCapacitorExpressionBreakpoints, nullptr),
     // The inductor routines also set up and load the mutual inductances and the cores.
     KindWithRecord<InductorInstance>(kInductorList).SetUp(SetupInductors, 24).Load(LoadInductorsAndCores, 25, kChecked)
-        .Ac(LoadInductorsAc, 2).DcPaths(InductorDcPaths),
+        .Ac(LoadInductorsAc, 2).Waveforms(QueueInductorExpressionBreakpoints, nullptr).DcPaths(InductorDcPaths),
     KindWithRecord<DiodeDevice>(kDiodeList).SetUp(SetupDiodes, 1).Load(LoadDiodes, 1, kUnchecked)
         .Ac(LoadDiodesAc, 9).AcCurrents(ComputeDiodeAcCurrents, 2).Noise(AddDiodeNoise, 5).DcPaths(DiodeDcPaths),
     KindWithRecord<SineSource>(kSineSourceList).SetUp(SetupSineSources, 16).Load(LoadSineSources, 16, kUnchecked)
@@ -158,13 +164,17 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<DependentSource>(kLinearDependentSourceList).SetUp(SetupDependentSources, 3)
         .Load(LoadDependentSources, 3, kUnchecked).Ac(LoadDependentSourcesAc, 14)
         .AcCurrents(ComputeDependentSourceAcCurrents, 7).DcPaths(DependentSourceDcPaths).Branches(5),
-    PendingKind(kLaplaceFormulaSourceList).SetUp(nullptr, 5).Load(nullptr, 5, LoadRule::kAfterSetupOnly).Ac(nullptr, 23)
-        .AcCurrents(nullptr, 9).Branches(10),
-    PendingKind(kFunctionSourceList).SetUp(nullptr, 7).Load(nullptr, 7, kChecked).Ac(nullptr, 25).AcCurrents(nullptr, 11)
-        .Noise(nullptr, 10).Branches(7),
-    PendingKind(kTableSourceList).SetUp(nullptr, 9).Load(nullptr, 9, kUnchecked).Ac(nullptr, 26).AcCurrents(nullptr, 13).Branches(9),
-    PendingKind(kLaplaceTableSourceList).SetUp(nullptr, 6).Load(nullptr, 6, LoadRule::kAfterSetupOnly).Ac(nullptr, 24)
-        .AcCurrents(nullptr, 12).Branches(11),
+    KindWithRecord<LaplaceSource>(kLaplaceFormulaSourceList).SetUp(SetupLaplaceSources, 5)
+        .Load(LoadLaplaceSources, 5, kChecked).Ac(LoadLaplaceSourcesAc, 23)
+        .AcCurrents(ComputeConvolutionSourceAcCurrents, 9).DcPaths(ConvolutionSourceDcPaths).Branches(10),
+    KindWithRecord<FunctionSource>(kFunctionSourceList).SetUp(SetupFunctionSources, 7).Load(LoadFunctionSources, 7, kChecked)
+        .Ac(LoadFunctionSourcesAc, 25).AcCurrents(ComputeFunctionSourceAcCurrents, 11).Noise(nullptr, 10)
+        .Waveforms(QueueFunctionSourceBreakpoints, nullptr).DcPaths(FunctionSourceDcPaths).Branches(7),
+    KindWithRecord<TableSource>(kTableSourceList).SetUp(SetupTableSources, 9).Load(LoadTableSources, 9, kUnchecked)
+        .Ac(LoadTableSourcesAc, 26).AcCurrents(ComputeTableSourceAcCurrents, 13).DcPaths(TableSourceDcPaths).Branches(9),
+    KindWithRecord<FreqTableSource>(kLaplaceTableSourceList).SetUp(SetupFreqTableSources, 6)
+        .Load(LoadFreqTableSources, 6, kChecked).Ac(LoadFreqTableSourcesAc, 24)
+        .AcCurrents(ComputeConvolutionSourceAcCurrents, 12).DcPaths(ConvolutionSourceDcPaths).Branches(11),
     KindWithRecord<SchematicSwitch>(kSwitchList).SetUp(SetupSwitches, 23).Load(LoadSwitches, 24, kUnchecked)
         .Ac(LoadSwitchesAc, 6).Noise(AddSchematicSwitchNoise, 2).DcPaths(SchematicSwitchDcPaths),
     KindWithRecord<IdealLine>(kIdealTransmissionLineList).SetUp(SetupIdealLines, 15).Load(LoadIdealLines, 15, kUnchecked)

@@ -324,7 +324,7 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
     result = RunAcAnalysis(*context_.engine, inputs, results, acMemory, series, &ResolveNoiseNodes);
   } else if (RunningAnalysisKind() == kKindDc) {
     // The sweep's counts in the loop's: points solved, points left out, iterations.
-    NetlistDcSweepTargets targets(circuit_);
+    NetlistDcSweepTargets targets(circuit_, [&series](EngineState& state) { return series.RebuildCircuit(state); });
     DcSweepCounts counts;
     result = RunDcAnalysis(*context_.engine, inputs, results, &targets, counts, &series);
     loop.acceptedPoints = counts.acceptedPoints;

@@ -153,18 +153,13 @@ bool ParseConstant(std::string_view text, double& value, int& error) {
   return error == 0;
 }
 
-bool SetValueOrExpression(SchematicItem& part, std::string_view text, double& value) {
+bool SetValueOrExpression(SchematicItem& part, std::string_view text, double& value,
+                          std::unique_ptr<CRPNHeader>* expression) {
   int error = 0;
   double constant = 0.0;
   if (!text.empty() && ParseConstant(text, constant, error)) {
     value = constant;
     return true;
   }
-  try {
-    PendingDeviceExpressions().push_back({&part, std::string(text)});
-  } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
-    return false;
-  }
-  return true;
+  return AddDeviceExpression(part, std::string(text), expression, &value);
 }

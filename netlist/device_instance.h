@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -22,6 +23,8 @@ struct SimModel;
 // the device lists, which the engine's passes never walk.
 // The part as the subject of a message.
 const MessageComponent* PartSubject(const SchematicItem& part);
+
+struct CRPNHeader;
 
 struct DeviceInstance : DeviceRecord {
   SimModel* model = nullptr;
@@ -80,9 +83,10 @@ SimModel* BindPartModel(SchematicItem& part);
 double ModelValue(const SimModel& model, int type, std::string_view name, double fallback);
 
 // A part value text: a constant is stored in `value`; any other text is an expression that the
-// device expressions stage compiles (it is recorded for that stage). False after a reported
-// error (memory).
-bool SetValueOrExpression(SchematicItem& part, std::string_view text, double& value);
+// device expressions stage compiles into `expression` (a constant result goes to `value`). False
+// after a reported error (memory).
+bool SetValueOrExpression(SchematicItem& part, std::string_view text, double& value,
+                          std::unique_ptr<CRPNHeader>* expression);
 
 // The value of a number text in a stimulus, model or value list; false when the text is no
 // constant (the pending error holds why).

@@ -38,7 +38,7 @@ TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
 // A part whose kind has no builder yet fails the build with a message naming it.
 TEST_F(NetlistBuildStagesTest, PartWithoutBuilderFailsTheBuildNamingThePart) {
   R("R1", 1, 0, "1k");
-  SchematicItem& b1 = Part(35, "B1", {1, 0}, "1");
+  SchematicItem& b1 = Part(135, "B1", {1, 0}, "1");
   ExprValues().runningAnalysisKind = 0;
 
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);

@@ -160,7 +160,6 @@ TEST_F(PartBuildersTest, BadValueTextsFailWithTheirMessages) {
       {2, "1K TC", 11901},
       {2, "1K XYZ", 10847},
       {4, "1U IC", 11901},
-      {2, "V(3)*2", 17946},
       {30, "DC 1 2", 10839},
       {30, "DC", 11901},
       {30, "PULSE 1", 10622},
@@ -175,7 +174,6 @@ TEST_F(PartBuildersTest, BadValueTextsFailWithTheirMessages) {
       {30, "PWL 0 0 1 1 TIME_SCALE_FACTOR", 10629},
       {30, "PWL TIME_SCALE_FACTOR -0 0 0", 10633},
       {30, "PWL VALUE_SCALE_FACTOR", 10630},
-      {28, "2,1", 17960},
       {10, "1M,2M,1.5", 10836},
       {10, "1M,2M", 15040},
   };
