@@ -7,6 +7,7 @@
 #include "core/show_message.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
+#include "engine/time_event_queue.h"
 #include "models/independent_source.h"
 #include "models/source_branches.h"
 
