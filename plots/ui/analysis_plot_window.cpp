@@ -363,6 +363,7 @@ void CG2DDraw::StoreSettingsInDocument() {
   kept.limits = now.limits;
   kept.options = now.options;
   kept.temperatureType = now.temperatureType;
+  circuitView->document.analyses.dcSweepMethods = analysis.setups.dcSweepMethods;
 }
 
 void CG2DDraw::OpenLimitsDialog() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings_data_file.h"
+#include "app/status_bar_text.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
 #include "core/file_names.h"
@@ -641,6 +643,147 @@ TEST_F(PlotWindowTest, MoreThanTwentyNodesAreChosenFromTheListDialog) {
   EXPECT_EQ(list_entries.size(), 25u);
   EXPECT_TRUE(std::is_sorted(list_entries.begin(), list_entries.end()));
   EXPECT_EQ(cell->text().toStdString(), "V(N13)");
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+TEST_F(PlotWindowTest, DcSweepVariablesAreChosenFromTheCircuitsSourcesModelsAndParameters) {
+  CCTDraw* circuit = Open(Example("diode_curve.ckt"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisDc);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  auto* name1 = qobject_cast<QComboBox*>(FindControl(limits, kIdSweep1Name));
+  auto* parameter1 = qobject_cast<QComboBox*>(FindControl(limits, kIdSweep1Parameter));
+  auto* method2 = qobject_cast<QComboBox*>(FindControl(limits, kIdSweep2Method));
+  auto* name2 = qobject_cast<QComboBox*>(FindControl(limits, kIdSweep2Name));
+  auto* temperature = FindControl(limits, 17131 + kDcTemperature);
+  ASSERT_TRUE(name1 && parameter1 && method2 && name2 && temperature);
+  // The circuit's .DC statement named the source; the list holds the temperature, the source
+  // and the diode model.
+  EXPECT_EQ(name1->currentText(), "I1");
+  std::vector<std::string> names;
+  for (int i = 0; i < name1->count(); ++i) names.push_back(name1->itemText(i).toStdString());
+  EXPECT_EQ(names, (std::vector<std::string>{"TEMP", "I1", "D DX"}));
+  EXPECT_FALSE(parameter1->isEnabled());
+  EXPECT_FALSE(name2->isEnabled());
+  EXPECT_TRUE(temperature->isEnabled());
+  const auto type_into_combo = [](QComboBox& combo, const char* text) {
+    combo.setFocus();
+    combo.lineEdit()->selectAll();
+    PressKey(*combo.lineEdit(), Qt::Key_Backspace);
+    for (const char* c = text; *c != 0; ++c) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*c)));
+      QApplication::sendEvent(combo.lineEdit(), &press);
+    }
+    PressKey(combo, Qt::Key_Tab);
+    QApplication::processEvents();
+  };
+  // The model: its numeric parameters, sorted, with the first selected; then IS typed.
+  type_into_combo(*name1, "D DX");
+  EXPECT_TRUE(parameter1->isEnabled());
+  ASSERT_GT(parameter1->count(), 5);
+  std::vector<std::string> parameters;
+  for (int i = 0; i < parameter1->count(); ++i) parameters.push_back(parameter1->itemText(i).toStdString());
+  EXPECT_TRUE(std::is_sorted(parameters.begin(), parameters.end()));
+  EXPECT_NE(std::find(parameters.begin(), parameters.end(), "IS"), parameters.end());
+  type_into_combo(*parameter1, "IS");
+  const AnalysisKindSetup& dc = plot->analysis.setups.kinds[kKindDc];
+  EXPECT_EQ(dc.limits[kDcVariable1Name], "D DX(IS)");
+  EXPECT_TRUE(circuit->document.modified);
+  EXPECT_TRUE(SaveScreenshot(limits.grab().toImage(), "limits_dc_sweep_model_parameter"));
+  // Sweeping the temperature leaves the temperature range without use.
+  type_into_combo(*name1, "temp");  // completed from the list as typed
+  EXPECT_EQ(dc.limits[kDcVariable1Name], "TEMP");
+  EXPECT_FALSE(parameter1->isEnabled());
+  EXPECT_FALSE(temperature->isEnabled());
+  type_into_combo(*name1, "I1");
+  EXPECT_TRUE(temperature->isEnabled());
+  // Variable 2: its name only counts while its method is not None.
+  method2->setFocus();
+  PressKey(*method2, Qt::Key_Down);
+  EXPECT_EQ(plot->analysis.setups.dcSweepMethods[1], kDcSweepLinear);
+  EXPECT_TRUE(name2->isEnabled());
+  type_into_combo(*name2, "TEMP");
+  EXPECT_FALSE(temperature->isEnabled());
+  method2->setFocus();
+  PressKey(*method2, Qt::Key_Up);
+  EXPECT_EQ(plot->analysis.setups.dcSweepMethods[1], kDcSweepNone);
+  EXPECT_FALSE(name2->isEnabled());
+  EXPECT_TRUE(temperature->isEnabled());
+  // The source sweep still runs after the edits.
+  PressRun(*plot);
+  EXPECT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+TEST_F(PlotWindowTest, TheVariablesMenuOffersTheCircuitsDeviceVariablesAndTheHintBarFollowsTheStatusBar) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  std::vector<std::string> groups;
+  for (QAction* action : limits.VariablesMenu()->actions()) {
+    if (action->menu() == nullptr || action->text() != "Variables") continue;
+    for (QAction* item : action->menu()->actions()) groups.push_back(item->text().toStdString());
+  }
+  const auto has = [&groups](const char* title) { return std::find(groups.begin(), groups.end(), title) != groups.end(); };
+  EXPECT_TRUE(has("Node Voltages"));
+  EXPECT_TRUE(has("Device Voltages"));
+  EXPECT_TRUE(has("Device Currents"));
+  EXPECT_TRUE(has("Resistances"));
+  EXPECT_TRUE(has("Capacitances"));
+  EXPECT_FALSE(has("Digital States"));  // the filter has no digital node
+  // The right button on a Y expression cell, then Variables, Device Currents and its first item.
+  auto* cell = qobject_cast<QLineEdit*>(FindControl(*limits.Grid(), LimitCellId(0, 2)));
+  ASSERT_NE(cell, nullptr);
+  cell->setFocus();
+  cell->selectAll();
+  std::string chosen_group;
+  std::string first_item;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    QMenu* variables = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == "Variables") variables = action->menu();
+    }
+    if (variables == nullptr) return;
+    int down = 0;
+    for (QAction* action : variables->actions()) {
+      ++down;
+      if (action->text() == "Device Currents") {
+        chosen_group = action->text().toStdString();
+        first_item = action->menu()->actions().front()->text().toStdString();
+        break;
+      }
+    }
+    const auto key = [](int k) {
+      if (QWidget* popup = QApplication::activePopupWidget()) PressKey(*popup, k);
+    };
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    // Opening a popup selects its first item.
+    for (int i = 1; i < down; ++i) key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    key(Qt::Key_Return);
+  });
+  ClickAt(*cell, cell->rect().center(), Qt::NoModifier, Qt::RightButton);
+  EXPECT_EQ(chosen_group, "Device Currents");
+  EXPECT_EQ(first_item.substr(0, 2), "I(");
+  EXPECT_EQ(cell->text().toStdString(), first_item);
+  // Hiding the status bar hides the dialog's hint bar at once; showing it brings it back.
+  ASSERT_NE(limits.HintBar(), nullptr);
+  RunMenuCommand(kStatusBarId);
+  EXPECT_EQ(limits.HintBar(), nullptr);
+  RunMenuCommand(kStatusBarId);
+  ASSERT_NE(limits.HintBar(), nullptr);
+  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+  QApplication::sendEvent(FindControl(limits, kIdLimitsAdd), &enter);
+  EXPECT_EQ(limits.HintBar()->text().toStdString(), "Adds another waveform line.");
   plot->frame->close();
   QApplication::processEvents();
 }
