@@ -476,6 +476,8 @@ void CG2DDraw::FinishRun(int error) {
     lastResult = kErrorReported;
   }
   if (error == kOk || error == kErrorStoppedByUser) UpdatePlotAfterRun();
+  // The cursors go to the ends of the new data.
+  if (analysis.AllGraphsHaveData()) PlaceAllCursors(analysis, alignCursors);
   InvalidateAll();
   StoreSettingsInDocument();
   if (limitsDialog != nullptr) limitsDialog->SyncFromView();

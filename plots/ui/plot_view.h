@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cfenv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "framework/ui/document_window.h"
 #include "plots/analysis_data.h"
 #include "plots/plot_axis.h"
+#include "plots/plot_cursors.h"
 
 class DrawContext;
 
@@ -41,6 +43,7 @@ constexpr int kCommandBaseline = 18406;
 constexpr int kCommandAutoScale = 17167;  // "&Auto Scale\tF6"
 constexpr int kCommandPreviousGraph = 768;  // Shift+Tab
 constexpr int kCommandNextGraph = 769;      // Tab
+constexpr int kCommandAlignCursors = 17188;
 
 // Colour slots of the plots (the default plot properties).
 constexpr int kPlotGridSlot = 8;
@@ -147,6 +150,37 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // The next (or previous) plotted graph becomes current, wrapping around.
   void StepCurrentGraph(bool next);
 
+  // ---- Cursor mode (plot_cursor_mode.cpp): two cursors on the stored data, moved by the mouse
+  // (left button the left cursor, right button the right one), the arrow keys (Shift: the right
+  // cursor) and the cursor functions; their values are read out beside the labels.
+  // Enters Cursor (F8) or Scale (F7) mode; entering Cursor mode places the cursors when they
+  // have no place yet. Nothing while a run goes or before the first point.
+  void SetPlotMode(int new_mode);
+  // Moves a cursor of a graph (and of its group) to a point, or to X when given, and shows it.
+  void MoveCursorTo(int graph, int cursor, int32_t point, std::optional<double> x);
+  // The cursor takes the next-cursor function in a direction (the arrow keys).
+  void StepCursor(int direction, int cursor);
+  // The cursor of the current graph moves by a cursor function; it stays when the function
+  // finds no point.
+  void ApplyCursorFunction(int cursor, int direction, int function);
+  // The cursors of the graphs leading a group (-1 all), drawn or taken off (exclusive or).
+  void DrawCursors(DrawContext& dc, int group);
+  // The pixel of a graph's cursor: its X on the graph's axis, the current graph's Y.
+  QPoint CursorPixel(int graph, int cursor) const;
+  // The plotted graph under a point (the current graph first); -1 none.
+  int GraphAtPoint(const QPoint& point) const;
+  // A mouse press or drag in Cursor mode moves a cursor of the current graph to the mouse's X.
+  bool MouseToCursor(Qt::MouseButtons buttons, const QPoint& point);
+  // The read-out text of a graph's cursor column (0 left, 1 right, 2 delta, 3 slope) on an axis.
+  std::string CursorValueText(int graph, int axis, int column) const;
+  // The width of a read-out column.
+  int CursorColumnWidth(int graph) const;
+  int activeCursor = 0;
+  int nextCursorFunction = kCursorNext;
+  int cursorDirection = kCursorRight;
+  // Placing a cursor places it in every plotted graph, not only in its group's.
+  static bool alignCursors;
+
   // ---- Point by point.
   void PointStored(int graph, bool force) override;
   // Before each run: every graph starts a new line.
@@ -190,6 +224,15 @@ class CAPDraw : public CANDraw, public StoredPointListener {
 
   // Tab and Shift+Tab step the current graph instead of moving the focus.
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void InstallCursorCommands();
+  void DrawGraphCursors(DrawContext& dc, int graph);
+  void DrawCursorTitles(DrawContext& dc, int graph);
+  void DrawCursorValues(DrawContext& dc, int graph, int axis);
+  // The cursors are drawn in the image now (they go by drawing them again).
+  bool cursorsShown_ = false;
 
   std::vector<GraphLayout> layouts_;
   int groupCount_ = 0;

@@ -33,6 +33,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
 #include "core/file_names.h"
+#include "core/format_code.h"
 #include "core/message_buttons.h"
 #include "engine/analysis_runs.h"
 #include "framework/file_kinds.h"
@@ -784,6 +785,102 @@ TEST_F(PlotWindowTest, TheVariablesMenuOffersTheCircuitsDeviceVariablesAndTheHin
   QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
   QApplication::sendEvent(FindControl(limits, kIdLimitsAdd), &enter);
   EXPECT_EQ(limits.HintBar()->text().toStdString(), "Adds another waveform line.");
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// The numeric output's lines as numbers (the first column is the time, the others the printed
+// waveforms); header lines give no numbers.
+std::vector<std::vector<double>> NumericLines(const std::string& path) {
+  std::vector<std::vector<double>> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<double> values;
+    double v = 0.0;
+    while (fields >> v) values.push_back(v);
+    if (values.size() >= 2 && fields.eof()) lines.push_back(values);
+  }
+  return lines;
+}
+
+TEST_F(PlotWindowTest, CursorsStepedPeakToPeakReadTheRingOscillatorsPeriod) {
+  CCTDraw* circuit = Open(Example("cmos_ring_oscillator.ckt"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  // V(3) alone, plotted and printed at 2,001 points.
+  AnalysisKindSetup& transient = plot->analysis.setups.kinds[kKindTransient];
+  TypeInto(*limits.Grid(), LimitCellId(0, 2), "V(3)");
+  TypeInto(limits, 17131 + kTransientPoints, "2001");
+  while (transient.rows.size() > 1) {
+    FindControl(*limits.Grid(), LimitCellId(1, 2))->setFocus();
+    ClickAt(*FindControl(limits, kIdLimitsDelete), QPoint(5, 5));
+  }
+  if ((transient.rows[0].options & kWaveformOutput) == 0) ClickIcon(limits, 0, 3);
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->analysis.Graphs().size(), 1u);
+  ASSERT_EQ(plot->analysis.Graphs()[0].yText, "V(3)");
+
+  // The period from the numeric output: the time between the last two maxima of V(3).
+  const std::vector<std::vector<double>> table = NumericLines(plot->numericOutputPath);
+  ASSERT_GT(table.size(), 1000u) << plot->numericOutputPath;
+  std::vector<double> peaks;
+  for (size_t i = 1; i + 1 < table.size(); ++i) {
+    if (table[i][1] > table[i - 1][1] && table[i][1] >= table[i + 1][1] && table[i][1] > 4.0) peaks.push_back(table[i][0]);
+  }
+  ASSERT_GE(peaks.size(), 3u);
+  const double time_unit = table.back()[0] > 1.0 ? 1e-9 : 1.0;  // the table prints ns
+  const double period = (peaks[peaks.size() - 1] - peaks[peaks.size() - 2]) * time_unit;
+
+  // F8: Cursor mode; the cursors sit at the ends of the run.
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_F8);
+  ASSERT_EQ(plot->mode, kModeCursor);
+  const AnalysisGraph& g = plot->analysis.Graphs()[0];
+  EXPECT_DOUBLE_EQ(g.cursors[1].x, g.dataMaxX);
+  const QRect area = plot->Layouts()[0].plot;
+  // The left button puts the left cursor at the mouse; the right button the right cursor.
+  const int x_left = area.left() + area.width() * 55 / 100;
+  ClickAt(*plot, QPoint(x_left, area.center().y()));
+  EXPECT_NEAR(g.cursors[0].x, PixelToValue(plot->Layouts()[0].x, x_left), 1e-15);
+  // Peak from the Scope menu's cursor functions: the left cursor goes to the next peak; the
+  // right button just right of it, then Shift+Right: the right cursor to the peak after.
+  RunMenuCommand(kCursorPeak);
+  const double left_peak = g.cursors[0].x;
+  EXPECT_GT(left_peak, PixelToValue(plot->Layouts()[0].x, x_left));
+  const int just_right = plot->ValueToPixel(0, 0, left_peak) + 3;
+  ClickAt(*plot, QPoint(just_right, area.center().y()), Qt::NoModifier, Qt::RightButton);
+  PressKey(*plot, Qt::Key_Right, Qt::ShiftModifier);
+  const double delta = g.cursors[1].x - g.cursors[0].x;
+  EXPECT_NEAR(delta, period, 0.03 * period) << "numeric output period " << period;
+  // The peaks: the stored points there are the highest of their neighbourhood.
+  EXPECT_GT(g.cursors[0].y, 4.0);
+  EXPECT_GT(g.cursors[1].y, 4.0);
+  // The read-out shows the two X values and their difference.
+  EXPECT_EQ(plot->CursorValueText(0, 0, 2), FormatWithCode(g.valueFormat[0], delta, true));
+  // The left cursor's dotted line is on the image at its X.
+  const int cursor_x = plot->ValueToPixel(0, 0, g.cursors[0].x);
+  int inverted = 0;
+  for (int y = area.top() + 2; y < area.bottom() - 2; ++y) {
+    if (plot->Image().pixelColor(cursor_x, y) != ColorSlotColor(kPlotBackgroundSlot)) ++inverted;
+  }
+  EXPECT_GT(inverted, area.height() / 4);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_cursors_ring_oscillator_period"));
+  // Plain arrows step the left cursor with the same function: to the right cursor's peak.
+  PressKey(*plot, Qt::Key_Right);
+  EXPECT_DOUBLE_EQ(g.cursors[0].x, g.cursors[1].x);
+  // F7 back to Scale mode: no cursor lines any more.
+  PressKey(*plot, Qt::Key_F7);
+  EXPECT_EQ(plot->mode, kModeScale);
+  inverted = 0;
+  for (int y = area.top() + 2; y < area.bottom() - 2; ++y) {
+    if (plot->Image().pixelColor(cursor_x, y) == ColorSlotColor(kPlotTextSlot)) ++inverted;
+  }
+  EXPECT_LT(inverted, area.height() / 4);
   plot->frame->close();
   QApplication::processEvents();
 }
