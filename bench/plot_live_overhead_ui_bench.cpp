@@ -1,8 +1,11 @@
 // What drawing the waveform as a run goes costs the run: the transient run of a 1,000-section RC
 // ladder (a 1 V step with a 1 ns rise, to 20 us) whose output is plotted, once with the points
-// stored only and once with a full-HD plot view drawing each stored point as its new segment.
-// The two runs are paired in every iteration (their order alternating), and the counters give
-// the run time of each and the share the live plot adds.
+// stored only and once with a shown full-HD plot view drawing each stored point as its new
+// segment. Both runs pump the window events whenever the run polls its keys, as the analysis
+// window does, so the live run pays for the repaints its drawing asks for. The two runs are
+// paired in every iteration (their order alternating), and the counters give the run time of
+// each and the share the live plot adds. The argument is the maximum time step in ns (0: the
+// run's own steps, about 80 points; 10: 2,000 points).
 //
 // Run from an optimised build: build-rel/bench/plot_live_overhead_ui_bench
 #include <chrono>
@@ -61,6 +64,15 @@ class LivePlotResults : public AnalysisRunResults {
   BenchPlotView& view_;
 };
 
+// The run's key polls pump the window events (paints included), as the analysis window's do.
+class PumpingRunStatus : public RecordingRunStatus {
+ public:
+  int PollKeyPress() override {
+    QApplication::processEvents(QEventLoop::AllEvents);
+    return 0;
+  }
+};
+
 struct Setup {
   Setup() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -90,19 +102,24 @@ void PlotOutput(AnalysisData& data) {
 }
 
 // One run; its seconds, or a negative value when it failed.
-double TimedRun(bool live, long& points) {
-  RecordingRunStatus status;
+double TimedRun(bool live, int max_step_ns, long& points) {
+  PumpingRunStatus status;
   ResetBenchRun(status);
   const int nodes = BuildBenchPulseLadder(kSections);
   EngineState state;
   state.SizeVectors(nodes, NumberStateVariables(nodes) - nodes, kSections);
   RunInputs inputs;
   inputs.limits[kTransientTimeRange] = "20u";
+  if (max_step_ns > 0) inputs.limits[kTransientMaxStep] = std::to_string(max_step_ns) + "n";
   AnalysisData data;
   PlotOutput(data);
   BenchPlotView view;
   view.data = &data;
   view.resize(1920, 1080);
+  if (live) {
+    view.show();
+    QApplication::processEvents();
+  }
   std::unique_ptr<AnalysisRunResults> results;
   if (live) {
     data.pointListener = &view;
@@ -129,7 +146,7 @@ void LivePlotOverhead(benchmark::State& bench) {
   for (auto _ : bench) {
     double pair[2] = {0.0, 0.0};  // stored, live
     for (const bool is_live : {live_first, !live_first}) {
-      const double seconds = TimedRun(is_live, points);
+      const double seconds = TimedRun(is_live, static_cast<int>(bench.range(0)), points);
       if (seconds < 0.0) {
         bench.SkipWithError("the run failed");
         return;
@@ -150,4 +167,4 @@ void LivePlotOverhead(benchmark::State& bench) {
 
 }  // namespace
 
-BENCHMARK(LivePlotOverhead)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(LivePlotOverhead)->Arg(0)->Arg(10)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
 
@@ -254,46 +252,4 @@ bool CAPDraw::MouseToCursor(Qt::MouseButtons buttons, const QPoint& point) {
   if (!found) return false;
   MoveCursorTo(graph, cursor, *found, x);
   return true;
-}
-
-void CAPDraw::keyPressEvent(QKeyEvent* event) {
-  const int key = event->key();
-  const bool plain = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
-  if (plain && (key == Qt::Key_F7 || key == Qt::Key_F8) && (event->modifiers() & Qt::ShiftModifier) == 0) {
-    ExecuteCommand(*this, key == Qt::Key_F7 ? kModeScale : kModeCursor);
-    return;
-  }
-  if (mode == kModeCursor && plain && !running) {
-    int direction = 0;
-    if (key == Qt::Key_Left) direction = kCursorLeft;
-    if (key == Qt::Key_Right) direction = kCursorRight;
-    if (key == Qt::Key_Up) direction = kCursorUp;
-    if (key == Qt::Key_Down) direction = kCursorDown;
-    if (direction != 0) {
-      // The plain arrows move the left cursor, with Shift the right one.
-      cursorDirection = direction;
-      StepCursor(direction, (event->modifiers() & Qt::ShiftModifier) != 0 ? 1 : 0);
-      return;
-    }
-  }
-  CANDraw::keyPressEvent(event);
-}
-
-void CAPDraw::mousePressEvent(QMouseEvent* event) {
-  if (!running && mode == kModeCursor && data != nullptr && (event->modifiers() & Qt::ControlModifier) == 0) {
-    setFocus();
-    // The graph under the press becomes current first.
-    const int graph = GraphAtPoint(event->position().toPoint());
-    if (graph >= 0 && graph != CurrentGraph()) SetCurrentGraph(graph);
-    if (MouseToCursor(event->buttons(), event->position().toPoint())) return;
-  }
-  CANDraw::mousePressEvent(event);
-}
-
-void CAPDraw::mouseMoveEvent(QMouseEvent* event) {
-  if (!running && mode == kModeCursor && data != nullptr && (event->buttons() & (Qt::LeftButton | Qt::RightButton)) != 0) {
-    MouseToCursor(event->buttons(), event->position().toPoint());
-    return;
-  }
-  CANDraw::mouseMoveEvent(event);
 }

@@ -94,9 +94,12 @@ void CANDraw::EraseNow() {
 
 CAPDraw::CAPDraw() {
   kind = kWindowPlot2D;
+  // A plot opens in Scale mode: a dragged box zooms.
+  mode = kModeScale;
   MapCommand(kCommandNextGraph, [this](int) { StepCurrentGraph(true); });
   MapCommand(kCommandPreviousGraph, [this](int) { StepCurrentGraph(false); });
   InstallCursorCommands();
+  InstallZoomCommands();
 }
 
 int CAPDraw::CurrentGraph() const {

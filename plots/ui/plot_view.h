@@ -7,6 +7,7 @@
 // to what the pixels can show.
 #pragma once
 
+#include <array>
 #include <cfenv>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "plots/plot_cursors.h"
 
 class DrawContext;
+class QRubberBand;
 
 // Display options of an analysis kind's option word.
 constexpr uint32_t kDisplayDataPoints = 0x01;
@@ -44,6 +46,9 @@ constexpr int kCommandAutoScale = 17167;  // "&Auto Scale\tF6"
 constexpr int kCommandPreviousGraph = 768;  // Shift+Tab
 constexpr int kCommandNextGraph = 769;      // Tab
 constexpr int kCommandAlignCursors = 17188;
+constexpr int kCommandZoomIn = 17504;            // "Zoom-In\tCtrl+Num+"
+constexpr int kCommandZoomOut = 17505;           // "Zoom-Out\tCtrl+Num-"
+constexpr int kCommandRestoreLimitScales = 17632;  // "Restore Limit Scales\tCtrl+Home"
 
 // Colour slots of the plots (the default plot properties).
 constexpr int kPlotGridSlot = 8;
@@ -181,6 +186,17 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // Placing a cursor places it in every plotted graph, not only in its group's.
   static bool alignCursors;
 
+  // ---- Zoom and pan (plot_zoom_mode.cpp): Zoom-In and Zoom-Out (Ctrl+Num+, Ctrl+Num-, Ctrl+
+  // wheel), a box dragged in Scale mode, Ctrl+arrows and right-button drags pan, Restore Limit
+  // Scales (Ctrl+Home); Undo exchanges the shown scales with those before the last change.
+  void SaveScales();
+  void UndoZoom();
+  // Zooms the group of a graph to the box between the two points.
+  void ZoomToBox(const QPoint& press, const QPoint& release, int graph);
+  // Moves the group of the graph under `current` by the drag from `previous`; false when no
+  // graph is there.
+  bool PanByDrag(const QPoint& current, const QPoint& previous);
+
   // ---- Point by point.
   void PointStored(int graph, bool force) override;
   // Before each run: every graph starts a new line.
@@ -228,6 +244,16 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void InstallCursorCommands();
+  void InstallZoomCommands();
+  void wheelEvent(QWheelEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  // The shown scales before the last zoom (minimum X, Y, maximum X, Y per graph).
+  std::vector<std::array<double, 4>> savedScales_;
+  // A left-button drag in Scale mode: its box and where it began; a right-button drag pans.
+  QRubberBand* zoomBox_ = nullptr;
+  QPoint pressPoint_;
+  QPoint lastPoint_;
+  int pressedGraph_ = -1;
   void DrawGraphCursors(DrawContext& dc, int graph);
   void DrawCursorTitles(DrawContext& dc, int graph);
   void DrawCursorValues(DrawContext& dc, int graph, int axis);

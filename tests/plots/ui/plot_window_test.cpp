@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "app/settings_data_file.h"
@@ -805,7 +806,7 @@ std::vector<std::vector<double>> NumericLines(const std::string& path) {
   return lines;
 }
 
-TEST_F(PlotWindowTest, CursorsStepedPeakToPeakReadTheRingOscillatorsPeriod) {
+TEST_F(PlotWindowTest, CursorsSteppedPeakToPeakReadTheRingOscillatorsPeriod) {
   CCTDraw* circuit = Open(Example("cmos_ring_oscillator.ckt"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
@@ -881,6 +882,67 @@ TEST_F(PlotWindowTest, CursorsStepedPeakToPeakReadTheRingOscillatorsPeriod) {
     if (plot->Image().pixelColor(cursor_x, y) == ColorSlotColor(kPlotTextSlot)) ++inverted;
   }
   EXPECT_LT(inverted, area.height() / 4);
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+TEST_F(PlotWindowTest, ABoxDraggedInScaleModeZoomsAndUndoTheKeysAndTheWheelGoBack) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->mode, kModeScale);
+  const AnalysisGraph& g = plot->analysis.Graphs()[0];
+  const double x_min = g.xMin, x_max = g.xMax, y_min = g.yMin, y_max = g.yMax;
+  const QRect area = plot->Layouts()[0].plot;
+  // A box over the middle half: the group shows what was inside it.
+  const QPoint from(area.left() + area.width() / 4, area.top() + area.height() / 4);
+  const QPoint to(area.left() + area.width() * 3 / 4, area.top() + area.height() * 3 / 4);
+  const double box_x0 = PixelToValue(plot->Layouts()[0].x, from.x());
+  const double box_x1 = PixelToValue(plot->Layouts()[0].x, to.x());
+  DragFromTo(*plot, from, to);
+  EXPECT_NEAR(g.xMin, box_x0, 1e-12);
+  EXPECT_NEAR(g.xMax, box_x1, 1e-12);
+  EXPECT_LT(g.yMax - g.yMin, y_max - y_min);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_zoomed_to_box"));
+  // The output's curve crosses the zoomed plot from edge to edge.
+  const AnalysisGraph& out = plot->analysis.Graphs()[1];
+  ASSERT_EQ(out.yText, "v(OUT)");
+  EXPECT_GT(CountPixelsOf(plot->Image(), plot->Layouts()[1].plot, ColorSlotColor(out.style.lineColor)),
+            plot->Layouts()[1].plot.width() / 2);
+  // Ctrl+Z: the scales from before the box; again: the box once more.
+  PressKey(*plot, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(g.xMin, x_min);
+  EXPECT_DOUBLE_EQ(g.xMax, x_max);
+  EXPECT_DOUBLE_EQ(g.yMax, y_max);
+  PressKey(*plot, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_NEAR(g.xMin, box_x0, 1e-12);
+  // Ctrl+Home: the limit scales of the waveform rows.
+  PressKey(*plot, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(g.xMin, x_min);
+  EXPECT_DOUBLE_EQ(g.xMax, x_max);
+  // Ctrl+keypad plus zooms in by a quarter on each side, the wheel with Ctrl back out.
+  PressKey(*plot, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+  EXPECT_DOUBLE_EQ(g.xMin, x_min + 0.25 * (x_max - x_min));
+  QWheelEvent wheel(QPointF(area.center()), plot->mapToGlobal(QPointF(area.center())), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(plot, &wheel);
+  EXPECT_NEAR(g.xMin, x_min, (x_max - x_min) * 1e-9);
+  // Ctrl+Right pans a tenth of the range.
+  const double before = g.xMin;
+  const double width = g.xMax - g.xMin;
+  PressKey(*plot, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_NEAR(g.xMin, before + width / 10, width * 1e-9);
+  // A right-button drag in Scale mode moves the plot with the mouse.
+  const double pan_before = g.xMin;
+  const double pixel_value = PixelToValue(plot->Layouts()[0].x, area.center().x() + 40) -
+                             PixelToValue(plot->Layouts()[0].x, area.center().x());
+  SendMouseEvent(*plot, QEvent::MouseButtonPress, area.center(), Qt::RightButton, Qt::RightButton);
+  SendMouseEvent(*plot, QEvent::MouseMove, area.center() + QPoint(40, 0), Qt::NoButton, Qt::RightButton);
+  SendMouseEvent(*plot, QEvent::MouseButtonRelease, area.center() + QPoint(40, 0), Qt::RightButton, Qt::NoButton);
+  EXPECT_NEAR(g.xMin, pan_before - pixel_value, std::fabs(pixel_value) * 1e-6);
   plot->frame->close();
   QApplication::processEvents();
 }
