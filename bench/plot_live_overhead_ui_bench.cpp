@@ -4,11 +4,13 @@
 // segment. Both runs pump the window events whenever the run polls its keys, as the analysis
 // window does, so the live run pays for the repaints its drawing asks for. The two runs are
 // paired in every iteration (their order alternating), and the counters give the run time of
-// each and the share the live plot adds. The argument is the maximum time step in ns (0: the
-// run's own steps, about 80 points; 10: 2,000 points).
+// each and the share the live plot adds, in wall time and in the CPU time of the thread (which a
+// busy machine disturbs less). The argument is the maximum time step in ns (0: the run's own
+// steps, about 80 points; 10: 2,000 points).
 //
 // Run from an optimised build: build-rel/bench/plot_live_overhead_ui_bench
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -33,6 +35,12 @@
 namespace {
 
 constexpr int kSections = 1000;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 class BenchPlotView : public CAPDraw {
  public:
@@ -101,8 +109,8 @@ void PlotOutput(AnalysisData& data) {
   data.nodeNames = {{"OUT", kSections}};
 }
 
-// One run; its seconds, or a negative value when it failed.
-double TimedRun(bool live, int max_step_ns, long& points) {
+// One run; its seconds (and its thread's CPU seconds), or a negative value when it failed.
+double TimedRun(bool live, int max_step_ns, long& points, double& cpu_seconds) {
   PumpingRunStatus status;
   ResetBenchRun(status);
   const int nodes = BuildBenchPulseLadder(kSections);
@@ -129,7 +137,9 @@ double TimedRun(bool live, int max_step_ns, long& points) {
   }
   TransientLoop loop;
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = ThreadCpuSeconds();
   const int result = RunTransientAnalysis(state, inputs, *results, loop);
+  cpu_seconds = ThreadCpuSeconds() - cpu_start;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   points = loop.acceptedPoints;
   data.pointListener = nullptr;
@@ -140,18 +150,20 @@ double TimedRun(bool live, int max_step_ns, long& points) {
 
 void LivePlotOverhead(benchmark::State& bench) {
   static Setup setup;
-  double stored = 0.0, live = 0.0;
+  double stored = 0.0, live = 0.0, stored_cpu = 0.0, live_cpu = 0.0;
   long points = 0;
   bool live_first = false;
   for (auto _ : bench) {
     double pair[2] = {0.0, 0.0};  // stored, live
     for (const bool is_live : {live_first, !live_first}) {
-      const double seconds = TimedRun(is_live, static_cast<int>(bench.range(0)), points);
+      double cpu = 0.0;
+      const double seconds = TimedRun(is_live, static_cast<int>(bench.range(0)), points, cpu);
       if (seconds < 0.0) {
         bench.SkipWithError("the run failed");
         return;
       }
       pair[is_live ? 1 : 0] = seconds;
+      (is_live ? live_cpu : stored_cpu) += cpu;
     }
     live_first = !live_first;
     stored += pair[0];
@@ -162,6 +174,7 @@ void LivePlotOverhead(benchmark::State& bench) {
   bench.counters["stored_ms"] = 1e3 * stored / n;
   bench.counters["live_ms"] = 1e3 * live / n;
   bench.counters["overhead%"] = stored > 0.0 ? 100.0 * (live - stored) / stored : 0.0;
+  bench.counters["cpu_overhead%"] = stored_cpu > 0.0 ? 100.0 * (live_cpu - stored_cpu) / stored_cpu : 0.0;
   bench.counters["points"] = static_cast<double>(points);
 }
 

@@ -11,6 +11,7 @@
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
 #include "plots/digital_value_text.h"
+#include "plots/ui/cursor_goto_sheet.h"
 #include "plots/ui/plot_view.h"
 
 namespace {
@@ -46,6 +47,10 @@ void CAPDraw::InstallCursorCommands() {
     state.Enable(has_points() && !running);
     state.SetCheck(state.id == nextCursorFunction ? 1 : 0);
   });
+  for (const int id : {kCommandGotoX, kCommandGotoY}) {
+    MapCommand(id, [this](int command) { CursorGoTo(*this, command); });
+    MapUpdate(id, [this, has_points](CommandState& state) { state.Enable(has_points() && !running); });
+  }
   MapCommand(kCommandAlignCursors, [this](int) {
     alignCursors = !alignCursors;
     InvalidateAll();

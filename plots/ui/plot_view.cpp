@@ -917,10 +917,21 @@ void CAPDraw::PointStored(int graph, bool force) {
   layout.currentX = MapValueToPixel(layout.x, g.currentX);
   layout.currentY = g.digital ? DigitalStateCode(g.currentY) : MapValueToPixel(layout.y, g.currentY);
   layout.currentValue = g.currentY;
+  // What the new segment may cover: the rectangle between the two points (an analog line), the
+  // graph's plot otherwise (digital levels, bus texts, stems, tokens).
+  QRect dirty = layout.plot.adjusted(-2, -2, 3, 3);
+  const bool plain_line = !g.digital && (g.compiledY.featureFlags & kExprFlagDsp) == 0 &&
+                          (DisplayOptions() & kDisplayTokens) == 0;
+  if (plain_line) {
+    dirty = QRect(QPoint(layout.previousX, layout.previousY), QPoint(layout.currentX, layout.currentY))
+                .normalized()
+                .adjusted(-4, -4, 4, 4)
+                .intersected(dirty);
+  }
   DrawContext dc;
   GetWindowDC(dc);
   DrawNewSegment(dc, graph, force);
-  ShowDrawing();
+  ShowDrawing(dirty);
 }
 
 void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force) {

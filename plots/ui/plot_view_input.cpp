@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "plots/plot_zoom.h"
+#include "plots/ui/cursor_goto_sheet.h"
 #include "plots/ui/plot_view.h"
 
 void CAPDraw::keyPressEvent(QKeyEvent* event) {
@@ -32,6 +33,10 @@ void CAPDraw::keyPressEvent(QKeyEvent* event) {
       ExecuteCommand(*this, command);
       return;
     }
+  }
+  if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && (key == Qt::Key_X || key == Qt::Key_Y)) {
+    ExecuteCommand(*this, key == Qt::Key_X ? kCommandGotoX : kCommandGotoY);
+    return;
   }
   if (mode == kModeCursor && !running && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
     int direction = 0;

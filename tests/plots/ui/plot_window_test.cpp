@@ -46,6 +46,7 @@
 #include "plots/ui/analysis_menus.h"
 #include "editors/ui/text_circuit_window.h"
 #include "framework/ui/circuit_text_area.h"
+#include "plots/ui/cursor_goto_sheet.h"
 #include "plots/ui/limits_dialog.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -943,6 +944,69 @@ TEST_F(PlotWindowTest, ABoxDraggedInScaleModeZoomsAndUndoTheKeysAndTheWheelGoBac
   SendMouseEvent(*plot, QEvent::MouseMove, area.center() + QPoint(40, 0), Qt::NoButton, Qt::RightButton);
   SendMouseEvent(*plot, QEvent::MouseButtonRelease, area.center() + QPoint(40, 0), Qt::RightButton, Qt::NoButton);
   EXPECT_NEAR(g.xMin, pan_before - pixel_value, std::fabs(pixel_value) * 1e-6);
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+TEST_F(PlotWindowTest, GoToXAndYMoveTheCursorsToTypedValuesAndTheSheetKeepsItsTextAndPlace) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  // The output graph becomes current by a click on its curve in Cursor mode.
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_Tab);
+  ASSERT_EQ(plot->analysis.Graphs()[static_cast<size_t>(plot->CurrentGraph())].yText, "v(OUT)");
+  const int out = plot->CurrentGraph();
+  const AnalysisGraph& g = plot->analysis.Graphs()[static_cast<size_t>(out)];
+  // Shift+Ctrl+X: the sheet opens at the main window's right edge, in Cursor mode.
+  QPoint first_place;
+  std::string caption;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    caption = dialog.windowTitle().toStdString();
+    first_place = dialog.pos();
+    EXPECT_NEAR(dialog.frameGeometry().right(), TheMainFrame->frameGeometry().right(), 8);
+    TypeInto(dialog, kIdGotoValue, "2m");
+    ClickAt(*FindControl(dialog, kIdGotoLeft), QPoint(5, 5));
+    TypeInto(dialog, kIdGotoValue, "4m");
+    ClickAt(*FindControl(dialog, kIdGotoRight), QPoint(5, 5));
+    EXPECT_TRUE(SaveScreenshot(dialog, "plot_goto_x_sheet"));
+    // Moved by the user; the next sheet opens there.
+    dialog.move(QPoint(100, 80));
+    first_place = dialog.pos();
+    // Enter closes the sheet.
+    PressKey(*FindControl(dialog, kIdGotoValue), Qt::Key_Return);
+  });
+  PressKey(*plot, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(caption, "Go To X");
+  EXPECT_EQ(plot->mode, kModeCursor);
+  EXPECT_NEAR(g.cursors[0].x, 2e-3, 1e-12);
+  EXPECT_NEAR(g.cursors[1].x, 4e-3, 1e-12);
+  EXPECT_EQ(plot->CursorValueText(out, 0, 2), FormatWithCode(g.valueFormat[0], 2e-3, true));
+  // Go To Y: the left cursor to where the output reaches 1.5 V; the sheet where it was left,
+  // with the text typed into it last time.
+  std::string kept;
+  QPoint second_place;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    second_place = dialog.pos();
+    TypeInto(dialog, kIdGotoValue, "1.5");
+    ClickAt(*FindControl(dialog, kIdGotoLeft), QPoint(5, 5));
+    ClickAt(*FindControl(dialog, kIdGotoClose), QPoint(5, 5));
+  });
+  PressKey(*plot, Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(second_place, first_place);
+  EXPECT_NEAR(g.cursors[0].y, 1.5, 1e-6);
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    kept = qobject_cast<QLineEdit*>(FindControl(dialog, kIdGotoValue))->text().toStdString();
+    ClickAt(*FindControl(dialog, kIdGotoClose), QPoint(5, 5));
+  });
+  PressKey(*plot, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(kept, "4m");
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_goto_cursors"));
   plot->frame->close();
   QApplication::processEvents();
 }
