@@ -1,7 +1,7 @@
 // What drawing the waveform as a run goes costs the run: the transient run of a 1,000-section RC
 // ladder (a 1 V step with a 1 ns rise, to 20 us) whose output is plotted, once with the points
-// stored only and once with a shown full-HD plot view drawing each stored point as its new
-// segment. Both runs pump the window events whenever the run polls its keys, as the analysis
+// stored only and once with a shown full-HD plot view (one window for all runs, as the analysis
+// window stays open) drawing each stored point as its new segment. Both runs pump the window events whenever the run polls its keys, as the analysis
 // window does, so the live run pays for the repaints its drawing asks for. The two runs are
 // paired in every iteration (their order alternating), and the counters give the run time of
 // each and the share the live plot adds, in wall time and in the CPU time of the thread (which a
@@ -121,13 +121,15 @@ double TimedRun(bool live, int max_step_ns, long& points, double& cpu_seconds) {
   if (max_step_ns > 0) inputs.limits[kTransientMaxStep] = std::to_string(max_step_ns) + "n";
   AnalysisData data;
   PlotOutput(data);
-  BenchPlotView view;
-  view.data = &data;
-  view.resize(1920, 1080);
-  if (live) {
-    view.show();
+  // The window stays open from run to run, as the analysis window does.
+  static BenchPlotView& view = [] () -> BenchPlotView& {
+    static BenchPlotView shown;
+    shown.resize(1920, 1080);
+    shown.show();
     QApplication::processEvents();
-  }
+    return shown;
+  }();
+  if (live) view.data = &data;
   std::unique_ptr<AnalysisRunResults> results;
   if (live) {
     data.pointListener = &view;
@@ -143,6 +145,7 @@ double TimedRun(bool live, int max_step_ns, long& points, double& cpu_seconds) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   points = loop.acceptedPoints;
   data.pointListener = nullptr;
+  view.data = nullptr;
   ClearAllDeviceLists();
   SetRunStatus(nullptr);
   return result == 0 ? seconds : -1.0;
