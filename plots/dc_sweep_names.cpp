@@ -23,7 +23,7 @@ void AddOnce(std::vector<std::string>& names, std::string text) {
   if (std::find(names.begin(), names.end(), text) == names.end()) names.push_back(std::move(text));
 }
 
-std::string Trimmed(std::string_view text) {
+std::string TrimmedSweepText(std::string_view text) {
   std::string s(text);
   Trim(s);
   return s;
@@ -86,18 +86,18 @@ std::vector<std::string> SweepParameterNames(int model_type) {
 SweepField SplitSweepField(std::string_view text) {
   SweepField field;
   const size_t open = text.find('(');
-  field.name = Trimmed(text.substr(0, open));
+  field.name = TrimmedSweepText(text.substr(0, open));
   if (open != std::string_view::npos) {
     const size_t close = text.find(')', open + 1);
-    field.parameter = Trimmed(text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+    field.parameter = TrimmedSweepText(text.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
   }
   return field;
 }
 
 std::string ComposeSweepField(std::string_view name, std::string_view parameter) {
-  std::string text = Trimmed(name.substr(0, std::min(name.size(), kSweepNameLimit)));
+  std::string text = TrimmedSweepText(name.substr(0, std::min(name.size(), kSweepNameLimit)));
   if (!parameter.empty()) text += "(" + std::string(parameter) + ")";
   return text;
 }
 
-bool SweepsTemperature(std::string_view name) { return EqualsNoCase(Trimmed(name), "TEMP"); }
+bool SweepsTemperature(std::string_view name) { return EqualsNoCase(TrimmedSweepText(name), "TEMP"); }

@@ -55,7 +55,7 @@ int32_t Extreme(const CursorCurve& c, int32_t from, int32_t to, bool high) {
 }
 
 // Peak, Valley and Inflection walking from a along run r in step s.
-int32_t Walk(const CursorCurve& c, int r, int32_t a, int s, int function) {
+int32_t WalkCursorFunction(const CursorCurve& c, int r, int32_t a, int s, int function) {
   const int32_t first = c.first[static_cast<size_t>(r)];
   const int32_t last = c.last[static_cast<size_t>(r)];
   int32_t end = s > 0 ? last : first;
@@ -168,7 +168,7 @@ int32_t FindCursorPoint(const CursorCurve& c, int32_t a, int direction, int func
         s = 1;
       }
       if (s == 0) return 0;
-      return Walk(c, r, a, s, function);
+      return WalkCursorFunction(c, r, a, s, function);
     default:
       return 0;
   }

@@ -46,8 +46,8 @@ constexpr int kCommandAutoScale = 17167;  // "&Auto Scale\tF6"
 constexpr int kCommandPreviousGraph = 768;  // Shift+Tab
 constexpr int kCommandNextGraph = 769;      // Tab
 constexpr int kCommandAlignCursors = 17188;
-constexpr int kCommandZoomIn = 17504;            // "Zoom-In\tCtrl+Num+"
-constexpr int kCommandZoomOut = 17505;           // "Zoom-Out\tCtrl+Num-"
+constexpr int kCommandPlotZoomIn = 17504;            // "Zoom-In\tCtrl+Num+"
+constexpr int kCommandPlotZoomOut = 17505;           // "Zoom-Out\tCtrl+Num-"
 constexpr int kCommandRestoreLimitScales = 17632;  // "Restore Limit Scales\tCtrl+Home"
 
 // Colour slots of the plots (the default plot properties).

@@ -21,8 +21,8 @@ void CAPDraw::keyPressEvent(QKeyEvent* event) {
   }
   if (modifiers == Qt::ControlModifier) {
     int command = 0;
-    if (key == Qt::Key_Plus) command = kCommandZoomIn;
-    if (key == Qt::Key_Minus) command = kCommandZoomOut;
+    if (key == Qt::Key_Plus) command = kCommandPlotZoomIn;
+    if (key == Qt::Key_Minus) command = kCommandPlotZoomOut;
     if (key == Qt::Key_Home) command = kCommandRestoreLimitScales;
     if (key == Qt::Key_Left) command = kPanLeft;
     if (key == Qt::Key_Right) command = kPanRight;
@@ -114,7 +114,7 @@ void CAPDraw::mouseReleaseEvent(QMouseEvent* event) {
 
 void CAPDraw::wheelEvent(QWheelEvent* event) {
   if ((event->modifiers() & Qt::ControlModifier) != 0 && event->angleDelta().y() != 0) {
-    ExecuteCommand(*this, event->angleDelta().y() > 0 ? kCommandZoomIn : kCommandZoomOut);
+    ExecuteCommand(*this, event->angleDelta().y() > 0 ? kCommandPlotZoomIn : kCommandPlotZoomOut);
     event->accept();
     return;
   }

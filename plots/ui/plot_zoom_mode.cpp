@@ -17,12 +17,12 @@ bool IsZoomGraph(const AnalysisGraph& graph) { return (graph.flags & kGraphPlot)
 
 void CAPDraw::InstallZoomCommands() {
   const auto has_data = [this] { return data != nullptr && data->PlottedGraphCount() > 0; };
-  for (const int id : {kCommandZoomIn, kCommandZoomOut}) {
+  for (const int id : {kCommandPlotZoomIn, kCommandPlotZoomOut}) {
     MapCommand(id, [this](int command) {
       const int current = CurrentGraph();
       if (current < 0 || running) return;
       SaveScales();
-      ZoomGroup(data->MutableGraphs(), data->Graphs()[static_cast<size_t>(current)].plotGroup, command == kCommandZoomIn);
+      ZoomGroup(data->MutableGraphs(), data->Graphs()[static_cast<size_t>(current)].plotGroup, command == kCommandPlotZoomIn);
       InvalidateAll();
     });
     MapUpdate(id, [this, has_data](CommandState& state) { state.Enable(has_data() && !running); });
