@@ -364,6 +364,7 @@ void CG2DDraw::StoreSettingsInDocument() {
   kept.limits = now.limits;
   kept.options = now.options;
   kept.temperatureType = now.temperatureType;
+  circuitView->document.analyses.dcSweepMethods = analysis.setups.dcSweepMethods;
 }
 
 void CG2DDraw::OpenLimitsDialog() {
@@ -476,6 +477,8 @@ void CG2DDraw::FinishRun(int error) {
     lastResult = kErrorReported;
   }
   if (error == kOk || error == kErrorStoppedByUser) UpdatePlotAfterRun();
+  // The cursors go to the ends of the new data.
+  if (analysis.AllGraphsHaveData()) PlaceAllCursors(analysis, alignCursors);
   InvalidateAll();
   StoreSettingsInDocument();
   if (limitsDialog != nullptr) limitsDialog->SyncFromView();
