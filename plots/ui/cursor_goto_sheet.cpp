@@ -24,7 +24,7 @@ constexpr int kIllegalStateMessage = 13616;
 constexpr int kDigitalStrengthBit = 0x100;
 
 // What the user typed last, for X and for Y, and where the sheet was left.
-std::string& KeptText(int command) {
+std::string& GoToSheetKeptText(int command) {
   static std::string x_text;
   static std::string y_text;
   return command == kCommandGotoX ? x_text : y_text;
@@ -58,7 +58,7 @@ CCursorGotoXYSheet::CCursorGotoXYSheet(CAPDraw& view, int command, QWidget* pare
       view_(view),
       command_(command) {
   AddPage(page, "Value");
-  page.value->setText(QString::fromStdString(KeptText(command)));
+  page.value->setText(QString::fromStdString(GoToSheetKeptText(command)));
   // The sheet's buttons: "Left", "Right" (the OK button) and "Close" (the Cancel button).
   auto* right = static_cast<QPushButton*>(FindControl(*this, kIdOk));
   auto* close = static_cast<QPushButton*>(FindControl(*this, kIdCancel));
@@ -97,7 +97,7 @@ bool CCursorGotoXYSheet::OnInitDialog() {
   return true;
 }
 
-void CCursorGotoXYSheet::KeepText() { KeptText(command_) = page.value->text().left(kGotoValueLength).toStdString(); }
+void CCursorGotoXYSheet::KeepText() { GoToSheetKeptText(command_) = page.value->text().left(kGotoValueLength).toStdString(); }
 
 void CCursorGotoXYSheet::OnOK() {
   KeepText();
