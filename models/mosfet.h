@@ -11,7 +11,10 @@
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 
+#include <memory>
+
 class EngineState;
+struct Bsim3InstanceData;
 
 // Non-convergence reasons of a MOSFET: a bulk junction was limited, the drain current or the
 // bulk current did not follow the linear prediction of the last iteration.
@@ -73,6 +76,8 @@ struct MosfetDevice : DeviceRecord {
   // capacitances (gate-source and gate-drain in the fifth state's charge and current slots,
   // gate-bulk in the sixth's), so that the time loop keeps their value at the last accepted point.
   int stateIndex = 0;
+  // The BSIM3 parameter set of a level-8 device (models/bsim3.h); null for other levels.
+  std::shared_ptr<Bsim3InstanceData> bsim3;
 };
 
 // The temperature update of every MOSFET of the list (sizes, multiplier, series conductances and

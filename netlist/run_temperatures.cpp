@@ -15,6 +15,7 @@
 #include "expr/expr_engine_values.h"
 #include "expr/expr_math_fault.h"
 #include "models/bipolar_transistor.h"
+#include "models/bsim3.h"
 #include "models/capacitor.h"
 #include "models/diode.h"
 #include "models/fet_temperature.h"
@@ -236,6 +237,8 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
   ForEachModel(kMosTypes, [&](SimModel& m) {
     UpdateMosModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
   });
+  constexpr std::array<int, 2> kBsim3Types = {kModelBsim3N, kModelBsim3P};
+  ForEachModel(kBsim3Types, [&](SimModel& m) { UpdateBsim3ModelTemperature(m.values.data(), RunTemperatureOf(m, t)); });
   // The kinds' own routines (the transistors' per-device values).
   for (int row = 0; row < kDeviceListCount; ++row) {
     const DeviceKindRow* kind = DeviceKindOf(row);
