@@ -16,6 +16,7 @@
 #include "expr/expr_math_fault.h"
 #include "models/bipolar_transistor.h"
 #include "models/bsim3.h"
+#include "models/bsim3_messages.h"
 #include "models/capacitor.h"
 #include "models/diode.h"
 #include "models/fet_temperature.h"
@@ -29,6 +30,7 @@
 #include "models/opamp_model_check.h"
 #include "models/resistor.h"
 #include "netlist/definitions_context.h"
+#include "netlist/model_statement.h"
 #include "netlist/sim_model.h"
 
 namespace {
@@ -244,6 +246,12 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
     const DeviceKindRow* kind = DeviceKindOf(row);
     if (kind == nullptr || kind->temperature == nullptr) continue;
     if (const int result = RunDeviceKindPass(state, row, &DeviceKindRow::temperature)) return result;
+  }
+  // The warnings of the BSIM3 size-dependent update go to the run's model warning list.
+  if (NetlistDefinitions* defs = CurrentNetlistDefinitions()) {
+    for (const std::string& text : Bsim3ModelWarnings()) {
+      if (const int error = AddModelWarning(*defs, -1, text, kModelWarningDeviceText); error != kOk) return error;
+    }
   }
   // A new run starts its cores unmagnetised.
   SetCoreStates(RunDeviceLists()[kMutualInductanceList], kCoreClear);

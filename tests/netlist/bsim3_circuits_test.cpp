@@ -19,6 +19,8 @@
 #include "engine/recording_run_results.h"
 #include "engine/run_inputs.h"
 #include "expr/expr_functions_noise.h"
+#include "netlist/model_statement.h"
+#include "netlist/netlist_build_state.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/netlist/text_circuit_fixture.h"
 #include "tests/support/ngspice_reference.h"
@@ -192,6 +194,24 @@ TEST_F(Bsim3CircuitTest, AmplifierGainAndNoiseFollowNgspice) {
   for (size_t i = 0; i < noise_ref.size(); ++i) {
     EXPECT_NEAR(noise.outputNoise[i], noise_ref[i][1], 0.01 * noise_ref[i][1]) << noise_ref[i][0];
   }
+}
+
+// A card that gives K1 without K2 runs with K2 = -0.0186 and leaves one warning per device in the
+// run's model warning list, naming the model; a card of NQSMOD 1 stops with its message.
+TEST_F(Bsim3CircuitTest, K1WithoutK2IsAWarningAndNqsStops) {
+  const std::string deck =
+      "k1 only\nVDD d 0 DC 1\nVG g 0 DC 1.2\nM1 d g 0 0 QK W=2U L=1U\nM2 d g 0 0 QK W=3U L=1U\n"
+      ".MODEL QK NMOS (LEVEL=8 K1=0.6)\n.END\n";
+  ASSERT_EQ(BuildText(deck), kOk) << LastMessageText();
+  ASSERT_EQ(RunOperatingPoint(), kOk) << LastMessageText();
+  std::vector<std::string> texts;
+  for (const ModelWarning& w : ModelWarnings(CircuitDefinitions(circuit_))) texts.push_back(w.text);
+  const std::string expected = "%Wk2 should be specified with k1 in model 'QK'.\n";
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), expected), 2);
+
+  ASSERT_EQ(BuildText("nqs\nVDD d 0 DC 1\nM1 d d 0 0 QN W=2U L=1U\n.MODEL QN NMOS (LEVEL=49 NQSMOD=1)\n.END\n"), kOk);
+  EXPECT_NE(RunOperatingPoint(), kOk);
+  EXPECT_NE(LastMessageText().find("NQSMOD"), std::string::npos) << LastMessageText();
 }
 
 }  // namespace
