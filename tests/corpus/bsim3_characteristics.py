@@ -41,7 +41,7 @@ wrdata {out} i(vd)
         f.write(deck)
     if os.path.exists(out):
         os.remove(out)
-    subprocess.run(['ngspice', '-b', path], capture_output=True, check=False)
+    subprocess.run(['ngspice', '-b', path], capture_output=True, check=False, cwd=WORK)
     rows = []
     with open(out) as f:
         for line in f:
