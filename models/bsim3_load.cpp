@@ -21,7 +21,10 @@
 
 namespace {
 
-using namespace bsim3;
+using bsim3::kDelta1;
+using bsim3::Result;
+using bsim3::Evaluate;
+using bsim3::kExpThreshold;
 
 // Non-convergence reasons: a junction was limited, the bulk current or the drain current did
 // not follow the prediction.

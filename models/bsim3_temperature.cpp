@@ -19,7 +19,12 @@
 
 namespace {
 
-using namespace bsim3;
+using bsim3::kEpsOx;
+using bsim3::kEpsSi;
+using bsim3::kCharge;
+using bsim3::kKboQ;
+using bsim3::kExpThreshold;
+using bsim3::kMinExp;
 
 // The row of each parameter name of the BSIM3 tables (N and P share the order).
 const std::unordered_map<std::string, int>& B3Rows() {

@@ -66,15 +66,15 @@ std::map<std::string, CardText> ReadCards() {
 }
 
 // One device of a card, with its model values, brought to 27 degrees.
-struct Device {
+struct B3Device {
   std::vector<double> values;
   MosfetDevice record;
   int status = kOk;
 };
 
-std::unique_ptr<Device> MakeDevice(const CardText& card, double w, double l,
+std::unique_ptr<B3Device> MakeDevice(const CardText& card, double w, double l,
                                    const std::map<std::string, double>& changes = {}) {
-  auto device = std::make_unique<Device>();
+  auto device = std::make_unique<B3Device>();
   const auto& table = card.pChannel ? kBsim3PChannelParams : kBsim3NChannelParams;
   for (const ModelParamInfo& row : table) device->values.push_back(row.defaultValue);
   auto set = [&](const std::string& name, double value) {
@@ -124,7 +124,7 @@ const std::map<std::string, Geometry> kGeometry = {{"b3n", {10e-6, 0.5e-6}}, {"b
 TEST_F(Bsim3Test, CharacteristicsFollowNgspice) {
   const auto cards = ReadCards();
   ASSERT_EQ(cards.size(), 2u);
-  std::map<std::string, std::unique_ptr<Device>> devices;
+  std::map<std::string, std::unique_ptr<B3Device>> devices;
   for (const auto& [name, g] : kGeometry) {
     devices[name] = MakeDevice(cards.at(name), g.w, g.l);
     ASSERT_EQ(devices[name]->status, kOk);
