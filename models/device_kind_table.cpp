@@ -1,6 +1,7 @@
 #include "models/device_kind_table.h"
 
 #include "models/bipolar_transistor.h"
+#include "models/bsim3.h"
 #include "models/capacitor.h"
 #include "models/controlled_switch.h"
 #include "models/dependent_source.h"
@@ -153,9 +154,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<BjtDevice>(kBipolarTransistorList).SetUp(SetupBjts, 10)
         .Load(LoadBjts, 10, LoadRule::kUncheckedThenFatalCheck).Ac(LoadBjtsAc, 10).AcCurrents(ComputeBjtAcCurrents, 3)
         .Noise(AddBjtNoise, 6).Temperature(ScaleBipolarDevices).DcPaths(BjtDcPaths),
-    KindWithRecord<MosfetDevice>(kMosfetList).SetUp(SetupMosfets, 12).Load(LoadMosfets, 12, kUnchecked)
-        .Ac(LoadMosfetsAc, 13).AcCurrents(ComputeMosfetAcCurrents, 6).Noise(AddMosfetNoise, 7)
-        .Temperature(UpdateMosfetTemperatures).DcPaths(MosfetDcPaths),
+    KindWithRecord<MosfetDevice>(kMosfetList).SetUp(SetupMosfetsAllLevels, 12).Load(LoadMosfetsAllLevels, 12, kUnchecked)
+        .Ac(LoadMosfetsAcAllLevels, 13).AcCurrents(ComputeMosfetAcCurrentsAllLevels, 6).Noise(AddMosfetNoiseAllLevels, 7)
+        .Temperature(UpdateMosfetTemperaturesAllLevels).DcPaths(MosfetDcPaths),
     KindWithRecord<JfetDevice>(kJfetList).SetUp(SetupJfets, 13).Load(LoadJfets, 13, kUnchecked)
         .Ac(LoadJfetsAc, 11).AcCurrents(ComputeJfetAcCurrents, 4).Noise(AddJfetNoise, 8).DcPaths(JfetDcPaths),
     KindWithRecord<Opamp>(kOpampList).SetUp(SetupOpamps, 11).Load(LoadOpamps, 11, kUnchecked).Ac(LoadOpampsAc, 20),

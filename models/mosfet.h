@@ -12,7 +12,10 @@
 #include "engine/device_list_table.h"
 #include "engine/merged_stamp.h"
 
+#include <memory>
+
 class EngineState;
+struct Bsim3InstanceData;
 
 // Non-convergence reasons of a MOSFET: a bulk junction was limited, the drain current or the
 // bulk current did not follow the linear prediction of the last iteration.
@@ -76,6 +79,8 @@ struct MosfetDevice : DeviceRecord {
   int stateIndex = 0;
   // Its 32 matrix elements merged, made by the set-up pass (levels 1 to 3).
   MergedStamp<32> stamp;
+  // The BSIM3 parameter set of a level-8 device (models/bsim3.h); null for other levels.
+  std::shared_ptr<Bsim3InstanceData> bsim3;
 };
 
 // The temperature update of every MOSFET of the list (sizes, multiplier, series conductances and
