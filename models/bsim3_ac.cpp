@@ -167,18 +167,7 @@ int ComputeBsim3AcCurrents(EngineState& state, DeviceList& list) {
     auto* d = static_cast<MosfetDevice*>(node);
     if (!B3IsBsim3(*d)) continue;
     const AcDeviceStamp s = Bsim3Stamp(state, *d);
-    const AcValue id = s.TerminalCurrent(state, kB3Drain, kB3Dp);
-    const AcValue ig = s.TerminalCurrent(state, kB3Gate, kB3Gp);
-    const AcValue is = s.TerminalCurrent(state, kB3Source, kB3Sp);
-    const AcValue ib = s.TerminalCurrent(state, kB3Bulk, kB3Bp);
-    d->id = id.real;
-    d->idImag = id.imaginary;
-    d->ig = ig.real;
-    d->igImag = ig.imaginary;
-    d->is = is.real;
-    d->isImag = is.imaginary;
-    d->ib = ib.real;
-    d->ibImag = ib.imaginary;
+    KeepMosfetAcCurrents(state, s, *d);
   }
   return kOk;
 }

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class AcDeviceStamp;
 class EngineState;
 struct Bsim3InstanceData;
 
@@ -117,3 +118,7 @@ MeyerHalves MeyerCapacitances(double vgs, double vgd, double von, double vdsat, 
 
 // The node pairs a device joins at DC (the check that every node reaches ground).
 void MosfetDcPaths(const DeviceRecord& device, DcPathSink& sink);
+
+// Keeps a device's four terminal AC currents from its small-signal stamp, whose nodes every
+// MOSFET level orders drain, gate, source, bulk, then the inner nodes in the same order.
+void KeepMosfetAcCurrents(const EngineState& state, const AcDeviceStamp& stamp, MosfetDevice& device);
