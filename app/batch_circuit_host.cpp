@@ -132,6 +132,7 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   AnalysisSetupsTarget settings(data.setups);
   CircuitBuild(*circuit).analysisSettings = document_ != nullptr ? nullptr : &settings;
   AnalysisRunResults results(data);
+  results.KeepSolutions(false);
   AnalysisRunDriver driver(*circuit, RunWindow());
   driver.RunAnalysis(kind, false);
   if (driver.buildError == 0 && driver.Engine() != nullptr) {

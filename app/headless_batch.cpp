@@ -10,6 +10,8 @@
 #include "app/startup_state.h"
 #include "core/file_names.h"
 #include "core/show_message.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_status.h"
 
 namespace {
 
@@ -45,13 +47,20 @@ int RunHeadlessBatch(const std::vector<std::string>& arguments) {
   SetSettingsFilePath(ProgramDirPath("qntr.dat"));
   LoadProgramData();
   SetBatchRunActive(true);
+  // Without windows there is no status bar: the runs format no status texts for it.
+  RecordingRunStatus status;
+  status.SetStatusBarShown(false);
+  SetRunStatus(&status);
 
   HeadlessBatchHost host;
+  int result = 0;
   if (BatchRunStart(host) != 0) {
     ShowMessage("E", kLogNotCreatedId, BatchLogPath(BatchFileName, std::string()));
-    return 1;
+    result = 1;
+  } else {
+    BatchRunNext(host);
   }
-  BatchRunNext(host);
   SetBatchRunActive(false);
-  return 0;
+  SetRunStatus(nullptr);
+  return result;
 }

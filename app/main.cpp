@@ -1,21 +1,16 @@
-// The program's entry point: the process's Qt application, then the program's application
-// object, which starts the program, runs its message loop and ends it. A batch run without a
-// display runs headless instead.
+// The program's entry point. A batch run where no display exists runs here, headless, in a
+// process that never loads the window system's libraries (their loading and relocation would
+// cost a small circuit's batch more than its run). Every other start becomes the windowed
+// program (app/ui/main.cpp), which lies beside this one.
 #include <string>
 #include <vector>
 
 #include "app/headless_batch.h"
-#include "app/ui/quanterel_app.h"
-#include "platform/ui/event_application.h"
+#include "app/windowed_program.h"
 
 int main(int argc, char** argv) {
-  // A batch run where no display exists runs without any window.
   if (std::vector<std::string> arguments(argv + 1, argv + argc); IsBatchCommandLine(arguments) && !DisplayAvailable()) {
     return RunHeadlessBatch(arguments);
   }
-  EventApplication qt(argc, argv);
-  // Qt has taken its own options out of argv; the rest is the program's command line.
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  CQuanterelApp app(std::move(arguments));
-  return app.Run();
+  return StartWindowedProgram(argv);
 }

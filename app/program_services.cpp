@@ -2,6 +2,7 @@
 
 #include "app/program_libraries.h"
 #include "app/settings_data_file.h"
+#include "circuitfiles/macro_circuit_reader.h"
 #include "core/char_class.h"
 #include "core/random_generator.h"
 #include "editors/drawing/wire_rewiring.h"
@@ -18,6 +19,7 @@ void InstallProgramServices() {
   InstallNetlistMessageHook();
   InstallModelDeviceKinds();
   InstallSchematicRewiring();
+  InstallMacroCircuitReader();
   SetRunStatus(nullptr);
 }
 

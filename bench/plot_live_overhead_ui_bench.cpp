@@ -1,11 +1,16 @@
 // What drawing the waveform as a run goes costs the run: the transient run of a 1,000-section RC
 // ladder (a 1 V step with a 1 ns rise, to 20 us) whose output is plotted, once with the points
-// stored only and once with a full-HD plot view drawing each stored point as its new segment.
-// The two runs are paired in every iteration (their order alternating), and the counters give
-// the run time of each and the share the live plot adds.
+// stored only and once with a shown full-HD plot view (one window for all runs, as the analysis
+// window stays open) drawing each stored point as its new segment. Both runs pump the window events whenever the run polls its keys, as the analysis
+// window does, so the live run pays for the repaints its drawing asks for. The two runs are
+// paired in every iteration (their order alternating), and the counters give the run time of
+// each and the share the live plot adds, in wall time and in the CPU time of the thread (which a
+// busy machine disturbs less). The argument is the maximum time step in ns (0: the run's own
+// steps, about 80 points; 10: 2,000 points).
 //
 // Run from an optimised build: build-rel/bench/plot_live_overhead_ui_bench
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -30,6 +35,12 @@
 namespace {
 
 constexpr int kSections = 1000;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 class BenchPlotView : public CAPDraw {
  public:
@@ -61,6 +72,15 @@ class LivePlotResults : public AnalysisRunResults {
   BenchPlotView& view_;
 };
 
+// The run's key polls pump the window events (paints included), as the analysis window's do.
+class PumpingRunStatus : public RecordingRunStatus {
+ public:
+  int PollKeyPress() override {
+    QApplication::processEvents(QEventLoop::AllEvents);
+    return 0;
+  }
+};
+
 struct Setup {
   Setup() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -89,20 +109,27 @@ void PlotOutput(AnalysisData& data) {
   data.nodeNames = {{"OUT", kSections}};
 }
 
-// One run; its seconds, or a negative value when it failed.
-double TimedRun(bool live, long& points) {
-  RecordingRunStatus status;
+// One run; its seconds (and its thread's CPU seconds), or a negative value when it failed.
+double TimedRun(bool live, int max_step_ns, long& points, double& cpu_seconds) {
+  PumpingRunStatus status;
   ResetBenchRun(status);
   const int nodes = BuildBenchPulseLadder(kSections);
   EngineState state;
   state.SizeVectors(nodes, NumberStateVariables(nodes) - nodes, kSections);
   RunInputs inputs;
   inputs.limits[kTransientTimeRange] = "20u";
+  if (max_step_ns > 0) inputs.limits[kTransientMaxStep] = std::to_string(max_step_ns) + "n";
   AnalysisData data;
   PlotOutput(data);
-  BenchPlotView view;
-  view.data = &data;
-  view.resize(1920, 1080);
+  // The window stays open from run to run, as the analysis window does.
+  static BenchPlotView& view = [] () -> BenchPlotView& {
+    static BenchPlotView shown;
+    shown.resize(1920, 1080);
+    shown.show();
+    QApplication::processEvents();
+    return shown;
+  }();
+  if (live) view.data = &data;
   std::unique_ptr<AnalysisRunResults> results;
   if (live) {
     data.pointListener = &view;
@@ -112,10 +139,13 @@ double TimedRun(bool live, long& points) {
   }
   TransientLoop loop;
   const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = ThreadCpuSeconds();
   const int result = RunTransientAnalysis(state, inputs, *results, loop);
+  cpu_seconds = ThreadCpuSeconds() - cpu_start;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   points = loop.acceptedPoints;
   data.pointListener = nullptr;
+  view.data = nullptr;
   ClearAllDeviceLists();
   SetRunStatus(nullptr);
   return result == 0 ? seconds : -1.0;
@@ -123,18 +153,20 @@ double TimedRun(bool live, long& points) {
 
 void LivePlotOverhead(benchmark::State& bench) {
   static Setup setup;
-  double stored = 0.0, live = 0.0;
+  double stored = 0.0, live = 0.0, stored_cpu = 0.0, live_cpu = 0.0;
   long points = 0;
   bool live_first = false;
   for (auto _ : bench) {
     double pair[2] = {0.0, 0.0};  // stored, live
     for (const bool is_live : {live_first, !live_first}) {
-      const double seconds = TimedRun(is_live, points);
+      double cpu = 0.0;
+      const double seconds = TimedRun(is_live, static_cast<int>(bench.range(0)), points, cpu);
       if (seconds < 0.0) {
         bench.SkipWithError("the run failed");
         return;
       }
       pair[is_live ? 1 : 0] = seconds;
+      (is_live ? live_cpu : stored_cpu) += cpu;
     }
     live_first = !live_first;
     stored += pair[0];
@@ -145,9 +177,10 @@ void LivePlotOverhead(benchmark::State& bench) {
   bench.counters["stored_ms"] = 1e3 * stored / n;
   bench.counters["live_ms"] = 1e3 * live / n;
   bench.counters["overhead%"] = stored > 0.0 ? 100.0 * (live - stored) / stored : 0.0;
+  bench.counters["cpu_overhead%"] = stored_cpu > 0.0 ? 100.0 * (live_cpu - stored_cpu) / stored_cpu : 0.0;
   bench.counters["points"] = static_cast<double>(points);
 }
 
 }  // namespace
 
-BENCHMARK(LivePlotOverhead)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(LivePlotOverhead)->Arg(0)->Arg(10)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -42,6 +42,9 @@ class Circuit {
   std::vector<SchematicPage> pages;
   int16_t currentPage = 0;
   std::string textArea;  // the schematic's text pane, or the text of a text circuit
+  // The file the circuit was read from or last saved to; empty for a new circuit. Macro files
+  // named without a folder are looked for beside it.
+  std::string filePath;
 
   // Fonts of the schematic: grid texts, attributes, and the default object font whose colour
   // new items take.

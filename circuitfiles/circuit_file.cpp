@@ -288,7 +288,10 @@ int WriteCircuitFile(CircuitDocument& document, const std::string& path, int32_t
 
 int SaveCircuitFile(CircuitDocument& document, const std::string& path) {
   const int result = WriteCircuitFile(document, path, kCircuitVersion600);
-  if (result == kOk) document.modified = false;
+  if (result == kOk) {
+    document.modified = false;
+    document.circuit.filePath = path;
+  }
   return result;
 }
 
@@ -302,6 +305,7 @@ int LoadCircuitDocument(CircuitDocument& document, const std::string& path, int 
   int result = kOk;
   try {
     document.path = path;
+    document.circuit.filePath = path;
     stream.openFlags = flags;
     result = ReadCircuitFile(document, stream, path);
   } catch (const std::bad_alloc&) {

@@ -22,6 +22,7 @@
 #include "core/line_pattern.h"
 #include "core/show_message.h"
 #include "core/text_format.h"
+#include "netlist/macro_expansion.h"
 
 namespace {
 
@@ -375,6 +376,8 @@ SchematicItem* NewFileItem(CCirIO& stream, int16_t kind) {
 
 void WriteItemSections(CCirIO& stream) {
   for (SchematicItem* item = TheCircuit(stream).items.head; item != nullptr; item = item->next) {
+    // The parts an expanded macro or subcircuit brings for a run are not the circuit's own.
+    if ((item->buildFlags & kItemExpansionCopy) != 0) continue;
     stream.currentItem = item;
     if (item->kind == kItemComponent) {
       WriteCompSection(stream, *item);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <span>
 
@@ -301,6 +302,15 @@ int BuildAcMatrix(AcRun& run) {
   return kOk;
 }
 
+// Parts of the solution below the smallest normal double are what an underflow left of zeros:
+// they become 0, so that the waveforms of the point (magnitudes, decibels) do not underflow in
+// turn.
+void FlushUnderflowedParts(std::vector<double>& values) {
+  for (double& value : values) {
+    if (std::fabs(value) < std::numeric_limits<double>::min()) value = 0.0;
+  }
+}
+
 // The point's stamps, the complex factor and solve, the complex currents and the noise sources.
 int SolveAcSystem(AcRun& run) {
   EngineState& state = run.state;
@@ -319,6 +329,7 @@ int SolveAcSystem(AcRun& run) {
   }
   ++state.solveCount;
   if (result != kOk) return result;
+  FlushUnderflowedParts(ac.solution);
   result = ComputeAcDeviceCurrents(state);
   if (result == kOk) result = ComputeNoise(state);
   return result;

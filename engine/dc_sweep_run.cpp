@@ -407,8 +407,11 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
     if (v->kind == kSweepVariableSource && v->target != nullptr) *v->target = v->savedValue;
   }
   if (sweep.nonSource && targets != nullptr) {
-    const DcSweepVariable none;
-    if (const int restored = targets->Apply(state, none, none, kDefaultTemperatureDcSweepRun); result == kOk) result = restored;
+    DcSweepVariable none;
+    DcSweepVariable none_second;
+    if (const int restored = targets->Apply(state, none, none_second, kDefaultTemperatureDcSweepRun); result == kOk) {
+      result = restored;
+    }
   }
   if (series != nullptr) result = series->EndAnalysis(state, result);
   if (result == kErrorFailedToConverge) {

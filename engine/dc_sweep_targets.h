@@ -20,7 +20,8 @@ class DcSweepTargets {
 
   // The models back to their values as parsed, the model-parameter variables' current values
   // written into every model of their type and name, then the models and devices brought to
-  // `celsius`. Returns 0 or an error whose particulars are pending.
-  virtual int Apply(EngineState& state, const DcSweepVariable& first, const DcSweepVariable& second,
-                    double celsius) = 0;
+  // `celsius`. A PARAM variable's value needs the circuit built again: the source variables
+  // then get the new circuit's value fields as their targets, with their current values written.
+  // Returns 0 or an error whose particulars are pending.
+  virtual int Apply(EngineState& state, DcSweepVariable& first, DcSweepVariable& second, double celsius) = 0;
 };

@@ -30,6 +30,25 @@ using BreakpointPass = int (*)(EngineState& state, DeviceList& list, const Trans
 // The largest time step a kind's waveforms allow (1e30 for no limit).
 using StepLimitPass = double (*)(EngineState& state, DeviceList& list);
 
+// A time point the transient run has just accepted, as the devices with a memory of past points
+// (the transmission lines) see it: the present time, the step that reached it, the run's start
+// and stop times, whether it is the run's first point (the operating point at the start time),
+// and the queue that takes the breakpoints the devices find.
+struct AcceptedTimePoint {
+  double time = 0.0;
+  double step = 0.0;
+  double start = 0.0;
+  double stop = 0.0;
+  bool first = false;
+  TimeEventQueue* queue = nullptr;
+};
+// Keeps what a kind remembers of the accepted point; returns 0 or an error code.
+using AcceptPass = int (*)(EngineState& state, DeviceList& list, const AcceptedTimePoint& point);
+// Lowers the next time step after an accepted point (`step`, in seconds, as the truncation
+// error of the integrated states allows it) to what the kind's own error estimate allows;
+// returns 0 or an error code.
+using TruncationStepPass = int (*)(EngineState& state, DeviceList& list, double& step);
+
 // Receives the node pairs that a device joins by a path that conducts at DC.
 class DcPathSink {
  public:
@@ -90,6 +109,8 @@ struct DeviceKindRow {
                                 // joins none (capacitors, the display records)
   NoiseInputPass noiseInput;    // a source's noise input terminals; null for a kind that a
                                 // noise analysis cannot refer its input noise to
+  AcceptPass accept;            // after every accepted time point; null for a memoryless kind
+  TruncationStepPass truncationStep;  // the kind's own step control; null for none
   DeviceKindPassOrder order;    // the kind's place in each pass
   LoadRule loadRule = LoadRule::kUnchecked;
 };

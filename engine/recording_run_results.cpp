@@ -64,7 +64,7 @@ void RecordingRunResults::AcceptPoint(double x, std::span<const double> values) 
   if (runs_.empty() || runs_.back().ended) runs_.emplace_back();
   RecordedRun& run = runs_.back();
   run.x.push_back(x);
-  run.values.emplace_back(values.begin(), values.end());
+  if (keep_solutions_) run.values.emplace_back(values.begin(), values.end());
   if (run.waveformError != 0 || run.waveforms.size() != waveform_exprs_.size()) return;
   for (size_t i = 0; i < waveform_exprs_.size(); ++i) {
     Complex value{};

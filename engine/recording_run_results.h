@@ -43,6 +43,11 @@ class RecordingRunResults : public RunResults {
   // The recorded values of one expression (its index in RecordWaveforms) in a run.
   const std::vector<double>& Waveform(size_t run, size_t expression) const;
 
+  // Whether each accepted point's whole solution goes into its run's values (the default). The
+  // program's own results turn it off: what they keep of a point is what their plot data store,
+  // and a copy of every solution would grow with the circuit's size times its points.
+  void KeepSolutions(bool keep) { keep_solutions_ = keep; }
+
   const std::vector<RecordedRun>& Runs() const { return runs_; }
   // The inputs the last analysis ended with (empty limits fields filled by the run).
   const std::optional<RunInputs>& EndedInputs() const { return ended_inputs_; }
@@ -75,6 +80,7 @@ class RecordingRunResults : public RunResults {
   std::vector<CRPNHeader> waveform_exprs_;
   std::vector<RecordedRun> runs_;
   std::optional<RunInputs> ended_inputs_;
+  bool keep_solutions_ = true;
   bool plot_updates_ = true;
   int erase_count_ = 0;
   bool plotting_stopped_ = false;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/device_kinds.h"
+#include "engine/digital_run.h"
 #include "engine/engine_state.h"
 
 namespace {

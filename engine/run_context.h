@@ -25,6 +25,7 @@
 #include "engine/simulation_options.h"
 #include "expr/expr_engine_values.h"
 
+class DigitalRun;
 class EngineState;
 
 class RunContext {
@@ -53,6 +54,8 @@ class RunContext {
   RunControlFlags control;
   // The engine state of the analysis that is set up (null when none is).
   std::unique_ptr<EngineState> engine;
+  // The digital part of the circuit of the analysis (null when it has none).
+  std::unique_ptr<DigitalRun> digital;
 };
 
 // The run context the calling thread works in: the one made current last, else the thread's

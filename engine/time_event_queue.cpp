@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 #include "core/error_codes.h"
@@ -32,26 +33,32 @@ uint32_t TimeBase::TickOf(double time) const {
 
 int TimeEventQueue::ScheduleTimeEvent(uint32_t tick, uint8_t attribute1, uint8_t attribute2, bool keyed,
                                       int32_t node, int32_t driver, int32_t new_state) {
-  if (static_cast<uint64_t>(tick) > 2ull * base.finalTick) {
-    hint_ = nullptr;
+  if (static_cast<uint64_t>(tick) > 2ull * base.finalTick) return kOk;
+  // The same change of the same output at the same tick takes the new state.
+  if (keyed && (node != 0 || driver != 0)) {
+    const auto same = keyed_.find({tick, node, driver});
+    if (same != keyed_.end() && same->second->node == node && same->second->driver == driver) {
+      same->second->newState = new_state;
+      return kOk;
+    }
+  }
+  // The neighbours: the last event at or before the tick, and the first one after it.
+  const auto later = runs_.upper_bound(tick);
+  TimeEvent* before = later == runs_.begin() ? nullptr : std::prev(later)->second.last;
+  TimeEvent* after = later == runs_.end() ? nullptr : later->second.first;
+  if (!keyed && tick != base.startTick &&
+      ((before != nullptr && TickDistance(before->tick, tick) <= kTickMergeWindow) ||
+       (after != nullptr && TickDistance(after->tick, tick) <= kTickMergeWindow))) {
     return kOk;
   }
-  TimeEvent* met = events_.head;
-  if (hint_enabled_ && hint_ != nullptr && tick > hint_->tick) met = hint_;
-  TimeEvent* before = nullptr;
-  for (; met != nullptr; met = met->next) {
-    if (!keyed && tick != base.startTick && TickDistance(met->tick, tick) <= kTickMergeWindow) {
-      hint_ = before;
-      return kOk;
+  if (keyed && (node == 0 && driver == 0) && before != nullptr && before->tick == tick) {
+    for (TimeEvent* e = runs_.find(tick)->second.first; e != after; e = e->next) {
+      if (e->node == 0 && e->driver == 0) {
+        e->newState = new_state;
+        return kOk;
+      }
     }
-    if (tick < met->tick) break;
-    if (keyed && tick == met->tick && node == met->node && driver == met->driver) {
-      met->newState = new_state;
-      return kOk;
-    }
-    before = met;
   }
-  TimeEvent* after = before != nullptr ? before->next : events_.head;
   if (keyed && before != nullptr) {
     if (TickDistance(before->tick, tick) <= kTickMergeWindow) {
       tick = before->tick;
@@ -69,14 +76,17 @@ int TimeEventQueue::ScheduleTimeEvent(uint32_t tick, uint8_t attribute1, uint8_t
     if (AllocationRefused()) return kErrorOutOfMemory;
     event = new (std::nothrow) TimeEvent();
     if (event == nullptr) return kErrorOutOfMemory;
-    event->next = after;
-    if (before == nullptr) {
-      events_.head = event;
-    } else {
-      before->next = event;
+    event->tick = tick;
+    if (keyed) {
+      event->indexedNode = node;
+      event->indexedDriver = driver;
     }
-    if (after == nullptr) events_.tail = event;
-    ++events_.count;
+    try {
+      Link(event, before);
+    } catch (const std::bad_alloc&) {
+      delete event;
+      return kErrorOutOfMemory;
+    }
   }
   event->tick = tick;
   event->attribute1 = attribute1;
@@ -87,27 +97,83 @@ int TimeEventQueue::ScheduleTimeEvent(uint32_t tick, uint8_t attribute1, uint8_t
     event->driver = driver;
     event->newState = new_state;
   }
-  hint_ = before;
   return kOk;
 }
 
-void TimeEventQueue::PopTimeEvent() {
-  if (events_.head != nullptr) {
-    if (hint_ == events_.head) hint_ = nullptr;
-    events_.Delete(events_.head);
+void TimeEventQueue::Link(TimeEvent* event, TimeEvent* before) {
+  // The index first: when it cannot grow, nothing has changed.
+  const auto [run, made] = runs_.try_emplace(event->tick);
+  if (event->indexedNode != 0 || event->indexedDriver != 0) {
+    try {
+      keyed_.try_emplace({event->tick, event->indexedNode, event->indexedDriver}, event);
+    } catch (const std::bad_alloc&) {
+      if (made) runs_.erase(run);
+      throw;
+    }
   }
+  TimeEvent* after = before != nullptr ? before->next : events_.head;
+  event->next = after;
+  if (before == nullptr) {
+    events_.head = event;
+  } else {
+    before->next = event;
+  }
+  if (after == nullptr) events_.tail = event;
+  ++events_.count;
+  TickRun& ticks = run->second;
+  if (ticks.first == nullptr) {
+    ticks.first = ticks.last = event;
+  } else if (ticks.last == before) {
+    ticks.last = event;
+  } else if (ticks.first == after) {
+    ticks.first = event;
+  }
+}
+
+void TimeEventQueue::PopTimeEvent() {
+  if (events_.head != nullptr) Remove(events_.head);
   at_event_ = false;
 }
 
 void TimeEventQueue::Remove(TimeEvent* event) {
   if (event == nullptr) return;
-  if (hint_ == event) hint_ = nullptr;
-  events_.Delete(event);
+  const auto run = runs_.find(event->tick);
+  if (run == runs_.end()) return;
+  // The event before it: the last of the tick before, or one of its own tick's.
+  TimeEvent* previous = nullptr;
+  if (run->second.first != event) {
+    previous = run->second.first;
+    while (previous != nullptr && previous->next != event) previous = previous->next;
+    if (previous == nullptr) return;
+  } else if (run != runs_.begin()) {
+    previous = std::prev(run)->second.last;
+  }
+  if (previous == nullptr) {
+    events_.head = event->next;
+  } else {
+    previous->next = event->next;
+  }
+  if (events_.tail == event) events_.tail = previous;
+  --events_.count;
+  if (run->second.first == event && run->second.last == event) {
+    runs_.erase(run);
+  } else if (run->second.first == event) {
+    run->second.first = event->next;
+  } else if (run->second.last == event) {
+    run->second.last = previous;
+  }
+  if (event->indexedNode != 0 || event->indexedDriver != 0) {
+    const auto indexed = keyed_.find({event->tick, event->indexedNode, event->indexedDriver});
+    if (indexed != keyed_.end() && indexed->second == event) keyed_.erase(indexed);
+  }
+  event->tag = -1;
+  delete event;
 }
 
 void TimeEventQueue::Clear() {
   events_.FreeAll();
-  hint_ = nullptr;
+  runs_.clear();
+  keyed_.clear();
   at_event_ = false;
 }
 

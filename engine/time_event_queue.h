@@ -8,7 +8,10 @@
 // unit is its stop time / 1e9. A time converts to a tick rounding up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <unordered_map>
 
 #include "core/item_list.h"
 
@@ -44,6 +47,10 @@ struct TimeEvent : ItemNode<TimeEvent> {
   uint8_t digital = 0;  // 1 when the tick carries digital work
   uint8_t attribute1 = 0;
   uint8_t attribute2 = 0;
+  // The node and driver the queue's index holds a keyed event under (the digital engine may
+  // clear `node` of a cancelled change).
+  int32_t indexedNode = 0;
+  int32_t indexedDriver = 0;
 };
 
 // What FitStepToNextEvent reads and writes of the time loop.
@@ -78,17 +85,14 @@ class TimeEventQueue {
   // whether the step landed.
   bool FitStepToNextEvent(StepLanding& landing);
 
-  // Bulk seeding: while on, insertions continue from the last insertion place when the new
-  // tick lies beyond it. Turning it on or off forgets the hint.
-  void SetHintEnabled(bool enabled) {
-    hint_enabled_ = enabled;
-    hint_ = nullptr;
-  }
+  // Bulk seeding. Insertion finds its place through the tick index whatever the order of the
+  // ticks, so this only marks the seeding (kept for its callers).
+  void SetHintEnabled(bool enabled) { hint_enabled_ = enabled; }
 
   const TimeEvent* First() const { return events_.head; }
   // The digital engine edits and removes its own queued changes (cancelled or undone ones).
   TimeEvent* MutableFirst() { return events_.head; }
-  // Unlinks and frees one queued event.
+  // Unlinks and frees one queued event (one of this queue's).
   void Remove(TimeEvent* event);
   bool Empty() const { return events_.head == nullptr; }
   int Count() const { return events_.count; }
@@ -98,8 +102,35 @@ class TimeEventQueue {
   TimeBase base;
 
  private:
+  // The events of one tick, which stand together in the list.
+  struct TickRun {
+    TimeEvent* first = nullptr;
+    TimeEvent* last = nullptr;
+  };
+  struct DriverKey {
+    uint32_t tick;
+    int32_t node;
+    int32_t driver;
+    bool operator==(const DriverKey&) const = default;
+  };
+  struct DriverKeyHash {
+    size_t operator()(const DriverKey& key) const noexcept {
+      uint64_t h = key.tick;
+      h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(key.node);
+      h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(key.driver);
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
+  };
+
+  // Links a new event after `before` (at the head when null) and indexes it.
+  void Link(TimeEvent* event, TimeEvent* before);
+
+  // The list in tick order, and its index: the run of each tick, and each keyed event by its
+  // tick, node and driver. Insertions cost a logarithm of the ticks queued, not a walk of the
+  // events before them (a clock edge of a large circuit queues thousands at one tick).
   ItemList<TimeEvent> events_;
-  TimeEvent* hint_ = nullptr;
+  std::map<uint32_t, TickRun> runs_;
+  std::unordered_map<DriverKey, TimeEvent*, DriverKeyHash> keyed_;
   bool hint_enabled_ = false;
   bool at_event_ = false;
 };

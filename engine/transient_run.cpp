@@ -14,10 +14,12 @@
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
+#include "engine/digital_run.h"
 #include "engine/gmin_stepping.h"
 #include "engine/engine_state.h"
 #include "engine/integration.h"
 #include "engine/newton_iteration.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "engine/current_run.h"
 #include "engine/run_inputs.h"
@@ -26,6 +28,7 @@
 #include "engine/simulation_options.h"
 #include "engine/source_stepping.h"
 #include "engine/temperature_sweep.h"
+#include "engine/transient_dsp_sampling.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_math_fault.h"
 
@@ -38,18 +41,35 @@ const ProgramStateJoin kTransientRunReset([] { DspPointLimit = 262144; });
 constexpr int kIllegalTimeRange = 13545;
 constexpr int kDigitalNeedsZeroTmin = 13540;
 constexpr int kDigitalSimulatorMissing = 14002;
-constexpr int kLossyLinesMissing = 14003;
 constexpr int kTimeStepTooSmall = 14000;
 constexpr int kIterationBudgetExceeded = 14001;
 constexpr int kRunningTransientText = 13986;
 
-// Whether the circuit has digital parts: primitives, interfaces, converters, displays.
-bool HasDigitalParts() {
+// The circuit's digital part, null when it has none.
+DigitalRun* RunDigital() { return CurrentRun().digital.get(); }
+
+// Whether the circuit has digital parts the digital engine does not run yet: interfaces,
+// converters, displays.
+bool HasUnsimulatedDigitalParts() {
   for (const int row : {kAtoDInterfaceList, kDtoAInterfaceList, kLogicExpList, kPinDelayList, kDigitalDeviceList,
                         kConstraintList, kSevenSegmentList, kDigitalLedList, kPlaDataList, kAdcList, kDacList}) {
     if (RunDeviceLists()[static_cast<size_t>(row)].items.count > 0) return true;
   }
   return false;
+}
+
+bool HasDigitalParts() { return RunDigital() != nullptr || HasUnsimulatedDigitalParts(); }
+
+// Settles the digital changes queued at the tick of a point that landed on them; a tick that
+// does not settle (a zero-delay loop oscillating) ends the run with the time it happened at.
+int SettleDigitalTick(const TimeEventQueue& queue, double time) {
+  DigitalRun* digital = RunDigital();
+  if (digital == nullptr || !queue.AtEvent() || queue.First() == nullptr || queue.First()->digital == 0) return kOk;
+  const int result = digital->SettleTick(queue.First()->tick);
+  if (result != kErrorFailedToConverge) return result;
+  ShowMessage("E", kErrorFailedToConverge, time);
+  RunFlags().fatalError = 1;
+  return kErrorReported;
 }
 
 // The temperature of a run whose limits give none.
@@ -134,6 +154,35 @@ double SourceStepLimit(EngineState& state) {
   return limit;
 }
 
+// Hands the point just accepted to the kinds that remember past points (the transmission lines
+// keep their histories and find the breakpoints of their delayed waves).
+int AcceptDevicePoints(EngineState& state, TransientLoop& loop) {
+  const AcceptedTimePoint point{.time = loop.time,
+                                .step = state.step,
+                                .start = loop.settings.tmin,
+                                .stop = loop.settings.tmax,
+                                .first = loop.solvedPoints == 0,
+                                .queue = &loop.queue};
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    const DeviceKindRow* kind = DeviceKindOf(row);
+    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
+    if (kind == nullptr || kind->accept == nullptr || list.items.head == nullptr) continue;
+    if (const int error = kind->accept(state, list, point); error != kOk) return error;
+  }
+  return kOk;
+}
+
+// Lowers the next step, after an accepted point, to what the kinds' own step controls allow.
+int LimitStepByDevices(EngineState& state, double& step) {
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    const DeviceKindRow* kind = DeviceKindOf(row);
+    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
+    if (kind == nullptr || kind->truncationStep == nullptr || list.items.head == nullptr) continue;
+    if (const int error = kind->truncationStep(state, list, step); error != kOk) return error;
+  }
+  return kOk;
+}
+
 // Accepts the point just solved: the solution and the states become the newest history.
 void AcceptPoint(EngineState& state, TransientLoop& loop) {
   loop.newStep = std::min(loop.newStep, loop.settings.maxStep);
@@ -156,8 +205,10 @@ void AcceptPoint(EngineState& state, TransientLoop& loop) {
 bool LeaveEvent(TransientLoop& loop) {
   loop.order = 1;
   TimeEventQueue& queue = loop.queue;
-  const uint32_t tick = queue.First() != nullptr ? queue.First()->tick : 0;
-  while (!queue.Empty() && queue.First()->tick == tick) queue.PopTimeEvent();
+  // The events of the landed tick; the digital ones the settle applied are gone already.
+  const uint32_t tick = queue.base.currentTick;
+  while (!queue.Empty() && queue.First()->tick <= tick) queue.PopTimeEvent();
+  queue.SetAtEvent(false);
   if (queue.Empty() || queue.base.currentTick + 1 >= queue.base.finalTick) return true;
   if (queue.First()->digital == 0) {
     const double distance = DistanceToFirstEvent(queue, loop.time);
@@ -238,10 +289,9 @@ int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings) {
     ReportRunError(kLocateLimitsField, kTransientTimeRange, texts[kTransientTimeRange], kIllegalTimeRange);
     return kErrorReported;
   }
-  // The time loop's digital event ticks and the lossy lines' accepted-times history come with
-  // the digital simulator and the lossy line devices.
-  if (digital || RunDeviceLists()[kLossyTransmissionLineList].items.count > 0) {
-    ReportRunError(kLocateNothing, 0, {}, digital ? kDigitalSimulatorMissing : kLossyLinesMissing);
+  // Analog/digital interfaces and converters come with their devices.
+  if (HasUnsimulatedDigitalParts()) {
+    ReportRunError(kLocateNothing, 0, {}, kDigitalSimulatorMissing);
     return kErrorReported;
   }
   settings.tmin = tmin;
@@ -350,7 +400,9 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
         OutputPointTransientRun(state, loop.time, settings, results);
       }
       const TimedSection timed(state.timing.enabled, state.timing.stepControl);
+      if (const int error = AcceptDevicePoints(state, loop); error != kOk) return error;
       AcceptPoint(state, loop);
+      if (DigitalRun* digital = RunDigital()) digital->AcceptPoint();
       if (finished) return kOk;
       if (queue.AtEvent() && LeaveEvent(loop)) return kOk;
       if (!queue.Empty()) FitStep(loop);
@@ -384,7 +436,14 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
       if (state.loadMode != kLoadTransientInit) state.loadMode = kLoadPredictor;
       limit = loop.solvedPoints == 0 && loop.useInitialConditions ? RunOptions().ITL1 : RunOptions().ITL4;
     }
-    if (const int error = NewtonIterate(state, nullptr, limit, ExprValues().gmin); error != kOk) return error;
+    if (const int error = SettleDigitalTick(queue, loop.time); error != kOk) return error;
+    // A circuit without analog nodes has nothing to solve between its digital ticks.
+    if (integrating) {
+      if (const int error = NewtonIterate(state, nullptr, limit, ExprValues().gmin); error != kOk) return error;
+    } else {
+      state.iterationCount = 0;
+      state.rejectFlag = 0;
+    }
     state.loadMode = kLoadPredictor;
 
     // Accept or reject it.
@@ -420,7 +479,10 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
         }
       }
     }
-    if (!rejected) continue;
+    if (!rejected) {
+      if (const int error = LimitStepByDevices(state, loop.newStep); error != kOk) return error;
+      continue;
+    }
 
     // A rejected point: back to the last accepted one with the smaller step.
     loop.time = loop.acceptedTime;
@@ -428,6 +490,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
     queue.SetAtEvent(false);
     ++loop.rejections;
     RestoreAcceptedState(state);
+    if (DigitalRun* digital = RunDigital()) digital->RejectPoint();
     FitStep(loop);
     loop.savedStep = loop.step;
     if (loop.step < settings.minStep) {
@@ -508,9 +571,21 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   if (const int result = series.BeginRun(state, celsius, run, rebuilt); result != kOk) return result;
   results.BeginRun({.analysisKind = kKindTransient, .temperature = celsius, .stepValues = series.StepValues()});
   loop.operatingPointRetried = false;
+  // The Laplace and frequency-table sources make their impulse responses anew for each run.
+  TransientDspSampling& sampling = RunDspSampling();
+  sampling.count = settings.dspSampleCount;
+  sampling.interval = settings.dspSampleInterval;
+  sampling.stopTime = settings.tmax;
+  sampling.stateVariablesMode = settings.stateVariablesMode;
+  ++sampling.runSerial;
   // The breakpoint passes ready the waveforms for the run (the parameters a source left out
   // take their defaults from the run's times), and the step limits read them.
   int result = ScheduleRunBreakpoints(state, loop);
+  DigitalRun* digital = plan.replay == nullptr ? RunDigital() : nullptr;
+  if (result == kOk && digital != nullptr) {
+    result = digital->PrepareRun(loop.queue, settings.tmin, settings.tmax,
+                                 settings.stateVariablesMode != kStateVariablesLeave);
+  }
   settings.maxStep = settings.limitsMaxStep;
   if (!HasIntegrationStates(state)) settings.maxStep = std::min(settings.maxStep, settings.printStep);
   settings.maxStep = std::min(settings.maxStep, SourceStepLimit(state));
@@ -526,6 +601,11 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
     state.analysisMode = kAnalysisDc;
     state.dcSubMode = kDcTransientOperatingPoint;
     result = OperatingPointPass(state, loop, results);
+    if (result == kOk && digital != nullptr && digital->SettleOperatingPoint() != kOk) {
+      ShowMessage("E", kErrorFailedToConverge, settings.tmin);
+      RunFlags().fatalError = 1;
+      result = kErrorReported;
+    }
     if (result == kOk && settings.operatingPoint) results.OperatingPointFound(state);
   }
   if (result == kOk && !settings.operatingPointOnly) {

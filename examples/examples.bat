@@ -14,3 +14,17 @@ examples/rc_filter_ac.ckt /A
 examples/bjt_diff_pair_ac.ckt /A
 examples/mosfet_amp_ac.ckt /A
 examples/poly_sources.ckt /T
+examples/digital_counter.ckt /T
+examples/digital_shift_register.ckt /T
+examples/digital_inverter_ring.ckt /T
+examples/digital_tristate_bus.ckt /T
+examples/digital_latch.ckt /T
+examples/tline_matched.ckt /T /A
+examples/tline_mismatched.ckt /T /A
+examples/tline_rc.ckt /T /A
+examples/tline_rlc.ckt /T /A
+examples/behavioural_sources.ckt /T
+examples/behavioural_vco.ckt /T
+examples/laplace_lowpass.ckt /T
+examples/laplace_lowpass.ckt /A
+examples/freq_table_ac.ckt /A

@@ -8,7 +8,7 @@ namespace {
 
 constexpr size_t kMaxHeaderPart = 99;
 constexpr size_t kMaxPrintLinePart = 499;
-constexpr std::string_view kLineEscape = "\\n";
+constexpr std::string_view kEscapedLineBreak = "\\n";
 
 }  // namespace
 
@@ -23,7 +23,7 @@ std::string ExpandPageVariables(std::string_view text, std::string_view circuit_
 int CountEscapedLines(std::string_view text) {
   if (text.empty()) return 0;
   int lines = 1;
-  for (size_t at = text.find(kLineEscape); at != std::string_view::npos; at = text.find(kLineEscape, at + 2)) ++lines;
+  for (size_t at = text.find(kEscapedLineBreak); at != std::string_view::npos; at = text.find(kEscapedLineBreak, at + 2)) ++lines;
   return lines;
 }
 
@@ -32,7 +32,7 @@ std::vector<HeaderFooterLine> SplitHeaderFooter(std::string_view text) {
   if (text.empty()) return lines;
   size_t start = 0;
   while (true) {
-    const size_t end = text.find(kLineEscape, start);
+    const size_t end = text.find(kEscapedLineBreak, start);
     const std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     HeaderFooterLine parts;
     std::string* part = &parts.left;
@@ -46,7 +46,7 @@ std::vector<HeaderFooterLine> SplitHeaderFooter(std::string_view text) {
     }
     lines.push_back(std::move(parts));
     if (end == std::string_view::npos) break;
-    start = end + kLineEscape.size();
+    start = end + kEscapedLineBreak.size();
   }
   return lines;
 }

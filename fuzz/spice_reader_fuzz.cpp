@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t highest_net = CircuitDefinitions(circuit).nodeNames.highestNet;
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       for (const int32_t node : part->pinNodes) {
-        if (node < 0 || node > highest_net) fuzz::Fail("a pin holds no node of the circuit");
+        // -1: a pin on a node of the other domain, which the build has refused.
+        if (node < -1 || node > highest_net) fuzz::Fail("a pin holds no node of the circuit");
       }
     }
     FinishSimulationRun(circuit);

@@ -16,6 +16,9 @@ struct DependentSource : DeviceRecord {
   int outputPlus = 0;
   int outputMinus = 0;
   double gain = 0.0;
+  // The second and third values of the part's value text, kept as read; the load uses the gain.
+  double secondValue = 0.0;
+  int thirdValue = 0;
   int branchRow = 0;  // the first branch row (F and E one, H two, G none)
   double current = 0.0;
   double power = 0.0;

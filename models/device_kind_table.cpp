@@ -1,15 +1,21 @@
 #include "models/device_kind_table.h"
 
 #include "models/bipolar_transistor.h"
+#include "models/bsim3.h"
 #include "models/capacitor.h"
 #include "models/controlled_switch.h"
 #include "models/dependent_source.h"
 #include "models/diode.h"
 #include "models/display_devices.h"
+#include "models/expression_breakpoints.h"
+#include "models/function_source.h"
 #include "models/gaasfet.h"
 #include "models/independent_source.h"
+#include "models/ideal_line.h"
 #include "models/inductor.h"
 #include "models/jfet.h"
+#include "models/laplace_source.h"
+#include "models/lossy_line.h"
 #include "models/magnetic_core.h"
 #include "models/model_sources.h"
 #include "models/mosfet.h"
@@ -18,6 +24,7 @@
 #include "models/poly_source.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
+#include "models/table_source.h"
 #include "models/user_source.h"
 
 namespace {
@@ -88,6 +95,12 @@ struct KindRowColumns {
     r.row.noiseInput = noise_input;
     return r;
   }
+  constexpr KindRowColumns History(AcceptPass accept, TruncationStepPass truncation_step) const {
+    KindRowColumns r = *this;
+    r.row.accept = accept;
+    r.row.truncationStep = truncation_step;
+    return r;
+  }
   constexpr operator DeviceKindRow() const { return row; }  // NOLINT: rows read as table cells
 };
 
@@ -125,12 +138,14 @@ constexpr KindRowColumns PendingKind(DeviceListRow list) {
 //           table, Laplace, Laplace table, the lines and the DACs.
 constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<Resistor>(kResistorList).SetUp(SetupResistors, 20).Load(LoadResistors, 21, kChecked)
-        .Ac(LoadResistorsAc, 5).Noise(AddResistorNoise, 1).DcPaths(ResistorDcPaths),
+        .Ac(LoadResistorsAc, 5).Noise(AddResistorNoise, 1).Waveforms(QueueResistorExpressionBreakpoints, nullptr)
+        .DcPaths(ResistorDcPaths),
     KindWithRecord<Capacitor>(kCapacitorList).SetUp(SetupCapacitors, 25).Load(LoadCapacitors, 26, kChecked)
-        .Ac(LoadCapacitorsAc, 1).AcCurrents(ComputeCapacitorAcCurrents, 1),
+        .Ac(LoadCapacitorsAc, 1).AcCurrents(ComputeCapacitorAcCurrents, 1)
+        .Waveforms(QueueCapacitorExpressionBreakpoints, nullptr),
     // The inductor routines also set up and load the mutual inductances and the cores.
     KindWithRecord<InductorInstance>(kInductorList).SetUp(SetupInductors, 24).Load(LoadInductorsAndCores, 25, kChecked)
-        .Ac(LoadInductorsAc, 2).DcPaths(InductorDcPaths),
+        .Ac(LoadInductorsAc, 2).Waveforms(QueueInductorExpressionBreakpoints, nullptr).DcPaths(InductorDcPaths),
     KindWithRecord<DiodeDevice>(kDiodeList).SetUp(SetupDiodes, 1).Load(LoadDiodes, 1, kUnchecked)
         .Ac(LoadDiodesAc, 9).AcCurrents(ComputeDiodeAcCurrents, 2).Noise(AddDiodeNoise, 5).DcPaths(DiodeDcPaths),
     KindWithRecord<SineSource>(kSineSourceList).SetUp(SetupSineSources, 16).Load(LoadSineSources, 16, kUnchecked)
@@ -139,9 +154,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<BjtDevice>(kBipolarTransistorList).SetUp(SetupBjts, 10)
         .Load(LoadBjts, 10, LoadRule::kUncheckedThenFatalCheck).Ac(LoadBjtsAc, 10).AcCurrents(ComputeBjtAcCurrents, 3)
         .Noise(AddBjtNoise, 6).Temperature(ScaleBipolarDevices).DcPaths(BjtDcPaths),
-    KindWithRecord<MosfetDevice>(kMosfetList).SetUp(SetupMosfets, 12).Load(LoadMosfets, 12, kUnchecked)
-        .Ac(LoadMosfetsAc, 13).AcCurrents(ComputeMosfetAcCurrents, 6).Noise(AddMosfetNoise, 7)
-        .Temperature(UpdateMosfetTemperatures).DcPaths(MosfetDcPaths),
+    KindWithRecord<MosfetDevice>(kMosfetList).SetUp(SetupMosfetsAllLevels, 12).Load(LoadMosfetsAllLevels, 12, kUnchecked)
+        .Ac(LoadMosfetsAcAllLevels, 13).AcCurrents(ComputeMosfetAcCurrentsAllLevels, 6).Noise(AddMosfetNoiseAllLevels, 7)
+        .Temperature(UpdateMosfetTemperaturesAllLevels).DcPaths(MosfetDcPaths),
     KindWithRecord<JfetDevice>(kJfetList).SetUp(SetupJfets, 13).Load(LoadJfets, 13, kUnchecked)
         .Ac(LoadJfetsAc, 11).AcCurrents(ComputeJfetAcCurrents, 4).Noise(AddJfetNoise, 8).DcPaths(JfetDcPaths),
     KindWithRecord<Opamp>(kOpampList).SetUp(SetupOpamps, 11).Load(LoadOpamps, 11, kUnchecked).Ac(LoadOpampsAc, 20),
@@ -150,16 +165,22 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<DependentSource>(kLinearDependentSourceList).SetUp(SetupDependentSources, 3)
         .Load(LoadDependentSources, 3, kUnchecked).Ac(LoadDependentSourcesAc, 14)
         .AcCurrents(ComputeDependentSourceAcCurrents, 7).DcPaths(DependentSourceDcPaths).Branches(5),
-    PendingKind(kLaplaceFormulaSourceList).SetUp(nullptr, 5).Load(nullptr, 5, LoadRule::kAfterSetupOnly).Ac(nullptr, 23)
-        .AcCurrents(nullptr, 9).Branches(10),
-    PendingKind(kFunctionSourceList).SetUp(nullptr, 7).Load(nullptr, 7, kChecked).Ac(nullptr, 25).AcCurrents(nullptr, 11)
-        .Noise(nullptr, 10).Branches(7),
-    PendingKind(kTableSourceList).SetUp(nullptr, 9).Load(nullptr, 9, kUnchecked).Ac(nullptr, 26).AcCurrents(nullptr, 13).Branches(9),
-    PendingKind(kLaplaceTableSourceList).SetUp(nullptr, 6).Load(nullptr, 6, LoadRule::kAfterSetupOnly).Ac(nullptr, 24)
-        .AcCurrents(nullptr, 12).Branches(11),
+    KindWithRecord<LaplaceSource>(kLaplaceFormulaSourceList).SetUp(SetupLaplaceSources, 5)
+        .Load(LoadLaplaceSources, 5, kChecked).Ac(LoadLaplaceSourcesAc, 23)
+        .AcCurrents(ComputeConvolutionSourceAcCurrents, 9).DcPaths(ConvolutionSourceDcPaths).Branches(10),
+    KindWithRecord<FunctionSource>(kFunctionSourceList).SetUp(SetupFunctionSources, 7).Load(LoadFunctionSources, 7, kChecked)
+        .Ac(LoadFunctionSourcesAc, 25).AcCurrents(ComputeFunctionSourceAcCurrents, 11).Noise(nullptr, 10)
+        .Waveforms(QueueFunctionSourceBreakpoints, nullptr).DcPaths(FunctionSourceDcPaths).Branches(7),
+    KindWithRecord<TableSource>(kTableSourceList).SetUp(SetupTableSources, 9).Load(LoadTableSources, 9, kUnchecked)
+        .Ac(LoadTableSourcesAc, 26).AcCurrents(ComputeTableSourceAcCurrents, 13).DcPaths(TableSourceDcPaths).Branches(9),
+    KindWithRecord<FreqTableSource>(kLaplaceTableSourceList).SetUp(SetupFreqTableSources, 6)
+        .Load(LoadFreqTableSources, 6, kChecked).Ac(LoadFreqTableSourcesAc, 24)
+        .AcCurrents(ComputeConvolutionSourceAcCurrents, 12).DcPaths(ConvolutionSourceDcPaths).Branches(11),
     KindWithRecord<SchematicSwitch>(kSwitchList).SetUp(SetupSwitches, 23).Load(LoadSwitches, 24, kUnchecked)
         .Ac(LoadSwitchesAc, 6).Noise(AddSchematicSwitchNoise, 2).DcPaths(SchematicSwitchDcPaths),
-    PendingKind(kIdealTransmissionLineList).SetUp(nullptr, 15).Load(nullptr, 15, kUnchecked).Ac(nullptr, 21).Branches(12),
+    KindWithRecord<IdealLine>(kIdealTransmissionLineList).SetUp(SetupIdealLines, 15).Load(LoadIdealLines, 15, kUnchecked)
+        .Ac(LoadIdealLinesAc, 21).Waveforms(nullptr, LimitStepIdealLines).History(AcceptIdealLines, nullptr)
+        .DcPaths(IdealLineDcPaths).Branches(12),
     KindWithRecord<UserSource>(kUserSourceList).SetUp(SetupUserSources, 19).Load(LoadUserSources, 19, kUnchecked)
         .Ac(LoadUserSourcesAc, 17).Waveforms(QueueUserSourceBreakpoints, nullptr).DcPaths(UserSourceDcPaths).NoiseInput(UserSourceNoiseInput).Branches(3),
     // The K parts' cores: set up and loaded with the inductors; no small-signal stamps yet.
@@ -183,7 +204,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     PendingKind(kDtoAInterfaceList).Load(nullptr, 20, kUnchecked),
     PendingKind(kLogicExpList),
     PendingKind(kPinDelayList),
-    PendingKind(kLossyTransmissionLineList).SetUp(nullptr, 2).Load(nullptr, 2, kChecked).Ac(nullptr, 22).Branches(13),
+    KindWithRecord<LossyLine>(kLossyTransmissionLineList).SetUp(SetupLossyLines, 2).Load(LoadLossyLines, 2, kChecked)
+        .Ac(LoadLossyLinesAc, 22).Temperature(UpdateLossyLines).Waveforms(nullptr, LossyLineDelayLimit)
+        .History(AcceptLossyLines, LossyLineStepLimit).DcPaths(LossyLineDcPaths).Branches(13),
     PendingKind(kDigitalDeviceList),
     PendingKind(kConstraintList),
     // Shown on the schematic during a digital run; the engine's passes never walk them.

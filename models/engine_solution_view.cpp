@@ -1,6 +1,8 @@
 #include "models/engine_solution_view.h"
 
 #include "engine/device_list_table.h"
+#include "engine/digital_run.h"
+#include "engine/run_context.h"
 #include "engine/engine_state.h"
 #include "models/capacitor.h"
 #include "models/controlled_switch.h"
@@ -122,14 +124,22 @@ int EngineSolutionView::FindNodeByName(std::string_view name, int) const {
   return it == nodeNames.end() ? -1 : it->second;
 }
 
-int EngineSolutionView::NodeCount(bool digital) const { return digital ? 0 : state_.nodeCount; }
+int EngineSolutionView::NodeCount(bool digital) const {
+  if (!digital) return state_.nodeCount;
+  const DigitalRun* run = CurrentRun().digital.get();
+  return run != nullptr ? run->NodeCount() : 0;
+}
 
 const double* EngineSolutionView::SolutionEntry(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= state_.solution.size()) return nullptr;
   return &state_.solution[static_cast<size_t>(index)];
 }
 
-const uint16_t* EngineSolutionView::DigitalNodeState(int) const { return nullptr; }
+// The digital states live with the run's digital simulation, at addresses that last the analysis.
+const uint16_t* EngineSolutionView::DigitalNodeState(int node) const {
+  const DigitalRun* run = CurrentRun().digital.get();
+  return run != nullptr ? run->NodeState(node) : nullptr;
+}
 
 bool EngineSolutionView::FindPart(std::string_view name, int, BoundDevice& part) const {
   const auto it = partNames.find(name);

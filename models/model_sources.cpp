@@ -3,10 +3,22 @@
 #include <algorithm>
 
 #include "core/error_codes.h"
+#include "core/message_buttons.h"
+#include "core/show_message.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
+#include "engine/time_event_queue.h"
 #include "models/independent_source.h"
 #include "models/source_branches.h"
+
+namespace {
+
+// "%WThis run will require %g periods of at least one Pulse source!\nPlease check the time
+// range. Continue?"
+constexpr int kManyPulsePeriodsId = 13544;
+constexpr int kMessageStyleYesNo = 4;
+
+}  // namespace
 
 namespace {
 
@@ -45,8 +57,19 @@ int LoadPulseSources(EngineState& state, DeviceList& list) {
 
 int QueuePulseSourceBreakpoints(EngineState&, DeviceList& list, const TransientTimes& times,
                                 TimeEventQueue& queue) {
+  // A period so short against the run that its corners would make millions of time points is
+  // most likely a slip in the time range or the model: the user is asked first.
+  constexpr double kManyPeriods = 1e6;
+  constexpr size_t kPeriodParam = 6;  // P5
+  bool asked = false;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     const auto* source = static_cast<const PulseSource*>(node);
+    const double period = source->ModelValues()[kPeriodParam];
+    const double periods = period > 0.0 ? (times.tmax - times.tmin) / period : 0.0;
+    if (!asked && periods > kManyPeriods) {
+      asked = true;
+      if (ShowMessage("SE", kMessageStyleYesNo, kManyPulsePeriodsId, periods) != kButtonYes) return kErrorStoppedByUser;
+    }
     const auto next = [source](double t) { return NextPulModelBreakpoint(source->ModelValues(), t); };
     if (const int error = QueueWaveformCorners(times, queue, next); error != kOk) return error;
   }

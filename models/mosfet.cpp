@@ -260,9 +260,15 @@ int SetupMosfets(EngineState& state, DeviceList& list) {
     d->stateIndex = std::max(first, 0) + 4 * kMosfetStateCount * k;
     if (d->level >= 4) continue;
     state.BeginDevice(d);
-    for (const auto& [row, column] : ElementsOfMosfet(*d)) {
+    const auto positions = ElementsOfMosfet(*d);
+    std::array<double*, 32> reserved{};
+    for (size_t i = 0; i < positions.size(); ++i) {
+      const auto& [row, column] = positions[i];
       if (const int error = ReserveMatrixElement(state, row, column); error != kOk) return error;
+      // The element exists now: the matrix gives its address again.
+      reserved[i] = state.Matrix()->GetElement(row, column);
     }
+    d->stamp.Make(positions, reserved);
   }
   return kOk;
 }
@@ -610,10 +616,8 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         -gD, -gcgb, -gcgd, -gcgs, -gS, -gbd, -gbs, -gds - xnrm * (gm + gmbs), -gD, -gcgb,
         (xnrm - xrev) * gm - gcgd, -(xnrm - xrev) * gm - gcgs, -gS, -gbd + (xnrm - xrev) * gmbs,
         -gbs - (xnrm - xrev) * gmbs, -gds - xrev * (gm + gmbs)};
-    const auto elements = ElementsOfMosfet(*d);
-    for (size_t i = 0; i < elements.size(); ++i) {
-      state.TakeElement(elements[i][0], elements[i][1]) += values[i];
-    }
+    PassElements(state, ElementsOfMosfet(*d));
+    d->stamp.Add(values);
 
     // 14. Terminal currents, 15. power.
     if (!bypassed) {

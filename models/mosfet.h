@@ -10,8 +10,13 @@
 
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
+#include "engine/merged_stamp.h"
 
+#include <memory>
+
+class AcDeviceStamp;
 class EngineState;
+struct Bsim3InstanceData;
 
 // Non-convergence reasons of a MOSFET: a bulk junction was limited, the drain current or the
 // bulk current did not follow the linear prediction of the last iteration.
@@ -73,6 +78,10 @@ struct MosfetDevice : DeviceRecord {
   // capacitances (gate-source and gate-drain in the fifth state's charge and current slots,
   // gate-bulk in the sixth's), so that the time loop keeps their value at the last accepted point.
   int stateIndex = 0;
+  // Its 32 matrix elements merged, made by the set-up pass (levels 1 to 3).
+  MergedStamp<32> stamp;
+  // The BSIM3 parameter set of a level-8 device (models/bsim3.h); null for other levels.
+  std::shared_ptr<Bsim3InstanceData> bsim3;
 };
 
 // The temperature update of every MOSFET of the list (sizes, multiplier, series conductances and
@@ -109,3 +118,7 @@ MeyerHalves MeyerCapacitances(double vgs, double vgd, double von, double vdsat, 
 
 // The node pairs a device joins at DC (the check that every node reaches ground).
 void MosfetDcPaths(const DeviceRecord& device, DcPathSink& sink);
+
+// Keeps a device's four terminal AC currents from its small-signal stamp, whose nodes every
+// MOSFET level orders drain, gate, source, bulk, then the inner nodes in the same order.
+void KeepMosfetAcCurrents(const EngineState& state, const AcDeviceStamp& stamp, MosfetDevice& device);

@@ -61,23 +61,27 @@ int LoadMosfetsAc(EngineState& state, DeviceList& list) {
   return kOk;
 }
 
+void KeepMosfetAcCurrents(const EngineState& state, const AcDeviceStamp& stamp, MosfetDevice& device) {
+  const AcValue id = stamp.TerminalCurrent(state, kDrain, kInnerDrain);
+  const AcValue ig = stamp.TerminalCurrent(state, kGate, kInnerGate);
+  const AcValue is = stamp.TerminalCurrent(state, kSource, kInnerSource);
+  const AcValue ib = stamp.TerminalCurrent(state, kBulk, kInnerBulk);
+  device.id = id.real;
+  device.idImag = id.imaginary;
+  device.ig = ig.real;
+  device.igImag = ig.imaginary;
+  device.is = is.real;
+  device.isImag = is.imaginary;
+  device.ib = ib.real;
+  device.ibImag = ib.imaginary;
+}
+
 int ComputeMosfetAcCurrents(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
     if (!IsLevelOneToThree(*d)) continue;
     const AcDeviceStamp s = MosfetStamp(state, *d);
-    const AcValue id = s.TerminalCurrent(state, kDrain, kInnerDrain);
-    const AcValue ig = s.TerminalCurrent(state, kGate, kInnerGate);
-    const AcValue is = s.TerminalCurrent(state, kSource, kInnerSource);
-    const AcValue ib = s.TerminalCurrent(state, kBulk, kInnerBulk);
-    d->id = id.real;
-    d->idImag = id.imaginary;
-    d->ig = ig.real;
-    d->igImag = ig.imaginary;
-    d->is = is.real;
-    d->isImag = is.imaginary;
-    d->ib = ib.real;
-    d->ibImag = ib.imaginary;
+    KeepMosfetAcCurrents(state, s, *d);
   }
   return kOk;
 }

@@ -15,7 +15,6 @@ constexpr int kTimeNotAscendingMessage = 10631;
 constexpr int kPwlValueNotNumberMessage = 19970;
 constexpr int kPwlEndRepeatAloneMessage = 19971;
 constexpr int kPwlForeverStandsStillMessage = 19972;
-constexpr int kIdealLineNotYetMessage = 19974;
 constexpr int kPwlTooLongMessage = 19975;
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -345,7 +344,3 @@ Complex InterpolateUserSource(UserSourceRows& rows, double x) {
   return {below.re + f * (above.re - below.re), below.im + f * (above.im - below.im)};
 }
 
-int IdealLineSourceSide(const MessageComponent* owner) {
-  ShowMessage("EN", kIdealLineNotYetMessage, owner);
-  return kErrorReported;
-}

@@ -155,7 +155,3 @@ struct UserSourceRows {
 // row above the last x, else linear between the rows around x (row k - 1 when their x values are
 // equal). Sets currentRow to the row below x.
 Complex InterpolateUserSource(UserSourceRows& rows, double x);
-
-// The ideal transmission line's source side comes from the line model; until it exists it fails
-// here with a message that names the part, and returns kErrorReported.
-int IdealLineSourceSide(const MessageComponent* owner);

@@ -8,6 +8,7 @@
 #include "core/show_message.h"
 #include "core/string_table.h"
 #include "engine/ac_run.h"
+#include "engine/digital_run.h"
 #include "engine/analysis_limits.h"
 #include "engine/analysis_runs.h"
 #include "engine/dc_sweep_run.h"
@@ -244,6 +245,7 @@ void AnalysisRunDriver::EndAnalysisInContext(bool final) {
 
   // The run's device lists, matrix and vectors go.
   if (redraw_switched) window_->SetMainRedraw(true);
+  context_.digital.reset();
   if (context_.engine != nullptr) {
     FinishSimulationRun(*context_.engine);
     context_.engine.reset();
@@ -322,7 +324,7 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
     result = RunAcAnalysis(*context_.engine, inputs, results, acMemory, series, &ResolveNoiseNodes);
   } else if (RunningAnalysisKind() == kKindDc) {
     // The sweep's counts in the loop's: points solved, points left out, iterations.
-    NetlistDcSweepTargets targets(circuit_);
+    NetlistDcSweepTargets targets(circuit_, [&series](EngineState& state) { return series.RebuildCircuit(state); });
     DcSweepCounts counts;
     result = RunDcAnalysis(*context_.engine, inputs, results, &targets, counts, &series);
     loop.acceptedPoints = counts.acceptedPoints;

@@ -1,12 +1,14 @@
 #include "netlist/dc_sweep_targets.h"
 
 #include <string_view>
+#include <vector>
 
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "engine/dc_sweep.h"
 #include "engine/dc_sweep_text.h"
 #include "engine/device_list_table.h"
+#include "engine/engine_state.h"
 #include "models/model_type_table.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
@@ -14,11 +16,11 @@
 #include "netlist/parameter_stepping.h"
 #include "netlist/run_temperatures.h"
 #include "netlist/sim_model.h"
+#include "netlist/swept_define.h"
 
 namespace {
 constexpr int kUnknownModelParameter = 13584;   // "%EUnknown model parameter."
 constexpr int kSourceCannotBeSwept = 30200;     // this kind of source has no value a sweep can set yet
-constexpr int kParamSweepNotBuilt = 30201;      // sweeping a PARAM needs the circuit rebuilt at each point
 
 // The definition codes of the parts whose value a sweep sets: ISpice, pulse, user, sine and
 // VSpice sources.
@@ -84,7 +86,8 @@ int NetlistDcSweepTargets::Resolve(const SweepVariableText& text, DcSweepVariabl
       for (int row = 0; row < defs.defines.RowCount(); ++row) {
         for (const DefineEntry& entry : defs.defines.Row(row)) {
           if (entry.isParam && !entry.IsFunction() && EqualsNoCase(entry.name, text.name)) {
-            return kParamSweepNotBuilt;
+            v.paramName = entry.name;
+            return rebuild_ ? kOk : kErrorFormat;
           }
         }
       }
@@ -95,8 +98,48 @@ int NetlistDcSweepTargets::Resolve(const SweepVariableText& text, DcSweepVariabl
   }
 }
 
-int NetlistDcSweepTargets::Apply(EngineState& state, const DcSweepVariable& first, const DcSweepVariable& second,
+NetlistDcSweepTargets::~NetlistDcSweepTargets() {
+  if (swept_) ClearSweptDefine();
+}
+
+int NetlistDcSweepTargets::RebuildWithParam(EngineState& state, const DcSweepVariable* param, DcSweepVariable& first,
+                                            DcSweepVariable& second) {
+  SetSweptDefine(param->paramName, param->value);
+  swept_ = true;
+  // The new circuit starts from the solution of the last point when its unknowns are the same.
+  const std::vector<double> solution = state.solution;
+  if (const int error = rebuild_(state); error != kOk) return kErrorReported;
+  if (state.solution.size() == solution.size()) {
+    state.solution = solution;
+    state.previousIteration = solution;
+  }
+  for (DcSweepVariable* v : {&first, &second}) {
+    if (v->kind != kSweepVariableSource) continue;
+    v->target = nullptr;
+    for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+      const auto& instance = static_cast<const DeviceInstance&>(*d);
+      if (EqualsNoCase(instance.qualifiedName, v->name) && instance.valueReference != nullptr) {
+        v->target = instance.valueReference;
+        *v->target = v->value;
+        break;
+      }
+    }
+  }
+  return kOk;
+}
+
+int NetlistDcSweepTargets::Apply(EngineState& state, DcSweepVariable& first, DcSweepVariable& second,
                                  double celsius) {
+  const DcSweepVariable* param = first.kind == kSweepVariableParam    ? &first
+                                 : second.kind == kSweepVariableParam ? &second
+                                                                      : nullptr;
+  if (param != nullptr && rebuild_) {
+    if (const int error = RebuildWithParam(state, param, first, second); error != kOk) return error;
+  } else if (swept_) {
+    // The end of the sweep: the series of runs builds the circuit with its own values again.
+    ClearSweptDefine();
+    swept_ = false;
+  }
   RestoreNominalModelValues();
   // The values of a stepped analysis's run stay under the sweep's.
   if (SteppingRun* run = ActiveStepping(); run != nullptr) RewriteSteppedModelValues(*run);

@@ -49,7 +49,11 @@ size_t SkipBlanksDefinesExpand(std::string_view text, size_t pos) {
 // parameters the call passes, resolved by the call, not by the circuit's definitions.
 bool IsCallParameterName(const NetlistDefinitions& defs, int scope, std::string_view token) {
   if (scope <= kCircuitScope || scope >= static_cast<int>(defs.scopes.size())) return false;
-  const SchematicItem* part = defs.scopes[static_cast<size_t>(scope)].callingPart;
+  const SubcircuitScope& row = defs.scopes[static_cast<size_t>(scope)];
+  for (const std::string& name : row.callParameterNames) {
+    if (name == token) return true;
+  }
+  const SchematicItem* part = row.callingPart;
   if (part == nullptr) return false;
   return FindAttribute(part, "$Param " + std::string(token)) != nullptr;
 }

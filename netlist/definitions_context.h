@@ -59,6 +59,9 @@ struct SubcircuitScope {
   std::string subcircuitName;
   int32_t definition = -1;
   std::vector<int32_t> pinMap;
+  // 2 and up: the names the call binds (a subcircuit's node names and declared parameters, a
+  // macro's formal parameters), which the circuit's definitions leave alone in the scope.
+  std::vector<std::string> callParameterNames;
 };
 
 // A line of the circuit's netlist text: a line of a text circuit or of a schematic's text

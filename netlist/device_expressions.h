@@ -1,24 +1,41 @@
-// The expressions of built devices (function sources, expression-valued attributes): compiled
-// after the devices are made, and whether the AC run's expressions read branch currents. Stages
-// of the netlist build; copying the devices' working values is models/device_values.h.
+// The expressions of built devices (function and Laplace sources, expression-valued part values
+// and coupling factors): compiled after the devices are made and their unknowns numbered, bound
+// to the run's solution, and whether the AC run's expressions read branch currents. Stages of
+// the netlist build; copying the devices' working values is models/device_values.h.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class Circuit;
+struct CRPNHeader;
 struct SchematicItem;
 
 void CompileDeviceExpressions(Circuit& circuit);
 bool AcExpressionsReadCurrents();
 
-// A value text that a builder could not read as a constant: the part and the text, kept for
-// CompileDeviceExpressions.
+// What a compiled expression must be of a device.
+enum class DeviceExpressionUse {
+  kValue,    // any expression; a constant result goes to the constant target when there is one
+  kLaplace,  // a transfer function: it must use S and nothing but S and frequency names
+};
+
+// A value text that a builder could not read as a constant: the part, the text, and where the
+// compiled expression goes (a constant result to `constant` instead, when given).
 struct PendingDeviceExpression {
   const SchematicItem* part = nullptr;
   std::string text;
+  std::unique_ptr<CRPNHeader>* target = nullptr;
+  double* constant = nullptr;
+  DeviceExpressionUse use = DeviceExpressionUse::kValue;
 };
 
 // The texts the builders of the present build left for compilation, in build order; emptied
 // when a build begins and when its data are released.
 std::vector<PendingDeviceExpression>& PendingDeviceExpressions();
+
+// Records a text for compilation into `target`; false after memory ran out (the build's
+// out-of-memory exit has run).
+bool AddDeviceExpression(const SchematicItem& part, std::string text, std::unique_ptr<CRPNHeader>* target,
+                         double* constant, DeviceExpressionUse use = DeviceExpressionUse::kValue);

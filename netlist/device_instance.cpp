@@ -80,6 +80,19 @@ const DeviceInstance* FindDeviceInstance(const DeviceRecord* device) {
   return nullptr;
 }
 
+DeviceInstanceIndex::DeviceInstanceIndex() {
+  for (DeviceRecord* record = RunDeviceLists()[kPartNameList].items.head; record != nullptr; record = record->next) {
+    const auto* instance = dynamic_cast<const DeviceInstance*>(record);
+    // The first instance of a device wins, as in the walk of FindDeviceInstance.
+    if (instance != nullptr && instance->device != nullptr) instances_.emplace(instance->device, instance);
+  }
+}
+
+const DeviceInstance* DeviceInstanceIndex::Find(const DeviceRecord* device) const {
+  const auto found = instances_.find(device);
+  return found != instances_.end() ? found->second : nullptr;
+}
+
 const MessageComponent* PartSubject(const SchematicItem& part) { return &part; }
 
 int MakeInternalNode(SchematicItem& part, double resistance, std::string_view suffix, int node) {
@@ -140,18 +153,13 @@ bool ParseConstant(std::string_view text, double& value, int& error) {
   return error == 0;
 }
 
-bool SetValueOrExpression(SchematicItem& part, std::string_view text, double& value) {
+bool SetValueOrExpression(SchematicItem& part, std::string_view text, double& value,
+                          std::unique_ptr<CRPNHeader>* expression) {
   int error = 0;
   double constant = 0.0;
   if (!text.empty() && ParseConstant(text, constant, error)) {
     value = constant;
     return true;
   }
-  try {
-    PendingDeviceExpressions().push_back({&part, std::string(text)});
-  } catch (const std::bad_alloc&) {
-    AbortNetlistOnMemoryError();
-    return false;
-  }
-  return true;
+  return AddDeviceExpression(part, std::string(text), expression, &value);
 }

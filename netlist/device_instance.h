@@ -4,7 +4,9 @@
 #pragma once
 
 #include <string>
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/error_codes.h"
 #include "core/show_message.h"
@@ -22,6 +24,8 @@ struct SimModel;
 // The part as the subject of a message.
 const MessageComponent* PartSubject(const SchematicItem& part);
 
+struct CRPNHeader;
+
 struct DeviceInstance : DeviceRecord {
   SimModel* model = nullptr;
   double* valueReference = nullptr;
@@ -38,8 +42,21 @@ DeviceInstance* AddModelDeviceInstance(DeviceRecord* device, int kind, SimModel*
                                        SchematicItem& part);
 
 // The instance a part was built with, and the instance of a device; null when there is none.
+// Each walks the part-name list.
 const DeviceInstance* FindPartInstance(const SchematicItem& part);
 const DeviceInstance* FindDeviceInstance(const DeviceRecord* device);
+
+// The instances of the part-name list by device, made once for a caller that looks up every
+// device of a circuit (a walk of the list per device would take time growing with the square of
+// the circuit's size). Finds what FindDeviceInstance finds while the list is unchanged.
+class DeviceInstanceIndex {
+ public:
+  DeviceInstanceIndex();
+  const DeviceInstance* Find(const DeviceRecord* device) const;
+
+ private:
+  std::unordered_map<const DeviceRecord*, const DeviceInstance*> instances_;
+};
 
 // Shows an error about the part being built (its "Part:" line names it), which fails the build;
 // returns kErrorReported.
@@ -66,9 +83,10 @@ SimModel* BindPartModel(SchematicItem& part);
 double ModelValue(const SimModel& model, int type, std::string_view name, double fallback);
 
 // A part value text: a constant is stored in `value`; any other text is an expression that the
-// device expressions stage compiles (it is recorded for that stage). False after a reported
-// error (memory).
-bool SetValueOrExpression(SchematicItem& part, std::string_view text, double& value);
+// device expressions stage compiles into `expression` (a constant result goes to `value`). False
+// after a reported error (memory).
+bool SetValueOrExpression(SchematicItem& part, std::string_view text, double& value,
+                          std::unique_ptr<CRPNHeader>* expression);
 
 // The value of a number text in a stimulus, model or value list; false when the text is no
 // constant (the pending error holds why).

@@ -1,5 +1,5 @@
-// Device links other than the inductor couplings and the polynomial sources' controlling
-// sources are not built yet. Every part that would need one fails in the part builders, so a
+// Device links other than the inductor couplings, the polynomial sources' controlling sources,
+// the function sources' unknowns and the lossy lines' shared models are not built yet. Every part that would need one fails in the part builders, so a
 // circuit that reaches these stages has nothing for them.
 #include "netlist/device_links.h"
 
@@ -7,6 +7,3 @@
 
 void AddTransferFunctionInput(Circuit&) {}
 
-int LinkLossyLines(Circuit&) { return kOk; }
-
-int BuildFunctionSourceUnknowns() { return kOk; }

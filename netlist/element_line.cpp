@@ -20,6 +20,7 @@
 #include "core/show_message.h"
 #include "models/model_type_table.h"
 #include "netlist/definitions_context.h"
+#include "netlist/digital_primitive_line.h"
 #include "netlist/dot_commands.h"
 #include "netlist/model_statement.h"
 #include "netlist/netlist_build_state.h"
@@ -33,7 +34,6 @@ constexpr int kChebyshevId = 10902;       // "%EQuanterel does not support CHEBY
 constexpr int kMissingNodesId = 10908;    // "%EMissing nodes."
 constexpr int kIllegalInputId = 10932;    // "%EIllegal input format. ..."
 constexpr int kExpectingButFoundId = 11902;  // "%EExpecting '%s' but found '%s'."
-constexpr int kNotReadYetId = 17971;      // "%EElement lines of this kind cannot be read yet: '%s'."
 
 constexpr int kCacheSlots = 10;
 
@@ -162,22 +162,7 @@ std::string CaretToPower(const std::string& value) {
 
 // The tokens from pos to the end, a blank after a token unless the token begins with "(", "="
 // or ",", or the next token begins with ")", "=" or ",". pos moves to the end.
-std::string JoinValueTokens(Line& line) {
-  std::string out;
-  for (; line.pos < line.tokens.size(); ++line.pos) {
-    const std::string& token = line.tokens[line.pos];
-    out += token;
-    if (line.pos + 1 >= line.tokens.size()) break;
-    const std::string& next = line.tokens[line.pos + 1];
-    const char first = token.empty() ? '\0' : token[0];
-    const char next_first = next.empty() ? '\0' : next[0];
-    if (first == '(' || first == '=' || first == ',') continue;
-    if (next_first == ')' || next_first == '=' || next_first == ',') continue;
-    out += ' ';
-  }
-  line.pos = line.tokens.size();
-  return out;
-}
+std::string JoinLineValueTokens(Line& line) { return JoinValueTokens(line.tokens, line.pos); }
 
 int ParseNodeToken(Line& line, int pin) {
   if (line.Ended()) return Fail(line, kMissingNodesId);
@@ -207,15 +192,8 @@ int DefinitionPinCount(int code) {
 // A new component item for the statement: on no page, pointing at its statement's line, in the
 // statement's scope, with its PART name. Null when memory runs out.
 SchematicItem* NewTextPart(Line& line) {
-  SchematicItem* part = line.circuit.NewComponentObject();
-  if (part == nullptr) return nullptr;
-  line.part = part;
-  CurrentNetlistBuild().currentPart = part;
-  part->kind = kItemComponent;
-  part->page = -1;
-  part->x1 = StatementStartLine(CurrentLineSource());
-  part->scopeIndex = static_cast<int16_t>(line.scope);
-  SetPartAttribute(line, kAttrPart, line.Token(0));
+  SchematicItem* part = NewStatementPart(line.circuit, line.scope, line.Token(0));
+  if (part != nullptr) line.part = part;
   return part;
 }
 
@@ -264,7 +242,7 @@ int ParseElementValue(Line& line, int code) {
     if (line.Ended()) return kOk;
     ++line.pos;
   }
-  const std::string value = JoinValueTokens(line);
+  const std::string value = JoinLineValueTokens(line);
   if (!value.empty()) SetPartAttribute(line, definition->attributes[0], CaretToPower(value));
   return kOk;
 }
@@ -509,9 +487,7 @@ int ParseXLine(Line& line) {
   return ParseNodeTokens(line, pins);
 }
 
-// Element lines whose parts this program cannot make yet (digital primitives): the run fails
-// naming the statement rather than leaving it out.
-int RefuseElementLine(Line& line) { return FailWith(line, kNotReadYetId, line.text); }
+int ParseULine(Line& line) { return ParseDigitalPrimitive(line.circuit, line.text, line.tokens, line.scope); }
 
 int UnknownCommand(Line& line) {
   ShowMessage("dtE", Owner(line), line.Token(0), kErrorUnknownCommand);
@@ -543,7 +519,7 @@ constexpr std::array<LetterHandler, 26> kElementLetterTable = {
     /* R */ [](Line& line) { return ParsePassiveElement(line, kCodeResistor); },
     /* S */ [](Line& line) { return ParseSimpleElement(line, kCodeVoltageSwitch, 4); },
     /* T */ &ParseTLine,
-    /* U */ &RefuseElementLine,
+    /* U */ &ParseULine,
     /* V */ [](Line& line) { return ParseTwoNodeElement(line, kCodeVSpice); },
     /* W */ &ParseWLine,
     /* X */ &ParseXLine,
@@ -615,6 +591,35 @@ int BindPartToModelKind(Circuit& circuit, SchematicItem& part, bool& found) {
 }
 
 }  // namespace
+
+std::string JoinValueTokens(const std::vector<std::string>& tokens, size_t& pos) {
+  std::string out;
+  for (; pos < tokens.size(); ++pos) {
+    const std::string& token = tokens[pos];
+    out += token;
+    if (pos + 1 >= tokens.size()) break;
+    const std::string& next = tokens[pos + 1];
+    const char first = token.empty() ? '\0' : token[0];
+    const char next_first = next.empty() ? '\0' : next[0];
+    if (first == '(' || first == '=' || first == ',') continue;
+    if (next_first == ')' || next_first == '=' || next_first == ',') continue;
+    out += ' ';
+  }
+  pos = tokens.size();
+  return out;
+}
+
+SchematicItem* NewStatementPart(Circuit& circuit, int scope, std::string_view part_name) {
+  SchematicItem* part = circuit.NewComponentObject();
+  if (part == nullptr) return nullptr;
+  CurrentNetlistBuild().currentPart = part;
+  part->kind = kItemComponent;
+  part->page = -1;
+  part->x1 = StatementStartLine(CurrentLineSource());
+  part->scopeIndex = static_cast<int16_t>(scope);
+  if (!part_name.empty() && SetAttribute(circuit, *part, kAttrPart, part_name) == nullptr) throw std::bad_alloc();
+  return part;
+}
 
 std::function<int(Circuit&, const std::string&)>& DotCommandDispatcher() {
   static std::function<int(Circuit&, const std::string&)> dispatcher = &DispatchDotCommand;

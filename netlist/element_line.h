@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Circuit;
@@ -32,6 +33,16 @@ void ClearComponentCache();
 // circuit runs with no component library loaded. Named from the SPICE letter and a number
 // ("R1$"), flagged temporary. Null when memory runs out (reported).
 LibraryComponent* CreateAutoComponent(int code);
+
+// The tokens from pos to the end joined into one value text: a blank after a token unless the
+// token begins with "(", "=" or ",", or the next one begins with ")", "=" or ",". pos moves to
+// the end.
+std::string JoinValueTokens(const std::vector<std::string>& tokens, size_t& pos);
+
+// A new component item of the statement being read: on no page, pointing at the statement's
+// line, in the scope, named by its PART attribute (none when the name is empty), and the build's
+// current part. Null when memory runs out.
+SchematicItem* NewStatementPart(Circuit& circuit, int scope, std::string_view part_name);
 
 // The per-build state of the element handlers: the automatic part number back to 1, and
 // whether a transistor part waits to be bound to the kind its model statement names.

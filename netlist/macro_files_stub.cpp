@@ -1,4 +1,5 @@
-// Macro files are not read yet: a line naming one adds nothing.
+// Include files named by the statements of a scope are not read into it yet: a line naming one
+// adds nothing.
 #include "netlist/macro_files.h"
 
 #include "core/error_codes.h"

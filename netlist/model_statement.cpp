@@ -252,6 +252,7 @@ int ModelTypeFromLevelParam(std::string_view paramText, int type) {
     case 5:
       return n_channel ? kModelBsim2N : kModelBsim2P;
     case 8:
+    case 49:  // the number other simulators give BSIM3 version 3 cards
       return n_channel ? kModelBsim3N : kModelBsim3P;
     default:
       return type;

@@ -145,10 +145,12 @@ int CheckGasfetModel(NetlistDefinitions& defs, SimModel& model);
 // them.
 constexpr int32_t kModelWarningUnknownParameter = 1;
 constexpr int32_t kModelWarningDuplicateParameter = 2;
+// A device model's own warning, its finished text (a "%W" start and the line end included).
+constexpr int32_t kModelWarningDeviceText = 5;
 struct ModelWarning {
   std::string text;  // the parameter name
   int32_t statementIndex = 0;
-  int32_t kind = 0;  // 1 unknown, 2 given twice; 3 the temperature update's, 4 .OPTIONS'
+  int32_t kind = 0;  // 1 unknown, 2 given twice; 3 the temperature update's, 4 .OPTIONS', 5 a device's text
   int32_t extra[2] = {0, 0};  // kind 3 only
 };
 std::vector<ModelWarning>& ModelWarnings(NetlistDefinitions& defs);

@@ -37,6 +37,7 @@
 #include "netlist/node_value_statements.h"
 #include "netlist/options_statement.h"
 #include "netlist/digital_tables.h"
+#include "netlist/macro_expansion.h"
 #include "netlist/spice_reader.h"
 #include "netlist/subcircuit_expansion.h"
 #include "netlist/netlist_build_state.h"
@@ -85,6 +86,7 @@ bool BeginBuild(Circuit& circuit) {
   CircuitDefinitions(circuit).buildError = false;
   // What the build before appended and filled goes first, so that this one starts from the
   // circuit's own contents.
+  if (circuit.IsSchematic()) RemoveExpansionCopies(circuit);
   ClearNameTries(CircuitDefinitions(circuit));
   ClearSimulationArrays(CircuitDefinitions(circuit), kReleaseBeforeBuild);
   return true;

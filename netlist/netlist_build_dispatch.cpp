@@ -40,8 +40,7 @@ int MarkGround(const BuilderCall&) { return 0; }
 
 // Codes not listed build nothing: NULL (0), Short (14), Jumper (20), Tie (23), Blank (47), the
 // unnamed kind (126) and every digital primitive, which the digital tables take. A null builder
-// is a kind whose device code has not come yet (transmission lines, Laplace, function and table
-// sources, sample-and-hold).
+// is a kind whose device code has not come yet (sample-and-hold).
 constexpr BuilderDispatchRow kBuilderDispatch[] = {
     {1, 1, &BuildIndependentSource, kTwoPins, 30, false, false},
     {2, 2, &BuildResistor, kPartPins, kCodeOfPart, false, false},
@@ -54,7 +53,7 @@ constexpr BuilderDispatchRow kBuilderDispatch[] = {
     {11, 11, &BuildIndependentSource, kTwoPins, kCodeOfPart, false, false},
     {12, 12, &BuildSwitch, kPartPins, kCodeOfPart, false, false},
     {13, 13, &BuildPulseSource, kPartPins, kCodeOfPart, false, false},
-    {15, 15, nullptr, kPartPins, kCodeOfPart, false, false},
+    {15, 15, &BuildTransmissionLine, kPartPins, kCodeOfPart, false, false},
     {16, 16, &BuildUserSource, kPartPins, kCodeOfPart, false, false},
     {17, 17, &BuildSineSource, kPartPins, kCodeOfPart, false, false},
     {18, 18, &MarkGround, kPartPins, kCodeOfPart, false, true},
@@ -64,13 +63,13 @@ constexpr BuilderDispatchRow kBuilderDispatch[] = {
     {24, 25, &BuildJfet, kJfetPins, kCodeOfPart, false, false},
     {26, 29, &BuildLinearControlledSource, kPartPins, kCodeOfPart, false, false},
     {30, 30, &BuildIndependentSource, kTwoPins, kCodeOfPart, false, false},
-    {31, 34, nullptr, kPartPins, kCodeOfPart, false, false},
-    {35, 35, nullptr, kPartPins, kCodeOfPart, false, false},
+    {31, 34, &BuildLaplaceSource, kPartPins, kCodeOfPart, false, false},
+    {35, 35, &BuildFunctionSource, kPartPins, kCodeOfPart, false, false},
     {36, 36, &BuildBipolarTransistor, kBipolarSubstratePins, kCodeOfPart, false, false},
-    {37, 37, nullptr, kPartPins, kCodeOfPart, false, false},
+    {37, 37, &BuildFunctionSource, kPartPins, kCodeOfPart, false, false},
     {38, 38, &BuildBipolarTransistor, kBipolarSubstratePins, kCodeOfPart, false, false},
-    {39, 42, nullptr, kPartPins, kCodeOfPart, false, false},
-    {43, 46, nullptr, kPartPins, kCodeOfPart, false, false},
+    {39, 42, &BuildTableSource, kPartPins, kCodeOfPart, false, false},
+    {43, 46, &BuildLaplaceTableSource, kPartPins, kCodeOfPart, false, false},
     {48, 48, &BuildGaAsFet, kPartPins, kCodeOfPart, false, false},
     {49, 49, &BuildCallInstance, kPartPins, kCodeOfPart, false, false},
     {50, 53, &BuildPolySource, kPartPins, kCodeOfPart, false, false},
@@ -80,7 +79,7 @@ constexpr BuilderDispatchRow kBuilderDispatch[] = {
     {125, 125, &BuildDigitalLed, kPartPins, kCodeOfPart, false, false},
     {127, 127, &BuildSevenSegment, kPartPins, kCodeOfPart, false, false},
     {129, 129, &BuildIndependentSource, kPlusPinOnly, 30, false, true},
-    {131, 134, nullptr, kPartPins, kCodeOfZDomainPart, true, false},
+    {131, 134, &BuildLaplaceSource, kPartPins, kCodeOfZDomainPart, true, false},
     {135, 135, nullptr, kPartPins, kCodeOfPart, false, false},
 };
 

@@ -11,6 +11,7 @@
 #include "core/error_codes.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
+#include "netlist/macro_expansion.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/part_names.h"
 
@@ -107,6 +108,15 @@ int NumberNetlistNodes(Circuit& circuit, bool all_analog) {
       if (group.domain != kAnalog) continue;
       build.analogNodeNames[static_cast<size_t>(group.number)] = text->text;
       if (defs != nullptr) AddNodeNameToTrie(*defs, QualifyScopedName(*defs, text->text, kCircuitScope), group.number);
+    }
+    // The node names of expanded macros and subcircuits ("X1.OUT").
+    for (const auto& [name, node] : ExpansionNodeNames()) {
+      if (node < 0 || node >= static_cast<int>(groups.size())) continue;
+      const NodeGroup& group = groups[static_cast<size_t>(node)];
+      if (group.domain != kAnalog || group.number == 0) continue;
+      if (defs != nullptr) AddNodeNameToTrie(*defs, name, group.number);
+      std::string& shown = build.analogNodeNames[static_cast<size_t>(group.number)];
+      if (shown == std::to_string(node)) shown = name;
     }
     // Every pin takes its node's number in its own domain.
     const bool simulating = CurrentNetlistBuild().buildingForRun;

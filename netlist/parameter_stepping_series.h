@@ -35,6 +35,9 @@ class NetlistRunSeries : public RunSeries {
   const SteppingRun& Stepping() const { return stepping_; }
   // The times the simulator's circuit was built again during the analysis.
   int Rebuilds() const { return rebuilds_; }
+  // Builds the circuit again in the middle of a run (a DC sweep of a PARAM), the stepped values
+  // found again and the plotted expressions bound to the new circuit. 0 or an error shown.
+  int RebuildCircuit(EngineState& state) { return PrepareAnalysisRun(state); }
 
  private:
   // Builds the simulator's circuit again for the next run: the models come back to their values

@@ -4,11 +4,13 @@
 // fail with "... parts cannot be simulated yet.".
 #pragma once
 
+#include <string>
 #include <string_view>
 
 struct BuilderCall;
 struct IndependentSource;
 struct SchematicItem;
+struct SimModel;
 
 int BuildResistor(const BuilderCall& call);
 int BuildCapacitor(const BuilderCall& call);
@@ -37,6 +39,21 @@ int BuildCurrentSwitch(const BuilderCall& call);
 // An opamp: one stage (level 1), three stages with two poles (level 2) or the macro of
 // ordinary devices (level 3).
 int BuildOpamp(const BuilderCall& call);
+// A transmission line: ideal when its model or its value text gives ZO, TD, F or NL, else lossy
+// (BuildLossyLine, with R, L, G, C and LEN).
+int BuildTransmissionLine(const BuilderCall& call);
+int BuildLossyLine(const BuilderCall& call, SimModel& model);
+
+// The behavioural sources: function sources (codes 35, 37), table sources (39 to 42), Laplace
+// sources (31 to 34, and the z-domain parts as 31 to 34 with their Z made exp(S / clock)) and
+// frequency-table sources (43 to 46).
+int BuildFunctionSource(const BuilderCall& call);
+int BuildTableSource(const BuilderCall& call);
+int BuildLaplaceSource(const BuilderCall& call);
+int BuildLaplaceTableSource(const BuilderCall& call);
+// A z-domain text with every Z standing alone made (EXP(S/(clock))), the clock frequency being
+// the part's CLOCK FREQUENCY; the SPICE netlist writer uses it too.
+std::string ConvertLaplaceExpression(SchematicItem& part, const std::string& text);
 
 // The value text of a SPICE voltage or current source: [DC] value, AC magnitude [phase] and one
 // waveform (PULSE, SIN, EXP, PWL, SFFM). 0, or 15055 after the message that ends the parse (the

@@ -7,6 +7,7 @@
 #include "circuit/circuit.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "models/bsim3.h"
 #include "models/fet_temperature.h"
 #include "models/gaasfet.h"
 #include "models/jfet.h"
@@ -68,20 +69,27 @@ int BuildMosfet(const BuilderCall& call) {
   const int drain = call.nodes[0], gate = call.nodes[1], source = call.nodes[2], bulk = call.nodes[3];
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
-  if (model->modelType != kModelNmos && model->modelType != kModelPmos) {
+  const bool bsim3 = model->modelType == kModelBsim3N || model->modelType == kModelBsim3P;
+  if (model->modelType != kModelNmos && model->modelType != kModelPmos && !bsim3) {
     return ReportPartError(part, kBsimNotYetId);
   }
   using namespace mos_slot;
   const double level_value = ModelSlot(*model, kLevel);
-  const int level = IsNotGivenValue(level_value) || level_value == 0.0 ? 1 : static_cast<int>(std::lround(level_value));
+  int level = IsNotGivenValue(level_value) || level_value == 0.0 ? 1 : static_cast<int>(std::lround(level_value));
+  if (bsim3) level = kBsim3Level;
   // No device runs on another level's equations.
-  if (level < 1 || level > 3) return ReportPartError(part, kMosLevelId);
+  if (!bsim3 && (level < 1 || level > 3)) return ReportPartError(part, kMosLevelId);
   auto* d = AppendDevicePartBuildersFets<MosfetDevice>(kMosfetList);
   if (d == nullptr) return kErrorReported;
   d->deviceIndex = RunDeviceLists()[kMosfetList].items.count;
   d->component = &part;
   d->model = model->values.data();
   d->level = level;
+  if (bsim3) {
+    d->bsim3 = std::make_shared<Bsim3InstanceData>();
+    d->bsim3->owner = PartSubject(part);
+    d->bsim3->modelName = model->qualifiedName;
+  }
   d->typeSign = call.code == 9 ? 1.0 : -1.0;
   const std::string text = TextOf(call);
   d->icGiven = HasIcText(text) ? 1 : 0;
@@ -102,11 +110,13 @@ int BuildMosfet(const BuilderCall& call) {
   if (d->nrd < 0.0) d->nrd = 1.0;
   if (d->nrs < 0.0) d->nrs = 1.0;
   if (d->m <= 0.0) d->m = 1.0;
-  const double rsh = ModelSlot(*model, kRsh);
-  d->gatePrimeNode = MosInternalNode(part, ModelSlot(*model, kRg), d->nrg, rsh, "_gate", gate);
-  d->drainPrimeNode = MosInternalNode(part, ModelSlot(*model, kRd), d->nrd, rsh, "_drain", drain);
-  d->sourcePrimeNode = MosInternalNode(part, ModelSlot(*model, kRs), d->nrs, rsh, "_source", source);
-  d->bulkPrimeNode = MosInternalNode(part, ModelSlot(*model, kRb), d->nrb, rsh, "_bulk", bulk);
+  // The BSIM3 tables hold RD, RS, RG, RB and RSH in rows of their own.
+  const int rd_row = bsim3 ? 3 : kRd, rs_row = bsim3 ? 4 : kRs, rg_row = bsim3 ? 5 : kRg, rb_row = bsim3 ? 6 : kRb;
+  const double rsh = ModelSlot(*model, bsim3 ? 8 : kRsh);
+  d->gatePrimeNode = MosInternalNode(part, ModelSlot(*model, rg_row), d->nrg, rsh, "_gate", gate);
+  d->drainPrimeNode = MosInternalNode(part, ModelSlot(*model, rd_row), d->nrd, rsh, "_drain", drain);
+  d->sourcePrimeNode = MosInternalNode(part, ModelSlot(*model, rs_row), d->nrs, rsh, "_source", source);
+  d->bulkPrimeNode = MosInternalNode(part, ModelSlot(*model, rb_row), d->nrb, rsh, "_bulk", bulk);
   if (d->gatePrimeNode < 0 || d->drainPrimeNode < 0 || d->sourcePrimeNode < 0 || d->bulkPrimeNode < 0) {
     return kErrorReported;
   }

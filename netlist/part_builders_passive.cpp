@@ -43,6 +43,8 @@ constexpr int kMoreThanOneNameId = 10808;
 constexpr int kAlreadyCoupledId = 10810;
 constexpr int kMissingInductorNamesId = 10811;
 constexpr int kCoreTag = 41;
+// "%ECoupling factors given as expressions cannot be simulated yet."
+constexpr int kCouplingExpressionId = 17946;
 constexpr int kMaxCoupledInductors = 50;
 constexpr size_t kMaxWordLength = 50;
 
@@ -73,10 +75,13 @@ bool ReadConstant(const SchematicItem& part, std::string_view text, double& valu
 
 // Reads a value text: the value (into `value`), then an optional TC= (resistors, kind 2) or
 // IC= (inductors 3, capacitors 4). False after a reported error.
-bool ParseValueAttribute(SchematicItem& part, const std::string& text, int kind, double& value, ValueExtras& extras) {
+bool ParseValueAttribute(SchematicItem& part, const std::string& text, int kind, double& value,
+                         std::unique_ptr<CRPNHeader>* expression, ValueExtras& extras) {
   const TextSpan token = ScanValueToken(text, 0, true);
   if (token.empty()) return FailPartBuildersPassive(part, kErrorExpecting, "<value>");
-  if (!SetValueOrExpression(part, std::string_view(text).substr(token.begin, token.size()), value)) return false;
+  if (!SetValueOrExpression(part, std::string_view(text).substr(token.begin, token.size()), value, expression)) {
+    return false;
+  }
   size_t pos = SkipSpiceBlanks(text, token.end, false);
   if (pos >= text.size()) return true;
   size_t word_end = pos;
@@ -192,7 +197,7 @@ int BuildResistor(const BuilderCall& call) {
   }
   if (AddModelDeviceInstance(r, 2, model, &r->nominalValue, part) == nullptr) return kErrorReported;
   ValueExtras extras;
-  if (!ParseValueAttribute(part, call.text ? *call.text : std::string(), 2, r->nominalValue, extras)) {
+  if (!ParseValueAttribute(part, call.text ? *call.text : std::string(), 2, r->nominalValue, &r->valueExpression, extras)) {
     return kErrorReported;
   }
   r->value = r->nominalValue;
@@ -225,7 +230,7 @@ int BuildCapacitor(const BuilderCall& call) {
   }
   if (AddModelDeviceInstance(c, 4, model, &c->nominalValue, part) == nullptr) return kErrorReported;
   ValueExtras extras;
-  if (!ParseValueAttribute(part, call.text ? *call.text : std::string(), 4, c->nominalValue, extras)) {
+  if (!ParseValueAttribute(part, call.text ? *call.text : std::string(), 4, c->nominalValue, &c->valueExpression, extras)) {
     return kErrorReported;
   }
   c->value = c->nominalValue;
@@ -250,7 +255,7 @@ int BuildInductor(const BuilderCall& call) {
   }
   if (AddModelDeviceInstance(l, 3, model, &l->baseInductance, part) == nullptr) return kErrorReported;
   ValueExtras extras;
-  if (!ParseValueAttribute(part, call.text ? *call.text : std::string(), 3, l->baseInductance, extras)) {
+  if (!ParseValueAttribute(part, call.text ? *call.text : std::string(), 3, l->baseInductance, &l->valueExpression, extras)) {
     return kErrorReported;
   }
   l->value = l->baseInductance;
@@ -334,7 +339,9 @@ int BuildCouplings(Circuit& circuit) {
     // One winding alone is a coupling only with a core.
     if (entry.inductors.size() == 1 && k.coreModel == nullptr) return ReportPartError(part, kMoreThanOneNameId);
     double factor = 0.0;
-    if (!SetValueOrExpression(part, k.couplingText, factor) || BuildFailed()) return kErrorReported;
+    int error = 0;
+    if (!ParseConstant(k.couplingText, factor, error)) return ReportPartError(part, kCouplingExpressionId);
+    if (BuildFailed()) return kErrorReported;
     if (k.coreModel != nullptr) {
       MagneticCore* core = AddMagneticCore(*k.coreModel);
       if (core == nullptr) return kErrorReported;

@@ -45,8 +45,6 @@ constexpr int kMissingValueScaleId = 10630;
 constexpr int kEmptyRepeatId = 10632;
 constexpr int kZeroTimeScaleId = 10633;
 constexpr int kMissingPwlValueId = 10621;
-// "%EThe second and third values of controlled sources cannot be simulated yet."
-constexpr int kExtraValuesId = 17960;
 
 // The words of a stimulus text: cut at blanks, commas and parentheses.
 std::vector<std::string> StimulusTokens(std::string_view text) {
@@ -297,9 +295,8 @@ int BuildLinearControlledSource(const BuilderCall& call) {
   source->controlPlus = call.nodes[2];
   source->controlMinus = call.nodes[3];
   source->gain = ParsedValues[0];
-  // The second and third values have no use in the linear source yet: a source that gives them
-  // is refused rather than simulated without them.
-  if (ParsedValues[1] != 0.0 || ParsedValues[2] != 0.0) return ReportPartError(part, kExtraValuesId);
+  source->secondValue = ParsedValues[1];
+  source->thirdValue = static_cast<int>(std::lround(ParsedValues[2]));
   return AddModelDeviceInstance(source, call.code, nullptr, &source->gain, part) ? kOk : kErrorReported;
 }
 

@@ -15,6 +15,8 @@
 #include "expr/expr_engine_values.h"
 #include "expr/expr_math_fault.h"
 #include "models/bipolar_transistor.h"
+#include "models/bsim3.h"
+#include "models/bsim3_messages.h"
 #include "models/capacitor.h"
 #include "models/diode.h"
 #include "models/fet_temperature.h"
@@ -28,6 +30,7 @@
 #include "models/opamp_model_check.h"
 #include "models/resistor.h"
 #include "netlist/definitions_context.h"
+#include "netlist/model_statement.h"
 #include "netlist/sim_model.h"
 
 namespace {
@@ -236,11 +239,19 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
   ForEachModel(kMosTypes, [&](SimModel& m) {
     UpdateMosModelTemperature(ValuesOf(m), RunTemperatureOf(m, t), options);
   });
+  constexpr std::array<int, 2> kBsim3Types = {kModelBsim3N, kModelBsim3P};
+  ForEachModel(kBsim3Types, [&](SimModel& m) { UpdateBsim3ModelTemperature(m.values.data(), RunTemperatureOf(m, t)); });
   // The kinds' own routines (the transistors' per-device values).
   for (int row = 0; row < kDeviceListCount; ++row) {
     const DeviceKindRow* kind = DeviceKindOf(row);
     if (kind == nullptr || kind->temperature == nullptr) continue;
     if (const int result = RunDeviceKindPass(state, row, &DeviceKindRow::temperature)) return result;
+  }
+  // The warnings of the BSIM3 size-dependent update go to the run's model warning list.
+  if (NetlistDefinitions* defs = CurrentNetlistDefinitions()) {
+    for (const std::string& text : Bsim3ModelWarnings()) {
+      if (const int error = AddModelWarning(*defs, -1, text, kModelWarningDeviceText); error != kOk) return error;
+    }
   }
   // A new run starts its cores unmagnetised.
   SetCoreStates(RunDeviceLists()[kMutualInductanceList], kCoreClear);

@@ -8,6 +8,7 @@
 #include "engine/device_list_table.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_expressions.h"
+#include "netlist/macro_expansion.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/part_builders.h"
 #include "netlist/part_names.h"
@@ -81,4 +82,6 @@ void ReleaseRunDevices() {
 void FinishSimulationRun(Circuit& circuit) {
   ClearSimulationArrays(CircuitDefinitions(circuit), kReleaseAfterMemoryError);
   ReleaseRunDevices();
+  // The parts expanded macros and subcircuits brought leave the schematic with their devices.
+  if (circuit.IsSchematic()) RemoveExpansionCopies(circuit);
 }

@@ -4,10 +4,13 @@
 #include <string_view>
 
 #include "circuit/circuit.h"
+#include "circuit/component_definition.h"
+#include "circuit/component_pins.h"
 #include "core/error_codes.h"
 #include "core/show_message.h"
 #include "netlist/definitions_context.h"
 #include "netlist/netlist_build_state.h"
+#include "netlist/netlist_node_numbering.h"
 #include "netlist/part_names.h"
 
 namespace {
@@ -56,6 +59,55 @@ int32_t AddEntry(NetlistDefinitions& defs, const std::string& qualified, int sco
     AddNodeNameToTrie(defs, qualified, index);
   }
   return index;
+}
+
+
+// A circuit with digital parts: each net is analog or digital by the first pin on it (ground is
+// analog), and the two kinds are numbered apart, each densely from 1 in net order. A pin on a net
+// of the other kind gets node -1, which the pin check reports (the two meet only through an
+// interface). The names follow their nets.
+void NumberDigitalNets(Circuit& circuit, SpiceNodeNames& names, CircuitBuildState& build) {
+  constexpr int kUnknown = -1;
+  const size_t nets = static_cast<size_t>(names.highestNet) + 1;
+  std::vector<int> domain(nets, kUnknown);
+  domain[0] = 0;
+  for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+    if (part->kind != kItemComponent || part->live != 1) continue;
+    for (size_t pin = 0; pin < part->pinNodes.size(); ++pin) {
+      const int32_t net = part->pinNodes[pin];
+      if (net < 0 || static_cast<size_t>(net) >= nets || domain[static_cast<size_t>(net)] != kUnknown) continue;
+      const int asked = IsDigitalPin(part, static_cast<int>(pin));
+      if (asked != 2) domain[static_cast<size_t>(net)] = asked;
+    }
+  }
+  std::vector<int32_t> number(nets, 0);
+  int analog = 0;
+  int digital = 0;
+  for (size_t net = 1; net < nets; ++net) {
+    if (domain[net] == 1) {
+      number[net] = ++digital;
+    } else {
+      domain[net] = 0;
+      number[net] = ++analog;
+    }
+  }
+  for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+    if (part->kind != kItemComponent) continue;
+    for (size_t pin = 0; pin < part->pinNodes.size(); ++pin) {
+      int32_t& net = part->pinNodes[pin];
+      if (net < 0 || static_cast<size_t>(net) >= nets) continue;
+      const int asked = part->live == 1 ? IsDigitalPin(part, static_cast<int>(pin)) : 2;
+      const bool matches = asked == 2 || asked == domain[static_cast<size_t>(net)];
+      net = matches ? number[static_cast<size_t>(net)] : -1;
+    }
+  }
+  for (NodeNameEntry& entry : names.entries) {
+    if (entry.net <= 0 || static_cast<size_t>(entry.net) >= nets) continue;
+    entry.digital = domain[static_cast<size_t>(entry.net)] == 1;
+    entry.net = number[static_cast<size_t>(entry.net)];
+  }
+  build.analogNodeCount = analog;
+  build.digitalNodeCount = digital;
 }
 
 }  // namespace
@@ -127,23 +179,30 @@ int NumberTextCircuitNodes(Circuit& circuit) {
   try {
     SpiceNodeNames& names = CircuitDefinitions(circuit).nodeNames;
     names.numberingPending = false;
+    bool digital_parts = false;
     for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       if (part->kind != kItemComponent) continue;
       for (int32_t& pin : part->pinNodes) {
         pin = pin > 0 && pin < static_cast<int32_t>(names.entries.size()) ? names.entries[static_cast<size_t>(pin)].net : 0;
       }
+      const ComponentDefinition* row = FindComponentDefinition(part->Definition());
+      digital_parts = digital_parts || (part->live == 1 && row != nullptr && row->pinClass != kPinClassAnalog);
     }
     CircuitBuildState& build = CircuitBuild(circuit);
     build.analogNodeCount = names.highestNet;
     build.digitalNodeCount = 0;
-    build.analogNodeNames.assign(static_cast<size_t>(names.highestNet) + 1, std::string());
+    if (digital_parts) NumberDigitalNets(circuit, names, build);
+    build.analogNodeNames.assign(static_cast<size_t>(build.analogNodeCount) + 1, std::string());
     build.analogNodeNames[0] = "0";
     for (const NodeNameEntry& entry : names.entries) {
-      if (entry.net > 0 && entry.net <= names.highestNet) build.analogNodeNames[static_cast<size_t>(entry.net)] = entry.name;
+      if (!entry.digital && entry.net > 0 && entry.net <= build.analogNodeCount) {
+        build.analogNodeNames[static_cast<size_t>(entry.net)] = entry.name;
+      }
     }
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
   }
-  return kOk;
+  // A pin on a node of the other kind (analog and digital meeting without an interface).
+  return CheckPinDomains(circuit);
 }

@@ -19,6 +19,7 @@ struct NodeNameEntry {
   int32_t net = 0;
   int16_t scope = 1;
   int16_t mark = -1;
+  bool digital = false;  // after numbering: net is a digital node number
 };
 
 // The node names of one build of a text circuit.

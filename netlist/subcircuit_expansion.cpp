@@ -11,16 +11,20 @@
 #include "circuit/attribute_names.h"
 #include "circuit/circuit.h"
 #include "circuit/component_definition.h"
+#include "circuit/component_pins.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "core/file_names.h"
 #include "core/last_error.h"
 #include "core/program_state.h"
 #include "core/show_message.h"
+#include "core/text_edit.h"
 #include "core/token_array.h"
 #include "netlist/definitions_context.h"
 #include "netlist/defines.h"
 #include "netlist/device_instance.h"
 #include "netlist/element_line.h"
+#include "netlist/macro_expansion.h"
 #include "netlist/model_libraries.h"
 #include "netlist/netlist_build_dispatch.h"
 #include "netlist/netlist_build_state.h"
@@ -40,6 +44,7 @@ constexpr int kTooFewNodesId = 10919;            // "%EToo few nodes passed to s
 constexpr int kDuplicateParameterId = 10929;     // "%EDuplicate definition for %s %s."
 constexpr int kNotSubcktParameterId = 10930;     // "%ENot a SUBCKT param %s."
 constexpr int kGroundedPinId = 10953;            // "%ECan't ground pin %s."
+constexpr int kPinNameMismatchId = 10904;  // "%ENode %s from subckt %s does not match any ..."
 constexpr int kTooManyInstancesId = 30400;
 
 // Where a call's parameter definitions come from (a subcircuit's declaration).
@@ -53,6 +58,9 @@ struct DefinitionsSubcircuitExpansion {
   std::unordered_map<std::string, std::vector<int>> byName;
   // The calls the present build expanded.
   std::unordered_set<const SchematicItem*> expanded;
+  // Parts of a schematic's build made from subcircuit bodies: their pins hold node-name entries
+  // until the end of the expansion, while the schematic's own parts hold node numbers.
+  std::unordered_set<const SchematicItem*> textNodeParts;
 };
 
 DefinitionsSubcircuitExpansion& StateSubcircuitExpansion() {
@@ -87,6 +95,16 @@ std::string ParameterValue(const std::string& value) {
   return value;
 }
 
+// A subcircuit file named without a folder is looked for beside the circuit first.
+std::string LibraryFileBesideCircuit(const Circuit& circuit, const std::string& name) {
+  if (name.find_first_of("/\\") != std::string::npos || circuit.filePath.empty()) return name;
+  const size_t slash = circuit.filePath.find_last_of("/\\");
+  if (slash == std::string::npos) return name;
+  std::string beside = circuit.filePath.substr(0, slash + 1) + name;
+  if (NormalisePath(beside, kBaseDataDirectory) == 0 && FileExists(beside) == kOk) return beside;
+  return name;
+}
+
 bool IsSectionKeyword(const std::string& token) {
   return token == "OPTIONAL:" || token == "PARAMS:" || token == "TEXT:";
 }
@@ -115,8 +133,23 @@ class Expansion {
   int32_t PinNet(int pin) const {
     const std::vector<NodeNameEntry>& table = NodeNameTable(defs_);
     const int32_t entry = part_.pinNodes[static_cast<size_t>(pin)];
+    if (HoldsNodeNumbers()) return entry;
     return entry > 0 && static_cast<size_t>(entry) < table.size() ? table[static_cast<size_t>(entry)].net : 0;
   }
+
+  // A part of a schematic (its own, or a macro's copy): its pins hold node numbers.
+  bool HoldsNodeNumbers() const {
+    return circuit_.IsSchematic() && !StateSubcircuitExpansion().textNodeParts.contains(&part_);
+  }
+  // A call placed on a schematic or in a macro binds the .SUBCKT's nodes to its pins by name.
+  bool BindsPinsByName() const {
+    const int caller = part_.scopeIndex;
+    return caller >= 0 && caller < static_cast<int>(defs_.scopes.size()) &&
+           defs_.scopes[static_cast<size_t>(caller)].kind == kScopeKindMacro && HoldsNodeNumbers();
+  }
+  int MatchPin(const std::string& node) const;
+  void RemoveCallAttributes();
+  int Steps();
 
   Circuit& circuit_;
   NetlistDefinitions& defs_;
@@ -124,6 +157,27 @@ class Expansion {
   int scope_ = 0;
   std::string name_;
 };
+
+// The pin of the calling part whose name is the node name (without case); -1 when none.
+int Expansion::MatchPin(const std::string& node) const {
+  for (int pin = 0; pin < static_cast<int>(part_.pinNodes.size()); ++pin) {
+    if (EqualsNoCase(GetComponentPinName(part_.component, pin), node)) return pin;
+  }
+  return -1;
+}
+
+// The attributes the expansion gave a schematic's part go again: the part belongs to the
+// user's circuit, which keeps only its own attributes.
+void Expansion::RemoveCallAttributes() {
+  if (!circuit_.IsSchematic()) return;
+  for (ComponentAttribute* attribute = part_.attributes.head; attribute != nullptr; attribute = attribute->next) {
+    const std::string_view name = attribute->ownName;
+    for (const std::string_view prefix : {"$XP ", "$XT ", "$.P ", "$.T ", "$.O ", "$Param "}) {
+      if (name.starts_with(prefix)) attribute->displayFlags |= kAttributeMarkedForRemoval;
+    }
+  }
+  RemoveMarkedAttributes(part_);
+}
 
 // A scope of the definition being called, among those that enclose the call, would expand
 // without end: refused, naming the chain of calls.
@@ -180,6 +234,7 @@ int Expansion::BindNode(const std::string& name, int32_t net) {
   const int result = ParseSpiceNodeName(name, index, scope_, net, true);
   if (result != kOk) return result;
   if (SetAttribute(circuit_, part_, "$Param " + name, std::string()) == nullptr) throw std::bad_alloc();
+  Row().callParameterNames.push_back(UpperCased(name));
   return kOk;
 }
 
@@ -200,6 +255,7 @@ int Expansion::DeclareParameter(const std::vector<std::string>& tokens, size_t& 
   const std::string declared = std::string("$.") + section + " " + name;
   if (SetAttribute(circuit_, part_, declared, value) == nullptr) throw std::bad_alloc();
   if (SetAttribute(circuit_, part_, "$Param " + name, std::string()) == nullptr) throw std::bad_alloc();
+  Row().callParameterNames.push_back(UpperCased(name));
   if (AddDefinition(defs_, name, std::string(), value, scope_, 0, kOriginDeclaration, section == 'P', std::string()) !=
       kOk) {
     return kErrorReported;
@@ -213,6 +269,7 @@ int Expansion::DeclareParameter(const std::vector<std::string>& tokens, size_t& 
 
 int Expansion::BindNodes(const std::vector<std::string>& header) {
   const int pins = static_cast<int>(part_.pinNodes.size());
+  const bool by_name = BindsPinsByName();
   Row().pinMap.assign(static_cast<size_t>(pins), -1);
   int next_pin = 0;
   char section = 'N';
@@ -231,8 +288,14 @@ int Expansion::BindNodes(const std::vector<std::string>& header) {
     if (section == 'N') {
       if (next_pin >= pins) return Fail(kTooFewNodesId, name_);
       if (token == "0") return Fail(kGroundedPinId, token);
-      Row().pinMap[static_cast<size_t>(next_pin)] = next_pin;
-      if (const int result = BindNode(token, PinNet(next_pin)); result != kOk) return result;
+      int pin = next_pin;
+      if (by_name) {
+        pin = MatchPin(token);
+        if (pin < 0) return Fail(kPinNameMismatchId, token, name_);
+        if (Row().pinMap[static_cast<size_t>(pin)] >= 0) return Fail(kTooFewNodesId, name_);
+      }
+      Row().pinMap[static_cast<size_t>(pin)] = next_pin;
+      if (const int result = BindNode(token, PinNet(pin)); result != kOk) return result;
       ++next_pin;
     } else if (section == 'O') {
       if (pos + 2 >= header.size() || header[pos + 1] != "=") return Fail(kErrorExpectingToFollow, "=", token);
@@ -245,9 +308,10 @@ int Expansion::BindNodes(const std::vector<std::string>& header) {
   }
   // Optional nodes take the pins left over, in order; the others their default node.
   for (const Optional& optional : optionals) {
-    if (next_pin < pins) {
-      Row().pinMap[static_cast<size_t>(next_pin)] = next_pin;
-      if (const int result = BindNode(optional.name, PinNet(next_pin)); result != kOk) return result;
+    const int pin = by_name ? MatchPin(optional.name) : next_pin;
+    if (pin >= 0 && pin < pins && Row().pinMap[static_cast<size_t>(pin)] < 0) {
+      Row().pinMap[static_cast<size_t>(pin)] = next_pin;
+      if (const int result = BindNode(optional.name, PinNet(pin)); result != kOk) return result;
       ++next_pin;
       continue;
     }
@@ -311,6 +375,11 @@ int Expansion::ParseBody(const SubcircuitDefinition& definition) {
   }
   PopAllLineSources();
   SchematicItem* const first_new = last_before != nullptr ? last_before->next : circuit_.items.head;
+  if (circuit_.IsSchematic()) {
+    for (SchematicItem* part = first_new; part != nullptr; part = part->next) {
+      StateSubcircuitExpansion().textNodeParts.insert(part);
+    }
+  }
   if (result == kOk && ModelBoundPartsPending() && first_new != nullptr) {
     result = BindModelTypedParts(circuit_, scope_, first_new);
   }
@@ -322,6 +391,12 @@ int Expansion::ParseBody(const SubcircuitDefinition& definition) {
 }
 
 int Expansion::Run() {
+  const int result = Steps();
+  RemoveCallAttributes();
+  return result;
+}
+
+int Expansion::Steps() {
   if (defs_.scopes.size() < 2) return Fail(kSubcktNotFoundId, GetAttributeValue(&part_, kAttrName));
   if (static_cast<int>(defs_.scopes.size()) >= kMaxSubcircuitScopes) {
     return Fail(kTooManyInstancesId, kMaxSubcircuitScopes - 2);
@@ -329,6 +404,17 @@ int Expansion::Run() {
   const std::optional<std::string> name = ExpandAttribute(defs_, part_, kAttrName);
   if (!name) return kErrorReported;
   name_ = UpperCased(*name);
+  // The file that holds the definition joins the circuit's libraries; an empty NAME takes the
+  // file's title.
+  const std::optional<std::string> file = ExpandAttribute(defs_, part_, kAttrFile);
+  if (!file) return kErrorReported;
+  std::string file_name = *file;
+  std::erase(file_name, '"');
+  Trim(file_name);
+  if (!file_name.empty()) {
+    if (name_.empty()) name_ = UpperCased(PathFileTitle(file_name));
+    RegisterLibraryFile(defs_, LibraryFileBesideCircuit(circuit_, file_name));
+  }
 
   // The new scope: its names carry the prefix of the caller's scope and the part's name.
   const int caller = part_.scopeIndex;
@@ -360,12 +446,46 @@ int Expansion::Run() {
   if (const int result = BindCallParameters(kAttrTextParams, 'T'); result != kOk) return result;
 
   StateSubcircuitExpansion().expanded.insert(&part_);
-  if (const int result = BindNodes(TokensOf(definition.header)); result != kOk) return result;
+  const int result = BindNodes(TokensOf(definition.header));
   RemoveMarkedAttributes(part_);
-  return ParseBody(definition);
+  return result == kOk ? ParseBody(definition) : result;
 }
 
 bool IsEndsSubcircuitExpansion(const std::string& statement) { return statement == ".ENDS" || statement.starts_with(".ENDS "); }
+
+// Reads the .SUBCKT blocks of a text into the definitions (nested blocks with them); with
+// `first_only` the reading ends with the first block. `first_line` is the 0-based line of the
+// text's start. 0, or 15055 after the report (a read error, a block without its .ENDS).
+int CollectSubcircuitBlocks(Circuit& circuit, const std::string& text, const std::string& file, int first_line,
+                            bool first_only) {
+  OpenCircuitLineSource(text, file);
+  int depth = 0;
+  int result = kOk;
+  std::string statement;
+  while (SpiceReaderHasLine()) {
+    CIO& source = CurrentLineSource();
+    result = ReadStatement(source, statement);
+    if (result != kOk) break;
+    const int line = first_line + StatementStartLine(source);
+    if (statement.starts_with(".SUBCKT ")) {
+      ++depth;
+      BeginSubcircuitDefinition(statement, file, line);
+    } else if (IsEndsSubcircuitExpansion(statement)) {
+      if (depth == 0) continue;
+      EndSubcircuitDefinition();
+      if (--depth == 0 && first_only) break;
+    } else if (depth > 0 && !statement.empty()) {
+      AddSubcircuitStatement(statement, file, line);
+    }
+  }
+  PopAllLineSources();
+  if (result == kErrorOutOfMemory) throw std::bad_alloc();
+  if (result != kOk) return kErrorReported;
+  // A block that the text ends inside: "Missing .ENDS", and none of it stays open.
+  result = CheckSubcircuitDefinitionsClosed(circuit);
+  StateSubcircuitExpansion().open.clear();
+  return result;
+}
 
 // Reads the .SUBCKT block that begins at `position` of a library file into the definitions, the
 // blocks nested in it with it; `first_line` is the 0-based line of that position. 0, or 15055
@@ -386,32 +506,7 @@ int ReadLibrarySubcircuit(Circuit& circuit, const std::string& file, uint32_t po
     ShowMessage("dE", circuit.window, kErrorFileNotFound);
     return kErrorReported;
   }
-  OpenCircuitLineSource(text.substr(position), file);
-  int depth = 0;
-  int result = kOk;
-  std::string statement;
-  while (SpiceReaderHasLine()) {
-    CIO& source = CurrentLineSource();
-    result = ReadStatement(source, statement);
-    if (result != kOk) break;
-    const int line = first_line + StatementStartLine(source);
-    if (statement.starts_with(".SUBCKT ")) {
-      ++depth;
-      BeginSubcircuitDefinition(statement, file, line);
-    } else if (IsEndsSubcircuitExpansion(statement)) {
-      EndSubcircuitDefinition();
-      if (--depth == 0) break;
-    } else if (depth > 0 && !statement.empty()) {
-      AddSubcircuitStatement(statement, file, line);
-    }
-  }
-  PopAllLineSources();
-  if (result == kErrorOutOfMemory) throw std::bad_alloc();
-  if (result != kOk) return kErrorReported;
-  // A block that the file ends inside: "Missing .ENDS", and none of it stays open.
-  result = CheckSubcircuitDefinitionsClosed(circuit);
-  StateSubcircuitExpansion().open.clear();
-  return result;
+  return CollectSubcircuitBlocks(circuit, text.substr(position), file, first_line, true);
 }
 
 bool IsCallPart(const SchematicItem& part) {
@@ -425,6 +520,76 @@ bool HasSubcircuitCalls(const Circuit& circuit) {
     if (IsCallPart(*part) && part->Definition() == kDefinitionSubcircuit) return true;
   }
   return false;
+}
+
+// The subcircuit symbols of a schematic (and of its macros): the definitions come from the
+// schematic's text area, the files their FILE attributes name and the circuit's libraries. The
+// schematic's node numbers come first; the bodies' nodes are numbered after them.
+int ExpandSchematicSubcircuits(Circuit& circuit, SchematicItem* only_item) {
+  NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  ClearSubcircuitDefinitions();
+  try {
+    if (!circuit.textArea.empty() &&
+        CollectSubcircuitBlocks(circuit, circuit.textArea, circuit.filePath, 0, false) != kOk) {
+      return kErrorReported;
+    }
+    ClearNodeNameTable(defs);
+    defs.nodeNames.highestNet = HighestExpansionNode();
+  } catch (const std::bad_alloc&) {
+    AbortNetlistOnMemoryError();
+    return kErrorReported;
+  }
+  for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+    if (!IsCallPart(*part) || part->Definition() != kDefinitionSubcircuit) continue;
+    if (only_item != nullptr && part != only_item && part->scopeIndex <= kCircuitScope) continue;
+    if (ExpandSubcircuit(circuit, *part) != kOk) return kErrorReported;
+  }
+  // The bodies' parts take the numbers of their node names.
+  const std::vector<NodeNameEntry>& table = NodeNameTable(defs);
+  for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+    if (!StateSubcircuitExpansion().textNodeParts.contains(part)) continue;
+    for (int32_t& pin : part->pinNodes) {
+      pin = pin > 0 && static_cast<size_t>(pin) < table.size() ? table[static_cast<size_t>(pin)].net : 0;
+    }
+  }
+  for (const NodeNameEntry& entry : table) {
+    if (entry.scope > kCircuitScope) AddExpansionNodeName(entry.name, entry.net);
+  }
+  RaiseHighestExpansionNode(defs.nodeNames.highestNet);
+  return kOk;
+}
+
+int ExpandSchematicCalls(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
+  StateSubcircuitExpansion().textNodeParts.clear();
+  BeginSchematicExpansion(circuit);
+  SchematicItem* const last_own = circuit.items.tail;
+  bool failed = false;
+  if (expand != 0) {
+    // Macros first, in list order: the parts a macro brings are met later, so macros in
+    // macros expand too.
+    for (SchematicItem* part = circuit.items.head; part != nullptr && !failed; part = part->next) {
+      if (!IsCallPart(*part) || part->Definition() != kDefinitionMacro) continue;
+      if (only_item != nullptr && part != only_item && part->scopeIndex <= kCircuitScope) continue;
+      failed = ExpandMacroCall(circuit, *part) != kOk;
+    }
+    bool has_subcircuits = false;
+    for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
+      has_subcircuits = has_subcircuits || (IsCallPart(*part) && part->Definition() == kDefinitionSubcircuit);
+    }
+    if (!failed && has_subcircuits) failed = ExpandSchematicSubcircuits(circuit, only_item) != kOk;
+  }
+  // What the expansion appended leaves the circuit again after the build.
+  for (SchematicItem* part = last_own != nullptr ? last_own->next : circuit.items.head; part != nullptr;
+       part = part->next) {
+    part->buildFlags |= kItemExpansionCopy;
+  }
+  if (failed) {
+    SetBuildError();
+    return 1;
+  }
+  ResolveNodeAliases(circuit);
+  if (NumberNetlistNodes(circuit, !scan_atod) != kOk) return kErrorReported;
+  return CheckPinDomains(circuit);
 }
 
 }  // namespace
@@ -543,12 +708,7 @@ int ExpandSubcircuit(Circuit& circuit, SchematicItem& part) {
 
 int ExpandSubcircuits(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
   StateSubcircuitExpansion().expanded.clear();
-  if (circuit.IsSchematic()) {
-    // Macros and subcircuit symbols of a schematic are not expanded yet: such a part fails in
-    // its builder, and the nodes take their final numbers.
-    if (NumberNetlistNodes(circuit, !scan_atod) != kOk) return kErrorReported;
-    return CheckPinDomains(circuit);
-  }
+  if (circuit.IsSchematic()) return ExpandSchematicCalls(circuit, expand, only_item, scan_atod);
   if (!CircuitDefinitions(circuit).nodeNames.numberingPending) return 0;
   if (expand != 0 && HasSubcircuitCalls(circuit)) {
     // Calls met in a body are appended to the list and expanded when the walk reaches them.
@@ -566,7 +726,7 @@ int ExpandSubcircuits(Circuit& circuit, int expand, SchematicItem* only_item, bo
 
 int BuildCallInstance(const BuilderCall& call) {
   SchematicItem& part = *call.part;
-  if (!StateSubcircuitExpansion().expanded.contains(&part)) return ReportPartError(part, kNotSimulatedYetId, std::string(ComponentDisplayName(call.code)));
+  if (!StateSubcircuitExpansion().expanded.contains(&part) && !IsExpandedCall(part)) return ReportPartError(part, kNotSimulatedYetId, std::string(ComponentDisplayName(call.code)));
   return AddModelDeviceInstance(nullptr, call.code, nullptr, nullptr, part) != nullptr ? kOk : kErrorReported;
 }
 

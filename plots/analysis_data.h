@@ -47,6 +47,14 @@ constexpr int kDigitalInAc = 13815;
 constexpr double kGraphValueLimit = 1e50;
 constexpr double kLogFloor = 1e-50;
 
+// Where one cursor of a graph is (plots/plot_cursors.h moves them).
+struct GraphCursor {
+  double x = 0.0;
+  double y = 0.0;
+  int32_t offset = 0;  // the point index minus the first point index of its run
+  int32_t run = -1;    // the run holding the cursor point; -1 none
+};
+
 // One plotted or printed waveform.
 struct AnalysisGraph {
   int sourceRow = -1;  // index of its waveform row
@@ -99,6 +107,8 @@ struct AnalysisGraph {
   std::array<FormatCode, 2> valueFormat{};
   std::array<FormatCode, 2> scaleFormat{};
   std::array<int, 2> unitIndex{-1, -1};
+  // The left and the right cursor.
+  std::array<GraphCursor, 2> cursors{};
 };
 
 // Told of every point a graph stores and of the end of every run, so that a plot window draws

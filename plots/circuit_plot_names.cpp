@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "circuit/circuit.h"
+#include "circuit/component_definition.h"
 #include "engine/device_list_table.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_state.h"
@@ -43,6 +44,29 @@ std::vector<std::string> CircuitAnalogNodeNames(Circuit& circuit) {
     if (text->IsNodeName() && text->node > 0) nodes.push_back(text->text);
   }
   return nodes;
+}
+
+std::vector<std::string> CircuitDigitalNodeNames(Circuit& circuit) {
+  std::vector<std::string> nodes;
+  const CircuitBuildState& build = CircuitBuild(circuit);
+  const int first = build.analogNodeCount + 1;
+  const int last = build.analogNodeCount + build.digitalNodeCount;
+  for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->IsNodeName() && text->node >= first && text->node <= last) nodes.push_back(text->text);
+  }
+  return nodes;
+}
+
+std::vector<DeviceVariablePart> CircuitDeviceVariableParts(Circuit& circuit) {
+  (void)circuit;  // the parts come from the circuit's last build
+  std::vector<DeviceVariablePart> parts;
+  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+    const auto& instance = static_cast<const DeviceInstance&>(*d);
+    const ComponentDefinition* definition = FindComponentDefinition(instance.kind);
+    if (definition == nullptr || instance.device == nullptr) continue;
+    parts.push_back({instance.qualifiedName, static_cast<uint32_t>(definition->deviceKindBits)});
+  }
+  return parts;
 }
 
 NumericOutputSource CircuitNumericOutputSource(Circuit& circuit, const std::string& circuit_path) {

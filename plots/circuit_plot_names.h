@@ -9,6 +9,7 @@
 
 #include "plots/analysis_data.h"
 #include "plots/analysis_numeric_output.h"
+#include "plots/expression_menu_texts.h"
 
 class AnalysisSettingsTarget;
 class Circuit;
@@ -21,6 +22,12 @@ void NameSolution(AnalysisData& data, Circuit& circuit);
 // The names of the circuit's top-level analog nodes (a text circuit's, then a schematic's
 // node-name texts), for the variables menu of expression fields.
 std::vector<std::string> CircuitAnalogNodeNames(Circuit& circuit);
+// The names of the circuit's digital nodes (the node-name texts on digital nodes), for the
+// Digital States group of the variables menu.
+std::vector<std::string> CircuitDigitalNodeNames(Circuit& circuit);
+// The parts of the circuit's last build with their device class bits, for the device variable
+// groups of the variables menu.
+std::vector<DeviceVariablePart> CircuitDeviceVariableParts(Circuit& circuit);
 // What the numeric output of an analysis of the circuit reads of it.
 NumericOutputSource CircuitNumericOutputSource(Circuit& circuit, const std::string& circuit_path);
 // The settings a text circuit's analysis statements write while it is built (null: none).

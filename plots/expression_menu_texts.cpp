@@ -65,6 +65,41 @@ std::vector<std::string> OperatorTexts() {
 
 std::string NodeVoltageItem(std::string_view node) { return "V(" + std::string(node.substr(0, 90)) + ")"; }
 
+std::string DigitalStateItem(std::string_view node) { return "D(" + std::string(node.substr(0, 90)) + ")"; }
+
+namespace {
+
+// Symbol classes are the opcodes of the device quantity functions.
+constexpr DeviceVariableGroup kDeviceGroups[] = {
+    {"Device Voltages", 205, 11, false}, {"Device Currents", 206, 12, false}, {"Device Power", 208, 20, false},
+    {"Resistances", 207, 19, true},      {"Charges", 209, 15, true},          {"Capacitances", 210, 16, true},
+    {"Fluxes", 211, 17, true},           {"Inductances", 212, 18, true},      {"B Fields", 213, 13, true},
+    {"H Fields", 214, 14, true},
+};
+
+}  // namespace
+
+std::span<const DeviceVariableGroup> DeviceVariableGroups() { return kDeviceGroups; }
+
+const DeviceVariableGroup* DeviceVariableGroupOf(int command_id) {
+  for (const DeviceVariableGroup& group : kDeviceGroups) {
+    if (group.commandId == command_id) return &group;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> DeviceVariableItems(int symbol_class, const std::vector<DeviceVariablePart>& parts) {
+  std::vector<std::string> items;
+  for (const ExprSymbol& symbol : kExprSymbols) {
+    if (symbol.opcode != symbol_class || symbol.minArgs == 0 || symbol.deviceClasses == 0) continue;
+    for (const DeviceVariablePart& part : parts) {
+      if ((symbol.deviceClasses & part.deviceClasses) == 0) continue;
+      items.push_back(std::string(symbol.name) + "(" + part.name.substr(0, 90) + ")");
+    }
+  }
+  return items;
+}
+
 std::string WrapInFunctionCall(std::string_view default_argument, std::string_view text, std::string_view function) {
   std::string argument = TrimmedMenuText(text.substr(0, std::min<size_t>(text.size(), 499)));
   if (argument.empty()) argument = "?";

@@ -4,6 +4,7 @@
 // chosen function makes of the field (the field's text wrapped in a call).
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,35 @@ std::span<const char* const> ConstantNames();
 std::vector<std::string> OperatorTexts();
 // "V(name)" for each analog node name (cut to 90 characters).
 std::string NodeVoltageItem(std::string_view node);
+
+// "D(name)" for each digital node name (cut to 90 characters).
+std::string DigitalStateItem(std::string_view node);
+
+// The device variable groups of the Variables menu: the title, the group's command id (which
+// opens the list dialog when the group is too long for a menu), the symbol class of the
+// expression symbol table whose names the group lists, and whether only transient analyses
+// offer it.
+struct DeviceVariableGroup {
+  const char* title;
+  int commandId;
+  int symbolClass;
+  bool transientOnly;
+};
+std::span<const DeviceVariableGroup> DeviceVariableGroups();
+// The group of a command id; null when the id is none of them.
+const DeviceVariableGroup* DeviceVariableGroupOf(int command_id);
+// The command ids of the node groups.
+constexpr int kNodeVoltagesCommand = 217;
+constexpr int kDigitalStatesCommand = 218;
+
+// A part of the built circuit as the device variables see it: its name and its device class bits.
+struct DeviceVariablePart {
+  std::string name;
+  uint32_t deviceClasses = 0;
+};
+// The device variables of a symbol class: "NAME(PART)" for each symbol of the class with
+// arguments and each part it applies to, symbol by symbol (the part name cut to 90 characters).
+std::vector<std::string> DeviceVariableItems(int symbol_class, const std::vector<DeviceVariablePart>& parts);
 
 // The field's text after choosing a function: the trimmed text ("?" when empty) as the first
 // argument; SUM takes the default argument as its second, CS and COH take f, CC takes t, other

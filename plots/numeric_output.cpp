@@ -105,6 +105,10 @@ void WriteModelWarnings(CIO& out, const std::vector<ModelWarning>& warnings,
       out.Printf("Warning duplicated parameter %s in model %s.\n", warning.text.c_str(), model.c_str());
     }
     if (warning.kind == 4) out.Printf("Warning unknown .options parameter %s.\n", warning.text.c_str());
+    if (warning.kind == kModelWarningDeviceText) {
+      const std::string_view text = std::string_view(warning.text).substr(warning.text.rfind("%W", 0) == 0 ? 2 : 0);
+      out.Printf("Warning: %s", std::string(text).c_str());
+    }
   }
   out.Printf("\n");
 }

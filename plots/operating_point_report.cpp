@@ -27,14 +27,14 @@ std::string ValueText(double value, const FormatCode& format) {
   return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-std::string DeviceName(const DeviceRecord& device) {
-  const DeviceInstance* instance = FindDeviceInstance(&device);
+std::string DeviceName(const DeviceInstanceIndex& instances, const DeviceRecord& device) {
+  const DeviceInstance* instance = instances.Find(&device);
   return instance != nullptr ? instance->qualifiedName : std::string();
 }
 
 // The model's name; empty when the part names none.
-std::string ModelName(const DeviceRecord& device) {
-  const DeviceInstance* instance = FindDeviceInstance(&device);
+std::string ModelName(const DeviceInstanceIndex& instances, const DeviceRecord& device) {
+  const DeviceInstance* instance = instances.Find(&device);
   return instance != nullptr && instance->model != nullptr ? instance->model->qualifiedName : std::string();
 }
 
@@ -95,7 +95,7 @@ class ReportWriter {
     std::vector<std::string> currents;
     for (const DeviceRecord* d : inductors) {
       const auto& inductor = static_cast<const InductorInstance&>(*d);
-      inductorNames.push_back(DeviceName(*d));
+      inductorNames.push_back(DeviceName(instances_, *d));
       currents.push_back(ValueText(Solution(inductor.BranchRow(state_.nodeCount)), setup_.format));
     }
     int n = 8;
@@ -149,7 +149,7 @@ class ReportWriter {
     if (devices.empty()) return;
     if (!write) {
       for (const DeviceRecord* d : devices) {
-        Measure(DeviceName(*d));
+        Measure(DeviceName(instances_, *d));
         for (const auto* rows : {&family.values, &family.powerTerms, &family.pinCurrents}) {
           for (const OperatingPointRow& row : *rows) Measure(ValueText(row.value(*d, state_), setup_.format));
         }
@@ -170,13 +170,13 @@ class ReportWriter {
     const int w = width_;
     for (size_t i = 0; i < group.size(); ++i) {
       const int cell = i == 0 ? w + 9 : w + 3;
-      out_.Printf("%c%*.*s", i == 0 ? ' ' : Delimiter(), cell, cell, DeviceName(*group[i]).c_str());
+      out_.Printf("%c%*.*s", i == 0 ? ' ' : Delimiter(), cell, cell, DeviceName(instances_, *group[i]).c_str());
     }
     if (family.hasModel &&
-        std::any_of(group.begin(), group.end(), [](const DeviceRecord* d) { return !ModelName(*d).empty(); })) {
+        std::any_of(group.begin(), group.end(), [this](const DeviceRecord* d) { return !ModelName(instances_, *d).empty(); })) {
       out_.Printf("\nModel ");
       for (size_t i = 0; i < group.size(); ++i) {
-        const std::string model = ModelName(*group[i]);
+        const std::string model = ModelName(instances_, *group[i]);
         out_.Printf("%c%*.*s", i == 0 ? ' ' : Delimiter(), w + 3, w + 3, model.empty() ? "N\\A" : model.c_str());
       }
     }
@@ -211,6 +211,7 @@ class ReportWriter {
   CIO& out_;
   const EngineState& state_;
   const OperatingPointReportSetup& setup_;
+  const DeviceInstanceIndex instances_;  // the devices' names and models, looked up once each
   int width_ = kMinValueWidth;
   int perLine_ = 1;
 };

@@ -28,6 +28,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/ui_application.h"
+#include "plots/ui/limits_dialog.h"
 
 namespace {
 
@@ -197,6 +198,8 @@ void CMainFrame::ToggleStatusBar() {
   if (status_bar_ == nullptr) return;
   StatusBarShown = !StatusBarShown;
   status_bar_->setVisible(StatusBarShown);
+  // The Analysis Limits dialog's hint bar comes and goes with the status bar.
+  for (CLimitDlg* limits : findChildren<CLimitDlg*>()) limits->ShowHintBar();
   ShowModeText();
 }
 

@@ -54,6 +54,7 @@ constexpr MenuTemplateItem kMainMenu[] = {
     {2, 17209, "&Rotate\tCtrl+R"},
     {2, 17210, "Flip &X"},
     {2, 17211, "Flip &Y"},
+    {2, 17224, "&Make Macro...\tCtrl+M"},
     {1, 0, "Change"},
     {2, 15678, "&Properties...\tF10"},
     {2, 11500, "&Attributes..."},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -76,8 +77,10 @@ CTextPreviewDlg::CTextPreviewDlg(CCTDraw& view, QWidget* parent)
     : CDialog2(kTextPreviewTemplate, nullptr, parent), view_(view) {
   setWindowTitle("Printer Preview");
   buttons_ = new QWidget(this);
-  auto* row = new QHBoxLayout(buttons_);
-  row->setContentsMargins(4, 4, 4, 4);
+  auto* band = new QVBoxLayout(buttons_);
+  band->setContentsMargins(4, 4, 4, 4);
+  auto* row = new QHBoxLayout();
+  band->addLayout(row);
   const std::pair<int, const char*> kButtons[] = {
       {kIdPreviewNextPage, "&Next Page"}, {kIdPreviewPriorPage, "&Prior Page"}, {kCommandPrint, "&Print..."},
       {kCommandPrintSetup, "&Setup..."},  {kIdPreviewFont, "&Font..."},         {kIdPreviewHeader, "&Header..."},
@@ -123,10 +126,10 @@ CTextPreviewDlg::CTextPreviewDlg(CCTDraw& view, QWidget* parent)
       Refresh();
     });
   }
+  row->addStretch(1);
   page_number_ = new QLabel(buttons_);
   SetControlId(*page_number_, kIdPreviewPageNumber);
-  row->addWidget(page_number_);
-  row->addStretch(1);
+  band->addWidget(page_number_);
   sheet_ = new PreviewSheet(*this, this);
   SetControlId(*sheet_, kIdPreviewPage);
 }

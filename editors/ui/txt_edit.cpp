@@ -238,6 +238,12 @@ bool CTxtEdit::PreTranslateKey(QKeyEvent& event) {
     if (table == nullptr) continue;
     if (const int id = table->Translate(event); id != 0 && RunCommand(id)) return true;
   }
+  // Then the keys every document view shares (Print, Save...), which the window carries out.
+  if (const AcceleratorTable* table = LoadedAcceleratorTable(kDocumentViewKeysTable)) {
+    if (const int id = table->Translate(event); id != 0) {
+      return owner_.frame != nullptr ? owner_.frame->RouteCommand(id) : owner_.RouteCommand(id);
+    }
+  }
   return false;
 }
 

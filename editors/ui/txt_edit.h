@@ -30,6 +30,7 @@ constexpr int kCommandDeleteToLineEnd = 3804;
 // The accelerator tables it translates, in this order.
 constexpr int kTextEditEditKeysTable = 504;
 constexpr int kTextEditOwnKeysTable = 501;
+constexpr int kDocumentViewKeysTable = 514;
 // The auto-scroll timer's period while the mouse button is held, in milliseconds.
 constexpr int kAutoScrollPeriod = 500;
 

@@ -182,10 +182,12 @@ void CDraw::InvalidateAll() {
   update();
 }
 
-void CDraw::paintEvent(QPaintEvent*) {
+void CDraw::paintEvent(QPaintEvent* event) {
   if (image_.isNull()) RenderImage();
+  // Only the part asked for: a live plot repaints the few pixels of each new segment.
   QPainter painter(this);
-  painter.drawImage(0, 0, image_);
+  const QRect rect = event->rect();
+  painter.drawImage(rect, image_, rect);
 }
 
 void CDraw::resizeEvent(QResizeEvent*) { RenderImage(); }

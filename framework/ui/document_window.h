@@ -154,6 +154,8 @@ class CDraw : public ViewWidget {
   // (ShowDrawing asks for it).
   void GetWindowDC(DrawContext& context);
   void ShowDrawing() { update(); }
+  // Shows what was drawn inside the rectangle only (a new segment of a live plot).
+  void ShowDrawing(const QRect& rect) { update(rect); }
 
   std::string GetFrameTitle() const;
   void SetFrameTitle(const std::string& title);

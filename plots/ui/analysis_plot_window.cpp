@@ -58,7 +58,7 @@ std::string LegendNumber(double v) {
 // erases at once and opens the Analysis Limits dialog at the field or row it names.
 class PlotRunResults : public AnalysisRunResults {
  public:
-  explicit PlotRunResults(CG2DDraw& view) : AnalysisRunResults(view.analysis), view_(view) {}
+  explicit PlotRunResults(CG2DDraw& view) : AnalysisRunResults(view.analysis), view_(view) { KeepSolutions(false); }
 
   int BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) override {
     const int result = AnalysisRunResults::BeginAnalysis(begin, plan);
@@ -364,6 +364,7 @@ void CG2DDraw::StoreSettingsInDocument() {
   kept.limits = now.limits;
   kept.options = now.options;
   kept.temperatureType = now.temperatureType;
+  circuitView->document.analyses.dcSweepMethods = analysis.setups.dcSweepMethods;
 }
 
 void CG2DDraw::OpenLimitsDialog() {
@@ -476,6 +477,8 @@ void CG2DDraw::FinishRun(int error) {
     lastResult = kErrorReported;
   }
   if (error == kOk || error == kErrorStoppedByUser) UpdatePlotAfterRun();
+  // The cursors go to the ends of the new data.
+  if (analysis.AllGraphsHaveData()) PlaceAllCursors(analysis, alignCursors);
   InvalidateAll();
   StoreSettingsInDocument();
   if (limitsDialog != nullptr) limitsDialog->SyncFromView();

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,6 +29,7 @@
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
 #include "plots/circuit_plot_names.h"
+#include "plots/dc_sweep_names.h"
 #include "plots/expression_menu_texts.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/list_box_dialog.h"
@@ -52,8 +54,6 @@ std::string TrimCellText(const std::string& text) {
 // Posts a command to the main window (the Stepping and Properties buttons).
 // Hints of the Help button and of the four row icons (X scale, Y scale, colour, output).
 constexpr int kHelpButtonHint = 18009;
-// The variables menu's item that lists the node voltages in the list dialog.
-constexpr int kNodeListCommand = 217;
 constexpr int kFirstIconHint = 19550;
 
 void PostMainCommand(int id) {
@@ -163,38 +163,51 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
   UpdateCommandButtons();
   connect(static_cast<QPushButton*>(FindControl(*this, kIdHelp)), &QPushButton::clicked, this, [this] { OnHelp(); });
 
-  // The limits fields on the left, the options on the right.
+  // The limits fields on the left, the options on the right; DC has its sweep table instead.
   auto* upper = new QHBoxLayout;
-  auto* fields = new QGridLayout;
-  int row = 0;
-  for (const LimitsFieldRow& field : LimitsFieldRows(kind_)) {
-    fields->addWidget(new QLabel(field.label, this), row, 0);
-    auto* edit = new CLimitEdit(*this, field.controlId, this);
-    edit->fieldIndex = row;
-    edit->setMinimumWidth(160);
-    fields->addWidget(edit, row, 1);
-    fields_.push_back(edit);
-    ++row;
-  }
-  upper->addLayout(fields);
+  const std::span<const LimitsFieldRow> field_rows = LimitsFieldRows(kind_);
+  fields_.assign(field_rows.size(), nullptr);
+  const auto make_field = [&](int index) {
+    auto* edit = new CLimitEdit(*this, field_rows[static_cast<size_t>(index)].controlId, this);
+    edit->fieldIndex = index;
+    fields_[static_cast<size_t>(index)] = edit;
+    return edit;
+  };
   auto* options = new QGridLayout;
   int option_row = 0;
-  const auto add_combo = [&](int id, const char* label, std::initializer_list<const char*> items) {
+  const auto new_combo = [&](int id, std::initializer_list<const char*> items) {
     auto* combo = new QComboBox(this);
     SetControlId(*combo, id);
     for (const char* item : items) combo->addItem(item);
-    options->addWidget(new QLabel(label, this), option_row, 0);
-    options->addWidget(combo, option_row++, 1);
+    combo->installEventFilter(this);
     connect(combo, &QComboBox::activated, this, [this] {
       ReadOptions();
       MarkChange();
     });
     return combo;
   };
+  const auto add_combo = [&](int id, const char* label, std::initializer_list<const char*> items) {
+    QComboBox* combo = new_combo(id, items);
+    options->addWidget(new QLabel(label, this), option_row, 0);
+    options->addWidget(combo, option_row++, 1);
+    return combo;
+  };
+  if (kind_ == kKindDc) {
+    BuildDcSweepControls(*upper, make_field, new_combo);
+  } else {
+    auto* fields = new QGridLayout;
+    for (int row = 0; row < static_cast<int>(field_rows.size()); ++row) {
+      fields->addWidget(new QLabel(field_rows[static_cast<size_t>(row)].label, this), row, 0);
+      CLimitEdit* edit = make_field(row);
+      edit->setMinimumWidth(160);
+      fields->addWidget(edit, row, 1);
+    }
+    upper->addLayout(fields);
+  }
   run_options_ = add_combo(kIdRunOptions, "&Run Options", {"Normal", "Save", "Retrieve"});
   if (kind_ != kKindDc) state_variables_ = add_combo(kIdStateVariables, "&State Variables", {"Zero", "Read", "Leave"});
   if (kind_ == kKindAc) frequency_step_ = add_combo(kIdFrequencyStep, "&Frequency Step", {"Auto", "Linear", "Log"});
-  temperature_method_ = add_combo(kIdTemperatureMethod, "Temperature", {"Linear", "List"});
+  if (kind_ != kKindDc) temperature_method_ = add_combo(kIdTemperatureMethod, "Temperature", {"Linear", "List"});
   const auto add_check = [&](int id, const char* label) {
     auto* box = new QCheckBox(label, this);
     SetControlId(*box, id);
@@ -242,15 +255,22 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
   grid_row->addStretch();
   layout->addLayout(grid_row);
   BuildVariablesMenu();
-  // The hint bar, when the main window shows its status bar.
-  if (CurrentRunStatus().StatusBarShown()) {
-    hint_bar_ = new SheetHintLine(this);
-    layout->addWidget(hint_bar_);
-    grid_->setMouseTracking(true);
-    for (QWidget* child : findChildren<QWidget*>()) {
-      if (child != grid_ && ControlIdOf(*child) != 0) child->installEventFilter(this);
-    }
+  // The hint bar, shown while the main window shows its status bar.
+  hint_bar_ = new SheetHintLine(this);
+  layout->addWidget(hint_bar_);
+  grid_->setMouseTracking(true);
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (child != grid_ && ControlIdOf(*child) != 0) child->installEventFilter(this);
   }
+  ShowHintBar();
+}
+
+void CLimitDlg::ShowHintBar() {
+  const bool shown = CurrentRunStatus().StatusBarShown();
+  if (shown == !hint_bar_->isHidden()) return;
+  hint_bar_->SetPromptId(0);
+  hint_bar_->setVisible(shown);
+  if (isVisible()) resize(width(), sizeHint().height());
 }
 
 int CLimitDlg::HintIdOf(const QWidget& control) const {
@@ -262,11 +282,14 @@ int CLimitDlg::HintIdOf(const QWidget& control) const {
     return id + kFieldHintOffsets[kind_];
   }
   if (id == kIdHelp) return kHelpButtonHint;
+  if (kind_ == kKindDc && (id == kIdSweep1Name || id == kIdSweep2Name)) return id + 2409;
   return id;
 }
 
 CLimitDlg::~CLimitDlg() {
-  for (CLimitEdit* field : fields_) field->dialogGone = true;
+  for (CLimitEdit* field : fields_) {
+    if (field != nullptr) field->dialogGone = true;
+  }
   for (GridLine& line : lines_) {
     for (CLimitEdit* cell : line.cells) cell->dialogGone = true;
   }
@@ -275,7 +298,7 @@ CLimitDlg::~CLimitDlg() {
 bool CLimitDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   SyncFromView();
-  if (!fields_.empty()) fields_.front()->setFocus();
+  FocusLimitsField(0);
   return true;
 }
 
@@ -306,7 +329,10 @@ void CLimitDlg::SyncFromView() {
   UpdateCommandButtons();
   syncing_ = true;
   AnalysisKindSetup& kind = Kind();
-  for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->setText(QString::fromStdString(kind.limits[i]));
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i] != nullptr) fields_[i]->setText(QString::fromStdString(kind.limits[i]));
+  }
+  if (kind_ == kKindDc) SyncDcSweep();
   const uint32_t options = kind.options;
   run_options_->setCurrentIndex(RunDataMode(options) % 3);
   if (state_variables_ != nullptr) state_variables_->setCurrentIndex(StateVariablesMode(options) % 3);
@@ -365,7 +391,11 @@ void CLimitDlg::ApplyToView() {
 
 void CLimitDlg::CommitField(int field_index) {
   if (syncing_ || field_index < 0 || static_cast<size_t>(field_index) >= fields_.size()) return;
-  const std::string text = fields_[static_cast<size_t>(field_index)]->text().toStdString();
+  if (fields_[static_cast<size_t>(field_index)] == nullptr) return;
+  StoreField(field_index, fields_[static_cast<size_t>(field_index)]->text().toStdString());
+}
+
+void CLimitDlg::StoreField(int field_index, const std::string& text) {
   std::string& stored = Kind().limits[static_cast<size_t>(field_index)];
   if (text == stored) return;
   stored = TrimCellText(text);
@@ -493,10 +523,18 @@ void CLimitDlg::MoveFocus(int cell_id, int step) {
   auto* edit = static_cast<CLimitEdit*>(FindControl(*this, cell_id));
   if (edit != nullptr && edit->fieldIndex >= 0) {
     CommitField(edit->fieldIndex);
+    // The next field that is an edit, wrapping around (the DC name fields are combos).
     const int n = static_cast<int>(fields_.size());
-    const int next = ((edit->fieldIndex + step) % n + n) % n;
-    fields_[static_cast<size_t>(next)]->setFocus();
-    fields_[static_cast<size_t>(next)]->selectAll();
+    int next = edit->fieldIndex;
+    for (int tries = 0; tries < 10; ++tries) {
+      next = ((next + step) % n + n) % n;
+      CLimitEdit* target = fields_[static_cast<size_t>(next)];
+      if (target != nullptr && target->isEnabled()) {
+        target->setFocus();
+        target->selectAll();
+        break;
+      }
+    }
     return;
   }
   CommitCell(cell_id);
@@ -535,6 +573,9 @@ void CLimitDlg::ReadOptions() {
   bit(operating_point_only_, kLimitsOperatingPointOnly);
   bit(auto_scale_, kLimitsAutoScaleRanges);
   Kind().temperatureType = temperature_method_->currentIndex() == 1 ? kTemperatureList : kTemperatureLinear;
+  if (kind_ == kKindDc) {
+    for (size_t v = 0; v < 2; ++v) view_.analysis.setups.dcSweepMethods[v] = sweep_method_[v]->currentIndex() << 12;
+  }
   ApplyEnablingRules();
 }
 
@@ -550,7 +591,7 @@ void CLimitDlg::ApplyEnablingRules() {
     operating_point_->setEnabled(!zero);
   }
   const int points = LimitsPointsField(kind_);
-  if (points >= 0 && static_cast<size_t>(points) < fields_.size()) {
+  if (points >= 0 && static_cast<size_t>(points) < fields_.size() && fields_[static_cast<size_t>(points)] != nullptr) {
     bool any_output = false;
     for (const WaveformRow& row : kind.rows) any_output = any_output || (row.options & kWaveformOutput) != 0;
     const bool not_auto = kind_ == kKindAc && (kind.options & kLimitsAcStepMask) != 0;
@@ -559,6 +600,7 @@ void CLimitDlg::ApplyEnablingRules() {
   if (kind_ == kKindAc && static_cast<size_t>(kAcMaxChange) < fields_.size()) {
     fields_[kAcMaxChange]->setEnabled((kind.options & kLimitsAcStepMask) == 0);
   }
+  if (kind_ == kKindDc) ApplyDcSweepRules();
 }
 
 QRect CLimitDlg::IconRect(int line, int icon) const {
@@ -567,11 +609,23 @@ QRect CLimitDlg::IconRect(int line, int icon) const {
 }
 
 bool CLimitDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (hint_bar_ != nullptr && event->type() == QEvent::Enter && watched != grid_) {
+  if (HintBar() != nullptr && event->type() == QEvent::Enter && watched != grid_) {
     if (auto* control = qobject_cast<QWidget*>(watched)) hint_bar_->SetPromptId(HintIdOf(*control));
   }
+  if (auto* combo = qobject_cast<QComboBox*>(watched)) {
+    // A combo taking the focus leaves no cell current; a sweep variable's combo losing it
+    // takes its text into the variable's field.
+    if (event->type() == QEvent::FocusIn) {
+      if (QWidget* b = FindControl(*this, kIdLimitsDelete)) b->setEnabled(false);
+      if (QWidget* b = FindControl(*this, kIdLimitsExpand)) b->setEnabled(false);
+    } else if (event->type() == QEvent::FocusOut) {
+      for (int v = 0; v < 2; ++v) {
+        if (combo == sweep_name_[static_cast<size_t>(v)] || combo == sweep_parameter_[static_cast<size_t>(v)]) CommitSweepName(v);
+      }
+    }
+  }
   if (watched != grid_) return CDialog2::eventFilter(watched, event);
-  if (hint_bar_ != nullptr && event->type() == QEvent::MouseMove) {
+  if (HintBar() != nullptr && event->type() == QEvent::MouseMove) {
     // Over a row's icons: the icon's hint.
     const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
     for (int line = 0; line < VisibleRows(); ++line) {
@@ -676,14 +730,23 @@ void CLimitDlg::BuildVariablesMenu() {
   QMenu* variables = variables_menu_->addMenu("Variables");
   QMenu* analysis_variables = variables->addMenu("&Analysis Variables");
   for (const char* name : AnalysisVariableNames()) add(analysis_variables, name);
+  // A group too long for a menu is one item that opens the list dialog; an empty one is left out.
+  const auto add_group = [&](const char* title, int group_id, const std::vector<std::string>& items) {
+    if (items.size() > kMostMenuEntries) {
+      variables->addAction(QString(title) + "...")->setData(group_id);
+    } else if (!items.empty()) {
+      QMenu* popup = variables->addMenu(title);
+      for (const std::string& item : items) add(popup, QString::fromStdString(item));
+    }
+  };
   if (view_.circuitView != nullptr) {
-    const std::vector<std::string> nodes = CircuitAnalogNodeNames(view_.circuitView->circuit);
-    if (nodes.size() > kMostMenuEntries) {
-      // Too many for a menu: one item that opens the list.
-      variables->addAction("Node Voltages...")->setData(kNodeListCommand);
-    } else if (!nodes.empty()) {
-      QMenu* node_menu = variables->addMenu("Node Voltages");
-      for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) add(node_menu, QString::fromStdString(NodeVoltageItem(*it)));
+    Circuit& circuit = view_.circuitView->circuit;
+    add_group("Node Voltages", kNodeVoltagesCommand, MenuEntriesOf(kNodeVoltagesCommand));
+    add_group("Digital States", kDigitalStatesCommand, MenuEntriesOf(kDigitalStatesCommand));
+    const std::vector<DeviceVariablePart> parts = CircuitDeviceVariableParts(circuit);
+    for (const DeviceVariableGroup& group : DeviceVariableGroups()) {
+      if (group.transientOnly && kind_ != kKindTransient) continue;
+      add_group(group.title, group.commandId, DeviceVariableItems(group.symbolClass, parts));
     }
   }
   if (kind_ == kKindAc) {
@@ -704,6 +767,21 @@ void CLimitDlg::BuildVariablesMenu() {
     QAction* action = operators->addAction(op == "&" ? QString("&&") : QString::fromStdString(op));
     action->setData(-(next++));  // operators get blanks around them
   }
+}
+
+std::vector<std::string> CLimitDlg::MenuEntriesOf(int group_id) const {
+  std::vector<std::string> entries;
+  if (view_.circuitView == nullptr) return entries;
+  Circuit& circuit = view_.circuitView->circuit;
+  if (group_id == kNodeVoltagesCommand || group_id == kDigitalStatesCommand) {
+    // The nodes from the end of the table.
+    const bool digital = group_id == kDigitalStatesCommand;
+    const std::vector<std::string> nodes = digital ? CircuitDigitalNodeNames(circuit) : CircuitAnalogNodeNames(circuit);
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) entries.push_back(digital ? DigitalStateItem(*it) : NodeVoltageItem(*it));
+  } else if (const DeviceVariableGroup* group = DeviceVariableGroupOf(group_id)) {
+    entries = DeviceVariableItems(group->symbolClass, CircuitDeviceVariableParts(circuit));
+  }
+  return entries;
 }
 
 void CLimitDlg::OpenCellMenu(int cell_id, const QPoint& global) {
@@ -748,14 +826,8 @@ void CLimitDlg::ApplyMenuChoice(int id, const QString& text) {
     ExpandCell();
     return;
   }
-  if (id == kNodeListCommand) {
-    std::vector<std::string> entries;
-    if (view_.circuitView != nullptr) {
-      for (const std::string& node : CircuitAnalogNodeNames(view_.circuitView->circuit)) {
-        entries.push_back(NodeVoltageItem(node));
-      }
-    }
-    CListBoxDlg list(text.toStdString(), entries, this);
+  if (id == kNodeVoltagesCommand || id == kDigitalStatesCommand || DeviceVariableGroupOf(id) != nullptr) {
+    CListBoxDlg list(text.toStdString(), MenuEntriesOf(id), this);
     if (list.DoModal() != kIdOk) return;
     // The chosen entry replaces the selection (none chosen: the selection goes).
     cell->insert(QString::fromStdString(list.text));
@@ -775,8 +847,146 @@ void CLimitDlg::ApplyMenuChoice(int id, const QString& text) {
   cell->setFocus();
 }
 
+void CLimitDlg::BuildDcSweepControls(QHBoxLayout& upper, const std::function<CLimitEdit*(int)>& make_field,
+                                     const std::function<QComboBox*(int, std::initializer_list<const char*>)>& new_combo) {
+  auto* column = new QVBoxLayout;
+  auto* sweep = new QGroupBox("Sweep", this);
+  auto* table = new QGridLayout(sweep);
+  table->addWidget(new QLabel("Method", sweep), 0, 1);
+  table->addWidget(new QLabel("Name", sweep), 0, 2);
+  table->addWidget(new QLabel("Range", sweep), 0, 4);
+  const int name_ids[] = {kIdSweep1Name, kIdSweep2Name};
+  const int parameter_ids[] = {kIdSweep1Parameter, kIdSweep2Parameter};
+  const int range_fields[] = {kDcVariable1Range, kDcVariable2Range};
+  sweep_method_[0] = new_combo(kIdSweep1Method, {"Auto", "Linear", "Log", "List"});
+  sweep_method_[1] = new_combo(kIdSweep2Method, {"None", "Linear", "Log", "List"});
+  const std::vector<std::string> names =
+      view_.circuitView != nullptr ? SweepVariableNames(view_.circuitView->circuit) : std::vector<std::string>{"TEMP"};
+  for (int v = 0; v < 2; ++v) {
+    const int row = v + 1;
+    table->addWidget(new QLabel(v == 0 ? "Variable 1" : "Variable 2", sweep), row, 0);
+    table->addWidget(sweep_method_[static_cast<size_t>(v)], row, 1);
+    // The names in the circuit's order; the parameters sorted.
+    auto* name = new QComboBox(this);
+    name->setEditable(true);
+    name->setInsertPolicy(QComboBox::NoInsert);
+    name->setMinimumWidth(150);
+    name->lineEdit()->setMaxLength(static_cast<int>(kSweepNameLimit));
+    SetControlId(*name, name_ids[v]);
+    for (const std::string& text : names) name->addItem(QString::fromStdString(text));
+    auto* parameter = new QComboBox(this);
+    parameter->setEditable(true);
+    parameter->setInsertPolicy(QComboBox::NoInsert);
+    parameter->setMinimumWidth(90);
+    SetControlId(*parameter, parameter_ids[v]);
+    sweep_name_[static_cast<size_t>(v)] = name;
+    sweep_parameter_[static_cast<size_t>(v)] = parameter;
+    for (QComboBox* combo : {name, parameter}) {
+      combo->installEventFilter(this);
+      // A chosen entry goes into the edit field, then into the variable's limits field.
+      connect(combo, &QComboBox::activated, this, [this, combo, v](int index) {
+        combo->setEditText(combo->itemText(index));
+        CommitSweepName(v);
+      });
+    }
+    table->addWidget(name, row, 2);
+    table->addWidget(parameter, row, 3);
+    CLimitEdit* range = make_field(range_fields[v]);
+    range->setMinimumWidth(160);
+    table->addWidget(range, row, 4);
+  }
+  column->addWidget(sweep);
+  auto* groups = new QHBoxLayout;
+  auto* temperature = new QGroupBox("Temperature", this);
+  auto* temperature_grid = new QGridLayout(temperature);
+  temperature_grid->addWidget(new QLabel("Method", temperature), 0, 0);
+  temperature_grid->addWidget(new QLabel("Range", temperature), 0, 1);
+  temperature_method_ = new_combo(kIdTemperatureMethod, {"Linear", "List"});
+  temperature_grid->addWidget(temperature_method_, 1, 0);
+  temperature_grid->addWidget(make_field(kDcTemperature), 1, 1);
+  groups->addWidget(temperature);
+  for (const auto& [title, field] : {std::pair{"Number of Points", kDcPoints}, std::pair{"Maximum Change %", kDcMaxChange}}) {
+    auto* box = new QGroupBox(title, this);
+    auto* box_layout = new QVBoxLayout(box);
+    box_layout->addWidget(make_field(field));
+    groups->addWidget(box);
+  }
+  column->addLayout(groups);
+  upper.addLayout(column);
+}
+
+void CLimitDlg::SyncDcSweep() {
+  const int name_fields[] = {kDcVariable1Name, kDcVariable2Name};
+  for (int v = 0; v < 2; ++v) {
+    const size_t i = static_cast<size_t>(v);
+    sweep_method_[i]->setCurrentIndex((view_.analysis.setups.dcSweepMethods[i] >> 12) & 3);
+    const SweepField field = SplitSweepField(Kind().limits[static_cast<size_t>(name_fields[v])]);
+    sweep_name_[i]->setEditText(QString::fromStdString(field.name));
+    FillSweepParameterCombo(v);
+  }
+}
+
+void CLimitDlg::FillSweepParameterCombo(int v) {
+  const size_t i = static_cast<size_t>(v);
+  const int name_field = v == 0 ? kDcVariable1Name : kDcVariable2Name;
+  const SweepField stored = SplitSweepField(Kind().limits[static_cast<size_t>(name_field)]);
+  const int type = SweepNameModelType(stored.name);
+  QComboBox* combo = sweep_parameter_[i];
+  combo->setEnabled(type >= 0 && (v == 0 || view_.analysis.setups.dcSweepMethods[1] != kDcSweepNone));
+  if (type != listed_type_[i]) {
+    const QSignalBlocker block(combo);
+    combo->clear();
+    listed_type_[i] = type;
+    std::vector<std::string> parameters = SweepParameterNames(type);
+    std::sort(parameters.begin(), parameters.end());
+    for (const std::string& name : parameters) combo->addItem(QString::fromStdString(name));
+  }
+  if (type < 0) {
+    combo->setEditText(QString());
+    return;
+  }
+  const int at = combo->findText(QString::fromStdString(stored.parameter), Qt::MatchFixedString);
+  combo->setCurrentIndex(at >= 0 ? at : 0);
+  combo->setEditText(combo->itemText(at >= 0 ? at : 0));
+}
+
+void CLimitDlg::CommitSweepName(int v) {
+  if (syncing_) return;
+  const size_t i = static_cast<size_t>(v);
+  const int name_field = v == 0 ? kDcVariable1Name : kDcVariable2Name;
+  const std::string name = sweep_name_[i]->currentText().toStdString();
+  const int type = SweepNameModelType(name);
+  // A name of another model type drops the parameter of the old one.
+  const std::string parameter = type == listed_type_[i] ? sweep_parameter_[i]->currentText().toStdString() : std::string();
+  const std::string text = ComposeSweepField(name, type >= 0 ? parameter : std::string());
+  const std::string old_name = SplitSweepField(Kind().limits[static_cast<size_t>(name_field)]).name;
+  if (text != Kind().limits[static_cast<size_t>(name_field)]) {
+    StoreField(name_field, text);
+    if (SplitSweepField(text).name != old_name) FillSweepParameterCombo(v);
+  }
+  ApplyDcSweepRules();
+}
+
+void CLimitDlg::ApplyDcSweepRules() {
+  const std::array<int, 2>& methods = view_.analysis.setups.dcSweepMethods;
+  const bool second = methods[1] != kDcSweepNone;
+  fields_[kDcMaxChange]->setEnabled(methods[0] == kDcSweepAuto);
+  sweep_name_[1]->setEnabled(second);
+  sweep_parameter_[1]->setEnabled(second && listed_type_[1] >= 0);
+  // The temperature is swept by a variable: its range field has no use.
+  const bool temperature_swept = SweepsTemperature(sweep_name_[0]->currentText().toStdString()) ||
+                                 (second && SweepsTemperature(sweep_name_[1]->currentText().toStdString()));
+  fields_[kDcTemperature]->setEnabled(!temperature_swept);
+}
+
 void CLimitDlg::FocusLimitsField(int field_index) {
-  if (field_index >= 0 && static_cast<size_t>(field_index) < fields_.size()) fields_[static_cast<size_t>(field_index)]->setFocus();
+  if (field_index < 0 || static_cast<size_t>(field_index) >= fields_.size()) return;
+  if (CLimitEdit* field = fields_[static_cast<size_t>(field_index)]) {
+    field->setFocus();
+  } else if (kind_ == kKindDc) {
+    // A sweep variable's name.
+    sweep_name_[field_index == kDcVariable1Name ? 0 : 1]->setFocus();
+  }
 }
 
 void CLimitDlg::FocusWaveformRow(int row_index) {

@@ -8,6 +8,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "core/message_subjects.h"
@@ -17,6 +20,7 @@ class CG2DDraw;
 class QComboBox;
 class QCheckBox;
 class QGridLayout;
+class QHBoxLayout;
 class QMenu;
 class QScrollBar;
 struct AnalysisKindSetup;
@@ -35,6 +39,14 @@ constexpr int kIdFrequencyStep = 17119;
 constexpr int kIdOperatingPoint = 17120;
 constexpr int kIdOperatingPointOnly = 17121;
 constexpr int kIdTemperatureMethod = 17123;
+// DC: the sweep methods of variables 1 and 2 (variable 1's shares the frequency step's id), the
+// name combos and the model parameter combos.
+constexpr int kIdSweep1Method = 17119;
+constexpr int kIdSweep2Method = 17122;
+constexpr int kIdSweep1Name = 17134;
+constexpr int kIdSweep2Name = 17132;
+constexpr int kIdSweep1Parameter = 17138;
+constexpr int kIdSweep2Parameter = 17139;
 constexpr int kIdAutoScaleRanges = 17110;
 constexpr int kFirstGridHeader = 17126;
 // The cell of visible line r and column c.
@@ -79,7 +91,9 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   QWidget* Grid() const { return grid_; }
   // The hint bar below the dialog (null when the main window shows no status bar): the hint of
   // the control under the mouse.
-  SheetHintLine* HintBar() const { return hint_bar_; }
+  SheetHintLine* HintBar() const { return hint_bar_ != nullptr && !hint_bar_->isHidden() ? hint_bar_ : nullptr; }
+  // Shows or hides the hint bar as the main window now shows or hides its status bar.
+  void ShowHintBar();
   // The string id of a control's hint.
   int HintIdOf(const QWidget& control) const;
   bool changed = false;
@@ -98,6 +112,18 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   AnalysisKindSetup& Kind() const;
   void MarkChange();
   void CommitField(int field_index);
+  void StoreField(int field_index, const std::string& text);
+  // DC: the sweep table (methods, names, parameters, ranges) and the temperature, points and
+  // maximum change groups.
+  void BuildDcSweepControls(QHBoxLayout& upper, const std::function<CLimitEdit*(int)>& make_field,
+                            const std::function<QComboBox*(int, std::initializer_list<const char*>)>& new_combo);
+  void SyncDcSweep();
+  void ApplyDcSweepRules();
+  // Lists the numeric parameters of the model type variable v's name selects and selects the
+  // stored one.
+  void FillSweepParameterCombo(int v);
+  // Takes variable v's name and parameter combos into its field.
+  void CommitSweepName(int v);
   void CommitCell(int id);
   void OnAddRow();
   void OnDeleteRow();
@@ -111,6 +137,9 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   void ReadOptions();
   void ApplyEnablingRules();
   void BuildVariablesMenu();
+  // The entries of a group of the variables menu (node voltages, digital states, a device
+  // variable group), as its popup or its list dialog shows them.
+  std::vector<std::string> MenuEntriesOf(int group_id) const;
   int CurrentRow() const;
 
   CG2DDraw& view_;
@@ -120,6 +149,10 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   QComboBox* state_variables_ = nullptr;
   QComboBox* frequency_step_ = nullptr;
   QComboBox* temperature_method_ = nullptr;
+  std::array<QComboBox*, 2> sweep_method_{};
+  std::array<QComboBox*, 2> sweep_name_{};
+  std::array<QComboBox*, 2> sweep_parameter_{};
+  std::array<int, 2> listed_type_{-1, -1};  // the model type each parameter combo lists
   QCheckBox* operating_point_ = nullptr;
   QCheckBox* operating_point_only_ = nullptr;
   QCheckBox* auto_scale_ = nullptr;

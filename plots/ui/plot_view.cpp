@@ -94,8 +94,12 @@ void CANDraw::EraseNow() {
 
 CAPDraw::CAPDraw() {
   kind = kWindowPlot2D;
+  // A plot opens in Scale mode: a dragged box zooms.
+  mode = kModeScale;
   MapCommand(kCommandNextGraph, [this](int) { StepCurrentGraph(true); });
   MapCommand(kCommandPreviousGraph, [this](int) { StepCurrentGraph(false); });
+  InstallCursorCommands();
+  InstallZoomCommands();
 }
 
 int CAPDraw::CurrentGraph() const {
@@ -369,6 +373,15 @@ void CAPDraw::PaintGraphs(DrawContext& dc, int graph) {
   DrawAxes(dc, group);
   if (!painting) DrawAllPoints(dc, group);
   if (graph <= 0) DrawTitleLine(dc, mode != kModeCursor && !running);
+  if (mode == kModeCursor && !painting) {
+    // The image was drawn afresh: the cursors and their column titles go on again.
+    cursorsShown_ = false;
+    const std::vector<AnalysisGraph>& graphs = data->Graphs();
+    for (size_t i = 0; i < graphs.size(); ++i) {
+      if (Plotted(graphs[i]) && (group < 0 || graphs[i].plotGroup == group)) DrawCursorTitles(dc, static_cast<int>(i));
+    }
+    DrawCursors(dc, group);
+  }
 }
 
 void CAPDraw::DrawAxes(DrawContext& dc, int group) {
@@ -621,6 +634,10 @@ void CAPDraw::DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values) {
   const QPoint at = axis == 0 ? layout.xLabel : layout.yLabel;
   const std::string& text = axis == 0 ? g.xText : g.yText;
   const int text_width = axis == 0 ? layout.xTextWidth : layout.yTextWidth;
+  if (values && mode == kModeCursor && !running) {
+    DrawCursorValues(dc, graph, axis);
+    return;
+  }
   if (values) {
     // The current value, right-aligned in its column after the text.
     const double v = axis == 0 ? g.currentX : g.currentY;
@@ -638,7 +655,11 @@ void CAPDraw::DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values) {
   if (axis == 1 && (DisplayOptions() & kDisplayTokens) != 0) {
     DrawToken(dc, 4, graph, QPoint(at.x() - maxCharWidth / 2, at.y() + lineHeight / 2));
   }
-  const int right_limit = g.groupKind == 1 && axis == 1 ? layout.plot.left() : layout.plot.right();
+  int right_limit = g.groupKind == 1 && axis == 1 ? layout.plot.left() : layout.plot.right();
+  // In Cursor mode the text keeps to the first column; the read-out fills the others.
+  if (mode == kModeCursor && !running && !(g.groupKind == 1 && axis == 1)) {
+    right_limit = std::min(right_limit, layout.plot.left() + CursorColumnWidth(graph));
+  }
   const QRect box(at.x(), at.y(), std::max(0, std::min(text_width + 2, right_limit - at.x())), lineHeight);
   p.fillRect(box, ColorSlotColor(background));
   p.setPen(ColorSlotColor(text_slot));
@@ -896,10 +917,21 @@ void CAPDraw::PointStored(int graph, bool force) {
   layout.currentX = MapValueToPixel(layout.x, g.currentX);
   layout.currentY = g.digital ? DigitalStateCode(g.currentY) : MapValueToPixel(layout.y, g.currentY);
   layout.currentValue = g.currentY;
+  // What the new segment may cover: the rectangle between the two points (an analog line), the
+  // graph's plot otherwise (digital levels, bus texts, stems, tokens).
+  QRect dirty = layout.plot.adjusted(-2, -2, 3, 3);
+  const bool plain_line = !g.digital && (g.compiledY.featureFlags & kExprFlagDsp) == 0 &&
+                          (DisplayOptions() & kDisplayTokens) == 0;
+  if (plain_line) {
+    dirty = QRect(QPoint(layout.previousX, layout.previousY), QPoint(layout.currentX, layout.currentY))
+                .normalized()
+                .adjusted(-4, -4, 4, 4)
+                .intersected(dirty);
+  }
   DrawContext dc;
   GetWindowDC(dc);
   DrawNewSegment(dc, graph, force);
-  ShowDrawing();
+  ShowDrawing(dirty);
 }
 
 void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force) {

@@ -7,7 +7,9 @@
 // to what the pixels can show.
 #pragma once
 
+#include <array>
 #include <cfenv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,10 @@
 #include "framework/ui/document_window.h"
 #include "plots/analysis_data.h"
 #include "plots/plot_axis.h"
+#include "plots/plot_cursors.h"
 
 class DrawContext;
+class QRubberBand;
 
 // Display options of an analysis kind's option word.
 constexpr uint32_t kDisplayDataPoints = 0x01;
@@ -41,6 +45,10 @@ constexpr int kCommandBaseline = 18406;
 constexpr int kCommandAutoScale = 17167;  // "&Auto Scale\tF6"
 constexpr int kCommandPreviousGraph = 768;  // Shift+Tab
 constexpr int kCommandNextGraph = 769;      // Tab
+constexpr int kCommandAlignCursors = 17188;
+constexpr int kCommandPlotZoomIn = 17504;            // "Zoom-In\tCtrl+Num+"
+constexpr int kCommandPlotZoomOut = 17505;           // "Zoom-Out\tCtrl+Num-"
+constexpr int kCommandRestoreLimitScales = 17632;  // "Restore Limit Scales\tCtrl+Home"
 
 // Colour slots of the plots (the default plot properties).
 constexpr int kPlotGridSlot = 8;
@@ -147,6 +155,48 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // The next (or previous) plotted graph becomes current, wrapping around.
   void StepCurrentGraph(bool next);
 
+  // ---- Cursor mode (plot_cursor_mode.cpp): two cursors on the stored data, moved by the mouse
+  // (left button the left cursor, right button the right one), the arrow keys (Shift: the right
+  // cursor) and the cursor functions; their values are read out beside the labels.
+  // Enters Cursor (F8) or Scale (F7) mode; entering Cursor mode places the cursors when they
+  // have no place yet. Nothing while a run goes or before the first point.
+  void SetPlotMode(int new_mode);
+  // Moves a cursor of a graph (and of its group) to a point, or to X when given, and shows it.
+  void MoveCursorTo(int graph, int cursor, int32_t point, std::optional<double> x);
+  // The cursor takes the next-cursor function in a direction (the arrow keys).
+  void StepCursor(int direction, int cursor);
+  // The cursor of the current graph moves by a cursor function; it stays when the function
+  // finds no point.
+  void ApplyCursorFunction(int cursor, int direction, int function);
+  // The cursors of the graphs leading a group (-1 all), drawn or taken off (exclusive or).
+  void DrawCursors(DrawContext& dc, int group);
+  // The pixel of a graph's cursor: its X on the graph's axis, the current graph's Y.
+  QPoint CursorPixel(int graph, int cursor) const;
+  // The plotted graph under a point (the current graph first); -1 none.
+  int GraphAtPoint(const QPoint& point) const;
+  // A mouse press or drag in Cursor mode moves a cursor of the current graph to the mouse's X.
+  bool MouseToCursor(Qt::MouseButtons buttons, const QPoint& point);
+  // The read-out text of a graph's cursor column (0 left, 1 right, 2 delta, 3 slope) on an axis.
+  std::string CursorValueText(int graph, int axis, int column) const;
+  // The width of a read-out column.
+  int CursorColumnWidth(int graph) const;
+  int activeCursor = 0;
+  int nextCursorFunction = kCursorNext;
+  int cursorDirection = kCursorRight;
+  // Placing a cursor places it in every plotted graph, not only in its group's.
+  static bool alignCursors;
+
+  // ---- Zoom and pan (plot_zoom_mode.cpp): Zoom-In and Zoom-Out (Ctrl+Num+, Ctrl+Num-, Ctrl+
+  // wheel), a box dragged in Scale mode, Ctrl+arrows and right-button drags pan, Restore Limit
+  // Scales (Ctrl+Home); Undo exchanges the shown scales with those before the last change.
+  void SaveScales();
+  void UndoZoom();
+  // Zooms the group of a graph to the box between the two points.
+  void ZoomToBox(const QPoint& press, const QPoint& release, int graph);
+  // Moves the group of the graph under `current` by the drag from `previous`; false when no
+  // graph is there.
+  bool PanByDrag(const QPoint& current, const QPoint& previous);
+
   // ---- Point by point.
   void PointStored(int graph, bool force) override;
   // Before each run: every graph starts a new line.
@@ -190,6 +240,25 @@ class CAPDraw : public CANDraw, public StoredPointListener {
 
   // Tab and Shift+Tab step the current graph instead of moving the focus.
   bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void InstallCursorCommands();
+  void InstallZoomCommands();
+  void wheelEvent(QWheelEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  // The shown scales before the last zoom (minimum X, Y, maximum X, Y per graph).
+  std::vector<std::array<double, 4>> savedScales_;
+  // A left-button drag in Scale mode: its box and where it began; a right-button drag pans.
+  QRubberBand* zoomBox_ = nullptr;
+  QPoint pressPoint_;
+  QPoint lastPoint_;
+  int pressedGraph_ = -1;
+  void DrawGraphCursors(DrawContext& dc, int graph);
+  void DrawCursorTitles(DrawContext& dc, int graph);
+  void DrawCursorValues(DrawContext& dc, int graph, int axis);
+  // The cursors are drawn in the image now (they go by drawing them again).
+  bool cursorsShown_ = false;
 
   std::vector<GraphLayout> layouts_;
   int groupCount_ = 0;

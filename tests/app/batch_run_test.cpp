@@ -15,7 +15,10 @@
 #include "circuit/shape_library.h"
 #include "circuitfiles/circuit_document.h"
 #include "core/case_compare.h"
+#include "core/message_routes.h"
 #include "core/program_state.h"
+#include "core/recording_message_sink.h"
+#include "core/scoped_override.h"
 #include "core/text_stream.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
@@ -329,6 +332,46 @@ TEST(HeadlessBatchHostTest, AnInfiniteValueInTheOperatingPointReportDoesNotStopT
   BatchAnalysisFigures tran;
   host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, tran);
   EXPECT_GT(tran.totalSolutions, 10u);
+  ResetProgramState();
+}
+
+// Far along a long RC ladder the response underflows at high frequencies: those points are
+// zeros, printed at the decibel floor, and the sweep runs to its end without a math fault.
+TEST(HeadlessBatchHostTest, ALongLadderPrintsTheDecibelsOfItsFarEndAtEveryPoint) {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  TemporaryFolder folder;
+  std::string text = "RC ladder\nV1 N0 0 DC 0 AC 1\n";
+  constexpr int kSections = 1000;
+  for (int k = 1; k <= kSections; ++k) {
+    text += "R" + std::to_string(k) + " N" + std::to_string(k - 1) + " N" + std::to_string(k) + " 1K\n";
+    text += "C" + std::to_string(k) + " N" + std::to_string(k) + " 0 1P\n";
+  }
+  text += ".AC DEC 5 1 1G\n.PRINT AC VDB(N1000)\n.END\n";
+  const std::string circuit = folder.Write("ladder.ckt", text);
+  RecordingMessageSink sink(nullptr, true);
+  const ScopedOverride route(ProgramMessageRoutes().sink, static_cast<MessageSink*>(&sink));
+  HeadlessBatchHost host;
+  ASSERT_TRUE(host.OpenCircuit(circuit));
+  BatchAnalysisFigures ac;
+  host.RunAnalysis(kKindAc, kBatchModeNoSwitch, ac);
+  for (const auto& message : sink.Messages()) ADD_FAILURE() << message.text;
+  EXPECT_EQ(ac.totalSolutions, 46u);
+  const std::vector<std::string> lines = Lines(folder.Read("ladder.ANO"));
+  const auto heading = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.find("DB(V(N1000))") != std::string::npos; });
+  ASSERT_NE(heading, lines.end());
+  ASSERT_GE(lines.end() - heading, 2 + 46);
+  std::istringstream low(*(heading + 2));
+  std::istringstream high(*(heading + 2 + 45));
+  double f = 0.0;
+  double db_low = 0.0;
+  double db_high = 0.0;
+  low >> f >> db_low;
+  high >> f >> db_high;
+  EXPECT_NEAR(db_low, 0.0, 0.01) << *(heading + 2);
+  EXPECT_LE(db_high, -1000.0) << *(heading + 2 + 45);
   ResetProgramState();
 }
 

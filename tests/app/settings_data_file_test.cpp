@@ -135,6 +135,11 @@ TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
   EXPECT_EQ(CutSection(saved_text, "[Last Used Components]"), "[Last Used Components]\r\nMax=10\r\n\r\n");
   EXPECT_EQ(CutSection(saved_text, "[Component Files]"), "[Component Files]\r\n\r\n");
   EXPECT_EQ(CutSection(saved_text, "[Shape Files]"), "[Shape Files]\r\n\r\n");
+  // The print settings carry their defaults.
+  EXPECT_EQ(CutSection(saved_text, "[Printer]"),
+            "[Printer]\r\nField_1=$name\r\nField_2=$user $company\r\nField_3\r\nField_4=$date\r\n"
+            "Field_5=Page $page of $maxpage\r\nOne Title=Yes\r\nOrientation=1\r\nHeader=$|Page $Page\r\n"
+            "Footer=$<$user\\n$company\r\n\r\n");
   EXPECT_EQ(saved_text, kMainSection + "\r\n" + kRecentSection + "\r\n" + kProbeSection + "\r\n" + kOwnSection);
 
   // Read back, the saved file gives the same settings and the same file.

@@ -193,7 +193,7 @@ TEST_F(DcSweepRunTest, NameTextsTheCircuitCannotBindAreReportedAgainstTheirField
   };
   for (const Case& c : {Case{"TEMP X", "Format error."}, Case{"V1(", "Missing ')'."},
                         Case{"D DX(FOO)", "Unknown model parameter."}, Case{"D NOSUCH(IS)", "Format error."},
-                        Case{"PARAM RV", "PARAM value cannot be run yet"}, Case{"PARAM NONE", "Format error."}}) {
+                        Case{"PARAM NONE", "Format error."}}) {
     SCOPED_TRACE(c.name);
     const std::string text = "names\n.PARAM RV=1K\nV1 1 0 DC 1\nR1 1 2 {RV}\nD1 2 0 DX\n.MODEL DX D(IS=1E-14)\n"
                              ".DC V1 0 1 0.5\n.PRINT DC V(2)\n.END\n";
@@ -201,6 +201,35 @@ TEST_F(DcSweepRunTest, NameTextsTheCircuitCannotBindAreReportedAgainstTheirField
     EXPECT_NE(LastMessage().find(c.message), std::string::npos) << LastMessage();
     EXPECT_TRUE(results.Runs().empty());
   }
+}
+
+// A swept PARAM builds the circuit again at each value: the curve equals the runs that step the
+// same define through the same values.
+TEST_F(DcSweepRunTest, ASweptParamEqualsTheRunsSteppingIt) {
+  TightTolerances();
+  const std::string circuit = "param\n.PARAM RV=1K\nV1 1 0 DC 1\nR1 1 2 {RV}\nD1 2 0 DX\n.MODEL DX D(IS=1E-14)\n";
+  ASSERT_EQ(Run(circuit + ".DC PARAM RV LIST 500 2K 8K\n.PRINT DC V(2)\n.END\n"), kOk)
+      << testing::PrintToString(MessageTexts());
+  ASSERT_EQ(results.Runs().size(), 1u);
+  EXPECT_EQ(X(0), (std::vector<double>{500, 2000, 8000}));
+  const std::vector<double> swept = Curve(0, "2");
+  ASSERT_EQ(swept.size(), 3u);
+  EXPECT_GT(swept[0], swept[1]) << "more resistance, less diode voltage";
+
+  ASSERT_EQ(Run(circuit + ".DC V1 1 1 1\n.PRINT DC V(2)\n.END\n",
+                [&] {
+                  data.setups.kinds[kKindDc].stepping.entries[0] =
+                      StepEntryTexts{"RV", "", "", "", "500,2K,8K", kStepList | kStepSymbolic | kStepOn};
+                }),
+            kOk)
+      << testing::PrintToString(MessageTexts());
+  ASSERT_EQ(results.Runs().size(), 3u);
+  for (size_t run = 0; run < 3; ++run) EXPECT_NEAR(Curve(run, "2")[0], swept[run], 1e-8) << run;
+
+  // Afterwards the circuit is built with the define's own value again.
+  ASSERT_EQ(Run(circuit + ".DC V1 1 1 1\n.PRINT DC V(2)\n.END\n"), kOk);
+  EXPECT_GT(Curve(0, "2")[0], swept[1]);
+  EXPECT_LT(Curve(0, "2")[0], swept[0]);
 }
 
 TEST_F(DcSweepRunTest, ModelParametersAndTheTemperatureCanBeSwept) {

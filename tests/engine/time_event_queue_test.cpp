@@ -80,7 +80,7 @@ TEST(TimeEventQueue, HintedSeedingKeepsOrderAndPopClearsTheLanding) {
   TimeEventQueue queue;
   queue.SetHintEnabled(true);
   for (uint32_t t = 0; t < 100000; t += 20) queue.ScheduleBreakpoint(t);
-  queue.ScheduleBreakpoint(30);  // below the hint: walks from the head
+  queue.ScheduleBreakpoint(30);  // below the last insertion: placed by the index all the same
   queue.SetHintEnabled(false);
   std::vector<uint32_t> ticks = Ticks(queue);
   ASSERT_EQ(ticks.size(), 5000u);
@@ -91,6 +91,42 @@ TEST(TimeEventQueue, HintedSeedingKeepsOrderAndPopClearsTheLanding) {
   EXPECT_EQ(queue.First()->tick, 20u);
   queue.Clear();
   EXPECT_TRUE(queue.Empty());
+}
+
+// Thousands of changes at one tick (a clock edge of a large circuit): each keeps its place, one
+// can be replaced, removed from the middle or popped, and the index follows every change.
+TEST(TimeEventQueue, ManyChangesAtOneTickStayInOrderThroughRemovals) {
+  TimeEventQueue queue;
+  queue.ScheduleBreakpoint(0);
+  queue.ScheduleBreakpoint(5000);
+  for (int32_t n = 1; n <= 3000; ++n) ASSERT_EQ(queue.ScheduleTimeEvent(2000, 63, 63, true, n, n, 1), 0);
+  ASSERT_EQ(queue.Count(), 3002);
+  ASSERT_EQ(queue.ScheduleTimeEvent(2000, 63, 63, true, 1500, 1500, 3), 0);  // replaces its own change
+  ASSERT_EQ(queue.Count(), 3002);
+  TimeEvent* middle = queue.MutableFirst();
+  while (middle->node != 1500) middle = middle->next;
+  EXPECT_EQ(middle->newState, 3);
+  queue.Remove(middle);
+  ASSERT_EQ(queue.ScheduleTimeEvent(2000, 63, 63, true, 1500, 1500, 4), 0);  // comes again, last of its tick
+  std::vector<int32_t> nodes;
+  for (const TimeEvent* e = queue.First(); e != nullptr; e = e->next) nodes.push_back(e->node);
+  ASSERT_EQ(nodes.size(), 3002u);
+  EXPECT_EQ(nodes[1], 1);
+  EXPECT_EQ(nodes[1499], 1499);
+  EXPECT_EQ(nodes[1500], 1501);
+  EXPECT_EQ(nodes[3000], 1500);
+  EXPECT_EQ(queue.First()->next->tick, 2000u);
+  // Popping the whole tick leaves the breakpoint after it, which a new change snaps onto.
+  queue.PopTimeEvent();
+  while (queue.First()->tick == 2000) queue.PopTimeEvent();
+  EXPECT_EQ(Ticks(queue), (std::vector<uint32_t>{5000}));
+  ASSERT_EQ(queue.ScheduleTimeEvent(5003, 0, 0, true, 7, 7, 1), 0);
+  EXPECT_EQ(Ticks(queue), (std::vector<uint32_t>{5000, 5000}));
+  queue.Remove(queue.MutableFirst()->next);
+  queue.PopTimeEvent();
+  EXPECT_TRUE(queue.Empty());
+  EXPECT_EQ(queue.ScheduleBreakpoint(5000), 0);
+  EXPECT_EQ(queue.Count(), 1);
 }
 
 TEST(TimeEventQueue, AStepLandsOnAnEventUpToOnePercentBeyondIt) {

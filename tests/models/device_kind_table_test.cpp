@@ -29,12 +29,17 @@ TEST(DeviceKindTableTest, KindsWithRoutines) {
                                   kVoltageSwitchList,   kCurrentSwitchList,
                                   kIndependentSourceList, kDiodeList, kBipolarTransistorList,
                                   kSineSourceList,      kPulseSourceList,
-                                  kUserSourceList,      kMosfetList, kJfetList, kGaAsFetList};
+                                  kUserSourceList,      kMosfetList, kJfetList, kGaAsFetList,
+                                  kIdealTransmissionLineList, kLossyTransmissionLineList};
   for (const DeviceListRow row : loaded) {
     EXPECT_NE(DeviceKindTable[row].setup, nullptr) << DeviceListTable[row].kind;
     EXPECT_NE(DeviceKindTable[row].load, nullptr) << DeviceListTable[row].kind;
   }
-  EXPECT_EQ(DeviceKindTable[kLossyTransmissionLineList].load, nullptr);
+  EXPECT_EQ(DeviceKindTable[kPartNameList].load, nullptr);
+  // The lines keep histories of the accepted points; the lossy line also has its own step control.
+  EXPECT_NE(DeviceKindTable[kIdealTransmissionLineList].accept, nullptr);
+  EXPECT_NE(DeviceKindTable[kLossyTransmissionLineList].truncationStep, nullptr);
+  EXPECT_EQ(DeviceKindTable[kResistorList].accept, nullptr);
   // Display records have their own record but are never set up or loaded.
   EXPECT_EQ(DeviceKindTable[kSevenSegmentList].recordSize, sizeof(SevenSegmentDisplay));
   EXPECT_EQ(DeviceKindTable[kDigitalLedList].load, nullptr);
@@ -43,14 +48,14 @@ TEST(DeviceKindTableTest, KindsWithRoutines) {
   for (const DeviceListRow row : {kResistorList, kCapacitorList, kInductorList, kInductorCouplingList, kSwitchList,
                                   kVoltageSwitchList, kCurrentSwitchList, kLinearDependentSourceList,
                                   kIndependentSourceList, kSineSourceList, kPulseSourceList, kUserSourceList,
-                                  kOpampList}) {
+                                  kOpampList, kIdealTransmissionLineList, kLossyTransmissionLineList}) {
     EXPECT_NE(DeviceKindTable[row].acLoad, nullptr) << DeviceListTable[row].kind;
   }
   for (const DeviceListRow row : {kCapacitorList, kLinearDependentSourceList, kIndependentSourceList}) {
     EXPECT_NE(DeviceKindTable[row].acCurrents, nullptr) << DeviceListTable[row].kind;
   }
   EXPECT_EQ(DeviceKindTable[kResistorList].acCurrents, nullptr);
-  EXPECT_EQ(DeviceKindTable[kLossyTransmissionLineList].acLoad, nullptr);
+  EXPECT_EQ(DeviceKindTable[kPartNameList].acLoad, nullptr);
   EXPECT_EQ(DeviceKindTable[kResistorList].recordSize, sizeof(Resistor));
 }
 
@@ -64,7 +69,7 @@ TEST(DeviceKindTableTest, InstallingGivesTheListsTheirRecords) {
   EXPECT_EQ(static_cast<Resistor*>(record)->temperatureFactor, 1.0);
   ClearAllDeviceLists();
   // A kind without its own record keeps the base one.
-  EXPECT_EQ(RunDeviceLists()[kLossyTransmissionLineList].elementSize, sizeof(DeviceRecord));
+  EXPECT_EQ(RunDeviceLists()[kPartNameList].elementSize, sizeof(DeviceRecord));
 }
 
 // Exactly the independent, sine, pulse and user sources may be a noise analysis's input; the

@@ -340,11 +340,6 @@ TEST_F(SourceWaveformsTest, UserSourceRowsInterpolate) {
   }
 }
 
-TEST_F(SourceWaveformsTest, UnfinishedSourcesFailWithAMessage) {
-  EXPECT_EQ(IdealLineSourceSide(nullptr), kErrorReported);
-  EXPECT_EQ(Texts(), (std::vector<std::string>{"The source side of ideal transmission lines cannot be simulated yet.\n"}));
-}
-
 TEST(SourceWaveKeywordsTest, TableRows) {
   ASSERT_EQ(kSourceWaveKeywords.size(), 5u);
   EXPECT_STREQ(kSourceWaveKeywords[0].name, "PULSE");

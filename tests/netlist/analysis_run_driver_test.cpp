@@ -192,8 +192,8 @@ TEST_F(AnalysisRunDriverTest, ABuildOnlyRequestStopsAfterTheBuild) {
 }
 
 TEST_F(AnalysisRunDriverTest, AFailedBuildLeavesTheWindowsAndEndsTheAnalysis) {
-  // A function source cannot be built yet: the build fails with the message naming it.
-  Part(35, "B1", {1, 0}, "1");
+  // A sample-and-hold source cannot be built yet: the build fails with the message naming it.
+  Part(135, "B1", {1, 0}, "1");
   AnalysisRunDriver driver(circuit_, &window_);
   driver.RunAnalysis(kKindTransient, false);
   EXPECT_NE(driver.buildError, 0);

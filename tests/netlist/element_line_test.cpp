@@ -170,7 +170,7 @@ TEST_F(ElementLineTest, BadLinesFailTheBuildWithTheirMessage) {
       {"E1 1 0 TABLE {I(3)} = (0,0)", 10932},
       {"E1 1 0 VALUE = V(3)", 11900},
       {"X1", 10908},
-      {"U1 AND(2) $G_DPWR $G_DGND A B Y DLY IO", 17971},
+      {"U1 NAND7 $G_DPWR $G_DGND A B Y DLY IO", 10910},
       {".ENDS", 10931},
   };
   for (const ErrorCase& c : cases) {

@@ -49,7 +49,7 @@ TEST_F(BuilderDispatchTest, EachKindCallsItsBuilderWithItsPinsInTheBuildersOrder
       {"VSpice", 30, 2, &BuildIndependentSource, 30, {1, 2, 0, 0, 0}, false},
       {"ANALOG STATE: minus is ground", 129, 1, &BuildIndependentSource, 30, {1, 0, 0, 0, 0}, false},
       {"Opamp", 19, 5, &BuildOpamp, 19, {1, 2, 3, 4, 5}, false},
-      {"ZLFVofV", 133, 4, nullptr, 33, {1, 2, 3, 4, 0}, true},
+      {"ZLFVofV", 133, 4, &BuildLaplaceSource, 33, {1, 2, 3, 4, 0}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -81,8 +81,8 @@ TEST_F(BuilderDispatchTest, BuilderGetsTheMainAttributeUpperCased) {
 // The walk stops at the first part that fails: of two parts that cannot be built, only the
 // first is reported.
 TEST_F(BuilderDispatchTest, FailingBuilderStopsTheWalk) {
-  Place(Component(35, {{0, 0}, {4, 0}}), 0, 0, "B1");
-  Place(Component(35, {{0, 0}, {4, 0}}), 0, 8, "B2");
+  Place(Component(135, {{0, 0}, {4, 0}}), 0, 0, "B1");
+  Place(Component(135, {{0, 0}, {4, 0}}), 0, 8, "B2");
   Place(Ground(), 4, 0);
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
   ASSERT_EQ(sink_.Messages().size(), 1u);

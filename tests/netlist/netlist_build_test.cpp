@@ -38,7 +38,7 @@ TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
 // A part whose kind has no builder yet fails the build with a message naming it.
 TEST_F(NetlistBuildStagesTest, PartWithoutBuilderFailsTheBuildNamingThePart) {
   R("R1", 1, 0, "1k");
-  SchematicItem& b1 = Part(35, "B1", {1, 0}, "1");
+  SchematicItem& b1 = Part(135, "B1", {1, 0}, "1");
   ExprValues().runningAnalysisKind = 0;
 
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
@@ -131,10 +131,10 @@ TEST_F(NetlistBuildTest, TextCircuitWithoutNodeZeroNamesItsMissingGroundNode) {
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), 0);
 }
 
-TEST_F(NetlistBuildTest, DigitalPartsNeedTheDigitalTables) {
+TEST_F(NetlistBuildTest, ADigitalPartNeedsItsTimingModel) {
   Place(Component(58, {{0, 0}, {4, 0}}), 0, 0, "U1");
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
-  EXPECT_EQ(MessageIds(), (std::vector<int>{17943}));
+  EXPECT_EQ(MessageIds(), (std::vector<int>{10834}));  // "Missing model statement"
 }
 
 TEST_F(NetlistBuildTest, HiddenNodeWithoutItsLabelStopsTheBuild) {

@@ -20,8 +20,8 @@ TEST_F(NetlistNodeNumberingTest, AnalogAndDigitalNodesAreNumberedApart) {
   Part(kAndGate, "U1", {3, 4});
   R("R1", 7, 5, "1K");
   R("R2", 5, 0, "1K");
-  EXPECT_EQ(Build(), kErrorReported);  // the digital tables come later
-  EXPECT_EQ(NewMessageIds(), (std::vector<int>{17943}));
+  EXPECT_EQ(Build(), kErrorReported);  // the buffer has no timing model
+  EXPECT_EQ(NewMessageIds(), (std::vector<int>{10834}));
   EXPECT_EQ(CircuitBuild(circuit_).analogNodeCount, 2);
   EXPECT_EQ(CircuitBuild(circuit_).digitalNodeCount, 2);
   EXPECT_EQ(Node(7), 1);  // the first analog node after ground is 1 ...

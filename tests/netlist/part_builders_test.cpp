@@ -56,6 +56,29 @@ TEST_F(PartBuildersTest, PassivePartsTakeTheirValuesAndInitialConditions) {
   EXPECT_EQ(instance->part->builtDevice, &r);
 }
 
+// The index of the instances by device finds, for every device of every list, what the walk of
+// the part-name list finds; a record that no part made has none.
+TEST_F(PartBuildersTest, InstanceIndexFindsWhatTheListWalkFinds) {
+  V("V1", 1, 0, "DC 1");
+  R("R1", 1, 2, "1K");
+  R("R2", 2, 0, "2K");
+  C("C1", 2, 0, "1U");
+  L("L1", 2, 0, "1M");
+  ASSERT_EQ(Build(), kOk) << LastMessageText();
+  const DeviceInstanceIndex index;
+  int found = 0;
+  for (const DeviceList& list : RunDeviceLists()) {
+    for (const DeviceRecord* d = list.items.head; d != nullptr; d = d->next) {
+      EXPECT_EQ(index.Find(d), FindDeviceInstance(d));
+      if (index.Find(d) != nullptr) ++found;
+    }
+  }
+  EXPECT_EQ(found, 5);
+  const ::Resistor stranger;
+  EXPECT_EQ(index.Find(&stranger), nullptr);
+  EXPECT_EQ(index.Find(nullptr), nullptr);
+}
+
 // A resistor's own TC= values reach its record for the temperature update; TC1 alone leaves TC2 to
 // its model.
 TEST_F(PartBuildersTest, ResistorTemperatureCoefficients) {
@@ -137,7 +160,6 @@ TEST_F(PartBuildersTest, BadValueTextsFailWithTheirMessages) {
       {2, "1K TC", 11901},
       {2, "1K XYZ", 10847},
       {4, "1U IC", 11901},
-      {2, "V(3)*2", 17946},
       {30, "DC 1 2", 10839},
       {30, "DC", 11901},
       {30, "PULSE 1", 10622},
@@ -152,7 +174,6 @@ TEST_F(PartBuildersTest, BadValueTextsFailWithTheirMessages) {
       {30, "PWL 0 0 1 1 TIME_SCALE_FACTOR", 10629},
       {30, "PWL TIME_SCALE_FACTOR -0 0 0", 10633},
       {30, "PWL VALUE_SCALE_FACTOR", 10630},
-      {28, "2,1", 17960},
       {10, "1M,2M,1.5", 10836},
       {10, "1M,2M", 15040},
   };

@@ -30,3 +30,27 @@ TEST(ExpressionMenuTextsTest, FunctionCommandsNumberTheMenuInOrder) {
 }
 
 }  // namespace
+
+TEST(ExpressionMenuTextsTest, DeviceVariableGroupsListTheSymbolsThatApplyToEachPart) {
+  // A resistor, an NPN and a diode, as the built circuit gives them.
+  const std::vector<DeviceVariablePart> parts = {{"R1", 0x8001}, {"Q1", 0x10}, {"D1", 0x8008}};
+  const auto has = [](const std::vector<std::string>& items, const char* item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+  };
+  const std::vector<std::string> voltages = DeviceVariableItems(11, parts);
+  EXPECT_TRUE(has(voltages, "V(R1)"));
+  EXPECT_TRUE(has(voltages, "VBE(Q1)"));
+  EXPECT_FALSE(has(voltages, "VBE(R1)"));
+  EXPECT_FALSE(has(voltages, "VGS(Q1)"));
+  const std::vector<std::string> resistances = DeviceVariableItems(19, parts);
+  EXPECT_TRUE(has(resistances, "R(R1)"));
+  EXPECT_FALSE(has(resistances, "R(Q1)"));
+  EXPECT_TRUE(DeviceVariableItems(19, {}).empty());
+  // Each group's command and title; only transient offers the stored quantities.
+  ASSERT_NE(DeviceVariableGroupOf(207), nullptr);
+  EXPECT_STREQ(DeviceVariableGroupOf(207)->title, "Resistances");
+  EXPECT_TRUE(DeviceVariableGroupOf(207)->transientOnly);
+  EXPECT_FALSE(DeviceVariableGroupOf(206)->transientOnly);
+  EXPECT_EQ(DeviceVariableGroupOf(217), nullptr);
+  EXPECT_EQ(DigitalStateItem("CLK"), "D(CLK)");
+}

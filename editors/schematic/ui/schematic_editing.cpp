@@ -20,7 +20,9 @@
 #include "editors/drawing/wire_rewiring.h"
 #include "editors/schematic/ui/attribute_display_dialog.h"
 #include "editors/schematic/ui/box_dialog.h"
+#include "editors/schematic/ui/make_macro_command.h"
 #include "editors/schematic/ui/schematic_circuit_commands.h"
+#include "editors/schematic/ui/schematic_search_dialog.h"
 #include "editors/schematic/ui/schematic_pictures.h"
 #include "editors/schematic/ui/schematic_print.h"
 #include "editors/schematic/ui/schematic_window.h"
@@ -373,6 +375,8 @@ void CCirDraw::MapEditingCommands() {
   MapSchematicCircuitCommands(*this);
   MapSchematicPictureCommands(*this);
   MapSchematicPrintCommands(*this);
+  MapMakeMacroCommand(*this);
+  MapSchematicSearchCommands(*this);
   std::vector<int> offered{kModeSelect, kModeComponent, kModeWire, kModeWireDiagonal, kModeLine, kModeEllipse,
                             kModeRectangle, kModeDiamond, kModeArc, kModePie};
   // The text and help modes come with the tools that serve them.

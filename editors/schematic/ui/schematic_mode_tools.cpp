@@ -1,6 +1,8 @@
 #include "editors/schematic/ui/schematic_mode_tools.h"
 
 #include "core/show_message.h"
+#include "editors/schematic/ui/component_info.h"
+#include "editors/schematic/ui/schematic_window.h"
 #include "editors/schematic/ui/text_sheet.h"
 
 namespace {
@@ -17,8 +19,8 @@ void ProgramSchematicModeTools::ShowObjectHelp(CCirDraw&, const SchematicHit&) {
   ShowMessage("E", kMessageObjectHelpMissing);
 }
 
-void ProgramSchematicModeTools::OpenComponentDefinition(CCirDraw&, const SchematicHit&) {
-  ShowMessage("E", kMessageObjectHelpMissing);
+void ProgramSchematicModeTools::OpenComponentDefinition(CCirDraw& view, const SchematicHit& hit) {
+  if (hit.item != nullptr) ::OpenComponentDefinition(view, *hit.item);
 }
 
 ProgramSchematicModeTools& TheSchematicModeTools() {

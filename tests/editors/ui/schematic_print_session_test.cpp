@@ -102,10 +102,11 @@ class SchematicPrintSessionTest : public ::testing::Test {
     return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
   }
 
-  fs::path PrintWithCtrlP() {
+  // Ctrl+P in the schematic, where the keys every document view shares are translated.
+  fs::path PrintWithCtrlP(CCirDraw& view) {
     const fs::path pdf(PrintToFile());
     fs::remove(pdf);
-    PressKey(*TheMainFrame, Qt::Key_P, Qt::ControlModifier);
+    PressKey(view, Qt::Key_P, Qt::ControlModifier);
     QApplication::processEvents();
     return pdf;
   }
@@ -115,7 +116,7 @@ class SchematicPrintSessionTest : public ::testing::Test {
   std::vector<std::string> messages_;
 };
 
-TEST_F(SchematicPrintSessionTest, DISABLED_APageWiderThanASheetPrintsOnSheetsSideBySideEachWithItsTitleBlock) {
+TEST_F(SchematicPrintSessionTest, APageWiderThanASheetPrintsOnSheetsSideBySideEachWithItsTitleBlock) {
   struct Case {
     const char* what;
     double scale;  // 100 / percent; negative: automatic
@@ -143,7 +144,7 @@ TEST_F(SchematicPrintSessionTest, DISABLED_APageWiderThanASheetPrintsOnSheetsSid
     view->document.windowData.printerScale = c.scale;
     view->document.windowData.titleBlockOneTitle = c.oneTitle ? 1 : 0;
     ProgramPrintSettings().orientation = c.orientation;
-    const fs::path pdf = PrintWithCtrlP();
+    const fs::path pdf = PrintWithCtrlP(*view);
     ASSERT_TRUE(fs::exists(pdf)) << (messages_.empty() ? "" : messages_.back());
     EXPECT_EQ(PdfPageCount(pdf), c.sheets);
     const auto [width, height] = PdfPageSize(pdf);
@@ -162,7 +163,7 @@ TEST_F(SchematicPrintSessionTest, DISABLED_APageWiderThanASheetPrintsOnSheetsSid
   EXPECT_TRUE(TheMainFrame->isEnabled());
 }
 
-TEST_F(SchematicPrintSessionTest, DISABLED_ABatchRunWithPrintSwitchesWritesThePdfFilesBesideEachCircuit) {
+TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBesideEachCircuit) {
   // A schematic saved by the user (Ctrl+S), and a text circuit.
   CCirDraw* view = FileNew();
   ASSERT_NE(view, nullptr);
@@ -179,7 +180,7 @@ TEST_F(SchematicPrintSessionTest, DISABLED_ABatchRunWithPrintSwitchesWritesThePd
     }
     dialog.accept();
   });
-  PressKey(*TheMainFrame, Qt::Key_S, Qt::ControlModifier);
+  PressKey(*view, Qt::Key_S, Qt::ControlModifier);
   SetModalDialogTestHook(nullptr);
   ASSERT_TRUE(fs::exists(schematic));
   const fs::path text = home_ / "data" / "divider.ckt";

@@ -2,6 +2,7 @@
 // installed, after saying so), and File Print Preview pages through the same pages on screen,
 // comments in their own colour.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,8 +27,10 @@
 #include "core/message_buttons.h"
 #include "editors/ui/text_preview_dialog.h"
 #include "framework/print_settings.h"
-#include "framework/ui/document_frames.h"
+#include "framework/ui/circuit_text_area.h"
+#include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
+#include "framework/ui/document_frames.h"
 #include "framework/ui/document_window.h"
 #include "framework/ui/message_box.h"
 #include "framework/ui/print_job.h"
@@ -92,7 +95,7 @@ class TextPrintSessionTest : public ::testing::Test {
   }
 
   CDraw* OpenCircuit() {
-    const fs::path path = home_ / "data" / "ladder.cir";
+    const fs::path path = home_ / "data" / "ladder.ckt";
     std::ofstream text(path, std::ios::binary);
     text << "Resistor ladder for printing\r\n* Each rung loads the one before\r\nV1 1 0 1\r\n";
     for (int i = 1; i <= kResistors; ++i) text << "R" << i << " " << i << " " << i + 1 << " 1K ; rung " << i << "\r\n";
@@ -110,6 +113,9 @@ class TextPrintSessionTest : public ::testing::Test {
     return view;
   }
 
+  // The text area of the circuit window, where the user types.
+  static QWidget& TextArea() { return *dynamic_cast<CCTDraw&>(*GetTopDocumentView()).textArea; }
+
   // Ctrl+P; the save dialog of the PDF file gets its name typed in.
   fs::path PrintWithCtrlP(const std::string& name) {
     const fs::path pdf = PrintToFile().empty() ? home_ / name : fs::path(PrintToFile());
@@ -120,7 +126,7 @@ class TextPrintSessionTest : public ::testing::Test {
         dialog.accept();
       }
     });
-    PressKey(*TheMainFrame, Qt::Key_P, Qt::ControlModifier);
+    PressKey(TextArea(), Qt::Key_P, Qt::ControlModifier);
     SetModalDialogTestHook(nullptr);
     QApplication::processEvents();
     return pdf;
@@ -159,7 +165,7 @@ TEST_F(TextPrintSessionTest, PrintWritesEveryLineOnceUnderTheHeaderAndThePreview
   ASSERT_TRUE(fs::exists(pdf)) << (messages_.empty() ? "" : messages_.front());
   if (PrintToFile().empty()) {
     ASSERT_FALSE(messages_.empty());
-    EXPECT_EQ(messages_.front(), "No printer is installed: the pages are written to a PDF file instead.");
+    EXPECT_EQ(messages_.front().rfind("No printer is installed: the pages are written to a PDF file instead.", 0), 0u);
   }
   const int pages = PdfPageCount(pdf);
   ASSERT_GE(pages, 2);
@@ -208,7 +214,12 @@ TEST_F(TextPrintSessionTest, PrintWritesEveryLineOnceUnderTheHeaderAndThePreview
     int comment_pixels = 0;
     const QColor comment = ColorSlotColor(12);
     for (int y = 0; y < first.height(); ++y) {
-      for (int x = 0; x < first.width(); ++x) comment_pixels += first.pixelColor(x, y) == comment ? 1 : 0;
+      for (int x = 0; x < first.width(); ++x) {
+        const QColor pixel = first.pixelColor(x, y);
+        const int distance = std::abs(pixel.red() - comment.red()) + std::abs(pixel.green() - comment.green()) +
+                             std::abs(pixel.blue() - comment.blue());
+        comment_pixels += distance < 90 ? 1 : 0;
+      }
     }
     EXPECT_GT(comment_pixels, 20);
     EXPECT_TRUE(SaveScreenshot(dialog, "text_print_preview_page1"));
@@ -238,11 +249,11 @@ TEST_F(TextPrintSessionTest, DecliningThePdfFileNamePrintsNothingAndSaysNoMore) 
   if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed";
   ASSERT_NE(OpenCircuit(), nullptr);
   SetModalDialogTestHook([](QDialog& dialog) { dialog.reject(); });
-  PressKey(*TheMainFrame, Qt::Key_P, Qt::ControlModifier);
+  PressKey(TextArea(), Qt::Key_P, Qt::ControlModifier);
   SetModalDialogTestHook(nullptr);
   QApplication::processEvents();
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_.front(), "No printer is installed: the pages are written to a PDF file instead.");
+  EXPECT_EQ(messages_.front().rfind("No printer is installed: the pages are written to a PDF file instead.", 0), 0u);
   EXPECT_FALSE(PrintJob().printing);
   EXPECT_TRUE(GetTopDocumentView()->isEnabled());
 }

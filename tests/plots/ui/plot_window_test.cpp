@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -26,13 +27,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "app/settings_data_file.h"
+#include "app/status_bar_text.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/new_dialog.h"
 #include "app/ui/quanterel_app.h"
 #include "core/file_names.h"
+#include "core/format_code.h"
 #include "core/message_buttons.h"
 #include "engine/analysis_runs.h"
 #include "framework/file_kinds.h"
@@ -44,6 +48,7 @@
 #include "plots/ui/analysis_menus.h"
 #include "editors/ui/text_circuit_window.h"
 #include "framework/ui/circuit_text_area.h"
+#include "plots/ui/cursor_goto_sheet.h"
 #include "plots/ui/limits_dialog.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/user_input.h"
@@ -644,6 +649,367 @@ TEST_F(PlotWindowTest, MoreThanTwentyNodesAreChosenFromTheListDialog) {
   EXPECT_EQ(list_entries.size(), 25u);
   EXPECT_TRUE(std::is_sorted(list_entries.begin(), list_entries.end()));
   EXPECT_EQ(cell->text().toStdString(), "V(N13)");
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+TEST_F(PlotWindowTest, DcSweepVariablesAreChosenFromTheCircuitsSourcesModelsAndParameters) {
+  CCTDraw* circuit = Open(Example("diode_curve.ckt"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisDc);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  auto* name1 = qobject_cast<QComboBox*>(FindControl(limits, kIdSweep1Name));
+  auto* parameter1 = qobject_cast<QComboBox*>(FindControl(limits, kIdSweep1Parameter));
+  auto* method2 = qobject_cast<QComboBox*>(FindControl(limits, kIdSweep2Method));
+  auto* name2 = qobject_cast<QComboBox*>(FindControl(limits, kIdSweep2Name));
+  auto* temperature = FindControl(limits, 17131 + kDcTemperature);
+  ASSERT_TRUE(name1 && parameter1 && method2 && name2 && temperature);
+  // The circuit's .DC statement named the source; the list holds the temperature, the source
+  // and the diode model.
+  EXPECT_EQ(name1->currentText(), "I1");
+  std::vector<std::string> names;
+  for (int i = 0; i < name1->count(); ++i) names.push_back(name1->itemText(i).toStdString());
+  EXPECT_EQ(names, (std::vector<std::string>{"TEMP", "I1", "D DX"}));
+  EXPECT_FALSE(parameter1->isEnabled());
+  EXPECT_FALSE(name2->isEnabled());
+  EXPECT_TRUE(temperature->isEnabled());
+  const auto type_into_combo = [](QComboBox& combo, const char* text) {
+    combo.setFocus();
+    combo.lineEdit()->selectAll();
+    PressKey(*combo.lineEdit(), Qt::Key_Backspace);
+    for (const char* c = text; *c != 0; ++c) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*c)));
+      QApplication::sendEvent(combo.lineEdit(), &press);
+    }
+    PressKey(combo, Qt::Key_Tab);
+    QApplication::processEvents();
+  };
+  // The model: its numeric parameters, sorted, with the first selected; then IS typed.
+  type_into_combo(*name1, "D DX");
+  EXPECT_TRUE(parameter1->isEnabled());
+  ASSERT_GT(parameter1->count(), 5);
+  std::vector<std::string> parameters;
+  for (int i = 0; i < parameter1->count(); ++i) parameters.push_back(parameter1->itemText(i).toStdString());
+  EXPECT_TRUE(std::is_sorted(parameters.begin(), parameters.end()));
+  EXPECT_NE(std::find(parameters.begin(), parameters.end(), "IS"), parameters.end());
+  type_into_combo(*parameter1, "IS");
+  const AnalysisKindSetup& dc = plot->analysis.setups.kinds[kKindDc];
+  EXPECT_EQ(dc.limits[kDcVariable1Name], "D DX(IS)");
+  EXPECT_TRUE(circuit->document.modified);
+  EXPECT_TRUE(SaveScreenshot(limits.grab().toImage(), "limits_dc_sweep_model_parameter"));
+  // Sweeping the temperature leaves the temperature range without use.
+  type_into_combo(*name1, "temp");  // completed from the list as typed
+  EXPECT_EQ(dc.limits[kDcVariable1Name], "TEMP");
+  EXPECT_FALSE(parameter1->isEnabled());
+  EXPECT_FALSE(temperature->isEnabled());
+  type_into_combo(*name1, "I1");
+  EXPECT_TRUE(temperature->isEnabled());
+  // Variable 2: its name only counts while its method is not None.
+  method2->setFocus();
+  PressKey(*method2, Qt::Key_Down);
+  EXPECT_EQ(plot->analysis.setups.dcSweepMethods[1], kDcSweepLinear);
+  EXPECT_TRUE(name2->isEnabled());
+  type_into_combo(*name2, "TEMP");
+  EXPECT_FALSE(temperature->isEnabled());
+  method2->setFocus();
+  PressKey(*method2, Qt::Key_Up);
+  EXPECT_EQ(plot->analysis.setups.dcSweepMethods[1], kDcSweepNone);
+  EXPECT_FALSE(name2->isEnabled());
+  EXPECT_TRUE(temperature->isEnabled());
+  // The source sweep still runs after the edits.
+  PressRun(*plot);
+  EXPECT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+TEST_F(PlotWindowTest, TheVariablesMenuOffersTheCircuitsDeviceVariablesAndTheHintBarFollowsTheStatusBar) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  std::vector<std::string> groups;
+  for (QAction* action : limits.VariablesMenu()->actions()) {
+    if (action->menu() == nullptr || action->text() != "Variables") continue;
+    for (QAction* item : action->menu()->actions()) groups.push_back(item->text().toStdString());
+  }
+  const auto has = [&groups](const char* title) { return std::find(groups.begin(), groups.end(), title) != groups.end(); };
+  EXPECT_TRUE(has("Node Voltages"));
+  EXPECT_TRUE(has("Device Voltages"));
+  EXPECT_TRUE(has("Device Currents"));
+  EXPECT_TRUE(has("Resistances"));
+  EXPECT_TRUE(has("Capacitances"));
+  EXPECT_FALSE(has("Digital States"));  // the filter has no digital node
+  // The right button on a Y expression cell, then Variables, Device Currents and its first item.
+  auto* cell = qobject_cast<QLineEdit*>(FindControl(*limits.Grid(), LimitCellId(0, 2)));
+  ASSERT_NE(cell, nullptr);
+  cell->setFocus();
+  cell->selectAll();
+  std::string chosen_group;
+  std::string first_item;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    QMenu* variables = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == "Variables") variables = action->menu();
+    }
+    if (variables == nullptr) return;
+    int down = 0;
+    for (QAction* action : variables->actions()) {
+      ++down;
+      if (action->text() == "Device Currents") {
+        chosen_group = action->text().toStdString();
+        first_item = action->menu()->actions().front()->text().toStdString();
+        break;
+      }
+    }
+    const auto key = [](int k) {
+      if (QWidget* popup = QApplication::activePopupWidget()) PressKey(*popup, k);
+    };
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    // Opening a popup selects its first item.
+    for (int i = 1; i < down; ++i) key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    key(Qt::Key_Return);
+  });
+  ClickAt(*cell, cell->rect().center(), Qt::NoModifier, Qt::RightButton);
+  EXPECT_EQ(chosen_group, "Device Currents");
+  EXPECT_EQ(first_item.substr(0, 2), "I(");
+  EXPECT_EQ(cell->text().toStdString(), first_item);
+  // Hiding the status bar hides the dialog's hint bar at once; showing it brings it back.
+  ASSERT_NE(limits.HintBar(), nullptr);
+  RunMenuCommand(kStatusBarId);
+  EXPECT_EQ(limits.HintBar(), nullptr);
+  RunMenuCommand(kStatusBarId);
+  ASSERT_NE(limits.HintBar(), nullptr);
+  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+  QApplication::sendEvent(FindControl(limits, kIdLimitsAdd), &enter);
+  EXPECT_EQ(limits.HintBar()->text().toStdString(), "Adds another waveform line.");
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// The numeric output's lines as numbers (the first column is the time, the others the printed
+// waveforms); header lines give no numbers.
+std::vector<std::vector<double>> NumericLines(const std::string& path) {
+  std::vector<std::vector<double>> lines;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<double> values;
+    double v = 0.0;
+    while (fields >> v) values.push_back(v);
+    if (values.size() >= 2 && fields.eof()) lines.push_back(values);
+  }
+  return lines;
+}
+
+TEST_F(PlotWindowTest, CursorsSteppedPeakToPeakReadTheRingOscillatorsPeriod) {
+  CCTDraw* circuit = Open(Example("cmos_ring_oscillator.ckt"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  // V(3) alone, plotted and printed at 2,001 points.
+  AnalysisKindSetup& transient = plot->analysis.setups.kinds[kKindTransient];
+  TypeInto(*limits.Grid(), LimitCellId(0, 2), "V(3)");
+  TypeInto(limits, 17131 + kTransientPoints, "2001");
+  while (transient.rows.size() > 1) {
+    FindControl(*limits.Grid(), LimitCellId(1, 2))->setFocus();
+    ClickAt(*FindControl(limits, kIdLimitsDelete), QPoint(5, 5));
+  }
+  if ((transient.rows[0].options & kWaveformOutput) == 0) ClickIcon(limits, 0, 3);
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->analysis.Graphs().size(), 1u);
+  ASSERT_EQ(plot->analysis.Graphs()[0].yText, "V(3)");
+
+  // The period from the numeric output: the time between the last two maxima of V(3).
+  const std::vector<std::vector<double>> table = NumericLines(plot->numericOutputPath);
+  ASSERT_GT(table.size(), 1000u) << plot->numericOutputPath;
+  std::vector<double> peaks;
+  for (size_t i = 1; i + 1 < table.size(); ++i) {
+    if (table[i][1] > table[i - 1][1] && table[i][1] >= table[i + 1][1] && table[i][1] > 4.0) peaks.push_back(table[i][0]);
+  }
+  ASSERT_GE(peaks.size(), 3u);
+  const double time_unit = table.back()[0] > 1.0 ? 1e-9 : 1.0;  // the table prints ns
+  const double period = (peaks[peaks.size() - 1] - peaks[peaks.size() - 2]) * time_unit;
+
+  // F8: Cursor mode; the cursors sit at the ends of the run.
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_F8);
+  ASSERT_EQ(plot->mode, kModeCursor);
+  const AnalysisGraph& g = plot->analysis.Graphs()[0];
+  EXPECT_DOUBLE_EQ(g.cursors[1].x, g.dataMaxX);
+  const QRect area = plot->Layouts()[0].plot;
+  // The left button puts the left cursor at the mouse; the right button the right cursor.
+  const int x_left = area.left() + area.width() * 55 / 100;
+  ClickAt(*plot, QPoint(x_left, area.center().y()));
+  EXPECT_NEAR(g.cursors[0].x, PixelToValue(plot->Layouts()[0].x, x_left), 1e-15);
+  // Peak from the Scope menu's cursor functions: the left cursor goes to the next peak; the
+  // right button just right of it, then Shift+Right: the right cursor to the peak after.
+  RunMenuCommand(kCursorPeak);
+  const double left_peak = g.cursors[0].x;
+  EXPECT_GT(left_peak, PixelToValue(plot->Layouts()[0].x, x_left));
+  const int just_right = plot->ValueToPixel(0, 0, left_peak) + 3;
+  ClickAt(*plot, QPoint(just_right, area.center().y()), Qt::NoModifier, Qt::RightButton);
+  PressKey(*plot, Qt::Key_Right, Qt::ShiftModifier);
+  const double delta = g.cursors[1].x - g.cursors[0].x;
+  EXPECT_NEAR(delta, period, 0.03 * period) << "numeric output period " << period;
+  // The peaks: the stored points there are the highest of their neighbourhood.
+  EXPECT_GT(g.cursors[0].y, 4.0);
+  EXPECT_GT(g.cursors[1].y, 4.0);
+  // The read-out shows the two X values and their difference.
+  EXPECT_EQ(plot->CursorValueText(0, 0, 2), FormatWithCode(g.valueFormat[0], delta, true));
+  // The left cursor's dotted line is on the image at its X.
+  const int cursor_x = plot->ValueToPixel(0, 0, g.cursors[0].x);
+  int inverted = 0;
+  for (int y = area.top() + 2; y < area.bottom() - 2; ++y) {
+    if (plot->Image().pixelColor(cursor_x, y) != ColorSlotColor(kPlotBackgroundSlot)) ++inverted;
+  }
+  EXPECT_GT(inverted, area.height() / 4);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_cursors_ring_oscillator_period"));
+  // Plain arrows step the left cursor with the same function: to the right cursor's peak.
+  PressKey(*plot, Qt::Key_Right);
+  EXPECT_DOUBLE_EQ(g.cursors[0].x, g.cursors[1].x);
+  // F7 back to Scale mode: no cursor lines any more.
+  PressKey(*plot, Qt::Key_F7);
+  EXPECT_EQ(plot->mode, kModeScale);
+  inverted = 0;
+  for (int y = area.top() + 2; y < area.bottom() - 2; ++y) {
+    if (plot->Image().pixelColor(cursor_x, y) == ColorSlotColor(kPlotTextSlot)) ++inverted;
+  }
+  EXPECT_LT(inverted, area.height() / 4);
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+TEST_F(PlotWindowTest, ABoxDraggedInScaleModeZoomsAndUndoTheKeysAndTheWheelGoBack) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->mode, kModeScale);
+  const AnalysisGraph& g = plot->analysis.Graphs()[0];
+  const double x_min = g.xMin, x_max = g.xMax, y_min = g.yMin, y_max = g.yMax;
+  const QRect area = plot->Layouts()[0].plot;
+  // A box over the middle half: the group shows what was inside it.
+  const QPoint from(area.left() + area.width() / 4, area.top() + area.height() / 4);
+  const QPoint to(area.left() + area.width() * 3 / 4, area.top() + area.height() * 3 / 4);
+  const double box_x0 = PixelToValue(plot->Layouts()[0].x, from.x());
+  const double box_x1 = PixelToValue(plot->Layouts()[0].x, to.x());
+  DragFromTo(*plot, from, to);
+  EXPECT_NEAR(g.xMin, box_x0, 1e-12);
+  EXPECT_NEAR(g.xMax, box_x1, 1e-12);
+  EXPECT_LT(g.yMax - g.yMin, y_max - y_min);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_zoomed_to_box"));
+  // The output's curve crosses the zoomed plot from edge to edge.
+  const AnalysisGraph& out = plot->analysis.Graphs()[1];
+  ASSERT_EQ(out.yText, "v(OUT)");
+  EXPECT_GT(CountPixelsOf(plot->Image(), plot->Layouts()[1].plot, ColorSlotColor(out.style.lineColor)),
+            plot->Layouts()[1].plot.width() / 2);
+  // Ctrl+Z: the scales from before the box; again: the box once more.
+  PressKey(*plot, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(g.xMin, x_min);
+  EXPECT_DOUBLE_EQ(g.xMax, x_max);
+  EXPECT_DOUBLE_EQ(g.yMax, y_max);
+  PressKey(*plot, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_NEAR(g.xMin, box_x0, 1e-12);
+  // Ctrl+Home: the limit scales of the waveform rows.
+  PressKey(*plot, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(g.xMin, x_min);
+  EXPECT_DOUBLE_EQ(g.xMax, x_max);
+  // Ctrl+keypad plus zooms in by a quarter on each side, the wheel with Ctrl back out.
+  PressKey(*plot, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+  EXPECT_DOUBLE_EQ(g.xMin, x_min + 0.25 * (x_max - x_min));
+  QWheelEvent wheel(QPointF(area.center()), plot->mapToGlobal(QPointF(area.center())), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(plot, &wheel);
+  EXPECT_NEAR(g.xMin, x_min, (x_max - x_min) * 1e-9);
+  // Ctrl+Right pans a tenth of the range.
+  const double before = g.xMin;
+  const double width = g.xMax - g.xMin;
+  PressKey(*plot, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_NEAR(g.xMin, before + width / 10, width * 1e-9);
+  // A right-button drag in Scale mode moves the plot with the mouse.
+  const double pan_before = g.xMin;
+  const double pixel_value = PixelToValue(plot->Layouts()[0].x, area.center().x() + 40) -
+                             PixelToValue(plot->Layouts()[0].x, area.center().x());
+  SendMouseEvent(*plot, QEvent::MouseButtonPress, area.center(), Qt::RightButton, Qt::RightButton);
+  SendMouseEvent(*plot, QEvent::MouseMove, area.center() + QPoint(40, 0), Qt::NoButton, Qt::RightButton);
+  SendMouseEvent(*plot, QEvent::MouseButtonRelease, area.center() + QPoint(40, 0), Qt::RightButton, Qt::NoButton);
+  EXPECT_NEAR(g.xMin, pan_before - pixel_value, std::fabs(pixel_value) * 1e-6);
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+TEST_F(PlotWindowTest, GoToXAndYMoveTheCursorsToTypedValuesAndTheSheetKeepsItsTextAndPlace) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  // The output graph becomes current by a click on its curve in Cursor mode.
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_Tab);
+  ASSERT_EQ(plot->analysis.Graphs()[static_cast<size_t>(plot->CurrentGraph())].yText, "v(OUT)");
+  const int out = plot->CurrentGraph();
+  const AnalysisGraph& g = plot->analysis.Graphs()[static_cast<size_t>(out)];
+  // Shift+Ctrl+X: the sheet opens at the main window's right edge, in Cursor mode.
+  QPoint first_place;
+  std::string caption;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    caption = dialog.windowTitle().toStdString();
+    first_place = dialog.pos();
+    EXPECT_NEAR(dialog.frameGeometry().right(), TheMainFrame->frameGeometry().right(), 8);
+    TypeInto(dialog, kIdGotoValue, "2m");
+    ClickAt(*FindControl(dialog, kIdGotoLeft), QPoint(5, 5));
+    TypeInto(dialog, kIdGotoValue, "4m");
+    ClickAt(*FindControl(dialog, kIdGotoRight), QPoint(5, 5));
+    EXPECT_TRUE(SaveScreenshot(dialog, "plot_goto_x_sheet"));
+    // Moved by the user; the next sheet opens there.
+    dialog.move(QPoint(100, 80));
+    first_place = dialog.pos();
+    // Enter closes the sheet.
+    PressKey(*FindControl(dialog, kIdGotoValue), Qt::Key_Return);
+  });
+  PressKey(*plot, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(caption, "Go To X");
+  EXPECT_EQ(plot->mode, kModeCursor);
+  EXPECT_NEAR(g.cursors[0].x, 2e-3, 1e-12);
+  EXPECT_NEAR(g.cursors[1].x, 4e-3, 1e-12);
+  EXPECT_EQ(plot->CursorValueText(out, 0, 2), FormatWithCode(g.valueFormat[0], 2e-3, true));
+  // Go To Y: the left cursor to where the output reaches 1.5 V; the sheet where it was left,
+  // with the text typed into it last time.
+  std::string kept;
+  QPoint second_place;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    second_place = dialog.pos();
+    TypeInto(dialog, kIdGotoValue, "1.5");
+    ClickAt(*FindControl(dialog, kIdGotoLeft), QPoint(5, 5));
+    ClickAt(*FindControl(dialog, kIdGotoClose), QPoint(5, 5));
+  });
+  PressKey(*plot, Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(second_place, first_place);
+  EXPECT_NEAR(g.cursors[0].y, 1.5, 1e-6);
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    kept = qobject_cast<QLineEdit*>(FindControl(dialog, kIdGotoValue))->text().toStdString();
+    ClickAt(*FindControl(dialog, kIdGotoClose), QPoint(5, 5));
+  });
+  PressKey(*plot, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(kept, "4m");
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_goto_cursors"));
   plot->frame->close();
   QApplication::processEvents();
 }

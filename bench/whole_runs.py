@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Times whole runs of the program's batch beside `ngspice -b` on the same decks, start-up
+included: each deck as its own process, the two programs in turn (A B A B ...), so that a drift
+of the machine's speed reaches both alike. Prints per deck the median wall-clock seconds of
+each and the median of the pairwise ratios (program / ngspice), and the same for the CPU seconds
+(user and system), which a busy machine disturbs less than the wall clock.
+
+    python3 bench/whole_runs.py [--program build-rel/quanterel] [--runs 5] [deck-name ...]
+
+The decks are the example circuits and the benchmarks' generated circuits (RC and AC ladders,
+inverter chains), written into a private temporary folder; the batch runs headless there (no
+display is passed on). Build the program optimised and without sanitizers first:
+
+    cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNTR_TESTS=OFF
+    cmake --build build-rel -t quanterel quanterel_data
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+MODELS = (".MODEL NM NMOS (LEVEL=1 VTO=0.8 KP=100U GAMMA=0.4 PHI=0.65 LAMBDA=0.02 TOX=20N)\n"
+          ".MODEL PM PMOS (LEVEL=1 VTO=-0.8 KP=40U GAMMA=0.5 PHI=0.65 LAMBDA=0.03 TOX=20N)\n")
+
+
+def example(name):
+    with open(os.path.join(ROOT, 'examples', name)) as f:
+        return f.read()
+
+
+def rc_ladder(sections):
+    text = f"RC ladder of {sections} sections\nV1 N0 0 PULSE(0 1 0 1N 1N 1 2)\n"
+    for k in range(1, sections + 1):
+        text += f"R{k} N{k - 1} N{k} 1K\nC{k} N{k} 0 1P\n"
+    return text + f".TRAN 20N 20U\n.PRINT TRAN V(N{sections})\n.END\n"
+
+
+def ac_ladder(sections):
+    text = f"RC ladder of {sections} sections\nV1 N0 0 DC 0 AC 1\n"
+    for k in range(1, sections + 1):
+        text += f"R{k} N{k - 1} N{k} 1K\nC{k} N{k} 0 1P\n"
+    return text + f".AC DEC 20 1 1G\n.PRINT AC VDB(N{sections})\n.END\n"
+
+
+def inverter_chain(stages):
+    text = f"CMOS inverter chain of {stages} stages\nVDD VDD 0 DC 5\nVIN N0 0 DC 0\n"
+    for k in range(1, stages + 1):
+        text += f"MP{k} N{k} N{k - 1} VDD VDD PM L=1U W=5U\nMN{k} N{k} N{k - 1} 0 0 NM L=1U W=2U\n"
+    return text + MODELS + f".DC VIN 0 5 0.005\n.PRINT DC V(N{stages})\n.END\n"
+
+
+RESISTOR = "One resistor\nV1 1 0 DC 1\nR1 1 0 1K\n.TRAN 1N 10N\n.PRINT TRAN V(1)\n.END\n"
+
+# name: (deck text, batch switch)
+DECKS = {
+    'resistor': (lambda: RESISTOR, '/T'),
+    'rc_filter': (lambda: example('rc_filter.ckt'), '/T'),
+    'diode_bridge': (lambda: example('diode_bridge.ckt'), '/T'),
+    'bjt_amplifier': (lambda: example('bjt_amplifier.ckt'), '/T'),
+    'rlc_coupled': (lambda: example('rlc_coupled.ckt'), '/T'),
+    'rc_ladder_1k': (lambda: rc_ladder(1000), '/T'),
+    'ring_101': (lambda: example('cmos_ring_oscillator_101.ckt'), '/T'),
+    'ring_401': (lambda: example('cmos_ring_oscillator_401.ckt'), '/T'),
+    'ring_1001': (lambda: example('cmos_ring_oscillator_1001.ckt'), '/T'),
+    'ac_ladder_1k': (lambda: ac_ladder(1000), '/A'),
+    'ac_ladder_10k': (lambda: ac_ladder(10000), '/A'),
+    'dc_inverter': (lambda: example('cmos_inverter_dc.ckt').replace('.DC VIN 0 5 0.05', '.DC VIN 0 5 0.005'), '/D'),
+    'dc_chain_50': (lambda: inverter_chain(50), '/D'),
+}
+
+
+def timed(command, cwd, env):
+    """Wall-clock and CPU seconds (user + system) of one process and its exit status."""
+    start = time.monotonic()
+    process = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.monotonic() - start
+    return wall, usage.ru_utime + usage.ru_stime, os.waitstatus_to_exitcode(status)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('--program', default=os.path.join(ROOT, 'build-rel', 'quanterel'))
+    parser.add_argument('--ngspice', default='ngspice')
+    parser.add_argument('--runs', type=int, default=5)
+    parser.add_argument('decks', nargs='*', help='deck names (all when none): ' + ' '.join(DECKS))
+    args = parser.parse_args()
+    names = args.decks or list(DECKS)
+    unknown = [name for name in names if name not in DECKS]
+    if unknown:
+        parser.error('unknown deck: ' + ' '.join(unknown))
+    program = os.path.abspath(args.program)
+    if not os.access(program, os.X_OK) or shutil.which(args.ngspice) is None:
+        parser.error('both the program and ngspice must be there to run')
+
+    # The batch runs headless: no display reaches it, and its settings go to a folder of its own.
+    env = {key: value for key, value in os.environ.items()
+           if key not in ('DISPLAY', 'WAYLAND_DISPLAY', 'QT_QPA_PLATFORM')}
+    with tempfile.TemporaryDirectory(prefix='qntr_whole_runs_') as folder:
+        env['QUANTEREL_CONFIG_DIR'] = os.path.join(folder, 'config')
+        env['QUANTEREL_DATA_DIR'] = os.path.join(folder, 'data')
+        print(f"load average {os.getloadavg()[0]:.2f} {os.getloadavg()[1]:.2f} {os.getloadavg()[2]:.2f}, "
+              f"{args.runs} paired runs after one warm-up each")
+        print(f"{'deck':<15} {'program s':>10} {'ngspice s':>10} {'ratio':>7} {'cpu program':>12} {'cpu ngspice':>12} "
+              f"{'cpu ratio':>10}")
+        for name in names:
+            text, switch = DECKS[name]
+            deck = os.path.join(folder, name + '.ckt')
+            with open(deck, 'w') as f:
+                f.write(text())
+            batch = os.path.join(folder, name + '.bat')
+            with open(batch, 'w') as f:
+                f.write(f"{deck} {switch}\n")
+            ours = [program, '@' + batch]
+            theirs = [args.ngspice, '-b', deck]
+            timed(ours, folder, env)
+            timed(theirs, folder, env)
+            rows = []
+            for _ in range(args.runs):
+                a = timed(ours, folder, env)
+                b = timed(theirs, folder, env)
+                if a[2] != 0 or b[2] != 0:
+                    print(f"{name:<15} failed (exit {a[2]} and {b[2]})")
+                    break
+                rows.append((a, b))
+            if not rows or len(rows) < args.runs:
+                continue
+            # The batch ends well even when a circuit failed: its log tells.
+            with open(os.path.join(folder, name + '.DOC'), errors='replace') as f:
+                log = f.read()
+            if 'Error' in log:
+                print(f"{name:<15} the batch log reports an error: " + ' '.join(log.split('Error', 1)[1].split()[:12]))
+                continue
+            med = statistics.median
+            print(f"{name:<15} {med(a[0] for a, _ in rows):>10.3f} {med(b[0] for _, b in rows):>10.3f} "
+                  f"{med(a[0] / b[0] for a, b in rows):>7.2f} {med(a[1] for a, _ in rows):>12.3f} "
+                  f"{med(b[1] for _, b in rows):>12.3f} {med(a[1] / b[1] for a, b in rows):>10.2f}")
+            sys.stdout.flush()
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,88 @@
+#include "digital/digital_simulation.h"
+
+#include "core/error_codes.h"
+#include "engine/time_event_queue.h"
+
+int DigitalSimulation::Build(int32_t node_count, const std::vector<DigitalDeviceSpec>& devices,
+                             const DigitalBuildSettings& settings) {
+  settings_ = settings;
+  engine_.queue = nullptr;
+  engine_.options = settings.run;
+  engine_.eventLog.clear();
+  engine_.stateLog.clear();
+  engine_.changeList.clear();
+  engine_.changeListAt.clear();
+  engine_.stateLogAt.clear();
+  const int result = BuildDigitalRunTables(engine_.tables, node_count, devices, settings.strengths);
+  engine_.tables.hiNode = settings.hiNode;
+  engine_.tables.loNode = settings.loNode;
+  engine_.tables.xNode = settings.xNode;
+  if (shown_.size() != static_cast<size_t>(node_count) + 2) shown_.assign(static_cast<size_t>(node_count) + 2, 0);
+  ShowStates(true);
+  return result;
+}
+
+const uint16_t* DigitalSimulation::NodeState(int node) const {
+  if (node < 1 || node > engine_.tables.nodeCount) return nullptr;
+  return &shown_[static_cast<size_t>(node)];
+}
+
+int DigitalSimulation::PrepareRun(TimeEventQueue& queue, double start_time, double stop_time, bool full) {
+  engine_.queue = &queue;
+  engine_.eventLog.clear();
+  engine_.stateLog.clear();
+  ClearChangeList(engine_);
+  SetDigitalTimeResolution(engine_, start_time, stop_time);
+  ConvertDigitalTimingToTicks(engine_, settings_.scale);
+  InitDigitalNodeStates(engine_, full);
+  InitFlipFlopStates(engine_, full, settings_.initialState);
+  for (StimulusGenerator& stimulus : stimuli_) {
+    if (const int result = ExpandStimulus(engine_, stimulus, stop_time); result != kOk) return result;
+  }
+  ApplyTimeZeroDigitalEvents(engine_);
+  ShowStates(true);
+  return kOk;
+}
+
+int DigitalSimulation::SettleOperatingPoint() {
+  engine_.operatingPoint = true;
+  engine_.phase = kDigitalPhaseOther;
+  const int result = DigitalOperatingPointSettle(engine_);
+  engine_.operatingPoint = false;
+  engine_.phase = kDigitalPhaseTimeLoop;
+  CommitDigitalChanges(engine_);
+  SaveDigitalSnapshot(engine_);
+  ShowStates(true);
+  return result;
+}
+
+int DigitalSimulation::SettleTick(uint32_t tick) {
+  engine_.now = tick;
+  const int result = DigitalSettle(engine_, tick);
+  ShowStates(false);
+  return result;
+}
+
+void DigitalSimulation::AcceptPoint() {
+  CommitDigitalChanges(engine_);
+}
+
+void DigitalSimulation::RejectPoint() {
+  UndoDigitalChanges(engine_);
+  CommitDigitalChanges(engine_);
+  ShowStates(true);
+}
+
+void DigitalSimulation::ShowStates(bool all) {
+  const DigitalTables& t = engine_.tables;
+  if (all) {
+    for (int32_t n = 1; n <= t.nodeCount && static_cast<size_t>(n) < shown_.size(); ++n) {
+      shown_[static_cast<size_t>(n)] = static_cast<uint16_t>(t.nodes[static_cast<size_t>(n)].present);
+    }
+    return;
+  }
+  for (const DigitalStateLogEntry& entry : engine_.stateLog) {
+    const auto n = static_cast<size_t>(entry.node);
+    if (n > 0 && n < shown_.size()) shown_[n] = static_cast<uint16_t>(t.nodes[n].present);
+  }
+}

@@ -1,0 +1,37 @@
+// The digital part of a transient run as the analog time loop sees it: the circuit's digital
+// nodes with their present states, and the steps of a run that the loop takes it through. The
+// digital engine (digital/digital_simulation.h) implements it; the netlist build makes one when
+// the circuit has digital parts and keeps it in the run context (engine/run_context.h).
+//
+// The changes of a digital tick are queued in the run's time event queue as digital events: the
+// loop lands a point on each, settles the tick there, and accepts or rejects the point; a
+// rejected point takes the digital changes made since the last accepted one back.
+#pragma once
+
+#include <cstdint>
+
+class TimeEventQueue;
+
+class DigitalRun {
+ public:
+  virtual ~DigitalRun() = default;
+
+  // The digital nodes are 1..NodeCount().
+  virtual int NodeCount() const = 0;
+  // The present state of a digital node (the 16-bit state code), at an address that stays the
+  // same for the whole analysis; null for a node outside 1..NodeCount().
+  virtual const uint16_t* NodeState(int node) const = 0;
+
+  // Before each transient run: the length of a tick from the run's times, the devices' delays in
+  // ticks, the initial states (`full` clear keeps the states the previous run ended with) and the
+  // changes queued at tick 0. The queue is the run's, seeded with its breakpoints.
+  virtual int PrepareRun(TimeEventQueue& queue, double start_time, double stop_time, bool full) = 0;
+  // The operating point: every device evaluated until nothing changes. 0 or 14190.
+  virtual int SettleOperatingPoint() = 0;
+  // Applies the changes queued at the tick and settles it. 0, 14190 (it did not settle) or an
+  // error of the queue.
+  virtual int SettleTick(uint32_t tick) = 0;
+  // The point just solved is accepted (its changes are kept) or rejected (they are undone).
+  virtual void AcceptPoint() = 0;
+  virtual void RejectPoint() = 0;
+};

@@ -1,0 +1,485 @@
+// The set-up and load passes of BSIM3 devices: terminal voltages by the load mode, limiting, the
+// junction diodes, the channel evaluation (bsim3_eval.h), the junction and channel charges with
+// their integration, the convergence test and the stamps.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/error_codes.h"
+#include "core/real_complex_math.h"
+#include "engine/convergence.h"
+#include "engine/engine_state.h"
+#include "engine/matrix_stamps.h"
+#include "engine/non_convergence.h"
+#include "engine/state_integration.h"
+#include "expr/expr_engine_values.h"
+#include "models/bsim3.h"
+#include "models/bsim3_eval.h"
+#include "models/fet_temperature.h"
+#include "models/jfet.h"
+#include "models/mosfet.h"
+
+namespace {
+
+using bsim3::kDelta1;
+using bsim3::Result;
+using bsim3::Evaluate;
+using bsim3::kExpThreshold;
+
+// Non-convergence reasons: a junction was limited, the bulk current or the drain current did
+// not follow the prediction.
+constexpr int kB3Bsim3Limited = 1;
+constexpr int kB3Bsim3BulkCurrent = 3;
+constexpr int kB3Bsim3DrainCurrent = 4;
+
+// State variables of a device: gate, bulk and drain charge (four doubles each).
+constexpr int kB3Qg = 0, kB3Qb = 4, kB3Qd = 8;
+
+double B3Volt(const std::vector<double>& v, int node) { return v[static_cast<size_t>(node)]; }
+
+// The 32 elements of a device in reservation order.
+std::array<std::array<int, 2>, 32> B3Elements(const MosfetDevice& d) {
+  const int dn = d.drainNode, g = d.gateNode, s = d.sourceNode, b = d.bulkNode;
+  const int dp = d.drainPrimeNode, gp = d.gatePrimeNode, sp = d.sourcePrimeNode, bp = d.bulkPrimeNode;
+  return {{{dp, sp}, {sp, dp}, {dp, dp}, {sp, sp}, {dn, dn}, {gp, gp}, {gp, g},  {g, gp},
+           {g, g},   {s, s},   {bp, bp}, {bp, b},  {b, bp},  {b, b},   {dp, dp}, {sp, sp},
+           {dn, dp}, {gp, bp}, {gp, dp}, {gp, sp}, {s, sp},  {bp, gp}, {bp, dp}, {bp, sp},
+           {dp, dn}, {dp, gp}, {dp, bp}, {dp, sp}, {sp, gp}, {sp, s},  {sp, bp}, {sp, dp}}};
+}
+
+struct B3Junction {
+  double current, conductance;
+};
+
+// A bulk junction at v with the saturation current, its current-limit voltage and the current
+// there (linear above it when IJTH is set).
+B3Junction B3JunctionAt(double v, double isat, double nvtm, double ijth, double vj, double isEvj, double gmin) {
+  if (isat <= 0.0) return {gmin * v, gmin};
+  if (ijth != 0.0 && v >= vj) {
+    const double g = isEvj / nvtm;
+    return {isEvj - isat + g * (v - vj) + gmin * v, g + gmin};
+  }
+  const double e = SafeExp(v / nvtm);
+  return {isat * (e - 1.0) + gmin * v, isat * e / nvtm + gmin};
+}
+
+// The depletion charge and capacitance of a junction with bottom, sidewall and gate-edge parts.
+void B3JunctionCharge(double v, double czb, double czbsw, double czbswg, const Bsim3InstanceData& p, double& q,
+                    double& c) {
+  if (v == 0.0) {
+    q = 0.0;
+    c = czb + czbsw + czbswg;
+    return;
+  }
+  if (v < 0.0) {
+    q = 0.0;
+    c = 0.0;
+    auto part = [&](double cz, double pb, double mj) {
+      if (cz <= 0.0) return;
+      const double arg = 1.0 - v / pb;
+      const double sarg = mj == 0.5 ? 1.0 / std::sqrt(arg) : std::exp(-mj * std::log(arg));
+      q += pb * cz * (1.0 - arg * sarg) / (1.0 - mj);
+      c += cz * sarg;
+    };
+    part(czb, p.phiB, p.mj);
+    part(czbsw, p.phiBsw, p.mjsw);
+    part(czbswg, p.phiBswg, p.mjswg);
+    return;
+  }
+  const double t0 = czb + czbsw + czbswg;
+  const double t1 = v * (czb * p.mj / p.phiB + czbsw * p.mjsw / p.phiBsw + czbswg * p.mjswg / p.phiBswg);
+  q = v * (t0 + 0.5 * t1);
+  c = t0 + t1;
+}
+
+// The gate overlap charge and capacitance at the gate-drain or gate-source voltage v.
+void B3OverlapCharge(const Bsim3InstanceData& p, double v, double cgo, double cgl, double& q, double& c) {
+  if (p.capMod == 0) {
+    c = cgo;
+    q = cgo * v;
+    return;
+  }
+  const double t0 = v + kDelta1;
+  const double t1 = std::sqrt(t0 * t0 + 4.0 * kDelta1);
+  const double t2 = 0.5 * (t0 - t1);
+  const double t3 = p.weffCV * cgl;
+  const double t4 = std::sqrt(1.0 - 4.0 * t2 / p.ckappa);
+  c = cgo + t3 - t3 * (1.0 - 1.0 / t4) * (0.5 - 0.5 * t0 / t1);
+  q = (cgo + t3) * v - t3 * (t2 + 0.5 * p.ckappa * (t4 - 1.0));
+}
+
+}  // namespace
+
+int SetupBsim3Matrix(EngineState& state, DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* d = static_cast<MosfetDevice*>(node);
+    if (d->level != kBsim3Level) continue;
+    state.BeginDevice(d);
+    for (const auto& [row, column] : B3Elements(*d)) {
+      if (const int error = ReserveMatrixElement(state, row, column); error != kOk) return error;
+    }
+  }
+  return kOk;
+}
+
+int LoadBsim3Devices(EngineState& state, DeviceList& list) {
+  const int mode = state.loadMode;
+  const double gmin = ExprValues().gmin;
+  const bool transient = state.analysisMode == kAnalysisTransient;
+  const bool charges_wanted = transient || mode == kLoadSmallSignal;
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* d = static_cast<MosfetDevice*>(node);
+    if (d->level != kBsim3Level) continue;
+    state.BeginDevice(d);
+    Bsim3InstanceData& p = *d->bsim3;
+    const double t = p.type;
+    const double mult = d->m;
+    const int dp = d->drainPrimeNode, gp = d->gatePrimeNode, sp = d->sourcePrimeNode, bp = d->bulkPrimeNode;
+    const size_t si = static_cast<size_t>(d->stateIndex);
+    double* q = &state.charges[si];
+    double* iq = &state.chargeCurrents[si];
+    auto terminal = [&](const std::vector<double>& v, double& vbs, double& vgs, double& vds) {
+      vbs = t * (B3Volt(v, bp) - B3Volt(v, sp));
+      vgs = t * (B3Volt(v, gp) - B3Volt(v, sp));
+      vds = t * (B3Volt(v, dp) - B3Volt(v, sp));
+    };
+
+    // Terminal voltages by the load mode.
+    double vbs = 0.0, vgs = 0.0, vds = 0.0;
+    bool initial = false;
+    if (mode == kLoadSmallSignal || mode == kLoadTransientInit) {
+      vbs = d->vbs;
+      vgs = d->vgs;
+      vds = d->vds;
+    } else if (mode == kLoadJunctionInit && d->off == 0) {
+      initial = true;
+      vds = t * d->icVds;
+      vgs = t * d->icVgs;
+      vbs = t * d->icVbs;
+      if (vds == 0.0 && vgs == 0.0 && vbs == 0.0 &&
+          (transient || state.dcSubMode != kDcTransientOperatingPoint || state.useInitialConditions == 0)) {
+        vbs = 0.0;
+        vgs = t * p.vth0 + 0.1;
+        vds = 0.1;
+      }
+    } else if ((mode == kLoadJunctionInit || mode == kLoadInitFix) && d->off != 0) {
+      initial = true;
+    } else if (mode == kLoadPredictor) {
+      double vbs1 = 0.0, vgs1 = 0.0, vds1 = 0.0, vbs2 = 0.0, vgs2 = 0.0, vds2 = 0.0;
+      terminal(state.newerTimePoint, vbs1, vgs1, vds1);
+      terminal(state.olderTimePoint, vbs2, vgs2, vds2);
+      const double f = state.predictorFactor;
+      vbs = (1.0 + f) * vbs1 - f * vbs2;
+      vgs = (1.0 + f) * vgs1 - f * vgs2;
+      vds = (1.0 + f) * vds1 - f * vds2;
+    } else {
+      terminal(state.solution, vbs, vgs, vds);
+    }
+
+    // Predicted currents and limiting.
+    double vbd = vbs - vds;
+    double vgd = vgs - vds;
+    const double delvbs = vbs - d->vbs, delvbd = vbd - d->vbd, delvgs = vgs - d->vgs, delvds = vds - d->vds;
+    const double delvgd = vgd - (d->vgs - d->vds);
+    double cdhat = 0.0, cbhat = 0.0, idtot = 0.0, ibtot = 0.0;
+    if (d->mode >= 0.0) {
+      idtot = d->cd + p.csub - d->cbd;
+      cdhat = idtot - d->gbd * delvbd + (d->gmbs + p.gbbs) * delvbs + (d->gm + p.gbgs) * delvgs +
+              (d->gds + p.gbds) * delvds;
+      ibtot = d->cbs + d->cbd - p.csub;
+      cbhat = ibtot + d->gbd * delvbd + (d->gbs - p.gbbs) * delvbs - p.gbgs * delvgs - p.gbds * delvds;
+    } else {
+      idtot = d->cd - d->cbd;
+      cdhat = idtot - (d->gbd - d->gmbs) * delvbd + d->gm * delvgd - d->gds * delvds;
+      ibtot = d->cbs + d->cbd - p.csub;
+      cbhat = ibtot + d->gbs * delvbs + (d->gbd - p.gbbs) * delvbd - p.gbgs * delvgd + p.gbds * delvds;
+    }
+    int limited = 0;
+    if (!initial && mode != kLoadSmallSignal && mode != kLoadTransientInit) {
+      const double von = d->von;
+      if (d->vds >= 0.0) {
+        vgs = LimitMosfetGateVoltage(vgs, d->vgs, von);
+        vds = vgs - vgd;
+        vds = LimitDrainSourceVoltage(vds, d->vds);
+        vgd = vgs - vds;
+      } else {
+        vgd = LimitMosfetGateVoltage(vgd, d->vgs - d->vds, von);
+        vds = vgs - vgd;
+        vds = -LimitDrainSourceVoltage(-vds, -d->vds);
+        vgs = vgd + vds;
+      }
+      if (vds >= 0.0) {
+        vbs = LimitMosJunctionVoltage(vbs, d->vbs, d->vt, d->sourceVcrit, limited);
+        vbd = vbs - vds;
+      } else {
+        vbd = LimitMosJunctionVoltage(vbd, d->vbd, d->vt, d->drainVcrit, limited);
+        vbs = vbd + vds;
+      }
+    }
+    vbd = vbs - vds;
+    vgd = vgs - vds;
+    const double vgb = vgs - vbs;
+
+    // Junction diodes.
+    const double nvtm = p.vtm * p.nj;
+    const B3Junction bs = B3JunctionAt(vbs, p.sourceSatCurrent, nvtm, p.ijth, p.vjsm, p.isEvjsm, gmin);
+    const B3Junction bd = B3JunctionAt(vbd, p.drainSatCurrent, nvtm, p.ijth, p.vjdm, p.isEvjdm, gmin);
+    const double cbs = bs.current, gbs = bs.conductance, cbd = bd.current, gbd = bd.conductance;
+
+    // The channel in the conducting direction.
+    const double dmode = vds >= 0.0 ? 1.0 : -1.0;
+    const double Vds = dmode > 0.0 ? vds : -vds;
+    const double Vgs = dmode > 0.0 ? vgs : vgd;
+    const double Vbs = dmode > 0.0 ? vbs : vbd;
+    const Result<MosDual> r = Evaluate<MosDual>(p, MosDual(Vgs, 1.0, 0.0, 0.0), MosDual(Vds, 0.0, 1.0, 0.0),
+                                                MosDual(Vbs, 0.0, 0.0, 1.0), charges_wanted);
+    const double cdrain = r.ids.v;
+    const double gm = r.ids.dg, gds = r.ids.dd, gmbs = r.ids.db;
+    p.csub = r.isub.v;
+    p.gbgs = r.isub.dg;
+    p.gbds = r.isub.dd;
+    p.gbbs = r.isub.db;
+    p.ueff = r.ueff;
+    p.abulk = r.abulk;
+    p.vgsteff = r.vgsteff;
+    p.thetavth = r.thetavth;
+    p.qinv = r.qinv.v;
+    d->von = r.von;
+    d->vdsat = r.vdsat;
+    d->mode = dmode;
+
+    // Convergence test.
+    if (!(d->off != 0 && mode == kLoadInitFix) && !initial && mode != kLoadSmallSignal) {
+      const double idnow = dmode > 0.0 ? cdrain + p.csub - cbd : -cdrain - cbd;
+      const double ibnow = cbs + cbd - p.csub;
+      if (limited != 0) {
+        ++state.nonConvergenceCount;
+        RecordNonConvergence(state, d, kB3Bsim3Limited, 0.0);
+      } else if (std::fabs(cdhat - idnow) >= state.reltol * std::fmax(std::fabs(cdhat), std::fabs(idnow)) + state.abstol) {
+        ++state.nonConvergenceCount;
+        d->idCopy = idnow;
+        RecordNonConvergence(state, d, kB3Bsim3DrainCurrent, cdhat);
+      } else if (std::fabs(cbhat - ibnow) > state.reltol * std::fmax(std::fabs(cbhat), std::fabs(ibnow)) + state.abstol) {
+        ++state.nonConvergenceCount;
+        RecordNonConvergence(state, d, kB3Bsim3BulkCurrent, cbhat);
+      }
+    }
+    (void)idtot;
+    (void)ibtot;
+
+    d->vbs = vbs;
+    d->vbd = vbd;
+    d->vgs = vgs;
+    d->vds = vds;
+    d->cd = dmode > 0.0 ? cdrain : -cdrain;
+    d->cbs = cbs;
+    d->cbd = cbd;
+    d->gbs = gbs;
+    d->gbd = gbd;
+    d->gm = gm;
+    d->gds = gds;
+    d->gmbs = gmbs;
+
+    // Charges.
+    double gcggb = 0, gcgdb = 0, gcgsb = 0, gcdgb = 0, gcddb = 0, gcdsb = 0, gcsgb = 0, gcsdb = 0, gcssb = 0,
+           gcbgb = 0, gcbdb = 0, gcbsb = 0;
+    double ceqqg = 0.0, ceqqb = 0.0, ceqqd = 0.0;
+    if (charges_wanted) {
+      const double Cgg = r.qgate.dg, Cgd = r.qgate.dd, Cgb = r.qgate.db;
+      const double Cbg = r.qbulk.dg, Cbd = r.qbulk.dd, Cbb = r.qbulk.db;
+      const double Cdg = r.qdrn.dg, Cdd = r.qdrn.dd, Cdb = r.qdrn.db;
+      p.cggb = Cgg;
+      p.cgsb = -(Cgg + Cgd + Cgb);
+      p.cgdb = Cgd;
+      p.cbgb = Cbg;
+      p.cbsb = -(Cbg + Cbd + Cbb);
+      p.cbdb = Cbd;
+      p.cdgb = Cdg;
+      p.cdsb = -(Cdg + Cdd + Cdb);
+      p.cddb = Cdd;
+      double qbs = 0.0, qbd = 0.0, capbs = 0.0, capbd = 0.0;
+      B3JunctionCharge(vbs, p.czbs, p.czbssw, p.czbsswg, p, qbs, capbs);
+      B3JunctionCharge(vbd, p.czbd, p.czbdsw, p.czbdswg, p, qbd, capbd);
+      if (p.tt > 0.0) {
+        qbs += p.tt * cbs;
+        capbs += p.tt * gbs;
+        qbd += p.tt * cbd;
+        capbd += p.tt * gbd;
+      }
+      d->capbs = capbs;
+      d->capbd = capbd;
+      double qgdo = 0.0, cgdo = 0.0, qgso = 0.0, cgso = 0.0;
+      B3OverlapCharge(p, vgd, p.cgdo, p.cgdl, qgdo, cgdo);
+      B3OverlapCharge(p, vgs, p.cgso, p.cgsl, qgso, cgso);
+      p.cgdoBias = cgdo;
+      p.cgsoBias = cgso;
+      const double ag0 = transient ? state.ag[0] : 0.0;
+      double qgate = r.qgate.v, qbulk = r.qbulk.v, qdrn = r.qdrn.v;
+      const double qgb = p.cgbo * vgb;
+      if (dmode > 0.0) {
+        gcggb = (p.cggb + cgdo + cgso + p.cgbo) * ag0;
+        gcgdb = (p.cgdb - cgdo) * ag0;
+        gcgsb = (p.cgsb - cgso) * ag0;
+        gcdgb = (p.cdgb - cgdo) * ag0;
+        gcddb = (p.cddb + capbd + cgdo) * ag0;
+        gcdsb = p.cdsb * ag0;
+        gcsgb = -(p.cggb + p.cbgb + p.cdgb + cgso) * ag0;
+        gcsdb = -(p.cgdb + p.cbdb + p.cddb) * ag0;
+        gcssb = (capbs + cgso - (p.cgsb + p.cbsb + p.cdsb)) * ag0;
+        gcbgb = (p.cbgb - p.cgbo) * ag0;
+        gcbdb = (p.cbdb - capbd) * ag0;
+        gcbsb = (p.cbsb - capbs) * ag0;
+        qgate += qgdo + qgso + qgb;
+        qbulk -= qgb;
+        qdrn -= qgdo;
+      } else {
+        gcggb = (p.cggb + cgdo + cgso + p.cgbo) * ag0;
+        gcgdb = (p.cgsb - cgdo) * ag0;
+        gcgsb = (p.cgdb - cgso) * ag0;
+        gcdgb = -(p.cggb + p.cbgb + p.cdgb + cgdo) * ag0;
+        gcddb = (capbd + cgdo - (p.cgsb + p.cbsb + p.cdsb)) * ag0;
+        gcdsb = -(p.cgdb + p.cbdb + p.cddb) * ag0;
+        gcsgb = (p.cdgb - cgso) * ag0;
+        gcsdb = p.cdsb * ag0;
+        gcssb = (p.cddb + capbs + cgso) * ag0;
+        gcbgb = (p.cbgb - p.cgbo) * ag0;
+        gcbdb = (p.cbsb - capbd) * ag0;
+        gcbsb = (p.cbdb - capbs) * ag0;
+        qgate += qgdo + qgso + qgb;
+        qbulk -= qgb;
+        const double qsrc = qdrn - qgso;
+        qdrn = -(qgate + qbulk + qsrc);
+      }
+      p.qgate = qgate;
+      p.qbulk = qbulk;
+      p.qdrn = qdrn;
+      q[kB3Qg] = qgate;
+      q[kB3Qd] = qdrn - qbd;
+      q[kB3Qb] = qbulk + qbd + qbs;
+      if (transient) {
+        if (mode == kLoadTransientInit) {
+          for (const int at : {kB3Qb, kB3Qg, kB3Qd}) q[at + 1] = q[at];
+        }
+        for (const int at : {kB3Qb, kB3Qg, kB3Qd}) {
+          double geq = 0.0, ceq = 0.0;
+          if (const int error = IntegrateChargeState(state, 0.0, d->stateIndex + at, geq, ceq); error != kOk) {
+            return error;
+          }
+        }
+        if (mode == kLoadTransientInit) {
+          for (const int at : {kB3Qb, kB3Qg, kB3Qd}) iq[at + 1] = iq[at + 2] = iq[at + 3] = iq[at];
+        }
+        ceqqg = iq[kB3Qg] - gcggb * vgb + gcgdb * vbd + gcgsb * vbs;
+        ceqqb = iq[kB3Qb] - gcbgb * vgb + gcbdb * vbd + gcbsb * vbs;
+        ceqqd = iq[kB3Qd] - gcdgb * vgb + gcddb * vbd + gcdsb * vbs;
+      }
+    } else {
+      iq[kB3Qg] = iq[kB3Qb] = iq[kB3Qd] = 0.0;
+    }
+
+    // Right-hand side.
+    double cdreq = 0.0, ceqbd = 0.0, ceqbs = 0.0;
+    double Gm = 0, Gmbs = 0, FwdSum = 0, RevSum = 0, gbbdp = 0, gbbsp = 0, gbdpg = 0, gbdpdp = 0, gbdpb = 0,
+           gbdpsp = 0, gbspg = 0, gbspdp = 0, gbspb = 0, gbspsp = 0;
+    if (dmode > 0.0) {
+      Gm = gm;
+      Gmbs = gmbs;
+      FwdSum = Gm + Gmbs;
+      cdreq = t * (cdrain - gds * vds - Gm * vgs - Gmbs * vbs);
+      ceqbd = -t * (p.csub - p.gbds * vds - p.gbgs * vgs - p.gbbs * vbs);
+      gbbdp = -p.gbds;
+      gbbsp = p.gbds + p.gbgs + p.gbbs;
+      gbdpg = p.gbgs;
+      gbdpdp = p.gbds;
+      gbdpb = p.gbbs;
+      gbdpsp = -(gbdpg + gbdpdp + gbdpb);
+    } else {
+      Gm = -gm;
+      Gmbs = -gmbs;
+      RevSum = -(Gm + Gmbs);
+      cdreq = -t * (cdrain + gds * vds + Gm * vgd + Gmbs * vbd);
+      ceqbs = -t * (p.csub + p.gbds * vds - p.gbgs * vgd - p.gbbs * vbd);
+      gbbsp = -p.gbds;
+      gbbdp = p.gbds + p.gbgs + p.gbbs;
+      gbspg = p.gbgs;
+      gbspsp = p.gbds;
+      gbspb = p.gbbs;
+      gbspdp = -(gbspg + gbspsp + gbspb);
+    }
+    ceqbs += t * (cbs - gbs * vbs);
+    ceqbd += t * (cbd - gbd * vbd);
+    ceqqg *= t;
+    ceqqb *= t;
+    ceqqd *= t;
+    std::vector<double>& rhs = state.rightHandSide;
+    rhs[static_cast<size_t>(gp)] -= mult * ceqqg;
+    rhs[static_cast<size_t>(bp)] -= mult * (ceqbs + ceqbd + ceqqb);
+    rhs[static_cast<size_t>(dp)] += mult * (ceqbd - cdreq - ceqqd);
+    rhs[static_cast<size_t>(sp)] += mult * (cdreq + ceqbs + ceqqg + ceqqb + ceqqd);
+
+    // Matrix.
+    const double grds = mult * p.grds;
+    const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance,
+                 gB = d->bulkConductance;
+    const std::array<double, 32> values = {
+        -grds,
+        -grds,
+        grds,
+        grds,
+        gD,
+        mult * gcggb + gG,
+        -gG,
+        -gG,
+        gG,
+        gS,
+        mult * (gbd + gbs - gcbgb - gcbdb - gcbsb - p.gbbs) + gB,
+        -gB,
+        -gB,
+        gB,
+        gD + mult * (gds + gbd + RevSum + gcddb + gbdpdp),
+        gS + mult * (gds + gbs + FwdSum + gcssb + gbspsp),
+        -gD,
+        -mult * (gcggb + gcgdb + gcgsb),
+        mult * gcgdb,
+        mult * gcgsb,
+        -gS,
+        mult * (gcbgb - p.gbgs),
+        mult * (gcbdb - gbd + gbbdp),
+        mult * (gcbsb - gbs + gbbsp),
+        -gD,
+        mult * (Gm + gcdgb + gbdpg),
+        -mult * (gbd - Gmbs + gcdgb + gcddb + gcdsb - gbdpb),
+        -mult * (gds + FwdSum - gcdsb - gbdpsp),
+        mult * (gcsgb - Gm + gbspg),
+        -gS,
+        -mult * (gbs + Gmbs + gcsgb + gcsdb + gcssb - gbspb),
+        -mult * (gds + RevSum - gcsdb - gbspdp)};
+    const auto elements = B3Elements(*d);
+    for (size_t i = 0; i < elements.size(); ++i) state.TakeElement(elements[i][0], elements[i][1]) += values[i];
+
+    // Terminal currents and power.
+    const double csubDrain = dmode > 0.0 ? p.csub : 0.0;
+    const double csubSource = dmode > 0.0 ? 0.0 : p.csub;
+    if (list.flagA != 0) {
+      d->ig = mult * t * iq[kB3Qg];
+      d->id = d->idCopy = mult * t * (dmode * cdrain + csubDrain - cbd + iq[kB3Qd]);
+      d->ib = mult * t * (cbd + cbs - p.csub + iq[kB3Qb]);
+      d->is = -(d->id + d->ig + d->ib);
+      (void)csubSource;
+    }
+    if (list.flagB != 0) {
+      double pd = std::fabs(vds * cdrain) + std::fabs(vbs * cbs) + std::fabs(vbd * cbd);
+      pd *= mult;
+      if (gD != 0.0) pd += d->id * d->id / gD;
+      if (gS != 0.0) pd += d->is * d->is / gS;
+      if (gG != 0.0) pd += d->ig * d->ig / gG;
+      if (gB != 0.0) pd += d->ib * d->ib / gB;
+      d->powerDissipated = pd;
+      d->powerStored = mult * (vgs * iq[kB3Qg] + vds * iq[kB3Qd] + vbs * iq[kB3Qb]);
+      if (pd > 0.1) d->condition = kFetConditionHot;
+      state.powerDissipated += pd;
+      state.powerStored += d->powerStored;
+    }
+  }
+  return kOk;
+}

@@ -1,0 +1,188 @@
+#include "models/function_source.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/error_codes.h"
+#include "core/show_message.h"
+#include "engine/ac_stamps.h"
+#include "engine/engine_state.h"
+#include "engine/matrix_stamps.h"
+#include "engine/non_convergence.h"
+#include "expr/expr_evaluator.h"
+#include "models/behavioural_checks.h"
+
+namespace {
+
+constexpr int kReasonFunctionSource = 31;
+
+bool IsBranchRow(const EngineState& state, int index) { return index > state.nodeCount; }
+
+// The expression's value at the present solution; the error code of a failed evaluation.
+int EvaluateFunctionSource(FunctionSource& s, double& value) {
+  Complex result{};
+  const int error = EvaluateExpression(*s.expression, &result);
+  value = result.re;
+  return error;
+}
+
+// Shows an evaluation error against the source's part: the pass then ends quietly.
+int ReportFunctionSourceError(const FunctionSource& s, int error) {
+  if (error == kErrorReported) return error;
+  ShowMessage("EN", error == kErrorOutOfMemory ? kErrorOutOfMemory : 15060, s.owner);
+  return kErrorReported;
+}
+
+// The slope of the expression by one unknown, from steps of 1e-6 up to 1e-2 (absolute near 0,
+// relative elsewhere) until the value moves by more than 1e-14 of itself.
+int FunctionSourceSlope(FunctionSource& s, double& entry, double f, double& slope) {
+  double x0 = entry;
+  const bool absolute = x0 == 0.0 || std::fabs(x0) < 1e-12;
+  if (std::fabs(x0) < 1.1e-20) x0 = x0 <= 0.0 ? -1e-20 : 1e-20;
+  double h = 1e-7;
+  slope = 1e-20;
+  for (int tries = 0; tries < 5; ++tries) {
+    h *= 10.0;
+    const double d = absolute ? h : h * x0;
+    entry = x0 + d;
+    double moved = 0.0;
+    if (const int error = EvaluateFunctionSource(s, moved); error != kOk) return error;
+    const double df = moved - f;
+    slope = df == 0.0 ? 1e-20 : df / d;
+    if (std::fabs(df) / std::max({std::fabs(moved), std::fabs(f), 1e-50}) >= 1e-14) break;
+  }
+  const double magnitude = std::clamp(std::fabs(slope), 1e-20, 1e30);
+  slope = std::copysign(magnitude, slope);
+  return kOk;
+}
+
+}  // namespace
+
+int SetupFunctionSources(EngineState& state, DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* s = static_cast<FunctionSource*>(node);
+    state.BeginDevice(s);
+    const int br = s->branch;
+    int error = kOk;
+    if (s->VoltageOutput()) error = ReserveBranchElements(state, br, s->outPlus, s->outMinus);
+    for (const FunctionSourceDependency& d : s->dependencies) {
+      if (error != kOk) break;
+      const int b = d.index;
+      if (s->VoltageOutput()) {
+        error = ReserveMatrixElement(state, br, b);
+      } else if (IsBranchRow(state, b)) {
+        error = ReserveMatrixElement(state, s->outPlus, b);
+        if (error == kOk) error = ReserveMatrixElement(state, s->outMinus, b);
+      } else {
+        for (const auto& [row, column] : {std::pair{s->outPlus, b}, std::pair{s->outPlus, 0},
+                                          std::pair{s->outMinus, b}, std::pair{s->outMinus, 0}}) {
+          if (error == kOk) error = ReserveMatrixElement(state, row, column);
+        }
+      }
+    }
+    if (error != kOk) return error;
+  }
+  return kOk;
+}
+
+int LoadFunctionSources(EngineState& state, DeviceList& list) {
+  std::vector<double>& x = state.solution;
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* s = static_cast<FunctionSource*>(node);
+    state.BeginDevice(s);
+    double f = 0.0;
+    if (s->expression == nullptr) return kErrorMatrixBadRequest;
+    if (const int error = EvaluateFunctionSource(*s, f); error != kOk) return ReportFunctionSourceError(*s, error);
+    if (s->transferInput) f += 1e-6;
+    s->value = f;
+    const int br = s->branch;
+    if (s->VoltageOutput()) {
+      state.TakeElement(br, s->outPlus) += 1.0;
+      state.TakeElement(br, s->outMinus) -= 1.0;
+      state.TakeElement(s->outPlus, br) += 1.0;
+      state.TakeElement(s->outMinus, br) -= 1.0;
+    }
+    double c = f;
+    double p = s->previousValue;
+    for (FunctionSourceDependency& d : s->dependencies) {
+      const int b = d.index;
+      double& entry = x[static_cast<size_t>(b)];
+      const double x0 = entry;
+      double slope = 0.0;
+      const int error = FunctionSourceSlope(*s, entry, f, slope);
+      entry = x0;
+      if (error != kOk) return ReportFunctionSourceError(*s, error);
+      d.slope = slope;
+      p += slope * (entry - state.previousIteration[static_cast<size_t>(b)]);
+      if (!CheckSourceValue(state, s->sourceKind, f, p)) RecordNonConvergence(state, s, kReasonFunctionSource, f);
+      c -= slope * entry;
+      if (s->VoltageOutput()) {
+        state.TakeElement(br, b) -= slope;
+      } else if (IsBranchRow(state, b)) {
+        state.TakeElement(s->outPlus, b) += slope;
+        state.TakeElement(s->outMinus, b) -= slope;
+      } else {
+        state.TakeElement(s->outPlus, b) += slope;
+        state.TakeElement(s->outPlus, 0) -= slope;
+        state.TakeElement(s->outMinus, b) -= slope;
+        state.TakeElement(s->outMinus, 0) += slope;
+      }
+    }
+    s->previousValue = f;
+    if (s->VoltageOutput()) {
+      state.rightHandSide[static_cast<size_t>(br)] = c;
+      s->outputCurrent = x[static_cast<size_t>(br)];
+    } else {
+      state.rightHandSide[static_cast<size_t>(s->outPlus)] -= c;
+      state.rightHandSide[static_cast<size_t>(s->outMinus)] += c;
+      s->outputCurrent = f;
+    }
+    s->generatedPower =
+        -s->outputCurrent * (x[static_cast<size_t>(s->outPlus)] - x[static_cast<size_t>(s->outMinus)]);
+    state.powerGenerated += s->generatedPower;
+  }
+  return kOk;
+}
+
+int LoadFunctionSourcesAc(EngineState& state, DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* s = static_cast<FunctionSource*>(node);
+    int result = kOk;
+    if (s->VoltageOutput()) result = AddAcBranch(state, s->branch, s->outPlus, s->outMinus);
+    for (const FunctionSourceDependency& d : s->dependencies) {
+      if (result != kOk) break;
+      if (s->VoltageOutput()) {
+        result = AddAcMatrixReal(state, s->branch, d.index, -d.slope);
+      } else {
+        result = AddAcMatrixReal(state, s->outPlus, d.index, d.slope);
+        if (result == kOk) result = AddAcMatrixReal(state, s->outMinus, d.index, -d.slope);
+      }
+    }
+    if (result != kOk) return result;
+  }
+  return kOk;
+}
+
+int ComputeFunctionSourceAcCurrents(EngineState& state, DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* s = static_cast<FunctionSource*>(node);
+    AcValue current;
+    if (s->VoltageOutput()) {
+      current = AcSolutionValue(state, s->branch);
+    } else {
+      for (const FunctionSourceDependency& d : s->dependencies) {
+        const AcValue v = AcSolutionValue(state, d.index);
+        current.real += d.slope * v.real;
+        current.imaginary += d.slope * v.imaginary;
+      }
+    }
+    s->acCurrent[0] = current.real;
+    s->acCurrent[1] = current.imaginary;
+  }
+  return kOk;
+}
+
+void FunctionSourceDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& s = static_cast<const FunctionSource&>(device);
+  if (s.VoltageOutput()) sink.Join(s.outPlus, s.outMinus);
+}

@@ -1,0 +1,625 @@
+#include "models/lossy_line.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+
+#include "core/error_codes.h"
+#include "core/show_message.h"
+#include "engine/engine_state.h"
+#include "engine/matrix_stamps.h"
+#include "engine/simulation_options.h"
+#include "engine/time_event_queue.h"
+#include "expr/expr_engine_values.h"
+#include "models/lossy_line_kernels.h"
+#include "models/model_type_params.h"
+
+namespace {
+
+// The first size of the coefficient lists and histories; they grow by the same amount.
+constexpr int kLossyFirstListSize = 10;
+constexpr int kLossySafeStepSearches = 51;
+constexpr double kLossyLeastInterval = 1e-12;
+constexpr double kLossyRgExponentLimit = 700.0;
+constexpr double kLossyRgExpLimit = 1e31;
+constexpr double kLossyRgValueFloor = 1e-10;
+constexpr double kLossyBreakpointBand = 50.0;
+
+bool LossyAtOperatingPoint(const EngineState& state) { return state.analysisMode == kAnalysisDc; }
+
+double LossyPortVoltage(const EngineState& state, int plus, int minus) {
+  return state.solution[static_cast<size_t>(plus)] - state.solution[static_cast<size_t>(minus)];
+}
+double LossyBranchCurrent(const EngineState& state, int branch) { return state.solution[static_cast<size_t>(branch)]; }
+
+bool LossyGivenNonZero(const double* v, int slot) { return !IsNotGivenValue(v[slot]) && v[slot] != 0.0; }
+
+// Calls `work` once for each model of the lines (at the model's first line in list order).
+template <class Work>
+int ForEachLossyModel(DeviceList& list, Work work) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* line = static_cast<LossyLine*>(node);
+    if (line->model == nullptr || line->model->firstLine != line) continue;
+    if (const int result = work(*line->model, *line); result != kOk) return result;
+  }
+  return kOk;
+}
+
+void ComputeLossyRgConstants(double* v) {
+  const double r = v[kLossyR], g = v[kLossyG], len = v[kLossyLen];
+  const double x = std::min(len * std::sqrt(r * g), kLossyRgExponentLimit);
+  const double up = std::min(std::exp(x), kLossyRgExpLimit);
+  const double down = std::min(std::exp(-x), kLossyRgExpLimit);
+  v[kLossyCosh] = 0.5 * (up + down);
+  v[kLossyRgImpedance] = g > kLossyRgValueFloor ? std::sqrt(r / g) * 0.5 * (up - down) : len * r;
+  v[kLossyRgAdmittance] = r > kLossyRgValueFloor ? std::sqrt(g / r) * 0.5 * (up - down) : len * g;
+}
+
+void DropLossyHistories(LossyLine& line) {
+  line.v1History.clear();
+  line.i1History.clear();
+  line.v2History.clear();
+  line.i2History.clear();
+  line.historySize = 0;
+}
+
+void DropLossyModelLists(LossyLineModel& model) {
+  model.times.clear();
+  model.h1Coefficients.clear();
+  model.h2Coefficients.clear();
+  model.h3Coefficients.clear();
+  model.coefficientsValid = false;
+}
+
+// The convolution coefficients of the model at time t, and the weights of the stored points
+// around t - TD. 0 or 14182.
+int PrepareLossyCoefficients(LossyLineModel& model, double t) {
+  if (model.coefficientsValid && model.coefficientsTime == t) return kOk;
+  const double* v = model.values;
+  const int kind = model.Case();
+  const std::vector<double>& times = model.times;
+  // The present time on the last stored point would divide by 0 (two stored points at one time
+  // add nothing to the sums).
+  const double present = !times.empty() && t <= times.back() ? times.back() + kLossyLeastInterval : t;
+  if (kind == kLossyCaseRlc) {
+    const double alpha = v[kLossyAlpha], td = v[kLossyTd];
+    ConvolutionCoefficients(times, present, [&](double lag) { return RlcH1dashTwiceIntegral(lag, alpha); },
+                            model.h1Coefficients);
+    ConvolutionCoefficientsOfKernelPair(times, present, td,
+                                        [&](double lag) { return RlcH2AndH3dash(lag, td, alpha); },
+                                        model.h2Coefficients, model.h3Coefficients);
+  } else if (kind == kLossyCaseRc) {
+    const double cr = v[kLossyCOverR], k2 = v[kLossyRcLen2];
+    ConvolutionCoefficients(times, present, [&](double lag) { return RcYcTwiceIntegral(lag, cr); },
+                            model.h1Coefficients);
+    ConvolutionCoefficients(times, present, [&](double lag) { return RcPTwiceIntegral(lag, k2); },
+                            model.h2Coefficients);
+    ConvolutionCoefficients(times, present, [&](double lag) { return RcPYcTwiceIntegral(lag, cr, k2); },
+                            model.h3Coefficients);
+  }
+  const auto first_of = [](const std::vector<double>& c) { return c.empty() ? 0.0 : c.back(); };
+  model.values[kLossyH1First] = first_of(model.h1Coefficients);
+  model.values[kLossyH2First] = first_of(model.h2Coefficients);
+  model.values[kLossyH3First] = first_of(model.h3Coefficients);
+  model.values[kLossyListSize] = static_cast<double>(std::max<size_t>(model.h1Coefficients.capacity(), kLossyFirstListSize));
+
+  // The delayed point: before t passes TD the initial values stand in (no weights).
+  model.delayedCount = 0;
+  model.delayedFirst = -1;
+  if ((kind == kLossyCaseRlc || kind == kLossyCaseLc) && !model.times.empty()) {
+    const double td = v[kLossyTd];
+    const double target = t - td;
+    const std::vector<double>& ts = model.times;
+    const int n = static_cast<int>(ts.size());
+    if (target > ts.front()) {
+      int i = n - 1;
+      while (i >= 0 && ts[static_cast<size_t>(i)] > target) --i;
+      if (i < 0) return kLossyLineNoDelayedPoint;
+      model.values[kLossyDelayedIndex] = i;
+      if (i >= n - 1) {
+        // The newest point: t - TD lies on it or between it and the present point.
+        i = n - 1;
+        if (n >= 2) i = n - 2;
+      }
+      if (n == 1) {
+        model.delayedFirst = 0;
+        model.delayedCount = 1;
+        model.delayedWeights[0] = 1.0;
+      } else if (i > 0 && i + 1 < n &&
+                 QuadraticWeights(target, ts[static_cast<size_t>(i - 1)], ts[static_cast<size_t>(i)],
+                                  ts[static_cast<size_t>(i + 1)], model.delayedWeights)) {
+        model.delayedFirst = i - 1;
+        model.delayedCount = 3;
+      } else if (LinearWeights(target, ts[static_cast<size_t>(i)], ts[static_cast<size_t>(i + 1)],
+                               model.delayedWeights)) {
+        model.delayedFirst = i;
+        model.delayedCount = 2;
+      } else {
+        return kLossyLineNoDelayedPoint;
+      }
+    }
+  }
+  model.coefficientsTime = t;
+  model.coefficientsValid = true;
+  return kOk;
+}
+
+// The delayed value of a history, or its initial value before t passes TD.
+double LossyDelayedValue(const LossyLineModel& model, const std::vector<double>& history, double initial) {
+  if (model.delayedCount == 0) return initial;
+  double value = 0.0;
+  for (int k = 0; k < model.delayedCount; ++k) {
+    value += model.delayedWeights[k] * history[static_cast<size_t>(model.delayedFirst + k)];
+  }
+  return value;
+}
+
+// sum over the stored points of c_j (x_j - initial), zero coefficients skipped.
+double LossyHistorySum(const std::vector<double>& c, const std::vector<double>& history, double initial) {
+  double sum = 0.0;
+  const size_t n = std::min(history.size(), c.size());
+  for (size_t j = 0; j < n; ++j) {
+    if (c[j] != 0.0) sum += c[j] * (history[j] - initial);
+  }
+  return sum;
+}
+
+// The right-hand sides of the two branch rows at the present time point.
+void ComputeLossyInputs(LossyLine& line) {
+  const LossyLineModel& model = *line.model;
+  const double* v = model.values;
+  const std::vector<double>& c1 = model.h1Coefficients;
+  const std::vector<double>& c2 = model.h2Coefficients;
+  const std::vector<double>& c3 = model.h3Coefficients;
+  const double c1n = v[kLossyH1First], c2n = v[kLossyH2First], c3n = v[kLossyH3First];
+  const double int1 = v[kLossyH1Integral], int2 = v[kLossyH2Integral], int3 = v[kLossyH3Integral];
+  if (model.Case() == kLossyCaseRc) {
+    const auto input = [&](const std::vector<double>& va, double via, const std::vector<double>& vb, double vib,
+                           const std::vector<double>& ib, double iib) {
+      return -(int1 * via + LossyHistorySum(c1, va, via) - c1n * via) + (int2 * iib + LossyHistorySum(c2, ib, iib) - c2n * iib) +
+             (int3 * vib + LossyHistorySum(c3, vb, vib) - c3n * vib);
+    };
+    line.input1 = input(line.v1History, line.initVolt1, line.v2History, line.initVolt2, line.i2History, line.initCur2);
+    line.input2 = input(line.v2History, line.initVolt2, line.v1History, line.initVolt1, line.i1History, line.initCur1);
+    return;
+  }
+  // RLC and LC.
+  const double y0 = v[kLossyY0], attenuation = v[kLossyAttenuation];
+  const bool lossy = model.Case() == kLossyCaseRlc;
+  const auto input = [&](const std::vector<double>& va, double via, const std::vector<double>& vb, double vib,
+                         const std::vector<double>& ib, double iib) {
+    double own = int1 * via - c1n * via;
+    double far_voltage = attenuation * LossyDelayedValue(model, vb, vib) + int3 * vib;
+    double far_current = attenuation * LossyDelayedValue(model, ib, iib) + int2 * iib;
+    if (lossy) {
+      own += LossyHistorySum(c1, va, via);
+      far_voltage += LossyHistorySum(c3, vb, vib);
+      far_current += LossyHistorySum(c2, ib, iib);
+    }
+    return -y0 * own + y0 * far_voltage + far_current;
+  };
+  line.input1 = input(line.v1History, line.initVolt1, line.v2History, line.initVolt2, line.i2History, line.initCur2);
+  line.input2 = input(line.v2History, line.initVolt2, line.v1History, line.initVolt1, line.i1History, line.initCur1);
+}
+
+void ShowLossyLineError(const LossyLine& line, int id) { ShowMessage("NE", line.owner, id); }
+
+}  // namespace
+
+int InitLossyLineModels(EngineState& state, DeviceList& list) {
+  (void)state;
+  const SimulationOptionValues& options = RunOptions();
+  return ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine& first) {
+    double* v = model.values;
+    v[kLossySlopeRelTol] = 1.0;
+    v[kLossySlopeAbsTol] = 1.0;
+    v[kLossyQuadraticInterpolation] = 1.0;
+    v[kLossyStepLimitMode] = 1.0;
+    if (!LossyGivenNonZero(v, kLossyStraightRelTol)) v[kLossyStraightRelTol] = options.RELTOL;
+    if (!LossyGivenNonZero(v, kLossyStraightAbsTol)) v[kLossyStraightAbsTol] = options.ABSTOL;
+    // Interpolation: quadratic unless asked otherwise; a code out of range becomes linear when
+    // compaction is on (a straight run is then compacted to its ends), else quadratic.
+    if (LossyGivenNonZero(v, kLossyQuadraticInterpolation)) v[kLossyInterpolation] = kLossyInterpolateQuadratic;
+    else if (LossyGivenNonZero(v, kLossyLinearInterpolation)) v[kLossyInterpolation] = kLossyInterpolateLinear;
+    else if (LossyGivenNonZero(v, kLossyMixedInterpolation)) v[kLossyInterpolation] = kLossyInterpolateMixed;
+    const int interpolation = static_cast<int>(v[kLossyInterpolation]);
+    if (interpolation < kLossyInterpolateLinear || interpolation > kLossyInterpolateMixed) {
+      v[kLossyInterpolation] = options.TRYTOCOMPACT != 0 ? kLossyInterpolateLinear : kLossyInterpolateQuadratic;
+    }
+    v[kLossyTruncationMode] = LossyGivenNonZero(v, kLossyNoTruncation) ? kLossyTruncationOff : kLossyTruncationOn;
+    v[kLossyStepLimitMode] = LossyGivenNonZero(v, kLossyNoStepLimit) ? kLossyStepLimitNone : kLossyStepLimitTd;
+    for (const int slot : {kLossyTruncationNewton, kLossyNoSafeStep}) v[slot] = LossyGivenNonZero(v, slot) ? 1.0 : 0.0;
+    for (const int slot : {kLossyR, kLossyL, kLossyG, kLossyC}) {
+      if (IsNotGivenValue(v[slot])) v[slot] = 0.0;
+    }
+    if (!LossyGivenNonZero(v, kLossyLen)) {
+      ShowMessage("NE", model.statementOwner != nullptr ? model.statementOwner : first.owner, kLossyLineLengthMissing);
+      return kErrorReported;
+    }
+    const bool r = v[kLossyR] != 0.0, l = v[kLossyL] != 0.0, g = v[kLossyG] != 0.0, c = v[kLossyC] != 0.0;
+    if (r + l + g + c < 2) {
+      ShowLossyLineError(first, kLossyLineTooFewValues);
+      return kErrorReported;
+    }
+    v[kLossyCase] = 0.0;
+    if (!r && !g && l && c) v[kLossyCase] = kLossyCaseLc;
+    else if (r && l && c && !g) v[kLossyCase] = kLossyCaseRlc;
+    else if (r && c && !l && !g) v[kLossyCase] = kLossyCaseRc;
+    else if (r && l && !c && !g) v[kLossyCase] = kLossyCaseRl;
+    else if (r && g && !l && !c) v[kLossyCase] = kLossyCaseRg;
+    if (v[kLossyCase] == 0.0 || v[kLossyCase] == kLossyCaseRl) {
+      v[kLossyCase] = v[kLossyCase] == kLossyCaseRl ? kLossyCaseRl : 0.0;
+      ShowLossyLineError(first, kLossyLineUnsupported);
+      return kErrorReported;
+    }
+    return kOk;
+  });
+}
+
+int ComputeLossyLineConstants(EngineState& state, DeviceList& list) {
+  (void)state;
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) DropLossyHistories(*static_cast<LossyLine*>(node));
+  return ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine&) {
+    double* v = model.values;
+    const double r = v[kLossyR], l = v[kLossyL], c = v[kLossyC], len = v[kLossyLen];
+    DropLossyModelLists(model);
+    switch (model.Case()) {
+      case kLossyCaseRlc: {
+        v[kLossyZ0] = std::sqrt(l / c);
+        v[kLossyY0] = 1.0 / v[kLossyZ0];
+        v[kLossyTd] = std::sqrt(l * c) * len;
+        const double alpha = r / (2.0 * l);
+        v[kLossyAlpha] = v[kLossyBeta] = alpha;
+        v[kLossyAttenuation] = std::exp(-alpha * v[kLossyTd]);
+        const bool lossy = alpha > 0.0;
+        v[kLossyH1Integral] = lossy ? -1.0 : 0.0;
+        v[kLossyH2Integral] = lossy ? 1.0 - v[kLossyAttenuation] : 0.0;
+        v[kLossyH3Integral] = lossy ? -v[kLossyAttenuation] : 0.0;
+        if (v[kLossyNoSafeStep] == 0.0) {
+          // The longest step over which H2 still looks straight, searched down from 10 TD.
+          const double td = v[kLossyTd];
+          const double small = td;
+          double big = 10.0 * td;
+          double middle = 0.5 * (big + small);
+          const auto h2 = [&](double t) { return RlcH2(t, td, alpha); };
+          for (int k = 0; k < kLossySafeStepSearches; ++k) {
+            if (StraightLineTest(big, h2(big), middle, h2(middle), small, h2(small), v[kLossyStraightRelTol],
+                                 v[kLossyStraightAbsTol])) {
+              break;
+            }
+            big = middle;
+            middle = 0.5 * (middle + small);
+          }
+          v[kLossySafeStep] = big - td;
+        }
+        return kOk;
+      }
+      case kLossyCaseRc:
+        v[kLossyH1Integral] = 0.0;
+        v[kLossyH2Integral] = 1.0;
+        v[kLossyH3Integral] = 0.0;
+        v[kLossyCOverR] = c / r;
+        v[kLossyRcLen2] = r * c * len * len;
+        v[kLossyZ0] = v[kLossyAttenuation] = 0.0;
+        return kOk;
+      case kLossyCaseRg:
+        ComputeLossyRgConstants(v);
+        v[kLossyZ0] = v[kLossyAttenuation] = 0.0;
+        return kOk;
+      case kLossyCaseLc:
+        v[kLossyZ0] = std::sqrt(l / c);
+        v[kLossyY0] = 1.0 / v[kLossyZ0];
+        v[kLossyTd] = std::sqrt(l * c) * len;
+        v[kLossyAttenuation] = 1.0;
+        v[kLossyAlpha] = v[kLossyBeta] = 0.0;
+        v[kLossyH1Integral] = v[kLossyH2Integral] = v[kLossyH3Integral] = 0.0;
+        return kOk;
+      default:
+        return kLossyLineUnsupported;
+    }
+  });
+}
+
+int UpdateLossyLines(EngineState& state, DeviceList& list) {
+  if (const int result = InitLossyLineModels(state, list); result != kOk) return result;
+  (void)ComputeLossyLineConstants(state, list);
+  return kOk;
+}
+
+// Every line reserves the elements of its operating-point form and then those of its
+// time-point form (the RG form serves both), so one set-up serves the whole analysis.
+namespace {
+
+using LossyElementList = std::array<std::array<int, 2>, 16>;
+
+int LossyOperatingPointElements(const LossyLine& l, LossyElementList& at) {
+  const int p1 = l.pos1, n1 = l.neg1, p2 = l.pos2, n2 = l.neg2, b1 = l.branch1, b2 = l.branch2;
+  if (l.model->Case() == kLossyCaseRg) {
+    at = {{{b1, p1}, {b1, n1}, {b1, p2}, {b1, n2}, {b1, b2}, {b2, b2}, {b2, p2}, {b2, n2}, {b2, b1}, {p1, b1}, {n1, b1},
+           {p2, b2}, {n2, b2}}};
+    return 13;
+  }
+  at = {{{p1, b1}, {n1, b1}, {p2, b2}, {n2, b2}, {b1, b1}, {b1, b2}, {b2, p1}, {b2, p2}, {b2, b1}}};
+  return 9;
+}
+
+int LossyTimePointElements(const LossyLine& l, LossyElementList& at) {
+  const int p1 = l.pos1, n1 = l.neg1, p2 = l.pos2, n2 = l.neg2, b1 = l.branch1, b2 = l.branch2;
+  switch (l.model->Case()) {
+    case kLossyCaseRlc:
+      at = {{{b1, p1}, {b1, n1}, {b2, p2}, {b2, n2}, {b1, p1}, {b1, n1}, {b1, b1}, {p1, b1}, {n1, b1}, {b2, p2}, {b2, n2},
+             {b2, b2}, {p2, b2}, {n2, b2}}};
+      return 14;
+    case kLossyCaseLc:
+      at = {{{b1, p1}, {b1, n1}, {b1, b1}, {p1, b1}, {n1, b1}, {b2, p2}, {b2, n2}, {b2, b2}, {p2, b2}, {n2, b2}}};
+      return 10;
+    case kLossyCaseRc:
+      at = {{{b1, b1}, {p1, b1}, {n1, b1}, {b2, b2}, {p2, b2}, {n2, b2}, {b1, p1}, {b1, n1}, {b2, p2}, {b2, n2}, {b1, b2},
+             {b2, b1}, {b1, p2}, {b1, n2}, {b2, p1}, {b2, n1}}};
+      return 16;
+    default:
+      return 0;
+  }
+}
+
+void TakeLossyValues(EngineState& state, const LossyElementList& at, int count, const double* values) {
+  for (int k = 0; k < count; ++k) {
+    state.TakeElement(at[static_cast<size_t>(k)][0], at[static_cast<size_t>(k)][1]) += values != nullptr ? values[k] : 0.0;
+  }
+}
+
+}  // namespace
+
+int SetupLossyLines(EngineState& state, DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* line = static_cast<LossyLine*>(node);
+    state.BeginDevice(line);
+    const int kind = line->model->Case();
+    if (kind != kLossyCaseRlc && kind != kLossyCaseRc && kind != kLossyCaseLc && kind != kLossyCaseRg) {
+      return kLossyLineUnsupported;
+    }
+    LossyElementList at{};
+    for (const auto form : {&LossyOperatingPointElements, &LossyTimePointElements}) {
+      const int count = form(*line, at);
+      for (int k = 0; k < count; ++k) {
+        if (const int error = ReserveMatrixElement(state, at[static_cast<size_t>(k)][0], at[static_cast<size_t>(k)][1]);
+            error != kOk) {
+          return error;
+        }
+      }
+    }
+  }
+  return kOk;
+}
+
+int LoadLossyLines(EngineState& state, DeviceList& list) {
+  const bool operating_point = LossyAtOperatingPoint(state);
+  const double gmin = ExprValues().gmin;
+  // The model work: the RG constants at the operating point, the coefficients and delayed-point
+  // weights at each new time point.
+  if (const int result = ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine&) {
+        if (operating_point) {
+          if (model.Case() == kLossyCaseRg) ComputeLossyRgConstants(model.values);
+          return kOk;
+        }
+        if (model.times.empty()) return kOk;
+        return PrepareLossyCoefficients(model, state.time);
+      });
+      result != kOk) {
+    if (result == kLossyLineNoDelayedPoint) ShowMessage("E", kLossyLineNoDelayedPoint);
+    return result == kLossyLineNoDelayedPoint ? kErrorReported : result;
+  }
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* line = static_cast<LossyLine*>(node);
+    state.BeginDevice(line);
+    LossyLineModel& model = *line->model;
+    const double* v = model.values;
+    const int kind = model.Case();
+    LossyElementList op{};
+    LossyElementList tp{};
+    const int op_count = LossyOperatingPointElements(*line, op);
+    const int tp_count = LossyTimePointElements(*line, tp);
+    if (kind == kLossyCaseRg) {
+      const double ch = v[kLossyCosh];
+      const double z = (1.0 + gmin) * v[kLossyRgImpedance];
+      const double y = (1.0 + gmin) * v[kLossyRgAdmittance];
+      const double values[13] = {1.0, -1.0, -ch, ch, z, ch, -y, y, 1.0, 1.0, -1.0, 1.0, -1.0};
+      TakeLossyValues(state, op, op_count, values);
+      line->input1 = line->input2 = 0.0;
+      continue;
+    }
+    if (operating_point || model.times.empty()) {
+      // The DC form: the currents of both ports sum to zero, and V(pos1) - V(pos2) = R LEN I1.
+      const double values[9] = {1.0, -1.0, 1.0, -1.0, 1.0, 1.0, 1.0, -1.0, -v[kLossyR] * v[kLossyLen]};
+      TakeLossyValues(state, op, op_count, values);
+      TakeLossyValues(state, tp, tp_count, nullptr);
+      line->input1 = line->input2 = 0.0;
+      continue;
+    }
+    TakeLossyValues(state, op, op_count, nullptr);
+    const double h1 = v[kLossyH1First], h2 = v[kLossyH2First], h3 = v[kLossyH3First];
+    if (kind == kLossyCaseRc) {
+      const double values[16] = {-1.0, 1.0, -1.0, -1.0, 1.0, -1.0, h1, -h1, h1, -h1, -h2, -h2, -h3, h3, -h3, h3};
+      TakeLossyValues(state, tp, tp_count, values);
+    } else {
+      const double y0 = v[kLossyY0];
+      const double lc[10] = {y0, -y0, -1.0, 1.0, -1.0, y0, -y0, -1.0, 1.0, -1.0};
+      if (kind == kLossyCaseRlc) {
+        const double values[14] = {y0 * h1, -y0 * h1, y0 * h1, -y0 * h1, lc[0], lc[1], lc[2], lc[3], lc[4],
+                                   lc[5],   lc[6],    lc[7],   lc[8],    lc[9]};
+        TakeLossyValues(state, tp, tp_count, values);
+      } else {
+        TakeLossyValues(state, tp, tp_count, lc);
+      }
+    }
+    ComputeLossyInputs(*line);
+    state.rightHandSide[static_cast<size_t>(line->branch1)] += line->input1;
+    state.rightHandSide[static_cast<size_t>(line->branch2)] += line->input2;
+  }
+  return kOk;
+}
+
+int AcceptLossyLines(EngineState& state, DeviceList& list, const AcceptedTimePoint& point) {
+  try {
+    if (point.first) {
+      ForEachLossyModel(list, [](LossyLineModel& model, LossyLine&) {
+        DropLossyModelLists(model);
+        model.times.reserve(kLossyFirstListSize + 1);
+        return kOk;
+      });
+    }
+    ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine&) {
+      model.times.push_back(point.time);
+      model.coefficientsValid = false;
+      return kOk;
+    });
+    for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+      auto* line = static_cast<LossyLine*>(node);
+      const double v1 = LossyPortVoltage(state, line->pos1, line->neg1), v2 = LossyPortVoltage(state, line->pos2, line->neg2);
+      const double i1 = LossyBranchCurrent(state, line->branch1), i2 = LossyBranchCurrent(state, line->branch2);
+      if (point.first) {
+        DropLossyHistories(*line);
+        line->initVolt1 = v1;
+        line->initCur1 = i1;
+        line->initVolt2 = v2;
+        line->initCur2 = i2;
+      }
+      line->v1History.push_back(v1);
+      line->i1History.push_back(i1);
+      line->v2History.push_back(v2);
+      line->i2History.push_back(i2);
+      line->historySize = static_cast<int>(line->v1History.capacity());
+    }
+  } catch (const std::bad_alloc&) {
+    return kErrorOutOfMemory;
+  }
+
+  // Breakpoints: a corner in the wave entering a port reaches the other port one delay later.
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* line = static_cast<LossyLine*>(node);
+    const LossyLineModel& model = *line->model;
+    const std::vector<double>& ts = model.times;
+    const size_t n = ts.size();
+    if (n < 3 || point.queue == nullptr) continue;
+    const double* v = model.values;
+    const double z0 = v[kLossyZ0], attenuation = v[kLossyAttenuation];
+    if (z0 == 0.0 || attenuation == 0.0) continue;
+    for (const auto& [vh, ih] : {std::pair{&line->v1History, &line->i1History}, std::pair{&line->v2History, &line->i2History}}) {
+      double w[3];
+      for (size_t k = 0; k < 3; ++k) w[k] = ((*vh)[n - 3 + k] + z0 * (*ih)[n - 3 + k]) * attenuation;
+      const double d1 = (w[2] - w[1]) / (ts[n - 1] - ts[n - 2]);
+      const double d2 = (w[1] - w[0]) / (ts[n - 2] - ts[n - 3]);
+      const double spread = std::max({w[0], w[1], w[2]}) - std::min({w[0], w[1], w[2]});
+      const double band =
+          std::fabs(kLossyBreakpointBand * (RunOptions().RELTOL * (w[0] + w[1] + w[2]) / 3.0 + RunOptions().ABSTOL));
+      if (std::fabs(d1 - d2) >= v[kLossySlopeAbsTol] + v[kLossySlopeRelTol] * std::max(std::fabs(d1), std::fabs(d2)) &&
+          spread >= band) {
+        const double corner = ts[n - 2] + v[kLossyTd];
+        if (corner < point.stop && corner > point.time) {
+          const double ticks = std::trunc((corner - point.start) / point.queue->base.unit);
+          if (const int error = point.queue->ScheduleBreakpoint(static_cast<uint32_t>(ticks)); error != kOk) return error;
+        }
+        break;
+      }
+    }
+  }
+  return kOk;
+}
+
+double LossyLineDelayLimit(EngineState& state, DeviceList& list) {
+  (void)state;
+  double limit = 1e30;
+  ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine&) {
+    const double* v = model.values;
+    const int kind = model.Case();
+    if ((kind == kLossyCaseRlc || kind == kLossyCaseLc) && v[kLossyStepLimitMode] == kLossyStepLimitTd) {
+      limit = std::min(limit, v[kLossyTd]);
+    }
+    if (kind == kLossyCaseRlc && v[kLossyNoSafeStep] == 0.0 && v[kLossySafeStep] > 0.0) {
+      limit = std::min(limit, v[kLossySafeStep]);
+    }
+    return kOk;
+  });
+  return limit;
+}
+
+namespace {
+
+// The error of taking a waveform as straight over the present interval, convolved with a
+// kernel of second integral h2: |x''| / 2 times the kernel's weight t (delta - t) over the
+// interval, (2/3) delta H2(delta) - (4/3) delta H2(delta / 2).
+template <class H2>
+double LossyInterpolationError(const std::vector<double>& ts, const std::vector<double>& x, double t, double present,
+                          H2 h2) {
+  const size_t n = ts.size();
+  if (n < 2 || x.size() < n) return 0.0;
+  const double d0 = t - ts[n - 1], d1 = ts[n - 1] - ts[n - 2];
+  if (d0 <= 0.0 || d1 <= 0.0) return 0.0;
+  const double second = 2.0 * ((present - x[n - 1]) / d0 - (x[n - 1] - x[n - 2]) / d1) / (d0 + d1);
+  const double weight = (2.0 / 3.0) * d0 * h2(d0) - (4.0 / 3.0) * d0 * h2(0.5 * d0);
+  return 0.5 * std::fabs(second * weight);
+}
+
+}  // namespace
+
+int LossyLineStepLimit(EngineState& state, DeviceList& list, double& step) {
+  step = std::min(step, LossyLineDelayLimit(state, list));
+  const SimulationOptionValues& options = RunOptions();
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* line = static_cast<LossyLine*>(node);
+    const LossyLineModel& model = *line->model;
+    const double* v = model.values;
+    const int kind = model.Case();
+    if (kind != kLossyCaseRlc && kind != kLossyCaseRc && kind != kLossyCaseLc && kind != kLossyCaseRg) {
+      return kLossyLineUnsupported;
+    }
+    if (v[kLossyTruncationMode] == kLossyTruncationOff || (kind != kLossyCaseRlc && kind != kLossyCaseRc)) continue;
+    const std::vector<double>& ts = model.times;
+    const double t = state.time;
+    const double pv1 = LossyPortVoltage(state, line->pos1, line->neg1), pv2 = LossyPortVoltage(state, line->pos2, line->neg2);
+    const double pi1 = LossyBranchCurrent(state, line->branch1), pi2 = LossyBranchCurrent(state, line->branch2);
+    double error1 = 0.0, error2 = 0.0;
+    if (kind == kLossyCaseRlc) {
+      const double alpha = v[kLossyAlpha], y0 = v[kLossyY0];
+      const auto h1 = [&](double lag) { return RlcH1dashTwiceIntegral(lag, alpha); };
+      error1 = y0 * LossyInterpolationError(ts, line->v1History, t, pv1, h1);
+      error2 = y0 * LossyInterpolationError(ts, line->v2History, t, pv2, h1);
+    } else {
+      const double cr = v[kLossyCOverR], k2 = v[kLossyRcLen2];
+      const auto yc = [&](double lag) { return RcYcTwiceIntegral(lag, cr); };
+      const auto p = [&](double lag) { return RcPTwiceIntegral(lag, k2); };
+      const auto pyc = [&](double lag) { return RcPYcTwiceIntegral(lag, cr, k2); };
+      error1 = LossyInterpolationError(ts, line->v1History, t, pv1, yc) + LossyInterpolationError(ts, line->i2History, t, pi2, p) +
+               LossyInterpolationError(ts, line->v2History, t, pv2, pyc);
+      error2 = LossyInterpolationError(ts, line->v2History, t, pv2, yc) + LossyInterpolationError(ts, line->i1History, t, pi1, p) +
+               LossyInterpolationError(ts, line->v1History, t, pv1, pyc);
+    }
+    const double tolerance =
+        options.TRTOL * (options.RELTOL * (std::fabs(line->input1) + std::fabs(line->input2)) + options.ABSTOL);
+    if (std::max(error1, error2) >= tolerance) step = std::min(step, 0.5 * state.step);
+  }
+  return kOk;
+}
+
+void FreeLossyLineHistories(DeviceList& list) {
+  ForEachLossyModel(list, [](LossyLineModel& model, LossyLine&) {
+    DropLossyModelLists(model);
+    model.times.shrink_to_fit();
+    return kOk;
+  });
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* line = static_cast<LossyLine*>(node);
+    DropLossyHistories(*line);
+    for (std::vector<double>* h : {&line->v1History, &line->v2History, &line->i1History, &line->i2History}) {
+      h->shrink_to_fit();
+    }
+  }
+}
+
+void LossyLineDcPaths(const DeviceRecord& device, DcPathSink& sink) {
+  const auto& line = static_cast<const LossyLine&>(device);
+  sink.Join(line.pos1, line.pos2);
+  sink.Join(line.neg1, line.neg2);
+  if (line.model != nullptr && line.model->Case() == kLossyCaseRg) sink.Join(line.pos1, line.neg1);
+}

@@ -1,0 +1,181 @@
+// The lossy transmission line: a TRN model with R, L, G, C per unit length and the length LEN,
+// simulated by the convolution method published with SPICE3 (LTRA). Each port is a branch row
+// carrying the port's current. In a transient run the branch equations relate each port's
+// present voltage and current to the histories of both ports, convolved with the line's impulse
+// responses, and (for the lines with a delay) to the other port's values one delay earlier.
+//
+// With the characteristic admittance Yc(s) = sqrt((G + sC) / (R + sL)) and the propagation
+// P(s) = exp(-LEN sqrt((R + sL)(G + sC))), port 1 obeys (port 2 alike, ports exchanged)
+//
+//   I1 = Yc V1 - P Yc V2 - P I2
+//
+// Four kinds of line are simulated:
+//   RLC (G = 0): Yc = Y0 (1 + H1'), P = e^(-alpha TD) delay(TD) + H2, P Yc = Y0 (e^(-alpha TD)
+//        delay(TD) + H3'); alpha = R / 2L; H1', H2, H3' are built on the Bessel functions I0, I1;
+//   LC:  the lossless case of RLC (alpha = 0);
+//   RC:  Yc, P and P Yc built on erfc, without a delay;
+//   RG:  no storage; the line is the two-port of cosh and sinh of LEN sqrt(RG).
+// A convolution with a waveform taken as straight between its time points is a sum over the
+// points with coefficients from the kernel's second integral. The coefficients of a model are
+// computed at the first iteration of each time point and shared by the model's lines.
+//
+// The model's value array holds the statement's ZO, TD, F, NL, R, L, G, C, LEN in slots 0 to 8
+// and the method's derived values in the slots named below (kLossy...).
+#pragma once
+
+#include <vector>
+
+#include "engine/device_kinds.h"
+#include "engine/device_list_table.h"
+
+class EngineState;
+class MessageComponent;
+struct LossyLine;
+
+// Slots of the TRN model's value array that the method uses.
+enum LossyLineSlot : int {
+  kLossyTd = 1,
+  kLossyR = 4,
+  kLossyL = 5,
+  kLossyG = 6,
+  kLossyC = 7,
+  kLossyLen = 8,
+  kLossySlopeRelTol = 9,
+  kLossySlopeAbsTol = 10,
+  kLossyNoStepLimit = 11,
+  kLossyNoTruncation = 12,
+  kLossyLinearInterpolation = 13,
+  kLossyMixedInterpolation = 14,
+  kLossyQuadraticInterpolation = 15,
+  kLossyTruncationNewton = 18,
+  kLossyNoSafeStep = 19,
+  kLossyStepLimitMode = 20,
+  kLossyIdealFlag = 21,
+  kLossyH1First = 25,
+  kLossyH2First = 26,
+  kLossyH3First = 27,
+  kLossyListSize = 31,
+  kLossyZ0 = 32,
+  kLossyY0 = 33,
+  kLossyAlpha = 34,
+  kLossyBeta = 35,
+  kLossyAttenuation = 36,
+  kLossyCOverR = 37,
+  kLossyRcLen2 = 38,
+  kLossyH1Integral = 39,
+  kLossyH2Integral = 40,
+  kLossyH3Integral = 41,
+  kLossyCosh = 42,
+  kLossyRgImpedance = 43,
+  kLossyRgAdmittance = 44,
+  kLossyDelayedIndex = 45,
+  kLossyStraightRelTol = 46,
+  kLossyChopTol = 47,
+  kLossyStraightAbsTol = 48,
+  kLossySafeStep = 52,
+  kLossyTruncationMode = 59,
+  kLossyInterpolation = 60,
+  kLossyCase = 63,
+};
+
+// Case codes (slot 63) and the option codes of slots 20, 59 and 60.
+constexpr int kLossyCaseRlc = 37;
+constexpr int kLossyCaseRc = 38;
+constexpr int kLossyCaseRg = 39;
+constexpr int kLossyCaseLc = 40;
+constexpr int kLossyCaseRl = 41;
+constexpr int kLossyStepLimitTd = 32;
+constexpr int kLossyStepLimitNone = 33;
+constexpr int kLossyTruncationOn = 26;
+constexpr int kLossyTruncationOnToo = 27;
+constexpr int kLossyTruncationOff = 28;
+constexpr int kLossyInterpolateLinear = 34;
+constexpr int kLossyInterpolateQuadratic = 35;
+constexpr int kLossyInterpolateMixed = 36;
+
+constexpr int kLossyLineUnsupported = 14181;   // "RLCG, RL, GL, and GC ... are not supported."
+constexpr int kLossyLineNoDelayedPoint = 14182;
+constexpr int kLossyLineLengthMissing = 14183;
+constexpr int kLossyLineTooFewValues = 14185;
+
+// What one lossy-line model shares among its lines: its value array, its first line, the
+// accepted times of the run, and the convolution coefficients of its three kernels by
+// time-point index (for RC: Yc, P and P Yc; for RLC: H1', H2 and H3').
+struct LossyLineModel {
+  double* values = nullptr;
+  LossyLine* firstLine = nullptr;
+  // Where the model came from, for the length message: the part of its first line, or the line
+  // of its model statement.
+  const MessageComponent* statementOwner = nullptr;
+  std::vector<double> times;
+  std::vector<double> h1Coefficients;
+  std::vector<double> h2Coefficients;
+  std::vector<double> h3Coefficients;
+  // The time the coefficients were computed for, and whether they are.
+  double coefficientsTime = 0.0;
+  bool coefficientsValid = false;
+  // Quadratic (or linear) weights of the stored points around t - TD, and the first of them.
+  double delayedWeights[3] = {0.0, 0.0, 0.0};
+  int delayedFirst = -1;
+  int delayedCount = 0;
+
+  double Value(int slot) const { return values[slot]; }
+  int Case() const { return static_cast<int>(values[kLossyCase]); }
+};
+
+struct LossyLine : DeviceRecord {
+  const MessageComponent* owner = nullptr;  // the part that messages name
+  LossyLineModel* model = nullptr;
+  int index = 0;
+  LossyLine* nextOfModel = nullptr;
+  int pos1 = 0;
+  int neg1 = 0;
+  int pos2 = 0;
+  int neg2 = 0;
+  int branch1 = 0;
+  int branch2 = 0;
+  double input1 = 0.0;
+  double input2 = 0.0;
+  double initVolt1 = 0.0;
+  double initCur1 = 0.0;
+  double initVolt2 = 0.0;
+  double initCur2 = 0.0;
+  std::vector<double> v1History;
+  std::vector<double> i1History;
+  std::vector<double> v2History;
+  std::vector<double> i2History;
+  int historySize = 0;
+
+  int BranchRowCount() const override { return 2; }
+  void SetFirstBranchRow(int row) override {
+    branch1 = row;
+    branch2 = row + 1;
+  }
+};
+
+// Sets the options, the tolerances and the case of every model of the lines: 0, 14181, 14185,
+// or 15055 after "Lossy transmission line length missing.".
+int InitLossyLineModels(EngineState& state, DeviceList& list);
+// The constants of every model's case (Z0, TD, alpha, the kernels' integrals, the maximum safe
+// step...); the histories are dropped. 0 or 14181.
+int ComputeLossyLineConstants(EngineState& state, DeviceList& list);
+// The temperature pass of the kind: both of the above, the messages shown.
+int UpdateLossyLines(EngineState& state, DeviceList& list);
+
+int SetupLossyLines(EngineState& state, DeviceList& list);
+int LoadLossyLines(EngineState& state, DeviceList& list);
+// Stores the accepted point's port values and sets the breakpoints of the delayed waves'
+// corners. Every accepted point is kept (the TRYTOCOMPACT option does not thin the histories
+// yet). 0, 15002, or the breakpoint queue's error.
+int AcceptLossyLines(EngineState& state, DeviceList& list, const AcceptedTimePoint& point);
+// The delay of the RLC and LC lines, and the maximum safe step of the RLC lines.
+double LossyLineDelayLimit(EngineState& state, DeviceList& list);
+// Lowers the proposed step: to the delay limits above, and to half the present step when the
+// truncation error of an RLC or RC line's convolutions is too large. 0 or 14181.
+int LossyLineStepLimit(EngineState& state, DeviceList& list, double& step);
+void FreeLossyLineHistories(DeviceList& list);
+
+// The exact two-port at the frequency of the point. 0, 14181, or the stamp's error.
+int LoadLossyLinesAc(EngineState& state, DeviceList& list);
+
+void LossyLineDcPaths(const DeviceRecord& device, DcPathSink& sink);

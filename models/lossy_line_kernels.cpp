@@ -1,0 +1,238 @@
+#include "models/lossy_line_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kLineBesselSplit = 3.75;
+constexpr double kLineExpLimit = 350.0;
+
+double LineClampedExp(double x) { return std::exp(std::clamp(x, -kLineExpLimit, kLineExpLimit)); }
+
+// 9.8.1 and 9.8.3: I0(x) and I1(x) / x for |x| <= 3.75.
+double LineSmallI0(double x) {
+  const double t = x / kLineBesselSplit;
+  const double t2 = t * t;
+  return 1.0 + t2 * (3.5156229 + t2 * (3.0899424 + t2 * (1.2067492 + t2 * (0.2659732 + t2 * (0.0360768 + t2 * 0.0045813)))));
+}
+double LineSmallI1OverX(double x) {
+  const double t = x / kLineBesselSplit;
+  const double t2 = t * t;
+  return 0.5 + t2 * (0.87890594 + t2 * (0.51498869 + t2 * (0.15084934 + t2 * (0.02658733 + t2 * (0.00301532 + t2 * 0.00032411)))));
+}
+// 9.8.2 and 9.8.4: sqrt(x) e^-x I0(x) and sqrt(x) e^-x I1(x) for x >= 3.75.
+double LineLargeI0(double x) {
+  const double u = kLineBesselSplit / x;
+  return 0.39894228 + u * (0.01328592 + u * (0.00225319 + u * (-0.00157565 + u * (0.00916281 + u * (-0.02057706 +
+         u * (0.02635537 + u * (-0.01647633 + u * 0.00392377)))))));
+}
+double LineLargeI1(double x) {
+  const double u = kLineBesselSplit / x;
+  return 0.39894228 + u * (-0.03988024 + u * (-0.00362018 + u * (0.00163801 + u * (-0.01031555 + u * (0.02282967 +
+         u * (-0.02895312 + u * (0.01787654 + u * -0.00420059)))))));
+}
+
+// e^(-a) I0(z) and e^(-a) I1(z) / z for z >= 0 and a >= z, without overflow.
+double LineDampedI0(double z, double a) {
+  if (z <= kLineBesselSplit) return LineSmallI0(z) * LineClampedExp(-a);
+  return LineLargeI0(z) / std::sqrt(z) * LineClampedExp(z - a);
+}
+double LineDampedI1OverZ(double z, double a) {
+  if (z <= kLineBesselSplit) return LineSmallI1OverX(z) * LineClampedExp(-a);
+  return LineLargeI1(z) / (z * std::sqrt(z)) * LineClampedExp(z - a);
+}
+
+}  // namespace
+
+double LossyLineErfc(double x) {
+  if (x < 0.0) return 2.0 - LossyLineErfc(-x);
+  const double t = 1.0 / (1.0 + 0.3275911 * x);
+  return t * (0.254829592 + t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + 1.061405429 * t)))) *
+         LineClampedExp(-x * x);
+}
+
+double ScaledBesselI0(double x) {
+  x = std::fabs(x);
+  return x <= kLineBesselSplit ? LineSmallI0(x) * LineClampedExp(-x) : LineLargeI0(x) / std::sqrt(x);
+}
+double ScaledBesselI1(double x) {
+  const double a = std::fabs(x);
+  const double value = a <= kLineBesselSplit ? a * LineSmallI1OverX(a) * LineClampedExp(-a) : LineLargeI1(a) / std::sqrt(a);
+  return x < 0.0 ? -value : value;
+}
+double BesselI0(double x) {
+  x = std::fabs(x);
+  return x <= kLineBesselSplit ? LineSmallI0(x) : LineLargeI0(x) / std::sqrt(x) * LineClampedExp(x);
+}
+double BesselI1(double x) {
+  const double a = std::fabs(x);
+  const double value = a <= kLineBesselSplit ? a * LineSmallI1OverX(a) : LineLargeI1(a) / std::sqrt(a) * LineClampedExp(a);
+  return x < 0.0 ? -value : value;
+}
+
+double RlcH1dashTwiceIntegral(double t, double alpha) {
+  if (t <= 0.0) return 0.0;
+  const double x = alpha * t;
+  return t * (ScaledBesselI0(x) + ScaledBesselI1(x) - 1.0);
+}
+
+double RlcH2(double t, double td, double alpha) {
+  // At td itself: the value just after the delay (the kernel starts with a step there).
+  if (t < td || alpha == 0.0) return 0.0;
+  const double u = std::sqrt(t * t - td * td);
+  return alpha * alpha * td * LineDampedI1OverZ(alpha * u, alpha * t);
+}
+
+double RlcH3dash(double t, double td, double alpha) {
+  if (t < td || alpha == 0.0) return 0.0;
+  const double u = std::sqrt(t * t - td * td);
+  const double z = alpha * u;
+  const double a = alpha * t;
+  return alpha * (alpha * t * LineDampedI1OverZ(z, a) - LineDampedI0(z, a));
+}
+
+KernelPair RlcH2AndH3dash(double t, double td, double alpha) {
+  if (t < td || alpha == 0.0) return {};
+  const double u = std::sqrt(t * t - td * td);
+  const double z = alpha * u;
+  const double a = alpha * t;
+  const double i1 = LineDampedI1OverZ(z, a);
+  return {alpha * alpha * td * i1, alpha * (alpha * t * i1 - LineDampedI0(z, a))};
+}
+
+double RcYcTwiceIntegral(double t, double cr) {
+  if (t <= 0.0) return 0.0;
+  return std::sqrt(cr) * 2.0 * std::sqrt(t / std::numbers::pi);
+}
+
+double RcPTwiceIntegral(double t, double k2) {
+  if (t <= 0.0) return 0.0;
+  const double k = std::sqrt(k2);
+  const double x = k / (2.0 * std::sqrt(t));
+  return (t + 0.5 * k2) * LossyLineErfc(x) - k * std::sqrt(t / std::numbers::pi) * LineClampedExp(-x * x);
+}
+
+double RcPYcTwiceIntegral(double t, double cr, double k2) {
+  if (t <= 0.0) return 0.0;
+  const double k = std::sqrt(k2);
+  const double x = k / (2.0 * std::sqrt(t));
+  return std::sqrt(cr) * (2.0 * std::sqrt(t / std::numbers::pi) * LineClampedExp(-x * x) - k * LossyLineErfc(x));
+}
+
+namespace {
+
+// c_j from H2 at the lags: lags[j] = t - t_j, lags[n] = 0.
+void LineCoefficientsFromLags(const std::vector<double>& times, double t, const std::vector<double>& h2,
+                          std::vector<double>& coefficients) {
+  const size_t n = times.size();
+  coefficients.assign(n + 1, 0.0);
+  const auto time_of = [&](size_t j) { return j < n ? times[j] : t; };
+  for (size_t j = 1; j <= n; ++j) {
+    const double interval = time_of(j) - time_of(j - 1);
+    if (interval <= 0.0) continue;
+    // The slope of interval j, (x_j - x_(j-1)) / interval, weighs H2(lag_(j-1)) - H2(lag_j).
+    const double weight = (h2[j - 1] - h2[j]) / interval;
+    coefficients[j] += weight;
+    coefficients[j - 1] -= weight;
+  }
+}
+
+}  // namespace
+
+void ConvolutionCoefficients(const std::vector<double>& times, double t, const std::function<double(double)>& h2,
+                             std::vector<double>& coefficients) {
+  const size_t n = times.size();
+  std::vector<double> values(n + 1, 0.0);
+  for (size_t j = 0; j < n; ++j) values[j] = h2(t - times[j]);
+  LineCoefficientsFromLags(times, t, values, coefficients);
+}
+
+void ConvolutionCoefficientsOfKernelPair(const std::vector<double>& times, double t, double start,
+                                         const std::function<KernelPair(double)>& kernels,
+                                         std::vector<double>& first_coefficients,
+                                         std::vector<double>& second_coefficients) {
+  const size_t n = times.size();
+  // From the present point back the lags grow; for each kernel, `once` is its integral up to
+  // the lag and `twice` its second integral.
+  std::vector<double> values_a(n + 1, 0.0);
+  std::vector<double> values_b(n + 1, 0.0);
+  static constexpr double kLineGaussNode = 0.7745966692414834;  // sqrt(3/5)
+  static constexpr double kLineGaussWeights[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
+  double once_a = 0.0, twice_a = 0.0, once_b = 0.0, twice_b = 0.0;
+  double lag = 0.0;
+  for (size_t step = 0; step < n; ++step) {
+    const size_t j = n - 1 - step;
+    const double next = t - times[j];
+    if (next > lag) {
+      twice_a += (next - lag) * once_a;
+      twice_b += (next - lag) * once_b;
+      if (next > start) {
+        const double a = std::max(lag, start);
+        const double half = 0.5 * (next - a);
+        const double middle = 0.5 * (next + a);
+        const double nodes[3] = {middle - kLineGaussNode * half, middle, middle + kLineGaussNode * half};
+        for (int k = 0; k < 3; ++k) {
+          const KernelPair h = kernels(nodes[k]);
+          const double w = kLineGaussWeights[k] * half;
+          once_a += h.first * w;
+          twice_a += (next - nodes[k]) * h.first * w;
+          once_b += h.second * w;
+          twice_b += (next - nodes[k]) * h.second * w;
+        }
+      }
+      lag = next;
+    }
+    values_a[j] = twice_a;
+    values_b[j] = twice_b;
+  }
+  LineCoefficientsFromLags(times, t, values_a, first_coefficients);
+  LineCoefficientsFromLags(times, t, values_b, second_coefficients);
+}
+
+void ConvolutionCoefficientsOfKernel(const std::vector<double>& times, double t, double start,
+                                     const std::function<double(double)>& kernel, std::vector<double>& coefficients) {
+  std::vector<double> unused;
+  ConvolutionCoefficientsOfKernelPair(times, t, start, [&](double lag) { return KernelPair{kernel(lag), 0.0}; },
+                                      coefficients, unused);
+}
+
+bool LinearWeights(double t, double t1, double t2, double weights[2]) {
+  if (t1 == t2) return false;
+  if (t == t1) {
+    weights[0] = 1.0;
+    weights[1] = 0.0;
+  } else if (t == t2) {
+    weights[0] = 0.0;
+    weights[1] = 1.0;
+  } else {
+    const double h = (t - t1) / (t2 - t1);
+    weights[0] = 1.0 - h;
+    weights[1] = h;
+  }
+  return true;
+}
+
+bool QuadraticWeights(double t, double t1, double t2, double t3, double weights[3]) {
+  const double ts[3] = {t1, t2, t3};
+  for (int k = 0; k < 3; ++k) {
+    if (t == ts[k]) {
+      weights[0] = weights[1] = weights[2] = 0.0;
+      weights[k] = 1.0;
+      return true;
+    }
+  }
+  if (t1 == t2 || t2 == t3 || t1 == t3) return false;
+  weights[0] = (t - t2) * (t - t3) / ((t1 - t2) * (t1 - t3));
+  weights[1] = (t - t1) * (t - t3) / ((t2 - t1) * (t2 - t3));
+  weights[2] = (t - t1) * (t - t2) / ((t3 - t1) * (t3 - t2));
+  return true;
+}
+
+bool StraightLineTest(double x1, double y1, double x2, double y2, double x3, double y3, double rel, double abs) {
+  const double a1 = 0.5 * (std::fabs(y1) + std::fabs(y2)) * std::fabs(x2 - x1);
+  const double a2 = 0.5 * (std::fabs(y2) + std::fabs(y3)) * std::fabs(x3 - x2);
+  const double a3 = 0.5 * (std::fabs(y1) + std::fabs(y3)) * std::fabs(x3 - x1);
+  return (a1 + a2) * rel + abs > std::fabs(a3 - a1 - a2);
+}

@@ -1,0 +1,68 @@
+// The numerical routines of the lossy line: the approximations of erfc and of the modified
+// Bessel functions I0 and I1 (Abramowitz and Stegun 7.1.26 and 9.8.1 to 9.8.4), the line's
+// impulse responses and their second integrals, the interpolation of delayed values, and the
+// straight-line test of three points.
+//
+// A convolution (h * x)(t_n) with x taken as straight between its time points is, with
+// H2(t) = the second integral of h from 0, a sum over the points:
+//
+//   (h * x)(t_n) = K(0) x(t_0) + sum_j c_j (x_j - x(t_0)),
+//   c_j = [H2(t_n - t_(j-1)) - H2(t_n - t_j)] / (t_j - t_(j-1))
+//       - [H2(t_n - t_j) - H2(t_n - t_(j+1))] / (t_(j+1) - t_j)
+//
+// (the second bracket is absent for the present point j = n, the first for j = 0), K(0) being
+// the kernel's integral. So each kernel needs only its H2.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+double LossyLineErfc(double x);
+// e^-x I0(x) and e^-x I1(x) for x >= 0: finite for every x.
+double ScaledBesselI0(double x);
+double ScaledBesselI1(double x);
+double BesselI0(double x);
+double BesselI1(double x);
+
+// The RLC line (alpha = R / 2L, delay td), for t > 0:
+//   H1'(t) = -alpha e^(-alpha t) (I0(alpha t) - I1(alpha t)), with H2 in closed form;
+//   H2(t)  = alpha td e^(-alpha t) I1(alpha u) / u,                 u = sqrt(t^2 - td^2), t >= td;
+//   H3'(t) = alpha e^(-alpha t) (t I1(alpha u) / u - I0(alpha u)),  t >= td
+// (zero before td; at td the values just after it).
+double RlcH1dashTwiceIntegral(double t, double alpha);
+double RlcH2(double t, double td, double alpha);
+double RlcH3dash(double t, double td, double alpha);
+// Both at once (they share their Bessel terms).
+struct KernelPair {
+  double first = 0.0;
+  double second = 0.0;
+};
+KernelPair RlcH2AndH3dash(double t, double td, double alpha);
+
+// The RC line: second integrals of Yc = sqrt(sC/R), P = exp(-k sqrt(s)) and P Yc, with
+// k = LEN sqrt(RC) (so k^2 is R C LEN^2) and cr = C/R.
+double RcYcTwiceIntegral(double t, double cr);
+double RcPTwiceIntegral(double t, double k2);
+double RcPYcTwiceIntegral(double t, double cr, double k2);
+
+// The coefficients c_0..c_n of the sum above for the stored times (t_0..t_(n-1)) and the present
+// time t_n, from a kernel's H2 at a lag. `coefficients` gets n + 1 entries.
+void ConvolutionCoefficients(const std::vector<double>& times, double t, const std::function<double(double)>& h2,
+                             std::vector<double>& coefficients);
+// The same for a kernel known by its values only, zero below the lag `start` and smooth after
+// it: its H2 at the lags is integrated numerically (three Gauss points per interval).
+void ConvolutionCoefficientsOfKernel(const std::vector<double>& times, double t, double start,
+                                     const std::function<double(double)>& kernel, std::vector<double>& coefficients);
+// The same for two kernels evaluated together.
+void ConvolutionCoefficientsOfKernelPair(const std::vector<double>& times, double t, double start,
+                                         const std::function<KernelPair(double)>& kernels,
+                                         std::vector<double>& first, std::vector<double>& second);
+
+// Interpolation weights at t. False when two of the times are equal (and t is none of them).
+bool LinearWeights(double t, double t1, double t2, double weights[2]);
+bool QuadraticWeights(double t, double t1, double t2, double t3, double weights[3]);
+
+// Whether the three points lie on a straight line within the tolerances: the trapezoid areas
+// A1 (points 1-2), A2 (2-3) and A3 (1-3) of the magnitudes agree, (A1 + A2) rel + abs >
+// |A3 - A1 - A2|.
+bool StraightLineTest(double x1, double y1, double x2, double y2, double x3, double y3, double rel, double abs);

@@ -1,0 +1,54 @@
+// The unknowns each function source's expression reads: every solution entry its compiled ops
+// address (node voltages and branch currents read by address; during an AC analysis node
+// voltages by their index), in increasing order, so that each load can linearise the source by
+// them.
+#include <algorithm>
+#include <new>
+
+#include "core/error_codes.h"
+#include "engine/current_run.h"
+#include "engine/engine_state.h"
+#include "engine/run_context.h"
+#include "expr/expr_opcodes.h"
+#include "models/function_source.h"
+#include "netlist/device_links.h"
+
+namespace {
+
+// Marks the solution indexes the ops of an expression (and its sub-expressions) read.
+void MarkReadUnknowns(const CRPNHeader& expr, const std::vector<double>& solution, std::vector<bool>& marked) {
+  const double* first = solution.data();
+  const double* end = first + solution.size();
+  for (const ExprOp& op : expr.ops) {
+    int64_t index = -1;
+    if (op.opcode == kOpValue && op.operand.address >= first && op.operand.address < end) {
+      index = op.operand.address - first;
+    } else if (op.opcode == kOpAcNodeVoltage) {
+      index = op.operand.index;
+    }
+    if (index > 0 && static_cast<size_t>(index) < marked.size()) marked[static_cast<size_t>(index)] = true;
+  }
+  for (const CRPNHeader& sub : expr.subExpressions) MarkReadUnknowns(sub, solution, marked);
+}
+
+}  // namespace
+
+int BuildFunctionSourceUnknowns() {
+  const EngineState* state = CurrentRun().engine.get();
+  if (state == nullptr) return kOk;
+  try {
+    for (DeviceRecord* d = RunDeviceLists()[kFunctionSourceList].items.head; d != nullptr; d = d->next) {
+      auto* s = static_cast<FunctionSource*>(d);
+      s->dependencies.clear();
+      if (s->expression == nullptr) continue;
+      std::vector<bool> marked(state->solution.size(), false);
+      MarkReadUnknowns(*s->expression, state->solution, marked);
+      for (size_t i = 1; i < marked.size(); ++i) {
+        if (marked[i]) s->dependencies.push_back({static_cast<int>(i), 0.0});
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return kErrorOutOfMemory;
+  }
+  return kOk;
+}

@@ -1,0 +1,64 @@
+// Macro calls of a schematic. A macro is a schematic circuit file (.MAC or .CIR) whose node
+// labels that bear the calling symbol's pin names are its pins. Expanding a call copies the
+// macro's parts into the circuit in a scope of their own (a part R1 of the macro called by X1 is
+// X1.R1), ties the macro's pin nodes to the caller's nodes and gives every other node of the
+// macro a node of its own; its .PARAMETERS take the call's values ("AMP(10K,2)" in the caller's
+// VALUE), its .DEFINE, .PARAM, .FUNC and .MODEL statements belong to the scope. Macros met in a
+// macro are expanded in turn; a macro that calls itself, directly or further down, is refused.
+//
+// The copies live in the circuit's part list only while the build and its run need them: they
+// carry kItemExpansionCopy and RemoveExpansionCopies takes them out again.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class Circuit;
+struct SchematicItem;
+
+// Marks a part the expansion appended to a schematic (SchematicItem::buildFlags).
+constexpr unsigned kItemExpansionCopy = 0x40;
+
+// Starts the expansion of a schematic: its nodes (the pins' node numbers) are the first ones,
+// new nodes are numbered after the highest of them.
+void BeginSchematicExpansion(Circuit& circuit);
+
+// Expands one macro call of a schematic. 0, or 15055 after the report (the build error flag is
+// set).
+int ExpandMacroCall(Circuit& circuit, SchematicItem& part);
+
+// Whether the part is a call the present build expanded (a macro or a subcircuit symbol).
+bool IsExpandedCall(const SchematicItem& part);
+void MarkExpandedCall(const SchematicItem& part);
+
+// A new node of the expansion (above every node given so far), and the highest node given.
+int NewExpansionNode();
+int HighestExpansionNode();
+void RaiseHighestExpansionNode(int node);
+
+// Joins two nodes of the expansion: the lower number stays (ground stays ground).
+void AddNodeAlias(int a, int b);
+// Every pin of the circuit's parts takes the node its alias chain ends at.
+void ResolveNodeAliases(Circuit& circuit);
+// The node a node's alias chain ends at.
+int AliasedNode(int node);
+
+// The node names the expansion gave: the macros' node labels qualified with their scope
+// ("X1.OUT") and the node names of the subcircuits' bodies, with their node.
+const std::vector<std::pair<std::string, int>>& ExpansionNodeNames();
+void AddExpansionNodeName(const std::string& name, int node);
+
+// Takes the parts the expansions appended out of a schematic's part list again.
+void RemoveExpansionCopies(Circuit& circuit);
+
+// The items of a macro call's list: the text after "(" split at the commas outside parentheses
+// up to the ")" that closes it, each trimmed; "()" gives none. The number of items, or -1 for a
+// list without its ")" or with text after it.
+int SplitArgumentList(std::vector<std::string>& items, std::string_view text);
+
+// The macro file a call names: a name without extension is looked for as name.MAC, then as
+// name.CIR, first in the folder of `circuit_file`, then in the data directory. The first
+// candidate that exists, else the data directory's .MAC path.
+std::string ResolveMacroFileName(const std::string& name, const std::string& circuit_file);

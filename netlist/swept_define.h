@@ -1,0 +1,12 @@
+// The value a DC sweep gives the PARAM it sweeps: while it is set, every build of the circuit
+// takes it in place of the definition's own value, as a stepped define takes its step's value.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Sets the swept PARAM (its name) to the value ("%.17g"); ClearSweptDefine ends the override.
+void SetSweptDefine(std::string_view name, double value);
+void ClearSweptDefine();
+// The value text a definition takes in the build; false when the sweep does not set it.
+bool SweptDefineValue(std::string_view name, std::string& out);

@@ -1,0 +1,260 @@
+// Cursor mode of the 2D plot view: the two cursors drawn over the graphs (exclusive or, so that
+// drawing them again takes them off), moved by the mouse, the arrow keys and the cursor
+// functions, with their values read out in columns beside each graph's label.
+#include <algorithm>
+#include <cmath>
+
+#include <QPainter>
+#include <QPen>
+
+#include "core/format_code.h"
+#include "framework/ui/color_slot_pens.h"
+#include "framework/ui/draw_context.h"
+#include "plots/digital_value_text.h"
+#include "plots/ui/cursor_goto_sheet.h"
+#include "plots/ui/plot_view.h"
+
+namespace {
+
+bool IsCursorGraph(const AnalysisGraph& graph) { return (graph.flags & kGraphPlot) != 0; }
+
+constexpr const char* kCursorTitles[] = {"Left", "Right", "Delta", "Slope"};
+constexpr int kCursorColorSlot = 15;  // drawn exclusive-or in the background's colour
+
+}  // namespace
+
+bool CAPDraw::alignCursors = false;
+
+void CAPDraw::InstallCursorCommands() {
+  const auto has_points = [this] {
+    return data != nullptr && data->PlottedGraphCount() > 0 && !data->Store().Graphs().empty() &&
+           data->Store().Graphs().front().newestIndex >= 0;
+  };
+  for (const int id : {kModeScale, kModeCursor}) {
+    MapCommand(id, [this](int command) { SetPlotMode(command); });
+    MapUpdate(id, [this, has_points](CommandState& state) {
+      state.Enable(has_points() && !running);
+      state.SetCheck(mode == state.id ? 1 : 0);
+    });
+  }
+  MapCommandRange(kCursorNext, kCursorGlobalLow, [this](int function) {
+    if (mode != kModeCursor) SetPlotMode(kModeCursor);
+    if (mode != kModeCursor) return;
+    nextCursorFunction = function;
+    StepCursor(cursorDirection, activeCursor);
+  });
+  MapUpdateRange(kCursorNext, kCursorGlobalLow, [this, has_points](CommandState& state) {
+    state.Enable(has_points() && !running);
+    state.SetCheck(state.id == nextCursorFunction ? 1 : 0);
+  });
+  for (const int id : {kCommandGotoX, kCommandGotoY}) {
+    MapCommand(id, [this](int command) { CursorGoTo(*this, command); });
+    MapUpdate(id, [this, has_points](CommandState& state) { state.Enable(has_points() && !running); });
+  }
+  MapCommand(kCommandAlignCursors, [this](int) {
+    alignCursors = !alignCursors;
+    InvalidateAll();
+  });
+  MapUpdate(kCommandAlignCursors, [](CommandState& state) {
+    state.Enable(true);
+    state.SetCheck(alignCursors ? 1 : 0);
+  });
+}
+
+void CAPDraw::SetPlotMode(int new_mode) {
+  if (data == nullptr || running || new_mode == mode) return;
+  if (new_mode == kModeCursor) {
+    if (data->PlottedGraphCount() == 0 || data->Store().Graphs().empty() || data->Store().Graphs().front().newestIndex < 0) {
+      return;
+    }
+    const bool placed = std::any_of(data->Graphs().begin(), data->Graphs().end(),
+                                    [](const AnalysisGraph& g) { return IsCursorGraph(g) && g.cursors[0].run >= 0; });
+    if (!placed) PlaceAllCursors(*data, alignCursors);
+  }
+  SetMode(new_mode);
+  // The labels take a line each in Cursor mode: the whole view is laid out again.
+  InvalidateAll();
+}
+
+QPoint CAPDraw::CursorPixel(int graph, int cursor) const {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const int current = CurrentGraph();
+  const AnalysisGraph& c = data->Graphs()[static_cast<size_t>(current)];
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  const GraphLayout& current_layout = layouts_[static_cast<size_t>(current)];
+  const int x = MapValueToPixel(layout.x, g.cursors[static_cast<size_t>(cursor)].x);
+  int y = 0;
+  if (c.digital) {
+    y = (current_layout.digitalHigh + current_layout.digitalLow) / 2;
+  } else {
+    y = MapValueToPixel(current_layout.y, c.cursors[static_cast<size_t>(cursor)].y);
+  }
+  return {x, y};
+}
+
+void CAPDraw::DrawGraphCursors(DrawContext& dc, int graph) {
+  const int current = CurrentGraph();
+  if (current < 0) return;
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const bool in_current_group = g.plotGroup == data->Graphs()[static_cast<size_t>(current)].plotGroup;
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  const QRect current_plot = layouts_[static_cast<size_t>(current)].plot.adjusted(1, 1, -1, -1);
+  QPainter& p = dc.Painter();
+  p.save();
+  p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  p.setBrush(Qt::NoBrush);
+  for (int k = 0; k < 2; ++k) {
+    const QPoint at = CursorPixel(graph, k);
+    QPen pen(ColorSlotColor(kCursorColorSlot));
+    pen.setWidth(1);
+    pen.setStyle(k == 0 ? Qt::DotLine : Qt::DashLine);
+    p.setPen(pen);
+    if (at.x() >= layout.plot.left() && at.x() <= layout.plot.right()) {
+      p.drawLine(at.x(), layout.plot.top(), at.x(), layout.plot.bottom());
+    }
+    if (!in_current_group) continue;
+    const int h = 3 + (k == 0 ? 1 : 0);
+    const QRect square = QRect(QPoint(at.x() - h, at.y() - h), QPoint(at.x() + h, at.y() + h)).intersected(current_plot);
+    if (square.isEmpty()) continue;
+    pen.setStyle(Qt::SolidLine);
+    p.setPen(pen);
+    p.drawRect(square.adjusted(-1, -1, 1, 1));
+  }
+  p.restore();
+}
+
+void CAPDraw::DrawCursors(DrawContext& dc, int group) {
+  if (mode != kModeCursor || data == nullptr || layouts_.size() != data->Graphs().size()) return;
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  for (size_t i = 0; i < graphs.size(); ++i) {
+    const AnalysisGraph& g = graphs[i];
+    if (!IsCursorGraph(g) || g.positionInGroup != 0 || g.cursors[0].run < 0) continue;
+    if (group >= 0 && !alignCursors && g.plotGroup != group) continue;
+    DrawGraphCursors(dc, static_cast<int>(i));
+  }
+  cursorsShown_ = !cursorsShown_;
+}
+
+int CAPDraw::CursorColumnWidth(int graph) const {
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  return std::max(1, (layout.plot.right() - layout.plot.left()) / 5);
+}
+
+void CAPDraw::DrawCursorTitles(DrawContext& dc, int graph) {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  if (g.positionInGroup != 0) return;
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  const int w = CursorColumnWidth(graph);
+  QPainter& p = dc.Painter();
+  p.setPen(ColorSlotColor(kPlotTextSlot));
+  const int top = (g.groupKind == 1 ? layout.plot.bottom() + 1 : layout.yLabel.y() - lineHeight);
+  const int columns = g.groupKind == 1 ? 3 : 4;
+  for (int c = 0; c < columns; ++c) {
+    const QRect box(layout.plot.left() + w + 1 + c * w, top, w, lineHeight);
+    p.fillRect(box, ColorSlotColor(backgroundSlot));
+    p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, kCursorTitles[c]);
+  }
+}
+
+std::string CAPDraw::CursorValueText(int graph, int axis, int column) const {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  const GraphCursor& left = g.cursors[0];
+  const GraphCursor& right = g.cursors[1];
+  const auto value_of = [axis](const GraphCursor& k) { return axis == 0 ? k.x : k.y; };
+  const FormatCode& format = g.valueFormat[static_cast<size_t>(axis)];
+  const bool digital_y = axis == 1 && g.digital;
+  switch (column) {
+    case 0:
+    case 1: {
+      const double v = value_of(column == 0 ? left : right);
+      return digital_y ? FormatDigitalValue(g.compiledY, v, 1) : FormatWithCode(format, v, true);
+    }
+    case 2:
+      if (digital_y) return {};
+      return FormatWithCode(format, value_of(right) - value_of(left), true);
+    default: {
+      // The slope between the two cursor points (the Y read-out only).
+      if (axis != 1 || g.digital) return {};
+      const double dx = right.x - left.x;
+      if (dx == 0.0) return {};
+      return FormatWithCode(g.valueFormat[1], (right.y - left.y) / dx, true);
+    }
+  }
+}
+
+void CAPDraw::DrawCursorValues(DrawContext& dc, int graph, int axis) {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
+  if (axis == 0 && g.positionInGroup != 0) return;
+  if (g.cursors[0].run < 0) return;
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  const QPoint at = axis == 0 ? layout.xLabel : layout.yLabel;
+  const int w = CursorColumnWidth(graph);
+  QPainter& p = dc.Painter();
+  const int text_slot = axis == 1 ? g.style.textColor : kPlotTextSlot;
+  QColor color = ColorSlotColor(text_slot);
+  if (color == ColorSlotColor(backgroundSlot)) color = ColorSlotColor(kPlotTextSlot);
+  for (int c = 0; c < 4; ++c) {
+    const QRect box(layout.plot.left() + w + 1 + c * w, at.y(), w, lineHeight);
+    p.fillRect(box, ColorSlotColor(backgroundSlot));
+    p.setPen(color);
+    p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+               QString::fromStdString(CursorValueText(graph, axis, c)));
+  }
+}
+
+void CAPDraw::MoveCursorTo(int graph, int cursor, int32_t point, std::optional<double> x) {
+  if (data == nullptr || graph < 0 || static_cast<size_t>(graph) >= data->Graphs().size()) return;
+  const int group = data->Graphs()[static_cast<size_t>(graph)].plotGroup;
+  DrawContext dc;
+  GetWindowDC(dc);
+  dc.Painter().setFont(labelFont);
+  if (cursorsShown_) DrawCursors(dc, group);
+  PlaceCursor(*data, graph, cursor, point, x, alignCursors);
+  DrawCursors(dc, group);
+  DrawGraphLabels(dc, true, alignCursors ? -1 : group);
+  activeCursor = cursor;
+  ShowDrawing();
+}
+
+void CAPDraw::ApplyCursorFunction(int cursor, int direction, int function) {
+  const int graph = CurrentGraph();
+  if (mode != kModeCursor || graph < 0 || data == nullptr) return;
+  const CursorCurve curve = CurveOfGraph(*data, graph);
+  const int32_t point = FindCursorPoint(curve, CursorSampleIndex(*data, graph, cursor), direction, function);
+  if (point < 0) return;
+  MoveCursorTo(graph, cursor, point, std::nullopt);
+}
+
+void CAPDraw::StepCursor(int direction, int cursor) {
+  if (mode != kModeCursor) return;
+  ApplyCursorFunction(cursor, direction, nextCursorFunction);
+  activeCursor = cursor;
+}
+
+int CAPDraw::GraphAtPoint(const QPoint& point) const {
+  if (data == nullptr || layouts_.size() != data->Graphs().size()) return -1;
+  const int current = CurrentGraph();
+  if (current >= 0 && IsCursorGraph(data->Graphs()[static_cast<size_t>(current)]) &&
+      layouts_[static_cast<size_t>(current)].plot.contains(point)) {
+    return current;
+  }
+  for (size_t i = 0; i < layouts_.size(); ++i) {
+    if (IsCursorGraph(data->Graphs()[i]) && layouts_[i].plot.contains(point)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool CAPDraw::MouseToCursor(Qt::MouseButtons buttons, const QPoint& point) {
+  const int graph = GraphAtPoint(point);
+  if (graph < 0 || graph != CurrentGraph() || (buttons & (Qt::LeftButton | Qt::RightButton)) == 0) return false;
+  // The left button (or both) moves the left cursor, the right button the right one.
+  const int cursor = (buttons & Qt::LeftButton) != 0 ? 0 : 1;
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  const double value = PixelToValue(layout.x, point.x());
+  const GraphCursor& k = data->Graphs()[static_cast<size_t>(graph)].cursors[static_cast<size_t>(cursor)];
+  double x = value;
+  const std::optional<int32_t> found = FindCursorValue(*data, graph, value, 0, k.offset, std::max(0, k.run), x);
+  if (!found) return false;
+  MoveCursorTo(graph, cursor, *found, x);
+  return true;
+}

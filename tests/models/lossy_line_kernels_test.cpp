@@ -1,0 +1,96 @@
+// The lossy line's numerical routines: the erfc and Bessel approximations against the library
+// functions, the second integrals against the kernels they integrate, and the convolution sum
+// that must be exact for a waveform that is straight between its points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "models/lossy_line_kernels.h"
+
+namespace {
+
+TEST(LossyLineKernelsTest, ApproximationsStayWithinTheirPublishedErrors) {
+  for (double x = 0.0; x <= 6.0; x += 0.05) {
+    EXPECT_NEAR(LossyLineErfc(x), std::erfc(x), 1.5e-7) << x;
+    EXPECT_NEAR(BesselI0(x) / std::cyl_bessel_i(0.0, x), 1.0, 2e-7) << x;
+    if (x > 0.0) {
+      EXPECT_NEAR(BesselI1(x) / std::cyl_bessel_i(1.0, x), 1.0, 3e-7) << x;
+    }
+  }
+  // The scaled forms stay finite far beyond where I0 and I1 overflow.
+  EXPECT_NEAR(ScaledBesselI0(2000.0) * std::sqrt(2.0 * M_PI * 2000.0), 1.0, 1e-3);
+  EXPECT_TRUE(std::isfinite(ScaledBesselI1(1e6)));
+}
+
+// The second derivative of each closed-form H2, taken numerically, is the kernel.
+TEST(LossyLineKernelsTest, SecondIntegralsDifferentiateToTheirKernels) {
+  const double alpha = 2e8;
+  const auto h1dash = [&](double t) {
+    return -alpha * (ScaledBesselI0(alpha * t) - ScaledBesselI1(alpha * t));
+  };
+  for (const double t : {1e-9, 3e-9, 2e-8}) {
+    const double d = 0.02 * t;
+    const double second = (RlcH1dashTwiceIntegral(t + d, alpha) - 2.0 * RlcH1dashTwiceIntegral(t, alpha) +
+                           RlcH1dashTwiceIntegral(t - d, alpha)) / (d * d);
+    EXPECT_NEAR(second / h1dash(t), 1.0, 3e-3) << t;
+  }
+  // The RC propagation P = exp(-k sqrt(s)) has the step response erfc(k / 2 sqrt(t)): the first
+  // derivative of its H2.
+  const double k2 = 1e-9;
+  for (const double t : {2e-10, 1e-9, 5e-9}) {
+    const double d = 0.01 * t;
+    const double first = (RcPTwiceIntegral(t + d, k2) - RcPTwiceIntegral(t - d, k2)) / (2.0 * d);
+    EXPECT_NEAR(first, std::erfc(std::sqrt(k2) / (2.0 * std::sqrt(t))), 5e-5) << t;
+  }
+}
+
+// For x straight between its points the sum is exact: with x(t) = t - t0 after a start at 0,
+// (h * x)(t) is H2(t - t0) for any spacing of the points.
+TEST(LossyLineKernelsTest, ConvolutionSumIsExactForStraightWaveforms) {
+  const std::vector<double> times = {0.0, 0.3e-9, 0.5e-9, 1.4e-9, 2.0e-9};
+  const double t = 2.7e-9;
+  const double alpha = 1e8, td = 0.8e-9;
+  std::vector<double> closed;
+  ConvolutionCoefficients(times, t, [&](double lag) { return RlcH1dashTwiceIntegral(lag, alpha); }, closed);
+  double sum = t * closed.back();
+  for (size_t j = 0; j < times.size(); ++j) sum += closed[j] * times[j];
+  EXPECT_NEAR(sum, RlcH1dashTwiceIntegral(t, alpha), 1e-12 * t);
+
+  // A kernel known by its values: the numerical H2 of H2(t) itself (zero before td).
+  std::vector<double> numeric;
+  ConvolutionCoefficientsOfKernel(times, t, td, [&](double lag) { return RlcH2(lag, td, alpha); }, numeric);
+  ASSERT_EQ(numeric.size(), times.size() + 1);
+  EXPECT_EQ(numeric.back(), 0.0);  // the present point lies within the delay
+  double delayed = 0.0;
+  for (size_t j = 0; j < times.size(); ++j) delayed += numeric[j] * times[j];
+  // Check against a fine trapezoid double integral of H2 from td to t.
+  double first = 0.0, second = 0.0;
+  const int steps = 200000;
+  const double dx = (t - td) / steps;
+  for (int i = 0; i < steps; ++i) {
+    const double a = td + i * dx;
+    first += 0.5 * (RlcH2(a, td, alpha) + RlcH2(a + dx, td, alpha)) * dx;
+    second += first * dx;
+  }
+  EXPECT_NEAR(delayed / second, 1.0, 1e-4);
+}
+
+TEST(LossyLineKernelsTest, InterpolationWeightsAndStraightLineTest) {
+  double w2[2];
+  EXPECT_FALSE(LinearWeights(1.0, 2.0, 2.0, w2));
+  ASSERT_TRUE(LinearWeights(2.5, 2.0, 3.0, w2));
+  EXPECT_DOUBLE_EQ(w2[0], 0.5);
+  double w3[3];
+  ASSERT_TRUE(QuadraticWeights(2.0, 1.0, 2.0, 2.0, w3));  // on a point: that point alone
+  EXPECT_EQ(w3[1], 1.0);
+  EXPECT_FALSE(QuadraticWeights(1.5, 1.0, 2.0, 2.0, w3));
+  ASSERT_TRUE(QuadraticWeights(1.5, 1.0, 2.0, 4.0, w3));
+  // Exact for a parabola.
+  const auto y = [](double x) { return 3.0 * x * x - x + 2.0; };
+  EXPECT_NEAR(w3[0] * y(1.0) + w3[1] * y(2.0) + w3[2] * y(4.0), y(1.5), 1e-12);
+  EXPECT_TRUE(StraightLineTest(0.0, 1.0, 1.0, 2.0, 2.0, 3.0, 1e-3, 1e-12));
+  EXPECT_FALSE(StraightLineTest(0.0, 1.0, 1.0, 5.0, 2.0, 1.0, 1e-3, 1e-12));
+}
+
+}  // namespace
