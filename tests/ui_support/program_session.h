@@ -9,7 +9,11 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "app/settings_data_file.h"
@@ -17,6 +21,7 @@
 #include "app/ui/quanterel_app.h"
 #include "core/file_names.h"
 #include "core/message_buttons.h"
+#include "framework/ui/document_window.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/modal_run.h"
 
@@ -53,4 +58,33 @@ inline void EndProgramForTest(std::unique_ptr<CQuanterelApp>& app, const std::fi
   ResetSettingsDataFile();
   FreeProgramDirectory();
   std::filesystem::remove_all(home);
+}
+
+// Answers the file dialogs that follow with the path: its folder shown, its name typed, OK.
+inline void AnswerFileDialogsWith(const std::filesystem::path& path) {
+  SetModalDialogTestHook([path](QDialog& dialog) {
+    if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
+      chooser->setDirectory(QString::fromStdString(path.parent_path().string()));
+    }
+    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
+      name->setText(QString::fromStdString(path.filename().string()));
+    }
+    dialog.accept();
+  });
+}
+
+// File Open (Ctrl+O) of the path: the document window that shows it, or null.
+inline CMDIFrame* OpenThroughFileOpen(const std::filesystem::path& path) {
+  AnswerFileDialogsWith(path);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier);
+  QApplication::sendEvent(TheMainFrame, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_O, Qt::ControlModifier);
+  QApplication::sendEvent(TheMainFrame, &release);
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(child);
+    if (frame != nullptr && std::filesystem::path(frame->GetTitle()) == path) return frame;
+  }
+  return nullptr;
 }

@@ -80,18 +80,7 @@ class MakeMacroSessionTest : public ::testing::Test {
   void TearDown() override { EndProgramForTest(app_, home_); }
 
   CCirDraw* OpenThroughFileMenu(const fs::path& path) {
-    SetModalDialogTestHook([path](QDialog& dialog) {
-      if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
-        chooser->setDirectory(QString::fromStdString(path.parent_path().string()));
-      }
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        name->setText(QString::fromStdString(path.filename().string()));
-      }
-      dialog.accept();
-    });
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
+    OpenThroughFileOpen(path);
     return ViewOf(path);
   }
   static CCirDraw* ViewOf(const fs::path& path) {

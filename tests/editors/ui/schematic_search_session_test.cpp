@@ -62,23 +62,8 @@ class SchematicSearchSessionTest : public ::testing::Test {
   void TearDown() override { EndProgramForTest(app_, home_); }
 
   CCirDraw* Open(const fs::path& path) {
-    SetModalDialogTestHook([path](QDialog& dialog) {
-      if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
-        chooser->setDirectory(QString::fromStdString(path.parent_path().string()));
-      }
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        name->setText(QString::fromStdString(path.filename().string()));
-      }
-      dialog.accept();
-    });
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* frame = dynamic_cast<CCirFrame*>(child);
-      if (frame != nullptr && fs::path(frame->GetTitle()) == path) return dynamic_cast<CCirDraw*>(frame->view);
-    }
-    return nullptr;
+    CMDIFrame* frame = OpenThroughFileOpen(path);
+    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
   }
   // Ctrl+F with the dialog answered: the text typed, the kind and Whole Word set.
   void Find(CCirDraw& view, const std::string& text, int kind, bool whole_word, const char* screenshot = nullptr) {

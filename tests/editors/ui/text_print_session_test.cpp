@@ -102,15 +102,8 @@ class TextPrintSessionTest : public ::testing::Test {
     text << ".END\r\n";
     text.close();
     SetProgramCurrentDirectory(path.parent_path().string());
-    SetModalDialogTestHook([&path](QDialog& dialog) {
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(path.filename().string()));
-      dialog.accept();
-    });
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
-    CDraw* view = GetTopDocumentView();
-    return view;
+    CMDIFrame* frame = OpenThroughFileOpen(path);
+    return frame != nullptr ? frame->view : nullptr;
   }
 
   // The text area of the circuit window, where the user types.

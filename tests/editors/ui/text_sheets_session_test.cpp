@@ -85,28 +85,11 @@ class TextSheetsSessionTest : public ::testing::Test {
     return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
   }
 
-  void AnswerFileDialog(const fs::path& path) {
-    SetModalDialogTestHook([path](QDialog& dialog) {
-      if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
-        chooser->setDirectory(QString::fromStdString(path.parent_path().string()));
-      }
-      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
-        name->setText(QString::fromStdString(path.filename().string()));
-      }
-      dialog.accept();
-    });
-  }
+  void AnswerFileDialog(const fs::path& path) { AnswerFileDialogsWith(path); }
 
   CCirDraw* OpenThroughFileMenu(const fs::path& path) {
-    AnswerFileDialog(path);
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
-    SetModalDialogTestHook(nullptr);
-    QApplication::processEvents();
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* frame = dynamic_cast<CCirFrame*>(child);
-      if (frame != nullptr && frame->GetTitle() == path.string()) return dynamic_cast<CCirDraw*>(frame->view);
-    }
-    return nullptr;
+    CMDIFrame* frame = OpenThroughFileOpen(path);
+    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
   }
 
   static void RunMenuCommand(int id) {
