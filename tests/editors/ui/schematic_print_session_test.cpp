@@ -186,21 +186,25 @@ TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBes
   const fs::path text = home_ / "data" / "divider.ckt";
   {
     std::ofstream out(text, std::ios::binary);
-    out << "Divider printed in a batch\r\nV1 1 0 1\r\nR1 1 2 1K\r\nR2 2 0 1K\r\n.END\r\n";
+    out << "Divider printed in a batch\r\nV1 1 0 1\r\nR1 1 2 1K\r\nR2 2 0 1K\r\n.TRAN 1U 10U\r\n.END\r\n";
   }
   const fs::path commands = home_ / "data" / "print.bat";
   {
     std::ofstream out(commands);
-    out << schematic.string() << " /P\n" << text.string() << " /PC\n";
+    out << schematic.string() << " /P /T\n" << text.string() << " /PC /T\n";
   }
   const QString program = QString::fromStdString((fs::path(QNTR_DATA_DIR).parent_path() / "quanterel").string());
+  // No display: the program hands a batch that prints to its windowed side, drawn offscreen.
   QProcess batch;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  batch.setProcessEnvironment(environment);
   batch.start(program, {"@" + QString::fromStdString(commands.string()), "/S"});
   ASSERT_TRUE(batch.waitForFinished(120000));
-  EXPECT_EQ(batch.exitCode(), 0);
+  EXPECT_EQ(batch.exitCode(), 0) << batch.readAllStandardError().toStdString();
 
   const fs::path pages = home_ / "data" / "wide.pdf";
-  ASSERT_TRUE(fs::exists(pages));
+  ASSERT_TRUE(fs::exists(pages)) << batch.readAllStandardError().toStdString() << CommandOutput("cat '" + (home_ / "data").string() + "'/*.DOC");
   EXPECT_EQ(PdfPageCount(pages), 2);
   EXPECT_EQ(CountOf(CommandOutput("pdftotext '" + pages.string() + "' -"), "Batch wide"), 2U);
   // The schematic's text goes to a file of its own beside the pages.
