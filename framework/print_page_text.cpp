@@ -1,6 +1,7 @@
 #include "framework/print_page_text.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/title_text.h"
 
@@ -11,6 +12,10 @@ constexpr size_t kMaxPrintLinePart = 499;
 constexpr std::string_view kEscapedLineBreak = "\\n";
 
 }  // namespace
+
+std::string PrintedCircuitName(const std::string& frame_title) {
+  return std::filesystem::path(frame_title).filename().string();
+}
 
 std::string ExpandPageVariables(std::string_view text, std::string_view circuit_name, int page, int page_count) {
   std::string expanded(text);

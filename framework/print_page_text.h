@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+// The circuit's name as printed pages show it: the file name of the window's title, without its
+// folder.
+std::string PrintedCircuitName(const std::string& frame_title);
+
 // "$page" and "$maxpage" (decimal numbers), then the variables every title knows, with the
 // circuit's name for "$name".
 std::string ExpandPageVariables(std::string_view text, std::string_view circuit_name, int page, int page_count);

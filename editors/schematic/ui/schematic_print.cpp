@@ -43,10 +43,6 @@ QSize PageContentsEighths(CCirDraw& view, int page) {
   return {std::max(0, grid.right() * 8), std::max(0, grid.bottom() * 8)};
 }
 
-std::string CircuitName(const CCirDraw& view) {
-  return std::filesystem::path(view.GetFrameTitle()).filename().string();
-}
-
 // The title block in the bottom-right corner of `sheet_rect`: field 1 in the title font, fields
 // 2 to 5 at half its height, each on its own line, in a black frame.
 void DrawTitleBlock(CCirDraw& view, QPainter& painter, const QRect& sheet_rect, double to_printer, int page,
@@ -55,7 +51,7 @@ void DrawTitleBlock(CCirDraw& view, QPainter& painter, const QRect& sheet_rect, 
   const bool one_title = data.titleBlockOneTitle != 0;
   std::vector<std::string> texts;
   for (const std::string& field : data.titleBlockFields) {
-    texts.push_back(ExpandTitleField(field, CircuitName(view), view.GetPageName(page + 1), page + 1, view.PageCount(),
+    texts.push_back(ExpandTitleField(field, PrintedCircuitName(view.GetFrameTitle()), view.GetPageName(page + 1), page + 1, view.PageCount(),
                                      sheet, sheet_count, one_title));
   }
   if (std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return t.empty(); })) return;
