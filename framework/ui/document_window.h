@@ -18,7 +18,9 @@ class CDraw;
 class CDrawToolBar;
 class CommandState;
 class DrawContext;
+class QPainter;
 struct CrossHairState;
+struct PrintPreviewSetting;
 
 // Kinds of document window.
 constexpr int kWindowSchematic = 1;
@@ -163,6 +165,17 @@ class CDraw : public ViewWidget {
 
   // Whether an analysis view has data to plot (views without plots always have).
   virtual bool HasPlotData() const { return true; }
+
+  // ---- Several windows printed on one page (framework/ui/tiled_print.h). A view that can print
+  // into a tile of a page says how many tiles it has (a schematic one per page, 0 for views that
+  // never print in tiles), keeps each tile's arrangement per analysis kind, names it and draws
+  // it into a rectangle of a printer page (in printer pixels, `to_printer` of them per screen
+  // pixel).
+  virtual int PrintTileCount() const { return 0; }
+  virtual PrintPreviewSetting* PrintTileArrangement(int /*tile*/, int /*kind*/) { return nullptr; }
+  virtual std::string PrintTileName(int /*tile*/) const { return GetFrameTitle(); }
+  virtual void PrintTile(QPainter& /*painter*/, const QRect& /*rect*/, double /*to_printer*/, int /*tile*/,
+                         bool /*monochrome*/) {}
 
   // The view's cross-hair (views that offer one); null for the others.
   virtual CrossHairState* CrossHair() { return nullptr; }

@@ -32,6 +32,7 @@
 #include "plots/plot_scaling.h"
 #include "plots/ui/analysis_menus.h"
 #include "plots/ui/limits_dialog.h"
+#include "plots/ui/plot_print.h"
 
 namespace {
 
@@ -176,6 +177,7 @@ class PlotRunWindow : public CircuitRunWindow {
 CG2DDraw::CG2DDraw() {
   data = &analysis;
   analysis.pointListener = this;
+  MapPlotPrintCommands(*this);
   MapCommand(kCommandRun, [this](int) { OnRun(); });
   MapUpdate(kCommandRun, [this](CommandState& state) { state.Enable(AnalysisSetUp() && !runActive_ && !paused_); });
   MapCommand(kCommandPause, [this](int) { OnPause(); });

@@ -51,6 +51,12 @@ class CG2DDraw : public CAPDraw {
   // The stepped entries' values ("R1 = 1K...3K"), or the case number without stepping.
   std::string GetStepLegend(int run, bool range) const;
 
+  // ---- Printing (plots/ui/plot_print.cpp): the window prints into its tile of the circuit's
+  // page of windows, or alone on a page in a batch run.
+  int PrintTileCount() const override;
+  PrintPreviewSetting* PrintTileArrangement(int tile, int kind) override;
+  void PrintTile(QPainter& painter, const QRect& rect, double to_printer, int tile, bool monochrome) override;
+
   // ---- The analysis of the circuit.
   // Starts an analysis of the kind for the circuit view: the circuit is built, the window opens
   // with its title and the Limits dialog beside it. False when the start failed (reported).

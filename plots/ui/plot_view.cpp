@@ -171,7 +171,7 @@ int CAPDraw::ValueColumnWidth(DrawContext& dc, int graph, int axis) {
 
 int CAPDraw::MeasureLeftLabels(DrawContext& dc) {
   std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
-  const int quarter = std::max(1, width() / 4);
+  const int quarter = std::max(1, LayoutRect().width() / 4);
   int result = 0;
   for (int group = 1; group <= groupCount_; ++group) {
     int count = 0;
@@ -231,7 +231,7 @@ bool CAPDraw::LayoutGraphs(DrawContext& dc) {
     }
     if (groupCount_ == 0) return false;
     leftLabelWidth = MeasureLeftLabels(dc);
-    const QRect r = rect();
+    const QRect r = LayoutRect();
     const int plot_left = r.left() + leftLabelWidth + 4;
     const int plot_right = std::max(plot_left + 10, r.right() - maxCharWidth);
     const int first_top = r.top() + h + h / 14;
@@ -700,7 +700,7 @@ void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
   if (first == graphs.size()) return;
   const GraphLayout& layout = layouts_[first];
   QPainter& p = dc.Painter();
-  const QRect box(QPoint(layout.plot.left(), rect().top() + lineHeight / 14), QPoint(layout.plot.right(), layout.plot.top() - 1));
+  const QRect box(QPoint(layout.plot.left(), LayoutRect().top() + lineHeight / 14), QPoint(layout.plot.right(), layout.plot.top() - 1));
   if (dc.IsDisplay()) p.fillRect(box, ColorSlotColor(backgroundSlot));
   std::string label = GetGraphLabel(true, range);
   const std::string date = FormatDateTime(false);

@@ -129,6 +129,11 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // The title text of the view (the title line shows GetGraphLabel of it).
   std::string title;
 
+  // Where the graphs are laid out: the view's area, or while it prints, its tile of the page
+  // (in the picture's pixels).
+  QRect LayoutRect() const { return printRect.isNull() ? rect() : printRect; }
+  QRect printRect;
+
   // ---- Layout and full repaint.
   // Lays out every plotted graph for the current size and font; false when nothing is plotted.
   bool LayoutGraphs(DrawContext& dc);

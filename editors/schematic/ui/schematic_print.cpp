@@ -26,6 +26,7 @@
 #include "framework/ui/draw_context.h"
 #include "framework/ui/font_ui.h"
 #include "framework/ui/print_job.h"
+#include "framework/ui/tiled_print.h"
 #include "platform/ui/command_state.h"
 
 namespace {
@@ -191,6 +192,45 @@ void PrintSchematicPages(CCirDraw& view) {
   view.paneMarks[static_cast<size_t>(pane)] = kept_marks;
   EndPrintJob(printer, painter);
   view.update();
+}
+
+int CCirDraw::PrintTileCount() const { return CurrentCircuitView == this ? PageCount() : 0; }
+
+PrintPreviewSetting* CCirDraw::PrintTileArrangement(int tile, int kind) {
+  std::vector<PageWindowData>& pages = document.windowData.pages;
+  if (tile < 0 || kind < 0 || kind >= 3) return nullptr;
+  if (pages.size() < static_cast<size_t>(PageCount())) pages.resize(static_cast<size_t>(PageCount()));
+  if (static_cast<size_t>(tile) >= pages.size()) return nullptr;
+  return &pages[static_cast<size_t>(tile)].printPreview[static_cast<size_t>(kind)];
+}
+
+std::string CCirDraw::PrintTileName(int tile) const { return GetFrameTitle() + ":" + GetPageName(tile + 1); }
+
+void CCirDraw::PrintTile(QPainter& painter, const QRect& rect, double to_printer, int tile, bool monochrome) {
+  // The page's objects fill the tile: the scale that fits both ways, from their top-left corner.
+  QRect grid;
+  if (!GetObjectsBounds(tile, false, grid)) return;
+  const int pane = GetMainPane() >= 0 ? GetMainPane() : 0;
+  const int kept_page = paneCurrentPage[static_cast<size_t>(pane)];
+  const std::vector<QRect> kept_marks = paneMarks[static_cast<size_t>(pane)];
+  paneCurrentPage[static_cast<size_t>(pane)] = tile;
+  DrawTileAsOnScreen(painter, rect, to_printer, monochrome, [&](DrawContext& context, const QRect& area) {
+    context.FillRect(area, GetBackgroundColorSlot(context));
+    const double width = (grid.right() - grid.left() + 2) * 8.0;
+    const double height = (grid.bottom() - grid.top() + 2) * 8.0;
+    PanePaintParams params;
+    InitPanePaint(*this, context, params, pane);
+    params.page = tile;
+    params.pageCount = PageCount();
+    params.origin = QPoint(grid.left() * 8, grid.top() * 8);
+    params.paneRect = area;
+    params.scale = std::max(width / area.width(), height / area.height());
+    params.update = area;
+    params.displayFlags = displayFlags & ~(kDisplayGrid | kDisplayBorder | kDisplayTitle);
+    PaintSchematicPane(*this, params);
+  });
+  paneCurrentPage[static_cast<size_t>(pane)] = kept_page;
+  paneMarks[static_cast<size_t>(pane)] = kept_marks;
 }
 
 void MapSchematicPrintCommands(CCirDraw& view) {

@@ -236,6 +236,12 @@ class CCirDraw : public CCTDraw {
   }
   bool IsPaneVisible(int pane) const;
   int PaneFromPoint(const QPoint& point, QRect* pane) const override;
+  // Each page of the current circuit's schematic prints in a tile of the page of the circuit's
+  // windows, fitted into it (editors/schematic/ui/schematic_print.cpp).
+  int PrintTileCount() const override;
+  PrintPreviewSetting* PrintTileArrangement(int tile, int kind) override;
+  std::string PrintTileName(int tile) const override;
+  void PrintTile(QPainter& painter, const QRect& rect, double to_printer, int tile, bool monochrome) override;
   int GetActivePane() const;
   int GetMainPane() const;
   int TextPane() const;  // the pane that shows the text area, -1 when hidden

@@ -28,39 +28,15 @@
 #include "framework/ui/print_job.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "tests/ui_support/pdf_files.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/mouse_input.h"
 
-// Disabled until the keys reach the new schematic window: no PDF is written yet (work in progress).
 namespace schematic_print_session {
 
 namespace fs = std::filesystem;
-
-std::string CommandOutput(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
-    ::pclose(pipe);
-  }
-  return output;
-}
-
-int PdfPageCount(const fs::path& pdf) {
-  std::smatch match;
-  const std::string info = CommandOutput("pdfinfo '" + pdf.string() + "' 2>/dev/null");
-  return std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(match[1]) : -1;
-}
-
-std::pair<double, double> PdfPageSize(const fs::path& pdf) {
-  std::smatch match;
-  const std::string info = CommandOutput("pdfinfo '" + pdf.string() + "' 2>/dev/null");
-  if (!std::regex_search(info, match, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+)"))) return {0, 0};
-  return {std::stod(match[1]), std::stod(match[2])};
-}
 
 size_t CountOf(const std::string& text, const std::string& part) {
   size_t count = 0;

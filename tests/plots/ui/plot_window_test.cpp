@@ -42,6 +42,7 @@
 #include "framework/file_kinds.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/message_box.h"
+#include "framework/ui/print_job.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "plots/plot_scaling.h"
@@ -52,6 +53,7 @@
 #include "plots/ui/limits_dialog.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/user_input.h"
+#include "tests/ui_support/pdf_files.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
@@ -416,6 +418,76 @@ TEST_F(PlotWindowTest, AcOfATextCircuitPlotsDecibelsAndPhaseOnALogarithmicAxis) 
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_ac_auto_scale_phase_group"));
   plot->frame->close();
   QApplication::processEvents();
+}
+
+// File Print of a plot window prints the page of the circuit's windows: the plot alone on the
+// page at first, then with the schematic's page beside it in columns once that page takes part
+// (as a circuit saved with that arrangement brings it).
+TEST_F(PlotWindowTest, FilePrintOfThePlotPrintsItAloneThenTiledWithTheSchematicPage) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr);
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
+  const auto out = std::find_if(graphs.begin(), graphs.end(), [](const AnalysisGraph& g) { return g.yText == "v(OUT)"; });
+  ASSERT_NE(out, graphs.end());
+  const QColor curve = ColorSlotColor(out->style.lineColor);
+
+  const auto print_to = [&](const std::string& name) {
+    const fs::path pdf = home_ / "data" / name;
+    SetPrintToFile(pdf.string());
+    TheMainFrame->MdiClient().setActiveSubWindow(plot->frame);
+    plot->setFocus();
+    RunMenuCommand(kCommandPrint);
+    SetPrintToFile("");
+    return pdf;
+  };
+  // Pixels of the output curve's colour (blended a little with the paper), and dark ink, in the
+  // top or the bottom half of the rendered page.
+  const auto count_in_half = [&](const QImage& page, bool top, auto&& wanted) {
+    int count = 0;
+    const int y0 = top ? 0 : page.height() / 2;
+    for (int y = y0; y < y0 + page.height() / 2; ++y) {
+      for (int x = 0; x < page.width(); ++x) count += wanted(page.pixelColor(x, y)) ? 1 : 0;
+    }
+    return count;
+  };
+  const auto curve_ink = [&](const QImage& page, bool top) {
+    return count_in_half(page, top, [&](QColor c) {
+      return std::abs(c.hue() - curve.hue()) < 20 && c.saturation() > 90 && c.value() > 60;
+    });
+  };
+  const auto dark_ink = [&](const QImage& page, bool top) {
+    return count_in_half(page, top, [](QColor c) { return c.value() < 80; });
+  };
+
+  const fs::path alone = print_to("plot_alone.pdf");
+  ASSERT_TRUE(fs::exists(alone)) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_EQ(PdfPageCount(alone), 1);
+  const QImage alone_page = PdfPageImage(alone, 60);
+  ASSERT_FALSE(alone_page.isNull());
+  EXPECT_TRUE(SaveScreenshot(alone_page, "plot_printed_alone"));
+  EXPECT_GT(curve_ink(alone_page, true), 20);
+  EXPECT_GT(curve_ink(alone_page, false), 20);  // the plot fills the page
+
+  // The schematic's page joins, automatically tiled: two rows of one column, the schematic first.
+  auto& pages = circuit->document.windowData.pages;
+  ASSERT_FALSE(pages.empty());
+  pages[0].printPreview[0].on = 1;
+  circuit->document.windowData.printAutoTile[0] = 1;
+  const fs::path tiled = print_to("plot_tiled.pdf");
+  ASSERT_TRUE(fs::exists(tiled));
+  EXPECT_EQ(PdfPageCount(tiled), 1);
+  const QImage tiled_page = PdfPageImage(tiled, 60);
+  EXPECT_TRUE(SaveScreenshot(tiled_page, "plot_printed_tiled_with_schematic"));
+  // The schematic above (its symbols and texts in dark ink, no curve), the plot below.
+  EXPECT_GT(dark_ink(tiled_page, true), 200);
+  EXPECT_LT(curve_ink(tiled_page, true), curve_ink(tiled_page, false) / 10);
+  EXPECT_GT(curve_ink(tiled_page, false), 20);
+  EXPECT_EQ(pages[0].printPreview[0].values, (std::array<double, 4>{0, 0, 1, 0.5}));
+  EXPECT_EQ(circuit->document.analysisFile.window.printPreview[0].values, (std::array<double, 4>{0, 0.5, 1, 1}));
 }
 
 TEST_F(PlotWindowTest, DcSweepWithATemperatureListDrawsOneCurvePerRun) {

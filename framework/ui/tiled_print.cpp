@@ -1,0 +1,88 @@
+#include "framework/ui/tiled_print.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+
+#include "circuitfiles/circuit_window_data.h"
+#include "framework/print_tiles.h"
+#include "framework/ui/circuit_window.h"
+#include "framework/ui/document_frames.h"
+#include "framework/ui/document_window.h"
+#include "framework/ui/draw_context.h"
+#include "framework/ui/font_ui.h"
+#include "framework/ui/print_job.h"
+#include "framework/ui/window_list.h"
+
+std::vector<PrintTileEntry> BuildTileList(int kind) {
+  std::vector<PrintTileEntry> tiles;
+  bool changed = false;
+  for (CDraw* view = WindowList::head; view != nullptr; view = view->nextView) {
+    if (view->frame == nullptr) continue;
+    for (int tile = 0; tile < view->PrintTileCount(); ++tile) {
+      PrintPreviewSetting* arrangement = view->PrintTileArrangement(tile, kind);
+      if (arrangement == nullptr) continue;
+      changed = NormalizeTileFractions(*arrangement) || changed;
+      tiles.push_back({view, tile, arrangement});
+    }
+  }
+  if (changed && CurrentCircuitView != nullptr) CurrentCircuitView->MarkModified();
+  const CDraw* top = GetTopDocumentView();
+  for (const PrintTileEntry& entry : tiles) {
+    if (entry.view == top) {
+      entry.arrangement->on = 1;
+      break;
+    }
+  }
+  return tiles;
+}
+
+void PrintTiledPage(const std::vector<PrintTileEntry>& tiles, bool auto_tile, QWidget* owner) {
+  std::vector<const PrintTileEntry*> selected;
+  std::vector<PrintPreviewSetting*> arrangements;
+  for (const PrintTileEntry& entry : tiles) {
+    if (entry.arrangement->on == 0) continue;
+    selected.push_back(&entry);
+    arrangements.push_back(entry.arrangement);
+  }
+  if (selected.empty()) return;
+  if (auto_tile) AutoTile(arrangements);
+  QPrinter printer(QPrinter::HighResolution);
+  QPainter painter;
+  if (!BeginPrintJob(printer, painter, owner, nullptr)) return;
+  const QSize printable = PrintablePageSize(printer);
+  const double to_printer = static_cast<double>(PrinterDotsPerInch(printer)) / ScreenPixelsPerInch();
+  const bool monochrome = printer.colorMode() == QPrinter::GrayScale;
+  for (const PrintTileEntry* entry : selected) {
+    if (!PrintJob().jobActive || !PrintAbortProc()) break;
+    if (PrintJob().waitDialog != nullptr) PrintJob().waitDialog->SetDocumentText(entry->view->PrintTileName(entry->tile));
+    const TilePixels r = MapTileFractions(0, 0, printable.width() - 1, printable.height() - 1, entry->arrangement->values);
+    painter.save();
+    painter.setClipRect(QRect(QPoint(r[0], r[1]), QPoint(r[2], r[3])));
+    entry->view->PrintTile(painter, QRect(QPoint(r[0], r[1]), QPoint(r[2], r[3])), to_printer, entry->tile, monochrome);
+    painter.restore();
+  }
+  EndPrintJob(printer, painter);
+  for (const PrintTileEntry* entry : selected) entry->view->InvalidateAll();
+}
+
+void DrawTileAsOnScreen(QPainter& painter, const QRect& rect, double to_printer, bool monochrome,
+                        const std::function<void(DrawContext& context, const QRect& area)>& draw) {
+  constexpr double kMostImagePixelsPerScreenPixel = 3.0;
+  const double scale = to_printer > 0.0 ? to_printer : 1.0;
+  const QRect area(0, 0, std::max(1, static_cast<int>(rect.width() / scale)), std::max(1, static_cast<int>(rect.height() / scale)));
+  const double ratio = std::clamp(scale, 1.0, kMostImagePixelsPerScreenPixel);
+  QImage image(static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(std::ceil(area.height() * ratio)),
+               QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::white);
+  {
+    DrawContext context(image);
+    context.SetPrinter(monochrome);
+    draw(context, area);
+  }
+  painter.drawImage(QRectF(rect), image);
+}
