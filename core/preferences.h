@@ -7,6 +7,7 @@ constexpr int kDefaultOperationalOptions = 0xC247;
 // Bits of the operational option word.
 constexpr int kOptionConfirmQuit = 0x4;              // ask before the program quits
 constexpr int kOptionSingleConnectionCheck = 0x10;   // the build reports pins connected to nothing
+constexpr int kOptionPrintBackground = 0x400;        // printouts use the windows' background colours
 constexpr int kOptionTimeStamp = 0x800;              // time on analysis printouts
 constexpr int kOptionDateStamp = 0x1000;             // date on analysis printouts
 constexpr int kOptionDigitalEngineFlag = 0x4000;     // handed to the digital engine by the build

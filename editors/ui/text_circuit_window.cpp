@@ -13,6 +13,8 @@
 #include "core/file_names.h"
 #include "core/last_error.h"
 #include "core/show_message.h"
+#include "engine/analysis_runs.h"
+#include "framework/ui/multi_preview_dialog.h"
 #include "core/binary_file.h"
 #include "core/case_compare.h"
 #include "editors/schematic/ui/circuit_properties_sheet.h"
@@ -40,8 +42,6 @@
 namespace {
 
 constexpr int kMessageWriteError = 15008;  // "%EError in writing file %s."
-// The preview of several windows on one page, which an open analysis asks for.
-constexpr int kMessageWindowsPreviewNotBuilt = 30955;
 // The default look of text windows: a fixed-pitch face, black text, comments in blue.
 constexpr char kDefaultTextFace[] = "Monospace";
 constexpr int16_t kDefaultTextHeight = -14;
@@ -89,7 +89,7 @@ CTxtDraw::CTxtDraw() {
   MapCommand(kCommandPrintPreview, [this](int) {
     const DocumentHost* host = CurrentDocumentHost();
     if (host != nullptr && host->AnalysisSetUp()) {
-      ShowMessage("E", kMessageWindowsPreviewNotBuilt);
+      ShowMultiPrintPreview(RunningAnalysisKind(), this);
       return;
     }
     ShowTextPrintPreview(*this);

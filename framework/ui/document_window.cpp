@@ -1,5 +1,7 @@
 #include "framework/ui/document_window.h"
 
+#include "core/preferences.h"
+
 #include <algorithm>
 
 #include <QCloseEvent>
@@ -150,7 +152,8 @@ void CDraw::OnUpdateModeCommand(CommandState& state) {
 }
 
 int CDraw::GetBackgroundColorSlot(const DrawContext& context) const {
-  return context.IsDisplay() && !printing ? backgroundSlot : kPrintSlot;
+  if (context.IsDisplay()) return printing ? kPrintSlot : backgroundSlot;
+  return (OperationalOptions() & kOptionPrintBackground) != 0 ? backgroundSlot : kPrintSlot;
 }
 
 void CDraw::OnDraw(DrawContext&) {}

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QPrinter>
 
 #include "circuitfiles/circuit_window_data.h"
@@ -40,33 +41,54 @@ std::vector<PrintTileEntry> BuildTileList(int kind) {
   return tiles;
 }
 
-void PrintTiledPage(const std::vector<PrintTileEntry>& tiles, bool auto_tile, QWidget* owner) {
-  std::vector<const PrintTileEntry*> selected;
-  std::vector<PrintPreviewSetting*> arrangements;
+TiledPageOptions CurrentTiledPageOptions(int kind) {
+  TiledPageOptions options;
+  if (CurrentCircuitView == nullptr || kind < 0 || kind >= 3) return options;
+  const CircuitWindowData& data = CurrentCircuitView->document.windowData;
+  options.autoTile = data.printAutoTile[static_cast<size_t>(kind)] != 0;
+  options.blackBorder = data.printBlackBorder[static_cast<size_t>(kind)] != 0;
+  return options;
+}
+
+void DrawTiles(QPainter& painter, const std::vector<PrintTileEntry>& tiles, const QRect& frame, double to_frame,
+               bool black_border, bool monochrome) {
   for (const PrintTileEntry& entry : tiles) {
     if (entry.arrangement->on == 0) continue;
-    selected.push_back(&entry);
-    arrangements.push_back(entry.arrangement);
+    if (PrintJob().printing && (!PrintJob().jobActive || !PrintAbortProc())) break;
+    if (PrintJob().waitDialog != nullptr) PrintJob().waitDialog->SetDocumentText(entry.view->PrintTileName(entry.tile));
+    const TilePixels r = MapTileFractions(frame.left(), frame.top(), frame.width() - 1, frame.height() - 1,
+                                          entry.arrangement->values);
+    const QRect rect(QPoint(r[0], r[1]), QPoint(r[2], r[3]));
+    painter.save();
+    painter.setClipRect(rect.adjusted(0, 0, 1, 1));
+    entry.view->PrintTile(painter, rect, to_frame, entry.tile, monochrome);
+    if (black_border) {
+      painter.setPen(QPen(Qt::black, 0));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(rect);
+    }
+    painter.restore();
+  }
+}
+
+void PrintTiledPage(const std::vector<PrintTileEntry>& tiles, const TiledPageOptions& options, QWidget* owner) {
+  std::vector<PrintPreviewSetting*> selected;
+  for (const PrintTileEntry& entry : tiles) {
+    if (entry.arrangement->on != 0) selected.push_back(entry.arrangement);
   }
   if (selected.empty()) return;
-  if (auto_tile) AutoTile(arrangements);
+  if (options.autoTile) AutoTile(selected);
   QPrinter printer(QPrinter::HighResolution);
   QPainter painter;
   if (!BeginPrintJob(printer, painter, owner, nullptr)) return;
   const QSize printable = PrintablePageSize(printer);
   const double to_printer = static_cast<double>(PrinterDotsPerInch(printer)) / ScreenPixelsPerInch();
-  const bool monochrome = printer.colorMode() == QPrinter::GrayScale;
-  for (const PrintTileEntry* entry : selected) {
-    if (!PrintJob().jobActive || !PrintAbortProc()) break;
-    if (PrintJob().waitDialog != nullptr) PrintJob().waitDialog->SetDocumentText(entry->view->PrintTileName(entry->tile));
-    const TilePixels r = MapTileFractions(0, 0, printable.width() - 1, printable.height() - 1, entry->arrangement->values);
-    painter.save();
-    painter.setClipRect(QRect(QPoint(r[0], r[1]), QPoint(r[2], r[3])));
-    entry->view->PrintTile(painter, QRect(QPoint(r[0], r[1]), QPoint(r[2], r[3])), to_printer, entry->tile, monochrome);
-    painter.restore();
-  }
+  DrawTiles(painter, tiles, QRect(QPoint(0, 0), printable), to_printer, options.blackBorder,
+            printer.colorMode() == QPrinter::GrayScale);
   EndPrintJob(printer, painter);
-  for (const PrintTileEntry* entry : selected) entry->view->InvalidateAll();
+  for (const PrintTileEntry& entry : tiles) {
+    if (entry.arrangement->on != 0) entry.view->InvalidateAll();
+  }
 }
 
 void DrawTileAsOnScreen(QPainter& painter, const QRect& rect, double to_printer, bool monochrome,
@@ -84,5 +106,8 @@ void DrawTileAsOnScreen(QPainter& painter, const QRect& rect, double to_printer,
     context.SetPrinter(monochrome);
     draw(context, area);
   }
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(QRectF(rect), image);
+  painter.restore();
 }

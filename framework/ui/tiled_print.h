@@ -28,9 +28,22 @@ struct PrintTileEntry {
 // tile takes part.
 std::vector<PrintTileEntry> BuildTileList(int kind);
 
-// Prints the tiles that take part on one page, laid out in columns first with `auto_tile`.
+// The arrangement of the page for an analysis kind, kept with the current circuit: whether the
+// tiles are laid out in columns automatically, and whether each tile gets a black border.
+struct TiledPageOptions {
+  bool autoTile = false;
+  bool blackBorder = false;
+};
+TiledPageOptions CurrentTiledPageOptions(int kind);
+
+// Prints the tiles that take part on one page, laid out in columns first with auto tiling.
 // Nothing when none takes part. Afterwards the windows draw themselves again for the screen.
-void PrintTiledPage(const std::vector<PrintTileEntry>& tiles, bool auto_tile, QWidget* owner);
+void PrintTiledPage(const std::vector<PrintTileEntry>& tiles, const TiledPageOptions& options, QWidget* owner);
+
+// The tiles that take part drawn into a page frame (the page itself or the preview's picture of
+// it), each in its rectangle, `to_frame` frame pixels per screen pixel.
+void DrawTiles(QPainter& painter, const std::vector<PrintTileEntry>& tiles, const QRect& frame, double to_frame,
+               bool black_border, bool monochrome);
 
 // Draws a tile as the view would draw itself on a screen of the tile's physical size, into an
 // image of up to three device pixels per screen pixel, and puts that image into `rect` of the

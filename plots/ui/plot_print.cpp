@@ -9,6 +9,7 @@
 #include "platform/ui/command_target.h"
 #include "framework/ui/draw_context.h"
 #include "framework/ui/font_ui.h"
+#include "framework/ui/multi_preview_dialog.h"
 #include "framework/ui/print_job.h"
 #include "framework/ui/tiled_print.h"
 #include "plots/ui/analysis_plot_window.h"
@@ -41,13 +42,12 @@ void PrintAnalysisWindow(CG2DDraw& view) {
     view.InvalidateAll();
     return;
   }
-  const int kind = view.analysisKind;
-  const bool auto_tile = view.circuitView != nullptr &&
-                         view.circuitView->document.windowData.printAutoTile[static_cast<size_t>(kind)] != 0;
-  PrintTiledPage(BuildTileList(kind), auto_tile, &view);
+  PrintTiledPage(BuildTileList(view.analysisKind), CurrentTiledPageOptions(view.analysisKind), &view);
 }
 
 void MapPlotPrintCommands(CG2DDraw& view) {
   view.MapCommand(kCommandPrint, [&view](int) { PrintAnalysisWindow(view); });
   view.MapUpdate(kCommandPrint, [&view](CommandState& state) { state.Enable(view.PrintTileCount() > 0); });
+  view.MapCommand(kCommandPrintPreview, [&view](int) { ShowMultiPrintPreview(view.analysisKind, &view); });
+  view.MapUpdate(kCommandPrintPreview, [&view](CommandState& state) { state.Enable(view.PrintTileCount() > 0); });
 }

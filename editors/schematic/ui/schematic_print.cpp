@@ -14,6 +14,7 @@
 
 #include "core/file_names.h"
 #include "core/show_message.h"
+#include "engine/analysis_runs.h"
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/drawing/ui/schematic_text.h"
 #include "editors/schematic/ui/schematic_window.h"
@@ -25,13 +26,13 @@
 #include "framework/ui/document_host.h"
 #include "framework/ui/draw_context.h"
 #include "framework/ui/font_ui.h"
+#include "framework/ui/multi_preview_dialog.h"
 #include "framework/ui/print_job.h"
 #include "framework/ui/tiled_print.h"
 #include "platform/ui/command_state.h"
 
 namespace {
 
-constexpr int kMessageSeveralWindowsPreviewNotBuilt = 30955;
 constexpr int kMessageSchematicPagesPreviewNotBuilt = 30960;
 
 // The title block's texts stand this far (in printer pixels per inch) from the block's border.
@@ -257,7 +258,7 @@ void MapSchematicPrintCommands(CCirDraw& view) {
   view.MapCommand(kCommandPrintPreview, [&view](int) {
     const DocumentHost* host = CurrentDocumentHost();
     if (host != nullptr && host->AnalysisSetUp()) {
-      ShowMessage("E", kMessageSeveralWindowsPreviewNotBuilt);
+      ShowMultiPrintPreview(RunningAnalysisKind(), &view);
     } else if (view.textArea != nullptr && view.textArea->hasFocus()) {
       ShowTextPrintPreview(view);
     } else {

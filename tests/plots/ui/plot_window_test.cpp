@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QApplication>
@@ -42,6 +43,7 @@
 #include "framework/file_kinds.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/message_box.h"
+#include "framework/ui/multi_preview_dialog.h"
 #include "framework/ui/print_job.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
@@ -488,6 +490,114 @@ TEST_F(PlotWindowTest, FilePrintOfThePlotPrintsItAloneThenTiledWithTheSchematicP
   EXPECT_GT(curve_ink(tiled_page, false), 20);
   EXPECT_EQ(pages[0].printPreview[0].values, (std::array<double, 4>{0, 0, 1, 0.5}));
   EXPECT_EQ(circuit->document.analysisFile.window.printPreview[0].values, (std::array<double, 4>{0, 0.5, 1, 1}));
+}
+
+// Print Preview of a plot window arranges the page of the circuit's windows: All takes the
+// schematic's page in, Tile lays the two out, the mouse resizes and moves a tile and a right click
+// brings one to the top; Print prints the page as arranged, and the arrangement stays with the
+// windows.
+TEST_F(PlotWindowTest, ThePrintPreviewArrangesTheWindowsTilesWithTheMouseAndPrintsThem) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr);
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  PrintPreviewSetting& plot_tile = circuit->document.analysisFile.window.printPreview[0];
+  const fs::path pdf = home_ / "data" / "arranged.pdf";
+  bool shown = false;
+  std::array<double, 4> resized{};
+  SetModalDialogTestHook([&](QDialog& shown_dialog) {
+    auto* dialog = dynamic_cast<CMultPreviewDlg*>(&shown_dialog);
+    ASSERT_NE(dialog, nullptr);
+    shown = true;
+    auto* list = qobject_cast<QListWidget*>(FindControl(*dialog, kIdTileList));
+    QWidget* preview = FindControl(*dialog, kIdTilePreview);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(preview, nullptr);
+    // The analysis window and the schematic's page; the window File Print came from takes part.
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(plot_tile.on, 1);
+    const auto click = [&](int id) {
+      auto* button = qobject_cast<QAbstractButton*>(FindControl(*dialog, id));
+      ASSERT_NE(button, nullptr) << id;
+      ClickAt(*button, button->rect().center());
+    };
+    click(kIdTileAll);
+    EXPECT_EQ(list->selectedItems().size(), 2);
+    click(kIdTileTile);
+    // Two tiles in one column: the first in the list above, the second below.
+    const std::vector<PrintTileEntry>& tiles = dialog->Tiles();
+    ASSERT_EQ(tiles.size(), 2u);
+    const size_t plot_index = tiles[0].arrangement == &plot_tile ? 0 : 1;
+    const std::array<double, 4> tiled = plot_tile.values;
+    EXPECT_EQ(tiled[0], 0.0);
+    EXPECT_EQ(tiled[2], 1.0);
+    EXPECT_EQ(tiled[3] - tiled[1], 0.5);
+    // The bottom-right handle dragged in by a quarter of the page's width: the right edge follows.
+    const QRect frame = dialog->PageFrame();
+    QRect rect = dialog->TileRect(plot_index);
+    DragFromTo(*preview, rect.bottomRight(), rect.bottomRight() - QPoint(frame.width() / 4, frame.height() / 20));
+    EXPECT_NEAR(plot_tile.values[2], 0.75, 0.02);
+    EXPECT_LT(plot_tile.values[3], tiled[3]);
+    EXPECT_EQ(plot_tile.values[0], 0.0);
+    // Moved right by a tenth of the page: both sides move, the size stays.
+    rect = dialog->TileRect(plot_index);
+    resized = plot_tile.values;
+    DragFromTo(*preview, rect.center(), rect.center() + QPoint(frame.width() / 10, 0));
+    EXPECT_NEAR(plot_tile.values[0], 0.1, 0.02);
+    EXPECT_NEAR(plot_tile.values[2] - plot_tile.values[0], resized[2] - resized[0], 1e-9);
+    // A move past the page's right edge leaves that axis alone.
+    resized = plot_tile.values;
+    rect = dialog->TileRect(plot_index);
+    DragFromTo(*preview, rect.center(), rect.center() + QPoint(frame.width() / 2, 0), Qt::NoModifier, 1);
+    EXPECT_EQ(plot_tile.values, resized);
+    // The curve shows inside the plot's tile of the preview.
+    QApplication::processEvents();
+    const QImage picture = preview->grab().toImage();
+    EXPECT_TRUE(SaveScreenshot(*dialog, "print_preview_arranged_tiles"));
+    const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
+    const auto out = std::find_if(graphs.begin(), graphs.end(), [](const AnalysisGraph& g) { return g.yText == "v(OUT)"; });
+    ASSERT_NE(out, graphs.end());
+    const QColor curve = ColorSlotColor(out->style.lineColor);
+    int curve_pixels = 0;
+    const QRect tile = dialog->TileRect(plot_index);
+    for (int y = tile.top(); y <= tile.bottom(); ++y) {
+      for (int x = tile.left(); x <= tile.right(); ++x) {
+        const QColor c = picture.pixelColor(x, y);
+        curve_pixels += std::abs(c.hue() - curve.hue()) < 20 && c.saturation() > 90 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(curve_pixels, 10);
+    // A right click on the schematic's tile brings it to the top: the end of the list.
+    const size_t schematic_index = 1 - plot_index;
+    const std::string schematic_name = list->item(static_cast<int>(schematic_index))->text().toStdString();
+    ClickAt(*preview, dialog->TileRect(schematic_index).topLeft() + QPoint(8, 8), Qt::NoModifier, Qt::RightButton);
+    EXPECT_EQ(list->item(1)->text().toStdString(), schematic_name);
+    EXPECT_EQ(dialog->Tiles()[1].arrangement, tiles[1].arrangement);
+    EXPECT_EQ(list->selectedItems().size(), 2);
+    SetPrintToFile(pdf.string());
+    click(kCommandPrint);
+    SetPrintToFile("");
+    resized = plot_tile.values;
+    click(kIdTileClose);
+  });
+  TheMainFrame->MdiClient().setActiveSubWindow(plot->frame);
+  RunMenuCommand(kCommandPrintPreview);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(plot_tile.values, resized);
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_EQ(PdfPageCount(pdf), 1);
+  const QImage page = PdfPageImage(pdf, 40);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_TRUE(SaveScreenshot(page, "print_preview_arranged_page"));
+  // Left of the plot's moved tile the page is blank below the schematic.
+  const int x = static_cast<int>(page.width() * 0.05);
+  int ink = 0;
+  for (int y = page.height() * 3 / 4; y < page.height() * 7 / 8; ++y) ink += page.pixelColor(x, y).value() < 200 ? 1 : 0;
+  EXPECT_EQ(ink, 0);
 }
 
 TEST_F(PlotWindowTest, DcSweepWithATemperatureListDrawsOneCurvePerRun) {
