@@ -250,11 +250,20 @@ TEST_F(DcSweepRunTest, PulseSineAndUserSourceValuesCanBeSwept) {
     Part(c.code, "V1", {1, 0}, c.value, c.model);
     R("R1", 1, 2, "1K");
     R("R2", 2, 0, "1K");
+    NodeLabel(2, "N2");
     ASSERT_EQ(Run(c.models,
                   [&] {
                     data.setups.dcSweepMethods = {kDcSweepLinear, kDcSweepNone};
                     Limits()[kDcVariable1Name] = "V1";
                     Limits()[kDcVariable1Range] = "3,0,1";
+                    WaveformRow row;
+                    row.xExpression = "DCINPUT1";
+                    row.yExpression = "V(N2)";
+                    row.xRange = row.yRange = "Auto";
+                    row.plotGroup = '1';
+                    data.setups.kinds[kKindDc].rows = {row};
+                    data.nodeNames.emplace("N2", Node(2));
+                    nets["N2"] = Node(2);
                   }),
               kOk)
         << testing::PrintToString(MessageTexts());
