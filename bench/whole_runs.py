@@ -8,7 +8,7 @@ each and the median of the pairwise ratios (program / ngspice), and the same for
     python3 bench/whole_runs.py [--program build-rel/quanterel] [--runs 5] [deck-name ...]
 
 The decks are the example circuits and the benchmarks' generated circuits (RC and AC ladders,
-inverter chains), written into a private temporary folder; the batch runs headless there (no
+inverter chains, a thousand function sources), written into a private temporary folder; the batch runs headless there (no
 display is passed on). Build the program optimised and without sanitizers first:
 
     cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNTR_TESTS=OFF
@@ -56,6 +56,13 @@ def inverter_chain(stages):
     return text + MODELS + f".DC VIN 0 5 0.005\n.PRINT DC V(N{stages})\n.END\n"
 
 
+def function_sources(count):
+    text = f"{count} function sources\nV1 1 0 SIN(0 1 1K)\nR1 1 0 1K\n"
+    for k in range(1, count + 1):
+        text += f"B{k} N{k} 0 V = 0.5*V(1)*V(1)+{k}M*V(1)\nR{k + 1} N{k} 0 1K\n"
+    return text + f".TRAN 10U 2M 0 10U\n.PRINT TRAN V(N{count})\n.END\n"
+
+
 RESISTOR = "One resistor\nV1 1 0 DC 1\nR1 1 0 1K\n.TRAN 1N 10N\n.PRINT TRAN V(1)\n.END\n"
 
 # name: (deck text, batch switch)
@@ -73,6 +80,7 @@ DECKS = {
     'ac_ladder_10k': (lambda: ac_ladder(10000), '/A'),
     'dc_inverter': (lambda: example('cmos_inverter_dc.ckt').replace('.DC VIN 0 5 0.05', '.DC VIN 0 5 0.005'), '/D'),
     'dc_chain_50': (lambda: inverter_chain(50), '/D'),
+    'function_1k': (lambda: function_sources(1000), '/T'),
 }
 
 

@@ -23,6 +23,7 @@
 #include "models/passive_noise.h"
 #include "models/poly_source.h"
 #include "models/resistor.h"
+#include "models/sampled_source.h"
 #include "models/schematic_switch.h"
 #include "models/table_source.h"
 #include "models/user_source.h"
@@ -169,7 +170,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .Load(LoadLaplaceSources, 5, kChecked).Ac(LoadLaplaceSourcesAc, 23)
         .AcCurrents(ComputeConvolutionSourceAcCurrents, 9).DcPaths(ConvolutionSourceDcPaths).Branches(10),
     KindWithRecord<FunctionSource>(kFunctionSourceList).SetUp(SetupFunctionSources, 7).Load(LoadFunctionSources, 7, kChecked)
-        .Ac(LoadFunctionSourcesAc, 25).AcCurrents(ComputeFunctionSourceAcCurrents, 11).Noise(nullptr, 10)
+        .Ac(LoadFunctionSourcesAc, 25).AcCurrents(ComputeFunctionSourceAcCurrents, 11).Noise(AddFunctionSourceNoise, 10)
         .Waveforms(QueueFunctionSourceBreakpoints, nullptr).DcPaths(FunctionSourceDcPaths).Branches(7),
     KindWithRecord<TableSource>(kTableSourceList).SetUp(SetupTableSources, 9).Load(LoadTableSources, 9, kUnchecked)
         .Ac(LoadTableSourcesAc, 26).AcCurrents(ComputeTableSourceAcCurrents, 13).DcPaths(TableSourceDcPaths).Branches(9),
@@ -212,7 +213,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     // Shown on the schematic during a digital run; the engine's passes never walk them.
     KindWithRecord<SevenSegmentDisplay>(kSevenSegmentList),
     KindWithRecord<DigitalLed>(kDigitalLedList),
-    PendingKind(kSampleAndHoldList).SetUp(nullptr, 8).Load(nullptr, 8, kChecked).Ac(nullptr, 27).Branches(8),
+    KindWithRecord<SampledSource>(kSampleAndHoldList).SetUp(SetupSampledSources, 8).Load(LoadSampledSources, 8, kChecked)
+        .Ac(LoadSampledSourcesAc, 27).Waveforms(SetSampledSourceBreakpoints, nullptr)
+        .History(SaveSampledSourceStates, nullptr).DcPaths(SampledSourceDcPaths).Branches(8),
     PendingKind(kPlaDataList),
     PendingKind(kAdcList).Load(nullptr, 28, LoadRule::kOperatingPointOnly),
     PendingKind(kDacList).Branches(14),

@@ -42,6 +42,21 @@ void ScaleJunctionSlots(std::span<double> values, int fc_row, int s1_row, double
 
 double GuardedSqrt(double x) { return x > 0.0 ? std::sqrt(x) : 0.001; }
 
+std::vector<NegativeRootNote>& NegativeRootNotes() {
+  static thread_local std::vector<NegativeRootNote> notes;
+  return notes;
+}
+
+double GuardedSqrt(double x, const double* model, double kelvin) {
+  if (x < 0.0) {
+    std::vector<NegativeRootNote>& notes = NegativeRootNotes();
+    bool noted = false;
+    for (const NegativeRootNote& note : notes) noted = noted || note.model == model;
+    if (!noted) notes.push_back({model, kelvin - 273.15});
+  }
+  return GuardedSqrt(x);
+}
+
 void PrepareJfetModel(std::span<double> values, const ModelPrepOptions& options, bool preparing) {
   using namespace jfet_slot;
   if (!Given(values, kTMeasured)) Slot(values, kTMeasured) = options.tnom;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "models/model_temperature.h"
 
@@ -86,3 +87,15 @@ void UpdateMosModelTemperature(std::span<double> values, double t, const ModelPr
 
 // sqrt(x) for x > 0, else 0.001: the square roots of the MOSFET temperature and level-1 steps.
 double GuardedSqrt(double x);
+
+// A square root of a temperature update whose argument went negative (a junction or surface
+// potential adjusted below 0 at a high temperature): the model's values and the device
+// temperature in degrees. The run's temperature update turns the notes into one warning per
+// model for the numeric output.
+struct NegativeRootNote {
+  const double* model = nullptr;
+  double celsius = 0.0;
+};
+std::vector<NegativeRootNote>& NegativeRootNotes();
+// GuardedSqrt that notes a negative argument for the model at the device temperature (kelvin).
+double GuardedSqrt(double x, const double* model, double kelvin);

@@ -8,7 +8,9 @@
 #include "engine/ac_stamps.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
+#include "engine/noise_sources.h"
 #include "engine/non_convergence.h"
+#include "expr/expr_engine_values.h"
 #include "expr/expr_evaluator.h"
 #include "models/behavioural_checks.h"
 
@@ -144,9 +146,83 @@ int LoadFunctionSources(EngineState& state, DeviceList& list) {
   return kOk;
 }
 
+namespace {
+
+// Evaluates a function source's AC-run expression on the operating point's real solution (the
+// AC run otherwise points node operands at its complex solution).
+int EvaluateOnOperatingPoint(CRPNHeader& expression, Complex& value) {
+  ExprEngineValues& values = ExprValues();
+  const bool real_in_use = values.realSolutionInUse;
+  values.realSolutionInUse = true;
+  value = Complex{};
+  const int error = EvaluateExpression(expression, &value);
+  values.realSolutionInUse = real_in_use;
+  return error;
+}
+
+// The FREQ expression's stamps at the present frequency: for each unknown it reads, the complex
+// slope (value at the operating point raised by a relative step of 1e-6, or 1e-6 at 0, less the
+// value there, over the step) as a controlled source; what the slopes leave of the value at the
+// operating point is the excitation.
+int LoadFunctionSourceFrequencyForm(EngineState& state, FunctionSource& s) {
+  std::vector<double>& x = state.solution;
+  Complex f0{};
+  if (const int error = EvaluateOnOperatingPoint(*s.acExpression, f0); error != kOk) {
+    return ReportFunctionSourceError(s, error);
+  }
+  double constant_re = f0.re;
+  double constant_im = f0.im;
+  int result = kOk;
+  if (s.VoltageOutput()) result = AddAcBranch(state, s.branch, s.outPlus, s.outMinus);
+  for (FunctionSourceDependency& d : s.acDependencies) {
+    if (result != kOk) return result;
+    double& entry = x[static_cast<size_t>(d.index)];
+    const double x0 = entry;
+    double input = x0;
+    if (input != 0.0 && std::fabs(input) < 1e-50) input = std::copysign(1e-50, input);
+    const double step = input == 0.0 ? 1e-6 : input * 1e-6;
+    entry = input + step;
+    Complex f1{};
+    const int error = EvaluateOnOperatingPoint(*s.acExpression, f1);
+    entry = x0;
+    if (error != kOk) return ReportFunctionSourceError(s, error);
+    const double slope_re = (f1.re - f0.re) / step;
+    const double slope_im = (f1.im - f0.im) / step;
+    d.slope = slope_re;
+    d.slopeImaginary = slope_im;
+    constant_re -= slope_re * x0;
+    constant_im -= slope_im * x0;
+    if (s.VoltageOutput()) {
+      result = AddAcMatrixReal(state, s.branch, d.index, -slope_re);
+      if (result == kOk) result = AddAcMatrixImag(state, s.branch, d.index, -slope_im);
+    } else {
+      for (const auto& [row, sign] : {std::pair{s.outPlus, 1.0}, std::pair{s.outMinus, -1.0}}) {
+        if (result == kOk) result = AddAcMatrixReal(state, row, d.index, sign * slope_re);
+        if (result == kOk) result = AddAcMatrixImag(state, row, d.index, sign * slope_im);
+      }
+    }
+  }
+  if (result != kOk) return result;
+  s.acConstant[0] = constant_re;
+  s.acConstant[1] = constant_im;
+  if (s.VoltageOutput()) {
+    AddAcExcitation(state, s.branch, constant_re, constant_im);
+  } else {
+    AddAcExcitation(state, s.outPlus, -constant_re, -constant_im);
+    AddAcExcitation(state, s.outMinus, constant_re, constant_im);
+  }
+  return kOk;
+}
+
+}  // namespace
+
 int LoadFunctionSourcesAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* s = static_cast<FunctionSource*>(node);
+    if (s->acExpression != nullptr) {
+      if (const int error = LoadFunctionSourceFrequencyForm(state, *s); error != kOk) return error;
+      continue;
+    }
     int result = kOk;
     if (s->VoltageOutput()) result = AddAcBranch(state, s->branch, s->outPlus, s->outMinus);
     for (const FunctionSourceDependency& d : s->dependencies) {
@@ -169,6 +245,14 @@ int ComputeFunctionSourceAcCurrents(EngineState& state, DeviceList& list) {
     AcValue current;
     if (s->VoltageOutput()) {
       current = AcSolutionValue(state, s->branch);
+    } else if (s->acExpression != nullptr) {
+      current.real = s->acConstant[0];
+      current.imaginary = s->acConstant[1];
+      for (const FunctionSourceDependency& d : s->acDependencies) {
+        const AcValue v = AcSolutionValue(state, d.index);
+        current.real += d.slope * v.real - d.slopeImaginary * v.imaginary;
+        current.imaginary += d.slope * v.imaginary + d.slopeImaginary * v.real;
+      }
     } else {
       for (const FunctionSourceDependency& d : s->dependencies) {
         const AcValue v = AcSolutionValue(state, d.index);
@@ -178,6 +262,19 @@ int ComputeFunctionSourceAcCurrents(EngineState& state, DeviceList& list) {
     }
     s->acCurrent[0] = current.real;
     s->acCurrent[1] = current.imaginary;
+  }
+  return kOk;
+}
+
+int AddFunctionSourceNoise(EngineState& state, DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* s = static_cast<FunctionSource*>(node);
+    if (s->noiseExpression == nullptr) continue;
+    Complex density{};
+    if (const int error = EvaluateOnOperatingPoint(*s->noiseExpression, density); error != kOk) {
+      return ReportFunctionSourceError(*s, error);
+    }
+    if (density.re != 0.0) AddNoiseSource(state, s->outPlus, s->outMinus, density.re);
   }
   return kOk;
 }

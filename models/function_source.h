@@ -20,10 +20,18 @@ class MessageComponent;
 struct FunctionSourceDependency {
   int index = 0;
   double slope = 0.0;
+  double slopeImaginary = 0.0;  // the FREQ expression's complex slope at the present frequency
 };
 
 struct FunctionSource : DeviceRecord {
   std::unique_ptr<CRPNHeader> expression;  // the value, compiled after the build
+  // AC runs only: the FREQ expression, the small-signal value in place of the main expression,
+  // with the unknowns it reads; and the NOISE_EXPRESSION, the density of a noise source between
+  // the output nodes. Null when the part gives none.
+  std::unique_ptr<CRPNHeader> acExpression;
+  std::vector<FunctionSourceDependency> acDependencies;
+  std::unique_ptr<CRPNHeader> noiseExpression;
+  double acConstant[2] = {0.0, 0.0};  // what the FREQ expression's slopes leave (re, im)
   int outPlus = 0;
   int outMinus = 0;
   int sourceKind = 35;  // 35 current output, 37 voltage output
@@ -48,7 +56,13 @@ struct FunctionSource : DeviceRecord {
 int SetupFunctionSources(EngineState& state, DeviceList& list);
 // 0, 15055 after an evaluation error was shown against the source's part, or an error code.
 int LoadFunctionSources(EngineState& state, DeviceList& list);
+// The small-signal stamps: the slopes of the operating point; or, for a source with a FREQ
+// expression or a main expression that reads the frequency, that expression's complex slopes
+// at the present frequency with its remaining constant part as the excitation.
 int LoadFunctionSourcesAc(EngineState& state, DeviceList& list);
+// The noise sources of the sources with a NOISE_EXPRESSION: its value at the present frequency,
+// when not 0, between the output nodes. 15055 after an evaluation error was shown.
+int AddFunctionSourceNoise(EngineState& state, DeviceList& list);
 int ComputeFunctionSourceAcCurrents(EngineState& state, DeviceList& list);
 // A voltage output joins its output nodes at DC.
 void FunctionSourceDcPaths(const DeviceRecord& device, DcPathSink& sink);

@@ -29,7 +29,7 @@ int LoadBranches(EngineState& state, DeviceList& list, int Source::*plus) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* source = static_cast<Source*>(node);
     state.BeginDevice(source);
-    source->value = Value(*source, state.time);
+    source->value = source->swept ? source->sweptValue : Value(*source, state.time);
     StampVoltageSourceBranch(state, source->branchRow, source->*plus, source->minusNode,
                              source->value * state.sourceFactor);
     source->current = state.solution[static_cast<size_t>(source->branchRow)];

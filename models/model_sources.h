@@ -29,6 +29,10 @@ struct ModelSourceRecord : DeviceRecord {
   double value = 0.0;    // the waveform's value loaded last, before the source factor
   double current = 0.0;  // the branch current
   double power = 0.0;    // the power the source generates
+  // A DC sweep that sweeps the source's value sets `swept`; the source then holds `sweptValue`
+  // in place of its waveform.
+  bool swept = false;
+  double sweptValue = 0.0;
 
   std::span<const double, kMaxWaveParams> ModelValues() const {
     return std::span<const double, kMaxWaveParams>(model, kMaxWaveParams);

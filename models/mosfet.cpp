@@ -143,9 +143,9 @@ void UpdateMosfetTemperature(MosfetDevice& d) {
   const double gamma = v[mos_slot::kGamma];
   Mos123InstanceData& mos = d.mos;
   mos.tPhi = (phi - PotentialTerm(tk)) / (tk / 300.15) * (tt / 300.15) + PotentialTerm(tt);
-  mos.tVbi = v[mos_slot::kVto] - type * gamma * GuardedSqrt(phi) + 0.5 * (BandGap(tk) - BandGap(tt)) +
+  mos.tVbi = v[mos_slot::kVto] - type * gamma * GuardedSqrt(phi, v, tt) + 0.5 * (BandGap(tk) - BandGap(tt)) +
              0.5 * type * (mos.tPhi - phi);
-  d.vth0 = mos.tVbi + type * gamma * GuardedSqrt(mos.tPhi);
+  d.vth0 = mos.tVbi + type * gamma * GuardedSqrt(mos.tPhi, v, tt);
   d.vt = v[mos_slot::kN] * vt;
   const double pb = v[mos_slot::kPb];
   mos.tDepCap = v[mos_slot::kFc] * pb;

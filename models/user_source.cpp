@@ -34,7 +34,7 @@ int LoadUserSources(EngineState& state, DeviceList& list) {
     auto* source = static_cast<UserSource*>(node);
     state.BeginDevice(source);
     // The transient run is the one run that reads user files yet: its x value is the time.
-    source->value = UserSourceValueAt(*source, state.time).re;
+    source->value = source->swept ? source->sweptValue : UserSourceValueAt(*source, state.time).re;
     StampVoltageSourceBranch(state, source->branchRow, source->plusNode, source->minusNode,
                              source->value * state.sourceFactor);
     source->current = x[static_cast<size_t>(source->branchRow)];

@@ -29,6 +29,10 @@ struct UserSource : DeviceRecord {
   double value = 0.0;    // the value loaded last, before the source factor
   double current = 0.0;  // the branch current
   double power = 0.0;    // the power the source generates
+  // A DC sweep that sweeps the source's value sets `swept`; the source then holds `sweptValue`
+  // in place of its file's waveform.
+  bool swept = false;
+  double sweptValue = 0.0;
 
   int BranchRowCount() const override { return 1; }
   void SetFirstBranchRow(int row) override { branchRow = row; }

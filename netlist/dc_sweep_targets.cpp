@@ -9,7 +9,9 @@
 #include "engine/dc_sweep_text.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
+#include "models/model_sources.h"
 #include "models/model_type_table.h"
+#include "models/user_source.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_state.h"
@@ -20,7 +22,6 @@
 
 namespace {
 constexpr int kUnknownModelParameter = 13584;   // "%EUnknown model parameter."
-constexpr int kSourceCannotBeSwept = 30200;     // this kind of source has no value a sweep can set yet
 
 // The definition codes of the parts whose value a sweep sets: ISpice, pulse, user, sine and
 // VSpice sources.
@@ -31,6 +32,24 @@ bool SweptSourceKind(int kind) {
     if (k == kind) return true;
   }
   return false;
+}
+
+// The value a sweep writes for a source part: the value field of an ISpice or VSpice source; a
+// pulse, sine or user source holds the swept value in place of its waveform from now on. Null
+// for a part that has no device.
+double* SweptSourceValue(const DeviceInstance& instance) {
+  if (instance.valueReference != nullptr) return instance.valueReference;
+  if (instance.device == nullptr) return nullptr;
+  if (instance.kind == 16) {
+    auto* source = static_cast<UserSource*>(instance.device);
+    source->swept = true;
+    source->sweptValue = source->value;
+    return &source->sweptValue;
+  }
+  auto* source = static_cast<ModelSourceRecord*>(instance.device);
+  source->swept = true;
+  source->sweptValue = source->value;
+  return &source->sweptValue;
 }
 
 // A model's name as the circuit gives it, with or without the scope it is qualified with.
@@ -60,9 +79,8 @@ int NetlistDcSweepTargets::Resolve(const SweepVariableText& text, DcSweepVariabl
         const auto& instance = static_cast<const DeviceInstance&>(*d);
         if (!EqualsNoCase(instance.qualifiedName, text.name)) continue;
         if (!SweptSourceKind(instance.kind)) return kErrorSourceNotFound;
-        if (instance.valueReference == nullptr) return kSourceCannotBeSwept;
-        v.target = instance.valueReference;
-        return kOk;
+        v.target = SweptSourceValue(instance);
+        return v.target != nullptr ? kOk : kErrorSourceNotFound;
       }
       return kErrorSourceNotFound;
     }
@@ -118,8 +136,9 @@ int NetlistDcSweepTargets::RebuildWithParam(EngineState& state, const DcSweepVar
     v->target = nullptr;
     for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
       const auto& instance = static_cast<const DeviceInstance&>(*d);
-      if (EqualsNoCase(instance.qualifiedName, v->name) && instance.valueReference != nullptr) {
-        v->target = instance.valueReference;
+      if (!EqualsNoCase(instance.qualifiedName, v->name) || !SweptSourceKind(instance.kind)) continue;
+      v->target = SweptSourceValue(instance);
+      if (v->target != nullptr) {
         *v->target = v->value;
         break;
       }

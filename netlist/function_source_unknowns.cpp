@@ -39,12 +39,16 @@ int BuildFunctionSourceUnknowns() {
   try {
     for (DeviceRecord* d = RunDeviceLists()[kFunctionSourceList].items.head; d != nullptr; d = d->next) {
       auto* s = static_cast<FunctionSource*>(d);
-      s->dependencies.clear();
-      if (s->expression == nullptr) continue;
-      std::vector<bool> marked(state->solution.size(), false);
-      MarkReadUnknowns(*s->expression, state->solution, marked);
-      for (size_t i = 1; i < marked.size(); ++i) {
-        if (marked[i]) s->dependencies.push_back({static_cast<int>(i), 0.0});
+      // The main expression's unknowns, then the FREQ expression's.
+      for (const auto& [expression, dependencies] :
+           {std::pair{s->expression.get(), &s->dependencies}, std::pair{s->acExpression.get(), &s->acDependencies}}) {
+        dependencies->clear();
+        if (expression == nullptr) continue;
+        std::vector<bool> marked(state->solution.size(), false);
+        MarkReadUnknowns(*expression, state->solution, marked);
+        for (size_t i = 1; i < marked.size(); ++i) {
+          if (marked[i]) dependencies->push_back({static_cast<int>(i), 0.0});
+        }
       }
     }
   } catch (const std::bad_alloc&) {

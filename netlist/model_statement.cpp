@@ -1,6 +1,7 @@
 #include "netlist/model_statement.h"
 
 #include <charconv>
+#include <cstring>
 #include <new>
 
 #include "circuit/attribute_names.h"
@@ -342,3 +343,14 @@ int AddModelWarning(NetlistDefinitions& defs, int statementIndex, std::string_vi
 }
 
 void ClearModelWarnings(NetlistDefinitions& defs) { defs.modelWarnings.clear(); }
+
+void SetModelWarningTemperature(ModelWarning& warning, double celsius) {
+  static_assert(sizeof warning.extra == sizeof celsius);
+  std::memcpy(warning.extra, &celsius, sizeof celsius);
+}
+
+double ModelWarningTemperature(const ModelWarning& warning) {
+  double celsius = 0.0;
+  std::memcpy(&celsius, warning.extra, sizeof celsius);
+  return celsius;
+}

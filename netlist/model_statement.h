@@ -147,6 +147,8 @@ constexpr int32_t kModelWarningUnknownParameter = 1;
 constexpr int32_t kModelWarningDuplicateParameter = 2;
 // A device model's own warning, its finished text (a "%W" start and the line end included).
 constexpr int32_t kModelWarningDeviceText = 5;
+// A temperature update's root that went negative (the device temperature in `extra`).
+constexpr int32_t kModelWarningTemperature = 3;
 struct ModelWarning {
   std::string text;  // the parameter name
   int32_t statementIndex = 0;
@@ -157,6 +159,9 @@ std::vector<ModelWarning>& ModelWarnings(NetlistDefinitions& defs);
 // 0, or 15055 when memory ran out (reported).
 int AddModelWarning(NetlistDefinitions& defs, int statementIndex, std::string_view text, int kind);
 void ClearModelWarnings(NetlistDefinitions& defs);
+// The device temperature (degrees) of a temperature warning, kept in its two extra words.
+void SetModelWarningTemperature(ModelWarning& warning, double celsius);
+double ModelWarningTemperature(const ModelWarning& warning);
 
 // Records the statement as where the build's error lies, unless a place is recorded already.
 void SetMessageContext(NetlistDefinitions& defs, int row);

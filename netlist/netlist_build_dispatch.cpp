@@ -40,7 +40,7 @@ int MarkGround(const BuilderCall&) { return 0; }
 
 // Codes not listed build nothing: NULL (0), Short (14), Jumper (20), Tie (23), Blank (47), the
 // unnamed kind (126) and every digital primitive, which the digital tables take. A null builder
-// is a kind whose device code has not come yet (sample-and-hold).
+// is a kind whose device code has not come yet.
 constexpr BuilderDispatchRow kBuilderDispatch[] = {
     {1, 1, &BuildIndependentSource, kTwoPins, 30, false, false},
     {2, 2, &BuildResistor, kPartPins, kCodeOfPart, false, false},
@@ -80,7 +80,7 @@ constexpr BuilderDispatchRow kBuilderDispatch[] = {
     {127, 127, &BuildSevenSegment, kPartPins, kCodeOfPart, false, false},
     {129, 129, &BuildIndependentSource, kPlusPinOnly, 30, false, true},
     {131, 134, &BuildLaplaceSource, kPartPins, kCodeOfZDomainPart, true, false},
-    {135, 135, nullptr, kPartPins, kCodeOfPart, false, false},
+    {135, 135, &BuildSampleAndHold, kPartPins, kCodeOfPart, false, false},
 };
 
 // Shows the part counter in the status bar, at most once per hundredth of the list and only

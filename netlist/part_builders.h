@@ -51,6 +51,9 @@ int BuildFunctionSource(const BuilderCall& call);
 int BuildTableSource(const BuilderCall& call);
 int BuildLaplaceSource(const BuilderCall& call);
 int BuildLaplaceTableSource(const BuilderCall& call);
+// A sample-and-hold source (code 135): its INPUT EXPR sampled every PERIOD, or whenever its
+// SAMPLE EXPR is non-zero; one of the two must be given.
+int BuildSampleAndHold(const BuilderCall& call);
 // A z-domain text with every Z standing alone made (EXP(S/(clock))), the clock frequency being
 // the part's CLOCK FREQUENCY; the SPICE netlist writer uses it too.
 std::string ConvertLaplaceExpression(SchematicItem& part, const std::string& text);

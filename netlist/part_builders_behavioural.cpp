@@ -1,6 +1,7 @@
 // Builders of the behavioural sources: function sources (a value expression), table sources
-// (x, y points), Laplace sources (a transfer function of S, or of Z for the z-domain parts) and
-// frequency-table sources (frequency, magnitude, phase rows). The expressions are compiled by the
+// (x, y points), Laplace sources (a transfer function of S, or of Z for the z-domain parts),
+// frequency-table sources (frequency, magnitude, phase rows) and sample-and-hold sources (an
+// input expression sampled periodically or on a trigger). The expressions are compiled by the
 // device expressions stage once every device exists.
 #include <cctype>
 #include <new>
@@ -11,9 +12,12 @@
 #include "circuit/circuit.h"
 #include "core/error_codes.h"
 #include "core/show_message.h"
+#include "engine/analysis_limits.h"
+#include "expr/expr_engine_values.h"
 #include "expr/constant_expression.h"
 #include "models/function_source.h"
 #include "models/laplace_source.h"
+#include "models/sampled_source.h"
 #include "models/table_source.h"
 #include "netlist/device_expressions.h"
 #include "netlist/device_instance.h"
@@ -28,6 +32,8 @@ constexpr int kFunctionSourceTag = 6;
 constexpr int kLaplaceSourceTag = 18;
 constexpr int kTableSourceTag = 23;
 constexpr int kFreqTableSourceTag = 24;
+constexpr int kSampledSourceTag = 39;
+constexpr int kSampleOrPeriodId = 10864;  // "%EEither SAMPLE EXPR or PERIOD must be specified."
 constexpr int kUnknownKeywordId = 10844;
 constexpr int kTwoMagnitudeKeywordsId = 10845;
 constexpr int kTwoPhaseKeywordsId = 10846;
@@ -104,6 +110,16 @@ int BuildFunctionSource(const BuilderCall& call) {
   const std::string text = MainText(call);
   if (text.empty()) return ReportPartError(part, kErrorExpecting, "<value>");
   if (!AddDeviceExpression(part, text, &s->expression, nullptr)) return kErrorReported;
+  // An AC run also takes the small-signal form (FREQ) and the noise density (NOISE_EXPRESSION)
+  // the part gives.
+  if (ExprValues().runningAnalysisKind == kKindAc) {
+    for (const auto& [attribute, target] : {std::pair{kAttrNoiseExpression, &s->noiseExpression},
+                                            std::pair{kAttrFreq, &s->acExpression}}) {
+      std::string form;
+      if (!ExpandPartAttribute(part, attribute, form)) return kErrorReported;
+      if (!form.empty() && !AddDeviceExpression(part, form, target, nullptr)) return kErrorReported;
+    }
+  }
   return AddModelDeviceInstance(s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
 }
 
@@ -196,4 +212,35 @@ int BuildLaplaceTableSource(const BuilderCall& call) {
   for (size_t i = 0; i < n; ++i) s->rows.push_back({values[3 * i], values[3 * i + 1], values[3 * i + 2]});
   s->rows.push_back(s->rows.back());
   return AddModelDeviceInstance(s, call.code, nullptr, nullptr, part) ? kOk : kErrorReported;
+}
+
+int BuildSampleAndHold(const BuilderCall& call) {
+  SchematicItem& part = *call.part;
+  std::string trigger;
+  std::string period;
+  if (!ExpandPartAttribute(part, kAttrSampleExpression, trigger) || !ExpandPartAttribute(part, kAttrPeriod, period)) {
+    return kErrorReported;
+  }
+  auto* s = AddRecord<SampledSource>(kSampleAndHoldList, kSampledSourceTag);
+  if (s == nullptr) return kErrorReported;
+  s->outPlus = call.nodes[0];
+  s->outMinus = call.nodes[1];
+  s->owner = PartSubject(part);
+  if (!period.empty()) {
+    int error = 0;
+    s->period = ParseValueEx(period, &error);
+    if (error != 0) {
+      const NetlistDefinitions* defs = CurrentNetlistDefinitions();
+      ShowMessage("dNtE", defs ? defs->window : nullptr, PartSubject(part), period, error);
+      return kErrorReported;
+    }
+  }
+  if (trigger.empty() && period.empty()) return ReportPartError(part, kSampleOrPeriodId);
+  const std::string input = MainText(call);
+  if (input.empty()) return ReportPartError(part, kErrorExpecting, "<value>");
+  // The input stays an expression even when it is a constant: the held value starts at 0 with
+  // every run and takes the input only when it samples.
+  if (!AddDeviceExpression(part, input, &s->sampleExpression, nullptr)) return kErrorReported;
+  if (!trigger.empty() && !AddDeviceExpression(part, trigger, &s->triggerExpression, nullptr)) return kErrorReported;
+  return AddModelDeviceInstance(s, 135, nullptr, nullptr, part) ? kOk : kErrorReported;
 }

@@ -23,6 +23,7 @@
 #include "models/resistor.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
+#include "netlist/device_expressions.h"
 #include "netlist/device_links.h"
 #include "netlist/model_statement_scan.h"
 #include "netlist/netlist_build_dispatch.h"
@@ -43,8 +44,6 @@ constexpr int kMoreThanOneNameId = 10808;
 constexpr int kAlreadyCoupledId = 10810;
 constexpr int kMissingInductorNamesId = 10811;
 constexpr int kCoreTag = 41;
-// "%ECoupling factors given as expressions cannot be simulated yet."
-constexpr int kCouplingExpressionId = 17946;
 constexpr int kMaxCoupledInductors = 50;
 constexpr size_t kMaxWordLength = 50;
 
@@ -338,10 +337,16 @@ int BuildCouplings(Circuit& circuit) {
     if (entry.inductors.empty()) return ReportPartError(part, kMissingInductorNamesId);
     // One winding alone is a coupling only with a core.
     if (entry.inductors.size() == 1 && k.coreModel == nullptr) return ReportPartError(part, kMoreThanOneNameId);
+    // A factor that is no constant is an expression each coupling evaluates at every load.
     double factor = 0.0;
     int error = 0;
-    if (!ParseConstant(k.couplingText, factor, error)) return ReportPartError(part, kCouplingExpressionId);
+    const bool constant = ParseConstant(k.couplingText, factor, error);
     if (BuildFailed()) return kErrorReported;
+    const auto bind_factor = [&](MutualInductance& m) {
+      if (constant) return true;
+      m.isConstant = 0;
+      return AddDeviceExpression(part, k.couplingText, &m.factorExpression, &m.couplingFactor);
+    };
     if (k.coreModel != nullptr) {
       MagneticCore* core = AddMagneticCore(*k.coreModel);
       if (core == nullptr) return kErrorReported;
@@ -351,7 +356,7 @@ int BuildCouplings(Circuit& circuit) {
       }
       if (entry.inductors.size() == 1) {
         MutualInductance* m = AddMutualInductance(entry.inductors[0], nullptr, factor);
-        if (m == nullptr) return kErrorReported;
+        if (m == nullptr || !bind_factor(*m)) return kErrorReported;
         k.instance->valueReference = &m->couplingFactor;
       }
     }
@@ -375,7 +380,7 @@ int BuildCouplings(Circuit& circuit) {
           return kErrorReported;
         }
         MutualInductance* m = AddMutualInductance(a, b, factor);
-        if (m == nullptr) return kErrorReported;
+        if (m == nullptr || !bind_factor(*m)) return kErrorReported;
         k.instance->valueReference = &m->couplingFactor;
       }
     }

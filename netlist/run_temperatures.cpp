@@ -207,9 +207,31 @@ std::unordered_map<const double*, double> PassiveModelTemperatures(double t, dou
   return tdev;
 }
 
+// The roots of the temperature update that went negative become warnings of the run's model
+// warning list, one per model statement, with the device temperature in the entry's two words.
+int ListNegativeRootWarnings(NetlistDefinitions& defs) {
+  for (const NegativeRootNote& note : NegativeRootNotes()) {
+    const SimModel* model = nullptr;
+    for (const int type : kMosTypes) {
+      if (model == nullptr) model = ModelOfValues(type, note.model);
+    }
+    const int32_t row = model != nullptr ? model->statementIndex : -1;
+    bool listed = false;
+    for (const ModelWarning& w : defs.modelWarnings) {
+      listed = listed || (w.kind == kModelWarningTemperature && w.statementIndex == row);
+    }
+    if (listed) continue;
+    if (const int error = AddModelWarning(defs, row, {}, kModelWarningTemperature); error != kOk) return error;
+    SetModelWarningTemperature(defs.modelWarnings.back(), note.celsius);
+  }
+  NegativeRootNotes().clear();
+  return kOk;
+}
+
 // The instance temperature update: the parts' temperature factors, the junction models at their
 // device temperatures, then each kind's own per-device values.
 int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOptions& options) {
+  NegativeRootNotes().clear();
   const std::unordered_map<const double*, double> known = PassiveModelTemperatures(t, options.tnom);
   auto tdev_of = [&](double* values) {
     if (values == nullptr) return t;
@@ -252,6 +274,7 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
     for (const std::string& text : Bsim3ModelWarnings()) {
       if (const int error = AddModelWarning(*defs, -1, text, kModelWarningDeviceText); error != kOk) return error;
     }
+    if (const int error = ListNegativeRootWarnings(*defs); error != kOk) return error;
   }
   // A new run starts its cores unmagnetised.
   SetCoreStates(RunDeviceLists()[kMutualInductanceList], kCoreClear);

@@ -124,4 +124,10 @@ void AnalysisNumericOutput::EndRun() {
   if (!WriteNumericOutputTables(file_.Stream(), data_, setup)) file_.tables = false;
 }
 
-int AnalysisNumericOutput::EndAnalysis() { return file_.Close(); }
+int AnalysisNumericOutput::EndAnalysis() {
+  if (file_.IsOpen() && source_.definitions != nullptr) {
+    WriteModelTemperatureWarnings(file_.Stream(), source_.definitions->modelWarnings,
+                                  source_.definitions->modelStatements);
+  }
+  return file_.Close();
+}

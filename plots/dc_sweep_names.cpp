@@ -40,7 +40,7 @@ std::vector<std::string> SweepSourceNames(Circuit& circuit, bool with_function_s
                        std::end(kSweptSourceCodes);
     const bool function = std::find(std::begin(kFunctionSourceCodes), std::end(kFunctionSourceCodes),
                                     instance.kind) != std::end(kFunctionSourceCodes);
-    const bool linked = instance.model != nullptr || instance.valueReference != nullptr;
+    const bool linked = instance.model != nullptr || instance.valueReference != nullptr || (swept && instance.device != nullptr);
     if ((swept && linked) || (function && (with_function_sources || linked))) {
       AddOnce(names, instance.qualifiedName);
     }

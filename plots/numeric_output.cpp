@@ -113,6 +113,22 @@ void WriteModelWarnings(CIO& out, const std::vector<ModelWarning>& warnings,
   out.Printf("\n");
 }
 
+void WriteModelTemperatureWarnings(CIO& out, const std::vector<ModelWarning>& warnings,
+                                   const std::vector<ModelStatement>& statements) {
+  bool written = false;
+  for (const ModelWarning& warning : warnings) {
+    if (warning.kind != kModelWarningTemperature) continue;
+    if (!written) out.Printf("\n");
+    written = true;
+    const size_t index = static_cast<size_t>(warning.statementIndex);
+    const std::string model = index < statements.size() && !statements[index].name.empty() ? statements[index].name
+                                                                                           : std::string("N/A");
+    out.Printf("Warning %s temperature adjusted PHI (or PB, VJ, VJE, or VJC) went negative at temperature=%f.\n",
+               model.c_str(), ModelWarningTemperature(warning));
+  }
+  if (written) out.Printf("Check model parameter value and or the operating temperature.\n");
+}
+
 int NumericOutputFile::Open(const std::string& circuitPath, int analysisKind) {
   path_ = NumericOutputFileName(circuitPath, analysisKind);
   const int error = stream_.OpenWrite(path_);

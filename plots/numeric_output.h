@@ -57,3 +57,7 @@ void WriteAnalysisLimits(CIO& out, const NumericOutputHeader& header);
 // The model warnings of the build: unknown and duplicated parameters and unknown options.
 void WriteModelWarnings(CIO& out, const std::vector<ModelWarning>& warnings,
                         const std::vector<ModelStatement>& statements);
+// The temperature warnings of the runs (a junction or surface potential that went negative at a
+// device temperature), one line per model and a closing advice; nothing when there are none.
+void WriteModelTemperatureWarnings(CIO& out, const std::vector<ModelWarning>& warnings,
+                                   const std::vector<ModelStatement>& statements);

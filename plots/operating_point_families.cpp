@@ -19,6 +19,7 @@
 #include "models/opamp.h"
 #include "models/poly_source.h"
 #include "models/resistor.h"
+#include "models/sampled_source.h"
 #include "models/schematic_switch.h"
 #include "models/user_source.h"
 #include "plots/operating_point_report.h"
@@ -193,6 +194,17 @@ const OperatingPointFamily kUserSources{
     nullptr,
 };
 
+const OperatingPointFamily kSampledSources{
+    "Sample and Hold Devices",
+    kSampleAndHoldList,
+    false,
+    {},
+    false,
+    {{"\nPG     ", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<SampledSource>(d).generatedPower; }}},
+    {{"\nISource", [](const DeviceRecord& d, const EngineState&) { return AsOperatingPointFamilies<SampledSource>(d).outputCurrent; }}},
+    nullptr,
+};
+
 const OperatingPointFamily kResistors{
     "Resistor Devices",
     kResistorList,
@@ -312,6 +324,7 @@ const std::vector<OperatingPointFamily>& OperatingPointFamilies() {
       kInductors,
       kCapacitors,
       kOpamps,
+      kSampledSources,
       SwitchFamily("Switch Devices", kSwitchList, true),
       SwitchFamily("W Devices", kCurrentSwitchList, false),
       SwitchFamily("S Devices", kVoltageSwitchList, false),

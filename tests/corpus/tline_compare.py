@@ -70,6 +70,24 @@ def program_tables(deck, program, work, switches):
     return result, run_time
 
 
+def finer_tran(line):
+    """The .TRAN line with a tenth of its maximum step (or of its print step, when it gives none).
+
+    The program lands a time point on every corner of a line's delayed wave; ngspice does not, so
+    on a wave of sharp edges its values interpolated onto the print grid stray from the true
+    corners by about its step times the edge's slope (2.5 % of the range with a step of a tenth of
+    the rise time). A tenth of the step brings that below the comparison's one per cent."""
+    words = line.split()
+    numbers = [compare.spice_number(w) for w in words[1:]]
+    if len(numbers) >= 4 and numbers[3]:
+        words[4] = '%.6g' % (numbers[3] / 10.0)
+    elif numbers and numbers[0]:
+        while len(words) < 4:
+            words.append('0')
+        words[3:] = [words[3] if len(words) > 3 else '0', '%.6g' % (numbers[0] / 10.0)]
+    return ' '.join(words)
+
+
 def ngspice_tables(text, prints, work):
     deck = os.path.join(work, 'ng.cir')
     body = [l for l in text.splitlines() if not re.match(r'^\s*\.(print|end)\b', l, re.I)]
@@ -77,6 +95,8 @@ def ngspice_tables(text, prints, work):
     files = {}
     for kind, items in prints.items():
         analysis = next(l for l in body if re.match(r'^\s*\.%s\b' % kind, l, re.I))
+        if kind == 'tran':
+            analysis = finer_tran(analysis)
         control += ['reset', analysis.strip()[1:]]
         files[kind] = os.path.join(work, 'ng_%s.txt' % kind)
         vectors = []

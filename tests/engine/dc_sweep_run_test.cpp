@@ -232,6 +232,51 @@ TEST_F(DcSweepRunTest, ASweptParamEqualsTheRunsSteppingIt) {
   EXPECT_LT(Curve(0, "2")[0], swept[0]);
 }
 
+// The value of a pulse, sine or user-file source swept on a schematic: the source holds each
+// value of the sweep in place of its waveform.
+TEST_F(DcSweepRunTest, PulseSineAndUserSourceValuesCanBeSwept) {
+  struct Case {
+    int code;
+    const char* value;
+    const char* model;
+    const char* models;
+  };
+  for (const Case& c : {Case{13, nullptr, "PX", ".MODEL PX PUL(VZERO=0.5 VONE=1 P1=0 P2=1U P3=2U P4=3U P5=10U)"},
+                        Case{17, nullptr, "SX", ".MODEL SX SIN(F=1K A=1 DC=0.3 RS=1)"},
+                        Case{16, "NOFILE.USR", nullptr, ""}}) {
+    SCOPED_TRACE(c.code);
+    ClearSchematic();
+    circuit_.kind = kCircuitSchematic;
+    Part(c.code, "V1", {1, 0}, c.value, c.model);
+    R("R1", 1, 2, "1K");
+    R("R2", 2, 0, "1K");
+    NodeLabel(2, "N2");
+    ASSERT_EQ(Run(c.models,
+                  [&] {
+                    data.setups.dcSweepMethods = {kDcSweepLinear, kDcSweepNone};
+                    Limits()[kDcVariable1Name] = "V1";
+                    Limits()[kDcVariable1Range] = "3,0,1";
+                    WaveformRow row;
+                    row.xExpression = "DCINPUT1";
+                    row.yExpression = "V(N2)";
+                    row.xRange = row.yRange = "Auto";
+                    row.plotGroup = '1';
+                    data.setups.kinds[kKindDc].rows = {row};
+                    data.nodeNames.emplace("N2", Node(2));
+                    nets["N2"] = Node(2);
+                  }),
+              kOk)
+        << testing::PrintToString(MessageTexts());
+    ASSERT_EQ(results.Runs().size(), 1u);
+    EXPECT_EQ(X(0), (std::vector<double>{0, 1, 2, 3}));
+    const std::vector<double> v = Curve(0, "N2");
+    ASSERT_EQ(v.size(), 4u);
+    // The sine source's 1 ohm of RS sits in series with the divider.
+    const double share = c.code == 17 ? 1000.0 / 2001.0 : 0.5;
+    for (size_t i = 0; i < v.size(); ++i) EXPECT_NEAR(v[i], share * static_cast<double>(i), 1e-9) << i;
+  }
+}
+
 TEST_F(DcSweepRunTest, ModelParametersAndTheTemperatureCanBeSwept) {
   TightTolerances();
   const std::string diode = "diode at 1 mA\nI1 0 1 DC 1M\nD1 1 0 DX\n.MODEL DX D(IS=1E-14)\n";

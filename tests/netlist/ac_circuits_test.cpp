@@ -371,3 +371,60 @@ TEST_F(AcTextTest, TransistorStagesOutputNoiseMatchesNgspiceWithinOnePercent) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kFunctionCurrentSourceCode = 35;
+
+// A function source on a schematic in an AC run: its FREQ expression stands for the main one
+// (complex slopes at each frequency, a constant part as an excitation), and its NOISE_EXPRESSION
+// adds a noise source between its output nodes at each frequency.
+TEST_F(AcTextTest, FunctionSourcesTakeTheirFrequencyAndNoiseForms) {
+  struct Case {
+    const char* freq;
+    std::complex<double> (*gain)(double f);  // V(N2) per volt of V1 at f
+  };
+  const Case cases[] = {
+      {"", [](double) { return std::complex<double>(1.0, 0.0); }},
+      {"V(N1)*1M/(1+S/6283.185307179586)", [](double f) { return 1.0 / std::complex<double>(1.0, f / 1e3); }},
+      {"2M", [](double) { return std::complex<double>(2.0, 0.0); }},
+  };
+  const std::vector<double> frequencies = {10.0, 1e3, 1e4};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.freq);
+    if (driver_ != nullptr) driver_->EndAnalysis(true);
+    driver_.reset();
+    ClearSchematic();
+    circuit_.kind = kCircuitSchematic;
+    Part(30, "V1", {1, 0}, "DC 0.5 AC 1");
+    SchematicItem& g = Part(kFunctionCurrentSourceCode, "G1", {0, 2}, "V(N1)*1M");
+    if (*c.freq != '\0') SetAttribute(circuit_, g, kAttrFreq, c.freq);
+    SetAttribute(circuit_, g, kAttrNoiseExpression, "1N*F/1K");
+    R("R2", 2, 0, "1K");
+    NodeLabel(1, "N1");
+    NodeLabel(2, "N2");
+    ASSERT_EQ(BuildAc(""), kOk) << LastMessageText();
+    inputs_.limits[kAcNoiseInput].clear();
+    inputs_.limits[kAcNoiseOutput].clear();
+    ASSERT_EQ(RunList(frequencies), kOk) << LastMessageText();
+    const RecordedRun& run = results_.Runs().back();
+    ASSERT_EQ(run.x.size(), frequencies.size());
+    const std::vector<Phasor> out = Values(run, Node(2));
+    // The same circuit's noise (the adjoint solves).
+    NoiseRecordingResults noise;
+    noise.engine = driver_->Engine();
+    inputs_.limits[kAcNoiseInput] = "V1";
+    inputs_.limits[kAcNoiseOutput] = "N2";
+    ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, noise), kOk) << LastMessageText();
+    ASSERT_EQ(noise.outputNoise.size(), frequencies.size());
+    const double thermal = 4.0 * 1.380649e-23 * (27.0 + 273.15) * 1e3;  // V^2/Hz of R2
+    for (size_t i = 0; i < frequencies.size(); ++i) {
+      const double f = frequencies[i];
+      EXPECT_NEAR(std::abs(out[i] - c.gain(f)), 0.0, 1e-6 * std::abs(c.gain(f))) << f;
+      const double injected = 1e-9 * f / 1e3 * 1e3;  // the source's density through R2
+      EXPECT_NEAR(noise.outputNoise[i], std::sqrt(injected * injected + thermal), 1e-3 * injected) << f;
+    }
+  }
+}
+
+}  // namespace

@@ -192,7 +192,8 @@ TEST_F(AnalysisRunDriverTest, ABuildOnlyRequestStopsAfterTheBuild) {
 }
 
 TEST_F(AnalysisRunDriverTest, AFailedBuildLeavesTheWindowsAndEndsTheAnalysis) {
-  // A sample-and-hold source cannot be built yet: the build fails with the message naming it.
+  // A sample-and-hold source with neither a trigger nor a period cannot be built: the build
+  // fails with the message naming it.
   Part(135, "B1", {1, 0}, "1");
   AnalysisRunDriver driver(circuit_, &window_);
   driver.RunAnalysis(kKindTransient, false);

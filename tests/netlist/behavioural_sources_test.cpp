@@ -15,6 +15,7 @@
 #include "engine/device_list_table.h"
 #include "engine/simulation_options.h"
 #include "models/function_source.h"
+#include "models/inductor.h"
 #include "models/table_source.h"
 #include "tests/netlist/text_circuit_fixture.h"
 #include "tests/support/ngspice_reference.h"
@@ -230,6 +231,27 @@ TEST_F(BehaviouralSourcesTest, BadTextsAreReportedNamingThePart) {
     const size_t first = sink_.Messages().size();
     EXPECT_NE(BuildText(std::string("Errors\nV1 1 0 DC 1\nR1 1 0 1K\nR2 2 0 1K\n") + c.line + "\n.END\n"), 0);
     EXPECT_NE(MessageSince(first).find(c.message), std::string::npos) << MessageSince(first);
+  }
+}
+
+// A K part's coupling factor that is no constant is compiled like a part value and evaluated at
+// every load: one that reads a node but always comes to 0.99 gives the constant's waveform.
+TEST_F(BehaviouralSourcesTest, ACouplingFactorGivenAsAnExpressionIsEvaluatedAtEveryLoad) {
+  std::vector<std::vector<std::pair<double, double>>> secondaries;
+  for (const char* coupling : {"0.99", "{0.99+0*V(3)}"}) {
+    SCOPED_TRACE(coupling);
+    const std::string deck = std::string("coupled\nV1 1 0 SIN(0 1 1K)\nRS 1 2 1\nL1 2 0 10M\nL2 3 0 40M\n") +
+                             "RL 3 0 1MEG\nK1 L1 L2 " + coupling + "\n.END\n";
+    ASSERT_EQ(BuildText(deck), 0) << LastMessageText();
+    const auto* m = static_cast<const MutualInductance*>(RunDeviceLists()[kInductorCouplingList].items.head);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->factorExpression != nullptr, coupling[0] == '{');
+    ASSERT_EQ(RunTransient("2m", "2u"), 0) << LastMessageText();
+    secondaries.push_back(NodeWaveform("3"));
+  }
+  ASSERT_EQ(secondaries[0].size(), secondaries[1].size());
+  for (size_t i = 0; i < secondaries[0].size(); ++i) {
+    EXPECT_NEAR(secondaries[1][i].second, secondaries[0][i].second, 1e-9) << secondaries[0][i].first;
   }
 }
 

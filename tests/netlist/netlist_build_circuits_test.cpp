@@ -2,6 +2,8 @@
 // and transients against closed forms and ngspice.
 #include <gtest/gtest.h>
 
+#include "models/inductor.h"
+
 #include <cmath>
 #include <string>
 

@@ -86,7 +86,7 @@ TEST_F(BuilderDispatchTest, FailingBuilderStopsTheWalk) {
   Place(Ground(), 4, 0);
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
   ASSERT_EQ(sink_.Messages().size(), 1u);
-  EXPECT_EQ(sink_.Messages()[0].message_id, 17941);
+  EXPECT_EQ(sink_.Messages()[0].message_id, 10864) << "neither a trigger nor a period";
   EXPECT_NE(sink_.Messages()[0].text.find("B1"), std::string::npos);
   EXPECT_FALSE(CurrentNetlistBuild().mainAttributeText.has_value());  // freed after each part
 }

@@ -35,16 +35,17 @@ TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
   EXPECT_TRUE(sink_.Messages().empty());
 }
 
-// A part whose kind has no builder yet fails the build with a message naming it.
-TEST_F(NetlistBuildStagesTest, PartWithoutBuilderFailsTheBuildNamingThePart) {
+// A part that cannot be built (a sample-and-hold source with neither a trigger nor a period)
+// fails the build with a message naming it.
+TEST_F(NetlistBuildStagesTest, PartThatCannotBeBuiltFailsTheBuildNamingThePart) {
   R("R1", 1, 0, "1k");
   SchematicItem& b1 = Part(135, "B1", {1, 0}, "1");
   ExprValues().runningAnalysisKind = 0;
 
   EXPECT_EQ(BuildSimulatorNetlist(circuit_, 1), kErrorReported);
   ASSERT_EQ(sink_.Messages().size(), 1u);
-  EXPECT_EQ(sink_.Messages()[0].message_id, 17941);
-  EXPECT_NE(sink_.Messages()[0].text.find("cannot be simulated yet."), std::string::npos);
+  EXPECT_EQ(sink_.Messages()[0].message_id, 10864);
+  EXPECT_NE(sink_.Messages()[0].text.find("Either SAMPLE EXPR or PERIOD must be specified."), std::string::npos);
   EXPECT_NE(sink_.Messages()[0].text.find("B1"), std::string::npos);
   EXPECT_TRUE(CircuitDefinitions(circuit_).buildError);
   EXPECT_EQ(CurrentNetlistBuild().errorPart, &b1);

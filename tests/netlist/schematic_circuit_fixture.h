@@ -85,6 +85,13 @@ class SchematicCircuitTest : public NetlistBuildTest {
     return part;
   }
 
+  // A grid text on the first pin of a described node that names the node (so that expressions
+  // read it as V(name)).
+  void NodeLabel(int described, const char* name) {
+    const auto& [part, pin] = first_pin_.at(described);
+    Text(name, part->x1, part->y1 + 4 * pin);
+  }
+
   // A new build starts a new matrix, as the run driver's start does: the elements of the last
   // circuit's matrix do not fit another circuit.
   int Build() {

@@ -57,6 +57,39 @@ TEST(NumericOutputTest, TheHeaderListsTheLimitsOptionsAndModelWarnings) {
             "\r\n");
 }
 
+// The temperature warnings close the file: one line per model (N/A for a model without a
+// statement) and the advice; the other kinds are the header's.
+TEST(NumericOutputTest, TemperatureWarningsNameTheModelAndTheTemperature) {
+  TemporaryFolder folder;
+  std::vector<ModelStatement> statements(1);
+  statements[0].name = "MN";
+  std::vector<ModelWarning> warnings(3);
+  warnings[0] = {"XTI2", 0, 1, {0, 0}};
+  warnings[1].statementIndex = 0;
+  warnings[1].kind = kModelWarningTemperature;
+  SetModelWarningTemperature(warnings[1], 500.0);
+  warnings[2].statementIndex = -1;
+  warnings[2].kind = kModelWarningTemperature;
+  SetModelWarningTemperature(warnings[2], 427.5);
+
+  NumericOutputFile file;
+  ASSERT_EQ(file.Open(folder.Path("hot.cir"), kKindDc), 0);
+  WriteModelTemperatureWarnings(file.Stream(), warnings, statements);
+  ASSERT_EQ(file.Close(), 0);
+  EXPECT_EQ(folder.Read("hot.DNO"),
+            "\r\n"
+            "Warning MN temperature adjusted PHI (or PB, VJ, VJE, or VJC) went negative at temperature=500.000000.\r\n"
+            "Warning N/A temperature adjusted PHI (or PB, VJ, VJE, or VJC) went negative at temperature=427.500000.\r\n"
+            "Check model parameter value and or the operating temperature.\r\n");
+
+  // Without temperature warnings nothing is written (and the empty file goes).
+  NumericOutputFile quiet;
+  ASSERT_EQ(quiet.Open(folder.Path("cool.cir"), kKindDc), 0);
+  WriteModelTemperatureWarnings(quiet.Stream(), {warnings[0]}, statements);
+  ASSERT_EQ(quiet.Close(), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("cool.DNO")));
+}
+
 TEST(NumericOutputTest, AnEmptyFileIsDeletedAndAFileWithTextStays) {
   TemporaryFolder folder;
   NumericOutputFile empty;
