@@ -357,7 +357,12 @@ void FilterCircuitGeneration::FinishFilterGridTexts() {
     }
     if (!clash) continue;
     const std::string from = text->text;
-    MakeNameUnique(*target_, *text);
+    // The next free number after the name (OUT becomes OUT1), whatever the preference on
+    // numbering new texts: the two circuits' nodes must stay apart.
+    int number = 0;
+    do {
+      text->text = from + std::to_string(++number);
+    } while (GridTextExists(*target_, *text));
     UpdateNodeNameFlag(*text);
     renamed.push_back({from, text->text});
   }

@@ -16,7 +16,9 @@
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
 #include "circuit/circuit.h"
+#include "circuit/component_definition.h"
 #include "circuit/component_libraries.h"
+#include "circuit/library_component.h"
 #include "circuit/shape_library.h"
 #include "core/error_codes.h"
 #include "core/last_error.h"
@@ -200,7 +202,7 @@ TEST_F(FilterCircuitBuildTest, EveryStageTemplateOfTheGeneratorBuilds) {
   ASSERT_EQ(ReadFilterTable(table), 0);
   const FilterLibraryParts parts = FilterLibraryParts::Find();
   std::vector<std::string> names = {"LODD1", "LODD2", "LODD3", "HODD1", "HODD2", "HODD3", "GADJ",
-                                    "P_LS_E", "P_HS_E", "P_PS_E", "P_NS_E", "P_LD_E", "P_HD_E", "P_PD_E", "P_ND_E"};
+                                    "P_LS_E", "P_HS_E", "P_PS_E", "P_NS_E", "P_LD_E", "P_HD_E", "P_PD_E", "P_ND_E", "LT"};
   for (int type = 0; type < kFilterTypeCount; ++type) {
     for (int circuit = 0; circuit < 2; ++circuit) names.push_back(PassiveStageTemplateName(circuit, type));
     for (int circuit : {kCircuitSallenKey, kCircuitMfb, kCircuitTowThomas2}) {
@@ -314,6 +316,7 @@ TEST_F(FilterCircuitBuildTest, GeneratedCircuitsFollowTheIdealResponse) {
       {"high-pass Chebyshev, MFB", true, kFilterHighPass, kResponseChebyshev, kCircuitMfb, 3, 2000, 1e9, 1000},
       {"band-pass Butterworth", true, kFilterBandpass, kResponseButterworth, kCircuitSallenKey, 0, 950, 1050, 900},
       {"band-pass Chebyshev, MFB", true, kFilterBandpass, kResponseChebyshev, kCircuitMfb, 0, 950, 1050, 1100},
+      {"low-pass Chebyshev, Tow-Thomas", true, kFilterLowPass, kResponseChebyshev, kCircuitTowThomas, 4, 0, 1000, 2000},
       {"low-pass elliptic, Tow-Thomas 2", true, kFilterLowPass, kResponseElliptic, kCircuitTowThomas2, 0, 0, 1000, 2000},
       {"high-pass Chebyshev, Tow-Thomas 2", true, kFilterHighPass, kResponseChebyshev, kCircuitTowThomas2, 4, 2000, 1e9, 1000},
       {"notch Butterworth, Tow-Thomas 2", true, kFilterNotch, kResponseButterworth, kCircuitTowThomas2, 0, 900, 1100, 950, true},
@@ -375,4 +378,112 @@ TEST_F(FilterCircuitBuildTest, GeneratedCircuitsFollowTheIdealResponse) {
       EXPECT_NEAR(r.values[0][nearestStop], r.values[1][nearestStop], 0.1) << "at " << r.f[nearestStop] << " Hz";
     }
   }
+}
+
+namespace {
+
+// A low-pass Butterworth design of the active sheet, built by the design run.
+CFilter LowPassDesign(int saveTo, int saveAs, const std::string& macroName) {
+  CFilter filter;
+  SetActiveFilterDefaults(filter);
+  filter.Spec.TypeText = "Low-Pass";
+  filter.Spec.ResponseText = "Butterworth";
+  filter.SaveTo = saveTo;
+  filter.SaveAs = saveAs;
+  filter.MacroName = macroName;
+  return filter;
+}
+
+int CountTexts(const Circuit& circuit, const char* text) {
+  int n = 0;
+  for (const GridTextItem* t = circuit.gridTexts.head; t != nullptr; t = t->next) n += t->text == text ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+// As a macro: the stages go into the macro file's window, which is saved; the new main window gets
+// the step source, "In" and "Out" and a part of the macro, whose two-pin component joins the
+// group "Filters" of the first library.
+TEST_F(FilterCircuitBuildTest, AMacroTakesTheStagesAndAPartCallsIt) {
+  CFilter filter = LowPassDesign(1, 2, "/tmp/lowpass4");
+  ASSERT_EQ(DesignFilter(filter, 1), 0) << testing::PrintToString(MessageIds());
+  ASSERT_EQ(windows_.windows.size(), 2u);
+  Circuit& main = *windows_.windows[0]->circuit;
+  Circuit& macro = *windows_.windows[1]->circuit;
+  EXPECT_EQ(windows_.windows[1]->path, "/tmp/lowpass4.MAC");
+  EXPECT_EQ(windows_.saved, std::vector<std::string>{"/tmp/lowpass4.MAC"});
+  EXPECT_EQ(windows_.libraryChanges, 1);
+  const LibraryComponent* component = FindComponent("lowpass4");
+  ASSERT_NE(component, nullptr);
+  EXPECT_EQ(component->definition, kDefinitionMacro);
+  ASSERT_EQ(component->PinCount(), 2);
+  std::vector<std::string> parts;
+  for (const SchematicItem* item = main.items.head; item != nullptr; item = item->next) {
+    if (item->kind == kItemComponent) parts.push_back(GetAttributeValue(item, kAttrPart) + "=" + GetAttributeValue(item, kAttrValue));
+  }
+  EXPECT_NE(std::find(parts.begin(), parts.end(), "X1=lowpass4.MAC"), parts.end()) << testing::PrintToString(parts);
+  EXPECT_NE(std::find(parts.begin(), parts.end(), "V1="), parts.end());
+  EXPECT_EQ(CountTexts(main, "In"), 1);
+  EXPECT_EQ(CountTexts(main, "Out"), 1);
+  EXPECT_EQ(CountTexts(macro, "Out"), 1);
+  EXPECT_EQ(CountTexts(macro, "VP"), 3);  // the supply and the two opamps
+  EXPECT_NE(main.textArea.find(".MODEL Step PUL"), std::string::npos);
+  EXPECT_NE(macro.textArea.find(".MODEL RM1 RES"), std::string::npos);
+  // Both windows plot the response.
+  EXPECT_EQ(windows_.windows[0]->setups.kinds[kKindAc].rows.size(), 2u);
+  EXPECT_EQ(windows_.windows[1]->setups.kinds[kKindAc].rows.size(), 2u);
+}
+
+TEST_F(FilterCircuitBuildTest, MacroNamesThatCannotBeUsedAreRefused) {
+  struct Case {
+    const char* name;
+    int message;
+  };
+  for (const Case& c : {Case{"/tmp/lp.txt", 12516}, Case{"", 13657}, Case{"/tmp/Resistor", 13652}}) {
+    SCOPED_TRACE(c.name);
+    windows_.windows.clear();
+    const size_t before = sink_.Messages().size();
+    CFilter filter = LowPassDesign(1, 2, c.name);
+    EXPECT_EQ(DesignFilter(filter, 1), kErrorReported);
+    ASSERT_EQ(sink_.Messages().size(), before + 1);
+    EXPECT_EQ(sink_.Messages().back().message_id, c.message);
+  }
+  // The topmost window is itself the macro's file.
+  windows_.windows.clear();
+  windows_.topmost = windows_.Add("/tmp/same.MAC").circuit.get();
+  CFilter filter = LowPassDesign(2, 2, "/tmp/same");
+  EXPECT_EQ(DesignFilter(filter, 1), kErrorReported);
+  EXPECT_EQ(sink_.Messages().back().message_id, 13656);
+}
+
+// Into the current schematic: the new circuit goes below what is there, and its node names that
+// the old circuit uses too get new names of their own, the same for every text of one name.
+TEST_F(FilterCircuitBuildTest, TheCurrentCircuitKeepsItsOwnNodesApart) {
+  TestWindows::Window& current = windows_.Add("");
+  windows_.topmost = current.circuit.get();
+  for (const char* name : {"OUT", "VP"}) {
+    GridTextItem* text = current.circuit->NewGridTextObject();
+    text->text = name;
+    text->x = 4;
+    text->y = 30;
+  }
+  CFilter filter = LowPassDesign(2, 1, "");
+  ASSERT_EQ(DesignFilter(filter, 1), 0) << testing::PrintToString(MessageIds());
+  ASSERT_EQ(windows_.windows.size(), 1u);
+  EXPECT_EQ(CountTexts(*current.circuit, "OUT"), 1);
+  EXPECT_EQ(CountTexts(*current.circuit, "VP"), 1);
+  EXPECT_EQ(CountTexts(*current.circuit, "VM"), 3);  // no clash: kept
+  int lowest = 1 << 30;
+  std::map<std::string, int> names;
+  for (const GridTextItem* t = current.circuit->gridTexts.head; t != nullptr; t = t->next) {
+    if (t->y == 30) continue;
+    lowest = std::min(lowest, t->y);
+    ++names[t->text];
+  }
+  EXPECT_GT(lowest, 30);
+  EXPECT_EQ(names["Out1"], 1);
+  EXPECT_EQ(names["VP1"], 3);  // the supply and the two opamps stay joined
+  EXPECT_EQ(names["Out"] + names["OUT"] + names["VP"], 0);
+  EXPECT_TRUE(current.shown);
 }
