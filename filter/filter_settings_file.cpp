@@ -27,9 +27,9 @@ const char* ResponseName(int response) {
   return kFilterNames[static_cast<size_t>(kFilterNameFirstResponse + response)];
 }
 
-int YesNo(const std::string& value) { return EqualsNoCase(value, "Yes") ? 1 : 0; }
-int ToInt(const std::string& value) { return static_cast<int>(std::strtol(value.c_str(), nullptr, 10)); }
-double ToDouble(const std::string& value) { return std::strtod(value.c_str(), nullptr); }
+int FltYesNo(const std::string& value) { return EqualsNoCase(value, "Yes") ? 1 : 0; }
+int FltInt(const std::string& value) { return static_cast<int>(std::strtol(value.c_str(), nullptr, 10)); }
+double FltDouble(const std::string& value) { return std::strtod(value.c_str(), nullptr); }
 
 // The two Delay lists of the responses with zeros are not kept.
 bool HasCircuitList(int type, int response) { return type != kFilterDelay || !ResponseHasZeros(response); }
@@ -61,7 +61,7 @@ bool FltReader::ArrayKey(const std::string& key, const char* prefix, std::array<
   char* end = nullptr;
   const long index = std::strtol(number.c_str(), &end, 10);
   if (end != number.c_str() && index >= 0 && index < kFilterStageSlots) {
-    entries[static_cast<size_t>(index)] = ToDouble(value);
+    entries[static_cast<size_t>(index)] = FltDouble(value);
   }
   return true;
 }
@@ -84,7 +84,7 @@ bool FltReader::ExtraKey(const std::string& key, const std::string& value) {
   const int modeTypes = kind_ == FilterSheetKind::Active ? kFilterTypeCount : kFilterDelay;
   for (int type = 0; type < modeTypes; ++type) {
     if (EqualsNoCase(key, StrSprintf("%s mode", TypeName(type)))) {
-      f_.Spec.Mode[static_cast<size_t>(type)] = ToInt(value);
+      f_.Spec.Mode[static_cast<size_t>(type)] = FltInt(value);
       return true;
     }
   }
@@ -97,7 +97,7 @@ bool FltReader::ExtraKey(const std::string& key, const std::string& value) {
   if (kind_ != FilterSheetKind::Active) return false;
   for (int c = 0; c < kLegendCount; ++c) {
     if (EqualsNoCase(key, kFilterNames[static_cast<size_t>(kFilterNameFirstCircuit + c)])) {
-      legend_[static_cast<size_t>(c)] = ToInt(value);
+      legend_[static_cast<size_t>(c)] = FltInt(value);
       return true;
     }
   }
@@ -123,13 +123,13 @@ void FltReader::Data(const std::string& key, const std::string& value) {
   } else if (is("Format Comp")) {
     SetFormatCode(f_.FormatComp, value);
   } else if (is("Plot Gain")) {
-    f_.PlotGain = YesNo(value);
+    f_.PlotGain = FltYesNo(value);
   } else if (is("Plot Phase")) {
-    f_.PlotPhase = YesNo(value);
+    f_.PlotPhase = FltYesNo(value);
   } else if (is("Plot Group Delay")) {
-    f_.PlotGroupDelay = YesNo(value);
+    f_.PlotGroupDelay = FltYesNo(value);
   } else if (is("Separate Plots")) {
-    f_.SeparatePlots = YesNo(value);
+    f_.SeparatePlots = FltYesNo(value);
   } else if (is("Save To")) {
     f_.SaveTo = EqualsNoCase(value, "New") ? 1 : 2;
   } else if (is("Save As")) {
@@ -139,25 +139,25 @@ void FltReader::Data(const std::string& key, const std::string& value) {
   } else if (is("Macro Name")) {
     f_.MacroName = value;
   } else if (is("Save Title Text")) {
-    f_.SaveTitleText = YesNo(value);
+    f_.SaveTitleText = FltYesNo(value);
   } else if (is("Save Polynomial Text")) {
-    f_.SavePolynomialText = YesNo(value);
+    f_.SavePolynomialText = FltYesNo(value);
   } else if (is("Number of Data Points")) {
-    f_.NumberOfDataPoints = std::clamp(ToInt(value), kMinDataPoints, kMaxDataPoints);
+    f_.NumberOfDataPoints = std::clamp(FltInt(value), kMinDataPoints, kMaxDataPoints);
   } else if (is("SetArrays")) {
-    f_.SetArrays = YesNo(value);
+    f_.SetArrays = FltYesNo(value);
   } else if (is("Resistor File")) {
     f_.ResistorValues.FileName = value;
   } else if (is("Resistor Exact")) {
-    f_.ResistorValues.Exact = YesNo(value);
+    f_.ResistorValues.Exact = FltYesNo(value);
   } else if (is("Capacitor File")) {
     f_.CapacitorValues.FileName = value;
   } else if (is("Capacitor Exact")) {
-    f_.CapacitorValues.Exact = YesNo(value);
+    f_.CapacitorValues.Exact = FltYesNo(value);
   } else if (passive && is("Inductor File")) {
     f_.InductorValues.FileName = value;
   } else if (passive && is("Inductor Exact")) {
-    f_.InductorValues.Exact = YesNo(value);
+    f_.InductorValues.Exact = FltYesNo(value);
   } else if (active && is("Opamp Model")) {
     s.OpampModel = value;
   } else if (is("Type")) {
@@ -169,17 +169,17 @@ void FltReader::Data(const std::string& key, const std::string& value) {
       if (EqualsNoCase(value, ResponseName(r))) s.Response = r;
     }
   } else if (active && is("Same Circuit")) {
-    s.SameCircuit = YesNo(value);
+    s.SameCircuit = FltYesNo(value);
   } else if (is("Impedance Scale Factor")) {
-    s.ImpedanceScaleFactor = ToDouble(value);
+    s.ImpedanceScaleFactor = FltDouble(value);
   } else if (passive && is("Source Load Resistor")) {
-    s.SourceLoadResistor = ToDouble(value);
+    s.SourceLoadResistor = FltDouble(value);
   } else if (active && is("Odd Low Pass Stage")) {
-    s.OddLowPassStage = std::clamp(ToInt(value), 0, 2);
+    s.OddLowPassStage = std::clamp(FltInt(value), 0, 2);
   } else if (active && is("Odd High Pass Stage")) {
-    s.OddHighPassStage = std::clamp(ToInt(value), 0, 2);
+    s.OddHighPassStage = std::clamp(FltInt(value), 0, 2);
   } else if (active && is("Gain Adjust Stage")) {
-    s.GainAdjustStage = std::clamp(ToInt(value), 0, 1);
+    s.GainAdjustStage = std::clamp(FltInt(value), 0, 1);
   } else if ((active && ArrayKey(key, "Gain ", f_.Gain, value)) || ArrayKey(key, "F0 ", f_.F0, value) ||
              ArrayKey(key, "Q0 ", f_.Q0, value) || ArrayKey(key, "FN ", f_.FN, value)) {
   } else {
@@ -189,21 +189,21 @@ void FltReader::Data(const std::string& key, const std::string& value) {
 
 void ReadPassStop(PassStopMode1Spec& g, const std::string& key, const std::string& value) {
   auto is = [&key](const char* name) { return EqualsNoCase(key, name); };
-  if (is("Passband Gain")) g.PassbandGain = ToDouble(value);
-  if (is("Passband Ripple")) g.PassbandRipple = ToDouble(value);
-  if (is("Stopband Atten.")) g.StopbandAtten = ToDouble(value);
-  if (is("Passband")) g.Passband = ToDouble(value);
-  if (is("Stopband")) g.Stopband = ToDouble(value);
+  if (is("Passband Gain")) g.PassbandGain = FltDouble(value);
+  if (is("Passband Ripple")) g.PassbandRipple = FltDouble(value);
+  if (is("Stopband Atten.")) g.StopbandAtten = FltDouble(value);
+  if (is("Passband")) g.Passband = FltDouble(value);
+  if (is("Stopband")) g.Stopband = FltDouble(value);
 }
 
 void ReadBand(BandMode1Spec& g, const std::string& key, const std::string& value) {
   auto is = [&key](const char* name) { return EqualsNoCase(key, name); };
-  if (is("Passband Gain")) g.PassbandGain = ToDouble(value);
-  if (is("Passband Ripple")) g.PassbandRipple = ToDouble(value);
-  if (is("Stopband Atten.")) g.StopbandAtten = ToDouble(value);
-  if (is("Center Freq.")) g.CenterFreq = ToDouble(value);
-  if (is("Passband")) g.Passband = ToDouble(value);
-  if (is("Stopband")) g.Stopband = ToDouble(value);
+  if (is("Passband Gain")) g.PassbandGain = FltDouble(value);
+  if (is("Passband Ripple")) g.PassbandRipple = FltDouble(value);
+  if (is("Stopband Atten.")) g.StopbandAtten = FltDouble(value);
+  if (is("Center Freq.")) g.CenterFreq = FltDouble(value);
+  if (is("Passband")) g.Passband = FltDouble(value);
+  if (is("Stopband")) g.Stopband = FltDouble(value);
 }
 
 void FltReader::Mode1(const std::string& section, const std::string& key, const std::string& value) {
@@ -219,25 +219,25 @@ void FltReader::Mode2(const std::string& section, const std::string& key, const 
   auto is = [&key](const char* name) { return EqualsNoCase(key, name); };
   if (EqualsNoCase(section, "[Low-Pass High-Pass Mode 2]")) {
     LowHighMode2Spec& g = s.LowHighMode2;
-    if (is("Gain")) g.Gain = ToDouble(value);
-    if (is("Cutoff Frequency")) g.CutoffFrequency = ToDouble(value);
-    if (is("Ripple")) g.Ripple = ToDouble(value);
-    if (is("Order")) g.Order = ToInt(value);
-    if (is("Steepness Factor")) g.SteepnessFactor = ToDouble(value);
+    if (is("Gain")) g.Gain = FltDouble(value);
+    if (is("Cutoff Frequency")) g.CutoffFrequency = FltDouble(value);
+    if (is("Ripple")) g.Ripple = FltDouble(value);
+    if (is("Order")) g.Order = FltInt(value);
+    if (is("Steepness Factor")) g.SteepnessFactor = FltDouble(value);
   } else if (EqualsNoCase(section, "[Band Pass Notch Mode 2]")) {
     BandNotchMode2Spec& g = s.BandNotchMode2;
-    if (is("Gain")) g.Gain = ToDouble(value);
-    if (is("Center Frequency")) g.CenterFrequency = ToDouble(value);
-    if (is("Ripple")) g.Ripple = ToDouble(value);
-    if (is("Order")) g.Order = ToInt(value);
-    if (is("Q")) g.Q = ToDouble(value);
-    if (is("Steepness Factor")) g.SteepnessFactor = ToDouble(value);
+    if (is("Gain")) g.Gain = FltDouble(value);
+    if (is("Center Frequency")) g.CenterFrequency = FltDouble(value);
+    if (is("Ripple")) g.Ripple = FltDouble(value);
+    if (is("Order")) g.Order = FltInt(value);
+    if (is("Q")) g.Q = FltDouble(value);
+    if (is("Steepness Factor")) g.SteepnessFactor = FltDouble(value);
   } else if (EqualsNoCase(section, "[Delay Mode 2]") && kind_ == FilterSheetKind::Active) {
     DelayMode2Spec& g = s.DelayMode2;
-    if (is("Gain")) g.Gain = ToDouble(value);
-    if (is("Order")) g.Order = ToInt(value);
-    if (is("Delay")) g.Delay = ToDouble(value);
-    if (is("Steepness Factor")) g.SteepnessFactor = ToDouble(value);
+    if (is("Gain")) g.Gain = FltDouble(value);
+    if (is("Order")) g.Order = FltInt(value);
+    if (is("Delay")) g.Delay = FltDouble(value);
+    if (is("Steepness Factor")) g.SteepnessFactor = FltDouble(value);
   }
 }
 

@@ -46,7 +46,7 @@ GridTextItem* NewText(Circuit& circuit, const std::string& text, int x, int y) {
 }
 
 // Skips blanks, comment lines and "+" continuations of SPICE text.
-size_t SkipBlanks(const std::string& text, size_t at, bool spice) {
+size_t SkipModelTextBlanks(const std::string& text, size_t at, bool spice) {
   for (;;) {
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
     if (!spice || at >= text.size()) return at;
@@ -71,12 +71,12 @@ size_t SkipBlanks(const std::string& text, size_t at, bool spice) {
 // character.
 bool MatchesModel(const std::string& text, size_t at, const std::string& name, const char* typeName, bool spice) {
   size_t p = at + 6;
-  size_t q = SkipBlanks(text, p, spice);
+  size_t q = SkipModelTextBlanks(text, p, spice);
   if (q == p || text.size() - q < name.size() || !EqualsNoCase(std::string_view(text).substr(q, name.size()), name)) {
     return false;
   }
   p = q + name.size();
-  q = SkipBlanks(text, p, spice);
+  q = SkipModelTextBlanks(text, p, spice);
   const std::string_view type(typeName);
   if (q == p || text.size() - q < type.size() || !EqualsNoCase(std::string_view(text).substr(q, type.size()), type)) {
     return false;

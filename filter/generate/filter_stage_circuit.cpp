@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr int kDefinitionBattery = 1;
-constexpr int kDefinitionResistor = 2;
-constexpr int kDefinitionInductor = 3;
-constexpr int kDefinitionCapacitor = 4;
-constexpr int kDefinitionPulseSource = 13;
-constexpr int kDefinitionGroundPart = 18;
-constexpr int kDefinitionOpamp = 19;
+constexpr int kTemplateBattery = 1;
+constexpr int kTemplateResistor = 2;
+constexpr int kTemplateInductor = 3;
+constexpr int kTemplateCapacitor = 4;
+constexpr int kTemplatePulseSource = 13;
+constexpr int kTemplateGroundPart = 18;
+constexpr int kTemplateOpamp = 19;
 
 void AddTemplateItem(Circuit& circuit, const StageTemplateItem& item, const FilterLibraryParts& parts) {
   if (item.Kind == kTemplateGridText) {
@@ -48,13 +48,13 @@ void AddTemplateItem(Circuit& circuit, const StageTemplateItem& item, const Filt
   part->orientation = static_cast<int16_t>(item.Orientation);
   part->component = parts.OfDefinition(item.Kind);
   if (part->component != nullptr && !part->AllocPinNodes()) throw std::bad_alloc();
-  if (item.Kind == kDefinitionGroundPart) return;
+  if (item.Kind == kTemplateGroundPart) return;
   ComponentAttribute* name = SetAttribute(circuit, *part, kAttrPart, item.Text);
   if (name == nullptr) throw std::bad_alloc();
   name->displayFlags |= kAttributeShowValue;
   name->xOffset = item.NameOffsetX;
   name->yOffset = item.NameOffsetY;
-  if (item.Kind == kDefinitionResistor || item.Kind == kDefinitionCapacitor || item.Kind == kDefinitionInductor) {
+  if (item.Kind == kTemplateResistor || item.Kind == kTemplateCapacitor || item.Kind == kTemplateInductor) {
     ComponentAttribute* value = SetAttribute(circuit, *part, kAttrValue, "1");
     if (value == nullptr) throw std::bad_alloc();
     value->xOffset = item.ValueOffsetX;
@@ -73,25 +73,25 @@ void Widen(StageExtent& extent, GridPoint p) {
 
 FilterLibraryParts FilterLibraryParts::Find() {
   FilterLibraryParts parts;
-  parts.Ground = FindLibraryComponent(kDefinitionGroundPart);
-  parts.Resistor = FindLibraryComponent(kDefinitionResistor);
-  parts.Capacitor = FindLibraryComponent(kDefinitionCapacitor);
-  parts.Inductor = FindLibraryComponent(kDefinitionInductor);
-  parts.PulseSource = FindLibraryComponent(kDefinitionPulseSource);
-  parts.Opamp = FindLibraryComponent(kDefinitionOpamp);
-  parts.Battery = FindLibraryComponent(kDefinitionBattery);
+  parts.Ground = FindLibraryComponent(kTemplateGroundPart);
+  parts.Resistor = FindLibraryComponent(kTemplateResistor);
+  parts.Capacitor = FindLibraryComponent(kTemplateCapacitor);
+  parts.Inductor = FindLibraryComponent(kTemplateInductor);
+  parts.PulseSource = FindLibraryComponent(kTemplatePulseSource);
+  parts.Opamp = FindLibraryComponent(kTemplateOpamp);
+  parts.Battery = FindLibraryComponent(kTemplateBattery);
   return parts;
 }
 
 LibraryComponent* FilterLibraryParts::OfDefinition(int code) const {
   switch (code) {
-    case kDefinitionGroundPart: return Ground;
-    case kDefinitionResistor: return Resistor;
-    case kDefinitionCapacitor: return Capacitor;
-    case kDefinitionInductor: return Inductor;
-    case kDefinitionPulseSource: return PulseSource;
-    case kDefinitionOpamp: return Opamp;
-    case kDefinitionBattery: return Battery;
+    case kTemplateGroundPart: return Ground;
+    case kTemplateResistor: return Resistor;
+    case kTemplateCapacitor: return Capacitor;
+    case kTemplateInductor: return Inductor;
+    case kTemplatePulseSource: return PulseSource;
+    case kTemplateOpamp: return Opamp;
+    case kTemplateBattery: return Battery;
     default: return nullptr;
   }
 }

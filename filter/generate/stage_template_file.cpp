@@ -19,9 +19,9 @@ constexpr char kProductNameField[] = "Quanterel";
 constexpr size_t kHeaderBytes = 24;
 constexpr size_t kCountsBytes = 8;  // template count, item count
 
-class ByteReader {
+class TemplateByteReader {
  public:
-  explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
+  explicit TemplateByteReader(std::string_view bytes) : bytes_(bytes) {}
   bool Has(size_t n) const { return bytes_.size() - at_ >= n; }
   int32_t Int32() {
     uint32_t v = 0;
@@ -88,7 +88,7 @@ std::string StageTemplateFilePath() {
 
 int ParseStageTemplateFile(std::string_view bytes, StageTemplateTable& table) {
   table = StageTemplateTable{};
-  ByteReader in(bytes);
+  TemplateByteReader in(bytes);
   if (!in.Has(kHeaderBytes + kCountsBytes)) return Reject(table);
   std::string tag;
   if (!in.Text(4, tag) || tag != kTemplateFileTag) return Reject(table);
@@ -130,9 +130,9 @@ int ParseStageTemplateFile(std::string_view bytes, StageTemplateTable& table) {
     item.ValueOffsetX = in.Int32();
     item.ValueOffsetY = in.Int32();
     // Bytes 32 to 39: a component's orientation, or a wire's second end.
-    ByteReader tail(bytes.substr(bytes.size() - in.Left(), 8));
+    TemplateByteReader tail(bytes.substr(bytes.size() - in.Left(), 8));
     item.Orientation = tail.Int16();
-    ByteReader wire(bytes.substr(bytes.size() - in.Left(), 8));
+    TemplateByteReader wire(bytes.substr(bytes.size() - in.Left(), 8));
     item.X2 = wire.Int32();
     item.Y2 = wire.Int32();
     in.Skip(8);

@@ -202,7 +202,7 @@ TEST_F(FilterCircuitBuildTest, EveryStageTemplateOfTheGeneratorBuilds) {
   ASSERT_EQ(ReadFilterTable(table), 0);
   const FilterLibraryParts parts = FilterLibraryParts::Find();
   std::vector<std::string> names = {"LODD1", "LODD2", "LODD3", "HODD1", "HODD2", "HODD3", "GADJ",
-                                    "P_LS_E", "P_HS_E", "P_PS_E", "P_NS_E", "P_LD_E", "P_HD_E", "P_PD_E", "P_ND_E", "LT"};
+                                    "P_LS_E", "P_HS_E", "P_PS_E", "P_NS_E", "P_LD_E", "P_HD_E", "P_PD_E", "P_ND_E", "LT", "LF"};
   for (int type = 0; type < kFilterTypeCount; ++type) {
     for (int circuit = 0; circuit < 2; ++circuit) names.push_back(PassiveStageTemplateName(circuit, type));
     for (int circuit : {kCircuitSallenKey, kCircuitMfb, kCircuitTowThomas2}) {
@@ -317,6 +317,7 @@ TEST_F(FilterCircuitBuildTest, GeneratedCircuitsFollowTheIdealResponse) {
       {"band-pass Butterworth", true, kFilterBandpass, kResponseButterworth, kCircuitSallenKey, 0, 950, 1050, 900},
       {"band-pass Chebyshev, MFB", true, kFilterBandpass, kResponseChebyshev, kCircuitMfb, 0, 950, 1050, 1100},
       {"low-pass Chebyshev, Tow-Thomas", true, kFilterLowPass, kResponseChebyshev, kCircuitTowThomas, 4, 0, 1000, 2000},
+      {"low-pass Butterworth, Fleischer-Tow", true, kFilterLowPass, kResponseButterworth, kCircuitFleischerTow, 0, 0, 1000, 2000},
       {"low-pass elliptic, Tow-Thomas 2", true, kFilterLowPass, kResponseElliptic, kCircuitTowThomas2, 0, 0, 1000, 2000},
       {"high-pass Chebyshev, Tow-Thomas 2", true, kFilterHighPass, kResponseChebyshev, kCircuitTowThomas2, 4, 2000, 1e9, 1000},
       {"notch Butterworth, Tow-Thomas 2", true, kFilterNotch, kResponseButterworth, kCircuitTowThomas2, 0, 900, 1100, 950, true},
