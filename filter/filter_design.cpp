@@ -8,7 +8,7 @@
 #include "expr/expr_math_fault.h"
 #include "filter/design_state.h"
 #include "filter/filter_checks.h"
-#include "filter/filter_circuit_build.h"
+#include "filter/generate/filter_circuit_build.h"
 #include "filter/filter_data.h"
 #include "filter/filter_messages.h"
 #include "filter/prototypes.h"

@@ -22,12 +22,11 @@ constexpr int kMessageOrderTooHigh = 13647;
 constexpr int kMessageCapacitorTooSmall = 13648;
 constexpr int kMessageNoCloseValue = 13649;
 constexpr int kMessagePassiveChebyshevOrder = 13650;
-constexpr int kMessageValueFileBadLine = 13651;
-constexpr int kMessageValueFileTooLarge = 13652;
-constexpr int kMessageImpedanceScale = 13653;
-constexpr int kMessageSourceLoadResistor = 13654;
-constexpr int kMessageCircuitBuildMissing = 13656;
-constexpr int kMessageEllipticSteepness = 13657;
+constexpr int kMessageValueFileBadLine = 31030;
+constexpr int kMessageValueFileTooLarge = 31031;
+constexpr int kMessageImpedanceScale = 31032;
+constexpr int kMessageSourceLoadResistor = 31033;
+constexpr int kMessageEllipticSteepness = 31034;
 constexpr int kMessageBandQ = 13658;
 
 // String ids of the open dialog's file filters of the value files.

@@ -1,5 +1,6 @@
 #include "models/engine_solution_view.h"
 
+#include "core/case_compare.h"
 #include "engine/device_list_table.h"
 #include "engine/digital_run.h"
 #include "engine/run_context.h"
@@ -118,10 +119,15 @@ bool TwoNodes(const BoundDevice& d, int& plus, int& minus) {
 
 }  // namespace
 
-// The tables hold the main circuit's names only: the scope is not looked at.
+// The tables hold the main circuit's names only: the scope is not looked at. Node names are
+// compared without regard to case, as everywhere in a netlist ("Out" on a schematic is V(OUT)).
 int EngineSolutionView::FindNodeByName(std::string_view name, int) const {
   const auto it = nodeNames.find(name);
-  return it == nodeNames.end() ? -1 : it->second;
+  if (it != nodeNames.end()) return it->second;
+  for (const auto& [node, index] : nodeNames) {
+    if (EqualsNoCase(node, name)) return index;
+  }
+  return -1;
 }
 
 int EngineSolutionView::NodeCount(bool digital) const {

@@ -61,7 +61,7 @@ TEST_F(ValueFileTest, MalformedFilesAreRefusedWithTheirLine) {
     EXPECT_EQ(ReadValueFileText(c.text, "bad.res", contents), 15055) << c.text;
     EXPECT_EQ(contents.Values, std::vector<double>{42}) << c.text;
     ASSERT_EQ(sink_.Messages().size(), 1u) << c.text;
-    EXPECT_EQ(sink_.Messages()[0].message_id, 13651);
+    EXPECT_EQ(sink_.Messages()[0].message_id, 31030);
     EXPECT_NE(sink_.Messages()[0].text.find("Line " + std::to_string(c.line) + " "),
               std::string::npos)
         << sink_.Messages()[0].text;
@@ -75,7 +75,7 @@ TEST_F(ValueFileTest, MalformedFilesAreRefusedWithTheirLine) {
   many += "Multipliers\n";
   for (int k = 1; k <= 300; ++k) many += std::to_string(k) + "\n";
   EXPECT_EQ(ReadValueFileText(many, "many.res", contents), 15055);
-  EXPECT_EQ(sink_.Messages().back().message_id, 13652);
+  EXPECT_EQ(sink_.Messages().back().message_id, 31031);
 }
 
 TEST_F(ValueFileTest, NearestValuesFromAnE12File) {

@@ -72,11 +72,11 @@ TEST_F(FilterDesignTest, DesignRunOrderEstimatesAndRefusals) {
   filter.Spec.ImpedanceScaleFactor = 0;
   EXPECT_EQ(DesignFilter(filter, 0), 15055);
   filter.Spec.ImpedanceScaleFactor = 1;
-  EXPECT_EQ(DesignFilter(filter, 1), 15055);  // the circuit build is not there yet
+  EXPECT_EQ(DesignFilter(filter, 1), 15055);  // no schematic windows to build the circuit in
   ASSERT_EQ(sink_.Messages().size(), 3u);
   EXPECT_EQ(sink_.Messages()[0].message_id, 13631);
-  EXPECT_EQ(sink_.Messages()[1].message_id, 13653);
-  EXPECT_EQ(sink_.Messages()[2].message_id, 13656);
+  EXPECT_EQ(sink_.Messages()[1].message_id, 31032);
+  EXPECT_EQ(sink_.Messages()[2].message_id, 31036);
 }
 
 TEST_F(FilterDesignTest, ModeTwoSpecifications) {
@@ -120,7 +120,7 @@ TEST_F(FilterDesignTest, PassiveChebyshevDesignsTakeOddOrders) {
   EXPECT_EQ(filter_.Order, 5);
   filter_.Spec.SourceLoadResistor = -50;
   EXPECT_EQ(DesignFilter(filter_, 0), 15055);
-  EXPECT_EQ(sink_.Messages().back().message_id, 13654);
+  EXPECT_EQ(sink_.Messages().back().message_id, 31033);
 }
 
 TEST_F(FilterDesignTest, QuietRunSetsTheOrderAndDesignsNothing) {

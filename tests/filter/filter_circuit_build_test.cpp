@@ -1,0 +1,490 @@
+// The filter circuit generation: the stage template file, the stage circuits built from it, and
+// whole designs built into schematics and run by the AC analysis, whose response must follow
+// the designer's ideal response.
+#include "filter/generate/filter_circuit_build.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circuit/attribute_list.h"
+#include "circuit/attribute_names.h"
+#include "circuit/circuit.h"
+#include "circuit/component_definition.h"
+#include "circuit/component_libraries.h"
+#include "circuit/library_component.h"
+#include "circuit/shape_library.h"
+#include "core/error_codes.h"
+#include "core/last_error.h"
+#include "core/message_routes.h"
+#include "core/program_state.h"
+#include "core/recording_message_sink.h"
+#include "engine/analysis_limits.h"
+#include "engine/device_list_table.h"
+#include "filter/filter_data.h"
+#include "filter/filter_design.h"
+#include "filter/generate/filter_circuit_texts.h"
+#include "filter/generate/filter_circuit_windows.h"
+#include "filter/generate/filter_stage_circuit.h"
+#include "filter/generate/stage_template_file.h"
+#include "models/device_kind_table.h"
+#include "netlist/analysis_run_driver.h"
+#include "netlist/netlist_build_state.h"
+#include "plots/analysis_data.h"
+#include "plots/analysis_run_inputs.h"
+#include "plots/analysis_run_results.h"
+#include "plots/circuit_plot_names.h"
+#include "plots/waveform_rows.h"
+#include "platform/system/locations.h"
+
+namespace {
+
+// Schematic "windows" that are plain circuits, each with its plot settings.
+class TestWindows : public FilterCircuitWindows {
+ public:
+  struct Window {
+    std::unique_ptr<Circuit> circuit;
+    AnalysisSetups setups;
+    std::string path;
+    bool shown = false;
+    bool closed = false;
+  };
+  Circuit* NewSchematicWindow() override { return &Add("").circuit.operator*(); }
+  Circuit* TopmostSchematic() override { return topmost; }
+  Circuit* WindowOfFile(const std::string& path) override {
+    for (auto& w : windows) {
+      if (w->path == path) return w->circuit.get();
+    }
+    return nullptr;
+  }
+  Circuit* ReopenSchematicFile(const std::string& path, int& answer) override {
+    answer = 6;
+    return Add(path).circuit.get();
+  }
+  AnalysisSetups* PlotSettings(Circuit& circuit) override { return &Of(circuit).setups; }
+  int SaveCircuit(Circuit& circuit, const std::string& path) override {
+    saved.push_back(path);
+    (void)circuit;
+    return 0;
+  }
+  void ShowGenerated(Circuit& circuit) override { Of(circuit).shown = true; }
+  void CloseWindow(Circuit& circuit) override { Of(circuit).closed = true; }
+  void ComponentLibraryChanged() override { ++libraryChanges; }
+
+  Window& Add(const std::string& path) {
+    windows.push_back(std::make_unique<Window>());
+    windows.back()->circuit = std::make_unique<Circuit>();
+    windows.back()->circuit->pages.push_back(SchematicPage{});
+    windows.back()->path = path;
+    return *windows.back();
+  }
+  Window& Of(const Circuit& circuit) {
+    for (auto& w : windows) {
+      if (w->circuit.get() == &circuit) return *w;
+    }
+    return *windows.front();
+  }
+  std::vector<std::unique_ptr<Window>> windows;
+  Circuit* topmost = nullptr;
+  std::vector<std::string> saved;
+  int libraryChanges = 0;
+};
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// The expression with the names that the circuit's ".define" grid texts define replaced by their
+// values (a define's text runs over its lines), until none is left.
+std::string ExpandTextDefines(const Circuit& circuit, std::string expression) {
+  std::map<std::string, std::string> defines;
+  for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->text.rfind(".define ", 0) != 0) continue;
+    std::string joined;
+    for (char c : text->text.substr(8)) joined += c == '\r' ? ' ' : c == '\n' ? '\0' : c;
+    joined.erase(std::remove(joined.begin(), joined.end(), '\0'), joined.end());
+    const size_t blank = joined.find(' ');
+    if (blank == std::string::npos) continue;
+    std::string value = joined.substr(blank + 1);
+    value.erase(std::remove(value.begin(), value.end(), ' '), value.end());
+    defines[joined.substr(0, blank)] = value;
+  }
+  for (int pass = 0; pass < 8; ++pass) {
+    bool changed = false;
+    for (const auto& [name, value] : defines) {
+      for (size_t at = expression.find(name); at != std::string::npos; at = expression.find(name, at + 1)) {
+        const bool before = at > 0 && IsNameChar(expression[at - 1]);
+        const bool after = at + name.size() < expression.size() && IsNameChar(expression[at + name.size()]);
+        if (before || after) continue;
+        expression.replace(at, name.size(), "(" + value + ")");
+        changed = true;
+        at += value.size() + 1;
+      }
+    }
+    if (!changed) break;
+  }
+  return expression;
+}
+
+class FilterCircuitBuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    ResetMessageRoutes();
+    ProgramMessageRoutes().sink = &sink_;
+    InitDeviceLists();
+    InstallModelDeviceKinds();
+    SetProgramDataDirectory(QNTR_DATA_DIR);
+    LoadDefaultShapes();
+    ASSERT_EQ(LoadComponentLibraries(), 0);
+    InstalledFilterCircuitWindows() = &windows_;
+  }
+  void TearDown() override {
+    InstalledFilterCircuitWindows() = nullptr;
+    ResetProgramState();
+    ResetMessageRoutes();
+    SetProgramDataDirectory("");
+  }
+
+  std::vector<int> MessageIds() const {
+    std::vector<int> ids;
+    for (const RecordedMessage& m : sink_.Messages()) ids.push_back(m.message_id);
+    return ids;
+  }
+
+  // The AC run of the window's circuit with its own settings: the frequencies and the recorded
+  // expressions at each.
+  struct Response {
+    std::vector<double> f;
+    std::vector<std::vector<double>> values;
+  };
+  Response RunAc(TestWindows::Window& window, const std::vector<std::string>& expressions) {
+    Response response;
+    AnalysisData data;
+    data.schematic = true;
+    data.setups = window.setups;
+    AnalysisRunResults results(data);
+    AnalysisRunDriver driver(*window.circuit);
+    driver.RunAnalysis(kKindAc, false);
+    EXPECT_EQ(driver.buildError, 0) << testing::PrintToString(MessageIds());
+    if (driver.buildError != 0) return response;
+    NameSolution(data, *window.circuit);
+    data.definitions = &CircuitDefinitions(*window.circuit);
+    std::vector<std::string> expanded;
+    for (const std::string& e : expressions) expanded.push_back(ExpandTextDefines(*window.circuit, e));
+    results.RecordWaveforms(expanded);
+    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindAc), results);
+    EXPECT_EQ(result, 0) << (sink_.Messages().empty() ? std::string() : sink_.Messages().back().text);
+    if (result == 0 && !results.Runs().empty()) {
+      const RecordedRun& run = results.Runs().back();
+      EXPECT_EQ(run.waveformError, 0) << LastErrorText();
+      response.f = run.x;
+      response.values = run.waveforms;
+    }
+    driver.EndAnalysis(true);
+    return response;
+  }
+
+  RecordingMessageSink sink_;
+  TestWindows windows_;
+};
+
+}  // namespace
+
+// Every stage circuit the generation asks for is in the file and builds: one "In" and one "Out",
+// parts with their library components, and the measures of the drawing.
+TEST_F(FilterCircuitBuildTest, EveryStageTemplateOfTheGeneratorBuilds) {
+  StageTemplateTable table;
+  ASSERT_EQ(ReadFilterTable(table), 0);
+  const FilterLibraryParts parts = FilterLibraryParts::Find();
+  std::vector<std::string> names = {"LODD1", "LODD2", "LODD3", "HODD1", "HODD2", "HODD3", "GADJ",
+                                    "P_LS_E", "P_HS_E", "P_PS_E", "P_NS_E", "P_LD_E", "P_HD_E", "P_PD_E", "P_ND_E", "LT", "LF"};
+  for (int type = 0; type < kFilterTypeCount; ++type) {
+    for (int circuit = 0; circuit < 2; ++circuit) names.push_back(PassiveStageTemplateName(circuit, type));
+    for (int circuit : {kCircuitSallenKey, kCircuitMfb, kCircuitTowThomas2}) {
+      names.push_back(ActiveStageTemplateName(0, circuit, type));
+    }
+    names.push_back(ActiveStageTemplateName(1, kCircuitTowThomas2, type));
+  }
+  for (const std::string& name : names) {
+    if (name[0] == '*' || name == "RS") continue;
+    SCOPED_TRACE(name);
+    StageExtent extent;
+    GridPoint in{-1, -1};
+    GridPoint out{-1, -1};
+    std::unique_ptr<Circuit> stage = PlaceFilterStage(table, name, parts, extent, in, out);
+    ASSERT_NE(stage, nullptr);
+    EXPECT_NE(in, (GridPoint{-1, -1}));
+    EXPECT_NE(out, (GridPoint{-1, -1}));
+    EXPECT_LT(extent.left, extent.right);
+    EXPECT_LE(extent.left, in.x);
+    EXPECT_GE(extent.right, out.x);
+    for (const SchematicItem* item = stage->items.head; item != nullptr; item = item->next) {
+      if (item->kind == kItemComponent) {
+        EXPECT_NE(item->component, nullptr);
+      }
+    }
+  }
+  // Names are found without regard to case; names the table lacks give nothing.
+  EXPECT_EQ(table.Find("lodd2"), table.Find("LODD2"));
+  EXPECT_EQ(BuildFilterStageCircuit(table, "**", parts), nullptr);
+}
+
+// The file's bytes: what the table writes reads back; a damaged header, a count beyond the table
+// or a template reaching past the items is not a template file.
+TEST_F(FilterCircuitBuildTest, TemplateFileBytesReadBackAndDamageIsRejected) {
+  StageTemplateTable table;
+  table.TemplateName = {"AB", "ab"};
+  table.TemplateLength = {2, 1};
+  table.TemplateFirstItem = {0, 2};
+  StageTemplateItem text;
+  text.Text = "In";
+  text.X = 3;
+  StageTemplateItem wire;
+  wire.Kind = kTemplateWire;
+  wire.X2 = -7;
+  wire.Y2 = 9;
+  StageTemplateItem part;
+  part.Kind = 2;
+  part.Text = "R12";
+  part.Orientation = 5;
+  table.TemplateItems = {text, wire, part};
+  table.TemplateCount = 2;
+  table.TotalItems = 3;
+  const std::string bytes = StageTemplateFileBytes(table);
+  ASSERT_EQ(bytes.size(), 32u + 2 * 16 + 3 * 40);
+  StageTemplateTable back;
+  ASSERT_EQ(ParseStageTemplateFile(bytes, back), 0);
+  EXPECT_EQ(back.TemplateName, table.TemplateName);
+  EXPECT_EQ(back.Find("ab"), 0);  // the first of two equal names
+  EXPECT_EQ(back.TemplateItems[1].X2, -7);
+  EXPECT_EQ(back.TemplateItems[1].Y2, 9);
+  EXPECT_EQ(back.TemplateItems[2].Text, "R12");
+  EXPECT_EQ(back.TemplateItems[2].Orientation, 5);
+
+  struct Damage {
+    const char* what;
+    size_t at;
+    char byte;
+  };
+  for (const Damage& d : {Damage{"tag", 0, 'X'}, Damage{"product", 9, 'x'}, Damage{"count", 27, 1},
+                          Damage{"first item", 32 + 16 + 8 + 4, 3}, Damage{"name not ended", 32, 'A'}}) {
+    std::string damaged = bytes;
+    damaged[d.at] = d.byte;
+    if (std::string(d.what) == "name not ended") damaged.replace(32, 8, "ABCDEFGH");
+    StageTemplateTable t;
+    EXPECT_EQ(ParseStageTemplateFile(damaged, t), kErrorUnrecognisedFileHeader) << d.what;
+    EXPECT_EQ(t.TemplateCount, 0) << d.what;
+  }
+  StageTemplateTable t;
+  EXPECT_EQ(ParseStageTemplateFile(bytes.substr(0, bytes.size() - 1), t), kErrorUnrecognisedFileHeader);
+}
+
+TEST_F(FilterCircuitBuildTest, AMissingTemplateFileIsReportedWithItsPath) {
+  SetProgramDataDirectory("/nonexistent-folder");
+  StageTemplateTable table;
+  EXPECT_EQ(ReadFilterTable(table), kErrorReported);
+  ASSERT_EQ(MessageIds(), std::vector<int>{13651});
+  EXPECT_NE(sink_.Messages()[0].text.find("/nonexistent-folder/FILTER.BIN"), std::string::npos);
+}
+
+// Designs built as new schematics and run by the AC analysis: the gain follows the ideal response
+// (the LP, HP, BP, BR or AP definition the circuit carries) within 0.1 dB over the passband and at
+// the stopband edge.
+TEST_F(FilterCircuitBuildTest, GeneratedCircuitsFollowTheIdealResponse) {
+  struct Design {
+    const char* what;
+    bool active;
+    int type;
+    int response;
+    int circuit;  // active: every stage's circuit; passive: Standard or Dual
+    int order;    // 0: from the band edges
+    double lowEdge;   // the band checked, Hz
+    double highEdge;
+    double stopEdge;  // a stopband edge checked too (0 none)
+    bool outside = false;  // the band checked is below lowEdge and above highEdge (a notch)
+  };
+  const Design designs[] = {
+      {"low-pass Butterworth", true, kFilterLowPass, kResponseButterworth, kCircuitSallenKey, 0, 0, 1000, 2000},
+      {"low-pass Chebyshev, odd", true, kFilterLowPass, kResponseChebyshev, kCircuitSallenKey, 5, 0, 1000, 2000},
+      {"low-pass Bessel, MFB", true, kFilterLowPass, kResponseBessel, kCircuitMfb, 3, 0, 1000, 2000},
+      {"high-pass Butterworth", true, kFilterHighPass, kResponseButterworth, kCircuitSallenKey, 0, 2000, 1e9, 1000},
+      {"high-pass Chebyshev, MFB", true, kFilterHighPass, kResponseChebyshev, kCircuitMfb, 3, 2000, 1e9, 1000},
+      {"band-pass Butterworth", true, kFilterBandpass, kResponseButterworth, kCircuitSallenKey, 0, 950, 1050, 900},
+      {"band-pass Chebyshev, MFB", true, kFilterBandpass, kResponseChebyshev, kCircuitMfb, 0, 950, 1050, 1100},
+      {"low-pass Chebyshev, Tow-Thomas", true, kFilterLowPass, kResponseChebyshev, kCircuitTowThomas, 4, 0, 1000, 2000},
+      {"low-pass Butterworth, Fleischer-Tow", true, kFilterLowPass, kResponseButterworth, kCircuitFleischerTow, 0, 0, 1000, 2000},
+      {"low-pass elliptic, Tow-Thomas 2", true, kFilterLowPass, kResponseElliptic, kCircuitTowThomas2, 0, 0, 1000, 2000},
+      {"high-pass Chebyshev, Tow-Thomas 2", true, kFilterHighPass, kResponseChebyshev, kCircuitTowThomas2, 4, 2000, 1e9, 1000},
+      {"notch Butterworth, Tow-Thomas 2", true, kFilterNotch, kResponseButterworth, kCircuitTowThomas2, 0, 900, 1100, 950, true},
+      {"delay Bessel", true, kFilterDelay, kResponseBessel, kCircuitMfb, 0, 0, 1e9, 0},
+      {"passive low-pass Butterworth", false, kFilterLowPass, kResponseButterworth, kPassiveStandard, 5, 0, 1000, 2000},
+      {"passive low-pass Chebyshev, dual", false, kFilterLowPass, kResponseChebyshev, kPassiveDual, 5, 0, 1000, 2000},
+      {"passive high-pass Butterworth", false, kFilterHighPass, kResponseButterworth, kPassiveStandard, 4, 2000, 1e9, 1000},
+      {"passive band-pass Butterworth, dual", false, kFilterBandpass, kResponseButterworth, kPassiveDual, 0, 950, 1050, 900},
+  };
+  static const char* const kIdeal[] = {"LP", "HP", "BP", "BR", "AP"};
+  for (const Design& d : designs) {
+    SCOPED_TRACE(d.what);
+    CFilter filter;
+    if (d.active) {
+      SetActiveFilterDefaults(filter);
+      for (auto& response : filter.Spec.StageCircuit[d.type]) response.fill(d.circuit);
+    } else {
+      SetPassiveFilterDefaults(filter);
+      filter.IsActive = 0;
+      filter.Spec.PassiveCircuit = d.circuit;
+    }
+    filter.Spec.Type = d.type;
+    filter.Spec.Response = d.response;
+    filter.Spec.TypeText = kFilterNames[static_cast<size_t>(kFilterNameFirstType + d.type)];
+    filter.Spec.ResponseText = kFilterNames[static_cast<size_t>(kFilterNameFirstResponse + d.response)];
+    if (d.order != 0) {
+      filter.Spec.Mode[static_cast<size_t>(d.type)] = 2;
+      filter.Spec.LowHighMode2.Order = d.order;
+      filter.Spec.LowHighMode2.CutoffFrequency = d.type == kFilterHighPass ? 2000 : 1000;
+    }
+    if (d.type == kFilterDelay) filter.Spec.DelayMode2.Order = 4;
+    filter.SaveAs = 1;
+    filter.SaveTo = 1;
+    windows_.windows.clear();
+    ASSERT_EQ(DesignFilter(filter, 1), 0) << testing::PrintToString(MessageIds());
+    ASSERT_EQ(windows_.windows.size(), 1u);
+    TestWindows::Window& window = *windows_.windows.front();
+    EXPECT_TRUE(window.shown);
+    const std::string out = d.active ? "DB(V(OUT))" : "DB(2*V(OUT))";
+    const Response r = RunAc(window, {out, std::string("DB(") + kIdeal[d.type] + ")"});
+    ASSERT_EQ(r.values.size(), 2u);
+    ASSERT_EQ(r.values[0].size(), r.f.size());
+    ASSERT_EQ(r.values[1].size(), r.f.size());
+    ASSERT_GT(r.f.size(), 100u);
+    int checked = 0;
+    size_t nearestStop = 0;
+    for (size_t i = 0; i < r.f.size(); ++i) {
+      if (std::fabs(std::log(r.f[i] / std::max(d.stopEdge, 1e-9))) <
+          std::fabs(std::log(r.f[nearestStop] / std::max(d.stopEdge, 1e-9)))) {
+        nearestStop = i;
+      }
+      const bool inside = r.f[i] >= d.lowEdge && r.f[i] <= d.highEdge;
+      if (inside == d.outside) continue;
+      EXPECT_NEAR(r.values[0][i], r.values[1][i], 0.1) << "at " << r.f[i] << " Hz";
+      ++checked;
+    }
+    EXPECT_GT(checked, 5);
+    if (d.stopEdge > 0) {
+      EXPECT_NEAR(r.values[0][nearestStop], r.values[1][nearestStop], 0.1) << "at " << r.f[nearestStop] << " Hz";
+    }
+  }
+}
+
+namespace {
+
+// A low-pass Butterworth design of the active sheet, built by the design run.
+CFilter LowPassDesign(int saveTo, int saveAs, const std::string& macroName) {
+  CFilter filter;
+  SetActiveFilterDefaults(filter);
+  filter.Spec.TypeText = "Low-Pass";
+  filter.Spec.ResponseText = "Butterworth";
+  filter.SaveTo = saveTo;
+  filter.SaveAs = saveAs;
+  filter.MacroName = macroName;
+  return filter;
+}
+
+int CountTexts(const Circuit& circuit, const char* text) {
+  int n = 0;
+  for (const GridTextItem* t = circuit.gridTexts.head; t != nullptr; t = t->next) n += t->text == text ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+// As a macro: the stages go into the macro file's window, which is saved; the new main window gets
+// the step source, "In" and "Out" and a part of the macro, whose two-pin component joins the
+// group "Filters" of the first library.
+TEST_F(FilterCircuitBuildTest, AMacroTakesTheStagesAndAPartCallsIt) {
+  CFilter filter = LowPassDesign(1, 2, "/tmp/lowpass4");
+  ASSERT_EQ(DesignFilter(filter, 1), 0) << testing::PrintToString(MessageIds());
+  ASSERT_EQ(windows_.windows.size(), 2u);
+  Circuit& main = *windows_.windows[0]->circuit;
+  Circuit& macro = *windows_.windows[1]->circuit;
+  EXPECT_EQ(windows_.windows[1]->path, "/tmp/lowpass4.MAC");
+  EXPECT_EQ(windows_.saved, std::vector<std::string>{"/tmp/lowpass4.MAC"});
+  EXPECT_EQ(windows_.libraryChanges, 1);
+  const LibraryComponent* component = FindComponent("lowpass4");
+  ASSERT_NE(component, nullptr);
+  EXPECT_EQ(component->definition, kDefinitionMacro);
+  ASSERT_EQ(component->PinCount(), 2);
+  std::vector<std::string> parts;
+  for (const SchematicItem* item = main.items.head; item != nullptr; item = item->next) {
+    if (item->kind == kItemComponent) parts.push_back(GetAttributeValue(item, kAttrPart) + "=" + GetAttributeValue(item, kAttrValue));
+  }
+  EXPECT_NE(std::find(parts.begin(), parts.end(), "X1=lowpass4.MAC"), parts.end()) << testing::PrintToString(parts);
+  EXPECT_NE(std::find(parts.begin(), parts.end(), "V1="), parts.end());
+  EXPECT_EQ(CountTexts(main, "In"), 1);
+  EXPECT_EQ(CountTexts(main, "Out"), 1);
+  EXPECT_EQ(CountTexts(macro, "Out"), 1);
+  EXPECT_EQ(CountTexts(macro, "VP"), 3);  // the supply and the two opamps
+  EXPECT_NE(main.textArea.find(".MODEL Step PUL"), std::string::npos);
+  EXPECT_NE(macro.textArea.find(".MODEL RM1 RES"), std::string::npos);
+  // Both windows plot the response.
+  EXPECT_EQ(windows_.windows[0]->setups.kinds[kKindAc].rows.size(), 2u);
+  EXPECT_EQ(windows_.windows[1]->setups.kinds[kKindAc].rows.size(), 2u);
+}
+
+TEST_F(FilterCircuitBuildTest, MacroNamesThatCannotBeUsedAreRefused) {
+  struct Case {
+    const char* name;
+    int message;
+  };
+  for (const Case& c : {Case{"/tmp/lp.txt", 12516}, Case{"", 13657}, Case{"/tmp/Resistor", 13652}}) {
+    SCOPED_TRACE(c.name);
+    windows_.windows.clear();
+    const size_t before = sink_.Messages().size();
+    CFilter filter = LowPassDesign(1, 2, c.name);
+    EXPECT_EQ(DesignFilter(filter, 1), kErrorReported);
+    ASSERT_EQ(sink_.Messages().size(), before + 1);
+    EXPECT_EQ(sink_.Messages().back().message_id, c.message);
+  }
+  // The topmost window is itself the macro's file.
+  windows_.windows.clear();
+  windows_.topmost = windows_.Add("/tmp/same.MAC").circuit.get();
+  CFilter filter = LowPassDesign(2, 2, "/tmp/same");
+  EXPECT_EQ(DesignFilter(filter, 1), kErrorReported);
+  EXPECT_EQ(sink_.Messages().back().message_id, 13656);
+}
+
+// Into the current schematic: the new circuit goes below what is there, and its node names that
+// the old circuit uses too get new names of their own, the same for every text of one name.
+TEST_F(FilterCircuitBuildTest, TheCurrentCircuitKeepsItsOwnNodesApart) {
+  TestWindows::Window& current = windows_.Add("");
+  windows_.topmost = current.circuit.get();
+  for (const char* name : {"OUT", "VP"}) {
+    GridTextItem* text = current.circuit->NewGridTextObject();
+    text->text = name;
+    text->x = 4;
+    text->y = 30;
+  }
+  CFilter filter = LowPassDesign(2, 1, "");
+  ASSERT_EQ(DesignFilter(filter, 1), 0) << testing::PrintToString(MessageIds());
+  ASSERT_EQ(windows_.windows.size(), 1u);
+  EXPECT_EQ(CountTexts(*current.circuit, "OUT"), 1);
+  EXPECT_EQ(CountTexts(*current.circuit, "VP"), 1);
+  EXPECT_EQ(CountTexts(*current.circuit, "VM"), 3);  // no clash: kept
+  int lowest = 1 << 30;
+  std::map<std::string, int> names;
+  for (const GridTextItem* t = current.circuit->gridTexts.head; t != nullptr; t = t->next) {
+    if (t->y == 30) continue;
+    lowest = std::min(lowest, t->y);
+    ++names[t->text];
+  }
+  EXPECT_GT(lowest, 30);
+  EXPECT_EQ(names["Out1"], 1);
+  EXPECT_EQ(names["VP1"], 3);  // the supply and the two opamps stay joined
+  EXPECT_EQ(names["Out"] + names["OUT"] + names["VP"], 0);
+  EXPECT_TRUE(current.shown);
+}
