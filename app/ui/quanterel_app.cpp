@@ -35,6 +35,8 @@
 #include "expr/expr_math_fault.h"
 #include "core/file_names.h"
 #include "core/message_help_file.h"
+#include "app/ui/help_window.h"
+#include "framework/ui/dialog_host.h"
 #include "core/message_routes.h"
 #include "core/show_message.h"
 #include "framework/ui/color_slot_pens.h"
@@ -224,6 +226,7 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
   ClearMathError();
   InitProgramDirectory();
   SetMessageHelpFile(ProgramFilePath("help.qx6"));
+  SetDialogHost(&TheProgramHelpHost());
 
   CommandLineRequest request;
   if (ParseCommandLine(command_line, request) != 0) {

@@ -686,6 +686,8 @@ void CTxtEdit::SelectWordAtCaret() {
 void CTxtEdit::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   if (!text_.HasSelection()) SelectWordAtCaret();
+  // In the owner's Help mode the word (or the statement) under the caret opens its help topic.
+  if (owner_.mode == kModeHelp) owner_.ShowKeywordHelpAtCaret();
   PlaceCaret();
 }
 
