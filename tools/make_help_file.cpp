@@ -5,8 +5,8 @@
 //
 // The sources are read in the order given; each "== " line opens a chapter of the contents.
 // Checked: printable ASCII only, every topic in a chapter with a positive id used once, a title
-// of at most 80 characters, at least one keyword and some text, and "see:" ids that name
-// topics. Any fault fails the build with the file and line it was found on.
+// of at most 80 characters, at least one keyword (none given twice) and some text, and "see:"
+// ids that name topics. Any fault fails the build with the file and line it was found on.
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/help_file.h"
+#include "core/case_compare.h"
 
 namespace {
 
@@ -82,7 +83,11 @@ bool ReadKeywords(Reader& reader, const SourceLine& at, const std::string& rest)
   while (std::getline(list, keyword, ',')) {
     keyword = Trimmed(keyword);
     if (keyword.empty()) return reader.Fail(at, "an empty keyword");
-    reader.help.topics.back().keywords.push_back(keyword);
+    std::vector<std::string>& keywords = reader.help.topics.back().keywords;
+    for (const std::string& other : keywords) {
+      if (EqualsNoCase(other, keyword)) return reader.Fail(at, "the keyword " + keyword + " is given twice");
+    }
+    keywords.push_back(keyword);
   }
   return true;
 }
