@@ -1,7 +1,8 @@
-// Help worked the way a user works it, in the running program: the Help mode of a schematic
-// (Ctrl+H) opens the topic of the component or statement clicked, a dialog's Help button the
-// dialog's topic, Alt+F1 in circuit text the topic of the selected keyword or of the caret's
-// line, and the Help menu the contents and the index, where typing a keyword finds its topic.
+// Help and Info worked the way a user works them, in the running program: the Help mode of a
+// schematic (Ctrl+H) opens the topic of the component or statement clicked, a dialog's Help
+// button the dialog's topic, Alt+F1 in circuit text the topic of the selected keyword or of the
+// caret's line, and the Help menu the contents and the index, where typing a keyword finds its
+// topic. The Info mode (Ctrl+I) shows the statement or opens the file that defines a part.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -215,6 +216,46 @@ TEST_F(HelpSessionTest, TheHelpMenuOpensTheContentsAndTheIndex) {
   // Product Support.
   ChooseMenuItem(kHelpMenuPosition, kCommandProductSupport);
   EXPECT_EQ(Help()->CurrentTopic(), kHelpProductSupport);
+  EXPECT_TRUE(messages_.empty());
+}
+
+// A diode whose model is a grid text, and a user source whose waveform file is beside the
+// circuit.
+constexpr const char* kInfoCircuit =
+    "[Main]\nFileType=CIR\nVersion=6.00\nProgram=Quanterel\nScreen=1024,768\n"
+    "\n[Comp]\nName=Diode\nGrid=10,10\n\n[Attr]\nONV=0,-12,PART,D1\nStyle=8192\n"
+    "\n[Attr]\nONV=0,12,MODEL,DMOD\nStyle=8192\n"
+    "\n[Comp]\nName=User Source\nGrid=24,8\n\n[Attr]\nONV=8,0,PART,V1\nStyle=8192\n"
+    "\n[Attr]\nONV=8,12,FILE,wave.usr\nStyle=8192\n"
+    "\n[Grid Text]\nText=.MODEL DMOD D(IS=2N)\nGrid=4,18\n";
+
+TEST_F(HelpSessionTest, InfoModeShowsTheModelAndOpensTheWaveformFileOfAPart) {
+  const fs::path path = home_ / "data" / "info.cir";
+  std::ofstream(path) << kInfoCircuit;
+  std::ofstream(home_ / "data" / "wave.usr") << "[Main]\nFileType=USR\n";
+  CMDIFrame* frame = OpenThroughFileOpen(path);
+  ASSERT_NE(frame, nullptr);
+  auto* view = dynamic_cast<CCirDraw*>(frame->view);
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  PressKey(*view, Qt::Key_I, Qt::ControlModifier);
+  EXPECT_EQ(view->mode, kModeInfo);
+
+  // The diode: its .MODEL grid text is selected.
+  ClickAt(*view, At(*view, 12, 10));
+  const GridTextItem* model = view->circuit.gridTexts.head;
+  ASSERT_NE(model, nullptr);
+  EXPECT_NE(model->selection & 1, 0);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "info_1_model"));
+
+  // The user source: its waveform file opens in a text window.
+  const size_t windows = TheMainFrame->ChildFrames().size();
+  ClickAt(*view, At(*view, 24, 10));
+  QApplication::processEvents();
+  ASSERT_EQ(TheMainFrame->ChildFrames().size(), windows + 1);
+  const auto* opened = dynamic_cast<CCTFrame*>(TheMainFrame->ChildFrames().back());
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(fs::equivalent(fs::path(opened->GetTitle()), home_ / "data" / "wave.usr")) << opened->GetTitle();
   EXPECT_TRUE(messages_.empty());
 }
 
