@@ -13,6 +13,7 @@
 #include "core/error_codes.h"
 #include "core/program_state.h"
 #include "netlist/dot_commands.h"
+#include "platform/system/locations.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -151,7 +152,8 @@ TEST_F(HelpFileTest, EveryStatementKeywordAndKindNameFindsItsTopicByKeyword) {
 }
 
 TEST_F(HelpFileTest, TheProgramReadsItsHelpFileFromItsDataFolder) {
-  // The tests' program data folder is the build's data folder.
+  SetProgramDataDirectory(QNTR_DATA_DIR);
+  ReloadProgramHelp();
   EXPECT_EQ(ProgramHelpError(), kOk);
   EXPECT_NE(ProgramHelp().FindTopic(6002), nullptr);
 }
