@@ -1,5 +1,6 @@
 #include "editors/schematic/component_definition_place.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "core/file_names.h"
 #include "core/text_edit.h"
 #include "editors/schematic/model_parameter_edit.h"
+#include "models/model_library_file.h"
 #include "netlist/macro_expansion.h"
 #include "netlist/model_libraries.h"
 #include "netlist/model_statement.h"
@@ -241,5 +243,68 @@ DefinitionPlace FindComponentDefinition(Circuit& circuit, const std::string& tex
   }
   if (code == kDefinitionGround || code == kDefinitionJumper) return place;
   place.kind = Kind::kAttributeDialog;
+  return place;
+}
+
+DefinitionPlace FindStatementDefinition(Circuit& circuit, const std::string& statement,
+                                        const std::string& circuit_path) {
+  DefinitionPlace place;
+  std::string line = statement.substr(0, statement.find(';'));
+  std::replace(line.begin(), line.end(), '\t', ' ');
+  Trim(line);
+  if (line.empty()) return place;
+  const std::string upper = UpperCased(line);
+  if (upper[0] == 'X') {
+    // A subcircuit call: the subcircuit's name is the last word before TEXT: and PARAMS:.
+    std::string call = upper;
+    for (const char* cut : {" TEXT:", " PARAMS:"}) call = call.substr(0, call.find(cut));
+    Trim(call);
+    const size_t blank = call.find_last_of(' ');
+    if (blank == std::string::npos) return place;
+    return FindInLibraries(circuit, ".SUBCKT", call.substr(blank + 1), 0);
+  }
+  // The text after a statement's keyword (and a blank), trimmed; none when it is another one.
+  const auto argument = [&](std::initializer_list<const char*> keywords, std::string& rest) {
+    for (const char* keyword : keywords) {
+      const std::string word = keyword;
+      if (upper == word || upper.starts_with(word + " ")) {
+        rest = line.substr(word.size());
+        Trim(rest);
+        return true;
+      }
+    }
+    return false;
+  };
+  std::string rest;
+  if (argument({".LIBRARY", ".LIB"}, rest)) {
+    std::string name = Unquoted(rest);
+    if (name.empty()) name = "NOM.LIB";
+    const std::string path = ResolvePartFile(name, circuit_path);
+    if (FileExists(path) == kOk && IsModelLibraryFile(path)) {
+      place.kind = Kind::kModelLibrary;
+      place.path = path;
+      return place;
+    }
+    return FileToOpen(path);
+  }
+  if (argument({".INCLUDE", ".INC"}, rest)) {
+    std::string name = Unquoted(rest);
+    std::erase(name, ' ');
+    if (name.empty()) return place;
+    return FileToOpen(ResolvePartFile(name, circuit_path));
+  }
+  if (argument({".MACRO"}, rest)) {
+    // The macro's name, then its file up to the parameters' "(".
+    const size_t blank = rest.find(' ');
+    if (blank == std::string::npos) return place;
+    std::string file = rest.substr(blank + 1);
+    file = file.substr(0, file.find('('));
+    file = Unquoted(file);
+    if (file.empty()) return place;
+    const std::string path = ResolveMacroFileName(file, circuit_path);
+    place.path = path;
+    place.kind = FileExists(path) == kOk ? Kind::kCircuitFile : Kind::kFileMissing;
+    return place;
+  }
   return place;
 }

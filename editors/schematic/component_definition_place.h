@@ -18,6 +18,7 @@ enum class DefinitionPlaceKind {
   kGridText,         // a grid text of the circuit
   kTextFile,         // a text file, opened in a text window at `textPos`
   kCircuitFile,      // a macro's circuit file, opened as a schematic
+  kModelLibrary,     // a model library of the program's own format, opened in its window
   kAttributeDialog,  // nothing defines it: the part's attribute dialog
   kFileMissing,      // the file named is not there: `path`
   kDefinitionMissing,  // the .DEFINE or .SUBCKT named is nowhere: `name`
@@ -35,6 +36,13 @@ struct DefinitionPlace {
 // files named relative to it). Model libraries are searched through the circuit's definitions.
 DefinitionPlace FindComponentDefinition(Circuit& circuit, const std::string& text, const std::string& circuit_path,
                                         SchematicItem& part);
+
+// What a statement of circuit text names, for the Info mode's double click on a line: a
+// subcircuit call (an X line) the library file at its .SUBCKT, .LIB (or .LIBRARY) its model
+// library (NOM.LIB when none is named), .INC (or .INCLUDE) its file, .MACRO its macro's circuit
+// file. `statement` is the statement's first line, without its comment. kNone for any other text.
+DefinitionPlace FindStatementDefinition(Circuit& circuit, const std::string& statement,
+                                        const std::string& circuit_path);
 
 // The position in `text` of the first line that begins (after blanks) with the keyword, blanks
 // and the name followed by a blank, "(" or the line's end, case ignored; with `crlf_positions`

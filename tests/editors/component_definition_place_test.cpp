@@ -104,4 +104,35 @@ TEST_F(ComponentDefinitionPlaceTest, FilesThePartNamesOpenAtTheStatement) {
   }
 }
 
+TEST_F(ComponentDefinitionPlaceTest, StatementsOfCircuitTextOpenTheFilesTheyName) {
+  std::ofstream(folder_.Path("parts.inc")) << "R9 1 0 1K\n";
+  std::ofstream(folder_.Path("my.lib")) << ".MODEL DX D\n";
+  std::ofstream(folder_.Path("amp.mac")) << "[Main]\n";
+  struct Case {
+    const char* statement;
+    Kind kind;
+    const char* file;  // in the folder; empty: none
+  };
+  const Case cases[] = {
+      {".INC parts.inc", Kind::kTextFile, "parts.inc"},
+      {".include \"parts.inc\" ; the parts", Kind::kTextFile, "parts.inc"},
+      {".INC missing.inc", Kind::kFileMissing, ""},
+      {".LIB my.lib", Kind::kTextFile, "my.lib"},
+      {"\t.library \"my.lib\"", Kind::kTextFile, "my.lib"},
+      {".MACRO AMP amp(GAIN=2)", Kind::kCircuitFile, "amp.mac"},
+      {".MACRO AMP", Kind::kNone, ""},
+      {".INCLUDED parts.inc", Kind::kNone, ""},
+      {"R1 1 2 1K", Kind::kNone, ""},
+      {"; .INC parts.inc", Kind::kNone, ""},
+  };
+  for (const Case& c : cases) {
+    const DefinitionPlace place = FindStatementDefinition(circuit_, c.statement, CircuitPath());
+    EXPECT_EQ(place.kind, c.kind) << c.statement;
+    if (c.file[0] != '\0') {
+      EXPECT_TRUE(std::filesystem::exists(place.path) && std::filesystem::equivalent(place.path, folder_.Path(c.file)))
+          << c.statement << ": " << place.path;
+    }
+  }
+}
+
 }  // namespace

@@ -15,13 +15,12 @@ namespace {
 
 constexpr int kMessageDefinitionMissing = 30976;  // "%W"%s" is not in the circuit, its files or ..."
 constexpr int kTextWindow = 2;
+constexpr int kModelLibraryWindow = 3;
 
-}  // namespace
-
-void OpenComponentDefinition(CCirDraw& view, SchematicItem& part) {
-  if (ExprValues().runningAnalysisKind != -1 || part.kind != kItemComponent) return;
-  const DefinitionPlace place =
-      FindComponentDefinition(view.circuit, view.textArea->GetText(), view.document.path, part);
+// Shows the place: a line of the view's text area, a grid text of its circuit, a file in a text
+// window (at the statement), a macro's circuit or a model library in their windows; or reports
+// what is missing. A part without a definition opens its attribute dialog.
+void ShowDefinitionPlace(CCTDraw& view, const DefinitionPlace& place, SchematicItem* part) {
   FoundItem item;
   switch (place.kind) {
     case DefinitionPlaceKind::kNone:
@@ -48,8 +47,15 @@ void OpenComponentDefinition(CCirDraw& view, SchematicItem& part) {
     case DefinitionPlaceKind::kCircuitFile:
       OpenCircuitFile(place.path, kOpenNoRecentFile);
       return;
+    case DefinitionPlaceKind::kModelLibrary:
+      item.path = place.path;
+      item.fileKind = kModelLibraryWindow;
+      GoToFoundItem(item);
+      return;
     case DefinitionPlaceKind::kAttributeDialog:
-      if (PlacedComponentEditor* editor = InstalledPlacedComponentEditor()) editor->Edit(view, part);
+      if (auto* schematic = dynamic_cast<CCirDraw*>(&view); schematic != nullptr && part != nullptr) {
+        if (PlacedComponentEditor* editor = InstalledPlacedComponentEditor()) editor->Edit(*schematic, *part);
+      }
       return;
     case DefinitionPlaceKind::kFileMissing:
       ShowMessage("E", kErrorFileNotFound, place.path);
@@ -58,4 +64,23 @@ void OpenComponentDefinition(CCirDraw& view, SchematicItem& part) {
       ShowMessage("W", kMessageDefinitionMissing, place.name);
       return;
   }
+}
+
+}  // namespace
+
+void OpenComponentDefinition(CCirDraw& view, SchematicItem& part) {
+  if (ExprValues().runningAnalysisKind != -1 || part.kind != kItemComponent) return;
+  ShowDefinitionPlace(view, FindComponentDefinition(view.circuit, view.textArea->GetText(), view.document.path, part),
+                      &part);
+}
+
+void OpenDefinitionAtLine(CCTDraw& view, int line) {
+  // The longest line read.
+  constexpr size_t kLongestLine = 399;
+  if (ExprValues().runningAnalysisKind != -1) return;
+  // The statement's first line: up over its "+" continuation lines.
+  while (line > 0 && view.textArea->GetLine(line).starts_with('+')) --line;
+  std::string text = view.textArea->GetLine(line);
+  if (text.size() > kLongestLine) text.resize(kLongestLine);
+  ShowDefinitionPlace(view, FindStatementDefinition(view.circuit, text, view.document.path), nullptr);
 }

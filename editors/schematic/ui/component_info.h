@@ -6,7 +6,12 @@
 // (installed with the schematic's mode tools) calls it for the component clicked.
 #pragma once
 
+class CCTDraw;
 class CCirDraw;
 struct SchematicItem;
 
 void OpenComponentDefinition(CCirDraw& view, SchematicItem& part);
+
+// Info on a line of a circuit's text (a double click in Info mode): the statement the line
+// belongs to opens what it names (a subcircuit call's library file, a .LIB, .INC or .MACRO file).
+void OpenDefinitionAtLine(CCTDraw& view, int line);
