@@ -22,16 +22,16 @@ constexpr size_t kIdBytes = 4;
 constexpr size_t kTopicBytes = 4 + 2 + 4 + 2 + 4;
 
 struct ProgramHelpState {
-  std::optional<HelpFile> help;
+  std::optional<HelpTopicFile> help;
   int error = kOk;
 };
 
-ProgramHelpState& State() {
+ProgramHelpState& ProgramHelpStateOf() {
   static ProgramHelpState state;
   return state;
 }
 
-const ProgramStateJoin kProgramHelpReset([] { State() = ProgramHelpState(); });
+const ProgramStateJoin kProgramHelpReset([] { ProgramHelpStateOf() = ProgramHelpState(); });
 
 void ReadIds(CIOBase& file, std::vector<int32_t>& ids) {
   int32_t count = 0;
@@ -44,7 +44,7 @@ void WriteIds(CIOBase& file, const std::vector<int32_t>& ids) {
   for (int32_t id : ids) file.WriteInt32(id);
 }
 
-int ReadContents(CIOBase& file, HelpFile& help) {
+int ReadContents(CIOBase& file, HelpTopicFile& help) {
   int32_t version = 0;
   if (file.ReadHeader(kHelpFileTag, version) != kOk) return kErrorBadFormat;
   if (version != kHelpFileVersion) return kErrorBadFormat;
@@ -72,14 +72,14 @@ int ReadContents(CIOBase& file, HelpFile& help) {
 
 }  // namespace
 
-const HelpTopic* HelpFile::FindTopic(int32_t id) const {
+const HelpTopic* HelpTopicFile::FindTopic(int32_t id) const {
   for (const HelpTopic& topic : topics) {
     if (topic.id == id) return &topic;
   }
   return nullptr;
 }
 
-std::vector<const HelpTopic*> HelpFile::FindKeyword(std::string_view key) const {
+std::vector<const HelpTopic*> HelpTopicFile::FindKeyword(std::string_view key) const {
   std::vector<const HelpTopic*> found;
   for (const HelpTopic& topic : topics) {
     for (const std::string& keyword : topic.keywords) {
@@ -92,7 +92,7 @@ std::vector<const HelpTopic*> HelpFile::FindKeyword(std::string_view key) const 
   return found;
 }
 
-std::vector<HelpIndexEntry> HelpFile::Index() const {
+std::vector<HelpIndexEntry> HelpTopicFile::Index() const {
   std::vector<HelpIndexEntry> index;
   for (const HelpTopic& topic : topics) {
     for (const std::string& keyword : topic.keywords) index.push_back({keyword, topic.id});
@@ -106,8 +106,8 @@ std::vector<HelpIndexEntry> HelpFile::Index() const {
   return index;
 }
 
-int ReadHelpFile(const std::string& path, HelpFile& help) {
-  help = HelpFile();
+int ReadHelpFile(const std::string& path, HelpTopicFile& help) {
+  help = HelpTopicFile();
   CIOBase file;
   if (const int error = file.OpenRead(path); error != kOk) return error;
   int error = kOk;
@@ -117,11 +117,11 @@ int ReadHelpFile(const std::string& path, HelpFile& help) {
     error = kErrorOutOfMemory;
   }
   file.Close();
-  if (error != kOk) help = HelpFile();
+  if (error != kOk) help = HelpTopicFile();
   return error;
 }
 
-int WriteHelpFile(const std::string& path, const HelpFile& help) {
+int WriteHelpFile(const std::string& path, const HelpTopicFile& help) {
   CIOBase file;
   if (const int error = file.OpenWrite(path); error != kOk) return error;
   file.WriteHeader(kHelpFileTag, kHelpFileVersion);
@@ -142,8 +142,8 @@ int WriteHelpFile(const std::string& path, const HelpFile& help) {
   return file.Close();
 }
 
-const HelpFile& ProgramHelp() {
-  ProgramHelpState& state = State();
+const HelpTopicFile& ProgramHelp() {
+  ProgramHelpState& state = ProgramHelpStateOf();
   if (!state.help) {
     state.help.emplace();
     state.error = ReadHelpFile(ProgramFilePath(kHelpFileName), *state.help);
@@ -153,7 +153,7 @@ const HelpFile& ProgramHelp() {
 
 int ProgramHelpError() {
   ProgramHelp();
-  return State().error;
+  return ProgramHelpStateOf().error;
 }
 
-void ReloadProgramHelp() { State() = ProgramHelpState(); }
+void ReloadProgramHelp() { ProgramHelpStateOf() = ProgramHelpState(); }

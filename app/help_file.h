@@ -42,7 +42,7 @@ struct HelpIndexEntry {
   int32_t topic = 0;
 };
 
-struct HelpFile {
+struct HelpTopicFile {
   std::vector<HelpChapter> chapters;
   std::vector<HelpTopic> topics;
 
@@ -56,12 +56,12 @@ struct HelpFile {
 
 // Reads a help file: 0, or the file's error code (15009 for a damaged file). A failed read
 // leaves `help` empty.
-int ReadHelpFile(const std::string& path, HelpFile& help);
+int ReadHelpFile(const std::string& path, HelpTopicFile& help);
 // Writes a help file; 0 or the error code of the failed save.
-int WriteHelpFile(const std::string& path, const HelpFile& help);
+int WriteHelpFile(const std::string& path, const HelpTopicFile& help);
 
 // The program's help file, read on first use from the program's data folder (again after
 // ReloadProgramHelp). Empty when the file is missing or damaged; the read's error code is kept.
-const HelpFile& ProgramHelp();
+const HelpTopicFile& ProgramHelp();
 int ProgramHelpError();
 void ReloadProgramHelp();

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool SameHelp(const HelpFile& a, const HelpFile& b) {
+bool SameHelp(const HelpTopicFile& a, const HelpTopicFile& b) {
   if (a.chapters.size() != b.chapters.size() || a.topics.size() != b.topics.size()) return false;
   for (size_t i = 0; i < a.chapters.size(); ++i) {
     if (a.chapters[i].title != b.chapters[i].title || a.chapters[i].topics != b.chapters[i].topics) return false;
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::filesystem::path path = fuzz::PrivateFolder() / "qx6.hlp";
   fuzz::WriteFile(path, bytes);
-  HelpFile help;
+  HelpTopicFile help;
   if (ReadHelpFile(path.string(), help) != 0) {
     if (!help.topics.empty() || !help.chapters.empty()) fuzz::Fail("a damaged help file reads as no topics");
     return 0;
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)help.Index();
   const std::filesystem::path again = fuzz::PrivateFolder() / "again.hlp";
   if (WriteHelpFile(again.string(), help) != 0) fuzz::Fail("a help file that reads can be written");
-  HelpFile reread;
+  HelpTopicFile reread;
   if (ReadHelpFile(again.string(), reread) != 0 || !SameHelp(help, reread)) fuzz::Fail("a written help file reads back the same");
   return 0;
 }

@@ -11,18 +11,18 @@ namespace {
 
 constexpr int kPartKindHelpBase = 6000;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsHelpLineBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Whether the statement (without its point) begins with the keyword, followed by a blank or the
 // end.
-bool StartsWithKeyword(std::string_view statement, std::string_view keyword) {
+bool StatementBeginsWithKeyword(std::string_view statement, std::string_view keyword) {
   if (!StartsWithNoCase(statement, keyword)) return false;
-  return statement.size() == keyword.size() || IsBlank(statement[keyword.size()]);
+  return statement.size() == keyword.size() || IsHelpLineBlank(statement[keyword.size()]);
 }
 
 int DotCommandHelpId(std::string_view statement, uint32_t allowed) {
   for (const DotCommandRow& row : DotCommandTable) {
-    if ((row.flags & allowed) != 0 && StartsWithKeyword(statement, row.keyword)) return row.helpId;
+    if ((row.flags & allowed) != 0 && StatementBeginsWithKeyword(statement, row.keyword)) return row.helpId;
   }
   return -1;
 }
@@ -31,7 +31,7 @@ int DotCommandHelpId(std::string_view statement, uint32_t allowed) {
 
 int StatementHelpId(std::string_view line, bool in_schematic) {
   size_t start = 0;
-  while (start < line.size() && IsBlank(line[start])) ++start;
+  while (start < line.size() && IsHelpLineBlank(line[start])) ++start;
   line.remove_prefix(start);
   if (line.empty()) return 0;
   if (line[0] == '.') {

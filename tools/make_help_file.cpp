@@ -27,7 +27,7 @@ struct SourceLine {
 };
 
 struct Reader {
-  HelpFile help;
+  HelpTopicFile help;
   std::map<int32_t, SourceLine> where;            // the line of each topic's title
   std::vector<std::pair<int32_t, SourceLine>> seeLines;  // every "see:" id, to check at the end
   bool paragraphOpen = false;  // the last text line may be continued by the next

@@ -40,7 +40,7 @@ std::string TopicLink(const HelpTopic& topic) {
 }
 
 // The contents page: each chapter's title over the links to its topics; `note` above them.
-std::string ContentsPage(const HelpFile& help, const std::string& note) {
+std::string ContentsPage(const HelpTopicFile& help, const std::string& note) {
   std::string html = "<h2>" + Escaped(StringText(kStringContents)) + "</h2>";
   if (!note.empty()) html += "<p><i>" + Escaped(note) + "</i></p>";
   for (const HelpChapter& chapter : help.chapters) {
@@ -72,7 +72,7 @@ std::string HelpTopicPage(const HelpTopic& topic) {
     html += item ? "<li>" + Escaped(line.substr(2)) + "</li>" : "<p>" + Escaped(line) + "</p>";
   }
   if (in_list) html += "</ul>";
-  const HelpFile& help = ProgramHelp();
+  const HelpTopicFile& help = ProgramHelp();
   std::string related;
   for (int32_t id : topic.related) {
     const HelpTopic* other = help.FindTopic(id);
@@ -130,7 +130,7 @@ CHelpWindow::CHelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void CHelpWindow::FillContents() {
-  const HelpFile& help = ProgramHelp();
+  const HelpTopicFile& help = ProgramHelp();
   for (const HelpChapter& chapter : help.chapters) {
     auto* chapter_item = new QTreeWidgetItem(contents_, {QString::fromStdString(chapter.title)});
     chapter_item->setData(0, Qt::UserRole, 0);
@@ -167,7 +167,7 @@ void CHelpWindow::ShowPage(const std::string& html, int32_t topic) {
 }
 
 bool CHelpWindow::ShowTopic(int32_t id) {
-  const HelpFile& help = ProgramHelp();
+  const HelpTopicFile& help = ProgramHelp();
   const HelpTopic* topic = id == kHelpContents ? nullptr : help.FindTopic(id);
   if (topic == nullptr) {
     // The contents topic is the contents page itself.

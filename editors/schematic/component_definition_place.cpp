@@ -29,7 +29,7 @@ constexpr int kFirstPla = 101;
 constexpr int kLastPla = 112;
 constexpr int kUserSource = 16;
 
-using Kind = DefinitionPlaceKind;
+using PlaceKind = DefinitionPlaceKind;
 
 std::string Unquoted(std::string text) {
   Trim(text);
@@ -70,10 +70,10 @@ DefinitionPlace FindInCircuit(Circuit& circuit, const std::string& text, const s
   DefinitionPlace place;
   if (name.empty()) return place;
   if (const size_t position = FindStatementLine(text, keyword, name); position != std::string::npos) {
-    place.kind = Kind::kTextLine;
+    place.kind = PlaceKind::kTextLine;
     place.textPos = position;
   } else if (GridTextItem* grid_text = FindStatementGridText(circuit, keyword, name)) {
-    place.kind = Kind::kGridText;
+    place.kind = PlaceKind::kGridText;
     place.gridText = grid_text;
   }
   return place;
@@ -84,7 +84,7 @@ DefinitionPlace FindInFile(const std::string& path, const std::string& keyword, 
   DefinitionPlace place;
   const size_t position = FindStatementLine(ReadFileText(path), keyword, name, true);
   if (position == std::string::npos) return place;
-  place.kind = Kind::kTextFile;
+  place.kind = PlaceKind::kTextFile;
   place.path = path;
   place.textPos = position;
   return place;
@@ -93,14 +93,14 @@ DefinitionPlace FindInFile(const std::string& path, const std::string& keyword, 
 DefinitionPlace FileToOpen(const std::string& path) {
   DefinitionPlace place;
   place.path = path;
-  place.kind = FileExists(path) == kOk ? Kind::kTextFile : Kind::kFileMissing;
+  place.kind = FileExists(path) == kOk ? PlaceKind::kTextFile : PlaceKind::kFileMissing;
   return place;
 }
 
 DefinitionPlace DefineOf(Circuit& circuit, const std::string& text, const std::string& name) {
   DefinitionPlace place = FindInCircuit(circuit, text, ".DEFINE", name);
-  if (place.kind == Kind::kNone && !name.empty()) {
-    place.kind = Kind::kDefinitionMissing;
+  if (place.kind == PlaceKind::kNone && !name.empty()) {
+    place.kind = PlaceKind::kDefinitionMissing;
     place.name = ".DEFINE " + name;
   }
   return place;
@@ -141,29 +141,29 @@ DefinitionPlace MacroDefinition(Circuit& circuit, const std::string& text, const
   const std::string path = ResolveMacroFileName(name, circuit_path);
   DefinitionPlace place;
   if (FileExists(path) == kOk) {
-    place.kind = Kind::kCircuitFile;
+    place.kind = PlaceKind::kCircuitFile;
     place.path = path;
     return place;
   }
   place = FindInCircuit(circuit, text, ".MACRO", name);
-  if (place.kind != Kind::kNone) return place;
-  place.kind = Kind::kFileMissing;
+  if (place.kind != PlaceKind::kNone) return place;
+  place.kind = PlaceKind::kFileMissing;
   place.path = path;
   return place;
 }
 
-DefinitionPlace SubcircuitDefinition(Circuit& circuit, const std::string& text, const std::string& circuit_path,
+DefinitionPlace SubcircuitSymbolDefinition(Circuit& circuit, const std::string& text, const std::string& circuit_path,
                                      SchematicItem& part) {
   const std::string name = Unquoted(GetAttributeValue(&part, kAttrName));
   DefinitionPlace place = FindInCircuit(circuit, text, ".SUBCKT", name);
-  if (place.kind != Kind::kNone || name.empty()) return place;
+  if (place.kind != PlaceKind::kNone || name.empty()) return place;
   if (const std::string file = Unquoted(GetAttributeValue(&part, kAttrFile)); !file.empty()) {
     place = FindInFile(ResolvePartFile(file, circuit_path), ".SUBCKT", name);
-    if (place.kind != Kind::kNone) return place;
+    if (place.kind != PlaceKind::kNone) return place;
   }
   place = FindInLibraries(circuit, ".SUBCKT", name, 0);
-  if (place.kind != Kind::kNone) return place;
-  place.kind = Kind::kDefinitionMissing;
+  if (place.kind != PlaceKind::kNone) return place;
+  place.kind = PlaceKind::kDefinitionMissing;
   place.name = ".SUBCKT " + name;
   return place;
 }
@@ -206,7 +206,7 @@ DefinitionPlace FindComponentDefinition(Circuit& circuit, const std::string& tex
     case kDefinitionMacro:
       return MacroDefinition(circuit, text, circuit_path, part);
     case kDefinitionSubcircuit:
-      return SubcircuitDefinition(circuit, text, circuit_path, part);
+      return SubcircuitSymbolDefinition(circuit, text, circuit_path, part);
     case kUserSource:
     case kDefinitionFileStimulus: {
       std::string file = Unquoted(GetAttributeValue(&part, kAttrFile));
@@ -234,15 +234,15 @@ DefinitionPlace FindComponentDefinition(Circuit& circuit, const std::string& tex
   const std::string model = Unquoted(GetAttributeValue(&part, kAttrModel));
   if (!model.empty()) {
     place = FindInCircuit(circuit, text, ".MODEL", model);
-    if (place.kind != Kind::kNone) return place;
+    if (place.kind != PlaceKind::kNone) return place;
     const int type = ComponentDefinitions[static_cast<size_t>(code)].modelType;
     if (type >= 0) {
       place = FindInLibraries(circuit, ".MODEL", model, type);
-      if (place.kind != Kind::kNone) return place;
+      if (place.kind != PlaceKind::kNone) return place;
     }
   }
   if (code == kDefinitionGround || code == kDefinitionJumper) return place;
-  place.kind = Kind::kAttributeDialog;
+  place.kind = PlaceKind::kAttributeDialog;
   return place;
 }
 
@@ -281,7 +281,7 @@ DefinitionPlace FindStatementDefinition(Circuit& circuit, const std::string& sta
     if (name.empty()) name = "NOM.LIB";
     const std::string path = ResolvePartFile(name, circuit_path);
     if (FileExists(path) == kOk && IsModelLibraryFile(path)) {
-      place.kind = Kind::kModelLibrary;
+      place.kind = PlaceKind::kModelLibrary;
       place.path = path;
       return place;
     }
@@ -303,7 +303,7 @@ DefinitionPlace FindStatementDefinition(Circuit& circuit, const std::string& sta
     if (file.empty()) return place;
     const std::string path = ResolveMacroFileName(file, circuit_path);
     place.path = path;
-    place.kind = FileExists(path) == kOk ? Kind::kCircuitFile : Kind::kFileMissing;
+    place.kind = FileExists(path) == kOk ? PlaceKind::kCircuitFile : PlaceKind::kFileMissing;
     return place;
   }
   return place;

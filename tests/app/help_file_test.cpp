@@ -18,8 +18,8 @@
 
 namespace {
 
-HelpFile SmallHelp() {
-  HelpFile help;
+HelpTopicFile SmallHelp() {
+  HelpTopicFile help;
   help.chapters = {{"Parts", {6002, 6004}}, {"Statements", {7006}}};
   help.topics = {{6002, "Resistor", {"Resistor", "R"}, "A resistor.\n- VALUE\n- MODEL", {6004}},
                  {6004, "Capacitor", {"Capacitor", "C"}, "A capacitor.", {}},
@@ -46,7 +46,7 @@ class HelpFileTest : public ::testing::Test {
 TEST_F(HelpFileTest, WrittenTopicsReadBackAndAreFoundByIdAndKeyword) {
   const std::string path = folder_.Path("qx6.hlp");
   ASSERT_EQ(WriteHelpFile(path, SmallHelp()), kOk);
-  HelpFile help;
+  HelpTopicFile help;
   ASSERT_EQ(ReadHelpFile(path, help), kOk);
   ASSERT_EQ(help.chapters.size(), 2u);
   EXPECT_EQ(help.chapters[1].title, "Statements");
@@ -85,23 +85,23 @@ TEST_F(HelpFileTest, DamagedFilesReadAsBadFormatAndLeaveNoTopics) {
                         Case{"wrong tag", wrong_tag}, Case{"wrong version", wrong_version}}) {
     const std::string path = folder_.Path("bad.hlp");
     WriteBytes(path, c.bytes);
-    HelpFile help = SmallHelp();
+    HelpTopicFile help = SmallHelp();
     EXPECT_NE(ReadHelpFile(path, help), kOk) << c.name;
     EXPECT_TRUE(help.topics.empty() && help.chapters.empty()) << c.name;
   }
-  HelpFile help;
+  HelpTopicFile help;
   EXPECT_NE(ReadHelpFile(folder_.Path("missing.hlp"), help), kOk);
 }
 
 // The program's own help file, made by the build from data/help/.
-HelpFile ProgramHelpFile() {
-  HelpFile help;
+HelpTopicFile ProgramHelpFile() {
+  HelpTopicFile help;
   EXPECT_EQ(ReadHelpFile(std::string(QNTR_DATA_DIR) + "/" + kHelpFileName, help), kOk);
   return help;
 }
 
 TEST_F(HelpFileTest, EveryTopicTheProgramAsksForHasAText) {
-  const HelpFile help = ProgramHelpFile();
+  const HelpTopicFile help = ProgramHelpFile();
   std::set<int32_t> asked = {kHelpContents, kHelpProductSupport,
                              903,  // probe mode
                              // the dialogs and sheet pages of the schematic's attributes, texts,
@@ -129,7 +129,7 @@ TEST_F(HelpFileTest, EveryTopicTheProgramAsksForHasAText) {
 }
 
 TEST_F(HelpFileTest, EveryStatementKeywordAndKindNameFindsItsTopicByKeyword) {
-  const HelpFile help = ProgramHelpFile();
+  const HelpTopicFile help = ProgramHelpFile();
   // A word selected in circuit text: a statement's keyword leads to that statement's topic (among
   // others where a kind has the same name: .TIE and the Tie).
   for (const DotCommandRow& row : DotCommandTable) {
