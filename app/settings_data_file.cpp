@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/last_used.h"
+#include "editors/schematic/schematic_search.h"
 #include "app/startup_state.h"
 #include "app/calculator.h"
 #include "app/tips_file.h"
@@ -73,7 +74,7 @@ constexpr SectionHandler kSectionTable[] = {
     {"Last Loaded Files", RecentFilesSection},
     {"Last Used Components", [](CIODat& stream) { return RecentComponentsSection(stream); }},
     {"Last Used Calculator Expressions", [](CIODat& stream) { return CalculatorHistorySection(stream); }},
-    {"Last Used Schematic Search Text", nullptr},
+    {"Last Used Schematic Search Text", [](CIODat& stream) { return SchematicSearchTextSection(stream); }},
     {"Last Used Text Area Search Text", [](CIODat& stream) { return SearchHistorySection(stream); }},
     {"Last Used Text Area Replace Text", [](CIODat& stream) { return ReplaceHistorySection(stream); }},
     {"Component Files", [](CIODat& stream) { return ComponentFilesSection(stream); }},

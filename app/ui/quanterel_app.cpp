@@ -36,6 +36,9 @@
 #include "expr/expr_math_fault.h"
 #include "core/file_names.h"
 #include "core/message_help_file.h"
+#include "app/ui/help_window.h"
+#include "framework/ui/dialog_host.h"
+#include "framework/ui/circuit_window.h"
 #include "core/message_routes.h"
 #include "core/show_message.h"
 #include "framework/ui/color_slot_pens.h"
@@ -229,6 +232,14 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
   ClearMathError();
   InitProgramDirectory();
   SetMessageHelpFile(ProgramFilePath("help.qx6"));
+  SetDialogHost(&TheProgramHelpHost());
+  // A place in a circuit file that is not open (an Info target, an error's line) opens the file
+  // in a window of its kind first.
+  SetCircuitWindowOpener([](const std::string& path, int file_kind) -> CCTDraw* {
+    const OpenFileResult opened = OpenFileOfKind(path, file_kind);
+    auto* frame = dynamic_cast<CMDIFrame*>(opened.window);
+    return frame != nullptr ? dynamic_cast<CCTDraw*>(frame->view) : nullptr;
+  });
 
   CommandLineRequest request;
   if (ParseCommandLine(command_line, request) != 0) {

@@ -1,4 +1,5 @@
-// The main frame's commands of the calculator, the Tip of the Day and the About box.
+// The main frame's commands of the calculator, the Tip of the Day, the About box and the help
+// window.
 #pragma once
 
 class CMainFrame;

@@ -7,6 +7,8 @@
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "core/format_code.h"
+#include "core/key_value_file.h"
+#include "core/last_used.h"
 #include "core/program_state.h"
 
 namespace {
@@ -141,4 +143,24 @@ bool FindInSchematic(Circuit& circuit, SchematicSearchState& state, bool restart
   found.point = GridPoint{item->x1, item->y1};
   found.page = item->page;
   return true;
+}
+
+int SchematicSearchTextSection(IOKEYS& stream) {
+  std::vector<RecentSearch>& recent = SchematicSearch().recent;
+  CLastUsed list;
+  list.Init(static_cast<int>(kRecentSearchCount), "SEARCH_", "TYPE_");
+  if (stream.mode() != kStreamRead) {
+    // Added oldest first, so the newest stands in slot 1.
+    for (auto it = recent.rbegin(); it != recent.rend(); ++it) list.Add(it->text, it->kind);
+    return list.Section(stream);
+  }
+  const int error = list.Section(stream);
+  recent.clear();
+  for (int slot = 0; slot < list.capacity() && recent.size() < kRecentSearchCount; ++slot) {
+    std::string text = list.Text(slot);
+    if (text.empty()) continue;
+    if (text.size() > kSchematicSearchTextLimit) text.resize(kSchematicSearchTextLimit);
+    recent.push_back({text, SearchKindLetter(SearchKindOfLetter(list.Letter(slot)))});
+  }
+  return error;
 }

@@ -49,6 +49,12 @@ int SearchKindOfLetter(char letter);
 // goes to the front of the recent searches with its kind letter.
 void SetSchematicSearch(SchematicSearchState& state, int kind, bool whole_word, const std::string& text);
 
+// The settings section "Last Used Schematic Search Text": the recent searches of the program-wide
+// state as a recent-item list, the texts under "SEARCH_1"..., their kind letters under "TYPE_1"...
+// Returns the stream's held error.
+class IOKEYS;
+int SchematicSearchTextSection(IOKEYS& stream);
+
 // Whether a text matches the search text: equal with `whole_word`, else containing it; case
 // ignored.
 bool SearchTextMatches(const std::string& text, const std::string& search, bool whole_word);

@@ -12,6 +12,7 @@
 
 #include "core/error_codes.h"
 #include "core/show_message.h"
+#include "editors/schematic/ui/component_info.h"
 #include "framework/color_slots.h"
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
@@ -686,6 +687,10 @@ void CTxtEdit::SelectWordAtCaret() {
 void CTxtEdit::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   if (!text_.HasSelection()) SelectWordAtCaret();
+  // In the owner's Help mode the word (or the statement) under the caret opens its help topic;
+  // in its Info mode the statement of the caret's line opens what it names.
+  if (owner_.mode == kModeHelp) owner_.ShowKeywordHelpAtCaret();
+  if (owner_.mode == kModeInfo) OpenDefinitionAtLine(owner_, LineFromChar(text_.caret));
   PlaceCaret();
 }
 

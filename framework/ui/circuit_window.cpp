@@ -1,6 +1,7 @@
 #include "framework/ui/circuit_window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -15,8 +16,10 @@
 #include "core/program_state.h"
 #include "core/show_message.h"
 #include "engine/analysis_runs.h"
+#include "netlist/statement_help.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/cursors.h"
+#include "framework/ui/dialog_host.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/document_host.h"
 #include "framework/ui/style_pickers.h"
@@ -113,6 +116,7 @@ CCTDraw::CCTDraw() {
   MapCommand(kCommandZoomTextOut, [this](int id) { ZoomText(id); });
   MapCommand(kCommandFindAgain, [this](int) { FindAgain(); });
   MapCommand(kCommandFindAgainKey, [this](int) { FindAgain(); });
+  MapCommand(kCommandKeywordHelp, [this](int) { ShowKeywordHelpAtCaret(); });
 }
 
 CCTDraw::~CCTDraw() {
@@ -126,6 +130,23 @@ void CCTDraw::resizeEvent(QResizeEvent* event) {
   // A text circuit window is its text area; a schematic shows it on its text page.
   textArea->setVisible(kind == kWindowTextCircuit);
   if (kind == kWindowTextCircuit) textArea->setGeometry(rect());
+}
+
+void CCTDraw::ShowKeywordHelpAtCaret() {
+  // The longest line looked at for its statement.
+  constexpr size_t kLongestHelpLine = 2048;
+  int start = 0, end = 0;
+  textArea->GetSel(start, end);
+  if (start != end && textArea->LineFromChar(start) == textArea->LineFromChar(end)) {
+    const std::string word = textArea->GetSelText();
+    const bool plain_word = std::all_of(word.begin(), word.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) != 0;
+    });
+    if (plain_word && ShowHelpKey(word)) return;
+  }
+  std::string line = textArea->GetLine(textArea->LineFromChar(end));
+  if (line.size() > kLongestHelpLine) line.resize(kLongestHelpLine);
+  if (const int topic = StatementHelpId(line, kind == kWindowSchematic); topic != 0) ShowContextHelp(topic);
 }
 
 void CCTDraw::MakeCurrent() {

@@ -143,6 +143,10 @@ class CCTDraw : public CIODraw, public CircuitRunWindow {
   void ChangeTextFont(const FontSpec& spec, bool record_undo);
   // Zooms the text font one step in or out (kCommandZoomTextIn/Out), 2 to 72 pixels.
   virtual void ZoomText(int command);
+  // Keyword help (Alt+F1, and a double click in the text in Help mode): a word of letters and
+  // digits selected on one line opens the topic of that keyword; otherwise the caret's line opens
+  // the topic of its statement or part.
+  void ShowKeywordHelpAtCaret();
   void ChooseTextColor();
 
   void ApplyNewCircuitDefaults();

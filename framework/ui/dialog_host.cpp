@@ -24,3 +24,5 @@ void ShowContextHelp(int help_id) {
   }
   ShowMessage("E", kStringHelpNotAvailable, help_id);
 }
+
+bool ShowHelpKey(const std::string& keyword) { return host != nullptr && host->ShowHelpKey(keyword); }

@@ -1,13 +1,18 @@
-// What the dialog bases ask of the windows above them: help by topic id. The windows that own
-// help set the host; without one, help reports that it is not available. While a dialog is open
+// What the dialog bases and the circuit windows ask of the windows above them: help by topic id
+// and by keyword. The program's help window sets the host; without one, help reports that it is
+// not available. While a dialog is open
 // the circuit views' cross-hair is hidden and blocked (cross_hair.cpp).
 #pragma once
+
+#include <string>
 
 class DialogHost {
  public:
   virtual ~DialogHost() = default;
   // Context help for a topic id.
   virtual void ShowContextHelp(int help_id) = 0;
+  // Help on a keyword: true when a topic of that keyword was shown.
+  virtual bool ShowHelpKey(const std::string& keyword) = 0;
 };
 
 // The host, or null.
@@ -21,3 +26,5 @@ void HideCrossHairForDialog();
 void RefreshActiveSchematic();
 // Without a host that shows help, reports that help is not available for the topic.
 void ShowContextHelp(int help_id);
+// Help on a keyword through the host: true when a topic was shown (false without a host).
+bool ShowHelpKey(const std::string& keyword);

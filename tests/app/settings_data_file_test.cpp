@@ -127,6 +127,9 @@ TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
             "[Last Used Text Area Search Text]\r\nMax=10\r\n\r\n");
   EXPECT_EQ(CutSection(saved_text, "[Last Used Text Area Replace Text]"),
             "[Last Used Text Area Replace Text]\r\nMax=10\r\n\r\n");
+  // The schematic Search's recent searches, none yet.
+  EXPECT_EQ(CutSection(saved_text, "[Last Used Schematic Search Text]"),
+            "[Last Used Schematic Search Text]\r\nMax=10\r\n\r\n");
   // The calculator's history (empty) and the tips' settings (their defaults).
   EXPECT_EQ(CutSection(saved_text, "[Last Used Calculator Expressions]"),
             "[Last Used Calculator Expressions]\r\nMax=10\r\n\r\n");

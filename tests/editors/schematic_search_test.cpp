@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
+#include "core/error_codes.h"
+#include "core/key_value_file.h"
 #include "core/program_state.h"
 #include "tests/circuit/schematic_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -77,6 +81,36 @@ TEST_F(SchematicSearchTest, TheRecentSearchesKeepTheirKindsNewestFirst) {
   EXPECT_EQ(state.recent[1].kind, 'A');
   EXPECT_EQ(SearchKindOfLetter('A'), kSearchAttributeText);
   EXPECT_EQ(SearchKindOfLetter('x'), kSearchNodeName);
+}
+
+TEST_F(SchematicSearchTest, TheRecentSearchesAreKeptInTheSettingsSection) {
+  SchematicSearchState& state = SchematicSearch();
+  SetSchematicSearch(state, kSearchNodeName, false, "VOUT");
+  SetSchematicSearch(state, kSearchComponentType, false, "2N");
+  TemporaryFolder folder;
+  IOKEYS out;
+  ASSERT_EQ(out.OpenWrite(folder.Path("s.dat")), kOk);
+  out.WriteSectionHeader("Last Used Schematic Search Text");
+  EXPECT_EQ(SchematicSearchTextSection(out), kOk);
+  ASSERT_EQ(out.Close(), kOk);
+  EXPECT_EQ(folder.Read("s.dat"),
+            "[Last Used Schematic Search Text]\r\nMax=10\r\nSEARCH_1=2N\r\nTYPE_1=C\r\nSEARCH_2=VOUT\r\nTYPE_2=N\r\n");
+
+  // Read back into an empty state; a text too long for the search is cut, a slot without a kind
+  // letter searches node names.
+  std::ofstream(folder.Path("s.dat"), std::ios::binary | std::ios::app)
+      << "SEARCH_3=a text longer than twenty-one characters\r\nSEARCH_4=R1\r\nTYPE_4=A\r\n";
+  state.recent.clear();
+  IOKEYS in;
+  ASSERT_EQ(in.OpenReadPlain(folder.Path("s.dat")), kOk);
+  std::string line;
+  in.NextKeyLine(line);
+  EXPECT_EQ(SchematicSearchTextSection(in), kOk);
+  EXPECT_EQ(in.Close(), kOk);
+  std::vector<std::pair<std::string, char>> recent;
+  for (const RecentSearch& r : state.recent) recent.emplace_back(r.text, r.kind);
+  EXPECT_EQ(recent, (std::vector<std::pair<std::string, char>>{
+                        {"2N", 'C'}, {"VOUT", 'N'}, {"a text longer than tw", 'N'}, {"R1", 'A'}}));
 }
 
 }  // namespace

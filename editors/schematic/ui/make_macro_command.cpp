@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "circuit/component_group.h"
 #include "circuit/component_libraries.h"
 #include "circuit/component_library_file.h"
 #include "circuit/node_numbering.h"
@@ -95,6 +96,9 @@ void MakeMacroCommand(CCirDraw& view) {
     view.FinishEdit();
     return;
   }
+  // The Component menu is made again now that the new component is complete (a new Macros
+  // group made it earlier, while the component was still empty; an existing group did not).
+  if (ComponentGroupsChanging != nullptr) ComponentGroupsChanging();
   view.SetBox(GridBox{});
   view.MarkModified();
   view.FinishEdit();

@@ -1,22 +1,31 @@
 #include "editors/schematic/ui/schematic_mode_tools.h"
 
-#include "core/show_message.h"
+#include "circuit/component_definition.h"
+#include "circuit/grid_text.h"
+#include "circuit/schematic_item.h"
 #include "editors/schematic/ui/component_info.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "editors/schematic/ui/text_sheet.h"
-
-namespace {
-
-constexpr int kMessageObjectHelpMissing = 18215;  // "%EHelp on circuit objects is not available ..."
-
-}  // namespace
+#include "framework/ui/dialog_host.h"
+#include "netlist/statement_help.h"
 
 void ProgramSchematicModeTools::NewGridText(CCirDraw& view, GridPoint point, bool flag) {
   CGridTextSheet::RunForNew(view, point, flag);
 }
 
-void ProgramSchematicModeTools::ShowObjectHelp(CCirDraw&, const SchematicHit&) {
-  ShowMessage("E", kMessageObjectHelpMissing);
+void ProgramSchematicModeTools::ShowObjectHelp(CCirDraw&, const SchematicHit& hit) {
+  // A component shows the topic of its kind; a grid text holding a statement the topic of that
+  // statement; wires and other texts have none.
+  if (hit.item != nullptr) {
+    if (hit.item->kind != kItemComponent) return;
+    const int code = hit.item->Definition();
+    if (code < 0 || code >= kComponentDefinitionCount) return;
+    if (const int topic = ComponentDefinitions[static_cast<size_t>(code)].helpId; topic != 0) ShowContextHelp(topic);
+    return;
+  }
+  if (hit.text != nullptr && hit.text->text.starts_with(".")) {
+    if (const int topic = StatementHelpId(hit.text->text, true); topic != 0) ShowContextHelp(topic);
+  }
 }
 
 void ProgramSchematicModeTools::OpenComponentDefinition(CCirDraw& view, const SchematicHit& hit) {

@@ -1,6 +1,7 @@
 // The program's tools of the schematic's Text, Flag, Help and Info modes: a press in Text or Flag
-// mode opens the grid-text sheet for a new text at that point. Help on circuit objects and the
-// component definitions are not part of this program yet: those two modes say so.
+// mode opens the grid-text sheet for a new text at that point; in Help mode a component opens
+// the help topic of its kind and a grid text holding a statement the topic of the statement; in
+// Info mode a component opens what defines it (component_info.h).
 #pragma once
 
 #include "editors/schematic/ui/schematic_window.h"

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 #include "app/batch_circuit_host.h"
@@ -29,6 +31,7 @@
 #include "editors/schematic/ui/make_macro_dialogs.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "engine/analysis_limits.h"
+#include "framework/ui/document_frames.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
@@ -62,6 +65,21 @@ constexpr const char* kLowPass =
     "\n[Comp]\nName=Ground\nGrid=18,18\n"
     "\n[Grid Text]\nText=IN\nGrid=4,10\n"
     "\n[Grid Text]\nText=OUT\nGrid=14,10\n"
+    "\n[Grid Text]\nText=OUT\nGrid=14,18\n";
+
+// The parts of the low-pass circuit outside the box of the session below: the source with its
+// wire up to the box's left edge, and the load with its wire from the box's bottom edge.
+constexpr const char* kOutsideTheBox =
+    "[Main]\nFileType=CIR\nVersion=6.00\nProgram=Quanterel\nScreen=1024,768\n"
+    "\n[Comp]\nName=V\nGrid=4,10\n\n[Attr]\nONV=8,0,PART,V1\nStyle=8192\n"
+    "\n[Attr]\nONV=8,12,VALUE,PULSE(0 1 0.1M 1N 1N 1M 2M)\nStyle=8192\n"
+    "\n[Comp]\nName=Ground\nGrid=4,14\n"
+    "\n[Wire]\nGrids=4,10,8,10\n"
+    "\n[Wire]\nGrids=14,14,14,18\n"
+    "\n[Comp]\nName=Resistor\nGrid=14,18\n\n[Attr]\nONV=0,-12,PART,R2\nStyle=8192\n"
+    "\n[Attr]\nONV=0,12,VALUE,10K\nStyle=8192\n"
+    "\n[Comp]\nName=Ground\nGrid=18,18\n"
+    "\n[Grid Text]\nText=IN\nGrid=4,10\n"
     "\n[Grid Text]\nText=OUT\nGrid=14,18\n";
 
 class MakeMacroSessionTest : public ::testing::Test {
@@ -213,6 +231,51 @@ TEST_F(MakeMacroSessionTest, AUserMakesAMacroOfTheFilterAndTheCircuitRunsAsBefor
   EXPECT_EQ(figures.analogNodes, flat_figures.analogNodes);
   EXPECT_EQ(figures.totalSolutions, flat_figures.totalSolutions);
   EXPECT_EQ(figures.totalIterations, flat_figures.totalIterations);
+
+  // The new macro placed in another circuit that has only the parts outside the box: chosen from
+  // the Component menu (its group Macros), placed where the box's corner was, its part dialog
+  // taken with OK. Saved, that circuit runs as the flat one too.
+  const fs::path other = home_ / "data" / "other.cir";
+  std::ofstream(other) << kOutsideTheBox;
+  CCirDraw* other_view = OpenThroughFileMenu(other);
+  ASSERT_NE(other_view, nullptr);
+  // Its window in front (the source window stays open behind it).
+  ActivateDocumentFrame(*other_view->frame);
+  QApplication::processEvents();
+  ASSERT_EQ(TheMainFrame->ActiveChildFrame(), other_view->frame);
+  other_view->setFocus();
+  // The Component menu's command of a component: 32000 and its place in the loaded libraries.
+  int command = -1;
+  int index = 0;
+  for (const auto& library : ComponentLibraries()) {
+    for (LibraryComponent* c = library->components.head; c != nullptr; c = c->next, ++index) {
+      if (c->name == "lowrc") command = kFirstComponentCommand + index;
+    }
+  }
+  ASSERT_GE(command, kFirstComponentCommand);
+  for (QMenu* popup : TheMainFrame->findChildren<QMenu*>()) emit popup->aboutToShow();
+  QAction* lowrc = TheMainFrame->FindMenuItem(command);
+  ASSERT_NE(lowrc, nullptr);
+  EXPECT_TRUE(lowrc->text().remove('&').startsWith("lowrc")) << lowrc->text().toStdString();
+  ASSERT_TRUE(lowrc->isEnabled());
+  lowrc->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(other_view->mode, kModeComponent);
+  SetModalDialogTestHook([](QDialog& dialog) { dialog.accept(); });
+  ClickAt(*other_view, At(*other_view, 8, 6));
+  SetModalDialogTestHook(nullptr);
+  SchematicItem* placed = Part(*other_view, "X1");
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(PinPosition(placed, 0), (GridPoint{8, 10}));
+  EXPECT_EQ(PinPosition(placed, 1), (GridPoint{14, 14}));
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "make_macro_7_placed_elsewhere"));
+  PressKey(*other_view, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(other_view->IsModified());
+  const BatchAnalysisFigures other_figures = RunThroughBatch(other);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(other_figures.analogNodes, flat_figures.analogNodes);
+  EXPECT_EQ(other_figures.totalSolutions, flat_figures.totalSolutions);
+  EXPECT_EQ(other_figures.totalIterations, flat_figures.totalIterations);
 }
 
 }  // namespace
