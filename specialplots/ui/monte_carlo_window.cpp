@@ -172,8 +172,8 @@ void CMCDraw::TakeDisplayedRange() {
   } else {
     const std::string low = lowEdit->text().trimmed().toStdString();
     const std::string high = highEdit->text().trimmed().toStdString();
-    if (low != FormatValue(displayedLow)) displayedLow = ParseNumber(low) / values.scale;
-    if (high != FormatValue(displayedHigh)) displayedHigh = ParseNumber(high) / values.scale;
+    if (low != FormatValue(displayedLow)) displayedLow = ParseNumber(low);
+    if (high != FormatValue(displayedHigh)) displayedHigh = ParseNumber(high);
     ClampDisplayedRange(data, displayedLow, displayedHigh);
   }
   lowText = FormatValue(displayedLow);

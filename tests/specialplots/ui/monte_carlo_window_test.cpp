@@ -30,8 +30,9 @@
 
 namespace {
 
-// The last value line of each run's table in a numeric output file: the output at the run's
-// last time point.
+// The last value line of each run's table in a numeric output file (in volts): the output at
+// the run's last time point. A run's table follows its units line ("(mSec)" and the output's
+// unit); the runs after the first begin with a "Case=" heading.
 std::vector<double> LastValueOfEachRun(const std::string& path) {
   std::vector<double> values;
   std::ifstream in(path);
@@ -39,6 +40,7 @@ std::vector<double> LastValueOfEachRun(const std::string& path) {
   bool in_table = false;
   bool have = false;
   double last = 0.0;
+  double scale = 1.0;
   while (std::getline(in, line)) {
     if (line.find("Case=") != std::string::npos) {
       if (have) values.push_back(last);
@@ -46,12 +48,16 @@ std::vector<double> LastValueOfEachRun(const std::string& path) {
       in_table = false;
       continue;
     }
-    if (line.find("(ms)") != std::string::npos) in_table = true;
+    if (line.find("(mSec)") != std::string::npos) {
+      in_table = true;
+      scale = line.find("(mV)") != std::string::npos ? 1e-3 : 1.0;
+      continue;
+    }
     if (!in_table) continue;
     std::istringstream fields(line);
     double x = 0.0, y = 0.0;
     if (fields >> x >> y) {
-      last = y;
+      last = y * scale;
       have = true;
     }
   }
@@ -84,11 +90,6 @@ TEST_F(MonteCarloWindowTest, HistogramStatisticsAreThoseOfTheNumericOutput) {
   ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
   ASSERT_EQ(plot->analysis.Store().RunCount(), 20);
   const std::vector<double> printed = LastValueOfEachRun(plot->numericOutputPath);
-  if (printed.size() != 20u) {
-    std::ifstream in(plot->numericOutputPath);
-    std::string line;
-    for (int k = 0; k < 60 && std::getline(in, line); ++k) ADD_FAILURE() << line;
-  }
   ASSERT_EQ(printed.size(), 20u) << plot->numericOutputPath;
 
   // The sheet: High_Y of V(OUT), the charge each run reaches.
