@@ -113,7 +113,7 @@ void CPMDraw::StorePoints() {
   SetAutoAxesToData(adopted);
   PlotScaleContext context = points.ScaleContext(false);
   ShareGroupRanges(adopted, context);
-  ComputeNiceRanges(adopted, context, false, true, true);
+  ComputeNiceRanges(adopted, context, true, true, true);
 }
 
 bool CPMDraw::ShowProperties(int start_mode) {
