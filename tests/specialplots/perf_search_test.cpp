@@ -40,12 +40,12 @@ PointList RampStep(bool falling) {
 // Digital states with full strength: the letter's level code and the strength bits.
 constexpr double S0 = 504, SR = 505, SF = 506, S1 = 507;
 // A clock: low, rising for two samples, high, falling, low, rising, high twice, falling, low.
-PointList Clock() { return SamplesOf({S0, SR, SR, S1, SF, S0, SR, S1, S1, SF, S0}); }
+PointList DigitalClock() { return SamplesOf({S0, SR, SR, S1, SF, S0, SR, S1, S1, SF, S0}); }
 
-enum Shape { kTriangle, kStepUp, kStepDown, kRamp, kEarlyMaximum, kPlateau, kFallOnce, kFallAndRise, kConstant,
+enum WaveShape { kTriangle, kStepUp, kStepDown, kRamp, kEarlyMaximum, kPlateau, kFallOnce, kFallAndRise, kConstant,
              kLogSweep, kClock };
 
-SyntheticGraph MakeShape(Shape shape) {
+SyntheticGraph MakeShape(WaveShape shape) {
   SyntheticGraph graph;
   switch (shape) {
     case kTriangle: graph.runs = {Triangle()}; break;
@@ -63,7 +63,7 @@ SyntheticGraph MakeShape(Shape shape) {
       graph.xLinear = false;
       break;
     case kClock:
-      graph.runs = {Clock()};
+      graph.runs = {DigitalClock()};
       graph.digital = true;
       break;
   }
@@ -75,7 +75,7 @@ constexpr double kFails = -1e300;
 
 struct PerfCase {
   const char* what;
-  Shape shape;
+  WaveShape shape;
   int function;
   std::vector<double> args;
   double expected;  // or kFails
