@@ -12,10 +12,12 @@
 #include "models/device_kind_table.h"
 #include "netlist/netlist_build_state.h"
 #include "platform/system/clock.h"
+#include "specialplots/perf_expression_hooks.h"
 
 void InstallProgramServices() {
   InitCharacterTables();
   InstallExprFunctionHooks();
+  InstallPerformanceExpressionHooks();
   InstallNetlistMessageHook();
   InstallModelDeviceKinds();
   InstallSchematicRewiring();

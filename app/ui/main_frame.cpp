@@ -3,6 +3,8 @@
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/document_frames.h"
 #include "plots/ui/analysis_plot_window.h"
+#include "specialplots/ui/monte_carlo_window.h"
+#include "specialplots/ui/performance_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -218,6 +220,14 @@ void CMainFrame::MapAnalysisWindowCommands() {
     state.Enable(ActivePlotView() != nullptr);
     state.SetCheck(ActivePlotView() != nullptr);
   });
+  MapCommand(kCommandAddPerformanceWindow, [idle_analysis](int) {
+    if (CG2DDraw* plot = idle_analysis()) ShowPerformanceWindow(*plot);
+  });
+  MapUpdate(kCommandAddPerformanceWindow, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
+  MapCommand(kCommandAddHistogram, [idle_analysis](int) {
+    if (CG2DDraw* plot = idle_analysis()) ShowMonteCarloWindow(*plot);
+  });
+  MapUpdate(kCommandAddHistogram, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
 }
 
 CMainFrame::~CMainFrame() {

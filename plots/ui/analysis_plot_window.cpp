@@ -479,6 +479,8 @@ void CG2DDraw::FinishRun(int error) {
     lastResult = kErrorReported;
   }
   if (error == kOk || error == kErrorStoppedByUser) UpdatePlotAfterRun();
+  // A window may close while it rebuilds: the list is walked as it was.
+  for (DependentPlot* dependent : std::vector<DependentPlot*>(dependentPlots)) dependent->RebuildData();
   // The cursors go to the ends of the new data.
   if (analysis.AllGraphsHaveData()) PlaceAllCursors(analysis, alignCursors);
   InvalidateAll();

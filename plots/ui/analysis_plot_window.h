@@ -12,11 +12,13 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 
 #include "framework/ui/circuit_window.h"
 #include "plots/analysis_numeric_output.h"
+#include "plots/ui/dependent_plot.h"
 #include "plots/ui/plot_view.h"
 
 class CG2DFrame;
@@ -87,6 +89,8 @@ class CG2DDraw : public CAPDraw {
   AnalysisData analysis;
   CCTDraw* circuitView = nullptr;
   CLimitDlg* limitsDialog = nullptr;
+  // The performance and Monte Carlo windows that measure this view's runs, rebuilt after each.
+  std::vector<DependentPlot*> dependentPlots;
   // Set by P during a run: the value read-outs of the labels follow every point.
   bool legendUpdates = false;
   bool closeAfterRun = false;

@@ -1,0 +1,103 @@
+// The Monte Carlo window of an analysis: one performance measurement of a plotted waveform on
+// every Monte Carlo run of the held temperature (specialplots/monte_carlo_values.h), shown as a
+// bar histogram over a displayed range, with the lowest value, mean, highest value and standard
+// deviation, the list of the values, and the share of the runs the displayed range holds. The
+// number of intervals and the displayed range are typed in the window; the measurement in its
+// properties sheet. It is rebuilt after every run of its analysis.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QPointer>
+
+#include "core/format_code.h"
+#include "expr/expr_compiled.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/dependent_plot.h"
+#include "plots/ui/plot_view.h"
+#include "specialplots/monte_carlo_values.h"
+#include "specialplots/plot_spec.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+
+// "&Add Histogram..." of the Monte Carlo menu.
+constexpr int kCommandAddHistogram = 17144;
+
+// Controls of the window.
+constexpr int kIdValueList = 13902;
+constexpr int kIdFirstStatisticLabel = 13903;  // Low, Mean, High, Sigma
+constexpr int kIdFirstStatisticValue = 13907;
+constexpr int kIdPercentDisplayed = 13911;
+constexpr int kIdIntervalsEdit = 13915;
+constexpr int kIdLowEdit = 13916;
+constexpr int kIdHighEdit = 13917;
+
+class CMCDraw : public CANDraw, public DependentPlot {
+ public:
+  CMCDraw();
+  ~CMCDraw() override;
+
+  uint32_t& DisplayOptions() override { return displayOptions_; }
+
+  QPointer<CG2DDraw> source;
+  void AttachTo(CG2DDraw& plot);
+  RunGrid Grid() const;
+
+  PlotSpec spec;
+  CRPNHeader condition;
+  MonteCarloValues values;
+  int intervals = kDefaultIntervals;
+  // Set by every rebuild: the next paint takes the displayed range from the data.
+  bool rangeReset = true;
+  double displayedLow = 0.0;
+  double displayedHigh = 0.0;
+  std::string lowText;
+  std::string highText;
+  FormatCode valueFormat;
+  std::string title;
+  bool autoTitle = true;
+  // What the last paint counted.
+  std::vector<int> counts;
+  double percentShown = 0.0;
+
+  void RebuildData() override;
+  MonteCarloStatistics Statistics() const;
+  std::string FormatValue(double value) const;
+  bool ShowProperties(int start_mode);
+  void OnDraw(DrawContext& dc) override;
+
+  // The window's controls.
+  QListWidget* valueList = nullptr;
+  QLabel* statisticValues[4] = {};
+  QLabel* percentDisplayed = nullptr;
+  QLineEdit* intervalsEdit = nullptr;
+  QLineEdit* lowEdit = nullptr;
+  QLineEdit* highEdit = nullptr;
+  // Where the histogram is drawn.
+  QRect histogramRect() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void TakeDisplayedRange();
+  void DrawHistogram(DrawContext& dc);
+  uint32_t displayOptions_ = 0;
+};
+
+class CMCFrame : public CANFrame {
+ public:
+  CMCFrame();
+  CMCDraw& View() { return view_; }
+  void UpdateCaption();
+
+ private:
+  CMCDraw view_;
+};
+
+// The command: a new Monte Carlo window over the plot view's runs, its properties sheet opened
+// at once; cancelling the sheet closes it. The window, or null when it closed.
+CMCFrame* ShowMonteCarloWindow(CG2DDraw& plot);

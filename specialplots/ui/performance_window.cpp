@@ -1,0 +1,155 @@
+#include "specialplots/ui/performance_window.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "core/error_codes.h"
+#include "core/show_message.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/mdi_main_frame.h"
+#include "platform/ui/ui_application.h"
+#include "plots/plot_scaling.h"
+#include "specialplots/ui/performance_sheet.h"
+
+CPMDraw::CPMDraw() {
+  data = &points;
+  MapCommand(kCommandProperties, [this](int) { ShowProperties(1); });
+  MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(source == nullptr || !source->Running()); });
+}
+
+CPMDraw::~CPMDraw() {
+  if (source != nullptr) {
+    auto& list = source->dependentPlots;
+    list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
+  }
+}
+
+void CPMDraw::AttachTo(CG2DDraw& plot) {
+  source = &plot;
+  analysisKind = plot.analysisKind;
+  plot.dependentPlots.push_back(this);
+}
+
+RunGrid CPMDraw::Grid() const {
+  if (source == nullptr) return RunGrid{};
+  return RunGridOf(&source->analysis, source->analysisKind);
+}
+
+std::string CPMDraw::GetGraphLabel(bool, bool) const { return title; }
+
+int CPMDraw::AddPlot() {
+  try {
+    curves.emplace_back();
+  } catch (const std::bad_alloc&) {
+    ShowMessage("E", kErrorOutOfMemory);
+    return kErrorReported;
+  }
+  curves.back().Init(static_cast<int>(curves.size()) - 1, Grid());
+  RebuildData();
+  return kOk;
+}
+
+void CPMDraw::RebuildData() {
+  const RunGrid grid = Grid();
+  points.ClearGraphs();
+  measured.clear();
+  if (!PerformanceDataExists(grid)) {
+    InvalidateAll();
+    return;
+  }
+  if (autoTitle) title = BuildTitle(curves, grid);
+  if (auto* f = dynamic_cast<CPMFrame*>(frame)) f->UpdateCaption();
+  measured = BuildPerformanceCurves(curves, grid);
+  StorePoints();
+  InvalidateAll();
+}
+
+// One graph per curve in the view's own plot data, with the curve's points as one run.
+void CPMDraw::StorePoints() {
+  std::vector<AnalysisGraph> graphs(curves.size());
+  for (size_t j = 0; j < curves.size(); ++j) {
+    const PlotSpec& spec = curves[j];
+    const PerformanceCurve& curve = measured[j];
+    AnalysisGraph& g = graphs[j];
+    g.flags = kGraphPlot;
+    g.plotGroup = std::clamp(spec.plotNum, 1, 9);
+    g.hidden = curve.hidden;
+    g.xLinear = curve.xLinear;
+    g.yLinear = curve.yLinear;
+    g.style = spec.style;
+    g.xText = curve.xLabel;
+    g.yText = curve.yLabel;
+    g.valueFormat = spec.valueFormat;
+    g.scaleFormat = spec.scaleFormat;
+    for (const PerformancePoint& p : curve.points) {
+      g.dataMinX = std::min(g.dataMinX, p.x);
+      g.dataMaxX = std::max(g.dataMaxX, p.x);
+      g.dataMinY = std::min(g.dataMinY, p.y);
+      g.dataMaxY = std::max(g.dataMaxY, p.y);
+    }
+    g.xAuto = spec.autoScale[0] != 0;
+    g.yAuto = spec.autoScale[1] != 0;
+    g.xMin = spec.rangeMin[0];
+    g.xMax = spec.rangeMax[0];
+    g.yMin = spec.rangeMin[1];
+    g.yMax = spec.rangeMax[1];
+    g.rangeMode = {g.xAuto ? kRangeAutomatic : kRangeSettled, g.yAuto ? kRangeAutomatic : kRangeSettled};
+  }
+  if (points.AdoptGraphs(std::move(graphs), static_cast<int>(curves.size()), kKindTransient) != kOk) return;
+  WaveformStore& store = points.Store();
+  if (store.BeginRun(StoreRunRecord{}) != kOk) return;
+  for (size_t j = 0; j < measured.size(); ++j) {
+    const int graph = static_cast<int>(j);
+    for (const PerformancePoint& p : measured[j].points) {
+      if (store.AddRunPoint(graph) != 1) break;
+      const StoreGraph& stored = store.Graphs()[j];
+      store.SetValue(stored.rows[kStoreRowX], stored.newestIndex, p.x);
+      store.SetValue(stored.rows[kStoreRowY], stored.newestIndex, p.y);
+    }
+  }
+  std::vector<AnalysisGraph>& adopted = points.MutableGraphs();
+  SetAutoAxesToData(adopted);
+  PlotScaleContext context = points.ScaleContext(false);
+  ShareGroupRanges(adopted, context);
+  ComputeNiceRanges(adopted, context, true, true, true);
+}
+
+bool CPMDraw::ShowProperties(int start_mode) {
+  if (source != nullptr && (source->Running() || source->Paused())) return false;
+  CPMPropSheet sheet(*this, start_mode, window());
+  return sheet.DoModal() == kIdOk;
+}
+
+CPMFrame::CPMFrame() {
+  kind = kWindowPerformance;
+  view = &view_;
+  view_.frame = this;
+  SetView(&view_);
+}
+
+void CPMFrame::UpdateCaption() { SetTitle("Performance:" + view_.title); }
+
+CPMFrame* ShowPerformanceWindow(CG2DDraw& plot) {
+  auto* frame = new CPMFrame;
+  CPMDraw& view = frame->View();
+  view.AttachTo(plot);
+  // The window goes with the analysis window it measures.
+  QObject::connect(&plot, &QObject::destroyed, frame, [frame] {
+    frame->View().source = nullptr;
+    frame->close();
+  });
+  view.DisplayOptions() = plot.DisplayOptions();
+  frame->UpdateCaption();
+  if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
+    main->AddChildFrame(frame);
+  }
+  view.AddPlot();
+  frame->ShowMaximized();
+  if (!view.ShowProperties(2)) {
+    frame->close();
+    return nullptr;
+  }
+  return frame;
+}

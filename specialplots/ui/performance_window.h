@@ -1,0 +1,71 @@
+// The performance plot window of an analysis: for a stepped, temperature-list or Monte Carlo
+// analysis, each curve plots a performance function of one of the analysis plot's waveforms,
+// one point per run, against a step variable (specialplots/performance_curves.h measures them).
+// The view keeps the measured points in plot data of its own, one graph per curve (curves with
+// the same plot number share a plot), and draws them with the 2D plot's drawing. It is rebuilt
+// after every run of its analysis and whenever its properties change.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QPointer>
+
+#include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/dependent_plot.h"
+#include "plots/ui/plot_view.h"
+#include "specialplots/performance_curves.h"
+#include "specialplots/plot_spec.h"
+
+// "&Add Performance Window..." of the Analysis menu.
+constexpr int kCommandAddPerformanceWindow = 14570;
+
+class CPMDraw : public CAPDraw, public DependentPlot {
+ public:
+  CPMDraw();
+  ~CPMDraw() override;
+
+  uint32_t& DisplayOptions() override { return displayOptions_; }
+  std::string GetGraphLabel(bool with_legend, bool range) const override;
+
+  // The analysis plot view whose runs the window measures (null once it is gone).
+  QPointer<CG2DDraw> source;
+  void AttachTo(CG2DDraw& plot);
+  // The grid of the source's runs.
+  RunGrid Grid() const;
+
+  // The curves, and what the last rebuild measured of each.
+  std::vector<PlotSpec> curves;
+  std::vector<PerformanceCurve> measured;
+  bool autoTitle = true;
+
+  // Adds a curve with the defaults of its number and rebuilds.
+  int AddPlot();
+  void RebuildData() override;
+  // Opens the properties sheet (start mode 1 from the Properties command, 2 for a new window);
+  // true when it ended with OK.
+  bool ShowProperties(int start_mode);
+
+  // The window's own plot data: one graph per curve.
+  AnalysisData points;
+
+ private:
+  void StorePoints();
+  uint32_t displayOptions_ = 0x18;  // both grids
+};
+
+class CPMFrame : public CAPFrame {
+ public:
+  CPMFrame();
+  CPMDraw& View() { return view_; }
+  // "Performance:<title>".
+  void UpdateCaption();
+
+ private:
+  CPMDraw view_;
+};
+
+// The Analysis menu's command: a new performance window over the plot view's runs with one
+// curve, its properties sheet opened at once; the window closes when the sheet is cancelled.
+// Returns the window, or null when it closed.
+CPMFrame* ShowPerformanceWindow(CG2DDraw& plot);

@@ -1,0 +1,88 @@
+// Windowed sessions over an analysis of an example circuit: the real program started, the
+// circuit opened through File Open, its transient analysis chosen from the Analysis menu and run
+// from the Analysis Limits dialog's Run button.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/limits_dialog.h"
+#include "platform/ui/control_ids.h"
+#include "tests/ui_support/mouse_input.h"
+#include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
+#include "tests/ui_support/test_application.h"
+
+class AnalysisSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    home_ = PrepareProgramHome("qntr_special_");
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(kButtonOk);
+    });
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
+    TheMainFrame->resize(1200, 800);
+  }
+  void TearDown() override { EndProgramForTest(app_, home_); }
+
+  // The example opened, its transient analysis set up and run to its end; null when a step
+  // failed.
+  CG2DDraw* OpenAndRun(const std::string& example) {
+    const std::filesystem::path circuit = home_ / "data" / example;
+    std::filesystem::copy_file(std::filesystem::path(QNTR_SOURCE_DIR) / "examples" / example, circuit,
+                               std::filesystem::copy_options::overwrite_existing);
+    CMDIFrame* frame = OpenThroughFileOpen(circuit);
+    if (frame == nullptr) return nullptr;
+    TheMainFrame->MdiClient().setActiveSubWindow(frame);
+    RunMenuCommand(17600);  // Transient
+    CG2DDraw* plot = ActivePlotView();
+    if (plot == nullptr || plot->limitsDialog == nullptr) return nullptr;
+    return PressRun(*plot) ? plot : nullptr;
+  }
+
+  // The Limits dialog's Run button, and the run waited for.
+  static bool PressRun(CG2DDraw& plot) {
+    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
+    if (run == nullptr) return false;
+    ClickAt(*run, run->rect().center());
+    QElapsedTimer clock;
+    clock.start();
+    bool started = false;
+    while (clock.elapsed() < 600000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      started = started || plot.Running();
+      if (started && !plot.Running()) return true;
+      if (!started && clock.elapsed() > 5000) return plot.lastResult == 0;
+    }
+    return false;
+  }
+
+  static void RunMenuCommand(int id) {
+    QAction* item = TheMainFrame->FindMenuItem(id);
+    ASSERT_NE(item, nullptr) << id;
+    auto* menu = qobject_cast<QMenu*>(item->parent());
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    ASSERT_TRUE(item->isEnabled()) << id;
+    item->trigger();
+  }
+
+  std::string FirstMessage() const { return messages_.empty() ? std::string() : messages_.front(); }
+
+  std::filesystem::path home_;
+  std::unique_ptr<CQuanterelApp> app_;
+  std::vector<std::string> messages_;
+};

@@ -1,0 +1,171 @@
+// Scripted sessions on the real program: the Monte Carlo analysis of an RC circuit whose
+// resistor has a lot tolerance runs from the Analysis Limits dialog, and the Monte Carlo menu's
+// "Add Histogram..." shows the output's final level over the runs. The histogram's statistics
+// are those computed from the run's numeric output file; the intervals and the displayed range
+// are typed into the window.
+#include "specialplots/ui/monte_carlo_window.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+#include "core/number_parse.h"
+#include "platform/ui/modal_run.h"
+#include "specialplots/ui/monte_carlo_sheet.h"
+#include "specialplots/ui/performance_sheet.h"
+#include "tests/specialplots/ui/analysis_session.h"
+#include "tests/ui_support/control_input.h"
+#include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/user_input.h"
+
+namespace {
+
+// The last value line of each run's table in a numeric output file (in volts): the output at
+// the run's last time point. A run's table follows its units line ("(mSec)" and the output's
+// unit); the runs after the first begin with a "Case=" heading.
+std::vector<double> LastValueOfEachRun(const std::string& path) {
+  std::vector<double> values;
+  std::ifstream in(path);
+  std::string line;
+  bool in_table = false;
+  bool have = false;
+  double last = 0.0;
+  double scale = 1.0;
+  while (std::getline(in, line)) {
+    if (line.find("Case=") != std::string::npos) {
+      if (have) values.push_back(last);
+      have = false;
+      in_table = false;
+      continue;
+    }
+    if (line.find("(mSec)") != std::string::npos) {
+      in_table = true;
+      scale = line.find("(mV)") != std::string::npos ? 1e-3 : 1.0;
+      continue;
+    }
+    if (!in_table) continue;
+    std::istringstream fields(line);
+    double x = 0.0, y = 0.0;
+    if (fields >> x >> y) {
+      last = y * scale;
+      have = true;
+    }
+  }
+  if (have) values.push_back(last);
+  return values;
+}
+
+class MonteCarloWindowTest : public AnalysisSessionTest {
+ protected:
+  static CMCFrame* HistogramFrame() {
+    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+      if (auto* frame = dynamic_cast<CMCFrame*>(child)) return frame;
+    }
+    return nullptr;
+  }
+  // Types into a window edit and leaves it, as Tab does.
+  static void TypeAndLeave(QLineEdit& edit, const char* text) {
+    edit.setFocus();
+    edit.selectAll();
+    KeyClick(edit, Qt::Key_Backspace);
+    KeyClicks(edit, text);
+    KeyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(MonteCarloWindowTest, HistogramStatisticsAreThoseOfTheNumericOutput) {
+  CG2DDraw* plot = OpenAndRun("rc_monte_carlo.cir");
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
+  ASSERT_EQ(plot->analysis.Store().RunCount(), 20);
+  const std::vector<double> printed = LastValueOfEachRun(plot->numericOutputPath);
+  ASSERT_EQ(printed.size(), 20u) << plot->numericOutputPath;
+
+  // The sheet: High_Y of V(OUT), the charge each run reaches.
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* function = qobject_cast<QComboBox*>(FindControl(dialog, kIdFunctionCombo));
+    ASSERT_NE(function, nullptr);
+    function->setFocus();
+    function->setCurrentIndex(function->findText("High_Y"));
+    auto* waveform = qobject_cast<QComboBox*>(FindControl(dialog, kIdWaveformCombo));
+    ASSERT_NE(waveform, nullptr);
+    EXPECT_EQ(waveform->currentText().toStdString(), "V(OUT)");
+    auto* temperature = FindControl(dialog, kIdTemperatureCombo);
+    ASSERT_NE(temperature, nullptr);
+    EXPECT_FALSE(temperature->isEnabled());  // no temperature list
+    TypeIntoControl(dialog, kIdValueFormatEdit, "5");
+    EXPECT_TRUE(SaveScreenshot(dialog, "monte_carlo_sheet"));
+    ClickControl(dialog, kIdOk);
+  });
+  RunMenuCommand(kCommandAddHistogram);
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  CMCFrame* frame = HistogramFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetTitle(), "Monte Carlo:High_Y(V(OUT),1)");
+  CMCDraw& view = frame->View();
+  frame->resize(1000, 650);
+  view.InvalidateAll();
+  QApplication::processEvents();
+
+  // The values are the printed ones (printed in fewer digits), the statistics theirs.
+  ASSERT_EQ(view.values.values.size(), 20u);
+  double mean = 0.0, low = 1e300, high = -1e300;
+  for (size_t k = 0; k < 20; ++k) {
+    EXPECT_NEAR(view.values.values[k], printed[k], 1e-4 * std::fabs(printed[k])) << k;
+    mean += printed[k] / 20;
+    low = std::min(low, printed[k]);
+    high = std::max(high, printed[k]);
+  }
+  double squares = 0.0;
+  for (double v : printed) squares += (v - mean) * (v - mean);
+  const double sigma = std::sqrt(squares / 20);
+  const MonteCarloStatistics shown = view.Statistics();
+  EXPECT_NEAR(shown.low, low, 1e-4 * low);
+  EXPECT_NEAR(shown.mean, mean, 1e-4 * mean);
+  EXPECT_NEAR(shown.high, high, 1e-4 * high);
+  EXPECT_NEAR(shown.sigma, sigma, 1e-2 * sigma);
+  // What the window shows: the four statistics as texts and one list line per run.
+  const auto shown_value = [&](int k) {
+    auto* label = qobject_cast<QLabel*>(FindControl(view, kIdFirstStatisticValue + k));
+    return label != nullptr ? label->text().toStdString() : std::string();
+  };
+  EXPECT_EQ(shown_value(1), view.FormatValue(shown.mean));
+  EXPECT_NEAR(ParseNumber(shown_value(0)), low, 1e-3 * low);
+  EXPECT_NEAR(ParseNumber(shown_value(2)), high, 1e-3 * high);
+  EXPECT_EQ(view.valueList->count(), 20);
+  ASSERT_EQ(static_cast<int>(view.counts.size()), kDefaultIntervals);
+  int counted = 0;
+  for (int c : view.counts) counted += c;
+  EXPECT_EQ(counted, 20);
+  EXPECT_NE(view.percentDisplayed->text().indexOf("100.00"), -1) << view.percentDisplayed->text().toStdString();
+  EXPECT_TRUE(SaveScreenshot(view.Image(), "monte_carlo_histogram"));
+
+  // Five intervals over the upper half of the values: fewer runs are displayed.
+  TypeAndLeave(*view.intervalsEdit, "5");
+  EXPECT_EQ(view.intervals, 5);
+  TypeAndLeave(*view.intervalsEdit, "500");  // refused: the number stays
+  EXPECT_EQ(view.intervals, 5);
+  EXPECT_EQ(view.intervalsEdit->text().toStdString(), "5");
+  const std::string middle = view.FormatValue((shown.low + shown.high) / 2);
+  TypeAndLeave(*view.lowEdit, middle.c_str());
+  view.InvalidateAll();
+  ASSERT_EQ(view.counts.size(), 5u);
+  EXPECT_GT(view.displayedLow, shown.low);
+  EXPECT_LT(view.percentShown, 100.0);
+  EXPECT_TRUE(SaveScreenshot(view.Image(), "monte_carlo_histogram_narrowed"));
+  EXPECT_TRUE(messages_.empty()) << FirstMessage();
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// Scripted sessions on the real program: a circuit whose resistor is stepped opens through File
+// Open, its transient analysis runs from the Analysis Limits dialog, and the Analysis menu's
+// "Add Performance Window..." plots the rise time of the output against the resistance; the
+// plotted points are the closed form of the RC charge, and each step is saved as a screenshot.
+#include "specialplots/ui/performance_window.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "engine/analysis_runs.h"
+#include "framework/ui/circuit_window.h"
+#include "framework/ui/color_slot_pens.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/modal_run.h"
+#include "plots/ui/limits_dialog.h"
+#include "specialplots/ui/performance_sheet.h"
+#include "tests/specialplots/ui/analysis_session.h"
+#include "tests/ui_support/control_input.h"
+#include "tests/ui_support/mouse_input.h"
+#include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
+#include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/test_application.h"
+#include "tests/ui_support/user_input.h"
+
+namespace {
+
+class PerformanceWindowTest : public AnalysisSessionTest {
+ protected:
+  static CPMFrame* PerformanceFrame() {
+    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+      if (auto* frame = dynamic_cast<CPMFrame*>(child)) return frame;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(PerformanceWindowTest, RiseTimeOfASteppedRcPlotsAgainstR) {
+  CG2DDraw* plot = OpenAndRun("rc_step_rise.cir");
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
+  ASSERT_EQ(plot->analysis.Store().RunCount(), 5);
+
+  // The sheet of the new window: the X axis offers the stepped R1; the levels of the rise
+  // time are typed in, and OK plots it.
+  std::string x_axis_choice;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* sheet = dynamic_cast<CPMPropSheet*>(&dialog);
+    ASSERT_NE(sheet, nullptr);
+    auto* x_axis = qobject_cast<QComboBox*>(FindControl(dialog, kIdXAxisCombo));
+    ASSERT_NE(x_axis, nullptr);
+    x_axis_choice = x_axis->currentText().toStdString();
+    auto* function = qobject_cast<QComboBox*>(FindControl(dialog, kIdFunctionCombo));
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->currentText().toStdString(), "Rise_Time");
+    TypeIntoControl(dialog, kIdFirstArgumentEdit + 1, "0.1");
+    TypeIntoControl(dialog, kIdFirstArgumentEdit + 2, "0.9");
+    EXPECT_TRUE(SaveScreenshot(dialog, "performance_sheet"));
+    ClickControl(dialog, kIdOk);
+  });
+  RunMenuCommand(kCommandAddPerformanceWindow);
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(x_axis_choice, "R1");
+  CPMFrame* frame = PerformanceFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetTitle(), "Performance:Rise_Time(V(OUT),1,1,0.1,0.9) vs R1");
+
+  // One point per resistance, its rise time within 1 % of RC ln 9.
+  CPMDraw& view = frame->View();
+  ASSERT_EQ(view.measured.size(), 1u);
+  const std::vector<PerformancePoint>& points = view.measured[0].points;
+  ASSERT_EQ(points.size(), 5u);
+  for (size_t k = 0; k < points.size(); ++k) {
+    const double r = 1e3 + 250.0 * static_cast<double>(k);
+    EXPECT_NEAR(points[k].x, r, 1e-9 * r);
+    const double closed_form = r * 1e-6 * std::log(9.0);
+    EXPECT_NEAR(points[k].y, closed_form, 0.01 * closed_form) << r;
+  }
+  // The curve passes through the plotted points: its line colour lies at each point's pixel.
+  frame->resize(900, 600);
+  view.InvalidateAll();
+  const QImage& image = view.Image();
+  ASSERT_EQ(view.Layouts().size(), 1u);
+  const QColor line = ColorSlotColor(view.points.Graphs()[0].style.lineColor);
+  for (const PerformancePoint& p : points) {
+    const QPoint at(view.ValueToPixel(0, 0, p.x), view.ValueToPixel(0, 1, p.y));
+    int near = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx) near += image.pixelColor(at + QPoint(dx, dy)) == line ? 1 : 0;
+    }
+    EXPECT_GT(near, 0) << p.x;
+  }
+  EXPECT_TRUE(SaveScreenshot(image, "performance_rise_time_vs_r"));
+
+  // A run again rebuilds the window from the new runs.
+  const std::vector<PerformancePoint> before = points;
+  ASSERT_TRUE(PressRun(*plot));
+  ASSERT_EQ(view.measured.size(), 1u);
+  ASSERT_EQ(view.measured[0].points.size(), 5u);
+  EXPECT_NEAR(view.measured[0].points[4].y, before[4].y, 1e-12);
+  EXPECT_TRUE(messages_.empty()) << FirstMessage();
+}
+
+TEST_F(PerformanceWindowTest, CancellingTheFirstSheetClosesTheWindow) {
+  CG2DDraw* plot = OpenAndRun("rc_step_rise.cir");
+  ASSERT_NE(plot, nullptr);
+  SetModalDialogTestHook([](QDialog& dialog) { ClickControl(dialog, kIdCancel); });
+  RunMenuCommand(kCommandAddPerformanceWindow);
+  SetModalDialogTestHook(nullptr);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  EXPECT_EQ(PerformanceFrame(), nullptr);
+  EXPECT_TRUE(plot->dependentPlots.empty());
+}
+
+}  // namespace
