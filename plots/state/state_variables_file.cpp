@@ -270,6 +270,9 @@ int ReadStateFileHeader(const std::string& name, int32_t& length, int32_t& event
   if (file.error() != kOk) return file.error();
   if (version != kStateFileVersion) return ShowFileMessage(kMessageObsoleteStateFile, name, owner);
   length = file.ReadInt32();
+  // A block longer than the rest of the file is a damaged file, never a huge allocation.
+  if (file.error() == kOk && (length < 4 || length > file.RemainingBytes())) file.set_error(kErrorBadFormat);
+  if (file.error() != kOk) return file.error();
   event_count = file.ReadInt32();
   const int error = file.error();
   file.Close();
@@ -308,14 +311,19 @@ int TransferStateFile(int mode, const std::string& name, const StateTransferTarg
   if (target.context == nullptr || target.context->engine == nullptr) return kErrorReported;
   EngineState& state = *target.context->engine;
   int32_t events = 0;
+  int32_t stored_length = 0;
   if (mode == kStateFileWrite) {
     events = CountPendingEvents(target.queue);
-  } else {
-    int32_t stored_length = 0;
-    if (const int error = ReadStateFileHeader(name, stored_length, events, target.owner); error != kOk) return error;
+  } else if (const int error = ReadStateFileHeader(name, stored_length, events, target.owner); error != kOk) {
+    return error;
   }
   const BlockSizes sizes = SizesOf(*target.context);
   const size_t length = LengthOf(sizes, events);
+  // A file written for another circuit or device set needs another length.
+  if (mode == kStateFileRead && static_cast<size_t>(stored_length) != length) {
+    RepairStepHistory(state, target.maxStep);
+    return ShowFileMessage(kMessageObsoleteStateFile, name, target.owner);
+  }
   int result = kOk;
   std::vector<uint8_t> block;
   try {
