@@ -1,13 +1,14 @@
 // Dynamic DC: the time from a slider step to the new operating point on a circuit of 100 bipolar
-// transistors (a chain of common-emitter stages, each biased from the stage before), as the
-// schematic recomputes it after every change: the circuit built, its operating point found and
-// the analysis ended. Each iteration moves the first stage's base resistor by one slider step.
+// transistors (common-emitter stages whose bases hang from one bias node), as the schematic
+// recomputes it after every change: the circuit built, its operating point found and the
+// analysis ended. Each iteration moves the bias divider's upper resistor by one slider step.
 //
 // Run from an optimised build: build-rel/bench/dynamic_dc_bench
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "app/program_services.h"
 #include "bench/bench_circuit.h"
 #include "circuit/circuit.h"
 #include "core/circuit_kinds.h"
@@ -22,21 +23,28 @@ namespace {
 
 constexpr int kTransistors = 100;
 
-// The chain, with the first base resistor given.
-std::string ChainText(const std::string& first_base_resistor) {
-  std::string text = "dynamic dc chain\nVCC VCC 0 12\n.MODEL QN NPN (BF=100 IS=1E-14 VAF=80)\n";
-  text += "RB0 VCC B0 " + first_base_resistor + "\n";
+// The stages, with the slider's resistor given: it sets the bias node that every stage's base
+// hangs from.
+std::string StagesText(const std::string& slider_resistor) {
+  std::string text = "dynamic dc stages\nVCC VCC 0 12\n.MODEL QN NPN (BF=100 IS=1E-14 VAF=80)\n";
+  text += "RB0 VCC BIAS " + slider_resistor + "\nRBIAS BIAS 0 47K\n";
   for (int k = 0; k < kTransistors; ++k) {
     const std::string n = std::to_string(k);
+    text += "RB" + std::to_string(k + 1) + " BIAS B" + n + " 10K\n";
     text += "Q" + n + " C" + n + " B" + n + " E" + n + " QN\n";
-    text += "RC" + n + " VCC C" + n + " 4.7K\n";
+    text += "RC" + n + " VCC C" + n + " " + std::to_string(2 + k % 5) + "K\n";
     text += "RE" + n + " E" + n + " 0 1K\n";
-    if (k + 1 < kTransistors) text += "RB" + std::to_string(k + 1) + " C" + n + " B" + std::to_string(k + 1) + " 22K\n";
   }
   return text + ".END\n";
 }
 
 void SliderStepOperatingPoint(benchmark::State& bench) {
+  // The program's services read the circuit's .MODEL statement.
+  static const bool installed = [] {
+    InstallProgramServices();
+    return true;
+  }();
+  (void)installed;
   RecordingMessageSink sink;
   ProgramMessageRoutes().sink = &sink;
   RecordingRunStatus status;
@@ -49,7 +57,7 @@ void SliderStepOperatingPoint(benchmark::State& bench) {
   int step = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    circuit.textArea = ChainText(std::to_string(200 + 10 * (step++ % 20)) + "K");
+    circuit.textArea = StagesText(std::to_string(200 + 10 * (step++ % 20)) + "K");
     bench.ResumeTiming();
     const int result = ComputeDynamicDcOperatingPoint(circuit, inputs);
     if (result != 0) {
