@@ -246,7 +246,7 @@ void RepairStepHistory(EngineState& state, double max_step) {
   }
 }
 
-int ShowFileMessage(int id, const std::string& name, MessageWindow* owner) {
+int ShowStateFileMessage(int id, const std::string& name, MessageWindow* owner) {
   ShowMessage("DMEn", owner, "File:", name, id);
   return kErrorReported;
 }
@@ -266,9 +266,9 @@ int ReadStateFileHeader(const std::string& name, int32_t& length, int32_t& event
   if (const int error = file.OpenRead(name); error != kOk) return error;
   int32_t version = 0;
   file.ReadHeader(kStateFileTag, version);
-  if (file.error() == kMessageNotRecognizable) return ShowFileMessage(kMessageNotRecognizable, name, owner);
+  if (file.error() == kMessageNotRecognizable) return ShowStateFileMessage(kMessageNotRecognizable, name, owner);
   if (file.error() != kOk) return file.error();
-  if (version != kStateFileVersion) return ShowFileMessage(kMessageObsoleteStateFile, name, owner);
+  if (version != kStateFileVersion) return ShowStateFileMessage(kMessageObsoleteStateFile, name, owner);
   length = file.ReadInt32();
   // A block longer than the rest of the file is a damaged file, never a huge allocation.
   if (file.error() == kOk && (length < 4 || length > file.RemainingBytes())) file.set_error(kErrorBadFormat);
@@ -276,7 +276,7 @@ int ReadStateFileHeader(const std::string& name, int32_t& length, int32_t& event
   event_count = file.ReadInt32();
   const int error = file.error();
   file.Close();
-  if (error == kOk && (length < 0 || event_count < 0)) return ShowFileMessage(kMessageObsoleteStateFile, name, owner);
+  if (error == kOk && (length < 0 || event_count < 0)) return ShowStateFileMessage(kMessageObsoleteStateFile, name, owner);
   return error;
 }
 
@@ -285,12 +285,12 @@ int ReadStateFile(const std::string& name, std::vector<uint8_t>& block, size_t e
   if (const int error = file.OpenRead(name); error != kOk) return error;
   int32_t version = 0;
   file.ReadHeader(kStateFileTag, version);
-  if (file.error() == kMessageNotRecognizable) return ShowFileMessage(kMessageNotRecognizable, name, owner);
+  if (file.error() == kMessageNotRecognizable) return ShowStateFileMessage(kMessageNotRecognizable, name, owner);
   if (file.error() != kOk) return file.error();
   const int32_t length = file.ReadInt32();
   if (file.error() != kOk) return file.error();
   if (version != kStateFileVersion || length < 0 || static_cast<size_t>(length) != expected_length) {
-    return ShowFileMessage(kMessageObsoleteStateFile, name, owner);
+    return ShowStateFileMessage(kMessageObsoleteStateFile, name, owner);
   }
   file.Read(block.data(), expected_length);
   const int error = file.error();
@@ -322,7 +322,7 @@ int TransferStateFile(int mode, const std::string& name, const StateTransferTarg
   // A file written for another circuit or device set needs another length.
   if (mode == kStateFileRead && static_cast<size_t>(stored_length) != length) {
     RepairStepHistory(state, target.maxStep);
-    return ShowFileMessage(kMessageObsoleteStateFile, name, target.owner);
+    return ShowStateFileMessage(kMessageObsoleteStateFile, name, target.owner);
   }
   int result = kOk;
   std::vector<uint8_t> block;

@@ -41,7 +41,7 @@ std::string BuildProbeExpression(const ProbeAxisText& axis) {
 
 namespace {
 
-bool Between(double v, double a, double b) { return v >= std::min(a, b) && v <= std::max(a, b); }
+bool WithinInterval(double v, double a, double b) { return v >= std::min(a, b) && v <= std::max(a, b); }
 
 double SquaredDistance(ProbePoint p, ProbePoint q) { return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y); }
 
@@ -56,10 +56,10 @@ PinSegmentDistance PointToPinSegmentDistance(ProbePoint p, ProbePoint a, ProbePo
   if (s == 0.0) s = 1e-10;
   const double fx = (p.x / s + p.y - c) / (s + 1.0 / s);
   const double fy = c + s * fx;
-  if (!Between(fx, a.x, b.x) && !Between(fy, a.y, b.y)) return result;
+  if (!WithinInterval(fx, a.x, b.x) && !WithinInterval(fy, a.y, b.y)) return result;
   // A click beside the segment (inside only the empty interval of a vertical or horizontal
   // pair, or outside both) has no measure: no candidate.
-  if ((Between(p.x, a.x, b.x) && a.x != b.x) || (Between(p.y, a.y, b.y) && a.y != b.y)) {
+  if ((WithinInterval(p.x, a.x, b.x) && a.x != b.x) || (WithinInterval(p.y, a.y, b.y) && a.y != b.y)) {
     result.measure = (p.x - fx) * (p.x - fx) + (p.y - fy) * (p.y - fy);
     result.firstIsNearer = SquaredDistance(p, b) > SquaredDistance(p, a);
   }
