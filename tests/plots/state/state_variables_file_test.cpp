@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <fstream>
 #include <string>
@@ -144,8 +145,18 @@ TEST_F(StateVariablesFileTest, UnfitFilesAreRefusedAndChangeNothing) {
   other_tag[0] = 'C';
   std::vector<uint8_t> other_version = good;
   other_version[4] = 2;
-  std::vector<uint8_t> longer = good;  // as written for a circuit with one node more
-  longer[24] = static_cast<uint8_t>(longer[24] + 24);
+  // The stored length (int32 after the 24-byte header) made longer by `more` bytes.
+  auto lengthened = [&good](int32_t more) {
+    std::vector<uint8_t> bytes = good;
+    int32_t length = 0;
+    std::memcpy(&length, bytes.data() + 24, 4);
+    length += more;
+    std::memcpy(bytes.data() + 24, &length, 4);
+    return bytes;
+  };
+  std::vector<uint8_t> longer = lengthened(24);  // as written for a circuit with one node more
+  longer.insert(longer.end(), 24, 0);
+  const std::vector<uint8_t> claims_more = lengthened(24);  // a block longer than the file
   std::vector<uint8_t> cut = good;
   cut.resize(good.size() / 2);
   const std::vector<Case> cases = {
@@ -153,6 +164,7 @@ TEST_F(StateVariablesFileTest, UnfitFilesAreRefusedAndChangeNothing) {
       {"another version", other_version, kErrorReported, "Obsolete state variables file."},
       {"another circuit", longer, kErrorReported, "Obsolete state variables file."},
       {"cut short", cut, kErrorBadFormat, nullptr},
+      {"a length past the end", claims_more, kErrorBadFormat, nullptr},
       {"only a header", std::vector<uint8_t>(good.begin(), good.begin() + 10), kErrorReported,
        "This File is not a recognizable format."},
   };
