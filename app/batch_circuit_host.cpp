@@ -30,6 +30,7 @@
 #include "plots/analysis_setups_target.h"
 #include "plots/circuit_plot_names.h"
 #include "plots/default_plot_expressions.h"
+#include "plots/state/state_variables_file.h"
 #include "plots/spice_export_analyses.h"
 
 namespace {
@@ -148,7 +149,10 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
     AnalysisNumericOutput numeric_output(data, std::move(output_source));
     results.SetNumericOutput(&numeric_output);
     TransientLoop loop;
-    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kind), results, loop);
+    StateVariablesFile state_file(driver.Context(), StateVariablesFileName(path_));
+    RunInputs inputs = RunInputsOf(data.setups, kind);
+    inputs.stateVariables = &state_file;
+    const int result = driver.RunSetUpAnalysis(inputs, results, loop);
     // A failure the run has not shown itself goes to the log, as the plot window shows it: a run
     // that ends early must say why.
     if (result != kOk && result != kErrorReported && result != kErrorStoppedByUser) {

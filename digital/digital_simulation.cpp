@@ -73,6 +73,29 @@ void DigitalSimulation::RejectPoint() {
   ShowStates(true);
 }
 
+uint16_t DigitalSimulation::NodeStateOf(int array, int node) const {
+  if (node < 1 || node > engine_.tables.nodeCount) return 0;
+  const DigitalNodeState& entry = engine_.tables.nodes[static_cast<size_t>(node)];
+  const DigitalState value = array == kNextStates       ? entry.next
+                             : array == kPreviousStates ? entry.previous
+                                                        : entry.present;
+  return static_cast<uint16_t>(value);
+}
+
+void DigitalSimulation::SetNodeStateOf(int array, int node, uint16_t state) {
+  if (node < 1 || node > engine_.tables.nodeCount) return;
+  DigitalNodeState& entry = engine_.Node(node);
+  const auto value = static_cast<DigitalState>(state);
+  if (array == kNextStates) {
+    entry.next = entry.savedNext = value;
+  } else if (array == kPreviousStates) {
+    entry.previous = entry.savedPrevious = value;
+  } else {
+    entry.present = entry.savedPresent = entry.display = value;
+    if (static_cast<size_t>(node) < shown_.size()) shown_[static_cast<size_t>(node)] = state;
+  }
+}
+
 void DigitalSimulation::ShowStates(bool all) {
   const DigitalTables& t = engine_.tables;
   if (all) {

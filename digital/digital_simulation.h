@@ -41,6 +41,8 @@ class DigitalSimulation : public DigitalRun {
   int SettleTick(uint32_t tick) override;
   void AcceptPoint() override;
   void RejectPoint() override;
+  uint16_t NodeStateOf(int array, int node) const override;
+  void SetNodeStateOf(int array, int node, uint16_t state) override;
 
  private:
   // Copies the present states of the nodes the logs name (all with `all`) to the shown states.

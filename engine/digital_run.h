@@ -34,4 +34,15 @@ class DigitalRun {
   // The point just solved is accepted (its changes are kept) or rejected (they are undone).
   virtual void AcceptPoint() = 0;
   virtual void RejectPoint() = 0;
+
+  // The three node-state arrays the state variables keep (kPresentStates, kNextStates,
+  // kPreviousStates): a node's entry, and setting it (the state shown and the snapshot of the
+  // last accepted point follow, so that a rejected step does not take the new value back).
+  // Nodes outside 1..NodeCount() read 0 and are not set.
+  virtual uint16_t NodeStateOf(int array, int node) const = 0;
+  virtual void SetNodeStateOf(int array, int node, uint16_t state) = 0;
 };
+
+constexpr int kPresentStates = 0;
+constexpr int kNextStates = 1;
+constexpr int kPreviousStates = 2;

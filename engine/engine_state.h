@@ -214,6 +214,11 @@ class EngineState {
   // Time and integration coefficients (written by the time loop and the integration code).
   double time = 0.0;
   double step = 0.0;
+  // The step the last transient run would have taken next and its step history (newest first),
+  // kept when its time loop ends: a run that leaves or reads its state variables goes on from
+  // them, and the state-variables file keeps them.
+  double nextStep = 0.0;
+  std::array<double, 7> stepHistory{};
   int integrationMethod = 1;  // kMethodTrapezoid or kMethodGear (engine/simulation_options.h)
   int integrationOrder = 1;
   std::array<double, 7> ag{};

@@ -15,6 +15,7 @@
 #include "engine/analysis_stepping.h"
 
 class MessageWindow;
+class StateVariablesSource;
 
 // Run modes of the plot view (plotRunMode below).
 constexpr int kRunModeNormal = 0;
@@ -44,4 +45,9 @@ struct RunInputs {
   // The window that owns the messages about the run (the analysis plot window); null: the main
   // window.
   MessageWindow* messageOwner = nullptr;
+  // Where the saved state variables are read from when the State Variables option is Read or
+  // the circuit has a .LOADOP statement (`loadOperatingPoint`); null: there is nothing to read,
+  // and a run that asks for it says so.
+  StateVariablesSource* stateVariables = nullptr;
+  bool loadOperatingPoint = false;
 };

@@ -27,6 +27,7 @@
 #include "engine/run_status.h"
 #include "engine/simulation_options.h"
 #include "engine/source_stepping.h"
+#include "engine/state_variables_source.h"
 #include "engine/temperature_sweep.h"
 #include "engine/transient_dsp_sampling.h"
 #include "expr/expr_engine_values.h"
@@ -44,6 +45,7 @@ constexpr int kDigitalSimulatorMissing = 14002;
 constexpr int kTimeStepTooSmall = 14000;
 constexpr int kIterationBudgetExceeded = 14001;
 constexpr int kRunningTransientText = 13986;
+constexpr int kNoStateVariablesToRead = 30990;
 
 // The circuit's digital part, null when it has none.
 DigitalRun* RunDigital() { return CurrentRun().digital.get(); }
@@ -203,13 +205,16 @@ void AcceptPoint(EngineState& state, TransientLoop& loop) {
 // consumed, and the next step restarts at a tenth of the way to the next breakpoint. Returns
 // true when nothing is left to run.
 bool LeaveEvent(TransientLoop& loop) {
-  loop.order = 1;
+  // The start of a run that goes on from saved state variables keeps their order and step.
+  const bool keep_step = loop.continuesSavedState && loop.solvedPoints == 0;
+  if (!keep_step) loop.order = 1;
   TimeEventQueue& queue = loop.queue;
   // The events of the landed tick; the digital ones the settle applied are gone already.
   const uint32_t tick = queue.base.currentTick;
   while (!queue.Empty() && queue.First()->tick <= tick) queue.PopTimeEvent();
   queue.SetAtEvent(false);
   if (queue.Empty() || queue.base.currentTick + 1 >= queue.base.finalTick) return true;
+  if (keep_step) return false;
   if (queue.First()->digital == 0) {
     const double distance = DistanceToFirstEvent(queue, loop.time);
     const double nearest = std::min(distance, loop.referenceStep);
@@ -270,6 +275,8 @@ int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings) {
   const uint32_t options = inputs.options;
   settings.quiet = inputs.quiet;
   settings.stateVariablesMode = StateVariablesMode(options);
+  settings.stateVariables = inputs.stateVariables;
+  settings.loadOperatingPoint = inputs.loadOperatingPoint;
   settings.operatingPointOnly = (options & kLimitsOperatingPointOnly) != 0 || inputs.quiet;
   settings.operatingPoint = (options & kLimitsOperatingPoint) != 0 || settings.operatingPointOnly;
   settings.laplace = RunDeviceLists()[kLaplaceFormulaSourceList].items.count > 0 ||
@@ -346,7 +353,8 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   // No step has been taken at the operating point: the integration coefficients left by the last
   // run's final step would load every capacitor and inductor as a companion element.
   state.ag.fill(0.0);
-  state.loadMode = kLoadJunctionInit;
+  // Saved state variables are a solution to start from.
+  state.loadMode = loop.continuesSavedState || loop.settings.loadOperatingPoint ? kLoadFloat : kLoadJunctionInit;
   int result = NewtonIterate(state, nullptr, RunOptions().ITL1, ExprValues().gmin);
   loop.totalIterations = state.iterationCount;
   if (result == kErrorFailedToConverge || result == kErrorSingularMatrix) {
@@ -382,10 +390,24 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
   state.analysisMode = kAnalysisTransient;
   state.loadMode = kLoadSmallSignal;
   if (const int error = LoadAllDevices(state); error != kOk) return error;
-  loop.order = 1;
-  loop.step = settings.maxStep;
-  state.loadMode = kLoadTransientInit;
-  loop.history.fill(loop.step);
+  // Without an operating point, a run that goes on from saved state variables starts from the
+  // saved point itself: it is the run's first point, and its integration history is the saved
+  // one, so the point is neither accepted again nor its history seeded.
+  const bool resumes = loop.continuesSavedState && loop.useInitialConditions;
+  if (loop.continuesSavedState) {
+    loop.order = 2;
+    loop.step = state.nextStep > 0.0 ? std::min(state.nextStep, settings.maxStep) : settings.maxStep;
+    std::copy(state.stepHistory.begin(), state.stepHistory.end(), loop.history.begin());
+    for (double& step : loop.history) {
+      if (!(step > 0.0)) step = loop.step;
+    }
+    state.loadMode = kLoadPredictor;
+  } else {
+    loop.order = 1;
+    loop.step = settings.maxStep;
+    state.loadMode = kLoadTransientInit;
+    loop.history.fill(loop.step);
+  }
   queue.SetAtEvent(true);
   loop.referenceStep = settings.maxStep;
   loop.time = loop.acceptedTime = settings.tmin;
@@ -396,12 +418,18 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
   while (true) {
     if (!retry) {
       const bool finished = RunFinished(loop);
-      if (loop.solvedPoints > 0 || !loop.useInitialConditions) {
+      if (loop.solvedPoints > 0 || !loop.useInitialConditions || resumes) {
         OutputPointTransientRun(state, loop.time, settings, results);
       }
       const TimedSection timed(state.timing.enabled, state.timing.stepControl);
       if (const int error = AcceptDevicePoints(state, loop); error != kOk) return error;
-      AcceptPoint(state, loop);
+      if (resumes && loop.solvedPoints == 0) {
+        loop.acceptedTime = loop.time;
+        loop.savedStep = loop.newStep = loop.step;
+        ++loop.acceptedPoints;
+      } else {
+        AcceptPoint(state, loop);
+      }
       if (DigitalRun* digital = RunDigital()) digital->AcceptPoint();
       if (finished) return kOk;
       if (queue.AtEvent() && LeaveEvent(loop)) return kOk;
@@ -451,7 +479,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
     loop.newStep = loop.step;
     loop.totalIterations += state.iterationCount;
     ++loop.solvedPoints;
-    if (integrating && loop.solvedPoints == 1) {
+    if (integrating && loop.solvedPoints == 1 && !resumes) {
       SeedStateHistory(state.charges);
       SeedStateHistory(state.chargeCurrents);
     }
@@ -522,8 +550,30 @@ namespace {
 
 // The operating-point pass, retried once with a fresh matrix (its ordering made anew) when it
 // did not converge or met a singular matrix.
+// In Read mode, and for a circuit with a .LOADOP statement, the saved state variables after the
+// reset: 0, or 15055 once the failure was shown.
+int ReadSavedState(EngineState& state, TransientLoop& loop) {
+  const TransientSettings& settings = loop.settings;
+  const bool read_mode = settings.stateVariablesMode == kStateVariablesRead;
+  loop.continuesSavedState = false;
+  if (!read_mode && !settings.loadOperatingPoint) return kOk;
+  if (settings.stateVariables == nullptr) {
+    ShowMessage("E", kNoStateVariablesToRead);
+    RunFlags().fatalError = 1;
+    return kErrorReported;
+  }
+  const int result = settings.stateVariables->ReadStateVariables(state, &loop.queue, settings.maxStep);
+  if (result != kOk) {
+    RunFlags().fatalError = 1;
+    return result;
+  }
+  loop.continuesSavedState = read_mode;
+  return kOk;
+}
+
 int OperatingPointPass(EngineState& state, TransientLoop& loop, RunResults& results) {
   ResetToInitialState(state);
+  if (const int error = ReadSavedState(state, loop); error != kOk) return error;
   int result = TransientTimeLoop(state, loop, results);
   if (result != kErrorFailedToConverge && result != kErrorSingularMatrix) return result;
   loop.operatingPointRetried = true;
@@ -533,6 +583,7 @@ int OperatingPointPass(EngineState& state, TransientLoop& loop, RunResults& resu
   result = InitAnalysisNumerics(state, true);
   if (result != kOk) return result;
   ResetToInitialState(state);
+  if (const int error = ReadSavedState(state, loop); error != kOk) return error;
   return TransientTimeLoop(state, loop, results);
 }
 
@@ -616,6 +667,9 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
     }
     state.analysisMode = kAnalysisTransient;
     result = TransientTimeLoop(state, loop, results);
+    // The step the run would go on with, for the next run that leaves or reads its state.
+    state.nextStep = loop.step;
+    std::copy(loop.history.begin(), loop.history.end(), state.stepHistory.begin());
     if (!settings.quiet) status.EndProgress();
   }
   if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;

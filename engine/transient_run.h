@@ -15,6 +15,7 @@
 
 class EngineState;
 class RunResults;
+class StateVariablesSource;
 struct RunInputs;
 
 // The run's settings, from the transient limits.
@@ -29,6 +30,10 @@ struct TransientSettings {
   bool operatingPoint = true;       // solve an operating point at the start time
   bool operatingPointOnly = false;  // and nothing more
   int stateVariablesMode = 0;       // kStateVariablesZero, Read or Leave
+  // Where the saved state is read from (Read mode, .LOADOP), and whether the circuit has a
+  // .LOADOP statement: its operating point then starts from the saved state.
+  StateVariablesSource* stateVariables = nullptr;
+  bool loadOperatingPoint = false;
   bool quiet = false;               // a quiet run: no status prompt, no progress
   // Laplace and frequency-table sources are sampled at `dspSampleCount` points `dspSampleInterval`
   // apart; `laplace` is set when the circuit has such sources.
@@ -76,6 +81,9 @@ struct TransientLoop {
   int rejections = 0;
   int totalIterations = 0;
   bool useInitialConditions = false;
+  // The run reads its state variables and goes on from them: the time points start at order 2
+  // with the saved step history.
+  bool continuesSavedState = false;
   bool operatingPointRetried = false;  // the last run's operating point needed a fresh matrix
   int runs = 0;                        // runs made (every temperature's series of runs)
 };

@@ -20,6 +20,7 @@
 #include "engine/run_inputs.h"
 #include "engine/run_status.h"
 #include "engine/state_variable_numbering.h"
+#include "netlist/definitions_context.h"
 #include "engine/transient_run.h"
 #include "expr/expr_engine_values.h"
 #include "netlist/simulation_arrays.h"
@@ -313,6 +314,8 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   const double start = NowSeconds();
   RunInputs inputs = given_inputs;
   inputs.quiet = quietRun;
+  // A .LOADOP statement of the circuit's text (the build noted it).
+  inputs.loadOperatingPoint = inputs.loadOperatingPoint || LoadOpStatementInLastBuild();
   // The CPU-time limit (CPTIME) counts from here, on the clock PollRunKeys reads.
   RunFlags().startTime = CurrentRunStatus().NowSeconds();
   int result = kOk;

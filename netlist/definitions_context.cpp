@@ -19,6 +19,8 @@
 #include "netlist/simulation_arrays.h"
 
 thread_local bool LoadOpStatementGiven = false;
+
+bool LoadOpStatementInLastBuild() { return LoadOpStatementGiven; }
 thread_local bool SkipInductorLoopStatementGiven = false;
 
 namespace {

@@ -140,6 +140,8 @@ struct NetlistDefinitions {
 // thread's builds have their own).
 extern thread_local bool LoadOpStatementGiven;
 extern thread_local bool SkipInductorLoopStatementGiven;
+// The .LOADOP flag of the calling thread's last build, for code outside the build.
+bool LoadOpStatementInLastBuild();
 
 // Whether a line of the circuit's netlist text (its own, its text area's or the global include
 // file's) begins with the dot keyword.

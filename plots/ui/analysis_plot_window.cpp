@@ -26,6 +26,7 @@
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
 #include "plots/analysis_run_inputs.h"
+#include "plots/state/state_variables_file.h"
 #include "plots/analysis_run_results.h"
 #include "plots/analysis_setups_target.h"
 #include "plots/circuit_plot_names.h"
@@ -450,7 +451,11 @@ int CG2DDraw::RunAnalysisKind() {
   int result = kOk;
   {
     const RunStatusScope status_scope(status);
-    result = driver_->RunSetUpAnalysis(RunInputsOf(analysis.setups, analysisKind), results, loop);
+    // The state variables are read from the circuit's state-variables file.
+    StateVariablesFile state_file(driver_->Context(), StateVariablesFileName(analysis.circuitPath));
+    RunInputs inputs = RunInputsOf(analysis.setups, analysisKind);
+    inputs.stateVariables = &state_file;
+    result = driver_->RunSetUpAnalysis(inputs, results, loop);
   }
   lastRunSeconds = NowSeconds() - start;
   numericOutputPath = numericOutput_->Path();

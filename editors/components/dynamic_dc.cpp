@@ -1,0 +1,44 @@
+#include "editors/components/dynamic_dc.h"
+
+#include "circuit/circuit.h"
+#include "circuit/node_numbering_state.h"
+#include "core/error_codes.h"
+#include "engine/analysis_limits.h"
+#include "engine/digital_run.h"
+#include "engine/engine_state.h"
+#include "engine/recording_run_results.h"
+#include "netlist/analysis_run_driver.h"
+
+namespace {
+
+// The values of the operating point in the labels of its nodes: a voltage for an analog node,
+// the present state for a digital one.
+void KeepNodeValues(Circuit& circuit, const EngineState& state, const DigitalRun* digital) {
+  NodeNumberingState& nodes = circuit.nodes;
+  for (int n = 1; n <= nodes.labelCount && static_cast<size_t>(n) < nodes.labels.size(); ++n) {
+    NodeLabel& label = nodes.labels[static_cast<size_t>(n)];
+    if (label.domain == kLabelDigital) {
+      if (digital != nullptr) label.value = digital->NodeStateOf(kPresentStates, label.index);
+    } else if (label.index > 0 && static_cast<size_t>(label.index) < state.solution.size()) {
+      label.value = state.solution[static_cast<size_t>(label.index)];
+    }
+  }
+}
+
+}  // namespace
+
+int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs, CircuitRunWindow* window) {
+  AnalysisRunDriver driver(circuit, window);
+  driver.quietRun = true;
+  driver.RunAnalysis(kKindTransient, false);
+  if (driver.buildError != kOk) return driver.buildError;
+  if (driver.Engine() == nullptr) return kErrorReported;
+  inputs.quiet = true;
+  inputs.options |= kLimitsOperatingPoint | kLimitsOperatingPointOnly;
+  RecordingRunResults results;
+  results.KeepSolutions(false);
+  const int result = driver.RunSetUpAnalysis(inputs, results);
+  if (result == kOk) KeepNodeValues(circuit, *driver.Engine(), driver.Context().digital.get());
+  driver.EndAnalysis(true);
+  return result;
+}
