@@ -207,6 +207,19 @@ bool ParseBatchLine(BatchRunState& run, std::string& fileName, std::string& line
   return run.runTransient || run.runAc || run.runDc || run.lineToSpice;
 }
 
+bool BatchFileAsksForPrinting(const std::string& batchFileName) {
+  CIO stream;
+  if (batchFileName.empty() || stream.OpenReadPlain(batchFileName) != 0) return false;
+  std::string line;
+  while (ReadBatchLine(stream, line) == 0) {
+    if (line.empty() || BeginsWithWord(line, "GOTO") || BeginsWithWord(line, "LABEL")) continue;
+    BatchRunState state;
+    std::string file_name;
+    if (ParseBatchLine(state, file_name, line) && (state.linePrintCircuit || state.linePrintAnalysis)) return true;
+  }
+  return false;
+}
+
 int BatchRunStart(BatchCircuitHost& host) {
   batch_state.stop = false;
   batch_state.finished = false;

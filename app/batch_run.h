@@ -98,6 +98,10 @@ int ReadBatchLine(CIO& stream, std::string& line);
 // line flags of the state and returns whether any of T, A, D or /TOSPICE was given.
 bool ParseBatchLine(BatchRunState& state, std::string& fileName, std::string& line);
 
+// Whether a line of the command file that will run asks to print its circuit or its analyses
+// (/P, /PC, /PA). False when the file cannot be read: the run itself reports that.
+bool BatchFileAsksForPrinting(const std::string& batchFileName);
+
 // Writes one message into the open log: the caption and the circuit name, then each line of
 // the text tab-indented, empty lines dropped.
 void LogBatchMessage(CIO& log, const std::string& circuitName, const std::string& caption,

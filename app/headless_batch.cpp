@@ -34,6 +34,12 @@ bool IsBatchCommandLine(const std::vector<std::string>& arguments) {
   return request.batch_mode != kBatchModeInteractive;
 }
 
+bool BatchAsksForPrinting(const std::vector<std::string>& arguments) {
+  CommandLineRequest request;
+  if (ParseCommandLine(JoinCommandLineArguments(arguments), request) != 0) return false;
+  return request.print_flag_c || request.print_flag_a || BatchFileAsksForPrinting(request.batch_file_name);
+}
+
 int RunHeadlessBatch(const std::vector<std::string>& arguments) {
   // Messages go to the standard error stream until the batch log is open.
   InstallProgramServices();

@@ -1,6 +1,7 @@
 #include "framework/print_page_text.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/title_text.h"
 
@@ -11,6 +12,10 @@ constexpr size_t kMaxPrintLinePart = 499;
 constexpr std::string_view kEscapedLineBreak = "\\n";
 
 }  // namespace
+
+std::string PrintedCircuitName(const std::string& frame_title) {
+  return std::filesystem::path(frame_title).filename().string();
+}
 
 std::string ExpandPageVariables(std::string_view text, std::string_view circuit_name, int page, int page_count) {
   std::string expanded(text);
@@ -76,4 +81,31 @@ TextPageLayout LayOutTextPages(int text_lines, int page_height, int line_height,
   layout.linesPerPage = std::max(layout.linesPerPage, 1);
   layout.pageCount = (text_lines + layout.linesPerPage - 1) / layout.linesPerPage;
   return layout;
+}
+
+namespace {
+
+void ReplaceEvery(std::string& text, std::string_view name, std::string_view value) {
+  size_t at = 0;
+  while ((at = text.find(name, at)) != std::string::npos) {
+    text.replace(at, name.size(), value);
+    at += value.size();
+  }
+}
+
+}  // namespace
+
+std::string ExpandTitleField(std::string_view field, std::string_view circuit_name, std::string_view page_name,
+                             int page, int page_count, int sheet, int sheet_count, bool one_title) {
+  // The page name is put in after the variables are expanded, so that a name holding "$page"
+  // prints as it is written.
+  constexpr std::string_view kPageNameMark = "\x01";
+  std::string text(field);
+  ReplaceEvery(text, "$pagename", kPageNameMark);
+  text = ExpandPageVariables(text, circuit_name, page, page_count);
+  ReplaceEvery(text, "$maxsheet", one_title ? "n\\a" : std::to_string(sheet_count));
+  ReplaceEvery(text, "$sheet", one_title ? "n\\a" : std::to_string(sheet));
+  ReplaceEvery(text, kPageNameMark, page_name);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
 }

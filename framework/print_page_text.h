@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+// The circuit's name as printed pages show it: the file name of the window's title, without its
+// folder.
+std::string PrintedCircuitName(const std::string& frame_title);
+
 // "$page" and "$maxpage" (decimal numbers), then the variables every title knows, with the
 // circuit's name for "$name".
 std::string ExpandPageVariables(std::string_view text, std::string_view circuit_name, int page, int page_count);
@@ -38,3 +42,10 @@ struct TextPageLayout {
   int pageCount = 1;
 };
 TextPageLayout LayOutTextPages(int text_lines, int page_height, int line_height, int header_lines, int footer_lines);
+
+// One field of the title block for sheet `sheet` of `sheet_count` of schematic page `page` of
+// `page_count` (all counted from 1): "$pagename" first (so "$page" does not eat its beginning),
+// then the page variables, then "$sheet" and "$maxsheet", which print "n\a" when the title
+// block is printed once per page (`one_title`). Trailing blanks are removed.
+std::string ExpandTitleField(std::string_view field, std::string_view circuit_name, std::string_view page_name,
+                             int page, int page_count, int sheet, int sheet_count, bool one_title);

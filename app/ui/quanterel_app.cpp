@@ -9,6 +9,7 @@
 
 #include "app/batch_circuit_host.h"
 #include "app/batch_run.h"
+#include "app/ui/batch_print.h"
 #include "app/command_line.h"
 #include "core/last_used.h"
 #include "app/settings_data_file.h"
@@ -45,6 +46,7 @@
 namespace {
 
 constexpr int kLogNotCreatedId = 19983;  // "%EThe batch log '%s' cannot be created."
+constexpr int kAnalysisPrintNotBuiltId = 30961;
 
 // The window side of a batch's analyses with a display: the palettes are disabled (floating
 // ones hidden) while a run lasts.
@@ -63,6 +65,9 @@ class MainWindowBatchHost final : public HeadlessBatchHost {
  public:
   explicit MainWindowBatchHost(CMainFrame& frame) : frame_(frame), run_window_(frame) {}
   void CloseMainWindow() override { frame_.DestroyWindow(); }
+  // The circuit prints from a window of its own into a PDF file beside it.
+  void PrintCircuit() override { PrintBatchCircuit(ActiveCircuitPath()); }
+  void PrintAnalysis() override { ShowMessage("dE", ActiveCircuitWindow(), kAnalysisPrintNotBuiltId); }
 
  protected:
   CircuitRunWindow* RunWindow() override { return &run_window_; }

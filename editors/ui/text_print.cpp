@@ -1,7 +1,6 @@
 #include "editors/ui/text_print.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,10 +39,6 @@ std::vector<std::string> TextLines(const CCTDraw& view) {
 }
 
 // The name "$name" stands for: the file's name without its folder.
-std::string CircuitName(const CCTDraw& view) {
-  return std::filesystem::path(view.GetFrameTitle()).filename().string();
-}
-
 // The window's font at `scale` times its screen pixel size (at least one pixel).
 QFont ScaledFont(const CCTDraw& view, double scale) {
   QFont font = view.textFont.IsCreated() ? view.textFont.Font() : QFont();
@@ -74,7 +69,7 @@ int RenderTextPages(CCTDraw& view, QPainter* screen, const QRect* preview_area, 
   QPrinter printer(QPrinter::HighResolution);
   if (!PrinterSetup(printer, PrinterUse::kMeasure, &view)) return 0;
   const PrintSettings& settings = ProgramPrintSettings();
-  const std::string name = CircuitName(view);
+  const std::string name = PrintedCircuitName(view.GetFrameTitle());
   // Measured with a provisional page count, as the real one is not known yet.
   const int header_lines = CountEscapedLines(ExpandPageVariables(settings.header, name, 1, 10));
   const int footer_lines = CountEscapedLines(ExpandPageVariables(settings.footer, name, 1, 10));

@@ -103,6 +103,27 @@ TEST_F(BatchRunTest, LinesWithoutAnalysesWriteOnlyTheHeaderAndTheTotals) {
   EXPECT_EQ(host_.calls, std::vector<std::string>{"end"});
 }
 
+// Printing needs the windowed program: only a line that runs and asks for it counts.
+TEST_F(BatchRunTest, OnlyARunLineWithAPrintSwitchAsksForPrinting) {
+  const struct {
+    const char* commands;
+    bool asks;
+  } cases[] = {
+      {"a.ckt /T\nb.ckt /A /S\n", false},
+      {"a.ckt /T\nb.cir /pc /d\n", true},
+      {"a.ckt /PA /T\n", true},
+      {"a.ckt /P /A\n", true},
+      {"a.ckt /P\n", false},  // runs nothing, so prints nothing
+      {"* a.ckt /P /T\n; a.ckt /P /T\nb.ckt /T ; /P\n", false},
+      {"GOTO END\nLABEL END\n", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BatchFileAsksForPrinting(folder_.Write("print.bat", c.commands)), c.asks) << c.commands;
+  }
+  EXPECT_FALSE(BatchFileAsksForPrinting(folder_.Path("missing.bat")));
+  EXPECT_FALSE(BatchFileAsksForPrinting(""));
+}
+
 TEST_F(BatchRunTest, EachAnalysisWritesItsStatisticsLineAndTheTotalsAddUp) {
   folder_.Write("averyverylongname.ckt", "");
   const std::vector<std::string> log = Run("@/averyverylongname.ckt /d /t /a /s\n@/averyverylongname.ckt /T\n");

@@ -24,6 +24,7 @@
 #include "editors/schematic/ui/schematic_circuit_commands.h"
 #include "editors/schematic/ui/schematic_search_dialog.h"
 #include "editors/schematic/ui/schematic_pictures.h"
+#include "editors/schematic/ui/schematic_print.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "core/message_format.h"
 #include "core/string_table.h"
@@ -373,6 +374,7 @@ void CCirDraw::MapEditingCommands() {
   });
   MapSchematicCircuitCommands(*this);
   MapSchematicPictureCommands(*this);
+  MapSchematicPrintCommands(*this);
   MapMakeMacroCommand(*this);
   MapSchematicSearchCommands(*this);
   std::vector<int> offered{kModeSelect, kModeComponent, kModeWire, kModeWireDiagonal, kModeLine, kModeEllipse,

@@ -1,0 +1,25 @@
+// Printing a schematic's pages: each page at the print scale (a user percentage, 100 % being the
+// screen's physical size, or the automatic scale that fits the largest page on one sheet), over
+// as many sheets as it needs, row by row, each sheet with the circuit's title block in its
+// bottom-right corner (once per page, on the page's last sheet, with One Title).
+#pragma once
+
+class CCirDraw;
+class QPrinter;
+
+// The print scale in eighths per screen pixel: the stored user scale, or for the automatic
+// scale the one at which the largest page fits one printable sheet; 0 without pages.
+double GetPrintScale(CCirDraw& view, const QPrinter& printer);
+
+// One sheet's extent in eighths at the print scale.
+void PrintSheetExtent(CCirDraw& view, const QPrinter& printer, int& width, int& height);
+
+// The sheets page `page` (from 0) prints on, across and down (at least one each).
+void PrintSheetCount(CCirDraw& view, const QPrinter& printer, int page, int& across, int& down);
+
+// File Print of a schematic: the page range question, then the pages of the range.
+void PrintSchematicPages(CCirDraw& view);
+
+// File Print and Print Preview of a schematic window. File Print prints the text when the text
+// area has the focus, else the pages; in a batch run it prints the pages and then the text.
+void MapSchematicPrintCommands(CCirDraw& view);

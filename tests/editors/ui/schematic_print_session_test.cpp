@@ -1,0 +1,218 @@
+// A user prints a schematic with File Print (Ctrl+P): each page at the print scale over as many
+// sheets as it needs, the title block on each sheet (or once per page with One Title), written
+// to a PDF file whose pages, orientation and title texts are checked.
+#include <cstdio>
+#include <fstream>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QProcess>
+#include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/quanterel_app.h"
+#include "core/message_buttons.h"
+#include "editors/drawing/wire_rewiring.h"
+#include "editors/schematic/ui/schematic_window.h"
+#include "framework/print_settings.h"
+#include "framework/ui/message_box.h"
+#include "framework/ui/print_job.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/modal_run.h"
+#include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
+#include "tests/ui_support/test_application.h"
+#include "tests/ui_support/mouse_input.h"
+
+// Disabled until the keys reach the new schematic window: no PDF is written yet (work in progress).
+namespace schematic_print_session {
+
+namespace fs = std::filesystem;
+
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+int PdfPageCount(const fs::path& pdf) {
+  std::smatch match;
+  const std::string info = CommandOutput("pdfinfo '" + pdf.string() + "' 2>/dev/null");
+  return std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(match[1]) : -1;
+}
+
+std::pair<double, double> PdfPageSize(const fs::path& pdf) {
+  std::smatch match;
+  const std::string info = CommandOutput("pdfinfo '" + pdf.string() + "' 2>/dev/null");
+  if (!std::regex_search(info, match, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+)"))) return {0, 0};
+  return {std::stod(match[1]), std::stod(match[2])};
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class SchematicPrintSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    home_ = PrepareProgramHome("qntr_schprint_");
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(kButtonOk);
+    });
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
+    TheMainFrame->resize(1000, 760);
+    SetPrintToFile((home_ / "schematic.pdf").string());
+  }
+  void TearDown() override {
+    SetPrintToFile("");
+    SetModalDialogTestHook(nullptr);
+    ProgramPrintSettings().orientation = kOrientationPortrait;
+    EndProgramForTest(app_, home_);
+  }
+
+  // File New (Ctrl+N), a schematic.
+  CCirDraw* FileNew() {
+    SetModalDialogTestHook([](QDialog& dialog) {
+      if (auto* radio = qobject_cast<QRadioButton*>(FindControl(dialog, 11401))) radio->setChecked(true);
+      dialog.accept();
+    });
+    PressKey(*TheMainFrame, Qt::Key_N, Qt::ControlModifier);
+    SetModalDialogTestHook(nullptr);
+    QApplication::processEvents();
+    auto* frame = dynamic_cast<CCirFrame*>(TheMainFrame->ChildFrames().back());
+    return frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
+  }
+
+  // Ctrl+P in the schematic, where the keys every document view shares are translated.
+  fs::path PrintWithCtrlP(CCirDraw& view) {
+    const fs::path pdf(PrintToFile());
+    fs::remove(pdf);
+    PressKey(view, Qt::Key_P, Qt::ControlModifier);
+    QApplication::processEvents();
+    return pdf;
+  }
+
+  fs::path home_;
+  std::unique_ptr<CQuanterelApp> app_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(SchematicPrintSessionTest, APageWiderThanASheetPrintsOnSheetsSideBySideEachWithItsTitleBlock) {
+  struct Case {
+    const char* what;
+    double scale;  // 100 / percent; negative: automatic
+    int32_t orientation;
+    bool oneTitle;
+    int sheets;
+  };
+  // A sheet at 100 % holds about 97 grid units across in portrait, 132 in landscape; the wires
+  // reach 150 across and 60 down.
+  const Case cases[] = {
+      {"user 100 % portrait", 1.0, kOrientationPortrait, false, 2},
+      {"user 100 % landscape", 1.0, kOrientationLandscape, false, 2},
+      {"user 50 %", 2.0, kOrientationPortrait, false, 1},
+      {"automatic", -1.0, kOrientationPortrait, false, 1},
+      {"user 100 %, one title", 1.0, kOrientationPortrait, true, 2},
+  };
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  AddWire(view->circuit, 10, 10, 150, 10);
+  AddWire(view->circuit, 150, 10, 150, 60);
+  view->document.windowData.titleBlockFields = {"$name", "Sheet $sheet of $maxsheet", "$pagename", "",
+                                                "Page $page of $maxpage"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->document.windowData.printerScale = c.scale;
+    view->document.windowData.titleBlockOneTitle = c.oneTitle ? 1 : 0;
+    ProgramPrintSettings().orientation = c.orientation;
+    const fs::path pdf = PrintWithCtrlP(*view);
+    ASSERT_TRUE(fs::exists(pdf)) << (messages_.empty() ? "" : messages_.back());
+    EXPECT_EQ(PdfPageCount(pdf), c.sheets);
+    const auto [width, height] = PdfPageSize(pdf);
+    EXPECT_EQ(width > height, c.orientation == kOrientationLandscape);
+    const std::string text = CommandOutput("pdftotext '" + pdf.string() + "' -");
+    EXPECT_EQ(CountOf(text, "Page 1 of 1"), c.oneTitle ? 1U : static_cast<size_t>(c.sheets)) << text;
+    if (c.oneTitle) {
+      EXPECT_EQ(CountOf(text, "Sheet n\\a of n\\a"), 1U) << text;
+    } else {
+      for (int sheet = 1; sheet <= c.sheets; ++sheet) {
+        EXPECT_EQ(CountOf(text, "Sheet " + std::to_string(sheet) + " of " + std::to_string(c.sheets)), 1U) << text;
+      }
+    }
+    EXPECT_NE(text.find(view->GetPageName(1)), std::string::npos) << text;
+  }
+  EXPECT_TRUE(TheMainFrame->isEnabled());
+}
+
+TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBesideEachCircuit) {
+  // A schematic saved by the user (Ctrl+S), and a text circuit.
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  AddWire(view->circuit, 10, 10, 150, 10);
+  view->document.windowData.printerScale = 1.0;
+  view->document.windowData.titleBlockFields = {"Batch $name", "", "", "", ""};
+  const fs::path schematic = home_ / "data" / "wide.cir";
+  SetModalDialogTestHook([&schematic](QDialog& dialog) {
+    if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {
+      chooser->setDirectory(QString::fromStdString(schematic.parent_path().string()));
+    }
+    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
+      name->setText(QString::fromStdString(schematic.filename().string()));
+    }
+    dialog.accept();
+  });
+  PressKey(*view, Qt::Key_S, Qt::ControlModifier);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(fs::exists(schematic));
+  const fs::path text = home_ / "data" / "divider.ckt";
+  {
+    std::ofstream out(text, std::ios::binary);
+    out << "Divider printed in a batch\r\nV1 1 0 1\r\nR1 1 2 1K\r\nR2 2 0 1K\r\n.TRAN 1U 10U\r\n.END\r\n";
+  }
+  const fs::path commands = home_ / "data" / "print.bat";
+  {
+    std::ofstream out(commands);
+    out << schematic.string() << " /P /T\n" << text.string() << " /PC /T\n";
+  }
+  const QString program = QString::fromStdString((fs::path(QNTR_DATA_DIR).parent_path() / "quanterel").string());
+  // No display: the program hands a batch that prints to its windowed side, drawn offscreen.
+  QProcess batch;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  batch.setProcessEnvironment(environment);
+  batch.start(program, {"@" + QString::fromStdString(commands.string()), "/S"});
+  ASSERT_TRUE(batch.waitForFinished(120000));
+  EXPECT_EQ(batch.exitCode(), 0) << batch.readAllStandardError().toStdString();
+
+  const fs::path pages = home_ / "data" / "wide.pdf";
+  ASSERT_TRUE(fs::exists(pages)) << batch.readAllStandardError().toStdString() << CommandOutput("cat '" + (home_ / "data").string() + "'/*.DOC");
+  EXPECT_EQ(PdfPageCount(pages), 2);
+  EXPECT_EQ(CountOf(CommandOutput("pdftotext '" + pages.string() + "' -"), "Batch wide"), 2U);
+  // The schematic's text goes to a file of its own beside the pages.
+  EXPECT_TRUE(fs::exists(home_ / "data" / "wide_text.pdf"));
+  const fs::path listing = home_ / "data" / "divider.pdf";
+  ASSERT_TRUE(fs::exists(listing));
+  EXPECT_EQ(PdfPageCount(listing), 1);
+  EXPECT_NE(CommandOutput("pdftotext '" + listing.string() + "' -").find("Divider printed in a batch"), std::string::npos);
+}
+
+}  // namespace schematic_print_session
