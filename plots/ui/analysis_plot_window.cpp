@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include "circuit/circuit.h"
+#include "circuitfiles/circuit_document.h"
+#include "circuitfiles/plot_object_sections.h"
 #include "core/error_codes.h"
 #include "core/case_compare.h"
 #include "core/file_names.h"
@@ -34,6 +36,7 @@
 #include "plots/ui/analysis_menus.h"
 #include "plots/ui/limits_dialog.h"
 #include "plots/ui/plot_print.h"
+#include "plots/ui/plot_properties_sheet.h"
 
 namespace {
 
@@ -41,7 +44,6 @@ constexpr int kAnalysisTitleId = 13983;  // "Transient Analysis", "AC Analysis",
 constexpr const char* kAnalysisTitles[] = {"Transient Analysis", "AC Analysis", "DC Analysis"};
 // The dialogs of other windows that these commands open, until they exist.
 constexpr int kSteppingNotYetMessage = 19996;    // "%EThe Stepping dialog cannot be opened yet."
-constexpr int kPropertiesNotYetMessage = 19997;  // "%EThe plot properties cannot be changed yet."
 
 CG2DDraw* SetUpPlotView = nullptr;
 
@@ -194,10 +196,7 @@ CG2DDraw::CG2DDraw() {
     InvalidateAll();
   });
   MapUpdate(kCommandAutoScale, [this](CommandState& state) { state.Enable(!runActive_ && !analysis.Graphs().empty()); });
-  MapCommand(kCommandProperties, [this](int) {
-    if (runActive_ || paused_) return;
-    ShowMessage("E", kPropertiesNotYetMessage);
-  });
+  MapCommand(kCommandProperties, [this](int) { ShowPlotProperties(*this); });
   MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(!runActive_ && !paused_); });
   // F3 closes the analysis window (a run in progress stops first).
   MapCommand(kCommandExitAnalysis, [this](int) {
@@ -269,7 +268,9 @@ std::string CG2DDraw::GetStepLegend(int run, bool range) const {
 std::string CG2DDraw::GetGraphLabel(bool with_legend, bool range) const {
   if (!with_legend) return title;
   const std::string circuit_title = circuitView != nullptr ? circuitView->GetFrameTitle() : std::string();
-  return PathFileTitle(circuit_title) + PathExtension(circuit_title) + " " + GetTemperatureLegend(range);
+  // The title the user typed in place of the circuit's name.
+  const std::string name = autoTitle ? PathFileTitle(circuit_title) + PathExtension(circuit_title) : userTitle;
+  return name + " " + GetTemperatureLegend(range);
 }
 
 void CG2DDraw::keyPressEvent(QKeyEvent* event) {
@@ -283,6 +284,10 @@ void CG2DDraw::keyPressEvent(QKeyEvent* event) {
   }
   if (event->key() == Qt::Key_F6 && event->modifiers() == Qt::NoModifier) {
     ExecuteCommand(*this, kCommandAutoScale);
+    return;
+  }
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
+    ExecuteCommand(*this, kCommandProperties);
     return;
   }
   CAPDraw::keyPressEvent(event);
@@ -309,6 +314,20 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind) {
   analysis.schematic = circuit.kind != kWindowTextCircuit;
   analysis.nodeNames.clear();
   analysis.partNames.clear();
+  // The objects drawn over the plots, as the circuit keeps them, and the window's title and
+  // numeric output header.
+  plotObjects = DocumentPlotObjects(document);
+  objectFont = document.windowData.analysisObjectFont;
+  const AnalysisWindowSettings& window_settings = document.analysisFile.window;
+  autoTitle = window_settings.autoTitle != 0;
+  userTitle = window_settings.title;
+  const auto& headers = window_settings.numericOutputHeaders;
+  if (!headers[0].empty() || !headers[1].empty() || !headers[2].empty()) {
+    numericOutputHeader = {headers[0], headers[1], headers[2]};
+  }
+  const int delimiter = window_settings.numericOutputDelimiter;
+  numericOutputDelimiter = delimiter > 0 && delimiter < 256 ? static_cast<char>(delimiter) : ' ';
+  for (size_t k = 0; k < horizontalCursor.size(); ++k) horizontalCursor[k] = window_settings.horizontalCursor[k] != 0;
   EnsureDefaultWaveformRows(analysis.setups.kinds[static_cast<size_t>(kind)], kind);
   runWindow_ = std::make_unique<PlotRunWindow>(circuit_view, *this);
   driver_ = std::make_unique<AnalysisRunDriver>(circuit, runWindow_.get());
@@ -368,6 +387,23 @@ void CG2DDraw::StoreSettingsInDocument() {
   kept.options = now.options;
   kept.temperatureType = now.temperatureType;
   circuitView->document.analyses.dcSweepMethods = analysis.setups.dcSweepMethods;
+  StoreWindowSettingsInDocument();
+}
+
+void CG2DDraw::StoreWindowSettingsInDocument() {
+  if (circuitView == nullptr) return;
+  AnalysisWindowSettings& w = circuitView->document.analysisFile.window;
+  w.autoTitle = autoTitle ? 1 : 0;
+  w.title = userTitle;
+  w.numericOutputHeaders = {numericOutputHeader.left, numericOutputHeader.centre, numericOutputHeader.right};
+  w.numericOutputDelimiter = static_cast<unsigned char>(numericOutputDelimiter);
+  for (size_t k = 0; k < horizontalCursor.size(); ++k) w.horizontalCursor[k] = horizontalCursor[k] ? 1 : 0;
+}
+
+void CG2DDraw::PlotObjectsChanged() {
+  if (circuitView == nullptr) return;
+  StoreDocumentPlotObjects(circuitView->document, plotObjects);
+  circuitView->MarkModified();
 }
 
 void CG2DDraw::OpenLimitsDialog() {
@@ -436,13 +472,17 @@ int CG2DDraw::RunAnalysisKind() {
   if (numericOutputWindow != nullptr) numericOutputWindow->close();
   runActive_ = true;
   plottingStopped = false;
+  // The run stores new values: no graph is normalised any more.
+  normalizations.clear();
   runKeys_.clear();
   legendUpdates = false;
   running = true;
   setFocus();
   // The numeric output file beside the circuit, like a batch run's.
-  numericOutput_ = std::make_unique<AnalysisNumericOutput>(
-      analysis, CircuitNumericOutputSource(circuitView->circuit, analysis.circuitPath));
+  NumericOutputSource source = CircuitNumericOutputSource(circuitView->circuit, analysis.circuitPath);
+  source.title = numericOutputHeader;
+  source.delimiter = numericOutputDelimiter;
+  numericOutput_ = std::make_unique<AnalysisNumericOutput>(analysis, std::move(source));
   PlotRunResults results(*this);
   results.SetNumericOutput(numericOutput_.get());
   PlotRunStatus status(*this, CurrentRunStatus());

@@ -9,6 +9,7 @@
 // repainted from the stored points. Closing the window ends the analysis.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -107,6 +108,19 @@ class CG2DDraw : public CAPDraw {
   QPointer<QWidget> numericOutputWindow;
   // Copies the kind's limits and rows back into the circuit's document.
   void StoreSettingsInDocument();
+  // The plot objects go into the circuit's document at once, which is then modified.
+  void PlotObjectsChanged() override;
+  // The title the user typed, shown in place of the circuit's name while the automatic title
+  // is off.
+  std::string userTitle;
+  bool autoTitle = true;
+  // The numeric output file's header and column delimiter.
+  TitleText numericOutputHeader = DefaultOutputTitle();
+  char numericOutputDelimiter = ' ';
+  // Range edits of the Properties sheet go into the waveform rows (per analysis kind).
+  std::array<bool, kAnalysisKindCount> saveRangeEdits{};
+  // The window's title, header and delimiter into the circuit's document.
+  void StoreWindowSettingsInDocument();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kGotoValueLength = 20;
 constexpr int kIllegalStateMessage = 13616;
+constexpr int kGotoPerformanceNotYetMessage = 30981;
 // The strength bit of a digital state given as a Y value.
 constexpr int kDigitalStrengthBit = 0x100;
 
@@ -148,6 +149,10 @@ void CCursorGotoXYSheet::GotoValue(int cursor) {
 void CursorGoTo(CAPDraw& view, int command) {
   if (view.mode != kModeCursor) view.SetPlotMode(kModeCursor);
   if (view.mode != kModeCursor) return;
+  if (command == kCommandGotoPerformance) {
+    ShowMessage("E", kGotoPerformanceNotYetMessage);
+    return;
+  }
   CCursorGotoXYSheet sheet(view, command, view.window());
   sheet.DoModal();
 }

@@ -20,6 +20,7 @@ constexpr int kIdGotoValue = 10;
 // The commands that open the sheets.
 constexpr int kCommandGotoX = 17182;
 constexpr int kCommandGotoY = 17183;
+constexpr int kCommandGotoPerformance = 17190;
 
 class CGotoXYPage : public CPropertyPage2 {
  public:
@@ -48,5 +49,6 @@ class CCursorGotoXYSheet : public CPropertySheet2 {
   int command_;
 };
 
-// Switches the view to Cursor mode and runs the sheet of the command.
+// Switches the view to Cursor mode and runs the sheet of the command (the Go To Performance
+// sheet waits for the performance functions' windows and says so).
 void CursorGoTo(CAPDraw& view, int command);

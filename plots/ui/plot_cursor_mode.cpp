@@ -11,6 +11,7 @@
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
 #include "plots/digital_value_text.h"
+#include "plots/plot_scaling.h"
 #include "plots/ui/cursor_goto_sheet.h"
 #include "plots/ui/plot_view.h"
 
@@ -47,17 +48,65 @@ void CAPDraw::InstallCursorCommands() {
     state.Enable(has_points() && !running);
     state.SetCheck(state.id == nextCursorFunction ? 1 : 0);
   });
-  for (const int id : {kCommandGotoX, kCommandGotoY}) {
+  for (const int id : {kCommandGotoX, kCommandGotoY, kCommandGotoPerformance}) {
     MapCommand(id, [this](int command) { CursorGoTo(*this, command); });
     MapUpdate(id, [this, has_points](CommandState& state) { state.Enable(has_points() && !running); });
   }
-  MapCommand(kCommandAlignCursors, [this](int) {
+  const auto group_count = [this] {
+    std::vector<int> groups;
+    for (const AnalysisGraph& g : data->Graphs()) {
+      if (IsCursorGraph(g) && std::find(groups.begin(), groups.end(), g.plotGroup) == groups.end()) groups.push_back(g.plotGroup);
+    }
+    return groups.size();
+  };
+  MapCommand(kCommandAlignCursors, [this, group_count](int) {
     alignCursors = !alignCursors;
+    // Turned on: the cursors of every group go where the current graph's are.
+    const int current = CurrentGraph();
+    if (alignCursors && group_count() > 1 && current >= 0 && data->Graphs()[static_cast<size_t>(current)].cursors[0].run >= 0) {
+      for (int k = 0; k < 2; ++k) {
+        PlaceCursor(*data, current, k, CursorSampleIndex(*data, current, k),
+                    data->Graphs()[static_cast<size_t>(current)].cursors[static_cast<size_t>(k)].x, true);
+      }
+    }
     InvalidateAll();
   });
-  MapUpdate(kCommandAlignCursors, [](CommandState& state) {
-    state.Enable(true);
+  MapUpdate(kCommandAlignCursors, [this, has_points, group_count](CommandState& state) {
+    state.Enable(has_points() && mode == kModeCursor && group_count() > 1);
     state.SetCheck(alignCursors ? 1 : 0);
+  });
+  // Same Y Scales: the graphs of a group share one Y range and one scale.
+  MapCommand(kCommandSameYScales, [this](int) {
+    data->sameYScales = !data->sameYScales;
+    std::vector<AnalysisGraph>& graphs = data->MutableGraphs();
+    if (data->sameYScales) UnifyGroupRanges(graphs, 1, 1);
+    ChooseScaleLabels(graphs, data->ScaleContext(false));
+    DeleteTrackerBitmaps();
+    InvalidateAll();
+  });
+  MapUpdate(kCommandSameYScales, [this](CommandState& state) {
+    state.Enable(data != nullptr);
+    state.SetCheck(data != nullptr && data->sameYScales ? 1 : 0);
+  });
+  // Horizontal Cursor: each cursor also draws a line across the plot at its Y.
+  MapCommand(kCommandHorizontalCursor, [this](int) {
+    const size_t k = static_cast<size_t>(std::clamp(analysisKind, 0, 2));
+    horizontalCursor[k] = !horizontalCursor[k];
+    DeleteTrackerBitmaps();
+    InvalidateAll();
+  });
+  MapUpdate(kCommandHorizontalCursor, [this, has_points](CommandState& state) {
+    state.Enable(has_points() && !running);
+    state.SetCheck(horizontalCursor[static_cast<size_t>(std::clamp(analysisKind, 0, 2))] ? 1 : 0);
+  });
+  MapCommand(kCommandNormalizeAtCursor, [this](int) { NormalizeAtCursor(); });
+  MapUpdate(kCommandNormalizeAtCursor, [this, has_points](CommandState& state) {
+    const int current = CurrentGraph();
+    const bool analog = current >= 0 && !data->Graphs()[static_cast<size_t>(current)].digital;
+    const bool normalised = analog && static_cast<size_t>(current) < normalizations.size() &&
+                            normalizations[static_cast<size_t>(current)].value != 0.0;
+    state.Enable(has_points() && analog && !running && (mode == kModeCursor || normalised));
+    state.SetCheck(normalised ? 1 : 0);
   });
 }
 
@@ -99,6 +148,8 @@ void CAPDraw::DrawGraphCursors(DrawContext& dc, int graph) {
   const bool in_current_group = g.plotGroup == data->Graphs()[static_cast<size_t>(current)].plotGroup;
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   const QRect current_plot = layouts_[static_cast<size_t>(current)].plot.adjusted(1, 1, -1, -1);
+  // The tags show the pixels they covered again before the lines change.
+  if (in_current_group) DrawCursorTrackers(dc);
   QPainter& p = dc.Painter();
   p.save();
   p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -112,13 +163,26 @@ void CAPDraw::DrawGraphCursors(DrawContext& dc, int graph) {
     if (at.x() >= layout.plot.left() && at.x() <= layout.plot.right()) {
       p.drawLine(at.x(), layout.plot.top(), at.x(), layout.plot.bottom());
     }
+    if (horizontalCursor[static_cast<size_t>(std::clamp(analysisKind, 0, 2))] && at.y() >= layout.plot.top() &&
+        at.y() <= layout.plot.bottom()) {
+      p.drawLine(layout.plot.left(), at.y(), layout.plot.right(), at.y());
+    }
     if (!in_current_group) continue;
     const int h = 3 + (k == 0 ? 1 : 0);
     const QRect square = QRect(QPoint(at.x() - h, at.y() - h), QPoint(at.x() + h, at.y() + h)).intersected(current_plot);
-    if (square.isEmpty()) continue;
-    pen.setStyle(Qt::SolidLine);
-    p.setPen(pen);
-    p.drawRect(square.adjusted(-1, -1, 1, 1));
+    if (!square.isEmpty()) {
+      pen.setStyle(Qt::SolidLine);
+      p.setPen(pen);
+      p.drawRect(square.adjusted(-1, -1, 1, 1));
+    }
+    // The cursor's tags over the line: X and Y with the Intercept option, "X,Y" with Cursor.
+    p.save();
+    if (trackerIntercept) {
+      trackers[static_cast<size_t>(k)].Toggle(dc);
+      trackers[static_cast<size_t>(2 + k)].Toggle(dc);
+    }
+    if (trackerCursor) trackers[static_cast<size_t>(4 + k)].Toggle(dc);
+    p.restore();
   }
   p.restore();
 }
@@ -257,4 +321,21 @@ bool CAPDraw::MouseToCursor(Qt::MouseButtons buttons, const QPoint& point) {
   if (!found) return false;
   MoveCursorTo(graph, cursor, *found, x);
   return true;
+}
+
+void CAPDraw::NormalizeAtCursor() {
+  const int current = CurrentGraph();
+  if (current < 0 || running) return;
+  if (normalizations.size() != data->Graphs().size()) normalizations.assign(data->Graphs().size(), GraphNormalization{});
+  if (!NormalizeGraphAtCursor(*data, current, activeCursor, normalizations[static_cast<size_t>(current)])) return;
+  // The cursors go back onto the changed curve at their X, the active one first; the group is
+  // scaled to the new values.
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(current)];
+  for (const int k : {activeCursor, 1 - activeCursor}) {
+    if (g.cursors[static_cast<size_t>(k)].run < 0) continue;
+    PlaceCursor(*data, current, k, CursorSampleIndex(*data, current, k), g.cursors[static_cast<size_t>(k)].x, alignCursors);
+  }
+  AutoScaleGroup(data->MutableGraphs(), g.plotGroup, data->ScaleContext(false), data->AllGraphsHaveData());
+  DeleteTrackerBitmaps();
+  InvalidateAll();
 }

@@ -100,6 +100,9 @@ CAPDraw::CAPDraw() {
   MapCommand(kCommandPreviousGraph, [this](int) { StepCurrentGraph(false); });
   InstallCursorCommands();
   InstallZoomCommands();
+  InstallPlotObjectCommands();
+  // The X tags of the left and right cursor, their Y tags, their "X,Y" tags.
+  for (int i = 0; i < 6; ++i) trackers[static_cast<size_t>(i)].Init(this, i / 2, i % 2);
 }
 
 int CAPDraw::CurrentGraph() const {
@@ -111,10 +114,24 @@ int CAPDraw::CurrentGraph() const {
 void CAPDraw::SetCurrentGraph(int graph) {
   if (data == nullptr || graph < 0 || static_cast<size_t>(graph) >= data->Graphs().size()) return;
   if (graph == CurrentGraph()) return;
-  currentGraph_ = graph;
-  // The italic label moves to the new current graph.
   DrawContext dc;
   GetWindowDC(dc);
+  // The cursors' squares and tags show the current graph's values: off before, on after.
+  const bool shown = mode == kModeCursor && cursorsShown_ && layouts_.size() == data->Graphs().size();
+  const int old_group = data->Graphs()[static_cast<size_t>(CurrentGraph())].plotGroup;
+  const int new_group = data->Graphs()[static_cast<size_t>(graph)].plotGroup;
+  const auto toggle_cursors = [&] {
+    DrawCursors(dc, old_group);
+    if (new_group != old_group && !alignCursors) DrawCursors(dc, new_group);
+  };
+  if (shown) toggle_cursors();
+  DrawCursorTrackers(dc);
+  currentGraph_ = graph;
+  if (shown) {
+    toggle_cursors();
+    cursorsShown_ = true;
+  }
+  // The italic label moves to the new current graph.
   DrawGraphLabels(dc, false, -1);
   ShowDrawing();
 }
@@ -371,8 +388,15 @@ void CAPDraw::PaintGraphs(DrawContext& dc, int graph) {
   const int group = graph < 0 ? -1 : data->Graphs()[static_cast<size_t>(graph)].plotGroup;
   if (!LayoutGraphs(dc)) return;
   DrawAxes(dc, group);
+  DrawPlotObjects(dc, group, 1);
   if (!painting) DrawAllPoints(dc, group);
+  DrawPlotObjects(dc, group, 0);
   if (graph <= 0) DrawTitleLine(dc, mode != kModeCursor && !running);
+  const int current = CurrentGraph();
+  if (mode != kModeCursor || group < 0 || (current >= 0 && data->Graphs()[static_cast<size_t>(current)].plotGroup == group)) {
+    // The pixels the cursor tags kept are gone with the repaint.
+    DeleteTrackerBitmaps();
+  }
   if (mode == kModeCursor && !painting) {
     // The image was drawn afresh: the cursors and their column titles go on again.
     cursorsShown_ = false;
@@ -416,7 +440,7 @@ void CAPDraw::DrawGrids(DrawContext& dc, int group) {
   const std::vector<AnalysisGraph>& graphs = data->Graphs();
   QPainter& p = dc.Painter();
   const int background = GetPlotBackgroundSlot();
-  const int grid = DistinctSlot(kPlotGridSlot, background);
+  const int grid = DistinctSlot(gridSlot, background);
   const uint32_t options = DisplayOptions();
   p.setRenderHint(QPainter::Antialiasing, false);
   for (size_t i = 0; i < graphs.size(); ++i) {
@@ -501,7 +525,7 @@ void CAPDraw::DrawScaleNumbers(DrawContext& dc, int graph) {
                ColorSlotColor(backgroundSlot));
   }
   if (g.positionInGroup == 0) {
-    p.setPen(ColorSlotColor(kPlotTextSlot));
+    p.setPen(ColorSlotColor(textFont.colorSlot));
     if (g.xLinear) {
       LinearScaleNumbers(dc, graph, 0, true);
     } else {
@@ -509,7 +533,7 @@ void CAPDraw::DrawScaleNumbers(DrawContext& dc, int graph) {
     }
   }
   if (g.scaleLabel && g.groupKind != 1) {
-    const int slot = data->sameYScales ? kPlotTextSlot : DistinctSlot(g.style.textColor, backgroundSlot);
+    const int slot = data->sameYScales ? textFont.colorSlot : DistinctSlot(g.style.textColor, backgroundSlot);
     p.setPen(ColorSlotColor(slot));
     if (g.yLinear) {
       LinearScaleNumbers(dc, graph, 1, true);
@@ -630,7 +654,7 @@ void CAPDraw::DrawAxisLabel(DrawContext& dc, int graph, int axis, bool values) {
   if (axis == 0 && g.positionInGroup != 0) return;
   QPainter& p = dc.Painter();
   const int background = backgroundSlot;
-  const int text_slot = axis == 1 ? DistinctSlot(g.style.textColor, background) : kPlotTextSlot;
+  const int text_slot = axis == 1 ? DistinctSlot(g.style.textColor, background) : textFont.colorSlot;
   const QPoint at = axis == 0 ? layout.xLabel : layout.yLabel;
   const std::string& text = axis == 0 ? g.xText : g.yText;
   const int text_width = axis == 0 ? layout.xTextWidth : layout.yTextWidth;
@@ -708,7 +732,7 @@ void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
   if (dc.TextWidth(label) > box.width() - date_width) {
     if (const size_t at = label.find("Temperature"); at != std::string::npos) label.replace(at, 11, "Temp");
   }
-  p.setPen(ColorSlotColor(kPlotTextSlot));
+  p.setPen(ColorSlotColor(textFont.colorSlot));
   p.drawText(box.adjusted(0, 0, -date_width, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
              QString::fromStdString(label));
   p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(date));

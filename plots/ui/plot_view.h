@@ -20,6 +20,9 @@
 #include "plots/analysis_data.h"
 #include "plots/plot_axis.h"
 #include "plots/plot_cursors.h"
+#include "plots/plot_normalize.h"
+#include "plots/plot_object.h"
+#include "plots/ui/cursor_trackers.h"
 
 class DrawContext;
 class QRubberBand;
@@ -46,6 +49,9 @@ constexpr int kCommandAutoScale = 17167;  // "&Auto Scale\tF6"
 constexpr int kCommandPreviousGraph = 768;  // Shift+Tab
 constexpr int kCommandNextGraph = 769;      // Tab
 constexpr int kCommandAlignCursors = 17188;
+constexpr int kCommandNormalizeAtCursor = 17268;  // "&Normalize At Cursor\tCtrl+N"
+constexpr int kCommandSameYScales = 17189;
+constexpr int kCommandHorizontalCursor = 18047;
 constexpr int kCommandPlotZoomIn = 17504;            // "Zoom-In\tCtrl+Num+"
 constexpr int kCommandPlotZoomOut = 17505;           // "Zoom-Out\tCtrl+Num-"
 constexpr int kCommandRestoreLimitScales = 17632;  // "Restore Limit Scales\tCtrl+Home"
@@ -190,6 +196,10 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   int cursorDirection = kCursorRight;
   // Placing a cursor places it in every plotted graph, not only in its group's.
   static bool alignCursors;
+  // Normalize At Cursor (Ctrl+N): the current graph divided by (decibels: less) its value at the
+  // active cursor, or back as it was; per graph until the next run.
+  void NormalizeAtCursor();
+  std::vector<GraphNormalization> normalizations;
 
   // ---- Zoom and pan (plot_zoom_mode.cpp): Zoom-In and Zoom-Out (Ctrl+Num+, Ctrl+Num-, Ctrl+
   // wheel), a box dragged in Scale mode, Ctrl+arrows and right-button drags pan, Restore Limit
@@ -202,16 +212,78 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // graph is there.
   bool PanByDrag(const QPoint& current, const QPoint& previous);
 
+  // ---- Cursor tags (cursor_trackers.cpp): small framed labels that follow the cursors, each
+  // saving the pixels under it so that it goes again without a repaint. The Cursor option shows
+  // "X,Y" at the cursor point, the Intercept option X at the plot's bottom edge and Y at its left.
+  std::array<CTracker, 6> trackers;
+  bool trackerCursor = true;
+  bool trackerIntercept = false;
+  bool trackerMouse = false;
+  // The horizontal cursor lines, per analysis kind.
+  std::array<bool, 3> horizontalCursor{};
+  // Toggles the shown tags of both cursors (takes them off, or draws them again).
+  void DrawCursorTrackers(DrawContext& dc);
+  // Forgets the saved pixels of every tag (after a repaint or a resize): the next toggle draws.
+  void DeleteTrackerBitmaps();
+  // The Cursor (16500) and Intercept (16501) commands.
+  void ToggleTracker(int command);
+  // The text of a cursor's value on an axis of the current graph, as the tags show it.
+  std::string CursorTagText(int cursor, int axis) const;
+  // The tool tip at the mouse with the Mouse option: "X,Y" of the point under it (a digital
+  // graph's state at that X); empty over no graph.
+  std::string CursorTipText(const QPoint& point) const;
+
+  // ---- Plot objects (plot_objects.cpp): tags made from the cursors, texts and the other
+  // graphic objects, in the units of their graphs; kept with the circuit.
+  std::vector<PlotObject> plotObjects;
+  // The font (with its colour) that new objects take.
+  FontSpec objectFont;
+  // The objects changed: the owner keeps them with its document.
+  virtual void PlotObjectsChanged() {}
+  // A point of a graph's data (graph -1: window units) in pixels, and one axis back.
+  QPoint DataPointToScreen(int graph, double x, double y) const;
+  double PixelToPlotValue(int graph, int pixel, int axis) const;
+  // The stored curve point nearest a pixel among the graphs of a graph's group: its data values
+  // and graph; the given graph and unchanged values when none is within reach.
+  int FindNearestCurvePoint(double& x, double& y, const QPoint& pixel, int graph) const;
+  // Sets an object's points from two pixels in the units of its graphs; tags snap to curves.
+  void SetPlotObjectPoints(PlotObject& object, const QPoint& p1, const QPoint& p2) const;
+  void UpdatePlotObjectPoints(PlotObject& object, const QPoint& p1, const QPoint& p2) const;
+  // A new object of the view's analysis kind between two pixels; its index.
+  int CreatePlotObject(uint16_t kind_word, int graph, const QPoint& p1, const QPoint& p2);
+  // The pixels an object covers, and whether a point hits it.
+  QRect PlotObjectScreenRect(const PlotObject& object);
+  bool PlotObjectHitTest(const PlotObject& object, const QPoint& point);
+  // Draws the objects of the view's kind on a layer (1 behind the curves, 0 over them), of one
+  // plot group or all (-1).
+  void DrawPlotObjects(DrawContext& dc, int group, int layer);
+  // Tag Left/Right Cursor (a point tag at the cursor) and Tag Horizontal/Vertical (a dimension
+  // tag between the cursors).
+  void TagCursorPoint(int cursor);
+  void TagCursorSpan(int command);
+  // A click in Text mode: the Analysis Text sheet edits a new text placed at the point.
+  int PlacePlotTag(const QPoint& point, int graph);
+  // Opens the object under a point for editing (a text in its sheet); false when none is there.
+  bool EditPlotObjectAt(const QPoint& point);
+
   // ---- Point by point.
   void PointStored(int graph, bool force) override;
   // Before each run: every graph starts a new line.
   void BeginRunDrawing();
 
+  // ---- The plot's colours and text font (the Properties sheet's Colors page).
+  int gridSlot = kPlotGridSlot;
+  int graphBackgroundSlot = kPlotBackgroundSlot;
+  int selectSlot = 12;
+  int selectBoxSlot = 12;
+  std::array<int, 2> selectRunSlots{9, 10};
+  FontSpec textFont;  // its colour slot colours the plot's texts
+
   const std::vector<GraphLayout>& Layouts() const { return layouts_; }
   // The pixel of a graph's value on an axis (0 X, 1 Y), as the layout maps it.
   int ValueToPixel(int graph, int axis, double value) const;
   // The plot background slot.
-  int GetPlotBackgroundSlot() const { return kPlotBackgroundSlot; }
+  int GetPlotBackgroundSlot() const { return graphBackgroundSlot; }
   int lineHeight = 0;
   int maxCharWidth = 0;
   int leftLabelWidth = 0;
@@ -250,6 +322,11 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void mouseMoveEvent(QMouseEvent* event) override;
   void InstallCursorCommands();
   void InstallZoomCommands();
+  void InstallPlotObjectCommands();
+  void DrawPlotObject(DrawContext& dc, PlotObject& object);
+  void DrawPointTag(DrawContext& dc, const PlotObject& object, QRect* bounds);
+  void DrawDeltaTag(DrawContext& dc, const PlotObject& object, QRect* bounds);
+  QFont PlotObjectFont(const PlotObject& object) const;
   void wheelEvent(QWheelEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   // The shown scales before the last zoom (minimum X, Y, maximum X, Y per graph).

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "plots/plot_zoom.h"
@@ -38,6 +39,30 @@ void CAPDraw::keyPressEvent(QKeyEvent* event) {
     ExecuteCommand(*this, key == Qt::Key_X ? kCommandGotoX : kCommandGotoY);
     return;
   }
+  // The tag, tracker and object mode keys.
+  struct TagKey {
+    Qt::KeyboardModifiers modifiers;
+    int key;
+    int command;
+  };
+  static const TagKey kTagKeys[] = {
+      {Qt::ControlModifier, Qt::Key_L, 17184},
+      {Qt::ControlModifier, Qt::Key_R, 17185},
+      {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_H, 17186},
+      {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_V, 17187},
+      {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C, kCommandTrackerCursor},
+      {Qt::ControlModifier, Qt::Key_I, kCommandTrackerIntercept},
+      {Qt::ControlModifier, Qt::Key_M, kCommandTrackerMouse},
+      {Qt::ControlModifier, Qt::Key_T, kModeText},
+      {Qt::ControlModifier, Qt::Key_N, kCommandNormalizeAtCursor},
+      {Qt::ControlModifier, Qt::Key_E, kModeSelect},
+  };
+  for (const TagKey& entry : kTagKeys) {
+    if (modifiers == entry.modifiers && key == entry.key) {
+      ExecuteCommand(*this, entry.command);
+      return;
+    }
+  }
   if (mode == kModeCursor && !running && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
     int direction = 0;
     if (key == Qt::Key_Left) direction = kCursorLeft;
@@ -66,6 +91,16 @@ void CAPDraw::mousePressEvent(QMouseEvent* event) {
     MouseToCursor(event->buttons(), at);
     return;
   }
+  const bool shift_control = (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) ==
+                             (Qt::ShiftModifier | Qt::ControlModifier);
+  if (event->button() == Qt::LeftButton && (mode == kModeSelect || shift_control)) {
+    EditPlotObjectAt(at);
+    return;
+  }
+  if (event->button() == Qt::LeftButton && mode == kModeText) {
+    PlacePlotTag(at, graph);
+    return;
+  }
   if (mode != kModeScale && mode != kModeCursor) {
     CANDraw::mousePressEvent(event);
     return;
@@ -86,6 +121,15 @@ void CAPDraw::mousePressEvent(QMouseEvent* event) {
 void CAPDraw::mouseMoveEvent(QMouseEvent* event) {
   if (running || data == nullptr) return;
   const QPoint at = event->position().toPoint();
+  // With the Mouse option the tool tip follows the mouse with the values under it.
+  if (trackerMouse && data->PlottedGraphCount() > 0) {
+    const std::string tip = CursorTipText(at);
+    if (tip.empty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(event->globalPosition().toPoint(), QString::fromStdString(tip), this);
+    }
+  }
   if (zoomBox_ != nullptr && zoomBox_->isVisible()) {
     zoomBox_->setGeometry(QRect(pressPoint_, at).normalized());
     return;

@@ -740,7 +740,8 @@ TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWi
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(shown.isNull() || !shown->isVisible());
 
-  // Stepping and Properties open what later versions bring: a clear message, nothing changed.
+  // Stepping opens what later versions bring: a clear message, nothing changed. Properties
+  // opens its sheet over the plot; Cancel leaves it as it was.
   messages_.clear();
   auto* stepping = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsStepping));
   ASSERT_NE(stepping, nullptr);
@@ -750,9 +751,15 @@ TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWi
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_NE(messages_[0].find("The Stepping dialog cannot be opened yet."), std::string::npos) << messages_[0];
   RunMenuCommand(kCommandAnalysisWindow);
+  std::string sheet_caption;
+  SetModalDialogTestHook([&](QDialog& sheet) {
+    sheet_caption = sheet.windowTitle().toStdString();
+    ClickAt(*FindControl(sheet, kIdCancel), QPoint(5, 5));
+  });
   RunMenuCommand(kCommandProperties);
-  ASSERT_EQ(messages_.size(), 2u);
-  EXPECT_NE(messages_[1].find("The plot properties cannot be changed yet."), std::string::npos) << messages_[1];
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(sheet_caption, "Properties");
+  EXPECT_EQ(messages_.size(), 1u);
   EXPECT_EQ(plot->lastResult, 0);
 
   // F3 closes the analysis window and its Limits dialog: the main menus are back, the Component

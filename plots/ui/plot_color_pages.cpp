@@ -1,0 +1,381 @@
+// The Colors, Fonts, and Lines, the Header and the Save Waveforms pages of the analysis plot
+// window's Properties sheet.
+#include <algorithm>
+#include <cstring>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QVBoxLayout>
+
+#include "core/file_names.h"
+#include "core/show_message.h"
+#include "framework/ui/color_slot_pens.h"
+#include "framework/ui/style_pickers.h"
+#include "platform/ui/control_ids.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/plot_properties_sheet.h"
+
+namespace {
+
+constexpr int kUserFilesNotYetMessage = 30980;
+
+constexpr const char* kPlotColorEntryNames[CG2DColorPage::kFixedEntries] = {
+    "General Text", "Grid",           "Graph Background",     "Window Background",      "Select",
+    "Select Box",   "Initial Object", "Select Color Primary", "Select Color Secondary",
+};
+
+QPushButton* PlotColorSwatch(QWidget* parent, int id, int slot) {
+  auto* button = new QPushButton(parent);
+  button->setFixedSize(14, 14);
+  button->setFlat(true);
+  button->setAutoFillBackground(true);
+  QPalette palette = button->palette();
+  palette.setColor(QPalette::Button, ColorSlotColor(slot));
+  button->setPalette(palette);
+  SetControlId(*button, id);
+  return button;
+}
+
+// The header texts keep their line breaks as "\n" escapes; the edits show them as breaks.
+QString HeaderEscapesToBreaks(const std::string& text) {
+  QString shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == 'N')) {
+      shown += '\n';
+      ++i;
+    } else {
+      shown += QChar::fromLatin1(text[i]);
+    }
+  }
+  return shown;
+}
+
+std::string HeaderBreaksToEscapes(const QString& text) {
+  std::string stored;
+  for (const char c : text.toStdString()) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      stored += "\\n";
+    } else {
+      stored += c;
+    }
+  }
+  return stored;
+}
+
+}  // namespace
+
+// ---- Colors, Fonts, and Lines
+
+CG2DColorPage::CG2DColorPage(CG2DPropSheet& sheet) : CPropertyPage2(15682), sheet_(sheet) {
+  auto* layout = new QHBoxLayout(this);
+  auto* objects = new QGroupBox("Objects", this);
+  auto* objects_layout = new QVBoxLayout(objects);
+  list = new QListWidget(objects);
+  SetControlId(*list, kIdColorObjects);
+  objects_layout->addWidget(list);
+  layout->addWidget(objects, 1);
+  auto* right = new QVBoxLayout;
+  colorGroup = new QGroupBox("Color", this);
+  SetControlId(*colorGroup, kIdColorGroup);
+  auto* color_grid = new QGridLayout(colorGroup);
+  color_grid->setSpacing(1);
+  auto* line_box = new QGroupBox("Waveform Line", this);
+  auto* line_layout = new QVBoxLayout(line_box);
+  auto* line_grid = new QGridLayout;
+  line_grid->setSpacing(1);
+  for (int slot = 0; slot < 64; ++slot) {
+    colorSwatches[static_cast<size_t>(slot)] = PlotColorSwatch(colorGroup, kIdColorGrid + slot, slot);
+    color_grid->addWidget(colorSwatches[static_cast<size_t>(slot)], slot / 16, slot % 16);
+    lineSwatches[static_cast<size_t>(slot)] = PlotColorSwatch(line_box, kIdLineColorGrid + slot, slot);
+    line_grid->addWidget(lineSwatches[static_cast<size_t>(slot)], slot / 16, slot % 16);
+    connect(colorSwatches[static_cast<size_t>(slot)], &QPushButton::clicked, this, [this, slot] { ColorPressed(slot, false); });
+    connect(lineSwatches[static_cast<size_t>(slot)], &QPushButton::clicked, this, [this, slot] { ColorPressed(slot, true); });
+  }
+  line_layout->addLayout(line_grid);
+  auto* styles = new QFormLayout;
+  width = new QComboBox(line_box);
+  for (int w = 1; w <= 7; ++w) width->addItem(QString::number(w));
+  SetControlId(*width, kIdColorWidth);
+  pattern = new CPattern(line_box);
+  FillLinePatternCombo(*pattern, 0);
+  SetControlId(*pattern, kIdColorPattern);
+  rainbow = new QCheckBox("Rainbow", line_box);
+  SetControlId(*rainbow, kIdColorRainbow);
+  styles->addRow("Width", width);
+  styles->addRow("&Pattern", pattern);
+  styles->addRow(rainbow);
+  line_layout->addLayout(styles);
+  right->addWidget(colorGroup);
+  right->addWidget(line_box);
+  layout->addLayout(right, 2);
+  connect(list, &QListWidget::currentRowChanged, this, [this](int row) { ShowEntry(row); });
+  const auto waveform = [this]() -> WaveformStyle* {
+    const int entry = list->currentRow() - kFixedEntries;
+    if (entry < 0 || static_cast<size_t>(entry) >= sheet_.working.size()) return nullptr;
+    return &sheet_.working[static_cast<size_t>(entry)].style;
+  };
+  connect(width, &QComboBox::activated, this, [this, waveform](int index) {
+    if (WaveformStyle* style = waveform(); style != nullptr && style->lineWidth != index + 1) {
+      style->lineWidth = index + 1;
+      MarkModified();
+    }
+  });
+  connect(pattern, &QComboBox::activated, this, [this, waveform](int index) {
+    const int code = pattern->itemData(index).toInt();
+    if (WaveformStyle* style = waveform(); style != nullptr && style->linePattern != code) {
+      style->linePattern = code;
+      MarkModified();
+    }
+  });
+  connect(rainbow, &QCheckBox::clicked, this, [this, waveform](bool on) {
+    if (WaveformStyle* style = waveform(); style != nullptr && (style->rainbow != 0) != on) {
+      style->rainbow = on ? 1 : 0;
+      MarkModified();
+    }
+  });
+}
+
+int* CG2DColorPage::EntryColor(int entry) {
+  switch (entry) {
+    case 0: return nullptr;  // a font's colour (see ColorPressed)
+    case 1: return &colors.gridSlot;
+    case 2: return &colors.graphBackgroundSlot;
+    case 3: return &colors.windowBackgroundSlot;
+    case 4: return &colors.selectSlot;
+    case 5: return &colors.selectBoxSlot;
+    case 6: return nullptr;
+    case 7: return &colors.selectPrimarySlot;
+    case 8: return &colors.selectSecondarySlot;
+    default: {
+      const int waveform = entry - kFixedEntries;
+      if (waveform < 0 || static_cast<size_t>(waveform) >= sheet_.working.size()) return nullptr;
+      return &sheet_.working[static_cast<size_t>(waveform)].style.textColor;
+    }
+  }
+}
+
+bool CG2DColorPage::OnInitDialog() {
+  CPropertyPage2::OnInitDialog();
+  CG2DDraw& view = sheet_.view;
+  colors.textFont = view.textFont;
+  colors.gridSlot = view.gridSlot;
+  colors.graphBackgroundSlot = view.graphBackgroundSlot;
+  colors.windowBackgroundSlot = view.backgroundSlot;
+  colors.selectSlot = view.selectSlot;
+  colors.selectBoxSlot = view.selectBoxSlot;
+  colors.objectFont = view.objectFont;
+  colors.selectPrimarySlot = view.selectRunSlots[0];
+  colors.selectSecondarySlot = view.selectRunSlots[1];
+  saved_ = colors;
+  for (const char* name : kPlotColorEntryNames) list->addItem(name);
+  for (const GraphSheetValues& g : sheet_.working) list->addItem(QString::fromStdString(g.yText));
+  list->setCurrentRow(kFixedEntries + std::min<int>(sheet_.currentGraph, static_cast<int>(sheet_.working.size()) - 1));
+  if (list->currentRow() < 0) list->setCurrentRow(0);
+  return true;
+}
+
+void CG2DColorPage::ShowEntry(int entry) {
+  if (entry < 0) return;
+  const bool waveform = entry >= kFixedEntries;
+  if (waveform) sheet_.currentGraph = entry - kFixedEntries;
+  colorGroup->setTitle(waveform ? "Waveform Text" : kPlotColorEntryNames[entry]);
+  width->setEnabled(waveform);
+  pattern->setEnabled(waveform);
+  rainbow->setEnabled(waveform && sheet_.view.kind == kWindowPlot2D);
+  for (QPushButton* swatch : lineSwatches) swatch->setEnabled(waveform);
+  if (waveform) {
+    const WaveformStyle& style = sheet_.working[static_cast<size_t>(entry - kFixedEntries)].style;
+    width->setCurrentIndex(std::clamp(style.lineWidth, 1, 7) - 1);
+    pattern->setCurrentIndex(std::max(0, pattern->findData(style.linePattern)));
+    rainbow->setChecked(style.rainbow != 0);
+  } else {
+    width->setCurrentIndex(-1);
+    pattern->setCurrentIndex(-1);
+    rainbow->setChecked(false);
+  }
+}
+
+void CG2DColorPage::ColorPressed(int slot, bool line) {
+  const int entry = list->currentRow();
+  if (entry < 0) return;
+  if (line) {
+    const int waveform = entry - kFixedEntries;
+    if (waveform < 0 || static_cast<size_t>(waveform) >= sheet_.working.size()) return;
+    sheet_.working[static_cast<size_t>(waveform)].style.lineColor = slot;
+  } else if (entry == 0 || entry == 6) {
+    (entry == 0 ? colors.textFont : colors.objectFont).colorSlot = static_cast<uint8_t>(slot);
+  } else if (int* color = EntryColor(entry)) {
+    *color = slot;
+  }
+  MarkModified();
+}
+
+void CG2DColorPage::PutColors(const PlotColorValues& values) {
+  CG2DDraw& view = sheet_.view;
+  view.textFont = values.textFont;
+  view.gridSlot = values.gridSlot;
+  view.graphBackgroundSlot = values.graphBackgroundSlot;
+  view.backgroundSlot = values.windowBackgroundSlot;
+  view.selectSlot = values.selectSlot;
+  view.selectBoxSlot = values.selectBoxSlot;
+  view.objectFont = values.objectFont;
+  view.selectRunSlots = {values.selectPrimarySlot, values.selectSecondarySlot};
+}
+
+void CG2DColorPage::OnOK() { PutColors(colors); }
+
+// The plot's colours as they were when the sheet opened (the waveforms' styles go back with the
+// rest of the saved graph values).
+void CG2DColorPage::OnCancel() { PutColors(saved_); }
+
+// ---- Header
+
+CG2DNumOutPage::CG2DNumOutPage(CG2DPropSheet& sheet) : CPropertyPage2(15690), sheet_(sheet) {
+  auto* layout = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  static constexpr const char* kTitles[3] = {"Left", "Center", "Right"};
+  static constexpr int kIds[3] = {kIdHeaderLeft, kIdHeaderCenter, kIdHeaderRight};
+  static constexpr Qt::Alignment kAlignments[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+  for (size_t i = 0; i < 3; ++i) {
+    auto* box = new QGroupBox(kTitles[i], this);
+    auto* box_layout = new QVBoxLayout(box);
+    texts[i] = new QPlainTextEdit(box);
+    SetControlId(*texts[i], kIds[i]);
+    QTextOption option = texts[i]->document()->defaultTextOption();
+    option.setAlignment(kAlignments[i]);
+    texts[i]->document()->setDefaultTextOption(option);
+    box_layout->addWidget(texts[i]);
+    row->addWidget(box);
+    connect(texts[i], &QPlainTextEdit::textChanged, this, [this] { MarkModified(); });
+  }
+  layout->addLayout(row);
+  auto* delimiters_box = new QGroupBox("Delimiters", this);
+  auto* delimiters_layout = new QHBoxLayout(delimiters_box);
+  static constexpr const char* kNames[5] = {"Tab", "Semicolon", "Comma", "Space", "Other"};
+  static constexpr int kRadioIds[5] = {kIdDelimiterTab, kIdDelimiterSemicolon, kIdDelimiterComma, kIdDelimiterSpace,
+                                       kIdDelimiterOther};
+  for (size_t i = 0; i < 5; ++i) {
+    delimiters[i] = new QRadioButton(kNames[i], delimiters_box);
+    SetControlId(*delimiters[i], kRadioIds[i]);
+    delimiters_layout->addWidget(delimiters[i]);
+    connect(delimiters[i], &QRadioButton::clicked, this, [this, i] { DelimiterChosen(static_cast<int>(i)); });
+  }
+  other = new QLineEdit(delimiters_box);
+  other->setMaxLength(1);
+  other->setMaximumWidth(30);
+  SetControlId(*other, kIdDelimiterOtherText);
+  delimiters_layout->addWidget(other);
+  layout->addWidget(delimiters_box);
+  connect(other, &QLineEdit::textEdited, this, [this] {
+    delimiters[4]->setChecked(true);
+    DelimiterChosen(4);
+  });
+}
+
+bool CG2DNumOutPage::OnInitDialog() {
+  CPropertyPage2::OnInitDialog();
+  const TitleText& header = sheet_.view.numericOutputHeader;
+  const std::string* parts[3] = {&header.left, &header.centre, &header.right};
+  for (size_t i = 0; i < 3; ++i) texts[i]->setPlainText(HeaderEscapesToBreaks(*parts[i]));
+  delimiter = sheet_.view.numericOutputDelimiter;
+  const char* known = "\t;, ";
+  const char* at = delimiter != 0 ? std::strchr(known, delimiter) : nullptr;
+  const int which = at != nullptr ? static_cast<int>(at - known) : 4;
+  delimiters[static_cast<size_t>(which)]->setChecked(true);
+  if (which == 4) other->setText(QString(QChar::fromLatin1(delimiter)));
+  ClearModified();
+  return true;
+}
+
+void CG2DNumOutPage::DelimiterChosen(int which) {
+  static constexpr char kDelimiters[4] = {'\t', ';', ',', ' '};
+  char chosen = ' ';
+  if (which < 4) {
+    chosen = kDelimiters[which];
+  } else if (!other->text().isEmpty()) {
+    chosen = other->text().toLatin1().at(0);
+  }
+  if (chosen != delimiter) MarkModified();
+  delimiter = chosen;
+}
+
+void CG2DNumOutPage::OnOK() {
+  TitleText& header = sheet_.view.numericOutputHeader;
+  header.left = HeaderBreaksToEscapes(texts[0]->toPlainText());
+  header.centre = HeaderBreaksToEscapes(texts[1]->toPlainText());
+  header.right = HeaderBreaksToEscapes(texts[2]->toPlainText());
+  sheet_.view.numericOutputDelimiter = delimiter;
+}
+
+void CG2DNumOutPage::OnCancel() {}
+
+// ---- Save Waveforms
+
+CG2DWaveformPage::CG2DWaveformPage(CG2DPropSheet& sheet) : CPropertyPage2(15700), sheet_(sheet) {
+  auto* layout = new QHBoxLayout(this);
+  auto* waveforms = new QGroupBox("Waveforms", this);
+  auto* waveforms_layout = new QVBoxLayout(waveforms);
+  list = new QListWidget(waveforms);
+  SetControlId(*list, kIdSaveWaveforms);
+  waveforms_layout->addWidget(list);
+  layout->addWidget(waveforms, 1);
+  auto* form = new QFormLayout;
+  chosen = new QLabel(this);
+  SetControlId(*chosen, kIdSaveWaveformLabel);
+  name = new QLineEdit(this);
+  SetControlId(*name, kIdSaveWaveformName);
+  file = new QLineEdit(this);
+  SetControlId(*file, kIdSaveWaveformFile);
+  auto* browse = new QPushButton("Browse...", this);
+  SetControlId(*browse, kIdSaveWaveformBrowse);
+  auto* save = new QPushButton("Save", this);
+  SetControlId(*save, kIdSaveWaveformSave);
+  auto* remove = new QPushButton("Delete", this);
+  SetControlId(*remove, kIdSaveWaveformDelete);
+  form->addRow("Save Waveform", chosen);
+  form->addRow("As (New Name)", name);
+  auto* file_row = new QHBoxLayout;
+  file_row->addWidget(file, 1);
+  file_row->addWidget(browse);
+  form->addRow("In File", file_row);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(save);
+  buttons->addWidget(remove);
+  form->addRow(buttons);
+  layout->addLayout(form, 2);
+  connect(list, &QListWidget::currentRowChanged, this, [this](int row) { WaveformChosen(row); });
+  // Saving into and deleting from user waveform files waits for their writer.
+  for (QPushButton* button : {save, remove, browse}) {
+    connect(button, &QPushButton::clicked, this, [] { ShowMessage("E", kUserFilesNotYetMessage); });
+  }
+}
+
+bool CG2DWaveformPage::OnInitDialog() {
+  CPropertyPage2::OnInitDialog();
+  for (const GraphSheetValues& g : sheet_.working) list->addItem(QString::fromStdString(g.yText));
+  std::string user_file = sheet_.view.analysis.circuitPath;
+  ReplaceExtension(user_file, "USR");
+  file->setText(QString::fromStdString(user_file));
+  if (list->count() > 0) list->setCurrentRow(0);
+  return true;
+}
+
+void CG2DWaveformPage::WaveformChosen(int row) {
+  if (row < 0 || static_cast<size_t>(row) >= sheet_.working.size()) return;
+  const GraphSheetValues& g = sheet_.working[static_cast<size_t>(row)];
+  chosen->setText(QString::fromStdString(g.yText));
+  name->setText(QString::fromStdString(g.yText + " vs " + g.xText));
+}

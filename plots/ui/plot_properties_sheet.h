@@ -1,0 +1,231 @@
+// The "Properties" sheet of the analysis plot window (F10): the Plot page (which waveforms show,
+// in which graph, and the title), the Scales and Formats page (ranges and number formats), the
+// Colors, Fonts, and Lines page (the plot's colours and each waveform's line), the Header page
+// (the numeric output file's header and delimiter) and the Save Waveforms page. The pages work
+// on copies of the graphs' values; OK and Apply put them into the plot, Cancel puts back what
+// the plot had when the sheet opened, and OK also carries them into the waveform rows, so the
+// next run starts from them.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/font_spec.h"
+#include "core/format_code.h"
+#include "core/title_text.h"
+#include "framework/ui/dialog_base.h"
+#include "plots/waveform_rows.h"
+
+class CG2DDraw;
+class CG2DPropSheet;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class CPattern;
+
+// Controls of the pages.
+constexpr int kIdPlotWaveforms = 20202;
+constexpr int kIdPlotShow = 20203;
+constexpr int kIdPlotGraph = 20204;
+constexpr int kIdPlotTitle = 20225;
+constexpr int kIdPlotAutoTitle = 20226;
+constexpr int kIdScaleWaveforms = 20211;
+constexpr int kIdScaleLowX = 20212;
+constexpr int kIdScaleLowY = 20213;
+constexpr int kIdScaleHighX = 20214;
+constexpr int kIdScaleHighY = 20215;
+constexpr int kIdScaleAutoX = 20216;
+constexpr int kIdScaleAutoY = 20217;
+constexpr int kIdScaleSameY = 20218;
+constexpr int kIdScaleCommonFormats = 20219;
+constexpr int kIdScaleSaveRanges = 20220;
+constexpr int kIdScaleFormatX = 19736;
+constexpr int kIdScaleFormatY = 19737;
+constexpr int kIdValueFormatX = 19739;
+constexpr int kIdValueFormatY = 19740;
+constexpr int kIdColorGroup = 20200;
+constexpr int kIdColorObjects = 20201;
+constexpr int kIdColorWidth = 20205;
+constexpr int kIdColorRainbow = 20206;
+constexpr int kIdColorPattern = 15683;
+constexpr int kIdColorGrid = 19800;     // + colour slot 0-63: the "Color" swatches
+constexpr int kIdLineColorGrid = 19865;  // + colour slot 0-63: the "Waveform Line" swatches
+constexpr int kIdHeaderLeft = 15691;
+constexpr int kIdHeaderCenter = 15692;
+constexpr int kIdHeaderRight = 15693;
+constexpr int kIdDelimiterTab = 15694;
+constexpr int kIdDelimiterSemicolon = 15695;
+constexpr int kIdDelimiterComma = 15696;
+constexpr int kIdDelimiterSpace = 15697;
+constexpr int kIdDelimiterOther = 15698;
+constexpr int kIdDelimiterOtherText = 15699;
+constexpr int kIdSaveWaveforms = 15701;
+constexpr int kIdSaveWaveformSave = 15702;
+constexpr int kIdSaveWaveformDelete = 15703;
+constexpr int kIdSaveWaveformLabel = 15704;
+constexpr int kIdSaveWaveformName = 15705;
+constexpr int kIdSaveWaveformBrowse = 15706;
+constexpr int kIdSaveWaveformFile = 15707;
+
+// What the sheet edits of one graph.
+struct GraphSheetValues {
+  std::string xText;
+  std::string yText;
+  bool hidden = false;
+  int plotGroup = 1;
+  bool xLinear = true;
+  bool yLinear = true;
+  std::array<double, 4> range{};  // minimum X, minimum Y, maximum X, maximum Y
+  std::array<FormatCode, 2> valueFormat{};
+  std::array<FormatCode, 2> scaleFormat{};
+  WaveformStyle style;
+};
+
+// The plot's own colours and fonts that the Colors page edits.
+struct PlotColorValues {
+  FontSpec textFont;
+  int gridSlot = 0;
+  int graphBackgroundSlot = 0;
+  int windowBackgroundSlot = 0;
+  int selectSlot = 0;
+  int selectBoxSlot = 0;
+  FontSpec objectFont;
+  int selectPrimarySlot = 0;
+  int selectSecondarySlot = 0;
+};
+
+class CG2DPlotPage : public CPropertyPage2 {
+ public:
+  explicit CG2DPlotPage(CG2DPropSheet& sheet);
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  void ShowGraph(int graph);
+  QListWidget* list = nullptr;
+  QCheckBox* show = nullptr;
+  QComboBox* group = nullptr;
+  QLineEdit* title = nullptr;
+  QCheckBox* autoTitle = nullptr;
+
+ private:
+  void GroupChosen();
+  CG2DPropSheet& sheet_;
+  std::string savedTitle_;
+  bool savedAuto_ = true;
+};
+
+class CG2DFormatPage : public CPropertyPage2 {
+ public:
+  explicit CG2DFormatPage(CG2DPropSheet& sheet);
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  void ShowGraph(int graph);
+  QListWidget* list = nullptr;
+  std::array<QLineEdit*, 4> ranges{};   // low X, low Y, high X, high Y
+  std::array<QLineEdit*, 4> formats{};  // scale X, scale Y, value X, value Y
+  QCheckBox* sameY = nullptr;
+  QCheckBox* saveRanges = nullptr;
+
+ private:
+  void RangeEdited(int which);
+  void FormatEdited(int which);
+  void AutoScale(int axis);
+  CG2DPropSheet& sheet_;
+  bool savedSameY_ = false;
+  bool savedSaveRanges_ = false;
+};
+
+class CG2DColorPage : public CPropertyPage2 {
+ public:
+  explicit CG2DColorPage(CG2DPropSheet& sheet);
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  void ShowEntry(int entry);
+  static constexpr int kFixedEntries = 9;
+  QListWidget* list = nullptr;
+  QGroupBox* colorGroup = nullptr;
+  QComboBox* width = nullptr;
+  CPattern* pattern = nullptr;
+  QCheckBox* rainbow = nullptr;
+  std::array<QPushButton*, 64> colorSwatches{};
+  std::array<QPushButton*, 64> lineSwatches{};
+  PlotColorValues colors;
+
+ private:
+  void PutColors(const PlotColorValues& values);
+  int* EntryColor(int entry);
+  PlotColorValues saved_;
+  void ColorPressed(int slot, bool line);
+  CG2DPropSheet& sheet_;
+};
+
+class CG2DNumOutPage : public CPropertyPage2 {
+ public:
+  explicit CG2DNumOutPage(CG2DPropSheet& sheet);
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  std::array<QPlainTextEdit*, 3> texts{};
+  std::array<QRadioButton*, 5> delimiters{};
+  QLineEdit* other = nullptr;
+  char delimiter = ' ';
+
+ private:
+  void DelimiterChosen(int which);
+  CG2DPropSheet& sheet_;
+};
+
+class CG2DWaveformPage : public CPropertyPage2 {
+ public:
+  explicit CG2DWaveformPage(CG2DPropSheet& sheet);
+  bool OnInitDialog() override;
+  QListWidget* list = nullptr;
+  QLabel* chosen = nullptr;
+  QLineEdit* name = nullptr;
+  QLineEdit* file = nullptr;
+
+ private:
+  void WaveformChosen(int row);
+  CG2DPropSheet& sheet_;
+};
+
+class CG2DPropSheet : public CPropertySheet2 {
+ public:
+  CG2DPropSheet(CG2DDraw& view, QWidget* parent);
+  ~CG2DPropSheet() override;
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  void Apply() override;
+  // Puts the working values into the plot and repaints it.
+  void ApplyToView();
+
+  CG2DDraw& view;
+  std::vector<GraphSheetValues> saved;
+  std::vector<GraphSheetValues> working;
+  int currentGraph = 0;
+  int lastButton = -1;
+  // The "Set All Plots in Graph to Y Range" flag as the Scales page has it.
+  bool sameYScales = false;
+  CG2DPlotPage plotPage;
+  CG2DFormatPage formatPage;
+  CG2DColorPage colorPage;
+  CG2DNumOutPage headerPage;
+  CG2DWaveformPage waveformPage;
+
+ private:
+  void PutValues(const std::vector<GraphSheetValues>& values);
+};
+
+// The properties command of the analysis plot window: nothing while a run goes; the Limits
+// dialog closes, the sheet runs.
+void ShowPlotProperties(CG2DDraw& view);

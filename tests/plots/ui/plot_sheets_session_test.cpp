@@ -1,0 +1,418 @@
+// Scripted sessions on the real windows: the cursor tags that follow the cursors, the tags made
+// from the cursors and a text placed in Text mode, seen in the plot's pixels, kept with the
+// circuit when it is saved and back in the plot after the circuit is opened again; and the
+// pages of the plot's Properties sheet, each changing what the plot shows.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/quanterel_app.h"
+#include "core/message_buttons.h"
+#include "framework/ui/circuit_window.h"
+#include "framework/ui/color_slot_pens.h"
+#include "framework/ui/message_box.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/modal_run.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/analysis_text_sheet.h"
+#include "plots/ui/limits_dialog.h"
+#include "plots/ui/plot_properties_sheet.h"
+#include "tests/ui_support/control_input.h"
+#include "tests/ui_support/mouse_input.h"
+#include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
+#include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/test_application.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Pixels of a colour inside a rectangle of an image.
+int CountColor(const QImage& image, const QRect& area, const QColor& color) {
+  int count = 0;
+  const QRect r = area.intersected(image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) {
+      if (image.pixelColor(x, y) == color) ++count;
+    }
+  }
+  return count;
+}
+
+// Clicks the sheet's tab of a page.
+void ChoosePage(QDialog& sheet, const char* title) {
+  auto* tabs = sheet.findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  for (int i = 0; i < tabs->count(); ++i) {
+    if (tabs->tabText(i) == QString(title)) {
+      ClickAt(*tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
+      return;
+    }
+  }
+  ADD_FAILURE() << "no page " << title;
+}
+
+// Clicks a row of a list control.
+void ChooseRow(QDialog& sheet, int id, int row) {
+  auto* list = qobject_cast<QListWidget*>(FindControl(sheet, id));
+  ASSERT_NE(list, nullptr) << id;
+  ClickAt(*list->viewport(), list->visualItemRect(list->item(row)).center());
+}
+
+// Types a value into a field and leaves it, as the user finishes an edit.
+void TypeAndLeave(QDialog& sheet, int id, const char* text) {
+  TypeIntoControl(sheet, id, text);
+  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(FindControl(sheet, id), &leave);
+}
+
+class PlotSheetsSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    home_ = PrepareProgramHome("qntr_plot_tags_");
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(kButtonOk);
+    });
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
+    TheMainFrame->resize(1200, 800);
+  }
+  void TearDown() override { EndProgramForTest(app_, home_); }
+
+  CCTDraw* Open(const fs::path& path) {
+    CMDIFrame* frame = OpenThroughFileOpen(path);
+    return frame != nullptr ? dynamic_cast<CCTDraw*>(frame->view) : nullptr;
+  }
+
+  static void RunMenuCommand(int id) {
+    QAction* item = TheMainFrame->FindMenuItem(id);
+    ASSERT_NE(item, nullptr) << id;
+    auto* menu = qobject_cast<QMenu*>(item->parent());
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    ASSERT_TRUE(item->isEnabled()) << id;
+    item->trigger();
+  }
+
+  // The transient analysis of the circuit window, run with the Limits dialog's Run button.
+  CG2DDraw* RunTransient(CCTDraw& view) {
+    if (ActivePlotView() == nullptr) {
+      view.frame->setFocus();
+      TheMainFrame->MdiClient().setActiveSubWindow(view.frame);
+      RunMenuCommand(kCommandAnalysisTransient);
+      if (ActivePlotView() != nullptr) ActivePlotView()->frame->resize(900, 600);
+    }
+    CG2DDraw* plot = ActivePlotView();
+    if (plot == nullptr) return nullptr;
+    // A Limits dialog closed by a sheet goes as the event loop runs; Limits (F9) brings it back.
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (plot->limitsDialog == nullptr || !plot->limitsDialog->isVisible()) RunMenuCommand(kCommandLimits);
+    if (plot->limitsDialog == nullptr) return nullptr;
+    QApplication::processEvents();
+    auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
+    if (run == nullptr) return nullptr;
+    plot->numericOutputPath.clear();
+    ClickAt(*run, run->rect().center());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 120000 && (plot->Running() || plot->numericOutputPath.empty())) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return plot->lastResult == 0 ? plot : nullptr;
+  }
+
+  fs::path home_;
+  std::unique_ptr<CQuanterelApp> app_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(PlotSheetsSessionTest, TagsAndATextAreDrawnSavedWithTheCircuitAndBackAfterReopening) {
+  const fs::path path = home_ / "data" / "rc_filter.cir";
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  CCTDraw* circuit = Open(path);
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = RunTransient(*circuit);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  plot->setFocus();
+
+  // F8: the cursors with their "X,Y" tags, framed labels over the plot; Tab makes v(OUT) the
+  // current graph, whose values they show.
+  PressKey(*plot, Qt::Key_F8);
+  ASSERT_EQ(plot->mode, kModeCursor);
+  PressKey(*plot, Qt::Key_Tab);
+  ASSERT_EQ(plot->analysis.Graphs()[static_cast<size_t>(plot->CurrentGraph())].yText, "v(OUT)");
+  const int current = plot->CurrentGraph();
+  const QRect area = plot->Layouts()[0].plot;
+  ClickAt(*plot, QPoint(area.left() + area.width() / 4, area.center().y()));
+  ClickAt(*plot, QPoint(area.left() + area.width() * 3 / 4, area.center().y()), Qt::NoModifier, Qt::RightButton);
+  const QRect left_tag = plot->trackers[4].Rect();
+  ASSERT_TRUE(plot->trackers[4].HasBitmap());
+  EXPECT_TRUE(area.contains(left_tag));
+  EXPECT_GT(CountColor(plot->Image(), left_tag, ColorSlotColor(11)), left_tag.width());
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_cursor_tags"));
+  // Ctrl+Shift+C takes the tags off and puts back exactly what was under them; again: back.
+  const QImage with_tags = plot->Image().copy();
+  PressKey(*plot, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(plot->trackerCursor);
+  EXPECT_EQ(CountColor(plot->Image(), left_tag.adjusted(1, 1, -1, -1), ColorSlotColor(11)), 0);
+  PressKey(*plot, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(plot->Image(), with_tags);
+  // Ctrl+I adds the X and Y tags at the plot's edges.
+  PressKey(*plot, Qt::Key_I, Qt::ControlModifier);
+  EXPECT_TRUE(plot->trackers[0].HasBitmap());
+  EXPECT_GE(plot->trackers[0].Rect().bottom(), area.bottom() - plot->trackers[0].Rect().height() - 1);
+  EXPECT_LE(plot->trackers[2].Rect().left(), area.left() + 1);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_cursor_tags_intercept"));
+  PressKey(*plot, Qt::Key_I, Qt::ControlModifier);
+
+  // Ctrl+N: the current graph divided by its value at the active cursor (the right one, moved
+  // last), which becomes 1 there; again: back as it was.
+  const AnalysisGraph& g = plot->analysis.Graphs()[static_cast<size_t>(current)];
+  ASSERT_EQ(plot->activeCursor, 1);
+  const double right_y = g.cursors[1].y;
+  ASSERT_NE(right_y, 0.0);
+  PressKey(*plot, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_GT(plot->normalizations.size(), static_cast<size_t>(current));
+  EXPECT_DOUBLE_EQ(plot->normalizations[static_cast<size_t>(current)].value, right_y);
+  EXPECT_NEAR(g.cursors[1].y, 1.0, 1e-9);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_normalized_at_cursor"));
+  PressKey(*plot, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(plot->normalizations[static_cast<size_t>(current)].value, 0.0);
+  EXPECT_NEAR(g.cursors[1].y, right_y, 1e-9 * std::fabs(right_y));
+  // Ctrl+M: the tool tip at the mouse shows the values under it.
+  PressKey(*plot, Qt::Key_M, Qt::ControlModifier);
+  const QPoint over(area.left() + area.width() / 3, area.top() + area.height() / 2);
+  SendMouseEvent(*plot, QEvent::MouseMove, over, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(QToolTip::text().toStdString(), plot->CursorTipText(over));
+  EXPECT_NE(QToolTip::text().indexOf(','), -1);
+  PressKey(*plot, Qt::Key_M, Qt::ControlModifier);
+
+  // Scope > Tags: a point tag at the left cursor and a horizontal tag between the two.
+  RunMenuCommand(17184);
+  RunMenuCommand(17186);
+  ASSERT_EQ(plot->plotObjects.size(), 2u);
+  const PlotObject point_tag = plot->plotObjects[0];
+  EXPECT_EQ(point_tag.kindWord, kPlotPointTag | kPlotArrowFilled);
+  EXPECT_EQ(point_tag.x1, g.cursors[0].x);
+  EXPECT_EQ(point_tag.y1, g.cursors[0].y);
+  const PlotObject span = plot->plotObjects[1];
+  EXPECT_EQ(span.Kind(), kPlotHorizontalTag);
+  EXPECT_EQ(span.x2 - span.x1, g.cursors[1].x - g.cursors[0].x);
+  const QColor tag_color = ColorSlotColor(point_tag.lineColor);
+  EXPECT_GT(CountColor(plot->Image(), plot->PlotObjectScreenRect(point_tag), tag_color), 10);
+  EXPECT_GT(CountColor(plot->Image(), plot->PlotObjectScreenRect(span), tag_color), 10);
+  EXPECT_TRUE(circuit->IsModified());
+
+  // Ctrl+T, then a click: the Analysis Text sheet takes a text of two lines, kept at its data point.
+  PressKey(*plot, Qt::Key_T, Qt::ControlModifier);
+  ASSERT_EQ(plot->mode, kModeText);
+  const QPoint text_at(area.left() + area.width() / 2, area.top() + area.height() / 3);
+  std::string caption;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    caption = dialog.windowTitle().toStdString();
+    auto* edit = qobject_cast<QPlainTextEdit*>(FindControl(dialog, kIdAnalysisTextEdit));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    for (const char* key : {"R", "C", "\r", "1", "k"}) {
+      QKeyEvent press(QEvent::KeyPress, *key == '\r' ? Qt::Key_Return : 0, Qt::NoModifier, QString(key));
+      QApplication::sendEvent(edit, &press);
+    }
+    auto* relative = qobject_cast<QRadioButton*>(FindControl(dialog, kIdAnalysisTextRelative));
+    EXPECT_TRUE(relative->isChecked());
+    EXPECT_TRUE(SaveScreenshot(dialog, "plot_analysis_text_sheet"));
+    ClickAt(*FindControl(dialog, kIdOk), QPoint(5, 5));
+  });
+  ClickAt(*plot, text_at);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(caption, "Analysis Text");
+  ASSERT_EQ(plot->plotObjects.size(), 3u);
+  const PlotObject text = plot->plotObjects[2];
+  EXPECT_EQ(text.text, "RC\r\n1k");
+  EXPECT_EQ(text.graph1, current);
+  const QRect text_rect = plot->PlotObjectScreenRect(text);
+  EXPECT_LE((text_rect.topLeft() - text_at).manhattanLength(), 1);
+  const QColor plot_background = ColorSlotColor(plot->GetPlotBackgroundSlot());
+  EXPECT_GT(text_rect.width() * text_rect.height() - CountColor(plot->Image(), text_rect, plot_background), 10);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_tags_and_text"));
+  // Zoomed in, the text keeps to its data point, which moves in the window.
+  PressKey(*plot, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+  EXPECT_GT((plot->PlotObjectScreenRect(plot->plotObjects[2]).topLeft() - text_at).manhattanLength(), 10);
+  EXPECT_EQ(plot->plotObjects[2].x1, text.x1);
+  EXPECT_EQ(plot->plotObjects[2].y1, text.y1);
+  PressKey(*plot, Qt::Key_Z, Qt::ControlModifier);
+
+  // Saved with the circuit; the circuit closed and opened again: the same objects in the plot.
+  circuit->setFocus();
+  PressKey(*circuit, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(circuit->IsModified());
+  std::ifstream saved(path);
+  std::stringstream bytes;
+  bytes << saved.rdbuf();
+  EXPECT_NE(bytes.str().find("[AObject]"), std::string::npos);
+  plot->frame->close();
+  QApplication::processEvents();
+  circuit->frame->close();
+  QApplication::processEvents();
+  CCTDraw* reopened = Open(path);
+  ASSERT_NE(reopened, nullptr);
+  CG2DDraw* again = RunTransient(*reopened);
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->plotObjects.size(), 3u);
+  // The file keeps 16 digits of each coordinate.
+  EXPECT_NEAR(again->plotObjects[0].x1, point_tag.x1, 1e-15 * std::fabs(point_tag.x1));
+  EXPECT_NEAR(again->plotObjects[1].anchor, span.anchor, 1e-15 * std::fabs(span.anchor));
+  EXPECT_EQ(again->plotObjects[2].text, "RC\r\n1k");
+  EXPECT_GT(CountColor(again->Image(), again->PlotObjectScreenRect(again->plotObjects[0]), tag_color), 10);
+  const QRect text_again = again->PlotObjectScreenRect(again->plotObjects[2]);
+  EXPECT_GT(text_again.width() * text_again.height() - CountColor(again->Image(), text_again, plot_background), 10);
+  EXPECT_TRUE(SaveScreenshot(again->Image(), "plot_tags_reopened"));
+  // Delete All Objects clears the plot of them and the circuit changes.
+  RunMenuCommand(17166);
+  EXPECT_TRUE(again->plotObjects.empty());
+  EXPECT_TRUE(reopened->IsModified());
+  again->frame->close();
+  QApplication::processEvents();
+}
+
+// F10's sheet, page by page, as the user works it: each page's choice shows in the plot's
+// pixels after Apply, Cancel puts the plot back, and OK carries the choices into the waveform
+// rows and the numeric output of the next run.
+TEST_F(PlotSheetsSessionTest, EachPropertiesPageChangesWhatThePlotShows) {
+  const fs::path path = home_ / "data" / "rc_filter.cir";
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  CCTDraw* circuit = Open(path);
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = RunTransient(*circuit);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_GE(plot->analysis.Graphs().size(), 2u);
+  const AnalysisGraph& in = plot->analysis.Graphs()[0];
+  const AnalysisGraph& out = plot->analysis.Graphs()[1];
+  ASSERT_EQ(in.plotGroup, out.plotGroup);  // one band for both
+  const QColor out_color = ColorSlotColor(out.style.lineColor);
+  const QRect out_area = plot->Layouts()[1].plot;
+  ASSERT_GT(CountColor(plot->Image(), out_area, out_color), out_area.width() / 2);
+  const QColor background = plot->Image().pixelColor(out_area.left() + 3, out_area.top() + 3);
+  const double x_max = in.xMax;
+
+  // Cancel after changes: the plot is as it was.
+  SetModalDialogTestHook([&](QDialog& sheet) {
+    ChoosePage(sheet, "Plot");
+    ChooseRow(sheet, kIdPlotWaveforms, 1);
+    ClickControl(sheet, kIdPlotShow);
+    ClickControl(sheet, kIdApplyNow);
+    EXPECT_LT(CountColor(plot->Image(), plot->Layouts()[1].plot, out_color), out_area.width() / 8);
+    ClickControl(sheet, kIdCancel);
+  });
+  PressKey(*plot, Qt::Key_F10);
+  EXPECT_GT(CountColor(plot->Image(), plot->Layouts()[1].plot, out_color), out_area.width() / 2);
+  EXPECT_FALSE(out.hidden);
+
+  std::string header_text;
+  SetModalDialogTestHook([&](QDialog& sheet) {
+    EXPECT_EQ(sheet.windowTitle().toStdString(), "Properties");
+    // Plot: v(OUT) goes into a graph of its own, a band below the first; the title is typed.
+    ChoosePage(sheet, "Plot");
+    ChooseRow(sheet, kIdPlotWaveforms, 1);
+    auto* group = qobject_cast<QComboBox*>(FindControl(sheet, kIdPlotGraph));
+    group->setCurrentIndex(1);
+    emit group->activated(1);
+    ClickControl(sheet, kIdPlotAutoTitle);
+    TypeIntoControl(sheet, kIdPlotTitle, "Low pass");
+    ClickControl(sheet, kIdApplyNow);
+    EXPECT_EQ(out.plotGroup, 2);
+    EXPECT_GT(plot->Layouts()[1].plot.top(), plot->Layouts()[0].plot.bottom());
+    EXPECT_GT(CountColor(plot->Image(), plot->Layouts()[1].plot, out_color), plot->Layouts()[1].plot.width() / 2);
+    EXPECT_TRUE(SaveScreenshot(sheet, "plot_properties_plot_page"));
+    // Scales and Formats: X from 2m to 6m on the first graph, its whole group with it.
+    ChoosePage(sheet, "Scales and Formats");
+    ChooseRow(sheet, kIdScaleWaveforms, 0);
+    TypeAndLeave(sheet, kIdScaleLowX, "2m");
+    TypeAndLeave(sheet, kIdScaleHighX, "6m");
+    // A low end equal to the high one is refused.
+    TypeAndLeave(sheet, kIdScaleLowX, "6m");
+    ClickControl(sheet, kIdApplyNow);
+    EXPECT_DOUBLE_EQ(in.xMin, 2e-3);
+    EXPECT_DOUBLE_EQ(in.xMax, 6e-3);
+    EXPECT_EQ(plot->ValueToPixel(0, 0, 2e-3), plot->Layouts()[0].plot.left());
+    EXPECT_TRUE(SaveScreenshot(sheet, "plot_properties_scales_page"));
+    // Colors: the graph background yellow (slot 14), v(OUT)'s line in slot 9 and 3 wide.
+    ChoosePage(sheet, "Colors, Fonts, and Lines");
+    ChooseRow(sheet, kIdColorObjects, 2);
+    ClickControl(sheet, kIdColorGrid + 14);
+    ChooseRow(sheet, kIdColorObjects, CG2DColorPage::kFixedEntries + 1);
+    ClickControl(sheet, kIdLineColorGrid + 9);
+    auto* width = qobject_cast<QComboBox*>(FindControl(sheet, kIdColorWidth));
+    width->setCurrentIndex(2);
+    emit width->activated(2);
+    ClickControl(sheet, kIdApplyNow);
+    const QRect area = plot->Layouts()[0].plot;
+    EXPECT_EQ(plot->Image().pixelColor(area.left() + 3, area.top() + 3), ColorSlotColor(14));
+    const QRect out_band = plot->Layouts()[1].plot;
+    EXPECT_GT(CountColor(plot->Image(), out_band, ColorSlotColor(9)), out_band.width());
+    EXPECT_TRUE(SaveScreenshot(sheet, "plot_properties_colors_page"));
+    // Header: a title over two lines and commas between the columns.
+    ChoosePage(sheet, "Header");
+    auto* left = qobject_cast<QPlainTextEdit*>(FindControl(sheet, kIdHeaderLeft));
+    left->setPlainText("Filter check\nsecond line");
+    ClickControl(sheet, kIdDelimiterComma);
+    EXPECT_TRUE(SaveScreenshot(sheet, "plot_properties_header_page"));
+    // Save Waveforms: the name offered for v(OUT); saving waits for the user files.
+    ChoosePage(sheet, "Save Waveforms");
+    ChooseRow(sheet, kIdSaveWaveforms, 1);
+    header_text = qobject_cast<QLineEdit*>(FindControl(sheet, kIdSaveWaveformName))->text().toStdString();
+    ClickControl(sheet, kIdOk);
+  });
+  PressKey(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(header_text, out.yText + " vs " + out.xText);
+  EXPECT_NE(plot->GetGraphLabel(true, false).find("Low pass"), std::string::npos);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_properties_applied"));
+  EXPECT_NE(plot->Image().pixelColor(plot->Layouts()[0].plot.left() + 3, plot->Layouts()[0].plot.top() + 3), background);
+  // OK gave the rows the group and the line style: the next run plots with them.
+  const WaveformRow& row = plot->analysis.setups.kinds[kKindTransient].rows[static_cast<size_t>(out.sourceRow)];
+  EXPECT_EQ(row.plotGroup, '2');
+  EXPECT_EQ(row.style.lineColor, 9);
+  EXPECT_EQ(row.style.lineWidth, 3);
+  CG2DDraw* again = RunTransient(*circuit);
+  ASSERT_EQ(again, plot);
+  EXPECT_EQ(plot->analysis.Graphs()[1].style.lineColor, 9);
+  EXPECT_EQ(plot->analysis.Graphs()[1].plotGroup, 2);
+  EXPECT_DOUBLE_EQ(plot->analysis.Graphs()[0].xMax, x_max);
+  std::ifstream numeric(plot->numericOutputPath);
+  std::stringstream text;
+  text << numeric.rdbuf();
+  const std::string output = text.str();
+  EXPECT_LT(output.find("Filter check"), output.find("second line")) << output.substr(0, 300);
+  EXPECT_NE(output.find("second line"), std::string::npos);
+  EXPECT_NE(output.find(','), std::string::npos);
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+}  // namespace
