@@ -28,6 +28,7 @@
 #include "plots/analysis_run_inputs.h"
 #include "plots/analysis_run_results.h"
 #include "plots/analysis_setups_target.h"
+#include "plots/ui/stepping_dialog.h"
 #include "plots/circuit_plot_names.h"
 #include "plots/plot_scaling.h"
 #include "plots/ui/analysis_menus.h"
@@ -38,7 +39,6 @@ namespace {
 constexpr int kAnalysisTitleId = 13983;  // "Transient Analysis", "AC Analysis", "DC Analysis"
 constexpr const char* kAnalysisTitles[] = {"Transient Analysis", "AC Analysis", "DC Analysis"};
 // The dialogs of other windows that these commands open, until they exist.
-constexpr int kSteppingNotYetMessage = 19996;    // "%EThe Stepping dialog cannot be opened yet."
 constexpr int kPropertiesNotYetMessage = 19997;  // "%EThe plot properties cannot be changed yet."
 
 CG2DDraw* SetUpPlotView = nullptr;
@@ -382,7 +382,10 @@ bool CG2DDraw::LimitsDialogOpen() const { return limitsDialog != nullptr && limi
 void CG2DDraw::OpenSteppingDialog() {
   if (!AnalysisSetUp() || runActive_ || paused_) return;
   if (limitsDialog != nullptr) limitsDialog->ApplyToView();
-  ShowMessage("E", kSteppingNotYetMessage);
+  // The names come from the circuit the analysis built.
+  SteppableNames names;
+  if (circuitView != nullptr) driver_->InContext([&] { names = CollectSteppableNames(circuitView->circuit, false); });
+  RunSteppingDialog(*this, names);
   if (limitsDialog != nullptr) limitsDialog->SyncFromView();
 }
 
