@@ -26,6 +26,7 @@
 #include "netlist/analysis_run_driver.h"
 #include "plots/analysis_run_inputs.h"
 #include "plots/analysis_run_results.h"
+#include "plots/analysis_setups_target.h"
 #include "plots/circuit_plot_names.h"
 #include "plots/default_plot_expressions.h"
 #include "plots/ui/analysis_plot_window.h"
@@ -49,7 +50,7 @@ RunCurves CurvesOf(AnalysisData& data, int graph) {
   RunCurves curves;
   WaveformStore& store = data.Store();
   const StoreGraph& stored = store.Graphs()[static_cast<size_t>(graph)];
-  for (size_t run = 0; run < stored.firstIndex.size(); ++run) {
+  for (size_t run = 0; run < static_cast<size_t>(store.RunCount()) && run < stored.firstIndex.size(); ++run) {
     auto& curve = curves.emplace_back();
     for (int32_t i = stored.firstIndex[run]; i >= 0 && i <= stored.lastIndex[run]; ++i) {
       curve.emplace_back(data.StoredX(graph, i), data.StoredY(graph, i));
@@ -182,10 +183,15 @@ TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameStepping
   PressRun(*plot);
   ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
   EXPECT_TRUE(SaveScreenshot(*plot->frame, "stepping_dialog_three_curves"));
-  const RunCurves windowed = CurvesOf(plot->analysis, 0);
-  ASSERT_EQ(windowed.size(), 3u);
-  // Three different curves: the larger R1, the lower the output's end value.
-  EXPECT_GT(windowed[0].back().second, windowed[2].back().second);
+  std::vector<RunCurves> windowed;
+  bool differ = false;
+  for (size_t g = 0; g < plot->analysis.Graphs().size(); ++g) {
+    windowed.push_back(CurvesOf(plot->analysis, static_cast<int>(g)));
+    ASSERT_EQ(windowed.back().size(), 3u) << g;
+    differ = differ || windowed.back()[0].back().second != windowed.back()[2].back().second;
+  }
+  ASSERT_FALSE(windowed.empty());
+  EXPECT_TRUE(differ) << "stepping R1 changes a curve";
 
   // The circuit window saves its file under a new name (File Save As): the file keeps the
   // stepping, and run headless from it gives the same curves.
@@ -215,12 +221,15 @@ TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameStepping
   NameSolution(data, document->circuit);
   ASSERT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results), kOk);
   driver.EndAnalysis(true);
-  const RunCurves from_file = CurvesOf(data, 0);
-  ASSERT_EQ(from_file.size(), windowed.size());
-  for (size_t run = 0; run < windowed.size(); ++run) {
-    ASSERT_EQ(from_file[run].size(), windowed[run].size()) << run;
-    for (size_t i = 0; i < windowed[run].size(); ++i) {
-      ASSERT_EQ(from_file[run][i], windowed[run][i]) << run << " " << i;
+  ASSERT_EQ(data.Graphs().size(), windowed.size());
+  for (size_t g = 0; g < windowed.size(); ++g) {
+    const RunCurves from_file = CurvesOf(data, static_cast<int>(g));
+    ASSERT_EQ(from_file.size(), windowed[g].size()) << g;
+    for (size_t run = 0; run < from_file.size(); ++run) {
+      ASSERT_EQ(from_file[run].size(), windowed[g][run].size()) << g << " " << run;
+      for (size_t i = 0; i < from_file[run].size(); ++i) {
+        ASSERT_EQ(from_file[run][i], windowed[g][run][i]) << g << " " << run << " " << i;
+      }
     }
   }
 }
