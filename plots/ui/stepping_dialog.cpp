@@ -102,16 +102,18 @@ QWidget* CSteppingDlg::MakePanel(Panel& panel, int offset) {
   SetControlId(*panel.to, kIdStepTo + offset);
   SetControlId(*panel.step, kIdStepValue + offset);
   int row = 0;
-  grid->addWidget(new QLabel("&Step What", panel.group), row, 0);
-  grid->addWidget(panel.name, row++, 1, 1, 3);
-  grid->addWidget(new QLabel("Parameter", panel.group), row, 0);
-  grid->addWidget(panel.param, row++, 1, 1, 3);
-  grid->addWidget(new QLabel("&From", panel.group), row, 0);
-  grid->addWidget(panel.from, row++, 1, 1, 3);
-  grid->addWidget(new QLabel("&To", panel.group), row, 0);
-  grid->addWidget(panel.to, row++, 1, 1, 3);
-  grid->addWidget(new QLabel("Step &Value", panel.group), row, 0);
-  grid->addWidget(panel.step, row++, 1, 1, 3);
+  // Each field with its label, whose underlined letter moves to the field.
+  const auto field = [&](const char* caption, QWidget* control) {
+    auto* label = new QLabel(caption, panel.group);
+    label->setBuddy(control);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(control, row++, 1, 1, 3);
+  };
+  field("&Step What", panel.name);
+  field("Parameter", panel.param);
+  field("&From", panel.from);
+  field("&To", panel.to);
+  field("Step &Value", panel.step);
 
   const auto box = [&](const char* caption, std::initializer_list<std::pair<QRadioButton**, std::pair<const char*, int>>> buttons) {
     auto* group_box = new QGroupBox(caption, panel.group);
