@@ -43,7 +43,7 @@ std::optional<double> DefineValue(NetlistDefinitions& defs, const std::string& n
 }
 
 // Whether a resolved entry's model parameter is kept as its reciprocal.
-bool Reciprocal(const StepEntry& entry) {
+bool KeptAsReciprocal(const StepEntry& entry) {
   if (entry.parameterIndex < 0 || !IsModelType(entry.modelType)) return false;
   return (ModelTypeOf(entry.modelType).params[entry.parameterIndex].flags & kParamReciprocal) != 0;
 }
@@ -59,7 +59,7 @@ std::optional<double> PresentValue(Circuit& circuit, const StepEntryTexts& texts
   if (ApplyStepEntry(run, entry, kStepOpFirst, false) != kOk) return std::nullopt;
   const double saved = entry.saved;
   ApplyStepEntry(run, entry, kStepOpRestore, false);
-  reciprocal = Reciprocal(entry);
+  reciprocal = KeptAsReciprocal(entry);
   if (reciprocal) return saved == 0.0 ? 0.0 : 1.0 / saved;
   return saved;
 }

@@ -151,7 +151,7 @@ std::string QuotientText(double numerator, double difference, double& value) {
 }
 
 // The text an error leaves in a result field.
-std::string ErrorText(int error) {
+std::string TransferErrorText(int error) {
   if (error == kErrorReported) return "Error";
   int id = error;
   return FormatErrorMessage(id).text;
@@ -197,7 +197,7 @@ void MeasureOutputImpedance(Circuit& circuit, const std::string& output, double 
     // The output's own voltage source is raised; the output is its current.
     QuietOperatingPoint point(circuit);
     if (const int error = point.Build(); error != kOk) {
-      result.outputImpedanceText = ErrorText(error);
+      result.outputImpedanceText = TransferErrorText(error);
       return;
     }
     const DeviceInstance* source = FindTransferPart(form.first);
@@ -213,7 +213,7 @@ void MeasureOutputImpedance(Circuit& circuit, const std::string& output, double 
       error = point.Solve({output}, z1);
     }
     if (error != kOk) {
-      result.outputImpedanceText = ErrorText(error);
+      result.outputImpedanceText = TransferErrorText(error);
       return;
     }
     result.outputImpedanceText = QuotientText(kTransferStep, z0[0] - z1[0], result.outputImpedance);
@@ -242,7 +242,7 @@ void MeasureOutputImpedance(Circuit& circuit, const std::string& output, double 
     return;
   }
   if (built != kOk) {
-    result.outputImpedanceText = ErrorText(built);
+    result.outputImpedanceText = TransferErrorText(built);
     return;
   }
   if (!test.possible || test.made == nullptr) {
@@ -260,7 +260,7 @@ void MeasureOutputImpedance(Circuit& circuit, const std::string& output, double 
     z1 = point.Engine()->solution[static_cast<size_t>(test.made->branchRow)];
   }
   if (error != kOk) {
-    result.outputImpedanceText = ErrorText(error);
+    result.outputImpedanceText = TransferErrorText(error);
     return;
   }
   result.outputImpedanceText = QuotientText(kTransferStep, z0 - z1, result.outputImpedance);
@@ -332,7 +332,7 @@ int ComputeTransferFunction(Circuit& circuit, const std::string& output, const s
     }
     if (error != kOk) {
       result.error = error;
-      result.transferText = ErrorText(error);
+      result.transferText = TransferErrorText(error);
       return error;
     }
   }

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kDspDegreesPerRadian = 57.29577951308232;
 
-double Magnitude(const DspArray& x, size_t i) { return std::hypot(x.re[i], x.im[i]); }
+double SampleMagnitude(const DspArray& x, size_t i) { return std::hypot(x.re[i], x.im[i]); }
 
 // x = a·b element by element.
 void ComplexMultiply(DspArray& x, const DspArray& b) {
@@ -64,7 +64,7 @@ void HarmonicDistortion(DspArray& x, const DspArray& y, const DspSteps& sampling
     }
   }
   g = std::min(g, n - 1);
-  double unit = Magnitude(x, g) / 100.0;
+  double unit = SampleMagnitude(x, g) / 100.0;
   if (!(unit > 0.0)) unit = 1.0;
   std::vector<double> result(n, 0.0);
   double sum = 0.0;
@@ -110,7 +110,7 @@ int ApplyDspOperation(int code, DspArray& x, DspArray& y, const DspSteps& sampli
         if (int error = ComputeFFT(x, kOpFft); error != kOk) return error;
         const double count = static_cast<double>(n);
         for (size_t i = 0; i < n; ++i) {
-          x.re[i] = Magnitude(x, i) / (i == 0 ? count : count * 0.5);
+          x.re[i] = SampleMagnitude(x, i) / (i == 0 ? count : count * 0.5);
           x.im[i] = 0.0;
         }
         return kOk;
@@ -148,13 +148,13 @@ int ApplyDspOperation(int code, DspArray& x, DspArray& y, const DspSteps& sampli
         return kOk;
       case kOpVectorMag:
         for (size_t i = 0; i < n; ++i) {
-          x.re[i] = Magnitude(x, i);
+          x.re[i] = SampleMagnitude(x, i);
           x.im[i] = 0.0;
         }
         return kOk;
       case kOpVectorPh:
         for (size_t i = 0; i < n; ++i) {
-          x.re[i] = std::atan2(x.im[i], x.re[i]) * kDegreesPerRadian;
+          x.re[i] = std::atan2(x.im[i], x.re[i]) * kDspDegreesPerRadian;
           x.im[i] = 0.0;
         }
         return kOk;

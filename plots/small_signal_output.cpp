@@ -10,7 +10,7 @@
 namespace {
 
 // Text with each line ended by CR LF.
-std::string WithCrLf(const std::string& text) {
+std::string SmallSignalCrLf(const std::string& text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   for (size_t i = 0; i < text.size(); ++i) {
@@ -47,7 +47,7 @@ std::string SmallSignalOutputText(Circuit& circuit, const AnalysisSetupsTarget& 
       text += "\nSensitivity Analysis\n\n" + SensitivityReport(outputs, rows);
     }
   }
-  return WithCrLf(text);
+  return SmallSignalCrLf(text);
 }
 
 int AppendToNumericOutput(const std::string& path, const std::string& text) {

@@ -26,7 +26,7 @@ struct Section {
 };
 
 // The waveform sections of a user file of the present layout; false when the file is not one.
-bool ReadSections(const std::string& text, std::vector<Section>& sections) {
+bool ReadUserFileSections(const std::string& text, std::vector<Section>& sections) {
   std::istringstream in(text);
   std::string line;
   bool first = true;
@@ -97,7 +97,7 @@ int Rewrite(const std::string& path, const std::string& label, const UserWavefor
     if (!in) return kErrorCannotAccess;
     std::stringstream text;
     text << in.rdbuf();
-    if (!ReadSections(text.str(), sections)) return kErrorUnrecognisedFileHeader;
+    if (!ReadUserFileSections(text.str(), sections)) return kErrorUnrecognisedFileHeader;
   } else if (added == nullptr) {
     return kErrorFileNotFound;
   }

@@ -46,7 +46,7 @@ size_t FindCallName(std::string_view text, size_t from, int& function) {
   return best;
 }
 
-size_t SkipBlanks(std::string_view text, size_t at) {
+size_t ImportSkipBlanks(std::string_view text, size_t at) {
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
   return at;
 }
@@ -59,20 +59,20 @@ std::string Unquoted(std::string_view text) {
   return out;
 }
 
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+bool ImportIsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 
 // Whether `name` stands in the line after a blank, followed by blanks or "=" and then `value`,
 // which a blank or the line's end follows.
 bool NamedValueInLine(std::string_view line, std::string_view name, std::string_view value) {
   for (size_t at = line.find(name); at != std::string_view::npos; at = line.find(name, at + 1)) {
-    if (at == 0 || !IsBlank(line[at - 1])) continue;
+    if (at == 0 || !ImportIsBlank(line[at - 1])) continue;
     size_t p = at + name.size();
     const size_t before = p;
-    while (p < line.size() && (IsBlank(line[p]) || line[p] == '=')) ++p;
+    while (p < line.size() && (ImportIsBlank(line[p]) || line[p] == '=')) ++p;
     if (p == before) continue;
     if (line.substr(p, value.size()) != value) continue;
     const size_t end = p + value.size();
-    if (end == line.size() || IsBlank(line[end])) return true;
+    if (end == line.size() || ImportIsBlank(line[end])) return true;
   }
   return false;
 }
@@ -86,10 +86,10 @@ std::vector<Word> WordsOf(std::string_view line) {
   std::vector<Word> words;
   size_t at = 0;
   while (true) {
-    at = SkipBlanks(line, at);
+    at = ImportSkipBlanks(line, at);
     if (at >= line.size()) break;
     const size_t start = at;
-    while (at < line.size() && !IsBlank(line[at])) ++at;
+    while (at < line.size() && !ImportIsBlank(line[at])) ++at;
     words.push_back({start, at});
   }
   return words;
@@ -117,7 +117,7 @@ double UnitFactor(std::string_view units, const Word& column) {
 }
 
 char FirstNonBlank(std::string_view line) {
-  const size_t at = SkipBlanks(line, 0);
+  const size_t at = ImportSkipBlanks(line, 0);
   return at < line.size() ? line[at] : '\0';
 }
 
@@ -131,9 +131,9 @@ bool HeaderForTemperature(std::string_view line, double temperature) {
     length = 4;
   }
   if (at == std::string_view::npos) return false;
-  size_t p = SkipBlanks(line, at + length);
+  size_t p = ImportSkipBlanks(line, at + length);
   if (p >= line.size() || line[p] != '=') return false;
-  p = SkipBlanks(line, p + 1);
+  p = ImportSkipBlanks(line, p + 1);
   const std::string rest(line.substr(p));
   char* end = nullptr;
   const double value = std::strtod(rest.c_str(), &end);
@@ -162,7 +162,7 @@ int ParseImportCalls(std::string& text, std::vector<ImportRecord>& records, std:
     const size_t at = FindCallName(text, from, function);
     if (at == std::string::npos) return 0;
     const size_t name_end = at + (function == kImportFunction ? 6 : 9);
-    const size_t open = SkipBlanks(text, name_end);
+    const size_t open = ImportSkipBlanks(text, name_end);
     if (open >= text.size() || text[open] != '(') return kImportMissingOpenId;
     ImportRecord record;
     record.function = function;
@@ -190,7 +190,7 @@ int ParseImportCalls(std::string& text, std::vector<ImportRecord>& records, std:
       size_t p = open + 1;
       std::string parts[2];
       for (int part = 0; part < 2; ++part) {
-        p = SkipBlanks(text, p);
+        p = ImportSkipBlanks(text, p);
         if (p >= text.size() || text[p] != '"') {
           argument = "\"";
           return kImportExpectingId;
@@ -201,7 +201,7 @@ int ParseImportCalls(std::string& text, std::vector<ImportRecord>& records, std:
           return kImportExpectingId;
         }
         parts[part] = Unquoted(std::string_view(text).substr(p + 1, end - p - 1));
-        p = SkipBlanks(text, end + 1);
+        p = ImportSkipBlanks(text, end + 1);
         if (part == 0) {
           if (p >= text.size() || text[p] != ',') {
             argument = ",";

@@ -41,7 +41,7 @@ void SyncComboSelection(QComboBox& combo, const std::string& text) {
   if (combo.currentIndex() >= 0) combo.setEditText(combo.itemText(combo.currentIndex()));
 }
 
-std::string Trimmed(const QString& text) {
+std::string StepFieldText(const QString& text) {
   std::string s = text.toStdString();
   Trim(s);
   return s;
@@ -140,7 +140,7 @@ QWidget* CSteppingDlg::MakePanel(Panel& panel, int offset) {
   for (QRadioButton* type : {panel.component, panel.model, panel.symbolic}) {
     connect(type, &QRadioButton::toggled, this, [this, &panel](bool on) {
       if (quiet_ || !on) return;
-      FillNames(panel, Trimmed(panel.name->currentText()));
+      FillNames(panel, StepFieldText(panel.name->currentText()));
       FillParams(panel, std::string());
     });
   }
@@ -149,11 +149,11 @@ QWidget* CSteppingDlg::MakePanel(Panel& panel, int offset) {
   });
   connect(panel.name->lineEdit(), &QLineEdit::editingFinished, this, [this, &panel] {
     if (quiet_) return;
-    SyncComboSelection(*panel.name, Trimmed(panel.name->currentText()));
-    FillParams(panel, Trimmed(panel.param->currentText()));
+    SyncComboSelection(*panel.name, StepFieldText(panel.name->currentText()));
+    FillParams(panel, StepFieldText(panel.param->currentText()));
   });
   connect(panel.param->lineEdit(), &QLineEdit::editingFinished, this, [this, &panel] {
-    if (!quiet_) SyncComboSelection(*panel.param, Trimmed(panel.param->currentText()));
+    if (!quiet_) SyncComboSelection(*panel.param, StepFieldText(panel.param->currentText()));
   });
   for (QRadioButton* method : {panel.linear, panel.log, panel.list}) {
     connect(method, &QRadioButton::toggled, this, [this, &panel](bool) { UpdateMethod(panel); });
@@ -198,9 +198,9 @@ void CSteppingDlg::FillNames(Panel& panel, const std::string& selected) {
 void CSteppingDlg::FillParams(Panel& panel, const std::string& selected) {
   const bool was_quiet = quiet_;
   quiet_ = true;
-  const std::string previous = Trimmed(panel.param->currentText());
+  const std::string previous = StepFieldText(panel.param->currentText());
   panel.param->clear();
-  const std::string name = Trimmed(panel.name->currentText());
+  const std::string name = StepFieldText(panel.name->currentText());
   for (const SteppableName& entry : NamesOfType(panel)) {
     if (!EqualsNoCase(entry.name, name)) continue;
     for (const std::string& param : entry.parameters) panel.param->addItem(QString::fromStdString(param));
@@ -245,11 +245,11 @@ void CSteppingDlg::StorePanels() {
   for (int side = 0; side < 2; ++side) {
     const Panel& panel = panels_[static_cast<size_t>(side)];
     StepEntryTexts& entry = entries_[static_cast<size_t>(index_ + side)];
-    entry.name = Trimmed(panel.name->currentText());
-    entry.param = Trimmed(panel.param->currentText());
-    entry.from = Trimmed(panel.from->text());
-    entry.to = Trimmed(panel.to->text());
-    entry.value = Trimmed(panel.step->text());
+    entry.name = StepFieldText(panel.name->currentText());
+    entry.param = StepFieldText(panel.param->currentText());
+    entry.from = StepFieldText(panel.from->text());
+    entry.to = StepFieldText(panel.to->text());
+    entry.value = StepFieldText(panel.step->text());
     int flags = panel.log->isChecked() ? kStepLog : panel.linear->isChecked() ? kStepLinear : kStepList;
     flags |= panel.component->isChecked() ? kStepComponent : panel.model->isChecked() ? kStepModel : kStepSymbolic;
     if (panel.yes->isChecked()) flags |= kStepOn;
