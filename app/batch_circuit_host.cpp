@@ -31,6 +31,7 @@
 #include "plots/circuit_plot_names.h"
 #include "plots/default_plot_expressions.h"
 #include "plots/state/state_variables_file.h"
+#include "plots/small_signal_output.h"
 #include "plots/spice_export_analyses.h"
 
 namespace {
@@ -136,6 +137,7 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   results.KeepSolutions(false);
   AnalysisRunDriver driver(*circuit, RunWindow());
   driver.RunAnalysis(kind, false);
+  std::string numeric_output_path;
   if (driver.buildError == 0 && driver.Engine() != nullptr) {
     AnalysisKindSetup& setup = data.setups.kinds[static_cast<size_t>(kind)];
     SetDefaultRowExpressions(setup, kind, *circuit);
@@ -167,9 +169,18 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
       figures.totalSolutions = static_cast<uint64_t>(loop.solvedPoints);
     }
     results.SetNumericOutput(nullptr);
+    numeric_output_path = numeric_output.Path();
   }
   driver.EndAnalysis(true);
   CircuitBuild(*circuit).analysisSettings = nullptr;
+  // A text circuit's .TF and .SENS are computed at the operating point after its transient
+  // analysis, and their results follow that analysis's numeric output.
+  if (kind == kKindTransient && document_ == nullptr && !numeric_output_path.empty()) {
+    const std::string text = SmallSignalOutputText(*circuit, settings);
+    if (const int error = AppendToNumericOutput(numeric_output_path, text); error != kOk) {
+      ShowMessage("dE", window_.get(), error);
+    }
+  }
   figures.runEnd = Now();
 }
 

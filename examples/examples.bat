@@ -28,3 +28,4 @@ examples/behavioural_vco.ckt /T
 examples/laplace_lowpass.ckt /T
 examples/laplace_lowpass.ckt /A
 examples/freq_table_ac.ckt /A
+examples/transfer_function.ckt /T

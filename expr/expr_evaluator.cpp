@@ -232,6 +232,25 @@ void RunOps(EvalRun& run) {
         record();
         continue;
       }
+      case kOpVectorElement: {
+        // While a DSP expression is replayed: the sample of a stored array (a recorded operand,
+        // or the result of a DSP function applied to the whole array).
+        if constexpr (kVector) {
+          const int64_t array = op->operand.index;
+          if (array <= 0 || array >= static_cast<int64_t>(run.vector->arrays.size())) {
+            run.context.abortFlag = kExprAbortUnsupportedOp;
+            break;
+          }
+          ExprStackEntry* e = push();
+          if (!e) break;
+          const Complex value = run.vector->At(static_cast<int>(array), run.pointIndex);
+          e->re = value.re;
+          e->im = value.im;
+          continue;
+        }
+        run.context.abortFlag = kExprAbortUnsupportedOp;
+        break;
+      }
       case kOpDigitalLiteral:
       case kOpDigitalNode: {
         ExprStackEntry* e = push();

@@ -268,6 +268,12 @@ void AnalysisRunDriver::EndAnalysisInContext(bool final) {
   }
 }
 
+void AnalysisRunDriver::InContext(const std::function<void()>& work) {
+  const ScopedRunContext in_context(context_);
+  const ScopedNetlistBuild in_build(*build_);
+  work();
+}
+
 int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& inputs, RunResults& results) {
   TransientLoop loop;
   return RunSetUpAnalysis(inputs, results, loop);

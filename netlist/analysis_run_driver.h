@@ -17,6 +17,7 @@
 // plot view (engine/run_inputs.h, engine/run_results.h).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/ac_run.h"
@@ -137,6 +138,10 @@ class AnalysisRunDriver {
   // are made anew and readied for the running kind as the start readied them. 0 or the build's
   // error (reported).
   int RebuildRunCircuit(EngineState& state);
+
+  // Runs `work` with the analysis's run context and netlist build current, so that it reads the
+  // built circuit's parts, models and defines (a dialog between runs).
+  void InContext(const std::function<void()>& work);
 
   // The engine state of the analysis that is set up; null when none is.
   EngineState* Engine() { return context_.engine.get(); }

@@ -19,6 +19,7 @@
 #include "netlist/sim_model.h"
 
 class AnalysisSettingsTarget;
+struct TransferTestSource;
 class MessageComponent;
 class MessageTextLine;
 
@@ -33,6 +34,9 @@ struct CircuitBuildState {
   // run), and whether the transfer-function dialog asks for its input source.
   const int* analysisDialogActive = nullptr;
   bool transferFunctionRequested = false;
+  // The test source the transfer function measures its output impedance with (null: none);
+  // the build adds it when transferFunctionRequested is set (netlist/transfer_function.h).
+  TransferTestSource* transferTestSource = nullptr;
   SchematicItem* partListEndAtStart = nullptr;  // last part before the build
   int schematicBuildMarks[2] = {1, 1};          // 0 while a schematic build runs
   // The name of each analog node (index 0 ground) as messages show it: its label, else its

@@ -20,6 +20,7 @@
 #include "expr/expr_parse_request.h"
 #include "models/engine_solution_view.h"
 #include "netlist/defines.h"
+#include "plots/dsp_waveforms.h"
 #include "plots/plot_scaling.h"
 #include "plots/stored_waveform_binding.h"
 
@@ -122,6 +123,9 @@ void AnalysisData::BeginRun(int analysis_kind, double temperature) {
   }
   // The first point of each run restarts the history functions of the expressions.
   for (AnalysisGraph& graph : graphs_) UpdateGraphHistory(graph, 1);
+  for (AnalysisGraph& graph : graphs_) {
+    if (graph.dsp != nullptr) graph.dsp->BeginRun(kind_);
+  }
 }
 
 int AnalysisData::RecompileGraphs() {
@@ -170,7 +174,6 @@ void AnalysisData::AcceptPoint(double x) {
 // analog graph whose last point the display divisor held back stores its last point, so that
 // every run ends at its true last point.
 void AnalysisData::EndRun(int result) {
-  (void)result;
   if (run_data_mode_ == kRunDataSave) FlushRunDataPoint();
   if (point_index_ < 0) return;
   for (size_t g = 0; g < graphs_.size(); ++g) {
@@ -178,6 +181,7 @@ void AnalysisData::EndRun(int result) {
     if (graph.digital || graph.skipped) StoreGraphPoint(static_cast<int>(g), true);
   }
   if (!probe) ReportDifferences();
+  if (!probe && result == kOk) ComputeDspWaveforms();
 }
 
 int AnalysisData::EndAnalysis(int result) {
@@ -336,7 +340,13 @@ int AnalysisData::SetGraphExpression(AnalysisGraph& graph, const std::string& te
   ExprParse request;
   InitExprParse(request, text, &target, (1u << kind_) | kPlotMask, kPlotExpressionClasses);
   request.quiet = 1;
-  if (const int error = CompileExpression(request); error != kOk) {
+  if (axis == 1) {
+    graph.dsp = std::make_shared<DspRecording>();
+    request.vectorOwner = &graph.dsp->vectors;
+  }
+  const int compiled = CompileExpression(request);
+  if (axis == 1 && (compiled != kOk || (target.featureFlags & kExprFlagDsp) == 0)) graph.dsp.reset();
+  if (const int error = compiled; error != kOk) {
     ReportRunError(kLocateWaveformRow, row_index, text, error == kErrorPendingText ? kErrorPendingText : error);
     return kErrorReported;
   }
@@ -476,7 +486,12 @@ int AnalysisData::EvaluateWaveformsAtPoint() {
     for (AnalysisGraph& graph : graphs_) {
       CRPNHeader& expr = axis == 0 ? graph.compiledX : graph.compiledY;
       Complex value{};
-      if (const int error = EvaluateExpression(expr, &value); error != kOk) {
+      ExprVectorContext* vectors = nullptr;
+      if (axis == 1 && graph.dsp != nullptr) {
+        graph.dsp->NoteMainValue(kind_, SweepValue());
+        vectors = &graph.dsp->vectors;
+      }
+      if (const int error = EvaluateExpression(expr, &value, vectors); error != kOk) {
         if (error_ == 0) {
           ShowMessage("E", error);
           error_ = kErrorReported;

@@ -31,6 +31,7 @@ class EngineState;
 class EngineSolutionView;
 class ScopedSolutionNameBinder;
 struct DeviceRecord;
+struct DspRecording;
 struct NetlistDefinitions;
 
 // Graph flags.
@@ -71,6 +72,9 @@ struct AnalysisGraph {
   char axisMarkX = 0;  // 'T' or 'F' when the expression is that single variable
   char axisMarkY = 0;
   int leadingPoints = 0;  // points of each run that a history expression does not give yet
+  // A Y expression with a DSP function records its values here during a run and is reduced
+  // after it (plots/dsp_waveforms.h); null for any other.
+  std::shared_ptr<DspRecording> dsp;
 
   // Scales: the row's ranges (automatic until the layout gives them).
   bool xAuto = true;
@@ -237,6 +241,10 @@ class AnalysisData {
   // the file closed; an error closing it is shown once and becomes the analysis's.
   void CloseRunDataFile();
   void FailRunData(int error);
+  // After a run with DSP graphs: their expressions are reduced on the resampled run and every
+  // analog graph's points of the run become the N points of the grid (plots/analysis_data_dsp.cpp).
+  // 0, or the error (shown).
+  int ComputeDspWaveforms();
 
   int kind_ = -1;
   std::vector<AnalysisGraph> graphs_;

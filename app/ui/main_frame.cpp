@@ -5,6 +5,7 @@
 #include "plots/ui/analysis_plot_window.h"
 #include "specialplots/ui/monte_carlo_window.h"
 #include "specialplots/ui/performance_window.h"
+#include "plots/ui/monte_carlo_options_dialog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -194,6 +195,10 @@ void CMainFrame::MapAnalysisWindowCommands() {
     if (CG2DDraw* plot = idle_analysis()) plot->OpenSteppingDialog();
   });
   MapUpdate(kCommandStepping, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
+  MapCommand(kCommandMonteCarloOptions, [idle_analysis](int) {
+    if (CG2DDraw* plot = idle_analysis()) RunMonteCarloOptions(*plot);
+  });
+  MapUpdate(kCommandMonteCarloOptions, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
   // The numeric output file of the last run in a text window; the window that shows it
   // already is brought up instead.
   MapCommand(kCommandNumericOutput, [this, idle_analysis](int) {

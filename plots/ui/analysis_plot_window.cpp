@@ -31,6 +31,7 @@
 #include "plots/state/state_variables_file.h"
 #include "plots/analysis_run_results.h"
 #include "plots/analysis_setups_target.h"
+#include "plots/ui/stepping_dialog.h"
 #include "plots/circuit_plot_names.h"
 #include "plots/plot_scaling.h"
 #include "plots/ui/analysis_menus.h"
@@ -42,8 +43,6 @@ namespace {
 
 constexpr int kAnalysisTitleId = 13983;  // "Transient Analysis", "AC Analysis", "DC Analysis"
 constexpr const char* kAnalysisTitles[] = {"Transient Analysis", "AC Analysis", "DC Analysis"};
-// The dialogs of other windows that these commands open, until they exist.
-constexpr int kSteppingNotYetMessage = 19996;    // "%EThe Stepping dialog cannot be opened yet."
 
 CG2DDraw* SetUpPlotView = nullptr;
 
@@ -421,7 +420,10 @@ bool CG2DDraw::LimitsDialogOpen() const { return limitsDialog != nullptr && limi
 void CG2DDraw::OpenSteppingDialog() {
   if (!AnalysisSetUp() || runActive_ || paused_) return;
   if (limitsDialog != nullptr) limitsDialog->ApplyToView();
-  ShowMessage("E", kSteppingNotYetMessage);
+  // The names come from the circuit the analysis built.
+  SteppableNames names;
+  if (circuitView != nullptr) driver_->InContext([&] { names = CollectSteppableNames(circuitView->circuit, false); });
+  RunSteppingDialog(*this, names);
   if (limitsDialog != nullptr) limitsDialog->SyncFromView();
 }
 

@@ -740,16 +740,22 @@ TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWi
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(shown.isNull() || !shown->isVisible());
 
-  // Stepping opens what later versions bring: a clear message, nothing changed. Properties
-  // opens its sheet over the plot; Cancel leaves it as it was.
+  // Stepping opens the Stepping dialog (cancelled: nothing changes); Properties opens its sheet
+  // over the plot; Cancel leaves it as it was.
   messages_.clear();
   auto* stepping = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsStepping));
   ASSERT_NE(stepping, nullptr);
   ASSERT_TRUE(stepping->isEnabled());
+  std::string stepping_title;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    stepping_title = dialog.windowTitle().toStdString();
+    dialog.reject();
+  });
   ClickAt(*stepping, stepping->rect().center());
   QApplication::processEvents();
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_NE(messages_[0].find("The Stepping dialog cannot be opened yet."), std::string::npos) << messages_[0];
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(stepping_title, "Stepping");
+  ASSERT_EQ(messages_.size(), 0u);
   RunMenuCommand(kCommandAnalysisWindow);
   std::string sheet_caption;
   SetModalDialogTestHook([&](QDialog& sheet) {
@@ -759,7 +765,7 @@ TEST_F(PlotWindowTest, TheAnalysisMenusOpenLimitsAndTheNumericOutputAndComeOffWi
   RunMenuCommand(kCommandProperties);
   SetModalDialogTestHook(nullptr);
   EXPECT_EQ(sheet_caption, "Properties");
-  EXPECT_EQ(messages_.size(), 1u);
+  EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(plot->lastResult, 0);
 
   // F3 closes the analysis window and its Limits dialog: the main menus are back, the Component

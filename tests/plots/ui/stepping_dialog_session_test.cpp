@@ -1,0 +1,268 @@
+// Scripted sessions on the real main window: stepping set in the Stepping dialog runs the same
+// curves as the same stepping kept in the circuit file (the file saved after the dialog, run
+// again headless), and Monte Carlo switched on in its Options dialog runs its number of runs.
+#include "plots/ui/stepping_dialog.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "app/ui/main_frame.h"
+#include "circuitfiles/circuit_document.h"
+#include "circuitfiles/circuit_file.h"
+#include "core/error_codes.h"
+#include "engine/analysis_limits.h"
+#include "framework/ui/circuit_window.h"
+#include "netlist/analysis_run_driver.h"
+#include "plots/analysis_run_inputs.h"
+#include "plots/analysis_run_results.h"
+#include "plots/analysis_setups_target.h"
+#include "plots/circuit_plot_names.h"
+#include "plots/default_plot_expressions.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/limits_dialog.h"
+#include "plots/ui/monte_carlo_options_dialog.h"
+#include "tests/ui_support/control_input.h"
+#include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
+#include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/test_application.h"
+#include "tests/ui_support/user_input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The points of every run of a graph: (x, y) per point, run by run.
+using RunCurves = std::vector<std::vector<std::pair<double, double>>>;
+
+RunCurves CurvesOf(AnalysisData& data, int graph) {
+  RunCurves curves;
+  WaveformStore& store = data.Store();
+  const StoreGraph& stored = store.Graphs()[static_cast<size_t>(graph)];
+  for (size_t run = 0; run < static_cast<size_t>(store.RunCount()) && run < stored.firstIndex.size(); ++run) {
+    auto& curve = curves.emplace_back();
+    for (int32_t i = stored.firstIndex[run]; i >= 0 && i <= stored.lastIndex[run]; ++i) {
+      curve.emplace_back(data.StoredX(graph, i), data.StoredY(graph, i));
+    }
+  }
+  return curves;
+}
+
+// Chooses the item of the combo box the way a user does: the list opens, a click on the item.
+void ChooseComboItem(QComboBox& combo, const QString& text) {
+  const int index = combo.findText(text, Qt::MatchFixedString);
+  ASSERT_GE(index, 0) << text.toStdString();
+  combo.showPopup();
+  QApplication::processEvents();
+  QAbstractItemView* view = combo.view();
+  const QRect rect = view->visualRect(view->model()->index(index, combo.modelColumn()));
+  MouseClickAt(*view->viewport(), rect.center());
+  QApplication::processEvents();
+  if (combo.currentIndex() != index) ADD_FAILURE() << "the item was not chosen: " << text.toStdString();
+}
+
+class SteppingSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    home_ = PrepareProgramHome("qntr_step_");
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(kButtonOk);
+    });
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
+    TheMainFrame->resize(1200, 800);
+  }
+  void TearDown() override { EndProgramForTest(app_, home_); }
+
+  std::string Example(const std::string& name) {
+    const fs::path target = home_ / "data" / name;
+    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
+    return target.string();
+  }
+
+  static void RunMenuCommand(int id) {
+    QAction* item = TheMainFrame->FindMenuItem(id);
+    ASSERT_NE(item, nullptr) << id;
+    if (auto* menu = qobject_cast<QMenu*>(item->parent())) emit menu->aboutToShow();
+    ASSERT_TRUE(item->isEnabled()) << id;
+    item->trigger();
+  }
+
+  // The circuit window of the file and its transient analysis set up.
+  CG2DDraw* OpenWithTransient(const std::string& path) {
+    CMDIFrame* frame = OpenThroughFileOpen(path);
+    if (frame == nullptr) return nullptr;
+    auto* view = dynamic_cast<CCTDraw*>(frame->view);
+    if (view == nullptr) return nullptr;
+    TheMainFrame->MdiClient().setActiveSubWindow(view->frame);
+    RunMenuCommand(kCommandAnalysisTransient);
+    CG2DDraw* plot = ActivePlotView();
+    if (plot != nullptr) plot->frame->resize(900, 600);
+    QApplication::processEvents();
+    return plot;
+  }
+
+  // The Limits dialog's Run button, then waiting for the run's end.
+  static void PressRun(CG2DDraw& plot) {
+    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
+    ASSERT_NE(run, nullptr);
+    plot.numericOutputPath.clear();
+    MouseClickAt(*run);
+    QElapsedTimer clock;
+    clock.start();
+    bool started = false;
+    while (clock.elapsed() < 600000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (plot.Running()) started = true;
+      if (!plot.Running() && !plot.numericOutputPath.empty()) break;
+      if (!plot.Running() && clock.elapsed() > 2000 && !started && plot.lastResult != 0) break;
+    }
+  }
+
+  fs::path home_;
+  std::unique_ptr<CQuanterelApp> app_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameSteppingInTheFile) {
+  const std::string path = Example("rc_filter.cir");
+  CG2DDraw* plot = OpenWithTransient(path);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot->limitsDialog, nullptr);
+
+  // The Limits dialog's Stepping button opens the dialog; R1 is stepped 1k, 2k, 3k.
+  bool shown = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    shown = true;
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Stepping");
+    EXPECT_FALSE(FindControl(dialog, kIdStepPrevious)->isEnabled());  // entries 1 and 2 shown
+    EXPECT_FALSE(FindControl(dialog, kIdStepSymbolic)->isEnabled());  // the circuit has no defines
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdStepComponent)));
+    ChooseComboItem(*qobject_cast<QComboBox*>(FindControl(dialog, kIdStepName)), "R1");
+    auto* param = qobject_cast<QComboBox*>(FindControl(dialog, kIdStepParam));
+    EXPECT_EQ(param->currentText().toStdString(), "Value");
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdStepLinear)));
+    TypeIntoControl(dialog, kIdStepFrom, "1k");
+    TypeIntoControl(dialog, kIdStepTo, "3k");
+    TypeIntoControl(dialog, kIdStepValue, "1k");
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdStepYes)));
+    // List disables To and Step Value of its own panel only.
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdStepList + kSteppingRightOffset)));
+    EXPECT_FALSE(FindControl(dialog, kIdStepTo + kSteppingRightOffset)->isEnabled());
+    EXPECT_TRUE(FindControl(dialog, kIdStepTo)->isEnabled());
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdStepLinear + kSteppingRightOffset)));
+    EXPECT_TRUE(SaveScreenshot(dialog, "stepping_dialog_r1"));
+    // ">>" pages to entries 2 and 3, "<<" back; the entry typed stays.
+    MouseClickAt(*FindControl(dialog, kIdStepNext));
+    EXPECT_TRUE(FindControl(dialog, kIdStepPrevious)->isEnabled());
+    MouseClickAt(*FindControl(dialog, kIdStepPrevious));
+    EXPECT_EQ(ControlText(*FindControl(dialog, kIdStepFrom)), "1k");
+    MouseClickAt(*FindControl(dialog, kIdOk));
+  });
+  MouseClickAt(*FindControl(*plot->limitsDialog, kIdLimitsStepping));
+  QApplication::processEvents();
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(shown);
+  const StepEntryTexts& entry = plot->analysis.setups.kinds[kKindTransient].stepping.entries[0];
+  EXPECT_EQ(entry.name, "R1");
+  EXPECT_EQ(entry.flags, kStepOn | kStepLinear | kStepComponent);
+
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_TRUE(SaveScreenshot(*plot->frame, "stepping_dialog_three_curves"));
+  std::vector<RunCurves> windowed;
+  bool differ = false;
+  for (size_t g = 0; g < plot->analysis.Graphs().size(); ++g) {
+    windowed.push_back(CurvesOf(plot->analysis, static_cast<int>(g)));
+    ASSERT_EQ(windowed.back().size(), 3u) << g;
+    differ = differ || windowed.back()[0].back().second != windowed.back()[2].back().second;
+  }
+  ASSERT_FALSE(windowed.empty());
+  EXPECT_TRUE(differ) << "stepping R1 changes a curve";
+
+  // The circuit window saves its file under a new name (File Save As): the file keeps the
+  // stepping, and run headless from it gives the same curves.
+  const fs::path saved = home_ / "data" / "stepped.cir";
+  ASSERT_NE(plot->circuitView, nullptr);
+  TheMainFrame->MdiClient().setActiveSubWindow(plot->circuitView->frame);
+  AnswerFileDialogsWith(saved);
+  RunMenuCommand(57604);  // File Save As
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  ASSERT_TRUE(fs::exists(saved)) << (messages_.empty() ? "" : messages_.front());
+
+  std::unique_ptr<CircuitDocument> document;
+  ASSERT_EQ(OpenCircuitDocument(saved.string(), kOpenNoRecentFile | kOpenHidden, document), kOk);
+  EXPECT_EQ(document->analyses.kinds[kKindTransient].stepping.entries[0].name, "R1");
+  AnalysisData data;
+  data.circuitPath = saved.string();
+  data.schematic = true;
+  data.setups = document->analyses;
+  EnsureDefaultWaveformRows(data.setups.kinds[kKindTransient], kKindTransient);
+  AnalysisRunResults results(data);
+  results.KeepSolutions(false);
+  AnalysisRunDriver driver(document->circuit);
+  driver.RunAnalysis(kKindTransient, false);
+  ASSERT_EQ(driver.buildError, 0);
+  SetDefaultRowExpressions(data.setups.kinds[kKindTransient], kKindTransient, document->circuit);
+  NameSolution(data, document->circuit);
+  ASSERT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results), kOk);
+  driver.EndAnalysis(true);
+  ASSERT_EQ(data.Graphs().size(), windowed.size());
+  for (size_t g = 0; g < windowed.size(); ++g) {
+    const RunCurves from_file = CurvesOf(data, static_cast<int>(g));
+    ASSERT_EQ(from_file.size(), windowed[g].size()) << g;
+    for (size_t run = 0; run < from_file.size(); ++run) {
+      ASSERT_EQ(from_file[run].size(), windowed[g][run].size()) << g << " " << run;
+      for (size_t i = 0; i < from_file[run].size(); ++i) {
+        ASSERT_EQ(from_file[run][i], windowed[g][run][i]) << g << " " << run << " " << i;
+      }
+    }
+  }
+}
+
+TEST_F(SteppingSessionTest, MonteCarloFromItsOptionsDialogRunsItsNumberOfRuns) {
+  const std::string path = Example("rc_filter.cir");
+  CG2DDraw* plot = OpenWithTransient(path);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  // A stepping entry that is on is switched off by Monte Carlo.
+  plot->analysis.setups.kinds[kKindTransient].stepping.entries[3].flags |= kStepOn;
+  bool shown = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    shown = true;
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Monte Carlo Options");
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdMonteCarloUniform)));
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdMonteCarloOn)));
+    TypeIntoControl(dialog, kIdMonteCarloRuns, "4");
+    EXPECT_TRUE(SaveScreenshot(dialog, "monte_carlo_options"));
+    MouseClickAt(*FindControl(dialog, kIdOk));
+  });
+  RunMenuCommand(kCommandMonteCarloOptions);
+  QApplication::processEvents();
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(shown);
+  const AnalysisKindSetup& setup = plot->analysis.setups.kinds[kKindTransient];
+  EXPECT_EQ(setup.monteCarlo.options, kMonteCarloOn | kMonteCarloUniform);
+  EXPECT_EQ(setup.monteCarlo.runs, "4");
+  EXPECT_EQ(setup.stepping.entries[3].flags & kStepOn, 0);
+
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_EQ(CurvesOf(plot->analysis, 0).size(), 4u);
+  EXPECT_TRUE(SaveScreenshot(*plot->frame, "monte_carlo_four_runs"));
+}
+
+}  // namespace
