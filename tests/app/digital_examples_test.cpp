@@ -206,4 +206,37 @@ TEST_F(DigitalExamplesTest, TheLatchFollowsWhileOpenAndHoldsWhileClosed) {
                 100);
 }
 
+// A LOGIC text, a pin-delay text and a constraint text read from the U lines of a text circuit:
+// S rises 2 ns after A (10.5), C 2 ns after B (30.5) while S falls 5 ns after it; A falling at
+// 50.5 drops C (55.5) and raises S (52.5). OE at 1 from 70.5 floats both outputs (2 ns later)
+// until 90.5, when S (B fell at 80.5, so 0) is driven again.
+TEST_F(DigitalExamplesTest, TheHalfAdderTextsGiveTheirDelayedOutputs) {
+  ExpectColumns(RunTable(Example("digital_logic_expression.ckt"), "D(A)"),
+                {{"D(A)", '0', {{10.5, '1'}, {50.5, '0'}}},
+                 {"D(B)", '0', {{30.5, '1'}, {80.5, '0'}}},
+                 {"D(OE)", '0', {{70.5, '1'}, {90.5, '0'}}},
+                 {"D(SD)", '0', {{12.5, '1'}, {35.5, '0'}, {52.5, '1'}, {72.5, 'Z'}, {92.5, '0'}}},
+                 {"D(CD)", '0', {{32.5, '1'}, {55.5, '0'}, {72.5, 'Z'}, {92.5, '0'}}}},
+                100);
+}
+
+// The texts' mistakes stop the build with the message of the text and the part it names.
+TEST_F(DigitalExamplesTest, AMistakeInAPrimitiveTextStopsTheRun) {
+  const std::string head = "Bad text\nUIN STIM(2,11) $G_DPWR $G_DGND A B IO\n+ 0NS 00\n";
+  const std::string tail = ".MODEL NODELAY UGATE ()\n.MODEL IO UIO ()\n.TRAN 1NS 10NS\n.PRINT TRAN D(A)\n.END\n";
+  const std::pair<std::string, int> cases[] = {
+      {"U1 LOGICEXP(2,1) $G_DPWR $G_DGND A B Y NODELAY IO LOGIC: A = { B }\n", 13222},
+      {"U1 LOGICEXP(2,1) $G_DPWR $G_DGND A B Y NODELAY IO Y = { B }\n", 13221},
+      {"U1 PINDLY(1,0,0) $G_DPWR $G_DGND A Y IO PINDLY: A = { DELAY(1NS,2NS,3NS) }\n", 13223},
+      {"U1 CONSTRAINT(2) $G_DPWR $G_DGND A B IO SETUP_HOLD: CLOCK LH = A DATA(1) = B SETUPTIME = 1NS\n", 31010},
+  };
+  for (const auto& [line, id] : cases) {
+    SCOPED_TRACE(line);
+    const size_t before = sink_.Messages().size();
+    RunTable(head + line + tail, "D(A)");
+    ASSERT_GT(sink_.Messages().size(), before);
+    EXPECT_EQ(sink_.Messages()[before].message_id, id) << Messages();
+  }
+}
+
 }  // namespace
