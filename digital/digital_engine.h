@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "digital/digital_tables.h"
@@ -72,6 +73,7 @@ struct DigitalEngine {
   bool pathQuery = false;
   int64_t acceptedPoints = 0;  // time points accepted since the operating point
   int32_t warningCount = 0;    // digital warnings written in this run
+  std::string warnings;        // their text, until the numeric output takes it
 
   // The output being evaluated (read by the delay routines).
   int currentOutput = 0;

@@ -12,8 +12,8 @@ int RunDigitalEvents(DigitalEngine& engine, int64_t stop_tick, std::vector<Digit
   engine.operatingPoint = false;
   if (rc != kOk) return rc;
   engine.phase = kDigitalPhaseTimeLoop;
-  engine.acceptedPoints = 0;
-  engine.warningCount = 0;
+  // The settled operating point is the run's first accepted point.
+  engine.acceptedPoints = 1;
   ResetTextPrimitiveHistories(engine);
   CommitDigitalChanges(engine);
   SaveDigitalSnapshot(engine);

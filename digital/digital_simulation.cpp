@@ -18,6 +18,7 @@ int DigitalSimulation::Build(int32_t node_count, const std::vector<DigitalDevice
   engine_.tables.hiNode = settings.hiNode;
   engine_.tables.loNode = settings.loNode;
   engine_.tables.xNode = settings.xNode;
+  engine_.tables.nodeNames = settings.nodeNames;
   const auto shown_size = static_cast<size_t>(engine_.tables.nodeCount) + 2;
   if (shown_.size() != shown_size) shown_.assign(shown_size, 0);
   ShowStates(true);
@@ -35,6 +36,8 @@ int DigitalSimulation::PrepareRun(TimeEventQueue& queue, double start_time, doub
   engine_.stateLog.clear();
   ClearChangeList(engine_);
   SetDigitalTimeResolution(engine_, start_time, stop_time);
+  engine_.warningCount = 0;
+  engine_.warnings.clear();
   ConvertDigitalTimingToTicks(engine_, settings_.scale);
   InitDigitalNodeStates(engine_, full);
   InitFlipFlopStates(engine_, full, settings_.initialState);
@@ -53,7 +56,6 @@ int DigitalSimulation::SettleOperatingPoint() {
   engine_.operatingPoint = false;
   engine_.phase = kDigitalPhaseTimeLoop;
   engine_.acceptedPoints = 0;
-  engine_.warningCount = 0;
   ResetTextPrimitiveHistories(engine_);
   CommitDigitalChanges(engine_);
   SaveDigitalSnapshot(engine_);
@@ -78,6 +80,12 @@ void DigitalSimulation::RejectPoint() {
   UndoDigitalChanges(engine_);
   CommitDigitalChanges(engine_);
   ShowStates(true);
+}
+
+std::string DigitalSimulation::TakeWarnings() {
+  std::string text;
+  text.swap(engine_.warnings);
+  return text;
 }
 
 void DigitalSimulation::ShowStates(bool all) {

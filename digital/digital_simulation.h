@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct DigitalBuildSettings {
   DigitalTimingScale scale;
   int initialState = 2;  // DIGINITSTATE: 0 flip-flops start at 0, 1 at 1, else X
   int32_t hiNode = -1, loNode = -1, xNode = -1;
+  std::vector<std::string> nodeNames;  // the digital nodes' names by number
 };
 
 class DigitalSimulation : public DigitalRun {
@@ -41,6 +43,8 @@ class DigitalSimulation : public DigitalRun {
   int SettleTick(uint32_t tick) override;
   void AcceptPoint() override;
   void RejectPoint() override;
+  std::string TakeWarnings() override;
+  int WarningCount() const override { return engine_.warningCount; }
 
  private:
   // Copies the present states of the nodes the logs name (all with `all`) to the shown states.

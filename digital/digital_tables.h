@@ -92,6 +92,7 @@ struct DigitalTables {
   std::vector<DigitalOutputSlot> savedOutputs;
   std::vector<FlipFlopRecord> savedFlipFlops;
   int32_t hiNode = -1, loNode = -1, xNode = -1;  // $D_HI, $D_LO and $D_X, -1 when absent
+  std::vector<std::string> nodeNames;  // by node, for the timing checks' reports (may be short)
 
   // The pool range of device d: its inputs and outputs [first, countIndex), the count at
   // countIndex.

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "digital/primitive_text.h"
+#include "digital/timing_checks.h"
 
 namespace {
 
@@ -170,6 +171,13 @@ DigitalState EvaluatePinDelayOutput(DigitalEngine& engine, int32_t node, int32_t
         record->locals[static_cast<size_t>(e.target)] = ConditionLocal(result);
         continue;
       }
+      if (e.kind >= kCheckSetupHold && e.kind <= kCheckGeneral) {
+        if (ChecksAllowed(engine) && engine.acceptedPoints >= 1) {
+          RunTimingCheckEntry(engine, e, DigitalPrimitiveState{e.kind, record->locals, record->changes}, f, node,
+                              device, tick);
+        }
+        continue;
+      }
       if (e.kind != kCheckPinDelay && e.kind != kCheckTristate) continue;
       bool enabled = e.enablePin < 0;
       if (!enabled) {
@@ -210,7 +218,6 @@ DigitalState EvaluatePinDelayOutput(DigitalEngine& engine, int32_t node, int32_t
 }
 
 void EvaluateConstraint(DigitalEngine& engine, int32_t node, int32_t device, int64_t tick) {
-  (void)node;
   ConstraintPrimitive* record = RecordOf<ConstraintPrimitive>(engine, device);
   if (record == nullptr || !ChecksAllowed(engine)) return;
   const int32_t f = engine.tables.First(device);
@@ -223,6 +230,9 @@ void EvaluateConstraint(DigitalEngine& engine, int32_t node, int32_t device, int
       int result = 0;
       EvalDigitalCondition(DigitalPrimitiveState{kCheckBoolean, record->locals, record->changes}, e.ops, result);
       record->locals[static_cast<size_t>(e.target)] = ConditionLocal(result);
+    } else if (engine.acceptedPoints >= 1) {
+      RunTimingCheckEntry(engine, e, DigitalPrimitiveState{e.kind, record->locals, record->changes}, f, node, device,
+                          tick);
     }
   }
 }

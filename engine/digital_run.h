@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class TimeEventQueue;
 
@@ -34,4 +35,8 @@ class DigitalRun {
   // The point just solved is accepted (its changes are kept) or rejected (they are undone).
   virtual void AcceptPoint() = 0;
   virtual void RejectPoint() = 0;
+  // The "Digital Warning" blocks of the timing checks written since the last call, for the run's
+  // numeric output; the run's count of them.
+  virtual std::string TakeWarnings() = 0;
+  virtual int WarningCount() const = 0;
 };

@@ -37,7 +37,6 @@ namespace {
 constexpr int kDigitalKindNotSimulatedId = 17941;  // "%E%s parts cannot be simulated yet."
 constexpr int kIllegalDelayModeId = 10927;     // "%EExpecting a value but found '%s'."
 constexpr int kTextPrimitivePinCountId = 10914;      // "%EIllegal pin count."
-constexpr int kTimingChecksNotRunId = 31010;   // "%ETiming checks of %s parts cannot be run yet."
 
 bool IsTextPrimitive(int code) {
   return code == kPrimitiveLogicExp || code == kPrimitivePinDelay || code == kPrimitiveConstraint;
@@ -131,18 +130,6 @@ bool ReadPrimitiveText(SchematicItem& part, int code, DigitalDeviceSpec& spec) {
       default: ReportPartError(part, error.id, error.args[0], error.args[1], error.args[2]); break;
     }
     return false;
-  }
-  // Timing checks of the texts are not run yet: refuse them rather than run without them.
-  if (const auto* checked = spec.text.get(); checked != nullptr) {
-    const std::vector<TimingCheckEntry>* entries = nullptr;
-    if (const auto* p = std::get_if<PinDelayPrimitive>(checked)) entries = &p->entries;
-    if (const auto* c = std::get_if<ConstraintPrimitive>(checked)) entries = &c->entries;
-    for (size_t i = 0; entries != nullptr && i < entries->size(); ++i) {
-      const int kind = (*entries)[i].kind;
-      if (kind >= kCheckSetupHold && kind <= kCheckGeneral) {
-        return ReportPartError(part, kTimingChecksNotRunId, std::string(ComponentDisplayName(code))) == kOk;
-      }
-    }
   }
   // The pins: LOGICEXP inputs then outputs; PINDLY paths, enables and references then the
   // outputs; a CONSTRAINT reads every pin and drives a private node of its own.
@@ -266,6 +253,13 @@ int BuildDigitalTables(Circuit& circuit) {
     settings.hiNode = GlobalDigitalNode(circuit, "$D_HI");
     settings.loNode = GlobalDigitalNode(circuit, "$D_LO");
     settings.xNode = GlobalDigitalNode(circuit, "$D_X");
+    settings.nodeNames.assign(static_cast<size_t>(CircuitBuild(circuit).digitalNodeCount) + 1, std::string());
+    for (const NodeNameEntry& entry : NodeNameTable(defs)) {
+      if (entry.digital && entry.net > 0 && static_cast<size_t>(entry.net) < settings.nodeNames.size() &&
+          settings.nodeNames[static_cast<size_t>(entry.net)].empty()) {
+        settings.nodeNames[static_cast<size_t>(entry.net)] = entry.name;
+      }
+    }
     // A rebuild keeps the simulation whose state addresses the run's expressions hold.
     auto* simulation = dynamic_cast<DigitalSimulation*>(run.digital.get());
     if (simulation == nullptr) {

@@ -228,7 +228,7 @@ TEST_F(DigitalExamplesTest, AMistakeInAPrimitiveTextStopsTheRun) {
       {"U1 LOGICEXP(2,1) $G_DPWR $G_DGND A B Y NODELAY IO LOGIC: A = { B }\n", 13222},
       {"U1 LOGICEXP(2,1) $G_DPWR $G_DGND A B Y NODELAY IO Y = { B }\n", 13221},
       {"U1 PINDLY(1,0,0) $G_DPWR $G_DGND A Y IO PINDLY: A = { DELAY(1NS,2NS,3NS) }\n", 13223},
-      {"U1 CONSTRAINT(2) $G_DPWR $G_DGND A B IO SETUP_HOLD: CLOCK LH = A DATA(1) = B SETUPTIME = 1NS\n", 31010},
+      {"U1 CONSTRAINT(2) $G_DPWR $G_DGND A B IO SETUP_HOLD: CLOCK LH = Q\n", 13231},
   };
   for (const auto& [line, id] : cases) {
     SCOPED_TRACE(line);
