@@ -239,4 +239,33 @@ TEST_F(DigitalExamplesTest, AMistakeInAPrimitiveTextStopsTheRun) {
   }
 }
 
+// The flip-flop's setup and hold limits: D falling 2 ns before the edge at 30.5 ns and rising
+// 1 ns after the edge at 50.5 ns are each reported, with their times, in the numeric output; the
+// same circuit with D's changes kept 5 ns from every edge reports nothing.
+TEST_F(DigitalExamplesTest, SetupAndHoldViolationsAreReportedInTheNumericOutput) {
+  const std::string text = Example("digital_setup_hold.ckt");
+  RunTable(text, "D(CLK)");
+  const std::string output = folder_.Read("circuit.TNO");
+  const std::string setup =
+      "Digital Warning\r\nD input setup time violation at t=3.05e-08\r\nDevice UFF\r\n"
+      "D input changed at 2.85e-08\r\nRequired D input setup time is 4e-09\r\n"
+      "Measured D input setup time is 2e-09\r\n";
+  const std::string hold =
+      "Digital Warning\r\nD input hold violation at t=5.15e-08\r\nDevice UFF\r\nClock changed at 5.05e-08\r\n"
+      "D input changed at 5.15e-08\r\nRequired D input hold time is 2e-09\r\nMeasured D input hold time is 1e-09\r\n";
+  EXPECT_NE(output.find(setup), std::string::npos) << output;
+  EXPECT_NE(output.find(hold), std::string::npos) << output;
+  size_t count = 0;
+  for (size_t at = output.find("Digital Warning"); at != std::string::npos; at = output.find("Digital Warning", at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 2u);
+
+  std::string clean = text;
+  const std::string changes = "+ 0NS 0 15.5NS 1 28.5NS 0 51.5NS 1 75.5NS 0";
+  clean.replace(clean.find(changes), changes.size(), "+ 0NS 0 15.5NS 1 25.5NS 0 55.5NS 1 75.5NS 0");
+  RunTable(clean, "D(CLK)");
+  EXPECT_EQ(folder_.Read("circuit.TNO").find("Digital Warning"), std::string::npos);
+}
+
 }  // namespace
