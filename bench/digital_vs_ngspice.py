@@ -81,7 +81,9 @@ def quanterel_deck(devices):
     lines += [".MODEL D1 UGATE (TPLHTY=1NS TPHLTY=1NS)",
               ".MODEL FF UEFF (TPCLKQLHTY=5NS TPCLKQHLTY=5NS)",
               ".MODEL IO UIO (DRVH=2 DRVL=2)",
-              ".TRAN 200NS %s" % STOP, ".END", ""]
+              ".TRAN 200NS %s" % STOP,
+              # A run needs something to show: the clock and the last node, every 200 ns.
+              ".PRINT TRAN D(N1) D(%s)" % name(devices[-1][2][0]), ".END", ""]
     return "\n".join(lines)
 
 
@@ -150,7 +152,11 @@ def main():
     program = os.path.abspath(sys.argv[1])
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     folder = tempfile.mkdtemp(prefix="qntr-digital-bench-")
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    # The batch runs headless, with settings and data folders of its own.
+    env = dict(os.environ, QUANTEREL_CONFIG_DIR=os.path.join(folder, "config"),
+               QUANTEREL_DATA_DIR=os.path.join(folder, "data"))
+    env.pop("DISPLAY", None)
+    env.pop("QT_QPA_PLATFORM", None)
     for label, count, bat, cir in write_decks(folder):
         ours, theirs = [], []
         for _ in range(runs):
