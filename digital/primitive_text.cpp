@@ -40,10 +40,10 @@ constexpr uint32_t kConditionContext = 105;
 constexpr uint32_t kDelayContext = 128;
 constexpr uint32_t kLocalNameClass = 1;
 
-bool IsBlank(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassBlank); }
-bool IsNameChar(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassName); }
+bool IsTextBlank(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassBlank); }
+bool IsPrimitiveNameChar(char c) { return HasCharClass(static_cast<unsigned char>(c), kClassName); }
 
-std::string Upper(std::string_view text) {
+std::string UpperCasedName(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = ToUpperChar(c);
   return out;
@@ -52,7 +52,7 @@ std::string Upper(std::string_view text) {
 bool IsValidName(std::string_view name) {
   if (name.empty()) return false;
   for (const char c : name) {
-    if (!IsNameChar(c)) return false;
+    if (!IsPrimitiveNameChar(c)) return false;
   }
   return true;
 }
@@ -69,7 +69,7 @@ class TextCursor {
   explicit TextCursor(const std::string& text) : text_(text) {}
 
   void SkipBlanks() {
-    while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && IsTextBlank(text_[pos_])) ++pos_;
   }
   bool AtEnd() {
     SkipBlanks();
@@ -83,7 +83,7 @@ class TextCursor {
   std::string NameToken() {
     SkipBlanks();
     const size_t start = pos_;
-    while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && IsPrimitiveNameChar(text_[pos_])) ++pos_;
     if (pos_ == start && pos_ < text_.size()) ++pos_;
     return text_.substr(start, pos_ - start);
   }
@@ -152,7 +152,7 @@ int AddPrimitiveName(PrimitiveNameTable& table, const std::string& name, int kin
     }
     if (input >= 0) return input;
   }
-  table.names.push_back({Upper(name), kind});
+  table.names.push_back({UpperCasedName(name), kind});
   return table.Count() - 1;
 }
 
@@ -172,7 +172,7 @@ void CompileOps(const PrimitiveNameTable& table, const PrimitivePins& pins, cons
   for (const PrimitiveName& name : table.names) locals.push_back({name.name, kLocalNameClass});
   CRPNHeader compiled;
   ExprParse request;
-  InitExprParse(request, Upper(text), &compiled, pins.analysisMask, context);
+  InitExprParse(request, UpperCasedName(text), &compiled, pins.analysisMask, context);
   request.quiet = 1;
   request.localNames = &locals;
   int rc = CompileExpression(request);

@@ -94,7 +94,7 @@ bool ConditionHolds(const TimingCheckEntry& entry, const DigitalPrimitiveState& 
   return result != 0;
 }
 
-int32_t PinNode(const DigitalEngine& engine, int32_t first, int32_t pin) {
+int32_t CheckedPinNode(const DigitalEngine& engine, int32_t first, int32_t pin) {
   if (pin < 0) return 0;
   return std::abs(engine.tables.pool[static_cast<size_t>(first + pin)]);
 }
@@ -205,7 +205,7 @@ int FlipFlopSetupHoldCheck(DigitalEngine& engine, int32_t device, int parameter,
 void CheckSetupHoldEntry(DigitalEngine& engine, TimingCheckEntry& entry, const DigitalPrimitiveState& state,
                          int32_t first, int32_t node, int32_t device, int64_t tick) {
   const bool condition = ConditionHolds(entry, state);
-  const int32_t clock = PinNode(engine, first, entry.clockPin);
+  const int32_t clock = CheckedPinNode(engine, first, entry.clockPin);
   const int c = clock > 0 ? DigitalFinalLevel(static_cast<uint16_t>(engine.Node(clock).present)) : kLevelX;
   const bool active = (entry.clockEdge == 1 && c == 3) || (entry.clockEdge == 0 && c == 0);
   const auto t = static_cast<uint32_t>(tick);
@@ -214,7 +214,7 @@ void CheckSetupHoldEntry(DigitalEngine& engine, TimingCheckEntry& entry, const D
       // Setup: each data pin's last change before this clock edge.
       for (const SetupHoldData& data : entry.data) {
         if (data.lastChange == 0) continue;
-        const int32_t n = PinNode(engine, first, data.pin);
+        const int32_t n = CheckedPinNode(engine, first, data.pin);
         const int b = DigitalFinalLevel(static_cast<uint16_t>(engine.Node(n).previous));
         if (b == kLevelX) continue;
         uint32_t d = t - data.lastChange;
@@ -244,7 +244,7 @@ void CheckSetupHoldEntry(DigitalEngine& engine, TimingCheckEntry& entry, const D
     } else {
       // Hold: a data pin that changed while the clock is at its active level.
       for (const SetupHoldData& data : entry.data) {
-        const int32_t n = PinNode(engine, first, data.pin);
+        const int32_t n = CheckedPinNode(engine, first, data.pin);
         if (n != node) continue;
         const int level = DigitalFinalLevel(static_cast<uint16_t>(engine.Node(n).present));
         if (level == kLevelX) continue;
@@ -282,7 +282,7 @@ void CheckSetupHoldEntry(DigitalEngine& engine, TimingCheckEntry& entry, const D
     return;
   }
   for (SetupHoldData& data : entry.data) {
-    if (PinNode(engine, first, data.pin) != node) continue;
+    if (CheckedPinNode(engine, first, data.pin) != node) continue;
     const int level = StateLevel(engine.Node(node).present);
     if (level == kLevelX || level == data.lastLevel) continue;
     data.lastLevel = level;
@@ -293,7 +293,7 @@ void CheckSetupHoldEntry(DigitalEngine& engine, TimingCheckEntry& entry, const D
 
 void CheckWidthEntry(DigitalEngine& engine, TimingCheckEntry& entry, const DigitalPrimitiveState& state,
                      int32_t first, int32_t node, int32_t device, int64_t tick) {
-  const int32_t n = PinNode(engine, first, entry.nodePin);
+  const int32_t n = CheckedPinNode(engine, first, entry.nodePin);
   if (n == 0 || n != node) return;
   const DigitalState s = engine.Node(n).present;
   const int level = StateLevel(s);
@@ -368,7 +368,7 @@ void CheckPeriod(DigitalEngine& engine, TimingCheckEntry& entry, int32_t device,
 
 void CheckFreqEntry(DigitalEngine& engine, TimingCheckEntry& entry, const DigitalPrimitiveState& state,
                     int32_t first, int32_t node, int32_t device, int64_t tick) {
-  const int32_t n = PinNode(engine, first, entry.nodePin);
+  const int32_t n = CheckedPinNode(engine, first, entry.nodePin);
   if (n == 0 || n != node) return;
   int v = StateLevel(engine.Node(n).present);
   if (v == kDigitalLevelRising) v = 0;
