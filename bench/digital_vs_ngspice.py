@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
 """Whole-process timings of the digital benchmark circuits, run by the program's batch and by
-ngspice's XSPICE digital models, paired with farm-bench.
+ngspice's XSPICE digital models, run in turn.
 
 The circuits are those of bench/digital_events_bench.cpp: a chain of 10,000 inverters and an array
 of 1,111 4-bit synchronous counters (9,999 devices), each driven by a 200 ns clock for 10 us.
 The program reads them as text circuits (U lines, a STIM clock); ngspice as XSPICE decks (d_inverter,
 d_dff, d_and, d_xor behind an adc_bridge from a pulse source).
 
-    python3 bench/digital_vs_ngspice.py build-test/quanterel [runs]
+    python3 bench/digital_vs_ngspice.py build-rel/quanterel [runs]
+    python3 bench/digital_vs_ngspice.py --decks FOLDER
 
-prints farm-bench's report for each circuit; the ratio is the program's time over ngspice's.
+The first form runs each circuit both ways in turn (A B A B ...) and prints, per circuit, the
+median wall time and peak memory of each and the median of the pairwise time ratios (the
+program's time over ngspice's). The second writes the decks and batch files only, for timing
+them with another tool.
 """
 import os
+import resource
+import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 STOP = "10US"
 
@@ -74,7 +81,9 @@ def quanterel_deck(devices):
     lines += [".MODEL D1 UGATE (TPLHTY=1NS TPHLTY=1NS)",
               ".MODEL FF UEFF (TPCLKQLHTY=5NS TPCLKQHLTY=5NS)",
               ".MODEL IO UIO (DRVH=2 DRVL=2)",
-              ".TRAN 200NS %s" % STOP, ".END", ""]
+              ".TRAN 200NS %s" % STOP,
+              # A run needs something to show: the clock and the last node, every 200 ns.
+              ".PRINT TRAN D(N1) D(%s)" % name(devices[-1][2][0]), ".END", ""]
     return "\n".join(lines)
 
 
@@ -102,23 +111,61 @@ def xspice_deck(devices):
     return "\n".join(lines)
 
 
-def main():
-    program = os.path.abspath(sys.argv[1])
-    runs = sys.argv[2] if len(sys.argv) > 2 else "5"
-    folder = tempfile.mkdtemp(prefix="qntr-digital-bench-")
-    for label, (devices, _nodes) in (("chain", chain_devices(10000)), ("counters", counter_devices(1111))):
+CIRCUITS = (("chain", lambda: chain_devices(10000)), ("counters", lambda: counter_devices(1111)))
+
+
+def write_decks(folder):
+    """Writes each circuit's text circuit, batch file and XSPICE deck; returns (label, count,
+    batch file, deck) per circuit."""
+    written = []
+    for label, make in CIRCUITS:
+        devices, _nodes = make()
         ckt = os.path.join(folder, label + ".ckt")
         with open(ckt, "w") as f:
             f.write(quanterel_deck(devices))
-        with open(os.path.join(folder, label + ".bat"), "w") as f:
+        bat = os.path.join(folder, label + ".bat")
+        with open(bat, "w") as f:
             f.write("%s /T\n" % ckt)
         cir = os.path.join(folder, label + ".cir")
         with open(cir, "w") as f:
             f.write(xspice_deck(devices))
-        print("== %s (%d devices)" % (label, len(devices)), flush=True)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        subprocess.run(["farm-bench", "-n", runs, "--timeout", "900", "--vs", "ngspice -b " + cir, "--",
-                        program, "@" + os.path.join(folder, label + ".bat")], env=env, check=False)
+        written.append((label, len(devices), bat, cir))
+    return written
+
+
+def timed(command, env):
+    """Wall seconds and the peak resident memory (KiB) of one run of the command."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    start = time.perf_counter()
+    subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    wall = time.perf_counter() - start
+    # ru_maxrss of the children is the largest so far: a smaller run shows the earlier peak.
+    return wall, max(before, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+
+
+def main():
+    if len(sys.argv) > 2 and sys.argv[1] == "--decks":
+        os.makedirs(sys.argv[2], exist_ok=True)
+        for label, count, bat, cir in write_decks(sys.argv[2]):
+            print("%s (%d devices): %s  |  ngspice -b %s" % (label, count, bat, cir))
+        return
+    program = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    folder = tempfile.mkdtemp(prefix="qntr-digital-bench-")
+    # The batch runs headless, with settings and data folders of its own.
+    env = dict(os.environ, QUANTEREL_CONFIG_DIR=os.path.join(folder, "config"),
+               QUANTEREL_DATA_DIR=os.path.join(folder, "data"))
+    env.pop("DISPLAY", None)
+    env.pop("QT_QPA_PLATFORM", None)
+    for label, count, bat, cir in write_decks(folder):
+        ours, theirs = [], []
+        for _ in range(runs):
+            ours.append(timed([program, "@" + bat], env)[0])
+            theirs.append(timed(["ngspice", "-b", cir], env)[0])
+        ratios = [a / b for a, b in zip(ours, theirs)]
+        print("== %s (%d devices): program %.3f s, ngspice %.3f s, ratio %.3f (median of %d)"
+              % (label, count, statistics.median(ours), statistics.median(theirs), statistics.median(ratios), runs),
+              flush=True)
 
 
 if __name__ == "__main__":

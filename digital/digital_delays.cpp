@@ -3,6 +3,7 @@
 #include "core/error_codes.h"
 #include "digital/flip_flops.h"
 #include "digital/primitive_codes.h"
+#include "digital/text_primitive_output.h"
 #include "engine/time_event_queue.h"
 #include "models/model_type_table.h"
 
@@ -140,6 +141,12 @@ int ScheduleDelayedChange(DigitalEngine& engine, int64_t tick, int low, int high
   const int present_level = StateLevel(engine.Node(node).present);
   // The delay of a column for this change.
   auto delay_of = [&](int column) -> int32_t {
+    if (d.code == kPrimitivePinDelay) {
+      // The triplet the path's rule gave at this evaluation.
+      const DelayTriplet* triplet = PinDelayPathDelay(engine, device, node);
+      if (triplet == nullptr) return 0;
+      return column == 0 ? triplet->minimum : column == 1 ? triplet->typical : triplet->maximum;
+    }
     if (type == kModelDelayLineTiming) return TickAt(d, static_cast<size_t>(column));
     if (type == kModelEdgeFlipFlopTiming || type == kModelGatedFlipFlopTiming) {
       return TickAt(d, static_cast<size_t>(FlipFlopTriplet(d, variant, StateLevel(value), present_level) + column));

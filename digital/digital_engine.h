@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "digital/digital_tables.h"
@@ -52,6 +53,8 @@ struct DigitalRunOptions {
   int defaultDelayMode = kDelayTypical;  // DIGMNTYMX
   double mintypMinFactor = 0.5;   // DIGMNTYMX... delay scale for missing minimum values
   double mintypMaxFactor = 1.5;
+  int32_t digerrlimit = 10000;  // digital warnings after which the primitives' checks stop
+  bool noOutMsg = false;        // NOOUTMSG: the primitives' checks are off
 };
 
 struct DigitalEngine {
@@ -68,6 +71,9 @@ struct DigitalEngine {
   bool settleDone = true;   // cleared only inside DigitalSettle's fixed-point loop
   bool settled = true;      // cleared by ResolveDigitalNode when a present state changes
   bool pathQuery = false;
+  int64_t acceptedPoints = 0;  // time points accepted since the operating point
+  int32_t warningCount = 0;    // digital warnings written in this run
+  std::string warnings;        // their text, until the numeric output takes it
 
   // The output being evaluated (read by the delay routines).
   int currentOutput = 0;

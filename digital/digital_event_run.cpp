@@ -1,6 +1,7 @@
 #include "digital/digital_event_run.h"
 
 #include "core/error_codes.h"
+#include "digital/text_primitive_output.h"
 #include "engine/time_event_queue.h"
 
 int RunDigitalEvents(DigitalEngine& engine, int64_t stop_tick, std::vector<DigitalChange>* changes,
@@ -11,6 +12,9 @@ int RunDigitalEvents(DigitalEngine& engine, int64_t stop_tick, std::vector<Digit
   engine.operatingPoint = false;
   if (rc != kOk) return rc;
   engine.phase = kDigitalPhaseTimeLoop;
+  // The settled operating point is the run's first accepted point.
+  engine.acceptedPoints = 1;
+  ResetTextPrimitiveHistories(engine);
   CommitDigitalChanges(engine);
   SaveDigitalSnapshot(engine);
   // Analog breakpoints have no place here: they are dropped as they come.
@@ -39,6 +43,8 @@ int RunDigitalEvents(DigitalEngine& engine, int64_t stop_tick, std::vector<Digit
       for (const DigitalStateLogEntry& entry : engine.stateLog) reported[static_cast<size_t>(entry.node)] = 0;
     }
     CommitDigitalChanges(engine);
+    AcceptTextPrimitiveHistories(engine);
+    ++engine.acceptedPoints;
   }
   if (settled_ticks != nullptr) *settled_ticks = count;
   return rc;

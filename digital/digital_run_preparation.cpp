@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "digital/primitive_codes.h"
+#include "digital/text_primitive_output.h"
 #include "engine/time_event_queue.h"
 #include "expr/expr_digital_ops.h"
 #include "models/model_type_table.h"
@@ -76,6 +77,7 @@ void ConvertDigitalTimingToTicks(DigitalEngine& engine, const DigitalTimingScale
       slot.extraRise = static_cast<int32_t>(std::trunc(load * device.drvh * std::log(2.0) / engine.tickUnit));
     }
   }
+  ConvertTextPrimitiveTimes(engine, delay_scale);
 }
 
 void InitDigitalNodeStates(DigitalEngine& engine, bool full) {

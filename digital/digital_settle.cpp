@@ -9,6 +9,7 @@
 #include "digital/flip_flops.h"
 #include "digital/primitive_codes.h"
 #include "digital/primitive_output.h"
+#include "digital/text_primitive_output.h"
 #include "engine/time_event_queue.h"
 #include "models/model_type_table.h"
 
@@ -150,7 +151,8 @@ int EvaluateDigitalDevice(DigitalEngine& engine, int32_t node, int32_t device, i
   const int c = t.OutputCount(device);
   int first_variant = kVariantNoChange;
   for (int i = 1; i <= c; ++i) {
-    const int32_t out = t.OutputNode(device, i);
+    // A pin-delay primitive numbers its outputs in pin order.
+    const int32_t out = d.code == kPrimitivePinDelay ? PinDelayOutputNode(engine, device, i - 1) : t.OutputNode(device, i);
     if (out <= 0) continue;
     engine.sharedNode = t.driverCount[static_cast<size_t>(out)] > 1;
     engine.currentOutput = i;

@@ -1,6 +1,7 @@
 #include "digital/digital_simulation.h"
 
 #include "core/error_codes.h"
+#include "digital/text_primitive_output.h"
 #include "engine/time_event_queue.h"
 
 int DigitalSimulation::Build(int32_t node_count, const std::vector<DigitalDeviceSpec>& devices,
@@ -17,7 +18,9 @@ int DigitalSimulation::Build(int32_t node_count, const std::vector<DigitalDevice
   engine_.tables.hiNode = settings.hiNode;
   engine_.tables.loNode = settings.loNode;
   engine_.tables.xNode = settings.xNode;
-  if (shown_.size() != static_cast<size_t>(node_count) + 2) shown_.assign(static_cast<size_t>(node_count) + 2, 0);
+  engine_.tables.nodeNames = settings.nodeNames;
+  const auto shown_size = static_cast<size_t>(engine_.tables.nodeCount) + 2;
+  if (shown_.size() != shown_size) shown_.assign(shown_size, 0);
   ShowStates(true);
   return result;
 }
@@ -33,6 +36,8 @@ int DigitalSimulation::PrepareRun(TimeEventQueue& queue, double start_time, doub
   engine_.stateLog.clear();
   ClearChangeList(engine_);
   SetDigitalTimeResolution(engine_, start_time, stop_time);
+  engine_.warningCount = 0;
+  engine_.warnings.clear();
   ConvertDigitalTimingToTicks(engine_, settings_.scale);
   InitDigitalNodeStates(engine_, full);
   InitFlipFlopStates(engine_, full, settings_.initialState);
@@ -50,6 +55,8 @@ int DigitalSimulation::SettleOperatingPoint() {
   const int result = DigitalOperatingPointSettle(engine_);
   engine_.operatingPoint = false;
   engine_.phase = kDigitalPhaseTimeLoop;
+  engine_.acceptedPoints = 0;
+  ResetTextPrimitiveHistories(engine_);
   CommitDigitalChanges(engine_);
   SaveDigitalSnapshot(engine_);
   ShowStates(true);
@@ -65,6 +72,8 @@ int DigitalSimulation::SettleTick(uint32_t tick) {
 
 void DigitalSimulation::AcceptPoint() {
   CommitDigitalChanges(engine_);
+  AcceptTextPrimitiveHistories(engine_);
+  ++engine_.acceptedPoints;
 }
 
 void DigitalSimulation::RejectPoint() {
@@ -94,6 +103,12 @@ void DigitalSimulation::SetNodeStateOf(int array, int node, uint16_t state) {
     entry.present = entry.savedPresent = entry.display = value;
     if (static_cast<size_t>(node) < shown_.size()) shown_[static_cast<size_t>(node)] = state;
   }
+}
+
+std::string DigitalSimulation::TakeWarnings() {
+  std::string text;
+  text.swap(engine_.warnings);
+  return text;
 }
 
 void DigitalSimulation::ShowStates(bool all) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct DigitalBuildSettings {
   DigitalTimingScale scale;
   int initialState = 2;  // DIGINITSTATE: 0 flip-flops start at 0, 1 at 1, else X
   int32_t hiNode = -1, loNode = -1, xNode = -1;
+  std::vector<std::string> nodeNames;  // the digital nodes' names by number
 };
 
 class DigitalSimulation : public DigitalRun {
@@ -43,6 +45,8 @@ class DigitalSimulation : public DigitalRun {
   void RejectPoint() override;
   uint16_t NodeStateOf(int array, int node) const override;
   void SetNodeStateOf(int array, int node, uint16_t state) override;
+  std::string TakeWarnings() override;
+  int WarningCount() const override { return engine_.warningCount; }
 
  private:
   // Copies the present states of the nodes the logs name (all with `all`) to the shown states.

@@ -1,6 +1,7 @@
 #include "digital/digital_tables.h"
 
 #include <cstdlib>
+#include <variant>
 
 #include "core/error_codes.h"
 #include "digital/primitive_codes.h"
@@ -22,6 +23,11 @@ int BuildDigitalRunTables(DigitalTables& tables, int32_t node_count, const std::
                           const DigitalStrengthLimits& limits) {
   tables = DigitalTables{};
   const int32_t device_count = static_cast<int32_t>(devices.size());
+  const int32_t first_private = node_count + 1;
+  for (const DigitalDeviceSpec& spec : devices) {
+    if (spec.code == kPrimitiveConstraint) ++node_count;
+  }
+  int32_t next_private = first_private;
   tables.nodeCount = node_count;
   tables.deviceCount = device_count;
   tables.nodes.assign(static_cast<size_t>(node_count) + 2, DigitalNodeState{});
@@ -44,7 +50,7 @@ int BuildDigitalRunTables(DigitalTables& tables, int32_t node_count, const std::
     device.outld = spec.outld;
     tables.pinStart[static_cast<size_t>(d)] = static_cast<int32_t>(tables.pool.size());
     for (int32_t node : spec.inputs) {
-      if (std::abs(node) > node_count) return kBuildFailed;
+      if (std::abs(node) >= first_private) return kBuildFailed;
       tables.pool.push_back(node);
     }
     if (IsAndOrGroupGate(spec.code)) {
@@ -53,6 +59,12 @@ int BuildDigitalRunTables(DigitalTables& tables, int32_t node_count, const std::
       tables.pool.push_back(static_cast<int32_t>(spec.inputs.size()) / width);
     }
     std::vector<int32_t> outputs = spec.outputs;
+    if (spec.code == kPrimitiveConstraint) outputs.assign(1, next_private++);
+    if (spec.text != nullptr) {
+      device.textPrimitive = static_cast<int32_t>(tables.textPrimitives.size());
+      tables.textPrimitives.push_back(*spec.text);
+      std::visit([d](auto& record) { record.device = d; }, tables.textPrimitives.back());
+    }
     if (IsFlipFlopModelType(spec.modelType) && outputs.size() >= 2) std::swap(outputs[outputs.size() - 2], outputs.back());
     for (int32_t node : outputs) {
       if (!NodeInRange(node, node_count)) return kBuildFailed;

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "digital/digital_state.h"
+#include "digital/primitive_text.h"
 
 // Delay modes: the column of the minimum/typical/maximum triplets, or worst case.
 constexpr int kDelayMinimum = 1;
@@ -54,6 +56,7 @@ struct DigitalDevice {
   uint8_t savedLow = 0, savedHigh = 0;  // the snapshot of the last accepted point
   int32_t outputBase = 0;           // outputs 1..c of the device are at outputBase - j
   int32_t flipFlop = -1;            // index of its FlipFlopRecord, or -1
+  int32_t textPrimitive = -1;       // index of its LOGICEXP, PINDLY or CONSTRAINT record, or -1
   double drvh = 0.0, drvl = 0.0;    // I/O model output resistances (ohms)
   double inld = 0.0, outld = 0.0;   // I/O model input and output loads (farads)
 };
@@ -84,10 +87,12 @@ struct DigitalTables {
   std::vector<int32_t> readerFirst, readerCount;
   std::vector<int32_t> readers;  // 0: the device is already listed for the node
   std::vector<FlipFlopRecord> flipFlops;
+  std::vector<DigitalTextPrimitive> textPrimitives;
   // The per-output values and flip-flop records of the last accepted point.
   std::vector<DigitalOutputSlot> savedOutputs;
   std::vector<FlipFlopRecord> savedFlipFlops;
   int32_t hiNode = -1, loNode = -1, xNode = -1;  // $D_HI, $D_LO and $D_X, -1 when absent
+  std::vector<std::string> nodeNames;  // by node, for the timing checks' reports (may be short)
 
   // The pool range of device d: its inputs and outputs [first, countIndex), the count at
   // countIndex.
@@ -110,6 +115,9 @@ struct DigitalDeviceSpec {
   std::vector<double> timing;    // timing model parameters in order (seconds)
   double drvh = 100.0, drvl = 100.0;  // I/O model output resistances
   double inld = 0.0, outld = 0.0;
+  // LOGICEXP, PINDLY and CONSTRAINT: the record read from the primitive's text. A CONSTRAINT
+  // has no output pin: the tables give it a private output node of its own.
+  std::shared_ptr<const DigitalTextPrimitive> text;
 };
 
 struct DigitalStrengthLimits {
@@ -120,6 +128,7 @@ struct DigitalStrengthLimits {
 // Builds the tables of nodes 1..node_count from the devices in order (numbered from 1): the pin
 // pool (flip-flop outputs swapped so that output 1 is Q; AO-like gates keep their group width
 // and count before the output), the strengths, the driver and reader lists, every node strong X.
+// Each CONSTRAINT device gets a private output node after node_count.
 // Returns 0, or 1 when a pin names a node outside 1..node_count (devices is left as given).
 int BuildDigitalRunTables(DigitalTables& tables, int32_t node_count, const std::vector<DigitalDeviceSpec>& devices,
                           const DigitalStrengthLimits& limits);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "digital/primitive_codes.h"
+#include "digital/timing_checks.h"
 
 namespace {
 
@@ -42,6 +43,17 @@ int Nand3(int a, int b, int c) {
   }
   if (unknown || (seen_r && seen_f)) return kLevelX;
   return DigitalInvertLevel[static_cast<size_t>(lowest)];
+}
+
+// The timing model parameters the checks read: edge-triggered (UEFF) and gated (UGFF).
+constexpr int kEdgeTwpcl = 6, kEdgeTwclkl = 15, kEdgeTwclkh = 18, kEdgeTsudclk = 21, kEdgeTsupcclkh = 24,
+              kEdgeThdclk = 27;
+constexpr int kGatedTwpcl = 6, kGatedTwgh = 21, kGatedTsudg = 24, kGatedTsupcgh = 27, kGatedThdg = 30;
+
+// PRESET and CLEAR must have been released long enough before an active clock edge.
+void CheckReleasesBeforeEdge(DigitalEngine& engine, int32_t device, const FlipFlopRecord& record, int64_t tick) {
+  FlipFlopWidthCheck(engine, device, kEdgeTsupcclkh, tick, record.presetRelease, kCheckInputPreset);
+  FlipFlopWidthCheck(engine, device, kEdgeTsupcclkh, tick, record.clearRelease, kCheckInputClear);
 }
 
 // A JK or D result that changes Q while the clock is still moving is itself a transition.
@@ -90,18 +102,30 @@ int EvaluateEdgeTriggered(DigitalEngine& engine, const FlipFlopPins& pins, int32
     if (record_ticks && node == pins.preset) record.presetAssert = tick;
     return kVariantPreset;
   }
-  if (record_ticks && node == pins.preset) record.presetRelease = tick;
+  if (node == pins.preset) {
+    FlipFlopWidthCheck(engine, device, kEdgeTwpcl, tick, record.presetAssert, kCheckInputPreset);
+    if (record_ticks) record.presetRelease = tick;
+  }
   if (Active(clr_level)) {
     q = 0;
     qb = 3;
     if (record_ticks && node == pins.clear) record.clearAssert = tick;
     return kVariantClear;
   }
-  if (record_ticks && node == pins.clear) record.clearRelease = tick;
+  if (node == pins.clear) {
+    FlipFlopWidthCheck(engine, device, kEdgeTwpcl, tick, record.clearAssert, kCheckInputClear);
+    if (record_ticks) record.clearRelease = tick;
+  }
   const bool enabled = pre_level == 3 && clr_level == 3;
   const int present_q = StoredLevel(engine.Node(pins.q).present);
   if (jk) {
     if (falling_edge) {
+      if (node == pins.clock) {
+        FlipFlopWidthCheck(engine, device, kEdgeTwclkh, tick, record.clockInactive, kCheckInputJ);
+        FlipFlopWidthCheck(engine, device, kEdgeTsudclk, tick, record.dataChange, kCheckInputJ);
+        FlipFlopWidthCheck(engine, device, kEdgeTsudclk, tick, record.kChange, kCheckInputK);
+        CheckReleasesBeforeEdge(engine, device, record, tick);
+      }
       if (record_ticks) record.clockActive = tick;
       if (!enabled) {
         q = qb = kLevelX;
@@ -120,12 +144,24 @@ int EvaluateEdgeTriggered(DigitalEngine& engine, const FlipFlopPins& pins, int32
       qb = DigitalInvertLevel[static_cast<size_t>(q)];
       return kVariantClock;
     }
-    if (record_ticks && node == pins.clock) record.clockInactive = tick;
-    if (record_ticks && node == pins.data) record.dataChange = tick;
-    if (record_ticks && node == pins.k) record.kChange = tick;
+    if (node == pins.clock) {
+      FlipFlopWidthCheck(engine, device, kEdgeTwclkl, tick, record.clockActive, kCheckInputJ);
+      if (record_ticks) record.clockInactive = tick;
+    }
+    if (node == pins.data) {
+      FlipFlopWidthCheck(engine, device, kEdgeThdclk, tick, record.clockActive, kCheckInputJ);
+      if (record_ticks) record.dataChange = tick;
+    }
+    if (node == pins.k) {
+      FlipFlopWidthCheck(engine, device, kEdgeThdclk, tick, record.clockActive, kCheckInputK);
+      if (record_ticks) record.kChange = tick;
+    }
     return kVariantNoChange;
   }
   if (rising_edge && node == pins.clock) {
+    FlipFlopWidthCheck(engine, device, kEdgeTwclkl, tick, record.clockInactive, kCheckInputD);
+    FlipFlopWidthCheck(engine, device, kEdgeTsudclk, tick, record.dataChange, kCheckInputD);
+    CheckReleasesBeforeEdge(engine, device, record, tick);
     if (record_ticks) record.clockActive = tick;
     const int d = StoredLevel(engine.Node(pins.data).previous);
     if (!enabled || d == kLevelR || d == kLevelF || d == kLevelX) {
@@ -137,10 +173,12 @@ int EvaluateEdgeTriggered(DigitalEngine& engine, const FlipFlopPins& pins, int32
     return kVariantClock;
   }
   if (node == pins.clock) {
+    FlipFlopWidthCheck(engine, device, kEdgeTwclkh, tick, record.clockActive, kCheckInputD);
     if (record_ticks) record.clockInactive = tick;
     return kVariantNoChange;
   }
   if (node == pins.data) {
+    FlipFlopWidthCheck(engine, device, kEdgeThdclk, tick, record.clockActive, kCheckInputD);
     if (record_ticks) record.dataChange = tick;
     if (clk_level == kLevelR) {
       const int d_final = DigitalFinalLevel(static_cast<uint16_t>(engine.Node(pins.data).present));
@@ -194,12 +232,18 @@ int EvaluateGated(DigitalEngine& engine, const FlipFlopPins& pins, int32_t node,
   if (node == pins.preset) variant = kVariantPreset;
   if (node == pins.clear) variant = kVariantClear;
   if (!Active(pre)) {
-    if (record_ticks && node == pins.preset) record.presetRelease = tick;
+    if (node == pins.preset) {
+      FlipFlopSetupHoldCheck(engine, device, kGatedTwpcl, tick, record.presetAssert, kCheckInputPreset);
+      if (record_ticks) record.presetRelease = tick;
+    }
   } else if (record_ticks && node == pins.preset) {
     record.presetAssert = tick;
   }
   if (!Active(clr)) {
-    if (record_ticks && node == pins.clear) record.clearRelease = tick;
+    if (node == pins.clear) {
+      FlipFlopSetupHoldCheck(engine, device, kGatedTwpcl, tick, record.clearAssert, kCheckInputClear);
+      if (record_ticks) record.clearRelease = tick;
+    }
   } else if (record_ticks && node == pins.clear) {
     record.clearAssert = tick;
   }
@@ -214,9 +258,17 @@ int EvaluateGated(DigitalEngine& engine, const FlipFlopPins& pins, int32_t node,
         variant = kVariantData;
       }
     } else if (Active(gate) && node == pins.clock) {
+      // The gate closes: the releases and the data must have come early enough, the gate must
+      // have been open long enough.
+      FlipFlopSetupHoldCheck(engine, device, kGatedTsupcgh, tick, record.presetRelease, kCheckInputPreset);
+      FlipFlopSetupHoldCheck(engine, device, kGatedTsupcgh, tick, record.clearRelease, kCheckInputClear);
+      FlipFlopSetupHoldCheck(engine, device, kGatedTwgh, tick, record.clockActive, kCheckInputD);
+      FlipFlopSetupHoldCheck(engine, device, kGatedTsudg, tick, record.dataChange, kCheckInputD);
       if (!latch) variant = 5;
       if (record_ticks) record.clockInactive = tick;
     } else if (node == pins.data || node == pins.k) {
+      const int input = latch ? kCheckInputD : node == pins.data ? kCheckInputS : kCheckInputR;
+      FlipFlopSetupHoldCheck(engine, device, kGatedThdg, tick, record.clockInactive, input);
       if (record_ticks) {
         record.dataChangedQ = q != StoredLevel(engine.Node(pins.q).present);
         record.dataChange = tick;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "digital/primitive_codes.h"
+#include "digital/text_primitive_output.h"
 #include "models/model_type_table.h"
 
 namespace {
@@ -104,9 +105,6 @@ int PldOr(const DigitalEngine& engine, int32_t a, int32_t b) {
 
 DigitalState EvaluatePrimitiveOutput(DigitalEngine& engine, int model_type, int32_t node, int32_t device, int code,
                                      int j, int output_count, int64_t tick, int& low, int& high) {
-  (void)node;
-  (void)tick;
-  (void)j;
   const DigitalTables& t = engine.tables;
   const DigitalDevice& d = t.devices[static_cast<size_t>(device)];
   low = d.buildLow;
@@ -163,6 +161,16 @@ DigitalState EvaluatePrimitiveOutput(DigitalEngine& engine, int model_type, int3
       break;
     case kPrimitivePlxor: case kPrimitivePlnxor: case kPrimitivePlxorc: case kPrimitivePlnxorc:
       level = kDigitalXorTable[PldInputLevel(engine, f)][PldInputLevel(engine, f + 1)];
+      break;
+    case kPrimitiveLogicExp:
+      level = EvaluateLogicExpLevel(engine, device, j, output_count);
+      break;
+    case kPrimitivePinDelay:
+      // The rules give the whole state with its strengths.
+      return EvaluatePinDelayOutput(engine, node, device, j, tick, low, high);
+    case kPrimitiveConstraint:
+      EvaluateConstraint(engine, node, device, tick);
+      level = 3;
       break;
     default:
       level = kLevelQuery;

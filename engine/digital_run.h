@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class TimeEventQueue;
 
@@ -41,6 +42,10 @@ class DigitalRun {
   // Nodes outside 1..NodeCount() read 0 and are not set.
   virtual uint16_t NodeStateOf(int array, int node) const = 0;
   virtual void SetNodeStateOf(int array, int node, uint16_t state) = 0;
+  // The "Digital Warning" blocks of the timing checks written since the last call, for the run's
+  // numeric output; the run's count of them.
+  virtual std::string TakeWarnings() = 0;
+  virtual int WarningCount() const = 0;
 };
 
 constexpr int kPresentStates = 0;

@@ -19,6 +19,8 @@ examples/digital_shift_register.ckt /T
 examples/digital_inverter_ring.ckt /T
 examples/digital_tristate_bus.ckt /T
 examples/digital_latch.ckt /T
+examples/digital_logic_expression.ckt /T
+examples/digital_setup_hold.ckt /T
 examples/tline_matched.ckt /T /A
 examples/tline_mismatched.ckt /T /A
 examples/tline_rc.ckt /T /A

@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     circuit.textArea = text;
     if (BuildSimulatorNetlist(circuit, 1) == 0 && run.digital != nullptr) {
       const int nodes = run.digital->NodeCount();
-      if (nodes != CircuitBuild(circuit).digitalNodeCount) fuzz::Fail("the digital tables lost nodes");
+      // Constraints add private nodes after the circuit's own.
+      if (nodes < CircuitBuild(circuit).digitalNodeCount) fuzz::Fail("the digital tables lost nodes");
       TimeEventQueue queue;
       queue.base.Set(0.0, 1e-6);
       (void)run.digital->PrepareRun(queue, 0.0, 1e-6, true);

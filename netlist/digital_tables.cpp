@@ -12,11 +12,15 @@
 #include "circuit/attribute_names.h"
 #include "circuit/circuit.h"
 #include "circuit/component_definition.h"
+#include "circuit/component_pins.h"
+#include "circuit/library_component.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "core/number_parse.h"
 #include "digital/digital_simulation.h"
 #include "digital/primitive_codes.h"
+#include "digital/primitive_text.h"
+#include "engine/analysis_runs.h"
 #include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "models/model_type_params.h"
@@ -32,12 +36,17 @@ namespace {
 
 constexpr int kDigitalKindNotSimulatedId = 17941;  // "%E%s parts cannot be simulated yet."
 constexpr int kIllegalDelayModeId = 10927;     // "%EExpecting a value but found '%s'."
+constexpr int kTextPrimitivePinCountId = 10914;      // "%EIllegal pin count."
+
+bool IsTextPrimitive(int code) {
+  return code == kPrimitiveLogicExp || code == kPrimitivePinDelay || code == kPrimitiveConstraint;
+}
 
 // The kinds the engine evaluates: gates, AND-OR groups, tri-state gates, flip-flops and
-// latches, pull-ups and pull-downs, delay lines.
+// latches, pull-ups and pull-downs, delay lines, and the primitives read from their texts.
 bool EngineEvaluates(int code) {
   return (code >= kPrimitiveBuf && code <= kPrimitiveNxor) || (code >= kPrimitiveAo && code <= kPrimitiveNxor3) ||
-         (code >= kPrimitiveJkff && code <= kPrimitiveDelayLine) || code == kPrimitiveStim;
+         (code >= kPrimitiveJkff && code <= kPrimitiveDelayLine) || code == kPrimitiveStim || IsTextPrimitive(code);
 }
 
 bool HoldsTwoOutputs(int code) { return code >= kPrimitiveJkff && code <= kPrimitiveDltch; }
@@ -79,6 +88,63 @@ int PartDelayMode(SchematicItem& part) {
   return mode >= kDelayMinimum && mode <= kDelayWorstCase ? mode : kDelayTypical;
 }
 
+// The record of a LOGICEXP, PINDLY or CONSTRAINT part read from its text; false after a message.
+bool ReadPrimitiveText(SchematicItem& part, int code, DigitalDeviceSpec& spec) {
+  const LibraryComponent* component = part.component;
+  PrimitivePins pins;
+  pins.names = GetComponentPinNames(component);
+  if (pins.names.size() != part.pinNodes.size()) return ReportPartError(part, kTextPrimitivePinCountId) == kOk;
+  const int kind = RunningAnalysisKind();
+  pins.analysisMask = kind >= 0 ? 1u << kind : 1u;
+  pins.errorDefault = RunOptions().DIGERRDEFAULT > 0 ? RunOptions().DIGERRDEFAULT : 20;
+  std::string text;
+  PrimitiveTextError error;
+  int rc = kOk;
+  if (code == kPrimitiveLogicExp) {
+    if (!ExpandPartAttribute(part, kAttrLogic, text)) return false;
+    pins.inputs = component != nullptr ? component->CountPins('i') : 0;
+    LogicExpPrimitive record;
+    rc = ParseLogicExpPrimitive(pins, text, record, error);
+    if (rc == kOk) spec.text = std::make_shared<DigitalTextPrimitive>(std::move(record));
+  } else if (code == kPrimitivePinDelay) {
+    if (!ExpandPartAttribute(part, kAttrPinDelay, text)) return false;
+    pins.inputs = component != nullptr ? component->CountPins('i') : 0;
+    pins.enables = component != nullptr ? component->CountPins('e') : 0;
+    pins.references = component != nullptr ? component->CountPins('r') : 0;
+    PinDelayPrimitive record;
+    rc = ParsePinDelayPrimitive(pins, text, record, error);
+    if (rc == kOk) spec.text = std::make_shared<DigitalTextPrimitive>(std::move(record));
+  } else {
+    if (!ExpandPartAttribute(part, kAttrConstraint, text)) return false;
+    pins.inputs = static_cast<int32_t>(pins.names.size());
+    ConstraintPrimitive record;
+    rc = ParseConstraintPrimitive(pins, text, record, error);
+    if (rc == kOk) spec.text = std::make_shared<DigitalTextPrimitive>(std::move(record));
+  }
+  if (rc == kErrorOutOfMemory) throw std::bad_alloc();
+  if (rc != kOk) {
+    switch (error.args.size()) {
+      case 0: ReportPartError(part, error.id); break;
+      case 1: ReportPartError(part, error.id, error.args[0]); break;
+      case 2: ReportPartError(part, error.id, error.args[0], error.args[1]); break;
+      default: ReportPartError(part, error.id, error.args[0], error.args[1], error.args[2]); break;
+    }
+    return false;
+  }
+  // The pins: LOGICEXP inputs then outputs; PINDLY paths, enables and references then the
+  // outputs; a CONSTRAINT reads every pin and drives a private node of its own.
+  const size_t inputs = code == kPrimitiveLogicExp   ? static_cast<size_t>(pins.inputs)
+                        : code == kPrimitivePinDelay ? static_cast<size_t>(pins.inputs + pins.enables + pins.references)
+                                                     : part.pinNodes.size();
+  if (inputs > part.pinNodes.size()) return ReportPartError(part, kTextPrimitivePinCountId) == kOk;
+  spec.inputs.assign(part.pinNodes.begin(), part.pinNodes.begin() + static_cast<std::ptrdiff_t>(inputs));
+  spec.outputs.assign(part.pinNodes.begin() + static_cast<std::ptrdiff_t>(inputs), part.pinNodes.end());
+  if (code == kPrimitivePinDelay && spec.outputs.size() != static_cast<size_t>(pins.inputs)) {
+    return ReportPartError(part, kTextPrimitivePinCountId) == kOk;
+  }
+  return true;
+}
+
 // The description of one part; false after a message.
 bool DescribeDigitalPart(NetlistDefinitions& defs, SchematicItem& part, int code, DigitalDeviceSpec& spec) {
   spec.code = code;
@@ -106,6 +172,7 @@ bool DescribeDigitalPart(NetlistDefinitions& defs, SchematicItem& part, int code
     spec.outputs = pins;
     return true;
   }
+  if (IsTextPrimitive(code)) return ReadPrimitiveText(part, code, spec);
   const size_t outputs = HoldsTwoOutputs(code) ? 2 : 1;
   if (count < outputs) return false;
   spec.inputs.assign(pins.begin(), pins.end() - static_cast<std::ptrdiff_t>(outputs));
@@ -181,9 +248,18 @@ int BuildDigitalTables(Circuit& circuit) {
     settings.scale.minimumFactor = PositiveOptionOr(options.DIGMNTYSCALE, 0.4);
     settings.scale.maximumFactor = PositiveOptionOr(options.DIGTYMXSCALE, 1.6);
     settings.initialState = options.DIGINITSTATE;
+    settings.run.digerrlimit = options.DIGERRLIMIT > 0 ? options.DIGERRLIMIT : 10000;
+    settings.run.noOutMsg = options.NOOUTMSG != 0;
     settings.hiNode = GlobalDigitalNode(circuit, "$D_HI");
     settings.loNode = GlobalDigitalNode(circuit, "$D_LO");
     settings.xNode = GlobalDigitalNode(circuit, "$D_X");
+    settings.nodeNames.assign(static_cast<size_t>(CircuitBuild(circuit).digitalNodeCount) + 1, std::string());
+    for (const NodeNameEntry& entry : NodeNameTable(defs)) {
+      if (entry.digital && entry.net > 0 && static_cast<size_t>(entry.net) < settings.nodeNames.size() &&
+          settings.nodeNames[static_cast<size_t>(entry.net)].empty()) {
+        settings.nodeNames[static_cast<size_t>(entry.net)] = entry.name;
+      }
+    }
     // A rebuild keeps the simulation whose state addresses the run's expressions hold.
     auto* simulation = dynamic_cast<DigitalSimulation*>(run.digital.get());
     if (simulation == nullptr) {

@@ -6,6 +6,8 @@
 #include "core/file_names.h"
 #include "core/number_format.h"
 #include "engine/analysis_limits.h"
+#include "engine/digital_run.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "expr/expr_engine_values.h"
 #include "netlist/definitions_context.h"
@@ -98,6 +100,12 @@ void AnalysisNumericOutput::OperatingPointFound(const EngineState& state) {
 
 void AnalysisNumericOutput::EndRun() {
   if (!file_.IsOpen()) return;
+  // The digital timing checks' warnings of the run, before its tables.
+  const std::string warnings = CurrentRun().digital != nullptr ? CurrentRun().digital->TakeWarnings() : std::string();
+  if (!warnings.empty()) {
+    WriteRunStart(true);
+    file_.Stream().WriteText(warnings);
+  }
   WriteRunStart(false);
   if (!file_.tables || !data_.SomeRowPrints()) return;
   NumericTableSetup setup;

@@ -70,6 +70,13 @@ void ApplyRunDataRecord(const RunDataRecordLayout& layout, std::span<const doubl
   x = record[at++];
   mode = record[at++];
   for (double* value : layout.head) *value = record[at++];
+  // The digital states go back where the digital graphs read them; a replay runs no settle that
+  // would write them.
+  std::vector<uint16_t> states(layout.DigitalDoubles() * 4, 0);
+  if (!states.empty()) std::memcpy(states.data(), &record[at], layout.DigitalDoubles() * sizeof(double));
+  for (size_t i = 0; i < layout.digital.size(); ++i) {
+    if (layout.digital[i] != nullptr) *const_cast<uint16_t*>(layout.digital[i]) = states[i];
+  }
   at += layout.DigitalDoubles();
   for (double* value : layout.tail) *value = record[at++];
 }

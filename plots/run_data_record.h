@@ -24,7 +24,9 @@ constexpr double kRunDataPointFirst = 1.0;  // the first point of a run, which i
 
 struct RunDataRecordLayout {
   std::vector<double*> head;              // the solution entries, after the two leading fields
-  std::vector<const uint16_t*> digital;   // the digital node states (null: state 0)
+  // The digital node states (null: state 0); the digital run hands out read addresses of states
+  // it owns, and a replay writes through them.
+  std::vector<const uint16_t*> digital;
   std::vector<double*> tail;              // states, powers, device values
   size_t RecordDoubles() const { return 2 + head.size() + DigitalDoubles() + tail.size(); }
   size_t DigitalDoubles() const { return (2 * digital.size() + 7) / 8; }
@@ -36,6 +38,6 @@ RunDataRecordLayout BuildRunDataLayout(EngineState& state, const EngineSolutionV
 
 // Fills `record` (RecordDoubles() long) from the engine.
 void FillRunDataRecord(const RunDataRecordLayout& layout, double x, double mode, std::span<double> record);
-// Puts a record back into the engine (digital states are the digital engine's and are not
-// restored here); gives the record's independent value and mode.
+// Puts a record back into the engine, the digital node states into the addresses the digital
+// run shows them at; gives the record's independent value and mode.
 void ApplyRunDataRecord(const RunDataRecordLayout& layout, std::span<const double> record, double& x, double& mode);

@@ -206,4 +206,66 @@ TEST_F(DigitalExamplesTest, TheLatchFollowsWhileOpenAndHoldsWhileClosed) {
                 100);
 }
 
+// A LOGIC text, a pin-delay text and a constraint text read from the U lines of a text circuit:
+// S rises 2 ns after A (10.5), C 2 ns after B (30.5) while S falls 5 ns after it; A falling at
+// 50.5 drops C (55.5) and raises S (52.5). OE at 1 from 70.5 floats both outputs (2 ns later)
+// until 90.5, when S (B fell at 80.5, so 0) is driven again.
+TEST_F(DigitalExamplesTest, TheHalfAdderTextsGiveTheirDelayedOutputs) {
+  ExpectColumns(RunTable(Example("digital_logic_expression.ckt"), "D(A)"),
+                {{"D(A)", '0', {{10.5, '1'}, {50.5, '0'}}},
+                 {"D(B)", '0', {{30.5, '1'}, {80.5, '0'}}},
+                 {"D(OE)", '0', {{70.5, '1'}, {90.5, '0'}}},
+                 {"D(SD)", '0', {{12.5, '1'}, {35.5, '0'}, {52.5, '1'}, {72.5, 'Z'}, {92.5, '0'}}},
+                 {"D(CD)", '0', {{32.5, '1'}, {55.5, '0'}, {72.5, 'Z'}, {92.5, '0'}}}},
+                100);
+}
+
+// The texts' mistakes stop the build with the message of the text and the part it names.
+TEST_F(DigitalExamplesTest, AMistakeInAPrimitiveTextStopsTheRun) {
+  const std::string head = "Bad text\nUIN STIM(2,11) $G_DPWR $G_DGND A B IO\n+ 0NS 00\n";
+  const std::string tail = ".MODEL NODELAY UGATE ()\n.MODEL IO UIO ()\n.TRAN 1NS 10NS\n.PRINT TRAN D(A)\n.END\n";
+  const std::pair<std::string, int> cases[] = {
+      {"U1 LOGICEXP(2,1) $G_DPWR $G_DGND A B Y NODELAY IO LOGIC: A = { B }\n", 13222},
+      {"U1 LOGICEXP(2,1) $G_DPWR $G_DGND A B Y NODELAY IO Y = { B }\n", 13221},
+      {"U1 PINDLY(1,0,0) $G_DPWR $G_DGND A Y IO PINDLY: A = { DELAY(1NS,2NS,3NS) }\n", 13223},
+      {"U1 CONSTRAINT(2) $G_DPWR $G_DGND A B IO SETUP_HOLD: CLOCK LH = Q\n", 13231},
+  };
+  for (const auto& [line, id] : cases) {
+    SCOPED_TRACE(line);
+    const size_t before = sink_.Messages().size();
+    RunTable(head + line + tail, "D(A)");
+    ASSERT_GT(sink_.Messages().size(), before);
+    EXPECT_EQ(sink_.Messages()[before].message_id, id) << Messages();
+  }
+}
+
+// The flip-flop's setup and hold limits: D falling 2 ns before the edge at 30.5 ns and rising
+// 1 ns after the edge at 50.5 ns are each reported, with their times, in the numeric output; the
+// same circuit with D's changes kept 5 ns from every edge reports nothing.
+TEST_F(DigitalExamplesTest, SetupAndHoldViolationsAreReportedInTheNumericOutput) {
+  const std::string text = Example("digital_setup_hold.ckt");
+  RunTable(text, "D(CLK)");
+  const std::string output = folder_.Read("circuit.TNO");
+  const std::string setup =
+      "Digital Warning\r\nD input setup time violation at t=3.05e-08\r\nDevice UFF\r\n"
+      "D input changed at 2.85e-08\r\nRequired D input setup time is 4e-09\r\n"
+      "Measured D input setup time is 2e-09\r\n";
+  const std::string hold =
+      "Digital Warning\r\nD input hold violation at t=5.15e-08\r\nDevice UFF\r\nClock changed at 5.05e-08\r\n"
+      "D input changed at 5.15e-08\r\nRequired D input hold time is 2e-09\r\nMeasured D input hold time is 1e-09\r\n";
+  EXPECT_NE(output.find(setup), std::string::npos) << output;
+  EXPECT_NE(output.find(hold), std::string::npos) << output;
+  size_t count = 0;
+  for (size_t at = output.find("Digital Warning"); at != std::string::npos; at = output.find("Digital Warning", at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 2u);
+
+  std::string clean = text;
+  const std::string changes = "+ 0NS 0 15.5NS 1 28.5NS 0 51.5NS 1 75.5NS 0";
+  clean.replace(clean.find(changes), changes.size(), "+ 0NS 0 15.5NS 1 25.5NS 0 55.5NS 1 75.5NS 0");
+  RunTable(clean, "D(CLK)");
+  EXPECT_EQ(folder_.Read("circuit.TNO").find("Digital Warning"), std::string::npos);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,12 @@ class DigitalCircuit {
     initial_.resize(sources_.size(), 0);
     initial_[static_cast<size_t>(node)] = initial_level;
     return static_cast<int>(specs_.size());
+  }
+  // A LOGICEXP, PINDLY or CONSTRAINT device with the record read from its text.
+  int AddTextPrimitive(int code, std::vector<int32_t> inputs, std::vector<int32_t> outputs, DigitalTextPrimitive record) {
+    const int device = Add(code, std::move(inputs), std::move(outputs), {}, kNoModelType);
+    specs_.back().text = std::make_shared<DigitalTextPrimitive>(std::move(record));
+    return device;
   }
   void SetDelayMode(int device, int mode) { specs_[static_cast<size_t>(device - 1)].delayMode = mode; }
   void SetGateWidth(int device, int width) { specs_[static_cast<size_t>(device - 1)].gateWidth = width; }
