@@ -51,7 +51,7 @@ size_t ImportSkipBlanks(std::string_view text, size_t at) {
   return at;
 }
 
-std::string Unquoted(std::string_view text) {
+std::string UnquotedImportName(std::string_view text) {
   std::string out(text);
   Trim(out);
   if (out.size() >= 2 && out.front() == '"' && out.back() == '"') out = out.substr(1, out.size() - 2);
@@ -183,8 +183,8 @@ int ParseImportCalls(std::string& text, std::vector<ImportRecord>& records, std:
         argument = text;
         return kImportIllegalId;
       }
-      record.fileName = Unquoted(std::string_view(text).substr(open + 1, comma - open - 1));
-      record.name = Unquoted(std::string_view(text).substr(comma + 1, close - comma - 1));
+      record.fileName = UnquotedImportName(std::string_view(text).substr(open + 1, comma - open - 1));
+      record.name = UnquotedImportName(std::string_view(text).substr(comma + 1, close - comma - 1));
     } else {
       // ( "file" , "label" ) with blanks allowed between.
       size_t p = open + 1;
@@ -200,7 +200,7 @@ int ParseImportCalls(std::string& text, std::vector<ImportRecord>& records, std:
           argument = "\"";
           return kImportExpectingId;
         }
-        parts[part] = Unquoted(std::string_view(text).substr(p + 1, end - p - 1));
+        parts[part] = UnquotedImportName(std::string_view(text).substr(p + 1, end - p - 1));
         p = ImportSkipBlanks(text, end + 1);
         if (part == 0) {
           if (p >= text.size() || text[p] != ',') {
