@@ -150,16 +150,9 @@ void CTextPreviewDlg::resizeEvent(QResizeEvent* event) {
 void CTextPreviewDlg::FitPreviewControl() {
   buttons_->setGeometry(0, 0, width(), buttons_->sizeHint().height());
   const int band = buttons_->geometry().bottom();
-  const int available_width = std::max(1, width() - 2 * band - 8);
-  const int available_height = std::max(1, height() - band - 14);
-  QPrinter printer(QPrinter::HighResolution);
-  QSize page(available_width, available_height);
-  if (PrinterSetup(printer, PrinterUse::kMeasure, this)) page = PhysicalPageSize(printer);
-  const double scale = std::min(static_cast<double>(available_width) / std::max(1, page.width()),
-                                static_cast<double>(available_height) / std::max(1, page.height()));
-  const int w = static_cast<int>(page.width() * scale);
-  const int h = static_cast<int>(page.height() * scale);
-  sheet_->setGeometry(band + 4 + (available_width - w) / 2, band + 4 + (available_height - h) / 2, w, h);
+  sheet_->setGeometry(FitPageInArea(QRect(band + 4, band + 4, std::max(1, width() - 2 * band - 8),
+                                           std::max(1, height() - band - 14)),
+                                     this));
   sheet_->update();
 }
 

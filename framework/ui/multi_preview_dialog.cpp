@@ -226,16 +226,8 @@ void CMultPreviewDlg::ListSelectionChanged() {
 void CMultPreviewDlg::FitPreviewControl() {
   buttons_->setGeometry(0, 0, width(), buttons_->sizeHint().height());
   const int band = buttons_->geometry().bottom();
-  const int available_width = std::max(1, width() - 8);
-  const int available_height = std::max(1, height() - band - 14);
-  QPrinter printer(QPrinter::HighResolution);
-  QSize page(available_width, available_height);
-  if (PrinterSetup(printer, PrinterUse::kMeasure, this)) page = PhysicalPageSize(printer);
-  const double scale = std::min(static_cast<double>(available_width) / std::max(1, page.width()),
-                                static_cast<double>(available_height) / std::max(1, page.height()));
-  const int w = static_cast<int>(page.width() * scale);
-  const int h = static_cast<int>(page.height() * scale);
-  preview_->setGeometry(4 + (available_width - w) / 2, band + 4 + (available_height - h) / 2, w, h);
+  preview_->setGeometry(
+      FitPageInArea(QRect(4, band + 4, std::max(1, width() - 8), std::max(1, height() - band - 14)), this));
   preview_->update();
 }
 

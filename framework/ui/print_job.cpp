@@ -258,6 +258,17 @@ bool NewPrintPage(QPrinter& printer) {
 
 // ---- Page measures.
 
+QRect FitPageInArea(const QRect& area, QWidget* owner) {
+  QPrinter printer(QPrinter::HighResolution);
+  QSize page = area.size();
+  if (PrinterSetup(printer, PrinterUse::kMeasure, owner)) page = PhysicalPageSize(printer);
+  const double scale = std::min(static_cast<double>(area.width()) / std::max(1, page.width()),
+                                static_cast<double>(area.height()) / std::max(1, page.height()));
+  const int w = static_cast<int>(page.width() * scale);
+  const int h = static_cast<int>(page.height() * scale);
+  return QRect(area.left() + (area.width() - w) / 2, area.top() + (area.height() - h) / 2, w, h);
+}
+
 QSize PhysicalPageSize(const QPrinter& printer) { return printer.pageLayout().fullRectPixels(printer.resolution()).size(); }
 
 QSize PrintablePageSize(const QPrinter& printer) {

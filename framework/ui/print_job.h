@@ -88,6 +88,10 @@ QSize PrintablePageSize(const QPrinter& printer);
 QSize PrintableOffset(const QPrinter& printer);
 int PrinterDotsPerInch(const QPrinter& printer);
 
+// Where a preview shows the page: the largest rectangle of the page's shape (the chosen
+// printer's sheet; without a printer the area's own shape) centred in `area`.
+QRect FitPageInArea(const QRect& area, QWidget* owner);
+
 // Tests and batch prints: the file the next prints are written to as PDF, with no questions
 // (empty: ask as usual).
 void SetPrintToFile(const std::string& pdf_path);
