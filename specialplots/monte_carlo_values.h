@@ -31,7 +31,8 @@ struct MonteCarloValues {
   std::string suffix;
 };
 
-// Measures the spec on every Monte Carlo run of its held temperature (the runs stored so far).
+// Measures the plot's function on every Monte Carlo run of its held temperature (the runs stored
+// so far).
 // 0; or the condition's compile error (reported), which leaves no values.
 int BuildMonteCarloValues(PlotSpec& spec, const RunGrid& grid, CRPNHeader& condition, MonteCarloValues& out);
 

@@ -1,7 +1,7 @@
 // What a generated filter circuit carries besides its parts and wires: the title text that
-// describes the specification, a title under every stage, the design's polynomial texts, the
-// model statements its parts refer to, and the AC analysis settings and plot rows that show its
-// response. The plot frequency range also serves the designer's own response plot.
+// describes the design's requirements (passband, stopband, attenuations), a title under every
+// stage, the design's polynomial texts, the model statements its parts refer to, and the AC
+// analysis settings and plot rows that show its response. The plot frequency range also serves the designer's own response plot.
 #pragma once
 
 #include <string>
@@ -15,8 +15,8 @@ struct AnalysisSetups;
 // font: width and height.
 std::pair<int, int> TextExtentInGrid(const Circuit& circuit, const std::string& text);
 
-// The title text: type, response and circuit; the specification; the impedance scale factor
-// (and the opamp model of an active filter).
+// The title text: type, response and circuit; the requirements the design meets; the impedance
+// scale factor (and the opamp model of an active filter).
 std::string FilterDescriptionText(const CFilter& filter);
 // Adds the title at x 20 under y0 when the filter saves its title; returns the text (or null).
 struct GridTextItem* AddFilterTitle(const CFilter& filter, Circuit& target, int y0);
