@@ -1,7 +1,8 @@
 // What a generated filter circuit carries besides its parts and wires: the title text that
 // describes the design's requirements (passband, stopband, attenuations), a title under every
 // stage, the design's polynomial texts, the model statements its parts refer to, and the AC
-// analysis settings and plot rows that show its response. The plot frequency range also serves the designer's own response plot.
+// analysis settings and plot rows that show its response. The plot frequency range also serves
+// the designer's own response plot.
 #pragma once
 
 #include <string>
