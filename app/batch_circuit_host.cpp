@@ -115,6 +115,8 @@ void HeadlessBatchHost::CloseCircuit() {
 void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigures& figures) {
   figures.runStart = Now();
   figures.runEnd = figures.runStart;
+  last_analysis_built_ = false;
+  last_analysis_kind_ = kind;
   Circuit* const circuit = ActiveCircuit();
   if (circuit == nullptr) return;
   if (kind != kKindTransient && kind != kKindAc && kind != kKindDc) {
@@ -155,6 +157,7 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
     RunInputs inputs = RunInputsOf(data.setups, kind);
     inputs.stateVariables = &state_file;
     const int result = driver.RunSetUpAnalysis(inputs, results, loop);
+    last_analysis_built_ = true;
     // A failure the run has not shown itself goes to the log, as the plot window shows it: a run
     // that ends early must say why.
     if (result != kOk && result != kErrorReported && result != kErrorStoppedByUser) {

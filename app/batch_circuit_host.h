@@ -45,6 +45,9 @@ class HeadlessBatchHost : public BatchCircuitHost {
  protected:
   // The window side of the batch's analyses (null: none, they run without windows).
   virtual CircuitRunWindow* RunWindow() { return nullptr; }
+  // Whether the last analysis was built and ran (so a window can show and print it), and its kind.
+  bool LastAnalysisBuilt() const { return last_analysis_built_; }
+  int LastAnalysisKind() const { return last_analysis_kind_; }
 
  private:
   std::string path_;
@@ -53,4 +56,6 @@ class HeadlessBatchHost : public BatchCircuitHost {
   std::unique_ptr<Circuit> circuit_;
   std::unique_ptr<CircuitDocument> document_;
   std::unique_ptr<HeadlessBatchWindow> window_;
+  bool last_analysis_built_ = false;
+  int last_analysis_kind_ = -1;
 };

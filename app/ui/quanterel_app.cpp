@@ -49,7 +49,6 @@
 namespace {
 
 constexpr int kLogNotCreatedId = 19983;  // "%EThe batch log '%s' cannot be created."
-constexpr int kAnalysisPrintNotBuiltId = 30961;
 
 // The window side of a batch's analyses with a display: the palettes are disabled (floating
 // ones hidden) while a run lasts.
@@ -70,7 +69,10 @@ class MainWindowBatchHost final : public HeadlessBatchHost {
   void CloseMainWindow() override { frame_.DestroyWindow(); }
   // The circuit prints from a window of its own into a PDF file beside it.
   void PrintCircuit() override { PrintBatchCircuit(ActiveCircuitPath()); }
-  void PrintAnalysis() override { ShowMessage("dE", ActiveCircuitWindow(), kAnalysisPrintNotBuiltId); }
+  // An analysis that was built prints from the plot window of a window of the circuit's own: the
+  // plot window runs it again and prints its plot into a PDF file beside the circuit.
+  bool AnalysisSetUp() const override { return LastAnalysisBuilt(); }
+  void PrintAnalysis() override { PrintBatchAnalysis(ActiveCircuitPath(), LastAnalysisKind()); }
 
  protected:
   CircuitRunWindow* RunWindow() override { return &run_window_; }

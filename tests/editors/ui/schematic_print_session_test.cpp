@@ -31,6 +31,7 @@
 #include "tests/ui_support/pdf_files.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/mouse_input.h"
 
@@ -162,12 +163,12 @@ TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBes
   const fs::path text = home_ / "data" / "divider.ckt";
   {
     std::ofstream out(text, std::ios::binary);
-    out << "Divider printed in a batch\r\nV1 1 0 1\r\nR1 1 2 1K\r\nR2 2 0 1K\r\n.TRAN 1U 10U\r\n.END\r\n";
+    out << "Divider printed in a batch\r\nV1 1 0 1\r\nR1 1 2 1K\r\nR2 2 0 1K\r\n.TRAN 1U 10U\r\n.PLOT TRAN V(2)\r\n.END\r\n";
   }
   const fs::path commands = home_ / "data" / "print.bat";
   {
     std::ofstream out(commands);
-    out << schematic.string() << " /P /T\n" << text.string() << " /PC /T\n";
+    out << schematic.string() << " /P /T\n" << text.string() << " /PC /T\n" << text.string() << " /PA /T\n";
   }
   const QString program = QString::fromStdString((fs::path(QNTR_DATA_DIR).parent_path() / "quanterel").string());
   // No display: the program hands a batch that prints to its windowed side, drawn offscreen.
@@ -189,6 +190,19 @@ TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBes
   ASSERT_TRUE(fs::exists(listing));
   EXPECT_EQ(PdfPageCount(listing), 1);
   EXPECT_NE(CommandOutput("pdftotext '" + listing.string() + "' -").find("Divider printed in a batch"), std::string::npos);
+  // The text circuit's transient, run again by its plot window and printed from it: one page,
+  // its curves drawn.
+  const fs::path plot = home_ / "data" / "divider_transient.pdf";
+  ASSERT_TRUE(fs::exists(plot)) << CommandOutput("cat '" + (home_ / "data").string() + "'/*.DOC");
+  EXPECT_EQ(PdfPageCount(plot), 1);
+  const QImage plot_page = PdfPageImage(plot, 60);
+  ASSERT_FALSE(plot_page.isNull());
+  EXPECT_TRUE(SaveScreenshot(plot_page, "batch_printed_transient"));
+  int coloured = 0;
+  for (int y = 0; y < plot_page.height(); ++y) {
+    for (int x = 0; x < plot_page.width(); ++x) coloured += plot_page.pixelColor(x, y).saturation() > 90 ? 1 : 0;
+  }
+  EXPECT_GT(coloured, 50);
 }
 
 }  // namespace schematic_print_session
