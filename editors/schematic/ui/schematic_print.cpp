@@ -13,10 +13,10 @@
 #include <QPrinter>
 
 #include "core/file_names.h"
-#include "core/show_message.h"
 #include "engine/analysis_runs.h"
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/drawing/ui/schematic_text.h"
+#include "editors/schematic/ui/schematic_preview_dialog.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "editors/ui/text_preview_dialog.h"
 #include "editors/ui/text_print.h"
@@ -32,8 +32,6 @@
 #include "platform/ui/command_state.h"
 
 namespace {
-
-constexpr int kMessageSchematicPagesPreviewNotBuilt = 30960;
 
 // The title block's texts stand this far (in printer pixels per inch) from the block's border.
 constexpr double kTitleBlockPaddingInches = 0.04;
@@ -126,6 +124,52 @@ void PrintSheetCount(CCirDraw& view, const QPrinter& printer, int page, int& acr
   down = std::max(1, (contents.height() + height - 1) / height);
 }
 
+QSize PrintedPageContents(CCirDraw& view, int page) { return PageContentsEighths(view, page); }
+
+void PaintSchematicSheet(CCirDraw& view, const QPrinter& printer, QPainter& painter, int page, int row, int column) {
+  int sheet_width = 0;
+  int sheet_height = 0;
+  PrintSheetExtent(view, printer, sheet_width, sheet_height);
+  int across = 1;
+  int down = 1;
+  PrintSheetCount(view, printer, page, across, down);
+  const QSize printable = PrintablePageSize(printer);
+  const double to_printer = static_cast<double>(PrinterDotsPerInch(printer)) / ScreenPixelsPerInch();
+  // Eighths per printer pixel, on the axis where a sheet holds more of them.
+  const double scale = static_cast<double>(sheet_width) / printable.width() >=
+                               static_cast<double>(sheet_height) / printable.height()
+                           ? static_cast<double>(sheet_width) / printable.width()
+                           : static_cast<double>(sheet_height) / printable.height();
+  const int pane = view.GetMainPane() >= 0 ? view.GetMainPane() : 0;
+  const int kept_page = view.paneCurrentPage[static_cast<size_t>(pane)];
+  const std::vector<QRect> kept_marks = view.paneMarks[static_cast<size_t>(pane)];
+  view.paneCurrentPage[static_cast<size_t>(pane)] = page;
+  const QRect sheet_rect(QPoint(0, 0), printable);
+  painter.fillRect(sheet_rect, ColorSlotColor(view.backgroundSlot));
+  QPicture picture;
+  {
+    DrawContext context(picture);
+    context.SetPrinter(false);
+    PanePaintParams params;
+    InitPanePaint(view, context, params, pane);
+    params.page = page;
+    params.pageCount = view.PageCount();
+    params.origin = QPoint(column * sheet_width, row * sheet_height);
+    params.paneRect = sheet_rect;
+    params.scale = scale;
+    params.update = sheet_rect;
+    params.displayFlags = view.displayFlags & ~(kDisplayGrid | kDisplayBorder | kDisplayTitle);
+    PaintSchematicPane(view, params);
+  }
+  painter.drawPicture(0, 0, picture);
+  const int sheet = row * across + column + 1;
+  if (view.document.windowData.titleBlockOneTitle == 0 || sheet == across * down) {
+    DrawTitleBlock(view, painter, sheet_rect, to_printer, page, sheet, across * down);
+  }
+  view.paneCurrentPage[static_cast<size_t>(pane)] = kept_page;
+  view.paneMarks[static_cast<size_t>(pane)] = kept_marks;
+}
+
 void PrintSchematicPages(CCirDraw& view) {
   QPrinter printer(QPrinter::HighResolution);
   if (!PrinterSetup(printer, PrinterUse::kMeasure, &view)) return;
@@ -138,59 +182,21 @@ void PrintSchematicPages(CCirDraw& view) {
   }
   QPainter painter;
   if (!BeginPrintJob(printer, painter, &view, view.frame)) return;
-  const QSize printable = PrintablePageSize(printer);
-  const double to_printer = static_cast<double>(PrinterDotsPerInch(printer)) / ScreenPixelsPerInch();
-  const int pane = view.GetMainPane() >= 0 ? view.GetMainPane() : 0;
-  const int kept_page = view.paneCurrentPage[static_cast<size_t>(pane)];
-  const std::vector<QRect> kept_marks = view.paneMarks[static_cast<size_t>(pane)];
-  const bool one_title = view.document.windowData.titleBlockOneTitle != 0;
   bool first_sheet = true;
   for (int p = first - 1; p < last && PrintJob().jobActive && !PrintJob().cancelled; ++p) {
-    int sheet_width = 0;
-    int sheet_height = 0;
-    PrintSheetExtent(view, printer, sheet_width, sheet_height);
     int across = 1;
     int down = 1;
     PrintSheetCount(view, printer, p, across, down);
-    // Eighths per printer pixel, on the axis where a sheet holds more of them.
-    const double scale = static_cast<double>(sheet_width) / printable.width() >=
-                                 static_cast<double>(sheet_height) / printable.height()
-                             ? static_cast<double>(sheet_width) / printable.width()
-                             : static_cast<double>(sheet_height) / printable.height();
-    view.paneCurrentPage[static_cast<size_t>(pane)] = p;
     for (int row = 0; row < down; ++row) {
       for (int column = 0; column < across; ++column) {
         if (!first_sheet && !NewPrintPage(printer)) break;
         first_sheet = false;
         if (!PrintAbortProc()) break;
-        const QRect sheet_rect(QPoint(0, 0), printable);
-        painter.fillRect(sheet_rect, ColorSlotColor(view.backgroundSlot));
-        QPicture picture;
-        {
-          DrawContext context(picture);
-          context.SetPrinter(false);
-          PanePaintParams params;
-          InitPanePaint(view, context, params, pane);
-          params.page = p;
-          params.pageCount = view.PageCount();
-          params.origin = QPoint(column * sheet_width, row * sheet_height);
-          params.paneRect = sheet_rect;
-          params.scale = scale;
-          params.update = sheet_rect;
-          params.displayFlags = view.displayFlags & ~(kDisplayGrid | kDisplayBorder | kDisplayTitle);
-          PaintSchematicPane(view, params);
-        }
-        painter.drawPicture(0, 0, picture);
-        const int sheet = row * across + column + 1;
-        if (!one_title || sheet == across * down) {
-          DrawTitleBlock(view, painter, sheet_rect, to_printer, p, sheet, across * down);
-        }
+        PaintSchematicSheet(view, printer, painter, p, row, column);
       }
       if (!PrintJob().jobActive || PrintJob().cancelled) break;
     }
   }
-  view.paneCurrentPage[static_cast<size_t>(pane)] = kept_page;
-  view.paneMarks[static_cast<size_t>(pane)] = kept_marks;
   EndPrintJob(printer, painter);
   view.update();
 }
@@ -262,7 +268,7 @@ void MapSchematicPrintCommands(CCirDraw& view) {
     } else if (view.textArea != nullptr && view.textArea->hasFocus()) {
       ShowTextPrintPreview(view);
     } else {
-      ShowMessage("E", kMessageSchematicPagesPreviewNotBuilt);
+      ShowSchematicPrintPreview(view);
     }
   });
   view.MapUpdate(kCommandPrintPreview, [](CommandState& state) { state.Enable(true); });

@@ -4,7 +4,10 @@
 // bottom-right corner (once per page, on the page's last sheet, with One Title).
 #pragma once
 
+#include <QSize>
+
 class CCirDraw;
+class QPainter;
 class QPrinter;
 
 // The print scale in eighths per screen pixel: the stored user scale, or for the automatic
@@ -16,6 +19,14 @@ void PrintSheetExtent(CCirDraw& view, const QPrinter& printer, int& width, int& 
 
 // The sheets page `page` (from 0) prints on, across and down (at least one each).
 void PrintSheetCount(CCirDraw& view, const QPrinter& printer, int page, int& across, int& down);
+
+// The right and bottom edges of a page's contents in eighths (0 both ways for an empty page).
+QSize PrintedPageContents(CCirDraw& view, int page);
+
+// One printed sheet of page `page` (row and column of its sheets, from 0): the background, the
+// page's objects from the sheet's origin and the title block, drawn in the printer's pixels of
+// the printable area (a preview scales the painter down to its control).
+void PaintSchematicSheet(CCirDraw& view, const QPrinter& printer, QPainter& painter, int page, int row, int column);
 
 // File Print of a schematic: the page range question, then the pages of the range.
 void PrintSchematicPages(CCirDraw& view);

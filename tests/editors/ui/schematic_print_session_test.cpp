@@ -2,6 +2,7 @@
 // sheets as it needs, the title block on each sheet (or once per page with One Title), written
 // to a PDF file whose pages, orientation and title texts are checked.
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,8 @@
 #include <QProcess>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -22,6 +25,7 @@
 #include "app/ui/quanterel_app.h"
 #include "core/message_buttons.h"
 #include "editors/drawing/wire_rewiring.h"
+#include "editors/schematic/ui/schematic_preview_dialog.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/print_settings.h"
 #include "framework/ui/message_box.h"
@@ -33,6 +37,7 @@
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
+#include "tests/ui_support/input_events.h"
 #include "tests/ui_support/mouse_input.h"
 
 namespace schematic_print_session {
@@ -88,6 +93,17 @@ class SchematicPrintSessionTest : public ::testing::Test {
     return pdf;
   }
 
+  // The File menu's item, picked as the user picks it.
+  static void RunMenuCommand(int id) {
+    QAction* item = TheMainFrame->FindMenuItem(id);
+    ASSERT_NE(item, nullptr) << id;
+    auto* menu = qobject_cast<QMenu*>(item->parent());
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    ASSERT_TRUE(item->isEnabled()) << id;
+    item->trigger();
+  }
+
   fs::path home_;
   std::unique_ptr<CQuanterelApp> app_;
   std::vector<std::string> messages_;
@@ -138,6 +154,103 @@ TEST_F(SchematicPrintSessionTest, APageWiderThanASheetPrintsOnSheetsSideBySideEa
     EXPECT_NE(text.find(view->GetPageName(1)), std::string::npos) << text;
   }
   EXPECT_TRUE(TheMainFrame->isEnabled());
+}
+
+TEST_F(SchematicPrintSessionTest, PrintPreviewShowsThePageOverItsSheetsAndKeepsTheScaleChosenThere) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  AddWire(view->circuit, 10, 10, 150, 10);
+  AddWire(view->circuit, 150, 10, 150, 60);
+  view->document.windowData.titleBlockFields = {"Preview $name", "", "", "", ""};
+  view->document.windowData.printerScale = 1.0;  // 100 %: two sheets side by side
+  view->SetModified(false);
+
+  struct Step {
+    const char* what;
+    std::function<void(CCirPreviewDlg&)> act;
+    int across;  // sheets the page shows on afterwards
+    double scale;
+  };
+  const auto type_percent = [](CCirPreviewDlg& dialog, const char* percent) {
+    auto* field = qobject_cast<QLineEdit*>(FindControl(dialog, kIdSchematicPreviewScale));
+    field->setFocus();
+    field->selectAll();
+    TypeKeys(*field, percent);
+    // Apply takes the focus from the field, which applies the scale.
+    auto* apply = qobject_cast<QPushButton*>(FindControl(dialog, kIdApplyNow));
+    ClickAt(*apply, apply->rect().center());
+  };
+  const auto click = [](CCirPreviewDlg& dialog, int id) {
+    QWidget* control = FindControl(dialog, id);
+    ClickAt(*control, QPoint(4, control->height() / 2));
+  };
+  const Step steps[] = {
+      {"opened at 100 %", [](CCirPreviewDlg&) {}, 2, 1.0},
+      {"user 50 %", [&](CCirPreviewDlg& d) { type_percent(d, "50"); }, 1, 2.0},
+      {"out of range is refused quietly", [&](CCirPreviewDlg& d) { type_percent(d, "601"); }, 1, 2.0},
+      {"user 100 % again", [&](CCirPreviewDlg& d) { type_percent(d, "100"); }, 2, 1.0},
+      {"automatic", [&](CCirPreviewDlg& d) { click(d, kIdSchematicPreviewAuto); }, 1, -1.0},
+  };
+  std::vector<std::string> failures;
+  bool opened = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* preview = dynamic_cast<CCirPreviewDlg*>(&dialog);
+    if (preview == nullptr) {
+      dialog.reject();
+      return;
+    }
+    opened = true;
+    // The modal dialog is the active window, as on a desktop.
+    dialog.activateWindow();
+    QApplication::processEvents();
+    for (const Step& step : steps) {
+      step.act(*preview);
+      QWidget* control = FindControl(dialog, kIdSchematicPreviewControl);
+      const QImage shown = control->grab().toImage();
+      if (preview->SheetsAcross() != step.across || view->document.windowData.printerScale != step.scale) {
+        failures.push_back(std::string(step.what) + ": " + std::to_string(preview->SheetsAcross()) + " sheets, scale " +
+                           std::to_string(view->document.windowData.printerScale));
+      }
+      // The wire's coloured ink shows inside the first sheet.
+      const QRect sheet = preview->SheetRect(0, 0);
+      int dark = 0;
+      for (int y = sheet.top(); y < sheet.bottom(); ++y) {
+        for (int x = sheet.left(); x < sheet.right(); ++x) dark += shown.pixelColor(x, y).saturation() > 90 ? 1 : 0;
+      }
+      if (dark < 20) failures.push_back(std::string(step.what) + ": no ink in the first sheet");
+      SaveScreenshot(dialog, std::string("schematic_preview_") + (step.across == 2 ? "two_sheets" : "one_sheet"));
+    }
+    click(*preview, kIdOk);
+  });
+  RunMenuCommand(kCommandPrintPreview);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(opened) << (messages_.empty() ? "" : messages_.back());
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  // OK kept the automatic scale and marked the circuit changed.
+  EXPECT_LT(view->document.windowData.printerScale, 0.0);
+  EXPECT_TRUE(view->IsModified());
+
+  // Cancel puts the scale of the opening back; User with a bad percentage says so.
+  messages_.clear();
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* preview = dynamic_cast<CCirPreviewDlg*>(&dialog);
+    if (preview == nullptr) {
+      dialog.reject();
+      return;
+    }
+    auto* field = qobject_cast<QLineEdit*>(FindControl(dialog, kIdSchematicPreviewScale));
+    EXPECT_FALSE(field->isEnabled());
+    click(*preview, kIdSchematicPreviewUser);
+    EXPECT_GT(view->document.windowData.printerScale, 0.0);
+    field->setText("0");
+    click(*preview, kIdSchematicPreviewUser);
+    click(*preview, kIdCancel);
+  });
+  RunMenuCommand(kCommandPrintPreview);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_DOUBLE_EQ(view->document.windowData.printerScale, -1.0);
+  ASSERT_EQ(messages_.size(), 1U);
+  EXPECT_NE(messages_.front().find("Scale Range Must be in the range of 1 to 600."), std::string::npos);
 }
 
 TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBesideEachCircuit) {
