@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kScaleRangeMessage = 14091;  // "Scale Range Must be in the range of 1 to 600."
-constexpr int kPaperSlot = 15;
+constexpr int kSheetPaperSlot = 15;
 constexpr int kControlInset = 2;  // the sheets stand this far inside the preview control
 
 // The preview control: it paints the dialog's current page over its sheets.
@@ -235,7 +235,7 @@ QRect CCirPreviewDlg::SheetRect(int row, int column) const {
 void CCirPreviewDlg::PaintPreview(QPainter& painter) {
   const bool print_background = (OperationalOptions() & kOptionPrintBackground) != 0;
   painter.fillRect(preview_->rect().adjusted(1, 1, -1, -1),
-                   ColorSlotColor(print_background ? view_.backgroundSlot : kPaperSlot));
+                   ColorSlotColor(print_background ? view_.backgroundSlot : kSheetPaperSlot));
   across_ = down_ = 0;
   QPrinter printer(QPrinter::HighResolution);
   if (!PrinterSetup(printer, PrinterUse::kMeasure, nullptr)) return;
