@@ -47,6 +47,7 @@
 #include "framework/ui/document_window.h"
 #include "framework/ui/file_document.h"
 #include "framework/ui/print_job.h"
+#include "framework/ui/window_pictures.h"
 #include "libraries/components/recent_components.h"
 #include "libraries/components/ui/component_edit_dialog.h"
 #include "libraries/components/ui/find_dialogs.h"
@@ -126,6 +127,7 @@ CMainFrame::CMainFrame() {
   });
   MapCommand(kCommandNew, [this](int) { RunNewCommand(this); });
   MapCommand(kCommandPrintSetup, [this](int) { PrintSetupDialog(this); });
+  MapCommand(kCommandPrintWindowImage, [](int) { PrintWindowImage(); });
   MapUpdate(kCommandPrintSetup, [](CommandState& state) { state.Enable(true); });
   MapUpdate(kCommandNew, [](CommandState& state) {
     state.Enable(!AnalysisIsActive() && (!DemonstrationIsPlaying() || DemonstrationInputActive()));

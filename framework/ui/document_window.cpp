@@ -13,6 +13,7 @@
 #include "framework/ui/document_host.h"
 #include "framework/ui/draw_context.h"
 #include "framework/ui/window_list.h"
+#include "framework/ui/window_pictures.h"
 
 namespace {
 
@@ -91,6 +92,12 @@ CDraw::CDraw() {
   MapCommand(kCommandClear, [this](int) { EditClear(); });
   MapCommand(kCommandSelectAll, [this](int) { EditSelectAll(); });
   MapUpdateRange(kCommandUndo, kCommandSelectAll, [this](CommandState& state) { UpdateEditCommand(state); });
+  // Every view copies what it shows as a bitmap; views with a select box of their own (the
+  // schematic) map these again.
+  MapCommand(kCommandCopyVisibleBitmap, [this](int) { CopyWindowToClipboard(*this, false); });
+  MapUpdate(kCommandCopyVisibleBitmap, [](CommandState& state) { state.Enable(true); });
+  MapCommand(kCommandCopyBoxBitmap, [this](int) { CopyWindowToClipboard(*this, true); });
+  MapUpdate(kCommandCopyBoxBitmap, [this](CommandState& state) { state.Enable(box.left() >= 0 || box.top() >= 0); });
 }
 
 CDraw::~CDraw() {

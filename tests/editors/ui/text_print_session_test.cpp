@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -34,6 +36,7 @@
 #include "framework/ui/document_window.h"
 #include "framework/ui/message_box.h"
 #include "framework/ui/print_job.h"
+#include "framework/ui/window_pictures.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "tests/ui_support/mouse_input.h"
@@ -224,6 +227,61 @@ TEST_F(TextPrintSessionTest, DecliningThePdfFileNamePrintsNothingAndSaysNoMore) 
   EXPECT_EQ(messages_.front().rfind("No printer is installed: the pages are written to a PDF file instead.", 0), 0u);
   EXPECT_FALSE(PrintJob().printing);
   EXPECT_TRUE(GetTopDocumentView()->isEnabled());
+}
+
+TEST_F(TextPrintSessionTest, EditCopiesTheWindowAsABitmapAndCtrlShiftWPrintsTheActiveWindowOnOnePage) {
+  CDraw* view = OpenCircuit();
+  ASSERT_NE(view, nullptr);
+  QApplication::processEvents();
+  // Edit > Copy the Visible Portion of Window in BMP Format: what the window shows, without its
+  // scroll bars. The select-box copy needs a box, which a text window never has.
+  QGuiApplication::clipboard()->clear();
+  QAction* visible = TheMainFrame->FindMenuItem(kCommandCopyVisibleBitmap);
+  QAction* boxed = TheMainFrame->FindMenuItem(kCommandCopyBoxBitmap);
+  ASSERT_NE(visible, nullptr);
+  ASSERT_NE(boxed, nullptr);
+  auto* menu = qobject_cast<QMenu*>(visible->parent());
+  ASSERT_NE(menu, nullptr);
+  emit menu->aboutToShow();
+  EXPECT_FALSE(boxed->isEnabled());
+  ASSERT_TRUE(visible->isEnabled());
+  visible->trigger();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  ASSERT_FALSE(copied.isNull());
+  EXPECT_TRUE(SaveScreenshot(copied, "text_window_copied_bitmap"));
+  EXPECT_LE(copied.width(), view->width());
+  EXPECT_LE(copied.height(), view->height());
+  int ink = 0;
+  for (int y = 0; y < copied.height(); ++y) {
+    for (int x = 0; x < copied.width(); ++x) ink += copied.pixelColor(x, y).value() < 100 ? 1 : 0;
+  }
+  EXPECT_GT(ink, 100);  // the circuit's text
+
+  // Ctrl+Shift+W prints the main window's screen image on one page, centred.
+  const fs::path pdf = home_ / "window.pdf";
+  SetPrintToFile(pdf.string());
+  TheMainFrame->activateWindow();
+  QApplication::processEvents();
+  PressKey(TextArea(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  ASSERT_TRUE(fs::exists(pdf)) << (messages_.empty() ? "" : messages_.back());
+  EXPECT_EQ(PdfPageCount(pdf), 1);
+  const QImage page = PdfPageImage(pdf, 60);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_TRUE(SaveScreenshot(page, "window_image_printed"));
+  // Ink in the middle of the page, none in its top-left corner (the image is centred and
+  // keeps its shape, so it cannot fill a portrait page from a landscape window).
+  int middle = 0;
+  int corner = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      const bool dark = page.pixelColor(x, y).value() < 200;
+      if (std::abs(y - page.height() / 2) < page.height() / 10) middle += dark ? 1 : 0;
+      if (x < page.width() / 10 && y < page.height() / 10) corner += dark ? 1 : 0;
+    }
+  }
+  EXPECT_GT(middle, 100);
+  EXPECT_EQ(corner, 0);
 }
 
 }  // namespace
