@@ -20,6 +20,7 @@
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
 #include "specialplots/ui/monte_carlo_sheet.h"
+#include "specialplots/ui/special_plot_print.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ std::string PercentText(double percent) {
 }  // namespace
 
 CMCDraw::CMCDraw() {
+  MapSpecialPlotPrintCommands(*this);
   const char* labels[] = {"Low", "Mean", "High", "Sigma"};
   for (int k = 0; k < 4; ++k) {
     auto* label = new QLabel(labels[k], this);

@@ -6,6 +6,7 @@
 // properties sheet. It is rebuilt after every run of its analysis.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/format_code.h"
 #include "expr/expr_compiled.h"
 #include "plots/ui/analysis_plot_window.h"
+#include "circuitfiles/circuit_window_data.h"
 #include "plots/ui/dependent_plot.h"
 #include "plots/ui/plot_view.h"
 #include "specialplots/monte_carlo_values.h"
@@ -78,6 +80,13 @@ class CMCDraw : public CANDraw, public DependentPlot {
   QLineEdit* highEdit = nullptr;
   // Where the histogram is drawn.
   QRect histogramRect() const;
+
+  // ---- Printing (specialplots/ui/special_plot_print.cpp): the window is one tile of its
+  // circuit's page of windows, arranged per analysis kind.
+  int PrintTileCount() const override;
+  PrintPreviewSetting* PrintTileArrangement(int tile, int kind) override;
+  void PrintTile(QPainter& painter, const QRect& rect, double to_printer, int tile, bool monochrome) override;
+  std::array<PrintPreviewSetting, kAnalysisKindCount> printPreview{};
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -12,9 +12,11 @@
 #include "platform/ui/ui_application.h"
 #include "plots/plot_scaling.h"
 #include "specialplots/ui/performance_sheet.h"
+#include "specialplots/ui/special_plot_print.h"
 
 CPMDraw::CPMDraw() {
   data = &points;
+  MapSpecialPlotPrintCommands(*this);
   MapCommand(kCommandProperties, [this](int) { ShowProperties(1); });
   MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(source == nullptr || !source->Running()); });
 }

@@ -6,12 +6,14 @@
 // after every run of its analysis and whenever its properties change.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include <QPointer>
 
 #include "plots/ui/analysis_plot_window.h"
+#include "circuitfiles/circuit_window_data.h"
 #include "plots/ui/dependent_plot.h"
 #include "plots/ui/plot_view.h"
 #include "specialplots/performance_curves.h"
@@ -48,6 +50,13 @@ class CPMDraw : public CAPDraw, public DependentPlot {
 
   // The window's own plot data: one graph per curve.
   AnalysisData points;
+
+  // ---- Printing (specialplots/ui/special_plot_print.cpp): the window is one tile of its
+  // circuit's page of windows, arranged per analysis kind.
+  int PrintTileCount() const override;
+  PrintPreviewSetting* PrintTileArrangement(int tile, int kind) override;
+  void PrintTile(QPainter& painter, const QRect& rect, double to_printer, int tile, bool monochrome) override;
+  std::array<PrintPreviewSetting, kAnalysisKindCount> printPreview{};
 
  private:
   void StorePoints();

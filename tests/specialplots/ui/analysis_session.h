@@ -3,6 +3,7 @@
 // from the Analysis Limits dialog's Run button.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,15 +11,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "framework/ui/print_job.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
 #include "platform/ui/control_ids.h"
 #include "tests/ui_support/mouse_input.h"
+#include "tests/ui_support/pdf_files.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/test_application.h"
@@ -78,6 +83,36 @@ class AnalysisSessionTest : public ::testing::Test {
     emit menu->aboutToShow();
     ASSERT_TRUE(item->isEnabled()) << id;
     item->trigger();
+  }
+
+  // File Print of the window (as the only window taking part, its page is the window alone),
+  // written to a PDF file; the first page rendered, or a null image when nothing was printed.
+  QImage PrintThroughFileMenu(CMDIFrame& frame, const std::string& name) {
+    const std::filesystem::path pdf = home_ / (name + ".pdf");
+    SetPrintToFile(pdf.string());
+    TheMainFrame->MdiClient().setActiveSubWindow(&frame);
+    frame.view->setFocus();
+    RunMenuCommand(kCommandPrint);
+    SetPrintToFile("");
+    if (!std::filesystem::exists(pdf) || PdfPageCount(pdf) != 1) return {};
+    return PdfPageImage(pdf, 60);
+  }
+
+  // Pixels of the page of a colour's hue (thin lines are blended with the paper), or close to it
+  // for a colour without much hue.
+  static int PixelsNear(const QImage& page, const QColor& colour) {
+    const bool by_hue = colour.saturation() > 90;
+    int count = 0;
+    for (int y = 0; y < page.height(); ++y) {
+      for (int x = 0; x < page.width(); ++x) {
+        const QColor c = page.pixelColor(x, y);
+        const bool near = by_hue ? std::abs(c.hue() - colour.hue()) < 20 && c.saturation() > 60
+                                 : std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                                           std::abs(c.blue() - colour.blue()) < 60;
+        count += near ? 1 : 0;
+      }
+    }
+    return count;
   }
 
   std::string FirstMessage() const { return messages_.empty() ? std::string() : messages_.front(); }

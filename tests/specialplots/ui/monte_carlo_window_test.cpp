@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "core/number_parse.h"
+#include "framework/ui/color_slot_pens.h"
 #include "platform/ui/modal_run.h"
 #include "specialplots/ui/monte_carlo_sheet.h"
 #include "specialplots/ui/performance_sheet.h"
@@ -165,6 +166,12 @@ TEST_F(MonteCarloWindowTest, HistogramStatisticsAreThoseOfTheNumericOutput) {
   EXPECT_GT(view.displayedLow, shown.low);
   EXPECT_LT(view.percentShown, 100.0);
   EXPECT_TRUE(SaveScreenshot(view.Image(), "monte_carlo_histogram_narrowed"));
+
+  // File Print of the window: the histogram's bars on the page.
+  const QImage page = PrintThroughFileMenu(*view.frame, "monte_carlo");
+  ASSERT_FALSE(page.isNull()) << FirstMessage();
+  EXPECT_TRUE(SaveScreenshot(page, "monte_carlo_printed"));
+  EXPECT_GT(PixelsNear(page, ColorSlotColor(12)), 20);  // the bars' front colour
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 

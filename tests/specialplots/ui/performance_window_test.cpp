@@ -111,6 +111,12 @@ TEST_F(PerformanceWindowTest, RiseTimeOfASteppedRcPlotsAgainstR) {
   ASSERT_EQ(view.measured.size(), 1u);
   ASSERT_EQ(view.measured[0].points.size(), 5u);
   EXPECT_NEAR(view.measured[0].points[4].y, before[4].y, 1e-12);
+
+  // File Print of the window: its curve on the page.
+  const QImage page = PrintThroughFileMenu(*frame, "performance");
+  ASSERT_FALSE(page.isNull()) << FirstMessage();
+  EXPECT_TRUE(SaveScreenshot(page, "performance_printed"));
+  EXPECT_GT(PixelsNear(page, line), 20);
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 
