@@ -282,6 +282,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
   const double tol_b = 0.001 * state.reltol;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
+    PrefetchDeviceRecord(node->next, sizeof(MosfetDevice));
     if (d->level >= 4) continue;
     state.BeginDevice(d);
     const double* mv = d->model;
