@@ -161,20 +161,38 @@ TruncationErrorPlan PlanTruncationError(const TruncationErrorInput& input) {
   return plan;
 }
 
-// One state's estimate with the order fixed, so that the differences stay in registers.
+// The divided difference of the order's degree over one state's charges, pass by pass as the
+// plan's spans say; written out per order, so that the values stay in registers.
 template <int kOrder>
-double PlannedTruncationError(const TruncationErrorPlan& plan, const double* q, const double* c,
-                              double runningMinimum) {
+double HighestDividedDifference(const TruncationErrorPlan& plan, const double* q);
+
+template <>
+inline double HighestDividedDifference<1>(const TruncationErrorPlan& plan, const double* q) {
+  const double a0 = (q[0] - q[1]) / plan.span[0][0];
+  const double a1 = (q[1] - q[2]) / plan.span[0][1];
+  return (a0 - a1) / plan.span[1][0];
+}
+
+template <>
+inline double HighestDividedDifference<2>(const TruncationErrorPlan& plan, const double* q) {
+  const double a0 = (q[0] - q[1]) / plan.span[0][0];
+  const double a1 = (q[1] - q[2]) / plan.span[0][1];
+  const double a2 = (q[2] - q[3]) / plan.span[0][2];
+  const double b0 = (a0 - a1) / plan.span[1][0];
+  const double b1 = (a1 - a2) / plan.span[1][1];
+  return (b0 - b1) / plan.span[2][0];
+}
+
+// One state's estimate with the order fixed.
+template <int kOrder>
+inline double PlannedTruncationError(const TruncationErrorPlan& plan, const double* q, const double* c,
+                                     double runningMinimum) {
   const double currentTolerance = plan.abstol + plan.reltol * std::max(std::fabs(c[0]), std::fabs(c[1]));
   const double chargeTolerance =
       plan.reltol * std::max({std::fabs(q[0]), std::fabs(q[1]), plan.chgtol}) / plan.newestStep;
   const double tolerance = std::max(currentTolerance, chargeTolerance);
-  double d[kOrder + 2];
-  for (int j = 0; j <= kOrder + 1; ++j) d[j] = q[j];
-  for (int pass = 0; pass <= kOrder; ++pass) {
-    for (int j = 0; j <= kOrder - pass; ++j) d[j] = (d[j] - d[j + 1]) / plan.span[pass][j];
-  }
-  double del = plan.trtol * tolerance / std::max(plan.abstol, plan.factor * std::fabs(d[0]));
+  const double difference = HighestDividedDifference<kOrder>(plan, q);
+  double del = plan.trtol * tolerance / std::max(plan.abstol, plan.factor * std::fabs(difference));
   if (kOrder == 2) del = std::sqrt(del);
   return std::min(runningMinimum, del * del);
 }
