@@ -142,10 +142,12 @@ class SteadyRunAllocationsTest : public TextCircuitTest {
   }
 
   QuietRunStatus quiet_;
-  // .AC lines are the limits the test gives itself.
+  // .AC and .DC lines are the limits the test gives itself.
   ScopedOverride<std::function<int(Circuit&, const std::string&)>> ac_commands_{
       DotCommandDispatcher(), [](Circuit& circuit, const std::string& line) {
-        return StartsWithDotKeyword(line, ".AC") ? 0 : ReadModelAndSkipAnalysisStatements(circuit, line);
+        return StartsWithDotKeyword(line, ".AC") || StartsWithDotKeyword(line, ".DC")
+                   ? 0
+                   : ReadModelAndSkipAnalysisStatements(circuit, line);
       }};
 };
 
