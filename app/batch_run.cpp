@@ -226,6 +226,7 @@ int BatchRunStart(BatchCircuitHost& host) {
   batch_state.totalRunTime = 0.0;
   if (BatchMode == 0) return 0;
   const std::string log_path = BatchLogPath(BatchFileName, host.ActiveCircuitTitle());
+  batch_log.SetRunOutput();
   if (const int error = batch_log.OpenWrite(log_path); error != 0) return error;
   batch_log.Printf("%s %s %s\n", BatchFileName.c_str(), LocaleDateText().c_str(), LocaleTimeText().c_str());
   batch_log.Printf("%s\n", StringText(kHeaderLine1Id).c_str());

@@ -55,6 +55,9 @@ class CIOBase {
   int OpenWrite(const std::string& name);       // "wb", saved when closed
   int OpenUpdate(const std::string& name);      // "wb+", saved when closed
   int OpenReadUpdate(const std::string& name);  // "rb+", changed in place
+  // Marks the files this stream saves as output each run writes anew (numeric output, run data,
+  // the batch log): they replace their targets whole but are not forced to the disk first.
+  void SetRunOutput() { save_.set_synced(false); }
 
   // Closes the stream. A file being saved replaces its target only when no error is held;
   // otherwise it is dropped and the target keeps its old contents. Returns the close error when

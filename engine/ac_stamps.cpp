@@ -34,6 +34,17 @@ ElementValue* NextAcElement(EngineState& state, int row, int column) {
   return element;
 }
 
+// The next `count` elements of a pass that walks a complete record, taken at once; null while the
+// pass records, or when the record ends first (the calls one by one then find the fault).
+ElementValue* const* RecordedAcElements(EngineState& state, size_t count) {
+  AcStampState& ac = state.ac;
+  const AcStampState::ElementRecord& record = CurrentRecord(ac);
+  if (!record.recorded || ac.cursor + count > record.elements.size()) return nullptr;
+  ElementValue* const* first = record.elements.data() + ac.cursor;
+  ac.cursor += count;
+  return first;
+}
+
 }  // namespace
 
 int AddAcMatrixReal(EngineState& state, int row, int column, double value) {
@@ -51,6 +62,13 @@ int AddAcMatrixImag(EngineState& state, int row, int column, double value) {
 }
 
 int AddAcConductance(EngineState& state, int a, int b, double g) {
+  if (ElementValue* const* e = RecordedAcElements(state, 4)) {
+    e[0]->real += g;
+    e[1]->real += g;
+    e[2]->real += -g;
+    e[3]->real += -g;
+    return kOk;
+  }
   int result = AddAcMatrixReal(state, a, a, g);
   if (result == kOk) result = AddAcMatrixReal(state, b, b, g);
   if (result == kOk) result = AddAcMatrixReal(state, a, b, -g);
@@ -59,6 +77,13 @@ int AddAcConductance(EngineState& state, int a, int b, double g) {
 }
 
 int AddAcSusceptance(EngineState& state, int a, int b, double susceptance) {
+  if (ElementValue* const* e = RecordedAcElements(state, 4)) {
+    e[0]->imaginary += susceptance;
+    e[1]->imaginary += susceptance;
+    e[2]->imaginary += -susceptance;
+    e[3]->imaginary += -susceptance;
+    return kOk;
+  }
   int result = AddAcMatrixImag(state, a, a, susceptance);
   if (result == kOk) result = AddAcMatrixImag(state, b, b, susceptance);
   if (result == kOk) result = AddAcMatrixImag(state, a, b, -susceptance);

@@ -1,5 +1,6 @@
 #include "engine/convergence.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/engine_state.h"
@@ -9,7 +10,7 @@ namespace {
 constexpr double kTinyValue = 1e-20;
 
 bool Settled(double a, double b, double reltol, double absolute) {
-  return std::fabs(a - b) <= reltol * std::fmax(std::fabs(a), std::fabs(b)) + absolute;
+  return std::fabs(a - b) <= reltol * std::max(std::fabs(a), std::fabs(b)) + absolute;
 }
 
 // The junction rule shared by both junction limiters; true when it changed the voltage.
@@ -27,11 +28,11 @@ bool LimitJunction(double& v, double old, double vt, double vcrit) {
 }  // namespace
 
 bool WithinCurrentTolerance(const EngineState& state, double a, double b) {
-  return std::fabs(a - b) < state.reltol * std::fmax(std::fabs(a), std::fabs(b)) + state.abstol;
+  return std::fabs(a - b) < state.reltol * std::max(std::fabs(a), std::fabs(b)) + state.abstol;
 }
 
 bool WithinVoltageTolerance(const EngineState& state, double a, double b) {
-  return std::fabs(a - b) < state.reltol * std::fmax(std::fabs(a), std::fabs(b)) + state.vntol;
+  return std::fabs(a - b) < state.reltol * std::max(std::fabs(a), std::fabs(b)) + state.vntol;
 }
 
 int CountCurrentNonConvergence(EngineState& state, double a, double b) {

@@ -25,6 +25,12 @@
 struct DeviceRecord : ItemNode<DeviceRecord> {
   virtual ~DeviceRecord() = default;
 
+  // Records are made in blocks of records of one size (engine/device_record_slabs.cpp), so that
+  // the records of a list lie side by side in the order they were made: every load pass walks
+  // them, and memory read in order is memory the processor fetches ahead.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory, size_t size) noexcept;
+
   // The branch unknowns the device adds after the node unknowns (a voltage source's current, a
   // current-sensing or a line's branches), numbered by NumberStateVariables: how many, and where
   // its first one is. The count is asked only of kinds whose table row says kBranchRowsByRecord;
@@ -41,12 +47,25 @@ DeviceRecord* MakeDeviceRecord() {
   return new Record();
 }
 
+// Asks the processor for the start of a record (up to `bytes` of it) ahead of its use: a pass
+// over a large circuit's list calls it for the next record while it works on this one, since the
+// records no longer stay in the cache between passes. Null asks nothing.
+inline void PrefetchDeviceRecord(const DeviceRecord* record, size_t bytes) {
+  if (record == nullptr) return;
+  const char* start = reinterpret_cast<const char*>(record);
+  for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(start + offset);
+}
+
 struct DeviceList {
   ItemList<DeviceRecord> items;
   size_t elementSize = sizeof(DeviceRecord);  // size of the kind's record
   DeviceRecordFactory makeRecord = &MakeDeviceRecord<DeviceRecord>;
   uint8_t flagA = 1;  // device-kind flag A: terminal currents wanted
   uint8_t flagB = 1;  // device-kind flag B: powers wanted
+  // The MOSFET list's BSIM devices, counted by its set-up while the list held `bsimCountedOf`
+  // items (-1 before any count): the passes of every iteration skip a walk that finds none.
+  int bsimCount = 0;
+  int bsimCountedOf = -1;
 };
 
 // The rows of the device list table, in table order.

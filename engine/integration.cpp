@@ -117,51 +117,117 @@ bool IntegrateFluxState(const IntegrationStep& step, double value, const double*
   return true;
 }
 
-double TruncationError(const TruncationErrorInput& input, const double* q, const double* c,
-                       double runningMinimum) {
+namespace {
+
+// What the estimate of every state shares, worked out once per estimate: the tolerances' options,
+// the method's constant and the spans the divided differences divide by (span[n][j] is the
+// divisor of pass n at point j). `order` is 0 when the estimate cannot be formed.
+struct TruncationErrorPlan {
+  int order = 0;
+  double factor = 0.0;
+  double abstol = 0.0, reltol = 0.0, chgtol = 0.0, trtol = 0.0;
+  double newestStep = 0.0;
+  double span[kStateSlots - 1][kStateSlots - 1] = {};
+};
+
+TruncationErrorPlan PlanTruncationError(const TruncationErrorInput& input) {
+  TruncationErrorPlan plan;
   const int order = input.order;
   const double factor = TruncationErrorFactor(input.method, order);
   // The divided differences read q[0] to q[order + 1].
   if (factor == 0.0 || order + 1 >= kStateSlots || input.options == nullptr ||
       input.stepHistory.size() < static_cast<size_t>(order + 1)) {
-    return runningMinimum;
+    return plan;
   }
-  const SimulationOptionValues& o = *input.options;
   const std::span<const double> h = input.stepHistory;
   for (int j = 0; j <= order; ++j) {
-    if (!(h[j] > 0)) return runningMinimum;
+    if (!(h[j] > 0)) return plan;
   }
-  const double currentTolerance = o.ABSTOL + o.RELTOL * std::max(std::fabs(c[0]), std::fabs(c[1]));
-  const double chargeTolerance =
-      o.RELTOL * std::max({std::fabs(q[0]), std::fabs(q[1]), o.CHGTOL}) / h[0];
-  const double tolerance = std::max(currentTolerance, chargeTolerance);
-
-  double d[kStateSlots];
+  const SimulationOptionValues& o = *input.options;
+  plan.order = order;
+  plan.factor = factor;
+  plan.abstol = o.ABSTOL;
+  plan.reltol = o.RELTOL;
+  plan.chgtol = o.CHGTOL;
+  plan.trtol = o.TRTOL;
+  plan.newestStep = h[0];
+  // After pass n, the difference at j spans points j to j + n + 1: the sum of the steps between.
   double t[kStateSlots];
-  for (int j = 0; j <= order + 1; ++j) d[j] = q[j];
   for (int j = 0; j <= order; ++j) t[j] = h[j];
-  // Divided differences of the charge over the time points: after pass n, d[j] holds the n-th
-  // difference over points j to j + n, and t[j] the span of the next pass's points.
-  for (int m = order;;) {
-    for (int j = 0; j <= m; ++j) d[j] = (d[j] - d[j + 1]) / t[j];
-    if (--m < 0) break;
-    for (int j = 0; j <= m; ++j) t[j] = t[j + 1] + h[j];
+  for (int pass = 0, m = order; m >= 0; ++pass, --m) {
+    for (int j = 0; j <= m; ++j) plan.span[pass][j] = t[j];
+    for (int j = 0; j < m; ++j) t[j] = t[j + 1] + h[j];
   }
-  // The step is the order-th root of the ratio; orders above 2 never get here (see above).
-  double del = o.TRTOL * tolerance / std::max(o.ABSTOL, factor * std::fabs(d[0]));
-  if (order == 2) del = std::sqrt(del);
+  return plan;
+}
+
+// The divided difference of the order's degree over one state's charges, pass by pass as the
+// plan's spans say; written out per order, so that the values stay in registers.
+template <int kOrder>
+double HighestDividedDifference(const TruncationErrorPlan& plan, const double* q);
+
+template <>
+inline double HighestDividedDifference<1>(const TruncationErrorPlan& plan, const double* q) {
+  const double a0 = (q[0] - q[1]) / plan.span[0][0];
+  const double a1 = (q[1] - q[2]) / plan.span[0][1];
+  return (a0 - a1) / plan.span[1][0];
+}
+
+template <>
+inline double HighestDividedDifference<2>(const TruncationErrorPlan& plan, const double* q) {
+  const double a0 = (q[0] - q[1]) / plan.span[0][0];
+  const double a1 = (q[1] - q[2]) / plan.span[0][1];
+  const double a2 = (q[2] - q[3]) / plan.span[0][2];
+  const double b0 = (a0 - a1) / plan.span[1][0];
+  const double b1 = (a1 - a2) / plan.span[1][1];
+  return (b0 - b1) / plan.span[2][0];
+}
+
+// One state's estimate with the order fixed.
+template <int kOrder>
+inline double PlannedTruncationError(const TruncationErrorPlan& plan, const double* q, const double* c,
+                                     double runningMinimum) {
+  const double currentTolerance = plan.abstol + plan.reltol * std::max(std::fabs(c[0]), std::fabs(c[1]));
+  const double chargeTolerance =
+      plan.reltol * std::max({std::fabs(q[0]), std::fabs(q[1]), plan.chgtol}) / plan.newestStep;
+  const double tolerance = std::max(currentTolerance, chargeTolerance);
+  const double difference = HighestDividedDifference<kOrder>(plan, q);
+  double del = plan.trtol * tolerance / std::max(plan.abstol, plan.factor * std::fabs(difference));
+  if (kOrder == 2) del = std::sqrt(del);
   return std::min(runningMinimum, del * del);
+}
+
+double PlannedTruncationError(const TruncationErrorPlan& plan, const double* q, const double* c,
+                              double runningMinimum) {
+  switch (plan.order) {
+    case 1:
+      return PlannedTruncationError<1>(plan, q, c, runningMinimum);
+    case 2:
+      return PlannedTruncationError<2>(plan, q, c, runningMinimum);
+    default:
+      return runningMinimum;
+  }
+}
+
+}  // namespace
+
+double TruncationError(const TruncationErrorInput& input, const double* q, const double* c,
+                       double runningMinimum) {
+  return PlannedTruncationError(PlanTruncationError(input), q, c, runningMinimum);
 }
 
 namespace {
 
 // The running minimum of the squared estimates over every tested state.
-double SquaredStepEstimate(const TruncationErrorInput& input, const TimestepStates& states) {
+template <int kOrder>
+double SquaredStepEstimate(const TruncationErrorPlan& plan, const TimestepStates& states) {
   double r = kNoStateEstimate;
   const size_t size = std::min(states.charges.size(), states.currents.size());
+  const double* charges = states.charges.data();
+  const double* currents = states.currents.data();
   auto test = [&](size_t index) {
     if (index + kStateSlots <= size) {
-      r = TruncationError(input, &states.charges[index], &states.currents[index], r);
+      r = PlannedTruncationError<kOrder>(plan, charges + index, currents + index, r);
     }
   };
   const size_t simple = static_cast<size_t>(std::max(states.chargeStateCount, 0));
@@ -177,6 +243,18 @@ double SquaredStepEstimate(const TruncationErrorInput& input, const TimestepStat
   if (states.mosfetFirst >= 0) first = static_cast<size_t>(states.mosfetFirst);
   transistors(states.mosfetCount, kMosfetStateCount);
   return r;
+}
+
+double SquaredStepEstimate(const TruncationErrorInput& input, const TimestepStates& states) {
+  const TruncationErrorPlan plan = PlanTruncationError(input);
+  switch (plan.order) {
+    case 1:
+      return SquaredStepEstimate<1>(plan, states);
+    case 2:
+      return SquaredStepEstimate<2>(plan, states);
+    default:
+      return kNoStateEstimate;
+  }
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "engine/engine_state.h"
 #include "engine/integration.h"
 
-int IntegrateChargeState(EngineState& state, double capacitance, int state_index, double& geq,
-                         double& ceq) {
+int IntegrateChargeStateByMethod(EngineState& state, double capacitance, int state_index, double& geq,
+                                 double& ceq) {
   IntegrationStep step;
   step.method = state.integrationMethod;
   step.order = state.integrationOrder;

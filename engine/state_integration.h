@@ -3,7 +3,11 @@
 // state's slots of the charge and current vectors (engine/integration.h does the arithmetic).
 #pragma once
 
-class EngineState;
+#include <cstddef>
+
+#include "core/error_codes.h"
+#include "engine/engine_state.h"
+#include "engine/simulation_options.h"
 
 // The error of a method and order the integration cannot form (Gear above the kept history).
 constexpr int kIntegrationOrderUnavailableMessage = 13990;
@@ -12,5 +16,21 @@ constexpr int kIntegrationOrderUnavailableMessage = 13990;
 // and current vectors) for the capacitance (or inductance) `capacitance`: writes the state's
 // present current and gives the equivalent conductance (ag0 x capacitance) and the equivalent
 // current. Returns 0 or an error, leaving the state and geq, ceq unchanged then.
-int IntegrateChargeState(EngineState& state, double capacitance, int state_index, double& geq,
-                         double& ceq);
+// The trapezoidal rule, which nearly every load meets, is worked out here in the caller; the other
+// methods go through the general integration.
+int IntegrateChargeStateByMethod(EngineState& state, double capacitance, int state_index, double& geq,
+                                 double& ceq);
+inline int IntegrateChargeState(EngineState& state, double capacitance, int state_index, double& geq,
+                                double& ceq) {
+  if (state.integrationMethod != kMethodTrapezoid || (state.integrationOrder != 1 && state.integrationOrder != 2)) {
+    return IntegrateChargeStateByMethod(state, capacitance, state_index, geq, ceq);
+  }
+  const auto slot = static_cast<size_t>(state_index);
+  const double* q = &state.charges[slot];
+  double* c = &state.chargeCurrents[slot];
+  const double ag0 = state.ag[0], ag1 = state.ag[1];
+  c[0] = state.integrationOrder == 1 ? ag1 * q[1] + ag0 * q[0] : ag0 * (q[0] - q[1]) - ag1 * c[1];
+  ceq = c[0] - ag0 * q[0];
+  geq = ag0 * capacitance;
+  return kOk;
+}

@@ -32,6 +32,7 @@ int AcCapacitance(const EngineState& state, Capacitor& c, double& capacitance) {
 int LoadCapacitorsAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* c = static_cast<Capacitor*>(node);
+    PrefetchDeviceRecord(node->next, sizeof(Capacitor));
     double capacitance = 0.0;
     if (const int error = AcCapacitance(state, *c, capacitance); error != kOk) return error;
     c->acCapacitance = capacitance;
@@ -46,6 +47,7 @@ int LoadCapacitorsAc(EngineState& state, DeviceList& list) {
 int ComputeCapacitorAcCurrents(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* c = static_cast<Capacitor*>(node);
+    PrefetchDeviceRecord(node->next, sizeof(Capacitor));
     const AcValue v = AcSolutionDifference(state, c->plusNode, c->minusNode);
     const double b = state.ac.omega * c->acCapacitance;
     // j b (vr + j vi) = -b vi + j b vr

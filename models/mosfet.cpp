@@ -282,6 +282,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
   const double tol_b = 0.001 * state.reltol;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
+    PrefetchDeviceRecord(node->next, sizeof(MosfetDevice));
     if (d->level >= 4) continue;
     state.BeginDevice(d);
     const double* mv = d->model;
@@ -374,12 +375,12 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       if (read_solution) {
         const double cb_old = d->cbs + d->cbd;
         auto settled = [&](double del, double now, double old) {
-          return std::fabs(del) < tol_b * std::fmax(std::fabs(now), std::fabs(old)) + state.vntol;
+          return std::fabs(del) < tol_b * std::max(std::fabs(now), std::fabs(old)) + state.vntol;
         };
-        bypassed = std::fabs(cbhat - cb_old) < tol_b * (std::fmax(std::fabs(cbhat), std::fabs(cb_old)) + state.abstol) &&
+        bypassed = std::fabs(cbhat - cb_old) < tol_b * (std::max(std::fabs(cbhat), std::fabs(cb_old)) + state.abstol) &&
                    settled(delvbs, vbs, d->vbs) && settled(delvbd, vbd, d->vbd) &&
                    settled(delvgs, vgs, d->vgs) && settled(delvds, vds, d->vds) &&
-                   std::fabs(cdhat - d->cd) < tol_b * std::fmax(std::fabs(cdhat), std::fabs(d->cd)) + state.abstol;
+                   std::fabs(cdhat - d->cd) < tol_b * std::max(std::fabs(cdhat), std::fabs(d->cd)) + state.abstol;
       }
       // 5. Limiting.
       if (!bypassed && mode != kLoadSmallSignal) {
@@ -493,11 +494,11 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
           ++state.nonConvergenceCount;
           RecordNonConvergence(state, d, kNonConvergenceMosJunction, 0.0);
         } else if (std::fabs(cdhat - cd) >=
-                   state.reltol * std::fmax(std::fabs(cdhat), std::fabs(cd)) + state.abstol) {
+                   state.reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + state.abstol) {
           ++state.nonConvergenceCount;
           RecordNonConvergence(state, d, kNonConvergenceMosDrain, cdhat);
         } else if (std::fabs(cbhat - (cbs + cbd)) >
-                   state.reltol * std::fmax(std::fabs(cbhat), std::fabs(cbs + cbd)) + state.abstol) {
+                   state.reltol * std::max(std::fabs(cbhat), std::fabs(cbs + cbd)) + state.abstol) {
           ++state.nonConvergenceCount;
           RecordNonConvergence(state, d, kNonConvergenceMosBulk, cbhat);
         }

@@ -4,13 +4,33 @@
 #include "models/bsim3.h"
 #include "models/mosfet.h"
 
+namespace {
+
+// Counts the list's BSIM devices afresh when its membership changed since the last count.
+int Bsim3DevicesIn(DeviceList& list) {
+  if (list.bsimCountedOf != list.items.count) {
+    int count = 0;
+    for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+      if (static_cast<MosfetDevice*>(node)->level == kBsim3Level) ++count;
+    }
+    list.bsimCount = count;
+    list.bsimCountedOf = list.items.count;
+  }
+  return list.bsimCount;
+}
+
+}  // namespace
+
 int SetupMosfetsAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = SetupMosfets(state, list); error != kOk) return error;
+  list.bsimCountedOf = -1;
+  if (Bsim3DevicesIn(list) == 0) return kOk;
   return SetupBsim3Matrix(state, list);
 }
 
 int LoadMosfetsAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = LoadMosfets(state, list); error != kOk) return error;
+  if (Bsim3DevicesIn(list) == 0) return kOk;
   return LoadBsim3Devices(state, list);
 }
 
@@ -21,6 +41,7 @@ int UpdateMosfetTemperaturesAllLevels(EngineState& state, DeviceList& list) {
 
 int LoadMosfetsAcAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = LoadMosfetsAc(state, list); error != kOk) return error;
+  if (Bsim3DevicesIn(list) == 0) return kOk;
   return LoadBsim3Ac(state, list);
 }
 

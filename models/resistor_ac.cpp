@@ -10,6 +10,7 @@
 int LoadResistorsAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* r = static_cast<Resistor*>(node);
+    PrefetchDeviceRecord(node->next, sizeof(Resistor));
     double resistance = r->resistance;
     if (r->valueExpression != nullptr && !r->valueIsStepTarget) {
       Complex result;

@@ -131,6 +131,7 @@ void WriteModelTemperatureWarnings(CIO& out, const std::vector<ModelWarning>& wa
 
 int NumericOutputFile::Open(const std::string& circuitPath, int analysisKind) {
   path_ = NumericOutputFileName(circuitPath, analysisKind);
+  stream_.SetRunOutput();
   const int error = stream_.OpenWrite(path_);
   if (error != 0) stream_.Close();
   return error;

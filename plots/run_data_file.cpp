@@ -58,6 +58,7 @@ int RunDataFile::Create(const std::string& path, int analysis_kind, const RunDat
   Close();
   path_ = path;
   record_doubles_ = record_doubles;
+  file_.SetRunOutput();
   if (const int error = file_.OpenWrite(path); error != kOk) return error;
   file_.WriteHeader(TagOf(analysis_kind), kRunDataVersion);
   file_.WriteInt32(header.content);

@@ -62,7 +62,7 @@ int AtomicFile::Open(const std::string& target) {
 
 int AtomicFile::Commit() {
   if (stream_ == nullptr) return EBADF;
-  bool written = std::fflush(stream_) == 0 && ::fsync(::fileno(stream_)) == 0;
+  bool written = std::fflush(stream_) == 0 && (!synced_ || ::fsync(::fileno(stream_)) == 0);
   struct stat old_status;
   mode_t mode = ::stat(target_.c_str(), &old_status) == 0 ? (old_status.st_mode & 07777)
                                                            : NewFileMode();

@@ -26,7 +26,7 @@ class AtomicFile {
   const std::string& target() const { return target_; }
   const std::string& temporary_path() const { return temporary_path_; }
 
-  // Flushes the file to disk, closes it, gives it the permissions of the file it replaces (for a
+  // Flushes the file (to disk, unless set_synced(false)), closes it, gives it the permissions of the file it replaces (for a
   // new file the usual ones under the umask) and renames it over the target. Returns 0, -1 when
   // flushing or closing failed, or the error number of a failed rename.
   int Commit();
@@ -34,8 +34,15 @@ class AtomicFile {
   // Closes and deletes the temporary file; the target is left as it was.
   void Abandon();
 
+  // Whether Commit forces the contents to the disk before the rename (the default). A file the
+  // program writes anew on every run may skip it: the rename still replaces the target whole,
+  // and all a crash of the machine can take is the newest copy, which the next run writes again.
+  void set_synced(bool synced) { synced_ = synced; }
+  bool synced() const { return synced_; }
+
  private:
   std::FILE* stream_ = nullptr;
   std::string target_;
   std::string temporary_path_;
+  bool synced_ = true;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,36 @@ TEST_F(DeviceListTest, OutOfMemoryGivesNullAndLeavesTheListUnchanged) {
   }
   EXPECT_EQ(list.items.count, 1);
   EXPECT_EQ(list.items.head, list.items.tail);
+}
+
+// A record of a size no real kind has, so that no other test's records share its blocks.
+struct WideTestDevice : DeviceRecord {
+  double values[500];
+};
+
+TEST(DeviceRecordBlocksTest, RecordsMadeInARowLieSideBySideAndAFreedOneIsMadeAgainZeroed) {
+  DeviceList wide;
+  wide.makeRecord = &MakeDeviceRecord<WideTestDevice>;
+  wide.elementSize = sizeof(WideTestDevice);
+  std::vector<char*> made;
+  for (int k = 0; k < 8; ++k) made.push_back(reinterpret_cast<char*>(ListAddNew(wide, k)));
+  // One stride between neighbours: at least the record, less than a cache line more.
+  const std::ptrdiff_t stride = made[1] - made[0];
+  EXPECT_GE(std::abs(stride), static_cast<std::ptrdiff_t>(sizeof(WideTestDevice)));
+  EXPECT_LT(std::abs(stride), static_cast<std::ptrdiff_t>(sizeof(WideTestDevice) + 64));
+  for (size_t k = 1; k < made.size(); ++k) EXPECT_EQ(made[k] - made[k - 1], stride) << k;
+
+  auto* fourth = reinterpret_cast<WideTestDevice*>(made[3]);
+  fourth->values[0] = 1.5;
+  fourth->values[499] = -2.5;
+  ListRemove(wide, fourth);
+  auto* again = static_cast<WideTestDevice*>(ListAddNew(wide, 9));
+  EXPECT_EQ(reinterpret_cast<char*>(again), made[3]);
+  EXPECT_EQ(again->values[0], 0.0);
+  EXPECT_EQ(again->values[499], 0.0);
+  EXPECT_EQ(again->tag, 9);
+  EXPECT_EQ(wide.items.count, 8);
+  ListClear(wide);
 }
 
 TEST_F(DeviceListTest, InitAndClearCoverEveryList) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/error_codes.h"
@@ -83,6 +85,40 @@ TEST(StateIntegrationTest, AQuadraticChargeIsExactForBothMethods) {
     double ceq = 0.0;
     ASSERT_EQ(IntegrateChargeState(state, kC, 0, geq, ceq), kOk);
     EXPECT_NEAR(state.chargeCurrents[0], 2 * kC * t, 1e-12 * kC);
+  }
+}
+
+// The loads' own working of the trapezoidal rule and the general integration give the same bits.
+TEST(StateIntegrationTest, EveryMethodAndOrderMatchesTheGeneralIntegration) {
+  for (const auto& [method, order] : {std::pair{kMethodTrapezoid, 1}, std::pair{kMethodTrapezoid, 2},
+                                      std::pair{kMethodGear, 1}, std::pair{kMethodGear, 2},
+                                      std::pair{kMethodGear, 3}}) {
+    SCOPED_TRACE(testing::Message() << "method " << method << " order " << order);
+    EngineState state;
+    state.SizeVectors(1, 0, 2);
+    state.integrationMethod = method;
+    state.integrationOrder = order;
+    ASSERT_TRUE(ComputeIntegrationCoefficients(method, order, std::vector<double>{1.3e-9, 0.7e-9, 2.1e-9},
+                                               state.ag));
+    const std::vector<double> charges = {3.1e-12, 2.7e-12, 1.9e-12, 0.4e-12};
+    const std::vector<double> currents = {0.0, 1.1e-3, -0.6e-3, 0.2e-3};
+    std::copy(charges.begin(), charges.end(), state.charges.begin() + 4);
+    std::copy(currents.begin(), currents.end(), state.chargeCurrents.begin() + 4);
+    double geq = 0.0;
+    double ceq = 0.0;
+    ASSERT_EQ(IntegrateChargeState(state, 2.2e-12, 4, geq, ceq), kOk);
+
+    IntegrationStep step;
+    step.method = method;
+    step.order = order;
+    step.ag = state.ag;
+    std::vector<double> c = currents;
+    double general_geq = 0.0;
+    double general_ceq = 0.0;
+    ASSERT_TRUE(IntegrateChargeState(step, 2.2e-12, charges.data(), c.data(), general_geq, general_ceq));
+    EXPECT_EQ(state.chargeCurrents[4], c[0]);
+    EXPECT_EQ(geq, general_geq);
+    EXPECT_EQ(ceq, general_ceq);
   }
 }
 

@@ -15,24 +15,30 @@ void WriteText(AtomicFile& file, const char* text) { std::fputs(text, file.strea
 
 }  // namespace
 
+// A save forced to the disk and a run's output that is not behave alike to every reader.
 TEST(AtomicFile, TargetChangesOnlyWhenCommitted) {
-  TemporaryFolder folder;
-  std::string target = folder.Write("settings.dat", "old");
-  {
+  for (const bool synced : {true, false}) {
+    SCOPED_TRACE(synced ? "synced" : "run output");
+    TemporaryFolder folder;
+    std::string target = folder.Write("settings.dat", "old");
+    {
+      AtomicFile file;
+      file.set_synced(synced);
+      ASSERT_EQ(file.Open(target), 0);
+      WriteText(file, "new");
+      EXPECT_EQ(folder.Read("settings.dat"), "old");
+    }  // dropped without Commit
+    EXPECT_EQ(folder.Read("settings.dat"), "old");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.dat"});
+
     AtomicFile file;
+    file.set_synced(synced);
     ASSERT_EQ(file.Open(target), 0);
     WriteText(file, "new");
-    EXPECT_EQ(folder.Read("settings.dat"), "old");
-  }  // dropped without Commit
-  EXPECT_EQ(folder.Read("settings.dat"), "old");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.dat"});
-
-  AtomicFile file;
-  ASSERT_EQ(file.Open(target), 0);
-  WriteText(file, "new");
-  ASSERT_EQ(file.Commit(), 0);
-  EXPECT_EQ(folder.Read("settings.dat"), "new");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.dat"});
+    ASSERT_EQ(file.Commit(), 0);
+    EXPECT_EQ(folder.Read("settings.dat"), "new");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.dat"});
+  }
 }
 
 TEST(AtomicFile, KeepsTheReplacedFilesPermissionsAndSavesThroughALink) {

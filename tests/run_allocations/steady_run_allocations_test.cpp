@@ -12,6 +12,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error_codes.h"
@@ -104,8 +105,8 @@ struct SteadyRunCase {
   std::string text;
   int kind;
   uint32_t options;
-  const char* range;  // the time range, or the frequency range
-  const char* step;   // the maximum step, or the number of points
+  // The analysis limits the run is given: (field, text).
+  std::vector<std::pair<int, const char*>> limits;
 };
 
 std::string RcLadder(int sections) {
@@ -132,8 +133,7 @@ class SteadyRunAllocationsTest : public TextCircuitTest {
     driver_->RunAnalysis(c.kind, false);
     if (driver_->buildError != 0) return -1;
     inputs_.options = c.options;
-    inputs_.limits[c.kind == kKindAc ? kAcFrequencyRange : kTransientTimeRange] = c.range;
-    inputs_.limits[c.kind == kKindAc ? kAcPoints : kTransientMaxStep] = c.step;
+    for (const auto& [field, text] : c.limits) inputs_.limits[field] = text;
     SteadyPartResults results;
     const int result = driver_->RunSetUpAnalysis(inputs_, results);
     counting = false;
@@ -142,10 +142,12 @@ class SteadyRunAllocationsTest : public TextCircuitTest {
   }
 
   QuietRunStatus quiet_;
-  // .AC lines are the limits the test gives itself.
+  // .AC and .DC lines are the limits the test gives itself.
   ScopedOverride<std::function<int(Circuit&, const std::string&)>> ac_commands_{
       DotCommandDispatcher(), [](Circuit& circuit, const std::string& line) {
-        return StartsWithDotKeyword(line, ".AC") ? 0 : ReadModelAndSkipAnalysisStatements(circuit, line);
+        return StartsWithDotKeyword(line, ".AC") || StartsWithDotKeyword(line, ".DC")
+                   ? 0
+                   : ReadModelAndSkipAnalysisStatements(circuit, line);
       }};
 };
 
@@ -160,14 +162,23 @@ TEST(AllocationCountTest, CountsAllocationsWhileOpen) {
 }
 
 TEST_F(SteadyRunAllocationsTest, TimeAndFrequencyLoopsAllocateNothingOnceUnderWay) {
+  auto transient = [](const char* range, const char* step) {
+    return std::vector<std::pair<int, const char*>>{{kTransientTimeRange, range}, {kTransientMaxStep, step}};
+  };
+  auto ac = [](const char* range, const char* points) {
+    return std::vector<std::pair<int, const char*>>{{kAcFrequencyRange, range}, {kAcPoints, points}};
+  };
   const SteadyRunCase cases[] = {
-      {"MOSFET ring", ExampleText("cmos_ring_oscillator.ckt"), kKindTransient, kLimitsOperatingPoint, "20n", "0.01n"},
-      {"diode bridge", ExampleText("diode_bridge.ckt"), kKindTransient, kLimitsOperatingPoint, "2m", "2u"},
-      {"BJT amplifier", ExampleText("bjt_amplifier.ckt"), kKindTransient, kLimitsOperatingPoint, "2m", "5u"},
-      {"coupled RLC", ExampleText("rlc_coupled.ckt"), kKindTransient, kLimitsOperatingPoint, "4m", "5u"},
-      {"RC ladder AC", RcLadder(200), kKindAc, kAcStepLog | kLimitsOperatingPoint, "1G,1", "61"},
-      {"MOSFET amplifier AC", ExampleText("mosfet_amp_ac.ckt"), kKindAc, kAcStepLog | kLimitsOperatingPoint, "100MEG,10", "41"},
-      {"BJT stage AC", ExampleText("bjt_ce_stage_ac.ckt"), kKindAc, kAcStepLog | kLimitsOperatingPoint, "100MEG,10", "41"},
+      {"MOSFET ring", ExampleText("cmos_ring_oscillator.ckt"), kKindTransient, kLimitsOperatingPoint, transient("20n", "0.01n")},
+      {"diode bridge", ExampleText("diode_bridge.ckt"), kKindTransient, kLimitsOperatingPoint, transient("2m", "2u")},
+      {"BJT amplifier", ExampleText("bjt_amplifier.ckt"), kKindTransient, kLimitsOperatingPoint, transient("2m", "5u")},
+      {"coupled RLC", ExampleText("rlc_coupled.ckt"), kKindTransient, kLimitsOperatingPoint, transient("4m", "5u")},
+      {"RC ladder AC", RcLadder(200), kKindAc, kAcStepLog | kLimitsOperatingPoint, ac("1G,1", "61")},
+      {"MOSFET amplifier AC", ExampleText("mosfet_amp_ac.ckt"), kKindAc, kAcStepLog | kLimitsOperatingPoint, ac("100MEG,10", "41")},
+      {"BJT stage AC", ExampleText("bjt_ce_stage_ac.ckt"), kKindAc, kAcStepLog | kLimitsOperatingPoint, ac("100MEG,10", "41")},
+      // Each point of a DC sweep is a Newton iteration of its own, from the point before.
+      {"CMOS inverter DC sweep", ExampleText("cmos_inverter_dc.ckt"), kKindDc, 0,
+       {{kDcVariable1Name, "VIN"}, {kDcVariable1Range, "5,0,0.01"}}},
   };
   for (const SteadyRunCase& c : cases) {
     EXPECT_EQ(SteadyAllocations(c), 0) << c.name << ": " << LastMessageText();

@@ -1,0 +1,90 @@
+// Device records by the block: each record size has blocks of its own, cut into records in
+// address order, and a list of the records given back. A circuit's records of one kind are made
+// one after another while its netlist is built, so they come out side by side, and a pass over a
+// list reads memory in order instead of jumping between records scattered over the heap among the
+// texts the build made and freed. Blocks stay with the program; a freed record is made again.
+#include <cstddef>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "engine/device_list_table.h"
+
+namespace {
+
+// Records are rounded up to whole cache lines, and each block holds this many of them.
+constexpr size_t kRecordAlignment = 64;
+constexpr size_t kRecordsPerBlock = 64;
+
+struct RecordSizeClass {
+  size_t size = 0;
+  std::vector<void*> freed;  // records given back, the next to hand out last
+  char* next = nullptr;      // the rest of the newest block
+  char* end = nullptr;
+  size_t blocks = 0;
+};
+
+struct RecordSlabs {
+  std::mutex mutex;
+  std::vector<RecordSizeClass> classes;
+};
+
+// Never destroyed: records may outlive every other static object, down to the end of the
+// program, and the blocks stay reachable from here.
+RecordSlabs& RecordSlabsOfProgram() {
+  static RecordSlabs* slabs = new RecordSlabs();
+  return *slabs;
+}
+
+size_t RoundedRecordSize(size_t size) {
+  return (size + kRecordAlignment - 1) / kRecordAlignment * kRecordAlignment;
+}
+
+RecordSizeClass& RecordClassOfSize(RecordSlabs& slabs, size_t size) {
+  for (RecordSizeClass& c : slabs.classes) {
+    if (c.size == size) return c;
+  }
+  slabs.classes.emplace_back();
+  slabs.classes.back().size = size;
+  return slabs.classes.back();
+}
+
+}  // namespace
+
+void* DeviceRecord::operator new(size_t size) {
+  const size_t rounded = RoundedRecordSize(size == 0 ? 1 : size);
+  RecordSlabs& slabs = RecordSlabsOfProgram();
+  const std::lock_guard<std::mutex> lock(slabs.mutex);
+  RecordSizeClass& c = RecordClassOfSize(slabs, rounded);
+  if (!c.freed.empty()) {
+    void* record = c.freed.back();
+    c.freed.pop_back();
+    return record;
+  }
+  if (c.next == c.end) {
+    // Throws std::bad_alloc when memory runs out, as a plain new would.
+    c.next = static_cast<char*>(::operator new(rounded * kRecordsPerBlock, std::align_val_t{kRecordAlignment}));
+    c.end = c.next + rounded * kRecordsPerBlock;
+    ++c.blocks;
+    // The list of freed records can take every record of every block without allocating.
+    try {
+      c.freed.reserve(c.blocks * kRecordsPerBlock);
+    } catch (const std::bad_alloc&) {
+      ::operator delete(c.next, std::align_val_t{kRecordAlignment});
+      c.next = c.end = nullptr;
+      --c.blocks;
+      throw;
+    }
+  }
+  void* record = c.next;
+  c.next += rounded;
+  return record;
+}
+
+void DeviceRecord::operator delete(void* memory, size_t size) noexcept {
+  if (memory == nullptr) return;
+  RecordSlabs& slabs = RecordSlabsOfProgram();
+  const std::lock_guard<std::mutex> lock(slabs.mutex);
+  // Room was reserved when the record's block was made.
+  RecordClassOfSize(slabs, RoundedRecordSize(size == 0 ? 1 : size)).freed.push_back(memory);
+}
