@@ -24,7 +24,9 @@
 #include "netlist/defines.h"
 #include "netlist/device_instance.h"
 #include "netlist/element_line.h"
+#include "netlist/dot_command_reader.h"
 #include "netlist/macro_expansion.h"
+#include "netlist/macro_files.h"
 #include "netlist/model_libraries.h"
 #include "netlist/netlist_build_dispatch.h"
 #include "netlist/netlist_build_state.h"
@@ -454,8 +456,10 @@ int Expansion::Steps() {
 bool IsEndsSubcircuitExpansion(const std::string& statement) { return statement == ".ENDS" || statement.starts_with(".ENDS "); }
 
 // Reads the .SUBCKT blocks of a text into the definitions (nested blocks with them); with
-// `first_only` the reading ends with the first block. `first_line` is the 0-based line of the
-// text's start. 0, or 15055 after the report (a read error, a block without its .ENDS).
+// `first_only` the reading ends with the first block, else the files that include statements
+// outside the blocks name are read too. `first_line` is the 0-based line of the text's start. 0,
+// or 15055 after the report (a read error, a file that cannot be opened, a block without its
+// .ENDS).
 int CollectSubcircuitBlocks(Circuit& circuit, const std::string& text, const std::string& file, int first_line,
                             bool first_only) {
   OpenCircuitLineSource(text, file);
@@ -466,16 +470,21 @@ int CollectSubcircuitBlocks(Circuit& circuit, const std::string& text, const std
     CIO& source = CurrentLineSource();
     result = ReadStatement(source, statement);
     if (result != kOk) break;
-    const int line = first_line + StatementStartLine(source);
+    const bool included = SpiceLineSources().level > 0;
+    const std::string from = included ? CurrentLineSourceName() : file;
+    const int line = (included ? 0 : first_line) + StatementStartLine(source);
     if (statement.starts_with(".SUBCKT ")) {
       ++depth;
-      BeginSubcircuitDefinition(statement, file, line);
+      BeginSubcircuitDefinition(statement, from, line);
     } else if (IsEndsSubcircuitExpansion(statement)) {
       if (depth == 0) continue;
       EndSubcircuitDefinition();
       if (--depth == 0 && first_only) break;
     } else if (depth > 0 && !statement.empty()) {
-      AddSubcircuitStatement(statement, file, line);
+      AddSubcircuitStatement(statement, from, line);
+    } else if (!first_only && IsIncludeStatement(statement)) {
+      result = PushIncludeSource(circuit, IncludedFilePath(statement, from));
+      if (result != kOk) break;
     }
   }
   PopAllLineSources();
