@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "circuit/circuit.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
@@ -10,7 +9,6 @@
 #include "core/text_edit.h"
 #include "core/text_stream.h"
 #include "netlist/definitions_context.h"
-#include "netlist/netlist_build_state.h"
 #include "netlist/spice_line_source.h"
 
 namespace {
@@ -50,10 +48,7 @@ std::string ResolveIncludedFile(const std::string& name, const std::string& incl
 // The file whose statements the scope reads first: the circuit's file for the circuit, else the
 // file of the scope's definition.
 std::string IncludingFileOfScope(const NetlistDefinitions& defs, int scope) {
-  if (scope == kCircuitScope) {
-    const Circuit* circuit = CurrentNetlistBuild().circuit;
-    return defs.fileName.empty() && circuit != nullptr ? circuit->filePath : defs.fileName;
-  }
+  if (scope == kCircuitScope) return defs.fileName;
   if (scope >= 0 && scope < static_cast<int>(defs.scopes.size())) return defs.scopes[static_cast<size_t>(scope)].fileText;
   return std::string();
 }
