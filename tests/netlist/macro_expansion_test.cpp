@@ -229,6 +229,30 @@ TEST_F(MacroExpansionTest, AMacrosIncludeFilesDefineItsValues) {
   }
 }
 
+// A model statement of a macro's include file serves the macro's parts: the instance solves as
+// its flat twin with the model in the circuit's text.
+TEST_F(MacroExpansionTest, AModelOfAMacrosIncludeFileServesItsParts) {
+  folder_.Write("dmodel.inc", "* the rectifier's diode\n.MODEL DX D(IS=1E-12 RS=10)\n");
+  folder_.Write("RECT.MAC",
+                MacroFile("\n[Comp]\nName=Diode\nGrid=10,10\n\n[Attr]\nONV=0,-12,PART,D1\nStyle=8192\n"
+                          "\n[Attr]\nONV=0,12,MODEL,DX\nStyle=8192\n" +
+                          ResistorRecord(14, 10, "R2", "1K") + GroundRecord(18, 10) + TextRecord(10, 10, "IN") +
+                          TextRecord(14, 10, "OUT") + TextRecord(30, 34, ".INC dmodel.inc")));
+  circuit_.textArea = ".MODEL DX D(IS=1E-12 RS=10)\n";
+  const double flat = DividerOutput([&] {
+    D("D1", 1, 2, "DX");
+    R("R2", 2, 0, "1K");
+  });
+  ASSERT_TRUE(sink_.Messages().empty()) << LastMessageText();
+  ClearSchematic();
+  circuit_.textArea.clear();
+  const double macro = DividerOutput([&] { Call(22, "X1", {1, 2}, {"IN", "OUT"}, "RECT"); });
+  ASSERT_TRUE(sink_.Messages().empty()) << LastMessageText();
+  EXPECT_GT(flat, 8.0);
+  EXPECT_LT(flat, 9.6);
+  EXPECT_NEAR(macro, flat, 1e-9);
+}
+
 // An include that cannot be read stops the build with one message naming the file or the chain
 // of includes; nothing runs forever.
 TEST_F(MacroExpansionTest, BadIncludesOfAMacroAreReportedOnce) {
