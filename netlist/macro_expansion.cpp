@@ -46,8 +46,10 @@ struct MacroExpansionState {
   std::vector<int> alias;  // each node's alias, the node itself when it has none
   std::vector<std::pair<std::string, int>> names;
   std::unordered_set<const SchematicItem*> expanded;
-  // The macro files this build opened, by their upper-cased path.
+  // The macro files this build opened, by their upper-cased path, and in the order they were
+  // opened with their path.
   std::map<std::string, std::unique_ptr<OpenedMacroCircuit>> opened;
+  std::vector<std::pair<std::string, const Circuit*>> openedInOrder;
 };
 
 MacroExpansionState& MacroState() {
@@ -245,6 +247,7 @@ int MacroCall::Open(Circuit*& macro) {
     if (result == kOk) {
       macro = &opened->MacroCircuit();
       MacroState().opened[key] = std::move(opened);
+      MacroState().openedInOrder.emplace_back(path_, macro);
       return kOk;
     }
     if (result == kErrorOutOfMemory) throw std::bad_alloc();
@@ -549,6 +552,7 @@ const ProgramStateJoin kMacroExpansionReset([] {
   state.alias.clear();
   state.names.clear();
   state.expanded.clear();
+  state.openedInOrder.clear();
   state.opened.clear();
 });
 
@@ -560,6 +564,7 @@ void BeginSchematicExpansion(Circuit& circuit) {
   state.alias.clear();
   state.names.clear();
   state.expanded.clear();
+  state.openedInOrder.clear();
   state.opened.clear();
   for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
     for (const int32_t node : part->pinNodes) state.highest = std::max(state.highest, static_cast<int>(node));
@@ -578,6 +583,8 @@ int ExpandMacroCall(Circuit& circuit, SchematicItem& part) {
     return kErrorReported;
   }
 }
+
+const std::vector<std::pair<std::string, const Circuit*>>& OpenedMacroCircuits() { return MacroState().openedInOrder; }
 
 bool IsExpandedCall(const SchematicItem& part) { return MacroState().expanded.contains(&part); }
 

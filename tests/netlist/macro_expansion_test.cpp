@@ -253,6 +253,45 @@ TEST_F(MacroExpansionTest, AModelOfAMacrosIncludeFileServesItsParts) {
   EXPECT_NEAR(macro, flat, 1e-9);
 }
 
+// A subcircuit symbol inside a macro takes its .SUBCKT from the macro's own text area, before
+// one of the same name in the circuit; the circuit's own symbols never take the macro's.
+TEST_F(MacroExpansionTest, ASubcircuitSymbolOfAMacroTakesItsDefinitionFromTheMacrosText) {
+  std::string macro = MacroFile("\n[Comp]\nName=subckt\nGrid=10,10\n\n[Attr]\nONV=0,-12,PART,X1\nStyle=8192\n"
+                                "\n[Attr]\nONV=0,12,NAME,DIV3\nStyle=8192\n" +
+                                GroundRecord(12, 12) + TextRecord(10, 10, "IN") + TextRecord(14, 10, "OUT"));
+  const std::string text = ".SUBCKT DIV3 1 2 3\nR1 1 2 1K\nR2 2 3 3K\n.ENDS\n";
+  macro += "\n[Text Area]\nFont=Height=-15,FStyle=0,Color=0,Name=Courier New\nComment Color=2\nBackground Color=15\nLen=" +
+           std::to_string(text.size()) + "\n" + text;
+  folder_.Write("SUBHOST.MAC", macro);
+  const double v = DividerOutput([&] { Call(22, "X1", {1, 2}, {"IN", "OUT"}, "SUBHOST"); });
+  ASSERT_TRUE(sink_.Messages().empty()) << LastMessageText();
+  EXPECT_NEAR(v, 7.5, 1e-5);
+
+  // The circuit's own DIV3 serves the circuit's symbol, the macro's the macro's.
+  ClearSchematic();
+  circuit_.textArea = ".SUBCKT DIV3 1 2 3\nR1 1 2 3K\nR2 2 3 1K\n.ENDS\n";
+  V("V1", 1, 0, "10");
+  Call(22, "X1", {1, 2}, {"IN", "OUT"}, "SUBHOST");
+  R("RL", 2, 0, "1G");
+  SetAttribute(circuit_, Call(49, "X2", {1, 3, 0}, {"1", "2", "3"}), kAttrName, "DIV3");
+  R("RL3", 3, 0, "1G");
+  ASSERT_EQ(Build(), 0) << LastMessageText();
+  ASSERT_EQ(OperatingPoint(), 0) << LastMessageText();
+  EXPECT_NEAR(V(2), 7.5, 1e-5);
+  EXPECT_NEAR(V(3), 2.5, 1e-5);
+
+  // Without its own, the circuit's symbol finds none: the macro's is the macro's only.
+  ClearSchematic();
+  circuit_.textArea.clear();
+  V("V1", 1, 0, "10");
+  Call(22, "X1", {1, 2}, {"IN", "OUT"}, "SUBHOST");
+  R("RL", 2, 0, "1G");
+  SetAttribute(circuit_, Call(49, "X2", {1, 3, 0}, {"1", "2", "3"}), kAttrName, "DIV3");
+  R("RL3", 3, 0, "1G");
+  EXPECT_NE(Build(), 0);
+  EXPECT_NE(LastMessageText().find("Can't find subckt DIV3."), std::string::npos) << LastMessageText();
+}
+
 // An include that cannot be read stops the build with one message naming the file or the chain
 // of includes; nothing runs forever.
 TEST_F(MacroExpansionTest, BadIncludesOfAMacroAreReportedOnce) {
