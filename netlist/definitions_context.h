@@ -4,7 +4,7 @@
 // BeginNetlistDefinitions is the first stage of every netlist build, flattening and
 // definitions-only request.
 //
-// What later stages of the build own (defines, parameters and functions, macro files, model
+// What later stages of the build own (defines, parameters and functions, include files, model
 // libraries, the release of the build's arrays) is called through their owners' headers.
 #pragma once
 
@@ -161,7 +161,7 @@ void SetCurrentNetlistDefinitions(NetlistDefinitions* defs);
 // the global include file unread. 0 or an error code (reported).
 int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile);
 
-// The circuit's own lines: part names, .LOADOP and .SKIP_L_LOOP, defines, functions, macro
+// The circuit's own lines: part names, .LOADOP and .SKIP_L_LOOP, defines, functions, include
 // files, then every model statement and library reference. 0 or 15055.
 int ScanCircuitTextDefinitions(NetlistDefinitions& defs);
 
