@@ -311,12 +311,23 @@ int MacroCall::ReadStatements(const Circuit& macro) {
     SplitMacroStatements(text->text, statements);
   }
   SplitMacroStatements(macro.textArea, statements);
-  // An include appends to the list while it is walked: each statement is taken by value.
+  // An include appends to the list while it is walked: each statement is taken by value. The
+  // statements of .SUBCKT blocks in the macro's text belong to the subcircuits (an included
+  // file's come without them).
+  int depth = 0;
   for (size_t index = 0; index < statements.size(); ++index) {
     const MacroStatement statement = statements[index];
     const std::string& text = statement.text;
     const std::string& file = statement.textLine != nullptr ? statement.textLine->fileName : path_;
     if (text[0] != '.') continue;
+    if (statement.textLine == nullptr) {
+      if (text.starts_with(".SUBCKT ")) ++depth;
+      if ((text == ".ENDS" || text.starts_with(".ENDS ")) && depth > 0) {
+        --depth;
+        continue;
+      }
+      if (depth > 0) continue;
+    }
     if (IsIncludeStatement(text)) {
       NetlistTextLine* const last = defs_.textLines.tail;
       if (ReadScopeInclude(defs_, text, scope_) != kOk) {

@@ -259,7 +259,8 @@ TEST_F(MacroExpansionTest, ASubcircuitSymbolOfAMacroTakesItsDefinitionFromTheMac
   std::string macro = MacroFile("\n[Comp]\nName=subckt\nGrid=10,10\n\n[Attr]\nONV=0,-12,PART,X1\nStyle=8192\n"
                                 "\n[Attr]\nONV=0,12,NAME,DIV3\nStyle=8192\n" +
                                 GroundRecord(12, 12) + TextRecord(10, 10, "IN") + TextRecord(14, 10, "OUT"));
-  const std::string text = ".SUBCKT DIV3 1 2 3\nR1 1 2 1K\nR2 2 3 3K\n.ENDS\n";
+  // The body's .PARAM is the subcircuit's, not the macro's (the macro has no RX of its own).
+  const std::string text = ".SUBCKT DIV3 1 2 3\n.PARAM RX=3K\nR1 1 2 1K\nR2 2 3 {RX}\n.ENDS\n";
   macro += "\n[Text Area]\nFont=Height=-15,FStyle=0,Color=0,Name=Courier New\nComment Color=2\nBackground Color=15\nLen=" +
            std::to_string(text.size()) + "\n" + text;
   folder_.Write("SUBHOST.MAC", macro);
