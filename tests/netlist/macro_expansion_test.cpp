@@ -327,7 +327,8 @@ TEST_F(MacroExpansionTest, BadIncludesOfAMacroAreReportedOnce) {
 }
 
 // The schematic's own text area includes files too: their definitions serve the circuit's
-// parts, and the subcircuits they hold serve its subcircuit symbols.
+// parts, the subcircuits they hold its subcircuit symbols and their .MACRO statements its macro
+// parts.
 TEST_F(MacroExpansionTest, TheTextAreasIncludeFilesServeTheSchematic) {
   folder_.Write("subs.inc", "* dividers\n.SUBCKT DIV2 A B\nR1 A B 1K\nR2 B 0 3K\n.ENDS\n.INC lower.inc\n");
   folder_.Write("lower.inc", ".DEFINE RLOW 3K\n");
@@ -347,6 +348,14 @@ TEST_F(MacroExpansionTest, TheTextAreasIncludeFilesServeTheSchematic) {
   });
   ASSERT_TRUE(sink_.Messages().empty()) << LastMessageText();
   EXPECT_NEAR(own, 7.5, 1e-5);
+
+  // A .MACRO statement of an included file names a macro call's file and values.
+  ClearSchematic();
+  folder_.Write("macros.inc", ".MACRO HALF DIVIDER(3K)\n");
+  circuit_.textArea = ".INC macros.inc\n";
+  const double half = DividerOutput([&] { Call(22, "X1", {1, 2}, {"IN", "OUT"}, "HALF"); });
+  ASSERT_TRUE(sink_.Messages().empty()) << LastMessageText();
+  EXPECT_NEAR(half, 2.5, 1e-5);
 
   // A file that includes itself: one message, no run.
   ClearSchematic();
