@@ -96,6 +96,7 @@ bool HeadlessBatchHost::OpenCircuit(const std::string& path) {
   window_ = std::make_unique<HeadlessBatchWindow>(ActiveCircuitTitle(), kCircuitText);
   circuit_ = std::make_unique<Circuit>();
   circuit_->kind = kCircuitText;
+  circuit_->filePath = path;  // its libraries and include files are looked for beside it
   circuit_->textArea = text.str();
   circuit_->window = window_.get();
   return true;

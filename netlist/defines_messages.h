@@ -29,7 +29,6 @@ constexpr int kMessageExtraText = 11903;                // "%EExtra text '%s' fo
 constexpr int kMessageMissingLotKeyword = 19891;        // "%EMissing LOT keyword in .define statement."
 constexpr int kMessageLotNotStatic = 19892;             // "%EUse of LOT='%%' requires ... static."
 constexpr int kMessageIllegalIdentifier = 19893;        // "%EIllegal identifier in .define or .param statement."
-constexpr int kMessageLibraryDefinitionsUnread = 17985;  // "%EUndefined name '%s'. ..."
 
 // Where a definition's statement lies, for its messages.
 struct DefineSite {

@@ -4,11 +4,12 @@
 // BeginNetlistDefinitions is the first stage of every netlist build, flattening and
 // definitions-only request.
 //
-// What later stages of the build own (defines, parameters and functions, macro files, model
+// What later stages of the build own (defines, parameters and functions, include files, model
 // libraries, the release of the build's arrays) is called through their owners' headers.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -160,7 +161,7 @@ void SetCurrentNetlistDefinitions(NetlistDefinitions* defs);
 // the global include file unread. 0 or an error code (reported).
 int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile);
 
-// The circuit's own lines: part names, .LOADOP and .SKIP_L_LOOP, defines, functions, macro
+// The circuit's own lines: part names, .LOADOP and .SKIP_L_LOOP, defines, functions, include
 // files, then every model statement and library reference. 0 or 15055.
 int ScanCircuitTextDefinitions(NetlistDefinitions& defs);
 
@@ -168,6 +169,15 @@ int ScanCircuitTextDefinitions(NetlistDefinitions& defs);
 // definitions of the scope: defines at any depth, other dot statements outside .SUBCKT blocks
 // as text lines; a .PARAM or .FUNC of the global include file is defined at once. 0 or 15055.
 int ScanSubcktDefinitions(NetlistDefinitions& defs, const std::string& text, int scope);
+
+// The same scan of a text read from `fileName`, whose lines carry that name. With `onInclude`
+// given, each .INC or .INCLUDE statement outside .SUBCKT blocks goes to it (with its 1-based
+// line) instead of becoming a text line; its failure ends the scan. 0 or 15055.
+int ScanDefinitionsText(NetlistDefinitions& defs, const std::string& text, int scope, const std::string& fileName,
+                        const std::function<int(const std::string&, int32_t)>& onInclude);
+
+// Whether a statement begins with the .INC or .INCLUDE keyword.
+bool IsIncludeStatement(std::string_view text);
 
 // The full path of the global include file: the data directory's QNTR.INC when it exists,
 // else the program's data folder's.

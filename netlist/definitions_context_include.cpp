@@ -1,6 +1,7 @@
 // The global include file QNTR.INC and the scan of definition texts: the statements of a text
 // are read a logical line at a time, and those outside .SUBCKT blocks become definitions of
 // the scope.
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -62,9 +63,14 @@ bool IsEndsLine(const std::string& line) { return line == ".ENDS" || line.starts
 }  // namespace
 
 int ScanSubcktDefinitions(NetlistDefinitions& defs, const std::string& text, int scope) {
+  const std::string file_name =
+      scope >= 0 && scope < static_cast<int>(defs.scopes.size()) ? defs.scopes[scope].fileText : std::string();
+  return ScanDefinitionsText(defs, text, scope, file_name, nullptr);
+}
+
+int ScanDefinitionsText(NetlistDefinitions& defs, const std::string& text, int scope, const std::string& fileName,
+                        const std::function<int(const std::string&, int32_t)>& onInclude) {
   try {
-    const std::string file_name =
-        scope >= 0 && scope < static_cast<int>(defs.scopes.size()) ? defs.scopes[scope].fileText : std::string();
     int depth = 0;
     for (const LogicalLineDefinitionsContextInclude& line : SplitLogicalLines(text)) {
       if (defs.buildError) break;
@@ -79,13 +85,18 @@ int ScanSubcktDefinitions(NetlistDefinitions& defs, const std::string& text, int
           defs.buildError = true;
           return kErrorReported;
         }
+      } else if (depth == 0 && onInclude && IsIncludeStatement(line.text)) {
+        if (onInclude(line.text, line.lineNumber) != kOk) {
+          defs.buildError = true;
+          return kErrorReported;
+        }
       } else if (depth == 0) {
         NetlistTextLine* node = defs.textLines.NewItem(0);
         if (node == nullptr) throw std::bad_alloc();
         node->text = line.text;
         node->lineNumber = line.lineNumber;
         node->scope = scope;
-        node->fileName = file_name;
+        node->fileName = fileName;
         const bool is_function =
             StartsWithDotKeyword(line.text, ".PARAM") || StartsWithDotKeyword(line.text, ".FUNC");
         if (scope == kGlobalIncludeScope && is_function &&
@@ -100,6 +111,10 @@ int ScanSubcktDefinitions(NetlistDefinitions& defs, const std::string& text, int
     return kErrorReported;
   }
   return kOk;
+}
+
+bool IsIncludeStatement(std::string_view text) {
+  return StartsWithDotKeyword(text, ".INCLUDE") || StartsWithDotKeyword(text, ".INC");
 }
 
 std::string GetGlobalIncludePath() {

@@ -23,6 +23,8 @@
 #include "netlist/definitions_context.h"
 #include "netlist/defines.h"
 #include "netlist/macro_circuit_files.h"
+#include "netlist/macro_files.h"
+#include "netlist/model_libraries.h"
 #include "netlist/model_statement.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/subcircuit_expansion.h"
@@ -44,8 +46,10 @@ struct MacroExpansionState {
   std::vector<int> alias;  // each node's alias, the node itself when it has none
   std::vector<std::pair<std::string, int>> names;
   std::unordered_set<const SchematicItem*> expanded;
-  // The macro files this build opened, by their upper-cased path.
+  // The macro files this build opened, by their upper-cased path, and in the order they were
+  // opened with their path.
   std::map<std::string, std::unique_ptr<OpenedMacroCircuit>> opened;
+  std::vector<std::pair<std::string, const Circuit*>> openedInOrder;
 };
 
 MacroExpansionState& MacroState() {
@@ -53,10 +57,12 @@ MacroExpansionState& MacroState() {
   return state;
 }
 
-// One statement of a macro: the text (upper-cased, blank runs made one blank) and its line.
+// One statement of a macro: the text (upper-cased, blank runs made one blank) and its line; a
+// statement of an included file is already a text line of the scope.
 struct MacroStatement {
   std::string text;
   int line = 0;
+  NetlistTextLine* textLine = nullptr;
 };
 
 // The SPICE statements of a text: a line and its "+" continuation lines joined, "*" lines and
@@ -133,6 +139,7 @@ class MacroCall {
   std::string CallerFile() const;
   int ParseCall(const std::string& call);
   bool FindMacroStatement(std::string& rest) const;
+  int FindLibraryMacroStatement(std::string& rest, std::string& library) const;
   int Open(Circuit*& macro);
   int CheckRecursion();
   int ReadStatements(const Circuit& macro);
@@ -205,11 +212,30 @@ bool MacroCall::FindMacroStatement(std::string& rest) const {
   return false;
 }
 
+// A .MACRO statement of the circuit's libraries that names the macro: the text after the name,
+// and the library that holds it. 0, -1 when no library has one, or 15055 after a reported
+// error of a library.
+int MacroCall::FindLibraryMacroStatement(std::string& rest, std::string& library) const {
+  LibrarySearch search;
+  search.mode = kSearchMacroText;
+  search.name = UpperCased(name_);
+  if (SearchModelLibraries(defs_, search) < 0) return search.error != kOk ? kErrorReported : -1;
+  rest = search.output;
+  Trim(rest);
+  LibrarySearch file;
+  file.mode = kSearchMacroFile;
+  file.name = search.name;
+  if (SearchModelLibraries(defs_, file) >= 0) library = file.output;
+  if (file.error != kOk) return kErrorReported;
+  return rest.empty() ? -1 : kOk;
+}
+
 int MacroCall::Open(Circuit*& macro) {
   MacroCircuitFiles* files = InstalledMacroCircuitFiles();
   if (files == nullptr) return Fail(kNoMacroReaderId);
+  std::string base = CallerFile();
   for (int attempt = 0; attempt < 2; ++attempt) {
-    path_ = ResolveMacroFileName(name_, CallerFile());
+    path_ = ResolveMacroFileName(name_, base);
     const std::string key = UpperCased(path_);
     auto found = MacroState().opened.find(key);
     if (found != MacroState().opened.end()) {
@@ -221,15 +247,25 @@ int MacroCall::Open(Circuit*& macro) {
     if (result == kOk) {
       macro = &opened->MacroCircuit();
       MacroState().opened[key] = std::move(opened);
+      MacroState().openedInOrder.emplace_back(path_, macro);
       return kOk;
     }
     if (result == kErrorOutOfMemory) throw std::bad_alloc();
     if (result == kErrorComponentsNotFound) return Fail(kErrorComponentsNotFound, LastErrorText());
-    // A call without values may name a .MACRO statement of its scope, which names the file.
+    // A call without values may name a .MACRO statement of its scope or of the circuit's
+    // libraries, which names the file (a library's beside the library).
     std::string rest;
     if (attempt == 0 && !hasValues_ && FindMacroStatement(rest)) {
       if (ParseCall(rest) != kOk) return kErrorReported;
       continue;
+    }
+    if (attempt == 0 && !hasValues_) {
+      const int found = FindLibraryMacroStatement(rest, base);
+      if (found == kErrorReported) return found;
+      if (found == kOk) {
+        if (ParseCall(rest) != kOk) return kErrorReported;
+        continue;
+      }
     }
     break;
   }
@@ -266,7 +302,8 @@ int MacroCall::CheckRecursion() {
   return kErrorReported;
 }
 
-// The macro's statements: its grid texts and text-area lines that begin with ".".
+// The macro's statements: its grid texts and text-area lines that begin with ".", then the
+// statements of the files they include.
 int MacroCall::ReadStatements(const Circuit& macro) {
   std::vector<MacroStatement> statements;
   for (const GridTextItem* text = macro.gridTexts.head; text != nullptr; text = text->next) {
@@ -274,10 +311,34 @@ int MacroCall::ReadStatements(const Circuit& macro) {
     SplitMacroStatements(text->text, statements);
   }
   SplitMacroStatements(macro.textArea, statements);
-  for (const MacroStatement& statement : statements) {
+  // An include appends to the list while it is walked: each statement is taken by value. The
+  // statements of .SUBCKT blocks in the macro's text belong to the subcircuits (an included
+  // file's come without them).
+  int depth = 0;
+  for (size_t index = 0; index < statements.size(); ++index) {
+    const MacroStatement statement = statements[index];
     const std::string& text = statement.text;
+    const std::string& file = statement.textLine != nullptr ? statement.textLine->fileName : path_;
     if (text[0] != '.') continue;
-    if (HasMacroKeyword(text, ".PARAMETERS")) {
+    if (statement.textLine == nullptr) {
+      if (text.starts_with(".SUBCKT ")) ++depth;
+      if ((text == ".ENDS" || text.starts_with(".ENDS ")) && depth > 0) {
+        --depth;
+        continue;
+      }
+      if (depth > 0) continue;
+    }
+    if (IsIncludeStatement(text)) {
+      NetlistTextLine* const last = defs_.textLines.tail;
+      if (ReadScopeInclude(defs_, text, scope_) != kOk) {
+        SetBuildError();
+        return kErrorReported;
+      }
+      for (NetlistTextLine* added = last != nullptr ? last->next : defs_.textLines.head; added != nullptr;
+           added = added->next) {
+        statements.push_back({added->text, added->lineNumber, added});
+      }
+    } else if (HasMacroKeyword(text, ".PARAMETERS")) {
       std::string list = text.substr(11);
       Trim(list);
       if (list.empty() || list[0] != '(') {
@@ -296,12 +357,15 @@ int MacroCall::ReadStatements(const Circuit& macro) {
         return kErrorReported;
       }
     } else if (HasMacroKeyword(text, ".PARAM") || HasMacroKeyword(text, ".FUNC")) {
-      NetlistTextLine* line = defs_.textLines.NewItem(0);
-      if (line == nullptr) throw std::bad_alloc();
-      line->text = text;
-      line->scope = scope_;
-      line->fileName = path_;
-      line->lineNumber = statement.line;
+      NetlistTextLine* line = statement.textLine;
+      if (line == nullptr) {
+        line = defs_.textLines.NewItem(0);
+        if (line == nullptr) throw std::bad_alloc();
+        line->text = text;
+        line->scope = scope_;
+        line->fileName = path_;
+        line->lineNumber = statement.line;
+      }
       if (DefineFunction(defs_, *line, -1) != kOk) {
         SetBuildError();
         return kErrorReported;
@@ -309,7 +373,7 @@ int MacroCall::ReadStatements(const Circuit& macro) {
     } else if (HasMacroKeyword(text, ".MODEL")) {
       StatementSource source;
       source.origin = kOriginTextFile;
-      source.fileName = path_;
+      source.fileName = file;
       source.line = statement.line;
       models_.emplace_back(text, source);
     }
@@ -499,6 +563,7 @@ const ProgramStateJoin kMacroExpansionReset([] {
   state.alias.clear();
   state.names.clear();
   state.expanded.clear();
+  state.openedInOrder.clear();
   state.opened.clear();
 });
 
@@ -510,6 +575,7 @@ void BeginSchematicExpansion(Circuit& circuit) {
   state.alias.clear();
   state.names.clear();
   state.expanded.clear();
+  state.openedInOrder.clear();
   state.opened.clear();
   for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
     for (const int32_t node : part->pinNodes) state.highest = std::max(state.highest, static_cast<int>(node));
@@ -528,6 +594,8 @@ int ExpandMacroCall(Circuit& circuit, SchematicItem& part) {
     return kErrorReported;
   }
 }
+
+const std::vector<std::pair<std::string, const Circuit*>>& OpenedMacroCircuits() { return MacroState().openedInOrder; }
 
 bool IsExpandedCall(const SchematicItem& part) { return MacroState().expanded.contains(&part); }
 

@@ -29,6 +29,10 @@ void BeginSchematicExpansion(Circuit& circuit);
 // set).
 int ExpandMacroCall(Circuit& circuit, SchematicItem& part);
 
+// The macro files the present build opened, in order: each file's path and its circuit (whose
+// text area may define subcircuits for the macro's subcircuit symbols).
+const std::vector<std::pair<std::string, const Circuit*>>& OpenedMacroCircuits();
+
 // Whether the part is a call the present build expanded (a macro or a subcircuit symbol).
 bool IsExpandedCall(const SchematicItem& part);
 void MarkExpandedCall(const SchematicItem& part);

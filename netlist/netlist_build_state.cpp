@@ -81,6 +81,8 @@ void MakeNetlistCircuitCurrent(Circuit& circuit) {
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   defs.window = circuit.window;
   defs.isSchematic = circuit.IsSchematic();
+  // Libraries and include files named without a folder are looked for beside the circuit.
+  defs.fileName = circuit.filePath;
   defs.textArea = circuit.IsSchematic() ? circuit.textArea : std::string();
   SetCurrentNetlistDefinitions(&defs);
 }

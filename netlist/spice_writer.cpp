@@ -73,7 +73,11 @@ int WriteControlStatements(SpiceWriter& w, bool writeOptions) {
   if (SpiceDialectHasNames()) {
     bool any = false;
     for (const std::string& library : w.defs.libraryFiles) {
-      if (EqualsNoCase(library, w.defs.windowTitle)) continue;
+      // The circuit's own file is registered under its path up to the first point.
+      if (EqualsNoCase(library, w.defs.windowTitle) || library.empty() ||
+          (w.defs.scopes.size() > kCircuitScope && EqualsNoCase(library, w.defs.scopes[kCircuitScope].secondText))) {
+        continue;
+      }
       w.lines.Add(kCircuitScope, ".LIB \"" + library + "\"\n");
       any = true;
     }

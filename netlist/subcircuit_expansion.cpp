@@ -24,7 +24,9 @@
 #include "netlist/defines.h"
 #include "netlist/device_instance.h"
 #include "netlist/element_line.h"
+#include "netlist/dot_command_reader.h"
 #include "netlist/macro_expansion.h"
+#include "netlist/macro_files.h"
 #include "netlist/model_libraries.h"
 #include "netlist/netlist_build_dispatch.h"
 #include "netlist/netlist_build_state.h"
@@ -58,6 +60,9 @@ struct DefinitionsSubcircuitExpansion {
   std::unordered_map<std::string, std::vector<int>> byName;
   // The calls the present build expanded.
   std::unordered_set<const SchematicItem*> expanded;
+  // The macro files whose text areas were read: their subcircuits serve only the calls of
+  // their own file.
+  std::vector<std::string> macroFiles;
   // Parts of a schematic's build made from subcircuit bodies: their pins hold node-name entries
   // until the end of the expansion, while the schematic's own parts hold node numbers.
   std::unordered_set<const SchematicItem*> textNodeParts;
@@ -454,8 +459,10 @@ int Expansion::Steps() {
 bool IsEndsSubcircuitExpansion(const std::string& statement) { return statement == ".ENDS" || statement.starts_with(".ENDS "); }
 
 // Reads the .SUBCKT blocks of a text into the definitions (nested blocks with them); with
-// `first_only` the reading ends with the first block. `first_line` is the 0-based line of the
-// text's start. 0, or 15055 after the report (a read error, a block without its .ENDS).
+// `first_only` the reading ends with the first block, else the files that include statements
+// outside the blocks name are read too. `first_line` is the 0-based line of the text's start. 0,
+// or 15055 after the report (a read error, a file that cannot be opened, a block without its
+// .ENDS).
 int CollectSubcircuitBlocks(Circuit& circuit, const std::string& text, const std::string& file, int first_line,
                             bool first_only) {
   OpenCircuitLineSource(text, file);
@@ -466,16 +473,21 @@ int CollectSubcircuitBlocks(Circuit& circuit, const std::string& text, const std
     CIO& source = CurrentLineSource();
     result = ReadStatement(source, statement);
     if (result != kOk) break;
-    const int line = first_line + StatementStartLine(source);
+    const bool included = SpiceLineSources().level > 0;
+    const std::string from = included ? CurrentLineSourceName() : file;
+    const int line = (included ? 0 : first_line) + StatementStartLine(source);
     if (statement.starts_with(".SUBCKT ")) {
       ++depth;
-      BeginSubcircuitDefinition(statement, file, line);
+      BeginSubcircuitDefinition(statement, from, line);
     } else if (IsEndsSubcircuitExpansion(statement)) {
       if (depth == 0) continue;
       EndSubcircuitDefinition();
       if (--depth == 0 && first_only) break;
     } else if (depth > 0 && !statement.empty()) {
-      AddSubcircuitStatement(statement, file, line);
+      AddSubcircuitStatement(statement, from, line);
+    } else if (!first_only && IsIncludeStatement(statement)) {
+      result = PushIncludeSource(circuit, IncludedFilePath(statement, from));
+      if (result != kOk) break;
     }
   }
   PopAllLineSources();
@@ -532,6 +544,12 @@ int ExpandSchematicSubcircuits(Circuit& circuit, SchematicItem* only_item) {
     if (!circuit.textArea.empty() &&
         CollectSubcircuitBlocks(circuit, circuit.textArea, circuit.filePath, 0, false) != kOk) {
       return kErrorReported;
+    }
+    // The macros' text areas, for the subcircuit symbols of each macro.
+    for (const auto& [path, macro] : OpenedMacroCircuits()) {
+      if (macro->textArea.empty()) continue;
+      StateSubcircuitExpansion().macroFiles.push_back(path);
+      if (CollectSubcircuitBlocks(circuit, macro->textArea, path, 0, false) != kOk) return kErrorReported;
     }
     ClearNodeNameTable(defs);
     defs.nodeNames.highestNet = HighestExpansionNode();
@@ -602,6 +620,7 @@ void ClearSubcircuitDefinitions() {
   state.open.clear();
   state.byName.clear();
   state.expanded.clear();
+  state.macroFiles.clear();
 }
 
 void BeginSubcircuitDefinition(const std::string& statement, const std::string& fileName, int line) {
@@ -648,14 +667,33 @@ int FindSubcircuitDefinition(const std::string& name, int scope) {
   if (found == state.byName.end()) return -1;
   const NetlistDefinitions* defs = CurrentNetlistDefinitions();
   int enclosing = -1;
+  std::string caller_file;
   if (defs != nullptr && scope > kCircuitScope && scope < static_cast<int>(defs->scopes.size())) {
     enclosing = defs->scopes[static_cast<size_t>(scope)].definition;
+    caller_file = defs->scopes[static_cast<size_t>(scope)].fileText;
   }
-  // The innermost body that declares the name, out to the top level.
-  while (true) {
-    for (const int index : found->second) {
-      if (state.table[static_cast<size_t>(index)].parent == enclosing) return index;
+  const auto from_caller_file = [&](const SubcircuitDefinition& definition) {
+    return !caller_file.empty() && EqualsNoCase(definition.fileName, caller_file);
+  };
+  // A macro's own subcircuits serve the calls of that macro only.
+  const auto from_other_macro = [&](const SubcircuitDefinition& definition) {
+    if (from_caller_file(definition)) return false;
+    for (const std::string& file : state.macroFiles) {
+      if (EqualsNoCase(definition.fileName, file)) return true;
     }
+    return false;
+  };
+  // The innermost body that declares the name, out to the top level; at one level the
+  // definition of the caller's own file first.
+  while (true) {
+    int other_file = -1;
+    for (const int index : found->second) {
+      const SubcircuitDefinition& definition = state.table[static_cast<size_t>(index)];
+      if (definition.parent != enclosing || from_other_macro(definition)) continue;
+      if (caller_file.empty() || from_caller_file(definition)) return index;
+      if (other_file < 0) other_file = index;
+    }
+    if (other_file >= 0) return other_file;
     if (enclosing < 0) return -1;
     enclosing = state.table[static_cast<size_t>(enclosing)].parent;
   }

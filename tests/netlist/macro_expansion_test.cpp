@@ -19,6 +19,7 @@
 #include "platform/system/locations.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/support/ngspice_reference.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -92,7 +93,17 @@ class MacroExpansionTest : public SchematicCircuitTest {
   }
 
   TemporaryFolder folder_;
+  // Calls the circuit does not define search the libraries, whose indexes go here.
+  TemporaryFolder cacheFolder_;
+  ScopedEnvironment cache_{"QUANTEREL_CACHE_DIR", cacheFolder_.Path("cache")};
 };
+
+// A divider macro whose lower resistor RBOT is defined by the files its text includes.
+std::string IncludingDividerMacro(const std::string& include) {
+  return MacroFile(ResistorRecord(10, 10, "R1", "RTOP") + ResistorRecord(14, 10, "R2", "RBOT") + GroundRecord(18, 10) +
+                   TextRecord(10, 10, "IN") + TextRecord(14, 10, "OUT") + TextRecord(30, 30, ".PARAMETERS(RTOP=1K)") +
+                   TextRecord(30, 34, include));
+}
 
 // The macro's parts solve as the flat circuit does; a value in the call replaces the default of
 // its parameter, and the parts and nodes of the instance carry the caller's name.
@@ -193,6 +204,183 @@ TEST_F(MacroExpansionTest, FaultyCallsAreReportedAndStopTheBuild) {
     EXPECT_NE(shown.find("X1"), std::string::npos) << shown;
     EXPECT_EQ(GetAttributeValue(&call, kAttrValue), c.call);
   }
+}
+
+// A macro's include statement reads its file (beside the macro, then in the data folder): its
+// .DEFINE and .PARAM statements are defined in the instance, its .SUBCKT blocks keep their own
+// statements, and the files it includes are read in turn.
+TEST_F(MacroExpansionTest, AMacrosIncludeFilesDefineItsValues) {
+  struct Case {
+    const char* include;
+    double expected;  // V(2) of 10 V over RTOP = 1K and RBOT
+  };
+  folder_.Write("values.inc",
+                "* the lower resistor\n.DEFINE RBOT RLOW\n.SUBCKT UNUSED A\n.PARAM RLOW=1\n.ENDS\n"
+                ".INC \"deeper.inc\"\n");
+  folder_.Write("deeper.inc", ".PARAM RLOW=3K\n");
+  folder_.Write("plain.inc", ".define RBOT\n+ 1K\n");
+  for (const Case& c : {Case{".INC \"values.inc\"", 7.5}, Case{".INCLUDE plain.inc", 5.0}}) {
+    SCOPED_TRACE(c.include);
+    ClearSchematic();
+    folder_.Write("INCDIV.MAC", IncludingDividerMacro(c.include));
+    const double v = DividerOutput([&] { Call(22, "X1", {1, 2}, {"IN", "OUT"}, "INCDIV"); });
+    ASSERT_TRUE(sink_.Messages().empty()) << LastMessageText();
+    EXPECT_NEAR(v, c.expected, 1e-5);
+  }
+}
+
+// A model statement of a macro's include file serves the macro's parts: the instance solves as
+// its flat twin with the model in the circuit's text.
+TEST_F(MacroExpansionTest, AModelOfAMacrosIncludeFileServesItsParts) {
+  folder_.Write("dmodel.inc", "* the rectifier's diode\n.MODEL DX D(IS=1E-12 RS=10)\n");
+  folder_.Write("RECT.MAC",
+                MacroFile("\n[Comp]\nName=Diode\nGrid=10,10\n\n[Attr]\nONV=0,-12,PART,D1\nStyle=8192\n"
+                          "\n[Attr]\nONV=0,12,MODEL,DX\nStyle=8192\n" +
+                          ResistorRecord(14, 10, "R2", "1K") + GroundRecord(18, 10) + TextRecord(10, 10, "IN") +
+                          TextRecord(14, 10, "OUT") + TextRecord(30, 34, ".INC dmodel.inc")));
+  circuit_.textArea = ".MODEL DX D(IS=1E-12 RS=10)\n";
+  const double flat = DividerOutput([&] {
+    D("D1", 1, 2, "DX");
+    R("R2", 2, 0, "1K");
+  });
+  ASSERT_TRUE(sink_.Messages().empty()) << LastMessageText();
+  ClearSchematic();
+  circuit_.textArea.clear();
+  const double macro = DividerOutput([&] { Call(22, "X1", {1, 2}, {"IN", "OUT"}, "RECT"); });
+  ASSERT_TRUE(sink_.Messages().empty()) << LastMessageText();
+  EXPECT_GT(flat, 8.0);
+  EXPECT_LT(flat, 9.6);
+  EXPECT_NEAR(macro, flat, 1e-9);
+}
+
+// A subcircuit symbol inside a macro takes its .SUBCKT from the macro's own text area, before
+// one of the same name in the circuit; the circuit's own symbols never take the macro's.
+TEST_F(MacroExpansionTest, ASubcircuitSymbolOfAMacroTakesItsDefinitionFromTheMacrosText) {
+  std::string macro = MacroFile("\n[Comp]\nName=subckt\nGrid=10,10\n\n[Attr]\nONV=0,-12,PART,X1\nStyle=8192\n"
+                                "\n[Attr]\nONV=0,12,NAME,DIV3\nStyle=8192\n" +
+                                GroundRecord(12, 12) + TextRecord(10, 10, "IN") + TextRecord(14, 10, "OUT"));
+  // The body's .PARAM is the subcircuit's, not the macro's (the macro has no RX of its own).
+  const std::string text = ".SUBCKT DIV3 1 2 3\n.PARAM RX=3K\nR1 1 2 1K\nR2 2 3 {RX}\n.ENDS\n";
+  macro += "\n[Text Area]\nFont=Height=-15,FStyle=0,Color=0,Name=Courier New\nComment Color=2\nBackground Color=15\nLen=" +
+           std::to_string(text.size()) + "\n" + text;
+  folder_.Write("SUBHOST.MAC", macro);
+  const double v = DividerOutput([&] { Call(22, "X1", {1, 2}, {"IN", "OUT"}, "SUBHOST"); });
+  ASSERT_TRUE(sink_.Messages().empty()) << LastMessageText();
+  EXPECT_NEAR(v, 7.5, 1e-5);
+
+  // The circuit's own DIV3 serves the circuit's symbol, the macro's the macro's.
+  ClearSchematic();
+  circuit_.textArea = ".SUBCKT DIV3 1 2 3\nR1 1 2 3K\nR2 2 3 1K\n.ENDS\n";
+  V("V1", 1, 0, "10");
+  Call(22, "X1", {1, 2}, {"IN", "OUT"}, "SUBHOST");
+  R("RL", 2, 0, "1G");
+  SetAttribute(circuit_, Call(49, "X2", {1, 3, 0}, {"1", "2", "3"}), kAttrName, "DIV3");
+  R("RL3", 3, 0, "1G");
+  ASSERT_EQ(Build(), 0) << LastMessageText();
+  ASSERT_EQ(OperatingPoint(), 0) << LastMessageText();
+  EXPECT_NEAR(V(2), 7.5, 1e-5);
+  EXPECT_NEAR(V(3), 2.5, 1e-5);
+
+  // Without its own, the circuit's symbol finds none: the macro's is the macro's only.
+  ClearSchematic();
+  circuit_.textArea.clear();
+  V("V1", 1, 0, "10");
+  Call(22, "X1", {1, 2}, {"IN", "OUT"}, "SUBHOST");
+  R("RL", 2, 0, "1G");
+  SetAttribute(circuit_, Call(49, "X2", {1, 3, 0}, {"1", "2", "3"}), kAttrName, "DIV3");
+  R("RL3", 3, 0, "1G");
+  EXPECT_NE(Build(), 0);
+  EXPECT_NE(LastMessageText().find("Can't find subckt DIV3."), std::string::npos) << LastMessageText();
+}
+
+// An include that cannot be read stops the build with one message naming the file or the chain
+// of includes; nothing runs forever.
+TEST_F(MacroExpansionTest, BadIncludesOfAMacroAreReportedOnce) {
+  folder_.Write("self.inc", ".DEFINE RBOT 1K\n.INC self.inc\n");
+  folder_.Write("ping.inc", ".INC pong.inc\n");
+  folder_.Write("pong.inc", ".DEFINE RBOT 1K\n.INC \"ping.inc\"\n");
+  folder_.Write("twice.inc", ".DEFINE RBOT 1K\n.DEFINE RBOT 2K\n");
+  struct Case {
+    const char* include;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{".INC \"nowhere.inc\"", "NOWHERE.INC"},
+           Case{".INC", "Must specify filename."},
+           Case{".INC self.inc", "The file self.inc includes itself."},
+           Case{".INC ping.inc", "The file ping.inc includes itself."},
+           Case{".INC twice.inc", "Duplicate .define 'RBOT'."},
+       }) {
+    SCOPED_TRACE(c.include);
+    ClearSchematic();
+    const size_t before = sink_.Messages().size();
+    folder_.Write("INCDIV.MAC", IncludingDividerMacro(c.include));
+    V("V1", 1, 0, "10");
+    Call(22, "X1", {1, 2}, {"IN", "OUT"}, "INCDIV");
+    R("RL", 2, 0, "1G");
+    EXPECT_NE(Build(), 0);
+    ASSERT_EQ(sink_.Messages().size(), before + 1);
+    std::string shown = LastMessageText();
+    for (const MessageContextLine& line : sink_.Messages().back().context_lines) shown += line.label + line.text;
+    EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+  }
+}
+
+// The schematic's own text area includes files too: their definitions serve the circuit's
+// parts, the subcircuits they hold its subcircuit symbols and their .MACRO statements its macro
+// parts.
+TEST_F(MacroExpansionTest, TheTextAreasIncludeFilesServeTheSchematic) {
+  folder_.Write("subs.inc", "* dividers\n.SUBCKT DIV2 A B\nR1 A B 1K\nR2 B 0 3K\n.ENDS\n.INC lower.inc\n");
+  folder_.Write("lower.inc", ".DEFINE RLOW 3K\n");
+  circuit_.textArea = ".INC \"subs.inc\"\n";
+  const double v = DividerOutput([&] {
+    SchematicItem& x = Call(49, "X1", {1, 2}, {"A", "B"});
+    SetAttribute(circuit_, x, kAttrName, "DIV2");
+  });
+  ASSERT_TRUE(sink_.Messages().empty()) << LastMessageText();
+  EXPECT_NEAR(v, 7.5, 1e-5);
+
+  // A resistor of the schematic itself takes the included definition.
+  ClearSchematic();
+  const double own = DividerOutput([&] {
+    R("R1", 1, 2, "1K");
+    R("R2", 2, 0, "RLOW");
+  });
+  ASSERT_TRUE(sink_.Messages().empty()) << LastMessageText();
+  EXPECT_NEAR(own, 7.5, 1e-5);
+
+  // A .MACRO statement of an included file names a macro call's file and values.
+  ClearSchematic();
+  folder_.Write("macros.inc", ".MACRO HALF DIVIDER(3K)\n");
+  circuit_.textArea = ".INC macros.inc\n";
+  const double half = DividerOutput([&] { Call(22, "X1", {1, 2}, {"IN", "OUT"}, "HALF"); });
+  ASSERT_TRUE(sink_.Messages().empty()) << LastMessageText();
+  EXPECT_NEAR(half, 2.5, 1e-5);
+
+  // A file that includes itself: one message, no run.
+  ClearSchematic();
+  folder_.Write("loop.inc", ".INC loop.inc\n");
+  circuit_.textArea = ".INC loop.inc\n";
+  EXPECT_TRUE(std::isnan(DividerOutput([&] { R("R1", 1, 2, "1K"); })));
+  ASSERT_EQ(sink_.Messages().size(), 1u);
+  EXPECT_NE(LastMessageText().find("The file loop.inc includes itself."), std::string::npos) << LastMessageText();
+}
+
+// A macro call without values that names no file takes the .MACRO statement of a library the
+// circuit lists: its file (beside the library) and values.
+TEST_F(MacroExpansionTest, AMacroStatementOfALibraryNamesTheFileAndValues) {
+  TemporaryFolder library_folder;
+  library_folder.Write("LOWER.MAC", DividerMacro());
+  const std::string library = library_folder.Write("macros.lib", "* macros\n.MACRO HALF3 LOWER.MAC(3K)\n");
+  circuit_.textArea = ".LIB \"" + library + "\"\n";
+  const double v = DividerOutput([&] { Call(22, "X1", {1, 2}, {"IN", "OUT"}, "HALF3"); });
+  ASSERT_TRUE(sink_.Messages().empty()) << LastMessageText();
+  EXPECT_NEAR(v, 2.5, 1e-5);
+
+  // A name that neither the circuit nor a library knows stays a missing file.
+  ClearSchematic();
+  EXPECT_TRUE(std::isnan(DividerOutput([&] { Call(22, "X1", {1, 2}, {"IN", "OUT"}, "HALF4"); })));
+  EXPECT_NE(LastMessageText().find("File not found"), std::string::npos) << LastMessageText();
 }
 
 // A subcircuit symbol takes its .SUBCKT from the file its FILE attribute names (beside the

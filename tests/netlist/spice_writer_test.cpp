@@ -103,6 +103,20 @@ TEST_F(SpiceWriterTest, DialectsWriteTheirOwnForms) {
   }
 }
 
+// The libraries the circuit lists are written as .LIB lines; the circuit's own file, which the
+// build registers too, is not.
+TEST_F(SpiceWriterTest, TheCircuitsOwnFileIsNoLibraryOfItsNetlist) {
+  circuit_.filePath = (fs::temp_directory_path() / "amp.test.ckt").string();
+  const auto lines = Write("t\n.LIB \"parts.lib\"\nV1 1 0 DC 1\nR1 1 0 1K\n.END\n", kSpiceDialectPSpice);
+  EXPECT_EQ(result_, 0) << LastMessageText();
+  std::vector<std::string> libraries;
+  for (const std::string& line : lines) {
+    if (line.rfind(".LIB", 0) == 0) libraries.push_back(line);
+  }
+  ASSERT_EQ(libraries.size(), 1u) << Joined(lines);
+  EXPECT_NE(libraries[0].find("PARTS.LIB"), std::string::npos) << libraries[0];
+}
+
 TEST_F(SpiceWriterTest, TheNetlistHasItsSectionsInOrder) {
   RunOptions().WIDTH = 80;
   const auto lines = Write("t\nV1 IN 0 DC 1 SIN(0 1 1K)\nR10 IN OUT 1K\nR2 OUT 0 1K\nC1 OUT 0 1U\n.TRAN 20U 1M\n"

@@ -142,6 +142,26 @@ TEST_F(SubcircuitExpansionTest, AnIncludeFileOfABodyAddsItsStatementsToEachInsta
   EXPECT_NEAR(NodeVoltage("3"), 1.6, 1e-6);
 }
 
+// An include of a body that cannot be read fails the build with its message, once: a missing
+// file names itself, a file that includes itself ends at the reader's nesting limit.
+TEST_F(SubcircuitExpansionTest, ABodysIncludeThatCannotBeReadFailsTheBuildWithItsMessage) {
+  TemporaryFolder folder;
+  folder.Write("self.inc", "R3 A 0 1K\n.INC \"" + folder.Path("self.inc") + "\"\n");
+  struct Case {
+    std::string include;
+    const char* message;
+  };
+  for (const Case& c : {Case{folder.Path("missing.inc"), "MISSING.INC"}, Case{folder.Path("self.inc"), "Too many .includes."}}) {
+    SCOPED_TRACE(c.include);
+    const size_t before = sink_.Messages().size();
+    const std::string text = "Included body\nV1 1 0 DC 8\nX1 1 2 HALVE\n"
+                             ".SUBCKT HALVE A B\nR1 A B 1K\n.INC \"" + c.include + "\"\n.ENDS\n.END\n";
+    EXPECT_NE(BuildText(text), 0);
+    ASSERT_EQ(sink_.Messages().size(), before + 1) << LastMessageText();
+    EXPECT_NE(LastMessageText().find(c.message), std::string::npos) << LastMessageText();
+  }
+}
+
 // Subcircuits the circuit does not define come from its libraries, found through their
 // indexes. Both libraries define LEAF: a call in the body of a subcircuit read from the second
 // library takes the second's, a call in the circuit the first library's.
