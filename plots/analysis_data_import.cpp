@@ -74,6 +74,7 @@ int AnalysisData::ScanImportsForRun() {
   ImportRunMatch match;
   match.temperature = temperature_;
   match.runNumber = run_counter_;
+  match.unheadedFirstBlock = true;
   const AnalysisStepping& stepping = setups.kinds[static_cast<size_t>(kind_)].stepping;
   for (size_t i = 0; i < 5 && i < stepping.entries.size(); ++i) {
     if ((stepping.entries[i].flags & kStepOn) == 0) continue;

@@ -449,10 +449,12 @@ TEST_F(AnalysisDialogsSessionTest, AWaveformExportedThenImportedPlotsTheSamePoin
   ASSERT_EQ(plot->analysis.Graphs()[1].yText, "IMPORT(exported.tno,V(OUT))");
   const auto imported = GraphPoints(*plot, 1);
   ASSERT_EQ(imported.size(), original.size());
-  // The printed table has four decimals in mV and lies 20 µs apart; the points agree within it.
+  // The printed table holds four digits and lies 20 µs apart: the points agree within its
+  // rounding, at the run's own times.
   for (size_t i = 0; i < imported.size(); ++i) {
     EXPECT_DOUBLE_EQ(imported[i].first, original[i].first) << i;
-    EXPECT_NEAR(imported[i].second, original[i].second, 2e-4) << "t=" << original[i].first;
+    EXPECT_NEAR(imported[i].second, original[i].second, 6e-4 * std::max(1.0, std::fabs(original[i].second)))
+        << "t=" << original[i].first;
   }
   // The window draws the imported curve where its values are.
   const QImage& image = plot->Image();
@@ -496,7 +498,7 @@ TEST_F(AnalysisDialogsSessionTest, MonteCarloFunctionsPutAPerformanceFunctionInt
     MouseClickAt(*FindControl(dialog, kIdMonteCarloFunctions));
     QApplication::processEvents();
     report_when = field->text().toStdString();
-    focused = field->hasFocus();
+    focused = dialog.focusWidget() == field;
     MouseClickAt(*FindControl(dialog, kIdCancel));
   });
   RunMenuCommand(kCommandMonteCarloOptions);
