@@ -51,7 +51,7 @@ QLineEdit* ResultField(QWidget& parent, int id) {
   return field;
 }
 
-std::string FieldText(const QComboBox& combo) {
+std::string TransferFieldText(const QComboBox& combo) {
   std::string text = combo.currentText().toStdString();
   Trim(text);
   return text;
@@ -115,7 +115,7 @@ bool CTransferFunctionDlg::OnInitDialog() {
 }
 
 void CTransferFunctionDlg::FillOutputs() {
-  const std::string current = FieldText(*output_);
+  const std::string current = TransferFieldText(*output_);
   output_->clear();
   for (const std::string& text : view_.document.analysisFile.transferFunction.outputs) {
     if (!text.empty()) output_->addItem(QString::fromStdString(text));
@@ -125,7 +125,7 @@ void CTransferFunctionDlg::FillOutputs() {
 
 void CTransferFunctionDlg::FillSources() {
   const std::string& kept = view_.document.analysisFile.transferFunction.inputSource;
-  const std::string current = source_->count() > 0 ? FieldText(*source_) : kept;
+  const std::string current = source_->count() > 0 ? TransferFieldText(*source_) : kept;
   source_->clear();
   view_.CommitTextArea();
   std::vector<std::string> names;
@@ -147,8 +147,8 @@ void CTransferFunctionDlg::OnCalculate() {
   // Nothing while an analysis runs.
   if (EngineRunInProgress() || RunningAnalysisKind() != -1) return;
   view_.CommitTextArea();
-  const std::string output = FieldText(*output_);
-  const std::string source = FieldText(*source_);
+  const std::string output = TransferFieldText(*output_);
+  const std::string source = TransferFieldText(*source_);
   if (!output.empty()) PutFirst(settings.outputs, output);
   settings.inputSource = source.substr(0, kTransferInputLength);
   view_.MarkChanged();
