@@ -49,6 +49,7 @@
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/document_window.h"
 #include "framework/ui/file_document.h"
+#include "framework/ui/open_documents.h"
 #include "framework/ui/print_job.h"
 #include "framework/ui/window_pictures.h"
 #include "libraries/components/recent_components.h"
@@ -263,6 +264,14 @@ void CMainFrame::MapAnalysisWindowCommands() {
 
 void CMainFrame::ShowReportBesideCircuit(const std::string& path, CCTDraw& circuit_view) {
   int error = 0;
+  // A window that shows the report from before closes: the file was written anew.
+  std::string shown_path;
+  if (CMDIFrame* shown = FindOpenDocument(shown_path, path, kFindNameIsFullPath | kFindSilent | kFindNotRecent,
+                                          kFileSpiceText, error)) {
+    shown->close();
+    QApplication::processEvents();
+  }
+  error = 0;
   CTxtFrame* text = OpenTextWindowFile(path, kOpenNoRecentFile, error);
   if (text == nullptr || circuit_view.frame == nullptr) return;
   // The report on the left half of the main window's client area, the circuit on the right.

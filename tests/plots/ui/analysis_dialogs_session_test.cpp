@@ -33,6 +33,7 @@
 #include "core/circuit_kinds.h"
 #include "core/error_codes.h"
 #include "engine/analysis_limits.h"
+#include "framework/ui/circuit_text_area.h"
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/message_box.h"
@@ -310,9 +311,13 @@ TEST_F(AnalysisDialogsSessionTest, SensitivityOfOneVariableInTheGridAndOfManyInA
   CCTDraw* view = OpenCircuit(path);
   ASSERT_NE(view, nullptr) << FirstMessage();
 
+  // A variable chosen before its part was deleted is dropped when the dialog opens.
+  view->sensitivityVariables.push_back({"RGONE", "Value", kStepComponent | kStepOn | kStepLog});
   std::array<std::string, 2> one;
   SetModalDialogTestHook([&](QDialog& dialog) {
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Sensitivity Analysis");
+    EXPECT_TRUE(std::none_of(view->sensitivityVariables.begin(), view->sensitivityVariables.end(),
+                             [](const SensitivityVariable& v) { return v.name == "RGONE"; }));
     auto* grid = qobject_cast<QTableWidget*>(FindControl(dialog, kIdSensitivityGrid));
     ASSERT_NE(grid, nullptr);
     TypeIntoCell(*grid, 0, 0, "V(OUT)");
@@ -365,6 +370,28 @@ TEST_F(AnalysisDialogsSessionTest, SensitivityOfOneVariableInTheGridAndOfManyInA
   EXPECT_EQ(ReadSensitivitySettings(view->document.analysisFile.sensitivity).outputs[0], "V(OUT)");
   EXPECT_TRUE(ReadSensitivitySettings(view->document.analysisFile.sensitivity).multiple);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "sensitivity_report_beside_circuit"));
+
+  // Calculated again for a second output, the report's window shows the new report.
+  TheMainFrame->MdiClient().setActiveSubWindow(view->frame);
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(FindControl(dialog, kIdSensitivityMultiple))->isChecked());
+    TypeIntoCell(*qobject_cast<QTableWidget*>(FindControl(dialog, kIdSensitivityGrid)), 1, 0, "I(RE)");
+    MouseClickAt(*FindControl(dialog, kIdSensitivityCalculate));
+  });
+  RunMenuCommand(kCommandSensitivity);
+  QApplication::processEvents();
+  SetModalDialogTestHook(nullptr);
+  int report_windows = 0;
+  for (QMdiSubWindow* window : TheMainFrame->MdiClient().subWindowList()) {
+    if (!window->windowTitle().contains(".sen", Qt::CaseInsensitive)) continue;
+    ++report_windows;
+    auto* shown = dynamic_cast<CMDIFrame*>(window);
+    ASSERT_NE(shown, nullptr);
+    auto* text = dynamic_cast<CCTDraw*>(shown->view);
+    ASSERT_TRUE(text != nullptr && text->textArea != nullptr);
+    EXPECT_NE(text->textArea->GetText().find("I(RE)"), std::string::npos);
+  }
+  EXPECT_EQ(report_windows, 1);
 }
 
 TEST_F(AnalysisDialogsSessionTest, DspParametersSetTheWindowOfTheRunsTransform) {
