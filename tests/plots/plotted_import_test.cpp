@@ -15,6 +15,7 @@
 #include "plots/analysis_data.h"
 #include "plots/analysis_run_inputs.h"
 #include "plots/analysis_run_results.h"
+#include "plots/numeric_output.h"
 #include "plots/user_waveform_writer.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/support/temporary_folder.h"
@@ -132,6 +133,9 @@ TEST_F(PlottedImportTest, ACallTheRunCannotHonourStopsItWithItsMessage) {
       {"T", "IMPORT(" + file + ",V(NONE))", "Couldn't find import waveform 'T' vs. 'V(NONE)'"},
       {"T", "IMPORT(" + file + ")", "Illegal import expression."},
       {"T", "IMPORT(" + file + ",V(OUT)", "Missing ')'."},
+      // The numeric output file this run writes cannot be read while it is written.
+      {"T", "IMPORT(" + NumericOutputFileName(folder.Path("import.cir"), kKindTransient) + ",V(OUT))",
+       "Can't read from import file while it is being written to."},
   };
   for (const Case& c : cases) {
     const size_t before = MessageTexts().size();
