@@ -159,7 +159,8 @@ void CTransferFunctionDlg::OnCalculate() {
   transfer_->setText(QString::fromStdString(result_.transferText));
   inputImpedance_->setText(QString::fromStdString(result_.inputImpedanceText));
   outputImpedance_->setText(QString::fromStdString(result_.outputImpedanceText));
-  FillSources();
+  // The sources as the circuit now has them (a circuit that did not build was reported once).
+  if (error == kOk) FillSources();
   if (placeText_->isChecked() && view_.circuit.IsSchematic()) PlaceResultText(output, source);
   if (error != kOk) EndDialog(kTransferDialogAgain);
 }
