@@ -22,6 +22,7 @@
 #include "framework/ui/circuit_window.h"
 #include "netlist/quiet_operating_point.h"
 #include "platform/ui/control_ids.h"
+#include "plots/sensitivity_report_log.h"
 #include "plots/ui/transfer_function_dialog.h"
 
 namespace {
@@ -329,9 +330,8 @@ void CSensitivityAnalysisDlg::OnCalculate() {
     grid_->item(row, 2)->setText({});
   }
   rows_.clear();
-  const int error = ComputeSensitivities(view_.circuit, outputs, variables_, rows_);
-  if (error != kOk || rows_.empty()) return;
   if (!settings_.multiple) {
+    if (ComputeSensitivities(view_.circuit, outputs, variables_, rows_) != kOk || rows_.empty()) return;
     // The results of the variable go beside each output that has text.
     const SensitivityRow& row = rows_.back();
     size_t k = 0;
@@ -343,10 +343,26 @@ void CSensitivityAnalysisDlg::OnCalculate() {
     }
     return;
   }
+  // Multiple: nothing is computed without a variable and an output; then every message of the
+  // calculation goes into the report, before the line of the variable it came with.
+  if (variables_.empty()) {
+    ShowMessage("dE", view_.circuit.window, kNeedInputVariable);
+    return;
+  }
+  if (std::all_of(outputs.begin(), outputs.end(), [](const std::string& o) { return o.empty(); })) {
+    ShowMessage("dE", view_.circuit.window, kNeedOutputExpression);
+    return;
+  }
+  std::string text;
+  {
+    SensitivityReportLog log(variables_);
+    ComputeSensitivities(view_.circuit, outputs, variables_, rows_, [&log](size_t v) { log.BeginVariable(v); });
+    text = log.Report(outputs, rows_);
+  }
   const std::string circuit_path = view_.document.path.empty() ? view_.GetFrameTitle() : view_.document.path;
   const std::string path = SensitivityReportPath(circuit_path);
   std::ofstream report(path, std::ios::binary | std::ios::trunc);
-  report << SensitivityReport(outputs, rows_);
+  report << text;
   report.close();
   if (!report) {
     ShowMessage("dE", nullptr, kErrorCannotAccess);
