@@ -113,7 +113,8 @@ int PerformanceWaveFormSection(CCirIO& stream) {
 
 int SensSection(CCirIO& stream) {
   auto& sections = FileData(stream).sensitivity;
-  if (stream.mode() != kStreamRead) return WriteVerbatimSections(stream, sections);
+  // A 5.20 file has no sensitivity settings.
+  if (stream.mode() != kStreamRead) return IsVersion6(stream) ? WriteVerbatimSections(stream, sections) : stream.error();
   sections.emplace_back();
   return ReadVerbatimSection(stream, sections.back());
 }

@@ -1,5 +1,5 @@
 // Fuzz harness of the waveform import: any bytes are read as an import file for a transient
-// run's TIME column against a wanted column, analog and digital, and as an expression whose
+// run's TIME column against a wanted column, analog (an unheaded first table taken) and digital, and as an expression whose
 // import calls are cut out. Every point read must be finite, and interpolating must give finite
 // values.
 #include <cmath>
@@ -13,8 +13,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  ImportRunMatch match;
   for (const bool digital : {false, true}) {
+    // A numeric output's unheaded first table is taken for the analog read.
+    ImportRunMatch match;
+    match.unheadedFirstBlock = !digital;
     std::istringstream in(text);
     ImportRecord record;
     record.name = "V(OUT)";

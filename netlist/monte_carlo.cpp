@@ -16,6 +16,8 @@
 #include "expr/expr_classes.h"
 #include "expr/expr_collapse_signs.h"
 #include "expr/expr_compiler.h"
+#include "expr/expr_name_binding.h"
+#include "expr/expr_opcodes.h"
 #include "netlist/definitions_context.h"
 #include "netlist/defines.h"
 
@@ -78,8 +80,9 @@ int CompileReportWhen(const MonteCarloOptions& options, int analysis_kind, Messa
     FreeCompiledExpr(state.reportWhen);
     return kErrorReported;
   }
-  // Its WAVEFORMX and WAVEFORMY references are bound to the stored waveforms by the Monte Carlo
-  // window, which keeps them.
+  // The plotted waveforms it names read their stored values: each run of ops that is a plotted
+  // graph's expression becomes one stored-waveform op (the plot data of the analysis bind them).
+  if (StoredWaveformBinder bind = CurrentStoredWaveformBinder()) bind(state.reportWhen, kOpStoredWaveform);
   return kOk;
 }
 
@@ -125,7 +128,7 @@ double MonteCarloValue(double nominal, double tolerance, int distribution, int i
 }
 
 int CountAnalysisRuns(MonteCarloOptions& options, int analysis_kind, bool probe, bool stepping_active,
-                      int stepping_runs, MessageWindow* window, NetlistDefinitions* defs) {
+                      int stepping_runs, MessageWindow* window, NetlistDefinitions* defs, bool compile_report_when) {
   MonteCarloState& state = CurrentMonteCarlo();
   FreeCompiledExpr(state.reportWhen);
   if (probe) {
@@ -143,7 +146,14 @@ int CountAnalysisRuns(MonteCarloOptions& options, int analysis_kind, bool probe,
   const int32_t runs = ParseInt(options.runs);
   state.runCount = std::clamp(runs, 1, kMonteCarloRunLimit);
   if (state.runCount != runs) options.runs = std::to_string(state.runCount);
-  if (state.runCount < 2 || options.reportWhen.empty()) return kOk;
+  return compile_report_when ? CompileMonteCarloReportWhen(options, analysis_kind, window, defs) : kOk;
+}
+
+int CompileMonteCarloReportWhen(const MonteCarloOptions& options, int analysis_kind, MessageWindow* window,
+                                NetlistDefinitions* defs) {
+  MonteCarloState& state = CurrentMonteCarlo();
+  FreeCompiledExpr(state.reportWhen);
+  if (state.runCount < 2 || (options.options & kMonteCarloOn) == 0 || options.reportWhen.empty()) return kOk;
   if (CompileReportWhen(options, analysis_kind, window, defs) != kOk) {
     RunFlags().fatalError = 1;
     // Reopening the Monte Carlo Options dialog (outside a batch run) belongs to the analysis

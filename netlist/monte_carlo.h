@@ -59,8 +59,18 @@ MonteCarloState& CurrentMonteCarlo();
 // when stepping is active; else Number of Runs limited to 1..30000 (the text then shows the
 // limit). With two runs or more a Report When text is compiled for the kind (with the defines of
 // `defs` expanded when given). 0, or 15055 after a reported error (the fatal run error is set).
+// With `compile_report_when` false the text is left for CompileMonteCarloReportWhen.
 int CountAnalysisRuns(MonteCarloOptions& options, int analysis_kind, bool probe, bool stepping_active,
-                      int stepping_runs, MessageWindow* window, NetlistDefinitions* defs = nullptr);
+                      int stepping_runs, MessageWindow* window, NetlistDefinitions* defs = nullptr,
+                      bool compile_report_when = true);
+
+// Compiles the Report When text of a Monte Carlo analysis of two runs or more, as
+// CountAnalysisRuns does. A run calls it once the plot data have compiled their graphs (at its
+// first temperature), so that the text can name the circuit's nodes and parts and the plotted
+// waveforms it names are bound to their stored values. 0, or 15055 after a reported error (the
+// fatal run error is set).
+int CompileMonteCarloReportWhen(const MonteCarloOptions& options, int analysis_kind, MessageWindow* window,
+                                NetlistDefinitions* defs = nullptr);
 
 // At the start of each temperature: decides whether Monte Carlo is active (warning 15004 and the
 // on bit cleared when stepping is active too) and builds the Gauss table. 0, 15002 or 15001

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/error_codes.h"
+#include "core/scoped_override.h"
+#include "engine/engine_state.h"
+#include "expr/expr_engine_values.h"
 #include "engine/run_inputs.h"
 #include "engine/run_results.h"
 #include "models/device_values.h"
@@ -31,8 +34,9 @@ int NetlistRunSeries::BeginAnalysis(EngineState& state, RunInputs& inputs, RunRe
   }
   runs_ = stepping_.runCount;
   if (monte_carlo_ != nullptr) {
+    // Report When is compiled at the first temperature, once the plotted graphs it may name are.
     if (CountAnalysisRuns(*monte_carlo_, analysis_kind, probe_, stepping_.active, stepping_.runCount,
-                          message_owner_) != kOk) {
+                          message_owner_, nullptr, false) != kOk) {
       return kErrorReported;
     }
     runs_ = CurrentMonteCarlo().runCount;
@@ -44,9 +48,14 @@ int NetlistRunSeries::BeginAnalysis(EngineState& state, RunInputs& inputs, RunRe
 }
 
 int NetlistRunSeries::BeginTemperature(EngineState& state, double celsius, bool first_temperature) {
-  (void)state;
   last_celsius_ = celsius;
   if (monte_carlo_ != nullptr) {
+    if (first_temperature && !probe_ && !stepping_.active) {
+      // The performance functions' waveform arguments may read the circuit's solution.
+      const ScopedOverride<const double*> solution(ExprValues().realSolution, state.solution.data());
+      const ScopedOverride<int> kind(ExprValues().runningAnalysisKind, kind_);
+      if (CompileMonteCarloReportWhen(*monte_carlo_, kind_, message_owner_) != kOk) return kErrorReported;
+    }
     if (const int error = InitMonteCarlo(*monte_carlo_, stepping_.active, first_temperature, message_owner_);
         error != kOk) {
       return error;

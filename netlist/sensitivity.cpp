@@ -79,7 +79,8 @@ void FillRow(SensitivityRow& row, size_t outputs, const char* text) {
 }  // namespace
 
 int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& given_outputs,
-                         const std::vector<SensitivityVariable>& variables, std::vector<SensitivityRow>& rows) {
+                         const std::vector<SensitivityVariable>& variables, std::vector<SensitivityRow>& rows,
+                         const std::function<void(size_t variable)>& progress) {
   rows.clear();
   if (variables.empty()) {
     ShowMessage("dE", circuit.window, kNeedInputVariable);
@@ -118,6 +119,7 @@ int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& given
 
   bool rebuild = false;
   for (const SensitivityVariable& variable : variables) {
+    if (progress) progress(rows.size());
     SensitivityRow& row = rows.emplace_back();
     row.variable = StrSprintf("%s.%s", variable.name.c_str(), variable.param.c_str());
     if (rebuild) {

@@ -7,6 +7,7 @@
 // A model parameter kept as its reciprocal is perturbed in the value the user writes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,10 @@ struct SensitivityRow {
 // Computes a row per variable for the outputs (empty outputs are skipped). 14195 or 14196
 // (shown) without variables or outputs; otherwise 0, or the build's error. An output that fails
 // to evaluate gives "error" and ends the calculation after the variable it failed for.
+// `progress`, when given, hears the index of each variable before its runs.
 int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& outputs,
-                         const std::vector<SensitivityVariable>& variables, std::vector<SensitivityRow>& rows);
+                         const std::vector<SensitivityVariable>& variables, std::vector<SensitivityRow>& rows,
+                         const std::function<void(size_t variable)>& progress = {});
 
 // The variables of the Default selection: every steppable parameter of every analog part with a
 // device or a value (but inductors, capacitors and couplings), and every numeric parameter of

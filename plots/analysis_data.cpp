@@ -126,6 +126,12 @@ void AnalysisData::BeginRun(int analysis_kind, double temperature) {
   for (AnalysisGraph& graph : graphs_) {
     if (graph.dsp != nullptr) graph.dsp->BeginRun(kind_);
   }
+  // The imported waveforms are read for this run (its temperature and step values).
+  if (ScanImportsForRun() != kOk) {
+    if (error_ == 0) error_ = kErrorReported;
+    RunFlags().stopFlag = 1;
+    RunFlags().pendingKey = kEscapeKey;
+  }
 }
 
 int AnalysisData::RecompileGraphs() {
@@ -338,8 +344,17 @@ int AnalysisData::SetGraphExpression(AnalysisGraph& graph, const std::string& te
   }
   CRPNHeader& target = axis == 0 ? graph.compiledX : graph.compiledY;
   ExprParse request;
-  InitExprParse(request, text, &target, (1u << kind_) | kPlotMask, kPlotExpressionClasses);
+  std::string compiled_text = text;
+  if (ParseGraphImports(graph, compiled_text, axis, row_index) != kOk) return kErrorReported;
+  InitExprParse(request, compiled_text, &target, (1u << kind_) | kPlotMask, kPlotExpressionClasses);
   request.quiet = 1;
+  // Each name that stands for an import call reads its record's value.
+  if (const auto records = graph.imports[static_cast<size_t>(axis)]; records != nullptr) {
+    request.waveformRefValue = [records](int index) -> const double* {
+      if (index < 0 || static_cast<size_t>(index) >= records->size()) return nullptr;
+      return &(*records)[static_cast<size_t>(index)].result.re;
+    };
+  }
   if (axis == 1) {
     graph.dsp = std::make_shared<DspRecording>();
     request.vectorOwner = &graph.dsp->vectors;
@@ -485,6 +500,7 @@ int AnalysisData::EvaluateWaveformsAtPoint() {
   for (int axis = 0; axis < 2; ++axis) {
     for (AnalysisGraph& graph : graphs_) {
       CRPNHeader& expr = axis == 0 ? graph.compiledX : graph.compiledY;
+      InterpolateImports(graph, axis);
       Complex value{};
       ExprVectorContext* vectors = nullptr;
       if (axis == 1 && graph.dsp != nullptr) {

@@ -22,6 +22,8 @@
 #include "core/format_code.h"
 #include "core/real_complex_math.h"
 #include "expr/expr_compiled.h"
+#include "plots/dsp_control.h"
+#include "plots/waveform_import.h"
 #include "plots/run_data_file.h"
 #include "plots/run_data_record.h"
 #include "plots/waveform_rows.h"
@@ -75,6 +77,9 @@ struct AnalysisGraph {
   // A Y expression with a DSP function records its values here during a run and is reduced
   // after it (plots/dsp_waveforms.h); null for any other.
   std::shared_ptr<DspRecording> dsp;
+  // The waveforms each axis's expression imports (IMPORT, WaveformX, WaveformY), whose values the
+  // compiled expression reads; null when it imports none.
+  std::array<std::shared_ptr<std::vector<ImportRecord>>, 2> imports{};
 
   // Scales: the row's ranges (automatic until the layout gives them).
   bool xAuto = true;
@@ -141,6 +146,8 @@ class AnalysisData {
   std::string circuitPath;  // names the run-data file
   bool schematic = true;
   std::array<bool, kAnalysisKindCount> limitsChanged{};  // since the run-data file was saved
+  // The DSP window of each kind (DSP Parameters); off: a DSP pass takes the whole run.
+  std::array<DspControl, kAnalysisKindCount> dspControls{};
   bool probe = false;
   // The circuit's definitions that expressions are expanded with (none: used as written).
   NetlistDefinitions* definitions = nullptr;
@@ -245,6 +252,12 @@ class AnalysisData {
   // analog graph's points of the run become the N points of the grid (plots/analysis_data_dsp.cpp).
   // 0, or the error (shown).
   int ComputeDspWaveforms();
+  // Imported waveforms (plots/analysis_data_import.cpp): the calls cut out of an expression's
+  // text before it is compiled (the compiled expression then reads their values), each read from its file
+  // before a run, and interpolated at the main variable before the axis is evaluated.
+  int ParseGraphImports(AnalysisGraph& graph, std::string& text, int axis, int row_index);
+  int ScanImportsForRun();
+  void InterpolateImports(AnalysisGraph& graph, int axis);
 
   int kind_ = -1;
   std::vector<AnalysisGraph> graphs_;

@@ -27,14 +27,19 @@ int AnalysisData::ComputeDspWaveforms() {
   if (reference.firstIndex.size() <= run) return kOk;
   const int32_t intervals = reference.lastIndex[run] - reference.firstIndex[run];
   if (intervals < 3) return kOk;
-  const int n = DspPointCount(intervals);
+  int n = DspPointCount(intervals);
 
-  // The window: the run's span from 0 (the end time; the highest frequency of an AC run; the
-  // last sweep value of a DC run).
+  // The window: the DSP window of the kind when it is on; else the run's span from 0 (the end
+  // time; the highest frequency of an AC run; the last sweep value of a DC run).
   double span = kind_ == kKindTransient ? ExprValues().tMax : kind_ == kKindAc ? ExprValues().fMax : SweepValue();
+  DspGrid grid;
+  if (DspWindow window; DspWindowOf(dspControls[static_cast<size_t>(kind_)], kind_ == kKindAc, window)) {
+    span = window.span;
+    n = window.points;
+    if (kind_ != kKindAc) grid.lower = window.lower;
+  }
   if (!(span > 0.0)) return kOk;
   DspSteps sampling;
-  DspGrid grid;
   grid.points = n;
   if (kind_ == kKindAc) {
     sampling.sampleStep = 1.0 / span;

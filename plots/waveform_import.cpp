@@ -103,12 +103,14 @@ int WordBeginningWith(const std::vector<Word>& words, std::string_view line, std
   return 0;
 }
 
-// A units line's factor for the column word: the text in parentheses that begins under it.
+// A units line's factor for the column word: the text in parentheses that lies under it (its
+// span and the word's overlap: a numeric output right-aligns both, and a unit may be wider than
+// its column's name).
 double UnitFactor(std::string_view units, const Word& column) {
-  for (size_t at = column.start; at < column.end && at < units.size(); ++at) {
-    if (units[at] != '(') continue;
+  for (size_t at = units.find('('); at != std::string_view::npos; at = units.find('(', at + 1)) {
     const size_t close = units.find(')', at);
     if (close == std::string_view::npos) return 1.0;
+    if (close < column.start || at >= column.end) continue;
     const std::string text = "1" + std::string(units.substr(at + 1, close - at - 1));
     const double factor = ParseNumber(text);
     return factor != 0.0 && std::isfinite(factor) ? factor : 1.0;
@@ -246,6 +248,7 @@ int ReadImportColumns(std::istream& in, const std::vector<std::string>& mainName
   for (char& ch : wanted) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   enum { kSeekingBlock, kSeekingColumns, kBeforeData, kInData } state = kSeekingBlock;
   bool block_matched = false;
+  bool header_seen = false;  // a line that heads a block, of this run or another
   bool data_seen = false;
   int main_column = 0;
   int value_column = 0;
@@ -256,12 +259,20 @@ int ReadImportColumns(std::istream& in, const std::vector<std::string>& mainName
     if (line.size() > kImportLineLimit) line.resize(kImportLineLimit);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     for (char& ch : line) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    bool unheaded_columns = false;
     if (state == kSeekingBlock) {
-      if (!HeaderForTemperature(line, match.temperature) || !ImportBlockMatchesRun(line, match)) continue;
-      block_matched = true;
-      state = kSeekingColumns;
+      const bool header = HeaderForTemperature(line, match.temperature);
+      header_seen = header_seen || (line.find("TEMP") != std::string::npos && line.find('=') != std::string::npos);
+      if (header && ImportBlockMatchesRun(line, match)) {
+        block_matched = true;
+        state = kSeekingColumns;
+      } else if (match.unheadedFirstBlock && match.runNumber <= 1 && !header_seen) {
+        unheaded_columns = true;
+      } else {
+        continue;
+      }
     }
-    if (state == kSeekingColumns) {
+    if (state == kSeekingColumns || unheaded_columns) {
       const std::vector<Word> words = WordsOf(line);
       int main = 0;
       for (const std::string& name : mainNames) {
@@ -274,6 +285,7 @@ int ReadImportColumns(std::istream& in, const std::vector<std::string>& mainName
         main_word = words[static_cast<size_t>(main - 1)];
         value_word = words[static_cast<size_t>(value - 1)];
         state = kBeforeData;
+        block_matched = true;
       }
       continue;
     }

@@ -78,6 +78,9 @@ struct ImportRunMatch {
   bool stepping = false;
   std::vector<std::pair<std::string, double>> steps;
   int runNumber = 1;
+  // A numeric output file gives its first run's table no header line (later runs have one): with
+  // this set, a table before the file's first header line is the first run's block.
+  bool unheadedFirstBlock = false;
 };
 
 // Whether an upper-cased header line matches the run.

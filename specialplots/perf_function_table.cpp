@@ -61,3 +61,15 @@ int PerfFunctionArgCount(int row) {
 }
 
 int PerfFunctionCount() { return kPerfFunctionCount; }
+
+std::string PerfFunctionListLine(int row) {
+  if (row < 0 || row >= kPerfFunctionCount) return {};
+  const PerfFunctionInfo& info = kPerfFunctions[static_cast<size_t>(row)];
+  std::string line = std::string(info.name) + "(Expr,Boolean";
+  for (const char* label : info.argLabels) {
+    if (label == nullptr) break;
+    line += ',';
+    line += label;
+  }
+  return line + ")";
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 struct PerfFunctionInfo {
@@ -48,3 +49,6 @@ int FindPerfFunction(std::string_view name);
 // The row's argument count in an expression; 0 for a row outside the table.
 int PerfFunctionArgCount(int row);
 int PerfFunctionCount();
+// The row as the Monte Carlo options' function list offers it: the name, "(Expr,Boolean", a
+// comma and each argument label, ")" ("Rise_Time(Expr,Boolean,N,Low,High)").
+std::string PerfFunctionListLine(int row);

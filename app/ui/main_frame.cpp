@@ -6,6 +6,9 @@
 #include "specialplots/ui/monte_carlo_window.h"
 #include "specialplots/ui/performance_window.h"
 #include "plots/ui/monte_carlo_options_dialog.h"
+#include "plots/ui/dsp_dialog.h"
+#include "plots/ui/sensitivity_dialog.h"
+#include "plots/ui/transfer_function_dialog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,6 +50,7 @@
 #include "framework/ui/file_dialogs.h"
 #include "framework/ui/document_window.h"
 #include "framework/ui/file_document.h"
+#include "framework/ui/open_documents.h"
 #include "framework/ui/print_job.h"
 #include "framework/ui/window_pictures.h"
 #include "libraries/components/recent_components.h"
@@ -176,6 +180,23 @@ CMainFrame::CMainFrame() {
     });
   }
 
+  // Transfer Function and Sensitivity work on the topmost circuit window's operating point while
+  // no analysis is set up; a Multiple sensitivity report opens beside the circuit window.
+  MapCommand(kCommandTransferFunction, [](int) {
+    if (auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView())) RunTransferFunctionDialog(*view);
+  });
+  MapCommand(kCommandSensitivity, [this](int) {
+    auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView());
+    if (view == nullptr) return;
+    const std::string report = RunSensitivityDialog(*view);
+    if (!report.empty()) ShowReportBesideCircuit(report, *view);
+  });
+  for (const int id : {kCommandTransferFunction, kCommandSensitivity}) {
+    MapUpdate(id, [](CommandState& state) {
+      state.Enable(OperatingPointDialogsAllowed(dynamic_cast<CCTDraw*>(GetTopDocumentView())));
+    });
+  }
+
   MapAnalysisWindowCommands();
   MapBarCommands();
   // The recent-file items of the File menu belong to the application.
@@ -199,6 +220,10 @@ void CMainFrame::MapAnalysisWindowCommands() {
     if (CG2DDraw* plot = idle_analysis()) plot->OpenSteppingDialog();
   });
   MapUpdate(kCommandStepping, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
+  MapCommand(kCommandDspParameters, [idle_analysis](int) {
+    if (CG2DDraw* plot = idle_analysis()) RunDspDialog(*plot);
+  });
+  MapUpdate(kCommandDspParameters, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
   MapCommand(kCommandMonteCarloOptions, [idle_analysis](int) {
     if (CG2DDraw* plot = idle_analysis()) RunMonteCarloOptions(*plot);
   });
@@ -237,6 +262,30 @@ void CMainFrame::MapAnalysisWindowCommands() {
     if (CG2DDraw* plot = idle_analysis()) ShowMonteCarloWindow(*plot);
   });
   MapUpdate(kCommandAddHistogram, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
+}
+
+void CMainFrame::ShowReportBesideCircuit(const std::string& path, CCTDraw& circuit_view) {
+  int error = 0;
+  // A window that shows the report from before closes: the file was written anew.
+  std::string shown_path;
+  if (CMDIFrame* shown = FindOpenDocument(shown_path, path, kFindNameIsFullPath | kFindSilent | kFindNotRecent,
+                                          kFileSpiceText, error)) {
+    shown->close();
+    QApplication::processEvents();
+  }
+  error = 0;
+  CTxtFrame* text = OpenTextWindowFile(path, kOpenNoRecentFile, error);
+  if (text == nullptr || circuit_view.frame == nullptr) return;
+  // The report on the left half of the main window's client area, the circuit on the right.
+  const QSize area = MdiClient().viewport()->size();
+  const int half = area.width() / 2;
+  text->showNormal();
+  circuit_view.frame->showNormal();
+  text->setGeometry(0, 0, half, area.height());
+  circuit_view.frame->setGeometry(half, 0, area.width() - half, area.height());
+  circuit_view.frame->raise();
+  text->raise();
+  MdiClient().setActiveSubWindow(text);
 }
 
 CMainFrame::~CMainFrame() {

@@ -25,6 +25,7 @@ constexpr int kPaletteSuspendRun = 0;
 constexpr int kPaletteSuspendDemonstration = 1;
 
 class CComponentToolBar;
+class CCTDraw;
 class CMyStatusBar;
 class QTimer;
 class QToolBar;
@@ -133,6 +134,9 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   // Limits (F9), Stepping (F11), Numeric Output (F5) and Analysis Window (F4) of the analysis
   // that is set up.
   void MapAnalysisWindowCommands();
+  // Opens the text file and places it on the left half of the client area, the circuit window
+  // on the right half, both on top (a sensitivity report beside its circuit).
+  void ShowReportBesideCircuit(const std::string& path, CCTDraw& circuit_view);
 
   CMyStatusBar* status_bar_ = nullptr;
   // The menu bar's Component popup (kept while an analysis takes it out of the bar).

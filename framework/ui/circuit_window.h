@@ -18,6 +18,7 @@
 #include "framework/ui/file_document.h"
 #include "framework/ui/font_ui.h"
 #include "netlist/analysis_run_driver.h"
+#include "netlist/sensitivity.h"
 
 class CCTDraw;
 class CCTFrame;
@@ -112,6 +113,8 @@ class CCTDraw : public CIODraw, public CircuitRunWindow {
   CFont2 textFont;
   std::optional<std::string> savedText;  // the text kept by SaveViewForUndo
   CLastUsed transferFunctions;           // the circuit's transfer-function settings
+  // The input variables chosen in the sensitivity dialog; the circuit file does not keep them.
+  std::vector<SensitivityVariable> sensitivityVariables;
   // The circuit's analysis plot window; null until the analysis windows exist.
   CMDIFrame* plotFrame = nullptr;
 

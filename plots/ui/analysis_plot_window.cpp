@@ -338,6 +338,11 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind) {
   const int delimiter = window_settings.numericOutputDelimiter;
   numericOutputDelimiter = delimiter > 0 && delimiter < 256 ? static_cast<char>(delimiter) : ' ';
   for (size_t k = 0; k < horizontalCursor.size(); ++k) horizontalCursor[k] = window_settings.horizontalCursor[k] != 0;
+  // The DSP windows the circuit file keeps (transient and AC).
+  for (size_t k = 0; k < static_cast<size_t>(kDspKindCount); ++k) {
+    const DspSettings& dsp = document.analysisFile.dsp[k];
+    analysis.dspControls[k] = DspControl{dsp.on != 0, dsp.maximum, dsp.minimum, dsp.points};
+  }
   EnsureDefaultWaveformRows(analysis.setups.kinds[static_cast<size_t>(kind)], kind);
   runWindow_ = std::make_unique<PlotRunWindow>(circuit_view, *this);
   driver_ = std::make_unique<AnalysisRunDriver>(circuit, runWindow_.get());
@@ -481,6 +486,18 @@ void CG2DDraw::OnStop() {
 int CG2DDraw::RunAnalysisKind() {
   if (driver_ == nullptr) return 0;
   if (limitsDialog != nullptr) limitsDialog->ApplyToView();
+  // A DSP window whose number of points is no allowed power of 2 keeps the run from starting;
+  // the DSP Parameters dialog opens for it.
+  if (!DspPointCountAllowed(analysis.dspControls[static_cast<size_t>(analysisKind)])) {
+    ShowMessage("E", kDspPointCountMessage);
+    QTimer::singleShot(0, [] {
+      if (UiApplication::Current() != nullptr && UiApplication::Current()->MainWindow() != nullptr) {
+        UiApplication::Current()->MainWindow()->OnCommand(kCommandDspParameters);
+      }
+    });
+    lastResult = kErrorReported;
+    return kErrorReported;
+  }
   // The run rewrites the numeric output file: a window that shows it closes.
   if (numericOutputWindow != nullptr) numericOutputWindow->close();
   runActive_ = true;

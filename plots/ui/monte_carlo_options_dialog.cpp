@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@
 #include "platform/ui/control_ids.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "specialplots/perf_function_table.h"
 
 namespace {
 // The Number of Runs field takes at most 12 characters.
@@ -62,8 +64,7 @@ CMCOptionsDlg::CMCOptionsDlg(MonteCarloOptions& options, AnalysisStepping& stepp
   SetControlId(*reportWhen_, kIdMonteCarloReportWhen);
   auto* functions = new QPushButton("Functions", this);
   SetControlId(*functions, kIdMonteCarloFunctions);
-  // The performance functions are not offered yet.
-  functions->setEnabled(false);
+  connect(functions, &QPushButton::clicked, this, [this] { OnFunctions(); });
   fields->addWidget(new QLabel("Number of Runs", this), 0, 0);
   fields->addWidget(runs_, 0, 1);
   fields->addWidget(new QLabel("Report When", this), 1, 0);
@@ -101,6 +102,31 @@ void CMCOptionsDlg::OnOK() {
     for (StepEntryTexts& entry : stepping_.entries) entry.flags &= ~kStepOn;
   }
   committed = true;
+  CDialog2::OnOK();
+}
+
+void CMCOptionsDlg::OnFunctions() {
+  CMCListBoxDlg list(this);
+  if (list.DoModal() == kIdOk && !list.chosen.empty()) reportWhen_->insert(QString::fromStdString(" " + list.chosen + " "));
+  reportWhen_->setFocus();
+}
+
+CMCListBoxDlg::CMCListBoxDlg(QWidget* parent) : CDialog2(kMonteCarloFunctionsTemplate, nullptr, parent) {
+  setWindowTitle("Functions");
+  auto* layout = new QVBoxLayout(this);
+  list_ = new QListWidget(this);
+  SetControlId(*list_, kIdMonteCarloFunctionList);
+  for (int row = 0; row < PerfFunctionCount(); ++row) list_->addItem(QString::fromStdString(PerfFunctionListLine(row)));
+  list_->setMinimumWidth(320);
+  layout->addWidget(list_);
+  AddStandardButtons(*layout);
+  connect(static_cast<QPushButton*>(Control(kIdOk)), &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(static_cast<QPushButton*>(Control(kIdCancel)), &QPushButton::clicked, this, [this] { OnCancel(); });
+  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
+}
+
+void CMCListBoxDlg::OnOK() {
+  if (QListWidgetItem* item = list_->currentItem(); item != nullptr && item->isSelected()) chosen = item->text().toStdString();
   CDialog2::OnOK();
 }
 

@@ -11,6 +11,7 @@
 #include "circuitfiles/circuit_document.h"
 #include "circuitfiles/circuit_file.h"
 #include "circuitfiles/circuit_file_stream.h"
+#include "circuitfiles/sensitivity_settings.h"
 #include "core/case_compare.h"
 #include "core/format_code.h"
 #include "core/key_value_parsers.h"
@@ -435,6 +436,36 @@ TEST_F(AnalysisSectionsTest, UnbuiltPlotWindowsAreKeptByteForByte) {
   const size_t tools = file.find("\r\n[Tools]");
   ASSERT_NE(saved.find("\r\n[Tools]"), std::string::npos);
   EXPECT_EQ(saved.substr(saved.find("\r\n[Tools]")), file.substr(tools));
+}
+
+// The sensitivity dialog's settings go into the SENS section and come back from it; a 5.20 file
+// has none.
+TEST_F(AnalysisSectionsTest, SensitivitySettingsRoundTripThroughTheSensSection) {
+  CircuitDocument d;
+  SensitivitySettings settings;
+  settings.outputs[0] = "V(OUT)";
+  settings.outputs[3] = "I(RE)";
+  settings.multiple = true;
+  settings.parameterType = kStepModel;
+  WriteSensitivitySettings(settings, d.analysisFile.sensitivity);
+  const std::string bytes = Save(d, kCircuitVersion600, "sens.cir", {SensSection});
+  EXPECT_NE(bytes.find("[SENS]\r\nOutput=V(OUT)\r\nOutput=I(RE)\r\nMultiple=True\r\nParameter Type=Model\r\n"),
+            std::string::npos)
+      << bytes;
+  auto read = Reload(bytes, kCircuitVersion600);
+  // Empty outputs are not kept, so the outputs close up.
+  SensitivitySettings expected = settings;
+  expected.outputs[1] = "I(RE)";
+  expected.outputs[3].clear();
+  EXPECT_EQ(ReadSensitivitySettings(read->analysisFile.sensitivity), expected);
+  EXPECT_EQ(Save(d, kCircuitVersion520, "sens520.cir", {SensSection}).find("SENS"), std::string::npos);
+  // Keys are read without regard to case; an unknown type reads as none.
+  auto typed = Reload(CrLf("[SENS]\noutput=V(1)\nMULTIPLE=false\nparameter type=symbolic\n"), kCircuitVersion600);
+  const SensitivitySettings symbolic = ReadSensitivitySettings(typed->analysisFile.sensitivity);
+  EXPECT_EQ(symbolic.outputs[0], "V(1)");
+  EXPECT_FALSE(symbolic.multiple);
+  EXPECT_EQ(symbolic.parameterType, kStepSymbolic);
+  EXPECT_EQ(ReadSensitivitySettings({}), SensitivitySettings{});
 }
 
 // The whole file: saved, opened and saved again gives the same bytes, and the settings and the

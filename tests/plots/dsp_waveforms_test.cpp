@@ -137,6 +137,57 @@ TEST_F(DspWaveformsTest, AWaveformSavedFromThePlotReadsBackAsItsPoints) {
   }
 }
 
+// With the DSP window on, the pass takes its limits and number of points instead of the whole
+// run and the power of two nearest to its intervals.
+TEST_F(DspWaveformsTest, TheDspWindowSetsTheGridAndTheNumberOfPoints) {
+  data.dspControls[kKindTransient] = DspControl{true, "1m", "0.5m", "256"};
+  ASSERT_EQ(Run("V1 1 0 SIN(0 1 4K)", {DspRow("F", "HARM(V(1))", '1'), DspRow("T", "V(1)", '2')}), kOk);
+  const auto harmonics = Stored(0);
+  ASSERT_EQ(harmonics.size(), 256u);
+  // 0.5 ms holds two periods: the sine is harmonic 2 of the window, 2 kHz apart.
+  EXPECT_NEAR(harmonics[1].first, 2000.0, 1e-6);
+  EXPECT_NEAR(harmonics[2].second, 1.0, 2e-3);
+  const auto sine = Stored(1);
+  ASSERT_EQ(sine.size(), 256u);
+  EXPECT_NEAR(sine[0].first, 0.5e-3, 1e-15);
+  EXPECT_NEAR(sine[255].first, 0.5e-3 + 255 * 0.5e-3 / 256, 1e-15);
+}
+
+TEST(DspControlTest, PointCountsWindowsAndDefaults) {
+  struct Case {
+    const char* points;
+    bool allowed;
+  };
+  for (const Case& c : {Case{"64", true}, Case{"1024", true}, Case{"1024.7", true}, Case{"262144", true},
+                        Case{"32", false}, Case{"1000", false}, Case{"524288", false}, Case{"1k", false},
+                        Case{"", false}, Case{"many", false}}) {
+    EXPECT_EQ(DspPointCountAllowed(DspControl{true, "1m", "0", c.points}), c.allowed) << c.points;
+    // Off, any text lets the run start.
+    EXPECT_TRUE(DspPointCountAllowed(DspControl{false, "1m", "0", c.points})) << c.points;
+  }
+  DspWindow window;
+  ASSERT_TRUE(DspWindowOf(DspControl{true, "2m", "0.5m", "512"}, false, window));
+  EXPECT_DOUBLE_EQ(window.lower, 0.5e-3);
+  EXPECT_DOUBLE_EQ(window.span, 1.5e-3);
+  EXPECT_EQ(window.points, 512);
+  // AC windows start at 0 whatever the lower text says.
+  ASSERT_TRUE(DspWindowOf(DspControl{true, "1MEG", "10K", "64"}, true, window));
+  EXPECT_DOUBLE_EQ(window.lower, 0.0);
+  EXPECT_DOUBLE_EQ(window.span, 1e6);
+  EXPECT_FALSE(DspWindowOf(DspControl{true, "1m", "2m", "512"}, false, window));  // no span
+  EXPECT_FALSE(DspWindowOf(DspControl{false, "1m", "0", "512"}, false, window));
+
+  DspControl fresh;
+  FillDspDefaults(fresh, "10m,1m");
+  EXPECT_EQ(fresh, (DspControl{false, "10m", "1m", "1024"}));
+  DspControl single;
+  FillDspDefaults(single, "20u");
+  EXPECT_EQ(single, (DspControl{false, "20u", "0", "1024"}));
+  DspControl kept{true, "5m", "", "128"};
+  FillDspDefaults(kept, "10m,1m");
+  EXPECT_EQ(kept, (DspControl{true, "5m", "1m", "128"}));
+}
+
 TEST(DspResampleTest, GridValuesInterpolateAndHoldTheEnds) {
   const DspGrid grid{6, -1.0, 1.0};  // -1, 0, 1, 2, 3, 4
   const std::vector<double> resampled = ResampleOnGrid({0.0, 2.0, 3.0}, {10.0, 30.0, 0.0}, grid);

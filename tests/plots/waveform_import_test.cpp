@@ -102,6 +102,39 @@ TEST(WaveformImportTest, TheRunsBlockIsReadWithItsUnits) {
   EXPECT_EQ(record.points[1].re, 8.0);
 }
 
+// A numeric output file heads only its later runs' tables: its first table is the first run's.
+TEST(WaveformImportTest, TheUnheadedFirstTableOfANumericOutputIsTheFirstRuns) {
+  const char* file =
+      "Quanterel\r\n\r\nTransient Analysis of rc\r\n\r\n"
+      "Temperature          Linear 27,50\r\n\r\n"
+      "       T V(OUT)\r\n  (mSec)    (V)\r\n  0.0000  1.0000\r\n  1.0000  3.0000\r\n\r\n"
+      "                 Temperature = 50 Case= 2\r\n\r\n"
+      "       T V(OUT)\r\n  (mSec)    (V)\r\n  0.0000  5.0000\r\n  1.0000  7.0000\r\n";
+  struct Case {
+    double temperature;
+    int run;
+    bool unheaded;
+    int result;
+    double second;  // the second point's value
+  };
+  for (const Case& c : {Case{27, 1, true, 0, 3.0}, Case{50, 2, true, 0, 7.0}, Case{27, 1, false, kImportNoBlockId, 0.0},
+                        Case{50, 2, false, 0, 7.0}}) {
+    SCOPED_TRACE(c.run);
+    ImportRunMatch match;
+    match.temperature = c.temperature;
+    match.runNumber = c.run;
+    match.unheadedFirstBlock = c.unheaded;
+    ImportRecord record;
+    record.name = "V(OUT)";
+    std::istringstream in(file);
+    ASSERT_EQ(ReadImportColumns(in, {"TIME", "T"}, match, false, record), c.result);
+    if (c.result != 0) continue;
+    ASSERT_EQ(record.points.size(), 2u);
+    EXPECT_DOUBLE_EQ(record.points[1].main, 1e-3);
+    EXPECT_DOUBLE_EQ(record.points[1].re, c.second);
+  }
+}
+
 TEST(WaveformImportTest, FilesWithoutTheWaveformAreRefused) {
   const struct {
     const char* text;

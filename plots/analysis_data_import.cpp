@@ -1,0 +1,165 @@
+// Waveforms imported into plotted expressions (IMPORT, WaveformX, WaveformY): the calls are cut
+// out of a graph's expression when it is compiled, each read from its file before every run, and
+// interpolated at the main variable at every point of the run, where the expression reads it.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "core/case_compare.h"
+#include "core/error_codes.h"
+#include "core/show_message.h"
+#include "core/text_format.h"
+#include "engine/analysis_limits.h"
+#include "engine/analysis_stepping.h"
+#include "engine/run_control.h"
+#include "models/source_waveforms.h"
+#include "models/user_waveform_file.h"
+#include "plots/analysis_data.h"
+#include "plots/numeric_output.h"
+
+namespace {
+
+// The names the main column may have in an import file, the short one last.
+std::vector<std::string> ImportMainNames(int kind, const AnalysisSetups& setups) {
+  if (kind == kKindTransient) return {"TIME", "T"};
+  if (kind == kKindAc) return {"FREQUENCY", "FREQ", "F"};
+  const std::string& source = setups.kinds[kKindDc].limits[kDcVariable1Name];
+  return {"V(" + source + ")"};
+}
+
+std::string UpperImportName(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+bool SameImport(const ImportRecord& a, const ImportRecord& b) {
+  return a.function == b.function && EqualsNoCase(a.fileName, b.fileName) && EqualsNoCase(a.name, b.name);
+}
+
+}  // namespace
+
+int AnalysisData::ParseGraphImports(AnalysisGraph& graph, std::string& text, int axis, int row_index) {
+  auto& slot = graph.imports[static_cast<size_t>(axis)];
+  slot.reset();
+  if (FindImportCall(text, true) == std::string::npos) return kOk;
+  const std::string written = text;
+  auto records = std::make_shared<std::vector<ImportRecord>>();
+  std::string argument;
+  const int refused = ParseImportCalls(text, *records, argument);
+  if (refused != kOk) {
+    const std::string shown = argument.empty() ? written : argument;
+    const MessageArg args[] = {shown};
+    ReportRunErrorEx(kLocateWaveformRow, row_index, written, refused, args);
+    return kErrorReported;
+  }
+  if (records->empty()) return kOk;
+  if (records->front().function == kImportFunction) {
+    // IMPORT reads against the run's main variable, which the X axis must show.
+    if (axis == 0) return kOk;
+    if (kind_ == kKindTransient && !EqualsNoCase(graph.xText, "T")) {
+      ReportRunError(kLocateWaveformRow, row_index, written, kImportNeedsTId);
+      return kErrorReported;
+    }
+    if (kind_ == kKindAc && !EqualsNoCase(graph.xText, "F")) {
+      ReportRunError(kLocateWaveformRow, row_index, written, kImportNeedsFId);
+      return kErrorReported;
+    }
+  }
+  slot = records;
+  return kOk;
+}
+
+int AnalysisData::ScanImportsForRun() {
+  const std::vector<std::string> main_names = ImportMainNames(kind_, setups);
+  ImportRunMatch match;
+  match.temperature = temperature_;
+  match.runNumber = run_counter_;
+  match.unheadedFirstBlock = true;
+  const AnalysisStepping& stepping = setups.kinds[static_cast<size_t>(kind_)].stepping;
+  for (size_t i = 0; i < 5 && i < stepping.entries.size(); ++i) {
+    if ((stepping.entries[i].flags & kStepOn) == 0) continue;
+    match.stepping = true;
+    match.steps.emplace_back(UpperImportName(stepping.entries[i].name), step_values_[i]);
+  }
+  const std::string being_written = NumericOutputFileName(circuitPath, kind_);
+  const std::filesystem::path circuit_folder = std::filesystem::path(circuitPath).parent_path();
+  std::vector<const ImportRecord*> read;
+  for (size_t g = 0; g < graphs_.size(); ++g) {
+    AnalysisGraph& graph = graphs_[g];
+    for (int axis = 0; axis < 2; ++axis) {
+      const auto& records = graph.imports[static_cast<size_t>(axis)];
+      if (records == nullptr) continue;
+      for (ImportRecord& record : *records) {
+        record.points.clear();
+        record.searchIndex = 0;
+        record.lastX = 0.0;
+        record.result = Complex{};
+        // A file and name read already for another graph is taken over.
+        const auto same = std::find_if(read.begin(), read.end(), [&](const ImportRecord* r) { return SameImport(*r, record); });
+        if (same != read.end()) {
+          record.points = (*same)->points;
+          record.ascending = (*same)->ascending;
+          continue;
+        }
+        const int row = graph.sourceRow;
+        const std::string& text = axis == 0 ? graph.xText : graph.yText;
+        if (record.function != kImportFunction) {
+          // A waveform of a user waveform file, against the run's short main name.
+          UserSourceRows rows;
+          const int result = ReadUserFileWaveform(UserFilePath(record.fileName), record.name, main_names.back(), nullptr, rows);
+          if (result != kOk) {
+            if (result != kErrorReported) ShowMessage("E", result);
+            return kErrorReported;
+          }
+          for (size_t i = 0; i < rows.xValues.size() && i < rows.rowValues.size(); ++i) {
+            const Complex& v = rows.rowValues[i];
+            const double x = rows.xValues[i];
+            record.points.push_back(ImportPoint{x, record.function == kWaveformXFunction ? x : v.re,
+                                                record.function == kWaveformXFunction ? 0.0 : v.im});
+            if (i > 0 && x < rows.xValues[i - 1]) record.ascending = false;
+          }
+          read.push_back(&record);
+          continue;
+        }
+        std::filesystem::path path(record.fileName);
+        if (path.is_relative() && !circuit_folder.empty() && std::filesystem::exists(circuit_folder / path)) {
+          path = circuit_folder / path;
+        }
+        if (EqualsNoCase(path.lexically_normal().string(), std::filesystem::path(being_written).lexically_normal().string())) {
+          ReportRunError(kLocateWaveformRow, row, text, kImportBeingWrittenId);
+          return kErrorReported;
+        }
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+          const MessageArg args[] = {record.fileName};
+          ReportRunErrorEx(kLocateWaveformRow, row, text, kImportCannotOpenId, args);
+          return kErrorReported;
+        }
+        const int result = ReadImportColumns(in, main_names, match, graph.digital, record);
+        if (result == kImportNotFoundId) {
+          const MessageArg args[] = {main_names.back(), record.name, record.fileName};
+          ReportRunErrorEx(kLocateWaveformRow, row, text, result, args);
+          return kErrorReported;
+        }
+        if (result == kImportNoBlockId) {
+          const std::string legend = StrSprintf("Temperature = %g", temperature_);
+          const MessageArg args[] = {legend, record.name, record.fileName};
+          ReportRunErrorEx(kLocateWaveformRow, row, text, result, args);
+          return kErrorReported;
+        }
+        if (result != kOk) {
+          ShowMessage("E", result);
+          return kErrorReported;
+        }
+        read.push_back(&record);
+      }
+    }
+  }
+  return kOk;
+}
+
+void AnalysisData::InterpolateImports(AnalysisGraph& graph, int axis) {
+  const auto& records = graph.imports[static_cast<size_t>(axis)];
+  if (records == nullptr) return;
+  for (ImportRecord& record : *records) InterpolateImportedData(record, SweepValue(), graph.digital);
+}

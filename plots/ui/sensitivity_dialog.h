@@ -1,0 +1,86 @@
+// The Sensitivity Analysis dialog (Analysis > Sensitivity..., Alt+6): up to ten output
+// expressions typed into the grid's first column, the input variables chosen from the circuit's
+// parts, models or defines (by the parameter type) and their parameters, and Calculate. With One,
+// the chosen parameter's Sensitivity and Sensitivity (%/%) fill the grid beside each output; with
+// Multiple, every chosen variable is computed and the report is written beside the circuit file
+// (its extension "sen"), the dialog closes and the report is shown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "circuitfiles/sensitivity_settings.h"
+#include "framework/ui/dialog_base.h"
+#include "netlist/sensitivity.h"
+#include "netlist/steppable_names.h"
+
+class QListWidget;
+class QRadioButton;
+class QTableWidget;
+class CCTDraw;
+
+constexpr int kCommandSensitivity = 17250;
+constexpr int kSensitivityTemplate = 17250;
+constexpr int kIdSensitivityGrid = 17251;
+constexpr int kIdSensitivityComponent = 17252;
+constexpr int kIdSensitivityModel = 17253;
+constexpr int kIdSensitivitySymbolic = 17254;
+constexpr int kIdSensitivityCalculate = 17255;
+constexpr int kIdSensitivityOne = 17256;
+constexpr int kIdSensitivityMultiple = 17257;
+constexpr int kIdSensitivitySingleParams = 17258;
+constexpr int kIdSensitivityAllOn = 17259;
+constexpr int kIdSensitivityDefault = 17260;
+constexpr int kIdSensitivityAllOff = 17261;
+constexpr int kIdSensitivityNames = 17262;
+constexpr int kIdSensitivityParams = 17263;
+
+class CSensitivityAnalysisDlg : public CDialog2 {
+ public:
+  CSensitivityAnalysisDlg(CCTDraw& circuit_view, QWidget* parent);
+
+  bool OnInitDialog() override;
+  void OnCancel() override;
+  // Computes the outputs' sensitivities to the chosen variables.
+  void OnCalculate();
+
+  // The report file a Multiple calculation wrote (empty when none).
+  const std::string& ReportPath() const { return reportPath_; }
+  const std::vector<SensitivityRow>& Rows() const { return rows_; }
+
+ private:
+  void FillNames();
+  void FillParams();
+  // The stored variables of the selected name follow the active parameter list's selection.
+  void SyncParams();
+  void OnParameterType(int type);
+  void OnOneMultiple(bool multiple);
+  void ShowMode();
+  const std::vector<SteppableName>& NamesOfType() const;
+  std::vector<std::string> ReadOutputs() const;
+  // Keeps the outputs and choices in the circuit.
+  void StoreSettings();
+
+  CCTDraw& view_;
+  SensitivitySettings settings_;
+  std::vector<SensitivityVariable>& variables_;
+  SteppableNames names_;
+  QTableWidget* grid_ = nullptr;
+  QListWidget* nameList_ = nullptr;
+  QListWidget* multipleParams_ = nullptr;
+  QListWidget* singleParams_ = nullptr;
+  QRadioButton* component_ = nullptr;
+  QRadioButton* model_ = nullptr;
+  QRadioButton* symbolic_ = nullptr;
+  QRadioButton* one_ = nullptr;
+  QRadioButton* multiple_ = nullptr;
+  std::vector<SensitivityRow> rows_;
+  std::string reportPath_;
+  bool quiet_ = false;  // the lists are being filled: their handlers keep still
+};
+
+// The report file of a circuit file: its extension replaced by "sen" ("OUT" when it is "SEN").
+std::string SensitivityReportPath(const std::string& circuit_path);
+// Runs the dialog for the circuit window; the path of the report a Multiple calculation wrote,
+// else empty.
+std::string RunSensitivityDialog(CCTDraw& circuit_view);
