@@ -5,7 +5,8 @@ against.
 
 Each line: card, gate, drain and bulk voltage in the channel's own sense (a PMOS's signs turned)
 and the drain current in that sense. The devices have no drain or source areas and GMIN is
-negligible, so the currents are the channel's alone.
+negligible: the currents are the channel's and the reverse-biased drain junction's leakage, which
+the test takes off.
 """
 import os
 import re

@@ -1,7 +1,7 @@
 // BSIM1 circuits from SPICE text run through the analysis driver and compared with ngspice on the
 // same decks and model cards (tests/models/data/bsim1_cards.lib, whose length and width terms of
-// VFB, PHI, K1 and K2 ngspice reads as LVFB, WVFB and so on): a CMOS inverter's transfer curve, a
-// ring oscillator's period, a common-source amplifier's gain, and the devices' messages.
+// VFB, PHI, K1 and K2 ngspice reads as LVFB, WVFB and so on): inverters' transfer curves, a ring
+// oscillator's period, a common-source amplifier's gain, and the devices' messages.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,21 +88,28 @@ class Bsim1CircuitTest : public TextCircuitTest {
 };
 
 
-// The output of a CMOS inverter follows ngspice's over the whole transfer curve.
-TEST_F(Bsim1CircuitTest, InverterTransferCurveFollowsNgspice) {
+// Resistor-load inverters of each channel follow ngspice's transfer curves. (ngspice finds no
+// operating point for a CMOS pair of these cards, so each channel drives its own resistor.)
+TEST_F(Bsim1CircuitTest, InverterTransferCurvesFollowNgspice) {
   REQUIRE_NGSPICE_BSIM1();
-  for (double vin = 0.0; vin <= 5.01; vin += 0.25) {
-    SCOPED_TRACE(testing::Message() << "vin=" << vin);
-    const std::string elements = StrSprintf(
-        "VDD vdd 0 DC 5\nVIN in 0 DC %.4f\nMP out in vdd vdd b1p W=20U L=3U\nMN out in 0 0 b1n W=10U L=2U\n", vin);
-    const auto op = NgspiceOperatingPoint(elements + B1NgspiceCards(), {"v(out)"}, 27.0);
-    ASSERT_TRUE(op.has_value());
-    ASSERT_EQ(BuildText("inverter\n" + elements + B1Cards() + ".END\n"), kOk) << LastMessageText();
-    RunOptions().RELTOL = 1e-9;
-    RunOptions().VNTOL = 1e-12;
-    RunOptions().ABSTOL = 1e-18;
-    ASSERT_EQ(RunOperatingPoint(), kOk) << LastMessageText();
-    EXPECT_NEAR(NodeVoltage("out"), op->at("v(out)"), 1e-4 * 5.0);
+  const char* const stages[] = {"RL vdd out 20K\nMN out in 0 0 b1n W=10U L=2U\n",
+                                "RL out 0 20K\nMP out in vdd vdd b1p W=20U L=3U\n"};
+  for (const char* stage : stages) {
+    SCOPED_TRACE(stage);
+    const std::string head = std::string("inverter\nVDD vdd 0 DC 5\n") + stage;
+    const auto reference = NgspicePrintedColumns(head + "VIN in 0 DC 0\n" + B1NgspiceCards() +
+                                                 ".OPTIONS RELTOL=1E-6\n.DC VIN 0 5 0.25\n.PRINT DC V(out)\n.END\n");
+    ASSERT_EQ(reference.size(), 21u);
+    for (const auto& row : reference) {
+      SCOPED_TRACE(testing::Message() << "vin=" << row[0]);
+      ASSERT_EQ(BuildText(head + StrSprintf("VIN in 0 DC %.4f\n", row[0]) + B1Cards() + ".END\n"), kOk)
+          << LastMessageText();
+      RunOptions().RELTOL = 1e-9;
+      RunOptions().VNTOL = 1e-12;
+      RunOptions().ABSTOL = 1e-18;
+      ASSERT_EQ(RunOperatingPoint(), kOk) << LastMessageText();
+      EXPECT_NEAR(NodeVoltage("out"), row[1], 1e-4 * 5.0);
+    }
   }
 }
 
@@ -124,27 +131,29 @@ double B1MeanPeriod(const std::vector<double>& crossings) {
   return (crossings.back() - crossings[2]) / static_cast<double>(crossings.size() - 3);
 }
 
+// A ring of N-channel stages with resistor loads, kicked by a current pulse.
 std::string B1RingOscillator(int stages) {
   std::string text;
   for (int k = 1; k <= stages; ++k) {
     const int in = k, out = k % stages + 1;
-    text += StrSprintf("MP%d %d %d vdd vdd b1p W=12U L=3U AD=36P AS=36P PD=18U PS=18U\n", k, out, in);
-    text += StrSprintf("MN%d %d %d 0 0 b1n W=6U L=2U AD=18P AS=18P PD=12U PS=12U\n", k, out, in);
+    text += StrSprintf("RL%d vdd %d 20K\n", k, out);
+    text += StrSprintf("MN%d %d %d 0 0 b1n W=10U L=2U AD=30P AS=30P PD=16U PS=16U\n", k, out, in);
+    text += StrSprintf("CL%d %d 0 50F\n", k, out);
   }
-  return "VDD vdd 0 DC 5\nIKICK 0 1 PULSE(0 500U 0 0.2N 0.2N 1N 1)\n" + text;
+  return "VDD vdd 0 DC 5\nIKICK 0 1 PULSE(0 200U 0 0.2N 0.2N 1N 1)\n" + text;
 }
 
 // A ring oscillator of five stages: its period is ngspice's within 1 %.
 TEST_F(Bsim1CircuitTest, RingOscillatorPeriodFollowsNgspice) {
   REQUIRE_NGSPICE_BSIM1();
   const std::string ring = "ring\n" + B1RingOscillator(5);
-  const auto reference = NgspicePrintedRows(ring + B1NgspiceCards() + ".TRAN 10P 40N\n.PRINT TRAN V(1)\n.END\n");
+  const auto reference = NgspicePrintedRows(ring + B1NgspiceCards() + ".TRAN 10P 60N\n.PRINT TRAN V(1)\n.END\n");
   ASSERT_GT(reference.size(), 100u);
-  const double expected = B1MeanPeriod(B1RisingCrossings(reference, 2.5));
+  const double expected = B1MeanPeriod(B1RisingCrossings(reference, 2.0));
   ASSERT_GT(expected, 0.0);
   ASSERT_EQ(BuildText(ring + B1Cards() + ".END\n"), kOk) << LastMessageText();
-  ASSERT_EQ(RunTransient("40N", "10P"), kOk) << LastMessageText();
-  const double period = B1MeanPeriod(B1RisingCrossings(NodeWaveform("1"), 2.5));
+  ASSERT_EQ(RunTransient("60N", "10P"), kOk) << LastMessageText();
+  const double period = B1MeanPeriod(B1RisingCrossings(NodeWaveform("1"), 2.0));
   EXPECT_NEAR(period, expected, 0.01 * expected);
   RecordProperty("period_ns", std::to_string(period * 1e9));
 }
