@@ -19,14 +19,14 @@
 
 namespace {
 
-std::string ReadExample(const std::string& name) {
+std::string ReadLineExample(const std::string& name) {
   std::ifstream in(std::string(QNTR_SOURCE_DIR) + "/examples/" + name);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-std::string LineUpper(std::string s) {
+std::string LineExampleUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -36,7 +36,7 @@ std::string CircuitLines(const std::string& deck) {
   std::istringstream in(deck);
   std::string out, line;
   while (std::getline(in, line)) {
-    const std::string upper = LineUpper(line);
+    const std::string upper = LineExampleUpper(line);
     if (upper.rfind(".TRAN", 0) == 0 || upper.rfind(".AC", 0) == 0 || upper.rfind(".PRINT", 0) == 0 ||
         upper.rfind(".END", 0) == 0) {
       continue;
@@ -52,7 +52,7 @@ std::string NgspiceLines(const std::string& circuit) {
   std::vector<std::string> lines;
   std::vector<std::string> lossy;
   for (std::string line; std::getline(in, line);) {
-    const std::string upper = LineUpper(line);
+    const std::string upper = LineExampleUpper(line);
     if (upper.rfind(".MODEL", 0) == 0 && upper.find(" TRN") != std::string::npos &&
         upper.find("LEN") != std::string::npos) {
       std::istringstream words(upper);
@@ -65,7 +65,7 @@ std::string NgspiceLines(const std::string& circuit) {
   }
   std::string out;
   for (std::string& line : lines) {
-    std::istringstream words(LineUpper(line));
+    std::istringstream words(LineExampleUpper(line));
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
     if (!w.empty() && w[0][0] == 'T' && w.size() >= 6 && std::find(lossy.begin(), lossy.end(), w[5]) != lossy.end()) {
@@ -109,7 +109,7 @@ TEST_F(TransmissionLineNgspiceTest, ExamplesFollowNgspiceWithinOnePercent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.example);
-    const std::string deck = ReadExample(c.example);
+    const std::string deck = ReadLineExample(c.example);
     ASSERT_FALSE(deck.empty());
     const std::string circuit = CircuitLines(deck);
     const auto reference = NgspicePrintedColumns(NgspiceLines(circuit) +
