@@ -88,7 +88,7 @@ int LoadBsim3Ac(EngineState& state, DeviceList& list);
 int ComputeBsim3AcCurrents(EngineState& state, DeviceList& list);
 int AddBsim3Noise(EngineState& state, DeviceList& list);
 
-// The MOSFET kind's passes over every level: levels 1 to 3, then BSIM3.
+// The MOSFET kind's passes over every level: levels 1 to 3, then BSIM1, then BSIM3.
 int SetupMosfetsAllLevels(EngineState& state, DeviceList& list);
 int LoadMosfetsAllLevels(EngineState& state, DeviceList& list);
 int UpdateMosfetTemperaturesAllLevels(EngineState& state, DeviceList& list);

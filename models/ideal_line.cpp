@@ -21,6 +21,8 @@ constexpr double kIdealLineLeastImpedance = 0.001;
 constexpr double kIdealLineTinyWave = 1e-50;
 constexpr double kIdealLineLeastSlopeChange = 0.001;
 constexpr double kIdealLineTinySlope = 1e-20;
+// The part of the larger slope by which the slope must change at a corner.
+constexpr double kIdealLineCornerFraction = 0.5;
 
 double IdealLineNodeVoltage(const EngineState& state, int node) { return state.solution[static_cast<size_t>(node)]; }
 
@@ -70,9 +72,13 @@ int AppendIdealLineWaves(EngineState& state, IdealLine& line, double arrival, co
     double q = (s - prev_slope) / delta;
     if (std::fabs(q) < kIdealLineLeastSlopeChange) q = std::copysign(kIdealLineLeastSlopeChange, q);
     const double least = std::min(std::fabs(s), std::fabs(prev_slope));
+    const double most = std::max(std::fabs(s), std::fabs(prev_slope));
     const double r = std::fabs(s - prev_slope) / (least > kIdealLineTinySlope ? least : kIdealLineTinySlope);
     const double change = std::max(std::fabs(d), std::fabs(d - prev_slope * delta));
-    return SlopeTest{change, s, r > threshold && std::fabs(q) > threshold};
+    // A corner: the slope changed by a large part of itself. The end of a ramp leaves a slope
+    // that is small but seldom exactly zero, so the ratio to the smaller slope alone misses it.
+    const bool turned = r > threshold || std::fabs(s - prev_slope) > kIdealLineCornerFraction * most;
+    return SlopeTest{change, s, turned && std::fabs(q) > threshold};
   };
   const SlopeTest port1 = test(wave1, line.prevWave1, line.prevSlope1);
   const SlopeTest port2 = test(wave2, line.prevWave2, line.prevSlope2);

@@ -16,6 +16,7 @@
 
 class AcDeviceStamp;
 class EngineState;
+struct Bsim1InstanceData;
 struct Bsim3InstanceData;
 
 // Non-convergence reasons of a MOSFET: a bulk junction was limited, the drain current or the
@@ -82,6 +83,8 @@ struct MosfetDevice : DeviceRecord {
   MergedStamp<32> stamp;
   // The BSIM3 parameter set of a level-8 device (models/bsim3.h); null for other levels.
   std::shared_ptr<Bsim3InstanceData> bsim3;
+  // The BSIM1 parameter set of a level-4 device (models/bsim1.h); null for other levels.
+  std::shared_ptr<Bsim1InstanceData> bsim1;
 };
 
 // The temperature update of every MOSFET of the list (sizes, multiplier, series conductances and

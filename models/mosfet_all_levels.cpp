@@ -1,6 +1,8 @@
 // The MOSFET kind's passes over every level: the routines of levels 1 to 3 (models/mosfet.cpp,
-// models/mosfet_ac.cpp), then those of BSIM3 (models/bsim3*.cpp). Each skips the other's devices.
+// models/mosfet_ac.cpp), then those of BSIM1 (models/bsim1*.cpp), then those of BSIM3
+// (models/bsim3*.cpp). Each skips the others' devices.
 #include "core/error_codes.h"
+#include "models/bsim1.h"
 #include "models/bsim3.h"
 #include "models/mosfet.h"
 
@@ -23,6 +25,7 @@ int Bsim3DevicesIn(DeviceList& list) {
 
 int SetupMosfetsAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = SetupMosfets(state, list); error != kOk) return error;
+  if (const int error = SetupBsim1Matrix(state, list); error != kOk) return error;
   list.bsimCountedOf = -1;
   if (Bsim3DevicesIn(list) == 0) return kOk;
   return SetupBsim3Matrix(state, list);
@@ -30,27 +33,32 @@ int SetupMosfetsAllLevels(EngineState& state, DeviceList& list) {
 
 int LoadMosfetsAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = LoadMosfets(state, list); error != kOk) return error;
+  if (const int error = LoadBsim1Devices(state, list); error != kOk) return error;
   if (Bsim3DevicesIn(list) == 0) return kOk;
   return LoadBsim3Devices(state, list);
 }
 
 int UpdateMosfetTemperaturesAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = UpdateMosfetTemperatures(state, list); error != kOk) return error;
+  if (const int error = UpdateBsim1InstanceTemps(state, list); error != kOk) return error;
   return UpdateBsim3InstanceTemps(state, list);
 }
 
 int LoadMosfetsAcAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = LoadMosfetsAc(state, list); error != kOk) return error;
+  if (const int error = LoadBsim1Ac(state, list); error != kOk) return error;
   if (Bsim3DevicesIn(list) == 0) return kOk;
   return LoadBsim3Ac(state, list);
 }
 
 int ComputeMosfetAcCurrentsAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = ComputeMosfetAcCurrents(state, list); error != kOk) return error;
+  if (const int error = ComputeBsim1AcCurrents(state, list); error != kOk) return error;
   return ComputeBsim3AcCurrents(state, list);
 }
 
 int AddMosfetNoiseAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = AddMosfetNoise(state, list); error != kOk) return error;
+  if (const int error = AddBsim1Noise(state, list); error != kOk) return error;
   return AddBsim3Noise(state, list);
 }

@@ -7,6 +7,7 @@
 #include "circuit/circuit.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "models/bsim1.h"
 #include "models/bsim3.h"
 #include "models/fet_temperature.h"
 #include "models/gaasfet.h"
@@ -23,7 +24,7 @@
 
 namespace {
 constexpr int kMosLevelId = 14076;          // "%ELEVEL must be 1,2 or 3."
-constexpr int kBsimNotYetId = 17986;        // "%EMOSFETs with BSIM models cannot be simulated yet."
+constexpr int kBsim2NotYetId = 31120;       // "%EMOSFETs with BSIM2 models (LEVEL 5) cannot be simulated yet."
 
 bool HasIcText(const std::string& text) { return UpperCased(text).find("IC") != std::string::npos; }
 
@@ -70,15 +71,18 @@ int BuildMosfet(const BuilderCall& call) {
   SimModel* model = BindPartModel(part);
   if (model == nullptr) return kErrorReported;
   const bool bsim3 = model->modelType == kModelBsim3N || model->modelType == kModelBsim3P;
-  if (model->modelType != kModelNmos && model->modelType != kModelPmos && !bsim3) {
-    return ReportPartError(part, kBsimNotYetId);
+  const bool bsim1 = model->modelType == kModelBsim1N || model->modelType == kModelBsim1P;
+  if (model->modelType != kModelNmos && model->modelType != kModelPmos && !bsim3 && !bsim1) {
+    return ReportPartError(part, kBsim2NotYetId);
   }
+  const bool bsim = bsim1 || bsim3;
   using namespace mos_slot;
   const double level_value = ModelSlot(*model, kLevel);
   int level = IsNotGivenValue(level_value) || level_value == 0.0 ? 1 : static_cast<int>(std::lround(level_value));
   if (bsim3) level = kBsim3Level;
+  if (bsim1) level = kBsim1Level;
   // No device runs on another level's equations.
-  if (!bsim3 && (level < 1 || level > 3)) return ReportPartError(part, kMosLevelId);
+  if (!bsim && (level < 1 || level > 3)) return ReportPartError(part, kMosLevelId);
   auto* d = AppendDevicePartBuildersFets<MosfetDevice>(kMosfetList);
   if (d == nullptr) return kErrorReported;
   d->deviceIndex = RunDeviceLists()[kMosfetList].items.count;
@@ -89,6 +93,10 @@ int BuildMosfet(const BuilderCall& call) {
     d->bsim3 = std::make_shared<Bsim3InstanceData>();
     d->bsim3->owner = PartSubject(part);
     d->bsim3->modelName = model->qualifiedName;
+  }
+  if (bsim1) {
+    d->bsim1 = std::make_shared<Bsim1InstanceData>();
+    d->bsim1->owner = PartSubject(part);
   }
   d->typeSign = call.code == 9 ? 1.0 : -1.0;
   const std::string text = TextOf(call);
@@ -110,9 +118,9 @@ int BuildMosfet(const BuilderCall& call) {
   if (d->nrd < 0.0) d->nrd = 1.0;
   if (d->nrs < 0.0) d->nrs = 1.0;
   if (d->m <= 0.0) d->m = 1.0;
-  // The BSIM3 tables hold RD, RS, RG, RB and RSH in rows of their own.
-  const int rd_row = bsim3 ? 3 : kRd, rs_row = bsim3 ? 4 : kRs, rg_row = bsim3 ? 5 : kRg, rb_row = bsim3 ? 6 : kRb;
-  const double rsh = ModelSlot(*model, bsim3 ? 8 : kRsh);
+  // The BSIM tables hold RD, RS, RG, RB and RSH in rows of their own.
+  const int rd_row = bsim ? 3 : kRd, rs_row = bsim ? 4 : kRs, rg_row = bsim ? 5 : kRg, rb_row = bsim ? 6 : kRb;
+  const double rsh = ModelSlot(*model, bsim ? 8 : kRsh);
   d->gatePrimeNode = MosInternalNode(part, ModelSlot(*model, rg_row), d->nrg, rsh, "_gate", gate);
   d->drainPrimeNode = MosInternalNode(part, ModelSlot(*model, rd_row), d->nrd, rsh, "_drain", drain);
   d->sourcePrimeNode = MosInternalNode(part, ModelSlot(*model, rs_row), d->nrs, rsh, "_source", source);

@@ -73,7 +73,7 @@ def program_tables(deck, program, work, switches):
 def finer_tran(line):
     """The .TRAN line with a tenth of its maximum step (or of its print step, when it gives none).
 
-    The program lands a time point on every corner of a line's delayed wave; ngspice does not, so
+    The program lands a time point on every corner of an ideal line's delayed wave; ngspice does not, so
     on a wave of sharp edges its values interpolated onto the print grid stray from the true
     corners by about its step times the edge's slope (2.5 % of the range with a step of a tenth of
     the rise time). A tenth of the step brings that below the comparison's one per cent."""

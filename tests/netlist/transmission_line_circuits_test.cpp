@@ -62,6 +62,39 @@ TEST_F(TransmissionLineCircuitsTest, IdealLineReflectionsArriveAtTheRightTimesAn
   }
 }
 
+// Every corner of the wave entering a port is a time point at the other port one delay later,
+// the end of a ramp as well as its start, so the delayed edge keeps its shape: the far end
+// reaches its full height at the arrival of the ramp's top, and the reflection's corners are
+// points at the source end one delay after that.
+TEST_F(TransmissionLineCircuitsTest, IdealLineCornersArriveAsTimePoints) {
+  Drive("10", "Z0=50 TD=2N", "200");
+  ASSERT_EQ(Build(), kOk) << LastMessageText();
+  ASSERT_EQ(Transient("12n", "0.05n"), kOk) << LastMessageText();
+  const auto far = Waveform(3);
+  const auto near = Waveform(2);
+  const auto point_at = [](const std::vector<std::pair<double, double>>& w, double t) {
+    return std::find_if(w.begin(), w.end(), [&](const auto& p) { return std::fabs(p.first - t) < 1e-15; });
+  };
+  struct Case {
+    bool far_end;
+    double time;   // ns: the arrival of a corner
+    double value;  // the node voltage there
+  };
+  const double launched = 50.0 / 60;
+  const Case cases[] = {
+      {true, 3.0, 0.0},                                   // the foot of the rising edge
+      {true, 3.1, 1.6 * launched},                        // its top, the full height at once
+      {false, 5.0, launched},                             // the reflection's foot back at the source
+      {false, 5.1, launched + 0.5 * (1.0 - 40.0 / 60)},  // and its top
+  };
+  for (const Case& c : cases) {
+    const auto& w = c.far_end ? far : near;
+    const auto found = point_at(w, c.time * 1e-9);
+    ASSERT_NE(found, w.end()) << "no time point at " << c.time << " ns";
+    EXPECT_NEAR(found->second, c.value, 1e-3) << c.time << " ns";
+  }
+}
+
 TEST_F(TransmissionLineCircuitsTest, IdealLineFromFrequencyAndLengthTakesTheirDelay) {
   struct Case {
     const char* value;
