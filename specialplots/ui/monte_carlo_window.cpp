@@ -14,6 +14,7 @@
 
 #include "core/error_codes.h"
 #include "core/number_parse.h"
+#include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
 #include "platform/ui/control_ids.h"
@@ -80,6 +81,8 @@ CMCDraw::CMCDraw() {
 
 CMCDraw::~CMCDraw() {
   if (source != nullptr) {
+    // Closed by the user while its analysis is set up: the circuit loses the window.
+    if (source->circuitView != nullptr) source->circuitView->MarkModified();
     auto& list = source->dependentPlots;
     list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
   }
@@ -132,7 +135,45 @@ std::string CMCDraw::FormatValue(double value) const { return FormatMonteCarloVa
 bool CMCDraw::ShowProperties(int start_mode) {
   if (source != nullptr && (source->Running() || source->Paused())) return false;
   CMCGetSheet sheet(*this, start_mode, window());
-  return sheet.DoModal() == kIdOk;
+  if (sheet.DoModal() != kIdOk) return false;
+  if (source != nullptr && source->circuitView != nullptr) source->circuitView->MarkModified();
+  return true;
+}
+
+void CMCDraw::ApplyRecord(const MonteCarloWindowRecord& saved) {
+  record = saved;
+  title = saved.title;
+  autoTitle = saved.autoTitle != 0;
+  spec = saved.spec;
+  intervals = std::clamp(saved.intervals, kMinimumIntervals, kMaximumIntervals);
+  valueFormat = saved.format;
+  if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
+    printPreview[static_cast<size_t>(analysisKind)] = saved.printPreview;
+  }
+}
+
+void CMCDraw::StoreRecord(AnalysisFileData& file) {
+  MonteCarloWindowRecord saved = record;
+  saved.kind = analysisKind;
+  saved.title = title;
+  saved.autoTitle = autoTitle ? 1 : 0;
+  if (frame != nullptr) saved.placement = frame->GetPlacement();
+  saved.spec = spec;
+  saved.intervals = intervals;
+  saved.format = valueFormat;
+  if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
+    saved.printPreview = printPreview[static_cast<size_t>(analysisKind)];
+  }
+  file.monteCarloWindows.push_back(std::move(saved));
+}
+
+void CMCDraw::CloseWithAnalysis() {
+  if (source != nullptr) {
+    auto& list = source->dependentPlots;
+    list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
+    source = nullptr;
+  }
+  if (frame != nullptr) frame->close();
 }
 
 QRect CMCDraw::histogramRect() const {
@@ -302,7 +343,10 @@ CMCFrame::CMCFrame() {
 
 void CMCFrame::UpdateCaption() { SetTitle("Monte Carlo:" + view_.title); }
 
-CMCFrame* ShowMonteCarloWindow(CG2DDraw& plot) {
+namespace {
+
+// A new window measuring the plot view's runs, among the main window's children.
+CMCFrame* NewMonteCarloFrame(CG2DDraw& plot) {
   auto* frame = new CMCFrame;
   CMCDraw& view = frame->View();
   view.AttachTo(plot);
@@ -310,18 +354,41 @@ CMCFrame* ShowMonteCarloWindow(CG2DDraw& plot) {
     frame->View().source = nullptr;
     frame->close();
   });
+  return frame;
+}
+
+void AddMonteCarloFrameToMainWindow(CMCFrame* frame) {
+  if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
+    main->AddChildFrame(frame);
+  }
+}
+
+}  // namespace
+
+CMCFrame* OpenMonteCarloWindow(CG2DDraw& plot, const MonteCarloWindowRecord& saved) {
+  CMCFrame* frame = NewMonteCarloFrame(plot);
+  CMCDraw& view = frame->View();
+  view.ApplyRecord(saved);
+  AddMonteCarloFrameToMainWindow(frame);
+  view.RebuildData();
+  frame->AdjustForFrameEdges(saved.placement);
+  return frame;
+}
+
+CMCFrame* ShowMonteCarloWindow(CG2DDraw& plot) {
+  CMCFrame* frame = NewMonteCarloFrame(plot);
+  CMCDraw& view = frame->View();
   view.spec.Init(0, view.Grid());
   view.spec.FindGraph(view.Grid());
   if (view.spec.graphIndex >= 0) {
     view.valueFormat = plot.analysis.Graphs()[static_cast<size_t>(view.spec.graphIndex)].valueFormat[1];
   }
-  if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
-    main->AddChildFrame(frame);
-  }
+  AddMonteCarloFrameToMainWindow(frame);
   view.RebuildData();
   frame->ShowMaximized();
   if (!view.ShowProperties(2)) {
-    frame->close();
+    // Not the user's close of a window the circuit keeps.
+    view.CloseWithAnalysis();
     return nullptr;
   }
   return frame;
