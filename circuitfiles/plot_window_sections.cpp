@@ -67,7 +67,7 @@ bool ReadSharedKey(PlotWindowRecord& window, const std::string& key, const std::
   return true;
 }
 
-uint8_t ColorByte(int32_t color) { return static_cast<uint8_t>(color); }
+uint8_t WindowColorByte(int32_t color) { return static_cast<uint8_t>(color); }
 
 // ---- Performance
 
@@ -80,13 +80,13 @@ void WritePerformanceWindow(CCirIO& stream, PerformanceWindowRecord& w) {
   stream.WriteKeyPlacement("Window Placement", w.placement);
   WriteWindowPrintPreview(stream, w.printPreview);
   stream.WriteKeyFont("Font", w.font);
-  stream.WriteKeyColor("Grid Color", ColorByte(w.gridColor));
-  stream.WriteKeyColor("Graph Background", ColorByte(w.graphBackground));
+  stream.WriteKeyColor("Grid Color", WindowColorByte(w.gridColor));
+  stream.WriteKeyColor("Graph Background", WindowColorByte(w.graphBackground));
   stream.WriteKeyFont("Object Default Font", w.objectFont);
-  stream.WriteKeyColor("WinBackGround Color", ColorByte(w.windowBackground));
+  stream.WriteKeyColor("WinBackGround Color", WindowColorByte(w.windowBackground));
   if (v6) {
-    stream.WriteKeyColor("Select Color", ColorByte(w.selectColor));
-    stream.WriteKeyColor("Select Box Color", ColorByte(w.selectBoxColor));
+    stream.WriteKeyColor("Select Color", WindowColorByte(w.selectColor));
+    stream.WriteKeyColor("Select Box Color", WindowColorByte(w.selectBoxColor));
     stream.WriteKeyBool("Tracker Intercept", w.trackerIntercept);
     stream.WriteKeyBool("Tracker Mouse", w.trackerMouse);
     stream.WriteKeyBool("Tracker Cursor", w.trackerCursor);
@@ -165,14 +165,14 @@ void WriteMonteCarloWindow(CCirIO& stream, MonteCarloWindowRecord& w) {
   WriteWindowPrintPreview(stream, w.printPreview);
   stream.WriteKeyFont("Font", w.font);
   stream.WriteKeyFont("Object Default Font", w.objectFont);
-  stream.WriteKeyColor("BackGroundColor", ColorByte(w.backgroundColor));
-  stream.WriteKeyColor("Grid Color", ColorByte(w.gridColor));
-  stream.WriteKeyColor("Fore Color", ColorByte(w.foreColor));
-  stream.WriteKeyColor("Shadow Color", ColorByte(w.shadowColor));
-  stream.WriteKeyColor("WinBackGround Color", ColorByte(w.windowBackground));
+  stream.WriteKeyColor("BackGroundColor", WindowColorByte(w.backgroundColor));
+  stream.WriteKeyColor("Grid Color", WindowColorByte(w.gridColor));
+  stream.WriteKeyColor("Fore Color", WindowColorByte(w.foreColor));
+  stream.WriteKeyColor("Shadow Color", WindowColorByte(w.shadowColor));
+  stream.WriteKeyColor("WinBackGround Color", WindowColorByte(w.windowBackground));
   if (IsVersion6(stream)) {
-    stream.WriteKeyColor("Select Color", ColorByte(w.selectColor));
-    stream.WriteKeyColor("Select Box Color", ColorByte(w.selectBoxColor));
+    stream.WriteKeyColor("Select Color", WindowColorByte(w.selectColor));
+    stream.WriteKeyColor("Select Box Color", WindowColorByte(w.selectBoxColor));
   }
   stream.WriteKeyInt("Intervals", w.intervals);
   stream.WriteKeyText("Format", w.format.code);

@@ -128,7 +128,7 @@ bool CQuanterelApp::InitInstance() {
   // The Text and Flag modes open the grid-text sheet.
   SetSchematicModeTools(&TheSchematicModeTools());
   // Setting up an analysis opens the performance and Monte Carlo windows its circuit keeps.
-  SetSavedDependentPlotsOpener(&OpenSavedSpecialPlots);
+  SetSavedDependentPlots(&ProgramSavedSpecialPlots());
   MessageRoutes& routes = ProgramMessageRoutes();
   routes.sink = &message_box_sink_;
   routes.active_window = ActiveMessageWindow;

@@ -347,7 +347,7 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind) {
   InstallAnalysisMenus(kind);
   OpenLimitsDialog();
   // The performance and Monte Carlo windows the circuit keeps for this kind open again.
-  if (SavedDependentPlotsOpener open_saved = CurrentSavedDependentPlotsOpener()) open_saved(*this);
+  if (SavedDependentPlots* saved = CurrentSavedDependentPlots()) saved->OpenSaved(*this);
   return true;
 }
 

@@ -2,13 +2,13 @@
 
 namespace {
 
-SavedDependentPlotsOpener& InstalledDependentPlotsOpener() {
-  static SavedDependentPlotsOpener opener = nullptr;
-  return opener;
+SavedDependentPlots*& InstalledSavedDependentPlots() {
+  static SavedDependentPlots* installed = nullptr;
+  return installed;
 }
 
 }  // namespace
 
-void SetSavedDependentPlotsOpener(SavedDependentPlotsOpener opener) { InstalledDependentPlotsOpener() = opener; }
+void SetSavedDependentPlots(SavedDependentPlots* opener) { InstalledSavedDependentPlots() = opener; }
 
-SavedDependentPlotsOpener CurrentSavedDependentPlotsOpener() { return InstalledDependentPlotsOpener(); }
+SavedDependentPlots* CurrentSavedDependentPlots() { return InstalledSavedDependentPlots(); }

@@ -19,9 +19,13 @@ class DependentPlot {
   virtual void CloseWithAnalysis() = 0;
 };
 
-// Opens the dependent windows a circuit keeps for the analysis kind of the plot view, which has
-// just been set up. The windows above the plot windows install it (the program's start); without
-// one, the kept windows stay with the circuit unopened.
-using SavedDependentPlotsOpener = void (*)(CG2DDraw& plot);
-void SetSavedDependentPlotsOpener(SavedDependentPlotsOpener opener);
-SavedDependentPlotsOpener CurrentSavedDependentPlotsOpener();
+// Opens the dependent windows a circuit keeps for the analysis kind of a plot view that has just
+// been set up. The windows above the plot windows implement it (specialplots/ui) and the program
+// installs it at its start; without one, the kept windows stay with the circuit unopened.
+class SavedDependentPlots {
+ public:
+  virtual ~SavedDependentPlots() = default;
+  virtual void OpenSaved(CG2DDraw& plot) = 0;
+};
+void SetSavedDependentPlots(SavedDependentPlots* opener);
+SavedDependentPlots* CurrentSavedDependentPlots();

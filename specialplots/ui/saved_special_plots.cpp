@@ -8,7 +8,7 @@
 #include "specialplots/ui/monte_carlo_window.h"
 #include "specialplots/ui/performance_window.h"
 
-void OpenSavedSpecialPlots(CG2DDraw& plot) {
+void SavedSpecialPlots::OpenSaved(CG2DDraw& plot) {
   if (plot.circuitView == nullptr) return;
   const AnalysisFileData& file = plot.circuitView->document.analysisFile;
   // Copies: the windows give their records back into these lists while they live.
@@ -20,4 +20,9 @@ void OpenSavedSpecialPlots(CG2DDraw& plot) {
   for (const MonteCarloWindowRecord& saved : monte_carlo) {
     if (saved.kind == plot.analysisKind) OpenMonteCarloWindow(plot, saved);
   }
+}
+
+SavedSpecialPlots& ProgramSavedSpecialPlots() {
+  static SavedSpecialPlots saved;
+  return saved;
 }

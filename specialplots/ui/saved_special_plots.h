@@ -1,7 +1,13 @@
 // The performance and Monte Carlo windows a circuit keeps, opened again when an analysis of their
-// kind is set up (installed as the plot windows' opener of saved dependent windows).
+// kind is set up.
 #pragma once
 
-class CG2DDraw;
+#include "plots/ui/dependent_plot.h"
 
-void OpenSavedSpecialPlots(CG2DDraw& plot);
+class SavedSpecialPlots : public SavedDependentPlots {
+ public:
+  void OpenSaved(CG2DDraw& plot) override;
+};
+
+// The one the program installs.
+SavedSpecialPlots& ProgramSavedSpecialPlots();
