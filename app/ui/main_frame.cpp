@@ -41,6 +41,8 @@
 #include "core/string_table.h"
 #include "circuitfiles/circuit_file_stream.h"
 #include "editors/ui/text_circuit_window.h"
+#include "editors/ui/txt_edit.h"
+#include "specialplots/ui/histogram_report.h"
 #include "engine/ui/global_settings_dialog.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/file_dialogs.h"
@@ -235,6 +237,29 @@ void CMainFrame::MapAnalysisWindowCommands() {
     if (CG2DDraw* plot = idle_analysis()) ShowMonteCarloWindow(*plot);
   });
   MapUpdate(kCommandAddHistogram, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
+  // The active histogram window's values written as the Monte Carlo report beside the circuit,
+  // then shown, read-only, in a text window.
+  auto active_histogram = [this]() -> CMCDraw* {
+    auto* frame = dynamic_cast<CMCFrame*>(ActiveChildFrame());
+    if (frame == nullptr) return nullptr;
+    CMCDraw& view = frame->View();
+    if (view.source == nullptr || view.source->circuitView == nullptr) return nullptr;
+    return view.source->Running() || view.source->Paused() ? nullptr : &view;
+  };
+  MapCommand(kCommandMonteCarloStatistics, [this, active_histogram](int) {
+    CMCDraw* view = active_histogram();
+    if (view == nullptr) return;
+    const std::string path = WriteHistogramReport(*view);
+    if (path.empty()) return;
+    int error = 0;
+    if (CTxtFrame* text = OpenTextWindowFile(path, kOpenMaximized | kOpenNoRecentFile, error)) {
+      text->TextView().Edit().SetReadOnly(true);
+      text->ShowMaximized();
+      MdiClient().setActiveSubWindow(text);
+    }
+  });
+  MapUpdate(kCommandMonteCarloStatistics,
+            [active_histogram](CommandState& state) { state.Enable(active_histogram() != nullptr); });
 }
 
 CMainFrame::~CMainFrame() {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -174,6 +176,19 @@ void CMCDraw::CloseWithAnalysis() {
     source = nullptr;
   }
   if (frame != nullptr) frame->close();
+}
+
+void CMCDraw::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* statistics = menu.addAction("&Statistics");
+  statistics->setObjectName("monteCarloStatistics");
+  statistics->setEnabled(source == nullptr || (!source->Running() && !source->Paused()));
+  connect(statistics, &QAction::triggered, this, [] {
+    if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
+      main->OnCommand(kCommandMonteCarloStatistics);
+    }
+  });
+  menu.exec(event->globalPos());
 }
 
 QRect CMCDraw::histogramRect() const {

@@ -28,6 +28,8 @@ class QListWidget;
 
 // "&Add Histogram..." of the Monte Carlo menu.
 constexpr int kCommandAddHistogram = 17144;
+// "&Statistics" of the window's context menu: the Monte Carlo report of its values.
+constexpr int kCommandMonteCarloStatistics = 17160;
 
 // Controls of the window.
 constexpr int kIdValueList = 13902;
@@ -100,6 +102,9 @@ class CMCDraw : public CANDraw, public DependentPlot {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The right button's menu: "&Statistics", enabled while no run goes; the main window carries
+  // the command out (it writes the report and shows it in a text window).
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void TakeDisplayedRange();

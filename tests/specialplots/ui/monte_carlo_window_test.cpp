@@ -5,13 +5,17 @@
 // are typed into the window.
 #include "specialplots/ui/monte_carlo_window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -20,12 +24,15 @@
 #include <gtest/gtest.h>
 
 #include "core/number_parse.h"
+#include "editors/ui/text_circuit_window.h"
+#include "editors/ui/txt_edit.h"
 #include "framework/ui/color_slot_pens.h"
 #include "platform/ui/modal_run.h"
 #include "specialplots/ui/monte_carlo_sheet.h"
 #include "specialplots/ui/performance_sheet.h"
 #include "tests/specialplots/ui/analysis_session.h"
 #include "tests/ui_support/control_input.h"
+#include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/user_input.h"
 
@@ -172,6 +179,39 @@ TEST_F(MonteCarloWindowTest, HistogramStatisticsAreThoseOfTheNumericOutput) {
   ASSERT_FALSE(page.isNull()) << FirstMessage();
   EXPECT_TRUE(SaveScreenshot(page, "monte_carlo_printed"));
   EXPECT_GT(PixelsNear(page, ColorSlotColor(12)), 20);  // the bars' front colour
+
+  // The right button's Statistics: the report beside the circuit, shown read-only, with the
+  // window's statistics and one numbered line per run.
+  TheMainFrame->MdiClient().setActiveSubWindow(frame);
+  QTimer::singleShot(0, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      PressKey(*popup, Qt::Key_Down);
+      PressKey(*popup, Qt::Key_Return);
+    }
+  });
+  const QPoint inside = view.histogramRect().center();
+  QContextMenuEvent right_click(QContextMenuEvent::Mouse, inside, view.mapToGlobal(inside));
+  QApplication::sendEvent(&view, &right_click);
+  QApplication::processEvents();
+  const std::filesystem::path report = home_ / "data" / "rc_monte_carlo.TMC";
+  ASSERT_TRUE(std::filesystem::exists(report));
+  std::ifstream in(report);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // text files end lines with CR LF
+    lines.push_back(line);
+  }
+  ASSERT_GE(lines.size(), 20u);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " " + view.title), lines.end());
+  const std::string summary = " Low=" + view.FormatValue(shown.low) + " Mean=" + view.FormatValue(shown.mean);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(summary); }));
+  EXPECT_EQ(lines[lines.size() - 20], " 1    " + view.FormatValue(view.values.values[0]));
+  EXPECT_EQ(lines.back(), " 20   " + view.FormatValue(view.values.values[19]));
+  auto* shown_report = dynamic_cast<CTxtFrame*>(TheMainFrame->ActiveChildFrame());
+  ASSERT_NE(shown_report, nullptr);
+  EXPECT_EQ(std::filesystem::path(shown_report->GetTitle()), report);
+  EXPECT_TRUE(shown_report->TextView().Edit().IsReadOnly());
+  EXPECT_TRUE(SaveScreenshot(*shown_report, "monte_carlo_report"));
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 
