@@ -43,6 +43,7 @@
 #include "editors/ui/text_circuit_window.h"
 #include "editors/ui/txt_edit.h"
 #include "specialplots/ui/histogram_report.h"
+#include "app/ui/load_monte_carlo_file.h"
 #include "engine/ui/global_settings_dialog.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/file_dialogs.h"
@@ -237,6 +238,8 @@ void CMainFrame::MapAnalysisWindowCommands() {
     if (CG2DDraw* plot = idle_analysis()) ShowMonteCarloWindow(*plot);
   });
   MapUpdate(kCommandAddHistogram, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
+  MapCommand(kCommandLoadMonteCarloFile, [this](int) { LoadMonteCarloFile(this); });
+  MapUpdate(kCommandLoadMonteCarloFile, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
   // The active histogram window's values written as the Monte Carlo report beside the circuit,
   // then shown, read-only, in a text window.
   auto active_histogram = [this]() -> CMCDraw* {
