@@ -150,6 +150,8 @@ int CountAnalysisRuns(MonteCarloOptions& options, int analysis_kind, bool probe,
     // window, which reads the fatal run error.
     return kErrorReported;
   }
+  // The runs do not evaluate the expression yet: the user learns that no failure is reported.
+  ShowMessage("dE", window, kMessageReportWhenNotEvaluated);
   return kOk;
 }
 
