@@ -25,18 +25,18 @@ constexpr size_t kCaseNameLength = 8;
 // The model type of digital I/O models, whose parts name theirs in I/O MODEL as well.
 constexpr int kModelTypeDigitalIo = 31;
 
-bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsReportBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view TrimmedView(std::string_view text) {
-  while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsReportBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsReportBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
 std::string_view NextWord(std::string_view& text, bool stop_at_parenthesis) {
   text = TrimmedView(text);
   size_t end = 0;
-  while (end < text.size() && !IsBlankChar(text[end]) && !(stop_at_parenthesis && text[end] == '(')) ++end;
+  while (end < text.size() && !IsReportBlank(text[end]) && !(stop_at_parenthesis && text[end] == '(')) ++end;
   const std::string_view word = text.substr(0, end);
   text.remove_prefix(end);
   return word;
@@ -67,7 +67,7 @@ void ForEachStatementLine(Circuit& circuit, Visit&& visit) {
 // Whether a line is a .MODEL statement of the name and model type.
 bool DefinesModel(std::string_view line, std::string_view name, int model_type) {
   ModelStatementParts parts;
-  return SplitModelNameAndType(line, parts) && EqualsNoCase(parts.name, name) &&
+  return SplitFailedModelStatement(line, parts) && EqualsNoCase(parts.name, name) &&
          ModelTypeOfWord(parts.type) == model_type;
 }
 
@@ -145,7 +145,7 @@ std::string NextFailedCasePath(const std::string& folder, std::string_view title
   }
 }
 
-bool SplitModelNameAndType(std::string_view statement, ModelStatementParts& parts) {
+bool SplitFailedModelStatement(std::string_view statement, ModelStatementParts& parts) {
   std::string_view text = TrimmedView(statement);
   if (!EqualsNoCase(NextWord(text, false), ".MODEL")) return false;
   parts.name = std::string(NextWord(text, false).substr(0, kModelPartLength));
@@ -189,7 +189,7 @@ void ApplyFailedCase(CircuitDocument& copy, const FailedCase& failed) {
   for (AnalysisKindSetup& kind : copy.analyses.kinds) kind.monteCarlo.options &= ~kMonteCarloOn;
   for (const FailedModel& model : failed.models) {
     ModelStatementParts parts;
-    if (!SplitModelNameAndType(model.statement, parts)) continue;
+    if (!SplitFailedModelStatement(model.statement, parts)) continue;
     const int model_type = ModelTypeOfWord(parts.type);
     if (model_type < 0) continue;
     if (CircuitDefinesModel(circuit, parts.name, model_type)) CommentOutModel(circuit, parts.name, model_type);

@@ -52,7 +52,7 @@ struct ModelStatementParts {
   std::string rest;
 };
 // False when the text is no .MODEL statement with a name and a type.
-bool SplitModelNameAndType(std::string_view statement, ModelStatementParts& parts);
+bool SplitFailedModelStatement(std::string_view statement, ModelStatementParts& parts);
 
 // The first component whose part name equals `part` (case ignored): when its kind takes models of
 // `model_type`, its MODEL (TIMING MODEL for digital kinds; for model type 31 also I/O MODEL)

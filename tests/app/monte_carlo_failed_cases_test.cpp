@@ -60,7 +60,7 @@ TEST(MonteCarloFailedCasesTest, ModelStatementsSplitIntoNameBaseTypeAndRest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);
     ModelStatementParts parts;
-    ASSERT_EQ(SplitModelNameAndType(c.statement, parts), c.ok);
+    ASSERT_EQ(SplitFailedModelStatement(c.statement, parts), c.ok);
     if (!c.ok) continue;
     EXPECT_EQ(parts.name, c.name);
     EXPECT_EQ(parts.akoBase, c.base);
