@@ -27,12 +27,6 @@
 
 namespace {
 
-// Colour slots of the histogram.
-constexpr int kHistogramTextSlot = 0;
-constexpr int kHistogramGridSlot = 8;
-constexpr int kHistogramBarFrontSlot = 12;
-constexpr int kHistogramBarSideSlot = 9;
-constexpr int kHistogramBackgroundSlot = 15;
 constexpr int kValueListWidth = 120;
 
 std::string PercentText(double percent) {
@@ -248,8 +242,8 @@ void CMCDraw::DrawHistogram(DrawContext& dc) {
   QPainter& painter = dc.Painter();
   QRect area = histogramRect();
   if (area.width() < 10 || area.height() < 10) return;
-  painter.fillRect(area, ColorSlotColor(kHistogramBackgroundSlot));
-  painter.setPen(ColorSlotColor(kHistogramTextSlot));
+  painter.fillRect(area, ColorSlotColor(record.backgroundColor));
+  painter.setPen(ColorSlotColor(record.font.colorSlot));
   painter.drawRect(area.adjusted(0, 0, -1, -1));
   if (values.values.empty() || !Grid().monteCarloOn) {
     counts.clear();
@@ -289,14 +283,14 @@ void CMCDraw::DrawHistogram(DrawContext& dc) {
     const double tenth = std::max(1.0, std::floor((static_cast<double>(most) / total + 0.09) * 10 + 0.5));
     const double top_runs = tenth / 10 * total;
     const double tick_percent = std::trunc((top_runs / total * 100 + 0.0001) / 5);
-    painter.setPen(ColorSlotColor(kHistogramGridSlot));
+    painter.setPen(ColorSlotColor(record.gridColor));
     for (int t = 0; t <= 5; ++t) {
       const int y = plot.bottom() - t * plot.height() / 5;
       painter.drawLine(plot.left(), y, plot.right(), y);
-      painter.setPen(ColorSlotColor(kHistogramTextSlot));
+      painter.setPen(ColorSlotColor(record.font.colorSlot));
       painter.drawText(QRect(area.left(), y - line / 2, label_width - 4, line), Qt::AlignRight | Qt::AlignVCenter,
                        QString::number(tick_percent * t) + "%");
-      painter.setPen(ColorSlotColor(kHistogramGridSlot));
+      painter.setPen(ColorSlotColor(record.gridColor));
     }
     const double x_span = (displayedHigh + step) - displayedLow;
     auto x_pixel = [&](double v) { return plot.left() + static_cast<int>(std::lround((v - displayedLow) / x_span * plot.width())); };
@@ -306,20 +300,20 @@ void CMCDraw::DrawHistogram(DrawContext& dc) {
       const int bar_height = static_cast<int>(counts[static_cast<size_t>(k)] * plot.height() / top_runs);
       const QRect front(x0, plot.bottom() - bar_height, std::max(1, x1 - x0), bar_height);
       if (bar_height > 0) {
-        painter.setPen(ColorSlotColor(kHistogramTextSlot));
-        painter.setBrush(ColorSlotColor(kHistogramBarSideSlot));
+        painter.setPen(ColorSlotColor(record.font.colorSlot));
+        painter.setBrush(ColorSlotColor(record.shadowColor));
         painter.drawPolygon(QPolygon({front.topLeft(), front.topLeft() + QPoint(depth, -depth),
                                       front.topRight() + QPoint(depth, -depth), front.topRight()}));
         painter.drawPolygon(QPolygon({front.topRight(), front.topRight() + QPoint(depth, -depth),
                                       front.bottomRight() + QPoint(depth, -depth), front.bottomRight()}));
-        painter.setBrush(ColorSlotColor(kHistogramBarFrontSlot));
+        painter.setBrush(ColorSlotColor(record.foreColor));
         painter.drawRect(front);
         painter.setBrush(Qt::NoBrush);
       }
       // Wide bars carry their share of the runs and the boundary at their left edge.
       if (x1 - x0 > metrics.height()) {
         const double percent = 100.0 * counts[static_cast<size_t>(k)] / total;
-        painter.setPen(ColorSlotColor(kHistogramTextSlot));
+        painter.setPen(ColorSlotColor(record.font.colorSlot));
         if (percent != 0.0) {
           painter.save();
           painter.translate(front.center().x(), front.top() - depth - 2);
@@ -334,7 +328,7 @@ void CMCDraw::DrawHistogram(DrawContext& dc) {
         painter.restore();
       }
     }
-    painter.setPen(ColorSlotColor(kHistogramTextSlot));
+    painter.setPen(ColorSlotColor(record.font.colorSlot));
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
   }

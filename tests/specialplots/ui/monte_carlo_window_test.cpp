@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QTimer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -25,6 +27,8 @@
 
 #include "core/number_parse.h"
 #include "editors/ui/text_circuit_window.h"
+#include "framework/ui/color_font_page.h"
+#include "plots/ui/analysis_plot_window.h"
 #include "editors/ui/txt_edit.h"
 #include "framework/ui/color_slot_pens.h"
 #include "platform/ui/modal_run.h"
@@ -212,6 +216,81 @@ TEST_F(MonteCarloWindowTest, HistogramStatisticsAreThoseOfTheNumericOutput) {
   EXPECT_EQ(std::filesystem::path(shown_report->GetTitle()), report);
   EXPECT_TRUE(shown_report->TextView().Edit().IsReadOnly());
   EXPECT_TRUE(SaveScreenshot(*shown_report, "monte_carlo_report"));
+  EXPECT_TRUE(messages_.empty()) << FirstMessage();
+}
+
+// The sheet's Color page: the bars' front colour chosen from the swatches is the colour the bars
+// are drawn in, and the circuit file keeps it.
+TEST_F(MonteCarloWindowTest, ColorPageColoursTheBarsAndTheCircuitKeepsIt) {
+  CG2DDraw* plot = OpenAndRun("rc_monte_carlo.cir");
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  SetModalDialogTestHook([](QDialog& dialog) {
+    auto* function = qobject_cast<QComboBox*>(FindControl(dialog, kIdFunctionCombo));
+    ASSERT_NE(function, nullptr);
+    function->setCurrentIndex(function->findText("High_Y"));
+    ClickControl(dialog, kIdOk);
+  });
+  RunMenuCommand(kCommandAddHistogram);
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  CMCFrame* frame = HistogramFrame();
+  ASSERT_NE(frame, nullptr);
+  CMCDraw& view = frame->View();
+  constexpr int kGreen = 10;
+  ASSERT_NE(view.record.foreColor, kGreen);
+
+  bool chosen = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) == "Color") ClickAt(*tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
+    }
+    QApplication::processEvents();
+    auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kColorFontObjectList));
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < list->count(); ++i) names.push_back(list->item(i)->text().toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"Font Color", "Grid Color", "Bar Front Color", "Bar Top/Side Color",
+                                                "Graph Background Color", "Window Background Color", "Select Color",
+                                                "Select Box Color", "Default Object"}));
+    const QList<QListWidgetItem*> found = list->findItems("Bar Front Color", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    ClickAt(*list->viewport(), list->visualItemRect(found.front()).center());
+    QWidget* swatch = FindControl(dialog, kColorFontColorGrid + kGreen);
+    ASSERT_NE(swatch, nullptr);
+    ClickAt(*swatch, swatch->rect().center());
+    EXPECT_TRUE(SaveScreenshot(dialog, "monte_carlo_color_page"));
+    chosen = true;
+    ClickControl(dialog, kIdOk);
+  });
+  TheMainFrame->MdiClient().setActiveSubWindow(frame);
+  view.setFocus();
+  RunMenuCommand(kCommandProperties);
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(view.record.foreColor, kGreen);
+  frame->resize(1000, 650);
+  view.InvalidateAll();
+  QApplication::processEvents();
+  const QImage image = view.Image();
+  int green = 0;
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); x += 2) green += image.pixelColor(x, y) == ColorSlotColor(kGreen) ? 1 : 0;
+  }
+  EXPECT_GT(green, 100);
+  EXPECT_TRUE(SaveScreenshot(image, "monte_carlo_green_bars"));
+
+  // Saved with the circuit.
+  CMDIFrame* circuit_frame = plot->circuitView->frame;
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
+  PressKey(*circuit_frame->view, Qt::Key_S, Qt::ControlModifier);
+  QApplication::processEvents();
+  std::ifstream in(home_ / "data" / "rc_monte_carlo.cir", std::ios::binary);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_NE(saved.str().find("Fore Color=10\r\n"), std::string::npos);
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 
