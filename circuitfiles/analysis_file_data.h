@@ -1,7 +1,7 @@
 // What a circuit file carries of the analysis plot window and the other plot windows besides
 // the analyses' settings (plots/waveform_rows.h): the analysis window's placement, texts, fonts,
 // colours and cursor tools, its graphic objects, the DSP, transfer function and sensitivity
-// settings, and the sections of plot windows (3D, performance, Monte Carlo) kept as read.
+// settings, the performance and Monte Carlo windows, and the 3D windows' sections kept as read.
 #pragma once
 
 #include "circuitfiles/circuit_window_data.h"
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "circuitfiles/circuit_window_data.h"
+#include "circuitfiles/plot_window_records.h"
 #include "core/kept_lines.h"
 #include "core/last_used.h"
 #include "engine/analysis_limits.h"
@@ -71,9 +72,9 @@ struct TransferFunctionSettings {
   bool operator==(const TransferFunctionSettings&) const = default;
 };
 
-// A plot window whose window kind is not built here yet (Graph 3D, Performance, Monte Carlo):
-// its own section and the Tools, AObject and Performance WaveForm sections that follow it in the
-// file, kept in file order and written back unchanged.
+// A plot window whose window kind is not built here yet (Graph 3D): its own section and the
+// Tools and AObject sections that follow it in the file, kept in file order and written back
+// unchanged.
 struct KeptPlotWindow {
   int kind = -1;  // the analysis kind its Analysis key names (-1 when it names none)
   std::vector<VerbatimSection> sections;
@@ -85,8 +86,8 @@ struct AnalysisFileData {
   TransferFunctionSettings transferFunction;
   // The 3D, Monte Carlo and performance windows, each list in file order.
   std::vector<KeptPlotWindow> graph3dWindows;
-  std::vector<KeptPlotWindow> monteCarloWindows;
-  std::vector<KeptPlotWindow> performanceWindows;
+  std::vector<MonteCarloWindowRecord> monteCarloWindows;
+  std::vector<PerformanceWindowRecord> performanceWindows;
   // The sensitivity settings, kept as read until the sensitivity analysis is built.
   std::vector<VerbatimSection> sensitivity;
   // The key lines a WaveForm section held that its reader did not know, per analysis kind and

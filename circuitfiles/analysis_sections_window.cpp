@@ -89,6 +89,7 @@ int ReadAnalysisWindow(CCirIO& stream) {
   AnalysisWindowSettings& w = FileData(stream).window;
   CircuitWindowData& c = stream.document->windowData;
   stream.analysisKind = kKindTransient;
+  stream.performanceOwner = nullptr;
   const int result = ReadSectionKeys(stream, [&](const std::string& key, const std::string& value) {
     if (key == "WINDOW PLACEMENT") {
       ParsePlacement(value, c.analysisPlacement);

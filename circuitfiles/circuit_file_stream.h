@@ -15,6 +15,7 @@
 struct CircuitDocument;
 struct SchematicItem;
 struct GridTextItem;
+struct PerformanceWindowRecord;
 
 // Open flags of a load.
 constexpr int kOpenNoChecks = 0x2;             // grid points and rotations taken as read
@@ -55,6 +56,9 @@ class CCirIO : public IOKEYS {
   // settings a Tools section reads; set by the sections that own them.
   void* objectOwner = nullptr;
   void* toolsOwner = nullptr;
+  // The performance window the Performance WaveForm sections that follow its section fill; none
+  // once another plot window's section was read.
+  PerformanceWindowRecord* performanceOwner = nullptr;
 
   CircuitLoadState load;
 

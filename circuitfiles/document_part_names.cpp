@@ -37,6 +37,12 @@ void SubstituteInWindows(std::vector<KeptPlotWindow>& windows, const std::functi
   }
 }
 
+// A curve's measured waveform and its condition (cut as the condition's field holds it).
+void SubstituteInSpec(PlotSpec& spec, const std::function<bool(std::string&)>& substitute) {
+  substitute(spec.expression);
+  if (substitute(spec.boolean) && spec.boolean.size() > kPlotBooleanLength) spec.boolean.resize(kPlotBooleanCut);
+}
+
 }  // namespace
 
 void CircuitDocument::SubstitutePartNames(const std::function<bool(std::string&)>& substitute) {
@@ -52,9 +58,15 @@ void CircuitDocument::SubstitutePartNames(const std::function<bool(std::string&)
   auto& dc = analyses.kinds[kKindDc].limits;
   substitute(dc[kDcVariable2Name]);
   substitute(dc[kDcVariable1Name]);
-  SubstituteInWindows(analysisFile.performanceWindows, substitute);
+  for (PerformanceWindowRecord& window : analysisFile.performanceWindows) {
+    substitute(window.title);
+    for (PlotSpec& curve : window.curves) SubstituteInSpec(curve, substitute);
+  }
   SubstituteInWindows(analysisFile.graph3dWindows, substitute);
-  SubstituteInWindows(analysisFile.monteCarloWindows, substitute);
+  for (MonteCarloWindowRecord& window : analysisFile.monteCarloWindows) {
+    substitute(window.title);
+    SubstituteInSpec(window.spec, substitute);
+  }
   for (AnalysisKindSetup& kind : analyses.kinds) {
     for (StepEntryTexts& entry : kind.stepping.entries) {
       if ((entry.flags & kStepModel) == 0 && (entry.flags & kStepComponent) != 0) substitute(entry.name);

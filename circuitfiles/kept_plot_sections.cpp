@@ -1,5 +1,4 @@
-// The 3D, performance and Monte Carlo plot windows and the sensitivity settings of a circuit
-// file: kept section by section as they were read and written back unchanged, so a circuit saved
+// The 3D plot windows and the sensitivity settings of a circuit file: kept section by section as they were read and written back unchanged, so a circuit saved
 // here loses none of them.
 #include "circuitfiles/kept_plot_sections.h"
 
@@ -35,6 +34,7 @@ int ReadWindow(CCirIO& stream, std::vector<KeptPlotWindow>& windows, bool plot_s
   window.sections.emplace_back();
   if (const int result = ReadVerbatimSection(stream, window.sections.back()); result != 0) return result;
   window.kind = KindOfKeptPlotSections(window.sections.front());
+  stream.performanceOwner = nullptr;
   // The window owns the Tools and AObject sections after it; until its kind is built they stay
   // with it as read.
   stream.toolsOwner = nullptr;
@@ -96,20 +96,6 @@ int WriteVerbatimSections(CCirIO& stream, const std::vector<VerbatimSection>& se
 }
 
 int Graph3DSection(CCirIO& stream) { return WindowSection(stream, FileData(stream).graph3dWindows, false); }
-
-int MonteCarloSection(CCirIO& stream) { return WindowSection(stream, FileData(stream).monteCarloWindows, false); }
-
-int PerformanceSection(CCirIO& stream) { return WindowSection(stream, FileData(stream).performanceWindows, true); }
-
-// Written with its performance window. Read after the window's own section; one without a window
-// before it is kept with the file's other unknown sections.
-int PerformanceWaveFormSection(CCirIO& stream) {
-  if (stream.mode() != kStreamRead) return stream.error();
-  auto& windows = FileData(stream).performanceWindows;
-  if (windows.empty()) return stream.SkipSection();
-  windows.back().sections.emplace_back();
-  return ReadVerbatimSection(stream, windows.back().sections.back());
-}
 
 int SensSection(CCirIO& stream) {
   auto& sections = FileData(stream).sensitivity;

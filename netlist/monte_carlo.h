@@ -29,6 +29,9 @@ struct SimModel;
 
 // The Gauss table holds at most this many values; a build that would pass it fails with 15001.
 constexpr int kGaussTableLimit = 2002;
+// "Report When is not evaluated yet...": a Report When expression compiles, but the runs write
+// no failure reports for it.
+constexpr int kMessageReportWhenNotEvaluated = 31133;
 // The Number of Runs is limited to 1..kMonteCarloRunLimit.
 constexpr int kMonteCarloRunLimit = 30000;
 

@@ -45,6 +45,9 @@
 #include "core/string_table.h"
 #include "circuitfiles/circuit_file_stream.h"
 #include "editors/ui/text_circuit_window.h"
+#include "editors/ui/txt_edit.h"
+#include "specialplots/ui/histogram_report.h"
+#include "app/ui/load_monte_carlo_file.h"
 #include "engine/ui/global_settings_dialog.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/file_dialogs.h"
@@ -262,6 +265,31 @@ void CMainFrame::MapAnalysisWindowCommands() {
     if (CG2DDraw* plot = idle_analysis()) ShowMonteCarloWindow(*plot);
   });
   MapUpdate(kCommandAddHistogram, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
+  MapCommand(kCommandLoadMonteCarloFile, [this](int) { LoadMonteCarloFile(this); });
+  MapUpdate(kCommandLoadMonteCarloFile, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
+  // The active histogram window's values written as the Monte Carlo report beside the circuit,
+  // then shown, read-only, in a text window.
+  auto active_histogram = [this]() -> CMCDraw* {
+    auto* frame = dynamic_cast<CMCFrame*>(ActiveChildFrame());
+    if (frame == nullptr) return nullptr;
+    CMCDraw& view = frame->View();
+    if (view.source == nullptr || view.source->circuitView == nullptr) return nullptr;
+    return view.source->Running() || view.source->Paused() ? nullptr : &view;
+  };
+  MapCommand(kCommandMonteCarloStatistics, [this, active_histogram](int) {
+    CMCDraw* view = active_histogram();
+    if (view == nullptr) return;
+    const std::string path = WriteHistogramReport(*view);
+    if (path.empty()) return;
+    int error = 0;
+    if (CTxtFrame* text = OpenTextWindowFile(path, kOpenMaximized | kOpenNoRecentFile, error)) {
+      text->TextView().Edit().SetReadOnly(true);
+      text->ShowMaximized();
+      MdiClient().setActiveSubWindow(text);
+    }
+  });
+  MapUpdate(kCommandMonteCarloStatistics,
+            [active_histogram](CommandState& state) { state.Enable(active_histogram() != nullptr); });
 }
 
 void CMainFrame::ShowReportBesideCircuit(const std::string& path, CCTDraw& circuit_view) {

@@ -39,6 +39,8 @@
 #include "app/ui/help_window.h"
 #include "framework/ui/dialog_host.h"
 #include "framework/ui/circuit_window.h"
+#include "plots/ui/dependent_plot.h"
+#include "specialplots/ui/saved_special_plots.h"
 #include "core/message_routes.h"
 #include "core/show_message.h"
 #include "framework/ui/color_slot_pens.h"
@@ -125,6 +127,8 @@ bool CQuanterelApp::InitInstance() {
   SetPlacedComponentEditor(&ProgramAttributeEditor());
   // The Text and Flag modes open the grid-text sheet.
   SetSchematicModeTools(&TheSchematicModeTools());
+  // Setting up an analysis opens the performance and Monte Carlo windows its circuit keeps.
+  SetSavedDependentPlots(&ProgramSavedSpecialPlots());
   MessageRoutes& routes = ProgramMessageRoutes();
   routes.sink = &message_box_sink_;
   routes.active_window = ActiveMessageWindow;

@@ -362,6 +362,8 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind) {
   SetUpPlotView = this;
   InstallAnalysisMenus(kind);
   OpenLimitsDialog();
+  // The performance and Monte Carlo windows the circuit keeps for this kind open again.
+  if (SavedDependentPlots* saved = CurrentSavedDependentPlots()) saved->OpenSaved(*this);
   return true;
 }
 
@@ -369,6 +371,9 @@ void CG2DDraw::EndAnalysis() {
   if (driver_ == nullptr) return;
   if (limitsDialog != nullptr) limitsDialog->close();
   StoreSettingsInDocument();
+  // The dependent windows go with the analysis; their records stay with the circuit.
+  for (DependentPlot* dependent : std::vector<DependentPlot*>(dependentPlots)) dependent->CloseWithAnalysis();
+  dependentPlots.clear();
   driver_->EndAnalysis(false);
   driver_.reset();
   runWindow_.reset();
@@ -403,6 +408,17 @@ void CG2DDraw::StoreSettingsInDocument() {
   kept.temperatureType = now.temperatureType;
   circuitView->document.analyses.dcSweepMethods = analysis.setups.dcSweepMethods;
   StoreWindowSettingsInDocument();
+  StoreDependentPlotsInDocument();
+}
+
+void CG2DDraw::StoreDependentPlotsInDocument() {
+  if (circuitView == nullptr || driver_ == nullptr) return;
+  // The records of this kind are the open windows, in their order; the other kinds' stay.
+  AnalysisFileData& file = circuitView->document.analysisFile;
+  const int kind = analysisKind;
+  std::erase_if(file.performanceWindows, [kind](const PerformanceWindowRecord& w) { return w.kind == kind; });
+  std::erase_if(file.monteCarloWindows, [kind](const MonteCarloWindowRecord& w) { return w.kind == kind; });
+  for (DependentPlot* dependent : dependentPlots) dependent->StoreRecord(file);
 }
 
 void CG2DDraw::StoreWindowSettingsInDocument() {

@@ -106,8 +106,12 @@ class CG2DDraw : public CAPDraw {
   // The window that shows the numeric output file; it closes when the next run begins (the run
   // rewrites the file).
   QPointer<QWidget> numericOutputWindow;
-  // Copies the kind's limits and rows back into the circuit's document.
+  // Copies the kind's limits and rows, the window's settings and its dependent windows back into
+  // the circuit's document.
   void StoreSettingsInDocument();
+  // The circuit's performance and Monte Carlo window records of the analysis kind become those of
+  // the dependent windows open now (nothing while no analysis is set up).
+  void StoreDependentPlotsInDocument();
   // The plot objects go into the circuit's document at once, which is then modified.
   void PlotObjectsChanged() override;
   // The title the user typed, shown in place of the circuit's name while the automatic title

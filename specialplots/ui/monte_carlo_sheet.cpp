@@ -187,9 +187,10 @@ void CMCPlotPage::OnOK() {
 }
 
 CMCGetSheet::CMCGetSheet(CMCDraw& view, int start_mode, QWidget* parent)
-    : CPropertySheet2("Properties", nullptr, parent), plotPage(view), view_(view) {
+    : CPropertySheet2("Properties", nullptr, parent), plotPage(view), colorPage(view), view_(view) {
   (void)start_mode;
   AddPage(plotPage, "Plot");
+  AddPage(colorPage, "Color");
 }
 
 void CMCGetSheet::OnOK() {

@@ -4,6 +4,8 @@
 // the data's range did not change.
 #pragma once
 
+#include "specialplots/ui/monte_carlo_color_page.h"
+
 #include "framework/ui/dialog_base.h"
 #include "specialplots/plot_spec.h"
 
@@ -53,6 +55,7 @@ class CMCGetSheet : public CPropertySheet2 {
   void OnOK() override;
 
   CMCPlotPage plotPage;
+  CMCColorPage colorPage;
 
  private:
   CMCDraw& view_;

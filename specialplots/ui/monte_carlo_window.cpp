@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +16,7 @@
 
 #include "core/error_codes.h"
 #include "core/number_parse.h"
+#include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
 #include "platform/ui/control_ids.h"
@@ -24,12 +27,6 @@
 
 namespace {
 
-// Colour slots of the histogram.
-constexpr int kHistogramTextSlot = 0;
-constexpr int kHistogramGridSlot = 8;
-constexpr int kHistogramBarFrontSlot = 12;
-constexpr int kHistogramBarSideSlot = 9;
-constexpr int kHistogramBackgroundSlot = 15;
 constexpr int kValueListWidth = 120;
 
 std::string PercentText(double percent) {
@@ -80,6 +77,8 @@ CMCDraw::CMCDraw() {
 
 CMCDraw::~CMCDraw() {
   if (source != nullptr) {
+    // Closed by the user while its analysis is set up: the circuit loses the window.
+    if (source->circuitView != nullptr) source->circuitView->MarkModified();
     auto& list = source->dependentPlots;
     list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
   }
@@ -132,7 +131,58 @@ std::string CMCDraw::FormatValue(double value) const { return FormatMonteCarloVa
 bool CMCDraw::ShowProperties(int start_mode) {
   if (source != nullptr && (source->Running() || source->Paused())) return false;
   CMCGetSheet sheet(*this, start_mode, window());
-  return sheet.DoModal() == kIdOk;
+  if (sheet.DoModal() != kIdOk) return false;
+  if (source != nullptr && source->circuitView != nullptr) source->circuitView->MarkModified();
+  return true;
+}
+
+void CMCDraw::ApplyRecord(const MonteCarloWindowRecord& saved) {
+  record = saved;
+  title = saved.title;
+  autoTitle = saved.autoTitle != 0;
+  spec = saved.spec;
+  intervals = std::clamp(saved.intervals, kMinimumIntervals, kMaximumIntervals);
+  valueFormat = saved.format;
+  if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
+    printPreview[static_cast<size_t>(analysisKind)] = saved.printPreview;
+  }
+}
+
+void CMCDraw::StoreRecord(AnalysisFileData& file) {
+  MonteCarloWindowRecord saved = record;
+  saved.kind = analysisKind;
+  saved.title = title;
+  saved.autoTitle = autoTitle ? 1 : 0;
+  if (frame != nullptr) saved.placement = frame->GetPlacement();
+  saved.spec = spec;
+  saved.intervals = intervals;
+  saved.format = valueFormat;
+  if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
+    saved.printPreview = printPreview[static_cast<size_t>(analysisKind)];
+  }
+  file.monteCarloWindows.push_back(std::move(saved));
+}
+
+void CMCDraw::CloseWithAnalysis() {
+  if (source != nullptr) {
+    auto& list = source->dependentPlots;
+    list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
+    source = nullptr;
+  }
+  if (frame != nullptr) frame->close();
+}
+
+void CMCDraw::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  QAction* statistics = menu.addAction("&Statistics");
+  statistics->setObjectName("monteCarloStatistics");
+  statistics->setEnabled(source == nullptr || (!source->Running() && !source->Paused()));
+  connect(statistics, &QAction::triggered, this, [] {
+    if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
+      main->OnCommand(kCommandMonteCarloStatistics);
+    }
+  });
+  menu.exec(event->globalPos());
 }
 
 QRect CMCDraw::histogramRect() const {
@@ -192,8 +242,8 @@ void CMCDraw::DrawHistogram(DrawContext& dc) {
   QPainter& painter = dc.Painter();
   QRect area = histogramRect();
   if (area.width() < 10 || area.height() < 10) return;
-  painter.fillRect(area, ColorSlotColor(kHistogramBackgroundSlot));
-  painter.setPen(ColorSlotColor(kHistogramTextSlot));
+  painter.fillRect(area, ColorSlotColor(record.backgroundColor));
+  painter.setPen(ColorSlotColor(record.font.colorSlot));
   painter.drawRect(area.adjusted(0, 0, -1, -1));
   if (values.values.empty() || !Grid().monteCarloOn) {
     counts.clear();
@@ -233,14 +283,14 @@ void CMCDraw::DrawHistogram(DrawContext& dc) {
     const double tenth = std::max(1.0, std::floor((static_cast<double>(most) / total + 0.09) * 10 + 0.5));
     const double top_runs = tenth / 10 * total;
     const double tick_percent = std::trunc((top_runs / total * 100 + 0.0001) / 5);
-    painter.setPen(ColorSlotColor(kHistogramGridSlot));
+    painter.setPen(ColorSlotColor(record.gridColor));
     for (int t = 0; t <= 5; ++t) {
       const int y = plot.bottom() - t * plot.height() / 5;
       painter.drawLine(plot.left(), y, plot.right(), y);
-      painter.setPen(ColorSlotColor(kHistogramTextSlot));
+      painter.setPen(ColorSlotColor(record.font.colorSlot));
       painter.drawText(QRect(area.left(), y - line / 2, label_width - 4, line), Qt::AlignRight | Qt::AlignVCenter,
                        QString::number(tick_percent * t) + "%");
-      painter.setPen(ColorSlotColor(kHistogramGridSlot));
+      painter.setPen(ColorSlotColor(record.gridColor));
     }
     const double x_span = (displayedHigh + step) - displayedLow;
     auto x_pixel = [&](double v) { return plot.left() + static_cast<int>(std::lround((v - displayedLow) / x_span * plot.width())); };
@@ -250,20 +300,20 @@ void CMCDraw::DrawHistogram(DrawContext& dc) {
       const int bar_height = static_cast<int>(counts[static_cast<size_t>(k)] * plot.height() / top_runs);
       const QRect front(x0, plot.bottom() - bar_height, std::max(1, x1 - x0), bar_height);
       if (bar_height > 0) {
-        painter.setPen(ColorSlotColor(kHistogramTextSlot));
-        painter.setBrush(ColorSlotColor(kHistogramBarSideSlot));
+        painter.setPen(ColorSlotColor(record.font.colorSlot));
+        painter.setBrush(ColorSlotColor(record.shadowColor));
         painter.drawPolygon(QPolygon({front.topLeft(), front.topLeft() + QPoint(depth, -depth),
                                       front.topRight() + QPoint(depth, -depth), front.topRight()}));
         painter.drawPolygon(QPolygon({front.topRight(), front.topRight() + QPoint(depth, -depth),
                                       front.bottomRight() + QPoint(depth, -depth), front.bottomRight()}));
-        painter.setBrush(ColorSlotColor(kHistogramBarFrontSlot));
+        painter.setBrush(ColorSlotColor(record.foreColor));
         painter.drawRect(front);
         painter.setBrush(Qt::NoBrush);
       }
       // Wide bars carry their share of the runs and the boundary at their left edge.
       if (x1 - x0 > metrics.height()) {
         const double percent = 100.0 * counts[static_cast<size_t>(k)] / total;
-        painter.setPen(ColorSlotColor(kHistogramTextSlot));
+        painter.setPen(ColorSlotColor(record.font.colorSlot));
         if (percent != 0.0) {
           painter.save();
           painter.translate(front.center().x(), front.top() - depth - 2);
@@ -278,7 +328,7 @@ void CMCDraw::DrawHistogram(DrawContext& dc) {
         painter.restore();
       }
     }
-    painter.setPen(ColorSlotColor(kHistogramTextSlot));
+    painter.setPen(ColorSlotColor(record.font.colorSlot));
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
   }
@@ -302,7 +352,10 @@ CMCFrame::CMCFrame() {
 
 void CMCFrame::UpdateCaption() { SetTitle("Monte Carlo:" + view_.title); }
 
-CMCFrame* ShowMonteCarloWindow(CG2DDraw& plot) {
+namespace {
+
+// A new window measuring the plot view's runs, among the main window's children.
+CMCFrame* NewMonteCarloFrame(CG2DDraw& plot) {
   auto* frame = new CMCFrame;
   CMCDraw& view = frame->View();
   view.AttachTo(plot);
@@ -310,18 +363,41 @@ CMCFrame* ShowMonteCarloWindow(CG2DDraw& plot) {
     frame->View().source = nullptr;
     frame->close();
   });
+  return frame;
+}
+
+void AddMonteCarloFrameToMainWindow(CMCFrame* frame) {
+  if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
+    main->AddChildFrame(frame);
+  }
+}
+
+}  // namespace
+
+CMCFrame* OpenMonteCarloWindow(CG2DDraw& plot, const MonteCarloWindowRecord& saved) {
+  CMCFrame* frame = NewMonteCarloFrame(plot);
+  CMCDraw& view = frame->View();
+  view.ApplyRecord(saved);
+  AddMonteCarloFrameToMainWindow(frame);
+  view.RebuildData();
+  frame->AdjustForFrameEdges(saved.placement);
+  return frame;
+}
+
+CMCFrame* ShowMonteCarloWindow(CG2DDraw& plot) {
+  CMCFrame* frame = NewMonteCarloFrame(plot);
+  CMCDraw& view = frame->View();
   view.spec.Init(0, view.Grid());
   view.spec.FindGraph(view.Grid());
   if (view.spec.graphIndex >= 0) {
     view.valueFormat = plot.analysis.Graphs()[static_cast<size_t>(view.spec.graphIndex)].valueFormat[1];
   }
-  if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
-    main->AddChildFrame(frame);
-  }
+  AddMonteCarloFrameToMainWindow(frame);
   view.RebuildData();
   frame->ShowMaximized();
   if (!view.ShowProperties(2)) {
-    frame->close();
+    // Not the user's close of a window the circuit keeps.
+    view.CloseWithAnalysis();
     return nullptr;
   }
   return frame;

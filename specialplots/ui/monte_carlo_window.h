@@ -16,6 +16,7 @@
 #include "expr/expr_compiled.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "circuitfiles/circuit_window_data.h"
+#include "circuitfiles/plot_window_records.h"
 #include "plots/ui/dependent_plot.h"
 #include "plots/ui/plot_view.h"
 #include "specialplots/monte_carlo_values.h"
@@ -27,6 +28,8 @@ class QListWidget;
 
 // "&Add Histogram..." of the Monte Carlo menu.
 constexpr int kCommandAddHistogram = 17144;
+// "&Statistics" of the window's context menu: the Monte Carlo report of its values.
+constexpr int kCommandMonteCarloStatistics = 17160;
 
 // Controls of the window.
 constexpr int kIdValueList = 13902;
@@ -68,7 +71,16 @@ class CMCDraw : public CANDraw, public DependentPlot {
   void RebuildData() override;
   MonteCarloStatistics Statistics() const;
   std::string FormatValue(double value) const;
+  // The properties sheet; true when it ended with OK, which marks the circuit changed.
   bool ShowProperties(int start_mode);
+
+  // ---- The window as its circuit file keeps it. The record holds what the window does not
+  // show itself (its fonts and colours, tool bar and objects) and is written back with them.
+  MonteCarloWindowRecord record;
+  // Takes the title, measurement, intervals, value format and print arrangement of a record.
+  void ApplyRecord(const MonteCarloWindowRecord& saved);
+  void StoreRecord(AnalysisFileData& file) override;
+  void CloseWithAnalysis() override;
   void OnDraw(DrawContext& dc) override;
 
   // The window's controls.
@@ -90,6 +102,9 @@ class CMCDraw : public CANDraw, public DependentPlot {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The right button's menu: "&Statistics", enabled while no run goes; the main window carries
+  // the command out (it writes the report and shows it in a text window).
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void TakeDisplayedRange();
@@ -110,3 +125,6 @@ class CMCFrame : public CANFrame {
 // The command: a new Monte Carlo window over the plot view's runs, its properties sheet opened
 // at once; cancelling the sheet closes it. The window, or null when it closed.
 CMCFrame* ShowMonteCarloWindow(CG2DDraw& plot);
+// A Monte Carlo window over the plot view's runs as its circuit keeps it: placed and measured at
+// once, without the sheet.
+CMCFrame* OpenMonteCarloWindow(CG2DDraw& plot, const MonteCarloWindowRecord& saved);

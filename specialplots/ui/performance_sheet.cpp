@@ -270,10 +270,11 @@ void CPMPlotPage::OnOK() {
 }
 
 CPMPropSheet::CPMPropSheet(CPMDraw& view, int start_mode, QWidget* parent)
-    : CPropertySheet2("Properties", nullptr, parent), plotPage(view), view_(view) {
+    : CPropertySheet2("Properties", nullptr, parent), plotPage(view), formatPage(view, plotPage.working), view_(view) {
   plotPage.working = view.curves;
   plotPage.selected = start_mode == 2 ? static_cast<int>(view.curves.size()) - 1 : 0;
   AddPage(plotPage, "Plot");
+  AddPage(formatPage, "Format");
 }
 
 void CPMPropSheet::OnOK() {

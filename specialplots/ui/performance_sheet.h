@@ -1,14 +1,16 @@
 // The properties sheet of a performance window: its Plot page edits the curves (which function
 // of which waveform each measures, under which condition and with which arguments, against
 // which step variable, in which plot, shown or not), adds and deletes curves, and sets the
-// title. The page works on copies of the curves; OK writes them into the view and rebuilds it,
-// Cancel leaves the view's curves as they were.
+// title; its Format page sets each curve's axis ranges, formats and automatic scaling. The pages
+// work on copies of the curves; OK writes them into the view and rebuilds it, Cancel leaves the
+// view's curves as they were.
 #pragma once
 
 #include <vector>
 
 #include "framework/ui/dialog_base.h"
 #include "specialplots/plot_spec.h"
+#include "specialplots/ui/performance_format_page.h"
 
 class CPMDraw;
 class QCheckBox;
@@ -79,6 +81,7 @@ class CPMPropSheet : public CPropertySheet2 {
   void OnOK() override;
 
   CPMPlotPage plotPage;
+  CPMFormatPage formatPage;
 
  private:
   CPMDraw& view_;

@@ -7,6 +7,7 @@
 
 #include "core/error_codes.h"
 #include "core/show_message.h"
+#include "framework/ui/circuit_window.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
@@ -23,6 +24,8 @@ CPMDraw::CPMDraw() {
 
 CPMDraw::~CPMDraw() {
   if (source != nullptr) {
+    // Closed by the user while its analysis is set up: the circuit loses the window.
+    if (source->circuitView != nullptr) source->circuitView->MarkModified();
     auto& list = source->dependentPlots;
     list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
   }
@@ -121,7 +124,51 @@ void CPMDraw::StorePoints() {
 bool CPMDraw::ShowProperties(int start_mode) {
   if (source != nullptr && (source->Running() || source->Paused())) return false;
   CPMPropSheet sheet(*this, start_mode, window());
-  return sheet.DoModal() == kIdOk;
+  if (sheet.DoModal() != kIdOk) return false;
+  if (source != nullptr && source->circuitView != nullptr) source->circuitView->MarkModified();
+  return true;
+}
+
+void CPMDraw::ApplyRecord(const PerformanceWindowRecord& saved) {
+  record = saved;
+  title = saved.title;
+  autoTitle = saved.autoTitle != 0;
+  curves = saved.curves;
+  displayOptions_ = saved.options;
+  if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
+    printPreview[static_cast<size_t>(analysisKind)] = saved.printPreview;
+    horizontalCursor[static_cast<size_t>(analysisKind)] = saved.horizontalCursor != 0;
+  }
+  trackerIntercept = saved.trackerIntercept != 0;
+  trackerMouse = saved.trackerMouse != 0;
+  trackerCursor = saved.trackerCursor != 0;
+}
+
+void CPMDraw::StoreRecord(AnalysisFileData& file) {
+  PerformanceWindowRecord saved = record;
+  saved.kind = analysisKind;
+  saved.title = title;
+  saved.autoTitle = autoTitle ? 1 : 0;
+  if (frame != nullptr) saved.placement = frame->GetPlacement();
+  saved.curves = curves;
+  saved.options = displayOptions_;
+  if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
+    saved.printPreview = printPreview[static_cast<size_t>(analysisKind)];
+    saved.horizontalCursor = horizontalCursor[static_cast<size_t>(analysisKind)] ? 1 : 0;
+  }
+  saved.trackerIntercept = trackerIntercept ? 1 : 0;
+  saved.trackerMouse = trackerMouse ? 1 : 0;
+  saved.trackerCursor = trackerCursor ? 1 : 0;
+  file.performanceWindows.push_back(std::move(saved));
+}
+
+void CPMDraw::CloseWithAnalysis() {
+  if (source != nullptr) {
+    auto& list = source->dependentPlots;
+    list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
+    source = nullptr;
+  }
+  if (frame != nullptr) frame->close();
 }
 
 CPMFrame::CPMFrame() {
@@ -133,7 +180,10 @@ CPMFrame::CPMFrame() {
 
 void CPMFrame::UpdateCaption() { SetTitle("Performance:" + view_.title); }
 
-CPMFrame* ShowPerformanceWindow(CG2DDraw& plot) {
+namespace {
+
+// A new window measuring the plot view's runs, among the main window's children.
+CPMFrame* NewPerformanceFrame(CG2DDraw& plot) {
   auto* frame = new CPMFrame;
   CPMDraw& view = frame->View();
   view.AttachTo(plot);
@@ -142,16 +192,35 @@ CPMFrame* ShowPerformanceWindow(CG2DDraw& plot) {
     frame->View().source = nullptr;
     frame->close();
   });
-  view.DisplayOptions() = plot.DisplayOptions();
-  frame->UpdateCaption();
   if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
     main->AddChildFrame(frame);
   }
+  return frame;
+}
+
+}  // namespace
+
+CPMFrame* ShowPerformanceWindow(CG2DDraw& plot) {
+  CPMFrame* frame = NewPerformanceFrame(plot);
+  CPMDraw& view = frame->View();
+  view.DisplayOptions() = plot.DisplayOptions();
+  frame->UpdateCaption();
   view.AddPlot();
   frame->ShowMaximized();
   if (!view.ShowProperties(2)) {
-    frame->close();
+    // Not the user's close of a window the circuit keeps.
+    view.CloseWithAnalysis();
     return nullptr;
   }
+  return frame;
+}
+
+CPMFrame* OpenPerformanceWindow(CG2DDraw& plot, const PerformanceWindowRecord& saved) {
+  CPMFrame* frame = NewPerformanceFrame(plot);
+  CPMDraw& view = frame->View();
+  view.ApplyRecord(saved);
+  frame->UpdateCaption();
+  frame->AdjustForFrameEdges(saved.placement);
+  view.RebuildData();
   return frame;
 }

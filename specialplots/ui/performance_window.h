@@ -14,6 +14,7 @@
 
 #include "plots/ui/analysis_plot_window.h"
 #include "circuitfiles/circuit_window_data.h"
+#include "circuitfiles/plot_window_records.h"
 #include "plots/ui/dependent_plot.h"
 #include "plots/ui/plot_view.h"
 #include "specialplots/performance_curves.h"
@@ -45,8 +46,16 @@ class CPMDraw : public CAPDraw, public DependentPlot {
   int AddPlot();
   void RebuildData() override;
   // Opens the properties sheet (start mode 1 from the Properties command, 2 for a new window);
-  // true when it ended with OK.
+  // true when it ended with OK, which marks the circuit changed.
   bool ShowProperties(int start_mode);
+
+  // ---- The window as its circuit file keeps it. The record holds what the window does not
+  // show itself (its fonts and colours, tool bar and objects) and is written back with them.
+  PerformanceWindowRecord record;
+  // Takes the title, curves, display options, print arrangement and cursor tools of a record.
+  void ApplyRecord(const PerformanceWindowRecord& saved);
+  void StoreRecord(AnalysisFileData& file) override;
+  void CloseWithAnalysis() override;
 
   // The window's own plot data: one graph per curve.
   AnalysisData points;
@@ -78,3 +87,6 @@ class CPMFrame : public CAPFrame {
 // curve, its properties sheet opened at once; the window closes when the sheet is cancelled.
 // Returns the window, or null when it closed.
 CPMFrame* ShowPerformanceWindow(CG2DDraw& plot);
+// A performance window over the plot view's runs as its circuit keeps it: placed and measured at
+// once, without the sheet.
+CPMFrame* OpenPerformanceWindow(CG2DDraw& plot, const PerformanceWindowRecord& saved);

@@ -16,6 +16,7 @@
 #include "core/format_code.h"
 #include "core/key_value_parsers.h"
 #include "core/text_stream.h"
+#include "specialplots/perf_function_table.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -33,6 +34,72 @@ constexpr SectionRow kSections[] = {
     {"Stepping", SteppingSection},     {"DSP", DspSection},
     {"TF", TfSection},                 {"SENS", SensSection},
 };
+
+// A performance window of the AC analysis with three curves, a graphic object and a tool bar,
+// something in every field.
+PerformanceWindowRecord SamplePerformanceWindow() {
+  PerformanceWindowRecord w;
+  w.kind = kKindAc;
+  w.title = "Peak of V(OUT)";
+  w.autoTitle = 0;
+  w.placement.flags = 0;
+  w.placement.show_command = 1;
+  w.placement.normal = {10, 20, 410, 320};
+  w.printPreview = {1, {0.0, 0.5, 0.5, 1.0}};
+  w.font.height = 12;
+  w.gridColor = 7;
+  w.graphBackground = 14;
+  w.windowBackground = 13;
+  w.selectColor = 11;
+  w.selectBoxColor = 3;
+  w.trackerIntercept = 1;
+  w.trackerMouse = 1;
+  w.trackerCursor = 0;
+  w.sameYScales = 1;
+  w.options = 0x1A;
+  w.horizontalCursor = 1;
+  w.tools.top = 0;
+  w.tools.buttons = {{"SELECT", 1}, {"CURSOR", 0}};
+  w.objects = {{"[AObject]", {"Analysis=AC", "Object=Text", "Text=peak"}}};
+  const char* functions[] = {"Peak_Y", "Rise_Time", "Width"};
+  for (int j = 0; j < 3; ++j) {
+    PlotSpec curve;
+    curve.perfFunction = FindPerfFunction(functions[j]);
+    curve.expression = j == 1 ? "V(IN)" : "V(OUT)";
+    curve.boolean = j == 2 ? "T>1u" : "1";
+    curve.args = {1.0, 0.1 * (j + 1), 0.9};
+    curve.plotNum = j + 1;
+    curve.xData = 1000 + j;
+    curve.steppingCase[3] = j;
+    curve.autoScale = {1, j == 0 ? 0 : 1};
+    curve.rangeMin = {0.0, -1.5};
+    curve.rangeMax = {10.0, 2.5};
+    w.curves.push_back(curve);
+  }
+  return w;
+}
+
+MonteCarloWindowRecord SampleMonteCarloWindow() {
+  MonteCarloWindowRecord w;
+  w.kind = kKindTransient;
+  w.title = "Spread";
+  w.autoTitle = 0;
+  w.placement.show_command = 1;
+  w.placement.normal = {5, 6, 305, 206};
+  w.printPreview = {1, {0.5, 0.0, 1.0, 0.5}};
+  w.backgroundColor = 1;
+  w.gridColor = 2;
+  w.foreColor = 3;
+  w.shadowColor = 4;
+  w.windowBackground = 5;
+  w.intervals = 25;
+  SetFormatCode(w.format, "4E");
+  w.spec.perfFunction = FindPerfFunction("Peak_Y");
+  w.spec.expression = "V(OUT)";
+  w.spec.monteCarloCase = 2;
+  w.tools.buttons = {{"SELECT", 1}};
+  return w;
+}
 
 class AnalysisSectionsTest : public ::testing::Test {
  protected:
@@ -400,9 +467,9 @@ TEST_F(AnalysisSectionsTest, MonteCarloOptionsWithoutDistributionAreNormal) {
   EXPECT_EQ(a.kinds[kKindTransient].monteCarlo.options, kMonteCarloGauss);
 }
 
-// Plot windows this program does not build yet, with the Tools, AObject and plot specification
-// sections that belong to them, and the sensitivity settings, come back byte for byte and in
-// their order; so do the analysis window's own Tools and AObject sections.
+// Plot windows this program does not build yet, with the Tools and AObject sections that belong
+// to them, and the sensitivity settings, come back byte for byte and in their order; so do the
+// analysis window's own Tools and AObject sections.
 TEST_F(AnalysisSectionsTest, UnbuiltPlotWindowsAreKeptByteForByte) {
   // Files are written with CR LF line ends.
   const std::string file = CrLf(
@@ -411,28 +478,21 @@ TEST_F(AnalysisSectionsTest, UnbuiltPlotWindowsAreKeptByteForByte) {
       "A.Reduce_Display=1\nA.Reduce_Save=1\nD.Reduce_Display=1\nD.Reduce_Save=1\n"
       "\n[Tools]\nPos=Top\nSELECT=Yes\n"
       "\n[AObject]\nAnalysis=AC\nObject=Line\nPos=1,2,3,4\n"
-      "\n[Monte Carlo]\nAnalysis=Transient\nTitle=Spread of  R1 \n; a comment\nIntervals=10\n"
       "\n[Graph 3D]\nAnalysis=AC\nXRot=30\n"
       "\n[Tools]\nPos=Left\n"
       "\n[Graph 3D]\nAnalysis=AC\nXRot=60\n"
-      "\n[Performance]\nAnalysis=DC\nTitle=Rise\n"
       "\n[AObject]\nObject=Text\nText=hello\n"
-      "\n[Performance WaveForm]\nFunction=Rise_Time\nExpression=V(1)\n"
-      "\n[Performance WaveForm]\nFunction=Fall_Time\n"
-      "\n[Performance WaveForm]\nFunction=Peak\n"
       "\n[SENS]\nOutput=V(1)\n");
   CircuitDocument d;
   ASSERT_EQ(Load(d, kCircuitVersion600, file), 0);
-  ASSERT_EQ(d.analysisFile.performanceWindows.size(), 1u);
-  EXPECT_EQ(d.analysisFile.performanceWindows[0].kind, kKindDc);
-  EXPECT_EQ(d.analysisFile.performanceWindows[0].sections.size(), 5u);
   EXPECT_EQ(d.analysisFile.graph3dWindows.size(), 2u);
+  EXPECT_EQ(d.analysisFile.graph3dWindows[1].sections.size(), 2u);
   EXPECT_EQ(d.analysisFile.window.tools.top, 1);
   EXPECT_EQ(d.analysisFile.window.objects.size(), 1u);
   EXPECT_TRUE(d.kept.empty());
   EXPECT_TRUE(d.keptSections.empty());
   const std::string saved = Save(d, kCircuitVersion600, "out.cir",
-                                 {AnalysisSection, MonteCarloSection, Graph3DSection, PerformanceSection, SensSection});
+                                 {AnalysisSection, Graph3DSection, SensSection});
   const size_t tools = file.find("\r\n[Tools]");
   ASSERT_NE(saved.find("\r\n[Tools]"), std::string::npos);
   EXPECT_EQ(saved.substr(saved.find("\r\n[Tools]")), file.substr(tools));
@@ -477,6 +537,8 @@ TEST_F(AnalysisSectionsTest, WholeFileSavesTheSameAfterOpening) {
     Fill(original, version);
     original.analysisFile.graph3dWindows.push_back(
         {kKindAc, {{"[Graph 3D]", {"Analysis=AC", "XRot=30"}}, {"[AObject]", {"Object=Line"}}}});
+    original.analysisFile.performanceWindows.push_back(SamplePerformanceWindow());
+    original.analysisFile.monteCarloWindows.push_back(SampleMonteCarloWindow());
     const std::string first = folder_.Path("first.cir");
     ASSERT_EQ(WriteCircuitFile(original, first, version), 0);
     std::unique_ptr<CircuitDocument> opened;
@@ -485,6 +547,10 @@ TEST_F(AnalysisSectionsTest, WholeFileSavesTheSameAfterOpening) {
     EXPECT_TRUE(opened->keptSections.empty());
     ASSERT_EQ(opened->analysisFile.graph3dWindows.size(), 1u);
     EXPECT_EQ(opened->analysisFile.graph3dWindows[0].sections.size(), 2u);
+    ASSERT_EQ(opened->analysisFile.performanceWindows.size(), 1u);
+    EXPECT_EQ(opened->analysisFile.performanceWindows[0].curves.size(), 3u);
+    ASSERT_EQ(opened->analysisFile.monteCarloWindows.size(), 1u);
+    EXPECT_EQ(opened->analysisFile.monteCarloWindows[0].spec.expression, "V(OUT)");
     for (size_t kind = 0; kind < opened->analyses.kinds.size(); ++kind) {
       // 5.20 keeps the transient stepping for all kinds.
       ExpectSameStepping(original.analyses.kinds[version < kCircuitVersion600 ? 0 : kind].stepping,
@@ -493,6 +559,160 @@ TEST_F(AnalysisSectionsTest, WholeFileSavesTheSameAfterOpening) {
     }
     ASSERT_EQ(WriteCircuitFile(*opened, folder_.Path("second.cir"), version), 0);
     EXPECT_EQ(folder_.Read("first.cir"), folder_.Read("second.cir"));
+  }
+}
+
+// A performance window's section with its Tools, AObject and three curve sections is read into
+// one window record, written back in that order, and reads again to the same bytes.
+TEST_F(AnalysisSectionsTest, PerformanceWindowReadsIntoItsRecordAndBack) {
+  const std::string file = CrLf(
+      "[Performance]\nTitle=before the kind\nAnalysis=DC\nTitle=Rise\nAutoTitle=No\n"
+      "Window Placement=0,1, -1,-1, -1,-1, 10,20,410,320\nPrintPreview=On,0,0.5,0.5,1\n"
+      "Grid Color=7\nGraph Background=14\nWinBackGround Color=NONE\nSelect Color=11\n"
+      "Tracker Intercept=True\nTracker Cursor=False\nScaleColor=On\nSame Y Scales=Yes\nOptions=26\n"
+      "Horizontal Cursor=True\nFuture Key=kept\n"
+      "\n[Tools]\nPos=Left\nSELECT=Yes\n"
+      "\n[AObject]\nObject=Text\nText=hello\n"
+      "\n[Performance WaveForm]\nFunction=Rise_Time\nExpression=V(1)\nArg 1=0.2\nArg 2=0.8\nSteppingCase 4=2\n"
+      "\n[Performance WaveForm]\nFunction=Fall_Time\nNot A Spec Key=1\n"
+      "\n[Performance WaveForm]\nFunction=Peak_Y\nPlotNum=2\nAuto Scale Y=No\nRange Max Y=5\n");
+  CircuitDocument d;
+  ASSERT_EQ(Load(d, kCircuitVersion600, file), 0);
+  ASSERT_EQ(d.analysisFile.performanceWindows.size(), 1u);
+  const PerformanceWindowRecord& w = d.analysisFile.performanceWindows[0];
+  EXPECT_EQ(w.kind, kKindDc);
+  EXPECT_EQ(w.title, "Rise");
+  EXPECT_EQ(w.autoTitle, 0);
+  EXPECT_EQ(w.placement.normal.right, 410);
+  EXPECT_EQ(w.printPreview.on, 1);
+  EXPECT_EQ(w.printPreview.values[3], 1.0);
+  EXPECT_EQ(w.gridColor, 7);
+  EXPECT_EQ(w.graphBackground, 14);
+  EXPECT_EQ(w.windowBackground, kNoColor);
+  EXPECT_EQ(w.selectColor, 11);
+  EXPECT_EQ(w.trackerIntercept, 1);
+  EXPECT_EQ(w.trackerCursor, 0);
+  EXPECT_EQ(w.sameYScales, 1);
+  EXPECT_EQ(w.options, 26u);
+  EXPECT_EQ(w.horizontalCursor, 1);
+  EXPECT_EQ(w.keptLines, std::vector<std::string>{"Future Key=kept"});
+  EXPECT_EQ(w.tools.top, 0);
+  ASSERT_EQ(w.objects.size(), 1u);
+  EXPECT_EQ(w.objects[0].lines[1], "Text=hello");
+  ASSERT_EQ(w.curves.size(), 3u);
+  EXPECT_EQ(w.curves[0].perfFunction, FindPerfFunction("Rise_Time"));
+  EXPECT_EQ(w.curves[0].expression, "V(1)");
+  EXPECT_EQ(w.curves[0].args[1], 0.2);
+  EXPECT_EQ(w.curves[0].steppingCase[4], 2);
+  EXPECT_EQ(w.curves[1].perfFunction, FindPerfFunction("Fall_Time"));
+  EXPECT_EQ(w.curves[2].plotNum, 2);
+  EXPECT_EQ(w.curves[2].autoScale[1], 0);
+  EXPECT_EQ(w.curves[2].rangeMax[1], 5.0);
+  EXPECT_TRUE(d.keptSections.empty());
+
+  const std::string saved = Save(d, kCircuitVersion600, "first.cir", {PerformanceSection});
+  const std::vector<std::string> order = {"[Performance]", "[Tools]", "[AObject]", "[Performance WaveForm]",
+                                          "[Performance WaveForm]", "[Performance WaveForm]"};
+  size_t at = 0;
+  for (const std::string& header : order) {
+    at = ("\r\n" + saved).find("\r\n" + header + "\r\n", at);
+    ASSERT_NE(at, std::string::npos) << header;
+    ++at;
+  }
+  EXPECT_NE(saved.find("Future Key=kept"), std::string::npos);
+  CircuitDocument again;
+  ASSERT_EQ(Load(again, kCircuitVersion600, saved), 0);
+  EXPECT_EQ(Save(again, kCircuitVersion600, "second.cir", {PerformanceSection}), saved);
+}
+
+// The rules of reading the window sections: what comes before the kind, an unknown kind, curve
+// sections that have no performance window to go to, and two windows of two kinds written kind by
+// kind.
+TEST_F(AnalysisSectionsTest, PlotWindowSectionsReadRules) {
+  struct Case {
+    const char* what;
+    const char* file;
+    size_t performance;
+    size_t curves_of_first;
+    size_t monte_carlo;
+    size_t kept_sections;
+  };
+  const Case cases[] = {
+      {"unknown kind: no window, its curve section kept unread",
+       "[Performance]\nAnalysis=Noise\nTitle=x\n\n[Performance WaveForm]\nFunction=Peak_Y\n", 0, 0, 0, 1},
+      {"curve section after a Monte Carlo window joins no performance window",
+       "[Performance]\nAnalysis=AC\n\n[Monte Carlo]\nAnalysis=AC\n\n[Performance WaveForm]\nFunction=Peak_Y\n", 1, 0,
+       1, 1},
+      {"curves go to the window just read",
+       "[Performance]\nAnalysis=AC\n\n[Performance WaveForm]\n\n[Performance]\nAnalysis=Transient\n"
+       "\n[Performance WaveForm]\n\n[Performance WaveForm]\n",
+       2, 1, 0, 0},
+      {"a Monte Carlo section without a kind makes no window",
+       "[Monte Carlo]\nTitle=x\nIntervals=5\n", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CircuitDocument d;
+    ASSERT_EQ(Load(d, kCircuitVersion600, CrLf(c.file)), 0);
+    EXPECT_EQ(d.analysisFile.performanceWindows.size(), c.performance);
+    if (c.performance > 0) EXPECT_EQ(d.analysisFile.performanceWindows[0].curves.size(), c.curves_of_first);
+    EXPECT_EQ(d.analysisFile.monteCarloWindows.size(), c.monte_carlo);
+    EXPECT_EQ(d.keptSections.size(), c.kept_sections);
+  }
+  // Written kind by kind: the transient window first though it was read second.
+  CircuitDocument d;
+  ASSERT_EQ(Load(d, kCircuitVersion600, CrLf(cases[2].file)), 0);
+  const std::string saved = Save(d, kCircuitVersion600, "out.cir", {PerformanceSection});
+  EXPECT_LT(saved.find("Analysis=Transient"), saved.find("Analysis=AC"));
+}
+
+// A Monte Carlo window's section: its own keys, then any other key goes to its plot
+// specification; in 5.20 the keys of 6.00 alone are left out.
+TEST_F(AnalysisSectionsTest, MonteCarloWindowKeysAndVersions) {
+  CircuitDocument d;
+  ASSERT_EQ(Load(d, kCircuitVersion600,
+                 CrLf("[Monte Carlo]\nIntervals=99\nAnalysis=AC\nTitle=Spread\nAutoTitle=No\nBackGroundColor=1\n"
+                      "Grid Color=2\nFore Color=3\nShadow Color=4\nIntervals=25\nFormat=4E\nFunction=Peak_Y\n"
+                      "Expression=V(OUT)\nBoolean=T>1u\nMCCase=2\nOdd=1\n\n[AObject]\nObject=Line\n")),
+            0);
+  ASSERT_EQ(d.analysisFile.monteCarloWindows.size(), 1u);
+  const MonteCarloWindowRecord& w = d.analysisFile.monteCarloWindows[0];
+  EXPECT_EQ(w.kind, kKindAc);
+  EXPECT_EQ(w.title, "Spread");
+  EXPECT_EQ(w.autoTitle, 0);
+  EXPECT_EQ(w.backgroundColor, 1);
+  EXPECT_EQ(w.gridColor, 2);
+  EXPECT_EQ(w.foreColor, 3);
+  EXPECT_EQ(w.shadowColor, 4);
+  EXPECT_EQ(w.intervals, 25);
+  EXPECT_EQ(w.format.code, "4E");
+  EXPECT_EQ(w.spec.perfFunction, FindPerfFunction("Peak_Y"));
+  EXPECT_EQ(w.spec.expression, "V(OUT)");
+  EXPECT_EQ(w.spec.boolean, "T>1u");
+  EXPECT_EQ(w.spec.monteCarloCase, 2);
+  EXPECT_EQ(w.keptLines, std::vector<std::string>{"Odd=1"});
+  EXPECT_EQ(w.objects.size(), 1u);
+
+  d.analysisFile.monteCarloWindows.push_back(SampleMonteCarloWindow());
+  d.analysisFile.performanceWindows.push_back(SamplePerformanceWindow());
+  const std::string v6 = Save(d, kCircuitVersion600, "v6.cir", {MonteCarloSection, PerformanceSection});
+  const std::string v5 = Save(d, kCircuitVersion520, "v5.cir", {MonteCarloSection, PerformanceSection});
+  for (const char* key : {"Select Color=", "Select Box Color=", "Tracker Mouse=", "Horizontal Cursor=", "[Tools]"}) {
+    EXPECT_NE(v6.find(key), std::string::npos) << key;
+    EXPECT_EQ(v5.find(key), std::string::npos) << key;
+  }
+  // Each version reads back what it wrote.
+  for (const auto& [version, bytes] : {std::pair{kCircuitVersion600, v6}, std::pair{kCircuitVersion520, v5}}) {
+    CircuitDocument back;
+    ASSERT_EQ(Load(back, version, bytes), 0);
+    ASSERT_EQ(back.analysisFile.monteCarloWindows.size(), 2u);
+    // Written kind by kind: the transient window comes first.
+    EXPECT_EQ(back.analysisFile.monteCarloWindows[0].kind, kKindTransient);
+    EXPECT_EQ(back.analysisFile.monteCarloWindows[0].printPreview, SampleMonteCarloWindow().printPreview);
+    EXPECT_EQ(back.analysisFile.monteCarloWindows[0].format.code, "4E");
+    ASSERT_EQ(back.analysisFile.performanceWindows.size(), 1u);
+    EXPECT_EQ(back.analysisFile.performanceWindows[0].curves.size(), 3u);
+    EXPECT_EQ(back.analysisFile.performanceWindows[0].curves[2].boolean, "T>1u");
   }
 }
 

@@ -46,13 +46,20 @@ TEST(DocumentPartNamesTest, RenamingReachesLimitsRowsSteppingAndPlots) {
   a.kinds[kKindDc].stepping.entries[1] = {"R1", "", "1", "2", "1", kStepOn | kStepSymbolic};
   // 51 characters after renaming are cut to 49; 50 are kept.
   const std::string ones(44, '1');
-  d.analysisFile.performanceWindows.push_back(
-      {kKindTransient,
-       {{"[Performance]", {"Analysis=Transient", "Title=Rise of R7"}},
-        {"[AObject]", {"Text=R7"}},
-        {"[Performance WaveForm]", {"Expression=V(R1)", "Boolean=SW+1" + ones, "Title=R1"}},
-        {"[Performance WaveForm]", {"Boolean=SW*" + ones}}}});
-  d.analysisFile.monteCarloWindows.push_back({kKindAc, {{"[Monte Carlo]", {"Title=R7", "Boolean=R1"}}}});
+  PerformanceWindowRecord performance;
+  performance.title = "Rise of R7";
+  performance.objects = {{"[AObject]", {"Text=R7"}}};
+  performance.curves.resize(2);
+  performance.curves[0].expression = "V(R1)";
+  performance.curves[0].boolean = "SW+1" + ones;
+  performance.curves[1].boolean = "SW*" + ones;
+  d.analysisFile.performanceWindows.push_back(performance);
+  MonteCarloWindowRecord monte_carlo;
+  monte_carlo.kind = kKindAc;
+  monte_carlo.title = "R7";
+  monte_carlo.spec.boolean = "R1";
+  d.analysisFile.monteCarloWindows.push_back(monte_carlo);
+  d.analysisFile.graph3dWindows.push_back({kKindAc, {{"[Graph 3D]", {"Title=R7", "Expression=V(R1)"}}, {"[AObject]", {"Text=R7"}}}});
 
   RenameParts(d.circuit);
 
@@ -64,17 +71,19 @@ TEST(DocumentPartNamesTest, RenamingReachesLimitsRowsSteppingAndPlots) {
   EXPECT_EQ(a.kinds[kKindDc].limits[kDcVariable2Name], "R1");
   EXPECT_EQ(a.kinds[kKindDc].stepping.entries[0].name, "R2");
   EXPECT_EQ(a.kinds[kKindDc].stepping.entries[1].name, "R1");
-  const auto& performance = d.analysisFile.performanceWindows[0].sections;
-  EXPECT_EQ(performance[0].lines[1], "Title=Rise of R1");
-  EXPECT_EQ(performance[1].lines[0], "Text=R7");
-  EXPECT_EQ(performance[2].lines[0], "Expression=V(R2)");
-  EXPECT_EQ(performance[2].lines[1], "Boolean=" + ("Part1+1" + ones).substr(0, 49));
-  // A Title in a plot specification section is no window title.
-  EXPECT_EQ(performance[2].lines[2], "Title=R1");
-  EXPECT_EQ(performance[3].lines[0], "Boolean=Part1*" + ones);
-  const auto& monte_carlo = d.analysisFile.monteCarloWindows[0].sections[0].lines;
-  EXPECT_EQ(monte_carlo[0], "Title=R1");
-  EXPECT_EQ(monte_carlo[1], "Boolean=R2");
+  const PerformanceWindowRecord& performance_after = d.analysisFile.performanceWindows[0];
+  EXPECT_EQ(performance_after.title, "Rise of R1");
+  // Graphic objects name no parts.
+  EXPECT_EQ(performance_after.objects[0].lines[0], "Text=R7");
+  EXPECT_EQ(performance_after.curves[0].expression, "V(R2)");
+  EXPECT_EQ(performance_after.curves[0].boolean, ("Part1+1" + ones).substr(0, 49));
+  EXPECT_EQ(performance_after.curves[1].boolean, "Part1*" + ones);
+  EXPECT_EQ(d.analysisFile.monteCarloWindows[0].title, "R1");
+  EXPECT_EQ(d.analysisFile.monteCarloWindows[0].spec.boolean, "R2");
+  const auto& graph3d = d.analysisFile.graph3dWindows[0].sections;
+  EXPECT_EQ(graph3d[0].lines[0], "Title=R1");
+  EXPECT_EQ(graph3d[0].lines[1], "Expression=V(R2)");
+  EXPECT_EQ(graph3d[1].lines[0], "Text=R7");
   EXPECT_TRUE(d.modified);
 }
 

@@ -32,6 +32,7 @@
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/cursors.h"
 #include "framework/ui/document_frames.h"
+#include "plots/ui/analysis_plot_window.h"
 #include "framework/ui/document_host.h"
 #include "framework/ui/draw_context.h"
 #include "framework/ui/draw_tool_bar.h"
@@ -273,6 +274,8 @@ void CCirDraw::StoreDocumentWindowData() {
 
 int CCirDraw::WriteFile(const std::string& path) {
   StoreDocumentWindowData();
+  // The performance and Monte Carlo windows open now are saved as they are.
+  if (auto* plot_frame = dynamic_cast<CG2DFrame*>(plotFrame)) plot_frame->PlotView().StoreDependentPlotsInDocument();
   CommitTextArea();
   return WriteCircuitFile(document, path, kCircuitVersion600);
 }

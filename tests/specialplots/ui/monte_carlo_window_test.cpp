@@ -5,13 +5,19 @@
 // are typed into the window.
 #include "specialplots/ui/monte_carlo_window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QTimer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -20,12 +26,17 @@
 #include <gtest/gtest.h>
 
 #include "core/number_parse.h"
+#include "editors/ui/text_circuit_window.h"
+#include "framework/ui/color_font_page.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "editors/ui/txt_edit.h"
 #include "framework/ui/color_slot_pens.h"
 #include "platform/ui/modal_run.h"
 #include "specialplots/ui/monte_carlo_sheet.h"
 #include "specialplots/ui/performance_sheet.h"
 #include "tests/specialplots/ui/analysis_session.h"
 #include "tests/ui_support/control_input.h"
+#include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/user_input.h"
 
@@ -172,6 +183,114 @@ TEST_F(MonteCarloWindowTest, HistogramStatisticsAreThoseOfTheNumericOutput) {
   ASSERT_FALSE(page.isNull()) << FirstMessage();
   EXPECT_TRUE(SaveScreenshot(page, "monte_carlo_printed"));
   EXPECT_GT(PixelsNear(page, ColorSlotColor(12)), 20);  // the bars' front colour
+
+  // The right button's Statistics: the report beside the circuit, shown read-only, with the
+  // window's statistics and one numbered line per run.
+  TheMainFrame->MdiClient().setActiveSubWindow(frame);
+  QTimer::singleShot(0, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      PressKey(*popup, Qt::Key_Down);
+      PressKey(*popup, Qt::Key_Return);
+    }
+  });
+  const QPoint inside = view.histogramRect().center();
+  QContextMenuEvent right_click(QContextMenuEvent::Mouse, inside, view.mapToGlobal(inside));
+  QApplication::sendEvent(&view, &right_click);
+  QApplication::processEvents();
+  const std::filesystem::path report = home_ / "data" / "rc_monte_carlo.TMC";
+  ASSERT_TRUE(std::filesystem::exists(report));
+  std::ifstream in(report);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // text files end lines with CR LF
+    lines.push_back(line);
+  }
+  ASSERT_GE(lines.size(), 20u);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " " + view.title), lines.end());
+  const std::string summary = " Low=" + view.FormatValue(shown.low) + " Mean=" + view.FormatValue(shown.mean);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(summary); }));
+  EXPECT_EQ(lines[lines.size() - 20], " 1    " + view.FormatValue(view.values.values[0]));
+  EXPECT_EQ(lines.back(), " 20   " + view.FormatValue(view.values.values[19]));
+  auto* shown_report = dynamic_cast<CTxtFrame*>(TheMainFrame->ActiveChildFrame());
+  ASSERT_NE(shown_report, nullptr);
+  EXPECT_EQ(std::filesystem::path(shown_report->GetTitle()), report);
+  EXPECT_TRUE(shown_report->TextView().Edit().IsReadOnly());
+  EXPECT_TRUE(SaveScreenshot(*shown_report, "monte_carlo_report"));
+  EXPECT_TRUE(messages_.empty()) << FirstMessage();
+}
+
+// The sheet's Color page: the bars' front colour chosen from the swatches is the colour the bars
+// are drawn in, and the circuit file keeps it.
+TEST_F(MonteCarloWindowTest, ColorPageColoursTheBarsAndTheCircuitKeepsIt) {
+  CG2DDraw* plot = OpenAndRun("rc_monte_carlo.cir");
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  SetModalDialogTestHook([](QDialog& dialog) {
+    auto* function = qobject_cast<QComboBox*>(FindControl(dialog, kIdFunctionCombo));
+    ASSERT_NE(function, nullptr);
+    function->setCurrentIndex(function->findText("High_Y"));
+    ClickControl(dialog, kIdOk);
+  });
+  RunMenuCommand(kCommandAddHistogram);
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  CMCFrame* frame = HistogramFrame();
+  ASSERT_NE(frame, nullptr);
+  CMCDraw& view = frame->View();
+  constexpr int kGreen = 10;
+  ASSERT_NE(view.record.foreColor, kGreen);
+
+  bool chosen = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) == "Color") ClickAt(*tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
+    }
+    QApplication::processEvents();
+    auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kColorFontObjectList));
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < list->count(); ++i) names.push_back(list->item(i)->text().toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"Font Color", "Grid Color", "Bar Front Color", "Bar Top/Side Color",
+                                                "Graph Background Color", "Window Background Color", "Select Color",
+                                                "Select Box Color", "Default Object"}));
+    const QList<QListWidgetItem*> found = list->findItems("Bar Front Color", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    ClickAt(*list->viewport(), list->visualItemRect(found.front()).center());
+    QWidget* swatch = FindControl(dialog, kColorFontColorGrid + kGreen);
+    ASSERT_NE(swatch, nullptr);
+    ClickAt(*swatch, swatch->rect().center());
+    EXPECT_TRUE(SaveScreenshot(dialog, "monte_carlo_color_page"));
+    chosen = true;
+    ClickControl(dialog, kIdOk);
+  });
+  TheMainFrame->MdiClient().setActiveSubWindow(frame);
+  view.setFocus();
+  RunMenuCommand(kCommandProperties);
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(view.record.foreColor, kGreen);
+  frame->resize(1000, 650);
+  view.InvalidateAll();
+  QApplication::processEvents();
+  const QImage image = view.Image();
+  int green = 0;
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); x += 2) green += image.pixelColor(x, y) == ColorSlotColor(kGreen) ? 1 : 0;
+  }
+  EXPECT_GT(green, 100);
+  EXPECT_TRUE(SaveScreenshot(image, "monte_carlo_green_bars"));
+
+  // Saved with the circuit.
+  CMDIFrame* circuit_frame = plot->circuitView->frame;
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
+  PressKey(*circuit_frame->view, Qt::Key_S, Qt::ControlModifier);
+  QApplication::processEvents();
+  std::ifstream in(home_ / "data" / "rc_monte_carlo.cir", std::ios::binary);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_NE(saved.str().find("Fore Color=10\r\n"), std::string::npos);
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 

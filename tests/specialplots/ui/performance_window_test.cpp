@@ -17,6 +17,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTabBar>
 #include <gtest/gtest.h>
 
 #include "engine/analysis_runs.h"
@@ -25,6 +29,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "plots/ui/limits_dialog.h"
+#include "specialplots/ui/performance_format_page.h"
 #include "specialplots/ui/performance_sheet.h"
 #include "tests/specialplots/ui/analysis_session.h"
 #include "tests/ui_support/control_input.h"
@@ -130,6 +135,79 @@ TEST_F(PerformanceWindowTest, CancellingTheFirstSheetClosesTheWindow) {
   QApplication::processEvents();
   EXPECT_EQ(PerformanceFrame(), nullptr);
   EXPECT_TRUE(plot->dependentPlots.empty());
+}
+
+// The Format page of the window's sheet: the Y axis of the curve set by hand (Auto Scale off, a
+// range typed in) and a value format, kept by the curve and drawn with that range.
+TEST_F(PerformanceWindowTest, FormatPageSetsTheCurvesYRangeAndFormat) {
+  CG2DDraw* plot = OpenAndRun("rc_step_rise.cir");
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  SetModalDialogTestHook([](QDialog& dialog) {
+    TypeIntoControl(dialog, kIdFirstArgumentEdit + 1, "0.1");
+    TypeIntoControl(dialog, kIdFirstArgumentEdit + 2, "0.9");
+    ClickControl(dialog, kIdOk);
+  });
+  RunMenuCommand(kCommandAddPerformanceWindow);
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  CPMFrame* frame = PerformanceFrame();
+  ASSERT_NE(frame, nullptr);
+  CPMDraw& view = frame->View();
+  ASSERT_EQ(view.curves.size(), 1u);
+  ASSERT_EQ(view.curves[0].autoScale[1], 1);
+
+  bool shown = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    int format = -1;
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) == "Format") format = i;
+    }
+    ASSERT_GE(format, 0);
+    ClickAt(*tabs->tabBar(), tabs->tabBar()->tabRect(format).center());
+    QApplication::processEvents();
+    auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kIdFormatPlotsList));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 1);
+    auto* auto_y = qobject_cast<QCheckBox*>(FindControl(dialog, kIdFormatAutoScaleY));
+    ASSERT_NE(auto_y, nullptr);
+    EXPECT_TRUE(auto_y->isChecked());
+    ClickAt(*auto_y, auto_y->rect().center());
+    EXPECT_FALSE(auto_y->isChecked());
+    const auto type_and_leave = [&](int id, const char* text) {
+      auto* field = qobject_cast<QLineEdit*>(FindControl(dialog, id));
+      ASSERT_NE(field, nullptr) << id;
+      field->setFocus();
+      TypeIntoControl(dialog, id, text);
+      PressKey(*field, Qt::Key_Tab);  // leaving the field takes the text
+    };
+    type_and_leave(kIdFormatRangeLowY, "2m");
+    type_and_leave(kIdFormatRangeHighY, "5m");
+    type_and_leave(kIdFormatValueY, "5");
+    EXPECT_TRUE(SaveScreenshot(dialog, "performance_format_page"));
+    shown = true;
+    ClickControl(dialog, kIdOk);
+  });
+  TheMainFrame->MdiClient().setActiveSubWindow(frame);
+  view.setFocus();
+  RunMenuCommand(kCommandProperties);
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  ASSERT_TRUE(shown);
+  const PlotSpec& curve = view.curves[0];
+  EXPECT_EQ(curve.autoScale[1], 0);
+  EXPECT_DOUBLE_EQ(curve.rangeMin[1], 2e-3);
+  EXPECT_DOUBLE_EQ(curve.rangeMax[1], 5e-3);
+  EXPECT_EQ(curve.valueFormat[1].code, "5");
+  ASSERT_EQ(view.points.Graphs().size(), 1u);
+  EXPECT_DOUBLE_EQ(view.points.Graphs()[0].yMin, 2e-3);
+  EXPECT_DOUBLE_EQ(view.points.Graphs()[0].yMax, 5e-3);
+  ASSERT_EQ(view.measured[0].points.size(), 5u);
+  frame->resize(900, 600);
+  view.InvalidateAll();
+  EXPECT_TRUE(SaveScreenshot(view.Image(), "performance_format_y_range"));
+  EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 
 }  // namespace

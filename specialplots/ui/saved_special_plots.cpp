@@ -1,0 +1,28 @@
+#include "specialplots/ui/saved_special_plots.h"
+
+#include <vector>
+
+#include "circuitfiles/circuit_document.h"
+#include "framework/ui/circuit_window.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "specialplots/ui/monte_carlo_window.h"
+#include "specialplots/ui/performance_window.h"
+
+void SavedSpecialPlots::OpenSaved(CG2DDraw& plot) {
+  if (plot.circuitView == nullptr) return;
+  const AnalysisFileData& file = plot.circuitView->document.analysisFile;
+  // Copies: the windows give their records back into these lists while they live.
+  const std::vector<PerformanceWindowRecord> performance = file.performanceWindows;
+  const std::vector<MonteCarloWindowRecord> monte_carlo = file.monteCarloWindows;
+  for (const PerformanceWindowRecord& saved : performance) {
+    if (saved.kind == plot.analysisKind) OpenPerformanceWindow(plot, saved);
+  }
+  for (const MonteCarloWindowRecord& saved : monte_carlo) {
+    if (saved.kind == plot.analysisKind) OpenMonteCarloWindow(plot, saved);
+  }
+}
+
+SavedSpecialPlots& ProgramSavedSpecialPlots() {
+  static SavedSpecialPlots saved;
+  return saved;
+}
