@@ -8,12 +8,14 @@
 
 namespace {
 
-// Counts the list's BSIM devices afresh when its membership changed since the last count.
-int Bsim3DevicesIn(DeviceList& list) {
+// Counts the list's BSIM devices (BSIM1 and BSIM3) afresh when its membership changed since the
+// last count; with none, the passes of every iteration skip both BSIM walks.
+int BsimDevicesIn(DeviceList& list) {
   if (list.bsimCountedOf != list.items.count) {
     int count = 0;
     for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-      if (static_cast<MosfetDevice*>(node)->level == kBsim3Level) ++count;
+      const int level = static_cast<MosfetDevice*>(node)->level;
+      if (level == kBsim1Level || level == kBsim3Level) ++count;
     }
     list.bsimCount = count;
     list.bsimCountedOf = list.items.count;
@@ -25,16 +27,16 @@ int Bsim3DevicesIn(DeviceList& list) {
 
 int SetupMosfetsAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = SetupMosfets(state, list); error != kOk) return error;
-  if (const int error = SetupBsim1Matrix(state, list); error != kOk) return error;
   list.bsimCountedOf = -1;
-  if (Bsim3DevicesIn(list) == 0) return kOk;
+  if (BsimDevicesIn(list) == 0) return kOk;
+  if (const int error = SetupBsim1Matrix(state, list); error != kOk) return error;
   return SetupBsim3Matrix(state, list);
 }
 
 int LoadMosfetsAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = LoadMosfets(state, list); error != kOk) return error;
+  if (BsimDevicesIn(list) == 0) return kOk;
   if (const int error = LoadBsim1Devices(state, list); error != kOk) return error;
-  if (Bsim3DevicesIn(list) == 0) return kOk;
   return LoadBsim3Devices(state, list);
 }
 
@@ -46,8 +48,8 @@ int UpdateMosfetTemperaturesAllLevels(EngineState& state, DeviceList& list) {
 
 int LoadMosfetsAcAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = LoadMosfetsAc(state, list); error != kOk) return error;
+  if (BsimDevicesIn(list) == 0) return kOk;
   if (const int error = LoadBsim1Ac(state, list); error != kOk) return error;
-  if (Bsim3DevicesIn(list) == 0) return kOk;
   return LoadBsim3Ac(state, list);
 }
 
