@@ -24,6 +24,7 @@
 #include "engine/transient_run.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/draw_context.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "platform/system/clock.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
@@ -548,6 +549,9 @@ CG2DFrame::CG2DFrame() {
   view = &view_;
   view_.frame = this;
   SetView(&view_);
+  // The window's own tool bar: the drawing, scale and cursor modes, the Go To sheets, the
+  // display options and the rest of the plot's commands.
+  SetupWindowToolBar(view_);
 }
 
 CG2DFrame::~CG2DFrame() = default;

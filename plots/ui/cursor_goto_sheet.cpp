@@ -59,14 +59,16 @@ bool FirstArgumentIsN(int function_row) {
   return label != nullptr && std::string(label) == "N";
 }
 
-// The X to place a cursor at: the measured X when it lies on the point's segment, else the
-// point's own X.
+// The X to place a cursor at: the measured X when it lies on a segment next to the point (a
+// measurement interpolates between stored points), else the point's own X.
 std::optional<double> MarkedX(AnalysisData& data, int graph, int32_t point, double x) {
   const CursorCurve curve = CurveOfGraph(data, graph);
   const int run = FindRunOfPoint(curve, point);
   if (run < 0) return std::nullopt;
-  const double a = curve.x(point);
-  const double b = point < curve.last[static_cast<size_t>(run)] ? curve.x(point + 1) : a;
+  const int32_t before = std::max(point - 1, curve.first[static_cast<size_t>(run)]);
+  const int32_t after = std::min(point + 1, curve.last[static_cast<size_t>(run)]);
+  const double a = curve.x(before);
+  const double b = curve.x(after);
   if ((a <= x && x <= b) || (b <= x && x <= a)) return x;
   return std::nullopt;
 }
@@ -160,6 +162,11 @@ CCursorGotoSheet::CCursorGotoSheet(CAPDraw& view, const std::string& caption, Di
 
 CCursorGotoSheet::~CCursorGotoSheet() = default;
 
+void CCursorGotoSheet::DropCasesPage() {
+  delete casesPage;
+  casesPage = nullptr;
+}
+
 void CCursorGotoSheet::FinishSheet() {
   if (dynamic_cast<CG2DDraw*>(&view_) != nullptr) {
     // Owned by the sheet's tabs once added.
@@ -227,6 +234,8 @@ CCursorGotoXYSheet::CCursorGotoXYSheet(CAPDraw& view, int command, QWidget* pare
   FinishSheet();
 }
 
+CCursorGotoXYSheet::~CCursorGotoXYSheet() { DropCasesPage(); }
+
 void CCursorGotoXYSheet::KeepValues() {
   GoToSheetKeptText(command_) = page.value->text().left(kGotoValueLength).toStdString();
 }
@@ -279,6 +288,8 @@ CCursorGotoPerformanceSheet::CCursorGotoPerformanceSheet(CAPDraw& view, QWidget*
   });
   UpdatePerformanceButtons(std::clamp(GotoPerformanceSpec().perfFunction, 0, kPerfFunctionCount - 1));
 }
+
+CCursorGotoPerformanceSheet::~CCursorGotoPerformanceSheet() { DropCasesPage(); }
 
 void CCursorGotoPerformanceSheet::UpdatePerformanceButtons(int function_row) {
   if (function_row < 0 || function_row >= kPerfFunctionCount) return;

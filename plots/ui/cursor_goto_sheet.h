@@ -86,6 +86,9 @@ class CCursorGotoSheet : public CPropertySheet2 {
   void FinishSheet();
   // Keeps what the page holds for the next time.
   virtual void KeepValues() = 0;
+  // The Cases page goes before the sheet's own page (a derived sheet's destructor calls it), so
+  // that no tab change reaches a page already gone.
+  void DropCasesPage();
   CAPDraw& view_;
 
  private:
@@ -96,6 +99,7 @@ class CCursorGotoXYSheet : public CCursorGotoSheet {
  public:
   // `command` is kCommandGotoX or kCommandGotoY.
   CCursorGotoXYSheet(CAPDraw& view, int command, QWidget* parent);
+  ~CCursorGotoXYSheet() override;
   void GotoValue(int cursor) override;
 
   CGotoXYPage page;
@@ -110,6 +114,7 @@ class CCursorGotoXYSheet : public CCursorGotoSheet {
 class CCursorGotoPerformanceSheet : public CCursorGotoSheet {
  public:
   CCursorGotoPerformanceSheet(CAPDraw& view, QWidget* parent);
+  ~CCursorGotoPerformanceSheet() override;
   void GotoValue(int cursor) override;
   // "Right" only for a function that marks one point; "Left" reads "Go To" for one that marks two.
   void UpdatePerformanceButtons(int function_row);

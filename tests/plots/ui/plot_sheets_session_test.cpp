@@ -32,6 +32,7 @@
 #include "core/message_buttons.h"
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"

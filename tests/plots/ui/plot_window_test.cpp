@@ -45,6 +45,7 @@
 #include "engine/analysis_runs.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/color_slot_pens.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "framework/ui/message_box.h"
 #include "framework/ui/multi_preview_dialog.h"
 #include "framework/ui/input_dialogs.h"
@@ -1453,6 +1454,9 @@ TEST_F(PlotWindowTest, GoToPerformanceStepsPeaksAndPlacesBothCursorsOnAPeriod) {
   ASSERT_NE(plot->toolBar, nullptr);
   QWidget* button = FindControl(*plot->toolBar, kCommandGotoPerformance);
   ASSERT_NE(button, nullptr);
+  // The window's bar follows the command states when the program next waits for input.
+  WaitWhileEventsRun(50);
+  EXPECT_TRUE(button->isEnabled());
   const AnalysisGraph& g = plot->analysis.Graphs()[0];
   std::string caption;
   std::vector<double> peak_x;
