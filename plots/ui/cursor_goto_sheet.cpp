@@ -34,7 +34,7 @@ constexpr int kGotoValueLength = 20;
 constexpr int kIllegalStateMessage = 13616;
 // The strength bit of a digital state given as a Y value.
 constexpr int kDigitalStrengthBit = 0x100;
-constexpr int kStepCombosPerRow = 5;
+constexpr int kCasesCombosPerRow = 5;
 constexpr int kFirstWideEntry = 5;  // stepping entries 6 to 10 need the wide Cases page
 
 // What the user typed last, for X and for Y, and where the sheets were left.
@@ -109,7 +109,7 @@ bool CGotoXYPage::OnInitDialog() {
 CCasesPage::CCasesPage(CAPDraw& view, int template_id) : CPlotPage(template_id) {
   grid = RunGridOf(view.data, view.analysisKind);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(MakeStepControls(this, kStepCombosPerRow));
+  layout->addWidget(MakeStepControls(this, kCasesCombosPerRow));
   layout->addStretch(1);
   if (template_id == kCasesTemplateFive) {
     // The narrow page has room for the first five entries only.

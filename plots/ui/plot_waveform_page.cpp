@@ -29,7 +29,7 @@ namespace {
 constexpr int kWaveformFileFilter = 10141;
 constexpr int kDeleteWaveformTemplate = 12201;
 constexpr int kDeleteWaveformHelp = 15708;
-constexpr int kStepCombosPerRow = 5;
+constexpr int kSaveWaveformCombosPerRow = 5;
 
 // The main column of a saved waveform: time, frequency or the DC sweep's first variable.
 std::string UserFileMainColumn(CG2DDraw& view) {
@@ -58,7 +58,7 @@ CG2DWaveformPage::CG2DWaveformPage(CG2DPropSheet& sheet) : CPlotPage(15700), she
   waveforms_layout->addWidget(list);
   layout->addWidget(waveforms, 1);
   auto* right = new QVBoxLayout;
-  right->addWidget(MakeStepControls(this, kStepCombosPerRow));
+  right->addWidget(MakeStepControls(this, kSaveWaveformCombosPerRow));
   auto* form = new QFormLayout;
   chosen = new QLabel(this);
   SetControlId(*chosen, kIdSaveWaveformLabel);
