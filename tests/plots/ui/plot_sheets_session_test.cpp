@@ -304,7 +304,8 @@ TEST_F(PlotSheetsSessionTest, TagsAndATextAreDrawnSavedWithTheCircuitAndBackAfte
 // The plot's drawing modes from its tool bar: a line dragged over the output's curve, a
 // rectangle, and a closed polygon clicked point by point and closed with a double click. They
 // are kept in the units of the graph under them, so a zoom moves them with the curves, and they
-// come back with the circuit after it is saved and opened again.
+// come back with the circuit after it is saved and opened again. The Tool Bar page of F10's
+// sheet takes the window's bar away and brings it back.
 TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBackWithTheCircuit) {
   const fs::path path = home_ / "data" / "rc_filter.cir";
   fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
@@ -392,6 +393,33 @@ TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBack
   EXPECT_TRUE(drawn_near(*again, line_middle));
   EXPECT_TRUE(drawn_near(*again, (at(75, 90) + at(60, 60)) / 2));
   EXPECT_TRUE(SaveScreenshot(again->Image(), "plot_shapes_reopened"));
+
+  // F10's Tool Bar page: "All Off" takes the window's bar away and the plot takes its room;
+  // "&Default" brings it back.
+  ASSERT_NE(again->toolBar, nullptr);
+  ASSERT_TRUE(again->toolBar->isVisible());
+  const int top_with_bar = again->geometry().top();
+  EXPECT_GT(top_with_bar, 0);
+  for (const int choice : {20105, 20027}) {
+    SetModalDialogTestHook([&](QDialog& sheet) {
+      ChoosePage(sheet, "Tool Bar");
+      ClickAt(*FindControl(sheet, choice), QPoint(5, 5));
+      if (choice == 20105) EXPECT_TRUE(SaveScreenshot(sheet, "plot_tool_bar_page"));
+      ClickAt(*FindControl(sheet, kIdOk), QPoint(5, 5));
+    });
+    again->setFocus();
+    PressKey(*again, Qt::Key_F10);
+    SetModalDialogTestHook(nullptr);
+    QApplication::processEvents();
+    if (choice == 20105) {
+      EXPECT_FALSE(again->toolBar->isVisible());
+      EXPECT_EQ(again->geometry().top(), 0);
+      EXPECT_TRUE(SaveScreenshot(*again->frame, "plot_without_tool_bar"));
+    } else {
+      EXPECT_TRUE(again->toolBar->isVisible());
+      EXPECT_EQ(again->geometry().top(), top_with_bar);
+    }
+  }
   again->frame->close();
   QApplication::processEvents();
 }
