@@ -132,6 +132,11 @@ void CAPDraw::ClosePlotPolygon() {
   InvalidateAll();
 }
 
+void CAPDraw::SetMode(int new_mode) {
+  if (new_mode != kModePolygon) ClosePlotPolygon();
+  CANDraw::SetMode(new_mode);
+}
+
 void CAPDraw::mouseDoubleClickEvent(QMouseEvent* event) {
   if (mode == kModePolygon && event->button() == Qt::LeftButton) {
     // The double click's first press added the last point already.

@@ -68,6 +68,7 @@ void CAPDraw::InstallPlotObjectCommands() {
   MapCommandRange(kCommandTagHorizontal, kCommandTagVertical, [this](int command) { TagCursorSpan(command); });
   MapUpdateRange(kCommandTagLeftCursor, kCommandTagVertical, cursor_ready);
   MapCommand(kCommandDeleteAllObjects, [this](int) {
+    polygonObject_ = -1;
     if (DeletePlotObjects(plotObjects, analysisKind) == 0) return;
     PlotObjectsChanged();
     InvalidateAll();

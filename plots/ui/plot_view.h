@@ -277,6 +277,8 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   bool DrawingRelease(QMouseEvent& event);
   // Ends the polygon being drawn: the first point is appended again and the polygon is drawn.
   void ClosePlotPolygon();
+  // Leaving the polygon mode ends the polygon being drawn.
+  void SetMode(int new_mode) override;
   bool IsDrawingPlotPolygon() const;
   // A polygon point from a pixel, in the units of the object's graph: a coordinate beyond the
   // plot's side keeps only that side (1 left or bottom, 2 right or top). And back to pixels: a

@@ -361,8 +361,24 @@ TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBack
   EXPECT_TRUE(drawn_near(*plot, (at(75, 90) + at(60, 60)) / 2));  // the closing edge
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_shapes_drawn"));
 
+  // A polygon with a point beyond the plot's right edge, closed with the right button: that
+  // point keeps to the edge's side, 100 pixels beyond it, whatever the zoom.
+  ASSERT_LT(area.right() + 4, plot->width());
+  ClickAt(*plot, at(80, 10));
+  ClickAt(*plot, QPoint(area.right() + 4, at(0, 30).y()));
+  ClickAt(*plot, at(85, 40));
+  ClickAt(*plot, at(85, 40), Qt::NoModifier, Qt::RightButton);
+  ASSERT_EQ(plot->plotObjects.size(), 4u);
+  const PlotObject& beyond = plot->plotObjects[3];
+  ASSERT_EQ(beyond.points.size(), 4u);
+  EXPECT_EQ(beyond.points[1].xSide, 2);
+  EXPECT_EQ(beyond.points[1].ySide, 0);
+  EXPECT_EQ(plot->PolygonPointToScreen(beyond, beyond.points[1]).x(), area.right() + 100);
+
   // Zoomed in, the line's ends stay on their data, which move in the window.
   PressKey(*plot, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+  EXPECT_EQ(plot->PolygonPointToScreen(plot->plotObjects[3], plot->plotObjects[3].points[1]).x(),
+            plot->Layouts()[0].plot.right() + 100);
   const QPoint zoomed_from = plot->DataPointToScreen(line.graph1, line.x1, line.y1);
   const QPoint zoomed_to = plot->DataPointToScreen(line.graph1, line.x2, line.y2);
   EXPECT_GT((zoomed_from - line_from).manhattanLength(), 10);
@@ -384,7 +400,8 @@ TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBack
   ASSERT_NE(reopened, nullptr);
   CG2DDraw* again = RunTransient(*reopened);
   ASSERT_NE(again, nullptr);
-  ASSERT_EQ(again->plotObjects.size(), 3u);
+  ASSERT_EQ(again->plotObjects.size(), 4u);
+  EXPECT_EQ(again->plotObjects[3].points[1].xSide, 2);
   EXPECT_EQ(again->plotObjects[0].Kind(), kPlotLine);
   EXPECT_NEAR(again->plotObjects[0].x2, line.x2, 1e-15 * std::fabs(line.x2));
   EXPECT_EQ(again->plotObjects[1].Kind(), kPlotRectangle);
