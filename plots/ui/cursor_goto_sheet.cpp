@@ -108,6 +108,8 @@ bool CGotoXYPage::OnInitDialog() {
 
 CCasesPage::CCasesPage(CAPDraw& view, int template_id) : CPlotPage(template_id) {
   grid = RunGridOf(view.data, view.analysisKind);
+  // A temperature list alone is a choice of runs too.
+  wantsTemperatures = true;
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(MakeStepControls(this, kCasesCombosPerRow));
   layout->addStretch(1);

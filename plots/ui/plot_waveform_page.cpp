@@ -101,6 +101,8 @@ bool CG2DWaveformPage::OnInitDialog() {
   ReplaceExtension(user_file, "USR");
   file->setText(QString::fromStdString(user_file));
   grid = RunGridOf(&sheet_.view.analysis, sheet_.view.analysisKind);
+  // A temperature list alone is a choice of runs too.
+  wantsTemperatures = true;
   FillStepValueCombos(runChoice);
   EnableStepValueCombos(false, kStepVariableNone, kStepVariableNone);
   UpdateStepControls(false, kStepVariableNone, kStepVariableNone);

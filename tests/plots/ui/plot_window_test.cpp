@@ -1506,3 +1506,44 @@ TEST_F(PlotWindowTest, GoToPerformanceStepsPeaksAndPlacesBothCursorsOnAPeriod) {
   plot->frame->close();
   QApplication::processEvents();
 }
+
+// With a temperature list alone, the Cases page of Go To X lists the temperatures, and the
+// cursor goes into the run of the one chosen.
+TEST_F(PlotWindowTest, GoToXOnATemperatureListSearchesTheTemperatureChosen) {
+  CCTDraw* circuit = Open(Example("diode_curve.ckt"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisDc);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  auto* method = qobject_cast<QComboBox*>(FindControl(limits, kIdTemperatureMethod));
+  ASSERT_NE(method, nullptr);
+  method->setCurrentIndex(1);
+  emit method->activated(1);
+  TypeInto(limits, 17131 + kDcTemperature, "0,27,100");
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->analysis.Store().RunCount(), 3);
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_F8);
+  ASSERT_EQ(plot->mode, kModeCursor);
+  const int current = plot->CurrentGraph();
+  const AnalysisGraph& g = plot->analysis.Graphs()[static_cast<size_t>(current)];
+  const std::string middle = std::to_string(0.5 * (g.dataMinX + g.dataMaxX));
+  std::vector<std::string> temperatures;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    ClickPageTab(dialog, "Cases");
+    temperatures = ComboTexts(dialog, kIdPageTemperature);
+    ChooseComboItem(dialog, kIdPageTemperature, 2);
+    ClickPageTab(dialog, "Value");
+    TypeInto(dialog, kIdGotoValue, middle.c_str());
+    ClickAt(*FindControl(dialog, kIdGotoLeft), QPoint(5, 5));
+    ClickAt(*FindControl(dialog, kIdGotoClose), QPoint(5, 5));
+  });
+  PressKey(*plot, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(temperatures, (std::vector<std::string>{"0", "27", "100"}));
+  EXPECT_EQ(g.cursors[0].run, 2);
+  EXPECT_NEAR(g.cursors[0].x, std::stod(middle), 1e-9 * std::fabs(std::stod(middle)) + 1e-15);
+  plot->frame->close();
+  QApplication::processEvents();
+}
