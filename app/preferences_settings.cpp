@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/new_window_defaults.h"
 #include "circuit/package_library.h"
 #include "core/case_compare.h"
 #include "core/decimal_text.h"
@@ -118,6 +119,8 @@ struct PreferencesState {
   DefaultTextMetrics metrics;
   // The key texts of the waveform rows ("G2D Waveform 1"...), which the key table points into.
   std::vector<std::string> waveform_keys;
+  // Set once the defaults were given (at start-up, before the settings file is read).
+  bool defaults_given = false;
 };
 
 PreferencesState& StatePreferencesSettings() {
@@ -339,6 +342,16 @@ void InitDefaultPalettes() {
   }
   SetOperationalOptions(kDefaultOperationalOptions);
   PackageOption() = false;
+  StatePreferencesSettings().defaults_given = true;
+}
+
+void EnsureDefaultPreferences() {
+  if (StatePreferencesSettings().defaults_given) return;
+  const int32_t options = OperationalOptions();
+  const bool package = PackageOption();
+  InitDefaultPalettes();
+  SetOperationalOptions(options);
+  PackageOption() = package;
 }
 
 void SetAllScaleFormats(const FormatCode& code) { StatePreferencesSettings().values.scale_formats.fill(code); }
@@ -386,6 +399,8 @@ int PreferencesSection(CIODat& stream) {
     SetOperationalOptions(options);
   }
   PackageOption() = live.package_library_load != 0;
+  // New plots take their waveform styles, formats and slope method from the preferences read.
+  ApplyPreferencesToPlotDefaults();
   live.status_bar_at_startup = live.status_bar_shown;
   return 0;
 }

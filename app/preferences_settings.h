@@ -76,6 +76,9 @@ void SetDefaultTextMetrics(int32_t points, int32_t pixels_per_inch);
 
 // Every preference, the operational option word included, to its default.
 void InitDefaultPalettes();
+// The preferences' defaults when nothing gave them yet (a program part used without the
+// program's start-up); the operational option word is kept.
+void EnsureDefaultPreferences();
 
 // One code into all seven scale formats; into the value formats of axes first..last (0 X, 1 Y,
 // 2 Z; the 2D and performance plots have only X and Y).

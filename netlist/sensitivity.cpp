@@ -19,6 +19,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/define_table.h"
 #include "netlist/device_instance.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/parameter_stepping.h"
 #include "netlist/quiet_operating_point.h"
 #include "netlist/sim_model.h"

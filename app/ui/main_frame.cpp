@@ -30,6 +30,7 @@
 #include "app/ui/main_menu.h"
 #include "app/ui/new_dialog.h"
 #include "app/ui/open_file_of_kind.h"
+#include "app/ui/default_properties_sheet.h"
 #include "app/ui/preferences_sheet.h"
 #include "app/ui/program_icon.h"
 #include "app/ui/shell_commands.h"
@@ -136,6 +137,7 @@ CMainFrame::CMainFrame() {
   MapUpdate(kCommandDelete, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
   MapCommand(kCommandGlobalSettings, [this](int) { CGlobalSettingsDlg(this).DoModal(); });
   MapCommand(kCommandPreferences, [this](int) { RunPreferencesSheet(*this); });
+  MapCommand(kCommandDefaultProperties, [this](int) { RunDefaultPropertiesSheet(this); });
   MapCommand(kCommandShowStatistics, [this](int) { OnShowStatistics(); });
   MapShellDialogCommands(*this);
   MapDemonstrationCommands(*this);

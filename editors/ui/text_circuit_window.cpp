@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QMdiArea>
 
+#include "app/new_window_defaults.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/last_error.h"
@@ -42,11 +43,6 @@
 namespace {
 
 constexpr int kMessageWriteError = 15008;  // "%EError in writing file %s."
-// The default look of text windows: a fixed-pitch face, black text, comments in blue.
-constexpr char kDefaultTextFace[] = "Monospace";
-constexpr int16_t kDefaultTextHeight = -14;
-constexpr uint8_t kTextColorSlot = 0;
-constexpr uint8_t kCommentColorSlot = 12;
 
 MdiMainFrame* MainWindow() {
   UiApplication* application = UiApplication::Current();
@@ -64,11 +60,12 @@ void RedrawMainWindow() {
 CTxtDraw::CTxtDraw() {
   kind = kWindowTextCircuit;
   circuit.kind = kWindowTextCircuit;
-  textFontSpec.height = kDefaultTextHeight;
-  textFontSpec.faceIndex = FontFaceIndex(kDefaultTextFace);
-  textFontSpec.colorSlot = kTextColorSlot;
+  // A text file carries no colours or fonts: every text window starts from the defaults of
+  // new text windows.
+  textFontSpec = NewTextAreaFont();
+  backgroundSlot = NewTextAreaBackground();
   commentFontSpec = textFontSpec;
-  commentFontSpec.colorSlot = kCommentColorSlot;
+  commentFontSpec.colorSlot = static_cast<uint8_t>(NewTextAreaCommentColor());
   Edit().commentColorSlot = commentFontSpec.colorSlot;
   SetTextFont(nullptr, false);
   textArea->onTextChanged = [this] { OnDocumentChanged(); };

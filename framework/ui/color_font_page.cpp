@@ -60,6 +60,8 @@ bool CColorFontPage::AddElement(const std::string& name, int hint_id, int kind, 
   element.workingColor = target.Color();
   element.savedFont = element.workingFont;
   element.savedColor = element.workingColor;
+  element.writtenFont = element.savedFont;
+  element.writtenColor = element.savedColor;
   elements_.push_back(element);
   return true;
 }
@@ -129,20 +131,28 @@ void CColorFontPage::OnFontChanged() {
 }
 
 void CColorFontPage::Save() {
+  // Only what the user changed is written: another page may edit the same target (the defaults
+  // of two plot kinds share their colour elements), and an element left alone must not undo it.
   for (size_t n = 0; n < elements_.size(); ++n) {
     ColorFontElement& element = elements_[n];
     element.workingColor = working_colors_[n];
+    const bool font_changed = element.target.font != nullptr && FontSpec::Differs(element.workingFont, element.writtenFont);
+    if (!font_changed && element.workingColor == element.writtenColor) continue;
     if (element.target.font != nullptr) {
       *element.target.font = element.workingFont;
     }
     element.target.SetColor(element.workingColor);
+    element.writtenFont = element.workingFont;
+    element.writtenColor = element.workingColor;
   }
 }
 
 void CColorFontPage::Restore() {
-  for (const ColorFontElement& element : elements_) {
+  for (ColorFontElement& element : elements_) {
     if (element.target.font != nullptr) *element.target.font = element.savedFont;
     element.target.SetColor(element.savedColor);
+    element.writtenFont = element.savedFont;
+    element.writtenColor = element.savedColor;
   }
 }
 

@@ -48,6 +48,9 @@ struct ColorFontElement {
   int32_t workingColor = 0;
   FontSpec savedFont;
   int32_t savedColor = 0;
+  // What the page last wrote to the target (the opening values until it writes).
+  FontSpec writtenFont;
+  int32_t writtenColor = 0;
 };
 
 class CColorFontPage : public CFontPage {

@@ -194,6 +194,10 @@ void SheetHintLine::SetPromptId(int id) {
 
 CPropertyPage2::CPropertyPage2(int template_id) : templateId(template_id), hintId(template_id) {}
 
+CPropertyPage2::~CPropertyPage2() {
+  if (sheet_ != nullptr) std::erase(sheet_->pages_, this);
+}
+
 bool CPropertyPage2::OnInitDialog() {
   visited = true;
   if (hintTarget == nullptr && sheet_ != nullptr) hintTarget = &sheet_->hintLine;
@@ -263,6 +267,10 @@ CPropertySheet2::CPropertySheet2(const std::string& caption, DialogPosition* pos
   for (int id : {kIdOk, kIdCancel, kIdApplyNow, kIdSheetHelp}) button(id)->installEventFilter(this);
   button_bar_->installEventFilter(this);
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
+}
+
+CPropertySheet2::~CPropertySheet2() {
+  for (CPropertyPage2* page : pages_) page->sheet_ = nullptr;
 }
 
 void CPropertySheet2::AddPage(CPropertyPage2& page, const std::string& title) {
@@ -382,6 +390,8 @@ void CPropertySheet2::UpdateApplyButton() {
   for (const CPropertyPage2* page : pages_) modified = modified || page->IsModified();
   apply_->setEnabled(modified);
 }
+
+void CPropertySheet2::RemoveApplyButton() { apply_->hide(); }
 
 void CPropertySheet2::OnHelp() {
   const CPropertyPage2* page = ActivePage();

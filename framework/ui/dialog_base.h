@@ -108,6 +108,9 @@ class CPropertySheet2;
 class CPropertyPage2 : public QWidget {
  public:
   explicit CPropertyPage2(int template_id = 0);
+  // A page leaves its sheet's list before it goes, so that the tab the sheet shows next while its
+  // pages are destroyed is never the page going away.
+  ~CPropertyPage2() override;
 
   // Called when the page is first shown; derived pages call the base first.
   virtual bool OnInitDialog();
@@ -149,6 +152,7 @@ class CPropertySheet2 : public QDialog {
   // the page the user switches to.
   CPropertySheet2(const std::string& caption, DialogPosition* position, QWidget* parent,
                   int* active_page = nullptr);
+  ~CPropertySheet2() override;
 
   void AddPage(CPropertyPage2& page, const std::string& title);
   int PageCount() const;
@@ -168,6 +172,8 @@ class CPropertySheet2 : public QDialog {
   void Refuse() { refused = true; }
   // The Apply button is enabled while a page is modified.
   void UpdateApplyButton();
+  // A sheet whose changes take effect only with OK has no Apply button.
+  void RemoveApplyButton();
   // The hint line's text for a control of the sheet itself (OK, Cancel, Help, Apply).
   void ShowSheetHint(const QWidget& control);
 
@@ -189,6 +195,7 @@ class CPropertySheet2 : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class CPropertyPage2;
   void OnTabChanged(int index);
   void VisitPage(CPropertyPage2& page);
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "app/new_window_defaults.h"
 #include "circuit/circuit.h"
 #include "circuitfiles/circuit_document.h"
 #include "circuitfiles/plot_object_sections.h"
@@ -201,6 +202,16 @@ class PlotRunWindow : public CircuitRunWindow {
 CG2DDraw::CG2DDraw() {
   data = &analysis;
   analysis.pointListener = this;
+  // A plot starts with the colours and text font of new plots.
+  const PlotViewDefaults defaults = NewPlotViewDefaults();
+  gridSlot = defaults.gridSlot;
+  graphBackgroundSlot = defaults.graphBackgroundSlot;
+  backgroundSlot = defaults.windowBackgroundSlot;
+  selectSlot = defaults.selectSlot;
+  selectBoxSlot = defaults.selectBoxSlot;
+  selectRunSlots = {defaults.primarySelectSlot, defaults.secondarySelectSlot};
+  textFont = defaults.textFont;
+  analysis.sameYScales = defaults.sameYScales;
   MapPlotPrintCommands(*this);
   MapCommand(kCommandRun, [this](int) { OnRun(); });
   MapUpdate(kCommandRun, [this](CommandState& state) { state.Enable(AnalysisSetUp() && !runActive_ && !paused_); });

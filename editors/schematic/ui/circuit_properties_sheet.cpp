@@ -1,5 +1,9 @@
 #include "editors/schematic/ui/circuit_properties_sheet.h"
 
+#include <span>
+
+#include "app/new_window_defaults.h"
+#include "app/preferences_settings.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/draw_tool_bar.h"
 
@@ -13,6 +17,47 @@ constexpr int kColor = kElementHasColor;
 constexpr int kColorFont = kElementHasColor | kElementHasFont;
 constexpr int kFixedPitch = kElementFixedPitch;
 
+// The default elements a new window of each kind starts from, as the page lists them in
+// defaults mode, with their hint texts.
+struct DefaultElementRow {
+  int element;
+  int hint;
+  int kind;
+};
+
+constexpr DefaultElementRow kSchematicDefaultRows[] = {
+    {kElementTextArea, 19157, kColorFont | kFixedPitch},
+    {kElementTextAreaBackground, 19156, kColor},
+    {kElementTextAreaComment, 19157, kColor},
+    {kElementCircuitBackground, 19156, kColor},
+    {kElementGridText, 19103, kColorFont},
+    {kElementCircuitObject, 19146, kColorFont},
+    {kElementTitleBlock, 19171, kColorFont},
+    {kElementComponent, 19108, kColor},
+    {kElementAttributeText, 19109, kColorFont},
+    {kElementWire, 19111, kColor},
+    {kElementDigitalPath, 19123, kColor},
+    {kElementSelect, 19113, kColor},
+    {kElementSelectBox, 19122, kColor},
+    {kElementNodeNumber, 19115, kColorFont},
+    {kElementNodeVoltage, 19117, kColor},
+    {kElementCurrent, 19183, kColorFont},
+    {kElementPower, 19184, kColorFont},
+    {kElementPin, 19120, kColor},
+    {kElementDigitalFirst + 0, 19148, kColor},
+    {kElementDigitalFirst + 1, 19149, kColor},
+    {kElementDigitalFirst + 2, 19150, kColor},
+    {kElementDigitalFirst + 3, 19151, kColor},
+    {kElementDigitalFirst + 4, 19152, kColor},
+    {kElementDigitalFirst + 5, 19153, kColor},
+};
+
+constexpr DefaultElementRow kTextDefaultRows[] = {
+    {kElementTextArea, 19157, kColorFont | kFixedPitch},
+    {kElementTextAreaComment, 19157, kColor},
+    {kElementTextAreaBackground, 19156, kColor},
+};
+
 }  // namespace
 
 CCTColorPage::CCTColorPage(int template_id, int help_id) : CColorFontPage(template_id) {
@@ -21,6 +66,21 @@ CCTColorPage::CCTColorPage(int template_id, int help_id) : CColorFontPage(templa
 
 void CCTColorPage::BuildItems() {
   initialSelection = RememberedElement;
+  if (defaults != 0) {
+    // The defaults of new windows of the kind: entries of the program's default element table,
+    // listed by their table names.
+    EnsureDefaultPreferences();
+    const bool text = windowKind == kColorPageTextCircuit;
+    const std::span<const DefaultElementRow> rows = text ? std::span<const DefaultElementRow>(kTextDefaultRows)
+                                                         : std::span<const DefaultElementRow>(kSchematicDefaultRows);
+    for (const DefaultElementRow& row : rows) {
+      FontSpec& target = Preferences().default_elements[static_cast<size_t>(row.element)];
+      AddElement(DefaultElementNames()[static_cast<size_t>(row.element)], row.hint, row.kind | kElementFontTarget,
+                 ColorFontTarget{&target, nullptr, nullptr});
+    }
+    initialSelection = 0;
+    return;
+  }
   if (view == nullptr) return;
   // A colour-only element whose target is a plain colour slot is marked so; the others are fonts
   // whose colour slot is the colour.
@@ -64,7 +124,7 @@ void CCTColorPage::BuildItems() {
 
 void CCTColorPage::OnOK() {
   CColorFontPage::OnOK();
-  if (SelectedElement() >= 0) RememberedElement = SelectedElement();
+  if (defaults == 0 && SelectedElement() >= 0) RememberedElement = SelectedElement();
   ApplyToView();
 }
 

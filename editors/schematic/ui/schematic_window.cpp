@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "app/new_window_defaults.h"
 #include "circuit/node_numbering.h"
 #include "circuitfiles/circuit_file.h"
 #include "circuitfiles/circuit_file_stream.h"
@@ -525,6 +526,7 @@ CCirFrame* NewSchematicWindow(const std::string* file_name) {
   view->untitled = file_name == nullptr;
   view->document.path = name;
   view->SetMode(kModeSelect);
+  ApplyNewSchematicDefaults(view->document.windowData, view->circuit);
   view->ApplyDocumentWindowData();
   return frame;
 }

@@ -260,6 +260,8 @@ TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBes
   AddWire(view->circuit, 10, 10, 150, 10);
   view->document.windowData.printerScale = 1.0;
   view->document.windowData.titleBlockFields = {"Batch $name", "", "", "", ""};
+  // A title block on every sheet, not once for the page.
+  view->document.windowData.titleBlockOneTitle = 0;
   const fs::path schematic = home_ / "data" / "wide.cir";
   SetModalDialogTestHook([&schematic](QDialog& dialog) {
     if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {

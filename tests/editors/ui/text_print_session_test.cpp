@@ -128,7 +128,9 @@ class TextPrintSessionTest : public ::testing::Test {
 };
 
 TEST_F(TextPrintSessionTest, PrintWritesEveryLineOnceUnderTheHeaderAndThePreviewPagesThroughTheSamePages) {
-  ASSERT_NE(OpenCircuit(), nullptr);
+  auto* circuit_view = dynamic_cast<CTxtDraw*>(OpenCircuit());
+  ASSERT_NE(circuit_view, nullptr);
+  const int comment_slot = circuit_view->commentFontSpec.colorSlot;
   ProgramPrintSettings().header = "$|Page $page of $maxpage";
   ProgramPrintSettings().footer = "$<$name$>footer line";
 
@@ -183,7 +185,7 @@ TEST_F(TextPrintSessionTest, PrintWritesEveryLineOnceUnderTheHeaderAndThePreview
     EXPECT_LT(sheet->width(), sheet->height());
     const QImage first = sheet->grab().toImage();
     int comment_pixels = 0;
-    const QColor comment = ColorSlotColor(12);
+    const QColor comment = ColorSlotColor(comment_slot);
     for (int y = 0; y < first.height(); ++y) {
       for (int x = 0; x < first.width(); ++x) {
         const QColor pixel = first.pixelColor(x, y);
@@ -253,7 +255,7 @@ TEST_F(TextPrintSessionTest, EditCopiesTheWindowAsABitmapAndCtrlShiftWPrintsTheA
   EXPECT_LE(copied.height(), view->height());
   int ink = 0;
   for (int y = 0; y < copied.height(); ++y) {
-    for (int x = 0; x < copied.width(); ++x) ink += copied.pixelColor(x, y).value() < 100 ? 1 : 0;
+    for (int x = 0; x < copied.width(); ++x) ink += copied.pixelColor(x, y).lightness() < 100 ? 1 : 0;
   }
   EXPECT_GT(ink, 100);  // the circuit's text
 

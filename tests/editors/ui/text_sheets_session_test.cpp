@@ -42,6 +42,7 @@
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/sheet_input.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
 
@@ -119,75 +120,6 @@ class TextSheetsSessionTest : public ::testing::Test {
     return anchor;
   }
 
-  // The modal sheet the action opens, answered from inside its run. Whether one was answered.
-  template <typename Sheet>
-  bool AnswerSheet(const std::function<void()>& action, const std::function<void(Sheet&)>& answer) {
-    bool answered = false;
-    SetModalDialogTestHook([&](QDialog& dialog) {
-      if (auto* sheet = dynamic_cast<Sheet*>(&dialog)) {
-        answered = true;
-        // The sheet is the window the user works in: it has the keyboard focus.
-        sheet->activateWindow();
-        QApplication::processEvents();
-        answer(*sheet);
-      }
-    });
-    action();
-    SetModalDialogTestHook(nullptr);
-    return answered;
-  }
-
-  // The user clicks the tab of a page.
-  static void ClickTab(QDialog& sheet, int index) {
-    auto* tabs = sheet.findChild<QTabWidget*>();
-    ASSERT_NE(tabs, nullptr);
-    QTabBar* bar = tabs->tabBar();
-    ClickAt(*bar, bar->tabRect(index).center());
-    ASSERT_EQ(tabs->currentIndex(), index);
-  }
-  static QString TabText(QDialog& sheet, int index) { return sheet.findChild<QTabWidget*>()->tabText(index); }
-  static int TabCount(QDialog& sheet) { return sheet.findChild<QTabWidget*>()->count(); }
-
-  // Replaces a field's text as the user does: select all, type.
-  static void TypeInto(QWidget& dialog, int id, const char* text) {
-    QWidget* field = FindControl(dialog, id);
-    ASSERT_NE(field, nullptr) << id;
-    field->setFocus();
-    KeyClick(*field, Qt::Key_A, Qt::ControlModifier);
-    KeyClicks(*field, QString(QString::fromLatin1(text)));
-  }
-  static void ClickControl(QWidget& dialog, int id) {
-    QWidget* control = FindControl(dialog, id);
-    ASSERT_NE(control, nullptr) << id;
-    ASSERT_TRUE(control->isVisible()) << id;
-    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-      ClickButtonAsUser(*button);
-    } else {
-      ClickAt(*control, control->rect().center());
-    }
-  }
-  // A press on a colour swatch (the swatches take the colour on the press).
-  static void PressSwatch(QWidget& dialog, int id) {
-    QWidget* swatch = FindControl(dialog, id);
-    ASSERT_NE(swatch, nullptr) << id;
-    MouseClickAt(*swatch);
-  }
-  static void ClickListItem(QDialog& sheet, const char* name) {
-    auto* list = qobject_cast<QListWidget*>(FindControl(sheet, kColorFontObjectList));
-    ASSERT_NE(list, nullptr);
-    const QList<QListWidgetItem*> found = list->findItems(QString::fromLatin1(name), Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << name;
-    list->scrollToItem(found.front());
-    ClickAt(*list->viewport(), list->visualItemRect(found.front()).center());
-    ASSERT_EQ(list->currentItem(), found.front());
-  }
-  static std::vector<std::string> ListTexts(QDialog& sheet) {
-    std::vector<std::string> texts;
-    auto* list = qobject_cast<QListWidget*>(FindControl(sheet, kColorFontObjectList));
-    for (int i = 0; list != nullptr && i < list->count(); ++i) texts.push_back(list->item(i)->text().toStdString());
-    return texts;
-  }
-
   static std::vector<GridTextItem*> Texts(CCirDraw& view) {
     std::vector<GridTextItem*> texts;
     for (GridTextItem* text = view.circuit.gridTexts.head; text != nullptr; text = text->next) texts.push_back(text);
@@ -241,14 +173,14 @@ TEST_F(TextSheetsSessionTest, AUserPlacesNumberedTextsAFlagAndEditsATextInItsShe
     // 33 by 32 copies are too many: the message, and the sheet stays open on Stepping.
     TypeInto(sheet, kInstancesXField, "33");
     TypeInto(sheet, kInstancesYField, "32");
-    ClickControl(sheet, kIdOk);
+    ClickControlAsUser(sheet, kIdOk);
     refused_shown = !messages_.empty() && messages_.back().find("Instances must be >0") != std::string::npos;
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.findChild<QTabWidget*>()->currentIndex(), 4);
     EXPECT_TRUE(SaveScreenshot(sheet, "text_sheets_1_stepping"));
     TypeInto(sheet, kInstancesXField, "3");
     TypeInto(sheet, kInstancesYField, "1");
-    ClickControl(sheet, kIdOk);
+    ClickControlAsUser(sheet, kIdOk);
   }));
   EXPECT_TRUE(refused_shown);
   QApplication::processEvents();
@@ -278,7 +210,7 @@ TEST_F(TextSheetsSessionTest, AUserPlacesNumberedTextsAFlagAndEditsATextInItsShe
     QWidget* edit = FindControl(sheet, kTextEditBox);
     edit->setFocus();
     KeyClicks(*edit, QString("IN"));
-    ClickControl(sheet, kIdOk);
+    ClickControlAsUser(sheet, kIdOk);
   }));
   GridTextItem* flag = TextNamed(*view, "IN");
   ASSERT_NE(flag, nullptr);
@@ -289,7 +221,7 @@ TEST_F(TextSheetsSessionTest, AUserPlacesNumberedTextsAFlagAndEditsATextInItsShe
   // An empty text makes nothing.
   PressKey(*view, Qt::Key_T, Qt::ControlModifier);
   ASSERT_TRUE(AnswerSheet<CGridTextSheet>([&] { ClickAt(*view, At(*view, 30, 30)); },
-                                          [&](CGridTextSheet& sheet) { ClickControl(sheet, kIdOk); }));
+                                          [&](CGridTextSheet& sheet) { ClickControlAsUser(sheet, kIdOk); }));
   EXPECT_EQ(Texts(*view).size(), 4u);
 
   // Select mode (Ctrl+E); a double click on N10 opens its sheet. The user makes it OUT in a blue
@@ -318,12 +250,12 @@ TEST_F(TextSheetsSessionTest, AUserPlacesNumberedTextsAFlagAndEditsATextInItsShe
     KeyClick(*weight, Qt::Key_Down);
     KeyClick(*weight, Qt::Key_Down);
     ClickTab(sheet, 2);
-    ClickControl(sheet, kOrientationUp);
+    ClickControlAsUser(sheet, kOrientationUp);
     // The Text page shows the text in its colours.
     ClickTab(sheet, 0);
     EXPECT_EQ(edit->palette().color(QPalette::Text), ColorSlotColor(kSlotRed));
     EXPECT_EQ(edit->palette().color(QPalette::Base), ColorSlotColor(kSlotGreen));
-    ClickControl(sheet, kIdApplyNow);
+    ClickControlAsUser(sheet, kIdApplyNow);
     EXPECT_EQ(n10->text, "OUT");
     EXPECT_EQ(n10->lineColor, kSlotBlue);
     EXPECT_EQ(n10->fillColor, kSlotGreen);
@@ -332,7 +264,7 @@ TEST_F(TextSheetsSessionTest, AUserPlacesNumberedTextsAFlagAndEditsATextInItsShe
     EXPECT_EQ(n10->font.flags & kTextOrientationBits, kFontRotated90);
     EXPECT_TRUE(SaveScreenshot(sheet, "text_sheets_3_applied"));
     EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "text_sheets_3_applied_window"));
-    ClickControl(sheet, kIdCancel);
+    ClickControlAsUser(sheet, kIdCancel);
   }));
   EXPECT_EQ(n10->text, "N10");
   EXPECT_EQ(n10->lineColor, kNoColorSlot);
@@ -346,8 +278,8 @@ TEST_F(TextSheetsSessionTest, AUserPlacesNumberedTextsAFlagAndEditsATextInItsShe
     ClickTab(sheet, 1);
     PressSwatch(sheet, kTextColorGrid + kSlotRed);
     ClickTab(sheet, 2);
-    ClickControl(sheet, kOrientationUpsideDown);
-    ClickControl(sheet, kIdOk);
+    ClickControlAsUser(sheet, kOrientationUpsideDown);
+    ClickControlAsUser(sheet, kIdOk);
   }));
   EXPECT_EQ(n10->font.flags & kTextOrientationBits, kFontRotated180);
   EXPECT_EQ(n10->font.colorSlot, kSlotRed);
@@ -361,8 +293,8 @@ TEST_F(TextSheetsSessionTest, AUserPlacesNumberedTextsAFlagAndEditsATextInItsShe
   ASSERT_TRUE(AnswerSheet<CGridTextSheet>([&] { DoubleClickAt(*view, OnText(*view, *n10)); }, [&](CGridTextSheet& sheet) {
     ClickTab(sheet, 2);
     EXPECT_TRUE(qobject_cast<QRadioButton*>(FindControl(sheet, kOrientationUpsideDown))->isChecked());
-    ClickControl(sheet, kOrientationUp);
-    ClickControl(sheet, kIdOk);
+    ClickControlAsUser(sheet, kOrientationUp);
+    ClickControlAsUser(sheet, kIdOk);
   }));
   EXPECT_EQ(n10->font.flags & kTextOrientationBits, kFontRotated90);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "text_sheets_4_edited"));
@@ -405,9 +337,11 @@ TEST_F(TextSheetsSessionTest, AUserChangesColoursFontsAndTitleInPropertiesAndThe
     EXPECT_TRUE(SaveScreenshot(sheet, "text_sheets_5_properties"));
     ClickTab(sheet, 1);
     TypeInto(sheet, kTitleBlockFirstField, "Filter board");
-    ClickControl(sheet, kTitleBlockOneTitle);
+    // A new schematic has the program's default title block, printed once per page; the user
+    // asks for one on every sheet.
+    ClickControlAsUser(sheet, kTitleBlockOneTitle);
     EXPECT_TRUE(SaveScreenshot(sheet, "text_sheets_6_title_block"));
-    ClickControl(sheet, kIdOk);
+    ClickControlAsUser(sheet, kIdOk);
   }));
   QApplication::processEvents();
   EXPECT_EQ(view->backgroundSlot, kSlotYellow);
@@ -416,7 +350,7 @@ TEST_F(TextSheetsSessionTest, AUserChangesColoursFontsAndTitleInPropertiesAndThe
   const int16_t text_height = view->circuit.gridTextFont.height;
   EXPECT_NE(text_height, 0);
   EXPECT_EQ(view->document.windowData.titleBlockFields[0], "Filter board");
-  EXPECT_EQ(view->document.windowData.titleBlockOneTitle, 1);
+  EXPECT_EQ(view->document.windowData.titleBlockOneTitle, 0);
   EXPECT_TRUE(view->IsModified());
 
   // A new grid text takes the new default font: red, and as tall as 20 points.
@@ -425,7 +359,7 @@ TEST_F(TextSheetsSessionTest, AUserChangesColoursFontsAndTitleInPropertiesAndThe
     QWidget* edit = FindControl(sheet, kTextEditBox);
     edit->setFocus();
     KeyClicks(*edit, QString("BIG"));
-    ClickControl(sheet, kIdOk);
+    ClickControlAsUser(sheet, kIdOk);
   }));
   GridTextItem* big = TextNamed(*view, "BIG");
   ASSERT_NE(big, nullptr);
@@ -450,10 +384,10 @@ TEST_F(TextSheetsSessionTest, AUserChangesColoursFontsAndTitleInPropertiesAndThe
     PressSwatch(sheet, kColorFontColorGrid + kSlotBlue);
     ClickListItem(sheet, "Window Background");
     PressSwatch(sheet, kColorFontColorGrid + kSlotGreen);
-    ClickControl(sheet, kIdApplyNow);
+    ClickControlAsUser(sheet, kIdApplyNow);
     EXPECT_EQ(view->document.windowData.wireColor, kSlotBlue);
     EXPECT_EQ(view->backgroundSlot, kSlotGreen);
-    ClickControl(sheet, kIdCancel);
+    ClickControlAsUser(sheet, kIdCancel);
   }));
   EXPECT_EQ(view->backgroundSlot, kSlotYellow);
   EXPECT_EQ(view->document.windowData.wireColor, 2);
@@ -475,7 +409,7 @@ TEST_F(TextSheetsSessionTest, AUserChangesColoursFontsAndTitleInPropertiesAndThe
   EXPECT_EQ(again->circuit.gridTextFont.colorSlot, kSlotRed);
   EXPECT_EQ(again->circuit.gridTextFont.height, text_height);
   EXPECT_EQ(again->document.windowData.titleBlockFields[0], "Filter board");
-  EXPECT_EQ(again->document.windowData.titleBlockOneTitle, 1);
+  EXPECT_EQ(again->document.windowData.titleBlockOneTitle, 0);
   GridTextItem* big_again = TextNamed(*again, "BIG");
   ASSERT_NE(big_again, nullptr);
   EXPECT_EQ(big_again->font.colorSlot, kSlotRed);
@@ -504,10 +438,10 @@ TEST_F(TextSheetsSessionTest, ATextWindowsPropertiesListOnlyItsTextAndBackground
     ClickListItem(sheet, "Text Background");
     EXPECT_FALSE(FindControl(sheet, kFontFaceList)->isEnabled());
     PressSwatch(sheet, kColorFontColorGrid + kSlotYellow);
-    ClickControl(sheet, kIdApplyNow);
+    ClickControlAsUser(sheet, kIdApplyNow);
     EXPECT_EQ(view.backgroundSlot, kSlotYellow);
     EXPECT_TRUE(SaveScreenshot(sheet, "text_sheets_9_text_window_properties"));
-    ClickControl(sheet, kIdCancel);
+    ClickControlAsUser(sheet, kIdCancel);
   }));
   EXPECT_EQ(view.backgroundSlot, background);
   frame->close();

@@ -2,6 +2,7 @@
 // menu sets up an analysis, the Analysis Limits dialog's Run button runs it, and the plot window
 // shows the waveforms as they are computed; the drawn curve is checked against the numeric
 // output of the same run, and each step is saved as a screenshot.
+#include "app/preferences_settings.h"
 #include "plots/ui/analysis_plot_window.h"
 
 #include <algorithm>
@@ -1138,6 +1139,9 @@ TEST_F(PlotWindowTest, CursorsSteppedPeakToPeakReadTheRingOscillatorsPeriod) {
 }
 
 TEST_F(PlotWindowTest, ABoxDraggedInScaleModeZoomsAndUndoTheKeysAndTheWheelGoBack) {
+  // New plots give each graph a Y scale of its own here (the user's default), so the output's
+  // curve fills its own zoomed graph.
+  Preferences().same_y_scales_2d = 0;
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);

@@ -1,0 +1,99 @@
+#include "app/new_window_defaults.h"
+
+#include <cstddef>
+
+#include "app/preferences_settings.h"
+#include "circuit/circuit.h"
+#include "circuitfiles/circuit_window_data.h"
+#include "framework/print_settings.h"
+#include "plots/waveform_rows.h"
+
+namespace {
+
+const FontSpec& Element(int index) {
+  EnsureDefaultPreferences();
+  return Preferences().default_elements[static_cast<size_t>(index)];
+}
+int ColorOf(int index) { return Element(index).colorSlot; }
+uint8_t ColorByteOf(int index) { return Element(index).colorSlot; }
+
+WaveformStyle StyleOf(const LineColorSet& colors) {
+  WaveformStyle style;
+  style.textColor = colors.textColor;
+  style.lineColor = colors.lineColor;
+  style.lineWidth = colors.lineWidth;
+  style.linePattern = colors.linePattern;
+  style.rainbow = colors.rainbow;
+  return style;
+}
+
+}  // namespace
+
+void ApplyNewSchematicDefaults(CircuitWindowData& window, Circuit& circuit) {
+  window.backgroundColor = ColorOf(kElementCircuitBackground);
+  circuit.objectDefaultFont = Element(kElementCircuitObject);
+  window.selectColor = ColorOf(kElementSelect);
+  window.selectBoxColor = ColorOf(kElementSelectBox);
+  window.componentColor = ColorByteOf(kElementComponent);
+  window.wireColor = ColorByteOf(kElementWire);
+  window.nodeNumberFont = Element(kElementNodeNumber);
+  window.pinColor = ColorByteOf(kElementPin);
+  window.nodeVoltageColor = ColorByteOf(kElementNodeVoltage);
+  circuit.gridTextFont = Element(kElementGridText);
+  window.textFont = Element(kElementTextArea);
+  window.digitalPathColor = ColorOf(kElementDigitalPath);
+  circuit.attributeFont = Element(kElementAttributeText);
+  window.textCommentColor = ColorOf(kElementTextAreaComment);
+  window.textBackgroundColor = ColorOf(kElementTextAreaBackground);
+  window.titleBlockFont = Element(kElementTitleBlock);
+  window.currentFont = Element(kElementCurrent);
+  window.powerFont = Element(kElementPower);
+  for (size_t i = 0; i < window.digitalColors.size(); ++i) {
+    window.digitalColors[i] = ColorOf(kElementDigitalFirst + static_cast<int>(i));
+  }
+  window.analysisWindowBackground = ColorOf(kElementAnalysisWindowBackground);
+  window.analysisTextFont = Element(kElementAnalysisText);
+  window.analysisObjectFont = Element(kElementAnalysisObject);
+  window.analysisGridColor = ColorByteOf(kElementAnalysisGrid);
+  window.analysisGraphBackground = ColorByteOf(kElementAnalysisGraphBackground);
+
+  const PrintSettings& print = ProgramPrintSettings();
+  for (size_t i = 0; i < window.titleBlockFields.size(); ++i) window.titleBlockFields[i] = print.titleBlockFields[i];
+  window.titleBlockOneTitle = print.oneTitle;
+}
+
+FontSpec NewTextAreaFont() { return Element(kElementTextArea); }
+
+int NewTextAreaCommentColor() { return ColorOf(kElementTextAreaComment); }
+
+int NewTextAreaBackground() { return ColorOf(kElementTextAreaBackground); }
+
+void ApplyPreferencesToPlotDefaults() {
+  EnsureDefaultPreferences();
+  const ProgramPreferences& p = Preferences();
+  WaveformDefaults& plots = CurrentWaveformDefaults();
+  for (size_t i = 0; i < plots.analysisStyles.size(); ++i) {
+    plots.analysisStyles[i] = StyleOf(p.waveforms_2d[i]);
+    plots.performanceStyles[i] = StyleOf(p.waveforms_performance[i]);
+  }
+  plots.slopeMethod = p.slope_2d;
+  // The analysis plots' X and Y formats (the first two of the seven).
+  plots.xScaleFormat = p.scale_formats[0];
+  plots.yScaleFormat = p.scale_formats[1];
+  plots.xValueFormat = p.value_formats[0];
+  plots.yValueFormat = p.value_formats[1];
+}
+
+PlotViewDefaults NewPlotViewDefaults() {
+  PlotViewDefaults d;
+  d.gridSlot = ColorOf(kElementAnalysisGrid);
+  d.graphBackgroundSlot = ColorOf(kElementAnalysisGraphBackground);
+  d.windowBackgroundSlot = ColorOf(kElementAnalysisWindowBackground);
+  d.selectSlot = ColorOf(kElementPlotSelect);
+  d.selectBoxSlot = ColorOf(kElementPlotSelectBox);
+  d.primarySelectSlot = ColorOf(kElementCursorPrimary);
+  d.secondarySelectSlot = ColorOf(kElementCursorSecondary);
+  d.textFont = Element(kElementAnalysisText);
+  d.sameYScales = Preferences().same_y_scales_2d != 0;
+  return d;
+}
