@@ -177,3 +177,30 @@ int SaveWaveformToUserFile(const std::string& path, const UserWaveform& waveform
 int DeleteWaveformFromUserFile(const std::string& path, const std::string& label) {
   return Rewrite(path, label, nullptr);
 }
+
+int UserFileWaveformLabels(const std::string& path, std::vector<std::string>& labels) {
+  labels.clear();
+  if (!std::filesystem::exists(path)) return kErrorFileNotFound;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return kErrorCannotAccess;
+  std::string line;
+  bool first = true;
+  while (std::getline(in, line)) {
+    std::string trimmed = line;
+    Trim(trimmed);
+    if (first) {
+      if (!EqualsNoCase(trimmed, "[Main]")) return kErrorUnrecognisedFileHeader;
+      first = false;
+      continue;
+    }
+    const size_t equals = trimmed.find('=');
+    if (equals == std::string::npos || trimmed[0] == ';') continue;
+    std::string key = trimmed.substr(0, equals);
+    Trim(key);
+    if (!EqualsNoCase(key, "WaveformMenu")) continue;
+    std::string label = trimmed.substr(equals + 1);
+    Trim(label);
+    if (!label.empty()) labels.push_back(label);
+  }
+  return first ? kErrorUnrecognisedFileHeader : kOk;
+}

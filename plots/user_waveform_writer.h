@@ -37,5 +37,9 @@ int SaveWaveformToUserFile(const std::string& path, const UserWaveform& waveform
 // Removes the waveform of that label from the file. 0, 5355 or the file error.
 int DeleteWaveformFromUserFile(const std::string& path, const std::string& label);
 
+// The labels a user file lists (its "WaveformMenu" values, in file order). 0; 5355 when the
+// file's first line is not "[Main]"; or the file error (a missing file: kErrorFileNotFound).
+int UserFileWaveformLabels(const std::string& path, std::vector<std::string>& labels);
+
 // The "[Waveform]" section of a waveform with its data lines ("%.10G" numbers), CR LF ended.
 std::string UserWaveformSection(const UserWaveform& waveform);

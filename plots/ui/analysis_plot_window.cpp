@@ -25,6 +25,7 @@
 #include "engine/transient_run.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/draw_context.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "platform/system/clock.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
@@ -72,8 +73,8 @@ class PlotRunResults : public AnalysisRunResults {
   }
   void BeginRun(const RunBegin& run) override {
     AnalysisRunResults::BeginRun(run);
-    view_.BeginRunDrawing();
     const KeepFloatingPointFlags keep;
+    view_.BeginRunDrawing();
     DrawContext dc;
     view_.GetWindowDC(dc);
     if (view_.LayoutGraphs(dc)) view_.DrawTitleLine(dc, false);
@@ -119,13 +120,32 @@ class PlotRunStatus : public RunStatus {
   PlotRunStatus(CG2DDraw& view, RunStatus& outer) : view_(view), outer_(outer) {}
 
   bool StatusBarShown() const override { return outer_.StatusBarShown(); }
-  void ShowModeText() override { outer_.ShowModeText(); }
-  void ShowStatusPrompt(const std::string& text) override { outer_.ShowStatusPrompt(text); }
+  // The status bar redraws itself at once; what its drawing raises is none of the run's faults.
+  void ShowModeText() override {
+    const KeepFloatingPointFlags keep;
+    outer_.ShowModeText();
+  }
+  void ShowStatusPrompt(const std::string& text) override {
+    const KeepFloatingPointFlags keep;
+    outer_.ShowStatusPrompt(text);
+  }
   std::string StatusText() const override { return outer_.StatusText(); }
-  void SetStatusText(const std::string& text) override { outer_.SetStatusText(text); }
-  void BeginProgress(int count) override { outer_.BeginProgress(count); }
-  void SetProgressPosition(int position) override { outer_.SetProgressPosition(position); }
-  void EndProgress() override { outer_.EndProgress(); }
+  void SetStatusText(const std::string& text) override {
+    const KeepFloatingPointFlags keep;
+    outer_.SetStatusText(text);
+  }
+  void BeginProgress(int count) override {
+    const KeepFloatingPointFlags keep;
+    outer_.BeginProgress(count);
+  }
+  void SetProgressPosition(int position) override {
+    const KeepFloatingPointFlags keep;
+    outer_.SetProgressPosition(position);
+  }
+  void EndProgress() override {
+    const KeepFloatingPointFlags keep;
+    outer_.EndProgress();
+  }
   int PollKeyPress() override {
     const KeepFloatingPointFlags keep;
     QApplication::processEvents(QEventLoop::AllEvents);
@@ -166,6 +186,8 @@ class PlotRunWindow : public CircuitRunWindow {
 
  private:
   int PrepareAnalysisWindow(int kind) {
+    // Placing and showing the window lays out its bar and view; that is none of the run's faults.
+    const KeepFloatingPointFlags keep;
     auto* frame = static_cast<CG2DFrame*>(plot_.frame);
     frame->SetAnalysisDisplay(kind);
     return kOk;
@@ -592,6 +614,9 @@ CG2DFrame::CG2DFrame() {
   view = &view_;
   view_.frame = this;
   SetView(&view_);
+  // The window's own tool bar: the drawing, scale and cursor modes, the Go To sheets, the
+  // display options and the rest of the plot's commands.
+  SetupWindowToolBar(view_);
 }
 
 CG2DFrame::~CG2DFrame() = default;

@@ -1,15 +1,21 @@
-// The Go To X and Go To Y sheets of the 2D plot view: the user types a value and presses "Left"
-// or "Right", and that cursor of the current graph moves to the next point where the curve's X
-// (or Y) reaches the value. The sheet stays open between presses; Enter and "Close" end it. The
-// typed texts and the sheet's place are kept for the next time.
+// The Go To sheets of the 2D plot view's Cursor mode. Go To X and Go To Y: the user types a value
+// and presses "Left" or "Right", and that cursor of the current graph moves to the next point
+// where the curve's X (or Y) reaches the value. Go To Performance: a performance function
+// (Rise_Time, Peak_X, X_Level...) is measured on a chosen waveform and the cursors move to the
+// points it marks, its value shown on the page. The sheets stay open between presses; Enter
+// and "Close" end them. A Cases page chooses the run searched when the analysis repeats (a
+// temperature list, stepping, Monte Carlo). The typed texts, the function with its arguments
+// and the sheets' places are kept for the next time.
 #pragma once
 
 #include <string>
 
 #include "framework/ui/dialog_base.h"
+#include "plots/ui/plot_page.h"
 
 class CAPDraw;
 class CPropertyEdit;
+class QPushButton;
 
 // The sheet's buttons.
 constexpr int kIdGotoLeft = 105;
@@ -17,10 +23,15 @@ constexpr int kIdGotoRight = 106;
 constexpr int kIdGotoClose = 23;
 // The value field of its page.
 constexpr int kIdGotoValue = 10;
+// The result text of the Performance page.
+constexpr int kIdGotoResult = 20534;
 // The commands that open the sheets.
 constexpr int kCommandGotoX = 17182;
 constexpr int kCommandGotoY = 17183;
 constexpr int kCommandGotoPerformance = 17190;
+// The Cases page's templates: all ten stepping entries, or the first five.
+constexpr int kCasesTemplateTen = 17191;
+constexpr int kCasesTemplateFive = 17192;
 
 class CGotoXYPage : public CPropertyPage2 {
  public:
@@ -29,26 +40,94 @@ class CGotoXYPage : public CPropertyPage2 {
   CPropertyEdit* value = nullptr;
 };
 
-class CCursorGotoXYSheet : public CPropertySheet2 {
+// The run a Go To searches: the temperature, step values or case of a repeated analysis. It
+// opens on the run of the current graph's left cursor.
+class CCasesPage : public CPlotPage {
  public:
-  // `command` is kCommandGotoX or kCommandGotoY.
-  CCursorGotoXYSheet(CAPDraw& view, int command, QWidget* parent);
+  CCasesPage(CAPDraw& view, int template_id);
+};
 
+class CPerformancePage : public CPlotPage {
+ public:
+  explicit CPerformancePage(CAPDraw& view);
   bool OnInitDialog() override;
-  // Enter and "Close": the typed text is kept and the sheet ends.
+  QLabel* result = nullptr;
+  // The function whose arguments the edits show.
+  int currentFunction = 0;
+
+ private:
+  CAPDraw& view_;
+};
+
+// The template of the Cases page for the view's analysis: ten step combos when one of the
+// stepping entries 6 to 10 is on (and Monte Carlo is not), else five.
+int ChooseCasesTemplate(const RunGrid& grid);
+
+// What the Go To sheets share: the view, the Cases page of a 2D analysis plot, and the buttons
+// "Left" (105), "Right" (106, the OK button) and "Close" (23, the Cancel button).
+class CCursorGotoSheet : public CPropertySheet2 {
+ public:
+  CCursorGotoSheet(CAPDraw& view, const std::string& caption, DialogPosition* position, QWidget* parent);
+  ~CCursorGotoSheet() override;
+  bool OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
   // "Left" (cursor 0) and "Right" (cursor 1).
-  void GotoValue(int cursor);
+  virtual void GotoValue(int cursor) = 0;
+  // The run to search: the Cases page's choice, else the run of the cursor.
+  int SearchRun(int graph, int cursor) const;
+
+  QPushButton* leftButton = nullptr;
+  QPushButton* rightButton = nullptr;
+  CCasesPage* casesPage = nullptr;
+
+ protected:
+  // Adds the Cases page (after the sheet's own page) and makes the buttons.
+  void FinishSheet();
+  // Keeps what the page holds for the next time.
+  virtual void KeepValues() = 0;
+  // The Cases page goes before the sheet's own page (a derived sheet's destructor calls it), so
+  // that no tab change reaches a page already gone.
+  void DropCasesPage();
+  CAPDraw& view_;
+
+ private:
+  DialogPosition* position_;
+};
+
+class CCursorGotoXYSheet : public CCursorGotoSheet {
+ public:
+  // `command` is kCommandGotoX or kCommandGotoY.
+  CCursorGotoXYSheet(CAPDraw& view, int command, QWidget* parent);
+  ~CCursorGotoXYSheet() override;
+  void GotoValue(int cursor) override;
 
   CGotoXYPage page;
 
+ protected:
+  void KeepValues() override;
+
  private:
-  void KeepText();
-  CAPDraw& view_;
   int command_;
 };
 
-// Switches the view to Cursor mode and runs the sheet of the command (the Go To Performance
-// sheet waits for the performance functions' windows and says so).
+class CCursorGotoPerformanceSheet : public CCursorGotoSheet {
+ public:
+  CCursorGotoPerformanceSheet(CAPDraw& view, QWidget* parent);
+  ~CCursorGotoPerformanceSheet() override;
+  void GotoValue(int cursor) override;
+  // "Right" only for a function that marks one point; "Left" reads "Go To" for one that marks two.
+  void UpdatePerformanceButtons(int function_row);
+
+  CPerformancePage page;
+
+ protected:
+  void KeepValues() override;
+};
+
+// The function, arguments, waveform and condition the Go To Performance sheet works with,
+// remembered for the whole program.
+PlotSpec& GotoPerformanceSpec();
+
+// Switches the view to Cursor mode and runs the sheet of the command.
 void CursorGoTo(CAPDraw& view, int command);

@@ -1,4 +1,4 @@
-// The Colors, Fonts, and Lines, the Header and the Save Waveforms pages of the analysis plot
+// The Colors, Fonts, and Lines and the Header pages of the analysis plot
 // window's Properties sheet.
 #include <algorithm>
 #include <cstring>
@@ -28,8 +28,6 @@
 #include "plots/ui/plot_properties_sheet.h"
 
 namespace {
-
-constexpr int kUserFilesNotYetMessage = 30980;
 
 constexpr const char* kPlotColorEntryNames[CG2DColorPage::kFixedEntries] = {
     "General Text", "Grid",           "Graph Background",     "Window Background",      "Select",
@@ -321,61 +319,3 @@ void CG2DNumOutPage::OnOK() {
 }
 
 void CG2DNumOutPage::OnCancel() {}
-
-// ---- Save Waveforms
-
-CG2DWaveformPage::CG2DWaveformPage(CG2DPropSheet& sheet) : CPropertyPage2(15700), sheet_(sheet) {
-  auto* layout = new QHBoxLayout(this);
-  auto* waveforms = new QGroupBox("Waveforms", this);
-  auto* waveforms_layout = new QVBoxLayout(waveforms);
-  list = new QListWidget(waveforms);
-  SetControlId(*list, kIdSaveWaveforms);
-  waveforms_layout->addWidget(list);
-  layout->addWidget(waveforms, 1);
-  auto* form = new QFormLayout;
-  chosen = new QLabel(this);
-  SetControlId(*chosen, kIdSaveWaveformLabel);
-  name = new QLineEdit(this);
-  SetControlId(*name, kIdSaveWaveformName);
-  file = new QLineEdit(this);
-  SetControlId(*file, kIdSaveWaveformFile);
-  auto* browse = new QPushButton("Browse...", this);
-  SetControlId(*browse, kIdSaveWaveformBrowse);
-  auto* save = new QPushButton("Save", this);
-  SetControlId(*save, kIdSaveWaveformSave);
-  auto* remove = new QPushButton("Delete", this);
-  SetControlId(*remove, kIdSaveWaveformDelete);
-  form->addRow("Save Waveform", chosen);
-  form->addRow("As (New Name)", name);
-  auto* file_row = new QHBoxLayout;
-  file_row->addWidget(file, 1);
-  file_row->addWidget(browse);
-  form->addRow("In File", file_row);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(save);
-  buttons->addWidget(remove);
-  form->addRow(buttons);
-  layout->addLayout(form, 2);
-  connect(list, &QListWidget::currentRowChanged, this, [this](int row) { WaveformChosen(row); });
-  // Saving into and deleting from user waveform files waits for their writer.
-  for (QPushButton* button : {save, remove, browse}) {
-    connect(button, &QPushButton::clicked, this, [] { ShowMessage("E", kUserFilesNotYetMessage); });
-  }
-}
-
-bool CG2DWaveformPage::OnInitDialog() {
-  CPropertyPage2::OnInitDialog();
-  for (const GraphSheetValues& g : sheet_.working) list->addItem(QString::fromStdString(g.yText));
-  std::string user_file = sheet_.view.analysis.circuitPath;
-  ReplaceExtension(user_file, "USR");
-  file->setText(QString::fromStdString(user_file));
-  if (list->count() > 0) list->setCurrentRow(0);
-  return true;
-}
-
-void CG2DWaveformPage::WaveformChosen(int row) {
-  if (row < 0 || static_cast<size_t>(row) >= sheet_.working.size()) return;
-  const GraphSheetValues& g = sheet_.working[static_cast<size_t>(row)];
-  chosen->setText(QString::fromStdString(g.yText));
-  name->setText(QString::fromStdString(g.yText + " vs " + g.xText));
-}

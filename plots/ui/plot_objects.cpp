@@ -68,6 +68,7 @@ void CAPDraw::InstallPlotObjectCommands() {
   MapCommandRange(kCommandTagHorizontal, kCommandTagVertical, [this](int command) { TagCursorSpan(command); });
   MapUpdateRange(kCommandTagLeftCursor, kCommandTagVertical, cursor_ready);
   MapCommand(kCommandDeleteAllObjects, [this](int) {
+    polygonObject_ = -1;
     if (DeletePlotObjects(plotObjects, analysisKind) == 0) return;
     PlotObjectsChanged();
     InvalidateAll();
@@ -351,7 +352,7 @@ void CAPDraw::DrawPlotObject(DrawContext& dc, PlotObject& object) {
     }
     case kPlotPolygon: {
       QPolygon polygon;
-      for (const PlotPolygonPoint& point : object.points) polygon << DataPointToScreen(object.graph1, point.x, point.y);
+      for (const PlotPolygonPoint& point : object.points) polygon << PolygonPointToScreen(object, point);
       QPen pen(object.Selected() ? ColorSlotColor(kPlotObjectSelectSlot) : PlotObjectSlotColor(object.lineColor, background));
       pen.setWidth(object.lineWidth);
       pen.setStyle(PlotObjectPenStyle(object.linePattern));
@@ -541,7 +542,7 @@ QRect CAPDraw::PlotObjectScreenRect(const PlotObject& object) {
     }
     case kPlotPolygon: {
       QPolygon polygon;
-      for (const PlotPolygonPoint& point : object.points) polygon << DataPointToScreen(object.graph1, point.x, point.y);
+      for (const PlotPolygonPoint& point : object.points) polygon << PolygonPointToScreen(object, point);
       return polygon.boundingRect();
     }
     default:

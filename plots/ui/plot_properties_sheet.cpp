@@ -20,6 +20,7 @@
 #include "core/text_format.h"
 #include "expr/constant_expression.h"
 #include "framework/ui/input_dialogs.h"
+#include "framework/ui/toolbar_edit_mdi_page.h"
 #include "platform/ui/control_ids.h"
 #include "plots/plot_scaling.h"
 #include "plots/ui/analysis_plot_window.h"
@@ -92,6 +93,10 @@ CG2DPropSheet::CG2DPropSheet(CG2DDraw& plot_view, QWidget* parent)
   AddPage(colorPage, "Colors, Fonts, and Lines");
   AddPage(headerPage, "Header");
   if (has_graphs) AddPage(waveformPage, "Save Waveforms");
+  if (view.toolBar != nullptr) {
+    toolPage = std::make_unique<CToolEditMDIPage>(view);
+    AddPage(*toolPage, "Tool Bar");
+  }
 }
 
 CG2DPropSheet::~CG2DPropSheet() {

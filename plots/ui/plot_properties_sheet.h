@@ -1,13 +1,15 @@
 // The "Properties" sheet of the analysis plot window (F10): the Plot page (which waveforms show,
 // in which graph, and the title), the Scales and Formats page (ranges and number formats), the
 // Colors, Fonts, and Lines page (the plot's colours and each waveform's line), the Header page
-// (the numeric output file's header and delimiter) and the Save Waveforms page. The pages work
+// (the numeric output file's header and delimiter), the Save Waveforms page (a waveform of one run
+// into a user waveform file) and the Tool Bar page (the window's own bar). The pages work
 // on copies of the graphs' values; OK and Apply put them into the plot, Cancel puts back what
 // the plot had when the sheet opened, and OK also carries them into the waveform rows, so the
 // next run starts from them.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "core/format_code.h"
 #include "core/title_text.h"
 #include "framework/ui/dialog_base.h"
+#include "plots/ui/plot_page.h"
 #include "plots/waveform_rows.h"
 
 class CG2DDraw;
@@ -29,6 +32,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class CPattern;
+class CToolEditMDIPage;
 
 // Controls of the pages.
 constexpr int kIdPlotWaveforms = 20202;
@@ -184,17 +188,24 @@ class CG2DNumOutPage : public CPropertyPage2 {
   CG2DPropSheet& sheet_;
 };
 
-class CG2DWaveformPage : public CPropertyPage2 {
+class CG2DWaveformPage : public CPlotPage {
  public:
   explicit CG2DWaveformPage(CG2DPropSheet& sheet);
   bool OnInitDialog() override;
+  // "Save": the chosen waveform of the chosen run into the user file under the typed name.
+  void SaveWaveform();
+  // "Delete": the waveforms chosen from the file's list leave the file.
+  void DeleteWaveforms();
   QListWidget* list = nullptr;
   QLabel* chosen = nullptr;
   QLineEdit* name = nullptr;
   QLineEdit* file = nullptr;
+  // The run choice of the combos.
+  PlotSpec runChoice;
 
  private:
   void WaveformChosen(int row);
+  void Browse();
   CG2DPropSheet& sheet_;
 };
 
@@ -221,6 +232,8 @@ class CG2DPropSheet : public CPropertySheet2 {
   CG2DColorPage colorPage;
   CG2DNumOutPage headerPage;
   CG2DWaveformPage waveformPage;
+  // The plot window's own tool bar (when it has one).
+  std::unique_ptr<CToolEditMDIPage> toolPage;
 
  private:
   void PutValues(const std::vector<GraphSheetValues>& values);

@@ -25,6 +25,7 @@
 #include "plots/ui/cursor_trackers.h"
 
 class DrawContext;
+class QMouseEvent;
 class QRubberBand;
 
 // Display options of an analysis kind's option word.
@@ -266,6 +267,25 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // Opens the object under a point for editing (a text in its sheet); false when none is there.
   bool EditPlotObjectAt(const QPoint& point);
 
+  // ---- Drawing objects with the mouse (plot_drawing_modes.cpp): in the Line, Ellipse,
+  // Rectangle, Diamond, Arc and Pie modes a left-button drag draws the shape between the press
+  // and the release, anchored to the graph under the press (the window when none); in the
+  // polygon mode each left click adds a point, and a double click or the right button closes it.
+  // Each returns whether it handled the event.
+  bool DrawingPress(QMouseEvent& event);
+  bool DrawingMove(QMouseEvent& event);
+  bool DrawingRelease(QMouseEvent& event);
+  // Ends the polygon being drawn: the first point is appended again and the polygon is drawn.
+  void ClosePlotPolygon();
+  // Leaving the polygon mode ends the polygon being drawn.
+  void SetMode(int new_mode) override;
+  bool IsDrawingPlotPolygon() const;
+  // A polygon point from a pixel, in the units of the object's graph: a coordinate beyond the
+  // plot's side keeps only that side (1 left or bottom, 2 right or top). And back to pixels: a
+  // side gives the pixel 100 beyond that edge of the plot, whatever the zoom.
+  PlotPolygonPoint PolygonPointFromScreen(const PlotObject& object, const QPoint& pixel) const;
+  QPoint PolygonPointToScreen(const PlotObject& object, const PlotPolygonPoint& point) const;
+
   // ---- Point by point.
   void PointStored(int graph, bool force) override;
   // Before each run: every graph starts a new line.
@@ -329,6 +349,10 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   QFont PlotObjectFont(const PlotObject& object) const;
   void wheelEvent(QWheelEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The shape being dragged in a drawing mode, and the polygon being drawn (its index; -1 none).
+  QRubberBand* shapeBand_ = nullptr;
+  int polygonObject_ = -1;
   // The shown scales before the last zoom (minimum X, Y, maximum X, Y per graph).
   std::vector<std::array<double, 4>> savedScales_;
   // A left-button drag in Scale mode: its box and where it began; a right-button drag pans.

@@ -2,7 +2,8 @@
 // mode the arrows step the cursors and the buttons move them; in Scale mode a left-button drag
 // draws the box to zoom to and a right-button drag pans; Ctrl with the wheel, the keypad's plus
 // and minus, the arrows and Home zoom, pan and restore the scales, Ctrl+Z takes the last change
-// back. Nothing of the mouse counts while a run draws.
+// back. The drawing modes draw the plot's shapes (plot_drawing_modes.cpp). Nothing of the mouse
+// counts while a run draws.
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -101,6 +102,7 @@ void CAPDraw::mousePressEvent(QMouseEvent* event) {
     PlacePlotTag(at, graph);
     return;
   }
+  if (DrawingPress(*event)) return;
   if (mode != kModeScale && mode != kModeCursor) {
     CANDraw::mousePressEvent(event);
     return;
@@ -134,6 +136,7 @@ void CAPDraw::mouseMoveEvent(QMouseEvent* event) {
     zoomBox_->setGeometry(QRect(pressPoint_, at).normalized());
     return;
   }
+  if (DrawingMove(*event)) return;
   if (mode == kModeCursor && (event->modifiers() & Qt::ControlModifier) == 0) {
     if ((event->buttons() & (Qt::LeftButton | Qt::RightButton)) != 0) MouseToCursor(event->buttons(), at);
     return;
@@ -153,6 +156,7 @@ void CAPDraw::mouseReleaseEvent(QMouseEvent* event) {
     pressedGraph_ = -1;
     return;
   }
+  if (DrawingRelease(*event)) return;
   CANDraw::mouseReleaseEvent(event);
 }
 

@@ -86,6 +86,32 @@ TEST(UserWaveformWriterTest, AFileOfAnotherLayoutIsLeftAsItWas) {
   EXPECT_EQ(DeleteWaveformFromUserFile(folder.Path("missing.usr"), "x"), kErrorFileNotFound);
 }
 
+TEST(UserWaveformWriterTest, TheLabelsOfAFileAreItsMenuInFileOrder) {
+  TemporaryFolder folder;
+  const std::string path = folder.Path("labels.usr");
+  ASSERT_EQ(SaveWaveformToUserFile(path, Simple("v(out) vs T", 1.0)), kOk);
+  ASSERT_EQ(SaveWaveformToUserFile(path, Simple("second", 1.0)), kOk);
+  std::vector<std::string> labels{"stale"};
+  ASSERT_EQ(UserFileWaveformLabels(path, labels), kOk);
+  EXPECT_EQ(labels, (std::vector<std::string>{"v(out) vs T", "second"}));
+  const struct {
+    const char* what;
+    const char* text;  // null: no file
+    int result;
+  } cases[] = {
+      {"no file", nullptr, kErrorFileNotFound},
+      {"an older layout", "Version=1\r\n3\r\n", kErrorUnrecognisedFileHeader},
+      {"an empty file", "", kErrorUnrecognisedFileHeader},
+      {"a header without waveforms", "[Main]\r\nFileType=USR\r\n[Menu]\r\n;WaveformMenu=comment\r\n", kOk},
+  };
+  for (const auto& c : cases) {
+    const std::string file = c.text != nullptr ? folder.Write("case.usr", c.text) : folder.Path("none.usr");
+    labels = {"stale"};
+    EXPECT_EQ(UserFileWaveformLabels(file, labels), c.result) << c.what;
+    EXPECT_TRUE(labels.empty()) << c.what;
+  }
+}
+
 TEST(UserWaveformWriterTest, ComplexWaveformsKeepBothParts) {
   UserWaveform w;
   w.label = "H";

@@ -32,6 +32,7 @@
 #include "core/message_buttons.h"
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
@@ -296,6 +297,146 @@ TEST_F(PlotSheetsSessionTest, TagsAndATextAreDrawnSavedWithTheCircuitAndBackAfte
   RunMenuCommand(17166);
   EXPECT_TRUE(again->plotObjects.empty());
   EXPECT_TRUE(reopened->IsModified());
+  again->frame->close();
+  QApplication::processEvents();
+}
+
+// The plot's drawing modes from its tool bar: a line dragged over the output's curve, a
+// rectangle, and a closed polygon clicked point by point and closed with a double click. They
+// are kept in the units of the graph under them, so a zoom moves them with the curves, and they
+// come back with the circuit after it is saved and opened again. The Tool Bar page of F10's
+// sheet takes the window's bar away and brings it back.
+TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBackWithTheCircuit) {
+  const fs::path path = home_ / "data" / "rc_filter.cir";
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  CCTDraw* circuit = Open(path);
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = RunTransient(*circuit);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot->toolBar, nullptr);
+  const auto choose_mode = [&plot](int mode) {
+    QWidget* button = FindControl(*plot->toolBar, mode);
+    ASSERT_NE(button, nullptr) << mode;
+    ClickAt(*button, button->rect().center());
+    ASSERT_EQ(plot->mode, mode);
+  };
+  const QRect area = plot->Layouts()[0].plot;
+  const auto at = [&area](int x_percent, int y_percent) {
+    return QPoint(area.left() + area.width() * x_percent / 100, area.top() + area.height() * y_percent / 100);
+  };
+  const QColor background = ColorSlotColor(plot->GetPlotBackgroundSlot());
+  // Whether a pixel near the point differs from the plot's background.
+  const auto drawn_near = [&](CG2DDraw& view, QPoint point) {
+    const QRect box(point - QPoint(2, 2), QSize(5, 5));
+    return CountColor(view.Image(), box, background) < box.width() * box.height();
+  };
+
+  choose_mode(kModeLine);
+  const QPoint line_from = at(10, 20);
+  const QPoint line_to = at(40, 70);
+  const QPoint line_middle = (line_from + line_to) / 2;
+  ASSERT_FALSE(drawn_near(*plot, line_middle));
+  DragFromTo(*plot, line_from, line_to);
+  choose_mode(kModeRectangle);
+  DragFromTo(*plot, at(55, 15), at(75, 35));
+  choose_mode(kModePolygon);
+  ClickAt(*plot, at(60, 60));
+  ClickAt(*plot, at(90, 60));
+  DoubleClickAt(*plot, at(75, 90));
+  ASSERT_EQ(plot->plotObjects.size(), 3u);
+  const PlotObject line = plot->plotObjects[0];
+  const PlotObject box = plot->plotObjects[1];
+  const PlotObject polygon = plot->plotObjects[2];
+  EXPECT_EQ(line.Kind(), kPlotLine);
+  EXPECT_EQ(line.graph1, plot->GraphAtPoint(line_from));
+  EXPECT_GE(line.graph1, 0);
+  EXPECT_EQ(box.Kind(), kPlotRectangle);
+  EXPECT_EQ(polygon.Kind(), kPlotPolygon);
+  // Three points and the first again: the polygon is closed.
+  ASSERT_EQ(polygon.points.size(), 4u);
+  EXPECT_EQ(polygon.points.front(), polygon.points.back());
+  EXPECT_TRUE(circuit->IsModified());
+  EXPECT_TRUE(drawn_near(*plot, line_middle));
+  EXPECT_TRUE(drawn_near(*plot, at(55, 25)));  // the rectangle's left side
+  EXPECT_TRUE(drawn_near(*plot, (at(75, 90) + at(60, 60)) / 2));  // the closing edge
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_shapes_drawn"));
+
+  // A polygon with a point beyond the plot's right edge, closed with the right button: that
+  // point keeps to the edge's side, 100 pixels beyond it, whatever the zoom.
+  ASSERT_LT(area.right() + 4, plot->width());
+  ClickAt(*plot, at(80, 10));
+  ClickAt(*plot, QPoint(area.right() + 4, at(0, 30).y()));
+  ClickAt(*plot, at(85, 40));
+  ClickAt(*plot, at(85, 40), Qt::NoModifier, Qt::RightButton);
+  ASSERT_EQ(plot->plotObjects.size(), 4u);
+  const PlotObject& beyond = plot->plotObjects[3];
+  ASSERT_EQ(beyond.points.size(), 4u);
+  EXPECT_EQ(beyond.points[1].xSide, 2);
+  EXPECT_EQ(beyond.points[1].ySide, 0);
+  EXPECT_EQ(plot->PolygonPointToScreen(beyond, beyond.points[1]).x(), area.right() + 100);
+
+  // Zoomed in, the line's ends stay on their data, which move in the window.
+  PressKey(*plot, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+  EXPECT_EQ(plot->PolygonPointToScreen(plot->plotObjects[3], plot->plotObjects[3].points[1]).x(),
+            plot->Layouts()[0].plot.right() + 100);
+  const QPoint zoomed_from = plot->DataPointToScreen(line.graph1, line.x1, line.y1);
+  const QPoint zoomed_to = plot->DataPointToScreen(line.graph1, line.x2, line.y2);
+  EXPECT_GT((zoomed_from - line_from).manhattanLength(), 10);
+  EXPECT_EQ(plot->plotObjects[0].x1, line.x1);
+  const QPoint zoomed_middle = (zoomed_from + zoomed_to) / 2;
+  if (area.contains(zoomed_middle)) EXPECT_TRUE(drawn_near(*plot, zoomed_middle));
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_shapes_zoomed"));
+  PressKey(*plot, Qt::Key_Z, Qt::ControlModifier);
+
+  // Saved, closed and opened again: the same shapes on the plot.
+  circuit->setFocus();
+  PressKey(*circuit, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(circuit->IsModified());
+  plot->frame->close();
+  QApplication::processEvents();
+  circuit->frame->close();
+  QApplication::processEvents();
+  CCTDraw* reopened = Open(path);
+  ASSERT_NE(reopened, nullptr);
+  CG2DDraw* again = RunTransient(*reopened);
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->plotObjects.size(), 4u);
+  EXPECT_EQ(again->plotObjects[3].points[1].xSide, 2);
+  EXPECT_EQ(again->plotObjects[0].Kind(), kPlotLine);
+  EXPECT_NEAR(again->plotObjects[0].x2, line.x2, 1e-15 * std::fabs(line.x2));
+  EXPECT_EQ(again->plotObjects[1].Kind(), kPlotRectangle);
+  ASSERT_EQ(again->plotObjects[2].points.size(), 4u);
+  EXPECT_NEAR(again->plotObjects[2].points[1].y, polygon.points[1].y, 1e-12 * std::fabs(polygon.points[1].y) + 1e-15);
+  EXPECT_TRUE(drawn_near(*again, line_middle));
+  EXPECT_TRUE(drawn_near(*again, (at(75, 90) + at(60, 60)) / 2));
+  EXPECT_TRUE(SaveScreenshot(again->Image(), "plot_shapes_reopened"));
+
+  // F10's Tool Bar page: "All Off" takes the window's bar away and the plot takes its room;
+  // "&Default" brings it back.
+  ASSERT_NE(again->toolBar, nullptr);
+  ASSERT_TRUE(again->toolBar->isVisible());
+  const int top_with_bar = again->geometry().top();
+  EXPECT_GT(top_with_bar, 0);
+  for (const int choice : {20105, 20027}) {
+    SetModalDialogTestHook([&](QDialog& sheet) {
+      ChoosePage(sheet, "Tool Bar");
+      ClickAt(*FindControl(sheet, choice), QPoint(5, 5));
+      if (choice == 20105) EXPECT_TRUE(SaveScreenshot(sheet, "plot_tool_bar_page"));
+      ClickAt(*FindControl(sheet, kIdOk), QPoint(5, 5));
+    });
+    again->setFocus();
+    PressKey(*again, Qt::Key_F10);
+    SetModalDialogTestHook(nullptr);
+    QApplication::processEvents();
+    if (choice == 20105) {
+      EXPECT_FALSE(again->toolBar->isVisible());
+      EXPECT_EQ(again->geometry().top(), 0);
+      EXPECT_TRUE(SaveScreenshot(*again->frame, "plot_without_tool_bar"));
+    } else {
+      EXPECT_TRUE(again->toolBar->isVisible());
+      EXPECT_EQ(again->geometry().top(), top_with_bar);
+    }
+  }
   again->frame->close();
   QApplication::processEvents();
 }

@@ -27,7 +27,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QLabel>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -43,8 +46,10 @@
 #include "engine/analysis_runs.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/color_slot_pens.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "framework/ui/message_box.h"
 #include "framework/ui/multi_preview_dialog.h"
+#include "framework/ui/input_dialogs.h"
 #include "framework/ui/print_job.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
@@ -54,6 +59,8 @@
 #include "framework/ui/circuit_text_area.h"
 #include "plots/ui/cursor_goto_sheet.h"
 #include "plots/ui/limits_dialog.h"
+#include "plots/user_waveform_writer.h"
+#include "models/user_waveform_file.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/user_input.h"
 #include "tests/ui_support/pdf_files.h"
@@ -216,6 +223,51 @@ class PlotWindowTest : public ::testing::Test {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*c)));
       QApplication::sendEvent(field, &press);
     }
+  }
+
+  // The rc filter stepping R1 over 1K, 2K and 3K, run: three runs of its transient.
+  CG2DDraw* RunSteppedRcFilter() {
+    const std::string path = Example("rc_filter.cir");
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        << "\r\n[Stepping]\r\nAnalysis=Transient\r\nIndex=1\r\nStatus=On\r\nMethod=Linear\r\n"
+           "Parameter Type=Component\r\nName=R1\r\nParam=Value\r\nFrom=1K\r\nTo=3K\r\nValue=1K\r\n";
+    CCTDraw* circuit = Open(path);
+    if (circuit == nullptr) return nullptr;
+    CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+    if (plot == nullptr) return nullptr;
+    PressRun(*plot);
+    return plot->lastResult == 0 && plot->analysis.Store().RunCount() == 3 ? plot : nullptr;
+  }
+
+  // Clicks the tab of a sheet's page.
+  static void ClickPageTab(QDialog& sheet, const char* title) {
+    auto* tabs = sheet.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) == QString(title)) {
+        ClickAt(*tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
+        return;
+      }
+    }
+    ADD_FAILURE() << "no page " << title;
+  }
+
+  // Chooses a combo box's item with the keys, as the user does with the box closed.
+  static void ChooseComboItem(QWidget& dialog, int id, int index) {
+    auto* combo = qobject_cast<QComboBox*>(FindControl(dialog, id));
+    ASSERT_NE(combo, nullptr) << id;
+    combo->setFocus();
+    PressKey(*combo, Qt::Key_Home);
+    for (int k = 0; k < index; ++k) PressKey(*combo, Qt::Key_Down);
+    ASSERT_EQ(combo->currentIndex(), index) << id;
+  }
+
+  static std::vector<std::string> ComboTexts(QWidget& dialog, int id) {
+    std::vector<std::string> texts;
+    auto* combo = qobject_cast<QComboBox*>(FindControl(dialog, id));
+    if (combo == nullptr) return texts;
+    for (int k = 0; k < combo->count(); ++k) texts.push_back(combo->itemText(k).toStdString());
+    return texts;
   }
 
   static std::vector<std::string> MenuBarTitles() {
@@ -1256,6 +1308,246 @@ TEST_F(PlotWindowTest, ACircuitTypedIntoANewTextWindowRunsAsTypedWithoutBeingSav
   EXPECT_NEAR(store.GetValue(stored.rows[kStoreRowX], stored.newestIndex), 5e-3, 1e-9);
   EXPECT_NEAR(store.GetValue(stored.rows[kStoreRowY], stored.newestIndex), 2.0 - std::exp(-4.9), 2e-3);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "plot_typed_text_circuit"));
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// The Save Waveforms page of F10's sheet saves the chosen waveform of the run chosen by its
+// step value into a user waveform file, where a user-file source reads it back; its Delete
+// offers the file's waveforms and takes the chosen ones out.
+TEST_F(PlotWindowTest, SaveWaveformsSavesTheChosenRunIntoAUserFileAndDeleteTakesWaveformsOut) {
+  CG2DDraw* plot = RunSteppedRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
+  const int out = graphs[1].yText == "v(OUT)" ? 1 : 0;
+  ASSERT_EQ(graphs[static_cast<size_t>(out)].yText, "v(OUT)");
+  const std::string label = "v(OUT) vs " + graphs[static_cast<size_t>(out)].xText;
+  const std::string user_file = (home_ / "data" / "saved.usr").string();
+  std::vector<std::string> step_values;
+  std::string step_label;
+  bool temperature_enabled = true;
+  std::vector<std::string> offered;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    if (dialog.windowTitle() == "Delete Waveform") {
+      auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kSelectList));
+      ASSERT_NE(list, nullptr);
+      for (int k = 0; k < list->count(); ++k) offered.push_back(list->item(k)->text().toStdString());
+      ClickAt(*list->viewport(), list->visualItemRect(list->item(1)).center());
+      EXPECT_TRUE(SaveScreenshot(dialog, "plot_delete_waveform_list"));
+      ClickAt(*FindControl(dialog, kIdOk), QPoint(5, 5));
+      return;
+    }
+    ClickPageTab(dialog, "Save Waveforms");
+    step_label = qobject_cast<QLabel*>(FindControl(dialog, kIdPageStepLabel))->text().toStdString();
+    step_values = ComboTexts(dialog, kIdPageStepValue);
+    temperature_enabled = FindControl(dialog, kIdPageTemperature)->isEnabled();
+    auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kIdSaveWaveforms));
+    ClickAt(*list->viewport(), list->visualItemRect(list->item(out)).center());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(FindControl(dialog, kIdSaveWaveformName))->text().toStdString(), label);
+    // The third step value (R1 = 3K), saved under the name offered.
+    ChooseComboItem(dialog, kIdPageStepValue, 2);
+    TypeInto(dialog, kIdSaveWaveformFile, user_file.c_str());
+    ClickAt(*FindControl(dialog, kIdSaveWaveformSave), QPoint(5, 5));
+    // The first step value under a name of its own.
+    ChooseComboItem(dialog, kIdPageStepValue, 0);
+    TypeInto(dialog, kIdSaveWaveformName, "first run");
+    ClickAt(*FindControl(dialog, kIdSaveWaveformSave), QPoint(5, 5));
+    EXPECT_TRUE(SaveScreenshot(dialog, "plot_save_waveforms_page"));
+    std::vector<std::string> labels;
+    EXPECT_EQ(UserFileWaveformLabels(user_file, labels), 0);
+    EXPECT_EQ(labels, (std::vector<std::string>{label, "first run"}));
+    // Delete: the second one chosen from the file's list.
+    ClickAt(*FindControl(dialog, kIdSaveWaveformDelete), QPoint(5, 5));
+    ClickAt(*FindControl(dialog, kIdCancel), QPoint(5, 5));
+  });
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(step_label, "R1");
+  EXPECT_EQ(step_values, (std::vector<std::string>{"1000", "2000", "3000"}));
+  EXPECT_FALSE(temperature_enabled);
+  EXPECT_EQ(offered, (std::vector<std::string>{label, "first run"}));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  std::vector<std::string> labels;
+  ASSERT_EQ(UserFileWaveformLabels(user_file, labels), 0);
+  EXPECT_EQ(labels, (std::vector<std::string>{label}));
+  // A user-file source reads the third run's points back.
+  UserSourceRows rows;
+  ASSERT_EQ(ReadUserFileWaveform(user_file, label, "T", nullptr, rows), 0);
+  WaveformStore& store = plot->analysis.Store();
+  const StoreGraph& stored = store.Graphs()[static_cast<size_t>(out)];
+  const int32_t first = stored.firstIndex[2];
+  ASSERT_EQ(static_cast<int32_t>(rows.xValues.size()), stored.lastIndex[2] - first + 1);
+  for (size_t k = 0; k < rows.xValues.size(); k += 7) {
+    const double x = store.GetValue(stored.rows[kStoreRowX], first + static_cast<int32_t>(k));
+    const double y = store.GetValue(stored.rows[kStoreRowY], first + static_cast<int32_t>(k));
+    EXPECT_NEAR(rows.xValues[k], x, 1e-9 * std::fabs(x) + 1e-18);
+    EXPECT_NEAR(rows.rowValues[k].re, y, 1e-9 * std::fabs(y) + 1e-15);
+  }
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// Go To X searches the run chosen on its Cases page: with R1 = 3K chosen there, the left cursor
+// goes to 1 ms of the third run, whose output is lower there than the first run's.
+TEST_F(PlotWindowTest, GoToXSearchesTheRunChosenOnItsCasesPage) {
+  CG2DDraw* plot = RunSteppedRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_F8);
+  PressKey(*plot, Qt::Key_Tab);
+  const int out = plot->CurrentGraph();
+  ASSERT_EQ(plot->analysis.Graphs()[static_cast<size_t>(out)].yText, "v(OUT)");
+  const AnalysisGraph& g = plot->analysis.Graphs()[static_cast<size_t>(out)];
+  std::vector<std::string> cases;
+  std::vector<double> at_1ms;
+  for (const int choice : {0, 2}) {
+    SetModalDialogTestHook([&](QDialog& dialog) {
+      ClickPageTab(dialog, "Cases");
+      cases = ComboTexts(dialog, kIdPageStepValue);
+      ChooseComboItem(dialog, kIdPageStepValue, choice);
+      if (choice == 2) EXPECT_TRUE(SaveScreenshot(dialog, "plot_goto_cases_page"));
+      ClickPageTab(dialog, "Value");
+      TypeInto(dialog, kIdGotoValue, "1m");
+      ClickAt(*FindControl(dialog, kIdGotoLeft), QPoint(5, 5));
+      ClickAt(*FindControl(dialog, kIdGotoClose), QPoint(5, 5));
+    });
+    PressKey(*plot, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+    SetModalDialogTestHook(nullptr);
+    EXPECT_EQ(cases, (std::vector<std::string>{"1000", "2000", "3000"}));
+    EXPECT_EQ(g.cursors[0].run, choice);
+    EXPECT_NEAR(g.cursors[0].x, 1e-3, 1e-12);
+    at_1ms.push_back(g.cursors[0].y);
+  }
+  EXPECT_GT(at_1ms[0], at_1ms[1]);
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// Go To Performance on the ring oscillator's V(3): Peak_X moves the right cursor to one peak
+// after another (N counting up), and Period places both cursors one period apart, its value the
+// period the numeric output gives.
+TEST_F(PlotWindowTest, GoToPerformanceStepsPeaksAndPlacesBothCursorsOnAPeriod) {
+  CCTDraw* circuit = Open(Example("cmos_ring_oscillator.ckt"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  AnalysisKindSetup& transient = plot->analysis.setups.kinds[kKindTransient];
+  TypeInto(*limits.Grid(), LimitCellId(0, 2), "V(3)");
+  TypeInto(limits, 17131 + kTransientPoints, "2001");
+  while (transient.rows.size() > 1) {
+    FindControl(*limits.Grid(), LimitCellId(1, 2))->setFocus();
+    ClickAt(*FindControl(limits, kIdLimitsDelete), QPoint(5, 5));
+  }
+  if ((transient.rows[0].options & kWaveformOutput) == 0) ClickIcon(limits, 0, 3);
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->analysis.Graphs().size(), 1u);
+  const std::vector<std::vector<double>> table = NumericLines(plot->numericOutputPath);
+  ASSERT_GT(table.size(), 1000u);
+  std::vector<double> peaks;
+  for (size_t i = 1; i + 1 < table.size(); ++i) {
+    if (table[i][1] > table[i - 1][1] && table[i][1] >= table[i + 1][1] && table[i][1] > 4.0) peaks.push_back(table[i][0]);
+  }
+  ASSERT_GE(peaks.size(), 4u);
+  const double time_unit = table.back()[0] > 1.0 ? 1e-9 : 1.0;
+  const double period = (peaks[peaks.size() - 1] - peaks[peaks.size() - 2]) * time_unit;
+
+  plot->setFocus();
+  ASSERT_NE(plot->toolBar, nullptr);
+  QWidget* button = FindControl(*plot->toolBar, kCommandGotoPerformance);
+  ASSERT_NE(button, nullptr);
+  // The window's bar follows the command states when the program next waits for input.
+  WaitWhileEventsRun(50);
+  EXPECT_TRUE(button->isEnabled());
+  const AnalysisGraph& g = plot->analysis.Graphs()[0];
+  std::string caption;
+  std::vector<double> peak_x;
+  std::vector<std::string> n_after;
+  std::vector<std::string> results;
+  bool right_enabled_for_period = true;
+  std::string left_text_for_period;
+  bool second_argument_shown = true;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    caption = dialog.windowTitle().toStdString();
+    EXPECT_EQ(ComboTexts(dialog, kIdPageWaveform), (std::vector<std::string>{"V(3)"}));
+    ChooseComboItem(dialog, kIdPageFunction, kPerfPeakX);
+    second_argument_shown = FindControl(dialog, kIdPageArgument + 1)->isVisible();
+    TypeInto(dialog, kIdPageArgument, "1");
+    for (int press = 0; press < 2; ++press) {
+      ClickAt(*FindControl(dialog, kIdGotoRight), QPoint(5, 5));
+      peak_x.push_back(g.cursors[1].x);
+      n_after.push_back(qobject_cast<QLineEdit*>(FindControl(dialog, kIdPageArgument))->text().toStdString());
+      results.push_back(qobject_cast<QLabel*>(FindControl(dialog, kIdGotoResult))->text().toStdString());
+    }
+    // Period marks two points: only "Go To", which places both cursors.
+    ChooseComboItem(dialog, kIdPageFunction, kPerfPeriod);
+    right_enabled_for_period = FindControl(dialog, kIdGotoRight)->isEnabled();
+    left_text_for_period = qobject_cast<QPushButton*>(FindControl(dialog, kIdGotoLeft))->text().toStdString();
+    TypeInto(dialog, kIdPageArgument, "4");
+    ClickAt(*FindControl(dialog, kIdGotoLeft), QPoint(5, 5));
+    results.push_back(qobject_cast<QLabel*>(FindControl(dialog, kIdGotoResult))->text().toStdString());
+    EXPECT_TRUE(SaveScreenshot(dialog, "plot_goto_performance_sheet"));
+    ClickAt(*FindControl(dialog, kIdGotoClose), QPoint(5, 5));
+  });
+  ClickAt(*button, button->rect().center());
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(caption, "Go To Performance");
+  EXPECT_EQ(plot->mode, kModeCursor);
+  EXPECT_FALSE(second_argument_shown);
+  ASSERT_EQ(peak_x.size(), 2u);
+  EXPECT_GT(peak_x[1], peak_x[0]);
+  EXPECT_EQ(n_after, (std::vector<std::string>{"2", "3"}));
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_NEAR(std::stod(results[0]), peak_x[0], 1e-5 * peak_x[0]);
+  EXPECT_NEAR(std::stod(results[1]), peak_x[1], 1e-5 * peak_x[1]);
+  EXPECT_FALSE(right_enabled_for_period);
+  EXPECT_EQ(left_text_for_period, "Go To");
+  EXPECT_NEAR(std::stod(results[2]), period, 0.03 * period);
+  EXPECT_NEAR(g.cursors[1].x - g.cursors[0].x, std::stod(results[2]), 1e-4 * period);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_goto_performance_period"));
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// With a temperature list alone, the Cases page of Go To X lists the temperatures, and the
+// cursor goes into the run of the one chosen.
+TEST_F(PlotWindowTest, GoToXOnATemperatureListSearchesTheTemperatureChosen) {
+  CCTDraw* circuit = Open(Example("diode_curve.ckt"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisDc);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  auto* method = qobject_cast<QComboBox*>(FindControl(limits, kIdTemperatureMethod));
+  ASSERT_NE(method, nullptr);
+  method->setCurrentIndex(1);
+  emit method->activated(1);
+  TypeInto(limits, 17131 + kDcTemperature, "0,27,100");
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->analysis.Store().RunCount(), 3);
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_F8);
+  ASSERT_EQ(plot->mode, kModeCursor);
+  const int current = plot->CurrentGraph();
+  const AnalysisGraph& g = plot->analysis.Graphs()[static_cast<size_t>(current)];
+  const std::string middle = std::to_string(0.5 * (g.dataMinX + g.dataMaxX));
+  std::vector<std::string> temperatures;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    ClickPageTab(dialog, "Cases");
+    temperatures = ComboTexts(dialog, kIdPageTemperature);
+    ChooseComboItem(dialog, kIdPageTemperature, 2);
+    ClickPageTab(dialog, "Value");
+    TypeInto(dialog, kIdGotoValue, middle.c_str());
+    ClickAt(*FindControl(dialog, kIdGotoLeft), QPoint(5, 5));
+    ClickAt(*FindControl(dialog, kIdGotoClose), QPoint(5, 5));
+  });
+  PressKey(*plot, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(temperatures, (std::vector<std::string>{"0", "27", "100"}));
+  EXPECT_EQ(g.cursors[0].run, 2);
+  EXPECT_NEAR(g.cursors[0].x, std::stod(middle), 1e-9 * std::fabs(std::stod(middle)) + 1e-15);
   plot->frame->close();
   QApplication::processEvents();
 }
