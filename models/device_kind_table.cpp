@@ -1,5 +1,6 @@
 #include "models/device_kind_table.h"
 
+#include "models/analog_digital_interfaces.h"
 #include "models/bipolar_transistor.h"
 #include "models/bsim3.h"
 #include "models/capacitor.h"
@@ -102,6 +103,12 @@ struct KindRowColumns {
     r.row.truncationStep = truncation_step;
     return r;
   }
+  constexpr KindRowColumns DigitalExchange(DeviceListPass to_digital, DeviceListPass from_digital) const {
+    KindRowColumns r = *this;
+    r.row.toDigital = to_digital;
+    r.row.fromDigital = from_digital;
+    return r;
+  }
   constexpr operator DeviceKindRow() const { return row; }  // NOLINT: rows read as table cells
 };
 
@@ -201,8 +208,13 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .NoiseInput(IndependentSourceNoiseInput).Branches(4),
     PendingKind(kPartNameList),
     PendingKind(kTimeEventList),
-    PendingKind(kAtoDInterfaceList).Load(nullptr, 27, kChecked),
-    PendingKind(kDtoAInterfaceList).Load(nullptr, 20, kUnchecked),
+    // The interfaces' start states are set by the run's breakpoint pass, before its operating
+    // point; they hand states across at the operating point and at every accepted point.
+    KindWithRecord<AtoDInterface>(kAtoDInterfaceList).Load(LoadAtoDInterfaces, 27, kChecked)
+        .Waveforms(ResetAtoDInterfaces, nullptr).DigitalExchange(AtoDStatesToDigital, nullptr),
+    KindWithRecord<DtoAInterface>(kDtoAInterfaceList).Load(LoadDtoAInterfaces, 20, kChecked)
+        .Waveforms(ResetDtoAInterfaces, nullptr).History(AcceptDtoAInterfaces, nullptr)
+        .DigitalExchange(nullptr, DtoAOperatingPointStates),
     PendingKind(kLogicExpList),
     PendingKind(kPinDelayList),
     KindWithRecord<LossyLine>(kLossyTransmissionLineList).SetUp(SetupLossyLines, 2).Load(LoadLossyLines, 2, kChecked)

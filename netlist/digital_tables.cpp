@@ -221,11 +221,17 @@ int BuildDigitalTables(Circuit& circuit) {
   try {
     std::vector<DigitalDeviceSpec> devices;
     std::vector<StimulusGenerator> stimuli;
+    bool interfaces = false;
     for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       if (part->kind != kItemComponent || part->live != 1) continue;
       const ComponentDefinition* definition = FindComponentDefinition(part->Definition());
       if (definition == nullptr || definition->domain != kDomainDigital) continue;
       const int code = part->Definition();
+      // The interfaces are analog devices that read or set digital nodes (their builders).
+      if (code == kDefinitionDigitalInput || code == kDefinitionDigitalOutput) {
+        interfaces = true;
+        continue;
+      }
       if (!EngineEvaluates(code)) return ReportPartError(*part, kDigitalKindNotSimulatedId, std::string(ComponentDisplayName(code)));
       DigitalDeviceSpec spec;
       if (!DescribeDigitalPart(defs, *part, code, spec)) return kErrorReported;
@@ -234,7 +240,7 @@ int BuildDigitalTables(Circuit& circuit) {
         return kErrorReported;
       }
     }
-    if (devices.empty()) {
+    if (devices.empty() && !interfaces) {
       run.digital.reset();
       return kOk;
     }

@@ -204,6 +204,9 @@ int ParseTextCircuit(Circuit& circuit) {
     bool calls = false;
     for (const SchematicItem* part = circuit.items.head; part != nullptr && !calls; part = part->next) {
       calls = part->kind == kItemComponent && part->Definition() == kDefinitionSubcircuit;
+      // A digital part may need an interface call, which the expansion appends.
+      const ComponentDefinition* row = part->kind == kItemComponent ? FindComponentDefinition(part->Definition()) : nullptr;
+      calls = calls || (row != nullptr && row->domain == kDomainDigital);
     }
     if (calls) {
       defs.nodeNames.numberingPending = true;
