@@ -145,6 +145,11 @@ int DigitalSimulation::ApplyInterfaceLevels(std::span<const InterfaceLevel> leve
   return result;
 }
 
+void DigitalSimulation::AddWarning(const std::string& block) {
+  engine_.warnings += block;
+  ++engine_.warningCount;
+}
+
 std::string DigitalSimulation::TakeWarnings() {
   std::string text;
   text.swap(engine_.warnings);

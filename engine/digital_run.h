@@ -57,6 +57,10 @@ class DigitalRun {
   // settle that follows. 0, 14190 (the tick did not settle) or an evaluator's error.
   virtual int ApplyInterfaceLevels(std::span<const InterfaceLevel> levels, double time, bool operating_point) = 0;
 
+  // A "Digital Warning" block of a device outside the digital engine (an A/D interface whose
+  // input lies outside every state): counted and written with the timing checks' blocks.
+  virtual void AddWarning(const std::string& block) = 0;
+
   // The "Digital Warning" blocks of the timing checks written since the last call, for the run's
   // numeric output; the run's count of them.
   virtual std::string TakeWarnings() = 0;

@@ -50,11 +50,10 @@ constexpr int kNoStateVariablesToRead = 30990;
 // The circuit's digital part, null when it has none.
 DigitalRun* RunDigital() { return CurrentRun().digital.get(); }
 
-// Whether the circuit has digital parts the digital engine does not run yet: converters,
-// displays.
+// Whether the circuit has digital parts the digital engine does not run yet: ADCs, displays.
 bool HasUnsimulatedDigitalParts() {
   for (const int row : {kLogicExpList, kPinDelayList, kDigitalDeviceList,
-                        kConstraintList, kSevenSegmentList, kDigitalLedList, kPlaDataList, kAdcList, kDacList}) {
+                        kConstraintList, kSevenSegmentList, kDigitalLedList, kPlaDataList, kAdcList}) {
     if (RunDeviceLists()[static_cast<size_t>(row)].items.count > 0) return true;
   }
   return false;
@@ -62,7 +61,8 @@ bool HasUnsimulatedDigitalParts() {
 
 bool HasDigitalParts() {
   return RunDigital() != nullptr || HasUnsimulatedDigitalParts() ||
-         RunDeviceLists()[kAtoDInterfaceList].items.count > 0 || RunDeviceLists()[kDtoAInterfaceList].items.count > 0;
+         RunDeviceLists()[kAtoDInterfaceList].items.count > 0 || RunDeviceLists()[kDtoAInterfaceList].items.count > 0 ||
+         RunDeviceLists()[kDacList].items.count > 0;
 }
 
 // Runs one of the digital exchange columns over the kinds that have it.

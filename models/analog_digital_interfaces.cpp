@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 #include "core/error_codes.h"
@@ -36,7 +37,7 @@ char LetterOfNodeState(const uint16_t* state) {
   return kLevelLetters[std::min<size_t>(*state & 7u, kLevelLetters.size() - 1)];
 }
 
-double Voltage(const std::vector<double>& solution, int node) {
+double InterfaceVoltage(const std::vector<double>& solution, int node) {
   return node > 0 && static_cast<size_t>(node) < solution.size() ? solution[static_cast<size_t>(node)] : 0.0;
 }
 
@@ -81,7 +82,7 @@ void WriteResistors(DtoAInterface& d, double f) {
 // The state of the interface for the voltage of the solution; -1 after an illegal letter (the
 // error is pending).
 int SearchAtoD(AtoDInterface& a, const std::vector<double>& solution, bool& inside) {
-  const double v = Voltage(solution, a.analogNode) - Voltage(solution, a.referenceNode);
+  const double v = InterfaceVoltage(solution, a.analogNode) - InterfaceVoltage(solution, a.referenceNode);
   const int found = FindAtoDState(a.states, a.outsideLetter, a.present, v, inside);
   if (found < 0) return -1;
   if (LevelOfLetter(a.states[static_cast<size_t>(found)].letter) < 0) {
@@ -133,8 +134,8 @@ int LoadAtoDInterfaces(EngineState& state, DeviceList& list) {
     if (found < 0) return LastErrorId();
     a.found = found;
     if (a.states[static_cast<size_t>(found)].letter == a.states[static_cast<size_t>(a.present)].letter) continue;
-    const double v_old = Voltage(state.newerTimePoint, a.analogNode) - Voltage(state.newerTimePoint, a.referenceNode);
-    const double v_new = Voltage(state.solution, a.analogNode) - Voltage(state.solution, a.referenceNode);
+    const double v_old = InterfaceVoltage(state.newerTimePoint, a.analogNode) - InterfaceVoltage(state.newerTimePoint, a.referenceNode);
+    const double v_new = InterfaceVoltage(state.solution, a.analogNode) - InterfaceVoltage(state.solution, a.referenceNode);
     state.interfaceEvent = true;
     if (v_new == v_old) continue;
     const AtoDStateRange& range = a.states[static_cast<size_t>(a.present)];
@@ -195,7 +196,14 @@ int AtoDStatesToDigital(EngineState& state, DeviceList& list) {
     bool inside = false;
     const int found = SearchAtoD(a, state.solution, inside);
     if (found < 0) return LastErrorId();
-    // A voltage outside every state is noted once, until a state holds it again.
+    // A voltage outside every state is reported once, until a state holds it again.
+    if (!inside && !a.warned && digital != nullptr) {
+      const double v = InterfaceVoltage(state.solution, a.analogNode) - InterfaceVoltage(state.solution, a.referenceNode);
+      char line[160];
+      std::snprintf(line, sizeof line, "Analog input node %s is at %3.3e volts at T=%3.3e\n", a.analogNodeName.c_str(), v,
+                    state.time);
+      digital->AddWarning("\nDigital Warning\nInput voltage hazard on ATOD interface device " + a.partName + ".\n" + line);
+    }
     a.warned = !inside;
     const char letter = a.states[static_cast<size_t>(found)].letter;
     if (operating_point || letter != a.states[static_cast<size_t>(a.present)].letter) {

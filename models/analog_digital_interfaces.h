@@ -39,10 +39,8 @@ struct DtoAStateDrive {
 };
 
 struct AtoDInterface : DeviceRecord {
-  std::string partName;   // for the messages
-  std::string modelName;  // the DOUTPUT model's statement name and file, for the messages
-  std::string modelFile;
-  bool modelFromStatement = false;
+  std::string partName;        // for the messages and warnings
+  std::string analogNodeName;  // for the warnings
   int analogNode = 0;
   int referenceNode = 0;
   int digitalNode = 0;
@@ -50,7 +48,8 @@ struct AtoDInterface : DeviceRecord {
   char outsideLetter = 0;              // SXNAME; 0 when not given
   int present = 0;   // the state the digital node was given
   int found = 0;     // the state the last search found
-  bool warned = false;  // a voltage outside every state was reported
+  bool warned = false;  // a voltage outside every state was reported (once, until a state holds
+                        // the voltage again)
 };
 
 struct DtoAInterface : DeviceRecord {

@@ -5,6 +5,7 @@
 #include "models/bsim3.h"
 #include "models/capacitor.h"
 #include "models/controlled_switch.h"
+#include "models/dac_converter.h"
 #include "models/dependent_source.h"
 #include "models/diode.h"
 #include "models/display_devices.h"
@@ -135,9 +136,10 @@ constexpr KindRowColumns PendingKind(DeviceListRow list) {
 // The ranks of each pass, in the pass's order:
 //   set-up  diode, lossy line, linear dependent, poly, Laplace, Laplace table, function,
 //           sample-and-hold, table, BJT, opamp, MOSFET, JFET, GaAsFET, ideal line, sine, pulse,
-//           independent, user-file, resistor, V and I switches, switch, inductor, capacitor;
+//           independent, user-file, resistor, V and I switches, switch, inductor, capacitor,
+//           DAC;
 //   load    the same, with the D/A interfaces before the resistors and the A/D interfaces and
-//           ADCs at the end; a device-fatal flag is checked after the BJTs;
+//           ADCs before the DACs at the end; a device-fatal flag is checked after the BJTs;
 //   AC      passive parts, switches, semiconductors, controlled and independent sources, opamps,
 //           lines and the behavioural sources;
 //   AC currents, noise: the kinds that keep them;
@@ -230,7 +232,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .History(SaveSampledSourceStates, nullptr).DcPaths(SampledSourceDcPaths).Branches(8),
     PendingKind(kPlaDataList),
     PendingKind(kAdcList).Load(nullptr, 28, LoadRule::kOperatingPointOnly),
-    PendingKind(kDacList).Branches(14),
+    KindWithRecord<DacConverter>(kDacList).SetUp(SetupDacConverters, 26).Load(LoadDacConverters, 29, kChecked)
+        .Waveforms(ResetDacConverters, nullptr).History(AcceptDacConverters, nullptr)
+        .DigitalExchange(nullptr, DacOperatingPointCodes).DcPaths(DacConverterDcPaths).Branches(14),
 }};
 
 void InstallModelDeviceKinds() { InstallDeviceKinds(DeviceKindTable); }

@@ -4,6 +4,8 @@
 #include "netlist/digital_tables.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,10 +18,14 @@
 #include "circuit/library_component.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "core/file_names.h"
+#include "core/last_error.h"
+#include "core/text_edit.h"
 #include "core/number_parse.h"
 #include "digital/digital_simulation.h"
 #include "digital/primitive_codes.h"
 #include "digital/primitive_text.h"
+#include "digital/stimulus_file.h"
 #include "engine/analysis_runs.h"
 #include "engine/run_context.h"
 #include "engine/simulation_options.h"
@@ -30,6 +36,7 @@
 #include "netlist/netlist_build_state.h"
 #include "netlist/schematic_part_naming.h"
 #include "netlist/sim_model.h"
+#include "netlist/spice_line_source.h"
 #include "netlist/spice_node_names.h"
 
 namespace {
@@ -46,7 +53,8 @@ bool IsTextPrimitive(int code) {
 // latches, pull-ups and pull-downs, delay lines, and the primitives read from their texts.
 bool EngineEvaluates(int code) {
   return (code >= kPrimitiveBuf && code <= kPrimitiveNxor) || (code >= kPrimitiveAo && code <= kPrimitiveNxor3) ||
-         (code >= kPrimitiveJkff && code <= kPrimitiveDelayLine) || code == kPrimitiveStim || IsTextPrimitive(code);
+         (code >= kPrimitiveJkff && code <= kPrimitiveDelayLine) || code == kPrimitiveStim || code == kPrimitiveFileStim ||
+         IsTextPrimitive(code);
 }
 
 bool HoldsTwoOutputs(int code) { return code >= kPrimitiveJkff && code <= kPrimitiveDltch; }
@@ -168,7 +176,9 @@ bool DescribeDigitalPart(NetlistDefinitions& defs, SchematicItem& part, int code
 
   const std::vector<int32_t>& pins = part.pinNodes;
   const size_t count = pins.size();
-  if (code == kPrimitiveStim) {
+  if (code == kPrimitiveStim || code == kPrimitiveFileStim) {
+    // A file stimulus drives its pins as a pattern stimulus does.
+    spec.code = kPrimitiveStim;
     spec.outputs = pins;
     return true;
   }
@@ -203,6 +213,76 @@ bool ReadStimulus(SchematicItem& part, int32_t device, std::vector<StimulusGener
   return true;
 }
 
+// The signals of a file stimulus's pins: the words of its SIGNAMES, then the names of the pins'
+// nodes.
+std::vector<std::string> FileStimulusSignals(SchematicItem& part, const std::string& signames) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : signames + " ") {
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (!word.empty()) words.push_back(UpperCased(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  const std::vector<NodeNameEntry>& table = NodeNameTable(*CurrentNetlistDefinitions());
+  std::vector<std::string> signals;
+  for (size_t pin = 0; pin < part.pinNodes.size(); ++pin) {
+    if (pin < words.size()) {
+      signals.push_back(words[pin]);
+      continue;
+    }
+    std::string name;
+    for (const NodeNameEntry& entry : table) {
+      if (entry.digital && entry.net == part.pinNodes[pin]) {
+        name = UpperCased(entry.name);
+        break;
+      }
+    }
+    signals.push_back(name);
+  }
+  return signals;
+}
+
+// The stimulus of an FSTIM part (device number `device`) from its FILE; false after a message.
+bool ReadFileStimulus(SchematicItem& part, int32_t device, std::vector<StimulusGenerator>& stimuli) {
+  std::string file, signames;
+  if (!ExpandPartAttribute(part, kAttrFile, file) || !ExpandPartAttribute(part, kAttrSigNames, signames)) return false;
+  std::erase(file, '"');
+  Trim(file);
+  std::string path = file;
+  ResolveDataPath(path);
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      SetLastErrorText(path);  // the message shows the pending text
+      ReportPartError(part, kErrorFileNotFound);
+      return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  StimulusGenerator generator;
+  generator.device = device;
+  StimulusFileError error;
+  if (ParseStimulusFile(text, FileStimulusSignals(part, signames), file, generator, error) != kOk) {
+    if (error.line > 0) SetSpiceErrorPosition(path, error.line);
+    if (error.number != 0) {
+      ReportPartError(part, error.id, error.number);
+      return false;
+    }
+    switch (error.args.size()) {
+      case 0: ReportPartError(part, error.id); break;
+      case 1: ReportPartError(part, error.id, error.args[0]); break;
+      default: ReportPartError(part, error.id, error.args[0], error.args[1]); break;
+    }
+    return false;
+  }
+  stimuli.push_back(std::move(generator));
+  return true;
+}
+
 // The digital node of a global name ($D_HI, $D_LO, $D_X), or -1.
 int32_t GlobalDigitalNode(Circuit& circuit, std::string_view name) {
   for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
@@ -227,8 +307,9 @@ int BuildDigitalTables(Circuit& circuit) {
       const ComponentDefinition* definition = FindComponentDefinition(part->Definition());
       if (definition == nullptr || definition->domain != kDomainDigital) continue;
       const int code = part->Definition();
-      // The interfaces are analog devices that read or set digital nodes (their builders).
-      if (code == kDefinitionDigitalInput || code == kDefinitionDigitalOutput) {
+      // The interfaces and the DACs are analog devices that read or set digital nodes (their
+      // builders).
+      if (code == kDefinitionDigitalInput || code == kDefinitionDigitalOutput || code == kDefinitionDac) {
         interfaces = true;
         continue;
       }
@@ -237,6 +318,9 @@ int BuildDigitalTables(Circuit& circuit) {
       if (!DescribeDigitalPart(defs, *part, code, spec)) return kErrorReported;
       devices.push_back(std::move(spec));
       if (code == kPrimitiveStim && !ReadStimulus(*part, static_cast<int32_t>(devices.size()), stimuli)) {
+        return kErrorReported;
+      }
+      if (code == kPrimitiveFileStim && !ReadFileStimulus(*part, static_cast<int32_t>(devices.size()), stimuli)) {
         return kErrorReported;
       }
     }

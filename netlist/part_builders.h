@@ -31,6 +31,8 @@ int BuildSevenSegment(const BuilderCall& call);
 // two resistors.
 int BuildAtoDInterface(const BuilderCall& call);
 int BuildDtoAInterface(const BuilderCall& call);
+// A DAC converter: a source at its code's fraction of its reference.
+int BuildDacConverter(const BuilderCall& call);
 int BuildLinearControlledSource(const BuilderCall& call);
 int BuildDiode(const BuilderCall& call);
 int BuildBipolarTransistor(const BuilderCall& call);

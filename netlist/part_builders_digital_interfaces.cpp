@@ -19,6 +19,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_dispatch.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/part_builders.h"
 #include "netlist/sim_model.h"
 
@@ -64,6 +65,8 @@ int BuildAtoDInterface(const BuilderCall& call) {
   if (a == nullptr) return kErrorReported;
   a->partName = part.PartName().value_or(std::string());
   a->analogNode = call.nodes[0];
+  const std::vector<std::string>& names = CircuitBuild(*call.circuit).analogNodeNames;
+  if (a->analogNode > 0 && static_cast<size_t>(a->analogNode) < names.size()) a->analogNodeName = names[static_cast<size_t>(a->analogNode)];
   a->referenceNode = call.nodes[1];
   a->digitalNode = call.nodes[2];
   for (int k = 0; k < kInterfaceStates; ++k) {

@@ -10,6 +10,7 @@
 #include "netlist/define_table.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
+#include "netlist/netlist_build_state.h"
 #include "netlist/sim_model.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
+#include "platform/system/locations.h"
 #include "tests/netlist/text_circuit_fixture.h"
 
 namespace {
@@ -18,6 +19,15 @@ const char* const kDigitalModels = ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n";
 
 class AtoDInterfaceTest : public TextCircuitTest {
  protected:
+  // The interface and supply subcircuits come from the program's default library.
+  void SetUp() override {
+    TextCircuitTest::SetUp();
+    SetProgramDataDirectory(QNTR_DATA_DIR);
+  }
+  void TearDown() override {
+    SetProgramDataDirectory("");
+    TextCircuitTest::TearDown();
+  }
   // The PART names of the parts whose name begins with the prefix, in list order.
   std::vector<std::string> PartsNamed(const std::string& prefix) {
     std::vector<std::string> names;
@@ -49,7 +59,7 @@ TEST_F(AtoDInterfaceTest, GateInputsOnAnAnalogNodeMoveToOneNewDigitalNodeBehindA
   ASSERT_EQ(BuildText(std::string("Title\nV1 A 0 1\nR1 A 0 1K\nU1 BUF $G_DPWR $G_DGND A Y DLY IO\n"
                                   "U2 INV $G_DPWR $G_DGND A Z DLY IO\n") +
                       kDigitalModels),
-            0);
+            0) << LastMessageText();
   EXPECT_EQ(PartsNamed("X$ATOD"), (std::vector<std::string>{"X$ATOD1"}));
   EXPECT_TRUE(PartsNamed("X$DTOA").empty());
   EXPECT_EQ(PartsNamed("X$DIGPOWER"), (std::vector<std::string>{"X$DIGPOWER1"}));
@@ -59,7 +69,10 @@ TEST_F(AtoDInterfaceTest, GateInputsOnAnAnalogNodeMoveToOneNewDigitalNodeBehindA
   EXPECT_EQ(Part("U1")->pinNodes[0], digital);
   EXPECT_EQ(Part("U2")->pinNodes[0], digital);
   // The interface's own O device reads A and drives the new node.
-  SchematicItem* o = Part("X$ATOD1.O0");
+  SchematicItem* o = nullptr;
+  for (SchematicItem* part : TextParts()) {
+    if (part->Definition() == kDefinitionDigitalOutput) o = part;
+  }
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->pinNodes[2], digital);
   EXPECT_EQ(o->pinNodes[0], NetOf("A"));
@@ -75,13 +88,16 @@ TEST_F(AtoDInterfaceTest, AnAnalogNodeDrivenByAGateGetsADtoAInterfaceAndTheGateI
   ASSERT_TRUE(IsDigitalNode("A$DTOA", &digital));
   EXPECT_EQ(Part("U1")->pinNodes[1], digital);
   EXPECT_EQ(GetAttributeValue(Part("U1"), " ISDTOA "), "TRUE");
-  EXPECT_NE(Part("X$DTOA1.N0"), nullptr);
+  int interfaces = 0;
+  for (SchematicItem* part : TextParts()) interfaces += part->Definition() == kDefinitionDigitalInput ? 1 : 0;
+  EXPECT_EQ(interfaces, 1);
 }
 
 // One supply call per DIGPOWER name, whichever parts and interfaces share it.
 TEST_F(AtoDInterfaceTest, EachSupplyNameIsCalledOnce) {
   const std::string supplies =
-      ".SUBCKT PWR_A G\nVA $G_DPWR G 5\n.ENDS\n.SUBCKT PWR_B G\nVB $G_DPWR2 G 3.3\n.ENDS\n"
+      ".SUBCKT PWR_A G\nVA $G_DPWR $G_DGND 5\nVG $G_DGND G 0\n.ENDS\n"
+      ".SUBCKT PWR_B G\nVB $G_DPWR_B G 3.3\nRB $G_DPWR_B G 1K\n.ENDS\n"
       ".MODEL IOA UIO (DIGPOWER=PWR_A)\n.MODEL IOB UIO (DIGPOWER=PWR_B)\n.MODEL DLY UGATE ()\n";
   struct Case {
     const char* second_io;
@@ -93,7 +109,7 @@ TEST_F(AtoDInterfaceTest, EachSupplyNameIsCalledOnce) {
                         "U2 BUF $G_DPWR $G_DGND B Z DLY " +
                         std::string(c.second_io) + "\n" + supplies),
               0)
-        << c.second_io;
+        << LastMessageText();
     EXPECT_EQ(PartsNamed("X$ATOD").size(), 2u);
     EXPECT_EQ(PartsNamed("X$DIGPOWER"), c.supplies);
   }
@@ -110,8 +126,10 @@ TEST_F(AtoDInterfaceTest, NodesThatCannotBeSplitFailTheBuild) {
       {"R1 $D_HI 0 1K\nV1 $D_HI 0 1\n", 10912},
       // An interface device on a node that is mixed already: it is an interface itself.
       {"V1 A 0 1\nR1 A 0 1K\nO1 A 0 DOM DGTLNET=A IO\n.MODEL DOM DOUTPUT ()\n", 10916},
-      // The interface subcircuit the I/O model names does not exist.
-      {"V1 A 0 1\nU1 BUF $G_DPWR $G_DGND A Y DLY IOX\n.MODEL IOX UIO (ATOD1=NOSUCH)\n", 10903},
+      // The interface subcircuit the I/O model names for the part's level does not exist: the
+      // level is IO_LEVEL, else DIGIOLVL (2 unless the options say otherwise).
+      {"V1 A 0 1\nU1 BUF $G_DPWR $G_DGND A Y DLY IOX IO_LEVEL=1\n.MODEL IOX UIO (ATOD1=NOSUCH)\n", 10903},
+      {"V1 A 0 1\nU1 BUF $G_DPWR $G_DGND A Y DLY IOX\n.MODEL IOX UIO (ATOD2=NOSUCH)\n", 10903},
   };
   for (const RefusedMixedNode& c : cases) {
     SCOPED_TRACE(c.lines);
