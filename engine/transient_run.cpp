@@ -50,10 +50,9 @@ constexpr int kNoStateVariablesToRead = 30990;
 // The circuit's digital part, null when it has none.
 DigitalRun* RunDigital() { return CurrentRun().digital.get(); }
 
-// Whether the circuit has digital parts the digital engine does not run yet: ADCs, displays.
+// Whether the circuit has digital parts the digital engine does not run yet: ADCs.
 bool HasUnsimulatedDigitalParts() {
-  for (const int row : {kLogicExpList, kPinDelayList, kDigitalDeviceList,
-                        kConstraintList, kSevenSegmentList, kDigitalLedList, kPlaDataList, kAdcList}) {
+  for (const int row : {kLogicExpList, kPinDelayList, kDigitalDeviceList, kConstraintList, kPlaDataList, kAdcList}) {
     if (RunDeviceLists()[static_cast<size_t>(row)].items.count > 0) return true;
   }
   return false;

@@ -27,6 +27,7 @@
 #include "digital/primitive_text.h"
 #include "digital/stimulus_file.h"
 #include "engine/analysis_runs.h"
+#include "engine/device_list_table.h"
 #include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "models/model_type_params.h"
@@ -324,7 +325,10 @@ int BuildDigitalTables(Circuit& circuit) {
         return kErrorReported;
       }
     }
-    if (devices.empty() && !interfaces) {
+    // The displays show the states of their nodes, which the digital run keeps.
+    const bool displays =
+        RunDeviceLists()[kDigitalLedList].items.count > 0 || RunDeviceLists()[kSevenSegmentList].items.count > 0;
+    if (devices.empty() && !interfaces && !displays) {
       run.digital.reset();
       return kOk;
     }

@@ -1,5 +1,5 @@
 // The display parts: each placed seven-segment display and digital LED leaves a record with its
-// part and the digital nodes of its pins.
+// part and the digital nodes of its pins, whose states it shows during a run.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -39,10 +39,11 @@ TEST_F(PartBuildersDisplaysTest, DisplaysKeepTheirPartsAndNodes) {
   // Parts without a display record find none.
   EXPECT_EQ(FindDigitalLed(&display), nullptr);
   EXPECT_EQ(FindSevenSegmentDisplay(nullptr), nullptr);
-  // Their nodes are digital: a run waits for the digital simulator.
-  NewMessageIds();
-  EXPECT_EQ(OperatingPoint(), kErrorReported);
-  EXPECT_EQ(NewMessageIds(), (std::vector<int>{14002}));
+  // A run gives their nodes digital states, which the displays show: nothing drives them, so
+  // every segment and the LED show the unknown level (X, 4).
+  ASSERT_EQ(OperatingPoint(), kOk) << LastMessageText();
+  EXPECT_EQ(DigitalLedState(*led_record) & 7, 4);
+  for (const int state : SevenSegmentStates(*display_record)) EXPECT_EQ(state & 7, 4);
 }
 
 }  // namespace
