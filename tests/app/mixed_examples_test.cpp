@@ -20,6 +20,7 @@
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "models/device_kind_table.h"
+#include "platform/system/locations.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -39,12 +40,17 @@ struct StateChange {
 
 class MixedExamplesTest : public ::testing::Test {
  protected:
+  // The interface subcircuits and models come from the program's default library.
   void SetUp() override {
     ResetProgramState();
     InitDeviceLists();
     InstallModelDeviceKinds();
+    SetProgramDataDirectory(QNTR_DATA_DIR);
   }
-  void TearDown() override { ResetProgramState(); }
+  void TearDown() override {
+    SetProgramDataDirectory("");
+    ResetProgramState();
+  }
 
   // Runs the text as a batch transient; its numeric output.
   std::string RunText(const std::string& text) {
