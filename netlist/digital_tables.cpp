@@ -46,6 +46,12 @@ constexpr int kDigitalKindNotSimulatedId = 17941;  // "%E%s parts cannot be simu
 constexpr int kIllegalDelayModeId = 10927;     // "%EExpecting a value but found '%s'."
 constexpr int kTextPrimitivePinCountId = 10914;      // "%EIllegal pin count."
 
+// The kinds that drive their pins from a stimulus: patterns, files, digital switches and states.
+bool IsStimulusKind(int code) {
+  return code == kPrimitiveStim || code == kPrimitiveFileStim || code == kPrimitiveDigitalSwitch ||
+         code == kPrimitiveDigitalState;
+}
+
 bool IsTextPrimitive(int code) {
   return code == kPrimitiveLogicExp || code == kPrimitivePinDelay || code == kPrimitiveConstraint;
 }
@@ -54,8 +60,7 @@ bool IsTextPrimitive(int code) {
 // latches, pull-ups and pull-downs, delay lines, and the primitives read from their texts.
 bool EngineEvaluates(int code) {
   return (code >= kPrimitiveBuf && code <= kPrimitiveNxor) || (code >= kPrimitiveAo && code <= kPrimitiveNxor3) ||
-         (code >= kPrimitiveJkff && code <= kPrimitiveDelayLine) || code == kPrimitiveStim || code == kPrimitiveFileStim ||
-         IsTextPrimitive(code);
+         (code >= kPrimitiveJkff && code <= kPrimitiveDelayLine) || IsStimulusKind(code) || IsTextPrimitive(code);
 }
 
 bool HoldsTwoOutputs(int code) { return code >= kPrimitiveJkff && code <= kPrimitiveDltch; }
@@ -177,8 +182,8 @@ bool DescribeDigitalPart(NetlistDefinitions& defs, SchematicItem& part, int code
 
   const std::vector<int32_t>& pins = part.pinNodes;
   const size_t count = pins.size();
-  if (code == kPrimitiveStim || code == kPrimitiveFileStim) {
-    // A file stimulus drives its pins as a pattern stimulus does.
+  if (IsStimulusKind(code)) {
+    // Files, switches and states drive their pins as a pattern stimulus does.
     spec.code = kPrimitiveStim;
     spec.outputs = pins;
     return true;
@@ -284,6 +289,28 @@ bool ReadFileStimulus(SchematicItem& part, int32_t device, std::vector<StimulusG
   return true;
 }
 
+// The one-bit pattern of a DIGITAL SWITCH (its position: bit 0 of the part's style word set is 1)
+// or a DIGITAL STATE (its VALUE) from the start of the run; false after a message.
+bool ReadFixedStimulus(SchematicItem& part, int code, int32_t device, std::vector<StimulusGenerator>& stimuli) {
+  std::string value;
+  if (code == kPrimitiveDigitalSwitch) {
+    value = (part.style & 1) != 0 ? "1" : "0";
+  } else if (!ExpandPartAttribute(part, kAttrValue, value)) {
+    return false;
+  }
+  Trim(value);
+  StimulusGenerator generator;
+  generator.device = device;
+  std::string argument;
+  const int id = ParseStimulusPattern("0 " + value, "1", static_cast<int>(part.pinNodes.size()), 0.0, generator, argument);
+  if (id != kOk) {
+    ReportPartError(part, id, argument);
+    return false;
+  }
+  stimuli.push_back(std::move(generator));
+  return true;
+}
+
 // The digital node of a global name ($D_HI, $D_LO, $D_X), or -1.
 int32_t GlobalDigitalNode(Circuit& circuit, std::string_view name) {
   for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
@@ -322,6 +349,10 @@ int BuildDigitalTables(Circuit& circuit) {
         return kErrorReported;
       }
       if (code == kPrimitiveFileStim && !ReadFileStimulus(*part, static_cast<int32_t>(devices.size()), stimuli)) {
+        return kErrorReported;
+      }
+      if ((code == kPrimitiveDigitalSwitch || code == kPrimitiveDigitalState) &&
+          !ReadFixedStimulus(*part, code, static_cast<int32_t>(devices.size()), stimuli)) {
         return kErrorReported;
       }
     }
