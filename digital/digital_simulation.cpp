@@ -105,6 +105,51 @@ void DigitalSimulation::SetNodeStateOf(int array, int node, uint16_t state) {
   }
 }
 
+int DigitalSimulation::ApplyInterfaceLevels(std::span<const InterfaceLevel> levels, double time,
+                                            bool operating_point) {
+  if (levels.empty()) return kOk;
+  DigitalTables& t = engine_.tables;
+  if (operating_point) {
+    for (const InterfaceLevel& entry : levels) {
+      if (entry.node < 1 || entry.node > t.nodeCount) continue;
+      DigitalNodeState& n = engine_.Node(entry.node);
+      n.present = n.next = n.previous = MakeState(entry.level, kFullStrength);
+    }
+    ShowStates(true);
+    return kOk;
+  }
+  const int64_t tick = engine_.queue != nullptr ? static_cast<int64_t>(engine_.queue->base.TickOf(time)) : engine_.now;
+  engine_.now = tick;
+  ClearChangeList(engine_);
+  if (engine_.changeListAt.size() < t.nodes.size()) engine_.changeListAt.resize(t.nodes.size(), 0);
+  if (engine_.stateLogAt.size() < t.nodes.size()) engine_.stateLogAt.resize(t.nodes.size(), 0);
+  for (const InterfaceLevel& entry : levels) {
+    if (entry.node < 1 || entry.node > t.nodeCount) continue;
+    DigitalNodeState& n = engine_.Node(entry.node);
+    const DigitalState state = MakeState(entry.level, kFullStrength);
+    // Logged like a settle's change, so that the shown state follows.
+    engine_.stateLog.push_back({entry.node, 0, state, n.present, n.next, tick});
+    engine_.stateLogAt[static_cast<size_t>(entry.node)] = engine_.stateLog.size();
+    n.present = n.next = state;
+    size_t& listed_at = engine_.changeListAt[static_cast<size_t>(entry.node)];
+    if (listed_at == 0) {
+      engine_.changeList.push_back(entry.node);
+      listed_at = engine_.changeList.size();
+    }
+  }
+  const int result = EvaluateChangedNodes(engine_, tick);
+  for (const int32_t node : engine_.changeList) {
+    if (node > 0) engine_.Node(node).previous = engine_.Node(node).present;
+  }
+  ShowStates(false);
+  return result;
+}
+
+void DigitalSimulation::AddWarning(const std::string& block) {
+  engine_.warnings += block;
+  ++engine_.warningCount;
+}
+
 std::string DigitalSimulation::TakeWarnings() {
   std::string text;
   text.swap(engine_.warnings);

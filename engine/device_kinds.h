@@ -111,6 +111,12 @@ struct DeviceKindRow {
                                 // noise analysis cannot refer its input noise to
   AcceptPass accept;            // after every accepted time point; null for a memoryless kind
   TruncationStepPass truncationStep;  // the kind's own step control; null for none
+  // The exchange with the digital engine: the kinds that give the digital nodes their states
+  // (after the analog operating point, before the digital one, and at every point the time loop
+  // accepts, before it is output), and the kinds that take them at the operating point (after
+  // the digital one). Null for the kinds that do neither.
+  DeviceListPass toDigital;
+  DeviceListPass fromDigital;
   DeviceKindPassOrder order;    // the kind's place in each pass
   LoadRule loadRule = LoadRule::kUnchecked;
 };

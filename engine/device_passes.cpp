@@ -57,6 +57,9 @@ int LoadAllDevices(EngineState& state) {
   state.generalGrowthLimit = 1e30;
   state.deviceGrowthBound = 1e30;
   state.adInterfaceGrowthBound = 1e30;
+  state.interfaceEvent = false;
+  state.interfaceStepCut = false;
+  state.interfaceCrossingFraction = 1e30;
   state.flags = DeriveLoadFlags(state.analysisMode, state.dcSubMode, state.loadMode,
                                 state.useInitialConditions != 0);
   state.ClearElementOrderFault();

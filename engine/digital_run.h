@@ -9,9 +9,17 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 class TimeEventQueue;
+
+// A level an A/D interface reads on its analog node, for the digital node it drives: the level
+// code of the state letters "0RF1XZ?" (0 low, 3 high, 4 unknown).
+struct InterfaceLevel {
+  int node = 0;
+  int level = 0;
+};
 
 class DigitalRun {
  public:
@@ -42,6 +50,17 @@ class DigitalRun {
   // Nodes outside 1..NodeCount() read 0 and are not set.
   virtual uint16_t NodeStateOf(int array, int node) const = 0;
   virtual void SetNodeStateOf(int array, int node, uint16_t state) = 0;
+  // The A/D interfaces' readings: each node takes its level at full strength. At an accepted
+  // point of the time loop (at `time`) the devices reading the nodes are evaluated at the point's
+  // tick, so their changes go out no earlier than their delays (nothing comes back through an
+  // interface at the same tick); during the operating point the states are only set, for the
+  // settle that follows. 0, 14190 (the tick did not settle) or an evaluator's error.
+  virtual int ApplyInterfaceLevels(std::span<const InterfaceLevel> levels, double time, bool operating_point) = 0;
+
+  // A "Digital Warning" block of a device outside the digital engine (an A/D interface whose
+  // input lies outside every state): counted and written with the timing checks' blocks.
+  virtual void AddWarning(const std::string& block) = 0;
+
   // The "Digital Warning" blocks of the timing checks written since the last call, for the run's
   // numeric output; the run's count of them.
   virtual std::string TakeWarnings() = 0;

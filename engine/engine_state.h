@@ -242,6 +242,16 @@ class EngineState {
   double generalGrowthLimit = 1.0;
   double deviceGrowthBound = 1.0;
   double adInterfaceGrowthBound = 1.0;
+  // The analog/digital interfaces' say in the time step. Each load pass clears the first three:
+  // an A/D interface changed state in the step (event), one crossed its threshold too far past
+  // the crossing (step cut: the step is retried at the smallest crossing fraction). After each
+  // accepted point the D/A interfaces lower the next break while one ramps (1e30: none). The
+  // mixed operating point repeats while a D/A interface took another state (state changed).
+  bool interfaceEvent = false;
+  bool interfaceStepCut = false;
+  double interfaceCrossingFraction = 1e30;
+  double interfaceNextBreak = 1e30;
+  bool interfaceStateChanged = false;
 
   // The small-signal stamps of an AC or noise analysis: frequency, recorded elements, complex
   // vectors.

@@ -50,17 +50,30 @@ constexpr int kNoStateVariablesToRead = 30990;
 // The circuit's digital part, null when it has none.
 DigitalRun* RunDigital() { return CurrentRun().digital.get(); }
 
-// Whether the circuit has digital parts the digital engine does not run yet: interfaces,
-// converters, displays.
+// Whether the circuit has digital parts the digital engine does not run yet: ADCs.
 bool HasUnsimulatedDigitalParts() {
-  for (const int row : {kAtoDInterfaceList, kDtoAInterfaceList, kLogicExpList, kPinDelayList, kDigitalDeviceList,
-                        kConstraintList, kSevenSegmentList, kDigitalLedList, kPlaDataList, kAdcList, kDacList}) {
+  for (const int row : {kLogicExpList, kPinDelayList, kDigitalDeviceList, kConstraintList, kPlaDataList, kAdcList}) {
     if (RunDeviceLists()[static_cast<size_t>(row)].items.count > 0) return true;
   }
   return false;
 }
 
-bool HasDigitalParts() { return RunDigital() != nullptr || HasUnsimulatedDigitalParts(); }
+bool HasDigitalParts() {
+  return RunDigital() != nullptr || HasUnsimulatedDigitalParts() ||
+         RunDeviceLists()[kAtoDInterfaceList].items.count > 0 || RunDeviceLists()[kDtoAInterfaceList].items.count > 0 ||
+         RunDeviceLists()[kDacList].items.count > 0;
+}
+
+// Runs one of the digital exchange columns over the kinds that have it.
+int ExchangeWithDigital(EngineState& state, DeviceListPass DeviceKindRow::*column) {
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    const DeviceKindRow* kind = DeviceKindOf(row);
+    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
+    if (kind == nullptr || kind->*column == nullptr || list.items.head == nullptr) continue;
+    if (const int error = (kind->*column)(state, list); error != kOk) return error;
+  }
+  return kOk;
+}
 
 // Settles the digital changes queued at the tick of a point that landed on them; a tick that
 // does not settle (a zero-delay loop oscillating) ends the run with the time it happened at.
@@ -418,11 +431,18 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
   while (true) {
     if (!retry) {
       const bool finished = RunFinished(loop);
+      // The A/D interfaces' changes belong to the point that crossed their thresholds.
+      if (loop.solvedPoints > 0) {
+        if (const int error = ExchangeWithDigital(state, &DeviceKindRow::toDigital); error != kOk) return error;
+      }
       if (loop.solvedPoints > 0 || !loop.useInitialConditions || resumes) {
         OutputPointTransientRun(state, loop.time, settings, results);
       }
       const TimedSection timed(state.timing.enabled, state.timing.stepControl);
+      state.interfaceNextBreak = 1e30;
       if (const int error = AcceptDevicePoints(state, loop); error != kOk) return error;
+      // A D/A interface that ramps bounds the next step.
+      loop.newStep = std::min(loop.newStep, state.interfaceNextBreak);
       if (resumes && loop.solvedPoints == 0) {
         loop.acceptedTime = loop.time;
         loop.savedStep = loop.newStep = loop.step;
@@ -489,6 +509,10 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
       loop.order = 1;
       state.rejectFlag = 0;
       loop.step *= 0.125;
+    } else if (state.interfaceStepCut) {
+      // An A/D interface's threshold lies well inside the step: retried to land just past it.
+      rejected = true;
+      loop.step *= state.interfaceCrossingFraction;
     } else if (!integrating) {
       if (loop.solvedPoints > 1) loop.newStep = std::max(loop.step, std::min(2.0 * loop.step, settings.maxStep));
     } else if (loop.solvedPoints > 1) {
@@ -587,6 +611,28 @@ int OperatingPointPass(EngineState& state, TransientLoop& loop, RunResults& resu
   return TransientTimeLoop(state, loop, results);
 }
 
+// The digital operating point after the analog one. Across the interfaces the two engines take
+// turns: the A/D interfaces give the digital nodes their states, the digital engine settles, the
+// D/A interfaces take its states; while a D/A interface changed its drive, the analog operating
+// point is found again (at most ITL1 turns; the last one stands).
+int MixedOperatingPoint(EngineState& state, TransientLoop& loop, RunResults& results, DigitalRun& digital) {
+  const int turns = std::max(RunOptions().ITL1, 1);
+  for (int turn = 1;; ++turn) {
+    if (const int error = ExchangeWithDigital(state, &DeviceKindRow::toDigital); error != kOk) return error;
+    if (digital.SettleOperatingPoint() != kOk) {
+      ShowMessage("E", kErrorFailedToConverge, loop.settings.tmin);
+      RunFlags().fatalError = 1;
+      return kErrorReported;
+    }
+    state.interfaceStateChanged = false;
+    if (const int error = ExchangeWithDigital(state, &DeviceKindRow::fromDigital); error != kOk) return error;
+    if (!state.interfaceStateChanged || turn >= turns) return kOk;
+    state.analysisMode = kAnalysisDc;
+    state.dcSubMode = kDcTransientOperatingPoint;
+    if (const int error = OperatingPointPass(state, loop, results); error != kOk) return error;
+  }
+}
+
 // A run replayed from the run-data file: each saved point is read into the engine state in
 // place of a solution and handed on as an accepted point, up to the stop time (a stepped or
 // temperature analysis saved its runs one after another) or the end of the file.
@@ -652,11 +698,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
     state.analysisMode = kAnalysisDc;
     state.dcSubMode = kDcTransientOperatingPoint;
     result = OperatingPointPass(state, loop, results);
-    if (result == kOk && digital != nullptr && digital->SettleOperatingPoint() != kOk) {
-      ShowMessage("E", kErrorFailedToConverge, settings.tmin);
-      RunFlags().fatalError = 1;
-      result = kErrorReported;
-    }
+    if (result == kOk && digital != nullptr) result = MixedOperatingPoint(state, loop, results, *digital);
     if (result == kOk && settings.operatingPoint) results.OperatingPointFound(state);
   }
   if (result == kOk && !settings.operatingPointOnly) {

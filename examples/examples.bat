@@ -21,6 +21,8 @@ examples/digital_tristate_bus.ckt /T
 examples/digital_latch.ckt /T
 examples/digital_logic_expression.ckt /T
 examples/digital_setup_hold.ckt /T
+examples/mixed_relaxation_oscillator.ckt /T
+examples/mixed_counter_dac.ckt /T
 examples/tline_matched.ckt /T /A
 examples/tline_mismatched.ckt /T /A
 examples/tline_rc.ckt /T /A

@@ -1,9 +1,11 @@
 #include "models/device_kind_table.h"
 
+#include "models/analog_digital_interfaces.h"
 #include "models/bipolar_transistor.h"
 #include "models/bsim3.h"
 #include "models/capacitor.h"
 #include "models/controlled_switch.h"
+#include "models/dac_converter.h"
 #include "models/dependent_source.h"
 #include "models/diode.h"
 #include "models/display_devices.h"
@@ -102,6 +104,12 @@ struct KindRowColumns {
     r.row.truncationStep = truncation_step;
     return r;
   }
+  constexpr KindRowColumns DigitalExchange(DeviceListPass to_digital, DeviceListPass from_digital) const {
+    KindRowColumns r = *this;
+    r.row.toDigital = to_digital;
+    r.row.fromDigital = from_digital;
+    return r;
+  }
   constexpr operator DeviceKindRow() const { return row; }  // NOLINT: rows read as table cells
 };
 
@@ -128,9 +136,10 @@ constexpr KindRowColumns PendingKind(DeviceListRow list) {
 // The ranks of each pass, in the pass's order:
 //   set-up  diode, lossy line, linear dependent, poly, Laplace, Laplace table, function,
 //           sample-and-hold, table, BJT, opamp, MOSFET, JFET, GaAsFET, ideal line, sine, pulse,
-//           independent, user-file, resistor, V and I switches, switch, inductor, capacitor;
+//           independent, user-file, resistor, V and I switches, switch, inductor, capacitor,
+//           DAC;
 //   load    the same, with the D/A interfaces before the resistors and the A/D interfaces and
-//           ADCs at the end; a device-fatal flag is checked after the BJTs;
+//           ADCs before the DACs at the end; a device-fatal flag is checked after the BJTs;
 //   AC      passive parts, switches, semiconductors, controlled and independent sources, opamps,
 //           lines and the behavioural sources;
 //   AC currents, noise: the kinds that keep them;
@@ -201,8 +210,13 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .NoiseInput(IndependentSourceNoiseInput).Branches(4),
     PendingKind(kPartNameList),
     PendingKind(kTimeEventList),
-    PendingKind(kAtoDInterfaceList).Load(nullptr, 27, kChecked),
-    PendingKind(kDtoAInterfaceList).Load(nullptr, 20, kUnchecked),
+    // The interfaces' start states are set by the run's breakpoint pass, before its operating
+    // point; they hand states across at the operating point and at every accepted point.
+    KindWithRecord<AtoDInterface>(kAtoDInterfaceList).Load(LoadAtoDInterfaces, 27, kChecked)
+        .Waveforms(ResetAtoDInterfaces, nullptr).DigitalExchange(AtoDStatesToDigital, nullptr),
+    KindWithRecord<DtoAInterface>(kDtoAInterfaceList).Load(LoadDtoAInterfaces, 20, kChecked)
+        .Waveforms(ResetDtoAInterfaces, nullptr).History(AcceptDtoAInterfaces, nullptr)
+        .DigitalExchange(nullptr, DtoAOperatingPointStates),
     PendingKind(kLogicExpList),
     PendingKind(kPinDelayList),
     KindWithRecord<LossyLine>(kLossyTransmissionLineList).SetUp(SetupLossyLines, 2).Load(LoadLossyLines, 2, kChecked)
@@ -218,7 +232,9 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .History(SaveSampledSourceStates, nullptr).DcPaths(SampledSourceDcPaths).Branches(8),
     PendingKind(kPlaDataList),
     PendingKind(kAdcList).Load(nullptr, 28, LoadRule::kOperatingPointOnly),
-    PendingKind(kDacList).Branches(14),
+    KindWithRecord<DacConverter>(kDacList).SetUp(SetupDacConverters, 26).Load(LoadDacConverters, 29, kChecked)
+        .Waveforms(ResetDacConverters, nullptr).History(AcceptDacConverters, nullptr)
+        .DigitalExchange(nullptr, DacOperatingPointCodes).DcPaths(DacConverterDcPaths).Branches(14),
 }};
 
 void InstallModelDeviceKinds() { InstallDeviceKinds(DeviceKindTable); }

@@ -1,5 +1,8 @@
 #include "models/display_devices.h"
 
+#include "engine/digital_run.h"
+#include "engine/run_context.h"
+
 namespace {
 
 template <class Record>
@@ -11,6 +14,13 @@ const Record* FindDisplay(DeviceListRow row, const void* component) {
   return nullptr;
 }
 
+// The present state of a digital node of the run; -1 when it has none.
+int DisplayNodeState(int node) {
+  const DigitalRun* digital = CurrentRun().digital.get();
+  const uint16_t* state = digital != nullptr ? digital->NodeState(node) : nullptr;
+  return state != nullptr ? *state : -1;
+}
+
 }  // namespace
 
 const SevenSegmentDisplay* FindSevenSegmentDisplay(const void* component) {
@@ -19,4 +29,12 @@ const SevenSegmentDisplay* FindSevenSegmentDisplay(const void* component) {
 
 const DigitalLed* FindDigitalLed(const void* component) {
   return FindDisplay<DigitalLed>(kDigitalLedList, component);
+}
+
+int DigitalLedState(const DigitalLed& led) { return DisplayNodeState(led.node); }
+
+std::array<int, kSevenSegmentCount> SevenSegmentStates(const SevenSegmentDisplay& display) {
+  std::array<int, kSevenSegmentCount> states{};
+  for (size_t segment = 0; segment < states.size(); ++segment) states[segment] = DisplayNodeState(display.segmentNodes[segment]);
+  return states;
 }

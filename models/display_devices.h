@@ -24,3 +24,9 @@ struct DigitalLed : DeviceRecord {
 // The record of a placed part built for the present run; null when it has none.
 const SevenSegmentDisplay* FindSevenSegmentDisplay(const void* component);
 const DigitalLed* FindDigitalLed(const void* component);
+
+// What a display shows: the present digital state (the 16-bit state code: level in the low
+// three bits, 3 lit) of the LED's node and of each segment's node, in the order A to G; -1 for
+// a node without a state (no digital run).
+int DigitalLedState(const DigitalLed& led);
+std::array<int, kSevenSegmentCount> SevenSegmentStates(const SevenSegmentDisplay& display);

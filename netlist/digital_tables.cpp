@@ -4,6 +4,8 @@
 #include "netlist/digital_tables.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,11 +18,16 @@
 #include "circuit/library_component.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "core/file_names.h"
+#include "core/last_error.h"
+#include "core/text_edit.h"
 #include "core/number_parse.h"
 #include "digital/digital_simulation.h"
 #include "digital/primitive_codes.h"
 #include "digital/primitive_text.h"
+#include "digital/stimulus_file.h"
 #include "engine/analysis_runs.h"
+#include "engine/device_list_table.h"
 #include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "models/model_type_params.h"
@@ -30,6 +37,7 @@
 #include "netlist/netlist_build_state.h"
 #include "netlist/schematic_part_naming.h"
 #include "netlist/sim_model.h"
+#include "netlist/spice_line_source.h"
 #include "netlist/spice_node_names.h"
 
 namespace {
@@ -37,6 +45,12 @@ namespace {
 constexpr int kDigitalKindNotSimulatedId = 17941;  // "%E%s parts cannot be simulated yet."
 constexpr int kIllegalDelayModeId = 10927;     // "%EExpecting a value but found '%s'."
 constexpr int kTextPrimitivePinCountId = 10914;      // "%EIllegal pin count."
+
+// The kinds that drive their pins from a stimulus: patterns, files, digital switches and states.
+bool IsStimulusKind(int code) {
+  return code == kPrimitiveStim || code == kPrimitiveFileStim || code == kPrimitiveDigitalSwitch ||
+         code == kPrimitiveDigitalState;
+}
 
 bool IsTextPrimitive(int code) {
   return code == kPrimitiveLogicExp || code == kPrimitivePinDelay || code == kPrimitiveConstraint;
@@ -46,7 +60,7 @@ bool IsTextPrimitive(int code) {
 // latches, pull-ups and pull-downs, delay lines, and the primitives read from their texts.
 bool EngineEvaluates(int code) {
   return (code >= kPrimitiveBuf && code <= kPrimitiveNxor) || (code >= kPrimitiveAo && code <= kPrimitiveNxor3) ||
-         (code >= kPrimitiveJkff && code <= kPrimitiveDelayLine) || code == kPrimitiveStim || IsTextPrimitive(code);
+         (code >= kPrimitiveJkff && code <= kPrimitiveDelayLine) || IsStimulusKind(code) || IsTextPrimitive(code);
 }
 
 bool HoldsTwoOutputs(int code) { return code >= kPrimitiveJkff && code <= kPrimitiveDltch; }
@@ -168,7 +182,9 @@ bool DescribeDigitalPart(NetlistDefinitions& defs, SchematicItem& part, int code
 
   const std::vector<int32_t>& pins = part.pinNodes;
   const size_t count = pins.size();
-  if (code == kPrimitiveStim) {
+  if (IsStimulusKind(code)) {
+    // Files, switches and states drive their pins as a pattern stimulus does.
+    spec.code = kPrimitiveStim;
     spec.outputs = pins;
     return true;
   }
@@ -203,6 +219,98 @@ bool ReadStimulus(SchematicItem& part, int32_t device, std::vector<StimulusGener
   return true;
 }
 
+// The signals of a file stimulus's pins: the words of its SIGNAMES, then the names of the pins'
+// nodes.
+std::vector<std::string> FileStimulusSignals(SchematicItem& part, const std::string& signames) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : signames + " ") {
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (!word.empty()) words.push_back(UpperCased(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  const std::vector<NodeNameEntry>& table = NodeNameTable(*CurrentNetlistDefinitions());
+  std::vector<std::string> signals;
+  for (size_t pin = 0; pin < part.pinNodes.size(); ++pin) {
+    if (pin < words.size()) {
+      signals.push_back(words[pin]);
+      continue;
+    }
+    std::string name;
+    for (const NodeNameEntry& entry : table) {
+      if (entry.digital && entry.net == part.pinNodes[pin]) {
+        name = UpperCased(entry.name);
+        break;
+      }
+    }
+    signals.push_back(name);
+  }
+  return signals;
+}
+
+// The stimulus of an FSTIM part (device number `device`) from its FILE; false after a message.
+bool ReadFileStimulus(SchematicItem& part, int32_t device, std::vector<StimulusGenerator>& stimuli) {
+  std::string file, signames;
+  if (!ExpandPartAttribute(part, kAttrFile, file) || !ExpandPartAttribute(part, kAttrSigNames, signames)) return false;
+  std::erase(file, '"');
+  Trim(file);
+  std::string path = file;
+  ResolveDataPath(path);
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      SetLastErrorText(path);  // the message shows the pending text
+      ReportPartError(part, kErrorFileNotFound);
+      return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  StimulusGenerator generator;
+  generator.device = device;
+  StimulusFileError error;
+  if (ParseStimulusFile(text, FileStimulusSignals(part, signames), file, generator, error) != kOk) {
+    if (error.line > 0) SetSpiceErrorPosition(path, error.line);
+    if (error.number != 0) {
+      ReportPartError(part, error.id, error.number);
+      return false;
+    }
+    switch (error.args.size()) {
+      case 0: ReportPartError(part, error.id); break;
+      case 1: ReportPartError(part, error.id, error.args[0]); break;
+      default: ReportPartError(part, error.id, error.args[0], error.args[1]); break;
+    }
+    return false;
+  }
+  stimuli.push_back(std::move(generator));
+  return true;
+}
+
+// The one-bit pattern of a DIGITAL SWITCH (its position: bit 0 of the part's style word set is 1)
+// or a DIGITAL STATE (its VALUE) from the start of the run; false after a message.
+bool ReadFixedStimulus(SchematicItem& part, int code, int32_t device, std::vector<StimulusGenerator>& stimuli) {
+  std::string value;
+  if (code == kPrimitiveDigitalSwitch) {
+    value = (part.style & 1) != 0 ? "1" : "0";
+  } else if (!ExpandPartAttribute(part, kAttrValue, value)) {
+    return false;
+  }
+  Trim(value);
+  StimulusGenerator generator;
+  generator.device = device;
+  std::string argument;
+  const int id = ParseStimulusPattern("0 " + value, "1", static_cast<int>(part.pinNodes.size()), 0.0, generator, argument);
+  if (id != kOk) {
+    ReportPartError(part, id, argument);
+    return false;
+  }
+  stimuli.push_back(std::move(generator));
+  return true;
+}
+
 // The digital node of a global name ($D_HI, $D_LO, $D_X), or -1.
 int32_t GlobalDigitalNode(Circuit& circuit, std::string_view name) {
   for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
@@ -221,11 +329,18 @@ int BuildDigitalTables(Circuit& circuit) {
   try {
     std::vector<DigitalDeviceSpec> devices;
     std::vector<StimulusGenerator> stimuli;
+    bool interfaces = false;
     for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       if (part->kind != kItemComponent || part->live != 1) continue;
       const ComponentDefinition* definition = FindComponentDefinition(part->Definition());
       if (definition == nullptr || definition->domain != kDomainDigital) continue;
       const int code = part->Definition();
+      // The interfaces and the DACs are analog devices that read or set digital nodes (their
+      // builders).
+      if (code == kDefinitionDigitalInput || code == kDefinitionDigitalOutput || code == kDefinitionDac) {
+        interfaces = true;
+        continue;
+      }
       if (!EngineEvaluates(code)) return ReportPartError(*part, kDigitalKindNotSimulatedId, std::string(ComponentDisplayName(code)));
       DigitalDeviceSpec spec;
       if (!DescribeDigitalPart(defs, *part, code, spec)) return kErrorReported;
@@ -233,8 +348,18 @@ int BuildDigitalTables(Circuit& circuit) {
       if (code == kPrimitiveStim && !ReadStimulus(*part, static_cast<int32_t>(devices.size()), stimuli)) {
         return kErrorReported;
       }
+      if (code == kPrimitiveFileStim && !ReadFileStimulus(*part, static_cast<int32_t>(devices.size()), stimuli)) {
+        return kErrorReported;
+      }
+      if ((code == kPrimitiveDigitalSwitch || code == kPrimitiveDigitalState) &&
+          !ReadFixedStimulus(*part, code, static_cast<int32_t>(devices.size()), stimuli)) {
+        return kErrorReported;
+      }
     }
-    if (devices.empty()) {
+    // The displays show the states of their nodes, which the digital run keeps.
+    const bool displays =
+        RunDeviceLists()[kDigitalLedList].items.count > 0 || RunDeviceLists()[kSevenSegmentList].items.count > 0;
+    if (devices.empty() && !interfaces && !displays) {
       run.digital.reset();
       return kOk;
     }

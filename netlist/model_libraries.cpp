@@ -506,8 +506,10 @@ std::string ResolveLibraryPath(const NetlistDefinitions& defs, std::string_view 
     const std::string beside = ResolveCaseInsensitive((fs::path(defs.fileName).parent_path() / clean).string());
     if (IsFile(beside)) return fs::path(beside).lexically_normal().string();
   }
+  // The user's data folder holds the libraries the user keeps (and edits); one it does not hold
+  // comes from the program's data folder.
   std::string data = clean;
-  if (ResolveDataPath(data) == kOk) return data;
+  if (ResolveDataPath(data) == kOk && IsFile(data)) return data;
   const std::string program = ProgramDataDirectory() + "/" + clean;
   if (IsFile(program)) return program;
   return data;

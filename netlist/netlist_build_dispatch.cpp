@@ -73,6 +73,9 @@ constexpr BuilderDispatchRow kBuilderDispatch[] = {
     {48, 48, &BuildGaAsFet, kPartPins, kCodeOfPart, false, false},
     {49, 49, &BuildCallInstance, kPartPins, kCodeOfPart, false, false},
     {50, 53, &BuildPolySource, kPartPins, kCodeOfPart, false, false},
+    {54, 54, &BuildDtoAInterface, kPartPins, kCodeOfPart, false, false},
+    {55, 55, &BuildAtoDInterface, kPartPins, kCodeOfPart, false, false},
+    {57, 57, &BuildDacConverter, kPartPins, kCodeOfPart, false, false},
     {115, 115, &BuildVoltageSwitch, kPartPins, kCodeOfPart, false, false},
     {116, 116, &BuildCurrentSwitch, kPartPins, kCodeOfPart, false, false},
     {123, 123, &BuildCoupling, kPartPins, kCodeOfPart, false, false},
@@ -171,7 +174,11 @@ void BuildDevicesFromComponents(Circuit& circuit) {
     if (part->kind != kItemComponent || part->live != 1) continue;
     progress.Count(count);
     const ComponentDefinition* definition = FindComponentDefinition(part->Definition());
-    if (definition == nullptr || definition->domain == kDomainDigital) continue;
+    // The digital parts go to the digital tables; the interfaces between the engines and the
+    // DACs are analog devices.
+    const int code = part->Definition();
+    const bool interface = code == kDefinitionDigitalInput || code == kDefinitionDigitalOutput || code == kDefinitionDac;
+    if (definition == nullptr || (definition->domain == kDomainDigital && !interface)) continue;
     CurrentNetlistBuild().currentPart = part;
     CurrentNetlistBuild().mainAttributeText.reset();
     if (const int main_attribute = definition->attributes[0]; main_attribute != 0) {

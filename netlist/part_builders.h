@@ -27,6 +27,12 @@ int BuildUserSource(const BuilderCall& call);
 // The display parts' records (no device instance: they are only shown).
 int BuildDigitalLed(const BuilderCall& call);
 int BuildSevenSegment(const BuilderCall& call);
+// The analog/digital interfaces: an O part's A/D interface, an N part's D/A interface with its
+// two resistors.
+int BuildAtoDInterface(const BuilderCall& call);
+int BuildDtoAInterface(const BuilderCall& call);
+// A DAC converter: a source at its code's fraction of its reference.
+int BuildDacConverter(const BuilderCall& call);
 int BuildLinearControlledSource(const BuilderCall& call);
 int BuildDiode(const BuilderCall& call);
 int BuildBipolarTransistor(const BuilderCall& call);

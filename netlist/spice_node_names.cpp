@@ -62,6 +62,14 @@ int32_t AddEntry(NetlistDefinitions& defs, const std::string& qualified, int sco
 }
 
 
+// The domain a pin of a text circuit's part asks for: 0 analog, 1 digital, 2 either. The pins of
+// a subcircuit call take the domain of the nodes they join (the call builds nothing itself).
+int PinDomainOfTextPart(const SchematicItem& part, int pin) {
+  const int code = part.Definition();
+  if (code == kDefinitionSubcircuit || code == kDefinitionMacro) return 2;
+  return IsDigitalPin(&part, pin);
+}
+
 // A circuit with digital parts: each net is analog or digital by the first pin on it (ground is
 // analog), and the two kinds are numbered apart, each densely from 1 in net order. A pin on a net
 // of the other kind gets node -1, which the pin check reports (the two meet only through an
@@ -76,7 +84,7 @@ void NumberDigitalNets(Circuit& circuit, SpiceNodeNames& names, CircuitBuildStat
     for (size_t pin = 0; pin < part->pinNodes.size(); ++pin) {
       const int32_t net = part->pinNodes[pin];
       if (net < 0 || static_cast<size_t>(net) >= nets || domain[static_cast<size_t>(net)] != kUnknown) continue;
-      const int asked = IsDigitalPin(part, static_cast<int>(pin));
+      const int asked = PinDomainOfTextPart(*part, static_cast<int>(pin));
       if (asked != 2) domain[static_cast<size_t>(net)] = asked;
     }
   }
@@ -96,7 +104,7 @@ void NumberDigitalNets(Circuit& circuit, SpiceNodeNames& names, CircuitBuildStat
     for (size_t pin = 0; pin < part->pinNodes.size(); ++pin) {
       int32_t& net = part->pinNodes[pin];
       if (net < 0 || static_cast<size_t>(net) >= nets) continue;
-      const int asked = part->live == 1 ? IsDigitalPin(part, static_cast<int>(pin)) : 2;
+      const int asked = part->live == 1 ? PinDomainOfTextPart(*part, static_cast<int>(pin)) : 2;
       const bool matches = asked == 2 || asked == domain[static_cast<size_t>(net)];
       net = matches ? number[static_cast<size_t>(net)] : -1;
     }
@@ -194,8 +202,10 @@ int NumberTextCircuitNodes(Circuit& circuit) {
     if (digital_parts) NumberDigitalNets(circuit, names, build);
     build.analogNodeNames.assign(static_cast<size_t>(build.analogNodeCount) + 1, std::string());
     build.analogNodeNames[0] = "0";
+    // A node takes its first name: the caller's, before the names a subcircuit body binds to it.
     for (const NodeNameEntry& entry : names.entries) {
-      if (!entry.digital && entry.net > 0 && entry.net <= build.analogNodeCount) {
+      if (!entry.digital && entry.net > 0 && entry.net <= build.analogNodeCount &&
+          build.analogNodeNames[static_cast<size_t>(entry.net)].empty()) {
         build.analogNodeNames[static_cast<size_t>(entry.net)] = entry.name;
       }
     }

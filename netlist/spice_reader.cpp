@@ -199,18 +199,9 @@ int ParseTextCircuit(Circuit& circuit) {
   PopAllLineSources();
   CurrentNetlistBuild().currentPart = nullptr;
 
-  // The parts' pins take their net numbers; with subcircuit calls, once they are expanded.
-  if (result == kOk) {
-    bool calls = false;
-    for (const SchematicItem* part = circuit.items.head; part != nullptr && !calls; part = part->next) {
-      calls = part->kind == kItemComponent && part->Definition() == kDefinitionSubcircuit;
-    }
-    if (calls) {
-      defs.nodeNames.numberingPending = true;
-    } else {
-      result = NumberTextCircuitNodes(circuit);
-    }
-  }
+  // The parts' pins take their net numbers once the subcircuit calls are expanded and the nodes
+  // where analog and digital pins meet are split (netlist/subcircuit_expansion.h).
+  if (result == kOk) defs.nodeNames.numberingPending = true;
   if (result == kOk && ExprValues().runningAnalysisKind >= 0) {
     FinishAnalysisSettings(circuit);
     RegisterLibraryFile(defs, kDefaultLibraryNameSpiceReader);

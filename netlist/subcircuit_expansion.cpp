@@ -20,6 +20,7 @@
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "core/token_array.h"
+#include "netlist/atod_interfaces.h"
 #include "netlist/definitions_context.h"
 #include "netlist/defines.h"
 #include "netlist/device_instance.h"
@@ -527,13 +528,6 @@ bool IsCallPart(const SchematicItem& part) {
          (code == kDefinitionSubcircuit || code == kDefinitionMacro);
 }
 
-bool HasSubcircuitCalls(const Circuit& circuit) {
-  for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
-    if (IsCallPart(*part) && part->Definition() == kDefinitionSubcircuit) return true;
-  }
-  return false;
-}
-
 // The subcircuit symbols of a schematic (and of its macros): the definitions come from the
 // schematic's text area, the files their FILE attributes name and the circuit's libraries. The
 // schematic's node numbers come first; the bodies' nodes are numbered after them.
@@ -748,15 +742,28 @@ int ExpandSubcircuits(Circuit& circuit, int expand, SchematicItem* only_item, bo
   StateSubcircuitExpansion().expanded.clear();
   if (circuit.IsSchematic()) return ExpandSchematicCalls(circuit, expand, only_item, scan_atod);
   if (!CircuitDefinitions(circuit).nodeNames.numberingPending) return 0;
-  if (expand != 0 && HasSubcircuitCalls(circuit)) {
-    // Calls met in a body are appended to the list and expanded when the walk reaches them.
-    for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
-      if (!IsCallPart(*part) || part->Definition() != kDefinitionSubcircuit) continue;
-      if (only_item != nullptr && part != only_item) continue;
-      if (ExpandSubcircuit(circuit, *part) != kOk) {
+  ClearInterfaceSupplies();
+  if (expand != 0) {
+    // Calls met in a body are appended to the list and expanded when the walk reaches them. At
+    // the end of the list the mixed nodes get their interface calls, which the walk goes on to
+    // expand; it ends when a scan appends nothing more.
+    SchematicItem* first = circuit.items.head;
+    while (first != nullptr) {
+      for (SchematicItem* part = first; part != nullptr; part = part->next) {
+        if (!IsCallPart(*part) || part->Definition() != kDefinitionSubcircuit) continue;
+        if (only_item != nullptr && part != only_item) continue;
+        if (ExpandSubcircuit(circuit, *part) != kOk) {
+          SetBuildError();
+          return 1;
+        }
+      }
+      if (!scan_atod || only_item != nullptr) break;
+      SchematicItem* const last = circuit.items.tail;
+      if (ScanAtoDInterface(circuit) != kOk) {
         SetBuildError();
         return 1;
       }
+      first = last != nullptr ? last->next : circuit.items.head;
     }
   }
   return NumberTextCircuitNodes(circuit) == kOk ? 0 : 1;

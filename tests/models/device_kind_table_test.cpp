@@ -129,13 +129,13 @@ TEST(DeviceKindTableTest, PassesWalkTheKindsInTheirFixedOrders) {
                        kTableSourceList, kBipolarTransistorList, kOpampList, kMosfetList, kJfetList, kGaAsFetList,
                        kIdealTransmissionLineList, kSineSourceList, kPulseSourceList, kIndependentSourceList,
                        kUserSourceList, kResistorList, kVoltageSwitchList, kCurrentSwitchList, kSwitchList,
-                       kInductorList, kCapacitorList};
+                       kInductorList, kCapacitorList, kDacList};
   EXPECT_EQ(order(DeviceKindPass::kSetup), setup);
   // The load pass keeps the set-up order (a load takes the elements its set-up reserved) and
   // adds the digital interfaces, which reserve nothing.
   Lists load = setup;
   load.insert(load.begin() + 19, kDtoAInterfaceList);
-  load.insert(load.end(), {kAtoDInterfaceList, kAdcList});
+  load.insert(load.end() - 1, {kAtoDInterfaceList, kAdcList});
   EXPECT_EQ(order(DeviceKindPass::kLoad), load);
   EXPECT_EQ(DeviceKindTable[kBipolarTransistorList].loadRule, LoadRule::kUncheckedThenFatalCheck);
   EXPECT_EQ(order(DeviceKindPass::kAc),

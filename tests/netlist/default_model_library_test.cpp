@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/case_compare.h"
 #include "core/error_codes.h"
@@ -22,8 +23,24 @@ TEST_F(ModelStatementTest, EveryStatementOfTheDefaultModelLibraryParsesWithValid
   std::set<int> types;
   std::set<std::string> names;
   int statements = 0;
+  // The statements with their "+" lines joined; the subcircuit blocks are read by the circuits
+  // that call them (tests/netlist/atod_interfaces_test.cpp).
+  std::vector<std::string> lines;
+  bool in_subcircuit = false;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '*') continue;
+    if (EqualsNoCase(line.substr(0, 8), ".SUBCKT ")) in_subcircuit = true;
+    if (in_subcircuit) {
+      in_subcircuit = !EqualsNoCase(line.substr(0, 5), ".ENDS");
+      continue;
+    }
+    if (line[0] == '+' && !lines.empty()) {
+      lines.back() += " " + line.substr(1);
+    } else {
+      lines.push_back(line);
+    }
+  }
+  for (const std::string& line : lines) {
     SCOPED_TRACE(line);
     ASSERT_TRUE(EqualsNoCase(line.substr(0, 7), ".MODEL "));
     ASSERT_EQ(Parse(line), kOk);
@@ -48,7 +65,7 @@ TEST_F(ModelStatementTest, EveryStatementOfTheDefaultModelLibraryParsesWithValid
   EXPECT_TRUE(sink_.Messages().empty());
   EXPECT_GT(statements, 50);
   for (int type : {kModelDiode, kModelNpn, kModelPnp, kModelNmos, kModelPmos, kModelNjf, kModelPjf,
-                   kModelOpamp}) {
+                   kModelOpamp, kModelDigitalIo, kModelDigitalOutput, kModelDigitalInput}) {
     EXPECT_EQ(types.count(type), 1u) << ModelTypeOf(type).spiceName;
   }
 }

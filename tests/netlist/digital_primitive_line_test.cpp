@@ -130,11 +130,12 @@ TEST_F(DigitalPrimitiveLineTest, MalformedStatementsAreRefusedNamingTheFault) {
   }
 }
 
-// Analog and digital pins on one node meet only through an interface.
-TEST_F(DigitalPrimitiveLineTest, ANodeOfAnalogAndDigitalPinsFailsTheBuild) {
+// Analog and digital pins on one node meet only through an interface: flattened without the
+// scan that inserts one, such a node fails (tests/netlist/atod_interfaces_test.cpp builds it).
+TEST_F(DigitalPrimitiveLineTest, ANodeOfAnalogAndDigitalPinsFailsAFlatteningWithoutInterfaces) {
   NewMessageIds();
-  EXPECT_NE(BuildText("Title\nV1 A 0 1\nR1 A 0 1K\nU1 BUF $G_DPWR $G_DGND A Y DLY IO\n"
-                      ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n"),
+  EXPECT_NE(Read("V1 A 0 1\nR1 A 0 1K\nU1 BUF $G_DPWR $G_DGND A Y DLY IO\n"
+                 ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n"),
             0);
   EXPECT_EQ(NewMessageIds(), (std::vector<int>{17947}));
 }

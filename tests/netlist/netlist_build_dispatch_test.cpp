@@ -96,7 +96,10 @@ TEST_F(BuilderDispatchTest, FailingBuilderStopsTheWalk) {
 TEST_F(BuilderDispatchTest, DispatchTableCoversEveryCodeThatBuilds) {
   const std::set<int> builds_nothing = {0, 14, 20, 23, 47, 126};
   for (int code = 0; code < kComponentDefinitionCount; ++code) {
-    const bool digital = ComponentDefinitions[code].domain == kDomainDigital;
+    // The digital parts go to the digital tables, except the analog/digital interfaces (N, O)
+    // and the DACs.
+    const bool interface = code == kDefinitionDigitalInput || code == kDefinitionDigitalOutput || code == kDefinitionDac;
+    const bool digital = ComponentDefinitions[code].domain == kDomainDigital && !interface;
     const bool expected = !digital && builds_nothing.count(code) == 0;
     EXPECT_EQ(FindBuilderDispatchRow(code) != nullptr, expected) << "code " << code;
   }

@@ -1,0 +1,129 @@
+// Runs through the analog/digital interfaces: the default library's interface and supply
+// subcircuits read the analog side and drive it, the D/A interfaces ramp their resistances over
+// the switching time in small steps, and a model without a start state stops the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/system/locations.h"
+#include "tests/netlist/text_circuit_fixture.h"
+
+namespace {
+
+// 50 ohm to one rail and 1 Mohm to the other, into a load: the default D/A interface's levels.
+double DividerVolts(double to_high, double to_low, double load) {
+  const double low_side = 1.0 / (1.0 / to_low + 1.0 / load);
+  return 5.0 * low_side / (to_high + low_side);
+}
+
+// The interface and supply subcircuits come from the program's default library.
+class InterfaceRunTest : public TextCircuitTest {
+ protected:
+  void SetUp() override {
+    TextCircuitTest::SetUp();
+    SetProgramDataDirectory(QNTR_DATA_DIR);
+  }
+  void TearDown() override {
+    SetProgramDataDirectory("");
+    TextCircuitTest::TearDown();
+  }
+};
+
+// An inverter between two analog nodes: the library's A/D interface reads V1 and its D/A
+// interface drives the 1 kohm load to the inverse level.
+TEST_F(InterfaceRunTest, TheDefaultInterfacesReadTheInputAndDriveTheLoad) {
+  struct Case {
+    const char* input;
+    double output;
+  } cases[] = {
+      {"3", DividerVolts(1e6, 50.0, 1e3)},    // input 1: output 0
+      {"0.5", DividerVolts(50.0, 1e6, 1e3)},  // input 0: output 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ASSERT_EQ(BuildText(std::string("Inverter between analog nodes\nV1 A 0 ") + c.input +
+                        "\nU1 INV $G_DPWR $G_DGND A Y DLY IO\nR1 Y 0 1K\n.MODEL DLY UGATE ()\n.MODEL IO UIO ()\n"),
+              0);
+    ASSERT_EQ(RunOperatingPoint(), 0);
+    EXPECT_NEAR(NodeVoltage("Y"), c.output, 1e-9 + 1e-6 * c.output);
+    EXPECT_NEAR(NodeVoltage("$G_DPWR"), 5.0, 1e-9);
+  }
+}
+
+// A stimulus switches the buffer's input at 10 ns: its D/A interface moves both resistances
+// linearly over the 1 ns switching time, and the time loop follows the ramp in steps of at most
+// a twentieth of it.
+TEST_F(InterfaceRunTest, ADtoATransitionRampsItsResistancesInSmallSteps) {
+  ASSERT_EQ(BuildText("Ramp\nUS STIM(1,1) $G_DPWR $G_DGND IN IO\n+ 0NS 0 10NS 1\n"
+                      "U1 BUF $G_DPWR $G_DGND IN Y DLY IO\nR1 Y 0 1K\n.MODEL DLY UGATE ()\n.MODEL IO UIO ()\n"),
+            0);
+  ASSERT_EQ(RunTransient("20N", "5N"), 0);
+  int in_ramp = 0;
+  const std::vector<std::pair<double, double>> y = NodeWaveform("Y");
+  for (size_t i = 0; i < y.size(); ++i) {
+    const double t = y[i].first;
+    const double f = std::clamp(1.0 - (t - 10e-9) / 1e-9, 0.0, 1.0);
+    // Before the edge the low state, after the ramp the high state.
+    const double to_low = t < 10e-9 ? 50.0 : 1e6 + (50.0 - 1e6) * f;
+    const double to_high = t < 10e-9 ? 1e6 : 50.0 + f * (1e6 - 50.0);
+    SCOPED_TRACE(t);
+    EXPECT_NEAR(y[i].second, DividerVolts(to_high, to_low, 1e3), 1e-6);
+    if (t > 10e-9 && t <= 11e-9) {
+      ++in_ramp;
+      EXPECT_LE(t - y[i - 1].first, 1e-9 / 20 * (1 + 1e-9));
+    }
+  }
+  EXPECT_GE(in_ramp, 19);
+}
+
+// A D/A model needs an X or a 0 state to start in: the run ends with the message's code (the
+// batch and the plot window show it).
+TEST_F(InterfaceRunTest, ADtoAModelWithoutAStartStateStopsTheRun) {
+  ASSERT_EQ(BuildText("No start state\nUS STIM(1,1) $G_DPWR $G_DGND D IO\n+ 0NS 1\n"
+                      "N1 Y 0 VCC NOSTART DGTLNET=D IO\nVCC VCC 0 5\nR1 Y 0 1K\n"
+                      ".MODEL NOSTART DINPUT (S0NAME=1 S0RLO=1MEG S0RHI=50 S1NAME=Z S1RLO=1MEG S1RHI=1MEG)\n"
+                      ".MODEL IO UIO ()\n"),
+            0);
+  EXPECT_EQ(RunTransient("20N", "5N"), 15034);
+}
+
+// A 4-bit DAC against a 5 V reference: its inputs, the most significant first, give their code's
+// sixteenth of the reference, an X bit half its weight.
+TEST_F(InterfaceRunTest, ADacGivesItsCodesFractionOfTheReference) {
+  struct Case {
+    const char* code;
+    double volts;
+  } cases[] = {{"1000", 2.5}, {"X000", 1.25}, {"1111", 4.6875}, {"0001", 0.3125}, {"0000", 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(BuildText(std::string("DAC\nUS STIM(4,1111) $G_DPWR $G_DGND D3 D2 D1 D0 IO\n+ 0NS ") + c.code +
+                        "\nUDAC DAC(4) $G_DPWR $G_DGND OUT REF 0 D3 D2 D1 D0 DTIME IO\nVREF REF 0 5\nRL OUT 0 1K\n"
+                        ".MODEL DTIME UDAC (TSWTY=10NS)\n.MODEL IO UIO ()\n"),
+              0)
+        << LastMessageText();
+    ASSERT_EQ(RunOperatingPoint(), 0) << LastMessageText();
+    EXPECT_NEAR(NodeVoltage("OUT"), c.volts, 1e-9);
+  }
+}
+
+// A new code at 10 ns: the output ramps to it over the 10 ns switching time.
+TEST_F(InterfaceRunTest, ADacRampsToANewCodeOverItsSwitchingTime) {
+  ASSERT_EQ(BuildText("DAC ramp\nUS STIM(4,1111) $G_DPWR $G_DGND D3 D2 D1 D0 IO\n+ 0NS 0000 10NS 1000\n"
+                      "UDAC DAC(4) $G_DPWR $G_DGND OUT REF 0 D3 D2 D1 D0 DTIME IO\nVREF REF 0 5\nRL OUT 0 1K\n"
+                      ".MODEL DTIME UDAC (TSWTY=10NS)\n.MODEL IO UIO ()\n"),
+            0)
+      << LastMessageText();
+  ASSERT_EQ(RunTransient("40N", "2N"), 0) << LastMessageText();
+  bool mid_ramp = false;
+  for (const auto& [t, v] : NodeWaveform("OUT")) {
+    SCOPED_TRACE(t);
+    EXPECT_NEAR(v, 2.5 * std::clamp((t - 10e-9) / 10e-9, 0.0, 1.0), 1e-6);
+    mid_ramp = mid_ramp || (t > 12e-9 && t < 18e-9);
+  }
+  EXPECT_TRUE(mid_ramp);
+}
+
+}  // namespace
