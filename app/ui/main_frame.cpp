@@ -174,6 +174,25 @@ CMainFrame::CMainFrame() {
     });
   }
 
+  // Probe Transient, Probe AC and Probe DC: the same, in probe mode; Exit Probe (F3) ends it.
+  for (const int kind : {kKindTransient, kKindAc, kKindDc}) {
+    const int id = kCommandProbeTransient + kind;
+    MapCommand(id, [kind](int) {
+      if (auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView())) RunCircuitProbe(*view, kind);
+    });
+    MapUpdate(id, [](CommandState& state) {
+      state.Enable(RunningAnalysisKind() == -1 && ActivePlotView() == nullptr &&
+                   dynamic_cast<CCTDraw*>(GetTopDocumentView()) != nullptr);
+    });
+  }
+  MapCommand(kCommandExitProbe, [](int) {
+    if (CG2DDraw* plot = ActivePlotView()) plot->ExitProbeMode();
+  });
+  MapUpdate(kCommandExitProbe, [](CommandState& state) {
+    const CG2DDraw* plot = ActivePlotView();
+    state.Enable(plot != nullptr && plot->probeState != kProbeStateNone && !plot->Running());
+  });
+
   MapAnalysisWindowCommands();
   MapBarCommands();
   // The recent-file items of the File menu belong to the application.

@@ -299,7 +299,7 @@ int CG2DDraw::TakeRunKey() {
   return key;
 }
 
-bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind) {
+bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
   if (driver_ != nullptr || RunningAnalysisKind() != -1) return false;
   circuitView = &circuit_view;
   analysisKind = kind;
@@ -333,7 +333,7 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind) {
   // A text circuit's analysis statements write its limits and rows while it is built.
   AnalysisSetupsTarget settings(analysis.setups);
   SetCircuitAnalysisSettings(circuit, analysis.schematic ? nullptr : &settings);
-  driver_->RunAnalysis(kind, false);
+  driver_->RunAnalysis(kind, probe);
   SetCircuitAnalysisSettings(circuit, nullptr);
   if (driver_->buildError != 0 || driver_->Engine() == nullptr) {
     driver_.reset();
@@ -345,6 +345,10 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind) {
   NameSolution(analysis, circuit);
   SetUpPlotView = this;
   InstallAnalysisMenus(kind);
+  if (probe) {
+    EnterProbeMode();
+    return SetUpPlotView == this;
+  }
   OpenLimitsDialog();
   return true;
 }
@@ -353,6 +357,10 @@ void CG2DDraw::EndAnalysis() {
   if (driver_ == nullptr) return;
   if (limitsDialog != nullptr) limitsDialog->close();
   StoreSettingsInDocument();
+  // Probe mode ends with its analysis.
+  probeState = kProbeStateNone;
+  probeWaveforms.clear();
+  analysis.probe = false;
   driver_->EndAnalysis(false);
   driver_.reset();
   runWindow_.reset();
@@ -434,6 +442,11 @@ bool CG2DDraw::NumericOutputExists() const {
 
 void CG2DDraw::OnRun() {
   if (!AnalysisSetUp() || paused_ || runActive_) return;
+  // In probe mode Run is New Run.
+  if (probeState != kProbeStateNone) {
+    ProbeNewRun();
+    return;
+  }
   RunAnalysisKind();
 }
 
@@ -484,7 +497,8 @@ int CG2DDraw::RunAnalysisKind() {
   NumericOutputSource source = CircuitNumericOutputSource(circuitView->circuit, analysis.circuitPath);
   source.title = numericOutputHeader;
   source.delimiter = numericOutputDelimiter;
-  numericOutput_ = std::make_unique<AnalysisNumericOutput>(analysis, std::move(source));
+  // A probe run writes no numeric output: the file of the last ordinary run stays.
+  if (probeState == kProbeStateNone) numericOutput_ = std::make_unique<AnalysisNumericOutput>(analysis, std::move(source));
   PlotRunResults results(*this);
   results.SetNumericOutput(numericOutput_.get());
   PlotRunStatus status(*this, CurrentRunStatus());
@@ -495,12 +509,14 @@ int CG2DDraw::RunAnalysisKind() {
     const RunStatusScope status_scope(status);
     // The state variables are read from the circuit's state-variables file.
     StateVariablesFile state_file(driver_->Context(), StateVariablesFileName(analysis.circuitPath));
+    if (probeState != kProbeStateNone) BeginProbeRows(probeState == kProbeStateFirstRun);
     RunInputs inputs = RunInputsOf(analysis.setups, analysisKind);
     inputs.stateVariables = &state_file;
     result = driver_->RunSetUpAnalysis(inputs, results, loop);
+    EndProbeRows();
   }
   lastRunSeconds = NowSeconds() - start;
-  numericOutputPath = numericOutput_->Path();
+  if (numericOutput_ != nullptr) numericOutputPath = numericOutput_->Path();
   numericOutput_.reset();
   FinishRun(result);
   return result;
@@ -598,6 +614,12 @@ CG2DFrame* AnalysisPlotFrameOf(CCTDraw& circuit_view) {
     frame->deleteLater();
   });
   return frame;
+}
+
+void RunCircuitProbe(CCTDraw& circuit_view, int kind) {
+  if (kind < 0 || kind >= kAnalysisKindCount || RunningAnalysisKind() != -1 || SetUpPlotView != nullptr) return;
+  CG2DFrame* frame = AnalysisPlotFrameOf(circuit_view);
+  frame->PlotView().StartAnalysis(circuit_view, kind, true);
 }
 
 void RunCircuitAnalysis(CCTDraw& circuit_view, int kind) {

@@ -228,6 +228,7 @@ void CCirDraw::OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers keys) {
   if (const int pane = PaneFromPoint(point, nullptr); pane >= 0) activePane = pane;
   mousePoint = point;
   pressPoint = point;
+  if (ProbeClickAt(point)) return;
   if (BeginSelectBoxResize(point)) return;
   BeginModeAction(point, keys);
   mousePoint = point;

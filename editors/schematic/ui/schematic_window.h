@@ -285,6 +285,9 @@ class CCirDraw : public CCTDraw {
   void DrawCornerBox(DrawContext& context, int pane, bool pressed);
   // The item's display box in eighths (recomputed when stale).
   QRect ItemDisplayBox(SchematicItem& item);
+  // A left press while the circuit's analysis is in probe mode: what lies under the point is
+  // plotted (editors/schematic/ui/schematic_probe.cpp). False when not probing.
+  bool ProbeClickAt(const QPoint& point);
   // The contents rectangle in grid units of every live item and grid text of a page.
   bool GetObjectsBounds(int page, bool selected_only, QRect& grid);
 
