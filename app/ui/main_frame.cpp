@@ -40,7 +40,10 @@
 #include "core/show_message.h"
 #include "core/string_table.h"
 #include "circuitfiles/circuit_file_stream.h"
+#include "editors/schematic/ui/schematic_dynamic_dc.h"
+#include "editors/schematic/ui/schematic_window.h"
 #include "editors/ui/text_circuit_window.h"
+#include "framework/ui/window_list.h"
 #include "engine/ui/global_settings_dialog.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/file_dialogs.h"
@@ -66,6 +69,7 @@ constexpr int kCommandOpen = 57601;
 constexpr int kCommandDelete = 12508;
 constexpr int kCommandGlobalSettings = 18408;
 constexpr int kCommandShapeEditor = 17309;
+constexpr int kCommandDynamicDc = 17607;
 constexpr int kStringQuitQuestion = 14063;     // "Quit Quanterel?"
 constexpr int kStringSettingsNotSaved = 19952;
 constexpr int kStyleYesNoQuestionMainFrame = 0x24;
@@ -165,7 +169,8 @@ CMainFrame::CMainFrame() {
   // and its plot window opened; nothing while an analysis is set up.
   for (const int kind : {kKindTransient, kKindAc, kKindDc}) {
     const int id = kCommandAnalysisTransient + kind;
-    MapCommand(id, [kind](int) {
+    MapCommand(id, [this, kind](int) {
+      LeaveDynamicDcMode();
       if (auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView())) RunCircuitAnalysis(*view, kind);
     });
     MapUpdate(id, [](CommandState& state) {
@@ -174,10 +179,28 @@ CMainFrame::CMainFrame() {
     });
   }
 
+  // Dynamic DC: every change of the topmost schematic re-runs its operating point. Enabled while
+  // the mode is on or the topmost circuit window is a schematic; a run in progress holds it.
+  MapCommand(kCommandDynamicDc, [this](int) {
+    if (EngineRunInProgress()) return;
+    if (dynamic_dc != 0) {
+      LeaveDynamicDcMode();
+      return;
+    }
+    dynamic_dc = 1;
+    EnterDynamicDc(Preferences().show_slider != 0);
+  });
+  MapUpdate(kCommandDynamicDc, [this](CommandState& state) {
+    CMDIFrame* top = FindActiveCircuitWindow();
+    state.Enable(dynamic_dc != 0 || (RunningAnalysisKind() == -1 && top != nullptr && dynamic_cast<CCirDraw*>(top->view) != nullptr));
+    state.SetCheck(dynamic_dc != 0);
+  });
+
   // Probe Transient, Probe AC and Probe DC: the same, in probe mode; Exit Probe (F3) ends it.
   for (const int kind : {kKindTransient, kKindAc, kKindDc}) {
     const int id = kCommandProbeTransient + kind;
-    MapCommand(id, [kind](int) {
+    MapCommand(id, [this, kind](int) {
+      LeaveDynamicDcMode();
       if (auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView())) RunCircuitProbe(*view, kind);
     });
     MapUpdate(id, [](CommandState& state) {
@@ -196,6 +219,12 @@ CMainFrame::CMainFrame() {
   MapAnalysisWindowCommands();
   MapBarCommands();
   // The recent-file items of the File menu belong to the application.
+}
+
+void CMainFrame::LeaveDynamicDcMode() {
+  if (dynamic_dc == 0) return;
+  dynamic_dc = 0;
+  LeaveDynamicDc();
 }
 
 void CMainFrame::MapAnalysisWindowCommands() {
@@ -327,6 +356,8 @@ void CMainFrame::OnClose() {
       return;
     }
   }
+  // The Dynamic DC mode ends first (its changed schematics may be restored).
+  LeaveDynamicDcMode();
   // The file windows are asked about their changes first, with Yes to All and No to All; then
   // every document window is closed in list order. One that refuses (its save prompt was
   // cancelled, or its save failed) ends the close with the others left as they are.

@@ -126,6 +126,9 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
 
   // The Dynamic DC mode (0 off).
   int dynamic_dc = 0;
+  // Leaves the Dynamic DC mode when it is on (before any analysis starts, and when the main
+  // window closes).
+  void LeaveDynamicDcMode();
 
  private:
   // The View commands of the status bar and the main tool bars.
