@@ -196,7 +196,8 @@ CMainFrame::CMainFrame() {
     state.SetCheck(dynamic_dc != 0);
   });
 
-  // Probe Transient, Probe AC and Probe DC: the same, in probe mode; Exit Probe (F3) ends it.
+  // Probe Transient, Probe AC and Probe DC: the same, in probe mode (whose commands the plot
+  // view handles, RouteCommand).
   for (const int kind : {kKindTransient, kKindAc, kKindDc}) {
     const int id = kCommandProbeTransient + kind;
     MapCommand(id, [this, kind](int) {
@@ -208,13 +209,6 @@ CMainFrame::CMainFrame() {
                    dynamic_cast<CCTDraw*>(GetTopDocumentView()) != nullptr);
     });
   }
-  MapCommand(kCommandExitProbe, [](int) {
-    if (CG2DDraw* plot = ActivePlotView()) plot->ExitProbeMode();
-  });
-  MapUpdate(kCommandExitProbe, [](CommandState& state) {
-    const CG2DDraw* plot = ActivePlotView();
-    state.Enable(plot != nullptr && plot->probeState != kProbeStateNone && !plot->Running());
-  });
 
   MapAnalysisWindowCommands();
   MapBarCommands();
@@ -304,9 +298,34 @@ bool CMainFrame::OnCommand(int id) {
     OnDynamicCommand(id);
     return true;
   }
-  // While the current plot view is in probe mode its probe commands are offered the id first;
-  // probe mode comes with the analysis plot windows.
   return MdiMainFrame::OnCommand(id);
+}
+
+namespace {
+
+// While the current plot view is in probe mode its probe commands (the probe menus and Exit
+// Probe) go to it first, whichever window is active.
+CommandTarget* ProbeCommandTarget(int id) {
+  CG2DDraw* plot = ActivePlotView();
+  const bool probe_command = (id >= 16000 && id <= 16082) || id == kCommandExitProbe;
+  return plot != nullptr && plot->probeState != kProbeStateNone && probe_command ? plot : nullptr;
+}
+
+}  // namespace
+
+bool CMainFrame::RouteCommand(int id) {
+  if (CommandTarget* probe = ProbeCommandTarget(id); probe != nullptr && probe->RouteCommand(id)) return true;
+  return MdiMainFrame::RouteCommand(id);
+}
+
+bool CMainFrame::RouteUpdate(int id, CommandState& state) {
+  if (CommandTarget* probe = ProbeCommandTarget(id); probe != nullptr && probe->RouteUpdate(id, state)) return true;
+  return MdiMainFrame::RouteUpdate(id, state);
+}
+
+bool CMainFrame::RouteHasHandler(int id) const {
+  if (CommandTarget* probe = ProbeCommandTarget(id); probe != nullptr && probe->RouteHasHandler(id)) return true;
+  return MdiMainFrame::RouteHasHandler(id);
 }
 
 void CMainFrame::OnDynamicCommand(int id) {

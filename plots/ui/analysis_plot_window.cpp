@@ -180,6 +180,7 @@ CG2DDraw::CG2DDraw() {
   data = &analysis;
   analysis.pointListener = this;
   MapPlotPrintCommands(*this);
+  MapProbeCommands();
   MapCommand(kCommandRun, [this](int) { OnRun(); });
   MapUpdate(kCommandRun, [this](CommandState& state) { state.Enable(AnalysisSetUp() && !runActive_ && !paused_); });
   MapCommand(kCommandPause, [this](int) { OnPause(); });
@@ -344,7 +345,7 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
   SetDefaultRowExpressions(analysis.setups.kinds[static_cast<size_t>(kind)], kind, circuit);
   NameSolution(analysis, circuit);
   SetUpPlotView = this;
-  InstallAnalysisMenus(kind);
+  InstallAnalysisMenus(kind, probe);
   if (probe) {
     EnterProbeMode();
     return SetUpPlotView == this;

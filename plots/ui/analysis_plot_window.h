@@ -161,6 +161,8 @@ class CG2DDraw : public CAPDraw {
   void FinishRun(int error);
   // The first probe run after the analysis started.
   void EnterProbeMode();
+  // The probe menus' commands: enabled in probe mode while no run is in progress.
+  void MapProbeCommands();
   // Adds a waveform made by `fill` and replots; the waveform is dropped again when that fails.
   int AddProbeWaveform(const std::function<void(ProbeWaveform&)>& fill);
   // While a probe run goes, the kind's rows and option word are the probe list's and the

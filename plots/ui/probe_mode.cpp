@@ -174,3 +174,86 @@ void CG2DDraw::ExitProbeMode() {
   if (probeState == kProbeStateNone || frame == nullptr) return;
   frame->close();
 }
+
+void CG2DDraw::MapProbeCommands() {
+  const auto probing = [this] { return probeState != kProbeStateNone && AnalysisSetUp() && !runActive_ && !paused_; };
+  const auto menu = [this]() -> ProbeMenuRecord& { return ProbeMenuRecords[static_cast<size_t>(std::clamp(analysisKind, 0, 2))]; };
+  MapCommand(16000, [this](int) { ProbeNewRun(); });
+  MapUpdate(16000, [probing](CommandState& state) { state.Enable(probing()); });
+  MapCommand(16002, [this](int) { DeleteAllProbePlots(); });
+  MapUpdate(16002, [this, probing](CommandState& state) { state.Enable(probing() && !probeWaveforms.empty()); });
+  MapCommand(16003, [this, menu](int) {
+    menu().separateAnalogDigital = menu().separateAnalogDigital != 0 ? 0 : 1;
+    probeState = kProbeStateReplot;
+    StartProbeRun();
+  });
+  MapUpdate(16003, [probing, menu](CommandState& state) {
+    state.Enable(probing());
+    state.SetCheck(menu().separateAnalogDigital != 0);
+  });
+  // One Trace and Many Traces; Save All and Save V and I Only (the first run keeps every
+  // variable, so a change of scope needs no new run).
+  for (const int id : {16004, 16005}) {
+    MapCommand(id, [menu](int chosen) { menu().traceMode = chosen; });
+    MapUpdate(id, [id, probing, menu](CommandState& state) {
+      state.Enable(probing());
+      state.SetCheck(menu().traceMode == id);
+    });
+  }
+  for (const int id : {16006, 16007}) {
+    MapCommand(id, [menu](int chosen) { menu().saveMode = chosen; });
+    MapUpdate(id, [this, id, probing, menu](CommandState& state) {
+      state.Enable(probing() && !(id == 16006 && analysisKind == kKindAc));
+      state.SetCheck(menu().saveMode == id);
+    });
+  }
+  for (int group = 1; group <= 9; ++group) {
+    MapCommand(16070 + group, [menu, group](int) { menu().graphGroup = group; });
+    MapUpdate(16070 + group, [group, probing, menu](CommandState& state) {
+      state.Enable(probing());
+      state.SetCheck(menu().graphGroup == group);
+    });
+  }
+  // The scales of the axes.
+  for (const int id : {16058, 16059, 16060, 16061}) {
+    MapCommand(id, [menu](int chosen) {
+      ProbeAxisMenu& axis = chosen <= 16059 ? menu().y : menu().x;
+      axis.scale = chosen == 16058 || chosen == 16060 ? 2 : 1;
+    });
+    MapUpdate(id, [id, probing, menu](CommandState& state) {
+      const ProbeAxisMenu& axis = id <= 16059 ? menu().y : menu().x;
+      state.Enable(probing());
+      state.SetCheck((id == 16058 || id == 16060) ? axis.scale != 1 : axis.scale == 1);
+    });
+  }
+  // The variable and function items of every kind: an id sets the choice of the group that
+  // holds it. An X choice waits while the current graph group holds a waveform (a group shares
+  // one X axis).
+  for (int id = 16008; id <= 16057; ++id) {
+    MapCommand(id, [menu](int chosen) {
+      ProbeMenuRecord& record = menu();
+      for (ProbeAxisMenu* axis : {&record.x, &record.y}) {
+        if (chosen >= axis->firstVariable && chosen <= axis->lastVariable) axis->variable = chosen;
+        if (axis->firstFunction != 0 && chosen >= axis->firstFunction && chosen <= axis->lastFunction) {
+          axis->function = chosen;
+        }
+      }
+    });
+    MapUpdate(id, [this, id, probing, menu](CommandState& state) {
+      const ProbeMenuRecord& record = menu();
+      const bool in_x = (id >= record.x.firstVariable && id <= record.x.lastVariable) ||
+                        (record.x.firstFunction != 0 && id >= record.x.firstFunction && id <= record.x.lastFunction);
+      const bool in_y = (id >= record.y.firstVariable && id <= record.y.lastVariable) ||
+                        (record.y.firstFunction != 0 && id >= record.y.firstFunction && id <= record.y.lastFunction);
+      bool enable = probing() && (in_x || in_y);
+      if (in_x) {
+        for (const ProbeWaveform& w : probeWaveforms) enable = enable && w.plotGroup != record.graphGroup;
+      }
+      state.Enable(enable);
+      state.SetCheck(in_x ? (record.x.variable == id || record.x.function == id)
+                          : (record.y.variable == id || record.y.function == id));
+    });
+  }
+  MapCommand(kCommandExitProbe, [this](int) { ExitProbeMode(); });
+  MapUpdate(kCommandExitProbe, [probing](CommandState& state) { state.Enable(probing()); });
+}

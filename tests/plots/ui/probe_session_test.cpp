@@ -44,14 +44,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The (time in ms, value) lines of a numeric output table.
+// The (time in milliseconds, value) lines of a numeric output table.
 std::vector<std::pair<double, double>> ProbeTableValues(const std::string& path) {
   std::vector<std::pair<double, double>> values;
   std::ifstream in(path);
   std::string line;
   bool in_table = false;
   while (std::getline(in, line)) {
-    if (line.find("(ms)") != std::string::npos) in_table = true;
+    if (line.find("(mSec)") != std::string::npos) in_table = true;
     if (!in_table) continue;
     std::istringstream fields(line);
     double x = 0.0, y = 0.0;
@@ -239,7 +239,8 @@ TEST_F(ProbeSessionTest, ClickingTheCollectorOfTheBjtAmplifierPlotsItsWaveformFr
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "probe_bjt_collector_and_base"));
 
   // One Trace: the next click leaves only its own waveform.
-  ProbeMenuRecords[0].traceMode = 16004;
+  ChooseFromMenu(16004);
+  EXPECT_EQ(ProbeMenuRecords[0].traceMode, 16004);
   ClickAt(*edit.viewport(), TextCell(edit, 4, 7));
   ASSERT_TRUE(WaitUntil([plot] { return plot->probeWaveforms.size() == 1 && !plot->Running() && plot->analysis.Graphs().size() == 1; }));
   EXPECT_EQ(plot->analysis.Graphs()[0].yText, "V(EMIT)");
