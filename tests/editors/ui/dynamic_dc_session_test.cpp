@@ -29,6 +29,7 @@
 #include "core/message_buttons.h"
 #include "editors/schematic/ui/schematic_dynamic_dc.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "framework/file_kinds.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/modal_run.h"
 #include "tests/ui_support/mouse_input.h"
@@ -177,23 +178,24 @@ TEST_F(DynamicDcSessionTest, TheDividersOutputFollowsTheSliderOfItsUpperResistor
   EXPECT_NEAR(std::stod(shown), 5.0, 1e-3) << shown;
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "dynamic_dc_divider"));
 
-  // R1's slider runs under it from (10, 10) + 2 eighths down: a press a quarter along sets 500.
-  const QPoint quarter = ClientPointOf(*view, QPoint(10 * 8 + 12, 10 * 8 + 16));
-  ClickAt(*view, quarter);
+  // R1's slider runs 48 eighths along it, 16 below its pins (the battery's crosses it at its
+  // start): a press 30 eighths along sets 30/48 of 2K, brought down onto the step of 10.
+  ClickAt(*view, ClientPointOf(*view, QPoint(10 * 8 + 30, 10 * 8 + 16)));
   Settle();
-  EXPECT_EQ(ValueOf(*view, "R1"), "500");
+  EXPECT_EQ(ValueOf(*view, "R1"), "1250");
+  EXPECT_EQ(ValueOf(*view, "V1"), "10");
   out = LabelAt(*view, 14, 10);
   ASSERT_NE(out, nullptr);
-  EXPECT_NEAR(out->value, 10.0 * 1000.0 / 1500.0, 1e-6);
+  EXPECT_NEAR(out->value, 10.0 * 1000.0 / 2250.0, 1e-6);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "dynamic_dc_divider_slider"));
 
   // The press selected R1: the up key steps it by 2K / 50 brought down to 10.
   PressKey(*view, Qt::Key_Up);
   Settle();
-  EXPECT_EQ(ValueOf(*view, "R1"), "510");
+  EXPECT_EQ(ValueOf(*view, "R1"), "1260");
   out = LabelAt(*view, 14, 10);
   ASSERT_NE(out, nullptr);
-  EXPECT_NEAR(out->value, 10.0 * 1000.0 / 1510.0, 1e-6);
+  EXPECT_NEAR(out->value, 10.0 * 1000.0 / 2260.0, 1e-6);
 
   // Leaving the mode offers the circuit as it was: Yes brings R1 back to 1K.
   messages_.clear();

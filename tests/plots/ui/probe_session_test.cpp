@@ -28,6 +28,7 @@
 #include "editors/ui/text_circuit_window.h"
 #include "editors/ui/txt_edit.h"
 #include "engine/analysis_runs.h"
+#include "framework/file_kinds.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
