@@ -11,6 +11,8 @@
 #include "editors/schematic/ui/schematic_window.h"
 #include "engine/analysis_limits.h"
 #include "engine/analysis_runs.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_status.h"
 #include "framework/ui/document_frames.h"
 #include "plots/analysis_run_inputs.h"
 
@@ -82,7 +84,13 @@ int RefreshProbeCircuit(CCirDraw& view, bool redraw) {
   view.CommitTextArea();
   // The circuit's transient limits give the start time; the run finds the operating point only.
   const RunInputs inputs = RunInputsOf(view.document.analyses, kKindTransient);
-  const int result = ComputeDynamicDcOperatingPoint(view.circuit, inputs);
+  // The re-run is quiet: the status bar keeps its text.
+  RecordingRunStatus quiet_status;
+  int result = kOk;
+  {
+    const RunStatusScope status_scope(quiet_status);
+    result = ComputeDynamicDcOperatingPoint(view.circuit, inputs);
+  }
   view.resultsAvailable = result == kOk ? 1 : 0;
   TheDynamicDc.running = false;
   if (redraw) view.Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
