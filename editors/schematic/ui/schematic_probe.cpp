@@ -76,18 +76,21 @@ bool CCirDraw::ProbeClickAt(const QPoint& point) {
       }
     }
   }
-  // Else a wire gives its node, a part its quantity.
+  // Else a wire gives its node (wires first: a part's box with its texts may reach over them).
+  for (SchematicItem* item = circuit.items.head; item != nullptr && target.node < 0; item = item->next) {
+    if (item->live != 0 && item->page == page && item->kind == kItemWire && item->wireNode > 0 &&
+        WireHoldsPoint(*item, at)) {
+      target.node = item->wireNode;
+      target.digital = item->digitalWire;
+    }
+  }
+  // Else a part gives its quantity.
   const QPoint eighths(at.x * 8, at.y * 8);
   for (SchematicItem* item = circuit.items.head; item != nullptr && target.node < 0 && target.partName.empty();
        item = item->next) {
     if (item->live == 0 || item->page != page) continue;
-    if (item->kind == kItemWire) {
-      if (item->wireNode > 0 && WireHoldsPoint(*item, at)) {
-        target.node = item->wireNode;
-        target.digital = item->digitalWire;
-      }
-    } else if (item->kind == kItemComponent && item->component != nullptr && item->Definition() > 0 &&
-               ItemDisplayBox(*item).contains(eighths)) {
+    if (item->kind == kItemComponent && item->component != nullptr && item->Definition() > 0 &&
+        ItemDisplayBox(*item).contains(eighths)) {
       target.partName = item->PartName().value_or("");
       if (IsTransistorModel(item->DefinitionModelType())) {
         std::vector<ProbePoint> pins;

@@ -25,6 +25,7 @@
 #include "app/ui/quanterel_app.h"
 #include "core/file_names.h"
 #include "core/message_buttons.h"
+#include "editors/schematic/ui/schematic_window.h"
 #include "editors/ui/text_circuit_window.h"
 #include "editors/ui/txt_edit.h"
 #include "engine/analysis_runs.h"
@@ -44,6 +45,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kFileOpenCommand = 57601;
 
 // The (time in milliseconds, value) lines of a numeric output table.
 std::vector<std::pair<double, double>> ProbeTableValues(const std::string& path) {
@@ -109,13 +112,17 @@ class ProbeSessionTest : public ::testing::Test {
       }
       dialog.accept();
     });
-    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
+    TheMainFrame->OnCommand(kFileOpenCommand);
     SetModalDialogTestHook(nullptr);
     QApplication::processEvents();
     for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
       auto* frame = dynamic_cast<CMDIFrame*>(child);
       if (frame != nullptr && fs::path(frame->GetTitle()) == fs::path(path)) return dynamic_cast<CCTDraw*>(frame->view);
     }
+    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+      if (auto* frame = dynamic_cast<CMDIFrame*>(child)) ADD_FAILURE() << "open: " << frame->GetTitle();
+    }
+    for (const std::string& m : messages_) ADD_FAILURE() << "message: " << m;
     return nullptr;
   }
 
@@ -250,6 +257,43 @@ TEST_F(ProbeSessionTest, ClickingTheCollectorOfTheBjtAmplifierPlotsItsWaveformFr
   ChooseFromMenu(kCommandExitProbe);
   QApplication::processEvents();
   EXPECT_EQ(RunningAnalysisKind(), -1);
+  EXPECT_EQ(ActivePlotView(), nullptr);
+}
+
+TEST_F(ProbeSessionTest, ClicksOnASchematicPlotThePinsNodeAndTheWiresNode) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr) << (messages_.empty() ? "" : messages_.front());
+  auto* schematic = dynamic_cast<CCirDraw*>(circuit);
+  ASSERT_NE(schematic, nullptr);
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+  ChooseFromMenu(kCommandProbeTransient);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->probeState, kProbeStateIdle) << (messages_.empty() ? "" : messages_.front());
+
+  // The client point of a grid point of the schematic's first pane.
+  const auto client_point = [schematic](int x, int y) {
+    const QPoint origin = schematic->PaneScrollPos(0);
+    const QPoint local(static_cast<int>((x * 8 - origin.x()) / schematic->zoom),
+                       static_cast<int>((y * 8 - origin.y()) / schematic->zoom));
+    return schematic->PaneRect(0).topLeft() + local;
+  };
+  // The capacitor's upper pin at (14, 10) is the node OUT.
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+  ClickAt(*schematic, client_point(14, 10));
+  ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
+  EXPECT_EQ(plot->analysis.Graphs()[0].yText, "V(OUT)");
+  // The output of the RC filter rises after the pulse's edge at 0.1 ms.
+  EXPECT_LT(StoredValueAt(*plot, 0, 0.05e-3), 1.01);
+  EXPECT_GT(StoredValueAt(*plot, 0, 4e-3), 1.5);
+  // The wire from (14, 10) down to R2 at (14, 16) carries the same node.
+  ClickAt(*schematic, client_point(14, 13));
+  ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 2 && !plot->Running(); }));
+  EXPECT_EQ(plot->analysis.Graphs()[1].yText, "V(OUT)");
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "probe_rc_filter_schematic"));
+  plot->frame->close();
+  QApplication::processEvents();
   EXPECT_EQ(ActivePlotView(), nullptr);
 }
 
