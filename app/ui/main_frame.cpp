@@ -43,6 +43,7 @@
 #include "editors/schematic/ui/schematic_dynamic_dc.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "editors/ui/text_circuit_window.h"
+#include "plots/ui/state_variables_dialog.h"
 #include "framework/ui/window_list.h"
 #include "engine/ui/global_settings_dialog.h"
 #include "framework/file_kinds.h"
@@ -70,6 +71,7 @@ constexpr int kCommandDelete = 12508;
 constexpr int kCommandGlobalSettings = 18408;
 constexpr int kCommandShapeEditor = 17309;
 constexpr int kCommandDynamicDc = 17607;
+constexpr int kCommandStateVariablesEditor = 5400;
 constexpr int kStringQuitQuestion = 14063;     // "Quit Quanterel?"
 constexpr int kStringSettingsNotSaved = 19952;
 constexpr int kStyleYesNoQuestionMainFrame = 0x24;
@@ -258,6 +260,27 @@ void CMainFrame::MapAnalysisWindowCommands() {
   MapUpdate(kCommandNumericOutput, [idle_analysis](CommandState& state) {
     const CG2DDraw* plot = idle_analysis();
     state.Enable(plot != nullptr && plot->NumericOutputExists());
+  });
+  // F12: the State Variables editor of the analysis (not in probe mode); Print shows its listing
+  // in a text window.
+  MapCommand(kCommandStateVariablesEditor, [this, idle_analysis](int) {
+    CG2DDraw* plot = idle_analysis();
+    if (plot == nullptr || plot->probeState != kProbeStateNone) return;
+    OpenStateVariablesEditor(*plot);
+    if (CStateDlg* editor = StateVariablesEditor()) {
+      editor->showListing = [this](const std::string& path) {
+        int error = 0;
+        if (CTxtFrame* text = OpenTextWindowFile(path, kOpenMaximized | kOpenNoRecentFile, error)) {
+          text->ShowMaximized();
+          MdiClient().setActiveSubWindow(text);
+        }
+      };
+    }
+  });
+  MapUpdate(kCommandStateVariablesEditor, [idle_analysis](CommandState& state) {
+    const CG2DDraw* plot = idle_analysis();
+    state.Enable(plot != nullptr && plot->probeState == kProbeStateNone);
+    state.SetCheck(StateVariablesEditor() != nullptr);
   });
   MapCommand(kCommandAnalysisWindow, [this](int) {
     CG2DDraw* plot = ActivePlotView();

@@ -36,6 +36,7 @@
 #include "plots/plot_scaling.h"
 #include "plots/ui/analysis_menus.h"
 #include "plots/ui/limits_dialog.h"
+#include "plots/ui/state_variables_dialog.h"
 #include "plots/ui/plot_print.h"
 #include "plots/ui/plot_properties_sheet.h"
 
@@ -80,6 +81,8 @@ class PlotRunResults : public AnalysisRunResults {
   }
   void AcceptPoint(double x, std::span<const double> values) override {
     AnalysisRunResults::AcceptPoint(x, values);
+    // The State Variables editor follows the run.
+    if (CStateDlg* editor = StateVariablesEditor()) editor->FillPage();
     if (view_.legendUpdates) {
       const KeepFloatingPointFlags keep;
       DrawContext dc;
@@ -358,6 +361,7 @@ void CG2DDraw::EndAnalysis() {
   if (driver_ == nullptr) return;
   if (limitsDialog != nullptr) limitsDialog->close();
   StoreSettingsInDocument();
+  CloseStateVariablesEditor();
   // Probe mode ends with its analysis.
   probeState = kProbeStateNone;
   probeWaveforms.clear();

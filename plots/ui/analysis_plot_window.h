@@ -74,6 +74,8 @@ class CG2DDraw : public CAPDraw {
   // circuit.
   void EndAnalysis();
   bool AnalysisSetUp() const { return driver_ != nullptr; }
+  // The driver of the analysis that is set up (its engine and run context), or null.
+  AnalysisRunDriver* RunDriver() { return driver_.get(); }
   // The circuit window was destroyed before its plot window.
   void DetachFromCircuit();
 
