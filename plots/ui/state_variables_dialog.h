@@ -18,7 +18,8 @@ class QLabel;
 class QLineEdit;
 class QScrollBar;
 
-// Controls of the editor.
+// The Analysis menu's command that opens the editor (F12), and the editor's controls.
+constexpr int kCommandStateVariables = 5400;
 constexpr int kStateEditorTemplate = 5400;
 constexpr int kIdStateScroll = 5401;
 constexpr int kIdStateClear = 5402;
