@@ -22,6 +22,7 @@ constexpr MenuTemplateItem kAnalysisKindMenu[] = {
     {1, 17141, "Analysis Window\tF4"},
     {1, 17140, "&Numeric Output\tF5"},
     {1, 5400, "State &Variables Editor...\tF12"},
+    {1, 17171, "Animate Options..."},
     {1, 0, nullptr},
     {1, 17142, "&DSP Parameters..."},
     {1, 18700, "R&educe Data Points..."},

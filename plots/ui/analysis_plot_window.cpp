@@ -81,8 +81,9 @@ class PlotRunResults : public AnalysisRunResults {
   }
   void AcceptPoint(double x, std::span<const double> values) override {
     AnalysisRunResults::AcceptPoint(x, values);
-    // The State Variables editor follows the run.
+    // The State Variables editor follows the run; an animation waits after the point.
     if (CStateDlg* editor = StateVariablesEditor()) editor->FillPage();
+    view_.AnimationWait();
     if (view_.legendUpdates) {
       const KeepFloatingPointFlags keep;
       DrawContext dc;
@@ -184,6 +185,10 @@ CG2DDraw::CG2DDraw() {
   analysis.pointListener = this;
   MapPlotPrintCommands(*this);
   MapProbeCommands();
+  MapCommand(kCommandAnimateOptions, [this](int) { ShowAnimateOptions(); });
+  MapUpdate(kCommandAnimateOptions, [this](CommandState& state) {
+    state.Enable(AnalysisSetUp() && circuitView != nullptr && circuitView->circuit.IsSchematic() && !runActive_);
+  });
   MapCommand(kCommandRun, [this](int) { OnRun(); });
   MapUpdate(kCommandRun, [this](CommandState& state) { state.Enable(AnalysisSetUp() && !runActive_ && !paused_); });
   MapCommand(kCommandPause, [this](int) { OnPause(); });
@@ -277,6 +282,11 @@ std::string CG2DDraw::GetGraphLabel(bool with_legend, bool range) const {
 }
 
 void CG2DDraw::keyPressEvent(QKeyEvent* event) {
+  // Any key ends an animation wait (Esc also stops the run).
+  if (animationWaiting_) {
+    animationKey_ = event->key() == Qt::Key_Escape ? kEscapeKey : std::max(event->key(), 1);
+    return;
+  }
   if (runActive_ && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_P)) {
     runKeys_.push_back(event->key() == Qt::Key_Escape ? kEscapeKey : 'P');
     return;

@@ -47,6 +47,7 @@ constexpr int kCommandProbeTransient = 17603;
 constexpr int kCommandProbeAc = 17604;
 constexpr int kCommandProbeDc = 17605;
 constexpr int kCommandExitProbe = 17143;
+constexpr int kCommandAnimateOptions = 17171;
 
 class CG2DDraw : public CAPDraw {
  public:
@@ -102,6 +103,17 @@ class CG2DDraw : public CAPDraw {
   void ExitProbeMode();
   int probeState = kProbeStateNone;
   std::vector<ProbeWaveform> probeWaveforms;
+
+  // ---- Run animation (plots/ui/run_animation.cpp): after every accepted point of a run of a
+  // schematic the run waits (not at all, for a key, or for a time delay) with the schematic
+  // showing the present node values.
+  int animateWaitMode = 0;   // 0 Don't Wait, 1 Wait for Key Press, 2 Wait for Time Delay
+  int animateDelayMs = 0;
+  // The wait after an accepted point; Esc during it stops the run at its next poll.
+  void AnimationWait();
+  // Animate Options...: the wait mode and delay, in a modal dialog.
+  void ShowAnimateOptions();
+  bool AnimationWaiting() const { return animationWaiting_; }
 
   // ---- Run control.
   void OnRun();
@@ -174,6 +186,9 @@ class CG2DDraw : public CAPDraw {
   std::vector<WaveformRow> probeKeptRows_;
   uint32_t probeKeptOptions_ = 0;
   bool probeRowsIn_ = false;
+  bool animationWaiting_ = false;
+  int animationKey_ = 0;
+  int64_t lastStepTick_ = 0;
   bool UpdatePlotAfterRun();
 
   std::unique_ptr<PlotRunWindow> runWindow_;

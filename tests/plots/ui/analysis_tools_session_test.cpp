@@ -1,7 +1,8 @@
-// A scripted session of the State Variables editor on the real main window: after a transient
-// run of the RC filter, F12 shows the state the run ended in, Write keeps it in the circuit's
-// state-variables file, and a second run with the State Variables option at Read starts from it:
-// its first point is the first run's last.
+// Scripted sessions of the analysis window's tools on the real main window, on the RC filter:
+// the State Variables editor (after a run, F12 shows the state the run ended in, Write keeps it
+// in the circuit's state-variables file, and a second run with the State Variables option at
+// Read starts from it: its first point is the first run's last), and the run animation (a run
+// that waits for a key after every point).
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "app/settings_data_file.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
+#include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/message_buttons.h"
 #include "engine/analysis_runs.h"
@@ -43,7 +45,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StateVariablesSessionTest : public ::testing::Test {
+class AnalysisToolsSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication();
@@ -142,7 +144,7 @@ class StateVariablesSessionTest : public ::testing::Test {
   std::vector<std::string> messages_;
 };
 
-TEST_F(StateVariablesSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheFirstEnded) {
+TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheFirstEnded) {
   const fs::path path = home_ / "data" / "rc_filter.cir";
   fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
   CCTDraw* circuit = Open(path.string());
@@ -202,6 +204,75 @@ TEST_F(StateVariablesSessionTest, ASecondRunReadingTheWrittenStateStartsWhereThe
   ASSERT_GE(g2, 0);
   EXPECT_NEAR(StoredY(*plot, g2, false), first_end, 1e-9 + 1e-6 * std::fabs(first_end));
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "state_variables_second_run"));
+}
+
+TEST_F(AnalysisToolsSessionTest, AnAnimatedRunWaitsForAKeyAfterEachPointAndEscStopsIt) {
+  const fs::path path = home_ / "data" / "rc_filter.cir";
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  CCTDraw* circuit = Open(path.string());
+  ASSERT_NE(circuit, nullptr);
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+  ChooseFromMenu(kCommandAnalysisTransient);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr);
+  // Wait for Key Press (the Animate Options dialog is worked below).
+  plot->animateWaitMode = 1;
+
+  // While the run waits, the points stored so far stay put; a key lets one more point through,
+  // Esc stops the run.
+  int32_t points_waiting = -2;
+  int32_t points_after_key = -2;
+  QTimer::singleShot(300, plot, [&] {
+    ASSERT_TRUE(plot->AnimationWaiting());
+    const StoreGraph& stored = plot->analysis.Store().Graphs()[0];
+    points_waiting = stored.newestIndex;
+    QApplication::processEvents();
+    EXPECT_EQ(plot->analysis.Store().Graphs()[0].newestIndex, points_waiting);
+    PressKey(*plot, Qt::Key_Space);
+    QTimer::singleShot(300, plot, [&] {
+      points_after_key = plot->analysis.Store().Graphs()[0].newestIndex;
+      EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "animation_waiting"));
+      PressKey(*plot, Qt::Key_Escape);
+    });
+  });
+  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
+  ASSERT_NE(run, nullptr);
+  ClickAt(*run, run->rect().center());
+  QElapsedTimer clock;
+  clock.start();
+  // The run starts from the event loop and goes on inside it until it stops.
+  plot->numericOutputPath.clear();
+  while (plot->numericOutputPath.empty() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(plot->Running());
+  EXPECT_EQ(plot->lastResult, kErrorStoppedByUser) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_GE(points_waiting, 0);
+  EXPECT_LE(points_waiting, 2);
+  EXPECT_GT(points_after_key, points_waiting);
+  EXPECT_LE(points_after_key, points_waiting + 1);
+  // Stopped long before the run's 5 ms end.
+  EXPECT_LT(plot->analysis.Store().Graphs()[0].newestIndex, 10);
+
+  // Animate Options: the dialog shows the mode in force, its delay only with Wait for Time
+  // Delay; Don't Wait turns the animation off.
+  SetModalDialogTestHook([](QDialog& dialog) {
+    auto* key_wait = qobject_cast<QAbstractButton*>(FindControl(dialog, 111));
+    auto* dont_wait = qobject_cast<QAbstractButton*>(FindControl(dialog, 110));
+    auto* time_wait = qobject_cast<QAbstractButton*>(FindControl(dialog, 112));
+    auto* delay = FindControl(dialog, 10);
+    ASSERT_TRUE(key_wait != nullptr && dont_wait != nullptr && time_wait != nullptr && delay != nullptr);
+    EXPECT_TRUE(key_wait->isChecked());
+    EXPECT_FALSE(delay->isEnabled());
+    // A radio button takes a click on its circle or its text (its left end).
+    ClickAt(*time_wait, QPoint(6, time_wait->height() / 2));
+    EXPECT_TRUE(delay->isEnabled());
+    EXPECT_TRUE(SaveScreenshot(dialog, "animate_options"));
+    ClickAt(*dont_wait, QPoint(6, dont_wait->height() / 2));
+    EXPECT_FALSE(delay->isEnabled());
+    ClickAt(*FindControl(dialog, 1), FindControl(dialog, 1)->rect().center());
+  });
+  ChooseFromMenu(kCommandAnimateOptions);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(plot->animateWaitMode, 0);
 }
 
 }  // namespace
