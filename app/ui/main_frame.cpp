@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 
 #include "app/preferences_settings.h"
 #include "app/settings_data_file.h"
@@ -267,15 +269,19 @@ void CMainFrame::MapAnalysisWindowCommands() {
     CG2DDraw* plot = idle_analysis();
     if (plot == nullptr || plot->probeState != kProbeStateNone) return;
     OpenStateVariablesEditor(*plot);
-    if (CStateDlg* editor = StateVariablesEditor()) {
-      editor->showListing = [this](const std::string& path) {
-        int error = 0;
-        if (CTxtFrame* text = OpenTextWindowFile(path, kOpenMaximized | kOpenNoRecentFile, error)) {
-          text->ShowMaximized();
-          MdiClient().setActiveSubWindow(text);
-        }
-      };
-    }
+    CStateDlg* editor = StateVariablesEditor();
+    auto* print = editor != nullptr ? qobject_cast<QPushButton*>(editor->Control(kIdStatePrint)) : nullptr;
+    if (print == nullptr || print->property("listingShown").toBool()) return;
+    print->setProperty("listingShown", true);
+    // After the editor's own handling of Print has written the listing.
+    QObject::connect(print, &QPushButton::clicked, this, [this, editor = QPointer<CStateDlg>(editor)] {
+      if (editor == nullptr || editor->printedPath.empty()) return;
+      int error = 0;
+      if (CTxtFrame* text = OpenTextWindowFile(editor->printedPath, kOpenMaximized | kOpenNoRecentFile, error)) {
+        text->ShowMaximized();
+        MdiClient().setActiveSubWindow(text);
+      }
+    });
   });
   MapUpdate(kCommandStateVariablesEditor, [idle_analysis](CommandState& state) {
     const CG2DDraw* plot = idle_analysis();

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string ScientificText(double value) {
+std::string StateValueText(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%+.5e", value);
   return text;
@@ -66,11 +66,11 @@ std::string StateVariableRows::DigitalName(int i) const {
 }
 
 std::string StateVariableRows::VoltageText(int i) const {
-  return i >= 1 && i <= analog_ ? ScientificText(ValueAt(state_.solution, i)) : std::string();
+  return i >= 1 && i <= analog_ ? StateValueText(ValueAt(state_.solution, i)) : std::string();
 }
 
 std::string StateVariableRows::CurrentText(int i) const {
-  return i >= 1 && i <= inductors_ ? ScientificText(ValueAt(state_.solution, analog_ + i)) : std::string();
+  return i >= 1 && i <= inductors_ ? StateValueText(ValueAt(state_.solution, analog_ + i)) : std::string();
 }
 
 std::string StateVariableRows::LevelText(int i) const {

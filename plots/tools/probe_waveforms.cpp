@@ -92,7 +92,7 @@ std::vector<WaveformRow> ProbeWaveformRows(int analysis_kind, const ProbeMenuRec
 
 namespace {
 
-bool SameWithoutCase(std::string_view a, std::string_view b) {
+bool ProbeWordsEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
@@ -110,7 +110,7 @@ int ProbeNodeOfWord(const std::map<std::string, int, std::less<>>& node_names, c
   if (word.empty()) return -1;
   if (const auto at = node_names.find(word); at != node_names.end()) return at->second;
   for (const auto& [name, node] : node_names) {
-    if (SameWithoutCase(name, word)) return node;
+    if (ProbeWordsEqual(name, word)) return node;
   }
   return -1;
 }

@@ -214,6 +214,7 @@ void CStateDlg::Write() {
 void CStateDlg::Print() {
   if (rows_ == nullptr) return;
   const std::string path = WithExtension(view_.analysis.circuitPath, ".SVV");
+  printedPath.clear();
   {
     std::ofstream out(path, std::ios::binary);
     if (!out) {
@@ -227,7 +228,6 @@ void CStateDlg::Print() {
     out << crlf;
   }
   printedPath = path;
-  if (showListing) showListing(path);
   Control(kIdStatePrint)->setFocus();
 }
 

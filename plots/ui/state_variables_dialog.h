@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 #include <memory>
 
@@ -42,9 +41,9 @@ class CStateDlg : public CDialog2 {
   bool HasRows() const { return rows_ != nullptr && rows_->RowCount() > 0; }
   const StateVariableRows& Rows() const { return *rows_; }
 
-  // Print's listing file, and how it is shown (a text window of the program's; none: not shown).
+  // Print's listing file (the program shows it in a text window after the Print button's own
+  // handling).
   std::string printedPath;
-  std::function<void(const std::string& path)> showListing;
 
   void OnOK() override { Close(); }
   void OnCancel() override { Close(); }

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "core/message_buttons.h"
 #include "engine/analysis_runs.h"
 #include "framework/file_kinds.h"
+#include "framework/ui/circuit_text_area.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
@@ -52,7 +55,7 @@ class AnalysisToolsSessionTest : public ::testing::Test {
     home_ = PrepareProgramHome("qntr_states_");
     SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
       messages_.push_back(box.Text());
-      box.ClickButton(kButtonOk);
+      box.ClickButton(answer_);
     });
     app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
     SetModalDialogTestHook([](QDialog&) {});
@@ -142,6 +145,7 @@ class AnalysisToolsSessionTest : public ::testing::Test {
   fs::path home_;
   std::unique_ptr<CQuanterelApp> app_;
   std::vector<std::string> messages_;
+  int answer_ = kButtonOk;
 };
 
 TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheFirstEnded) {
@@ -184,6 +188,30 @@ TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheF
   SetModalDialogTestHook(nullptr);
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   ASSERT_TRUE(fs::exists(state_file));
+  // Print: the listing file beside the circuit, shown in a text window.
+  ClickAt(*FindControl(*editor, kIdStatePrint), FindControl(*editor, kIdStatePrint)->rect().center());
+  const fs::path listing = home_ / "data" / "rc_filter.SVV";
+  ASSERT_TRUE(fs::exists(listing));
+  {
+    std::ifstream in(listing);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Node Voltages"), std::string::npos) << text;
+    EXPECT_NE(text.find(" OUT "), std::string::npos) << text;
+  }
+  bool listing_shown = false;
+  for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(child);
+    listing_shown = listing_shown || (frame != nullptr && fs::path(frame->GetTitle()) == listing);
+  }
+  EXPECT_TRUE(listing_shown);
+  // .IC, answered Yes: the state goes into the circuit's text as an .IC statement.
+  answer_ = kButtonYes;
+  ClickAt(*FindControl(*editor, kIdStateIc), FindControl(*editor, kIdStateIc)->rect().center());
+  answer_ = kButtonOk;
+  ASSERT_EQ(messages_.size(), 1u);
+  messages_.clear();
+  const std::string circuit_text = circuit->textArea->GetText();
+  EXPECT_NE(circuit_text.find(".IC V(IN)=2 V(OUT)=1.81"), std::string::npos) << circuit_text;
   ClickAt(*FindControl(*editor, kIdStateClose), FindControl(*editor, kIdStateClose)->rect().center());
   QApplication::processEvents();
   EXPECT_EQ(StateVariablesEditor(), nullptr);
