@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 
 #include "app/preferences_settings.h"
 #include "app/settings_data_file.h"
@@ -44,10 +46,14 @@
 #include "core/show_message.h"
 #include "core/string_table.h"
 #include "circuitfiles/circuit_file_stream.h"
+#include "editors/schematic/ui/schematic_dynamic_dc.h"
+#include "editors/schematic/ui/schematic_window.h"
 #include "editors/ui/text_circuit_window.h"
 #include "editors/ui/txt_edit.h"
 #include "specialplots/ui/histogram_report.h"
 #include "app/ui/load_monte_carlo_file.h"
+#include "plots/ui/state_variables_dialog.h"
+#include "framework/ui/window_list.h"
 #include "engine/ui/global_settings_dialog.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/file_dialogs.h"
@@ -74,6 +80,8 @@ constexpr int kCommandOpen = 57601;
 constexpr int kCommandDelete = 12508;
 constexpr int kCommandGlobalSettings = 18408;
 constexpr int kCommandShapeEditor = 17309;
+constexpr int kCommandDynamicDc = 17607;
+constexpr int kCommandStateVariablesEditor = 5400;
 constexpr int kStringQuitQuestion = 14063;     // "Quit Quanterel?"
 constexpr int kStringSettingsNotSaved = 19952;
 constexpr int kStyleYesNoQuestionMainFrame = 0x24;
@@ -174,7 +182,8 @@ CMainFrame::CMainFrame() {
   // and its plot window opened; nothing while an analysis is set up.
   for (const int kind : {kKindTransient, kKindAc, kKindDc}) {
     const int id = kCommandAnalysisTransient + kind;
-    MapCommand(id, [kind](int) {
+    MapCommand(id, [this, kind](int) {
+      LeaveDynamicDcMode();
       if (auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView())) RunCircuitAnalysis(*view, kind);
     });
     MapUpdate(id, [](CommandState& state) {
@@ -200,9 +209,46 @@ CMainFrame::CMainFrame() {
     });
   }
 
+  // Dynamic DC: every change of the topmost schematic re-runs its operating point. Enabled while
+  // the mode is on or the topmost circuit window is a schematic; a run in progress holds it.
+  MapCommand(kCommandDynamicDc, [this](int) {
+    if (EngineRunInProgress()) return;
+    if (dynamic_dc != 0) {
+      LeaveDynamicDcMode();
+      return;
+    }
+    dynamic_dc = 1;
+    EnterDynamicDc(Preferences().show_slider != 0);
+  });
+  MapUpdate(kCommandDynamicDc, [this](CommandState& state) {
+    CMDIFrame* top = FindActiveCircuitWindow();
+    state.Enable(dynamic_dc != 0 || (RunningAnalysisKind() == -1 && top != nullptr && dynamic_cast<CCirDraw*>(top->view) != nullptr));
+    state.SetCheck(dynamic_dc != 0);
+  });
+
+  // Probe Transient, Probe AC and Probe DC: the same, in probe mode (whose commands the plot
+  // view handles, RouteCommand).
+  for (const int kind : {kKindTransient, kKindAc, kKindDc}) {
+    const int id = kCommandProbeTransient + kind;
+    MapCommand(id, [this, kind](int) {
+      LeaveDynamicDcMode();
+      if (auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView())) RunCircuitProbe(*view, kind);
+    });
+    MapUpdate(id, [](CommandState& state) {
+      state.Enable(RunningAnalysisKind() == -1 && ActivePlotView() == nullptr &&
+                   dynamic_cast<CCTDraw*>(GetTopDocumentView()) != nullptr);
+    });
+  }
+
   MapAnalysisWindowCommands();
   MapBarCommands();
   // The recent-file items of the File menu belong to the application.
+}
+
+void CMainFrame::LeaveDynamicDcMode() {
+  if (dynamic_dc == 0) return;
+  dynamic_dc = 0;
+  LeaveDynamicDc();
 }
 
 void CMainFrame::MapAnalysisWindowCommands() {
@@ -246,6 +292,31 @@ void CMainFrame::MapAnalysisWindowCommands() {
   MapUpdate(kCommandNumericOutput, [idle_analysis](CommandState& state) {
     const CG2DDraw* plot = idle_analysis();
     state.Enable(plot != nullptr && plot->NumericOutputExists());
+  });
+  // F12: the State Variables editor of the analysis (not in probe mode); Print shows its listing
+  // in a text window.
+  MapCommand(kCommandStateVariablesEditor, [this, idle_analysis](int) {
+    CG2DDraw* plot = idle_analysis();
+    if (plot == nullptr || plot->probeState != kProbeStateNone) return;
+    OpenStateVariablesEditor(*plot);
+    CStateDlg* editor = StateVariablesEditor();
+    auto* print = editor != nullptr ? qobject_cast<QPushButton*>(editor->Control(kIdStatePrint)) : nullptr;
+    if (print == nullptr || print->property("listingShown").toBool()) return;
+    print->setProperty("listingShown", true);
+    // After the editor's own handling of Print has written the listing.
+    QObject::connect(print, &QPushButton::clicked, this, [this, editor = QPointer<CStateDlg>(editor)] {
+      if (editor == nullptr || editor->printedPath.empty()) return;
+      int error = 0;
+      if (CTxtFrame* text = OpenTextWindowFile(editor->printedPath, kOpenMaximized | kOpenNoRecentFile, error)) {
+        text->ShowMaximized();
+        MdiClient().setActiveSubWindow(text);
+      }
+    });
+  });
+  MapUpdate(kCommandStateVariablesEditor, [idle_analysis](CommandState& state) {
+    const CG2DDraw* plot = idle_analysis();
+    state.Enable(plot != nullptr && plot->probeState == kProbeStateNone);
+    state.SetCheck(StateVariablesEditor() != nullptr);
   });
   MapCommand(kCommandAnalysisWindow, [this](int) {
     CG2DDraw* plot = ActivePlotView();
@@ -335,9 +406,34 @@ bool CMainFrame::OnCommand(int id) {
     OnDynamicCommand(id);
     return true;
   }
-  // While the current plot view is in probe mode its probe commands are offered the id first;
-  // probe mode comes with the analysis plot windows.
   return MdiMainFrame::OnCommand(id);
+}
+
+namespace {
+
+// While the current plot view is in probe mode its probe commands (the probe menus and Exit
+// Probe) go to it first, whichever window is active.
+CommandTarget* ProbeCommandTarget(int id) {
+  CG2DDraw* plot = ActivePlotView();
+  const bool probe_command = (id >= 16000 && id <= 16082) || id == kCommandExitProbe;
+  return plot != nullptr && plot->probeState != kProbeStateNone && probe_command ? plot : nullptr;
+}
+
+}  // namespace
+
+bool CMainFrame::RouteCommand(int id) {
+  if (CommandTarget* probe = ProbeCommandTarget(id); probe != nullptr && probe->RouteCommand(id)) return true;
+  return MdiMainFrame::RouteCommand(id);
+}
+
+bool CMainFrame::RouteUpdate(int id, CommandState& state) {
+  if (CommandTarget* probe = ProbeCommandTarget(id); probe != nullptr && probe->RouteUpdate(id, state)) return true;
+  return MdiMainFrame::RouteUpdate(id, state);
+}
+
+bool CMainFrame::RouteHasHandler(int id) const {
+  if (CommandTarget* probe = ProbeCommandTarget(id); probe != nullptr && probe->RouteHasHandler(id)) return true;
+  return MdiMainFrame::RouteHasHandler(id);
 }
 
 void CMainFrame::OnDynamicCommand(int id) {
@@ -387,6 +483,8 @@ void CMainFrame::OnClose() {
       return;
     }
   }
+  // The Dynamic DC mode ends first (its changed schematics may be restored).
+  LeaveDynamicDcMode();
   // The file windows are asked about their changes first, with Yes to All and No to All; then
   // every document window is closed in list order. One that refuses (its save prompt was
   // cancelled, or its save failed) ends the close with the others left as they are.

@@ -125,8 +125,16 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   void RestoreAllPaletteBars(int slot);
   bool palettes_need_placement = false;
 
+  // Probe commands go to the plot view in probe mode first.
+  bool RouteCommand(int id) override;
+  bool RouteUpdate(int id, CommandState& state) override;
+  bool RouteHasHandler(int id) const override;
+
   // The Dynamic DC mode (0 off).
   int dynamic_dc = 0;
+  // Leaves the Dynamic DC mode when it is on (before any analysis starts, and when the main
+  // window closes).
+  void LeaveDynamicDcMode();
 
  private:
   // The View commands of the status bar and the main tool bars.

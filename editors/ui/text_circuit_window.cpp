@@ -8,6 +8,8 @@
 
 #include <QFocusEvent>
 #include <QMdiArea>
+#include <QPointer>
+#include <QTimer>
 
 #include "app/new_window_defaults.h"
 #include "core/error_codes.h"
@@ -24,6 +26,8 @@
 #include "editors/ui/text_preview_dialog.h"
 #include "editors/ui/text_print.h"
 #include "editors/ui/txt_edit.h"
+#include "plots/tools/probe_waveforms.h"
+#include "plots/ui/analysis_plot_window.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/cursors.h"
 #include "framework/ui/document_frames.h"
@@ -69,6 +73,7 @@ CTxtDraw::CTxtDraw() {
   Edit().commentColorSlot = commentFontSpec.colorSlot;
   SetTextFont(nullptr, false);
   textArea->onTextChanged = [this] { OnDocumentChanged(); };
+  Edit().onLeftPress = [this](Qt::KeyboardModifiers) { ProbeWordAtCaret(); };
 
   MapCommand(kCommandTextFont, [this](int) { ChooseFont(); });
   MapCommand(kCommandTextColor, [this](int) { ChooseTextColor(); });
@@ -118,6 +123,19 @@ void CTxtDraw::FindAgain() {
     return;
   }
   FindInCircuitText(*this, false);
+}
+
+void CTxtDraw::ProbeWordAtCaret() {
+  CG2DDraw* plot = ActivePlotView();
+  if (plot == nullptr || !plot->ProbesCircuit(*this)) return;
+  const TextEditBuffer& text = Edit().Buffer();
+  const int line = text.LineFromChar(text.caret);
+  const std::string word = ProbeWordAt(text.GetLine(line), text.caret - text.LineIndex(line));
+  if (word.empty()) return;
+  // The plot is made after the press is handled: the replay pumps events while it runs.
+  QTimer::singleShot(0, plot, [plot = QPointer<CG2DDraw>(plot), word] {
+    if (plot != nullptr && plot->probeState == kProbeStateIdle) plot->ProbePlotVariable(word);
+  });
 }
 
 void CTxtDraw::ChooseFont() {

@@ -22,6 +22,7 @@ constexpr MenuTemplateItem kAnalysisKindMenu[] = {
     {1, 17141, "Analysis Window\tF4"},
     {1, 17140, "&Numeric Output\tF5"},
     {1, 5400, "State &Variables Editor...\tF12"},
+    {1, 17171, "Animate Options..."},
     {1, 0, nullptr},
     {1, 17142, "&DSP Parameters..."},
     {1, 18700, "R&educe Data Points..."},
@@ -95,6 +96,70 @@ constexpr MenuTemplateItem kMonteCarloMenu[] = {
     {1, 17181, "&Delete Histograms..."},
 };
 
+// Probe mode's popup and each kind's Y and X axis popups.
+constexpr MenuTemplateItem kProbeMenu[] = {
+    {0, 0, "&Probe"},
+    {1, 16000, "&New Run\tF2"},
+    {1, 16082, "&Add Plot"},
+    {1, 16081, "Delete Plots..."},
+    {1, 16002, "Delete All Plots\tCtrl+F9"},
+    {1, 0, nullptr},
+    {1, 16003, "Separate Analog and Digital"},
+    {1, 16004, "One Trace"},
+    {1, 16005, "Many Traces"},
+    {1, 16006, "Save All"},
+    {1, 16007, "Save V and I Only"},
+    {1, 0, "Graph Group"},
+    {2, 16071, "1"},
+    {2, 16072, "2"},
+    {2, 16073, "3"},
+    {2, 16074, "4"},
+    {2, 16075, "5"},
+    {2, 16076, "6"},
+    {2, 16077, "7"},
+    {2, 16078, "8"},
+    {2, 16079, "9"},
+    {1, 0, nullptr},
+    {1, 17143, "E&xit Probe\tF3"},
+};
+
+constexpr MenuTemplateItem kProbeTransientYMenu[] = {
+    {0, 0, "&Y Axis"},
+    {1, 16008, "Voltage"},     {1, 16009, "Current"},     {1, 16010, "Power"},   {1, 16011, "Resistance"},
+    {1, 16012, "Charge"},      {1, 16013, "Capacitance"}, {1, 16014, "Flux"},    {1, 16015, "Inductance"},
+    {1, 16016, "B Field"},     {1, 16017, "H Field"},     {1, 16018, "Time"},    {1, 0, nullptr},
+    {1, 16058, "Linear"},      {1, 16059, "Log"},
+};
+constexpr MenuTemplateItem kProbeTransientXMenu[] = {
+    {0, 0, "&X Axis"},
+    {1, 16019, "Voltage"},     {1, 16020, "Current"},     {1, 16021, "Power"},   {1, 16022, "Resistance"},
+    {1, 16023, "Charge"},      {1, 16024, "Capacitance"}, {1, 16025, "Flux"},    {1, 16026, "Inductance"},
+    {1, 16027, "B Field"},     {1, 16028, "H Field"},     {1, 16029, "Time"},    {1, 0, nullptr},
+    {1, 16060, "Linear"},      {1, 16061, "Log"},
+};
+constexpr MenuTemplateItem kProbeAcYMenu[] = {
+    {0, 0, "&Y Axis"},
+    {1, 16030, "Voltage"},     {1, 16031, "Current"},       {1, 16032, "Inoise"},    {1, 16033, "Onoise"},
+    {1, 16034, "Frequency"},   {1, 0, nullptr},             {1, 16035, "Magnitude"}, {1, 16036, "Magnitude(dB)"},
+    {1, 16037, "Phase"},       {1, 16038, "Group Delay"},   {1, 16039, "Real Part"}, {1, 16040, "Imag Part"},
+    {1, 0, nullptr},           {1, 16058, "Linear"},        {1, 16059, "Log"},
+};
+constexpr MenuTemplateItem kProbeAcXMenu[] = {
+    {0, 0, "&X Axis"},
+    {1, 16041, "Voltage"},     {1, 16042, "Current"},       {1, 16043, "Inoise"},    {1, 16044, "Onoise"},
+    {1, 16045, "Frequency"},   {1, 0, nullptr},             {1, 16046, "Magnitude"}, {1, 16047, "Magnitude(dB)"},
+    {1, 16048, "Phase"},       {1, 16049, "Group Delay"},   {1, 16050, "Real Part"}, {1, 16051, "Imag Part"},
+    {1, 0, nullptr},           {1, 16060, "Linear"},        {1, 16061, "Log"},
+};
+constexpr MenuTemplateItem kProbeDcYMenu[] = {
+    {0, 0, "&Y Axis"}, {1, 16052, "Voltage"}, {1, 16053, "Current"}, {1, 16054, "Power"},
+    {1, 0, nullptr},   {1, 16058, "Linear"},  {1, 16059, "Log"},
+};
+constexpr MenuTemplateItem kProbeDcXMenu[] = {
+    {0, 0, "&X Axis"}, {1, 16055, "Voltage"}, {1, 16056, "Current"}, {1, 16057, "Power"},
+    {1, 0, nullptr},   {1, 16060, "Linear"},  {1, 16061, "Log"},
+};
+
 constexpr const char* kAnalysisMenuTitles[] = {"&Transient", "&AC", "&DC"};
 
 // Positions of the main menu bar: File, Edit, Component, Windows, Options, Analysis, Design, Help.
@@ -107,6 +172,7 @@ constexpr int kAnalysisKindPosition = 4;
 struct AnalysisMenuRecord {
   QPointer<QMenu> component, analysis, design;  // the main popups kept while they are out
   QPointer<QMenu> kind, scope, monteCarlo;      // the analysis popups
+  QPointer<QMenu> probe, probeY, probeX;         // probe mode's popups
   bool installed = false;
 };
 
@@ -172,7 +238,7 @@ const char* AnalysisMenuTitle(int kind) { return kAnalysisMenuTitles[std::clamp(
 
 bool AnalysisMenusInstalled() { return AnalysisMenuState().installed; }
 
-void InstallAnalysisMenus(int kind) {
+void InstallAnalysisMenus(int kind, bool probe) {
   AnalysisMenuRecord& menus = AnalysisMenuState();
   MdiMainFrame* main = ProgramMainWindow();
   if (menus.installed || main == nullptr) return;
@@ -188,6 +254,18 @@ void InstallAnalysisMenus(int kind) {
   InsertBarPopup(bar, kAnalysisKindPosition, menus.kind);
   InsertBarPopup(bar, kAnalysisKindPosition + 1, menus.scope);
   InsertBarPopup(bar, kAnalysisKindPosition + 2, menus.monteCarlo);
+  if (probe) {
+    const std::span<const MenuTemplateItem> y_menus[] = {kProbeTransientYMenu, kProbeAcYMenu, kProbeDcYMenu};
+    const std::span<const MenuTemplateItem> x_menus[] = {kProbeTransientXMenu, kProbeAcXMenu, kProbeDcXMenu};
+    const size_t k = static_cast<size_t>(std::clamp(kind, 0, 2));
+    menus.probe = BuildAnalysisPopup(main, kProbeMenu, nullptr);
+    menus.probeY = BuildAnalysisPopup(main, y_menus[k], nullptr);
+    menus.probeX = BuildAnalysisPopup(main, x_menus[k], nullptr);
+    for (QMenu* popup : {menus.probe.data(), menus.probeY.data(), menus.probeX.data()}) main->ConnectPopup(*popup);
+    InsertBarPopup(bar, kAnalysisKindPosition + 3, menus.probe);
+    InsertBarPopup(bar, kAnalysisKindPosition + 4, menus.probeY);
+    InsertBarPopup(bar, kAnalysisKindPosition + 5, menus.probeX);
+  }
   menus.installed = true;
 }
 
@@ -195,7 +273,8 @@ void RestoreMainMenus() {
   AnalysisMenuRecord& menus = AnalysisMenuState();
   if (!menus.installed) return;
   menus.installed = false;
-  for (QMenu* popup : {menus.kind.data(), menus.scope.data(), menus.monteCarlo.data()}) {
+  for (QMenu* popup : {menus.kind.data(), menus.scope.data(), menus.monteCarlo.data(), menus.probe.data(),
+                       menus.probeY.data(), menus.probeX.data()}) {
     if (popup == nullptr) continue;
     if (MdiMainFrame* main = ProgramMainWindow()) main->menuBar()->removeAction(popup->menuAction());
     popup->deleteLater();
@@ -207,4 +286,5 @@ void RestoreMainMenus() {
   InsertBarPopup(bar, kAnalysisPosition, menus.analysis);
   InsertBarPopup(bar, kDesignPosition, menus.design);
   menus.component = menus.analysis = menus.design = nullptr;
+  menus.probe = menus.probeY = menus.probeX = nullptr;
 }

@@ -17,8 +17,9 @@ std::span<const MenuTemplateItem> MonteCarloMenuTemplate();
 const char* AnalysisMenuTitle(int kind);
 
 // Puts the analysis popups into the main window's menu bar in place of Component, Analysis and
-// Design; nothing when they are in already or no main window exists.
-void InstallAnalysisMenus(int kind);
+// Design, in probe mode followed by the "&Probe" popup and the kind's Y and X axis popups;
+// nothing when they are in already or no main window exists.
+void InstallAnalysisMenus(int kind, bool probe = false);
 // Takes the analysis popups out and puts the kept main popups back.
 void RestoreMainMenus();
 bool AnalysisMenusInstalled();

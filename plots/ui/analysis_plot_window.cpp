@@ -38,6 +38,7 @@
 #include "plots/plot_scaling.h"
 #include "plots/ui/analysis_menus.h"
 #include "plots/ui/limits_dialog.h"
+#include "plots/ui/state_variables_dialog.h"
 #include "plots/ui/plot_print.h"
 #include "plots/ui/plot_properties_sheet.h"
 
@@ -82,6 +83,9 @@ class PlotRunResults : public AnalysisRunResults {
   }
   void AcceptPoint(double x, std::span<const double> values) override {
     AnalysisRunResults::AcceptPoint(x, values);
+    // The State Variables editor follows the run; an animation waits after the point.
+    if (CStateDlg* editor = StateVariablesEditor()) editor->FillPage();
+    view_.AnimationWait();
     if (view_.legendUpdates) {
       const KeepFloatingPointFlags keep;
       DrawContext dc;
@@ -213,6 +217,11 @@ CG2DDraw::CG2DDraw() {
   textFont = defaults.textFont;
   analysis.sameYScales = defaults.sameYScales;
   MapPlotPrintCommands(*this);
+  MapProbeCommands();
+  MapCommand(kCommandAnimateOptions, [this](int) { ShowAnimateOptions(); });
+  MapUpdate(kCommandAnimateOptions, [this](CommandState& state) {
+    state.Enable(AnalysisSetUp() && circuitView != nullptr && circuitView->circuit.IsSchematic() && !runActive_);
+  });
   MapCommand(kCommandRun, [this](int) { OnRun(); });
   MapUpdate(kCommandRun, [this](CommandState& state) { state.Enable(AnalysisSetUp() && !runActive_ && !paused_); });
   MapCommand(kCommandPause, [this](int) { OnPause(); });
@@ -306,6 +315,11 @@ std::string CG2DDraw::GetGraphLabel(bool with_legend, bool range) const {
 }
 
 void CG2DDraw::keyPressEvent(QKeyEvent* event) {
+  // Any key ends an animation wait (Esc also stops the run).
+  if (animationWaiting_) {
+    animationKey_ = event->key() == Qt::Key_Escape ? kEscapeKey : std::max(event->key(), 1);
+    return;
+  }
   if (runActive_ && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_P)) {
     runKeys_.push_back(event->key() == Qt::Key_Escape ? kEscapeKey : 'P');
     return;
@@ -332,7 +346,7 @@ int CG2DDraw::TakeRunKey() {
   return key;
 }
 
-bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind) {
+bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
   if (driver_ != nullptr || RunningAnalysisKind() != -1) return false;
   circuitView = &circuit_view;
   analysisKind = kind;
@@ -371,7 +385,7 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind) {
   // A text circuit's analysis statements write its limits and rows while it is built.
   AnalysisSetupsTarget settings(analysis.setups);
   SetCircuitAnalysisSettings(circuit, analysis.schematic ? nullptr : &settings);
-  driver_->RunAnalysis(kind, false);
+  driver_->RunAnalysis(kind, probe);
   SetCircuitAnalysisSettings(circuit, nullptr);
   if (driver_->buildError != 0 || driver_->Engine() == nullptr) {
     driver_.reset();
@@ -382,7 +396,11 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind) {
   SetDefaultRowExpressions(analysis.setups.kinds[static_cast<size_t>(kind)], kind, circuit);
   NameSolution(analysis, circuit);
   SetUpPlotView = this;
-  InstallAnalysisMenus(kind);
+  InstallAnalysisMenus(kind, probe);
+  if (probe) {
+    EnterProbeMode();
+    return SetUpPlotView == this;
+  }
   OpenLimitsDialog();
   // The performance and Monte Carlo windows the circuit keeps for this kind open again.
   if (SavedDependentPlots* saved = CurrentSavedDependentPlots()) saved->OpenSaved(*this);
@@ -393,6 +411,11 @@ void CG2DDraw::EndAnalysis() {
   if (driver_ == nullptr) return;
   if (limitsDialog != nullptr) limitsDialog->close();
   StoreSettingsInDocument();
+  CloseStateVariablesEditor();
+  // Probe mode ends with its analysis.
+  probeState = kProbeStateNone;
+  probeWaveforms.clear();
+  analysis.probe = false;
   // The dependent windows go with the analysis; their records stay with the circuit.
   for (DependentPlot* dependent : std::vector<DependentPlot*>(dependentPlots)) dependent->CloseWithAnalysis();
   dependentPlots.clear();
@@ -488,6 +511,11 @@ bool CG2DDraw::NumericOutputExists() const {
 
 void CG2DDraw::OnRun() {
   if (!AnalysisSetUp() || paused_ || runActive_) return;
+  // In probe mode Run is New Run.
+  if (probeState != kProbeStateNone) {
+    ProbeNewRun();
+    return;
+  }
   RunAnalysisKind();
 }
 
@@ -550,7 +578,8 @@ int CG2DDraw::RunAnalysisKind() {
   NumericOutputSource source = CircuitNumericOutputSource(circuitView->circuit, analysis.circuitPath);
   source.title = numericOutputHeader;
   source.delimiter = numericOutputDelimiter;
-  numericOutput_ = std::make_unique<AnalysisNumericOutput>(analysis, std::move(source));
+  // A probe run writes no numeric output: the file of the last ordinary run stays.
+  if (probeState == kProbeStateNone) numericOutput_ = std::make_unique<AnalysisNumericOutput>(analysis, std::move(source));
   PlotRunResults results(*this);
   results.SetNumericOutput(numericOutput_.get());
   PlotRunStatus status(*this, CurrentRunStatus());
@@ -561,12 +590,14 @@ int CG2DDraw::RunAnalysisKind() {
     const RunStatusScope status_scope(status);
     // The state variables are read from the circuit's state-variables file.
     StateVariablesFile state_file(driver_->Context(), StateVariablesFileName(analysis.circuitPath));
+    if (probeState != kProbeStateNone) BeginProbeRows(probeState == kProbeStateFirstRun);
     RunInputs inputs = RunInputsOf(analysis.setups, analysisKind);
     inputs.stateVariables = &state_file;
     result = driver_->RunSetUpAnalysis(inputs, results, loop);
+    EndProbeRows();
   }
   lastRunSeconds = NowSeconds() - start;
-  numericOutputPath = numericOutput_->Path();
+  if (numericOutput_ != nullptr) numericOutputPath = numericOutput_->Path();
   numericOutput_.reset();
   FinishRun(result);
   return result;
@@ -667,6 +698,12 @@ CG2DFrame* AnalysisPlotFrameOf(CCTDraw& circuit_view) {
     frame->deleteLater();
   });
   return frame;
+}
+
+void RunCircuitProbe(CCTDraw& circuit_view, int kind) {
+  if (kind < 0 || kind >= kAnalysisKindCount || RunningAnalysisKind() != -1 || SetUpPlotView != nullptr) return;
+  CG2DFrame* frame = AnalysisPlotFrameOf(circuit_view);
+  frame->PlotView().StartAnalysis(circuit_view, kind, true);
 }
 
 void RunCircuitAnalysis(CCTDraw& circuit_view, int kind) {

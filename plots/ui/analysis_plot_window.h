@@ -11,6 +11,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include "framework/ui/circuit_window.h"
 #include "plots/analysis_numeric_output.h"
+#include "plots/tools/probe_waveforms.h"
 #include "plots/ui/dependent_plot.h"
 #include "plots/ui/plot_view.h"
 
@@ -41,6 +43,11 @@ constexpr int kCommandExitAnalysis = 17215;
 constexpr int kCommandAnalysisTransient = 17600;
 constexpr int kCommandAnalysisAc = 17601;
 constexpr int kCommandAnalysisDc = 17602;
+constexpr int kCommandProbeTransient = 17603;
+constexpr int kCommandProbeAc = 17604;
+constexpr int kCommandProbeDc = 17605;
+constexpr int kCommandExitProbe = 17143;
+constexpr int kCommandAnimateOptions = 17171;
 
 class CG2DDraw : public CAPDraw {
  public:
@@ -63,13 +70,50 @@ class CG2DDraw : public CAPDraw {
   // ---- The analysis of the circuit.
   // Starts an analysis of the kind for the circuit view: the circuit is built, the window opens
   // with its title and the Limits dialog beside it. False when the start failed (reported).
-  bool StartAnalysis(CCTDraw& circuit_view, int kind);
+  bool StartAnalysis(CCTDraw& circuit_view, int kind, bool probe = false);
   // Ends the analysis (closing the window): the engine's data go, the settings stay with the
   // circuit.
   void EndAnalysis();
   bool AnalysisSetUp() const { return driver_ != nullptr; }
+  // The driver of the analysis that is set up (its engine and run context), or null.
+  AnalysisRunDriver* RunDriver() { return driver_.get(); }
   // The circuit window was destroyed before its plot window.
   void DetachFromCircuit();
+
+  // ---- Probe mode (plots/ui/probe_mode.cpp). The analysis runs once with every point kept in
+  // its run-data file; each click on the circuit window then adds a probe waveform, and all of
+  // them are replotted from the kept points without simulating again.
+  // Whether the view probes the circuit of `view` now.
+  bool ProbesCircuit(const CCTDraw& view) const;
+  // Runs or replots for the probe state: a first run (state 1 or 4) simulates and keeps every
+  // point; a replot reads the kept points. The state is idle (5) afterwards. 0 or the error.
+  int StartProbeRun();
+  // A click on a node: its waveform is added (alone in One Trace mode) and every probe waveform
+  // replotted. A failed replot drops the new waveform and replots the others.
+  int ProbeNode(int node, bool digital);
+  // A click on a part: the menu's variable of the part (I(R1), VBE(Q1) with pin letters).
+  int ProbePart(const std::string& name, char first_pin, char second_pin);
+  // A click on a word of the text circuit: a node's name or a part's name.
+  int ProbePlotVariable(const std::string& word);
+  // New Run: the analysis is simulated again and the probe plots emptied.
+  void ProbeNewRun();
+  // Delete All Plots.
+  void DeleteAllProbePlots();
+  // Leaves probe mode: the analysis ends and its window closes.
+  void ExitProbeMode();
+  int probeState = kProbeStateNone;
+  std::vector<ProbeWaveform> probeWaveforms;
+
+  // ---- Run animation (plots/ui/run_animation.cpp): after every accepted point of a run of a
+  // schematic the run waits (not at all, for a key, or for a time delay) with the schematic
+  // showing the present node values.
+  int animateWaitMode = 0;   // 0 Don't Wait, 1 Wait for Key Press, 2 Wait for Time Delay
+  int animateDelayMs = 0;
+  // The wait after an accepted point; Esc during it stops the run at its next poll.
+  void AnimationWait();
+  // Animate Options...: the wait mode and delay, in a modal dialog.
+  void ShowAnimateOptions();
+  bool AnimationWaiting() const { return animationWaiting_; }
 
   // ---- Run control.
   void OnRun();
@@ -133,6 +177,22 @@ class CG2DDraw : public CAPDraw {
   friend class PlotRunResults;
   friend class PlotRunStatus;
   void FinishRun(int error);
+  // The first probe run after the analysis started.
+  void EnterProbeMode();
+  // The probe menus' commands: enabled in probe mode while no run is in progress.
+  void MapProbeCommands();
+  // Adds a waveform made by `fill` and replots; the waveform is dropped again when that fails.
+  int AddProbeWaveform(const std::function<void(ProbeWaveform&)>& fill);
+  // While a probe run goes, the kind's rows and option word are the probe list's and the
+  // run-data mode; the user's are kept here and put back after the run.
+  void BeginProbeRows(bool first_run);
+  void EndProbeRows();
+  std::vector<WaveformRow> probeKeptRows_;
+  uint32_t probeKeptOptions_ = 0;
+  bool probeRowsIn_ = false;
+  bool animationWaiting_ = false;
+  int animationKey_ = 0;
+  int64_t lastStepTick_ = 0;
   bool UpdatePlotAfterRun();
 
   std::unique_ptr<PlotRunWindow> runWindow_;
@@ -170,5 +230,8 @@ CG2DFrame* AnalysisPlotFrameOf(CCTDraw& circuit_view);
 // The Analysis menu's Transient, AC and DC commands for a circuit window: the analysis is set up
 // and its window opened; nothing while another analysis is set up.
 void RunCircuitAnalysis(CCTDraw& circuit_view, int kind);
+// The Analysis menu's Probe Transient, Probe AC and Probe DC: the analysis is set up in probe
+// mode and run once.
+void RunCircuitProbe(CCTDraw& circuit_view, int kind);
 // The plot view of the analysis that is set up now, or null.
 CG2DDraw* ActivePlotView();

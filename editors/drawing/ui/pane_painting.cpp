@@ -8,6 +8,7 @@
 #include "circuit/node_numbering.h"
 #include "core/format_code.h"
 #include "editors/drawing/ui/schematic_text.h"
+#include "editors/schematic/ui/schematic_value_sliders.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "engine/analysis_runs.h"
 #include "framework/color_slots.h"
@@ -71,6 +72,7 @@ void PaintSchematicPane(CCirDraw& view, PanePaintParams& params) {
   DrawPaneGraphicObjects(view, params);
   DrawPaneWires(view, params);
   DrawPaneComponents(view, params);
+  DrawValueSliders(view, p, params.page, params.paintRect);
   DrawGridTexts(view, params);
   DrawDotsAndNodeLabels(view, params);
   p.restore();

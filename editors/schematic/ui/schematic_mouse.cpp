@@ -21,6 +21,7 @@
 #include "editors/schematic/ui/attribute_text_editor.h"
 #include "editors/schematic/ui/circuit_properties_sheet.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "editors/schematic/ui/schematic_value_sliders.h"
 #include "editors/schematic/ui/text_sheet.h"
 #include "core/item_list.h"
 #include "engine/analysis_runs.h"
@@ -228,6 +229,13 @@ void CCirDraw::OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers keys) {
   if (const int pane = PaneFromPoint(point, nullptr); pane >= 0) activePane = pane;
   mousePoint = point;
   pressPoint = point;
+  if (ProbeClickAt(point)) return;
+  // A value slider of Dynamic DC takes the press in select mode, and the drag that follows.
+  if (const int pane = PaneFromPoint(point, nullptr); pane >= 0 && pane != TextPane() && mode == kModeSelect &&
+      HitTestValueSlider(*this, EighthsAt(*this, point, pane), paneCurrentPage[static_cast<size_t>(pane)])) {
+    dragState = kDragSlider;
+    return;
+  }
   if (BeginSelectBoxResize(point)) return;
   BeginModeAction(point, keys);
   mousePoint = point;
@@ -379,6 +387,14 @@ void CCirDraw::BeginModeAction(const QPoint& point, Qt::KeyboardModifiers keys) 
 void CCirDraw::OnMouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys) {
   const bool left = (buttons & Qt::LeftButton) != 0;
   if (left && point == pressPoint) return;  // the press's own first move
+  if (dragState == kDragSlider) {
+    const int pane = PaneFromPoint(point, nullptr);
+    if (left && pane >= 0 && pane != TextPane()) {
+      HitTestValueSlider(*this, EighthsAt(*this, point, pane), paneCurrentPage[static_cast<size_t>(pane)]);
+    }
+    mousePoint = point;
+    return;
+  }
   TrackComponentAt(point, buttons, keys);
   if (left && dragState == kDragHandle) {
     MoveHandle(point);

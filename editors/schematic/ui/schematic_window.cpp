@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "app/new_window_defaults.h"
@@ -26,6 +27,8 @@
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/schematic/ui/circuit_properties_sheet.h"
 #include "editors/schematic/ui/page_tabs.h"
+#include "editors/schematic/ui/schematic_dynamic_dc.h"
+#include "editors/schematic/ui/schematic_value_sliders.h"
 #include "engine/analysis_runs.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/auto_scroll_timer.h"
@@ -164,6 +167,11 @@ void CCirDraw::MapSchematicCommands() {
   MapUpdate(kCommandShowPower, result_update(showPower));
   MapUpdate(kCommandShowCondition, result_update(showCondition));
 
+  // Up and down step the values of the selected components' sliders while Dynamic DC is on.
+  MapCommand(kCommandSliderUp, [this](int) { StepSelectedSliders(*this, true); });
+  MapCommand(kCommandSliderDown, [this](int) { StepSelectedSliders(*this, false); });
+  MapUpdate(kCommandSliderUp, [](CommandState& state) { state.Enable(DynamicDcOn()); });
+  MapUpdate(kCommandSliderDown, [](CommandState& state) { state.Enable(DynamicDcOn()); });
   MapCommand(kCommandRemoveSplits, [this](int) { RemoveSplits(); });
   MapCommand(kCommandSplitVertical, [this](int) { SplitVertical(); });
   MapCommand(kCommandSplitHorizontal, [this](int) { SplitHorizontal(); });
@@ -214,6 +222,18 @@ void CCirDraw::MarkModified() {
   document.modified = true;
   netlistStale = 1;
   circuit.nodes.connectivityChanged = true;
+  if (DynamicDcOn()) {
+    // The operating point follows the change once the edit that made it is done.
+    changedSinceSnapshot = true;
+    if (!dynamicDcRefreshPending) {
+      dynamicDcRefreshPending = true;
+      QTimer::singleShot(0, this, [this] {
+        dynamicDcRefreshPending = false;
+        RefreshProbeCircuit(*this, true);
+      });
+    }
+    return;
+  }
   if (RunningAnalysisKind() == -1) {
     const DocumentHost* host = CurrentDocumentHost();
     const bool probe = host != nullptr && host->ProbeModeOn();
@@ -421,7 +441,9 @@ void CCirDraw::mouseReleaseEvent(QMouseEvent* event) {
     activePane = GetActivePane();
     return;
   }
-  if (event->button() == Qt::LeftButton) {
+  if (event->button() == Qt::LeftButton && dragState == kDragSlider) {
+    dragState = 0;
+  } else if (event->button() == Qt::LeftButton) {
     FinishMouseAction(event->position().toPoint(), event->modifiers());
   } else if (event->button() == Qt::RightButton && panning) {
     panning = false;

@@ -91,6 +91,8 @@ constexpr int kCommandFlipRegionX = 17210;
 constexpr int kCommandFlipRegionY = 17211;
 constexpr int kCommandRubberbanding = 19710;
 constexpr int kCommandSchematicFont = 17452;
+constexpr int kCommandSliderUp = 762;
+constexpr int kCommandSliderDown = 763;
 
 // The drag in progress (dragState).
 constexpr int kDragPlacing = 0x0001;
@@ -100,6 +102,7 @@ constexpr int kDragWire = 0x0008;
 constexpr int kDragBox = 0x0010;
 constexpr int kDragGraphic = 0x0100;
 constexpr int kDragHandle = 0x2000;  // a handle of a selected wire or graphic object
+constexpr int kDragSlider = 0x4000;  // the knob of a Dynamic DC value slider
 
 // The preferences the editing reads (bits of the operational option word).
 constexpr int kOptionNodeSnap = 0x0040;
@@ -285,6 +288,9 @@ class CCirDraw : public CCTDraw {
   void DrawCornerBox(DrawContext& context, int pane, bool pressed);
   // The item's display box in eighths (recomputed when stale).
   QRect ItemDisplayBox(SchematicItem& item);
+  // A left press while the circuit's analysis is in probe mode: what lies under the point is
+  // plotted (editors/schematic/ui/schematic_probe.cpp). False when not probing.
+  bool ProbeClickAt(const QPoint& point);
   // The contents rectangle in grid units of every live item and grid text of a page.
   bool GetObjectsBounds(int page, bool selected_only, QRect& grid);
 
@@ -401,6 +407,9 @@ class CCirDraw : public CCTDraw {
   QPoint ghostPoint;  // grid point of the component outline
   int ghostPane = -1;  // its pane, -1 none
   CircuitObjectLists snapshotLists;
+  // The circuit changed since the Dynamic DC snapshot; a re-run after a change is queued.
+  bool changedSinceSnapshot = false;
+  bool dynamicDcRefreshPending = false;
   AutoScrollTimer* autoScroll = nullptr;
 
  protected:

@@ -1,0 +1,98 @@
+#include "editors/schematic/ui/schematic_dynamic_dc.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "core/error_codes.h"
+#include "core/message_buttons.h"
+#include "core/show_message.h"
+#include "editors/components/dynamic_dc.h"
+#include "editors/schematic/schematic_object_lists.h"
+#include "editors/schematic/ui/schematic_window.h"
+#include "engine/analysis_limits.h"
+#include "engine/analysis_runs.h"
+#include "engine/recording_run_status.h"
+#include "engine/run_status.h"
+#include "framework/ui/document_frames.h"
+#include "plots/analysis_run_inputs.h"
+
+namespace {
+
+struct DynamicDcState {
+  bool on = false;
+  bool sliders = false;
+  bool running = false;  // a re-run is in progress (a change it makes does not start another)
+};
+DynamicDcState TheDynamicDc;
+
+constexpr int kRestoreCircuitQuestion = 31544;  // "Do you want to restore the circuit '%s'?"
+constexpr int kStyleYesNoQuestionRestore = 0x24;
+
+template <class Visit>
+void ForEachSchematicView(Visit visit) {
+  QMdiArea* area = DocumentClientArea();
+  if (area == nullptr) return;
+  for (QMdiSubWindow* window : area->subWindowList()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(window);
+    if (frame == nullptr) continue;
+    if (auto* view = dynamic_cast<CCirDraw*>(frame->view)) visit(*view);
+  }
+}
+
+}  // namespace
+
+bool DynamicDcOn() { return TheDynamicDc.on; }
+bool DynamicDcSlidersShown() { return TheDynamicDc.on && TheDynamicDc.sliders; }
+
+void EnterDynamicDc(bool show_sliders) {
+  if (TheDynamicDc.on || RunningAnalysisKind() != -1) return;
+  TheDynamicDc.on = true;
+  TheDynamicDc.sliders = show_sliders;
+  ForEachSchematicView([](CCirDraw& view) {
+    SaveProbeSnapshot(view.Lists());
+    view.changedSinceSnapshot = false;
+    if ((view.displayFlags & kDisplayNodeVoltages) == 0 && view.showCurrent == 0 && view.showPower == 0 &&
+        view.showCondition == 0) {
+      view.displayFlags |= kDisplayNodeVoltages;
+    }
+  });
+  ForEachSchematicView([](CCirDraw& view) { RefreshProbeCircuit(view, true); });
+}
+
+void LeaveDynamicDc() {
+  if (!TheDynamicDc.on) return;
+  TheDynamicDc.on = false;
+  TheDynamicDc.sliders = false;
+  ForEachSchematicView([](CCirDraw& view) {
+    if (view.changedSinceSnapshot) {
+      const bool restore = ShowMessage("SE", kStyleYesNoQuestionRestore, kRestoreCircuitQuestion, view.GetFrameTitle()) ==
+                           kButtonYes;
+      RestoreProbeSnapshot(view.Lists(), restore);
+      if (restore) view.MarkModified();
+    } else {
+      RestoreProbeSnapshot(view.Lists(), false);
+    }
+    view.changedSinceSnapshot = false;
+    view.Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+  });
+}
+
+int RefreshProbeCircuit(CCirDraw& view, bool redraw) {
+  if (!TheDynamicDc.on || TheDynamicDc.running || RunningAnalysisKind() != -1) return kOk;
+  if (GetTopDocumentView() != &view) return kOk;
+  TheDynamicDc.running = true;
+  view.CommitTextArea();
+  // The circuit's transient limits give the start time; the run finds the operating point only.
+  const RunInputs inputs = RunInputsOf(view.document.analyses, kKindTransient);
+  // The re-run is quiet: the status bar keeps its text.
+  RecordingRunStatus quiet_status;
+  int result = kOk;
+  {
+    const RunStatusScope status_scope(quiet_status);
+    result = ComputeDynamicDcOperatingPoint(view.circuit, inputs);
+  }
+  view.resultsAvailable = result == kOk ? 1 : 0;
+  TheDynamicDc.running = false;
+  if (redraw) view.Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+  return result;
+}

@@ -1,0 +1,120 @@
+// A left press on the schematic while its analysis is in probe mode: what lies under the mouse
+// is plotted by the analysis window. A pin's grid point gives its node; else a wire gives its
+// node, and a part its quantity (for a transistor the two pins nearest to the click, as VBE).
+#include <QPointer>
+#include <QTimer>
+
+#include "circuit/component_pins.h"
+#include "circuit/schematic_item.h"
+#include "editors/schematic/ui/schematic_window.h"
+#include "models/model_type_table.h"
+#include "plots/tools/probe_expressions.h"
+#include "plots/ui/analysis_plot_window.h"
+
+namespace {
+
+// What a probe click found.
+struct ProbeTarget {
+  int node = -1;
+  bool digital = false;
+  std::string partName;
+  char pins[2] = {' ', ' '};
+};
+
+bool IsTransistorModel(int type) {
+  switch (type) {
+    case kModelNpn:
+    case kModelPnp:
+    case kModelLateralPnp:
+    case kModelNmos:
+    case kModelPmos:
+    case kModelNjf:
+    case kModelPjf:
+    case kModelGasfet:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A grid point on a wire (wires run between grid points; a slanted one is walked step by step).
+bool WireHoldsPoint(const SchematicItem& wire, GridPoint at) {
+  const int64_t dx = wire.x2 - wire.x1;
+  const int64_t dy = wire.y2 - wire.y1;
+  const int64_t cross = dx * (at.y - wire.y1) - dy * (at.x - wire.x1);
+  if (cross != 0) return false;
+  return at.x >= std::min(wire.x1, wire.x2) && at.x <= std::max(wire.x1, wire.x2) && at.y >= std::min(wire.y1, wire.y2) &&
+         at.y <= std::max(wire.y1, wire.y2);
+}
+
+char FirstLetterOfPin(const SchematicItem& item, int pin) {
+  const std::string name = GetComponentPinName(item.component, pin);
+  return name.empty() ? ' ' : name[0];
+}
+
+}  // namespace
+
+bool CCirDraw::ProbeClickAt(const QPoint& point) {
+  CG2DDraw* plot = ActivePlotView();
+  if (plot == nullptr || !plot->ProbesCircuit(*this)) return false;
+  const int pane = PaneFromPoint(point, nullptr);
+  if (pane < 0 || pane == TextPane()) return true;
+  const int page = paneCurrentPage[static_cast<size_t>(pane)];
+  const GridPoint at = GridPointAt(point, pane);
+  ProbeTarget target;
+  // A pin at the click's grid point gives its node.
+  for (SchematicItem* item = circuit.items.head; item != nullptr && target.node < 0; item = item->next) {
+    if (item->live == 0 || item->kind != kItemComponent || item->page != page || item->component == nullptr ||
+        item->Definition() == 0) {
+      continue;
+    }
+    for (size_t pin = 0; pin < item->pinNodes.size(); ++pin) {
+      if (item->pinNodes[pin] > 0 && PinPosition(item, static_cast<int>(pin)) == at) {
+        target.node = item->pinNodes[pin];
+        target.digital = IsDigitalPin(item, static_cast<int>(pin)) == 1;
+        break;
+      }
+    }
+  }
+  // Else a wire gives its node (wires first: a part's box with its texts may reach over them).
+  for (SchematicItem* item = circuit.items.head; item != nullptr && target.node < 0; item = item->next) {
+    if (item->live != 0 && item->page == page && item->kind == kItemWire && item->wireNode > 0 &&
+        WireHoldsPoint(*item, at)) {
+      target.node = item->wireNode;
+      target.digital = item->digitalWire;
+    }
+  }
+  // Else a part gives its quantity.
+  const QPoint eighths(at.x * 8, at.y * 8);
+  for (SchematicItem* item = circuit.items.head; item != nullptr && target.node < 0 && target.partName.empty();
+       item = item->next) {
+    if (item->live == 0 || item->page != page) continue;
+    if (item->kind == kItemComponent && item->component != nullptr && item->Definition() > 0 &&
+        ItemDisplayBox(*item).contains(eighths)) {
+      target.partName = item->PartName().value_or("");
+      if (IsTransistorModel(item->DefinitionModelType())) {
+        std::vector<ProbePoint> pins;
+        for (size_t pin = 0; pin < item->pinNodes.size(); ++pin) {
+          const GridPoint p = PinPosition(item, static_cast<int>(pin));
+          pins.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+        }
+        const PinPair pair = FindNearestPinPair({static_cast<double>(at.x), static_cast<double>(at.y)}, pins);
+        if (pair.first >= 0) {
+          target.pins[0] = FirstLetterOfPin(*item, pair.first);
+          target.pins[1] = FirstLetterOfPin(*item, pair.second);
+        }
+      }
+    }
+  }
+  if (target.node < 0 && target.partName.empty()) return true;
+  // The plot is made after the press is handled: the replay pumps events while it runs.
+  QTimer::singleShot(0, plot, [plot = QPointer<CG2DDraw>(plot), target] {
+    if (plot == nullptr || plot->probeState != kProbeStateIdle) return;
+    if (target.node >= 0) {
+      plot->ProbeNode(target.node, target.digital);
+    } else {
+      plot->ProbePart(target.partName, target.pins[0], target.pins[1]);
+    }
+  });
+  return true;
+}

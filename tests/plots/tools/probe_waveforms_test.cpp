@@ -1,0 +1,130 @@
+#include "plots/tools/probe_waveforms.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+ProbeNames NamesOfNodes() {
+  ProbeNames names;
+  names.nodeName = [](int node, bool digital) {
+    static const std::map<int, std::string> kNames = {{1, "IN"}, {2, "OUT"}, {7, "CLK"}};
+    const auto at = kNames.find(node);
+    return at != kNames.end() ? at->second : (digital ? "D" : "") + std::to_string(node);
+  };
+  names.dcSweepSource = "V1";
+  return names;
+}
+
+struct ProbeRowCase {
+  const char* label;
+  int kind;
+  int node;
+  bool digital;
+  const char* part;  // null for a node
+  char pins[2];
+  const char* given;  // a typed Y expression, or null
+  const char* x;
+  const char* y;
+};
+
+TEST(ProbeWaveformRows, TextsFollowTheMenusChoicesForEachKindOfClick) {
+  ResetProbeMenuDefaults();
+  const ProbeRowCase cases[] = {
+      {"node", 0, 2, false, nullptr, {' ', ' '}, nullptr, "T", "V(OUT)"},
+      {"digital node", 0, 7, true, nullptr, {' ', ' '}, nullptr, "T", "D(CLK)"},
+      {"unnamed node", 0, 5, false, nullptr, {' ', ' '}, nullptr, "T", "V(5)"},
+      {"two-pin part", 0, -1, false, "R1", {' ', ' '}, nullptr, "T", "V(R1)"},
+      {"transistor pins", 0, -1, false, "Q1", {'B', 'E'}, nullptr, "T", "VBE(Q1)"},
+      {"typed expression", 0, -1, false, "", {' ', ' '}, "V(OUT)-V(IN)", "T", "V(OUT)-V(IN)"},
+      {"ac node", 1, 2, false, nullptr, {' ', ' '}, nullptr, "F", "DB(V(OUT))"},
+      {"dc node", 2, 2, false, nullptr, {' ', ' '}, nullptr, "V(V1)", "V(OUT)"},
+  };
+  for (const ProbeRowCase& c : cases) {
+    const ProbeMenuRecord& menu = ProbeMenuRecords[static_cast<size_t>(c.kind)];
+    ProbeWaveform w = NewProbeWaveform(menu, 0);
+    w.node = c.node;
+    w.digital = c.digital;
+    if (c.part != nullptr) w.partName = c.part;
+    w.pinLetters[0] = c.pins[0];
+    w.pinLetters[1] = c.pins[1];
+    if (c.given != nullptr) w.yExpression = c.given;
+    const std::vector<WaveformRow> rows = ProbeWaveformRows(c.kind, menu, {w}, NamesOfNodes());
+    ASSERT_EQ(rows.size(), 1u) << c.label;
+    EXPECT_EQ(rows[0].xExpression, c.x) << c.label;
+    EXPECT_EQ(rows[0].yExpression, c.y) << c.label;
+    EXPECT_EQ(rows[0].plotGroup, '1') << c.label;
+  }
+}
+
+TEST(ProbeWaveformRows, AGroupSharesItsFirstWaveformsXAndSeparatingPutsDigitalApart) {
+  ResetProbeMenuDefaults();
+  ProbeMenuRecord menu = ProbeMenuRecords[0];
+  ProbeWaveform first = NewProbeWaveform(menu, 0);
+  first.node = 1;
+  first.xExpression = "V(IN)";
+  ProbeWaveform second = NewProbeWaveform(menu, 1);
+  second.node = 2;
+  ProbeWaveform digital = NewProbeWaveform(menu, 2);
+  digital.node = 7;
+  digital.digital = true;
+  digital.plotGroup = 3;
+  std::vector<WaveformRow> rows = ProbeWaveformRows(0, menu, {first, second, digital}, NamesOfNodes());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].xExpression, "V(IN)");
+  EXPECT_EQ(rows[2].xExpression, "T");
+  EXPECT_EQ(rows[2].plotGroup, '3');
+  // Distinct default styles, linear axes by the menu's scales.
+  EXPECT_NE(rows[0].style.lineColor, rows[1].style.lineColor);
+  EXPECT_NE(rows[0].options & kWaveformLinearY, 0);
+
+  menu.separateAnalogDigital = 1;
+  rows = ProbeWaveformRows(0, menu, {first, second, digital}, NamesOfNodes());
+  EXPECT_EQ(rows[0].plotGroup, '2');
+  EXPECT_EQ(rows[1].plotGroup, '2');
+  EXPECT_EQ(rows[2].plotGroup, '1');
+
+  // A hidden waveform is not plotted.
+  second.hidden = true;
+  rows = ProbeWaveformRows(0, ProbeMenuRecords[0], {first, second}, NamesOfNodes());
+  EXPECT_EQ(rows[1].plotGroup, 0);
+}
+
+TEST(ProbeWaveformRows, NewWaveformsTakeTheMenusGroupAndVariables) {
+  ResetProbeMenuDefaults();
+  ProbeMenuRecord menu = ProbeMenuRecords[1];
+  menu.graphGroup = 4;
+  const ProbeWaveform w = NewProbeWaveform(menu, 3);
+  EXPECT_EQ(w.plotGroup, 4);
+  EXPECT_EQ(w.yVariable, 16030);
+  EXPECT_EQ(w.yFunction, 16036);
+  EXPECT_EQ(w.xVariable, 16045);
+  EXPECT_FALSE(w.partName.has_value());
+  EXPECT_EQ(w.style.reserved, 0);
+}
+
+TEST(ProbeWords, TheWordUnderTheCaretAndTheNodeItNames) {
+  const struct {
+    const char* line;
+    int column;
+    const char* word;
+  } cases[] = {
+      {"RC VCC COLL 4.7K", 8, "COLL"},  {"RC VCC COLL 4.7K", 7, "COLL"}, {"RC VCC COLL 4.7K", 10, "COLL"},
+      {"RC VCC COLL 4.7K", 11, ""},     {"RC VCC COLL 4.7K", 0, "RC"},   {".PRINT TRAN V(COLL)", 15, "COLL"},
+      {".PRINT TRAN V(COLL)", 13, ""},  {"X1 A_1 B$2 SUB", 4, "A_1"},    {"", 0, ""},
+      {"R1 A B 1K", 40, ""},            {"R1 A B 1K", -1, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProbeWordAt(c.line, c.column), c.word) << c.line << " @" << c.column;
+
+  const std::map<std::string, int, std::less<>> nodes = {{"COLL", 3}, {"BASE", 2}, {"0", 0}};
+  EXPECT_EQ(ProbeNodeOfWord(nodes, "COLL"), 3);
+  EXPECT_EQ(ProbeNodeOfWord(nodes, "coll"), 3);
+  EXPECT_EQ(ProbeNodeOfWord(nodes, "0"), 0);
+  EXPECT_EQ(ProbeNodeOfWord(nodes, "RC"), -1);
+  EXPECT_EQ(ProbeNodeOfWord(nodes, ""), -1);
+}
+
+}  // namespace

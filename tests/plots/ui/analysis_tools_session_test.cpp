@@ -1,0 +1,306 @@
+// Scripted sessions of the analysis window's tools on the real main window, on the RC filter:
+// the State Variables editor (after a run, F12 shows the state the run ended in, Write keeps it
+// in the circuit's state-variables file, and a second run with the State Variables option at
+// Read starts from it: its first point is the first run's last), and the run animation (a run
+// that waits for a key after every point).
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/settings_data_file.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/quanterel_app.h"
+#include "core/error_codes.h"
+#include "core/file_names.h"
+#include "core/message_buttons.h"
+#include "engine/analysis_runs.h"
+#include "framework/file_kinds.h"
+#include "framework/ui/circuit_text_area.h"
+#include "framework/ui/message_box.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/modal_run.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/limits_dialog.h"
+#include "plots/ui/state_variables_dialog.h"
+#include "tests/ui_support/mouse_input.h"
+#include "tests/ui_support/program_home.h"
+#include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/test_application.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AnalysisToolsSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    home_ = PrepareProgramHome("qntr_states_");
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(answer_);
+    });
+    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
+    SetModalDialogTestHook([](QDialog&) {});
+    ASSERT_TRUE(app_->InitInstance());
+    SetModalDialogTestHook(nullptr);
+    TheMainFrame->resize(1200, 800);
+  }
+  void TearDown() override {
+    SetModalDialogTestHook(nullptr);
+    if (TheMainFrame != nullptr) {
+      SetMessageBoxTestHook([](CMyMessageBoxDlg& box) { box.ClickButton(kButtonNo); });
+      TheMainFrame->close();
+      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+      QCoreApplication::exec();
+    }
+    SetMessageBoxTestHook(nullptr);
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ResetSettingsDataFile();
+    FreeProgramDirectory();
+    fs::remove_all(home_);
+  }
+
+  // A dialog's file name typed and accepted, when the next modal dialog is a file dialog.
+  static void AnswerFileDialogWith(const std::string& path) {
+    SetModalDialogTestHook([path](QDialog& dialog) {
+      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(path));
+      dialog.accept();
+    });
+  }
+
+  CCTDraw* Open(const std::string& path) {
+    SetProgramCurrentDirectory(fs::path(path).parent_path().string());
+    AnswerFileDialogWith(fs::path(path).filename().string());
+    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
+    SetModalDialogTestHook(nullptr);
+    QApplication::processEvents();
+    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+      auto* frame = dynamic_cast<CMDIFrame*>(child);
+      if (frame != nullptr && fs::path(frame->GetTitle()) == fs::path(path)) return dynamic_cast<CCTDraw*>(frame->view);
+    }
+    return nullptr;
+  }
+
+  static void ChooseFromMenu(int id) {
+    QAction* item = TheMainFrame->FindMenuItem(id);
+    ASSERT_NE(item, nullptr) << id;
+    auto* menu = qobject_cast<QMenu*>(item->parent());
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    ASSERT_TRUE(item->isEnabled()) << id;
+    item->trigger();
+  }
+
+  // The Limits dialog's Run button, and the run waited for.
+  static bool PressRun(CG2DDraw& plot) {
+    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
+    if (run == nullptr) return false;
+    plot.numericOutputPath.clear();
+    ClickAt(*run, run->rect().center());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 120000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (!plot.Running() && !plot.numericOutputPath.empty()) return plot.lastResult == 0;
+    }
+    return false;
+  }
+
+  // The graph plotting V(OUT), its first and last stored values.
+  static int OutputGraph(CG2DDraw& plot) {
+    const std::vector<AnalysisGraph>& graphs = plot.analysis.Graphs();
+    for (size_t g = 0; g < graphs.size(); ++g) {
+      std::string text = graphs[g].yText;
+      for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (text == "V(OUT)") return static_cast<int>(g);
+    }
+    return -1;
+  }
+  static double StoredY(CG2DDraw& plot, int g, bool last) {
+    WaveformStore& store = plot.analysis.Store();
+    const StoreGraph& stored = store.Graphs()[static_cast<size_t>(g)];
+    return store.GetValue(stored.rows[kStoreRowY], last ? stored.newestIndex : 0);
+  }
+
+  fs::path home_;
+  std::unique_ptr<CQuanterelApp> app_;
+  std::vector<std::string> messages_;
+  int answer_ = kButtonOk;
+};
+
+TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheFirstEnded) {
+  const fs::path path = home_ / "data" / "rc_filter.cir";
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  CCTDraw* circuit = Open(path.string());
+  ASSERT_NE(circuit, nullptr);
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+  ChooseFromMenu(kCommandAnalysisTransient);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr);
+  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
+  const int g = OutputGraph(*plot);
+  ASSERT_GE(g, 0) << (plot->analysis.Graphs().empty() ? "" : plot->analysis.Graphs()[0].yText);
+  const double first_start = StoredY(*plot, g, false);
+  const double first_end = StoredY(*plot, g, true);
+  // The pulse raised the output from about 0.9 V towards 1.8 V.
+  ASSERT_GT(first_end - first_start, 0.5);
+
+  // F12: the editor shows the state the run ended in, OUT among the node voltages.
+  ChooseFromMenu(kCommandStateVariables);
+  CStateDlg* editor = StateVariablesEditor();
+  ASSERT_NE(editor, nullptr);
+  QApplication::processEvents();
+  bool out_shown = false;
+  for (int k = 0; k < kStateRowSlots; ++k) {
+    const auto* label = qobject_cast<QLabel*>(FindControl(*editor, 100 + k));
+    const auto* field = qobject_cast<QLineEdit*>(FindControl(*editor, 200 + k));
+    if (label == nullptr || field == nullptr || label->text() != "OUT") continue;
+    out_shown = true;
+    EXPECT_NEAR(field->text().toDouble(), first_end, 1e-5 * std::fabs(first_end)) << field->text().toStdString();
+  }
+  EXPECT_TRUE(out_shown);
+  EXPECT_TRUE(SaveScreenshot(*editor, "state_variables_editor"));
+
+  // Write, into the circuit's own state-variables file.
+  const fs::path state_file = home_ / "data" / "rc_filter.TOP";
+  AnswerFileDialogWith(state_file.string());
+  ClickAt(*FindControl(*editor, kIdStateWrite), FindControl(*editor, kIdStateWrite)->rect().center());
+  SetModalDialogTestHook(nullptr);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  ASSERT_TRUE(fs::exists(state_file));
+  // Print: the listing file beside the circuit, shown in a text window.
+  ClickAt(*FindControl(*editor, kIdStatePrint), FindControl(*editor, kIdStatePrint)->rect().center());
+  const fs::path listing = home_ / "data" / "rc_filter.SVV";
+  ASSERT_TRUE(fs::exists(listing));
+  {
+    std::ifstream in(listing);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Node Voltages"), std::string::npos) << text;
+    EXPECT_NE(text.find(" OUT "), std::string::npos) << text;
+  }
+  bool listing_shown = false;
+  for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+    auto* frame = dynamic_cast<CMDIFrame*>(child);
+    listing_shown = listing_shown || (frame != nullptr && fs::path(frame->GetTitle()) == listing);
+  }
+  EXPECT_TRUE(listing_shown);
+  // .IC, answered Yes: the state goes into the circuit's text as an .IC statement.
+  answer_ = kButtonYes;
+  ClickAt(*FindControl(*editor, kIdStateIc), FindControl(*editor, kIdStateIc)->rect().center());
+  answer_ = kButtonOk;
+  ASSERT_EQ(messages_.size(), 1u);
+  messages_.clear();
+  const std::string circuit_text = circuit->textArea->GetText();
+  EXPECT_NE(circuit_text.find(".IC V(IN)=2 V(OUT)=1.81"), std::string::npos) << circuit_text;
+  ClickAt(*FindControl(*editor, kIdStateClose), FindControl(*editor, kIdStateClose)->rect().center());
+  QApplication::processEvents();
+  EXPECT_EQ(StateVariablesEditor(), nullptr);
+
+  // State Variables: Read and no operating point, and run again: the run goes on from the written
+  // state.
+  plot->OpenLimitsDialog();
+  auto* states = qobject_cast<QComboBox*>(FindControl(*plot->limitsDialog, kIdStateVariables));
+  ASSERT_NE(states, nullptr);
+  states->setCurrentIndex(1);
+  // No operating point: it would replace the state read.
+  auto* operating_point = qobject_cast<QAbstractButton*>(FindControl(*plot->limitsDialog, kIdOperatingPoint));
+  ASSERT_NE(operating_point, nullptr);
+  if (operating_point->isChecked()) ClickAt(*operating_point, operating_point->rect().center());
+  ASSERT_FALSE(operating_point->isChecked());
+  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
+  const int g2 = OutputGraph(*plot);
+  ASSERT_GE(g2, 0);
+  EXPECT_NEAR(StoredY(*plot, g2, false), first_end, 1e-9 + 1e-6 * std::fabs(first_end));
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "state_variables_second_run"));
+}
+
+TEST_F(AnalysisToolsSessionTest, AnAnimatedRunWaitsForAKeyAfterEachPointAndEscStopsIt) {
+  const fs::path path = home_ / "data" / "rc_filter.cir";
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+  CCTDraw* circuit = Open(path.string());
+  ASSERT_NE(circuit, nullptr);
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+  ChooseFromMenu(kCommandAnalysisTransient);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr);
+  // Wait for Key Press (the Animate Options dialog is worked below).
+  plot->animateWaitMode = 1;
+
+  // While the run waits, the points stored so far stay put; a key lets one more point through,
+  // Esc stops the run.
+  int32_t points_waiting = -2;
+  int32_t points_after_key = -2;
+  QTimer::singleShot(300, plot, [&] {
+    ASSERT_TRUE(plot->AnimationWaiting());
+    const StoreGraph& stored = plot->analysis.Store().Graphs()[0];
+    points_waiting = stored.newestIndex;
+    QApplication::processEvents();
+    EXPECT_EQ(plot->analysis.Store().Graphs()[0].newestIndex, points_waiting);
+    PressKey(*plot, Qt::Key_Space);
+    QTimer::singleShot(300, plot, [&] {
+      points_after_key = plot->analysis.Store().Graphs()[0].newestIndex;
+      EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "animation_waiting"));
+      PressKey(*plot, Qt::Key_Escape);
+    });
+  });
+  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
+  ASSERT_NE(run, nullptr);
+  ClickAt(*run, run->rect().center());
+  QElapsedTimer clock;
+  clock.start();
+  // The run starts from the event loop and goes on inside it until it stops.
+  plot->numericOutputPath.clear();
+  while (plot->numericOutputPath.empty() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(plot->Running());
+  EXPECT_EQ(plot->lastResult, kErrorStoppedByUser) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_GE(points_waiting, 0);
+  EXPECT_LE(points_waiting, 2);
+  EXPECT_GT(points_after_key, points_waiting);
+  EXPECT_LE(points_after_key, points_waiting + 1);
+  // Stopped long before the run's 5 ms end.
+  EXPECT_LT(plot->analysis.Store().Graphs()[0].newestIndex, 10);
+
+  // Animate Options: the dialog shows the mode in force, its delay only with Wait for Time
+  // Delay; Don't Wait turns the animation off.
+  SetModalDialogTestHook([](QDialog& dialog) {
+    auto* key_wait = qobject_cast<QAbstractButton*>(FindControl(dialog, 111));
+    auto* dont_wait = qobject_cast<QAbstractButton*>(FindControl(dialog, 110));
+    auto* time_wait = qobject_cast<QAbstractButton*>(FindControl(dialog, 112));
+    auto* delay = FindControl(dialog, 10);
+    ASSERT_TRUE(key_wait != nullptr && dont_wait != nullptr && time_wait != nullptr && delay != nullptr);
+    EXPECT_TRUE(key_wait->isChecked());
+    EXPECT_FALSE(delay->isEnabled());
+    // A radio button takes a click on its circle or its text (its left end).
+    ClickAt(*time_wait, QPoint(6, time_wait->height() / 2));
+    EXPECT_TRUE(delay->isEnabled());
+    EXPECT_TRUE(SaveScreenshot(dialog, "animate_options"));
+    ClickAt(*dont_wait, QPoint(6, dont_wait->height() / 2));
+    EXPECT_FALSE(delay->isEnabled());
+    ClickAt(*FindControl(dialog, 1), FindControl(dialog, 1)->rect().center());
+  });
+  ChooseFromMenu(kCommandAnimateOptions);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(plot->animateWaitMode, 0);
+}
+
+}  // namespace
