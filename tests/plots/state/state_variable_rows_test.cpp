@@ -25,6 +25,8 @@ class ThreeNodeDigital : public DigitalRun {
   void SetNodeStateOf(int array, int node, uint16_t state) override {
     states[static_cast<size_t>(array)][static_cast<size_t>(node)] = state;
   }
+  int ApplyInterfaceLevels(std::span<const InterfaceLevel>, double, bool) override { return 0; }
+  void AddWarning(const std::string&) override {}
   std::string TakeWarnings() override { return {}; }
   int WarningCount() const override { return 0; }
   // Full strength (0x1f8) at level 0 (low), 3 (high) and 3.
