@@ -57,8 +57,10 @@ constexpr const char* kInverters =
     "\n[Wire]\nGrids=14,16,18,16\n"
     "\n[Comp]\nName=Inverter\nGrid=18,16\n\n[Attr]\nONV=0,-12,PART,U4\nStyle=8192\n"
     "\n[Attr]\nONV=0,12,TIMING MODEL,INV12\nStyle=0\n\n[Attr]\nONV=0,24,I/O MODEL,IO_PATH\nStyle=0\n"
-    "\n[Grid Text]\nText=.MODEL INV12 UGATE (TPLHTY=1NS TPHLTY=2NS)\nGrid=4,24\n"
-    "\n[Grid Text]\nText=.MODEL IO_PATH UIO (DRVH=96.4 DRVL=104)\nGrid=4,26\n";
+    "\n";
+// The models, in the circuit's text area.
+constexpr const char* kModels =
+    ".MODEL INV12 UGATE (TPLHTY=1NS TPHLTY=2NS)\r\n.MODEL IO_PATH UIO (DRVH=96.4 DRVL=104)\r\n";
 
 class DigitalPathSessionTest : public ::testing::Test {
  protected:
@@ -118,7 +120,7 @@ class DigitalPathSessionTest : public ::testing::Test {
 
 TEST_F(DigitalPathSessionTest, AllPathsListHighlightPrintAndPointToPoint) {
   const fs::path path = home_ / "data" / "paths.cir";
-  std::ofstream(path) << kInverters;
+  std::ofstream(path) << kInverters << "[Text Area]\nLen=" << std::string(kModels).size() << "\n" << kModels << "\n";
   CCirDraw* view = Open(path);
   ASSERT_NE(view, nullptr);
   Idle();
