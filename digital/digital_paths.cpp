@@ -1,6 +1,7 @@
 #include "digital/digital_paths.h"
 
 #include <new>
+#include <vector>
 
 #include "digital/digital_delays.h"
 #include "digital/primitive_codes.h"
@@ -11,7 +12,7 @@ namespace {
 
 // A walk that would hold more path entries than this stops as if memory had run out: the paths
 // of a wide circuit grow as the product of its fan-outs.
-constexpr size_t kMaxPathEntries = size_t{16} << 20;
+constexpr size_t kMaxPathEntries = size_t{4} << 20;
 
 // The depth-first walk from a source's outputs through the gates reading each node. The path
 // being extended is always the last one opened; a reader entry already on the chain is not
@@ -51,12 +52,29 @@ class PathWalk {
     }
   }
 
-  void Extend(int32_t node, size_t depth) {
-    if (node <= 0 || static_cast<size_t>(node) >= tables_.readerFirst.size()) return;
-    const int32_t first = tables_.readerFirst[static_cast<size_t>(node)];
-    const int32_t count = tables_.readerCount[static_cast<size_t>(node)];
-    for (int32_t k = 0; k < count && !stopped(); ++k) {
-      const auto entry = static_cast<size_t>(first + k);
+  // Depth first over the gates reading the node and, from each, the gates reading its output.
+  // The walk keeps its own stack, so that a chain of any length cannot exhaust the call stack.
+  void Extend(int32_t start, size_t start_depth) {
+    struct Frame {
+      int32_t node;
+      size_t depth;
+      int32_t next;  // the next reader entry to look at, counted from the node's first
+      size_t via;    // the reader entry on the chain that led here (kNone for the start)
+    };
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<Frame> stack{{start, start_depth, 0, kNone}};
+    while (!stack.empty() && !stopped()) {
+      Frame& frame = stack.back();
+      const bool known = frame.node > 0 && static_cast<size_t>(frame.node) < tables_.readerFirst.size();
+      const int32_t count = known ? tables_.readerCount[static_cast<size_t>(frame.node)] : 0;
+      if (frame.next >= count) {
+        if (frame.via != kNone) onChain_[frame.via] = false;
+        stack.pop_back();
+        continue;
+      }
+      const int32_t k = frame.next++;
+      const size_t depth = frame.depth;
+      const auto entry = static_cast<size_t>(tables_.readerFirst[static_cast<size_t>(frame.node)] + k);
       const int32_t reader = tables_.readers[entry];
       if (reader <= 0 || onChain_[entry] || !IsPathGateDevice(tables_.devices[static_cast<size_t>(reader)])) continue;
       // A gate after the node's first reader entry branches: a path of its own with the prefix.
@@ -67,8 +85,7 @@ class PathWalk {
       ++entries_;
       onChain_[entry] = true;
       const int32_t output = tables_.OutputCount(reader) > 0 ? tables_.OutputNode(reader, 1) : 0;
-      Extend(output, depth + 1);
-      onChain_[entry] = false;
+      stack.push_back({output, depth + 1, 0, entry});
     }
   }
 
