@@ -24,7 +24,9 @@
 #include "framework/ui/draw_tool_bar.h"
 #include "framework/ui/message_box.h"
 #include "framework/ui/print_job.h"
+#include "framework/ui/style_pickers.h"
 #include "platform/ui/control_ids.h"
+#include "platform/ui/modal_run.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/pdf_files.h"
 #include "tests/ui_support/program_home.h"
@@ -169,6 +171,20 @@ TEST_F(DigitalPathSessionTest, AllPathsListHighlightPrintAndPointToPoint) {
   EXPECT_EQ(ShownAt(*view, 16, 16), path_colour);
   EXPECT_EQ(ShownAt(*view, 24, 10), wire_colour);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "digital_paths_3_branch"));
+
+  // Color...: the user picks another colour; the branch is drawn in it at once.
+  SetModalDialogTestHook([](QDialog& shown) {
+    auto& colours = dynamic_cast<CColorDlg&>(shown);
+    ClickAt(*colours.Grid().Swatch(42), colours.Grid().Swatch(42)->rect().center());
+    QWidget* ok = colours.Control(kIdOk);
+    ClickAt(*ok, ok->rect().center());
+  });
+  ClickAt(*dialog->Control(kDigitalTraceColor), dialog->Control(kDigitalTraceColor)->rect().center());
+  SetModalDialogTestHook(nullptr);
+  Idle();
+  EXPECT_EQ(view->document.windowData.digitalPathColor, 42);
+  EXPECT_EQ(ShownAt(*view, 14, 13), ColorSlotColor(42));
+  EXPECT_EQ(ShownAt(*view, 24, 10), wire_colour);
 
   // All Paths again brings the open view forward; its rows stay.
   ClickToolButton(*view, kCommandShowAllPaths);
