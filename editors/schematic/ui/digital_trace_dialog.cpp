@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "circuit/component_definition.h"
 #include "core/error_codes.h"
 #include "core/log_font.h"
 #include "core/show_message.h"
@@ -231,7 +232,10 @@ void ShowDigitalPathView(CCirDraw& view, SchematicItem* from, SchematicItem* to)
 }
 
 void PickDigitalPathPart(CCirDraw& view, SchematicItem* part, bool point_to_point) {
+  // Only digital parts are picked.
   if (part == nullptr || part->kind != kItemComponent) return;
+  const ComponentDefinition* definition = FindComponentDefinition(part->Definition());
+  if (definition == nullptr || definition->domain != kDomainDigital) return;
   if (!point_to_point) {
     ShowDigitalPathView(view, part, nullptr);
     return;
