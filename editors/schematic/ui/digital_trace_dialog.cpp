@@ -77,21 +77,18 @@ CDigitalTraceDlg::CDigitalTraceDlg(CCirDraw& view, std::unique_ptr<DigitalPathBu
   connect(list_, &QListWidget::currentRowChanged, this, [this](int) { OnSelectPath(); });
   resize(640, 220);
   TheTraceDialog = this;
-  // A path view being closed with its schematic goes with it; its parts are gone by then.
-  connect(&view, &QObject::destroyed, this, [this] {
-    build_.reset();
-    deleteLater();
-  });
 }
 
-CDigitalTraceDlg::~CDigitalTraceDlg() {
+CDigitalTraceDlg::~CDigitalTraceDlg() { Finish(); }
+
+void CDigitalTraceDlg::Finish() {
+  if (TheTraceDialog == this) TheTraceDialog = nullptr;
+  if (build_ == nullptr) return;
   if (view_ != nullptr) {
     UnmarkDigitalPath(view_->circuit);
     view_->InvalidateAll();
   }
-  if (build_ != nullptr) build_->Release();
   build_.reset();
-  if (TheTraceDialog == this) TheTraceDialog = nullptr;
   SetMainMenusEnabled(true);
 }
 
@@ -199,8 +196,9 @@ void CDigitalTraceDlg::OnCancel() { OnClose(); }
 void CDigitalTraceDlg::OnClose() {
   SavePosition();
   hide();
+  // The build is released at once: the schematic may go before the dialog object does.
+  Finish();
   deleteLater();
-  if (TheTraceDialog == this) TheTraceDialog = nullptr;
 }
 
 void CDigitalTraceDlg::SetMainMenusEnabled(bool enabled) {
@@ -249,6 +247,18 @@ void PickDigitalPathPart(CCirDraw& view, SchematicItem* part, bool point_to_poin
   PickedPart = nullptr;
   PickedView = nullptr;
   ShowDigitalPathView(view, first, part);
+}
+
+void CloseDigitalPathViewOf(CCirDraw& view) {
+  if (PickedView == &view) {
+    PickedView = nullptr;
+    PickedPart = nullptr;
+  }
+  if (TheTraceDialog == nullptr || TheTraceDialog->View() != &view) return;
+  // The schematic is being destroyed: its marks go without a redraw.
+  UnmarkDigitalPath(view.circuit);
+  TheTraceDialog->ForgetView();
+  delete TheTraceDialog;
 }
 
 void MapDigitalPathCommands(CCirDraw& view) {

@@ -46,12 +46,17 @@ class CDigitalTraceDlg : public CDialog2 {
   void OnColor();
   void OnPrint();
 
+  CCirDraw* View() const { return view_; }
+  // Lets go of the schematic (which is going away) without drawing on it again.
+  void ForgetView() { view_ = nullptr; }
   QListWidget* PathList() const { return list_; }
   const std::vector<DigitalPath>& Paths() const { return paths_; }
   const std::vector<DigitalPathRow>& Rows() const { return rows_; }
 
  private:
   void FillPathList();
+  // Takes the highlight away, releases the build and enables the main menus again (once).
+  void Finish();
   void SetMainMenusEnabled(bool enabled);
 
   QPointer<CCirDraw> view_;
@@ -73,6 +78,8 @@ void ShowDigitalPathView(CCirDraw& view, SchematicItem* from, SchematicItem* to)
 // opens the paths from it; in Point to Point the first click picks the start part and the second
 // the end part.
 void PickDigitalPathPart(CCirDraw& view, SchematicItem* part, bool point_to_point);
+// Closes the open view when it shows the schematic (the schematic is going away).
+void CloseDigitalPathViewOf(CCirDraw& view);
 // Maps Show All Paths onto the schematic view.
 void MapDigitalPathCommands(CCirDraw& view);
 // The number format of the delays (the program sets it to its preferences' path delay format).

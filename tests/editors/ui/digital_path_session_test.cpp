@@ -240,6 +240,13 @@ TEST_F(DigitalPathSessionTest, AllPathsListHighlightPrintAndPointToPoint) {
   const std::vector<std::string> from_u2 = RowTexts(*dialog);
   ASSERT_EQ(from_u2.size(), 2u);
   EXPECT_TRUE(Contains(from_u2[1], "U2 U3")) << from_u2[1];
+
+  // Closing the schematic closes its path view with it.
+  view->frame->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Idle();
+  EXPECT_EQ(DigitalTraceDialog(), nullptr);
+  EXPECT_TRUE(TheMainFrame->menuBar()->actions()[0]->isEnabled());
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
