@@ -42,7 +42,10 @@ class PathWalk {
     try {
       if (entries_ + length > kMaxPathEntries) throw std::bad_alloc();
       DigitalPath path;
-      if (!list_.paths.empty()) path.assign(list_.paths.back().begin(), list_.paths.back().begin() + static_cast<std::ptrdiff_t>(length));
+      if (!list_.paths.empty()) {
+        const DigitalPath& current = list_.paths.back();
+        path.assign(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(length));
+      }
       list_.paths.push_back(std::move(path));
       entries_ += length;
       return true;

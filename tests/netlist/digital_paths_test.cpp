@@ -71,7 +71,7 @@ class DigitalPathsTest : public TextCircuitTest {
     }
     return names;
   }
-  // The path's delays in ns, rounded to a tenth of a femtosecond's worth of ns.
+  // The path's delays in ns, rounded to the femtosecond.
   std::pair<double, double> DelaysNs(const DigitalPath& path) {
     const DigitalPathDelay delay = build_.Delays(path);
     return {std::round(delay.rising * 1e9 * 1e6) / 1e6, std::round(delay.falling * 1e9 * 1e6) / 1e6};
@@ -131,7 +131,7 @@ TEST_F(DigitalPathsTest, PointToEndAndPointToPointPaths) {
 }
 
 TEST_F(DigitalPathsTest, AFeedbackLoopEndsWhereItWouldReEnterTheChain) {
-  ASSERT_EQ(Build("Ring\n" + ExampleText("digital_inverter_ring.ckt").substr(ExampleText("digital_inverter_ring.ckt").find('\n') + 1)), 0);
+  ASSERT_EQ(Build(ExampleText("digital_inverter_ring.ckt")), 0);
   const DigitalPathList all = AllDigitalPaths(build_.Engine()->tables);
   ASSERT_EQ(Names(all), (NamedPaths{"UEN U1 U2 U3 U1"}));
   // Rise 3 ns, fall 2 ns per gate, four stages alternating.

@@ -68,8 +68,10 @@ CDigitalTraceDlg::CDigitalTraceDlg(CCirDraw& view, std::unique_ptr<DigitalPathBu
   list_ = new QListWidget(this);
   SetControlId(*list_, kDigitalTraceList);
   layout->addWidget(list_, 1);
-  layout->addLayout(MakeButtonRow(
-      *this, {{kDigitalTraceClose, "&Close"}, {kDigitalTraceColor, "Color..."}, {kDigitalTracePrint, "Print"}, {kIdHelp, "&Help..."}}));
+  layout->addLayout(MakeButtonRow(*this, {{kDigitalTraceClose, "&Close"},
+                                          {kDigitalTraceColor, "Color..."},
+                                          {kDigitalTracePrint, "Print"},
+                                          {kIdHelp, "&Help..."}}));
   connect(qobject_cast<QPushButton*>(Control(kDigitalTraceClose)), &QPushButton::clicked, this, [this] { OnClose(); });
   connect(qobject_cast<QPushButton*>(Control(kDigitalTraceColor)), &QPushButton::clicked, this, [this] { OnColor(); });
   connect(qobject_cast<QPushButton*>(Control(kDigitalTracePrint)), &QPushButton::clicked, this, [this] { OnPrint(); });
