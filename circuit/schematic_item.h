@@ -36,6 +36,7 @@ constexpr int16_t kItemGraphic = 2;
 constexpr uint8_t kNoColorSlot = 74;     // colour "NONE": not filled, no colour
 constexpr uint8_t kNoFillPattern = 10;   // fill pattern of a new item: none
 constexpr uint8_t kSelectedBit = 0x01;   // bit 0 of a selection byte
+constexpr uint8_t kPathMark = 0x40;      // selection byte: on the digital path shown highlighted
 
 // Style word of a component.
 constexpr uint16_t kStyleShowPinText = 0x8000;

@@ -162,3 +162,21 @@ int ScheduleDelayedChange(DigitalEngine& engine, int64_t tick, int low, int high
   return ScheduleOutputChange(engine, tick + delay_of(mode - 1), low, high, node, device,
                               static_cast<DigitalState>(value & 0x1FF));
 }
+
+int32_t PathStageDelay(const DigitalDevice& device, int level) {
+  int mode = device.delayMode;
+  if (mode == kDelayWorstCase) mode = kDelayMaximum;
+  if (mode < kDelayMinimum || mode > kDelayMaximum) return 0;
+  const int column = mode - 1;
+  const int type = device.modelType;
+  if (type == kModelGateTiming || type == kModelTristateGateTiming || type == kNoModelType) {
+    const int from = DigitalInvertLevel[static_cast<size_t>(level & 7)];
+    return DelayLookup(device, MakeState(from, kFullStrength), MakeState(level, kFullStrength), kFullStrength,
+                       kFullStrength, column);
+  }
+  if (type == kModelEdgeFlipFlopTiming || type == kModelGatedFlipFlopTiming) {
+    const int from = DigitalInvertLevel[static_cast<size_t>(level & 7)];
+    return TickAt(device, static_cast<size_t>(FlipFlopTriplet(device, kVariantClock, level, from) + column));
+  }
+  return 0;
+}

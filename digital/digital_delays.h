@@ -20,3 +20,9 @@ int32_t DelayLookup(const DigitalDevice& device, DigitalState previous, DigitalS
 // error of the queue.
 int ScheduleDelayedChange(DigitalEngine& engine, int64_t tick, int low, int high, int32_t node, int32_t device,
                           DigitalState value, int variant);
+
+// The ticks device takes to bring its output to `level` (0 or 3) from the other level, as a
+// path through it is timed: gates, tri-state gates and devices without a timing model by their
+// gate delays, flip-flops and latches by their clock-to-output delays, in the device's delay
+// mode (worst case taken as maximum); every other model type takes 0.
+int32_t PathStageDelay(const DigitalDevice& device, int level);

@@ -33,6 +33,8 @@ class DigitalSimulation : public DigitalRun {
   // The pattern stimuli of the devices, expanded into the queue at the start of every run.
   void SetStimuli(std::vector<StimulusGenerator> stimuli) { stimuli_ = std::move(stimuli); }
 
+  // The settings of the last build.
+  const DigitalBuildSettings& Settings() const { return settings_; }
   DigitalEngine& Engine() { return engine_; }
   const DigitalEngine& Engine() const { return engine_; }
 

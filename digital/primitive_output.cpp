@@ -72,7 +72,9 @@ int OrWalk(int32_t a, int32_t b, LevelFn&& level_of) {
   return r;
 }
 
-// Kinds whose output is the inverse of their logic.
+
+}  // namespace
+
 bool IsInvertingKind(int code) {
   switch (code) {
     case kPrimitiveInv: case kPrimitiveNand: case kPrimitiveNor: case kPrimitiveNxor:
@@ -84,8 +86,6 @@ bool IsInvertingKind(int code) {
       return false;
   }
 }
-
-}  // namespace
 
 int GateAnd(const DigitalEngine& engine, int32_t a, int32_t b) {
   return AndWalk(a, b, [&](int32_t at) { return InputLevel(NodeAt(engine, at)); }, false);

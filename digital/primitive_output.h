@@ -11,6 +11,10 @@
 DigitalState EvaluatePrimitiveOutput(DigitalEngine& engine, int model_type, int32_t node, int32_t device, int code,
                                      int j, int output_count, int64_t tick, int& low, int& high);
 
+// Whether a kind's output is the inverse of its logic (INV, NAND, NOR, NXOR, AOI, OAI and their
+// tri-state and programmable forms).
+bool IsInvertingKind(int code);
+
 // The group operations over pool entries [a, b] (inclusive); each returns a level.
 int GateAnd(const DigitalEngine& engine, int32_t a, int32_t b);
 int GateOr(const DigitalEngine& engine, int32_t a, int32_t b);

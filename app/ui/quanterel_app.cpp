@@ -28,6 +28,7 @@
 #include "app/ui/accelerator_tables.h"
 #include "app/ui/main_frame.h"
 #include "editors/schematic/ui/component_attribute_dialog.h"
+#include "editors/schematic/ui/digital_trace_dialog.h"
 #include "editors/schematic/ui/schematic_mode_tools.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/document_frames.h"
@@ -129,6 +130,8 @@ bool CQuanterelApp::InitInstance() {
   SetSchematicModeTools(&TheSchematicModeTools());
   // Setting up an analysis opens the performance and Monte Carlo windows its circuit keeps.
   SetSavedDependentPlots(&ProgramSavedSpecialPlots());
+  // The path-delay view shows its delays in the preferences' format.
+  SetPathDelayFormat(&Preferences().path_delay_format);
   MessageRoutes& routes = ProgramMessageRoutes();
   routes.sink = &message_box_sink_;
   routes.active_window = ActiveMessageWindow;

@@ -123,6 +123,7 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
   const int component_slot = SwapIfBackgroundColor(background, data.componentColor);
   const int select_slot = SwapIfBackgroundColor(background, data.selectColor);
   const int pin_slot = SwapIfBackgroundColor(background, data.pinColor);
+  const int path_slot = SwapIfBackgroundColor(background, data.digitalPathColor);
   const bool running = RunningAnalysisKind() != -1;
   DrawContext& context = *params.context;
   QPainter& p = context.Painter();
@@ -133,7 +134,8 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
     const QRect box = view.ItemDisplayBox(*item);
     if (!box.intersects(params.paintRect)) continue;
     const bool selected = (item->selection & kSelectedBit) != 0 && !running;
-    const int slot = selected ? select_slot : component_slot;
+    // A part of the highlighted digital path takes the path colour.
+    const int slot = selected ? select_slot : (item->selection & kPathMark) != 0 ? path_slot : component_slot;
     p.setPen(CosmeticPen(slot));
     p.setBrush(ColorSlotBrush(slot));
     context.SetTextColorIndex(slot);

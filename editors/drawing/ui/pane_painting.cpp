@@ -107,6 +107,7 @@ void DrawPaneWires(CCirDraw& view, PanePaintParams& params) {
   const int background = view.backgroundSlot;
   const int wire_slot = SwapIfBackgroundColor(background, data.wireColor);
   const int select_slot = SwapIfBackgroundColor(background, data.selectColor);
+  const int path_slot = SwapIfBackgroundColor(background, data.digitalPathColor);
   const bool running = RunningAnalysisKind() != -1;
   QPainter& p = params.context->Painter();
   int selected_slot = -1;
@@ -115,7 +116,7 @@ void DrawPaneWires(CCirDraw& view, PanePaintParams& params) {
     const QRect box = QRect(QPoint(item->x1 * 8, item->y1 * 8), QPoint(item->x2 * 8, item->y2 * 8)).normalized();
     if (!box.adjusted(-2, -2, 2, 2).intersects(params.paintRect)) continue;
     const bool selected = (item->selection & kSelectedBit) != 0 && !running;
-    const int slot = selected ? select_slot : wire_slot;
+    const int slot = selected ? select_slot : (item->selection & kPathMark) != 0 ? path_slot : wire_slot;
     if (slot != selected_slot) {
       p.setPen(CosmeticPen(slot));
       selected_slot = slot;

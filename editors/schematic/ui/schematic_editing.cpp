@@ -20,6 +20,7 @@
 #include "editors/drawing/wire_rewiring.h"
 #include "editors/schematic/ui/attribute_display_dialog.h"
 #include "editors/schematic/ui/box_dialog.h"
+#include "editors/schematic/ui/digital_trace_dialog.h"
 #include "editors/schematic/ui/make_macro_command.h"
 #include "editors/schematic/ui/schematic_circuit_commands.h"
 #include "editors/schematic/ui/schematic_search_dialog.h"
@@ -377,8 +378,10 @@ void CCirDraw::MapEditingCommands() {
   MapSchematicPrintCommands(*this);
   MapMakeMacroCommand(*this);
   MapSchematicSearchCommands(*this);
+  MapDigitalPathCommands(*this);
   std::vector<int> offered{kModeSelect, kModeComponent, kModeWire, kModeWireDiagonal, kModeLine, kModeEllipse,
-                            kModeRectangle, kModeDiamond, kModeArc, kModePie};
+                            kModeRectangle, kModeDiamond, kModeArc, kModePie, kModePointToEndPaths,
+                            kModePointToPointPaths};
   // The text and help modes come with the tools that serve them.
   if (InstalledSchematicModeTools() != nullptr) offered.insert(offered.end(), {kModeText, kModeFlag, kModeHelp, kModeInfo});
   SetOfferedCommands(std::move(offered));

@@ -20,6 +20,7 @@
 #include "editors/drawing/wire_rewiring.h"
 #include "editors/schematic/ui/attribute_text_editor.h"
 #include "editors/schematic/ui/circuit_properties_sheet.h"
+#include "editors/schematic/ui/digital_trace_dialog.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "editors/schematic/ui/schematic_value_sliders.h"
 #include "editors/schematic/ui/text_sheet.h"
@@ -360,6 +361,11 @@ void CCirDraw::BeginModeAction(const QPoint& point, Qt::KeyboardModifiers keys) 
       if (SchematicModeTools* tools = InstalledSchematicModeTools(); tools != nullptr && EditingAllowed()) {
         tools->NewGridText(*this, at, edit_mode == kModeFlag);
       }
+      return;
+    case kModePointToEndPaths:
+    case kModePointToPointPaths:
+      hitObject = HitTestObject(point);
+      if (hitObject.item != nullptr) PickDigitalPathPart(*this, hitObject.item, edit_mode == kModePointToPointPaths);
       return;
     case kModeHelp:
     case kModeInfo:

@@ -26,6 +26,7 @@
 #include "editors/components/part_numbering.h"
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/schematic/ui/circuit_properties_sheet.h"
+#include "editors/schematic/ui/digital_trace_dialog.h"
 #include "editors/schematic/ui/page_tabs.h"
 #include "editors/schematic/ui/schematic_dynamic_dc.h"
 #include "editors/schematic/ui/schematic_value_sliders.h"
@@ -139,7 +140,10 @@ CCirDraw::CCirDraw() {
       [this](Qt::MouseButtons buttons, QPoint point) { OnMouseMove(point, buttons, Qt::NoModifier); }});
 }
 
-CCirDraw::~CCirDraw() = default;
+CCirDraw::~CCirDraw() {
+  // A path-delay view of this schematic goes first: it releases the build of this circuit.
+  CloseDigitalPathViewOf(*this);
+}
 
 void CCirDraw::MapSchematicCommands() {
   MapCommandRange(kCommandShowAttributeText, kCommandShowGrid, [this](int id) { ToggleDisplayFlag(id); });
