@@ -142,7 +142,8 @@ TEST_F(MainWindowTest, StartsWithItsMenusRoutesCommandsAndClosesSavingTheSetting
   EXPECT_TRUE(frame.OnCommand(17200));
   EXPECT_TRUE(frame.OnCommand(17201));
   EXPECT_FALSE(frame.OnCommand(17202));  // its update handler disables it
-  EXPECT_FALSE(frame.OnCommand(17607));  // no handler yet: disabled, never a silent no-op
+  // No handler outside a schematic window: disabled, never a silent no-op.
+  EXPECT_FALSE(frame.OnCommand(17221));
   EXPECT_EQ(calls, (std::vector<std::string>{"view undo", "frame cut"}));
 
   // The menus show the same states when they open.
@@ -153,9 +154,7 @@ TEST_F(MainWindowTest, StartsWithItsMenusRoutesCommandsAndClosesSavingTheSetting
   EXPECT_FALSE(frame.FindMenuItem(17202)->isEnabled());
   EXPECT_FALSE(frame.FindMenuItem(17207)->isEnabled());
   EXPECT_FALSE(frame.FindMenuItem(17207)->parent() == nullptr);
-  QMenu* analysis = frame.MenuPopupAt(5);
-  emit analysis->aboutToShow();
-  EXPECT_FALSE(frame.FindMenuItem(17607)->isEnabled());
+  EXPECT_FALSE(frame.FindMenuItem(17221)->isEnabled());
   QMenu* windows = frame.MenuPopupAt(3);
   emit windows->aboutToShow();
   EXPECT_TRUE(frame.FindMenuItem(57650)->isEnabled());
