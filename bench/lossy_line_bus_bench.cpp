@@ -52,8 +52,9 @@ int ReadBusModelStatements(Circuit& circuit, const std::string& line) {
   return ParseModelStatement(CircuitDefinitions(circuit), line, 1, source) == 0 ? 0 : 15055;
 }
 
-// The bytes the lines' histories and their models' coefficient lists hold.
-double HistoryBytes() {
+// The bytes the lines' histories and their models' coefficient lists hold, and the number of
+// time points the run kept.
+double HistoryBytes(double& time_points) {
   size_t bytes = 0;
   for (DeviceRecord* node = RunDeviceLists()[kLossyTransmissionLineList].items.head; node != nullptr; node = node->next) {
     const auto* line = static_cast<const LossyLine*>(node);
@@ -61,6 +62,7 @@ double HistoryBytes() {
       bytes += h->capacity() * sizeof(double);
     }
     if (line->model->firstLine == line) {
+      time_points = static_cast<double>(line->model->times.size());
       for (const auto* c : {&line->model->times, &line->model->h1Coefficients, &line->model->h2Coefficients,
                             &line->model->h3Coefficients}) {
         bytes += c->capacity() * sizeof(double);
@@ -81,6 +83,7 @@ void LossyLineBus(benchmark::State& bench) {
   DotCommandDispatcher() = &ReadBusModelStatements;
   const double ngspice = NgspiceSecondsOfText(Bus(true));
   double history_bytes = 0.0;
+  double time_points = 0.0;
   TimeTextCircuitRuns(
       bench, Bus(false), kKindTransient, ngspice, sink,
       [](RunInputs& inputs) {
@@ -88,8 +91,9 @@ void LossyLineBus(benchmark::State& bench) {
         inputs.limits[kTransientTimeRange] = "200n";
         inputs.limits[kTransientMaxStep] = "0.2n";
       },
-      [&](const AnalysisRunDriver&) { history_bytes = HistoryBytes(); });
+      [&](const AnalysisRunDriver&) { history_bytes = HistoryBytes(time_points); });
   bench.counters["history_kB"] = history_bytes / 1024.0;
+  bench.counters["time_points"] = time_points;
 }
 
 }  // namespace

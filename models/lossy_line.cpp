@@ -57,6 +57,7 @@ void ComputeLossyRgConstants(double* v) {
 }
 
 void DropLossyHistories(LossyLine& line) {
+  line.inputsSerial = 0;
   line.v1History.clear();
   line.i1History.clear();
   line.v2History.clear();
@@ -70,6 +71,30 @@ void DropLossyModelLists(LossyLineModel& model) {
   model.h2Coefficients.clear();
   model.h3Coefficients.clear();
   model.coefficientsValid = false;
+  model.coefficientsOwner = nullptr;
+}
+
+// Whether two models' coefficients and delayed-point weights are the same at every time: the
+// same kernels (case and constants) over the same stored times.
+bool LossySameCoefficients(const LossyLineModel& a, const LossyLineModel& b) {
+  if (a.Case() != b.Case()) return false;
+  for (const int slot : {kLossyTd, kLossyAlpha, kLossyCOverR, kLossyRcLen2}) {
+    if (a.values[slot] != b.values[slot]) return false;
+  }
+  return a.times == b.times;
+}
+
+// Takes the coefficients and delayed-point weights `twin` has for time t.
+void ShareLossyCoefficients(LossyLineModel& model, const LossyLineModel& twin, double t) {
+  for (const int slot : {kLossyH1First, kLossyH2First, kLossyH3First, kLossyListSize, kLossyDelayedIndex}) {
+    model.values[slot] = twin.values[slot];
+  }
+  std::copy(std::begin(twin.delayedWeights), std::end(twin.delayedWeights), std::begin(model.delayedWeights));
+  model.delayedFirst = twin.delayedFirst;
+  model.delayedCount = twin.delayedCount;
+  model.coefficientsOwner = &twin;
+  model.coefficientsTime = t;
+  model.coefficientsValid = true;
 }
 
 // The convolution coefficients of the model at time t, and the weights of the stored points
@@ -98,6 +123,7 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
     ConvolutionCoefficients(times, present, [&](double lag) { return RcPYcTwiceIntegral(lag, cr, k2); },
                             model.h3Coefficients);
   }
+  model.coefficientsOwner = nullptr;
   const auto first_of = [](const std::vector<double>& c) { return c.empty() ? 0.0 : c.back(); };
   model.values[kLossyH1First] = first_of(model.h1Coefficients);
   model.values[kLossyH2First] = first_of(model.h2Coefficients);
@@ -155,23 +181,28 @@ double LossyDelayedValue(const LossyLineModel& model, const std::vector<double>&
   return value;
 }
 
-// sum over the stored points of c_j (x_j - initial), zero coefficients skipped.
+// sum over the stored points of c_j (x_j - initial), in four running sums so the additions of
+// the long histories overlap.
 double LossyHistorySum(const std::vector<double>& c, const std::vector<double>& history, double initial) {
-  double sum = 0.0;
   const size_t n = std::min(history.size(), c.size());
-  for (size_t j = 0; j < n; ++j) {
-    if (c[j] != 0.0) sum += c[j] * (history[j] - initial);
+  const double* cs = c.data();
+  const double* xs = history.data();
+  double sums[4] = {0.0, 0.0, 0.0, 0.0};
+  size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    for (size_t k = 0; k < 4; ++k) sums[k] += cs[j + k] * (xs[j + k] - initial);
   }
-  return sum;
+  for (; j < n; ++j) sums[0] += cs[j] * (xs[j] - initial);
+  return (sums[0] + sums[1]) + (sums[2] + sums[3]);
 }
 
 // The right-hand sides of the two branch rows at the present time point.
 void ComputeLossyInputs(LossyLine& line) {
   const LossyLineModel& model = *line.model;
   const double* v = model.values;
-  const std::vector<double>& c1 = model.h1Coefficients;
-  const std::vector<double>& c2 = model.h2Coefficients;
-  const std::vector<double>& c3 = model.h3Coefficients;
+  const std::vector<double>& c1 = model.Coefficients().h1Coefficients;
+  const std::vector<double>& c2 = model.Coefficients().h2Coefficients;
+  const std::vector<double>& c3 = model.Coefficients().h3Coefficients;
   const double c1n = v[kLossyH1First], c2n = v[kLossyH2First], c3n = v[kLossyH3First];
   const double int1 = v[kLossyH1Integral], int2 = v[kLossyH2Integral], int3 = v[kLossyH3Integral];
   if (model.Case() == kLossyCaseRc) {
@@ -397,13 +428,26 @@ int LoadLossyLines(EngineState& state, DeviceList& list) {
   const bool operating_point = LossyAtOperatingPoint(state);
   const double gmin = ExprValues().gmin;
   // The model work: the RG constants at the operating point, the coefficients and delayed-point
-  // weights at each new time point.
+  // weights at each new time point, computed once for the models of equal kernels.
+  std::vector<const LossyLineModel*> computed;
   if (const int result = ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine&) {
         if (operating_point) {
           if (model.Case() == kLossyCaseRg) ComputeLossyRgConstants(model.values);
           return kOk;
         }
         if (model.times.empty()) return kOk;
+        if (model.coefficientsValid && model.coefficientsTime == state.time) {
+          if (model.coefficientsOwner == nullptr) computed.push_back(&model);
+          return kOk;
+        }
+        ++model.coefficientsSerial;
+        for (const LossyLineModel* twin : computed) {
+          if (LossySameCoefficients(model, *twin)) {
+            ShareLossyCoefficients(model, *twin, state.time);
+            return kOk;
+          }
+        }
+        computed.push_back(&model);
         return PrepareLossyCoefficients(model, state.time);
       });
       result != kOk) {
@@ -453,7 +497,10 @@ int LoadLossyLines(EngineState& state, DeviceList& list) {
         TakeLossyValues(state, tp, tp_count, lc);
       }
     }
-    ComputeLossyInputs(*line);
+    if (line->inputsSerial != model.coefficientsSerial) {
+      ComputeLossyInputs(*line);
+      line->inputsSerial = model.coefficientsSerial;
+    }
     state.rightHandSide[static_cast<size_t>(line->branch1)] += line->input1;
     state.rightHandSide[static_cast<size_t>(line->branch2)] += line->input2;
   }
