@@ -111,9 +111,7 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
     const double alpha = v[kLossyAlpha], td = v[kLossyTd];
     ConvolutionCoefficients(times, present, [&](double lag) { return RlcH1dashTwiceIntegral(lag, alpha); },
                             model.h1Coefficients);
-    ConvolutionCoefficientsOfKernelPair(times, present, td,
-                                        [&](double lag) { return RlcH2AndH3dash(lag, td, alpha); },
-                                        model.h2Coefficients, model.h3Coefficients);
+    RlcDelayedCoefficients(times, present, td, alpha, model.h2Coefficients, model.h3Coefficients);
   } else if (kind == kLossyCaseRc) {
     const double cr = v[kLossyCOverR], k2 = v[kLossyRcLen2];
     ConvolutionCoefficients(times, present, [&](double lag) { return RcYcTwiceIntegral(lag, cr); },

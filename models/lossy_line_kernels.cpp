@@ -34,6 +34,19 @@ double LineLargeI1(double x) {
          u * (-0.02895312 + u * (0.01787654 + u * -0.00420059)))))));
 }
 
+// I2(x) / x^2 for |x| <= 3.75: (I0(x) - 2 I1(x) / x) / x^2 term by term from 9.8.1 and 9.8.3,
+// so the small difference is never formed.
+double LineSmallI2OverX2(double x) {
+  const double t = x / kLineBesselSplit;
+  const double t2 = t * t;
+  constexpr double kScale = 1.0 / (kLineBesselSplit * kLineBesselSplit);
+  return kScale * ((3.5156229 - 2.0 * 0.87890594) +
+                   t2 * ((3.0899424 - 2.0 * 0.51498869) +
+                         t2 * ((1.2067492 - 2.0 * 0.15084934) +
+                               t2 * ((0.2659732 - 2.0 * 0.02658733) +
+                                     t2 * ((0.0360768 - 2.0 * 0.00301532) + t2 * (0.0045813 - 2.0 * 0.00032411))))));
+}
+
 // e^(-a) I0(z) and e^(-a) I1(z) / z for z >= 0 and a >= z, without overflow.
 double LineDampedI0(double z, double a) {
   if (z <= kLineBesselSplit) return LineSmallI0(z) * LineClampedExp(-a);
@@ -196,6 +209,83 @@ void ConvolutionCoefficientsOfKernel(const std::vector<double>& times, double t,
   std::vector<double> unused;
   ConvolutionCoefficientsOfKernelPair(times, t, start, [&](double lag) { return KernelPair{kernel(lag), 0.0}; },
                                       coefficients, unused);
+}
+
+namespace {
+
+// What one lag tells of the RLC line's delayed kernels: H2 and its slope, H3' and its first
+// integral from td.
+struct RlcDelayedValues {
+  double h2 = 0.0;
+  double h2Slope = 0.0;
+  double h3 = 0.0;
+  double h3Integral = 0.0;
+};
+
+// At a lag t >= td (at td itself the values just after it). With z = alpha u, u = sqrt(t^2 - td^2),
+// and the damped e^(-alpha t) I0(z), I1(z) / z and I2(z) / z^2:
+//   H2 = alpha^2 td e I1/z,   H2' = alpha^3 td (alpha t e I2/z^2 - e I1/z),
+//   H3' = alpha (alpha t e I1/z - e I0),   integral of H3' = e I0 - e^(-alpha td).
+RlcDelayedValues RlcDelayedAt(double t, double td, double alpha) {
+  const double u = std::sqrt(std::max(t * t - td * td, 0.0));
+  const double z = alpha * u;
+  const double a = alpha * t;
+  const double i0 = LineDampedI0(z, a);
+  const double i1 = LineDampedI1OverZ(z, a);
+  const double i2 = z <= kLineBesselSplit ? LineSmallI2OverX2(z) * LineClampedExp(-a) : (i0 - 2.0 * i1) / (z * z);
+  RlcDelayedValues values;
+  values.h2 = alpha * alpha * td * i1;
+  values.h2Slope = alpha * alpha * alpha * td * (a * i2 - i1);
+  values.h3 = alpha * (a * i1 - i0);
+  values.h3Integral = i0 - LineClampedExp(-alpha * td);
+  return values;
+}
+
+// Integrals over [a, b] (width w) of the cubic p with values pa, pb and slopes sa, sb at the
+// ends: of p itself, and of (b - x) p(x).
+double CubicIntegral(double w, double pa, double sa, double pb, double sb) {
+  return 0.5 * w * (pa + pb) + w * w / 12.0 * (sa - sb);
+}
+double CubicMomentToEnd(double w, double pa, double sa, double pb, double sb) {
+  return w * w * (0.35 * pa + 0.15 * pb) + w * w * w * (sa / 20.0 - sb / 30.0);
+}
+
+}  // namespace
+
+void RlcDelayedCoefficients(const std::vector<double>& times, double t, double td, double alpha,
+                            std::vector<double>& h2_coefficients, std::vector<double>& h3_coefficients) {
+  const size_t n = times.size();
+  std::vector<double> twice_h2(n + 1, 0.0);
+  std::vector<double> twice_h3(n + 1, 0.0);
+  if (alpha != 0.0) {
+    const RlcDelayedValues at_td = RlcDelayedAt(td, td, alpha);
+    // From the present point back the lags grow; `once` is H2's integral up to the lag, the
+    // twice values the second integrals, `last` the kernels at the lag reached.
+    double once = 0.0, twice2 = 0.0, twice3 = 0.0;
+    double lag = 0.0;
+    RlcDelayedValues last;
+    for (size_t step = 0; step < n; ++step) {
+      const size_t j = n - 1 - step;
+      const double next = t - times[j];
+      if (next > lag) {
+        twice2 += (next - lag) * once;
+        if (next > td) {
+          const RlcDelayedValues end = RlcDelayedAt(next, td, alpha);
+          const RlcDelayedValues& start = lag > td ? last : at_td;
+          const double w = next - std::max(lag, td);
+          once += CubicIntegral(w, start.h2, start.h2Slope, end.h2, end.h2Slope);
+          twice2 += CubicMomentToEnd(w, start.h2, start.h2Slope, end.h2, end.h2Slope);
+          twice3 += CubicIntegral(w, lag > td ? start.h3Integral : 0.0, start.h3, end.h3Integral, end.h3);
+          last = end;
+        }
+        lag = next;
+      }
+      twice_h2[j] = twice2;
+      twice_h3[j] = twice3;
+    }
+  }
+  LineCoefficientsFromLags(times, t, twice_h2, h2_coefficients);
+  LineCoefficientsFromLags(times, t, twice_h3, h3_coefficients);
 }
 
 bool LinearWeights(double t, double t1, double t2, double weights[2]) {
