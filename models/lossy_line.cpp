@@ -179,57 +179,87 @@ double LossyDelayedValue(const LossyLineModel& model, const std::vector<double>&
   return value;
 }
 
-// sum over the stored points of c_j (x_j - initial), in four running sums so the additions of
-// the long histories overlap.
-double LossyHistorySum(const std::vector<double>& c, const std::vector<double>& history, double initial) {
-  const size_t n = std::min(history.size(), c.size());
-  const double* cs = c.data();
-  const double* xs = history.data();
-  double sums[4] = {0.0, 0.0, 0.0, 0.0};
+// The six convolution sums of a line over its stored points, sum_j c_j (x_j - x(t_0)): for
+// each port the own voltage with c1, the far current with c2 and the far voltage with c3.
+struct LossyHistorySums {
+  double own[2] = {0.0, 0.0};
+  double farCurrent[2] = {0.0, 0.0};
+  double farVoltage[2] = {0.0, 0.0};
+};
+
+// One pass over the four histories; each sum runs in two lanes (even and odd points) so the
+// additions overlap.
+LossyHistorySums SumLossyHistories(const LossyLine& line, const std::vector<double>& c1, const std::vector<double>& c2,
+                                   const std::vector<double>& c3) {
+  const size_t n = std::min({line.v1History.size(), line.v2History.size(), line.i1History.size(),
+                             line.i2History.size(), c1.size(), c2.size(), c3.size()});
+  const double *a = c1.data(), *b = c2.data(), *c = c3.data();
+  const double *v1 = line.v1History.data(), *v2 = line.v2History.data();
+  const double *i1 = line.i1History.data(), *i2 = line.i2History.data();
+  const double v1o = line.initVolt1, v2o = line.initVolt2, i1o = line.initCur1, i2o = line.initCur2;
+  double own1[2] = {0.0, 0.0}, own2[2] = {0.0, 0.0}, cur1[2] = {0.0, 0.0}, cur2[2] = {0.0, 0.0};
+  double far1[2] = {0.0, 0.0}, far2[2] = {0.0, 0.0};
+  const auto add = [&](size_t j, size_t lane) {
+    const double dv1 = v1[j] - v1o, dv2 = v2[j] - v2o, di1 = i1[j] - i1o, di2 = i2[j] - i2o;
+    own1[lane] += a[j] * dv1;
+    own2[lane] += a[j] * dv2;
+    cur1[lane] += b[j] * di2;
+    cur2[lane] += b[j] * di1;
+    far1[lane] += c[j] * dv2;
+    far2[lane] += c[j] * dv1;
+  };
   size_t j = 0;
-  for (; j + 4 <= n; j += 4) {
-    for (size_t k = 0; k < 4; ++k) sums[k] += cs[j + k] * (xs[j + k] - initial);
+  for (; j + 2 <= n; j += 2) {
+    add(j, 0);
+    add(j + 1, 1);
   }
-  for (; j < n; ++j) sums[0] += cs[j] * (xs[j] - initial);
-  return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+  if (j < n) add(j, 0);
+  LossyHistorySums sums;
+  sums.own[0] = own1[0] + own1[1];
+  sums.own[1] = own2[0] + own2[1];
+  sums.farCurrent[0] = cur1[0] + cur1[1];
+  sums.farCurrent[1] = cur2[0] + cur2[1];
+  sums.farVoltage[0] = far1[0] + far1[1];
+  sums.farVoltage[1] = far2[0] + far2[1];
+  return sums;
 }
 
 // The right-hand sides of the two branch rows at the present time point.
 void ComputeLossyInputs(LossyLine& line) {
   const LossyLineModel& model = *line.model;
   const double* v = model.values;
-  const std::vector<double>& c1 = model.Coefficients().h1Coefficients;
-  const std::vector<double>& c2 = model.Coefficients().h2Coefficients;
-  const std::vector<double>& c3 = model.Coefficients().h3Coefficients;
   const double c1n = v[kLossyH1First], c2n = v[kLossyH2First], c3n = v[kLossyH3First];
   const double int1 = v[kLossyH1Integral], int2 = v[kLossyH2Integral], int3 = v[kLossyH3Integral];
-  if (model.Case() == kLossyCaseRc) {
-    const auto input = [&](const std::vector<double>& va, double via, const std::vector<double>& vb, double vib,
-                           const std::vector<double>& ib, double iib) {
-      return -(int1 * via + LossyHistorySum(c1, va, via) - c1n * via) + (int2 * iib + LossyHistorySum(c2, ib, iib) - c2n * iib) +
-             (int3 * vib + LossyHistorySum(c3, vb, vib) - c3n * vib);
-    };
-    line.input1 = input(line.v1History, line.initVolt1, line.v2History, line.initVolt2, line.i2History, line.initCur2);
-    line.input2 = input(line.v2History, line.initVolt2, line.v1History, line.initVolt1, line.i1History, line.initCur1);
-    return;
-  }
-  // RLC and LC.
-  const double y0 = v[kLossyY0], attenuation = v[kLossyAttenuation];
-  const bool lossy = model.Case() == kLossyCaseRlc;
-  const auto input = [&](const std::vector<double>& va, double via, const std::vector<double>& vb, double vib,
-                         const std::vector<double>& ib, double iib) {
-    double own = int1 * via - c1n * via;
-    double far_voltage = attenuation * LossyDelayedValue(model, vb, vib) + int3 * vib;
-    double far_current = attenuation * LossyDelayedValue(model, ib, iib) + int2 * iib;
-    if (lossy) {
-      own += LossyHistorySum(c1, va, via);
-      far_voltage += LossyHistorySum(c3, vb, vib);
-      far_current += LossyHistorySum(c2, ib, iib);
+  const bool convolved = model.Case() == kLossyCaseRc || model.Case() == kLossyCaseRlc;
+  const LossyHistorySums sums =
+      convolved ? SumLossyHistories(line, model.Coefficients().h1Coefficients, model.Coefficients().h2Coefficients,
+                                    model.Coefficients().h3Coefficients)
+                : LossyHistorySums{};
+  // Port k's own voltage, the far port's voltage and current, and their initial values.
+  const double initial_volt[2] = {line.initVolt1, line.initVolt2};
+  const double initial_cur[2] = {line.initCur1, line.initCur2};
+  const std::vector<double>* volt_history[2] = {&line.v1History, &line.v2History};
+  const std::vector<double>* cur_history[2] = {&line.i1History, &line.i2History};
+  double inputs[2] = {0.0, 0.0};
+  for (int port = 0; port < 2; ++port) {
+    const int far = 1 - port;
+    const double via = initial_volt[port], vib = initial_volt[far], iib = initial_cur[far];
+    if (model.Case() == kLossyCaseRc) {
+      inputs[port] = -(int1 * via + sums.own[port] - c1n * via) + (int2 * iib + sums.farCurrent[port] - c2n * iib) +
+                     (int3 * vib + sums.farVoltage[port] - c3n * vib);
+      continue;
     }
-    return -y0 * own + y0 * far_voltage + far_current;
-  };
-  line.input1 = input(line.v1History, line.initVolt1, line.v2History, line.initVolt2, line.i2History, line.initCur2);
-  line.input2 = input(line.v2History, line.initVolt2, line.v1History, line.initVolt1, line.i1History, line.initCur1);
+    // RLC and LC.
+    const double y0 = v[kLossyY0], attenuation = v[kLossyAttenuation];
+    const double own = int1 * via - c1n * via + sums.own[port];
+    const double far_voltage =
+        attenuation * LossyDelayedValue(model, *volt_history[far], vib) + int3 * vib + sums.farVoltage[port];
+    const double far_current =
+        attenuation * LossyDelayedValue(model, *cur_history[far], iib) + int2 * iib + sums.farCurrent[port];
+    inputs[port] = -y0 * own + y0 * far_voltage + far_current;
+  }
+  line.input1 = inputs[0];
+  line.input2 = inputs[1];
 }
 
 void ShowLossyLineError(const LossyLine& line, int id) { ShowMessage("NE", line.owner, id); }
