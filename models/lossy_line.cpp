@@ -109,8 +109,7 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
   const double present = !times.empty() && t <= times.back() ? times.back() + kLossyLeastInterval : t;
   if (kind == kLossyCaseRlc) {
     const double alpha = v[kLossyAlpha], td = v[kLossyTd];
-    ConvolutionCoefficients(times, present, [&](double lag) { return RlcH1dashTwiceIntegral(lag, alpha); },
-                            model.h1Coefficients);
+    RlcH1dashCoefficients(times, present, alpha, model.h1Coefficients);
     RlcDelayedCoefficients(times, present, td, alpha, model.h2Coefficients, model.h3Coefficients);
   } else if (kind == kLossyCaseRc) {
     const double cr = v[kLossyCOverR], k2 = v[kLossyRcLen2];

@@ -87,8 +87,11 @@ double BesselI1(double x) {
 
 double RlcH1dashTwiceIntegral(double t, double alpha) {
   if (t <= 0.0) return 0.0;
-  const double x = alpha * t;
-  return t * (ScaledBesselI0(x) + ScaledBesselI1(x) - 1.0);
+  const double x = std::fabs(alpha * t);
+  // e^-x (I0(x) + I1(x)), the damping worked out once for both.
+  const double scaled = x <= kLineBesselSplit ? (LineSmallI0(x) + x * LineSmallI1OverX(x)) * LineClampedExp(-x)
+                                              : (LineLargeI0(x) + LineLargeI1(x)) / std::sqrt(x);
+  return t * (scaled - 1.0);
 }
 
 double RlcH2(double t, double td, double alpha) {
@@ -226,18 +229,27 @@ struct RlcDelayedValues {
 // and the damped e^(-alpha t) I0(z), I1(z) / z and I2(z) / z^2:
 //   H2 = alpha^2 td e I1/z,   H2' = alpha^3 td (alpha t e I2/z^2 - e I1/z),
 //   H3' = alpha (alpha t e I1/z - e I0),   integral of H3' = e I0 - e^(-alpha td).
-RlcDelayedValues RlcDelayedAt(double t, double td, double alpha) {
+RlcDelayedValues RlcDelayedAt(double t, double td, double alpha, double delay_damping) {
   const double u = std::sqrt(std::max(t * t - td * td, 0.0));
   const double z = alpha * u;
   const double a = alpha * t;
-  const double i0 = LineDampedI0(z, a);
-  const double i1 = LineDampedI1OverZ(z, a);
-  const double i2 = z <= kLineBesselSplit ? LineSmallI2OverX2(z) * LineClampedExp(-a) : (i0 - 2.0 * i1) / (z * z);
+  double i0, i1, i2;
+  if (z <= kLineBesselSplit) {
+    const double damping = LineClampedExp(-a);
+    i0 = LineSmallI0(z) * damping;
+    i1 = LineSmallI1OverX(z) * damping;
+    i2 = LineSmallI2OverX2(z) * damping;
+  } else {
+    const double damping = LineClampedExp(z - a) / std::sqrt(z);
+    i0 = LineLargeI0(z) * damping;
+    i1 = LineLargeI1(z) * damping / z;
+    i2 = (i0 - 2.0 * i1) / (z * z);
+  }
   RlcDelayedValues values;
   values.h2 = alpha * alpha * td * i1;
   values.h2Slope = alpha * alpha * alpha * td * (a * i2 - i1);
   values.h3 = alpha * (a * i1 - i0);
-  values.h3Integral = i0 - LineClampedExp(-alpha * td);
+  values.h3Integral = i0 - delay_damping;
   return values;
 }
 
@@ -252,13 +264,21 @@ double CubicMomentToEnd(double w, double pa, double sa, double pb, double sb) {
 
 }  // namespace
 
+void RlcH1dashCoefficients(const std::vector<double>& times, double t, double alpha, std::vector<double>& coefficients) {
+  const size_t n = times.size();
+  std::vector<double> values(n + 1, 0.0);
+  for (size_t j = 0; j < n; ++j) values[j] = RlcH1dashTwiceIntegral(t - times[j], alpha);
+  LineCoefficientsFromLags(times, t, values, coefficients);
+}
+
 void RlcDelayedCoefficients(const std::vector<double>& times, double t, double td, double alpha,
                             std::vector<double>& h2_coefficients, std::vector<double>& h3_coefficients) {
   const size_t n = times.size();
   std::vector<double> twice_h2(n + 1, 0.0);
   std::vector<double> twice_h3(n + 1, 0.0);
   if (alpha != 0.0) {
-    const RlcDelayedValues at_td = RlcDelayedAt(td, td, alpha);
+    const double delay_damping = LineClampedExp(-alpha * td);
+    const RlcDelayedValues at_td = RlcDelayedAt(td, td, alpha, delay_damping);
     // From the present point back the lags grow; `once` is H2's integral up to the lag, the
     // twice values the second integrals, `last` the kernels at the lag reached.
     double once = 0.0, twice2 = 0.0, twice3 = 0.0;
@@ -270,7 +290,7 @@ void RlcDelayedCoefficients(const std::vector<double>& times, double t, double t
       if (next > lag) {
         twice2 += (next - lag) * once;
         if (next > td) {
-          const RlcDelayedValues end = RlcDelayedAt(next, td, alpha);
+          const RlcDelayedValues end = RlcDelayedAt(next, td, alpha, delay_damping);
           const RlcDelayedValues& start = lag > td ? last : at_td;
           const double w = next - std::max(lag, td);
           once += CubicIntegral(w, start.h2, start.h2Slope, end.h2, end.h2Slope);

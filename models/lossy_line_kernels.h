@@ -58,6 +58,8 @@ void ConvolutionCoefficientsOfKernelPair(const std::vector<double>& times, doubl
                                          const std::function<KernelPair(double)>& kernels,
                                          std::vector<double>& first, std::vector<double>& second);
 
+// ConvolutionCoefficients of the RLC line's H1'.
+void RlcH1dashCoefficients(const std::vector<double>& times, double t, double alpha, std::vector<double>& coefficients);
 // The coefficients of the RLC line's delayed kernels H2 and H3' together, from one Bessel pair
 // per stored point: H3' has the closed first integral e^(-alpha t) I0(alpha u) - e^(-alpha td),
 // and H2 and that integral are known with their slopes at both ends of each interval, so each

@@ -57,6 +57,9 @@ TEST(LossyLineKernelsTest, ConvolutionSumIsExactForStraightWaveforms) {
   double sum = t * closed.back();
   for (size_t j = 0; j < times.size(); ++j) sum += closed[j] * times[j];
   EXPECT_NEAR(sum, RlcH1dashTwiceIntegral(t, alpha), 1e-12 * t);
+  std::vector<double> direct;
+  RlcH1dashCoefficients(times, t, alpha, direct);
+  EXPECT_EQ(direct, closed);
 
   // A kernel known by its values: the numerical H2 of H2(t) itself (zero before td).
   std::vector<double> numeric;
