@@ -75,13 +75,16 @@ void DropLossyModelLists(LossyLineModel& model) {
 }
 
 // Whether two models' coefficients and delayed-point weights are the same at every time: the
-// same kernels (case and constants) over the same stored times.
+// same kernels (case and constants) over the same stored times. Every accepted point is stored
+// by all models at once and the run's first point starts all lists afresh, so lists of one
+// length with the same ends hold the same times.
 bool LossySameCoefficients(const LossyLineModel& a, const LossyLineModel& b) {
   if (a.Case() != b.Case()) return false;
   for (const int slot : {kLossyTd, kLossyAlpha, kLossyCOverR, kLossyRcLen2}) {
     if (a.values[slot] != b.values[slot]) return false;
   }
-  return a.times == b.times;
+  return a.times.size() == b.times.size() &&
+         (a.times.empty() || (a.times.front() == b.times.front() && a.times.back() == b.times.back()));
 }
 
 // Takes the coefficients and delayed-point weights `twin` has for time t.
