@@ -124,6 +124,12 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
                             model.h3Coefficients);
   }
   model.coefficientsOwner = nullptr;
+  const std::vector<double>* lists[3] = {&model.h1Coefficients, &model.h2Coefficients, &model.h3Coefficients};
+  for (int k = 0; k < 3; ++k) {
+    const size_t stored = std::min(lists[k]->size(), times.size());
+    model.coefficientSums[k] = 0.0;
+    for (size_t j = 0; j < stored; ++j) model.coefficientSums[k] += (*lists[k])[j];
+  }
   const auto first_of = [](const std::vector<double>& c) { return c.empty() ? 0.0 : c.back(); };
   model.values[kLossyH1First] = first_of(model.h1Coefficients);
   model.values[kLossyH2First] = first_of(model.h2Coefficients);
@@ -190,25 +196,25 @@ struct LossyHistorySums {
 };
 
 // One pass over the four histories; each sum runs in two lanes (even and odd points) so the
-// additions overlap.
-LossyHistorySums SumLossyHistories(const LossyLine& line, const std::vector<double>& c1, const std::vector<double>& c2,
-                                   const std::vector<double>& c3) {
+// additions overlap, and the initial values come off at the end with the coefficients' sums.
+LossyHistorySums SumLossyHistories(const LossyLine& line, const LossyLineModel& owner) {
+  const std::vector<double>& c1 = owner.h1Coefficients;
+  const std::vector<double>& c2 = owner.h2Coefficients;
+  const std::vector<double>& c3 = owner.h3Coefficients;
   const size_t n = std::min({line.v1History.size(), line.v2History.size(), line.i1History.size(),
                              line.i2History.size(), c1.size(), c2.size(), c3.size()});
   const double *a = c1.data(), *b = c2.data(), *c = c3.data();
   const double *v1 = line.v1History.data(), *v2 = line.v2History.data();
   const double *i1 = line.i1History.data(), *i2 = line.i2History.data();
-  const double v1o = line.initVolt1, v2o = line.initVolt2, i1o = line.initCur1, i2o = line.initCur2;
   double own1[2] = {0.0, 0.0}, own2[2] = {0.0, 0.0}, cur1[2] = {0.0, 0.0}, cur2[2] = {0.0, 0.0};
   double far1[2] = {0.0, 0.0}, far2[2] = {0.0, 0.0};
   const auto add = [&](size_t j, size_t lane) {
-    const double dv1 = v1[j] - v1o, dv2 = v2[j] - v2o, di1 = i1[j] - i1o, di2 = i2[j] - i2o;
-    own1[lane] += a[j] * dv1;
-    own2[lane] += a[j] * dv2;
-    cur1[lane] += b[j] * di2;
-    cur2[lane] += b[j] * di1;
-    far1[lane] += c[j] * dv2;
-    far2[lane] += c[j] * dv1;
+    own1[lane] += a[j] * v1[j];
+    own2[lane] += a[j] * v2[j];
+    cur1[lane] += b[j] * i2[j];
+    cur2[lane] += b[j] * i1[j];
+    far1[lane] += c[j] * v2[j];
+    far2[lane] += c[j] * v1[j];
   };
   size_t j = 0;
   for (; j + 2 <= n; j += 2) {
@@ -216,13 +222,14 @@ LossyHistorySums SumLossyHistories(const LossyLine& line, const std::vector<doub
     add(j + 1, 1);
   }
   if (j < n) add(j, 0);
+  const double* sums_of = owner.coefficientSums;
   LossyHistorySums sums;
-  sums.own[0] = own1[0] + own1[1];
-  sums.own[1] = own2[0] + own2[1];
-  sums.farCurrent[0] = cur1[0] + cur1[1];
-  sums.farCurrent[1] = cur2[0] + cur2[1];
-  sums.farVoltage[0] = far1[0] + far1[1];
-  sums.farVoltage[1] = far2[0] + far2[1];
+  sums.own[0] = own1[0] + own1[1] - line.initVolt1 * sums_of[0];
+  sums.own[1] = own2[0] + own2[1] - line.initVolt2 * sums_of[0];
+  sums.farCurrent[0] = cur1[0] + cur1[1] - line.initCur2 * sums_of[1];
+  sums.farCurrent[1] = cur2[0] + cur2[1] - line.initCur1 * sums_of[1];
+  sums.farVoltage[0] = far1[0] + far1[1] - line.initVolt2 * sums_of[2];
+  sums.farVoltage[1] = far2[0] + far2[1] - line.initVolt1 * sums_of[2];
   return sums;
 }
 
@@ -234,9 +241,7 @@ void ComputeLossyInputs(LossyLine& line) {
   const double int1 = v[kLossyH1Integral], int2 = v[kLossyH2Integral], int3 = v[kLossyH3Integral];
   const bool convolved = model.Case() == kLossyCaseRc || model.Case() == kLossyCaseRlc;
   const LossyHistorySums sums =
-      convolved ? SumLossyHistories(line, model.Coefficients().h1Coefficients, model.Coefficients().h2Coefficients,
-                                    model.Coefficients().h3Coefficients)
-                : LossyHistorySums{};
+      convolved ? SumLossyHistories(line, model.Coefficients()) : LossyHistorySums{};
   // Port k's own voltage, the far port's voltage and current, and their initial values.
   const double initial_volt[2] = {line.initVolt1, line.initVolt2};
   const double initial_cur[2] = {line.initCur1, line.initCur2};

@@ -117,6 +117,8 @@ struct LossyLineModel {
   // The model whose lists hold the coefficients: this one, or an earlier model of the run with
   // the same kernels and times (lines of equal parameters share one computation).
   const LossyLineModel* coefficientsOwner = nullptr;
+  // The sums of each list's coefficients over the stored points (the present one left out).
+  double coefficientSums[3] = {0.0, 0.0, 0.0};
   // Counts the preparations of coefficients, so the lines know when theirs are new.
   unsigned long long coefficientsSerial = 0;
   // Quadratic (or linear) weights of the stored points around t - TD, and the first of them.
