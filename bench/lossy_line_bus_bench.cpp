@@ -1,8 +1,8 @@
 // A bus of 32 lossy transmission lines without coupling, each driven by its own pulse through
 // 50 Ohm and ending in 100 Ohm: RLC lines of 50 Ohm and 5 ns with 20 Ohm of series loss, run
 // for 1,000 time points of 0.2 ns. The same circuit runs in ngspice with its LTRA lines (O
-// elements). The counters give Quanterel's time beside ngspice's, and the memory the lines'
-// histories and convolution coefficients hold at the end of the run.
+// elements). The counters give Quanterel's time beside ngspice's, the memory the lines'
+// histories and convolution coefficients hold at the end of the run, and the time points kept.
 //
 // Run from an optimised build: build-rel/bench/lossy_line_bus_bench
 #include <benchmark/benchmark.h>
