@@ -112,8 +112,7 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
   const double present = !times.empty() && t <= times.back() ? times.back() + kLossyLeastInterval : t;
   if (kind == kLossyCaseRlc) {
     const double alpha = v[kLossyAlpha], td = v[kLossyTd];
-    RlcH1dashCoefficients(times, present, alpha, model.h1Coefficients);
-    RlcDelayedCoefficients(times, present, td, alpha, model.h2Coefficients, model.h3Coefficients);
+    RlcCoefficients(times, present, td, alpha, model.h1Coefficients, model.h2Coefficients, model.h3Coefficients);
   } else if (kind == kLossyCaseRc) {
     const double cr = v[kLossyCOverR], k2 = v[kLossyRcLen2];
     ConvolutionCoefficients(times, present, [&](double lag) { return RcYcTwiceIntegral(lag, cr); },

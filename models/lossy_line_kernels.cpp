@@ -264,18 +264,14 @@ double CubicMomentToEnd(double w, double pa, double sa, double pb, double sb) {
 
 }  // namespace
 
-void RlcH1dashCoefficients(const std::vector<double>& times, double t, double alpha, std::vector<double>& coefficients) {
+void RlcCoefficients(const std::vector<double>& times, double t, double td, double alpha,
+                     std::vector<double>& h1_coefficients, std::vector<double>& h2_coefficients,
+                     std::vector<double>& h3_coefficients) {
   const size_t n = times.size();
-  std::vector<double> values(n + 1, 0.0);
-  for (size_t j = 0; j < n; ++j) values[j] = RlcH1dashTwiceIntegral(t - times[j], alpha);
-  LineCoefficientsFromLags(times, t, values, coefficients);
-}
-
-void RlcDelayedCoefficients(const std::vector<double>& times, double t, double td, double alpha,
-                            std::vector<double>& h2_coefficients, std::vector<double>& h3_coefficients) {
-  const size_t n = times.size();
+  std::vector<double> twice_h1(n + 1, 0.0);
   std::vector<double> twice_h2(n + 1, 0.0);
   std::vector<double> twice_h3(n + 1, 0.0);
+  for (size_t j = 0; j < n; ++j) twice_h1[j] = RlcH1dashTwiceIntegral(t - times[j], alpha);
   if (alpha != 0.0) {
     const double delay_damping = LineClampedExp(-alpha * td);
     const RlcDelayedValues at_td = RlcDelayedAt(td, td, alpha, delay_damping);
@@ -295,7 +291,7 @@ void RlcDelayedCoefficients(const std::vector<double>& times, double t, double t
           const double w = next - std::max(lag, td);
           once += CubicIntegral(w, start.h2, start.h2Slope, end.h2, end.h2Slope);
           twice2 += CubicMomentToEnd(w, start.h2, start.h2Slope, end.h2, end.h2Slope);
-          twice3 += CubicIntegral(w, lag > td ? start.h3Integral : 0.0, start.h3, end.h3Integral, end.h3);
+          twice3 += CubicIntegral(w, start.h3Integral, start.h3, end.h3Integral, end.h3);
           last = end;
         }
         lag = next;
@@ -304,8 +300,28 @@ void RlcDelayedCoefficients(const std::vector<double>& times, double t, double t
       twice_h3[j] = twice3;
     }
   }
-  LineCoefficientsFromLags(times, t, twice_h2, h2_coefficients);
-  LineCoefficientsFromLags(times, t, twice_h3, h3_coefficients);
+  // The three lists from their second integrals, as LineCoefficientsFromLags does, each
+  // interval's reciprocal worked out once for all three.
+  h1_coefficients.assign(n + 1, 0.0);
+  h2_coefficients.assign(n + 1, 0.0);
+  h3_coefficients.assign(n + 1, 0.0);
+  double before = n > 0 ? times[0] : t;
+  for (size_t j = 1; j <= n; ++j) {
+    const double at = j < n ? times[j] : t;
+    const double interval = at - before;
+    before = at;
+    if (interval <= 0.0) continue;
+    const double reciprocal = 1.0 / interval;
+    const double w1 = (twice_h1[j - 1] - twice_h1[j]) * reciprocal;
+    const double w2 = (twice_h2[j - 1] - twice_h2[j]) * reciprocal;
+    const double w3 = (twice_h3[j - 1] - twice_h3[j]) * reciprocal;
+    h1_coefficients[j] += w1;
+    h1_coefficients[j - 1] -= w1;
+    h2_coefficients[j] += w2;
+    h2_coefficients[j - 1] -= w2;
+    h3_coefficients[j] += w3;
+    h3_coefficients[j - 1] -= w3;
+  }
 }
 
 bool LinearWeights(double t, double t1, double t2, double weights[2]) {

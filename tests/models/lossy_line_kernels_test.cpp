@@ -57,9 +57,10 @@ TEST(LossyLineKernelsTest, ConvolutionSumIsExactForStraightWaveforms) {
   double sum = t * closed.back();
   for (size_t j = 0; j < times.size(); ++j) sum += closed[j] * times[j];
   EXPECT_NEAR(sum, RlcH1dashTwiceIntegral(t, alpha), 1e-12 * t);
-  std::vector<double> direct;
-  RlcH1dashCoefficients(times, t, alpha, direct);
-  EXPECT_EQ(direct, closed);
+  std::vector<double> direct, unused2, unused3;
+  RlcCoefficients(times, t, td, alpha, direct, unused2, unused3);
+  ASSERT_EQ(direct.size(), closed.size());
+  for (size_t j = 0; j < closed.size(); ++j) EXPECT_NEAR(direct[j], closed[j], 1e-12 * std::fabs(closed[j])) << j;
 
   // A kernel known by its values: the numerical H2 of H2(t) itself (zero before td).
   std::vector<double> numeric;
@@ -101,8 +102,8 @@ TEST(LossyLineKernelsTest, ClosedFormRlcCoefficientsMatchTheNumericalIntegration
       {3e8, 0.8e-9, repeated, 2.6e-9},
   };
   for (const Case& c : cases) {
-    std::vector<double> h2, h3, numeric2, numeric3;
-    RlcDelayedCoefficients(c.times, c.t, c.td, c.alpha, h2, h3);
+    std::vector<double> h1, h2, h3, numeric2, numeric3;
+    RlcCoefficients(c.times, c.t, c.td, c.alpha, h1, h2, h3);
     ConvolutionCoefficientsOfKernelPair(c.times, c.t, c.td,
                                         [&](double lag) { return RlcH2AndH3dash(lag, c.td, c.alpha); }, numeric2, numeric3);
     ASSERT_EQ(h2.size(), c.times.size() + 1);
