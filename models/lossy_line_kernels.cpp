@@ -256,10 +256,12 @@ RlcDelayedValues RlcDelayedAt(double t, double td, double alpha, double delay_da
 // Integrals over [a, b] (width w) of the cubic p with values pa, pb and slopes sa, sb at the
 // ends: of p itself, and of (b - x) p(x).
 double CubicIntegral(double w, double pa, double sa, double pb, double sb) {
-  return 0.5 * w * (pa + pb) + w * w / 12.0 * (sa - sb);
+  constexpr double kTwelfth = 1.0 / 12.0;
+  return 0.5 * w * (pa + pb) + w * w * kTwelfth * (sa - sb);
 }
 double CubicMomentToEnd(double w, double pa, double sa, double pb, double sb) {
-  return w * w * (0.35 * pa + 0.15 * pb) + w * w * w * (sa / 20.0 - sb / 30.0);
+  constexpr double kTwentieth = 1.0 / 20.0, kThirtieth = 1.0 / 30.0;
+  return w * w * (0.35 * pa + 0.15 * pb) + w * w * w * (sa * kTwentieth - sb * kThirtieth);
 }
 
 }  // namespace
