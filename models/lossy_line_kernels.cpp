@@ -85,14 +85,21 @@ double BesselI1(double x) {
   return x < 0.0 ? -value : value;
 }
 
-double RlcH1dashTwiceIntegral(double t, double alpha) {
+namespace {
+
+// RlcH1dashTwiceIntegral with e^-x (x = alpha t) given when known (else negative): e^-x (I0(x) +
+// I1(x)), the damping worked out once for both.
+double LineH1dashTwiceIntegral(double t, double alpha, double damping) {
   if (t <= 0.0) return 0.0;
   const double x = std::fabs(alpha * t);
-  // e^-x (I0(x) + I1(x)), the damping worked out once for both.
-  const double scaled = x <= kLineBesselSplit ? (LineSmallI0(x) + x * LineSmallI1OverX(x)) * LineClampedExp(-x)
-                                              : (LineLargeI0(x) + LineLargeI1(x)) / std::sqrt(x);
-  return t * (scaled - 1.0);
+  if (x > kLineBesselSplit) return t * ((LineLargeI0(x) + LineLargeI1(x)) / std::sqrt(x) - 1.0);
+  if (damping < 0.0) damping = LineClampedExp(-x);
+  return t * ((LineSmallI0(x) + x * LineSmallI1OverX(x)) * damping - 1.0);
 }
+
+}  // namespace
+
+double RlcH1dashTwiceIntegral(double t, double alpha) { return LineH1dashTwiceIntegral(t, alpha, -1.0); }
 
 double RlcH2(double t, double td, double alpha) {
   // At td itself: the value just after the delay (the kernel starts with a step there).
@@ -223,6 +230,8 @@ struct RlcDelayedValues {
   double h2Slope = 0.0;
   double h3 = 0.0;
   double h3Integral = 0.0;
+  // e^(-alpha t) where it was worked out (else negative).
+  double damping = -1.0;
 };
 
 // At a lag t >= td (at td itself the values just after it). With z = alpha u, u = sqrt(t^2 - td^2),
@@ -234,8 +243,10 @@ RlcDelayedValues RlcDelayedAt(double t, double td, double alpha, double delay_da
   const double z = alpha * u;
   const double a = alpha * t;
   double i0, i1, i2;
+  RlcDelayedValues values;
   if (z <= kLineBesselSplit) {
     const double damping = LineClampedExp(-a);
+    values.damping = damping;
     i0 = LineSmallI0(z) * damping;
     i1 = LineSmallI1OverX(z) * damping;
     i2 = LineSmallI2OverX2(z) * damping;
@@ -245,7 +256,6 @@ RlcDelayedValues RlcDelayedAt(double t, double td, double alpha, double delay_da
     i1 = LineLargeI1(z) * damping / z;
     i2 = (i0 - 2.0 * i1) / (z * z);
   }
-  RlcDelayedValues values;
   values.h2 = alpha * alpha * td * i1;
   values.h2Slope = alpha * alpha * alpha * td * (a * i2 - i1);
   values.h3 = alpha * (a * i1 - i0);
@@ -255,11 +265,11 @@ RlcDelayedValues RlcDelayedAt(double t, double td, double alpha, double delay_da
 
 // Integrals over [a, b] (width w) of the cubic p with values pa, pb and slopes sa, sb at the
 // ends: of p itself, and of (b - x) p(x).
-double CubicIntegral(double w, double pa, double sa, double pb, double sb) {
+double LineCubicIntegral(double w, double pa, double sa, double pb, double sb) {
   constexpr double kTwelfth = 1.0 / 12.0;
   return 0.5 * w * (pa + pb) + w * w * kTwelfth * (sa - sb);
 }
-double CubicMomentToEnd(double w, double pa, double sa, double pb, double sb) {
+double LineCubicMomentToEnd(double w, double pa, double sa, double pb, double sb) {
   constexpr double kTwentieth = 1.0 / 20.0, kThirtieth = 1.0 / 30.0;
   return w * w * (0.35 * pa + 0.15 * pb) + w * w * w * (sa * kTwentieth - sb * kThirtieth);
 }
@@ -273,8 +283,9 @@ void RlcCoefficients(const std::vector<double>& times, double t, double td, doub
   std::vector<double> twice_h1(n + 1, 0.0);
   std::vector<double> twice_h2(n + 1, 0.0);
   std::vector<double> twice_h3(n + 1, 0.0);
-  for (size_t j = 0; j < n; ++j) twice_h1[j] = RlcH1dashTwiceIntegral(t - times[j], alpha);
-  if (alpha != 0.0) {
+  if (alpha == 0.0) {
+    for (size_t j = 0; j < n; ++j) twice_h1[j] = RlcH1dashTwiceIntegral(t - times[j], alpha);
+  } else {
     const double delay_damping = LineClampedExp(-alpha * td);
     const RlcDelayedValues at_td = RlcDelayedAt(td, td, alpha, delay_damping);
     // From the present point back the lags grow; `once` is H2's integral up to the lag, the
@@ -285,19 +296,22 @@ void RlcCoefficients(const std::vector<double>& times, double t, double td, doub
     for (size_t step = 0; step < n; ++step) {
       const size_t j = n - 1 - step;
       const double next = t - times[j];
+      double damping = -1.0;  // e^(-alpha next), shared with H1' where the delayed kernels need it
       if (next > lag) {
         twice2 += (next - lag) * once;
         if (next > td) {
           const RlcDelayedValues end = RlcDelayedAt(next, td, alpha, delay_damping);
           const RlcDelayedValues& start = lag > td ? last : at_td;
           const double w = next - std::max(lag, td);
-          once += CubicIntegral(w, start.h2, start.h2Slope, end.h2, end.h2Slope);
-          twice2 += CubicMomentToEnd(w, start.h2, start.h2Slope, end.h2, end.h2Slope);
-          twice3 += CubicIntegral(w, start.h3Integral, start.h3, end.h3Integral, end.h3);
+          once += LineCubicIntegral(w, start.h2, start.h2Slope, end.h2, end.h2Slope);
+          twice2 += LineCubicMomentToEnd(w, start.h2, start.h2Slope, end.h2, end.h2Slope);
+          twice3 += LineCubicIntegral(w, start.h3Integral, start.h3, end.h3Integral, end.h3);
           last = end;
+          damping = end.damping;
         }
         lag = next;
       }
+      twice_h1[j] = LineH1dashTwiceIntegral(next, alpha, damping);
       twice_h2[j] = twice2;
       twice_h3[j] = twice3;
     }
