@@ -17,7 +17,9 @@
 //   RG:  no storage; the line is the two-port of cosh and sinh of LEN sqrt(RG).
 // A convolution with a waveform taken as straight between its time points is a sum over the
 // points with coefficients from the kernel's second integral. The coefficients of a model are
-// computed at the first iteration of each time point and shared by the model's lines.
+// computed at the first iteration of each time point and shared by the model's lines and by the
+// later models of the same kernels; a line's sums over its histories are worked out once per
+// time point as well (they do not change between iterations).
 //
 // The model's value array holds the statement's ZO, TD, F, NL, R, L, G, C, LEN in slots 0 to 8
 // and the method's derived values in the slots named below (kLossy...).
