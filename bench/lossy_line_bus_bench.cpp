@@ -1,8 +1,8 @@
 // A bus of 32 lossy transmission lines without coupling, each driven by its own pulse through
 // 50 Ohm and ending in 100 Ohm: RLC lines of 50 Ohm and 5 ns with 20 Ohm of series loss, run
 // for 1,000 time points of 0.2 ns. The same circuit runs in ngspice with its LTRA lines (O
-// elements). The counters give Quanterel's time beside ngspice's, and the memory the lines'
-// histories and convolution coefficients hold at the end of the run.
+// elements). The counters give Quanterel's time beside ngspice's, the memory the lines'
+// histories and convolution coefficients hold at the end of the run, and the time points kept.
 //
 // Run from an optimised build: build-rel/bench/lossy_line_bus_bench
 #include <benchmark/benchmark.h>
@@ -52,8 +52,9 @@ int ReadBusModelStatements(Circuit& circuit, const std::string& line) {
   return ParseModelStatement(CircuitDefinitions(circuit), line, 1, source) == 0 ? 0 : 15055;
 }
 
-// The bytes the lines' histories and their models' coefficient lists hold.
-double HistoryBytes() {
+// The bytes the lines' histories and their models' coefficient lists hold, and the number of
+// time points the run kept.
+double HistoryBytes(double& time_points) {
   size_t bytes = 0;
   for (DeviceRecord* node = RunDeviceLists()[kLossyTransmissionLineList].items.head; node != nullptr; node = node->next) {
     const auto* line = static_cast<const LossyLine*>(node);
@@ -61,6 +62,7 @@ double HistoryBytes() {
       bytes += h->capacity() * sizeof(double);
     }
     if (line->model->firstLine == line) {
+      time_points = static_cast<double>(line->model->times.size());
       for (const auto* c : {&line->model->times, &line->model->h1Coefficients, &line->model->h2Coefficients,
                             &line->model->h3Coefficients}) {
         bytes += c->capacity() * sizeof(double);
@@ -81,6 +83,7 @@ void LossyLineBus(benchmark::State& bench) {
   DotCommandDispatcher() = &ReadBusModelStatements;
   const double ngspice = NgspiceSecondsOfText(Bus(true));
   double history_bytes = 0.0;
+  double time_points = 0.0;
   TimeTextCircuitRuns(
       bench, Bus(false), kKindTransient, ngspice, sink,
       [](RunInputs& inputs) {
@@ -88,8 +91,9 @@ void LossyLineBus(benchmark::State& bench) {
         inputs.limits[kTransientTimeRange] = "200n";
         inputs.limits[kTransientMaxStep] = "0.2n";
       },
-      [&](const AnalysisRunDriver&) { history_bytes = HistoryBytes(); });
+      [&](const AnalysisRunDriver&) { history_bytes = HistoryBytes(time_points); });
   bench.counters["history_kB"] = history_bytes / 1024.0;
+  bench.counters["time_points"] = time_points;
 }
 
 }  // namespace

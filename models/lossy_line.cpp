@@ -57,6 +57,7 @@ void ComputeLossyRgConstants(double* v) {
 }
 
 void DropLossyHistories(LossyLine& line) {
+  line.inputsSerial = 0;
   line.v1History.clear();
   line.i1History.clear();
   line.v2History.clear();
@@ -70,6 +71,33 @@ void DropLossyModelLists(LossyLineModel& model) {
   model.h2Coefficients.clear();
   model.h3Coefficients.clear();
   model.coefficientsValid = false;
+  model.coefficientsOwner = nullptr;
+}
+
+// Whether two models' coefficients and delayed-point weights are the same at every time: the
+// same kernels (case and constants) over the same stored times. Every accepted point is stored
+// by all models at once and the run's first point starts all lists afresh, so lists of one
+// length with the same ends hold the same times.
+bool LossySameCoefficients(const LossyLineModel& a, const LossyLineModel& b) {
+  if (a.Case() != b.Case()) return false;
+  for (const int slot : {kLossyTd, kLossyAlpha, kLossyCOverR, kLossyRcLen2}) {
+    if (a.values[slot] != b.values[slot]) return false;
+  }
+  return a.times.size() == b.times.size() &&
+         (a.times.empty() || (a.times.front() == b.times.front() && a.times.back() == b.times.back()));
+}
+
+// Takes the coefficients and delayed-point weights `twin` has for time t.
+void ShareLossyCoefficients(LossyLineModel& model, const LossyLineModel& twin, double t) {
+  for (const int slot : {kLossyH1First, kLossyH2First, kLossyH3First, kLossyListSize, kLossyDelayedIndex}) {
+    model.values[slot] = twin.values[slot];
+  }
+  std::copy(std::begin(twin.delayedWeights), std::end(twin.delayedWeights), std::begin(model.delayedWeights));
+  model.delayedFirst = twin.delayedFirst;
+  model.delayedCount = twin.delayedCount;
+  model.coefficientsOwner = &twin;
+  model.coefficientsTime = t;
+  model.coefficientsValid = true;
 }
 
 // The convolution coefficients of the model at time t, and the weights of the stored points
@@ -84,11 +112,7 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
   const double present = !times.empty() && t <= times.back() ? times.back() + kLossyLeastInterval : t;
   if (kind == kLossyCaseRlc) {
     const double alpha = v[kLossyAlpha], td = v[kLossyTd];
-    ConvolutionCoefficients(times, present, [&](double lag) { return RlcH1dashTwiceIntegral(lag, alpha); },
-                            model.h1Coefficients);
-    ConvolutionCoefficientsOfKernelPair(times, present, td,
-                                        [&](double lag) { return RlcH2AndH3dash(lag, td, alpha); },
-                                        model.h2Coefficients, model.h3Coefficients);
+    RlcCoefficients(times, present, td, alpha, model.h1Coefficients, model.h2Coefficients, model.h3Coefficients);
   } else if (kind == kLossyCaseRc) {
     const double cr = v[kLossyCOverR], k2 = v[kLossyRcLen2];
     ConvolutionCoefficients(times, present, [&](double lag) { return RcYcTwiceIntegral(lag, cr); },
@@ -97,6 +121,13 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
                             model.h2Coefficients);
     ConvolutionCoefficients(times, present, [&](double lag) { return RcPYcTwiceIntegral(lag, cr, k2); },
                             model.h3Coefficients);
+  }
+  model.coefficientsOwner = nullptr;
+  const std::vector<double>* lists[3] = {&model.h1Coefficients, &model.h2Coefficients, &model.h3Coefficients};
+  for (int k = 0; k < 3; ++k) {
+    const size_t stored = std::min(lists[k]->size(), times.size());
+    model.coefficientSums[k] = 0.0;
+    for (size_t j = 0; j < stored; ++j) model.coefficientSums[k] += (*lists[k])[j];
   }
   const auto first_of = [](const std::vector<double>& c) { return c.empty() ? 0.0 : c.back(); };
   model.values[kLossyH1First] = first_of(model.h1Coefficients);
@@ -155,52 +186,86 @@ double LossyDelayedValue(const LossyLineModel& model, const std::vector<double>&
   return value;
 }
 
-// sum over the stored points of c_j (x_j - initial), zero coefficients skipped.
-double LossyHistorySum(const std::vector<double>& c, const std::vector<double>& history, double initial) {
-  double sum = 0.0;
-  const size_t n = std::min(history.size(), c.size());
-  for (size_t j = 0; j < n; ++j) {
-    if (c[j] != 0.0) sum += c[j] * (history[j] - initial);
+// The six convolution sums of a line over its stored points, sum_j c_j (x_j - x(t_0)): for
+// each port the own voltage with c1, the far current with c2 and the far voltage with c3.
+struct LossyHistorySums {
+  double own[2] = {0.0, 0.0};
+  double farCurrent[2] = {0.0, 0.0};
+  double farVoltage[2] = {0.0, 0.0};
+};
+
+// One pass over the four histories; each sum runs in two lanes (even and odd points) so the
+// additions overlap, and the initial values come off at the end with the coefficients' sums.
+LossyHistorySums SumLossyHistories(const LossyLine& line, const LossyLineModel& owner) {
+  const std::vector<double>& c1 = owner.h1Coefficients;
+  const std::vector<double>& c2 = owner.h2Coefficients;
+  const std::vector<double>& c3 = owner.h3Coefficients;
+  const size_t n = std::min({line.v1History.size(), line.v2History.size(), line.i1History.size(),
+                             line.i2History.size(), c1.size(), c2.size(), c3.size()});
+  const double *a = c1.data(), *b = c2.data(), *c = c3.data();
+  const double *v1 = line.v1History.data(), *v2 = line.v2History.data();
+  const double *i1 = line.i1History.data(), *i2 = line.i2History.data();
+  double own1[2] = {0.0, 0.0}, own2[2] = {0.0, 0.0}, cur1[2] = {0.0, 0.0}, cur2[2] = {0.0, 0.0};
+  double far1[2] = {0.0, 0.0}, far2[2] = {0.0, 0.0};
+  const auto add = [&](size_t j, size_t lane) {
+    own1[lane] += a[j] * v1[j];
+    own2[lane] += a[j] * v2[j];
+    cur1[lane] += b[j] * i2[j];
+    cur2[lane] += b[j] * i1[j];
+    far1[lane] += c[j] * v2[j];
+    far2[lane] += c[j] * v1[j];
+  };
+  size_t j = 0;
+  for (; j + 2 <= n; j += 2) {
+    add(j, 0);
+    add(j + 1, 1);
   }
-  return sum;
+  if (j < n) add(j, 0);
+  const double* sums_of = owner.coefficientSums;
+  LossyHistorySums sums;
+  sums.own[0] = own1[0] + own1[1] - line.initVolt1 * sums_of[0];
+  sums.own[1] = own2[0] + own2[1] - line.initVolt2 * sums_of[0];
+  sums.farCurrent[0] = cur1[0] + cur1[1] - line.initCur2 * sums_of[1];
+  sums.farCurrent[1] = cur2[0] + cur2[1] - line.initCur1 * sums_of[1];
+  sums.farVoltage[0] = far1[0] + far1[1] - line.initVolt2 * sums_of[2];
+  sums.farVoltage[1] = far2[0] + far2[1] - line.initVolt1 * sums_of[2];
+  return sums;
 }
 
 // The right-hand sides of the two branch rows at the present time point.
 void ComputeLossyInputs(LossyLine& line) {
   const LossyLineModel& model = *line.model;
   const double* v = model.values;
-  const std::vector<double>& c1 = model.h1Coefficients;
-  const std::vector<double>& c2 = model.h2Coefficients;
-  const std::vector<double>& c3 = model.h3Coefficients;
   const double c1n = v[kLossyH1First], c2n = v[kLossyH2First], c3n = v[kLossyH3First];
   const double int1 = v[kLossyH1Integral], int2 = v[kLossyH2Integral], int3 = v[kLossyH3Integral];
-  if (model.Case() == kLossyCaseRc) {
-    const auto input = [&](const std::vector<double>& va, double via, const std::vector<double>& vb, double vib,
-                           const std::vector<double>& ib, double iib) {
-      return -(int1 * via + LossyHistorySum(c1, va, via) - c1n * via) + (int2 * iib + LossyHistorySum(c2, ib, iib) - c2n * iib) +
-             (int3 * vib + LossyHistorySum(c3, vb, vib) - c3n * vib);
-    };
-    line.input1 = input(line.v1History, line.initVolt1, line.v2History, line.initVolt2, line.i2History, line.initCur2);
-    line.input2 = input(line.v2History, line.initVolt2, line.v1History, line.initVolt1, line.i1History, line.initCur1);
-    return;
-  }
-  // RLC and LC.
-  const double y0 = v[kLossyY0], attenuation = v[kLossyAttenuation];
-  const bool lossy = model.Case() == kLossyCaseRlc;
-  const auto input = [&](const std::vector<double>& va, double via, const std::vector<double>& vb, double vib,
-                         const std::vector<double>& ib, double iib) {
-    double own = int1 * via - c1n * via;
-    double far_voltage = attenuation * LossyDelayedValue(model, vb, vib) + int3 * vib;
-    double far_current = attenuation * LossyDelayedValue(model, ib, iib) + int2 * iib;
-    if (lossy) {
-      own += LossyHistorySum(c1, va, via);
-      far_voltage += LossyHistorySum(c3, vb, vib);
-      far_current += LossyHistorySum(c2, ib, iib);
+  const bool convolved = model.Case() == kLossyCaseRc || model.Case() == kLossyCaseRlc;
+  const LossyHistorySums sums =
+      convolved ? SumLossyHistories(line, model.Coefficients()) : LossyHistorySums{};
+  // Port k's own voltage, the far port's voltage and current, and their initial values.
+  const double initial_volt[2] = {line.initVolt1, line.initVolt2};
+  const double initial_cur[2] = {line.initCur1, line.initCur2};
+  const std::vector<double>* volt_history[2] = {&line.v1History, &line.v2History};
+  const std::vector<double>* cur_history[2] = {&line.i1History, &line.i2History};
+  double inputs[2] = {0.0, 0.0};
+  for (int port = 0; port < 2; ++port) {
+    const int far = 1 - port;
+    const double via = initial_volt[port], vib = initial_volt[far], iib = initial_cur[far];
+    if (model.Case() == kLossyCaseRc) {
+      inputs[port] = -(int1 * via + sums.own[port] - c1n * via) + (int2 * iib + sums.farCurrent[port] - c2n * iib) +
+                     (int3 * vib + sums.farVoltage[port] - c3n * vib);
+      continue;
     }
-    return -y0 * own + y0 * far_voltage + far_current;
-  };
-  line.input1 = input(line.v1History, line.initVolt1, line.v2History, line.initVolt2, line.i2History, line.initCur2);
-  line.input2 = input(line.v2History, line.initVolt2, line.v1History, line.initVolt1, line.i1History, line.initCur1);
+    // RLC and LC.
+    const double y0 = v[kLossyY0], attenuation = v[kLossyAttenuation];
+    const double own = int1 * via - c1n * via + sums.own[port];
+    const double far_voltage =
+        attenuation * LossyDelayedValue(model, *volt_history[far], vib) + int3 * vib + sums.farVoltage[port];
+    const double far_current =
+        attenuation * LossyDelayedValue(model, *cur_history[far], iib) + int2 * iib + sums.farCurrent[port];
+    inputs[port] = -y0 * own + y0 * far_voltage + far_current;
+  }
+  line.input1 = inputs[0];
+  line.input2 = inputs[1];
 }
 
 void ShowLossyLineError(const LossyLine& line, int id) { ShowMessage("NE", line.owner, id); }
@@ -397,13 +462,26 @@ int LoadLossyLines(EngineState& state, DeviceList& list) {
   const bool operating_point = LossyAtOperatingPoint(state);
   const double gmin = ExprValues().gmin;
   // The model work: the RG constants at the operating point, the coefficients and delayed-point
-  // weights at each new time point.
+  // weights at each new time point, computed once for the models of equal kernels.
+  std::vector<const LossyLineModel*> computed;
   if (const int result = ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine&) {
         if (operating_point) {
           if (model.Case() == kLossyCaseRg) ComputeLossyRgConstants(model.values);
           return kOk;
         }
         if (model.times.empty()) return kOk;
+        if (model.coefficientsValid && model.coefficientsTime == state.time) {
+          if (model.coefficientsOwner == nullptr) computed.push_back(&model);
+          return kOk;
+        }
+        ++model.coefficientsSerial;
+        for (const LossyLineModel* twin : computed) {
+          if (LossySameCoefficients(model, *twin)) {
+            ShareLossyCoefficients(model, *twin, state.time);
+            return kOk;
+          }
+        }
+        computed.push_back(&model);
         return PrepareLossyCoefficients(model, state.time);
       });
       result != kOk) {
@@ -453,7 +531,10 @@ int LoadLossyLines(EngineState& state, DeviceList& list) {
         TakeLossyValues(state, tp, tp_count, lc);
       }
     }
-    ComputeLossyInputs(*line);
+    if (line->inputsSerial != model.coefficientsSerial) {
+      ComputeLossyInputs(*line);
+      line->inputsSerial = model.coefficientsSerial;
+    }
     state.rightHandSide[static_cast<size_t>(line->branch1)] += line->input1;
     state.rightHandSide[static_cast<size_t>(line->branch2)] += line->input2;
   }

@@ -17,7 +17,9 @@
 //   RG:  no storage; the line is the two-port of cosh and sinh of LEN sqrt(RG).
 // A convolution with a waveform taken as straight between its time points is a sum over the
 // points with coefficients from the kernel's second integral. The coefficients of a model are
-// computed at the first iteration of each time point and shared by the model's lines.
+// computed at the first iteration of each time point and shared by the model's lines and by the
+// later models of the same kernels; a line's sums over its histories are worked out once per
+// time point as well (they do not change between iterations).
 //
 // The model's value array holds the statement's ZO, TD, F, NL, R, L, G, C, LEN in slots 0 to 8
 // and the method's derived values in the slots named below (kLossy...).
@@ -114,12 +116,20 @@ struct LossyLineModel {
   // The time the coefficients were computed for, and whether they are.
   double coefficientsTime = 0.0;
   bool coefficientsValid = false;
+  // The model whose lists hold the coefficients: this one, or an earlier model of the run with
+  // the same kernels and times (lines of equal parameters share one computation).
+  const LossyLineModel* coefficientsOwner = nullptr;
+  // The sums of each list's coefficients over the stored points (the present one left out).
+  double coefficientSums[3] = {0.0, 0.0, 0.0};
+  // Counts the preparations of coefficients, so the lines know when theirs are new.
+  unsigned long long coefficientsSerial = 0;
   // Quadratic (or linear) weights of the stored points around t - TD, and the first of them.
   double delayedWeights[3] = {0.0, 0.0, 0.0};
   int delayedFirst = -1;
   int delayedCount = 0;
 
   double Value(int slot) const { return values[slot]; }
+  const LossyLineModel& Coefficients() const { return coefficientsOwner != nullptr ? *coefficientsOwner : *this; }
   int Case() const { return static_cast<int>(values[kLossyCase]); }
 };
 
@@ -145,6 +155,9 @@ struct LossyLine : DeviceRecord {
   std::vector<double> v2History;
   std::vector<double> i2History;
   int historySize = 0;
+  // The branch rows' right-hand sides depend on the stored points only, so they are worked out
+  // once per time point: the model's coefficientsSerial they were worked out for (0: none).
+  unsigned long long inputsSerial = 0;
 
   int BranchRowCount() const override { return 2; }
   void SetFirstBranchRow(int row) override {

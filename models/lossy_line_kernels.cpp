@@ -34,6 +34,19 @@ double LineLargeI1(double x) {
          u * (-0.02895312 + u * (0.01787654 + u * -0.00420059)))))));
 }
 
+// I2(x) / x^2 for |x| <= 3.75: (I0(x) - 2 I1(x) / x) / x^2 term by term from 9.8.1 and 9.8.3,
+// so the small difference is never formed.
+double LineSmallI2OverX2(double x) {
+  const double t = x / kLineBesselSplit;
+  const double t2 = t * t;
+  constexpr double kScale = 1.0 / (kLineBesselSplit * kLineBesselSplit);
+  return kScale * ((3.5156229 - 2.0 * 0.87890594) +
+                   t2 * ((3.0899424 - 2.0 * 0.51498869) +
+                         t2 * ((1.2067492 - 2.0 * 0.15084934) +
+                               t2 * ((0.2659732 - 2.0 * 0.02658733) +
+                                     t2 * ((0.0360768 - 2.0 * 0.00301532) + t2 * (0.0045813 - 2.0 * 0.00032411))))));
+}
+
 // e^(-a) I0(z) and e^(-a) I1(z) / z for z >= 0 and a >= z, without overflow.
 double LineDampedI0(double z, double a) {
   if (z <= kLineBesselSplit) return LineSmallI0(z) * LineClampedExp(-a);
@@ -72,11 +85,21 @@ double BesselI1(double x) {
   return x < 0.0 ? -value : value;
 }
 
-double RlcH1dashTwiceIntegral(double t, double alpha) {
+namespace {
+
+// RlcH1dashTwiceIntegral with e^-x (x = alpha t) given when known (else negative): e^-x (I0(x) +
+// I1(x)), the damping worked out once for both.
+double LineH1dashTwiceIntegral(double t, double alpha, double damping) {
   if (t <= 0.0) return 0.0;
-  const double x = alpha * t;
-  return t * (ScaledBesselI0(x) + ScaledBesselI1(x) - 1.0);
+  const double x = std::fabs(alpha * t);
+  if (x > kLineBesselSplit) return t * ((LineLargeI0(x) + LineLargeI1(x)) / std::sqrt(x) - 1.0);
+  if (damping < 0.0) damping = LineClampedExp(-x);
+  return t * ((LineSmallI0(x) + x * LineSmallI1OverX(x)) * damping - 1.0);
 }
+
+}  // namespace
+
+double RlcH1dashTwiceIntegral(double t, double alpha) { return LineH1dashTwiceIntegral(t, alpha, -1.0); }
 
 double RlcH2(double t, double td, double alpha) {
   // At td itself: the value just after the delay (the kernel starts with a step there).
@@ -196,6 +219,125 @@ void ConvolutionCoefficientsOfKernel(const std::vector<double>& times, double t,
   std::vector<double> unused;
   ConvolutionCoefficientsOfKernelPair(times, t, start, [&](double lag) { return KernelPair{kernel(lag), 0.0}; },
                                       coefficients, unused);
+}
+
+namespace {
+
+// What one lag tells of the RLC line's delayed kernels: H2 and its slope, H3' and its first
+// integral from td.
+struct RlcDelayedValues {
+  double h2 = 0.0;
+  double h2Slope = 0.0;
+  double h3 = 0.0;
+  double h3Integral = 0.0;
+  // e^(-alpha t) where it was worked out (else negative).
+  double damping = -1.0;
+};
+
+// At a lag t >= td (at td itself the values just after it). With z = alpha u, u = sqrt(t^2 - td^2),
+// and the damped e^(-alpha t) I0(z), I1(z) / z and I2(z) / z^2:
+//   H2 = alpha^2 td e I1/z,   H2' = alpha^3 td (alpha t e I2/z^2 - e I1/z),
+//   H3' = alpha (alpha t e I1/z - e I0),   integral of H3' = e I0 - e^(-alpha td).
+RlcDelayedValues RlcDelayedAt(double t, double td, double alpha, double delay_damping) {
+  const double u = std::sqrt(std::max(t * t - td * td, 0.0));
+  const double z = alpha * u;
+  const double a = alpha * t;
+  double i0, i1, i2;
+  RlcDelayedValues values;
+  if (z <= kLineBesselSplit) {
+    const double damping = LineClampedExp(-a);
+    values.damping = damping;
+    i0 = LineSmallI0(z) * damping;
+    i1 = LineSmallI1OverX(z) * damping;
+    i2 = LineSmallI2OverX2(z) * damping;
+  } else {
+    const double damping = LineClampedExp(z - a) / std::sqrt(z);
+    i0 = LineLargeI0(z) * damping;
+    i1 = LineLargeI1(z) * damping / z;
+    i2 = (i0 - 2.0 * i1) / (z * z);
+  }
+  values.h2 = alpha * alpha * td * i1;
+  values.h2Slope = alpha * alpha * alpha * td * (a * i2 - i1);
+  values.h3 = alpha * (a * i1 - i0);
+  values.h3Integral = i0 - delay_damping;
+  return values;
+}
+
+// Integrals over [a, b] (width w) of the cubic p with values pa, pb and slopes sa, sb at the
+// ends: of p itself, and of (b - x) p(x).
+double LineCubicIntegral(double w, double pa, double sa, double pb, double sb) {
+  constexpr double kTwelfth = 1.0 / 12.0;
+  return 0.5 * w * (pa + pb) + w * w * kTwelfth * (sa - sb);
+}
+double LineCubicMomentToEnd(double w, double pa, double sa, double pb, double sb) {
+  constexpr double kTwentieth = 1.0 / 20.0, kThirtieth = 1.0 / 30.0;
+  return w * w * (0.35 * pa + 0.15 * pb) + w * w * w * (sa * kTwentieth - sb * kThirtieth);
+}
+
+}  // namespace
+
+void RlcCoefficients(const std::vector<double>& times, double t, double td, double alpha,
+                     std::vector<double>& h1_coefficients, std::vector<double>& h2_coefficients,
+                     std::vector<double>& h3_coefficients) {
+  const size_t n = times.size();
+  std::vector<double> twice_h1(n + 1, 0.0);
+  std::vector<double> twice_h2(n + 1, 0.0);
+  std::vector<double> twice_h3(n + 1, 0.0);
+  if (alpha == 0.0) {
+    for (size_t j = 0; j < n; ++j) twice_h1[j] = RlcH1dashTwiceIntegral(t - times[j], alpha);
+  } else {
+    const double delay_damping = LineClampedExp(-alpha * td);
+    const RlcDelayedValues at_td = RlcDelayedAt(td, td, alpha, delay_damping);
+    // From the present point back the lags grow; `once` is H2's integral up to the lag, the
+    // twice values the second integrals, `last` the kernels at the lag reached.
+    double once = 0.0, twice2 = 0.0, twice3 = 0.0;
+    double lag = 0.0;
+    RlcDelayedValues last;
+    for (size_t step = 0; step < n; ++step) {
+      const size_t j = n - 1 - step;
+      const double next = t - times[j];
+      double damping = -1.0;  // e^(-alpha next), shared with H1' where the delayed kernels need it
+      if (next > lag) {
+        twice2 += (next - lag) * once;
+        if (next > td) {
+          const RlcDelayedValues end = RlcDelayedAt(next, td, alpha, delay_damping);
+          const RlcDelayedValues& start = lag > td ? last : at_td;
+          const double w = next - std::max(lag, td);
+          once += LineCubicIntegral(w, start.h2, start.h2Slope, end.h2, end.h2Slope);
+          twice2 += LineCubicMomentToEnd(w, start.h2, start.h2Slope, end.h2, end.h2Slope);
+          twice3 += LineCubicIntegral(w, start.h3Integral, start.h3, end.h3Integral, end.h3);
+          last = end;
+          damping = end.damping;
+        }
+        lag = next;
+      }
+      twice_h1[j] = LineH1dashTwiceIntegral(next, alpha, damping);
+      twice_h2[j] = twice2;
+      twice_h3[j] = twice3;
+    }
+  }
+  // The three lists from their second integrals, as LineCoefficientsFromLags does, each
+  // interval's reciprocal worked out once for all three.
+  h1_coefficients.assign(n + 1, 0.0);
+  h2_coefficients.assign(n + 1, 0.0);
+  h3_coefficients.assign(n + 1, 0.0);
+  double before = n > 0 ? times[0] : t;
+  for (size_t j = 1; j <= n; ++j) {
+    const double at = j < n ? times[j] : t;
+    const double interval = at - before;
+    before = at;
+    if (interval <= 0.0) continue;
+    const double reciprocal = 1.0 / interval;
+    const double w1 = (twice_h1[j - 1] - twice_h1[j]) * reciprocal;
+    const double w2 = (twice_h2[j - 1] - twice_h2[j]) * reciprocal;
+    const double w3 = (twice_h3[j - 1] - twice_h3[j]) * reciprocal;
+    h1_coefficients[j] += w1;
+    h1_coefficients[j - 1] -= w1;
+    h2_coefficients[j] += w2;
+    h2_coefficients[j - 1] -= w2;
+    h3_coefficients[j] += w3;
+    h3_coefficients[j - 1] -= w3;
+  }
 }
 
 bool LinearWeights(double t, double t1, double t2, double weights[2]) {

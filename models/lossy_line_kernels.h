@@ -58,6 +58,16 @@ void ConvolutionCoefficientsOfKernelPair(const std::vector<double>& times, doubl
                                          const std::function<KernelPair(double)>& kernels,
                                          std::vector<double>& first, std::vector<double>& second);
 
+// The RLC line's three coefficient lists at once. H1' from the closed form of its second
+// integral. The delayed kernels H2 and H3' from one Bessel pair per stored point: H3' has the
+// closed first integral e^(-alpha t) I0(alpha u) - e^(-alpha td), and H2 and that integral are
+// known with their slopes at both ends of each interval, so each interval is integrated as the
+// cubic through those values and slopes (the interval that holds td is integrated from td,
+// where the kernels start).
+void RlcCoefficients(const std::vector<double>& times, double t, double td, double alpha,
+                     std::vector<double>& h1_coefficients, std::vector<double>& h2_coefficients,
+                     std::vector<double>& h3_coefficients);
+
 // Interpolation weights at t. False when two of the times are equal (and t is none of them).
 bool LinearWeights(double t, double t1, double t2, double weights[2]);
 bool QuadraticWeights(double t, double t1, double t2, double t3, double weights[3]);

@@ -3,6 +3,7 @@
 // that must be exact for a waveform that is straight between its points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -56,6 +57,10 @@ TEST(LossyLineKernelsTest, ConvolutionSumIsExactForStraightWaveforms) {
   double sum = t * closed.back();
   for (size_t j = 0; j < times.size(); ++j) sum += closed[j] * times[j];
   EXPECT_NEAR(sum, RlcH1dashTwiceIntegral(t, alpha), 1e-12 * t);
+  std::vector<double> direct, unused2, unused3;
+  RlcCoefficients(times, t, td, alpha, direct, unused2, unused3);
+  ASSERT_EQ(direct.size(), closed.size());
+  for (size_t j = 0; j < closed.size(); ++j) EXPECT_NEAR(direct[j], closed[j], 1e-12 * std::fabs(closed[j])) << j;
 
   // A kernel known by its values: the numerical H2 of H2(t) itself (zero before td).
   std::vector<double> numeric;
@@ -74,6 +79,48 @@ TEST(LossyLineKernelsTest, ConvolutionSumIsExactForStraightWaveforms) {
     second += first * dx;
   }
   EXPECT_NEAR(delayed / second, 1.0, 1e-4);
+}
+
+// The closed-form RLC coefficients of H2 and H3' agree with the kernels integrated at three
+// Gauss points per interval, on uneven steps, with the delay inside an interval, on a point,
+// and with repeated times; short and long lines (small and large Bessel arguments).
+TEST(LossyLineKernelsTest, ClosedFormRlcCoefficientsMatchTheNumericalIntegration) {
+  struct Case {
+    double alpha;
+    double td;
+    std::vector<double> times;
+    double t;
+  };
+  std::vector<double> uneven;
+  for (double x = 0.0; x < 30e-9; x += (uneven.size() % 3 == 0 ? 0.07e-9 : 0.23e-9)) uneven.push_back(x);
+  std::vector<double> on_delay = {0.0, 0.5e-9, 1.0e-9, 1.5e-9, 2.0e-9, 2.5e-9};
+  std::vector<double> repeated = {0.0, 0.4e-9, 0.4e-9, 1.1e-9, 1.9e-9, 2.2e-9};
+  const Case cases[] = {
+      {4e7, 5e-9, uneven, 30.1e-9},     // the bus line: alpha td = 0.2
+      {2e9, 1e-9, uneven, 30.05e-9},    // heavy loss: Bessel arguments far past 3.75
+      {1e8, 1.5e-9, on_delay, 3.0e-9},  // td on a stored lag
+      {3e8, 0.8e-9, repeated, 2.6e-9},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> h1, h2, h3, numeric2, numeric3;
+    RlcCoefficients(c.times, c.t, c.td, c.alpha, h1, h2, h3);
+    ConvolutionCoefficientsOfKernelPair(c.times, c.t, c.td,
+                                        [&](double lag) { return RlcH2AndH3dash(lag, c.td, c.alpha); }, numeric2, numeric3);
+    ASSERT_EQ(h2.size(), c.times.size() + 1);
+    ASSERT_EQ(h3.size(), c.times.size() + 1);
+    double scale2 = 0.0, scale3 = 0.0;
+    for (size_t j = 0; j < h2.size(); ++j) {
+      scale2 = std::max(scale2, std::fabs(numeric2[j]));
+      scale3 = std::max(scale3, std::fabs(numeric3[j]));
+    }
+    ASSERT_GT(scale2, 0.0);
+    // The two rules differ by their own errors (a few 1e-5 where alpha times a step is 0.2);
+    // a wrong term would be off by far more.
+    for (size_t j = 0; j < h2.size(); ++j) {
+      EXPECT_NEAR(h2[j], numeric2[j], 1e-4 * scale2) << c.alpha << " " << j;
+      EXPECT_NEAR(h3[j], numeric3[j], 1e-4 * scale3) << c.alpha << " " << j;
+    }
+  }
 }
 
 TEST(LossyLineKernelsTest, InterpolationWeightsAndStraightLineTest) {

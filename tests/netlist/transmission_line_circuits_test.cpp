@@ -172,6 +172,55 @@ TEST_F(TransmissionLineCircuitsTest, RgLineIsTheCoshDivider) {
   EXPECT_NEAR(V(2), 1.0 / std::cosh(2.0), 1e-6);
 }
 
+// Lines of equal parameters share one computation of their convolution coefficients; each line
+// still follows its own drive, and a line of other parameters keeps its own coefficients. Every
+// far end matches the run of its line alone.
+TEST_F(TransmissionLineCircuitsTest, LinesOfEqualModelsShareCoefficientsAndKeepTheirOwnWaveforms) {
+  struct Line {
+    const char* model;
+    const char* pulse;
+  };
+  const Line lines[] = {
+      {"L20", "PULSE(0 1 1N 0.2N 0.2N 4N 40N)"},
+      {"L20", "PULSE(0 -0.5 3N 0.5N 0.5N 2N 40N)"},  // the same kernels, another drive
+      {"L60", "PULSE(0 1 1N 0.2N 0.2N 4N 40N)"},     // the first drive on a line of more loss
+  };
+  circuit_.textArea = ".MODEL L20 TRN (R=20 L=250N C=100P LEN=0.4)\n.MODEL L60 TRN (R=60 L=250N C=100P LEN=0.4)";
+  const auto add_line = [&](int k, const Line& line) {
+    const std::string n = std::to_string(k);
+    V(("V" + n).c_str(), 3 * k - 2, 0, line.pulse);
+    R(("RS" + n).c_str(), 3 * k - 2, 3 * k - 1, "50");
+    Part(kLineCode, ("T" + n).c_str(), {3 * k - 1, 0, 3 * k, 0}, nullptr, line.model);
+    R(("RL" + n).c_str(), 3 * k, 0, "100");
+  };
+  std::vector<std::vector<std::pair<double, double>>> alone;
+  for (const Line& line : lines) {
+    ClearSchematic();
+    add_line(1, line);
+    ASSERT_EQ(Build(), kOk) << LastMessageText();
+    ASSERT_EQ(Transient("15n", "0.02n"), kOk) << LastMessageText();
+    alone.push_back(Waveform(3));
+  }
+  ClearSchematic();
+  for (int k = 1; k <= 3; ++k) add_line(k, lines[k - 1]);
+  ASSERT_EQ(Build(), kOk) << LastMessageText();
+  ASSERT_EQ(Transient("15n", "0.02n"), kOk) << LastMessageText();
+  auto* first = static_cast<LossyLine*>(RunDeviceLists()[kLossyTransmissionLineList].items.head);
+  ASSERT_NE(first, nullptr);
+  auto* second = static_cast<LossyLine*>(first->next);
+  auto* third = static_cast<LossyLine*>(second->next);
+  EXPECT_EQ(first->model->coefficientsOwner, nullptr);
+  EXPECT_EQ(second->model->coefficientsOwner, first->model);
+  EXPECT_EQ(third->model->coefficientsOwner, nullptr);
+  for (int k = 1; k <= 3; ++k) {
+    const auto together = Waveform(3 * k);
+    // Between the corners (all on tenths of a nanosecond), where the two runs' points differ.
+    for (double t = 0.35e-9; t < 15e-9; t += 0.5e-9) {
+      EXPECT_NEAR(At(together, t), At(alone[static_cast<size_t>(k - 1)], t), 2e-3) << "line " << k << " at " << t;
+    }
+  }
+}
+
 TEST_F(TransmissionLineCircuitsTest, UnsupportedLossyLinesAreRefused) {
   struct Case {
     const char* model;
