@@ -655,7 +655,9 @@ TEST_F(AnalysisSectionsTest, PlotWindowSectionsReadRules) {
     CircuitDocument d;
     ASSERT_EQ(Load(d, kCircuitVersion600, CrLf(c.file)), 0);
     EXPECT_EQ(d.analysisFile.performanceWindows.size(), c.performance);
-    if (c.performance > 0) EXPECT_EQ(d.analysisFile.performanceWindows[0].curves.size(), c.curves_of_first);
+    if (c.performance > 0) {
+      EXPECT_EQ(d.analysisFile.performanceWindows[0].curves.size(), c.curves_of_first);
+    }
     EXPECT_EQ(d.analysisFile.monteCarloWindows.size(), c.monte_carlo);
     EXPECT_EQ(d.keptSections.size(), c.kept_sections);
   }

@@ -181,7 +181,9 @@ TEST_F(Bsim1Test, ConductancesAndChargesAreConsistent) {
             // The gate sees at most the whole oxide capacitance.
             EXPECT_LE(r.qgate.dg, p.wlCox * (1.0 + 1e-9));
             EXPECT_GE(r.qgate.dg, -1e-18);
-            if (xpart >= 1.0 && vd >= 6.0 && vg <= 3.0) EXPECT_EQ(r.qdrn.v, 0.0);
+            if (xpart >= 1.0 && vd >= 6.0 && vg <= 3.0) {
+              EXPECT_EQ(r.qdrn.v, 0.0);
+            }
           }
         }
       }

@@ -38,8 +38,12 @@ TEST_F(FileStimulusTest, ThePinsFollowTheirSignalsOfTheFile) {
   const double high = 5.0 * 1e3 / (50.0 + 1e3);  // 50 ohm to 5 V (and 1 Mohm to 0 V) into 1 kohm
   for (const auto& [t, v] : NodeWaveform("Y")) {
     SCOPED_TRACE(t);
-    if (t < 30e-9) EXPECT_NEAR(v, high, 2e-3);
-    if (t > 31.5e-9) EXPECT_NEAR(v, 0.0, 1e-3);
+    if (t < 30e-9) {
+      EXPECT_NEAR(v, high, 2e-3);
+    }
+    if (t > 31.5e-9) {
+      EXPECT_NEAR(v, 0.0, 1e-3);
+    }
   }
 }
 

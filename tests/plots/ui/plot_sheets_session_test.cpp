@@ -384,7 +384,9 @@ TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBack
   EXPECT_GT((zoomed_from - line_from).manhattanLength(), 10);
   EXPECT_EQ(plot->plotObjects[0].x1, line.x1);
   const QPoint zoomed_middle = (zoomed_from + zoomed_to) / 2;
-  if (area.contains(zoomed_middle)) EXPECT_TRUE(drawn_near(*plot, zoomed_middle));
+  if (area.contains(zoomed_middle)) {
+    EXPECT_TRUE(drawn_near(*plot, zoomed_middle));
+  }
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_shapes_zoomed"));
   PressKey(*plot, Qt::Key_Z, Qt::ControlModifier);
 
@@ -421,7 +423,9 @@ TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBack
     SetModalDialogTestHook([&](QDialog& sheet) {
       ChoosePage(sheet, "Tool Bar");
       ClickAt(*FindControl(sheet, choice), QPoint(5, 5));
-      if (choice == 20105) EXPECT_TRUE(SaveScreenshot(sheet, "plot_tool_bar_page"));
+      if (choice == 20105) {
+        EXPECT_TRUE(SaveScreenshot(sheet, "plot_tool_bar_page"));
+      }
       ClickAt(*FindControl(sheet, kIdOk), QPoint(5, 5));
     });
     again->setFocus();

@@ -1406,7 +1406,9 @@ TEST_F(PlotWindowTest, GoToXSearchesTheRunChosenOnItsCasesPage) {
       ClickPageTab(dialog, "Cases");
       cases = ComboTexts(dialog, kIdPageStepValue);
       ChooseComboItem(dialog, kIdPageStepValue, choice);
-      if (choice == 2) EXPECT_TRUE(SaveScreenshot(dialog, "plot_goto_cases_page"));
+      if (choice == 2) {
+        EXPECT_TRUE(SaveScreenshot(dialog, "plot_goto_cases_page"));
+      }
       ClickPageTab(dialog, "Value");
       TypeInto(dialog, kIdGotoValue, "1m");
       ClickAt(*FindControl(dialog, kIdGotoLeft), QPoint(5, 5));
