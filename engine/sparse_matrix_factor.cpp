@@ -18,6 +18,10 @@
 
 namespace {
 
+// From this order on, the first ordering tries the diagonal in minimum degree order before the
+// Markowitz search: below it the search costs little and weighs every candidate.
+constexpr int kSmallestMinimumDegreeOrder = 500;
+
 constexpr double kSmallestMagnitude = 1e-100;
 constexpr double kLargestMagnitude = 1e100;
 
@@ -115,6 +119,15 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
   } catch (const std::bad_alloc&) {
     error_ = kErrorOutOfMemory;
     return error_;
+  }
+
+  if (diagonal_pivoting && size_ >= kSmallestMinimumDegreeOrder) {
+    if (FactorInMinimumDegreeOrder()) {
+      needs_ordering_ = false;
+      factored_ = true;
+      return error_;
+    }
+    if (error_ != kOk) return error_;
   }
 
   CountMarkowitz(1);
