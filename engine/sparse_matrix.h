@@ -200,7 +200,7 @@ class SparseMatrix {
   bool FactorInMinimumDegreeOrder();
   std::vector<int> MinimumDegreeOrder() const;
   void RenumberSymmetrically(const std::vector<int>& order);
-  void CreateFillOfOrder(std::vector<ElementValue>& loaded);
+  void CreateFillOfOrder(std::vector<ElementValue>& loaded, std::vector<MatrixElement*>& fillins);
   bool PivotsPassThresholds() const;
 
   // Pivot search (sparse_matrix_pivot_search.cpp).
@@ -216,6 +216,8 @@ class SparseMatrix {
   template <bool kComplex>
   void Eliminate(MatrixElement* pivot, int step);
   void MoveFillinValuesIntoFactorOrder();
+  // Gives the movable fill-ins, listed in factor order, their values in that order.
+  void LayOutFillinValues(std::span<MatrixElement* const> fillins);
   int EnsureFactorIndex();
   void BuildFactorIndex();
   void CopyFactorValues();

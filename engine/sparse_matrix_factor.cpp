@@ -114,13 +114,13 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
   absolute_threshold_ = absolute_threshold;
 
   try {
-    if (!rows_linked_) LinkRows();
     if (!internal_vectors_) CreateInternalVectors();
   } catch (const std::bad_alloc&) {
     error_ = kErrorOutOfMemory;
     return error_;
   }
 
+  // The minimum degree ordering reads only the column lists and links the rows itself.
   if (diagonal_pivoting && size_ >= kSmallestMinimumDegreeOrder) {
     if (FactorInMinimumDegreeOrder()) {
       needs_ordering_ = false;
@@ -129,6 +129,7 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
     }
     if (error_ != kOk) return error_;
   }
+  if (!rows_linked_) LinkRows();
 
   CountMarkowitz(1);
   StartOrdering();
@@ -239,13 +240,22 @@ void SparseMatrix::MoveFillinValuesIntoFactorOrder() {
   // Refactorization reads the factors column by column. Most of them are fill-ins, whose value
   // addresses nobody outside holds, so they are laid out in exactly that order; the elements
   // that devices stamp stay where they were handed out.
-  size_t count = 0;
-  for (int column = 1; column <= size_; ++column) {
-    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
-         element = element->next_in_column) {
-      if (element->movable_fillin) ++count;
+  std::vector<MatrixElement*> fillins;
+  try {
+    for (int column = 1; column <= size_; ++column) {
+      for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+           element = element->next_in_column) {
+        if (element->movable_fillin) fillins.push_back(element);
+      }
     }
+  } catch (const std::bad_alloc&) {
+    return;  // the fill-ins stay where they are, which is merely slower
   }
+  LayOutFillinValues(fillins);
+}
+
+void SparseMatrix::LayOutFillinValues(std::span<MatrixElement* const> fillins) {
+  const size_t count = fillins.size();
   std::unique_ptr<ElementValue[]> values;
   size_t capacity = count;
   if (spare_fillin_values_ != nullptr && spare_fillin_capacity_ >= count) {
@@ -258,15 +268,10 @@ void SparseMatrix::MoveFillinValuesIntoFactorOrder() {
       return;  // the fill-ins stay where they are, which is merely slower
     }
   }
-  size_t next = 0;
-  for (int column = 1; column <= size_; ++column) {
-    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
-         element = element->next_in_column) {
-      if (!element->movable_fillin) continue;
-      values[next] = *element->value;
-      element->value = &values[next];
-      ++next;
-    }
+  for (size_t next = 0; next < count; ++next) {
+    MatrixElement* element = fillins[next];
+    values[next] = *element->value;
+    element->value = &values[next];
   }
   // The array the fill-ins have left is the next ordering's.
   spare_fillin_values_ = std::move(fillin_values_);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "core/error_codes.h"
@@ -35,8 +36,9 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   try {
     std::vector<int> order = MinimumDegreeOrder();
     RenumberSymmetrically(order);
-    CreateFillOfOrder(loaded);
-    MoveFillinValuesIntoFactorOrder();
+    std::vector<MatrixElement*> fillins;
+    CreateFillOfOrder(loaded, fillins);
+    LayOutFillinValues(fillins);
     BuildFactorIndex();
   } catch (const std::bad_alloc&) {
     SortListsAfterOrdering();  // fill-ins made so far stay, in place
@@ -64,27 +66,25 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder() const {
   // The pattern of A + A^T without the diagonal, vertex v for internal index v + 1, each edge
   // once from both ends.
   const size_t n = static_cast<size_t>(size_);
-  std::vector<int> start(n + 1, 0);
+  std::vector<std::pair<int, int>> pairs;  // (row, column), 0-based, off the diagonal
+  pairs.reserve(static_cast<size_t>(element_count_));
   for (int column = 1; column <= size_; ++column) {
     for (const MatrixElement* element = first_in_column_[column]; element != nullptr;
          element = element->next_in_column) {
-      if (element->row == column) continue;
-      ++start[static_cast<size_t>(element->row)];
-      ++start[static_cast<size_t>(column)];
+      if (element->row != column) pairs.emplace_back(element->row - 1, column - 1);
     }
+  }
+  std::vector<int> start(n + 1, 0);
+  for (auto [row, col] : pairs) {
+    ++start[static_cast<size_t>(row) + 1];
+    ++start[static_cast<size_t>(col) + 1];
   }
   for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
   std::vector<int> neighbours(static_cast<size_t>(start[n]));
   std::vector<int> fill(start.begin(), start.end() - 1);
-  for (int column = 1; column <= size_; ++column) {
-    for (const MatrixElement* element = first_in_column_[column]; element != nullptr;
-         element = element->next_in_column) {
-      if (element->row == column) continue;
-      const int row = element->row - 1;
-      const int col = column - 1;
-      neighbours[static_cast<size_t>(fill[static_cast<size_t>(row)]++)] = col;
-      neighbours[static_cast<size_t>(fill[static_cast<size_t>(col)]++)] = row;
-    }
+  for (auto [row, col] : pairs) {
+    neighbours[static_cast<size_t>(fill[static_cast<size_t>(row)]++)] = col;
+    neighbours[static_cast<size_t>(fill[static_cast<size_t>(col)]++)] = row;
   }
   // An entry and its mirror give the same edge twice: keep it once.
   std::vector<int> seen(n, -1);
@@ -139,12 +139,13 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order) {
   }
 }
 
-void SparseMatrix::CreateFillOfOrder(std::vector<ElementValue>& loaded) {
+void SparseMatrix::CreateFillOfOrder(std::vector<ElementValue>& loaded,
+                                     std::vector<MatrixElement*>& fillins) {
   // Eliminating in index order, column k of the factors holds the rows reached from column k's
   // entries by way of the lower factor's columns j < k: from a reached row j < k, every row of
   // L(:, j). Rows not yet in the column are created as fill-ins. Each column is then put in
-  // ascending row order, its values kept in `loaded` in that order, and the row lists are linked
-  // afresh at the end.
+  // ascending row order, its values kept in `loaded` and its movable fill-ins in `fillins` in that
+  // order, and the row lists are linked afresh at the end.
   const size_t n = static_cast<size_t>(size_);
   std::vector<int> lower_start(n + 2, 0);
   std::vector<int> lower_rows;
@@ -154,6 +155,7 @@ void SparseMatrix::CreateFillOfOrder(std::vector<ElementValue>& loaded) {
   std::vector<int> reached_at(n + 1, 0);
   std::vector<int> reached;
   std::vector<int> pending;
+  std::vector<MatrixElement*> by_position(n + 1, nullptr);
   for (int column = 1; column <= size_; ++column) {
     reached.clear();
     sort_buffer_.clear();
@@ -195,14 +197,24 @@ void SparseMatrix::CreateFillOfOrder(std::vector<ElementValue>& loaded) {
           sort_buffer_[j] = sort_buffer_[j - 1];
         sort_buffer_[j] = element;
       }
-    } else {
+    } else if (sort_buffer_.size() * 16 < n) {
       std::sort(sort_buffer_.begin(), sort_buffer_.end(), by_row);
+    } else {
+      // A column holding a good part of all rows (a supply node's): placed by row and swept.
+      for (MatrixElement* element : sort_buffer_) by_position[static_cast<size_t>(element->row)] = element;
+      size_t next = 0;
+      for (size_t row = 1; row <= n; ++row) {
+        if (by_position[row] == nullptr) continue;
+        sort_buffer_[next++] = by_position[row];
+        by_position[row] = nullptr;
+      }
     }
     list.head = nullptr;
     list.tail = nullptr;
     for (MatrixElement* element : sort_buffer_) {
       list.InsertAfter(list.tail, element);
       loaded.push_back(*element->value);
+      if (element->movable_fillin) fillins.push_back(element);
     }
   }
   LinkRows();
