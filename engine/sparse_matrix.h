@@ -200,7 +200,8 @@ class SparseMatrix {
   bool FactorInMinimumDegreeOrder();
   std::vector<int> MinimumDegreeOrder() const;
   void RenumberSymmetrically(const std::vector<int>& order);
-  void CreateFillOfOrder(std::vector<ElementValue>& loaded, std::vector<MatrixElement*>& fillins);
+  void CreateFillOfOrder(std::vector<ElementValue>& loaded, std::vector<MatrixElement*>& fillins,
+                         std::vector<MatrixElement*>& in_factor_order);
   bool PivotsPassThresholds() const;
 
   // Pivot search (sparse_matrix_pivot_search.cpp).
@@ -219,7 +220,8 @@ class SparseMatrix {
   // Gives the movable fill-ins, listed in factor order, their values in that order.
   void LayOutFillinValues(std::span<MatrixElement* const> fillins);
   int EnsureFactorIndex();
-  void BuildFactorIndex();
+  // From the lists, or from every element in factor order when the caller has them so.
+  void BuildFactorIndex(std::span<MatrixElement* const> in_factor_order = {});
   void CopyFactorValues();
   struct FactorArrays;
   FactorArrays Arrays();

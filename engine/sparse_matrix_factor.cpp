@@ -331,24 +331,35 @@ void SparseMatrix::CopyFactorValues() {
   }
 }
 
-void SparseMatrix::BuildFactorIndex() {
+void SparseMatrix::BuildFactorIndex(std::span<MatrixElement* const> in_factor_order) {
   factor_index_stale_ = false;
   FactorIndex& index = factor_index_;
   const int size = size_;
   const size_t slots = static_cast<size_t>(size) + 2;
+  // Every element column by column in ascending row order: from the lists, or from the array the
+  // caller has in that order (which walks faster, as its loads do not wait on each other).
+  auto for_each_element = [&](auto&& visit) {
+    if (!in_factor_order.empty()) {
+      for (MatrixElement* element : in_factor_order) visit(element, element->column);
+      return;
+    }
+    for (int column = 1; column <= size; ++column) {
+      for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+           element = element->next_in_column) {
+        visit(element, column);
+      }
+    }
+  };
   size_t entries = 0;
   size_t upper_entries = 0;
   index.upper_row_start.assign(slots, 0);
-  for (int column = 1; column <= size; ++column) {
-    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
-         element = element->next_in_column) {
-      ++entries;
-      if (element->row < column) {
-        ++upper_entries;
-        ++index.upper_row_start[static_cast<size_t>(element->row) + 1];
-      }
+  for_each_element([&](const MatrixElement* element, int column) {
+    ++entries;
+    if (element->row < column) {
+      ++upper_entries;
+      ++index.upper_row_start[static_cast<size_t>(element->row) + 1];
     }
-  }
+  });
   for (size_t row = 1; row < slots; ++row) {
     index.upper_row_start[row] += index.upper_row_start[row - 1];
   }
@@ -364,21 +375,22 @@ void SparseMatrix::BuildFactorIndex() {
   std::vector<int>& next_upper_slot = index.next_upper_slot;
   next_upper_slot.assign(index.upper_row_start.begin(), index.upper_row_start.end());
   int entry = 0;
-  for (int column = 1; column <= size; ++column) {
-    index.column_start[static_cast<size_t>(column)] = entry;
-    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
-         element = element->next_in_column) {
-      const size_t at = static_cast<size_t>(entry);
-      if (element->row == column) index.diagonal_entry[static_cast<size_t>(column)] = entry;
-      if (element->row < column) {
-        const int slot = next_upper_slot[static_cast<size_t>(element->row)]++;
-        index.upper_slot[at] = slot;
-        index.upper_column[static_cast<size_t>(slot)] = column;
-      }
-      index.entry_row[at] = element->row;
-      index.entry_value[at] = &element->value->real;
-      ++entry;
+  int started = 0;  // the columns whose start is set
+  for_each_element([&](MatrixElement* element, int column) {
+    while (started < column) index.column_start[static_cast<size_t>(++started)] = entry;
+    const size_t at = static_cast<size_t>(entry);
+    if (element->row == column) index.diagonal_entry[static_cast<size_t>(column)] = entry;
+    if (element->row < column) {
+      const int slot = next_upper_slot[static_cast<size_t>(element->row)]++;
+      index.upper_slot[at] = slot;
+      index.upper_column[static_cast<size_t>(slot)] = column;
     }
+    index.entry_row[at] = element->row;
+    index.entry_value[at] = &element->value->real;
+    ++entry;
+  });
+  while (started < size) index.column_start[static_cast<size_t>(++started)] = entry;
+  for (int column = 1; column <= size; ++column) {
     index.pivot[static_cast<size_t>(column)] = &diagonal_[column]->value->real;
   }
   index.column_start[slots - 1] = entry;

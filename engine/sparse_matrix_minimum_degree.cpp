@@ -37,9 +37,10 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
     std::vector<int> order = MinimumDegreeOrder();
     RenumberSymmetrically(order);
     std::vector<MatrixElement*> fillins;
-    CreateFillOfOrder(loaded, fillins);
+    std::vector<MatrixElement*> in_factor_order;
+    CreateFillOfOrder(loaded, fillins, in_factor_order);
     LayOutFillinValues(fillins);
-    BuildFactorIndex();
+    BuildFactorIndex(in_factor_order);
   } catch (const std::bad_alloc&) {
     SortListsAfterOrdering();  // fill-ins made so far stay, in place
     error_ = kErrorOutOfMemory;
@@ -140,22 +141,28 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order) {
 }
 
 void SparseMatrix::CreateFillOfOrder(std::vector<ElementValue>& loaded,
-                                     std::vector<MatrixElement*>& fillins) {
+                                     std::vector<MatrixElement*>& fillins,
+                                     std::vector<MatrixElement*>& in_factor_order) {
   // Eliminating in index order, column k of the factors holds the rows reached from column k's
   // entries by way of the lower factor's columns j < k: from a reached row j < k, every row of
   // L(:, j). Rows not yet in the column are created as fill-ins. Each column is then put in
   // ascending row order, its values kept in `loaded` and its movable fill-ins in `fillins` in that
-  // order, and the row lists are linked afresh at the end.
+  // order, every element in `in_factor_order`, and the row lists are linked afresh at the end.
   const size_t n = static_cast<size_t>(size_);
   std::vector<int> lower_start(n + 2, 0);
   std::vector<int> lower_rows;
   lower_rows.reserve(static_cast<size_t>(element_count_));
   loaded.clear();
   loaded.reserve(static_cast<size_t>(element_count_));
+  in_factor_order.clear();
+  in_factor_order.reserve(static_cast<size_t>(element_count_));
   std::vector<int> reached_at(n + 1, 0);
   std::vector<int> reached;
   std::vector<int> pending;
   std::vector<MatrixElement*> by_position(n + 1, nullptr);
+  // Per column of the lower factor, the end of the part the search walks (the rest is pruned).
+  std::vector<int> searched_end(n + 2, 0);
+  std::vector<int> prunable;
   for (int column = 1; column <= size_; ++column) {
     reached.clear();
     sort_buffer_.clear();
@@ -167,12 +174,17 @@ void SparseMatrix::CreateFillOfOrder(std::vector<ElementValue>& loaded,
       if (element->row < column) pending.push_back(element->row);
       if (element->row > column) lower_rows.push_back(element->row);
     }
+    prunable.clear();
     while (!pending.empty()) {
       const int row = pending.back();
       pending.pop_back();
-      for (int i = lower_start[static_cast<size_t>(row)];
-           i < lower_start[static_cast<size_t>(row) + 1]; ++i) {
+      for (int i = lower_start[static_cast<size_t>(row)]; i < searched_end[static_cast<size_t>(row)];
+           ++i) {
         const int below = lower_rows[static_cast<size_t>(i)];
+        if (below == column && searched_end[static_cast<size_t>(row)] ==
+                                   lower_start[static_cast<size_t>(row) + 1]) {
+          prunable.push_back(row);
+        }
         if (reached_at[static_cast<size_t>(below)] == column) continue;
         reached_at[static_cast<size_t>(below)] = column;
         reached.push_back(below);
@@ -181,6 +193,16 @@ void SparseMatrix::CreateFillOfOrder(std::vector<ElementValue>& loaded,
       }
     }
     lower_start[static_cast<size_t>(column) + 1] = static_cast<int>(lower_rows.size());
+    searched_end[static_cast<size_t>(column)] = static_cast<int>(lower_rows.size());
+    // A column j of the lower factor with an entry in this row, reached from this column, needs
+    // searching only down to this row from now on: every row below that it reaches, this column
+    // reaches too.
+    for (int row : prunable) {
+      const auto first = lower_rows.begin() + lower_start[static_cast<size_t>(row)];
+      const auto last = lower_rows.begin() + lower_start[static_cast<size_t>(row) + 1];
+      const auto kept = std::partition(first, last, [column](int r) { return r <= column; });
+      searched_end[static_cast<size_t>(row)] = static_cast<int>(kept - lower_rows.begin());
+    }
     for (int row : reached) {
       MatrixElement* element = TakeElement(fillin_pool_);
       element->row = row;
@@ -216,8 +238,16 @@ void SparseMatrix::CreateFillOfOrder(std::vector<ElementValue>& loaded,
       loaded.push_back(*element->value);
       if (element->movable_fillin) fillins.push_back(element);
     }
+    in_factor_order.insert(in_factor_order.end(), sort_buffer_.begin(), sort_buffer_.end());
   }
-  LinkRows();
+  // Pushing each element on the front of its row, the last column first, leaves every row sorted.
+  std::fill(first_in_row_.begin(), first_in_row_.end(), nullptr);
+  std::fill(last_in_row_.begin(), last_in_row_.end(), nullptr);
+  for (auto at = in_factor_order.rbegin(); at != in_factor_order.rend(); ++at) {
+    MatrixElement* element = *at;
+    RowList{first_in_row_[element->row], last_in_row_[element->row]}.InsertAfter(nullptr, element);
+  }
+  rows_linked_ = true;
 }
 
 bool SparseMatrix::PivotsPassThresholds() const {
