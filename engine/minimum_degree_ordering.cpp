@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace {
@@ -89,17 +90,33 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
     }
   }
 
-  std::vector<std::vector<int>> variables(n);  // A_i: variable neighbours
-  std::vector<std::vector<int>> elements(n);   // E_i: adjacent elements
-  std::vector<std::vector<int>> members(n);    // L_e: the variables of element e
+  // A_i, the variable neighbours, only ever shrink: each keeps its part of one array, with a
+  // length. L_e, the variables of element e, never change once made: each is a run of one array
+  // that only grows. E_i, the adjacent elements, grow and shrink and have a vector each.
+  std::vector<int> variable_pool(neighbours.begin(), neighbours.end());
+  std::vector<int> variable_count(n, 0);
+  std::vector<int> member_pool;
+  member_pool.reserve(static_cast<size_t>(start[n]) * 2);
+  std::vector<int> member_begin(n, 0);
+  std::vector<int> member_count(n, 0);
+  std::vector<std::vector<int>> elements(n);
+  auto variables_of = [&](size_t v) {
+    return std::span<int>(variable_pool.data() + start[v], static_cast<size_t>(variable_count[v]));
+  };
+  auto members_of = [&](size_t e) {
+    return std::span<const int>(member_pool.data() + member_begin[e],
+                                static_cast<size_t>(member_count[e]));
+  };
   DegreeLists lists(size);
   for (size_t v = 0; v < n; ++v) {
     if (state[v] == VertexState::kDense) continue;
+    int kept = 0;
     for (int i = start[v]; i < start[v + 1]; ++i) {
       const int w = neighbours[static_cast<size_t>(i)];
-      if (state[static_cast<size_t>(w)] != VertexState::kDense) variables[v].push_back(w);
+      if (state[static_cast<size_t>(w)] != VertexState::kDense) variable_pool[static_cast<size_t>(start[v] + kept++)] = w;
     }
-    lists.Insert(static_cast<int>(v), static_cast<int>(variables[v].size()));
+    variable_count[v] = kept;
+    lists.Insert(static_cast<int>(v), kept);
   }
 
   std::vector<int> mark(n, -1);           // the step whose new element holds the vertex
@@ -118,7 +135,7 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
     // The new element: p's variables and the variables of p's elements, which it absorbs.
     reach.clear();
     mark[p] = step;
-    for (int v : variables[p]) {
+    for (int v : variables_of(p)) {
       const size_t vv = static_cast<size_t>(v);
       if (state[vv] == VertexState::kVariable && mark[vv] != step) {
         mark[vv] = step;
@@ -128,7 +145,7 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
     for (int e : elements[p]) {
       const size_t ee = static_cast<size_t>(e);
       if (state[ee] != VertexState::kElement) continue;
-      for (int v : members[ee]) {
+      for (int v : members_of(ee)) {
         const size_t vv = static_cast<size_t>(v);
         if (state[vv] == VertexState::kVariable && mark[vv] != step) {
           mark[vv] = step;
@@ -136,9 +153,8 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
         }
       }
       state[ee] = VertexState::kAbsorbed;
-      std::vector<int>().swap(members[ee]);
     }
-    std::vector<int>().swap(variables[p]);
+    variable_count[p] = 0;
     std::vector<int>().swap(elements[p]);
     state[p] = VertexState::kElement;
 
@@ -151,7 +167,7 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
         if (state[ee] != VertexState::kElement) continue;
         if (outside_step[ee] != step) {
           outside_step[ee] = step;
-          outside[ee] = static_cast<int>(members[ee].size());
+          outside[ee] = member_count[ee];
         }
         --outside[ee];
       }
@@ -168,7 +184,6 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
         if (state[ee] != VertexState::kElement) continue;
         if (outside[ee] == 0) {  // wholly inside the new element
           state[ee] = VertexState::kAbsorbed;
-          std::vector<int>().swap(members[ee]);
           continue;
         }
         external += outside[ee];
@@ -177,7 +192,7 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
       adjacent_elements.resize(kept);
       adjacent_elements.push_back(pivot);
 
-      std::vector<int>& adjacent_variables = variables[ii];
+      const std::span<int> adjacent_variables = variables_of(ii);
       kept = 0;
       for (int v : adjacent_variables) {
         const size_t vv = static_cast<size_t>(v);
@@ -185,13 +200,15 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
         ++external;
         adjacent_variables[kept++] = v;
       }
-      adjacent_variables.resize(kept);
+      variable_count[ii] = static_cast<int>(kept);
 
       const int bound = std::min({remaining - 1, lists.Degree(i) + reach_size - 1,
                                   external + reach_size - 1});
       lists.Insert(i, std::max(bound, 0));
     }
-    members[p] = reach;
+    member_begin[p] = static_cast<int>(member_pool.size());
+    member_count[p] = reach_size;
+    member_pool.insert(member_pool.end(), reach.begin(), reach.end());
   }
 
   std::sort(dense.begin(), dense.end(), [&](int a, int b) {

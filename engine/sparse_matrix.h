@@ -198,9 +198,14 @@ class SparseMatrix {
   // the lists whole, when a diagonal is missing or a pivot fails the thresholds: the Markowitz
   // search then takes over.
   bool FactorInMinimumDegreeOrder();
-  std::vector<int> MinimumDegreeOrder() const;
-  void RenumberSymmetrically(const std::vector<int>& order);
-  void CreateFillOfOrder(std::vector<ElementValue>& loaded, std::vector<MatrixElement*>& fillins,
+  std::vector<int> MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
+                                     std::vector<int>& column_begin) const;
+  void RenumberSymmetrically(const std::vector<int>& order,
+                             const std::vector<MatrixElement*>& by_column,
+                             const std::vector<int>& column_begin);
+  void CreateFillOfOrder(const std::vector<int>& order, const std::vector<MatrixElement*>& by_column,
+                         const std::vector<int>& column_begin, std::vector<ElementValue>& loaded,
+                         std::vector<MatrixElement*>& fillins,
                          std::vector<MatrixElement*>& in_factor_order);
   bool PivotsPassThresholds() const;
 

@@ -34,11 +34,15 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   }
   std::vector<ElementValue> loaded;  // the values as they came, in factor order
   try {
-    std::vector<int> order = MinimumDegreeOrder();
-    RenumberSymmetrically(order);
+    // Every element once, column by column in the numbering as it came: the passes below walk
+    // this array rather than the lists.
+    std::vector<MatrixElement*> by_column;
+    std::vector<int> column_begin;
+    std::vector<int> order = MinimumDegreeOrder(by_column, column_begin);
+    RenumberSymmetrically(order, by_column, column_begin);
     std::vector<MatrixElement*> fillins;
     std::vector<MatrixElement*> in_factor_order;
-    CreateFillOfOrder(loaded, fillins, in_factor_order);
+    CreateFillOfOrder(order, by_column, column_begin, loaded, fillins, in_factor_order);
     LayOutFillinValues(fillins);
     BuildFactorIndex(in_factor_order);
   } catch (const std::bad_alloc&) {
@@ -63,18 +67,25 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   return false;
 }
 
-std::vector<int> SparseMatrix::MinimumDegreeOrder() const {
+std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
+                                                 std::vector<int>& column_begin) const {
   // The pattern of A + A^T without the diagonal, vertex v for internal index v + 1, each edge
   // once from both ends.
   const size_t n = static_cast<size_t>(size_);
+  by_column.clear();
+  by_column.reserve(static_cast<size_t>(element_count_));
+  column_begin.assign(n + 2, 0);
   std::vector<std::pair<int, int>> pairs;  // (row, column), 0-based, off the diagonal
   pairs.reserve(static_cast<size_t>(element_count_));
   for (int column = 1; column <= size_; ++column) {
-    for (const MatrixElement* element = first_in_column_[column]; element != nullptr;
+    column_begin[static_cast<size_t>(column)] = static_cast<int>(by_column.size());
+    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
          element = element->next_in_column) {
+      by_column.push_back(element);
       if (element->row != column) pairs.emplace_back(element->row - 1, column - 1);
     }
   }
+  column_begin[n + 1] = static_cast<int>(by_column.size());
   std::vector<int> start(n + 1, 0);
   for (auto [row, col] : pairs) {
     ++start[static_cast<size_t>(row) + 1];
@@ -110,7 +121,9 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder() const {
   return order;
 }
 
-void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order) {
+void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
+                                         const std::vector<MatrixElement*>& by_column,
+                                         const std::vector<int>& column_begin) {
   // Row and column `order[k]` move to position k + 1 together, and their lists with them. The
   // elements take their new numbers from a walk of the columns; the columns are put in order and
   // the rows linked afresh by CreateFillOfOrder.
@@ -132,15 +145,21 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order) {
   for (int index = 1; index <= size_; ++index) {
     external_to_internal_row_[static_cast<size_t>(internal_to_external_row_[index])] = index;
     external_to_internal_column_[static_cast<size_t>(internal_to_external_column_[index])] = index;
-    for (MatrixElement* element = first_in_column_[index]; element != nullptr;
-         element = element->next_in_column) {
+  }
+  for (size_t old_column = 1; old_column <= n; ++old_column) {
+    const int column = position[old_column];
+    for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
+      MatrixElement* element = by_column[static_cast<size_t>(i)];
       element->row = position[static_cast<size_t>(element->row)];
-      element->column = index;
+      element->column = column;
     }
   }
 }
 
-void SparseMatrix::CreateFillOfOrder(std::vector<ElementValue>& loaded,
+void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
+                                     const std::vector<MatrixElement*>& by_column,
+                                     const std::vector<int>& column_begin,
+                                     std::vector<ElementValue>& loaded,
                                      std::vector<MatrixElement*>& fillins,
                                      std::vector<MatrixElement*>& in_factor_order) {
   // Eliminating in index order, column k of the factors holds the rows reached from column k's
@@ -167,7 +186,9 @@ void SparseMatrix::CreateFillOfOrder(std::vector<ElementValue>& loaded,
     reached.clear();
     sort_buffer_.clear();
     ColumnList list{first_in_column_[column], last_in_column_[column]};
-    for (MatrixElement* element = list.head; element != nullptr; element = element->next_in_column) {
+    const size_t old_column = static_cast<size_t>(order[static_cast<size_t>(column) - 1]);
+    for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
+      MatrixElement* element = by_column[static_cast<size_t>(i)];
       sort_buffer_.push_back(element);
       const size_t row = static_cast<size_t>(element->row);
       reached_at[row] = column;
