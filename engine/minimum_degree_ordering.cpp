@@ -113,7 +113,8 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
     int kept = 0;
     for (int i = start[v]; i < start[v + 1]; ++i) {
       const int w = neighbours[static_cast<size_t>(i)];
-      if (state[static_cast<size_t>(w)] != VertexState::kDense) variable_pool[static_cast<size_t>(start[v] + kept++)] = w;
+      if (state[static_cast<size_t>(w)] == VertexState::kDense) continue;
+      variable_pool[static_cast<size_t>(start[v] + kept++)] = w;
     }
     variable_count[v] = kept;
     lists.Insert(static_cast<int>(v), kept);

@@ -203,7 +203,8 @@ class SparseMatrix {
   void RenumberSymmetrically(const std::vector<int>& order,
                              const std::vector<MatrixElement*>& by_column,
                              const std::vector<int>& column_begin);
-  void CreateFillOfOrder(const std::vector<int>& order, const std::vector<MatrixElement*>& by_column,
+  void CreateFillOfOrder(const std::vector<int>& order,
+                         const std::vector<MatrixElement*>& by_column,
                          const std::vector<int>& column_begin, std::vector<ElementValue>& loaded,
                          std::vector<MatrixElement*>& fillins,
                          std::vector<MatrixElement*>& in_factor_order);

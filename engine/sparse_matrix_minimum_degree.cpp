@@ -199,11 +199,10 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
     while (!pending.empty()) {
       const int row = pending.back();
       pending.pop_back();
-      for (int i = lower_start[static_cast<size_t>(row)]; i < searched_end[static_cast<size_t>(row)];
-           ++i) {
+      const int searched_to = searched_end[static_cast<size_t>(row)];
+      for (int i = lower_start[static_cast<size_t>(row)]; i < searched_to; ++i) {
         const int below = lower_rows[static_cast<size_t>(i)];
-        if (below == column && searched_end[static_cast<size_t>(row)] ==
-                                   lower_start[static_cast<size_t>(row) + 1]) {
+        if (below == column && searched_to == lower_start[static_cast<size_t>(row) + 1]) {
           prunable.push_back(row);
         }
         if (reached_at[static_cast<size_t>(below)] == column) continue;
@@ -244,7 +243,9 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
       std::sort(sort_buffer_.begin(), sort_buffer_.end(), by_row);
     } else {
       // A column holding a good part of all rows (a supply node's): placed by row and swept.
-      for (MatrixElement* element : sort_buffer_) by_position[static_cast<size_t>(element->row)] = element;
+      for (MatrixElement* element : sort_buffer_) {
+        by_position[static_cast<size_t>(element->row)] = element;
+      }
       size_t next = 0;
       for (size_t row = 1; row <= n; ++row) {
         if (by_position[row] == nullptr) continue;

@@ -98,8 +98,12 @@ TEST(ApproximateMinimumDegreeOrder, OrdersEveryVertexOnceWithLittleFill) {
   // A path, a tree and isolated vertices need no fill; a cycle needs n - 3 edges whatever the
   // order; a band ordering of a 12 x 12 grid fills about 1,450 edges, minimum degree about half.
   const std::vector<Case> cases = {
-      {"empty", IsolatedGraph(0), 0},     {"isolated", IsolatedGraph(7), 0},   {"path", PathGraph(40), 0},
-      {"cycle", CycleGraph(12), 9},       {"small star", StarGraph(5), 0},     {"dense hub", StarGraph(200), 0},
+      {"empty", IsolatedGraph(0), 0},
+      {"isolated", IsolatedGraph(7), 0},
+      {"path", PathGraph(40), 0},
+      {"cycle", CycleGraph(12), 9},
+      {"small star", StarGraph(5), 0},
+      {"dense hub", StarGraph(200), 0},
       {"grid", GridGraph(12), 800},
   };
   for (const Case& c : cases) {
