@@ -3,13 +3,17 @@
 // noise. Devices ask for their elements once (GetElement) and keep the addresses; every Newton
 // iteration then clears, loads through those addresses, factors and solves.
 //
-// The first factorization chooses the pivot order (Markowitz ordering with threshold pivoting on
-// linked row and column lists) while it eliminates; later factorizations keep that order and only
+// The first factorization chooses the pivot order. A large matrix first tries the diagonal in
+// approximate minimum degree order, kept when every pivot passes the thresholds; otherwise (and for
+// a small matrix) Markowitz ordering with threshold pivoting on linked row and column lists
+// chooses while it eliminates. Later factorizations keep that order and only
 // redo the arithmetic, through index arrays built once per ordering so that refactorization and
 // solution walk memory in order and allocate nothing.
 //
 // Source files: sparse_matrix.cpp (storage, element access, clearing), sparse_matrix_ordering.cpp
 // (preordering, Markowitz counts, row and column exchanges, fill-ins),
+// sparse_matrix_minimum_degree.cpp (the first ordering of a large matrix: approximate minimum
+// degree on the diagonal, with the Markowitz search as its fallback),
 // sparse_matrix_pivot_search.cpp (the four search stages), sparse_matrix_factor.cpp (order and
 // factor, refactorization, forward and back solution); sparse_matrix_elements.h holds what they
 // share about the element lists.
@@ -188,6 +192,24 @@ class SparseMatrix {
   // numbers. Null when memory runs out.
   MatrixElement* CreateFillin(int row, int column);
 
+  // Ordering by approximate minimum degree (sparse_matrix_minimum_degree.cpp).
+  // Orders the diagonal by approximate minimum degree on the pattern of A + A^T, creates the fill
+  // of that order and factors through the factor index. False, with the values as they came and
+  // the lists whole, when a diagonal is missing or a pivot fails the thresholds: the Markowitz
+  // search then takes over.
+  bool FactorInMinimumDegreeOrder();
+  std::vector<int> MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
+                                     std::vector<int>& column_begin) const;
+  void RenumberSymmetrically(const std::vector<int>& order,
+                             const std::vector<MatrixElement*>& by_column,
+                             const std::vector<int>& column_begin);
+  void CreateFillOfOrder(const std::vector<int>& order,
+                         const std::vector<MatrixElement*>& by_column,
+                         const std::vector<int>& column_begin, std::vector<ElementValue>& loaded,
+                         std::vector<MatrixElement*>& fillins,
+                         std::vector<MatrixElement*>& in_factor_order);
+  bool PivotsPassThresholds() const;
+
   // Pivot search (sparse_matrix_pivot_search.cpp).
   double LargestOtherInColumn(const MatrixElement* element) const;
   MatrixElement* SearchForPivot(int step, bool diagonal_pivoting);
@@ -201,8 +223,11 @@ class SparseMatrix {
   template <bool kComplex>
   void Eliminate(MatrixElement* pivot, int step);
   void MoveFillinValuesIntoFactorOrder();
+  // Gives the movable fill-ins, listed in factor order, their values in that order.
+  void LayOutFillinValues(std::span<MatrixElement* const> fillins);
   int EnsureFactorIndex();
-  void BuildFactorIndex();
+  // From the lists, or from every element in factor order when the caller has them so.
+  void BuildFactorIndex(std::span<MatrixElement* const> in_factor_order = {});
   void CopyFactorValues();
   struct FactorArrays;
   FactorArrays Arrays();

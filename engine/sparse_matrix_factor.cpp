@@ -18,6 +18,10 @@
 
 namespace {
 
+// From this order on, the first ordering tries the diagonal in minimum degree order before the
+// Markowitz search: below it the search costs little and weighs every candidate.
+constexpr int kSmallestMinimumDegreeOrder = 500;
+
 constexpr double kSmallestMagnitude = 1e-100;
 constexpr double kLargestMagnitude = 1e100;
 
@@ -110,12 +114,22 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
   absolute_threshold_ = absolute_threshold;
 
   try {
-    if (!rows_linked_) LinkRows();
     if (!internal_vectors_) CreateInternalVectors();
   } catch (const std::bad_alloc&) {
     error_ = kErrorOutOfMemory;
     return error_;
   }
+
+  // The minimum degree ordering reads only the column lists and links the rows itself.
+  if (diagonal_pivoting && size_ >= kSmallestMinimumDegreeOrder) {
+    if (FactorInMinimumDegreeOrder()) {
+      needs_ordering_ = false;
+      factored_ = true;
+      return error_;
+    }
+    if (error_ != kOk) return error_;
+  }
+  if (!rows_linked_) LinkRows();
 
   CountMarkowitz(1);
   StartOrdering();
@@ -226,13 +240,22 @@ void SparseMatrix::MoveFillinValuesIntoFactorOrder() {
   // Refactorization reads the factors column by column. Most of them are fill-ins, whose value
   // addresses nobody outside holds, so they are laid out in exactly that order; the elements
   // that devices stamp stay where they were handed out.
-  size_t count = 0;
-  for (int column = 1; column <= size_; ++column) {
-    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
-         element = element->next_in_column) {
-      if (element->movable_fillin) ++count;
+  std::vector<MatrixElement*> fillins;
+  try {
+    for (int column = 1; column <= size_; ++column) {
+      for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+           element = element->next_in_column) {
+        if (element->movable_fillin) fillins.push_back(element);
+      }
     }
+  } catch (const std::bad_alloc&) {
+    return;  // the fill-ins stay where they are, which is merely slower
   }
+  LayOutFillinValues(fillins);
+}
+
+void SparseMatrix::LayOutFillinValues(std::span<MatrixElement* const> fillins) {
+  const size_t count = fillins.size();
   std::unique_ptr<ElementValue[]> values;
   size_t capacity = count;
   if (spare_fillin_values_ != nullptr && spare_fillin_capacity_ >= count) {
@@ -245,15 +268,10 @@ void SparseMatrix::MoveFillinValuesIntoFactorOrder() {
       return;  // the fill-ins stay where they are, which is merely slower
     }
   }
-  size_t next = 0;
-  for (int column = 1; column <= size_; ++column) {
-    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
-         element = element->next_in_column) {
-      if (!element->movable_fillin) continue;
-      values[next] = *element->value;
-      element->value = &values[next];
-      ++next;
-    }
+  for (size_t next = 0; next < count; ++next) {
+    MatrixElement* element = fillins[next];
+    values[next] = *element->value;
+    element->value = &values[next];
   }
   // The array the fill-ins have left is the next ordering's.
   spare_fillin_values_ = std::move(fillin_values_);
@@ -313,24 +331,35 @@ void SparseMatrix::CopyFactorValues() {
   }
 }
 
-void SparseMatrix::BuildFactorIndex() {
+void SparseMatrix::BuildFactorIndex(std::span<MatrixElement* const> in_factor_order) {
   factor_index_stale_ = false;
   FactorIndex& index = factor_index_;
   const int size = size_;
   const size_t slots = static_cast<size_t>(size) + 2;
+  // Every element column by column in ascending row order: from the lists, or from the array the
+  // caller has in that order (which walks faster, as its loads do not wait on each other).
+  auto for_each_element = [&](auto&& visit) {
+    if (!in_factor_order.empty()) {
+      for (MatrixElement* element : in_factor_order) visit(element, element->column);
+      return;
+    }
+    for (int column = 1; column <= size; ++column) {
+      for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+           element = element->next_in_column) {
+        visit(element, column);
+      }
+    }
+  };
   size_t entries = 0;
   size_t upper_entries = 0;
   index.upper_row_start.assign(slots, 0);
-  for (int column = 1; column <= size; ++column) {
-    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
-         element = element->next_in_column) {
-      ++entries;
-      if (element->row < column) {
-        ++upper_entries;
-        ++index.upper_row_start[static_cast<size_t>(element->row) + 1];
-      }
+  for_each_element([&](const MatrixElement* element, int column) {
+    ++entries;
+    if (element->row < column) {
+      ++upper_entries;
+      ++index.upper_row_start[static_cast<size_t>(element->row) + 1];
     }
-  }
+  });
   for (size_t row = 1; row < slots; ++row) {
     index.upper_row_start[row] += index.upper_row_start[row - 1];
   }
@@ -346,21 +375,22 @@ void SparseMatrix::BuildFactorIndex() {
   std::vector<int>& next_upper_slot = index.next_upper_slot;
   next_upper_slot.assign(index.upper_row_start.begin(), index.upper_row_start.end());
   int entry = 0;
-  for (int column = 1; column <= size; ++column) {
-    index.column_start[static_cast<size_t>(column)] = entry;
-    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
-         element = element->next_in_column) {
-      const size_t at = static_cast<size_t>(entry);
-      if (element->row == column) index.diagonal_entry[static_cast<size_t>(column)] = entry;
-      if (element->row < column) {
-        const int slot = next_upper_slot[static_cast<size_t>(element->row)]++;
-        index.upper_slot[at] = slot;
-        index.upper_column[static_cast<size_t>(slot)] = column;
-      }
-      index.entry_row[at] = element->row;
-      index.entry_value[at] = &element->value->real;
-      ++entry;
+  int started = 0;  // the columns whose start is set
+  for_each_element([&](MatrixElement* element, int column) {
+    while (started < column) index.column_start[static_cast<size_t>(++started)] = entry;
+    const size_t at = static_cast<size_t>(entry);
+    if (element->row == column) index.diagonal_entry[static_cast<size_t>(column)] = entry;
+    if (element->row < column) {
+      const int slot = next_upper_slot[static_cast<size_t>(element->row)]++;
+      index.upper_slot[at] = slot;
+      index.upper_column[static_cast<size_t>(slot)] = column;
     }
+    index.entry_row[at] = element->row;
+    index.entry_value[at] = &element->value->real;
+    ++entry;
+  });
+  while (started < size) index.column_start[static_cast<size_t>(++started)] = entry;
+  for (int column = 1; column <= size; ++column) {
     index.pivot[static_cast<size_t>(column)] = &diagonal_[column]->value->real;
   }
   index.column_start[slots - 1] = entry;

@@ -1,0 +1,291 @@
+// The first ordering of a large matrix: the diagonal taken in approximate minimum degree order of
+// the pattern of A + A^T. The rows and columns are renumbered to that order at once, the fill the
+// order brings is found column by column (the rows reached from a column's entries through the
+// lower factor's columns already known) and created, and the numbers are then worked out by the
+// refactorization through the factor index, which walks arrays in order instead of linked lists.
+// A pivot that fails the thresholds (or a missing diagonal) gives the matrix back with its values
+// as they came, for the Markowitz search with its row and column exchanges.
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "core/error_codes.h"
+#include "engine/minimum_degree_ordering.h"
+#include "engine/sparse_matrix.h"
+#include "engine/sparse_matrix_elements.h"
+
+namespace {
+
+// |re| + |im| of the pivot whose reciprocal is stored at `reciprocal` (one double, or a pair).
+double PivotMagnitudeFromReciprocal(const double* reciprocal, bool complex) {
+  if (!complex) return 1.0 / std::fabs(reciprocal[0]);
+  const double a = reciprocal[0];
+  const double b = reciprocal[1];
+  return (std::fabs(a) + std::fabs(b)) / (a * a + b * b);
+}
+
+}  // namespace
+
+bool SparseMatrix::FactorInMinimumDegreeOrder() {
+  for (int index = 1; index <= size_; ++index) {
+    if (diagonal_[index] == nullptr) return false;
+  }
+  std::vector<ElementValue> loaded;  // the values as they came, in factor order
+  try {
+    // Every element once, column by column in the numbering as it came: the passes below walk
+    // this array rather than the lists.
+    std::vector<MatrixElement*> by_column;
+    std::vector<int> column_begin;
+    std::vector<int> order = MinimumDegreeOrder(by_column, column_begin);
+    RenumberSymmetrically(order, by_column, column_begin);
+    std::vector<MatrixElement*> fillins;
+    std::vector<MatrixElement*> in_factor_order;
+    CreateFillOfOrder(order, by_column, column_begin, loaded, fillins, in_factor_order);
+    LayOutFillinValues(fillins);
+    BuildFactorIndex(in_factor_order);
+  } catch (const std::bad_alloc&) {
+    SortListsAfterOrdering();  // fill-ins made so far stay, in place
+    error_ = kErrorOutOfMemory;
+    return false;
+  }
+
+  const int result = complex_ ? RefactorComplex() : RefactorReal();
+  if (result == kOk && PivotsPassThresholds()) return true;
+
+  // Back to the loaded values; the fill-ins made stay, as zeros.
+  error_ = kOk;
+  factored_ = false;
+  size_t next = 0;
+  for (int column = 1; column <= size_; ++column) {
+    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      *element->value = loaded[next++];
+    }
+  }
+  return false;
+}
+
+std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
+                                                 std::vector<int>& column_begin) const {
+  // The pattern of A + A^T without the diagonal, vertex v for internal index v + 1, each edge
+  // once from both ends.
+  const size_t n = static_cast<size_t>(size_);
+  by_column.clear();
+  by_column.reserve(static_cast<size_t>(element_count_));
+  column_begin.assign(n + 2, 0);
+  std::vector<std::pair<int, int>> pairs;  // (row, column), 0-based, off the diagonal
+  pairs.reserve(static_cast<size_t>(element_count_));
+  for (int column = 1; column <= size_; ++column) {
+    column_begin[static_cast<size_t>(column)] = static_cast<int>(by_column.size());
+    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      by_column.push_back(element);
+      if (element->row != column) pairs.emplace_back(element->row - 1, column - 1);
+    }
+  }
+  column_begin[n + 1] = static_cast<int>(by_column.size());
+  std::vector<int> start(n + 1, 0);
+  for (auto [row, col] : pairs) {
+    ++start[static_cast<size_t>(row) + 1];
+    ++start[static_cast<size_t>(col) + 1];
+  }
+  for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
+  std::vector<int> neighbours(static_cast<size_t>(start[n]));
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  for (auto [row, col] : pairs) {
+    neighbours[static_cast<size_t>(fill[static_cast<size_t>(row)]++)] = col;
+    neighbours[static_cast<size_t>(fill[static_cast<size_t>(col)]++)] = row;
+  }
+  // An entry and its mirror give the same edge twice: keep it once.
+  std::vector<int> seen(n, -1);
+  std::vector<int> unique_start(n + 1, 0);
+  size_t kept = 0;
+  for (size_t v = 0; v < n; ++v) {
+    const int begin = start[v];
+    const int end = start[v + 1];
+    unique_start[v] = static_cast<int>(kept);
+    for (int i = begin; i < end; ++i) {
+      const int w = neighbours[static_cast<size_t>(i)];
+      if (seen[static_cast<size_t>(w)] == static_cast<int>(v)) continue;
+      seen[static_cast<size_t>(w)] = static_cast<int>(v);
+      neighbours[kept++] = w;
+    }
+  }
+  unique_start[n] = static_cast<int>(kept);
+  neighbours.resize(kept);
+
+  std::vector<int> order = ApproximateMinimumDegreeOrder(size_, unique_start, neighbours);
+  for (int& index : order) ++index;
+  return order;
+}
+
+void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
+                                         const std::vector<MatrixElement*>& by_column,
+                                         const std::vector<int>& column_begin) {
+  // Row and column `order[k]` move to position k + 1 together, and their lists with them. The
+  // elements take their new numbers from a walk of the columns; the columns are put in order and
+  // the rows linked afresh by CreateFillOfOrder.
+  const size_t n = static_cast<size_t>(size_);
+  std::vector<int> position(n + 1, 0);
+  for (size_t k = 0; k < n; ++k) position[static_cast<size_t>(order[k])] = static_cast<int>(k) + 1;
+  auto permute = [&](auto& entries) {
+    std::vector<std::remove_reference_t<decltype(entries[0])>> moved(n);
+    for (size_t k = 0; k < n; ++k) moved[k] = entries[static_cast<size_t>(order[k])];
+    std::copy(moved.begin(), moved.end(), entries.begin() + 1);
+  };
+  permute(first_in_row_);
+  permute(last_in_row_);
+  permute(first_in_column_);
+  permute(last_in_column_);
+  permute(diagonal_);
+  permute(internal_to_external_row_);
+  permute(internal_to_external_column_);
+  for (int index = 1; index <= size_; ++index) {
+    external_to_internal_row_[static_cast<size_t>(internal_to_external_row_[index])] = index;
+    external_to_internal_column_[static_cast<size_t>(internal_to_external_column_[index])] = index;
+  }
+  for (size_t old_column = 1; old_column <= n; ++old_column) {
+    const int column = position[old_column];
+    for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
+      MatrixElement* element = by_column[static_cast<size_t>(i)];
+      element->row = position[static_cast<size_t>(element->row)];
+      element->column = column;
+    }
+  }
+}
+
+void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
+                                     const std::vector<MatrixElement*>& by_column,
+                                     const std::vector<int>& column_begin,
+                                     std::vector<ElementValue>& loaded,
+                                     std::vector<MatrixElement*>& fillins,
+                                     std::vector<MatrixElement*>& in_factor_order) {
+  // Eliminating in index order, column k of the factors holds the rows reached from column k's
+  // entries by way of the lower factor's columns j < k: from a reached row j < k, every row of
+  // L(:, j). Rows not yet in the column are created as fill-ins. Each column is then put in
+  // ascending row order, its values kept in `loaded` and its movable fill-ins in `fillins` in that
+  // order, every element in `in_factor_order`, and the row lists are linked afresh at the end.
+  const size_t n = static_cast<size_t>(size_);
+  std::vector<int> lower_start(n + 2, 0);
+  std::vector<int> lower_rows;
+  lower_rows.reserve(static_cast<size_t>(element_count_));
+  loaded.clear();
+  loaded.reserve(static_cast<size_t>(element_count_));
+  in_factor_order.clear();
+  in_factor_order.reserve(static_cast<size_t>(element_count_));
+  std::vector<int> reached_at(n + 1, 0);
+  std::vector<int> reached;
+  std::vector<int> pending;
+  std::vector<MatrixElement*> by_position(n + 1, nullptr);
+  // Per column of the lower factor, the end of the part the search walks (the rest is pruned).
+  std::vector<int> searched_end(n + 2, 0);
+  std::vector<int> prunable;
+  for (int column = 1; column <= size_; ++column) {
+    reached.clear();
+    sort_buffer_.clear();
+    ColumnList list{first_in_column_[column], last_in_column_[column]};
+    const size_t old_column = static_cast<size_t>(order[static_cast<size_t>(column) - 1]);
+    for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
+      MatrixElement* element = by_column[static_cast<size_t>(i)];
+      sort_buffer_.push_back(element);
+      const size_t row = static_cast<size_t>(element->row);
+      reached_at[row] = column;
+      if (element->row < column) pending.push_back(element->row);
+      if (element->row > column) lower_rows.push_back(element->row);
+    }
+    prunable.clear();
+    while (!pending.empty()) {
+      const int row = pending.back();
+      pending.pop_back();
+      const int searched_to = searched_end[static_cast<size_t>(row)];
+      for (int i = lower_start[static_cast<size_t>(row)]; i < searched_to; ++i) {
+        const int below = lower_rows[static_cast<size_t>(i)];
+        if (below == column && searched_to == lower_start[static_cast<size_t>(row) + 1]) {
+          prunable.push_back(row);
+        }
+        if (reached_at[static_cast<size_t>(below)] == column) continue;
+        reached_at[static_cast<size_t>(below)] = column;
+        reached.push_back(below);
+        if (below < column) pending.push_back(below);
+        if (below > column) lower_rows.push_back(below);
+      }
+    }
+    lower_start[static_cast<size_t>(column) + 1] = static_cast<int>(lower_rows.size());
+    searched_end[static_cast<size_t>(column)] = static_cast<int>(lower_rows.size());
+    // A column j of the lower factor with an entry in this row, reached from this column, needs
+    // searching only down to this row from now on: every row below that it reaches, this column
+    // reaches too.
+    for (int row : prunable) {
+      const auto first = lower_rows.begin() + lower_start[static_cast<size_t>(row)];
+      const auto last = lower_rows.begin() + lower_start[static_cast<size_t>(row) + 1];
+      const auto kept = std::partition(first, last, [column](int r) { return r <= column; });
+      searched_end[static_cast<size_t>(row)] = static_cast<int>(kept - lower_rows.begin());
+    }
+    for (int row : reached) {
+      MatrixElement* element = TakeElement(fillin_pool_);
+      element->row = row;
+      element->column = column;
+      element->movable_fillin = true;
+      sort_buffer_.push_back(element);
+    }
+    auto by_row = [](const MatrixElement* a, const MatrixElement* b) { return a->row < b->row; };
+    if (sort_buffer_.size() <= 16) {
+      for (size_t i = 1; i < sort_buffer_.size(); ++i) {
+        MatrixElement* element = sort_buffer_[i];
+        size_t j = i;
+        for (; j > 0 && sort_buffer_[j - 1]->row > element->row; --j)
+          sort_buffer_[j] = sort_buffer_[j - 1];
+        sort_buffer_[j] = element;
+      }
+    } else if (sort_buffer_.size() * 16 < n) {
+      std::sort(sort_buffer_.begin(), sort_buffer_.end(), by_row);
+    } else {
+      // A column holding a good part of all rows (a supply node's): placed by row and swept.
+      for (MatrixElement* element : sort_buffer_) {
+        by_position[static_cast<size_t>(element->row)] = element;
+      }
+      size_t next = 0;
+      for (size_t row = 1; row <= n; ++row) {
+        if (by_position[row] == nullptr) continue;
+        sort_buffer_[next++] = by_position[row];
+        by_position[row] = nullptr;
+      }
+    }
+    list.head = nullptr;
+    list.tail = nullptr;
+    for (MatrixElement* element : sort_buffer_) {
+      list.InsertAfter(list.tail, element);
+      loaded.push_back(*element->value);
+      if (element->movable_fillin) fillins.push_back(element);
+    }
+    in_factor_order.insert(in_factor_order.end(), sort_buffer_.begin(), sort_buffer_.end());
+  }
+  // Pushing each element on the front of its row, the last column first, leaves every row sorted.
+  std::fill(first_in_row_.begin(), first_in_row_.end(), nullptr);
+  std::fill(last_in_row_.begin(), last_in_row_.end(), nullptr);
+  for (auto at = in_factor_order.rbegin(); at != in_factor_order.rend(); ++at) {
+    MatrixElement* element = *at;
+    RowList{first_in_row_[element->row], last_in_row_[element->row]}.InsertAfter(nullptr, element);
+  }
+  rows_linked_ = true;
+}
+
+bool SparseMatrix::PivotsPassThresholds() const {
+  // The test of the Markowitz search, on the values the elimination met: each pivot larger than
+  // the absolute threshold and than the relative threshold times the largest other element of its
+  // column below it (the lower factor, which the elements below the diagonal hold).
+  const FactorIndex& index = factor_index_;
+  for (int column = 1; column <= size_; ++column) {
+    const size_t c = static_cast<size_t>(column);
+    const double pivot = PivotMagnitudeFromReciprocal(index.pivot[c], complex_);
+    double largest = 0.0;
+    for (int entry = index.diagonal_entry[c] + 1; entry < index.column_start[c + 1]; ++entry) {
+      const double* value = index.entry_value[static_cast<size_t>(entry)];
+      largest = std::max(largest, std::fabs(value[0]) + (complex_ ? std::fabs(value[1]) : 0.0));
+    }
+    if (!(pivot > absolute_threshold_ && pivot > relative_threshold_ * largest)) return false;
+  }
+  return true;
+}

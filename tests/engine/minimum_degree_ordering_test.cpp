@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <complex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/error_codes.h"
+#include "engine/minimum_degree_ordering.h"
+#include "engine/sparse_matrix.h"
+#include "tests/engine/sparse_matrix_test_systems.h"
+
+namespace {
+
+using sparse_test::Complex;
+using sparse_test::System;
+
+// An undirected graph as edge pairs, turned into the neighbour lists the ordering reads.
+struct EdgeGraph {
+  int size = 0;
+  std::vector<std::pair<int, int>> edges;
+
+  std::vector<std::set<int>> Sets() const {
+    std::vector<std::set<int>> sets(static_cast<size_t>(size));
+    for (auto [a, b] : edges) {
+      sets[static_cast<size_t>(a)].insert(b);
+      sets[static_cast<size_t>(b)].insert(a);
+    }
+    return sets;
+  }
+  std::vector<int> Order() const {
+    std::vector<int> start{0};
+    std::vector<int> neighbours;
+    for (const std::set<int>& set : Sets()) {
+      neighbours.insert(neighbours.end(), set.begin(), set.end());
+      start.push_back(static_cast<int>(neighbours.size()));
+    }
+    return ApproximateMinimumDegreeOrder(size, start, neighbours);
+  }
+};
+
+// The edges that eliminating the vertices in this order adds (each eliminated vertex joins all
+// its remaining neighbours into a clique).
+int EliminationFillOf(const EdgeGraph& graph, const std::vector<int>& order) {
+  std::vector<std::set<int>> sets = graph.Sets();
+  int fill = 0;
+  for (int vertex : order) {
+    std::vector<int> others(sets[static_cast<size_t>(vertex)].begin(),
+                            sets[static_cast<size_t>(vertex)].end());
+    for (int other : others) sets[static_cast<size_t>(other)].erase(vertex);
+    for (size_t i = 0; i < others.size(); ++i) {
+      for (size_t j = i + 1; j < others.size(); ++j) {
+        if (sets[static_cast<size_t>(others[i])].insert(others[j]).second) {
+          sets[static_cast<size_t>(others[j])].insert(others[i]);
+          ++fill;
+        }
+      }
+    }
+  }
+  return fill;
+}
+
+EdgeGraph PathGraph(int size) {
+  EdgeGraph graph{size, {}};
+  for (int v = 0; v + 1 < size; ++v) graph.edges.emplace_back(v, v + 1);
+  return graph;
+}
+EdgeGraph CycleGraph(int size) {
+  EdgeGraph graph = PathGraph(size);
+  graph.edges.emplace_back(size - 1, 0);
+  return graph;
+}
+EdgeGraph StarGraph(int leaves) {  // vertex 0 is the hub
+  EdgeGraph graph{leaves + 1, {}};
+  for (int v = 1; v <= leaves; ++v) graph.edges.emplace_back(0, v);
+  return graph;
+}
+EdgeGraph GridGraph(int side) {
+  EdgeGraph graph{side * side, {}};
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      if (x + 1 < side) graph.edges.emplace_back(y * side + x, y * side + x + 1);
+      if (y + 1 < side) graph.edges.emplace_back(y * side + x, (y + 1) * side + x);
+    }
+  }
+  return graph;
+}
+EdgeGraph IsolatedGraph(int size) { return EdgeGraph{size, {}}; }
+
+TEST(ApproximateMinimumDegreeOrder, OrdersEveryVertexOnceWithLittleFill) {
+  struct Case {
+    std::string name;
+    EdgeGraph graph;
+    int most_fill;
+  };
+  // A path, a tree and isolated vertices need no fill; a cycle needs n - 3 edges whatever the
+  // order; a band ordering of a 12 x 12 grid fills about 1,450 edges, minimum degree about half.
+  const std::vector<Case> cases = {
+      {"empty", IsolatedGraph(0), 0},
+      {"isolated", IsolatedGraph(7), 0},
+      {"path", PathGraph(40), 0},
+      {"cycle", CycleGraph(12), 9},
+      {"small star", StarGraph(5), 0},
+      {"dense hub", StarGraph(200), 0},
+      {"grid", GridGraph(12), 800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int> order = c.graph.Order();
+    std::vector<int> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int> every(static_cast<size_t>(c.graph.size));
+    for (int v = 0; v < c.graph.size; ++v) every[static_cast<size_t>(v)] = v;
+    EXPECT_EQ(sorted, every);
+    EXPECT_LE(EliminationFillOf(c.graph, order), c.most_fill);
+  }
+}
+
+TEST(ApproximateMinimumDegreeOrder, DenseHubComesLast) {
+  // Left in the graph, a hub would sit in every element; it is ordered after every leaf.
+  const std::vector<int> order = StarGraph(200).Order();
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.back(), 0);
+}
+
+// --- The matrix's first ordering on large systems ---------------------------------------------
+
+constexpr double kLargeOrderingThreshold = 1e-3;
+
+// A resistor mesh of side x side nodes with a voltage source at the corner (its branch current is
+// the last unknown), each node's ground conductance given.
+System ConductanceMesh(int side, double to_ground) {
+  System system;
+  auto node = [side](int x, int y) { return y * side + x + 1; };
+  auto conductance = [&](int a, int b, double g) {
+    system.entries.push_back({a, a, g});
+    if (b == 0) return;
+    system.entries.push_back({b, b, g});
+    system.entries.push_back({a, b, -g});
+    system.entries.push_back({b, a, -g});
+  };
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const double g = 1e-3 * (1.0 + 0.37 * ((x * 7 + y * 3) % 5));
+      if (x + 1 < side) conductance(node(x, y), node(x + 1, y), g);
+      if (y + 1 < side) conductance(node(x, y), node(x, y + 1), 1.3 * g);
+      conductance(node(x, y), 0, to_ground);
+    }
+  }
+  const int branch = side * side + 1;
+  system.entries.push_back({node(0, 0), branch, 1.0});
+  system.entries.push_back({branch, node(0, 0), 1.0});
+  system.size = branch;
+  return system;
+}
+
+// Rows swapped in pairs over a dominant band: every diagonal entry exists but is a millionth of
+// the largest entry of its column, so no diagonal pivot passes the threshold.
+System PairSwappedRows(int size) {
+  System system = sparse_test::RandomSystem(size, 2.0 / size, 5, false);
+  for (sparse_test::Entry& entry : system.entries) {
+    entry.row = entry.row % 2 == 1 ? std::min(entry.row + 1, size) : entry.row - 1;
+  }
+  for (int row = 1; row <= size; ++row) system.entries.push_back({row, row, 1e-6});
+  return system;
+}
+
+// b = A x by external index.
+std::vector<Complex> ProductWithKnown(const System& system, const std::vector<Complex>& x) {
+  std::vector<Complex> b(x.size());
+  for (const sparse_test::Entry& entry : system.entries) {
+    b[static_cast<size_t>(entry.row - 1)] += entry.value * x[static_cast<size_t>(entry.column - 1)];
+  }
+  return b;
+}
+
+// Loads, factors and solves A x = A x0 for a known x0; the relative error of x.
+double SolveWithKnownSolution(SparseMatrix& matrix, const System& system, bool complex) {
+  system.Load(matrix);
+  const int factored = complex ? matrix.FactorComplex() : matrix.FactorReal(0.0, false);
+  EXPECT_EQ(factored, kOk);
+  if (factored != kOk) return 1.0;
+  const std::vector<Complex> x = sparse_test::RandomRightHandSide(system.size, 9, complex);
+  const std::vector<Complex> b = ProductWithKnown(system, x);
+  std::vector<double> rhs = complex ? sparse_test::ComplexVector(b) : sparse_test::RealVector(b);
+  std::vector<double> solution(rhs.size(), 0.0);
+  EXPECT_EQ(matrix.Solve(rhs, solution), kOk);
+  return sparse_test::RelativeError(solution, x, complex);
+}
+
+// Pivots whose external row and column differ: the twin columns a voltage source's preordering
+// swaps, and the pivots taken off the diagonal.
+int OffDiagonalPivots(const SparseMatrix& matrix) {
+  int count = 0;
+  for (int index = 1; index <= matrix.Size(); ++index) {
+    if (matrix.ExternalRowAt(index) != matrix.ExternalColumnAt(index)) ++count;
+  }
+  return count;
+}
+
+TEST(SparseMatrixLargeOrdering, SolvesOrderThenRefactorWithNewValues) {
+  struct Case {
+    std::string name;
+    System system;
+    bool complex;
+    int off_diagonal_pivots;  // -1: some, taken by the Markowitz search
+    double largest_error;     // pivots off the diagonal grow the rounding errors more
+  };
+  const std::vector<Case> cases = {
+      {"mesh", ConductanceMesh(24, 1e-12), false, 2, 1e-9},
+      {"mesh, complex", ConductanceMesh(24, 1e-6), true, 2, 1e-9},
+      {"random", sparse_test::RandomSystem(600, 0.004, 3, false), false, 0, 1e-9},
+      {"random, complex", sparse_test::RandomSystem(600, 0.004, 4, true), true, 0, 1e-9},
+      {"random, rows shuffled", sparse_test::RandomSystem(600, 0.004, 6, false, true), false, -1,
+       1e-6},
+      {"rows swapped in pairs", PairSwappedRows(600), false, -1, 1e-6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    System system = c.system;
+    std::unique_ptr<SparseMatrix> matrix;
+    ASSERT_EQ(CreateSparseMatrix(matrix, kLargeOrderingThreshold), kOk);
+    system.Reserve(*matrix);
+    system.Load(*matrix);
+    ASSERT_EQ(matrix->Preorder(), kOk);  // finds the source's twin entries by their values
+    EXPECT_LT(SolveWithKnownSolution(*matrix, system, c.complex), c.largest_error);
+    EXPECT_FALSE(matrix->NeedsOrdering());
+    if (c.off_diagonal_pivots >= 0) {
+      EXPECT_EQ(OffDiagonalPivots(*matrix), c.off_diagonal_pivots);
+    } else {
+      EXPECT_GT(OffDiagonalPivots(*matrix), 0);
+    }
+
+    // The kept order with other values: a refactorization.
+    System changed = sparse_test::WithNewValues(system, 11, c.complex);
+    changed.addresses = system.addresses;
+    EXPECT_LT(SolveWithKnownSolution(*matrix, changed, c.complex), c.largest_error);
+  }
+}
+
+TEST(SparseMatrixLargeOrdering, MeshFillStaysFarBelowABandOrdering) {
+  // A band ordering of a 24 x 24 mesh fills about 24 entries per row on each side of the
+  // diagonal (some 27,000); minimum degree leaves a fraction of that.
+  System system = ConductanceMesh(24, 1e-12);
+  std::unique_ptr<SparseMatrix> matrix;
+  ASSERT_EQ(CreateSparseMatrix(matrix, kLargeOrderingThreshold), kOk);
+  system.Reserve(*matrix);
+  system.Load(*matrix);
+  matrix->Preorder();
+  const int before = matrix->ElementCount();
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+  EXPECT_LT(matrix->ElementCount() - before, 9000);
+}
+
+}  // namespace
