@@ -86,9 +86,9 @@ class CPlotPage : public CPropertyPage2 {
   void EnableStepValueCombos(bool hide, int x, int z);
   void UpdateStepControls(bool hide, int x, int z);
   // Reads both axis codes (z with `second`): -1 when they are equal (nothing changes), else
-  // whether the spec changed.
+  // whether the plot specification changed.
   int ReadStepVariables(PlotSpec& spec, bool second);
-  // The held temperature, case and step values from the combos; whether the spec changed.
+  // The held temperature, case and step values from the combos; whether the plot specification changed.
   bool ReadCaseSelection(PlotSpec& spec);
   void ReadTemperatureChoice(PlotSpec& spec);
   // Under simultaneous stepping every enabled entry's combo follows the one changed.
@@ -99,8 +99,8 @@ class CPlotPage : public CPropertyPage2 {
   int ChosenRun();
 
   // ---- Performance function.
-  // Fills the function and waveform combos from the spec and the view's graphs (every graph
-  // with `all_graphs`, else the plotted ones); unless `keep_table` the spec's arguments become
+  // Fills the function and waveform combos from the plot specification and the view's graphs (every graph
+  // with `all_graphs`, else the plotted ones); unless `keep_table` the plot specification's arguments become
   // its function's row of the shared table.
   void FillFunctionControls(const std::vector<AnalysisGraph>& graphs, const PlotSpec& spec, bool keep_table,
                             bool all_graphs);
@@ -111,7 +111,7 @@ class CPlotPage : public CPropertyPage2 {
   void ShowFunctionParameters(int function_row);
   // The argument labels of a function; missing arguments are hidden and disabled.
   void ShowFunctionLabels(int function_row);
-  // Function, arguments, waveform and condition into the spec.
+  // Function, arguments, waveform and condition into the plot specification.
   void ReadPerformanceFunction(PlotSpec& spec);
 
  protected:
