@@ -32,6 +32,7 @@
 #include "framework/file_kinds.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/modal_run.h"
+#include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/screenshots.h"
@@ -69,27 +70,12 @@ class DynamicDcSessionTest : public ::testing::Test {
       messages_.push_back(box.Text());
       box.ClickButton(answer_);
     });
-    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
-    SetModalDialogTestHook([](QDialog&) {});
-    ASSERT_TRUE(app_->InitInstance());
-    SetModalDialogTestHook(nullptr);
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
     TheMainFrame->resize(1200, 800);
   }
   void TearDown() override {
-    SetModalDialogTestHook(nullptr);
-    if (TheMainFrame != nullptr) {
-      SetMessageBoxTestHook([](CMyMessageBoxDlg& box) { box.ClickButton(kButtonNo); });
-      TheMainFrame->close();
-      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-      QCoreApplication::exec();
-    }
-    SetMessageBoxTestHook(nullptr);
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ResetSettingsDataFile();
-    FreeProgramDirectory();
-    fs::remove_all(home_);
+    EndProgramForTest(app_, home_);
   }
 
   CCirDraw* OpenSchematic(const std::string& path) {

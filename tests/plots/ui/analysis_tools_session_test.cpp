@@ -39,6 +39,7 @@
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
 #include "plots/ui/state_variables_dialog.h"
+#include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/screenshots.h"
@@ -57,27 +58,12 @@ class AnalysisToolsSessionTest : public ::testing::Test {
       messages_.push_back(box.Text());
       box.ClickButton(answer_);
     });
-    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
-    SetModalDialogTestHook([](QDialog&) {});
-    ASSERT_TRUE(app_->InitInstance());
-    SetModalDialogTestHook(nullptr);
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
     TheMainFrame->resize(1200, 800);
   }
   void TearDown() override {
-    SetModalDialogTestHook(nullptr);
-    if (TheMainFrame != nullptr) {
-      SetMessageBoxTestHook([](CMyMessageBoxDlg& box) { box.ClickButton(kButtonNo); });
-      TheMainFrame->close();
-      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-      QCoreApplication::exec();
-    }
-    SetMessageBoxTestHook(nullptr);
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ResetSettingsDataFile();
-    FreeProgramDirectory();
-    fs::remove_all(home_);
+    EndProgramForTest(app_, home_);
   }
 
   // A dialog's file name typed and accepted, when the next modal dialog is a file dialog.

@@ -37,6 +37,7 @@
 #include "plots/probe_menu_defaults.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/screenshots.h"
@@ -73,28 +74,13 @@ class ProbeSessionTest : public ::testing::Test {
       messages_.push_back(box.Text());
       box.ClickButton(kButtonOk);
     });
-    app_ = std::make_unique<CQuanterelApp>(std::vector<std::string>{});
-    SetModalDialogTestHook([](QDialog&) {});
-    ASSERT_TRUE(app_->InitInstance());
-    SetModalDialogTestHook(nullptr);
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
     TheMainFrame->resize(1200, 800);
     ResetProbeMenuDefaults();
   }
   void TearDown() override {
-    SetModalDialogTestHook(nullptr);
-    if (TheMainFrame != nullptr) {
-      SetMessageBoxTestHook([](CMyMessageBoxDlg& box) { box.ClickButton(kButtonNo); });
-      TheMainFrame->close();
-      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-      QCoreApplication::exec();
-    }
-    SetMessageBoxTestHook(nullptr);
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ResetSettingsDataFile();
-    FreeProgramDirectory();
-    fs::remove_all(home_);
+    EndProgramForTest(app_, home_);
   }
 
   std::string Example(const std::string& name) {
