@@ -12,12 +12,13 @@
 #include "core/show_message.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "filter/filter_messages.h"
+#include "framework/ui/circuit_text_area.h"
 #include "framework/ui/document_frames.h"
 #include "libraries/components/component_editing.h"
 
 namespace {
 
-constexpr int kStyleYesNoQuestion = 0x24;
+constexpr int kStyleOverwriteQuestion = 0x24;
 
 std::vector<CCirDraw*> SchematicViews() {
   std::vector<CCirDraw*> views;
@@ -53,7 +54,10 @@ Circuit* SchematicFilterCircuitWindows::NewSchematicWindow() {
 
 Circuit* SchematicFilterCircuitWindows::TopmostSchematic() {
   auto* view = dynamic_cast<CCirDraw*>(GetTopDocumentView());
-  return view != nullptr ? &view->circuit : nullptr;
+  if (view == nullptr) return nullptr;
+  // The generation reads and extends the circuit's text: what is typed in its text area first.
+  view->CommitTextArea();
+  return &view->circuit;
 }
 
 Circuit* SchematicFilterCircuitWindows::WindowOfFile(const std::string& path) {
@@ -65,7 +69,7 @@ Circuit* SchematicFilterCircuitWindows::ReopenSchematicFile(const std::string& p
   CCirDraw* open = ViewOfFile(path);
   answer = kButtonYes;
   if (open != nullptr || FileExists(path) == 0) {
-    answer = ShowMessage("ES", kMessageMacroFileExists, kStyleYesNoQuestion, path);
+    answer = ShowMessage("ES", kMessageMacroFileExists, kStyleOverwriteQuestion, path);
     if (answer != kButtonYes) return nullptr;
   }
   if (open != nullptr && open->frame != nullptr) {
@@ -92,6 +96,11 @@ int SchematicFilterCircuitWindows::SaveCircuit(Circuit& circuit, const std::stri
 void SchematicFilterCircuitWindows::ShowGenerated(Circuit& circuit) {
   CCirDraw* view = ViewOf(circuit);
   if (view == nullptr) return;
+  // The text area shows the model statements and definitions the generation added; a run or a
+  // save takes the circuit's text from it.
+  if (view->textArea != nullptr && view->textArea->GetText() != view->circuit.textArea) {
+    view->textArea->SetText(view->circuit.textArea);
+  }
   view->MarkModified();
   view->FinishEdit();
   if (view->frame != nullptr) ShowFrameMaximized(*view->frame);

@@ -10,7 +10,6 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
@@ -106,12 +105,12 @@ constexpr int kSteepnessFields[] = {16224, 16235, 16283};
 // The box holding each group's fields (child of the page).
 constexpr int kGroupBoxIds[kGroupCount] = {16375, 16440, 16412, 16427, 16358, 16389, 16443};
 
-struct Range {
+struct FieldRange {
   double low;
   double high;
 };
 
-Range RangeOf(int kind) {
+FieldRange RangeOf(int kind) {
   switch (kind) {
     case kGainField: return {-100, 100};
     case kRippleField: return {0.001, 10};
@@ -380,18 +379,7 @@ void CFilterDesignPage::BuildControls() {
 
 bool CFilterDesignPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
-  const QFontMetrics metrics(grid_.font());
-  const int stage_width = metrics.horizontalAdvance("Stage");
-  const int value_width = std::max(60, (std::max(grid_.width(), 300) - stage_width - 16) / 3);
-  grid_.InsertColumn("Stage", stage_width + 12, kColumnReadOnly);
-  grid_.InsertColumn("F0", value_width, kColumnEditable);
-  grid_.InsertColumn("Q0", value_width, kColumnEditable);
-  grid_.InsertColumn("FN", value_width, kColumnEditable);
-  // The value columns share the grid's width as it changes.
-  for (int column = 1; column <= 3; ++column) grid_.header()->setSectionResizeMode(column, QHeaderView::Stretch);
-  grid_.F0Column = 1;
-  grid_.Q0Column = 2;
-  grid_.FNColumn = 3;
+  grid_.InsertStageColumns(false);
   SetDialogFieldFormatted(*this, kDelayOrderField, "%d", 2);
   filter_controls::EnableControl(*this, kDelayOrderField, false);
   ShowSpecRadios();
@@ -513,7 +501,7 @@ void CFilterDesignPage::StoreSpecification() {
       double shown = kButterworthRipple;
       GetDialogFieldValue(*this, shown, f.id, kButterworthRipple, kButterworthRipple);
     } else {
-      const Range range = RangeOf(f.kind);
+      const FieldRange range = RangeOf(f.kind);
       GetDialogFieldValue(*this, *value, f.id, range.low, range.high);
     }
   }

@@ -7,10 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -151,23 +149,7 @@ CFilterActiveImplementationPage::CFilterActiveImplementationPage(CFilterSheet& s
 
 bool CFilterActiveImplementationPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
-  const QFontMetrics metrics(grid_.font());
-  const int stage_width = metrics.horizontalAdvance("Stage");
-  const int circuit_width = metrics.horizontalAdvance("Acker-Mossberg");
-  const int value_width = std::max(50, (std::max(grid_.viewport()->width(), 400) - circuit_width - 12 - stage_width - 16) / 4);
-  grid_.InsertColumn("Stage", stage_width + 12, kColumnReadOnly);
-  grid_.InsertColumn("Circuit", circuit_width + 12, kColumnPopup);
-  grid_.InsertColumn("Gain", value_width, kColumnEditable);
-  grid_.InsertColumn("F0", value_width, kColumnEditable);
-  grid_.InsertColumn("Q0", value_width, kColumnEditable);
-  grid_.InsertColumn("FN", value_width, kColumnEditable);
-  // The value columns share the grid's width as it changes.
-  for (int column = 2; column <= 5; ++column) grid_.header()->setSectionResizeMode(column, QHeaderView::Stretch);
-  grid_.CircuitColumn = 1;
-  grid_.GainColumn = 2;
-  grid_.F0Column = 3;
-  grid_.Q0Column = 4;
-  grid_.FNColumn = 5;
+  grid_.InsertStageColumns(true);
   auto* odd_low = qobject_cast<QComboBox*>(FindControl(*this, kOddLowPassCombo));
   auto* odd_high = qobject_cast<QComboBox*>(FindControl(*this, kOddHighPassCombo));
   for (int k = 0; k < 3; ++k) {

@@ -7,24 +7,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/message_routes.h"
-#include "core/program_state.h"
-#include "core/recording_message_sink.h"
 #include "filter/filter_data.h"
 #include "filter/filter_design.h"
+#include "tests/filter/active_filter_fixture.h"
 
 namespace {
 
-class FilterResponseTest : public ::testing::Test {
+class FilterResponseTest : public ActiveFilterTest {
  protected:
-  void SetUp() override {
-    ResetProgramState();
-    ResetMessageRoutes();
-    ProgramMessageRoutes().sink = &sink_;
-    SetActiveFilterDefaults(filter_);
-  }
-  void TearDown() override { ResetMessageRoutes(); }
-
   // A low-pass or high-pass design with its order given, cut off at 1 kHz.
   void DesignOrder(int type, int response, int order) {
     filter_.Spec.Type = type;
@@ -34,9 +24,6 @@ class FilterResponseTest : public ::testing::Test {
     filter_.Spec.LowHighMode2.CutoffFrequency = 1000;
     ASSERT_EQ(DesignFilter(filter_, 0), 0);
   }
-
-  RecordingMessageSink sink_;
-  CFilter filter_;
 };
 
 double Decibels(double x) { return 20 * std::log10(x); }

@@ -33,6 +33,9 @@
 #include "framework/ui/input_dialogs.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
+#include "platform/ui/modal_run.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
@@ -71,19 +74,6 @@ class FilterDesignerSessionTest : public ::testing::Test {
   void TearDown() override {
     EndProgramForTest(app_, home_);
     SetMessageBoxTestHook(nullptr);
-  }
-
-  // A Design menu item, chosen as a user does: the menu opens (the items take their states), the
-  // item is picked.
-  static void ChooseDesignItem(int id) {
-    QAction* item = TheMainFrame->FindMenuItem(id);
-    ASSERT_NE(item, nullptr) << id;
-    auto* menu = qobject_cast<QMenu*>(item->parent());
-    ASSERT_NE(menu, nullptr);
-    emit menu->aboutToShow();
-    ASSERT_TRUE(item->isEnabled()) << id;
-    item->trigger();
-    QApplication::processEvents();
   }
 
   // A requirement field typed into; Tab moves on, which stores it and designs again.
@@ -143,10 +133,11 @@ class FilterDesignerSessionTest : public ::testing::Test {
 // The active designer from the menu: Mode 2, the response plot opened beside the sheet; the
 // order raised from 2 to 4 redesigns at once and the plot follows (its last point from -80 to
 // -160 dB, its picture changes); Esc closes the plot and Plot opens it again where and as large as
-// it was. OK builds a new schematic of two Sallen-Key stages and writes Active.flt.
+// it was; Phase adds the phase curve at once. OK builds a new schematic of two Sallen-Key stages
+// and writes Active.flt.
 TEST_F(FilterDesignerSessionTest, ActiveDesignPlotOrderChangeAndCircuit) {
   bool seen = false;
-  ASSERT_TRUE(AnswerSheet<CActiveFilterSheet>([] { ChooseDesignItem(kCommandActiveFilters); },
+  ASSERT_TRUE(AnswerSheet<CActiveFilterSheet>([] { ChooseMainMenuItem(kCommandActiveFilters); },
                                               [&](CActiveFilterSheet& sheet) {
     seen = true;
     EXPECT_EQ(sheet.windowTitle().toStdString(), "Active Filter Designer");
@@ -170,6 +161,9 @@ TEST_F(FilterDesignerSessionTest, ActiveDesignPlotOrderChangeAndCircuit) {
     CFltPlotDlg* plot = sheet.PlotDialog();
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(plot->windowTitle().toStdString(), "Plot");
+    // Plot pressed again brings the open plot forward.
+    ClickControlAsUser(sheet, kFilterPlotButton);
+    EXPECT_EQ(sheet.PlotDialog(), plot);
     EXPECT_NEAR(LastGain(*plot), -80, 0.01);
     // The plot opens beside the sheet, as wide as the sheet is high where the screen allows.
     EXPECT_EQ(plot->size(), PlotDialogRect(sheet.frameGeometry(), GetWorkArea(), QSize()).size());
@@ -210,7 +204,12 @@ TEST_F(FilterDesignerSessionTest, ActiveDesignPlotOrderChangeAndCircuit) {
     EXPECT_EQ(opamp->currentText().toStdString(), "$IDEAL");
     EXPECT_TRUE(SaveScreenshot(sheet, "filter_active_implementation"));
 
+    // Phase ticked: the open plot shows the phase under the gain at once.
     ClickTab(sheet, 2);
+    ClickControlAsUser(sheet, kPlotPhaseCheck);
+    ASSERT_NE(sheet.PlotDialog(), nullptr);
+    EXPECT_EQ(sheet.PlotDialog()->Plot().points.PlottedGraphCount(), 2);
+    EXPECT_TRUE(SaveScreenshot(*sheet.PlotDialog(), "filter_active_plot_gain_phase"));
     ClickControlAsUser(sheet, kCreateCircuitRadio);
     EXPECT_FALSE(FindControl(sheet, kMacroNameField)->isEnabled());
     EXPECT_FALSE(FindControl(sheet, kAutoMacroNameCheck)->isEnabled());
@@ -239,7 +238,7 @@ TEST_F(FilterDesignerSessionTest, ActiveDesignPlotOrderChangeAndCircuit) {
 // ladder is built with OK and Passive.flt keeps it.
 TEST_F(FilterDesignerSessionTest, PassiveCancelWritesNothingAndOkBuildsADualLadder) {
   const fs::path flt_path = FltFilePath(FilterSheetKind::Passive);
-  ASSERT_TRUE(AnswerSheet<CPassiveFilterSheet>([] { ChooseDesignItem(kCommandPassiveFilters); },
+  ASSERT_TRUE(AnswerSheet<CPassiveFilterSheet>([] { ChooseMainMenuItem(kCommandPassiveFilters); },
                                                [&](CPassiveFilterSheet& sheet) {
     EXPECT_EQ(sheet.windowTitle().toStdString(), "Passive Filter Designer");
     for (const int id : {kFilterResponseRadio + kResponseBessel, kFilterResponseRadio + kResponseElliptic,
@@ -255,7 +254,7 @@ TEST_F(FilterDesignerSessionTest, PassiveCancelWritesNothingAndOkBuildsADualLadd
   QApplication::processEvents();
   EXPECT_FALSE(fs::exists(flt_path));
 
-  ASSERT_TRUE(AnswerSheet<CPassiveFilterSheet>([] { ChooseDesignItem(kCommandPassiveFilters); },
+  ASSERT_TRUE(AnswerSheet<CPassiveFilterSheet>([] { ChooseMainMenuItem(kCommandPassiveFilters); },
                                                [&](CPassiveFilterSheet& sheet) {
     // Nothing of the cancelled session was kept.
     EXPECT_TRUE(static_cast<QAbstractButton*>(FindControl(sheet, kFilterMode1Radio))->isChecked());
@@ -281,6 +280,16 @@ TEST_F(FilterDesignerSessionTest, PassiveCancelWritesNothingAndOkBuildsADualLadd
   EXPECT_NE(flt.find("Circuit=Dual"), std::string::npos);
   EXPECT_NE(flt.find("Order=5"), std::string::npos);
   EXPECT_EQ(flt.find("Opamp Model"), std::string::npos);
+
+  // While an analysis is set up (here the AC analysis of the new ladder, which builds with the
+  // model statements the generation wrote), the designers are disabled and do nothing when sent.
+  ChooseMainMenuItem(kCommandAnalysisAc);
+  ASSERT_NE(ActivePlotView(), nullptr) << (messages_.empty() ? "" : messages_.front());
+  bool opened = false;
+  SetModalDialogTestHook([&](QDialog&) { opened = true; });
+  for (const int id : {kCommandActiveFilters, kCommandPassiveFilters}) EXPECT_FALSE(TheMainFrame->OnCommand(id)) << id;
+  SetModalDialogTestHook(nullptr);
+  EXPECT_FALSE(opened);
 }
 
 // A macro with the automatic name. The name is built again at OK from the requirements as they
@@ -297,7 +306,7 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
 
   // The sheet opens with the passband of the last OK, and its automatic name.
   const auto build_macro = [&](const char* opening, const char* passband) {
-    ASSERT_TRUE(AnswerSheet<CActiveFilterSheet>([] { ChooseDesignItem(kCommandActiveFilters); },
+    ASSERT_TRUE(AnswerSheet<CActiveFilterSheet>([] { ChooseMainMenuItem(kCommandActiveFilters); },
                                                 [&](CActiveFilterSheet& sheet) {
       ClickTab(sheet, 2);
       EXPECT_TRUE(static_cast<QAbstractButton*>(FindControl(sheet, kCreateMacroRadio))->isChecked());
@@ -338,6 +347,8 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
   // From 400 Hz to 2 kHz the second order is enough: one stage.
   EXPECT_EQ(CountParts(macro->circuit, kDefinitionOpamp), 1);
   EXPECT_FALSE(macro->IsModified());
+  // The macro file keeps the model statements of its parts.
+  EXPECT_NE(ReadTextFile(second).find("RM1 RES"), std::string::npos);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "filter_macro"));
   const std::string user_copy = ReadTextFile(data / "Standard.cmp");
   EXPECT_NE(user_copy.find("L_B_S_400_2000"), std::string::npos);
