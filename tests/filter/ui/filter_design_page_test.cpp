@@ -10,26 +10,20 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "core/message_routes.h"
-#include "core/program_state.h"
 #include "filter/plot/ui/plot_dialog.h"
 #include "framework/color_slots.h"
 #include "framework/ui/color_slot_pens.h"
-#include "core/recording_message_sink.h"
 #include "platform/ui/control_ids.h"
+#include "tests/ui_support/recorded_messages.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/sheet_input.h"
-#include "tests/ui_support/test_application.h"
 
 namespace {
 
 class FilterDesignPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApplication();
-    ResetProgramState();
-    ResetMessageRoutes();
-    ProgramMessageRoutes().sink = &sink_;
+    StartRecordingWindowedTest(sink_);
     InitProgramColors();
     sheet_ = std::make_unique<CActiveFilterSheet>(nullptr);
     sheet_->show();
