@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "circuit/circuit.h"
 #include "circuit/component_definition.h"
 #include "circuit/component_libraries.h"
+#include "circuit/component_pins.h"
 #include "circuit/library_component.h"
 #include "circuit/shape_library.h"
 #include "core/error_codes.h"
@@ -225,9 +227,17 @@ TEST_F(FilterCircuitBuildTest, EveryStageTemplateOfTheGeneratorBuilds) {
     EXPECT_EQ(in.x, extent.left);
     EXPECT_EQ(out.x, extent.right);
     EXPECT_LT(extent.left, extent.right);
+    // The first stage's step source stands below "In" (a passive filter's left of its source
+    // resistor): an active stage keeps that column free.
+    const bool passive = name.rfind("P_", 0) == 0;
+    auto belowIn = [&](GridPoint p) { return !passive && p.x == in.x && p.y > in.y && p.y <= in.y + 6; };
     for (const SchematicItem* item = stage->items.head; item != nullptr; item = item->next) {
       if (item->kind == kItemComponent) {
         EXPECT_NE(item->component, nullptr);
+        for (int pin = 0; pin < static_cast<int>(item->PinTable().size()); ++pin) EXPECT_FALSE(belowIn(PinPosition(item, pin)));
+      } else if (item->kind == kItemWire) {
+        EXPECT_FALSE(item->x1 == in.x && item->x2 == in.x && std::max(item->y1, item->y2) > in.y)
+            << "a wire down from In";
       }
     }
   }
@@ -336,6 +346,7 @@ const ResponseDesign kResponseDesigns[] = {
     {"band-pass elliptic, Sallen-Key", true, kFilterBandpass, kResponseElliptic, kCircuitSallenKey, 0, 950, 1050, 900},
     {"notch Butterworth, Sallen-Key", true, kFilterNotch, kResponseButterworth, kCircuitSallenKey, 0, 900, 1100, 950, true},
     {"notch elliptic, Sallen-Key", true, kFilterNotch, kResponseElliptic, kCircuitSallenKey, 0, 900, 1100, 950, true},
+    {"notch elliptic of odd order, Sallen-Key", true, kFilterNotch, kResponseElliptic, kCircuitSallenKey, 3, 950, 1050, 0, true},
     // Fleischer-Tow, every type and the forms with zeros.
     {"high-pass Butterworth, Fleischer-Tow", true, kFilterHighPass, kResponseButterworth, kCircuitFleischerTow, 0, 2000, 1e9, 1000},
     {"band-pass Chebyshev, Fleischer-Tow", true, kFilterBandpass, kResponseChebyshev, kCircuitFleischerTow, 0, 950, 1050, 900},
@@ -348,6 +359,7 @@ const ResponseDesign kResponseDesigns[] = {
     // Tow-Thomas and Acker-Mossberg band-pass, notch and all-pass; KHN; DABP.
     {"band-pass Butterworth, Tow-Thomas", true, kFilterBandpass, kResponseButterworth, kCircuitTowThomas, 0, 950, 1050, 900},
     {"notch Butterworth, Tow-Thomas", true, kFilterNotch, kResponseButterworth, kCircuitTowThomas, 0, 900, 1100, 950, true},
+    {"notch Butterworth of odd order, Tow-Thomas", true, kFilterNotch, kResponseButterworth, kCircuitTowThomas, 3, 950, 1050, 0, true},
     {"delay Bessel, Tow-Thomas", true, kFilterDelay, kResponseBessel, kCircuitTowThomas, 0, 0, 1e9, 0},
     {"low-pass Butterworth, Acker-Mossberg", true, kFilterLowPass, kResponseButterworth, kCircuitAckerMossberg, 0, 0, 1000, 2000},
     {"band-pass Chebyshev, Acker-Mossberg", true, kFilterBandpass, kResponseChebyshev, kCircuitAckerMossberg, 0, 950, 1050, 900},
@@ -360,6 +372,8 @@ const ResponseDesign kResponseDesigns[] = {
     {"band-pass Chebyshev, DABP", true, kFilterBandpass, kResponseChebyshev, kCircuitDabp, 0, 950, 1050, 900},
     {"delay Bessel, DABP", true, kFilterDelay, kResponseBessel, kCircuitDabp, 0, 0, 1e9, 0},
 };
+
+void PrintTo(const ResponseDesign& design, std::ostream* os) { *os << design.what; }
 
 class FilterResponseTest : public FilterCircuitBuildTest, public ::testing::WithParamInterface<ResponseDesign> {};
 
@@ -397,6 +411,7 @@ TEST_P(FilterResponseTest, GeneratedCircuitsFollowTheIdealResponse) {
     filter.Spec.Mode[static_cast<size_t>(d.type)] = 2;
     filter.Spec.LowHighMode2.Order = d.order;
     filter.Spec.LowHighMode2.CutoffFrequency = d.type == kFilterHighPass ? 2000 : 1000;
+    filter.Spec.BandNotchMode2.Order = d.order;  // centre 1000 Hz, Q 10
   }
   if (d.type == kFilterDelay) filter.Spec.DelayMode2.Order = 4;
   filter.SaveAs = 1;
