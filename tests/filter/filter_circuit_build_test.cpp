@@ -318,6 +318,7 @@ struct ResponseDesign {
   double highEdge;
   double stopEdge;  // a stopband edge checked too (0 none)
   bool outside = false;  // the band checked is below lowEdge and above highEdge (a notch)
+  double delayGain = 0;  // dB, of a delay design
 };
 
 const ResponseDesign kResponseDesigns[] = {
@@ -371,6 +372,8 @@ const ResponseDesign kResponseDesigns[] = {
     {"notch Butterworth, KHN", true, kFilterNotch, kResponseButterworth, kCircuitKhn, 0, 900, 1100, 950, true},
     {"band-pass Chebyshev, DABP", true, kFilterBandpass, kResponseChebyshev, kCircuitDabp, 0, 950, 1050, 900},
     {"delay Bessel, DABP", true, kFilterDelay, kResponseBessel, kCircuitDabp, 0, 0, 1e9, 0},
+    {"delay Bessel with gain, DABP", true, kFilterDelay, kResponseBessel, kCircuitDabp, 0, 0, 1e9, 0, false, 6},
+    {"delay Bessel with gain, Tow-Thomas", true, kFilterDelay, kResponseBessel, kCircuitTowThomas, 0, 0, 1e9, 0, false, 6},
 };
 
 void PrintTo(const ResponseDesign& design, std::ostream* os) { *os << design.what; }
@@ -413,7 +416,10 @@ TEST_P(FilterResponseTest, GeneratedCircuitsFollowTheIdealResponse) {
     filter.Spec.LowHighMode2.CutoffFrequency = d.type == kFilterHighPass ? 2000 : 1000;
     filter.Spec.BandNotchMode2.Order = d.order;  // centre 1000 Hz, Q 10
   }
-  if (d.type == kFilterDelay) filter.Spec.DelayMode2.Order = 4;
+  if (d.type == kFilterDelay) {
+    filter.Spec.DelayMode2.Order = 4;
+    filter.Spec.DelayMode2.Gain = d.delayGain;
+  }
   filter.SaveAs = 1;
   filter.SaveTo = 1;
   ASSERT_EQ(DesignFilter(filter, 1), 0) << testing::PrintToString(MessageIds());
