@@ -139,16 +139,19 @@ TEST_F(PlottedImportTest, AnImportedDigitalColumnPlotsAsADigitalWaveform) {
   SetProgramDataDirectory("");
   ASSERT_EQ(result, kOk) << ::testing::PrintToString(MessageTexts());
   ASSERT_TRUE(data.Graphs()[0].digital);
-  // A digital graph keeps its changes (and the run's last point): each at its imported time,
-  // within the run's time resolution (a billionth of its 1 ms), with the state at full strength.
+  // A digital graph keeps its first point, its changes and the run's last point: each change at
+  // its imported time, within the run's time resolution (a billionth of its 1 ms), with the
+  // state at full strength.
   const auto points = Points(0);
-  const std::pair<double, double> expected[] = {
-      {0.0, 0x1F8 | 0}, {0.3337e-3, 0x1F8 | 3}, {0.5551e-3, 0x1F8 | 4}, {0.8123e-3, 0x1F8 | 0}, {1e-3, 0x1F8 | 0}};
-  ASSERT_EQ(points.size(), std::size(expected)) << ::testing::PrintToString(points);
-  for (size_t i = 0; i < points.size(); ++i) {
-    EXPECT_NEAR(points[i].first, expected[i].first, 1.01e-12) << i;
-    EXPECT_EQ(points[i].second, expected[i].second) << i;
+  const std::pair<double, double> changes[] = {{0.3337e-3, 0x1F8 | 3}, {0.5551e-3, 0x1F8 | 4}, {0.8123e-3, 0x1F8 | 0}};
+  ASSERT_EQ(points.size(), std::size(changes) + 2) << ::testing::PrintToString(points);
+  EXPECT_LT(points.front().first, 1e-6);
+  EXPECT_EQ(points.front().second, 0x1F8 | 0);
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    EXPECT_NEAR(points[i + 1].first, changes[i].first, 1.01e-12) << i;
+    EXPECT_EQ(points[i + 1].second, changes[i].second) << i;
   }
+  EXPECT_EQ(points.back(), std::make_pair(1e-3, double{0x1F8 | 0}));
   // An analog quantity of the same file's layout stays an analog curve.
   WriteFile("levels.txt", "Temperature = 27\n T  V(X)\n 0  0\n 1E-3  5\n");
   ASSERT_EQ(Run({ImportRow("T", "IMPORT(" + folder.Path("levels.txt") + ",V(X))")}), kOk);

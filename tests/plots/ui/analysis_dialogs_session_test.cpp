@@ -223,6 +223,18 @@ class AnalysisDialogsSessionTest : public ::testing::Test {
 
   std::string FirstMessage() const { return messages_.empty() ? std::string() : messages_.front(); }
 
+  // The texts of the windows that show a sensitivity report.
+  static std::vector<std::string> ShownReports() {
+    std::vector<std::string> texts;
+    for (QMdiSubWindow* window : TheMainFrame->MdiClient().subWindowList()) {
+      if (!window->windowTitle().contains(".sen", Qt::CaseInsensitive)) continue;
+      auto* shown = dynamic_cast<CMDIFrame*>(window);
+      auto* text = shown != nullptr ? dynamic_cast<CCTDraw*>(shown->view) : nullptr;
+      texts.push_back(text != nullptr && text->textArea != nullptr ? text->textArea->GetText() : std::string());
+    }
+    return texts;
+  }
+
   fs::path home_;
   std::unique_ptr<CQuanterelApp> app_;
   std::vector<std::string> messages_;
@@ -387,17 +399,9 @@ TEST_F(AnalysisDialogsSessionTest, SensitivityOfOneVariableInTheGridAndOfManyInA
   RunMenuCommand(kCommandSensitivity);
   QApplication::processEvents();
   SetModalDialogTestHook(nullptr);
-  int report_windows = 0;
-  for (QMdiSubWindow* window : TheMainFrame->MdiClient().subWindowList()) {
-    if (!window->windowTitle().contains(".sen", Qt::CaseInsensitive)) continue;
-    ++report_windows;
-    auto* shown = dynamic_cast<CMDIFrame*>(window);
-    ASSERT_NE(shown, nullptr);
-    auto* text = dynamic_cast<CCTDraw*>(shown->view);
-    ASSERT_TRUE(text != nullptr && text->textArea != nullptr);
-    EXPECT_NE(text->textArea->GetText().find("I(RE)"), std::string::npos);
-  }
-  EXPECT_EQ(report_windows, 1);
+  const std::vector<std::string> reports = ShownReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("I(RE)"), std::string::npos);
 }
 
 // A Multiple calculation over the Default selection that the user stops: Esc pressed while the
@@ -457,17 +461,9 @@ TEST_F(AnalysisDialogsSessionTest, EscStopsASensitivityReportAndTheReportSaysSo)
         << messages_[0];
   }
   // The report is shown in a window of its own, its last line saying it stopped.
-  int report_windows = 0;
-  for (QMdiSubWindow* window : TheMainFrame->MdiClient().subWindowList()) {
-    if (!window->windowTitle().contains(".sen", Qt::CaseInsensitive)) continue;
-    ++report_windows;
-    auto* shown = dynamic_cast<CMDIFrame*>(window);
-    ASSERT_NE(shown, nullptr);
-    auto* text = dynamic_cast<CCTDraw*>(shown->view);
-    ASSERT_TRUE(text != nullptr && text->textArea != nullptr);
-    EXPECT_NE(text->textArea->GetText().find("*** Stopped after 1 of"), std::string::npos);
-  }
-  EXPECT_EQ(report_windows, 1);
+  const std::vector<std::string> reports = ShownReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("*** Stopped after 1 of"), std::string::npos);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "sensitivity_report_stopped"));
   // No temporary file is left beside the report.
   int files = 0;
