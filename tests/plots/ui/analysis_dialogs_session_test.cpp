@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -473,10 +474,10 @@ TEST_F(AnalysisDialogsSessionTest, EscStopsASensitivityReportAndTheReportSaysSo)
   EXPECT_EQ(files, 2);  // the circuit and its report
 }
 
-// Transfer Function from a schematic in Component mode: while the dialog is open the Component
-// Cursor preference counts as off (it is back afterwards), and after Calculate the status bar
-// shows the window's mode again, not the operating point's progress.
-TEST_F(AnalysisDialogsSessionTest, TransferFunctionKeepsTheStatusBarAndTurnsTheComponentCursorOff) {
+// Transfer Function and Sensitivity from a schematic in Component mode: while either dialog is
+// open the Component Cursor preference counts as off (it is back afterwards), and after Calculate
+// the status bar shows the window's mode again, not the operating point's progress.
+TEST_F(AnalysisDialogsSessionTest, OperatingPointDialogsKeepTheStatusBarAndTurnTheComponentCursorOff) {
   CCTDraw* view = OpenCircuit(Example("rc_filter.cir"));
   ASSERT_NE(view, nullptr) << FirstMessage();
   const DocumentHost* host = CurrentDocumentHost();
@@ -487,31 +488,56 @@ TEST_F(AnalysisDialogsSessionTest, TransferFunctionKeepsTheStatusBarAndTurnsTheC
   ASSERT_EQ(view->mode, kModeComponent);
   ASSERT_TRUE(host->ComponentCursorOn());
   CMyStatusBar& bar = *TheMainFrame->StatusBar();
-  bool cursor_while_open = true;
-  std::string prompt = "?";
-  std::string mode_text;
-  std::string transfer;
-  SetModalDialogTestHook([&](QDialog& dialog) {
-    cursor_while_open = host->ComponentCursorOn();
-    PickFromCombo(*qobject_cast<QComboBox*>(FindControl(dialog, kIdTransferSource)), "V1");
-    TypeIntoCombo(*qobject_cast<QComboBox*>(FindControl(dialog, kIdTransferOutput)), "V(OUT)");
-    MouseClickAt(*FindControl(dialog, kIdTransferCalculate));
+  struct Case {
+    int command;
+    const char* screenshot;
+    std::function<std::string(QDialog&)> calculate;  // the result shown
+  };
+  const Case cases[] = {
+      {kCommandTransferFunction, "transfer_function_status_bar",
+       [](QDialog& dialog) {
+         PickFromCombo(*qobject_cast<QComboBox*>(FindControl(dialog, kIdTransferSource)), "V1");
+         TypeIntoCombo(*qobject_cast<QComboBox*>(FindControl(dialog, kIdTransferOutput)), "V(OUT)");
+         MouseClickAt(*FindControl(dialog, kIdTransferCalculate));
+         return ControlText(*FindControl(dialog, kIdTransferFunction));
+       }},
+      {kCommandSensitivity, "sensitivity_status_bar",
+       [](QDialog& dialog) {
+         auto* grid = qobject_cast<QTableWidget*>(FindControl(dialog, kIdSensitivityGrid));
+         TypeIntoCell(*grid, 0, 0, "V(OUT)");
+         ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdSensitivityComponent)));
+         ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdSensitivityOne)));
+         ClickListItem(*qobject_cast<QListWidget*>(FindControl(dialog, kIdSensitivityNames)), "R1");
+         ClickListItem(*qobject_cast<QListWidget*>(FindControl(dialog, kIdSensitivitySingleParams)), "Value");
+         MouseClickAt(*FindControl(dialog, kIdSensitivityCalculate));
+         return grid->item(0, 1)->text().toStdString();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screenshot);
+    bool cursor_while_open = true;
+    std::string prompt = "?";
+    std::string mode_text;
+    std::string result;
+    SetModalDialogTestHook([&](QDialog& dialog) {
+      cursor_while_open = host->ComponentCursorOn();
+      result = c.calculate(dialog);
+      QApplication::processEvents();
+      prompt = bar.PaneText(bar.PaneIndex(kPaneMessage));
+      mode_text = bar.PaneText(bar.PaneIndex(kPaneMode));
+      EXPECT_TRUE(SaveScreenshot(*TheMainFrame, c.screenshot));
+      MouseClickAt(*FindControl(dialog, kIdDialogClose));
+    });
+    RunMenuCommand(c.command);
     QApplication::processEvents();
-    transfer = ControlText(*FindControl(dialog, kIdTransferFunction));
-    prompt = bar.PaneText(bar.PaneIndex(kPaneMessage));
-    mode_text = bar.PaneText(bar.PaneIndex(kPaneMode));
-    EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "transfer_function_status_bar"));
-    MouseClickAt(*FindControl(dialog, kIdDialogClose));
-  });
-  RunMenuCommand(kCommandTransferFunction);
-  QApplication::processEvents();
-  SetModalDialogTestHook(nullptr);
-  ASSERT_FALSE(transfer.empty()) << FirstMessage();
-  EXPECT_FALSE(cursor_while_open);
-  EXPECT_TRUE(host->ComponentCursorOn());
-  EXPECT_EQ(prompt, "");
-  EXPECT_EQ(mode_text, ModeTextOfCommand(kModeComponent));
-  EXPECT_FALSE(mode_text.empty());
+    SetModalDialogTestHook(nullptr);
+    ASSERT_FALSE(result.empty()) << FirstMessage();
+    EXPECT_FALSE(cursor_while_open);
+    EXPECT_TRUE(host->ComponentCursorOn());
+    EXPECT_EQ(prompt, "");
+    EXPECT_EQ(mode_text, ModeTextOfCommand(kModeComponent));
+    EXPECT_FALSE(mode_text.empty());
+  }
 }
 
 // The DC analysis's DSP window set in the dialog (its limits labelled as frequencies) is saved
