@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "models/bsim1.h"
+#include "models/bsim12.h"
 #include "models/mosfet_dual.h"
 
 namespace bsim1 {

@@ -17,6 +17,7 @@
 class AcDeviceStamp;
 class EngineState;
 struct Bsim1InstanceData;
+struct Bsim2InstanceData;
 struct Bsim3InstanceData;
 
 // Non-convergence reasons of a MOSFET: a bulk junction was limited, the drain current or the
@@ -83,8 +84,10 @@ struct MosfetDevice : DeviceRecord {
   MergedStamp<32> stamp;
   // The BSIM3 parameter set of a level-8 device (models/bsim3.h); null for other levels.
   std::shared_ptr<Bsim3InstanceData> bsim3;
-  // The BSIM1 parameter set of a level-4 device (models/bsim1.h); null for other levels.
+  // The BSIM1 parameter set of a level-4 device and the BSIM2 set of a level-5 device
+  // (models/bsim12.h); null for other levels.
   std::shared_ptr<Bsim1InstanceData> bsim1;
+  std::shared_ptr<Bsim2InstanceData> bsim2;
 };
 
 // The temperature update of every MOSFET of the list (sizes, multiplier, series conductances and
