@@ -36,6 +36,16 @@ struct Bsim12Coefficients {
   double cggb = 0, cgdb = 0, cgsb = 0, cbgb = 0, cbdb = 0, cbsb = 0, cdgb = 0, cddb = 0, cdsb = 0;
 };
 
+// What a channel evaluation of either level gives at vgs, vds >= 0 and vbs of the conducting
+// direction: the drain current and the gate, bulk and drain charges (zero without charges), on
+// doubles or on MosDual (each with its slopes), with the threshold and saturation voltage.
+template <class T>
+struct Bsim12Channel {
+  T ids = 0.0;
+  T qgate = 0.0, qbulk = 0.0, qdrn = 0.0;
+  double von = 0.0, vdsat = 0.0;
+};
+
 // What the load left at the last accepted time point; a predicted point starts from it.
 struct Bsim12History {
   double cd = 0, cbs = 0, cbd = 0, gm = 0, gds = 0, gmbs = 0, gbd = 0, gbs = 0;

@@ -11,7 +11,6 @@
 #include "engine/convergence.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
-#include "engine/non_convergence.h"
 #include "engine/state_integration.h"
 #include "expr/expr_engine_values.h"
 #include "models/bsim12.h"
@@ -68,20 +67,10 @@ void B12JunctionCharge(double v, double cj, double cjsw, const Bsim12InstanceDat
 
 // The channel of either level at vgs, vds >= 0 and vbs of the conducting direction: the drain
 // current with gm, gds, gmbs and the charges with their capacitance coefficients.
-struct B12Channel {
-  MosDual ids, qgate, qbulk, qdrn;
-  double von = 0.0, vdsat = 0.0;
-};
-
-template <class Result>
-B12Channel B12ChannelOf(const Result& r) {
-  return {r.ids, r.qgate, r.qbulk, r.qdrn, r.von, r.vdsat};
-}
-
-B12Channel EvaluateB12Channel(const MosfetDevice& d, double vgs, double vds, double vbs, bool charges) {
+Bsim12Channel<MosDual> EvaluateB12Channel(const MosfetDevice& d, double vgs, double vds, double vbs, bool charges) {
   const MosDual g(vgs, 1.0, 0.0, 0.0), ds(vds, 0.0, 1.0, 0.0), b(vbs, 0.0, 0.0, 1.0);
-  if (d.level == kBsim1Level) return B12ChannelOf(bsim1::Evaluate<MosDual>(*d.bsim1, g, ds, b, charges));
-  return B12ChannelOf(bsim2::Evaluate<MosDual>(*d.bsim2, g, ds, b, charges));
+  if (d.level == kBsim1Level) return bsim1::Evaluate<MosDual>(*d.bsim1, g, ds, b, charges);
+  return bsim2::Evaluate<MosDual>(*d.bsim2, g, ds, b, charges);
 }
 
 // The twelve charge conductances of the channel charges, the overlaps and the junctions.
@@ -305,7 +294,7 @@ int LoadBsim12Devices(EngineState& state, DeviceList& list) {
 
       // The channel in the conducting direction.
       const double dmode = vds >= 0.0 ? 1.0 : -1.0;
-      const B12Channel r = dmode > 0.0 ? EvaluateB12Channel(*d, vgs, vds, vbs, chargesWanted)
+      const Bsim12Channel<MosDual> r = dmode > 0.0 ? EvaluateB12Channel(*d, vgs, vds, vbs, chargesWanted)
                                        : EvaluateB12Channel(*d, vgd, -vds, vbd, chargesWanted);
       cdrain = r.ids.v;
       gm = r.ids.dg;
@@ -333,17 +322,7 @@ int LoadBsim12Devices(EngineState& state, DeviceList& list) {
 
       // Convergence test.
       if (!(d->off != 0 && mode == kLoadInitFix) && mode != kLoadSmallSignal) {
-        if (limited != 0) {
-          ++state.nonConvergenceCount;
-          RecordNonConvergence(state, d, kNonConvergenceMosJunction, 0.0);
-        } else if (std::fabs(cdhat - cd) >= state.reltol * std::fmax(std::fabs(cdhat), std::fabs(cd)) + state.abstol) {
-          ++state.nonConvergenceCount;
-          RecordNonConvergence(state, d, kNonConvergenceMosDrain, cdhat);
-        } else if (std::fabs(cbhat - (cbs + cbd)) >
-                   state.reltol * std::fmax(std::fabs(cbhat), std::fabs(cbs + cbd)) + state.abstol) {
-          ++state.nonConvergenceCount;
-          RecordNonConvergence(state, d, kNonConvergenceMosBulk, cbhat);
-        }
+        TestMosfetConvergence(state, d, limited, cdhat, cd, cbhat, cbs + cbd);
       }
 
       d->vbs = vbs;

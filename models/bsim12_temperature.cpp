@@ -324,22 +324,25 @@ int UpdateBsim2Device(MosfetDevice& d) {
   return kOk;
 }
 
-int UpdateBsim1InstanceTemps(EngineState& state, DeviceList& list) {
-  (void)state;
+namespace {
+
+// The update of every device of one level of the list, in list order; 15055 at the first refused.
+int UpdateBsim12Devices(DeviceList& list, int level, int (*update)(MosfetDevice&)) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
-    if (d->level != kBsim1Level) continue;
-    if (UpdateBsim1Device(*d) != kOk) return kErrorReported;
+    if (d->level == level && update(*d) != kOk) return kErrorReported;
   }
   return kOk;
 }
 
+}  // namespace
+
+int UpdateBsim1InstanceTemps(EngineState& state, DeviceList& list) {
+  (void)state;
+  return UpdateBsim12Devices(list, kBsim1Level, UpdateBsim1Device);
+}
+
 int UpdateBsim2InstanceTemps(EngineState& state, DeviceList& list) {
   (void)state;
-  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
-    auto* d = static_cast<MosfetDevice*>(node);
-    if (d->level != kBsim2Level) continue;
-    if (UpdateBsim2Device(*d) != kOk) return kErrorReported;
-  }
-  return kOk;
+  return UpdateBsim12Devices(list, kBsim2Level, UpdateBsim2Device);
 }

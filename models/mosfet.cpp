@@ -273,6 +273,20 @@ int SetupMosfets(EngineState& state, DeviceList& list) {
   return kOk;
 }
 
+void TestMosfetConvergence(EngineState& state, MosfetDevice* d, int limited, double cdhat, double cd, double cbhat,
+                           double cb) {
+  if (limited != 0) {
+    ++state.nonConvergenceCount;
+    RecordNonConvergence(state, d, kNonConvergenceMosJunction, 0.0);
+  } else if (std::fabs(cdhat - cd) >= state.reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + state.abstol) {
+    ++state.nonConvergenceCount;
+    RecordNonConvergence(state, d, kNonConvergenceMosDrain, cdhat);
+  } else if (std::fabs(cbhat - cb) > state.reltol * std::max(std::fabs(cbhat), std::fabs(cb)) + state.abstol) {
+    ++state.nonConvergenceCount;
+    RecordNonConvergence(state, d, kNonConvergenceMosBulk, cbhat);
+  }
+}
+
 int LoadMosfets(EngineState& state, DeviceList& list) {
   const int mode = state.loadMode;
   const double gmin = ExprValues().gmin;
@@ -490,18 +504,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
 
       // 9. Convergence test and store.
       if (!(d->off != 0 && (mode == kLoadInitFix || mode == kLoadSmallSignal)) && !initial) {
-        if (limited != 0) {
-          ++state.nonConvergenceCount;
-          RecordNonConvergence(state, d, kNonConvergenceMosJunction, 0.0);
-        } else if (std::fabs(cdhat - cd) >=
-                   state.reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + state.abstol) {
-          ++state.nonConvergenceCount;
-          RecordNonConvergence(state, d, kNonConvergenceMosDrain, cdhat);
-        } else if (std::fabs(cbhat - (cbs + cbd)) >
-                   state.reltol * std::max(std::fabs(cbhat), std::fabs(cbs + cbd)) + state.abstol) {
-          ++state.nonConvergenceCount;
-          RecordNonConvergence(state, d, kNonConvergenceMosBulk, cbhat);
-        }
+        TestMosfetConvergence(state, d, limited, cdhat, cd, cbhat, cbs + cbd);
       }
       d->vbs = vbs;
       d->vbd = vbd;

@@ -122,6 +122,12 @@ struct MeyerHalves {
 };
 MeyerHalves MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox);
 
+// The convergence test of a MOSFET's load (levels 1 to 5): a limited junction, then the drain
+// current cd against its prediction cdhat, then the bulk current cb against cbhat; the first
+// that fails raises the engine's non-convergence count and names the device with its reason.
+void TestMosfetConvergence(EngineState& state, MosfetDevice* d, int limited, double cdhat, double cd, double cbhat,
+                           double cb);
+
 // The node pairs a device joins at DC (the check that every node reaches ground).
 void MosfetDcPaths(const DeviceRecord& device, DcPathSink& sink);
 

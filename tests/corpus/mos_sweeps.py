@@ -1,6 +1,6 @@
 """ngspice's drain currents of MOSFET model cards over DC sweeps, for the scripts that write the
-reference data of tests/models (bsim1_characteristics.py, bsim2_characteristics.py,
-bsim3_characteristics.py).
+reference data of tests/models (mos_characteristics.py, bsim1_characteristics.py,
+bsim2_characteristics.py, bsim3_characteristics.py).
 
 Each point: card, gate, drain and bulk voltage in the channel's own sense (a PMOS's signs
 turned) and the drain current in that sense. The devices have no drain or source areas and GMIN
@@ -21,8 +21,9 @@ def read_cards(name):
         return f.read()
 
 
-def run(cards, card, channel, w, l, sweep, fixed):
-    """The rows (swept voltage, i(vd)) of one ngspice sweep of the card's transistor."""
+def run(cards, card, channel, w, l, sweep, fixed, instance='', options=''):
+    """The rows (swept voltage, i(vd)) of one ngspice sweep of the card's transistor; `instance`
+    and `options` are added to the transistor's line and to the options."""
     s = 1 if channel == 'n' else -1
     out = os.path.join(WORK, 'out.txt')
     lib = os.path.join(WORK, 'cards.lib')
@@ -33,8 +34,8 @@ def run(cards, card, channel, w, l, sweep, fixed):
 vd d 0 dc {s * fixed.get('vd', 0)}
 vg g 0 dc {s * fixed.get('vg', 0)}
 vb b 0 dc {s * fixed.get('vb', 0)}
-m1 d g 0 b {card} w={w} l={l}
-.options gmin=1e-18 reltol=1e-9 abstol=1e-18 vntol=1e-12
+m1 d g 0 b {card} w={w} l={l}{' ' + instance if instance else ''}
+.options gmin=1e-18 reltol=1e-9 abstol=1e-18 vntol=1e-12{' ' + options if options else ''}
 .control
 {sweep}
 wrdata {out} i(vd)

@@ -139,13 +139,6 @@ class BsimCircuitTest : public TextCircuitTest {
     SetRunningAnalysis(-1, -1.0);
     TextCircuitTest::TearDown();
   }
-  int BuildAc(const std::string& text) {
-    if (driver_ != nullptr) driver_->EndAnalysis(true);
-    circuit_.textArea = text;
-    driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
-    driver_->RunAnalysis(kKindAc, false);
-    return driver_->buildError;
-  }
   // An AC run of the built circuit at the frequencies given, into `results`.
   int RunAcAt(const std::vector<double>& frequencies, RecordingRunResults& results) {
     std::string list;
