@@ -65,6 +65,10 @@ struct Bsim12InstanceData {
   double cox = 0;           // oxide capacitance per area, F/cm^2
   double leffMicron = 0;    // effective channel length in micrometres
   double wlCox = 0;         // Cox Weff Leff, F
+  double vdd = 0;
+  // The threshold's size-dependent parameters (P + PL / Leff + PW / Weff, sizes in micrometres)
+  // and the zero-bias threshold vfb + phi + K1 sqrt(phi) - K2 phi.
+  double vfb = 0, phi = 0, k1 = 0, k2 = 0, vth0 = 0;
   Bsim12Coefficients present;  // of the last load with charges
   Bsim12History previous;      // of the last accepted time point
 };
@@ -72,12 +76,10 @@ struct Bsim12InstanceData {
 // The BSIM1 set: size-dependent parameters (P + PL / Leff + PW / Weff, sizes in micrometres);
 // the mobility terms multiplied by Cox Weff / Leff into beta terms.
 struct Bsim1InstanceData : Bsim12InstanceData {
-  double vfb = 0, phi = 0, k1 = 0, k2 = 0, eta = 0, etaB = 0, etaD = 0;
+  double eta = 0, etaB = 0, etaD = 0;
   double betaZero = 0, betaZeroB = 0, betaVdd = 0, betaVddB = 0, betaVddD = 0;
   double ugs = 0, ugsB = 0, uds = 0, udsB = 0, udsD = 0;
   double n0 = 0, nB = 0, nD = 0;
-  double vth0 = 0;  // vfb + phi + K1 sqrt(phi) - K2 phi
-  double vdd = 0;
   double vt = 0;  // kT/q at the device temperature, the subthreshold current's thermal voltage
 };
 
@@ -85,15 +87,14 @@ struct Bsim1InstanceData : Bsim12InstanceData {
 // beta terms of Cox Weff / Leff, MU20 and its terms as they are), the model's bias limits and its
 // thermal voltage.
 struct Bsim2InstanceData : Bsim12InstanceData {
-  double vfb = 0, phi = 0, k1 = 0, k2 = 0, eta0 = 0, etaB = 0;
+  double eta0 = 0, etaB = 0;
   double beta0 = 0, beta0B = 0, betas0 = 0, betasB = 0, beta20 = 0, beta2B = 0, beta2G = 0;
   double beta30 = 0, beta3B = 0, beta3G = 0, beta40 = 0, beta4B = 0, beta4G = 0;
   double ua0 = 0, uaB = 0, ub0 = 0, ubB = 0, u10 = 0, u1B = 0, u1D = 0;
   double n0 = 0, nB = 0, nD = 0, vof0 = 0, vofB = 0, vofD = 0;
   double ai0 = 0, aiB = 0, bi0 = 0, biB = 0, vghigh = 0, vglow = 0;
-  double sqrtPhi = 0, phis3 = 0;  // sqrt(phi), phi^1.5
-  double vth0 = 0;                // vfb + phi + K1 sqrt(phi) - K2 phi
-  double vdd = 0, vdd2 = 0, vgg2 = 0, vbb2 = 0;  // VDD, and the bias limits 2 VDD, 2 VGG, 2 VBB
+  double sqrtPhi = 0, phis3 = 0;             // sqrt(phi), phi^1.5
+  double vdd2 = 0, vgg2 = 0, vbb2 = 0;  // the bias limits 2 VDD, 2 VGG, 2 VBB
   double vtm = 0;                                // 8.625e-5 T, the model's thermal voltage
 };
 

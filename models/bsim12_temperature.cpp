@@ -52,14 +52,20 @@ class Bsim12Card {
     const double v = values_[found->second];
     return IsNotGivenValue(v) ? fallback : v;
   }
+  // The device's effective length and width in micrometres, which Sized takes.
+  void AtSize(double lum, double wum) {
+    lum_ = lum;
+    wum_ = wum;
+  }
   // P + PL / Leff + PW / Weff, sizes in micrometres.
-  double Sized(const char* base, const char* lterm, const char* wterm, double lum, double wum) const {
-    return (*this)(base) + (*this)(lterm) / lum + (*this)(wterm) / wum;
+  double Sized(const char* base, const char* lterm, const char* wterm) const {
+    return (*this)(base) + (*this)(lterm) / lum_ + (*this)(wterm) / wum_;
   }
 
  private:
   const double* values_;
   const std::unordered_map<std::string, size_t>& rows_;
+  double lum_ = 1.0, wum_ = 1.0;
 };
 
 const std::unordered_map<std::string, size_t>& Bsim1Rows() {
@@ -77,9 +83,10 @@ int Bsim12Refuse(const Bsim12InstanceData& p, int id, double value) {
 }
 
 // What both levels share, at the model's device temperature `tdev` (degrees): sizes, series
-// conductances, the junctions, the overlaps and the oxide. 0, or 15055 after the message of an
-// effective width or length, or an oxide thickness, that is not positive.
-int UpdateBsim12Common(MosfetDevice& d, Bsim12InstanceData& p, const Bsim12Card& get, double tdev) {
+// conductances, the junctions, the overlaps, the oxide and the threshold's size-dependent
+// parameters (before the level's clamps). 0, or 15055 after the message of an effective width or
+// length, or an oxide thickness, that is not positive.
+int UpdateBsim12Common(MosfetDevice& d, Bsim12InstanceData& p, Bsim12Card& get, double tdev) {
   const SimulationOptionValues& o = RunOptions();
 
   // Geometry: the instance's sizes, else the model's, else the options' defaults.
@@ -177,6 +184,12 @@ int UpdateBsim12Common(MosfetDevice& d, Bsim12InstanceData& p, const Bsim12Card&
   p.cox = 3.453e-13 / (tox * 1.0e-4);
   p.leffMicron = leff * 1e6;
   p.wlCox = p.cox * leff * weff * 1.0e4;
+  get.AtSize(p.leffMicron, weff * 1e6);
+  p.vdd = get("VDD");
+  p.vfb = get.Sized("VFB", "VFBL", "VFBW");
+  p.phi = get.Sized("PHI", "PHIL", "PHIW");
+  p.k1 = get.Sized("K1", "K1L", "K1W");
+  p.k2 = get.Sized("K2", "K2L", "K2W");
 
   // A new run starts from zero voltages in the normal mode.
   d.mode = 1.0;
@@ -207,24 +220,16 @@ int UpdateBsim1Device(MosfetDevice& d) {
   if (!d.bsim1) d.bsim1 = std::make_shared<Bsim1InstanceData>();
   Bsim1InstanceData& p = *d.bsim1;
   const double* v = d.model;
-  const Bsim12Card get(v, Bsim1Rows());
+  Bsim12Card get(v, Bsim1Rows());
   if (const int error = UpdateBsim12Common(d, p, get, v[kBsim1TemperatureSlot]); error != kOk) return error;
   p.vt = p.temp * kMosVoltPerKelvin;
-  p.vdd = get("VDD");
 
   // The size-dependent parameters.
-  const double lum = p.leffMicron, wum = d.weff * 1e6;
-  auto sized = [&](const char* base, const char* lterm, const char* wterm) {
-    return get.Sized(base, lterm, wterm, lum, wum);
-  };
-  p.vfb = sized("VFB", "VFBL", "VFBW");
-  p.phi = sized("PHI", "PHIL", "PHIW");
-  p.k1 = sized("K1", "K1L", "K1W");
-  p.k2 = sized("K2", "K2L", "K2W");
+  auto sized = [&](const char* base, const char* lterm, const char* wterm) { return get.Sized(base, lterm, wterm); };
   p.eta = sized("ETA", "LETA", "WETA");
   p.etaB = sized("X2E", "LX2E", "WX2E");
   p.etaD = sized("X3E", "LX3E", "WX3E");
-  const double coxWoverL = p.cox * wum / lum;
+  const double coxWoverL = p.cox * d.weff / d.leff;
   p.betaZero = get("MUZ") * coxWoverL;
   p.betaZeroB = sized("X2MZ", "LX2MZ", "WX2MZ") * coxWoverL;
   p.betaVdd = sized("MUS", "LMUS", "WMUS") * coxWoverL;
@@ -251,23 +256,15 @@ int UpdateBsim2Device(MosfetDevice& d) {
   if (!d.bsim2) d.bsim2 = std::make_shared<Bsim2InstanceData>();
   Bsim2InstanceData& p = *d.bsim2;
   const double* v = d.model;
-  const Bsim12Card get(v, Bsim2Rows());
+  Bsim12Card get(v, Bsim2Rows());
   if (const int error = UpdateBsim12Common(d, p, get, v[kBsim2TemperatureSlot]); error != kOk) return error;
-  p.vdd = get("VDD");
   p.vdd2 = v[kBsim2Vdd2Slot];
   p.vgg2 = v[kBsim2Vgg2Slot];
   p.vbb2 = v[kBsim2Vbb2Slot];
   p.vtm = v[kBsim2VtmSlot];
 
   // The size-dependent parameters; MU0 has no length or width terms.
-  const double lum = p.leffMicron, wum = d.weff * 1e6;
-  auto sized = [&](const char* base, const char* lterm, const char* wterm) {
-    return get.Sized(base, lterm, wterm, lum, wum);
-  };
-  p.vfb = sized("VFB", "VFBL", "VFBW");
-  p.phi = sized("PHI", "PHIL", "PHIW");
-  p.k1 = sized("K1", "K1L", "K1W");
-  p.k2 = sized("K2", "K2L", "K2W");
+  auto sized = [&](const char* base, const char* lterm, const char* wterm) { return get.Sized(base, lterm, wterm); };
   p.eta0 = sized("ETA0", "LETA", "WETA");
   p.etaB = sized("ETAB", "LETAB", "WETAB");
   p.beta0 = get("MU0");
@@ -288,7 +285,7 @@ int UpdateBsim2Device(MosfetDevice& d) {
   p.beta40 = sized("MU40", "LMU40", "WMU40");
   p.beta4B = sized("MU4B", "LMU4B", "WMU4B");
   p.beta4G = sized("MU4G", "LMU4G", "WMU4G");
-  const double coxWoverL = p.cox * wum / lum;
+  const double coxWoverL = p.cox * d.weff / d.leff;
   for (double* beta : {&p.beta0, &p.beta0B, &p.betas0, &p.betasB, &p.beta30, &p.beta3B, &p.beta3G, &p.beta40,
                        &p.beta4B, &p.beta4G}) {
     *beta *= coxWoverL;
