@@ -26,8 +26,6 @@ constexpr int kB12Qg = 0, kB12Qb = 4, kB12Qd = 8, kB12Qbd = 12, kB12Qbs = 16;
 
 bool IsBsim12(const MosfetDevice& d) { return d.level == kBsim1Level || d.level == kBsim2Level; }
 
-double B12Volt(const std::vector<double>& v, int node) { return v[static_cast<size_t>(node)]; }
-
 // The 32 elements of a device in reservation order.
 std::array<std::array<int, 2>, 32> B12Elements(const MosfetDevice& d) {
   const int dn = d.drainNode, g = d.gateNode, s = d.sourceNode, b = d.bulkNode;
@@ -164,37 +162,25 @@ int LoadBsim12Devices(EngineState& state, DeviceList& list) {
     const size_t si = static_cast<size_t>(d->stateIndex);
     double* q = &state.charges[si];
     double* iq = &state.chargeCurrents[si];
-    auto terminal = [&](const std::vector<double>& v, double& vbs, double& vgs, double& vds) {
-      vbs = t * (B12Volt(v, bp) - B12Volt(v, sp));
-      vgs = t * (B12Volt(v, gp) - B12Volt(v, sp));
-      vds = t * (B12Volt(v, dp) - B12Volt(v, sp));
-    };
 
     // Terminal voltages by the load mode.
-    double vbs = 0.0, vgs = 0.0, vds = 0.0;
+    MosVoltages v;
     bool initial = false;
     bool readSolution = false;
     if (mode == kLoadSmallSignal || mode == kLoadTransientInit) {
-      vbs = d->vbs;
-      vgs = d->vgs;
-      vds = d->vds;
+      v = {d->vbs, d->vgs, d->vds};
     } else if (mode == kLoadJunctionInit && d->off == 0) {
       initial = true;
-      vds = t * d->icVds;
-      vgs = t * d->icVgs;
-      vbs = t * d->icVbs;
-      if (vds == 0.0 && vgs == 0.0 && vbs == 0.0 &&
-          (transient || state.dcSubMode != kDcTransientOperatingPoint || state.useInitialConditions == 0)) {
-        vbs = -1.0;
-        vgs = t * d->vth0;
-        vds = 0.0;
-      }
+      v = MosfetJunctionStart(state, *d, t, {-1.0, t * d->vth0, 0.0});
     } else if ((mode == kLoadJunctionInit || mode == kLoadInitFix) && d->off != 0) {
       initial = true;
     } else if (mode == kLoadPredictor) {
       // The device starts from what it left at the last accepted point, and its voltages are
       // extrapolated from that point and the one before.
-      terminal(state.newerTimePoint, d->vbs, d->vgs, d->vds);
+      const MosVoltages previous = MosfetVoltagesIn(*d, state.newerTimePoint, t);
+      d->vbs = previous.vbs;
+      d->vgs = previous.vgs;
+      d->vds = previous.vds;
       d->vbd = d->vbs - d->vds;
       const Bsim12History& h = p.previous;
       d->cd = h.cd;
@@ -206,16 +192,12 @@ int LoadBsim12Devices(EngineState& state, DeviceList& list) {
       d->gbd = h.gbd;
       d->gbs = h.gbs;
       p.present = h.c;
-      double vbs2 = 0.0, vgs2 = 0.0, vds2 = 0.0;
-      terminal(state.olderTimePoint, vbs2, vgs2, vds2);
-      const double f = state.predictorFactor;
-      vbs = (1.0 + f) * d->vbs - f * vbs2;
-      vgs = (1.0 + f) * d->vgs - f * vgs2;
-      vds = (1.0 + f) * d->vds - f * vds2;
+      v = PredictedMosfetVoltages(state, *d, t);
     } else {
-      terminal(state.solution, vbs, vgs, vds);
+      v = MosfetVoltagesIn(*d, state.solution, t);
       readSolution = true;
     }
+    double vbs = v.vbs, vgs = v.vgs, vds = v.vds;
 
     // Predicted currents, bypass and limiting.
     double vbd = vbs - vds;
@@ -240,24 +222,11 @@ int LoadBsim12Devices(EngineState& state, DeviceList& list) {
     // Every path that does not run the junction limiter counts as limited.
     int limited = 1;
     if (!bypassed && !initial && mode != kLoadSmallSignal && mode != kLoadTransientInit) {
-      const double von = t * d->von;
-      if (d->vds >= 0.0) {
-        vgs = LimitMosfetGateVoltage(vgs, d->vgs, von);
-        vds = LimitDrainSourceVoltage(vgs - vgd, d->vds);
-        vgd = vgs - vds;
-      } else {
-        vgd = LimitMosfetGateVoltage(vgd, d->vgs - d->vds, von);
-        vds = -LimitDrainSourceVoltage(-(vgs - vgd), -d->vds);
-        vgs = vgd + vds;
-      }
       limited = 0;
-      if (vds >= 0.0) {
-        vbs = LimitMosJunctionVoltage(vbs, d->vbs, d->vt, d->sourceVcrit, limited);
-        vbd = vbs - vds;
-      } else {
-        vbd = LimitMosJunctionVoltage(vbd, d->vbd, d->vt, d->drainVcrit, limited);
-        vbs = vbd + vds;
-      }
+      LimitBsimVoltages(*d, t * d->von, v, limited);
+      vbs = v.vbs;
+      vgs = v.vgs;
+      vds = v.vds;
     }
 
     double cbs = 0.0, gbs = 0.0, cbd = 0.0, gbd = 0.0, cdrain = 0.0, gm = 0.0, gds = 0.0, gmbs = 0.0;

@@ -13,6 +13,7 @@
 #include "engine/merged_stamp.h"
 
 #include <memory>
+#include <vector>
 
 class AcDeviceStamp;
 class EngineState;
@@ -121,6 +122,23 @@ struct MeyerHalves {
   double capgs = 0.0, capgd = 0.0, capgb = 0.0;
 };
 MeyerHalves MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox);
+
+// A MOSFET's bulk-source, gate-source and drain-source voltages in the channel's sense.
+struct MosVoltages {
+  double vbs = 0.0, vgs = 0.0, vds = 0.0;
+};
+// The voltages at the device's inner nodes in a solution vector; `type` +1 for N, -1 for P.
+MosVoltages MosfetVoltagesIn(const MosfetDevice& d, const std::vector<double>& v, double type);
+// The voltages a device that is not OFF starts its junction initialisation from: its initial
+// conditions, or `fallback` when all three are zero and the run does not take them as given.
+MosVoltages MosfetJunctionStart(const EngineState& state, const MosfetDevice& d, double type,
+                                const MosVoltages& fallback);
+// The voltages of a predicted time point, extrapolated from the last two accepted points.
+MosVoltages PredictedMosfetVoltages(const EngineState& state, const MosfetDevice& d, double type);
+// Gate, drain-source and junction limiting of new voltages against the device's stored ones in
+// its present direction, as the BSIM levels take it; `von` the threshold in the channel's sense;
+// `limited` is set when a junction was limited.
+void LimitBsimVoltages(const MosfetDevice& d, double von, MosVoltages& v, int& limited);
 
 // The convergence test of a MOSFET's load (levels 1 to 5): a limited junction, then the drain
 // current cd against its prediction cdhat, then the bulk current cb against cbhat; the first
