@@ -10,7 +10,6 @@
 #include "engine/convergence.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
-#include "engine/non_convergence.h"
 #include "engine/state_integration.h"
 #include "expr/expr_engine_values.h"
 #include "models/bsim3.h"
@@ -25,12 +24,6 @@ using bsim3::kDelta1;
 using bsim3::Result;
 using bsim3::Evaluate;
 using bsim3::kExpThreshold;
-
-// Non-convergence reasons: a junction was limited, the bulk current or the drain current did
-// not follow the prediction.
-constexpr int kB3Bsim3Limited = 1;
-constexpr int kB3Bsim3BulkCurrent = 3;
-constexpr int kB3Bsim3DrainCurrent = 4;
 
 // State variables of a device: gate, bulk and drain charge (four doubles each).
 constexpr int kB3Qg = 0, kB3Qb = 4, kB3Qd = 8;
@@ -215,16 +208,9 @@ int LoadBsim3Devices(EngineState& state, DeviceList& list) {
     if (!(d->off != 0 && mode == kLoadInitFix) && !initial && mode != kLoadSmallSignal) {
       const double idnow = dmode > 0.0 ? cdrain + p.csub - cbd : -cdrain - cbd;
       const double ibnow = cbs + cbd - p.csub;
-      if (limited != 0) {
-        ++state.nonConvergenceCount;
-        RecordNonConvergence(state, d, kB3Bsim3Limited, 0.0);
-      } else if (std::fabs(cdhat - idnow) >= state.reltol * std::fmax(std::fabs(cdhat), std::fabs(idnow)) + state.abstol) {
-        ++state.nonConvergenceCount;
+      if (TestMosfetConvergence(state, d, limited, cdhat, idnow, cbhat, ibnow, kNonConvergenceMosDrainTotal) ==
+          kNonConvergenceMosDrainTotal) {
         d->idCopy = idnow;
-        RecordNonConvergence(state, d, kB3Bsim3DrainCurrent, cdhat);
-      } else if (std::fabs(cbhat - ibnow) > state.reltol * std::fmax(std::fabs(cbhat), std::fabs(ibnow)) + state.abstol) {
-        ++state.nonConvergenceCount;
-        RecordNonConvergence(state, d, kB3Bsim3BulkCurrent, cbhat);
       }
     }
     (void)idtot;

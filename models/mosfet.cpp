@@ -314,18 +314,24 @@ void LimitBsimVoltages(const MosfetDevice& d, double von, MosVoltages& v, int& l
   }
 }
 
-void TestMosfetConvergence(EngineState& state, MosfetDevice* d, int limited, double cdhat, double cd, double cbhat,
-                           double cb) {
+int TestMosfetConvergence(EngineState& state, MosfetDevice* d, int limited, double cdhat, double cd, double cbhat,
+                          double cb, int drain_code) {
+  int code = 0;
+  double predicted = 0.0;
   if (limited != 0) {
-    ++state.nonConvergenceCount;
-    RecordNonConvergence(state, d, kNonConvergenceMosJunction, 0.0);
+    code = kNonConvergenceMosJunction;
   } else if (std::fabs(cdhat - cd) >= state.reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + state.abstol) {
-    ++state.nonConvergenceCount;
-    RecordNonConvergence(state, d, kNonConvergenceMosDrain, cdhat);
+    code = drain_code;
+    predicted = cdhat;
   } else if (std::fabs(cbhat - cb) > state.reltol * std::max(std::fabs(cbhat), std::fabs(cb)) + state.abstol) {
-    ++state.nonConvergenceCount;
-    RecordNonConvergence(state, d, kNonConvergenceMosBulk, cbhat);
+    code = kNonConvergenceMosBulk;
+    predicted = cbhat;
   }
+  if (code != 0) {
+    ++state.nonConvergenceCount;
+    RecordNonConvergence(state, d, code, predicted);
+  }
+  return code;
 }
 
 int LoadMosfets(EngineState& state, DeviceList& list) {

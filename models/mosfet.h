@@ -22,10 +22,12 @@ struct Bsim2InstanceData;
 struct Bsim3InstanceData;
 
 // Non-convergence reasons of a MOSFET: a bulk junction was limited, the drain current or the
-// bulk current did not follow the linear prediction of the last iteration.
+// bulk current did not follow the linear prediction of the last iteration (BSIM3 reports its
+// drain current, substrate current included, with a line of its own).
 constexpr int kNonConvergenceMosJunction = 1;
 constexpr int kNonConvergenceMosDrain = 2;
 constexpr int kNonConvergenceMosBulk = 3;
+constexpr int kNonConvergenceMosDrainTotal = 4;
 
 // The per-device values of levels 1 to 3 that the temperature update leaves for the load.
 struct Mos123InstanceData {
@@ -140,11 +142,12 @@ MosVoltages PredictedMosfetVoltages(const EngineState& state, const MosfetDevice
 // `limited` is set when a junction was limited.
 void LimitBsimVoltages(const MosfetDevice& d, double von, MosVoltages& v, int& limited);
 
-// The convergence test of a MOSFET's load (levels 1 to 5): a limited junction, then the drain
+// The convergence test of a MOSFET's load (every level): a limited junction, then the drain
 // current cd against its prediction cdhat, then the bulk current cb against cbhat; the first
-// that fails raises the engine's non-convergence count and names the device with its reason.
-void TestMosfetConvergence(EngineState& state, MosfetDevice* d, int limited, double cdhat, double cd, double cbhat,
-                           double cb);
+// that fails raises the engine's non-convergence count and names the device with its reason
+// (`drain_code` for the drain current). Returns the reason, 0 when the device converged.
+int TestMosfetConvergence(EngineState& state, MosfetDevice* d, int limited, double cdhat, double cd, double cbhat,
+                          double cb, int drain_code = kNonConvergenceMosDrain);
 
 // The node pairs a device joins at DC (the check that every node reaches ground).
 void MosfetDcPaths(const DeviceRecord& device, DcPathSink& sink);
