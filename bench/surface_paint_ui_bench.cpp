@@ -6,37 +6,16 @@
 //
 // Run from an optimised build: build-rel/bench/surface_paint_ui_bench
 #include <cmath>
-#include <memory>
 
-#include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
-#include "app/program_services.h"
-#include "framework/ui/color_slot_pens.h"
+#include "bench/offscreen_application.h"
 #include "framework/ui/draw_context.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "specialplots/ui/graph3d_window.h"
 
 namespace {
-
-struct SurfaceSetup {
-  SurfaceSetup() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "surface_paint_ui_bench";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
-    InstallProgramServices();
-    InitProgramColors();
-  }
-  std::unique_ptr<QApplication> app;
-};
-
-SurfaceSetup& Setup() {
-  static SurfaceSetup setup;
-  return setup;
-}
 
 // The analysis plot the 3D view measures (one graph) and the view with a grid of n x n patches.
 struct SurfaceScene {
@@ -80,7 +59,7 @@ struct SurfaceScene {
 };
 
 void PaintTurning(benchmark::State& state, int patches, bool outlines) {
-  Setup();
+  StartOffscreenApplication();
   SurfaceScene scene(patches);
   scene.view.settings.isolines = outlines ? 1 : 0;
   QImage image(1920, 1080, QImage::Format_RGB32);
@@ -101,7 +80,7 @@ void Surface40WithOutlines(benchmark::State& state) { PaintTurning(state, 40, tr
 // What a drag shows between two paints: the outline taken off with the old angles and drawn with
 // the new ones.
 void DragOutline(benchmark::State& state) {
-  Setup();
+  StartOffscreenApplication();
   SurfaceScene scene(100);
   QImage image(1920, 1080, QImage::Format_RGB32);
   image.fill(Qt::white);

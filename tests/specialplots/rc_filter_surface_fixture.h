@@ -9,19 +9,14 @@
 
 #include "core/error_codes.h"
 #include "engine/ac_run.h"
-#include "netlist/analysis_run_driver.h"
-#include "plots/analysis_data.h"
-#include "plots/analysis_run_inputs.h"
-#include "plots/analysis_run_results.h"
-#include "tests/netlist/schematic_circuit_fixture.h"
+#include "tests/specialplots/rc_step_fixture.h"
 
-class RcFilterSurfaceTest : public SchematicCircuitTest {
+class RcFilterSurfaceTest : public RcStepTest {
  protected:
   void SetUp() override {
-    SchematicCircuitTest::SetUp();
-    V("V1", 1, 0, "DC 0 AC 1");
-    R("R1", 1, 2, "1k");
-    C("C1", 2, 0, "100n");
+    RcStepTest::SetUp();
+    SetAttribute(circuit_, *source, kAttrValue, "DC 0 AC 1");
+    SetAttribute(circuit_, *capacitor, kAttrValue, "100n");
     AnalysisKindSetup& ac = Ac();
     WaveformRow row;
     InitWaveformRow(row);
@@ -35,31 +30,15 @@ class RcFilterSurfaceTest : public SchematicCircuitTest {
     ac.limits[kAcFrequencyRange] = "10K,10";
     ac.limits[kAcPoints] = "61";
     ac.options = kAcStepLog | kLimitsOperatingPoint;
-    Step(0, "R1", "1k", "5k", "1k");
-    Step(1, "C1", "100n", "500n", "100n");
+    StepPartValue(ac.stepping.entries[0], "R1", "1k", "5k", "1k");
+    StepPartValue(ac.stepping.entries[1], "C1", "100n", "500n", "100n");
   }
 
   AnalysisKindSetup& Ac() { return data.setups.kinds[kKindAc]; }
 
-  void Step(int entry, const char* name, const char* from, const char* to, const char* step) {
-    StepEntryTexts& e = Ac().stepping.entries[static_cast<size_t>(entry)];
-    e.name = name;
-    e.param = "Value";
-    e.from = from;
-    e.to = to;
-    e.value = step;
-    e.flags = kStepOn | kStepLinear | kStepComponent;
-  }
-
   int Run() {
     AnalysisRunResults results(data);
-    ResetRunControl();
-    AnalysisRunDriver driver(circuit_);
-    if (const int start = driver.StartAnalysis(kKindAc); start != kOk) return start;
-    data.nodeNames = {{"N1", Node(1)}, {"N2", Node(2)}};
-    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindAc), results);
-    driver.EndAnalysis(true);
-    return result;
+    return RunKind(kKindAc, results);
   }
 
   // The filter's gain in decibels at f.
@@ -68,5 +47,4 @@ class RcFilterSurfaceTest : public SchematicCircuitTest {
     return -10.0 * std::log10(1.0 + wrc * wrc);
   }
 
-  AnalysisData data;
 };

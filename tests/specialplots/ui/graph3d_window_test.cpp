@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -277,16 +278,114 @@ TEST_F(Graph3DWindowTest, AddedWindowShowsTheWaveformAndIsSavedWithTheCircuit) {
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 
-TEST_F(Graph3DWindowTest, CancellingTheFirstSheetClosesTheNewWindow) {
+// The sheet's rules on the circuit's window: a patch count of 0 stores 2; choosing Clear turns
+// the outlines on though the Options page was not opened; Cancel on the Scales and Formats page
+// puts back the formats typed over; X and Z on one variable are refused with a message and leave
+// the plot as it was; cancelling the sheet of a new window closes that window.
+TEST_F(Graph3DWindowTest, TheSheetKeepsItsRules) {
   CG2DDraw* plot = OpenAndRun("rc_filter_3d.cir", kCommandAcAnalysis);
   ASSERT_NE(plot, nullptr) << FirstMessage();
   Settle();
+  ASSERT_EQ(Frames3D().size(), 1u);
+  CG3DFrame& frame = *Frames3D()[0];
+  CG3DDraw& view = frame.View();
+  const auto properties = [&](const std::function<void(QDialog&)>& answer) {
+    bool shown = false;
+    SetModalDialogTestHook([&](QDialog& dialog) {
+      shown = true;
+      answer(dialog);
+    });
+    TheMainFrame->MdiClient().setActiveSubWindow(&frame);
+    view.setFocus();
+    PressKey(view, Qt::Key_F10);
+    SetModalDialogTestHook(nullptr);
+    Settle();
+    EXPECT_TRUE(shown);
+  };
+
+  properties([](QDialog& dialog) {
+    ClickTab(dialog, 1);  // Options
+    ClickControlAsUser(dialog, kIdIsolinesCheck);
+    TypeInto(dialog, kIdPatchesXEdit, "0");
+    EXPECT_TRUE(SaveScreenshot(dialog, "graph3d_sheet_options"));
+    ClickControl(dialog, kIdOk);
+  });
+  EXPECT_EQ(view.settings.isolines, 0);
+  EXPECT_EQ(view.settings.patchesX, 2);
+  EXPECT_EQ(view.surface.Columns(), 3);
+
+  properties([](QDialog& dialog) {
+    ClickTab(dialog, 3);  // Color, the Options page not opened
+    ClickControlAsUser(dialog, kIdFirstPatchColorRadio);
+    ClickControl(dialog, kIdOk);
+  });
+  EXPECT_EQ(view.settings.patchColorMode, 0);
+  EXPECT_EQ(view.settings.isolines, 1);
+
+  const std::string value_y = view.settings.valueFormat[1].code;
+  const std::string scale_z = view.settings.scaleFormat[2].code;
+  properties([&](QDialog& dialog) {
+    ClickTab(dialog, 2);  // Scales and Formats
+    QApplication::processEvents();  // the sheet becomes the active window
+    auto* edit = qobject_cast<QLineEdit*>(FindControl(dialog, kIdFirstValueFormat + 1));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    TypeInto(dialog, kIdFirstValueFormat + 1, "7E");
+    PressKey(*edit, Qt::Key_Tab);  // leaving the edit takes the code
+    EXPECT_EQ(view.settings.valueFormat[1].code, "7E");
+    EXPECT_TRUE(SaveScreenshot(dialog, "graph3d_sheet_formats"));
+    ClickControl(dialog, kIdCancel);
+  });
+  EXPECT_EQ(view.settings.valueFormat[1].code, value_y);
+  EXPECT_EQ(view.settings.scaleFormat[2].code, scale_z);
+
+  properties([](QDialog& dialog) {
+    ClickTab(dialog, 0);  // Plot: R1 on both axes
+    auto* z_axis = qobject_cast<QComboBox*>(FindControl(dialog, kIdZAxisCombo));
+    ASSERT_NE(z_axis, nullptr);
+    z_axis->setCurrentIndex(z_axis->findText("R1"));
+    emit z_axis->activated(z_axis->currentIndex());
+    EXPECT_TRUE(SaveScreenshot(dialog, "graph3d_sheet_plot"));
+    ClickControl(dialog, kIdOk);
+  });
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("X and Z Axis can not be the same.", 0), 0u) << messages_[0];
+  EXPECT_EQ(view.settings.spec.xData, kStepVariableEntry);
+  EXPECT_EQ(view.settings.spec.zData, kStepVariableEntry + 1);
+  messages_.clear();
+
   SetModalDialogTestHook([](QDialog& dialog) { ClickControl(dialog, kIdCancel); });
   RunMenuCommand(kCommandAdd3DWindow);
   SetModalDialogTestHook(nullptr);
   Settle();
   EXPECT_EQ(Frames3D().size(), 1u);  // the circuit's own stays
   EXPECT_EQ(plot->dependentPlots.size(), 1u);
+}
+
+// With one stepped variable the Y axis cannot be a performance function over two of them.
+TEST_F(Graph3DWindowTest, OneSteppedVariableAllowsOnlyTheWaveform) {
+  CG2DDraw* plot = OpenAndRun("rc_step_rise.cir");
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  Settle();
+  bool performance_enabled = true;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* radio = qobject_cast<QRadioButton*>(FindControl(dialog, kIdPerformanceRadio));
+    ASSERT_NE(radio, nullptr);
+    performance_enabled = radio->isEnabled();
+    ClickControl(dialog, kIdOk);
+  });
+  RunMenuCommand(kCommandAdd3DWindow);
+  SetModalDialogTestHook(nullptr);
+  Settle();
+  EXPECT_FALSE(performance_enabled);
+  ASSERT_EQ(Frames3D().size(), 1u);
+  const CG3DDraw& view = Frames3D()[0]->View();
+  EXPECT_EQ(view.settings.performance, 0);
+  // The waveform over time for each resistance.
+  ASSERT_TRUE(view.surface.HasGrid());
+  EXPECT_EQ(view.surface.axisNames[kSurfaceX], "T");
+  EXPECT_EQ(view.surface.axisNames[kSurfaceZ], "R1");
+  EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 
 }  // namespace
