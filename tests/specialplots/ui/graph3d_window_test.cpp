@@ -259,9 +259,33 @@ TEST_F(Graph3DWindowTest, AddedWindowShowsTheWaveformAndIsSavedWithTheCircuit) {
     }
   }
   frames[1]->ShowMaximized();
+  TheMainFrame->MdiClient().setActiveSubWindow(frames[1]);
+  view.setFocus();
   Settle();
   view.InvalidateAll();
   EXPECT_TRUE(SaveScreenshot(view.Image(), "graph3d_waveform_over_r"));
+
+  // In Cursor mode the cursors of the waveform's surface are marked on the analysis plot's graph.
+  PressKey(view, Qt::Key_F8);
+  Settle();
+  const QPoint at = InsidePatch(view, 10, 20, 0.1);
+  ClickAt(view, at);
+  Settle();
+  EXPECT_EQ(plot->linkedMarkerGraph, 0);
+  EXPECT_TRUE(plot->linkedMarkerOwner.data() == static_cast<QObject*>(&view));
+  const SurfacePoint marked = SurfaceCursorPoint(view.surface, view.cursors[0]);
+  EXPECT_EQ(plot->linkedPoints[0][0], marked.x);
+  EXPECT_EQ(plot->linkedPoints[0][1], marked.y);
+  // The marker stands on the plot: the pixels around the point are not the plot's own.
+  plot->InvalidateAll();
+  const QImage marked_plot = plot->Image().copy();
+  EXPECT_TRUE(SaveScreenshot(marked_plot, "graph3d_cursor_markers_on_the_plot"));
+  const QPoint marker(plot->ValueToPixel(0, 0, marked.x), plot->ValueToPixel(0, 1, marked.y));
+  PressKey(view, Qt::Key_Escape);  // back to Select mode: the markers go
+  Settle();
+  EXPECT_EQ(plot->linkedMarkerGraph, -1);
+  const QRect around(marker - QPoint(5, 5), QSize(11, 11));
+  EXPECT_GT(DifferentPixels(plot->Image().copy(around), marked_plot.copy(around)), 10);
 
   // Ctrl+S twice: both windows in the file once each.
   const std::filesystem::path circuit = home_ / "data" / "rc_filter_3d.cir";
