@@ -329,8 +329,12 @@ bool RebuildSurface(SurfaceGrid& surface, const RunGrid& grid, SurfaceRequest re
   surface.FreeData();
   if (request.spec == nullptr || grid.view == nullptr || grid.view->Graphs().empty()) return false;
   PlotSpec& spec = *request.spec;
-  const size_t nx = static_cast<size_t>(std::clamp(request.patchesX, 1, kMaxSurfacePatches)) + 1;
-  const size_t nz = static_cast<size_t>(std::clamp(request.patchesZ, 1, kMaxSurfacePatches)) + 1;
+  // A count below 1 (from a file) is taken as 2, as the sheet stores it.
+  const auto patches = [](int count) {
+    return static_cast<size_t>(count < 1 ? 2 : std::min(count, kMaxSurfacePatches)) + 1;
+  };
+  const size_t nx = patches(request.patchesX);
+  const size_t nz = patches(request.patchesZ);
 
   // The waveform itself runs along its own X; every axis variable needs its option.
   if (!request.performance) spec.xData = kStepVariableOwnX;

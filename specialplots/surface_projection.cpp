@@ -10,7 +10,7 @@
 
 namespace {
 
-// The colour steps of the spectrum and of the shades.
+// The levels of the colour bands and of the shades.
 constexpr int kSpectrumLevels = 1021;
 constexpr int kShadeLevels = 120;
 

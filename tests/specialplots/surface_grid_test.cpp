@@ -192,6 +192,17 @@ TEST_F(SurfaceEdgeTest, NothingIsBuiltWithoutTheAxisOptionOrTheWaveform) {
   EXPECT_TRUE(surface.HasGrid());
 }
 
+// Patch counts as a circuit file may hold them: none or fewer is taken as 2, a huge one is
+// bounded.
+TEST_F(SurfaceEdgeTest, PatchCountsFromAFileAreBounded) {
+  const RunGrid grid = Store({1, 2});
+  PlotSpec spec = WaveformSpec();
+  SurfaceGrid surface;
+  ASSERT_TRUE(RebuildSurface(surface, grid, {&spec, -5, 100000000, false}));
+  EXPECT_EQ(surface.Columns(), 3);
+  EXPECT_EQ(surface.RowCount(), 2001);
+}
+
 TEST(SurfaceGridTest, InterpolatesSamplesLinearlyLogarithmicallyAndDigitally) {
   const std::vector<double> xs{1, 10, 100, 1000};
   const std::vector<double> ys{1, 2, 3, 4};
