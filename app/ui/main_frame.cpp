@@ -3,6 +3,7 @@
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/document_frames.h"
 #include "plots/ui/analysis_plot_window.h"
+#include "specialplots/ui/graph3d_window.h"
 #include "specialplots/ui/monte_carlo_window.h"
 #include "specialplots/ui/performance_window.h"
 #include "plots/ui/monte_carlo_options_dialog.h"
@@ -351,6 +352,14 @@ void CMainFrame::MapAnalysisWindowCommands() {
     if (CG2DDraw* plot = idle_analysis()) ShowPerformanceWindow(*plot);
   });
   MapUpdate(kCommandAddPerformanceWindow, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
+  // A 3D window needs runs that repeat the analysis.
+  MapCommand(kCommandAdd3DWindow, [idle_analysis](int) {
+    if (CG2DDraw* plot = idle_analysis()) New3DPlotWindow(*plot);
+  });
+  MapUpdate(kCommandAdd3DWindow, [idle_analysis](CommandState& state) {
+    CG2DDraw* plot = idle_analysis();
+    state.Enable(plot != nullptr && GetStepRunCount(RunGridOf(&plot->analysis, plot->analysisKind)) > 0);
+  });
   MapCommand(kCommandAddHistogram, [idle_analysis](int) {
     if (CG2DDraw* plot = idle_analysis()) ShowMonteCarloWindow(*plot);
   });

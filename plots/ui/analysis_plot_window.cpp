@@ -463,6 +463,7 @@ void CG2DDraw::StoreDependentPlotsInDocument() {
   const int kind = analysisKind;
   std::erase_if(file.performanceWindows, [kind](const PerformanceWindowRecord& w) { return w.kind == kind; });
   std::erase_if(file.monteCarloWindows, [kind](const MonteCarloWindowRecord& w) { return w.kind == kind; });
+  std::erase_if(file.graph3dWindows, [kind](const Graph3DWindowRecord& w) { return w.kind == kind; });
   for (DependentPlot* dependent : dependentPlots) dependent->StoreRecord(file);
 }
 

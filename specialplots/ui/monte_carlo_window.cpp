@@ -39,7 +39,7 @@ std::string PercentText(double percent) {
 
 }  // namespace
 
-CMCDraw::CMCDraw() {
+CMCDraw::CMCDraw() : MeasuringPlotView(static_cast<CANDraw&>(*this)) {
   MapSpecialPlotPrintCommands(*this);
   const char* labels[] = {"Low", "Mean", "High", "Sigma"};
   for (int k = 0; k < 4; ++k) {
@@ -75,26 +75,7 @@ CMCDraw::CMCDraw() {
   MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(source == nullptr || !source->Running()); });
 }
 
-CMCDraw::~CMCDraw() {
-  if (source != nullptr) {
-    // Closed by the user while its analysis is set up: the circuit loses the window.
-    if (source->circuitView != nullptr) source->circuitView->MarkModified();
-    auto& list = source->dependentPlots;
-    list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
-  }
-  FreeCompiledExpr(condition);
-}
-
-void CMCDraw::AttachTo(CG2DDraw& plot) {
-  source = &plot;
-  analysisKind = plot.analysisKind;
-  plot.dependentPlots.push_back(this);
-}
-
-RunGrid CMCDraw::Grid() const {
-  if (source == nullptr) return RunGrid{};
-  return RunGridOf(&source->analysis, source->analysisKind);
-}
+CMCDraw::~CMCDraw() { FreeCompiledExpr(condition); }
 
 void CMCDraw::RebuildData() {
   const RunGrid grid = Grid();
@@ -129,10 +110,10 @@ MonteCarloStatistics CMCDraw::Statistics() const {
 std::string CMCDraw::FormatValue(double value) const { return FormatMonteCarloValue(values, valueFormat, value); }
 
 bool CMCDraw::ShowProperties(int start_mode) {
-  if (source != nullptr && (source->Running() || source->Paused())) return false;
+  if (SourceBusy()) return false;
   CMCGetSheet sheet(*this, start_mode, window());
   if (sheet.DoModal() != kIdOk) return false;
-  if (source != nullptr && source->circuitView != nullptr) source->circuitView->MarkModified();
+  MarkCircuitChanged();
   return true;
 }
 
@@ -161,15 +142,6 @@ void CMCDraw::StoreRecord(AnalysisFileData& file) {
     saved.printPreview = printPreview[static_cast<size_t>(analysisKind)];
   }
   file.monteCarloWindows.push_back(std::move(saved));
-}
-
-void CMCDraw::CloseWithAnalysis() {
-  if (source != nullptr) {
-    auto& list = source->dependentPlots;
-    list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
-    source = nullptr;
-  }
-  if (frame != nullptr) frame->close();
 }
 
 void CMCDraw::contextMenuEvent(QContextMenuEvent* event) {
@@ -352,47 +324,23 @@ CMCFrame::CMCFrame() {
 
 void CMCFrame::UpdateCaption() { SetTitle("Monte Carlo:" + view_.title); }
 
-namespace {
-
-// A new window measuring the plot view's runs, among the main window's children.
-CMCFrame* NewMonteCarloFrame(CG2DDraw& plot) {
-  auto* frame = new CMCFrame;
-  CMCDraw& view = frame->View();
-  view.AttachTo(plot);
-  QObject::connect(&plot, &QObject::destroyed, frame, [frame] {
-    frame->View().source = nullptr;
-    frame->close();
-  });
-  return frame;
-}
-
-void AddMonteCarloFrameToMainWindow(CMCFrame* frame) {
-  if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
-    main->AddChildFrame(frame);
-  }
-}
-
-}  // namespace
-
 CMCFrame* OpenMonteCarloWindow(CG2DDraw& plot, const MonteCarloWindowRecord& saved) {
-  CMCFrame* frame = NewMonteCarloFrame(plot);
+  CMCFrame* frame = NewMeasuringFrame<CMCFrame>(plot);
   CMCDraw& view = frame->View();
   view.ApplyRecord(saved);
-  AddMonteCarloFrameToMainWindow(frame);
   view.RebuildData();
   frame->AdjustForFrameEdges(saved.placement);
   return frame;
 }
 
 CMCFrame* ShowMonteCarloWindow(CG2DDraw& plot) {
-  CMCFrame* frame = NewMonteCarloFrame(plot);
+  CMCFrame* frame = NewMeasuringFrame<CMCFrame>(plot);
   CMCDraw& view = frame->View();
   view.spec.Init(0, view.Grid());
   view.spec.FindGraph(view.Grid());
   if (view.spec.graphIndex >= 0) {
     view.valueFormat = plot.analysis.Graphs()[static_cast<size_t>(view.spec.graphIndex)].valueFormat[1];
   }
-  AddMonteCarloFrameToMainWindow(frame);
   view.RebuildData();
   frame->ShowMaximized();
   if (!view.ShowProperties(2)) {

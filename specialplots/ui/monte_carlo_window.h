@@ -10,17 +10,15 @@
 #include <string>
 #include <vector>
 
-#include <QPointer>
-
 #include "core/format_code.h"
 #include "expr/expr_compiled.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "circuitfiles/circuit_window_data.h"
 #include "circuitfiles/plot_window_records.h"
-#include "plots/ui/dependent_plot.h"
 #include "plots/ui/plot_view.h"
 #include "specialplots/monte_carlo_values.h"
 #include "specialplots/plot_spec.h"
+#include "specialplots/ui/measuring_plot_view.h"
 
 class QLabel;
 class QLineEdit;
@@ -40,16 +38,12 @@ constexpr int kIdIntervalsEdit = 13915;
 constexpr int kIdLowEdit = 13916;
 constexpr int kIdHighEdit = 13917;
 
-class CMCDraw : public CANDraw, public DependentPlot {
+class CMCDraw : public CANDraw, public MeasuringPlotView {
  public:
   CMCDraw();
   ~CMCDraw() override;
 
   uint32_t& DisplayOptions() override { return displayOptions_; }
-
-  QPointer<CG2DDraw> source;
-  void AttachTo(CG2DDraw& plot);
-  RunGrid Grid() const;
 
   PlotSpec spec;
   CRPNHeader condition;
@@ -80,7 +74,6 @@ class CMCDraw : public CANDraw, public DependentPlot {
   // Takes the title, measurement, intervals, value format and print arrangement of a record.
   void ApplyRecord(const MonteCarloWindowRecord& saved);
   void StoreRecord(AnalysisFileData& file) override;
-  void CloseWithAnalysis() override;
   void OnDraw(DrawContext& dc) override;
 
   // The window's controls.

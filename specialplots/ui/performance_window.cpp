@@ -15,31 +15,11 @@
 #include "specialplots/ui/performance_sheet.h"
 #include "specialplots/ui/special_plot_print.h"
 
-CPMDraw::CPMDraw() {
+CPMDraw::CPMDraw() : MeasuringPlotView(static_cast<CANDraw&>(*this)) {
   data = &points;
   MapSpecialPlotPrintCommands(*this);
   MapCommand(kCommandProperties, [this](int) { ShowProperties(1); });
   MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(source == nullptr || !source->Running()); });
-}
-
-CPMDraw::~CPMDraw() {
-  if (source != nullptr) {
-    // Closed by the user while its analysis is set up: the circuit loses the window.
-    if (source->circuitView != nullptr) source->circuitView->MarkModified();
-    auto& list = source->dependentPlots;
-    list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
-  }
-}
-
-void CPMDraw::AttachTo(CG2DDraw& plot) {
-  source = &plot;
-  analysisKind = plot.analysisKind;
-  plot.dependentPlots.push_back(this);
-}
-
-RunGrid CPMDraw::Grid() const {
-  if (source == nullptr) return RunGrid{};
-  return RunGridOf(&source->analysis, source->analysisKind);
 }
 
 std::string CPMDraw::GetGraphLabel(bool, bool) const { return title; }
@@ -122,10 +102,10 @@ void CPMDraw::StorePoints() {
 }
 
 bool CPMDraw::ShowProperties(int start_mode) {
-  if (source != nullptr && (source->Running() || source->Paused())) return false;
+  if (SourceBusy()) return false;
   CPMPropSheet sheet(*this, start_mode, window());
   if (sheet.DoModal() != kIdOk) return false;
-  if (source != nullptr && source->circuitView != nullptr) source->circuitView->MarkModified();
+  MarkCircuitChanged();
   return true;
 }
 
@@ -162,15 +142,6 @@ void CPMDraw::StoreRecord(AnalysisFileData& file) {
   file.performanceWindows.push_back(std::move(saved));
 }
 
-void CPMDraw::CloseWithAnalysis() {
-  if (source != nullptr) {
-    auto& list = source->dependentPlots;
-    list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
-    source = nullptr;
-  }
-  if (frame != nullptr) frame->close();
-}
-
 CPMFrame::CPMFrame() {
   kind = kWindowPerformance;
   view = &view_;
@@ -180,28 +151,8 @@ CPMFrame::CPMFrame() {
 
 void CPMFrame::UpdateCaption() { SetTitle("Performance:" + view_.title); }
 
-namespace {
-
-// A new window measuring the plot view's runs, among the main window's children.
-CPMFrame* NewPerformanceFrame(CG2DDraw& plot) {
-  auto* frame = new CPMFrame;
-  CPMDraw& view = frame->View();
-  view.AttachTo(plot);
-  // The window goes with the analysis window it measures.
-  QObject::connect(&plot, &QObject::destroyed, frame, [frame] {
-    frame->View().source = nullptr;
-    frame->close();
-  });
-  if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
-    main->AddChildFrame(frame);
-  }
-  return frame;
-}
-
-}  // namespace
-
 CPMFrame* ShowPerformanceWindow(CG2DDraw& plot) {
-  CPMFrame* frame = NewPerformanceFrame(plot);
+  CPMFrame* frame = NewMeasuringFrame<CPMFrame>(plot);
   CPMDraw& view = frame->View();
   view.DisplayOptions() = plot.DisplayOptions();
   frame->UpdateCaption();
@@ -216,7 +167,7 @@ CPMFrame* ShowPerformanceWindow(CG2DDraw& plot) {
 }
 
 CPMFrame* OpenPerformanceWindow(CG2DDraw& plot, const PerformanceWindowRecord& saved) {
-  CPMFrame* frame = NewPerformanceFrame(plot);
+  CPMFrame* frame = NewMeasuringFrame<CPMFrame>(plot);
   CPMDraw& view = frame->View();
   view.ApplyRecord(saved);
   frame->UpdateCaption();

@@ -10,32 +10,23 @@
 #include <string>
 #include <vector>
 
-#include <QPointer>
-
 #include "plots/ui/analysis_plot_window.h"
 #include "circuitfiles/circuit_window_data.h"
 #include "circuitfiles/plot_window_records.h"
-#include "plots/ui/dependent_plot.h"
 #include "plots/ui/plot_view.h"
 #include "specialplots/performance_curves.h"
 #include "specialplots/plot_spec.h"
+#include "specialplots/ui/measuring_plot_view.h"
 
 // "&Add Performance Window..." of the Analysis menu.
 constexpr int kCommandAddPerformanceWindow = 14570;
 
-class CPMDraw : public CAPDraw, public DependentPlot {
+class CPMDraw : public CAPDraw, public MeasuringPlotView {
  public:
   CPMDraw();
-  ~CPMDraw() override;
 
   uint32_t& DisplayOptions() override { return displayOptions_; }
   std::string GetGraphLabel(bool with_legend, bool range) const override;
-
-  // The analysis plot view whose runs the window measures (null once it is gone).
-  QPointer<CG2DDraw> source;
-  void AttachTo(CG2DDraw& plot);
-  // The grid of the source's runs.
-  RunGrid Grid() const;
 
   // The curves, and what the last rebuild measured of each.
   std::vector<PlotSpec> curves;
@@ -55,7 +46,6 @@ class CPMDraw : public CAPDraw, public DependentPlot {
   // Takes the title, curves, display options, print arrangement and cursor tools of a record.
   void ApplyRecord(const PerformanceWindowRecord& saved);
   void StoreRecord(AnalysisFileData& file) override;
-  void CloseWithAnalysis() override;
 
   // The window's own plot data: one graph per curve.
   AnalysisData points;

@@ -299,7 +299,7 @@ void CCirDraw::StoreDocumentWindowData() {
 
 int CCirDraw::WriteFile(const std::string& path) {
   StoreDocumentWindowData();
-  // The performance and Monte Carlo windows open now are saved as they are.
+  // The performance, 3D and Monte Carlo windows open now are saved as they are.
   if (auto* plot_frame = dynamic_cast<CG2DFrame*>(plotFrame)) plot_frame->PlotView().StoreDependentPlotsInDocument();
   CommitTextArea();
   return WriteCircuitFile(document, path, kCircuitVersion600);
