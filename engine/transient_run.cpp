@@ -485,8 +485,12 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
       loop.order = 1;
       state.rejectFlag = 0;
       loop.step *= 0.125;
-    } else if (state.interfaceStepCut) {
-      // An A/D interface's threshold lies well inside the step: retried to land just past it.
+    } else if (state.interfaceStepCut && !(loop.solvedPoints == 1 && loop.useInitialConditions) &&
+               loop.step * state.interfaceCrossingFraction >= settings.minStep) {
+      // An A/D interface's threshold lies well inside the step: retried to land just past it. Not
+      // at the first point of a run without an operating point (its voltages jump there from the
+      // initial conditions, whatever the step), nor below the minimum step (a jump that no step
+      // resolves is taken as it is).
       rejected = true;
       loop.step *= state.interfaceCrossingFraction;
     } else if (!integrating) {

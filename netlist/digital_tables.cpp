@@ -390,7 +390,8 @@ bool ReadPldFuseMap(SchematicItem& part, int32_t fuse_count, PldFuseMap& map) {
   return ReadJedecText(text, map, error) == kOk || ReportPldFuseError(part, error, path);
 }
 
-// A timing-model value of the spec, or the type's default when the model leaves it out.
+// A timing-model value of the device description, or the type's default when the model leaves
+// it out.
 double PldModelValue(const DigitalDeviceSpec& spec, int row) {
   const size_t r = static_cast<size_t>(row);
   if (r < spec.timing.size() && spec.timing[r] != -1.0) return spec.timing[r];

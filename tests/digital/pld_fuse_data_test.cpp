@@ -12,7 +12,11 @@ namespace {
 
 using Fuses = std::vector<uint8_t>;
 
-TEST(PldFuseDataTest, DataTextsFillTheFusesFromTheFirst) {
+// DATA texts fill an array's fuses from the first; JEDEC files give their count and default and
+// set fuses from their L and K fields. In a JEDEC file QF 8 with F0 connects every fuse no field
+// sets, L0 10 sets fuse 0 open and fuse 1 connected; fields run over line ends.
+TEST(PldFuseDataTest, FuseTextsGiveTheirFuses) {
+  constexpr int32_t kJedec = -1;  // the count a JEDEC file gives itself
   struct Case {
     const char* text;
     int32_t count;
@@ -24,14 +28,19 @@ TEST(PldFuseDataTest, DataTextsFillTheFusesFromTheFirst) {
       {"B$1 0 1 1$ ignored", 4, {1, 0, 1, 1}},   // the text after the second "$" is not read
       {"", 3, {0, 0, 0}},                        // nothing: all open
       {"B1111", 2, {0, 0}},                      // without "$" nothing is read
+      {"\x02" "Design spec*\r\nQF8*\r\nF0*\r\nL0 10*\r\nC0000*\x03", kJedec, {0, 1, 1, 1, 1, 1, 1, 1}},
+      {"spec*QF8*F1*L2 0\n 0*N a note*", kJedec, {0, 0, 1, 1, 0, 0, 0, 0}},
+      {"spec*QF8*K0 A5*", kJedec, {0, 1, 0, 1, 1, 0, 1, 0}},  // "1" is open: A5 = 1010 0101
+      {"spec*QF4*F0*QP24*L3 1*", kJedec, {1, 1, 1, 0}},        // other Q fields are passed over
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     PldFuseMap map;
     PldFuseError error;
-    ASSERT_EQ(ReadPldDataText(c.text, c.count, map, error), 0);
+    const bool jedec = c.count == kJedec;
+    ASSERT_EQ(jedec ? ReadJedecText(c.text, map, error) : ReadPldDataText(c.text, c.count, map, error), 0) << error.id;
     EXPECT_EQ(map.fuses, c.fuses);
-    EXPECT_FALSE(map.fromFile);
+    EXPECT_EQ(map.fromFile, jedec);
   }
 }
 
@@ -48,28 +57,6 @@ TEST(PldFuseDataTest, DataTextsWithoutARadixOrWithOtherDigitsAreRefused) {
     EXPECT_EQ(ReadPldDataText(c.text, 16, map, error), c.id);
     EXPECT_EQ(error.id, c.id);
     EXPECT_EQ(error.letter, c.letter);
-  }
-}
-
-// QF 8 with F0 connects every fuse no field sets; L0 10 sets fuse 0 open and fuse 1 connected.
-// K fields give their fuses in hexadecimal; fields run over line ends.
-TEST(PldFuseDataTest, JedecFilesTakeTheirCountDefaultAndFields) {
-  struct Case {
-    const char* text;
-    Fuses fuses;
-  } cases[] = {
-      {"\x02" "Design spec*\r\nQF8*\r\nF0*\r\nL0 10*\r\nC0000*\x03", {0, 1, 1, 1, 1, 1, 1, 1}},
-      {"spec*QF8*F1*L2 0\n 0*N a note*", {0, 0, 1, 1, 0, 0, 0, 0}},
-      {"spec*QF8*K0 A5*", {0, 1, 0, 1, 1, 0, 1, 0}},  // "1" is open: A5 = 1010 0101
-      {"spec*QF4*F0*QP24*L3 1*", {1, 1, 1, 0}},        // other Q fields are passed over
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    PldFuseMap map;
-    PldFuseError error;
-    ASSERT_EQ(ReadJedecText(c.text, map, error), 0) << error.id;
-    EXPECT_EQ(map.fuses, c.fuses);
-    EXPECT_TRUE(map.fromFile);
   }
 }
 

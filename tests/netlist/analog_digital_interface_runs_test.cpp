@@ -221,4 +221,18 @@ TEST_F(InterfaceRunTest, AnAcAnalysisSettlesTheDigitalPartAndTheDacFollowsItsRef
   SetRunningAnalysis(-1, -1.0);
 }
 
+// A run without an operating point starts from 0 V: the input's 3 V jump across the threshold at
+// the first point, which no shorter step resolves. The run takes the jump and the buffer follows.
+TEST_F(InterfaceRunTest, ARunWithoutAnOperatingPointTakesTheJumpOfItsFirstPoint) {
+  ASSERT_EQ(BuildText("Jump\nV1 A 0 3\nU1 BUF $G_DPWR $G_DGND A Y DLY IO\nRL Y 0 1K\n"
+                      ".MODEL DLY UGATE (TPLHTY=2NS)\n.MODEL IO UIO ()\n"),
+            0)
+      << LastMessageText();
+  inputs_.options = 0;
+  inputs_.limits[kTransientTimeRange] = "20N";
+  inputs_.limits[kTransientMaxStep] = "1N";
+  ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, results_), 0) << LastMessageText();
+  EXPECT_NEAR(NodeWaveform("Y").back().second, DividerVolts(50.0, 1e6, 1e3), 1e-6);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/digital_run.h"
+#include "platform/system/locations.h"
 #include "tests/netlist/text_circuit_fixture.h"
 #include "tests/support/temporary_folder.h"
 
@@ -119,6 +120,23 @@ TEST_F(PldArraysTest, AFuseTextOrFileAtFaultStopsTheBuild) {
     EXPECT_EQ(ids.front(), c.id) << LastMessageText();
     EXPECT_NE(LastMessageText().find("U1"), std::string::npos) << LastMessageText();
   }
+}
+
+// The keywords after a DATA text are the line's too: MNTYMXDLY=1 gives the output the minimum
+// rise delay (1 ns, not the typical 5 ns). The output drives a load through the D/A interface of
+// the default library.
+TEST_F(PldArraysTest, TheKeywordsAfterTheDataTextHold) {
+  SetProgramDataDirectory(QNTR_DATA_DIR);
+  ASSERT_EQ(BuildText("PLD\nUS STIM(2,11) $G_DPWR $G_DGND A B IO\n+ 0NS 00 10NS 10\n"
+                      "U1 PLOR(2,1) $G_DPWR $G_DGND A B Y1 PLDTIME IO DATA=X$C$ MNTYMXDLY=1\nRL Y1 0 1K\n"
+                      ".MODEL PLDTIME UPLD (TPLHMN=1NS TPLHTY=5NS)\n.MODEL IO UIO ()\n"),
+            0)
+      << LastMessageText();
+  ASSERT_EQ(RunTransient("20N", "0.5N"), 0) << LastMessageText();
+  const std::vector<std::pair<double, double>> y = NodeWaveform("Y1");
+  EXPECT_LT(At(y, 10.5e-9), 0.1);
+  EXPECT_GT(At(y, 13e-9), 4.5);
+  SetProgramDataDirectory("");
 }
 
 }  // namespace
