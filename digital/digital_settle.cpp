@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/error_codes.h"
+#include "digital/adc_conversion.h"
 #include "digital/digital_delays.h"
 #include "digital/digital_engine.h"
 #include "digital/flip_flops.h"
@@ -148,6 +149,11 @@ int EvaluateDigitalDevice(DigitalEngine& engine, int32_t node, int32_t device, i
   (void)node;
   DigitalTables& t = engine.tables;
   DigitalDevice& d = engine.Device(device);
+  // An ADC only notes its convert edge: the analog run converts at the point it accepts.
+  if (d.modelType == kModelAdcTiming) {
+    NoteAdcConvertEdge(engine, device);
+    return kOk;
+  }
   const int c = t.OutputCount(device);
   int first_variant = kVariantNoChange;
   for (int i = 1; i <= c; ++i) {

@@ -1,6 +1,7 @@
 #include "digital/digital_simulation.h"
 
 #include "core/error_codes.h"
+#include "digital/adc_conversion.h"
 #include "digital/text_primitive_output.h"
 #include "engine/time_event_queue.h"
 
@@ -31,6 +32,13 @@ const uint16_t* DigitalSimulation::NodeState(int node) const {
 }
 
 int DigitalSimulation::PrepareRun(TimeEventQueue& queue, double start_time, double stop_time, bool full) {
+  return Prepare(queue, start_time, stop_time, full, false);
+}
+
+int DigitalSimulation::PrepareOperatingPoints(TimeEventQueue& queue) { return Prepare(queue, 0.0, 0.0, true, true); }
+
+int DigitalSimulation::Prepare(TimeEventQueue& queue, double start_time, double stop_time, bool full,
+                               bool first_values_only) {
   engine_.queue = &queue;
   engine_.eventLog.clear();
   engine_.stateLog.clear();
@@ -41,8 +49,9 @@ int DigitalSimulation::PrepareRun(TimeEventQueue& queue, double start_time, doub
   ConvertDigitalTimingToTicks(engine_, settings_.scale);
   InitDigitalNodeStates(engine_, full);
   InitFlipFlopStates(engine_, full, settings_.initialState);
+  ResetAdcDevices(engine_);
   for (StimulusGenerator& stimulus : stimuli_) {
-    if (const int result = ExpandStimulus(engine_, stimulus, stop_time); result != kOk) return result;
+    if (const int result = ExpandStimulus(engine_, stimulus, stop_time, first_values_only); result != kOk) return result;
   }
   ApplyTimeZeroDigitalEvents(engine_);
   ShowStates(true);
@@ -78,6 +87,7 @@ void DigitalSimulation::AcceptPoint() {
 
 void DigitalSimulation::RejectPoint() {
   UndoDigitalChanges(engine_);
+  ClearAdcConvertRequests(engine_);
   CommitDigitalChanges(engine_);
   ShowStates(true);
 }
@@ -143,6 +153,24 @@ int DigitalSimulation::ApplyInterfaceLevels(std::span<const InterfaceLevel> leve
   }
   ShowStates(false);
   return result;
+}
+
+int DigitalSimulation::ConvertAdcs(std::span<const AdcReading> readings, double time, bool operating_point) {
+  if (readings.empty()) return kOk;
+  const int32_t devices = engine_.tables.deviceCount;
+  if (operating_point) {
+    for (const AdcReading& reading : readings) {
+      if (reading.device >= 1 && reading.device <= devices) SetAdcOperatingPointStates(engine_, reading.device);
+    }
+    ShowStates(true);
+    return kOk;
+  }
+  engine_.now = engine_.queue != nullptr ? static_cast<int64_t>(engine_.queue->base.TickOf(time)) : engine_.now;
+  for (const AdcReading& reading : readings) {
+    if (reading.device < 1 || reading.device > devices) continue;
+    if (const int result = ConvertAdc(engine_, reading.device, reading.input, reading.range); result != kOk) return result;
+  }
+  return kOk;
 }
 
 void DigitalSimulation::AddWarning(const std::string& block) {

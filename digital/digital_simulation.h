@@ -41,6 +41,7 @@ class DigitalSimulation : public DigitalRun {
   int NodeCount() const override { return engine_.tables.nodeCount; }
   const uint16_t* NodeState(int node) const override;
   int PrepareRun(TimeEventQueue& queue, double start_time, double stop_time, bool full) override;
+  int PrepareOperatingPoints(TimeEventQueue& queue) override;
   int SettleOperatingPoint() override;
   int SettleTick(uint32_t tick) override;
   void AcceptPoint() override;
@@ -48,11 +49,15 @@ class DigitalSimulation : public DigitalRun {
   uint16_t NodeStateOf(int array, int node) const override;
   void SetNodeStateOf(int array, int node, uint16_t state) override;
   int ApplyInterfaceLevels(std::span<const InterfaceLevel> levels, double time, bool operating_point) override;
+  int ConvertAdcs(std::span<const AdcReading> readings, double time, bool operating_point) override;
   void AddWarning(const std::string& block) override;
   std::string TakeWarnings() override;
   int WarningCount() const override { return engine_.warningCount; }
 
  private:
+  // The preparation of a run from start_time to stop_time; `first_values_only` expands each
+  // stimulus up to its first value.
+  int Prepare(TimeEventQueue& queue, double start_time, double stop_time, bool full, bool first_values_only);
   // Copies the present states of the nodes the logs name (all with `all`) to the shown states.
   void ShowStates(bool all);
 

@@ -59,6 +59,10 @@ struct DigitalDevice {
   int32_t textPrimitive = -1;       // index of its LOGICEXP, PINDLY or CONSTRAINT record, or -1
   double drvh = 0.0, drvl = 0.0;    // I/O model output resistances (ohms)
   double inld = 0.0, outld = 0.0;   // I/O model input and output loads (farads)
+  // ADCs: a rising convert edge waits for the accepted point, and the code the data outputs
+  // were last given (-1 before the first conversion of the run).
+  bool convertRequest = false;
+  int64_t lastCode = -1;
 };
 
 struct DigitalOutputSlot {

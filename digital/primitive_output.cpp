@@ -160,7 +160,13 @@ DigitalState EvaluatePrimitiveOutput(DigitalEngine& engine, int model_type, int3
       level = PldOr(engine, f, last_input);
       break;
     case kPrimitivePlxor: case kPrimitivePlnxor: case kPrimitivePlxorc: case kPrimitivePlnxorc:
-      level = kDigitalXorTable[PldInputLevel(engine, f)][PldInputLevel(engine, f + 1)];
+      // The first two connected inputs; an output whose fuses connect one input follows it, and
+      // one with none stays 0 (the pool past the connected inputs holds the output).
+      if (last_input >= f + 1) {
+        level = kDigitalXorTable[PldInputLevel(engine, f)][PldInputLevel(engine, f + 1)];
+      } else {
+        level = last_input == f ? PldInputLevel(engine, f) : 0;
+      }
       break;
     case kPrimitiveLogicExp:
       level = EvaluateLogicExpLevel(engine, device, j, output_count);

@@ -268,7 +268,7 @@ int ParseStimulusPattern(std::string_view text, std::string_view format, int pin
   return kOk;
 }
 
-int ExpandStimulus(DigitalEngine& engine, StimulusGenerator& generator, double stop_time) {
+int ExpandStimulus(DigitalEngine& engine, StimulusGenerator& generator, double stop_time, bool first_values_only) {
   DigitalTables& t = engine.tables;
   const int32_t device = generator.device;
   if (device < 1 || device > t.deviceCount || engine.queue == nullptr) return kOk;
@@ -304,7 +304,7 @@ int ExpandStimulus(DigitalEngine& engine, StimulusGenerator& generator, double s
     }
     const bool reached_by_jump = jumped;
     jumped = false;
-    if (time > stop_time) break;
+    if (time > stop_time && !first_values_only) break;
 
     if ((command.flags & kStimRepeat) != 0) {
       if (command.remaining != 0) {
@@ -396,6 +396,7 @@ int ExpandStimulus(DigitalEngine& engine, StimulusGenerator& generator, double s
         return rc;
       }
     }
+    if (first_values_only) break;
     ++at;
   }
   return kOk;

@@ -58,5 +58,7 @@ int ParseStimulusPattern(std::string_view text, std::string_view format, int pin
 
 // Queues the changes of the generator's device from the start of the run to its stop time: the
 // first value of each output at tick 0 (it holds from the start), every later change at its tick.
-// 0, or 13194 when the times do not ascend.
-int ExpandStimulus(DigitalEngine& engine, StimulusGenerator& generator, double stop_time);
+// With `first_values_only` (an AC or DC analysis) the expansion ends after the first command that
+// gives a value, whatever its time. 0, or 13194 when the times do not ascend.
+int ExpandStimulus(DigitalEngine& engine, StimulusGenerator& generator, double stop_time,
+                   bool first_values_only = false);

@@ -16,6 +16,7 @@
 #include "engine/analysis_runs.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
+#include "engine/mixed_operating_point.h"
 #include "engine/newton_iteration.h"
 #include "engine/noise_sources.h"
 #include "engine/run_control.h"
@@ -273,8 +274,19 @@ int AcOperatingPoint(AcRun& run, double celsius) {
   TransientLoop loop;
   loop.settings.operatingPoint = true;
   loop.useInitialConditions = !operating_point;
+  // A digital part starts from its initial states and its stimuli's first values, and settles
+  // with the analog operating point as a transient run's start does.
+  const bool mixed = CircuitHasDigitalPart();
+  if (mixed && (result = PrepareDigitalOperatingPoints(state, loop.queue)) != kOk) return result;
   ExprValues().realSolutionInUse = true;
   result = TransientTimeLoop(state, loop, run.results);
+  if (result == kOk && mixed) {
+    result = SettleMixedOperatingPoint(state, 0.0, [&] {
+      state.analysisMode = kAnalysisDc;
+      state.dcSubMode = kDcTransientOperatingPoint;
+      return TransientTimeLoop(state, loop, run.results);
+    });
+  }
   ExprValues().realSolutionInUse = false;
   ++memory.operatingPoints;
   if (result != kOk) return result;

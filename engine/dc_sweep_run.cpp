@@ -15,6 +15,7 @@
 #include "engine/dc_sweep_targets.h"
 #include "engine/dc_sweep_text.h"
 #include "engine/engine_state.h"
+#include "engine/mixed_operating_point.h"
 #include "engine/newton_iteration.h"
 #include "engine/run_control.h"
 #include "engine/current_run.h"
@@ -25,6 +26,7 @@
 #include "engine/simulation_options.h"
 #include "engine/source_stepping.h"
 #include "engine/temperature_sweep.h"
+#include "engine/time_event_queue.h"
 #include "engine/transient_run.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_math_fault.h"
@@ -208,7 +210,7 @@ void OutputPoint(EngineState& state, RunResults& results, double x) {
 // 0, 15056 when stopped, 14190 when its last point failed to converge, or an error.
 int SweepCurve(EngineState& state, RunResults& results, const AnalysisPlan& plan, bool measure_curve,
                DcSweep& sweep, DcSweepTargets* targets, double run_celsius, DcSweepCounts& counts,
-               bool* run_data_ended) {
+               bool* run_data_ended, TimeEventQueue& digital_queue) {
   DcSweepVariable& v = sweep.first;
   const bool automatic = v.method == kDcSweepAuto;
   InitSweepValue(v);
@@ -216,6 +218,11 @@ int SweepCurve(EngineState& state, RunResults& results, const AnalysisPlan& plan
   state.loadMode = kLoadJunctionInit;
   ResetToInitialState(state);
   int result = kOk;
+  // A circuit with a digital part starts each curve from the digital initial states; along the
+  // curve each point settles the digital part from the point before (so a threshold with
+  // hysteresis switches where the sweep's direction says).
+  const bool mixed = plan.replay == nullptr && CircuitHasDigitalPart();
+  if (mixed && (result = PrepareDigitalOperatingPoints(state, digital_queue)) != kOk) return result;
   int solved = 0;   // values of the curve solved (redone ones too)
   int outputs = 0;  // points of the curve output
   int retries = 0;
@@ -258,6 +265,7 @@ int SweepCurve(EngineState& state, RunResults& results, const AnalysisPlan& plan
     const double last_step = last_x - before_last_x;
     state.predictorFactor = outputs >= 2 && last_step != 0.0 ? (v.value - last_x) / last_step : 0.0;
     result = SolvePoint(state);
+    if (result == kOk && mixed) result = SettleMixedOperatingPoint(state, v.value, [&] { return SolvePoint(state); });
     ++solved;
     if (result == kErrorFailedToConverge) {
       // Left out: the sweep goes on from the last good point.
@@ -361,6 +369,8 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   }
   if (result == kOk && !run_inputs.quiet) CurrentRunStatus().ShowStatusPrompt(GetMessageText(kRunningDcText));
   const bool measure_curve = run_inputs.plotRunMode != kRunModeNoKeys;
+  // The digital part's queue, which holds its stimuli's first values.
+  TimeEventQueue digital_queue;
   RunFlags().stopFlag = 0;
   double celsius = kDefaultTemperatureDcSweepRun;
   bool run_data_ended = false;
@@ -394,7 +404,8 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
         RunBegin begin{.analysisKind = kKindDc, .temperature = PointTemperature(sweep, celsius)};
         if (series != nullptr) begin.stepValues = series->StepValues();
         results.BeginRun(begin);
-        result = SweepCurve(state, results, plan, measure_curve, sweep, targets, celsius, counts, &run_data_ended);
+        result = SweepCurve(state, results, plan, measure_curve, sweep, targets, celsius, counts, &run_data_ended,
+                            digital_queue);
         ++counts.curves;
         results.EndRun(result);
       }

@@ -21,6 +21,14 @@ struct InterfaceLevel {
   int level = 0;
 };
 
+// What an ADC reads at a point: its digital device, and the voltages of its input and of its
+// reference pin, both measured from its ground pin.
+struct AdcReading {
+  int device = 0;
+  double input = 0.0;
+  double range = 0.0;
+};
+
 class DigitalRun {
  public:
   virtual ~DigitalRun() = default;
@@ -35,6 +43,10 @@ class DigitalRun {
   // ticks, the initial states (`full` clear keeps the states the previous run ended with) and the
   // changes queued at tick 0. The queue is the run's, seeded with its breakpoints.
   virtual int PrepareRun(TimeEventQueue& queue, double start_time, double stop_time, bool full) = 0;
+  // Before the operating points of an AC or DC sweep analysis: the initial states, and each
+  // stimulus's first value (queued at tick 0 and applied as an initial state; nothing later is
+  // queued). The queue is the analysis's.
+  virtual int PrepareOperatingPoints(TimeEventQueue& queue) = 0;
   // The operating point: every device evaluated until nothing changes. 0 or 14190.
   virtual int SettleOperatingPoint() = 0;
   // Applies the changes queued at the tick and settles it. 0, 14190 (it did not settle) or an
@@ -56,6 +68,12 @@ class DigitalRun {
   // interface at the same tick); during the operating point the states are only set, for the
   // settle that follows. 0, 14190 (the tick did not settle) or an evaluator's error.
   virtual int ApplyInterfaceLevels(std::span<const InterfaceLevel> levels, double time, bool operating_point) = 0;
+
+  // The ADCs' readings at an accepted point of the time loop (at `time`): each ADC whose convert
+  // pin rose since the last point converts, and its outputs change after its delays (never at
+  // the point's own tick). During the operating point every ADC's status, over-range and (with a
+  // data delay) data pins only take their start states. 0, or an error of the queue.
+  virtual int ConvertAdcs(std::span<const AdcReading> readings, double time, bool operating_point) = 0;
 
   // A "Digital Warning" block of a device outside the digital engine (an A/D interface whose
   // input lies outside every state): counted and written with the timing checks' blocks.

@@ -15,6 +15,7 @@
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
 #include "engine/digital_run.h"
+#include "engine/mixed_operating_point.h"
 #include "engine/gmin_stepping.h"
 #include "engine/engine_state.h"
 #include "engine/integration.h"
@@ -41,7 +42,6 @@ const ProgramStateJoin kTransientRunReset([] { DspPointLimit = 262144; });
 
 constexpr int kIllegalTimeRange = 13545;
 constexpr int kDigitalNeedsZeroTmin = 13540;
-constexpr int kDigitalSimulatorMissing = 14002;
 constexpr int kTimeStepTooSmall = 14000;
 constexpr int kIterationBudgetExceeded = 14001;
 constexpr int kRunningTransientText = 13986;
@@ -50,29 +50,10 @@ constexpr int kNoStateVariablesToRead = 30990;
 // The circuit's digital part, null when it has none.
 DigitalRun* RunDigital() { return CurrentRun().digital.get(); }
 
-// Whether the circuit has digital parts the digital engine does not run yet: ADCs.
-bool HasUnsimulatedDigitalParts() {
-  for (const int row : {kLogicExpList, kPinDelayList, kDigitalDeviceList, kConstraintList, kPlaDataList, kAdcList}) {
-    if (RunDeviceLists()[static_cast<size_t>(row)].items.count > 0) return true;
-  }
-  return false;
-}
-
 bool HasDigitalParts() {
-  return RunDigital() != nullptr || HasUnsimulatedDigitalParts() ||
-         RunDeviceLists()[kAtoDInterfaceList].items.count > 0 || RunDeviceLists()[kDtoAInterfaceList].items.count > 0 ||
+  return RunDigital() != nullptr || RunDeviceLists()[kAtoDInterfaceList].items.count > 0 ||
+         RunDeviceLists()[kDtoAInterfaceList].items.count > 0 || RunDeviceLists()[kAdcList].items.count > 0 ||
          RunDeviceLists()[kDacList].items.count > 0;
-}
-
-// Runs one of the digital exchange columns over the kinds that have it.
-int ExchangeWithDigital(EngineState& state, DeviceListPass DeviceKindRow::*column) {
-  for (int row = 0; row < kDeviceListCount; ++row) {
-    const DeviceKindRow* kind = DeviceKindOf(row);
-    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
-    if (kind == nullptr || kind->*column == nullptr || list.items.head == nullptr) continue;
-    if (const int error = (kind->*column)(state, list); error != kOk) return error;
-  }
-  return kOk;
 }
 
 // Settles the digital changes queued at the tick of a point that landed on them; a tick that
@@ -309,11 +290,6 @@ int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings) {
     ReportRunError(kLocateLimitsField, kTransientTimeRange, texts[kTransientTimeRange], kIllegalTimeRange);
     return kErrorReported;
   }
-  // Analog/digital interfaces and converters come with their devices.
-  if (HasUnsimulatedDigitalParts()) {
-    ReportRunError(kLocateNothing, 0, {}, kDigitalSimulatorMissing);
-    return kErrorReported;
-  }
   settings.tmin = tmin;
   settings.tmax = tmax;
   const double span = tmax - tmin;
@@ -525,8 +501,12 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
       loop.order = 1;
       state.rejectFlag = 0;
       loop.step *= 0.125;
-    } else if (state.interfaceStepCut) {
-      // An A/D interface's threshold lies well inside the step: retried to land just past it.
+    } else if (state.interfaceStepCut && !(loop.solvedPoints == 1 && loop.useInitialConditions) &&
+               loop.step * state.interfaceCrossingFraction >= settings.minStep) {
+      // An A/D interface's threshold lies well inside the step: retried to land just past it. Not
+      // at the first point of a run without an operating point (its voltages jump there from the
+      // initial conditions, whatever the step), nor below the minimum step (a jump that no step
+      // resolves is taken as it is).
       rejected = true;
       loop.step *= state.interfaceCrossingFraction;
     } else if (!integrating) {
@@ -627,26 +607,14 @@ int OperatingPointPass(EngineState& state, TransientLoop& loop, RunResults& resu
   return TransientTimeLoop(state, loop, results);
 }
 
-// The digital operating point after the analog one. Across the interfaces the two engines take
-// turns: the A/D interfaces give the digital nodes their states, the digital engine settles, the
-// D/A interfaces take its states; while a D/A interface changed its drive, the analog operating
-// point is found again (at most ITL1 turns; the last one stands).
-int MixedOperatingPoint(EngineState& state, TransientLoop& loop, RunResults& results, DigitalRun& digital) {
-  const int turns = std::max(RunOptions().ITL1, 1);
-  for (int turn = 1;; ++turn) {
-    if (const int error = ExchangeWithDigital(state, &DeviceKindRow::toDigital); error != kOk) return error;
-    if (digital.SettleOperatingPoint() != kOk) {
-      ShowMessage("E", kErrorFailedToConverge, loop.settings.tmin);
-      RunFlags().fatalError = 1;
-      return kErrorReported;
-    }
-    state.interfaceStateChanged = false;
-    if (const int error = ExchangeWithDigital(state, &DeviceKindRow::fromDigital); error != kOk) return error;
-    if (!state.interfaceStateChanged || turn >= turns) return kOk;
+// The digital operating point after the analog one (engine/mixed_operating_point.h): while a D/A
+// interface changed its drive, the analog operating point is found again.
+int MixedOperatingPoint(EngineState& state, TransientLoop& loop, RunResults& results) {
+  return SettleMixedOperatingPoint(state, loop.settings.tmin, [&] {
     state.analysisMode = kAnalysisDc;
     state.dcSubMode = kDcTransientOperatingPoint;
-    if (const int error = OperatingPointPass(state, loop, results); error != kOk) return error;
-  }
+    return OperatingPointPass(state, loop, results);
+  });
 }
 
 // A run replayed from the run-data file: each saved point is read into the engine state in
@@ -715,7 +683,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
     state.analysisMode = kAnalysisDc;
     state.dcSubMode = kDcTransientOperatingPoint;
     result = OperatingPointPass(state, loop, results);
-    if (result == kOk && digital != nullptr) result = MixedOperatingPoint(state, loop, results, *digital);
+    if (result == kOk && digital != nullptr) result = MixedOperatingPoint(state, loop, results);
     if (result == kOk && settings.operatingPoint) results.OperatingPointFound(state);
   }
   if (result == kOk && !settings.operatingPointOnly) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/error_codes.h"
+#include "engine/ac_stamps.h"
 #include "engine/digital_run.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
@@ -70,6 +71,18 @@ int LoadDacConverters(EngineState& state, DeviceList& list) {
     StampControlledSource(state, kVoltageControlledVoltageSource, dac->branchRow, dac->reference, dac->ground,
                           dac->output, dac->ground, DacFraction(*dac, state.time, operating_point));
     dac->current = state.solution[static_cast<size_t>(dac->branchRow)];
+  }
+  return kOk;
+}
+
+int LoadDacConvertersAc(EngineState& state, DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    const auto* dac = static_cast<const DacConverter*>(node);
+    const double gain = DacFraction(*dac, state.time, true);
+    int result = AddAcBranch(state, dac->branchRow, dac->output, dac->ground);
+    if (result == kOk) result = AddAcMatrixReal(state, dac->branchRow, dac->reference, -gain);
+    if (result == kOk) result = AddAcMatrixReal(state, dac->branchRow, dac->ground, gain);
+    if (result != kOk) return result;
   }
   return kOk;
 }

@@ -1,5 +1,6 @@
 #include "models/device_kind_table.h"
 
+#include "models/adc_converter.h"
 #include "models/analog_digital_interfaces.h"
 #include "models/bipolar_transistor.h"
 #include "models/bsim3.h"
@@ -231,9 +232,10 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .Ac(LoadSampledSourcesAc, 27).Waveforms(SetSampledSourceBreakpoints, nullptr)
         .History(SaveSampledSourceStates, nullptr).DcPaths(SampledSourceDcPaths).Branches(8),
     PendingKind(kPlaDataList),
-    PendingKind(kAdcList).Load(nullptr, 28, LoadRule::kOperatingPointOnly),
+    // The ADCs load nothing: they hand their readings to the digital engine.
+    KindWithRecord<AdcConverter>(kAdcList).DigitalExchange(AdcReadingsToDigital, nullptr),
     KindWithRecord<DacConverter>(kDacList).SetUp(SetupDacConverters, 26).Load(LoadDacConverters, 29, kChecked)
-        .Waveforms(ResetDacConverters, nullptr).History(AcceptDacConverters, nullptr)
+        .Ac(LoadDacConvertersAc, 28).Waveforms(ResetDacConverters, nullptr).History(AcceptDacConverters, nullptr)
         .DigitalExchange(nullptr, DacOperatingPointCodes).DcPaths(DacConverterDcPaths).Branches(14),
 }};
 

@@ -10,6 +10,7 @@
 #include "circuit/circuit.h"
 #include "circuit/component_definition.h"
 #include "circuit/component_pins.h"
+#include "circuit/grid_text.h"
 #include "circuit/library_component.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
@@ -24,6 +25,7 @@
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
 #include "netlist/element_line.h"
+#include "netlist/macro_expansion.h"
 #include "netlist/netlist_build_dispatch.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/schematic_part_naming.h"
@@ -75,6 +77,19 @@ struct PinRef {
   int pin;
 };
 
+// A node as the scan meets it through one of its names.
+struct NamedNode {
+  std::string name;
+  int32_t net = 0;
+};
+
+// A node as a call or a pin takes it: its name (a text circuit's call statement names it) and
+// what a pin on it holds (a text circuit's name entry, a schematic's node number).
+struct NodeRef {
+  std::string name;
+  int32_t pin = 0;
+};
+
 bool ScansPart(const SchematicItem& part) {
   if (part.kind != kItemComponent || part.live != 1) return false;
   const int code = part.Definition();
@@ -112,42 +127,62 @@ std::string FormatInterfaceParam(const char* format, double value) {
   return buffer;
 }
 
+// The scan over the nodes of an expanded circuit. A text circuit's pins hold entries of its
+// node name table and its calls are statements read in its own scope; a schematic's pins hold
+// its node numbers and its calls are parts made on them (the parts the user placed keep their
+// attributes). The two differ only in those operations.
 class InterfaceScan {
  public:
   explicit InterfaceScan(Circuit& circuit) : circuit_(circuit), defs_(CircuitDefinitions(circuit)) {}
+  virtual ~InterfaceScan() = default;
+  InterfaceScan(const InterfaceScan&) = delete;
+  InterfaceScan& operator=(const InterfaceScan&) = delete;
   int Run();
 
- private:
-  int InsertInterfaces(size_t name_index, int direction);
-  int InsertInterfaceSubcircuit(SchematicItem& part, const std::string& analog, const std::string& digital,
-                                int direction);
-  int ParseCall(const std::string& text);
-  // The table name a node attribute of the part resolves to in its scope; empty when the part
-  // leaves it empty.
-  bool NodeNameOf(SchematicItem& part, int attribute, std::string& name);
+ protected:
+  // The node of a pin (its canonical node: a net), and the nodes by their names in the order
+  // their first name decides which name the scan knows a node by.
+  virtual int32_t NetOfPin(int32_t pin) const = 0;
+  virtual std::vector<NamedNode> NodeNames() const = 0;
+  // The new digital node of the split node, by its name.
+  virtual NodeRef NewDigitalNode(const std::string& name) = 0;
+  // The node a node attribute of the part names (its power or ground); an empty name when the
+  // part leaves it empty. False after a message.
+  virtual bool NodeAttribute(SchematicItem& part, int attribute, NodeRef& node) = 0;
+  // A call of the subcircuit on the nodes with the parameters, appended to the part list. 0 or
+  // 15055 (reported).
+  virtual int AppendCall(const std::string& name, const std::vector<NodeRef>& nodes, const std::string& subcircuit,
+                         const std::string& params) = 0;
+  // Whether a driving part gets the hidden " ISDTOA " attribute.
+  virtual bool MarksDrivers() const = 0;
 
   Circuit& circuit_;
   NetlistDefinitions& defs_;
+
+ private:
+  int InsertInterfaces(const NamedNode& node, int direction);
+  int InsertInterfaceSubcircuit(SchematicItem& part, const NodeRef& analog, const NodeRef& digital, int direction);
+
   std::vector<std::vector<PinRef>> incidence_;
 };
 
 int InterfaceScan::Run() {
-  // The entries' nets are the canonical nodes; the pins hold entry indices.
-  std::vector<NodeNameEntry>& table = defs_.nodeNames.entries;
+  const std::vector<NamedNode> names = NodeNames();
   int32_t highest = 0;
-  for (const NodeNameEntry& entry : table) highest = std::max(highest, entry.net);
+  for (const NamedNode& node : names) highest = std::max(highest, node.net);
+  for (const SchematicItem* part = circuit_.items.head; part != nullptr; part = part->next) {
+    if (!ScansPart(*part)) continue;
+    for (const int32_t pin : part->pinNodes) highest = std::max(highest, NetOfPin(pin));
+  }
   const size_t nets = static_cast<size_t>(highest) + 1;
   incidence_.assign(nets, {});
   std::vector<uint8_t> kind(nets, 0);
   std::vector<uint8_t> direction(nets, kDirectionAtoD);
-  auto net_of = [&](int32_t entry) -> int32_t {
-    return entry > 0 && static_cast<size_t>(entry) < table.size() ? table[static_cast<size_t>(entry)].net : 0;
-  };
   for (SchematicItem* part = circuit_.items.head; part != nullptr; part = part->next) {
     if (!ScansPart(*part)) continue;
     const int inputs = part->component != nullptr ? part->component->DigitalInputCount() : 0;
     for (int pin = 0; pin < static_cast<int>(part->pinNodes.size()); ++pin) {
-      const int32_t net = net_of(part->pinNodes[static_cast<size_t>(pin)]);
+      const int32_t net = NetOfPin(part->pinNodes[static_cast<size_t>(pin)]);
       if (net < 0 || static_cast<size_t>(net) >= nets) continue;
       incidence_[static_cast<size_t>(net)].push_back({part, pin});
       const int digital = IsDigitalPin(part, pin);
@@ -160,36 +195,31 @@ int InterfaceScan::Run() {
     }
   }
   // Each node is handled once, through the first of its names.
-  for (size_t j = 0; j < table.size(); ++j) {
-    const std::string name = table[j].name;
-    const auto net = static_cast<size_t>(std::max(table[j].net, 0));
+  for (const NamedNode& node : names) {
+    const auto net = static_cast<size_t>(std::max(node.net, 0));
     if (net >= nets) continue;
+    const std::string& name = node.name;
     if ((name == "$D_HI" || name == "$D_LO" || name == "$D_X" || name == "$D_NC") && kind[net] == kHasAnalogPin) {
       ShowMessage("dE", defs_.window, kGlobalOnAnalogId, name);
       return kErrorReported;
     }
     if (kind[net] == kMixedNode) {
-      if (const int result = InsertInterfaces(j, direction[net]); result != kOk) return result;
+      if (const int result = InsertInterfaces(node, direction[net]); result != kOk) return result;
     }
     kind[net] = 0;
   }
   return kOk;
 }
 
-int InterfaceScan::InsertInterfaces(size_t name_index, int direction) {
-  const NodeNameEntry entry = defs_.nodeNames.entries[name_index];
-  if (entry.name.size() > kLongestInterfaceNodeName) {
-    ShowMessage("dE", defs_.window, kLabelTooLongId, entry.name);
+int InterfaceScan::InsertInterfaces(const NamedNode& node, int direction) {
+  if (node.name.size() > kLongestInterfaceNodeName) {
+    ShowMessage("dE", defs_.window, kLabelTooLongId, node.name);
     return kErrorReported;
   }
-  const std::string digital = entry.name + (direction == kDirectionDtoA ? "$DTOA" : "$ATOD");
-  int32_t digital_index = -1;
-  if (ParseSpiceNodeName(digital, digital_index, kCircuitScope, -1, true) != kOk || digital_index < 0) {
-    throw std::bad_alloc();
-  }
+  const NodeRef digital = NewDigitalNode(node.name + (direction == kDirectionDtoA ? "$DTOA" : "$ATOD"));
   bool inserted = false;
   // The node's pins as the scan found them (the calls appended below are not among them).
-  const std::vector<PinRef> pins = incidence_[static_cast<size_t>(std::max(entry.net, 0))];
+  const std::vector<PinRef> pins = incidence_[static_cast<size_t>(std::max(node.net, 0))];
   for (const PinRef& ref : pins) {
     SchematicItem& part = *ref.part;
     const int code = part.Definition();
@@ -197,56 +227,27 @@ int InterfaceScan::InsertInterfaces(size_t name_index, int direction) {
       return ReportPartError(part, kInterfaceOnMixedNodeId, std::string(ComponentDisplayName(code)));
     }
     if (IsDigitalPin(&part, ref.pin) != 1) continue;
-    if (direction == kDirectionDtoA && SetAttribute(circuit_, part, " ISDTOA ", "TRUE") == nullptr) {
+    if (direction == kDirectionDtoA && MarksDrivers() && SetAttribute(circuit_, part, " ISDTOA ", "TRUE") == nullptr) {
       throw std::bad_alloc();
     }
-    part.pinNodes[static_cast<size_t>(ref.pin)] = digital_index;
+    part.pinNodes[static_cast<size_t>(ref.pin)] = digital.pin;
     if (inserted) continue;
     inserted = true;
-    if (const int result = InsertInterfaceSubcircuit(part, entry.name, digital, direction); result != kOk) {
+    if (const int result = InsertInterfaceSubcircuit(part, {node.name, node.net}, digital, direction);
+        result != kOk) {
       return result;
     }
   }
   return kOk;
 }
 
-bool InterfaceScan::NodeNameOf(SchematicItem& part, int attribute, std::string& name) {
-  std::string text;
-  if (!ExpandPartAttribute(part, attribute, text)) return false;
-  Trim(text);
-  if (text.empty()) {
-    name.clear();
-    return true;
-  }
-  int32_t index = -1;
-  const int result = ParseSpiceNodeName(text, index, part.scopeIndex, -1, false);
-  if (result == kErrorOutOfMemory) throw std::bad_alloc();
-  if (result != kOk || index < 0) return false;
-  name = defs_.nodeNames.entries[static_cast<size_t>(index)].name;
-  return true;
-}
-
-// Reads one call statement of the circuit's own scope.
-int InterfaceScan::ParseCall(const std::string& text) {
-  const int saved_scope = defs_.currentScope;
-  defs_.currentScope = kCircuitScope;
-  OpenCircuitLineSource(std::string(), circuit_.filePath);
-  int result = StatementTokens().Tokenize(text.c_str(), CTokenArray::kElementNames);
-  if (result == kOk) result = ParseSpiceLine(circuit_, text);
-  PopAllLineSources();
-  defs_.currentScope = saved_scope;
-  CurrentNetlistBuild().currentPart = nullptr;
-  if (result == kErrorOutOfMemory) throw std::bad_alloc();
-  return result == kOk ? kOk : kErrorReported;
-}
-
-int InterfaceScan::InsertInterfaceSubcircuit(SchematicItem& part, const std::string& analog,
-                                             const std::string& digital, int direction) {
-  std::string ground, power;
-  if (!NodeNameOf(part, kAttrGroundNode, ground)) return kErrorReported;
-  if (ground.empty()) return ReportPartError(part, kMissingGroundNodeAtoDId);
-  if (!NodeNameOf(part, kAttrPowerNode, power)) return kErrorReported;
-  if (power.empty()) return ReportPartError(part, kMissingPowerNodeId);
+int InterfaceScan::InsertInterfaceSubcircuit(SchematicItem& part, const NodeRef& analog, const NodeRef& digital,
+                                             int direction) {
+  NodeRef ground, power;
+  if (!NodeAttribute(part, kAttrGroundNode, ground)) return kErrorReported;
+  if (ground.name.empty()) return ReportPartError(part, kMissingGroundNodeAtoDId);
+  if (!NodeAttribute(part, kAttrPowerNode, power)) return kErrorReported;
+  if (power.name.empty()) return ReportPartError(part, kMissingPowerNodeId);
 
   const SchematicPartNaming naming(part);
   const int row = FindPartModel(defs_, naming, kAttrIoModel);
@@ -263,11 +264,10 @@ int InterfaceScan::InsertInterfaceSubcircuit(SchematicItem& part, const std::str
 
   InterfaceScanState& state = ScanState();
   const int serial = ++state.serial;
-  const std::string& first = direction == kDirectionDtoA ? digital : analog;
-  const std::string& second = direction == kDirectionDtoA ? analog : digital;
+  const NodeRef& first = direction == kDirectionDtoA ? digital : analog;
+  const NodeRef& second = direction == kDirectionDtoA ? analog : digital;
   const std::string prefix = direction == kDirectionDtoA ? "X$DTOA" : "X$ATOD";
-  if (const int result = ParseCall(prefix + std::to_string(serial) + " " + first + " " + second + " " + power + " " +
-                                   ground + " " + subcircuit + " PARAMS: " + params);
+  if (const int result = AppendCall(prefix + std::to_string(serial), {first, second, power, ground}, subcircuit, params);
       result != kOk) {
     return result;
   }
@@ -275,16 +275,175 @@ int InterfaceScan::InsertInterfaceSubcircuit(SchematicItem& part, const std::str
                                  [&](const std::string& name) { return EqualsNoCase(name, supply); });
   if (known) return kOk;
   state.supplies.push_back(supply);
-  return ParseCall("X$DIGPOWER" + std::to_string(state.supplies.size()) + " 0 " + supply);
+  return AppendCall("X$DIGPOWER" + std::to_string(state.supplies.size()), {{"0", 0}}, supply, std::string());
+}
+
+// A text circuit: pins hold name entries, calls are statements.
+class TextInterfaceScan : public InterfaceScan {
+ public:
+  using InterfaceScan::InterfaceScan;
+
+ protected:
+  int32_t NetOfPin(int32_t pin) const override {
+    const std::vector<NodeNameEntry>& table = defs_.nodeNames.entries;
+    return pin > 0 && static_cast<size_t>(pin) < table.size() ? table[static_cast<size_t>(pin)].net : 0;
+  }
+  std::vector<NamedNode> NodeNames() const override {
+    std::vector<NamedNode> names;
+    for (const NodeNameEntry& entry : defs_.nodeNames.entries) names.push_back({entry.name, entry.net});
+    return names;
+  }
+  NodeRef NewDigitalNode(const std::string& name) override {
+    int32_t index = -1;
+    if (ParseSpiceNodeName(name, index, kCircuitScope, -1, true) != kOk || index < 0) throw std::bad_alloc();
+    return {name, index};
+  }
+  bool NodeAttribute(SchematicItem& part, int attribute, NodeRef& node) override;
+  int AppendCall(const std::string& name, const std::vector<NodeRef>& nodes, const std::string& subcircuit,
+                 const std::string& params) override;
+  bool MarksDrivers() const override { return true; }
+};
+
+bool TextInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, NodeRef& node) {
+  std::string text;
+  if (!ExpandPartAttribute(part, attribute, text)) return false;
+  Trim(text);
+  node = NodeRef{};
+  if (text.empty()) return true;
+  int32_t index = -1;
+  const int result = ParseSpiceNodeName(text, index, part.scopeIndex, -1, false);
+  if (result == kErrorOutOfMemory) throw std::bad_alloc();
+  if (result != kOk || index < 0) return false;
+  node = {defs_.nodeNames.entries[static_cast<size_t>(index)].name, index};
+  return true;
+}
+
+// Reads one call statement of the circuit's own scope.
+int TextInterfaceScan::AppendCall(const std::string& name, const std::vector<NodeRef>& nodes,
+                                  const std::string& subcircuit, const std::string& params) {
+  std::string text = name;
+  for (const NodeRef& node : nodes) text += " " + node.name;
+  text += " " + subcircuit;
+  if (!params.empty()) text += " PARAMS: " + params;
+  const int saved_scope = defs_.currentScope;
+  defs_.currentScope = kCircuitScope;
+  OpenCircuitLineSource(std::string(), circuit_.filePath);
+  int result = StatementTokens().Tokenize(text.c_str(), CTokenArray::kElementNames);
+  if (result == kOk) result = ParseSpiceLine(circuit_, text);
+  PopAllLineSources();
+  defs_.currentScope = saved_scope;
+  CurrentNetlistBuild().currentPart = nullptr;
+  if (result == kErrorOutOfMemory) throw std::bad_alloc();
+  return result == kOk ? kOk : kErrorReported;
+}
+
+// A schematic after its macros and subcircuits are expanded: pins hold node numbers; a node is
+// known by its node-name text, else by the name the expansion gave it, else by its number.
+class SchematicInterfaceScan : public InterfaceScan {
+ public:
+  using InterfaceScan::InterfaceScan;
+
+ protected:
+  int32_t NetOfPin(int32_t pin) const override { return pin; }
+  std::vector<NamedNode> NodeNames() const override;
+  NodeRef NewDigitalNode(const std::string& name) override {
+    const int node = NewExpansionNode();
+    AddExpansionNodeName(name, node);
+    return {name, node};
+  }
+  bool NodeAttribute(SchematicItem& part, int attribute, NodeRef& node) override;
+  int AppendCall(const std::string& name, const std::vector<NodeRef>& nodes, const std::string& subcircuit,
+                 const std::string& params) override;
+  // The parts the user placed keep their attributes.
+  bool MarksDrivers() const override { return false; }
+
+ private:
+  // The node a node name labels in the scope (a node-name text of the schematic, or a name the
+  // expansion gave); -1 when none.
+  int32_t LabelledNode(const std::string& name, int scope) const;
+};
+
+std::vector<NamedNode> SchematicInterfaceScan::NodeNames() const {
+  std::vector<NamedNode> names;
+  int32_t highest = HighestExpansionNode();
+  for (const GridTextItem* text = circuit_.gridTexts.head; text != nullptr; text = text->next) {
+    if (text->live == 1 && text->IsNodeName() && text->node >= 0) names.push_back({text->text, AliasedNode(text->node)});
+  }
+  for (const auto& [name, node] : ExpansionNodeNames()) names.push_back({name, node});
+  for (const SchematicItem* part = circuit_.items.head; part != nullptr; part = part->next) {
+    for (const int32_t pin : part->pinNodes) highest = std::max(highest, pin);
+  }
+  for (int32_t node = 0; node <= highest; ++node) names.push_back({std::to_string(node), node});
+  return names;
+}
+
+int32_t SchematicInterfaceScan::LabelledNode(const std::string& name, int scope) const {
+  if (scope <= kCircuitScope) {
+    for (const GridTextItem* text = circuit_.gridTexts.head; text != nullptr; text = text->next) {
+      if (text->live == 1 && text->IsNodeName() && text->node >= 0 && EqualsNoCase(text->text, name)) {
+        return AliasedNode(text->node);
+      }
+    }
+  }
+  const std::string qualified = QualifyScopedName(defs_, name, scope);
+  for (const auto& [expanded, node] : ExpansionNodeNames()) {
+    if (EqualsNoCase(expanded, qualified)) return AliasedNode(node);
+  }
+  return -1;
+}
+
+// A power or ground attribute naming a node label is tied to that node; any other name (a global
+// one such as $G_DPWR among them) is a node of the name table, which the supply subcircuit's
+// body finds by the same name.
+bool SchematicInterfaceScan::NodeAttribute(SchematicItem& part, int attribute, NodeRef& node) {
+  std::string text;
+  if (!ExpandPartAttribute(part, attribute, text)) return false;
+  Trim(text);
+  node = NodeRef{};
+  if (text.empty()) return true;
+  const int32_t label = LabelledNode(text, part.scopeIndex);
+  SpiceNodeNames& table = defs_.nodeNames;
+  table.highestNet = std::max(table.highestNet, HighestExpansionNode());
+  const size_t entries = table.entries.size();
+  int32_t index = -1;
+  const int result = ParseSpiceNodeName(text, index, part.scopeIndex, -1, false);
+  if (result == kErrorOutOfMemory) throw std::bad_alloc();
+  if (result != kOk || index < 0) return false;
+  NodeNameEntry& entry = table.entries[static_cast<size_t>(index)];
+  if (label >= 0 && table.entries.size() > entries) {
+    entry.net = label;  // a new name: the label's node
+  } else if (label >= 0) {
+    AddNodeAlias(label, entry.net);  // a name a body gave already: both are one node
+  }
+  RaiseHighestExpansionNode(table.highestNet);
+  node = {entry.name, label >= 0 ? label : entry.net};
+  return true;
+}
+
+int SchematicInterfaceScan::AppendCall(const std::string& name, const std::vector<NodeRef>& nodes,
+                                       const std::string& subcircuit, const std::string& params) {
+  OpenCircuitLineSource(std::string(), circuit_.filePath);
+  SchematicItem* part = NewSubcircuitCallPart(circuit_, kCircuitScope, name, static_cast<int>(nodes.size()));
+  PopAllLineSources();
+  CurrentNetlistBuild().currentPart = nullptr;
+  if (part == nullptr) throw std::bad_alloc();
+  part->buildFlags |= kItemInterfaceCall;
+  for (size_t pin = 0; pin < nodes.size(); ++pin) part->pinNodes[pin] = nodes[pin].pin;
+  if (SetAttribute(circuit_, *part, kAttrName, subcircuit) == nullptr) throw std::bad_alloc();
+  if (!params.empty() && SetAttribute(circuit_, *part, kAttrParams, params) == nullptr) throw std::bad_alloc();
+  return kOk;
 }
 
 }  // namespace
 
-int ScanAtoDInterface(Circuit& circuit) {
+namespace {
+
+template <class Scan>
+int RunInterfaceScan(Circuit& circuit) {
   CurrentRunStatus().ShowStatusPrompt(StringText(kScanPromptId));
   int result = kOk;
   try {
-    InterfaceScan scan(circuit);
+    Scan scan(circuit);
     result = scan.Run();
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
@@ -293,6 +452,12 @@ int ScanAtoDInterface(Circuit& circuit) {
   CurrentRunStatus().ShowStatusPrompt(std::string());
   return result;
 }
+
+}  // namespace
+
+int ScanAtoDInterface(Circuit& circuit) { return RunInterfaceScan<TextInterfaceScan>(circuit); }
+
+int ScanSchematicAtoDInterface(Circuit& circuit) { return RunInterfaceScan<SchematicInterfaceScan>(circuit); }
 
 void ClearInterfaceSupplies() {
   ScanState().supplies.clear();

@@ -1,5 +1,5 @@
-// Interfaces between the analog and the digital engine. After the subcircuit calls of a text
-// circuit are expanded, every node that joins analog pins and digital pins is split in two: the
+// Interfaces between the analog and the digital engine. After the subcircuit calls of a circuit
+// are expanded, every node that joins analog pins and digital pins is split in two: the
 // digital pins move to a new digital node (the old name with "$ATOD" appended, or "$DTOA" when a
 // digital output drives the node), and a call of an interface subcircuit joins the two. The
 // subcircuit is the one the digital part's I/O model names for its interface level (ATODn or
@@ -17,6 +17,12 @@ class Circuit;
 // and appends the interface and supply calls. 0, or 15055 after the report (which fails the
 // build).
 int ScanAtoDInterface(Circuit& circuit);
+
+// The same for a schematic after its macros and subcircuits are expanded (its pins hold node
+// numbers): each split node's digital pins move to a new node, and the calls appended are parts
+// on node numbers whose bodies the caller expands. A power or ground attribute that names a node
+// label of the schematic (or of a macro, in the macro's scope) ties the interface to that node.
+int ScanSchematicAtoDInterface(Circuit& circuit);
 
 // Forgets the supply subcircuits called so far (the start of each expansion).
 void ClearInterfaceSupplies();

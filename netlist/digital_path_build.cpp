@@ -7,6 +7,7 @@
 #include "core/error_codes.h"
 #include "digital/digital_simulation.h"
 #include "engine/run_context.h"
+#include "netlist/digital_tables.h"
 #include "netlist/netlist_build.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/simulation_arrays.h"
@@ -31,12 +32,10 @@ int DigitalPathBuild::Build(Circuit& circuit) {
   }
   circuit_ = &circuit;
   // The digital devices are numbered in the order of the live digital parts, as the build's
-  // digital stage made them.
+  // digital stage made them (a PLD array one per output).
   items_.assign(1, nullptr);
   for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
-    if (part->kind != kItemComponent || part->live != 1) continue;
-    const ComponentDefinition* definition = FindComponentDefinition(part->Definition());
-    if (definition != nullptr && definition->domain == kDomainDigital) items_.push_back(part);
+    for (int device = DigitalDeviceCountOfPart(*part); device > 0; --device) items_.push_back(part);
   }
   auto* simulation = dynamic_cast<DigitalSimulation*>(context_->digital.get());
   if (simulation != nullptr) PreparePathDelayTicks(simulation->Engine(), simulation->Settings().scale);

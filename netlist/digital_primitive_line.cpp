@@ -414,7 +414,7 @@ int ParseDigitalPrimitive(Circuit& circuit, const std::string& text, const std::
         std::string data;
         for (int dollars = 0; !s.Ended() && dollars < 2; ++s.pos) {
           data += s.tokens[s.pos] + ' ';
-          if (s.tokens[s.pos].find('$') != std::string::npos) ++dollars;
+          dollars += static_cast<int>(std::count(s.tokens[s.pos].begin(), s.tokens[s.pos].end(), '$'));
         }
         SetLineAttribute(circuit, *first_part, kAttrData, data);
       } else if ((IsPlaType(code) || code == kFileStim) && keyword == "FILE") {

@@ -3,6 +3,7 @@
 // I/O model's drive and load), and the run's digital simulation is built from them.
 #include "netlist/digital_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include "core/text_edit.h"
 #include "core/number_parse.h"
 #include "digital/digital_simulation.h"
+#include "digital/pld_fuse_data.h"
 #include "digital/primitive_codes.h"
 #include "digital/primitive_text.h"
 #include "digital/stimulus_file.h"
@@ -30,6 +32,7 @@
 #include "engine/device_list_table.h"
 #include "engine/run_context.h"
 #include "engine/simulation_options.h"
+#include "models/adc_converter.h"
 #include "models/model_type_params.h"
 #include "models/model_type_table.h"
 #include "netlist/device_instance.h"
@@ -45,6 +48,12 @@ namespace {
 constexpr int kDigitalKindNotSimulatedId = 17941;  // "%E%s parts cannot be simulated yet."
 constexpr int kIllegalDelayModeId = 10927;     // "%EExpecting a value but found '%s'."
 constexpr int kTextPrimitivePinCountId = 10914;      // "%EIllegal pin count."
+
+// Rows of the UPLD model: the TPLH and TPHL triplets, then the fuse layout of a JEDEC map.
+constexpr int kPldOffsetRow = 6;
+constexpr int kPldComplementOffsetRow = 7;
+constexpr int kPldInScaleRow = 8;
+constexpr int kPldOutScaleRow = 9;
 
 // The kinds that drive their pins from a stimulus: patterns, files, digital switches and states.
 bool IsStimulusKind(int code) {
@@ -64,6 +73,10 @@ bool EngineEvaluates(int code) {
 }
 
 bool HoldsTwoOutputs(int code) { return code >= kPrimitiveJkff && code <= kPrimitiveDltch; }
+
+bool IsPldKind(int code) { return code >= kPrimitivePland && code <= kPrimitivePlnxorc; }
+// PLANDC to PLNXORC: each input has a true and a complemented fuse.
+bool IsComplementPldKind(int code) { return code >= kPrimitivePlandc && code <= kPrimitivePlnxorc; }
 
 // A model's parameter values in row order (unset ones as the type's "not given").
 std::vector<double> ModelParameterValues(const SimModel& model, int type) {
@@ -221,7 +234,7 @@ bool ReadStimulus(SchematicItem& part, int32_t device, std::vector<StimulusGener
 
 // The signals of a file stimulus's pins: the words of its SIGNAMES, then the names of the pins'
 // nodes.
-std::vector<std::string> FileStimulusSignals(SchematicItem& part, const std::string& signames) {
+std::vector<std::string> FileStimulusSignals(Circuit& circuit, SchematicItem& part, const std::string& signames) {
   std::vector<std::string> words;
   std::string word;
   for (const char c : signames + " ") {
@@ -246,13 +259,17 @@ std::vector<std::string> FileStimulusSignals(SchematicItem& part, const std::str
         break;
       }
     }
+    // A schematic's digital node is named by its label.
+    const std::vector<std::string>& labels = CircuitBuild(circuit).digitalNodeNames;
+    const auto node = static_cast<size_t>(std::max(part.pinNodes[pin], 0));
+    if (name.empty() && circuit.IsSchematic() && node < labels.size()) name = UpperCased(labels[node]);
     signals.push_back(name);
   }
   return signals;
 }
 
 // The stimulus of an FSTIM part (device number `device`) from its FILE; false after a message.
-bool ReadFileStimulus(SchematicItem& part, int32_t device, std::vector<StimulusGenerator>& stimuli) {
+bool ReadFileStimulus(Circuit& circuit, SchematicItem& part, int32_t device, std::vector<StimulusGenerator>& stimuli) {
   std::string file, signames;
   if (!ExpandPartAttribute(part, kAttrFile, file) || !ExpandPartAttribute(part, kAttrSigNames, signames)) return false;
   std::erase(file, '"');
@@ -272,7 +289,7 @@ bool ReadFileStimulus(SchematicItem& part, int32_t device, std::vector<StimulusG
   StimulusGenerator generator;
   generator.device = device;
   StimulusFileError error;
-  if (ParseStimulusFile(text, FileStimulusSignals(part, signames), file, generator, error) != kOk) {
+  if (ParseStimulusFile(text, FileStimulusSignals(circuit, part, signames), file, generator, error) != kOk) {
     if (error.line > 0) SetSpiceErrorPosition(path, error.line);
     if (error.number != 0) {
       ReportPartError(part, error.id, error.number);
@@ -311,17 +328,137 @@ bool ReadFixedStimulus(SchematicItem& part, int code, int32_t device, std::vecto
   return true;
 }
 
-// The digital node of a global name ($D_HI, $D_LO, $D_X), or -1.
+// The digital node of a global name ($D_HI, $D_LO, $D_X), or -1: a text circuit's name, or a
+// schematic's node label.
 int32_t GlobalDigitalNode(Circuit& circuit, std::string_view name) {
   for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
     if (entry.digital && entry.net > 0 && EqualsNoCase(entry.name, name)) return entry.net;
+  }
+  const std::vector<std::string>& names = CircuitBuild(circuit).digitalNodeNames;
+  for (size_t node = 1; circuit.IsSchematic() && node < names.size(); ++node) {
+    if (EqualsNoCase(names[node], name)) return static_cast<int32_t>(node);
   }
   return -1;
 }
 
 double PositiveOptionOr(double value, double fallback) { return value > 0.0 ? value : fallback; }
 
+// Reports a fuse text's refusal naming the part; `path` (a JEDEC file) gets the failing line.
+bool ReportPldFuseError(SchematicItem& part, const PldFuseError& error, const std::string& path) {
+  if (!path.empty() && error.line > 0) SetSpiceErrorPosition(path, error.line);
+  if (error.id == 13235) {
+    ReportPartError(part, error.id, error.letter);
+  } else if (error.id == 13241 || error.id == 13249) {
+    ReportPartError(part, error.id, error.number);
+  } else {
+    ReportPartError(part, error.id);
+  }
+  return false;
+}
+
+// The fuse map of a PLD part: from the JEDEC file its FILE names, else from its DATA text for an
+// array of `fuse_count` fuses. False after a message.
+bool ReadPldFuseMap(SchematicItem& part, int32_t fuse_count, PldFuseMap& map) {
+  std::string file;
+  if (!ExpandPartAttribute(part, kAttrFile, file)) return false;
+  std::erase(file, '"');
+  Trim(file);
+  PldFuseError error;
+  if (file.empty()) {
+    std::string data;
+    if (!ExpandPartAttribute(part, kAttrData, data)) return false;
+    return ReadPldDataText(data, fuse_count, map, error) == kOk || ReportPldFuseError(part, error, std::string());
+  }
+  std::string path = file;
+  ResolveDataPath(path);
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      } catch (const std::ios_base::failure&) {
+        in.setstate(std::ios::badbit);  // a folder, or a read error
+      }
+    }
+    if (!in.good() && !in.eof()) {
+      SetLastErrorText(path);  // the message shows the pending text
+      ReportPartError(part, kErrorFileNotFound);
+      return false;
+    }
+  }
+  return ReadJedecText(text, map, error) == kOk || ReportPldFuseError(part, error, path);
+}
+
+// A timing-model value of the device description, or the type's default when the model leaves
+// it out.
+double PldModelValue(const DigitalDeviceSpec& spec, int row) {
+  const size_t r = static_cast<size_t>(row);
+  if (r < spec.timing.size() && spec.timing[r] != -1.0) return spec.timing[r];
+  return ModelTypeOf(kModelProgrammableLogicTiming).params[r].defaultValue;
+}
+
+// An ADC part: a device that reads its convert pin and drives its status, over-range and data
+// pins (its first three pins are its analog record's), linked to that record. False after a
+// message.
+bool AppendAdcDevice(NetlistDefinitions& defs, SchematicItem& part, std::vector<DigitalDeviceSpec>& devices) {
+  constexpr size_t kConvertPin = 3;
+  constexpr size_t kLeastPins = 7;  // input, reference, ground, convert, status, over-range, a bit
+  DigitalDeviceSpec spec;
+  if (!DescribeDigitalPart(defs, part, kPrimitiveAdc, spec)) return false;
+  const std::vector<int32_t>& pins = part.pinNodes;
+  if (pins.size() < kLeastPins) return ReportPartError(part, kTextPrimitivePinCountId) == kOk;
+  spec.inputs.assign(1, pins[kConvertPin]);
+  spec.outputs.assign(pins.begin() + kConvertPin + 1, pins.end());
+  devices.push_back(std::move(spec));
+  if (AdcConverter* adc = FindAdcConverter(&part)) adc->digitalDevice = static_cast<int>(devices.size());
+  return true;
+}
+
+// A PLD array part: one device per output, each reading the inputs its fuses connect (negated
+// nodes for the complemented ones). False after a message.
+bool AppendPldDevices(NetlistDefinitions& defs, SchematicItem& part, int code, std::vector<DigitalDeviceSpec>& devices) {
+  DigitalDeviceSpec spec;
+  if (!DescribeDigitalPart(defs, part, code, spec)) return false;
+  const std::vector<int32_t>& pins = part.pinNodes;
+  const int outputs = part.component != nullptr ? part.component->secondCount : 0;
+  if (outputs < 1 || static_cast<size_t>(outputs) > pins.size()) return ReportPartError(part, kTextPrimitivePinCountId) == kOk;
+  const int inputs = static_cast<int>(pins.size()) - outputs;
+  const bool complement = IsComplementPldKind(code);
+  const int64_t data_fuses = static_cast<int64_t>(inputs) * outputs * (complement ? 2 : 1);
+  PldFuseMap map;
+  if (!ReadPldFuseMap(part, static_cast<int32_t>(std::min<int64_t>(data_fuses, kMostPldFuses)), map)) return false;
+  const PldFuseLayout layout =
+      map.fromFile ? FilePldLayout(inputs, complement, PldModelValue(spec, kPldOffsetRow),
+                                   PldModelValue(spec, kPldComplementOffsetRow), PldModelValue(spec, kPldInScaleRow),
+                                   PldModelValue(spec, kPldOutScaleRow))
+                   : DefaultPldLayout(inputs, complement);
+  const std::vector<int32_t> input_nodes(pins.begin(), pins.begin() + inputs);
+  std::vector<std::vector<int32_t>> reads;
+  if (const int id = PldOutputInputs(map, layout, input_nodes, outputs, complement, reads); id != kOk) {
+    ReportPartError(part, id);
+    return false;
+  }
+  for (int k = 0; k < outputs; ++k) {
+    DigitalDeviceSpec output = spec;
+    output.inputs = std::move(reads[static_cast<size_t>(k)]);
+    output.outputs.assign(1, pins[static_cast<size_t>(inputs + k)]);
+    devices.push_back(std::move(output));
+  }
+  return true;
+}
+
 }  // namespace
+
+int DigitalDeviceCountOfPart(const SchematicItem& part) {
+  if (part.kind != kItemComponent || part.live != 1) return 0;
+  const ComponentDefinition* definition = FindComponentDefinition(part.Definition());
+  if (definition == nullptr || definition->domain != kDomainDigital) return 0;
+  const int code = part.Definition();
+  if (code == kDefinitionDigitalInput || code == kDefinitionDigitalOutput || code == kDefinitionDac) return 0;
+  if (IsPldKind(code)) return part.component != nullptr ? std::max<int>(part.component->secondCount, 0) : 0;
+  return 1;
+}
 
 int BuildDigitalTables(Circuit& circuit) {
   RunContext& run = CurrentRun();
@@ -341,6 +478,14 @@ int BuildDigitalTables(Circuit& circuit) {
         interfaces = true;
         continue;
       }
+      if (IsPldKind(code)) {
+        if (!AppendPldDevices(defs, *part, code, devices)) return kErrorReported;
+        continue;
+      }
+      if (code == kPrimitiveAdc) {
+        if (!AppendAdcDevice(defs, *part, devices)) return kErrorReported;
+        continue;
+      }
       if (!EngineEvaluates(code)) return ReportPartError(*part, kDigitalKindNotSimulatedId, std::string(ComponentDisplayName(code)));
       DigitalDeviceSpec spec;
       if (!DescribeDigitalPart(defs, *part, code, spec)) return kErrorReported;
@@ -348,7 +493,7 @@ int BuildDigitalTables(Circuit& circuit) {
       if (code == kPrimitiveStim && !ReadStimulus(*part, static_cast<int32_t>(devices.size()), stimuli)) {
         return kErrorReported;
       }
-      if (code == kPrimitiveFileStim && !ReadFileStimulus(*part, static_cast<int32_t>(devices.size()), stimuli)) {
+      if (code == kPrimitiveFileStim && !ReadFileStimulus(circuit, *part, static_cast<int32_t>(devices.size()), stimuli)) {
         return kErrorReported;
       }
       if ((code == kPrimitiveDigitalSwitch || code == kPrimitiveDigitalState) &&
@@ -383,6 +528,12 @@ int BuildDigitalTables(Circuit& circuit) {
       if (entry.digital && entry.net > 0 && static_cast<size_t>(entry.net) < settings.nodeNames.size() &&
           settings.nodeNames[static_cast<size_t>(entry.net)].empty()) {
         settings.nodeNames[static_cast<size_t>(entry.net)] = entry.name;
+      }
+    }
+    if (circuit.IsSchematic()) {
+      const std::vector<std::string>& names = CircuitBuild(circuit).digitalNodeNames;
+      for (size_t node = 1; node < names.size() && node < settings.nodeNames.size(); ++node) {
+        if (settings.nodeNames[node].empty()) settings.nodeNames[node] = names[node];
       }
     }
     // A rebuild keeps the simulation whose state addresses the run's expressions hold.

@@ -3,6 +3,12 @@
 #pragma once
 
 class Circuit;
+struct SchematicItem;
 
 // 0 or an error code (reported).
 int BuildDigitalTables(Circuit& circuit);
+
+// The devices of the digital engine a live part becomes, in the order the stage numbers them:
+// none for the parts that are analog devices (the interfaces and the DAC) or no digital parts,
+// one per output for a PLD array, else one.
+int DigitalDeviceCountOfPart(const SchematicItem& part);

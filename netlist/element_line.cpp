@@ -472,11 +472,9 @@ int ParseXLine(Line& line) {
   while (end < line.tokens.size() && line.tokens[end] != "PARAMS:" && line.tokens[end] != "TEXT:") ++end;
   if (end < 2) return Fail(line, kMissingNodesId);
   const int pins = static_cast<int>(end) - 2;
-  SchematicItem* part = NewTextPart(line);
+  SchematicItem* part = NewSubcircuitCallPart(line.circuit, line.scope, line.Token(0), pins);
   if (part == nullptr) return kErrorOutOfMemory;
-  part->component = CallComponent(pins);
-  if (part->component == nullptr || !part->ResizePinNodes(pins)) return kErrorOutOfMemory;
-  std::fill(part->pinNodes.begin(), part->pinNodes.end(), 0);
+  line.part = part;
   SetPartAttribute(line, kAttrName, line.Token(end - 1));
   SetPartAttribute(line, kAttrFile, CurrentLineSourceName());
   for (size_t pos = end; pos < line.tokens.size();) {
@@ -620,6 +618,15 @@ SchematicItem* NewStatementPart(Circuit& circuit, int scope, std::string_view pa
   part->x1 = StatementStartLine(CurrentLineSource());
   part->scopeIndex = static_cast<int16_t>(scope);
   if (!part_name.empty() && SetAttribute(circuit, *part, kAttrPart, part_name) == nullptr) throw std::bad_alloc();
+  return part;
+}
+
+SchematicItem* NewSubcircuitCallPart(Circuit& circuit, int scope, std::string_view part_name, int pins) {
+  SchematicItem* part = NewStatementPart(circuit, scope, part_name);
+  if (part == nullptr) return nullptr;
+  part->component = CallComponent(pins);
+  if (part->component == nullptr || !part->ResizePinNodes(pins)) return nullptr;
+  std::fill(part->pinNodes.begin(), part->pinNodes.end(), 0);
   return part;
 }
 

@@ -44,6 +44,10 @@ std::string JoinValueTokens(const std::vector<std::string>& tokens, size_t& pos)
 // current part. Null when memory runs out.
 SchematicItem* NewStatementPart(Circuit& circuit, int scope, std::string_view part_name);
 
+// A new subcircuit call of `pins` pins (all on node 0) in the scope, named, on the temporary
+// component that calls of that many pins share. Null when memory runs out.
+SchematicItem* NewSubcircuitCallPart(Circuit& circuit, int scope, std::string_view part_name, int pins);
+
 // The per-build state of the element handlers: the automatic part number back to 1, and
 // whether a transistor part waits to be bound to the kind its model statement names.
 void ResetElementLineState();

@@ -20,6 +20,10 @@ struct SchematicItem;
 
 // Marks a part the expansion appended to a schematic (SchematicItem::buildFlags).
 constexpr unsigned kItemExpansionCopy = 0x40;
+// Marks an interface or supply call the build made on a schematic (netlist/atod_interfaces.h):
+// its subcircuit's nodes are bound by position, as a text circuit's call binds them, not by the
+// names of a placed symbol's pins, and its pins take whatever domain their nodes have.
+constexpr unsigned kItemInterfaceCall = 0x80;
 
 // Starts the expansion of a schematic: its nodes (the pins' node numbers) are the first ones,
 // new nodes are numbered after the highest of them.

@@ -75,6 +75,7 @@ constexpr BuilderDispatchRow kBuilderDispatch[] = {
     {50, 53, &BuildPolySource, kPartPins, kCodeOfPart, false, false},
     {54, 54, &BuildDtoAInterface, kPartPins, kCodeOfPart, false, false},
     {55, 55, &BuildAtoDInterface, kPartPins, kCodeOfPart, false, false},
+    {56, 56, &BuildAdcConverter, kPartPins, kCodeOfPart, false, false},
     {57, 57, &BuildDacConverter, kPartPins, kCodeOfPart, false, false},
     {115, 115, &BuildVoltageSwitch, kPartPins, kCodeOfPart, false, false},
     {116, 116, &BuildCurrentSwitch, kPartPins, kCodeOfPart, false, false},
@@ -175,9 +176,10 @@ void BuildDevicesFromComponents(Circuit& circuit) {
     progress.Count(count);
     const ComponentDefinition* definition = FindComponentDefinition(part->Definition());
     // The digital parts go to the digital tables; the interfaces between the engines and the
-    // DACs are analog devices.
+    // converters are analog devices (an ADC's digital pins are the tables' too).
     const int code = part->Definition();
-    const bool interface = code == kDefinitionDigitalInput || code == kDefinitionDigitalOutput || code == kDefinitionDac;
+    const bool interface = code == kDefinitionDigitalInput || code == kDefinitionDigitalOutput ||
+                           code == kDefinitionDac || code == kDefinitionAdc;
     if (definition == nullptr || (definition->domain == kDomainDigital && !interface)) continue;
     CurrentNetlistBuild().currentPart = part;
     CurrentNetlistBuild().mainAttributeText.reset();

@@ -42,6 +42,9 @@ struct CircuitBuildState {
   // The name of each analog node (index 0 ground) as messages show it: its label, else its
   // number; internal nodes are named after their part.
   std::vector<std::string> analogNodeNames;
+  // The name of each digital node of a schematic (index 0 unused): its label, else the name the
+  // expansion gave it, else empty. A text circuit's digital names are its name table's.
+  std::vector<std::string> digitalNodeNames;
   // The analysis settings of the circuit's plot view, which the analysis statements of a text
   // circuit write (netlist/analysis_settings_target.h); null while the circuit has none (the
   // statements then write nothing).

@@ -30,9 +30,11 @@ bool IsCallNetlistNodeNumbering(const SchematicItem& part) {
 
 bool IsLivePart(const SchematicItem& part) { return part.kind == kItemComponent && part.live == 1; }
 
-// The domain a pin asks for: analog, digital, or (kinds that do not decide) whatever its node is.
+// The domain a pin asks for: analog, digital, or (kinds that do not decide, and the interface
+// calls the build made) whatever its node is.
 int PinDomain(const SchematicItem& part, int pin, bool all_analog) {
   if (all_analog) return kAnalog;
+  if ((part.buildFlags & kItemInterfaceCall) != 0) return kUnnumbered;
   const int digital = IsDigitalPin(&part, pin);
   return digital == 2 ? kUnnumbered : digital;
 }
@@ -93,7 +95,9 @@ int NumberNetlistNodes(Circuit& circuit, bool all_analog) {
       }
     }
     // The names of the analog nodes: a node-name text on the node, else its schematic number.
+    // A digital node takes its node-name text, else its expansion name.
     build.analogNodeNames.assign(static_cast<size_t>(build.analogNodeCount) + 1, std::string());
+    build.digitalNodeNames.assign(static_cast<size_t>(build.digitalNodeCount) + 1, std::string());
     for (size_t node = 0; node < groups.size(); ++node) {
       if (groups[node].domain == kAnalog) {
         build.analogNodeNames[static_cast<size_t>(groups[node].number)] = std::to_string(node);
@@ -105,14 +109,23 @@ int NumberNetlistNodes(Circuit& circuit, bool all_analog) {
         continue;
       }
       const NodeGroup& group = groups[static_cast<size_t>(text->node)];
+      if (group.domain == kDigital) {
+        std::string& shown = build.digitalNodeNames[static_cast<size_t>(group.number)];
+        if (shown.empty()) shown = text->text;
+      }
       if (group.domain != kAnalog) continue;
       build.analogNodeNames[static_cast<size_t>(group.number)] = text->text;
       if (defs != nullptr) AddNodeNameToTrie(*defs, QualifyScopedName(*defs, text->text, kCircuitScope), group.number);
     }
-    // The node names of expanded macros and subcircuits ("X1.OUT").
+    // The node names of expanded macros and subcircuits ("X1.OUT") and of split nodes' digital
+    // sides ("IN$ATOD").
     for (const auto& [name, node] : ExpansionNodeNames()) {
       if (node < 0 || node >= static_cast<int>(groups.size())) continue;
       const NodeGroup& group = groups[static_cast<size_t>(node)];
+      if (group.domain == kDigital) {
+        std::string& shown = build.digitalNodeNames[static_cast<size_t>(group.number)];
+        if (shown.empty()) shown = name;
+      }
       if (group.domain != kAnalog || group.number == 0) continue;
       if (defs != nullptr) AddNodeNameToTrie(*defs, name, group.number);
       std::string& shown = build.analogNodeNames[static_cast<size_t>(group.number)];

@@ -33,6 +33,8 @@ int BuildAtoDInterface(const BuilderCall& call);
 int BuildDtoAInterface(const BuilderCall& call);
 // A DAC converter: a source at its code's fraction of its reference.
 int BuildDacConverter(const BuilderCall& call);
+// An ADC: its input, reference and ground pins; the digital tables take its other pins.
+int BuildAdcConverter(const BuilderCall& call);
 int BuildLinearControlledSource(const BuilderCall& call);
 int BuildDiode(const BuilderCall& call);
 int BuildBipolarTransistor(const BuilderCall& call);

@@ -1,6 +1,7 @@
-// The builder of the DAC converter: its output, reference and ground nodes, its digital inputs
-// (the most significant first) and the switching time its UDAC timing model gives for the part's
-// delay mode.
+// The builders of the converters. The DAC: its output, reference and ground nodes, its digital
+// inputs (the most significant first) and the switching time its UDAC timing model gives for the
+// part's delay mode. The ADC: its input, reference and ground nodes; its digital pins are the
+// digital tables', which link the record to the ADC's device.
 
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "core/error_codes.h"
 #include "engine/device_list_table.h"
 #include "engine/simulation_options.h"
+#include "models/adc_converter.h"
 #include "models/dac_converter.h"
 #include "models/model_type_params.h"
 #include "netlist/definitions_context.h"
@@ -66,5 +68,20 @@ int BuildDacConverter(const BuilderCall& call) {
   const size_t r = static_cast<size_t>(column);
   const double tsw = r < timing->values.size() && !IsNotGivenValue(timing->values[r]) ? timing->values[r] : -1.0;
   dac->switchingTime = tsw > 0.0 ? tsw : kDefaultDacSwitchingTime;
+  return kOk;
+}
+
+int BuildAdcConverter(const BuilderCall& call) {
+  SchematicItem& part = *call.part;
+  auto* adc = static_cast<AdcConverter*>(ListAddNew(RunDeviceLists()[kAdcList], 0));
+  if (adc == nullptr) {
+    AbortNetlistOnMemoryError();
+    return kErrorReported;
+  }
+  adc->component = &part;
+  const std::vector<int32_t>& pins = part.pinNodes;
+  adc->input = pins.size() > 0 ? pins[0] : 0;
+  adc->reference = pins.size() > 1 ? pins[1] : 0;
+  adc->ground = pins.size() > 2 ? pins[2] : 0;
   return kOk;
 }

@@ -1,5 +1,6 @@
 #include "netlist/subcircuit_expansion.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -65,8 +66,13 @@ struct DefinitionsSubcircuitExpansion {
   // their own file.
   std::vector<std::string> macroFiles;
   // Parts of a schematic's build made from subcircuit bodies: their pins hold node-name entries
-  // until the end of the expansion, while the schematic's own parts hold node numbers.
+  // until the bodies' nodes are numbered, while the schematic's own parts hold node numbers.
   std::unordered_set<const SchematicItem*> textNodeParts;
+  // Whether the present schematic build collected its subcircuit definitions and started its
+  // node name table, and how many entries of the table have joined the expansion's node names.
+  bool schematicDefinitions = false;
+  bool schematicNames = false;
+  size_t namedEntries = 0;
 };
 
 DefinitionsSubcircuitExpansion& StateSubcircuitExpansion() {
@@ -149,6 +155,7 @@ class Expansion {
   }
   // A call placed on a schematic or in a macro binds the .SUBCKT's nodes to its pins by name.
   bool BindsPinsByName() const {
+    if ((part_.buildFlags & kItemInterfaceCall) != 0) return false;
     const int caller = part_.scopeIndex;
     return caller >= 0 && caller < static_cast<int>(defs_.scopes.size()) &&
            defs_.scopes[static_cast<size_t>(caller)].kind == kScopeKindMacro && HoldsNodeNumbers();
@@ -528,12 +535,25 @@ bool IsCallPart(const SchematicItem& part) {
          (code == kDefinitionSubcircuit || code == kDefinitionMacro);
 }
 
-// The subcircuit symbols of a schematic (and of its macros): the definitions come from the
-// schematic's text area, the files their FILE attributes name and the circuit's libraries. The
-// schematic's node numbers come first; the bodies' nodes are numbered after them.
-int ExpandSchematicSubcircuits(Circuit& circuit, SchematicItem* only_item) {
+// The node name table of a schematic's build, started once: anew, its nodes numbered above the
+// schematic's (the subcircuits' bodies and the interfaces' supply names go there).
+void BeginSchematicNodeNames(Circuit& circuit) {
+  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
+  if (state.schematicNames) return;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  ClearNodeNameTable(defs);
+  state.schematicNames = true;
+  state.namedEntries = 0;
+  defs.nodeNames.highestNet = HighestExpansionNode();
+}
+
+// The subcircuit definitions of a schematic's build, collected once: the schematic's text area
+// and its macros' text areas; the circuit's libraries are searched as calls need them.
+int CollectSchematicDefinitions(Circuit& circuit) {
+  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
+  if (state.schematicDefinitions) return kOk;
   ClearSubcircuitDefinitions();
+  state.schematicDefinitions = true;
   try {
     if (!circuit.textArea.empty() &&
         CollectSubcircuitBlocks(circuit, circuit.textArea, circuit.filePath, 0, false) != kOk) {
@@ -542,37 +562,73 @@ int ExpandSchematicSubcircuits(Circuit& circuit, SchematicItem* only_item) {
     // The macros' text areas, for the subcircuit symbols of each macro.
     for (const auto& [path, macro] : OpenedMacroCircuits()) {
       if (macro->textArea.empty()) continue;
-      StateSubcircuitExpansion().macroFiles.push_back(path);
+      state.macroFiles.push_back(path);
       if (CollectSubcircuitBlocks(circuit, macro->textArea, path, 0, false) != kOk) return kErrorReported;
     }
-    ClearNodeNameTable(defs);
-    defs.nodeNames.highestNet = HighestExpansionNode();
+    BeginSchematicNodeNames(circuit);
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
   }
-  for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
-    if (!IsCallPart(*part) || part->Definition() != kDefinitionSubcircuit) continue;
-    if (only_item != nullptr && part != only_item && part->scopeIndex <= kCircuitScope) continue;
-    if (ExpandSubcircuit(circuit, *part) != kOk) return kErrorReported;
-  }
-  // The bodies' parts take the numbers of their node names.
+  return kOk;
+}
+
+// The parts made from subcircuit bodies since the last call take the numbers of their node
+// names, and the bodies' names join the expansion's node names ("X1.OUT").
+void NumberSchematicBodies(Circuit& circuit) {
+  DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
+  NetlistDefinitions& defs = CircuitDefinitions(circuit);
   const std::vector<NodeNameEntry>& table = NodeNameTable(defs);
   for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
-    if (!StateSubcircuitExpansion().textNodeParts.contains(part)) continue;
+    if (!state.textNodeParts.contains(part)) continue;
     for (int32_t& pin : part->pinNodes) {
       pin = pin > 0 && static_cast<size_t>(pin) < table.size() ? table[static_cast<size_t>(pin)].net : 0;
     }
   }
-  for (const NodeNameEntry& entry : table) {
-    if (entry.scope > kCircuitScope) AddExpansionNodeName(entry.name, entry.net);
+  state.textNodeParts.clear();
+  for (size_t i = state.namedEntries; i < table.size(); ++i) {
+    if (table[i].scope > kCircuitScope) AddExpansionNodeName(table[i].name, table[i].net);
   }
+  state.namedEntries = table.size();
   RaiseHighestExpansionNode(defs.nodeNames.highestNet);
+}
+
+// The subcircuit symbols of a schematic (and of its macros) from `first` on, with the calls
+// their bodies hold. The schematic's node numbers come first; the bodies' nodes are numbered
+// after them.
+int ExpandSchematicSubcircuits(Circuit& circuit, SchematicItem* first, SchematicItem* only_item) {
+  if (CollectSchematicDefinitions(circuit) != kOk) return kErrorReported;
+  NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  defs.nodeNames.highestNet = std::max(defs.nodeNames.highestNet, HighestExpansionNode());
+  for (SchematicItem* part = first; part != nullptr; part = part->next) {
+    if (!IsCallPart(*part) || part->Definition() != kDefinitionSubcircuit) continue;
+    if (only_item != nullptr && part != only_item && part->scopeIndex <= kCircuitScope) continue;
+    if (ExpandSubcircuit(circuit, *part) != kOk) return kErrorReported;
+  }
+  NumberSchematicBodies(circuit);
   return kOk;
+}
+
+// The nodes where analog and digital pins meet get their interfaces: each scan's calls are
+// expanded, and the nodes of their bodies scanned in turn, until a scan appends nothing.
+int InsertSchematicInterfaces(Circuit& circuit) {
+  ClearInterfaceSupplies();
+  while (true) {
+    SchematicItem* const last = circuit.items.tail;
+    // The power and ground names of the parts join the name table the bodies use.
+    BeginSchematicNodeNames(circuit);
+    if (ScanSchematicAtoDInterface(circuit) != kOk) return kErrorReported;
+    SchematicItem* const first = last != nullptr ? last->next : circuit.items.head;
+    if (first == nullptr) return kOk;
+    if (ExpandSchematicSubcircuits(circuit, first, nullptr) != kOk) return kErrorReported;
+    ResolveNodeAliases(circuit);
+  }
 }
 
 int ExpandSchematicCalls(Circuit& circuit, int expand, SchematicItem* only_item, bool scan_atod) {
   StateSubcircuitExpansion().textNodeParts.clear();
+  StateSubcircuitExpansion().schematicDefinitions = false;
+  StateSubcircuitExpansion().schematicNames = false;
   BeginSchematicExpansion(circuit);
   SchematicItem* const last_own = circuit.items.tail;
   bool failed = false;
@@ -588,7 +644,10 @@ int ExpandSchematicCalls(Circuit& circuit, int expand, SchematicItem* only_item,
     for (const SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
       has_subcircuits = has_subcircuits || (IsCallPart(*part) && part->Definition() == kDefinitionSubcircuit);
     }
-    if (!failed && has_subcircuits) failed = ExpandSchematicSubcircuits(circuit, only_item) != kOk;
+    if (!failed && has_subcircuits) failed = ExpandSchematicSubcircuits(circuit, circuit.items.head, only_item) != kOk;
+    if (!failed) ResolveNodeAliases(circuit);
+    // A single part's build has no interfaces: a pin it cannot split stays an error.
+    if (!failed && scan_atod && only_item == nullptr) failed = InsertSchematicInterfaces(circuit) != kOk;
   }
   // What the expansion appended leaves the circuit again after the build.
   for (SchematicItem* part = last_own != nullptr ? last_own->next : circuit.items.head; part != nullptr;
@@ -610,6 +669,7 @@ const std::vector<SubcircuitDefinition>& SubcircuitDefinitions() { return StateS
 
 void ClearSubcircuitDefinitions() {
   DefinitionsSubcircuitExpansion& state = StateSubcircuitExpansion();
+  state.schematicDefinitions = false;
   state.table.clear();
   state.open.clear();
   state.byName.clear();

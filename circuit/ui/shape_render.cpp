@@ -18,6 +18,7 @@
 #include "framework/ui/draw_context.h"
 #include "framework/ui/font_ui.h"
 #include "framework/ui/style_pickers.h"
+#include "models/display_devices.h"
 
 int ShapeDrawingMode = kShapeModeNormal;
 int ShapeObjectColor = 0;
@@ -28,7 +29,10 @@ namespace {
 
 constexpr int kBlackSlot = 0;
 constexpr int kDisplayFrameSlot = 8;  // the grey outline of a display and its dark bars
+constexpr int kLitSegmentSlot = 9;
 constexpr int kWhiteSlot = 15;
+// The digital state colours of a new circuit window (levels 0, R, F, 1, X, Z).
+constexpr DigitalStateColors kDefaultDigitalStateColors = {0, 2, 2, 12, 1, 3};
 constexpr int kMaxIncludeDepth = 32;
 
 const ProgramStateJoin kShapeDrawingJoin([] {
@@ -61,6 +65,9 @@ bool IsFilledKind(int16_t kind) {
 }
 
 bool Zooms(int flags) { return (flags & kShapeDrawNoZoom) == 0; }
+
+// The level of a digital state code (its low three bits).
+int StateLevelOf(int state) { return state & 7; }
 
 // The angle of a point seen from the centre of a rectangle, in sixteenths of a degree,
 // counter-clockwise on the screen from the positive x axis.
@@ -104,6 +111,26 @@ struct SegmentBar {
   int x1, y1, x2, y2;
 };
 
+// The live states a placed display shows: the digital states of its record's nodes while the
+// analysis of its circuit has them (a drawing in the normal mode of a placed part only). Empty
+// when there are none.
+std::vector<int> DisplayStates(const PinPainter& painter, int flags, bool seven_segment) {
+  if ((flags & kShapeDrawCircuit) == 0 || ShapeDrawingMode != kShapeModeNormal || painter.item == nullptr) return {};
+  std::vector<int> states;
+  if (seven_segment) {
+    const SevenSegmentDisplay* display = FindSevenSegmentDisplay(painter.item);
+    if (display == nullptr) return {};
+    const std::array<int, kSevenSegmentCount> segments = SevenSegmentStates(*display);
+    states.assign(segments.begin(), segments.end());
+  } else if (const DigitalLed* led = FindDigitalLed(painter.item)) {
+    states.push_back(DigitalLedState(*led));
+  }
+  for (const int state : states) {
+    if (state < 0) return {};
+  }
+  return states;
+}
+
 void DrawSevenSegment(PinPainter& painter, const ShapeRect& w, const ShapeRect& u, int orientation, int32_t dx,
                       int32_t dy, int flags) {
   QPainter& p = painter.context->Painter();
@@ -123,10 +150,13 @@ void DrawSevenSegment(PinPainter& painter, const ShapeRect& w, const ShapeRect& 
   const int m = (top + b) / 2;
   const SegmentBar bars[7] = {{l, top, r, top}, {r, top, r, m}, {r, m, r, b}, {l, b, r, b},
                               {l, m, l, b},     {l, top, l, m}, {l, m, r, m}};
-  // Without a digital simulation's states every segment shows off.
-  (void)flags;
-  for (const SegmentBar& bar : bars) {
-    if (ShapeDrawingMode == kShapeModeNormal) p.setBrush(ColorSlotBrush(kBlackSlot));
+  // A segment whose node is at 1 is lit; without a digital simulation's states every segment
+  // shows off.
+  const std::vector<int> states = DisplayStates(painter, flags, true);
+  for (size_t segment = 0; segment < std::size(bars); ++segment) {
+    const SegmentBar& bar = bars[segment];
+    const bool lit = segment < states.size() && StateLevelOf(states[segment]) == 3;
+    if (ShapeDrawingMode == kShapeModeNormal) p.setBrush(ColorSlotBrush(lit ? kLitSegmentSlot : kBlackSlot));
     // The bar is drawn in the unturned frame and turned as a whole, so its polygon stays square.
     const ShapePoint a = TransformPoint(orientation, bar.x1, bar.y1, dx, dy);
     const ShapePoint c = TransformPoint(orientation, bar.x2, bar.y2, dx, dy);
@@ -136,11 +166,23 @@ void DrawSevenSegment(PinPainter& painter, const ShapeRect& w, const ShapeRect& 
   p.setBrush(brush);
 }
 
-void DrawLed(PinPainter& painter, const ShapeRect& w) {
+void DrawLed(PinPainter& painter, const ShapeRect& w, int flags) {
   QPainter& p = painter.context->Painter();
   const QBrush brush = p.brush();
   // The lamp shows the colour of its digital state while a simulation has one; dark otherwise.
-  if (ShapeDrawingMode == kShapeModeNormal) p.setBrush(ColorSlotBrush(kBlackSlot));
+  if (ShapeDrawingMode == kShapeModeNormal) {
+    const std::vector<int> states = DisplayStates(painter, flags, false);
+    int slot = kBlackSlot;
+    if (!states.empty()) {
+      const DigitalStateColors& colors =
+          painter.digitalColors != nullptr ? *painter.digitalColors : kDefaultDigitalStateColors;
+      // A node without strength floats (Z); the levels past Z show as X.
+      int level = (states.front() & 0x1F8) == 0 ? 5 : StateLevelOf(states.front());
+      if (level > 5) level = 4;
+      slot = colors[static_cast<size_t>(level)];
+    }
+    p.setBrush(ColorSlotBrush(slot));
+  }
   p.drawRoundedRect(QtRect(w), 4, 4);
   p.setBrush(brush);
 }
@@ -453,7 +495,7 @@ void DrawShapeObject(PinPainter& painter, const ShapeRect& rect, int16_t kind, i
         DrawSevenSegment(painter, w, u, orientation, dx, dy, flags);
         break;
       case kShapeLed:
-        DrawLed(painter, w);
+        DrawLed(painter, w, flags);
         break;
       case kShapeSwitch:
         DrawSwitch(painter, u, orientation, dx, dy);

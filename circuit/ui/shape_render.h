@@ -14,12 +14,17 @@ class CCTDraw;
 class DrawContext;
 struct SchematicItem;
 
+// The colour slots of the digital levels 0, R, F, 1, X and Z, as a circuit view shows them.
+using DigitalStateColors = std::array<int32_t, 6>;
+
 // What a drawing goes to: the context, the circuit view being painted and the placed item being
-// drawn (both null in the shape editor).
+// drawn (both null in the shape editor), and the view's colours of the digital states (null:
+// the defaults of a new circuit window).
 struct PinPainter {
   DrawContext* context = nullptr;
   CCTDraw* view = nullptr;
   const SchematicItem* item = nullptr;
+  const DigitalStateColors* digitalColors = nullptr;
 };
 
 // Drawing flags.

@@ -629,6 +629,8 @@ void CG2DDraw::FinishRun(int error) {
   // The cursors go to the ends of the new data.
   if (analysis.AllGraphsHaveData()) PlaceAllCursors(analysis, alignCursors);
   InvalidateAll();
+  // A schematic's LED and seven-segment displays show the states the run left.
+  if (circuitView != nullptr) circuitView->InvalidateAll();
   StoreSettingsInDocument();
   if (limitsDialog != nullptr) limitsDialog->SyncFromView();
   if (closeAfterRun && frame != nullptr) {

@@ -132,10 +132,10 @@ TEST(DeviceKindTableTest, PassesWalkTheKindsInTheirFixedOrders) {
                        kInductorList, kCapacitorList, kDacList};
   EXPECT_EQ(order(DeviceKindPass::kSetup), setup);
   // The load pass keeps the set-up order (a load takes the elements its set-up reserved) and
-  // adds the digital interfaces, which reserve nothing.
+  // adds the digital interfaces, which reserve nothing (the ADCs load nothing at all).
   Lists load = setup;
   load.insert(load.begin() + 19, kDtoAInterfaceList);
-  load.insert(load.end() - 1, {kAtoDInterfaceList, kAdcList});
+  load.insert(load.end() - 1, kAtoDInterfaceList);
   EXPECT_EQ(order(DeviceKindPass::kLoad), load);
   EXPECT_EQ(DeviceKindTable[kBipolarTransistorList].loadRule, LoadRule::kUncheckedThenFatalCheck);
   EXPECT_EQ(order(DeviceKindPass::kAc),
@@ -144,7 +144,7 @@ TEST(DeviceKindTableTest, PassesWalkTheKindsInTheirFixedOrders) {
                    kGaAsFetList, kMosfetList, kLinearDependentSourceList, kSineSourceList, kPulseSourceList,
                    kUserSourceList, kIndependentSourceList, kPolynomialSourceList, kOpampList,
                    kIdealTransmissionLineList, kLossyTransmissionLineList, kLaplaceFormulaSourceList,
-                   kLaplaceTableSourceList, kFunctionSourceList, kTableSourceList, kSampleAndHoldList}));
+                   kLaplaceTableSourceList, kFunctionSourceList, kTableSourceList, kSampleAndHoldList, kDacList}));
   EXPECT_EQ(order(DeviceKindPass::kAcCurrents),
             (Lists{kCapacitorList, kDiodeList, kBipolarTransistorList, kJfetList, kGaAsFetList, kMosfetList,
                    kLinearDependentSourceList, kPolynomialSourceList, kLaplaceFormulaSourceList,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/analysis_limits.h"
+#include "engine/analysis_runs.h"
 #include "platform/system/locations.h"
 #include "tests/netlist/text_circuit_fixture.h"
 
@@ -124,6 +126,113 @@ TEST_F(InterfaceRunTest, ADacRampsToANewCodeOverItsSwitchingTime) {
     mid_ramp = mid_ramp || (t > 12e-9 && t < 18e-9);
   }
   EXPECT_TRUE(mid_ramp);
+}
+
+// An 8-bit ADC converts at the convert pin's rising edge (10 ns) and its data drive a DAC on the
+// same reference; a 1-bit DAC shows the over-range pin. The data settle 15 ns after the edge.
+TEST_F(InterfaceRunTest, AnAdcConvertsAtItsConvertEdgeIntoTheDac) {
+  struct Case {
+    const char* input;
+    int code;
+    bool over;
+  } cases[] = {{"2.5", 128, false}, {"1.23", 63, false}, {"6", 255, true}, {"-1", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ASSERT_EQ(BuildText(std::string("ADC\nVIN IN 0 ") + c.input +
+                        "\nVREF REF 0 5\nUCNV STIM(1,1) $G_DPWR $G_DGND CNV IO\n+ 0NS 0 10NS 1\n"
+                        "UADC ADC(8) $G_DPWR $G_DGND IN REF 0 CNV STAT OVR D7 D6 D5 D4 D3 D2 D1 D0 ATIME IO\n"
+                        "UDAC DAC(8) $G_DPWR $G_DGND OUT REF 0 D7 D6 D5 D4 D3 D2 D1 D0 DTIME IO\n"
+                        "UOVR DAC(1) $G_DPWR $G_DGND OVOUT REF 0 OVR DTIME IO\nRL OUT 0 1K\nRO OVOUT 0 1K\n"
+                        ".MODEL ATIME UADC (TPCSTY=5NS TPSDTY=10NS TPDSTY=5NS)\n.MODEL DTIME UDAC (TSWTY=1NS)\n"
+                        ".MODEL IO UIO ()\n"),
+              0)
+        << LastMessageText();
+    ASSERT_EQ(RunTransient("60N", "2N"), 0) << LastMessageText();
+    const std::vector<std::pair<double, double>> out = NodeWaveform("OUT");
+    EXPECT_NEAR(out.back().second, c.code * 5.0 / 256.0, 1e-9);
+    EXPECT_NEAR(NodeWaveform("OVOUT").back().second, c.over ? 2.5 : 0.0, 1e-9);
+    // Until the data come (25 ns) the DAC reads X bits, each half its weight.
+    for (const auto& [t, v] : out) {
+      if (t > 1e-9 && t < 25e-9) {
+        EXPECT_NEAR(v, 255.0 / 512.0 * 5.0, 1e-9) << t;
+      }
+    }
+  }
+}
+
+// A DC sweep settles the digital part at every point as a transient run's operating point does:
+// the buffer's output follows its input's level, switching where the default interface's
+// threshold says for the sweep's direction (1.6 V rising, 1.2 V falling: its hysteresis).
+TEST_F(InterfaceRunTest, ADcSweepSettlesTheDigitalPartAtEveryPoint) {
+  struct Case {
+    const char* range;
+    double threshold;
+  } cases[] = {{"3,0,0.05", 1.6}, {"0,3,0.05", 1.2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    if (driver_ != nullptr) driver_->EndAnalysis(true);
+    circuit_.textArea = "DC through a buffer\nV1 IN 0 1\nU1 BUF $G_DPWR $G_DGND IN Y DLY IO\nRL Y 0 1K\n"
+                        ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n";
+    driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
+    driver_->RunAnalysis(kKindDc, false);
+    ASSERT_EQ(driver_->buildError, 0) << LastMessageText();
+    inputs_.limits[kDcVariable1Name] = "V1";
+    inputs_.limits[kDcVariable1Range] = c.range;
+    ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, results_), 0) << LastMessageText();
+    const RecordedRun& run = results_.Runs().back();
+    ASSERT_GE(run.x.size(), 60u);
+    const int y = NetOf("Y");
+    for (size_t i = 0; i < run.x.size(); ++i) {
+      const double x = run.x[i];
+      const double v = run.values[i][static_cast<size_t>(y - 1)];
+      SCOPED_TRACE(x);
+      if (x > c.threshold + 1e-6) {
+        EXPECT_NEAR(v, DividerVolts(50.0, 1e6, 1e3), 1e-6);
+      }
+      if (x < c.threshold - 1e-6) {
+        EXPECT_NEAR(v, DividerVolts(1e6, 50.0, 1e3), 1e-6);
+      }
+    }
+  }
+  SetRunningAnalysis(-1, -1.0);
+}
+
+// An AC analysis settles the digital part at its operating point (the buffer's output is high,
+// not the X it starts in), and the DAC passes its reference's small signal by its code's
+// fraction.
+TEST_F(InterfaceRunTest, AnAcAnalysisSettlesTheDigitalPartAndTheDacFollowsItsReference) {
+  circuit_.textArea = "AC\nV1 IN 0 3\nU1 BUF $G_DPWR $G_DGND IN Y DLY IO\nRL Y 0 1K\n"
+                      "US STIM(4,1111) $G_DPWR $G_DGND D3 D2 D1 D0 IO\n+ 0NS 1000\n"
+                      "UDAC DAC(4) $G_DPWR $G_DGND OUT REF 0 D3 D2 D1 D0 DTIME IO\nVREF REF 0 DC 5 AC 1\nRO OUT 0 1K\n"
+                      ".MODEL DLY UGATE ()\n.MODEL DTIME UDAC (TSWTY=10NS)\n.MODEL IO UIO ()\n";
+  driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
+  driver_->RunAnalysis(kKindAc, false);
+  ASSERT_EQ(driver_->buildError, 0) << LastMessageText();
+  inputs_.options = kAcStepList | kLimitsOperatingPoint;
+  inputs_.limits[kAcFrequencyRange] = "1000,1e6";
+  ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, results_), 0) << LastMessageText();
+  EXPECT_NEAR(NodeVoltage("Y"), DividerVolts(50.0, 1e6, 1e3), 1e-6);
+  const RecordedRun& run = results_.Runs().back();
+  const size_t out = 2 * static_cast<size_t>(NetOf("OUT") - 1);
+  for (const std::vector<double>& values : run.values) {
+    EXPECT_NEAR(values[out], 0.5, 1e-9);
+    EXPECT_NEAR(values[out + 1], 0.0, 1e-9);
+  }
+  SetRunningAnalysis(-1, -1.0);
+}
+
+// A run without an operating point starts from 0 V: the input's 3 V jump across the threshold at
+// the first point, which no shorter step resolves. The run takes the jump and the buffer follows.
+TEST_F(InterfaceRunTest, ARunWithoutAnOperatingPointTakesTheJumpOfItsFirstPoint) {
+  ASSERT_EQ(BuildText("Jump\nV1 A 0 3\nU1 BUF $G_DPWR $G_DGND A Y DLY IO\nRL Y 0 1K\n"
+                      ".MODEL DLY UGATE (TPLHTY=2NS)\n.MODEL IO UIO ()\n"),
+            0)
+      << LastMessageText();
+  inputs_.options = 0;
+  inputs_.limits[kTransientTimeRange] = "20N";
+  inputs_.limits[kTransientMaxStep] = "1N";
+  ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, results_), 0) << LastMessageText();
+  EXPECT_NEAR(NodeWaveform("Y").back().second, DividerVolts(50.0, 1e6, 1e3), 1e-6);
 }
 
 }  // namespace

@@ -97,8 +97,9 @@ TEST_F(BuilderDispatchTest, DispatchTableCoversEveryCodeThatBuilds) {
   const std::set<int> builds_nothing = {0, 14, 20, 23, 47, 126};
   for (int code = 0; code < kComponentDefinitionCount; ++code) {
     // The digital parts go to the digital tables, except the analog/digital interfaces (N, O)
-    // and the DACs.
-    const bool interface = code == kDefinitionDigitalInput || code == kDefinitionDigitalOutput || code == kDefinitionDac;
+    // and the converters' analog sides.
+    const bool interface = code == kDefinitionDigitalInput || code == kDefinitionDigitalOutput ||
+                           code == kDefinitionDac || code == kDefinitionAdc;
     const bool digital = ComponentDefinitions[code].domain == kDomainDigital && !interface;
     const bool expected = !digital && builds_nothing.count(code) == 0;
     EXPECT_EQ(FindBuilderDispatchRow(code) != nullptr, expected) << "code " << code;

@@ -27,8 +27,9 @@ TEST_F(NetlistBuildStagesTest, StagesRunInOrderWithTheirPrompts) {
   R("R1", 1, 0, "1k");
   ASSERT_EQ(Build(), 0);
   EXPECT_EQ(status_.StatusPrompts(),
-            (TextsNetlistBuild{"Processing nodes.", "", "Processing macros.", "", "Processing digital components.", "",
-                   "Processing device expressions.", "", "Checking for voltage loops.", ""}));
+            (TextsNetlistBuild{"Processing nodes.", "", "Processing macros.", "Scan for AtoD interface.", "", "",
+                               "Processing digital components.", "", "Processing device expressions.", "",
+                               "Checking for voltage loops.", ""}));
   ASSERT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
   EXPECT_FALSE(CurrentNetlistBuild().noAnalogNodes);
   EXPECT_EQ(CurrentNetlistBuild().unknownCount, 1);

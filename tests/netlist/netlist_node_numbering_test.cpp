@@ -35,12 +35,14 @@ TEST_F(NetlistNodeNumberingTest, AnalogAndDigitalNodesAreNumberedApart) {
   EXPECT_EQ(CircuitBuild(circuit_).digitalNodeCount, 0);
 }
 
-// A pin on a node of the other domain (no interface between them) is an error naming the part.
-TEST_F(NetlistNodeNumberingTest, APinOnANodeOfTheOtherDomainFailsTheBuild) {
+// A pin on a node of the other domain (no interface between them) is an error naming the part
+// in a build that does not expand the circuit (the path-delay view's); a run's build splits the
+// node behind an interface (tests/netlist/schematic_interfaces_test.cpp).
+TEST_F(NetlistNodeNumberingTest, APinOnANodeOfTheOtherDomainFailsABuildWithoutExpansion) {
   V("V1", 1, 0, "1");
   R("R1", 1, 2, "1K");
   SchematicItem& gate = Part(kAndGate, "U1", {2, 3});
-  EXPECT_EQ(Build(), kErrorReported);
+  EXPECT_EQ(PrepareSimulation(circuit_, 0), kErrorReported);
   EXPECT_EQ(NewMessageIds(), (std::vector<int>{17947}));
   EXPECT_NE(LastMessageText().find("U1"), std::string::npos) << LastMessageText();
   EXPECT_EQ(gate.pinNodes[0], -1);

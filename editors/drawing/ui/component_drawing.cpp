@@ -124,6 +124,11 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
   const int select_slot = SwapIfBackgroundColor(background, data.selectColor);
   const int pin_slot = SwapIfBackgroundColor(background, data.pinColor);
   const int path_slot = SwapIfBackgroundColor(background, data.digitalPathColor);
+  // The displays show their digital states in the window's colours, none the background's.
+  DigitalStateColors digital_colors{};
+  for (size_t level = 0; level < digital_colors.size(); ++level) {
+    digital_colors[level] = SwapIfBackgroundColor(background, data.digitalColors[level]);
+  }
   const bool running = RunningAnalysisKind() != -1;
   DrawContext& context = *params.context;
   QPainter& p = context.Painter();
@@ -158,7 +163,7 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
         p.drawRect(QRect(at - QPoint(2, 2), at + QPoint(2, 2)));
       }
     } else {
-      PinPainter painter{&context, &view, item};
+      PinPainter painter{&context, &view, item, &digital_colors};
       DrawComponentShape(painter, *item);
     }
     // Pin names with their dots.

@@ -49,7 +49,7 @@ void PaintComponentGhost(CCirDraw& view, DrawContext& context) {
   } else {
     const int mode = ShapeDrawingMode;
     ShapeDrawingMode = kShapeModeOutline;
-    PinPainter painter{&context, &view, &item};
+    PinPainter painter{&context, &view, &item, nullptr};
     DrawComponentShape(painter, item);
     ShapeDrawingMode = mode;
   }

@@ -71,7 +71,7 @@ class ShapeRenderTest : public ::testing::Test {
     QImage image = WhiteImage(width, height);
     DrawContext context(image);
     context.SelectPenIndex(0);
-    PinPainter painter{&context, nullptr, nullptr};
+    PinPainter painter{&context, nullptr, nullptr, nullptr};
     const ShapeRect rect{ShapeDataInt32(data, 0), ShapeDataInt32(data, 4), ShapeDataInt32(data, 8),
                          ShapeDataInt32(data, 12)};
     DrawShapeObject(painter, rect, kind, flags, data, orientation, dx, dy, drawing_flags);
@@ -108,7 +108,7 @@ TEST_F(ShapeRenderTest, EveryDefaultShapeDrawsAtTheFourOrientations) {
     std::vector<QRect> inks;
     {
       DrawContext context(image);
-      PinPainter painter{&context, nullptr, nullptr};
+      PinPainter painter{&context, nullptr, nullptr, nullptr};
       for (int orientation = 0; orientation < 4; ++orientation) {
         // The turned box's centre goes to the cell's centre.
         const GridPoint centre = RotatePoint(orientation, (shape->rect.left + shape->rect.right) / 2,
@@ -157,7 +157,7 @@ TEST_F(ShapeRenderTest, APlacedComponentIsDrawnFromItsShapeAtItsGridPositionAndT
   {
     DrawContext context(image);
     context.SelectPenIndex(0);  // the schematic selects the part's colour
-    PinPainter painter{&context, nullptr, nullptr};
+    PinPainter painter{&context, nullptr, nullptr, nullptr};
     DrawComponentShape(painter, item);
     EXPECT_EQ(painter.item, &item);
   }

@@ -249,7 +249,7 @@ TEST_F(ShapeEditorTest, ANewShapeIsDrawnSelectedMovedSavedAndDrawnAsItWasMade) {
   drawn.fill(Qt::white);
   {
     DrawContext context(drawn);
-    PinPainter painter{&context, nullptr, nullptr};
+    PinPainter painter{&context, nullptr, nullptr, nullptr};
     EXPECT_EQ(DrawShapeData(painter, gate, 0, 10, 10, kShapeDrawPlacedComponent), 1);
   }
   SaveScreenshot(drawn, "shape_editor_saved_shape_drawn");

@@ -17,6 +17,7 @@ class ThreeNodeDigital : public DigitalRun {
   int NodeCount() const override { return 3; }
   const uint16_t* NodeState(int) const override { return nullptr; }
   int PrepareRun(TimeEventQueue&, double, double, bool) override { return 0; }
+  int PrepareOperatingPoints(TimeEventQueue&) override { return 0; }
   int SettleOperatingPoint() override { return 0; }
   int SettleTick(uint32_t) override { return 0; }
   void AcceptPoint() override {}
@@ -26,6 +27,7 @@ class ThreeNodeDigital : public DigitalRun {
     states[static_cast<size_t>(array)][static_cast<size_t>(node)] = state;
   }
   int ApplyInterfaceLevels(std::span<const InterfaceLevel>, double, bool) override { return 0; }
+  int ConvertAdcs(std::span<const AdcReading>, double, bool) override { return 0; }
   void AddWarning(const std::string&) override {}
   std::string TakeWarnings() override { return {}; }
   int WarningCount() const override { return 0; }

@@ -1,0 +1,25 @@
+// The ADC converter (a U part of kind ADC, timing model UADC): its analog side. It reads the
+// voltage of its input pin against its reference pin, both from its ground pin, and loads
+// nothing; the digital engine keeps its convert, status, over-range and data pins
+// (digital/adc_conversion.h). At every point the time loop accepts, and at the operating point,
+// the ADCs hand the digital engine their readings, and those whose convert pin rose convert.
+#pragma once
+
+#include "engine/device_kinds.h"
+#include "engine/device_list_table.h"
+
+class EngineState;
+
+struct AdcConverter : DeviceRecord {
+  const void* component = nullptr;  // the part, which the digital tables match to their device
+  int input = 0;
+  int reference = 0;
+  int ground = 0;
+  int digitalDevice = 0;  // its device in the digital engine; 0 until the tables are built
+};
+
+// The record the build made for a part; null when none.
+AdcConverter* FindAdcConverter(const void* component);
+
+// The ADCs' readings to the digital engine (the toDigital exchange column).
+int AdcReadingsToDigital(EngineState& state, DeviceList& list);
