@@ -31,6 +31,7 @@
 #include "filter/generate/filter_circuit_windows.h"
 #include "filter/generate/filter_stage_circuit.h"
 #include "filter/generate/stage_template_file.h"
+#include "filter/plot/requirements_mask.h"
 #include "filter/stage_designs.h"
 
 namespace {
@@ -578,6 +579,13 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
     }
   }
   FinishParts();
+  // The requirements over the response the circuit's AC analysis plots.
+  std::vector<PlotObject> mask;
+  AddSpecificationMask(filter_, mask);
+  if (!mask.empty()) {
+    windows_.AddPlotObjects(*target_, mask);
+    if (macro && filter_.SaveTo == kSaveToNew) windows_.AddPlotObjects(*main_, mask);
+  }
   FinishFilterGridTexts();
   RemoveDanglingItems();
   result = loadResult_;

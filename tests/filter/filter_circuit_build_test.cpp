@@ -42,6 +42,7 @@
 #include "plots/analysis_run_inputs.h"
 #include "plots/analysis_run_results.h"
 #include "plots/circuit_plot_names.h"
+#include "plots/plot_object.h"
 #include "plots/waveform_rows.h"
 #include "platform/system/locations.h"
 
@@ -53,6 +54,7 @@ class TestWindows : public FilterCircuitWindows {
   struct Window {
     std::unique_ptr<Circuit> circuit;
     AnalysisSetups setups;
+    std::vector<PlotObject> plotObjects;
     std::string path;
     bool shown = false;
     bool closed = false;
@@ -70,6 +72,10 @@ class TestWindows : public FilterCircuitWindows {
     return Add(path).circuit.get();
   }
   AnalysisSetups* PlotSettings(Circuit& circuit) override { return &Of(circuit).setups; }
+  void AddPlotObjects(Circuit& circuit, const std::vector<PlotObject>& objects) override {
+    std::vector<PlotObject>& all = Of(circuit).plotObjects;
+    all.insert(all.end(), objects.begin(), objects.end());
+  }
   int SaveCircuit(Circuit& circuit, const std::string& path) override {
     saved.push_back(path);
     (void)circuit;
