@@ -384,7 +384,7 @@ const ResponseDesign kResponseDesigns[] = {
 
 void PrintTo(const ResponseDesign& design, std::ostream* os) { *os << design.what; }
 
-class FilterResponseTest : public FilterCircuitBuildTest, public ::testing::WithParamInterface<ResponseDesign> {};
+class GeneratedCircuitResponseTest : public FilterCircuitBuildTest, public ::testing::WithParamInterface<ResponseDesign> {};
 
 std::string ResponseDesignName(const ::testing::TestParamInfo<ResponseDesign>& info) {
   std::string name;
@@ -400,7 +400,7 @@ std::string ResponseDesignName(const ::testing::TestParamInfo<ResponseDesign>& i
 // response (the LP, HP, BP, BR or AP definition the circuit carries) within 0.1 dB over the
 // passband and at the stopband edge. An all-pass (delay) design has a flat gain whatever its
 // phase, so there the output over the ideal response must also be one real number throughout.
-TEST_P(FilterResponseTest, GeneratedCircuitsFollowTheIdealResponse) {
+TEST_P(GeneratedCircuitResponseTest, GeneratedCircuitsFollowTheIdealResponse) {
   const ResponseDesign& d = GetParam();
   static const char* const kIdeal[] = {"LP", "HP", "BP", "BR", "AP"};
   CFilter filter;
@@ -469,7 +469,7 @@ TEST_P(FilterResponseTest, GeneratedCircuitsFollowTheIdealResponse) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Designs, FilterResponseTest, ::testing::ValuesIn(kResponseDesigns), ResponseDesignName);
+INSTANTIATE_TEST_SUITE_P(Designs, GeneratedCircuitResponseTest, ::testing::ValuesIn(kResponseDesigns), ResponseDesignName);
 
 namespace {
 
