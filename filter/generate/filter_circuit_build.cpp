@@ -531,6 +531,8 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
   NewText(*target_, "Out", {xOff + out.x, yOff + out.y});
   NewText(*target_, "In", {inX, firstIn.y});
   AddFilterTitle(filter_, *target_, y0);
+  // Into the current schematic, the new definitions replace those of an earlier design.
+  if (filter_.SaveTo == kSaveToCurrent) CommentOutGridTextDefinitions(filter_, *target_);
   AddFilterTextBlocks(filter_, *target_, textX, maxY);
   if (macro && filter_.SaveTo == kSaveToNew) AddFilterTextBlocks(filter_, *main_, 5, 20);
   WriteFilterModels(filter_, *main_, *target_);

@@ -694,3 +694,43 @@ TEST_F(FilterCircuitBuildTest, TheCurrentCircuitKeepsItsOwnNodesApart) {
   EXPECT_TRUE(current.shown);
   EXPECT_EQ(current.plotObjects.size(), 1u);
 }
+
+// A second design into the same schematic: its definitions replace those of the first, in the
+// polynomial texts and in the circuit's text, so one definition of each name holds: the second
+// design's. The first design's texts stay, commented out.
+TEST_F(FilterCircuitBuildTest, ASecondDesignInTheCurrentCircuitReplacesTheDefinitions) {
+  TestWindows::Window& current = windows_.Add("");
+  windows_.topmost = current.circuit.get();
+  CFilter first = LowPassDesign(2, 1, "");
+  ASSERT_EQ(DesignFilter(first, 1), 0) << testing::PrintToString(MessageIds());
+  CFilter second = LowPassDesign(2, 1, "");
+  second.Spec.Mode[kFilterLowPass] = 2;
+  second.Spec.LowHighMode2.Order = 2;
+  second.Spec.LowHighMode2.CutoffFrequency = 3000;
+  ASSERT_EQ(DesignFilter(second, 1), 0) << testing::PrintToString(MessageIds());
+  ASSERT_EQ(windows_.windows.size(), 1u);
+  for (const char* name : {".define U", ".define LP"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> live;
+    int commented = 0;
+    for (const GridTextItem* t = current.circuit->gridTexts.head; t != nullptr; t = t->next) {
+      if (t->text.rfind(name, 0) == 0) live.push_back(t->text);
+      commented += t->text.rfind(std::string("*") + name, 0) == 0 ? 1 : 0;
+    }
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(commented, 1);
+    const std::string& area = current.circuit->textArea;
+    int liveLines = 0;
+    for (size_t at = 0; at < area.size(); at = area.find('\n', at) + 1) {
+      liveLines += area.compare(at, std::string(name).size(), name) == 0 ? 1 : 0;
+      if (area.find('\n', at) == std::string::npos) break;
+    }
+    EXPECT_EQ(liveLines, 1);
+  }
+  // The prototype that holds is the second design's.
+  for (const GridTextItem* t = current.circuit->gridTexts.head; t != nullptr; t = t->next) {
+    if (t->text.rfind(".define LP", 0) == 0) {
+      EXPECT_EQ(t->text, second.LowPassDefineText.substr(0, t->text.size()));
+    }
+  }
+}
