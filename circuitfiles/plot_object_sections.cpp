@@ -92,6 +92,8 @@ bool PlotObjectFromSection(const VerbatimSection& section, uint8_t default_borde
       }
     } else if (key == "POSM") {
       object.anchor = FiniteCoordinate(NextCommaDouble(fields));
+    } else if (key == "LAYER") {
+      object.layer = DecimalInt32(value) == 1 ? 1 : 0;
     } else if (key == "ANALYSIS") {
       const int kind = AnalysisKindFromText(value);
       object.analysis = kind + 1;
@@ -162,6 +164,8 @@ VerbatimSection PlotObjectSection(const PlotObject& object, uint8_t default_bord
     add("Pos", CornerText(object.x1) + "," + CornerText(object.y1) + "," + CornerText(object.x2) + "," + CornerText(object.y2));
     if (kind_bits == kObjectMeasureV || kind_bits == kObjectMeasureH) add("Posm", CornerText(object.anchor));
   }
+  // An object drawn behind the curves (a filter's requirements) stays behind them.
+  if (object.layer == 1) add("Layer", "1");
   if (kind_bits == kObjectMeasureV || kind_bits == kObjectMeasureH || kind_bits == kObjectTag || kind_bits == kObjectText) {
     add("Font", FontText(object.font));
   }

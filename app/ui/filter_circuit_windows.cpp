@@ -3,6 +3,7 @@
 #include "app/ui/main_frame.h"
 #include "circuit/component_group.h"
 #include "circuit/component_libraries.h"
+#include "circuitfiles/plot_object_sections.h"
 #include "circuit/component_library_file.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
@@ -86,6 +87,16 @@ Circuit* SchematicFilterCircuitWindows::ReopenSchematicFile(const std::string& p
 AnalysisSetups* SchematicFilterCircuitWindows::PlotSettings(Circuit& circuit) {
   CCirDraw* view = ViewOf(circuit);
   return view != nullptr ? &view->document.analyses : nullptr;
+}
+
+void SchematicFilterCircuitWindows::AddPlotObjects(Circuit& circuit, const std::vector<PlotObject>& objects) {
+  CCirDraw* view = ViewOf(circuit);
+  if (view == nullptr) return;
+  // The designers are closed while an analysis window is open, so the document holds the plot's
+  // objects; its analysis window takes them when it opens.
+  std::vector<PlotObject> all = DocumentPlotObjects(view->document);
+  all.insert(all.end(), objects.begin(), objects.end());
+  StoreDocumentPlotObjects(view->document, all);
 }
 
 int SchematicFilterCircuitWindows::SaveCircuit(Circuit& circuit, const std::string& path) {

@@ -18,6 +18,7 @@ class SchematicFilterCircuitWindows : public FilterCircuitWindows {
   Circuit* WindowOfFile(const std::string& path) override;
   Circuit* ReopenSchematicFile(const std::string& path, int& answer) override;
   AnalysisSetups* PlotSettings(Circuit& circuit) override;
+  void AddPlotObjects(Circuit& circuit, const std::vector<PlotObject>& objects) override;
   int SaveCircuit(Circuit& circuit, const std::string& path) override;
   void ShowGenerated(Circuit& circuit) override;
   void CloseWindow(Circuit& circuit) override;

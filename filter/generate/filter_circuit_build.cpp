@@ -31,6 +31,7 @@
 #include "filter/generate/filter_circuit_windows.h"
 #include "filter/generate/filter_stage_circuit.h"
 #include "filter/generate/stage_template_file.h"
+#include "filter/plot/requirements_mask.h"
 #include "filter/stage_designs.h"
 
 namespace {
@@ -530,6 +531,8 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
   NewText(*target_, "Out", {xOff + out.x, yOff + out.y});
   NewText(*target_, "In", {inX, firstIn.y});
   AddFilterTitle(filter_, *target_, y0);
+  // Into the current schematic, the new definitions replace those of an earlier design.
+  if (filter_.SaveTo == kSaveToCurrent) CommentOutGridTextDefinitions(filter_, *target_);
   AddFilterTextBlocks(filter_, *target_, textX, maxY);
   if (macro && filter_.SaveTo == kSaveToNew) AddFilterTextBlocks(filter_, *main_, 5, 20);
   WriteFilterModels(filter_, *main_, *target_);
@@ -578,6 +581,13 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
     }
   }
   FinishParts();
+  // The requirements over the response the circuit's AC analysis plots.
+  std::vector<PlotObject> mask;
+  AddSpecificationMask(filter_, mask);
+  if (!mask.empty()) {
+    windows_.AddPlotObjects(*target_, mask);
+    if (macro && filter_.SaveTo == kSaveToNew) windows_.AddPlotObjects(*main_, mask);
+  }
   FinishFilterGridTexts();
   RemoveDanglingItems();
   result = loadResult_;

@@ -213,6 +213,32 @@ void AddFilterTextBlocks(const CFilter& filter, Circuit& target, int x, int y) {
   }
 }
 
+namespace {
+
+// The name a ".define" text defines (case ignored), or empty when the text is no definition.
+std::string DefinedName(std::string_view text) {
+  if (text.size() < 8 || !EqualsNoCase(text.substr(0, 7), ".define")) return {};
+  size_t at = 7;
+  if (text[at] != ' ' && text[at] != '\t') return {};
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  size_t end = at;
+  while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) != 0 || text[end] == '_')) ++end;
+  return std::string(text.substr(at, end - at));
+}
+
+}  // namespace
+
+void CommentOutGridTextDefinitions(const CFilter& filter, Circuit& circuit) {
+  if (!filter.SavePolynomialText) return;
+  for (const std::string* define : {&filter.UDefineText, &filter.LowPassDefineText, &filter.TransformDefineText}) {
+    const std::string name = DefinedName(*define);
+    if (name.empty()) continue;
+    for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+      if (text->live == 1 && EqualsNoCase(DefinedName(text->text), name)) text->text.insert(0, 1, '*');
+    }
+  }
+}
+
 void WriteFilterDefinitions(const CFilter& filter, Circuit& circuit) {
   if (!filter.SavePolynomialText) return;
   for (const std::string* define : {&filter.UDefineText, &filter.LowPassDefineText, &filter.TransformDefineText}) {

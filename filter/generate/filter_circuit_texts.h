@@ -36,6 +36,9 @@ int AddFilterTextBlock(Circuit& target, std::string text, int x, int y);
 // The ideal response and the three .define texts, one under the other from (x, y).
 void AddFilterTextBlocks(const CFilter& filter, Circuit& target, int x, int y);
 
+// Comments out ("*" before it) every grid text of the circuit that defines a name the design's
+// definitions define: an earlier design's polynomial text, which the new one replaces.
+void CommentOutGridTextDefinitions(const CFilter& filter, Circuit& circuit);
 // The design's definitions (U, the low-pass prototype and the type's transform) as one-line
 // statements at the end of the circuit's text, where the netlist build reads them for the plot
 // rows of the ideal response; an earlier definition of the same name in the text is commented

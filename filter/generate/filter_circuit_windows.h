@@ -5,9 +5,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class Circuit;
 struct AnalysisSetups;
+struct PlotObject;
 
 class FilterCircuitWindows {
  public:
@@ -23,6 +25,8 @@ class FilterCircuitWindows {
   virtual Circuit* ReopenSchematicFile(const std::string& path, int& answer) = 0;
   // The analysis settings of the window's plot view; null when it has none.
   virtual AnalysisSetups* PlotSettings(Circuit& circuit) = 0;
+  // Adds graphic objects to the window's analysis plot; they are saved with the circuit.
+  virtual void AddPlotObjects(Circuit& circuit, const std::vector<PlotObject>& objects) = 0;
   // Saves the circuit to the file: 0 or the failure (reported).
   virtual int SaveCircuit(Circuit& circuit, const std::string& path) = 0;
   // The window is marked modified, redrawn, shown maximised and put in select mode.

@@ -1,10 +1,14 @@
 #include "filter/plot/requirements_mask.h"
 
 #include <cmath>
+#include <utility>
 
 #include "filter/filter_data.h"
 
 namespace {
+
+constexpr int32_t kAcPlot = 2;         // the AC analysis kind + 1
+constexpr uint16_t kMaskLocked = 0x10;  // the object word's lock bit
 
 PlotPolygonPoint MaskAt(double x, double y) { return {x, 0, y, 0}; }
 PlotPolygonPoint MaskLeftAt(double y) { return {0, kMaskSideLow, y, 0}; }
@@ -53,4 +57,21 @@ std::vector<PlotPolygonPoint> RequirementsMaskPoints(const CFilter& filter) {
   }
   points.push_back(points.front());
   return points;
+}
+
+void AddSpecificationMask(const CFilter& filter, std::vector<PlotObject>& objects) {
+  if (filter.PlotGain == 0) return;
+  PlotObject mask;
+  mask.points = RequirementsMaskPoints(filter);
+  if (mask.points.empty()) return;
+  mask.kindWord = kPlotPolygon | kMaskLocked;
+  mask.analysis = kAcPlot;
+  mask.graph1 = 0;
+  mask.graph2 = 0;
+  mask.layer = 1;
+  mask.state = 0;
+  mask.fillColor = kRequirementsMaskFillSlot;
+  mask.lineColor = kRequirementsMaskLineSlot;
+  mask.firstPointRepeated = true;
+  objects.push_back(std::move(mask));
 }

@@ -3,7 +3,8 @@
 // dB): between the top and the top less the ripple across the passband, below the top in the
 // transition bands, and below the top less the attenuation across the stopbands. A coordinate may
 // instead stand for the plot's left or right edge, or its bottom, so the mask reaches the edges at
-// any zoom.
+// any zoom. The designer's response plot and the analysis plot of a generated filter circuit show
+// the same mask.
 #pragma once
 
 #include <vector>
@@ -21,3 +22,11 @@ constexpr int kMaskSideHigh = 2;  // the right edge (x)
 // The top of the passband is the gain plus the ripple for an even-order Chebyshev or Elliptic
 // response (whose passband ripples up from the gain), else the gain.
 std::vector<PlotPolygonPoint> RequirementsMaskPoints(const CFilter& filter);
+
+// The mask's colours: a light green inside, a green outline.
+constexpr uint8_t kRequirementsMaskFillSlot = 40;
+constexpr uint8_t kRequirementsMaskLineSlot = 10;
+
+// Adds the mask to the objects of an AC plot: a closed, locked polygon on the gain curve (graph
+// 0), drawn behind the curves. Nothing when the filter has no mask or its gain is not plotted.
+void AddSpecificationMask(const CFilter& filter, std::vector<PlotObject>& objects);

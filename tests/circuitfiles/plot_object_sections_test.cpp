@@ -32,6 +32,7 @@ void ExpectSamePlotObject(const PlotObject& a, const PlotObject& b) {
   EXPECT_EQ(a.lineColor, b.lineColor);
   EXPECT_EQ(a.fillColor, b.fillColor);
   EXPECT_EQ(a.lineWidth, b.lineWidth);
+  EXPECT_EQ(a.layer, b.layer);
   // Tags and texts carry their font; the shapes draw none.
   if (a.IsTag() || a.Kind() == kPlotText) {
     EXPECT_EQ(a.font.height, b.font.height);
@@ -58,8 +59,8 @@ PlotObject MakePlotObject(uint16_t kind, int analysis_kind, int graph1, int grap
 }  // namespace
 
 // Every kind of plot object comes back from its section as it was: points to the last digit,
-// graphs, kinds with their arrow bits, a dimension tag's line, a polygon's points beyond the
-// plot's edges and a text of two lines.
+// graphs, kinds with their arrow bits, a dimension tag's line, a locked polygon drawn behind the
+// curves with points beyond the plot's edges, and a text of two lines.
 TEST(PlotObjectSectionsTest, EveryKindReadsBackFromItsSection) {
   std::vector<PlotObject> objects;
   objects.push_back(MakePlotObject(kPlotPointTag | kPlotArrowFilled, 0, 1, 1));
@@ -75,8 +76,9 @@ TEST(PlotObjectSectionsTest, EveryKindReadsBackFromItsSection) {
   text.y1 = 2500;
   text.x2 = text.y2 = 0;
   objects.push_back(text);
-  PlotObject polygon = MakePlotObject(kPlotPolygon, 0, 0, 0);
+  PlotObject polygon = MakePlotObject(kPlotPolygon | 0x10, 0, 0, 0);
   polygon.fillColor = 12;
+  polygon.layer = 1;
   polygon.points = {{0, 1, 2.5, 0}, {1.5e-3, 0, 0, 2}, {2e-3, 0, -1, 0}};
   polygon.x1 = polygon.y1 = polygon.x2 = polygon.y2 = 0;
   objects.push_back(polygon);

@@ -21,6 +21,8 @@
 #include "circuit/component_libraries.h"
 #include "circuit/component_pins.h"
 #include "circuit/library_component.h"
+#include "circuit/shape.h"
+#include "circuit/shape_geometry.h"
 #include "circuit/shape_library.h"
 #include "core/error_codes.h"
 #include "core/last_error.h"
@@ -28,6 +30,7 @@
 #include "core/program_state.h"
 #include "core/recording_message_sink.h"
 #include "engine/analysis_limits.h"
+#include "editors/drawing/wire_rewiring.h"
 #include "engine/device_list_table.h"
 #include "filter/filter_data.h"
 #include "filter/filter_design.h"
@@ -35,6 +38,7 @@
 #include "filter/generate/filter_circuit_windows.h"
 #include "filter/generate/filter_stage_circuit.h"
 #include "filter/generate/stage_template_file.h"
+#include "filter/plot/requirements_mask.h"
 #include "models/device_kind_table.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/netlist_build_state.h"
@@ -42,6 +46,7 @@
 #include "plots/analysis_run_inputs.h"
 #include "plots/analysis_run_results.h"
 #include "plots/circuit_plot_names.h"
+#include "plots/plot_object.h"
 #include "plots/waveform_rows.h"
 #include "platform/system/locations.h"
 
@@ -53,6 +58,7 @@ class TestWindows : public FilterCircuitWindows {
   struct Window {
     std::unique_ptr<Circuit> circuit;
     AnalysisSetups setups;
+    std::vector<PlotObject> plotObjects;
     std::string path;
     bool shown = false;
     bool closed = false;
@@ -70,6 +76,10 @@ class TestWindows : public FilterCircuitWindows {
     return Add(path).circuit.get();
   }
   AnalysisSetups* PlotSettings(Circuit& circuit) override { return &Of(circuit).setups; }
+  void AddPlotObjects(Circuit& circuit, const std::vector<PlotObject>& objects) override {
+    std::vector<PlotObject>& all = Of(circuit).plotObjects;
+    all.insert(all.end(), objects.begin(), objects.end());
+  }
   int SaveCircuit(Circuit& circuit, const std::string& path) override {
     saved.push_back(path);
     (void)circuit;
@@ -339,6 +349,10 @@ const ResponseDesign kResponseDesigns[] = {
     {"passive low-pass Chebyshev, dual", false, kFilterLowPass, kResponseChebyshev, kPassiveDual, 5, 0, 1000, 2000},
     {"passive high-pass Butterworth", false, kFilterHighPass, kResponseButterworth, kPassiveStandard, 4, 2000, 1e9, 1000},
     {"passive band-pass Butterworth, dual", false, kFilterBandpass, kResponseButterworth, kPassiveDual, 0, 950, 1050, 900},
+    {"passive band-pass Butterworth of odd order", false, kFilterBandpass, kResponseButterworth, kPassiveStandard, 3, 950, 1050, 0},
+    {"passive low-pass Butterworth, dual, even order", false, kFilterLowPass, kResponseButterworth, kPassiveDual, 4, 0, 1000, 2000},
+    {"passive high-pass Butterworth, dual, even order", false, kFilterHighPass, kResponseButterworth, kPassiveDual, 4, 2000, 1e9, 1000},
+    {"passive notch Butterworth, dual", false, kFilterNotch, kResponseButterworth, kPassiveDual, 0, 900, 1100, 950, true},
     // Sallen-Key stages with zeros (the twin-T), the Sallen-Key notch and the multiple-feedback
     // notch that ends an odd-order notch with zeros.
     {"low-pass elliptic, Sallen-Key", true, kFilterLowPass, kResponseElliptic, kCircuitSallenKey, 0, 0, 1000, 2000},
@@ -376,27 +390,8 @@ const ResponseDesign kResponseDesigns[] = {
     {"delay Bessel with gain, Tow-Thomas", true, kFilterDelay, kResponseBessel, kCircuitTowThomas, 0, 0, 1e9, 0, false, 6},
 };
 
-void PrintTo(const ResponseDesign& design, std::ostream* os) { *os << design.what; }
-
-class GeneratedCircuitResponseTest : public FilterCircuitBuildTest, public ::testing::WithParamInterface<ResponseDesign> {};
-
-std::string ResponseDesignName(const ::testing::TestParamInfo<ResponseDesign>& info) {
-  std::string name;
-  for (const char* c = info.param.what; *c != '\0'; ++c) {
-    if (std::isalnum(static_cast<unsigned char>(*c)) != 0) name += *c;
-  }
-  return name;
-}
-
-}  // namespace
-
-// A design built as a new schematic and run by the AC analysis: the gain follows the ideal
-// response (the LP, HP, BP, BR or AP definition the circuit carries) within 0.1 dB over the
-// passband and at the stopband edge. An all-pass (delay) design has a flat gain whatever its
-// phase, so there the output over the ideal response must also be one real number throughout.
-TEST_P(GeneratedCircuitResponseTest, GeneratedCircuitsFollowTheIdealResponse) {
-  const ResponseDesign& d = GetParam();
-  static const char* const kIdeal[] = {"LP", "HP", "BP", "BR", "AP"};
+// The filter of a design of the table, to be built as a new schematic.
+CFilter FilterOf(const ResponseDesign& d) {
   CFilter filter;
   if (d.active) {
     SetActiveFilterDefaults(filter);
@@ -422,10 +417,42 @@ TEST_P(GeneratedCircuitResponseTest, GeneratedCircuitsFollowTheIdealResponse) {
   }
   filter.SaveAs = 1;
   filter.SaveTo = 1;
+  return filter;
+}
+
+void PrintTo(const ResponseDesign& design, std::ostream* os) { *os << design.what; }
+
+class GeneratedCircuitResponseTest : public FilterCircuitBuildTest, public ::testing::WithParamInterface<ResponseDesign> {};
+
+std::string ResponseDesignName(const ::testing::TestParamInfo<ResponseDesign>& info) {
+  std::string name;
+  for (const char* c = info.param.what; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c)) != 0) name += *c;
+  }
+  return name;
+}
+
+}  // namespace
+
+// A design built as a new schematic and run by the AC analysis: the gain follows the ideal
+// response (the LP, HP, BP, BR or AP definition the circuit carries) within 0.1 dB over the
+// passband and at the stopband edge. An all-pass (delay) design has a flat gain whatever its
+// phase, so there the output over the ideal response must also be one real number throughout.
+TEST_P(GeneratedCircuitResponseTest, GeneratedCircuitsFollowTheIdealResponse) {
+  const ResponseDesign& d = GetParam();
+  static const char* const kIdeal[] = {"LP", "HP", "BP", "BR", "AP"};
+  CFilter filter = FilterOf(d);
   ASSERT_EQ(DesignFilter(filter, 1), 0) << testing::PrintToString(MessageIds());
   ASSERT_EQ(windows_.windows.size(), 1u);
   TestWindows::Window& window = *windows_.windows.front();
   EXPECT_TRUE(window.shown);
+  // Designed from its bands, the circuit's AC plot shows the requirements behind the gain; from an
+  // order, or for a delay, there are none to show.
+  const bool fromBands = d.order == 0 && d.type != kFilterDelay;
+  ASSERT_EQ(window.plotObjects.size(), fromBands ? 1u : 0u);
+  if (fromBands) {
+    EXPECT_EQ(window.plotObjects[0].points, RequirementsMaskPoints(filter));
+  }
   const std::string out = d.active ? "V(OUT)" : "2*V(OUT)";
   const std::string ideal = kIdeal[d.type];
   std::vector<std::string> expressions = {"DB(" + out + ")", "DB(" + ideal + ")"};
@@ -461,6 +488,98 @@ TEST_P(GeneratedCircuitResponseTest, GeneratedCircuitsFollowTheIdealResponse) {
       EXPECT_NEAR(r.values[3][i], 0, 0.01 * std::fabs(ratio)) << "at " << r.f[i] << " Hz";
     }
   }
+}
+
+namespace {
+
+// Eighths of a grid unit, the resolution of the shapes.
+struct Box {
+  int32_t left, top, right, bottom;
+  std::string name;
+};
+
+std::string PartNameOf(const SchematicItem& item) {
+  const std::string name = GetAttributeValue(&item, kAttrPart);
+  return name.empty() ? "a " + item.component->name + " at " + std::to_string(item.x1) + "," + std::to_string(item.y1) : name;
+}
+
+// Whether the open segment from a to b (a wire, in eighths) passes inside the box.
+bool SegmentEntersBox(int32_t ax, int32_t ay, int32_t bx, int32_t by, const Box& box) {
+  const int32_t left = std::min(ax, bx), right = std::max(ax, bx);
+  const int32_t top = std::min(ay, by), bottom = std::max(ay, by);
+  return left < box.right && right > box.left && top < box.bottom && bottom > box.top;
+}
+
+// What is drawn over something else in a circuit: two parts whose drawings overlap, a wire that
+// runs over a part, two wires along one line over a stretch, and a pin that lies on a wire
+// between its ends (it looks joined but is not). Parts may touch at their edges.
+std::vector<std::string> LayoutOverlaps(const Circuit& circuit) {
+  std::vector<Box> parts;
+  std::vector<const SchematicItem*> wires;
+  std::vector<std::pair<GridPoint, std::string>> pins;
+  for (const SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+    if (item->kind == kItemWire) {
+      wires.push_back(item);
+    } else if (item->kind == kItemComponent && item->component != nullptr && item->component->shape != nullptr) {
+      const ShapeRect r =
+          NormalizeRect(TransformRectForDraw(item->component->shape->rect, item->orientation, item->x1 * 8, item->y1 * 8));
+      // A shape's outline may reach its pins; a part's inside starts one eighth in.
+      parts.push_back({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, PartNameOf(*item)});
+      for (const GridPoint& p : GetConnectionPoints(*item)) pins.emplace_back(p, PartNameOf(*item));
+    }
+  }
+  std::vector<std::string> found;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    for (size_t j = i + 1; j < parts.size(); ++j) {
+      const Box& a = parts[i];
+      const Box& b = parts[j];
+      // Leads that meet at a shared pin cross only in a corner; a drawing over another covers a
+      // grid unit at least each way, or the whole breadth of a slim part.
+      const int32_t width = std::min(a.right, b.right) - std::max(a.left, b.left);
+      const int32_t height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+      const int32_t slimmest = std::min({a.right - a.left, b.right - b.left, a.bottom - a.top, b.bottom - b.top, 8});
+      if (width >= slimmest && height >= slimmest && std::max(width, height) >= 8) {
+        found.push_back(a.name + " over " + b.name);
+      }
+    }
+  }
+  for (const SchematicItem* w : wires) {
+    const std::string at = "wire " + std::to_string(w->x1) + "," + std::to_string(w->y1) + "-" + std::to_string(w->x2) + "," +
+                           std::to_string(w->y2);
+    for (const Box& part : parts) {
+      // Shrunk by one more eighth: a wire may end on a pin at the drawing's edge.
+      const Box inside{part.left + 1, part.top + 1, part.right - 1, part.bottom - 1, part.name};
+      if (SegmentEntersBox(w->x1 * 8, w->y1 * 8, w->x2 * 8, w->y2 * 8, inside)) found.push_back(at + " over " + part.name);
+    }
+    for (const SchematicItem* v : wires) {
+      if (v <= w) continue;
+      const bool horizontal = w->y1 == w->y2 && v->y1 == v->y2 && w->y1 == v->y1;
+      const bool vertical = w->x1 == w->x2 && v->x1 == v->x2 && w->x1 == v->x1;
+      if (!horizontal && !vertical) continue;
+      const int32_t a0 = horizontal ? std::min(w->x1, w->x2) : std::min(w->y1, w->y2);
+      const int32_t a1 = horizontal ? std::max(w->x1, w->x2) : std::max(w->y1, w->y2);
+      const int32_t b0 = horizontal ? std::min(v->x1, v->x2) : std::min(v->y1, v->y2);
+      const int32_t b1 = horizontal ? std::max(v->x1, v->x2) : std::max(v->y1, v->y2);
+      if (std::min(a1, b1) > std::max(a0, b0)) found.push_back(at + " along another");
+    }
+    for (const auto& [p, name] : pins) {
+      const bool onLine = (w->y1 == w->y2 && p.y == w->y1 && p.x > std::min(w->x1, w->x2) && p.x < std::max(w->x1, w->x2)) ||
+                          (w->x1 == w->x2 && p.x == w->x1 && p.y > std::min(w->y1, w->y2) && p.y < std::max(w->y1, w->y2));
+      if (onLine) found.push_back("a pin of " + name + " inside " + at);
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+// Every design of the table is drawn with room: no part over another, no wire over a part or
+// along another wire, no pin in the middle of a wire.
+TEST_P(GeneratedCircuitResponseTest, GeneratedCircuitsAreNotCramped) {
+  CFilter filter = FilterOf(GetParam());
+  ASSERT_EQ(DesignFilter(filter, 1), 0) << testing::PrintToString(MessageIds());
+  ASSERT_EQ(windows_.windows.size(), 1u);
+  EXPECT_EQ(LayoutOverlaps(*windows_.windows.front()->circuit), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, GeneratedCircuitResponseTest, ::testing::ValuesIn(kResponseDesigns), ResponseDesignName);
@@ -515,9 +634,11 @@ TEST_F(FilterCircuitBuildTest, AMacroTakesTheStagesAndAPartCallsIt) {
   EXPECT_EQ(CountTexts(macro, "VP"), 3);  // the supply and the two opamps
   EXPECT_NE(main.textArea.find(".MODEL Step PUL"), std::string::npos);
   EXPECT_NE(macro.textArea.find(".MODEL RM1 RES"), std::string::npos);
-  // Both windows plot the response.
+  // Both windows plot the response, with the requirements behind it.
   EXPECT_EQ(windows_.windows[0]->setups.kinds[kKindAc].rows.size(), 2u);
   EXPECT_EQ(windows_.windows[1]->setups.kinds[kKindAc].rows.size(), 2u);
+  EXPECT_EQ(windows_.windows[0]->plotObjects.size(), 1u);
+  EXPECT_EQ(windows_.windows[1]->plotObjects.size(), 1u);
 }
 
 TEST_F(FilterCircuitBuildTest, MacroNamesThatCannotBeUsedAreRefused) {
@@ -571,4 +692,45 @@ TEST_F(FilterCircuitBuildTest, TheCurrentCircuitKeepsItsOwnNodesApart) {
   EXPECT_EQ(names["VP1"], 3);  // the supply and the two opamps stay joined
   EXPECT_EQ(names["Out"] + names["OUT"] + names["VP"], 0);
   EXPECT_TRUE(current.shown);
+  EXPECT_EQ(current.plotObjects.size(), 1u);
+}
+
+// A second design into the same schematic: its definitions replace those of the first, in the
+// polynomial texts and in the circuit's text, so one definition of each name holds: the second
+// design's. The first design's texts stay, commented out.
+TEST_F(FilterCircuitBuildTest, ASecondDesignInTheCurrentCircuitReplacesTheDefinitions) {
+  TestWindows::Window& current = windows_.Add("");
+  windows_.topmost = current.circuit.get();
+  CFilter first = LowPassDesign(2, 1, "");
+  ASSERT_EQ(DesignFilter(first, 1), 0) << testing::PrintToString(MessageIds());
+  CFilter second = LowPassDesign(2, 1, "");
+  second.Spec.Mode[kFilterLowPass] = 2;
+  second.Spec.LowHighMode2.Order = 2;
+  second.Spec.LowHighMode2.CutoffFrequency = 3000;
+  ASSERT_EQ(DesignFilter(second, 1), 0) << testing::PrintToString(MessageIds());
+  ASSERT_EQ(windows_.windows.size(), 1u);
+  for (const char* name : {".define U", ".define LP"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> live;
+    int commented = 0;
+    for (const GridTextItem* t = current.circuit->gridTexts.head; t != nullptr; t = t->next) {
+      if (t->text.rfind(name, 0) == 0) live.push_back(t->text);
+      commented += t->text.rfind(std::string("*") + name, 0) == 0 ? 1 : 0;
+    }
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(commented, 1);
+    const std::string& area = current.circuit->textArea;
+    int liveLines = 0;
+    for (size_t at = 0; at < area.size(); at = area.find('\n', at) + 1) {
+      liveLines += area.compare(at, std::string(name).size(), name) == 0 ? 1 : 0;
+      if (area.find('\n', at) == std::string::npos) break;
+    }
+    EXPECT_EQ(liveLines, 1);
+  }
+  // The prototype that holds is the second design's.
+  for (const GridTextItem* t = current.circuit->gridTexts.head; t != nullptr; t = t->next) {
+    if (t->text.rfind(".define LP", 0) == 0) {
+      EXPECT_EQ(t->text, second.LowPassDefineText.substr(0, t->text.size()));
+    }
+  }
 }

@@ -80,3 +80,70 @@ TEST(RequirementsMaskTest, BandMasksAndTheFiltersThatHaveNone) {
   filter.Spec.Mode[kFilterDelay] = 1;
   EXPECT_TRUE(RequirementsMaskPoints(filter).empty());
 }
+
+// Whatever the type, the passband's top is the gain plus the ripple only where the response
+// ripples up from the gain: a Chebyshev or elliptic response of even order. Its other responses
+// and orders keep the top at the gain; the band below it is one ripple deep either way.
+TEST(RequirementsMaskTest, ThePassbandTopFollowsTheResponseAndTheOrder) {
+  struct Case {
+    int type;
+    size_t topPoint;  // a point at the passband's top
+    size_t lowPoint;  // a point at its bottom
+  };
+  const Case cases[] = {{kFilterLowPass, 0, 7}, {kFilterHighPass, 3, 4}, {kFilterBandpass, 2, 8}, {kFilterNotch, 0, 6}};
+  CFilter filter;
+  SetActiveFilterDefaults(filter);
+  filter.Spec.ResultGain = 10;  // 20 dB
+  filter.Spec.LowPassMode1.PassbandRipple = 0.5;
+  filter.Spec.HighPassMode1.PassbandRipple = 0.5;
+  filter.Spec.BandPassMode1.PassbandRipple = 0.5;
+  filter.Spec.NotchMode1.PassbandRipple = 0.5;
+  for (const Case& c : cases) {
+    filter.Spec.Type = c.type;
+    for (int response = 0; response < kFilterResponseCount; ++response) {
+      for (int order : {4, 5}) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " response " << response << " order " << order);
+        filter.Spec.Response = response;
+        filter.Order = order;
+        const bool up = (response == kResponseChebyshev || response == kResponseElliptic) && order % 2 == 0;
+        const std::vector<PlotPolygonPoint> points = RequirementsMaskPoints(filter);
+        ASSERT_EQ(points.size(), c.type <= kFilterHighPass ? 9u : 13u);
+        EXPECT_NEAR(points[c.topPoint].y, up ? 20.5 : 20, 1e-12);
+        EXPECT_NEAR(points[c.lowPoint].y, up ? 20 : 19.5, 1e-12);
+      }
+    }
+  }
+}
+
+// The mask as a plot object: a closed polygon on the AC plot's gain (graph 0), locked and drawn
+// behind the curves, in the mask's colours. Nothing when the gain is not plotted, for a design
+// of a given order, or for a delay filter.
+TEST(RequirementsMaskTest, TheMaskObjectGoesBehindTheGainOfTheAcPlot) {
+  CFilter filter;
+  SetActiveFilterDefaults(filter);
+  filter.Spec.ResultGain = 1;
+  filter.Order = 4;
+  std::vector<PlotObject> objects(1);  // one the plot had before
+  AddSpecificationMask(filter, objects);
+  ASSERT_EQ(objects.size(), 2u);
+  const PlotObject& mask = objects[1];
+  EXPECT_EQ(mask.Kind(), kPlotPolygon);
+  EXPECT_EQ(mask.kindWord & 0x10, 0x10);  // locked
+  EXPECT_EQ(mask.AnalysisKind(), 1);
+  EXPECT_EQ(mask.graph1, 0);
+  EXPECT_EQ(mask.layer, 1);
+  EXPECT_EQ(mask.fillColor, kRequirementsMaskFillSlot);
+  EXPECT_EQ(mask.lineColor, kRequirementsMaskLineSlot);
+  EXPECT_TRUE(mask.firstPointRepeated);
+  EXPECT_EQ(mask.points, RequirementsMaskPoints(filter));
+  EXPECT_EQ(mask.points.front(), mask.points.back());
+
+  filter.PlotGain = 0;
+  AddSpecificationMask(filter, objects);
+  filter.PlotGain = 1;
+  filter.Spec.Mode[kFilterLowPass] = 2;
+  AddSpecificationMask(filter, objects);
+  filter.Spec.Type = kFilterDelay;
+  AddSpecificationMask(filter, objects);
+  EXPECT_EQ(objects.size(), 2u);
+}

@@ -116,19 +116,7 @@ void CFltDraw::RebuildData() {
   displayOptions = kFilterPlotDisplay;
 
   // The requirements behind the gain.
-  if (request.gain) {
-    PlotObject mask;
-    mask.kindWord = kPlotPolygon;
-    mask.analysis = kAcKind + 1;
-    mask.graph1 = 0;
-    mask.layer = 1;
-    mask.state = 0;
-    mask.fillColor = kRequirementsMaskFillSlot;
-    mask.lineColor = kRequirementsMaskLineSlot;
-    mask.points = RequirementsMaskPoints(filter_);
-    mask.firstPointRepeated = true;
-    if (!mask.points.empty()) plotObjects.push_back(std::move(mask));
-  }
+  AddSpecificationMask(filter_, plotObjects);
   if (mode == kModeCursor) PlaceAllCursors(points, alignCursors);
   InvalidateAll();
 }

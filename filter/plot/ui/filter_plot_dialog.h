@@ -12,9 +12,6 @@
 class CFilter;
 
 constexpr int kFilterPlotTemplate = 16453;
-// The colours of the requirements mask: a light green inside, a green outline.
-constexpr int kRequirementsMaskFillSlot = 40;
-constexpr int kRequirementsMaskLineSlot = 10;
 
 class CFltDraw : public CPlotDraw {
  public:

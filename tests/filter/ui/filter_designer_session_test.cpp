@@ -23,10 +23,12 @@
 #include "circuit/attribute_names.h"
 #include "circuit/component_libraries.h"
 #include "circuit/library_component.h"
+#include "circuitfiles/plot_object_sections.h"
 #include "core/file_names.h"
 #include "core/message_buttons.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "filter/filter_settings_file.h"
+#include "filter/plot/requirements_mask.h"
 #include "filter/plot/ui/filter_plot_dialog.h"
 #include "filter/ui/filter_sheet.h"
 #include "framework/ui/document_frames.h"
@@ -34,6 +36,7 @@
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "plots/plot_object.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
@@ -353,6 +356,15 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
   const std::string user_copy = ReadTextFile(data / "Standard.cmp");
   EXPECT_NE(user_copy.find("L_B_S_400_2000"), std::string::npos);
   EXPECT_EQ(ReadTextFile(program_library), program_bytes);
+
+  // Designed from its bands, the circuit's AC plot shows the requirements behind the response:
+  // the macro file keeps them, and so does the main window, whose analysis plot takes them.
+  EXPECT_NE(ReadTextFile(second).find("Layer=1"), std::string::npos);
+  const std::vector<PlotObject> objects = DocumentPlotObjects(main->document);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0].Kind(), kPlotPolygon);
+  EXPECT_EQ(objects[0].layer, 1);
+  EXPECT_EQ(objects[0].fillColor, kRequirementsMaskFillSlot);
 
   // The same name again: the question names the file, and No keeps it as it is.
   const auto written = fs::last_write_time(second);
