@@ -37,6 +37,7 @@
 #include "app/ui/open_file_of_kind.h"
 #include "app/ui/default_properties_sheet.h"
 #include "app/ui/preferences_sheet.h"
+#include "app/ui/program_document_host.h"
 #include "app/ui/program_icon.h"
 #include "app/ui/shell_commands.h"
 #include "app/ui/statistics_dialog.h"
@@ -204,13 +205,21 @@ CMainFrame::CMainFrame() {
 
   // Transfer Function and Sensitivity work on the topmost circuit window's operating point while
   // no analysis is set up; a Multiple sensitivity report opens beside the circuit window.
+  // While either dialog is open the Component Cursor preference counts as off.
   MapCommand(kCommandTransferFunction, [](int) {
-    if (auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView())) RunTransferFunctionDialog(*view);
+    auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView());
+    if (view == nullptr) return;
+    const ComponentCursorSuspension no_component_cursor;
+    RunTransferFunctionDialog(*view);
   });
   MapCommand(kCommandSensitivity, [this](int) {
     auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView());
     if (view == nullptr) return;
-    const std::string report = RunSensitivityDialog(*view);
+    std::string report;
+    {
+      const ComponentCursorSuspension no_component_cursor;
+      report = RunSensitivityDialog(*view);
+    }
     if (!report.empty()) ShowReportBesideCircuit(report, *view);
   });
   for (const int id : {kCommandTransferFunction, kCommandSensitivity}) {
@@ -493,8 +502,10 @@ void CMainFrame::OnClose() {
       return;
     }
   }
-  // The Dynamic DC mode ends first (its changed schematics may be restored).
+  // The Dynamic DC mode ends first (its changed schematics may be restored), and the path-delay
+  // view closes (while it is open its schematic stays open).
   LeaveDynamicDcMode();
+  if (CDigitalTraceDlg* paths = DigitalTraceDialog()) paths->OnClose();
   // The file windows are asked about their changes first, with Yes to All and No to All; then
   // every document window is closed in list order. One that refuses (its save prompt was
   // cancelled, or its save failed) ends the close with the others left as they are.
