@@ -160,21 +160,29 @@ int CIO::Write(std::string_view text) {
     error_ = kErrorCloseOrRawWrite;
     return error_;
   }
-  std::string converted;
-  if (text_mode_) {
-    converted.reserve(text.size() + 16);
-    for (char c : text) {
-      if (c == '\n' && last_written_ != '\r') converted += '\r';
-      converted += c;
-      last_written_ = c;
-    }
-    text = converted;
-  }
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
-    int code = FileErrorCode();
-    error_ = code != kOk ? code : kErrorCloseOrRawWrite;
+  auto put = [this](std::string_view part) {
+    if (!part.empty() && std::fwrite(part.data(), 1, part.size(), stream_) != part.size()) {
+      int code = FileErrorCode();
+      error_ = code != kOk ? code : kErrorCloseOrRawWrite;
+    }
+  };
+  if (!text_mode_) {
+    put(text);
+    return error_;
   }
+  // Text mode: a line feed not already preceded by a carriage return gets one; the runs between
+  // go out as they are.
+  size_t start = 0;
+  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+    const char before = at > 0 ? text[at - 1] : last_written_;
+    if (before == '\r') continue;
+    put(text.substr(start, at - start));
+    put("\r");
+    start = at;
+  }
+  put(text.substr(start));
+  if (!text.empty()) last_written_ = text.back();
   return error_;
 }
 
@@ -184,20 +192,27 @@ int CIO::WriteText(std::string_view text) {
 }
 
 int CIO::Printf(const char* format, ...) {
+  // Formatted once into a buffer on the stack; a longer text is formatted again at its size.
+  char first[512];
   va_list args;
   va_start(args, format);
-  va_list measure;
-  va_copy(measure, args);
-  int length = VFormat(nullptr, 0, format, measure);
-  va_end(measure);
+  va_list again;
+  va_copy(again, args);
+  const int length = VFormat(first, sizeof first, format, args);
+  va_end(args);
   if (length < 0) {
-    va_end(args);
+    va_end(again);
     int code = FileErrorCode();
     error_ = code != kOk ? code : kErrorCloseOrRawWrite;
     return error_;
   }
-  std::string text = VFormatString(format, args);
-  va_end(args);
+  if (static_cast<size_t>(length) < sizeof first) {
+    va_end(again);
+    return Write(std::string_view(first, static_cast<size_t>(length)));
+  }
+  std::string text(static_cast<size_t>(length), '\0');
+  VFormat(text.data(), text.size() + 1, format, again);
+  va_end(again);
   return Write(text);
 }
 

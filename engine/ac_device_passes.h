@@ -7,7 +7,11 @@
 class EngineState;
 
 // Clears the complex right-hand side (and the matrix values, once the first pass recorded its
-// elements), then runs each kind's small-signal stamps in turn, stopping at the first error. A
+// elements), then runs each kind's small-signal stamps in turn, stopping at the first error.
+// While the state keeps the fixed stamps (an AC run's frequency points), the matrix restores the
+// entries the frequency does not change (stamped once at omega = 1, the imaginary parts scaled
+// by omega) in place of the clearing, and only the kinds and devices whose stamps change with
+// the frequency stamp again (AcFrequencyUse, engine/device_kinds.h). A
 // kind with devices but no stamps fails with "Devices of the kind ... cannot be simulated yet.".
 // While the stamps are transposed (the noise analysis's adjoint system) the excitation the
 // sources stamped is moved to the state's excitation vector and the right-hand side becomes -1

@@ -410,6 +410,9 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
     if (!run.inputs.quiet) CurrentRunStatus().ShowStatusPrompt(GetMessageText(kRunningAcText));
     AcFrequencySteps steps;
     steps.Start(run.settings);
+    // The stamps the frequency does not change are made at the first point and kept.
+    if (state.Matrix() != nullptr) state.Matrix()->DiscardSavedValues();
+    ac.keepFixedStamps = true;
     double f = 0.0;
     while (result == kOk && steps.Next(f)) {
       result = SolveAcPoint(run, f);
@@ -435,6 +438,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
       SetExprNoiseData(nullptr);
       if (PollRunKeys(nullptr, 6) == kEscapeKey || RunFlags().stopFlag != 0) result = kErrorStoppedByUser;
     }
+    ac.keepFixedStamps = false;
   }
   if (result != kOk && result != kErrorStoppedByUser) {
     // The matrix and the operating point are not trusted after a failed run.

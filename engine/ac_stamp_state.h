@@ -9,12 +9,15 @@
 // (adjoint) stamps of the noise analysis reach other elements, so they keep a record of their own.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "engine/device_kinds.h"
+#include "engine/device_list_table.h"
+#include "engine/sparse_matrix.h"
 #include "expr/expr_functions_noise.h"
-
-struct ElementValue;
 
 struct AcStampState {
   // The angular frequency of the point, 2 pi f. The first pass runs at 1000.
@@ -36,10 +39,30 @@ struct AcStampState {
   struct ElementRecord {
     std::vector<ElementValue*> elements;
     bool recorded = false;
+    // Where each kind's calls begin and end in the record, by device list row.
+    std::array<size_t, kDeviceListCount> kindBegin{};
+    std::array<size_t, kDeviceListCount> kindEnd{};
   };
   ElementRecord records[2];
   // The position of the pass under way in its record.
   size_t cursor = 0;
+
+  // Set by the AC run for its frequency points: the passes then stamp the part of the system
+  // the frequency does not change once, at omega = 1, have the matrix keep it, and restore it at
+  // every later point with the imaginary parts times omega (engine/ac_device_passes.h).
+  bool keepFixedStamps = false;
+  // The pass under way: every stamp; or only the fixed entries (the kinds and devices whose
+  // entries are real and fixed, or imaginary and omega times a fixed value); or only the rest.
+  enum class Pass : uint8_t { kAll, kFixed, kVarying };
+  Pass pass = Pass::kAll;
+  // While set, the stamp calls move the cursor and write nothing: a device the pass leaves out.
+  bool writesOff = false;
+  // How each kind's stamps followed the frequency when the fixed entries were stamped, by device
+  // list row.
+  std::array<AcFrequencyUse, kDeviceListCount> kindUse{};
+  // What the calls of a left-out device reach.
+  ElementValue discard{0.0, 0.0};
+  std::array<ElementValue*, 4> discardElements{};
 
   // Complex vectors, indexed by unknown: the real and imaginary part of unknown i at 2i and
   // 2i + 1 (unknown 0 is ground and is never read).

@@ -15,6 +15,10 @@ AcStampState::ElementRecord& CurrentRecord(AcStampState& ac) { return ac.records
 ElementValue* NextAcElement(EngineState& state, int row, int column) {
   AcStampState& ac = state.ac;
   AcStampState::ElementRecord& record = CurrentRecord(ac);
+  if (ac.writesOff && record.recorded) {
+    ++ac.cursor;
+    return &ac.discard;
+  }
   if (record.recorded) {
     if (ac.cursor >= record.elements.size()) return nullptr;
     return record.elements[ac.cursor++];
@@ -42,10 +46,30 @@ ElementValue* const* RecordedAcElements(EngineState& state, size_t count) {
   if (!record.recorded || ac.cursor + count > record.elements.size()) return nullptr;
   ElementValue* const* first = record.elements.data() + ac.cursor;
   ac.cursor += count;
+  if (ac.writesOff) {
+    ac.discardElements.fill(&ac.discard);
+    return ac.discardElements.data();
+  }
   return first;
 }
 
 }  // namespace
+
+bool AcPassStampsDevice(const EngineState& state, bool fixed) {
+  switch (state.ac.pass) {
+    case AcStampState::Pass::kFixed: return fixed;
+    case AcStampState::Pass::kVarying: return !fixed;
+    default: return true;
+  }
+}
+
+void SkipAcCalls(EngineState& state, size_t count) { state.ac.cursor += count; }
+
+AcDeviceWrites::AcDeviceWrites(EngineState& state, bool fixed) : ac_(state.ac), before_(state.ac.writesOff) {
+  ac_.writesOff = before_ || !AcPassStampsDevice(state, fixed);
+}
+
+AcDeviceWrites::~AcDeviceWrites() { ac_.writesOff = before_; }
 
 int AddAcMatrixReal(EngineState& state, int row, int column, double value) {
   ElementValue* element = NextAcElement(state, row, column);

@@ -6,7 +6,10 @@
 // its row or column reach the matrix's scratch element and never the equations.
 #pragma once
 
+#include <cstddef>
+
 class EngineState;
+struct AcStampState;
 
 // Adds the value to the real (imaginary) part of element (row, column), or of (column, row) while
 // the state's AC stamps are transposed. Returns 0, or 15002 when the element or its record can
@@ -41,6 +44,28 @@ struct AcValue {
 AcValue AcSolutionValue(const EngineState& state, int unknown);
 // The complex difference of two unknowns' solution values.
 AcValue AcSolutionDifference(const EngineState& state, int plus, int minus);
+
+// The AC passes of a sweep stamp the fixed entries (real and the same at every frequency, or
+// imaginary and omega times a value that is) once and the rest at every point. A kind whose
+// devices differ (AcFrequencyUse::kByDevice) asks, for each device, whether the pass under way
+// stamps it: `fixed` tells whether the device's entries are all fixed. A device the pass leaves
+// out still makes its calls, or skips them with SkipAcCalls, so that the cursor stays in step.
+bool AcPassStampsDevice(const EngineState& state, bool fixed);
+// Moves the pass past `count` calls of a device it leaves out, writing nothing.
+void SkipAcCalls(EngineState& state, size_t count);
+// While it lives, the calls of a device (or a walk of devices) that the pass under way leaves
+// out move the cursor and write nothing; the calls of a device it stamps write as usual.
+class AcDeviceWrites {
+ public:
+  AcDeviceWrites(EngineState& state, bool fixed);
+  ~AcDeviceWrites();
+  AcDeviceWrites(const AcDeviceWrites&) = delete;
+  AcDeviceWrites& operator=(const AcDeviceWrites&) = delete;
+
+ private:
+  AcStampState& ac_;
+  bool before_;
+};
 
 // Gets the state ready for an analysis: both records emptied, the vectors sized for the engine's
 // unknowns and zeroed.

@@ -68,6 +68,20 @@ struct NoiseInputTerminals {
 };
 using NoiseInputPass = NoiseInputTerminals (*)(const DeviceRecord& device);
 
+// How a kind's small-signal stamps follow the frequency. An AC sweep stamps the part of the
+// system that is the same at every frequency once, at omega = 1, and the matrix keeps it; each
+// point then restores it with its imaginary parts times omega, and only the rest is stamped
+// (engine/ac_device_passes.h).
+enum class AcFrequencyUse : uint8_t {
+  kEveryPoint,  // stamped at every point
+  kFixed,       // every entry real and the same at every frequency, or imaginary and omega times
+                // a value that is (conductances and capacitances of an operating point)
+  kByDevice,    // some devices are kFixed, the others stamped at every point: the kind's AC load
+                // asks AcPassStampsDevice (engine/ac_stamps.h) of each
+};
+// The frequency use of a kind's list as it is now.
+using AcFrequencyTest = AcFrequencyUse (*)(DeviceList& list);
+
 // How a kind's load takes part in the load pass.
 enum class LoadRule : uint8_t {
   kUnchecked,           // the routine's own error is not checked
@@ -103,6 +117,7 @@ struct DeviceKindRow {
   DeviceListPass temperature;   // the temperature update of the working values
   BreakpointPass breakpoints;   // null for a kind without waveform corners
   StepLimitPass stepLimit;      // null for a kind that does not limit the time step
+  AcFrequencyTest acFrequency;  // null for a kind stamped at every point
   DeviceListPass acCurrents;    // the complex terminal currents after an AC solve; null for a
                                 // kind whose currents are variables of the system or not kept
   DcPathPass dcPaths;           // the node pairs a device joins at DC; null for a kind that

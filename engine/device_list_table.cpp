@@ -84,7 +84,10 @@ DeviceRecord* ListAddNew(DeviceList& list, int32_t tag) {
   return node;
 }
 
-void ListClear(DeviceList& list) { list.items.FreeAll(); }
+void ListClear(DeviceList& list) {
+  list.items.FreeAll();
+  list.acCurrentsRead = false;
+}
 
 DeviceRecord* ListRemove(DeviceList& list, DeviceRecord* node) { return list.items.Delete(node); }
 

@@ -66,6 +66,10 @@ struct DeviceList {
   // items (-1 before any count): the passes of every iteration skip a walk that finds none.
   int bsimCount = 0;
   int bsimCountedOf = -1;
+  // Set once an expression reads a complex current that the kind's AC current pass works out
+  // (a capacitor's): until then the pass is skipped at every frequency. Emptying the list
+  // clears it.
+  bool acCurrentsRead = false;
 };
 
 // The rows of the device list table, in table order.

@@ -68,6 +68,7 @@ int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
       load_result = LoadAllDevices(state);
     }
     if (load_result != kOk) return load_result;
+    const int load_mode = state.loadMode;
     const int device_failures = state.nonConvergenceCount;
     state.nonConvergenceCount += node_failure;
     if (state.operatingPointWanted != 0) ShowIterationStatus(state);
@@ -130,6 +131,13 @@ int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
       }
     }
     std::copy(solution.begin(), solution.end(), state.previousIteration.begin());
+    // A time point is taken at this solve when the floating load before it found every device
+    // settled and the solve moved no node beyond tolerance: a further load would only confirm
+    // what both tests already say.
+    if (state.analysisMode == kAnalysisTransient && load_mode == kLoadFloat && state.iterationCount > 1 &&
+        device_failures == 0 && node_failure == 0) {
+      return kOk;
+    }
   }
 }
 

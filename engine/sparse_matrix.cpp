@@ -206,6 +206,7 @@ MatrixElement* SparseMatrix::TakeElement(ElementPool& pool) {
     pool.block = static_cast<int>(blocks_.size()) - 1;
   }
   ElementBlock& block = blocks_[static_cast<size_t>(pool.block)];
+  ++storage_serial_;
   MatrixElement* element = &block.elements[static_cast<size_t>(block.used)];
   element->value = &block.values[static_cast<size_t>(block.used)];
   *element->value = ElementValue{0.0, 0.0};
@@ -286,6 +287,47 @@ void SparseMatrix::Clear() {
   scratch_element_ = ElementValue{0.0, 0.0};
   error_ = kOk;
   factored_ = false;
+}
+
+void SparseMatrix::SaveValues() {
+  saved_serial_ = 0;
+  size_t count = 1 + fillin_value_count_;
+  for (const ElementBlock& block : blocks_) {
+    if (block.values != nullptr) count += static_cast<size_t>(block.used);
+  }
+  try {
+    saved_values_.resize(count);
+  } catch (const std::bad_alloc&) {
+    return;  // nothing saved: every restore is refused, and the callers clear and stamp instead
+  }
+  ElementValue* to = saved_values_.data();
+  for (const ElementBlock& block : blocks_) {
+    if (block.values == nullptr) continue;
+    to = std::copy_n(block.values.get(), block.used, to);
+  }
+  if (fillin_value_count_ > 0) to = std::copy_n(fillin_values_.get(), fillin_value_count_, to);
+  *to = scratch_element_;
+  saved_serial_ = storage_serial_;
+}
+
+bool SparseMatrix::RestoreValues(double imaginary_scale) {
+  if (saved_serial_ == 0 || saved_serial_ != storage_serial_) return false;
+  const ElementValue* from = saved_values_.data();
+  auto restore = [&](ElementValue* values, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      values[i].real = from[i].real;
+      values[i].imaginary = from[i].imaginary * imaginary_scale;
+    }
+    from += count;
+  };
+  for (ElementBlock& block : blocks_) {
+    if (block.values != nullptr) restore(block.values.get(), static_cast<size_t>(block.used));
+  }
+  if (fillin_value_count_ > 0) restore(fillin_values_.get(), fillin_value_count_);
+  restore(&scratch_element_, 1);
+  error_ = kOk;
+  factored_ = false;
+  return true;
 }
 
 void SparseMatrix::AddGmin(double conductance) {

@@ -69,6 +69,16 @@ class SparseMatrix {
   double* GetElement(int row, int column);
   // Zeroes every element (fill-ins and the scratch element included) and resets the error.
   void Clear();
+  // Keeps a copy of every element's value (fill-ins and the scratch element included): the part
+  // of a system that several solves share, such as the AC stamps that do not change with the
+  // frequency.
+  void SaveValues();
+  // Puts the saved values back in place of Clear, each imaginary part times `imaginary_scale`,
+  // and resets the error. Refused (false, nothing changed) when nothing was saved or the storage
+  // of the values changed since the save (a new element, fill-ins laid out by an ordering).
+  bool RestoreValues(double imaginary_scale);
+  // Forgets the saved values: the next RestoreValues is refused.
+  void DiscardSavedValues() { saved_serial_ = 0; }
   // Gives columns without a diagonal element one by swapping them with their twin column (a
   // symmetric pair of entries of magnitude exactly 1, as a voltage source stamps). Does nothing
   // once the row lists exist. Returns the matrix's error code.
@@ -298,6 +308,11 @@ class SparseMatrix {
   std::unique_ptr<ElementValue[]> spare_fillin_values_;
   size_t spare_fillin_capacity_ = 0;
   size_t fillin_capacity_ = 0;
+  // Counts the changes of where the values are stored (element slots handed out, fill-in values
+  // laid out); the saved values belong to the count they were saved at (0: none saved).
+  uint64_t storage_serial_ = 1;
+  uint64_t saved_serial_ = 0;
+  std::vector<ElementValue> saved_values_;
 };
 
 // Creates the engine's matrix: empty (size 0, it grows as elements are asked for) and complex.

@@ -273,6 +273,7 @@ void SparseMatrix::LayOutFillinValues(std::span<MatrixElement* const> fillins) {
     values[next] = *element->value;
     element->value = &values[next];
   }
+  ++storage_serial_;
   // The array the fill-ins have left is the next ordering's.
   spare_fillin_values_ = std::move(fillin_values_);
   spare_fillin_capacity_ = fillin_capacity_;

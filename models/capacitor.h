@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 #include "expr/expr_compiled.h"
 
@@ -46,6 +47,9 @@ int SetupCapacitors(EngineState& state, DeviceList& list);
 int LoadCapacitors(EngineState& state, DeviceList& list);
 // The small-signal stamps and the complex currents (models/capacitor_ac.cpp).
 int LoadCapacitorsAc(EngineState& state, DeviceList& list);
+// How the capacitors' stamps follow the frequency: fixed, or by device when one has a value
+// expression.
+AcFrequencyUse CapacitorsAcFrequency(DeviceList& list);
 int ComputeCapacitorAcCurrents(EngineState& state, DeviceList& list);
 
 // The temperature factor and the linear flag at the model's device temperature `tdev` (its

@@ -27,12 +27,26 @@ int AcCapacitance(const EngineState& state, Capacitor& c, double& capacitance) {
   return kOk;
 }
 
+// A capacitance without a value expression is the same at every frequency.
+bool FixedAcCapacitance(const Capacitor& c) { return c.valueExpression == nullptr || c.valueIsStepTarget; }
+
 }  // namespace
+
+AcFrequencyUse CapacitorsAcFrequency(DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    if (!FixedAcCapacitance(*static_cast<Capacitor*>(node))) return AcFrequencyUse::kByDevice;
+  }
+  return AcFrequencyUse::kFixed;
+}
 
 int LoadCapacitorsAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* c = static_cast<Capacitor*>(node);
     PrefetchDeviceRecord(node->next, sizeof(Capacitor));
+    if (!AcPassStampsDevice(state, FixedAcCapacitance(*c))) {
+      SkipAcCalls(state, 4);  // AddAcSusceptance's
+      continue;
+    }
     double capacitance = 0.0;
     if (const int error = AcCapacitance(state, *c, capacitance); error != kOk) return error;
     c->acCapacitance = capacitance;
@@ -45,6 +59,7 @@ int LoadCapacitorsAc(EngineState& state, DeviceList& list) {
 }
 
 int ComputeCapacitorAcCurrents(EngineState& state, DeviceList& list) {
+  if (!list.acCurrentsRead) return kOk;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* c = static_cast<Capacitor*>(node);
     PrefetchDeviceRecord(node->next, sizeof(Capacitor));

@@ -55,10 +55,11 @@ struct KindRowColumns {
     r.row.loadRule = rule;
     return r;
   }
-  constexpr KindRowColumns Ac(DeviceListPass ac_load, uint8_t rank) const {
+  constexpr KindRowColumns Ac(DeviceListPass ac_load, uint8_t rank, AcFrequencyTest frequency = nullptr) const {
     KindRowColumns r = *this;
     r.row.acLoad = ac_load;
     r.row.order.ac = rank;
+    r.row.acFrequency = frequency;
     return r;
   }
   constexpr KindRowColumns AcCurrents(DeviceListPass ac_currents, uint8_t rank) const {
@@ -149,16 +150,16 @@ constexpr KindRowColumns PendingKind(DeviceListRow list) {
 //           table, Laplace, Laplace table, the lines and the DACs.
 constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     KindWithRecord<Resistor>(kResistorList).SetUp(SetupResistors, 20).Load(LoadResistors, 21, kChecked)
-        .Ac(LoadResistorsAc, 5).Noise(AddResistorNoise, 1).Waveforms(QueueResistorExpressionBreakpoints, nullptr)
+        .Ac(LoadResistorsAc, 5, ResistorsAcFrequency).Noise(AddResistorNoise, 1).Waveforms(QueueResistorExpressionBreakpoints, nullptr)
         .DcPaths(ResistorDcPaths),
     KindWithRecord<Capacitor>(kCapacitorList).SetUp(SetupCapacitors, 25).Load(LoadCapacitors, 26, kChecked)
-        .Ac(LoadCapacitorsAc, 1).AcCurrents(ComputeCapacitorAcCurrents, 1)
+        .Ac(LoadCapacitorsAc, 1, CapacitorsAcFrequency).AcCurrents(ComputeCapacitorAcCurrents, 1)
         .Waveforms(QueueCapacitorExpressionBreakpoints, nullptr),
     // The inductor routines also set up and load the mutual inductances and the cores.
     KindWithRecord<InductorInstance>(kInductorList).SetUp(SetupInductors, 24).Load(LoadInductorsAndCores, 25, kChecked)
         .Ac(LoadInductorsAc, 2).Waveforms(QueueInductorExpressionBreakpoints, nullptr).DcPaths(InductorDcPaths),
     KindWithRecord<DiodeDevice>(kDiodeList).SetUp(SetupDiodes, 1).Load(LoadDiodes, 1, kUnchecked)
-        .Ac(LoadDiodesAc, 9).AcCurrents(ComputeDiodeAcCurrents, 2).Noise(AddDiodeNoise, 5).DcPaths(DiodeDcPaths),
+        .Ac(LoadDiodesAc, 9, DiodesAcFrequency).AcCurrents(ComputeDiodeAcCurrents, 2).Noise(AddDiodeNoise, 5).DcPaths(DiodeDcPaths),
     KindWithRecord<SineSource>(kSineSourceList).SetUp(SetupSineSources, 16).Load(LoadSineSources, 16, kUnchecked)
         .Ac(LoadSineSourcesAc, 15).Waveforms(nullptr, SineSourceStepLimit).DcPaths(SineSourceDcPaths).NoiseInput(ModelSourceNoiseInput).Branches(1),
     KindWithRecord<MutualInductance>(kInductorCouplingList).Ac(LoadMutualInductancesAc, 3),
@@ -166,7 +167,7 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .Load(LoadBjts, 10, LoadRule::kUncheckedThenFatalCheck).Ac(LoadBjtsAc, 10).AcCurrents(ComputeBjtAcCurrents, 3)
         .Noise(AddBjtNoise, 6).Temperature(ScaleBipolarDevices).DcPaths(BjtDcPaths),
     KindWithRecord<MosfetDevice>(kMosfetList).SetUp(SetupMosfetsAllLevels, 12).Load(LoadMosfetsAllLevels, 12, kUnchecked)
-        .Ac(LoadMosfetsAcAllLevels, 13).AcCurrents(ComputeMosfetAcCurrentsAllLevels, 6).Noise(AddMosfetNoiseAllLevels, 7)
+        .Ac(LoadMosfetsAcAllLevels, 13, MosfetsAcFrequency).AcCurrents(ComputeMosfetAcCurrentsAllLevels, 6).Noise(AddMosfetNoiseAllLevels, 7)
         .Temperature(UpdateMosfetTemperaturesAllLevels).History(AcceptMosfetsAllLevels, nullptr).DcPaths(MosfetDcPaths),
     KindWithRecord<JfetDevice>(kJfetList).SetUp(SetupJfets, 13).Load(LoadJfets, 13, kUnchecked)
         .Ac(LoadJfetsAc, 11).AcCurrents(ComputeJfetAcCurrents, 4).Noise(AddJfetNoise, 8).DcPaths(JfetDcPaths),

@@ -51,6 +51,8 @@ int LoadDiodes(EngineState& state, DeviceList& list);
 // series conductance; the complex junction currents after a solve; the shot, flicker and
 // series-resistance noise.
 int LoadDiodesAc(EngineState& state, DeviceList& list);
+// The diodes' stamps are fixed: the conductance and capacitance of the operating point.
+AcFrequencyUse DiodesAcFrequency(DeviceList& list);
 int ComputeDiodeAcCurrents(EngineState& state, DeviceList& list);
 int AddDiodeNoise(EngineState& state, DeviceList& list);
 

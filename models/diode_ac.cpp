@@ -30,6 +30,8 @@ AcDeviceStamp DiodeStamp(const EngineState& state, const DiodeDevice& d) {
 
 }  // namespace
 
+AcFrequencyUse DiodesAcFrequency(DeviceList&) { return AcFrequencyUse::kFixed; }
+
 int LoadDiodesAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     const auto* d = static_cast<const DiodeDevice*>(node);

@@ -210,7 +210,10 @@ namespace {
 const double* ComplexDeviceValue(const BoundDevice& device, DeviceQuantity quantity) {
   if (quantity != DeviceQuantity::kCurrent) return nullptr;
   switch (device.kind) {
-    case kCapacitorKind: return As<Capacitor>(device).acCurrent;
+    case kCapacitorKind:
+      // The capacitors' complex currents are worked out from now on.
+      RunDeviceLists()[kCapacitorList].acCurrentsRead = true;
+      return As<Capacitor>(device).acCurrent;
     case kVSpiceKind:
     case kISpiceKind: return As<IndependentSource>(device).acCurrent;
     default: return IsDependentSource(device.kind) ? As<DependentSource>(device).acCurrent : nullptr;

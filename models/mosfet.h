@@ -105,6 +105,9 @@ int LoadMosfets(EngineState& state, DeviceList& list);
 // conductances, in the device's normal or reversed mode; the complex terminal currents after a
 // solve; the resistance and channel noise.
 int LoadMosfetsAc(EngineState& state, DeviceList& list);
+// How the MOSFET list's stamps follow the frequency: levels 1 to 3 are fixed (conductances and
+// capacitances of the operating point); with BSIM devices in the list, by device.
+AcFrequencyUse MosfetsAcFrequency(DeviceList& list);
 int ComputeMosfetAcCurrents(EngineState& state, DeviceList& list);
 int AddMosfetNoise(EngineState& state, DeviceList& list);
 

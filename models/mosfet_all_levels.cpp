@@ -2,6 +2,7 @@
 // models/mosfet_ac.cpp), then those of BSIM1 and BSIM2 (models/bsim12*.cpp), then those of BSIM3
 // (models/bsim3*.cpp). Each skips the others' devices.
 #include "core/error_codes.h"
+#include "engine/ac_stamps.h"
 #include "models/bsim12.h"
 #include "models/bsim3.h"
 #include "models/mosfet.h"
@@ -52,9 +53,18 @@ int UpdateMosfetTemperaturesAllLevels(EngineState& state, DeviceList& list) {
   return UpdateBsim3InstanceTemps(state, list);
 }
 
+AcFrequencyUse MosfetsAcFrequency(DeviceList& list) {
+  return BsimDevicesIn(list) == 0 ? AcFrequencyUse::kFixed : AcFrequencyUse::kByDevice;
+}
+
 int LoadMosfetsAcAllLevels(EngineState& state, DeviceList& list) {
-  if (const int error = LoadMosfetsAc(state, list); error != kOk) return error;
+  {
+    // Levels 1 to 3 stamp the conductances and capacitances of their operating point.
+    const AcDeviceWrites writes(state, true);
+    if (const int error = LoadMosfetsAc(state, list); error != kOk) return error;
+  }
   if (BsimDevicesIn(list) == 0) return kOk;
+  const AcDeviceWrites writes(state, false);
   if (const int error = LoadBsim12Ac(state, list); error != kOk) return error;
   return LoadBsim3Ac(state, list);
 }

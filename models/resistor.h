@@ -41,6 +41,9 @@ int SetupResistors(EngineState& state, DeviceList& list);
 int LoadResistors(EngineState& state, DeviceList& list);
 // The small-signal stamps (models/resistor_ac.cpp).
 int LoadResistorsAc(EngineState& state, DeviceList& list);
+// How the resistors' stamps follow the frequency: fixed, or by device when one has a value
+// expression.
+AcFrequencyUse ResistorsAcFrequency(DeviceList& list);
 
 // The temperature factor at run temperature `t`: without a model 1 + TC1 dT + TC2 dT^2 with
 // dT = t - tnom (each term only when the part gives it); with a model dT = tdev - T_MEASURED, the

@@ -1,5 +1,6 @@
 // The small-signal stamp of resistors: the conductance of the operating point, or of the value
-// expression evaluated again at the frequency point (it may read F).
+// expression evaluated again at the frequency point (it may read F). Resistors without an
+// expression are stamped once per sweep.
 #include "core/error_codes.h"
 #include "engine/ac_stamps.h"
 #include "engine/convergence.h"
@@ -7,10 +8,29 @@
 #include "expr/expr_evaluator.h"
 #include "models/resistor.h"
 
+namespace {
+
+// A resistance without a value expression is the same at every frequency (an expression may
+// read F).
+bool FixedAcResistance(const Resistor& r) { return r.valueExpression == nullptr || r.valueIsStepTarget; }
+
+}  // namespace
+
+AcFrequencyUse ResistorsAcFrequency(DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    if (!FixedAcResistance(*static_cast<Resistor*>(node))) return AcFrequencyUse::kByDevice;
+  }
+  return AcFrequencyUse::kFixed;
+}
+
 int LoadResistorsAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* r = static_cast<Resistor*>(node);
     PrefetchDeviceRecord(node->next, sizeof(Resistor));
+    if (!AcPassStampsDevice(state, FixedAcResistance(*r))) {
+      SkipAcCalls(state, 4);  // AddAcConductance's
+      continue;
+    }
     double resistance = r->resistance;
     if (r->valueExpression != nullptr && !r->valueIsStepTarget) {
       Complex result;

@@ -13,12 +13,16 @@
 #include "core/text_format.h"
 #include "engine/ac_run.h"
 #include "engine/analysis_runs.h"
+#include "engine/device_list_table.h"
 #include "engine/engine_state.h"
 #include "engine/recording_run_results.h"
 #include "engine/recording_run_status.h"
 #include "engine/run_inputs.h"
+#include "engine/solution_name_binder.h"
 #include "expr/expr_functions_noise.h"
+#include "models/engine_solution_view.h"
 #include "models/independent_source.h"
+#include "netlist/device_instance.h"
 #include "tests/netlist/run_measures.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/netlist/text_circuit_fixture.h"
@@ -232,6 +236,16 @@ class AcTextTest : public TextCircuitTest {
     inputs_.limits[kAcFrequencyRange] = list;
     return driver_->RunSetUpAnalysis(inputs_, results_);
   }
+  // RunList with the circuit's parts named, so that recorded waveforms can read their currents.
+  int RunListNamingParts(const std::vector<double>& frequencies) {
+    EngineSolutionView view(*driver_->Engine());
+    for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+      const auto& instance = static_cast<const DeviceInstance&>(*d);
+      if (instance.device != nullptr) view.partNames.emplace(instance.qualifiedName, instance.device);
+    }
+    const ScopedSolutionNameBinder binder(view);
+    return RunList(frequencies);
+  }
   std::vector<Phasor> NodePhasors(const std::string& name) const { return Values(results_.Runs().back(), NetOf(name)); }
 
   // .AC lines are the analysis the test gives itself; every other statement as the fixture reads it.
@@ -297,10 +311,60 @@ TEST_F(AcTextTest, ALongLadderWhoseFarEndUnderflowsStillRuns) {
   }
   text += ".END\n";
   ASSERT_EQ(BuildAc(text), kOk) << LastMessageText();
-  ASSERT_EQ(RunList({1.0, 1e9}), kOk) << LastMessageText();
+  // A plot of the last capacitor's current has the currents worked out at every point.
+  results_.RecordWaveforms({StrSprintf("IM(I(C%d))", kSections)});
+  ASSERT_EQ(RunListNamingParts({1.0, 1e9}), kOk) << LastMessageText();
   const std::vector<Phasor> far_end = NodePhasors(StrSprintf("N%d", kSections));
   ASSERT_EQ(far_end.size(), 2u);
   EXPECT_LT(std::abs(far_end[1]), 1e-300);
+  EXPECT_EQ(results_.Runs().back().waveformError, 0);
+  EXPECT_EQ(results_.Waveform(results_.Runs().size() - 1, 0).size(), 2u);
+}
+
+// A capacitor's complex current, which the run works out only for a graph that reads one, is
+// j omega C times its voltage at every point.
+TEST_F(AcTextTest, ACapacitorsCurrentIsWorkedOutWhenAGraphReadsIt) {
+  ASSERT_EQ(BuildAc("RC\nV1 IN 0 DC 0 AC 1\nR1 IN OUT 1K\nC1 OUT 0 1N\nC2 IN 0 1N\n.END\n"), kOk)
+      << LastMessageText();
+  results_.RecordWaveforms({"RE(I(C1))", "IM(I(C1))"});
+  const std::vector<double> frequencies = {10.0, 159154.94309189535, 1e7};
+  ASSERT_EQ(RunListNamingParts(frequencies), kOk) << LastMessageText();
+  const size_t run = results_.Runs().size() - 1;
+  ASSERT_EQ(results_.Runs().back().waveformError, 0) << LastMessageText();
+  const std::vector<Phasor> out = NodePhasors("OUT");
+  ASSERT_EQ(results_.Waveform(run, 0).size(), frequencies.size());
+  for (size_t i = 0; i < frequencies.size(); ++i) {
+    const Phasor expected = Phasor(0.0, 2.0 * kPi * frequencies[i] * 1e-9) * out[i];
+    const Phasor current(results_.Waveform(run, 0)[i], results_.Waveform(run, 1)[i]);
+    EXPECT_NEAR(std::abs(current - expected), 0.0, 1e-12 * std::abs(expected) + 1e-18) << frequencies[i];
+    EXPECT_GT(std::abs(current), 0.0) << frequencies[i];
+  }
+}
+
+// A sweep keeps the stamps the frequency does not change from its first point: the fixed
+// resistor and the capacitor's susceptance scaled at each point, beside a resistor whose value
+// reads F and is stamped again at every point. A second sweep on the same matrix gives the same.
+TEST_F(AcTextTest, FixedStampsKeptOverASweepBesideAFrequencyDependentResistor) {
+  ASSERT_EQ(BuildAc("Divider\nV1 IN 0 DC 0 AC 1\nR1 IN OUT 1K\nR2 OUT 0 {1K*(1+F/1K)}\nC1 OUT 0 1N\n"
+                    "R3 IN MID 2K\nR4 MID OUT 3K\nC2 MID 0 10N\n.END\n"),
+            kOk)
+      << LastMessageText();
+  const std::vector<double> frequencies = {10.0, 1e3, 1e5, 3e6};
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    ASSERT_EQ(RunList(frequencies), kOk) << LastMessageText();
+    const std::vector<Phasor> out = NodePhasors("OUT");
+    ASSERT_EQ(out.size(), frequencies.size());
+    for (size_t i = 0; i < frequencies.size(); ++i) {
+      const double f = frequencies[i];
+      const double omega = 2.0 * kPi * f;
+      // Nodal equations of OUT and MID with V(IN) = 1.
+      const Phasor y_out = 1.0 / 1e3 + 1.0 / (1e3 * (1.0 + f / 1e3)) + Phasor(0.0, omega * 1e-9) + 1.0 / 3e3;
+      const Phasor y_mid = 1.0 / 2e3 + 1.0 / 3e3 + Phasor(0.0, omega * 1e-8);
+      // y_out V - V_mid / 3K = 1 / 1K; y_mid V_mid - V / 3K = 1 / 2K.
+      const Phasor expected = (1.0 / 1e3 + (1.0 / 2e3) / (3e3 * y_mid)) / (y_out - 1.0 / (9e6 * y_mid));
+      EXPECT_NEAR(std::abs(out[i] - expected), 0.0, 1e-9 * std::abs(expected)) << "sweep " << sweep << " at " << f;
+    }
+  }
 }
 
 // The output noise of the transistor stages of the examples against ngspice's .NOISE on the same
