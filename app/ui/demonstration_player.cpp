@@ -49,6 +49,7 @@ struct PlayerState {
   DemoPlayer player{windows};
   InputInjector injector;
   bool stopped = true;
+  int pace_percent = 100;
   // The player showed the status bar (it was hidden) and hides it again at the end.
   bool showed_status_bar = false;
   std::vector<SavedWindow> saved_windows;
@@ -97,10 +98,11 @@ bool CloseFrame(CMDIFrame* frame) {
   return !FrameExists(frame);
 }
 
-// The demonstration's windows go: its analysis ends, and every schematic, text and model
-// library window closes without asking to save.
+// The demonstration's windows go: its analysis and its Dynamic DC mode end, and every
+// schematic, text and model library window closes without asking to save.
 void CloseDemoWindows() {
   EndAnalysis();
+  if (TheMainFrame != nullptr) TheMainFrame->LeaveDynamicDcMode();
   for (CMDIFrame* frame : DocumentFrames()) {
     if (auto* document = dynamic_cast<CIODraw*>(frame->view)) document->SetModified(false);
     CloseFrame(frame);
@@ -119,7 +121,7 @@ void PlaybackTick() {
     return;
   }
   if (delay > 0) {
-    state.injector.Schedule(delay);
+    state.injector.Schedule(delay * state.pace_percent / 100);
     return;
   }
   const bool ended = state.player.SkipEvent(keys);
@@ -189,6 +191,8 @@ void ApplyDemonstrationSettings() {
 }  // namespace
 
 std::string DemoScriptPath() { return ProgramFilePath(kDemoScriptFileName); }
+
+void SetDemonstrationPace(int percent) { State().pace_percent = std::max(percent, 1); }
 
 void MapDemonstrationCommands(CMainFrame& frame) {
   frame.MapCommandRange(kFirstDemoCommand, kLastDemoCommand, [](int id) { StartDemonstration(id); });
