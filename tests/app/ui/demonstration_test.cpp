@@ -274,6 +274,7 @@ TEST_F(DemonstrationTest, EscStopsTheDemonstrationMidwayAndRestoresTheUser) {
 // What a demonstration showed while it played.
 struct SeenWhilePlaying {
   size_t most_graphs = 0;      // the most curves an analysis plot held
+  int most_runs = 0;           // the most runs an analysis plot stored
   std::set<int> frame_kinds;   // the kinds of the document windows that were open
   bool filter_designer = false;
   bool filter_plot = false;
@@ -302,9 +303,12 @@ const DemonstrationCase kDemonstrations[] = {
     {17825, "DC Analysis Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 1); }},
     // A click on a node name in the text plotted its voltage.
     {17826, "Probe Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 1); }},
-    {17827, "Stepping Demo", nullptr},
+    // R1 at 1K, 2K and 3K.
+    {17827, "Stepping Demo", [](const SeenWhilePlaying& seen) { return seen.most_runs == 3; }},
     {17828, "Monte Carlo Demo", nullptr},
-    {17829, "Performance Plot Demo", nullptr},
+    // R1 from 500 to 2.5K in steps of 500.
+    {17829, "Performance Plot Demo",
+     [](const SeenWhilePlaying& seen) { return seen.most_runs == 5 && seen.frame_kinds.count(kWindowPerformance) == 1; }},
     {17830, "3D Plot Demo", nullptr},
     {17831, "Digital Simulation Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 3); }},
     {17832, "Filter Designer Demo", [](const SeenWhilePlaying& seen) { return seen.filter_designer && seen.filter_plot; }},
@@ -321,6 +325,7 @@ class DemonstrationPlayTest : public DemonstrationTest, public ::testing::WithPa
     for (CMDIFrame* frame : DocumentWindows()) seen.frame_kinds.insert(frame->kind);
     if (CG2DDraw* plot = ActivePlotView(); plot != nullptr && !plot->Running()) {
       seen.most_graphs = std::max(seen.most_graphs, plot->analysis.Graphs().size());
+      seen.most_runs = std::max(seen.most_runs, plot->analysis.Store().RunCount());
     }
     for (QWidget* top : QApplication::topLevelWidgets()) {
       if (!top->isVisible()) continue;
@@ -399,7 +404,7 @@ TEST_P(DemonstrationPlayTest, PlaysToItsEndAndLeavesTheUsersSettingsAndBarLayout
   ASSERT_FALSE(boxes_.empty());
   EXPECT_NE(boxes_.back().find(std::string("This ends the ") + demo.name + "."), std::string::npos) << boxes_.back();
   EXPECT_TRUE(last_shot);
-  EXPECT_TRUE(demo.shown(seen)) << demo.name << ": graphs " << seen.most_graphs
+  EXPECT_TRUE(demo.shown(seen)) << demo.name << ": graphs " << seen.most_graphs << ", runs " << seen.most_runs
                                 << ", transfer function '" << seen.transfer_function << "'";
   // Nothing of the demonstration is left, and the user's settings and bar layout are back.
   EXPECT_TRUE(DocumentWindows().empty());
