@@ -25,6 +25,8 @@
 #include "core/error_codes.h"
 #include "core/show_message.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "filter/plot/ui/filter_plot_dialog.h"
+#include "filter/ui/filter_sheet.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/document_frames.h"
@@ -396,8 +398,19 @@ bool QtDemoWindows::ActivateCurrentCircuitWindow() {
   return true;
 }
 
-// The filter designer's windows are not part of this program yet.
-bool QtDemoWindows::BringFilterDesignerToTop(bool) { return false; }
+// The open filter designer sheet, or its response plot, comes to the top.
+bool QtDemoWindows::BringFilterDesignerToTop(bool plot) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* sheet = dynamic_cast<CFilterSheet*>(top);
+    if (sheet == nullptr || !sheet->isVisible()) continue;
+    QWidget* target = plot ? static_cast<QWidget*>(sheet->PlotDialog()) : sheet;
+    if (target == nullptr || !target->isVisible()) return false;
+    target->raise();
+    target->activateWindow();
+    return true;
+  }
+  return false;
+}
 
 DemoWindow QtDemoWindows::CurrentCircuitWindow() { return static_cast<QWidget*>(CurrentCircuitFrame); }
 

@@ -49,6 +49,7 @@ struct PlayerState {
   DemoPlayer player{windows};
   InputInjector injector;
   bool stopped = true;
+  int pace_percent = 100;
   // The player showed the status bar (it was hidden) and hides it again at the end.
   bool showed_status_bar = false;
   std::vector<SavedWindow> saved_windows;
@@ -119,7 +120,7 @@ void PlaybackTick() {
     return;
   }
   if (delay > 0) {
-    state.injector.Schedule(delay);
+    state.injector.Schedule(delay * state.pace_percent / 100);
     return;
   }
   const bool ended = state.player.SkipEvent(keys);
@@ -189,6 +190,8 @@ void ApplyDemonstrationSettings() {
 }  // namespace
 
 std::string DemoScriptPath() { return ProgramFilePath(kDemoScriptFileName); }
+
+void SetDemonstrationPace(int percent) { State().pace_percent = std::max(percent, 1); }
 
 void MapDemonstrationCommands(CMainFrame& frame) {
   frame.MapCommandRange(kFirstDemoCommand, kLastDemoCommand, [](int id) { StartDemonstration(id); });

@@ -29,3 +29,6 @@ void StopPlaybackInput();
 void RestoreUserEnvironment();
 // The script's place: the program's data folder.
 std::string DemoScriptPath();
+// How long the playback holds each event back, in percent of the script's own delays (100 by
+// default). The tests play the demonstrations faster.
+void SetDemonstrationPace(int percent);

@@ -147,6 +147,18 @@ QWidget* InputInjector::SendMouse(MouseAction action, Qt::MouseButton button, QP
   const QEvent::Type type = action == MouseAction::kMove    ? QEvent::MouseMove
                             : action == MouseAction::kPress ? QEvent::MouseButtonPress
                                                             : QEvent::MouseButtonRelease;
+  // A press gives the focus to the clicked control (or the nearest parent that takes it by a
+  // click), as a real click does: typing then goes there. Qt does so only for the window
+  // system's own events.
+  if (action == MouseAction::kPress) {
+    for (QWidget* widget = target; widget != nullptr; widget = widget->parentWidget()) {
+      if (widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+        widget->setFocus(Qt::MouseFocusReason);
+        break;
+      }
+      if (widget->isWindow()) break;
+    }
+  }
   const QPointF local = target->mapFromGlobal(QPointF(screen));
   QMouseEvent event(type, local, QPointF(screen), action == MouseAction::kMove ? Qt::NoButton : button, held_,
                     modifiers);

@@ -3,6 +3,9 @@
 // analysis with its plot, narration boxes), and at its end, or when the user presses Esc, the
 // user's settings, bar layout and windows are back as they were.
 #include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,11 +33,15 @@
 #include "app/ui/quanterel_app.h"
 #include "app/ui/open_file_of_kind.h"
 #include "core/file_names.h"
+#include "filter/ui/filter_sheet.h"
 #include "framework/ui/document_window.h"
 #include "framework/ui/message_box.h"
+#include "libraries/components/ui/component_edit_dialog.h"
 #include "platform/ui/modal_run.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "plots/ui/transfer_function_dialog.h"
+#include "platform/ui/control_ids.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
@@ -43,6 +51,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Percent of the script's delays the tests play at.
+constexpr int kTestPace = 15;
+// How long a demonstration may play in the tests.
+constexpr int kPlayLimitMs = 90000;
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -60,9 +73,12 @@ class DemonstrationTest : public ::testing::Test {
     // Boxes show for real: the narration boxes stay until the script (or the user) closes them.
     SetMessageBoxTestHook(nullptr);
     SetModalDialogTestHook(nullptr);
+    // The demonstrations play faster than a user watches them.
+    SetDemonstrationPace(kTestPace);
   }
   void TearDown() override {
     if (DemonstrationIsPlaying()) StopPlayback(true);
+    SetDemonstrationPace(100);
     EndProgramForTest(app_, home_);
   }
 
@@ -114,6 +130,8 @@ class DemonstrationTest : public ::testing::Test {
   // that shows meanwhile is noted, and `watch` runs every 50 ms, also inside the boxes' and
   // dialogs' own loops.
   bool PlayUntilStopped(int limit_ms, const std::function<void()>& watch = {}) {
+    QElapsedTimer clock;
+    clock.start();
     QTimer timer;
     timer.setInterval(50);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -127,10 +145,20 @@ class DemonstrationTest : public ::testing::Test {
         }
       }
       if (watch) watch();
+      // A dialog the demonstration left open when it stopped is noted and closed, so that its
+      // loop gives the session back; so is one still open when the time is up.
+      if (clock.elapsed() > limit_ms && DemonstrationIsPlaying() && QApplication::activeModalWidget() != nullptr) {
+        StopPlayback(true);
+      }
+      if (!DemonstrationIsPlaying()) {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+          left_open_.push_back(dialog->windowTitle().toStdString());
+          EXPECT_TRUE(SaveScreenshot(*dialog, "demo_left_open_" + std::to_string(left_open_.size())));
+          dialog->reject();
+        }
+      }
     });
     timer.start();
-    QElapsedTimer clock;
-    clock.start();
     while (DemonstrationIsPlaying() && clock.elapsed() < limit_ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
     timer.stop();
     return !DemonstrationIsPlaying();
@@ -155,6 +183,7 @@ class DemonstrationTest : public ::testing::Test {
   fs::path home_;
   std::unique_ptr<CQuanterelApp> app_;
   std::vector<std::string> boxes_;
+  std::vector<std::string> left_open_;
   QPointer<CMyMessageBoxDlg> last_box_;
 };
 
@@ -242,37 +271,157 @@ TEST_F(DemonstrationTest, EscStopsTheDemonstrationMidwayAndRestoresTheUser) {
   EXPECT_EQ(UserEnvironment(), before);
 }
 
-TEST_F(DemonstrationTest, EveryAuthoredDemonstrationPlaysToItsEndAndTheOthersSaySoWithoutChangingAnything) {
+// What a demonstration showed while it played.
+struct SeenWhilePlaying {
+  size_t most_graphs = 0;      // the most curves an analysis plot held
+  int most_runs = 0;           // the most runs an analysis plot stored
+  std::set<int> frame_kinds;   // the kinds of the document windows that were open
+  bool filter_designer = false;
+  bool filter_plot = false;
+  bool component_editor = false;
+  std::string transfer_function;  // the Transfer Function dialog's result
+};
+
+// Each Help menu demonstration: what it must have shown by its end (none: it is not authored,
+// and the command says so).
+struct DemonstrationCase {
+  int command;
+  const char* name;
+  std::function<bool(const SeenWhilePlaying&)> shown;
+};
+
+void PrintTo(const DemonstrationCase& demo, std::ostream* out) { *out << demo.name; }
+
+bool Plotted(const SeenWhilePlaying& seen, size_t graphs) { return seen.most_graphs >= graphs; }
+
+const DemonstrationCase kDemonstrations[] = {
+    {17820, "General Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 2); }},
+    {17821, "Schematic Editing Demo", [](const SeenWhilePlaying& seen) { return seen.frame_kinds.count(kWindowSchematic) == 1; }},
+    {17822, "Text Circuit Demo", [](const SeenWhilePlaying& seen) { return seen.frame_kinds.count(kWindowTextCircuit) == 1; }},
+    {17823, "Transient Analysis Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 2); }},
+    {17824, "AC Analysis Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 2); }},
+    {17825, "DC Analysis Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 1); }},
+    // A click on a node name in the text plotted its voltage.
+    {17826, "Probe Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 1); }},
+    // R1 at 1K, 2K and 3K.
+    {17827, "Stepping Demo", [](const SeenWhilePlaying& seen) { return seen.most_runs == 3; }},
+    {17828, "Monte Carlo Demo", nullptr},
+    // R1 from 500 to 2.5K in steps of 500.
+    {17829, "Performance Plot Demo",
+     [](const SeenWhilePlaying& seen) { return seen.most_runs == 5 && seen.frame_kinds.count(kWindowPerformance) == 1; }},
+    {17830, "3D Plot Demo", nullptr},
+    {17831, "Digital Simulation Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 3); }},
+    {17832, "Filter Designer Demo", [](const SeenWhilePlaying& seen) { return seen.filter_designer && seen.filter_plot; }},
+    {17833, "Component Editor Demo", [](const SeenWhilePlaying& seen) { return seen.component_editor; }},
+    {17834, "Dynamic DC Demo", nullptr},
+    // The emitter follower's gain: 101 RE / (RB + r-pi + 101 RE) with BF = 100.
+    {17835, "Transfer Function Demo", [](const SeenWhilePlaying& seen) { return seen.transfer_function.rfind("0.89", 0) == 0; }},
+};
+
+class DemonstrationPlayTest : public DemonstrationTest, public ::testing::WithParamInterface<DemonstrationCase> {
+ protected:
+  // What shows now, added to what showed before.
+  static void Look(SeenWhilePlaying& seen) {
+    for (CMDIFrame* frame : DocumentWindows()) seen.frame_kinds.insert(frame->kind);
+    if (CG2DDraw* plot = ActivePlotView(); plot != nullptr && !plot->Running()) {
+      seen.most_graphs = std::max(seen.most_graphs, plot->analysis.Graphs().size());
+      seen.most_runs = std::max(seen.most_runs, plot->analysis.Store().RunCount());
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible()) continue;
+      if (auto* sheet = dynamic_cast<CFilterSheet*>(top)) {
+        seen.filter_designer = true;
+        seen.filter_plot = seen.filter_plot || sheet->PlotDialog() != nullptr;
+      }
+      if (dynamic_cast<CCompEditDlg*>(top) != nullptr) seen.component_editor = true;
+      if (auto* dialog = dynamic_cast<CTransferFunctionDlg*>(top)) {
+        if (QWidget* field = FindControl(*dialog, kIdTransferFunction); field != nullptr && !ControlText(*field).empty()) {
+          seen.transfer_function = ControlText(*field);
+        }
+      }
+    }
+  }
+
+  // The program's windows other than the main window that still show.
+  static std::vector<std::string> OtherWindowsShowing() {
+    std::vector<std::string> titles;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top != TheMainFrame && top->isVisible() && qobject_cast<QDialog*>(top) != nullptr) titles.push_back(top->windowTitle().toStdString());
+    }
+    return titles;
+  }
+};
+
+TEST_P(DemonstrationPlayTest, PlaysToItsEndAndLeavesTheUsersSettingsAndBarLayoutAsTheyWere) {
+  const DemonstrationCase& demo = GetParam();
+  // The user's own bar layout: a main bar hidden, written to the profile.
+  TheMainFrame->BarVisibleSetting(2) = 0;
+  TheMainFrame->UpdateToolBarButtons(true);
+  TheMainFrame->SaveBarState();
+  const std::string before = UserEnvironment();
   std::vector<uint8_t> script;
   ASSERT_EQ(ReadDemoScriptFile(DemoScriptPath(), script), 0);
   const std::vector<int> markers = ListDemoScriptMarkers(script);
-  TheMainFrame->SaveBarState();
-  const std::string before = UserEnvironment();
-  for (int command = kFirstDemoCommand; command <= kLastDemoCommand; ++command) {
-    const bool authored = std::find(markers.begin(), markers.end(), command) != markers.end();
-    boxes_.clear();
-    if (!authored) {
-      // The command tells the user at once; nothing starts.
-      SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-        boxes_.push_back(box.Text());
-        box.ClickButton(1);
-      });
-      ExecuteCommand(*TheMainFrame, command);
-      SetMessageBoxTestHook(nullptr);
-      EXPECT_FALSE(DemonstrationIsPlaying());
-      ASSERT_EQ(boxes_.size(), 1u) << command;
-      EXPECT_NE(boxes_[0].find("is not available in this version"), std::string::npos) << boxes_[0];
-      continue;
-    }
-    ExecuteCommand(*TheMainFrame, command);
-    ASSERT_TRUE(DemonstrationIsPlaying()) << command;
-    ASSERT_TRUE(PlayUntilStopped(240000)) << command;
-    // It reached its own last narration: the player did not stop early.
-    ASSERT_FALSE(boxes_.empty()) << command;
-    EXPECT_NE(boxes_.back().find("This ends"), std::string::npos) << command << ": " << boxes_.back();
-    EXPECT_TRUE(DocumentWindows().empty()) << command;
+  const bool authored = std::find(markers.begin(), markers.end(), demo.command) != markers.end();
+  ASSERT_EQ(authored, demo.shown != nullptr) << demo.name;
+
+  if (!authored) {
+    // The command tells the user at once; nothing starts.
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      boxes_.push_back(box.Text());
+      box.ClickButton(1);
+    });
+    ChooseFromHelpMenu(demo.command);
+    SetMessageBoxTestHook(nullptr);
+    EXPECT_FALSE(DemonstrationIsPlaying());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind(std::string("The ") + demo.name + " is not available in this version of the program.", 0), 0u)
+        << boxes_[0];
+    EXPECT_EQ(UserEnvironment(), before);
+    return;
   }
+
+  ChooseFromHelpMenu(demo.command);
+  ASSERT_TRUE(DemonstrationIsPlaying());
+  SeenWhilePlaying seen;
+  bool last_shot = false;
+  const std::string shot = std::string("demo_") + std::to_string(demo.command);
+  ASSERT_TRUE(PlayUntilStopped(kPlayLimitMs, [&] {
+    Look(seen);
+    // The last narration box: the demonstration's windows as they end up.
+    auto* box = dynamic_cast<CMyMessageBoxDlg*>(QApplication::activeModalWidget());
+    if (last_shot || box == nullptr || box->Text().find("This ends") == std::string::npos) return;
+    last_shot = true;
+    EXPECT_TRUE(SaveScreenshot(*TheMainFrame, shot));
+    int n = 0;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top == TheMainFrame || top == box || !top->isVisible() || qobject_cast<QDialog*>(top) == nullptr) continue;
+      EXPECT_TRUE(SaveScreenshot(*top, shot + "_dialog_" + std::to_string(++n)));
+    }
+  })) << demo.name << " did not end";
+  EXPECT_TRUE(left_open_.empty()) << "left open: " << left_open_.front();
+  // It reached its own last narration: the player did not stop early.
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_NE(boxes_.back().find(std::string("This ends the ") + demo.name + "."), std::string::npos) << boxes_.back();
+  EXPECT_TRUE(last_shot);
+  EXPECT_TRUE(demo.shown(seen)) << demo.name << ": graphs " << seen.most_graphs << ", runs " << seen.most_runs
+                                << ", transfer function '" << seen.transfer_function << "'";
+  // Nothing of the demonstration is left, and the user's settings and bar layout are back.
+  EXPECT_TRUE(DocumentWindows().empty());
+  EXPECT_TRUE(OtherWindowsShowing().empty()) << OtherWindowsShowing().front();
+  EXPECT_EQ(ActivePlotView(), nullptr);
+  EXPECT_EQ(TheMainFrame->dynamic_dc, 0);
+  EXPECT_FALSE(TheMainFrame->MainBar(2)->isVisible());
   EXPECT_EQ(UserEnvironment(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(HelpMenu, DemonstrationPlayTest, ::testing::ValuesIn(kDemonstrations),
+                         [](const ::testing::TestParamInfo<DemonstrationCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c != '\0'; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
 
 }  // namespace
