@@ -16,9 +16,10 @@
 
 #include "core/error_codes.h"
 #include "core/number_parse.h"
-#include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
+#include "framework/ui/draw_tool_bar.h"
+#include "framework/ui/font_ui.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
@@ -39,7 +40,11 @@ std::string PercentText(double percent) {
 
 }  // namespace
 
-CMCDraw::CMCDraw() {
+CMCDraw::CMCDraw() : MeasuringPlotView(static_cast<CANDraw&>(*this)) {
+  kind = kWindowMonteCarlo;
+  // Of the modes on its tool bar the window takes Select: it keeps the graphic objects its
+  // circuit file gave it, but does not make new ones.
+  SetOfferedCommands({kModeSelect});
   MapSpecialPlotPrintCommands(*this);
   const char* labels[] = {"Low", "Mean", "High", "Sigma"};
   for (int k = 0; k < 4; ++k) {
@@ -72,28 +77,25 @@ CMCDraw::CMCDraw() {
     connect(edit, &QLineEdit::editingFinished, this, [this] { InvalidateAll(); });
   }
   MapCommand(kCommandProperties, [this](int) { ShowProperties(1); });
-  MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(source == nullptr || !source->Running()); });
+  MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(!SourceBusy()); });
+  MapCommand(kCommandMonteCarloFont, [this](int) { ChooseTextFont(); });
+  MapUpdate(kCommandMonteCarloFont, [](CommandState& state) { state.Enable(true); });
 }
 
-CMCDraw::~CMCDraw() {
-  if (source != nullptr) {
-    // Closed by the user while its analysis is set up: the circuit loses the window.
-    if (source->circuitView != nullptr) source->circuitView->MarkModified();
-    auto& list = source->dependentPlots;
-    list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
-  }
-  FreeCompiledExpr(condition);
+CMCDraw::~CMCDraw() { FreeCompiledExpr(condition); }
+
+void CMCDraw::ChooseTextFont() {
+  if (!ChooseFontForSpec(window(), record.font)) return;
+  MarkCircuitModified();
+  InvalidateAll();
 }
 
-void CMCDraw::AttachTo(CG2DDraw& plot) {
-  source = &plot;
-  analysisKind = plot.analysisKind;
-  plot.dependentPlots.push_back(this);
-}
-
-RunGrid CMCDraw::Grid() const {
-  if (source == nullptr) return RunGrid{};
-  return RunGridOf(&source->analysis, source->analysisKind);
+QFont CMCDraw::HistogramFont(int width) const {
+  CFont2 made;
+  CreateFontFromSpec(made, record.font);
+  QFont text_font = made.Font();
+  text_font.setPointSize(std::max(4, (width - 5) * 16 / 600));
+  return text_font;
 }
 
 void CMCDraw::RebuildData() {
@@ -129,54 +131,39 @@ MonteCarloStatistics CMCDraw::Statistics() const {
 std::string CMCDraw::FormatValue(double value) const { return FormatMonteCarloValue(values, valueFormat, value); }
 
 bool CMCDraw::ShowProperties(int start_mode) {
-  if (source != nullptr && (source->Running() || source->Paused())) return false;
+  if (SourceBusy()) return false;
   CMCGetSheet sheet(*this, start_mode, window());
   if (sheet.DoModal() != kIdOk) return false;
-  if (source != nullptr && source->circuitView != nullptr) source->circuitView->MarkModified();
+  MarkCircuitModified();
   return true;
 }
 
 void CMCDraw::ApplyRecord(const MonteCarloWindowRecord& saved) {
   record = saved;
+  TakeWindowRecord(saved);
   title = saved.title;
   autoTitle = saved.autoTitle != 0;
   spec = saved.spec;
   intervals = std::clamp(saved.intervals, kMinimumIntervals, kMaximumIntervals);
   valueFormat = saved.format;
-  if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
-    printPreview[static_cast<size_t>(analysisKind)] = saved.printPreview;
-  }
 }
 
 void CMCDraw::StoreRecord(AnalysisFileData& file) {
   MonteCarloWindowRecord saved = record;
-  saved.kind = analysisKind;
+  FillWindowRecord(saved);
   saved.title = title;
   saved.autoTitle = autoTitle ? 1 : 0;
-  if (frame != nullptr) saved.placement = frame->GetPlacement();
   saved.spec = spec;
   saved.intervals = intervals;
   saved.format = valueFormat;
-  if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
-    saved.printPreview = printPreview[static_cast<size_t>(analysisKind)];
-  }
   file.monteCarloWindows.push_back(std::move(saved));
-}
-
-void CMCDraw::CloseWithAnalysis() {
-  if (source != nullptr) {
-    auto& list = source->dependentPlots;
-    list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
-    source = nullptr;
-  }
-  if (frame != nullptr) frame->close();
 }
 
 void CMCDraw::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   QAction* statistics = menu.addAction("&Statistics");
   statistics->setObjectName("monteCarloStatistics");
-  statistics->setEnabled(source == nullptr || (!source->Running() && !source->Paused()));
+  statistics->setEnabled(!SourceBusy());
   connect(statistics, &QAction::triggered, this, [] {
     if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
       main->OnCommand(kCommandMonteCarloStatistics);
@@ -234,7 +221,7 @@ void CMCDraw::TakeDisplayedRange() {
 
 void CMCDraw::OnDraw(DrawContext& dc) {
   QPainter& painter = dc.Painter();
-  painter.fillRect(rect(), palette().window());
+  painter.fillRect(rect(), ColorSlotColor(record.windowBackground));
   DrawHistogram(dc);
 }
 
@@ -250,8 +237,7 @@ void CMCDraw::DrawHistogram(DrawContext& dc) {
     percentShown = 0.0;
     return;
   }
-  QFont text_font = font();
-  text_font.setPointSize(std::max(4, (area.width() - 5) * 16 / 600));
+  const QFont text_font = HistogramFont(area.width());
   painter.setFont(text_font);
   const QFontMetrics metrics(text_font);
   const int line = metrics.height() + metrics.leading();
@@ -348,51 +334,29 @@ CMCFrame::CMCFrame() {
   view = &view_;
   view_.frame = this;
   SetView(&view_);
+  // The window's own tool bar: Select, the properties, Font and Statistics.
+  SetupWindowToolBar(view_);
 }
 
 void CMCFrame::UpdateCaption() { SetTitle("Monte Carlo:" + view_.title); }
 
-namespace {
-
-// A new window measuring the plot view's runs, among the main window's children.
-CMCFrame* NewMonteCarloFrame(CG2DDraw& plot) {
-  auto* frame = new CMCFrame;
-  CMCDraw& view = frame->View();
-  view.AttachTo(plot);
-  QObject::connect(&plot, &QObject::destroyed, frame, [frame] {
-    frame->View().source = nullptr;
-    frame->close();
-  });
-  return frame;
-}
-
-void AddMonteCarloFrameToMainWindow(CMCFrame* frame) {
-  if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
-    main->AddChildFrame(frame);
-  }
-}
-
-}  // namespace
-
 CMCFrame* OpenMonteCarloWindow(CG2DDraw& plot, const MonteCarloWindowRecord& saved) {
-  CMCFrame* frame = NewMonteCarloFrame(plot);
+  CMCFrame* frame = NewMeasuringFrame<CMCFrame>(plot);
   CMCDraw& view = frame->View();
   view.ApplyRecord(saved);
-  AddMonteCarloFrameToMainWindow(frame);
   view.RebuildData();
   frame->AdjustForFrameEdges(saved.placement);
   return frame;
 }
 
 CMCFrame* ShowMonteCarloWindow(CG2DDraw& plot) {
-  CMCFrame* frame = NewMonteCarloFrame(plot);
+  CMCFrame* frame = NewMeasuringFrame<CMCFrame>(plot);
   CMCDraw& view = frame->View();
   view.spec.Init(0, view.Grid());
   view.spec.FindGraph(view.Grid());
   if (view.spec.graphIndex >= 0) {
     view.valueFormat = plot.analysis.Graphs()[static_cast<size_t>(view.spec.graphIndex)].valueFormat[1];
   }
-  AddMonteCarloFrameToMainWindow(frame);
   view.RebuildData();
   frame->ShowMaximized();
   if (!view.ShowProperties(2)) {

@@ -2,44 +2,39 @@
 
 #include <algorithm>
 
-#include <QApplication>
-#include <QTimer>
-
+#include "app/new_window_defaults.h"
 #include "core/error_codes.h"
 #include "core/show_message.h"
-#include "framework/ui/circuit_window.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "platform/ui/control_ids.h"
-#include "platform/ui/mdi_main_frame.h"
-#include "platform/ui/ui_application.h"
 #include "plots/plot_scaling.h"
 #include "specialplots/ui/performance_sheet.h"
 #include "specialplots/ui/special_plot_print.h"
 
-CPMDraw::CPMDraw() {
+namespace {
+
+// The modes the window offers: selecting, zooming and the cursors with their tools. Graphic
+// objects are not among them: the window keeps the objects its circuit file gave it, but does
+// not make new ones.
+constexpr int kPerformanceModes[] = {kModeSelect, kModeScale, kModeCursor};
+
+}  // namespace
+
+CPMDraw::CPMDraw() : MeasuringPlotView(static_cast<CANDraw&>(*this)) {
+  kind = kWindowPerformance;
   data = &points;
+  // A new window takes the colours and text font of new analysis plots.
+  const PlotViewDefaults defaults = NewPlotViewDefaults();
+  gridSlot = defaults.gridSlot;
+  graphBackgroundSlot = defaults.graphBackgroundSlot;
+  backgroundSlot = defaults.windowBackgroundSlot;
+  selectSlot = defaults.selectSlot;
+  selectBoxSlot = defaults.selectBoxSlot;
+  textFont = defaults.textFont;
+  SetOfferedCommands(std::vector<int>(std::begin(kPerformanceModes), std::end(kPerformanceModes)));
   MapSpecialPlotPrintCommands(*this);
   MapCommand(kCommandProperties, [this](int) { ShowProperties(1); });
-  MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(source == nullptr || !source->Running()); });
-}
-
-CPMDraw::~CPMDraw() {
-  if (source != nullptr) {
-    // Closed by the user while its analysis is set up: the circuit loses the window.
-    if (source->circuitView != nullptr) source->circuitView->MarkModified();
-    auto& list = source->dependentPlots;
-    list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
-  }
-}
-
-void CPMDraw::AttachTo(CG2DDraw& plot) {
-  source = &plot;
-  analysisKind = plot.analysisKind;
-  plot.dependentPlots.push_back(this);
-}
-
-RunGrid CPMDraw::Grid() const {
-  if (source == nullptr) return RunGrid{};
-  return RunGridOf(&source->analysis, source->analysisKind);
+  MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(!SourceBusy()); });
 }
 
 std::string CPMDraw::GetGraphLabel(bool, bool) const { return title; }
@@ -122,21 +117,38 @@ void CPMDraw::StorePoints() {
 }
 
 bool CPMDraw::ShowProperties(int start_mode) {
-  if (source != nullptr && (source->Running() || source->Paused())) return false;
+  if (SourceBusy()) return false;
   CPMPropSheet sheet(*this, start_mode, window());
   if (sheet.DoModal() != kIdOk) return false;
-  if (source != nullptr && source->circuitView != nullptr) source->circuitView->MarkModified();
+  MarkCircuitModified();
   return true;
+}
+
+PerformanceWindowColors CPMDraw::Colors() const {
+  return {textFont, gridSlot, graphBackgroundSlot, backgroundSlot, selectSlot, selectBoxSlot, objectFont};
+}
+
+void CPMDraw::SetColors(const PerformanceWindowColors& colors) {
+  textFont = colors.textFont;
+  gridSlot = colors.gridSlot;
+  graphBackgroundSlot = colors.graphBackgroundSlot;
+  backgroundSlot = colors.windowBackgroundSlot;
+  selectSlot = colors.selectSlot;
+  selectBoxSlot = colors.selectBoxSlot;
+  objectFont = colors.objectFont;
 }
 
 void CPMDraw::ApplyRecord(const PerformanceWindowRecord& saved) {
   record = saved;
+  TakeWindowRecord(saved);
   title = saved.title;
   autoTitle = saved.autoTitle != 0;
   curves = saved.curves;
   displayOptions_ = saved.options;
+  SetColors({saved.font, saved.gridColor, saved.graphBackground, saved.windowBackground, saved.selectColor,
+             saved.selectBoxColor, saved.objectFont});
+  points.sameYScales = saved.sameYScales != 0;
   if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
-    printPreview[static_cast<size_t>(analysisKind)] = saved.printPreview;
     horizontalCursor[static_cast<size_t>(analysisKind)] = saved.horizontalCursor != 0;
   }
   trackerIntercept = saved.trackerIntercept != 0;
@@ -146,14 +158,21 @@ void CPMDraw::ApplyRecord(const PerformanceWindowRecord& saved) {
 
 void CPMDraw::StoreRecord(AnalysisFileData& file) {
   PerformanceWindowRecord saved = record;
-  saved.kind = analysisKind;
+  FillWindowRecord(saved);
   saved.title = title;
   saved.autoTitle = autoTitle ? 1 : 0;
-  if (frame != nullptr) saved.placement = frame->GetPlacement();
   saved.curves = curves;
   saved.options = displayOptions_;
+  const PerformanceWindowColors colors = Colors();
+  saved.font = colors.textFont;
+  saved.gridColor = colors.gridSlot;
+  saved.graphBackground = colors.graphBackgroundSlot;
+  saved.windowBackground = colors.windowBackgroundSlot;
+  saved.selectColor = colors.selectSlot;
+  saved.selectBoxColor = colors.selectBoxSlot;
+  saved.objectFont = colors.objectFont;
+  saved.sameYScales = points.sameYScales ? 1 : 0;
   if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
-    saved.printPreview = printPreview[static_cast<size_t>(analysisKind)];
     saved.horizontalCursor = horizontalCursor[static_cast<size_t>(analysisKind)] ? 1 : 0;
   }
   saved.trackerIntercept = trackerIntercept ? 1 : 0;
@@ -162,46 +181,20 @@ void CPMDraw::StoreRecord(AnalysisFileData& file) {
   file.performanceWindows.push_back(std::move(saved));
 }
 
-void CPMDraw::CloseWithAnalysis() {
-  if (source != nullptr) {
-    auto& list = source->dependentPlots;
-    list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
-    source = nullptr;
-  }
-  if (frame != nullptr) frame->close();
-}
-
 CPMFrame::CPMFrame() {
   kind = kWindowPerformance;
   view = &view_;
   view_.frame = this;
   SetView(&view_);
+  // The window's own tool bar: selecting, zooming, the cursors and their tools, the display
+  // options and the properties.
+  SetupWindowToolBar(view_);
 }
 
 void CPMFrame::UpdateCaption() { SetTitle("Performance:" + view_.title); }
 
-namespace {
-
-// A new window measuring the plot view's runs, among the main window's children.
-CPMFrame* NewPerformanceFrame(CG2DDraw& plot) {
-  auto* frame = new CPMFrame;
-  CPMDraw& view = frame->View();
-  view.AttachTo(plot);
-  // The window goes with the analysis window it measures.
-  QObject::connect(&plot, &QObject::destroyed, frame, [frame] {
-    frame->View().source = nullptr;
-    frame->close();
-  });
-  if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
-    main->AddChildFrame(frame);
-  }
-  return frame;
-}
-
-}  // namespace
-
 CPMFrame* ShowPerformanceWindow(CG2DDraw& plot) {
-  CPMFrame* frame = NewPerformanceFrame(plot);
+  CPMFrame* frame = NewMeasuringFrame<CPMFrame>(plot);
   CPMDraw& view = frame->View();
   view.DisplayOptions() = plot.DisplayOptions();
   frame->UpdateCaption();
@@ -216,7 +209,7 @@ CPMFrame* ShowPerformanceWindow(CG2DDraw& plot) {
 }
 
 CPMFrame* OpenPerformanceWindow(CG2DDraw& plot, const PerformanceWindowRecord& saved) {
-  CPMFrame* frame = NewPerformanceFrame(plot);
+  CPMFrame* frame = NewMeasuringFrame<CPMFrame>(plot);
   CPMDraw& view = frame->View();
   view.ApplyRecord(saved);
   frame->UpdateCaption();
