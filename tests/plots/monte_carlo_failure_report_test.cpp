@@ -14,6 +14,7 @@
 #include "app/monte_carlo_failed_cases.h"
 #include "core/circuit_kinds.h"
 #include "core/error_codes.h"
+#include "core/number_parse.h"
 #include "engine/analysis_stepping.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/spice_node_names.h"
@@ -92,7 +93,7 @@ class MonteCarloFailureReportTest : public SchematicCircuitTest {
   // Each failure report of the text: the condition's lines and, per model, its parts and R.
   static std::vector<std::vector<ReportedModel>> Reports(const std::string& text, const std::string& condition) {
     std::vector<std::vector<ReportedModel>> reports;
-    const std::regex model_line(R"(model for:([^\r\n]*)\r?\n\.MODEL RM(_?\w*)? RES \(R=([-0-9.eE+]+))");
+    const std::regex model_line(R"(model for:([^\r\n]*)\r?\n\.MODEL RM(_?\w*)? RES \(R=([^ )\r\n]+))");
     size_t at = 0;
     const std::string heading = condition + " occurred for the following parameters:";
     while ((at = text.find(heading, at)) != std::string::npos) {
@@ -101,7 +102,7 @@ class MonteCarloFailureReportTest : public SchematicCircuitTest {
       const std::string body = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
       std::vector<ReportedModel>& models = reports.emplace_back();
       for (std::sregex_iterator m(body.begin(), body.end(), model_line), end; m != end; ++m) {
-        models.push_back({(*m)[1].str(), std::stod((*m)[3].str())});
+        models.push_back({(*m)[1].str(), ParseNumber((*m)[3].str())});
       }
     }
     return reports;

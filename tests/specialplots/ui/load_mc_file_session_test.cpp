@@ -18,6 +18,7 @@
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
 #include "circuit/schematic_item.h"
+#include "core/number_parse.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/circuit_text_area.h"
 #include "tests/specialplots/ui/analysis_session.h"
@@ -146,7 +147,12 @@ TEST_F(LoadMcFileSessionTest, ReportWhenOfTheOptionsDialogFindsTheRunsLoadMcFile
   ASSERT_FALSE(failing_r.empty());
   ASSERT_LT(failing_r.size(), 20u);
 
-  LoadThroughFileMenu(plot->numericOutputPath);
+  // The analysis window closes (Load MC File waits for the analysis to end), and the numeric
+  // output is loaded.
+  const std::string numeric_output = plot->numericOutputPath;
+  plot->frame->close();
+  QApplication::processEvents();
+  LoadThroughFileMenu(numeric_output);
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
   for (size_t k = 0; k < failing_r.size(); ++k) {
     SCOPED_TRACE(k);
@@ -157,7 +163,8 @@ TEST_F(LoadMcFileSessionTest, ReportWhenOfTheOptionsDialogFindsTheRunsLoadMcFile
     EXPECT_NE(text.find(condition + " occurred for the following parameters:"), std::string::npos) << text;
     const size_t statement = text.find(".MODEL RM_1 RES (R=");
     ASSERT_NE(statement, std::string::npos) << text;
-    const double r = std::stod(text.substr(statement + 19));
+    const size_t value = statement + 19;
+    const double r = ParseNumber(text.substr(value, text.find_first_of(" )\r\n", value) - value));
     EXPECT_NEAR(r, failing_r[k], 1e-3 * failing_r[k]);
     EXPECT_LT(r, 1.001);
   }

@@ -367,9 +367,12 @@ TEST_F(MonteCarloWindowTest, ApplyShowsThePagesChoicesAndCancelPutsThemBack) {
     EXPECT_EQ(sheet.hintLine.text().toStdString(), StringText(kPromptAutoTitle));
     QApplication::sendEvent(FindControl(sheet, kIdFunctionCombo), &enter);
     EXPECT_EQ(sheet.hintLine.text().toStdString(), "Performance function to use.");
+    // The charge each run has at 2 ms instead of its highest.
     auto* function = qobject_cast<QComboBox*>(FindControl(sheet, kIdFunctionCombo));
     function->setFocus();
-    function->setCurrentIndex(function->findText("Low_Y"));
+    function->setCurrentIndex(function->findText("Y_Level"));
+    TypeInto(sheet, kIdFirstArgumentEdit + 1, "2m");
+    FindControl(sheet, kIdBooleanEdit)->setFocus();
     ClickTab(sheet, 1);
     face = ChooseAnotherFace(sheet);
     ASSERT_FALSE(face.empty());
@@ -383,12 +386,18 @@ TEST_F(MonteCarloWindowTest, ApplyShowsThePagesChoicesAndCancelPutsThemBack) {
     EXPECT_EQ(TabText(sheet, 3), "Tool Bar");
     ClickControlAsUser(sheet, kIdApplyNow);
 
-    // Applied while the sheet is open: the lowest value of each run (its start, 0), green bars
-    // and the chosen face.
-    EXPECT_EQ(view.spec.perfFunction, FindPerfFunction("Low_Y"));
+    // Applied while the sheet is open: each run's charge at 2 ms, below its highest, in green
+    // bars, with the title in the chosen face.
+    EXPECT_EQ(view.spec.perfFunction, FindPerfFunction("Y_Level"));
     ASSERT_EQ(view.values.values.size(), high_values.size());
-    EXPECT_EQ(view.values.values.front(), 0.0);
+    for (size_t k = 0; k < high_values.size(); ++k) EXPECT_LT(view.values.values[k], 0.9 * high_values[k]) << k;
     EXPECT_EQ(view.record.foreColor, kGreen);
+    const QImage& applied = view.Image();
+    int green = 0;
+    for (int y = 0; y < applied.height(); y += 2) {
+      for (int x = 0; x < applied.width(); x += 2) green += applied.pixelColor(x, y) == ColorSlotColor(kGreen) ? 1 : 0;
+    }
+    EXPECT_GT(green, 100);
     EXPECT_EQ(FaceName(view.record.font.faceIndex), face);
     EXPECT_EQ(view.HistogramFont(600).family().toStdString(), face);
     EXPECT_TRUE(SaveScreenshot(view.Image(), "monte_carlo_applied"));
