@@ -98,16 +98,7 @@ int* CG2DColorPage::EntryColor(int entry) {
 
 bool CG2DColorPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
-  CG2DDraw& view = sheet_.view;
-  colors.textFont = view.textFont;
-  colors.gridSlot = view.gridSlot;
-  colors.graphBackgroundSlot = view.graphBackgroundSlot;
-  colors.windowBackgroundSlot = view.backgroundSlot;
-  colors.selectSlot = view.selectSlot;
-  colors.selectBoxSlot = view.selectBoxSlot;
-  colors.objectFont = view.objectFont;
-  colors.selectPrimarySlot = view.selectRunSlots[0];
-  colors.selectSecondarySlot = view.selectRunSlots[1];
+  colors = sheet_.view.PlotColors();
   saved_ = colors;
   QListWidget* list = controls.list;
   for (const char* name : kPlotColorEntryNames) list->addItem(name);
@@ -142,17 +133,7 @@ void CG2DColorPage::ColorPressed(int slot, bool line) {
   MarkModified();
 }
 
-void CG2DColorPage::PutColors(const PlotColorValues& values) {
-  CG2DDraw& view = sheet_.view;
-  view.textFont = values.textFont;
-  view.gridSlot = values.gridSlot;
-  view.graphBackgroundSlot = values.graphBackgroundSlot;
-  view.backgroundSlot = values.windowBackgroundSlot;
-  view.selectSlot = values.selectSlot;
-  view.selectBoxSlot = values.selectBoxSlot;
-  view.objectFont = values.objectFont;
-  view.selectRunSlots = {values.selectPrimarySlot, values.selectSecondarySlot};
-}
+void CG2DColorPage::PutColors(const PlotColorValues& values) { sheet_.view.SetPlotColors(values); }
 
 void CG2DColorPage::OnOK() { PutColors(colors); }
 

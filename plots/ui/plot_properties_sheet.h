@@ -87,19 +87,6 @@ struct GraphSheetValues {
   WaveformStyle style;
 };
 
-// The plot's own colours and fonts that the Colors page edits.
-struct PlotColorValues {
-  FontSpec textFont;
-  int gridSlot = 0;
-  int graphBackgroundSlot = 0;
-  int windowBackgroundSlot = 0;
-  int selectSlot = 0;
-  int selectBoxSlot = 0;
-  FontSpec objectFont;
-  int selectPrimarySlot = 0;
-  int selectSecondarySlot = 0;
-};
-
 class CG2DPlotPage : public CPropertyPage2 {
  public:
   explicit CG2DPlotPage(CG2DPropSheet& sheet);

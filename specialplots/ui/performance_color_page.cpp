@@ -42,7 +42,7 @@ WaveformStyle* CPMColorPage::CurveStyle(int entry) {
 
 bool CPMColorPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
-  colors = view_.Colors();
+  colors = view_.PlotColors();
   saved_ = colors;
   FillList();
   controls.list->setCurrentRow(working_.empty() ? 0 : kWindowEntries);
@@ -97,10 +97,10 @@ void CPMColorPage::ColorPressed(int slot, bool line) {
 
 void CPMColorPage::OnOK() {
   CPropertyPage2::OnOK();
-  view_.SetColors(colors);
+  view_.SetPlotColors(colors);
 }
 
 void CPMColorPage::OnCancel() {
   CPropertyPage2::OnCancel();
-  view_.SetColors(saved_);
+  view_.SetPlotColors(saved_);
 }

@@ -23,7 +23,7 @@ class CPMColorPage : public CPropertyPage2 {
   // The window's entries before the curves'.
   static constexpr int kWindowEntries = 7;
   ColorPageControls controls;
-  PerformanceWindowColors colors;
+  PlotColorValues colors;
 
  protected:
   // The curves' entries follow the Plot page's curves each time the page shows.
@@ -37,5 +37,5 @@ class CPMColorPage : public CPropertyPage2 {
   WaveformStyle* CurveStyle(int entry);
   CPMDraw& view_;
   std::vector<PlotSpec>& working_;
-  PerformanceWindowColors saved_;
+  PlotColorValues saved_;
 };

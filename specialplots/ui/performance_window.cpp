@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/new_window_defaults.h"
 #include "core/error_codes.h"
 #include "core/show_message.h"
 #include "framework/ui/draw_tool_bar.h"
@@ -24,13 +23,7 @@ CPMDraw::CPMDraw() : MeasuringPlotView(static_cast<CANDraw&>(*this)) {
   kind = kWindowPerformance;
   data = &points;
   // A new window takes the colours and text font of new analysis plots.
-  const PlotViewDefaults defaults = NewPlotViewDefaults();
-  gridSlot = defaults.gridSlot;
-  graphBackgroundSlot = defaults.graphBackgroundSlot;
-  backgroundSlot = defaults.windowBackgroundSlot;
-  selectSlot = defaults.selectSlot;
-  selectBoxSlot = defaults.selectBoxSlot;
-  textFont = defaults.textFont;
+  TakeNewPlotColors();
   SetOfferedCommands(std::vector<int>(std::begin(kPerformanceModes), std::end(kPerformanceModes)));
   MapSpecialPlotPrintCommands(*this);
   MapCommand(kCommandProperties, [this](int) { ShowProperties(1); });
@@ -124,20 +117,6 @@ bool CPMDraw::ShowProperties(int start_mode) {
   return true;
 }
 
-PerformanceWindowColors CPMDraw::Colors() const {
-  return {textFont, gridSlot, graphBackgroundSlot, backgroundSlot, selectSlot, selectBoxSlot, objectFont};
-}
-
-void CPMDraw::SetColors(const PerformanceWindowColors& colors) {
-  textFont = colors.textFont;
-  gridSlot = colors.gridSlot;
-  graphBackgroundSlot = colors.graphBackgroundSlot;
-  backgroundSlot = colors.windowBackgroundSlot;
-  selectSlot = colors.selectSlot;
-  selectBoxSlot = colors.selectBoxSlot;
-  objectFont = colors.objectFont;
-}
-
 void CPMDraw::ApplyRecord(const PerformanceWindowRecord& saved) {
   record = saved;
   TakeWindowRecord(saved);
@@ -145,8 +124,15 @@ void CPMDraw::ApplyRecord(const PerformanceWindowRecord& saved) {
   autoTitle = saved.autoTitle != 0;
   curves = saved.curves;
   displayOptions_ = saved.options;
-  SetColors({saved.font, saved.gridColor, saved.graphBackground, saved.windowBackground, saved.selectColor,
-             saved.selectBoxColor, saved.objectFont});
+  PlotColorValues colors = PlotColors();
+  colors.textFont = saved.font;
+  colors.gridSlot = saved.gridColor;
+  colors.graphBackgroundSlot = saved.graphBackground;
+  colors.windowBackgroundSlot = saved.windowBackground;
+  colors.selectSlot = saved.selectColor;
+  colors.selectBoxSlot = saved.selectBoxColor;
+  colors.objectFont = saved.objectFont;
+  SetPlotColors(colors);
   points.sameYScales = saved.sameYScales != 0;
   if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
     horizontalCursor[static_cast<size_t>(analysisKind)] = saved.horizontalCursor != 0;
@@ -163,7 +149,7 @@ void CPMDraw::StoreRecord(AnalysisFileData& file) {
   saved.autoTitle = autoTitle ? 1 : 0;
   saved.curves = curves;
   saved.options = displayOptions_;
-  const PerformanceWindowColors colors = Colors();
+  const PlotColorValues colors = PlotColors();
   saved.font = colors.textFont;
   saved.gridColor = colors.gridSlot;
   saved.graphBackground = colors.graphBackgroundSlot;

@@ -22,17 +22,6 @@
 // "&Add Performance Window..." of the Analysis menu.
 constexpr int kCommandAddPerformanceWindow = 14570;
 
-// The window's own colours and text fonts, as its Colors page edits them.
-struct PerformanceWindowColors {
-  FontSpec textFont;
-  int gridSlot = 0;
-  int graphBackgroundSlot = 0;
-  int windowBackgroundSlot = 0;
-  int selectSlot = 0;
-  int selectBoxSlot = 0;
-  FontSpec objectFont;
-};
-
 class CPMDraw : public CAPDraw, public MeasuringPlotView {
  public:
   CPMDraw();
@@ -51,10 +40,6 @@ class CPMDraw : public CAPDraw, public MeasuringPlotView {
   // Opens the properties sheet (start mode 1 from the Properties command, 2 for a new window);
   // true when it ended with OK, which marks the circuit changed.
   bool ShowProperties(int start_mode);
-
-  // The colours and fonts the view draws with.
-  PerformanceWindowColors Colors() const;
-  void SetColors(const PerformanceWindowColors& colors);
 
   // ---- The window as its circuit file keeps it. The record holds what the window does not
   // show itself (its tool bar and objects) and is written back with them.

@@ -47,10 +47,11 @@ struct ReportedModel {
 
 class MonteCarloFailureReportTest : public SchematicCircuitTest {
  protected:
-  // Runs the divider's transient analysis `runs` times with the model statement and Report When;
-  // the numeric output's text, or "" when the analysis failed.
+  // Runs the divider's transient analysis `runs` times with the model statement and Report When
+  // (with `escape`, the user presses Esc at once); the numeric output's text ("" when none was
+  // written). The analysis's result is kept in `result`.
   std::string RunDivider(const std::string& model, const std::string& report_when, int runs,
-                         const std::string& second_resistor = "1K") {
+                         const std::string& second_resistor = "1K", bool escape = false) {
     ClearSchematic();
     circuit_.kind = kCircuitText;
     circuit_.textArea = "Divider\nV1 1 0 DC 1\nR1 1 2 RM 1K\nR2 2 0 " + second_resistor + "\n" + model + "\n.END\n";
@@ -63,7 +64,8 @@ class MonteCarloFailureReportTest : public SchematicCircuitTest {
     transient.options = 0;
     transient.monteCarlo = MonteCarloOptions{kMonteCarloOn | kMonteCarloUniform, std::to_string(runs), report_when};
     AnalysisRunDriver driver(circuit_);
-    if (driver.StartAnalysis(kKindTransient) != kOk) return "";
+    result = driver.StartAnalysis(kKindTransient);
+    if (result != kOk) return "";
     for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
       if (entry.net > 0) data.nodeNames.emplace(entry.name, entry.net);
     }
@@ -72,10 +74,10 @@ class MonteCarloFailureReportTest : public SchematicCircuitTest {
     AnalysisNumericOutput output(data, source);
     AnalysisRunResults results(data);
     results.SetNumericOutput(&output);
-    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results);
+    if (escape) status_.ScriptKeys({kEscapeKey});
+    result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results);
     results.SetNumericOutput(nullptr);
     driver.EndAnalysis(true);
-    if (result != kOk) return "";
     return folder.Read("divider.TNO");
   }
 
@@ -110,11 +112,12 @@ class MonteCarloFailureReportTest : public SchematicCircuitTest {
 
   TemporaryFolder folder;
   std::unique_ptr<AnalysisData> data_;
+  int result = kOk;
 };
 
 TEST_F(MonteCarloFailureReportTest, ReportedCasesAreTheRunsBelowTheNominalResistance) {
   const std::string text = RunDivider(".MODEL RM RES (R=1 LOT=20%)", "V(2) > 0.5", 12);
-  ASSERT_FALSE(text.empty()) << ::testing::PrintToString(MessageTexts());
+  ASSERT_EQ(result, kOk) << ::testing::PrintToString(MessageTexts());
   EXPECT_TRUE(MessageTexts().empty()) << ::testing::PrintToString(MessageTexts());
   const std::vector<double> outputs = FinalOutputs();
   ASSERT_EQ(outputs.size(), 12u);
@@ -155,7 +158,7 @@ TEST_F(MonteCarloFailureReportTest, ReportedCasesAreTheRunsBelowTheNominalResist
 // part with its own statement. Here R2 shares the model, and the divider fails when R1 < R2.
 TEST_F(MonteCarloFailureReportTest, DeviationsReportEachPartWithItsOwnValues) {
   const std::string text = RunDivider(".MODEL RM RES (R=1 DEV=20%)", "V(2) > 0.5", 8, "RM 1K");
-  ASSERT_FALSE(text.empty()) << ::testing::PrintToString(MessageTexts());
+  ASSERT_EQ(result, kOk) << ::testing::PrintToString(MessageTexts());
   const std::vector<double> outputs = FinalOutputs();
   ASSERT_EQ(outputs.size(), 8u);
   size_t failing = 0;
@@ -174,15 +177,25 @@ TEST_F(MonteCarloFailureReportTest, DeviationsReportEachPartWithItsOwnValues) {
   }
 }
 
-// No report at all: Report When never holds, runs without Report When, or a single run.
-TEST_F(MonteCarloFailureReportTest, NothingIsReportedWhenTheConditionNeverHolds) {
+// No report at all: Report When never holds, runs without Report When, a single run, or a run
+// stopped with Esc (its waveforms are partial) although Report When holds for any run.
+TEST_F(MonteCarloFailureReportTest, NothingIsReportedWhenTheConditionNeverHoldsOrTheRunStopped) {
   struct Case {
     const char* reportWhen;
     int runs;
+    bool escape;
+    int result;
   };
-  for (const Case& c : {Case{"V(2) > 2", 6}, Case{"", 6}, Case{"V(2) > 0", 1}}) {
+  const Case cases[] = {
+      {"V(2) > 2", 6, false, kOk},
+      {"", 6, false, kOk},
+      {"V(2) > 0", 1, false, kOk},
+      {"V(2) > 0", 6, true, kErrorStoppedByUser},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.reportWhen);
-    const std::string text = RunDivider(".MODEL RM RES (R=1 LOT=20%)", c.reportWhen, c.runs);
+    const std::string text = RunDivider(".MODEL RM RES (R=1 LOT=20%)", c.reportWhen, c.runs, "1K", c.escape);
+    EXPECT_EQ(result, c.result);
     EXPECT_EQ(text.find("occurred for the following parameters"), std::string::npos) << text;
   }
   EXPECT_TRUE(MessageTexts().empty()) << ::testing::PrintToString(MessageTexts());
@@ -191,7 +204,7 @@ TEST_F(MonteCarloFailureReportTest, NothingIsReportedWhenTheConditionNeverHolds)
 // A performance function in Report When measures the run that just ended.
 TEST_F(MonteCarloFailureReportTest, PerformanceFunctionsMeasureTheRunJustEnded) {
   const std::string text = RunDivider(".MODEL RM RES (R=1 LOT=20%)", "High_Y(V(2),1) > 0.5", 10);
-  ASSERT_FALSE(text.empty()) << ::testing::PrintToString(MessageTexts());
+  ASSERT_EQ(result, kOk) << ::testing::PrintToString(MessageTexts());
   size_t failing = 0;
   for (const double v : FinalOutputs()) failing += v > 0.5 ? 1 : 0;
   EXPECT_EQ(Reports(text, "High_Y(V(2),1) > 0.5").size(), failing) << text;
