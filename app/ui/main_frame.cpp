@@ -46,6 +46,7 @@
 #include "core/show_message.h"
 #include "core/string_table.h"
 #include "circuitfiles/circuit_file_stream.h"
+#include "editors/schematic/ui/digital_trace_dialog.h"
 #include "editors/schematic/ui/schematic_dynamic_dc.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "editors/ui/text_circuit_window.h"
@@ -67,6 +68,7 @@
 #include "libraries/components/ui/find_dialogs.h"
 #include "libraries/components/ui/package_edit_dialog.h"
 #include "libraries/shapes/ui/shape_edit_dialog.h"
+#include "filter/ui/filter_sheet.h"
 #include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/ui_application.h"
 
@@ -176,6 +178,14 @@ CMainFrame::CMainFrame() {
     });
   }
   MapUpdate(kPackageEditorCommand, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
+  // The filter designers wait while an analysis is open or the path-delay view is.
+  MapCommand(kCommandActiveFilters, [this](int) { OnActiveFilters(this); });
+  MapCommand(kCommandPassiveFilters, [this](int) { OnPassiveFilters(this); });
+  for (const int id : {kCommandActiveFilters, kCommandPassiveFilters}) {
+    MapUpdate(id, [](CommandState& state) {
+      state.Enable(RunningAnalysisKind() == -1 && DigitalTraceDialog() == nullptr);
+    });
+  }
   MapUpdate(kComponentEditorCommand, [](CommandState& state) { state.Enable(!AnalysisIsActive()); });
 
   // The Analysis menu's Transient, AC and DC: the topmost circuit window's analysis is set up

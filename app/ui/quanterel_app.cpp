@@ -32,6 +32,7 @@
 #include "editors/schematic/ui/schematic_mode_tools.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/document_frames.h"
+#include "app/ui/filter_circuit_windows.h"
 #include "app/ui/open_file_of_kind.h"
 #include "app/ui/program_icon.h"
 #include "expr/expr_math_fault.h"
@@ -249,6 +250,8 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
     auto* frame = dynamic_cast<CMDIFrame*>(opened.window);
     return frame != nullptr ? dynamic_cast<CCTDraw*>(frame->view) : nullptr;
   });
+  // A designed filter is built into the program's schematic windows.
+  InstallFilterCircuitWindows();
 
   CommandLineRequest request;
   if (ParseCommandLine(command_line, request) != 0) {
