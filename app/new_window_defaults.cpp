@@ -5,10 +5,14 @@
 #include "app/preferences_settings.h"
 #include "circuit/circuit.h"
 #include "circuitfiles/circuit_window_data.h"
+#include "circuitfiles/plot_window_records.h"
 #include "framework/print_settings.h"
 #include "plots/waveform_rows.h"
 
 namespace {
+
+// The 3D plots' X, Y and Z formats among the preferences' seven.
+constexpr size_t kFirst3DFormat = 4;
 
 const FontSpec& Element(int index) {
   EnsureDefaultPreferences();
@@ -96,4 +100,22 @@ PlotViewDefaults NewPlotViewDefaults() {
   d.textFont = Element(kElementAnalysisText);
   d.sameYScales = Preferences().same_y_scales_2d != 0;
   return d;
+}
+
+void ApplyNewGraph3DDefaults(Graph3DWindowRecord& window) {
+  window.windowBackground = ColorOf(kElementPlot3DBackground);
+  window.font = Element(kElementPlot3DFont);
+  window.objectFont = Element(kElementPlot3DObject);
+  window.selectColor = ColorOf(kElementPlot3DSelect);
+  window.selectBoxColor = ColorOf(kElementPlot3DSelectBox);
+  window.gridColor = ColorOf(kElementPlot3DGrid);
+  window.planeColor = {ColorOf(kElementPlot3DXPlane), ColorOf(kElementPlot3DYPlane), ColorOf(kElementPlot3DZPlane)};
+  window.wireGridColor = ColorOf(kElementPlot3DWireGrid);
+  const ProgramPreferences& p = Preferences();
+  window.patchColorMode = p.patch_color;
+  window.slopeMethod = p.slope_3d;
+  for (size_t a = 0; a < 3; ++a) {
+    window.scaleFormat[a] = p.scale_formats[kFirst3DFormat + a];
+    window.valueFormat[a] = p.value_formats[kFirst3DFormat + a];
+  }
 }

@@ -7,6 +7,7 @@
 
 class Circuit;
 struct CircuitWindowData;
+struct Graph3DWindowRecord;
 
 // Places in the default element table that the circuit and plot windows start from.
 enum DefaultElementIndex : int {
@@ -88,3 +89,7 @@ struct PlotViewDefaults {
   bool sameYScales = true;
 };
 PlotViewDefaults NewPlotViewDefaults();
+
+// A new 3D window's fonts and colours from the default element table, and its patch colour mode,
+// slope method and X, Y and Z number formats from the preferences.
+void ApplyNewGraph3DDefaults(Graph3DWindowRecord& window);

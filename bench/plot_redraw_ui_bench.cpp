@@ -11,8 +11,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include "app/program_services.h"
-#include "framework/ui/color_slot_pens.h"
+#include "bench/offscreen_application.h"
 #include "plots/plot_scaling.h"
 #include "plots/ui/plot_view.h"
 
@@ -25,24 +24,6 @@ class BenchPlotView : public CAPDraw {
  private:
   uint32_t options_ = kDisplayXGrid | kDisplayYGrid;
 };
-
-struct PlotSetup {
-  PlotSetup() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "plot_redraw_ui_bench";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
-    InstallProgramServices();
-    InitProgramColors();
-  }
-  std::unique_ptr<QApplication> app;
-};
-
-PlotSetup& Setup() {
-  static PlotSetup setup;
-  return setup;
-}
 
 // One plotted graph of the values of y(i) at x = i / (n - 1), stored as a run stores them.
 void FillOneWaveform(AnalysisData& data, int n, double (*y)(int, int)) {
@@ -76,7 +57,7 @@ double NoisySine(int i, int n) {
 }
 
 void RedrawMillionPoints(benchmark::State& state) {
-  Setup();
+  StartOffscreenApplication();
   BenchPlotView view;
   AnalysisData data;
   view.data = &data;
@@ -92,7 +73,7 @@ void RedrawMillionPoints(benchmark::State& state) {
 // The live drawing of a run: each point stored is drawn at once as its segment. `draw` off
 // stores them only (the view not listening).
 void LivePoints(benchmark::State& state, bool draw) {
-  Setup();
+  StartOffscreenApplication();
   BenchPlotView view;
   AnalysisData data;
   view.data = &data;

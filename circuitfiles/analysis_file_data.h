@@ -1,7 +1,7 @@
 // What a circuit file carries of the analysis plot window and the other plot windows besides
 // the analyses' settings (plots/waveform_rows.h): the analysis window's placement, texts, fonts,
 // colours and cursor tools, its graphic objects, the DSP, transfer function and sensitivity
-// settings, the performance and Monte Carlo windows, and the 3D windows' sections kept as read.
+// settings, and the performance, 3D and Monte Carlo windows.
 #pragma once
 
 #include "circuitfiles/circuit_window_data.h"
@@ -60,7 +60,7 @@ struct DspSettings {
   bool operator==(const DspSettings&) const = default;
 };
 constexpr size_t kDspTextLength = 19;
-constexpr int kDspKindCount = 2;  // transient and AC
+constexpr int kDspKindCount = 3;  // transient, AC and DC
 
 // The transfer function's saved choices: the recent output expressions, the input source and
 // whether the results are placed as a grid text.
@@ -72,20 +72,12 @@ struct TransferFunctionSettings {
   bool operator==(const TransferFunctionSettings&) const = default;
 };
 
-// A plot window whose window kind is not built here yet (Graph 3D): its own section and the
-// Tools and AObject sections that follow it in the file, kept in file order and written back
-// unchanged.
-struct KeptPlotWindow {
-  int kind = -1;  // the analysis kind its Analysis key names (-1 when it names none)
-  std::vector<VerbatimSection> sections;
-};
-
 struct AnalysisFileData {
   AnalysisWindowSettings window;
   std::array<DspSettings, kDspKindCount> dsp{};
   TransferFunctionSettings transferFunction;
   // The 3D, Monte Carlo and performance windows, each list in file order.
-  std::vector<KeptPlotWindow> graph3dWindows;
+  std::vector<Graph3DWindowRecord> graph3dWindows;
   std::vector<MonteCarloWindowRecord> monteCarloWindows;
   std::vector<PerformanceWindowRecord> performanceWindows;
   // The sensitivity settings, kept as read until the sensitivity analysis is built.

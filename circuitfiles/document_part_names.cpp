@@ -13,30 +13,6 @@ namespace {
 constexpr size_t kPlotBooleanLength = 50;
 constexpr size_t kPlotBooleanCut = 49;
 
-// Substitutes in the value of a kept key line when its key is one of the keys.
-void SubstituteInLine(std::string& line, const std::function<bool(std::string&)>& substitute, bool title) {
-  std::string key, value;
-  SplitKeyValue(line, key, value);
-  const bool is_boolean = key == "BOOLEAN";
-  if (!(title && key == "TITLE") && key != "EXPRESSION" && !is_boolean) return;
-  if (!substitute(value)) return;
-  if (is_boolean && value.size() > kPlotBooleanLength) value.resize(kPlotBooleanCut);
-  line = line.substr(0, line.find('=') + 1) + value;
-}
-
-void SubstituteInWindows(std::vector<KeptPlotWindow>& windows, const std::function<bool(std::string&)>& substitute) {
-  for (KeptPlotWindow& window : windows) {
-    for (size_t i = 0; i < window.sections.size(); ++i) {
-      VerbatimSection& section = window.sections[i];
-      const bool own = i == 0;
-      if (!own && UpperCased(section.header).find("WAVEFORM") == std::string::npos) {
-        continue;  // Tools and graphic objects name no parts
-      }
-      for (std::string& line : section.lines) SubstituteInLine(line, substitute, own);
-    }
-  }
-}
-
 // A curve's measured waveform and its condition (cut as the condition's field holds it).
 void SubstituteInSpec(PlotSpec& spec, const std::function<bool(std::string&)>& substitute) {
   substitute(spec.expression);
@@ -62,7 +38,10 @@ void CircuitDocument::SubstitutePartNames(const std::function<bool(std::string&)
     substitute(window.title);
     for (PlotSpec& curve : window.curves) SubstituteInSpec(curve, substitute);
   }
-  SubstituteInWindows(analysisFile.graph3dWindows, substitute);
+  for (Graph3DWindowRecord& window : analysisFile.graph3dWindows) {
+    substitute(window.title);
+    SubstituteInSpec(window.spec, substitute);
+  }
   for (MonteCarloWindowRecord& window : analysisFile.monteCarloWindows) {
     substitute(window.title);
     SubstituteInSpec(window.spec, substitute);

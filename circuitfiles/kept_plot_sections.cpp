@@ -1,5 +1,6 @@
-// The 3D plot windows and the sensitivity settings of a circuit file: kept section by section as they were read and written back unchanged, so a circuit saved
-// here loses none of them.
+// The sensitivity settings of a circuit file and the Tools and AObject sections after a plot
+// window's own section: kept section by section as they were read and written back unchanged, so
+// a circuit saved here loses none of them.
 #include "circuitfiles/kept_plot_sections.h"
 
 #include <string_view>
@@ -17,40 +18,6 @@ namespace {
 bool IsHeader(std::string_view header, std::string_view name) {
   return header.size() == name.size() + 2 && header.front() == '[' && header.back() == ']' &&
          EqualsNoCase(header.substr(1, name.size()), name);
-}
-
-// The analysis kind the section's Analysis key names, or -1.
-int KindOfKeptPlotSections(const VerbatimSection& section) {
-  std::string key, value;
-  for (const std::string& line : section.lines) {
-    SplitKeyValue(line, key, value);
-    if (key == "ANALYSIS") return AnalysisKindFromText(value);
-  }
-  return -1;
-}
-
-int ReadWindow(CCirIO& stream, std::vector<KeptPlotWindow>& windows, bool plot_specs) {
-  KeptPlotWindow window;
-  window.sections.emplace_back();
-  if (const int result = ReadVerbatimSection(stream, window.sections.back()); result != 0) return result;
-  window.kind = KindOfKeptPlotSections(window.sections.front());
-  stream.performanceOwner = nullptr;
-  // The window owns the Tools and AObject sections after it; until its kind is built they stay
-  // with it as read.
-  stream.toolsOwner = nullptr;
-  stream.objectOwner = nullptr;
-  const int result = ReadFollowingSections(stream, window.sections, plot_specs);
-  windows.push_back(std::move(window));
-  return result;
-}
-
-int WriteWindows(CCirIO& stream, const std::vector<KeptPlotWindow>& windows) {
-  for (const KeptPlotWindow& window : windows) WriteVerbatimSections(stream, window.sections);
-  return stream.error();
-}
-
-int WindowSection(CCirIO& stream, std::vector<KeptPlotWindow>& windows, bool plot_specs) {
-  return stream.mode() == kStreamRead ? ReadWindow(stream, windows, plot_specs) : WriteWindows(stream, windows);
 }
 
 }  // namespace
@@ -94,8 +61,6 @@ int WriteVerbatimSections(CCirIO& stream, const std::vector<VerbatimSection>& se
   }
   return stream.error();
 }
-
-int Graph3DSection(CCirIO& stream) { return WindowSection(stream, FileData(stream).graph3dWindows, false); }
 
 int SensSection(CCirIO& stream) {
   auto& sections = FileData(stream).sensitivity;

@@ -1,6 +1,5 @@
-// Sections kept as read and written back unchanged: the sections of plot windows whose window
-// kind this program does not build yet, and the Tools and AObject sections that follow a plot
-// window's own section in the file.
+// Sections kept as read and written back unchanged: the Tools and AObject sections that follow a
+// plot window's own section in the file.
 #pragma once
 
 #include <vector>

@@ -1,10 +1,11 @@
-// The performance and Monte Carlo plot windows of a circuit as its file carries them: one record
-// per window with its analysis kind, title, placement, print-preview arrangement, fonts, colours,
-// cursor tools, tool-bar state, graphic objects and plot specifications. The circuit file reads
+// The performance, 3D and Monte Carlo plot windows of a circuit as its file carries them: one
+// record per window with its analysis kind, title, placement, print-preview arrangement, fonts,
+// colours, cursor tools, tool-bar state, graphic objects and plot specifications. The circuit file reads
 // them into the document; the windows are made from them when their analysis is set up, and
 // give their state back before a save and when the analysis ends.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,5 +58,29 @@ struct MonteCarloWindowRecord : PlotWindowRecord {
   int32_t shadowColor = 9;
   int32_t intervals = kDefaultIntervals;
   FormatCode format;
+  PlotSpec spec;
+};
+
+// A 3D window: what its view stores (the window keeps its settings in this record).
+struct Graph3DWindowRecord : PlotWindowRecord {
+  Graph3DWindowRecord() { autoTitle = 0; }
+  int32_t wireGridColor = 0;  // patch outlines and contour lines
+  int32_t gridColor = 8;      // axis lines and plane grids
+  std::array<int32_t, 3> planeColor{15, 15, 15};  // the planes x = X min, y = Y min, z = Z min
+  int32_t patchColorMode = 1;  // 0 none, 1 spectrum, 2 grey, 3 blue, 4 red, 5 green shades
+  int32_t isolines = 1;
+  int32_t axisBackground = 1;
+  int32_t grid = 1;
+  int32_t axes = 1;
+  int32_t scales = 1;
+  int32_t contour = 0;
+  int32_t flashCursor = 0;
+  int32_t patchesX = 40;
+  int32_t patchesZ = 40;
+  std::array<double, 3> rotation{};  // degrees about X, Y and Z
+  int32_t performance = 0;           // Y is a performance function, else the waveform
+  std::array<FormatCode, 3> valueFormat{};  // X, Y, Z of the cursor values
+  std::array<FormatCode, 3> scaleFormat{};  // and of the scale numbers
+  int32_t slopeMethod = 0;
   PlotSpec spec;
 };

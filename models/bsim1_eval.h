@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "models/bsim1.h"
+#include "models/bsim12.h"
 #include "models/mosfet_dual.h"
 
 namespace bsim1 {
@@ -26,11 +26,7 @@ inline void KeepBsim1CurrentPositive(MosDual& ids) {
 }
 
 template <class T>
-struct Result {
-  T ids = 0.0;                               // drain current, conducting direction
-  T qgate = 0.0, qbulk = 0.0, qdrn = 0.0;    // channel charges (zero without charges)
-  double von = 0.0, vdsat = 0.0;
-};
+using Result = Bsim12Channel<T>;
 
 // The channel at vgs, vds >= 0 and vbs of the conducting direction.
 template <class T>

@@ -88,9 +88,11 @@ int LoadBsim3Ac(EngineState& state, DeviceList& list);
 int ComputeBsim3AcCurrents(EngineState& state, DeviceList& list);
 int AddBsim3Noise(EngineState& state, DeviceList& list);
 
-// The MOSFET kind's passes over every level: levels 1 to 3, then BSIM1, then BSIM3.
+// The MOSFET kind's passes over every level: levels 1 to 3, then BSIM1 and BSIM2, then BSIM3;
+// after each accepted time point, the BSIM1 and BSIM2 devices keep what their load left.
 int SetupMosfetsAllLevels(EngineState& state, DeviceList& list);
 int LoadMosfetsAllLevels(EngineState& state, DeviceList& list);
+int AcceptMosfetsAllLevels(EngineState& state, DeviceList& list, const AcceptedTimePoint& point);
 int UpdateMosfetTemperaturesAllLevels(EngineState& state, DeviceList& list);
 int LoadMosfetsAcAllLevels(EngineState& state, DeviceList& list);
 int ComputeMosfetAcCurrentsAllLevels(EngineState& state, DeviceList& list);

@@ -10,7 +10,6 @@
 #include "engine/convergence.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
-#include "engine/non_convergence.h"
 #include "engine/state_integration.h"
 #include "expr/expr_engine_values.h"
 #include "models/bsim3.h"
@@ -26,16 +25,8 @@ using bsim3::Result;
 using bsim3::Evaluate;
 using bsim3::kExpThreshold;
 
-// Non-convergence reasons: a junction was limited, the bulk current or the drain current did
-// not follow the prediction.
-constexpr int kB3Bsim3Limited = 1;
-constexpr int kB3Bsim3BulkCurrent = 3;
-constexpr int kB3Bsim3DrainCurrent = 4;
-
 // State variables of a device: gate, bulk and drain charge (four doubles each).
 constexpr int kB3Qg = 0, kB3Qb = 4, kB3Qd = 8;
-
-double B3Volt(const std::vector<double>& v, int node) { return v[static_cast<size_t>(node)]; }
 
 // The 32 elements of a device in reservation order.
 std::array<std::array<int, 2>, 32> B3Elements(const MosfetDevice& d) {
@@ -138,43 +129,23 @@ int LoadBsim3Devices(EngineState& state, DeviceList& list) {
     const size_t si = static_cast<size_t>(d->stateIndex);
     double* q = &state.charges[si];
     double* iq = &state.chargeCurrents[si];
-    auto terminal = [&](const std::vector<double>& v, double& vbs, double& vgs, double& vds) {
-      vbs = t * (B3Volt(v, bp) - B3Volt(v, sp));
-      vgs = t * (B3Volt(v, gp) - B3Volt(v, sp));
-      vds = t * (B3Volt(v, dp) - B3Volt(v, sp));
-    };
 
     // Terminal voltages by the load mode.
-    double vbs = 0.0, vgs = 0.0, vds = 0.0;
+    MosVoltages v;
     bool initial = false;
     if (mode == kLoadSmallSignal || mode == kLoadTransientInit) {
-      vbs = d->vbs;
-      vgs = d->vgs;
-      vds = d->vds;
+      v = {d->vbs, d->vgs, d->vds};
     } else if (mode == kLoadJunctionInit && d->off == 0) {
       initial = true;
-      vds = t * d->icVds;
-      vgs = t * d->icVgs;
-      vbs = t * d->icVbs;
-      if (vds == 0.0 && vgs == 0.0 && vbs == 0.0 &&
-          (transient || state.dcSubMode != kDcTransientOperatingPoint || state.useInitialConditions == 0)) {
-        vbs = 0.0;
-        vgs = t * p.vth0 + 0.1;
-        vds = 0.1;
-      }
+      v = MosfetJunctionStart(state, *d, t, {0.0, t * p.vth0 + 0.1, 0.1});
     } else if ((mode == kLoadJunctionInit || mode == kLoadInitFix) && d->off != 0) {
       initial = true;
     } else if (mode == kLoadPredictor) {
-      double vbs1 = 0.0, vgs1 = 0.0, vds1 = 0.0, vbs2 = 0.0, vgs2 = 0.0, vds2 = 0.0;
-      terminal(state.newerTimePoint, vbs1, vgs1, vds1);
-      terminal(state.olderTimePoint, vbs2, vgs2, vds2);
-      const double f = state.predictorFactor;
-      vbs = (1.0 + f) * vbs1 - f * vbs2;
-      vgs = (1.0 + f) * vgs1 - f * vgs2;
-      vds = (1.0 + f) * vds1 - f * vds2;
+      v = PredictedMosfetVoltages(state, *d, t);
     } else {
-      terminal(state.solution, vbs, vgs, vds);
+      v = MosfetVoltagesIn(*d, state.solution, t);
     }
+    double vbs = v.vbs, vgs = v.vgs, vds = v.vds;
 
     // Predicted currents and limiting.
     double vbd = vbs - vds;
@@ -196,25 +167,10 @@ int LoadBsim3Devices(EngineState& state, DeviceList& list) {
     }
     int limited = 0;
     if (!initial && mode != kLoadSmallSignal && mode != kLoadTransientInit) {
-      const double von = d->von;
-      if (d->vds >= 0.0) {
-        vgs = LimitMosfetGateVoltage(vgs, d->vgs, von);
-        vds = vgs - vgd;
-        vds = LimitDrainSourceVoltage(vds, d->vds);
-        vgd = vgs - vds;
-      } else {
-        vgd = LimitMosfetGateVoltage(vgd, d->vgs - d->vds, von);
-        vds = vgs - vgd;
-        vds = -LimitDrainSourceVoltage(-vds, -d->vds);
-        vgs = vgd + vds;
-      }
-      if (vds >= 0.0) {
-        vbs = LimitMosJunctionVoltage(vbs, d->vbs, d->vt, d->sourceVcrit, limited);
-        vbd = vbs - vds;
-      } else {
-        vbd = LimitMosJunctionVoltage(vbd, d->vbd, d->vt, d->drainVcrit, limited);
-        vbs = vbd + vds;
-      }
+      LimitBsimVoltages(*d, d->von, v, limited);
+      vbs = v.vbs;
+      vgs = v.vgs;
+      vds = v.vds;
     }
     vbd = vbs - vds;
     vgd = vgs - vds;
@@ -252,16 +208,9 @@ int LoadBsim3Devices(EngineState& state, DeviceList& list) {
     if (!(d->off != 0 && mode == kLoadInitFix) && !initial && mode != kLoadSmallSignal) {
       const double idnow = dmode > 0.0 ? cdrain + p.csub - cbd : -cdrain - cbd;
       const double ibnow = cbs + cbd - p.csub;
-      if (limited != 0) {
-        ++state.nonConvergenceCount;
-        RecordNonConvergence(state, d, kB3Bsim3Limited, 0.0);
-      } else if (std::fabs(cdhat - idnow) >= state.reltol * std::fmax(std::fabs(cdhat), std::fabs(idnow)) + state.abstol) {
-        ++state.nonConvergenceCount;
+      if (TestMosfetConvergence(state, d, limited, cdhat, idnow, cbhat, ibnow, kNonConvergenceMosDrainTotal) ==
+          kNonConvergenceMosDrainTotal) {
         d->idCopy = idnow;
-        RecordNonConvergence(state, d, kB3Bsim3DrainCurrent, cdhat);
-      } else if (std::fabs(cbhat - ibnow) > state.reltol * std::fmax(std::fabs(cbhat), std::fabs(ibnow)) + state.abstol) {
-        ++state.nonConvergenceCount;
-        RecordNonConvergence(state, d, kB3Bsim3BulkCurrent, cbhat);
       }
     }
     (void)idtot;

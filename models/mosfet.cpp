@@ -273,6 +273,67 @@ int SetupMosfets(EngineState& state, DeviceList& list) {
   return kOk;
 }
 
+MosVoltages MosfetVoltagesIn(const MosfetDevice& d, const std::vector<double>& v, double type) {
+  const double vs = VoltMosfet(v, d.sourcePrimeNode);
+  return {type * (VoltMosfet(v, d.bulkPrimeNode) - vs), type * (VoltMosfet(v, d.gatePrimeNode) - vs),
+          type * (VoltMosfet(v, d.drainPrimeNode) - vs)};
+}
+
+MosVoltages MosfetJunctionStart(const EngineState& state, const MosfetDevice& d, double type,
+                                const MosVoltages& fallback) {
+  const MosVoltages ic{type * d.icVbs, type * d.icVgs, type * d.icVds};
+  const bool taken = state.analysisMode != kAnalysisTransient && state.dcSubMode == kDcTransientOperatingPoint &&
+                     state.useInitialConditions != 0;
+  return ic.vbs == 0.0 && ic.vgs == 0.0 && ic.vds == 0.0 && !taken ? fallback : ic;
+}
+
+MosVoltages PredictedMosfetVoltages(const EngineState& state, const MosfetDevice& d, double type) {
+  const MosVoltages newer = MosfetVoltagesIn(d, state.newerTimePoint, type);
+  const MosVoltages older = MosfetVoltagesIn(d, state.olderTimePoint, type);
+  const double f = state.predictorFactor;
+  return {(1.0 + f) * newer.vbs - f * older.vbs, (1.0 + f) * newer.vgs - f * older.vgs,
+          (1.0 + f) * newer.vds - f * older.vds};
+}
+
+void LimitBsimVoltages(const MosfetDevice& d, double von, MosVoltages& v, int& limited) {
+  // The junction limiter takes the bulk-drain voltage of the voltages as they came.
+  const double vbd = v.vbs - v.vds;
+  double vgd = v.vgs - v.vds;
+  if (d.vds >= 0.0) {
+    v.vgs = LimitMosfetGateVoltage(v.vgs, d.vgs, von);
+    v.vds = LimitDrainSourceVoltage(v.vgs - vgd, d.vds);
+  } else {
+    vgd = LimitMosfetGateVoltage(vgd, d.vgs - d.vds, von);
+    v.vds = -LimitDrainSourceVoltage(-(v.vgs - vgd), -d.vds);
+    v.vgs = vgd + v.vds;
+  }
+  if (v.vds >= 0.0) {
+    v.vbs = LimitMosJunctionVoltage(v.vbs, d.vbs, d.vt, d.sourceVcrit, limited);
+  } else {
+    v.vbs = LimitMosJunctionVoltage(vbd, d.vbd, d.vt, d.drainVcrit, limited) + v.vds;
+  }
+}
+
+int TestMosfetConvergence(EngineState& state, MosfetDevice* d, int limited, double cdhat, double cd, double cbhat,
+                          double cb, int drain_code) {
+  int code = 0;
+  double predicted = 0.0;
+  if (limited != 0) {
+    code = kNonConvergenceMosJunction;
+  } else if (std::fabs(cdhat - cd) >= state.reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + state.abstol) {
+    code = drain_code;
+    predicted = cdhat;
+  } else if (std::fabs(cbhat - cb) > state.reltol * std::max(std::fabs(cbhat), std::fabs(cb)) + state.abstol) {
+    code = kNonConvergenceMosBulk;
+    predicted = cbhat;
+  }
+  if (code != 0) {
+    ++state.nonConvergenceCount;
+    RecordNonConvergence(state, d, code, predicted);
+  }
+  return code;
+}
+
 int LoadMosfets(EngineState& state, DeviceList& list) {
   const int mode = state.loadMode;
   const double gmin = ExprValues().gmin;
@@ -292,45 +353,38 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     const size_t si = static_cast<size_t>(d->stateIndex);
     double* q = &state.charges[si];
     double* iq = &state.chargeCurrents[si];
-    const std::vector<double>& x = state.solution;
-    auto terminal = [&](const std::vector<double>& v, double& vbs, double& vgs, double& vds) {
-      vbs = t * (VoltMosfet(v, bp) - VoltMosfet(v, sp));
-      vgs = t * (VoltMosfet(v, gp) - VoltMosfet(v, sp));
-      vds = t * (VoltMosfet(v, dp) - VoltMosfet(v, sp));
-    };
 
     // 1. Voltages by the load mode.
     double vbs = 0.0, vgs = 0.0, vds = 0.0;
     bool read_solution = false;
     bool initial = false;  // junction initialisation or an OFF device at its start
     if (mode == kLoadPredictor) {
-      double vbs2 = 0.0, vgs2 = 0.0, vds2 = 0.0;
-      terminal(state.newerTimePoint, d->vbs, d->vgs, d->vds);
+      const MosVoltages previous = MosfetVoltagesIn(*d, state.newerTimePoint, t);
+      d->vbs = previous.vbs;
+      d->vgs = previous.vgs;
+      d->vds = previous.vds;
       d->vbd = d->vbs - d->vds;
-      terminal(state.olderTimePoint, vbs2, vgs2, vds2);
-      const double f = state.predictorFactor;
-      vbs = (1.0 + f) * d->vbs - f * vbs2;
-      vgs = (1.0 + f) * d->vgs - f * vgs2;
-      vds = (1.0 + f) * d->vds - f * vds2;
+      const MosVoltages predicted = PredictedMosfetVoltages(state, *d, t);
+      vbs = predicted.vbs;
+      vgs = predicted.vgs;
+      vds = predicted.vds;
     } else if (mode == kLoadTransientInit || mode == kLoadSmallSignal) {
       vbs = d->vbs;
       vgs = d->vgs;
       vds = d->vds;
     } else if (mode == kLoadFloat || (mode == kLoadInitFix && d->off == 0)) {
-      terminal(x, vbs, vgs, vds);
+      const MosVoltages now = MosfetVoltagesIn(*d, state.solution, t);
+      vbs = now.vbs;
+      vgs = now.vgs;
+      vds = now.vds;
       read_solution = true;
     } else {
       initial = true;
       if (mode == kLoadJunctionInit && d->off == 0) {
-        vds = t * d->icVds;
-        vgs = t * d->icVgs;
-        vbs = t * d->icVbs;
-        if (vds == 0.0 && vgs == 0.0 && vbs == 0.0 &&
-            (transient || state.dcSubMode != kDcTransientOperatingPoint || state.useInitialConditions == 0)) {
-          vbs = -1.0;
-          vgs = t * d->vth0;
-          vds = 0.0;
-        }
+        const MosVoltages start = MosfetJunctionStart(state, *d, t, {-1.0, t * d->vth0, 0.0});
+        vbs = start.vbs;
+        vgs = start.vgs;
+        vds = start.vds;
       }
     }
 
@@ -490,18 +544,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
 
       // 9. Convergence test and store.
       if (!(d->off != 0 && (mode == kLoadInitFix || mode == kLoadSmallSignal)) && !initial) {
-        if (limited != 0) {
-          ++state.nonConvergenceCount;
-          RecordNonConvergence(state, d, kNonConvergenceMosJunction, 0.0);
-        } else if (std::fabs(cdhat - cd) >=
-                   state.reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + state.abstol) {
-          ++state.nonConvergenceCount;
-          RecordNonConvergence(state, d, kNonConvergenceMosDrain, cdhat);
-        } else if (std::fabs(cbhat - (cbs + cbd)) >
-                   state.reltol * std::max(std::fabs(cbhat), std::fabs(cbs + cbd)) + state.abstol) {
-          ++state.nonConvergenceCount;
-          RecordNonConvergence(state, d, kNonConvergenceMosBulk, cbhat);
-        }
+        TestMosfetConvergence(state, d, limited, cdhat, cd, cbhat, cbs + cbd);
       }
       d->vbs = vbs;
       d->vbd = vbd;
@@ -552,11 +595,10 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
           const double f = state.predictorFactor;
           for (const int at : {kMosQgs, kMosQgd, kMosQgb}) q[at] = (1.0 + f) * q[at + 1] - f * q[at + 2];
         } else if (transient) {
-          double vbs1 = 0.0, vgs1 = 0.0, vds1 = 0.0;
-          terminal(state.newerTimePoint, vbs1, vgs1, vds1);
-          q[kMosQgs] = capgs * (vgs - vgs1) + q[kMosQgs + 1];
-          q[kMosQgd] = capgd * (vgd - (vgs1 - vds1)) + q[kMosQgd + 1];
-          q[kMosQgb] = capgb * (vgb - (vgs1 - vbs1)) + q[kMosQgb + 1];
+          const MosVoltages previous = MosfetVoltagesIn(*d, state.newerTimePoint, t);
+          q[kMosQgs] = capgs * (vgs - previous.vgs) + q[kMosQgs + 1];
+          q[kMosQgd] = capgd * (vgd - (previous.vgs - previous.vds)) + q[kMosQgd + 1];
+          q[kMosQgb] = capgb * (vgb - (previous.vgs - previous.vbs)) + q[kMosQgb + 1];
         } else {
           q[kMosQgs] = vgs * capgs;
           q[kMosQgd] = vgd * capgd;

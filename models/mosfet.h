@@ -13,17 +13,21 @@
 #include "engine/merged_stamp.h"
 
 #include <memory>
+#include <vector>
 
 class AcDeviceStamp;
 class EngineState;
 struct Bsim1InstanceData;
+struct Bsim2InstanceData;
 struct Bsim3InstanceData;
 
 // Non-convergence reasons of a MOSFET: a bulk junction was limited, the drain current or the
-// bulk current did not follow the linear prediction of the last iteration.
+// bulk current did not follow the linear prediction of the last iteration (BSIM3 reports its
+// drain current, substrate current included, with a line of its own).
 constexpr int kNonConvergenceMosJunction = 1;
 constexpr int kNonConvergenceMosDrain = 2;
 constexpr int kNonConvergenceMosBulk = 3;
+constexpr int kNonConvergenceMosDrainTotal = 4;
 
 // The per-device values of levels 1 to 3 that the temperature update leaves for the load.
 struct Mos123InstanceData {
@@ -83,8 +87,10 @@ struct MosfetDevice : DeviceRecord {
   MergedStamp<32> stamp;
   // The BSIM3 parameter set of a level-8 device (models/bsim3.h); null for other levels.
   std::shared_ptr<Bsim3InstanceData> bsim3;
-  // The BSIM1 parameter set of a level-4 device (models/bsim1.h); null for other levels.
+  // The BSIM1 parameter set of a level-4 device and the BSIM2 set of a level-5 device
+  // (models/bsim12.h); null for other levels.
   std::shared_ptr<Bsim1InstanceData> bsim1;
+  std::shared_ptr<Bsim2InstanceData> bsim2;
 };
 
 // The temperature update of every MOSFET of the list (sizes, multiplier, series conductances and
@@ -118,6 +124,30 @@ struct MeyerHalves {
   double capgs = 0.0, capgd = 0.0, capgb = 0.0;
 };
 MeyerHalves MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox);
+
+// A MOSFET's bulk-source, gate-source and drain-source voltages in the channel's sense.
+struct MosVoltages {
+  double vbs = 0.0, vgs = 0.0, vds = 0.0;
+};
+// The voltages at the device's inner nodes in a solution vector; `type` +1 for N, -1 for P.
+MosVoltages MosfetVoltagesIn(const MosfetDevice& d, const std::vector<double>& v, double type);
+// The voltages a device that is not OFF starts its junction initialisation from: its initial
+// conditions, or `fallback` when all three are zero and the run does not take them as given.
+MosVoltages MosfetJunctionStart(const EngineState& state, const MosfetDevice& d, double type,
+                                const MosVoltages& fallback);
+// The voltages of a predicted time point, extrapolated from the last two accepted points.
+MosVoltages PredictedMosfetVoltages(const EngineState& state, const MosfetDevice& d, double type);
+// Gate, drain-source and junction limiting of new voltages against the device's stored ones in
+// its present direction, as the BSIM levels take it; `von` the threshold in the channel's sense;
+// `limited` is set when a junction was limited.
+void LimitBsimVoltages(const MosfetDevice& d, double von, MosVoltages& v, int& limited);
+
+// The convergence test of a MOSFET's load (every level): a limited junction, then the drain
+// current cd against its prediction cdhat, then the bulk current cb against cbhat; the first
+// that fails raises the engine's non-convergence count and names the device with its reason
+// (`drain_code` for the drain current). Returns the reason, 0 when the device converged.
+int TestMosfetConvergence(EngineState& state, MosfetDevice* d, int limited, double cdhat, double cd, double cbhat,
+                          double cb, int drain_code = kNonConvergenceMosDrain);
 
 // The node pairs a device joins at DC (the check that every node reaches ground).
 void MosfetDcPaths(const DeviceRecord& device, DcPathSink& sink);

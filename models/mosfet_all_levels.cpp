@@ -1,21 +1,21 @@
 // The MOSFET kind's passes over every level: the routines of levels 1 to 3 (models/mosfet.cpp,
-// models/mosfet_ac.cpp), then those of BSIM1 (models/bsim1*.cpp), then those of BSIM3
+// models/mosfet_ac.cpp), then those of BSIM1 and BSIM2 (models/bsim12*.cpp), then those of BSIM3
 // (models/bsim3*.cpp). Each skips the others' devices.
 #include "core/error_codes.h"
-#include "models/bsim1.h"
+#include "models/bsim12.h"
 #include "models/bsim3.h"
 #include "models/mosfet.h"
 
 namespace {
 
-// Counts the list's BSIM devices (BSIM1 and BSIM3) afresh when its membership changed since the
-// last count; with none, the passes of every iteration skip both BSIM walks.
+// Counts the list's BSIM devices (BSIM1, BSIM2 and BSIM3) afresh when its membership changed
+// since the last count; with none, the passes of every iteration skip the BSIM walks.
 int BsimDevicesIn(DeviceList& list) {
   if (list.bsimCountedOf != list.items.count) {
     int count = 0;
     for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
       const int level = static_cast<MosfetDevice*>(node)->level;
-      if (level == kBsim1Level || level == kBsim3Level) ++count;
+      if (level == kBsim1Level || level == kBsim2Level || level == kBsim3Level) ++count;
     }
     list.bsimCount = count;
     list.bsimCountedOf = list.items.count;
@@ -29,38 +29,44 @@ int SetupMosfetsAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = SetupMosfets(state, list); error != kOk) return error;
   list.bsimCountedOf = -1;
   if (BsimDevicesIn(list) == 0) return kOk;
-  if (const int error = SetupBsim1Matrix(state, list); error != kOk) return error;
+  if (const int error = SetupBsim12Matrix(state, list); error != kOk) return error;
   return SetupBsim3Matrix(state, list);
 }
 
 int LoadMosfetsAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = LoadMosfets(state, list); error != kOk) return error;
   if (BsimDevicesIn(list) == 0) return kOk;
-  if (const int error = LoadBsim1Devices(state, list); error != kOk) return error;
+  if (const int error = LoadBsim12Devices(state, list); error != kOk) return error;
   return LoadBsim3Devices(state, list);
+}
+
+int AcceptMosfetsAllLevels(EngineState& state, DeviceList& list, const AcceptedTimePoint& point) {
+  if (BsimDevicesIn(list) == 0) return kOk;
+  return AcceptBsim12Devices(state, list, point);
 }
 
 int UpdateMosfetTemperaturesAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = UpdateMosfetTemperatures(state, list); error != kOk) return error;
   if (const int error = UpdateBsim1InstanceTemps(state, list); error != kOk) return error;
+  if (const int error = UpdateBsim2InstanceTemps(state, list); error != kOk) return error;
   return UpdateBsim3InstanceTemps(state, list);
 }
 
 int LoadMosfetsAcAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = LoadMosfetsAc(state, list); error != kOk) return error;
   if (BsimDevicesIn(list) == 0) return kOk;
-  if (const int error = LoadBsim1Ac(state, list); error != kOk) return error;
+  if (const int error = LoadBsim12Ac(state, list); error != kOk) return error;
   return LoadBsim3Ac(state, list);
 }
 
 int ComputeMosfetAcCurrentsAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = ComputeMosfetAcCurrents(state, list); error != kOk) return error;
-  if (const int error = ComputeBsim1AcCurrents(state, list); error != kOk) return error;
+  if (const int error = ComputeBsim12AcCurrents(state, list); error != kOk) return error;
   return ComputeBsim3AcCurrents(state, list);
 }
 
 int AddMosfetNoiseAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = AddMosfetNoise(state, list); error != kOk) return error;
-  if (const int error = AddBsim1Noise(state, list); error != kOk) return error;
+  if (const int error = AddBsim12Noise(state, list); error != kOk) return error;
   return AddBsim3Noise(state, list);
 }

@@ -7,7 +7,7 @@
 #include "circuit/circuit.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
-#include "models/bsim1.h"
+#include "models/bsim12.h"
 #include "models/bsim3.h"
 #include "models/fet_temperature.h"
 #include "models/gaasfet.h"
@@ -23,8 +23,7 @@
 #include "netlist/statement_template.h"
 
 namespace {
-constexpr int kMosLevelId = 14076;          // "%ELEVEL must be 1,2 or 3."
-constexpr int kBsim2NotYetId = 31120;       // "%EMOSFETs with BSIM2 models (LEVEL 5) cannot be simulated yet."
+constexpr int kMosLevelId = 14076;  // "%ELEVEL must be 1,2 or 3."
 
 bool HasIcText(const std::string& text) { return UpperCased(text).find("IC") != std::string::npos; }
 
@@ -72,15 +71,14 @@ int BuildMosfet(const BuilderCall& call) {
   if (model == nullptr) return kErrorReported;
   const bool bsim3 = model->modelType == kModelBsim3N || model->modelType == kModelBsim3P;
   const bool bsim1 = model->modelType == kModelBsim1N || model->modelType == kModelBsim1P;
-  if (model->modelType != kModelNmos && model->modelType != kModelPmos && !bsim3 && !bsim1) {
-    return ReportPartError(part, kBsim2NotYetId);
-  }
-  const bool bsim = bsim1 || bsim3;
+  const bool bsim2 = model->modelType == kModelBsim2N || model->modelType == kModelBsim2P;
+  const bool bsim = bsim1 || bsim2 || bsim3;
   using namespace mos_slot;
   const double level_value = ModelSlot(*model, kLevel);
   int level = IsNotGivenValue(level_value) || level_value == 0.0 ? 1 : static_cast<int>(std::lround(level_value));
   if (bsim3) level = kBsim3Level;
   if (bsim1) level = kBsim1Level;
+  if (bsim2) level = kBsim2Level;
   // No device runs on another level's equations.
   if (!bsim && (level < 1 || level > 3)) return ReportPartError(part, kMosLevelId);
   auto* d = AppendDevicePartBuildersFets<MosfetDevice>(kMosfetList);
@@ -97,6 +95,10 @@ int BuildMosfet(const BuilderCall& call) {
   if (bsim1) {
     d->bsim1 = std::make_shared<Bsim1InstanceData>();
     d->bsim1->owner = PartSubject(part);
+  }
+  if (bsim2) {
+    d->bsim2 = std::make_shared<Bsim2InstanceData>();
+    d->bsim2->owner = PartSubject(part);
   }
   d->typeSign = call.code == 9 ? 1.0 : -1.0;
   const std::string text = TextOf(call);

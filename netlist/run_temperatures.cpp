@@ -15,7 +15,7 @@
 #include "expr/expr_engine_values.h"
 #include "expr/expr_math_fault.h"
 #include "models/bipolar_transistor.h"
-#include "models/bsim1.h"
+#include "models/bsim12.h"
 #include "models/bsim3.h"
 #include "models/bsim3_messages.h"
 #include "models/capacitor.h"
@@ -265,6 +265,10 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
   constexpr std::array<int, 2> kBsim1Types = {kModelBsim1N, kModelBsim1P};
   ForEachModel(kBsim1Types, [&](SimModel& m) {
     UpdateBsim1ModelTemperature(m.values.data(), RunTemperatureOf(m, t), options.tnom);
+  });
+  constexpr std::array<int, 2> kBsim2Types = {kModelBsim2N, kModelBsim2P};
+  ForEachModel(kBsim2Types, [&](SimModel& m) {
+    UpdateBsim2ModelTemperature(m.values.data(), RunTemperatureOf(m, t), options.tnom);
   });
   constexpr std::array<int, 2> kBsim3Types = {kModelBsim3N, kModelBsim3P};
   ForEachModel(kBsim3Types, [&](SimModel& m) { UpdateBsim3ModelTemperature(m.values.data(), RunTemperatureOf(m, t)); });

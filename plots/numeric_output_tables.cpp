@@ -14,6 +14,7 @@
 #include "plots/analysis_data.h"
 #include "plots/digital_value_text.h"
 #include "plots/plot_expression_compare.h"
+#include "plots/plot_scaling.h"
 #include "plots/waveform_rows.h"
 
 namespace {
@@ -33,16 +34,6 @@ int UnitIndex(int unit_class) {
     if (bits == (1u << i)) return i;
   }
   return -1;
-}
-
-// The value the axis's format is chosen for: the difference of the ends when they lie more than
-// three decades apart, else the end of larger magnitude (the minimum when only it is not 0).
-double FormatReference(double minimum, double maximum) {
-  const double lmin = Log10Abs(minimum);
-  const double lmax = Log10Abs(maximum);
-  if (std::abs(RoundHalfAway(lmin) - RoundHalfAway(lmax)) > 3) return std::fabs(maximum - minimum);
-  if ((lmin > lmax && lmin != 0.0) || lmax == 0.0) return minimum;
-  return maximum;
 }
 
 // One printed column of a graph: the X or the Y axis.
@@ -180,7 +171,7 @@ class TableWriter {
         maximum = std::max(maximum, v);
       }
     }
-    FormatSuffixParts(column.format, FormatReference(minimum, maximum));
+    FormatSuffixParts(column.format, ChooseAxisFormatReference(minimum, maximum));
     column.unit = UnitIndex((axis == 0 ? graph.compiledX : graph.compiledY).unitClass);
     column.heading = WithoutBlanks(axis == 0 ? graph.xText : graph.yText);
     std::string scale_letter = column.format.suffix == 0 ? std::string() : std::string(1, column.format.suffix);

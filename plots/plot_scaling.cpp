@@ -339,21 +339,19 @@ bool ComputeNiceRanges(std::span<AnalysisGraph> graphs, const PlotScaleContext& 
   return seen;
 }
 
+double ChooseAxisFormatReference(double minimum, double maximum) {
+  const double lmin = Log10Abs(minimum);
+  const double lmax = Log10Abs(maximum);
+  if (std::abs(RoundHalfAway(lmin) - RoundHalfAway(lmax)) > 3) return std::fabs(maximum - minimum);
+  if ((lmin > lmax && lmin != 0.0) || lmax == 0.0) return minimum;
+  return maximum;
+}
+
 void SetAxisFormats(AnalysisGraph& graph, int axis) {
   const size_t a = static_cast<size_t>(axis);
   const double minimum = AxisMinimum(graph, axis);
   const double maximum = AxisMaximum(graph, axis);
-  // The reference value whose scale and suffix every number of the axis shares.
-  const double lmin = Log10Abs(minimum);
-  const double lmax = Log10Abs(maximum);
-  double reference = 0.0;
-  if (std::abs(RoundHalfAway(lmin) - RoundHalfAway(lmax)) > 3) {
-    reference = std::fabs(maximum - minimum);
-  } else if ((lmin > lmax && lmin != 0.0) || lmax == 0.0) {
-    reference = minimum;
-  } else {
-    reference = maximum;
-  }
+  const double reference = ChooseAxisFormatReference(minimum, maximum);
   FormatSuffixParts(graph.valueFormat[a], reference);
   FormatSuffixParts(graph.scaleFormat[a], reference);
   const CRPNHeader& expr = axis == 0 ? graph.compiledX : graph.compiledY;

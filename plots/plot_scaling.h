@@ -67,6 +67,10 @@ void AutoScaleGroup(std::span<AnalysisGraph> graphs, int group, const PlotScaleC
 // The value and scale formats of an axis take their scale and suffix from its shown range; the
 // unit index follows the compiled expression's unit class.
 void SetAxisFormats(AnalysisGraph& graph, int axis);
+// The value whose scale and suffix every number of an axis shares: the difference of the ends
+// when they lie more than three decades apart, else the end of larger magnitude (the minimum when
+// only it is not 0).
+double ChooseAxisFormatReference(double minimum, double maximum);
 
 // The plot groups' bookkeeping when plotting starts: groups numbered without gaps, positions
 // within the groups, group kinds (0 analog, 1 digital, 2 mixed), automatic axes given the range

@@ -3,6 +3,7 @@
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/document_frames.h"
 #include "plots/ui/analysis_plot_window.h"
+#include "specialplots/ui/graph3d_window.h"
 #include "specialplots/ui/monte_carlo_window.h"
 #include "specialplots/ui/performance_window.h"
 #include "plots/ui/monte_carlo_options_dialog.h"
@@ -37,6 +38,7 @@
 #include "app/ui/open_file_of_kind.h"
 #include "app/ui/default_properties_sheet.h"
 #include "app/ui/preferences_sheet.h"
+#include "app/ui/program_document_host.h"
 #include "app/ui/program_icon.h"
 #include "app/ui/shell_commands.h"
 #include "app/ui/statistics_dialog.h"
@@ -204,13 +206,21 @@ CMainFrame::CMainFrame() {
 
   // Transfer Function and Sensitivity work on the topmost circuit window's operating point while
   // no analysis is set up; a Multiple sensitivity report opens beside the circuit window.
+  // While either dialog is open the Component Cursor preference counts as off.
   MapCommand(kCommandTransferFunction, [](int) {
-    if (auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView())) RunTransferFunctionDialog(*view);
+    auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView());
+    if (view == nullptr) return;
+    const ComponentCursorSuspension no_component_cursor;
+    RunTransferFunctionDialog(*view);
   });
   MapCommand(kCommandSensitivity, [this](int) {
     auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView());
     if (view == nullptr) return;
-    const std::string report = RunSensitivityDialog(*view);
+    std::string report;
+    {
+      const ComponentCursorSuspension no_component_cursor;
+      report = RunSensitivityDialog(*view);
+    }
     if (!report.empty()) ShowReportBesideCircuit(report, *view);
   });
   for (const int id : {kCommandTransferFunction, kCommandSensitivity}) {
@@ -342,6 +352,14 @@ void CMainFrame::MapAnalysisWindowCommands() {
     if (CG2DDraw* plot = idle_analysis()) ShowPerformanceWindow(*plot);
   });
   MapUpdate(kCommandAddPerformanceWindow, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
+  // A 3D window needs runs that repeat the analysis.
+  MapCommand(kCommandAdd3DWindow, [idle_analysis](int) {
+    if (CG2DDraw* plot = idle_analysis()) New3DPlotWindow(*plot);
+  });
+  MapUpdate(kCommandAdd3DWindow, [idle_analysis](CommandState& state) {
+    CG2DDraw* plot = idle_analysis();
+    state.Enable(plot != nullptr && GetStepRunCount(RunGridOf(&plot->analysis, plot->analysisKind)) > 0);
+  });
   MapCommand(kCommandAddHistogram, [idle_analysis](int) {
     if (CG2DDraw* plot = idle_analysis()) ShowMonteCarloWindow(*plot);
   });
@@ -493,8 +511,10 @@ void CMainFrame::OnClose() {
       return;
     }
   }
-  // The Dynamic DC mode ends first (its changed schematics may be restored).
+  // The Dynamic DC mode ends first (its changed schematics may be restored), and the path-delay
+  // view closes (while it is open its schematic stays open).
   LeaveDynamicDcMode();
+  if (CDigitalTraceDlg* paths = DigitalTraceDialog()) paths->OnClose();
   // The file windows are asked about their changes first, with Yes to All and No to All; then
   // every document window is closed in list order. One that refuses (its save prompt was
   // cancelled, or its save failed) ends the close with the others left as they are.

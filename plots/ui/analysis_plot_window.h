@@ -170,6 +170,20 @@ class CG2DDraw : public CAPDraw {
   // The window's title, header and delimiter into the circuit's document.
   void StoreWindowSettingsInDocument();
 
+  // ---- Linked cursor markers (plots/ui/linked_markers.cpp): small squares on the points of one
+  // graph that the cursors of a 3D window stand for. The window that published them owns them;
+  // they are drawn exclusive-or, so drawing them again takes them off, and every repaint of the
+  // plot draws them anew.
+  int linkedMarkerGraph = -1;
+  QPointer<QObject> linkedMarkerOwner;
+  std::array<std::array<double, 2>, 2> linkedPoints{};  // X and Y of the two points
+  void ToggleLinkedCursorMarkers(DrawContext& dc);
+  // The markers of a window's points on a graph: the old ones go, the new ones are drawn.
+  void LinkCursorMarkers(QObject& owner, int graph, const std::array<std::array<double, 2>, 2>& points);
+  // The markers go and the link is cleared, when `owner` owns it (null: whoever does).
+  void ClearCursorMarkers(const QObject* owner);
+  void OnDraw(DrawContext& dc) override;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 

@@ -1,5 +1,5 @@
-// A window that measures the stored waveforms of an analysis plot view (a performance or Monte
-// Carlo window). The plot view rebuilds every such window of its analysis after each run; a
+// A window that measures the stored waveforms of an analysis plot view (a performance, 3D or
+// Monte Carlo window). The plot view rebuilds every such window of its analysis after each run; a
 // window adds itself to its plot view's list and takes itself off when it goes. The windows live
 // while their analysis is set up: when it ends each gives its record to the circuit's document
 // and closes, and when the analysis of that kind is set up again they open from the records.

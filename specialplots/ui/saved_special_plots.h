@@ -1,4 +1,4 @@
-// The performance and Monte Carlo windows a circuit keeps, opened again when an analysis of their
+// The performance, Monte Carlo and 3D windows a circuit keeps, opened again when an analysis of their
 // kind is set up.
 #pragma once
 

@@ -467,10 +467,9 @@ TEST_F(AnalysisSectionsTest, MonteCarloOptionsWithoutDistributionAreNormal) {
   EXPECT_EQ(a.kinds[kKindTransient].monteCarlo.options, kMonteCarloGauss);
 }
 
-// Plot windows this program does not build yet, with the Tools and AObject sections that belong
-// to them, and the sensitivity settings, come back byte for byte and in their order; so do the
-// analysis window's own Tools and AObject sections.
-TEST_F(AnalysisSectionsTest, UnbuiltPlotWindowsAreKeptByteForByte) {
+// The analysis window's Tools and AObject sections and the sensitivity settings come back byte
+// for byte and in their order.
+TEST_F(AnalysisSectionsTest, KeptSectionsComeBackByteForByte) {
   // Files are written with CR LF line ends.
   const std::string file = CrLf(
       "[Analysis]\nAnimateWait=0\nAnimateWaitTime=0\nSame Y Scales=No\nT.Save_For_Future=No\n"
@@ -478,24 +477,88 @@ TEST_F(AnalysisSectionsTest, UnbuiltPlotWindowsAreKeptByteForByte) {
       "A.Reduce_Display=1\nA.Reduce_Save=1\nD.Reduce_Display=1\nD.Reduce_Save=1\n"
       "\n[Tools]\nPos=Top\nSELECT=Yes\n"
       "\n[AObject]\nAnalysis=AC\nObject=Line\nPos=1,2,3,4\n"
-      "\n[Graph 3D]\nAnalysis=AC\nXRot=30\n"
-      "\n[Tools]\nPos=Left\n"
-      "\n[Graph 3D]\nAnalysis=AC\nXRot=60\n"
-      "\n[AObject]\nObject=Text\nText=hello\n"
       "\n[SENS]\nOutput=V(1)\n");
   CircuitDocument d;
   ASSERT_EQ(Load(d, kCircuitVersion600, file), 0);
-  EXPECT_EQ(d.analysisFile.graph3dWindows.size(), 2u);
-  EXPECT_EQ(d.analysisFile.graph3dWindows[1].sections.size(), 2u);
   EXPECT_EQ(d.analysisFile.window.tools.top, 1);
   EXPECT_EQ(d.analysisFile.window.objects.size(), 1u);
   EXPECT_TRUE(d.kept.empty());
   EXPECT_TRUE(d.keptSections.empty());
-  const std::string saved = Save(d, kCircuitVersion600, "out.cir",
-                                 {AnalysisSection, Graph3DSection, SensSection});
+  const std::string saved = Save(d, kCircuitVersion600, "out.cir", {AnalysisSection, SensSection});
   const size_t tools = file.find("\r\n[Tools]");
   ASSERT_NE(saved.find("\r\n[Tools]"), std::string::npos);
   EXPECT_EQ(saved.substr(saved.find("\r\n[Tools]")), file.substr(tools));
+}
+
+// A 3D window's section: its own keys, then any other key goes to its plot specification; keys
+// neither knows are kept; its Tools and AObject sections follow it; written back it reads again
+// to the same bytes, and in 5.20 the keys of 6.00 alone are left out.
+TEST_F(AnalysisSectionsTest, Graph3DWindowReadsIntoItsRecordAndBack) {
+  const std::string file = CrLf(
+      "[Graph 3D]\nXRot=5\nAnalysis=AC\nTitle=Gain\nAutoTitle=Yes\nWinBackGround Color=3\n"
+      "WireGrid Color=4\nGrid Color=5\nBackGroundX=6\nBackGroundY=7\nBackGroundZ=NONE\nSelect Color=9\n"
+      "Color=3\nIsolines=Off\nAxis Background=Off\nGrid=On\nAxes=Off\nScales=On\nContour=On\n"
+      "Flash Cursor=On\nPatches X=12\nPatches Z=7\nXRot=40\nYRot=20.5\nZRot=x\nPerformance=Yes\n"
+      "VFmtX=4\nSFmtZ=2E\nSlope Calculation=dB/Decade\nFunction=Y_Level\nExpression=DB(V(OUT))\n"
+      "Arg 1=100\nXData=1000\nZData=1001\nSteppingCase 2=1\nLater Key=kept\n"
+      "\n[Tools]\nPos=Left\nSELECT=Yes\n"
+      "\n[AObject]\nObject=Text\nText=hello\n"
+      "\n[Graph 3D]\nAnalysis=Noise\nTitle=none\n");
+  CircuitDocument d;
+  ASSERT_EQ(Load(d, kCircuitVersion600, file), 0);
+  ASSERT_EQ(d.analysisFile.graph3dWindows.size(), 1u);
+  const Graph3DWindowRecord& w = d.analysisFile.graph3dWindows[0];
+  EXPECT_EQ(w.kind, kKindAc);
+  EXPECT_EQ(w.title, "Gain");
+  EXPECT_EQ(w.autoTitle, 1);
+  EXPECT_EQ(w.windowBackground, 3);
+  EXPECT_EQ(w.wireGridColor, 4);
+  EXPECT_EQ(w.gridColor, 5);
+  EXPECT_EQ(w.planeColor, (std::array<int32_t, 3>{6, 7, kNoColor}));
+  EXPECT_EQ(w.selectColor, 9);
+  EXPECT_EQ(w.patchColorMode, 3);
+  EXPECT_EQ(w.isolines, 0);
+  EXPECT_EQ(w.axisBackground, 0);
+  EXPECT_EQ(w.grid, 1);
+  EXPECT_EQ(w.axes, 0);
+  EXPECT_EQ(w.contour, 1);
+  EXPECT_EQ(w.flashCursor, 1);
+  EXPECT_EQ(w.patchesX, 12);
+  EXPECT_EQ(w.patchesZ, 7);
+  // The key before Analysis belongs to no window; a rotation that is no number stays.
+  EXPECT_EQ(w.rotation, (std::array<double, 3>{40, 20.5, 0}));
+  EXPECT_EQ(w.performance, 1);
+  EXPECT_EQ(w.valueFormat[0].code, "4");
+  EXPECT_EQ(w.scaleFormat[2].code, "2E");
+  EXPECT_EQ(w.slopeMethod, 2);
+  EXPECT_EQ(w.spec.perfFunction, FindPerfFunction("Y_Level"));
+  EXPECT_EQ(w.spec.expression, "DB(V(OUT))");
+  EXPECT_EQ(w.spec.args[1], 100.0);
+  EXPECT_EQ(w.spec.xData, 1000);
+  EXPECT_EQ(w.spec.zData, 1001);
+  EXPECT_EQ(w.spec.steppingCase[2], 1);
+  EXPECT_EQ(w.keptLines, std::vector<std::string>{"Later Key=kept"});
+  EXPECT_EQ(w.tools.top, 0);
+  ASSERT_EQ(w.objects.size(), 1u);
+  EXPECT_EQ(w.objects[0].lines[1], "Text=hello");
+  EXPECT_TRUE(d.keptSections.empty());
+
+  const std::string saved = Save(d, kCircuitVersion600, "first.cir", {Graph3DSection});
+  for (const char* key : {"\r\nXRot=40\r\n", "\r\nYRot=20.5\r\n", "\r\nSlope Calculation=", "\r\nLater Key=kept\r\n",
+                          "\r\nSelect Color=9\r\n", "\r\nXData=1000\r\n"}) {
+    EXPECT_NE(saved.find(key), std::string::npos) << key;
+  }
+  EXPECT_LT(saved.find("[Graph 3D]"), saved.find("[Tools]"));
+  EXPECT_LT(saved.find("[Tools]"), saved.find("[AObject]"));
+  CircuitDocument again;
+  ASSERT_EQ(Load(again, kCircuitVersion600, saved), 0);
+  EXPECT_EQ(Save(again, kCircuitVersion600, "second.cir", {Graph3DSection}), saved);
+  const std::string v5 = Save(d, kCircuitVersion520, "v5.cir", {Graph3DSection});
+  for (const char* key : {"Select Color=", "Slope Calculation=", "[Tools]"}) EXPECT_EQ(v5.find(key), std::string::npos) << key;
+  CircuitDocument old;
+  ASSERT_EQ(Load(old, kCircuitVersion520, v5), 0);
+  ASSERT_EQ(old.analysisFile.graph3dWindows.size(), 1u);
+  EXPECT_EQ(old.analysisFile.graph3dWindows[0].patchesZ, 7);
 }
 
 // The sensitivity dialog's settings go into the SENS section and come back from it; a 5.20 file
@@ -528,6 +591,28 @@ TEST_F(AnalysisSectionsTest, SensitivitySettingsRoundTripThroughTheSensSection) 
   EXPECT_EQ(ReadSensitivitySettings({}), SensitivitySettings{});
 }
 
+// The DC analysis's DSP window is kept in the DSP section beside the transient and AC ones, but
+// only once it was set: a file without one keeps the two kinds' keys alone.
+TEST_F(AnalysisSectionsTest, DspSectionKeepsTheDcWindowOnlyWhenSet) {
+  CircuitDocument d;
+  d.analysisFile.dsp[kKindTransient] = {1, "1m", "0", "1024"};
+  const std::string unset = Save(d, kCircuitVersion600, "dsp.cir", {DspSection});
+  EXPECT_NE(unset.find("[DSP]\r\nT.Status=On\r\nT.Max=1m\r\nT.Min=0\r\nT.NPts=1024\r\nA.Status=Off\r\n"),
+            std::string::npos)
+      << unset;
+  EXPECT_EQ(unset.find("D."), std::string::npos) << unset;
+
+  d.analysisFile.dsp[kKindDc] = {1, "5", "-5", "512"};
+  const std::string set = Save(d, kCircuitVersion600, "dsp_dc.cir", {DspSection});
+  EXPECT_NE(set.find("A.Status=Off\r\nD.Status=On\r\nD.Max=5\r\nD.Min=-5\r\nD.NPts=512\r\n"), std::string::npos)
+      << set;
+  auto read = Reload(set, kCircuitVersion600);
+  EXPECT_EQ(read->analysisFile.dsp, d.analysisFile.dsp);
+  // A window turned off again is still kept while its texts hold something.
+  d.analysisFile.dsp[kKindDc].on = 0;
+  EXPECT_NE(Save(d, kCircuitVersion600, "dsp_off.cir", {DspSection}).find("D.Status=Off\r\nD.Max=5"), std::string::npos);
+}
+
 // The whole file: saved, opened and saved again gives the same bytes, and the settings and the
 // kept plot windows come back in their places.
 TEST_F(AnalysisSectionsTest, WholeFileSavesTheSameAfterOpening) {
@@ -535,8 +620,12 @@ TEST_F(AnalysisSectionsTest, WholeFileSavesTheSameAfterOpening) {
     SCOPED_TRACE(version);
     CircuitDocument original;
     Fill(original, version);
-    original.analysisFile.graph3dWindows.push_back(
-        {kKindAc, {{"[Graph 3D]", {"Analysis=AC", "XRot=30"}}, {"[AObject]", {"Object=Line"}}}});
+    Graph3DWindowRecord graph3d;
+    graph3d.kind = kKindAc;
+    graph3d.rotation = {30, 30, 0};
+    graph3d.spec.expression = "V(OUT)";
+    graph3d.objects = {{"[AObject]", {"Object=Line"}}};
+    original.analysisFile.graph3dWindows.push_back(graph3d);
     original.analysisFile.performanceWindows.push_back(SamplePerformanceWindow());
     original.analysisFile.monteCarloWindows.push_back(SampleMonteCarloWindow());
     const std::string first = folder_.Path("first.cir");
@@ -546,7 +635,9 @@ TEST_F(AnalysisSectionsTest, WholeFileSavesTheSameAfterOpening) {
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->keptSections.empty());
     ASSERT_EQ(opened->analysisFile.graph3dWindows.size(), 1u);
-    EXPECT_EQ(opened->analysisFile.graph3dWindows[0].sections.size(), 2u);
+    EXPECT_EQ(opened->analysisFile.graph3dWindows[0].rotation[1], 30.0);
+    EXPECT_EQ(opened->analysisFile.graph3dWindows[0].spec.expression, "V(OUT)");
+    EXPECT_EQ(opened->analysisFile.graph3dWindows[0].objects.size(), 1u);
     ASSERT_EQ(opened->analysisFile.performanceWindows.size(), 1u);
     EXPECT_EQ(opened->analysisFile.performanceWindows[0].curves.size(), 3u);
     ASSERT_EQ(opened->analysisFile.monteCarloWindows.size(), 1u);

@@ -59,7 +59,12 @@ TEST(DocumentPartNamesTest, RenamingReachesLimitsRowsSteppingAndPlots) {
   monte_carlo.title = "R7";
   monte_carlo.spec.boolean = "R1";
   d.analysisFile.monteCarloWindows.push_back(monte_carlo);
-  d.analysisFile.graph3dWindows.push_back({kKindAc, {{"[Graph 3D]", {"Title=R7", "Expression=V(R1)"}}, {"[AObject]", {"Text=R7"}}}});
+  Graph3DWindowRecord graph3d;
+  graph3d.kind = kKindAc;
+  graph3d.title = "R7";
+  graph3d.spec.expression = "V(R1)";
+  graph3d.objects = {{"[AObject]", {"Text=R7"}}};
+  d.analysisFile.graph3dWindows.push_back(graph3d);
 
   RenameParts(d.circuit);
 
@@ -80,10 +85,10 @@ TEST(DocumentPartNamesTest, RenamingReachesLimitsRowsSteppingAndPlots) {
   EXPECT_EQ(performance_after.curves[1].boolean, "Part1*" + ones);
   EXPECT_EQ(d.analysisFile.monteCarloWindows[0].title, "R1");
   EXPECT_EQ(d.analysisFile.monteCarloWindows[0].spec.boolean, "R2");
-  const auto& graph3d = d.analysisFile.graph3dWindows[0].sections;
-  EXPECT_EQ(graph3d[0].lines[0], "Title=R1");
-  EXPECT_EQ(graph3d[0].lines[1], "Expression=V(R2)");
-  EXPECT_EQ(graph3d[1].lines[0], "Text=R7");
+  const Graph3DWindowRecord& graph3d_after = d.analysisFile.graph3dWindows[0];
+  EXPECT_EQ(graph3d_after.title, "R1");
+  EXPECT_EQ(graph3d_after.spec.expression, "V(R2)");
+  EXPECT_EQ(graph3d_after.objects[0].lines[0], "Text=R7");
   EXPECT_TRUE(d.modified);
 }
 

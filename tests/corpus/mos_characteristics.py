@@ -9,12 +9,11 @@ The series resistances are switched off (nrd=0 nrs=0) and GMIN is negligible, so
 the channel's alone.
 """
 import os
-import subprocess
-import tempfile
+
+import mos_sweeps
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, '..', 'models', 'data', 'mosfet_level23_ngspice.txt')
-WORK = tempfile.mkdtemp(prefix='qntr_mosfix_')
 # name: (channel, W, L, the card as published with its model name written q)
 CARDS = {
  'mcnc_m125cn_nenh': ('n', 10e-6, 2e-6, """.model q nmos Level=2 Ld=0.0u Tox=225.000e-10 Nsub=1.066e+16 Vto=0.622490 Kp=6.326640E-05 Gamma=.639243 Phi=.31 Uo=1215.74 Uexp=4.612355e-2 Ucrit=174667 Delta=0.0 Vmax=177269 Xj=.9u Lambda=0.0 Nfs=4.55168e+12 Neff=4.68830 Nss=3.000000E+10 Tpg=1.00000 Rsh=60 Cgso=2.89e-10 Cgdo=2.89e-10 Cj=3.27e-04 Mj=1.067 Cjsw=1.74e-10 Mjsw=.195"""),
@@ -29,34 +28,8 @@ CARDS = {
 def run(card, sweep, fixed):
     """The rows (swept voltage, i(vd)) of one ngspice sweep of the card's transistor."""
     t, w, l, model = CARDS[card]
-    s = 1 if t == 'n' else -1
-    out = os.path.join(WORK, 'out.txt')
-    deck = f"""* {card}
-{model}
-vd d 0 dc {s * fixed.get('vd', 0)}
-vg g 0 dc {s * fixed.get('vg', 0)}
-vb b 0 dc {s * fixed.get('vb', 0)}
-m1 d g 0 b q w={w} l={l} nrd=0 nrs=0
-.options gmin=1e-18 reltol=1e-9 abstol=1e-18 vntol=1e-12 badmos3
-.control
-{sweep}
-wrdata {out} i(vd)
-.endc
-.end
-"""
-    path = os.path.join(WORK, 'deck.cir')
-    with open(path, 'w') as f:
-        f.write(deck)
-    if os.path.exists(out):
-        os.remove(out)
-    subprocess.run(['ngspice', '-b', path], capture_output=True, check=False)
-    rows = []
-    with open(out) as f:
-        for line in f:
-            p = line.split()
-            if len(p) >= 2:
-                rows.append((float(p[0]), float(p[1])))
-    return rows, s
+    rows = mos_sweeps.run(model, 'q', t, w, l, sweep, fixed, instance='nrd=0 nrs=0', options='badmos3')
+    return rows, 1 if t == 'n' else -1
 
 
 def main():

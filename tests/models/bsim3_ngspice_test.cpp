@@ -2,161 +2,32 @@
 // and transfer characteristics (the reference currents are ngspice's, stored in
 // tests/models/data/bsim3_ngspice.txt, which tests/corpus/bsim3_characteristics.py writes), the
 // conductances as the slopes of the current, and the parameter checks with their messages.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "core/error_codes.h"
-#include "core/message_routes.h"
-#include "core/program_state.h"
-#include "core/recording_message_sink.h"
-#include "models/bsim3.h"
 #include "models/bsim3_eval.h"
 #include "models/bsim3_messages.h"
-#include "models/model_type_params.h"
-#include "models/mosfet.h"
+#include "tests/models/bsim_ngspice_reference.h"
 
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+const std::map<std::string, BsimSize> kBsim3Sizes = {{"b3n", {10e-6, 0.5e-6}}, {"b3p", {20e-6, 0.6e-6}}};
 
-// The cards of the library file: name -> (channel, parameter -> value).
-struct CardText {
-  bool pChannel = false;
-  std::map<std::string, double> values;
-};
-
-std::map<std::string, CardText> ReadCards() {
-  std::ifstream in(std::string(QNTR_SOURCE_DIR) + "/tests/models/data/bsim3_cards.lib");
-  std::string text, line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '*') continue;
-    if (line[0] == '+') {
-      text += " " + line.substr(1);
-    } else {
-      text += "\n" + line;
-    }
-  }
-  std::map<std::string, CardText> cards;
-  std::istringstream statements(text);
-  while (std::getline(statements, line)) {
-    std::istringstream words(line);
-    std::string dot, name, type;
-    if (!(words >> dot >> name >> type)) continue;
-    CardText card;
-    card.pChannel = Upper(type) == "PMOS";
-    for (std::string word; words >> word;) {
-      const size_t eq = word.find('=');
-      card.values[Upper(word.substr(0, eq))] = std::stod(word.substr(eq + 1));
-    }
-    cards[name] = card;
-  }
-  return cards;
-}
-
-// One device of a card, with its model values, brought to 27 degrees.
-struct B3Device {
-  std::vector<double> values;
-  MosfetDevice record;
-  int status = kOk;
-};
-
-std::unique_ptr<B3Device> MakeDevice(const CardText& card, double w, double l,
-                                   const std::map<std::string, double>& changes = {}) {
-  auto device = std::make_unique<B3Device>();
-  const auto& table = card.pChannel ? kBsim3PChannelParams : kBsim3NChannelParams;
-  for (const ModelParamInfo& row : table) device->values.push_back(row.defaultValue);
-  auto set = [&](const std::string& name, double value) {
-    for (size_t i = 0; i < table.size(); ++i) {
-      if (name == table[i].name) device->values[i] = value;
-    }
-  };
-  for (const auto& [name, value] : card.values) set(name, value);
-  for (const auto& [name, value] : changes) set(name, value);
-  MosfetDevice& d = device->record;
-  d.model = device->values.data();
-  d.level = kBsim3Level;
-  d.bsim3 = std::make_shared<Bsim3InstanceData>();
-  d.bsim3->modelName = "Q";
-  d.w = w;
-  d.l = l;
-  d.wGiven = d.lGiven = 1;
-  UpdateBsim3ModelTemperature(device->values.data(), 27.0);
-  device->status = UpdateBsim3Device(d);
-  return device;
-}
-
-class Bsim3Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetMessageRoutes();
-    ProgramMessageRoutes().sink = &sink_;
-    ResetProgramState();
-  }
-  void TearDown() override {
-    ResetMessageRoutes();
-    ResetProgramState();
-  }
-  std::vector<int> Ids() const {
-    std::vector<int> ids;
-    for (const RecordedMessage& m : sink_.Messages()) ids.push_back(m.message_id);
-    return ids;
-  }
-  RecordingMessageSink sink_;
-};
-
-struct Geometry {
-  double w, l;
-};
-const std::map<std::string, Geometry> kGeometry = {{"b3n", {10e-6, 0.5e-6}}, {"b3p", {20e-6, 0.6e-6}}};
+using Bsim3Test = BsimDeviceTest;
 
 TEST_F(Bsim3Test, CharacteristicsFollowNgspice) {
-  const auto cards = ReadCards();
-  ASSERT_EQ(cards.size(), 2u);
-  std::map<std::string, std::unique_ptr<B3Device>> devices;
-  for (const auto& [name, g] : kGeometry) {
-    devices[name] = MakeDevice(cards.at(name), g.w, g.l);
-    ASSERT_EQ(devices[name]->status, kOk);
-  }
-  std::ifstream in(std::string(QNTR_SOURCE_DIR) + "/tests/models/data/bsim3_ngspice.txt");
-  int compared = 0;
-  double worst = 0.0;
-  for (std::string card; in >> card;) {
-    double vg = 0, vd = 0, vb = 0, id = 0;
-    in >> vg >> vd >> vb >> id;
-    if (std::fabs(id) <= 1e-9) continue;
-    const Bsim3InstanceData& p = *devices.at(card)->record.bsim3;
-    // The drain takes the channel current and the substrate current.
-    const auto r = bsim3::Evaluate<double>(p, vg, vd, vb, false);
-    const double ids = r.ids + r.isub;
-    const double error = std::fabs(ids - id) / std::fabs(id);
-    worst = std::max(worst, error);
-    EXPECT_LT(error, 1e-4) << card << " vg=" << vg << " vd=" << vd << " vb=" << vb << " ngspice " << id
-                           << " here " << ids;
-    ++compared;
-  }
-  EXPECT_GT(compared, 800);
-  RecordProperty("worst_relative_error", std::to_string(worst));
+  const auto devices = MakeBsimDevices(kBsim3Level, "bsim3_cards.lib", kBsim3Sizes);
+  // The drain takes the channel current and the substrate current.
+  ExpectCurrentsFollowNgspice("bsim3_ngspice.txt", devices, [](const BsimDevice& device, double vg, double vd, double vb) {
+    const auto r = bsim3::Evaluate<double>(*device.record.bsim3, vg, vd, vb, false);
+    return r.ids + r.isub;
+  });
 }
 
 // The conductances the load stamps are the slopes of the drain current in every region, and the
 // capacitance coefficients the slopes of the charges.
 TEST_F(Bsim3Test, ConductancesAreTheSlopesOfTheCurrent) {
-  const auto cards = ReadCards();
-  for (const auto& [name, g] : kGeometry) {
+  const auto cards = ReadBsimCards("bsim3_cards.lib");
+  for (const auto& [name, g] : kBsim3Sizes) {
     for (const int capmod : {0, 1, 2, 3}) {
-      const auto device = MakeDevice(cards.at(name), g.w, g.l, {{"CAPMOD", capmod}});
+      const auto device = MakeBsimDevice(kBsim3Level, cards.at(name), g.w, g.l, {{"CAPMOD", capmod}});
       ASSERT_EQ(device->status, kOk);
       const Bsim3InstanceData& p = *device->record.bsim3;
       for (const double vg : {0.2, 0.7, 1.5, 3.0}) {
@@ -182,7 +53,7 @@ TEST_F(Bsim3Test, ConductancesAreTheSlopesOfTheCurrent) {
 }
 
 TEST_F(Bsim3Test, ParameterChecksShowTheirMessages) {
-  const auto cards = ReadCards();
+  const auto cards = ReadBsimCards("bsim3_cards.lib");
   struct Case {
     std::map<std::string, double> changes;
     double w, l;
@@ -232,21 +103,17 @@ TEST_F(Bsim3Test, ParameterChecksShowTheirMessages) {
     for (const auto& [name, value] : c.changes) label << name << "=" << value << " ";
     SCOPED_TRACE(label.str());
     const size_t before = sink_.Messages().size();
-    const auto device = MakeDevice(cards.at("b3n"), c.w, c.l, c.changes);
+    const auto device = MakeBsimDevice(kBsim3Level, cards.at("b3n"), c.w, c.l, c.changes);
     EXPECT_EQ(device->status, c.status);
-    std::vector<int> ids = Ids();
-    ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(before));
-    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(IdsSince(before), c.ids);
   }
 }
 
 // K1 given without K2 takes K2 = -0.0186 and lists the warning naming the model; a card without
 // VERSION is version 3.2; NCH above 1e20 is read per cubic metre.
 TEST_F(Bsim3Test, DefaultsAndModelWarnings) {
-  CardText card;
-  card.values = {{"K1", 0.6}, {"NSUB", 1e17}, {"NCH", 2e23}};
   ClearBsim3ModelWarnings();
-  const auto device = MakeDevice(card, 10e-6, 1e-6);
+  const auto device = MakeBsimDevice(kBsim3Level, {false, {{"K1", 0.6}, {"NSUB", 1e17}, {"NCH", 2e23}}}, 10e-6, 1e-6);
   ASSERT_EQ(device->status, kOk);
   const Bsim3InstanceData& p = *device->record.bsim3;
   EXPECT_DOUBLE_EQ(p.k2, -0.0186);

@@ -19,6 +19,7 @@
 #include "engine/run_inputs.h"
 #include "expr/expr_functions_noise.h"
 #include "models/independent_source.h"
+#include "tests/netlist/run_measures.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/netlist/text_circuit_fixture.h"
 #include "tests/support/ngspice_reference.h"
@@ -224,13 +225,6 @@ class AcTextTest : public TextCircuitTest {
     SetRunningAnalysis(-1, -1.0);
     TextCircuitTest::TearDown();
   }
-  int BuildAc(const std::string& text) {
-    if (driver_ != nullptr) driver_->EndAnalysis(true);
-    circuit_.textArea = text;
-    driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
-    driver_->RunAnalysis(kKindAc, false);
-    return driver_->buildError;
-  }
   int RunList(const std::vector<double>& frequencies) {
     std::string list;
     for (const double f : frequencies) list += (list.empty() ? "" : ",") + StrSprintf("%.17g", f);
@@ -308,25 +302,6 @@ TEST_F(AcTextTest, ALongLadderWhoseFarEndUnderflowsStillRuns) {
   ASSERT_EQ(far_end.size(), 2u);
   EXPECT_LT(std::abs(far_end[1]), 1e-300);
 }
-
-// Run results that ask for noise (as a plot of ONOISE does) and keep the output noise of each
-// accepted point, combined from the run's noise sources and adjoint solution.
-class NoiseRecordingResults : public RecordingRunResults {
- public:
-  int BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) override {
-    plan.acNoiseUse = 1;
-    return RecordingRunResults::BeginAnalysis(begin, plan);
-  }
-  void AcceptPoint(double x, std::span<const double> values) override {
-    RecordingRunResults::AcceptPoint(x, values);
-    ExprNoiseData data;
-    data.sources = engine->ac.noiseSources;
-    data.adjoint = engine->ac.solution.data();
-    outputNoise.push_back(NoiseValue(data, false));
-  }
-  const EngineState* engine = nullptr;
-  std::vector<double> outputNoise;
-};
 
 // The output noise of the transistor stages of the examples against ngspice's .NOISE on the same
 // circuit: the noise sources of resistors and transistors, the transposed stamps and the noise

@@ -30,13 +30,6 @@ class BehaviouralSourcesTest : public TextCircuitTest {
     SetRunningAnalysis(-1, -1.0);
     TextCircuitTest::TearDown();
   }
-  int BuildAc(const std::string& text) {
-    if (driver_ != nullptr) driver_->EndAnalysis(true);
-    circuit_.textArea = text;
-    driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
-    driver_->RunAnalysis(kKindAc, false);
-    return driver_->buildError;
-  }
   int RunAcList(const std::vector<double>& frequencies) {
     std::string list;
     for (const double f : frequencies) list += (list.empty() ? "" : ",") + StrSprintf("%.17g", f);

@@ -13,6 +13,7 @@
 #include "core/error_codes.h"
 #include "models/jfet.h"
 #include "models/mosfet.h"
+#include "tests/netlist/run_measures.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/support/ngspice_reference.h"
 
@@ -248,24 +249,6 @@ void CompareInverterWithNgspice(FetCircuitsTest& test, const char* example, cons
     // linear one here (IS/vt plus GMIN): hence the 10 nV floor.
     EXPECT_NEAR(out, op->at("v(3)"), 1e-3 * std::fabs(op->at("v(3)")) + 1e-8);
   }
-}
-
-// Rising crossings of `level` by linear interpolation.
-std::vector<double> RisingCrossings(const std::vector<std::pair<double, double>>& w, double level) {
-  std::vector<double> times;
-  for (size_t i = 1; i < w.size(); ++i) {
-    if (w[i - 1].second < level && w[i].second >= level) {
-      const double f = (level - w[i - 1].second) / (w[i].second - w[i - 1].second);
-      times.push_back(w[i - 1].first + f * (w[i].first - w[i - 1].first));
-    }
-  }
-  return times;
-}
-
-// The mean period of the last `count` whole periods.
-double MeanPeriod(const std::vector<double>& crossings, size_t count) {
-  if (crossings.size() < count + 1) return 0.0;
-  return (crossings.back() - crossings[crossings.size() - 1 - count]) / static_cast<double>(count);
 }
 
 TEST_F(FetCircuitsTest, Level1RingOscillatorPeriodFollowsNgspice) {

@@ -59,12 +59,14 @@ class TextCircuitTest : public SchematicCircuitTest {
     SchematicCircuitTest::TearDown();
   }
 
-  // Builds the text as a transient analysis's start does; 0 or the build's error.
-  int BuildText(const std::string& text) {
+  // Builds the text as a transient (an AC) analysis's start does; 0 or the build's error.
+  int BuildText(const std::string& text) { return BuildFor(text, kKindTransient); }
+  int BuildAc(const std::string& text) { return BuildFor(text, kKindAc); }
+  int BuildFor(const std::string& text, int kind) {
     if (driver_ != nullptr) driver_->EndAnalysis(true);
     circuit_.textArea = text;
     driver_ = std::make_unique<AnalysisRunDriver>(circuit_);
-    driver_->RunAnalysis(kKindTransient, false);
+    driver_->RunAnalysis(kind, false);
     return driver_->buildError;
   }
 

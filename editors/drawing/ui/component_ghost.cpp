@@ -9,6 +9,7 @@
 #include "circuit/library_component.h"
 #include "circuit/ui/shape_render.h"
 #include "editors/drawing/ui/pane_painting.h"
+#include "editors/drawing/ui/schematic_text.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"

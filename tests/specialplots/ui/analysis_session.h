@@ -43,16 +43,16 @@ class AnalysisSessionTest : public ::testing::Test {
   }
   void TearDown() override { EndProgramForTest(app_, home_); }
 
-  // The example opened, its transient analysis set up and run to its end; null when a step
-  // failed.
-  CG2DDraw* OpenAndRun(const std::string& example) {
+  // The example opened, its analysis (the Analysis menu's command, Transient unless another is
+  // given) set up and run to its end; null when a step failed.
+  CG2DDraw* OpenAndRun(const std::string& example, int analysis_command = 17600) {
     const std::filesystem::path circuit = home_ / "data" / example;
     std::filesystem::copy_file(std::filesystem::path(QNTR_SOURCE_DIR) / "examples" / example, circuit,
                                std::filesystem::copy_options::overwrite_existing);
     CMDIFrame* frame = OpenThroughFileOpen(circuit);
     if (frame == nullptr) return nullptr;
     TheMainFrame->MdiClient().setActiveSubWindow(frame);
-    RunMenuCommand(17600);  // Transient
+    RunMenuCommand(analysis_command);
     CG2DDraw* plot = ActivePlotView();
     if (plot == nullptr || plot->limitsDialog == nullptr) return nullptr;
     return PressRun(*plot) ? plot : nullptr;

@@ -1,6 +1,5 @@
-#include "circuitfiles/plot_window_section_io.h"
+#include "circuitfiles/plot_window_keys.h"
 
-#include "circuitfiles/analysis_sections.h"
 #include "circuitfiles/circuit_sections.h"
 #include "circuitfiles/kept_plot_sections.h"
 #include "core/text_format.h"
@@ -19,13 +18,11 @@ void WritePlotWindowHead(CCirIO& stream, const char* section, const PlotWindowRe
   stream.WriteKeyFont("Font", window.font);
 }
 
-void WritePlotWindowSelectColors(CCirIO& stream, const PlotWindowRecord& window) {
-  if (!IsVersion6(stream)) return;
-  stream.WriteKeyColor("Select Color", PlotWindowColorByte(window.selectColor));
-  stream.WriteKeyColor("Select Box Color", PlotWindowColorByte(window.selectBoxColor));
+void WritePlotSpecKeys(CCirIO& stream, const PlotSpec& spec, int which) {
+  for (const auto& [key, value] : PlotSpecKeys(spec, which, IsVersion6(stream))) stream.WriteKeyText(key, value);
 }
 
-void WritePlotWindowTail(CCirIO& stream, PlotWindowRecord& window) {
+void WriteWindowTail(CCirIO& stream, PlotWindowRecord& window) {
   for (const std::string& line : window.keptLines) stream.WriteLineAsRead(line);
   stream.toolsOwner = &window.tools;
   ToolsSection(stream);
@@ -33,7 +30,15 @@ void WritePlotWindowTail(CCirIO& stream, PlotWindowRecord& window) {
   WriteVerbatimSections(stream, window.objects);
 }
 
-bool ReadPlotWindowKey(PlotWindowRecord& window, const std::string& key, const std::string& value) {
+int ReadWindowFollowers(CCirIO& stream, PlotWindowRecord& window) {
+  window.objects.clear();
+  stream.toolsOwner = &window.tools;
+  const int result = ReadFollowingSections(stream, window.objects, false);
+  stream.toolsOwner = nullptr;
+  return result;
+}
+
+bool ReadSharedWindowKey(PlotWindowRecord& window, const std::string& key, const std::string& value) {
   if (key == "TITLE") {
     window.title = value;
   } else if (key == "AUTOTITLE") {
@@ -56,12 +61,4 @@ bool ReadPlotWindowKey(PlotWindowRecord& window, const std::string& key, const s
     return false;
   }
   return true;
-}
-
-int ReadPlotWindowFollowers(CCirIO& stream, PlotWindowRecord& window) {
-  window.objects.clear();
-  stream.toolsOwner = &window.tools;
-  const int result = ReadFollowingSections(stream, window.objects, false);
-  stream.toolsOwner = nullptr;
-  return result;
 }
