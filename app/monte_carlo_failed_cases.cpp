@@ -1,5 +1,6 @@
 #include "app/monte_carlo_failed_cases.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "circuitfiles/circuit_document.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "editors/schematic/model_parameter_edit.h"
 #include "netlist/model_statement.h"
 
 namespace {
@@ -183,7 +185,7 @@ bool SetModelOfParts(Circuit& circuit, std::string_view old_name, std::string_vi
   return changed;
 }
 
-void ApplyFailedCase(CircuitDocument& copy, const FailedCase& failed) {
+void ApplyFailedCase(CircuitDocument& copy, const FailedCase& failed, const LibraryModelKnown& library_knows) {
   Circuit& circuit = copy.circuit;
   circuit.textArea += "\n;****\n" + failed.temperatureLine + "\n" + failed.failureLine;
   for (AnalysisKindSetup& kind : copy.analyses.kinds) kind.monteCarlo.options &= ~kMonteCarloOn;
@@ -196,7 +198,9 @@ void ApplyFailedCase(CircuitDocument& copy, const FailedCase& failed) {
     std::string new_name;
     for (int n = 1;; ++n) {
       new_name = parts.name + "_" + std::to_string(n);
-      if (!CircuitDefinesModel(circuit, new_name, model_type)) break;
+      if (!CircuitDefinesModel(circuit, new_name, model_type) && !(library_knows && library_knows(new_name, model_type))) {
+        break;
+      }
     }
     const std::string model_text =
         (parts.akoBase.empty() ? std::string() : "AKO:" + parts.akoBase + " ") + parts.type + " " + parts.rest;
@@ -208,4 +212,20 @@ void ApplyFailedCase(CircuitDocument& copy, const FailedCase& failed) {
     }
   }
   copy.modified = true;
+}
+
+CircuitLibraryModels::~CircuitLibraryModels() {
+  if (collected_) ReleaseAttributeDialogDefinitions(circuit_);
+}
+
+bool CircuitLibraryModels::Knows(std::string_view name, int model_type) {
+  if (!collected_) {
+    collected_ = true;
+    // A definition error was shown by the collection; the libraries found so far still answer.
+    CollectAttributeDialogDefinitions(circuit_);
+  }
+  auto found = names_.find(model_type);
+  if (found == names_.end()) found = names_.emplace(model_type, CircuitModelNames(circuit_, model_type)).first;
+  return std::any_of(found->second.begin(), found->second.end(),
+                     [&](const std::string& known) { return EqualsNoCase(known, name); });
 }

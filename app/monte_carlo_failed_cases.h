@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,9 +63,32 @@ bool SplitFailedModelStatement(std::string_view statement, ModelStatementParts& 
 bool SetModelOfParts(Circuit& circuit, std::string_view old_name, std::string_view new_name,
                      const std::string* model_text, std::string_view part, int model_type);
 
+// Whether a model name of a type is defined outside the copy's own texts: in the libraries the
+// circuit reads (NOM.LIB and the .LIB files its texts name).
+using LibraryModelKnown = std::function<bool(std::string_view name, int model_type)>;
+
 // Turns a copy of the circuit into the failing case: Monte Carlo off for the three analysis
 // kinds, the heading "\n;****", the temperature line and the failure line appended to its text,
 // and each failing model entered under the first "<name>_<n>" its type does not use yet in the
-// circuit's texts, the statement of the old name in its texts commented out and the listed parts
-// moved to the new name.
-void ApplyFailedCase(CircuitDocument& copy, const FailedCase& failed);
+// circuit's texts nor (when `library_knows` is given) in its libraries, so that no part that uses
+// a library model of that name is moved to the failing values; the statement of the old name in
+// its texts is commented out and the listed parts move to the new name.
+void ApplyFailedCase(CircuitDocument& copy, const FailedCase& failed, const LibraryModelKnown& library_knows = {});
+
+// The model names of a circuit's libraries, as ApplyFailedCase asks for them: the circuit's
+// definitions are collected on the first question (so that its .LIB statements register their
+// files) and released when the object goes; the names of each model type are searched once.
+class CircuitLibraryModels {
+ public:
+  explicit CircuitLibraryModels(Circuit& circuit) : circuit_(circuit) {}
+  ~CircuitLibraryModels();
+  CircuitLibraryModels(const CircuitLibraryModels&) = delete;
+  CircuitLibraryModels& operator=(const CircuitLibraryModels&) = delete;
+
+  bool Knows(std::string_view name, int model_type);
+
+ private:
+  Circuit& circuit_;
+  bool collected_ = false;
+  std::map<int, std::vector<std::string>> names_;
+};

@@ -39,7 +39,7 @@ struct PlotWindowRecord {
 };
 
 struct PerformanceWindowRecord : PlotWindowRecord {
-  int32_t gridColor = 0;
+  int32_t gridColor = 8;  // the analysis plots' grid colour, for a section without the key
   int32_t graphBackground = 15;
   int32_t trackerIntercept = 0;
   int32_t trackerMouse = 0;

@@ -160,8 +160,6 @@ int CompileMonteCarloReportWhen(const MonteCarloOptions& options, int analysis_k
     // window, which reads the fatal run error.
     return kErrorReported;
   }
-  // The runs do not evaluate the expression yet: the user learns that no failure is reported.
-  ShowMessage("dE", window, kMessageReportWhenNotEvaluated);
   return kOk;
 }
 

@@ -29,9 +29,6 @@ struct SimModel;
 
 // The Gauss table holds at most this many values; a build that would pass it fails with 15001.
 constexpr int kGaussTableLimit = 2002;
-// "Report When is not evaluated yet...": a Report When expression compiles, but the runs write
-// no failure reports for it.
-constexpr int kMessageReportWhenNotEvaluated = 31133;
 // The Number of Runs is limited to 1..kMonteCarloRunLimit.
 constexpr int kMonteCarloRunLimit = 30000;
 
@@ -47,8 +44,9 @@ struct MonteCarloState {
   std::array<double, 10> dev{};
   // z + 10 for a standard normal z within +-3: a uniformly picked element is a Gauss deviate.
   std::vector<double> gaussTable;
-  // The compiled Report When expression of the analysis (empty when it has none); the Monte
-  // Carlo window evaluates it after each run.
+  // The compiled Report When expression of the analysis (empty when it has none); evaluated
+  // after each run, when it holds the run's failure is reported in the numeric output
+  // (netlist/monte_carlo_failure_report.h).
   CRPNHeader reportWhen;
   // The last InitMonteCarloRandom rebuilt the simulator's netlist.
   bool reprepared = false;

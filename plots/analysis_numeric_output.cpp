@@ -11,7 +11,9 @@
 #include "engine/simulation_options.h"
 #include "expr/expr_engine_values.h"
 #include "netlist/definitions_context.h"
+#include "core/error_codes.h"
 #include "netlist/model_statement.h"
+#include "netlist/monte_carlo_failure_report.h"
 #include "plots/analysis_data.h"
 #include "plots/numeric_output_tables.h"
 #include "plots/operating_point_report.h"
@@ -98,8 +100,24 @@ void AnalysisNumericOutput::OperatingPointFound(const EngineState& state) {
   WriteOperatingPointReport(file_.Stream(), state, setup);
 }
 
-void AnalysisNumericOutput::EndRun() {
+void AnalysisNumericOutput::EndRun(int result) {
   if (!file_.IsOpen()) return;
+  WriteRunTables();
+  // A run stopped by Esc or an error is not judged on its partial waveforms.
+  if (result == kOk) ReportMonteCarloFailure();
+}
+
+void AnalysisNumericOutput::ReportMonteCarloFailure() {
+  const StoreGraph* first = data_.Store().Graphs().empty() ? nullptr : &data_.Store().Graphs().front();
+  if (!MonteCarloReportWhenHolds(first != nullptr ? first->newestIndex : 0)) return;
+  const std::string report =
+      MonteCarloFailureReport(data_.setups.kinds[static_cast<size_t>(kind_)].monteCarlo.reportWhen);
+  if (report.empty()) return;
+  WriteRunStart(true);
+  file_.Stream().WriteText(report);
+}
+
+void AnalysisNumericOutput::WriteRunTables() {
   // The digital timing checks' warnings of the run, before its tables.
   const std::string warnings = CurrentRun().digital != nullptr ? CurrentRun().digital->TakeWarnings() : std::string();
   if (!warnings.empty()) {

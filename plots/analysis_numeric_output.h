@@ -35,8 +35,10 @@ class AnalysisNumericOutput {
   void BeginRun(double temperature);
   // After the run's operating point: the header (first run) or the run line, then the report.
   void OperatingPointFound(const EngineState& state);
-  // The run ended: the header or run line when the run had no operating point, then the tables.
-  void EndRun();
+  // The run ended with `result`: the header or run line when the run had no operating point, then
+  // the tables; after a finished Monte Carlo run whose Report When holds, the failure report
+  // (netlist/monte_carlo_failure_report.h).
+  void EndRun(int result);
   // Closes the file; an empty one is deleted. 0 or the close error.
   int EndAnalysis();
 
@@ -47,6 +49,10 @@ class AnalysisNumericOutput {
   // when anything is to be written.
   void WriteRunStart(bool operating_point);
   int LineWidth() const;
+  // The digital warnings and the value tables of the run that ended.
+  void WriteRunTables();
+  // The failure report of a Monte Carlo run whose Report When holds.
+  void ReportMonteCarloFailure();
 
   AnalysisData& data_;
   NumericOutputSource source_;

@@ -71,6 +71,6 @@ void AnalysisRunResults::AcceptPoint(double x, std::span<const double> values) {
 
 void AnalysisRunResults::EndRun(int result) {
   data_.EndRun(result);
-  if (numeric_output_ != nullptr) numeric_output_->EndRun();
+  if (numeric_output_ != nullptr) numeric_output_->EndRun(result);
   RecordingRunResults::EndRun(result);
 }

@@ -68,7 +68,11 @@ void LoadMonteCarloFile(QWidget* owner) {
     if (copy == nullptr) break;
     copy->SetFrameTitle(name);
     copy->document.path = name;
-    ApplyFailedCase(copy->document, failed);
+    {
+      // The new model names avoid the names of the circuit's libraries as well.
+      CircuitLibraryModels libraries(copy->circuit);
+      ApplyFailedCase(copy->document, failed, [&](std::string_view model, int type) { return libraries.Knows(model, type); });
+    }
     if (copy->textArea != nullptr) copy->textArea->SetText(copy->circuit.textArea);
     copy->SetModified(true);
     copy->InvalidateAll();

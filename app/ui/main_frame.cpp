@@ -373,7 +373,7 @@ void CMainFrame::MapAnalysisWindowCommands() {
     if (frame == nullptr) return nullptr;
     CMCDraw& view = frame->View();
     if (view.source == nullptr || view.source->circuitView == nullptr) return nullptr;
-    return view.source->Running() || view.source->Paused() ? nullptr : &view;
+    return view.SourceBusy() ? nullptr : &view;
   };
   MapCommand(kCommandMonteCarloStatistics, [this, active_histogram](int) {
     CMCDraw* view = active_histogram();

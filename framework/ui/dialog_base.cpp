@@ -17,6 +17,7 @@
 #include "core/number_parse.h"
 #include "core/program_state.h"
 #include "core/string_table.h"
+#include "engine/run_status.h"
 #include "expr/constant_expression.h"
 #include "framework/ui/dialog_host.h"
 #include "platform/ui/control_ids.h"
@@ -392,6 +393,11 @@ void CPropertySheet2::UpdateApplyButton() {
 }
 
 void CPropertySheet2::RemoveApplyButton() { apply_->hide(); }
+
+void CPropertySheet2::AttachHintLine() {
+  hintLine.SetPromptId(0);
+  hintLine.setVisible(CurrentRunStatus().StatusBarShown());
+}
 
 void CPropertySheet2::OnHelp() {
   const CPropertyPage2* page = ActivePage();

@@ -176,6 +176,9 @@ class CPropertySheet2 : public QDialog {
   void RemoveApplyButton();
   // The hint line's text for a control of the sheet itself (OK, Cancel, Help, Apply).
   void ShowSheetHint(const QWidget& control);
+  // Shows the hint line below the pages while the program's status bar is shown: the prompt of
+  // the control under the mouse appears there. A sheet calls it when it starts.
+  void AttachHintLine();
 
   // Creates the sheet as a visible child of a page of another sheet: its buttons are not shown,
   // its pages' hints go to the outer sheet's line, and OK and Cancel never end it.

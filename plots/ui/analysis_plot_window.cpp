@@ -207,15 +207,8 @@ CG2DDraw::CG2DDraw() {
   data = &analysis;
   analysis.pointListener = this;
   // A plot starts with the colours and text font of new plots.
-  const PlotViewDefaults defaults = NewPlotViewDefaults();
-  gridSlot = defaults.gridSlot;
-  graphBackgroundSlot = defaults.graphBackgroundSlot;
-  backgroundSlot = defaults.windowBackgroundSlot;
-  selectSlot = defaults.selectSlot;
-  selectBoxSlot = defaults.selectBoxSlot;
-  selectRunSlots = {defaults.primarySelectSlot, defaults.secondarySelectSlot};
-  textFont = defaults.textFont;
-  analysis.sameYScales = defaults.sameYScales;
+  TakeNewPlotColors();
+  analysis.sameYScales = NewPlotViewDefaults().sameYScales;
   MapPlotPrintCommands(*this);
   MapProbeCommands();
   MapCommand(kCommandAnimateOptions, [this](int) { ShowAnimateOptions(); });

@@ -34,18 +34,6 @@ constexpr const char* kPlotColorEntryNames[CG2DColorPage::kFixedEntries] = {
     "Select Box",   "Initial Object", "Select Color Primary", "Select Color Secondary",
 };
 
-QPushButton* PlotColorSwatch(QWidget* parent, int id, int slot) {
-  auto* button = new QPushButton(parent);
-  button->setFixedSize(14, 14);
-  button->setFlat(true);
-  button->setAutoFillBackground(true);
-  QPalette palette = button->palette();
-  palette.setColor(QPalette::Button, ColorSlotColor(slot));
-  button->setPalette(palette);
-  SetControlId(*button, id);
-  return button;
-}
-
 // The header texts keep their line breaks as "\n" escapes; the edits show them as breaks.
 QString HeaderEscapesToBreaks(const std::string& text) {
   QString shown;
@@ -77,73 +65,16 @@ std::string HeaderBreaksToEscapes(const QString& text) {
 
 // ---- Colors, Fonts, and Lines
 
-CG2DColorPage::CG2DColorPage(CG2DPropSheet& sheet) : CPropertyPage2(15682), sheet_(sheet) {
-  auto* layout = new QHBoxLayout(this);
-  auto* objects = new QGroupBox("Objects", this);
-  auto* objects_layout = new QVBoxLayout(objects);
-  list = new QListWidget(objects);
-  SetControlId(*list, kIdColorObjects);
-  objects_layout->addWidget(list);
-  layout->addWidget(objects, 1);
-  auto* right = new QVBoxLayout;
-  colorGroup = new QGroupBox("Color", this);
-  SetControlId(*colorGroup, kIdColorGroup);
-  auto* color_grid = new QGridLayout(colorGroup);
-  color_grid->setSpacing(1);
-  auto* line_box = new QGroupBox("Waveform Line", this);
-  auto* line_layout = new QVBoxLayout(line_box);
-  auto* line_grid = new QGridLayout;
-  line_grid->setSpacing(1);
-  for (int slot = 0; slot < 64; ++slot) {
-    colorSwatches[static_cast<size_t>(slot)] = PlotColorSwatch(colorGroup, kIdColorGrid + slot, slot);
-    color_grid->addWidget(colorSwatches[static_cast<size_t>(slot)], slot / 16, slot % 16);
-    lineSwatches[static_cast<size_t>(slot)] = PlotColorSwatch(line_box, kIdLineColorGrid + slot, slot);
-    line_grid->addWidget(lineSwatches[static_cast<size_t>(slot)], slot / 16, slot % 16);
-    connect(colorSwatches[static_cast<size_t>(slot)], &QPushButton::clicked, this, [this, slot] { ColorPressed(slot, false); });
-    connect(lineSwatches[static_cast<size_t>(slot)], &QPushButton::clicked, this, [this, slot] { ColorPressed(slot, true); });
-  }
-  line_layout->addLayout(line_grid);
-  auto* styles = new QFormLayout;
-  width = new QComboBox(line_box);
-  for (int w = 1; w <= 7; ++w) width->addItem(QString::number(w));
-  SetControlId(*width, kIdColorWidth);
-  pattern = new CPattern(line_box);
-  FillLinePatternCombo(*pattern, 0);
-  SetControlId(*pattern, kIdColorPattern);
-  rainbow = new QCheckBox("Rainbow", line_box);
-  SetControlId(*rainbow, kIdColorRainbow);
-  styles->addRow("Width", width);
-  styles->addRow("&Pattern", pattern);
-  styles->addRow(rainbow);
-  line_layout->addLayout(styles);
-  right->addWidget(colorGroup);
-  right->addWidget(line_box);
-  layout->addLayout(right, 2);
-  connect(list, &QListWidget::currentRowChanged, this, [this](int row) { ShowEntry(row); });
-  const auto waveform = [this]() -> WaveformStyle* {
-    const int entry = list->currentRow() - kFixedEntries;
-    if (entry < 0 || static_cast<size_t>(entry) >= sheet_.working.size()) return nullptr;
-    return &sheet_.working[static_cast<size_t>(entry)].style;
-  };
-  connect(width, &QComboBox::activated, this, [this, waveform](int index) {
-    if (WaveformStyle* style = waveform(); style != nullptr && style->lineWidth != index + 1) {
-      style->lineWidth = index + 1;
-      MarkModified();
-    }
-  });
-  connect(pattern, &QComboBox::activated, this, [this, waveform](int index) {
-    const int code = pattern->itemData(index).toInt();
-    if (WaveformStyle* style = waveform(); style != nullptr && style->linePattern != code) {
-      style->linePattern = code;
-      MarkModified();
-    }
-  });
-  connect(rainbow, &QCheckBox::clicked, this, [this, waveform](bool on) {
-    if (WaveformStyle* style = waveform(); style != nullptr && (style->rainbow != 0) != on) {
-      style->rainbow = on ? 1 : 0;
-      MarkModified();
-    }
-  });
+CG2DColorPage::CG2DColorPage(CG2DPropSheet& sheet)
+    : CPropertyPage2(15682), controls(*this, kIdColorObjects, true), sheet_(sheet) {
+  connect(controls.list, &QListWidget::currentRowChanged, this, [this](int row) { ShowEntry(row); });
+  controls.Connect([this](int slot, bool line) { ColorPressed(slot, line); },
+                   [this]() -> WaveformStyle* {
+                     const int entry = controls.list->currentRow() - kFixedEntries;
+                     if (entry < 0 || static_cast<size_t>(entry) >= sheet_.working.size()) return nullptr;
+                     return &sheet_.working[static_cast<size_t>(entry)].style;
+                   },
+                   [this] { MarkModified(); });
 }
 
 int* CG2DColorPage::EntryColor(int entry) {
@@ -167,17 +98,9 @@ int* CG2DColorPage::EntryColor(int entry) {
 
 bool CG2DColorPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
-  CG2DDraw& view = sheet_.view;
-  colors.textFont = view.textFont;
-  colors.gridSlot = view.gridSlot;
-  colors.graphBackgroundSlot = view.graphBackgroundSlot;
-  colors.windowBackgroundSlot = view.backgroundSlot;
-  colors.selectSlot = view.selectSlot;
-  colors.selectBoxSlot = view.selectBoxSlot;
-  colors.objectFont = view.objectFont;
-  colors.selectPrimarySlot = view.selectRunSlots[0];
-  colors.selectSecondarySlot = view.selectRunSlots[1];
+  colors = sheet_.view.PlotColors();
   saved_ = colors;
+  QListWidget* list = controls.list;
   for (const char* name : kPlotColorEntryNames) list->addItem(name);
   for (const GraphSheetValues& g : sheet_.working) list->addItem(QString::fromStdString(g.yText));
   list->setCurrentRow(kFixedEntries + std::min<int>(sheet_.currentGraph, static_cast<int>(sheet_.working.size()) - 1));
@@ -189,25 +112,14 @@ void CG2DColorPage::ShowEntry(int entry) {
   if (entry < 0) return;
   const bool waveform = entry >= kFixedEntries;
   if (waveform) sheet_.currentGraph = entry - kFixedEntries;
-  colorGroup->setTitle(waveform ? "Waveform Text" : kPlotColorEntryNames[entry]);
-  width->setEnabled(waveform);
-  pattern->setEnabled(waveform);
-  rainbow->setEnabled(waveform && sheet_.view.kind == kWindowPlot2D);
-  for (QPushButton* swatch : lineSwatches) swatch->setEnabled(waveform);
-  if (waveform) {
-    const WaveformStyle& style = sheet_.working[static_cast<size_t>(entry - kFixedEntries)].style;
-    width->setCurrentIndex(std::clamp(style.lineWidth, 1, 7) - 1);
-    pattern->setCurrentIndex(std::max(0, pattern->findData(style.linePattern)));
-    rainbow->setChecked(style.rainbow != 0);
-  } else {
-    width->setCurrentIndex(-1);
-    pattern->setCurrentIndex(-1);
-    rainbow->setChecked(false);
-  }
+  controls.colorGroup->setTitle(waveform ? "Waveform Text" : kPlotColorEntryNames[entry]);
+  const size_t graph = static_cast<size_t>(entry - kFixedEntries);
+  controls.ShowLineStyle(waveform && graph < sheet_.working.size() ? &sheet_.working[graph].style : nullptr,
+                         sheet_.view.kind == kWindowPlot2D);
 }
 
 void CG2DColorPage::ColorPressed(int slot, bool line) {
-  const int entry = list->currentRow();
+  const int entry = controls.list->currentRow();
   if (entry < 0) return;
   if (line) {
     const int waveform = entry - kFixedEntries;
@@ -221,17 +133,7 @@ void CG2DColorPage::ColorPressed(int slot, bool line) {
   MarkModified();
 }
 
-void CG2DColorPage::PutColors(const PlotColorValues& values) {
-  CG2DDraw& view = sheet_.view;
-  view.textFont = values.textFont;
-  view.gridSlot = values.gridSlot;
-  view.graphBackgroundSlot = values.graphBackgroundSlot;
-  view.backgroundSlot = values.windowBackgroundSlot;
-  view.selectSlot = values.selectSlot;
-  view.selectBoxSlot = values.selectBoxSlot;
-  view.objectFont = values.objectFont;
-  view.selectRunSlots = {values.selectPrimarySlot, values.selectSecondarySlot};
-}
+void CG2DColorPage::PutColors(const PlotColorValues& values) { sheet_.view.SetPlotColors(values); }
 
 void CG2DColorPage::OnOK() { PutColors(colors); }
 

@@ -17,6 +17,7 @@
 #include "core/format_code.h"
 #include "core/title_text.h"
 #include "framework/ui/dialog_base.h"
+#include "plots/ui/color_page_controls.h"
 #include "plots/ui/plot_page.h"
 #include "plots/waveform_rows.h"
 
@@ -54,13 +55,7 @@ constexpr int kIdScaleFormatX = 19736;
 constexpr int kIdScaleFormatY = 19737;
 constexpr int kIdValueFormatX = 19739;
 constexpr int kIdValueFormatY = 19740;
-constexpr int kIdColorGroup = 20200;
 constexpr int kIdColorObjects = 20201;
-constexpr int kIdColorWidth = 20205;
-constexpr int kIdColorRainbow = 20206;
-constexpr int kIdColorPattern = 15683;
-constexpr int kIdColorGrid = 19800;     // + colour slot 0-63: the "Color" swatches
-constexpr int kIdLineColorGrid = 19865;  // + colour slot 0-63: the "Waveform Line" swatches
 constexpr int kIdHeaderLeft = 15691;
 constexpr int kIdHeaderCenter = 15692;
 constexpr int kIdHeaderRight = 15693;
@@ -90,19 +85,6 @@ struct GraphSheetValues {
   std::array<FormatCode, 2> valueFormat{};
   std::array<FormatCode, 2> scaleFormat{};
   WaveformStyle style;
-};
-
-// The plot's own colours and fonts that the Colors page edits.
-struct PlotColorValues {
-  FontSpec textFont;
-  int gridSlot = 0;
-  int graphBackgroundSlot = 0;
-  int windowBackgroundSlot = 0;
-  int selectSlot = 0;
-  int selectBoxSlot = 0;
-  FontSpec objectFont;
-  int selectPrimarySlot = 0;
-  int selectSecondarySlot = 0;
 };
 
 class CG2DPlotPage : public CPropertyPage2 {
@@ -155,13 +137,7 @@ class CG2DColorPage : public CPropertyPage2 {
   void OnCancel() override;
   void ShowEntry(int entry);
   static constexpr int kFixedEntries = 9;
-  QListWidget* list = nullptr;
-  QGroupBox* colorGroup = nullptr;
-  QComboBox* width = nullptr;
-  CPattern* pattern = nullptr;
-  QCheckBox* rainbow = nullptr;
-  std::array<QPushButton*, 64> colorSwatches{};
-  std::array<QPushButton*, 64> lineSwatches{};
+  ColorPageControls controls;
   PlotColorValues colors;
 
  private:

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include "app/new_window_defaults.h"
 #include "core/date_time_text.h"
 #include "core/format_code.h"
 #include "expr/expr_classes.h"
@@ -103,6 +104,36 @@ CAPDraw::CAPDraw() {
   InstallPlotObjectCommands();
   // The X tags of the left and right cursor, their Y tags, their "X,Y" tags.
   for (int i = 0; i < 6; ++i) trackers[static_cast<size_t>(i)].Init(this, i / 2, i % 2);
+}
+
+PlotColorValues CAPDraw::PlotColors() const {
+  return {textFont,     gridSlot,   graphBackgroundSlot, backgroundSlot,   selectSlot,
+          selectBoxSlot, objectFont, selectRunSlots[0],   selectRunSlots[1]};
+}
+
+void CAPDraw::SetPlotColors(const PlotColorValues& colors) {
+  textFont = colors.textFont;
+  gridSlot = colors.gridSlot;
+  graphBackgroundSlot = colors.graphBackgroundSlot;
+  backgroundSlot = colors.windowBackgroundSlot;
+  selectSlot = colors.selectSlot;
+  selectBoxSlot = colors.selectBoxSlot;
+  objectFont = colors.objectFont;
+  selectRunSlots = {colors.selectPrimarySlot, colors.selectSecondarySlot};
+}
+
+void CAPDraw::TakeNewPlotColors() {
+  const PlotViewDefaults defaults = NewPlotViewDefaults();
+  PlotColorValues colors = PlotColors();
+  colors.textFont = defaults.textFont;
+  colors.gridSlot = defaults.gridSlot;
+  colors.graphBackgroundSlot = defaults.graphBackgroundSlot;
+  colors.windowBackgroundSlot = defaults.windowBackgroundSlot;
+  colors.selectSlot = defaults.selectSlot;
+  colors.selectBoxSlot = defaults.selectBoxSlot;
+  colors.selectPrimarySlot = defaults.primarySelectSlot;
+  colors.selectSecondarySlot = defaults.secondarySelectSlot;
+  SetPlotColors(colors);
 }
 
 int CAPDraw::CurrentGraph() const {

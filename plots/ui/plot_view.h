@@ -88,6 +88,19 @@ class CANDraw : public CDraw {
   void ToggleDisplayOption(uint32_t bit);
 };
 
+// A plot's own colours and text fonts, as the plot windows' colour pages edit them.
+struct PlotColorValues {
+  FontSpec textFont;
+  int gridSlot = 0;
+  int graphBackgroundSlot = 0;
+  int windowBackgroundSlot = 0;
+  int selectSlot = 0;
+  int selectBoxSlot = 0;
+  FontSpec objectFont;
+  int selectPrimarySlot = 0;
+  int selectSecondarySlot = 0;
+};
+
 class CAPFrame : public CANFrame {
  public:
   CAPFrame() = default;
@@ -287,6 +300,10 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   int selectBoxSlot = 12;
   std::array<int, 2> selectRunSlots{9, 10};
   FontSpec textFont;  // its colour slot colours the plot's texts
+  PlotColorValues PlotColors() const;
+  void SetPlotColors(const PlotColorValues& colors);
+  // The colours and text font of new analysis plots (the default elements of the preferences).
+  void TakeNewPlotColors();
 
   const std::vector<GraphLayout>& Layouts() const { return layouts_; }
   // The pixel of a graph's value on an axis (0 X, 1 Y), as the layout maps it.

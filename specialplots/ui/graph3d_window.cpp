@@ -74,7 +74,7 @@ void CG3DDraw::InstallCommands() {
   MapUpdate(kCommandRestoreLimitScales, has_data);
   MapCommand(kCommand3DFont, [this](int) {
     if (ChooseFontForSpec(window(), settings.font)) {
-      MarkCircuitChanged();
+      MarkCircuitModified();
       InvalidateAll();
     }
   });
@@ -180,19 +180,19 @@ bool CG3DDraw::ShowProperties(int mode_of_sheet) {
   if (SourceBusy()) return false;
   CG3DGetSheet sheet(*this, mode_of_sheet, window());
   if (sheet.DoModal() != kIdOk) return false;
-  MarkCircuitChanged();
+  MarkCircuitModified();
   return true;
 }
 
 void CG3DDraw::ApplyRecord(const Graph3DWindowRecord& saved) {
   settings = saved;
   settings.kind = analysisKind;
+  TakeWindowRecord(saved);
 }
 
 void CG3DDraw::StoreRecord(AnalysisFileData& file) {
   Graph3DWindowRecord saved = settings;
-  saved.kind = analysisKind;
-  if (frame != nullptr) saved.placement = frame->GetPlacement();
+  FillWindowRecord(saved);
   file.graph3dWindows.push_back(std::move(saved));
 }
 
@@ -239,11 +239,6 @@ void CG3DDraw::OnFlashTimer() {
 
 // ---- Printing
 
-int CG3DDraw::PrintTileCount() const { return source != nullptr && source->PrintTileCount() > 0 ? 1 : 0; }
-
-PrintPreviewSetting* CG3DDraw::PrintTileArrangement(int /*tile*/, int kind_of_page) {
-  return kind_of_page == analysisKind ? &settings.printPreview : nullptr;
-}
 
 void CG3DDraw::PrintTile(QPainter& painter, const QRect& rect, double to_printer, int /*tile*/, bool monochrome) {
   DrawTileAsOnScreen(painter, rect, to_printer, monochrome, [this](DrawContext& context, const QRect& area) {

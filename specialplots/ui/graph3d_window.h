@@ -106,8 +106,8 @@ class CG3DDraw : public CANDraw, public MeasuringPlotView {
   int cursorDirection = kCursorRight;
 
   // ---- Printing: the window is one tile of its circuit's page of windows.
-  int PrintTileCount() const override;
-  PrintPreviewSetting* PrintTileArrangement(int tile, int kind) override;
+  int PrintTileCount() const override { return MeasuringTileCount(); }
+  PrintPreviewSetting* PrintTileArrangement(int /*tile*/, int kind) override { return ArrangementOfKind(kind); }
   void PrintTile(QPainter& painter, const QRect& rect, double to_printer, int tile, bool monochrome) override;
 
   bool PreTranslateKey(QKeyEvent& event) override;

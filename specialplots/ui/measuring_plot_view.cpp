@@ -5,8 +5,15 @@
 #include "framework/ui/circuit_window.h"
 
 MeasuringPlotView::~MeasuringPlotView() {
-  if (source != nullptr && source->circuitView != nullptr) source->circuitView->MarkModified();
-  LeaveSource();
+  if (source == nullptr) return;
+  MarkCircuitModified();
+  LeaveSourceList();
+}
+
+void MeasuringPlotView::LeaveSourceList() {
+  if (source == nullptr) return;
+  auto& list = source->dependentPlots;
+  list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
 }
 
 void MeasuringPlotView::AttachTo(CG2DDraw& plot) {
@@ -22,18 +29,33 @@ RunGrid MeasuringPlotView::Grid() const {
 
 bool MeasuringPlotView::SourceBusy() const { return source != nullptr && (source->Running() || source->Paused()); }
 
-void MeasuringPlotView::MarkCircuitChanged() {
+void MeasuringPlotView::MarkCircuitModified() {
   if (source != nullptr && source->circuitView != nullptr) source->circuitView->MarkModified();
 }
 
-void MeasuringPlotView::LeaveSource() {
-  if (source == nullptr) return;
-  auto& list = source->dependentPlots;
-  list.erase(std::remove(list.begin(), list.end(), static_cast<DependentPlot*>(this)), list.end());
-}
-
 void MeasuringPlotView::CloseWithAnalysis() {
-  LeaveSource();
+  LeaveSourceList();
   source = nullptr;
   if (view_.frame != nullptr) view_.frame->close();
+}
+
+int MeasuringPlotView::MeasuringTileCount() const {
+  return source != nullptr && source->PrintTileCount() > 0 ? 1 : 0;
+}
+
+PrintPreviewSetting* MeasuringPlotView::ArrangementOfKind(int kind) {
+  if (kind < 0 || kind >= kAnalysisKindCount) return nullptr;
+  return &printPreview[static_cast<size_t>(kind)];
+}
+
+void MeasuringPlotView::TakeWindowRecord(const PlotWindowRecord& saved) {
+  if (PrintPreviewSetting* arrangement = ArrangementOfKind(view_.analysisKind)) *arrangement = saved.printPreview;
+}
+
+void MeasuringPlotView::FillWindowRecord(PlotWindowRecord& saved) const {
+  saved.kind = view_.analysisKind;
+  if (view_.frame != nullptr) saved.placement = view_.frame->GetPlacement();
+  if (view_.analysisKind >= 0 && view_.analysisKind < kAnalysisKindCount) {
+    saved.printPreview = printPreview[static_cast<size_t>(view_.analysisKind)];
+  }
 }

@@ -12,6 +12,7 @@
 
 #include "expr/constant_expression.h"
 #include "framework/ui/input_dialogs.h"
+#include "framework/ui/toolbar_edit_mdi_page.h"
 #include "platform/ui/control_ids.h"
 #include "specialplots/perf_function_table.h"
 #include "specialplots/ui/monte_carlo_window.h"
@@ -103,6 +104,10 @@ bool CMCPlotPage::OnInitDialog() {
   CPropertyPage2::OnInitDialog();
   filling_ = true;
   working.CopyFrom(view_.spec);
+  savedSpec_.CopyFrom(view_.spec);
+  savedFormat_ = view_.valueFormat;
+  savedTitle_ = view_.title;
+  savedAutoTitle_ = view_.autoTitle;
   const RunGrid grid = view_.Grid();
   waveform->clear();
   if (grid.view != nullptr) {
@@ -186,30 +191,79 @@ void CMCPlotPage::OnOK() {
   if (!view_.autoTitle) view_.title = titleEdit->text().toStdString();
 }
 
+void CMCPlotPage::OnCancel() {
+  CPropertyPage2::OnCancel();
+  view_.spec.CopyFrom(savedSpec_);
+  view_.valueFormat = savedFormat_;
+  view_.title = savedTitle_;
+  view_.autoTitle = savedAutoTitle_;
+}
+
+int CMCPlotPage::ControlIdForHint(const QWidget& control) const {
+  if (&control == autoTitle) return kPromptAutoTitle;
+  return CPropertyPage2::ControlIdForHint(control);
+}
+
 CMCGetSheet::CMCGetSheet(CMCDraw& view, int start_mode, QWidget* parent)
     : CPropertySheet2("Properties", nullptr, parent), plotPage(view), colorPage(view), view_(view) {
-  (void)start_mode;
+  (void)start_mode;  // both modes open on the Plot page
+  savedData_ = view.Statistics();
+  savedLow_ = view.displayedLow;
+  savedHigh_ = view.displayedHigh;
+  savedLowText_ = view.lowText;
+  savedHighText_ = view.highText;
+  fontPage.SetFont(&view.record.font);
   AddPage(plotPage, "Plot");
+  AddPage(fontPage, "Font");
   AddPage(colorPage, "Color");
+  if (view.toolBar != nullptr) {
+    toolPage = std::make_unique<CToolEditMDIPage>(view);
+    AddPage(*toolPage, "Tool Bar");
+  }
+}
+
+CMCGetSheet::~CMCGetSheet() = default;
+
+bool CMCGetSheet::OnInitDialog() {
+  CPropertySheet2::OnInitDialog();
+  AttachHintLine();
+  return true;
+}
+
+void CMCGetSheet::RestoreDisplayedRange() {
+  if (savedLowText_.empty() || savedHighText_.empty()) return;
+  view_.rangeReset = false;
+  view_.displayedLow = savedLow_;
+  view_.displayedHigh = savedHigh_;
+  view_.lowText = savedLowText_;
+  view_.highText = savedHighText_;
+  view_.lowEdit->setText(QString::fromStdString(savedLowText_));
+  view_.highEdit->setText(QString::fromStdString(savedHighText_));
+}
+
+void CMCGetSheet::ApplyToView() {
+  view_.RebuildData();
+  const MonteCarloStatistics after = view_.Statistics();
+  if (after.low == savedData_.low && after.high == savedData_.high) RestoreDisplayedRange();
+  view_.InvalidateAll();
 }
 
 void CMCGetSheet::OnOK() {
-  // The displayed range stays when the data's range does not change.
-  const MonteCarloStatistics before = view_.Statistics();
-  const std::string low_text = view_.lowText, high_text = view_.highText;
-  const double low = view_.displayedLow, high = view_.displayedHigh;
   CPropertySheet2::OnOK();
-  if (result() != kIdOk) return;
+  if (result() == kIdOk) ApplyToView();
+}
+
+void CMCGetSheet::Apply() {
+  CPropertySheet2::Apply();
+  ApplyToView();
+  view_.MarkCircuitModified();
+}
+
+void CMCGetSheet::OnCancel() {
+  CPropertySheet2::OnCancel();
+  // Every page put back what it found; the histogram is measured again with it, and shows the
+  // range it showed.
   view_.RebuildData();
-  const MonteCarloStatistics after = view_.Statistics();
-  if (after.low == before.low && after.high == before.high && !low_text.empty() && !high_text.empty()) {
-    view_.rangeReset = false;
-    view_.displayedLow = low;
-    view_.displayedHigh = high;
-    view_.lowText = low_text;
-    view_.highText = high_text;
-    view_.lowEdit->setText(QString::fromStdString(low_text));
-    view_.highEdit->setText(QString::fromStdString(high_text));
-    view_.InvalidateAll();
-  }
+  RestoreDisplayedRange();
+  view_.InvalidateAll();
 }

@@ -16,9 +16,10 @@
 
 #include "core/error_codes.h"
 #include "core/number_parse.h"
-#include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
+#include "framework/ui/draw_tool_bar.h"
+#include "framework/ui/font_ui.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
@@ -40,6 +41,10 @@ std::string PercentText(double percent) {
 }  // namespace
 
 CMCDraw::CMCDraw() : MeasuringPlotView(static_cast<CANDraw&>(*this)) {
+  kind = kWindowMonteCarlo;
+  // Of the modes on its tool bar the window takes Select: it keeps the graphic objects its
+  // circuit file gave it, but does not make new ones.
+  SetOfferedCommands({kModeSelect});
   MapSpecialPlotPrintCommands(*this);
   const char* labels[] = {"Low", "Mean", "High", "Sigma"};
   for (int k = 0; k < 4; ++k) {
@@ -72,10 +77,26 @@ CMCDraw::CMCDraw() : MeasuringPlotView(static_cast<CANDraw&>(*this)) {
     connect(edit, &QLineEdit::editingFinished, this, [this] { InvalidateAll(); });
   }
   MapCommand(kCommandProperties, [this](int) { ShowProperties(1); });
-  MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(source == nullptr || !source->Running()); });
+  MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(!SourceBusy()); });
+  MapCommand(kCommandMonteCarloFont, [this](int) { ChooseTextFont(); });
+  MapUpdate(kCommandMonteCarloFont, [](CommandState& state) { state.Enable(true); });
 }
 
 CMCDraw::~CMCDraw() { FreeCompiledExpr(condition); }
+
+void CMCDraw::ChooseTextFont() {
+  if (!ChooseFontForSpec(window(), record.font)) return;
+  MarkCircuitModified();
+  InvalidateAll();
+}
+
+QFont CMCDraw::HistogramFont(int width) const {
+  CFont2 made;
+  CreateFontFromSpec(made, record.font);
+  QFont text_font = made.Font();
+  text_font.setPointSize(std::max(4, (width - 5) * 16 / 600));
+  return text_font;
+}
 
 void CMCDraw::RebuildData() {
   const RunGrid grid = Grid();
@@ -113,34 +134,28 @@ bool CMCDraw::ShowProperties(int start_mode) {
   if (SourceBusy()) return false;
   CMCGetSheet sheet(*this, start_mode, window());
   if (sheet.DoModal() != kIdOk) return false;
-  MarkCircuitChanged();
+  MarkCircuitModified();
   return true;
 }
 
 void CMCDraw::ApplyRecord(const MonteCarloWindowRecord& saved) {
   record = saved;
+  TakeWindowRecord(saved);
   title = saved.title;
   autoTitle = saved.autoTitle != 0;
   spec = saved.spec;
   intervals = std::clamp(saved.intervals, kMinimumIntervals, kMaximumIntervals);
   valueFormat = saved.format;
-  if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
-    printPreview[static_cast<size_t>(analysisKind)] = saved.printPreview;
-  }
 }
 
 void CMCDraw::StoreRecord(AnalysisFileData& file) {
   MonteCarloWindowRecord saved = record;
-  saved.kind = analysisKind;
+  FillWindowRecord(saved);
   saved.title = title;
   saved.autoTitle = autoTitle ? 1 : 0;
-  if (frame != nullptr) saved.placement = frame->GetPlacement();
   saved.spec = spec;
   saved.intervals = intervals;
   saved.format = valueFormat;
-  if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
-    saved.printPreview = printPreview[static_cast<size_t>(analysisKind)];
-  }
   file.monteCarloWindows.push_back(std::move(saved));
 }
 
@@ -148,7 +163,7 @@ void CMCDraw::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   QAction* statistics = menu.addAction("&Statistics");
   statistics->setObjectName("monteCarloStatistics");
-  statistics->setEnabled(source == nullptr || (!source->Running() && !source->Paused()));
+  statistics->setEnabled(!SourceBusy());
   connect(statistics, &QAction::triggered, this, [] {
     if (MdiMainFrame* main = UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr) {
       main->OnCommand(kCommandMonteCarloStatistics);
@@ -206,7 +221,7 @@ void CMCDraw::TakeDisplayedRange() {
 
 void CMCDraw::OnDraw(DrawContext& dc) {
   QPainter& painter = dc.Painter();
-  painter.fillRect(rect(), palette().window());
+  painter.fillRect(rect(), ColorSlotColor(record.windowBackground));
   DrawHistogram(dc);
 }
 
@@ -222,8 +237,7 @@ void CMCDraw::DrawHistogram(DrawContext& dc) {
     percentShown = 0.0;
     return;
   }
-  QFont text_font = font();
-  text_font.setPointSize(std::max(4, (area.width() - 5) * 16 / 600));
+  const QFont text_font = HistogramFont(area.width());
   painter.setFont(text_font);
   const QFontMetrics metrics(text_font);
   const int line = metrics.height() + metrics.leading();
@@ -320,6 +334,8 @@ CMCFrame::CMCFrame() {
   view = &view_;
   view_.frame = this;
   SetView(&view_);
+  // The window's own tool bar: Select, the properties, Font and Statistics.
+  SetupWindowToolBar(view_);
 }
 
 void CMCFrame::UpdateCaption() { SetTitle("Monte Carlo:" + view_.title); }

@@ -3,18 +3,21 @@
 // bar histogram over a displayed range, with the lowest value, mean, highest value and standard
 // deviation, the list of the values, and the share of the runs the displayed range holds. The
 // number of intervals and the displayed range are typed in the window; the measurement in its
-// properties sheet. It is rebuilt after every run of its analysis.
+// properties sheet, and the texts are drawn in the window's font. It is rebuilt after every run of
+// its analysis. The window has its own tool bar.
 #pragma once
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include <QFont>
+
+#include "circuitfiles/circuit_window_data.h"
+#include "circuitfiles/plot_window_records.h"
 #include "core/format_code.h"
 #include "expr/expr_compiled.h"
 #include "plots/ui/analysis_plot_window.h"
-#include "circuitfiles/circuit_window_data.h"
-#include "circuitfiles/plot_window_records.h"
 #include "plots/ui/plot_view.h"
 #include "specialplots/monte_carlo_values.h"
 #include "specialplots/plot_spec.h"
@@ -28,6 +31,8 @@ class QListWidget;
 constexpr int kCommandAddHistogram = 17144;
 // "&Statistics" of the window's context menu: the Monte Carlo report of its values.
 constexpr int kCommandMonteCarloStatistics = 17160;
+// "&Font...": the window's text font.
+constexpr int kCommandMonteCarloFont = 17452;
 
 // Controls of the window.
 constexpr int kIdValueList = 13902;
@@ -68,13 +73,20 @@ class CMCDraw : public CANDraw, public MeasuringPlotView {
   // The properties sheet; true when it ended with OK, which marks the circuit changed.
   bool ShowProperties(int start_mode);
 
-  // ---- The window as its circuit file keeps it. The record holds what the window does not
-  // show itself (its fonts and colours, tool bar and objects) and is written back with them.
+  // ---- The window as its circuit file keeps it. The record holds the window's fonts and
+  // colours (the histogram is drawn with them) and what it does not show itself (its tool bar and
+  // objects), and is written back with them.
   MonteCarloWindowRecord record;
-  // Takes the title, measurement, intervals, value format and print arrangement of a record.
+  // Takes the title, measurement, intervals, value format, fonts, colours and print arrangement
+  // of a record.
   void ApplyRecord(const MonteCarloWindowRecord& saved);
   void StoreRecord(AnalysisFileData& file) override;
   void OnDraw(DrawContext& dc) override;
+  // The Font command: the font dialog for the window's text font; the histogram is drawn again.
+  void ChooseTextFont();
+  // The font the histogram's texts are drawn in: the window's font at a point size that follows
+  // the histogram's width.
+  QFont HistogramFont(int width) const;
 
   // The window's controls.
   QListWidget* valueList = nullptr;
@@ -88,10 +100,9 @@ class CMCDraw : public CANDraw, public MeasuringPlotView {
 
   // ---- Printing (specialplots/ui/special_plot_print.cpp): the window is one tile of its
   // circuit's page of windows, arranged per analysis kind.
-  int PrintTileCount() const override;
-  PrintPreviewSetting* PrintTileArrangement(int tile, int kind) override;
+  int PrintTileCount() const override { return MeasuringTileCount(); }
+  PrintPreviewSetting* PrintTileArrangement(int /*tile*/, int kind) override { return ArrangementOfKind(kind); }
   void PrintTile(QPainter& painter, const QRect& rect, double to_printer, int tile, bool monochrome) override;
-  std::array<PrintPreviewSetting, kAnalysisKindCount> printPreview{};
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "expr/constant_expression.h"
+#include "framework/ui/toolbar_edit_mdi_page.h"
 #include "platform/ui/control_ids.h"
 #include "specialplots/perf_function_table.h"
 #include "specialplots/ui/performance_window.h"
@@ -270,14 +271,51 @@ void CPMPlotPage::OnOK() {
 }
 
 CPMPropSheet::CPMPropSheet(CPMDraw& view, int start_mode, QWidget* parent)
-    : CPropertySheet2("Properties", nullptr, parent), plotPage(view), formatPage(view, plotPage.working), view_(view) {
+    : CPropertySheet2("Properties", nullptr, parent),
+      plotPage(view),
+      formatPage(view, plotPage.working),
+      colorPage(view, plotPage.working),
+      view_(view),
+      startMode_(start_mode),
+      savedCurves_(view.curves),
+      savedTitle_(view.title),
+      savedAutoTitle_(view.autoTitle) {
   plotPage.working = view.curves;
   plotPage.selected = start_mode == 2 ? static_cast<int>(view.curves.size()) - 1 : 0;
   AddPage(plotPage, "Plot");
   AddPage(formatPage, "Format");
+  AddPage(colorPage, "Colors");
+  if (view.toolBar != nullptr) {
+    toolPage = std::make_unique<CToolEditMDIPage>(view);
+    AddPage(*toolPage, "Tool Bar");
+  }
+}
+
+CPMPropSheet::~CPMPropSheet() = default;
+
+bool CPMPropSheet::OnInitDialog() {
+  CPropertySheet2::OnInitDialog();
+  AttachHintLine();
+  return true;
 }
 
 void CPMPropSheet::OnOK() {
   CPropertySheet2::OnOK();
   if (result() == kIdOk) view_.RebuildData();
+}
+
+void CPMPropSheet::Apply() {
+  CPropertySheet2::Apply();
+  view_.RebuildData();
+  view_.MarkCircuitModified();
+}
+
+void CPMPropSheet::OnCancel() {
+  // The pages put back what they wrote (the colours, the tool bar); the curves and the title go
+  // back here.
+  CPropertySheet2::OnCancel();
+  view_.curves = savedCurves_;
+  view_.title = savedTitle_;
+  view_.autoTitle = savedAutoTitle_;
+  if (startMode_ == 1 || applied) view_.RebuildData();
 }

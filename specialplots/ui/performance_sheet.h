@@ -1,18 +1,24 @@
 // The properties sheet of a performance window: its Plot page edits the curves (which function
 // of which waveform each measures, under which condition and with which arguments, against
 // which step variable, in which plot, shown or not), adds and deletes curves, and sets the
-// title; its Format page sets each curve's axis ranges, formats and automatic scaling. The pages
-// work on copies of the curves; OK writes them into the view and rebuilds it, Cancel leaves the
-// view's curves as they were.
+// title; its Format page sets each curve's axis ranges, formats and automatic scaling; its Colors
+// page the window's colours and each curve's colours, line width and pattern; the Tool Bar page
+// the window's own bar. The pages work on copies of the curves; OK and Apply write them into the
+// view and rebuild it, Cancel puts back what the window had when the sheet opened (also after an
+// Apply).
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/ui/dialog_base.h"
 #include "specialplots/plot_spec.h"
+#include "specialplots/ui/performance_color_page.h"
 #include "specialplots/ui/performance_format_page.h"
 
 class CPMDraw;
+class CToolEditMDIPage;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -78,11 +84,23 @@ class CPMPropSheet : public CPropertySheet2 {
  public:
   // start_mode 1: from the Properties command; 2: a new window (its last curve is selected).
   CPMPropSheet(CPMDraw& view, int start_mode, QWidget* parent);
+  ~CPMPropSheet() override;
+  bool OnInitDialog() override;
   void OnOK() override;
+  void Apply() override;
+  void OnCancel() override;
 
   CPMPlotPage plotPage;
   CPMFormatPage formatPage;
+  CPMColorPage colorPage;
+  // The window's own tool bar (when it has one).
+  std::unique_ptr<CToolEditMDIPage> toolPage;
 
  private:
   CPMDraw& view_;
+  int startMode_;
+  // The window's curves and title as the sheet found them.
+  std::vector<PlotSpec> savedCurves_;
+  std::string savedTitle_;
+  bool savedAutoTitle_ = true;
 };

@@ -2,24 +2,32 @@
 
 #include <algorithm>
 
-#include <QApplication>
-#include <QTimer>
-
 #include "core/error_codes.h"
 #include "core/show_message.h"
-#include "framework/ui/circuit_window.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "platform/ui/control_ids.h"
-#include "platform/ui/mdi_main_frame.h"
-#include "platform/ui/ui_application.h"
 #include "plots/plot_scaling.h"
 #include "specialplots/ui/performance_sheet.h"
 #include "specialplots/ui/special_plot_print.h"
 
+namespace {
+
+// The modes the window offers: selecting, zooming and the cursors with their tools. Graphic
+// objects are not among them: the window keeps the objects its circuit file gave it, but does
+// not make new ones.
+constexpr int kPerformanceModes[] = {kModeSelect, kModeScale, kModeCursor};
+
+}  // namespace
+
 CPMDraw::CPMDraw() : MeasuringPlotView(static_cast<CANDraw&>(*this)) {
+  kind = kWindowPerformance;
   data = &points;
+  // A new window takes the colours and text font of new analysis plots.
+  TakeNewPlotColors();
+  SetOfferedCommands(std::vector<int>(std::begin(kPerformanceModes), std::end(kPerformanceModes)));
   MapSpecialPlotPrintCommands(*this);
   MapCommand(kCommandProperties, [this](int) { ShowProperties(1); });
-  MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(source == nullptr || !source->Running()); });
+  MapUpdate(kCommandProperties, [this](CommandState& state) { state.Enable(!SourceBusy()); });
 }
 
 std::string CPMDraw::GetGraphLabel(bool, bool) const { return title; }
@@ -105,18 +113,28 @@ bool CPMDraw::ShowProperties(int start_mode) {
   if (SourceBusy()) return false;
   CPMPropSheet sheet(*this, start_mode, window());
   if (sheet.DoModal() != kIdOk) return false;
-  MarkCircuitChanged();
+  MarkCircuitModified();
   return true;
 }
 
 void CPMDraw::ApplyRecord(const PerformanceWindowRecord& saved) {
   record = saved;
+  TakeWindowRecord(saved);
   title = saved.title;
   autoTitle = saved.autoTitle != 0;
   curves = saved.curves;
   displayOptions_ = saved.options;
+  PlotColorValues colors = PlotColors();
+  colors.textFont = saved.font;
+  colors.gridSlot = saved.gridColor;
+  colors.graphBackgroundSlot = saved.graphBackground;
+  colors.windowBackgroundSlot = saved.windowBackground;
+  colors.selectSlot = saved.selectColor;
+  colors.selectBoxSlot = saved.selectBoxColor;
+  colors.objectFont = saved.objectFont;
+  SetPlotColors(colors);
+  points.sameYScales = saved.sameYScales != 0;
   if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
-    printPreview[static_cast<size_t>(analysisKind)] = saved.printPreview;
     horizontalCursor[static_cast<size_t>(analysisKind)] = saved.horizontalCursor != 0;
   }
   trackerIntercept = saved.trackerIntercept != 0;
@@ -126,14 +144,21 @@ void CPMDraw::ApplyRecord(const PerformanceWindowRecord& saved) {
 
 void CPMDraw::StoreRecord(AnalysisFileData& file) {
   PerformanceWindowRecord saved = record;
-  saved.kind = analysisKind;
+  FillWindowRecord(saved);
   saved.title = title;
   saved.autoTitle = autoTitle ? 1 : 0;
-  if (frame != nullptr) saved.placement = frame->GetPlacement();
   saved.curves = curves;
   saved.options = displayOptions_;
+  const PlotColorValues colors = PlotColors();
+  saved.font = colors.textFont;
+  saved.gridColor = colors.gridSlot;
+  saved.graphBackground = colors.graphBackgroundSlot;
+  saved.windowBackground = colors.windowBackgroundSlot;
+  saved.selectColor = colors.selectSlot;
+  saved.selectBoxColor = colors.selectBoxSlot;
+  saved.objectFont = colors.objectFont;
+  saved.sameYScales = points.sameYScales ? 1 : 0;
   if (analysisKind >= 0 && analysisKind < kAnalysisKindCount) {
-    saved.printPreview = printPreview[static_cast<size_t>(analysisKind)];
     saved.horizontalCursor = horizontalCursor[static_cast<size_t>(analysisKind)] ? 1 : 0;
   }
   saved.trackerIntercept = trackerIntercept ? 1 : 0;
@@ -147,6 +172,9 @@ CPMFrame::CPMFrame() {
   view = &view_;
   view_.frame = this;
   SetView(&view_);
+  // The window's own tool bar: selecting, zooming, the cursors and their tools, the display
+  // options and the properties.
+  SetupWindowToolBar(view_);
 }
 
 void CPMFrame::UpdateCaption() { SetTitle("Performance:" + view_.title); }

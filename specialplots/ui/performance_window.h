@@ -2,17 +2,18 @@
 // analysis, each curve plots a performance function of one of the analysis plot's waveforms,
 // one point per run, against a step variable (specialplots/performance_curves.h measures them).
 // The view keeps the measured points in plot data of its own, one graph per curve (curves with
-// the same plot number share a plot), and draws them with the 2D plot's drawing. It is rebuilt
-// after every run of its analysis and whenever its properties change.
+// the same plot number share a plot), and draws them with the 2D plot's drawing, in its own
+// colours and text font. It is rebuilt after every run of its analysis and whenever its
+// properties change. The window has its own tool bar.
 #pragma once
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "plots/ui/analysis_plot_window.h"
 #include "circuitfiles/circuit_window_data.h"
 #include "circuitfiles/plot_window_records.h"
+#include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/plot_view.h"
 #include "specialplots/performance_curves.h"
 #include "specialplots/plot_spec.h"
@@ -41,9 +42,10 @@ class CPMDraw : public CAPDraw, public MeasuringPlotView {
   bool ShowProperties(int start_mode);
 
   // ---- The window as its circuit file keeps it. The record holds what the window does not
-  // show itself (its fonts and colours, tool bar and objects) and is written back with them.
+  // show itself (its tool bar and objects) and is written back with them.
   PerformanceWindowRecord record;
-  // Takes the title, curves, display options, print arrangement and cursor tools of a record.
+  // Takes the title, curves, colours, fonts, display options, print arrangement and cursor tools
+  // of a record.
   void ApplyRecord(const PerformanceWindowRecord& saved);
   void StoreRecord(AnalysisFileData& file) override;
 
@@ -52,10 +54,9 @@ class CPMDraw : public CAPDraw, public MeasuringPlotView {
 
   // ---- Printing (specialplots/ui/special_plot_print.cpp): the window is one tile of its
   // circuit's page of windows, arranged per analysis kind.
-  int PrintTileCount() const override;
-  PrintPreviewSetting* PrintTileArrangement(int tile, int kind) override;
+  int PrintTileCount() const override { return MeasuringTileCount(); }
+  PrintPreviewSetting* PrintTileArrangement(int /*tile*/, int kind) override { return ArrangementOfKind(kind); }
   void PrintTile(QPainter& painter, const QRect& rect, double to_printer, int tile, bool monochrome) override;
-  std::array<PrintPreviewSetting, kAnalysisKindCount> printPreview{};
 
  private:
   void StorePoints();

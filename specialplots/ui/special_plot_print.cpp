@@ -13,22 +13,6 @@
 #include "specialplots/ui/monte_carlo_window.h"
 #include "specialplots/ui/performance_window.h"
 
-namespace {
-
-// A dependent window prints while its analysis plot does: with the circuit's windows.
-bool SourcePrints(const CG2DDraw* source) { return source != nullptr && source->PrintTileCount() > 0; }
-
-PrintPreviewSetting* ArrangementOfKind(std::array<PrintPreviewSetting, kAnalysisKindCount>& settings, int kind) {
-  if (kind < 0 || kind >= kAnalysisKindCount) return nullptr;
-  return &settings[static_cast<size_t>(kind)];
-}
-
-}  // namespace
-
-int CPMDraw::PrintTileCount() const { return SourcePrints(source) ? 1 : 0; }
-
-PrintPreviewSetting* CPMDraw::PrintTileArrangement(int /*tile*/, int kind) { return ArrangementOfKind(printPreview, kind); }
-
 void CPMDraw::PrintTile(QPainter& painter, const QRect& rect, double to_printer, int /*tile*/, bool monochrome) {
   DrawTileAsOnScreen(painter, rect, to_printer, monochrome, [this](DrawContext& context, const QRect& area) {
     context.FillRect(area, GetBackgroundColorSlot(context));
@@ -37,10 +21,6 @@ void CPMDraw::PrintTile(QPainter& painter, const QRect& rect, double to_printer,
     printRect = QRect();
   });
 }
-
-int CMCDraw::PrintTileCount() const { return SourcePrints(source) ? 1 : 0; }
-
-PrintPreviewSetting* CMCDraw::PrintTileArrangement(int /*tile*/, int kind) { return ArrangementOfKind(printPreview, kind); }
 
 void CMCDraw::PrintTile(QPainter& painter, const QRect& rect, double /*to_printer*/, int /*tile*/, bool monochrome) {
   // The histogram, its statistics and its value list are laid out for the window's size: the

@@ -164,6 +164,37 @@ TEST_F(FailedCaseCircuitTest, FailingModelGetsANewNameThatItsPartsUse) {
   }
 }
 
+// A name a library of the circuit defines is passed over too: a part elsewhere that uses the
+// library's Q2N2222_1 must not take the failing values.
+TEST_F(FailedCaseCircuitTest, NewNamesAvoidTheLibrariesModels) {
+  doc_.circuit.textArea = ".MODEL Q2N2222 NPN (BF=100)";
+  SchematicItem& q1 = Place(transistor_, "Q1", "Q2N2222");
+  std::vector<std::pair<std::string, int>> asked;
+  const auto library = [&](std::string_view name, int type) {
+    asked.emplace_back(std::string(name), type);
+    return name == "Q2N2222_1" || name == "Q2N2222_2";
+  };
+  ApplyFailedCase(doc_, {"", "x occurred for the following parameters:", {{"Q1", ".MODEL Q2N2222 NPN (BF=2)"}}}, library);
+  EXPECT_EQ(GetAttributeValue(&q1, kAttrModel), "Q2N2222_3");
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked.front().second, npn_);
+  EXPECT_NE(doc_.circuit.textArea.find(".MODEL Q2N2222_3 NPN (BF=2)"), std::string::npos);
+}
+
+// The names of NOM.LIB and of the .LIB files the circuit's text names.
+TEST_F(FailedCaseCircuitTest, CircuitLibrariesAnswerWithTheirModelNames) {
+  TemporaryFolder folder;
+  folder.Write("parts.lib", ".MODEL Q2N2222_1 NPN (BF=80)\n.MODEL DX D (IS=1n)\n");
+  doc_.circuit.filePath = folder.Path("case.cir");
+  doc_.circuit.textArea = ".LIB parts.lib\n.MODEL OWN NPN (BF=10)";
+  CircuitLibraryModels libraries(doc_.circuit);
+  EXPECT_TRUE(libraries.Knows("Q2N2222_1", npn_));
+  EXPECT_TRUE(libraries.Knows("q2n2222_1", npn_));
+  EXPECT_TRUE(libraries.Knows("OWN", npn_));
+  EXPECT_FALSE(libraries.Knows("Q2N2222_2", npn_));
+  EXPECT_FALSE(libraries.Knows("DX", npn_));  // another type
+}
+
 // A model defined in a grid text is commented out there with "*"; a model of a type no part
 // takes, and a statement that is no .MODEL, change nothing but the case heading.
 TEST_F(FailedCaseCircuitTest, GridTextStatementsAndUnmatchedModels) {

@@ -151,9 +151,7 @@ TEST_F(MonteCarloTest, ReportWhenIsCompiledForTheRunningKind) {
   ASSERT_EQ(CountAnalysisRuns(options, 1, false, false, 1, nullptr), kOk);
   EXPECT_FALSE(CurrentMonteCarlo().reportWhen.ops.empty());
   EXPECT_EQ(RunFlags().fatalError, 0);
-  // The runs do not evaluate it yet, and say so.
-  ASSERT_EQ(sink_.Messages().size(), 1u);
-  EXPECT_EQ(sink_.Messages()[0].message_id, kMessageReportWhenNotEvaluated);
+  EXPECT_TRUE(sink_.Messages().empty());
   FreeMonteCarloReportExpr();
   EXPECT_TRUE(CurrentMonteCarlo().reportWhen.ops.empty());
 
@@ -161,12 +159,12 @@ TEST_F(MonteCarloTest, ReportWhenIsCompiledForTheRunningKind) {
   options.reportWhen = "2 >";
   options.runs = "1";
   EXPECT_EQ(CountAnalysisRuns(options, 1, false, false, 1, nullptr), kOk);
-  EXPECT_EQ(sink_.Messages().size(), 1u);
+  EXPECT_TRUE(sink_.Messages().empty());
 
   options.runs = "5";
   EXPECT_EQ(CountAnalysisRuns(options, 1, false, false, 1, nullptr), kErrorReported);
   EXPECT_EQ(RunFlags().fatalError, 1);
-  EXPECT_EQ(sink_.Messages().size(), 2u);
+  EXPECT_EQ(sink_.Messages().size(), 1u);
   EXPECT_TRUE(CurrentMonteCarlo().reportWhen.ops.empty());
 }
 

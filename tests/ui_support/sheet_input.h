@@ -81,8 +81,9 @@ inline void PressSwatch(QWidget& dialog, int id) {
   MouseClickAt(*swatch);
 }
 
-inline void ClickListItem(QWidget& sheet, const char* name) {
-  auto* list = qobject_cast<QListWidget*>(FindControl(sheet, kColorFontObjectList));
+// A click on an entry of the "Objects" list (of the Color/Font page, or the list of that id).
+inline void ClickListItem(QWidget& sheet, const char* name, int list_id = kColorFontObjectList) {
+  auto* list = qobject_cast<QListWidget*>(FindControl(sheet, list_id));
   ASSERT_NE(list, nullptr);
   const QList<QListWidgetItem*> found = list->findItems(QString::fromLatin1(name), Qt::MatchExactly);
   ASSERT_EQ(found.size(), 1) << name;
@@ -91,9 +92,9 @@ inline void ClickListItem(QWidget& sheet, const char* name) {
   ASSERT_EQ(list->currentItem(), found.front());
 }
 
-inline std::vector<std::string> ListTexts(QWidget& sheet) {
+inline std::vector<std::string> ListTexts(QWidget& sheet, int list_id = kColorFontObjectList) {
   std::vector<std::string> texts;
-  auto* list = qobject_cast<QListWidget*>(FindControl(sheet, kColorFontObjectList));
+  auto* list = qobject_cast<QListWidget*>(FindControl(sheet, list_id));
   for (int i = 0; list != nullptr && i < list->count(); ++i) texts.push_back(list->item(i)->text().toStdString());
   return texts;
 }

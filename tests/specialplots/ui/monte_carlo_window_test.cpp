@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,12 +33,18 @@
 #include "editors/ui/txt_edit.h"
 #include "framework/ui/color_slot_pens.h"
 #include "platform/ui/modal_run.h"
+#include "core/font_spec.h"
+#include "core/string_table.h"
+#include "framework/ui/draw_tool_bar.h"
+#include "framework/ui/font_page.h"
+#include "specialplots/perf_function_table.h"
 #include "specialplots/ui/monte_carlo_sheet.h"
 #include "specialplots/ui/performance_sheet.h"
 #include "tests/specialplots/ui/analysis_session.h"
 #include "tests/ui_support/control_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/sheet_input.h"
 #include "tests/ui_support/user_input.h"
 
 namespace {
@@ -84,6 +91,40 @@ class MonteCarloWindowTest : public AnalysisSessionTest {
       if (auto* frame = dynamic_cast<CMCFrame*>(child)) return frame;
     }
     return nullptr;
+  }
+  // A histogram of the charge each run reaches (High_Y of V(OUT)); null when it did not open.
+  CMCFrame* AddHighYHistogram() {
+    SetModalDialogTestHook([](QDialog& dialog) {
+      auto* function = qobject_cast<QComboBox*>(FindControl(dialog, kIdFunctionCombo));
+      ASSERT_NE(function, nullptr);
+      function->setCurrentIndex(function->findText("High_Y"));
+      ClickControl(dialog, kIdOk);
+    });
+    RunMenuCommand(kCommandAddHistogram);
+    SetModalDialogTestHook(nullptr);
+    QApplication::processEvents();
+    return HistogramFrame();
+  }
+  // The window's Properties command.
+  static std::function<void()> OpenProperties(CMCFrame& frame) {
+    return [&frame] {
+      TheMainFrame->MdiClient().setActiveSubWindow(&frame);
+      frame.View().setFocus();
+      RunMenuCommand(kCommandProperties);
+    };
+  }
+  // A face of the Font page's list other than the one shown, typed in as the user does and left.
+  static std::string ChooseAnotherFace(QWidget& sheet) {
+    auto* faces = qobject_cast<QComboBox*>(FindControl(sheet, kFontFaceList));
+    if (faces == nullptr) return {};
+    std::string chosen;
+    for (int i = 0; i < faces->count() && chosen.empty(); ++i) {
+      if (faces->itemText(i) != faces->currentText()) chosen = faces->itemText(i).toStdString();
+    }
+    TypeInto(sheet, kFontFaceList, chosen.c_str());
+    FindControl(sheet, kFontSizeList)->setFocus();
+    QApplication::processEvents();
+    return chosen;
   }
   // Types into a window edit and leaves it, as Tab does.
   static void TypeAndLeave(QLineEdit& edit, const char* text) {
@@ -224,16 +265,7 @@ TEST_F(MonteCarloWindowTest, HistogramStatisticsAreThoseOfTheNumericOutput) {
 TEST_F(MonteCarloWindowTest, ColorPageColoursTheBarsAndTheCircuitKeepsIt) {
   CG2DDraw* plot = OpenAndRun("rc_monte_carlo.cir");
   ASSERT_NE(plot, nullptr) << FirstMessage();
-  SetModalDialogTestHook([](QDialog& dialog) {
-    auto* function = qobject_cast<QComboBox*>(FindControl(dialog, kIdFunctionCombo));
-    ASSERT_NE(function, nullptr);
-    function->setCurrentIndex(function->findText("High_Y"));
-    ClickControl(dialog, kIdOk);
-  });
-  RunMenuCommand(kCommandAddHistogram);
-  SetModalDialogTestHook(nullptr);
-  QApplication::processEvents();
-  CMCFrame* frame = HistogramFrame();
+  CMCFrame* frame = AddHighYHistogram();
   ASSERT_NE(frame, nullptr);
   CMCDraw& view = frame->View();
   constexpr int kGreen = 10;
@@ -247,7 +279,7 @@ TEST_F(MonteCarloWindowTest, ColorPageColoursTheBarsAndTheCircuitKeepsIt) {
       if (tabs->tabText(i) == "Color") ClickAt(*tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
     }
     QApplication::processEvents();
-    auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kColorFontObjectList));
+    auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kIdMonteCarloColorObjects));
     ASSERT_NE(list, nullptr);
     std::vector<std::string> names;
     for (int i = 0; i < list->count(); ++i) names.push_back(list->item(i)->text().toStdString());
@@ -257,7 +289,7 @@ TEST_F(MonteCarloWindowTest, ColorPageColoursTheBarsAndTheCircuitKeepsIt) {
     const QList<QListWidgetItem*> found = list->findItems("Bar Front Color", Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     ClickAt(*list->viewport(), list->visualItemRect(found.front()).center());
-    QWidget* swatch = FindControl(dialog, kColorFontColorGrid + kGreen);
+    QWidget* swatch = FindControl(dialog, kIdColorGrid + kGreen);
     ASSERT_NE(swatch, nullptr);
     ClickAt(*swatch, swatch->rect().center());
     EXPECT_TRUE(SaveScreenshot(dialog, "monte_carlo_color_page"));
@@ -291,6 +323,109 @@ TEST_F(MonteCarloWindowTest, ColorPageColoursTheBarsAndTheCircuitKeepsIt) {
   std::stringstream saved;
   saved << in.rdbuf();
   EXPECT_NE(saved.str().find("Fore Color=10\r\n"), std::string::npos);
+  EXPECT_TRUE(messages_.empty()) << FirstMessage();
+}
+
+// The window's own tool bar and its sheet's pages: Apply measures and draws what the Plot, Font
+// and Color pages chose while the sheet stays open, Cancel puts all of it back; the Font page's
+// face and the Color page's colour of the same font both stay after OK; the hint line under the
+// pages shows the prompts of the controls under the mouse.
+TEST_F(MonteCarloWindowTest, ApplyShowsThePagesChoicesAndCancelPutsThemBack) {
+  CG2DDraw* plot = OpenAndRun("rc_monte_carlo.cir");
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CMCFrame* frame = AddHighYHistogram();
+  ASSERT_NE(frame, nullptr);
+  CMCDraw& view = frame->View();
+  frame->resize(1000, 650);
+  view.InvalidateAll();
+  QApplication::processEvents();
+
+  // The window's own bar: Properties and Statistics among its buttons.
+  ASSERT_NE(view.toolBar, nullptr);
+  EXPECT_TRUE(view.toolBar->isVisible());
+  const auto on_bar = [&](int command) {
+    const std::vector<ButtonRecord>& records = view.toolBar->Records();
+    return std::any_of(records.begin(), records.end(), [&](const ButtonRecord& r) { return r.command == command; });
+  };
+  EXPECT_TRUE(on_bar(kCommandProperties));
+  EXPECT_TRUE(on_bar(kCommandMonteCarloStatistics));
+  EXPECT_TRUE(SaveScreenshot(*frame, "monte_carlo_tool_bar"));
+
+  const std::vector<double> high_values = view.values.values;
+  const std::string title_before = view.title;
+  const FontSpec font_before = view.record.font;
+  const int32_t fore_before = view.record.foreColor;
+  constexpr int kGreen = 10;
+  ASSERT_NE(fore_before, kGreen);
+  ASSERT_FALSE(high_values.empty());
+
+  std::string face;
+  const bool answered = AnswerSheet<CMCGetSheet>(OpenProperties(*frame), [&](CMCGetSheet& sheet) {
+    ASSERT_TRUE(sheet.hintLine.IsShown());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(FindControl(sheet, kIdAutoTitle), &enter);
+    EXPECT_EQ(sheet.hintLine.text().toStdString(), StringText(kPromptAutoTitle));
+    QApplication::sendEvent(FindControl(sheet, kIdFunctionCombo), &enter);
+    EXPECT_EQ(sheet.hintLine.text().toStdString(), "Performance function to use.");
+    // The charge each run has at 2 ms instead of its highest.
+    auto* function = qobject_cast<QComboBox*>(FindControl(sheet, kIdFunctionCombo));
+    function->setFocus();
+    function->setCurrentIndex(function->findText("Y_Level"));
+    TypeInto(sheet, kIdFirstArgumentEdit + 1, "2m");
+    FindControl(sheet, kIdBooleanEdit)->setFocus();
+    ClickTab(sheet, 1);
+    face = ChooseAnotherFace(sheet);
+    ASSERT_FALSE(face.empty());
+    ClickTab(sheet, 2);
+    EXPECT_EQ(ListTexts(sheet, kIdMonteCarloColorObjects),
+              (std::vector<std::string>{"Font Color", "Grid Color", "Bar Front Color", "Bar Top/Side Color",
+                                        "Graph Background Color", "Window Background Color", "Select Color",
+                                        "Select Box Color", "Default Object"}));
+    ClickListItem(sheet, "Bar Front Color", kIdMonteCarloColorObjects);
+    PressSwatch(sheet, kIdColorGrid + kGreen);
+    EXPECT_EQ(TabText(sheet, 3), "Tool Bar");
+    ClickControlAsUser(sheet, kIdApplyNow);
+
+    // Applied while the sheet is open: each run's charge at 2 ms, below its highest, in green
+    // bars, with the title in the chosen face.
+    EXPECT_EQ(view.spec.perfFunction, FindPerfFunction("Y_Level"));
+    ASSERT_EQ(view.values.values.size(), high_values.size());
+    for (size_t k = 0; k < high_values.size(); ++k) EXPECT_LT(view.values.values[k], 0.9 * high_values[k]) << k;
+    EXPECT_EQ(view.record.foreColor, kGreen);
+    const QImage& applied = view.Image();
+    int green = 0;
+    for (int y = 0; y < applied.height(); y += 2) {
+      for (int x = 0; x < applied.width(); x += 2) green += applied.pixelColor(x, y) == ColorSlotColor(kGreen) ? 1 : 0;
+    }
+    EXPECT_GT(green, 100);
+    EXPECT_EQ(FaceName(view.record.font.faceIndex), face);
+    EXPECT_EQ(view.HistogramFont(600).family().toStdString(), face);
+    EXPECT_TRUE(SaveScreenshot(view.Image(), "monte_carlo_applied"));
+    ClickControlAsUser(sheet, kIdCancel);
+  });
+  ASSERT_TRUE(answered);
+  QApplication::processEvents();
+  EXPECT_EQ(view.spec.perfFunction, FindPerfFunction("High_Y"));
+  EXPECT_EQ(view.values.values, high_values);
+  EXPECT_EQ(view.title, title_before);
+  EXPECT_EQ(view.record.foreColor, fore_before);
+  EXPECT_FALSE(FontSpec::Differs(view.record.font, font_before));
+
+  // OK with a face on the Font page and a colour for that font on the Color page: both stay.
+  constexpr int kRed = 9;
+  std::string second_face;
+  ASSERT_TRUE(AnswerSheet<CMCGetSheet>(OpenProperties(*frame), [&](CMCGetSheet& sheet) {
+    ClickTab(sheet, 1);
+    second_face = ChooseAnotherFace(sheet);
+    ClickTab(sheet, 2);
+    ClickListItem(sheet, "Font Color", kIdMonteCarloColorObjects);
+    PressSwatch(sheet, kIdColorGrid + kRed);
+    ClickControlAsUser(sheet, kIdOk);
+  }));
+  EXPECT_EQ(FaceName(view.record.font.faceIndex), second_face);
+  EXPECT_EQ(view.record.font.colorSlot, kRed);
+  view.InvalidateAll();
+  EXPECT_TRUE(SaveScreenshot(view.Image(), "monte_carlo_font_and_colour"));
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 

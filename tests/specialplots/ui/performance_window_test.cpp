@@ -4,8 +4,12 @@
 // plotted points are the closed form of the RC charge, and each step is saved as a screenshot.
 #include "specialplots/ui/performance_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,14 +33,19 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "plots/ui/limits_dialog.h"
+#include "plots/ui/plot_properties_sheet.h"
+#include "core/string_table.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "specialplots/ui/performance_format_page.h"
 #include "specialplots/ui/performance_sheet.h"
+#include "specialplots/ui/special_plot_prompts.h"
 #include "tests/specialplots/ui/analysis_session.h"
 #include "tests/ui_support/control_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/sheet_input.h"
 #include "tests/ui_support/test_application.h"
 #include "tests/ui_support/user_input.h"
 
@@ -49,6 +58,41 @@ class PerformanceWindowTest : public AnalysisSessionTest {
       if (auto* frame = dynamic_cast<CPMFrame*>(child)) return frame;
     }
     return nullptr;
+  }
+  // The stepped RC's rise time in a new window (the sheet answered with its levels and OK).
+  CPMFrame* AddRiseTimeWindow() {
+    SetModalDialogTestHook([](QDialog& dialog) {
+      TypeIntoControl(dialog, kIdFirstArgumentEdit + 1, "0.1");
+      TypeIntoControl(dialog, kIdFirstArgumentEdit + 2, "0.9");
+      ClickControl(dialog, kIdOk);
+    });
+    RunMenuCommand(kCommandAddPerformanceWindow);
+    SetModalDialogTestHook(nullptr);
+    QApplication::processEvents();
+    return PerformanceFrame();
+  }
+  // The window's Properties command, as the window's menu gives it.
+  static std::function<void()> OpenProperties(CPMFrame& frame) {
+    return [&frame] {
+      TheMainFrame->MdiClient().setActiveSubWindow(&frame);
+      frame.View().setFocus();
+      RunMenuCommand(kCommandProperties);
+    };
+  }
+  static int TabIndex(QWidget& sheet, const char* title) {
+    for (int i = 0; i < TabCount(sheet); ++i) {
+      if (TabText(sheet, i) == title) return i;
+    }
+    return -1;
+  }
+  // Pixels of a colour in the window's image.
+  static int PixelsOf(CPMDraw& view, const QColor& colour) {
+    const QImage& image = view.Image();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour ? 1 : 0;
+    }
+    return count;
   }
 };
 
@@ -142,15 +186,7 @@ TEST_F(PerformanceWindowTest, CancellingTheFirstSheetClosesTheWindow) {
 TEST_F(PerformanceWindowTest, FormatPageSetsTheCurvesYRangeAndFormat) {
   CG2DDraw* plot = OpenAndRun("rc_step_rise.cir");
   ASSERT_NE(plot, nullptr) << FirstMessage();
-  SetModalDialogTestHook([](QDialog& dialog) {
-    TypeIntoControl(dialog, kIdFirstArgumentEdit + 1, "0.1");
-    TypeIntoControl(dialog, kIdFirstArgumentEdit + 2, "0.9");
-    ClickControl(dialog, kIdOk);
-  });
-  RunMenuCommand(kCommandAddPerformanceWindow);
-  SetModalDialogTestHook(nullptr);
-  QApplication::processEvents();
-  CPMFrame* frame = PerformanceFrame();
+  CPMFrame* frame = AddRiseTimeWindow();
   ASSERT_NE(frame, nullptr);
   CPMDraw& view = frame->View();
   ASSERT_EQ(view.curves.size(), 1u);
@@ -207,6 +243,107 @@ TEST_F(PerformanceWindowTest, FormatPageSetsTheCurvesYRangeAndFormat) {
   frame->resize(900, 600);
   view.InvalidateAll();
   EXPECT_TRUE(SaveScreenshot(view.Image(), "performance_format_y_range"));
+  EXPECT_TRUE(messages_.empty()) << FirstMessage();
+}
+
+// The window's own tool bar, and its sheet's Colors page: the grid colour and the curve's line
+// colour and width chosen and applied are drawn at once, Cancel takes them back (the window is
+// drawn as before), and chosen again with OK they stay and the circuit file keeps them. The
+// sheet's hint line shows the prompts of its controls and of the colour list's entries.
+TEST_F(PerformanceWindowTest, ColorsPageAppliesCancelTakesBackAndTheCircuitKeepsTheColors) {
+  CG2DDraw* plot = OpenAndRun("rc_step_rise.cir");
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  CPMFrame* frame = AddRiseTimeWindow();
+  ASSERT_NE(frame, nullptr);
+  CPMDraw& view = frame->View();
+  frame->resize(900, 600);
+  view.InvalidateAll();
+  QApplication::processEvents();
+
+  // The window's own bar: the performance plot's buttons, Properties among them.
+  ASSERT_NE(view.toolBar, nullptr);
+  EXPECT_TRUE(view.toolBar->isVisible());
+  EXPECT_TRUE(std::any_of(view.toolBar->Records().begin(), view.toolBar->Records().end(),
+                          [](const ButtonRecord& r) { return r.command == kCommandProperties; }));
+  EXPECT_TRUE(SaveScreenshot(*frame, "performance_tool_bar"));
+
+  const int grid_before = view.gridSlot;
+  const WaveformStyle style_before = view.curves[0].style;
+  const int pixels_before = PixelsOf(view, ColorSlotColor(style_before.lineColor));
+  // Two colours nothing else in the window is drawn in.
+  constexpr int kGrid = 37;
+  constexpr int kLine = 22;
+  ASSERT_NE(grid_before, kGrid);
+  ASSERT_NE(style_before.lineColor, kLine);
+  ASSERT_NE(style_before.lineWidth, 3);
+
+  const bool answered = AnswerSheet<CPMPropSheet>(OpenProperties(*frame), [&](CPMPropSheet& sheet) {
+    // The hint line under the pages shows the prompt of the control under the mouse.
+    ASSERT_TRUE(sheet.hintLine.IsShown());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(FindControl(sheet, kIdAddCurve), &enter);
+    EXPECT_EQ(sheet.hintLine.text().toStdString(), "Add a new performance plot.");
+    const int colors = TabIndex(sheet, "Colors");
+    ASSERT_GE(colors, 0);
+    ClickTab(sheet, colors);
+    EXPECT_EQ(ListTexts(sheet, kIdColorObjects),
+              (std::vector<std::string>{"General Text", "Grid", "Graph Background", "Window Background", "Select",
+                                        "Select Box", "Initial Object", "Rise_Time(V(OUT))"}));
+    ClickListItem(sheet, "Grid", kIdColorObjects);
+    auto* list = qobject_cast<QListWidget*>(FindControl(sheet, kIdColorObjects));
+    const QList<QListWidgetItem*> grid = list->findItems("Grid", Qt::MatchExactly);
+    SendMouseEvent(*list->viewport(), QEvent::MouseMove, list->visualItemRect(grid.front()).center(), Qt::NoButton,
+                   Qt::NoButton);
+    EXPECT_EQ(sheet.hintLine.text().toStdString(), StringText(kPromptGridColor));
+    PressSwatch(sheet, kIdColorGrid + kGrid);
+    ClickListItem(sheet, "Rise_Time(V(OUT))", kIdColorObjects);
+    PressSwatch(sheet, kIdLineColorGrid + kLine);
+    QWidget* width = FindControl(sheet, kIdColorWidth);
+    ASSERT_NE(width, nullptr);
+    ASSERT_TRUE(width->isEnabled());
+    width->setFocus();
+    PressKey(*width, Qt::Key_Down);
+    PressKey(*width, Qt::Key_Down);
+    EXPECT_TRUE(SaveScreenshot(sheet, "performance_colors_page"));
+    ClickControlAsUser(sheet, kIdApplyNow);
+
+    // Applied: the window draws with the new colours while the sheet is open.
+    EXPECT_EQ(view.gridSlot, kGrid);
+    ASSERT_EQ(view.curves.size(), 1u);
+    EXPECT_EQ(view.curves[0].style.lineColor, kLine);
+    EXPECT_EQ(view.curves[0].style.lineWidth, 3);
+    EXPECT_GT(PixelsOf(view, ColorSlotColor(kLine)), 20);
+    EXPECT_GT(PixelsOf(view, ColorSlotColor(kGrid)), 20);
+    EXPECT_TRUE(SaveScreenshot(view.Image(), "performance_colors_applied"));
+    ClickControlAsUser(sheet, kIdCancel);
+  });
+  ASSERT_TRUE(answered);
+  QApplication::processEvents();
+  EXPECT_EQ(view.gridSlot, grid_before);
+  EXPECT_EQ(view.curves[0].style.lineColor, style_before.lineColor);
+  EXPECT_EQ(view.curves[0].style.lineWidth, style_before.lineWidth);
+  EXPECT_EQ(PixelsOf(view, ColorSlotColor(kLine)), 0);
+  EXPECT_EQ(PixelsOf(view, ColorSlotColor(style_before.lineColor)), pixels_before);
+
+  // Chosen again with OK, the grid colour stays and the circuit file keeps it.
+  ASSERT_TRUE(AnswerSheet<CPMPropSheet>(OpenProperties(*frame), [&](CPMPropSheet& sheet) {
+    ClickTab(sheet, TabIndex(sheet, "Colors"));
+    ClickListItem(sheet, "Grid", kIdColorObjects);
+    PressSwatch(sheet, kIdColorGrid + kGrid);
+    ClickControlAsUser(sheet, kIdOk);
+  }));
+  EXPECT_EQ(view.gridSlot, kGrid);
+  CMDIFrame* circuit_frame = plot->circuitView->frame;
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
+  PressKey(*circuit_frame->view, Qt::Key_S, Qt::ControlModifier);
+  QApplication::processEvents();
+  std::ifstream in(home_ / "data" / "rc_step_rise.cir", std::ios::binary);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  const std::string text = saved.str();
+  const size_t section = text.find("[Performance]");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_NE(text.find("Grid Color=" + std::to_string(kGrid) + "\r\n", section), std::string::npos);
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 
