@@ -48,6 +48,7 @@ class DigitalSimulation : public DigitalRun {
   uint16_t NodeStateOf(int array, int node) const override;
   void SetNodeStateOf(int array, int node, uint16_t state) override;
   int ApplyInterfaceLevels(std::span<const InterfaceLevel> levels, double time, bool operating_point) override;
+  int FlipSwitch(std::string_view part_name, bool high, double time) override;
   void AddWarning(const std::string& block) override;
   std::string TakeWarnings() override;
   int WarningCount() const override { return engine_.warningCount; }
