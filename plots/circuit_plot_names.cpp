@@ -70,7 +70,7 @@ std::vector<DeviceVariablePart> CircuitDeviceVariableParts(Circuit& circuit) {
   return parts;
 }
 
-bool FindBuiltPart(Circuit& circuit, std::string_view name, BuiltPart& part) {
+bool LookUpBuiltPart(Circuit& circuit, std::string_view name, BuiltPart& part) {
   (void)circuit;  // the parts come from the circuit's last build
   for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);

@@ -38,7 +38,7 @@ struct BuiltPart {
   uint32_t deviceClasses = 0;
   bool digital = false;
 };
-bool FindBuiltPart(Circuit& circuit, std::string_view name, BuiltPart& part);
+bool LookUpBuiltPart(Circuit& circuit, std::string_view name, BuiltPart& part);
 // Every named node of the circuit's last build (qualified names of nodes inside subcircuits),
 // for the Select Variables list of probe mode.
 std::vector<ProbeSelectionNode> CircuitProbeNodes(Circuit& circuit);

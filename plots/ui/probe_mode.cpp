@@ -115,8 +115,8 @@ class CProbePowerDlg : public CDialog2 {
   }
 
   void OnOK() override {
-    const QListWidgetItem* item = list_->currentItem();
-    text = item != nullptr && item->isSelected() ? item->text().toStdString() : std::string();
+    const QList<QListWidgetItem*> chosen = list_->selectedItems();
+    text = chosen.isEmpty() ? std::string() : chosen.front()->text().toStdString();
     CDialog2::OnOK();
   }
 
@@ -236,7 +236,7 @@ int CG2DDraw::ProbePlotVariable(const std::string& word) {
   if (node >= 0) return ProbeNode(node, false);
   BuiltPart part;
   bool found = false;
-  driver_->InContext([&] { found = FindBuiltPart(circuitView->circuit, word, part); });
+  driver_->InContext([&] { found = LookUpBuiltPart(circuitView->circuit, word, part); });
   if (!found) return kOk;
   constexpr int kMacroKind = 22;
   constexpr int kSubcircuitKind = 49;

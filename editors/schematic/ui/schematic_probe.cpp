@@ -85,17 +85,28 @@ bool CCirDraw::ProbeClickAt(const QPoint& point) {
       target.digital = item->digitalWire;
     }
   }
-  // Else a part gives its quantity.
-  const QPoint eighths(at.x * 8, at.y * 8);
-  for (SchematicItem* item = circuit.items.head; item != nullptr && target.node < 0 && !target.onPart;
-       item = item->next) {
+  // Else a part gives its quantity: the part drawn last (on top) whose box holds the click, at
+  // the click's own point, not its grid point, which may lie in a neighbour's texts.
+  QRect pane_rect;
+  PaneFromPoint(point, &pane_rect);
+  const QPoint origin = PaneScrollPos(pane);
+  const QPoint local = point - pane_rect.topLeft();
+  const QPoint eighths(origin.x() + static_cast<int>(local.x() * zoom + 0.5),
+                       origin.y() + static_cast<int>(local.y() * zoom + 0.5));
+  SchematicItem* part = nullptr;
+  const ComponentDefinition* definition = nullptr;
+  for (SchematicItem* item = circuit.items.head; item != nullptr && target.node < 0; item = item->next) {
     if (item->live == 0 || item->page != page || item->kind != kItemComponent || item->component == nullptr ||
         item->Definition() <= 0 || !ItemDisplayBox(*item).contains(eighths)) {
       continue;
     }
-    const ComponentDefinition* definition = FindComponentDefinition(item->Definition());
     // Grounds and the other parts without a device of their own are passed over.
-    if (definition == nullptr || definition->pinLayout == kGroundPinLayout) continue;
+    const ComponentDefinition* found = FindComponentDefinition(item->Definition());
+    if (found == nullptr || found->pinLayout == kGroundPinLayout) continue;
+    part = item;
+    definition = found;
+  }
+  if (SchematicItem* item = part) {
     target.onPart = true;
     target.partName = item->PartName().value_or("");
     target.deviceClasses = static_cast<uint32_t>(definition->deviceKindBits);
