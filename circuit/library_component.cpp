@@ -1,5 +1,6 @@
 #include "circuit/library_component.h"
 
+#include <atomic>
 #include <new>
 
 #include "circuit/component_pins.h"
@@ -60,6 +61,19 @@ std::string_view LibraryPin::HiddenNode() const {
   if (separator == std::string::npos) return {};
   return std::string_view(text).substr(separator + 1);
 }
+
+namespace {
+
+std::atomic<uint64_t>& LibraryGenerationCount() {
+  static std::atomic<uint64_t> count{0};
+  return count;
+}
+
+}  // namespace
+
+uint64_t ComponentLibraryGeneration() { return LibraryGenerationCount().load(std::memory_order_relaxed); }
+
+ComponentLifetimeMark::~ComponentLifetimeMark() { LibraryGenerationCount().fetch_add(1, std::memory_order_relaxed); }
 
 int LibraryComponent::SetName(std::string_view text) { return AssignText(name, text); }
 

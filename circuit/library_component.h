@@ -46,7 +46,21 @@ struct LibraryPin {
   std::string_view HiddenNode() const;
 };
 
+// A count that grows each time a library component is destroyed (a library freed, read again or
+// removed, a component deleted). Pointers to components gathered at one count are all alive while
+// the count has not moved, so a cache of them can check it instead of walking the libraries.
+uint64_t ComponentLibraryGeneration();
+
+// Raises the generation when the component holding it is destroyed.
+struct ComponentLifetimeMark {
+  ComponentLifetimeMark() = default;
+  ComponentLifetimeMark(const ComponentLifetimeMark&) = default;
+  ComponentLifetimeMark& operator=(const ComponentLifetimeMark&) = default;
+  ~ComponentLifetimeMark();
+};
+
 struct LibraryComponent : ItemNode<LibraryComponent> {
+  ComponentLifetimeMark lifetime;
   int16_t definition = 0;   // row of the component definition table
   uint16_t flags = 0;
   uint16_t groupId = 0;     // the ComponentGroup of the library that holds the component

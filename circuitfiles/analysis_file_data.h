@@ -60,7 +60,7 @@ struct DspSettings {
   bool operator==(const DspSettings&) const = default;
 };
 constexpr size_t kDspTextLength = 19;
-constexpr int kDspKindCount = 2;  // transient and AC
+constexpr int kDspKindCount = 3;  // transient, AC and DC
 
 // The transfer function's saved choices: the recent output expressions, the input source and
 // whether the results are placed as a grid text.

@@ -1,5 +1,5 @@
 // Analysis, DSP and TF sections: the analysis plot window's settings, the DSP settings of the
-// transient and AC analyses, and the transfer function's saved choices.
+// transient, AC and DC analyses, and the transfer function's saved choices.
 #include <string_view>
 
 #include "circuitfiles/analysis_section_keys.h"
@@ -10,6 +10,7 @@
 #include "core/decimal_text.h"
 #include "core/text_format.h"
 #include "core/text_stream.h"
+#include "engine/analysis_limits.h"
 
 namespace {
 
@@ -156,6 +157,8 @@ int WriteDsp(CCirIO& stream) {
   stream.WriteSectionHeader("DSP");
   for (int kind = 0; kind < kDspKindCount; ++kind) {
     const DspSettings& settings = dsp[static_cast<size_t>(kind)];
+    // The DC window is written only once it was set, so files without one stay as they were.
+    if (kind == kKindDc && settings == DspSettings{}) continue;
     stream.WriteKeyOnOff(KindKey(kind, ".Status"), settings.on);
     if (!settings.maximum.empty()) stream.WriteKeyText(KindKey(kind, ".Max"), settings.maximum);
     if (!settings.minimum.empty()) stream.WriteKeyText(KindKey(kind, ".Min"), settings.minimum);

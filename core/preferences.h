@@ -5,6 +5,7 @@
 constexpr int kDefaultOperationalOptions = 0xC247;
 
 // Bits of the operational option word.
+constexpr int kOptionFileWarning = 0x2;              // ask before an edited file is closed unsaved
 constexpr int kOptionConfirmQuit = 0x4;              // ask before the program quits
 constexpr int kOptionSingleConnectionCheck = 0x10;   // the build reports pins connected to nothing
 constexpr int kOptionPrintBackground = 0x400;        // printouts use the windows' background colours

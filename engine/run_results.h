@@ -16,6 +16,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "engine/analysis_stepping.h"
 
@@ -99,6 +100,10 @@ class RunResults {
   virtual MessageWindow* RunErrorFound(const RunErrorDisplay& display) = 0;
   // The P key: toggles the plot-updates flag and redraws every graph with the new flag.
   virtual void TogglePlotUpdates(RunDrawTarget* target) = 0;
+
+  // Times at which the transient run that just began must place a point, besides its own
+  // breakpoints (the changes of imported digital waveforms). Asked after BeginRun.
+  virtual std::vector<double> RunStopTimes() const { return {}; }
 };
 
 // A run-data file replayed by the runs of an analysis (handed out in AnalysisPlan).

@@ -356,6 +356,22 @@ int ScheduleRunBreakpoints(EngineState& state, TransientLoop& loop) {
 
 namespace {
 
+// The points the run's results ask for (RunResults::RunStopTimes) within the run's span.
+int ScheduleResultStopTimes(TransientLoop& loop, const RunResults& results) {
+  TimeEventQueue& queue = loop.queue;
+  const std::vector<double> times = results.RunStopTimes();
+  if (times.empty()) return kOk;
+  queue.SetHintEnabled(true);
+  int result = kOk;
+  for (const double time : times) {
+    if (time <= loop.settings.tmin || time > loop.settings.tmax) continue;
+    result = queue.ScheduleBreakpoint(queue.base.TickOf(time));
+    if (result != kOk) break;
+  }
+  queue.SetHintEnabled(false);
+  return result;
+}
+
 // The operating-point pass of the loop.
 int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   state.analysisMode = kAnalysisDc;
@@ -678,6 +694,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   // The breakpoint passes ready the waveforms for the run (the parameters a source left out
   // take their defaults from the run's times), and the step limits read them.
   int result = ScheduleRunBreakpoints(state, loop);
+  if (result == kOk) result = ScheduleResultStopTimes(loop, results);
   DigitalRun* digital = plan.replay == nullptr ? RunDigital() : nullptr;
   if (result == kOk && digital != nullptr) {
     result = digital->PrepareRun(loop.queue, settings.tmin, settings.tmax,

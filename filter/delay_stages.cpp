@@ -52,8 +52,10 @@ void DelayStageValues(CFilter& filter, int c, int i, double L0, double Q, double
     case kCircuitDabp:
       v[kRowR1][i] = Q / (L0 * C1);
       v[kRowR2][i] = v[kRowR3][i] = v[kRowR1][i] / Q;
-      v[kRowR4][i] = v[kRowR5][i] = v[kRowR6][i] = v[kRowR7][i] = v[kRowR8][i] =
-          v[kRowR9][i] = Rr;
+      v[kRowR4][i] = v[kRowR5][i] = v[kRowR6][i] = v[kRowR8][i] = Rr;
+      // The output amplifier gives the input less the band-pass output, G times: G on its
+      // feedback R9 and on R7, the lower resistor of its input divider R6, R7.
+      v[kRowR7][i] = v[kRowR9][i] = Rr * G;
       break;
     case kCircuitTowThomas2: {
       const double tc = 1 / L0;

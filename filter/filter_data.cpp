@@ -68,8 +68,10 @@ void CFilter::SetDefaults() {
 
 std::string CFilter::StageTemplateName(int, int, int) const { return {}; }
 
+// Both run the filter's own defaults, not the virtual SetDefaults: a sheet's SetDefaults calls
+// these, and a virtual call would come back to it without end.
 void SetActiveFilterDefaults(CFilter& filter) {
-  filter.SetDefaults();
+  filter.CFilter::SetDefaults();
   for (int type = 0; type < kFilterTypeCount; ++type) {
     const int circuit = type == kFilterDelay ? kCircuitMfb : kCircuitSallenKey;
     for (auto& response : filter.Spec.StageCircuit[type]) {
@@ -79,7 +81,7 @@ void SetActiveFilterDefaults(CFilter& filter) {
 }
 
 void SetPassiveFilterDefaults(CFilter& filter) {
-  filter.SetDefaults();
+  filter.CFilter::SetDefaults();
   filter.Spec.PassiveCircuit = kPassiveStandard;
   filter.InductorValues.Exact = 1;
 }

@@ -28,6 +28,10 @@ constexpr int kMessageImpedanceScale = 31032;
 constexpr int kMessageSourceLoadResistor = 31033;
 constexpr int kMessageEllipticSteepness = 31034;
 constexpr int kMessageBandQ = 13658;
+// The question before a macro file that exists or is open is written over.
+constexpr int kMessageMacroFileExists = 13655;
+// The component library that gained a generated macro's part could not be written.
+constexpr int kMessageMacroLibraryNotSaved = 31230;
 
 // String ids of the open dialog's file filters of the value files.
 constexpr int kCapacitorFileFilterId = 10138;

@@ -66,6 +66,8 @@ constexpr std::array<int, 5> kCurrentControlledCodes = {50, 35, 39, 31, 43};
 
 struct ElementState {
   std::array<LibraryComponent*, kCacheSlots> cache = {};
+  // The library generation the cache was filled at: a later one may have freed its components.
+  uint64_t cacheGeneration = 0;
   // One temporary component per definition code, made when first needed.
   std::array<std::unique_ptr<LibraryComponent>, kComponentDefinitionCount> temporary;
   int autoPartNumber = 1;
@@ -686,6 +688,10 @@ LibraryComponent* FindLibraryComponent(int code) {
   if (code == 0) {
     ClearComponentCache();
     return nullptr;
+  }
+  if (state.cacheGeneration != ComponentLibraryGeneration()) {
+    ClearComponentCache();
+    state.cacheGeneration = ComponentLibraryGeneration();
   }
   for (LibraryComponent* cached : state.cache) {
     if (cached != nullptr && cached->definition == code) return cached;

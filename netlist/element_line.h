@@ -24,7 +24,7 @@ std::function<int(Circuit&, const std::string&)>& DotCommandDispatcher();
 
 // The first component of the loaded component libraries (in library order) whose definition
 // code is `code`, through a cache of the ten most recently found; null when none. Code 0
-// clears the cache.
+// clears the cache, and so does any library component being destroyed since it was filled.
 LibraryComponent* FindLibraryComponent(int code);
 void ClearComponentCache();
 

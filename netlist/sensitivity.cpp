@@ -80,7 +80,7 @@ void FillRow(SensitivityRow& row, size_t outputs, const char* text) {
 
 int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& given_outputs,
                          const std::vector<SensitivityVariable>& variables, std::vector<SensitivityRow>& rows,
-                         const std::function<void(size_t variable)>& progress) {
+                         const std::function<bool(size_t variable)>& proceed) {
   rows.clear();
   if (variables.empty()) {
     ShowMessage("dE", circuit.window, kNeedInputVariable);
@@ -119,7 +119,7 @@ int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& given
 
   bool rebuild = false;
   for (const SensitivityVariable& variable : variables) {
-    if (progress) progress(rows.size());
+    if (proceed && !proceed(rows.size())) return kErrorStoppedByUser;
     SensitivityRow& row = rows.emplace_back();
     row.variable = StrSprintf("%s.%s", variable.name.c_str(), variable.param.c_str());
     if (rebuild) {
@@ -230,4 +230,8 @@ std::string SensitivityReport(const std::vector<std::string>& outputs, const std
     text += "\n";
   }
   return text;
+}
+
+std::string SensitivityStoppedLine(size_t done, size_t total) {
+  return StrSprintf("*** Stopped after %zu of %zu input variables: the report is incomplete.\n", done, total);
 }

@@ -40,10 +40,12 @@ struct SensitivityRow {
 // Computes a row per variable for the outputs (empty outputs are skipped). 14195 or 14196
 // (shown) without variables or outputs; otherwise 0, or the build's error. An output that fails
 // to evaluate gives "error" and ends the calculation after the variable it failed for.
-// `progress`, when given, hears the index of each variable before its runs.
+// `proceed`, when given, hears the index of each variable before its runs; when it answers
+// false (the user asked to stop) the calculation ends there with 15056, the rows of the
+// variables done kept.
 int ComputeSensitivities(Circuit& circuit, const std::vector<std::string>& outputs,
                          const std::vector<SensitivityVariable>& variables, std::vector<SensitivityRow>& rows,
-                         const std::function<void(size_t variable)>& progress = {});
+                         const std::function<bool(size_t variable)>& proceed = {});
 
 // The variables of the Default selection: every steppable parameter of every analog part with a
 // device or a value (but inductors, capacitors and couplings), and every numeric parameter of
@@ -54,3 +56,7 @@ std::vector<SensitivityVariable> DefaultSensitivityVariables(Circuit& circuit, b
 // The report of a calculation over several variables: a header line with the outputs, one with
 // the column titles, then a line per variable.
 std::string SensitivityReport(const std::vector<std::string>& outputs, const std::vector<SensitivityRow>& rows);
+
+// The line that ends the report of a calculation the user stopped: how many of the variables it
+// holds.
+std::string SensitivityStoppedLine(size_t done, size_t total);

@@ -371,7 +371,7 @@ int AnalysisData::SetGraphExpression(AnalysisGraph& graph, const std::string& te
     return kErrorReported;
   }
   (axis == 0 ? graph.axisMarkX : graph.axisMarkY) = AxisMark(text);
-  const bool digital = (target.featureFlags & kExprFlagDigital) != 0;
+  const bool digital = (target.featureFlags & kExprFlagDigital) != 0 || ImportsDigitalQuantity(graph, axis);
   if (axis == 1) graph.digital = digital;
   if (digital && (axis == 0 || kind_ == kKindAc)) {
     ReportRunError(kLocateWaveformRow, row_index, text, axis == 0 ? kDigitalXExpression : kDigitalInAc);

@@ -174,6 +174,10 @@ class AnalysisData {
   // The stepping entries' values of the next run, kept in its run record.
   void SetRunStepValues(const std::array<double, 10>& values) { step_values_ = values; }
   void BeginRun(int analysis_kind, double temperature);
+  // The times of a transient run where the points of its imported digital waveforms lie (read
+  // when the run began), in order: the run places a point on each, so that a state shows from
+  // the time it was imported at.
+  std::vector<double> ImportStopTimes() const;
   void AcceptPoint(double x);
   // After the simulator's circuit was built again between runs: every graph's X and Y
   // expressions are compiled again (the addresses they read are new); the store is kept. 0, or
@@ -256,6 +260,7 @@ class AnalysisData {
   // text before it is compiled (the compiled expression then reads their values), each read from its file
   // before a run, and interpolated at the main variable before the axis is evaluated.
   int ParseGraphImports(AnalysisGraph& graph, std::string& text, int axis, int row_index);
+  bool ImportsDigitalQuantity(const AnalysisGraph& graph, int axis);
   int ScanImportsForRun();
   void InterpolateImports(AnalysisGraph& graph, int axis);
 

@@ -69,6 +69,20 @@ int AnalysisData::ParseGraphImports(AnalysisGraph& graph, std::string& text, int
   return kOk;
 }
 
+// Whether the axis imports a digital quantity: its first import names one (D(node), say) that
+// compiles in the circuit. The graph then plots the imported states as a digital waveform.
+bool AnalysisData::ImportsDigitalQuantity(const AnalysisGraph& graph, int axis) {
+  const auto& records = graph.imports[static_cast<size_t>(axis)];
+  if (records == nullptr || records->empty() || records->front().function != kImportFunction) return false;
+  CRPNHeader named;
+  ExprParse request;
+  InitExprParse(request, records->front().name, &named, (1u << kind_) | kPlotMask, kPlotExpressionClasses);
+  request.quiet = 1;
+  const bool digital = CompileExpression(request) == kOk && (named.featureFlags & kExprFlagDigital) != 0;
+  FreeCompiledExpr(named);
+  return digital;
+}
+
 int AnalysisData::ScanImportsForRun() {
   const std::vector<std::string> main_names = ImportMainNames(kind_, setups);
   ImportRunMatch match;
@@ -162,4 +176,21 @@ void AnalysisData::InterpolateImports(AnalysisGraph& graph, int axis) {
   const auto& records = graph.imports[static_cast<size_t>(axis)];
   if (records == nullptr) return;
   for (ImportRecord& record : *records) InterpolateImportedData(record, SweepValue(), graph.digital);
+}
+
+std::vector<double> AnalysisData::ImportStopTimes() const {
+  std::vector<double> times;
+  if (kind_ != kKindTransient) return times;
+  for (const AnalysisGraph& graph : graphs_) {
+    if (!graph.digital) continue;
+    for (const auto& records : graph.imports) {
+      if (records == nullptr) continue;
+      for (const ImportRecord& record : *records) {
+        for (const ImportPoint& point : record.points) times.push_back(point.main);
+      }
+    }
+  }
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  return times;
 }

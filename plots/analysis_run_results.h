@@ -27,6 +27,7 @@ class AnalysisRunResults : public RecordingRunResults, private RunDataReplay {
   int CircuitRebuilt(EngineState& state) override;
   bool StepControlPoint(double& x, double& y) override { return data_.StepControlPoint(x, y); }
   bool FirstCurveValue(double& y, double& range) override { return data_.FirstCurveValue(y, range); }
+  std::vector<double> RunStopTimes() const override { return data_.ImportStopTimes(); }
 
  private:
   int ReadRunDataPoint(EngineState& state, double& x, bool& end) override;

@@ -9,12 +9,12 @@
 #include "core/number_parse.h"
 #include "core/text_edit.h"
 #include "core/text_format.h"
+#include "expr/digital_expr_levels.h"
+#include "expr/expr_logic_tables.h"
 
 namespace {
 
 constexpr size_t kImportLineLimit = 300;
-// The digital state letters by level.
-constexpr std::string_view kImportStateLetters = "0RF1XZ?";
 
 bool NameCharacter(char ch) {
   const unsigned char c = static_cast<unsigned char>(ch);
@@ -315,8 +315,10 @@ int ReadImportColumns(std::istream& in, const std::vector<std::string>& mainName
     ImportPoint point;
     point.main = ParseNumber(main_text) * record.mainFactor;
     if (digital) {
-      const size_t level = kImportStateLetters.find(value_text[0]);
-      point.re = level == std::string_view::npos ? 0.0 : static_cast<double>(level);
+      // The state of the letter the field begins with, at full strength (an unknown letter
+      // reads as 0).
+      const int level = DigitalStateIndex(value_text[0]);
+      point.re = static_cast<double>(std::max(level, 0) | kDigitalStrengthBits);
     } else {
       point.re = ParseNumber(value_text) * record.valueFactor;
     }

@@ -88,7 +88,8 @@ bool ImportBlockMatchesRun(std::string_view line, const ImportRunMatch& match);
 
 // Reads the record's column against the main column (any of `mainNames`) from the text of an
 // import file. 0, kImportNotFoundId (a block matched but gave no data) or kImportNoBlockId (no
-// block matched). A digital record takes the index of the state letter a field begins with.
+// block matched). A digital record takes the state of the letter a field begins with, at full
+// strength.
 int ReadImportColumns(std::istream& in, const std::vector<std::string>& mainNames, const ImportRunMatch& match,
                       bool digital, ImportRecord& record);
 

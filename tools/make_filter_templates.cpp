@@ -4,7 +4,8 @@
 //   make_filter_templates SOURCE OUTPUT
 //
 // Each template is checked: a name of at most 7 characters, used once; texts of at most 5
-// characters; one "In" and one "Out" text; parts named once. Any fault fails the build with the
+// characters; one "In" and one "Out" text; parts named once. "template NAME as OTHER" gives an
+// earlier template's drawing a second name. Any fault fails the build with the
 // line it was found on.
 #include <fstream>
 #include <iostream>
@@ -86,6 +87,24 @@ bool ReadTemplates(const std::string& source, std::istream& in, StageTemplateTab
       std::string upper = open.name;
       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (!names.insert(upper).second) return Fail(source, line, "template " + open.name + " is given twice");
+      std::string as;
+      if (words >> as) {
+        // "template NAME as OTHER": the drawing of an earlier template under a second name; both
+        // names point at the same items.
+        std::string other;
+        std::string rest;
+        if (as != "as" || !(words >> other) || (words >> rest)) return Fail(source, line, "malformed template line");
+        int index = -1;
+        for (size_t i = 0; i < table.TemplateName.size() && index < 0; ++i) {
+          if (EqualsNoCase(table.TemplateName[i], other)) index = static_cast<int>(i);
+        }
+        if (index < 0) return Fail(source, line, "template " + other + " is not given before " + open.name);
+        table.TemplateName.push_back(open.name);
+        table.TemplateFirstItem.push_back(table.TemplateFirstItem[static_cast<size_t>(index)]);
+        table.TemplateLength.push_back(table.TemplateLength[static_cast<size_t>(index)]);
+        open = Open{};
+        continue;
+      }
       open.line = line;
       open.first = static_cast<int>(table.TemplateItems.size());
       continue;

@@ -38,6 +38,7 @@
 #include "app/ui/default_properties_sheet.h"
 #include "app/ui/preferences_sheet.h"
 #include "app/ui/probe_window_layout.h"
+#include "app/ui/program_document_host.h"
 #include "app/ui/program_icon.h"
 #include "app/ui/shell_commands.h"
 #include "app/ui/statistics_dialog.h"
@@ -47,6 +48,7 @@
 #include "core/show_message.h"
 #include "core/string_table.h"
 #include "circuitfiles/circuit_file_stream.h"
+#include "editors/schematic/ui/digital_trace_dialog.h"
 #include "editors/schematic/ui/schematic_dynamic_dc.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "editors/ui/text_circuit_window.h"
@@ -69,6 +71,7 @@
 #include "libraries/components/ui/package_edit_dialog.h"
 #include "libraries/models/ui/model_library_window.h"
 #include "libraries/shapes/ui/shape_edit_dialog.h"
+#include "filter/ui/filter_sheet.h"
 #include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/ui_application.h"
 
@@ -178,6 +181,14 @@ CMainFrame::CMainFrame() {
     });
   }
   MapUpdate(kPackageEditorCommand, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
+  // The filter designers wait while an analysis is open or the path-delay view is.
+  MapCommand(kCommandActiveFilters, [this](int) { OnActiveFilters(this); });
+  MapCommand(kCommandPassiveFilters, [this](int) { OnPassiveFilters(this); });
+  for (const int id : {kCommandActiveFilters, kCommandPassiveFilters}) {
+    MapUpdate(id, [](CommandState& state) {
+      state.Enable(RunningAnalysisKind() == -1 && DigitalTraceDialog() == nullptr);
+    });
+  }
   MapUpdate(kComponentEditorCommand, [](CommandState& state) { state.Enable(!AnalysisIsActive()); });
 
   // The Analysis menu's Transient, AC and DC: the topmost circuit window's analysis is set up
@@ -196,13 +207,21 @@ CMainFrame::CMainFrame() {
 
   // Transfer Function and Sensitivity work on the topmost circuit window's operating point while
   // no analysis is set up; a Multiple sensitivity report opens beside the circuit window.
+  // While either dialog is open the Component Cursor preference counts as off.
   MapCommand(kCommandTransferFunction, [](int) {
-    if (auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView())) RunTransferFunctionDialog(*view);
+    auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView());
+    if (view == nullptr) return;
+    const ComponentCursorSuspension no_component_cursor;
+    RunTransferFunctionDialog(*view);
   });
   MapCommand(kCommandSensitivity, [this](int) {
     auto* view = dynamic_cast<CCTDraw*>(GetTopDocumentView());
     if (view == nullptr) return;
-    const std::string report = RunSensitivityDialog(*view);
+    std::string report;
+    {
+      const ComponentCursorSuspension no_component_cursor;
+      report = RunSensitivityDialog(*view);
+    }
     if (!report.empty()) ShowReportBesideCircuit(report, *view);
   });
   for (const int id : {kCommandTransferFunction, kCommandSensitivity}) {
@@ -495,8 +514,10 @@ void CMainFrame::OnClose() {
       return;
     }
   }
-  // The Dynamic DC mode ends first (its changed schematics may be restored).
+  // The Dynamic DC mode ends first (its changed schematics may be restored), and the path-delay
+  // view closes (while it is open its schematic stays open).
   LeaveDynamicDcMode();
+  if (CDigitalTraceDlg* paths = DigitalTraceDialog()) paths->OnClose();
   // The file windows are asked about their changes first, with Yes to All and No to All; then
   // every document window is closed in list order. One that refuses (its save prompt was
   // cancelled, or its save failed) ends the close with the others left as they are.

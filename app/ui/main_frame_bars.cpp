@@ -21,6 +21,7 @@
 #include "app/ui/component_palette.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/main_status_bar.h"
+#include "filter/ui/filter_sheet.h"
 #include "app/ui/tool_bar2.h"
 #include "core/string_table.h"
 #include "engine/analysis_runs.h"
@@ -463,6 +464,8 @@ void CMainFrame::OnIdleUpdateCommandUi() {
   if (auto* frame = dynamic_cast<CMDIFrame*>(ActiveChildFrame()); frame != nullptr && frame->view != nullptr) {
     if (CDrawToolBar* bar = frame->view->toolBar; bar != nullptr && bar->isVisible()) bar->UpdateButtons();
   }
+  // So does the bar of the filter designer's plot.
+  if (CurrentFilterSheet != nullptr) CurrentFilterSheet->OnIdleUpdateCmdUI();
 }
 
 // ---- Component palettes.

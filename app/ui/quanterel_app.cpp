@@ -32,7 +32,9 @@
 #include "editors/schematic/ui/schematic_mode_tools.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/document_frames.h"
+#include "app/ui/filter_circuit_windows.h"
 #include "app/ui/open_file_of_kind.h"
+#include "app/ui/program_document_host.h"
 #include "app/ui/program_icon.h"
 #include "expr/expr_math_fault.h"
 #include "core/file_names.h"
@@ -117,6 +119,7 @@ CQuanterelApp::~CQuanterelApp() {
     TheMainFrame->DestroyWindow();
     delete TheMainFrame;
   }
+  if (CurrentDocumentHost() == &TheProgramDocumentHost()) SetDocumentHost(nullptr);
 }
 
 bool CQuanterelApp::InitInstance() {
@@ -124,6 +127,8 @@ bool CQuanterelApp::InitInstance() {
   // The headless services first; the windowed ones below replace the message sink.
   InstallProgramServices();
   SetRunStatus(&run_status_);
+  // The document windows ask the program for its preferences and states.
+  SetDocumentHost(&TheProgramDocumentHost());
   // A placed or double-clicked component opens its attribute dialog.
   SetPlacedComponentEditor(&ProgramAttributeEditor());
   // The Text and Flag modes open the grid-text sheet.
@@ -249,6 +254,8 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
     auto* frame = dynamic_cast<CMDIFrame*>(opened.window);
     return frame != nullptr ? dynamic_cast<CCTDraw*>(frame->view) : nullptr;
   });
+  // A designed filter is built into the program's schematic windows.
+  InstallFilterCircuitWindows();
 
   CommandLineRequest request;
   if (ParseCommandLine(command_line, request) != 0) {
@@ -310,7 +317,8 @@ bool CQuanterelApp::PreTranslateKey(QKeyEvent& event, QObject* receiver) {
 
 int CQuanterelApp::TranslateAppAccelerators(const QKeyEvent& event) const {
   if (const int id = TranslateWith(kModalTable, event)) return id;
-  if (ModalDepth > 0) return 0;
+  // While the path-delay view is open the main menus are greyed: their keys do nothing either.
+  if (ModalDepth > 0 || DigitalTraceDialog() != nullptr) return 0;
   if (RunningAnalysisKind() == -1) {
     if (const int id = TranslateWith(kAnalysisStartTable, event)) return id;
   }

@@ -18,6 +18,7 @@
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/cursors.h"
 #include "platform/ui/accelerator_table.h"
+#include "platform/ui/command_target.h"
 #include "platform/ui/system_clipboard.h"
 
 namespace {
@@ -242,7 +243,7 @@ bool CTxtEdit::PreTranslateKey(QKeyEvent& event) {
   // Then the keys every document view shares (Print, Save...), which the window carries out.
   if (const AcceleratorTable* table = LoadedAcceleratorTable(kDocumentViewKeysTable)) {
     if (const int id = table->Translate(event); id != 0) {
-      return owner_.frame != nullptr ? owner_.frame->RouteCommand(id) : owner_.RouteCommand(id);
+      return owner_.frame != nullptr ? ExecuteKeyCommand(*owner_.frame, id) : ExecuteKeyCommand(owner_, id);
     }
   }
   return false;

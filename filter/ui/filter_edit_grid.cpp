@@ -1,8 +1,11 @@
 #include "filter/ui/filter_edit_grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -70,6 +73,30 @@ void CFLTEditGrid::FillFilterStageRow(int row) {
     } else {
       SetItemValue(FNColumn, row, filter.FN[row]);
     }
+  }
+}
+
+void CFLTEditGrid::InsertStageColumns(bool circuitAndGain) {
+  const QFontMetrics metrics(font());
+  const int stage_width = metrics.horizontalAdvance("Stage");
+  const int circuit_width = circuitAndGain ? metrics.horizontalAdvance("Acker-Mossberg") + 12 : 0;
+  const int values = circuitAndGain ? 4 : 3;
+  const int value_width = std::max(50, (std::max(viewport()->width(), 300) - circuit_width - stage_width - 16) / values);
+  InsertColumn("Stage", stage_width + 12, kColumnReadOnly);
+  if (circuitAndGain) {
+    CircuitColumn = ColumnCount;
+    InsertColumn("Circuit", circuit_width, kColumnPopup);
+    GainColumn = ColumnCount;
+    InsertColumn("Gain", value_width, kColumnEditable);
+  }
+  F0Column = ColumnCount;
+  InsertColumn("F0", value_width, kColumnEditable);
+  Q0Column = ColumnCount;
+  InsertColumn("Q0", value_width, kColumnEditable);
+  FNColumn = ColumnCount;
+  InsertColumn("FN", value_width, kColumnEditable);
+  for (int column = circuitAndGain ? GainColumn : F0Column; column < ColumnCount; ++column) {
+    header()->setSectionResizeMode(column, QHeaderView::Stretch);
   }
 }
 

@@ -32,6 +32,11 @@ class CFLTEditGrid : public CEditGrid {
   // Writes the F0, Q0 and FN cells of a row ("." where the stage has no such value).
   void FillFilterStageRow(int row);
 
+  // The columns of a stage list and their roles: "Stage" (read-only), with `circuitAndGain` the
+  // "Circuit" pop-up and the "Gain" column, then "F0", "Q0" and "FN"; the value columns share the
+  // grid's width.
+  void InsertStageColumns(bool circuitAndGain);
+
   void OnPopupCell(const QPoint& point) override;
   bool CanEditCell(int column, int row) const override;
   bool EndEdit() override;

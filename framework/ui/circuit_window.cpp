@@ -514,10 +514,10 @@ void CCTDraw::UpdateEditCommand(CommandState& state) {
         break;
     }
   }
-  if (IsCurrentCircuit() && active &&
-      (id == kCommandUndo || id == kCommandCut || id == kCommandPaste || id == kCommandClear)) {
-    enabled = false;
-  }
+  // The commands that change the circuit wait while an analysis is set up on it, and while the
+  // path-delay view is open (its paths point at the parts).
+  const bool changes = id == kCommandUndo || id == kCommandCut || id == kCommandPaste || id == kCommandClear;
+  if (changes && ((IsCurrentCircuit() && active) || PathDelayOpen())) enabled = false;
   state.Enable(enabled);
 }
 

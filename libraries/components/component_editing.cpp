@@ -308,12 +308,13 @@ int SaveComponentLibraries() {
   return result;
 }
 
-void RedirectProgramLibraries() {
+void RedirectProgramLibrary(ComponentLibrary& library) {
   const std::string program_folder = ProgramFilePath("");
-  if (program_folder.empty()) return;
-  for (const auto& library : ComponentLibraries()) {
-    if (!library->fileName.starts_with(program_folder)) continue;
-    library->fileName = DataDirectory() + library->fileName.substr(program_folder.size());
-    library->fileTime = 0;
-  }
+  if (program_folder.empty() || !library.fileName.starts_with(program_folder)) return;
+  library.fileName = DataDirectory() + library.fileName.substr(program_folder.size());
+  library.fileTime = 0;
+}
+
+void RedirectProgramLibraries() {
+  for (const auto& library : ComponentLibraries()) RedirectProgramLibrary(*library);
 }

@@ -100,3 +100,5 @@ int SaveComponentLibraries();
 // The program's own data folder is never written: a library read from it is saved as a copy of
 // the same name in the data directory, which is read from then on.
 void RedirectProgramLibraries();
+// The same for one library.
+void RedirectProgramLibrary(ComponentLibrary& library);

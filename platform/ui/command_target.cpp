@@ -55,3 +55,9 @@ bool ExecuteCommand(CommandTarget& chain, int id) {
   if (!QueryCommandState(chain, id).enabled) return false;
   return chain.RouteCommand(id);
 }
+
+bool ExecuteKeyCommand(CommandTarget& chain, int id) {
+  if (!chain.RouteHasHandler(id)) return false;
+  ExecuteCommand(chain, id);
+  return true;
+}

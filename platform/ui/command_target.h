@@ -58,3 +58,8 @@ CommandState QueryCommandState(CommandTarget& chain, int id);
 
 // Runs a command along a chain, but only when its state says it is enabled. True when it ran.
 bool ExecuteCommand(CommandTarget& chain, int id);
+
+// The command of a key of a window's key table: run as ExecuteCommand runs it, so a key does
+// nothing while its command's menu item is greyed. True when some target of the chain handles
+// the command (the key is taken then, whether it ran or not).
+bool ExecuteKeyCommand(CommandTarget& chain, int id);

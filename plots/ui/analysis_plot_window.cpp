@@ -376,7 +376,7 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
   const int delimiter = window_settings.numericOutputDelimiter;
   numericOutputDelimiter = delimiter > 0 && delimiter < 256 ? static_cast<char>(delimiter) : ' ';
   for (size_t k = 0; k < horizontalCursor.size(); ++k) horizontalCursor[k] = window_settings.horizontalCursor[k] != 0;
-  // The DSP windows the circuit file keeps (transient and AC).
+  // The DSP windows the circuit file keeps.
   for (size_t k = 0; k < static_cast<size_t>(kDspKindCount); ++k) {
     const DspSettings& dsp = document.analysisFile.dsp[k];
     analysis.dspControls[k] = DspControl{dsp.on != 0, dsp.maximum, dsp.minimum, dsp.points};

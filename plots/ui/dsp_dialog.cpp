@@ -18,7 +18,7 @@
 
 namespace {
 
-// The labels of the two limits: time in transient and DC, frequency in AC.
+// The labels of the two limits.
 constexpr int kUpperTimeLabel = 10151;
 constexpr int kLowerTimeLabel = 10152;
 constexpr int kUpperFrequencyLabel = 10153;
@@ -44,9 +44,11 @@ CDSPDlg::CDSPDlg(DspControl& control, int analysis_kind, std::string time_range,
   setWindowTitle("DSP Control Parameters");
   auto* layout = new QVBoxLayout(this);
   auto* fields = new QGridLayout;
-  const bool ac = analysis_kind == kKindAc;
-  auto* upper_label = new QLabel(QString::fromStdString(StringText(ac ? kUpperFrequencyLabel : kUpperTimeLabel)), this);
-  auto* lower_label = new QLabel(QString::fromStdString(StringText(ac ? kLowerFrequencyLabel : kLowerTimeLabel)), this);
+  // Time limits for a transient analysis; the AC and DC analyses' limits carry the frequency
+  // labels.
+  const bool time = analysis_kind == kKindTransient;
+  auto* upper_label = new QLabel(QString::fromStdString(StringText(time ? kUpperTimeLabel : kUpperFrequencyLabel)), this);
+  auto* lower_label = new QLabel(QString::fromStdString(StringText(time ? kLowerTimeLabel : kLowerFrequencyLabel)), this);
   SetControlId(*upper_label, kIdDspUpperLabel);
   SetControlId(*lower_label, kIdDspLowerLabel);
   upper_ = DspField(*this, kIdDspUpper);
@@ -104,7 +106,7 @@ void RunDspDialog(CG2DDraw& plot) {
   CDSPDlg dialog(plot.analysis.dspControls[kind], plot.analysisKind, time_range, plot.window());
   dialog.DoModal();
   if (!dialog.committed || plot.circuitView == nullptr) return;
-  // The circuit file keeps the transient and AC windows.
+  // The circuit file keeps the window.
   if (kind < static_cast<size_t>(kDspKindCount)) {
     const DspControl& control = plot.analysis.dspControls[kind];
     DspSettings& kept = plot.circuitView->document.analysisFile.dsp[kind];

@@ -1,8 +1,8 @@
 // The DSP Parameters dialog (the analysis menu's "DSP Parameters..."): the DSP window of the
-// running analysis kind, its upper and lower limits (time in transient and DC, frequency in AC),
-// the number of points, and On or Off. Empty fields open with the transient time range and 1024
-// points. OK keeps the texts and the choice, and the run data become stale; Cancel changes
-// nothing.
+// running analysis kind, its upper and lower limits (labelled as times in a transient analysis,
+// as frequencies in AC and DC), the number of points, and On or Off. Empty fields open with the
+// transient time range and 1024 points. OK keeps the texts and the choice, and the run data
+// become stale; Cancel changes nothing.
 #pragma once
 
 #include "framework/ui/dialog_base.h"
@@ -41,5 +41,5 @@ class CDSPDlg : public CDialog2 {
 };
 
 // Runs the dialog for the plot view's running kind; OK marks the circuit changed and keeps the
-// transient and AC windows in its document.
+// window in its document.
 void RunDspDialog(CG2DDraw& plot);

@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QRect>
 
+#include "core/floating_point_flags.h"
 #include "framework/ui/document_window.h"
 #include "plots/analysis_data.h"
 #include "plots/plot_axis.h"
@@ -62,18 +63,6 @@ constexpr int kPlotGridSlot = 8;
 constexpr int kPlotBackgroundSlot = 15;
 constexpr int kPlotTextSlot = 0;
 
-// Drawing and window events may raise floating-point flags of their own; a run reads the flags
-// for its own faults, so while it goes they are kept as they were around them.
-class KeepFloatingPointFlags {
- public:
-  KeepFloatingPointFlags() { std::fegetexceptflag(&flags_, FE_ALL_EXCEPT); }
-  ~KeepFloatingPointFlags() { std::fesetexceptflag(&flags_, FE_ALL_EXCEPT); }
-  KeepFloatingPointFlags(const KeepFloatingPointFlags&) = delete;
-  KeepFloatingPointFlags& operator=(const KeepFloatingPointFlags&) = delete;
-
- private:
-  std::fexcept_t flags_;
-};
 
 class CANFrame : public CMDIFrame {
  public:

@@ -1,8 +1,8 @@
 #include "plots/ui/sensitivity_dialog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -19,8 +19,11 @@
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "engine/analysis_stepping.h"
+#include "engine/run_control.h"
 #include "framework/ui/circuit_window.h"
+#include "framework/ui/input_dialogs.h"
 #include "netlist/quiet_operating_point.h"
+#include "platform/system/atomic_file.h"
 #include "platform/ui/control_ids.h"
 #include "plots/sensitivity_report_log.h"
 #include "plots/ui/transfer_function_dialog.h"
@@ -312,6 +315,11 @@ void CSensitivityAnalysisDlg::StoreSettings() {
 }
 
 void CSensitivityAnalysisDlg::OnCancel() {
+  // During a calculation, Esc and the close box ask it to stop.
+  if (calculating_) {
+    stopAsked_ = true;
+    return;
+  }
   // Close keeps the outputs.
   grid_->setCurrentItem(nullptr);
   StoreSettings();
@@ -331,7 +339,9 @@ void CSensitivityAnalysisDlg::OnCalculate() {
   }
   rows_.clear();
   if (!settings_.multiple) {
-    if (ComputeSensitivities(view_.circuit, outputs, variables_, rows_) != kOk || rows_.empty()) return;
+    const int result = ComputeSensitivities(view_.circuit, outputs, variables_, rows_);
+    ShowOperatingPointDialogStatus();
+    if (result != kOk || rows_.empty()) return;
     // The results of the variable go beside each output that has text.
     const SensitivityRow& row = rows_.back();
     size_t k = 0;
@@ -353,23 +363,65 @@ void CSensitivityAnalysisDlg::OnCalculate() {
     ShowMessage("dE", view_.circuit.window, kNeedOutputExpression);
     return;
   }
+  // The calculation runs until it ends or the user stops it (Esc or the close box, polled
+  // between two variables); meanwhile the controls keep still.
   std::string text;
+  size_t done = 0;
+  bool stopped = false;
   {
+    const CalculationScope calculating(*this);
     SensitivityReportLog log(variables_);
-    ComputeSensitivities(view_.circuit, outputs, variables_, rows_, [&log](size_t v) { log.BeginVariable(v); });
+    const int result = ComputeSensitivities(view_.circuit, outputs, variables_, rows_, [&](size_t v) {
+      if (v > 0 && StopAsked()) return false;
+      log.BeginVariable(v);
+      return true;
+    });
+    stopped = result == kErrorStoppedByUser;
+    done = rows_.size();
     text = log.Report(outputs, rows_);
   }
+  ShowOperatingPointDialogStatus();
+  if (stopped) text += SensitivityStoppedLine(done, variables_.size());
   const std::string circuit_path = view_.document.path.empty() ? view_.GetFrameTitle() : view_.document.path;
   const std::string path = SensitivityReportPath(circuit_path);
-  std::ofstream report(path, std::ios::binary | std::ios::trunc);
-  report << text;
-  report.close();
-  if (!report) {
-    ShowMessage("dE", nullptr, kErrorCannotAccess);
+  // The report replaces the one before only once it is written whole.
+  AtomicFile report;
+  int error = report.Open(path);
+  if (error == 0 && std::fwrite(text.data(), 1, text.size(), report.stream()) != text.size()) error = -1;
+  if (error == 0) error = report.Commit();
+  if (error != 0) {
+    ShowMessage("dE", view_.circuit.window, kErrorCannotAccess, path);
     return;
+  }
+  if (stopped) {
+    ShowMessage("dE", view_.circuit.window, kSensitivityStoppedWarning, static_cast<int>(done),
+                static_cast<int>(variables_.size()));
   }
   reportPath_ = path;
   EndDialog(kIdOk);
+}
+
+bool CSensitivityAnalysisDlg::StopAsked() {
+  if (PollKeyPress() == kEscapeKey) stopAsked_ = true;
+  return stopAsked_;
+}
+
+CSensitivityAnalysisDlg::CalculationScope::CalculationScope(CSensitivityAnalysisDlg& dialog) : dialog_(dialog) {
+  dialog_.calculating_ = true;
+  dialog_.stopAsked_ = false;
+  for (QWidget* control : dialog_.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (control->isEnabled()) {
+      control->setEnabled(false);
+      disabled_.push_back(control);
+    }
+  }
+}
+
+CSensitivityAnalysisDlg::CalculationScope::~CalculationScope() {
+  for (QWidget* control : disabled_) {
+    if (control != nullptr) control->setEnabled(true);
+  }
+  dialog_.calculating_ = false;
 }
 
 std::string RunSensitivityDialog(CCTDraw& circuit_view) {

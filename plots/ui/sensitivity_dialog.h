@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "circuitfiles/sensitivity_settings.h"
 #include "framework/ui/dialog_base.h"
 #include "netlist/sensitivity.h"
 #include "netlist/steppable_names.h"
 
 class QListWidget;
+class QWidget;
 class QRadioButton;
 class QTableWidget;
 class CCTDraw;
@@ -34,14 +37,19 @@ constexpr int kIdSensitivityDefault = 17260;
 constexpr int kIdSensitivityAllOff = 17261;
 constexpr int kIdSensitivityNames = 17262;
 constexpr int kIdSensitivityParams = 17263;
+// "%WThe sensitivity calculation was stopped after %d of %d input variables."
+constexpr int kSensitivityStoppedWarning = 31250;
 
 class CSensitivityAnalysisDlg : public CDialog2 {
  public:
   CSensitivityAnalysisDlg(CCTDraw& circuit_view, QWidget* parent);
 
   bool OnInitDialog() override;
+  // Close; during a calculation (Esc, the close box) a request to stop it.
   void OnCancel() override;
-  // Computes the outputs' sensitivities to the chosen variables.
+  // Computes the outputs' sensitivities to the chosen variables. With Multiple, Esc or the close
+  // box stops the calculation between two variables: the report holds the variables done and
+  // says that it stops there.
   void OnCalculate();
 
   // The report file a Multiple calculation wrote (empty when none).
@@ -60,6 +68,21 @@ class CSensitivityAnalysisDlg : public CDialog2 {
   std::vector<std::string> ReadOutputs() const;
   // Keeps the outputs and choices in the circuit.
   void StoreSettings();
+  // Handles the waiting events; whether the user asked the calculation to stop.
+  bool StopAsked();
+
+  // While a calculation runs: the controls disabled, and enabled again after it.
+  class CalculationScope {
+   public:
+    explicit CalculationScope(CSensitivityAnalysisDlg& dialog);
+    ~CalculationScope();
+    CalculationScope(const CalculationScope&) = delete;
+    CalculationScope& operator=(const CalculationScope&) = delete;
+
+   private:
+    CSensitivityAnalysisDlg& dialog_;
+    std::vector<QPointer<QWidget>> disabled_;
+  };
 
   CCTDraw& view_;
   SensitivitySettings settings_;
@@ -77,6 +100,8 @@ class CSensitivityAnalysisDlg : public CDialog2 {
   std::vector<SensitivityRow> rows_;
   std::string reportPath_;
   bool quiet_ = false;  // the lists are being filled: their handlers keep still
+  bool calculating_ = false;
+  bool stopAsked_ = false;
 };
 
 // The report file of a circuit file: its extension replaced by "sen" ("OUT" when it is "SEN").

@@ -15,6 +15,7 @@
 #include "core/error_codes.h"
 #include "core/text_edit.h"
 #include "engine/analysis_runs.h"
+#include "engine/run_status.h"
 #include "framework/ui/circuit_window.h"
 #include "netlist/quiet_operating_point.h"
 #include "platform/ui/control_ids.h"
@@ -58,6 +59,12 @@ std::string TransferFieldText(const QComboBox& combo) {
 }
 
 }  // namespace
+
+void ShowOperatingPointDialogStatus() {
+  RunStatus& status = CurrentRunStatus();
+  status.ShowStatusPrompt(std::string());
+  status.ShowModeText();
+}
 
 bool OperatingPointDialogsAllowed(const CCTDraw* circuit_view) {
   return circuit_view != nullptr && RunningAnalysisKind() == -1 && !EngineRunInProgress();
@@ -111,6 +118,7 @@ bool CTransferFunctionDlg::OnInitDialog() {
   // A text circuit has no grid texts to place.
   placeText_->setEnabled(view_.circuit.IsSchematic());
   placeText_->setChecked(view_.circuit.IsSchematic() && settings.placeText != 0);
+  ShowOperatingPointDialogStatus();
   return true;
 }
 
@@ -161,6 +169,7 @@ void CTransferFunctionDlg::OnCalculate() {
   outputImpedance_->setText(QString::fromStdString(result_.outputImpedanceText));
   // The sources as the circuit now has them (a circuit that did not build was reported once).
   if (error == kOk) FillSources();
+  ShowOperatingPointDialogStatus();
   if (placeText_->isChecked() && view_.circuit.IsSchematic()) PlaceResultText(output, source);
   if (error != kOk) EndDialog(kTransferDialogAgain);
 }

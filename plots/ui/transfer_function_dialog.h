@@ -57,6 +57,9 @@ class CTransferFunctionDlg : public CDialog2 {
 
 // Runs the dialog for the circuit window (again while it ends with kTransferDialogAgain).
 void RunTransferFunctionDialog(CCTDraw& circuit_view);
+// After the operating points of the transfer function or the sensitivity analysis: their
+// progress text leaves the status bar and the mode text shows again.
+void ShowOperatingPointDialogStatus();
 // Whether the dialogs of the operating point (transfer function, sensitivity) can open for the
 // window: a circuit window while no analysis is set up.
 bool OperatingPointDialogsAllowed(const CCTDraw* circuit_view);

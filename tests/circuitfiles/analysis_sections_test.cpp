@@ -528,6 +528,28 @@ TEST_F(AnalysisSectionsTest, SensitivitySettingsRoundTripThroughTheSensSection) 
   EXPECT_EQ(ReadSensitivitySettings({}), SensitivitySettings{});
 }
 
+// The DC analysis's DSP window is kept in the DSP section beside the transient and AC ones, but
+// only once it was set: a file without one keeps the two kinds' keys alone.
+TEST_F(AnalysisSectionsTest, DspSectionKeepsTheDcWindowOnlyWhenSet) {
+  CircuitDocument d;
+  d.analysisFile.dsp[kKindTransient] = {1, "1m", "0", "1024"};
+  const std::string unset = Save(d, kCircuitVersion600, "dsp.cir", {DspSection});
+  EXPECT_NE(unset.find("[DSP]\r\nT.Status=On\r\nT.Max=1m\r\nT.Min=0\r\nT.NPts=1024\r\nA.Status=Off\r\n"),
+            std::string::npos)
+      << unset;
+  EXPECT_EQ(unset.find("D."), std::string::npos) << unset;
+
+  d.analysisFile.dsp[kKindDc] = {1, "5", "-5", "512"};
+  const std::string set = Save(d, kCircuitVersion600, "dsp_dc.cir", {DspSection});
+  EXPECT_NE(set.find("A.Status=Off\r\nD.Status=On\r\nD.Max=5\r\nD.Min=-5\r\nD.NPts=512\r\n"), std::string::npos)
+      << set;
+  auto read = Reload(set, kCircuitVersion600);
+  EXPECT_EQ(read->analysisFile.dsp, d.analysisFile.dsp);
+  // A window turned off again is still kept while its texts hold something.
+  d.analysisFile.dsp[kKindDc].on = 0;
+  EXPECT_NE(Save(d, kCircuitVersion600, "dsp_off.cir", {DspSection}).find("D.Status=Off\r\nD.Max=5"), std::string::npos);
+}
+
 // The whole file: saved, opened and saved again gives the same bytes, and the settings and the
 // kept plot windows come back in their places.
 TEST_F(AnalysisSectionsTest, WholeFileSavesTheSameAfterOpening) {

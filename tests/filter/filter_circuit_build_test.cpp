@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "circuit/circuit.h"
 #include "circuit/component_definition.h"
 #include "circuit/component_libraries.h"
+#include "circuit/component_pins.h"
 #include "circuit/library_component.h"
 #include "circuit/shape_library.h"
 #include "core/error_codes.h"
@@ -195,37 +197,47 @@ class FilterCircuitBuildTest : public ::testing::Test {
 
 }  // namespace
 
-// Every stage circuit the generation asks for is in the file and builds: one "In" and one "Out",
-// parts with their library components, and the measures of the drawing.
+// Every stage circuit the generation can ask for is in the file and builds: an "In" on the left
+// edge of its drawing and an "Out" on the right edge (so that stages placed side by side join),
+// parts with their library components.
 TEST_F(FilterCircuitBuildTest, EveryStageTemplateOfTheGeneratorBuilds) {
   StageTemplateTable table;
   ASSERT_EQ(ReadFilterTable(table), 0);
   const FilterLibraryParts parts = FilterLibraryParts::Find();
-  std::vector<std::string> names = {"LODD1", "LODD2", "LODD3", "HODD1", "HODD2", "HODD3", "GADJ",
-                                    "P_LS_E", "P_HS_E", "P_PS_E", "P_NS_E", "P_LD_E", "P_HD_E", "P_PD_E", "P_ND_E", "LT", "LF"};
+  std::vector<std::string> names = {"RME", "LODD1", "LODD2", "LODD3", "HODD1", "HODD2", "HODD3", "GADJ",
+                                    "P_LS_E", "P_HS_E", "P_PS_E", "P_NS_E", "P_LD_E", "P_HD_E", "P_PD_E", "P_ND_E"};
   for (int type = 0; type < kFilterTypeCount; ++type) {
     for (int circuit = 0; circuit < 2; ++circuit) names.push_back(PassiveStageTemplateName(circuit, type));
-    for (int circuit : {kCircuitSallenKey, kCircuitMfb, kCircuitTowThomas2}) {
-      names.push_back(ActiveStageTemplateName(0, circuit, type));
+    // The stage grid offers the circuits up to Tow-Thomas 2; "Mixed" names no stage's circuit.
+    for (int circuit = kCircuitSallenKey; circuit <= kCircuitTowThomas2; ++circuit) {
+      for (int zerosForm = 0; zerosForm < 2; ++zerosForm) names.push_back(ActiveStageTemplateName(zerosForm, circuit, type));
     }
-    names.push_back(ActiveStageTemplateName(1, kCircuitTowThomas2, type));
   }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '*'; }), names.end());
+  EXPECT_EQ(names.size(), 61u);  // every template the table holds
   for (const std::string& name : names) {
-    if (name[0] == '*' || name == "RS") continue;
     SCOPED_TRACE(name);
     StageExtent extent;
     GridPoint in{-1, -1};
     GridPoint out{-1, -1};
     std::unique_ptr<Circuit> stage = PlaceFilterStage(table, name, parts, extent, in, out);
     ASSERT_NE(stage, nullptr);
-    EXPECT_NE(in, (GridPoint{-1, -1}));
-    EXPECT_NE(out, (GridPoint{-1, -1}));
+    EXPECT_EQ(in.x, extent.left);
+    EXPECT_EQ(out.x, extent.right);
     EXPECT_LT(extent.left, extent.right);
-    EXPECT_LE(extent.left, in.x);
-    EXPECT_GE(extent.right, out.x);
+    // The first stage's step source stands below "In" (a passive filter's left of its source
+    // resistor): an active stage keeps that column free.
+    const bool passive = name.rfind("P_", 0) == 0;
+    auto belowIn = [&](GridPoint p) { return !passive && p.x == in.x && p.y > in.y && p.y <= in.y + 6; };
     for (const SchematicItem* item = stage->items.head; item != nullptr; item = item->next) {
       if (item->kind == kItemComponent) {
         EXPECT_NE(item->component, nullptr);
+        for (int pin = 0; pin < static_cast<int>(item->PinTable().size()); ++pin) EXPECT_FALSE(belowIn(PinPosition(item, pin)));
+      } else if (item->kind == kItemWire) {
+        EXPECT_FALSE(item->x1 == in.x && item->x2 == in.x && std::max(item->y1, item->y2) > in.y)
+            << "a wire down from In";
       }
     }
   }
@@ -292,94 +304,166 @@ TEST_F(FilterCircuitBuildTest, AMissingTemplateFileIsReportedWithItsPath) {
   EXPECT_NE(sink_.Messages()[0].text.find("/nonexistent-folder/FILTER.BIN"), std::string::npos);
 }
 
-// Designs built as new schematics and run by the AC analysis: the gain follows the ideal response
-// (the LP, HP, BP, BR or AP definition the circuit carries) within 0.1 dB over the passband and at
-// the stopband edge.
-TEST_F(FilterCircuitBuildTest, GeneratedCircuitsFollowTheIdealResponse) {
-  struct Design {
-    const char* what;
-    bool active;
-    int type;
-    int response;
-    int circuit;  // active: every stage's circuit; passive: Standard or Dual
-    int order;    // 0: from the band edges
-    double lowEdge;   // the band checked, Hz
-    double highEdge;
-    double stopEdge;  // a stopband edge checked too (0 none)
-    bool outside = false;  // the band checked is below lowEdge and above highEdge (a notch)
-  };
-  const Design designs[] = {
-      {"low-pass Butterworth", true, kFilterLowPass, kResponseButterworth, kCircuitSallenKey, 0, 0, 1000, 2000},
-      {"low-pass Chebyshev, odd", true, kFilterLowPass, kResponseChebyshev, kCircuitSallenKey, 5, 0, 1000, 2000},
-      {"low-pass Bessel, MFB", true, kFilterLowPass, kResponseBessel, kCircuitMfb, 3, 0, 1000, 2000},
-      {"high-pass Butterworth", true, kFilterHighPass, kResponseButterworth, kCircuitSallenKey, 0, 2000, 1e9, 1000},
-      {"high-pass Chebyshev, MFB", true, kFilterHighPass, kResponseChebyshev, kCircuitMfb, 3, 2000, 1e9, 1000},
-      {"band-pass Butterworth", true, kFilterBandpass, kResponseButterworth, kCircuitSallenKey, 0, 950, 1050, 900},
-      {"band-pass Chebyshev, MFB", true, kFilterBandpass, kResponseChebyshev, kCircuitMfb, 0, 950, 1050, 1100},
-      {"low-pass Chebyshev, Tow-Thomas", true, kFilterLowPass, kResponseChebyshev, kCircuitTowThomas, 4, 0, 1000, 2000},
-      {"low-pass Butterworth, Fleischer-Tow", true, kFilterLowPass, kResponseButterworth, kCircuitFleischerTow, 0, 0, 1000, 2000},
-      {"low-pass elliptic, Tow-Thomas 2", true, kFilterLowPass, kResponseElliptic, kCircuitTowThomas2, 0, 0, 1000, 2000},
-      {"high-pass Chebyshev, Tow-Thomas 2", true, kFilterHighPass, kResponseChebyshev, kCircuitTowThomas2, 4, 2000, 1e9, 1000},
-      {"notch Butterworth, Tow-Thomas 2", true, kFilterNotch, kResponseButterworth, kCircuitTowThomas2, 0, 900, 1100, 950, true},
-      {"delay Bessel", true, kFilterDelay, kResponseBessel, kCircuitMfb, 0, 0, 1e9, 0},
-      {"passive low-pass Butterworth", false, kFilterLowPass, kResponseButterworth, kPassiveStandard, 5, 0, 1000, 2000},
-      {"passive low-pass Chebyshev, dual", false, kFilterLowPass, kResponseChebyshev, kPassiveDual, 5, 0, 1000, 2000},
-      {"passive high-pass Butterworth", false, kFilterHighPass, kResponseButterworth, kPassiveStandard, 4, 2000, 1e9, 1000},
-      {"passive band-pass Butterworth, dual", false, kFilterBandpass, kResponseButterworth, kPassiveDual, 0, 950, 1050, 900},
-  };
+namespace {
+
+// One design of the response table: built as a new schematic and run by the AC analysis.
+struct ResponseDesign {
+  const char* what;
+  bool active;
+  int type;
+  int response;
+  int circuit;  // active: every stage's circuit; passive: Standard or Dual
+  int order;    // 0: from the band edges
+  double lowEdge;   // the band checked, Hz
+  double highEdge;
+  double stopEdge;  // a stopband edge checked too (0 none)
+  bool outside = false;  // the band checked is below lowEdge and above highEdge (a notch)
+  double delayGain = 0;  // dB, of a delay design
+};
+
+const ResponseDesign kResponseDesigns[] = {
+    {"low-pass Butterworth", true, kFilterLowPass, kResponseButterworth, kCircuitSallenKey, 0, 0, 1000, 2000},
+    {"low-pass Chebyshev, odd", true, kFilterLowPass, kResponseChebyshev, kCircuitSallenKey, 5, 0, 1000, 2000},
+    {"low-pass Bessel, MFB", true, kFilterLowPass, kResponseBessel, kCircuitMfb, 3, 0, 1000, 2000},
+    {"high-pass Butterworth", true, kFilterHighPass, kResponseButterworth, kCircuitSallenKey, 0, 2000, 1e9, 1000},
+    {"high-pass Chebyshev, MFB", true, kFilterHighPass, kResponseChebyshev, kCircuitMfb, 3, 2000, 1e9, 1000},
+    {"band-pass Butterworth", true, kFilterBandpass, kResponseButterworth, kCircuitSallenKey, 0, 950, 1050, 900},
+    {"band-pass Chebyshev, MFB", true, kFilterBandpass, kResponseChebyshev, kCircuitMfb, 0, 950, 1050, 1100},
+    {"low-pass Chebyshev, Tow-Thomas", true, kFilterLowPass, kResponseChebyshev, kCircuitTowThomas, 4, 0, 1000, 2000},
+    {"low-pass Butterworth, Fleischer-Tow", true, kFilterLowPass, kResponseButterworth, kCircuitFleischerTow, 0, 0, 1000, 2000},
+    {"low-pass elliptic, Tow-Thomas 2", true, kFilterLowPass, kResponseElliptic, kCircuitTowThomas2, 0, 0, 1000, 2000},
+    {"high-pass Chebyshev, Tow-Thomas 2", true, kFilterHighPass, kResponseChebyshev, kCircuitTowThomas2, 4, 2000, 1e9, 1000},
+    {"notch Butterworth, Tow-Thomas 2", true, kFilterNotch, kResponseButterworth, kCircuitTowThomas2, 0, 900, 1100, 950, true},
+    {"delay Bessel", true, kFilterDelay, kResponseBessel, kCircuitMfb, 0, 0, 1e9, 0},
+    {"passive low-pass Butterworth", false, kFilterLowPass, kResponseButterworth, kPassiveStandard, 5, 0, 1000, 2000},
+    {"passive low-pass Chebyshev, dual", false, kFilterLowPass, kResponseChebyshev, kPassiveDual, 5, 0, 1000, 2000},
+    {"passive high-pass Butterworth", false, kFilterHighPass, kResponseButterworth, kPassiveStandard, 4, 2000, 1e9, 1000},
+    {"passive band-pass Butterworth, dual", false, kFilterBandpass, kResponseButterworth, kPassiveDual, 0, 950, 1050, 900},
+    // Sallen-Key stages with zeros (the twin-T), the Sallen-Key notch and the multiple-feedback
+    // notch that ends an odd-order notch with zeros.
+    {"low-pass elliptic, Sallen-Key", true, kFilterLowPass, kResponseElliptic, kCircuitSallenKey, 0, 0, 1000, 2000},
+    {"low-pass inverse Chebyshev, Sallen-Key", true, kFilterLowPass, kResponseInverseChebyshev, kCircuitSallenKey, 0, 0, 1000, 2000},
+    {"high-pass elliptic, Sallen-Key", true, kFilterHighPass, kResponseElliptic, kCircuitSallenKey, 0, 2000, 1e9, 1000},
+    {"band-pass elliptic, Sallen-Key", true, kFilterBandpass, kResponseElliptic, kCircuitSallenKey, 0, 950, 1050, 900},
+    {"notch Butterworth, Sallen-Key", true, kFilterNotch, kResponseButterworth, kCircuitSallenKey, 0, 900, 1100, 950, true},
+    {"notch elliptic, Sallen-Key", true, kFilterNotch, kResponseElliptic, kCircuitSallenKey, 0, 900, 1100, 950, true},
+    {"notch elliptic of odd order, Sallen-Key", true, kFilterNotch, kResponseElliptic, kCircuitSallenKey, 3, 950, 1050, 0, true},
+    // Fleischer-Tow, every type and the forms with zeros.
+    {"high-pass Butterworth, Fleischer-Tow", true, kFilterHighPass, kResponseButterworth, kCircuitFleischerTow, 0, 2000, 1e9, 1000},
+    {"band-pass Chebyshev, Fleischer-Tow", true, kFilterBandpass, kResponseChebyshev, kCircuitFleischerTow, 0, 950, 1050, 900},
+    {"notch Chebyshev, Fleischer-Tow", true, kFilterNotch, kResponseChebyshev, kCircuitFleischerTow, 0, 900, 1100, 950, true},
+    {"delay Bessel, Fleischer-Tow", true, kFilterDelay, kResponseBessel, kCircuitFleischerTow, 0, 0, 1e9, 0},
+    {"low-pass elliptic, Fleischer-Tow", true, kFilterLowPass, kResponseElliptic, kCircuitFleischerTow, 0, 0, 1000, 2000},
+    {"high-pass inverse Chebyshev, Fleischer-Tow", true, kFilterHighPass, kResponseInverseChebyshev, kCircuitFleischerTow, 0, 2000, 1e9, 1000},
+    {"band-pass elliptic, Fleischer-Tow", true, kFilterBandpass, kResponseElliptic, kCircuitFleischerTow, 0, 950, 1050, 900},
+    {"notch elliptic, Fleischer-Tow", true, kFilterNotch, kResponseElliptic, kCircuitFleischerTow, 0, 900, 1100, 950, true},
+    // Tow-Thomas and Acker-Mossberg band-pass, notch and all-pass; KHN; DABP.
+    {"band-pass Butterworth, Tow-Thomas", true, kFilterBandpass, kResponseButterworth, kCircuitTowThomas, 0, 950, 1050, 900},
+    {"notch Butterworth, Tow-Thomas", true, kFilterNotch, kResponseButterworth, kCircuitTowThomas, 0, 900, 1100, 950, true},
+    {"notch Butterworth of odd order, Tow-Thomas", true, kFilterNotch, kResponseButterworth, kCircuitTowThomas, 3, 950, 1050, 0, true},
+    {"delay Bessel, Tow-Thomas", true, kFilterDelay, kResponseBessel, kCircuitTowThomas, 0, 0, 1e9, 0},
+    {"low-pass Butterworth, Acker-Mossberg", true, kFilterLowPass, kResponseButterworth, kCircuitAckerMossberg, 0, 0, 1000, 2000},
+    {"band-pass Chebyshev, Acker-Mossberg", true, kFilterBandpass, kResponseChebyshev, kCircuitAckerMossberg, 0, 950, 1050, 900},
+    {"notch Chebyshev, Acker-Mossberg", true, kFilterNotch, kResponseChebyshev, kCircuitAckerMossberg, 0, 900, 1100, 950, true},
+    {"delay Chebyshev, Acker-Mossberg", true, kFilterDelay, kResponseChebyshev, kCircuitAckerMossberg, 0, 0, 1e9, 0},
+    {"low-pass Chebyshev, KHN", true, kFilterLowPass, kResponseChebyshev, kCircuitKhn, 4, 0, 1000, 2000},
+    {"high-pass Butterworth, KHN", true, kFilterHighPass, kResponseButterworth, kCircuitKhn, 0, 2000, 1e9, 1000},
+    {"band-pass Butterworth, KHN", true, kFilterBandpass, kResponseButterworth, kCircuitKhn, 0, 950, 1050, 900},
+    {"notch Butterworth, KHN", true, kFilterNotch, kResponseButterworth, kCircuitKhn, 0, 900, 1100, 950, true},
+    {"band-pass Chebyshev, DABP", true, kFilterBandpass, kResponseChebyshev, kCircuitDabp, 0, 950, 1050, 900},
+    {"delay Bessel, DABP", true, kFilterDelay, kResponseBessel, kCircuitDabp, 0, 0, 1e9, 0},
+    {"delay Bessel with gain, DABP", true, kFilterDelay, kResponseBessel, kCircuitDabp, 0, 0, 1e9, 0, false, 6},
+    {"delay Bessel with gain, Tow-Thomas", true, kFilterDelay, kResponseBessel, kCircuitTowThomas, 0, 0, 1e9, 0, false, 6},
+};
+
+void PrintTo(const ResponseDesign& design, std::ostream* os) { *os << design.what; }
+
+class GeneratedCircuitResponseTest : public FilterCircuitBuildTest, public ::testing::WithParamInterface<ResponseDesign> {};
+
+std::string ResponseDesignName(const ::testing::TestParamInfo<ResponseDesign>& info) {
+  std::string name;
+  for (const char* c = info.param.what; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c)) != 0) name += *c;
+  }
+  return name;
+}
+
+}  // namespace
+
+// A design built as a new schematic and run by the AC analysis: the gain follows the ideal
+// response (the LP, HP, BP, BR or AP definition the circuit carries) within 0.1 dB over the
+// passband and at the stopband edge. An all-pass (delay) design has a flat gain whatever its
+// phase, so there the output over the ideal response must also be one real number throughout.
+TEST_P(GeneratedCircuitResponseTest, GeneratedCircuitsFollowTheIdealResponse) {
+  const ResponseDesign& d = GetParam();
   static const char* const kIdeal[] = {"LP", "HP", "BP", "BR", "AP"};
-  for (const Design& d : designs) {
-    SCOPED_TRACE(d.what);
-    CFilter filter;
-    if (d.active) {
-      SetActiveFilterDefaults(filter);
-      for (auto& response : filter.Spec.StageCircuit[d.type]) response.fill(d.circuit);
-    } else {
-      SetPassiveFilterDefaults(filter);
-      filter.IsActive = 0;
-      filter.Spec.PassiveCircuit = d.circuit;
+  CFilter filter;
+  if (d.active) {
+    SetActiveFilterDefaults(filter);
+    for (auto& response : filter.Spec.StageCircuit[d.type]) response.fill(d.circuit);
+  } else {
+    SetPassiveFilterDefaults(filter);
+    filter.IsActive = 0;
+    filter.Spec.PassiveCircuit = d.circuit;
+  }
+  filter.Spec.Type = d.type;
+  filter.Spec.Response = d.response;
+  filter.Spec.TypeText = kFilterNames[static_cast<size_t>(kFilterNameFirstType + d.type)];
+  filter.Spec.ResponseText = kFilterNames[static_cast<size_t>(kFilterNameFirstResponse + d.response)];
+  if (d.order != 0) {
+    filter.Spec.Mode[static_cast<size_t>(d.type)] = 2;
+    filter.Spec.LowHighMode2.Order = d.order;
+    filter.Spec.LowHighMode2.CutoffFrequency = d.type == kFilterHighPass ? 2000 : 1000;
+    filter.Spec.BandNotchMode2.Order = d.order;  // centre 1000 Hz, Q 10
+  }
+  if (d.type == kFilterDelay) {
+    filter.Spec.DelayMode2.Order = 4;
+    filter.Spec.DelayMode2.Gain = d.delayGain;
+  }
+  filter.SaveAs = 1;
+  filter.SaveTo = 1;
+  ASSERT_EQ(DesignFilter(filter, 1), 0) << testing::PrintToString(MessageIds());
+  ASSERT_EQ(windows_.windows.size(), 1u);
+  TestWindows::Window& window = *windows_.windows.front();
+  EXPECT_TRUE(window.shown);
+  const std::string out = d.active ? "V(OUT)" : "2*V(OUT)";
+  const std::string ideal = kIdeal[d.type];
+  std::vector<std::string> expressions = {"DB(" + out + ")", "DB(" + ideal + ")"};
+  if (d.type == kFilterDelay) {
+    expressions.push_back("RE(" + out + "/" + ideal + ")");
+    expressions.push_back("IM(" + out + "/" + ideal + ")");
+  }
+  const Response r = RunAc(window, expressions);
+  ASSERT_EQ(r.values.size(), expressions.size());
+  for (const std::vector<double>& values : r.values) ASSERT_EQ(values.size(), r.f.size());
+  ASSERT_GT(r.f.size(), 100u);
+  int checked = 0;
+  size_t nearestStop = 0;
+  for (size_t i = 0; i < r.f.size(); ++i) {
+    if (std::fabs(std::log(r.f[i] / std::max(d.stopEdge, 1e-9))) <
+        std::fabs(std::log(r.f[nearestStop] / std::max(d.stopEdge, 1e-9)))) {
+      nearestStop = i;
     }
-    filter.Spec.Type = d.type;
-    filter.Spec.Response = d.response;
-    filter.Spec.TypeText = kFilterNames[static_cast<size_t>(kFilterNameFirstType + d.type)];
-    filter.Spec.ResponseText = kFilterNames[static_cast<size_t>(kFilterNameFirstResponse + d.response)];
-    if (d.order != 0) {
-      filter.Spec.Mode[static_cast<size_t>(d.type)] = 2;
-      filter.Spec.LowHighMode2.Order = d.order;
-      filter.Spec.LowHighMode2.CutoffFrequency = d.type == kFilterHighPass ? 2000 : 1000;
-    }
-    if (d.type == kFilterDelay) filter.Spec.DelayMode2.Order = 4;
-    filter.SaveAs = 1;
-    filter.SaveTo = 1;
-    windows_.windows.clear();
-    ASSERT_EQ(DesignFilter(filter, 1), 0) << testing::PrintToString(MessageIds());
-    ASSERT_EQ(windows_.windows.size(), 1u);
-    TestWindows::Window& window = *windows_.windows.front();
-    EXPECT_TRUE(window.shown);
-    const std::string out = d.active ? "DB(V(OUT))" : "DB(2*V(OUT))";
-    const Response r = RunAc(window, {out, std::string("DB(") + kIdeal[d.type] + ")"});
-    ASSERT_EQ(r.values.size(), 2u);
-    ASSERT_EQ(r.values[0].size(), r.f.size());
-    ASSERT_EQ(r.values[1].size(), r.f.size());
-    ASSERT_GT(r.f.size(), 100u);
-    int checked = 0;
-    size_t nearestStop = 0;
+    const bool inside = r.f[i] >= d.lowEdge && r.f[i] <= d.highEdge;
+    if (inside == d.outside) continue;
+    EXPECT_NEAR(r.values[0][i], r.values[1][i], 0.1) << "at " << r.f[i] << " Hz";
+    ++checked;
+  }
+  EXPECT_GT(checked, 5);
+  if (d.stopEdge > 0) {
+    EXPECT_NEAR(r.values[0][nearestStop], r.values[1][nearestStop], 0.1) << "at " << r.f[nearestStop] << " Hz";
+  }
+  if (d.type == kFilterDelay) {
+    const double ratio = r.values[2][0];
+    ASSERT_GT(std::fabs(ratio), 0.1);
     for (size_t i = 0; i < r.f.size(); ++i) {
-      if (std::fabs(std::log(r.f[i] / std::max(d.stopEdge, 1e-9))) <
-          std::fabs(std::log(r.f[nearestStop] / std::max(d.stopEdge, 1e-9)))) {
-        nearestStop = i;
-      }
-      const bool inside = r.f[i] >= d.lowEdge && r.f[i] <= d.highEdge;
-      if (inside == d.outside) continue;
-      EXPECT_NEAR(r.values[0][i], r.values[1][i], 0.1) << "at " << r.f[i] << " Hz";
-      ++checked;
-    }
-    EXPECT_GT(checked, 5);
-    if (d.stopEdge > 0) {
-      EXPECT_NEAR(r.values[0][nearestStop], r.values[1][nearestStop], 0.1) << "at " << r.f[nearestStop] << " Hz";
+      EXPECT_NEAR(r.values[2][i], ratio, 0.01 * std::fabs(ratio)) << "at " << r.f[i] << " Hz";
+      EXPECT_NEAR(r.values[3][i], 0, 0.01 * std::fabs(ratio)) << "at " << r.f[i] << " Hz";
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Designs, GeneratedCircuitResponseTest, ::testing::ValuesIn(kResponseDesigns), ResponseDesignName);
 
 namespace {
 

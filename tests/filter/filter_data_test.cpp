@@ -49,3 +49,32 @@ TEST(FilterDataTest, StageTemplateNames) {
                "Inverse Chebyshev");
   EXPECT_STREQ(kFilterNames[kFilterNameCount - 1], "GADJ");
 }
+
+// A sheet's own SetDefaults runs the sheet's defaults function; that function must run the
+// filter's defaults, not call the sheet's SetDefaults again (which never returned).
+TEST(FilterDataTest, ASheetThatOverridesSetDefaultsGetsItsDefaultsOnce) {
+  struct Sheet : CFilter {
+    explicit Sheet(bool active) : active_(active) {}
+    void SetDefaults() override {
+      ++calls;
+      if (active_) {
+        SetActiveFilterDefaults(*this);
+      } else {
+        SetPassiveFilterDefaults(*this);
+      }
+    }
+    int calls = 0;
+    bool active_;
+  };
+  for (const bool active : {true, false}) {
+    Sheet sheet(active);
+    sheet.Spec.Type = kFilterNotch;
+    sheet.Spec.StageCircuit[kFilterDelay][kResponseBessel][0] = kCircuitKhn;
+    sheet.InductorValues.Exact = 0;
+    sheet.SetDefaults();
+    EXPECT_EQ(sheet.calls, 1);
+    EXPECT_EQ(sheet.Spec.Type, kFilterLowPass);
+    EXPECT_EQ(sheet.Spec.StageCircuit[kFilterDelay][kResponseBessel][0], active ? kCircuitMfb : 0);
+    EXPECT_EQ(sheet.InductorValues.Exact, active ? 0 : 1);
+  }
+}

@@ -4,27 +4,13 @@
 
 #include <cmath>
 
-#include "core/message_routes.h"
-#include "core/program_state.h"
-#include "core/recording_message_sink.h"
 #include "filter/design_state.h"
 #include "filter/filter_data.h"
+#include "tests/filter/active_filter_fixture.h"
 
 namespace {
 
-class FilterDesignTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetProgramState();
-    ResetMessageRoutes();
-    ProgramMessageRoutes().sink = &sink_;
-    SetActiveFilterDefaults(filter_);
-  }
-  void TearDown() override { ResetMessageRoutes(); }
-
-  RecordingMessageSink sink_;
-  CFilter filter_;
-};
+using FilterDesignTest = ActiveFilterTest;
 
 }  // namespace
 

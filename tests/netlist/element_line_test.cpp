@@ -152,6 +152,27 @@ TEST_F(ElementLineTest, PartsUseALoadedLibrarysComponentElseATemporaryOneOutside
   FreeAllComponentLibraries();
 }
 
+// The cache of found components never hands back one that was freed: the filter circuit
+// generation looks parts up outside a netlist build, and libraries are freed and read again
+// between its runs.
+TEST_F(ElementLineTest, TheComponentCacheForgetsComponentsOfLibrariesReadAgain) {
+  auto addResistorLibrary = [] {
+    const int index = FindOrAddLibraryFile("User.cmp");
+    LibraryComponent* resistor = ComponentLibraries()[static_cast<size_t>(index)]->components.NewItem(kLibraryComponentTag);
+    resistor->definition = 2;
+    return resistor;
+  };
+  const LibraryComponent* first = addResistorLibrary();
+  ASSERT_EQ(FindLibraryComponent(2), first);
+  FreeAllComponentLibraries();
+  LibraryComponent* second = addResistorLibrary();
+  EXPECT_EQ(FindLibraryComponent(2), second);
+  // A component deleted from a loaded library is forgotten too.
+  ComponentLibraries().front()->components.Delete(second);
+  EXPECT_EQ(FindLibraryComponent(2), nullptr);
+  FreeAllComponentLibraries();
+}
+
 struct ErrorCase {
   const char* text;
   int id;

@@ -114,6 +114,27 @@ TEST_F(SensitivityTest, MissingVariablesOrOutputsAreRefused) {
   EXPECT_TRUE(rows.empty());
 }
 
+// The user stops a calculation between two variables: the variables done keep their rows, the
+// rest are not computed, and the result says the calculation was stopped.
+TEST_F(SensitivityTest, EscBetweenVariablesStopsWithTheRowsDone) {
+  UseDeck("Divider\nV1 IN 0 DC 3\nR1 IN OUT 1K\nR2 OUT 0 1K\nR3 OUT 0 2K\n.END\n");
+  const std::vector<SensitivityVariable> variables = {
+      {"R1", "Value", kSensComponent}, {"R2", "Value", kSensComponent}, {"R3", "Value", kSensComponent}};
+  std::vector<size_t> asked;
+  std::vector<SensitivityRow> rows;
+  const int result = ComputeSensitivities(circuit_, {"V(OUT)"}, variables, rows, [&](size_t v) {
+    asked.push_back(v);
+    return v < 2;
+  });
+  EXPECT_EQ(result, 15056);
+  EXPECT_EQ(asked, (std::vector<size_t>{0, 1, 2}));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].variable, "R2.Value");
+  EXPECT_NE(rows[1].sensitivityText[0], "error");
+  EXPECT_EQ(SensitivityStoppedLine(rows.size(), variables.size()),
+            "*** Stopped after 2 of 3 input variables: the report is incomplete.\n");
+}
+
 TEST_F(SensitivityTest, DefaultVariablesListPartsAndModels) {
   circuit_.textArea = ExampleText("bjt_amplifier.ckt");
   const std::vector<SensitivityVariable> variables = DefaultSensitivityVariables(circuit_, false);

@@ -17,6 +17,7 @@
 #include "plots/analysis_run_results.h"
 #include "plots/numeric_output.h"
 #include "plots/user_waveform_writer.h"
+#include "platform/system/locations.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/support/temporary_folder.h"
 
@@ -36,11 +37,12 @@ WaveformRow ImportRow(const std::string& x, const std::string& y) {
 
 class PlottedImportTest : public SchematicCircuitTest {
  protected:
-  // The transient analysis of a ramp over 1 ms with the rows; 0 or the run's error.
-  int Run(std::vector<WaveformRow> rows) {
+  // The transient analysis of a ramp over 1 ms (and of the parts given) with the rows; 0 or the
+  // run's error.
+  int Run(std::vector<WaveformRow> rows, const std::string& parts = {}) {
     ClearSchematic();
     circuit_.kind = kCircuitText;
-    circuit_.textArea = "Import\nV1 1 0 PWL(0 0 1M 2)\nR1 1 0 1K\n.END\n";
+    circuit_.textArea = "Import\nV1 1 0 PWL(0 0 1M 2)\nR1 1 0 1K\n" + parts + ".END\n";
     AnalysisKindSetup& transient = data.setups.kinds[kKindTransient];
     transient.rows = std::move(rows);
     transient.limits[kTransientTimeRange] = "1m";
@@ -118,6 +120,42 @@ TEST_F(PlottedImportTest, AWaveformSavedFromThePlotImportsAsItsPoints) {
     EXPECT_DOUBLE_EQ(imported[i].first, plotted[i].first) << i;
     EXPECT_NEAR(imported[i].second, plotted[i].second, 1e-12 + 1e-9 * plotted[i].second) << i;
   }
+}
+
+// A digital quantity imported (D(X) of a circuit with the digital node X) plots as a digital
+// waveform of the file's states, and the run places a point at each imported change, so every
+// state shows from the very time it was imported at.
+TEST_F(PlottedImportTest, AnImportedDigitalColumnPlotsAsADigitalWaveform) {
+  WriteFile("states.txt",
+            "Temperature = 27\n"
+            " T  D(X)\n"
+            " 0  0\n"
+            " 0.3337E-3  1\n"
+            " 0.5551E-3  X\n"
+            " 0.8123E-3  0\n");
+  SetProgramDataDirectory(QNTR_DATA_DIR);  // the digital supply subcircuits
+  const int result = Run({ImportRow("T", "IMPORT(" + folder.Path("states.txt") + ",D(X))")},
+                         "US STIM(1,1) $G_DPWR $G_DGND X IO\n+ 0NS 0\n.MODEL IO UIO ()\n");
+  SetProgramDataDirectory("");
+  ASSERT_EQ(result, kOk) << ::testing::PrintToString(MessageTexts());
+  ASSERT_TRUE(data.Graphs()[0].digital);
+  // A digital graph keeps its first point, its changes and the run's last point: each change at
+  // its imported time, within the run's time resolution (a billionth of its 1 ms), with the
+  // state at full strength.
+  const auto points = Points(0);
+  const std::pair<double, double> changes[] = {{0.3337e-3, 0x1F8 | 3}, {0.5551e-3, 0x1F8 | 4}, {0.8123e-3, 0x1F8 | 0}};
+  ASSERT_EQ(points.size(), std::size(changes) + 2) << ::testing::PrintToString(points);
+  EXPECT_LT(points.front().first, 1e-6);
+  EXPECT_EQ(points.front().second, 0x1F8 | 0);
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    EXPECT_NEAR(points[i + 1].first, changes[i].first, 1.01e-12) << i;
+    EXPECT_EQ(points[i + 1].second, changes[i].second) << i;
+  }
+  EXPECT_EQ(points.back(), std::make_pair(1e-3, double{0x1F8 | 0}));
+  // An analog quantity of the same file's layout stays an analog curve.
+  WriteFile("levels.txt", "Temperature = 27\n T  V(X)\n 0  0\n 1E-3  5\n");
+  ASSERT_EQ(Run({ImportRow("T", "IMPORT(" + folder.Path("levels.txt") + ",V(X))")}), kOk);
+  EXPECT_FALSE(data.Graphs()[0].digital);
 }
 
 TEST_F(PlottedImportTest, ACallTheRunCannotHonourStopsItWithItsMessage) {

@@ -23,6 +23,7 @@
 #include "engine/analysis_runs.h"
 #include "editors/schematic/digital_path_marks.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "framework/ui/circuit_text_area.h"
 #include "framework/ui/print_job.h"
 #include "framework/ui/style_pickers.h"
 #include "netlist/digital_path_build.h"
@@ -88,6 +89,7 @@ void CDigitalTraceDlg::Finish() {
   if (build_ == nullptr) return;
   if (view_ != nullptr) {
     UnmarkDigitalPath(view_->circuit);
+    if (view_->textArea != nullptr) view_->textArea->SetReadOnly(textWasReadOnly_);
     view_->InvalidateAll();
   }
   build_.reset();
@@ -122,6 +124,11 @@ bool CDigitalTraceDlg::OnInitDialog() {
   list_->setCurrentRow(list_->count() > 1 ? 1 : -1);
   OnSelectPath();
   SetMainMenusEnabled(false);
+  // The schematic keeps still while the view is open, its text area too.
+  if (view_ != nullptr && view_->textArea != nullptr) {
+    textWasReadOnly_ = view_->textArea->IsReadOnly();
+    view_->textArea->SetReadOnly(true);
+  }
   return true;
 }
 

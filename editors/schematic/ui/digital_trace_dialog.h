@@ -1,7 +1,8 @@
 // The digital path-delay view of a schematic: a modeless list of the signal paths of the
 // circuit's digital part (all paths, the paths from one part, or the paths between two parts),
 // each with its rise and fall delays; the selected path is highlighted on the schematic. While it
-// is open the circuit's digital tables stay built and the main menus are disabled.
+// is open the circuit's digital tables stay built, the main menus are disabled, and the schematic
+// (whose parts the paths point at) can be neither edited nor closed.
 #pragma once
 
 #include <memory>
@@ -67,6 +68,7 @@ class CDigitalTraceDlg : public CDialog2 {
   QFont font_;
   std::vector<DigitalPath> paths_;
   std::vector<DigitalPathRow> rows_;
+  bool textWasReadOnly_ = false;
 };
 
 // The open view, or null.

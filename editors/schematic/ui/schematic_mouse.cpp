@@ -111,7 +111,14 @@ QPoint EighthsAt(const CCirDraw& view, const QPoint& point, int pane) {
 
 bool ShiftOrCtrl(Qt::KeyboardModifiers keys) { return (keys & (Qt::ShiftModifier | Qt::ControlModifier)) != 0; }
 
+// While the path-delay view is open the schematic keeps still: its paths point at the parts.
+bool PathDelayViewShown() {
+  const DocumentHost* host = CurrentDocumentHost();
+  return host != nullptr && host->PathDelayViewOpen();
+}
+
 bool EditingAllowed() {
+  if (PathDelayViewShown()) return false;
   if (RunningAnalysisKind() == -1) return true;
   const DocumentHost* host = CurrentDocumentHost();
   return host != nullptr && host->ProbeModeOn();
@@ -647,7 +654,9 @@ void CCirDraw::OnLButtonDblClk(const QPoint& point, Qt::KeyboardModifiers keys) 
   hitObject = HitTestObject(point);
   // Nothing there: the window's Properties sheet; a grid text or flag: its sheet.
   if (hitObject.Empty()) {
-    if (PaneFromPoint(point, nullptr) != -1 && PaneFromPoint(point, nullptr) != TextPane()) ShowCircuitProperties(*this);
+    if (PaneFromPoint(point, nullptr) != -1 && PaneFromPoint(point, nullptr) != TextPane() && !PathDelayViewShown()) {
+      ShowCircuitProperties(*this);
+    }
     return;
   }
   if (hitObject.text != nullptr && hitObject.item == nullptr) {

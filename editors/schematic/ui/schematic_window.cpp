@@ -43,6 +43,7 @@
 #include "framework/ui/open_documents.h"
 #include "platform/ui/accelerator_table.h"
 #include "platform/ui/command_state.h"
+#include "platform/ui/command_target.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
 
@@ -489,8 +490,8 @@ bool CCirDraw::PreTranslateKey(QKeyEvent& event) {
     const AcceleratorTable* table = LoadedAcceleratorTable(id);
     if (table == nullptr) continue;
     if (const int command = table->Translate(event); command != 0) {
-      if (view.frame != nullptr) return view.frame->RouteCommand(command);
-      return view.RouteCommand(command);
+      if (view.frame != nullptr) return ExecuteKeyCommand(*view.frame, command);
+      return ExecuteKeyCommand(view, command);
     }
   }
   return false;

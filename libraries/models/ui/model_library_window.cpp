@@ -36,6 +36,7 @@
 #include "models/model_type_table.h"
 #include "models/model_type_value_text.h"
 #include "platform/ui/accelerator_table.h"
+#include "platform/ui/command_target.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
@@ -191,7 +192,7 @@ bool CLBRDraw::PreTranslateKey(QKeyEvent& event) {
   const AcceleratorTable* table = LoadedAcceleratorTable(kModelKeyTable);
   if (table == nullptr) return false;
   const int command = table->Translate(event);
-  return command != 0 && RouteCommand(command);
+  return command != 0 && ExecuteKeyCommand(*this, command);
 }
 
 bool CLBRDraw::eventFilter(QObject* watched, QEvent* event) {

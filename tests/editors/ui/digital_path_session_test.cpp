@@ -2,7 +2,8 @@
 // inverters: All Paths from the schematic's tool bar lists both paths with their delays and
 // highlights the selected one (its parts and the wires between them) on the schematic; Print
 // writes the rows into a PDF; Close takes the highlight away; Point to Point Paths picks two parts
-// with the mouse and lists the one chain between them.
+// with the mouse and lists the one chain between them. While the view is open its schematic can be
+// neither edited nor closed.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,9 @@
 
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
+#include "circuit/attribute_list.h"
+#include "circuit/attribute_names.h"
+#include "core/message_buttons.h"
 #include "editors/schematic/ui/digital_trace_dialog.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/color_slot_pens.h"
@@ -25,6 +29,7 @@
 #include "framework/ui/message_box.h"
 #include "framework/ui/print_job.h"
 #include "framework/ui/style_pickers.h"
+#include "platform/ui/command_target.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "tests/ui_support/mouse_input.h"
@@ -241,13 +246,103 @@ TEST_F(DigitalPathSessionTest, AllPathsListHighlightPrintAndPointToPoint) {
   ASSERT_EQ(from_u2.size(), 2u);
   EXPECT_TRUE(Contains(from_u2[1], "U2 U3")) << from_u2[1];
 
-  // Closing the schematic closes its path view with it.
-  view->frame->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The schematic stays open while its path view is; once the view is closed, it closes.
+  EXPECT_FALSE(view->frame->close());
+  Idle();
+  EXPECT_TRUE(view->frame->isVisible());
+  EXPECT_EQ(DigitalTraceDialog(), dialog);
+  PressKey(*dialog, Qt::Key_Escape);
   Idle();
   EXPECT_EQ(DigitalTraceDialog(), nullptr);
   EXPECT_TRUE(TheMainFrame->menuBar()->actions()[0]->isEnabled());
+  EXPECT_TRUE(view->frame->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Idle();
   EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// While the path view is open its paths point at the schematic's parts, so the schematic keeps
+// still: Del and Ctrl+X leave a selected part where it is, a drag does not move it, a double click
+// opens neither its attribute dialog nor the Properties sheet, and the text area takes no typing.
+// Once the view is closed the same Del deletes the part. Quitting the program with the view open
+// closes the view first.
+TEST_F(DigitalPathSessionTest, TheSchematicKeepsStillWhileTheViewIsOpen) {
+  const fs::path path = home_ / "data" / "paths.cir";
+  std::ofstream(path) << kInverters << "[Text Area]\nLen=" << std::string(kModels).size() << "\n" << kModels << "\n";
+  CCirDraw* view = Open(path);
+  ASSERT_NE(view, nullptr);
+  Idle();
+  SchematicItem* u4 = nullptr;
+  for (SchematicItem* item = view->circuit.items.head; item != nullptr; item = item->next) {
+    if (item->kind == kItemComponent && GetAttributeValue(item, kAttrPart) == "U4") u4 = item;
+  }
+  ASSERT_NE(u4, nullptr);
+  const int items = view->circuit.items.count;
+  const QPoint u4_at(u4->x1, u4->y1);
+
+  ClickToolButton(*view, kCommandShowAllPaths);
+  CDigitalTraceDlg* dialog = DigitalTraceDialog();
+  ASSERT_NE(dialog, nullptr) << (messages_.empty() ? "" : messages_.front());
+  // The branch through U4 is shown.
+  QListWidget& list = *dialog->PathList();
+  for (int row = 1; row < list.count(); ++row) {
+    if (list.item(row)->text().contains("U4")) ClickAt(*list.viewport(), list.visualItemRect(list.item(row)).center());
+  }
+  Idle();
+
+  // U4 can be selected, but Del and Ctrl+X leave it, and their Edit items are greyed.
+  ClickAt(*view, At(*view, 20, 16));
+  Idle();
+  ASSERT_NE(u4->selection & 1, 0);
+  view->setFocus();
+  PressKey(*view, Qt::Key_Delete);
+  PressKey(*view, Qt::Key_X, Qt::ControlModifier);
+  Idle();
+  EXPECT_EQ(view->circuit.items.count, items);
+  EXPECT_FALSE(QueryCommandState(*view->frame, kCommandClear).enabled);
+  EXPECT_FALSE(QueryCommandState(*view->frame, kCommandCut).enabled);
+  // A drag leaves it where it is.
+  DragFromTo(*view, At(*view, 20, 16), At(*view, 20, 22));
+  Idle();
+  EXPECT_EQ(QPoint(u4->x1, u4->y1), u4_at);
+  // Double clicks open no dialog.
+  int dialogs = 0;
+  SetModalDialogTestHook([&dialogs](QDialog& shown) {
+    ++dialogs;
+    shown.reject();
+  });
+  DoubleClickAt(*view, At(*view, 20, 16));
+  DoubleClickAt(*view, At(*view, 40, 30));
+  Idle();
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(view->textArea->IsReadOnly());
+  EXPECT_FALSE(view->IsModified());
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "digital_paths_5_schematic_kept"));
+
+  // Closed, the view gives the schematic back: Del deletes the selected part.
+  PressKey(*dialog, Qt::Key_Escape);
+  Idle();
+  ASSERT_EQ(DigitalTraceDialog(), nullptr);
+  EXPECT_FALSE(view->textArea->IsReadOnly());
+  ClickAt(*view, At(*view, 20, 16));
+  view->setFocus();
+  PressKey(*view, Qt::Key_Delete);
+  Idle();
+  EXPECT_EQ(view->circuit.items.count, items - 1);
+  EXPECT_TRUE(view->IsModified());
+
+  // Open again, then the program quits: the view closes first, the schematic with the program.
+  ClickToolButton(*view, kCommandShowAllPaths);
+  ASSERT_NE(DigitalTraceDialog(), nullptr);
+  // Yes to quitting, No to saving the changed schematic.
+  SetMessageBoxTestHook([](CMyMessageBoxDlg& box) {
+    box.ClickButton(box.Text().find("Quit") != std::string::npos ? kButtonYes : kButtonNo);
+  });
+  TheMainFrame->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(DigitalTraceDialog(), nullptr);
+  EXPECT_EQ(TheMainFrame, nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -27,15 +29,19 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include "app/status_bar_text.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/main_status_bar.h"
 #include "circuit/circuit.h"
 #include "circuit/grid_text.h"
 #include "core/circuit_kinds.h"
 #include "core/error_codes.h"
+#include "core/text_format.h"
 #include "engine/analysis_limits.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
+#include "framework/ui/document_host.h"
 #include "framework/ui/message_box.h"
 #include "core/message_buttons.h"
 #include "netlist/sensitivity.h"
@@ -47,6 +53,7 @@
 #include "plots/ui/sensitivity_dialog.h"
 #include "plots/ui/transfer_function_dialog.h"
 #include "tests/ui_support/control_input.h"
+#include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/screenshots.h"
@@ -217,6 +224,18 @@ class AnalysisDialogsSessionTest : public ::testing::Test {
 
   std::string FirstMessage() const { return messages_.empty() ? std::string() : messages_.front(); }
 
+  // The texts of the windows that show a sensitivity report.
+  static std::vector<std::string> ShownReports() {
+    std::vector<std::string> texts;
+    for (QMdiSubWindow* window : TheMainFrame->MdiClient().subWindowList()) {
+      if (!window->windowTitle().contains(".sen", Qt::CaseInsensitive)) continue;
+      auto* shown = dynamic_cast<CMDIFrame*>(window);
+      auto* text = shown != nullptr ? dynamic_cast<CCTDraw*>(shown->view) : nullptr;
+      texts.push_back(text != nullptr && text->textArea != nullptr ? text->textArea->GetText() : std::string());
+    }
+    return texts;
+  }
+
   fs::path home_;
   std::unique_ptr<CQuanterelApp> app_;
   std::vector<std::string> messages_;
@@ -381,17 +400,203 @@ TEST_F(AnalysisDialogsSessionTest, SensitivityOfOneVariableInTheGridAndOfManyInA
   RunMenuCommand(kCommandSensitivity);
   QApplication::processEvents();
   SetModalDialogTestHook(nullptr);
-  int report_windows = 0;
-  for (QMdiSubWindow* window : TheMainFrame->MdiClient().subWindowList()) {
-    if (!window->windowTitle().contains(".sen", Qt::CaseInsensitive)) continue;
-    ++report_windows;
-    auto* shown = dynamic_cast<CMDIFrame*>(window);
-    ASSERT_NE(shown, nullptr);
-    auto* text = dynamic_cast<CCTDraw*>(shown->view);
-    ASSERT_TRUE(text != nullptr && text->textArea != nullptr);
-    EXPECT_NE(text->textArea->GetText().find("I(RE)"), std::string::npos);
+  const std::vector<std::string> reports = ShownReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("I(RE)"), std::string::npos);
+}
+
+// A Multiple calculation over the Default selection that the user stops: Esc pressed while the
+// first variable is computed stops the calculation before the second; the close box does the
+// same without closing the dialog. Each time the report keeps the rows done and says it stops
+// there, and a warning says how far it came.
+TEST_F(AnalysisDialogsSessionTest, EscStopsASensitivityReportAndTheReportSaysSo) {
+  const std::string path = Example("transfer_function.ckt");
+  CCTDraw* view = OpenCircuit(path);
+  ASSERT_NE(view, nullptr) << FirstMessage();
+  Circuit circuit;
+  LoadTextCircuit(circuit, path);
+  const std::vector<SensitivityVariable> defaults = DefaultSensitivityVariables(circuit, false);
+  ASSERT_GT(defaults.size(), 3u);
+  const std::string report_path = SensitivityReportPath(path);
+  const auto report_text = [&] {
+    std::ifstream in(report_path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  std::vector<SensitivityRow> first;
+  ASSERT_EQ(ComputeSensitivities(circuit, {"V(OUT)"}, {defaults[0]}, first), kOk);
+  const std::string one_row = SensitivityReport({"V(OUT)"}, first) +
+                              SensitivityStoppedLine(1, defaults.size());
+
+  for (const bool close_box : {false, true}) {
+    SCOPED_TRACE(close_box ? "close box" : "Esc");
+    TheMainFrame->MdiClient().setActiveSubWindow(view->frame);
+    messages_.clear();
+    bool still_open = false;
+    bool controls_back = false;
+    SetModalDialogTestHook([&](QDialog& dialog) {
+      TypeIntoCell(*qobject_cast<QTableWidget*>(FindControl(dialog, kIdSensitivityGrid)), 0, 0, "V(OUT)");
+      ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdSensitivityMultiple)));
+      MouseClickAt(*FindControl(dialog, kIdSensitivityDefault));
+      // The user's Esc (or click on the close box) waits in the queue while the first variable
+      // is computed.
+      if (close_box) {
+        QCoreApplication::postEvent(&dialog, new QCloseEvent);
+      } else {
+        QCoreApplication::postEvent(&dialog, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      }
+      MouseClickAt(*FindControl(dialog, kIdSensitivityCalculate));
+      still_open = dialog.isVisible();
+      controls_back = FindControl(dialog, kIdSensitivityCalculate)->isEnabled();
+    });
+    RunMenuCommand(kCommandSensitivity);
+    QApplication::processEvents();
+    SetModalDialogTestHook(nullptr);
+    // The calculation ended normally otherwise: the report written, the dialog closed.
+    EXPECT_FALSE(still_open);
+    EXPECT_TRUE(controls_back);
+    EXPECT_EQ(report_text(), one_row);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find(StrSprintf("stopped after 1 of %zu input variables", defaults.size())), std::string::npos)
+        << messages_[0];
   }
-  EXPECT_EQ(report_windows, 1);
+  // The report is shown in a window of its own, its last line saying it stopped.
+  const std::vector<std::string> reports = ShownReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("*** Stopped after 1 of"), std::string::npos);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "sensitivity_report_stopped"));
+  // No temporary file is left beside the report.
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(report_path).parent_path())) {
+    files += entry.path().filename().string().find(fs::path(report_path).stem().string()) != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(files, 2);  // the circuit and its report
+}
+
+// Transfer Function and Sensitivity from a schematic in Component mode: while either dialog is
+// open the Component Cursor preference counts as off (it is back afterwards), and after Calculate
+// the status bar shows the window's mode again, not the operating point's progress.
+TEST_F(AnalysisDialogsSessionTest, OperatingPointDialogsKeepTheStatusBarAndTurnTheComponentCursorOff) {
+  CCTDraw* view = OpenCircuit(Example("rc_filter.cir"));
+  ASSERT_NE(view, nullptr) << FirstMessage();
+  const DocumentHost* host = CurrentDocumentHost();
+  ASSERT_NE(host, nullptr);
+  // Component mode from its key (Ctrl+D).
+  view->setFocus();
+  PressKey(*view, Qt::Key_D, Qt::ControlModifier);
+  ASSERT_EQ(view->mode, kModeComponent);
+  ASSERT_TRUE(host->ComponentCursorOn());
+  CMyStatusBar& bar = *TheMainFrame->StatusBar();
+  struct Case {
+    int command;
+    const char* screenshot;
+    std::function<std::string(QDialog&)> calculate;  // the result shown
+  };
+  const Case cases[] = {
+      {kCommandTransferFunction, "transfer_function_status_bar",
+       [](QDialog& dialog) {
+         PickFromCombo(*qobject_cast<QComboBox*>(FindControl(dialog, kIdTransferSource)), "V1");
+         TypeIntoCombo(*qobject_cast<QComboBox*>(FindControl(dialog, kIdTransferOutput)), "V(OUT)");
+         MouseClickAt(*FindControl(dialog, kIdTransferCalculate));
+         return ControlText(*FindControl(dialog, kIdTransferFunction));
+       }},
+      {kCommandSensitivity, "sensitivity_status_bar",
+       [](QDialog& dialog) {
+         auto* grid = qobject_cast<QTableWidget*>(FindControl(dialog, kIdSensitivityGrid));
+         TypeIntoCell(*grid, 0, 0, "V(OUT)");
+         ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdSensitivityComponent)));
+         ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdSensitivityOne)));
+         ClickListItem(*qobject_cast<QListWidget*>(FindControl(dialog, kIdSensitivityNames)), "R1");
+         ClickListItem(*qobject_cast<QListWidget*>(FindControl(dialog, kIdSensitivitySingleParams)), "Value");
+         MouseClickAt(*FindControl(dialog, kIdSensitivityCalculate));
+         return grid->item(0, 1)->text().toStdString();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screenshot);
+    bool cursor_while_open = true;
+    std::string prompt = "?";
+    std::string mode_text;
+    std::string result;
+    SetModalDialogTestHook([&](QDialog& dialog) {
+      cursor_while_open = host->ComponentCursorOn();
+      result = c.calculate(dialog);
+      QApplication::processEvents();
+      prompt = bar.PaneText(bar.PaneIndex(kPaneMessage));
+      mode_text = bar.PaneText(bar.PaneIndex(kPaneMode));
+      EXPECT_TRUE(SaveScreenshot(*TheMainFrame, c.screenshot));
+      MouseClickAt(*FindControl(dialog, kIdDialogClose));
+    });
+    RunMenuCommand(c.command);
+    QApplication::processEvents();
+    SetModalDialogTestHook(nullptr);
+    ASSERT_FALSE(result.empty()) << FirstMessage();
+    EXPECT_FALSE(cursor_while_open);
+    EXPECT_TRUE(host->ComponentCursorOn());
+    EXPECT_EQ(prompt, "");
+    EXPECT_EQ(mode_text, ModeTextOfCommand(kModeComponent));
+    EXPECT_FALSE(mode_text.empty());
+  }
+}
+
+// The DC analysis's DSP window set in the dialog (its limits labelled as frequencies) is saved
+// with the circuit and comes back when the circuit is opened again.
+TEST_F(AnalysisDialogsSessionTest, TheDcAnalysisKeepsItsDspWindowInTheCircuitFile) {
+  const std::string path = Example("rc_filter.cir");
+  CCTDraw* view = OpenCircuit(path);
+  ASSERT_NE(view, nullptr) << FirstMessage();
+  RunMenuCommand(kCommandAnalysisDc);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  QApplication::processEvents();
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    EXPECT_EQ(ControlText(*FindControl(dialog, kIdDspUpperLabel)), "Upper Frequency Limit");
+    EXPECT_EQ(ControlText(*FindControl(dialog, kIdDspLowerLabel)), "Lower Frequency Limit");
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdDspOn)));
+    TypeOver(dialog, kIdDspUpper, "5");
+    TypeOver(dialog, kIdDspLower, "-5");
+    TypeOver(dialog, kIdDspPoints, "512");
+    EXPECT_TRUE(SaveScreenshot(dialog, "dsp_parameters_dc"));
+    MouseClickAt(*FindControl(dialog, kIdOk));
+  });
+  RunMenuCommand(kCommandDspParameters);
+  QApplication::processEvents();
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(plot->analysis.dspControls[kKindDc], (DspControl{true, "5", "-5", "512"}));
+
+  // Saved, closed and opened again.
+  view->setFocus();
+  PressKey(*view, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(view->IsModified()) << FirstMessage();
+  std::ifstream saved(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << saved.rdbuf();
+  EXPECT_NE(bytes.str().find("D.Status=On\r\nD.Max=5\r\nD.Min=-5\r\nD.NPts=512\r\n"), std::string::npos);
+  plot->frame->close();
+  QApplication::processEvents();
+  view->frame->close();
+  QApplication::processEvents();
+  CCTDraw* reopened = OpenCircuit(path);
+  ASSERT_NE(reopened, nullptr) << FirstMessage();
+  RunMenuCommand(kCommandAnalysisDc);
+  ASSERT_NE(ActivePlotView(), nullptr) << FirstMessage();
+  QApplication::processEvents();
+  std::array<std::string, 3> shown;
+  bool on = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    shown = {ControlText(*FindControl(dialog, kIdDspUpper)), ControlText(*FindControl(dialog, kIdDspLower)),
+             ControlText(*FindControl(dialog, kIdDspPoints))};
+    on = qobject_cast<QAbstractButton*>(FindControl(dialog, kIdDspOn))->isChecked();
+    MouseClickAt(*FindControl(dialog, kIdCancel));
+  });
+  RunMenuCommand(kCommandDspParameters);
+  QApplication::processEvents();
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(shown, (std::array<std::string, 3>{"5", "-5", "512"}));
+  EXPECT_TRUE(on);
+  ActivePlotView()->frame->close();
+  QApplication::processEvents();
 }
 
 TEST_F(AnalysisDialogsSessionTest, DspParametersSetTheWindowOfTheRunsTransform) {

@@ -1,0 +1,34 @@
+// The windowed program's answers to what the document windows ask of it (DocumentHost): the
+// "File Warning" and "Component Cursor" preferences, whether a batch run or a demonstration is
+// running, and whether the digital path-delay view is open (the schematics then keep still, stay
+// open and are not reverted). The analysis states are answered "no": the plot windows keep those
+// to themselves.
+#pragma once
+
+#include "framework/ui/document_host.h"
+
+class ProgramDocumentHost final : public DocumentHost {
+ public:
+  bool FileWarningOn() const override;
+  bool BatchRunning() const override;
+  bool DemonstrationPlaying() const override;
+  bool SaveBlocked(const CIODraw&) const override { return false; }
+  bool RevertBlocked(const CIODraw&) const override { return PathDelayViewOpen(); }
+  bool CloseBlocked(const CIODraw&) const override { return false; }
+  bool PathDelayViewOpen() const override;
+  // The preference, unless a ComponentCursorSuspension lives.
+  bool ComponentCursorOn() const override;
+};
+
+// The program's host (installed by the application at start-up).
+ProgramDocumentHost& TheProgramDocumentHost();
+
+// The "Component Cursor" preference counts as off while one of these lives (the Transfer
+// Function and Sensitivity dialogs); the preference itself is left as the user set it.
+class ComponentCursorSuspension {
+ public:
+  ComponentCursorSuspension();
+  ~ComponentCursorSuspension();
+  ComponentCursorSuspension(const ComponentCursorSuspension&) = delete;
+  ComponentCursorSuspension& operator=(const ComponentCursorSuspension&) = delete;
+};
