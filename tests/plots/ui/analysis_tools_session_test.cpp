@@ -100,6 +100,19 @@ class AnalysisToolsSessionTest : public ::testing::Test {
     item->trigger();
   }
 
+  // A copy of the RC filter schematic opened (`circuit`, when asked) and its transient set up:
+  // the plot view, null when either failed.
+  CG2DDraw* RcFilterTransient(CCTDraw** circuit) {
+    const fs::path path = home_ / "data" / "rc_filter.cir";
+    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+    CCTDraw* opened = Open(path.string());
+    if (opened == nullptr) return nullptr;
+    if (circuit != nullptr) *circuit = opened;
+    TheMainFrame->MdiClient().setActiveSubWindow(opened->frame);
+    ChooseFromMenu(kCommandAnalysisTransient);
+    return ActivePlotView();
+  }
+
   // The Limits dialog's Run button, and the run waited for.
   static bool PressRun(CG2DDraw& plot) {
     auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
@@ -138,13 +151,8 @@ class AnalysisToolsSessionTest : public ::testing::Test {
 };
 
 TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheFirstEnded) {
-  const fs::path path = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
-  CCTDraw* circuit = Open(path.string());
-  ASSERT_NE(circuit, nullptr);
-  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
-  ChooseFromMenu(kCommandAnalysisTransient);
-  CG2DDraw* plot = ActivePlotView();
+  CCTDraw* circuit = nullptr;
+  CG2DDraw* plot = RcFilterTransient(&circuit);
   ASSERT_NE(plot, nullptr);
   ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
   const int g = OutputGraph(*plot);
@@ -224,13 +232,7 @@ TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheF
 }
 
 TEST_F(AnalysisToolsSessionTest, AnAnimatedRunWaitsForAKeyAfterEachPointAndEscStopsIt) {
-  const fs::path path = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
-  CCTDraw* circuit = Open(path.string());
-  ASSERT_NE(circuit, nullptr);
-  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
-  ChooseFromMenu(kCommandAnalysisTransient);
-  CG2DDraw* plot = ActivePlotView();
+  CG2DDraw* plot = RcFilterTransient(nullptr);
   ASSERT_NE(plot, nullptr);
   // Wait for Key Press (the Animate Options dialog is worked below).
   plot->animateWaitMode = 1;
@@ -296,13 +298,7 @@ TEST_F(AnalysisToolsSessionTest, AnAnimatedRunWaitsForAKeyAfterEachPointAndEscSt
 // that follows (with a wait of a millisecond after each point) ends without a message, and a
 // second run without waits stores the same points.
 TEST_F(AnalysisToolsSessionTest, AnimateOptionsOpenedBeforeARunLeaveTheRunAsItIs) {
-  const fs::path path = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
-  CCTDraw* circuit = Open(path.string());
-  ASSERT_NE(circuit, nullptr);
-  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
-  ChooseFromMenu(kCommandAnalysisTransient);
-  CG2DDraw* plot = ActivePlotView();
+  CG2DDraw* plot = RcFilterTransient(nullptr);
   ASSERT_NE(plot, nullptr);
   // Wait for Time Delay, 0.001 seconds.
   SetModalDialogTestHook([](QDialog& dialog) {

@@ -202,6 +202,17 @@ class ProbeSessionTest : public ::testing::Test {
     return schematic.PaneRect(0).topLeft() + local;
   }
 
+  // The RC filter schematic opened and its transient in probe mode, idle: the schematic and the
+  // plot view (null when the mode did not start).
+  std::pair<CCirDraw*, CG2DDraw*> ProbeRcFilter() {
+    auto* schematic = dynamic_cast<CCirDraw*>(Open(Example("rc_filter.cir")));
+    if (schematic == nullptr) return {nullptr, nullptr};
+    TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
+    ChooseFromMenu(kCommandProbeTransient);
+    CG2DDraw* plot = ActivePlotView();
+    return {schematic, plot != nullptr && plot->probeState == kProbeStateIdle ? plot : nullptr};
+  }
+
   // The index of the graph plotting a Y text, or -1.
   static int GraphOf(CG2DDraw& plot, const std::string& y) {
     const std::vector<AnalysisGraph>& graphs = plot.analysis.Graphs();
@@ -287,33 +298,18 @@ TEST_F(ProbeSessionTest, ClickingTheCollectorOfTheBjtAmplifierPlotsItsWaveformFr
 }
 
 TEST_F(ProbeSessionTest, ClicksOnASchematicPlotThePinsNodeAndTheWiresNode) {
-  CCTDraw* circuit = Open(Example("rc_filter.cir"));
-  ASSERT_NE(circuit, nullptr) << (messages_.empty() ? "" : messages_.front());
-  auto* schematic = dynamic_cast<CCirDraw*>(circuit);
-  ASSERT_NE(schematic, nullptr);
-  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
-  ChooseFromMenu(kCommandProbeTransient);
-  CG2DDraw* plot = ActivePlotView();
+  const auto [schematic, plot] = ProbeRcFilter();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
-  ASSERT_EQ(plot->probeState, kProbeStateIdle) << (messages_.empty() ? "" : messages_.front());
-
-  // The client point of a grid point of the schematic's first pane.
-  const auto client_point = [schematic](int x, int y) {
-    const QPoint origin = schematic->PaneScrollPos(0);
-    const QPoint local(static_cast<int>((x * 8 - origin.x()) / schematic->zoom),
-                       static_cast<int>((y * 8 - origin.y()) / schematic->zoom));
-    return schematic->PaneRect(0).topLeft() + local;
-  };
   // The capacitor's upper pin at (14, 10) is the node OUT.
-  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
-  ClickAt(*schematic, client_point(14, 10));
+  TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
+  ClickAt(*schematic, ClientPoint(*schematic, 14, 10));
   ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
   EXPECT_EQ(plot->analysis.Graphs()[0].yText, "V(OUT)");
   // The output of the RC filter rises after the pulse's edge at 0.1 ms.
   EXPECT_LT(StoredValueAt(*plot, 0, 0.05e-3), 1.01);
   EXPECT_GT(StoredValueAt(*plot, 0, 4e-3), 1.5);
   // The wire from (14, 10) down to R2 at (14, 16) carries the same node.
-  ClickAt(*schematic, client_point(14, 13));
+  ClickAt(*schematic, ClientPoint(*schematic, 14, 13));
   ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 2 && !plot->Running(); }));
   EXPECT_EQ(plot->analysis.Graphs()[1].yText, "V(OUT)");
   EXPECT_TRUE(messages_.empty()) << messages_.front();
@@ -418,15 +414,8 @@ TEST_F(ProbeSessionTest, ATransistorsCollectorCurrentChosenFromSelectVariablesEq
 // Power on a schematic: a resistor's only power is PD, taken without asking; a wire offers the
 // circuit's totals in the Power dialog.
 TEST_F(ProbeSessionTest, APowerClickPlotsThePartsPowerOrTheChosenTotal) {
-  CCTDraw* circuit = Open(Example("rc_filter.cir"));
-  ASSERT_NE(circuit, nullptr) << (messages_.empty() ? "" : messages_.front());
-  auto* schematic = dynamic_cast<CCirDraw*>(circuit);
-  ASSERT_NE(schematic, nullptr);
-  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
-  ChooseFromMenu(kCommandProbeTransient);
-  CG2DDraw* plot = ActivePlotView();
+  const auto [schematic, plot] = ProbeRcFilter();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
-  ASSERT_EQ(plot->probeState, kProbeStateIdle);
   // V(IN) and V(OUT) first, for the resistor's power.
   ClickAt(*schematic, ClientPoint(*schematic, 10, 10));
   ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
@@ -504,11 +493,7 @@ TEST_F(ProbeSessionTest, AnAcProbeReplotIsReadFromTheKeptRun) {
 // window's own menu) becomes a fit to the client area, and the circuit window brought up stays
 // directly behind the plot window.
 TEST_F(ProbeSessionTest, TheProbeWindowsKeepTheirLayoutAndOrder) {
-  CCTDraw* circuit = Open(Example("rc_filter.cir"));
-  ASSERT_NE(circuit, nullptr) << (messages_.empty() ? "" : messages_.front());
-  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
-  ChooseFromMenu(kCommandProbeTransient);
-  CG2DDraw* plot = ActivePlotView();
+  const auto [circuit, plot] = ProbeRcFilter();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
   QMdiArea& area = TheMainFrame->MdiClient();
   const QSize client = area.viewport()->size();
