@@ -1,7 +1,9 @@
 #include "digital/digital_simulation.h"
 
+#include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "digital/adc_conversion.h"
+#include "digital/primitive_codes.h"
 #include "digital/text_primitive_output.h"
 #include "engine/time_event_queue.h"
 
@@ -171,6 +173,24 @@ int DigitalSimulation::ConvertAdcs(std::span<const AdcReading> readings, double 
     if (const int result = ConvertAdc(engine_, reading.device, reading.input, reading.range); result != kOk) return result;
   }
   return kOk;
+}
+
+int DigitalSimulation::FlipSwitch(std::string_view part_name, bool high, double time) {
+  DigitalTables& t = engine_.tables;
+  if (engine_.queue == nullptr) return 1;
+  for (int32_t d = 1; d <= t.deviceCount; ++d) {
+    const DigitalDevice& device = engine_.Device(d);
+    // A switch is built as a one-bit stimulus of its part's name.
+    if (device.code != kPrimitiveStim || !EqualsNoCase(device.name, part_name) || t.OutputCount(d) < 1) continue;
+    const uint32_t tick = engine_.queue->base.TickOf(time);
+    if (tick >= engine_.queue->base.finalTick || static_cast<int64_t>(tick) > engine_.tickLimit) return 1;
+    const int32_t node = t.OutputNode(d, 1);
+    if (node <= 0) return 1;
+    const int level = high ? 3 : 0;  // the levels of "1" and "0"
+    const DigitalState state = MakeState(level, high ? device.high : device.low);
+    return engine_.queue->ScheduleTimeEvent(tick, device.low, device.high, true, node, d, state);
+  }
+  return 1;
 }
 
 void DigitalSimulation::AddWarning(const std::string& block) {

@@ -50,6 +50,7 @@ class DigitalSimulation : public DigitalRun {
   void SetNodeStateOf(int array, int node, uint16_t state) override;
   int ApplyInterfaceLevels(std::span<const InterfaceLevel> levels, double time, bool operating_point) override;
   int ConvertAdcs(std::span<const AdcReading> readings, double time, bool operating_point) override;
+  int FlipSwitch(std::string_view part_name, bool high, double time) override;
   void AddWarning(const std::string& block) override;
   std::string TakeWarnings() override;
   int WarningCount() const override { return engine_.warningCount; }

@@ -244,6 +244,8 @@ struct AcRun {
   int outputMinus = 0;
   int inputPlus = 0;
   int inputMinus = 0;
+  // The run-data file whose saved points stand for the solves; null: the points are solved.
+  RunDataReplay* replay = nullptr;
 };
 
 // The operating point at the run's temperature, unless the last one still holds.
@@ -366,6 +368,33 @@ int SolveAcPoint(AcRun& run, double f) {
   return result;
 }
 
+// A run replayed from the run-data file: each saved point puts its complex solution and the
+// devices' complex currents back and is handed on as an accepted point, up to the last frequency
+// (a stepped or temperature analysis saved its runs one after another) or the end of the file.
+// Nothing is solved, so no operating point nor matrix is needed.
+int ReplayAcPoints(AcRun& run) {
+  constexpr int kReplayPollPeriod = 16;
+  EngineState& state = run.state;
+  const double last = run.settings.high * (1.0 - 1e-9);
+  ExprValues().realSolution = state.solution.data();
+  ExprValues().complexSolution = state.ac.solution.data();
+  ExprValues().realSolutionInUse = false;
+  while (true) {
+    if (PollRunKeys(nullptr, kReplayPollPeriod) == kEscapeKey || RunFlags().stopFlag != 0) return kErrorStoppedByUser;
+    double f = 0.0;
+    bool end = false;
+    if (const int error = run.replay->ReadRunDataPoint(state, f, end); error != kOk || end) return error;
+    state.ac.frequency = f;
+    state.ac.omega = AngularFrequency(f);
+    ExprValues().frequency = f;
+    ExprValues().analysisX = f;
+    const std::span<const double> values(state.ac.solution);
+    run.results.AcceptPoint(f, values.size() > 2 ? values.subspan(2) : values);
+    ++run.memory.points;
+    if (f >= last) return kOk;
+  }
+}
+
 // One run at a temperature: operating point, matrix, and the frequency points.
 int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   EngineState& state = run.state;
@@ -380,6 +409,11 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   }
   results.BeginRun({.analysisKind = kKindAc, .temperature = celsius, .stepValues = series.StepValues()});
   RunFlags().stopFlag = 0;
+  if (run.replay != nullptr) {
+    const int replayed = ReplayAcPoints(run);
+    results.EndRun(replayed);
+    return replayed;
+  }
   // Value expressions read node voltages from the real solution while the operating point is
   // computed.
   ExprValues().realSolution = state.solution.data();
@@ -483,6 +517,7 @@ int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
     result = results.BeginAnalysis({.analysisKind = kKindAc, .state = state, .inputs = run_inputs}, plan);
   }
   const bool analysis_begun = result == kOk;
+  if (result == kOk) run.replay = plan.replay;
   if (result == kOk) {
     const int noise_use = plan.acNoiseUse;
     if (noise_use < 0) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 class TimeEventQueue;
 
@@ -74,6 +75,17 @@ class DigitalRun {
   // the point's own tick). During the operating point every ADC's status, over-range and (with a
   // data delay) data pins only take their start states. 0, or an error of the queue.
   virtual int ConvertAdcs(std::span<const AdcReading> readings, double time, bool operating_point) = 0;
+
+  // A DIGITAL SWITCH of the part's name (built as a one-bit stimulus) flipped during a run: its
+  // node goes high (or low) at the first tick at or after `time`, driven with the switch's own
+  // strengths. 0, 1 when the run has no such part or the time lies past the run's end, or an
+  // error of the queue.
+  virtual int FlipSwitch(std::string_view part_name, bool high, double time) {
+    (void)part_name;
+    (void)high;
+    (void)time;
+    return 1;
+  }
 
   // A "Digital Warning" block of a device outside the digital engine (an A/D interface whose
   // input lies outside every state): counted and written with the timing checks' blocks.

@@ -5,11 +5,16 @@
 #include "engine/digital_run.h"
 #include "engine/run_context.h"
 #include "engine/engine_state.h"
+#include "models/bipolar_transistor.h"
 #include "models/capacitor.h"
 #include "models/controlled_switch.h"
 #include "models/dependent_source.h"
+#include "models/diode.h"
+#include "models/gaasfet.h"
 #include "models/independent_source.h"
 #include "models/inductor.h"
+#include "models/jfet.h"
+#include "models/mosfet.h"
 #include "models/opamp.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
@@ -21,11 +26,19 @@ enum KindEngineSolutionView : int {
   kResistorKind = 2,
   kInductorKind = 3,
   kCapacitorKind = 4,
+  kDiodeKind = 5,
+  kNpnKind = 6,
+  kPnpKind = 7,
+  kPmosKind = 8,
+  kNmosKind = 9,
   kISpiceKind = 11,
   kSwitchKind = 12,
   kOpampKind = 19,
+  kPjfetKind = 24,
+  kNjfetKind = 25,
   kIofVKind = 26,  // G, F, E, H in the dependent source's type order
   kVSpiceKind = 30,
+  kGaAsFetKind = 48,
   kVoltageSwitchKind = 115,
   kCurrentSwitchKind = 116,
 };
@@ -40,6 +53,11 @@ constexpr ListKind kListKinds[] = {
     {kResistorList, 0x8001, 0x1},
     {kCapacitorList, 0x8002, 0x2},
     {kInductorList, 0x8004, 0x4},
+    {kDiodeList, 0x8008, 0x8},
+    {kBipolarTransistorList, 0x10, 0},
+    {kMosfetList, 0x20, 0},
+    {kJfetList, 0x40, 0},
+    {kGaAsFetList, 0x80, 0},
     {kIndependentSourceList, 0x8800, 0x800},
     {kLinearDependentSourceList, 0x4000, 0},
     {kOpampList, 0x200, 0},
@@ -53,6 +71,11 @@ int KindOf(DeviceListRow list, const DeviceRecord& record) {
     case kResistorList: return kResistorKind;
     case kCapacitorList: return kCapacitorKind;
     case kInductorList: return kInductorKind;
+    case kDiodeList: return kDiodeKind;
+    case kBipolarTransistorList: return static_cast<const BjtDevice&>(record).typeSign > 0.0 ? kNpnKind : kPnpKind;
+    case kMosfetList: return static_cast<const MosfetDevice&>(record).typeSign > 0.0 ? kNmosKind : kPmosKind;
+    case kJfetList: return static_cast<const JfetDevice&>(record).typeSign > 0.0 ? kNjfetKind : kPjfetKind;
+    case kGaAsFetList: return kGaAsFetKind;
     case kIndependentSourceList:
       return static_cast<const IndependentSource&>(record).isVoltage ? kVSpiceKind : kISpiceKind;
     case kLinearDependentSourceList: return kIofVKind + static_cast<const DependentSource&>(record).type;
@@ -91,6 +114,7 @@ bool TwoNodes(const BoundDevice& d, int& plus, int& minus) {
   switch (d.kind) {
     case kResistorKind: plus = As<Resistor>(d).plusNode; minus = As<Resistor>(d).minusNode; return true;
     case kCapacitorKind: plus = As<Capacitor>(d).plusNode; minus = As<Capacitor>(d).minusNode; return true;
+    case kDiodeKind: plus = As<DiodeDevice>(d).anodeNode; minus = As<DiodeDevice>(d).cathodeNode; return true;
     case kInductorKind:
       plus = As<InductorInstance>(d).plusNode;
       minus = As<InductorInstance>(d).minusNode;
@@ -182,13 +206,49 @@ int EngineSolutionView::DeviceNode(const BoundDevice& device, DeviceNodeRole rol
 }
 
 int EngineSolutionView::TerminalNode(const BoundDevice& device, char letter) const {
-  if (device.kind != kOpampKind) return 0;
-  const Opamp& opamp = As<Opamp>(device);
-  switch (letter) {
-    case 'P': return opamp.inputPlus;
-    case 'M': return opamp.inputMinus;
-    case 'O': return opamp.output;
-    default: return 0;  // the supply terminals are not modelled
+  switch (device.kind) {
+    case kOpampKind: {
+      const Opamp& opamp = As<Opamp>(device);
+      switch (letter) {
+        case 'P': return opamp.inputPlus;
+        case 'M': return opamp.inputMinus;
+        case 'O': return opamp.output;
+        default: return 0;  // the supply terminals are not modelled
+      }
+    }
+    case kNpnKind:
+    case kPnpKind: {
+      const BjtDevice& q = As<BjtDevice>(device);
+      switch (letter) {
+        case 'B': return q.baseNode;
+        case 'C': return q.collectorNode;
+        case 'E': return q.emitterNode;
+        case 'S': return q.substrateNode;
+        default: return 0;
+      }
+    }
+    case kNmosKind:
+    case kPmosKind: {
+      const MosfetDevice& m = As<MosfetDevice>(device);
+      switch (letter) {
+        case 'D': return m.drainNode;
+        case 'G': return m.gateNode;
+        case 'S': return m.sourceNode;
+        case 'B': return m.bulkNode;
+        default: return 0;
+      }
+    }
+    case kNjfetKind:
+    case kPjfetKind: {
+      const JfetDevice& j = As<JfetDevice>(device);
+      return letter == 'D' ? j.drainNode : letter == 'G' ? j.gateNode : letter == 'S' ? j.sourceNode : 0;
+    }
+    case kGaAsFetKind: {
+      const GasfetDevice& g = As<GasfetDevice>(device);
+      return letter == 'D' ? g.drainNode : letter == 'G' ? g.gateNode : letter == 'S' ? g.sourceNode : 0;
+    }
+    default:
+      return 0;
   }
 }
 
@@ -205,15 +265,91 @@ int EngineSolutionView::BranchIndex(const BoundDevice& device, char) const {
 
 namespace {
 
+// Whether two terminal letters are the pair (a, b) in either order.
+bool IsPair(char first, char second, char a, char b) {
+  return (first == a && second == b) || (first == b && second == a);
+}
+
+// The charge state (0 the first of the device's states) of a transistor's terminal pair; -1 when
+// the kind keeps none for the pair.
+int PairState(int kind, char first, char second) {
+  switch (kind) {
+    case kNpnKind:
+    case kPnpKind:  // qbe, qbc, qcs
+      if (IsPair(first, second, 'B', 'E')) return 0;
+      if (IsPair(first, second, 'B', 'C')) return 1;
+      if (IsPair(first, second, 'C', 'S')) return 2;
+      return -1;
+    case kNmosKind:
+    case kPmosKind:  // qgs, qgd, qgb, qbd, qbs
+      if (IsPair(first, second, 'G', 'S')) return 0;
+      if (IsPair(first, second, 'G', 'D')) return 1;
+      if (IsPair(first, second, 'G', 'B')) return 2;
+      if (IsPair(first, second, 'B', 'D')) return 3;
+      if (IsPair(first, second, 'B', 'S')) return 4;
+      return -1;
+    case kNjfetKind:
+    case kPjfetKind:
+    case kGaAsFetKind:  // qgs, qgd
+      if (IsPair(first, second, 'G', 'S')) return 0;
+      if (IsPair(first, second, 'G', 'D')) return 1;
+      return -1;
+    default:
+      return -1;
+  }
+}
+
+// A transistor's current into the terminal of the letter, the first of its (re, im) pair: the
+// load keeps the real current there, the AC currents pass keep the complex one.
+const double* TerminalCurrent(const BoundDevice& device, char letter) {
+  switch (device.kind) {
+    case kNpnKind:
+    case kPnpKind: {
+      const BjtDevice& q = As<BjtDevice>(device);
+      switch (letter) {
+        case 'B': return &q.ib;
+        case 'C': return &q.ic;
+        case 'E': return &q.ie;
+        case 'S': return &q.isub;
+        default: return nullptr;
+      }
+    }
+    case kNmosKind:
+    case kPmosKind: {
+      const MosfetDevice& m = As<MosfetDevice>(device);
+      switch (letter) {
+        case 'D': return &m.id;
+        case 'G': return &m.ig;
+        case 'S': return &m.is;
+        case 'B': return &m.ib;
+        default: return nullptr;
+      }
+    }
+    case kNjfetKind:
+    case kPjfetKind: {
+      const JfetDevice& j = As<JfetDevice>(device);
+      return letter == 'D' ? &j.id : letter == 'G' ? &j.ig : letter == 'S' ? &j.is : nullptr;
+    }
+    case kGaAsFetKind: {
+      const GasfetDevice& g = As<GasfetDevice>(device);
+      return letter == 'D' ? &g.id : letter == 'G' ? &g.ig : letter == 'S' ? &g.is : nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
 // The (re, im) pair an AC analysis keeps of a device quantity: the complex currents of the kinds
 // whose current is not a variable of the system. Null for every other quantity.
-const double* ComplexDeviceValue(const BoundDevice& device, DeviceQuantity quantity) {
+const double* ComplexDeviceValue(const BoundDevice& device, DeviceQuantity quantity, char first) {
+  if (quantity == DeviceQuantity::kTerminalCurrent) return TerminalCurrent(device, first);
   if (quantity != DeviceQuantity::kCurrent) return nullptr;
   switch (device.kind) {
     case kCapacitorKind:
       // The capacitors' complex currents are worked out from now on.
       RunDeviceLists()[kCapacitorList].acCurrentsRead = true;
       return As<Capacitor>(device).acCurrent;
+    case kDiodeKind: return &As<DiodeDevice>(device).id;
     case kVSpiceKind:
     case kISpiceKind: return As<IndependentSource>(device).acCurrent;
     default: return IsDependentSource(device.kind) ? As<DependentSource>(device).acCurrent : nullptr;
@@ -222,10 +358,89 @@ const double* ComplexDeviceValue(const BoundDevice& device, DeviceQuantity quant
 
 }  // namespace
 
-const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQuantity quantity, char, char,
-                                              bool complex) const {
+const char* EngineSolutionView::TerminalLetters(const BoundDevice& device) {
+  switch (device.kind) {
+    case kNpnKind:
+    case kPnpKind: return "BCES";
+    case kNmosKind:
+    case kPmosKind: return "DGSB";
+    case kNjfetKind:
+    case kPjfetKind:
+    case kGaAsFetKind: return "DGS";
+    default: return "";
+  }
+}
+
+const double* EngineSolutionView::StateEntry(int base, int state) const {
+  const auto slot = static_cast<size_t>(base) + 4 * static_cast<size_t>(state);
+  return base >= 0 && state >= 0 && slot < state_.charges.size() ? &state_.charges[slot] : nullptr;
+}
+
+const double* EngineSolutionView::SemiconductorValue(const BoundDevice& device, DeviceQuantity quantity, char first,
+                                                     char second) const {
   using Q = DeviceQuantity;
-  if (complex) return ComplexDeviceValue(device, quantity);
+  if (quantity == Q::kTerminalCurrent) return TerminalCurrent(device, first);
+  const int pair = PairState(device.kind, first, second);
+  switch (device.kind) {
+    case kDiodeKind: {
+      const DiodeDevice& d = As<DiodeDevice>(device);
+      if (quantity == Q::kCurrent) return &d.id;
+      if (quantity == Q::kCharge) return StateEntry(d.stateIndex, 0);
+      if (quantity == Q::kCapacitance) return &d.junctionCap;
+      if (quantity == Q::kPowerDissipated) return &d.pd;
+      if (quantity == Q::kPowerStored) return &d.ps;
+      return nullptr;
+    }
+    case kNpnKind:
+    case kPnpKind: {
+      const BjtDevice& q = As<BjtDevice>(device);
+      if (quantity == Q::kCharge) return StateEntry(q.stateIndex, pair);
+      if (quantity == Q::kCapacitance) {
+        const double* caps[] = {&q.capbe, &q.capbc, &q.capcs};
+        return pair >= 0 ? caps[pair] : nullptr;
+      }
+      if (quantity == Q::kPowerDissipated) return &q.pd;
+      if (quantity == Q::kPowerStored) return &q.ps;
+      return nullptr;
+    }
+    case kNmosKind:
+    case kPmosKind: {
+      const MosfetDevice& m = As<MosfetDevice>(device);
+      if (quantity == Q::kCharge) return StateEntry(m.stateIndex, pair);
+      if (quantity == Q::kCapacitance) {
+        const double* caps[] = {&m.capgs, &m.capgd, &m.capgb, &m.capbd, &m.capbs};
+        return pair >= 0 ? caps[pair] : nullptr;
+      }
+      if (quantity == Q::kPowerDissipated) return &m.powerDissipated;
+      if (quantity == Q::kPowerStored) return &m.powerStored;
+      return nullptr;
+    }
+    case kNjfetKind:
+    case kPjfetKind: {
+      const JfetDevice& j = As<JfetDevice>(device);
+      if (quantity == Q::kCharge) return StateEntry(j.stateIndex, pair);
+      if (quantity == Q::kCapacitance) return pair == 0 ? &j.capgs : pair == 1 ? &j.capgd : nullptr;
+      if (quantity == Q::kPowerDissipated) return &j.pd;
+      if (quantity == Q::kPowerStored) return &j.ps;
+      return nullptr;
+    }
+    case kGaAsFetKind: {
+      const GasfetDevice& g = As<GasfetDevice>(device);
+      if (quantity == Q::kCharge) return StateEntry(g.stateIndex, pair);
+      if (quantity == Q::kCapacitance) return pair == 0 ? &g.capgs : pair == 1 ? &g.capgd : nullptr;
+      if (quantity == Q::kPowerDissipated) return &g.pd;
+      if (quantity == Q::kPowerStored) return &g.ps;
+      return nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQuantity quantity, char first,
+                                              char second, bool complex) const {
+  using Q = DeviceQuantity;
+  if (complex) return ComplexDeviceValue(device, quantity, first);
   switch (device.kind) {
     case kResistorKind: {
       const Resistor& r = As<Resistor>(device);
@@ -273,6 +488,15 @@ const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQ
       if (quantity == Q::kPowerDissipated) return &s.power;
       return nullptr;
     }
+    case kDiodeKind:
+    case kNpnKind:
+    case kPnpKind:
+    case kNmosKind:
+    case kPmosKind:
+    case kNjfetKind:
+    case kPjfetKind:
+    case kGaAsFetKind:
+      return SemiconductorValue(device, quantity, first, second);
     default:
       if (!IsDependentSource(device.kind)) return nullptr;
       if (quantity == Q::kCurrent) return &As<DependentSource>(device).current;

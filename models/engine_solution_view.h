@@ -1,8 +1,10 @@
 // The solution view of an analog run: what compiled expressions read of the engine state (the
 // solution vector, the integration states) and of the device records in the device lists. It
-// answers for the kinds simulated so far: resistors, capacitors, inductors, the SPICE voltage and
-// current sources, the linear dependent sources E, F, G and H, opamps and the switches. Every
-// other question finds nothing, which the binding reports as its usual errors.
+// answers for resistors, capacitors, inductors, the SPICE voltage and current sources, the linear
+// dependent sources E, F, G and H, opamps, the switches, diodes and the transistors (bipolar,
+// MOSFET, JFET and GaAsFET: terminal nodes and currents, charges and capacitances by terminal
+// pair, powers). Every other question finds nothing, which the binding reports as its usual
+// errors.
 //
 // Addresses handed out point into the engine state's vectors and into the device records: they
 // stay put while the run's compiled expressions are evaluated, as long as the vectors are not
@@ -46,7 +48,17 @@ class EngineSolutionView : public SolutionView {
   // Every device of the kinds answered here, list by list in the device list order, each list's
   // devices in list order (the run-data file saves their values in this order).
   void ListAllDevices(std::vector<BoundDevice>& out) const;
+  // The terminal letters of a transistor's currents ("BCES", "DGSB", "DGS"); empty for a device
+  // with no terminal currents.
+  static const char* TerminalLetters(const BoundDevice& device);
 
  private:
+  // Entry `state` (0 the first) of the integration states that begin at `base`; null outside
+  // the state vector or for a negative state.
+  const double* StateEntry(int base, int state) const;
+  // The values of the diodes and transistors.
+  const double* SemiconductorValue(const BoundDevice& device, DeviceQuantity quantity, char first,
+                                   char second) const;
+
   const EngineState& state_;
 };

@@ -320,6 +320,9 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   const double start = NowSeconds();
   RunInputs inputs = given_inputs;
   inputs.quiet = quietRun;
+  // An error that ended the last run of this analysis (a bad waveform row, say) must not fail
+  // this one silently before it starts.
+  RunFlags().fatalError = 0;
   // A .LOADOP statement of the circuit's text (the build noted it).
   inputs.loadOperatingPoint = inputs.loadOperatingPoint || LoadOpStatementInLastBuild();
   // The CPU-time limit (CPTIME) counts from here, on the clock PollRunKeys reads.

@@ -102,6 +102,11 @@ int AnalysisData::BeginAnalysis(int analysis_kind, EngineState& state) {
   if (run_data_mode_ == 3) run_data_mode_ = kRunDataNormal;
   int result = OpenRunDataFile(state);
   if (result == kOk) result = StartPlotting(analysis_kind, true);
+  if (result == kOk && analysis_kind == kKindAc && Retrieving() && NoiseUse() != 0) {
+    // The file keeps no noise: an analysis that plots noise is simulated.
+    run_data_.Close();
+    run_data_mode_ = kRunDataNormal;
+  }
   if (result == kOk) store_.ResetDataStore();
   return result;
 }

@@ -25,7 +25,14 @@ int AnalysisData::OpenRunDataFile(EngineState& state) {
   header.content = kind_ == kKindAc ? kRunDataVoltagesCurrents : kRunDataComplete;
   header.unknowns = static_cast<int32_t>(state.solution.empty() ? 0 : state.solution.size() - 1);
   header.noise = 0;
-  layout_ = BuildRunDataLayout(state, *view_, header.content);
+  if (kind_ == kKindAc) {
+    // The AC record keeps the complex solution; the AC run's stamping keeps this buffer when it
+    // sizes the vector again to the same size.
+    if (state.ac.solution.size() != 2 * state.solution.size()) state.ac.solution.assign(2 * state.solution.size(), 0.0);
+    layout_ = BuildAcRunDataLayout(state, *view_);
+  } else {
+    layout_ = BuildRunDataLayout(state, *view_, header.content);
+  }
   try {
     record_.assign(layout_.RecordDoubles(), 0.0);
   } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "circuit/circuit.h"
+#include "core/case_compare.h"
 #include "circuit/component_definition.h"
 #include "engine/device_list_table.h"
 #include "netlist/device_instance.h"
@@ -67,6 +68,36 @@ std::vector<DeviceVariablePart> CircuitDeviceVariableParts(Circuit& circuit) {
     parts.push_back({instance.qualifiedName, static_cast<uint32_t>(definition->deviceKindBits)});
   }
   return parts;
+}
+
+bool LookUpBuiltPart(Circuit& circuit, std::string_view name, BuiltPart& part) {
+  (void)circuit;  // the parts come from the circuit's last build
+  for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+    const auto& instance = static_cast<const DeviceInstance&>(*d);
+    if (!EqualsNoCase(instance.qualifiedName, name)) continue;
+    const ComponentDefinition* definition = FindComponentDefinition(instance.kind);
+    part.name = instance.qualifiedName;
+    part.kind = instance.kind;
+    part.deviceClasses = definition != nullptr ? static_cast<uint32_t>(definition->deviceKindBits) : 0;
+    part.digital = definition != nullptr && definition->domain == kDomainDigital;
+    return true;
+  }
+  return false;
+}
+
+std::vector<ProbeSelectionNode> CircuitProbeNodes(Circuit& circuit) {
+  std::vector<ProbeSelectionNode> nodes;
+  const CircuitBuildState& build = CircuitBuild(circuit);
+  for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
+    if (entry.net > 0) nodes.push_back({entry.name, entry.net, entry.digital});
+  }
+  // A schematic names its nodes with its node-name texts; digital nodes follow the analog ones.
+  for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (!text->IsNodeName() || text->node <= 0) continue;
+    const bool digital = text->node > build.analogNodeCount;
+    nodes.push_back({text->text, digital ? text->node - build.analogNodeCount : text->node, digital});
+  }
+  return nodes;
 }
 
 NumericOutputSource CircuitNumericOutputSource(Circuit& circuit, const std::string& circuit_path) {

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plots/analysis_data.h"
 #include "plots/analysis_numeric_output.h"
 #include "plots/expression_menu_texts.h"
+#include "plots/tools/probe_selection.h"
 
 class AnalysisSettingsTarget;
 class Circuit;
@@ -28,6 +30,18 @@ std::vector<std::string> CircuitDigitalNodeNames(Circuit& circuit);
 // The parts of the circuit's last build with their device class bits, for the device variable
 // groups of the variables menu.
 std::vector<DeviceVariablePart> CircuitDeviceVariableParts(Circuit& circuit);
+// A part of the circuit's last build by its name, compared without case: its definition code,
+// its device class bits and whether it is a digital part. False when there is none.
+struct BuiltPart {
+  std::string name;
+  int kind = 0;
+  uint32_t deviceClasses = 0;
+  bool digital = false;
+};
+bool LookUpBuiltPart(Circuit& circuit, std::string_view name, BuiltPart& part);
+// Every named node of the circuit's last build (qualified names of nodes inside subcircuits),
+// for the Select Variables list of probe mode.
+std::vector<ProbeSelectionNode> CircuitProbeNodes(Circuit& circuit);
 // What the numeric output of an analysis of the circuit reads of it.
 NumericOutputSource CircuitNumericOutputSource(Circuit& circuit, const std::string& circuit_path);
 // The settings a text circuit's analysis statements write while it is built (null: none).

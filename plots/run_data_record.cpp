@@ -42,12 +42,38 @@ RunDataRecordLayout BuildRunDataLayout(EngineState& state, const EngineSolutionV
   for (const BoundDevice& device : devices) {
     const size_t before = layout.tail.size();
     AddDeviceValue(view, device, DeviceQuantity::kCurrent, layout.tail);
+    // A transistor keeps the current of each of its terminals.
+    for (const char* letter = EngineSolutionView::TerminalLetters(device); *letter != 0; ++letter) {
+      if (const double* value = view.DeviceValue(device, DeviceQuantity::kTerminalCurrent, *letter, 0, false)) {
+        layout.tail.push_back(const_cast<double*>(value));
+      }
+    }
     if (layout.tail.size() == before) AddDeviceValue(view, device, DeviceQuantity::kResistance, layout.tail);
     if (!complete) continue;
     for (const DeviceQuantity quantity : {DeviceQuantity::kCapacitance, DeviceQuantity::kInductance,
                                           DeviceQuantity::kPowerGenerated, DeviceQuantity::kPowerDissipated,
                                           DeviceQuantity::kPowerStored}) {
       AddDeviceValue(view, device, quantity, layout.tail);
+    }
+  }
+  return layout;
+}
+
+RunDataRecordLayout BuildAcRunDataLayout(EngineState& state, const EngineSolutionView& view) {
+  RunDataRecordLayout layout;
+  // The complex solution holds unknown i's parts at 2i and 2i + 1; unknown 0 is ground.
+  for (size_t i = 2; i < state.ac.solution.size(); ++i) layout.head.push_back(&state.ac.solution[i]);
+  std::vector<BoundDevice> devices;
+  view.ListAllDevices(devices);
+  const auto add_pair = [&layout](const double* pair) {
+    if (pair == nullptr) return;
+    layout.tail.push_back(const_cast<double*>(pair));
+    layout.tail.push_back(const_cast<double*>(pair) + 1);
+  };
+  for (const BoundDevice& device : devices) {
+    add_pair(view.DeviceValue(device, DeviceQuantity::kCurrent, 0, 0, true));
+    for (const char* letter = EngineSolutionView::TerminalLetters(device); *letter != 0; ++letter) {
+      add_pair(view.DeviceValue(device, DeviceQuantity::kTerminalCurrent, *letter, 0, true));
     }
   }
   return layout;

@@ -7,8 +7,9 @@
 // node states (16-bit codes packed four to a double), each integration state's present current
 // (and, in the complete content, its present charge), in the complete content the circuit's
 // total generated, dissipated and stored power, then the devices' values device by device (the
-// device current or the effective resistance in every record; the complete content adds the
-// capacitance or inductance and the powers).
+// device current, a transistor's terminal currents, or else the effective resistance in every
+// record; the complete content adds the capacitance or inductance and the powers). An AC record
+// holds the complex solution and the devices' complex currents instead.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,11 @@ struct RunDataRecordLayout {
 // The layout of the netlist of `state` for the content word (1 voltages and currents, 2
 // complete).
 RunDataRecordLayout BuildRunDataLayout(EngineState& state, const EngineSolutionView& view, int32_t content);
+// The layout of an AC analysis: the complex solution (real and imaginary part of each unknown),
+// then the devices' complex currents (the currents that are not unknowns of the system, and the
+// transistors' terminal currents), each as its real and imaginary part. The complex solution
+// must have its final size already (engine/ac_stamps.h sizes it to twice the real one).
+RunDataRecordLayout BuildAcRunDataLayout(EngineState& state, const EngineSolutionView& view);
 
 // Fills `record` (RecordDoubles() long) from the engine.
 void FillRunDataRecord(const RunDataRecordLayout& layout, double x, double mode, std::span<double> record);

@@ -38,6 +38,7 @@
 #include "app/ui/open_file_of_kind.h"
 #include "app/ui/default_properties_sheet.h"
 #include "app/ui/preferences_sheet.h"
+#include "app/ui/probe_window_layout.h"
 #include "app/ui/program_document_host.h"
 #include "app/ui/program_icon.h"
 #include "app/ui/shell_commands.h"
@@ -69,6 +70,7 @@
 #include "libraries/components/ui/component_edit_dialog.h"
 #include "libraries/components/ui/find_dialogs.h"
 #include "libraries/components/ui/package_edit_dialog.h"
+#include "libraries/models/ui/model_library_window.h"
 #include "libraries/shapes/ui/shape_edit_dialog.h"
 #include "filter/ui/filter_sheet.h"
 #include "platform/ui/mdi_child_frame.h"
@@ -239,6 +241,7 @@ CMainFrame::CMainFrame() {
     }
     dynamic_dc = 1;
     EnterDynamicDc(Preferences().show_slider != 0);
+    EnableModelLibraryWindows(false);
   });
   MapUpdate(kCommandDynamicDc, [this](CommandState& state) {
     CMDIFrame* top = FindActiveCircuitWindow();
@@ -261,6 +264,7 @@ CMainFrame::CMainFrame() {
   }
 
   MapAnalysisWindowCommands();
+  MapProbeWindowLayout(*this);
   MapBarCommands();
   // The recent-file items of the File menu belong to the application.
 }
@@ -269,6 +273,14 @@ void CMainFrame::LeaveDynamicDcMode() {
   if (dynamic_dc == 0) return;
   dynamic_dc = 0;
   LeaveDynamicDc();
+  EnableModelLibraryWindows(true);
+}
+
+void CMainFrame::EnableModelLibraryWindows(bool enable) {
+  // While Dynamic DC re-runs the circuits, their models are not edited.
+  for (MdiChildFrame* child : ChildFrames()) {
+    if (dynamic_cast<CLBRFrame*>(child) != nullptr) child->setEnabled(enable);
+  }
 }
 
 void CMainFrame::MapAnalysisWindowCommands() {

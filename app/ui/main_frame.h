@@ -137,6 +137,8 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   void LeaveDynamicDcMode();
 
  private:
+  // The model library windows are disabled while the Dynamic DC mode is on.
+  void EnableModelLibraryWindows(bool enable);
   // The View commands of the status bar and the main tool bars.
   void MapBarCommands();
   // Limits (F9), Stepping (F11), Numeric Output (F5) and Analysis Window (F4) of the analysis

@@ -10,6 +10,7 @@
 
 #include "app/ui/main_frame.h"
 #include "app/ui/main_status_bar.h"
+#include "app/ui/probe_window_layout.h"
 #include "app/ui/tool_edit_main_page.h"
 #include "circuit/package_library.h"
 #include "core/file_names.h"
@@ -175,7 +176,10 @@ void CPrefOperationalPage::OnOK() {
   if (number) RecentFileList().SetCapacity(size);
   GetDialogFieldValue(*this, p.warning_time, kWarningTimeField, 0.0, kLongestWarningTime);
   const int32_t progress_bar = p.analysis_progress_bar;
+  const int32_t plot_on_top = p.plot_on_top;
   for (const ValueBox& box : kValueBoxes) p.*box.value = CheckBox(*this, box.id)->isChecked() ? 1 : 0;
+  // While probing, the plot window goes directly above (or below) the circuit window at once.
+  if (plot_on_top != p.plot_on_top) KeepProbeWindowOrder();
   // Turning the progress indicator off during a run removes it at once; turning it on makes
   // one of 0 to 100.
   if (progress_bar != p.analysis_progress_bar && TheMainFrame != nullptr && EngineRunInProgress()) {

@@ -201,8 +201,15 @@ std::string StateVariableRows::Listing() const {
 }
 
 void StateVariableRows::ClearValues() {
-  for (std::vector<double>* vector : {&state_.solution, &state_.newerTimePoint, &state_.olderTimePoint}) {
+  for (std::vector<double>* vector : {&state_.solution, &state_.previousIteration, &state_.newerTimePoint,
+                                      &state_.olderTimePoint, &state_.charges, &state_.chargeCurrents}) {
     std::fill(vector->begin(), vector->end(), 0.0);
+  }
+  // Every digital node is unknown at full strength.
+  if (digital_run_ == nullptr) return;
+  constexpr uint16_t kStrongX = 508;
+  for (int node = 1; node <= digital_nodes_; ++node) {
+    for (const int array : {kPresentStates, kNextStates, kPreviousStates}) digital_run_->SetNodeStateOf(array, node, kStrongX);
   }
 }
 

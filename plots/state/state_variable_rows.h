@@ -63,7 +63,8 @@ class StateVariableRows {
   // The printed listing: a heading of the present columns' captions, then one line per row.
   std::string Listing() const;
 
-  // Clear: the node voltages and inductor currents of every kept time point become 0.
+  // Clear: the node voltages and inductor currents of every kept time point and the integration
+  // states (charges and their currents) become 0, every digital node unknown (X) at full strength.
   void ClearValues();
 
  private:

@@ -93,3 +93,19 @@ PinPair FindNearestPinPair(ProbePoint click, const std::vector<ProbePoint>& pins
   if (pair.first < 0 || !inside) return {};
   return pair;
 }
+
+std::vector<std::string> ProbePowerChoices(bool on_part, uint32_t device_classes, const std::string& part_name) {
+  // The device classes of the expression functions PG, PD and PS.
+  constexpr uint32_t kGenerated = 0x25D00;
+  constexpr uint32_t kDissipated = 0xF9;
+  constexpr uint32_t kStored = 0xFE;
+  if (!on_part) return {"PST", "PDT", "PGT"};
+  const bool generated = (device_classes & kGenerated) != 0;
+  const bool dissipated = (device_classes & kDissipated) != 0;
+  const bool stored = (device_classes & kStored) != 0;
+  if (!generated && !dissipated && !stored) return {};
+  if (generated && (device_classes & 0xFF) == 0) return {"PG(" + part_name + ")"};
+  if (dissipated && !generated && !stored) return {"PD(" + part_name + ")"};
+  if (stored && !generated && !dissipated) return {"PS(" + part_name + ")"};
+  return {"PS(" + part_name + ")", "PD(" + part_name + ")"};
+}

@@ -4,6 +4,7 @@
 // VBE(Q1).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,3 +57,8 @@ struct PinPair {
   int second = -1;
 };
 PinPair FindNearestPinPair(ProbePoint click, const std::vector<ProbePoint>& pins);
+
+// The choices of a power probe: on a part, the power functions its device classes allow ("PG"
+// alone for a source, "PD" or "PS" alone, else "PS" and "PD"), none for a part that has no power;
+// elsewhere the circuit's totals "PST", "PDT" and "PGT".
+std::vector<std::string> ProbePowerChoices(bool on_part, uint32_t device_classes, const std::string& part_name);

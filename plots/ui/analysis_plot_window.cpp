@@ -102,7 +102,9 @@ class PlotRunResults : public AnalysisRunResults {
     view_.EraseNow();
     // Nothing more is drawn in this run (the graphs stay: the data may be building them now).
     if (display.stopPlotting) view_.plottingStopped = true;
-    if (!display.openLimitsDialog) return nullptr;
+    // A probe replot's rows are the probe waveforms', not the limits' rows: the message is shown
+    // over the plot, and the failed waveform is dropped by the probe code.
+    if (!display.openLimitsDialog || view_.probeState != kProbeStateNone) return nullptr;
     view_.OpenLimitsDialog();
     if (view_.limitsDialog != nullptr) {
       if (display.locatorKind == kLocateLimitsField) view_.limitsDialog->FocusLimitsField(display.locatorIndex);
@@ -587,7 +589,9 @@ int CG2DDraw::RunAnalysisKind() {
     if (probeState != kProbeStateNone) BeginProbeRows(probeState == kProbeStateFirstRun);
     RunInputs inputs = RunInputsOf(analysis.setups, analysisKind);
     inputs.stateVariables = &state_file;
+    runLoop_ = &loop;
     result = driver_->RunSetUpAnalysis(inputs, results, loop);
+    runLoop_ = nullptr;
     EndProbeRows();
   }
   lastRunSeconds = NowSeconds() - start;

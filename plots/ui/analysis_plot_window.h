@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include <QPoint>
 #include <QPointer>
 
 #include "framework/ui/circuit_window.h"
 #include "plots/analysis_numeric_output.h"
+#include "plots/tools/probe_selection.h"
 #include "plots/tools/probe_waveforms.h"
 #include "plots/ui/dependent_plot.h"
 #include "plots/ui/plot_view.h"
@@ -29,6 +31,7 @@ class CLimitDlg;
 class PlotRunResults;
 class PlotRunStatus;
 class PlotRunWindow;
+struct TransientLoop;
 
 // Commands of the analysis plot window.
 constexpr int kCommandRun = 16063;
@@ -48,6 +51,23 @@ constexpr int kCommandProbeAc = 17604;
 constexpr int kCommandProbeDc = 17605;
 constexpr int kCommandExitProbe = 17143;
 constexpr int kCommandAnimateOptions = 17171;
+
+// What a probe click on a schematic hit: the node of a pin, a wire or a two-pin part; the part,
+// with its device classes, the two pins of a transistor nearest to the click, and whether it is
+// a macro, subcircuit or digital part (whose variables are chosen from a list); the click's
+// screen point, where the Power choices open.
+struct ProbeClickTarget {
+  int node = -1;
+  bool digital = false;
+  bool onPart = false;
+  std::string partName;
+  uint32_t deviceClasses = 0;
+  char pinLetters[2] = {' ', ' '};
+  bool selectVariables = false;
+  std::vector<ProbeSelectionNode> pins;
+  QPoint screenPoint;
+  int circuitRight = 0;  // the circuit window's right edge on the screen
+};
 
 class CG2DDraw : public CAPDraw {
  public:
@@ -91,10 +111,27 @@ class CG2DDraw : public CAPDraw {
   // A click on a node: its waveform is added (alone in One Trace mode) and every probe waveform
   // replotted. A failed replot drops the new waveform and replots the others.
   int ProbeNode(int node, bool digital);
-  // A click on a part: the menu's variable of the part (I(R1), VBE(Q1) with pin letters).
-  int ProbePart(const std::string& name, char first_pin, char second_pin);
-  // A click on a word of the text circuit: a node's name or a part's name.
+  // A click on a word of the text circuit: a node's name plots its voltage; a part's name offers
+  // the part's variables of the Y axis's letter (Select Variables).
   int ProbePlotVariable(const std::string& word);
+  // A click on the schematic: in noise mode the noise; on a macro, subcircuit or digital part its
+  // variables from a list; with Power chosen the power of the part or the circuit's totals;
+  // else the node or the part's quantity. 0 or the error of the replot.
+  int ProbeClick(const ProbeClickTarget& target);
+  // Add Plot (index -1) or the edit of waveform index's Y expression, typed in the Add
+  // Expression dialog.
+  int AddProbeExpression(int index);
+  // Delete Plots...: the chosen waveforms go and the rest are replotted.
+  void DeleteProbePlots();
+  // The Power dialog with two or three choices at the click; 0 and the chosen text, or 15055.
+  int ChooseProbePower(std::string& target, const std::vector<std::string>& choices, const QPoint& screen_point,
+                       int circuit_right);
+  // The Select Variables dialogs: the pins, inner nodes and devices of a macro, subcircuit or
+  // digital part; the expression functions of a device part. Each chosen line is a waveform.
+  int ProbeSelectVariables(const std::string& part, const std::vector<ProbeSelectionNode>& pins);
+  int ProbeSelectDeviceVariables(const std::string& part, uint32_t device_classes);
+  // Whether the AC plots noise (Inoise or Onoise chosen on an axis).
+  bool ProbeIsNoiseMode() const;
   // New Run: the analysis is simulated again and the probe plots emptied.
   void ProbeNewRun();
   // Delete All Plots.
@@ -114,6 +151,9 @@ class CG2DDraw : public CAPDraw {
   // Animate Options...: the wait mode and delay, in a modal dialog.
   void ShowAnimateOptions();
   bool AnimationWaiting() const { return animationWaiting_; }
+  // A click on a DIGITAL SWITCH during a run: the switch's node goes high (or low) one maximum
+  // step after the present point. False when no run of a circuit with that switch is going on.
+  bool FlipSwitchDuringRun(const std::string& part_name, bool high);
 
   // ---- Run control.
   void OnRun();
@@ -197,6 +237,13 @@ class CG2DDraw : public CAPDraw {
   void MapProbeCommands();
   // Adds a waveform made by `fill` and replots; the waveform is dropped again when that fails.
   int AddProbeWaveform(const std::function<void(ProbeWaveform&)>& fill);
+  // Data older than the circuit or its limits are simulated again first. 0 or the run's error.
+  int RefreshStaleProbeData();
+  // Replots with the waveforms added after the first `kept`; when that fails they go again and
+  // the others are replotted. 0 or the error.
+  int ReplotProbeAdditions(size_t kept);
+  // Adds the chosen lines of a selection as waveforms and replots.
+  int AddProbeSelections(const std::vector<ProbeSelectionEntry>& entries, const std::vector<int>& chosen);
   // While a probe run goes, the kind's rows and option word are the probe list's and the
   // run-data mode; the user's are kept here and put back after the run.
   void BeginProbeRows(bool first_run);
@@ -205,6 +252,8 @@ class CG2DDraw : public CAPDraw {
   uint32_t probeKeptOptions_ = 0;
   bool probeRowsIn_ = false;
   bool animationWaiting_ = false;
+  // The time loop of the run in progress (its time and maximum step), null between runs.
+  const TransientLoop* runLoop_ = nullptr;
   int animationKey_ = 0;
   int64_t lastStepTick_ = 0;
   bool UpdatePlotAfterRun();

@@ -15,6 +15,7 @@
 
 #include "core/string_table.h"
 #include "engine/run_control.h"
+#include "plots/digital_switch_flip.h"
 #include "expr/expr_engine_values.h"
 #include "engine/run_status.h"
 #include "framework/ui/dialog_base.h"
@@ -121,4 +122,9 @@ void CG2DDraw::AnimationWait() {
   lastStepTick_ = clock.elapsed();
   // Esc stops the run at its next poll.
   if (animationKey_ == kEscapeKey) runKeys_.push_back(kEscapeKey);
+}
+
+bool CG2DDraw::FlipSwitchDuringRun(const std::string& part_name, bool high) {
+  if (runLoop_ == nullptr || driver_ == nullptr) return false;
+  return FlipDigitalSwitchOfRun(*driver_, *runLoop_, part_name, high);
 }

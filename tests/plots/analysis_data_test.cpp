@@ -24,6 +24,7 @@
 #include "plots/analysis_run_inputs.h"
 #include "plots/analysis_run_results.h"
 #include "plots/analysis_setups_target.h"
+#include "plots/circuit_plot_names.h"
 #include "plots/default_plot_expressions.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 #include "tests/support/temporary_folder.h"
@@ -336,6 +337,27 @@ TEST_F(AnalysisDataTest, BadRowsStopTheAnalysisWithTheirMessage) {
   EXPECT_EQ(NewMessageIds(), std::vector<int>{kIllegalRange});
 }
 
+// A run that a bad row stopped does not stop the next run of the same analysis: with the row
+// mended it runs to its end.
+TEST_F(AnalysisDataTest, ARunAfterOneThatFailedOnARowRunsToItsEnd) {
+  ResetRunControl();
+  AnalysisRunDriver driver(circuit_);
+  ASSERT_EQ(driver.StartAnalysis(kKindTransient), kOk);
+  data.nodeNames = {{"N1", Node(1)}, {"N2", Node(2)}};
+  data.setups.kinds[kKindTransient].rows = {Row("T", "V(NOPE)", '1')};
+  results.ClearRecord();
+  EXPECT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results), kErrorReported);
+  EXPECT_FALSE(MessageTexts().empty());
+  NewMessageIds();
+  data.setups.kinds[kKindTransient].rows = {Row("T", "V(N2)", '1')};
+  results.ClearRecord();
+  EXPECT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results), kOk)
+      << testing::PrintToString(MessageTexts());
+  EXPECT_TRUE(NewMessageIds().empty());
+  driver.EndAnalysis(true);
+  EXPECT_NEAR(Stored(0).back().second, 1.0 - std::exp(-3.0), 2e-3);
+}
+
 // While a batch run logs, each point of an analog difference graph that differs is written to the
 // log, at most 20 lines per run, with the circuit and the graph's expressions.
 TEST_F(AnalysisDataTest, TheDifferencePointsOfARunGoToTheBatchLog) {
@@ -504,6 +526,138 @@ TEST_F(AnalysisDataAcTest, NoisePlottedWithANodeVoltageStopsTheRunBeforeAnyPoint
     return t.find("Can't plot noise with other expressions.") != std::string::npos;
   })) << testing::PrintToString(texts);
   EXPECT_TRUE(results.Runs().empty() || results.Runs().back().x.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// An AC run saved to its run-data file and replayed: the replay solves nothing and stores the
+// same points, node voltages and device currents alike.
+TEST_F(AnalysisDataAcTest, AnAcRunReplayedFromItsFileStoresTheSamePointsWithoutSolving) {
+  const auto set_mode = [this](int mode) {
+    uint32_t& options = data.setups.kinds[kKindAc].options;
+    options = (options & ~0x300u) | (static_cast<uint32_t>(mode) << 8);
+  };
+  data.circuitPath = folder.Path("rc_ac.ckt");
+  StartRc("V(N2)", "I(C1)");
+  data.partNames.clear();
+  driver_->InContext([this] { NameSolution(data, circuit_); });
+  set_mode(kRunDataSave);
+  ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
+  ASSERT_TRUE(std::filesystem::exists(RunDataFileName(data.circuitPath, data.schematic, kKindAc)));
+  const auto voltage = Stored(0);
+  const auto current = Stored(1);
+  ASSERT_EQ(voltage.size(), 21u);
+  for (const auto& [f, magnitude] : current) {
+    // The capacitor's current is V(N2) j w C.
+    const double wrc = 2 * std::numbers::pi * f * 1e-3;
+    EXPECT_NEAR(magnitude, wrc / std::sqrt(1.0 + wrc * wrc) * 1e-3, 1e-12) << f;
+  }
+
+  StartRc("V(N2)", "I(C1)");
+  data.partNames.clear();
+  driver_->InContext([this] { NameSolution(data, circuit_); });
+  set_mode(kRunDataRetrieve);
+  const long solves = driver_->Engine()->solveCount;
+  const int result = driver_->RunSetUpAnalysis(RunInputsOf(data.setups, kKindAc), results);
+  EXPECT_EQ(driver_->Engine()->solveCount, solves);
+  driver_->EndAnalysis(true);
+  CircuitBuild(circuit_).analysisSettings = nullptr;
+  ASSERT_EQ(result, kOk) << testing::PrintToString(MessageTexts());
+  EXPECT_EQ(Stored(0), voltage);
+  EXPECT_EQ(Stored(1), current);
+
+  // Noise is not kept in the file: plotting it simulates again.
+  StartRc("ONOISE", nullptr);
+  data.setups.kinds[kKindAc].limits[kAcNoiseInput] = "V1";
+  data.setups.kinds[kKindAc].limits[kAcNoiseOutput] = "N2";
+  set_mode(kRunDataRetrieve);
+  const long before_noise = driver_->Engine()->solveCount;
+  ASSERT_EQ(driver_->RunSetUpAnalysis(RunInputsOf(data.setups, kKindAc), results), kOk)
+      << testing::PrintToString(MessageTexts());
+  EXPECT_GT(driver_->Engine()->solveCount, before_noise);
+  driver_->EndAnalysis(true);
+  CircuitBuild(circuit_).analysisSettings = nullptr;
+}
+
+// The quantities of diodes and transistors in plotted expressions read what the devices
+// computed: terminal currents obey Kirchhoff's current law and equal the currents of the
+// resistors in series with them, terminal voltages are the node differences, and the
+// dissipated power is the sum of the terminal currents times the voltages.
+class SemiconductorQuantitiesTest : public AnalysisDataTest {
+ protected:
+  // The value of each expression at the end of a short transient of the circuit.
+  std::vector<double> Values(const std::vector<std::string>& expressions) {
+    ClearSchematic();
+    circuit_.kind = kCircuitText;
+    circuit_.textArea =
+        "semiconductors\n"
+        "VCC VCC 0 12\nRB VCC B 470K\nQ1 C B E QN\nRC VCC C 4.7K\nRE E 0 1K\n"
+        "VA A 0 5\nRD A DA 1K\nD1 DA 0 DN\n"
+        "VG G 0 3\nRM VCC DM 2K\nM1 DM G 0 0 MN\n"
+        "RJ VCC DJ 2K\nJ1 DJ 0 0 JN\n"
+        "RG VCC DG 1K\nB1 DG 0 0 GX\n"
+        ".MODEL QN NPN (IS=1E-14 BF=100 CJE=1P CJC=1P)\n.MODEL DN D (IS=1E-14 CJO=1P)\n"
+        ".MODEL MN NMOS (VTO=1 KP=100U)\n.MODEL JN NJF (VTO=-2 BETA=1M)\n"
+        ".MODEL GX GASFET (LEVEL=1 VTO=-1.5 BETA=20M ALPHA=3 LAMBDA=0.05)\n"
+        ".TRAN 1U 10U\n.END\n";
+    data.setups = AnalysisSetups{};
+    AnalysisSetupsTarget settings(data.setups);
+    CircuitBuild(circuit_).analysisSettings = &settings;
+    results.ClearRecord();
+    ResetRunControl();
+    AnalysisRunDriver driver(circuit_);
+    EXPECT_EQ(driver.StartAnalysis(kKindTransient), kOk) << testing::PrintToString(MessageTexts());
+    NameSolution(data, circuit_);
+    AnalysisKindSetup& transient = data.setups.kinds[kKindTransient];
+    transient.rows.clear();
+    for (const std::string& y : expressions) transient.rows.push_back(Row("T", y.c_str(), '1'));
+    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results);
+    driver.EndAnalysis(true);
+    CircuitBuild(circuit_).analysisSettings = nullptr;
+    EXPECT_EQ(result, kOk) << testing::PrintToString(MessageTexts());
+    std::vector<double> values;
+    for (size_t g = 0; g < data.Graphs().size(); ++g) values.push_back(Stored(static_cast<int>(g)).back().second);
+    return values;
+  }
+};
+
+TEST_F(SemiconductorQuantitiesTest, TerminalCurrentsVoltagesAndPowersReadWhatTheDevicesComputed) {
+  const std::vector<std::string> rows = {
+      "IC(Q1)", "IB(Q1)", "IE(Q1)", "IS(Q1)", "I(RC)", "I(RB)", "VBE(Q1)", "V(B)-V(E)", "VCE(Q1)",
+      "PD(Q1)", "IC(Q1)*VCE(Q1)+IB(Q1)*VBE(Q1)",
+      "I(D1)", "I(RD)", "I(DA,0)", "V(D1)", "PD(D1)", "I(D1)*V(DA)",
+      "ID(M1)", "I(RM)", "IG(M1)", "ID(J1)", "I(RJ)", "ID(B1)", "I(RG)", "VGS(M1)", "QBE(Q1)", "CBE(Q1)"};
+  const std::vector<double> v = Values(rows);
+  ASSERT_EQ(v.size(), rows.size()) << testing::PrintToString(MessageTexts());
+  const auto at = [&](const char* name) {
+    const auto it = std::find(rows.begin(), rows.end(), name);
+    return v[static_cast<size_t>(it - rows.begin())];
+  };
+  const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(std::fabs(b), 1e-9); };
+  EXPECT_GT(at("IC(Q1)"), 1e-3);
+  EXPECT_TRUE(near(at("IC(Q1)"), at("I(RC)"))) << at("IC(Q1)") << " " << at("I(RC)");
+  EXPECT_TRUE(near(at("IB(Q1)"), at("I(RB)"))) << at("IB(Q1)") << " " << at("I(RB)");
+  EXPECT_NEAR(at("IC(Q1)") + at("IB(Q1)") + at("IE(Q1)") + at("IS(Q1)"), 0.0, 1e-12 * at("IC(Q1)"));
+  EXPECT_EQ(at("VBE(Q1)"), at("V(B)-V(E)"));
+  EXPECT_GT(at("VBE(Q1)"), 0.5);
+  EXPECT_TRUE(near(at("PD(Q1)"), at("IC(Q1)*VCE(Q1)+IB(Q1)*VBE(Q1)"))) << at("PD(Q1)");
+  EXPECT_GT(at("I(D1)"), 1e-3);
+  EXPECT_TRUE(near(at("I(D1)"), at("I(RD)")));
+  EXPECT_EQ(std::fabs(at("I(DA,0)")), at("I(D1)"));
+  EXPECT_TRUE(near(at("PD(D1)"), at("I(D1)*V(DA)")));
+  EXPECT_GT(at("V(D1)"), 0.5);
+  EXPECT_GT(at("ID(M1)"), 1e-5);
+  EXPECT_TRUE(near(at("ID(M1)"), at("I(RM)")));
+  EXPECT_EQ(at("IG(M1)"), 0.0);
+  EXPECT_EQ(at("VGS(M1)"), 3.0);
+  EXPECT_GT(at("ID(J1)"), 1e-4);
+  EXPECT_TRUE(near(at("ID(J1)"), at("I(RJ)")));
+  EXPECT_GT(at("ID(B1)"), 1e-4);
+  EXPECT_TRUE(near(at("ID(B1)"), at("I(RG)")));
+  EXPECT_GT(at("CBE(Q1)"), 1e-13);
+  EXPECT_GT(at("QBE(Q1)"), 0.0);
 }
 
 }  // namespace

@@ -237,6 +237,7 @@ void CCirDraw::OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers keys) {
   if (const int pane = PaneFromPoint(point, nullptr); pane >= 0) activePane = pane;
   mousePoint = point;
   pressPoint = point;
+  if (ToggleDigitalSwitchAtRun(point)) return;
   if (ProbeClickAt(point)) return;
   // A value slider of Dynamic DC takes the press in select mode, and the drag that follows.
   if (const int pane = PaneFromPoint(point, nullptr); pane >= 0 && pane != TextPane() && mode == kModeSelect &&

@@ -1,9 +1,11 @@
 // A left press on the schematic while its analysis is in probe mode: what lies under the mouse
 // is plotted by the analysis window. A pin's grid point gives its node; else a wire gives its
-// node, and a part its quantity (for a transistor the two pins nearest to the click, as VBE).
+// node, and a part its quantity (for a transistor the two pins nearest to the click, as VBE; for
+// a macro, a subcircuit or a digital part the variables chosen from a list), or its power.
 #include <QPointer>
 #include <QTimer>
 
+#include "circuit/component_definition.h"
 #include "circuit/component_pins.h"
 #include "circuit/schematic_item.h"
 #include "editors/schematic/ui/schematic_window.h"
@@ -13,13 +15,10 @@
 
 namespace {
 
-// What a probe click found.
-struct ProbeTarget {
-  int node = -1;
-  bool digital = false;
-  std::string partName;
-  char pins[2] = {' ', ' '};
-};
+constexpr int kMacroDefinition = 22;
+constexpr int kDigitalSwitchDefinition = 128;
+constexpr int kGroundPinLayout = 8400;
+constexpr int kSubcircuitDefinition = 49;
 
 bool IsTransistorModel(int type) {
   switch (type) {
@@ -61,7 +60,9 @@ bool CCirDraw::ProbeClickAt(const QPoint& point) {
   if (pane < 0 || pane == TextPane()) return true;
   const int page = paneCurrentPage[static_cast<size_t>(pane)];
   const GridPoint at = GridPointAt(point, pane);
-  ProbeTarget target;
+  ProbeClickTarget target;
+  target.screenPoint = mapToGlobal(point);
+  if (frame != nullptr) target.circuitRight = frame->mapToGlobal(QPoint(frame->width(), 0)).x();
   // A pin at the click's grid point gives its node.
   for (SchematicItem* item = circuit.items.head; item != nullptr && target.node < 0; item = item->next) {
     if (item->live == 0 || item->kind != kItemComponent || item->page != page || item->component == nullptr ||
@@ -84,37 +85,82 @@ bool CCirDraw::ProbeClickAt(const QPoint& point) {
       target.digital = item->digitalWire;
     }
   }
-  // Else a part gives its quantity.
-  const QPoint eighths(at.x * 8, at.y * 8);
-  for (SchematicItem* item = circuit.items.head; item != nullptr && target.node < 0 && target.partName.empty();
-       item = item->next) {
-    if (item->live == 0 || item->page != page) continue;
-    if (item->kind == kItemComponent && item->component != nullptr && item->Definition() > 0 &&
-        ItemDisplayBox(*item).contains(eighths)) {
-      target.partName = item->PartName().value_or("");
-      if (IsTransistorModel(item->DefinitionModelType())) {
-        std::vector<ProbePoint> pins;
-        for (size_t pin = 0; pin < item->pinNodes.size(); ++pin) {
-          const GridPoint p = PinPosition(item, static_cast<int>(pin));
-          pins.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
-        }
-        const PinPair pair = FindNearestPinPair({static_cast<double>(at.x), static_cast<double>(at.y)}, pins);
-        if (pair.first >= 0) {
-          target.pins[0] = FirstLetterOfPin(*item, pair.first);
-          target.pins[1] = FirstLetterOfPin(*item, pair.second);
-        }
+  // Else a part gives its quantity: the part drawn last (on top) whose box holds the click, at
+  // the click's own point, not its grid point, which may lie in a neighbour's texts.
+  QRect pane_rect;
+  PaneFromPoint(point, &pane_rect);
+  const QPoint origin = PaneScrollPos(pane);
+  const QPoint local = point - pane_rect.topLeft();
+  const QPoint eighths(origin.x() + static_cast<int>(local.x() * zoom + 0.5),
+                       origin.y() + static_cast<int>(local.y() * zoom + 0.5));
+  SchematicItem* part = nullptr;
+  const ComponentDefinition* definition = nullptr;
+  for (SchematicItem* item = circuit.items.head; item != nullptr && target.node < 0; item = item->next) {
+    if (item->live == 0 || item->page != page || item->kind != kItemComponent || item->component == nullptr ||
+        item->Definition() <= 0 || !ItemDisplayBox(*item).contains(eighths)) {
+      continue;
+    }
+    // Grounds and the other parts without a device of their own are passed over.
+    const ComponentDefinition* found = FindComponentDefinition(item->Definition());
+    if (found == nullptr || found->pinLayout == kGroundPinLayout) continue;
+    part = item;
+    definition = found;
+  }
+  if (SchematicItem* item = part) {
+    target.onPart = true;
+    target.partName = item->PartName().value_or("");
+    target.deviceClasses = static_cast<uint32_t>(definition->deviceKindBits);
+    // A two-pin part's first pin gives the node.
+    if (item->pinNodes.size() == 2) target.node = item->pinNodes[0];
+    const bool digital = definition->domain == kDomainDigital;
+    if (digital || item->Definition() == kMacroDefinition || item->Definition() == kSubcircuitDefinition) {
+      // Its variables are chosen from a list: the nodes of its pins come first.
+      target.selectVariables = true;
+      const std::vector<std::string> names = GetComponentPinNames(item->component);
+      for (size_t pin = 0; pin < item->pinNodes.size(); ++pin) {
+        target.pins.push_back({pin < names.size() ? names[pin] : std::string(), item->pinNodes[pin],
+                               IsDigitalPin(item, static_cast<int>(pin)) == 1});
+      }
+    } else if (IsTransistorModel(item->DefinitionModelType())) {
+      std::vector<ProbePoint> pins;
+      for (size_t pin = 0; pin < item->pinNodes.size(); ++pin) {
+        const GridPoint p = PinPosition(item, static_cast<int>(pin));
+        pins.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+      }
+      const PinPair pair = FindNearestPinPair({static_cast<double>(at.x), static_cast<double>(at.y)}, pins);
+      if (pair.first >= 0) {
+        target.pinLetters[0] = FirstLetterOfPin(*item, pair.first);
+        target.pinLetters[1] = FirstLetterOfPin(*item, pair.second);
       }
     }
   }
-  if (target.node < 0 && target.partName.empty()) return true;
   // The plot is made after the press is handled: the replay pumps events while it runs.
   QTimer::singleShot(0, plot, [plot = QPointer<CG2DDraw>(plot), target] {
     if (plot == nullptr || plot->probeState != kProbeStateIdle) return;
-    if (target.node >= 0) {
-      plot->ProbeNode(target.node, target.digital);
-    } else {
-      plot->ProbePart(target.partName, target.pins[0], target.pins[1]);
-    }
+    plot->ProbeClick(target);
   });
+  return true;
+}
+
+bool CCirDraw::ToggleDigitalSwitchAtRun(const QPoint& point) {
+  CG2DDraw* plot = ActivePlotView();
+  if (plot == nullptr || plot->circuitView != this || !(plot->Running() || plot->Paused())) return false;
+  const int pane = PaneFromPoint(point, nullptr);
+  if (pane < 0 || pane == TextPane()) return true;
+  const int page = paneCurrentPage[static_cast<size_t>(pane)];
+  const GridPoint at = GridPointAt(point, pane);
+  const QPoint eighths(at.x * 8, at.y * 8);
+  for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+    if (item->live == 0 || item->page != page || item->kind != kItemComponent || item->component == nullptr ||
+        item->Definition() != kDigitalSwitchDefinition || !ItemDisplayBox(*item).contains(eighths)) {
+      continue;
+    }
+    // The lever is drawn by bit 0 of the style word: set is high.
+    item->style ^= kStyleDigitalSwitchOn;
+    MarkModified();
+    Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+    plot->FlipSwitchDuringRun(item->PartName().value_or(""), (item->style & kStyleDigitalSwitchOn) != 0);
+    break;
+  }
   return true;
 }

@@ -291,6 +291,10 @@ class CCirDraw : public CCTDraw {
   // A left press while the circuit's analysis is in probe mode: what lies under the point is
   // plotted (editors/schematic/ui/schematic_probe.cpp). False when not probing.
   bool ProbeClickAt(const QPoint& point);
+  // A left press while a run of the circuit's analysis goes on: a DIGITAL SWITCH under the point
+  // flips, drawn at once, and its node follows from the run's next step. True when the press
+  // was taken (every press is, during a run).
+  bool ToggleDigitalSwitchAtRun(const QPoint& point);
   // The contents rectangle in grid units of every live item and grid text of a page.
   bool GetObjectsBounds(int page, bool selected_only, QRect& grid);
 

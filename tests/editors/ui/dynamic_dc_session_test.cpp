@@ -31,6 +31,9 @@
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/message_box.h"
+#include "libraries/models/ui/model_library_window.h"
+#include "models/model_library_file.h"
+#include "models/model_type_table.h"
 #include "platform/ui/modal_run.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
@@ -192,6 +195,48 @@ TEST_F(DynamicDcSessionTest, TheDividersOutputFollowsTheSliderOfItsUpperResistor
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_NE(messages_[0].find("Do you want to restore the circuit"), std::string::npos) << messages_[0];
   EXPECT_EQ(ValueOf(*view, "R1"), "1K");
+}
+
+// While the mode is on, the circuits' models are not edited: a model library window is disabled,
+// and enabled again when the mode ends.
+TEST_F(DynamicDcSessionTest, TheModelLibraryWindowsWaitWhileTheModeIsOn) {
+  const fs::path library = home_ / "data" / "PARTS.LBR";
+  {
+    ModelLibrary models;
+    ModelEntry* model = models.NewEntry(kModelDiode);
+    ASSERT_NE(model, nullptr);
+    model->name = "DX";
+    ASSERT_EQ(WriteModelLibrary(models, library.string()), 0);
+  }
+  SetProgramCurrentDirectory(library.parent_path().string());
+  SetModalDialogTestHook([](QDialog& dialog) {
+    if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->setText("PARTS.LBR");
+    dialog.accept();
+  });
+  PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  MdiChildFrame* library_frame = nullptr;
+  for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+    if (dynamic_cast<CLBRFrame*>(child) != nullptr) library_frame = child;
+  }
+  ASSERT_NE(library_frame, nullptr) << (messages_.empty() ? "" : messages_.front());
+  const fs::path path = home_ / "data" / "divider.cir";
+  std::ofstream(path, std::ios::binary) << kDividerCircuit;
+  CCirDraw* view = OpenSchematic(path.string());
+  ASSERT_NE(view, nullptr) << (messages_.empty() ? "" : messages_.front());
+  TheMainFrame->MdiClient().setActiveSubWindow(view->frame);
+  EXPECT_TRUE(library_frame->isEnabled());
+  ChooseFromMenu(17607);
+  Settle();
+  ASSERT_TRUE(DynamicDcOn());
+  EXPECT_FALSE(library_frame->isEnabled());
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "dynamic_dc_library_disabled"));
+  ChooseFromMenu(17607);
+  Settle();
+  EXPECT_FALSE(DynamicDcOn());
+  EXPECT_TRUE(library_frame->isEnabled());
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
 }  // namespace

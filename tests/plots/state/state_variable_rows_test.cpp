@@ -121,3 +121,27 @@ TEST(StateVariableRows, TheListingHasAColumnPerKindPresent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Clear starts the next run from nothing: voltages, currents, the integration states of every
+// kept point, and every digital node unknown at full strength.
+TEST(StateVariableRows, ClearZeroesTheVectorsAndIntegrationStatesAndMakesEveryDigitalNodeX) {
+  StateRowsFixture f;
+  f.state.charges = {1e-9, 2e-9, 3e-9, 4e-9};
+  f.state.chargeCurrents = {1e-3, 2e-3, 3e-3, 4e-3};
+  ThreeNodeDigital digital;
+  StateVariableRows rows = f.Rows(&digital);
+  rows.ClearValues();
+  for (const std::vector<double>* v : {&f.state.solution, &f.state.newerTimePoint, &f.state.olderTimePoint,
+                                        &f.state.charges, &f.state.chargeCurrents}) {
+    for (const double value : *v) EXPECT_EQ(value, 0.0);
+  }
+  for (int array = 0; array < 3; ++array) {
+    for (int node = 1; node <= 3; ++node) EXPECT_EQ(digital.states[static_cast<size_t>(array)][static_cast<size_t>(node)], 508);
+  }
+  EXPECT_EQ(rows.LevelText(1), "X");
+  EXPECT_EQ(rows.VoltageText(1), "+0.00000e+00");
+}
+
+}  // namespace

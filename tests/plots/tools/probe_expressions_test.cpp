@@ -72,3 +72,29 @@ TEST(ProbeExpressionTest, NearestPinPairOfATransistor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProbeExpressionTest, PowerChoicesFollowThePartsDeviceClasses) {
+  struct Case {
+    bool onPart;
+    uint32_t classes;
+    std::vector<std::string> choices;
+  };
+  const Case cases[] = {
+      {false, 0, {"PST", "PDT", "PGT"}},            // a wire or empty space: the totals
+      {true, 0x28000, {"PG(P1)"}},                   // a battery generates
+      {true, 0x8100, {"PG(P1)"}},                    // a pulse source
+      {true, 0x8001, {"PD(P1)"}},                    // a resistor dissipates
+      {true, 0x8002, {"PS(P1)"}},                    // a capacitor stores
+      {true, 0x8008, {"PS(P1)", "PD(P1)"}},          // a diode both
+      {true, 0x10, {"PS(P1)", "PD(P1)"}},            // a bipolar transistor both
+      {true, 0x200, {}},                             // an opamp has no power of its own
+      {true, 0, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProbePowerChoices(c.onPart, c.classes, "P1"), c.choices) << std::hex << c.classes;
+  }
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include "plots/tools/probe_waveforms.h"
+#include "plots/tools/probe_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,36 @@ TEST(ProbeWords, TheWordUnderTheCaretAndTheNodeItNames) {
   EXPECT_EQ(ProbeNodeOfWord(nodes, "0"), 0);
   EXPECT_EQ(ProbeNodeOfWord(nodes, "RC"), -1);
   EXPECT_EQ(ProbeNodeOfWord(nodes, ""), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProbeSelection, AMacrosPinsInnerNodesAndDevicesAndATransistorsFunctions) {
+  const std::vector<ProbeSelectionNode> pins = {{"IN", 3, false}, {"OUT", 5, false}, {"NC", -1, false}};
+  const std::vector<ProbeSelectionNode> nodes = {
+      {"IN", 3, false}, {"X1.MID", 7, false}, {"X1.OUT", 5, false}, {"X2.MID", 9, false}, {"X1.Q", 2, true}};
+  const std::vector<DeviceVariablePart> devices = {
+      {"X1.R1", 0x8001}, {"X1.Q1", 0x10}, {"X2.R1", 0x8001}, {"R9", 0x8001}};
+  const auto name = [](int node, bool digital) { return (digital ? "D" : "N") + std::to_string(node); };
+  const std::vector<ProbeSelectionEntry> voltages = ProbeSelectionEntries('V', "X1", pins, nodes, devices, name);
+  std::vector<std::string> texts;
+  for (const ProbeSelectionEntry& e : voltages) texts.push_back(e.text);
+  // The output pin's node is listed once; the transistor has no V(...) of its own.
+  EXPECT_EQ(texts, (std::vector<std::string>{"IN\tN3", "OUT\tN5", "\tX1.MID", "\tX1.Q", "\tX1.R1"}));
+  EXPECT_EQ(voltages[3].node, 2);
+  EXPECT_TRUE(voltages[3].digital);
+  EXPECT_EQ(voltages[4].yExpression, "V(X1.R1)");
+  const std::vector<ProbeSelectionEntry> currents = ProbeSelectionEntries('I', "X1", pins, nodes, devices, name);
+  ASSERT_EQ(currents.size(), 1u);
+  EXPECT_EQ(currents[0].yExpression, "I(X1.R1)");
+
+  std::vector<std::string> functions;
+  for (const ProbeSelectionEntry& e : ProbeDeviceSelectionEntries('I', "Q1", 0x10)) functions.push_back(e.yExpression);
+  EXPECT_EQ(functions, (std::vector<std::string>{"IB(Q1)", "IC(Q1)", "IE(Q1)", "IS(Q1)"}));
+  ASSERT_EQ(ProbeDeviceSelectionEntries('I', "R1", 0x8001).size(), 1u);
+  EXPECT_EQ(ProbeDeviceSelectionEntries('I', "R1", 0x8001)[0].yExpression, "I(R1)");
 }
 
 }  // namespace

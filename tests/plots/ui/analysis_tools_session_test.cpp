@@ -4,6 +4,7 @@
 // Read starts from it: its first point is the first run's last), and the run animation (a run
 // that waits for a key after every point).
 #include <cctype>
+#include <functional>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,8 @@
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "circuit/schematic_item.h"
+#include "editors/schematic/ui/schematic_window.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
 #include "plots/ui/state_variables_dialog.h"
@@ -97,6 +100,19 @@ class AnalysisToolsSessionTest : public ::testing::Test {
     item->trigger();
   }
 
+  // A copy of the RC filter schematic opened (`circuit`, when asked) and its transient set up:
+  // the plot view, null when either failed.
+  CG2DDraw* RcFilterTransient(CCTDraw** circuit) {
+    const fs::path path = home_ / "data" / "rc_filter.cir";
+    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
+    CCTDraw* opened = Open(path.string());
+    if (opened == nullptr) return nullptr;
+    if (circuit != nullptr) *circuit = opened;
+    TheMainFrame->MdiClient().setActiveSubWindow(opened->frame);
+    ChooseFromMenu(kCommandAnalysisTransient);
+    return ActivePlotView();
+  }
+
   // The Limits dialog's Run button, and the run waited for.
   static bool PressRun(CG2DDraw& plot) {
     auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
@@ -135,13 +151,8 @@ class AnalysisToolsSessionTest : public ::testing::Test {
 };
 
 TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheFirstEnded) {
-  const fs::path path = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
-  CCTDraw* circuit = Open(path.string());
-  ASSERT_NE(circuit, nullptr);
-  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
-  ChooseFromMenu(kCommandAnalysisTransient);
-  CG2DDraw* plot = ActivePlotView();
+  CCTDraw* circuit = nullptr;
+  CG2DDraw* plot = RcFilterTransient(&circuit);
   ASSERT_NE(plot, nullptr);
   ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
   const int g = OutputGraph(*plot);
@@ -221,13 +232,7 @@ TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheF
 }
 
 TEST_F(AnalysisToolsSessionTest, AnAnimatedRunWaitsForAKeyAfterEachPointAndEscStopsIt) {
-  const fs::path path = home_ / "data" / "rc_filter.cir";
-  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", path, fs::copy_options::overwrite_existing);
-  CCTDraw* circuit = Open(path.string());
-  ASSERT_NE(circuit, nullptr);
-  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
-  ChooseFromMenu(kCommandAnalysisTransient);
-  CG2DDraw* plot = ActivePlotView();
+  CG2DDraw* plot = RcFilterTransient(nullptr);
   ASSERT_NE(plot, nullptr);
   // Wait for Key Press (the Animate Options dialog is worked below).
   plot->animateWaitMode = 1;
@@ -287,6 +292,142 @@ TEST_F(AnalysisToolsSessionTest, AnAnimatedRunWaitsForAKeyAfterEachPointAndEscSt
   ChooseFromMenu(kCommandAnimateOptions);
   SetModalDialogTestHook(nullptr);
   EXPECT_EQ(plot->animateWaitMode, 0);
+}
+
+// Animate Options opened before the first run changes nothing of the run's arithmetic: the run
+// that follows (with a wait of a millisecond after each point) ends without a message, and a
+// second run without waits stores the same points.
+TEST_F(AnalysisToolsSessionTest, AnimateOptionsOpenedBeforeARunLeaveTheRunAsItIs) {
+  CG2DDraw* plot = RcFilterTransient(nullptr);
+  ASSERT_NE(plot, nullptr);
+  // Wait for Time Delay, 0.001 seconds.
+  SetModalDialogTestHook([](QDialog& dialog) {
+    auto* time_wait = qobject_cast<QAbstractButton*>(FindControl(dialog, 112));
+    auto* delay = qobject_cast<QLineEdit*>(FindControl(dialog, 10));
+    ASSERT_TRUE(time_wait != nullptr && delay != nullptr);
+    ClickAt(*time_wait, QPoint(6, time_wait->height() / 2));
+    delay->setText("0.001");
+    ClickAt(*FindControl(dialog, 1), FindControl(dialog, 1)->rect().center());
+  });
+  ChooseFromMenu(kCommandAnimateOptions);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_EQ(plot->animateWaitMode, 2);
+  EXPECT_EQ(plot->animateDelayMs, 1);
+  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? std::to_string(plot->lastResult) : messages_.front());
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  const int g = OutputGraph(*plot);
+  ASSERT_GE(g, 0);
+  std::vector<double> waited;
+  WaveformStore& store = plot->analysis.Store();
+  for (int32_t k = 0; k <= store.Graphs()[static_cast<size_t>(g)].newestIndex; ++k) {
+    waited.push_back(store.GetValue(store.Graphs()[static_cast<size_t>(g)].rows[kStoreRowY], k));
+  }
+  ASSERT_GT(waited.size(), 50u);
+  // The pulse starts at 1 V: the output starts near 0.91 V (R2 loads the divider).
+  EXPECT_NEAR(waited.front(), 1.0 * 10.0 / 11.0, 1e-3);
+  plot->animateWaitMode = 0;
+  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? std::to_string(plot->lastResult) : messages_.front());
+  std::vector<double> plain;
+  for (int32_t k = 0; k <= store.Graphs()[static_cast<size_t>(g)].newestIndex; ++k) {
+    plain.push_back(store.GetValue(store.Graphs()[static_cast<size_t>(g)].rows[kStoreRowY], k));
+  }
+  EXPECT_EQ(plain, waited);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// A click on a DIGITAL SWITCH while an animated run waits flips the drawn switch at once, and the
+// node it drives follows from the run's next step: the plotted state starts low and ends high.
+TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFromTheNextStep) {
+  const fs::path path = home_ / "data" / "switch.cir";
+  {
+    // The switch U1 drives SW, read by the light U2; both take the I/O model of the text area. A
+    // battery over a resistor beside them keeps the run stepping at its maximum step.
+    const std::string text = ".MODEL IO_STD UIO (DRVH=96.4 DRVL=104)\r\n";
+    std::ofstream out(path, std::ios::binary);
+    out << "[Main]\r\nFileType=CIR\r\nVersion=6.00\r\nProgram=Quanterel\r\n\r\n"
+           "[Comp]\r\nName=Digital Switch\r\nGrid=10,10\r\n\r\n"
+           "[Attr]\r\nONV=0,-12,PART,U1\r\nStyle=8192\r\n\r\n"
+           "[Attr]\r\nONV=0,24,I/O MODEL,IO_STD\r\nStyle=0\r\n\r\n"
+           "[Wire]\r\nGrids=14,10,18,10\r\n\r\n"
+           "[Comp]\r\nName=Digital LED\r\nGrid=18,10\r\n\r\n"
+           "[Attr]\r\nONV=0,-12,PART,U2\r\nStyle=8192\r\n\r\n"
+           "[Attr]\r\nONV=0,24,I/O MODEL,IO_STD\r\nStyle=0\r\n\r\n"
+           "[Grid Text]\r\nText=SW\r\nGrid=14,10\r\n\r\n"
+           "[Comp]\r\nName=Battery\r\nGrid=10,20\r\n\r\n"
+           "[Attr]\r\nONV=8,0,PART,V1\r\nStyle=8192\r\n\r\n"
+           "[Attr]\r\nONV=8,12,VALUE,1\r\nStyle=8192\r\n\r\n"
+           "[Comp]\r\nName=Ground\r\nGrid=10,24\r\n\r\n"
+           "[Comp]\r\nName=Resistor\r\nGrid=10,20\r\n\r\n"
+           "[Attr]\r\nONV=0,-12,PART,R1\r\nStyle=8192\r\n\r\n"
+           "[Attr]\r\nONV=0,12,VALUE,1K\r\nStyle=8192\r\n\r\n"
+           "[Comp]\r\nName=Ground\r\nGrid=14,20\r\n\r\n"
+           "[Limits]\r\nAnalysis=Transient\r\nTRange=1M\r\nTStep=10U\r\nNPts=101\r\nOPT=64\r\n\r\n"
+           "[Text Area]\r\nLen="
+        << text.size() << "\r\n"
+        << text << "\r\n";
+  }
+  CCTDraw* circuit = Open(path.string());
+  ASSERT_NE(circuit, nullptr) << (messages_.empty() ? "" : messages_.front());
+  auto* schematic = dynamic_cast<CCirDraw*>(circuit);
+  ASSERT_NE(schematic, nullptr);
+  SchematicItem* the_switch = nullptr;
+  for (SchematicItem* item = schematic->circuit.items.head; item != nullptr; item = item->next) {
+    if (item->kind == kItemComponent && item->Definition() == 128) the_switch = item;
+  }
+  ASSERT_NE(the_switch, nullptr);
+  EXPECT_EQ(the_switch->style & kStyleDigitalSwitchOn, 0);
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+  ChooseFromMenu(kCommandAnalysisTransient);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  AnalysisKindSetup& setup = plot->analysis.setups.kinds[kKindTransient];
+  ASSERT_FALSE(setup.rows.empty());
+  setup.rows.resize(1);
+  setup.rows[0].xExpression = "T";
+  setup.rows[0].yExpression = "D(SW)";
+  setup.rows[0].plotGroup = '1';
+  if (plot->limitsDialog != nullptr) plot->limitsDialog->SyncFromView();
+  plot->animateWaitMode = 1;
+  // The circuit window beside the plot, large enough to show the switch.
+  circuit->frame->showNormal();
+  circuit->frame->setGeometry(0, 0, 600, 500);
+  QApplication::processEvents();
+
+  // At the third wait the switch is clicked on its lever, then the run goes on without waits.
+  int waits = 0;
+  std::function<void()> poll;
+  poll = [&] {
+    if (!plot->Running() && !plot->Paused()) return;
+    if (plot->AnimationWaiting() && ++waits == 3) {
+      // The pane that shows the page (the others of a view without splits are empty).
+      int pane = 0;
+      while (pane < 3 && schematic->PaneRect(pane).isEmpty()) ++pane;
+      const QPoint origin = schematic->PaneScrollPos(pane);
+      const QPoint local(static_cast<int>((12 * 8 - origin.x()) / schematic->zoom),
+                         static_cast<int>((10 * 8 - origin.y()) / schematic->zoom));
+      ClickAt(*schematic, schematic->PaneRect(pane).topLeft() + local);
+      EXPECT_NE(the_switch->style & kStyleDigitalSwitchOn, 0);
+      EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "switch_flipped_during_run"));
+      plot->animateWaitMode = 0;
+      PressKey(*plot, Qt::Key_Space);
+      return;
+    }
+    if (plot->AnimationWaiting()) PressKey(*plot, Qt::Key_Space);
+    QTimer::singleShot(20, plot, poll);
+  };
+  QTimer::singleShot(50, plot, poll);
+  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? std::to_string(plot->lastResult) : messages_.front());
+  EXPECT_EQ(waits, 3);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  const int g = 0;
+  ASSERT_EQ(plot->analysis.Graphs().size(), 1u);
+  WaveformStore& store = plot->analysis.Store();
+  const StoreGraph& stored = store.Graphs()[static_cast<size_t>(g)];
+  ASSERT_GE(stored.newestIndex, 1);
+  // Digital graphs store the state; its level is 0 low, 3 high.
+  EXPECT_EQ(static_cast<int>(store.GetValue(stored.rows[kStoreRowY], 0)) & 7, 0);
+  EXPECT_EQ(static_cast<int>(store.GetValue(stored.rows[kStoreRowY], stored.newestIndex)) & 7, 3);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "switch_run_done"));
 }
 
 }  // namespace

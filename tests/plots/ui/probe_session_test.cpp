@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -29,6 +32,7 @@
 #include "editors/ui/text_circuit_window.h"
 #include "editors/ui/txt_edit.h"
 #include "engine/analysis_runs.h"
+#include "framework/ui/input_dialogs.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/message_box.h"
@@ -171,6 +175,53 @@ class ProbeSessionTest : public ::testing::Test {
     return std::nan("");
   }
 
+  // Answers the next modal list dialog: the lines whose text contains one of `wanted` are
+  // selected and OK is clicked; the lines offered are kept in `offered`.
+  static void AnswerListWith(std::vector<std::string> wanted, std::vector<std::string>* offered) {
+    SetModalDialogTestHook([wanted, offered](QDialog& dialog) {
+      auto* list = dialog.findChild<QListWidget*>();
+      ASSERT_NE(list, nullptr);
+      list->clearSelection();
+      for (int row = 0; row < list->count(); ++row) {
+        const std::string text = list->item(row)->text().toStdString();
+        if (offered != nullptr) offered->push_back(text);
+        for (const std::string& w : wanted) {
+          if (text.find(w) != std::string::npos) list->item(row)->setSelected(true);
+        }
+      }
+      EXPECT_TRUE(SaveScreenshot(dialog, "probe_list_dialog"));
+      ClickAt(*FindControl(dialog, 1), FindControl(dialog, 1)->rect().center());
+    });
+  }
+
+  // The client point of a grid point of a schematic's first pane.
+  static QPoint ClientPoint(CCirDraw& schematic, int x, int y) {
+    const QPoint origin = schematic.PaneScrollPos(0);
+    const QPoint local(static_cast<int>((x * 8 - origin.x()) / schematic.zoom),
+                       static_cast<int>((y * 8 - origin.y()) / schematic.zoom));
+    return schematic.PaneRect(0).topLeft() + local;
+  }
+
+  // The RC filter schematic opened and its transient in probe mode, idle: the schematic and the
+  // plot view (null when the mode did not start).
+  std::pair<CCirDraw*, CG2DDraw*> ProbeRcFilter() {
+    auto* schematic = dynamic_cast<CCirDraw*>(Open(Example("rc_filter.cir")));
+    if (schematic == nullptr) return {nullptr, nullptr};
+    TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
+    ChooseFromMenu(kCommandProbeTransient);
+    CG2DDraw* plot = ActivePlotView();
+    return {schematic, plot != nullptr && plot->probeState == kProbeStateIdle ? plot : nullptr};
+  }
+
+  // The index of the graph plotting a Y text, or -1.
+  static int GraphOf(CG2DDraw& plot, const std::string& y) {
+    const std::vector<AnalysisGraph>& graphs = plot.analysis.Graphs();
+    for (size_t g = 0; g < graphs.size(); ++g) {
+      if (graphs[g].yText == y) return static_cast<int>(g);
+    }
+    return -1;
+  }
+
   fs::path home_;
   std::unique_ptr<CQuanterelApp> app_;
   std::vector<std::string> messages_;
@@ -247,33 +298,18 @@ TEST_F(ProbeSessionTest, ClickingTheCollectorOfTheBjtAmplifierPlotsItsWaveformFr
 }
 
 TEST_F(ProbeSessionTest, ClicksOnASchematicPlotThePinsNodeAndTheWiresNode) {
-  CCTDraw* circuit = Open(Example("rc_filter.cir"));
-  ASSERT_NE(circuit, nullptr) << (messages_.empty() ? "" : messages_.front());
-  auto* schematic = dynamic_cast<CCirDraw*>(circuit);
-  ASSERT_NE(schematic, nullptr);
-  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
-  ChooseFromMenu(kCommandProbeTransient);
-  CG2DDraw* plot = ActivePlotView();
+  const auto [schematic, plot] = ProbeRcFilter();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
-  ASSERT_EQ(plot->probeState, kProbeStateIdle) << (messages_.empty() ? "" : messages_.front());
-
-  // The client point of a grid point of the schematic's first pane.
-  const auto client_point = [schematic](int x, int y) {
-    const QPoint origin = schematic->PaneScrollPos(0);
-    const QPoint local(static_cast<int>((x * 8 - origin.x()) / schematic->zoom),
-                       static_cast<int>((y * 8 - origin.y()) / schematic->zoom));
-    return schematic->PaneRect(0).topLeft() + local;
-  };
   // The capacitor's upper pin at (14, 10) is the node OUT.
-  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
-  ClickAt(*schematic, client_point(14, 10));
+  TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
+  ClickAt(*schematic, ClientPoint(*schematic, 14, 10));
   ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
   EXPECT_EQ(plot->analysis.Graphs()[0].yText, "V(OUT)");
   // The output of the RC filter rises after the pulse's edge at 0.1 ms.
   EXPECT_LT(StoredValueAt(*plot, 0, 0.05e-3), 1.01);
   EXPECT_GT(StoredValueAt(*plot, 0, 4e-3), 1.5);
   // The wire from (14, 10) down to R2 at (14, 16) carries the same node.
-  ClickAt(*schematic, client_point(14, 13));
+  ClickAt(*schematic, ClientPoint(*schematic, 14, 13));
   ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 2 && !plot->Running(); }));
   EXPECT_EQ(plot->analysis.Graphs()[1].yText, "V(OUT)");
   EXPECT_TRUE(messages_.empty()) << messages_.front();
@@ -281,6 +317,220 @@ TEST_F(ProbeSessionTest, ClicksOnASchematicPlotThePinsNodeAndTheWiresNode) {
   plot->frame->close();
   QApplication::processEvents();
   EXPECT_EQ(ActivePlotView(), nullptr);
+}
+
+// A transistor's collector current chosen from the Select Variables list of its name (Y axis
+// Current) equals the numeric output of an ordinary run that prints IC(Q1), and equals the
+// current of the collector resistor typed through Add Plot; Delete Plots takes one away.
+TEST_F(ProbeSessionTest, ATransistorsCollectorCurrentChosenFromSelectVariablesEqualsTheNumericOutput) {
+  std::string text;
+  {
+    std::ifstream in(fs::path(QNTR_SOURCE_DIR) / "examples" / "bjt_amplifier.ckt");
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t print = text.find(".PRINT TRAN V(COLL)");
+  ASSERT_NE(print, std::string::npos);
+  text.replace(print, 19, ".PRINT TRAN IC(Q1)");
+  const fs::path path = home_ / "data" / "bjt_current.ckt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  CCTDraw* circuit = Open(path.string());
+  ASSERT_NE(circuit, nullptr) << (messages_.empty() ? "" : messages_.front());
+  auto* text_view = dynamic_cast<CTxtDraw*>(circuit);
+  ASSERT_NE(text_view, nullptr);
+  const std::vector<std::pair<double, double>> table = ProbeTableValues(OrdinaryRun(*circuit));
+  ASSERT_GE(table.size(), 50u) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  // The table's currents are in mA: the bias point's is about 1.3 mA.
+  EXPECT_GT(table.front().second, 0.5);
+
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+  ChooseFromMenu(kCommandProbeTransient);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr);
+  ASSERT_EQ(plot->probeState, kProbeStateIdle) << (messages_.empty() ? "" : messages_.front());
+  // Y axis Current; a click on the name Q1 offers the transistor's terminal currents.
+  ChooseFromMenu(16009);
+  std::vector<std::string> offered;
+  AnswerListWith({"IC(Q1)"}, &offered);
+  CTxtEdit& edit = text_view->Edit();
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+  ClickAt(*edit.viewport(), TextCell(edit, 0, 8));
+  ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(offered, (std::vector<std::string>{"IB(Q1)", "IC(Q1)", "IE(Q1)", "IS(Q1)"}));
+  ASSERT_EQ(plot->analysis.Graphs()[0].yText, "IC(Q1)");
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  for (const auto& [x_ms, y_ma] : table) {
+    EXPECT_NEAR(StoredValueAt(*plot, 0, x_ms * 1e-3), y_ma * 1e-3, 1e-3 * std::fabs(y_ma * 1e-3)) << "t=" << x_ms;
+  }
+
+  // Add Plot: the current of the collector resistor, typed, is the same current.
+  SetModalDialogTestHook([](QDialog& dialog) {
+    auto* field = qobject_cast<QLineEdit*>(FindControl(dialog, 10));
+    ASSERT_NE(field, nullptr);
+    field->setText("I(RC)");
+    EXPECT_TRUE(SaveScreenshot(dialog, "probe_add_expression"));
+    ClickAt(*FindControl(dialog, 1), FindControl(dialog, 1)->rect().center());
+  });
+  ChooseFromMenu(16082);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 2 && !plot->Running(); }))
+      << plot->probeWaveforms.size() << " " << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->analysis.Graphs()[1].yText, "I(RC)");
+  for (const auto& [x_ms, y_ma] : table) {
+    const double t = x_ms * 1e-3;
+    EXPECT_NEAR(StoredValueAt(*plot, 1, t), StoredValueAt(*plot, 0, t), 1e-3 * std::fabs(y_ma * 1e-3)) << "t=" << x_ms;
+  }
+  // An expression that does not compile shows its message and plots nothing new.
+  SetModalDialogTestHook([](QDialog& dialog) {
+    qobject_cast<QLineEdit*>(FindControl(dialog, 10))->setText("IC(NOPE)");
+    ClickAt(*FindControl(dialog, 1), FindControl(dialog, 1)->rect().center());
+  });
+  ChooseFromMenu(16082);
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  EXPECT_FALSE(messages_.empty());
+  EXPECT_EQ(plot->probeWaveforms.size(), 2u);
+  ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 2 && !plot->Running(); }))
+      << plot->analysis.Graphs().size() << " " << plot->lastResult << " " << testing::PrintToString(messages_);
+  messages_.clear();
+
+  // Delete Plots: IC(Q1) goes, I(RC) stays.
+  AnswerListWith({"IC(Q1)"}, nullptr);
+  ChooseFromMenu(16081);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
+  EXPECT_EQ(plot->analysis.Graphs()[0].yText, "I(RC)");
+  EXPECT_EQ(plot->probeWaveforms.size(), 1u);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "probe_bjt_collector_current"));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// Power on a schematic: a resistor's only power is PD, taken without asking; a wire offers the
+// circuit's totals in the Power dialog.
+TEST_F(ProbeSessionTest, APowerClickPlotsThePartsPowerOrTheChosenTotal) {
+  const auto [schematic, plot] = ProbeRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  // V(IN) and V(OUT) first, for the resistor's power.
+  ClickAt(*schematic, ClientPoint(*schematic, 10, 10));
+  ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
+  ClickAt(*schematic, ClientPoint(*schematic, 14, 10));
+  ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 2 && !plot->Running(); }));
+  ChooseFromMenu(16010);
+  // R1 lies from (10, 10) to (14, 10): a click on its body.
+  ClickAt(*schematic, ClientPoint(*schematic, 12, 10) + QPoint(0, 3));
+  ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 3 && !plot->Running(); }));
+  ASSERT_EQ(plot->analysis.Graphs()[2].yText, "PD(R1)") << (messages_.empty() ? "" : messages_.front());
+  for (const double t : {0.05e-3, 0.5e-3, 2e-3, 4e-3}) {
+    const double v = StoredValueAt(*plot, GraphOf(*plot, "V(IN)"), t) - StoredValueAt(*plot, GraphOf(*plot, "V(OUT)"), t);
+    EXPECT_NEAR(StoredValueAt(*plot, 2, t), v * v / 1000.0, 1e-3 * v * v / 1000.0 + 1e-12) << t;
+  }
+  // The wire from (14, 10) to (14, 16): the Power dialog offers the totals; PDT is chosen.
+  std::vector<std::string> offered;
+  AnswerListWith({"PDT"}, &offered);
+  ClickAt(*schematic, ClientPoint(*schematic, 14, 13));
+  ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 4 && !plot->Running(); }));
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(offered, (std::vector<std::string>{"PST", "PDT", "PGT"}));
+  EXPECT_EQ(plot->analysis.Graphs()[3].yText, "PDT");
+  // The total dissipation holds R1's.
+  EXPECT_GE(StoredValueAt(*plot, 3, 2e-3), StoredValueAt(*plot, 2, 2e-3));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "probe_power"));
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// Probe AC replays the kept run: a click on OUT plots its gain in dB as the RC formula gives it,
+// and the run-data file is read, not written again.
+TEST_F(ProbeSessionTest, AnAcProbeReplotIsReadFromTheKeptRun) {
+  const std::string path = Example("rc_filter_ac.ckt");
+  CCTDraw* circuit = Open(path);
+  ASSERT_NE(circuit, nullptr) << (messages_.empty() ? "" : messages_.front());
+  auto* text = dynamic_cast<CTxtDraw*>(circuit);
+  ASSERT_NE(text, nullptr);
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
+  ChooseFromMenu(kCommandProbeAc);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_EQ(plot->probeState, kProbeStateIdle) << (messages_.empty() ? "" : messages_.front());
+  const std::string run_data = RunDataFileName(path, false, 1);
+  ASSERT_TRUE(fs::exists(run_data));
+  const auto kept_time = fs::last_write_time(run_data);
+  // OUT in "R1 IN OUT 1K" (line 4, row 3).
+  CTxtEdit& edit = text->Edit();
+  ClickAt(*edit.viewport(), TextCell(edit, 7, 3));
+  ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
+  EXPECT_EQ(plot->analysis.Graphs()[0].yText, "DB(V(OUT))");
+  EXPECT_EQ(fs::last_write_time(run_data), kept_time);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  // R1 1k into C1 1u with R2 10k across it.
+  WaveformStore& store = plot->analysis.Store();
+  const StoreGraph& stored = store.Graphs()[0];
+  ASSERT_GE(stored.newestIndex, 40);
+  for (int32_t k = 0; k <= stored.newestIndex; k += 5) {
+    const double f = store.GetValue(stored.rows[kStoreRowX], k);
+    const double w = 2 * 3.14159265358979 * f;
+    // H = Z / (R1 + Z), Z = R2 || 1/(jwC).
+    const double r1 = 1e3, r2 = 1e4, c = 1e-6;
+    const double zr = r2 / (1 + w * w * r2 * r2 * c * c), zi = -w * r2 * r2 * c / (1 + w * w * r2 * r2 * c * c);
+    const double nr = zr * (r1 + zr) + zi * zi, ni = zi * (r1 + zr) - zr * zi, d = (r1 + zr) * (r1 + zr) + zi * zi;
+    const double db = 20 * std::log10(std::hypot(nr / d, ni / d));
+    EXPECT_NEAR(store.GetValue(stored.rows[kStoreRowY], k), db, 1e-6) << f;
+  }
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "probe_ac_replay"));
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// While probing, Overlap puts the plot window over the right half of the upper half and the
+// circuit window over the whole client area; a maximise asked for either (Window > Maximize, the
+// window's own menu) becomes a fit to the client area, and the circuit window brought up stays
+// directly behind the plot window.
+TEST_F(ProbeSessionTest, TheProbeWindowsKeepTheirLayoutAndOrder) {
+  const auto [circuit, plot] = ProbeRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  QMdiArea& area = TheMainFrame->MdiClient();
+  const QSize client = area.viewport()->size();
+  ChooseFromMenu(17304);
+  QApplication::processEvents();
+  EXPECT_EQ(circuit->frame->geometry(), QRect(QPoint(0, 0), client));
+  EXPECT_EQ(plot->frame->geometry(), QRect(client.width() / 2, 0, client.width() / 2, client.height() / 2));
+  EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder).back(), plot->frame);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "probe_overlap"));
+
+  // The circuit window brought up goes directly behind the plot window.
+  area.setActiveSubWindow(circuit->frame);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  const QList<QMdiSubWindow*> order = area.subWindowList(QMdiArea::StackingOrder);
+  ASSERT_GE(order.size(), 2);
+  EXPECT_EQ(order.back(), plot->frame);
+  EXPECT_EQ(order[order.size() - 2], circuit->frame);
+
+  // Maximize (the Windows menu) and the window's own maximise fit the window to the client area.
+  ChooseFromMenu(17305);
+  QApplication::processEvents();
+  EXPECT_FALSE(circuit->frame->isMaximized());
+  // The plot window's own menu: Maximize.
+  QAction* maximize = nullptr;
+  for (QAction* action : plot->frame->systemMenu()->actions()) {
+    if (action->text().remove('&') == "Maximize") maximize = action;
+  }
+  ASSERT_NE(maximize, nullptr);
+  maximize->trigger();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_FALSE(plot->frame->isMaximized());
+  EXPECT_EQ(plot->frame->geometry(), QRect(QPoint(0, 0), client));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  plot->frame->close();
+  QApplication::processEvents();
 }
 
 }  // namespace
