@@ -21,14 +21,11 @@
 #include "models/engine_solution_view.h"
 #include "netlist/defines.h"
 #include "plots/dsp_waveforms.h"
+#include "plots/plot_expression_parse.h"
 #include "plots/plot_scaling.h"
 #include "plots/stored_waveform_binding.h"
 
 namespace {
-
-// Token kinds a plot expression may use at its top level.
-constexpr uint32_t kPlotExpressionClasses = 0x7C840;
-constexpr uint32_t kPlotMask = 0x10;
 
 // The text without blanks outside double quotes.
 std::string StripUnquotedBlanks(const std::string& text) {

@@ -12,10 +12,15 @@
 #include "engine/analysis_limits.h"
 #include "engine/analysis_stepping.h"
 #include "engine/run_control.h"
+#include "expr/expr_classes.h"
+#include "expr/expr_compiled.h"
+#include "expr/expr_compiler.h"
+#include "expr/expr_parse_request.h"
 #include "models/source_waveforms.h"
 #include "models/user_waveform_file.h"
 #include "plots/analysis_data.h"
 #include "plots/numeric_output.h"
+#include "plots/plot_expression_parse.h"
 
 namespace {
 
