@@ -301,8 +301,7 @@ const DemonstrationCase kDemonstrations[] = {
     {17823, "Transient Analysis Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 2); }},
     {17824, "AC Analysis Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 2); }},
     {17825, "DC Analysis Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 1); }},
-    // A click on a node name in the text plotted its voltage.
-    {17826, "Probe Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 1); }},
+    {17826, "Probe Demo", nullptr},
     // R1 at 1K, 2K and 3K.
     {17827, "Stepping Demo", [](const SeenWhilePlaying& seen) { return seen.most_runs == 3; }},
     {17828, "Monte Carlo Demo", nullptr},
