@@ -533,7 +533,9 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
   AddFilterTitle(filter_, *target_, y0);
   // Into the current schematic, the new definitions replace those of an earlier design.
   if (filter_.SaveTo == kSaveToCurrent) CommentOutGridTextDefinitions(filter_, *target_);
-  AddFilterTextBlocks(filter_, *target_, textX, maxY);
+  // A macro's definitions stand once, in its text: a part that calls the macro reads its grid
+  // texts and its text alike, and a second copy as grid text would define each name twice.
+  AddFilterTextBlocks(filter_, *target_, textX, maxY, !macro);
   if (macro && filter_.SaveTo == kSaveToNew) AddFilterTextBlocks(filter_, *main_, 5, 20);
   WriteFilterModels(filter_, *main_, *target_);
   WriteFilterDefinitions(filter_, *target_);
@@ -589,6 +591,15 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
     if (macro && filter_.SaveTo == kSaveToNew) windows_.AddPlotObjects(*main_, mask);
   }
   FinishFilterGridTexts();
+  // The new main window of a macro holds texts of its own ("In", "Out" and the polynomials):
+  // they take its font, and the node names among them name the nodes of the macro's pins.
+  if (macro && filter_.SaveTo == kSaveToNew) {
+    for (GridTextItem* text = main_->gridTexts.head; text != nullptr; text = text->next) {
+      if (Marked(text) || text->fillColor == 7) continue;
+      text->font = main_->gridTextFont;
+      UpdateNodeNameFlag(*text);
+    }
+  }
   RemoveDanglingItems();
   result = loadResult_;
   if (macro) {

@@ -205,10 +205,11 @@ int AddFilterTextBlock(Circuit& target, std::string text, int x, int y) {
   return h + 2;
 }
 
-void AddFilterTextBlocks(const CFilter& filter, Circuit& target, int x, int y) {
+void AddFilterTextBlocks(const CFilter& filter, Circuit& target, int x, int y, bool definitions) {
   if (!filter.SavePolynomialText) return;
-  for (const std::string* text :
-       {&filter.IdealText, &filter.UDefineText, &filter.LowPassDefineText, &filter.TransformDefineText}) {
+  y += AddFilterTextBlock(target, filter.IdealText, x, y);
+  if (!definitions) return;
+  for (const std::string* text : {&filter.UDefineText, &filter.LowPassDefineText, &filter.TransformDefineText}) {
     y += AddFilterTextBlock(target, *text, x, y);
   }
 }

@@ -33,8 +33,9 @@ int FilterStageTitles(const CFilter& filter, Circuit& target, int gainPlaced, in
 
 // One polynomial text at x under y: the height step (0 for a text of at most 3 characters).
 int AddFilterTextBlock(Circuit& target, std::string text, int x, int y);
-// The ideal response and the three .define texts, one under the other from (x, y).
-void AddFilterTextBlocks(const CFilter& filter, Circuit& target, int x, int y);
+// The ideal response and, with definitions, the three .define texts, one under the other from
+// (x, y).
+void AddFilterTextBlocks(const CFilter& filter, Circuit& target, int x, int y, bool definitions = true);
 
 // Comments out ("*" before it) every grid text of the circuit that defines a name the design's
 // definitions define: an earlier design's polynomial text, which the new one replaces.

@@ -639,6 +639,22 @@ TEST_F(FilterCircuitBuildTest, AMacroTakesTheStagesAndAPartCallsIt) {
   EXPECT_EQ(windows_.windows[1]->setups.kinds[kKindAc].rows.size(), 2u);
   EXPECT_EQ(windows_.windows[0]->plotObjects.size(), 1u);
   EXPECT_EQ(windows_.windows[1]->plotObjects.size(), 1u);
+  // Each definition stands once among what a part that calls the macro reads (its grid texts and
+  // its text) and once in the text of the main window, whose own build reads the text.
+  for (const char* name : {".define U ", ".define LP "}) {
+    SCOPED_TRACE(name);
+    const auto count_in = [&](const std::string& text) {
+      int n = 0;
+      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        n += at == 0 || text[at - 1] == '\n' ? 1 : 0;
+      }
+      return n;
+    };
+    int macroDefinitions = count_in(macro.textArea);
+    for (const GridTextItem* t = macro.gridTexts.head; t != nullptr; t = t->next) macroDefinitions += count_in(t->text);
+    EXPECT_EQ(macroDefinitions, 1);
+    EXPECT_EQ(count_in(main.textArea), 1);
+  }
 }
 
 TEST_F(FilterCircuitBuildTest, MacroNamesThatCannotBeUsedAreRefused) {

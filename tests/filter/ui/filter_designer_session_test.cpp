@@ -38,6 +38,7 @@
 #include "platform/ui/modal_run.h"
 #include "plots/plot_object.h"
 #include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/limits_dialog.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -111,6 +112,13 @@ class FilterDesignerSessionTest : public ::testing::Test {
 
   // The schematic window on top and how many of its parts are of a definition.
   static CCirDraw* TopSchematic() { return dynamic_cast<CCirDraw*>(GetTopDocumentView()); }
+  // Whether a part of the circuit calls the macro file of that name.
+  static bool CallsMacro(const Circuit& circuit, const std::string& file) {
+    for (const SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+      if (item->kind == kItemComponent && GetAttributeValue(item, kAttrValue) == file) return true;
+    }
+    return false;
+  }
   static int CountParts(const Circuit& circuit, int definition) {
     int count = 0;
     for (const SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
@@ -300,6 +308,7 @@ TEST_F(FilterDesignerSessionTest, PassiveCancelWritesNothingAndOkBuildsADualLadd
 // build finds the user's library copy unwritable: the failure is shown and the macro is still
 // made. The next build writes the part into the user's copy of the default library, never into
 // the program's own; a third asks before writing over the macro file, and No leaves it alone.
+// The AC analysis chosen in the new window then builds the macro part and takes the requirements.
 TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoesTo) {
   const fs::path data = home_ / "data";
   const fs::path program_library = ProgramFilePath("Standard.cmp");
@@ -337,13 +346,18 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
   EXPECT_TRUE(messages_.empty()) << (messages_.empty() ? "" : messages_.front());
   // The main window holds the macro's part; the macro's own window its stages.
   CCirDraw* main = nullptr;
+  CCirFrame* main_frame = nullptr;
   CCirDraw* macro = nullptr;
   for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
     auto* frame = dynamic_cast<CCirFrame*>(child);
     auto* view = frame != nullptr ? dynamic_cast<CCirDraw*>(frame->view) : nullptr;
     if (view == nullptr) continue;
     if (fs::path(frame->GetTitle()) == second) macro = view;
-    if (CountParts(view->circuit, kDefinitionMacroPart) == 1 && HasText(view->circuit, "In")) main = view;
+    if (CountParts(view->circuit, kDefinitionMacroPart) == 1 && HasText(view->circuit, "In") &&
+        CallsMacro(view->circuit, second.filename().string())) {
+      main = view;
+      main_frame = frame;
+    }
   }
   ASSERT_NE(macro, nullptr);
   ASSERT_NE(main, nullptr);
@@ -375,4 +389,25 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
             0u)
       << messages_.front();
   EXPECT_EQ(fs::last_write_time(second), written);
+
+  // The AC analysis chosen in the new window builds its macro part (whose definitions stand once
+  // in the macro file): its plot window opens, with the requirements among its objects.
+  messages_.clear();
+  answer_ = kButtonOk;
+  // (The refused third build left a new empty window on top of it: the macro's window, then the
+  // new window are brought forward.)
+  TheMainFrame->MdiClient().setActiveSubWindow(macro->frame);
+  TheMainFrame->MdiClient().setActiveSubWindow(main_frame);
+  QApplication::processEvents();
+  ASSERT_EQ(GetTopDocumentView(), main);
+  ChooseMainMenuItem(kCommandAnalysisAc);
+  QApplication::processEvents();
+  EXPECT_TRUE(messages_.empty()) << (messages_.empty() ? "" : messages_.front());
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr);
+  ASSERT_NE(plot->limitsDialog, nullptr);
+  ASSERT_EQ(plot->plotObjects.size(), 1u);
+  EXPECT_EQ(plot->plotObjects[0].Kind(), kPlotPolygon);
+  EXPECT_EQ(plot->plotObjects[0].fillColor, kRequirementsMaskFillSlot);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "filter_macro_ac"));
 }
