@@ -10,6 +10,7 @@
 #include "models/ac_device_stamp.h"
 #include "models/bsim12.h"
 #include "models/mosfet.h"
+#include "models/mosfet_charge_ac.h"
 
 namespace {
 
@@ -40,18 +41,6 @@ AcDeviceStamp Bsim12Stamp(const EngineState& state, const MosfetDevice& d) {
   }
   const double gm = d.gm, gmbs = d.gmbs, gds = d.gds, gbd = d.gbd, gbs = d.gbs, capbd = d.capbd, capbs = d.capbs;
   const double cgso = p.cgso, cgdo = p.cgdo, cgbo = p.cgbo;
-  const double xcdgb = (cdgb - cgdo) * omega;
-  const double xcddb = (cddb + capbd + cgdo) * omega;
-  const double xcdsb = cdsb * omega;
-  const double xcsgb = -(cggb + cbgb + cdgb + cgso) * omega;
-  const double xcsdb = -(cgdb + cbdb + cddb) * omega;
-  const double xcssb = (capbs + cgso - (cgsb + cbsb + cdsb)) * omega;
-  const double xcggb = (cggb + cgdo + cgso + cgbo) * omega;
-  const double xcgdb = (cgdb - cgdo) * omega;
-  const double xcgsb = (cgsb - cgso) * omega;
-  const double xcbgb = (cbgb - cgbo) * omega;
-  const double xcbdb = (cbdb - capbd) * omega;
-  const double xcbsb = (cbsb - capbs) * omega;
 
   s.Conductance(kB12Drain, kB12Dp, d.drainConductance);
   s.Conductance(kB12Gate, kB12Gp, d.gateConductance);
@@ -59,22 +48,8 @@ AcDeviceStamp Bsim12Stamp(const EngineState& state, const MosfetDevice& d) {
   s.Conductance(kB12Bulk, kB12Bp, d.bulkConductance);
   s.Conductance(kB12Dp, kB12Sp, m * p.grds);
 
-  s.Imag(kB12Gp, kB12Gp, m * xcggb);
-  s.Imag(kB12Bp, kB12Bp, -m * (xcbgb + xcbdb + xcbsb));
-  s.Imag(kB12Dp, kB12Dp, m * xcddb);
-  s.Imag(kB12Sp, kB12Sp, m * xcssb);
-  s.Imag(kB12Gp, kB12Bp, -m * (xcggb + xcgdb + xcgsb));
-  s.Imag(kB12Gp, kB12Dp, m * xcgdb);
-  s.Imag(kB12Gp, kB12Sp, m * xcgsb);
-  s.Imag(kB12Bp, kB12Gp, m * xcbgb);
-  s.Imag(kB12Bp, kB12Dp, m * xcbdb);
-  s.Imag(kB12Bp, kB12Sp, m * xcbsb);
-  s.Imag(kB12Dp, kB12Gp, m * xcdgb);
-  s.Imag(kB12Dp, kB12Bp, -m * (xcdgb + xcddb + xcdsb));
-  s.Imag(kB12Dp, kB12Sp, m * xcdsb);
-  s.Imag(kB12Sp, kB12Gp, m * xcsgb);
-  s.Imag(kB12Sp, kB12Bp, -m * (xcsgb + xcsdb + xcssb));
-  s.Imag(kB12Sp, kB12Dp, m * xcsdb);
+  StampMosfetChargesAc(s, {kB12Gp, kB12Bp, kB12Dp, kB12Sp},
+                      {cggb, cgdb, cgsb, cbgb, cbdb, cbsb, cdgb, cddb, cdsb, cgso, cgdo, cgbo, capbd, capbs}, omega, m);
 
   s.Real(kB12Bp, kB12Bp, m * (gbd + gbs));
   s.Real(kB12Dp, kB12Dp, m * (gds + gbd + xrev * (gm + gmbs)));

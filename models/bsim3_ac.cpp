@@ -13,6 +13,7 @@
 #include "models/bsim3_eval.h"
 #include "models/model_temperature.h"
 #include "models/mosfet.h"
+#include "models/mosfet_charge_ac.h"
 
 namespace {
 
@@ -71,18 +72,6 @@ AcDeviceStamp Bsim3Stamp(const EngineState& state, const MosfetDevice& d) {
   }
   const double gds = d.gds, gbd = d.gbd, gbs = d.gbs, capbd = d.capbd, capbs = d.capbs;
   const double cgso = p.cgsoBias, cgdo = p.cgdoBias, cgbo = p.cgbo;
-  const double xcdgb = (cdgb - cgdo) * omega;
-  const double xcddb = (cddb + capbd + cgdo) * omega;
-  const double xcdsb = cdsb * omega;
-  const double xcsgb = -(cggb + cbgb + cdgb + cgso) * omega;
-  const double xcsdb = -(cgdb + cbdb + cddb) * omega;
-  const double xcssb = (capbs + cgso - (cgsb + cbsb + cdsb)) * omega;
-  const double xcggb = (cggb + cgdo + cgso + cgbo) * omega;
-  const double xcgdb = (cgdb - cgdo) * omega;
-  const double xcgsb = (cgsb - cgso) * omega;
-  const double xcbgb = (cbgb - cgbo) * omega;
-  const double xcbdb = (cbdb - capbd) * omega;
-  const double xcbsb = (cbsb - capbs) * omega;
 
   s.Conductance(kB3Drain, kB3Dp, d.drainConductance);
   s.Conductance(kB3Gate, kB3Gp, d.gateConductance);
@@ -90,22 +79,8 @@ AcDeviceStamp Bsim3Stamp(const EngineState& state, const MosfetDevice& d) {
   s.Conductance(kB3Bulk, kB3Bp, d.bulkConductance);
   s.Conductance(kB3Dp, kB3Sp, m * p.grds);
 
-  s.Imag(kB3Gp, kB3Gp, m * xcggb);
-  s.Imag(kB3Bp, kB3Bp, -m * (xcbgb + xcbdb + xcbsb));
-  s.Imag(kB3Dp, kB3Dp, m * xcddb);
-  s.Imag(kB3Sp, kB3Sp, m * xcssb);
-  s.Imag(kB3Gp, kB3Bp, -m * (xcggb + xcgdb + xcgsb));
-  s.Imag(kB3Gp, kB3Dp, m * xcgdb);
-  s.Imag(kB3Gp, kB3Sp, m * xcgsb);
-  s.Imag(kB3Bp, kB3Gp, m * xcbgb);
-  s.Imag(kB3Bp, kB3Dp, m * xcbdb);
-  s.Imag(kB3Bp, kB3Sp, m * xcbsb);
-  s.Imag(kB3Dp, kB3Gp, m * xcdgb);
-  s.Imag(kB3Dp, kB3Bp, -m * (xcdgb + xcddb + xcdsb));
-  s.Imag(kB3Dp, kB3Sp, m * xcdsb);
-  s.Imag(kB3Sp, kB3Gp, m * xcsgb);
-  s.Imag(kB3Sp, kB3Bp, -m * (xcsgb + xcsdb + xcssb));
-  s.Imag(kB3Sp, kB3Dp, m * xcsdb);
+  StampMosfetChargesAc(s, {kB3Gp, kB3Bp, kB3Dp, kB3Sp},
+                      {cggb, cgdb, cgsb, cbgb, cbdb, cbsb, cdgb, cddb, cdsb, cgso, cgdo, cgbo, capbd, capbs}, omega, m);
 
   s.Real(kB3Bp, kB3Bp, m * (gbd + gbs - p.gbbs));
   s.Real(kB3Dp, kB3Dp, m * (gds + gbd + RevSum + gbdpdp));
