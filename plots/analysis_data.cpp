@@ -149,22 +149,34 @@ int AnalysisData::RecompileGraphs() {
 }
 
 // Both expressions of the row, expanded with the circuit's definitions, compiled into the graph.
+// A text that names no definition is compiled as written (the expansion upper-cases it, and an
+// imported file's name keeps its case); a curve is labelled with its expression as written.
 int AnalysisData::CompileGraphExpressions(AnalysisGraph& graph, int row_index) {
   const WaveformRow& row = setups.kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
+  std::string labels[2];
+  std::string compiled[2];
   for (int axis = 0; axis < 2; ++axis) {
     const std::string& written = axis == 0 ? row.xExpression : row.yExpression;
-    std::string text = written;
+    labels[axis] = StripUnquotedBlanks(written);
+    compiled[axis] = labels[axis];
     if (definitions != nullptr) {
-      if (ExpandDefines(*definitions, 1, written, text) != kOk) {
+      std::string expanded;
+      if (ExpandDefines(*definitions, 1, written, expanded) != kOk) {
         ReportRunError(kLocateWaveformRow, row_index, written, kErrorReported);
         return kErrorReported;
       }
+      expanded = StripUnquotedBlanks(expanded);
+      if (expanded != UpperCased(labels[axis])) compiled[axis] = expanded;
     }
-    if (SetGraphExpression(graph, StripUnquotedBlanks(text), axis, row_index) != kOk) {
+    if (SetGraphExpression(graph, compiled[axis], axis, row_index) != kOk) {
       FreeCompiledExpr(graph.compiledX);
       FreeCompiledExpr(graph.compiledY);
       return kErrorReported;
     }
+  }
+  for (int axis = 0; axis < 2; ++axis) {
+    std::string& label = axis == 0 ? graph.xText : graph.yText;
+    if (label == compiled[axis]) label = labels[axis];
   }
   return kOk;
 }

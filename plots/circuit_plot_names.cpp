@@ -24,6 +24,9 @@ void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circu
 }
 
 void NameSolution(AnalysisData& data, Circuit& circuit) {
+  // The rows' expressions are expanded with the circuit's definitions before they are compiled:
+  // a row may plot a name the circuit's text defines.
+  data.definitions = &CircuitDefinitions(circuit);
   for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
     if (entry.net >= 0) data.nodeNames.emplace(entry.name, entry.net);
   }

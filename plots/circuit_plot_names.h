@@ -1,7 +1,7 @@
 // What a circuit's analysis plot needs of the built circuit: the names its waveform expressions
-// may read (the nodes of a text circuit, a schematic's node-name texts, the built parts) and the
-// default expressions of rows that have none (the circuit's nodes against the analysis's
-// variable). The batch runs and the analysis plot window use them alike.
+// may read (the nodes of a text circuit, a schematic's node-name texts, the built parts, the
+// circuit's definitions) and the default expressions of rows that have none (the circuit's nodes
+// against the analysis's variable). The batch runs and the analysis plot window use them alike.
 #pragma once
 
 #include <string>
@@ -19,7 +19,7 @@ class Circuit;
 // Gives the rows of the kind without expressions the circuit's nodes, as the Analysis Limits
 // dialog fills them before a run.
 void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circuit);
-// The names the waveform expressions read.
+// The names the waveform expressions read, and the definitions they are expanded with.
 void NameSolution(AnalysisData& data, Circuit& circuit);
 // The names of the circuit's top-level analog nodes (a text circuit's, then a schematic's
 // node-name texts), for the variables menu of expression fields.

@@ -1,6 +1,7 @@
 #include "filter/generate/filter_circuit_build.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -20,6 +21,8 @@
 #include "circuit/grid_text_names.h"
 #include "circuit/library_component.h"
 #include "circuit/part_renaming.h"
+#include "circuit/shape.h"
+#include "circuit/shape_geometry.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
@@ -97,6 +100,8 @@ class FilterCircuitGeneration {
   void FinishParts();
   void FinishFilterGridTexts();
   void RemoveDanglingItems();
+  void KeepNewTexts(const GridTextItem* before, std::vector<GridTextItem*>& blocks);
+  void SettleTextBlocks();
   int CountConnectionsAt(GridPoint p) const;
   int ContentsBottom(const Circuit& circuit) const;
 
@@ -108,6 +113,9 @@ class FilterCircuitGeneration {
   Circuit* target_ = nullptr;
   std::unordered_set<const void*> marked_;
   std::vector<GridPoint> removedPartPoints_;
+  // The stage titles and the polynomial texts, which are moved down off what they would cover.
+  std::vector<GridTextItem*> stageTitles_;
+  std::vector<GridTextItem*> textBlocks_;
   int loadResult_ = kOk;
 };
 
@@ -254,7 +262,9 @@ int FilterCircuitGeneration::PlaceExtraFilterStage(int gainPlaced, const std::st
   const int dx = g.x - in.x;
   const int dy = g.y - in.y;
   CopyStageGridTexts(*scratch, dx, dy, true);
+  const GridTextItem* before = target_->gridTexts.tail;
   FilterStageTitles(filter_, *target_, gainPlaced, k, g.x, g.x + out.x - in.x, bottom + 1, kind, stageCount);
+  KeepNewTexts(before, stageTitles_);
   return CopyStageParts(*scratch, dx, dy, k);
 }
 
@@ -401,6 +411,63 @@ void FilterCircuitGeneration::RemoveDanglingItems() {
   }
 }
 
+void FilterCircuitGeneration::KeepNewTexts(const GridTextItem* before, std::vector<GridTextItem*>& blocks) {
+  for (GridTextItem* text = before != nullptr ? before->next : target_->gridTexts.head; text != nullptr;
+       text = text->next) {
+    blocks.push_back(text);
+  }
+}
+
+// Each stage title, then each polynomial text, is moved down until it covers no part, wire or
+// other text of the page: a title wider than its stage, or a stage drawn lower than the one
+// before, would otherwise put text over the drawing. Boxes are in eighths of a grid unit.
+void FilterCircuitGeneration::SettleTextBlocks() {
+  struct Box {
+    int32_t left, top, right, bottom;
+  };
+  const auto overlap = [](const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  const auto text_box = [this](const GridTextItem& text) {
+    const auto [width, height] = TextExtentInPixels(*target_, text.text);
+    return Box{text.x * 8, text.y * 8 - height, text.x * 8 + width, text.y * 8};
+  };
+  std::vector<GridTextItem*> blocks = stageTitles_;
+  blocks.insert(blocks.end(), textBlocks_.begin(), textBlocks_.end());
+  std::vector<Box> covered;
+  for (const SchematicItem* item = target_->items.head; item != nullptr; item = item->next) {
+    if (item->live != 1 || item->page != target_->currentPage) continue;
+    if (item->kind == kItemWire) {
+      covered.push_back({std::min(item->x1, item->x2) * 8 - 1, std::min(item->y1, item->y2) * 8 - 1,
+                         std::max(item->x1, item->x2) * 8 + 1, std::max(item->y1, item->y2) * 8 + 1});
+    } else if (item->kind == kItemComponent && item->component != nullptr && item->component->shape != nullptr) {
+      const ShapeRect r =
+          NormalizeRect(TransformRectForDraw(item->component->shape->rect, item->orientation, item->x1 * 8, item->y1 * 8));
+      covered.push_back({r.left, r.top, r.right, r.bottom});
+    }
+  }
+  for (const GridTextItem* text = target_->gridTexts.head; text != nullptr; text = text->next) {
+    if (text->live != 1 || text->page != target_->currentPage || text->text.empty()) continue;
+    if (std::find(blocks.begin(), blocks.end(), text) == blocks.end()) covered.push_back(text_box(*text));
+  }
+  constexpr int32_t kGap = 8;
+  for (GridTextItem* text : blocks) {
+    Box box = text_box(*text);
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const Box& other : covered) {
+        if (!overlap(box, other)) continue;
+        const int32_t down = (other.bottom + kGap - box.top + 7) / 8;
+        text->y += down;
+        box.top += down * 8;
+        box.bottom += down * 8;
+        moved = true;
+      }
+    }
+    covered.push_back(box);
+  }
+}
+
 int FilterCircuitGeneration::Run(int stageCount, int order) {
   const FilterSpec& s = filter_.Spec;
   parts_ = FilterLibraryParts::Find();
@@ -417,16 +484,12 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
   const bool macro = filter_.SaveAs == kSaveAsMacro;
   int y0 = 0;
   if (filter_.SaveTo == kSaveToCurrent) main_ = windows_.TopmostSchematic();
-  if (main_ != nullptr) {
-    if (macro && windows_.WindowOfFile(macroPath) == main_) {
-      ShowMessage("AE", kMessageMacroIsMain);
-      return kErrorReported;
-    }
-    MarkAll(*main_);
-    if (!macro) y0 = ContentsBottom(*main_) + 2;
-  } else {
-    main_ = windows_.NewSchematicWindow();
+  if (main_ != nullptr && macro && windows_.WindowOfFile(macroPath) == main_) {
+    ShowMessage("AE", kMessageMacroIsMain);
+    return kErrorReported;
   }
+  // The macro file's window comes first: a user who will not have the file overwritten ends the
+  // generation before any window is made.
   Circuit* macroCircuit = nullptr;
   if (macro) {
     int answer = 0;
@@ -435,8 +498,17 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
     if (macroCircuit == nullptr) return kErrorOutOfMemory;
     MarkAll(*macroCircuit);
   }
+  if (main_ != nullptr) {
+    MarkAll(*main_);
+    if (!macro) y0 = ContentsBottom(*main_) + 2;
+  } else {
+    main_ = windows_.NewSchematicWindow();
+  }
   if (main_ == nullptr) return kErrorOutOfMemory;
   target_ = macro ? macroCircuit : main_;
+  // The title stands at the top, below y0; the stages start under it.
+  int stageY0 = y0;
+  if (filter_.SaveTitleText) stageY0 += TextExtentInGrid(*target_, FilterDescriptionText(filter_)).second + 2;
 
   // The stages, each starting where the one before ends, its input level with that one's output.
   std::unique_ptr<Circuit> scratch;
@@ -447,7 +519,7 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
   GridPoint previousOut;
   GridPoint firstIn;
   int xOff = 0;
-  int yOff = y0;
+  int yOff = stageY0;
   int previousH = -1;
   int maxY = 0;
   for (int D = 0; D < stageCount; ++D) {
@@ -472,29 +544,33 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
         ShowMessage("AE", kMessageNoStageTemplate, StageTemplateFilePath().c_str(), name.c_str());
         return kErrorReported;
       }
-      in.y += y0;
-      extent.top += y0;
-      extent.bottom += y0;
+      in.y += stageY0;
+      extent.top += stageY0;
+      extent.bottom += stageY0;
     }
     if (D == 0) firstIn = in;
     if (D == 0) {
       xOff = 0;
-      yOff = y0;
+      yOff = stageY0;
     } else {
       xOff = previousExtent.right + xOff - extent.left;
-      yOff = yOff + previousOut.y + y0 - in.y;
+      yOff = yOff + previousOut.y + stageY0 - in.y;
     }
     previousExtent = extent;
     previousOut = out;
     previousH = H;
     CopyStageGridTexts(*scratch, xOff, yOff, false);
     const int left = xOff + extent.left;
-    const int y = FilterStageTitles(filter_, *target_, 0, k, left, left + extent.right - extent.left, extent.bottom + 1,
+    // The stage's title goes under the stage where it stands (a stage's output may lie lower or
+    // higher than its input, so the stages do not all stand at one height).
+    const int bottom = extent.bottom + yOff - stageY0;
+    const GridTextItem* before = target_->gridTexts.tail;
+    const int y = FilterStageTitles(filter_, *target_, 0, k, left, left + extent.right - extent.left, bottom + 1,
                                     special ? kStageTitleOdd : kStageTitlePlain, stageCount);
-    maxY = std::max(maxY, y);
+    KeepNewTexts(before, stageTitles_);
+    maxY = std::max({maxY, y, bottom});
     if (CopyStageParts(*scratch, xOff, yOff, k) != kOk) return kErrorReported;
   }
-  maxY = std::max(maxY, extent.bottom);
   const int textX = extent.left;
   scratch.reset();
 
@@ -535,7 +611,9 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
   if (filter_.SaveTo == kSaveToCurrent) CommentOutGridTextDefinitions(filter_, *target_);
   // A macro's definitions stand once, in its text: a part that calls the macro reads its grid
   // texts and its text alike, and a second copy as grid text would define each name twice.
+  const GridTextItem* beforeBlocks = target_->gridTexts.tail;
   AddFilterTextBlocks(filter_, *target_, textX, maxY, !macro);
+  KeepNewTexts(beforeBlocks, textBlocks_);
   if (macro && filter_.SaveTo == kSaveToNew) AddFilterTextBlocks(filter_, *main_, 5, 20);
   WriteFilterModels(filter_, *main_, *target_);
   WriteFilterDefinitions(filter_, *target_);
@@ -601,6 +679,7 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
     }
   }
   RemoveDanglingItems();
+  SettleTextBlocks();
   result = loadResult_;
   if (macro) {
     const int made = AddFilterMacroComponent(filter_, *main_, macroPath, filter_.SaveTo == kSaveToNew);

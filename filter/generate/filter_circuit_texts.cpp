@@ -86,7 +86,7 @@ bool MatchesModel(const std::string& text, size_t at, const std::string& name, c
 
 }  // namespace
 
-std::pair<int, int> TextExtentInGrid(const Circuit& circuit, const std::string& text) {
+std::pair<int, int> TextExtentInPixels(const Circuit& circuit, const std::string& text) {
   const TextMetrics& metrics = CurrentTextMetrics();
   int width = 0;
   int lines = 0;
@@ -99,7 +99,12 @@ std::pair<int, int> TextExtentInGrid(const Circuit& circuit, const std::string& 
     if (end == text.size()) break;
     start = end + 2;
   }
-  return {width / kGridPixels, lines * metrics.LineHeight(circuit.gridTextFont) / kGridPixels};
+  return {width, lines * metrics.LineHeight(circuit.gridTextFont)};
+}
+
+std::pair<int, int> TextExtentInGrid(const Circuit& circuit, const std::string& text) {
+  const auto [width, height] = TextExtentInPixels(circuit, text);
+  return {width / kGridPixels, height / kGridPixels};
 }
 
 std::string FilterDescriptionText(const CFilter& filter) {

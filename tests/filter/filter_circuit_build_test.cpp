@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "circuit/attribute_list.h"
@@ -24,6 +25,7 @@
 #include "circuit/shape.h"
 #include "circuit/shape_geometry.h"
 #include "circuit/shape_library.h"
+#include "circuit/text_metrics.h"
 #include "core/error_codes.h"
 #include "core/last_error.h"
 #include "core/message_routes.h"
@@ -72,8 +74,8 @@ class TestWindows : public FilterCircuitWindows {
     return nullptr;
   }
   Circuit* ReopenSchematicFile(const std::string& path, int& answer) override {
-    answer = 6;
-    return Add(path).circuit.get();
+    answer = reopenAnswer;
+    return answer == 6 ? Add(path).circuit.get() : nullptr;
   }
   AnalysisSetups* PlotSettings(Circuit& circuit) override { return &Of(circuit).setups; }
   void AddPlotObjects(Circuit& circuit, const std::vector<PlotObject>& objects) override {
@@ -104,6 +106,7 @@ class TestWindows : public FilterCircuitWindows {
   }
   std::vector<std::unique_ptr<Window>> windows;
   Circuit* topmost = nullptr;
+  int reopenAnswer = 6;  // the user's answer when the macro file is there already
   std::vector<std::string> saved;
   int libraryChanges = 0;
 };
@@ -510,10 +513,39 @@ bool SegmentEntersBox(int32_t ax, int32_t ay, int32_t bx, int32_t by, const Box&
   return left < box.right && right > box.left && top < box.bottom && bottom > box.top;
 }
 
+// The block a grid text covers, in eighths: it rises from its anchor, the bottom left corner, by
+// its lines, as wide as its widest line in the circuit's text font.
+Box TextBox(const Circuit& circuit, const GridTextItem& text) {
+  const TextMetrics& metrics = CurrentTextMetrics();
+  int width = 0;
+  int lines = 0;
+  for (size_t start = 0; start <= text.text.size(); ++lines) {
+    size_t end = text.text.find('\n', start);
+    if (end == std::string::npos) end = text.text.size();
+    std::string_view line = std::string_view(text.text).substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    width = std::max(width, metrics.TextWidth(circuit.gridTextFont, line));
+    start = end + 1;
+  }
+  const int height = lines * metrics.LineHeight(circuit.gridTextFont);
+  const std::string name = "text \"" + text.text.substr(0, text.text.find('\r')) + "\"";
+  return {text.x * 8, text.y * 8 - height, text.x * 8 + width, text.y * 8, name};
+}
+
+bool BoxesOverlap(const Box& a, const Box& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 // What is drawn over something else in a circuit: two parts whose drawings overlap, a wire that
-// runs over a part, two wires along one line over a stretch, and a pin that lies on a wire
-// between its ends (it looks joined but is not). Parts may touch at their edges.
+// runs over a part, two wires along one line over a stretch, a pin that lies on a wire between
+// its ends (it looks joined but is not), and a text block (the title, a stage's title, the
+// polynomials) over a part, a wire or another block. Parts may touch at their edges; node names
+// stand on their wires.
 std::vector<std::string> LayoutOverlaps(const Circuit& circuit) {
+  std::vector<Box> texts;
+  for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
+    if (!text->IsNodeName() && !text->text.empty()) texts.push_back(TextBox(circuit, *text));
+  }
   std::vector<Box> parts;
   std::vector<const SchematicItem*> wires;
   std::vector<std::pair<GridPoint, std::string>> pins;
@@ -562,10 +594,21 @@ std::vector<std::string> LayoutOverlaps(const Circuit& circuit) {
       const int32_t b1 = horizontal ? std::max(v->x1, v->x2) : std::max(v->y1, v->y2);
       if (std::min(a1, b1) > std::max(a0, b0)) found.push_back(at + " along another");
     }
+    for (const Box& text : texts) {
+      if (SegmentEntersBox(w->x1 * 8, w->y1 * 8, w->x2 * 8, w->y2 * 8, text)) found.push_back(at + " under " + text.name);
+    }
     for (const auto& [p, name] : pins) {
       const bool onLine = (w->y1 == w->y2 && p.y == w->y1 && p.x > std::min(w->x1, w->x2) && p.x < std::max(w->x1, w->x2)) ||
                           (w->x1 == w->x2 && p.x == w->x1 && p.y > std::min(w->y1, w->y2) && p.y < std::max(w->y1, w->y2));
       if (onLine) found.push_back("a pin of " + name + " inside " + at);
+    }
+  }
+  for (size_t i = 0; i < texts.size(); ++i) {
+    for (const Box& part : parts) {
+      if (BoxesOverlap(texts[i], part)) found.push_back(texts[i].name + " over " + part.name);
+    }
+    for (size_t j = i + 1; j < texts.size(); ++j) {
+      if (BoxesOverlap(texts[i], texts[j])) found.push_back(texts[i].name + " over " + texts[j].name);
     }
   }
   return found;
@@ -574,7 +617,8 @@ std::vector<std::string> LayoutOverlaps(const Circuit& circuit) {
 }  // namespace
 
 // Every design of the table is drawn with room: no part over another, no wire over a part or
-// along another wire, no pin in the middle of a wire.
+// along another wire, no pin in the middle of a wire, no text block over a part, a wire or
+// another block.
 TEST_P(GeneratedCircuitResponseTest, GeneratedCircuitsAreNotCramped) {
   CFilter filter = FilterOf(GetParam());
   ASSERT_EQ(DesignFilter(filter, 1), 0) << testing::PrintToString(MessageIds());
@@ -613,9 +657,12 @@ TEST_F(FilterCircuitBuildTest, AMacroTakesTheStagesAndAPartCallsIt) {
   CFilter filter = LowPassDesign(1, 2, "/tmp/lowpass4");
   ASSERT_EQ(DesignFilter(filter, 1), 0) << testing::PrintToString(MessageIds());
   ASSERT_EQ(windows_.windows.size(), 2u);
-  Circuit& main = *windows_.windows[0]->circuit;
-  Circuit& macro = *windows_.windows[1]->circuit;
-  EXPECT_EQ(windows_.windows[1]->path, "/tmp/lowpass4.MAC");
+  // The macro file's window is opened first, then the new main window.
+  TestWindows::Window& macroWindow = *windows_.windows[0];
+  TestWindows::Window& mainWindow = *windows_.windows[1];
+  Circuit& main = *mainWindow.circuit;
+  Circuit& macro = *macroWindow.circuit;
+  EXPECT_EQ(macroWindow.path, "/tmp/lowpass4.MAC");
   EXPECT_EQ(windows_.saved, std::vector<std::string>{"/tmp/lowpass4.MAC"});
   EXPECT_EQ(windows_.libraryChanges, 1);
   const LibraryComponent* component = FindComponent("lowpass4");
@@ -635,10 +682,10 @@ TEST_F(FilterCircuitBuildTest, AMacroTakesTheStagesAndAPartCallsIt) {
   EXPECT_NE(main.textArea.find(".MODEL Step PUL"), std::string::npos);
   EXPECT_NE(macro.textArea.find(".MODEL RM1 RES"), std::string::npos);
   // Both windows plot the response, with the requirements behind it.
-  EXPECT_EQ(windows_.windows[0]->setups.kinds[kKindAc].rows.size(), 2u);
-  EXPECT_EQ(windows_.windows[1]->setups.kinds[kKindAc].rows.size(), 2u);
-  EXPECT_EQ(windows_.windows[0]->plotObjects.size(), 1u);
-  EXPECT_EQ(windows_.windows[1]->plotObjects.size(), 1u);
+  EXPECT_EQ(mainWindow.setups.kinds[kKindAc].rows.size(), 2u);
+  EXPECT_EQ(macroWindow.setups.kinds[kKindAc].rows.size(), 2u);
+  EXPECT_EQ(mainWindow.plotObjects.size(), 1u);
+  EXPECT_EQ(macroWindow.plotObjects.size(), 1u);
   // Each definition stands once among what a part that calls the macro reads (its grid texts and
   // its text) and once in the text of the main window, whose own build reads the text.
   for (const char* name : {".define U ", ".define LP "}) {
@@ -677,6 +724,24 @@ TEST_F(FilterCircuitBuildTest, MacroNamesThatCannotBeUsedAreRefused) {
   CFilter filter = LowPassDesign(2, 2, "/tmp/same");
   EXPECT_EQ(DesignFilter(filter, 1), kErrorReported);
   EXPECT_EQ(sink_.Messages().back().message_id, 13656);
+}
+
+// A user who will not have the macro file overwritten gets no new window, and the current
+// schematic stays as it was.
+TEST_F(FilterCircuitBuildTest, RefusingToOverwriteTheMacroFileMakesNoWindow) {
+  windows_.reopenAnswer = 7;
+  CFilter intoNew = LowPassDesign(1, 2, "/tmp/refused");
+  EXPECT_EQ(DesignFilter(intoNew, 1), 0);
+  EXPECT_TRUE(windows_.windows.empty());
+  TestWindows::Window& current = windows_.Add("");
+  windows_.topmost = current.circuit.get();
+  CFilter intoCurrent = LowPassDesign(2, 2, "/tmp/refused");
+  EXPECT_EQ(DesignFilter(intoCurrent, 1), 0);
+  EXPECT_EQ(windows_.windows.size(), 1u);
+  EXPECT_EQ(current.circuit->items.head, nullptr);
+  EXPECT_EQ(current.circuit->gridTexts.head, nullptr);
+  EXPECT_TRUE(windows_.saved.empty());
+  EXPECT_EQ(MessageIds(), std::vector<int>{});
 }
 
 // Into the current schematic: the new circuit goes below what is there, and its node names that

@@ -469,11 +469,12 @@ namespace {
 // noise cannot be plotted with node voltages.
 class AnalysisDataAcTest : public AnalysisDataTest {
  protected:
-  // Starts the AC analysis of the RC text with two rows of the given Y expressions (X is F).
-  void StartRc(const char* first, const char* second) {
+  // Starts the AC analysis of the RC text (with the extra lines) with two rows of the given Y
+  // expressions (X is F).
+  void StartRc(const char* first, const char* second, const std::string& extra = "") {
     ClearSchematic();
     circuit_.kind = kCircuitText;
-    circuit_.textArea = "RC low-pass\nV1 N1 0 DC 0 AC 1\nR1 N1 N2 1k\nC1 N2 0 1u\n.AC DEC 5 10 100K\n.END\n";
+    circuit_.textArea = "RC low-pass\nV1 N1 0 DC 0 AC 1\nR1 N1 N2 1k\nC1 N2 0 1u\n" + extra + ".AC DEC 5 10 100K\n.END\n";
     data.setups = AnalysisSetups{};
     CircuitBuild(circuit_).analysisSettings = &settings_;
     results.ClearRecord();
@@ -516,6 +517,23 @@ TEST_F(AnalysisDataAcTest, AnAcRunStoresTheMagnitudeAndTheComplexValueAtEachFreq
   }
   EXPECT_DOUBLE_EQ(stored.front().first, 10.0);
   EXPECT_EQ(stored.back().first, 1e5);
+}
+
+// A row may plot what the circuit's text defines, as the analysis window and the batch run name
+// the solution: the ideal response of the RC defined in the Laplace variable equals the node's,
+// and the curve keeps the name it was written with.
+TEST_F(AnalysisDataAcTest, ARowPlotsANameTheCircuitsTextDefines) {
+  StartRc("DB(V(N2))", "db(Lp)", ".define LP 1/(1+TAU*S)\n.define TAU 1m\n");
+  data.partNames.clear();
+  driver_->InContext([this] { NameSolution(data, circuit_); });
+  ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
+  const auto node = Stored(0);
+  const auto ideal = Stored(1);
+  ASSERT_EQ(node.size(), 21u);
+  ASSERT_EQ(ideal.size(), node.size());
+  for (size_t i = 0; i < node.size(); ++i) EXPECT_NEAR(ideal[i].second, node[i].second, 1e-9) << node[i].first;
+  EXPECT_NEAR(node.back().second, 20 * std::log10(1 / std::hypot(1.0, 2 * std::numbers::pi * 1e5 * 1e-3)), 1e-6);
+  EXPECT_EQ(data.Graphs()[1].yText, "db(Lp)");
 }
 
 TEST_F(AnalysisDataAcTest, NoisePlottedWithANodeVoltageStopsTheRunBeforeAnyPoint) {

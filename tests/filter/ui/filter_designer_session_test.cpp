@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +33,7 @@
 #include "filter/plot/requirements_mask.h"
 #include "filter/plot/ui/filter_plot_dialog.h"
 #include "filter/ui/filter_sheet.h"
+#include "framework/ui/color_slot_pens.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/input_dialogs.h"
 #include "framework/ui/message_box.h"
@@ -39,6 +42,8 @@
 #include "plots/plot_object.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "plots/ui/plot_view.h"
+#include "tests/ui_support/image_pixels.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -67,9 +72,16 @@ class FilterDesignerSessionTest : public ::testing::Test {
   void SetUp() override {
     TestApplication();
     home_ = PrepareProgramHome("qntr_filter_");
+    // The box is answered with the mouse on the button of the answer wanted (OK when it has none).
     SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
       messages_.push_back(box.Text());
-      if (!box.ClickButton(answer_)) box.ClickButton(kButtonOk);
+      for (const int id : {answer_, static_cast<int>(kButtonOk)}) {
+        for (QPushButton* button : box.findChildren<QPushButton*>()) {
+          if (button->property("qntr_button_id").toInt() != id) continue;
+          ClickAt(*button, button->rect().center());
+          return;
+        }
+      }
     });
     app_ = StartProgramForTest();
     ASSERT_NE(app_, nullptr);
@@ -346,7 +358,6 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
   EXPECT_TRUE(messages_.empty()) << (messages_.empty() ? "" : messages_.front());
   // The main window holds the macro's part; the macro's own window its stages.
   CCirDraw* main = nullptr;
-  CCirFrame* main_frame = nullptr;
   CCirDraw* macro = nullptr;
   for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
     auto* frame = dynamic_cast<CCirFrame*>(child);
@@ -356,7 +367,6 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
     if (CountParts(view->circuit, kDefinitionMacroPart) == 1 && HasText(view->circuit, "In") &&
         CallsMacro(view->circuit, second.filename().string())) {
       main = view;
-      main_frame = frame;
     }
   }
   ASSERT_NE(macro, nullptr);
@@ -380,8 +390,10 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
   EXPECT_EQ(objects[0].layer, 1);
   EXPECT_EQ(objects[0].fillColor, kRequirementsMaskFillSlot);
 
-  // The same name again: the question names the file, and No keeps it as it is.
+  // The same name again: the question names the file, and No (clicked on the box) keeps it as it
+  // is and makes no window; the new main window stays on top.
   const auto written = fs::last_write_time(second);
+  const size_t windows = TheMainFrame->ChildFrames().size();
   answer_ = kButtonNo;
   build_macro("400", "400");
   ASSERT_EQ(messages_.size(), 1u);
@@ -389,17 +401,14 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
             0u)
       << messages_.front();
   EXPECT_EQ(fs::last_write_time(second), written);
+  EXPECT_EQ(TheMainFrame->ChildFrames().size(), windows);
+  ASSERT_EQ(GetTopDocumentView(), main);
 
   // The AC analysis chosen in the new window builds its macro part (whose definitions stand once
-  // in the macro file): its plot window opens, with the requirements among its objects.
+  // in the macro file) and runs: the response and the ideal response the window's text defines
+  // are drawn over the requirements mask.
   messages_.clear();
   answer_ = kButtonOk;
-  // (The refused third build left a new empty window on top of it: the macro's window, then the
-  // new window are brought forward.)
-  TheMainFrame->MdiClient().setActiveSubWindow(macro->frame);
-  TheMainFrame->MdiClient().setActiveSubWindow(main_frame);
-  QApplication::processEvents();
-  ASSERT_EQ(GetTopDocumentView(), main);
   ChooseMainMenuItem(kCommandAnalysisAc);
   QApplication::processEvents();
   EXPECT_TRUE(messages_.empty()) << (messages_.empty() ? "" : messages_.front());
@@ -407,7 +416,42 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
   ASSERT_NE(plot, nullptr);
   ASSERT_NE(plot->limitsDialog, nullptr);
   ASSERT_EQ(plot->plotObjects.size(), 1u);
-  EXPECT_EQ(plot->plotObjects[0].Kind(), kPlotPolygon);
-  EXPECT_EQ(plot->plotObjects[0].fillColor, kRequirementsMaskFillSlot);
+  const PlotObject& mask = plot->plotObjects[0];
+  EXPECT_EQ(mask.Kind(), kPlotPolygon);
+  EXPECT_EQ(mask.fillColor, kRequirementsMaskFillSlot);
+  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
+  ASSERT_NE(run, nullptr);
+  ClickAt(*run, run->rect().center());
+  QElapsedTimer clock;
+  clock.start();
+  for (bool started = false; clock.elapsed() < 60000;) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    started = started || plot->Running();
+    if ((started || clock.elapsed() > 5000) && !plot->Running()) break;
+  }
+  ASSERT_FALSE(plot->Running());
+  EXPECT_TRUE(messages_.empty()) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_EQ(plot->lastResult, 0);
+  ASSERT_EQ(plot->analysis.Graphs().size(), 2u);
+  EXPECT_EQ(plot->analysis.Graphs()[1].yText, "DB(LP)");
+  const QImage& image = plot->Image();
+  const GraphLayout& layout = plot->Layouts()[0];
+  QPolygon polygon;
+  for (const PlotPolygonPoint& point : mask.points) polygon << plot->PolygonPointToScreen(mask, point);
+  const QColor fill = ColorSlotColor(kRequirementsMaskFillSlot);
+  int inside = 0;
+  for (int y = layout.plot.top() + 2; y < layout.plot.bottom() - 1; ++y) {
+    for (int x = layout.plot.left() + 2; x < layout.plot.right() - 1; ++x) {
+      inside += image.pixelColor(x, y) == fill && polygon.containsPoint(QPoint(x, y), Qt::OddEvenFill) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inside, 100);
+  // The two curves lie within a tenth of a dB of each other: together they cross the plot.
+  int curve = 0;
+  for (const AnalysisGraph& graph : plot->analysis.Graphs()) {
+    curve += CountPixelsOf(image, layout.plot, ColorSlotColor(graph.style.lineColor));
+  }
+  EXPECT_GT(curve, layout.plot.width() / 2);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "filter_macro_ac"));
+  EXPECT_TRUE(SaveScreenshot(image, "filter_macro_ac_plot"));
 }
