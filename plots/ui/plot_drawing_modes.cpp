@@ -137,7 +137,7 @@ void CANDraw::ClosePlotPolygon() {
 
 void CANDraw::SetMode(int new_mode) {
   if (new_mode != kModePolygon) ClosePlotPolygon();
-  CANDraw::SetMode(new_mode);
+  CDraw::SetMode(new_mode);
 }
 
 void CANDraw::mouseDoubleClickEvent(QMouseEvent* event) {

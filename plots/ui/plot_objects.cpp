@@ -336,6 +336,21 @@ QRect CANDraw::SelectedPlotObjectsRect() {
   return bounds;
 }
 
+bool CANDraw::HasSelectedPlotObjects() const {
+  return std::any_of(plotObjects.begin(), plotObjects.end(),
+                     [this](const PlotObject& o) { return o.Selected() && o.AnalysisKind() == analysisKind; });
+}
+
+bool CANDraw::DeleteSelectedPlotObjects() {
+  const auto selected = [this](const PlotObject& o) { return o.Selected() && o.AnalysisKind() == analysisKind; };
+  const auto first = std::remove_if(plotObjects.begin(), plotObjects.end(), selected);
+  if (first == plotObjects.end()) return false;
+  plotObjects.erase(first, plotObjects.end());
+  PlotObjectsChanged();
+  InvalidateAll();
+  return true;
+}
+
 void CANDraw::MoveSelectedPlotObjects(const QPoint& offset) {
   bool moved = false;
   for (PlotObject& object : plotObjects) {

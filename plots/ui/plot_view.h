@@ -123,6 +123,9 @@ class CANDraw : public CDraw {
   void MoveSelectedPlotObjects(const QPoint& offset);
   // The pixels the selected objects of the view's kind cover (empty when none is selected).
   QRect SelectedPlotObjectsRect();
+  // Whether an object of the view's kind is selected, and deletes those; false when none was.
+  bool HasSelectedPlotObjects() const;
+  bool DeleteSelectedPlotObjects();
   // The Font command on the selected objects: the font dialog on the last selected one's font,
   // which every selected object of the view's kind then takes. False when none is selected (the
   // command then changes the view's own font).

@@ -25,7 +25,9 @@
 
 namespace {
 
-// The tables the view translates, in order: its own, the analysis views', every document view's.
+// The tables the view translates, in order: its own, the edit keys, the analysis views', every
+// document view's.
+constexpr int kEditKeysTable = 504;
 constexpr int kAnyAnalysisViewKeysTable = 519;
 constexpr int kAnyDocumentViewKeysTable = 514;
 
@@ -216,8 +218,16 @@ void CG3DDraw::StoreRecord(AnalysisFileData& file) {
   file.graph3dWindows.push_back(std::move(saved));
 }
 
+void CG3DDraw::EditClear() {
+  if (!SourceBusy()) DeleteSelectedPlotObjects();
+}
+
+void CG3DDraw::UpdateEditCommand(CommandState& state) {
+  state.Enable(state.id == kCommandClear && HasSelectedPlotObjects() && !SourceBusy());
+}
+
 bool CG3DDraw::PreTranslateKey(QKeyEvent& event) {
-  for (const int id : {k3DViewKeysTable, kAnyAnalysisViewKeysTable, kAnyDocumentViewKeysTable}) {
+  for (const int id : {k3DViewKeysTable, kEditKeysTable, kAnyAnalysisViewKeysTable, kAnyDocumentViewKeysTable}) {
     const AcceleratorTable* table = LoadedAcceleratorTable(id);
     if (table == nullptr) continue;
     if (const int command = table->Translate(event); command != 0) {

@@ -119,6 +119,9 @@ class CG3DDraw : public CANDraw, public MeasuringPlotView {
 
   // ---- Plot objects: a change of them changes the circuit, which keeps them in its file.
   void PlotObjectsChanged() override { MarkCircuitModified(); }
+  // Edit > Clear (Del) deletes the selected objects.
+  void EditClear() override;
+  void UpdateEditCommand(CommandState& state) override;
 
  protected:
   // Objects are kept in units of the drawn area: the window's, or a printed tile's.

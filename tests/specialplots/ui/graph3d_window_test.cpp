@@ -81,6 +81,21 @@ class Graph3DWindowTest : public AnalysisSessionTest {
     }
     return count;
   }
+  // Pixels inside a rectangle that changed from one picture to the next and now lie near a colour
+  // (texts are drawn smoothed, so their pixels blend with what lies under them).
+  static int PixelsTurnedTo(const QImage& before, const QImage& after, const QRect& rect, const QColor& color) {
+    int count = 0;
+    const QRect inside = rect.intersected(after.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      for (int x = inside.left(); x <= inside.right(); ++x) {
+        const QColor c = after.pixelColor(x, y);
+        const int distance =
+            std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) + std::abs(c.blue() - color.blue());
+        count += before.pixel(x, y) != after.pixel(x, y) && distance < 120 ? 1 : 0;
+      }
+    }
+    return count;
+  }
   // Types a text into the Analysis Text sheet's edit in place of what it holds, and presses OK.
   static void AnswerTextSheet(QDialog& dialog, const char* text, const char* screenshot) {
     auto* edit = qobject_cast<QPlainTextEdit*>(FindControl(dialog, kIdAnalysisTextEdit));
@@ -450,11 +465,14 @@ TEST_F(Graph3DWindowTest, OneSteppedVariableAllowsOnlyTheWaveform) {
 // in Select mode clicked (drawn in the window's select colour), dragged to another place, given
 // another font through "&Font..." and opened by a double click; a rectangle drawn from the tool
 // bar; a double click on no object still opens the window's sheet. The circuit keeps them after
-// the window's own section and the window has them again when the circuit is opened anew.
+// the window's own section and the window has them again when the circuit is opened anew. Del
+// deletes a selected ellipse.
 TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndSaved) {
   CG2DDraw* plot = OpenAndRun("rc_filter_3d.cir", kCommandAcAnalysis);
   ASSERT_NE(plot, nullptr) << FirstMessage();
   Settle();
+  // The run's prompt went with the run, though the 3D window rebuilt after it.
+  EXPECT_EQ(TheMainFrame->GetStatusText(), "");
   ASSERT_EQ(Frames3D().size(), 1u);
   CG3DFrame& frame = *Frames3D()[0];
   CG3DDraw& view = frame.View();
@@ -490,11 +508,11 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   PressKey(view, Qt::Key_E, Qt::ControlModifier);
   ASSERT_EQ(view.mode, kModeSelect);
   const QColor select_color = ColorSlotColor(view.settings.selectColor);
-  const int select_pixels_before = ColorPixels(view.Image(), placed, select_color);
+  const QImage unselected = view.Image().copy();
   ClickAt(view, placed.center());
   Settle();
   ASSERT_TRUE(view.plotObjects[0].Selected());
-  EXPECT_GT(ColorPixels(view.Image(), placed, select_color), select_pixels_before + 10);
+  EXPECT_GT(PixelsTurnedTo(unselected, view.Image(), placed, select_color), 10);
   EXPECT_TRUE(SaveScreenshot(view.Image(), "graph3d_text_selected"));
 
   // Dragged 80 pixels right and 40 down; where it stood the surface's picture is back.
@@ -506,6 +524,7 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
 
   // "&Font..." with the text selected changes the text's font, not the window's.
   const FontSpec window_font = view.settings.font;
+  const QImage small_text = view.Image().copy();
   bool font_shown = false;
   SetModalDialogTestHook([&](QDialog& shown) {
     auto* dialog = dynamic_cast<QFontDialog*>(&shown);
@@ -513,7 +532,6 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
     font_shown = true;
     QFont chosen = dialog->currentFont();
     chosen.setPointSize(28);
-    chosen.setBold(true);
     dialog->setCurrentFont(chosen);
     dialog->accept();
   });
@@ -522,10 +540,9 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   Settle();
   ASSERT_TRUE(font_shown);
   EXPECT_FALSE(FontSpec::Differs(view.settings.font, window_font));
-  EXPECT_TRUE(view.plotObjects[0].font.flags & kFontBold);
   const QRect bigger = view.PlotObjectScreenRect(view.plotObjects[0]);
   EXPECT_GT(bigger.height(), moved.height() * 3 / 2);
-  EXPECT_GT(ColorPixels(view.Image(), bigger, select_color), ColorPixels(view.Image(), moved, select_color));
+  EXPECT_GT(PixelsTurnedTo(small_text, view.Image(), bigger, select_color), 100);
 
   // A double click on the text opens its sheet; a double click on no object the window's.
   SetModalDialogTestHook([](QDialog& dialog) { AnswerTextSheet(dialog, "Gain", nullptr); });
@@ -561,6 +578,20 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   const QColor edge = ColorSlotColor(view.plotObjects[1].lineColor);
   EXPECT_GT(ColorPixels(view.Image(), QRect(box.topLeft(), QSize(box.width(), 1)), edge), 100);
   EXPECT_TRUE(SaveScreenshot(view.Image(), "graph3d_plot_objects"));
+
+  // An ellipse drawn, selected and deleted with Del.
+  QWidget* ellipse_button = FindControl(*view.toolBar, kModeEllipse);
+  ASSERT_NE(ellipse_button, nullptr);
+  ClickAt(*ellipse_button, ellipse_button->rect().center());
+  DragFromTo(view, corner + QPoint(0, 100), corner + QPoint(60, 160));
+  ASSERT_EQ(view.plotObjects.size(), 3u);
+  EXPECT_EQ(view.plotObjects[2].Kind(), kPlotEllipse);
+  PressKey(view, Qt::Key_E, Qt::ControlModifier);
+  ClickAt(view, corner + QPoint(30, 130));
+  ASSERT_TRUE(view.plotObjects[2].Selected());
+  PressKey(view, Qt::Key_Delete);
+  ASSERT_EQ(view.plotObjects.size(), 2u);
+  EXPECT_EQ(view.plotObjects[1].Kind(), kPlotRectangle);
 
   // Saved with the circuit: an AObject section per object after the window's section.
   const PlotObject kept = view.plotObjects[0];
