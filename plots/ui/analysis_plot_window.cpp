@@ -616,6 +616,9 @@ void CG2DDraw::FinishRun(int error) {
   runActive_ = false;
   legendUpdates = false;
   lastResult = error;
+  // The run's prompt ("Running AC Analysis.") goes with the run, as a transient's goes with its
+  // progress bar.
+  CurrentRunStatus().ShowStatusPrompt(std::string());
   if (error != kOk && error != kErrorReported && error != kErrorStoppedByUser) {
     ShowMessage("dE", nullptr, error);
     lastResult = kErrorReported;

@@ -1,10 +1,11 @@
-// Drawing the plot's graphic objects with the mouse: the shapes of the Line, Ellipse,
+// Drawing the graphic objects of an analysis view's plot with the mouse: the shapes of the Line, Ellipse,
 // Rectangle, Diamond, Arc and Pie modes are dragged out between two points; the polygon mode
 // adds a point with each click and closes the polygon with a double click or the right button.
 // A shape is anchored to the graph under its first point (in that graph's units, so it follows
 // the curves through zooms) or, outside every graph, to the window.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -36,12 +37,13 @@ uint16_t ShapeKindOfMode(int mode) {
 
 }  // namespace
 
-PlotPolygonPoint CAPDraw::PolygonPointFromScreen(const PlotObject& object, const QPoint& pixel) const {
+PlotPolygonPoint CANDraw::PolygonPointFromScreen(const PlotObject& object, const QPoint& pixel) const {
   PlotPolygonPoint point;
   point.x = PixelToPlotValue(object.graph1, pixel.x(), 0);
   point.y = PixelToPlotValue(object.graph1, pixel.y(), 1);
-  if (object.graph1 < 0 || static_cast<size_t>(object.graph1) >= layouts_.size()) return point;
-  const QRect& plot = layouts_[static_cast<size_t>(object.graph1)].plot;
+  const std::optional<QRect> plot_rect = GraphPlotRect(object.graph1);
+  if (!plot_rect) return point;
+  const QRect& plot = *plot_rect;
   if (pixel.x() < plot.left()) point.xSide = 1;
   if (pixel.x() > plot.right()) point.xSide = 2;
   if (pixel.y() > plot.bottom()) point.ySide = 1;
@@ -51,10 +53,11 @@ PlotPolygonPoint CAPDraw::PolygonPointFromScreen(const PlotObject& object, const
   return point;
 }
 
-QPoint CAPDraw::PolygonPointToScreen(const PlotObject& object, const PlotPolygonPoint& point) const {
+QPoint CANDraw::PolygonPointToScreen(const PlotObject& object, const PlotPolygonPoint& point) const {
   QPoint pixel = DataPointToScreen(object.graph1, point.x, point.y);
-  if (object.graph1 < 0 || static_cast<size_t>(object.graph1) >= layouts_.size()) return pixel;
-  const QRect& plot = layouts_[static_cast<size_t>(object.graph1)].plot;
+  const std::optional<QRect> plot_rect = GraphPlotRect(object.graph1);
+  if (!plot_rect) return pixel;
+  const QRect& plot = *plot_rect;
   if (point.xSide == 1) pixel.setX(plot.left() - kPolygonSideDistance);
   if (point.xSide == 2) pixel.setX(plot.right() + kPolygonSideDistance);
   if (point.ySide == 1) pixel.setY(plot.bottom() + kPolygonSideDistance);
@@ -62,11 +65,11 @@ QPoint CAPDraw::PolygonPointToScreen(const PlotObject& object, const PlotPolygon
   return pixel;
 }
 
-bool CAPDraw::IsDrawingPlotPolygon() const {
+bool CANDraw::IsDrawingPlotPolygon() const {
   return mode == kModePolygon && polygonObject_ >= 0 && static_cast<size_t>(polygonObject_) < plotObjects.size();
 }
 
-bool CAPDraw::DrawingPress(QMouseEvent& event) {
+bool CANDraw::DrawingPress(QMouseEvent& event) {
   const QPoint at = event.position().toPoint();
   if (mode == kModePolygon) {
     if (event.button() == Qt::RightButton) {
@@ -96,13 +99,13 @@ bool CAPDraw::DrawingPress(QMouseEvent& event) {
   return true;
 }
 
-bool CAPDraw::DrawingMove(QMouseEvent& event) {
+bool CANDraw::DrawingMove(QMouseEvent& event) {
   if (shapeBand_ == nullptr || !shapeBand_->isVisible()) return false;
   shapeBand_->setGeometry(QRect(pressPoint_, event.position().toPoint()).normalized());
   return true;
 }
 
-bool CAPDraw::DrawingRelease(QMouseEvent& event) {
+bool CANDraw::DrawingRelease(QMouseEvent& event) {
   if (shapeBand_ == nullptr || !shapeBand_->isVisible() || event.button() != Qt::LeftButton) return false;
   shapeBand_->hide();
   const QPoint at = event.position().toPoint();
@@ -116,7 +119,7 @@ bool CAPDraw::DrawingRelease(QMouseEvent& event) {
   return true;
 }
 
-void CAPDraw::ClosePlotPolygon() {
+void CANDraw::ClosePlotPolygon() {
   if (!IsDrawingPlotPolygon()) return;
   PlotObject& polygon = plotObjects[static_cast<size_t>(polygonObject_)];
   polygonObject_ = -1;
@@ -132,16 +135,16 @@ void CAPDraw::ClosePlotPolygon() {
   InvalidateAll();
 }
 
-void CAPDraw::SetMode(int new_mode) {
+void CANDraw::SetMode(int new_mode) {
   if (new_mode != kModePolygon) ClosePlotPolygon();
-  CANDraw::SetMode(new_mode);
+  CDraw::SetMode(new_mode);
 }
 
-void CAPDraw::mouseDoubleClickEvent(QMouseEvent* event) {
+void CANDraw::mouseDoubleClickEvent(QMouseEvent* event) {
   if (mode == kModePolygon && event->button() == Qt::LeftButton) {
     // The double click's first press added the last point already.
     ClosePlotPolygon();
     return;
   }
-  CANDraw::mouseDoubleClickEvent(event);
+  CDraw::mouseDoubleClickEvent(event);
 }

@@ -1,12 +1,15 @@
-// The graphic objects of a 2D plot view: tags made from the cursors (a point tag with its
-// leader, horizontal and vertical dimension tags with their arrows and the measured distance),
-// texts placed in Text mode and edited in the "Analysis Text" sheet, and the framework's shapes
-// that circuit files carry. Their points are kept in the units of their graphs and turned into
-// pixels at each drawing, so they follow the curves through zooms and resizes.
+// The graphic objects of the analysis views: texts placed in Text mode and edited in the
+// "Analysis Text" sheet and the framework's shapes, which every analysis view draws over its plot,
+// selects, moves and opens (CANDraw), and in the 2D plot views the tags made from the cursors (a
+// point tag with its leader, horizontal and vertical dimension tags with their arrows and the
+// measured distance). Their points are kept in the units of their graphs, or of the window for
+// objects of no graph, and turned into pixels at each drawing, so they follow the curves through
+// zooms and resizes.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -104,10 +107,22 @@ void CAPDraw::InstallPlotObjectCommands() {
 
 // ---- Units and pixels
 
+QPoint CANDraw::DataPointToScreen(int /*graph*/, double x, double y) const {
+  const QRect area = WindowUnitsArea();
+  return {area.left() + static_cast<int>(x * area.width() / kPlotWindowUnits),
+          area.top() + static_cast<int>(y * area.height() / kPlotWindowUnits)};
+}
+
+double CANDraw::PixelToPlotValue(int /*graph*/, int pixel, int axis) const {
+  const QRect area = WindowUnitsArea();
+  const int extent = std::max(1, axis == 0 ? area.width() : area.height());
+  return (pixel - (axis == 0 ? area.left() : area.top())) * kPlotWindowUnits / extent;
+}
+
 QPoint CAPDraw::DataPointToScreen(int graph, double x, double y) const {
   if (graph < 0 || data == nullptr || static_cast<size_t>(graph) >= layouts_.size() ||
       layouts_.size() != data->Graphs().size()) {
-    return {static_cast<int>(x * width() / kPlotWindowUnits), static_cast<int>(y * height() / kPlotWindowUnits)};
+    return CANDraw::DataPointToScreen(graph, x, y);
   }
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   const int px = MapValueToPixel(layout.x, x);
@@ -118,8 +133,7 @@ QPoint CAPDraw::DataPointToScreen(int graph, double x, double y) const {
 double CAPDraw::PixelToPlotValue(int graph, int pixel, int axis) const {
   if (graph < 0 || data == nullptr || static_cast<size_t>(graph) >= layouts_.size() ||
       layouts_.size() != data->Graphs().size()) {
-    const int extent = std::max(1, axis == 0 ? width() : height());
-    return pixel * kPlotWindowUnits / extent;
+    return CANDraw::PixelToPlotValue(graph, pixel, axis);
   }
   const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
   return PixelToValue(axis == 0 ? layout.x : layout.y, pixel);
@@ -150,7 +164,7 @@ int CAPDraw::FindNearestCurvePoint(double& x, double& y, const QPoint& pixel, in
   return found;
 }
 
-void CAPDraw::SetPlotObjectPoints(PlotObject& object, const QPoint& p1, const QPoint& p2) const {
+void CANDraw::SetPlotObjectPoints(PlotObject& object, const QPoint& p1, const QPoint& p2) const {
   if (object.Kind() == kPlotPolygon) return;
   object.x1 = PixelToPlotValue(object.graph1, p1.x(), 0);
   object.y1 = PixelToPlotValue(object.graph1, p1.y(), 1);
@@ -173,7 +187,7 @@ void CAPDraw::UpdatePlotObjectPoints(PlotObject& object, const QPoint& p1, const
   }
 }
 
-int CAPDraw::CreatePlotObject(uint16_t kind_word, int graph, const QPoint& p1, const QPoint& p2) {
+int CANDraw::CreatePlotObject(uint16_t kind_word, int graph, const QPoint& p1, const QPoint& p2) {
   ClearPlotObjectMarks(plotObjects);
   PlotObject object;
   object.font = objectFont;
@@ -246,7 +260,7 @@ void CAPDraw::TagCursorSpan(int command) {
 
 // ---- Texts
 
-int CAPDraw::PlacePlotTag(const QPoint& point, int graph) {
+int CANDraw::PlacePlotTag(const QPoint& point, int graph) {
   PlotObject text;
   text.kindWord = kPlotText;
   text.font = objectFont;
@@ -263,86 +277,201 @@ int CAPDraw::PlacePlotTag(const QPoint& point, int graph) {
   return kIdOk;
 }
 
-bool CAPDraw::EditPlotObjectAt(const QPoint& point) {
+int CANDraw::GraphAtPoint(const QPoint& /*point*/) const { return -1; }
+
+int CANDraw::PlotObjectAt(const QPoint& point) {
   for (size_t i = plotObjects.size(); i-- > 0;) {
-    PlotObject& object = plotObjects[i];
-    if (object.AnalysisKind() != analysisKind || !PlotObjectHitTest(object, point)) continue;
-    for (PlotObject& o : plotObjects) o.state &= static_cast<uint8_t>(~(kPlotObjectSelected | kPlotObjectMarked));
-    object.state |= kPlotObjectSelected;
-    if (object.Kind() == kPlotText) {
-      const QPoint at = DataPointToScreen(object.graph1, object.x1, object.y1);
-      const int under = GraphAtPoint(at);
-      bool relative = object.graph1 >= 0;
-      PlotObject edited = object;
-      if (EditAnalysisText(window(), edited, under >= 0, relative) == kIdOk && !edited.text.empty()) {
-        edited.graph1 = relative ? under : -1;
-        edited.graph2 = edited.graph1;
-        SetPlotObjectPoints(edited, at, at);
-        object = edited;
-        PlotObjectsChanged();
-      }
+    const PlotObject& object = plotObjects[i];
+    if (object.AnalysisKind() == analysisKind && PlotObjectHitTest(object, point)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool CANDraw::SelectPlotObject(int index) {
+  bool changed = false;
+  for (size_t i = 0; i < plotObjects.size(); ++i) {
+    PlotObject& o = plotObjects[i];
+    const bool selected = static_cast<int>(i) == index;
+    changed = changed || o.Selected() != selected;
+    if (selected) {
+      o.state = static_cast<uint8_t>((o.state & ~kPlotObjectMarked) | kPlotObjectSelected);
+    } else {
+      // A click on nothing takes the selection off and keeps the marks.
+      o.state &= static_cast<uint8_t>(index >= 0 ? ~(kPlotObjectSelected | kPlotObjectMarked) : ~kPlotObjectSelected);
     }
-    InvalidateAll();
-    return true;
   }
-  // A click on nothing takes the selection off.
-  bool any = false;
-  for (PlotObject& o : plotObjects) {
-    any = any || o.Selected();
-    o.state &= static_cast<uint8_t>(~kPlotObjectSelected);
+  return changed;
+}
+
+bool CANDraw::EditPlotObjectAt(const QPoint& point) {
+  const int index = PlotObjectAt(point);
+  if (index < 0) {
+    if (SelectPlotObject(-1)) InvalidateAll();
+    return false;
   }
-  if (any) InvalidateAll();
-  return false;
+  SelectPlotObject(index);
+  PlotObject& object = plotObjects[static_cast<size_t>(index)];
+  if (object.Kind() == kPlotText) {
+    const QPoint at = DataPointToScreen(object.graph1, object.x1, object.y1);
+    const int under = GraphAtPoint(at);
+    bool relative = object.graph1 >= 0;
+    PlotObject edited = object;
+    if (EditAnalysisText(window(), edited, under >= 0, relative) == kIdOk && !edited.text.empty()) {
+      edited.graph1 = relative ? under : -1;
+      edited.graph2 = edited.graph1;
+      SetPlotObjectPoints(edited, at, at);
+      object = edited;
+      PlotObjectsChanged();
+    }
+  }
+  InvalidateAll();
+  return true;
+}
+
+QRect CANDraw::SelectedPlotObjectsRect() {
+  QRect bounds;
+  for (const PlotObject& object : plotObjects) {
+    if (object.Selected() && object.AnalysisKind() == analysisKind) bounds = bounds.united(PlotObjectScreenRect(object));
+  }
+  return bounds;
+}
+
+bool CANDraw::HasSelectedPlotObjects() const {
+  return std::any_of(plotObjects.begin(), plotObjects.end(),
+                     [this](const PlotObject& o) { return o.Selected() && o.AnalysisKind() == analysisKind; });
+}
+
+bool CANDraw::DeleteSelectedPlotObjects() {
+  const auto selected = [this](const PlotObject& o) { return o.Selected() && o.AnalysisKind() == analysisKind; };
+  const auto first = std::remove_if(plotObjects.begin(), plotObjects.end(), selected);
+  if (first == plotObjects.end()) return false;
+  plotObjects.erase(first, plotObjects.end());
+  PlotObjectsChanged();
+  InvalidateAll();
+  return true;
+}
+
+void CANDraw::MoveSelectedPlotObjects(const QPoint& offset) {
+  bool moved = false;
+  for (PlotObject& object : plotObjects) {
+    if (!object.Selected() || object.AnalysisKind() != analysisKind || object.Kind() == 0) continue;
+    if (object.Kind() == kPlotPolygon) {
+      // Points kept beyond a side of the plot stay there.
+      for (PlotPolygonPoint& point : object.points) {
+        const PlotPolygonPoint to = PolygonPointFromScreen(object, PolygonPointToScreen(object, point) + offset);
+        if (point.xSide == 0) point.x = to.x;
+        if (point.ySide == 0) point.y = to.y;
+      }
+    } else {
+      const int second = object.IsDimensionTag() && object.graph2 >= 0 ? object.graph2 : object.graph1;
+      const QPoint p1 = DataPointToScreen(object.graph1, object.x1, object.y1) + offset;
+      const QPoint p2 = DataPointToScreen(second, object.x2, object.y2) + offset;
+      SetPlotObjectPoints(object, p1, p2);
+      UpdatePlotObjectPoints(object, p1, p2);
+    }
+    moved = true;
+  }
+  if (!moved) return;
+  PlotObjectsChanged();
+  InvalidateAll();
+}
+
+bool CANDraw::ChangeSelectedTextFont() {
+  PlotObject* last = nullptr;
+  for (PlotObject& object : plotObjects) {
+    if (object.Selected() && object.AnalysisKind() == analysisKind) last = &object;
+  }
+  if (last == nullptr) return false;
+  FontSpec chosen = last->font;
+  if (!ChooseFontForSpec(window(), chosen)) return true;
+  for (PlotObject& object : plotObjects) {
+    if (!object.Selected() || object.AnalysisKind() != analysisKind) continue;
+    // The rotation bits stay the object's own.
+    const uint8_t own = object.font.flags & 0xF0;
+    object.font = chosen;
+    object.font.flags = static_cast<uint8_t>((chosen.flags & 0x0F) | own);
+  }
+  PlotObjectsChanged();
+  InvalidateAll();
+  return true;
 }
 
 // ---- Drawing
 
-QFont CAPDraw::PlotObjectFont(const PlotObject& object) const {
+QFont CANDraw::PlotObjectFont(const PlotObject& object) const {
   if (object.font.height == 0) return labelFont;
   CFont2 font;
   CreateFontFromSpec(font, object.font);
   return font.Font();
 }
 
-void CAPDraw::DrawPlotObjects(DrawContext& dc, int group, int layer) {
-  if (data == nullptr) return;
-  for (PlotObject& object : plotObjects) {
-    if (object.layer != layer || object.AnalysisKind() != analysisKind) continue;
-    if (object.graph1 >= static_cast<int>(data->Graphs().size())) continue;
-    if (group >= 0 && object.graph1 >= 0 && data->Graphs()[static_cast<size_t>(object.graph1)].plotGroup != group) continue;
-    DrawPlotObject(dc, object);
+bool CANDraw::PlotObjectDrawable(const PlotObject& object, int /*group*/) const {
+  return object.AnalysisKind() == analysisKind;
+}
+
+bool CAPDraw::PlotObjectDrawable(const PlotObject& object, int group) const {
+  if (data == nullptr || layouts_.size() != data->Graphs().size() || !CANDraw::PlotObjectDrawable(object, group)) return false;
+  if (object.graph1 >= static_cast<int>(data->Graphs().size())) return false;
+  return group < 0 || object.graph1 < 0 || data->Graphs()[static_cast<size_t>(object.graph1)].plotGroup == group;
+}
+
+int CANDraw::PlotObjectSelectSlot() const { return kPlotObjectSelectSlot; }
+
+std::optional<QRect> CAPDraw::GraphPlotRect(int graph) const {
+  if (graph < 0 || static_cast<size_t>(graph) >= layouts_.size()) return std::nullopt;
+  return layouts_[static_cast<size_t>(graph)].plot;
+}
+
+int CAPDraw::PlotObjectBackground(const PlotObject& object) const {
+  return object.graph1 >= 0 ? GetPlotBackgroundSlot() : backgroundSlot;
+}
+
+void CANDraw::DrawPlotTag(DrawContext& /*dc*/, const PlotObject& /*object*/, QRect* bounds) {
+  if (bounds != nullptr) *bounds = QRect();
+}
+
+void CAPDraw::DrawPlotTag(DrawContext& dc, const PlotObject& object, QRect* bounds) {
+  if (object.Kind() == kPlotPointTag) {
+    DrawPointTag(dc, object, bounds);
+  } else {
+    DrawDeltaTag(dc, object, bounds);
   }
 }
 
-void CAPDraw::DrawPlotObject(DrawContext& dc, PlotObject& object) {
-  if (data == nullptr || layouts_.size() != data->Graphs().size()) return;
+void CANDraw::DrawPlotObjects(DrawContext& dc, int group, int layer) {
+  for (PlotObject& object : plotObjects) {
+    if (object.layer == layer && PlotObjectDrawable(object, group)) DrawPlotObject(dc, object);
+  }
+}
+
+void CANDraw::DrawPlotObject(DrawContext& dc, PlotObject& object) {
+  if (!PlotObjectDrawable(object, -1)) return;
   QPainter& p = dc.Painter();
   p.save();
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.setRenderHint(QPainter::Antialiasing, false);
   // An object of a graph stays inside that graph's plot.
-  if (object.graph1 >= 0 && static_cast<size_t>(object.graph1) < layouts_.size()) {
-    p.setClipRect(layouts_[static_cast<size_t>(object.graph1)].plot.adjusted(1, 1, -1, -1));
+  if (const std::optional<QRect> plot = GraphPlotRect(object.graph1)) {
+    p.setClipRect(plot->adjusted(1, 1, -1, -1));
   } else {
     p.setClipping(false);
   }
   // A colour equal to the background it stands on gets its opposite slot, and keeps it.
-  const int background = object.graph1 >= 0 ? GetPlotBackgroundSlot() : backgroundSlot;
+  const int background = PlotObjectBackground(object);
+  const QColor select_color = ColorSlotColor(PlotObjectSelectSlot());
   if (object.lineColor != kPlotNoColor && ColorSlotColor(object.lineColor) == ColorSlotColor(background)) {
     object.lineColor ^= 15;
   }
   if (ColorSlotColor(object.font.colorSlot) == ColorSlotColor(background)) object.font.colorSlot ^= 15;
   switch (object.Kind()) {
     case kPlotPointTag:
-      DrawPointTag(dc, object, nullptr);
-      break;
     case kPlotHorizontalTag:
     case kPlotVerticalTag:
-      DrawDeltaTag(dc, object, nullptr);
+      DrawPlotTag(dc, object, nullptr);
       break;
     case kPlotText: {
       p.setFont(PlotObjectFont(object));
-      p.setPen(object.Selected() ? ColorSlotColor(kPlotObjectSelectSlot) : PlotObjectSlotColor(object.font.colorSlot, background));
+      p.setPen(object.Selected() ? select_color : PlotObjectSlotColor(object.font.colorSlot, background));
       QString text = QString::fromStdString(object.text);
       text.remove('\r');
       const QRect r = PlotObjectScreenRect(object);
@@ -353,7 +482,7 @@ void CAPDraw::DrawPlotObject(DrawContext& dc, PlotObject& object) {
     case kPlotPolygon: {
       QPolygon polygon;
       for (const PlotPolygonPoint& point : object.points) polygon << PolygonPointToScreen(object, point);
-      QPen pen(object.Selected() ? ColorSlotColor(kPlotObjectSelectSlot) : PlotObjectSlotColor(object.lineColor, background));
+      QPen pen(object.Selected() ? select_color : PlotObjectSlotColor(object.lineColor, background));
       pen.setWidth(object.lineWidth);
       pen.setStyle(PlotObjectPenStyle(object.linePattern));
       p.setPen(object.lineColor == kPlotNoColor ? QPen(Qt::NoPen) : pen);
@@ -368,7 +497,7 @@ void CAPDraw::DrawPlotObject(DrawContext& dc, PlotObject& object) {
     default: {
       const QPoint a = DataPointToScreen(object.graph1, object.x1, object.y1);
       const QPoint b = DataPointToScreen(object.graph2 >= 0 ? object.graph2 : object.graph1, object.x2, object.y2);
-      QPen pen(object.Selected() ? ColorSlotColor(kPlotObjectSelectSlot) : PlotObjectSlotColor(object.lineColor, background));
+      QPen pen(object.Selected() ? select_color : PlotObjectSlotColor(object.lineColor, background));
       pen.setWidth(object.lineWidth);
       pen.setStyle(PlotObjectPenStyle(object.linePattern));
       p.setPen(object.lineColor == kPlotNoColor ? QPen(Qt::NoPen) : pen);
@@ -519,18 +648,16 @@ void CAPDraw::DrawDeltaTag(DrawContext& dc, const PlotObject& object, QRect* bou
   p.drawText(text_box, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(text));
 }
 
-QRect CAPDraw::PlotObjectScreenRect(const PlotObject& object) {
+QRect CANDraw::PlotObjectScreenRect(const PlotObject& object) {
   DrawContext none;
   QRect r;
   switch (object.Kind()) {
     case 0:
       return QRect(QPoint(-1, -1), QPoint(-1, -1));
     case kPlotPointTag:
-      DrawPointTag(none, object, &r);
-      return r;
     case kPlotHorizontalTag:
     case kPlotVerticalTag:
-      DrawDeltaTag(none, object, &r);
+      DrawPlotTag(none, object, &r);
       return r;
     case kPlotText: {
       QString text = QString::fromStdString(object.text);
@@ -552,7 +679,7 @@ QRect CAPDraw::PlotObjectScreenRect(const PlotObject& object) {
   }
 }
 
-bool CAPDraw::PlotObjectHitTest(const PlotObject& object, const QPoint& point) {
+bool CANDraw::PlotObjectHitTest(const PlotObject& object, const QPoint& point) {
   QRect r = PlotObjectScreenRect(object);
   if (r.width() < 4 || r.height() < 4) {
     r.adjust(-4, -4, 4, 4);

@@ -84,6 +84,94 @@ class CANDraw : public CDraw {
   // The font of the labels and scale numbers.
   QFont labelFont;
 
+  // The graph under a point; -1 none (a view without graphs anchors everything to the window).
+  virtual int GraphAtPoint(const QPoint& point) const;
+
+  // ---- Plot objects (plot_objects.cpp): texts and the other graphic objects drawn over the
+  // plot, in the units of their graphs or, anchored to no graph, in window units; kept with the
+  // circuit. Views with graphs add the tags made from the cursors.
+  std::vector<PlotObject> plotObjects;
+  // The font (with its colour) that new objects take.
+  FontSpec objectFont;
+  // The objects changed: the owner keeps them with its document.
+  virtual void PlotObjectsChanged() {}
+  // A point of a graph's data (graph -1: window units) in pixels, and one axis back. The base
+  // knows window units only.
+  virtual QPoint DataPointToScreen(int graph, double x, double y) const;
+  virtual double PixelToPlotValue(int graph, int pixel, int axis) const;
+  // Sets an object's points from two pixels in the units of its graphs; tags snap to curves.
+  void SetPlotObjectPoints(PlotObject& object, const QPoint& p1, const QPoint& p2) const;
+  virtual void UpdatePlotObjectPoints(PlotObject& /*object*/, const QPoint& /*p1*/, const QPoint& /*p2*/) const {}
+  // A new object of the view's analysis kind between two pixels; its index.
+  int CreatePlotObject(uint16_t kind_word, int graph, const QPoint& p1, const QPoint& p2);
+  // The pixels an object covers, and whether a point hits it.
+  QRect PlotObjectScreenRect(const PlotObject& object);
+  bool PlotObjectHitTest(const PlotObject& object, const QPoint& point);
+  // The topmost object of the view's kind under a point; -1 none.
+  int PlotObjectAt(const QPoint& point);
+  // Draws the objects of the view's kind on a layer (1 behind the curves, 0 over them), of one
+  // plot group or all (-1).
+  void DrawPlotObjects(DrawContext& dc, int group, int layer);
+  // A click in Text mode: the Analysis Text sheet edits a new text placed at the point.
+  int PlacePlotTag(const QPoint& point, int graph);
+  // Opens the object under a point for editing (a text in its sheet); false when none is there.
+  // A click on nothing takes the selection off.
+  bool EditPlotObjectAt(const QPoint& point);
+  // Selects one object alone (-1: none); true when the selection changed.
+  bool SelectPlotObject(int index);
+  // Moves the selected objects of the view's kind by a pixel offset.
+  void MoveSelectedPlotObjects(const QPoint& offset);
+  // The pixels the selected objects of the view's kind cover (empty when none is selected).
+  QRect SelectedPlotObjectsRect();
+  // Whether an object of the view's kind is selected, and deletes those; false when none was.
+  bool HasSelectedPlotObjects() const;
+  bool DeleteSelectedPlotObjects();
+  // The Font command on the selected objects: the font dialog on the last selected one's font,
+  // which every selected object of the view's kind then takes. False when none is selected (the
+  // command then changes the view's own font).
+  bool ChangeSelectedTextFont();
+
+  // ---- Drawing objects with the mouse (plot_drawing_modes.cpp): in the Line, Ellipse,
+  // Rectangle, Diamond, Arc and Pie modes a left-button drag draws the shape between the press
+  // and the release, anchored to the graph under the press (the window when none); in the
+  // polygon mode each left click adds a point, and a double click or the right button closes it.
+  // Each returns whether it handled the event.
+  bool DrawingPress(QMouseEvent& event);
+  bool DrawingMove(QMouseEvent& event);
+  bool DrawingRelease(QMouseEvent& event);
+  // Ends the polygon being drawn: the first point is appended again and the polygon is drawn.
+  void ClosePlotPolygon();
+  // Leaving the polygon mode ends the polygon being drawn.
+  void SetMode(int new_mode) override;
+  bool IsDrawingPlotPolygon() const;
+  // A polygon point from a pixel, in the units of the object's graph: a coordinate beyond the
+  // plot's side keeps only that side (1 left or bottom, 2 right or top). And back to pixels: a
+  // side gives the pixel 100 beyond that edge of the plot, whatever the zoom.
+  PlotPolygonPoint PolygonPointFromScreen(const PlotObject& object, const QPoint& pixel) const;
+  QPoint PolygonPointToScreen(const PlotObject& object, const PlotPolygonPoint& point) const;
+
+ protected:
+  // What the views with graphs tell the object drawing: the plot rectangle of a graph (none for
+  // -1 or a view without graphs), the area window units span, whether an object of a plot group
+  // (-1 all) can be drawn now, the colour slot it stands on, and the slot of selected objects.
+  virtual std::optional<QRect> GraphPlotRect(int /*graph*/) const { return std::nullopt; }
+  virtual QRect WindowUnitsArea() const { return rect(); }
+  virtual bool PlotObjectDrawable(const PlotObject& object, int group) const;
+  virtual int PlotObjectBackground(const PlotObject& /*object*/) const { return backgroundSlot; }
+  virtual int PlotObjectSelectSlot() const;
+  // The tags made from the cursors: drawn, or only their bounds measured (views without graphs
+  // have none).
+  virtual void DrawPlotTag(DrawContext& dc, const PlotObject& object, QRect* bounds);
+  void DrawPlotObject(DrawContext& dc, PlotObject& object);
+  QFont PlotObjectFont(const PlotObject& object) const;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The shape being dragged in a drawing mode, and the polygon being drawn (its index; -1 none).
+  QRubberBand* shapeBand_ = nullptr;
+  int polygonObject_ = -1;
+  // Where the left button went down, and the graph under it.
+  QPoint pressPoint_;
+  int pressedGraph_ = -1;
+
  private:
   void ToggleDisplayOption(uint32_t bit);
 };
@@ -187,7 +275,7 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // The pixel of a graph's cursor: its X on the graph's axis, the current graph's Y.
   QPoint CursorPixel(int graph, int cursor) const;
   // The plotted graph under a point (the current graph first); -1 none.
-  int GraphAtPoint(const QPoint& point) const;
+  int GraphAtPoint(const QPoint& point) const override;
   // A mouse press or drag in Cursor mode moves a cursor of the current graph to the mouse's X.
   bool MouseToCursor(Qt::MouseButtons buttons, const QPoint& point);
   // The read-out text of a graph's cursor column (0 left, 1 right, 2 delta, 3 slope) on an axis.
@@ -236,57 +324,17 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // graph's state at that X); empty over no graph.
   std::string CursorTipText(const QPoint& point) const;
 
-  // ---- Plot objects (plot_objects.cpp): tags made from the cursors, texts and the other
-  // graphic objects, in the units of their graphs; kept with the circuit.
-  std::vector<PlotObject> plotObjects;
-  // The font (with its colour) that new objects take.
-  FontSpec objectFont;
-  // The objects changed: the owner keeps them with its document.
-  virtual void PlotObjectsChanged() {}
-  // A point of a graph's data (graph -1: window units) in pixels, and one axis back.
-  QPoint DataPointToScreen(int graph, double x, double y) const;
-  double PixelToPlotValue(int graph, int pixel, int axis) const;
+  // ---- Plot objects: the tags made from the cursors (plot_objects.cpp).
   // The stored curve point nearest a pixel among the graphs of a graph's group: its data values
   // and graph; the given graph and unchanged values when none is within reach.
   int FindNearestCurvePoint(double& x, double& y, const QPoint& pixel, int graph) const;
-  // Sets an object's points from two pixels in the units of its graphs; tags snap to curves.
-  void SetPlotObjectPoints(PlotObject& object, const QPoint& p1, const QPoint& p2) const;
-  void UpdatePlotObjectPoints(PlotObject& object, const QPoint& p1, const QPoint& p2) const;
-  // A new object of the view's analysis kind between two pixels; its index.
-  int CreatePlotObject(uint16_t kind_word, int graph, const QPoint& p1, const QPoint& p2);
-  // The pixels an object covers, and whether a point hits it.
-  QRect PlotObjectScreenRect(const PlotObject& object);
-  bool PlotObjectHitTest(const PlotObject& object, const QPoint& point);
-  // Draws the objects of the view's kind on a layer (1 behind the curves, 0 over them), of one
-  // plot group or all (-1).
-  void DrawPlotObjects(DrawContext& dc, int group, int layer);
+  QPoint DataPointToScreen(int graph, double x, double y) const override;
+  double PixelToPlotValue(int graph, int pixel, int axis) const override;
+  void UpdatePlotObjectPoints(PlotObject& object, const QPoint& p1, const QPoint& p2) const override;
   // Tag Left/Right Cursor (a point tag at the cursor) and Tag Horizontal/Vertical (a dimension
   // tag between the cursors).
   void TagCursorPoint(int cursor);
   void TagCursorSpan(int command);
-  // A click in Text mode: the Analysis Text sheet edits a new text placed at the point.
-  int PlacePlotTag(const QPoint& point, int graph);
-  // Opens the object under a point for editing (a text in its sheet); false when none is there.
-  bool EditPlotObjectAt(const QPoint& point);
-
-  // ---- Drawing objects with the mouse (plot_drawing_modes.cpp): in the Line, Ellipse,
-  // Rectangle, Diamond, Arc and Pie modes a left-button drag draws the shape between the press
-  // and the release, anchored to the graph under the press (the window when none); in the
-  // polygon mode each left click adds a point, and a double click or the right button closes it.
-  // Each returns whether it handled the event.
-  bool DrawingPress(QMouseEvent& event);
-  bool DrawingMove(QMouseEvent& event);
-  bool DrawingRelease(QMouseEvent& event);
-  // Ends the polygon being drawn: the first point is appended again and the polygon is drawn.
-  void ClosePlotPolygon();
-  // Leaving the polygon mode ends the polygon being drawn.
-  void SetMode(int new_mode) override;
-  bool IsDrawingPlotPolygon() const;
-  // A polygon point from a pixel, in the units of the object's graph: a coordinate beyond the
-  // plot's side keeps only that side (1 left or bottom, 2 right or top). And back to pixels: a
-  // side gives the pixel 100 beyond that edge of the plot, whatever the zoom.
-  PlotPolygonPoint PolygonPointFromScreen(const PlotObject& object, const QPoint& pixel) const;
-  QPoint PolygonPointToScreen(const PlotObject& object, const PlotPolygonPoint& point) const;
 
   // ---- Point by point.
   void PointStored(int graph, bool force) override;
@@ -349,23 +397,19 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void InstallCursorCommands();
   void InstallZoomCommands();
   void InstallPlotObjectCommands();
-  void DrawPlotObject(DrawContext& dc, PlotObject& object);
+  std::optional<QRect> GraphPlotRect(int graph) const override;
+  bool PlotObjectDrawable(const PlotObject& object, int group) const override;
+  int PlotObjectBackground(const PlotObject& object) const override;
+  void DrawPlotTag(DrawContext& dc, const PlotObject& object, QRect* bounds) override;
   void DrawPointTag(DrawContext& dc, const PlotObject& object, QRect* bounds);
   void DrawDeltaTag(DrawContext& dc, const PlotObject& object, QRect* bounds);
-  QFont PlotObjectFont(const PlotObject& object) const;
   void wheelEvent(QWheelEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  // The shape being dragged in a drawing mode, and the polygon being drawn (its index; -1 none).
-  QRubberBand* shapeBand_ = nullptr;
-  int polygonObject_ = -1;
   // The shown scales before the last zoom (minimum X, Y, maximum X, Y per graph).
   std::vector<std::array<double, 4>> savedScales_;
   // A left-button drag in Scale mode: its box and where it began; a right-button drag pans.
   QRubberBand* zoomBox_ = nullptr;
-  QPoint pressPoint_;
   QPoint lastPoint_;
-  int pressedGraph_ = -1;
   void DrawGraphCursors(DrawContext& dc, int graph);
   void DrawCursorTitles(DrawContext& dc, int graph);
   void DrawCursorValues(DrawContext& dc, int graph, int axis);

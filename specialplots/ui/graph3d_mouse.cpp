@@ -2,13 +2,16 @@
 // at X max, Y max or Z max) drags it, turning the plot so that the corner follows the mouse while
 // a dotted outline shows the box; in Cursor mode the left and right buttons place the two cursors
 // on the surface point under the mouse, the arrows step them, and a table at the bottom lists
-// their X, Y and Z values, the differences and the slopes against Y.
+// their X, Y and Z values, the differences and the slopes against Y. In Select mode a press picks
+// the plot object under it and a drag moves it; a double click opens it (a text in its sheet), or
+// on no object the window's properties sheet.
 #include <algorithm>
 #include <cmath>
 
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRubberBand>
 
 #include "core/format_code.h"
 #include "core/number_format.h"
@@ -29,6 +32,10 @@ constexpr int kCursorSlot = 15;
 constexpr size_t kNameCellLength = 71;
 // Flags of the slope numbers: three digits in exponent notation.
 constexpr int kSlopeNumberFlags = 17;
+
+bool ShiftAndControl(const QMouseEvent& event) {
+  return (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) == (Qt::ShiftModifier | Qt::ControlModifier);
+}
 
 }  // namespace
 
@@ -51,7 +58,32 @@ void CG3DDraw::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) MouseToCursor(1, at);
     return;
   }
+  // New objects take the window's object font, which its sheet edits.
+  objectFont = settings.objectFont;
+  if (event->button() == Qt::LeftButton && (mode == kModeSelect || ShiftAndControl(*event))) {
+    PressOnObjects(at);
+    return;
+  }
+  if (event->button() == Qt::LeftButton && mode == kModeText) {
+    PlacePlotTag(at, -1);
+    return;
+  }
+  if (DrawingPress(*event)) return;
   CANDraw::mousePressEvent(event);
+}
+
+void CG3DDraw::PressOnObjects(const QPoint& point) {
+  const int index = PlotObjectAt(point);
+  if (index < 0) {
+    if (SelectPlotObject(-1)) InvalidateAll();
+    return;
+  }
+  if (!plotObjects[static_cast<size_t>(index)].Selected()) {
+    SelectPlotObject(index);
+    InvalidateAll();
+  }
+  movingObjects_ = true;
+  pressPoint_ = point;
 }
 
 void CG3DDraw::mouseMoveEvent(QMouseEvent* event) {
@@ -77,6 +109,13 @@ void CG3DDraw::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   if (!surface.HasGrid() || SourceBusy()) return;
+  if (movingObjects_ && (event->buttons() & Qt::LeftButton)) {
+    if (moveBand_ == nullptr) moveBand_ = new QRubberBand(QRubberBand::Rectangle, this);
+    moveBand_->setGeometry(SelectedPlotObjectsRect().translated(at - pressPoint_));
+    moveBand_->show();
+    return;
+  }
+  if (DrawingMove(*event)) return;
   // A cursor follows the mouse while its button is held.
   if (mode == kModeCursor) {
     if (event->buttons() & Qt::LeftButton) MouseToCursor(0, at);
@@ -91,11 +130,26 @@ void CG3DDraw::mouseReleaseEvent(QMouseEvent* event) {
     InvalidateAll();  // the plot with the new angles, then the cursors
     return;
   }
+  if (movingObjects_ && event->button() == Qt::LeftButton) {
+    movingObjects_ = false;
+    if (moveBand_ != nullptr) moveBand_->hide();
+    // A click without a drag moves nothing.
+    const QPoint offset = event->position().toPoint() - pressPoint_;
+    if (offset.manhattanLength() >= 2) MoveSelectedPlotObjects(offset);
+    return;
+  }
+  if (DrawingRelease(*event)) return;
   CANDraw::mouseReleaseEvent(event);
 }
 
 void CG3DDraw::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (mode == kModePolygon) {
+    CANDraw::mouseDoubleClickEvent(event);  // closes the polygon being drawn
+    return;
+  }
   if (event->button() != Qt::LeftButton || SourceBusy() || dragAxis >= 0) return;
+  // The object under the mouse opens; on none, the window's sheet.
+  if ((mode == kModeSelect || ShiftAndControl(*event)) && EditPlotObjectAt(event->position().toPoint())) return;
   ShowProperties(1);
 }
 

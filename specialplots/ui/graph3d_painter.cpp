@@ -485,6 +485,9 @@ void CG3DDraw::DrawPlot(DrawContext& dc, const QRect& area) {
   draw.Patches();
   if (settings.contour != 0 && settings.isolines != 0) draw.Contours();
   painter.restore();
+  // The plot objects over the surface, with their selection marks.
+  DrawPlotObjects(dc, -1, 1);
+  DrawPlotObjects(dc, -1, 0);
   lastPaintMilliseconds = static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/new_window_defaults.h"
+#include "circuitfiles/plot_object_sections.h"
 #include "core/resource_text.h"
 #include "core/text_format.h"
 #include "engine/run_status.h"
@@ -24,12 +25,15 @@
 
 namespace {
 
-// The tables the view translates, in order: its own, the analysis views', every document view's.
+// The tables the view translates, in order: its own, the edit keys, the analysis views', every
+// document view's.
+constexpr int kEditKeysTable = 504;
 constexpr int kAnyAnalysisViewKeysTable = 519;
 constexpr int kAnyDocumentViewKeysTable = 514;
 
-// The modes the window offers: the others of its tool bar (the drawing modes) have no handler.
-constexpr int kOfferedModes[] = {kModeSelect, kModeCursor};
+// The modes the window offers: Select, Cursor, Text and the drawing modes of its tool bar.
+constexpr int kOfferedModes[] = {kModeSelect,  kModeCursor,  kModeText, kModeLine, kModeEllipse,
+                                 kModeRectangle, kModeDiamond, kModeArc,  kModePie,  kModePolygon};
 
 // The display options of the 2D plot the 3D view has no use for.
 constexpr int kFirstDisplayCommand = kCommandDataPoints;
@@ -73,6 +77,8 @@ void CG3DDraw::InstallCommands() {
   });
   MapUpdate(kCommandRestoreLimitScales, has_data);
   MapCommand(kCommand3DFont, [this](int) {
+    // The font of the selected texts, or when none is selected the window's own.
+    if (ChangeSelectedTextFont()) return;
     if (ChooseFontForSpec(window(), settings.font)) {
       MarkCircuitModified();
       InvalidateAll();
@@ -188,16 +194,40 @@ void CG3DDraw::ApplyRecord(const Graph3DWindowRecord& saved) {
   settings = saved;
   settings.kind = analysisKind;
   TakeWindowRecord(saved);
+  objectFont = settings.objectFont;
+  plotObjects.clear();
+  keptObjects_.clear();
+  for (const KeptLines::Section& section : saved.objects) {
+    PlotObject object;
+    if (PlotObjectFromSection(section, settings.objectFont.colorSlot, object)) {
+      plotObjects.push_back(std::move(object));
+    } else {
+      keptObjects_.push_back(section);
+    }
+  }
 }
 
 void CG3DDraw::StoreRecord(AnalysisFileData& file) {
   Graph3DWindowRecord saved = settings;
   FillWindowRecord(saved);
+  saved.objects.clear();
+  for (const PlotObject& object : plotObjects) {
+    if (object.Kind() != 0) saved.objects.push_back(PlotObjectSection(object, settings.objectFont.colorSlot));
+  }
+  saved.objects.insert(saved.objects.end(), keptObjects_.begin(), keptObjects_.end());
   file.graph3dWindows.push_back(std::move(saved));
 }
 
+void CG3DDraw::EditClear() {
+  if (!SourceBusy()) DeleteSelectedPlotObjects();
+}
+
+void CG3DDraw::UpdateEditCommand(CommandState& state) {
+  state.Enable(state.id == kCommandClear && HasSelectedPlotObjects() && !SourceBusy());
+}
+
 bool CG3DDraw::PreTranslateKey(QKeyEvent& event) {
-  for (const int id : {k3DViewKeysTable, kAnyAnalysisViewKeysTable, kAnyDocumentViewKeysTable}) {
+  for (const int id : {k3DViewKeysTable, kEditKeysTable, kAnyAnalysisViewKeysTable, kAnyDocumentViewKeysTable}) {
     const AcceleratorTable* table = LoadedAcceleratorTable(id);
     if (table == nullptr) continue;
     if (const int command = table->Translate(event); command != 0) {

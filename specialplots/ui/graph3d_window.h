@@ -4,8 +4,10 @@
 // turned with the keys (X, Y, Z look along an axis, Q W E and A S D turn by 10 degrees, C shows
 // the flat contour view) or by dragging a corner of the axis box; in Cursor mode two cursors sit
 // on the surface, placed by the mouse and stepped by the arrows, and a table lists their
-// values. Everything the window stores is edited in its properties sheet and kept with the
-// circuit ("Graph 3D" sections). It is rebuilt after every run of its analysis.
+// values. Texts and shapes are drawn over the surface in window units (Text mode and the drawing
+// modes), selected and moved in Select mode and opened by a double click. Everything the window
+// stores is edited in its properties sheet and kept with the circuit ("Graph 3D" sections, with an
+// AObject section per object). It is rebuilt after every run of its analysis.
 #pragma once
 
 #include <array>
@@ -19,6 +21,7 @@
 #include "specialplots/surface_projection.h"
 #include "specialplots/ui/measuring_plot_view.h"
 
+class QRubberBand;
 class QTimer;
 
 // A pixel of the projection as a Qt point.
@@ -114,7 +117,16 @@ class CG3DDraw : public CANDraw, public MeasuringPlotView {
   // Entering or leaving Cursor mode shows or hides the cursors and their table.
   void SetMode(int new_mode) override;
 
+  // ---- Plot objects: a change of them changes the circuit, which keeps them in its file.
+  void PlotObjectsChanged() override { MarkCircuitModified(); }
+  // Edit > Clear (Del) deletes the selected objects.
+  void EditClear() override;
+  void UpdateEditCommand(CommandState& state) override;
+
  protected:
+  // Objects are kept in units of the drawn area: the window's, or a printed tile's.
+  QRect WindowUnitsArea() const override { return printing ? drawArea_ : rect(); }
+  int PlotObjectSelectSlot() const override { return settings.selectColor; }
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -124,6 +136,14 @@ class CG3DDraw : public CANDraw, public MeasuringPlotView {
  private:
   void InstallCommands();
   void OnFlashTimer();
+  // A left press in Select mode: the object under it becomes the selected one and a drag moves
+  // the selection; a press on nothing takes the selection off.
+  void PressOnObjects(const QPoint& point);
+  // The selected objects being moved: a band shows where they go until the release.
+  bool movingObjects_ = false;
+  QRubberBand* moveBand_ = nullptr;
+  // AObject sections of the window that name no object it can draw, written back as read.
+  std::vector<KeptLines::Section> keptObjects_;
   uint32_t displayOptions_ = 0;
   QTimer* flashTimer_ = nullptr;
   // The rotation the drag outline was last drawn with, and the first move of a drag still to

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <gtest/gtest.h>

@@ -18,12 +18,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
 #include "core/error_codes.h"
+#include "framework/ui/color_slot_pens.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "platform/ui/control_ids.h"
+#include "plots/ui/analysis_text_sheet.h"
 #include "platform/ui/modal_run.h"
 #include "specialplots/perf_search.h"
 #include "specialplots/ui/graph3d_sheet.h"
@@ -65,6 +71,49 @@ class Graph3DWindowTest : public AnalysisSessionTest {
       for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
     }
     return count;
+  }
+  // Pixels of one colour inside a rectangle of a picture.
+  static int ColorPixels(const QImage& image, const QRect& rect, const QColor& color) {
+    int count = 0;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      for (int x = inside.left(); x <= inside.right(); ++x) count += image.pixelColor(x, y) == color ? 1 : 0;
+    }
+    return count;
+  }
+  // Pixels inside a rectangle that changed from one picture to the next and now lie near a colour
+  // (texts are drawn smoothed, so their pixels blend with what lies under them).
+  static int PixelsTurnedTo(const QImage& before, const QImage& after, const QRect& rect, const QColor& color) {
+    int count = 0;
+    const QRect inside = rect.intersected(after.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+      for (int x = inside.left(); x <= inside.right(); ++x) {
+        const QColor c = after.pixelColor(x, y);
+        const int distance =
+            std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) + std::abs(c.blue() - color.blue());
+        count += before.pixel(x, y) != after.pixel(x, y) && distance < 120 ? 1 : 0;
+      }
+    }
+    return count;
+  }
+  // Types a text into the Analysis Text sheet's edit in place of what it holds, and presses OK.
+  static void AnswerTextSheet(QDialog& dialog, const char* text, const char* screenshot) {
+    auto* edit = qobject_cast<QPlainTextEdit*>(FindControl(dialog, kIdAnalysisTextEdit));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    PressKey(*edit, Qt::Key_A, Qt::ControlModifier);
+    for (const char* c = text; *c != '\0'; ++c) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*c)));
+      QApplication::sendEvent(edit, &press);
+    }
+    // No graph lies under a 3D view's object: it stands in the window.
+    auto* relative = qobject_cast<QRadioButton*>(FindControl(dialog, kIdAnalysisTextRelative));
+    ASSERT_NE(relative, nullptr);
+    EXPECT_FALSE(relative->isChecked());
+    if (screenshot != nullptr) {
+      EXPECT_TRUE(SaveScreenshot(dialog, screenshot));
+    }
+    ClickAt(*FindControl(dialog, kIdOk), QPoint(5, 5));
   }
   static std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -409,6 +458,173 @@ TEST_F(Graph3DWindowTest, OneSteppedVariableAllowsOnlyTheWaveform) {
   ASSERT_TRUE(view.surface.HasGrid());
   EXPECT_EQ(view.surface.axisNames[kSurfaceX], "T");
   EXPECT_EQ(view.surface.axisNames[kSurfaceZ], "R1");
+  EXPECT_TRUE(messages_.empty()) << FirstMessage();
+}
+
+// Plot objects over the surface: a text placed in Text mode (Ctrl+T) and edited in its sheet, then
+// in Select mode clicked (drawn in the window's select colour), dragged to another place, given
+// another font through "&Font..." and opened by a double click; a rectangle drawn from the tool
+// bar; a double click on no object still opens the window's sheet. The circuit keeps them after
+// the window's own section and the window has them again when the circuit is opened anew. Del
+// deletes a selected ellipse.
+TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndSaved) {
+  CG2DDraw* plot = OpenAndRun("rc_filter_3d.cir", kCommandAcAnalysis);
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  Settle();
+  // The run's prompt went with the run, though the 3D window rebuilt after it.
+  EXPECT_EQ(TheMainFrame->GetStatusText(), "");
+  ASSERT_EQ(Frames3D().size(), 1u);
+  CG3DFrame& frame = *Frames3D()[0];
+  CG3DDraw& view = frame.View();
+  TheMainFrame->MdiClient().setActiveSubWindow(&frame);
+  frame.ShowMaximized();
+  view.setFocus();
+  Settle();
+  view.InvalidateAll();
+  const QImage bare = view.Image().copy();
+  CMDIFrame* circuit_frame = plot->circuitView->frame;
+  plot->circuitView->SetModified(false);
+
+  // Ctrl+T and a click left of the surface: the sheet's text stands there, in window units.
+  PressKey(view, Qt::Key_T, Qt::ControlModifier);
+  ASSERT_EQ(view.mode, kModeText);
+  const QPoint text_at(view.width() / 12, view.height() / 3);
+  ASSERT_LT(HitAxisCorner(view.transform, view.surface, {text_at.x(), text_at.y()}), 0);
+  SetModalDialogTestHook([](QDialog& dialog) { AnswerTextSheet(dialog, "Corner", "graph3d_text_sheet"); });
+  ClickAt(view, text_at);
+  SetModalDialogTestHook(nullptr);
+  Settle();
+  ASSERT_EQ(view.plotObjects.size(), 1u);
+  EXPECT_EQ(view.plotObjects[0].text, "Corner");
+  EXPECT_EQ(view.plotObjects[0].graph1, -1);
+  EXPECT_EQ(view.plotObjects[0].AnalysisKind(), view.analysisKind);
+  EXPECT_TRUE(plot->circuitView->IsModified());
+  const QRect placed = view.PlotObjectScreenRect(view.plotObjects[0]);
+  EXPECT_LE((placed.topLeft() - text_at).manhattanLength(), 1);
+  view.InvalidateAll();
+  EXPECT_GT(DifferentPixels(bare.copy(placed), view.Image().copy(placed)), 10);
+
+  // Select mode: a click on the text selects it; it is drawn in the window's select colour.
+  PressKey(view, Qt::Key_E, Qt::ControlModifier);
+  ASSERT_EQ(view.mode, kModeSelect);
+  const QColor select_color = ColorSlotColor(view.settings.selectColor);
+  const QImage unselected = view.Image().copy();
+  ClickAt(view, placed.center());
+  Settle();
+  ASSERT_TRUE(view.plotObjects[0].Selected());
+  EXPECT_GT(PixelsTurnedTo(unselected, view.Image(), placed, select_color), 10);
+  EXPECT_TRUE(SaveScreenshot(view.Image(), "graph3d_text_selected"));
+
+  // Dragged 80 pixels right and 40 down; where it stood the surface's picture is back.
+  DragFromTo(view, placed.center(), placed.center() + QPoint(80, 40));
+  Settle();
+  const QRect moved = view.PlotObjectScreenRect(view.plotObjects[0]);
+  EXPECT_LE((moved.topLeft() - (placed.topLeft() + QPoint(80, 40))).manhattanLength(), 2);
+  EXPECT_LT(DifferentPixels(bare.copy(placed.adjusted(0, 0, -2, -2)), view.Image().copy(placed.adjusted(0, 0, -2, -2))), 5);
+
+  // "&Font..." with the text selected changes the text's font, not the window's.
+  const FontSpec window_font = view.settings.font;
+  const QImage small_text = view.Image().copy();
+  bool font_shown = false;
+  SetModalDialogTestHook([&](QDialog& shown) {
+    auto* dialog = dynamic_cast<QFontDialog*>(&shown);
+    ASSERT_NE(dialog, nullptr);
+    font_shown = true;
+    QFont chosen = dialog->currentFont();
+    chosen.setPointSize(28);
+    dialog->setCurrentFont(chosen);
+    dialog->accept();
+  });
+  RunMenuCommand(kCommand3DFont);
+  SetModalDialogTestHook(nullptr);
+  Settle();
+  ASSERT_TRUE(font_shown);
+  EXPECT_FALSE(FontSpec::Differs(view.settings.font, window_font));
+  const QRect bigger = view.PlotObjectScreenRect(view.plotObjects[0]);
+  EXPECT_GT(bigger.height(), moved.height() * 3 / 2);
+  EXPECT_GT(PixelsTurnedTo(small_text, view.Image(), bigger, select_color), 100);
+
+  // A double click on the text opens its sheet; a double click on no object the window's.
+  SetModalDialogTestHook([](QDialog& dialog) { AnswerTextSheet(dialog, "Gain", nullptr); });
+  DoubleClickAt(view, bigger.center());
+  SetModalDialogTestHook(nullptr);
+  Settle();
+  EXPECT_EQ(view.plotObjects[0].text, "Gain");
+  bool sheet_shown = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    sheet_shown = dynamic_cast<CG3DGetSheet*>(&dialog) != nullptr;
+    ClickControl(dialog, kIdCancel);
+  });
+  DoubleClickAt(view, QPoint(view.width() - 5, 5));
+  SetModalDialogTestHook(nullptr);
+  Settle();
+  EXPECT_TRUE(sheet_shown);
+  EXPECT_FALSE(view.plotObjects[0].Selected());
+
+  // The tool bar's Rectangle Mode: a rectangle dragged over the surface.
+  ASSERT_NE(view.toolBar, nullptr);
+  QWidget* rectangle_button = FindControl(*view.toolBar, kModeRectangle);
+  ASSERT_NE(rectangle_button, nullptr);
+  ClickAt(*rectangle_button, rectangle_button->rect().center());
+  ASSERT_EQ(view.mode, kModeRectangle);
+  const QPoint corner(view.width() / 2, view.height() / 2);
+  DragFromTo(view, corner, corner + QPoint(120, 60));
+  Settle();
+  ASSERT_EQ(view.plotObjects.size(), 2u);
+  EXPECT_EQ(view.plotObjects[1].Kind(), kPlotRectangle);
+  const QRect box = view.PlotObjectScreenRect(view.plotObjects[1]);
+  EXPECT_LE((box.topLeft() - corner).manhattanLength(), 2);
+  EXPECT_LE((box.bottomRight() - (corner + QPoint(120, 60))).manhattanLength(), 2);
+  const QColor edge = ColorSlotColor(view.plotObjects[1].lineColor);
+  EXPECT_GT(ColorPixels(view.Image(), QRect(box.topLeft(), QSize(box.width(), 1)), edge), 100);
+  EXPECT_TRUE(SaveScreenshot(view.Image(), "graph3d_plot_objects"));
+
+  // An ellipse drawn, selected and deleted with Del.
+  QWidget* ellipse_button = FindControl(*view.toolBar, kModeEllipse);
+  ASSERT_NE(ellipse_button, nullptr);
+  ClickAt(*ellipse_button, ellipse_button->rect().center());
+  DragFromTo(view, corner + QPoint(0, 100), corner + QPoint(60, 160));
+  ASSERT_EQ(view.plotObjects.size(), 3u);
+  EXPECT_EQ(view.plotObjects[2].Kind(), kPlotEllipse);
+  PressKey(view, Qt::Key_E, Qt::ControlModifier);
+  ClickAt(view, corner + QPoint(30, 130));
+  ASSERT_TRUE(view.plotObjects[2].Selected());
+  PressKey(view, Qt::Key_Delete);
+  ASSERT_EQ(view.plotObjects.size(), 2u);
+  EXPECT_EQ(view.plotObjects[1].Kind(), kPlotRectangle);
+
+  // Saved with the circuit: an AObject section per object after the window's section.
+  const PlotObject kept = view.plotObjects[0];
+  const std::filesystem::path circuit = home_ / "data" / "rc_filter_3d.cir";
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
+  PressKey(*circuit_frame->view, Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  const std::string saved = ReadAll(circuit);
+  const size_t window_section = saved.find("[Graph 3D]");
+  ASSERT_NE(window_section, std::string::npos);
+  EXPECT_NE(saved.find("Text=Gain", window_section), std::string::npos);
+  EXPECT_NE(saved.find("Object=Rectangle", window_section), std::string::npos);
+  EXPECT_EQ(Count(saved, "[AObject]"), 2u);
+
+  // Opened anew, the window has its objects back, at their places.
+  plot->frame->close();
+  Settle();
+  circuit_frame->close();
+  Settle();
+  ASSERT_TRUE(Frames3D().empty());
+  CMDIFrame* reopened = OpenThroughFileOpen(circuit);
+  ASSERT_NE(reopened, nullptr);
+  TheMainFrame->MdiClient().setActiveSubWindow(reopened);
+  RunMenuCommand(kCommandAcAnalysis);
+  Settle();
+  ASSERT_EQ(Frames3D().size(), 1u);
+  const CG3DDraw& again = Frames3D()[0]->View();
+  ASSERT_EQ(again.plotObjects.size(), 2u);
+  EXPECT_EQ(again.plotObjects[0].text, "Gain");
+  EXPECT_NEAR(again.plotObjects[0].x1, kept.x1, 1e-9);
+  EXPECT_NEAR(again.plotObjects[0].y1, kept.y1, 1e-9);
+  EXPECT_FALSE(FontSpec::Differs(again.plotObjects[0].font, kept.font));
+  EXPECT_EQ(again.plotObjects[1].Kind(), kPlotRectangle);
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 
