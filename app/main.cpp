@@ -9,8 +9,10 @@
 
 #include "app/headless_batch.h"
 #include "app/windowed_program.h"
+#include "core/heap_pages.h"
 
 int main(int argc, char** argv) {
+  PrepareHeapForLargePages();
   if (std::vector<std::string> arguments(argv + 1, argv + argc); IsBatchCommandLine(arguments) && !DisplayAvailable()) {
     if (!BatchAsksForPrinting(arguments)) return RunHeadlessBatch(arguments);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

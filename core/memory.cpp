@@ -1,10 +1,13 @@
 #include "core/memory.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/heap_pages.h"
 #include "core/program_state.h"
 
 namespace {
@@ -19,6 +22,34 @@ const ProgramStateJoin kAllocationLimitJoin([] { allocations_left = -1; });
 }  // namespace
 
 char* const SharedEmptyText = shared_empty_storage;
+
+void PrepareHeapForLargePages() {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+  constexpr size_t kLargePage = size_t{2} << 20;
+  constexpr size_t kBlock = size_t{16} << 20;
+  constexpr int kBlocks = 3;
+  // Blocks below 32 MB come from the heap, and the heap keeps up to 64 MB free at its top
+  // instead of giving it back, so the marked span stays the heap's own.
+  if (mallopt(M_MMAP_THRESHOLD, 32 << 20) == 0 || mallopt(M_TRIM_THRESHOLD, 64 << 20) == 0) return;
+  char* blocks[kBlocks] = {};
+  for (char*& block : blocks) block = static_cast<char*>(std::malloc(kBlock));
+  // The heap grows upwards: consecutive blocks lie end to end, one span to mark.
+  bool one_span = true;
+  for (int k = 0; k < kBlocks; ++k) {
+    if (blocks[k] == nullptr || (k > 0 && blocks[k] <= blocks[k - 1])) one_span = false;
+  }
+  if (one_span) {
+    const auto first = reinterpret_cast<uintptr_t>(blocks[0]);
+    const auto last = reinterpret_cast<uintptr_t>(blocks[kBlocks - 1]) + kBlock;
+    if (last - first < kBlocks * (kBlock + kLargePage)) {
+      const uintptr_t begin = (first + kLargePage - 1) & ~(kLargePage - 1);
+      const uintptr_t end = last & ~(kLargePage - 1);
+      if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+  }
+  for (int k = kBlocks - 1; k >= 0; --k) std::free(blocks[k]);
+#endif
+}
 
 void LimitAllocationsForTest(long allowed) { allocations_left = allowed < 0 ? -1 : allowed; }
 

@@ -3,6 +3,7 @@
 // one after another while its netlist is built, so they come out side by side, and a pass over a
 // list reads memory in order instead of jumping between records scattered over the heap among the
 // texts the build made and freed. Blocks stay with the program; a freed record is made again.
+#include <algorithm>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -66,9 +67,13 @@ void* DeviceRecord::operator new(size_t size) {
     c.next = static_cast<char*>(::operator new(rounded * kRecordsPerBlock, std::align_val_t{kRecordAlignment}));
     c.end = c.next + rounded * kRecordsPerBlock;
     ++c.blocks;
-    // The list of freed records can take every record of every block without allocating.
+    // The list of freed records can take every record of every block without allocating. Its
+    // room grows by doubling, not block by block: a circuit of ten thousand records of a kind
+    // would otherwise copy the list at every block it makes.
     try {
-      c.freed.reserve(c.blocks * kRecordsPerBlock);
+      if (c.freed.capacity() < c.blocks * kRecordsPerBlock) {
+        c.freed.reserve(std::max(c.blocks * kRecordsPerBlock, 2 * c.freed.capacity()));
+      }
     } catch (const std::bad_alloc&) {
       ::operator delete(c.next, std::align_val_t{kRecordAlignment});
       c.next = c.end = nullptr;

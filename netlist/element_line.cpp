@@ -646,7 +646,10 @@ int ParseSpiceLine(Circuit& circuit, const std::string& text) {
   const NetlistDefinitions& defs = CircuitDefinitions(circuit);
   line.scope = defs.currentScope > kCircuitScope ? defs.currentScope : kCircuitScope;
   try {
-    for (int32_t i = 0; *tokens.Token(i) != '\0'; ++i) line.tokens.emplace_back(tokens.Token(i));
+    int32_t count = 0;
+    while (*tokens.Token(count) != '\0') ++count;
+    line.tokens.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) line.tokens.emplace_back(tokens.Token(i));
     const char letter = *first;
     LetterHandler handler = nullptr;
     if (letter >= 'A' && letter <= 'Z') handler = kElementLetterTable[static_cast<size_t>(letter - 'A')];

@@ -7,9 +7,11 @@
 
 #include "app/headless_batch.h"
 #include "app/ui/quanterel_app.h"
+#include "core/heap_pages.h"
 #include "platform/ui/event_application.h"
 
 int main(int argc, char** argv) {
+  PrepareHeapForLargePages();
   if (std::vector<std::string> arguments(argv + 1, argv + argc); IsBatchCommandLine(arguments) && !DisplayAvailable()) {
     return RunHeadlessBatch(arguments);
   }
