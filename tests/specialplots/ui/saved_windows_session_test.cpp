@@ -305,7 +305,16 @@ TEST_F(PlotWindowListSessionTest, WindowsClosedFromTheListComeBackWhereTheyWereA
   ASSERT_NE(menu, nullptr);
   const std::vector<std::pair<std::string, bool>> left{{name2, true}};
   EXPECT_EQ(ListedItems(*menu), left);
-  menu->close();
+  // Closed from the list, it is still the circuit's when the analysis ends.
+  ClickItem(*menu, 14603);
+  ASSERT_TRUE(second->isHidden());
+  CCTDraw* circuit = plot->circuitView;
+  ASSERT_NE(circuit, nullptr);
+  plot->frame->close();
+  Settle();
+  EXPECT_EQ(ActivePlotView(), nullptr);
+  EXPECT_EQ(FindFrame<CG3DFrame>(), nullptr);
+  EXPECT_EQ(circuit->document.analysisFile.graph3dWindows.size(), 1u);
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 
