@@ -111,9 +111,10 @@ int ReadDemoScriptFile(const std::string& path, std::vector<uint8_t>& commands) 
 
 std::vector<uint8_t> MakeDemoScriptFile(const std::vector<uint8_t>& commands) {
   const auto count = static_cast<uint32_t>(commands.size());
-  std::vector<uint8_t> file = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
-                               static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
-  file.insert(file.end(), commands.begin(), commands.end());
+  // Sized once and filled in place: the count's four bytes, low byte first, then the commands.
+  std::vector<uint8_t> file(4 + commands.size());
+  for (size_t i = 0; i < 4; ++i) file[i] = static_cast<uint8_t>(count >> (8 * i));
+  std::copy(commands.begin(), commands.end(), file.begin() + 4);
   return file;
 }
 

@@ -1,9 +1,11 @@
 #include "app/ui/demo_windows_qt.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -204,7 +207,13 @@ bool QtDemoWindows::ControlCentre(DemoWindow dialog, int id, DemoWindow& control
   QWidget* widget = ControlOf(dialog, id);
   if (widget == nullptr) return false;
   control = widget;
-  screen = ToGlide(widget->mapToGlobal(widget->rect().center()));
+  QRect target = widget->rect();
+  // A check box or radio button takes clicks on its box and label only, which may be much
+  // narrower than the control: the mouse goes to the middle of those, as a user's would.
+  if (qobject_cast<QCheckBox*>(widget) != nullptr || qobject_cast<QRadioButton*>(widget) != nullptr) {
+    target.setWidth(std::min(target.width(), widget->sizeHint().width()));
+  }
+  screen = ToGlide(widget->mapToGlobal(target.center()));
   return true;
 }
 

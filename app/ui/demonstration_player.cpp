@@ -98,10 +98,12 @@ bool CloseFrame(CMDIFrame* frame) {
   return !FrameExists(frame);
 }
 
-// The demonstration's windows go: its analysis ends, and every schematic, text and model
-// library window closes without asking to save.
+// The demonstration's windows go: its analysis ends, Dynamic DC mode (when the demonstration
+// turned it on) ends, and every schematic, text and model library window closes without asking
+// to save.
 void CloseDemoWindows() {
   EndAnalysis();
+  if (TheMainFrame != nullptr) TheMainFrame->LeaveDynamicDcMode();
   for (CMDIFrame* frame : DocumentFrames()) {
     if (auto* document = dynamic_cast<CIODraw*>(frame->view)) document->SetModified(false);
     CloseFrame(frame);

@@ -38,6 +38,7 @@
 #include "app/ui/open_file_of_kind.h"
 #include "app/ui/default_properties_sheet.h"
 #include "app/ui/preferences_sheet.h"
+#include "app/ui/plot_window_lists.h"
 #include "app/ui/probe_window_layout.h"
 #include "app/ui/program_document_host.h"
 #include "app/ui/program_icon.h"
@@ -360,22 +361,8 @@ void CMainFrame::MapAnalysisWindowCommands() {
     state.Enable(ActivePlotView() != nullptr);
     state.SetCheck(ActivePlotView() != nullptr);
   });
-  MapCommand(kCommandAddPerformanceWindow, [idle_analysis](int) {
-    if (CG2DDraw* plot = idle_analysis()) ShowPerformanceWindow(*plot);
-  });
-  MapUpdate(kCommandAddPerformanceWindow, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
-  // A 3D window needs runs that repeat the analysis.
-  MapCommand(kCommandAdd3DWindow, [idle_analysis](int) {
-    if (CG2DDraw* plot = idle_analysis()) New3DPlotWindow(*plot);
-  });
-  MapUpdate(kCommandAdd3DWindow, [idle_analysis](CommandState& state) {
-    CG2DDraw* plot = idle_analysis();
-    state.Enable(plot != nullptr && GetStepRunCount(RunGridOf(&plot->analysis, plot->analysisKind)) > 0);
-  });
-  MapCommand(kCommandAddHistogram, [idle_analysis](int) {
-    if (CG2DDraw* plot = idle_analysis()) ShowMonteCarloWindow(*plot);
-  });
-  MapUpdate(kCommandAddHistogram, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
+  // The performance, 3D and Monte Carlo windows: Add, Delete and their lists.
+  MapPlotWindowLists(*this);
   MapCommand(kCommandLoadMonteCarloFile, [this](int) { LoadMonteCarloFile(this); });
   MapUpdate(kCommandLoadMonteCarloFile, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
   // The active histogram window's values written as the Monte Carlo report beside the circuit,
@@ -500,6 +487,7 @@ bool CMainFrame::OnInitMenuPopup(QMenu& popup) {
     RebuildRecentFileMenu(popup);
     return false;
   }
+  RebuildPlotWindowPopup(popup);
   return UpdateComponentMenuState(*this, popup, EngineRunInProgress() || AnalysisIsActive());
 }
 

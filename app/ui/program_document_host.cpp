@@ -5,6 +5,8 @@
 #include "core/file_names.h"
 #include "core/preferences.h"
 #include "editors/schematic/ui/digital_trace_dialog.h"
+#include "engine/analysis_runs.h"
+#include "plots/ui/analysis_plot_window.h"
 
 namespace {
 
@@ -19,6 +21,11 @@ bool ProgramDocumentHost::BatchRunning() const { return BatchRunActive(); }
 bool ProgramDocumentHost::DemonstrationPlaying() const { return DemonstrationIsPlaying(); }
 
 bool ProgramDocumentHost::PathDelayViewOpen() const { return DigitalTraceDialog() != nullptr; }
+
+bool ProgramDocumentHost::ProbeShowing() const {
+  const CG2DDraw* plot = ActivePlotView();
+  return plot != nullptr && plot->probeState != kProbeStateNone && RunningAnalysisKind() != -1;
+}
 
 bool ProgramDocumentHost::ComponentCursorOn() const {
   return Preferences().component_cursor != 0 && ComponentCursorSuspensions == 0;

@@ -16,6 +16,9 @@ class ProgramDocumentHost final : public DocumentHost {
   bool RevertBlocked(const CIODraw&) const override { return PathDelayViewOpen(); }
   bool CloseBlocked(const CIODraw&) const override { return false; }
   bool PathDelayViewOpen() const override;
+  // The analysis set up is probing its circuit: the plot window is kept in front of the circuit
+  // window, so the active one of the two, not the front one, is the top document window.
+  bool ProbeShowing() const override;
   // The preference, unless a ComponentCursorSuspension lives.
   bool ComponentCursorOn() const override;
 };

@@ -43,6 +43,8 @@ CMDIFrame* GetTopDocumentFrame() {
   if (ProbeShowing()) return dynamic_cast<CMDIFrame*>(area->activeSubWindow());
   const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    // A hidden frame (a plot window closed from its analysis menu's list) is not on top.
+    if ((*it)->isHidden()) continue;
     if (CMDIFrame* frame = FindFrameByWindow(*it)) return frame;
   }
   return nullptr;

@@ -113,7 +113,9 @@ void MdiMainFrame::RebuildWindowList(QMenu& popup) {
       action->deleteLater();
     }
   }
-  const std::vector<MdiChildFrame*> frames = ChildFrames();
+  std::vector<MdiChildFrame*> frames = ChildFrames();
+  // Hidden frames are closed as far as the user can tell.
+  std::erase_if(frames, [](const MdiChildFrame* frame) { return frame->isHidden(); });
   if (frames.empty()) return;
   QAction* separator = popup.addSeparator();
   separator->setProperty("qntr_window_list", true);
@@ -137,7 +139,8 @@ MdiChildFrame* MdiMainFrame::ActiveChildFrame() const {
   QMdiSubWindow* active = mdi_area_->activeSubWindow();
   if (active == nullptr) {
     // Without the focus (another program active, or no display) the last activated window counts.
-    const QList<QMdiSubWindow*> windows = mdi_area_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    QList<QMdiSubWindow*> windows = mdi_area_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    windows.removeIf([](const QMdiSubWindow* window) { return window->isHidden(); });
     if (!windows.isEmpty()) active = windows.last();
   }
   return dynamic_cast<MdiChildFrame*>(active);

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/key_value_parsers.h"
 #include "core/number_parse.h"
 #include "core/show_message.h"
 #include "engine/run_status.h"

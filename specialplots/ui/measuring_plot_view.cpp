@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/ui/circuit_window.h"
+#include "framework/ui/document_window.h"
 
 MeasuringPlotView::~MeasuringPlotView() {
   if (source == nullptr) return;
@@ -39,7 +40,11 @@ void MeasuringPlotView::CloseWithAnalysis() {
   if (view_.frame != nullptr) view_.frame->close();
 }
 
+CMDIFrame* MeasuringPlotView::Frame() const { return view_.frame; }
+
 int MeasuringPlotView::MeasuringTileCount() const {
+  // A window closed from the list of windows does not print.
+  if (view_.frame != nullptr && view_.frame->isHidden()) return 0;
   return source != nullptr && source->PrintTileCount() > 0 ? 1 : 0;
 }
 

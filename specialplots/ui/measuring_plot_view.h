@@ -35,6 +35,9 @@ class MeasuringPlotView : public DependentPlot {
   void MarkCircuitModified();
   // Leaves the plot view's list and closes: the analysis ends.
   void CloseWithAnalysis() override;
+  // The window's frame (null before it has one). A frame closed from the analysis menu's list
+  // of windows is hidden: it keeps its place and stays the circuit's.
+  CMDIFrame* Frame() const;
 
   // The window's arrangement on its circuit's printed page of windows, per analysis kind.
   std::array<PrintPreviewSetting, kAnalysisKindCount> printPreview{};

@@ -32,6 +32,8 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
 #include "app/ui/open_file_of_kind.h"
+#include "circuit/schematic_item.h"
+#include "editors/schematic/ui/schematic_window.h"
 #include "core/file_names.h"
 #include "filter/ui/filter_sheet.h"
 #include "framework/ui/document_window.h"
@@ -279,11 +281,12 @@ struct SeenWhilePlaying {
   bool filter_designer = false;
   bool filter_plot = false;
   bool component_editor = false;
+  bool dynamic_dc = false;     // Dynamic DC was on
+  int most_parts = 0;          // the most components and wires a schematic held
   std::string transfer_function;  // the Transfer Function dialog's result
 };
 
-// Each Help menu demonstration: what it must have shown by its end (none: it is not authored,
-// and the command says so).
+// Each Help menu demonstration: what it must have shown by its end.
 struct DemonstrationCase {
   int command;
   const char* name;
@@ -296,23 +299,30 @@ bool Plotted(const SeenWhilePlaying& seen, size_t graphs) { return seen.most_gra
 
 const DemonstrationCase kDemonstrations[] = {
     {17820, "General Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 2); }},
-    {17821, "Schematic Editing Demo", [](const SeenWhilePlaying& seen) { return seen.frame_kinds.count(kWindowSchematic) == 1; }},
+    // A battery, a resistor, a capacitor and a ground, joined by five wires.
+    {17821, "Schematic Editing Demo", [](const SeenWhilePlaying& seen) { return seen.most_parts == 9; }},
     {17822, "Text Circuit Demo", [](const SeenWhilePlaying& seen) { return seen.frame_kinds.count(kWindowTextCircuit) == 1; }},
     {17823, "Transient Analysis Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 2); }},
     {17824, "AC Analysis Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 2); }},
     {17825, "DC Analysis Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 1); }},
-    {17826, "Probe Demo", nullptr},
+    // Two clicks on node names in the circuit's text plotted two curves.
+    {17826, "Probe Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 2); }},
     // R1 at 1K, 2K and 3K.
     {17827, "Stepping Demo", [](const SeenWhilePlaying& seen) { return seen.most_runs == 3; }},
-    {17828, "Monte Carlo Demo", nullptr},
+    // Ten runs, and their histogram.
+    {17828, "Monte Carlo Demo",
+     [](const SeenWhilePlaying& seen) { return seen.most_runs == 10 && seen.frame_kinds.count(kWindowMonteCarlo) == 1; }},
     // R1 from 500 to 2.5K in steps of 500.
     {17829, "Performance Plot Demo",
      [](const SeenWhilePlaying& seen) { return seen.most_runs == 5 && seen.frame_kinds.count(kWindowPerformance) == 1; }},
-    {17830, "3D Plot Demo", nullptr},
+    // R1 from 1K to 10K: ten runs drawn as a surface.
+    {17830, "3D Plot Demo",
+     [](const SeenWhilePlaying& seen) { return seen.most_runs == 10 && seen.frame_kinds.count(kWindowPlot3D) == 1; }},
     {17831, "Digital Simulation Demo", [](const SeenWhilePlaying& seen) { return Plotted(seen, 3); }},
     {17832, "Filter Designer Demo", [](const SeenWhilePlaying& seen) { return seen.filter_designer && seen.filter_plot; }},
     {17833, "Component Editor Demo", [](const SeenWhilePlaying& seen) { return seen.component_editor; }},
-    {17834, "Dynamic DC Demo", nullptr},
+    // A battery, two resistors and a ground, five wires, then Dynamic DC on.
+    {17834, "Dynamic DC Demo", [](const SeenWhilePlaying& seen) { return seen.dynamic_dc && seen.most_parts == 9; }},
     // The emitter follower's gain: 101 RE / (RB + r-pi + 101 RE) with BF = 100.
     {17835, "Transfer Function Demo", [](const SeenWhilePlaying& seen) { return seen.transfer_function.rfind("0.89", 0) == 0; }},
 };
@@ -322,6 +332,16 @@ class DemonstrationPlayTest : public DemonstrationTest, public ::testing::WithPa
   // What shows now, added to what showed before.
   static void Look(SeenWhilePlaying& seen) {
     for (CMDIFrame* frame : DocumentWindows()) seen.frame_kinds.insert(frame->kind);
+    seen.dynamic_dc = seen.dynamic_dc || TheMainFrame->dynamic_dc != 0;
+    for (CMDIFrame* frame : DocumentWindows()) {
+      auto* view = dynamic_cast<CCirDraw*>(frame->view);
+      if (view == nullptr) continue;
+      int parts = 0;
+      for (const SchematicItem* item = view->circuit.items.head; item != nullptr; item = item->next) {
+        parts += item->kind == kItemComponent || item->kind == kItemWire;
+      }
+      seen.most_parts = std::max(seen.most_parts, parts);
+    }
     if (CG2DDraw* plot = ActivePlotView(); plot != nullptr && !plot->Running()) {
       seen.most_graphs = std::max(seen.most_graphs, plot->analysis.Graphs().size());
       seen.most_runs = std::max(seen.most_runs, plot->analysis.Store().RunCount());
@@ -361,24 +381,7 @@ TEST_P(DemonstrationPlayTest, PlaysToItsEndAndLeavesTheUsersSettingsAndBarLayout
   std::vector<uint8_t> script;
   ASSERT_EQ(ReadDemoScriptFile(DemoScriptPath(), script), 0);
   const std::vector<int> markers = ListDemoScriptMarkers(script);
-  const bool authored = std::find(markers.begin(), markers.end(), demo.command) != markers.end();
-  ASSERT_EQ(authored, demo.shown != nullptr) << demo.name;
-
-  if (!authored) {
-    // The command tells the user at once; nothing starts.
-    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
-      boxes_.push_back(box.Text());
-      box.ClickButton(1);
-    });
-    ChooseFromHelpMenu(demo.command);
-    SetMessageBoxTestHook(nullptr);
-    EXPECT_FALSE(DemonstrationIsPlaying());
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].rfind(std::string("The ") + demo.name + " is not available in this version of the program.", 0), 0u)
-        << boxes_[0];
-    EXPECT_EQ(UserEnvironment(), before);
-    return;
-  }
+  ASSERT_NE(std::find(markers.begin(), markers.end(), demo.command), markers.end()) << demo.name << " is not in the script";
 
   ChooseFromHelpMenu(demo.command);
   ASSERT_TRUE(DemonstrationIsPlaying());
@@ -404,7 +407,7 @@ TEST_P(DemonstrationPlayTest, PlaysToItsEndAndLeavesTheUsersSettingsAndBarLayout
   EXPECT_NE(boxes_.back().find(std::string("This ends the ") + demo.name + "."), std::string::npos) << boxes_.back();
   EXPECT_TRUE(last_shot);
   EXPECT_TRUE(demo.shown(seen)) << demo.name << ": graphs " << seen.most_graphs << ", runs " << seen.most_runs
-                                << ", transfer function '" << seen.transfer_function << "'";
+                                << ", parts " << seen.most_parts << ", transfer function '" << seen.transfer_function << "'";
   // Nothing of the demonstration is left, and the user's settings and bar layout are back.
   EXPECT_TRUE(DocumentWindows().empty());
   EXPECT_TRUE(OtherWindowsShowing().empty()) << OtherWindowsShowing().front();

@@ -7,14 +7,28 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPointer>
 #include <gtest/gtest.h>
 
+#include "app/menu_entries.h"
+#include "app/ui/plot_window_lists.h"
+#include "framework/ui/document_frames.h"
+#include "framework/ui/input_dialogs.h"
+#include "specialplots/ui/graph3d_window.h"
+#include "specialplots/ui/measuring_plot_view.h"
+
 #include "framework/ui/circuit_window.h"
+#include "platform/ui/menu_template.h"
 #include "platform/ui/modal_run.h"
 #include "specialplots/perf_function_table.h"
 #include "specialplots/ui/monte_carlo_sheet.h"
@@ -156,6 +170,151 @@ TEST_F(SavedWindowsSessionTest, PerformanceAndHistogramWindowsComeBackWithTheirC
   histogram->resize(900, 600);
   QApplication::processEvents();
   EXPECT_TRUE(SaveScreenshot(*histogram, "saved_histogram_window_reopened"));
+  EXPECT_TRUE(messages_.empty()) << FirstMessage();
+}
+
+// The analysis menu's list of 3D windows, worked with the mouse: the popup lists the windows;
+// choosing one closes it and keeps it listed, choosing it again shows it where it was; Delete 3D
+// Window deletes the first and the third of three, leaving the second.
+class PlotWindowListSessionTest : public SavedWindowsSessionTest {
+ protected:
+  // Opens the menu bar's popup with that title and, through the submenu with that text, returns
+  // the submenu shown.
+  static QMenu* OpenSubmenu(const QString& title, const QString& submenu_text) {
+    QMenuBar* bar = TheMainFrame->menuBar();
+    QAction* popup_title = nullptr;
+    for (QAction* action : bar->actions()) {
+      if (action->text() == title) popup_title = action;
+    }
+    if (popup_title == nullptr) return nullptr;
+    ClickAt(*bar, bar->actionGeometry(popup_title).center());
+    QMenu* menu = popup_title->menu();
+    QAction* entry = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == submenu_text) entry = action;
+    }
+    if (entry == nullptr || !menu->isVisible()) return nullptr;
+    const QPoint at = menu->actionGeometry(entry).center();
+    SendMouseEvent(*menu, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    ClickAt(*menu, at);
+    QElapsedTimer clock;
+    clock.start();
+    while (!entry->menu()->isVisible() && clock.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return entry->menu()->isVisible() ? entry->menu() : nullptr;
+  }
+  // The AC popup's "3D Windows" submenu, opened with the mouse.
+  static QMenu* Open3DWindowsMenu() { return OpenSubmenu("&AC", "3D &Windows"); }
+  // Clicks the item with the command id in a shown popup.
+  static void ClickItem(QMenu& menu, int id) {
+    QAction* item = nullptr;
+    for (QAction* action : menu.actions()) {
+      if (MenuItemId(*action) == id) item = action;
+    }
+    ASSERT_NE(item, nullptr) << id;
+    ASSERT_TRUE(item->isEnabled()) << id;
+    const QPoint at = menu.actionGeometry(item).center();
+    SendMouseEvent(menu, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    ClickAt(menu, at);
+    Settle();
+  }
+  // The list items the popup shows: each one's text and check mark.
+  static std::vector<std::pair<std::string, bool>> ListedItems(const QMenu& menu) {
+    std::vector<std::pair<std::string, bool>> items;
+    for (QAction* action : menu.actions()) {
+      const int id = MenuItemId(*action);
+      if (id >= 14603 && id <= 14612) items.emplace_back(action->text().toStdString(), action->isChecked());
+    }
+    return items;
+  }
+  void Add3DWindowWithTheMouse() {
+    SetModalDialogTestHook([](QDialog& dialog) { ClickControl(dialog, kIdOk); });
+    QMenu* menu = Open3DWindowsMenu();
+    ASSERT_NE(menu, nullptr);
+    ClickItem(*menu, kCommandAdd3DWindow);
+    SetModalDialogTestHook(nullptr);
+  }
+};
+
+TEST_F(PlotWindowListSessionTest, WindowsClosedFromTheListComeBackWhereTheyWereAndTheChooserDeletesTheChosenOnes) {
+  // The circuit keeps one 3D window, opened with its AC analysis; two more are added.
+  CG2DDraw* plot = OpenAndRun("rc_filter_3d.cir", 17601);
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  ASSERT_EQ(PlotWindowList(*plot, kPlotList3D).size(), 1u);
+  for (int k = 0; k < 2; ++k) Add3DWindowWithTheMouse();
+  std::vector<MeasuringPlotView*> windows = PlotWindowList(*plot, kPlotList3D);
+  ASSERT_EQ(windows.size(), 3u);
+  CMDIFrame* first = windows[0]->Frame();
+  CMDIFrame* second = windows[1]->Frame();
+  QPointer<CMDIFrame> third = windows[2]->Frame();
+  // Each item shows its window's title, shortened to 40 characters.
+  const std::string name1 = ShortMenuText(first->GetTitle());
+  const std::string name2 = ShortMenuText(second->GetTitle());
+  const std::string name3 = ShortMenuText(third->GetTitle());
+  ASSERT_LE(name2.size(), 40u);
+  // The windows shown normal, the first at a place of its own.
+  for (CMDIFrame* frame : {first, second, third.data()}) frame->showNormal();
+  first->setGeometry(40, 30, 500, 360);
+  const QRect place = first->geometry();
+
+  // The popup ends with the three windows, each checked: they show.
+  QMenu* menu = Open3DWindowsMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(SaveScreenshot(*menu, "plot_window_list_popup"));
+  const std::vector<std::pair<std::string, bool>> three{{name1, true}, {name2, true}, {name3, true}};
+  EXPECT_EQ(ListedItems(*menu), three);
+  // Choosing the first closes it; it stays listed, without its check mark.
+  ClickItem(*menu, 14603);
+  EXPECT_TRUE(first->isHidden());
+  EXPECT_NE(GetTopDocumentFrame(), first);
+  menu = Open3DWindowsMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(SaveScreenshot(*menu, "plot_window_list_one_closed"));
+  const std::vector<std::pair<std::string, bool>> one_closed{{name1, false}, {name2, true}, {name3, true}};
+  EXPECT_EQ(ListedItems(*menu), one_closed);
+  // Choosing it again shows it at its place, as the active window.
+  ClickItem(*menu, 14603);
+  EXPECT_FALSE(first->isHidden());
+  EXPECT_EQ(first->geometry(), place);
+  EXPECT_EQ(TheMainFrame->MdiClient().activeSubWindow(), first);
+  EXPECT_EQ(PlotWindowList(*plot, kPlotList3D).size(), 3u);
+
+  // Delete 3D Window: the chooser lists the three; the first and the third chosen with the mouse.
+  std::vector<std::string> listed;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* chooser = dynamic_cast<CGetMultSelectDlg*>(&dialog);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Delete 3D Window");
+    QListWidget& list = *chooser->List();
+    for (int row = 0; row < list.count(); ++row) listed.push_back(list.item(row)->text().toStdString());
+    ASSERT_EQ(list.count(), 3);
+    ClickAt(*list.viewport(), list.visualItemRect(list.item(0)).center());
+    ClickAt(*list.viewport(), list.visualItemRect(list.item(2)).center(), Qt::ControlModifier);
+    EXPECT_TRUE(SaveScreenshot(dialog, "plot_window_delete_chooser"));
+    ClickControl(dialog, kIdOk);
+  });
+  menu = Open3DWindowsMenu();
+  ASSERT_NE(menu, nullptr);
+  ClickItem(*menu, 14602);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(listed.size(), 3u);
+  windows = PlotWindowList(*plot, kPlotList3D);
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0]->Frame(), second);
+  EXPECT_TRUE(third.isNull());
+  menu = Open3DWindowsMenu();
+  ASSERT_NE(menu, nullptr);
+  const std::vector<std::pair<std::string, bool>> left{{name2, true}};
+  EXPECT_EQ(ListedItems(*menu), left);
+  // Closed from the list, it is still the circuit's when the analysis ends.
+  ClickItem(*menu, 14603);
+  ASSERT_TRUE(second->isHidden());
+  CCTDraw* circuit = plot->circuitView;
+  ASSERT_NE(circuit, nullptr);
+  plot->frame->close();
+  Settle();
+  EXPECT_EQ(ActivePlotView(), nullptr);
+  EXPECT_EQ(FindFrame<CG3DFrame>(), nullptr);
+  EXPECT_EQ(circuit->document.analysisFile.graph3dWindows.size(), 1u);
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 
