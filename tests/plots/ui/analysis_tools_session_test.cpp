@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -337,6 +338,8 @@ TEST_F(AnalysisToolsSessionTest, AnimateOptionsOpenedBeforeARunLeaveTheRunAsItIs
 
 // A click on a DIGITAL SWITCH while an animated run waits flips the drawn switch at once, and the
 // node it drives follows from the run's next step: the plotted state starts low and ends high.
+// Another switch listed before it has its name drawn over the lever clicked: the click flips the
+// switch drawn on top there, not the first whose box holds the point.
 TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFromTheNextStep) {
   const fs::path path = home_ / "data" / "switch.cir";
   {
@@ -345,6 +348,9 @@ TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFrom
     const std::string text = ".MODEL IO_STD UIO (DRVH=96.4 DRVL=104)\r\n";
     std::ofstream out(path, std::ios::binary);
     out << "[Main]\r\nFileType=CIR\r\nVersion=6.00\r\nProgram=Quanterel\r\n\r\n"
+           "[Comp]\r\nName=Digital Switch\r\nGrid=10,4\r\n\r\n"
+           "[Attr]\r\nONV=8,52,PART,U3\r\nStyle=8192\r\n\r\n"
+           "[Attr]\r\nONV=0,24,I/O MODEL,IO_STD\r\nStyle=0\r\n\r\n"
            "[Comp]\r\nName=Digital Switch\r\nGrid=10,10\r\n\r\n"
            "[Attr]\r\nONV=0,-12,PART,U1\r\nStyle=8192\r\n\r\n"
            "[Attr]\r\nONV=0,24,I/O MODEL,IO_STD\r\nStyle=0\r\n\r\n"
@@ -371,11 +377,18 @@ TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFrom
   auto* schematic = dynamic_cast<CCirDraw*>(circuit);
   ASSERT_NE(schematic, nullptr);
   SchematicItem* the_switch = nullptr;
+  SchematicItem* beneath = nullptr;
   for (SchematicItem* item = schematic->circuit.items.head; item != nullptr; item = item->next) {
-    if (item->kind == kItemComponent && item->Definition() == 128) the_switch = item;
+    if (item->kind != kItemComponent || item->Definition() != 128) continue;
+    (item->PartName().value_or("") == "U1" ? the_switch : beneath) = item;
   }
   ASSERT_NE(the_switch, nullptr);
+  ASSERT_NE(beneath, nullptr);
   EXPECT_EQ(the_switch->style & kStyleDigitalSwitchOn, 0);
+  // The lever clicked below, at grid point (12, 10), lies in U3's name too.
+  const QRect beneath_box = schematic->ItemDisplayBox(*beneath);
+  ASSERT_TRUE(beneath_box.contains(QPoint(12 * 8, 10 * 8)))
+      << beneath_box.left() << "," << beneath_box.top() << " " << beneath_box.right() << "," << beneath_box.bottom();
   TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
   ChooseFromMenu(kCommandAnalysisTransient);
   CG2DDraw* plot = ActivePlotView();
@@ -407,6 +420,7 @@ TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFrom
                          static_cast<int>((10 * 8 - origin.y()) / schematic->zoom));
       ClickAt(*schematic, schematic->PaneRect(pane).topLeft() + local);
       EXPECT_NE(the_switch->style & kStyleDigitalSwitchOn, 0);
+      EXPECT_EQ(beneath->style & kStyleDigitalSwitchOn, 0);
       EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "switch_flipped_during_run"));
       plot->animateWaitMode = 0;
       PressKey(*plot, Qt::Key_Space);
