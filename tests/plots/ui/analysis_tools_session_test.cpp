@@ -48,6 +48,7 @@
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
+#include "tests/ui_support/user_input.h"
 
 namespace {
 
@@ -230,6 +231,58 @@ TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheF
   ASSERT_GE(g2, 0);
   EXPECT_NEAR(StoredY(*plot, g2, false), first_end, 1e-9 + 1e-6 * std::fabs(first_end));
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "state_variables_second_run"));
+}
+
+// A voltage typed into the State Variables editor is the state the next transient run starts
+// from (its first point), though its State Variables option stays Zero; the run after that starts
+// from the zero state again.
+TEST_F(AnalysisToolsSessionTest, TheRunAfterAnEditStartsFromTheEditedStateAndOnlyThatRun) {
+  CG2DDraw* plot = RcFilterTransient(nullptr);
+  ASSERT_NE(plot, nullptr);
+  // No operating point: it would replace the state the run starts from.
+  auto* operating_point = qobject_cast<QAbstractButton*>(FindControl(*plot->limitsDialog, kIdOperatingPoint));
+  ASSERT_NE(operating_point, nullptr);
+  if (operating_point->isChecked()) ClickAt(*operating_point, operating_point->rect().center());
+  ASSERT_FALSE(operating_point->isChecked());
+  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
+  const int g = OutputGraph(*plot);
+  ASSERT_GE(g, 0);
+  const double zero_state_start = StoredY(*plot, g, false);
+
+  // F12, and 1.25 typed over OUT's voltage; Tab leaves the field.
+  ChooseFromMenu(kCommandStateVariables);
+  CStateDlg* editor = StateVariablesEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->activateWindow();
+  QApplication::processEvents();
+  QLineEdit* out_field = nullptr;
+  for (int k = 0; k < kStateRowSlots; ++k) {
+    const auto* label = qobject_cast<QLabel*>(FindControl(*editor, 100 + k));
+    if (label != nullptr && label->text() == "OUT") out_field = qobject_cast<QLineEdit*>(FindControl(*editor, 200 + k));
+  }
+  ASSERT_NE(out_field, nullptr);
+  MouseClickAt(*out_field);
+  KeyClick(*out_field, Qt::Key_A, Qt::ControlModifier);
+  KeyClicks(*out_field, "1.25");
+  EXPECT_TRUE(SaveScreenshot(*editor, "state_variables_edited"));
+  // Enter takes the field's value and closes the editor.
+  KeyClick(*out_field, Qt::Key_Return);
+  EXPECT_EQ(out_field->text().toStdString(), "+1.25000e+00");
+  QApplication::processEvents();
+  EXPECT_EQ(StateVariablesEditor(), nullptr);
+
+  // The State Variables option is still Zero; the run starts from the edited state.
+  auto* states = qobject_cast<QComboBox*>(FindControl(*plot->limitsDialog, kIdStateVariables));
+  ASSERT_NE(states, nullptr);
+  EXPECT_EQ(states->currentIndex(), 0);
+  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_DOUBLE_EQ(StoredY(*plot, g, false), 1.25);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "state_variables_edited_run"));
+  ASSERT_GT(std::fabs(zero_state_start - 1.25), 0.1);
+  // The edit was used once: the next run starts from the zero state as the first did.
+  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_DOUBLE_EQ(StoredY(*plot, g, false), zero_state_start);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
 TEST_F(AnalysisToolsSessionTest, AnAnimatedRunWaitsForAKeyAfterEachPointAndEscStopsIt) {
