@@ -219,6 +219,10 @@ class EngineState {
   // them, and the state-variables file keeps them.
   double nextStep = 0.0;
   std::array<double, 7> stepHistory{};
+  // Set when the State Variables editor changed, cleared, read or wrote the state variables: the
+  // next transient run starts from the state as it stands (plots/ui/analysis_plot_window.cpp)
+  // and clears it. A rebuilt circuit clears it too: its state is a new one.
+  bool stateVariablesChanged = false;
   int integrationMethod = 1;  // kMethodTrapezoid or kMethodGear (engine/simulation_options.h)
   int integrationOrder = 1;
   std::array<double, 7> ag{};

@@ -61,6 +61,7 @@ void SizeEngineState(Circuit& circuit, EngineState& state) {
   state.nodeConditions = CurrentNetlistBuild().nodeConditions;
   state.nodeSetPresent = CurrentNetlistBuild().nodesetGiven ? 1 : 0;
   state.initialConditionsPresent = CurrentNetlistBuild().initialConditionsGiven ? 1 : 0;
+  state.stateVariablesChanged = false;
 }
 
 

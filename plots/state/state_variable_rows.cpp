@@ -85,6 +85,7 @@ bool StateVariableRows::SetVoltage(int i, const std::string& text) {
   SetAt(state_.solution, i, value);
   SetAt(state_.newerTimePoint, i, value);
   SetAt(state_.olderTimePoint, i, value);
+  state_.stateVariablesChanged = state_.stateVariablesChanged || changed;
   return changed;
 }
 
@@ -95,6 +96,7 @@ bool StateVariableRows::SetCurrent(int i, const std::string& text) {
   const bool changed = value != ValueAt(state_.solution, index);
   SetAt(state_.solution, index, value);
   SetAt(state_.newerTimePoint, index, value);
+  state_.stateVariablesChanged = state_.stateVariablesChanged || changed;
   return changed;
 }
 
@@ -106,6 +108,7 @@ bool StateVariableRows::SetLevel(int i, const std::string& text) {
   const auto code = static_cast<uint16_t>(level | (present & 0x1f8));
   const bool changed = code != digital_run_->NodeStateOf(kNextStates, i);
   for (const int array : {kPresentStates, kNextStates, kPreviousStates}) digital_run_->SetNodeStateOf(array, i, code);
+  state_.stateVariablesChanged = state_.stateVariablesChanged || changed;
   return changed;
 }
 
@@ -205,6 +208,7 @@ void StateVariableRows::ClearValues() {
                                       &state_.olderTimePoint, &state_.charges, &state_.chargeCurrents}) {
     std::fill(vector->begin(), vector->end(), 0.0);
   }
+  state_.stateVariablesChanged = true;
   // Every digital node is unknown at full strength.
   if (digital_run_ == nullptr) return;
   constexpr uint16_t kStrongX = 508;
@@ -212,6 +216,8 @@ void StateVariableRows::ClearValues() {
     for (const int array : {kPresentStates, kNextStates, kPreviousStates}) digital_run_->SetNodeStateOf(array, node, kStrongX);
   }
 }
+
+void StateVariableRows::MarkChanged() { state_.stateVariablesChanged = true; }
 
 std::unique_ptr<StateVariableRows> StateVariableRowsOf(AnalysisRunDriver& driver, Circuit& circuit,
                                                        const std::map<std::string, const DeviceRecord*, std::less<>>& part_names) {

@@ -47,7 +47,8 @@ class StateVariableRows {
   std::string CurrentText(int i) const;
   std::string LevelText(int i) const;
 
-  // Edits of a row's field; true when the stored value changed. A voltage goes into the present
+  // Edits of a row's field; true when the stored value changed, which also marks the engine's
+  // state variables changed (the next transient run starts from them). A voltage goes into the present
   // solution and both earlier time points; a current into the present solution and the newer
   // time point; a level letter ("0RF1XZ?", any case) with the node's present strength into the
   // present, next and previous states. Text that is no state letter changes nothing.
@@ -64,8 +65,11 @@ class StateVariableRows {
   std::string Listing() const;
 
   // Clear: the node voltages and inductor currents of every kept time point and the integration
-  // states (charges and their currents) become 0, every digital node unknown (X) at full strength.
+  // states (charges and their currents) become 0, every digital node unknown (X) at full strength;
+  // the state variables are marked changed.
   void ClearValues();
+  // Marks the state variables changed (a read or a written state-variables file).
+  void MarkChanged();
 
  private:
   EngineState& state_;

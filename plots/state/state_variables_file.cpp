@@ -353,3 +353,27 @@ int StateVariablesFile::ReadStateVariables(EngineState& state, TimeEventQueue* q
   ShowMessage("DE", owner_, result, path_);
   return kErrorReported;
 }
+
+StateVariablesSnapshot::StateVariablesSnapshot(RunContext& context) : context_(context) {
+  if (context.engine == nullptr) return;
+  const BlockSizes sizes = SizesOf(context);
+  block_.assign(LengthOf(sizes, 0), 0);
+  FillBlock(block_, sizes, 0, StateTransferTarget{.context = &context});
+}
+
+int StateVariablesSnapshot::ReadStateVariables(EngineState& state, TimeEventQueue* queue, double max_step) {
+  (void)state;  // the engine state of the context
+  (void)queue;  // no events were kept
+  if (context_.engine == nullptr) return kOk;
+  const BlockSizes sizes = SizesOf(context_);
+  if (block_.size() != LengthOf(sizes, 0)) return kOk;
+  const int result = RestoreBlock(block_, sizes, StateTransferTarget{.context = &context_, .maxStep = max_step});
+  RepairStepHistory(*context_.engine, max_step);
+  return result;
+}
+
+std::unique_ptr<StateVariablesSnapshot> TakeChangedStateVariables(RunContext& context) {
+  if (context.engine == nullptr || !context.engine->stateVariablesChanged) return nullptr;
+  context.engine->stateVariablesChanged = false;
+  return std::make_unique<StateVariablesSnapshot>(context);
+}

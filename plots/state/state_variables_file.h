@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,3 +91,22 @@ class StateVariablesFile : public StateVariablesSource {
   std::string path_;
   MessageWindow* owner_;
 };
+
+// The state variables of the set-up analysis as they stand now, kept in memory: what the first
+// transient run after the State Variables editor changed them starts from. Every run of that
+// analysis, and a retried operating point, starts from the same kept state. No pending events
+// are kept (outside a run there are none); a circuit rebuilt in between with another size keeps
+// its reset state.
+class StateVariablesSnapshot : public StateVariablesSource {
+ public:
+  explicit StateVariablesSnapshot(RunContext& context);
+  int ReadStateVariables(EngineState& state, TimeEventQueue* queue, double max_step) override;
+
+ private:
+  RunContext& context_;
+  std::vector<uint8_t> block_;
+};
+
+// When the state variables of the context's analysis were marked changed (by the State Variables
+// editor): clears the mark and keeps them as they stand for the run that starts. Null otherwise.
+std::unique_ptr<StateVariablesSnapshot> TakeChangedStateVariables(RunContext& context);

@@ -1,6 +1,7 @@
 #include "plots/ui/analysis_plot_window.h"
 
 #include <filesystem>
+#include <memory>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 #include "core/file_names.h"
 #include "core/number_format.h"
 #include "core/show_message.h"
+#include "engine/analysis_limits.h"
 #include "engine/analysis_runs.h"
 #include "engine/run_control.h"
 #include "engine/run_status.h"
@@ -589,6 +591,15 @@ int CG2DDraw::RunAnalysisKind() {
     if (probeState != kProbeStateNone) BeginProbeRows(probeState == kProbeStateFirstRun);
     RunInputs inputs = RunInputsOf(analysis.setups, analysisKind);
     inputs.stateVariables = &state_file;
+    // State variables the State Variables editor changed (edited, cleared, read or written):
+    // this transient run starts from them as they stand, whatever its State Variables option.
+    const std::unique_ptr<StateVariablesSnapshot> edited_state =
+        analysisKind == kKindTransient ? TakeChangedStateVariables(driver_->Context()) : nullptr;
+    if (edited_state != nullptr) {
+      inputs.stateVariables = edited_state.get();
+      inputs.options = (inputs.options & ~kLimitsStateVariablesMask) |
+                       (static_cast<uint32_t>(kStateVariablesRead) << kLimitsStateVariablesShift);
+    }
     runLoop_ = &loop;
     result = driver_->RunSetUpAnalysis(inputs, results, loop);
     runLoop_ = nullptr;

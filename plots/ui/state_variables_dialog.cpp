@@ -195,6 +195,8 @@ void CStateDlg::Read() {
   target.owner = nullptr;
   const int error = TransferStateFile(kStateFileRead, name, target);
   if (error != kOk) ShowMessage("E", error);
+  // Read or not, the next transient run starts from what the page shows.
+  if (rows_ != nullptr) rows_->MarkChanged();
   FillPage();
 }
 
@@ -209,6 +211,7 @@ void CStateDlg::Write() {
   target.context = &driver->Context();
   const int error = TransferStateFile(kStateFileWrite, name, target);
   if (error != kOk) ShowMessage("E", error);
+  if (rows_ != nullptr) rows_->MarkChanged();
 }
 
 void CStateDlg::Print() {

@@ -2,7 +2,9 @@
 // rows at a time of its state variables (node voltages, inductor currents, digital node levels)
 // straight from the engine, letting the user change them, clear them, read and write them in the
 // circuit's state-variables file (TOP), print them into a listing (SVV) and turn them into .IC
-// statements of the circuit's text. At most one editor exists.
+// statements of the circuit's text. After an edit, Clear, Read or Write the state variables are
+// marked changed: the next transient run starts from them as the editor leaves them. At most one
+// editor exists.
 #pragma once
 
 #include <array>

@@ -53,6 +53,27 @@ char FirstLetterOfPin(const SchematicItem& item, int pin) {
 
 }  // namespace
 
+SchematicItem* CCirDraw::TopmostPartAt(const QPoint& point, int pane) {
+  QRect pane_rect;
+  if (PaneFromPoint(point, &pane_rect) != pane) return nullptr;
+  const int page = paneCurrentPage[static_cast<size_t>(pane)];
+  const QPoint origin = PaneScrollPos(pane);
+  const QPoint local = point - pane_rect.topLeft();
+  const QPoint eighths(origin.x() + static_cast<int>(local.x() * zoom + 0.5),
+                       origin.y() + static_cast<int>(local.y() * zoom + 0.5));
+  SchematicItem* part = nullptr;
+  for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+    if (item->live == 0 || item->page != page || item->kind != kItemComponent || item->component == nullptr ||
+        item->Definition() <= 0 || !ItemDisplayBox(*item).contains(eighths)) {
+      continue;
+    }
+    const ComponentDefinition* definition = FindComponentDefinition(item->Definition());
+    if (definition == nullptr || definition->pinLayout == kGroundPinLayout) continue;
+    part = item;
+  }
+  return part;
+}
+
 bool CCirDraw::ProbeClickAt(const QPoint& point) {
   CG2DDraw* plot = ActivePlotView();
   if (plot == nullptr || !plot->ProbesCircuit(*this)) return false;
@@ -85,27 +106,9 @@ bool CCirDraw::ProbeClickAt(const QPoint& point) {
       target.digital = item->digitalWire;
     }
   }
-  // Else a part gives its quantity: the part drawn last (on top) whose box holds the click, at
-  // the click's own point, not its grid point, which may lie in a neighbour's texts.
-  QRect pane_rect;
-  PaneFromPoint(point, &pane_rect);
-  const QPoint origin = PaneScrollPos(pane);
-  const QPoint local = point - pane_rect.topLeft();
-  const QPoint eighths(origin.x() + static_cast<int>(local.x() * zoom + 0.5),
-                       origin.y() + static_cast<int>(local.y() * zoom + 0.5));
-  SchematicItem* part = nullptr;
-  const ComponentDefinition* definition = nullptr;
-  for (SchematicItem* item = circuit.items.head; item != nullptr && target.node < 0; item = item->next) {
-    if (item->live == 0 || item->page != page || item->kind != kItemComponent || item->component == nullptr ||
-        item->Definition() <= 0 || !ItemDisplayBox(*item).contains(eighths)) {
-      continue;
-    }
-    // Grounds and the other parts without a device of their own are passed over.
-    const ComponentDefinition* found = FindComponentDefinition(item->Definition());
-    if (found == nullptr || found->pinLayout == kGroundPinLayout) continue;
-    part = item;
-    definition = found;
-  }
+  // Else the part under the click gives its quantity.
+  SchematicItem* part = target.node < 0 ? TopmostPartAt(point, pane) : nullptr;
+  const ComponentDefinition* definition = part != nullptr ? FindComponentDefinition(part->Definition()) : nullptr;
   if (SchematicItem* item = part) {
     target.onPart = true;
     target.partName = item->PartName().value_or("");
@@ -147,20 +150,13 @@ bool CCirDraw::ToggleDigitalSwitchAtRun(const QPoint& point) {
   if (plot == nullptr || plot->circuitView != this || !(plot->Running() || plot->Paused())) return false;
   const int pane = PaneFromPoint(point, nullptr);
   if (pane < 0 || pane == TextPane()) return true;
-  const int page = paneCurrentPage[static_cast<size_t>(pane)];
-  const GridPoint at = GridPointAt(point, pane);
-  const QPoint eighths(at.x * 8, at.y * 8);
-  for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
-    if (item->live == 0 || item->page != page || item->kind != kItemComponent || item->component == nullptr ||
-        item->Definition() != kDigitalSwitchDefinition || !ItemDisplayBox(*item).contains(eighths)) {
-      continue;
-    }
+  SchematicItem* item = TopmostPartAt(point, pane);
+  if (item != nullptr && item->Definition() == kDigitalSwitchDefinition) {
     // The lever is drawn by bit 0 of the style word: set is high.
     item->style ^= kStyleDigitalSwitchOn;
     MarkModified();
     Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
     plot->FlipSwitchDuringRun(item->PartName().value_or(""), (item->style & kStyleDigitalSwitchOn) != 0);
-    break;
   }
   return true;
 }

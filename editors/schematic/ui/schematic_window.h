@@ -288,12 +288,16 @@ class CCirDraw : public CCTDraw {
   void DrawCornerBox(DrawContext& context, int pane, bool pressed);
   // The item's display box in eighths (recomputed when stale).
   QRect ItemDisplayBox(SchematicItem& item);
+  // The part drawn last (on top) on the pane's page whose display box holds the client point
+  // itself (not its grid point, which may lie in a neighbour's texts); grounds and the other
+  // parts without a device of their own are passed over. Null when there is none.
+  SchematicItem* TopmostPartAt(const QPoint& point, int pane);
   // A left press while the circuit's analysis is in probe mode: what lies under the point is
   // plotted (editors/schematic/ui/schematic_probe.cpp). False when not probing.
   bool ProbeClickAt(const QPoint& point);
-  // A left press while a run of the circuit's analysis goes on: a DIGITAL SWITCH under the point
-  // flips, drawn at once, and its node follows from the run's next step. True when the press
-  // was taken (every press is, during a run).
+  // A left press while a run of the circuit's analysis goes on: when the part on top at the
+  // press's own point is a DIGITAL SWITCH, it flips, drawn at once, and its node follows from the
+  // run's next step. True when the press was taken (every press is, during a run).
   bool ToggleDigitalSwitchAtRun(const QPoint& point);
   // The contents rectangle in grid units of every live item and grid text of a page.
   bool GetObjectsBounds(int page, bool selected_only, QRect& grid);

@@ -81,6 +81,32 @@ TEST_F(StateVariablesFileTest, ReadRunStartsWhereTheWrittenRunEnded) {
   for (size_t i = 1; i < second.size(); ++i) ASSERT_GE(second[i].second, second[i - 1].second - 1e-9) << i;
 }
 
+// The state kept in memory (what the run after an edit in the State Variables editor starts
+// from) is where every run of the analysis starts, here one run per temperature.
+TEST_F(StateVariablesFileTest, EveryRunStartsFromTheKeptState) {
+  ASSERT_EQ(BuildText(kRcCircuit), kOk) << LastMessageText();
+  ASSERT_EQ(RunFromState(kStateVariablesZero), kOk) << LastMessageText();
+  const double kept_out = NodeWaveform("OUT").back().second;
+  StateVariablesSnapshot kept(driver_->Context());
+
+  inputs_.stateVariables = &kept;
+  inputs_.options = static_cast<uint32_t>(kStateVariablesRead) << kLimitsStateVariablesShift;
+  inputs_.temperatureIsList = true;
+  inputs_.limits[kTransientTemperature] = "27,50";
+  results_.ClearRecord();
+  ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, results_), kOk) << LastMessageText();
+  inputs_.stateVariables = nullptr;
+  const int out = NetOf("OUT");
+  ASSERT_EQ(results_.Runs().size(), 2u);
+  for (const RecordedRun& run : results_.Runs()) {
+    ASSERT_FALSE(run.x.empty());
+    EXPECT_EQ(run.x.front(), 0.0);
+    EXPECT_EQ(run.values.front()[static_cast<size_t>(out - 1)], kept_out);
+    // The charging goes on from there.
+    EXPECT_GT(run.values.back()[static_cast<size_t>(out - 1)], kept_out + 0.1);
+  }
+}
+
 TEST_F(StateVariablesFileTest, WrittenStateComesBackUnchanged) {
   ASSERT_EQ(BuildText(kRcCircuit), kOk) << LastMessageText();
   ASSERT_EQ(RunFromState(kStateVariablesZero), kOk) << LastMessageText();

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -47,6 +48,7 @@
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
+#include "tests/ui_support/user_input.h"
 
 namespace {
 
@@ -231,6 +233,58 @@ TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheF
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "state_variables_second_run"));
 }
 
+// A voltage typed into the State Variables editor is the state the next transient run starts
+// from (its first point), though its State Variables option stays Zero; the run after that starts
+// from the zero state again.
+TEST_F(AnalysisToolsSessionTest, TheRunAfterAnEditStartsFromTheEditedStateAndOnlyThatRun) {
+  CG2DDraw* plot = RcFilterTransient(nullptr);
+  ASSERT_NE(plot, nullptr);
+  // No operating point: it would replace the state the run starts from.
+  auto* operating_point = qobject_cast<QAbstractButton*>(FindControl(*plot->limitsDialog, kIdOperatingPoint));
+  ASSERT_NE(operating_point, nullptr);
+  if (operating_point->isChecked()) ClickAt(*operating_point, operating_point->rect().center());
+  ASSERT_FALSE(operating_point->isChecked());
+  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
+  const int g = OutputGraph(*plot);
+  ASSERT_GE(g, 0);
+  const double zero_state_start = StoredY(*plot, g, false);
+
+  // F12, and 1.25 typed over OUT's voltage; Tab leaves the field.
+  ChooseFromMenu(kCommandStateVariables);
+  CStateDlg* editor = StateVariablesEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->activateWindow();
+  QApplication::processEvents();
+  QLineEdit* out_field = nullptr;
+  for (int k = 0; k < kStateRowSlots; ++k) {
+    const auto* label = qobject_cast<QLabel*>(FindControl(*editor, 100 + k));
+    if (label != nullptr && label->text() == "OUT") out_field = qobject_cast<QLineEdit*>(FindControl(*editor, 200 + k));
+  }
+  ASSERT_NE(out_field, nullptr);
+  MouseClickAt(*out_field);
+  KeyClick(*out_field, Qt::Key_A, Qt::ControlModifier);
+  KeyClicks(*out_field, "1.25");
+  EXPECT_TRUE(SaveScreenshot(*editor, "state_variables_edited"));
+  // Enter takes the field's value and closes the editor.
+  KeyClick(*out_field, Qt::Key_Return);
+  EXPECT_EQ(out_field->text().toStdString(), "+1.25000e+00");
+  QApplication::processEvents();
+  EXPECT_EQ(StateVariablesEditor(), nullptr);
+
+  // The State Variables option is still Zero; the run starts from the edited state.
+  auto* states = qobject_cast<QComboBox*>(FindControl(*plot->limitsDialog, kIdStateVariables));
+  ASSERT_NE(states, nullptr);
+  EXPECT_EQ(states->currentIndex(), 0);
+  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_DOUBLE_EQ(StoredY(*plot, g, false), 1.25);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "state_variables_edited_run"));
+  ASSERT_GT(std::fabs(zero_state_start - 1.25), 0.1);
+  // The edit was used once: the next run starts from the zero state as the first did.
+  ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_DOUBLE_EQ(StoredY(*plot, g, false), zero_state_start);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
 TEST_F(AnalysisToolsSessionTest, AnAnimatedRunWaitsForAKeyAfterEachPointAndEscStopsIt) {
   CG2DDraw* plot = RcFilterTransient(nullptr);
   ASSERT_NE(plot, nullptr);
@@ -337,6 +391,8 @@ TEST_F(AnalysisToolsSessionTest, AnimateOptionsOpenedBeforeARunLeaveTheRunAsItIs
 
 // A click on a DIGITAL SWITCH while an animated run waits flips the drawn switch at once, and the
 // node it drives follows from the run's next step: the plotted state starts low and ends high.
+// Another switch listed before it has its name drawn over the lever clicked: the click flips the
+// switch drawn on top there, not the first whose box holds the point.
 TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFromTheNextStep) {
   const fs::path path = home_ / "data" / "switch.cir";
   {
@@ -345,6 +401,9 @@ TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFrom
     const std::string text = ".MODEL IO_STD UIO (DRVH=96.4 DRVL=104)\r\n";
     std::ofstream out(path, std::ios::binary);
     out << "[Main]\r\nFileType=CIR\r\nVersion=6.00\r\nProgram=Quanterel\r\n\r\n"
+           "[Comp]\r\nName=Digital Switch\r\nGrid=10,4\r\n\r\n"
+           "[Attr]\r\nONV=8,52,PART,U3\r\nStyle=8192\r\n\r\n"
+           "[Attr]\r\nONV=0,24,I/O MODEL,IO_STD\r\nStyle=0\r\n\r\n"
            "[Comp]\r\nName=Digital Switch\r\nGrid=10,10\r\n\r\n"
            "[Attr]\r\nONV=0,-12,PART,U1\r\nStyle=8192\r\n\r\n"
            "[Attr]\r\nONV=0,24,I/O MODEL,IO_STD\r\nStyle=0\r\n\r\n"
@@ -371,11 +430,18 @@ TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFrom
   auto* schematic = dynamic_cast<CCirDraw*>(circuit);
   ASSERT_NE(schematic, nullptr);
   SchematicItem* the_switch = nullptr;
+  SchematicItem* beneath = nullptr;
   for (SchematicItem* item = schematic->circuit.items.head; item != nullptr; item = item->next) {
-    if (item->kind == kItemComponent && item->Definition() == 128) the_switch = item;
+    if (item->kind != kItemComponent || item->Definition() != 128) continue;
+    (item->PartName().value_or("") == "U1" ? the_switch : beneath) = item;
   }
   ASSERT_NE(the_switch, nullptr);
+  ASSERT_NE(beneath, nullptr);
   EXPECT_EQ(the_switch->style & kStyleDigitalSwitchOn, 0);
+  // The lever clicked below, at grid point (12, 10), lies in U3's name too.
+  const QRect beneath_box = schematic->ItemDisplayBox(*beneath);
+  ASSERT_TRUE(beneath_box.contains(QPoint(12 * 8, 10 * 8)))
+      << beneath_box.left() << "," << beneath_box.top() << " " << beneath_box.right() << "," << beneath_box.bottom();
   TheMainFrame->MdiClient().setActiveSubWindow(circuit->frame);
   ChooseFromMenu(kCommandAnalysisTransient);
   CG2DDraw* plot = ActivePlotView();
@@ -407,6 +473,7 @@ TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFrom
                          static_cast<int>((10 * 8 - origin.y()) / schematic->zoom));
       ClickAt(*schematic, schematic->PaneRect(pane).topLeft() + local);
       EXPECT_NE(the_switch->style & kStyleDigitalSwitchOn, 0);
+      EXPECT_EQ(beneath->style & kStyleDigitalSwitchOn, 0);
       EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "switch_flipped_during_run"));
       plot->animateWaitMode = 0;
       PressKey(*plot, Qt::Key_Space);
