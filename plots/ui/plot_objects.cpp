@@ -80,6 +80,8 @@ void CAPDraw::InstallPlotObjectCommands() {
     state.Enable(std::any_of(plotObjects.begin(), plotObjects.end(),
                              [this](const PlotObject& o) { return o.AnalysisKind() == analysisKind; }));
   });
+  MapCommand(kCommandPlotFont, [this](int) { OnFont(); });
+  MapUpdate(kCommandPlotFont, [has_points](CommandState& state) { state.Enable(has_points()); });
   MapCommandRange(kCommandTrackerCursor, kCommandTrackerIntercept, [this](int command) { ToggleTracker(command); });
   MapCommand(kCommandTrackerMouse, [this](int) {
     trackerMouse = !trackerMouse;
@@ -394,6 +396,37 @@ bool CANDraw::ChangeSelectedTextFont() {
   PlotObjectsChanged();
   InvalidateAll();
   return true;
+}
+
+bool CANDraw::ChangeSelectedObjectsColor() {
+  const PlotObject* last = nullptr;
+  for (const PlotObject& object : plotObjects) {
+    if (object.Selected() && object.AnalysisKind() == analysisKind) last = &object;
+  }
+  if (last == nullptr) return false;
+  // A text's line colour may be none: the dialog then starts from its text's colour.
+  uint8_t color = last->lineColor != kPlotNoColor ? last->lineColor : last->font.colorSlot;
+  if (!RunColorDialogByte(window(), color)) return false;
+  for (PlotObject& object : plotObjects) {
+    if (!object.Selected() || object.AnalysisKind() != analysisKind) continue;
+    object.font.colorSlot = color;
+    if (object.Kind() == kPlotText) continue;
+    object.lineColor = color;
+    if (object.fillColor != kPlotNoColor) object.fillColor = color;
+  }
+  PlotObjectsChanged();
+  InvalidateAll();
+  return true;
+}
+
+void CAPDraw::OnFont() {
+  if (ChangeSelectedTextFont()) return;
+  if (!ChooseFontForSpec(window(), textFont)) return;
+  CFont2 font;
+  CreateFontFromSpec(font, textFont);
+  labelFont = font.Font();
+  ViewSettingsChanged();
+  InvalidateAll();
 }
 
 // ---- Drawing

@@ -28,6 +28,7 @@
 #include "core/error_codes.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_tool_bar.h"
+#include "framework/ui/style_pickers.h"
 #include "platform/ui/control_ids.h"
 #include "plots/ui/analysis_text_sheet.h"
 #include "platform/ui/modal_run.h"
@@ -579,6 +580,27 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   EXPECT_GT(ColorPixels(view.Image(), QRect(box.topLeft(), QSize(box.width(), 1)), edge), 100);
   EXPECT_TRUE(SaveScreenshot(view.Image(), "graph3d_plot_objects"));
 
+  // "C&olor..." on the selected rectangle: its lines take the colour, its fill stays none.
+  PressKey(view, Qt::Key_E, Qt::ControlModifier);
+  ClickAt(view, QPoint(box.center().x(), box.top()));
+  ASSERT_TRUE(view.plotObjects[1].Selected());
+  ASSERT_FALSE(view.plotObjects[0].Selected());
+  constexpr int kChosenColor = 10;
+  ASSERT_NE(view.plotObjects[1].lineColor, kChosenColor);
+  SetModalDialogTestHook([](QDialog& shown) {
+    auto& dialog = dynamic_cast<CColorDlg&>(shown);
+    dialog.Grid().Swatch(kChosenColor)->click();
+    dialog.OnOK();
+  });
+  RunMenuCommand(kModeColor);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(view.plotObjects[1].lineColor, kChosenColor);
+  EXPECT_EQ(view.plotObjects[1].fillColor, kPlotNoColor);
+  EXPECT_NE(view.plotObjects[0].font.colorSlot, kChosenColor);
+  ClickAt(view, QPoint(view.width() - 5, 5));
+  ASSERT_FALSE(view.plotObjects[1].Selected());
+  EXPECT_GT(ColorPixels(view.Image(), QRect(box.topLeft(), QSize(box.width(), 1)), ColorSlotColor(kChosenColor)), 100);
+
   // An ellipse drawn, selected and deleted with Del.
   QWidget* ellipse_button = FindControl(*view.toolBar, kModeEllipse);
   ASSERT_NE(ellipse_button, nullptr);
@@ -625,6 +647,7 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   EXPECT_NEAR(again.plotObjects[0].y1, kept.y1, 1e-9);
   EXPECT_FALSE(FontSpec::Differs(again.plotObjects[0].font, kept.font));
   EXPECT_EQ(again.plotObjects[1].Kind(), kPlotRectangle);
+  EXPECT_EQ(again.plotObjects[1].lineColor, kChosenColor);
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 
