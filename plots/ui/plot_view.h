@@ -136,6 +136,11 @@ class CANDraw : public CDraw {
   // the shapes and tags for their lines and, where they are filled, their fill. False when none
   // is selected or the dialog was cancelled.
   bool ChangeSelectedObjectsColor();
+  // Adding, editing, moving and deleting objects and the colour and font commands keep the
+  // objects as they were for Undo, which exchanges them with the shown ones.
+  void ClearUndo(bool marks) override;
+  void SaveViewForUndo() override;
+  void SwapSavedView() override;
 
   // ---- Drawing objects with the mouse (plot_drawing_modes.cpp): in the Line, Ellipse,
   // Rectangle, Diamond, Arc and Pie modes a left-button drag draws the shape between the press
@@ -180,6 +185,8 @@ class CANDraw : public CDraw {
 
  private:
   void ToggleDisplayOption(uint32_t bit);
+  // The objects as they were before the last action Undo takes back.
+  std::vector<PlotObject> undoObjects_;
 };
 
 // A plot's own colours and text fonts, as the plot windows' colour pages edit them.

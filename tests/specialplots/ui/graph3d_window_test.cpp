@@ -522,6 +522,12 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   const QRect moved = view.PlotObjectScreenRect(view.plotObjects[0]);
   EXPECT_LE((moved.topLeft() - (placed.topLeft() + QPoint(80, 40))).manhattanLength(), 2);
   EXPECT_LT(DifferentPixels(bare.copy(placed.adjusted(0, 0, -2, -2)), view.Image().copy(placed.adjusted(0, 0, -2, -2))), 5);
+  // Ctrl+Z puts the text back where it stood; a second Ctrl+Z moves it again.
+  PressKey(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_LE((view.PlotObjectScreenRect(view.plotObjects[0]).topLeft() - placed.topLeft()).manhattanLength(), 1);
+  EXPECT_GT(DifferentPixels(bare.copy(placed), view.Image().copy(placed)), 10);
+  PressKey(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view.PlotObjectScreenRect(view.plotObjects[0]), moved);
 
   // "&Font..." with the text selected changes the text's font, not the window's.
   const FontSpec window_font = view.settings.font;
@@ -614,6 +620,13 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   PressKey(view, Qt::Key_Delete);
   ASSERT_EQ(view.plotObjects.size(), 2u);
   EXPECT_EQ(view.plotObjects[1].Kind(), kPlotRectangle);
+  // Ctrl+Z brings the ellipse back; a second Ctrl+Z deletes it again.
+  PressKey(view, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(view.plotObjects.size(), 3u);
+  EXPECT_EQ(view.plotObjects[2].Kind(), kPlotEllipse);
+  EXPECT_GT(PixelsTurnedTo(bare, view.Image(), QRect(corner + QPoint(0, 100), QSize(61, 61)), select_color), 20);
+  PressKey(view, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(view.plotObjects.size(), 2u);
 
   // Saved with the circuit: an AObject section per object after the window's section.
   const PlotObject kept = view.plotObjects[0];
