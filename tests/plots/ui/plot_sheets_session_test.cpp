@@ -35,7 +35,6 @@
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_tool_bar.h"
 #include "framework/ui/message_box.h"
-#include "framework/ui/style_pickers.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "plots/ui/analysis_plot_window.h"
@@ -46,6 +45,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/sheet_input.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -460,11 +460,7 @@ TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBack
   ASSERT_TRUE(again->plotObjects[1].Selected());
   constexpr int kChosenColor = 10;
   ASSERT_NE(again->plotObjects[1].lineColor, kChosenColor);
-  SetModalDialogTestHook([](QDialog& shown) {
-    auto& dialog = dynamic_cast<CColorDlg&>(shown);
-    dialog.Grid().Swatch(kChosenColor)->click();
-    dialog.OnOK();
-  });
+  SetModalDialogTestHook([](QDialog& shown) { ChooseInColorDialog(shown, kChosenColor); });
   RunMenuCommand(kModeColor);
   SetModalDialogTestHook(nullptr);
   EXPECT_EQ(again->plotObjects[1].lineColor, kChosenColor);

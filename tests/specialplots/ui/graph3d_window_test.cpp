@@ -28,7 +28,6 @@
 #include "core/error_codes.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_tool_bar.h"
-#include "framework/ui/style_pickers.h"
 #include "platform/ui/control_ids.h"
 #include "plots/ui/analysis_text_sheet.h"
 #include "platform/ui/modal_run.h"
@@ -593,11 +592,7 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   ASSERT_FALSE(view.plotObjects[0].Selected());
   constexpr int kChosenColor = 10;
   ASSERT_NE(view.plotObjects[1].lineColor, kChosenColor);
-  SetModalDialogTestHook([](QDialog& shown) {
-    auto& dialog = dynamic_cast<CColorDlg&>(shown);
-    dialog.Grid().Swatch(kChosenColor)->click();
-    dialog.OnOK();
-  });
+  SetModalDialogTestHook([](QDialog& shown) { ChooseInColorDialog(shown, kChosenColor); });
   RunMenuCommand(kModeColor);
   SetModalDialogTestHook(nullptr);
   EXPECT_EQ(view.plotObjects[1].lineColor, kChosenColor);
