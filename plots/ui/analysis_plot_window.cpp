@@ -480,6 +480,10 @@ void CG2DDraw::PlotObjectsChanged() {
   circuitView->MarkModified();
 }
 
+void CG2DDraw::ViewSettingsChanged() {
+  if (circuitView != nullptr) circuitView->MarkModified();
+}
+
 void CG2DDraw::OpenLimitsDialog() {
   if (limitsDialog == nullptr) {
     limitsDialog = new CLimitDlg(*this, window());

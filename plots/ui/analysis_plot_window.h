@@ -198,6 +198,8 @@ class CG2DDraw : public CAPDraw {
   void StoreDependentPlotsInDocument();
   // The plot objects go into the circuit's document at once, which is then modified.
   void PlotObjectsChanged() override;
+  // The Font command changed the view's font: the circuit is modified.
+  void ViewSettingsChanged() override;
   // The title the user typed, shown in place of the circuit's name while the automatic title
   // is off.
   std::string userTitle;

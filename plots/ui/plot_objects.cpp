@@ -80,6 +80,8 @@ void CAPDraw::InstallPlotObjectCommands() {
     state.Enable(std::any_of(plotObjects.begin(), plotObjects.end(),
                              [this](const PlotObject& o) { return o.AnalysisKind() == analysisKind; }));
   });
+  MapCommand(kCommandPlotFont, [this](int) { OnFont(); });
+  MapUpdate(kCommandPlotFont, [has_points](CommandState& state) { state.Enable(has_points()); });
   MapCommandRange(kCommandTrackerCursor, kCommandTrackerIntercept, [this](int command) { ToggleTracker(command); });
   MapCommand(kCommandTrackerMouse, [this](int) {
     trackerMouse = !trackerMouse;
@@ -188,6 +190,7 @@ void CAPDraw::UpdatePlotObjectPoints(PlotObject& object, const QPoint& p1, const
 }
 
 int CANDraw::CreatePlotObject(uint16_t kind_word, int graph, const QPoint& p1, const QPoint& p2) {
+  SaveViewForUndo();
   ClearPlotObjectMarks(plotObjects);
   PlotObject object;
   object.font = objectFont;
@@ -320,6 +323,7 @@ bool CANDraw::EditPlotObjectAt(const QPoint& point) {
       edited.graph1 = relative ? under : -1;
       edited.graph2 = edited.graph1;
       SetPlotObjectPoints(edited, at, at);
+      SaveViewForUndo();
       object = edited;
       PlotObjectsChanged();
     }
@@ -342,6 +346,8 @@ bool CANDraw::HasSelectedPlotObjects() const {
 }
 
 bool CANDraw::DeleteSelectedPlotObjects() {
+  if (!HasSelectedPlotObjects()) return false;
+  SaveViewForUndo();
   const auto selected = [this](const PlotObject& o) { return o.Selected() && o.AnalysisKind() == analysisKind; };
   const auto first = std::remove_if(plotObjects.begin(), plotObjects.end(), selected);
   if (first == plotObjects.end()) return false;
@@ -352,6 +358,7 @@ bool CANDraw::DeleteSelectedPlotObjects() {
 }
 
 void CANDraw::MoveSelectedPlotObjects(const QPoint& offset) {
+  if (HasSelectedPlotObjects()) SaveViewForUndo();
   bool moved = false;
   for (PlotObject& object : plotObjects) {
     if (!object.Selected() || object.AnalysisKind() != analysisKind || object.Kind() == 0) continue;
@@ -384,6 +391,7 @@ bool CANDraw::ChangeSelectedTextFont() {
   if (last == nullptr) return false;
   FontSpec chosen = last->font;
   if (!ChooseFontForSpec(window(), chosen)) return true;
+  SaveViewForUndo();
   for (PlotObject& object : plotObjects) {
     if (!object.Selected() || object.AnalysisKind() != analysisKind) continue;
     // The rotation bits stay the object's own.
@@ -394,6 +402,58 @@ bool CANDraw::ChangeSelectedTextFont() {
   PlotObjectsChanged();
   InvalidateAll();
   return true;
+}
+
+bool CANDraw::ChangeSelectedObjectsColor() {
+  const PlotObject* last = nullptr;
+  for (const PlotObject& object : plotObjects) {
+    if (object.Selected() && object.AnalysisKind() == analysisKind) last = &object;
+  }
+  if (last == nullptr) return false;
+  // A text's line colour may be none: the dialog then starts from its text's colour.
+  uint8_t color = last->lineColor != kPlotNoColor ? last->lineColor : last->font.colorSlot;
+  if (!RunColorDialogByte(window(), color)) return false;
+  SaveViewForUndo();
+  for (PlotObject& object : plotObjects) {
+    if (!object.Selected() || object.AnalysisKind() != analysisKind) continue;
+    object.font.colorSlot = color;
+    if (object.Kind() == kPlotText) continue;
+    object.lineColor = color;
+    if (object.fillColor != kPlotNoColor) object.fillColor = color;
+  }
+  PlotObjectsChanged();
+  InvalidateAll();
+  return true;
+}
+
+void CAPDraw::OnFont() {
+  if (ChangeSelectedTextFont()) return;
+  if (!ChooseFontForSpec(window(), textFont)) return;
+  CFont2 font;
+  CreateFontFromSpec(font, textFont);
+  labelFont = font.Font();
+  ViewSettingsChanged();
+  InvalidateAll();
+}
+
+// ---- Undo: the objects as they were before an object was added, edited, moved or deleted or
+// took a colour or font are kept whole; Undo exchanges them with the shown ones, so a second Undo redoes.
+
+void CANDraw::ClearUndo(bool marks) {
+  CDraw::ClearUndo(marks);
+  undoObjects_.clear();
+}
+
+void CANDraw::SaveViewForUndo() {
+  CDraw::SaveViewForUndo();
+  if (lastAction == kUndoViewSaved) undoObjects_ = plotObjects;
+}
+
+void CANDraw::SwapSavedView() {
+  std::swap(plotObjects, undoObjects_);
+  polygonObject_ = -1;
+  PlotObjectsChanged();
+  CDraw::SwapSavedView();
 }
 
 // ---- Drawing

@@ -69,6 +69,9 @@ CANDraw::CANDraw() {
       {kCommandYGrid, kDisplayYGrid},           {kCommandMinorLogGrids, kDisplayMinorLogGrids},
       {kCommandBaseline, kDisplayBaseline},
   };
+  // Color on the selected plot objects.
+  MapCommand(kModeColor, [this](int) { ChangeSelectedObjectsColor(); });
+  MapUpdate(kModeColor, [this](CommandState& state) { state.Enable(HasSelectedPlotObjects()); });
   for (const OptionCommand& option : kOptions) {
     const uint32_t bit = option.bit;
     MapCommand(option.id, [this, bit](int) { ToggleDisplayOption(bit); });

@@ -57,6 +57,7 @@ constexpr int kCommandHorizontalCursor = 18047;
 constexpr int kCommandPlotZoomIn = 17504;            // "Zoom-In\tCtrl+Num+"
 constexpr int kCommandPlotZoomOut = 17505;           // "Zoom-Out\tCtrl+Num-"
 constexpr int kCommandRestoreLimitScales = 17632;  // "Restore Limit Scales\tCtrl+Home"
+constexpr int kCommandPlotFont = 17452;            // "&Font..."
 
 // Colour slots of the plots (the default plot properties).
 constexpr int kPlotGridSlot = 8;
@@ -130,6 +131,16 @@ class CANDraw : public CDraw {
   // which every selected object of the view's kind then takes. False when none is selected (the
   // command then changes the view's own font).
   bool ChangeSelectedTextFont();
+  // The Color command on the selected objects: the colour dialog on the last selected one's line
+  // colour; every selected object of the view's kind takes the chosen colour for its text, and
+  // the shapes and tags for their lines and, where they are filled, their fill. False when none
+  // is selected or the dialog was cancelled.
+  bool ChangeSelectedObjectsColor();
+  // Adding, editing, moving and deleting objects and the colour and font commands keep the
+  // objects as they were for Undo, which exchanges them with the shown ones.
+  void ClearUndo(bool marks) override;
+  void SaveViewForUndo() override;
+  void SwapSavedView() override;
 
   // ---- Drawing objects with the mouse (plot_drawing_modes.cpp): in the Line, Ellipse,
   // Rectangle, Diamond, Arc and Pie modes a left-button drag draws the shape between the press
@@ -174,6 +185,8 @@ class CANDraw : public CDraw {
 
  private:
   void ToggleDisplayOption(uint32_t bit);
+  // The objects as they were before the last action Undo takes back.
+  std::vector<PlotObject> undoObjects_;
 };
 
 // A plot's own colours and text fonts, as the plot windows' colour pages edit them.
@@ -347,11 +360,18 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   int selectSlot = 12;
   int selectBoxSlot = 12;
   std::array<int, 2> selectRunSlots{9, 10};
-  FontSpec textFont;  // its colour slot colours the plot's texts
+  // The view's font: its colour slot colours the plot's texts; the labels take the font itself
+  // once the Font command changed it.
+  FontSpec textFont;
   PlotColorValues PlotColors() const;
   void SetPlotColors(const PlotColorValues& colors);
   // The colours and text font of new analysis plots (the default elements of the preferences).
   void TakeNewPlotColors();
+  // The Font command: the font of the selected objects, or when none is selected the view's own
+  // font, which the labels and scales then take.
+  void OnFont();
+  // The view's own settings changed: the owner keeps them with its document.
+  virtual void ViewSettingsChanged() {}
 
   const std::vector<GraphLayout>& Layouts() const { return layouts_; }
   // The pixel of a graph's value on an axis (0 X, 1 Y), as the layout maps it.

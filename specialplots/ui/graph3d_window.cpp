@@ -196,6 +196,7 @@ void CG3DDraw::ApplyRecord(const Graph3DWindowRecord& saved) {
   TakeWindowRecord(saved);
   objectFont = settings.objectFont;
   plotObjects.clear();
+  ClearUndo(false);
   keptObjects_.clear();
   for (const KeptLines::Section& section : saved.objects) {
     PlotObject object;
@@ -223,7 +224,13 @@ void CG3DDraw::EditClear() {
 }
 
 void CG3DDraw::UpdateEditCommand(CommandState& state) {
-  state.Enable(state.id == kCommandClear && HasSelectedPlotObjects() && !SourceBusy());
+  if (SourceBusy()) {
+    state.Enable(false);
+  } else if (state.id == kCommandUndo) {
+    state.Enable(lastAction == kUndoViewSaved);
+  } else {
+    state.Enable(state.id == kCommandClear && HasSelectedPlotObjects());
+  }
 }
 
 bool CG3DDraw::PreTranslateKey(QKeyEvent& event) {

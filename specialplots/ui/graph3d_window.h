@@ -119,7 +119,8 @@ class CG3DDraw : public CANDraw, public MeasuringPlotView {
 
   // ---- Plot objects: a change of them changes the circuit, which keeps them in its file.
   void PlotObjectsChanged() override { MarkCircuitModified(); }
-  // Edit > Clear (Del) deletes the selected objects.
+  // Edit > Clear (Del) deletes the selected objects; Undo takes back the last change of the
+  // objects, and a second Undo redoes it.
   void EditClear() override;
   void UpdateEditCommand(CommandState& state) override;
 

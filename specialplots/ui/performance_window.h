@@ -48,6 +48,8 @@ class CPMDraw : public CAPDraw, public MeasuringPlotView {
   // of a record.
   void ApplyRecord(const PerformanceWindowRecord& saved);
   void StoreRecord(AnalysisFileData& file) override;
+  // The Font command changed the window's font, which its circuit keeps.
+  void ViewSettingsChanged() override { MarkCircuitModified(); }
 
   // The window's own plot data: one graph per curve.
   AnalysisData points;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/ui/color_font_page.h"
+#include "framework/ui/style_pickers.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "tests/ui_support/mouse_input.h"
@@ -79,6 +80,15 @@ inline void PressSwatch(QWidget& dialog, int id) {
   QWidget* swatch = FindControl(dialog, id);
   ASSERT_NE(swatch, nullptr) << id;
   MouseClickAt(*swatch);
+}
+
+// The colour dialog (the Color commands) answered from inside its run: the swatch of a colour
+// slot pressed, then OK.
+inline void ChooseInColorDialog(QDialog& shown, int slot) {
+  auto* dialog = dynamic_cast<CColorDlg*>(&shown);
+  ASSERT_NE(dialog, nullptr);
+  MouseClickAt(*dialog->Grid().Swatch(slot));
+  ClickControlAsUser(shown, kIdOk);
 }
 
 // A click on an entry of the "Objects" list (of the Color/Font page, or the list of that id).

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QFontDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -44,6 +45,7 @@
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
+#include "tests/ui_support/sheet_input.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -293,6 +295,44 @@ TEST_F(PlotSheetsSessionTest, TagsAndATextAreDrawnSavedWithTheCircuitAndBackAfte
   const QRect text_again = again->PlotObjectScreenRect(again->plotObjects[2]);
   EXPECT_GT(text_again.width() * text_again.height() - CountColor(again->Image(), text_again, plot_background), 10);
   EXPECT_TRUE(SaveScreenshot(again->Image(), "plot_tags_reopened"));
+
+  // "&Font..." with the text selected (Select mode's click opens its sheet; Cancel leaves it
+  // selected): the text takes the font, the plot's labels keep theirs. With nothing selected,
+  // the view's own font: the labels grow and the plot gives them room.
+  again->setFocus();
+  PressKey(*again, Qt::Key_E, Qt::ControlModifier);
+  ASSERT_EQ(again->mode, kModeSelect);
+  SetModalDialogTestHook([](QDialog& dialog) { ClickAt(*FindControl(dialog, kIdCancel), QPoint(5, 5)); });
+  ClickAt(*again, text_again.center());
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(again->plotObjects[2].Selected());
+  const auto choose_size = [](int points) {
+    SetModalDialogTestHook([points](QDialog& shown) {
+      auto* dialog = dynamic_cast<QFontDialog*>(&shown);
+      ASSERT_NE(dialog, nullptr);
+      QFont chosen = dialog->currentFont();
+      chosen.setPointSize(points);
+      dialog->setCurrentFont(chosen);
+      dialog->accept();
+    });
+  };
+  const QRect plot_area = again->Layouts()[0].plot;
+  choose_size(28);
+  RunMenuCommand(kCommandPlotFont);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_GT(again->PlotObjectScreenRect(again->plotObjects[2]).height(), text_again.height() * 3 / 2);
+  EXPECT_EQ(again->Layouts()[0].plot, plot_area);
+  ClickAt(*again, QPoint(2, 2));
+  ASSERT_FALSE(again->plotObjects[2].Selected());
+  reopened->SetModified(false);
+  const QImage small_labels = again->Image().copy();
+  choose_size(20);
+  RunMenuCommand(kCommandPlotFont);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_TRUE(reopened->IsModified());
+  EXPECT_LT(again->Layouts()[0].plot.height(), plot_area.height());
+  EXPECT_NE(again->Image(), small_labels);
+  EXPECT_TRUE(SaveScreenshot(again->Image(), "plot_font_of_text_and_view"));
   // Delete All Objects clears the plot of them and the circuit changes.
   RunMenuCommand(17166);
   EXPECT_TRUE(again->plotObjects.empty());
@@ -412,6 +452,26 @@ TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBack
   EXPECT_TRUE(drawn_near(*again, line_middle));
   EXPECT_TRUE(drawn_near(*again, (at(75, 90) + at(60, 60)) / 2));
   EXPECT_TRUE(SaveScreenshot(again->Image(), "plot_shapes_reopened"));
+
+  // "C&olor..." on the selected rectangle: its lines take the colour, its fill stays none.
+  again->setFocus();
+  PressKey(*again, Qt::Key_E, Qt::ControlModifier);
+  ClickAt(*again, at(55, 25));
+  ASSERT_TRUE(again->plotObjects[1].Selected());
+  constexpr int kChosenColor = 10;
+  ASSERT_NE(again->plotObjects[1].lineColor, kChosenColor);
+  SetModalDialogTestHook([](QDialog& shown) { ChooseInColorDialog(shown, kChosenColor); });
+  RunMenuCommand(kModeColor);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(again->plotObjects[1].lineColor, kChosenColor);
+  EXPECT_EQ(again->plotObjects[1].fillColor, kPlotNoColor);
+  EXPECT_NE(again->plotObjects[0].lineColor, kChosenColor);
+  ClickAt(*again, at(30, 90));
+  ASSERT_FALSE(again->plotObjects[1].Selected());
+  const QRect colored = again->PlotObjectScreenRect(again->plotObjects[1]);
+  EXPECT_GT(CountColor(again->Image(), QRect(colored.topLeft(), QSize(colored.width(), 1)), ColorSlotColor(kChosenColor)),
+            colored.width() / 2);
+  EXPECT_TRUE(reopened->IsModified());
 
   // F10's Tool Bar page: "All Off" takes the window's bar away and the plot takes its room;
   // "&Default" brings it back.

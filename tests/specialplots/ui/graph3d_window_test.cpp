@@ -521,6 +521,12 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   const QRect moved = view.PlotObjectScreenRect(view.plotObjects[0]);
   EXPECT_LE((moved.topLeft() - (placed.topLeft() + QPoint(80, 40))).manhattanLength(), 2);
   EXPECT_LT(DifferentPixels(bare.copy(placed.adjusted(0, 0, -2, -2)), view.Image().copy(placed.adjusted(0, 0, -2, -2))), 5);
+  // Ctrl+Z puts the text back where it stood; a second Ctrl+Z moves it again.
+  PressKey(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_LE((view.PlotObjectScreenRect(view.plotObjects[0]).topLeft() - placed.topLeft()).manhattanLength(), 1);
+  EXPECT_GT(DifferentPixels(bare.copy(placed), view.Image().copy(placed)), 10);
+  PressKey(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view.PlotObjectScreenRect(view.plotObjects[0]), moved);
 
   // "&Font..." with the text selected changes the text's font, not the window's.
   const FontSpec window_font = view.settings.font;
@@ -579,6 +585,23 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   EXPECT_GT(ColorPixels(view.Image(), QRect(box.topLeft(), QSize(box.width(), 1)), edge), 100);
   EXPECT_TRUE(SaveScreenshot(view.Image(), "graph3d_plot_objects"));
 
+  // "C&olor..." on the selected rectangle: its lines take the colour, its fill stays none.
+  PressKey(view, Qt::Key_E, Qt::ControlModifier);
+  ClickAt(view, QPoint(box.center().x(), box.top()));
+  ASSERT_TRUE(view.plotObjects[1].Selected());
+  ASSERT_FALSE(view.plotObjects[0].Selected());
+  constexpr int kChosenColor = 10;
+  ASSERT_NE(view.plotObjects[1].lineColor, kChosenColor);
+  SetModalDialogTestHook([](QDialog& shown) { ChooseInColorDialog(shown, kChosenColor); });
+  RunMenuCommand(kModeColor);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(view.plotObjects[1].lineColor, kChosenColor);
+  EXPECT_EQ(view.plotObjects[1].fillColor, kPlotNoColor);
+  EXPECT_NE(view.plotObjects[0].font.colorSlot, kChosenColor);
+  ClickAt(view, QPoint(view.width() - 5, 5));
+  ASSERT_FALSE(view.plotObjects[1].Selected());
+  EXPECT_GT(ColorPixels(view.Image(), QRect(box.topLeft(), QSize(box.width(), 1)), ColorSlotColor(kChosenColor)), 100);
+
   // An ellipse drawn, selected and deleted with Del.
   QWidget* ellipse_button = FindControl(*view.toolBar, kModeEllipse);
   ASSERT_NE(ellipse_button, nullptr);
@@ -592,6 +615,13 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   PressKey(view, Qt::Key_Delete);
   ASSERT_EQ(view.plotObjects.size(), 2u);
   EXPECT_EQ(view.plotObjects[1].Kind(), kPlotRectangle);
+  // Ctrl+Z brings the ellipse back; a second Ctrl+Z deletes it again.
+  PressKey(view, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(view.plotObjects.size(), 3u);
+  EXPECT_EQ(view.plotObjects[2].Kind(), kPlotEllipse);
+  EXPECT_GT(PixelsTurnedTo(bare, view.Image(), QRect(corner + QPoint(0, 100), QSize(61, 61)), select_color), 20);
+  PressKey(view, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(view.plotObjects.size(), 2u);
 
   // Saved with the circuit: an AObject section per object after the window's section.
   const PlotObject kept = view.plotObjects[0];
@@ -625,6 +655,7 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   EXPECT_NEAR(again.plotObjects[0].y1, kept.y1, 1e-9);
   EXPECT_FALSE(FontSpec::Differs(again.plotObjects[0].font, kept.font));
   EXPECT_EQ(again.plotObjects[1].Kind(), kPlotRectangle);
+  EXPECT_EQ(again.plotObjects[1].lineColor, kChosenColor);
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 
