@@ -215,7 +215,7 @@ class SparseMatrix {
                              const std::vector<int>& column_begin);
   void CreateFillOfOrder(const std::vector<int>& order,
                          const std::vector<MatrixElement*>& by_column,
-                         const std::vector<int>& column_begin, std::vector<ElementValue>& loaded,
+                         const std::vector<int>& column_begin,
                          std::vector<MatrixElement*>& fillins,
                          std::vector<MatrixElement*>& in_factor_order);
   bool PivotsPassThresholds() const;

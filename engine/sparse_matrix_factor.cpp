@@ -263,7 +263,8 @@ void SparseMatrix::LayOutFillinValues(std::span<MatrixElement* const> fillins) {
     capacity = spare_fillin_capacity_;
   } else {
     try {
-      values = std::make_unique<ElementValue[]>(count);
+      // Left uninitialised: every one of the `count` values is written below.
+      values = std::make_unique_for_overwrite<ElementValue[]>(count);
     } catch (const std::bad_alloc&) {
       return;  // the fill-ins stay where they are, which is merely slower
     }
@@ -282,7 +283,8 @@ void SparseMatrix::LayOutFillinValues(std::span<MatrixElement* const> fillins) {
   fillin_capacity_ = capacity;
   if (spare_fillin_capacity_ < count) {
     try {
-      spare_fillin_values_ = std::make_unique<ElementValue[]>(count);
+      // Left uninitialised: a later ordering writes what it uses before anything reads it.
+      spare_fillin_values_ = std::make_unique_for_overwrite<ElementValue[]>(count);
       spare_fillin_capacity_ = count;
     } catch (const std::bad_alloc&) {
       spare_fillin_values_.reset();

@@ -7,6 +7,7 @@
 // as they came, for the Markowitz search with its row and column exchanges.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 #include <utility>
 #include <vector>
@@ -32,17 +33,19 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   for (int index = 1; index <= size_; ++index) {
     if (diagonal_[index] == nullptr) return false;
   }
-  std::vector<ElementValue> loaded;  // the values as they came, in factor order
+  // Every element once, column by column in the numbering as it came (the passes below walk this
+  // array rather than the lists), its value as it came beside it, and the fill-ins made.
+  std::vector<MatrixElement*> by_column;
+  std::vector<ElementValue> loaded;
+  std::vector<MatrixElement*> fillins;
   try {
-    // Every element once, column by column in the numbering as it came: the passes below walk
-    // this array rather than the lists.
-    std::vector<MatrixElement*> by_column;
     std::vector<int> column_begin;
     std::vector<int> order = MinimumDegreeOrder(by_column, column_begin);
+    loaded.reserve(by_column.size());
+    for (const MatrixElement* element : by_column) loaded.push_back(*element->value);
     RenumberSymmetrically(order, by_column, column_begin);
-    std::vector<MatrixElement*> fillins;
     std::vector<MatrixElement*> in_factor_order;
-    CreateFillOfOrder(order, by_column, column_begin, loaded, fillins, in_factor_order);
+    CreateFillOfOrder(order, by_column, column_begin, fillins, in_factor_order);
     LayOutFillinValues(fillins);
     BuildFactorIndex(in_factor_order);
   } catch (const std::bad_alloc&) {
@@ -57,13 +60,8 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   // Back to the loaded values; the fill-ins made stay, as zeros.
   error_ = kOk;
   factored_ = false;
-  size_t next = 0;
-  for (int column = 1; column <= size_; ++column) {
-    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
-         element = element->next_in_column) {
-      *element->value = loaded[next++];
-    }
-  }
+  for (size_t i = 0; i < by_column.size(); ++i) *by_column[i]->value = loaded[i];
+  for (MatrixElement* element : fillins) *element->value = ElementValue{0.0, 0.0};
   return false;
 }
 
@@ -159,41 +157,35 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
 void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
                                      const std::vector<MatrixElement*>& by_column,
                                      const std::vector<int>& column_begin,
-                                     std::vector<ElementValue>& loaded,
                                      std::vector<MatrixElement*>& fillins,
                                      std::vector<MatrixElement*>& in_factor_order) {
   // Eliminating in index order, column k of the factors holds the rows reached from column k's
   // entries by way of the lower factor's columns j < k: from a reached row j < k, every row of
-  // L(:, j). Rows not yet in the column are created as fill-ins. Each column is then put in
-  // ascending row order, its values kept in `loaded` and its movable fill-ins in `fillins` in that
-  // order, every element in `in_factor_order`, and the row lists are linked afresh at the end.
+  // L(:, j). The first pass finds only the rows, into compact index arrays; the second knows the
+  // whole fill, creates its elements and puts each column in ascending row order (its own
+  // elements and its fill-in rows, each sorted, merged), keeping its movable fill-ins in
+  // `fillins` in that order and every element in `in_factor_order`. The row lists are linked
+  // afresh at the end.
   const size_t n = static_cast<size_t>(size_);
   std::vector<int> lower_start(n + 2, 0);
   std::vector<int> lower_rows;
   lower_rows.reserve(static_cast<size_t>(element_count_));
-  loaded.clear();
-  loaded.reserve(static_cast<size_t>(element_count_));
-  in_factor_order.clear();
-  in_factor_order.reserve(static_cast<size_t>(element_count_));
+  std::vector<int> fill_start(n + 2, 0);  // column k's fill-in rows are [start[k], start[k + 1])
+  std::vector<int> fill_rows;
+  fill_rows.reserve(static_cast<size_t>(element_count_));
   std::vector<int> reached_at(n + 1, 0);
-  std::vector<int> reached;
   std::vector<int> pending;
-  std::vector<MatrixElement*> by_position(n + 1, nullptr);
   // Per column of the lower factor, the end of the part the search walks (the rest is pruned).
   std::vector<int> searched_end(n + 2, 0);
   std::vector<int> prunable;
   for (int column = 1; column <= size_; ++column) {
-    reached.clear();
-    sort_buffer_.clear();
-    ColumnList list{first_in_column_[column], last_in_column_[column]};
+    fill_start[static_cast<size_t>(column)] = static_cast<int>(fill_rows.size());
     const size_t old_column = static_cast<size_t>(order[static_cast<size_t>(column) - 1]);
     for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
-      MatrixElement* element = by_column[static_cast<size_t>(i)];
-      sort_buffer_.push_back(element);
-      const size_t row = static_cast<size_t>(element->row);
-      reached_at[row] = column;
-      if (element->row < column) pending.push_back(element->row);
-      if (element->row > column) lower_rows.push_back(element->row);
+      const int row = by_column[static_cast<size_t>(i)]->row;
+      reached_at[static_cast<size_t>(row)] = column;
+      if (row < column) pending.push_back(row);
+      if (row > column) lower_rows.push_back(row);
     }
     prunable.clear();
     while (!pending.empty()) {
@@ -207,7 +199,7 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
         }
         if (reached_at[static_cast<size_t>(below)] == column) continue;
         reached_at[static_cast<size_t>(below)] = column;
-        reached.push_back(below);
+        fill_rows.push_back(below);
         if (below < column) pending.push_back(below);
         if (below > column) lower_rows.push_back(below);
       }
@@ -223,14 +215,24 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
       const auto kept = std::partition(first, last, [column](int r) { return r <= column; });
       searched_end[static_cast<size_t>(row)] = static_cast<int>(kept - lower_rows.begin());
     }
-    for (int row : reached) {
-      MatrixElement* element = TakeElement(fillin_pool_);
-      element->row = row;
-      element->column = column;
-      element->movable_fillin = true;
-      sort_buffer_.push_back(element);
-    }
-    auto by_row = [](const MatrixElement* a, const MatrixElement* b) { return a->row < b->row; };
+  }
+  fill_start[n + 1] = static_cast<int>(fill_rows.size());
+  std::vector<int>().swap(lower_rows);
+  std::vector<int>().swap(searched_end);
+
+  const size_t total = by_column.size() + fill_rows.size();
+  in_factor_order.clear();
+  in_factor_order.reserve(total);
+  fillins.clear();
+  fillins.reserve(fill_rows.size());
+  std::vector<MatrixElement*> by_position(n + 1, nullptr);
+  auto by_row = [](const MatrixElement* a, const MatrixElement* b) { return a->row < b->row; };
+  for (int column = 1; column <= size_; ++column) {
+    // The column's own elements, in ascending row order.
+    sort_buffer_.clear();
+    const size_t old_column = static_cast<size_t>(order[static_cast<size_t>(column) - 1]);
+    sort_buffer_.insert(sort_buffer_.end(), by_column.begin() + column_begin[old_column],
+                        by_column.begin() + column_begin[old_column + 1]);
     if (sort_buffer_.size() <= 16) {
       for (size_t i = 1; i < sort_buffer_.size(); ++i) {
         MatrixElement* element = sort_buffer_[i];
@@ -253,14 +255,35 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
         by_position[row] = nullptr;
       }
     }
+    // Its fill-in rows, sorted as plain indices, created as the merge reaches them.
+    const auto fill_first = fill_rows.begin() + fill_start[static_cast<size_t>(column)];
+    const auto fill_last = fill_rows.begin() + fill_start[static_cast<size_t>(column) + 1];
+    std::sort(fill_first, fill_last);
+    // Every fill-in of the column is made before its list is touched, so that running out of
+    // memory leaves the list whole.
+    const size_t made = fillins.size();
+    for (auto row = fill_first; row != fill_last; ++row) {
+      MatrixElement* element = TakeElement(fillin_pool_);
+      element->row = *row;
+      element->column = column;
+      element->movable_fillin = true;
+      fillins.push_back(element);
+    }
+    ColumnList list{first_in_column_[column], last_in_column_[column]};
     list.head = nullptr;
     list.tail = nullptr;
-    for (MatrixElement* element : sort_buffer_) {
+    auto own = sort_buffer_.begin();
+    auto fill = fillins.begin() + static_cast<std::ptrdiff_t>(made);
+    while (own != sort_buffer_.end() || fill != fillins.end()) {
+      MatrixElement* element;
+      if (fill == fillins.end() || (own != sort_buffer_.end() && (*own)->row < (*fill)->row)) {
+        element = *own++;
+      } else {
+        element = *fill++;
+      }
       list.InsertAfter(list.tail, element);
-      loaded.push_back(*element->value);
-      if (element->movable_fillin) fillins.push_back(element);
+      in_factor_order.push_back(element);
     }
-    in_factor_order.insert(in_factor_order.end(), sort_buffer_.begin(), sort_buffer_.end());
   }
   // Pushing each element on the front of its row, the last column first, leaves every row sorted.
   std::fill(first_in_row_.begin(), first_in_row_.end(), nullptr);
