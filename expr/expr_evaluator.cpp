@@ -643,8 +643,9 @@ int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vec
     }
   }
 
-  // Only faults of this evaluation count: flags left by earlier computations are cleared.
-  if (nestingDepth == 1) ClearStaleFaults();
+  // Only faults of this evaluation count: flags left by earlier computations are cleared (a pass
+  // that reads the status once for all its expressions cleared it before the first).
+  if (nestingDepth == 1 && !FloatingPointStatusDeferred()) ClearStaleFaults();
 
   int pointIndex = 0;
   if (vectorMode) {

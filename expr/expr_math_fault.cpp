@@ -21,7 +21,27 @@ constexpr int kLastFaultKind = 0x8B;
 // The exceptions that count as faults (an inexact result does not).
 constexpr int kFaultExceptions = FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID;
 
+// The floating-point status is the thread's, so the deferral is too.
+thread_local bool tStatusDeferred = false;
+
 }  // namespace
+
+DeferredFaultCheck::DeferredFaultCheck() : outer_(tStatusDeferred) {
+  ClearStaleFaults();
+  tStatusDeferred = true;
+}
+
+DeferredFaultCheck::~DeferredFaultCheck() {
+  if (!ended_) tStatusDeferred = outer_;
+}
+
+bool DeferredFaultCheck::FaultRaised() {
+  if (!ended_) tStatusDeferred = outer_;
+  ended_ = true;
+  return std::fetestexcept(kFaultExceptions) != 0;
+}
+
+bool FloatingPointStatusDeferred() { return tStatusDeferred; }
 
 void RaiseMathFault(int kind) {
   CurrentExprContext().mathFaultKind = kind;
@@ -56,7 +76,7 @@ void PollFloatingPointStatus() {
 }
 
 int CheckMathError() {
-  if (CurrentExprContext().abortFlag == 0) PollFloatingPointStatus();
+  if (CurrentExprContext().abortFlag == 0 && !tStatusDeferred) PollFloatingPointStatus();
   const int abort = CurrentExprContext().abortFlag;
   if (abort == 0) return kOk;
   if (abort == kExprAbortFloatingPoint) {

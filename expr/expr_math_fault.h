@@ -29,6 +29,30 @@ void ClearStaleFaults();
 // (division by zero, overflow, underflow, invalid operation, in that order) becomes a fault.
 void PollFloatingPointStatus();
 
+// A pass over many expressions may read the floating-point status once instead of after each
+// one. While a DeferredFaultCheck is alive on the thread, evaluations neither clear nor read the
+// status (an abort of their own still stops them and is returned); FaultRaised tells whether any
+// of them raised a fault. Only then does the pass evaluate its expressions again, one by one with
+// the status read after each, to find the one to blame.
+class DeferredFaultCheck {
+ public:
+  DeferredFaultCheck();
+  ~DeferredFaultCheck();
+  DeferredFaultCheck(const DeferredFaultCheck&) = delete;
+  DeferredFaultCheck& operator=(const DeferredFaultCheck&) = delete;
+
+  // Whether a fault was raised since the check began; evaluations after it read the status
+  // themselves again.
+  bool FaultRaised();
+
+ private:
+  bool outer_ = false;
+  bool ended_ = false;
+};
+
+// Whether evaluations on this thread leave the floating-point status to a DeferredFaultCheck.
+bool FloatingPointStatusDeferred();
+
 // 0, or: for a floating-point fault the pending error text of message 15003 with the fault's
 // text and 15060; any other abort reason unchanged. Clears the state in every case.
 int CheckMathError();

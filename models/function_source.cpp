@@ -12,6 +12,7 @@
 #include "engine/non_convergence.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_evaluator.h"
+#include "expr/expr_math_fault.h"
 #include "models/behavioural_checks.h"
 
 namespace {
@@ -87,14 +88,55 @@ int SetupFunctionSources(EngineState& state, DeviceList& list) {
   return kOk;
 }
 
+namespace {
+
+// The source's value at the present solution and its slope by each unknown it reads (kept in the
+// dependencies); the unknowns are put back.
+int EvaluateWithSlopes(EngineState& state, FunctionSource& s, double& f) {
+  if (const int error = EvaluateFunctionSource(s, f); error != kOk) return error;
+  for (FunctionSourceDependency& d : s.dependencies) {
+    double& entry = state.solution[static_cast<size_t>(d.index)];
+    const double x0 = entry;
+    const int error = FunctionSourceSlope(s, entry, f, d.slope);
+    entry = x0;
+    if (error != kOk) return error;
+  }
+  return kOk;
+}
+
+// A load pass's evaluations failed or raised a floating-point fault by the source `last`: its
+// sources up to that one are evaluated again, each checked on its own, and the first that fails
+// is shown, as a pass that checked after each evaluation would have. A fault no expression raises
+// again (the stamps' own arithmetic) is dropped, as the next evaluation would have dropped it.
+int BlameFunctionSource(EngineState& state, DeviceList& list, const DeviceRecord* last, int error) {
+  ClearMathError();
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* s = static_cast<FunctionSource*>(node);
+    state.BeginDevice(s);
+    double f = 0.0;
+    if (const int again = EvaluateWithSlopes(state, *s, f); again != kOk) return ReportFunctionSourceError(*s, again);
+    if (node == last) break;
+  }
+  if (error == kOk) return kOk;
+  return ReportFunctionSourceError(*static_cast<const FunctionSource*>(last), error);
+}
+
+}  // namespace
+
 int LoadFunctionSources(EngineState& state, DeviceList& list) {
   std::vector<double>& x = state.solution;
+  // The floating-point status is read once for the whole pass: reading it after each of many
+  // small expressions cost as much as evaluating them.
+  DeferredFaultCheck faults;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* s = static_cast<FunctionSource*>(node);
     state.BeginDevice(s);
     double f = 0.0;
     if (s->expression == nullptr) return kErrorMatrixBadRequest;
-    if (const int error = EvaluateFunctionSource(*s, f); error != kOk) return ReportFunctionSourceError(*s, error);
+    if (const int error = EvaluateWithSlopes(state, *s, f); error != kOk) {
+      faults.FaultRaised();
+      return BlameFunctionSource(state, list, node, error);
+    }
     if (s->transferInput) f += 1e-6;
     s->value = f;
     const int br = s->branch;
@@ -106,15 +148,10 @@ int LoadFunctionSources(EngineState& state, DeviceList& list) {
     }
     double c = f;
     double p = s->previousValue;
-    for (FunctionSourceDependency& d : s->dependencies) {
+    for (const FunctionSourceDependency& d : s->dependencies) {
       const int b = d.index;
-      double& entry = x[static_cast<size_t>(b)];
-      const double x0 = entry;
-      double slope = 0.0;
-      const int error = FunctionSourceSlope(*s, entry, f, slope);
-      entry = x0;
-      if (error != kOk) return ReportFunctionSourceError(*s, error);
-      d.slope = slope;
+      const double entry = x[static_cast<size_t>(b)];
+      const double slope = d.slope;
       p += slope * (entry - state.previousIteration[static_cast<size_t>(b)]);
       if (!CheckSourceValue(state, s->sourceKind, f, p)) RecordNonConvergence(state, s, kReasonFunctionSource, f);
       c -= slope * entry;
@@ -143,6 +180,7 @@ int LoadFunctionSources(EngineState& state, DeviceList& list) {
         -s->outputCurrent * (x[static_cast<size_t>(s->outPlus)] - x[static_cast<size_t>(s->outMinus)]);
     state.powerGenerated += s->generatedPower;
   }
+  if (faults.FaultRaised()) return BlameFunctionSource(state, list, nullptr, kOk);
   return kOk;
 }
 

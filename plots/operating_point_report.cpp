@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/number_format.h"
 #include "core/text_stream.h"
@@ -55,13 +58,25 @@ class ReportWriter {
     out_.Printf("\n");
     out_.PrintCentered(setup_.lineWidth, "%s", "DC Operating Point Values");
     WriteNodes();
-    // Measure every family first, so that all of them share one column width.
-    for (const OperatingPointFamily& family : OperatingPointFamilies()) Family(family, false);
+    // Format and measure every family first, so that all of them share one column width.
+    const auto& families = OperatingPointFamilies();
+    std::vector<FamilyTexts> texts;
+    texts.reserve(families.size());
+    for (const OperatingPointFamily& family : families) texts.push_back(FormatFamily(family));
     perLine_ = std::max(1, (setup_.lineWidth - 6) / (width_ + 4));
-    for (const OperatingPointFamily& family : OperatingPointFamilies()) Family(family, true);
+    for (size_t k = 0; k < families.size(); ++k) Family(families[k], texts[k]);
   }
 
  private:
+  // One family's devices, their names and their values' texts, made once for measuring and
+  // writing: per device its values, power terms and pin currents, in that order.
+  struct FamilyTexts {
+    std::vector<const DeviceRecord*> devices;
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    size_t perDevice = 0;
+  };
+
   char Delimiter() const { return setup_.delimiter; }
 
   // The cells of one section of the node part, `columns` to a line.
@@ -143,34 +158,42 @@ class ReportWriter {
                                                                           : 0.0;
   }
 
-  // Measures (`write` clear) or writes one family's block.
-  void Family(const OperatingPointFamily& family, bool write) {
-    const std::vector<const DeviceRecord*> devices = Devices(family.deviceList);
-    if (devices.empty()) return;
-    if (!write) {
-      for (const DeviceRecord* d : devices) {
-        Measure(DeviceName(instances_, *d));
-        for (const auto* rows : {&family.values, &family.powerTerms, &family.pinCurrents}) {
-          for (const OperatingPointRow& row : *rows) Measure(ValueText(row.value(*d, state_), setup_.format));
+  FamilyTexts FormatFamily(const OperatingPointFamily& family) {
+    FamilyTexts texts;
+    texts.devices = Devices(family.deviceList);
+    texts.perDevice = family.values.size() + family.powerTerms.size() + family.pinCurrents.size();
+    texts.names.reserve(texts.devices.size());
+    texts.values.reserve(texts.devices.size() * texts.perDevice);
+    for (const DeviceRecord* d : texts.devices) {
+      texts.names.push_back(DeviceName(instances_, *d));
+      Measure(texts.names.back());
+      for (const auto* rows : {&family.values, &family.powerTerms, &family.pinCurrents}) {
+        for (const OperatingPointRow& row : *rows) {
+          texts.values.push_back(ValueText(row.value(*d, state_), setup_.format));
+          Measure(texts.values.back());
         }
       }
-      return;
     }
+    return texts;
+  }
+
+  // Writes one family's block.
+  void Family(const OperatingPointFamily& family, const FamilyTexts& texts) {
+    if (texts.devices.empty()) return;
     out_.Printf("\n");
     out_.PrintCentered(setup_.lineWidth, "%s", family.title);
-    for (size_t first = 0; first < devices.size(); first += static_cast<size_t>(perLine_)) {
-      const size_t end = std::min(devices.size(), first + static_cast<size_t>(perLine_));
-      const std::vector<const DeviceRecord*> group(devices.begin() + static_cast<std::ptrdiff_t>(first),
-                                                   devices.begin() + static_cast<std::ptrdiff_t>(end));
-      Group(family, group);
+    for (size_t first = 0; first < texts.devices.size(); first += static_cast<size_t>(perLine_)) {
+      const size_t end = std::min(texts.devices.size(), first + static_cast<size_t>(perLine_));
+      Group(family, texts, first, end);
     }
   }
 
-  void Group(const OperatingPointFamily& family, const std::vector<const DeviceRecord*>& group) {
+  void Group(const OperatingPointFamily& family, const FamilyTexts& texts, size_t first, size_t end) {
     const int w = width_;
+    const std::span<const DeviceRecord* const> group(texts.devices.data() + first, end - first);
     for (size_t i = 0; i < group.size(); ++i) {
       const int cell = i == 0 ? w + 9 : w + 3;
-      out_.Printf("%c%*.*s", i == 0 ? ' ' : Delimiter(), cell, cell, DeviceName(instances_, *group[i]).c_str());
+      out_.Printf("%c%*.*s", i == 0 ? ' ' : Delimiter(), cell, cell, texts.names[first + i].c_str());
     }
     if (family.hasModel &&
         std::any_of(group.begin(), group.end(), [this](const DeviceRecord* d) { return !ModelName(instances_, *d).empty(); })) {
@@ -180,14 +203,19 @@ class ReportWriter {
         out_.Printf("%c%*.*s", i == 0 ? ' ' : Delimiter(), w + 3, w + 3, model.empty() ? "N\\A" : model.c_str());
       }
     }
-    Rows(family.values, group);
+    // The texts of row `r` of the device's rows (values, power terms, pin currents in turn).
+    const auto text = [&](size_t device, size_t r) -> const std::string& {
+      return texts.values[device * texts.perDevice + r];
+    };
+    size_t row = 0;
+    Rows(family.values, first, end, row, text);
     if (!family.powerTerms.empty()) {
       out_.Printf("%s\nPower Terms:", family.powerTermsAfterBlankLine ? "\n" : "");
-      Rows(family.powerTerms, group);
+      Rows(family.powerTerms, first, end, row, text);
     }
     if (!family.pinCurrents.empty()) {
       out_.Printf("\n\nPin Currents:");
-      Rows(family.pinCurrents, group);
+      Rows(family.pinCurrents, first, end, row, text);
     }
     if (family.condition != nullptr) {
       if (family.conditionAfterBlankLine) out_.Printf("\n");
@@ -197,12 +225,14 @@ class ReportWriter {
     out_.Printf("\n\n");
   }
 
-  void Rows(const std::vector<OperatingPointRow>& rows, const std::vector<const DeviceRecord*>& group) {
-    for (const OperatingPointRow& row : rows) {
-      out_.Printf("%s", row.label);
-      for (const DeviceRecord* d : group) {
-        out_.Printf("  %c%*s ", Delimiter(), width_, ValueText(row.value(*d, state_), setup_.format).c_str());
-      }
+  // Writes the rows of one list, the texts of devices [first, end); `row` counts the device's rows
+  // written so far.
+  template <class Text>
+  void Rows(const std::vector<OperatingPointRow>& rows, size_t first, size_t end, size_t& row, const Text& text) {
+    for (const OperatingPointRow& r : rows) {
+      out_.Printf("%s", r.label);
+      for (size_t d = first; d < end; ++d) out_.Printf("  %c%*s ", Delimiter(), width_, text(d, row).c_str());
+      ++row;
     }
   }
 

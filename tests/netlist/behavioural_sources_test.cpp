@@ -249,3 +249,32 @@ TEST_F(BehaviouralSourcesTest, ACouplingFactorGivenAsAnExpressionIsEvaluatedAtEv
 }
 
 }  // namespace
+
+// A load pass reads the floating-point status once for all its function sources; when it shows
+// a fault, the sources are evaluated again one by one, so the message still names the first
+// source that faults, with its own fault, whatever the sources after it raise.
+TEST_F(BehaviouralSourcesTest, AFaultOfAFunctionSourceNamesThatSourceAndItsFault) {
+  struct Case {
+    const char* second;
+    const char* third;
+    const char* part;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"V = (V(1)+1)*1E200*1E200", "V = V(1)", "B2", "Floating point 'overflow'."},
+      {"V = (V(1)+1)*1E-200*1E-200", "V = V(1)", "B2", "Floating point 'underflow'."},
+      // The third's overflow would win over the second's underflow in a status read for both.
+      {"V = (V(1)+1)*1E-200*1E-200", "V = (V(1)+1)*1E200*1E200", "B2", "Floating point 'underflow'."},
+      {"V = V(1)", "V = (V(1)+1)*1E200*1E200", "B3", "Floating point 'overflow'."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.second) + " then " + c.third);
+    const std::string deck = std::string("Faults\nV1 1 0 DC 1\nR1 1 0 1K\nB1 2 0 V = 2*V(1)\nR2 2 0 1K\nB2 3 0 ") +
+                             c.second + "\nR3 3 0 1K\nB3 4 0 " + c.third + "\nR4 4 0 1K\n.END\n";
+    const size_t first = sink_.Messages().size();
+    ASSERT_EQ(BuildText(deck), 0) << LastMessageText();
+    EXPECT_NE(RunOperatingPoint(), 0);
+    ASSERT_EQ(sink_.Messages().size(), first + 1);
+    EXPECT_EQ(sink_.Messages()[first].text, std::string(c.fault) + "\nPart:\t" + c.part);
+  }
+}
