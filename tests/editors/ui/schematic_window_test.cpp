@@ -41,6 +41,7 @@
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "tests/ui_support/image_pixels.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/screenshots.h"
@@ -73,15 +74,6 @@ bool AnyPixelOf(const QImage& image, const QRect& rect, QColor color) {
     }
   }
   return false;
-}
-
-int CountPixelsOf(const QImage& image, const QRect& rect, QColor color) {
-  int count = 0;
-  const QRect r = rect.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    for (int x = r.left(); x <= r.right(); ++x) count += image.pixelColor(x, y) == color ? 1 : 0;
-  }
-  return count;
 }
 
 // A circuit of two pages: a resistor and a wire on the first, a capacitor, a grid text and a

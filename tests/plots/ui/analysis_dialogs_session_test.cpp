@@ -53,6 +53,7 @@
 #include "plots/ui/sensitivity_dialog.h"
 #include "plots/ui/transfer_function_dialog.h"
 #include "tests/ui_support/control_input.h"
+#include "tests/ui_support/image_pixels.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
@@ -118,15 +119,6 @@ void TypeOver(QWidget& dialog, int id, const char* text) {
   field->selectAll();
   KeyClick(*field, Qt::Key_Backspace);
   KeyClicks(*field, QString::fromUtf8(text));
-}
-
-int CountColorPixels(const QImage& image, const QRect& rect, QColor color) {
-  int count = 0;
-  const QRect r = rect.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    for (int x = r.left(); x <= r.right(); ++x) count += image.pixelColor(x, y) == color ? 1 : 0;
-  }
-  return count;
 }
 
 class AnalysisDialogsSessionTest : public ::testing::Test {
@@ -697,7 +689,7 @@ TEST_F(AnalysisDialogsSessionTest, AWaveformExportedThenImportedPlotsTheSamePoin
   for (size_t i = 0; i < imported.size(); i += 10) {
     const QPoint pixel(plot->ValueToPixel(1, 0, imported[i].first), plot->ValueToPixel(1, 1, imported[i].second));
     if (!area.contains(pixel)) continue;
-    EXPECT_GT(CountColorPixels(image, QRect(pixel - QPoint(2, 2), pixel + QPoint(2, 2)), line), 0) << i;
+    EXPECT_GT(CountPixelsOf(image, QRect(pixel - QPoint(2, 2), pixel + QPoint(2, 2)), line), 0) << i;
     ++checked;
   }
   EXPECT_GT(checked, 10);

@@ -61,6 +61,7 @@
 #include "plots/ui/limits_dialog.h"
 #include "plots/user_waveform_writer.h"
 #include "models/user_waveform_file.h"
+#include "tests/ui_support/image_pixels.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/user_input.h"
 #include "tests/ui_support/pdf_files.h"
@@ -71,15 +72,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-int CountPixelsOf(const QImage& image, const QRect& rect, QColor color) {
-  int count = 0;
-  const QRect r = rect.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    for (int x = r.left(); x <= r.right(); ++x) count += image.pixelColor(x, y) == color ? 1 : 0;
-  }
-  return count;
-}
 
 bool ColorNear(const QImage& image, QPoint at, QColor color, int radius) {
   return CountPixelsOf(image, QRect(at - QPoint(radius, radius), at + QPoint(radius, radius)), color) > 0;
