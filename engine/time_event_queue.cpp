@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include "core/error_codes.h"
 #include "core/memory.h"
@@ -74,7 +75,7 @@ int TimeEventQueue::ScheduleTimeEvent(uint32_t tick, uint8_t attribute1, uint8_t
     event = before;
   } else {
     if (AllocationRefused()) return kErrorOutOfMemory;
-    event = new (std::nothrow) TimeEvent();
+    event = NewEvent();
     if (event == nullptr) return kErrorOutOfMemory;
     event->tick = tick;
     if (keyed) {
@@ -84,7 +85,7 @@ int TimeEventQueue::ScheduleTimeEvent(uint32_t tick, uint8_t attribute1, uint8_t
     try {
       Link(event, before);
     } catch (const std::bad_alloc&) {
-      delete event;
+      FreeEvent(event);
       return kErrorOutOfMemory;
     }
   }
@@ -166,15 +167,86 @@ void TimeEventQueue::Remove(TimeEvent* event) {
     const auto indexed = keyed_.find({event->tick, event->indexedNode, event->indexedDriver});
     if (indexed != keyed_.end() && indexed->second == event) keyed_.erase(indexed);
   }
+  FreeEvent(event);
+}
+
+TimeEvent* TimeEventQueue::NewEvent() {
+  try {
+    return new (pool_.allocate(sizeof(TimeEvent), alignof(TimeEvent))) TimeEvent();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void TimeEventQueue::FreeEvent(TimeEvent* event) {
   event->tag = -1;
-  delete event;
+  event->~TimeEvent();
+  pool_.deallocate(event, sizeof(TimeEvent), alignof(TimeEvent));
 }
 
 void TimeEventQueue::Clear() {
-  events_.FreeAll();
+  // The events live in the pool and go with it.
+  events_.Init();
   runs_.clear();
-  keyed_.clear();
+  // A cleared unordered map keeps its buckets: swapped out, the map hands them back to the pool.
+  KeyedIndex(&pool_).swap(keyed_);
+  feeders_.clear();
+  pool_.release();
   at_event_ = false;
+}
+
+int TimeEventQueue::AddCornerFeeder(std::function<double(double)> next_corner, double from, double until,
+                                    long most_corners) {
+  const double corner = next_corner(from);
+  if (most_corners <= 0 || !(corner > from) || corner > until) return kOk;
+  try {
+    feeders_.push_back({.nextCorner = std::move(next_corner),
+                        .corner = corner,
+                        .until = until,
+                        .tick = CornerTick(corner),
+                        .left = most_corners});
+  } catch (const std::bad_alloc&) {
+    return kErrorOutOfMemory;
+  }
+  return kOk;
+}
+
+int TimeEventQueue::FeedCorners() {
+  // A corner the merge drops may have been the earliest: the feed goes on until it has queued
+  // everything near the earliest that is left.
+  for (bool fed = true; fed;) {
+    fed = false;
+    // The earliest of the first event and the corners still to queue.
+    uint64_t first = events_.head != nullptr ? events_.head->tick : UINT64_MAX;
+    for (const CornerFeeder& feeder : feeders_) {
+      if (feeder.left > 0) first = std::min<uint64_t>(first, feeder.tick);
+    }
+    if (first == UINT64_MAX) return kOk;
+    // Each feeder reaches one merge window further than the feeder added after it: two corners
+    // of different sources within the window of each other are queued in the order of their
+    // sources, so the merge keeps the corner it kept when every corner was queued at set-up.
+    uint64_t reach = first + uint64_t{kTickMergeWindow} * feeders_.size();
+    for (CornerFeeder& feeder : feeders_) {
+      for (; feeder.left > 0 && feeder.tick <= reach; fed = true) {
+        if (const int error = QueueNextCorner(feeder); error != kOk) return error;
+      }
+      reach -= kTickMergeWindow;
+    }
+  }
+  return kOk;
+}
+
+int TimeEventQueue::QueueNextCorner(CornerFeeder& feeder) {
+  if (const int error = ScheduleBreakpoint(feeder.tick); error != kOk) return error;
+  if (--feeder.left == 0) return kOk;
+  const double next = feeder.nextCorner(feeder.corner);
+  if (next > feeder.corner && next <= feeder.until) {
+    feeder.corner = next;
+    feeder.tick = CornerTick(next);
+  } else {
+    feeder.left = 0;
+  }
+  return kOk;
 }
 
 bool TimeEventQueue::FitStepToNextEvent(StepLanding& landing) {

@@ -4,14 +4,21 @@
 // steps over a queued event: it shortens its step so that a solved point falls on the first one.
 // Ticks are integers so that analog breakpoints and digital events compare exactly.
 //
+// A source's waveform corners are fed to the queue as the run reaches them rather than all at
+// set-up: a fast pulse over a long run has millions of corners, and the queue holds only the
+// next few of each source.
+//
 // Tick k stands for the time offset + k * unit, where the offset is the run's start time and the
 // unit is its stop time / 1e9. A time converts to a tick rounding up.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory_resource>
 #include <unordered_map>
+#include <vector>
 
 #include "core/item_list.h"
 
@@ -66,6 +73,11 @@ struct StepLanding {
 
 class TimeEventQueue {
  public:
+  TimeEventQueue() = default;
+  ~TimeEventQueue() { Clear(); }
+  TimeEventQueue(const TimeEventQueue&) = delete;
+  TimeEventQueue& operator=(const TimeEventQueue&) = delete;
+
   // Inserts or merges an event. A keyed event (keyed = true) carries node, driver and new
   // state and is never dropped, though it may snap onto a neighbour within the merge window;
   // an unkeyed event near another one is dropped unless it is at the start tick. Returns 0, or
@@ -76,8 +88,22 @@ class TimeEventQueue {
   int ScheduleBreakpoint(uint32_t tick) { return ScheduleTimeEvent(tick, 0, 0, false, 0, 0, 0); }
   // Removes the first event and clears the at-event flag.
   void PopTimeEvent();
-  // Empties the queue and forgets the insertion hint.
+  // Empties the queue, forgets the corner feeders and frees the queue's memory.
   void Clear();
+
+  // Adds a source's corners from `from` (excluded) up to `until`: `next_corner` gives the first
+  // corner strictly after a time, and is called as the run goes on, so what it reads must live
+  // until the queue is cleared. Each corner is queued as an unkeyed breakpoint at its tick
+  // (truncated, so that a landing never comes after its corner) once FeedCorners finds it near
+  // the first event. At most `most_corners` are queued: a waveform whose corners never advance
+  // cannot hold the run for ever. Returns 0, or kErrorOutOfMemory.
+  int AddCornerFeeder(std::function<double(double)> next_corner, double from, double until, long most_corners);
+  // Queues the corners near the first event or near the earliest corner not yet queued, so that
+  // the first event, and every merge between corners, is what a queue given every corner at
+  // set-up would have (an event queued later by another device may now merge the other way,
+  // within the merge window). The time loop calls it before it reads the first event. Returns
+  // 0, or kErrorOutOfMemory with the corner left to feed.
+  int FeedCorners();
 
   // Shortens landing.step to reach the first event exactly when the step (first lowered to the
   // maximum step) times 1.01 goes beyond it and the event is further away than the minimum step.
@@ -122,15 +148,38 @@ class TimeEventQueue {
     }
   };
 
+  // One source's corners still to queue.
+  struct CornerFeeder {
+    std::function<double(double)> nextCorner;
+    double corner = 0.0;  // the next corner
+    double until = 0.0;   // the last time a corner may have
+    uint32_t tick = 0;    // the next corner's tick
+    long left = 0;        // the corners it may still queue
+  };
+  using RunIndex = std::pmr::map<uint32_t, TickRun>;
+  using KeyedIndex = std::pmr::unordered_map<DriverKey, TimeEvent*, DriverKeyHash>;
+
   // Links a new event after `before` (at the head when null) and indexes it.
   void Link(TimeEvent* event, TimeEvent* before);
+  // Queues a feeder's next corner and moves it on to the one after. Returns 0 or the queue's
+  // error.
+  int QueueNextCorner(CornerFeeder& feeder);
+  // A corner's tick, truncated.
+  uint32_t CornerTick(double corner) const { return static_cast<uint32_t>((corner - base.offset) / base.unit); }
+  // A new event from the pool, or null when memory runs out; and its return to the pool.
+  TimeEvent* NewEvent();
+  void FreeEvent(TimeEvent* event);
 
+  // The events and the nodes of their indexes come from the pool, which keeps what a pop frees
+  // for the next insertion: once a run is under way its queue allocates nothing.
+  std::pmr::unsynchronized_pool_resource pool_;
   // The list in tick order, and its index: the run of each tick, and each keyed event by its
   // tick, node and driver. Insertions cost a logarithm of the ticks queued, not a walk of the
   // events before them (a clock edge of a large circuit queues thousands at one tick).
   ItemList<TimeEvent> events_;
-  std::map<uint32_t, TickRun> runs_;
-  std::unordered_map<DriverKey, TimeEvent*, DriverKeyHash> keyed_;
+  RunIndex runs_{&pool_};
+  KeyedIndex keyed_{&pool_};
+  std::vector<CornerFeeder> feeders_;
   bool hint_enabled_ = false;
   bool at_event_ = false;
 };

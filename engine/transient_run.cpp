@@ -86,17 +86,20 @@ double DistanceToFirstEvent(const TimeEventQueue& queue, double t) {
   return static_cast<double>(queue.First()->tick) * queue.base.unit - (t - queue.base.offset);
 }
 
-bool FitStep(TransientLoop& loop) {
+// Cuts the step to land on the first event, once the sources' corners near it are queued.
+// Returns 0 or the queue's error.
+int FitStep(TransientLoop& loop) {
+  if (const int error = loop.queue.FeedCorners(); error != kOk) return error;
   StepLanding landing{.time = loop.time,
                       .step = loop.step,
                       .minStep = loop.settings.minStep,
                       .maxStep = loop.settings.maxStep,
                       .referenceStep = loop.referenceStep,
                       .newestHistoryStep = &loop.history[0]};
-  const bool landed = loop.queue.FitStepToNextEvent(landing);
+  loop.queue.FitStepToNextEvent(landing);
   loop.step = landing.step;
   loop.referenceStep = landing.referenceStep;
-  return landed;
+  return kOk;
 }
 
 // The finished test after a solved point.
@@ -196,9 +199,9 @@ void AcceptPoint(EngineState& state, TransientLoop& loop) {
 }
 
 // After a point that landed on an event: the order drops to 1, the events of the tick are
-// consumed, and the next step restarts at a tenth of the way to the next breakpoint. Returns
-// true when nothing is left to run.
-bool LeaveEvent(TransientLoop& loop) {
+// consumed, and the next step restarts at a tenth of the way to the next breakpoint. Sets
+// `finished` when nothing is left to run. Returns 0 or the queue's error.
+int LeaveEvent(TransientLoop& loop, bool& finished) {
   // The start of a run that goes on from saved state variables keeps their order and step.
   const bool keep_step = loop.continuesSavedState && loop.solvedPoints == 0;
   if (!keep_step) loop.order = 1;
@@ -207,8 +210,9 @@ bool LeaveEvent(TransientLoop& loop) {
   const uint32_t tick = queue.base.currentTick;
   while (!queue.Empty() && queue.First()->tick <= tick) queue.PopTimeEvent();
   queue.SetAtEvent(false);
-  if (queue.Empty() || queue.base.currentTick + 1 >= queue.base.finalTick) return true;
-  if (keep_step) return false;
+  if (const int error = queue.FeedCorners(); error != kOk) return error;
+  finished = queue.Empty() || queue.base.currentTick + 1 >= queue.base.finalTick;
+  if (finished || keep_step) return kOk;
   if (queue.First()->digital == 0) {
     const double distance = DistanceToFirstEvent(queue, loop.time);
     const double nearest = std::min(distance, loop.referenceStep);
@@ -219,7 +223,7 @@ bool LeaveEvent(TransientLoop& loop) {
   ClampToMaxStep(loop.step, loop.settings.maxStep);
   loop.history[0] = loop.step;
   loop.savedStep = loop.step;
-  return false;
+  return kOk;
 }
 
 // The step the truncation error allows after the point just solved, bounded by the growth
@@ -326,6 +330,9 @@ int ScheduleRunBreakpoints(EngineState& state, TransientLoop& loop) {
     if (kind == nullptr || kind->breakpoints == nullptr || list.items.head == nullptr) continue;
     result = kind->breakpoints(state, list, times, queue);
   }
+  // The sources' corners near the start go in before the stop times and digital changes that
+  // the set-up queues next.
+  if (result == kOk) result = queue.FeedCorners();
   queue.SetHintEnabled(false);
   return result;
 }
@@ -444,8 +451,14 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
       }
       if (DigitalRun* digital = RunDigital()) digital->AcceptPoint();
       if (finished) return kOk;
-      if (queue.AtEvent() && LeaveEvent(loop)) return kOk;
-      if (!queue.Empty()) FitStep(loop);
+      if (queue.AtEvent()) {
+        bool nothing_left = false;
+        if (const int error = LeaveEvent(loop, nothing_left); error != kOk) return error;
+        if (nothing_left) return kOk;
+      }
+      if (!queue.Empty()) {
+        if (const int error = FitStep(loop); error != kOk) return error;
+      }
     }
     retry = false;
 
@@ -539,7 +552,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
     ++loop.rejections;
     RestoreAcceptedState(state);
     if (DigitalRun* digital = RunDigital()) digital->RejectPoint();
-    FitStep(loop);
+    if (const int error = FitStep(loop); error != kOk) return error;
     loop.savedStep = loop.step;
     if (loop.step < settings.minStep) {
       loop.time = loop.acceptedTime + loop.savedStep;

@@ -6,26 +6,17 @@
 #include "engine/time_event_queue.h"
 
 #include <algorithm>
+#include <utility>
 
 int PrepareSourceWaveform(IndependentSource& source, double stopTime) {
   if (source.wave.waveKind != kWavePwl) return kOk;
   return ExpandPwlRepeats(source.wave.pwl, stopTime, source.wave.owner);
 }
 
-int QueueWaveformCorners(const TransientTimes& times, TimeEventQueue& queue,
-                         const std::function<double(double)>& next_corner) {
+int QueueWaveformCorners(const TransientTimes& times, TimeEventQueue& queue, std::function<double(double)> next_corner) {
   // A waveform whose corners never advance cannot hold the run for ever.
   constexpr long kMaxCornersPerSource = 1L << 24;
-  double t = times.tmin;
-  for (long n = 0; n < kMaxCornersPerSource; ++n) {
-    const double corner = next_corner(t);
-    if (!(corner > t) || corner > times.tmax) break;
-    // Corners truncate to their tick, so that one never lands after its corner.
-    const auto tick = static_cast<uint32_t>((corner - queue.base.offset) / queue.base.unit);
-    if (const int error = queue.ScheduleBreakpoint(tick); error != kOk) return error;
-    t = corner;
-  }
-  return kOk;
+  return queue.AddCornerFeeder(std::move(next_corner), times.tmin, times.tmax, kMaxCornersPerSource);
 }
 
 int QueueIndependentSourceBreakpoints(EngineState&, DeviceList& list, const TransientTimes& times,

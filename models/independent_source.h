@@ -43,11 +43,11 @@ int SourceWaveformValue(const IndependentSource& source, const EngineState& stat
 // error.
 int QueueIndependentSourceBreakpoints(EngineState& state, DeviceList& list, const TransientTimes& times,
                                       TimeEventQueue& queue);
-// Queues a waveform's corners from the run's start time on, up to its stop time: `next_corner`
-// gives the first corner strictly after a time (kNoBreakpoint when there is none). Returns 0 or
-// the queue's error.
-int QueueWaveformCorners(const TransientTimes& times, TimeEventQueue& queue,
-                         const std::function<double(double)>& next_corner);
+// Feeds a waveform's corners to the queue from the run's start time on, up to its stop time, as
+// the run reaches them: `next_corner` gives the first corner strictly after a time
+// (kNoBreakpoint when there is none) and is kept for the run, so what it reads must last the
+// run. Returns 0 or the queue's error.
+int QueueWaveformCorners(const TransientTimes& times, TimeEventQueue& queue, std::function<double(double)> next_corner);
 
 // The largest time step the sources' waveforms allow.
 double IndependentSourceStepLimit(EngineState& state, DeviceList& list);

@@ -50,16 +50,15 @@ int QueueUserSourceBreakpoints(EngineState&, DeviceList& list, const TransientTi
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* source = static_cast<UserSource*>(node);
     if (const int error = ReadUserSourceFile(*source, kUserFileTransientX); error != kOk) return error;
-    std::vector<double> corners;
     try {
-      corners = source->rows.xValues;
+      source->corners = source->rows.xValues;
     } catch (const std::bad_alloc&) {
       return kErrorOutOfMemory;
     }
-    std::sort(corners.begin(), corners.end());
-    const auto next = [&corners](double t) {
-      const auto after = std::upper_bound(corners.begin(), corners.end(), t);
-      return after == corners.end() ? kNoBreakpoint : *after;
+    std::sort(source->corners.begin(), source->corners.end());
+    const auto next = [source](double t) {
+      const auto after = std::upper_bound(source->corners.begin(), source->corners.end(), t);
+      return after == source->corners.end() ? kNoBreakpoint : *after;
     };
     if (const int error = QueueWaveformCorners(times, queue, next); error != kOk) return error;
   }

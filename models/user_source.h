@@ -6,6 +6,7 @@
 
 #include "engine/device_kinds.h"
 #include <string>
+#include <vector>
 
 #include "engine/device_list_table.h"
 #include "models/source_waveforms.h"
@@ -26,6 +27,7 @@ struct UserSource : DeviceRecord {
   std::string fileName;  // as the part gives it
   std::string label;     // the waveform's label; empty for kDefaultUserSourceLabel
   UserSourceRows rows;
+  std::vector<double> corners;  // the x values of the rows, sorted: a transient run's corners
   double value = 0.0;    // the value loaded last, before the source factor
   double current = 0.0;  // the branch current
   double power = 0.0;    // the power the source generates

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
+
+#include "core/error_codes.h"
+#include "core/memory.h"
 
 namespace {
 
@@ -10,6 +17,14 @@ std::vector<uint32_t> Ticks(const TimeEventQueue& queue) {
   std::vector<uint32_t> ticks;
   for (const TimeEvent* e = queue.First(); e != nullptr; e = e->next) ticks.push_back(e->tick);
   return ticks;
+}
+
+// A source's corners for a feeder: the first of `corners` (sorted) after a time.
+std::function<double(double)> CornersAt(std::vector<double> corners) {
+  return [corners = std::move(corners)](double t) {
+    const auto after = std::upper_bound(corners.begin(), corners.end(), t);
+    return after == corners.end() ? 1e300 : *after;
+  };
 }
 
 TEST(TimeEventQueue, UnkeyedEventsNearAQueuedOneAreDropped) {
@@ -154,6 +169,71 @@ TEST(TimeEventQueue, AStepLandsOnAnEventUpToOnePercentBeyondIt) {
       EXPECT_FALSE(queue.AtEvent());
     }
   }
+}
+
+// Corners fed as the run reaches them land where corners all queued at set-up land, however
+// the sources' corners crowd each other: in these cases, feeding once a call or with one reach
+// for every source lands elsewhere.
+TEST(TimeEventQueue, FedCornersLandWhereCornersQueuedAtSetUpLand) {
+  const std::vector<std::vector<double>> cases[] = {
+      {{13, 24, 38, 81, 93, 111}, {96}, {92, 93, 115}, {55, 65, 107, 117, 120}},
+      {{37, 39}, {51, 64, 65, 109, 113}, {5, 32, 62, 96, 110}, {23, 47, 54, 86}},
+      {{22, 51, 75, 83}, {2, 26, 30, 70, 99}, {30, 45, 52, 66, 109}, {35, 46, 59, 85, 117}},
+  };
+  for (const auto& sources : cases) {
+    TimeEventQueue fed;
+    TimeEventQueue seeded;
+    for (TimeEventQueue* queue : {&fed, &seeded}) {
+      queue->base.Set(0.0, 1e9);  // a tick a second
+      queue->ScheduleBreakpoint(0);
+      queue->ScheduleBreakpoint(kFinalTick);
+    }
+    for (const std::vector<double>& corners : sources) {
+      ASSERT_EQ(fed.AddCornerFeeder(CornersAt(corners), 0.0, 1e9, 1L << 24), 0);
+      for (const double corner : corners) seeded.ScheduleBreakpoint(static_cast<uint32_t>(corner));
+    }
+    std::vector<uint32_t> landings;
+    ASSERT_EQ(fed.FeedCorners(), 0);
+    while (!fed.Empty()) {
+      landings.push_back(fed.First()->tick);
+      fed.PopTimeEvent();
+      ASSERT_EQ(fed.FeedCorners(), 0);
+    }
+    EXPECT_EQ(landings, Ticks(seeded)) << sources.size() << " sources";
+  }
+}
+
+TEST(TimeEventQueue, AFedSourceHoldsOnlyItsNextCornerInTheQueue) {
+  TimeEventQueue queue;
+  queue.base.Set(0.0, 1e9);
+  queue.ScheduleBreakpoint(0);
+  queue.ScheduleBreakpoint(kFinalTick);
+  // A corner every 50 ticks up to tick 5,000,000.
+  const auto every_50 = [](double t) { return (std::floor(t / 50.0) + 1.0) * 50.0; };
+  ASSERT_EQ(queue.AddCornerFeeder(every_50, 0.0, 5e6, 1L << 24), 0);
+  ASSERT_EQ(queue.FeedCorners(), 0);
+  int landings = 0;
+  int most_queued = 0;
+  while (!queue.Empty()) {
+    most_queued = std::max(most_queued, queue.Count());
+    ++landings;
+    queue.PopTimeEvent();
+    ASSERT_EQ(queue.FeedCorners(), 0);
+  }
+  EXPECT_EQ(landings, 100002);
+  EXPECT_EQ(most_queued, 2);
+}
+
+TEST(TimeEventQueue, AFeedThatRunsOutOfMemoryKeepsItsCornerForTheNextFeed) {
+  TimeEventQueue queue;
+  queue.base.Set(0.0, 1e9);
+  ASSERT_EQ(queue.AddCornerFeeder(CornersAt({50, 80}), 0.0, 1e9, 1L << 24), 0);
+  LimitAllocationsForTest(0);
+  EXPECT_EQ(queue.FeedCorners(), kErrorOutOfMemory);
+  LimitAllocationsForTest(-1);
+  EXPECT_TRUE(queue.Empty());
+  ASSERT_EQ(queue.FeedCorners(), 0);
+  EXPECT_EQ(Ticks(queue), (std::vector<uint32_t>{50}));
 }
 
 TEST(TimeEventQueue, TimesRoundUpToTicks) {

@@ -233,6 +233,64 @@ TEST_F(TransientRunTest, PulseEdgesAreLandedAndRejectedStepsRecover) {
   for (const auto& [t, value] : reference) EXPECT_NEAR(v2.At(t), value, 2e-3) << "t=" << t;
 }
 
+// Every corner of every source queued at set-up, as the queue was seeded before the corners were
+// fed to it as the run goes on.
+int QueueEveryCornerAtSetUp(EngineState&, DeviceList& list, const TransientTimes& times, TimeEventQueue& queue) {
+  for (DeviceRecord* record = list.items.head; record != nullptr; record = record->next) {
+    SourceWaveform& wave = static_cast<IndependentSource*>(record)->wave;
+    FillWaveformDefaults(wave, times.tmax, times.printStep);
+    for (double t = times.tmin, corner = NextWaveformBreakpoint(wave, t); corner > t && corner <= times.tmax;
+         t = corner, corner = NextWaveformBreakpoint(wave, t)) {
+      const auto tick = static_cast<uint32_t>((corner - queue.base.offset) / queue.base.unit);
+      if (const int error = queue.ScheduleBreakpoint(tick); error != 0) return error;
+    }
+  }
+  return 0;
+}
+
+TEST_F(TransientRunTest, FedCornersGiveTheTimePointsOfCornersQueuedAtSetUp) {
+  IndependentSource& v1 = AddVoltageSource(1, 0, 0.0);
+  v1.wave.waveKind = kWavePulse;
+  v1.wave.params = {0.0, 1.0, 0.1e-3, 10e-6, 10e-6, 0.2e-3, 0.5e-3};
+  v1.wave.lastGivenParam = 6;
+  // Its first corner is 15 ps (5 ticks) after the first corner of V1, which the merge keeps.
+  IndependentSource& v2 = AddVoltageSource(3, 0, 0.0);
+  v2.wave.waveKind = kWavePulse;
+  v2.wave.params = {0.0, 2.0, 0.1e-3 + 15e-12, 5e-6, 5e-6, 0.1e-3, 0.3e-3};
+  v2.wave.lastGivenParam = 6;
+  AddResistor(1, 2, 1000.0);
+  AddResistor(3, 2, 2000.0);
+  AddCapacitor(2, 0, 0.1e-6);
+  ASSERT_EQ(Run(3, "3m", "50u", true), 0);
+  const std::vector<double> fed = results.Runs().back().x;
+  std::array<DeviceKindRow, kDeviceListCount> table = DeviceKindTable;
+  table[kIndependentSourceList].breakpoints = QueueEveryCornerAtSetUp;
+  InstallDeviceKinds(table);
+  const int result = Run(3, "3m", "50u", true);
+  InstallModelDeviceKinds();
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(fed, results.Runs().back().x);
+  EXPECT_GT(fed.size(), 100u);
+}
+
+TEST_F(TransientRunTest, AFastPulseOverALongRunQueuesOnlyItsFirstCornerAtSetUp) {
+  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
+  v.wave.waveKind = kWavePulse;
+  v.wave.params = {0.0, 1.0, 5e-9, 1e-9, 1e-9, 18e-9, 40e-9};  // 2.5 million periods in 100 ms
+  v.wave.lastGivenParam = 6;
+  AddResistor(1, 0, 1000.0);
+  loop.settings.tmin = 0.0;
+  loop.settings.tmax = 0.1;
+  loop.settings.printStep = 1e-3;
+  ASSERT_EQ(ScheduleRunBreakpoints(state, loop), 0);
+  // The start and the stop; the first corner (5 ns, tick 50) comes in once the run leaves the start.
+  EXPECT_EQ(loop.queue.Count(), 2);
+  loop.queue.PopTimeEvent();
+  ASSERT_EQ(loop.queue.FeedCorners(), 0);
+  EXPECT_EQ(loop.queue.First()->tick, 50u);
+  EXPECT_EQ(loop.queue.Count(), 2);
+}
+
 TEST_F(TransientRunTest, PwlCornersAreLandedExactly) {
   IndependentSource& v = AddVoltageSource(1, 0, 0.0);
   v.wave.waveKind = kWavePwl;

@@ -129,8 +129,13 @@ TEST_F(ModelSourcesTest, PulseCornersOfEveryPeriodAreQueued) {
   ASSERT_EQ(QueuePulseSourceBreakpoints(state, RunDeviceLists()[kPulseSourceList], TransientTimes{0.0, 25e-6, 1e-6},
                                         queue),
             kOk);
+  // The pass queues nothing yet: the corners are fed as the run reaches them.
+  EXPECT_TRUE(queue.Empty());
   std::vector<double> times;
-  for (const TimeEvent* e = queue.First(); e != nullptr; e = e->next) times.push_back(queue.base.TimeOf(e->tick));
+  while (queue.FeedCorners() == kOk && !queue.Empty()) {
+    times.push_back(queue.base.TimeOf(queue.First()->tick));
+    queue.PopTimeEvent();
+  }
   const std::vector<double> expected = {1e-6, 2e-6, 4e-6, 5e-6, 11e-6, 12e-6, 14e-6, 15e-6, 21e-6, 22e-6, 24e-6, 25e-6};
   ASSERT_EQ(times.size(), expected.size());
   for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], expected[i], 25e-6 * 1e-9) << i;

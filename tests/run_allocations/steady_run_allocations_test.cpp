@@ -173,6 +173,9 @@ TEST_F(SteadyRunAllocationsTest, TimeAndFrequencyLoopsAllocateNothingOnceUnderWa
       {"diode bridge", ExampleText("diode_bridge.ckt"), kKindTransient, kLimitsOperatingPoint, transient("2m", "2u")},
       {"BJT amplifier", ExampleText("bjt_amplifier.ckt"), kKindTransient, kLimitsOperatingPoint, transient("2m", "5u")},
       {"coupled RLC", ExampleText("rlc_coupled.ckt"), kKindTransient, kLimitsOperatingPoint, transient("4m", "5u")},
+      // The pulse's corners are fed to the time event queue as the run reaches them.
+      {"pulse train", "Pulse train\nV1 1 0 PULSE(0 1 1U 0.1U 0.1U 2U 5U)\nR1 1 2 1K\nC1 2 0 1N\n.END\n", kKindTransient,
+       kLimitsOperatingPoint, transient("200u", "1u")},
       {"RC ladder AC", RcLadder(200), kKindAc, kAcStepLog | kLimitsOperatingPoint, ac("1G,1", "61")},
       {"MOSFET amplifier AC", ExampleText("mosfet_amp_ac.ckt"), kKindAc, kAcStepLog | kLimitsOperatingPoint, ac("100MEG,10", "41")},
       {"BJT stage AC", ExampleText("bjt_ce_stage_ac.ckt"), kKindAc, kAcStepLog | kLimitsOperatingPoint, ac("100MEG,10", "41")},
