@@ -341,9 +341,11 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
   const bool transient_op = state.analysisMode == kAnalysisDc && state.dcSubMode == kDcTransientOperatingPoint;
   const bool charges_wanted = transient || transient_op || mode == kLoadSmallSignal;
   const double tol_b = 0.001 * state.reltol;
+  // The next record is fetched ahead as far as the load reads it; its cold values stay out.
+  const size_t load_bytes = list.items.head != nullptr ? static_cast<MosfetDevice*>(list.items.head)->LoadBytes() : 0;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
-    PrefetchDeviceRecord(node->next, sizeof(MosfetDevice));
+    PrefetchDeviceRecord(node->next, load_bytes);
     if (d->level >= 4) continue;
     state.BeginDevice(d);
     const double* mv = d->model;
