@@ -64,12 +64,12 @@ struct BulkJunction {
   double conductance;
 };
 
-BulkJunction BulkJunctionAt(double v, double isat, double vt, double gmin) {
+BulkJunction BulkJunctionAt(double v, double isat, double vt, double gmin, JunctionExponential& exponential) {
   if (v <= 0.0) {
     const double g = isat / vt + gmin;
     return {g * v, g};
   }
-  const double e = SafeExp(std::fmin(v / vt, 300.0));
+  const double e = exponential.At(std::fmin(v / vt, 300.0));
   return {isat * (e - 1.0) + gmin * v, isat * e / vt + gmin};
 }
 
@@ -109,6 +109,18 @@ void JunctionCoefficients(double czb, double czbsw, double fc, double mj, double
   f4 = czb * pb * (1.0 - a * s) / (1.0 - mj) + czbsw * pb * (1.0 - a * ssw) / (1.0 - mjsw) -
        f3 * dep_cap * dep_cap / 2.0 - dep_cap * f2;
 }
+
+}  // namespace
+
+double JunctionExponential::At(double x) {
+  if (x != argument) {
+    argument = x;
+    value = SafeExp(x);
+  }
+  return value;
+}
+
+namespace {
 
 void UpdateMosfetTemperature(MosfetDevice& d) {
   const double* v = d.model;
@@ -483,8 +495,8 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       vbd = vbs - vds;
       vgd = vgs - vds;
       vgb = vgs - vbs;
-      const BulkJunction bs = BulkJunctionAt(vbs, d->sourceSatCur, d->vt, gmin);
-      const BulkJunction bd = BulkJunctionAt(vbd, d->drainSatCur, d->vt, gmin);
+      const BulkJunction bs = BulkJunctionAt(vbs, d->sourceSatCur, d->vt, gmin, d->sourceJunctionExp);
+      const BulkJunction bd = BulkJunctionAt(vbd, d->drainSatCur, d->vt, gmin, d->drainJunctionExp);
       double cbs = FloorJunctionCurrent(bs.current), gbs = bs.conductance;
       double cbd = FloorJunctionCurrent(bd.current), gbd = bd.conductance;
 

@@ -13,6 +13,7 @@
 #include "engine/merged_stamp.h"
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,15 @@ struct Mos123InstanceData {
   double beta = 0.0;                       // KP(T) x Weff / Leff
 };
 
+// The exponential of a bulk junction's last load and its argument: a junction whose voltage
+// stayed the same (a source tied to the bulk sits at the clamped 1e-10 V at every load) takes it
+// again instead of evaluating it anew.
+struct JunctionExponential {
+  double argument = std::numeric_limits<double>::quiet_NaN();
+  double value = 0.0;
+  double At(double x);
+};
+
 struct MosfetDevice : DeviceRecord {
   // What a level 1 to 3 load reads or writes comes first, up to the stamp, so that a load pass
   // touches the first lines of each record only (LoadBytes); the instance values as written,
@@ -65,6 +75,7 @@ struct MosfetDevice : DeviceRecord {
   double sourceVcrit = 0.0, drainVcrit = 0.0;
   double sourceSatCur = 0.0, drainSatCur = 0.0;
   double czbd = 0.0, czbs = 0.0, czbdsw = 0.0, czbssw = 0.0;
+  JunctionExponential sourceJunctionExp, drainJunctionExp;
   Mos123InstanceData mos;
   double leff = 0.0, weff = 0.0, m = 1.0;
   double capgb = 0.0, capgd = 0.0, capgs = 0.0;  // total gate capacitances of the last charge step
