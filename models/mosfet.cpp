@@ -54,6 +54,11 @@ double ClampTerminalVoltage(double v) {
   return v;
 }
 
+// std::fmax(x, 0.0) and std::fmin(x, limit) as the C library gives them (a NaN gives the other
+// value, -0 stays -0), worked out in place: the library's are calls on the load's path.
+double AtLeastZero(double x) { return x >= 0.0 ? x : 0.0; }
+double AtMost(double x, double limit) { return x <= limit ? x : limit; }
+
 double FloorJunctionCurrent(double c) {
   if (std::fabs(c) <= 1e-100) return c < 0.0 ? -1e-100 : 1e-100;
   return c;
@@ -69,7 +74,7 @@ BulkJunction BulkJunctionAt(double v, double isat, double vt, double gmin, Junct
     const double g = isat / vt + gmin;
     return {g * v, g};
   }
-  const double e = exponential.At(std::fmin(v / vt, 300.0));
+  const double e = exponential.At(AtMost(v / vt, 300.0));
   return {isat * (e - 1.0) + gmin * v, isat * e / vt + gmin};
 }
 
@@ -210,12 +215,12 @@ MosChannel Mos1DrainCurrent(const MosfetDevice& d, double vgs, double vds, doubl
     sarg = GuardedSqrt(mos.tPhi - vbs);
   } else {
     const double root = GuardedSqrt(mos.tPhi);
-    sarg = std::fmax(root - vbs / (2.0 * root), 0.0);
+    sarg = AtLeastZero(root - vbs / (2.0 * root));
   }
   MosChannel c;
   c.von = d.typeSign * mos.tVbi + gamma * sarg;
   const double vgst = vgs - c.von;
-  c.vdsat = std::fmax(vgst, 0.0);
+  c.vdsat = AtLeastZero(vgst);
   const double arg = sarg > 0.0 ? gamma / (2.0 * sarg) : 0.0;
   if (vgst <= 0.0) {
     c.condition = kFetConditionOff;
