@@ -160,6 +160,7 @@ void UpdateMosfetTemperature(MosfetDevice& d) {
   const double gamma = v[mos_slot::kGamma];
   Mos123InstanceData& mos = d.mos;
   mos.tPhi = (phi - PotentialTerm(tk)) / (tk / 300.15) * (tt / 300.15) + PotentialTerm(tt);
+  mos.sqrtPhi = GuardedSqrt(mos.tPhi);
   mos.tVbi = v[mos_slot::kVto] - type * gamma * GuardedSqrt(phi, v, tt) + 0.5 * (BandGap(tk) - BandGap(tt)) +
              0.5 * type * (mos.tPhi - phi);
   d.vth0 = mos.tVbi + type * gamma * GuardedSqrt(mos.tPhi, v, tt);
@@ -214,7 +215,7 @@ MosChannel Mos1DrainCurrent(const MosfetDevice& d, double vgs, double vds, doubl
   if (vbs <= 0.0) {
     sarg = GuardedSqrt(mos.tPhi - vbs);
   } else {
-    const double root = GuardedSqrt(mos.tPhi);
+    const double root = mos.sqrtPhi;
     sarg = AtLeastZero(root - vbs / (2.0 * root));
   }
   MosChannel c;

@@ -38,6 +38,7 @@ struct Mos123InstanceData {
   double tDepCap = 0.0;                    // forward-bias depletion threshold FC x PB(T)
   double tVbi = 0.0;                       // built-in voltage at the device temperature
   double tPhi = 0.0;                       // surface potential at the device temperature
+  double sqrtPhi = 0.001;                  // GuardedSqrt(tPhi), kept with it
   double oxideCap = 0.0;                   // COX x Weff x Leff
   double beta = 0.0;                       // KP(T) x Weff / Leff
 };
