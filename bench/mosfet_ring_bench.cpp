@@ -3,7 +3,7 @@
 // run for 20 ns with a 0.1 ns maximum step from zero node voltages (no operating point: the
 // metastable operating point of a long ring takes ngspice most of a minute): the whole transient
 // run here, and beside it `ngspice -b` on the same circuit written as a deck (start-up included).
-// Reports the accepted time points of each run here.
+// Reports each run's accepted and rejected time points and its Newton iterations here.
 //
 // Run from an optimised build: build-rel/bench/mosfet_ring_bench
 #include <benchmark/benchmark.h>
@@ -114,6 +114,8 @@ std::string RingDeck(int stages) {
 
 void QuanterelRing(benchmark::State& bench, int stages) {
   long points = 0;
+  long rejected = 0;
+  long iterations = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
     RecordingRunStatus status;
@@ -137,6 +139,8 @@ void QuanterelRing(benchmark::State& bench, int stages) {
     const int result = RunTransientAnalysis(state, inputs, results, loop);
     bench.PauseTiming();
     points += loop.acceptedPoints;
+    rejected += loop.solvedPoints - loop.acceptedPoints;
+    iterations += loop.totalIterations;
     ClearAllDeviceLists();
     SetRunStatus(nullptr);
     if (result != 0) {
@@ -146,6 +150,9 @@ void QuanterelRing(benchmark::State& bench, int stages) {
     bench.ResumeTiming();
   }
   bench.counters["points"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kAvgIterations);
+  bench.counters["rejected"] = benchmark::Counter(static_cast<double>(rejected), benchmark::Counter::kAvgIterations);
+  bench.counters["iterations"] =
+      benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
 }
 
 void NgspiceRing(benchmark::State& bench, int stages) {

@@ -121,13 +121,16 @@ namespace {
 
 // What the estimate of every state shares, worked out once per estimate: the tolerances' options,
 // the method's constant and the spans the divided differences divide by (span[n][j] is the
-// divisor of pass n at point j). `order` is 0 when the estimate cannot be formed.
+// divisor of pass n at point j), with their reciprocals for the screening of the states.
+// `order` is 0 when the estimate cannot be formed.
 struct TruncationErrorPlan {
   int order = 0;
   double factor = 0.0;
   double abstol = 0.0, reltol = 0.0, chgtol = 0.0, trtol = 0.0;
   double newestStep = 0.0;
+  double inverseNewestStep = 0.0;
   double span[kStateSlots - 1][kStateSlots - 1] = {};
+  double inverseSpan[kStateSlots - 1][kStateSlots - 1] = {};
 };
 
 TruncationErrorPlan PlanTruncationError(const TruncationErrorInput& input) {
@@ -155,9 +158,13 @@ TruncationErrorPlan PlanTruncationError(const TruncationErrorInput& input) {
   double t[kStateSlots];
   for (int j = 0; j <= order; ++j) t[j] = h[j];
   for (int pass = 0, m = order; m >= 0; ++pass, --m) {
-    for (int j = 0; j <= m; ++j) plan.span[pass][j] = t[j];
+    for (int j = 0; j <= m; ++j) {
+      plan.span[pass][j] = t[j];
+      plan.inverseSpan[pass][j] = 1.0 / t[j];
+    }
     for (int j = 0; j < m; ++j) t[j] = t[j + 1] + h[j];
   }
+  plan.inverseNewestStep = 1.0 / plan.newestStep;
   return plan;
 }
 
@@ -197,6 +204,46 @@ inline double PlannedTruncationError(const TruncationErrorPlan& plan, const doub
   return std::min(runningMinimum, del * del);
 }
 
+// Whether one state's squared estimate may lie below `runningMinimum`. The estimate is bounded
+// from below with products by the plan's reciprocals in place of its divisions: the tolerance
+// lowered and the divided difference raised by far more than the two ways of rounding can differ
+// (the difference by a multiple of the rounding unit times the magnitudes it was formed from,
+// which holds through any cancellation). False only when the estimate cannot lower the minimum,
+// so screening the states first leaves the minimum exactly as it was; most states of a large
+// circuit are far from the smallest step and skip the divisions.
+template <int kOrder>
+bool MayLowerEstimate(const TruncationErrorPlan& plan, const double* q, const double* c, double runningMinimum) {
+  constexpr double kUnit = 0x1p-52;
+  const double currentTolerance = plan.abstol + plan.reltol * std::max(std::fabs(c[0]), std::fabs(c[1]));
+  const double chargeTolerance =
+      plan.reltol * std::max({std::fabs(q[0]), std::fabs(q[1]), plan.chgtol}) * plan.inverseNewestStep;
+  const double low = plan.trtol * std::max(currentTolerance, chargeTolerance) * (1.0 - 16.0 * kUnit);
+  const double a0 = (q[0] - q[1]) * plan.inverseSpan[0][0];
+  const double a1 = (q[1] - q[2]) * plan.inverseSpan[0][1];
+  double difference = 0.0;
+  double magnitude = 0.0;
+  if constexpr (kOrder == 1) {
+    difference = (a0 - a1) * plan.inverseSpan[1][0];
+    magnitude = (std::fabs(a0) + std::fabs(a1)) * plan.inverseSpan[1][0];
+  } else {
+    const double a2 = (q[2] - q[3]) * plan.inverseSpan[0][2];
+    const double b0 = (a0 - a1) * plan.inverseSpan[1][0];
+    const double b1 = (a1 - a2) * plan.inverseSpan[1][1];
+    difference = (b0 - b1) * plan.inverseSpan[2][0];
+    magnitude = ((std::fabs(a0) + std::fabs(a1)) * plan.inverseSpan[1][0] +
+                 (std::fabs(a1) + std::fabs(a2)) * plan.inverseSpan[1][1]) *
+                plan.inverseSpan[2][0];
+  }
+  const double high =
+      std::max(plan.abstol, plan.factor * (std::fabs(difference) + 64.0 * kUnit * magnitude)) * (1.0 + 16.0 * kUnit);
+  // The squared estimate is (low / high)^2 at order 1 and low / high at order 2, or more; compared
+  // without dividing, with a margin far above the rounding of the comparison's own products. A
+  // bound that is not a number never screens a state out.
+  constexpr double kMargin = 1.0 + 1e-12;
+  if constexpr (kOrder == 1) return !(low * low >= runningMinimum * high * high * kMargin);
+  return !(low >= runningMinimum * high * kMargin);
+}
+
 double PlannedTruncationError(const TruncationErrorPlan& plan, const double* q, const double* c,
                               double runningMinimum) {
   switch (plan.order) {
@@ -226,7 +273,7 @@ double SquaredStepEstimate(const TruncationErrorPlan& plan, const TimestepStates
   const double* charges = states.charges.data();
   const double* currents = states.currents.data();
   auto test = [&](size_t index) {
-    if (index + kStateSlots <= size) {
+    if (index + kStateSlots <= size && MayLowerEstimate<kOrder>(plan, charges + index, currents + index, r)) {
       r = PlannedTruncationError<kOrder>(plan, charges + index, currents + index, r);
     }
   };

@@ -16,10 +16,10 @@ template <size_t kCount>
 struct MergedStamp {
   // The values' positions grouped by the element they reach, the ground ones left out: group k
   // ends before end[k] and adds to element[k].
+  int distinct = 0;
   std::array<uint8_t, kCount> order{};
   std::array<uint8_t, kCount> end{};
   std::array<double*, kCount> element{};
-  int distinct = 0;
 
   // From the device's elements in reservation order: their (row, column) positions and the
   // addresses the matrix gave them.

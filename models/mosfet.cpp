@@ -54,6 +54,11 @@ double ClampTerminalVoltage(double v) {
   return v;
 }
 
+// std::fmax(x, 0.0) and std::fmin(x, limit) as the C library gives them (a NaN gives the other
+// value, -0 stays -0), worked out in place: the library's are calls on the load's path.
+double AtLeastZero(double x) { return x >= 0.0 ? x : 0.0; }
+double AtMost(double x, double limit) { return x <= limit ? x : limit; }
+
 double FloorJunctionCurrent(double c) {
   if (std::fabs(c) <= 1e-100) return c < 0.0 ? -1e-100 : 1e-100;
   return c;
@@ -64,12 +69,12 @@ struct BulkJunction {
   double conductance;
 };
 
-BulkJunction BulkJunctionAt(double v, double isat, double vt, double gmin) {
+BulkJunction BulkJunctionAt(double v, double isat, double vt, double gmin, JunctionExponential& exponential) {
   if (v <= 0.0) {
     const double g = isat / vt + gmin;
     return {g * v, g};
   }
-  const double e = SafeExp(std::fmin(v / vt, 300.0));
+  const double e = exponential.At(AtMost(v / vt, 300.0));
   return {isat * (e - 1.0) + gmin * v, isat * e / vt + gmin};
 }
 
@@ -110,6 +115,18 @@ void JunctionCoefficients(double czb, double czbsw, double fc, double mj, double
        f3 * dep_cap * dep_cap / 2.0 - dep_cap * f2;
 }
 
+}  // namespace
+
+double JunctionExponential::At(double x) {
+  if (x != argument) {
+    argument = x;
+    value = SafeExp(x);
+  }
+  return value;
+}
+
+namespace {
+
 void UpdateMosfetTemperature(MosfetDevice& d) {
   const double* v = d.model;
   const SimulationOptionValues& o = RunOptions();
@@ -143,6 +160,7 @@ void UpdateMosfetTemperature(MosfetDevice& d) {
   const double gamma = v[mos_slot::kGamma];
   Mos123InstanceData& mos = d.mos;
   mos.tPhi = (phi - PotentialTerm(tk)) / (tk / 300.15) * (tt / 300.15) + PotentialTerm(tt);
+  mos.sqrtPhi = GuardedSqrt(mos.tPhi);
   mos.tVbi = v[mos_slot::kVto] - type * gamma * GuardedSqrt(phi, v, tt) + 0.5 * (BandGap(tk) - BandGap(tt)) +
              0.5 * type * (mos.tPhi - phi);
   d.vth0 = mos.tVbi + type * gamma * GuardedSqrt(mos.tPhi, v, tt);
@@ -197,13 +215,13 @@ MosChannel Mos1DrainCurrent(const MosfetDevice& d, double vgs, double vds, doubl
   if (vbs <= 0.0) {
     sarg = GuardedSqrt(mos.tPhi - vbs);
   } else {
-    const double root = GuardedSqrt(mos.tPhi);
-    sarg = std::fmax(root - vbs / (2.0 * root), 0.0);
+    const double root = mos.sqrtPhi;
+    sarg = AtLeastZero(root - vbs / (2.0 * root));
   }
   MosChannel c;
   c.von = d.typeSign * mos.tVbi + gamma * sarg;
   const double vgst = vgs - c.von;
-  c.vdsat = std::fmax(vgst, 0.0);
+  c.vdsat = AtLeastZero(vgst);
   const double arg = sarg > 0.0 ? gamma / (2.0 * sarg) : 0.0;
   if (vgst <= 0.0) {
     c.condition = kFetConditionOff;
@@ -341,9 +359,11 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
   const bool transient_op = state.analysisMode == kAnalysisDc && state.dcSubMode == kDcTransientOperatingPoint;
   const bool charges_wanted = transient || transient_op || mode == kLoadSmallSignal;
   const double tol_b = 0.001 * state.reltol;
+  // The next record is fetched ahead as far as the load reads it; its cold values stay out.
+  const size_t load_bytes = list.items.head != nullptr ? static_cast<MosfetDevice*>(list.items.head)->LoadBytes() : 0;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
-    PrefetchDeviceRecord(node->next, sizeof(MosfetDevice));
+    PrefetchDeviceRecord(node->next, load_bytes);
     if (d->level >= 4) continue;
     state.BeginDevice(d);
     const double* mv = d->model;
@@ -481,8 +501,8 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       vbd = vbs - vds;
       vgd = vgs - vds;
       vgb = vgs - vbs;
-      const BulkJunction bs = BulkJunctionAt(vbs, d->sourceSatCur, d->vt, gmin);
-      const BulkJunction bd = BulkJunctionAt(vbd, d->drainSatCur, d->vt, gmin);
+      const BulkJunction bs = BulkJunctionAt(vbs, d->sourceSatCur, d->vt, gmin, d->sourceJunctionExp);
+      const BulkJunction bd = BulkJunctionAt(vbd, d->drainSatCur, d->vt, gmin, d->drainJunctionExp);
       double cbs = FloorJunctionCurrent(bs.current), gbs = bs.conductance;
       double cbd = FloorJunctionCurrent(bd.current), gbd = bd.conductance;
 

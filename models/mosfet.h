@@ -12,6 +12,8 @@
 #include "engine/device_list_table.h"
 #include "engine/merged_stamp.h"
 
+#include <cstddef>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -36,61 +38,84 @@ struct Mos123InstanceData {
   double tDepCap = 0.0;                    // forward-bias depletion threshold FC x PB(T)
   double tVbi = 0.0;                       // built-in voltage at the device temperature
   double tPhi = 0.0;                       // surface potential at the device temperature
+  double sqrtPhi = 0.001;                  // GuardedSqrt(tPhi), kept with it
   double oxideCap = 0.0;                   // COX x Weff x Leff
   double beta = 0.0;                       // KP(T) x Weff / Leff
 };
 
+// The exponential of a bulk junction's last load and its argument: a junction whose voltage
+// stayed the same (a source tied to the bulk sits at the clamped 1e-10 V at every load) takes it
+// again instead of evaluating it anew.
+struct JunctionExponential {
+  double argument = std::numeric_limits<double>::quiet_NaN();
+  double value = 0.0;
+  double At(double x);
+};
+
 struct MosfetDevice : DeviceRecord {
-  const void* component = nullptr;
+  // What a level 1 to 3 load reads or writes comes first, up to the stamp, so that a load pass
+  // touches the first lines of each record only (LoadBytes); the instance values as written,
+  // the working geometry, the initial conditions and the BSIM sets follow.
   const double* model = nullptr;  // the model's value array (fet_temperature.h's mos_slot)
-  int gateNode = 0, drainNode = 0, sourceNode = 0, bulkNode = 0;
-  int gatePrimeNode = 0, drainPrimeNode = 0, sourcePrimeNode = 0, bulkPrimeNode = 0;
-  int deviceIndex = 0;
   int level = 1;
-  double typeSign = 1.0;  // +1 N channel, -1 P channel
-  // The instance values as written, and the working copies the temperature update fills.
-  double l = 0.0, w = 0.0, ad = 0.0, as = 0.0, pd = 0.0, ps = 0.0;
-  int lGiven = 0, wGiven = 0;
-  double nrd = 1.0, nrs = 1.0, nrg = 0.0, nrb = 0.0, m = 1.0;
-  double workL = 0.0, workW = 0.0, workAd = 0.0, workAs = 0.0, workPd = 0.0, workPs = 0.0;
-  int off = 0;
-  int icGiven = 0;
-  double icVds = 0.0, icVgs = 0.0, icVbs = 0.0;
-  // Series conductances (0 = no resistance).
-  double drainConductance = 0.0, sourceConductance = 0.0, gateConductance = 0.0,
-         bulkConductance = 0.0;
-  double vdsat = 0.0, von = 0.0;  // of the last evaluation, times the channel type
-  double mode = 1.0;              // +1 normal, -1 inverse
-  double vth0 = 0.0;              // threshold at zero bias and the device temperature
-  double vbs = 0.0, vgs = 0.0, vds = 0.0, vbd = 0.0;
-  int reversalCount = 0;
-  double cd = 0.0, cbs = 0.0, cbd = 0.0;
-  double ig = 0.0, igImag = 0.0, id = 0.0, idImag = 0.0, is = 0.0, isImag = 0.0, ib = 0.0,
-         ibImag = 0.0, idCopy = 0.0;
-  double gm = 0.0, gds = 0.0, gmbs = 0.0, gbd = 0.0, gbs = 0.0;
-  double capgb = 0.0, capgd = 0.0, capgs = 0.0;  // total gate capacitances of the last charge step
-  double overlapGs = 0.0, overlapGd = 0.0, overlapGb = 0.0;
-  double capbd = 0.0, capbs = 0.0;
-  double sourceVcrit = 0.0, drainVcrit = 0.0;
-  double czbd = 0.0, czbs = 0.0, czbdsw = 0.0, czbssw = 0.0;
-  double vt = 0.0;  // N kT/q of the junctions
-  double sourceSatCur = 0.0, drainSatCur = 0.0;
-  double leff = 0.0, weff = 0.0;
-  int condition = 0;
-  double powerDissipated = 0.0, powerStored = 0.0;
-  Mos123InstanceData mos;
+  int gatePrimeNode = 0, drainPrimeNode = 0, sourcePrimeNode = 0, bulkPrimeNode = 0;
   // The first double of its seven states: qgs, qgd, qgb, qbd, qbs, then the Meyer half
   // capacitances (gate-source and gate-drain in the fifth state's charge and current slots,
   // gate-bulk in the sixth's), so that the time loop keeps their value at the last accepted point.
   int stateIndex = 0;
+  int off = 0;
+  int reversalCount = 0;
+  int condition = 0;
+  double typeSign = 1.0;  // +1 N channel, -1 P channel
+  double mode = 1.0;      // +1 normal, -1 inverse
+  double vbs = 0.0, vgs = 0.0, vds = 0.0, vbd = 0.0;
+  double cd = 0.0, cbs = 0.0, cbd = 0.0;
+  double gm = 0.0, gds = 0.0, gmbs = 0.0, gbd = 0.0, gbs = 0.0;
+  double vdsat = 0.0, von = 0.0;  // of the last evaluation, times the channel type
+  double vt = 0.0;  // N kT/q of the junctions
+  double sourceVcrit = 0.0, drainVcrit = 0.0;
+  double sourceSatCur = 0.0, drainSatCur = 0.0;
+  double czbd = 0.0, czbs = 0.0, czbdsw = 0.0, czbssw = 0.0;
+  JunctionExponential sourceJunctionExp, drainJunctionExp;
+  Mos123InstanceData mos;
+  double leff = 0.0, weff = 0.0, m = 1.0;
+  double capgb = 0.0, capgd = 0.0, capgs = 0.0;  // total gate capacitances of the last charge step
+  double overlapGs = 0.0, overlapGd = 0.0, overlapGb = 0.0;
+  double capbd = 0.0, capbs = 0.0;
+  // Series conductances (0 = no resistance).
+  double drainConductance = 0.0, sourceConductance = 0.0, gateConductance = 0.0,
+         bulkConductance = 0.0;
+  double ig = 0.0, id = 0.0, is = 0.0, ib = 0.0, idCopy = 0.0;
+  double powerDissipated = 0.0, powerStored = 0.0;
   // Its 32 matrix elements merged, made by the set-up pass (levels 1 to 3).
   MergedStamp<32> stamp;
+
+  const void* component = nullptr;
+  int gateNode = 0, drainNode = 0, sourceNode = 0, bulkNode = 0;
+  int deviceIndex = 0;
+  // The instance values as written, and the working copies the temperature update fills.
+  double l = 0.0, w = 0.0, ad = 0.0, as = 0.0, pd = 0.0, ps = 0.0;
+  int lGiven = 0, wGiven = 0;
+  double nrd = 1.0, nrs = 1.0, nrg = 0.0, nrb = 0.0;
+  double workL = 0.0, workW = 0.0, workAd = 0.0, workAs = 0.0, workPd = 0.0, workPs = 0.0;
+  int icGiven = 0;
+  double icVds = 0.0, icVgs = 0.0, icVbs = 0.0;
+  double vth0 = 0.0;  // threshold at zero bias and the device temperature
+  double igImag = 0.0, idImag = 0.0, isImag = 0.0, ibImag = 0.0;
   // The BSIM3 parameter set of a level-8 device (models/bsim3.h); null for other levels.
   std::shared_ptr<Bsim3InstanceData> bsim3;
   // The BSIM1 parameter set of a level-4 device and the BSIM2 set of a level-5 device
   // (models/bsim12.h); null for other levels.
   std::shared_ptr<Bsim1InstanceData> bsim1;
   std::shared_ptr<Bsim2InstanceData> bsim2;
+
+  // The bytes from the record's start that a level 1 to 3 load reads: the fields up to the
+  // stamp, the stamp's plan and its first twelve elements (a device meets at most 28 distinct
+  // elements; one whose source and bulk are tied meets at most 9, one with them grounded 4).
+  size_t LoadBytes() const {
+    return static_cast<size_t>(reinterpret_cast<const char*>(stamp.element.data() + 12) -
+                               reinterpret_cast<const char*>(this));
+  }
 };
 
 // The temperature update of every MOSFET of the list (sizes, multiplier, series conductances and

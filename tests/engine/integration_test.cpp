@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "engine/simulation_options.h"
@@ -260,6 +262,61 @@ TEST(TruncationErrorTest, TransistorStatesAfterTheSimpleOnesAreTestedFirstThreeE
   EXPECT_DOUBLE_EQ(stepWithRampIn(1 + 3), 1.0);                          // bipolar state 4: not tested
   EXPECT_LT(stepWithRampIn(1 + kBipolarStateCount + 2), 1e-3);           // MOSFET state 3
   EXPECT_DOUBLE_EQ(stepWithRampIn(1 + kBipolarStateCount + 6), 1.0);     // MOSFET state 7
+}
+
+// The whole-circuit estimate passes over states that cannot lower the minimum without working
+// their estimate out: the result must be the minimum over every state's own estimate, bit for
+// bit, also where states tie or nearly tie, where the divided differences cancel to a few units
+// of rounding, and at the tolerance floors.
+TEST(TruncationErrorTest, TheCircuitEstimateIsExactlyTheSmallestStateEstimate) {
+  const SimulationOptionValues o = DefaultTolerances();
+  const std::vector<double> steps = {1e-9, 1.3e-9, 0.7e-9, 2e-9};
+  std::mt19937_64 random(39);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::vector<double> charges;
+  std::vector<double> currents;
+  auto add_state = [&](std::array<double, kStateSlots> q, std::array<double, kStateSlots> c) {
+    charges.insert(charges.end(), q.begin(), q.end());
+    currents.insert(currents.end(), c.begin(), c.end());
+  };
+  // The first state changes fastest: its estimate is the smallest, up to its near-copies.
+  add_state({1e-13, -1e-13, 5e-12, -5e-12}, {0.0, 0.0, 0.0, 0.0});
+  for (int k = 0; k < 400; ++k) {
+    const double scale = std::pow(10.0, -16.0 + 6.0 * (unit(random) + 1.0));
+    const double base = scale * unit(random);
+    switch (k % 4) {
+      case 0:  // a random history
+        add_state({base, base + scale * unit(random), base + scale * unit(random), base + scale * unit(random)},
+                  {scale * unit(random), scale * unit(random), 0.0, 0.0});
+        break;
+      case 1:  // a slow drift on a large charge: the differences cancel to a few digits
+        add_state({base, base - 1e-9 * scale, base - 2.3e-9 * scale, base - 0.7e-9 * scale}, {scale, scale, 0.0, 0.0});
+        break;
+      case 2:  // nearly a ramp, a few units of rounding off
+        add_state({base * (1.0 + 0x1p-50), base, base * (1.0 - 0x1p-51), base}, {0.0, 0.0, 0.0, 0.0});
+        break;
+      default: {  // the first state again, exactly or with one charge moved by a trillionth: ties, near-ties
+        const double tie = k % 8 == 3 ? 1.0 : k % 16 == 7 ? 1.0 - 0x1p-40 : 1.0 + 0x1p-40;
+        for (size_t j = 0; j < kStateSlots; ++j) {
+          charges.push_back(j == 2 ? charges[j] * tie : charges[j]);
+          currents.push_back(currents[j]);
+        }
+        break;
+      }
+    }
+  }
+  const TimestepStates states{charges, currents, static_cast<int>(charges.size()), 0, 0};
+  for (const int method : {kMethodTrapezoid, kMethodGear}) {
+    for (const int order : {1, 2}) {
+      const TruncationErrorInput input{method, order, steps, &o};
+      double smallest = 1e20;
+      for (size_t at = 0; at < charges.size(); at += kStateSlots) {
+        smallest = TruncationError(input, &charges[at], &currents[at], smallest);
+      }
+      EXPECT_EQ(ComputeTimestepFromLteAlt(input, states, 1.0), std::min(std::sqrt(smallest), 1.0))
+          << method << "/" << order;
+    }
+  }
 }
 
 TEST(StateHistoryTest, ShiftSeedAndClear) {
