@@ -242,7 +242,12 @@ void SparseMatrix::LinkRows() {
   rows_linked_ = true;
 }
 
-void SparseMatrix::CreateInternalVectors() {
+void SparseMatrix::CreateScratch() {
+  // Sized for the allocated order, so the vector stays valid while the matrix grows within it.
+  scratch_.assign(2 * (static_cast<size_t>(allocated_size_) + 2), 0.0);
+}
+
+void SparseMatrix::CreateMarkowitzVectors() {
   // Sized for the allocated order, so the vectors stay valid while the matrix grows within it.
   size_t length = static_cast<size_t>(allocated_size_) + 2;
   row_count_.assign(length, 0);
@@ -254,8 +259,7 @@ void SparseMatrix::CreateInternalVectors() {
   last_upper_in_column_.assign(length, nullptr);
   last_left_in_row_.assign(length, nullptr);
   sort_buffer_.reserve(length);
-  scratch_.assign(2 * length, 0.0);
-  internal_vectors_ = true;
+  markowitz_vectors_ = true;
 }
 
 void SparseMatrix::FreeInternalVectors() {
@@ -269,7 +273,7 @@ void SparseMatrix::FreeInternalVectors() {
   std::vector<MatrixElement*>().swap(last_left_in_row_);
   std::vector<MatrixElement*>().swap(sort_buffer_);
   std::vector<double>().swap(scratch_);
-  internal_vectors_ = false;
+  markowitz_vectors_ = false;
 }
 
 void SparseMatrix::Clear() {

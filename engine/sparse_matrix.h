@@ -179,7 +179,10 @@ class SparseMatrix {
   MatrixElement* TakeElement(ElementPool& pool);
   void PinFillin(MatrixElement* element);
   void LinkRows();
-  void CreateInternalVectors();
+  // The scratch vector of refactorization and solution, and the vectors only the Markowitz search
+  // uses, made when it first runs; both sized for the allocated order.
+  void CreateScratch();
+  void CreateMarkowitzVectors();
   void FreeInternalVectors();
 
   // Ordering (sparse_matrix_ordering.cpp).
@@ -238,11 +241,22 @@ class SparseMatrix {
   int EnsureFactorIndex();
   // From the lists, or from every element in factor order when the caller has them so.
   void BuildFactorIndex(std::span<MatrixElement* const> in_factor_order = {});
+  template <typename Visit>
+  void ForEachFactorValue(Visit visit);
   void CopyFactorValues();
+  // Gives the elements the factors that a refactorization left in the factor arrays only.
+  void CopyFactorsIntoElements();
   struct FactorArrays;
   FactorArrays Arrays();
+  template <bool kIntoElements>
   static void ClampPivot(const FactorArrays& lu, int column);
+  // Refactors in the kept order into the factor arrays, and into the elements as well when
+  // `into_elements` is set (otherwise they keep the values they hold). Returns 0 or
+  // kErrorSingularMatrix.
+  int Refactor(bool into_elements);
+  template <bool kIntoElements>
   int RefactorReal();
+  template <bool kIntoElements>
   int RefactorComplex();
   void SolveReal(std::span<const double> right_hand_side, std::span<double> solution);
   void SolveComplex(std::span<const double> right_hand_side, std::span<double> solution);
@@ -260,7 +274,7 @@ class SparseMatrix {
   int element_count_ = 0;
   bool needs_ordering_ = true;
   bool rows_linked_ = false;
-  bool internal_vectors_ = false;
+  bool markowitz_vectors_ = false;
   bool factored_ = false;            // the elements hold factors that Solve may use
   bool factor_index_stale_ = false;  // a fill-in value moved since the index was built
 
@@ -276,8 +290,8 @@ class SparseMatrix {
   std::vector<int> external_to_internal_row_;
   std::vector<int> external_to_internal_column_;
 
-  // The internal vectors of the ordering, made by the first ordering and sized for the allocated
-  // order; freed when the matrix outgrows its allocation.
+  // The internal vectors of the ordering, made by the first Markowitz search and sized for the
+  // allocated order; freed (with the scratch vector) when the matrix outgrows its allocation.
   std::vector<int> row_count_;
   std::vector<int> column_count_;
   std::vector<int> markowitz_product_;

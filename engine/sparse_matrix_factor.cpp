@@ -97,7 +97,7 @@ int SparseMatrix::Factor() {
   if (needs_ordering_) return OrderAndFactor(0.0, 0.0, true);
   error_ = EnsureFactorIndex();
   if (error_ != kOk) return error_;
-  return complex_ ? RefactorComplex() : RefactorReal();
+  return Refactor(true);
 }
 
 // --- Order and factor ---------------------------------------------------------------------------
@@ -114,7 +114,7 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
   absolute_threshold_ = absolute_threshold;
 
   try {
-    if (!internal_vectors_) CreateInternalVectors();
+    if (scratch_.empty()) CreateScratch();
   } catch (const std::bad_alloc&) {
     error_ = kErrorOutOfMemory;
     return error_;
@@ -128,6 +128,12 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
       return error_;
     }
     if (error_ != kOk) return error_;
+  }
+  try {
+    if (!markowitz_vectors_) CreateMarkowitzVectors();
+  } catch (const std::bad_alloc&) {
+    error_ = kErrorOutOfMemory;
+    return error_;
   }
   if (!rows_linked_) LinkRows();
 
@@ -312,6 +318,26 @@ int SparseMatrix::EnsureFactorIndex() {
   return kOk;
 }
 
+template <typename Visit>
+void SparseMatrix::ForEachFactorValue(Visit visit) {
+  // Each entry's element value beside its copy: the reciprocal pivot, the upper factor in row
+  // order or the lower factor by entry.
+  FactorIndex& index = factor_index_;
+  const size_t parts = index.values_complex ? 2 : 1;
+  for (int column = 1; column <= size_; ++column) {
+    const size_t begin = static_cast<size_t>(index.column_start[static_cast<size_t>(column)]);
+    const size_t diagonal = static_cast<size_t>(index.diagonal_entry[static_cast<size_t>(column)]);
+    const size_t end = static_cast<size_t>(index.column_start[static_cast<size_t>(column) + 1]);
+    for (size_t entry = begin; entry < end; ++entry) {
+      double* copy = entry == diagonal ? &index.pivot_values[static_cast<size_t>(column) * parts]
+                     : entry < diagonal
+                         ? &index.upper_values[static_cast<size_t>(index.upper_slot[entry]) * parts]
+                         : &index.lower_values[entry * parts];
+      visit(index.entry_value[entry], copy, parts);
+    }
+  }
+}
+
 void SparseMatrix::CopyFactorValues() {
   FactorIndex& index = factor_index_;
   const size_t parts = complex_ ? 2 : 1;
@@ -319,19 +345,15 @@ void SparseMatrix::CopyFactorValues() {
   index.upper_values.assign(index.upper_column.size() * parts, 0.0);
   index.pivot_values.assign((static_cast<size_t>(size_) + 1) * parts, 0.0);
   index.values_complex = complex_;
-  for (int column = 1; column <= size_; ++column) {
-    const size_t begin = static_cast<size_t>(index.column_start[static_cast<size_t>(column)]);
-    const size_t diagonal = static_cast<size_t>(index.diagonal_entry[static_cast<size_t>(column)]);
-    const size_t end = static_cast<size_t>(index.column_start[static_cast<size_t>(column) + 1]);
-    for (size_t entry = begin; entry < end; ++entry) {
-      const double* value = index.entry_value[entry];
-      double* copy = entry == diagonal ? &index.pivot_values[static_cast<size_t>(column) * parts]
-                     : entry < diagonal
-                         ? &index.upper_values[static_cast<size_t>(index.upper_slot[entry]) * parts]
-                         : &index.lower_values[entry * parts];
-      for (size_t part = 0; part < parts; ++part) copy[part] = value[part];
-    }
-  }
+  ForEachFactorValue([](const double* value, double* copy, size_t count) {
+    std::copy_n(value, count, copy);
+  });
+}
+
+void SparseMatrix::CopyFactorsIntoElements() {
+  ForEachFactorValue([](double* value, const double* copy, size_t count) {
+    std::copy_n(copy, count, value);
+  });
 }
 
 void SparseMatrix::BuildFactorIndex(std::span<MatrixElement* const> in_factor_order) {
@@ -460,12 +482,14 @@ SparseMatrix::FactorArrays SparseMatrix::Arrays() {
           internal_to_external_column_.data()};
 }
 
-// Clamps the stored reciprocal pivot of a column in place (the element too, when it changes).
+// Clamps the stored reciprocal pivot of a column in place (the element too, when it changes and
+// kIntoElements is set).
+template <bool kIntoElements>
 void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
   const double clamped = ClampPivotMagnitude(lu.pivot_values[column]);
   if (clamped != lu.pivot_values[column]) [[unlikely]] {
     lu.pivot_values[column] = clamped;
-    *lu.pivot[column] = clamped;
+    if constexpr (kIntoElements) *lu.pivot[column] = clamped;
   }
 }
 
@@ -473,9 +497,16 @@ void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
 //
 // Left-looking, column by column: column k is scattered into the dense scratch vector, updated by
 // every earlier column its upper elements name (in ascending row order), and gathered back. The
-// elements get every result; the lower and upper factors also go to lower_values and
-// upper_values, where the later columns and the solution read them in order.
+// lower and upper factors go to lower_values and upper_values, where the later columns and the
+// solution read them in order, and the reciprocal pivots to pivot_values; the elements get every
+// result too when kIntoElements is set.
 
+int SparseMatrix::Refactor(bool into_elements) {
+  if (complex_) return into_elements ? RefactorComplex<true>() : RefactorComplex<false>();
+  return into_elements ? RefactorReal<true>() : RefactorReal<false>();
+}
+
+template <bool kIntoElements>
 int SparseMatrix::RefactorReal() {
   error_ = kOk;
   factored_ = false;
@@ -489,9 +520,9 @@ int SparseMatrix::RefactorReal() {
       double multiplier = lu.scratch[row] * lu.pivot_values[row];
       if constexpr (kClamp) {
         multiplier = ClampPivotMagnitude(multiplier);
-        ClampPivot(lu, row);
+        ClampPivot<kIntoElements>(lu, row);
       }
-      *lu.entry_value[entry] = multiplier;
+      if constexpr (kIntoElements) *lu.entry_value[entry] = multiplier;
       lu.upper_values[lu.upper_slot[entry]] = multiplier;
       const int lower_end = lu.column_start[row + 1];
       int lower = lu.diagonal_entry[row] + 1;
@@ -547,7 +578,7 @@ int SparseMatrix::RefactorReal() {
     }
     for (int entry = diagonal + 1; entry < end; ++entry) {
       const double value = lu.scratch[lu.entry_row[entry]];
-      *lu.entry_value[entry] = value;
+      if constexpr (kIntoElements) *lu.entry_value[entry] = value;
       lu.lower_values[entry] = value;
     }
     const double pivot_value = lu.scratch[column];
@@ -556,12 +587,13 @@ int SparseMatrix::RefactorReal() {
       return error_;
     }
     lu.pivot_values[column] = 1.0 / pivot_value;
-    *lu.pivot[column] = lu.pivot_values[column];
+    if constexpr (kIntoElements) *lu.pivot[column] = lu.pivot_values[column];
   }
   factored_ = true;
   return error_;
 }
 
+template <bool kIntoElements>
 int SparseMatrix::RefactorComplex() {
   error_ = kOk;
   factored_ = false;
@@ -578,7 +610,7 @@ int SparseMatrix::RefactorComplex() {
       const int row = lu.entry_row[entry];
       const ComplexEntry multiplier =
           Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
-      Store(lu.entry_value[entry], multiplier);
+      if constexpr (kIntoElements) Store(lu.entry_value[entry], multiplier);
       Store(lu.upper_values + 2 * lu.upper_slot[entry], multiplier);
       const int lower_end = lu.column_start[row + 1];
       for (int lower = lu.diagonal_entry[row] + 1; lower < lower_end; ++lower) {
@@ -590,7 +622,7 @@ int SparseMatrix::RefactorComplex() {
     }
     for (int entry = diagonal + 1; entry < end; ++entry) {
       const ComplexEntry value = Load(lu.scratch + 2 * lu.entry_row[entry]);
-      Store(lu.entry_value[entry], value);
+      if constexpr (kIntoElements) Store(lu.entry_value[entry], value);
       Store(lu.lower_values + 2 * entry, value);
     }
     const ComplexEntry pivot_value = Load(lu.scratch + 2 * column);
@@ -600,7 +632,7 @@ int SparseMatrix::RefactorComplex() {
     }
     const ComplexEntry reciprocal = Reciprocal(pivot_value);
     Store(lu.pivot_values + 2 * column, reciprocal);
-    Store(lu.pivot[column], reciprocal);
+    if constexpr (kIntoElements) Store(lu.pivot[column], reciprocal);
   }
   factored_ = true;
   return error_;
@@ -631,7 +663,7 @@ void SparseMatrix::SolveReal(std::span<const double> right_hand_side, std::span<
     double value = lu.scratch[i];
     if (value == 0.0) continue;
     value = ClampPivotMagnitude(value);
-    ClampPivot(lu, i);
+    ClampPivot<true>(lu, i);
     value *= lu.pivot_values[i];
     lu.scratch[i] = value;
     const int end = lu.column_start[i + 1];

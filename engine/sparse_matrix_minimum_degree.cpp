@@ -34,16 +34,13 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
     if (diagonal_[index] == nullptr) return false;
   }
   // Every element once, column by column in the numbering as it came (the passes below walk this
-  // array rather than the lists), its value as it came beside it, and the fill-ins made.
+  // array rather than the lists).
   std::vector<MatrixElement*> by_column;
-  std::vector<ElementValue> loaded;
-  std::vector<MatrixElement*> fillins;
   try {
     std::vector<int> column_begin;
     std::vector<int> order = MinimumDegreeOrder(by_column, column_begin);
-    loaded.reserve(by_column.size());
-    for (const MatrixElement* element : by_column) loaded.push_back(*element->value);
     RenumberSymmetrically(order, by_column, column_begin);
+    std::vector<MatrixElement*> fillins;
     std::vector<MatrixElement*> in_factor_order;
     CreateFillOfOrder(order, by_column, column_begin, fillins, in_factor_order);
     LayOutFillinValues(fillins);
@@ -54,14 +51,14 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
     return false;
   }
 
-  const int result = complex_ ? RefactorComplex() : RefactorReal();
-  if (result == kOk && PivotsPassThresholds()) return true;
-
-  // Back to the loaded values; the fill-ins made stay, as zeros.
+  // The factors go to the factor arrays only, so that the elements keep the values they came
+  // with (the fill-ins made hold zeros) for the Markowitz search when a pivot fails.
+  if (Refactor(false) == kOk && PivotsPassThresholds()) {
+    CopyFactorsIntoElements();
+    return true;
+  }
   error_ = kOk;
   factored_ = false;
-  for (size_t i = 0; i < by_column.size(); ++i) *by_column[i]->value = loaded[i];
-  for (MatrixElement* element : fillins) *element->value = ElementValue{0.0, 0.0};
   return false;
 }
 
@@ -298,14 +295,15 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
 bool SparseMatrix::PivotsPassThresholds() const {
   // The test of the Markowitz search, on the values the elimination met: each pivot larger than
   // the absolute threshold and than the relative threshold times the largest other element of its
-  // column below it (the lower factor, which the elements below the diagonal hold).
+  // column below it (the lower factor).
   const FactorIndex& index = factor_index_;
   for (int column = 1; column <= size_; ++column) {
     const size_t c = static_cast<size_t>(column);
-    const double pivot = PivotMagnitudeFromReciprocal(index.pivot[c], complex_);
+    const size_t parts = complex_ ? 2 : 1;
+    const double pivot = PivotMagnitudeFromReciprocal(&index.pivot_values[c * parts], complex_);
     double largest = 0.0;
     for (int entry = index.diagonal_entry[c] + 1; entry < index.column_start[c + 1]; ++entry) {
-      const double* value = index.entry_value[static_cast<size_t>(entry)];
+      const double* value = &index.lower_values[static_cast<size_t>(entry) * parts];
       largest = std::max(largest, std::fabs(value[0]) + (complex_ ? std::fabs(value[1]) : 0.0));
     }
     if (!(pivot > absolute_threshold_ && pivot > relative_threshold_ * largest)) return false;
