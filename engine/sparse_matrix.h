@@ -239,10 +239,14 @@ class SparseMatrix {
   // Gives the movable fill-ins, listed in factor order, their values in that order.
   void LayOutFillinValues(std::span<MatrixElement* const> fillins);
   int EnsureFactorIndex();
-  // From the lists, or from every element in factor order when the caller has them so.
-  void BuildFactorIndex(std::span<MatrixElement* const> in_factor_order = {});
+  // From the lists, or from every element in factor order when the caller has them so. The factor
+  // arrays get the elements' values, or only their sizes (zeros) for a caller that refactors at
+  // once.
+  void BuildFactorIndex(std::span<MatrixElement* const> in_factor_order = {},
+                        bool copy_values = true);
   template <typename Visit>
   void ForEachFactorValue(Visit visit);
+  void SizeFactorValues();
   void CopyFactorValues();
   // Gives the elements the factors that a refactorization left in the factor arrays only.
   void CopyFactorsIntoElements();

@@ -338,13 +338,17 @@ void SparseMatrix::ForEachFactorValue(Visit visit) {
   }
 }
 
-void SparseMatrix::CopyFactorValues() {
+void SparseMatrix::SizeFactorValues() {
   FactorIndex& index = factor_index_;
   const size_t parts = complex_ ? 2 : 1;
   index.lower_values.assign(index.entry_row.size() * parts, 0.0);
   index.upper_values.assign(index.upper_column.size() * parts, 0.0);
   index.pivot_values.assign((static_cast<size_t>(size_) + 1) * parts, 0.0);
   index.values_complex = complex_;
+}
+
+void SparseMatrix::CopyFactorValues() {
+  SizeFactorValues();
   ForEachFactorValue([](const double* value, double* copy, size_t count) {
     std::copy_n(value, count, copy);
   });
@@ -356,7 +360,8 @@ void SparseMatrix::CopyFactorsIntoElements() {
   });
 }
 
-void SparseMatrix::BuildFactorIndex(std::span<MatrixElement* const> in_factor_order) {
+void SparseMatrix::BuildFactorIndex(std::span<MatrixElement* const> in_factor_order,
+                                    bool copy_values) {
   factor_index_stale_ = false;
   FactorIndex& index = factor_index_;
   const int size = size_;
@@ -441,7 +446,11 @@ void SparseMatrix::BuildFactorIndex(std::span<MatrixElement* const> in_factor_or
         3 * in_column - 2 * above < above + updates ? 1 : 0;
   }
 
-  CopyFactorValues();
+  if (copy_values) {
+    CopyFactorValues();
+  } else {
+    SizeFactorValues();
+  }
 }
 
 // The factor index and the scratch vector as plain pointers, for the innermost loops.

@@ -44,7 +44,7 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
     std::vector<MatrixElement*> in_factor_order;
     CreateFillOfOrder(order, by_column, column_begin, fillins, in_factor_order);
     LayOutFillinValues(fillins);
-    BuildFactorIndex(in_factor_order);
+    BuildFactorIndex(in_factor_order, false);
   } catch (const std::bad_alloc&) {
     SortListsAfterOrdering();  // fill-ins made so far stay, in place
     error_ = kErrorOutOfMemory;
