@@ -216,6 +216,20 @@ MatrixElement* SparseMatrix::TakeElement(ElementPool& pool) {
   return element;
 }
 
+MatrixElement* SparseMatrix::TakeFillinRecords(size_t count) {
+  if (count == 0) return nullptr;
+  ElementBlock block;
+  // Left uninitialised: the caller fills in every record and gives it a value slot.
+  block.elements = std::make_unique_for_overwrite<MatrixElement[]>(count);
+  block.capacity = static_cast<int>(count);
+  block.used = static_cast<int>(count);
+  block.holds_fillins = true;
+  blocks_.push_back(std::move(block));
+  fillin_pool_.handed_out += static_cast<int>(count);
+  element_count_ += static_cast<int>(count);
+  return blocks_.back().elements.get();
+}
+
 void SparseMatrix::PinFillin(MatrixElement* element) {
   // The caller will keep this address: give the value a slot that no ordering moves. The factor
   // index still points at the old slot until it is built again.

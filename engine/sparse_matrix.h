@@ -211,16 +211,19 @@ class SparseMatrix {
   // the lists whole, when a diagonal is missing or a pivot fails the thresholds: the Markowitz
   // search then takes over.
   bool FactorInMinimumDegreeOrder();
+  // Also counts the movable fill-ins the matrix holds.
   std::vector<int> MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
-                                     std::vector<int>& column_begin) const;
+                                     std::vector<int>& column_begin, size_t& movable_fillins) const;
   void RenumberSymmetrically(const std::vector<int>& order,
                              const std::vector<MatrixElement*>& by_column,
                              const std::vector<int>& column_begin);
+  // Creates the fill of the order, links the lists, lays out every movable fill-in's value in
+  // factor order and builds the factor index (without values).
   void CreateFillOfOrder(const std::vector<int>& order,
                          const std::vector<MatrixElement*>& by_column,
-                         const std::vector<int>& column_begin,
-                         std::vector<MatrixElement*>& fillins,
-                         std::vector<MatrixElement*>& in_factor_order);
+                         const std::vector<int>& column_begin, size_t movable_fillins);
+  // Hands out `count` fill-in records in one block, without value slots.
+  MatrixElement* TakeFillinRecords(size_t count);
   bool PivotsPassThresholds() const;
 
   // Pivot search (sparse_matrix_pivot_search.cpp).
@@ -238,12 +241,19 @@ class SparseMatrix {
   void MoveFillinValuesIntoFactorOrder();
   // Gives the movable fill-ins, listed in factor order, their values in that order.
   void LayOutFillinValues(std::span<MatrixElement* const> fillins);
+  // An array for `count` fill-in values (the spare one when it is large enough), uninitialised,
+  // with its capacity; throws std::bad_alloc. Installing it makes it the fill-ins' array.
+  std::unique_ptr<ElementValue[]> NewFillinValues(size_t count, size_t& capacity);
+  void InstallFillinValues(std::unique_ptr<ElementValue[]> values, size_t count, size_t capacity);
   int EnsureFactorIndex();
-  // From the lists, or from every element in factor order when the caller has them so. The factor
-  // arrays get the elements' values, or only their sizes (zeros) for a caller that refactors at
-  // once.
-  void BuildFactorIndex(std::span<MatrixElement* const> in_factor_order = {},
-                        bool copy_values = true);
+  // From the lists, with the elements' values in the factor arrays.
+  void BuildFactorIndex();
+  // Sizes the entry arrays for `entries` entries, which the caller then fills column by column
+  // (column_start, diagonal_entry, entry_row, entry_value) before completing the index from them.
+  // The factor arrays get the elements' values, or only their sizes (zeros) for a caller that
+  // refactors at once.
+  void SizeFactorEntries(size_t entries);
+  void CompleteFactorIndex(bool copy_values);
   template <typename Visit>
   void ForEachFactorValue(Visit visit);
   void SizeFactorValues();

@@ -262,24 +262,34 @@ void SparseMatrix::MoveFillinValuesIntoFactorOrder() {
 
 void SparseMatrix::LayOutFillinValues(std::span<MatrixElement* const> fillins) {
   const size_t count = fillins.size();
+  size_t capacity = 0;
   std::unique_ptr<ElementValue[]> values;
-  size_t capacity = count;
-  if (spare_fillin_values_ != nullptr && spare_fillin_capacity_ >= count) {
-    values = std::move(spare_fillin_values_);
-    capacity = spare_fillin_capacity_;
-  } else {
-    try {
-      // Left uninitialised: every one of the `count` values is written below.
-      values = std::make_unique_for_overwrite<ElementValue[]>(count);
-    } catch (const std::bad_alloc&) {
-      return;  // the fill-ins stay where they are, which is merely slower
-    }
+  try {
+    values = NewFillinValues(count, capacity);
+  } catch (const std::bad_alloc&) {
+    return;  // the fill-ins stay where they are, which is merely slower
   }
   for (size_t next = 0; next < count; ++next) {
     MatrixElement* element = fillins[next];
     values[next] = *element->value;
     element->value = &values[next];
   }
+  InstallFillinValues(std::move(values), count, capacity);
+}
+
+std::unique_ptr<ElementValue[]> SparseMatrix::NewFillinValues(size_t count, size_t& capacity) {
+  if (spare_fillin_values_ != nullptr && spare_fillin_capacity_ >= count) {
+    capacity = spare_fillin_capacity_;
+    spare_fillin_capacity_ = 0;
+    return std::move(spare_fillin_values_);
+  }
+  capacity = count;
+  // Left uninitialised: the caller writes every one of the `count` values.
+  return std::make_unique_for_overwrite<ElementValue[]>(count);
+}
+
+void SparseMatrix::InstallFillinValues(std::unique_ptr<ElementValue[]> values, size_t count,
+                                       size_t capacity) {
   ++storage_serial_;
   // The array the fill-ins have left is the next ordering's.
   spare_fillin_values_ = std::move(fillin_values_);
@@ -360,70 +370,79 @@ void SparseMatrix::CopyFactorsIntoElements() {
   });
 }
 
-void SparseMatrix::BuildFactorIndex(std::span<MatrixElement* const> in_factor_order,
-                                    bool copy_values) {
+void SparseMatrix::BuildFactorIndex() {
+  // Every element column by column in ascending row order, from the lists.
+  FactorIndex& index = factor_index_;
+  size_t entries = 0;
+  for (int column = 1; column <= size_; ++column) {
+    for (const MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      ++entries;
+    }
+  }
+  SizeFactorEntries(entries);
+  size_t entry = 0;
+  for (int column = 1; column <= size_; ++column) {
+    index.column_start[static_cast<size_t>(column)] = static_cast<int>(entry);
+    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      if (element->row == column) {
+        index.diagonal_entry[static_cast<size_t>(column)] = static_cast<int>(entry);
+      }
+      index.entry_row[entry] = element->row;
+      index.entry_value[entry] = &element->value->real;
+      ++entry;
+    }
+  }
+  CompleteFactorIndex(true);
+}
+
+void SparseMatrix::SizeFactorEntries(size_t entries) {
+  FactorIndex& index = factor_index_;
+  const size_t slots = static_cast<size_t>(size_) + 2;
+  index.column_start.assign(slots, 0);
+  index.column_start[slots - 1] = static_cast<int>(entries);
+  index.diagonal_entry.assign(slots, 0);
+  index.entry_row.resize(entries);
+  index.entry_value.resize(entries);
+}
+
+void SparseMatrix::CompleteFactorIndex(bool copy_values) {
   factor_index_stale_ = false;
   FactorIndex& index = factor_index_;
   const int size = size_;
   const size_t slots = static_cast<size_t>(size) + 2;
-  // Every element column by column in ascending row order: from the lists, or from the array the
-  // caller has in that order (which walks faster, as its loads do not wait on each other).
-  auto for_each_element = [&](auto&& visit) {
-    if (!in_factor_order.empty()) {
-      for (MatrixElement* element : in_factor_order) visit(element, element->column);
-      return;
-    }
-    for (int column = 1; column <= size; ++column) {
-      for (MatrixElement* element = first_in_column_[column]; element != nullptr;
-           element = element->next_in_column) {
-        visit(element, column);
-      }
-    }
-  };
-  size_t entries = 0;
-  size_t upper_entries = 0;
-  index.upper_row_start.assign(slots, 0);
-  for_each_element([&](const MatrixElement* element, int column) {
-    ++entries;
-    if (element->row < column) {
-      ++upper_entries;
-      ++index.upper_row_start[static_cast<size_t>(element->row) + 1];
-    }
-  });
-  for (size_t row = 1; row < slots; ++row) {
-    index.upper_row_start[row] += index.upper_row_start[row - 1];
-  }
-
-  index.column_start.assign(slots, 0);
-  index.diagonal_entry.assign(slots, 0);
-  index.entry_row.resize(entries);
-  index.entry_value.resize(entries);
-  index.upper_slot.assign(entries, 0);
-  index.upper_column.resize(upper_entries);
+  const size_t entries = index.entry_row.size();
+  index.column_start[static_cast<size_t>(size) + 1] = static_cast<int>(entries);
   index.pivot.assign(slots, nullptr);
-  // Walking the columns in order hands each row its upper slots in ascending column order.
-  std::vector<int>& next_upper_slot = index.next_upper_slot;
-  next_upper_slot.assign(index.upper_row_start.begin(), index.upper_row_start.end());
-  int entry = 0;
-  int started = 0;  // the columns whose start is set
-  for_each_element([&](MatrixElement* element, int column) {
-    while (started < column) index.column_start[static_cast<size_t>(++started)] = entry;
-    const size_t at = static_cast<size_t>(entry);
-    if (element->row == column) index.diagonal_entry[static_cast<size_t>(column)] = entry;
-    if (element->row < column) {
-      const int slot = next_upper_slot[static_cast<size_t>(element->row)]++;
-      index.upper_slot[at] = slot;
-      index.upper_column[static_cast<size_t>(slot)] = column;
-    }
-    index.entry_row[at] = element->row;
-    index.entry_value[at] = &element->value->real;
-    ++entry;
-  });
-  while (started < size) index.column_start[static_cast<size_t>(++started)] = entry;
   for (int column = 1; column <= size; ++column) {
     index.pivot[static_cast<size_t>(column)] = &diagonal_[column]->value->real;
   }
-  index.column_start[slots - 1] = entry;
+  // Each row's entries right of the diagonal, from the columns' entries above it.
+  index.upper_row_start.assign(slots, 0);
+  for (int column = 1; column <= size; ++column) {
+    const int diagonal = index.diagonal_entry[static_cast<size_t>(column)];
+    for (int entry = index.column_start[static_cast<size_t>(column)]; entry < diagonal; ++entry) {
+      ++index.upper_row_start[static_cast<size_t>(index.entry_row[static_cast<size_t>(entry)]) + 1];
+    }
+  }
+  for (size_t row = 1; row < slots; ++row) {
+    index.upper_row_start[row] += index.upper_row_start[row - 1];
+  }
+  index.upper_slot.assign(entries, 0);
+  index.upper_column.resize(static_cast<size_t>(index.upper_row_start[slots - 1]));
+  // Walking the columns in order hands each row its upper slots in ascending column order.
+  std::vector<int>& next_upper_slot = index.next_upper_slot;
+  next_upper_slot.assign(index.upper_row_start.begin(), index.upper_row_start.end());
+  for (int column = 1; column <= size; ++column) {
+    const int diagonal = index.diagonal_entry[static_cast<size_t>(column)];
+    for (int entry = index.column_start[static_cast<size_t>(column)]; entry < diagonal; ++entry) {
+      const size_t row = static_cast<size_t>(index.entry_row[static_cast<size_t>(entry)]);
+      const int slot = next_upper_slot[row]++;
+      index.upper_slot[static_cast<size_t>(entry)] = slot;
+      index.upper_column[static_cast<size_t>(slot)] = column;
+    }
+  }
 
   // Partition: a column whose updates outweigh its own elements is refactored by scattering into
   // the dense scratch vector (direct addressing, with clamping); a sparse one in place (indirect

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -38,13 +39,10 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   std::vector<MatrixElement*> by_column;
   try {
     std::vector<int> column_begin;
-    std::vector<int> order = MinimumDegreeOrder(by_column, column_begin);
+    size_t movable_fillins = 0;
+    std::vector<int> order = MinimumDegreeOrder(by_column, column_begin, movable_fillins);
     RenumberSymmetrically(order, by_column, column_begin);
-    std::vector<MatrixElement*> fillins;
-    std::vector<MatrixElement*> in_factor_order;
-    CreateFillOfOrder(order, by_column, column_begin, fillins, in_factor_order);
-    LayOutFillinValues(fillins);
-    BuildFactorIndex(in_factor_order, false);
+    CreateFillOfOrder(order, by_column, column_begin, movable_fillins);
   } catch (const std::bad_alloc&) {
     SortListsAfterOrdering();  // fill-ins made so far stay, in place
     error_ = kErrorOutOfMemory;
@@ -63,7 +61,8 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
 }
 
 std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
-                                                 std::vector<int>& column_begin) const {
+                                                 std::vector<int>& column_begin,
+                                                 size_t& movable_fillins) const {
   // The pattern of A + A^T without the diagonal, vertex v for internal index v + 1, each edge
   // once from both ends.
   const size_t n = static_cast<size_t>(size_);
@@ -72,11 +71,13 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& b
   column_begin.assign(n + 2, 0);
   std::vector<std::pair<int, int>> pairs;  // (row, column), 0-based, off the diagonal
   pairs.reserve(static_cast<size_t>(element_count_));
+  movable_fillins = 0;
   for (int column = 1; column <= size_; ++column) {
     column_begin[static_cast<size_t>(column)] = static_cast<int>(by_column.size());
     for (MatrixElement* element = first_in_column_[column]; element != nullptr;
          element = element->next_in_column) {
       by_column.push_back(element);
+      if (element->movable_fillin) ++movable_fillins;
       if (element->row != column) pairs.emplace_back(element->row - 1, column - 1);
     }
   }
@@ -154,15 +155,14 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
 void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
                                      const std::vector<MatrixElement*>& by_column,
                                      const std::vector<int>& column_begin,
-                                     std::vector<MatrixElement*>& fillins,
-                                     std::vector<MatrixElement*>& in_factor_order) {
+                                     size_t movable_fillins) {
   // Eliminating in index order, column k of the factors holds the rows reached from column k's
   // entries by way of the lower factor's columns j < k: from a reached row j < k, every row of
   // L(:, j). The first pass finds only the rows, into compact index arrays; the second knows the
   // whole fill, creates its elements and puts each column in ascending row order (its own
-  // elements and its fill-in rows, each sorted, merged), keeping its movable fill-ins in
-  // `fillins` in that order and every element in `in_factor_order`. The row lists are linked
-  // afresh at the end.
+  // elements and its fill-in rows, each sorted, merged), appending every element to its row's
+  // list, giving every movable fill-in (the new ones and those of an earlier ordering) its value
+  // slot in factor order, and writing the factor index's entries as it goes.
   const size_t n = static_cast<size_t>(size_);
   std::vector<int> lower_start(n + 2, 0);
   std::vector<int> lower_rows;
@@ -175,9 +175,12 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   // Per column of the lower factor, the end of the part the search walks (the rest is pruned).
   std::vector<int> searched_end(n + 2, 0);
   std::vector<int> prunable;
+  size_t largest_column = 0;
   for (int column = 1; column <= size_; ++column) {
     fill_start[static_cast<size_t>(column)] = static_cast<int>(fill_rows.size());
     const size_t old_column = static_cast<size_t>(order[static_cast<size_t>(column) - 1]);
+    largest_column = std::max(
+        largest_column, static_cast<size_t>(column_begin[old_column + 1] - column_begin[old_column]));
     for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
       const int row = by_column[static_cast<size_t>(i)]->row;
       reached_at[static_cast<size_t>(row)] = column;
@@ -216,14 +219,26 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   fill_start[n + 1] = static_cast<int>(fill_rows.size());
   std::vector<int>().swap(lower_rows);
   std::vector<int>().swap(searched_end);
+  std::vector<int>().swap(reached_at);
 
-  const size_t total = by_column.size() + fill_rows.size();
-  in_factor_order.clear();
-  in_factor_order.reserve(total);
-  fillins.clear();
-  fillins.reserve(fill_rows.size());
+  // Everything the second pass needs is allocated first: running out of memory leaves the lists
+  // and the values as they are.
+  const size_t fill_count = fill_rows.size();
+  const size_t movable_count = movable_fillins + fill_count;
+  SizeFactorEntries(by_column.size() + fill_count);
   std::vector<MatrixElement*> by_position(n + 1, nullptr);
+  sort_buffer_.reserve(largest_column);
+  size_t capacity = 0;
+  std::unique_ptr<ElementValue[]> values = NewFillinValues(movable_count, capacity);
+  MatrixElement* const fill_records = TakeFillinRecords(fill_count);
+
+  FactorIndex& index = factor_index_;
+  std::fill(first_in_row_.begin(), first_in_row_.end(), nullptr);
+  std::fill(last_in_row_.begin(), last_in_row_.end(), nullptr);
   auto by_row = [](const MatrixElement* a, const MatrixElement* b) { return a->row < b->row; };
+  size_t entry = 0;
+  size_t next_value = 0;
+  MatrixElement* next_record = fill_records;
   for (int column = 1; column <= size_; ++column) {
     // The column's own elements, in ascending row order.
     sort_buffer_.clear();
@@ -252,44 +267,45 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
         by_position[row] = nullptr;
       }
     }
-    // Its fill-in rows, sorted as plain indices, created as the merge reaches them.
+    // Its fill-in rows, sorted as plain indices, made as the merge reaches them.
     const auto fill_first = fill_rows.begin() + fill_start[static_cast<size_t>(column)];
     const auto fill_last = fill_rows.begin() + fill_start[static_cast<size_t>(column) + 1];
     std::sort(fill_first, fill_last);
-    // Every fill-in of the column is made before its list is touched, so that running out of
-    // memory leaves the list whole.
-    const size_t made = fillins.size();
-    for (auto row = fill_first; row != fill_last; ++row) {
-      MatrixElement* element = TakeElement(fillin_pool_);
-      element->row = *row;
-      element->column = column;
-      element->movable_fillin = true;
-      fillins.push_back(element);
-    }
     ColumnList list{first_in_column_[column], last_in_column_[column]};
     list.head = nullptr;
     list.tail = nullptr;
+    index.column_start[static_cast<size_t>(column)] = static_cast<int>(entry);
     auto own = sort_buffer_.begin();
-    auto fill = fillins.begin() + static_cast<std::ptrdiff_t>(made);
-    while (own != sort_buffer_.end() || fill != fillins.end()) {
+    auto fill = fill_first;
+    while (own != sort_buffer_.end() || fill != fill_last) {
       MatrixElement* element;
-      if (fill == fillins.end() || (own != sort_buffer_.end() && (*own)->row < (*fill)->row)) {
+      if (fill == fill_last || (own != sort_buffer_.end() && (*own)->row < *fill)) {
         element = *own++;
+        if (element->movable_fillin) {
+          values[next_value] = *element->value;
+          element->value = &values[next_value++];
+        }
       } else {
-        element = *fill++;
+        element = next_record++;
+        element->row = *fill++;
+        element->column = column;
+        element->movable_fillin = true;
+        values[next_value] = ElementValue{0.0, 0.0};
+        element->value = &values[next_value++];
       }
+      const int row = element->row;
       list.InsertAfter(list.tail, element);
-      in_factor_order.push_back(element);
+      // The columns come in ascending order, so appending keeps every row sorted.
+      RowList{first_in_row_[row], last_in_row_[row]}.InsertAfter(last_in_row_[row], element);
+      if (row == column) index.diagonal_entry[static_cast<size_t>(column)] = static_cast<int>(entry);
+      index.entry_row[entry] = row;
+      index.entry_value[entry] = &element->value->real;
+      ++entry;
     }
   }
-  // Pushing each element on the front of its row, the last column first, leaves every row sorted.
-  std::fill(first_in_row_.begin(), first_in_row_.end(), nullptr);
-  std::fill(last_in_row_.begin(), last_in_row_.end(), nullptr);
-  for (auto at = in_factor_order.rbegin(); at != in_factor_order.rend(); ++at) {
-    MatrixElement* element = *at;
-    RowList{first_in_row_[element->row], last_in_row_[element->row]}.InsertAfter(nullptr, element);
-  }
   rows_linked_ = true;
+  InstallFillinValues(std::move(values), next_value, capacity);
+  CompleteFactorIndex(false);
 }
 
 bool SparseMatrix::PivotsPassThresholds() const {
