@@ -211,17 +211,19 @@ class SparseMatrix {
   // the lists whole, when a diagonal is missing or a pivot fails the thresholds: the Markowitz
   // search then takes over.
   bool FactorInMinimumDegreeOrder();
-  // Also counts the movable fill-ins the matrix holds.
+  // Lists every element by column with its row beside it, and counts the movable fill-ins.
   std::vector<int> MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
-                                     std::vector<int>& column_begin, size_t& movable_fillins) const;
+                                     std::vector<int>& column_begin, std::vector<int>& rows,
+                                     size_t& movable_fillins) const;
   void RenumberSymmetrically(const std::vector<int>& order,
                              const std::vector<MatrixElement*>& by_column,
-                             const std::vector<int>& column_begin);
+                             const std::vector<int>& column_begin, std::vector<int>& rows);
   // Creates the fill of the order, links the lists, lays out every movable fill-in's value in
   // factor order and builds the factor index (without values).
   void CreateFillOfOrder(const std::vector<int>& order,
                          const std::vector<MatrixElement*>& by_column,
-                         const std::vector<int>& column_begin, size_t movable_fillins);
+                         const std::vector<int>& column_begin, const std::vector<int>& rows,
+                         size_t movable_fillins);
   // Hands out `count` fill-in records in one block, without value slots.
   MatrixElement* TakeFillinRecords(size_t count);
   bool PivotsPassThresholds() const;

@@ -34,15 +34,16 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   for (int index = 1; index <= size_; ++index) {
     if (diagonal_[index] == nullptr) return false;
   }
-  // Every element once, column by column in the numbering as it came (the passes below walk this
-  // array rather than the lists).
+  // Every element once, column by column in the numbering as it came, and its row beside it (the
+  // passes below walk these arrays rather than the lists and the records).
   std::vector<MatrixElement*> by_column;
   try {
     std::vector<int> column_begin;
+    std::vector<int> rows;
     size_t movable_fillins = 0;
-    std::vector<int> order = MinimumDegreeOrder(by_column, column_begin, movable_fillins);
-    RenumberSymmetrically(order, by_column, column_begin);
-    CreateFillOfOrder(order, by_column, column_begin, movable_fillins);
+    std::vector<int> order = MinimumDegreeOrder(by_column, column_begin, rows, movable_fillins);
+    RenumberSymmetrically(order, by_column, column_begin, rows);
+    CreateFillOfOrder(order, by_column, column_begin, rows, movable_fillins);
   } catch (const std::bad_alloc&) {
     SortListsAfterOrdering();  // fill-ins made so far stay, in place
     error_ = kErrorOutOfMemory;
@@ -62,38 +63,49 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
 
 std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
                                                  std::vector<int>& column_begin,
+                                                 std::vector<int>& rows,
                                                  size_t& movable_fillins) const {
   // The pattern of A + A^T without the diagonal, vertex v for internal index v + 1, each edge
   // once from both ends.
   const size_t n = static_cast<size_t>(size_);
   by_column.clear();
   by_column.reserve(static_cast<size_t>(element_count_));
+  rows.clear();
+  rows.reserve(static_cast<size_t>(element_count_));
   column_begin.assign(n + 2, 0);
-  std::vector<std::pair<int, int>> pairs;  // (row, column), 0-based, off the diagonal
-  pairs.reserve(static_cast<size_t>(element_count_));
   movable_fillins = 0;
   for (int column = 1; column <= size_; ++column) {
     column_begin[static_cast<size_t>(column)] = static_cast<int>(by_column.size());
     for (MatrixElement* element = first_in_column_[column]; element != nullptr;
          element = element->next_in_column) {
       by_column.push_back(element);
+      rows.push_back(element->row);
       if (element->movable_fillin) ++movable_fillins;
-      if (element->row != column) pairs.emplace_back(element->row - 1, column - 1);
     }
   }
   column_begin[n + 1] = static_cast<int>(by_column.size());
+  // Each entry (row, column) off the diagonal, in column order, gives vertex row - 1 the neighbour
+  // column - 1 and the other way round.
+  auto for_each_pair = [&](auto&& visit) {
+    for (size_t column = 1; column <= n; ++column) {
+      for (int i = column_begin[column]; i < column_begin[column + 1]; ++i) {
+        const int row = rows[static_cast<size_t>(i)];
+        if (row != static_cast<int>(column)) visit(row - 1, static_cast<int>(column) - 1);
+      }
+    }
+  };
   std::vector<int> start(n + 1, 0);
-  for (auto [row, col] : pairs) {
+  for_each_pair([&](int row, int col) {
     ++start[static_cast<size_t>(row) + 1];
     ++start[static_cast<size_t>(col) + 1];
-  }
+  });
   for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
   std::vector<int> neighbours(static_cast<size_t>(start[n]));
   std::vector<int> fill(start.begin(), start.end() - 1);
-  for (auto [row, col] : pairs) {
+  for_each_pair([&](int row, int col) {
     neighbours[static_cast<size_t>(fill[static_cast<size_t>(row)]++)] = col;
     neighbours[static_cast<size_t>(fill[static_cast<size_t>(col)]++)] = row;
-  }
+  });
   // An entry and its mirror give the same edge twice: keep it once.
   std::vector<int> seen(n, -1);
   std::vector<int> unique_start(n + 1, 0);
@@ -119,10 +131,11 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& b
 
 void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
                                          const std::vector<MatrixElement*>& by_column,
-                                         const std::vector<int>& column_begin) {
+                                         const std::vector<int>& column_begin,
+                                         std::vector<int>& rows) {
   // Row and column `order[k]` move to position k + 1 together, and their lists with them. The
-  // elements take their new numbers from a walk of the columns; the columns are put in order and
-  // the rows linked afresh by CreateFillOfOrder.
+  // elements (and `rows`) take their new numbers from a walk of the columns; the columns are put
+  // in order and the rows linked afresh by CreateFillOfOrder.
   const size_t n = static_cast<size_t>(size_);
   std::vector<int> position(n + 1, 0);
   for (size_t k = 0; k < n; ++k) position[static_cast<size_t>(order[k])] = static_cast<int>(k) + 1;
@@ -145,8 +158,10 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
   for (size_t old_column = 1; old_column <= n; ++old_column) {
     const int column = position[old_column];
     for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
+      const int row = position[static_cast<size_t>(rows[static_cast<size_t>(i)])];
+      rows[static_cast<size_t>(i)] = row;
       MatrixElement* element = by_column[static_cast<size_t>(i)];
-      element->row = position[static_cast<size_t>(element->row)];
+      element->row = row;
       element->column = column;
     }
   }
@@ -155,7 +170,7 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
 void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
                                      const std::vector<MatrixElement*>& by_column,
                                      const std::vector<int>& column_begin,
-                                     size_t movable_fillins) {
+                                     const std::vector<int>& rows, size_t movable_fillins) {
   // Eliminating in index order, column k of the factors holds the rows reached from column k's
   // entries by way of the lower factor's columns j < k: from a reached row j < k, every row of
   // L(:, j). The first pass finds only the rows, into compact index arrays; the second knows the
@@ -182,7 +197,7 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
     largest_column = std::max(
         largest_column, static_cast<size_t>(column_begin[old_column + 1] - column_begin[old_column]));
     for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
-      const int row = by_column[static_cast<size_t>(i)]->row;
+      const int row = rows[static_cast<size_t>(i)];
       reached_at[static_cast<size_t>(row)] = column;
       if (row < column) pending.push_back(row);
       if (row > column) lower_rows.push_back(row);
@@ -227,7 +242,8 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   const size_t movable_count = movable_fillins + fill_count;
   SizeFactorEntries(by_column.size() + fill_count);
   std::vector<MatrixElement*> by_position(n + 1, nullptr);
-  sort_buffer_.reserve(largest_column);
+  std::vector<std::pair<int, MatrixElement*>> own_elements;  // (row, element)
+  own_elements.reserve(largest_column);
   size_t capacity = 0;
   std::unique_ptr<ElementValue[]> values = NewFillinValues(movable_count, capacity);
   MatrixElement* const fill_records = TakeFillinRecords(fill_count);
@@ -235,35 +251,41 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   FactorIndex& index = factor_index_;
   std::fill(first_in_row_.begin(), first_in_row_.end(), nullptr);
   std::fill(last_in_row_.begin(), last_in_row_.end(), nullptr);
-  auto by_row = [](const MatrixElement* a, const MatrixElement* b) { return a->row < b->row; };
   size_t entry = 0;
   size_t next_value = 0;
   MatrixElement* next_record = fill_records;
   for (int column = 1; column <= size_; ++column) {
     // The column's own elements, in ascending row order.
-    sort_buffer_.clear();
+    own_elements.clear();
     const size_t old_column = static_cast<size_t>(order[static_cast<size_t>(column) - 1]);
-    sort_buffer_.insert(sort_buffer_.end(), by_column.begin() + column_begin[old_column],
-                        by_column.begin() + column_begin[old_column + 1]);
-    if (sort_buffer_.size() <= 16) {
-      for (size_t i = 1; i < sort_buffer_.size(); ++i) {
-        MatrixElement* element = sort_buffer_[i];
-        size_t j = i;
-        for (; j > 0 && sort_buffer_[j - 1]->row > element->row; --j)
-          sort_buffer_[j] = sort_buffer_[j - 1];
-        sort_buffer_[j] = element;
+    const int own_begin = column_begin[old_column];
+    const int own_end = column_begin[old_column + 1];
+    const size_t own_count = static_cast<size_t>(own_end - own_begin);
+    if (own_count * 16 < n || own_count <= 16) {
+      for (int i = own_begin; i < own_end; ++i) {
+        own_elements.emplace_back(rows[static_cast<size_t>(i)], by_column[static_cast<size_t>(i)]);
       }
-    } else if (sort_buffer_.size() * 16 < n) {
-      std::sort(sort_buffer_.begin(), sort_buffer_.end(), by_row);
+      if (own_count <= 16) {
+        for (size_t i = 1; i < own_count; ++i) {
+          const std::pair<int, MatrixElement*> element = own_elements[i];
+          size_t j = i;
+          for (; j > 0 && own_elements[j - 1].first > element.first; --j)
+            own_elements[j] = own_elements[j - 1];
+          own_elements[j] = element;
+        }
+      } else {
+        std::sort(own_elements.begin(), own_elements.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+      }
     } else {
       // A column holding a good part of all rows (a supply node's): placed by row and swept.
-      for (MatrixElement* element : sort_buffer_) {
-        by_position[static_cast<size_t>(element->row)] = element;
+      for (int i = own_begin; i < own_end; ++i) {
+        by_position[static_cast<size_t>(rows[static_cast<size_t>(i)])] =
+            by_column[static_cast<size_t>(i)];
       }
-      size_t next = 0;
       for (size_t row = 1; row <= n; ++row) {
         if (by_position[row] == nullptr) continue;
-        sort_buffer_[next++] = by_position[row];
+        own_elements.emplace_back(static_cast<int>(row), by_position[row]);
         by_position[row] = nullptr;
       }
     }
@@ -275,25 +297,28 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
     list.head = nullptr;
     list.tail = nullptr;
     index.column_start[static_cast<size_t>(column)] = static_cast<int>(entry);
-    auto own = sort_buffer_.begin();
+    auto own = own_elements.begin();
     auto fill = fill_first;
-    while (own != sort_buffer_.end() || fill != fill_last) {
+    while (own != own_elements.end() || fill != fill_last) {
       MatrixElement* element;
-      if (fill == fill_last || (own != sort_buffer_.end() && (*own)->row < *fill)) {
-        element = *own++;
+      int row;
+      if (fill == fill_last || (own != own_elements.end() && own->first < *fill)) {
+        row = own->first;
+        element = own->second;
+        ++own;
         if (element->movable_fillin) {
           values[next_value] = *element->value;
           element->value = &values[next_value++];
         }
       } else {
+        row = *fill++;
         element = next_record++;
-        element->row = *fill++;
+        element->row = row;
         element->column = column;
         element->movable_fillin = true;
         values[next_value] = ElementValue{0.0, 0.0};
         element->value = &values[next_value++];
       }
-      const int row = element->row;
       list.InsertAfter(list.tail, element);
       // The columns come in ascending order, so appending keeps every row sorted.
       RowList{first_in_row_[row], last_in_row_[row]}.InsertAfter(last_in_row_[row], element);
