@@ -290,10 +290,9 @@ void KluOrderAndFactor(benchmark::State& state, ShapeBuilder shape) {
   const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
   KluSystem system(circuit);
   system.Load(circuit);
-  if (system.AnalyzeAndFactor()) {  // once untimed, as for the matrix
-    klu_free_numeric(&system.numeric, &system.common);
-    klu_free_symbolic(&system.symbolic, &system.common);
-  }
+  system.AnalyzeAndFactor();  // once untimed, as for the matrix
+  klu_free_numeric(&system.numeric, &system.common);
+  klu_free_symbolic(&system.symbolic, &system.common);
   double fill = 0;
   for (auto _ : state) {
     const long faults = PageFaults();

@@ -251,10 +251,10 @@ class SparseMatrix {
   // From the lists, with the elements' values in the factor arrays.
   void BuildFactorIndex();
   // Sizes the entry arrays for `entries` entries, which the caller then fills column by column
-  // (column_start, diagonal_entry, entry_row, entry_value) before completing the index from them.
-  // The factor arrays get the elements' values, or only their sizes (zeros) for a caller that
-  // refactors at once.
+  // (column_start, diagonal_entry, entry_row, entry_value).
   void SizeFactorEntries(size_t entries);
+  // Completes the index from its entries. The factor arrays get the elements' values, or only
+  // their sizes (zeros) for a caller that refactors at once.
   void CompleteFactorIndex(bool copy_values);
   template <typename Visit>
   void ForEachFactorValue(Visit visit);
