@@ -6,16 +6,31 @@
 // MOSFET and capacitor stamps, every PMOS source on the supply node); an RC ladder driven by a
 // voltage source.
 //
+// Every iteration of either side starts from a heap that kept the memory earlier iterations freed,
+// as KLU's own allocations, which stay below the heap's trimming threshold, always do: the times
+// compare the two codes rather than the system handing out and zeroing fresh pages, which on a
+// virtual machine costs more than most of the work. `--fresh_pages` (the first argument) keeps the
+// heap's defaults, under which memory freed beyond the trimming threshold goes back to the system
+// after each iteration and comes back as fresh pages. The `faults` counter is the page faults of
+// the last timed ordering.
+//
 // Run from an optimised build: build-rel/bench/sparse_matrix_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <random>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/sparse_matrix.h"
 
@@ -26,6 +41,12 @@
 namespace {
 
 constexpr double kPivotThreshold = 1e-3;
+
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
 
 // One stamp of a load pass: a value added to entry (row, column), by external index.
 struct Stamp {
@@ -156,6 +177,13 @@ std::vector<double> RightHandSide(int unknowns) {
 
 void OrderAndFactor(benchmark::State& state, ShapeBuilder shape) {
   const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
+  {
+    // Once untimed, so that a single timed iteration meets the heap as the later ones do.
+    LoadedMatrix warm_up(circuit);
+    warm_up.Load(circuit);
+    warm_up.matrix->Preorder();
+    warm_up.matrix->FactorReal(0.0, false);
+  }
   int fill = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -163,9 +191,11 @@ void OrderAndFactor(benchmark::State& state, ShapeBuilder shape) {
     loaded->Load(circuit);
     int before = loaded->matrix->ElementCount();
     state.ResumeTiming();
+    const long faults = PageFaults();
     loaded->matrix->Preorder();
     if (loaded->matrix->FactorReal(0.0, false) != 0) state.SkipWithError("factor failed");
     state.PauseTiming();
+    state.counters["faults"] = static_cast<double>(PageFaults() - faults);
     fill = loaded->matrix->ElementCount() - before;
     loaded.reset();
     state.ResumeTiming();
@@ -260,10 +290,15 @@ void KluOrderAndFactor(benchmark::State& state, ShapeBuilder shape) {
   const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
   KluSystem system(circuit);
   system.Load(circuit);
+  system.AnalyzeAndFactor();  // once untimed, as for the matrix
+  klu_free_numeric(&system.numeric, &system.common);
+  klu_free_symbolic(&system.symbolic, &system.common);
   double fill = 0;
   for (auto _ : state) {
+    const long faults = PageFaults();
     if (!system.AnalyzeAndFactor()) state.SkipWithError("klu failed");
     state.PauseTiming();
+    state.counters["faults"] = static_cast<double>(PageFaults() - faults);
     fill = system.FactorEntries() - static_cast<double>(system.values.size());
     klu_free_numeric(&system.numeric, &system.common);
     klu_free_symbolic(&system.symbolic, &system.common);
@@ -325,3 +360,24 @@ QNTR_KLU_BENCHMARKS(ResistorMesh)
 QNTR_KLU_BENCHMARKS(InverterRing)
 QNTR_KLU_BENCHMARKS(RcLadder)
 #endif
+
+int main(int argc, char** argv) {
+  const bool fresh_pages = argc > 1 && std::string_view(argv[1]) == "--fresh_pages";
+  if (fresh_pages) {
+    argv[1] = argv[0];
+    --argc;
+    ++argv;
+  }
+#ifdef __GLIBC__
+  if (!fresh_pages) {
+    // Every block comes from the heap (no mapping of its own), and the heap gives nothing back.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  }
+#endif
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -216,6 +216,20 @@ MatrixElement* SparseMatrix::TakeElement(ElementPool& pool) {
   return element;
 }
 
+MatrixElement* SparseMatrix::TakeFillinRecords(size_t count) {
+  if (count == 0) return nullptr;
+  ElementBlock block;
+  // Left uninitialised: the caller fills in every record and gives it a value slot.
+  block.elements = std::make_unique_for_overwrite<MatrixElement[]>(count);
+  block.capacity = static_cast<int>(count);
+  block.used = static_cast<int>(count);
+  block.holds_fillins = true;
+  blocks_.push_back(std::move(block));
+  fillin_pool_.handed_out += static_cast<int>(count);
+  element_count_ += static_cast<int>(count);
+  return blocks_.back().elements.get();
+}
+
 void SparseMatrix::PinFillin(MatrixElement* element) {
   // The caller will keep this address: give the value a slot that no ordering moves. The factor
   // index still points at the old slot until it is built again.
@@ -242,7 +256,12 @@ void SparseMatrix::LinkRows() {
   rows_linked_ = true;
 }
 
-void SparseMatrix::CreateInternalVectors() {
+void SparseMatrix::CreateScratch() {
+  // Sized for the allocated order, so the vector stays valid while the matrix grows within it.
+  scratch_.assign(2 * (static_cast<size_t>(allocated_size_) + 2), 0.0);
+}
+
+void SparseMatrix::CreateMarkowitzVectors() {
   // Sized for the allocated order, so the vectors stay valid while the matrix grows within it.
   size_t length = static_cast<size_t>(allocated_size_) + 2;
   row_count_.assign(length, 0);
@@ -254,8 +273,7 @@ void SparseMatrix::CreateInternalVectors() {
   last_upper_in_column_.assign(length, nullptr);
   last_left_in_row_.assign(length, nullptr);
   sort_buffer_.reserve(length);
-  scratch_.assign(2 * length, 0.0);
-  internal_vectors_ = true;
+  markowitz_vectors_ = true;
 }
 
 void SparseMatrix::FreeInternalVectors() {
@@ -269,7 +287,7 @@ void SparseMatrix::FreeInternalVectors() {
   std::vector<MatrixElement*>().swap(last_left_in_row_);
   std::vector<MatrixElement*>().swap(sort_buffer_);
   std::vector<double>().swap(scratch_);
-  internal_vectors_ = false;
+  markowitz_vectors_ = false;
 }
 
 void SparseMatrix::Clear() {

@@ -179,7 +179,10 @@ class SparseMatrix {
   MatrixElement* TakeElement(ElementPool& pool);
   void PinFillin(MatrixElement* element);
   void LinkRows();
-  void CreateInternalVectors();
+  // The scratch vector of refactorization and solution, and the vectors only the Markowitz search
+  // uses, made when it first runs; both sized for the allocated order.
+  void CreateScratch();
+  void CreateMarkowitzVectors();
   void FreeInternalVectors();
 
   // Ordering (sparse_matrix_ordering.cpp).
@@ -208,16 +211,21 @@ class SparseMatrix {
   // the lists whole, when a diagonal is missing or a pivot fails the thresholds: the Markowitz
   // search then takes over.
   bool FactorInMinimumDegreeOrder();
+  // Lists every element by column with its row beside it, and counts the movable fill-ins.
   std::vector<int> MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
-                                     std::vector<int>& column_begin) const;
+                                     std::vector<int>& column_begin, std::vector<int>& rows,
+                                     size_t& movable_fillins) const;
   void RenumberSymmetrically(const std::vector<int>& order,
                              const std::vector<MatrixElement*>& by_column,
-                             const std::vector<int>& column_begin);
+                             const std::vector<int>& column_begin, std::vector<int>& rows);
+  // Creates the fill of the order, links the lists, lays out every movable fill-in's value in
+  // factor order and builds the factor index (without values).
   void CreateFillOfOrder(const std::vector<int>& order,
                          const std::vector<MatrixElement*>& by_column,
-                         const std::vector<int>& column_begin,
-                         std::vector<MatrixElement*>& fillins,
-                         std::vector<MatrixElement*>& in_factor_order);
+                         const std::vector<int>& column_begin, const std::vector<int>& rows,
+                         size_t movable_fillins);
+  // Hands out `count` fill-in records in one block, without value slots.
+  MatrixElement* TakeFillinRecords(size_t count);
   bool PivotsPassThresholds() const;
 
   // Pivot search (sparse_matrix_pivot_search.cpp).
@@ -235,14 +243,36 @@ class SparseMatrix {
   void MoveFillinValuesIntoFactorOrder();
   // Gives the movable fill-ins, listed in factor order, their values in that order.
   void LayOutFillinValues(std::span<MatrixElement* const> fillins);
+  // An array for `count` fill-in values (the spare one when it is large enough), uninitialised,
+  // with its capacity; throws std::bad_alloc. Installing it makes it the fill-ins' array.
+  std::unique_ptr<ElementValue[]> NewFillinValues(size_t count, size_t& capacity);
+  void InstallFillinValues(std::unique_ptr<ElementValue[]> values, size_t count, size_t capacity);
   int EnsureFactorIndex();
-  // From the lists, or from every element in factor order when the caller has them so.
-  void BuildFactorIndex(std::span<MatrixElement* const> in_factor_order = {});
+  // From the lists, with the elements' values in the factor arrays.
+  void BuildFactorIndex();
+  // Sizes the entry arrays for `entries` entries, which the caller then fills column by column
+  // (column_start, diagonal_entry, entry_row, entry_value).
+  void SizeFactorEntries(size_t entries);
+  // Completes the index from its entries. The factor arrays get the elements' values, or only
+  // their sizes (zeros) for a caller that refactors at once.
+  void CompleteFactorIndex(bool copy_values);
+  template <typename Visit>
+  void ForEachFactorValue(Visit visit);
+  void SizeFactorValues();
   void CopyFactorValues();
+  // Gives the elements the factors that a refactorization left in the factor arrays only.
+  void CopyFactorsIntoElements();
   struct FactorArrays;
   FactorArrays Arrays();
+  template <bool kIntoElements>
   static void ClampPivot(const FactorArrays& lu, int column);
+  // Refactors in the kept order into the factor arrays, and into the elements as well when
+  // `into_elements` is set (otherwise they keep the values they hold). Returns 0 or
+  // kErrorSingularMatrix.
+  int Refactor(bool into_elements);
+  template <bool kIntoElements>
   int RefactorReal();
+  template <bool kIntoElements>
   int RefactorComplex();
   void SolveReal(std::span<const double> right_hand_side, std::span<double> solution);
   void SolveComplex(std::span<const double> right_hand_side, std::span<double> solution);
@@ -260,7 +290,7 @@ class SparseMatrix {
   int element_count_ = 0;
   bool needs_ordering_ = true;
   bool rows_linked_ = false;
-  bool internal_vectors_ = false;
+  bool markowitz_vectors_ = false;
   bool factored_ = false;            // the elements hold factors that Solve may use
   bool factor_index_stale_ = false;  // a fill-in value moved since the index was built
 
@@ -276,8 +306,8 @@ class SparseMatrix {
   std::vector<int> external_to_internal_row_;
   std::vector<int> external_to_internal_column_;
 
-  // The internal vectors of the ordering, made by the first ordering and sized for the allocated
-  // order; freed when the matrix outgrows its allocation.
+  // The internal vectors of the ordering, made by the first Markowitz search and sized for the
+  // allocated order; freed (with the scratch vector) when the matrix outgrows its allocation.
   std::vector<int> row_count_;
   std::vector<int> column_count_;
   std::vector<int> markowitz_product_;

@@ -97,7 +97,7 @@ int SparseMatrix::Factor() {
   if (needs_ordering_) return OrderAndFactor(0.0, 0.0, true);
   error_ = EnsureFactorIndex();
   if (error_ != kOk) return error_;
-  return complex_ ? RefactorComplex() : RefactorReal();
+  return Refactor(true);
 }
 
 // --- Order and factor ---------------------------------------------------------------------------
@@ -114,7 +114,7 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
   absolute_threshold_ = absolute_threshold;
 
   try {
-    if (!internal_vectors_) CreateInternalVectors();
+    if (scratch_.empty()) CreateScratch();
   } catch (const std::bad_alloc&) {
     error_ = kErrorOutOfMemory;
     return error_;
@@ -128,6 +128,12 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
       return error_;
     }
     if (error_ != kOk) return error_;
+  }
+  try {
+    if (!markowitz_vectors_) CreateMarkowitzVectors();
+  } catch (const std::bad_alloc&) {
+    error_ = kErrorOutOfMemory;
+    return error_;
   }
   if (!rows_linked_) LinkRows();
 
@@ -256,24 +262,34 @@ void SparseMatrix::MoveFillinValuesIntoFactorOrder() {
 
 void SparseMatrix::LayOutFillinValues(std::span<MatrixElement* const> fillins) {
   const size_t count = fillins.size();
+  size_t capacity = 0;
   std::unique_ptr<ElementValue[]> values;
-  size_t capacity = count;
-  if (spare_fillin_values_ != nullptr && spare_fillin_capacity_ >= count) {
-    values = std::move(spare_fillin_values_);
-    capacity = spare_fillin_capacity_;
-  } else {
-    try {
-      // Left uninitialised: every one of the `count` values is written below.
-      values = std::make_unique_for_overwrite<ElementValue[]>(count);
-    } catch (const std::bad_alloc&) {
-      return;  // the fill-ins stay where they are, which is merely slower
-    }
+  try {
+    values = NewFillinValues(count, capacity);
+  } catch (const std::bad_alloc&) {
+    return;  // the fill-ins stay where they are, which is merely slower
   }
   for (size_t next = 0; next < count; ++next) {
     MatrixElement* element = fillins[next];
     values[next] = *element->value;
     element->value = &values[next];
   }
+  InstallFillinValues(std::move(values), count, capacity);
+}
+
+std::unique_ptr<ElementValue[]> SparseMatrix::NewFillinValues(size_t count, size_t& capacity) {
+  if (spare_fillin_values_ != nullptr && spare_fillin_capacity_ >= count) {
+    capacity = spare_fillin_capacity_;
+    spare_fillin_capacity_ = 0;
+    return std::move(spare_fillin_values_);
+  }
+  capacity = count;
+  // Left uninitialised: the caller writes every one of the `count` values.
+  return std::make_unique_for_overwrite<ElementValue[]>(count);
+}
+
+void SparseMatrix::InstallFillinValues(std::unique_ptr<ElementValue[]> values, size_t count,
+                                       size_t capacity) {
   ++storage_serial_;
   // The array the fill-ins have left is the next ordering's.
   spare_fillin_values_ = std::move(fillin_values_);
@@ -312,91 +328,121 @@ int SparseMatrix::EnsureFactorIndex() {
   return kOk;
 }
 
-void SparseMatrix::CopyFactorValues() {
+template <typename Visit>
+void SparseMatrix::ForEachFactorValue(Visit visit) {
+  // Each entry's element value beside its copy: the reciprocal pivot, the upper factor in row
+  // order or the lower factor by entry.
+  FactorIndex& index = factor_index_;
+  const size_t parts = index.values_complex ? 2 : 1;
+  for (int column = 1; column <= size_; ++column) {
+    const size_t begin = static_cast<size_t>(index.column_start[static_cast<size_t>(column)]);
+    const size_t diagonal = static_cast<size_t>(index.diagonal_entry[static_cast<size_t>(column)]);
+    const size_t end = static_cast<size_t>(index.column_start[static_cast<size_t>(column) + 1]);
+    for (size_t entry = begin; entry < end; ++entry) {
+      double* copy = entry == diagonal ? &index.pivot_values[static_cast<size_t>(column) * parts]
+                     : entry < diagonal
+                         ? &index.upper_values[static_cast<size_t>(index.upper_slot[entry]) * parts]
+                         : &index.lower_values[entry * parts];
+      visit(index.entry_value[entry], copy, parts);
+    }
+  }
+}
+
+void SparseMatrix::SizeFactorValues() {
   FactorIndex& index = factor_index_;
   const size_t parts = complex_ ? 2 : 1;
   index.lower_values.assign(index.entry_row.size() * parts, 0.0);
   index.upper_values.assign(index.upper_column.size() * parts, 0.0);
   index.pivot_values.assign((static_cast<size_t>(size_) + 1) * parts, 0.0);
   index.values_complex = complex_;
-  for (int column = 1; column <= size_; ++column) {
-    const size_t begin = static_cast<size_t>(index.column_start[static_cast<size_t>(column)]);
-    const size_t diagonal = static_cast<size_t>(index.diagonal_entry[static_cast<size_t>(column)]);
-    const size_t end = static_cast<size_t>(index.column_start[static_cast<size_t>(column) + 1]);
-    for (size_t entry = begin; entry < end; ++entry) {
-      const double* value = index.entry_value[entry];
-      double* copy = entry == diagonal ? &index.pivot_values[static_cast<size_t>(column) * parts]
-                     : entry < diagonal
-                         ? &index.upper_values[static_cast<size_t>(index.upper_slot[entry]) * parts]
-                         : &index.lower_values[entry * parts];
-      for (size_t part = 0; part < parts; ++part) copy[part] = value[part];
-    }
-  }
 }
 
-void SparseMatrix::BuildFactorIndex(std::span<MatrixElement* const> in_factor_order) {
+void SparseMatrix::CopyFactorValues() {
+  SizeFactorValues();
+  ForEachFactorValue([](const double* value, double* copy, size_t count) {
+    std::copy_n(value, count, copy);
+  });
+}
+
+void SparseMatrix::CopyFactorsIntoElements() {
+  ForEachFactorValue([](double* value, const double* copy, size_t count) {
+    std::copy_n(copy, count, value);
+  });
+}
+
+void SparseMatrix::BuildFactorIndex() {
+  // Every element column by column in ascending row order, from the lists.
+  FactorIndex& index = factor_index_;
+  size_t entries = 0;
+  for (int column = 1; column <= size_; ++column) {
+    for (const MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      ++entries;
+    }
+  }
+  SizeFactorEntries(entries);
+  size_t entry = 0;
+  for (int column = 1; column <= size_; ++column) {
+    index.column_start[static_cast<size_t>(column)] = static_cast<int>(entry);
+    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      if (element->row == column) {
+        index.diagonal_entry[static_cast<size_t>(column)] = static_cast<int>(entry);
+      }
+      index.entry_row[entry] = element->row;
+      index.entry_value[entry] = &element->value->real;
+      ++entry;
+    }
+  }
+  CompleteFactorIndex(true);
+}
+
+void SparseMatrix::SizeFactorEntries(size_t entries) {
+  FactorIndex& index = factor_index_;
+  const size_t slots = static_cast<size_t>(size_) + 2;
+  index.column_start.assign(slots, 0);
+  index.column_start[slots - 1] = static_cast<int>(entries);
+  index.diagonal_entry.assign(slots, 0);
+  index.entry_row.resize(entries);
+  index.entry_value.resize(entries);
+}
+
+void SparseMatrix::CompleteFactorIndex(bool copy_values) {
   factor_index_stale_ = false;
   FactorIndex& index = factor_index_;
   const int size = size_;
   const size_t slots = static_cast<size_t>(size) + 2;
-  // Every element column by column in ascending row order: from the lists, or from the array the
-  // caller has in that order (which walks faster, as its loads do not wait on each other).
-  auto for_each_element = [&](auto&& visit) {
-    if (!in_factor_order.empty()) {
-      for (MatrixElement* element : in_factor_order) visit(element, element->column);
-      return;
-    }
-    for (int column = 1; column <= size; ++column) {
-      for (MatrixElement* element = first_in_column_[column]; element != nullptr;
-           element = element->next_in_column) {
-        visit(element, column);
-      }
-    }
-  };
-  size_t entries = 0;
-  size_t upper_entries = 0;
-  index.upper_row_start.assign(slots, 0);
-  for_each_element([&](const MatrixElement* element, int column) {
-    ++entries;
-    if (element->row < column) {
-      ++upper_entries;
-      ++index.upper_row_start[static_cast<size_t>(element->row) + 1];
-    }
-  });
-  for (size_t row = 1; row < slots; ++row) {
-    index.upper_row_start[row] += index.upper_row_start[row - 1];
-  }
-
-  index.column_start.assign(slots, 0);
-  index.diagonal_entry.assign(slots, 0);
-  index.entry_row.resize(entries);
-  index.entry_value.resize(entries);
-  index.upper_slot.assign(entries, 0);
-  index.upper_column.resize(upper_entries);
+  const size_t entries = index.entry_row.size();
+  index.column_start[static_cast<size_t>(size) + 1] = static_cast<int>(entries);
   index.pivot.assign(slots, nullptr);
-  // Walking the columns in order hands each row its upper slots in ascending column order.
-  std::vector<int>& next_upper_slot = index.next_upper_slot;
-  next_upper_slot.assign(index.upper_row_start.begin(), index.upper_row_start.end());
-  int entry = 0;
-  int started = 0;  // the columns whose start is set
-  for_each_element([&](MatrixElement* element, int column) {
-    while (started < column) index.column_start[static_cast<size_t>(++started)] = entry;
-    const size_t at = static_cast<size_t>(entry);
-    if (element->row == column) index.diagonal_entry[static_cast<size_t>(column)] = entry;
-    if (element->row < column) {
-      const int slot = next_upper_slot[static_cast<size_t>(element->row)]++;
-      index.upper_slot[at] = slot;
-      index.upper_column[static_cast<size_t>(slot)] = column;
-    }
-    index.entry_row[at] = element->row;
-    index.entry_value[at] = &element->value->real;
-    ++entry;
-  });
-  while (started < size) index.column_start[static_cast<size_t>(++started)] = entry;
   for (int column = 1; column <= size; ++column) {
     index.pivot[static_cast<size_t>(column)] = &diagonal_[column]->value->real;
   }
-  index.column_start[slots - 1] = entry;
+  // Each row's entries right of the diagonal, from the columns' entries above it.
+  index.upper_row_start.assign(slots, 0);
+  for (int column = 1; column <= size; ++column) {
+    const int diagonal = index.diagonal_entry[static_cast<size_t>(column)];
+    for (int entry = index.column_start[static_cast<size_t>(column)]; entry < diagonal; ++entry) {
+      ++index.upper_row_start[static_cast<size_t>(index.entry_row[static_cast<size_t>(entry)]) + 1];
+    }
+  }
+  for (size_t row = 1; row < slots; ++row) {
+    index.upper_row_start[row] += index.upper_row_start[row - 1];
+  }
+  index.upper_slot.assign(entries, 0);
+  index.upper_column.resize(static_cast<size_t>(index.upper_row_start[slots - 1]));
+  // Walking the columns in order hands each row its upper slots in ascending column order.
+  std::vector<int>& next_upper_slot = index.next_upper_slot;
+  next_upper_slot.assign(index.upper_row_start.begin(), index.upper_row_start.end());
+  for (int column = 1; column <= size; ++column) {
+    const int diagonal = index.diagonal_entry[static_cast<size_t>(column)];
+    for (int entry = index.column_start[static_cast<size_t>(column)]; entry < diagonal; ++entry) {
+      const size_t row = static_cast<size_t>(index.entry_row[static_cast<size_t>(entry)]);
+      const int slot = next_upper_slot[row]++;
+      index.upper_slot[static_cast<size_t>(entry)] = slot;
+      index.upper_column[static_cast<size_t>(slot)] = column;
+    }
+  }
 
   // Partition: a column whose updates outweigh its own elements is refactored by scattering into
   // the dense scratch vector (direct addressing, with clamping); a sparse one in place (indirect
@@ -419,7 +465,11 @@ void SparseMatrix::BuildFactorIndex(std::span<MatrixElement* const> in_factor_or
         3 * in_column - 2 * above < above + updates ? 1 : 0;
   }
 
-  CopyFactorValues();
+  if (copy_values) {
+    CopyFactorValues();
+  } else {
+    SizeFactorValues();
+  }
 }
 
 // The factor index and the scratch vector as plain pointers, for the innermost loops.
@@ -460,12 +510,14 @@ SparseMatrix::FactorArrays SparseMatrix::Arrays() {
           internal_to_external_column_.data()};
 }
 
-// Clamps the stored reciprocal pivot of a column in place (the element too, when it changes).
+// Clamps the stored reciprocal pivot of a column in place (the element too, when it changes and
+// kIntoElements is set).
+template <bool kIntoElements>
 void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
   const double clamped = ClampPivotMagnitude(lu.pivot_values[column]);
   if (clamped != lu.pivot_values[column]) [[unlikely]] {
     lu.pivot_values[column] = clamped;
-    *lu.pivot[column] = clamped;
+    if constexpr (kIntoElements) *lu.pivot[column] = clamped;
   }
 }
 
@@ -473,9 +525,16 @@ void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
 //
 // Left-looking, column by column: column k is scattered into the dense scratch vector, updated by
 // every earlier column its upper elements name (in ascending row order), and gathered back. The
-// elements get every result; the lower and upper factors also go to lower_values and
-// upper_values, where the later columns and the solution read them in order.
+// lower and upper factors go to lower_values and upper_values, where the later columns and the
+// solution read them in order, and the reciprocal pivots to pivot_values; the elements get every
+// result too when kIntoElements is set.
 
+int SparseMatrix::Refactor(bool into_elements) {
+  if (complex_) return into_elements ? RefactorComplex<true>() : RefactorComplex<false>();
+  return into_elements ? RefactorReal<true>() : RefactorReal<false>();
+}
+
+template <bool kIntoElements>
 int SparseMatrix::RefactorReal() {
   error_ = kOk;
   factored_ = false;
@@ -489,9 +548,9 @@ int SparseMatrix::RefactorReal() {
       double multiplier = lu.scratch[row] * lu.pivot_values[row];
       if constexpr (kClamp) {
         multiplier = ClampPivotMagnitude(multiplier);
-        ClampPivot(lu, row);
+        ClampPivot<kIntoElements>(lu, row);
       }
-      *lu.entry_value[entry] = multiplier;
+      if constexpr (kIntoElements) *lu.entry_value[entry] = multiplier;
       lu.upper_values[lu.upper_slot[entry]] = multiplier;
       const int lower_end = lu.column_start[row + 1];
       int lower = lu.diagonal_entry[row] + 1;
@@ -547,7 +606,7 @@ int SparseMatrix::RefactorReal() {
     }
     for (int entry = diagonal + 1; entry < end; ++entry) {
       const double value = lu.scratch[lu.entry_row[entry]];
-      *lu.entry_value[entry] = value;
+      if constexpr (kIntoElements) *lu.entry_value[entry] = value;
       lu.lower_values[entry] = value;
     }
     const double pivot_value = lu.scratch[column];
@@ -556,12 +615,13 @@ int SparseMatrix::RefactorReal() {
       return error_;
     }
     lu.pivot_values[column] = 1.0 / pivot_value;
-    *lu.pivot[column] = lu.pivot_values[column];
+    if constexpr (kIntoElements) *lu.pivot[column] = lu.pivot_values[column];
   }
   factored_ = true;
   return error_;
 }
 
+template <bool kIntoElements>
 int SparseMatrix::RefactorComplex() {
   error_ = kOk;
   factored_ = false;
@@ -578,7 +638,7 @@ int SparseMatrix::RefactorComplex() {
       const int row = lu.entry_row[entry];
       const ComplexEntry multiplier =
           Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
-      Store(lu.entry_value[entry], multiplier);
+      if constexpr (kIntoElements) Store(lu.entry_value[entry], multiplier);
       Store(lu.upper_values + 2 * lu.upper_slot[entry], multiplier);
       const int lower_end = lu.column_start[row + 1];
       for (int lower = lu.diagonal_entry[row] + 1; lower < lower_end; ++lower) {
@@ -590,7 +650,7 @@ int SparseMatrix::RefactorComplex() {
     }
     for (int entry = diagonal + 1; entry < end; ++entry) {
       const ComplexEntry value = Load(lu.scratch + 2 * lu.entry_row[entry]);
-      Store(lu.entry_value[entry], value);
+      if constexpr (kIntoElements) Store(lu.entry_value[entry], value);
       Store(lu.lower_values + 2 * entry, value);
     }
     const ComplexEntry pivot_value = Load(lu.scratch + 2 * column);
@@ -600,7 +660,7 @@ int SparseMatrix::RefactorComplex() {
     }
     const ComplexEntry reciprocal = Reciprocal(pivot_value);
     Store(lu.pivot_values + 2 * column, reciprocal);
-    Store(lu.pivot[column], reciprocal);
+    if constexpr (kIntoElements) Store(lu.pivot[column], reciprocal);
   }
   factored_ = true;
   return error_;
@@ -631,7 +691,7 @@ void SparseMatrix::SolveReal(std::span<const double> right_hand_side, std::span<
     double value = lu.scratch[i];
     if (value == 0.0) continue;
     value = ClampPivotMagnitude(value);
-    ClampPivot(lu, i);
+    ClampPivot<true>(lu, i);
     value *= lu.pivot_values[i];
     lu.scratch[i] = value;
     const int end = lu.column_start[i + 1];

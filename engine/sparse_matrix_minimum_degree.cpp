@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -33,69 +34,78 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   for (int index = 1; index <= size_; ++index) {
     if (diagonal_[index] == nullptr) return false;
   }
-  // Every element once, column by column in the numbering as it came (the passes below walk this
-  // array rather than the lists), its value as it came beside it, and the fill-ins made.
+  // Every element once, column by column in the numbering as it came, and its row beside it (the
+  // passes below walk these arrays rather than the lists and the records).
   std::vector<MatrixElement*> by_column;
-  std::vector<ElementValue> loaded;
-  std::vector<MatrixElement*> fillins;
   try {
     std::vector<int> column_begin;
-    std::vector<int> order = MinimumDegreeOrder(by_column, column_begin);
-    loaded.reserve(by_column.size());
-    for (const MatrixElement* element : by_column) loaded.push_back(*element->value);
-    RenumberSymmetrically(order, by_column, column_begin);
-    std::vector<MatrixElement*> in_factor_order;
-    CreateFillOfOrder(order, by_column, column_begin, fillins, in_factor_order);
-    LayOutFillinValues(fillins);
-    BuildFactorIndex(in_factor_order);
+    std::vector<int> rows;
+    size_t movable_fillins = 0;
+    std::vector<int> order = MinimumDegreeOrder(by_column, column_begin, rows, movable_fillins);
+    RenumberSymmetrically(order, by_column, column_begin, rows);
+    CreateFillOfOrder(order, by_column, column_begin, rows, movable_fillins);
   } catch (const std::bad_alloc&) {
     SortListsAfterOrdering();  // fill-ins made so far stay, in place
     error_ = kErrorOutOfMemory;
     return false;
   }
 
-  const int result = complex_ ? RefactorComplex() : RefactorReal();
-  if (result == kOk && PivotsPassThresholds()) return true;
-
-  // Back to the loaded values; the fill-ins made stay, as zeros.
+  // The factors go to the factor arrays only, so that the elements keep the values they came
+  // with (the fill-ins made hold zeros) for the Markowitz search when a pivot fails.
+  if (Refactor(false) == kOk && PivotsPassThresholds()) {
+    CopyFactorsIntoElements();
+    return true;
+  }
   error_ = kOk;
   factored_ = false;
-  for (size_t i = 0; i < by_column.size(); ++i) *by_column[i]->value = loaded[i];
-  for (MatrixElement* element : fillins) *element->value = ElementValue{0.0, 0.0};
   return false;
 }
 
 std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
-                                                 std::vector<int>& column_begin) const {
+                                                 std::vector<int>& column_begin,
+                                                 std::vector<int>& rows,
+                                                 size_t& movable_fillins) const {
   // The pattern of A + A^T without the diagonal, vertex v for internal index v + 1, each edge
   // once from both ends.
   const size_t n = static_cast<size_t>(size_);
   by_column.clear();
   by_column.reserve(static_cast<size_t>(element_count_));
+  rows.clear();
+  rows.reserve(static_cast<size_t>(element_count_));
   column_begin.assign(n + 2, 0);
-  std::vector<std::pair<int, int>> pairs;  // (row, column), 0-based, off the diagonal
-  pairs.reserve(static_cast<size_t>(element_count_));
+  movable_fillins = 0;
   for (int column = 1; column <= size_; ++column) {
     column_begin[static_cast<size_t>(column)] = static_cast<int>(by_column.size());
     for (MatrixElement* element = first_in_column_[column]; element != nullptr;
          element = element->next_in_column) {
       by_column.push_back(element);
-      if (element->row != column) pairs.emplace_back(element->row - 1, column - 1);
+      rows.push_back(element->row);
+      if (element->movable_fillin) ++movable_fillins;
     }
   }
   column_begin[n + 1] = static_cast<int>(by_column.size());
+  // Each entry (row, column) off the diagonal, in column order, gives vertex row - 1 the neighbour
+  // column - 1 and the other way round.
+  auto for_each_pair = [&](auto&& visit) {
+    for (size_t column = 1; column <= n; ++column) {
+      for (int i = column_begin[column]; i < column_begin[column + 1]; ++i) {
+        const int row = rows[static_cast<size_t>(i)];
+        if (row != static_cast<int>(column)) visit(row - 1, static_cast<int>(column) - 1);
+      }
+    }
+  };
   std::vector<int> start(n + 1, 0);
-  for (auto [row, col] : pairs) {
+  for_each_pair([&](int row, int col) {
     ++start[static_cast<size_t>(row) + 1];
     ++start[static_cast<size_t>(col) + 1];
-  }
+  });
   for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
   std::vector<int> neighbours(static_cast<size_t>(start[n]));
   std::vector<int> fill(start.begin(), start.end() - 1);
-  for (auto [row, col] : pairs) {
+  for_each_pair([&](int row, int col) {
     neighbours[static_cast<size_t>(fill[static_cast<size_t>(row)]++)] = col;
     neighbours[static_cast<size_t>(fill[static_cast<size_t>(col)]++)] = row;
-  }
+  });
   // An entry and its mirror give the same edge twice: keep it once.
   std::vector<int> seen(n, -1);
   std::vector<int> unique_start(n + 1, 0);
@@ -121,10 +131,11 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& b
 
 void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
                                          const std::vector<MatrixElement*>& by_column,
-                                         const std::vector<int>& column_begin) {
+                                         const std::vector<int>& column_begin,
+                                         std::vector<int>& rows) {
   // Row and column `order[k]` move to position k + 1 together, and their lists with them. The
-  // elements take their new numbers from a walk of the columns; the columns are put in order and
-  // the rows linked afresh by CreateFillOfOrder.
+  // elements (and `rows`) take their new numbers from a walk of the columns; the columns are put
+  // in order and the rows linked afresh by CreateFillOfOrder.
   const size_t n = static_cast<size_t>(size_);
   std::vector<int> position(n + 1, 0);
   for (size_t k = 0; k < n; ++k) position[static_cast<size_t>(order[k])] = static_cast<int>(k) + 1;
@@ -147,8 +158,10 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
   for (size_t old_column = 1; old_column <= n; ++old_column) {
     const int column = position[old_column];
     for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
+      const int row = position[static_cast<size_t>(rows[static_cast<size_t>(i)])];
+      rows[static_cast<size_t>(i)] = row;
       MatrixElement* element = by_column[static_cast<size_t>(i)];
-      element->row = position[static_cast<size_t>(element->row)];
+      element->row = row;
       element->column = column;
     }
   }
@@ -157,15 +170,14 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
 void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
                                      const std::vector<MatrixElement*>& by_column,
                                      const std::vector<int>& column_begin,
-                                     std::vector<MatrixElement*>& fillins,
-                                     std::vector<MatrixElement*>& in_factor_order) {
+                                     const std::vector<int>& rows, size_t movable_fillins) {
   // Eliminating in index order, column k of the factors holds the rows reached from column k's
   // entries by way of the lower factor's columns j < k: from a reached row j < k, every row of
   // L(:, j). The first pass finds only the rows, into compact index arrays; the second knows the
   // whole fill, creates its elements and puts each column in ascending row order (its own
-  // elements and its fill-in rows, each sorted, merged), keeping its movable fill-ins in
-  // `fillins` in that order and every element in `in_factor_order`. The row lists are linked
-  // afresh at the end.
+  // elements and its fill-in rows, each sorted, merged), appending every element to its row's
+  // list, giving every movable fill-in (the new ones and those of an earlier ordering) its value
+  // slot in factor order, and writing the factor index's entries as it goes.
   const size_t n = static_cast<size_t>(size_);
   std::vector<int> lower_start(n + 2, 0);
   std::vector<int> lower_rows;
@@ -178,11 +190,14 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   // Per column of the lower factor, the end of the part the search walks (the rest is pruned).
   std::vector<int> searched_end(n + 2, 0);
   std::vector<int> prunable;
+  size_t largest_column = 0;
   for (int column = 1; column <= size_; ++column) {
     fill_start[static_cast<size_t>(column)] = static_cast<int>(fill_rows.size());
     const size_t old_column = static_cast<size_t>(order[static_cast<size_t>(column) - 1]);
+    largest_column = std::max(
+        largest_column, static_cast<size_t>(column_begin[old_column + 1] - column_begin[old_column]));
     for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
-      const int row = by_column[static_cast<size_t>(i)]->row;
+      const int row = rows[static_cast<size_t>(i)];
       reached_at[static_cast<size_t>(row)] = column;
       if (row < column) pending.push_back(row);
       if (row > column) lower_rows.push_back(row);
@@ -219,93 +234,117 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   fill_start[n + 1] = static_cast<int>(fill_rows.size());
   std::vector<int>().swap(lower_rows);
   std::vector<int>().swap(searched_end);
+  std::vector<int>().swap(reached_at);
 
-  const size_t total = by_column.size() + fill_rows.size();
-  in_factor_order.clear();
-  in_factor_order.reserve(total);
-  fillins.clear();
-  fillins.reserve(fill_rows.size());
+  // Everything the second pass needs is allocated first: running out of memory leaves the lists
+  // and the values as they are.
+  const size_t fill_count = fill_rows.size();
+  const size_t movable_count = movable_fillins + fill_count;
+  SizeFactorEntries(by_column.size() + fill_count);
   std::vector<MatrixElement*> by_position(n + 1, nullptr);
-  auto by_row = [](const MatrixElement* a, const MatrixElement* b) { return a->row < b->row; };
+  std::vector<std::pair<int, MatrixElement*>> own_elements;  // (row, element)
+  own_elements.reserve(largest_column);
+  size_t capacity = 0;
+  std::unique_ptr<ElementValue[]> values = NewFillinValues(movable_count, capacity);
+  MatrixElement* const fill_records = TakeFillinRecords(fill_count);
+
+  FactorIndex& index = factor_index_;
+  std::fill(first_in_row_.begin(), first_in_row_.end(), nullptr);
+  std::fill(last_in_row_.begin(), last_in_row_.end(), nullptr);
+  size_t entry = 0;
+  size_t next_value = 0;
+  MatrixElement* next_record = fill_records;
   for (int column = 1; column <= size_; ++column) {
     // The column's own elements, in ascending row order.
-    sort_buffer_.clear();
+    own_elements.clear();
     const size_t old_column = static_cast<size_t>(order[static_cast<size_t>(column) - 1]);
-    sort_buffer_.insert(sort_buffer_.end(), by_column.begin() + column_begin[old_column],
-                        by_column.begin() + column_begin[old_column + 1]);
-    if (sort_buffer_.size() <= 16) {
-      for (size_t i = 1; i < sort_buffer_.size(); ++i) {
-        MatrixElement* element = sort_buffer_[i];
-        size_t j = i;
-        for (; j > 0 && sort_buffer_[j - 1]->row > element->row; --j)
-          sort_buffer_[j] = sort_buffer_[j - 1];
-        sort_buffer_[j] = element;
+    const int own_begin = column_begin[old_column];
+    const int own_end = column_begin[old_column + 1];
+    const size_t own_count = static_cast<size_t>(own_end - own_begin);
+    if (own_count * 16 < n || own_count <= 16) {
+      for (int i = own_begin; i < own_end; ++i) {
+        own_elements.emplace_back(rows[static_cast<size_t>(i)], by_column[static_cast<size_t>(i)]);
       }
-    } else if (sort_buffer_.size() * 16 < n) {
-      std::sort(sort_buffer_.begin(), sort_buffer_.end(), by_row);
+      if (own_count <= 16) {
+        for (size_t i = 1; i < own_count; ++i) {
+          const std::pair<int, MatrixElement*> element = own_elements[i];
+          size_t j = i;
+          for (; j > 0 && own_elements[j - 1].first > element.first; --j)
+            own_elements[j] = own_elements[j - 1];
+          own_elements[j] = element;
+        }
+      } else {
+        std::sort(own_elements.begin(), own_elements.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+      }
     } else {
       // A column holding a good part of all rows (a supply node's): placed by row and swept.
-      for (MatrixElement* element : sort_buffer_) {
-        by_position[static_cast<size_t>(element->row)] = element;
+      for (int i = own_begin; i < own_end; ++i) {
+        by_position[static_cast<size_t>(rows[static_cast<size_t>(i)])] =
+            by_column[static_cast<size_t>(i)];
       }
-      size_t next = 0;
       for (size_t row = 1; row <= n; ++row) {
         if (by_position[row] == nullptr) continue;
-        sort_buffer_[next++] = by_position[row];
+        own_elements.emplace_back(static_cast<int>(row), by_position[row]);
         by_position[row] = nullptr;
       }
     }
-    // Its fill-in rows, sorted as plain indices, created as the merge reaches them.
+    // Its fill-in rows, sorted as plain indices, made as the merge reaches them.
     const auto fill_first = fill_rows.begin() + fill_start[static_cast<size_t>(column)];
     const auto fill_last = fill_rows.begin() + fill_start[static_cast<size_t>(column) + 1];
     std::sort(fill_first, fill_last);
-    // Every fill-in of the column is made before its list is touched, so that running out of
-    // memory leaves the list whole.
-    const size_t made = fillins.size();
-    for (auto row = fill_first; row != fill_last; ++row) {
-      MatrixElement* element = TakeElement(fillin_pool_);
-      element->row = *row;
-      element->column = column;
-      element->movable_fillin = true;
-      fillins.push_back(element);
-    }
     ColumnList list{first_in_column_[column], last_in_column_[column]};
     list.head = nullptr;
     list.tail = nullptr;
-    auto own = sort_buffer_.begin();
-    auto fill = fillins.begin() + static_cast<std::ptrdiff_t>(made);
-    while (own != sort_buffer_.end() || fill != fillins.end()) {
+    index.column_start[static_cast<size_t>(column)] = static_cast<int>(entry);
+    auto own = own_elements.begin();
+    auto fill = fill_first;
+    while (own != own_elements.end() || fill != fill_last) {
       MatrixElement* element;
-      if (fill == fillins.end() || (own != sort_buffer_.end() && (*own)->row < (*fill)->row)) {
-        element = *own++;
+      int row;
+      if (fill == fill_last || (own != own_elements.end() && own->first < *fill)) {
+        row = own->first;
+        element = own->second;
+        ++own;
+        if (element->movable_fillin) {
+          values[next_value] = *element->value;
+          element->value = &values[next_value++];
+        }
       } else {
-        element = *fill++;
+        row = *fill++;
+        element = next_record++;
+        element->row = row;
+        element->column = column;
+        element->movable_fillin = true;
+        values[next_value] = ElementValue{0.0, 0.0};
+        element->value = &values[next_value++];
       }
       list.InsertAfter(list.tail, element);
-      in_factor_order.push_back(element);
+      // The columns come in ascending order, so appending keeps every row sorted.
+      RowList{first_in_row_[row], last_in_row_[row]}.InsertAfter(last_in_row_[row], element);
+      if (row == column) index.diagonal_entry[static_cast<size_t>(column)] = static_cast<int>(entry);
+      index.entry_row[entry] = row;
+      index.entry_value[entry] = &element->value->real;
+      ++entry;
     }
   }
-  // Pushing each element on the front of its row, the last column first, leaves every row sorted.
-  std::fill(first_in_row_.begin(), first_in_row_.end(), nullptr);
-  std::fill(last_in_row_.begin(), last_in_row_.end(), nullptr);
-  for (auto at = in_factor_order.rbegin(); at != in_factor_order.rend(); ++at) {
-    MatrixElement* element = *at;
-    RowList{first_in_row_[element->row], last_in_row_[element->row]}.InsertAfter(nullptr, element);
-  }
   rows_linked_ = true;
+  InstallFillinValues(std::move(values), next_value, capacity);
+  CompleteFactorIndex(false);
 }
 
 bool SparseMatrix::PivotsPassThresholds() const {
   // The test of the Markowitz search, on the values the elimination met: each pivot larger than
   // the absolute threshold and than the relative threshold times the largest other element of its
-  // column below it (the lower factor, which the elements below the diagonal hold).
+  // column below it (the lower factor).
   const FactorIndex& index = factor_index_;
   for (int column = 1; column <= size_; ++column) {
     const size_t c = static_cast<size_t>(column);
-    const double pivot = PivotMagnitudeFromReciprocal(index.pivot[c], complex_);
+    const size_t parts = complex_ ? 2 : 1;
+    const double pivot = PivotMagnitudeFromReciprocal(&index.pivot_values[c * parts], complex_);
     double largest = 0.0;
     for (int entry = index.diagonal_entry[c] + 1; entry < index.column_start[c + 1]; ++entry) {
-      const double* value = index.entry_value[static_cast<size_t>(entry)];
+      const double* value = &index.lower_values[static_cast<size_t>(entry) * parts];
       largest = std::max(largest, std::fabs(value[0]) + (complex_ ? std::fabs(value[1]) : 0.0));
     }
     if (!(pivot > absolute_threshold_ && pivot > relative_threshold_ * largest)) return false;

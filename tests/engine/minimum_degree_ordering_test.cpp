@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -190,6 +191,17 @@ double SolveWithKnownSolution(SparseMatrix& matrix, const System& system, bool c
   return sparse_test::RelativeError(solution, x, complex);
 }
 
+// A new matrix with the system's elements asked for, loaded and preordered (the preordering finds
+// a voltage source's twin entries by their values); null when a step fails.
+std::unique_ptr<SparseMatrix> PreorderedMatrix(System& system) {
+  std::unique_ptr<SparseMatrix> matrix;
+  if (CreateSparseMatrix(matrix, kLargeOrderingThreshold) != kOk) return nullptr;
+  system.Reserve(*matrix);
+  system.Load(*matrix);
+  if (matrix->Preorder() != kOk) return nullptr;
+  return matrix;
+}
+
 // Pivots whose external row and column differ: the twin columns a voltage source's preordering
 // swaps, and the pivots taken off the diagonal.
 int OffDiagonalPivots(const SparseMatrix& matrix) {
@@ -220,11 +232,8 @@ TEST(SparseMatrixLargeOrdering, SolvesOrderThenRefactorWithNewValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     System system = c.system;
-    std::unique_ptr<SparseMatrix> matrix;
-    ASSERT_EQ(CreateSparseMatrix(matrix, kLargeOrderingThreshold), kOk);
-    system.Reserve(*matrix);
-    system.Load(*matrix);
-    ASSERT_EQ(matrix->Preorder(), kOk);  // finds the source's twin entries by their values
+    std::unique_ptr<SparseMatrix> matrix = PreorderedMatrix(system);
+    ASSERT_NE(matrix, nullptr);
     EXPECT_LT(SolveWithKnownSolution(*matrix, system, c.complex), c.largest_error);
     EXPECT_FALSE(matrix->NeedsOrdering());
     if (c.off_diagonal_pivots >= 0) {
@@ -237,6 +246,34 @@ TEST(SparseMatrixLargeOrdering, SolvesOrderThenRefactorWithNewValues) {
     System changed = sparse_test::WithNewValues(system, 11, c.complex);
     changed.addresses = system.addresses;
     EXPECT_LT(SolveWithKnownSolution(*matrix, changed, c.complex), c.largest_error);
+  }
+}
+
+TEST(SparseMatrixLargeOrdering, OrderingAgainOnRequestSolvesEveryTime) {
+  // Each ordering lays out every fill-in value anew, those of the orderings before included: a
+  // fill-in left in an earlier array would keep its old factor through the clearing.
+  struct Case {
+    std::string name;
+    System system;
+    bool complex;
+    double largest_error;
+  };
+  const std::vector<Case> cases = {
+      {"mesh", ConductanceMesh(24, 1e-12), false, 1e-9},
+      {"mesh, complex", ConductanceMesh(24, 1e-6), true, 1e-9},
+      {"random, rows shuffled", sparse_test::RandomSystem(600, 0.004, 6, false, true), false, 1e-6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    System system = c.system;
+    std::unique_ptr<SparseMatrix> matrix = PreorderedMatrix(system);
+    ASSERT_NE(matrix, nullptr);
+    for (int ordering = 1; ordering <= 4; ++ordering) {
+      SCOPED_TRACE(ordering);
+      if (ordering > 1) matrix->RequestOrdering();
+      EXPECT_LT(SolveWithKnownSolution(*matrix, system, c.complex), c.largest_error);
+      EXPECT_LT(SolveWithKnownSolution(*matrix, system, c.complex), c.largest_error);  // refactored
+    }
   }
 }
 
