@@ -9,7 +9,13 @@ each and the median of the pairwise ratios (program / ngspice), and the same for
 
 The decks are the example circuits and the benchmarks' generated circuits (RC and AC ladders,
 inverter chains, a thousand function sources), written into a private temporary folder; the batch runs headless there (no
-display is passed on). Build the program optimised and without sanitizers first:
+display is passed on).
+
+A ring oscillator started from zero volts by a current kick is chaotic in its start-up: a change of
+the kick in the eighth digit, or a different rounding of the same sums, moves either program between
+runs of about 330 and about 490 rejected steps (6,100 and 7,600 Newton iterations at 401 stages).
+One deck would time whichever branch each program happens to take, so each paired run of a ring
+gives both programs the same deck with its kick scaled by 1 + k x 1e-7, k cycling over -2 .. 2. Build the program optimised and without sanitizers first:
 
     cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNTR_TESTS=OFF
     cmake --build build-rel -t quanterel quanterel_data
@@ -62,6 +68,14 @@ def function_sources(count):
         text += f"B{k} N{k} 0 V = 0.5*V(1)*V(1)+{k}M*V(1)\nR{k + 1} N{k} 0 1K\n"
     return text + f".TRAN 10U 2M 0 10U\n.PRINT TRAN V(N{count})\n.END\n"
 
+
+def kicked(text, run):
+    """The ring deck with its kick scaled by 1 + k x 1e-7, k = -2 .. 2 by run (the warm-up: 0)."""
+    k = (run % 5) - 2 if run >= 0 else 0
+    return text.replace('PULSE(0 100U', f"PULSE(0 {100 * (1 + k * 1e-7):.9g}U")
+
+
+RINGS = ('ring_101', 'ring_401', 'ring_1001')
 
 RESISTOR = "One resistor\nV1 1 0 DC 1\nR1 1 0 1K\n.TRAN 1N 10N\n.PRINT TRAN V(1)\n.END\n"
 
@@ -131,7 +145,10 @@ def main():
             timed(ours, folder, env)
             timed(theirs, folder, env)
             rows = []
-            for _ in range(args.runs):
+            for run in range(args.runs):
+                if name in RINGS:
+                    with open(deck, 'w') as f:
+                        f.write(kicked(text(), run))
                 a = timed(ours, folder, env)
                 b = timed(theirs, folder, env)
                 if a[2] != 0 or b[2] != 0:
