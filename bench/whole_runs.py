@@ -3,7 +3,8 @@
 included: each deck as its own process, the two programs in turn (A B A B ...), so that a drift
 of the machine's speed reaches both alike. Prints per deck the median wall-clock seconds of
 each and the median of the pairwise ratios (program / ngspice), and the same for the CPU seconds
-(user and system), which a busy machine disturbs less than the wall clock.
+(user and system), which a busy machine disturbs less than the wall clock, with the ratio of
+the summed CPU seconds.
 
     python3 bench/whole_runs.py [--program build-rel/quanterel] [--runs 5] [deck-name ...]
 
@@ -15,7 +16,9 @@ A ring oscillator started from zero volts by a current kick is chaotic in its st
 the kick in the eighth digit, or a different rounding of the same sums, moves either program between
 runs of about 330 and about 490 rejected steps (6,100 and 7,600 Newton iterations at 401 stages).
 One deck would time whichever branch each program happens to take, so each paired run of a ring
-gives both programs the same deck with its kick scaled by 1 + k x 1e-7, k cycling over -2 .. 2. Build the program optimised and without sanitizers first:
+gives both programs the same deck with its kick scaled by 1 + k x 1e-7, k cycling over -2 .. 2; the
+last column, the ratio of the summed CPU seconds, weighs the branches as they came (a median of
+ratios from two branches jumps between them). Build the program optimised and without sanitizers first:
 
     cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNTR_TESTS=OFF
     cmake --build build-rel -t quanterel quanterel_data
@@ -131,7 +134,7 @@ def main():
         print(f"load average {os.getloadavg()[0]:.2f} {os.getloadavg()[1]:.2f} {os.getloadavg()[2]:.2f}, "
               f"{args.runs} paired runs after one warm-up each")
         print(f"{'deck':<15} {'program s':>10} {'ngspice s':>10} {'ratio':>7} {'cpu program':>12} {'cpu ngspice':>12} "
-              f"{'cpu ratio':>10}")
+              f"{'cpu ratio':>10} {'cpu sums':>9}")
         for name in names:
             text, switch = DECKS[name]
             deck = os.path.join(folder, name + '.ckt')
@@ -166,7 +169,8 @@ def main():
             med = statistics.median
             print(f"{name:<15} {med(a[0] for a, _ in rows):>10.3f} {med(b[0] for _, b in rows):>10.3f} "
                   f"{med(a[0] / b[0] for a, b in rows):>7.2f} {med(a[1] for a, _ in rows):>12.3f} "
-                  f"{med(b[1] for _, b in rows):>12.3f} {med(a[1] / b[1] for a, b in rows):>10.2f}")
+                  f"{med(b[1] for _, b in rows):>12.3f} {med(a[1] / b[1] for a, b in rows):>10.2f} "
+                  f"{sum(a[1] for a, _ in rows) / sum(b[1] for _, b in rows):>9.2f}")
             sys.stdout.flush()
 
 
