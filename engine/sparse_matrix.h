@@ -155,12 +155,17 @@ class SparseMatrix {
     std::vector<int> upper_row_start;  // size + 2 entries; row i is [start[i], start[i + 1])
     std::vector<int> upper_column;
     std::vector<int> upper_slot;  // per entry above the diagonal, its place in row order
+    // The entries below the diagonal once more, packed without the columns' upper parts so that
+    // the inner loops stream through half the memory: column k's are [start[k], start[k + 1]),
+    // in the entries' order.
+    std::vector<int> lower_start;  // size + 2 entries
+    std::vector<int> lower_row;
     // Per column: refactor by scattering into the dense scratch vector with clamping (1) or, as
     // the operation counts rule for sparse columns, in place without clamping (0).
     std::vector<uint8_t> real_direct;
     std::vector<int> next_upper_slot;  // scratch of the index's construction
     // The factors once more, in the order the inner loops read them (one double, or a complex
-    // pair, each): the lower factor by entry, for the later columns of a refactorization and the
+    // pair, each): the lower factor in packed order, for the later columns of a refactorization and the
     // forward solution; the upper factor by row, for the back solution; the reciprocal pivots by
     // column. A refactorization writes them beside the elements.
     std::vector<double> lower_values;

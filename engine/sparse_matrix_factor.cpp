@@ -338,11 +338,14 @@ void SparseMatrix::ForEachFactorValue(Visit visit) {
     const size_t begin = static_cast<size_t>(index.column_start[static_cast<size_t>(column)]);
     const size_t diagonal = static_cast<size_t>(index.diagonal_entry[static_cast<size_t>(column)]);
     const size_t end = static_cast<size_t>(index.column_start[static_cast<size_t>(column) + 1]);
+    // The packed place of the column's entry below the diagonal `entry` is entry + to_lower.
+    const size_t to_lower =
+        static_cast<size_t>(index.lower_start[static_cast<size_t>(column)]) - diagonal - 1;
     for (size_t entry = begin; entry < end; ++entry) {
       double* copy = entry == diagonal ? &index.pivot_values[static_cast<size_t>(column) * parts]
                      : entry < diagonal
                          ? &index.upper_values[static_cast<size_t>(index.upper_slot[entry]) * parts]
-                         : &index.lower_values[entry * parts];
+                         : &index.lower_values[(entry + to_lower) * parts];
       visit(index.entry_value[entry], copy, parts);
     }
   }
@@ -351,7 +354,7 @@ void SparseMatrix::ForEachFactorValue(Visit visit) {
 void SparseMatrix::SizeFactorValues() {
   FactorIndex& index = factor_index_;
   const size_t parts = complex_ ? 2 : 1;
-  index.lower_values.assign(index.entry_row.size() * parts, 0.0);
+  index.lower_values.assign(index.lower_row.size() * parts, 0.0);
   index.upper_values.assign(index.upper_column.size() * parts, 0.0);
   index.pivot_values.assign((static_cast<size_t>(size_) + 1) * parts, 0.0);
   index.values_complex = complex_;
@@ -444,6 +447,20 @@ void SparseMatrix::CompleteFactorIndex(bool copy_values) {
     }
   }
 
+  index.lower_start.assign(slots, 0);
+  for (int column = 1; column <= size; ++column) {
+    const size_t c = static_cast<size_t>(column);
+    index.lower_start[c + 1] =
+        index.lower_start[c] + index.column_start[c + 1] - index.diagonal_entry[c] - 1;
+  }
+  index.lower_row.resize(static_cast<size_t>(index.lower_start[slots - 1]));
+  for (int column = 1; column <= size; ++column) {
+    const size_t c = static_cast<size_t>(column);
+    std::copy(index.entry_row.begin() + index.diagonal_entry[c] + 1,
+              index.entry_row.begin() + index.column_start[c + 1],
+              index.lower_row.begin() + index.lower_start[c]);
+  }
+
   // Partition: a column whose updates outweigh its own elements is refactored by scattering into
   // the dense scratch vector (direct addressing, with clamping); a sparse one in place (indirect
   // addressing, without clamping). With Nc the column's elements, Nm those above the diagonal and
@@ -482,8 +499,10 @@ struct SparseMatrix::FactorArrays {
   const int* upper_slot;
   const int* upper_row_start;
   const int* upper_column;
+  const int* lower_start;
+  const int* lower_row;
   const uint8_t* real_direct;
-  double* lower_values;  // complex pairs in a complex matrix, entry e at 2 e
+  double* lower_values;  // complex pairs in a complex matrix, packed entry p at 2 p
   double* upper_values;  // complex pairs in a complex matrix, slot s at 2 s
   double* pivot_values;  // complex pairs in a complex matrix, column k at 2 k
   double* scratch;       // complex pairs in a complex matrix, row r at 2 r
@@ -501,6 +520,8 @@ SparseMatrix::FactorArrays SparseMatrix::Arrays() {
           index.upper_slot.data(),
           index.upper_row_start.data(),
           index.upper_column.data(),
+          index.lower_start.data(),
+          index.lower_row.data(),
           index.real_direct.data(),
           index.lower_values.data(),
           index.upper_values.data(),
@@ -552,17 +573,17 @@ int SparseMatrix::RefactorReal() {
       }
       if constexpr (kIntoElements) *lu.entry_value[entry] = multiplier;
       lu.upper_values[lu.upper_slot[entry]] = multiplier;
-      const int lower_end = lu.column_start[row + 1];
-      int lower = lu.diagonal_entry[row] + 1;
+      const int lower_end = lu.lower_start[row + 1];
+      int lower = lu.lower_start[row];
       if constexpr (kClamp) {
         // Four rows at a time with one range test for the four results; the rare group with a
         // result out of range clamps each of them, which is what clamping one by one gives, as
         // the four rows differ.
         for (; lower + 4 <= lower_end; lower += 4) {
-          const int r0 = lu.entry_row[lower];
-          const int r1 = lu.entry_row[lower + 1];
-          const int r2 = lu.entry_row[lower + 2];
-          const int r3 = lu.entry_row[lower + 3];
+          const int r0 = lu.lower_row[lower];
+          const int r1 = lu.lower_row[lower + 1];
+          const int r2 = lu.lower_row[lower + 2];
+          const int r3 = lu.lower_row[lower + 3];
           double u0 = lu.scratch[r0] - multiplier * lu.lower_values[lower];
           double u1 = lu.scratch[r1] - multiplier * lu.lower_values[lower + 1];
           double u2 = lu.scratch[r2] - multiplier * lu.lower_values[lower + 2];
@@ -586,9 +607,9 @@ int SparseMatrix::RefactorReal() {
         }
       }
       for (; lower < lower_end; ++lower) {
-        double updated = lu.scratch[lu.entry_row[lower]] - multiplier * lu.lower_values[lower];
+        double updated = lu.scratch[lu.lower_row[lower]] - multiplier * lu.lower_values[lower];
         if constexpr (kClamp) updated = ClampPivotMagnitude(updated);
-        lu.scratch[lu.entry_row[lower]] = updated;
+        lu.scratch[lu.lower_row[lower]] = updated;
       }
     }
   };
@@ -604,10 +625,10 @@ int SparseMatrix::RefactorReal() {
     } else {
       update_column(column, std::false_type{});
     }
-    for (int entry = diagonal + 1; entry < end; ++entry) {
+    for (int entry = diagonal + 1, lower = lu.lower_start[column]; entry < end; ++entry, ++lower) {
       const double value = lu.scratch[lu.entry_row[entry]];
       if constexpr (kIntoElements) *lu.entry_value[entry] = value;
-      lu.lower_values[entry] = value;
+      lu.lower_values[lower] = value;
     }
     const double pivot_value = lu.scratch[column];
     if (pivot_value == 0.0) {
@@ -640,18 +661,18 @@ int SparseMatrix::RefactorComplex() {
           Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
       if constexpr (kIntoElements) Store(lu.entry_value[entry], multiplier);
       Store(lu.upper_values + 2 * lu.upper_slot[entry], multiplier);
-      const int lower_end = lu.column_start[row + 1];
-      for (int lower = lu.diagonal_entry[row] + 1; lower < lower_end; ++lower) {
-        double* target = lu.scratch + 2 * lu.entry_row[lower];
+      const int lower_end = lu.lower_start[row + 1];
+      for (int lower = lu.lower_start[row]; lower < lower_end; ++lower) {
+        double* target = lu.scratch + 2 * lu.lower_row[lower];
         const ComplexEntry product = Multiply(Load(lu.lower_values + 2 * lower), multiplier);
         target[0] -= product.real;
         target[1] -= product.imaginary;
       }
     }
-    for (int entry = diagonal + 1; entry < end; ++entry) {
+    for (int entry = diagonal + 1, lower = lu.lower_start[column]; entry < end; ++entry, ++lower) {
       const ComplexEntry value = Load(lu.scratch + 2 * lu.entry_row[entry]);
       if constexpr (kIntoElements) Store(lu.entry_value[entry], value);
-      Store(lu.lower_values + 2 * entry, value);
+      Store(lu.lower_values + 2 * lower, value);
     }
     const ComplexEntry pivot_value = Load(lu.scratch + 2 * column);
     if (IsZero(pivot_value)) {
@@ -694,9 +715,9 @@ void SparseMatrix::SolveReal(std::span<const double> right_hand_side, std::span<
     ClampPivot<true>(lu, i);
     value *= lu.pivot_values[i];
     lu.scratch[i] = value;
-    const int end = lu.column_start[i + 1];
-    for (int entry = lu.diagonal_entry[i] + 1; entry < end; ++entry) {
-      lu.scratch[lu.entry_row[entry]] -= value * lu.lower_values[entry];
+    const int end = lu.lower_start[i + 1];
+    for (int lower = lu.lower_start[i]; lower < end; ++lower) {
+      lu.scratch[lu.lower_row[lower]] -= value * lu.lower_values[lower];
     }
   }
 
@@ -726,10 +747,10 @@ void SparseMatrix::SolveComplex(std::span<const double> right_hand_side,
     if (value.real == 0.0 && value.imaginary == 0.0) continue;
     value = Multiply(value, Load(lu.pivot_values + 2 * i));
     Store(lu.scratch + 2 * i, value);
-    const int end = lu.column_start[i + 1];
-    for (int entry = lu.diagonal_entry[i] + 1; entry < end; ++entry) {
-      double* target = lu.scratch + 2 * lu.entry_row[entry];
-      const ComplexEntry product = Multiply(value, Load(lu.lower_values + 2 * entry));
+    const int end = lu.lower_start[i + 1];
+    for (int lower = lu.lower_start[i]; lower < end; ++lower) {
+      double* target = lu.scratch + 2 * lu.lower_row[lower];
+      const ComplexEntry product = Multiply(value, Load(lu.lower_values + 2 * lower));
       target[0] -= product.real;
       target[1] -= product.imaginary;
     }

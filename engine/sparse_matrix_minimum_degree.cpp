@@ -343,8 +343,8 @@ bool SparseMatrix::PivotsPassThresholds() const {
     const size_t parts = complex_ ? 2 : 1;
     const double pivot = PivotMagnitudeFromReciprocal(&index.pivot_values[c * parts], complex_);
     double largest = 0.0;
-    for (int entry = index.diagonal_entry[c] + 1; entry < index.column_start[c + 1]; ++entry) {
-      const double* value = &index.lower_values[static_cast<size_t>(entry) * parts];
+    for (int lower = index.lower_start[c]; lower < index.lower_start[c + 1]; ++lower) {
+      const double* value = &index.lower_values[static_cast<size_t>(lower) * parts];
       largest = std::max(largest, std::fabs(value[0]) + (complex_ ? std::fabs(value[1]) : 0.0));
     }
     if (!(pivot > absolute_threshold_ && pivot > relative_threshold_ * largest)) return false;
