@@ -71,6 +71,14 @@ class AnalysisToolsSessionTest : public ::testing::Test {
     EndProgramForTest(app_, home_);
   }
 
+  // The limits dialog's Operating Point check box clicked off, when it is on.
+  static void ClickOperatingPointOff(CG2DDraw& plot) {
+    auto* operating_point = qobject_cast<QAbstractButton*>(FindControl(*plot.limitsDialog, kIdOperatingPoint));
+    ASSERT_NE(operating_point, nullptr);
+    if (operating_point->isChecked()) ClickAt(*operating_point, operating_point->rect().center());
+    ASSERT_FALSE(operating_point->isChecked());
+  }
+
   // A dialog's file name typed and accepted, when the next modal dialog is a file dialog.
   static void AnswerFileDialogWith(const std::string& path) {
     SetModalDialogTestHook([path](QDialog& dialog) {
@@ -222,10 +230,7 @@ TEST_F(AnalysisToolsSessionTest, ASecondRunReadingTheWrittenStateStartsWhereTheF
   ASSERT_NE(states, nullptr);
   states->setCurrentIndex(1);
   // No operating point: it would replace the state read.
-  auto* operating_point = qobject_cast<QAbstractButton*>(FindControl(*plot->limitsDialog, kIdOperatingPoint));
-  ASSERT_NE(operating_point, nullptr);
-  if (operating_point->isChecked()) ClickAt(*operating_point, operating_point->rect().center());
-  ASSERT_FALSE(operating_point->isChecked());
+  ASSERT_NO_FATAL_FAILURE(ClickOperatingPointOff(*plot));
   ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
   const int g2 = OutputGraph(*plot);
   ASSERT_GE(g2, 0);
@@ -240,10 +245,7 @@ TEST_F(AnalysisToolsSessionTest, TheRunAfterAnEditStartsFromTheEditedStateAndOnl
   CG2DDraw* plot = RcFilterTransient(nullptr);
   ASSERT_NE(plot, nullptr);
   // No operating point: it would replace the state the run starts from.
-  auto* operating_point = qobject_cast<QAbstractButton*>(FindControl(*plot->limitsDialog, kIdOperatingPoint));
-  ASSERT_NE(operating_point, nullptr);
-  if (operating_point->isChecked()) ClickAt(*operating_point, operating_point->rect().center());
-  ASSERT_FALSE(operating_point->isChecked());
+  ASSERT_NO_FATAL_FAILURE(ClickOperatingPointOff(*plot));
   ASSERT_TRUE(PressRun(*plot)) << (messages_.empty() ? "" : messages_.front());
   const int g = OutputGraph(*plot);
   ASSERT_GE(g, 0);

@@ -35,6 +35,7 @@
 #include "specialplots/ui/graph3d_sheet.h"
 #include "tests/specialplots/ui/analysis_session.h"
 #include "tests/ui_support/control_input.h"
+#include "tests/ui_support/image_pixels.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/sheet_input.h"
@@ -69,15 +70,6 @@ class Graph3DWindowTest : public AnalysisSessionTest {
     int count = 0;
     for (int y = 0; y < a.height(); ++y) {
       for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    }
-    return count;
-  }
-  // Pixels of one colour inside a rectangle of a picture.
-  static int ColorPixels(const QImage& image, const QRect& rect, const QColor& color) {
-    int count = 0;
-    const QRect inside = rect.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-      for (int x = inside.left(); x <= inside.right(); ++x) count += image.pixelColor(x, y) == color ? 1 : 0;
     }
     return count;
   }
@@ -582,7 +574,7 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   EXPECT_LE((box.topLeft() - corner).manhattanLength(), 2);
   EXPECT_LE((box.bottomRight() - (corner + QPoint(120, 60))).manhattanLength(), 2);
   const QColor edge = ColorSlotColor(view.plotObjects[1].lineColor);
-  EXPECT_GT(ColorPixels(view.Image(), QRect(box.topLeft(), QSize(box.width(), 1)), edge), 100);
+  EXPECT_GT(CountPixelsOf(view.Image(), QRect(box.topLeft(), QSize(box.width(), 1)), edge), 100);
   EXPECT_TRUE(SaveScreenshot(view.Image(), "graph3d_plot_objects"));
 
   // "C&olor..." on the selected rectangle: its lines take the colour, its fill stays none.
@@ -600,7 +592,7 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   EXPECT_NE(view.plotObjects[0].font.colorSlot, kChosenColor);
   ClickAt(view, QPoint(view.width() - 5, 5));
   ASSERT_FALSE(view.plotObjects[1].Selected());
-  EXPECT_GT(ColorPixels(view.Image(), QRect(box.topLeft(), QSize(box.width(), 1)), ColorSlotColor(kChosenColor)), 100);
+  EXPECT_GT(CountPixelsOf(view.Image(), QRect(box.topLeft(), QSize(box.width(), 1)), ColorSlotColor(kChosenColor)), 100);
 
   // An ellipse drawn, selected and deleted with Del.
   QWidget* ellipse_button = FindControl(*view.toolBar, kModeEllipse);
