@@ -160,6 +160,12 @@ class SparseMatrix {
     // in the entries' order.
     std::vector<int> lower_start;  // size + 2 entries
     std::vector<int> lower_row;
+    // The packed entries cut into runs of consecutive rows, so that the inner loops address the
+    // rows of a run from its first one and stream through both arrays: column k's runs are
+    // [lower_run_start[k], lower_run_start[k + 1]), and run j covers the packed places
+    // [lower_run[j], lower_run[j + 1]) (the last entry is the end of the last run).
+    std::vector<int> lower_run_start;  // size + 2 entries
+    std::vector<int> lower_run;
     // Per column: refactor by scattering into the dense scratch vector with clamping (1) or, as
     // the operation counts rule for sparse columns, in place without clamping (0).
     std::vector<uint8_t> real_direct;

@@ -429,6 +429,52 @@ TEST(SparseMatrixFactor, RefactorClampsOnlyColumnsItScatters) {
   EXPECT_EQ(*matrix->GetElement(first_row, matrix->ExternalColumnAt(4)), -1e-100);
 }
 
+TEST(SparseMatrixFactor, RefactorClampsEachUpdatedRowOfAScatteredColumn) {
+  // A dense 8x8 matrix in its kept order, loaded (internal positions) so that the first column's
+  // update of every later column j leaves -v_i in each row i below j, and the other updates
+  // subtract nothing: a_1j = 1, a_i1 = v_i, a_ij = v_i above the diagonal, 1 on it, 0 below.
+  // Column 4 is refactored through the scratch vector with clamping, column 3 without. The rows
+  // 2..8 of the first column's update are one stretch of consecutive rows, so the results fall
+  // in every place of its groups: out of range beside in range, and the last row on its own.
+  constexpr int kSize = 8;
+  const double v[kSize + 1] = {0.0, 0.0, 0.5, 0.5, 0.25, 1e-120, -3e-130, 0.5, 1e120};
+  System dense;
+  dense.size = kSize;
+  for (int row = 1; row <= kSize; ++row) {
+    for (int column = 1; column <= kSize; ++column) {
+      dense.entries.push_back({row, column, row == column ? 8.0 : 1.0});
+    }
+  }
+  auto matrix = NewMatrix();
+  dense.Reserve(*matrix);
+  dense.Load(*matrix);
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+
+  for (sparse_test::Entry& entry : dense.entries) {
+    int i = matrix->InternalRowOf(entry.row);
+    int j = 1;
+    while (matrix->ExternalColumnAt(j) != entry.column) ++j;
+    entry.value = i == j ? 1.0 : j == 1 ? v[i] : i == 1 ? 1.0 : i < j ? v[i] : 0.0;
+  }
+  dense.Load(*matrix);
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+
+  struct Case {
+    int row;
+    int column;
+    double lower;
+  };
+  const Case cases[] = {
+      {5, 4, -1e-100}, {6, 4, 1e-100}, {7, 4, -0.5}, {8, 4, -1e100},                  // clamped
+      {4, 3, -0.25},   {5, 3, -1e-120}, {6, 3, 3e-130}, {7, 3, -0.5}, {8, 3, -1e120},  // as is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
+    EXPECT_EQ(*matrix->GetElement(matrix->ExternalRowAt(c.row), matrix->ExternalColumnAt(c.column)),
+              c.lower);
+  }
+}
+
 TEST(SparseMatrixFactor, ComplexPivotReciprocalInEveryBranch) {
   const Complex pivots[] = {{3, 1},   {1, 3},   {-3, 1}, {-1, 3}, {1, -3},
                             {-3, -1}, {-1, -3}, {0, 2},  {2, 0},  {0, -2}};
