@@ -5,7 +5,9 @@
 //
 // After factoring, each diagonal element holds the reciprocal of its pivot, the elements right of
 // the diagonal hold the upper factor divided by the pivot of their row, and the elements below the
-// diagonal hold the lower factor.
+// diagonal hold the lower factor. A refactorization leaves them in the factor arrays and gives them
+// to the elements only when something reads the elements, since the next load mostly clears them
+// unread.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -164,6 +166,7 @@ int SparseMatrix::Factor() {
 
 int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_threshold,
                                  bool diagonal_pivoting) {
+  GivePendingFactorsToElements();
   error_ = kOk;
   factored_ = false;
   if (!(relative_threshold > 0.0 && relative_threshold <= 1.0)) {
@@ -376,6 +379,10 @@ void SparseMatrix::InstallFillinValues(std::unique_ptr<ElementValue[]> values, s
 }
 
 int SparseMatrix::EnsureFactorIndex() {
+  // Both rebuilds below read the elements.
+  if (factor_index_stale_ || factor_index_.values_complex != complex_) {
+    GivePendingFactorsToElements();
+  }
   try {
     if (factor_index_stale_) {
       BuildFactorIndex();  // the same structure again: the arrays keep their sizes
@@ -389,12 +396,12 @@ int SparseMatrix::EnsureFactorIndex() {
 }
 
 template <typename Visit>
-void SparseMatrix::ForEachFactorValue(Visit visit) {
+void SparseMatrix::ForEachFactorValue(int first_column, int last_column, Visit visit) {
   // Each entry's element value beside its copy: the reciprocal pivot, the upper factor in row
   // order or the lower factor by entry.
   FactorIndex& index = factor_index_;
   const size_t parts = index.values_complex ? 2 : 1;
-  for (int column = 1; column <= size_; ++column) {
+  for (int column = first_column; column <= last_column; ++column) {
     const size_t begin = static_cast<size_t>(index.column_start[static_cast<size_t>(column)]);
     const size_t diagonal = static_cast<size_t>(index.diagonal_entry[static_cast<size_t>(column)]);
     const size_t end = static_cast<size_t>(index.column_start[static_cast<size_t>(column) + 1]);
@@ -422,15 +429,20 @@ void SparseMatrix::SizeFactorValues() {
 
 void SparseMatrix::CopyFactorValues() {
   SizeFactorValues();
-  ForEachFactorValue([](const double* value, double* copy, size_t count) {
+  ForEachFactorValue(1, size_, [](const double* value, double* copy, size_t count) {
     std::copy_n(value, count, copy);
   });
 }
 
 void SparseMatrix::CopyFactorsIntoElements() {
-  ForEachFactorValue([](double* value, const double* copy, size_t count) {
+  ForEachFactorValue(1, size_, [](double* value, const double* copy, size_t count) {
     std::copy_n(copy, count, value);
   });
+}
+
+void SparseMatrix::CopyPendingFactorsIntoElements() {
+  factors_pending_ = false;
+  CopyFactorsIntoElements();
 }
 
 void SparseMatrix::BuildFactorIndex() {
@@ -641,16 +653,33 @@ void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
 // update walks the earlier column's lower factor run by run (consecutive rows), so that its
 // scratch entries and factors are read side by side, two at a time. The lower and upper factors
 // go to lower_values and upper_values, where the later columns and the solution read them in
-// order, and the reciprocal pivots to pivot_values; the elements get every result too when
-// kIntoElements is set.
+// order, and the reciprocal pivots to pivot_values.
 
 int SparseMatrix::Refactor(bool into_elements) {
-  if (complex_) return into_elements ? RefactorComplex<true>() : RefactorComplex<false>();
-  return into_elements ? RefactorReal<true>() : RefactorReal<false>();
+  GivePendingFactorsToElements();  // the elements hold the values to factor
+  int zero_pivot_column = 0;
+  const int error =
+      complex_ ? RefactorComplex(zero_pivot_column) : RefactorReal(zero_pivot_column);
+  if (!into_elements) return error;
+  if (error == kOk) {
+    factors_pending_ = true;
+    return error;
+  }
+  // What the factoring reached: the columns before the zero pivot whole, and that column's
+  // factors, which were stored before its pivot was tested; its pivot element keeps its value.
+  ForEachFactorValue(1, zero_pivot_column - 1,
+                     [](double* value, const double* copy, size_t count) {
+                       std::copy_n(copy, count, value);
+                     });
+  const double* zero_pivot = factor_index_.pivot[static_cast<size_t>(zero_pivot_column)];
+  ForEachFactorValue(zero_pivot_column, zero_pivot_column,
+                     [zero_pivot](double* value, const double* copy, size_t count) {
+                       if (value != zero_pivot) std::copy_n(copy, count, value);
+                     });
+  return error;
 }
 
-template <bool kIntoElements>
-int SparseMatrix::RefactorReal() {
+int SparseMatrix::RefactorReal(int& zero_pivot_column) {
   error_ = kOk;
   factored_ = false;
   const FactorArrays lu = Arrays();
@@ -663,9 +692,8 @@ int SparseMatrix::RefactorReal() {
       double multiplier = lu.scratch[row] * lu.pivot_values[row];
       if constexpr (kClamp) {
         multiplier = ClampPivotMagnitude(multiplier);
-        ClampPivot<kIntoElements>(lu, row);
+        ClampPivot<false>(lu, row);
       }
-      if constexpr (kIntoElements) *lu.entry_value[entry] = multiplier;
       lu.upper_values[lu.upper_slot[entry]] = multiplier;
       const int run_end = lu.lower_run_start[row + 1];
       for (int run = lu.lower_run_start[row]; run < run_end; ++run) {
@@ -688,24 +716,21 @@ int SparseMatrix::RefactorReal() {
       update_column(column, std::false_type{});
     }
     for (int entry = diagonal + 1, lower = lu.lower_start[column]; entry < end; ++entry, ++lower) {
-      const double value = lu.scratch[lu.entry_row[entry]];
-      if constexpr (kIntoElements) *lu.entry_value[entry] = value;
-      lu.lower_values[lower] = value;
+      lu.lower_values[lower] = lu.scratch[lu.entry_row[entry]];
     }
     const double pivot_value = lu.scratch[column];
     if (pivot_value == 0.0) {
+      zero_pivot_column = column;
       error_ = kErrorSingularMatrix;
       return error_;
     }
     lu.pivot_values[column] = 1.0 / pivot_value;
-    if constexpr (kIntoElements) *lu.pivot[column] = lu.pivot_values[column];
   }
   factored_ = true;
   return error_;
 }
 
-template <bool kIntoElements>
-int SparseMatrix::RefactorComplex() {
+int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
   error_ = kOk;
   factored_ = false;
   const FactorArrays lu = Arrays();
@@ -721,7 +746,6 @@ int SparseMatrix::RefactorComplex() {
       const int row = lu.entry_row[entry];
       const ComplexEntry multiplier =
           Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
-      if constexpr (kIntoElements) Store(lu.entry_value[entry], multiplier);
       Store(lu.upper_values + 2 * lu.upper_slot[entry], multiplier);
       const int run_end = lu.lower_run_start[row + 1];
       for (int run = lu.lower_run_start[row]; run < run_end; ++run) {
@@ -737,18 +761,16 @@ int SparseMatrix::RefactorComplex() {
       }
     }
     for (int entry = diagonal + 1, lower = lu.lower_start[column]; entry < end; ++entry, ++lower) {
-      const ComplexEntry value = Load(lu.scratch + 2 * lu.entry_row[entry]);
-      if constexpr (kIntoElements) Store(lu.entry_value[entry], value);
-      Store(lu.lower_values + 2 * lower, value);
+      Store(lu.lower_values + 2 * lower, Load(lu.scratch + 2 * lu.entry_row[entry]));
     }
     const ComplexEntry pivot_value = Load(lu.scratch + 2 * column);
     if (IsZero(pivot_value)) {
+      zero_pivot_column = column;
       error_ = kErrorSingularMatrix;
       return error_;
     }
     const ComplexEntry reciprocal = Reciprocal(pivot_value);
     Store(lu.pivot_values + 2 * column, reciprocal);
-    if constexpr (kIntoElements) Store(lu.pivot[column], reciprocal);
   }
   factored_ = true;
   return error_;
