@@ -110,6 +110,43 @@ inline void SubtractMultipleOfRun(double* x, const double* lower, int length, do
   }
 }
 
+// x[rows[i]] -= multiplier * lower[i] for i < length: the update of rows that lie apart. With
+// kClamp as SubtractMultipleOfRun, four rows to a range test.
+template <bool kClamp>
+inline void SubtractMultipleOfRows(double* x, const int* rows, const double* lower, int length,
+                                   double multiplier) {
+  int i = 0;
+  if constexpr (kClamp) {
+    for (; i + 4 <= length; i += 4) {
+      double u0 = x[rows[i]] - multiplier * lower[i];
+      double u1 = x[rows[i + 1]] - multiplier * lower[i + 1];
+      double u2 = x[rows[i + 2]] - multiplier * lower[i + 2];
+      double u3 = x[rows[i + 3]] - multiplier * lower[i + 3];
+      const double a0 = std::fabs(u0);
+      const double a1 = std::fabs(u1);
+      const double a2 = std::fabs(u2);
+      const double a3 = std::fabs(u3);
+      const double smallest = std::min(std::min(a0, a1), std::min(a2, a3));
+      const double largest = std::max(std::max(a0, a1), std::max(a2, a3));
+      if (!(smallest >= kSmallestMagnitude && largest <= kLargestMagnitude)) [[unlikely]] {
+        u0 = ClampPivotMagnitude(u0);
+        u1 = ClampPivotMagnitude(u1);
+        u2 = ClampPivotMagnitude(u2);
+        u3 = ClampPivotMagnitude(u3);
+      }
+      x[rows[i]] = u0;
+      x[rows[i + 1]] = u1;
+      x[rows[i + 2]] = u2;
+      x[rows[i + 3]] = u3;
+    }
+  }
+  for (; i < length; ++i) {
+    double updated = x[rows[i]] - multiplier * lower[i];
+    if constexpr (kClamp) updated = ClampPivotMagnitude(updated);
+    x[rows[i]] = updated;
+  }
+}
+
 struct ComplexEntry {
   double real;
   double imaginary;
@@ -695,8 +732,19 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
         ClampPivot<false>(lu, row);
       }
       lu.upper_values[lu.upper_slot[entry]] = multiplier;
+      // Run by run where the runs are four rows long or more on average; otherwise row by row,
+      // which costs less than starting each short run.
+      const int lower_begin = lu.lower_start[row];
+      const int lower_end = lu.lower_start[row + 1];
+      const int first_run = lu.lower_run_start[row];
       const int run_end = lu.lower_run_start[row + 1];
-      for (int run = lu.lower_run_start[row]; run < run_end; ++run) {
+      if (lower_end - lower_begin < 4 * (run_end - first_run)) {
+        SubtractMultipleOfRows<kClamp>(lu.scratch, lu.lower_row + lower_begin,
+                                       lu.lower_values + lower_begin, lower_end - lower_begin,
+                                       multiplier);
+        continue;
+      }
+      for (int run = first_run; run < run_end; ++run) {
         const int lower = lu.lower_run[run];
         SubtractMultipleOfRun<kClamp>(lu.scratch + lu.lower_row[lower], lu.lower_values + lower,
                                       lu.lower_run[run + 1] - lower, multiplier);
@@ -747,8 +795,21 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
       const ComplexEntry multiplier =
           Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
       Store(lu.upper_values + 2 * lu.upper_slot[entry], multiplier);
+      // Run by run, or row by row where the runs are short, as in the real refactorization.
+      const int lower_begin = lu.lower_start[row];
+      const int lower_end = lu.lower_start[row + 1];
+      const int first_run = lu.lower_run_start[row];
       const int run_end = lu.lower_run_start[row + 1];
-      for (int run = lu.lower_run_start[row]; run < run_end; ++run) {
+      if (lower_end - lower_begin < 4 * (run_end - first_run)) {
+        for (int lower = lower_begin; lower < lower_end; ++lower) {
+          double* target = lu.scratch + 2 * lu.lower_row[lower];
+          const ComplexEntry product = Multiply(Load(lu.lower_values + 2 * lower), multiplier);
+          target[0] -= product.real;
+          target[1] -= product.imaginary;
+        }
+        continue;
+      }
+      for (int run = first_run; run < run_end; ++run) {
         const int lower = lu.lower_run[run];
         const int length = lu.lower_run[run + 1] - lower;
         double* target = lu.scratch + 2 * lu.lower_row[lower];
