@@ -33,6 +33,18 @@ int FactorAs(SparseMatrix& matrix, bool complex) {
   return complex ? matrix.FactorComplex() : matrix.FactorReal(0.0, false);
 }
 
+// A dense size x size system: `diagonal` on the diagonal, 1 elsewhere.
+System DenseSystem(int size, double diagonal) {
+  System dense;
+  dense.size = size;
+  for (int row = 1; row <= size; ++row) {
+    for (int column = 1; column <= size; ++column) {
+      dense.entries.push_back({row, column, row == column ? diagonal : 1.0});
+    }
+  }
+  return dense;
+}
+
 // Gives each entry of the system value(i, j) for its internal position in the matrix's order.
 template <typename Value>
 void SetByInternalPosition(System& system, const SparseMatrix& matrix, Value value) {
@@ -423,13 +435,7 @@ TEST(SparseMatrixFactor, ForwardStepClampsMagnitudesIntoRange) {
 TEST(SparseMatrixFactor, RefactorClampsOnlyColumnsItScatters) {
   // In a dense 4x4 matrix the last column does enough updates to be refactored through the dense
   // scratch vector, with clamping; the third works in place, without.
-  System dense;
-  dense.size = 4;
-  for (int row = 1; row <= 4; ++row) {
-    for (int column = 1; column <= 4; ++column) {
-      dense.entries.push_back({row, column, row == column ? 8.0 : 1.0});
-    }
-  }
+  System dense = DenseSystem(4, 8.0);
   auto matrix = NewMatrix();
   dense.Reserve(*matrix);
   dense.Load(*matrix);
@@ -459,13 +465,7 @@ TEST(SparseMatrixFactor, RefactorClampsEachUpdatedRowOfAScatteredColumn) {
   // in every place of its groups: out of range beside in range, and the last row on its own.
   constexpr int kSize = 8;
   const double v[kSize + 1] = {0.0, 0.0, 0.5, 0.5, 0.25, 1e-120, -3e-130, 0.5, 1e120};
-  System dense;
-  dense.size = kSize;
-  for (int row = 1; row <= kSize; ++row) {
-    for (int column = 1; column <= kSize; ++column) {
-      dense.entries.push_back({row, column, row == column ? 8.0 : 1.0});
-    }
-  }
+  System dense = DenseSystem(kSize, 8.0);
   auto matrix = NewMatrix();
   dense.Reserve(*matrix);
   dense.Load(*matrix);
@@ -559,13 +559,7 @@ TEST(SparseMatrixFactor, RefactorMeetingAZeroPivotLeavesTheFactorsItReached) {
     const double loaded[3][3] = {{2, 4, 1}, {1, 2, 2}, {3, 5, 7}};
     const Complex factored[3][3] = {
         {0.5 / s, 2.0, s}, {s, 2.0 * s, 2.0 * s}, {3.0 * s, -s, 7.0 * s}};
-    System dense;
-    dense.size = 3;
-    for (int row = 1; row <= 3; ++row) {
-      for (int column = 1; column <= 3; ++column) {
-        dense.entries.push_back({row, column, row == column ? 4.0 : 1.0});
-      }
-    }
+    System dense = DenseSystem(3, 4.0);
     auto matrix = NewMatrix();
     dense.Reserve(*matrix);
     dense.Load(*matrix);
