@@ -736,9 +736,10 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
       // which costs less than starting each short run.
       const int lower_begin = lu.lower_start[row];
       const int lower_end = lu.lower_start[row + 1];
-      const int first_run = lu.lower_run_start[row];
-      const int run_end = lu.lower_run_start[row + 1];
-      if (lower_end - lower_begin < 4 * (run_end - first_run)) {
+      const bool short_update = lower_end - lower_begin < 4;
+      const int first_run = short_update ? 0 : lu.lower_run_start[row];
+      const int run_end = short_update ? 0 : lu.lower_run_start[row + 1];
+      if (short_update || lower_end - lower_begin < 4 * (run_end - first_run)) {
         SubtractMultipleOfRows<kClamp>(lu.scratch, lu.lower_row + lower_begin,
                                        lu.lower_values + lower_begin, lower_end - lower_begin,
                                        multiplier);
