@@ -48,6 +48,22 @@ class TransientRunTest : public AnalogCircuitTest {
     inputs.quiet = false;
   }
 
+  // A pulse source at node 1 (its seven parameters) driving 1 kOhm into 1 uF at node 2.
+  void AddPulsedRc(const std::array<double, 7>& pulse) {
+    IndependentSource& v = AddVoltageSource(1, 0, 0.0);
+    v.wave.waveKind = kWavePulse;
+    std::copy(pulse.begin(), pulse.end(), v.wave.params.begin());
+    v.wave.lastGivenParam = 6;
+    AddResistor(1, 2, 1000.0);
+    AddCapacitor(2, 0, 1e-6);
+  }
+  // Time constants of 1 ns and 1 ms driven by one fast edge at 0.5 ms: three nodes.
+  void AddStiffEdgeCircuit() {
+    AddPulsedRc({0.0, 1.0, 0.5e-3, 1e-9, 1e-9, 10e-3, 20e-3});
+    AddResistor(1, 3, 1.0);
+    AddCapacitor(3, 0, 1e-9);
+  }
+
   // Sizes the state for the nodes and runs the transient analysis with the limits.
   int Run(int node_count, const std::string& time_range, const std::string& max_step, bool operating_point) {
     const int unknowns = NumberStateVariables(node_count);
@@ -206,12 +222,7 @@ bool Landed(const std::vector<double>& x, double tmax, double corner) {
 }
 
 TEST_F(TransientRunTest, PulseEdgesAreLandedAndRejectedStepsRecover) {
-  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
-  v.wave.waveKind = kWavePulse;
-  v.wave.params = {0.0, 1.0, 0.5e-3, 1e-6, 1e-6, 1e-3, 3e-3};
-  v.wave.lastGivenParam = 6;
-  AddResistor(1, 2, 1000.0);
-  AddCapacitor(2, 0, 1e-6);
+  AddPulsedRc({0.0, 1.0, 0.5e-3, 1e-6, 1e-6, 1e-3, 3e-3});
   ASSERT_EQ(Run(2, "3m", "100u", true), 0);
   const std::vector<double>& x = results.Runs().back().x;
   for (const double corner : {0.5e-3, 0.501e-3, 1.501e-3, 1.502e-3}) EXPECT_TRUE(Landed(x, 3e-3, corner)) << corner;
@@ -371,15 +382,7 @@ TEST_F(TransientRunTest, LcTankRingsWithItsPeriod) {
 }
 
 TEST_F(TransientRunTest, StiffCircuitRejectsStepsAtTheEdgeAndRecovers) {
-  // Time constants of 1 ns and 1 ms driven by one fast edge.
-  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
-  v.wave.waveKind = kWavePulse;
-  v.wave.params = {0.0, 1.0, 0.5e-3, 1e-9, 1e-9, 10e-3, 20e-3};
-  v.wave.lastGivenParam = 6;
-  AddResistor(1, 2, 1000.0);
-  AddCapacitor(2, 0, 1e-6);
-  AddResistor(1, 3, 1.0);
-  AddCapacitor(3, 0, 1e-9);
+  AddStiffEdgeCircuit();
   ASSERT_EQ(Run(3, "2m", "", true), 0);
   EXPECT_GT(loop.rejections, 0);
   const std::vector<double>& x = results.Runs().back().x;
@@ -425,14 +428,7 @@ TEST_F(TransientRunTest, ThePredictorFactorIsTheStepOverTheLastAcceptedStep) {
   table[kResistorList].load = RecordPredictorLoads;
   InstallDeviceKinds(table);
   predictor_loads.clear();
-  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
-  v.wave.waveKind = kWavePulse;
-  v.wave.params = {0.0, 1.0, 0.5e-3, 1e-9, 1e-9, 10e-3, 20e-3};
-  v.wave.lastGivenParam = 6;
-  AddResistor(1, 2, 1000.0);
-  AddCapacitor(2, 0, 1e-6);
-  AddResistor(1, 3, 1.0);
-  AddCapacitor(3, 0, 1e-9);
+  AddStiffEdgeCircuit();
   state.predictorFactor = 7.0;
   const int result = Run(3, "2m", "", true);
   InstallModelDeviceKinds();
