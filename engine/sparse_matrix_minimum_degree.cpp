@@ -34,16 +34,19 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   for (int index = 1; index <= size_; ++index) {
     if (diagonal_[index] == nullptr) return false;
   }
-  // Every element once, column by column in the numbering as it came, and its row beside it (the
-  // passes below walk these arrays rather than the lists and the records).
-  std::vector<MatrixElement*> by_column;
   try {
-    std::vector<int> column_begin;
-    std::vector<int> rows;
-    size_t movable_fillins = 0;
-    std::vector<int> order = MinimumDegreeOrder(by_column, column_begin, rows, movable_fillins);
-    RenumberSymmetrically(order, by_column, column_begin, rows);
-    CreateFillOfOrder(order, by_column, column_begin, rows, movable_fillins);
+    {
+      // Every element's row, column by column in the numbering as it came (the fill passes walk
+      // this array rather than the lists and the records), made once the order is known. It is
+      // freed before the factor index is completed, whose arrays then take its memory.
+      std::vector<int> column_begin;
+      std::vector<int> rows;
+      size_t movable_fillins = 0;
+      std::vector<int> order = MinimumDegreeOrder(column_begin, movable_fillins);
+      RenumberSymmetrically(order, column_begin, rows);
+      CreateFillOfOrder(order, column_begin, rows, movable_fillins);
+    }
+    CompleteFactorIndex(false);
   } catch (const std::bad_alloc&) {
     SortListsAfterOrdering();  // fill-ins made so far stay, in place
     error_ = kErrorOutOfMemory;
@@ -61,44 +64,38 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   return false;
 }
 
-std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
-                                                 std::vector<int>& column_begin,
-                                                 std::vector<int>& rows,
+std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<int>& column_begin,
                                                  size_t& movable_fillins) const {
   // The pattern of A + A^T without the diagonal, vertex v for internal index v + 1, each edge
   // once from both ends.
   const size_t n = static_cast<size_t>(size_);
-  by_column.clear();
-  by_column.reserve(static_cast<size_t>(element_count_));
-  rows.clear();
-  rows.reserve(static_cast<size_t>(element_count_));
-  column_begin.assign(n + 2, 0);
-  movable_fillins = 0;
-  for (int column = 1; column <= size_; ++column) {
-    column_begin[static_cast<size_t>(column)] = static_cast<int>(by_column.size());
-    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
-         element = element->next_in_column) {
-      by_column.push_back(element);
-      rows.push_back(element->row);
-      if (element->movable_fillin) ++movable_fillins;
-    }
-  }
-  column_begin[n + 1] = static_cast<int>(by_column.size());
   // Each entry (row, column) off the diagonal, in column order, gives vertex row - 1 the neighbour
   // column - 1 and the other way round.
   auto for_each_pair = [&](auto&& visit) {
-    for (size_t column = 1; column <= n; ++column) {
-      for (int i = column_begin[column]; i < column_begin[column + 1]; ++i) {
-        const int row = rows[static_cast<size_t>(i)];
-        if (row != static_cast<int>(column)) visit(row - 1, static_cast<int>(column) - 1);
+    for (int column = 1; column <= size_; ++column) {
+      for (const MatrixElement* element = first_in_column_[column]; element != nullptr;
+           element = element->next_in_column) {
+        if (element->row != column) visit(element->row - 1, column - 1);
       }
     }
   };
+  // The first walk also counts each column's elements and the movable fill-ins.
+  column_begin.assign(n + 2, 0);
+  movable_fillins = 0;
   std::vector<int> start(n + 1, 0);
-  for_each_pair([&](int row, int col) {
-    ++start[static_cast<size_t>(row) + 1];
-    ++start[static_cast<size_t>(col) + 1];
-  });
+  for (int column = 1; column <= size_; ++column) {
+    int count = 0;
+    for (const MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      ++count;
+      if (element->movable_fillin) ++movable_fillins;
+      if (element->row == column) continue;
+      ++start[static_cast<size_t>(element->row)];
+      ++start[static_cast<size_t>(column)];
+    }
+    const size_t c = static_cast<size_t>(column);
+    column_begin[c + 1] = column_begin[c] + count;
+  }
   for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
   std::vector<int> neighbours(static_cast<size_t>(start[n]));
   std::vector<int> fill(start.begin(), start.end() - 1);
@@ -123,19 +120,23 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& b
   }
   unique_start[n] = static_cast<int>(kept);
   neighbours.resize(kept);
+  std::vector<int>().swap(start);
+  std::vector<int>().swap(fill);
+  std::vector<int>().swap(seen);
 
-  std::vector<int> order = ApproximateMinimumDegreeOrder(size_, unique_start, neighbours);
+  std::vector<int> order =
+      ApproximateMinimumDegreeOrder(size_, unique_start, std::move(neighbours));
   for (int& index : order) ++index;
   return order;
 }
 
 void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
-                                         const std::vector<MatrixElement*>& by_column,
                                          const std::vector<int>& column_begin,
                                          std::vector<int>& rows) {
   // Row and column `order[k]` move to position k + 1 together, and their lists with them. The
-  // elements (and `rows`) take their new numbers from a walk of the columns; the columns are put
-  // in order and the rows linked afresh by CreateFillOfOrder.
+  // elements take their new numbers from a walk of the columns, which writes each one's row to
+  // `rows` at its place in the numbering as it came; the columns are put in order and the rows
+  // linked afresh by CreateFillOfOrder.
   const size_t n = static_cast<size_t>(size_);
   std::vector<int> position(n + 1, 0);
   for (size_t k = 0; k < n; ++k) position[static_cast<size_t>(order[k])] = static_cast<int>(k) + 1;
@@ -155,12 +156,14 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
     external_to_internal_row_[static_cast<size_t>(internal_to_external_row_[index])] = index;
     external_to_internal_column_[static_cast<size_t>(internal_to_external_column_[index])] = index;
   }
+  rows.resize(static_cast<size_t>(column_begin[n + 1]));
   for (size_t old_column = 1; old_column <= n; ++old_column) {
     const int column = position[old_column];
-    for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
-      const int row = position[static_cast<size_t>(rows[static_cast<size_t>(i)])];
-      rows[static_cast<size_t>(i)] = row;
-      MatrixElement* element = by_column[static_cast<size_t>(i)];
+    size_t i = static_cast<size_t>(column_begin[old_column]);
+    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      const int row = position[static_cast<size_t>(element->row)];
+      rows[i++] = row;
       element->row = row;
       element->column = column;
     }
@@ -168,7 +171,6 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
 }
 
 void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
-                                     const std::vector<MatrixElement*>& by_column,
                                      const std::vector<int>& column_begin,
                                      const std::vector<int>& rows, size_t movable_fillins) {
   // Eliminating in index order, column k of the factors holds the rows reached from column k's
@@ -240,7 +242,7 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   // and the values as they are.
   const size_t fill_count = fill_rows.size();
   const size_t movable_count = movable_fillins + fill_count;
-  SizeFactorEntries(by_column.size() + fill_count);
+  SizeFactorEntries(rows.size() + fill_count);
   std::vector<MatrixElement*> by_position(n + 1, nullptr);
   std::vector<std::pair<int, MatrixElement*>> own_elements;  // (row, element)
   own_elements.reserve(largest_column);
@@ -255,15 +257,16 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   size_t next_value = 0;
   MatrixElement* next_record = fill_records;
   for (int column = 1; column <= size_; ++column) {
-    // The column's own elements, in ascending row order.
+    // The column's own elements, in ascending row order, from its list as it came (the lists of
+    // the columns still to come are whole).
     own_elements.clear();
     const size_t old_column = static_cast<size_t>(order[static_cast<size_t>(column) - 1]);
-    const int own_begin = column_begin[old_column];
-    const int own_end = column_begin[old_column + 1];
-    const size_t own_count = static_cast<size_t>(own_end - own_begin);
+    const size_t own_count =
+        static_cast<size_t>(column_begin[old_column + 1] - column_begin[old_column]);
     if (own_count * 16 < n || own_count <= 16) {
-      for (int i = own_begin; i < own_end; ++i) {
-        own_elements.emplace_back(rows[static_cast<size_t>(i)], by_column[static_cast<size_t>(i)]);
+      for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+           element = element->next_in_column) {
+        own_elements.emplace_back(element->row, element);
       }
       if (own_count <= 16) {
         for (size_t i = 1; i < own_count; ++i) {
@@ -279,9 +282,9 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
       }
     } else {
       // A column holding a good part of all rows (a supply node's): placed by row and swept.
-      for (int i = own_begin; i < own_end; ++i) {
-        by_position[static_cast<size_t>(rows[static_cast<size_t>(i)])] =
-            by_column[static_cast<size_t>(i)];
+      for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+           element = element->next_in_column) {
+        by_position[static_cast<size_t>(element->row)] = element;
       }
       for (size_t row = 1; row <= n; ++row) {
         if (by_position[row] == nullptr) continue;
@@ -330,7 +333,6 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   }
   rows_linked_ = true;
   InstallFillinValues(std::move(values), next_value, capacity);
-  CompleteFactorIndex(false);
 }
 
 bool SparseMatrix::PivotsPassThresholds() const {
