@@ -216,17 +216,19 @@ class SparseMatrix {
   // the lists whole, when a diagonal is missing or a pivot fails the thresholds: the Markowitz
   // search then takes over.
   bool FactorInMinimumDegreeOrder();
-  // Counts every column's elements (column k's are [begin[k], begin[k + 1]) of the renumbering's
-  // rows) and the movable fill-ins.
-  std::vector<int> MinimumDegreeOrder(std::vector<int>& column_begin,
+  // Lists every element by column with its row beside it, and counts the movable fill-ins.
+  std::vector<int> MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
+                                     std::vector<int>& column_begin, std::vector<int>& rows,
                                      size_t& movable_fillins) const;
-  // Renumbers the elements and writes their new rows, column by column as they came.
-  void RenumberSymmetrically(const std::vector<int>& order, const std::vector<int>& column_begin,
-                             std::vector<int>& rows);
+  void RenumberSymmetrically(const std::vector<int>& order,
+                             const std::vector<MatrixElement*>& by_column,
+                             const std::vector<int>& column_begin, std::vector<int>& rows);
   // Creates the fill of the order, links the lists, lays out every movable fill-in's value in
   // factor order and writes the factor index's entries, which CompleteFactorIndex completes.
-  void CreateFillOfOrder(const std::vector<int>& order, const std::vector<int>& column_begin,
-                         const std::vector<int>& rows, size_t movable_fillins);
+  void CreateFillOfOrder(const std::vector<int>& order,
+                         const std::vector<MatrixElement*>& by_column,
+                         const std::vector<int>& column_begin, const std::vector<int>& rows,
+                         size_t movable_fillins);
   // Hands out `count` fill-in records in one block, without value slots.
   MatrixElement* TakeFillinRecords(size_t count);
   bool PivotsPassThresholds() const;

@@ -40,15 +40,16 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   }
   try {
     {
-      // Every element's row, column by column in the numbering as it came (the fill passes walk
-      // this array rather than the lists and the records), made once the order is known. It is
-      // freed before the factor index is completed, whose arrays then take its memory.
+      // Every element once, column by column in the numbering as it came, and its row beside it
+      // (the passes below walk these arrays rather than the lists and the records). They are
+      // freed before the factor index is completed, whose arrays then take their memory.
+      std::vector<MatrixElement*> by_column;
       std::vector<int> column_begin;
       std::vector<int> rows;
       size_t movable_fillins = 0;
-      std::vector<int> order = MinimumDegreeOrder(column_begin, movable_fillins);
-      RenumberSymmetrically(order, column_begin, rows);
-      CreateFillOfOrder(order, column_begin, rows, movable_fillins);
+      std::vector<int> order = MinimumDegreeOrder(by_column, column_begin, rows, movable_fillins);
+      RenumberSymmetrically(order, by_column, column_begin, rows);
+      CreateFillOfOrder(order, by_column, column_begin, rows, movable_fillins);
     }
     CompleteFactorIndex(false);
   } catch (const std::bad_alloc&) {
@@ -68,38 +69,44 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   return false;
 }
 
-std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<int>& column_begin,
+std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
+                                                 std::vector<int>& column_begin,
+                                                 std::vector<int>& rows,
                                                  size_t& movable_fillins) const {
   // The pattern of A + A^T without the diagonal, vertex v for internal index v + 1, each edge
   // once from both ends.
   const size_t n = static_cast<size_t>(size_);
+  by_column.clear();
+  by_column.reserve(static_cast<size_t>(element_count_));
+  rows.clear();
+  rows.reserve(static_cast<size_t>(element_count_));
+  column_begin.assign(n + 2, 0);
+  movable_fillins = 0;
+  for (int column = 1; column <= size_; ++column) {
+    column_begin[static_cast<size_t>(column)] = static_cast<int>(by_column.size());
+    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+         element = element->next_in_column) {
+      by_column.push_back(element);
+      rows.push_back(element->row);
+      if (element->movable_fillin) ++movable_fillins;
+    }
+  }
+  column_begin[n + 1] = static_cast<int>(by_column.size());
   // Each entry (row, column) off the diagonal, in column order, gives vertex row - 1 the neighbour
   // column - 1 and the other way round.
   auto for_each_pair = [&](auto&& visit) {
-    for (int column = 1; column <= size_; ++column) {
-      for (const MatrixElement* element = first_in_column_[column]; element != nullptr;
-           element = element->next_in_column) {
-        if (element->row != column) visit(element->row - 1, column - 1);
+    for (size_t column = 1; column <= n; ++column) {
+      for (int i = column_begin[column]; i < column_begin[column + 1]; ++i) {
+        const int row = rows[static_cast<size_t>(i)];
+        if (row != static_cast<int>(column)) visit(row - 1, static_cast<int>(column) - 1);
       }
     }
   };
-  // The first walk also counts each column's elements and the movable fill-ins.
-  column_begin.assign(n + 2, 0);
-  movable_fillins = 0;
   std::vector<int> start(n + 1, 0);
-  for (int column = 1; column <= size_; ++column) {
-    int count = 0;
-    for (const MatrixElement* element = first_in_column_[column]; element != nullptr;
-         element = element->next_in_column) {
-      ++count;
-      if (element->movable_fillin) ++movable_fillins;
-      if (element->row == column) continue;
-      ++start[static_cast<size_t>(element->row)];
-      ++start[static_cast<size_t>(column)];
-    }
-    const size_t c = static_cast<size_t>(column);
-    column_begin[c + 1] = column_begin[c] + count;
-  }
+  for_each_pair([&](int row, int col) {
+    ++start[static_cast<size_t>(row) + 1];
+    ++start[static_cast<size_t>(col) + 1];
+  });
   for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
   std::vector<int> neighbours(static_cast<size_t>(start[n]));
   std::vector<int> fill(start.begin(), start.end() - 1);
@@ -135,12 +142,12 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<int>& column_begin
 }
 
 void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
+                                         const std::vector<MatrixElement*>& by_column,
                                          const std::vector<int>& column_begin,
                                          std::vector<int>& rows) {
   // Row and column `order[k]` move to position k + 1 together, and their lists with them. The
-  // elements take their new numbers from a walk of the columns, which writes each one's row to
-  // `rows` at its place in the numbering as it came; the columns are put in order and the rows
-  // linked afresh by CreateFillOfOrder.
+  // elements (and `rows`) take their new numbers from a walk of the columns; the columns are put
+  // in order and the rows linked afresh by CreateFillOfOrder.
   const size_t n = static_cast<size_t>(size_);
   std::vector<int> position(n + 1, 0);
   for (size_t k = 0; k < n; ++k) position[static_cast<size_t>(order[k])] = static_cast<int>(k) + 1;
@@ -160,14 +167,12 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
     external_to_internal_row_[static_cast<size_t>(internal_to_external_row_[index])] = index;
     external_to_internal_column_[static_cast<size_t>(internal_to_external_column_[index])] = index;
   }
-  rows.resize(static_cast<size_t>(column_begin[n + 1]));
   for (size_t old_column = 1; old_column <= n; ++old_column) {
     const int column = position[old_column];
-    size_t i = static_cast<size_t>(column_begin[old_column]);
-    for (MatrixElement* element = first_in_column_[column]; element != nullptr;
-         element = element->next_in_column) {
-      const int row = position[static_cast<size_t>(element->row)];
-      rows[i++] = row;
+    for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
+      const int row = position[static_cast<size_t>(rows[static_cast<size_t>(i)])];
+      rows[static_cast<size_t>(i)] = row;
+      MatrixElement* element = by_column[static_cast<size_t>(i)];
       element->row = row;
       element->column = column;
     }
@@ -175,6 +180,7 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
 }
 
 void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
+                                     const std::vector<MatrixElement*>& by_column,
                                      const std::vector<int>& column_begin,
                                      const std::vector<int>& rows, size_t movable_fillins) {
   // Eliminating in index order, column k of the factors holds the rows reached from column k's
@@ -253,7 +259,7 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   // and the values as they are.
   const size_t fill_count = fill_rows.size();
   const size_t movable_count = movable_fillins + fill_count;
-  SizeFactorEntries(rows.size() + fill_count);
+  SizeFactorEntries(by_column.size() + fill_count);
   std::vector<MatrixElement*> by_position;
   if (swept_column) by_position.assign(n + 1, nullptr);
   std::vector<std::pair<int, MatrixElement*>> own_elements;  // (row, element)
@@ -297,21 +303,21 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
       append(element, row);
     };
     // Its fill-in rows, sorted as plain indices, made as the merge with its own elements, in
-    // ascending row order, reaches them. Its own elements come from its list as it came (the
-    // lists of the columns still to come are whole).
+    // ascending row order, reaches them.
     const auto fill_first = fill_rows.begin() + fill_start[static_cast<size_t>(column)];
     const auto fill_last = fill_rows.begin() + fill_start[static_cast<size_t>(column) + 1];
     std::sort(fill_first, fill_last);
     const size_t old_column = static_cast<size_t>(order[static_cast<size_t>(column) - 1]);
-    const size_t own_count =
-        static_cast<size_t>(column_begin[old_column + 1] - column_begin[old_column]);
+    const int own_begin = column_begin[old_column];
+    const int own_end = column_begin[old_column + 1];
+    const size_t own_count = static_cast<size_t>(own_end - own_begin);
     index.column_start[static_cast<size_t>(column)] = static_cast<int>(entry);
     auto fill = fill_first;
     if (SweptByRow(own_count, n)) {
       // A column holding a good part of all rows (a supply node's): placed by row and swept.
-      for (MatrixElement* element = list.head; element != nullptr;
-           element = element->next_in_column) {
-        by_position[static_cast<size_t>(element->row)] = element;
+      for (int i = own_begin; i < own_end; ++i) {
+        by_position[static_cast<size_t>(rows[static_cast<size_t>(i)])] =
+            by_column[static_cast<size_t>(i)];
       }
       list.head = nullptr;
       list.tail = nullptr;
@@ -327,9 +333,8 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
       continue;
     }
     own_elements.clear();
-    for (MatrixElement* element = list.head; element != nullptr;
-         element = element->next_in_column) {
-      own_elements.emplace_back(element->row, element);
+    for (int i = own_begin; i < own_end; ++i) {
+      own_elements.emplace_back(rows[static_cast<size_t>(i)], by_column[static_cast<size_t>(i)]);
     }
     if (own_count <= 16) {
       for (size_t i = 1; i < own_count; ++i) {
