@@ -12,7 +12,7 @@
 // virtual machine costs more than most of the work. `--fresh_pages` (the first argument) keeps the
 // heap's defaults, under which memory freed beyond the trimming threshold goes back to the system
 // after each iteration and comes back as fresh pages. The `faults` counter is the page faults of
-// the last timed ordering.
+// the last timed ordering, `kept` the bytes of heap it left allocated (what the matrix keeps).
 //
 // Run from an optimised build: build-rel/bench/sparse_matrix_bench
 #include <benchmark/benchmark.h>
@@ -46,6 +46,16 @@ long PageFaults() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_minflt;
+}
+
+// The bytes allocated from the heap now (0 where the C library does not tell).
+double HeapBytes() {
+#ifdef __GLIBC__
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+#else
+  return 0.0;
+#endif
 }
 
 // One stamp of a load pass: a value added to entry (row, column), by external index.
@@ -190,12 +200,14 @@ void OrderAndFactor(benchmark::State& state, ShapeBuilder shape) {
     auto loaded = std::make_unique<LoadedMatrix>(circuit);
     loaded->Load(circuit);
     int before = loaded->matrix->ElementCount();
+    const double heap = HeapBytes();
     state.ResumeTiming();
     const long faults = PageFaults();
     loaded->matrix->Preorder();
     if (loaded->matrix->FactorReal(0.0, false) != 0) state.SkipWithError("factor failed");
     state.PauseTiming();
     state.counters["faults"] = static_cast<double>(PageFaults() - faults);
+    state.counters["kept"] = HeapBytes() - heap;
     fill = loaded->matrix->ElementCount() - before;
     loaded.reset();
     state.ResumeTiming();
@@ -295,10 +307,14 @@ void KluOrderAndFactor(benchmark::State& state, ShapeBuilder shape) {
   klu_free_symbolic(&system.symbolic, &system.common);
   double fill = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    const double heap = HeapBytes();
+    state.ResumeTiming();
     const long faults = PageFaults();
     if (!system.AnalyzeAndFactor()) state.SkipWithError("klu failed");
     state.PauseTiming();
     state.counters["faults"] = static_cast<double>(PageFaults() - faults);
+    state.counters["kept"] = HeapBytes() - heap;
     fill = system.FactorEntries() - static_cast<double>(system.values.size());
     klu_free_numeric(&system.numeric, &system.common);
     klu_free_symbolic(&system.symbolic, &system.common);

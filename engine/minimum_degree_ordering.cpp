@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,7 +72,7 @@ class DegreeLists {
 }  // namespace
 
 std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> start,
-                                               std::span<const int> neighbours) {
+                                               std::vector<int> neighbours) {
   std::vector<int> order;
   if (size <= 0) return order;
   order.reserve(static_cast<size_t>(size));
@@ -93,7 +94,7 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
   // A_i, the variable neighbours, only ever shrink: each keeps its part of one array, with a
   // length. L_e, the variables of element e, never change once made: each is a run of one array
   // that only grows. E_i, the adjacent elements, grow and shrink and have a vector each.
-  std::vector<int> variable_pool(neighbours.begin(), neighbours.end());
+  std::vector<int> variable_pool = std::move(neighbours);
   std::vector<int> variable_count(n, 0);
   std::vector<int> member_pool;
   member_pool.reserve(static_cast<size_t>(start[n]) * 2);
@@ -111,8 +112,8 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
   for (size_t v = 0; v < n; ++v) {
     if (state[v] == VertexState::kDense) continue;
     int kept = 0;
-    for (int i = start[v]; i < start[v + 1]; ++i) {
-      const int w = neighbours[static_cast<size_t>(i)];
+    for (int i = start[v]; i < start[v + 1]; ++i) {  // in place: kept never passes i
+      const int w = variable_pool[static_cast<size_t>(i)];
       if (state[static_cast<size_t>(w)] == VertexState::kDense) continue;
       variable_pool[static_cast<size_t>(start[v] + kept++)] = w;
     }

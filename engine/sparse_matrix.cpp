@@ -260,7 +260,7 @@ void SparseMatrix::LinkRows() {
 
 void SparseMatrix::CreateScratch() {
   // Sized for the allocated order, so the vector stays valid while the matrix grows within it.
-  scratch_.assign(2 * (static_cast<size_t>(allocated_size_) + 2), 0.0);
+  scratch_ = std::make_unique_for_overwrite<double[]>(2 * (static_cast<size_t>(allocated_size_) + 2));
 }
 
 void SparseMatrix::CreateMarkowitzVectors() {
@@ -288,7 +288,7 @@ void SparseMatrix::FreeInternalVectors() {
   std::vector<MatrixElement*>().swap(last_upper_in_column_);
   std::vector<MatrixElement*>().swap(last_left_in_row_);
   std::vector<MatrixElement*>().swap(sort_buffer_);
-  std::vector<double>().swap(scratch_);
+  scratch_.reset();
   markowitz_vectors_ = false;
 }
 

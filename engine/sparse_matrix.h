@@ -154,10 +154,11 @@ class SparseMatrix {
     std::vector<int> diagonal_entry;  // the entry of the diagonal of each column
     std::vector<int> entry_row;
     std::vector<double*> entry_value;  // the address of the element's real part
-    std::vector<double*> pivot;        // the diagonal element's value per column
     std::vector<int> upper_row_start;  // size + 2 entries; row i is [start[i], start[i + 1])
     std::vector<int> upper_column;
-    std::vector<int> upper_slot;  // per entry above the diagonal, its place in row order
+    // Per entry above the diagonal, its place in row order: column k's entry e at
+    // e - lower_start[k] (the entries without the lower parts).
+    std::vector<int> upper_slot;
     // The entries below the diagonal once more, packed without the columns' upper parts so that
     // the inner loops stream through half the memory: column k's are [start[k], start[k + 1]),
     // in the entries' order.
@@ -172,7 +173,6 @@ class SparseMatrix {
     // Per column: refactor by scattering into the dense scratch vector with clamping (1) or, as
     // the operation counts rule for sparse columns, in place without clamping (0).
     std::vector<uint8_t> real_direct;
-    std::vector<int> next_upper_slot;  // scratch of the index's construction
     // The factors once more, in the order the inner loops read them (one double, or a complex
     // pair, each): the lower factor in packed order, for the later columns of a refactorization and the
     // forward solution; the upper factor by row, for the back solution; the reciprocal pivots by
@@ -233,7 +233,7 @@ class SparseMatrix {
                              const std::vector<MatrixElement*>& by_column,
                              const std::vector<int>& column_begin, std::vector<int>& rows);
   // Creates the fill of the order, links the lists, lays out every movable fill-in's value in
-  // factor order and builds the factor index (without values).
+  // factor order and writes the factor index's entries, which CompleteFactorIndex completes.
   void CreateFillOfOrder(const std::vector<int>& order,
                          const std::vector<MatrixElement*>& by_column,
                          const std::vector<int>& column_begin, const std::vector<int>& rows,
@@ -346,7 +346,9 @@ class SparseMatrix {
   std::vector<int64_t> update_of_row_;
   int64_t update_count_ = 0;
   std::vector<MatrixElement*> sort_buffer_;  // room for one column
-  std::vector<double> scratch_;              // 2 doubles per internal index plus 2
+  // 2 doubles per allocated index plus 4, uninitialised: refactorization writes every place it
+  // reads first and solution writes them all, so that a real matrix touches only the first half.
+  std::unique_ptr<double[]> scratch_;
 
   FactorIndex factor_index_;
 
@@ -358,8 +360,9 @@ class SparseMatrix {
   std::unique_ptr<ElementValue[]> fillin_values_;
   size_t fillin_value_count_ = 0;
   // The array a further ordering lays the fill-ins out into (the one before it, which no element
-  // addresses any more once they have moved), so that ordering the same structure again allocates
-  // nothing; and its capacity.
+  // addresses any more once they have moved), so that ordering the same structure a third time
+  // and later allocates nothing; and its capacity. None after the first ordering: the matrix
+  // keeps no memory that only a later ordering might use.
   std::unique_ptr<ElementValue[]> spare_fillin_values_;
   size_t spare_fillin_capacity_ = 0;
   size_t fillin_capacity_ = 0;

@@ -214,7 +214,7 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
   absolute_threshold_ = absolute_threshold;
 
   try {
-    if (scratch_.empty()) CreateScratch();
+    if (scratch_ == nullptr) CreateScratch();
   } catch (const std::bad_alloc&) {
     error_ = kErrorOutOfMemory;
     return error_;
@@ -397,16 +397,6 @@ void SparseMatrix::InstallFillinValues(std::unique_ptr<ElementValue[]> values, s
   fillin_values_ = std::move(values);
   fillin_value_count_ = count;
   fillin_capacity_ = capacity;
-  if (spare_fillin_capacity_ < count) {
-    try {
-      // Left uninitialised: a later ordering writes what it uses before anything reads it.
-      spare_fillin_values_ = std::make_unique_for_overwrite<ElementValue[]>(count);
-      spare_fillin_capacity_ = count;
-    } catch (const std::bad_alloc&) {
-      spare_fillin_values_.reset();
-      spare_fillin_capacity_ = 0;
-    }
-  }
   // Every fill-in value now lives in fillin_values_ (or was pinned by GetElement): the value
   // slots of the fill-in blocks are free, and the next fill-in opens a new block.
   for (ElementBlock& block : blocks_) {
@@ -442,14 +432,17 @@ void SparseMatrix::ForEachFactorValue(int first_column, int last_column, Visit v
     const size_t begin = static_cast<size_t>(index.column_start[static_cast<size_t>(column)]);
     const size_t diagonal = static_cast<size_t>(index.diagonal_entry[static_cast<size_t>(column)]);
     const size_t end = static_cast<size_t>(index.column_start[static_cast<size_t>(column) + 1]);
-    // The packed place of the column's entry below the diagonal `entry` is entry + to_lower.
+    // The packed place of the column's entry below the diagonal `entry` is entry + to_lower; the
+    // slot of an entry above it is at entry - to_upper.
     const size_t to_lower =
         static_cast<size_t>(index.lower_start[static_cast<size_t>(column)]) - diagonal - 1;
+    const size_t to_upper = static_cast<size_t>(index.lower_start[static_cast<size_t>(column)]);
     for (size_t entry = begin; entry < end; ++entry) {
-      double* copy = entry == diagonal ? &index.pivot_values[static_cast<size_t>(column) * parts]
-                     : entry < diagonal
-                         ? &index.upper_values[static_cast<size_t>(index.upper_slot[entry]) * parts]
-                         : &index.lower_values[(entry + to_lower) * parts];
+      double* copy =
+          entry == diagonal ? &index.pivot_values[static_cast<size_t>(column) * parts]
+          : entry < diagonal
+              ? &index.upper_values[static_cast<size_t>(index.upper_slot[entry - to_upper]) * parts]
+              : &index.lower_values[(entry + to_lower) * parts];
       visit(index.entry_value[entry], copy, parts);
     }
   }
@@ -526,9 +519,11 @@ void SparseMatrix::CompleteFactorIndex(bool copy_values) {
   const size_t slots = static_cast<size_t>(size) + 2;
   const size_t entries = index.entry_row.size();
   index.column_start[static_cast<size_t>(size) + 1] = static_cast<int>(entries);
-  index.pivot.assign(slots, nullptr);
+  index.lower_start.assign(slots, 0);
   for (int column = 1; column <= size; ++column) {
-    index.pivot[static_cast<size_t>(column)] = &diagonal_[column]->value->real;
+    const size_t c = static_cast<size_t>(column);
+    index.lower_start[c + 1] =
+        index.lower_start[c] + index.column_start[c + 1] - index.diagonal_entry[c] - 1;
   }
   // Each row's entries right of the diagonal, from the columns' entries above it.
   index.upper_row_start.assign(slots, 0);
@@ -541,27 +536,27 @@ void SparseMatrix::CompleteFactorIndex(bool copy_values) {
   for (size_t row = 1; row < slots; ++row) {
     index.upper_row_start[row] += index.upper_row_start[row - 1];
   }
-  index.upper_slot.assign(entries, 0);
+  // Column k's entries above the diagonal keep their slots at entry - lower_start[k]: the entries
+  // without the lower parts, each column's diagonal a place left unused.
+  index.upper_slot.resize(entries - static_cast<size_t>(index.lower_start[slots - 1]));
   index.upper_column.resize(static_cast<size_t>(index.upper_row_start[slots - 1]));
-  // Walking the columns in order hands each row its upper slots in ascending column order.
-  std::vector<int>& next_upper_slot = index.next_upper_slot;
-  next_upper_slot.assign(index.upper_row_start.begin(), index.upper_row_start.end());
+  // Walking the columns in order hands each row its upper slots in ascending column order. Each
+  // row's start counts its slots out and so ends at the next row's start: moved up by one row
+  // afterwards, the starts are whole again.
   for (int column = 1; column <= size; ++column) {
     const int diagonal = index.diagonal_entry[static_cast<size_t>(column)];
+    const int to_upper = index.lower_start[static_cast<size_t>(column)];
     for (int entry = index.column_start[static_cast<size_t>(column)]; entry < diagonal; ++entry) {
       const size_t row = static_cast<size_t>(index.entry_row[static_cast<size_t>(entry)]);
-      const int slot = next_upper_slot[row]++;
-      index.upper_slot[static_cast<size_t>(entry)] = slot;
+      const int slot = index.upper_row_start[row]++;
+      index.upper_slot[static_cast<size_t>(entry - to_upper)] = slot;
       index.upper_column[static_cast<size_t>(slot)] = column;
     }
   }
+  std::copy_backward(index.upper_row_start.begin(), index.upper_row_start.end() - 2,
+                     index.upper_row_start.end() - 1);
+  index.upper_row_start[0] = 0;
 
-  index.lower_start.assign(slots, 0);
-  for (int column = 1; column <= size; ++column) {
-    const size_t c = static_cast<size_t>(column);
-    index.lower_start[c + 1] =
-        index.lower_start[c] + index.column_start[c + 1] - index.diagonal_entry[c] - 1;
-  }
   index.lower_row.resize(static_cast<size_t>(index.lower_start[slots - 1]));
   for (int column = 1; column <= size; ++column) {
     const size_t c = static_cast<size_t>(column);
@@ -631,9 +626,8 @@ struct SparseMatrix::FactorArrays {
   const int* column_start;
   const int* diagonal_entry;
   const int* entry_row;
-  double* const* entry_value;
-  double* const* pivot;
-  const int* upper_slot;
+  double* const* entry_value;  // the diagonal entry's is the pivot element's
+  const int* upper_slot;        // column k's entry above the diagonal e at e - lower_start[k]
   const int* upper_row_start;
   const int* upper_column;
   const int* lower_start;
@@ -655,7 +649,6 @@ SparseMatrix::FactorArrays SparseMatrix::Arrays() {
           index.diagonal_entry.data(),
           index.entry_row.data(),
           index.entry_value.data(),
-          index.pivot.data(),
           index.upper_slot.data(),
           index.upper_row_start.data(),
           index.upper_column.data(),
@@ -667,7 +660,7 @@ SparseMatrix::FactorArrays SparseMatrix::Arrays() {
           index.lower_values.data(),
           index.upper_values.data(),
           index.pivot_values.data(),
-          scratch_.data(),
+          scratch_.get(),
           internal_to_external_row_.data(),
           internal_to_external_column_.data()};
 }
@@ -679,7 +672,7 @@ void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
   const double clamped = ClampPivotMagnitude(lu.pivot_values[column]);
   if (clamped != lu.pivot_values[column]) [[unlikely]] {
     lu.pivot_values[column] = clamped;
-    if constexpr (kIntoElements) *lu.pivot[column] = clamped;
+    if constexpr (kIntoElements) *lu.entry_value[lu.diagonal_entry[column]] = clamped;
   }
 }
 
@@ -708,7 +701,8 @@ int SparseMatrix::Refactor(bool into_elements) {
                      [](double* value, const double* copy, size_t count) {
                        std::copy_n(copy, count, value);
                      });
-  const double* zero_pivot = factor_index_.pivot[static_cast<size_t>(zero_pivot_column)];
+  const double* zero_pivot = factor_index_.entry_value[static_cast<size_t>(
+      factor_index_.diagonal_entry[static_cast<size_t>(zero_pivot_column)])];
   ForEachFactorValue(zero_pivot_column, zero_pivot_column,
                      [zero_pivot](double* value, const double* copy, size_t count) {
                        if (value != zero_pivot) std::copy_n(copy, count, value);
@@ -724,6 +718,7 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
   auto update_column = [&](int column, auto clamp) {
     constexpr bool kClamp = decltype(clamp)::value;
     const int diagonal = lu.diagonal_entry[column];
+    const int to_upper = lu.lower_start[column];
     for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
       const int row = lu.entry_row[entry];
       double multiplier = lu.scratch[row] * lu.pivot_values[row];
@@ -731,7 +726,7 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
         multiplier = ClampPivotMagnitude(multiplier);
         ClampPivot<false>(lu, row);
       }
-      lu.upper_values[lu.upper_slot[entry]] = multiplier;
+      lu.upper_values[lu.upper_slot[entry - to_upper]] = multiplier;
       // Run by run where the runs are four rows long or more on average; otherwise row by row,
       // which costs less than starting each short run.
       const int lower_begin = lu.lower_start[row];
@@ -795,7 +790,7 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
       const int row = lu.entry_row[entry];
       const ComplexEntry multiplier =
           Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
-      Store(lu.upper_values + 2 * lu.upper_slot[entry], multiplier);
+      Store(lu.upper_values + 2 * lu.upper_slot[entry - lu.lower_start[column]], multiplier);
       // Run by run, or row by row where the runs are short, as in the real refactorization.
       const int lower_begin = lu.lower_start[row];
       const int lower_end = lu.lower_start[row + 1];

@@ -28,22 +28,30 @@ double PivotMagnitudeFromReciprocal(const double* reciprocal, bool complex) {
   return (std::fabs(a) + std::fabs(b)) / (a * a + b * b);
 }
 
+// Whether the fill pass places a column's own elements by row and sweeps the rows, rather than
+// sorting them: for a column holding a good part of all rows (a supply node's).
+bool SweptByRow(size_t own_count, size_t size) { return own_count * 16 >= size && own_count > 16; }
+
 }  // namespace
 
 bool SparseMatrix::FactorInMinimumDegreeOrder() {
   for (int index = 1; index <= size_; ++index) {
     if (diagonal_[index] == nullptr) return false;
   }
-  // Every element once, column by column in the numbering as it came, and its row beside it (the
-  // passes below walk these arrays rather than the lists and the records).
-  std::vector<MatrixElement*> by_column;
   try {
-    std::vector<int> column_begin;
-    std::vector<int> rows;
-    size_t movable_fillins = 0;
-    std::vector<int> order = MinimumDegreeOrder(by_column, column_begin, rows, movable_fillins);
-    RenumberSymmetrically(order, by_column, column_begin, rows);
-    CreateFillOfOrder(order, by_column, column_begin, rows, movable_fillins);
+    {
+      // Every element once, column by column in the numbering as it came, and its row beside it
+      // (the passes below walk these arrays rather than the lists and the records). They are
+      // freed before the factor index is completed, whose arrays then take their memory.
+      std::vector<MatrixElement*> by_column;
+      std::vector<int> column_begin;
+      std::vector<int> rows;
+      size_t movable_fillins = 0;
+      std::vector<int> order = MinimumDegreeOrder(by_column, column_begin, rows, movable_fillins);
+      RenumberSymmetrically(order, by_column, column_begin, rows);
+      CreateFillOfOrder(order, by_column, column_begin, rows, movable_fillins);
+    }
+    CompleteFactorIndex(false);
   } catch (const std::bad_alloc&) {
     SortListsAfterOrdering();  // fill-ins made so far stay, in place
     error_ = kErrorOutOfMemory;
@@ -123,8 +131,12 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& b
   }
   unique_start[n] = static_cast<int>(kept);
   neighbours.resize(kept);
+  std::vector<int>().swap(start);
+  std::vector<int>().swap(fill);
+  std::vector<int>().swap(seen);
 
-  std::vector<int> order = ApproximateMinimumDegreeOrder(size_, unique_start, neighbours);
+  std::vector<int> order =
+      ApproximateMinimumDegreeOrder(size_, unique_start, std::move(neighbours));
   for (int& index : order) ++index;
   return order;
 }
@@ -190,12 +202,19 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   // Per column of the lower factor, the end of the part the search walks (the rest is pruned).
   std::vector<int> searched_end(n + 2, 0);
   std::vector<int> prunable;
-  size_t largest_column = 0;
+  // The largest column sorted in a list of its own elements, and whether a column is swept by row.
+  size_t largest_listed_column = 0;
+  bool swept_column = false;
   for (int column = 1; column <= size_; ++column) {
     fill_start[static_cast<size_t>(column)] = static_cast<int>(fill_rows.size());
     const size_t old_column = static_cast<size_t>(order[static_cast<size_t>(column) - 1]);
-    largest_column = std::max(
-        largest_column, static_cast<size_t>(column_begin[old_column + 1] - column_begin[old_column]));
+    const size_t own_count =
+        static_cast<size_t>(column_begin[old_column + 1] - column_begin[old_column]);
+    if (SweptByRow(own_count, n)) {
+      swept_column = true;
+    } else {
+      largest_listed_column = std::max(largest_listed_column, own_count);
+    }
     for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
       const int row = rows[static_cast<size_t>(i)];
       reached_at[static_cast<size_t>(row)] = column;
@@ -241,9 +260,10 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   const size_t fill_count = fill_rows.size();
   const size_t movable_count = movable_fillins + fill_count;
   SizeFactorEntries(by_column.size() + fill_count);
-  std::vector<MatrixElement*> by_position(n + 1, nullptr);
+  std::vector<MatrixElement*> by_position;
+  if (swept_column) by_position.assign(n + 1, nullptr);
   std::vector<std::pair<int, MatrixElement*>> own_elements;  // (row, element)
-  own_elements.reserve(largest_column);
+  own_elements.reserve(largest_listed_column);
   size_t capacity = 0;
   std::unique_ptr<ElementValue[]> values = NewFillinValues(movable_count, capacity);
   MatrixElement* const fill_records = TakeFillinRecords(fill_count);
@@ -255,70 +275,9 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   size_t next_value = 0;
   MatrixElement* next_record = fill_records;
   for (int column = 1; column <= size_; ++column) {
-    // The column's own elements, in ascending row order.
-    own_elements.clear();
-    const size_t old_column = static_cast<size_t>(order[static_cast<size_t>(column) - 1]);
-    const int own_begin = column_begin[old_column];
-    const int own_end = column_begin[old_column + 1];
-    const size_t own_count = static_cast<size_t>(own_end - own_begin);
-    if (own_count * 16 < n || own_count <= 16) {
-      for (int i = own_begin; i < own_end; ++i) {
-        own_elements.emplace_back(rows[static_cast<size_t>(i)], by_column[static_cast<size_t>(i)]);
-      }
-      if (own_count <= 16) {
-        for (size_t i = 1; i < own_count; ++i) {
-          const std::pair<int, MatrixElement*> element = own_elements[i];
-          size_t j = i;
-          for (; j > 0 && own_elements[j - 1].first > element.first; --j)
-            own_elements[j] = own_elements[j - 1];
-          own_elements[j] = element;
-        }
-      } else {
-        std::sort(own_elements.begin(), own_elements.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-      }
-    } else {
-      // A column holding a good part of all rows (a supply node's): placed by row and swept.
-      for (int i = own_begin; i < own_end; ++i) {
-        by_position[static_cast<size_t>(rows[static_cast<size_t>(i)])] =
-            by_column[static_cast<size_t>(i)];
-      }
-      for (size_t row = 1; row <= n; ++row) {
-        if (by_position[row] == nullptr) continue;
-        own_elements.emplace_back(static_cast<int>(row), by_position[row]);
-        by_position[row] = nullptr;
-      }
-    }
-    // Its fill-in rows, sorted as plain indices, made as the merge reaches them.
-    const auto fill_first = fill_rows.begin() + fill_start[static_cast<size_t>(column)];
-    const auto fill_last = fill_rows.begin() + fill_start[static_cast<size_t>(column) + 1];
-    std::sort(fill_first, fill_last);
     ColumnList list{first_in_column_[column], last_in_column_[column]};
-    list.head = nullptr;
-    list.tail = nullptr;
-    index.column_start[static_cast<size_t>(column)] = static_cast<int>(entry);
-    auto own = own_elements.begin();
-    auto fill = fill_first;
-    while (own != own_elements.end() || fill != fill_last) {
-      MatrixElement* element;
-      int row;
-      if (fill == fill_last || (own != own_elements.end() && own->first < *fill)) {
-        row = own->first;
-        element = own->second;
-        ++own;
-        if (element->movable_fillin) {
-          values[next_value] = *element->value;
-          element->value = &values[next_value++];
-        }
-      } else {
-        row = *fill++;
-        element = next_record++;
-        element->row = row;
-        element->column = column;
-        element->movable_fillin = true;
-        values[next_value] = ElementValue{0.0, 0.0};
-        element->value = &values[next_value++];
-      }
+    // Appends the element at `row` to its column and its row, and writes its entry.
+    auto append = [&](MatrixElement* element, int row) {
       list.InsertAfter(list.tail, element);
       // The columns come in ascending order, so appending keeps every row sorted.
       RowList{first_in_row_[row], last_in_row_[row]}.InsertAfter(last_in_row_[row], element);
@@ -326,11 +285,83 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
       index.entry_row[entry] = row;
       index.entry_value[entry] = &element->value->real;
       ++entry;
+    };
+    auto append_own = [&](MatrixElement* element, int row) {
+      if (element->movable_fillin) {
+        values[next_value] = *element->value;
+        element->value = &values[next_value++];
+      }
+      append(element, row);
+    };
+    auto append_fillin = [&](int row) {
+      MatrixElement* element = next_record++;
+      element->row = row;
+      element->column = column;
+      element->movable_fillin = true;
+      values[next_value] = ElementValue{0.0, 0.0};
+      element->value = &values[next_value++];
+      append(element, row);
+    };
+    // Its fill-in rows, sorted as plain indices, made as the merge with its own elements, in
+    // ascending row order, reaches them.
+    const auto fill_first = fill_rows.begin() + fill_start[static_cast<size_t>(column)];
+    const auto fill_last = fill_rows.begin() + fill_start[static_cast<size_t>(column) + 1];
+    std::sort(fill_first, fill_last);
+    const size_t old_column = static_cast<size_t>(order[static_cast<size_t>(column) - 1]);
+    const int own_begin = column_begin[old_column];
+    const int own_end = column_begin[old_column + 1];
+    const size_t own_count = static_cast<size_t>(own_end - own_begin);
+    index.column_start[static_cast<size_t>(column)] = static_cast<int>(entry);
+    auto fill = fill_first;
+    if (SweptByRow(own_count, n)) {
+      // A column holding a good part of all rows (a supply node's): placed by row and swept.
+      for (int i = own_begin; i < own_end; ++i) {
+        by_position[static_cast<size_t>(rows[static_cast<size_t>(i)])] =
+            by_column[static_cast<size_t>(i)];
+      }
+      list.head = nullptr;
+      list.tail = nullptr;
+      for (size_t row = 1; row <= n; ++row) {
+        if (MatrixElement* element = by_position[row]; element != nullptr) {
+          by_position[row] = nullptr;
+          append_own(element, static_cast<int>(row));
+        } else if (fill != fill_last && *fill == static_cast<int>(row)) {
+          ++fill;
+          append_fillin(static_cast<int>(row));
+        }
+      }
+      continue;
+    }
+    own_elements.clear();
+    for (int i = own_begin; i < own_end; ++i) {
+      own_elements.emplace_back(rows[static_cast<size_t>(i)], by_column[static_cast<size_t>(i)]);
+    }
+    if (own_count <= 16) {
+      for (size_t i = 1; i < own_count; ++i) {
+        const std::pair<int, MatrixElement*> element = own_elements[i];
+        size_t j = i;
+        for (; j > 0 && own_elements[j - 1].first > element.first; --j)
+          own_elements[j] = own_elements[j - 1];
+        own_elements[j] = element;
+      }
+    } else {
+      std::sort(own_elements.begin(), own_elements.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    list.head = nullptr;
+    list.tail = nullptr;
+    auto own = own_elements.begin();
+    while (own != own_elements.end() || fill != fill_last) {
+      if (fill == fill_last || (own != own_elements.end() && own->first < *fill)) {
+        append_own(own->second, own->first);
+        ++own;
+      } else {
+        append_fillin(*fill++);
+      }
     }
   }
   rows_linked_ = true;
   InstallFillinValues(std::move(values), next_value, capacity);
-  CompleteFactorIndex(false);
 }
 
 bool SparseMatrix::PivotsPassThresholds() const {

@@ -470,6 +470,8 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
     if (!queue.AtEvent()) queue.base.currentTick = queue.base.TickOf(loop.time);
     state.time = loop.time;
     state.step = loop.step;
+    // The devices start the point from the line through the last two accepted points.
+    state.predictorFactor = loop.step / loop.history[1];
 
     if (RunOptions().ITL5 != 0 && loop.totalIterations >= RunOptions().ITL5) {
       ShowMessage("E", kIterationBudgetExceeded, RunOptions().ITL5);

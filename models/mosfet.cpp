@@ -352,6 +352,20 @@ int TestMosfetConvergence(EngineState& state, MosfetDevice* d, int limited, doub
   return code;
 }
 
+int AcceptMosfets(EngineState&, DeviceList& list, const AcceptedTimePoint&) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* d = static_cast<MosfetDevice*>(node);
+    if (d->level >= 4) continue;
+    d->earlierVbs = d->lastVbs;
+    d->earlierVgs = d->lastVgs;
+    d->earlierVds = d->lastVds;
+    d->lastVbs = d->vbs;
+    d->lastVgs = d->vgs;
+    d->lastVds = d->vds;
+  }
+  return kOk;
+}
+
 int LoadMosfets(EngineState& state, DeviceList& list) {
   const int mode = state.loadMode;
   const double gmin = ExprValues().gmin;
@@ -378,7 +392,17 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     double vbs = 0.0, vgs = 0.0, vds = 0.0;
     bool read_solution = false;
     bool initial = false;  // junction initialisation or an OFF device at its start
-    if (mode == kLoadPredictor) {
+    if (mode == kLoadPredictor && transient) {
+      // The device's own voltages of the last two accepted points.
+      const double f = state.predictorFactor;
+      d->vbs = d->lastVbs;
+      d->vgs = d->lastVgs;
+      d->vds = d->lastVds;
+      d->vbd = d->vbs - d->vds;
+      vbs = (1.0 + f) * d->lastVbs - f * d->earlierVbs;
+      vgs = (1.0 + f) * d->lastVgs - f * d->earlierVgs;
+      vds = (1.0 + f) * d->lastVds - f * d->earlierVds;
+    } else if (mode == kLoadPredictor) {
       const MosVoltages previous = MosfetVoltagesIn(*d, state.newerTimePoint, t);
       d->vbs = previous.vbs;
       d->vgs = previous.vgs;
@@ -615,10 +639,9 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
           const double f = state.predictorFactor;
           for (const int at : {kMosQgs, kMosQgd, kMosQgb}) q[at] = (1.0 + f) * q[at + 1] - f * q[at + 2];
         } else if (transient) {
-          const MosVoltages previous = MosfetVoltagesIn(*d, state.newerTimePoint, t);
-          q[kMosQgs] = capgs * (vgs - previous.vgs) + q[kMosQgs + 1];
-          q[kMosQgd] = capgd * (vgd - (previous.vgs - previous.vds)) + q[kMosQgd + 1];
-          q[kMosQgb] = capgb * (vgb - (previous.vgs - previous.vbs)) + q[kMosQgb + 1];
+          q[kMosQgs] = capgs * (vgs - d->lastVgs) + q[kMosQgs + 1];
+          q[kMosQgd] = capgd * (vgd - (d->lastVgs - d->lastVds)) + q[kMosQgd + 1];
+          q[kMosQgb] = capgb * (vgb - (d->lastVgs - d->lastVbs)) + q[kMosQgb + 1];
         } else {
           q[kMosQgs] = vgs * capgs;
           q[kMosQgd] = vgd * capgd;

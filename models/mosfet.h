@@ -69,6 +69,10 @@ struct MosfetDevice : DeviceRecord {
   double typeSign = 1.0;  // +1 N channel, -1 P channel
   double mode = 1.0;      // +1 normal, -1 inverse
   double vbs = 0.0, vgs = 0.0, vds = 0.0, vbd = 0.0;
+  // The voltages as stored at the last accepted time point and at the one before it: the
+  // predictor of a new time point extrapolates them, and the gate charges step from the first.
+  double lastVbs = 0.0, lastVgs = 0.0, lastVds = 0.0;
+  double earlierVbs = 0.0, earlierVgs = 0.0, earlierVds = 0.0;
   double cd = 0.0, cbs = 0.0, cbd = 0.0;
   double gm = 0.0, gds = 0.0, gmbs = 0.0, gbd = 0.0, gbs = 0.0;
   double vdsat = 0.0, von = 0.0;  // of the last evaluation, times the channel type
@@ -124,6 +128,9 @@ int UpdateMosfetTemperatures(EngineState& state, DeviceList& list);
 
 int SetupMosfets(EngineState& state, DeviceList& list);
 int LoadMosfets(EngineState& state, DeviceList& list);
+// At an accepted time point: the voltages of the last point become those of the point before,
+// and the stored voltages those of the last point (levels 1 to 3).
+int AcceptMosfets(EngineState& state, DeviceList& list, const AcceptedTimePoint& point);
 
 // The small-signal stamps of levels 1 to 3 (models/mosfet_ac.cpp): channel and junction
 // conductances, Meyer and overlap gate capacitances, bulk junction capacitances and the series

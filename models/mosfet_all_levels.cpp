@@ -42,6 +42,7 @@ int LoadMosfetsAllLevels(EngineState& state, DeviceList& list) {
 }
 
 int AcceptMosfetsAllLevels(EngineState& state, DeviceList& list, const AcceptedTimePoint& point) {
+  if (const int error = AcceptMosfets(state, list, point); error != kOk) return error;
   if (BsimDevicesIn(list) == 0) return kOk;
   return AcceptBsim12Devices(state, list, point);
 }

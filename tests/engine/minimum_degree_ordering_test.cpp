@@ -157,6 +157,24 @@ System ConductanceMesh(int side, double to_ground) {
   return system;
 }
 
+// The mesh with one more node joined to every other node of it, as a supply node is to the sources
+// of an inverter chain's upper transistors: its column and row hold a good part of all rows, and its
+// column gains the fill of the rows it is not joined to.
+System MeshWithSupplyNode(int side) {
+  System system = ConductanceMesh(side, 1e-12);
+  const int supply = system.size + 1;
+  for (int node = 1; node <= side * side; node += 2) {
+    const double g = 1e-4 * (1.0 + node % 3);
+    system.entries.push_back({node, node, g});
+    system.entries.push_back({supply, supply, g});
+    system.entries.push_back({node, supply, -g});
+    system.entries.push_back({supply, node, -g});
+  }
+  system.entries.push_back({supply, supply, 1e-3});
+  system.size = supply;
+  return system;
+}
+
 // Rows swapped in pairs over a dominant band: every diagonal entry exists but is a millionth of
 // the largest entry of its column, so no diagonal pivot passes the threshold.
 System PairSwappedRows(int size) {
@@ -223,6 +241,7 @@ TEST(SparseMatrixLargeOrdering, SolvesOrderThenRefactorWithNewValues) {
   const std::vector<Case> cases = {
       {"mesh", ConductanceMesh(24, 1e-12), false, 2, 1e-9},
       {"mesh, complex", ConductanceMesh(24, 1e-6), true, 2, 1e-9},
+      {"mesh with a supply node", MeshWithSupplyNode(24), false, 2, 1e-9},
       {"random", sparse_test::RandomSystem(600, 0.004, 3, false), false, 0, 1e-9},
       {"random, complex", sparse_test::RandomSystem(600, 0.004, 4, true), true, 0, 1e-9},
       {"random, rows shuffled", sparse_test::RandomSystem(600, 0.004, 6, false, true), false, -1,

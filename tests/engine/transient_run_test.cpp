@@ -11,6 +11,7 @@
 #include "core/error_codes.h"
 #include "engine/analysis_runs.h"
 #include "engine/device_kinds.h"
+#include "engine/engine_state.h"
 #include "engine/solution_name_binder.h"
 #include "models/engine_solution_view.h"
 #include "tests/models/analog_circuit_fixture.h"
@@ -45,6 +46,22 @@ class TransientRunTest : public AnalogCircuitTest {
     RunOptions().ABSTOL = 1e-14;
     // A quiet run stops at the operating point; these runs go on through time.
     inputs.quiet = false;
+  }
+
+  // A pulse source at node 1 (its seven parameters) driving 1 kOhm into 1 uF at node 2.
+  void AddPulsedRc(const std::array<double, 7>& pulse) {
+    IndependentSource& v = AddVoltageSource(1, 0, 0.0);
+    v.wave.waveKind = kWavePulse;
+    std::copy(pulse.begin(), pulse.end(), v.wave.params.begin());
+    v.wave.lastGivenParam = 6;
+    AddResistor(1, 2, 1000.0);
+    AddCapacitor(2, 0, 1e-6);
+  }
+  // Time constants of 1 ns and 1 ms driven by one fast edge at 0.5 ms: three nodes.
+  void AddStiffEdgeCircuit() {
+    AddPulsedRc({0.0, 1.0, 0.5e-3, 1e-9, 1e-9, 10e-3, 20e-3});
+    AddResistor(1, 3, 1.0);
+    AddCapacitor(3, 0, 1e-9);
   }
 
   // Sizes the state for the nodes and runs the transient analysis with the limits.
@@ -205,12 +222,7 @@ bool Landed(const std::vector<double>& x, double tmax, double corner) {
 }
 
 TEST_F(TransientRunTest, PulseEdgesAreLandedAndRejectedStepsRecover) {
-  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
-  v.wave.waveKind = kWavePulse;
-  v.wave.params = {0.0, 1.0, 0.5e-3, 1e-6, 1e-6, 1e-3, 3e-3};
-  v.wave.lastGivenParam = 6;
-  AddResistor(1, 2, 1000.0);
-  AddCapacitor(2, 0, 1e-6);
+  AddPulsedRc({0.0, 1.0, 0.5e-3, 1e-6, 1e-6, 1e-3, 3e-3});
   ASSERT_EQ(Run(2, "3m", "100u", true), 0);
   const std::vector<double>& x = results.Runs().back().x;
   for (const double corner : {0.5e-3, 0.501e-3, 1.501e-3, 1.502e-3}) EXPECT_TRUE(Landed(x, 3e-3, corner)) << corner;
@@ -370,15 +382,7 @@ TEST_F(TransientRunTest, LcTankRingsWithItsPeriod) {
 }
 
 TEST_F(TransientRunTest, StiffCircuitRejectsStepsAtTheEdgeAndRecovers) {
-  // Time constants of 1 ns and 1 ms driven by one fast edge.
-  IndependentSource& v = AddVoltageSource(1, 0, 0.0);
-  v.wave.waveKind = kWavePulse;
-  v.wave.params = {0.0, 1.0, 0.5e-3, 1e-9, 1e-9, 10e-3, 20e-3};
-  v.wave.lastGivenParam = 6;
-  AddResistor(1, 2, 1000.0);
-  AddCapacitor(2, 0, 1e-6);
-  AddResistor(1, 3, 1.0);
-  AddCapacitor(3, 0, 1e-9);
+  AddStiffEdgeCircuit();
   ASSERT_EQ(Run(3, "2m", "", true), 0);
   EXPECT_GT(loop.rejections, 0);
   const std::vector<double>& x = results.Runs().back().x;
@@ -398,6 +402,50 @@ TEST_F(TransientRunTest, StiffCircuitRejectsStepsAtTheEdgeAndRecovers) {
   EXPECT_NEAR(v3.At(0.6e-3), 1.0, 1e-6);
   for (double t : {0.8e-3, 1.2e-3, 2e-3}) {
     EXPECT_NEAR(v2.At(t), 1.0 - std::exp(-(t - 0.5e-3) / 1e-3), 2e-3) << t;
+  }
+}
+
+// What the devices saw at each predictor load: the point's time and step, and the factor of the
+// line through the last two accepted points.
+struct PredictorLoad {
+  double time;
+  double step;
+  double factor;
+};
+std::vector<PredictorLoad> predictor_loads;
+
+int RecordPredictorLoads(EngineState& state, DeviceList& list) {
+  if (state.loadMode == kLoadPredictor) predictor_loads.push_back({state.time, state.step, state.predictorFactor});
+  return DeviceKindTable[kResistorList].load(state, list);
+}
+
+// The predictor of every new time point extrapolates along the last accepted step: its factor is
+// the new step over that step, through rejections (a rejected point is retried from the same
+// accepted point with a smaller step) and the small steps after the edges, whatever a DC sweep
+// left behind.
+TEST_F(TransientRunTest, ThePredictorFactorIsTheStepOverTheLastAcceptedStep) {
+  std::array<DeviceKindRow, kDeviceListCount> table = DeviceKindTable;
+  table[kResistorList].load = RecordPredictorLoads;
+  InstallDeviceKinds(table);
+  predictor_loads.clear();
+  AddStiffEdgeCircuit();
+  state.predictorFactor = 7.0;
+  const int result = Run(3, "2m", "", true);
+  InstallModelDeviceKinds();
+  ASSERT_EQ(result, 0);
+  ASSERT_GT(loop.rejections, 0);
+  const std::vector<double>& x = results.Runs().back().x;
+  ASSERT_GT(predictor_loads.size(), x.size() / 2);
+  for (const PredictorLoad& load : predictor_loads) {
+    // The accepted point the step starts from, and the step that reached it.
+    const double from = load.time - load.step;
+    const auto at = std::min_element(x.begin(), x.end(), [&](double a, double b) {
+      return std::abs(a - from) < std::abs(b - from);
+    });
+    ASSERT_NE(at, x.begin());
+    ASSERT_NEAR(*at, from, 1e-12 * load.time) << load.time;
+    const double last_step = *at - *(at - 1);
+    ASSERT_NEAR(load.factor, load.step / last_step, 1e-5 * load.step / last_step) << load.time;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/error_codes.h"
@@ -49,6 +50,19 @@ class FetCircuitsTest : public SchematicCircuitTest {
     return Part(48, name, {d, g, s}, value, model);
   }
   std::string FirstMessage() const { return sink_.Messages().empty() ? std::string() : sink_.Messages()[0].text; }
+  // A ring of level-1 inverters (the example decks' devices) from `supply`, kicked at node 1,
+  // built with the models' text.
+  void BuildKickedRing(int stages, int supply, const char* models) {
+    V("VDD", supply, 0, "DC 5");
+    I("IKICK", 0, 1, "PULSE 0 100U 0 0.1N 0.1N 1N 1");
+    for (int in = 1; in <= stages; ++in) {
+      const int out = in == stages ? 1 : in + 1;
+      M(("MP" + std::to_string(in)).c_str(), out, in, supply, supply, "PM", "L=1U W=5U", true);
+      M(("MN" + std::to_string(in)).c_str(), out, in, 0, 0, "NM", "L=1U W=2U", false);
+    }
+    circuit_.textArea = models;
+    ASSERT_EQ(Build(), kOk) << FirstMessage();
+  }
   void TightTolerances() {
     RunOptions().RELTOL = 1e-9;
     RunOptions().VNTOL = 1e-12;
@@ -343,20 +357,41 @@ TEST_F(FetCircuitsTest, SeventeenStageLevel2RingFindsItsMetastableOperatingPoint
   for (int node = 1; node <= kStages; ++node) EXPECT_NEAR(V(node), 1.296046, 2e-6) << node;
 }
 
+// Each MOSFET keeps its voltages at the last two accepted time points, which its predictor
+// extrapolates at a new point: at the end of a three-stage ring's run from zero, every device
+// holds the voltages of the run's last two points.
+TEST_F(FetCircuitsTest, MosfetsKeepTheirVoltagesOfTheLastTwoAcceptedPoints) {
+  constexpr int kStages = 3;
+  BuildKickedRing(kStages, 100, kLevel1Models);
+  RunOptions().RELTOL = 1e-6;
+  RunOptions().VNTOL = 1e-9;
+  ASSERT_EQ(TransientFromZero("3.37n", "0.1n"), kOk) << LastMessageText();
+  const RecordedRun& run = results_.Runs().back();
+  ASSERT_GE(run.x.size(), 3u);
+  const size_t last = run.x.size() - 1;
+  // A node's voltage at an accepted point (its inner nodes are its terminals here).
+  auto voltage = [&](size_t point, int node) {
+    return node == 0 ? 0.0 : run.values[point][static_cast<size_t>(node - 1)];
+  };
+  int devices = 0;
+  for (DeviceRecord* record = RunDeviceLists()[kMosfetList].items.head; record != nullptr; record = record->next) {
+    const auto& d = static_cast<const MosfetDevice&>(*record);
+    const double t = d.typeSign;
+    for (const auto& [point, vgs, vds] : {std::tuple{last, d.lastVgs, d.lastVds},
+                                          std::tuple{last - 1, d.earlierVgs, d.earlierVds}}) {
+      const double vs = voltage(point, d.sourcePrimeNode);
+      EXPECT_NEAR(vgs, t * (voltage(point, d.gatePrimeNode) - vs), 1e-4) << devices;
+      EXPECT_NEAR(vds, t * (voltage(point, d.drainPrimeNode) - vs), 1e-4) << devices;
+    }
+    ++devices;
+  }
+  EXPECT_EQ(devices, 2 * kStages);
+}
+
 // In a ring of 401 stages the elimination's fill-in along the chain shrinks below the smallest
 // normal double: the factor's underflow is no math fault, and the run goes on.
 TEST_F(FetCircuitsTest, RingOf401StagesRunsThroughTheFactorsUnderflow) {
-  constexpr int kStages = 401;
-  constexpr int kSupply = 1000;
-  V("VDD", kSupply, 0, "DC 5");
-  I("IKICK", 0, 1, "PULSE 0 100U 0 0.1N 0.1N 1N 1");
-  for (int in = 1; in <= kStages; ++in) {
-    const int out = in == kStages ? 1 : in + 1;
-    M(("MP" + std::to_string(in)).c_str(), out, in, kSupply, kSupply, "PM", "L=1U W=5U", true);
-    M(("MN" + std::to_string(in)).c_str(), out, in, 0, 0, "NM", "L=1U W=2U", false);
-  }
-  circuit_.textArea = kLevel1Models;
-  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  BuildKickedRing(401, 1000, kLevel1Models);
   ASSERT_EQ(TransientFromZero("2n", "0.1n"), kOk) << LastMessageText();
   // The kick has pulled the first stage's input up (3.6 V at 0.5 ns, as ngspice has it); the
   // run reached its end. (When the last stage takes node 1 back down depends on the race of all
