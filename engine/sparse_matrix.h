@@ -94,7 +94,10 @@ class SparseMatrix {
   // Sets the complex flag, then factors.
   int FactorComplex();
   // Orders and factors while the order is not chosen (first time, or after a new element was
-  // created); otherwise refactors the values in the kept order.
+  // created); otherwise refactors the values in the kept order. A refactorization gives the
+  // elements their factors only once they are next used through the matrix (GetElement,
+  // SaveValues, AddGmin, a further factorization): an address held from before reads
+  // them after such a call. Clear and RestoreValues overwrite them unread.
   int Factor();
   // Makes the next factorization choose its pivots anew from the values it meets.
   void RequestOrdering() { needs_ordering_ = true; }
@@ -161,6 +164,12 @@ class SparseMatrix {
     // in the entries' order.
     std::vector<int> lower_start;  // size + 2 entries
     std::vector<int> lower_row;
+    // The packed entries cut into runs of consecutive rows, so that the inner loops address the
+    // rows of a run from its first one and stream through both arrays: column k's runs are
+    // [lower_run_start[k], lower_run_start[k + 1]), and run j covers the packed places
+    // [lower_run[j], lower_run[j + 1]) (the last entry is the end of the last run).
+    std::vector<int> lower_run_start;  // size + 2 entries
+    std::vector<int> lower_run;
     // Per column: refactor by scattering into the dense scratch vector with clamping (1) or, as
     // the operation counts rule for sparse columns, in place without clamping (0).
     std::vector<uint8_t> real_direct;
@@ -261,24 +270,32 @@ class SparseMatrix {
   // Completes the index from its entries. The factor arrays get the elements' values, or only
   // their sizes (zeros) for a caller that refactors at once.
   void CompleteFactorIndex(bool copy_values);
+  // Visits each entry of the columns first_column..last_column: its element's value beside its
+  // copy in the factor arrays.
   template <typename Visit>
-  void ForEachFactorValue(Visit visit);
+  void ForEachFactorValue(int first_column, int last_column, Visit visit);
   void SizeFactorValues();
   void CopyFactorValues();
   // Gives the elements the factors that a refactorization left in the factor arrays only.
   void CopyFactorsIntoElements();
+  // Gives the elements the factors of the last refactorization when it has not done so yet: the
+  // first thing that reads or changes element values through the matrix calls this.
+  void GivePendingFactorsToElements() {
+    if (factors_pending_) CopyPendingFactorsIntoElements();
+  }
+  void CopyPendingFactorsIntoElements();
   struct FactorArrays;
   FactorArrays Arrays();
   template <bool kIntoElements>
   static void ClampPivot(const FactorArrays& lu, int column);
-  // Refactors in the kept order into the factor arrays, and into the elements as well when
-  // `into_elements` is set (otherwise they keep the values they hold). Returns 0 or
-  // kErrorSingularMatrix.
+  // Refactors in the kept order into the factor arrays. With `into_elements` set the elements
+  // get the factors too: after a zero pivot at once (the columns before it, and the column's own
+  // factors but its pivot), otherwise when something next reads them (factors_pending_).
+  // Without it they keep the values they hold. Returns 0 or kErrorSingularMatrix.
   int Refactor(bool into_elements);
-  template <bool kIntoElements>
-  int RefactorReal();
-  template <bool kIntoElements>
-  int RefactorComplex();
+  // Return 0 or kErrorSingularMatrix with the column whose pivot is zero.
+  int RefactorReal(int& zero_pivot_column);
+  int RefactorComplex(int& zero_pivot_column);
   void SolveReal(std::span<const double> right_hand_side, std::span<double> solution);
   void SolveComplex(std::span<const double> right_hand_side, std::span<double> solution);
 
@@ -296,8 +313,11 @@ class SparseMatrix {
   bool needs_ordering_ = true;
   bool rows_linked_ = false;
   bool markowitz_vectors_ = false;
-  bool factored_ = false;            // the elements hold factors that Solve may use
+  bool factored_ = false;            // the factor arrays hold factors that Solve may use
   bool factor_index_stale_ = false;  // a fill-in value moved since the index was built
+  // The last refactorization's factors are in the factor arrays only: the elements get them on
+  // demand (GivePendingFactorsToElements), or never when new values overwrite them first.
+  bool factors_pending_ = false;
 
   // Arrays indexed from 1 by internal index (entry 0 holds nothing).
   std::vector<MatrixElement*> diagonal_;

@@ -5,13 +5,19 @@
 //
 // After factoring, each diagonal element holds the reciprocal of its pivot, the elements right of
 // the diagonal hold the upper factor divided by the pivot of their row, and the elements below the
-// diagonal hold the lower factor.
+// diagonal hold the lower factor. A refactorization leaves them in the factor arrays and gives them
+// to the elements only when something reads the elements, since the next load mostly clears them
+// unread.
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <new>
 #include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/error_codes.h"
 #include "engine/sparse_matrix.h"
@@ -46,6 +52,99 @@ inline double ClampPivotMagnitude(double value) {
     return ClampOutOfRange(value);
   }
   return value;
+}
+
+// x[i] -= multiplier * lower[i] for i < length: the update of one run of consecutive rows, whose
+// scratch entries and factors both lie side by side. With kClamp each result is clamped as
+// ClampPivotMagnitude does; groups of results are tested at once, and a group with one out of
+// range clamps each of its results, which leaves those in range as they are.
+template <bool kClamp>
+inline void SubtractMultipleOfRun(double* x, const double* lower, int length, double multiplier) {
+  int i = 0;
+#ifdef __SSE2__
+  // Two rows a lane pair, the same multiply and subtract per row as the scalar form.
+  const __m128d factor = _mm_set1_pd(multiplier);
+  const __m128d magnitude_bits = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+  const __m128d smallest = _mm_set1_pd(kSmallestMagnitude);
+  const __m128d largest = _mm_set1_pd(kLargestMagnitude);
+  // Whether every lane of the magnitudes lies within the range. A NaN lane may pass: clamping
+  // leaves a NaN as it is.
+  auto in_range = [&](__m128d low, __m128d high) {
+    return _mm_movemask_pd(
+               _mm_and_pd(_mm_cmpge_pd(low, smallest), _mm_cmple_pd(high, largest))) == 3;
+  };
+  auto clamp_lanes = [](__m128d& value) {
+    alignas(16) double lanes[2];
+    _mm_store_pd(lanes, value);
+    value = _mm_set_pd(ClampPivotMagnitude(lanes[1]), ClampPivotMagnitude(lanes[0]));
+  };
+  for (; i + 4 <= length; i += 4) {
+    __m128d u0 = _mm_sub_pd(_mm_loadu_pd(x + i), _mm_mul_pd(factor, _mm_loadu_pd(lower + i)));
+    __m128d u1 =
+        _mm_sub_pd(_mm_loadu_pd(x + i + 2), _mm_mul_pd(factor, _mm_loadu_pd(lower + i + 2)));
+    if constexpr (kClamp) {
+      const __m128d a0 = _mm_and_pd(u0, magnitude_bits);
+      const __m128d a1 = _mm_and_pd(u1, magnitude_bits);
+      if (!in_range(_mm_min_pd(a0, a1), _mm_max_pd(a0, a1))) [[unlikely]] {
+        clamp_lanes(u0);
+        clamp_lanes(u1);
+      }
+    }
+    _mm_storeu_pd(x + i, u0);
+    _mm_storeu_pd(x + i + 2, u1);
+  }
+  if (i + 2 <= length) {
+    __m128d u = _mm_sub_pd(_mm_loadu_pd(x + i), _mm_mul_pd(factor, _mm_loadu_pd(lower + i)));
+    if constexpr (kClamp) {
+      const __m128d a = _mm_and_pd(u, magnitude_bits);
+      if (!in_range(a, a)) [[unlikely]] clamp_lanes(u);
+    }
+    _mm_storeu_pd(x + i, u);
+    i += 2;
+  }
+#endif
+  for (; i < length; ++i) {
+    double updated = x[i] - multiplier * lower[i];
+    if constexpr (kClamp) updated = ClampPivotMagnitude(updated);
+    x[i] = updated;
+  }
+}
+
+// x[rows[i]] -= multiplier * lower[i] for i < length: the update of rows that lie apart. With
+// kClamp as SubtractMultipleOfRun, four rows to a range test.
+template <bool kClamp>
+inline void SubtractMultipleOfRows(double* x, const int* rows, const double* lower, int length,
+                                   double multiplier) {
+  int i = 0;
+  if constexpr (kClamp) {
+    for (; i + 4 <= length; i += 4) {
+      double u0 = x[rows[i]] - multiplier * lower[i];
+      double u1 = x[rows[i + 1]] - multiplier * lower[i + 1];
+      double u2 = x[rows[i + 2]] - multiplier * lower[i + 2];
+      double u3 = x[rows[i + 3]] - multiplier * lower[i + 3];
+      const double a0 = std::fabs(u0);
+      const double a1 = std::fabs(u1);
+      const double a2 = std::fabs(u2);
+      const double a3 = std::fabs(u3);
+      const double smallest = std::min(std::min(a0, a1), std::min(a2, a3));
+      const double largest = std::max(std::max(a0, a1), std::max(a2, a3));
+      if (!(smallest >= kSmallestMagnitude && largest <= kLargestMagnitude)) [[unlikely]] {
+        u0 = ClampPivotMagnitude(u0);
+        u1 = ClampPivotMagnitude(u1);
+        u2 = ClampPivotMagnitude(u2);
+        u3 = ClampPivotMagnitude(u3);
+      }
+      x[rows[i]] = u0;
+      x[rows[i + 1]] = u1;
+      x[rows[i + 2]] = u2;
+      x[rows[i + 3]] = u3;
+    }
+  }
+  for (; i < length; ++i) {
+    double updated = x[rows[i]] - multiplier * lower[i];
+    if constexpr (kClamp) updated = ClampPivotMagnitude(updated);
+    x[rows[i]] = updated;
+  }
 }
 
 struct ComplexEntry {
@@ -104,6 +203,7 @@ int SparseMatrix::Factor() {
 
 int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_threshold,
                                  bool diagonal_pivoting) {
+  GivePendingFactorsToElements();
   error_ = kOk;
   factored_ = false;
   if (!(relative_threshold > 0.0 && relative_threshold <= 1.0)) {
@@ -306,6 +406,10 @@ void SparseMatrix::InstallFillinValues(std::unique_ptr<ElementValue[]> values, s
 }
 
 int SparseMatrix::EnsureFactorIndex() {
+  // Both rebuilds below read the elements.
+  if (factor_index_stale_ || factor_index_.values_complex != complex_) {
+    GivePendingFactorsToElements();
+  }
   try {
     if (factor_index_stale_) {
       BuildFactorIndex();  // the same structure again: the arrays keep their sizes
@@ -319,12 +423,12 @@ int SparseMatrix::EnsureFactorIndex() {
 }
 
 template <typename Visit>
-void SparseMatrix::ForEachFactorValue(Visit visit) {
+void SparseMatrix::ForEachFactorValue(int first_column, int last_column, Visit visit) {
   // Each entry's element value beside its copy: the reciprocal pivot, the upper factor in row
   // order or the lower factor by entry.
   FactorIndex& index = factor_index_;
   const size_t parts = index.values_complex ? 2 : 1;
-  for (int column = 1; column <= size_; ++column) {
+  for (int column = first_column; column <= last_column; ++column) {
     const size_t begin = static_cast<size_t>(index.column_start[static_cast<size_t>(column)]);
     const size_t diagonal = static_cast<size_t>(index.diagonal_entry[static_cast<size_t>(column)]);
     const size_t end = static_cast<size_t>(index.column_start[static_cast<size_t>(column) + 1]);
@@ -355,15 +459,20 @@ void SparseMatrix::SizeFactorValues() {
 
 void SparseMatrix::CopyFactorValues() {
   SizeFactorValues();
-  ForEachFactorValue([](const double* value, double* copy, size_t count) {
+  ForEachFactorValue(1, size_, [](const double* value, double* copy, size_t count) {
     std::copy_n(value, count, copy);
   });
 }
 
 void SparseMatrix::CopyFactorsIntoElements() {
-  ForEachFactorValue([](double* value, const double* copy, size_t count) {
+  ForEachFactorValue(1, size_, [](double* value, const double* copy, size_t count) {
     std::copy_n(copy, count, value);
   });
+}
+
+void SparseMatrix::CopyPendingFactorsIntoElements() {
+  factors_pending_ = false;
+  CopyFactorsIntoElements();
 }
 
 void SparseMatrix::BuildFactorIndex() {
@@ -455,6 +564,34 @@ void SparseMatrix::CompleteFactorIndex(bool copy_values) {
               index.entry_row.begin() + index.column_start[c + 1],
               index.lower_row.begin() + index.lower_start[c]);
   }
+  // A run starts at each column's first packed entry and wherever a row does not follow the one
+  // before it; rows ascend within a column, so each run is one stretch of consecutive rows.
+  const size_t lower_entries = index.lower_row.size();
+  auto starts_run = [&](int column, size_t lower) {
+    return static_cast<int>(lower) == index.lower_start[static_cast<size_t>(column)] ||
+           index.lower_row[lower] != index.lower_row[lower - 1] + 1;
+  };
+  size_t runs = 0;
+  for (int column = 1; column <= size; ++column) {
+    const size_t c = static_cast<size_t>(column);
+    for (size_t lower = static_cast<size_t>(index.lower_start[c]);
+         lower < static_cast<size_t>(index.lower_start[c + 1]); ++lower) {
+      if (starts_run(column, lower)) ++runs;
+    }
+  }
+  index.lower_run_start.assign(slots, 0);
+  index.lower_run.resize(runs + 1);
+  size_t run = 0;
+  for (int column = 1; column <= size; ++column) {
+    const size_t c = static_cast<size_t>(column);
+    index.lower_run_start[c] = static_cast<int>(run);
+    for (size_t lower = static_cast<size_t>(index.lower_start[c]);
+         lower < static_cast<size_t>(index.lower_start[c + 1]); ++lower) {
+      if (starts_run(column, lower)) index.lower_run[run++] = static_cast<int>(lower);
+    }
+  }
+  index.lower_run_start[slots - 1] = static_cast<int>(runs);
+  index.lower_run[runs] = static_cast<int>(lower_entries);
 
   // Partition: a column whose updates outweigh its own elements is refactored by scattering into
   // the dense scratch vector (direct addressing, with clamping); a sparse one in place (indirect
@@ -495,6 +632,8 @@ struct SparseMatrix::FactorArrays {
   const int* upper_column;
   const int* lower_start;
   const int* lower_row;
+  const int* lower_run_start;
+  const int* lower_run;
   const uint8_t* real_direct;
   double* lower_values;  // complex pairs in a complex matrix, packed entry p at 2 p
   double* upper_values;  // complex pairs in a complex matrix, slot s at 2 s
@@ -515,6 +654,8 @@ SparseMatrix::FactorArrays SparseMatrix::Arrays() {
           index.upper_column.data(),
           index.lower_start.data(),
           index.lower_row.data(),
+          index.lower_run_start.data(),
+          index.lower_run.data(),
           index.real_direct.data(),
           index.lower_values.data(),
           index.upper_values.data(),
@@ -538,18 +679,38 @@ void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
 // --- Numeric refactorization --------------------------------------------------------------------
 //
 // Left-looking, column by column: column k is scattered into the dense scratch vector, updated by
-// every earlier column its upper elements name (in ascending row order), and gathered back. The
-// lower and upper factors go to lower_values and upper_values, where the later columns and the
-// solution read them in order, and the reciprocal pivots to pivot_values; the elements get every
-// result too when kIntoElements is set.
+// every earlier column its upper elements name (in ascending row order), and gathered back. Each
+// update walks the earlier column's lower factor run by run (consecutive rows), so that its
+// scratch entries and factors are read side by side, two at a time. The lower and upper factors
+// go to lower_values and upper_values, where the later columns and the solution read them in
+// order, and the reciprocal pivots to pivot_values.
 
 int SparseMatrix::Refactor(bool into_elements) {
-  if (complex_) return into_elements ? RefactorComplex<true>() : RefactorComplex<false>();
-  return into_elements ? RefactorReal<true>() : RefactorReal<false>();
+  GivePendingFactorsToElements();  // the elements hold the values to factor
+  int zero_pivot_column = 0;
+  const int error =
+      complex_ ? RefactorComplex(zero_pivot_column) : RefactorReal(zero_pivot_column);
+  if (!into_elements) return error;
+  if (error == kOk) {
+    factors_pending_ = true;
+    return error;
+  }
+  // What the factoring reached: the columns before the zero pivot whole, and that column's
+  // factors, which were stored before its pivot was tested; its pivot element keeps its value.
+  ForEachFactorValue(1, zero_pivot_column - 1,
+                     [](double* value, const double* copy, size_t count) {
+                       std::copy_n(copy, count, value);
+                     });
+  const double* zero_pivot = factor_index_.entry_value[static_cast<size_t>(
+      factor_index_.diagonal_entry[static_cast<size_t>(zero_pivot_column)])];
+  ForEachFactorValue(zero_pivot_column, zero_pivot_column,
+                     [zero_pivot](double* value, const double* copy, size_t count) {
+                       if (value != zero_pivot) std::copy_n(copy, count, value);
+                     });
+  return error;
 }
 
-template <bool kIntoElements>
-int SparseMatrix::RefactorReal() {
+int SparseMatrix::RefactorReal(int& zero_pivot_column) {
   error_ = kOk;
   factored_ = false;
   const FactorArrays lu = Arrays();
@@ -563,47 +724,26 @@ int SparseMatrix::RefactorReal() {
       double multiplier = lu.scratch[row] * lu.pivot_values[row];
       if constexpr (kClamp) {
         multiplier = ClampPivotMagnitude(multiplier);
-        ClampPivot<kIntoElements>(lu, row);
+        ClampPivot<false>(lu, row);
       }
-      if constexpr (kIntoElements) *lu.entry_value[entry] = multiplier;
       lu.upper_values[lu.upper_slot[entry - to_upper]] = multiplier;
+      // Run by run where the runs are four rows long or more on average; otherwise row by row,
+      // which costs less than starting each short run.
+      const int lower_begin = lu.lower_start[row];
       const int lower_end = lu.lower_start[row + 1];
-      int lower = lu.lower_start[row];
-      if constexpr (kClamp) {
-        // Four rows at a time with one range test for the four results; the rare group with a
-        // result out of range clamps each of them, which is what clamping one by one gives, as
-        // the four rows differ.
-        for (; lower + 4 <= lower_end; lower += 4) {
-          const int r0 = lu.lower_row[lower];
-          const int r1 = lu.lower_row[lower + 1];
-          const int r2 = lu.lower_row[lower + 2];
-          const int r3 = lu.lower_row[lower + 3];
-          double u0 = lu.scratch[r0] - multiplier * lu.lower_values[lower];
-          double u1 = lu.scratch[r1] - multiplier * lu.lower_values[lower + 1];
-          double u2 = lu.scratch[r2] - multiplier * lu.lower_values[lower + 2];
-          double u3 = lu.scratch[r3] - multiplier * lu.lower_values[lower + 3];
-          const double a0 = std::fabs(u0);
-          const double a1 = std::fabs(u1);
-          const double a2 = std::fabs(u2);
-          const double a3 = std::fabs(u3);
-          const double smallest = std::min(std::min(a0, a1), std::min(a2, a3));
-          const double largest = std::max(std::max(a0, a1), std::max(a2, a3));
-          if (!(smallest >= kSmallestMagnitude && largest <= kLargestMagnitude)) [[unlikely]] {
-            u0 = ClampPivotMagnitude(u0);
-            u1 = ClampPivotMagnitude(u1);
-            u2 = ClampPivotMagnitude(u2);
-            u3 = ClampPivotMagnitude(u3);
-          }
-          lu.scratch[r0] = u0;
-          lu.scratch[r1] = u1;
-          lu.scratch[r2] = u2;
-          lu.scratch[r3] = u3;
-        }
+      const bool short_update = lower_end - lower_begin < 4;
+      const int first_run = short_update ? 0 : lu.lower_run_start[row];
+      const int run_end = short_update ? 0 : lu.lower_run_start[row + 1];
+      if (short_update || lower_end - lower_begin < 4 * (run_end - first_run)) {
+        SubtractMultipleOfRows<kClamp>(lu.scratch, lu.lower_row + lower_begin,
+                                       lu.lower_values + lower_begin, lower_end - lower_begin,
+                                       multiplier);
+        continue;
       }
-      for (; lower < lower_end; ++lower) {
-        double updated = lu.scratch[lu.lower_row[lower]] - multiplier * lu.lower_values[lower];
-        if constexpr (kClamp) updated = ClampPivotMagnitude(updated);
-        lu.scratch[lu.lower_row[lower]] = updated;
+      for (int run = first_run; run < run_end; ++run) {
+        const int lower = lu.lower_run[run];
+        SubtractMultipleOfRun<kClamp>(lu.scratch + lu.lower_row[lower], lu.lower_values + lower,
+                                      lu.lower_run[run + 1] - lower, multiplier);
       }
     }
   };
@@ -620,24 +760,21 @@ int SparseMatrix::RefactorReal() {
       update_column(column, std::false_type{});
     }
     for (int entry = diagonal + 1, lower = lu.lower_start[column]; entry < end; ++entry, ++lower) {
-      const double value = lu.scratch[lu.entry_row[entry]];
-      if constexpr (kIntoElements) *lu.entry_value[entry] = value;
-      lu.lower_values[lower] = value;
+      lu.lower_values[lower] = lu.scratch[lu.entry_row[entry]];
     }
     const double pivot_value = lu.scratch[column];
     if (pivot_value == 0.0) {
+      zero_pivot_column = column;
       error_ = kErrorSingularMatrix;
       return error_;
     }
     lu.pivot_values[column] = 1.0 / pivot_value;
-    if constexpr (kIntoElements) *lu.entry_value[diagonal] = lu.pivot_values[column];
   }
   factored_ = true;
   return error_;
 }
 
-template <bool kIntoElements>
-int SparseMatrix::RefactorComplex() {
+int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
   error_ = kOk;
   factored_ = false;
   const FactorArrays lu = Arrays();
@@ -653,29 +790,44 @@ int SparseMatrix::RefactorComplex() {
       const int row = lu.entry_row[entry];
       const ComplexEntry multiplier =
           Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
-      if constexpr (kIntoElements) Store(lu.entry_value[entry], multiplier);
       Store(lu.upper_values + 2 * lu.upper_slot[entry - lu.lower_start[column]], multiplier);
+      // Run by run, or row by row where the runs are short, as in the real refactorization.
+      const int lower_begin = lu.lower_start[row];
       const int lower_end = lu.lower_start[row + 1];
-      for (int lower = lu.lower_start[row]; lower < lower_end; ++lower) {
+      const int first_run = lu.lower_run_start[row];
+      const int run_end = lu.lower_run_start[row + 1];
+      if (lower_end - lower_begin < 4 * (run_end - first_run)) {
+        for (int lower = lower_begin; lower < lower_end; ++lower) {
+          double* target = lu.scratch + 2 * lu.lower_row[lower];
+          const ComplexEntry product = Multiply(Load(lu.lower_values + 2 * lower), multiplier);
+          target[0] -= product.real;
+          target[1] -= product.imaginary;
+        }
+        continue;
+      }
+      for (int run = first_run; run < run_end; ++run) {
+        const int lower = lu.lower_run[run];
+        const int length = lu.lower_run[run + 1] - lower;
         double* target = lu.scratch + 2 * lu.lower_row[lower];
-        const ComplexEntry product = Multiply(Load(lu.lower_values + 2 * lower), multiplier);
-        target[0] -= product.real;
-        target[1] -= product.imaginary;
+        const double* factor = lu.lower_values + 2 * lower;
+        for (int i = 0; i < 2 * length; i += 2) {
+          const ComplexEntry product = Multiply(Load(factor + i), multiplier);
+          target[i] -= product.real;
+          target[i + 1] -= product.imaginary;
+        }
       }
     }
     for (int entry = diagonal + 1, lower = lu.lower_start[column]; entry < end; ++entry, ++lower) {
-      const ComplexEntry value = Load(lu.scratch + 2 * lu.entry_row[entry]);
-      if constexpr (kIntoElements) Store(lu.entry_value[entry], value);
-      Store(lu.lower_values + 2 * lower, value);
+      Store(lu.lower_values + 2 * lower, Load(lu.scratch + 2 * lu.entry_row[entry]));
     }
     const ComplexEntry pivot_value = Load(lu.scratch + 2 * column);
     if (IsZero(pivot_value)) {
+      zero_pivot_column = column;
       error_ = kErrorSingularMatrix;
       return error_;
     }
     const ComplexEntry reciprocal = Reciprocal(pivot_value);
     Store(lu.pivot_values + 2 * column, reciprocal);
-    if constexpr (kIntoElements) Store(lu.entry_value[diagonal], reciprocal);
   }
   factored_ = true;
   return error_;

@@ -33,6 +33,39 @@ int FactorAs(SparseMatrix& matrix, bool complex) {
   return complex ? matrix.FactorComplex() : matrix.FactorReal(0.0, false);
 }
 
+// A dense size x size system: `diagonal` on the diagonal, 1 elsewhere.
+System DenseSystem(int size, double diagonal) {
+  System dense;
+  dense.size = size;
+  for (int row = 1; row <= size; ++row) {
+    for (int column = 1; column <= size; ++column) {
+      dense.entries.push_back({row, column, row == column ? diagonal : 1.0});
+    }
+  }
+  return dense;
+}
+
+// Gives each entry of the system value(i, j) for its internal position in the matrix's order.
+template <typename Value>
+void SetByInternalPosition(System& system, const SparseMatrix& matrix, Value value) {
+  for (sparse_test::Entry& entry : system.entries) {
+    const int i = matrix.InternalRowOf(entry.row);
+    int j = 1;
+    while (matrix.ExternalColumnAt(j) != entry.column) ++j;
+    entry.value = value(i, j);
+  }
+}
+
+// The value of every entry's element, read through the matrix.
+std::vector<Complex> ElementValues(SparseMatrix& matrix, const System& system) {
+  std::vector<Complex> values;
+  for (const sparse_test::Entry& entry : system.entries) {
+    const double* value = matrix.GetElement(entry.row, entry.column);
+    values.emplace_back(value[0], value[1]);
+  }
+  return values;
+}
+
 // Loads, factors and solves the system with a random right-hand side; returns the error against
 // the dense reference, or a large number when factoring or solving fails.
 double SolveAgainstDense(SparseMatrix& matrix, const System& system, bool complex, uint32_t seed) {
@@ -402,13 +435,7 @@ TEST(SparseMatrixFactor, ForwardStepClampsMagnitudesIntoRange) {
 TEST(SparseMatrixFactor, RefactorClampsOnlyColumnsItScatters) {
   // In a dense 4x4 matrix the last column does enough updates to be refactored through the dense
   // scratch vector, with clamping; the third works in place, without.
-  System dense;
-  dense.size = 4;
-  for (int row = 1; row <= 4; ++row) {
-    for (int column = 1; column <= 4; ++column) {
-      dense.entries.push_back({row, column, row == column ? 8.0 : 1.0});
-    }
-  }
+  System dense = DenseSystem(4, 8.0);
   auto matrix = NewMatrix();
   dense.Reserve(*matrix);
   dense.Load(*matrix);
@@ -429,6 +456,129 @@ TEST(SparseMatrixFactor, RefactorClampsOnlyColumnsItScatters) {
   EXPECT_EQ(*matrix->GetElement(first_row, matrix->ExternalColumnAt(4)), -1e-100);
 }
 
+TEST(SparseMatrixFactor, RefactorClampsEachUpdatedRowOfAScatteredColumn) {
+  // A dense 8x8 matrix in its kept order, loaded (internal positions) so that the first column's
+  // update of every later column j leaves -v_i in each row i below j, and the other updates
+  // subtract nothing: a_1j = 1, a_i1 = v_i, a_ij = v_i above the diagonal, 1 on it, 0 below.
+  // Column 4 is refactored through the scratch vector with clamping, column 3 without. The rows
+  // 2..8 of the first column's update are one stretch of consecutive rows, so the results fall
+  // in every place of its groups: out of range beside in range, and the last row on its own.
+  constexpr int kSize = 8;
+  const double v[kSize + 1] = {0.0, 0.0, 0.5, 0.5, 0.25, 1e-120, -3e-130, 0.5, 1e120};
+  System dense = DenseSystem(kSize, 8.0);
+  auto matrix = NewMatrix();
+  dense.Reserve(*matrix);
+  dense.Load(*matrix);
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+
+  SetByInternalPosition(dense, *matrix, [&](int i, int j) {
+    return i == j ? 1.0 : j == 1 ? v[i] : i == 1 ? 1.0 : i < j ? v[i] : 0.0;
+  });
+  dense.Load(*matrix);
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+
+  struct Case {
+    int row;
+    int column;
+    double lower;
+  };
+  const Case cases[] = {
+      {5, 4, -1e-100}, {6, 4, 1e-100}, {7, 4, -0.5}, {8, 4, -1e100},                  // clamped
+      {4, 3, -0.25},   {5, 3, -1e-120}, {6, 3, 3e-130}, {7, 3, -0.5}, {8, 3, -1e120},  // as is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " column " << c.column);
+    EXPECT_EQ(*matrix->GetElement(matrix->ExternalRowAt(c.row), matrix->ExternalColumnAt(c.column)),
+              c.lower);
+  }
+}
+
+TEST(SparseMatrixFactor, ElementsGetTheRefactoredValuesWhenNextUsed) {
+  for (bool complex : {false, true}) {
+    SCOPED_TRACE(complex ? "complex" : "real");
+    // The ring of four nodes: node 1 goes first and fills in between nodes 2 and 4.
+    const Complex diagonal = complex ? Complex(3.0, 0.5) : Complex(3.0);
+    const Complex coupling = complex ? Complex(-1.0, -0.25) : Complex(-1.0);
+    System ring;
+    ring.size = 4;
+    for (int node = 1; node <= 4; ++node) {
+      int next = node % 4 + 1;
+      ring.entries.push_back({node, node, diagonal});
+      ring.entries.push_back({node, next, coupling});
+      ring.entries.push_back({next, node, coupling});
+    }
+    std::vector<Complex> loaded;
+    for (const sparse_test::Entry& entry : ring.entries) loaded.push_back(entry.value);
+    auto matrix = NewMatrix();
+    ring.Reserve(*matrix);
+    ring.Load(*matrix);
+    ASSERT_EQ(FactorAs(*matrix, complex), kOk);  // orders: the elements hold the factors at once
+    ASSERT_EQ(matrix->ExternalRowAt(1), 1);
+    const std::vector<Complex> factors = ElementValues(*matrix, ring);
+
+    // Read after a refactorization of the same values: the same factors.
+    ring.Load(*matrix);
+    ASSERT_EQ(FactorAs(*matrix, complex), kOk);
+    EXPECT_EQ(ElementValues(*matrix, ring), factors);
+
+    // Values written over the elements before anything read the factors stay as written.
+    ring.Load(*matrix);
+    matrix->SaveValues();
+    ASSERT_EQ(FactorAs(*matrix, complex), kOk);
+    ring.Load(*matrix);
+    EXPECT_EQ(ElementValues(*matrix, ring), loaded);
+    ASSERT_EQ(FactorAs(*matrix, complex), kOk);
+    ASSERT_TRUE(matrix->RestoreValues(1.0));
+    EXPECT_EQ(ElementValues(*matrix, ring), loaded);
+
+    // A fill-in asked for after a refactorization takes its factor to the slot it is pinned in,
+    // where the solution reads it from.
+    const size_t parts = complex ? 2 : 1;
+    std::vector<double> rhs(5 * parts, 0.0);
+    for (size_t i = parts; i < rhs.size(); ++i) rhs[i] = static_cast<double>(i);
+    std::vector<double> before(rhs.size(), 0.0);
+    std::vector<double> after(rhs.size(), 0.0);
+    ring.Load(*matrix);
+    ASSERT_EQ(FactorAs(*matrix, complex), kOk);
+    ASSERT_EQ(matrix->Solve(rhs, before), kOk);
+    matrix->GetElement(2, 4);
+    matrix->GetElement(4, 2);
+    EXPECT_EQ(matrix->ElementCount(), 14);
+    ASSERT_EQ(matrix->Solve(rhs, after), kOk);
+    EXPECT_EQ(after, before);
+  }
+}
+
+TEST(SparseMatrixFactor, RefactorMeetingAZeroPivotLeavesTheFactorsItReached) {
+  // In the kept order, s [[2, 4, 1], [1, 2, 2], [3, 5, 7]]: the first column factors, the second
+  // has a zero pivot. The elements then hold the first column's factors, the second's factors
+  // but its pivot element, which keeps its value, and the third column as it was loaded.
+  for (Complex s : {Complex(1.0), Complex(0.0, 1.0)}) {
+    const bool complex = s.imag() != 0.0;
+    SCOPED_TRACE(complex ? "complex" : "real");
+    const double loaded[3][3] = {{2, 4, 1}, {1, 2, 2}, {3, 5, 7}};
+    const Complex factored[3][3] = {
+        {0.5 / s, 2.0, s}, {s, 2.0 * s, 2.0 * s}, {3.0 * s, -s, 7.0 * s}};
+    System dense = DenseSystem(3, 4.0);
+    auto matrix = NewMatrix();
+    dense.Reserve(*matrix);
+    dense.Load(*matrix);
+    ASSERT_EQ(FactorAs(*matrix, complex), kOk);
+    SetByInternalPosition(dense, *matrix, [&](int i, int j) { return s * loaded[i - 1][j - 1]; });
+    dense.Load(*matrix);
+    ASSERT_EQ(FactorAs(*matrix, complex), kErrorSingularMatrix);
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) {
+        SCOPED_TRACE(testing::Message() << "position " << i << ", " << j);
+        const double* value =
+            matrix->GetElement(matrix->ExternalRowAt(i), matrix->ExternalColumnAt(j));
+        EXPECT_EQ(value[0], factored[i - 1][j - 1].real());
+        EXPECT_EQ(value[1], factored[i - 1][j - 1].imag());
+      }
+    }
+  }
+}
+
 TEST(SparseMatrixFactor, ComplexPivotReciprocalInEveryBranch) {
   const Complex pivots[] = {{3, 1},   {1, 3},   {-3, 1}, {-1, 3}, {1, -3},
                             {-3, -1}, {-1, -3}, {0, 2},  {2, 0},  {0, -2}};
@@ -442,6 +592,8 @@ TEST(SparseMatrixFactor, ComplexPivotReciprocalInEveryBranch) {
       element[1] = pivot.imag();
       ASSERT_EQ(matrix->FactorComplex(), kOk);
       Complex expected = 1.0 / pivot;
+      // A refactorization gives the element its factor once the matrix is asked for it.
+      ASSERT_EQ(matrix->GetElement(1, 1), element);
       EXPECT_NEAR(element[0], expected.real(), 1e-15);
       EXPECT_NEAR(element[1], expected.imag(), 1e-15);
       std::vector<double> rhs{0, 0, 1.0, 0.0};
