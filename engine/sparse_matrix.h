@@ -276,8 +276,9 @@ class SparseMatrix {
   void ForEachFactorValue(int first_column, int last_column, Visit visit);
   void SizeFactorValues();
   void CopyFactorValues();
-  // Gives the elements the factors that a refactorization left in the factor arrays only.
-  void CopyFactorsIntoElements();
+  // Gives the elements of the columns first_column..last_column the factors that a
+  // refactorization left in the factor arrays only.
+  void CopyFactorsIntoElements(int first_column, int last_column);
   // Gives the elements the factors of the last refactorization when it has not done so yet: the
   // first thing that reads or changes element values through the matrix calls this.
   void GivePendingFactorsToElements() {

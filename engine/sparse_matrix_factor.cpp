@@ -464,15 +464,15 @@ void SparseMatrix::CopyFactorValues() {
   });
 }
 
-void SparseMatrix::CopyFactorsIntoElements() {
-  ForEachFactorValue(1, size_, [](double* value, const double* copy, size_t count) {
+void SparseMatrix::CopyFactorsIntoElements(int first_column, int last_column) {
+  ForEachFactorValue(first_column, last_column, [](double* value, const double* copy, size_t count) {
     std::copy_n(copy, count, value);
   });
 }
 
 void SparseMatrix::CopyPendingFactorsIntoElements() {
   factors_pending_ = false;
-  CopyFactorsIntoElements();
+  CopyFactorsIntoElements(1, size_);
 }
 
 void SparseMatrix::BuildFactorIndex() {
@@ -697,10 +697,7 @@ int SparseMatrix::Refactor(bool into_elements) {
   }
   // What the factoring reached: the columns before the zero pivot whole, and that column's
   // factors, which were stored before its pivot was tested; its pivot element keeps its value.
-  ForEachFactorValue(1, zero_pivot_column - 1,
-                     [](double* value, const double* copy, size_t count) {
-                       std::copy_n(copy, count, value);
-                     });
+  CopyFactorsIntoElements(1, zero_pivot_column - 1);
   const double* zero_pivot = factor_index_.entry_value[static_cast<size_t>(
       factor_index_.diagonal_entry[static_cast<size_t>(zero_pivot_column)])];
   ForEachFactorValue(zero_pivot_column, zero_pivot_column,

@@ -61,7 +61,7 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   // The factors go to the factor arrays only, so that the elements keep the values they came
   // with (the fill-ins made hold zeros) for the Markowitz search when a pivot fails.
   if (Refactor(false) == kOk && PivotsPassThresholds()) {
-    CopyFactorsIntoElements();
+    CopyFactorsIntoElements(1, size_);
     return true;
   }
   error_ = kOk;
