@@ -165,6 +165,7 @@ void SparseMatrix::EnlargeTo(int new_size) {
 
 MatrixElement* SparseMatrix::FindOrCreateElement(int row, int column) {
   if (row == column && diagonal_[row] != nullptr) return diagonal_[row];
+  if (!LinkFillinsOfOrder()) throw std::bad_alloc();
   // Set-up passes often ask in ascending row order: look at the end of the column first.
   MatrixElement* previous = last_in_column_[column];
   if (previous != nullptr && previous->row >= row) {
@@ -227,8 +228,6 @@ MatrixElement* SparseMatrix::TakeFillinRecords(size_t count) {
   block.used = static_cast<int>(count);
   block.holds_fillins = true;
   blocks_.push_back(std::move(block));
-  fillin_pool_.handed_out += static_cast<int>(count);
-  element_count_ += static_cast<int>(count);
   return blocks_.back().elements.get();
 }
 

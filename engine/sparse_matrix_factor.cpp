@@ -206,6 +206,11 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
   GivePendingFactorsToElements();
   error_ = kOk;
   factored_ = false;
+  // A new ordering starts from the whole structure, the last ordering's fill-ins included.
+  if (!LinkFillinsOfOrder()) {
+    error_ = kErrorOutOfMemory;
+    return error_;
+  }
   if (!(relative_threshold > 0.0 && relative_threshold <= 1.0)) {
     relative_threshold = relative_threshold_;
   }
