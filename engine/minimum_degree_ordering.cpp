@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/huge_pages.h"
+
 namespace {
 
 enum class VertexState : unsigned char { kVariable, kElement, kAbsorbed, kDense };
@@ -93,14 +95,36 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
 
   // A_i, the variable neighbours, only ever shrink: each keeps its part of one array, with a
   // length. L_e, the variables of element e, never change once made: each is a run of one array
-  // that only grows. E_i, the adjacent elements, grow and shrink and have a vector each.
+  // that only grows. E_i, the adjacent elements, grow by one element a step and shrink: each is a
+  // run of a third array with room to grow, which moves to the array's end with twice the room
+  // when it is full (the room it leaves is not used again).
   std::vector<int> variable_pool = std::move(neighbours);
   std::vector<int> variable_count(n, 0);
   std::vector<int> member_pool;
-  member_pool.reserve(static_cast<size_t>(start[n]) * 2);
+  ReserveOnHugePages(member_pool, static_cast<size_t>(start[n]) * 2);
   std::vector<int> member_begin(n, 0);
   std::vector<int> member_count(n, 0);
-  std::vector<std::vector<int>> elements(n);
+  std::vector<int> element_pool;
+  ReserveOnHugePages(element_pool, 4 * n);
+  std::vector<int> element_begin(n, 0);
+  std::vector<int> element_count(n, 0);
+  std::vector<int> element_room(n, 0);
+  auto elements_of = [&](size_t v) {
+    return std::span<int>(element_pool.data() + element_begin[v],
+                          static_cast<size_t>(element_count[v]));
+  };
+  auto add_element = [&](size_t v, int e) {
+    if (element_count[v] == element_room[v]) {
+      const int room = std::max(4, 2 * element_room[v]);
+      const size_t begin = element_pool.size();
+      element_pool.resize(begin + static_cast<size_t>(room));
+      std::copy_n(element_pool.begin() + element_begin[v], element_count[v],
+                  element_pool.begin() + static_cast<ptrdiff_t>(begin));
+      element_begin[v] = static_cast<int>(begin);
+      element_room[v] = room;
+    }
+    element_pool[static_cast<size_t>(element_begin[v] + element_count[v]++)] = e;
+  };
   auto variables_of = [&](size_t v) {
     return std::span<int>(variable_pool.data() + start[v], static_cast<size_t>(variable_count[v]));
   };
@@ -144,7 +168,7 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
         reach.push_back(v);
       }
     }
-    for (int e : elements[p]) {
+    for (int e : elements_of(p)) {
       const size_t ee = static_cast<size_t>(e);
       if (state[ee] != VertexState::kElement) continue;
       for (int v : members_of(ee)) {
@@ -157,14 +181,14 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
       state[ee] = VertexState::kAbsorbed;
     }
     variable_count[p] = 0;
-    std::vector<int>().swap(elements[p]);
+    element_count[p] = 0;
     state[p] = VertexState::kElement;
 
     // |L_e \ L_p| for every element next to the new one. Elements hold only variables: when a
     // variable is eliminated, every element holding it is absorbed.
     for (int i : reach) {
       lists.Remove(i);
-      for (int e : elements[static_cast<size_t>(i)]) {
+      for (int e : elements_of(static_cast<size_t>(i))) {
         const size_t ee = static_cast<size_t>(e);
         if (state[ee] != VertexState::kElement) continue;
         if (outside_step[ee] != step) {
@@ -179,7 +203,7 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
     for (int i : reach) {
       const size_t ii = static_cast<size_t>(i);
       int external = 0;
-      std::vector<int>& adjacent_elements = elements[ii];
+      const std::span<int> adjacent_elements = elements_of(ii);
       size_t kept = 0;
       for (int e : adjacent_elements) {
         const size_t ee = static_cast<size_t>(e);
@@ -191,8 +215,8 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
         external += outside[ee];
         adjacent_elements[kept++] = e;
       }
-      adjacent_elements.resize(kept);
-      adjacent_elements.push_back(pivot);
+      element_count[ii] = static_cast<int>(kept);
+      add_element(ii, pivot);
 
       const std::span<int> adjacent_variables = variables_of(ii);
       kept = 0;

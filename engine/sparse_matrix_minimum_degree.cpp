@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/error_codes.h"
+#include "engine/huge_pages.h"
 #include "engine/minimum_degree_ordering.h"
 #include "engine/sparse_matrix.h"
 #include "engine/sparse_matrix_elements.h"
@@ -86,9 +87,9 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& b
   // once from both ends.
   const size_t n = static_cast<size_t>(size_);
   by_column.clear();
-  by_column.reserve(static_cast<size_t>(element_count_));
+  ReserveOnHugePages(by_column, static_cast<size_t>(element_count_));
   rows.clear();
-  rows.reserve(static_cast<size_t>(element_count_));
+  ReserveOnHugePages(rows, static_cast<size_t>(element_count_));
   column_begin.assign(n + 2, 0);
   movable_fillins = 0;
   for (int column = 1; column <= size_; ++column) {
@@ -117,7 +118,9 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& b
     ++start[static_cast<size_t>(col) + 1];
   });
   for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
-  std::vector<int> neighbours(static_cast<size_t>(start[n]));
+  std::vector<int> neighbours;
+  ReserveOnHugePages(neighbours, static_cast<size_t>(start[n]));
+  neighbours.resize(static_cast<size_t>(start[n]));
   std::vector<int> fill(start.begin(), start.end() - 1);
   for_each_pair([&](int row, int col) {
     neighbours[static_cast<size_t>(fill[static_cast<size_t>(row)]++)] = col;
