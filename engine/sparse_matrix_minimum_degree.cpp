@@ -1,10 +1,11 @@
 // The first ordering of a large matrix: the diagonal taken in approximate minimum degree order of
 // the pattern of A + A^T. The rows and columns are renumbered to that order at once, the fill the
 // order brings is found column by column (the rows reached from a column's entries through the
-// lower factor's columns already known) and created, and the numbers are then worked out by the
-// refactorization through the factor index, which walks arrays in order instead of linked lists.
-// A pivot that fails the thresholds (or a missing diagonal) gives the matrix back with its values
-// as they came, for the Markowitz search with its row and column exchanges.
+// lower factor's columns already known) and written into the factor index, and the numbers are
+// then worked out by the refactorization through that index, which walks arrays in order instead
+// of linked lists. The fill-ins get linked records only when something walks the lists. A pivot
+// that fails the thresholds (or a missing diagonal) gives the matrix back with its values as they
+// came, for the Markowitz search with its row and column exchanges.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
