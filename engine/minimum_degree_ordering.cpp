@@ -99,16 +99,22 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
   // run of a third array with room to grow, which moves to the array's end with twice the room
   // when it is full (the room it leaves is not used again).
   std::vector<int> variable_pool = std::move(neighbours);
-  std::vector<int> variable_count(n, 0);
+  // The per-vertex counts and places in one allocation, so that fresh memory for them comes in
+  // large pages: nine arrays of n.
+  std::vector<int> per_vertex;
+  ReserveOnHugePages(per_vertex, 9 * n);
+  per_vertex.assign(9 * n, 0);
+  auto vertex_array = [&](size_t k) { return std::span<int>(per_vertex.data() + k * n, n); };
+  const std::span<int> variable_count = vertex_array(0);
   std::vector<int> member_pool;
   ReserveOnHugePages(member_pool, static_cast<size_t>(start[n]) * 2);
-  std::vector<int> member_begin(n, 0);
-  std::vector<int> member_count(n, 0);
+  const std::span<int> member_begin = vertex_array(1);
+  const std::span<int> member_count = vertex_array(2);
   std::vector<int> element_pool;
   ReserveOnHugePages(element_pool, 4 * n);
-  std::vector<int> element_begin(n, 0);
-  std::vector<int> element_count(n, 0);
-  std::vector<int> element_room(n, 0);
+  const std::span<int> element_begin = vertex_array(3);
+  const std::span<int> element_count = vertex_array(4);
+  const std::span<int> element_room = vertex_array(5);
   auto elements_of = [&](size_t v) {
     return std::span<int>(element_pool.data() + element_begin[v],
                           static_cast<size_t>(element_count[v]));
@@ -145,9 +151,11 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
     lists.Insert(static_cast<int>(v), kept);
   }
 
-  std::vector<int> mark(n, -1);           // the step whose new element holds the vertex
-  std::vector<int> outside_step(n, -1);   // the step for which outside[e] holds
-  std::vector<int> outside(n, 0);         // |L_e \ L_p| of element e during a step
+  const std::span<int> mark = vertex_array(6);          // the step whose new element holds it
+  const std::span<int> outside_step = vertex_array(7);  // the step for which outside[e] holds
+  const std::span<int> outside = vertex_array(8);       // |L_e \ L_p| of element e during a step
+  std::fill(mark.begin(), mark.end(), -1);
+  std::fill(outside_step.begin(), outside_step.end(), -1);
   int remaining = size - static_cast<int>(dense.size());
   std::vector<int> reach;
 
