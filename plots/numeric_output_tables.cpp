@@ -85,6 +85,48 @@ bool IsFirstWithExpression(const std::vector<AnalysisGraph>& graphs, size_t g, i
   return true;
 }
 
+// FindCurveCrossing over any readers of the stored rows: the tables call it with their own,
+// which the compiler can then inline into the search.
+template <class XRow, class YRow>
+int32_t CurveCrossing(double& value, double x, bool exact, const XRow& x_row, const YRow& y_row,
+                      bool x_is_independent, int32_t last, int32_t start, int log_flags) {
+  start = std::max<int32_t>(0, start);
+  if (last <= start) {
+    value = y_row(std::max<int32_t>(0, last));
+    return std::max<int32_t>(0, last);
+  }
+  int32_t upper = -1;
+  for (int32_t c = start + 1; c <= last; ++c) {
+    const double a = x_row(c - 1);
+    const double b = x_row(c);
+    if ((a <= x && x <= b) || (b <= x && x <= a)) {
+      upper = c;
+      break;
+    }
+  }
+  if (upper < 0) {
+    if (!(x_is_independent && x <= x_row(last))) {
+      value = y_row(last);
+      return last;
+    }
+    upper = start + 1;
+  }
+  const double x1 = x_row(upper - 1);
+  const double x2 = x_row(upper);
+  const double y1 = y_row(upper - 1);
+  const double y2 = y_row(upper);
+  if (exact) {
+    value = x == x2 ? y2 : y1;
+  } else if ((log_flags & kCrossingLogY) != 0) {
+    value = std::pow(10.0, LinearInterpolate(Log10Abs(y2), Log10Abs(y1), Log10Abs(x), Log10Abs(x2), Log10Abs(x1)));
+  } else if ((log_flags & kCrossingLogX) != 0) {
+    value = LinearInterpolate(y2, y1, Log10Abs(x), Log10Abs(x2), Log10Abs(x1));
+  } else {
+    value = LinearInterpolate(y2, y1, x, x2, x1);
+  }
+  return upper - 1;
+}
+
 class TableWriter {
  public:
   TableWriter(CIO& out, AnalysisData& data, const NumericTableSetup& setup, std::vector<int> graphs, bool alternate)
@@ -260,18 +302,18 @@ class TableWriter {
         // Table lines rise in x: over rising X values the first interval that holds x lies at
         // or after the one before the last interval found, so the search goes on from there.
         if (!t.xRising || x < t.previousX) t.search = t.start;
-        const int32_t found = FindCurveCrossing(value, x, true, [&](int32_t i) { return X(t, i); },
-                                                [&](int32_t i) { return Y(t, i); }, false, t.last, t.search, 0);
+        const int32_t found = CurveCrossing(value, x, true, [&](int32_t i) { return X(t, i); },
+                                            [&](int32_t i) { return Y(t, i); }, false, t.last, t.search, 0);
         if (found < t.last) t.search = std::max(found - 1, t.start);
         t.previousX = x;
       }
     } else {
       // The column's row where the analysis's own variable crosses x.
-      const StoredRowReader independent = [&](int32_t i) { return data_.Store().GetValue(0, i); };
-      const StoredRowReader row = [&](int32_t i) { return column.axis == 0 ? X(t, i) : Y(t, i); };
+      const auto independent = [&](int32_t i) { return data_.Store().GetValue(0, i); };
+      const auto row = [&](int32_t i) { return column.axis == 0 ? X(t, i) : Y(t, i); };
       if (x < t.previousX) t.search = t.start;
-      const int32_t found = FindCurveCrossing(value, x, false, independent, row, true, t.last, t.search,
-                                              setup_.logSweep ? kCrossingLogX : 0);
+      const int32_t found = CurveCrossing(value, x, false, independent, row, true, t.last, t.search,
+                                          setup_.logSweep ? kCrossingLogX : 0);
       t.search = std::max(found - 1, t.start);
       t.previousX = x;
     }
@@ -302,41 +344,7 @@ double LinearInterpolate(double y2, double y1, double x, double x2, double x1) {
 int32_t FindCurveCrossing(double& value, double x, bool exact, const StoredRowReader& x_row,
                           const StoredRowReader& y_row, bool x_is_independent, int32_t last,
                           int32_t start, int log_flags) {
-  start = std::max<int32_t>(0, start);
-  if (last <= start) {
-    value = y_row(std::max<int32_t>(0, last));
-    return std::max<int32_t>(0, last);
-  }
-  int32_t upper = -1;
-  for (int32_t c = start + 1; c <= last; ++c) {
-    const double a = x_row(c - 1);
-    const double b = x_row(c);
-    if ((a <= x && x <= b) || (b <= x && x <= a)) {
-      upper = c;
-      break;
-    }
-  }
-  if (upper < 0) {
-    if (!(x_is_independent && x <= x_row(last))) {
-      value = y_row(last);
-      return last;
-    }
-    upper = start + 1;
-  }
-  const double x1 = x_row(upper - 1);
-  const double x2 = x_row(upper);
-  const double y1 = y_row(upper - 1);
-  const double y2 = y_row(upper);
-  if (exact) {
-    value = x == x2 ? y2 : y1;
-  } else if ((log_flags & kCrossingLogY) != 0) {
-    value = std::pow(10.0, LinearInterpolate(Log10Abs(y2), Log10Abs(y1), Log10Abs(x), Log10Abs(x2), Log10Abs(x1)));
-  } else if ((log_flags & kCrossingLogX) != 0) {
-    value = LinearInterpolate(y2, y1, Log10Abs(x), Log10Abs(x2), Log10Abs(x1));
-  } else {
-    value = LinearInterpolate(y2, y1, x, x2, x1);
-  }
-  return upper - 1;
+  return CurveCrossing(value, x, exact, x_row, y_row, x_is_independent, last, start, log_flags);
 }
 
 bool WriteNumericOutputTables(CIO& out, AnalysisData& data, const NumericTableSetup& setup) {
