@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "core/error_codes.h"
 #include "core/real_complex_math.h"
@@ -45,6 +46,12 @@ std::array<std::array<int, 2>, 32> ElementsOfMosfet(const MosfetDevice& d) {
            {dn, dp}, {gp, bp}, {gp, dp}, {gp, sp}, {s, sp},  {bp, dp}, {bp, sp}, {dp, sp},
            {dp, dn}, {bp, gp}, {dp, gp}, {sp, gp}, {sp, s},  {dp, bp}, {sp, bp}, {sp, dp}}};
 }
+
+// The positions among those 32 whose load value is a series conductance or the drain-source shunt
+// (give or take the sign) and nothing else: a device without those resistances leaves them out.
+constexpr uint32_t kMosfetResistanceValues = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 6) |
+                                             (1u << 7) | (1u << 8) | (1u << 9) | (1u << 11) | (1u << 12) |
+                                             (1u << 13) | (1u << 16) | (1u << 20) | (1u << 24) | (1u << 28);
 
 // A magnitude above 1e10 becomes 1e10, one below 1e-10 becomes 1e-10, each with its sign (an
 // exact 0 becomes +1e-10).
@@ -113,6 +120,20 @@ void JunctionCoefficients(double czb, double czbsw, double fc, double mj, double
   f3 = (czb * mj * s / a + czbsw * mjsw * ssw / a) / pb;
   f4 = czb * pb * (1.0 - a * s) / (1.0 - mj) + czbsw * pb * (1.0 - a * ssw) / (1.0 - mjsw) -
        f3 * dep_cap * dep_cap / 2.0 - dep_cap * f2;
+}
+
+// A device's right-hand side: subtracted at the gate and the bulk, added at the drain and the
+// source.
+void AddMosfetRightHandSide(std::vector<double>& rhs, int gp, int bp, int dp, int sp, const std::array<double, 4>& values) {
+  rhs[static_cast<size_t>(gp)] -= values[0];
+  rhs[static_cast<size_t>(bp)] -= values[1];
+  rhs[static_cast<size_t>(dp)] += values[2];
+  rhs[static_cast<size_t>(sp)] += values[3];
+}
+
+void AddMosfetPowers(EngineState& state, const MosfetDevice& d) {
+  state.powerDissipated += std::fabs(d.powerDissipated);
+  state.powerStored += d.powerStored;
 }
 
 }  // namespace
@@ -286,7 +307,8 @@ int SetupMosfets(EngineState& state, DeviceList& list) {
       // The element exists now: the matrix gives its address again.
       reserved[i] = state.Matrix()->GetElement(row, column);
     }
-    d->stamp.Make(positions, reserved);
+    d->stamp.Make(positions, reserved, kMosfetResistanceValues);
+    d->loadKept = 0;
   }
   return kOk;
 }
@@ -387,6 +409,8 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     const size_t si = static_cast<size_t>(d->stateIndex);
     double* q = &state.charges[si];
     double* iq = &state.chargeCurrents[si];
+    const bool kept = d->loadKept != 0;
+    d->loadKept = 0;
 
     // 1. Voltages by the load mode.
     double vbs = 0.0, vgs = 0.0, vds = 0.0;
@@ -479,6 +503,16 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
                    settled(delvbs, vbs, d->vbs) && settled(delvbd, vbd, d->vbd) &&
                    settled(delvgs, vgs, d->vgs) && settled(delvds, vds, d->vds) &&
                    std::fabs(cdhat - d->cd) < tol_b * std::max(std::fabs(cdhat), std::fabs(d->cd)) + state.abstol;
+      }
+      // Held again in the same time point: the load's values are those of the last one, which
+      // were worked out from the same stored values, charges and integration coefficients.
+      if (bypassed && kept && mode == kLoadFloat && transient) {
+        PassElements(state, ElementsOfMosfet(*d));
+        d->stamp.AddAgain();
+        AddMosfetRightHandSide(state.rightHandSide, gp, bp, dp, sp, d->keptRhs);
+        d->loadKept = 1;
+        if (list.flagB != 0) AddMosfetPowers(state, *d);
+        continue;
       }
       // 5. Limiting.
       if (!bypassed && mode != kLoadSmallSignal) {
@@ -682,11 +716,9 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     const bool normal = d->mode > 0.0;
     const double cdreq = normal ? t * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
                                 : -t * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
-    std::vector<double>& rhs = state.rightHandSide;
-    rhs[static_cast<size_t>(gp)] -= t * (ceqgs + ceqgb + ceqgd);
-    rhs[static_cast<size_t>(bp)] -= ceqbs + ceqbd - t * ceqgb;
-    rhs[static_cast<size_t>(dp)] += ceqbd - cdreq + t * ceqgd;
-    rhs[static_cast<size_t>(sp)] += cdreq + ceqbs + t * ceqgs;
+    const std::array<double, 4> rhs_values = {t * (ceqgs + ceqgb + ceqgd), ceqbs + ceqbd - t * ceqgb,
+                                              ceqbd - cdreq + t * ceqgd, cdreq + ceqbs + t * ceqgs};
+    AddMosfetRightHandSide(state.rightHandSide, gp, bp, dp, sp, rhs_values);
 
     // 13. Matrix.
     const double xnrm = normal ? 1.0 : 0.0;
@@ -703,7 +735,11 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         (xnrm - xrev) * gm - gcgd, -(xnrm - xrev) * gm - gcgs, -gS, -gbd + (xnrm - xrev) * gmbs,
         -gbs - (xnrm - xrev) * gmbs, -gds - xrev * (gm + gmbs)};
     PassElements(state, ElementsOfMosfet(*d));
-    d->stamp.Add(values);
+    d->stamp.Add(values, grds == 0.0 && gD == 0.0 && gS == 0.0 && gG == 0.0 && gB == 0.0);
+    if (bypassed && mode == kLoadFloat && transient) {
+      d->keptRhs = rhs_values;
+      d->loadKept = 1;
+    }
 
     // 14. Terminal currents, 15. power.
     if (!bypassed) {
@@ -727,10 +763,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         if (pd > 0.1) d->condition = kFetConditionHot;
       }
     }
-    if (list.flagB != 0) {
-      state.powerDissipated += std::fabs(d->powerDissipated);
-      state.powerStored += d->powerStored;
-    }
+    if (list.flagB != 0) AddMosfetPowers(state, *d);
   }
   return kOk;
 }

@@ -12,6 +12,7 @@
 #include "engine/device_list_table.h"
 #include "engine/merged_stamp.h"
 
+#include <array>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -66,6 +67,10 @@ struct MosfetDevice : DeviceRecord {
   int off = 0;
   int reversalCount = 0;
   int condition = 0;
+  // Set by a transient iteration's load that the bypass held: the stamp's kept sums and keptRhs
+  // are what it added, and the next such load of the same time point adds them again. Every
+  // other load clears it (each time point starts with a predictor load, which is never held).
+  int loadKept = 0;
   double typeSign = 1.0;  // +1 N channel, -1 P channel
   double mode = 1.0;      // +1 normal, -1 inverse
   double vbs = 0.0, vgs = 0.0, vds = 0.0, vbd = 0.0;
@@ -91,6 +96,8 @@ struct MosfetDevice : DeviceRecord {
          bulkConductance = 0.0;
   double ig = 0.0, id = 0.0, is = 0.0, ib = 0.0, idCopy = 0.0;
   double powerDissipated = 0.0, powerStored = 0.0;
+  // What the last held load added to the right-hand side at the gate, bulk, drain and source.
+  std::array<double, 4> keptRhs{};
   // Its 32 matrix elements merged, made by the set-up pass (levels 1 to 3).
   MergedStamp<32> stamp;
 
@@ -114,10 +121,10 @@ struct MosfetDevice : DeviceRecord {
   std::shared_ptr<Bsim2InstanceData> bsim2;
 
   // The bytes from the record's start that a level 1 to 3 load reads: the fields up to the
-  // stamp, the stamp's plan and its first twelve elements (a device meets at most 28 distinct
+  // stamp, the stamp's plan and its first twelve groups (a device meets at most 28 distinct
   // elements; one whose source and bulk are tied meets at most 9, one with them grounded 4).
   size_t LoadBytes() const {
-    return static_cast<size_t>(reinterpret_cast<const char*>(stamp.element.data() + 12) -
+    return static_cast<size_t>(reinterpret_cast<const char*>(stamp.group.data() + 12) -
                                reinterpret_cast<const char*>(this));
   }
 };
