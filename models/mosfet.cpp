@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -54,8 +55,12 @@ constexpr uint32_t kMosfetResistanceValues = (1u << 0) | (1u << 1) | (1u << 2) |
                                              (1u << 13) | (1u << 16) | (1u << 20) | (1u << 24) | (1u << 28);
 
 // A magnitude above 1e10 becomes 1e10, one below 1e-10 becomes 1e-10, each with its sign (an
-// exact 0 becomes +1e-10).
+// exact 0 becomes +1e-10). Nearly every voltage lies between the bounds: one comparison of its
+// magnitude's bits (which order as the magnitudes do) lets it through; a NaN, whose bits lie
+// above infinity's, takes the tests below and stays as it is.
 double ClampTerminalVoltage(double v) {
+  constexpr uint64_t kSmallest = std::bit_cast<uint64_t>(1e-10), kLargest = std::bit_cast<uint64_t>(1e10);
+  if ((std::bit_cast<uint64_t>(v) & ~(uint64_t{1} << 63)) - kSmallest <= kLargest - kSmallest) return v;
   if (std::fabs(v) > 1e10) v = std::copysign(1e10, v);
   if (std::fabs(v) < 1e-10) v = v < 0.0 ? -1e-10 : 1e-10;
   return v;
@@ -124,7 +129,8 @@ void JunctionCoefficients(double czb, double czbsw, double fc, double mj, double
 
 // A device's right-hand side: subtracted at the gate and the bulk, added at the drain and the
 // source.
-void AddMosfetRightHandSide(std::vector<double>& rhs, int gp, int bp, int dp, int sp, const std::array<double, 4>& values) {
+void AddMosfetRightHandSide(std::vector<double>& rhs, int gp, int bp, int dp, int sp,
+                            const std::array<double, 4>& values) {
   rhs[static_cast<size_t>(gp)] -= values[0];
   rhs[static_cast<size_t>(bp)] -= values[1];
   rhs[static_cast<size_t>(dp)] += values[2];
@@ -384,6 +390,8 @@ int AcceptMosfets(EngineState&, DeviceList& list, const AcceptedTimePoint&) {
     d->lastVbs = d->vbs;
     d->lastVgs = d->vgs;
     d->lastVds = d->vds;
+    // The accepted point's charges move into the history: nothing kept holds after it.
+    d->loadKept = 0;
   }
   return kOk;
 }
@@ -395,6 +403,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
   const bool transient_op = state.analysisMode == kAnalysisDc && state.dcSubMode == kDcTransientOperatingPoint;
   const bool charges_wanted = transient || transient_op || mode == kLoadSmallSignal;
   const double tol_b = 0.001 * state.reltol;
+  const PassIntegration integration(state);
   // The next record is fetched ahead as far as the load reads it; its cold values stay out.
   const size_t load_bytes = list.items.head != nullptr ? static_cast<MosfetDevice*>(list.items.head)->LoadBytes() : 0;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
@@ -603,13 +612,15 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
             for (const int at : {kMosQbd, kMosQbs}) q[at + 1] = q[at + 2] = q[at + 3] = q[at];
           }
           double geq = 0.0, ceq = 0.0;
-          if (const int error = IntegrateChargeState(state, capbd, d->stateIndex + kMosQbd, geq, ceq); error != kOk) {
+          if (const int error = IntegrateChargeState(state, integration, capbd, d->stateIndex + kMosQbd, geq, ceq);
+              error != kOk) {
             return error;
           }
           gbd += geq;
           cbd += iq[kMosQbd];
           cd -= iq[kMosQbd];
-          if (const int error = IntegrateChargeState(state, capbs, d->stateIndex + kMosQbs, geq, ceq); error != kOk) {
+          if (const int error = IntegrateChargeState(state, integration, capbs, d->stateIndex + kMosQbs, geq, ceq);
+              error != kOk) {
             return error;
           }
           gbs += geq;
@@ -693,7 +704,8 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       for (size_t i = 0; i < gates.size(); ++i) {
         const auto& [cap, at] = gates[i];
         if (cap == 0.0) iq[at] = 0.0;
-        if (const int error = IntegrateChargeState(state, cap, d->stateIndex + at, g[i], ceq); error != kOk) {
+        if (const int error = IntegrateChargeState(state, integration, cap, d->stateIndex + at, g[i], ceq);
+            error != kOk) {
           return error;
         }
       }

@@ -69,7 +69,8 @@ struct MosfetDevice : DeviceRecord {
   int condition = 0;
   // Set by a transient iteration's load that the bypass held: the stamp's kept sums and keptRhs
   // are what it added, and the next such load of the same time point adds them again. Every
-  // other load clears it (each time point starts with a predictor load, which is never held).
+  // other load clears it, and so does an accepted point (each time point starts with a
+  // predictor load, which is never held).
   int loadKept = 0;
   double typeSign = 1.0;  // +1 N channel, -1 P channel
   double mode = 1.0;      // +1 normal, -1 inverse
