@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -55,12 +54,8 @@ constexpr uint32_t kMosfetResistanceValues = (1u << 0) | (1u << 1) | (1u << 2) |
                                              (1u << 13) | (1u << 16) | (1u << 20) | (1u << 24) | (1u << 28);
 
 // A magnitude above 1e10 becomes 1e10, one below 1e-10 becomes 1e-10, each with its sign (an
-// exact 0 becomes +1e-10). Nearly every voltage lies between the bounds: one comparison of its
-// magnitude's bits (which order as the magnitudes do) lets it through; a NaN, whose bits lie
-// above infinity's, takes the tests below and stays as it is.
+// exact 0 becomes +1e-10).
 double ClampTerminalVoltage(double v) {
-  constexpr uint64_t kSmallest = std::bit_cast<uint64_t>(1e-10), kLargest = std::bit_cast<uint64_t>(1e10);
-  if ((std::bit_cast<uint64_t>(v) & ~(uint64_t{1} << 63)) - kSmallest <= kLargest - kSmallest) return v;
   if (std::fabs(v) > 1e10) v = std::copysign(1e10, v);
   if (std::fabs(v) < 1e-10) v = v < 0.0 ? -1e-10 : 1e-10;
   return v;
@@ -140,6 +135,71 @@ void AddMosfetRightHandSide(std::vector<double>& rhs, int gp, int bp, int dp, in
 void AddMosfetPowers(EngineState& state, const MosfetDevice& d) {
   state.powerDissipated += std::fabs(d.powerDissipated);
   state.powerStored += d.powerStored;
+}
+
+// The level-1 channel and the Meyer capacitances, written into the load (it calls them at every
+// evaluation) and behind Mos1DrainCurrent and MeyerCapacitances for the other callers.
+[[gnu::always_inline]] inline MosChannel Level1Channel(const MosfetDevice& d, double vgs, double vds, double vbs) {
+  const double* v = d.model;
+  const Mos123InstanceData& mos = d.mos;
+  const double gamma = v[mos_slot::kGamma];
+  const double lambda = v[mos_slot::kLambda];
+  double sarg = 0.0;
+  if (vbs <= 0.0) {
+    sarg = GuardedSqrt(mos.tPhi - vbs);
+  } else {
+    const double root = mos.sqrtPhi;
+    sarg = AtLeastZero(root - vbs / (2.0 * root));
+  }
+  MosChannel c;
+  c.von = d.typeSign * mos.tVbi + gamma * sarg;
+  const double vgst = vgs - c.von;
+  c.vdsat = AtLeastZero(vgst);
+  const double arg = sarg > 0.0 ? gamma / (2.0 * sarg) : 0.0;
+  if (vgst <= 0.0) {
+    c.condition = kFetConditionOff;
+    return c;
+  }
+  const double beta = mos.beta;
+  const double betap = beta * (1.0 + lambda * vds);
+  if (vgst > vds) {
+    c.cdrain = betap * vds * (vgst - 0.5 * vds);
+    c.gm = betap * vds;
+    c.gds = betap * (vgst - vds) + lambda * beta * vds * (vgst - 0.5 * vds);
+    c.condition = kFetConditionLinear;
+  } else {
+    c.cdrain = 0.5 * betap * vgst * vgst;
+    c.gm = betap * vgst;
+    c.gds = 0.5 * lambda * beta * vgst * vgst;
+    c.condition = kFetConditionSaturated;
+  }
+  c.gmbs = c.gm * arg;
+  return c;
+}
+
+[[gnu::always_inline]] inline MeyerHalves MeyerHalvesAt(double vgs, double vgd, double von, double vdsat, double phi,
+                                                        double cox) {
+  MeyerHalves h;
+  const double vgst = vgs - von;
+  if (vgst <= -phi) {
+    h.capgb = cox / 2.0;
+  } else if (vgst <= -phi / 2.0) {
+    h.capgb = -vgst * cox / (2.0 * phi);
+  } else if (vgst <= 0.0) {
+    h.capgb = -vgst * cox / (2.0 * phi);
+    h.capgs = vgst * cox / (1.5 * phi) + cox / 3.0;
+  } else {
+    const double vds = vgs - vgd;
+    if (vds < vdsat) {
+      const double d = 2.0 * vdsat - vds;
+      const double d2 = d * d;
+      h.capgs = cox * (1.0 - (vdsat - vds) * (vdsat - vds) / d2) / 3.0;
+      h.capgd = cox * (1.0 - vdsat * vdsat / d2) / 3.0;
+    } else {
+      h.capgs = cox / 3.0;
+    }
+  }
+  return h;
 }
 
 }  // namespace
@@ -234,65 +294,11 @@ int UpdateMosfetTemperatures(EngineState& state, DeviceList& list) {
 }
 
 MosChannel Mos1DrainCurrent(const MosfetDevice& d, double vgs, double vds, double vbs) {
-  const double* v = d.model;
-  const Mos123InstanceData& mos = d.mos;
-  const double gamma = v[mos_slot::kGamma];
-  const double lambda = v[mos_slot::kLambda];
-  double sarg = 0.0;
-  if (vbs <= 0.0) {
-    sarg = GuardedSqrt(mos.tPhi - vbs);
-  } else {
-    const double root = mos.sqrtPhi;
-    sarg = AtLeastZero(root - vbs / (2.0 * root));
-  }
-  MosChannel c;
-  c.von = d.typeSign * mos.tVbi + gamma * sarg;
-  const double vgst = vgs - c.von;
-  c.vdsat = AtLeastZero(vgst);
-  const double arg = sarg > 0.0 ? gamma / (2.0 * sarg) : 0.0;
-  if (vgst <= 0.0) {
-    c.condition = kFetConditionOff;
-    return c;
-  }
-  const double beta = mos.beta;
-  const double betap = beta * (1.0 + lambda * vds);
-  if (vgst > vds) {
-    c.cdrain = betap * vds * (vgst - 0.5 * vds);
-    c.gm = betap * vds;
-    c.gds = betap * (vgst - vds) + lambda * beta * vds * (vgst - 0.5 * vds);
-    c.condition = kFetConditionLinear;
-  } else {
-    c.cdrain = 0.5 * betap * vgst * vgst;
-    c.gm = betap * vgst;
-    c.gds = 0.5 * lambda * beta * vgst * vgst;
-    c.condition = kFetConditionSaturated;
-  }
-  c.gmbs = c.gm * arg;
-  return c;
+  return Level1Channel(d, vgs, vds, vbs);
 }
 
 MeyerHalves MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox) {
-  MeyerHalves h;
-  const double vgst = vgs - von;
-  if (vgst <= -phi) {
-    h.capgb = cox / 2.0;
-  } else if (vgst <= -phi / 2.0) {
-    h.capgb = -vgst * cox / (2.0 * phi);
-  } else if (vgst <= 0.0) {
-    h.capgb = -vgst * cox / (2.0 * phi);
-    h.capgs = vgst * cox / (1.5 * phi) + cox / 3.0;
-  } else {
-    const double vds = vgs - vgd;
-    if (vds < vdsat) {
-      const double d = 2.0 * vdsat - vds;
-      const double d2 = d * d;
-      h.capgs = cox * (1.0 - (vdsat - vds) * (vdsat - vds) / d2) / 3.0;
-      h.capgd = cox * (1.0 - vdsat * vdsat / d2) / 3.0;
-    } else {
-      h.capgs = cox / 3.0;
-    }
-  }
-  return h;
+  return MeyerHalvesAt(vgs, vgd, von, vdsat, phi, cox);
 }
 
 int SetupMosfets(EngineState& state, DeviceList& list) {
@@ -508,10 +514,12 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         auto settled = [&](double del, double now, double old) {
           return std::fabs(del) < tol_b * std::max(std::fabs(now), std::fabs(old)) + state.vntol;
         };
-        bypassed = std::fabs(cbhat - cb_old) < tol_b * (std::max(std::fabs(cbhat), std::fabs(cb_old)) + state.abstol) &&
-                   settled(delvbs, vbs, d->vbs) && settled(delvbd, vbd, d->vbd) &&
-                   settled(delvgs, vgs, d->vgs) && settled(delvds, vds, d->vds) &&
-                   std::fabs(cdhat - d->cd) < tol_b * std::max(std::fabs(cdhat), std::fabs(d->cd)) + state.abstol;
+        // Every test is made (the & of them, not a chain of branches): which one fails changes
+        // from load to load, where the tests themselves cost little.
+        bypassed = (std::fabs(cbhat - cb_old) < tol_b * (std::max(std::fabs(cbhat), std::fabs(cb_old)) + state.abstol)) &
+                   settled(delvbs, vbs, d->vbs) & settled(delvbd, vbd, d->vbd) & settled(delvgs, vgs, d->vgs) &
+                   settled(delvds, vds, d->vds) &
+                   (std::fabs(cdhat - d->cd) < tol_b * std::max(std::fabs(cdhat), std::fabs(d->cd)) + state.abstol);
       }
       // Held again in the same time point: the load's values are those of the last one, which
       // were worked out from the same stored values, charges and integration coefficients.
@@ -588,7 +596,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
           ch = Mos3DrainCurrent(*d, cvgs, cvds, cvbs);
           break;
         default:
-          ch = Mos1DrainCurrent(*d, cvgs, cvds, cvbs);
+          ch = Level1Channel(*d, cvgs, cvds, cvbs);
           break;
       }
       cdrain = ch.cdrain;
@@ -652,8 +660,8 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       if (charges_wanted) {
         MeyerHalves h;
         if (mos.oxideCap > 0.0) {
-          h = normal ? MeyerCapacitances(vgs, vgd, ch.von, ch.vdsat, mos.tPhi, mos.oxideCap)
-                     : MeyerCapacitances(vgd, vgs, ch.von, ch.vdsat, mos.tPhi, mos.oxideCap);
+          h = normal ? MeyerHalvesAt(vgs, vgd, ch.von, ch.vdsat, mos.tPhi, mos.oxideCap)
+                     : MeyerHalvesAt(vgd, vgs, ch.von, ch.vdsat, mos.tPhi, mos.oxideCap);
           if (!normal) std::swap(h.capgs, h.capgd);
         }
         if (mode == kLoadTransientInit) {
