@@ -122,14 +122,27 @@ void JunctionCoefficients(double czb, double czbsw, double fc, double mj, double
        f3 * dep_cap * dep_cap / 2.0 - dep_cap * f2;
 }
 
+// The channel's equivalent current in the device's mode.
+double ChannelEquivalentCurrent(bool normal, double t, double cdrain, double gds, double gm, double gmbs, double vds,
+                                double vgs, double vbs, double vgd, double vbd) {
+  return normal ? t * (cdrain - gds * vds - gm * vgs - gmbs * vbs) : -t * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
+}
+
+// The channel's equivalent current of the state a held load keeps: the drain current and
+// voltages the device stored.
+double HeldChannelCurrent(const MosfetDevice& d) {
+  return ChannelEquivalentCurrent(d.mode > 0.0, d.typeSign, d.mode * (d.cd + d.cbd), d.gds, d.gm, d.gmbs, d.vds, d.vgs,
+                                  d.vbs, d.vgs - d.vds, d.vbd);
+}
+
 // A device's right-hand side: subtracted at the gate and the bulk, added at the drain and the
 // source.
 void AddMosfetRightHandSide(std::vector<double>& rhs, int gp, int bp, int dp, int sp,
-                            const std::array<double, 4>& values) {
-  rhs[static_cast<size_t>(gp)] -= values[0];
-  rhs[static_cast<size_t>(bp)] -= values[1];
-  rhs[static_cast<size_t>(dp)] += values[2];
-  rhs[static_cast<size_t>(sp)] += values[3];
+                            const MosfetRightHandSideParts& parts) {
+  rhs[static_cast<size_t>(gp)] -= parts.gate;
+  rhs[static_cast<size_t>(bp)] -= parts.bulk;
+  rhs[static_cast<size_t>(dp)] += parts.drainJunction - parts.channel + parts.drainGate;
+  rhs[static_cast<size_t>(sp)] += parts.channel + parts.sourceJunction + parts.sourceGate;
 }
 
 void AddMosfetPowers(EngineState& state, const MosfetDevice& d) {
@@ -320,7 +333,7 @@ int SetupMosfets(EngineState& state, DeviceList& list) {
       reserved[i] = state.Matrix()->GetElement(row, column);
     }
     d->stamp.Make(positions, reserved, kMosfetResistanceValues);
-    d->loadKept = 0;
+    d->loadKept = kMosfetKeptNothing;
   }
   return kOk;
 }
@@ -397,7 +410,7 @@ int AcceptMosfets(EngineState&, DeviceList& list, const AcceptedTimePoint&) {
     d->lastVgs = d->vgs;
     d->lastVds = d->vds;
     // The accepted point's charges move into the history: nothing kept holds after it.
-    d->loadKept = 0;
+    d->loadKept = kMosfetKeptNothing;
   }
   return kOk;
 }
@@ -424,8 +437,8 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     const size_t si = static_cast<size_t>(d->stateIndex);
     double* q = &state.charges[si];
     double* iq = &state.chargeCurrents[si];
-    const bool kept = d->loadKept != 0;
-    d->loadKept = 0;
+    const int kept = d->loadKept;
+    d->loadKept = kMosfetKeptNothing;
 
     // 1. Voltages by the load mode.
     double vbs = 0.0, vgs = 0.0, vds = 0.0;
@@ -521,13 +534,17 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
                    settled(delvds, vds, d->vds) &
                    (std::fabs(cdhat - d->cd) < tol_b * std::max(std::fabs(cdhat), std::fabs(d->cd)) + state.abstol);
       }
-      // Held again in the same time point: the load's values are those of the last one, which
-      // were worked out from the same stored values, charges and integration coefficients.
-      if (bypassed && kept && mode == kLoadFloat && transient) {
+      // Held in the same time point as the last load, which kept its stamp's sums and its
+      // right-hand side's parts: a held load works its values out from the stored values,
+      // charges and integration coefficients, the very ones the last load had or made, so they
+      // are those sums and parts; only the channel current of an evaluation is its own, and the
+      // held one is worked out once.
+      if (bypassed && kept != kMosfetKeptNothing && mode == kLoadFloat && transient) {
+        if (kept == kMosfetKeptEvaluation) d->keptRhs.channel = HeldChannelCurrent(*d);
         PassElements(state, ElementsOfMosfet(*d));
         d->stamp.AddAgain();
         AddMosfetRightHandSide(state.rightHandSide, gp, bp, dp, sp, d->keptRhs);
-        d->loadKept = 1;
+        d->loadKept = kMosfetKeptHeld;
         if (list.flagB != 0) AddMosfetPowers(state, *d);
         continue;
       }
@@ -734,11 +751,10 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     const double ceqbs = t * (cbs - gbs * vbs);
     const double ceqbd = t * (cbd - gbd * vbd);
     const bool normal = d->mode > 0.0;
-    const double cdreq = normal ? t * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
-                                : -t * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
-    const std::array<double, 4> rhs_values = {t * (ceqgs + ceqgb + ceqgd), ceqbs + ceqbd - t * ceqgb,
-                                              ceqbd - cdreq + t * ceqgd, cdreq + ceqbs + t * ceqgs};
-    AddMosfetRightHandSide(state.rightHandSide, gp, bp, dp, sp, rhs_values);
+    const MosfetRightHandSideParts rhs_parts = {
+        t * (ceqgs + ceqgb + ceqgd), ceqbs + ceqbd - t * ceqgb,  ceqbd, t * ceqgd, ceqbs, t * ceqgs,
+        ChannelEquivalentCurrent(normal, t, cdrain, gds, gm, gmbs, vds, vgs, vbs, vgd, vbd)};
+    AddMosfetRightHandSide(state.rightHandSide, gp, bp, dp, sp, rhs_parts);
 
     // 13. Matrix.
     const double xnrm = normal ? 1.0 : 0.0;
@@ -756,9 +772,9 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         -gbs - (xnrm - xrev) * gmbs, -gds - xrev * (gm + gmbs)};
     PassElements(state, ElementsOfMosfet(*d));
     d->stamp.Add(values, grds == 0.0 && gD == 0.0 && gS == 0.0 && gG == 0.0 && gB == 0.0);
-    if (bypassed && mode == kLoadFloat && transient) {
-      d->keptRhs = rhs_values;
-      d->loadKept = 1;
+    if (transient && (mode == kLoadFloat || mode == kLoadPredictor)) {
+      d->keptRhs = rhs_parts;
+      d->loadKept = bypassed ? kMosfetKeptHeld : kMosfetKeptEvaluation;
     }
 
     // 14. Terminal currents, 15. power.

@@ -393,9 +393,9 @@ TEST_F(FetCircuitsTest, MosfetsKeepTheirVoltagesOfTheLastTwoAcceptedPoints) {
 }
 
 // A transistor whose voltages have settled is held by the bypass: its load adds the values of its
-// stored state. Held again in the same time point it adds the sums it kept, which are what a
-// fresh evaluation of the held state adds, bit for bit; an accepted point and the predictor load
-// of a new point (other integration coefficients) make the next held load evaluate afresh.
+// stored state. Right after an evaluation, or held again in the same time point, it adds the
+// sums and parts the last load kept, which are what working out the held state afresh adds, bit
+// for bit; what a load of another time point (other integration coefficients) kept is not used.
 TEST_F(FetCircuitsTest, AMosfetHeldAgainLoadsWhatItsStoredStateGives) {
   BuildKickedRing(3, 100, kLevel1Models);
   ASSERT_EQ(TransientFromZero("2n", "0.1n"), kOk) << LastMessageText();
@@ -421,24 +421,25 @@ TEST_F(FetCircuitsTest, AMosfetHeldAgainLoadsWhatItsStoredStateGives) {
   auto held = [&] {
     int count = 0;
     for (DeviceRecord* node = mosfets.items.head; node != nullptr; node = node->next) {
-      count += static_cast<MosfetDevice*>(node)->loadKept;
+      count += static_cast<MosfetDevice*>(node)->loadKept == kMosfetKeptHeld ? 1 : 0;
     }
     return count;
   };
   auto forget = [&] {
     for (DeviceRecord* node = mosfets.items.head; node != nullptr; node = node->next) {
-      static_cast<MosfetDevice*>(node)->loadKept = 0;
+      static_cast<MosfetDevice*>(node)->loadKept = kMosfetKeptNothing;
     }
   };
   // An iteration at the last solution of the run evaluates every device there; the next ones
-  // find their voltages settled.
+  // find their voltages settled: held right after the evaluation, held again, and held with
+  // nothing kept (worked out afresh).
   state_.loadMode = kLoadFloat;
   load();
-  const std::vector<uint64_t> fresh = load();
+  const std::vector<uint64_t> held_state = load();
   ASSERT_EQ(held(), 6);
-  EXPECT_EQ(load(), fresh);
+  EXPECT_EQ(load(), held_state);
   forget();
-  EXPECT_EQ(load(), fresh);
+  EXPECT_EQ(load(), held_state);
   // A new point with a step half as long, predicted flat from this solution as the accepted one.
   for (DeviceRecord* node = mosfets.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
@@ -453,7 +454,7 @@ TEST_F(FetCircuitsTest, AMosfetHeldAgainLoadsWhatItsStoredStateGives) {
   state_.loadMode = kLoadFloat;
   const std::vector<uint64_t> next = load();
   ASSERT_EQ(held(), 6);
-  EXPECT_NE(next, fresh);
+  EXPECT_NE(next, held_state);
   EXPECT_EQ(load(), next);
   forget();
   EXPECT_EQ(load(), next);
