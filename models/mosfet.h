@@ -12,7 +12,6 @@
 #include "engine/device_list_table.h"
 #include "engine/merged_stamp.h"
 
-#include <array>
 #include <cstddef>
 #include <limits>
 #include <memory>
