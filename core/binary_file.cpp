@@ -63,6 +63,7 @@ CIOBase::~CIOBase() { AbandonStream(); }
 void CIOBase::AbandonStream() {
   if (stream_ != nullptr && save_.stream() == nullptr) std::fclose(stream_);
   stream_ = nullptr;
+  read_only_length_ = -1;
   save_.Abandon();
 }
 
@@ -75,7 +76,15 @@ int CIOBase::OpenStream(const std::string& name, const char* mode) {
     return 0;
   }
   stream_ = std::fopen(path.c_str(), mode);
-  return stream_ == nullptr ? (errno != 0 ? errno : ENOENT) : 0;
+  if (stream_ == nullptr) return errno != 0 ? errno : ENOENT;
+  // Readers check every count and length against the rest of the file, often several times per
+  // record. A seek right after opening lets the C library keep the position itself, so that
+  // ftell needs no system call; a file opened only for reading keeps its length from here on.
+  const int open_errno = errno;
+  std::fseek(stream_, 0, SEEK_SET);
+  errno = open_errno;
+  if (std::strchr(mode, '+') == nullptr) read_only_length_ = FileLength(stream_);
+  return 0;
 }
 
 int CIOBase::CloseStream() {
@@ -92,6 +101,7 @@ int CIOBase::CloseStream() {
   if (stream_ == nullptr) return kOk;
   int result = std::fclose(stream_);
   stream_ = nullptr;
+  read_only_length_ = -1;
   if (result == 0) return kOk;
   return result == EOF ? kErrorCloseOrRawWrite : FileErrorCode();
 }
@@ -259,7 +269,7 @@ int CIOBase::ReadHeader(std::string_view expected_tag, int32_t& version) {
 int64_t CIOBase::RemainingBytes() const {
   if (stream_ == nullptr) return 0;
   long position = std::ftell(stream_);
-  int64_t length = FileLength(stream_);
+  int64_t length = read_only_length_ >= 0 ? read_only_length_ : FileLength(stream_);
   if (position < 0 || length < 0) return 0;
   return std::max<int64_t>(length - position, 0);
 }

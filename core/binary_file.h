@@ -126,6 +126,8 @@ class CIOBase {
   bool ReadFully(void* buffer, size_t count);
 
   AtomicFile save_;
+  // The length of a file opened only for reading, taken when it was opened; -1 otherwise.
+  int64_t read_only_length_ = -1;
 };
 
 // Binary files opened without a CIOBase of the caller's own: each stores the name as the pending

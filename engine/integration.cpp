@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "engine/simulation_options.h"
 
@@ -244,6 +249,65 @@ bool MayLowerEstimate(const TruncationErrorPlan& plan, const double* q, const do
   return !(low >= runningMinimum * high * kMargin);
 }
 
+// MayLowerEstimate for two states at once, one a lane: the same operations in the same order on
+// each lane, so that each lane decides as MayLowerEstimate does for its state. Bit 0 for the
+// state at qa, ca; bit 1 for the one at qb, cb.
+template <int kOrder>
+[[gnu::always_inline]] inline int MayLowerEstimates(const TruncationErrorPlan& plan, const double* qa,
+                                                    const double* ca, const double* qb, const double* cb,
+                                                    double runningMinimum) {
+#ifdef __SSE2__
+  constexpr double kUnit = 0x1p-52;
+  const __m128d magnitudeBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+  auto pair = [](const double* a, const double* b) { return _mm_loadh_pd(_mm_load_sd(a), b); };
+  auto absolute = [&](__m128d x) { return _mm_and_pd(x, magnitudeBits); };
+  // std::max(a, b) is a < b ? b : a, which _mm_max_pd(b, a) is, NaN lanes included.
+  auto larger = [](__m128d a, __m128d b) { return _mm_max_pd(b, a); };
+  auto times = [](__m128d x, double y) { return _mm_mul_pd(x, _mm_set1_pd(y)); };
+  const __m128d q0 = pair(qa, qb);
+  const __m128d q1 = pair(qa + 1, qb + 1);
+  const __m128d q2 = pair(qa + 2, qb + 2);
+  const __m128d currentTolerance = _mm_add_pd(
+      _mm_set1_pd(plan.abstol),
+      _mm_mul_pd(_mm_set1_pd(plan.reltol), larger(absolute(pair(ca, cb)), absolute(pair(ca + 1, cb + 1)))));
+  const __m128d chargeTolerance = times(
+      _mm_mul_pd(_mm_set1_pd(plan.reltol), larger(larger(absolute(q0), absolute(q1)), _mm_set1_pd(plan.chgtol))),
+      plan.inverseNewestStep);
+  const __m128d low =
+      times(_mm_mul_pd(_mm_set1_pd(plan.trtol), larger(currentTolerance, chargeTolerance)), 1.0 - 16.0 * kUnit);
+  const __m128d a0 = times(_mm_sub_pd(q0, q1), plan.inverseSpan[0][0]);
+  const __m128d a1 = times(_mm_sub_pd(q1, q2), plan.inverseSpan[0][1]);
+  __m128d difference;
+  __m128d magnitude;
+  if constexpr (kOrder == 1) {
+    difference = times(_mm_sub_pd(a0, a1), plan.inverseSpan[1][0]);
+    magnitude = times(_mm_add_pd(absolute(a0), absolute(a1)), plan.inverseSpan[1][0]);
+  } else {
+    const __m128d a2 = times(_mm_sub_pd(q2, pair(qa + 3, qb + 3)), plan.inverseSpan[0][2]);
+    const __m128d b0 = times(_mm_sub_pd(a0, a1), plan.inverseSpan[1][0]);
+    const __m128d b1 = times(_mm_sub_pd(a1, a2), plan.inverseSpan[1][1]);
+    difference = times(_mm_sub_pd(b0, b1), plan.inverseSpan[2][0]);
+    magnitude = times(_mm_add_pd(times(_mm_add_pd(absolute(a0), absolute(a1)), plan.inverseSpan[1][0]),
+                                 times(_mm_add_pd(absolute(a1), absolute(a2)), plan.inverseSpan[1][1])),
+                      plan.inverseSpan[2][0]);
+  }
+  const __m128d high =
+      times(larger(_mm_set1_pd(plan.abstol),
+                   times(_mm_add_pd(absolute(difference), times(magnitude, 64.0 * kUnit)), plan.factor)),
+            1.0 + 16.0 * kUnit);
+  constexpr double kMargin = 1.0 + 1e-12;
+  const __m128d minimum = _mm_set1_pd(runningMinimum);
+  if constexpr (kOrder == 1) {
+    return _mm_movemask_pd(
+        _mm_cmpnge_pd(_mm_mul_pd(low, low), times(_mm_mul_pd(_mm_mul_pd(minimum, high), high), kMargin)));
+  }
+  return _mm_movemask_pd(_mm_cmpnge_pd(low, times(_mm_mul_pd(minimum, high), kMargin)));
+#else
+  return (MayLowerEstimate<kOrder>(plan, qa, ca, runningMinimum) ? 1 : 0) |
+         (MayLowerEstimate<kOrder>(plan, qb, cb, runningMinimum) ? 2 : 0);
+#endif
+}
+
 double PlannedTruncationError(const TruncationErrorPlan& plan, const double* q, const double* c,
                               double runningMinimum) {
   switch (plan.order) {
@@ -272,10 +336,22 @@ double SquaredStepEstimate(const TruncationErrorPlan& plan, const TimestepStates
   const size_t size = std::min(states.charges.size(), states.currents.size());
   const double* charges = states.charges.data();
   const double* currents = states.currents.data();
+  // The states are screened two at a time, the second with the minimum from before the first's
+  // exact estimate: a larger minimum only lets more states through to their exact estimates, and
+  // the smallest of those is the same.
+  constexpr size_t kNoState = SIZE_MAX;
+  size_t held = kNoState;
   auto test = [&](size_t index) {
-    if (index + kStateSlots <= size && MayLowerEstimate<kOrder>(plan, charges + index, currents + index, r)) {
-      r = PlannedTruncationError<kOrder>(plan, charges + index, currents + index, r);
+    if (index + kStateSlots > size) return;
+    if (held == kNoState) {
+      held = index;
+      return;
     }
+    const int lanes =
+        MayLowerEstimates<kOrder>(plan, charges + held, currents + held, charges + index, currents + index, r);
+    if ((lanes & 1) != 0) r = PlannedTruncationError<kOrder>(plan, charges + held, currents + held, r);
+    if ((lanes & 2) != 0) r = PlannedTruncationError<kOrder>(plan, charges + index, currents + index, r);
+    held = kNoState;
   };
   const size_t simple = static_cast<size_t>(std::max(states.chargeStateCount, 0));
   for (size_t index = 0; index < simple; index += kStateSlots) test(index);
@@ -289,6 +365,9 @@ double SquaredStepEstimate(const TruncationErrorPlan& plan, const TimestepStates
   transistors(states.bipolarCount, kBipolarStateCount);
   if (states.mosfetFirst >= 0) first = static_cast<size_t>(states.mosfetFirst);
   transistors(states.mosfetCount, kMosfetStateCount);
+  if (held != kNoState && MayLowerEstimate<kOrder>(plan, charges + held, currents + held, r)) {
+    r = PlannedTruncationError<kOrder>(plan, charges + held, currents + held, r);
+  }
   return r;
 }
 

@@ -4,6 +4,10 @@
 // element and writes each element once, instead of adding to the same scattered values again and
 // again through memory. Elements in the ground row or column (the matrix's scratch element,
 // which never reaches the equations) are not written at all.
+//
+// Values that a device knows to be zero at a load (the conductances of resistances it does not
+// have) may be left out of the sums: a sum that starts at +0 never becomes -0 (x + y is -0 only
+// when both are), so adding a +0 or a -0 to it leaves it as it is, bit for bit.
 #pragma once
 
 #include <array>
@@ -14,43 +18,76 @@
 
 template <size_t kCount>
 struct MergedStamp {
-  // The values' positions grouped by the element they reach, the ground ones left out: group k
-  // ends before end[k] and adds to element[k].
+  static_assert(kCount <= 32, "the optional positions are a 32-bit mask");
+  static constexpr uint8_t kGround = 0xff;
+
+  // Each group's element and the sum the last Add added to it, side by side: a load that adds
+  // the same values again (AddAgain) reads one run of memory.
+  struct Group {
+    double* element = nullptr;
+    double sum = 0.0;
+  };
   int distinct = 0;
+  // Whether the plan below leaves out the optional positions.
+  bool optionalLeftOut = false;
+  // The values' positions grouped by the element they reach, the ground ones left out: group k
+  // ends before end[k] and adds to group[k].element.
   std::array<uint8_t, kCount> order{};
   std::array<uint8_t, kCount> end{};
-  std::array<double*, kCount> element{};
+  std::array<Group, kCount> group{};
+  // What the plan is made from: each position's group (kGround for none) and the positions that
+  // a load may leave out when they are zero.
+  std::array<uint8_t, kCount> slot{};
+  uint32_t optional = 0;
 
   // From the device's elements in reservation order: their (row, column) positions and the
-  // addresses the matrix gave them.
-  void Make(const std::array<std::array<int, 2>, kCount>& positions, const std::array<double*, kCount>& reserved) {
+  // addresses the matrix gave them; `optional_positions` marks (bit i for position i) the values
+  // that Add leaves out when asked to.
+  void Make(const std::array<std::array<int, 2>, kCount>& positions, const std::array<double*, kCount>& reserved,
+            uint32_t optional_positions = 0) {
     distinct = 0;
-    std::array<int, kCount> slot{};
+    optional = optional_positions;
     for (size_t i = 0; i < kCount; ++i) {
-      slot[i] = -1;
+      slot[i] = kGround;
       if (positions[i][0] == 0 || positions[i][1] == 0) continue;
       int k = 0;
-      while (k < distinct && element[static_cast<size_t>(k)] != reserved[i]) ++k;
-      if (k == distinct) element[static_cast<size_t>(distinct++)] = reserved[i];
-      slot[i] = k;
+      while (k < distinct && group[static_cast<size_t>(k)].element != reserved[i]) ++k;
+      if (k == distinct) group[static_cast<size_t>(distinct++)] = {reserved[i], 0.0};
+      slot[i] = static_cast<uint8_t>(k);
     }
-    size_t at = 0;
-    for (int k = 0; k < distinct; ++k) {
-      for (size_t i = 0; i < kCount; ++i) {
-        if (slot[i] == k) order[at++] = static_cast<uint8_t>(i);
-      }
-      end[static_cast<size_t>(k)] = static_cast<uint8_t>(at);
-    }
+    Plan(false);
   }
 
   // Adds the values of a load, given in reservation order: each element's sum is formed apart
-  // (in a register, not through memory) and added once.
-  void Add(const std::array<double, kCount>& values) const {
+  // (in a register, not through memory) and added once. The sums are kept for AddAgain. With
+  // `optional_zero` the optional values are all zero (+0 or -0) and are not read.
+  void Add(const std::array<double, kCount>& values, bool optional_zero = false) {
+    if (optional_zero != optionalLeftOut) Plan(optional_zero);
     size_t i = 0;
     for (size_t k = 0; k < static_cast<size_t>(distinct); ++k) {
       double sum = 0.0;
       for (; i < end[k]; ++i) sum += values[order[i]];
-      *element[k] += sum;
+      *group[k].element += sum;
+      group[k].sum = sum;
+    }
+  }
+
+  // Adds the sums of the last Add once more: what Add gives for the same values, bit for bit.
+  void AddAgain() const {
+    for (size_t k = 0; k < static_cast<size_t>(distinct); ++k) *group[k].element += group[k].sum;
+  }
+
+ private:
+  // Each group's positions in reservation order, so that its sum adds them in that order.
+  void Plan(bool leave_optional_out) {
+    optionalLeftOut = leave_optional_out;
+    size_t at = 0;
+    for (int k = 0; k < distinct; ++k) {
+      for (size_t i = 0; i < kCount; ++i) {
+        if (slot[i] != k || (leave_optional_out && ((optional >> i) & 1u) != 0)) continue;
+        order[at++] = static_cast<uint8_t>(i);
+      }
+      end[static_cast<size_t>(k)] = static_cast<uint8_t>(at);
     }
   }
 };

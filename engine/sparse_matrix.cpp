@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <numeric>
@@ -60,6 +61,7 @@ std::unique_ptr<SparseMatrix> SparseMatrix::Create(int size, bool complex,
     matrix->first_in_row_.assign(static_cast<size_t>(allocated) + 1, nullptr);
     matrix->last_in_column_.assign(static_cast<size_t>(allocated) + 1, nullptr);
     matrix->last_in_row_.assign(static_cast<size_t>(allocated) + 1, nullptr);
+    matrix->column_finger_.assign(static_cast<size_t>(allocated) + 1, nullptr);
     ResizeIdentity(matrix->internal_to_external_row_, allocated);
     ResizeIdentity(matrix->internal_to_external_column_, allocated);
     matrix->external_to_internal_row_.assign(static_cast<size_t>(allocated) + 1, -1);
@@ -154,6 +156,7 @@ void SparseMatrix::EnlargeTo(int new_size) {
     first_in_row_.resize(length, nullptr);
     last_in_column_.resize(length, nullptr);
     last_in_row_.resize(length, nullptr);
+    column_finger_.resize(length, nullptr);
     FreeInternalVectors();
     allocated_size_ = grown;
   }
@@ -166,17 +169,48 @@ void SparseMatrix::EnlargeTo(int new_size) {
 MatrixElement* SparseMatrix::FindOrCreateElement(int row, int column) {
   if (row == column && diagonal_[row] != nullptr) return diagonal_[row];
   if (!LinkFillinsOfOrder()) throw std::bad_alloc();
-  // Set-up passes often ask in ascending row order: look at the end of the column first.
-  MatrixElement* previous = last_in_column_[column];
-  if (previous != nullptr && previous->row >= row) {
-    previous = nullptr;
-    MatrixElement* next = first_in_column_[column];
-    while (next != nullptr && next->row < row) {
-      previous = next;
-      next = next->next_in_column;
+  // The search starts from whichever is nearest the row: either end of the column, or the
+  // element a search of this column that started inside it ended on (while that element still
+  // sits in the column). Set-up passes ask for elements of one column in no one order, often
+  // alternating between a row near an end and rows that move along it stage by stage; a supply
+  // node's column holds a row of every stage, and walking it from one end per element made
+  // setting up a large circuit quadratic.
+  MatrixElement* place = last_in_column_[column];
+  MatrixElement* const finger = column_finger_[column];
+  bool from_finger = false;
+  if (place != nullptr) {
+    int distance = std::abs(place->row - row);
+    MatrixElement* const first = first_in_column_[column];
+    if (std::abs(first->row - row) < distance) {
+      place = first;
+      distance = std::abs(first->row - row);
     }
-    if (next != nullptr && next->row == row) return next;
+    if (finger != nullptr && finger->column == column && std::abs(finger->row - row) < distance) {
+      place = finger;
+      from_finger = true;
+    }
   }
+  // Ends on the last element at or above the row (null: none).
+  int steps = 0;
+  if (place != nullptr && place->row > row) {
+    do {
+      place = place->previous_in_column;
+      ++steps;
+    } while (place != nullptr && place->row > row);
+  } else if (place != nullptr) {
+    while (place->next_in_column != nullptr && place->next_in_column->row <= row) {
+      place = place->next_in_column;
+      ++steps;
+    }
+  }
+  // A walk from an end that stays short is as short next time: the finger stays where it is.
+  constexpr int kShortWalk = 8;
+  const bool move_finger = from_finger || steps > kShortWalk;
+  if (place != nullptr && place->row == row) {
+    if (move_finger) column_finger_[column] = place;
+    return place;
+  }
+  MatrixElement* const previous = place;
 
   MatrixElement* element = TakeElement(element_pool_);
   element->row = row;
@@ -184,6 +218,7 @@ MatrixElement* SparseMatrix::FindOrCreateElement(int row, int column) {
   element->movable_fillin = false;
   ColumnList{first_in_column_[column], last_in_column_[column]}.InsertAfter(previous, element);
   if (row == column) diagonal_[row] = element;
+  if (move_finger) column_finger_[column] = element;
   if (rows_linked_) {
     RowList{first_in_row_[row], last_in_row_[row]}.InsertSorted(element);
     // A new element outside the factored structure needs a new order.

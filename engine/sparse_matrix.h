@@ -340,6 +340,10 @@ class SparseMatrix {
   std::vector<MatrixElement*> first_in_row_;
   std::vector<MatrixElement*> last_in_column_;
   std::vector<MatrixElement*> last_in_row_;
+  // Per column where FindOrCreateElement's next search inside the column may start: the element
+  // an earlier one ended on. Used only while the element's column still says it sits there:
+  // records never move or go away, but an ordering moves them between columns.
+  std::vector<MatrixElement*> column_finger_;
   std::vector<int> internal_to_external_row_;
   std::vector<int> internal_to_external_column_;
   // Indexed by external index; -1 for an index not yet seen, entry 0 is 0.

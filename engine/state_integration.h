@@ -20,17 +20,36 @@ constexpr int kIntegrationOrderUnavailableMessage = 13990;
 // methods go through the general integration.
 int IntegrateChargeStateByMethod(EngineState& state, double capacitance, int state_index, double& geq,
                                  double& ceq);
-inline int IntegrateChargeState(EngineState& state, double capacitance, int state_index, double& geq,
-                                double& ceq) {
-  if (state.integrationMethod != kMethodTrapezoid || (state.integrationOrder != 1 && state.integrationOrder != 2)) {
-    return IntegrateChargeStateByMethod(state, capacitance, state_index, geq, ceq);
-  }
+
+// The method and coefficients of the load pass, read once: a device load that integrates several
+// states stores into the state vectors between them, after which the coefficients would be read
+// from the engine state again for every state.
+struct PassIntegration {
+  explicit PassIntegration(const EngineState& state)
+      : trapezoid(state.integrationMethod == kMethodTrapezoid &&
+                  (state.integrationOrder == 1 || state.integrationOrder == 2)),
+        firstOrder(state.integrationOrder == 1),
+        ag0(state.ag[0]),
+        ag1(state.ag[1]) {}
+  bool trapezoid;  // worked out inline: the trapezoidal rule of order 1 or 2
+  bool firstOrder;
+  double ag0, ag1;
+};
+
+inline int IntegrateChargeState(EngineState& state, const PassIntegration& pass, double capacitance, int state_index,
+                                double& geq, double& ceq) {
+  if (!pass.trapezoid) return IntegrateChargeStateByMethod(state, capacitance, state_index, geq, ceq);
   const auto slot = static_cast<size_t>(state_index);
   const double* q = &state.charges[slot];
   double* c = &state.chargeCurrents[slot];
-  const double ag0 = state.ag[0], ag1 = state.ag[1];
-  c[0] = state.integrationOrder == 1 ? ag1 * q[1] + ag0 * q[0] : ag0 * (q[0] - q[1]) - ag1 * c[1];
+  const double ag0 = pass.ag0, ag1 = pass.ag1;
+  c[0] = pass.firstOrder ? ag1 * q[1] + ag0 * q[0] : ag0 * (q[0] - q[1]) - ag1 * c[1];
   ceq = c[0] - ag0 * q[0];
   geq = ag0 * capacitance;
   return kOk;
+}
+
+inline int IntegrateChargeState(EngineState& state, double capacitance, int state_index, double& geq,
+                                double& ceq) {
+  return IntegrateChargeState(state, PassIntegration(state), capacitance, state_index, geq, ceq);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "core/error_codes.h"
 #include "core/real_complex_math.h"
@@ -45,6 +46,12 @@ std::array<std::array<int, 2>, 32> ElementsOfMosfet(const MosfetDevice& d) {
            {dn, dp}, {gp, bp}, {gp, dp}, {gp, sp}, {s, sp},  {bp, dp}, {bp, sp}, {dp, sp},
            {dp, dn}, {bp, gp}, {dp, gp}, {sp, gp}, {sp, s},  {dp, bp}, {sp, bp}, {sp, dp}}};
 }
+
+// The positions among those 32 whose load value is a series conductance or the drain-source shunt
+// (give or take the sign) and nothing else: a device without those resistances leaves them out.
+constexpr uint32_t kMosfetResistanceValues = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 6) |
+                                             (1u << 7) | (1u << 8) | (1u << 9) | (1u << 11) | (1u << 12) |
+                                             (1u << 13) | (1u << 16) | (1u << 20) | (1u << 24) | (1u << 28);
 
 // A magnitude above 1e10 becomes 1e10, one below 1e-10 becomes 1e-10, each with its sign (an
 // exact 0 becomes +1e-10).
@@ -113,6 +120,99 @@ void JunctionCoefficients(double czb, double czbsw, double fc, double mj, double
   f3 = (czb * mj * s / a + czbsw * mjsw * ssw / a) / pb;
   f4 = czb * pb * (1.0 - a * s) / (1.0 - mj) + czbsw * pb * (1.0 - a * ssw) / (1.0 - mjsw) -
        f3 * dep_cap * dep_cap / 2.0 - dep_cap * f2;
+}
+
+// The channel's equivalent current in the device's mode.
+double ChannelEquivalentCurrent(bool normal, double t, double cdrain, double gds, double gm, double gmbs, double vds,
+                                double vgs, double vbs, double vgd, double vbd) {
+  return normal ? t * (cdrain - gds * vds - gm * vgs - gmbs * vbs) : -t * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
+}
+
+// The channel's equivalent current of the state a held load keeps: the drain current and
+// voltages the device stored.
+double HeldChannelCurrent(const MosfetDevice& d) {
+  return ChannelEquivalentCurrent(d.mode > 0.0, d.typeSign, d.mode * (d.cd + d.cbd), d.gds, d.gm, d.gmbs, d.vds, d.vgs,
+                                  d.vbs, d.vgs - d.vds, d.vbd);
+}
+
+// A device's right-hand side: subtracted at the gate and the bulk, added at the drain and the
+// source.
+void AddMosfetRightHandSide(std::vector<double>& rhs, int gp, int bp, int dp, int sp,
+                            const MosfetRightHandSideParts& parts) {
+  rhs[static_cast<size_t>(gp)] -= parts.gate;
+  rhs[static_cast<size_t>(bp)] -= parts.bulk;
+  rhs[static_cast<size_t>(dp)] += parts.drainJunction - parts.channel + parts.drainGate;
+  rhs[static_cast<size_t>(sp)] += parts.channel + parts.sourceJunction + parts.sourceGate;
+}
+
+void AddMosfetPowers(EngineState& state, const MosfetDevice& d) {
+  state.powerDissipated += std::fabs(d.powerDissipated);
+  state.powerStored += d.powerStored;
+}
+
+// The level-1 channel and the Meyer capacitances, written into the load (it calls them at every
+// evaluation) and behind Mos1DrainCurrent and MeyerCapacitances for the other callers.
+[[gnu::always_inline]] inline MosChannel Level1Channel(const MosfetDevice& d, double vgs, double vds, double vbs) {
+  const double* v = d.model;
+  const Mos123InstanceData& mos = d.mos;
+  const double gamma = v[mos_slot::kGamma];
+  const double lambda = v[mos_slot::kLambda];
+  double sarg = 0.0;
+  if (vbs <= 0.0) {
+    sarg = GuardedSqrt(mos.tPhi - vbs);
+  } else {
+    const double root = mos.sqrtPhi;
+    sarg = AtLeastZero(root - vbs / (2.0 * root));
+  }
+  MosChannel c;
+  c.von = d.typeSign * mos.tVbi + gamma * sarg;
+  const double vgst = vgs - c.von;
+  c.vdsat = AtLeastZero(vgst);
+  const double arg = sarg > 0.0 ? gamma / (2.0 * sarg) : 0.0;
+  if (vgst <= 0.0) {
+    c.condition = kFetConditionOff;
+    return c;
+  }
+  const double beta = mos.beta;
+  const double betap = beta * (1.0 + lambda * vds);
+  if (vgst > vds) {
+    c.cdrain = betap * vds * (vgst - 0.5 * vds);
+    c.gm = betap * vds;
+    c.gds = betap * (vgst - vds) + lambda * beta * vds * (vgst - 0.5 * vds);
+    c.condition = kFetConditionLinear;
+  } else {
+    c.cdrain = 0.5 * betap * vgst * vgst;
+    c.gm = betap * vgst;
+    c.gds = 0.5 * lambda * beta * vgst * vgst;
+    c.condition = kFetConditionSaturated;
+  }
+  c.gmbs = c.gm * arg;
+  return c;
+}
+
+[[gnu::always_inline]] inline MeyerHalves MeyerHalvesAt(double vgs, double vgd, double von, double vdsat, double phi,
+                                                        double cox) {
+  MeyerHalves h;
+  const double vgst = vgs - von;
+  if (vgst <= -phi) {
+    h.capgb = cox / 2.0;
+  } else if (vgst <= -phi / 2.0) {
+    h.capgb = -vgst * cox / (2.0 * phi);
+  } else if (vgst <= 0.0) {
+    h.capgb = -vgst * cox / (2.0 * phi);
+    h.capgs = vgst * cox / (1.5 * phi) + cox / 3.0;
+  } else {
+    const double vds = vgs - vgd;
+    if (vds < vdsat) {
+      const double d = 2.0 * vdsat - vds;
+      const double d2 = d * d;
+      h.capgs = cox * (1.0 - (vdsat - vds) * (vdsat - vds) / d2) / 3.0;
+      h.capgd = cox * (1.0 - vdsat * vdsat / d2) / 3.0;
+    } else {
+      h.capgs = cox / 3.0;
+    }
+  }
+  return h;
 }
 
 }  // namespace
@@ -207,65 +307,11 @@ int UpdateMosfetTemperatures(EngineState& state, DeviceList& list) {
 }
 
 MosChannel Mos1DrainCurrent(const MosfetDevice& d, double vgs, double vds, double vbs) {
-  const double* v = d.model;
-  const Mos123InstanceData& mos = d.mos;
-  const double gamma = v[mos_slot::kGamma];
-  const double lambda = v[mos_slot::kLambda];
-  double sarg = 0.0;
-  if (vbs <= 0.0) {
-    sarg = GuardedSqrt(mos.tPhi - vbs);
-  } else {
-    const double root = mos.sqrtPhi;
-    sarg = AtLeastZero(root - vbs / (2.0 * root));
-  }
-  MosChannel c;
-  c.von = d.typeSign * mos.tVbi + gamma * sarg;
-  const double vgst = vgs - c.von;
-  c.vdsat = AtLeastZero(vgst);
-  const double arg = sarg > 0.0 ? gamma / (2.0 * sarg) : 0.0;
-  if (vgst <= 0.0) {
-    c.condition = kFetConditionOff;
-    return c;
-  }
-  const double beta = mos.beta;
-  const double betap = beta * (1.0 + lambda * vds);
-  if (vgst > vds) {
-    c.cdrain = betap * vds * (vgst - 0.5 * vds);
-    c.gm = betap * vds;
-    c.gds = betap * (vgst - vds) + lambda * beta * vds * (vgst - 0.5 * vds);
-    c.condition = kFetConditionLinear;
-  } else {
-    c.cdrain = 0.5 * betap * vgst * vgst;
-    c.gm = betap * vgst;
-    c.gds = 0.5 * lambda * beta * vgst * vgst;
-    c.condition = kFetConditionSaturated;
-  }
-  c.gmbs = c.gm * arg;
-  return c;
+  return Level1Channel(d, vgs, vds, vbs);
 }
 
 MeyerHalves MeyerCapacitances(double vgs, double vgd, double von, double vdsat, double phi, double cox) {
-  MeyerHalves h;
-  const double vgst = vgs - von;
-  if (vgst <= -phi) {
-    h.capgb = cox / 2.0;
-  } else if (vgst <= -phi / 2.0) {
-    h.capgb = -vgst * cox / (2.0 * phi);
-  } else if (vgst <= 0.0) {
-    h.capgb = -vgst * cox / (2.0 * phi);
-    h.capgs = vgst * cox / (1.5 * phi) + cox / 3.0;
-  } else {
-    const double vds = vgs - vgd;
-    if (vds < vdsat) {
-      const double d = 2.0 * vdsat - vds;
-      const double d2 = d * d;
-      h.capgs = cox * (1.0 - (vdsat - vds) * (vdsat - vds) / d2) / 3.0;
-      h.capgd = cox * (1.0 - vdsat * vdsat / d2) / 3.0;
-    } else {
-      h.capgs = cox / 3.0;
-    }
-  }
-  return h;
+  return MeyerHalvesAt(vgs, vgd, von, vdsat, phi, cox);
 }
 
 int SetupMosfets(EngineState& state, DeviceList& list) {
@@ -286,7 +332,8 @@ int SetupMosfets(EngineState& state, DeviceList& list) {
       // The element exists now: the matrix gives its address again.
       reserved[i] = state.Matrix()->GetElement(row, column);
     }
-    d->stamp.Make(positions, reserved);
+    d->stamp.Make(positions, reserved, kMosfetResistanceValues);
+    d->loadKept = kMosfetKeptNothing;
   }
   return kOk;
 }
@@ -362,6 +409,8 @@ int AcceptMosfets(EngineState&, DeviceList& list, const AcceptedTimePoint&) {
     d->lastVbs = d->vbs;
     d->lastVgs = d->vgs;
     d->lastVds = d->vds;
+    // The accepted point's charges move into the history: nothing kept holds after it.
+    d->loadKept = kMosfetKeptNothing;
   }
   return kOk;
 }
@@ -373,6 +422,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
   const bool transient_op = state.analysisMode == kAnalysisDc && state.dcSubMode == kDcTransientOperatingPoint;
   const bool charges_wanted = transient || transient_op || mode == kLoadSmallSignal;
   const double tol_b = 0.001 * state.reltol;
+  const PassIntegration integration(state);
   // The next record is fetched ahead as far as the load reads it; its cold values stay out.
   const size_t load_bytes = list.items.head != nullptr ? static_cast<MosfetDevice*>(list.items.head)->LoadBytes() : 0;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
@@ -387,6 +437,8 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     const size_t si = static_cast<size_t>(d->stateIndex);
     double* q = &state.charges[si];
     double* iq = &state.chargeCurrents[si];
+    const int kept = d->loadKept;
+    d->loadKept = kMosfetKeptNothing;
 
     // 1. Voltages by the load mode.
     double vbs = 0.0, vgs = 0.0, vds = 0.0;
@@ -475,10 +527,26 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         auto settled = [&](double del, double now, double old) {
           return std::fabs(del) < tol_b * std::max(std::fabs(now), std::fabs(old)) + state.vntol;
         };
-        bypassed = std::fabs(cbhat - cb_old) < tol_b * (std::max(std::fabs(cbhat), std::fabs(cb_old)) + state.abstol) &&
-                   settled(delvbs, vbs, d->vbs) && settled(delvbd, vbd, d->vbd) &&
-                   settled(delvgs, vgs, d->vgs) && settled(delvds, vds, d->vds) &&
-                   std::fabs(cdhat - d->cd) < tol_b * std::max(std::fabs(cdhat), std::fabs(d->cd)) + state.abstol;
+        // Every test is made (the & of them, not a chain of branches): which one fails changes
+        // from load to load, where the tests themselves cost little.
+        bypassed = (std::fabs(cbhat - cb_old) < tol_b * (std::max(std::fabs(cbhat), std::fabs(cb_old)) + state.abstol)) &
+                   settled(delvbs, vbs, d->vbs) & settled(delvbd, vbd, d->vbd) & settled(delvgs, vgs, d->vgs) &
+                   settled(delvds, vds, d->vds) &
+                   (std::fabs(cdhat - d->cd) < tol_b * std::max(std::fabs(cdhat), std::fabs(d->cd)) + state.abstol);
+      }
+      // Held in the same time point as the last load, which kept its stamp's sums and its
+      // right-hand side's parts: a held load works its values out from the stored values,
+      // charges and integration coefficients, the very ones the last load had or made, so they
+      // are those sums and parts; only the channel current of an evaluation is its own, and the
+      // held one is worked out once.
+      if (bypassed && kept != kMosfetKeptNothing && mode == kLoadFloat && transient) {
+        if (kept == kMosfetKeptEvaluation) d->keptRhs.channel = HeldChannelCurrent(*d);
+        PassElements(state, ElementsOfMosfet(*d));
+        d->stamp.AddAgain();
+        AddMosfetRightHandSide(state.rightHandSide, gp, bp, dp, sp, d->keptRhs);
+        d->loadKept = kMosfetKeptHeld;
+        if (list.flagB != 0) AddMosfetPowers(state, *d);
+        continue;
       }
       // 5. Limiting.
       if (!bypassed && mode != kLoadSmallSignal) {
@@ -545,7 +613,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
           ch = Mos3DrainCurrent(*d, cvgs, cvds, cvbs);
           break;
         default:
-          ch = Mos1DrainCurrent(*d, cvgs, cvds, cvbs);
+          ch = Level1Channel(*d, cvgs, cvds, cvbs);
           break;
       }
       cdrain = ch.cdrain;
@@ -569,13 +637,15 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
             for (const int at : {kMosQbd, kMosQbs}) q[at + 1] = q[at + 2] = q[at + 3] = q[at];
           }
           double geq = 0.0, ceq = 0.0;
-          if (const int error = IntegrateChargeState(state, capbd, d->stateIndex + kMosQbd, geq, ceq); error != kOk) {
+          if (const int error = IntegrateChargeState(state, integration, capbd, d->stateIndex + kMosQbd, geq, ceq);
+              error != kOk) {
             return error;
           }
           gbd += geq;
           cbd += iq[kMosQbd];
           cd -= iq[kMosQbd];
-          if (const int error = IntegrateChargeState(state, capbs, d->stateIndex + kMosQbs, geq, ceq); error != kOk) {
+          if (const int error = IntegrateChargeState(state, integration, capbs, d->stateIndex + kMosQbs, geq, ceq);
+              error != kOk) {
             return error;
           }
           gbs += geq;
@@ -607,8 +677,8 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       if (charges_wanted) {
         MeyerHalves h;
         if (mos.oxideCap > 0.0) {
-          h = normal ? MeyerCapacitances(vgs, vgd, ch.von, ch.vdsat, mos.tPhi, mos.oxideCap)
-                     : MeyerCapacitances(vgd, vgs, ch.von, ch.vdsat, mos.tPhi, mos.oxideCap);
+          h = normal ? MeyerHalvesAt(vgs, vgd, ch.von, ch.vdsat, mos.tPhi, mos.oxideCap)
+                     : MeyerHalvesAt(vgd, vgs, ch.von, ch.vdsat, mos.tPhi, mos.oxideCap);
           if (!normal) std::swap(h.capgs, h.capgd);
         }
         if (mode == kLoadTransientInit) {
@@ -659,7 +729,8 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       for (size_t i = 0; i < gates.size(); ++i) {
         const auto& [cap, at] = gates[i];
         if (cap == 0.0) iq[at] = 0.0;
-        if (const int error = IntegrateChargeState(state, cap, d->stateIndex + at, g[i], ceq); error != kOk) {
+        if (const int error = IntegrateChargeState(state, integration, cap, d->stateIndex + at, g[i], ceq);
+            error != kOk) {
           return error;
         }
       }
@@ -680,13 +751,10 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     const double ceqbs = t * (cbs - gbs * vbs);
     const double ceqbd = t * (cbd - gbd * vbd);
     const bool normal = d->mode > 0.0;
-    const double cdreq = normal ? t * (cdrain - gds * vds - gm * vgs - gmbs * vbs)
-                                : -t * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
-    std::vector<double>& rhs = state.rightHandSide;
-    rhs[static_cast<size_t>(gp)] -= t * (ceqgs + ceqgb + ceqgd);
-    rhs[static_cast<size_t>(bp)] -= ceqbs + ceqbd - t * ceqgb;
-    rhs[static_cast<size_t>(dp)] += ceqbd - cdreq + t * ceqgd;
-    rhs[static_cast<size_t>(sp)] += cdreq + ceqbs + t * ceqgs;
+    const MosfetRightHandSideParts rhs_parts = {
+        t * (ceqgs + ceqgb + ceqgd), ceqbs + ceqbd - t * ceqgb,  ceqbd, t * ceqgd, ceqbs, t * ceqgs,
+        ChannelEquivalentCurrent(normal, t, cdrain, gds, gm, gmbs, vds, vgs, vbs, vgd, vbd)};
+    AddMosfetRightHandSide(state.rightHandSide, gp, bp, dp, sp, rhs_parts);
 
     // 13. Matrix.
     const double xnrm = normal ? 1.0 : 0.0;
@@ -703,7 +771,11 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         (xnrm - xrev) * gm - gcgd, -(xnrm - xrev) * gm - gcgs, -gS, -gbd + (xnrm - xrev) * gmbs,
         -gbs - (xnrm - xrev) * gmbs, -gds - xrev * (gm + gmbs)};
     PassElements(state, ElementsOfMosfet(*d));
-    d->stamp.Add(values);
+    d->stamp.Add(values, grds == 0.0 && gD == 0.0 && gS == 0.0 && gG == 0.0 && gB == 0.0);
+    if (transient && (mode == kLoadFloat || mode == kLoadPredictor)) {
+      d->keptRhs = rhs_parts;
+      d->loadKept = bypassed ? kMosfetKeptHeld : kMosfetKeptEvaluation;
+    }
 
     // 14. Terminal currents, 15. power.
     if (!bypassed) {
@@ -727,10 +799,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         if (pd > 0.1) d->condition = kFetConditionHot;
       }
     }
-    if (list.flagB != 0) {
-      state.powerDissipated += std::fabs(d->powerDissipated);
-      state.powerStored += d->powerStored;
-    }
+    if (list.flagB != 0) AddMosfetPowers(state, *d);
   }
   return kOk;
 }

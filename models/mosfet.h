@@ -31,6 +31,24 @@ constexpr int kNonConvergenceMosDrain = 2;
 constexpr int kNonConvergenceMosBulk = 3;
 constexpr int kNonConvergenceMosDrainTotal = 4;
 
+// What a level 1 to 3 device keeps of its last load in a transient iteration (loadKept), for a
+// next load of the same time point that the bypass holds: nothing; the stamp's sums and the
+// right-hand side's parts of an evaluation (which a held load's values share: they are worked
+// out from what the evaluation stored); or those of a held load, with its channel current.
+constexpr int kMosfetKeptNothing = 0;
+constexpr int kMosfetKeptEvaluation = 1;
+constexpr int kMosfetKeptHeld = 2;
+
+// A load's right-hand side in parts: everything but the channel's equivalent current, which a
+// load the bypass holds works out from the stored current instead of the evaluated one.
+struct MosfetRightHandSideParts {
+  double gate = 0.0;                              // t (ceqgs + ceqgb + ceqgd), subtracted
+  double bulk = 0.0;                              // ceqbs + ceqbd - t ceqgb, subtracted
+  double drainJunction = 0.0, drainGate = 0.0;    // ceqbd and t ceqgd, added at the drain
+  double sourceJunction = 0.0, sourceGate = 0.0;  // ceqbs and t ceqgs, added at the source
+  double channel = 0.0;                           // cdreq: taken at the drain, given at the source
+};
+
 // The per-device values of levels 1 to 3 that the temperature update leaves for the load.
 struct Mos123InstanceData {
   double f2d = 0.0, f3d = 0.0, f4d = 0.0;  // drain junction charge above the depletion threshold
@@ -66,6 +84,10 @@ struct MosfetDevice : DeviceRecord {
   int off = 0;
   int reversalCount = 0;
   int condition = 0;
+  // What the last load kept (kMosfetKept...): set by a transient iteration's evaluation or held
+  // load, cleared by every other load and by an accepted point (each time point starts with a
+  // predictor load, which is never held, so nothing kept crosses into another point).
+  int loadKept = kMosfetKeptNothing;
   double typeSign = 1.0;  // +1 N channel, -1 P channel
   double mode = 1.0;      // +1 normal, -1 inverse
   double vbs = 0.0, vgs = 0.0, vds = 0.0, vbd = 0.0;
@@ -91,6 +113,8 @@ struct MosfetDevice : DeviceRecord {
          bulkConductance = 0.0;
   double ig = 0.0, id = 0.0, is = 0.0, ib = 0.0, idCopy = 0.0;
   double powerDissipated = 0.0, powerStored = 0.0;
+  // The right-hand side's parts of the last load, kept with the stamp's sums.
+  MosfetRightHandSideParts keptRhs;
   // Its 32 matrix elements merged, made by the set-up pass (levels 1 to 3).
   MergedStamp<32> stamp;
 
@@ -114,10 +138,10 @@ struct MosfetDevice : DeviceRecord {
   std::shared_ptr<Bsim2InstanceData> bsim2;
 
   // The bytes from the record's start that a level 1 to 3 load reads: the fields up to the
-  // stamp, the stamp's plan and its first twelve elements (a device meets at most 28 distinct
+  // stamp, the stamp's plan and its first twelve groups (a device meets at most 28 distinct
   // elements; one whose source and bulk are tied meets at most 9, one with them grounded 4).
   size_t LoadBytes() const {
-    return static_cast<size_t>(reinterpret_cast<const char*>(stamp.element.data() + 12) -
+    return static_cast<size_t>(reinterpret_cast<const char*>(stamp.group.data() + 12) -
                                reinterpret_cast<const char*>(this));
   }
 };

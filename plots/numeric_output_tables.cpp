@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/format_code.h"
@@ -54,7 +55,14 @@ struct TableGraph {
   int32_t last = 0;    // the graph's newest index
   int32_t search = 0;  // where the next crossing search starts
   double previousX = 0.0;
+  // The stored X values never fall from `start` to `last`, so that a search for a larger x may
+  // start where the last one found its interval (a digital curve's X is normally the time).
+  bool xRising = false;
 };
+
+// Cell texts of a measured table kept for writing it, up to this many cells; a larger table is
+// formatted again when written.
+constexpr size_t kMaxKeptCells = size_t{1} << 22;
 
 std::string WithoutBlanks(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
@@ -77,6 +85,48 @@ bool IsFirstWithExpression(const std::vector<AnalysisGraph>& graphs, size_t g, i
   return true;
 }
 
+// FindCurveCrossing over any readers of the stored rows: the tables call it with their own,
+// which the compiler can then inline into the search.
+template <class XRow, class YRow>
+int32_t CurveCrossing(double& value, double x, bool exact, const XRow& x_row, const YRow& y_row,
+                      bool x_is_independent, int32_t last, int32_t start, int log_flags) {
+  start = std::max<int32_t>(0, start);
+  if (last <= start) {
+    value = y_row(std::max<int32_t>(0, last));
+    return std::max<int32_t>(0, last);
+  }
+  int32_t upper = -1;
+  for (int32_t c = start + 1; c <= last; ++c) {
+    const double a = x_row(c - 1);
+    const double b = x_row(c);
+    if ((a <= x && x <= b) || (b <= x && x <= a)) {
+      upper = c;
+      break;
+    }
+  }
+  if (upper < 0) {
+    if (!(x_is_independent && x <= x_row(last))) {
+      value = y_row(last);
+      return last;
+    }
+    upper = start + 1;
+  }
+  const double x1 = x_row(upper - 1);
+  const double x2 = x_row(upper);
+  const double y1 = y_row(upper - 1);
+  const double y2 = y_row(upper);
+  if (exact) {
+    value = x == x2 ? y2 : y1;
+  } else if ((log_flags & kCrossingLogY) != 0) {
+    value = std::pow(10.0, LinearInterpolate(Log10Abs(y2), Log10Abs(y1), Log10Abs(x), Log10Abs(x2), Log10Abs(x1)));
+  } else if ((log_flags & kCrossingLogX) != 0) {
+    value = LinearInterpolate(y2, y1, Log10Abs(x), Log10Abs(x2), Log10Abs(x1));
+  } else {
+    value = LinearInterpolate(y2, y1, x, x2, x1);
+  }
+  return upper - 1;
+}
+
 class TableWriter {
  public:
   TableWriter(CIO& out, AnalysisData& data, const NumericTableSetup& setup, std::vector<int> graphs, bool alternate)
@@ -90,6 +140,10 @@ class TableWriter {
       t.graph = g;
       t.last = stored[i].newestIndex;
       t.start = std::max<int32_t>(0, data.Store().RunFirstIndex(g, t.last));
+      if (all[i].digital) {
+        t.xRising = true;
+        for (int32_t k = t.start + 1; k <= t.last && t.xRising; ++k) t.xRising = X(t, k) >= X(t, k - 1);
+      }
       graphs_.push_back(t);
       for (int axis = 0; axis < 2; ++axis) {
         if (IsFirstWithExpression(all, i, axis)) columns_.push_back(MakeColumn(g, axis, t));
@@ -119,6 +173,16 @@ class TableWriter {
       t.search = t.start;
       t.previousX = -HUGE_VAL;
     }
+    // The measuring pass keeps the texts it made (when the table is not too large), so that the
+    // writing pass only lays them out.
+    const bool keep = !writing && static_cast<size_t>(n) * columns_.size() <= kMaxKeptCells;
+    const bool kept = writing && !keptEnds_.empty();
+    if (!writing) {
+      keptTexts_.clear();
+      keptEnds_.clear();
+    }
+    size_t cell = 0;
+    std::string line_text;
     double x = setup_.start;
     for (int line = 0; line < n; ++line) {
       if (alternate_) {
@@ -126,20 +190,37 @@ class TableWriter {
         if (index > graphs_.front().last) break;
         x = data_.Store().GetValue(0, index);
       }
-      if (writing) out_.Printf(" ");
+      line_text.assign(1, ' ');
       bool first_cell = true;
       for (const Column& column : columns_) {
-        const std::string text = CellText(column, line, x);
-        if (writing) {
-          out_.Printf("%c%*s", first_cell ? ' ' : setup_.delimiter, widths_[&column - columns_.data()], text.c_str());
+        const size_t c = static_cast<size_t>(&column - columns_.data());
+        if (kept) {
+          const size_t begin = cell == 0 ? 0 : keptEnds_[cell - 1];
+          const std::string_view text(keptTexts_.data() + begin, keptEnds_[cell] - begin);
+          // As printf's "%c%*s" lays a cell out: the separator, then the text right-aligned.
+          line_text += first_cell ? ' ' : setup_.delimiter;
+          if (static_cast<size_t>(widths_[c]) > text.size()) line_text.append(widths_[c] - text.size(), ' ');
+          line_text += text;
         } else {
-          int& width = widths_[&column - columns_.data()];
-          width = std::max(width, static_cast<int>(text.size()) + 1);
+          const std::string text = CellText(column, line, x);
+          if (writing) {
+            line_text += first_cell ? ' ' : setup_.delimiter;
+            if (static_cast<size_t>(widths_[c]) > text.size()) line_text.append(widths_[c] - text.size(), ' ');
+            line_text += text;
+          } else {
+            widths_[c] = std::max(widths_[c], static_cast<int>(text.size()) + 1);
+            if (keep) {
+              keptTexts_ += text;
+              keptEnds_.push_back(keptTexts_.size());
+            }
+          }
         }
+        ++cell;
         first_cell = false;
       }
       if (writing) {
-        out_.Printf("\n");
+        line_text += '\n';
+        out_.Write(line_text);
         if (out_.error() != 0) return false;
       }
       if (!alternate_) x = setup_.logSweep ? x * step : x + step;
@@ -218,16 +299,21 @@ class TableWriter {
       if (column.axis == 0) {
         value = x;
       } else {
-        FindCurveCrossing(value, x, true, [&](int32_t i) { return X(t, i); }, [&](int32_t i) { return Y(t, i); },
-                          false, t.last, t.search, 0);
+        // Table lines rise in x: over rising X values the first interval that holds x lies at
+        // or after the one before the last interval found, so the search goes on from there.
+        if (!t.xRising || x < t.previousX) t.search = t.start;
+        const int32_t found = CurveCrossing(value, x, true, [&](int32_t i) { return X(t, i); },
+                                            [&](int32_t i) { return Y(t, i); }, false, t.last, t.search, 0);
+        if (found < t.last) t.search = std::max(found - 1, t.start);
+        t.previousX = x;
       }
     } else {
       // The column's row where the analysis's own variable crosses x.
-      const StoredRowReader independent = [&](int32_t i) { return data_.Store().GetValue(0, i); };
-      const StoredRowReader row = [&](int32_t i) { return column.axis == 0 ? X(t, i) : Y(t, i); };
+      const auto independent = [&](int32_t i) { return data_.Store().GetValue(0, i); };
+      const auto row = [&](int32_t i) { return column.axis == 0 ? X(t, i) : Y(t, i); };
       if (x < t.previousX) t.search = t.start;
-      const int32_t found = FindCurveCrossing(value, x, false, independent, row, true, t.last, t.search,
-                                              setup_.logSweep ? kCrossingLogX : 0);
+      const int32_t found = CurveCrossing(value, x, false, independent, row, true, t.last, t.search,
+                                          setup_.logSweep ? kCrossingLogX : 0);
       t.search = std::max(found - 1, t.start);
       t.previousX = x;
     }
@@ -244,6 +330,8 @@ class TableWriter {
   std::vector<TableGraph> graphs_;
   std::vector<Column> columns_;
   std::vector<int> widths_;
+  std::string keptTexts_;       // the measured cells' texts one after another
+  std::vector<size_t> keptEnds_;  // where each cell's text ends in keptTexts_
 };
 
 }  // namespace
@@ -256,41 +344,7 @@ double LinearInterpolate(double y2, double y1, double x, double x2, double x1) {
 int32_t FindCurveCrossing(double& value, double x, bool exact, const StoredRowReader& x_row,
                           const StoredRowReader& y_row, bool x_is_independent, int32_t last,
                           int32_t start, int log_flags) {
-  start = std::max<int32_t>(0, start);
-  if (last <= start) {
-    value = y_row(std::max<int32_t>(0, last));
-    return std::max<int32_t>(0, last);
-  }
-  int32_t upper = -1;
-  for (int32_t c = start + 1; c <= last; ++c) {
-    const double a = x_row(c - 1);
-    const double b = x_row(c);
-    if ((a <= x && x <= b) || (b <= x && x <= a)) {
-      upper = c;
-      break;
-    }
-  }
-  if (upper < 0) {
-    if (!(x_is_independent && x <= x_row(last))) {
-      value = y_row(last);
-      return last;
-    }
-    upper = start + 1;
-  }
-  const double x1 = x_row(upper - 1);
-  const double x2 = x_row(upper);
-  const double y1 = y_row(upper - 1);
-  const double y2 = y_row(upper);
-  if (exact) {
-    value = x == x2 ? y2 : y1;
-  } else if ((log_flags & kCrossingLogY) != 0) {
-    value = std::pow(10.0, LinearInterpolate(Log10Abs(y2), Log10Abs(y1), Log10Abs(x), Log10Abs(x2), Log10Abs(x1)));
-  } else if ((log_flags & kCrossingLogX) != 0) {
-    value = LinearInterpolate(y2, y1, Log10Abs(x), Log10Abs(x2), Log10Abs(x1));
-  } else {
-    value = LinearInterpolate(y2, y1, x, x2, x1);
-  }
-  return upper - 1;
+  return CurveCrossing(value, x, exact, x_row, y_row, x_is_independent, last, start, log_flags);
 }
 
 bool WriteNumericOutputTables(CIO& out, AnalysisData& data, const NumericTableSetup& setup) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/error_codes.h"
 #include "core/last_error.h"
 #include "tests/support/temporary_folder.h"
@@ -136,6 +138,34 @@ TEST(BinaryFile, CountsTheFileCanHoldAreAccepted) {
   int32_t count = -1;
   EXPECT_EQ(file.ReadCount(count, 2), kOk);
   EXPECT_EQ(count, 2);
+}
+
+// The rest of the file follows every read and seek, whether the stream was opened for reading
+// only (its length kept from the opening) or for update (where writes can lengthen it).
+TEST(BinaryFile, RemainingBytesFollowReadsSeeksAndWrites) {
+  TemporaryFolder folder;
+  const std::string path = folder.Write("data.bin", "abcdefgh");
+  CIOBase reader;
+  ASSERT_EQ(reader.OpenRead(path), kOk);
+  EXPECT_EQ(reader.RemainingBytes(), 8);
+  reader.ReadInt16();
+  EXPECT_EQ(reader.RemainingBytes(), 6);
+  std::fseek(reader.stream(), 7, SEEK_SET);
+  EXPECT_EQ(reader.RemainingBytes(), 1);
+  reader.ReadInt32();  // meets the end
+  EXPECT_EQ(reader.RemainingBytes(), 0);
+  reader.Close();
+  EXPECT_EQ(reader.RemainingBytes(), 0);
+
+  CIOBase updater;
+  ASSERT_EQ(updater.OpenReadUpdate(path), kOk);
+  updater.ReadInt32();
+  EXPECT_EQ(updater.RemainingBytes(), 4);
+  std::fseek(updater.stream(), 0, SEEK_END);
+  updater.WriteDouble(1.0);
+  std::fseek(updater.stream(), 4, SEEK_SET);
+  EXPECT_EQ(updater.RemainingBytes(), 12);
+  updater.Close();
 }
 
 TEST(BinaryFile, AFailedOrTooLongWriteLeavesTheOldFile) {

@@ -305,16 +305,24 @@ TEST(TruncationErrorTest, TheCircuitEstimateIsExactlyTheSmallestStateEstimate) {
       }
     }
   }
-  const TimestepStates states{charges, currents, static_cast<int>(charges.size()), 0, 0};
-  for (const int method : {kMethodTrapezoid, kMethodGear}) {
-    for (const int order : {1, 2}) {
-      const TruncationErrorInput input{method, order, steps, &o};
-      double smallest = 1e20;
-      for (size_t at = 0; at < charges.size(); at += kStateSlots) {
-        smallest = TruncationError(input, &charges[at], &currents[at], smallest);
+  // The states are screened in pairs: a second pass with a flat state in front moves every state
+  // into the other place of its pair.
+  for (const bool shifted : {false, true}) {
+    if (shifted) {
+      charges.insert(charges.begin(), kStateSlots, 1e-12);
+      currents.insert(currents.begin(), kStateSlots, 0.0);
+    }
+    const TimestepStates states{charges, currents, static_cast<int>(charges.size()), 0, 0};
+    for (const int method : {kMethodTrapezoid, kMethodGear}) {
+      for (const int order : {1, 2}) {
+        const TruncationErrorInput input{method, order, steps, &o};
+        double smallest = 1e20;
+        for (size_t at = 0; at < charges.size(); at += kStateSlots) {
+          smallest = TruncationError(input, &charges[at], &currents[at], smallest);
+        }
+        EXPECT_EQ(ComputeTimestepFromLteAlt(input, states, 1.0), std::min(std::sqrt(smallest), 1.0))
+            << method << "/" << order << (shifted ? " shifted" : "");
       }
-      EXPECT_EQ(ComputeTimestepFromLteAlt(input, states, 1.0), std::min(std::sqrt(smallest), 1.0))
-          << method << "/" << order;
     }
   }
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "core/error_codes.h"
@@ -143,6 +148,80 @@ TEST(SparseMatrix, AddGminReachesOnlyExistingDiagonals) {
   EXPECT_EQ(*diagonal, 1e-12);
   EXPECT_EQ(*off_diagonal, 0.0);
   EXPECT_EQ(matrix->ElementCount(), 3);
+}
+
+// A ring of stages on one supply node with its source, whose elements are asked for in the
+// orders set-up passes use: a row near the column's end alternating with rows that move along
+// it, stage by stage up and down, and shuffled; before and after the source's columns are
+// swapped and after an ordering moved the elements between columns. Every request finds the
+// element it made first, and the system built from them solves.
+TEST(SparseMatrix, ElementsAskedForInAnyOrderAreFoundAgain) {
+  constexpr int kStages = 60;
+  constexpr int kSupply = kStages + 1;
+  constexpr int kBranch = kStages + 2;
+  auto matrix = NewMatrixSparseMatrix();
+  std::map<std::pair<int, int>, double*> made;
+  std::vector<std::pair<int, int>> pairs;
+  auto stage_pairs = [&](int k) {
+    const int input = k == 1 ? kStages : k - 1;
+    return std::vector<std::pair<int, int>>{{k, kSupply}, {1, kSupply}, {k, k},       {kSupply, k},
+                                            {k, input},   {input, k},   {input, kSupply}, {2, kSupply}};
+  };
+  for (int k = kStages; k >= 1; --k) {
+    for (const auto& pair : stage_pairs(k)) {
+      double* address = matrix->GetElement(pair.first, pair.second);
+      auto [place, added] = made.emplace(pair, address);
+      if (added) pairs.push_back(pair);
+      EXPECT_EQ(place->second, address) << pair.first << "," << pair.second;
+    }
+  }
+  made.emplace(std::pair{kSupply, kBranch}, matrix->GetElement(kSupply, kBranch));
+  made.emplace(std::pair{kBranch, kSupply}, matrix->GetElement(kBranch, kSupply));
+  pairs.push_back({kSupply, kBranch});
+  pairs.push_back({kBranch, kSupply});
+  ASSERT_EQ(matrix->ElementCount(), static_cast<int>(made.size()));
+
+  std::mt19937 generator(7);
+  auto ask_again = [&](const char* when) {
+    const int count = matrix->ElementCount();  // fill-ins included once ordered
+    for (int k = 1; k <= kStages; ++k) {
+      for (const auto& pair : stage_pairs(k)) {
+        EXPECT_EQ(matrix->GetElement(pair.first, pair.second), made[pair]) << when;
+      }
+    }
+    std::shuffle(pairs.begin(), pairs.end(), generator);
+    for (const auto& pair : pairs) {
+      EXPECT_EQ(matrix->GetElement(pair.first, pair.second), made[pair]) << when;
+    }
+    EXPECT_EQ(matrix->ElementCount(), count) << when;
+  };
+  ask_again("made");
+
+  // Stage k's voltage is k / 10 and the supply's 5 V: each row's value is set from them.
+  std::vector<double> solution(kBranch + 1, 0.0);
+  for (int k = 1; k <= kStages; ++k) solution[static_cast<size_t>(k)] = k / 10.0;
+  solution[kSupply] = 5.0;
+  solution[kBranch] = -0.25;
+  std::vector<double> right_hand_side(kBranch + 1, 0.0);
+  matrix->Clear();
+  for (const auto& [pair, address] : made) {
+    const auto [row, column] = pair;
+    const double value = row == kBranch || column == kBranch ? 1.0
+                         : row == column                      ? 4.0 + row % 3
+                                                              : -0.5 - 0.01 * ((row + column) % 7);
+    *address = value;
+    right_hand_side[static_cast<size_t>(row)] += value * solution[static_cast<size_t>(column)];
+  }
+  ASSERT_EQ(matrix->Preorder(), kOk);
+  ask_again("preordered");
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+  std::vector<double> found(kBranch + 1, 0.0);
+  ASSERT_EQ(matrix->Solve(right_hand_side, found), kOk);
+  for (int i = 1; i <= kBranch; ++i) {
+    EXPECT_NEAR(found[static_cast<size_t>(i)], solution[static_cast<size_t>(i)], 1e-9) << i;
+  }
+  ask_again("ordered");
+  EXPECT_FALSE(matrix->NeedsOrdering());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "core/error_codes.h"
+#include "engine/device_passes.h"
+#include "engine/sparse_matrix.h"
 #include "models/jfet.h"
 #include "models/mosfet.h"
 #include "tests/netlist/run_measures.h"
@@ -386,6 +390,74 @@ TEST_F(FetCircuitsTest, MosfetsKeepTheirVoltagesOfTheLastTwoAcceptedPoints) {
     ++devices;
   }
   EXPECT_EQ(devices, 2 * kStages);
+}
+
+// A transistor whose voltages have settled is held by the bypass: its load adds the values of its
+// stored state. Right after an evaluation, or held again in the same time point, it adds the
+// sums and parts the last load kept, which are what working out the held state afresh adds, bit
+// for bit; what a load of another time point (other integration coefficients) kept is not used.
+TEST_F(FetCircuitsTest, AMosfetHeldAgainLoadsWhatItsStoredStateGives) {
+  BuildKickedRing(3, 100, kLevel1Models);
+  ASSERT_EQ(TransientFromZero("2n", "0.1n"), kOk) << LastMessageText();
+  DeviceList& mosfets = RunDeviceLists()[kMosfetList];
+  const int unknowns = static_cast<int>(state_.solution.size()) - 1;
+  // One iteration's load at the solution in place: the bits of every matrix element, of the
+  // right-hand side and of the power sums.
+  auto load = [&] {
+    EXPECT_EQ(LoadAllDevices(state_), kOk);
+    std::vector<uint64_t> bits;
+    for (int row = 1; row <= unknowns; ++row) {
+      for (int column = 1; column <= unknowns; ++column) {
+        if (const double* element = state_.Matrix()->GetElement(row, column)) {
+          bits.push_back(std::bit_cast<uint64_t>(*element));
+        }
+      }
+    }
+    for (const double value : state_.rightHandSide) bits.push_back(std::bit_cast<uint64_t>(value));
+    bits.push_back(std::bit_cast<uint64_t>(state_.powerDissipated));
+    bits.push_back(std::bit_cast<uint64_t>(state_.powerStored));
+    return bits;
+  };
+  auto held = [&] {
+    int count = 0;
+    for (DeviceRecord* node = mosfets.items.head; node != nullptr; node = node->next) {
+      count += static_cast<MosfetDevice*>(node)->loadKept == kMosfetKeptHeld ? 1 : 0;
+    }
+    return count;
+  };
+  auto forget = [&] {
+    for (DeviceRecord* node = mosfets.items.head; node != nullptr; node = node->next) {
+      static_cast<MosfetDevice*>(node)->loadKept = kMosfetKeptNothing;
+    }
+  };
+  // An iteration at the last solution of the run evaluates every device there; the next ones
+  // find their voltages settled: held right after the evaluation, held again, and held with
+  // nothing kept (worked out afresh).
+  state_.loadMode = kLoadFloat;
+  load();
+  const std::vector<uint64_t> held_state = load();
+  ASSERT_EQ(held(), 6);
+  EXPECT_EQ(load(), held_state);
+  forget();
+  EXPECT_EQ(load(), held_state);
+  // A new point with a step half as long, predicted flat from this solution as the accepted one.
+  for (DeviceRecord* node = mosfets.items.head; node != nullptr; node = node->next) {
+    auto* d = static_cast<MosfetDevice*>(node);
+    d->lastVbs = d->earlierVbs = d->vbs;
+    d->lastVgs = d->earlierVgs = d->vgs;
+    d->lastVds = d->earlierVds = d->vds;
+  }
+  for (double& coefficient : state_.ag) coefficient *= 2.0;
+  state_.predictorFactor = 0.0;
+  state_.loadMode = kLoadPredictor;
+  EXPECT_EQ(LoadAllDevices(state_), kOk);
+  state_.loadMode = kLoadFloat;
+  const std::vector<uint64_t> next = load();
+  ASSERT_EQ(held(), 6);
+  EXPECT_NE(next, held_state);
+  EXPECT_EQ(load(), next);
+  forget();
+  EXPECT_EQ(load(), next);
 }
 
 // In a ring of 401 stages the elimination's fill-in along the chain shrinks below the smallest
