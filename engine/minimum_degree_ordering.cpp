@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/huge_pages.h"
+
 namespace {
 
 enum class VertexState : unsigned char { kVariable, kElement, kAbsorbed, kDense };
@@ -93,14 +95,42 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
 
   // A_i, the variable neighbours, only ever shrink: each keeps its part of one array, with a
   // length. L_e, the variables of element e, never change once made: each is a run of one array
-  // that only grows. E_i, the adjacent elements, grow and shrink and have a vector each.
+  // that only grows. E_i, the adjacent elements, grow by one element a step and shrink: each is a
+  // run of a third array with room to grow, which moves to the array's end with twice the room
+  // when it is full (the room it leaves is not used again).
   std::vector<int> variable_pool = std::move(neighbours);
-  std::vector<int> variable_count(n, 0);
+  // The per-vertex counts and places in one allocation, so that fresh memory for them comes in
+  // large pages: nine arrays of n.
+  std::vector<int> per_vertex;
+  ReserveOnHugePages(per_vertex, 9 * n);
+  per_vertex.assign(9 * n, 0);
+  auto vertex_array = [&](size_t k) { return std::span<int>(per_vertex.data() + k * n, n); };
+  const std::span<int> variable_count = vertex_array(0);
   std::vector<int> member_pool;
-  member_pool.reserve(static_cast<size_t>(start[n]) * 2);
-  std::vector<int> member_begin(n, 0);
-  std::vector<int> member_count(n, 0);
-  std::vector<std::vector<int>> elements(n);
+  ReserveOnHugePages(member_pool, static_cast<size_t>(start[n]) * 2);
+  const std::span<int> member_begin = vertex_array(1);
+  const std::span<int> member_count = vertex_array(2);
+  std::vector<int> element_pool;
+  ReserveOnHugePages(element_pool, 4 * n);
+  const std::span<int> element_begin = vertex_array(3);
+  const std::span<int> element_count = vertex_array(4);
+  const std::span<int> element_room = vertex_array(5);
+  auto elements_of = [&](size_t v) {
+    return std::span<int>(element_pool.data() + element_begin[v],
+                          static_cast<size_t>(element_count[v]));
+  };
+  auto add_element = [&](size_t v, int e) {
+    if (element_count[v] == element_room[v]) {
+      const int room = std::max(4, 2 * element_room[v]);
+      const size_t begin = element_pool.size();
+      element_pool.resize(begin + static_cast<size_t>(room));
+      std::copy_n(element_pool.begin() + element_begin[v], element_count[v],
+                  element_pool.begin() + static_cast<ptrdiff_t>(begin));
+      element_begin[v] = static_cast<int>(begin);
+      element_room[v] = room;
+    }
+    element_pool[static_cast<size_t>(element_begin[v] + element_count[v]++)] = e;
+  };
   auto variables_of = [&](size_t v) {
     return std::span<int>(variable_pool.data() + start[v], static_cast<size_t>(variable_count[v]));
   };
@@ -121,9 +151,11 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
     lists.Insert(static_cast<int>(v), kept);
   }
 
-  std::vector<int> mark(n, -1);           // the step whose new element holds the vertex
-  std::vector<int> outside_step(n, -1);   // the step for which outside[e] holds
-  std::vector<int> outside(n, 0);         // |L_e \ L_p| of element e during a step
+  const std::span<int> mark = vertex_array(6);          // the step whose new element holds it
+  const std::span<int> outside_step = vertex_array(7);  // the step for which outside[e] holds
+  const std::span<int> outside = vertex_array(8);       // |L_e \ L_p| of element e during a step
+  std::fill(mark.begin(), mark.end(), -1);
+  std::fill(outside_step.begin(), outside_step.end(), -1);
   int remaining = size - static_cast<int>(dense.size());
   std::vector<int> reach;
 
@@ -144,7 +176,7 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
         reach.push_back(v);
       }
     }
-    for (int e : elements[p]) {
+    for (int e : elements_of(p)) {
       const size_t ee = static_cast<size_t>(e);
       if (state[ee] != VertexState::kElement) continue;
       for (int v : members_of(ee)) {
@@ -157,14 +189,14 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
       state[ee] = VertexState::kAbsorbed;
     }
     variable_count[p] = 0;
-    std::vector<int>().swap(elements[p]);
+    element_count[p] = 0;
     state[p] = VertexState::kElement;
 
     // |L_e \ L_p| for every element next to the new one. Elements hold only variables: when a
     // variable is eliminated, every element holding it is absorbed.
     for (int i : reach) {
       lists.Remove(i);
-      for (int e : elements[static_cast<size_t>(i)]) {
+      for (int e : elements_of(static_cast<size_t>(i))) {
         const size_t ee = static_cast<size_t>(e);
         if (state[ee] != VertexState::kElement) continue;
         if (outside_step[ee] != step) {
@@ -179,7 +211,7 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
     for (int i : reach) {
       const size_t ii = static_cast<size_t>(i);
       int external = 0;
-      std::vector<int>& adjacent_elements = elements[ii];
+      const std::span<int> adjacent_elements = elements_of(ii);
       size_t kept = 0;
       for (int e : adjacent_elements) {
         const size_t ee = static_cast<size_t>(e);
@@ -191,8 +223,8 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
         external += outside[ee];
         adjacent_elements[kept++] = e;
       }
-      adjacent_elements.resize(kept);
-      adjacent_elements.push_back(pivot);
+      element_count[ii] = static_cast<int>(kept);
+      add_element(ii, pivot);
 
       const std::span<int> adjacent_variables = variables_of(ii);
       kept = 0;

@@ -168,6 +168,7 @@ void SparseMatrix::EnlargeTo(int new_size) {
 
 MatrixElement* SparseMatrix::FindOrCreateElement(int row, int column) {
   if (row == column && diagonal_[row] != nullptr) return diagonal_[row];
+  if (!LinkFillinsOfOrder()) throw std::bad_alloc();
   // The search starts from whichever is nearest the row: either end of the column, or the
   // element a search of this column that started inside it ended on (while that element still
   // sits in the column). Set-up passes ask for elements of one column in no one order, often
@@ -262,8 +263,6 @@ MatrixElement* SparseMatrix::TakeFillinRecords(size_t count) {
   block.used = static_cast<int>(count);
   block.holds_fillins = true;
   blocks_.push_back(std::move(block));
-  fillin_pool_.handed_out += static_cast<int>(count);
-  element_count_ += static_cast<int>(count);
   return blocks_.back().elements.get();
 }
 

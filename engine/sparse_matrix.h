@@ -232,13 +232,22 @@ class SparseMatrix {
   void RenumberSymmetrically(const std::vector<int>& order,
                              const std::vector<MatrixElement*>& by_column,
                              const std::vector<int>& column_begin, std::vector<int>& rows);
-  // Creates the fill of the order, links the lists, lays out every movable fill-in's value in
-  // factor order and writes the factor index's entries, which CompleteFactorIndex completes.
+  // Finds the fill of the order, lays out every movable fill-in's value in factor order (the new
+  // ones without records) and writes the factor index's entries, which CompleteFactorIndex
+  // completes.
   void CreateFillOfOrder(const std::vector<int>& order,
                          const std::vector<MatrixElement*>& by_column,
                          const std::vector<int>& column_begin, const std::vector<int>& rows,
                          size_t movable_fillins);
-  // Hands out `count` fill-in records in one block, without value slots.
+  // Makes the records of the fill-ins that the last minimum degree ordering left in the factor
+  // index only, and puts every column and row list in ascending order with them: for whatever
+  // walks the lists (an element lookup, a new ordering, the Markowitz search). False, with
+  // nothing changed, when memory runs out.
+  bool LinkFillinsOfOrder();
+  // Forgets those fill-ins (running out of memory before they were linked): the lists keep the
+  // elements with records, and the next ordering finds the fill again.
+  void DropUnlinkedFillins();
+  // Hands out `count` fill-in records in one block, without value slots; the caller counts them.
   MatrixElement* TakeFillinRecords(size_t count);
   bool PivotsPassThresholds() const;
 
@@ -313,6 +322,11 @@ class SparseMatrix {
   int element_count_ = 0;
   bool needs_ordering_ = true;
   bool rows_linked_ = false;
+  // The last minimum degree ordering wrote its structure into the factor index only: each list
+  // holds its own elements in no order, and `unlinked_fillins_` fill-ins (counted as elements)
+  // have a value slot and an entry but no record yet (LinkFillinsOfOrder).
+  bool lists_unlinked_ = false;
+  size_t unlinked_fillins_ = 0;
   bool markowitz_vectors_ = false;
   bool factored_ = false;            // the factor arrays hold factors that Solve may use
   bool factor_index_stale_ = false;  // a fill-in value moved since the index was built

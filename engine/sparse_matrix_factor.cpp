@@ -20,6 +20,7 @@
 #endif
 
 #include "core/error_codes.h"
+#include "engine/huge_pages.h"
 #include "engine/sparse_matrix.h"
 
 namespace {
@@ -206,6 +207,11 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
   GivePendingFactorsToElements();
   error_ = kOk;
   factored_ = false;
+  // A new ordering starts from the whole structure, the last ordering's fill-ins included.
+  if (!LinkFillinsOfOrder()) {
+    error_ = kErrorOutOfMemory;
+    return error_;
+  }
   if (!(relative_threshold > 0.0 && relative_threshold <= 1.0)) {
     relative_threshold = relative_threshold_;
   }
@@ -385,7 +391,9 @@ std::unique_ptr<ElementValue[]> SparseMatrix::NewFillinValues(size_t count, size
   }
   capacity = count;
   // Left uninitialised: the caller writes every one of the `count` values.
-  return std::make_unique_for_overwrite<ElementValue[]>(count);
+  std::unique_ptr<ElementValue[]> values = std::make_unique_for_overwrite<ElementValue[]>(count);
+  AdviseHugePages(values.get(), count * sizeof(ElementValue));
+  return values;
 }
 
 void SparseMatrix::InstallFillinValues(std::unique_ptr<ElementValue[]> values, size_t count,
@@ -508,7 +516,9 @@ void SparseMatrix::SizeFactorEntries(size_t entries) {
   index.column_start.assign(slots, 0);
   index.column_start[slots - 1] = static_cast<int>(entries);
   index.diagonal_entry.assign(slots, 0);
+  ReserveOnHugePages(index.entry_row, entries);
   index.entry_row.resize(entries);
+  ReserveOnHugePages(index.entry_value, entries);
   index.entry_value.resize(entries);
 }
 

@@ -1,10 +1,11 @@
 // The first ordering of a large matrix: the diagonal taken in approximate minimum degree order of
 // the pattern of A + A^T. The rows and columns are renumbered to that order at once, the fill the
 // order brings is found column by column (the rows reached from a column's entries through the
-// lower factor's columns already known) and created, and the numbers are then worked out by the
-// refactorization through the factor index, which walks arrays in order instead of linked lists.
-// A pivot that fails the thresholds (or a missing diagonal) gives the matrix back with its values
-// as they came, for the Markowitz search with its row and column exchanges.
+// lower factor's columns already known) and written into the factor index, and the numbers are
+// then worked out by the refactorization through that index, which walks arrays in order instead
+// of linked lists. The fill-ins get linked records only when something walks the lists. A pivot
+// that fails the thresholds (or a missing diagonal) gives the matrix back with its values as they
+// came, for the Markowitz search with its row and column exchanges.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/error_codes.h"
+#include "engine/huge_pages.h"
 #include "engine/minimum_degree_ordering.h"
 #include "engine/sparse_matrix.h"
 #include "engine/sparse_matrix_elements.h"
@@ -53,7 +55,10 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
     }
     CompleteFactorIndex(false);
   } catch (const std::bad_alloc&) {
-    SortListsAfterOrdering();  // fill-ins made so far stay, in place
+    // The fill of the order, if it was found, has no records yet: the next ordering finds it
+    // again. The lists keep every element that has one.
+    DropUnlinkedFillins();
+    SortListsAfterOrdering();
     error_ = kErrorOutOfMemory;
     return false;
   }
@@ -66,6 +71,12 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   }
   error_ = kOk;
   factored_ = false;
+  // The Markowitz search walks the lists, fill-ins and all.
+  if (!LinkFillinsOfOrder()) {
+    DropUnlinkedFillins();
+    SortListsAfterOrdering();
+    error_ = kErrorOutOfMemory;
+  }
   return false;
 }
 
@@ -77,9 +88,9 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& b
   // once from both ends.
   const size_t n = static_cast<size_t>(size_);
   by_column.clear();
-  by_column.reserve(static_cast<size_t>(element_count_));
+  ReserveOnHugePages(by_column, static_cast<size_t>(element_count_));
   rows.clear();
-  rows.reserve(static_cast<size_t>(element_count_));
+  ReserveOnHugePages(rows, static_cast<size_t>(element_count_));
   column_begin.assign(n + 2, 0);
   movable_fillins = 0;
   for (int column = 1; column <= size_; ++column) {
@@ -108,7 +119,9 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& b
     ++start[static_cast<size_t>(col) + 1];
   });
   for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
-  std::vector<int> neighbours(static_cast<size_t>(start[n]));
+  std::vector<int> neighbours;
+  ReserveOnHugePages(neighbours, static_cast<size_t>(start[n]));
+  neighbours.resize(static_cast<size_t>(start[n]));
   std::vector<int> fill(start.begin(), start.end() - 1);
   for_each_pair([&](int row, int col) {
     neighbours[static_cast<size_t>(fill[static_cast<size_t>(row)]++)] = col;
@@ -186,10 +199,11 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   // Eliminating in index order, column k of the factors holds the rows reached from column k's
   // entries by way of the lower factor's columns j < k: from a reached row j < k, every row of
   // L(:, j). The first pass finds only the rows, into compact index arrays; the second knows the
-  // whole fill, creates its elements and puts each column in ascending row order (its own
-  // elements and its fill-in rows, each sorted, merged), appending every element to its row's
-  // list, giving every movable fill-in (the new ones and those of an earlier ordering) its value
-  // slot in factor order, and writing the factor index's entries as it goes.
+  // whole fill and writes the factor index's entries column by column in ascending row order (its
+  // own elements and its fill-in rows, each sorted, merged), giving every movable fill-in (the new
+  // ones and those of an earlier ordering) its value slot in factor order. The new fill-ins get
+  // no records and the lists stay as they are (each holding its own elements, in no order) until
+  // something walks them: LinkFillinsOfOrder.
   const size_t n = static_cast<size_t>(size_);
   std::vector<int> lower_start(n + 2, 0);
   std::vector<int> lower_rows;
@@ -266,24 +280,16 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   own_elements.reserve(largest_listed_column);
   size_t capacity = 0;
   std::unique_ptr<ElementValue[]> values = NewFillinValues(movable_count, capacity);
-  MatrixElement* const fill_records = TakeFillinRecords(fill_count);
 
   FactorIndex& index = factor_index_;
-  std::fill(first_in_row_.begin(), first_in_row_.end(), nullptr);
-  std::fill(last_in_row_.begin(), last_in_row_.end(), nullptr);
   size_t entry = 0;
   size_t next_value = 0;
-  MatrixElement* next_record = fill_records;
   for (int column = 1; column <= size_; ++column) {
-    ColumnList list{first_in_column_[column], last_in_column_[column]};
-    // Appends the element at `row` to its column and its row, and writes its entry.
-    auto append = [&](MatrixElement* element, int row) {
-      list.InsertAfter(list.tail, element);
-      // The columns come in ascending order, so appending keeps every row sorted.
-      RowList{first_in_row_[row], last_in_row_[row]}.InsertAfter(last_in_row_[row], element);
+    // Writes the entry of the value at `row`.
+    auto append = [&](ElementValue* value, int row) {
       if (row == column) index.diagonal_entry[static_cast<size_t>(column)] = static_cast<int>(entry);
       index.entry_row[entry] = row;
-      index.entry_value[entry] = &element->value->real;
+      index.entry_value[entry] = &value->real;
       ++entry;
     };
     auto append_own = [&](MatrixElement* element, int row) {
@@ -291,16 +297,11 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
         values[next_value] = *element->value;
         element->value = &values[next_value++];
       }
-      append(element, row);
+      append(element->value, row);
     };
     auto append_fillin = [&](int row) {
-      MatrixElement* element = next_record++;
-      element->row = row;
-      element->column = column;
-      element->movable_fillin = true;
       values[next_value] = ElementValue{0.0, 0.0};
-      element->value = &values[next_value++];
-      append(element, row);
+      append(&values[next_value++], row);
     };
     // Its fill-in rows, sorted as plain indices, made as the merge with its own elements, in
     // ascending row order, reaches them.
@@ -319,8 +320,6 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
         by_position[static_cast<size_t>(rows[static_cast<size_t>(i)])] =
             by_column[static_cast<size_t>(i)];
       }
-      list.head = nullptr;
-      list.tail = nullptr;
       for (size_t row = 1; row <= n; ++row) {
         if (MatrixElement* element = by_position[row]; element != nullptr) {
           by_position[row] = nullptr;
@@ -348,8 +347,6 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
       std::sort(own_elements.begin(), own_elements.end(),
                 [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    list.head = nullptr;
-    list.tail = nullptr;
     auto own = own_elements.begin();
     while (own != own_elements.end() || fill != fill_last) {
       if (fill == fill_last || (own != own_elements.end() && own->first < *fill)) {
@@ -362,6 +359,67 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   }
   rows_linked_ = true;
   InstallFillinValues(std::move(values), next_value, capacity);
+  // The new fill-ins count as elements from now on, records or not.
+  lists_unlinked_ = true;
+  unlinked_fillins_ = fill_count;
+  fillin_pool_.handed_out += static_cast<int>(fill_count);
+  element_count_ += static_cast<int>(fill_count);
+}
+
+bool SparseMatrix::LinkFillinsOfOrder() {
+  if (!lists_unlinked_) return true;
+  // Each column from its entries in the factor index, in ascending row order: its own elements
+  // found by row, a new record for each fill-in, holding the value slot its entry names. Then the
+  // rows from the columns.
+  // The order's columns (the matrix may have grown since, by indices without elements yet).
+  const FactorIndex& index = factor_index_;
+  const int ordered_size = static_cast<int>(index.column_start.size()) - 2;
+  const size_t n = static_cast<size_t>(size_);
+  std::vector<MatrixElement*> by_row;
+  MatrixElement* next_record = nullptr;
+  try {
+    by_row.assign(n + 1, nullptr);
+    next_record = TakeFillinRecords(unlinked_fillins_);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int column = 1; column <= ordered_size; ++column) {
+    ColumnList list{first_in_column_[column], last_in_column_[column]};
+    for (MatrixElement* element = list.head; element != nullptr; element = element->next_in_column) {
+      by_row[static_cast<size_t>(element->row)] = element;
+    }
+    list.head = nullptr;
+    list.tail = nullptr;
+    const size_t end = static_cast<size_t>(index.column_start[static_cast<size_t>(column) + 1]);
+    for (size_t entry = static_cast<size_t>(index.column_start[static_cast<size_t>(column)]);
+         entry < end; ++entry) {
+      const int row = index.entry_row[entry];
+      MatrixElement* element = by_row[static_cast<size_t>(row)];
+      if (element != nullptr) {
+        by_row[static_cast<size_t>(row)] = nullptr;
+      } else {
+        element = next_record++;
+        element->row = row;
+        element->column = column;
+        element->movable_fillin = true;
+        // The slot holds the real part first, so the entry's address is the slot's.
+        element->value = reinterpret_cast<ElementValue*>(index.entry_value[entry]);
+      }
+      list.InsertAfter(list.tail, element);
+    }
+  }
+  LinkRows();
+  lists_unlinked_ = false;
+  unlinked_fillins_ = 0;
+  return true;
+}
+
+void SparseMatrix::DropUnlinkedFillins() {
+  if (!lists_unlinked_) return;
+  fillin_pool_.handed_out -= static_cast<int>(unlinked_fillins_);
+  element_count_ -= static_cast<int>(unlinked_fillins_);
+  lists_unlinked_ = false;
+  unlinked_fillins_ = 0;
 }
 
 bool SparseMatrix::PivotsPassThresholds() const {

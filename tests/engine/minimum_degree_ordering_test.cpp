@@ -44,9 +44,10 @@ struct EdgeGraph {
 
 // The edges that eliminating the vertices in this order adds (each eliminated vertex joins all
 // its remaining neighbours into a clique).
-int EliminationFillOf(const EdgeGraph& graph, const std::vector<int>& order) {
+std::vector<std::pair<int, int>> EliminationFillEdges(const EdgeGraph& graph,
+                                                      const std::vector<int>& order) {
   std::vector<std::set<int>> sets = graph.Sets();
-  int fill = 0;
+  std::vector<std::pair<int, int>> fill;
   for (int vertex : order) {
     std::vector<int> others(sets[static_cast<size_t>(vertex)].begin(),
                             sets[static_cast<size_t>(vertex)].end());
@@ -55,12 +56,16 @@ int EliminationFillOf(const EdgeGraph& graph, const std::vector<int>& order) {
       for (size_t j = i + 1; j < others.size(); ++j) {
         if (sets[static_cast<size_t>(others[i])].insert(others[j]).second) {
           sets[static_cast<size_t>(others[j])].insert(others[i]);
-          ++fill;
+          fill.emplace_back(others[i], others[j]);
         }
       }
     }
   }
   return fill;
+}
+
+int EliminationFillOf(const EdgeGraph& graph, const std::vector<int>& order) {
+  return static_cast<int>(EliminationFillEdges(graph, order).size());
 }
 
 EdgeGraph PathGraph(int size) {
@@ -308,6 +313,76 @@ TEST(SparseMatrixLargeOrdering, MeshFillStaysFarBelowABandOrdering) {
   const int before = matrix->ElementCount();
   ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
   EXPECT_LT(matrix->ElementCount() - before, 9000);
+}
+
+TEST(SparseMatrixLargeOrdering, FillinsOfTheOrderAreFoundWhenAskedForAfterIt) {
+  // The ordering leaves its fill-ins in the factor index alone until something walks the lists:
+  // an element lookup, a growth of the matrix, a new ordering. Each must meet the whole fill.
+  // A grounded mesh without a source keeps every pivot on its own row and column, so the fill is
+  // the elimination graph's in the matrix's order.
+  System system = ConductanceMesh(24, 1e-3);
+  system.entries.resize(system.entries.size() - 2);  // the source's pair
+  system.size -= 1;
+  EdgeGraph graph{system.size, {}};
+  for (const sparse_test::Entry& entry : system.entries) {
+    if (entry.row < entry.column) graph.edges.emplace_back(entry.row - 1, entry.column - 1);
+  }
+
+  struct Case {
+    std::string name;
+    bool complex;
+    bool grow_first;  // a new index before any lookup of a fill-in
+  };
+  for (const Case& c : {Case{"real", false, false}, Case{"complex", true, false},
+                        Case{"matrix grown after ordering", false, true}}) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<SparseMatrix> matrix = PreorderedMatrix(system);
+    ASSERT_NE(matrix, nullptr);
+    const int elements = matrix->ElementCount();
+    EXPECT_LT(SolveWithKnownSolution(*matrix, system, c.complex), 1e-9);
+    std::vector<int> order;
+    for (int index = 1; index <= system.size; ++index) {
+      ASSERT_EQ(matrix->ExternalRowAt(index), matrix->ExternalColumnAt(index));
+      order.push_back(matrix->ExternalRowAt(index) - 1);
+    }
+    const std::vector<std::pair<int, int>> fill = EliminationFillEdges(graph, order);
+    ASSERT_FALSE(fill.empty());
+    EXPECT_EQ(matrix->ElementCount() - elements, 2 * static_cast<int>(fill.size()));
+
+    const int ordered_elements = matrix->ElementCount();
+    if (c.grow_first) {
+      // A node joined to node 1: the lists are put in order for a matrix one larger, with
+      // every fill-in of the order, and the new elements join them.
+      System grown = system;
+      grown.size += 1;
+      grown.entries.push_back({grown.size, grown.size, 2e-3});
+      grown.entries.push_back({grown.size, 1, -1e-3});
+      grown.entries.push_back({1, grown.size, -1e-3});
+      grown.entries.push_back({1, 1, 1e-3});
+      grown.Reserve(*matrix);
+      EXPECT_EQ(matrix->ElementCount(), ordered_elements + 3);
+      EXPECT_TRUE(matrix->NeedsOrdering());
+      EXPECT_LT(SolveWithKnownSolution(*matrix, grown, c.complex), 1e-9);
+      continue;
+    }
+    // Every fill-in asked for is found, not made: no new element and no new order; the factor
+    // it holds is the matrix's own.
+    for (auto [a, b] : fill) {
+      for (auto [row, column] : {std::pair{a + 1, b + 1}, std::pair{b + 1, a + 1}}) {
+        const double* value = matrix->GetElement(row, column);
+        ASSERT_NE(value, nullptr);
+        EXPECT_NE(value[0], 0.0) << row << ", " << column;
+      }
+    }
+    EXPECT_EQ(matrix->ElementCount(), ordered_elements);
+    EXPECT_FALSE(matrix->NeedsOrdering());
+    // Pinned in place of their factors, the fill-ins take part in the next refactorization
+    // cleared, and a new ordering starts from the same structure.
+    EXPECT_LT(SolveWithKnownSolution(*matrix, system, c.complex), 1e-9);
+    matrix->RequestOrdering();
+    EXPECT_LT(SolveWithKnownSolution(*matrix, system, c.complex), 1e-9);
+    EXPECT_EQ(matrix->ElementCount(), ordered_elements);
+  }
 }
 
 }  // namespace
