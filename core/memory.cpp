@@ -41,13 +41,22 @@ void PrepareHeapForLargePages() {
   if (one_span) {
     const auto first = reinterpret_cast<uintptr_t>(blocks[0]);
     const auto last = reinterpret_cast<uintptr_t>(blocks[kBlocks - 1]) + kBlock;
-    if (last - first < kBlocks * (kBlock + kLargePage)) {
-      const uintptr_t begin = (first + kLargePage - 1) & ~(kLargePage - 1);
-      const uintptr_t end = last & ~(kLargePage - 1);
-      if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
+    if (last - first < kBlocks * (kBlock + kLargePage)) AdviseHugePages(blocks[0], last - first);
   }
   for (int k = kBlocks - 1; k >= 0; --k) std::free(blocks[k]);
+#endif
+}
+
+void AdviseHugePages(void* data, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+  const auto first = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t begin = (first + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end = (first + bytes) & ~(kLargePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
 #endif
 }
 

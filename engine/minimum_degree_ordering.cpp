@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/huge_pages.h"
+#include "core/heap_pages.h"
 
 namespace {
 

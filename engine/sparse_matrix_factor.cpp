@@ -20,7 +20,7 @@
 #endif
 
 #include "core/error_codes.h"
-#include "engine/huge_pages.h"
+#include "core/heap_pages.h"
 #include "engine/sparse_matrix.h"
 
 namespace {

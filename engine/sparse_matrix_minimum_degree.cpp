@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/error_codes.h"
-#include "engine/huge_pages.h"
+#include "core/heap_pages.h"
 #include "engine/minimum_degree_ordering.h"
 #include "engine/sparse_matrix.h"
 #include "engine/sparse_matrix_elements.h"
