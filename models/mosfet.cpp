@@ -421,6 +421,10 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
   const bool transient = state.analysisMode == kAnalysisTransient;
   const bool transient_op = state.analysisMode == kAnalysisDc && state.dcSubMode == kDcTransientOperatingPoint;
   const bool charges_wanted = transient || transient_op || mode == kLoadSmallSignal;
+  // Loads that keep what a held load may add again: a time point's, and a DC sweep point's, each
+  // of which starts with a predictor load that evaluates every device (after the sweep has
+  // brought models and temperatures to the point).
+  const bool keeps_loads = transient || (state.analysisMode == kAnalysisDc && state.dcSubMode == kDcSweep);
   const double tol_b = 0.001 * state.reltol;
   const PassIntegration integration(state);
   // The next record is fetched ahead as far as the load reads it; its cold values stay out.
@@ -539,7 +543,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       // charges and integration coefficients, the very ones the last load had or made, so they
       // are those sums and parts; only the channel current of an evaluation is its own, and the
       // held one is worked out once.
-      if (bypassed && kept != kMosfetKeptNothing && mode == kLoadFloat && transient) {
+      if (bypassed && kept != kMosfetKeptNothing && mode == kLoadFloat && keeps_loads) {
         if (kept == kMosfetKeptEvaluation) d->keptRhs.channel = HeldChannelCurrent(*d);
         PassElements(state, ElementsOfMosfet(*d));
         d->stamp.AddAgain();
@@ -772,7 +776,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
         -gbs - (xnrm - xrev) * gmbs, -gds - xrev * (gm + gmbs)};
     PassElements(state, ElementsOfMosfet(*d));
     d->stamp.Add(values, grds == 0.0 && gD == 0.0 && gS == 0.0 && gG == 0.0 && gB == 0.0);
-    if (transient && (mode == kLoadFloat || mode == kLoadPredictor)) {
+    if (keeps_loads && (mode == kLoadFloat || mode == kLoadPredictor)) {
       d->keptRhs = rhs_parts;
       d->loadKept = bypassed ? kMosfetKeptHeld : kMosfetKeptEvaluation;
     }

@@ -460,6 +460,70 @@ TEST_F(FetCircuitsTest, AMosfetHeldAgainLoadsWhatItsStoredStateGives) {
   EXPECT_EQ(load(), next);
 }
 
+// A DC sweep point starts with a predictor load that evaluates every device; the iterations after
+// it hold the devices whose voltages settled, adding what the evaluation or the last held load
+// kept: the bits a held load worked out afresh gives. A sweep point that moved the input gives
+// other bits, held alike.
+TEST_F(FetCircuitsTest, AMosfetHeldInADcSweepPointLoadsWhatItsStoredStateGives) {
+  V("VDD", 1, 0, "DC 5");
+  V("VIN", 2, 0, "DC 1.5");
+  M("MP1", 3, 2, 1, 1, "PM", "L=1U W=5U", true);
+  M("MN1", 3, 2, 0, 0, "NM", "L=1U W=2U", false);
+  M("MP2", 4, 3, 1, 1, "PM", "L=1U W=5U", true);
+  M("MN2", 4, 3, 0, 0, "NM", "L=1U W=2U", false);
+  circuit_.textArea = kLevel1Models;
+  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  ASSERT_EQ(OperatingPoint(), kOk) << LastMessageText();
+  DeviceList& mosfets = RunDeviceLists()[kMosfetList];
+  const int unknowns = static_cast<int>(state_.solution.size()) - 1;
+  auto load = [&] {
+    EXPECT_EQ(LoadAllDevices(state_), kOk);
+    std::vector<uint64_t> bits;
+    for (int row = 1; row <= unknowns; ++row) {
+      for (int column = 1; column <= unknowns; ++column) {
+        if (const double* element = state_.Matrix()->GetElement(row, column)) {
+          bits.push_back(std::bit_cast<uint64_t>(*element));
+        }
+      }
+    }
+    for (const double value : state_.rightHandSide) bits.push_back(std::bit_cast<uint64_t>(value));
+    return bits;
+  };
+  auto count_kept = [&](int what) {
+    int count = 0;
+    for (DeviceRecord* node = mosfets.items.head; node != nullptr; node = node->next) {
+      count += static_cast<MosfetDevice*>(node)->loadKept == what ? 1 : 0;
+    }
+    return count;
+  };
+  auto forget = [&] {
+    for (DeviceRecord* node = mosfets.items.head; node != nullptr; node = node->next) {
+      static_cast<MosfetDevice*>(node)->loadKept = kMosfetKeptNothing;
+    }
+  };
+  state_.analysisMode = kAnalysisDc;
+  state_.dcSubMode = kDcSweep;
+  auto sweep_point = [&](double shift) {
+    // The point's predictor, flat from the solution in place with every node but ground moved
+    // by `shift`; the iterations then find the devices at the voltages it evaluated.
+    for (size_t node = 1; node < state_.solution.size(); ++node) state_.solution[node] += shift;
+    state_.newerTimePoint = state_.olderTimePoint = state_.solution;
+    state_.predictorFactor = 0.0;
+    state_.loadMode = kLoadPredictor;
+    load();
+    EXPECT_EQ(count_kept(kMosfetKeptEvaluation), 4);
+    state_.loadMode = kLoadFloat;
+    const std::vector<uint64_t> held_state = load();
+    EXPECT_EQ(count_kept(kMosfetKeptHeld), 4);
+    EXPECT_EQ(load(), held_state);
+    forget();
+    EXPECT_EQ(load(), held_state);
+    return held_state;
+  };
+  const std::vector<uint64_t> first = sweep_point(0.0);
+  EXPECT_NE(sweep_point(1e-3), first);
+}
+
 // In a ring of 401 stages the elimination's fill-in along the chain shrinks below the smallest
 // normal double: the factor's underflow is no math fault, and the run goes on.
 TEST_F(FetCircuitsTest, RingOf401StagesRunsThroughTheFactorsUnderflow) {
