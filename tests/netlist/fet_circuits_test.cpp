@@ -67,6 +67,40 @@ class FetCircuitsTest : public SchematicCircuitTest {
     circuit_.textArea = models;
     ASSERT_EQ(Build(), kOk) << FirstMessage();
   }
+  // One load pass at the solution in place: the bits of every matrix element and of the
+  // right-hand side, and with `powers` of the power sums.
+  std::vector<uint64_t> LoadBits(bool powers) {
+    EXPECT_EQ(LoadAllDevices(state_), kOk);
+    const int unknowns = static_cast<int>(state_.solution.size()) - 1;
+    std::vector<uint64_t> bits;
+    for (int row = 1; row <= unknowns; ++row) {
+      for (int column = 1; column <= unknowns; ++column) {
+        if (const double* element = state_.Matrix()->GetElement(row, column)) {
+          bits.push_back(std::bit_cast<uint64_t>(*element));
+        }
+      }
+    }
+    for (const double value : state_.rightHandSide) bits.push_back(std::bit_cast<uint64_t>(value));
+    if (powers) {
+      bits.push_back(std::bit_cast<uint64_t>(state_.powerDissipated));
+      bits.push_back(std::bit_cast<uint64_t>(state_.powerStored));
+    }
+    return bits;
+  }
+  // How many MOSFETs kept `what` from their last load.
+  static int MosfetsKeeping(int what) {
+    int count = 0;
+    for (DeviceRecord* node = RunDeviceLists()[kMosfetList].items.head; node != nullptr; node = node->next) {
+      count += static_cast<MosfetDevice*>(node)->loadKept == what ? 1 : 0;
+    }
+    return count;
+  }
+  // Drops what every MOSFET kept, so that its next held load is worked out afresh.
+  static void ForgetKeptLoads() {
+    for (DeviceRecord* node = RunDeviceLists()[kMosfetList].items.head; node != nullptr; node = node->next) {
+      static_cast<MosfetDevice*>(node)->loadKept = kMosfetKeptNothing;
+    }
+  }
   void TightTolerances() {
     RunOptions().RELTOL = 1e-9;
     RunOptions().VNTOL = 1e-12;
@@ -400,36 +434,9 @@ TEST_F(FetCircuitsTest, AMosfetHeldAgainLoadsWhatItsStoredStateGives) {
   BuildKickedRing(3, 100, kLevel1Models);
   ASSERT_EQ(TransientFromZero("2n", "0.1n"), kOk) << LastMessageText();
   DeviceList& mosfets = RunDeviceLists()[kMosfetList];
-  const int unknowns = static_cast<int>(state_.solution.size()) - 1;
-  // One iteration's load at the solution in place: the bits of every matrix element, of the
-  // right-hand side and of the power sums.
-  auto load = [&] {
-    EXPECT_EQ(LoadAllDevices(state_), kOk);
-    std::vector<uint64_t> bits;
-    for (int row = 1; row <= unknowns; ++row) {
-      for (int column = 1; column <= unknowns; ++column) {
-        if (const double* element = state_.Matrix()->GetElement(row, column)) {
-          bits.push_back(std::bit_cast<uint64_t>(*element));
-        }
-      }
-    }
-    for (const double value : state_.rightHandSide) bits.push_back(std::bit_cast<uint64_t>(value));
-    bits.push_back(std::bit_cast<uint64_t>(state_.powerDissipated));
-    bits.push_back(std::bit_cast<uint64_t>(state_.powerStored));
-    return bits;
-  };
-  auto held = [&] {
-    int count = 0;
-    for (DeviceRecord* node = mosfets.items.head; node != nullptr; node = node->next) {
-      count += static_cast<MosfetDevice*>(node)->loadKept == kMosfetKeptHeld ? 1 : 0;
-    }
-    return count;
-  };
-  auto forget = [&] {
-    for (DeviceRecord* node = mosfets.items.head; node != nullptr; node = node->next) {
-      static_cast<MosfetDevice*>(node)->loadKept = kMosfetKeptNothing;
-    }
-  };
+  auto load = [&] { return LoadBits(true); };
+  auto held = [] { return MosfetsKeeping(kMosfetKeptHeld); };
+  auto forget = [] { ForgetKeptLoads(); };
   // An iteration at the last solution of the run evaluates every device there; the next ones
   // find their voltages settled: held right after the evaluation, held again, and held with
   // nothing kept (worked out afresh).
@@ -474,33 +481,9 @@ TEST_F(FetCircuitsTest, AMosfetHeldInADcSweepPointLoadsWhatItsStoredStateGives) 
   circuit_.textArea = kLevel1Models;
   ASSERT_EQ(Build(), kOk) << FirstMessage();
   ASSERT_EQ(OperatingPoint(), kOk) << LastMessageText();
-  DeviceList& mosfets = RunDeviceLists()[kMosfetList];
-  const int unknowns = static_cast<int>(state_.solution.size()) - 1;
-  auto load = [&] {
-    EXPECT_EQ(LoadAllDevices(state_), kOk);
-    std::vector<uint64_t> bits;
-    for (int row = 1; row <= unknowns; ++row) {
-      for (int column = 1; column <= unknowns; ++column) {
-        if (const double* element = state_.Matrix()->GetElement(row, column)) {
-          bits.push_back(std::bit_cast<uint64_t>(*element));
-        }
-      }
-    }
-    for (const double value : state_.rightHandSide) bits.push_back(std::bit_cast<uint64_t>(value));
-    return bits;
-  };
-  auto count_kept = [&](int what) {
-    int count = 0;
-    for (DeviceRecord* node = mosfets.items.head; node != nullptr; node = node->next) {
-      count += static_cast<MosfetDevice*>(node)->loadKept == what ? 1 : 0;
-    }
-    return count;
-  };
-  auto forget = [&] {
-    for (DeviceRecord* node = mosfets.items.head; node != nullptr; node = node->next) {
-      static_cast<MosfetDevice*>(node)->loadKept = kMosfetKeptNothing;
-    }
-  };
+  auto load = [&] { return LoadBits(false); };
+  auto count_kept = [](int what) { return MosfetsKeeping(what); };
+  auto forget = [] { ForgetKeptLoads(); };
   state_.analysisMode = kAnalysisDc;
   state_.dcSubMode = kDcSweep;
   auto sweep_point = [&](double shift) {
