@@ -31,8 +31,8 @@ constexpr int kNonConvergenceMosDrain = 2;
 constexpr int kNonConvergenceMosBulk = 3;
 constexpr int kNonConvergenceMosDrainTotal = 4;
 
-// What a level 1 to 3 device keeps of its last load in a transient iteration (loadKept), for a
-// next load of the same time point that the bypass holds: nothing; the stamp's sums and the
+// What a level 1 to 3 device keeps of its last load in a transient or DC sweep iteration
+// (loadKept), for a next load of the same time or sweep point that the bypass holds: nothing; the stamp's sums and the
 // right-hand side's parts of an evaluation (which a held load's values share: they are worked
 // out from what the evaluation stored); or those of a held load, with its channel current.
 constexpr int kMosfetKeptNothing = 0;
@@ -84,9 +84,10 @@ struct MosfetDevice : DeviceRecord {
   int off = 0;
   int reversalCount = 0;
   int condition = 0;
-  // What the last load kept (kMosfetKept...): set by a transient iteration's evaluation or held
-  // load, cleared by every other load and by an accepted point (each time point starts with a
-  // predictor load, which is never held, so nothing kept crosses into another point).
+  // What the last load kept (kMosfetKept...): set by a transient or DC sweep iteration's
+  // evaluation or held load, cleared by every other load and by an accepted time point (each time
+  // or sweep point starts with a predictor load, which is never held, so nothing kept crosses
+  // into another point).
   int loadKept = kMosfetKeptNothing;
   double typeSign = 1.0;  // +1 N channel, -1 P channel
   double mode = 1.0;      // +1 normal, -1 inverse

@@ -194,25 +194,25 @@ class TableWriter {
       bool first_cell = true;
       for (const Column& column : columns_) {
         const size_t c = static_cast<size_t>(&column - columns_.data());
+        std::string made;
+        std::string_view text;
         if (kept) {
           const size_t begin = cell == 0 ? 0 : keptEnds_[cell - 1];
-          const std::string_view text(keptTexts_.data() + begin, keptEnds_[cell] - begin);
+          text = std::string_view(keptTexts_.data() + begin, keptEnds_[cell] - begin);
+        } else {
+          made = CellText(column, line, x);
+          text = made;
+        }
+        if (writing) {
           // As printf's "%c%*s" lays a cell out: the separator, then the text right-aligned.
           line_text += first_cell ? ' ' : setup_.delimiter;
           if (static_cast<size_t>(widths_[c]) > text.size()) line_text.append(widths_[c] - text.size(), ' ');
           line_text += text;
         } else {
-          const std::string text = CellText(column, line, x);
-          if (writing) {
-            line_text += first_cell ? ' ' : setup_.delimiter;
-            if (static_cast<size_t>(widths_[c]) > text.size()) line_text.append(widths_[c] - text.size(), ' ');
-            line_text += text;
-          } else {
-            widths_[c] = std::max(widths_[c], static_cast<int>(text.size()) + 1);
-            if (keep) {
-              keptTexts_ += text;
-              keptEnds_.push_back(keptTexts_.size());
-            }
+          widths_[c] = std::max(widths_[c], static_cast<int>(text.size()) + 1);
+          if (keep) {
+            keptTexts_ += text;
+            keptEnds_.push_back(keptTexts_.size());
           }
         }
         ++cell;
