@@ -37,14 +37,18 @@ double SeriesConductanceMosfet(double conductance, double sheet, double squares)
   return 0.0;
 }
 
-// The 32 elements of a device, in reservation order.
-std::array<std::array<int, 2>, 32> ElementsOfMosfet(const MosfetDevice& d) {
-  const int dn = d.drainNode, g = d.gateNode, s = d.sourceNode, b = d.bulkNode;
-  const int dp = d.drainPrimeNode, gp = d.gatePrimeNode, sp = d.sourcePrimeNode, bp = d.bulkPrimeNode;
+// The 32 elements of a device with these nodes, in reservation order.
+constexpr std::array<std::array<int, 2>, 32> MosfetElementPositions(int dn, int g, int s, int b, int dp, int gp,
+                                                                    int sp, int bp) {
   return {{{dp, sp}, {sp, dp}, {dp, dp}, {sp, sp}, {dn, dn}, {gp, gp}, {gp, g},  {g, gp},
            {g, g},   {s, s},   {bp, bp}, {bp, b},  {b, bp},  {b, b},   {dp, dp}, {sp, sp},
            {dn, dp}, {gp, bp}, {gp, dp}, {gp, sp}, {s, sp},  {bp, dp}, {bp, sp}, {dp, sp},
            {dp, dn}, {bp, gp}, {dp, gp}, {sp, gp}, {sp, s},  {dp, bp}, {sp, bp}, {sp, dp}}};
+}
+
+std::array<std::array<int, 2>, 32> ElementsOfMosfet(const MosfetDevice& d) {
+  return MosfetElementPositions(d.drainNode, d.gateNode, d.sourceNode, d.bulkNode, d.drainPrimeNode,
+                                d.gatePrimeNode, d.sourcePrimeNode, d.bulkPrimeNode);
 }
 
 // The positions among those 32 whose load value is a series conductance or the drain-source shunt
@@ -52,6 +56,18 @@ std::array<std::array<int, 2>, 32> ElementsOfMosfet(const MosfetDevice& d) {
 constexpr uint32_t kMosfetResistanceValues = (1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 6) |
                                              (1u << 7) | (1u << 8) | (1u << 9) | (1u << 11) | (1u << 12) |
                                              (1u << 13) | (1u << 16) | (1u << 20) | (1u << 24) | (1u << 28);
+
+// The element patterns of devices without resistances (no inner nodes) that a load adds through a
+// fixed plan: source and bulk on ground (an N channel device of a CMOS gate), source tied to the
+// bulk elsewhere (its P channel partner), four separate terminals.
+constexpr FixedStampPlan<32> kMosfetGroundedSourcePlan =
+    FixedPlanOfPositions(MosfetElementPositions(1, 2, 0, 0, 1, 2, 0, 0), kMosfetResistanceValues);
+constexpr FixedStampPlan<32> kMosfetTiedSourcePlan =
+    FixedPlanOfPositions(MosfetElementPositions(1, 2, 3, 3, 1, 2, 3, 3), kMosfetResistanceValues);
+constexpr FixedStampPlan<32> kMosfetFourTerminalPlan =
+    FixedPlanOfPositions(MosfetElementPositions(1, 2, 3, 4, 1, 2, 3, 4), kMosfetResistanceValues);
+constexpr std::array<FixedStampPlan<32>, 3> kMosfetFixedPlans = {kMosfetGroundedSourcePlan, kMosfetTiedSourcePlan,
+                                                                 kMosfetFourTerminalPlan};
 
 // A magnitude above 1e10 becomes 1e10, one below 1e-10 becomes 1e-10, each with its sign (an
 // exact 0 becomes +1e-10).
@@ -120,6 +136,25 @@ void JunctionCoefficients(double czb, double czbsw, double fc, double mj, double
   f3 = (czb * mj * s / a + czbsw * mjsw * ssw / a) / pb;
   f4 = czb * pb * (1.0 - a * s) / (1.0 - mj) + czbsw * pb * (1.0 - a * ssw) / (1.0 - mjsw) -
        f3 * dep_cap * dep_cap / 2.0 - dep_cap * f2;
+}
+
+// The kept sums added again, with the group count of a fixed plan known when compiling. (The
+// plan the kept sums came from does not matter: AddAgain adds every group's kept sum.)
+void AddMosfetStampAgain(const MergedStamp<32>& stamp) {
+  switch (stamp.fixedPlan) {
+    case 1:
+      stamp.AddAgainFixed<kMosfetGroundedSourcePlan.distinct>();
+      break;
+    case 2:
+      stamp.AddAgainFixed<kMosfetTiedSourcePlan.distinct>();
+      break;
+    case 3:
+      stamp.AddAgainFixed<kMosfetFourTerminalPlan.distinct>();
+      break;
+    default:
+      stamp.AddAgain();
+      break;
+  }
 }
 
 // The channel's equivalent current in the device's mode.
@@ -333,6 +368,7 @@ int SetupMosfets(EngineState& state, DeviceList& list) {
       reserved[i] = state.Matrix()->GetElement(row, column);
     }
     d->stamp.Make(positions, reserved, kMosfetResistanceValues);
+    d->stamp.ChooseFixedPlan(kMosfetFixedPlans);
     d->loadKept = kMosfetKeptNothing;
   }
   return kOk;
@@ -546,7 +582,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       if (bypassed && kept != kMosfetKeptNothing && mode == kLoadFloat && keeps_loads) {
         if (kept == kMosfetKeptEvaluation) d->keptRhs.channel = HeldChannelCurrent(*d);
         PassElements(state, ElementsOfMosfet(*d));
-        d->stamp.AddAgain();
+        AddMosfetStampAgain(d->stamp);
         AddMosfetRightHandSide(state.rightHandSide, gp, bp, dp, sp, d->keptRhs);
         d->loadKept = kMosfetKeptHeld;
         if (list.flagB != 0) AddMosfetPowers(state, *d);
@@ -766,16 +802,33 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     const double grds = mv[mos_slot::kRds];
     const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance,
                  gB = d->bulkConductance;
-    const std::array<double, 32> values = {
-        -grds, -grds, grds, grds, gD, gcgd + gcgs + gcgb + gG, -gG, -gG, gG, gS,
-        gbd + gbs + gcgb + gB, -gB, -gB, gB,
-        gD + gds + gbd + xrev * (gm + gmbs) + gcgd,
-        gS + gds + gbs + xnrm * (gm + gmbs) + gcgs,
-        -gD, -gcgb, -gcgd, -gcgs, -gS, -gbd, -gbs, -gds - xnrm * (gm + gmbs), -gD, -gcgb,
-        (xnrm - xrev) * gm - gcgd, -(xnrm - xrev) * gm - gcgs, -gS, -gbd + (xnrm - xrev) * gmbs,
-        -gbs - (xnrm - xrev) * gmbs, -gds - xrev * (gm + gmbs)};
+    // Made where the stamp adds them: a fixed plan reads only some, and only those are formed.
+    const auto values = [&] {
+      return std::array<double, 32>{
+          -grds, -grds, grds, grds, gD, gcgd + gcgs + gcgb + gG, -gG, -gG, gG, gS,
+          gbd + gbs + gcgb + gB, -gB, -gB, gB,
+          gD + gds + gbd + xrev * (gm + gmbs) + gcgd,
+          gS + gds + gbs + xnrm * (gm + gmbs) + gcgs,
+          -gD, -gcgb, -gcgd, -gcgs, -gS, -gbd, -gbs, -gds - xnrm * (gm + gmbs), -gD, -gcgb,
+          (xnrm - xrev) * gm - gcgd, -(xnrm - xrev) * gm - gcgs, -gS, -gbd + (xnrm - xrev) * gmbs,
+          -gbs - (xnrm - xrev) * gmbs, -gds - xrev * (gm + gmbs)};
+    };
     PassElements(state, ElementsOfMosfet(*d));
-    d->stamp.Add(values, grds == 0.0 && gD == 0.0 && gS == 0.0 && gG == 0.0 && gB == 0.0);
+    const bool no_resistances = grds == 0.0 && gD == 0.0 && gS == 0.0 && gG == 0.0 && gB == 0.0;
+    switch (no_resistances ? d->stamp.fixedPlan : 0) {
+      case 1:
+        d->stamp.AddFixed<kMosfetGroundedSourcePlan>(values());
+        break;
+      case 2:
+        d->stamp.AddFixed<kMosfetTiedSourcePlan>(values());
+        break;
+      case 3:
+        d->stamp.AddFixed<kMosfetFourTerminalPlan>(values());
+        break;
+      default:
+        d->stamp.Add(values(), no_resistances);
+        break;
+    }
     if (keeps_loads && (mode == kLoadFloat || mode == kLoadPredictor)) {
       d->keptRhs = rhs_parts;
       d->loadKept = bypassed ? kMosfetKeptHeld : kMosfetKeptEvaluation;
