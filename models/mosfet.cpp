@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 
 #include "core/error_codes.h"
 #include "core/real_complex_math.h"
@@ -136,6 +137,36 @@ void JunctionCoefficients(double czb, double czbsw, double fc, double mj, double
   f3 = (czb * mj * s / a + czbsw * mjsw * ssw / a) / pb;
   f4 = czb * pb * (1.0 - a * s) / (1.0 - mj) + czbsw * pb * (1.0 - a * ssw) / (1.0 - mjsw) -
        f3 * dep_cap * dep_cap / 2.0 - dep_cap * f2;
+}
+
+// Whether the bypass holds a device: each of vbs, vgs, vds, vbd moved from its stored value by less
+// than tol_b x the larger of the two magnitudes + vntol, the predicted bulk current by less than
+// tol_b x (the larger magnitude + abstol) from the stored one, the predicted drain current by less
+// than tol_b x the larger magnitude + abstol. Every test is made (which one fails changes from
+// load to load), two in each SSE2 operation: a lane does the scalar test's operations in the
+// same order (std::max(a, b) is maxpd(b, a), NaN included), so the answer is the same.
+bool MosfetBypassHolds(const MosfetDevice& d, double vbs, double vgs, double vds, double vbd, double cbhat,
+                       double cdhat, double tol_b, double vntol, double abstol) {
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d tol = _mm_set1_pd(tol_b);
+  const auto magnitude = [&](__m128d x) { return _mm_andnot_pd(sign, x); };
+  const auto larger = [](__m128d a, __m128d b) { return _mm_max_pd(b, a); };
+  const __m128d vn = _mm_set1_pd(vntol);
+  const auto settled = [&](__m128d now, __m128d old) {
+    return _mm_cmplt_pd(magnitude(_mm_sub_pd(now, old)),
+                        _mm_add_pd(_mm_mul_pd(tol, larger(magnitude(now), magnitude(old))), vn));
+  };
+  const __m128d bs_gs = settled(_mm_set_pd(vgs, vbs), _mm_set_pd(d.vgs, d.vbs));
+  const __m128d ds_bd = settled(_mm_set_pd(vbd, vds), _mm_set_pd(d.vbd, d.vds));
+  // The currents: bulk in the low lane, drain in the high one; tol_b x (m + abstol) is worked out
+  // as (m + abstol) x tol_b + 0 and tol_b x m + abstol as (m + 0) x tol_b + abstol (m >= +0).
+  const __m128d predicted = _mm_set_pd(cdhat, cbhat);
+  const __m128d stored = _mm_set_pd(d.cd, d.cbs + d.cbd);
+  const __m128d m = larger(magnitude(predicted), magnitude(stored));
+  const __m128d bound =
+      _mm_add_pd(_mm_mul_pd(_mm_add_pd(m, _mm_set_pd(0.0, abstol)), tol), _mm_set_pd(abstol, 0.0));
+  const __m128d currents = _mm_cmplt_pd(magnitude(_mm_sub_pd(predicted, stored)), bound);
+  return _mm_movemask_pd(_mm_and_pd(_mm_and_pd(bs_gs, ds_bd), currents)) == 3;
 }
 
 // The kept sums added again, with the group count of a fixed plan known when compiling. (The
@@ -563,16 +594,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       }
       cbhat = d->cbs + d->cbd + d->gbd * delvbd + d->gbs * delvbs;
       if (read_solution) {
-        const double cb_old = d->cbs + d->cbd;
-        auto settled = [&](double del, double now, double old) {
-          return std::fabs(del) < tol_b * std::max(std::fabs(now), std::fabs(old)) + state.vntol;
-        };
-        // Every test is made (the & of them, not a chain of branches): which one fails changes
-        // from load to load, where the tests themselves cost little.
-        bypassed = (std::fabs(cbhat - cb_old) < tol_b * (std::max(std::fabs(cbhat), std::fabs(cb_old)) + state.abstol)) &
-                   settled(delvbs, vbs, d->vbs) & settled(delvbd, vbd, d->vbd) & settled(delvgs, vgs, d->vgs) &
-                   settled(delvds, vds, d->vds) &
-                   (std::fabs(cdhat - d->cd) < tol_b * std::max(std::fabs(cdhat), std::fabs(d->cd)) + state.abstol);
+        bypassed = MosfetBypassHolds(*d, vbs, vgs, vds, vbd, cbhat, cdhat, tol_b, state.vntol, state.abstol);
       }
       // Held in the same time point as the last load, which kept its stamp's sums and its
       // right-hand side's parts: a held load works its values out from the stored values,
