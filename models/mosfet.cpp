@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <emmintrin.h>
@@ -73,8 +74,9 @@ constexpr std::array<FixedStampPlan<32>, 3> kMosfetFixedPlans = {kMosfetGrounded
 // A magnitude above 1e10 becomes 1e10, one below 1e-10 becomes 1e-10, each with its sign (an
 // exact 0 becomes +1e-10).
 double ClampTerminalVoltage(double v) {
-  if (std::fabs(v) > 1e10) v = std::copysign(1e10, v);
-  if (std::fabs(v) < 1e-10) v = v < 0.0 ? -1e-10 : 1e-10;
+  const double magnitude = std::fabs(v);
+  if (magnitude > 1e10) return std::copysign(1e10, v);
+  if (magnitude < 1e-10) return v < 0.0 ? -1e-10 : 1e-10;
   return v;
 }
 
@@ -419,12 +421,21 @@ MosVoltages MosfetJunctionStart(const EngineState& state, const MosfetDevice& d,
   return ic.vbs == 0.0 && ic.vgs == 0.0 && ic.vds == 0.0 && !taken ? fallback : ic;
 }
 
-MosVoltages PredictedMosfetVoltages(const EngineState& state, const MosfetDevice& d, double type) {
-  const MosVoltages newer = MosfetVoltagesIn(d, state.newerTimePoint, type);
+namespace {
+
+// The prediction from the voltages of the newer point, already read, and the older point's.
+MosVoltages PredictedMosfetVoltagesFrom(const EngineState& state, const MosfetDevice& d, double type,
+                                        const MosVoltages& newer) {
   const MosVoltages older = MosfetVoltagesIn(d, state.olderTimePoint, type);
   const double f = state.predictorFactor;
   return {(1.0 + f) * newer.vbs - f * older.vbs, (1.0 + f) * newer.vgs - f * older.vgs,
           (1.0 + f) * newer.vds - f * older.vds};
+}
+
+}  // namespace
+
+MosVoltages PredictedMosfetVoltages(const EngineState& state, const MosfetDevice& d, double type) {
+  return PredictedMosfetVoltagesFrom(state, d, type, MosfetVoltagesIn(d, state.newerTimePoint, type));
 }
 
 void LimitBsimVoltages(const MosfetDevice& d, double von, MosVoltages& v, int& limited) {
@@ -531,7 +542,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       d->vgs = previous.vgs;
       d->vds = previous.vds;
       d->vbd = d->vbs - d->vds;
-      const MosVoltages predicted = PredictedMosfetVoltages(state, *d, t);
+      const MosVoltages predicted = PredictedMosfetVoltagesFrom(state, *d, t, previous);
       vbs = predicted.vbs;
       vgs = predicted.vgs;
       vds = predicted.vds;
@@ -836,7 +847,10 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
           -gbs - (xnrm - xrev) * gmbs, -gds - xrev * (gm + gmbs)};
     };
     PassElements(state, ElementsOfMosfet(*d));
-    const bool no_resistances = grds == 0.0 && gD == 0.0 && gS == 0.0 && gG == 0.0 && gB == 0.0;
+    // All five are zero (+0 or -0): their bits but the sign are.
+    const bool no_resistances = ((std::bit_cast<uint64_t>(grds) | std::bit_cast<uint64_t>(gD) |
+                                  std::bit_cast<uint64_t>(gS) | std::bit_cast<uint64_t>(gG) |
+                                  std::bit_cast<uint64_t>(gB)) << 1) == 0;
     switch (no_resistances ? d->stamp.fixedPlan : 0) {
       case 1:
         d->stamp.AddFixed<kMosfetGroundedSourcePlan>(values());
