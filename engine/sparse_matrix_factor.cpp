@@ -55,6 +55,16 @@ inline double ClampPivotMagnitude(double value) {
   return value;
 }
 
+// Clamps a stored reciprocal pivot in place; true when that changed it.
+inline bool ClampStoredPivot(double* pivot_values, int column) {
+  const double clamped = ClampPivotMagnitude(pivot_values[column]);
+  if (clamped != pivot_values[column]) [[unlikely]] {
+    pivot_values[column] = clamped;
+    return true;
+  }
+  return false;
+}
+
 // x[i] -= multiplier * lower[i] for i < length: the update of one run of consecutive rows, whose
 // scratch entries and factors both lie side by side. With kClamp each result is clamped as
 // ClampPivotMagnitude does; groups of results are tested at once, and a group with one out of
@@ -146,6 +156,94 @@ inline void SubtractMultipleOfRows(double* x, const int* rows, const double* low
     if constexpr (kClamp) updated = ClampPivotMagnitude(updated);
     x[rows[i]] = updated;
   }
+}
+
+// The bits of FactorIndex::chain_flags.
+constexpr uint8_t kNestsNext = 1;
+constexpr uint8_t kTakesChains = 2;
+
+// The longest chain of nested columns whose updates one pass takes row by row: the chain's
+// multipliers and factor addresses sit in arrays of this length.
+constexpr int kLongestChain = 32;
+
+// For each row rows[i], i < length: x[row] -= multipliers[t] * factors[t][i] for t = 0, 1, ...,
+// chain - 1 in turn. These are the updates of the rows below a chain of nested columns (each
+// factors[t] points at column t's factors of those rows): every row gets the multiply and subtract
+// of the column-by-column order in the same order, but its value stays in a register through the
+// chain. With kClamp each result is clamped as ClampPivotMagnitude does: the lanes track the
+// smallest and largest magnitude met, and a group of rows where one left the range takes its chain
+// again from its first value with every result clamped.
+template <bool kClamp>
+inline void SubtractChainOfMultiples(double* x, const int* rows, int length,
+                                     const double* const* factors, const double* multipliers,
+                                     int chain) {
+  // Row by row with each result clamped: the groups' exact form, and the rows after the last one.
+  auto rows_one_by_one = [&](int first, int end) {
+    for (int i = first; i < end; ++i) {
+      double value = x[rows[i]];
+      for (int t = 0; t < chain; ++t) {
+        value = value - multipliers[t] * factors[t][i];
+        if constexpr (kClamp) value = ClampPivotMagnitude(value);
+      }
+      x[rows[i]] = value;
+    }
+  };
+  int i = 0;
+#ifdef __SSE2__
+  // Eight rows at a time, two to a lane pair: four independent chains hide the subtraction's
+  // latency.
+  constexpr int kPairs = 4;
+  const __m128d magnitude_bits = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+  for (; i + 2 * kPairs <= length; i += 2 * kPairs) {
+    const int* group = rows + i;
+    __m128d value[kPairs];
+    const bool consecutive = group[2 * kPairs - 1] - group[0] == 2 * kPairs - 1;
+    if (consecutive) {
+      for (int p = 0; p < kPairs; ++p) value[p] = _mm_loadu_pd(x + group[0] + 2 * p);
+    } else {
+      for (int p = 0; p < kPairs; ++p) {
+        value[p] = _mm_loadh_pd(_mm_load_sd(x + group[2 * p]), x + group[2 * p + 1]);
+      }
+    }
+    __m128d smallest = _mm_set1_pd(kLargestMagnitude);
+    __m128d largest = _mm_setzero_pd();
+    for (int t = 0; t < chain; ++t) {
+      const __m128d multiplier = _mm_set1_pd(multipliers[t]);
+      const double* factor = factors[t] + i;
+      for (int p = 0; p < kPairs; ++p) {
+        value[p] = _mm_sub_pd(value[p], _mm_mul_pd(multiplier, _mm_loadu_pd(factor + 2 * p)));
+      }
+      if constexpr (kClamp) {
+        // A NaN lane drops out of the minimum and maximum: clamping leaves a NaN as it is.
+        __m128d magnitude[kPairs];
+        for (int p = 0; p < kPairs; ++p) magnitude[p] = _mm_and_pd(value[p], magnitude_bits);
+        smallest = _mm_min_pd(_mm_min_pd(_mm_min_pd(magnitude[0], magnitude[1]),
+                                         _mm_min_pd(magnitude[2], magnitude[3])),
+                              smallest);
+        largest = _mm_max_pd(_mm_max_pd(_mm_max_pd(magnitude[0], magnitude[1]),
+                                        _mm_max_pd(magnitude[2], magnitude[3])),
+                             largest);
+      }
+    }
+    if constexpr (kClamp) {
+      const __m128d in_range = _mm_and_pd(_mm_cmpge_pd(smallest, _mm_set1_pd(kSmallestMagnitude)),
+                                          _mm_cmple_pd(largest, _mm_set1_pd(kLargestMagnitude)));
+      if (_mm_movemask_pd(in_range) != 3) [[unlikely]] {
+        rows_one_by_one(i, i + 2 * kPairs);  // x is still as it came
+        continue;
+      }
+    }
+    if (consecutive) {
+      for (int p = 0; p < kPairs; ++p) _mm_storeu_pd(x + group[0] + 2 * p, value[p]);
+    } else {
+      for (int p = 0; p < kPairs; ++p) {
+        _mm_storel_pd(x + group[2 * p], value[p]);
+        _mm_storeh_pd(x + group[2 * p + 1], value[p]);
+      }
+    }
+  }
+#endif
+  rows_one_by_one(i, length);
 }
 
 struct ComplexEntry {
@@ -603,6 +701,38 @@ void SparseMatrix::CompleteFactorIndex(bool copy_values) {
   index.lower_run_start[slots - 1] = static_cast<int>(runs);
   index.lower_run[runs] = static_cast<int>(lower_entries);
 
+  index.chain_flags.assign(slots, 0);
+  for (int column = 1; column < size; ++column) {
+    const size_t c = static_cast<size_t>(column);
+    const int begin = index.lower_start[c];
+    const int next_begin = index.lower_start[c + 1];
+    const int next_end = index.lower_start[c + 2];
+    if (next_begin - begin == next_end - next_begin + 1 &&
+        index.lower_row[static_cast<size_t>(begin)] == column + 1 &&
+        std::equal(index.lower_row.begin() + begin + 1, index.lower_row.begin() + next_begin,
+                   index.lower_row.begin() + next_begin)) {
+      index.chain_flags[c] = kNestsNext;
+    }
+  }
+  // A column takes its chains at once where at least half of its entries above the diagonal lie
+  // in chains; otherwise (a few chains among many single columns) looking for them costs more.
+  for (int column = 1; column <= size; ++column) {
+    const size_t c = static_cast<size_t>(column);
+    const int begin = index.column_start[c];
+    const int diagonal = index.diagonal_entry[c];
+    int in_chains = 0;
+    bool chained = false;  // the entry before lies in a chain that goes on to this one
+    for (int entry = begin; entry < diagonal; ++entry) {
+      const int row = index.entry_row[static_cast<size_t>(entry)];
+      const bool goes_on = entry + 1 < diagonal &&
+                           (index.chain_flags[static_cast<size_t>(row)] & kNestsNext) != 0 &&
+                           index.entry_row[static_cast<size_t>(entry) + 1] == row + 1;
+      if (goes_on || chained) ++in_chains;
+      chained = goes_on;
+    }
+    if (in_chains > 0 && 2 * in_chains >= diagonal - begin) index.chain_flags[c] |= kTakesChains;
+  }
+
   // Partition: a column whose updates outweigh its own elements is refactored by scattering into
   // the dense scratch vector (direct addressing, with clamping); a sparse one in place (indirect
   // addressing, without clamping). With Nc the column's elements, Nm those above the diagonal and
@@ -645,6 +775,7 @@ struct SparseMatrix::FactorArrays {
   const int* lower_run_start;
   const int* lower_run;
   const uint8_t* real_direct;
+  const uint8_t* chain_flags;
   double* lower_values;  // complex pairs in a complex matrix, packed entry p at 2 p
   double* upper_values;  // complex pairs in a complex matrix, slot s at 2 s
   double* pivot_values;  // complex pairs in a complex matrix, column k at 2 k
@@ -667,6 +798,7 @@ SparseMatrix::FactorArrays SparseMatrix::Arrays() {
           index.lower_run_start.data(),
           index.lower_run.data(),
           index.real_direct.data(),
+          index.chain_flags.data(),
           index.lower_values.data(),
           index.upper_values.data(),
           index.pivot_values.data(),
@@ -679,12 +811,99 @@ SparseMatrix::FactorArrays SparseMatrix::Arrays() {
 // kIntoElements is set).
 template <bool kIntoElements>
 void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
-  const double clamped = ClampPivotMagnitude(lu.pivot_values[column]);
-  if (clamped != lu.pivot_values[column]) [[unlikely]] {
-    lu.pivot_values[column] = clamped;
-    if constexpr (kIntoElements) *lu.entry_value[lu.diagonal_entry[column]] = clamped;
+  if (ClampStoredPivot(lu.pivot_values, column)) [[unlikely]] {
+    if constexpr (kIntoElements) {
+      *lu.entry_value[lu.diagonal_entry[column]] = lu.pivot_values[column];
+    }
   }
 }
+
+namespace {
+
+// The real refactorization's update of a column by the earlier column `row`, the column's entry
+// above its diagonal whose upper slot is `slot`: the multiplier, then the rows of the earlier
+// column's lower factor, run by run where the runs are four rows long or more on average and
+// otherwise row by row, which costs less than starting each short run.
+template <bool kClamp, typename Arrays>
+[[gnu::always_inline]] inline void UpdateByColumn(const Arrays& lu, int row, int slot) {
+  double multiplier = lu.scratch[row] * lu.pivot_values[row];
+  if constexpr (kClamp) {
+    multiplier = ClampPivotMagnitude(multiplier);
+    ClampStoredPivot(lu.pivot_values, row);
+  }
+  lu.upper_values[lu.upper_slot[slot]] = multiplier;
+  const int lower_begin = lu.lower_start[row];
+  const int lower_end = lu.lower_start[row + 1];
+  const bool short_update = lower_end - lower_begin < 4;
+  const int first_run = short_update ? 0 : lu.lower_run_start[row];
+  const int run_end = short_update ? 0 : lu.lower_run_start[row + 1];
+  if (short_update || lower_end - lower_begin < 4 * (run_end - first_run)) {
+    SubtractMultipleOfRows<kClamp>(lu.scratch, lu.lower_row + lower_begin,
+                                   lu.lower_values + lower_begin, lower_end - lower_begin,
+                                   multiplier);
+    return;
+  }
+  for (int run = first_run; run < run_end; ++run) {
+    const int lower = lu.lower_run[run];
+    SubtractMultipleOfRun<kClamp>(lu.scratch + lu.lower_row[lower], lu.lower_values + lower,
+                                  lu.lower_run[run + 1] - lower, multiplier);
+  }
+}
+
+// The real refactorization's updates of a column by the chain of nested columns first_row,
+// first_row + 1, ..., whose first entry above the column's diagonal has its upper slot at `slot`:
+// each chain column's multiplier and its updates of the chain's later rows (consecutive rows) in
+// turn, as the column-by-column order makes them; then the updates of the rows below the chain,
+// which are the last chain column's lower rows, row by row.
+template <bool kClamp, typename Arrays>
+inline void UpdateByChain(const Arrays& lu, int first_row, int chain, int slot) {
+  double multipliers[kLongestChain];
+  const double* factors[kLongestChain];
+  for (int t = 0; t < chain; ++t) {
+    const int row = first_row + t;
+    double multiplier = lu.scratch[row] * lu.pivot_values[row];
+    if constexpr (kClamp) {
+      multiplier = ClampPivotMagnitude(multiplier);
+      ClampStoredPivot(lu.pivot_values, row);
+    }
+    lu.upper_values[lu.upper_slot[slot + t]] = multiplier;
+    multipliers[t] = multiplier;
+    const int later_rows = chain - 1 - t;
+    const double* lower = lu.lower_values + lu.lower_start[row];
+    SubtractMultipleOfRun<kClamp>(lu.scratch + row + 1, lower, later_rows, multiplier);
+    factors[t] = lower + later_rows;
+  }
+  const int last = first_row + chain - 1;
+  const int below = lu.lower_start[last];
+  SubtractChainOfMultiples<kClamp>(lu.scratch, lu.lower_row + below,
+                                   lu.lower_start[last + 1] - below, factors, multipliers, chain);
+}
+
+// The real refactorization's updates of a column whose entries above the diagonal hold chains of
+// nested columns: each chain's updates at once, the other entries' one by one. Kept out of line
+// so that the loop over the other columns keeps its registers.
+template <bool kClamp, typename Arrays>
+[[gnu::noinline]] void UpdateColumnWithChains(const Arrays& lu, int column) {
+  const int diagonal = lu.diagonal_entry[column];
+  const int to_upper = lu.lower_start[column];
+  for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
+    const int row = lu.entry_row[entry];
+    int chain = 1;
+    while (chain < kLongestChain && entry + chain < diagonal &&
+           (lu.chain_flags[row + chain - 1] & kNestsNext) != 0 &&
+           lu.entry_row[entry + chain] == row + chain) {
+      ++chain;
+    }
+    if (chain > 1) {
+      UpdateByChain<kClamp>(lu, row, chain, entry - to_upper);
+      entry += chain - 1;
+    } else {
+      UpdateByColumn<kClamp>(lu, row, entry - to_upper);
+    }
+  }
+}
+
+}  // namespace
 
 // --- Numeric refactorization --------------------------------------------------------------------
 //
@@ -727,31 +946,7 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
     const int diagonal = lu.diagonal_entry[column];
     const int to_upper = lu.lower_start[column];
     for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
-      const int row = lu.entry_row[entry];
-      double multiplier = lu.scratch[row] * lu.pivot_values[row];
-      if constexpr (kClamp) {
-        multiplier = ClampPivotMagnitude(multiplier);
-        ClampPivot<false>(lu, row);
-      }
-      lu.upper_values[lu.upper_slot[entry - to_upper]] = multiplier;
-      // Run by run where the runs are four rows long or more on average; otherwise row by row,
-      // which costs less than starting each short run.
-      const int lower_begin = lu.lower_start[row];
-      const int lower_end = lu.lower_start[row + 1];
-      const bool short_update = lower_end - lower_begin < 4;
-      const int first_run = short_update ? 0 : lu.lower_run_start[row];
-      const int run_end = short_update ? 0 : lu.lower_run_start[row + 1];
-      if (short_update || lower_end - lower_begin < 4 * (run_end - first_run)) {
-        SubtractMultipleOfRows<kClamp>(lu.scratch, lu.lower_row + lower_begin,
-                                       lu.lower_values + lower_begin, lower_end - lower_begin,
-                                       multiplier);
-        continue;
-      }
-      for (int run = first_run; run < run_end; ++run) {
-        const int lower = lu.lower_run[run];
-        SubtractMultipleOfRun<kClamp>(lu.scratch + lu.lower_row[lower], lu.lower_values + lower,
-                                      lu.lower_run[run + 1] - lower, multiplier);
-      }
+      UpdateByColumn<kClamp>(lu, lu.entry_row[entry], entry - to_upper);
     }
   };
 
@@ -761,7 +956,13 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
     const int end = lu.column_start[column + 1];
     for (int entry = begin; entry < end; ++entry)
       lu.scratch[lu.entry_row[entry]] = *lu.entry_value[entry];
-    if (lu.real_direct[column] != 0) {
+    if ((lu.chain_flags[column] & kTakesChains) != 0) {
+      if (lu.real_direct[column] != 0) {
+        UpdateColumnWithChains<true>(lu, column);
+      } else {
+        UpdateColumnWithChains<false>(lu, column);
+      }
+    } else if (lu.real_direct[column] != 0) {
       update_column(column, std::true_type{});
     } else {
       update_column(column, std::false_type{});
