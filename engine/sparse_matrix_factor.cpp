@@ -124,8 +124,30 @@ inline void SubtractMultipleOfRun(double* x, const double* lower, int length, do
 // x[rows[i]] -= multiplier * lower[i] for i < length: the update of rows that lie apart. With
 // kClamp as SubtractMultipleOfRun, four rows to a range test.
 template <bool kClamp>
-inline void SubtractMultipleOfRows(double* x, const int* rows, const double* lower, int length,
+[[gnu::always_inline]] inline void SubtractMultipleOfRows(double* x, const int* rows, const double* lower, int length,
                                    double multiplier) {
+  auto update = [&](int i) {
+    double updated = x[rows[i]] - multiplier * lower[i];
+    if constexpr (kClamp) updated = ClampPivotMagnitude(updated);
+    x[rows[i]] = updated;
+  };
+  // Up to three rows without a loop: most columns of circuit matrices have that few below the
+  // diagonal.
+  switch (length) {
+    case 3:
+      update(2);
+      [[fallthrough]];
+    case 2:
+      update(1);
+      [[fallthrough]];
+    case 1:
+      update(0);
+      [[fallthrough]];
+    case 0:
+      return;
+    default:
+      break;
+  }
   int i = 0;
   if constexpr (kClamp) {
     for (; i + 4 <= length; i += 4) {
@@ -151,11 +173,7 @@ inline void SubtractMultipleOfRows(double* x, const int* rows, const double* low
       x[rows[i + 3]] = u3;
     }
   }
-  for (; i < length; ++i) {
-    double updated = x[rows[i]] - multiplier * lower[i];
-    if constexpr (kClamp) updated = ClampPivotMagnitude(updated);
-    x[rows[i]] = updated;
-  }
+  for (; i < length; ++i) update(i);
 }
 
 // The bits of FactorIndex::chain_flags.
@@ -210,6 +228,8 @@ inline void SubtractChainOfMultiples(double* x, const int* rows, int length,
     for (int t = 0; t < chain; ++t) {
       const __m128d multiplier = _mm_set1_pd(multipliers[t]);
       const double* factor = factors[t] + i;
+      // Each chain column is a stream of its own, more than the hardware follows.
+      _mm_prefetch(reinterpret_cast<const char*>(factor + 4 * kPairs * 2), _MM_HINT_T0);
       for (int p = 0; p < kPairs; ++p) {
         value[p] = _mm_sub_pd(value[p], _mm_mul_pd(multiplier, _mm_loadu_pd(factor + 2 * p)));
       }
@@ -879,6 +899,20 @@ inline void UpdateByChain(const Arrays& lu, int first_row, int chain, int slot) 
                                    lu.lower_start[last + 1] - below, factors, multipliers, chain);
 }
 
+// The length of the chain of nested columns that starts at the entry above the diagonal `entry`
+// (1: the entry's column alone), at most kLongestChain.
+template <typename Arrays>
+inline int ChainAt(const Arrays& lu, int entry, int diagonal) {
+  const int row = lu.entry_row[entry];
+  int chain = 1;
+  while (chain < kLongestChain && entry + chain < diagonal &&
+         (lu.chain_flags[row + chain - 1] & kNestsNext) != 0 &&
+         lu.entry_row[entry + chain] == row + chain) {
+    ++chain;
+  }
+  return chain;
+}
+
 // The real refactorization's updates of a column whose entries above the diagonal hold chains of
 // nested columns: each chain's updates at once, the other entries' one by one. Kept out of line
 // so that the loop over the other columns keeps its registers.
@@ -888,18 +922,117 @@ template <bool kClamp, typename Arrays>
   const int to_upper = lu.lower_start[column];
   for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
     const int row = lu.entry_row[entry];
-    int chain = 1;
-    while (chain < kLongestChain && entry + chain < diagonal &&
-           (lu.chain_flags[row + chain - 1] & kNestsNext) != 0 &&
-           lu.entry_row[entry + chain] == row + chain) {
-      ++chain;
-    }
+    const int chain = ChainAt(lu, entry, diagonal);
     if (chain > 1) {
       UpdateByChain<kClamp>(lu, row, chain, entry - to_upper);
       entry += chain - 1;
     } else {
       UpdateByColumn<kClamp>(lu, row, entry - to_upper);
     }
+  }
+}
+
+// target -= factor * multiplier for `length` complex entries side by side: the complex update of a
+// run of consecutive rows.
+inline void SubtractComplexMultipleOfRun(double* target, const double* factor, int length,
+                                         ComplexEntry multiplier) {
+  for (int i = 0; i < 2 * length; i += 2) {
+    const ComplexEntry product = Multiply(Load(factor + i), multiplier);
+    target[i] -= product.real;
+    target[i + 1] -= product.imaginary;
+  }
+}
+
+// The complex refactorization's update of a column by the earlier column `row`, as
+// UpdateByColumn.
+template <typename Arrays>
+[[gnu::always_inline]] inline void UpdateComplexByColumn(const Arrays& lu, int row, int slot) {
+  const ComplexEntry multiplier =
+      Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
+  Store(lu.upper_values + 2 * lu.upper_slot[slot], multiplier);
+  const int lower_begin = lu.lower_start[row];
+  const int lower_end = lu.lower_start[row + 1];
+  const int first_run = lu.lower_run_start[row];
+  const int run_end = lu.lower_run_start[row + 1];
+  if (lower_end - lower_begin < 4 * (run_end - first_run)) {
+    for (int lower = lower_begin; lower < lower_end; ++lower) {
+      SubtractComplexMultipleOfRun(lu.scratch + 2 * lu.lower_row[lower],
+                                   lu.lower_values + 2 * lower, 1, multiplier);
+    }
+    return;
+  }
+  for (int run = first_run; run < run_end; ++run) {
+    const int lower = lu.lower_run[run];
+    SubtractComplexMultipleOfRun(lu.scratch + 2 * lu.lower_row[lower], lu.lower_values + 2 * lower,
+                                 lu.lower_run[run + 1] - lower, multiplier);
+  }
+}
+
+// The complex form of SubtractChainOfMultiples (nothing is clamped): two rows at a time, each
+// row's value kept through the chain.
+inline void SubtractComplexChainOfMultiples(double* x, const int* rows, int length,
+                                            const double* const* factors,
+                                            const ComplexEntry* multipliers, int chain) {
+  int i = 0;
+  for (; i + 2 <= length; i += 2) {
+    double* first = x + 2 * rows[i];
+    double* second = x + 2 * rows[i + 1];
+    ComplexEntry a = Load(first);
+    ComplexEntry b = Load(second);
+    for (int t = 0; t < chain; ++t) {
+      const ComplexEntry product_a = Multiply(Load(factors[t] + 2 * i), multipliers[t]);
+      const ComplexEntry product_b = Multiply(Load(factors[t] + 2 * i + 2), multipliers[t]);
+      a.real -= product_a.real;
+      a.imaginary -= product_a.imaginary;
+      b.real -= product_b.real;
+      b.imaginary -= product_b.imaginary;
+    }
+    Store(first, a);
+    Store(second, b);
+  }
+  if (i < length) {
+    double* last = x + 2 * rows[i];
+    ComplexEntry a = Load(last);
+    for (int t = 0; t < chain; ++t) {
+      const ComplexEntry product = Multiply(Load(factors[t] + 2 * i), multipliers[t]);
+      a.real -= product.real;
+      a.imaginary -= product.imaginary;
+    }
+    Store(last, a);
+  }
+}
+
+// The complex form of UpdateColumnWithChains, with the chains' updates as UpdateByChain makes
+// them.
+template <typename Arrays>
+[[gnu::noinline]] void UpdateComplexColumnWithChains(const Arrays& lu, int column) {
+  const int diagonal = lu.diagonal_entry[column];
+  const int to_upper = lu.lower_start[column];
+  for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
+    const int row = lu.entry_row[entry];
+    const int chain = ChainAt(lu, entry, diagonal);
+    if (chain == 1) {
+      UpdateComplexByColumn(lu, row, entry - to_upper);
+      continue;
+    }
+    ComplexEntry multipliers[kLongestChain];
+    const double* factors[kLongestChain];
+    for (int t = 0; t < chain; ++t) {
+      const int chain_row = row + t;
+      const ComplexEntry multiplier =
+          Multiply(Load(lu.scratch + 2 * chain_row), Load(lu.pivot_values + 2 * chain_row));
+      Store(lu.upper_values + 2 * lu.upper_slot[entry - to_upper + t], multiplier);
+      multipliers[t] = multiplier;
+      const int later_rows = chain - 1 - t;
+      const double* lower = lu.lower_values + 2 * lu.lower_start[chain_row];
+      SubtractComplexMultipleOfRun(lu.scratch + 2 * (chain_row + 1), lower, later_rows, multiplier);
+      factors[t] = lower + 2 * later_rows;
+    }
+    const int last = row + chain - 1;
+    const int below = lu.lower_start[last];
+    SubtractComplexChainOfMultiples(lu.scratch, lu.lower_row + below,
+                                    lu.lower_start[last + 1] - below, factors, multipliers, chain);
+    entry += chain - 1;
   }
 }
 
@@ -951,11 +1084,10 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
   };
 
   for (int column = 1; column <= size_; ++column) {
-    const int begin = lu.column_start[column];
-    const int diagonal = lu.diagonal_entry[column];
     const int end = lu.column_start[column + 1];
-    for (int entry = begin; entry < end; ++entry)
+    for (int entry = lu.column_start[column]; entry < end; ++entry) {
       lu.scratch[lu.entry_row[entry]] = *lu.entry_value[entry];
+    }
     if ((lu.chain_flags[column] & kTakesChains) != 0) {
       if (lu.real_direct[column] != 0) {
         UpdateColumnWithChains<true>(lu, column);
@@ -967,8 +1099,8 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
     } else {
       update_column(column, std::false_type{});
     }
-    for (int entry = diagonal + 1, lower = lu.lower_start[column]; entry < end; ++entry, ++lower) {
-      lu.lower_values[lower] = lu.scratch[lu.entry_row[entry]];
+    for (int lower = lu.lower_start[column]; lower < lu.lower_start[column + 1]; ++lower) {
+      lu.lower_values[lower] = lu.scratch[lu.lower_row[lower]];
     }
     const double pivot_value = lu.scratch[column];
     if (pivot_value == 0.0) {
@@ -988,45 +1120,21 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
   const FactorArrays lu = Arrays();
 
   for (int column = 1; column <= size_; ++column) {
-    const int begin = lu.column_start[column];
     const int diagonal = lu.diagonal_entry[column];
     const int end = lu.column_start[column + 1];
-    for (int entry = begin; entry < end; ++entry) {
+    for (int entry = lu.column_start[column]; entry < end; ++entry) {
       Store(lu.scratch + 2 * lu.entry_row[entry], Load(lu.entry_value[entry]));
     }
-    for (int entry = begin; entry < diagonal; ++entry) {
-      const int row = lu.entry_row[entry];
-      const ComplexEntry multiplier =
-          Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
-      Store(lu.upper_values + 2 * lu.upper_slot[entry - lu.lower_start[column]], multiplier);
-      // Run by run, or row by row where the runs are short, as in the real refactorization.
-      const int lower_begin = lu.lower_start[row];
-      const int lower_end = lu.lower_start[row + 1];
-      const int first_run = lu.lower_run_start[row];
-      const int run_end = lu.lower_run_start[row + 1];
-      if (lower_end - lower_begin < 4 * (run_end - first_run)) {
-        for (int lower = lower_begin; lower < lower_end; ++lower) {
-          double* target = lu.scratch + 2 * lu.lower_row[lower];
-          const ComplexEntry product = Multiply(Load(lu.lower_values + 2 * lower), multiplier);
-          target[0] -= product.real;
-          target[1] -= product.imaginary;
-        }
-        continue;
-      }
-      for (int run = first_run; run < run_end; ++run) {
-        const int lower = lu.lower_run[run];
-        const int length = lu.lower_run[run + 1] - lower;
-        double* target = lu.scratch + 2 * lu.lower_row[lower];
-        const double* factor = lu.lower_values + 2 * lower;
-        for (int i = 0; i < 2 * length; i += 2) {
-          const ComplexEntry product = Multiply(Load(factor + i), multiplier);
-          target[i] -= product.real;
-          target[i + 1] -= product.imaginary;
-        }
+    if ((lu.chain_flags[column] & kTakesChains) != 0) {
+      UpdateComplexColumnWithChains(lu, column);
+    } else {
+      const int to_upper = lu.lower_start[column];
+      for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
+        UpdateComplexByColumn(lu, lu.entry_row[entry], entry - to_upper);
       }
     }
-    for (int entry = diagonal + 1, lower = lu.lower_start[column]; entry < end; ++entry, ++lower) {
-      Store(lu.lower_values + 2 * lower, Load(lu.scratch + 2 * lu.entry_row[entry]));
+    for (int lower = lu.lower_start[column]; lower < lu.lower_start[column + 1]; ++lower) {
+      Store(lu.lower_values + 2 * lower, Load(lu.scratch + 2 * lu.lower_row[lower]));
     }
     const ComplexEntry pivot_value = Load(lu.scratch + 2 * column);
     if (IsZero(pivot_value)) {
