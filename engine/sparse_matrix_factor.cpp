@@ -1134,9 +1134,13 @@ template <typename Arrays>
 // Left-looking, column by column: column k is scattered into the dense scratch vector, updated by
 // every earlier column its upper elements name (in ascending row order), and gathered back. Each
 // update walks the earlier column's lower factor run by run (consecutive rows), so that its
-// scratch entries and factors are read side by side, two at a time. The lower and upper factors
-// go to lower_values and upper_values, where the later columns and the solution read them in
-// order, and the reciprocal pivots to pivot_values.
+// scratch entries and factors are read side by side, two at a time. Where consecutive earlier
+// columns nest (each one's lower rows are the next one's row and lower rows, as in the dense
+// trailing block that a minimum degree order leaves), their updates of the rows below them go
+// row by row, each row's value held in a register through all of them; every entry still gets
+// the same operations in the same order. The lower and upper factors go to lower_values and
+// upper_values, where the later columns and the solution read them in order, and the reciprocal
+// pivots to pivot_values.
 
 int SparseMatrix::Refactor(bool into_elements) {
   GivePendingFactorsToElements();  // the elements hold the values to factor
