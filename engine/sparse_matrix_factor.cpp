@@ -18,9 +18,6 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
 
 #include "core/error_codes.h"
 #include "core/heap_pages.h"
@@ -202,82 +199,6 @@ void SubtractChainRowByRow(double* x, const int* rows, int first, int end,
   }
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define QNTR_WIDE_CHAINS 1
-
-// Whether the processor runs AVX2, asked once.
-bool HasWideLanes() {
-  static const bool has = __builtin_cpu_supports("avx2") != 0;
-  return has;
-}
-
-// The groups of SubtractChainOfMultiples sixteen rows at a time, four to a 256-bit lane set, for
-// processors with AVX2: the same multiply, subtract and range tracking per row as the two-lane
-// form. Returns how many rows it took (whole groups from the first).
-template <bool kClamp>
-[[gnu::target("avx2")]] int SubtractChainOfMultiplesWide(double* x, const int* rows, int length,
-                                                         const double* const* factors,
-                                                         const double* multipliers, int chain) {
-  constexpr int kQuads = 4;
-  const __m256d magnitude_bits = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
-  int i = 0;
-  for (; i + 4 * kQuads <= length; i += 4 * kQuads) {
-    const int* group = rows + i;
-    __m256d value[kQuads];
-    const bool consecutive = group[4 * kQuads - 1] - group[0] == 4 * kQuads - 1;
-    if (consecutive) {
-      for (int q = 0; q < kQuads; ++q) value[q] = _mm256_loadu_pd(x + group[0] + 4 * q);
-    } else {
-      for (int q = 0; q < kQuads; ++q) {
-        const int* quad = group + 4 * q;
-        value[q] = _mm256_set_pd(x[quad[3]], x[quad[2]], x[quad[1]], x[quad[0]]);
-      }
-    }
-    __m256d smallest = _mm256_set1_pd(kLargestMagnitude);
-    __m256d largest = _mm256_setzero_pd();
-    for (int t = 0; t < chain; ++t) {
-      const __m256d multiplier = _mm256_broadcast_sd(multipliers + t);
-      const double* factor = factors[t] + i;
-      _mm_prefetch(reinterpret_cast<const char*>(factor + 8 * kQuads), _MM_HINT_T0);
-      _mm_prefetch(reinterpret_cast<const char*>(factor + 8 * kQuads + 8), _MM_HINT_T0);
-      for (int q = 0; q < kQuads; ++q) {
-        value[q] =
-            _mm256_sub_pd(value[q], _mm256_mul_pd(multiplier, _mm256_loadu_pd(factor + 4 * q)));
-      }
-      if constexpr (kClamp) {
-        __m256d magnitude[kQuads];
-        for (int q = 0; q < kQuads; ++q) magnitude[q] = _mm256_and_pd(value[q], magnitude_bits);
-        smallest = _mm256_min_pd(_mm256_min_pd(_mm256_min_pd(magnitude[0], magnitude[1]),
-                                               _mm256_min_pd(magnitude[2], magnitude[3])),
-                                 smallest);
-        largest = _mm256_max_pd(_mm256_max_pd(_mm256_max_pd(magnitude[0], magnitude[1]),
-                                              _mm256_max_pd(magnitude[2], magnitude[3])),
-                                largest);
-      }
-    }
-    if constexpr (kClamp) {
-      const __m256d in_range =
-          _mm256_and_pd(_mm256_cmp_pd(smallest, _mm256_set1_pd(kSmallestMagnitude), _CMP_GE_OQ),
-                        _mm256_cmp_pd(largest, _mm256_set1_pd(kLargestMagnitude), _CMP_LE_OQ));
-      if (_mm256_movemask_pd(in_range) != 15) [[unlikely]] {
-        SubtractChainRowByRow<kClamp>(x, rows, i, i + 4 * kQuads, factors, multipliers, chain);
-        continue;
-      }
-    }
-    if (consecutive) {
-      for (int q = 0; q < kQuads; ++q) _mm256_storeu_pd(x + group[0] + 4 * q, value[q]);
-    } else {
-      for (int q = 0; q < kQuads; ++q) {
-        alignas(32) double lanes[4];
-        _mm256_store_pd(lanes, value[q]);
-        for (int lane = 0; lane < 4; ++lane) x[group[4 * q + lane]] = lanes[lane];
-      }
-    }
-  }
-  return i;
-}
-#endif
-
 // For each row rows[i], i < length: x[row] -= multipliers[t] * factors[t][i] for t = 0, 1, ...,
 // chain - 1 in turn. These are the updates of the rows below a chain of nested columns (each
 // factors[t] points at column t's factors of those rows): every row gets the multiply and subtract
@@ -293,11 +214,6 @@ inline void SubtractChainOfMultiples(double* x, const int* rows, int length,
     SubtractChainRowByRow<kClamp>(x, rows, first, end, factors, multipliers, chain);
   };
   int i = 0;
-#ifdef QNTR_WIDE_CHAINS
-  if (HasWideLanes()) {
-    i = SubtractChainOfMultiplesWide<kClamp>(x, rows, length, factors, multipliers, chain);
-  }
-#endif
 #ifdef __SSE2__
   // Eight rows at a time, two to a lane pair: four independent chains hide the subtraction's
   // latency.
