@@ -32,6 +32,7 @@
 #include <malloc.h>
 #endif
 
+#include "core/heap_pages.h"
 #include "engine/sparse_matrix.h"
 
 #ifdef QNTR_HAVE_KLU
@@ -48,13 +49,15 @@ long PageFaults() {
   return usage.ru_minflt;
 }
 
-// The bytes allocated from the heap now (0 where the C library does not tell).
+// The bytes allocated from the heap now (0 where the C library does not tell), with the large
+// arrays that live in mappings of their own.
 double HeapBytes() {
+  const double mapped = static_cast<double>(MappedLargeArrayBytes());
 #ifdef __GLIBC__
   const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd);
+  return static_cast<double>(info.uordblks + info.hblkhd) + mapped;
 #else
-  return 0.0;
+  return mapped;
 #endif
 }
 

@@ -3,9 +3,11 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/heap_pages.h"
 #include "core/program_state.h"
@@ -16,6 +18,9 @@ namespace {
 char shared_empty_storage[2] = {};
 
 long allocations_left = -1;
+
+// The bytes of the large arrays held in mappings of their own (AllocateOnLargePages).
+std::atomic<size_t> mapped_array_bytes{0};
 
 const ProgramStateJoin kAllocationLimitJoin([] { allocations_left = -1; });
 
@@ -59,6 +64,56 @@ void AdviseHugePages(void* data, size_t bytes) {
   (void)bytes;
 #endif
 }
+
+void* AllocateOnLargePages(size_t bytes) {
+  constexpr size_t kLargePage = size_t{2} << 20;
+  if (AllocationRefused()) throw std::bad_alloc();
+  const size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+  if (rounded < bytes || rounded > (size_t{1} << 46)) throw std::bad_alloc();
+  if (rounded > kLargestMappedArray) {
+    void* data = std::aligned_alloc(kLargePage, rounded);
+    if (data == nullptr) throw std::bad_alloc();
+    AdviseHugePages(data, rounded);
+    return data;
+  }
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // A mapping of one more large page, cut down to the aligned pages the block needs.
+  void* mapped = mmap(nullptr, rounded + kLargePage, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto first = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t begin = (first + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end = begin + rounded;
+  if (begin > first) munmap(mapped, begin - first);
+  if (first + rounded + kLargePage > end) {
+    munmap(reinterpret_cast<void*>(end), first + rounded + kLargePage - end);
+  }
+  void* data = reinterpret_cast<void*>(begin);
+  madvise(data, rounded, MADV_HUGEPAGE);
+#else
+  void* data = std::aligned_alloc(kLargePage, rounded);
+  if (data == nullptr) throw std::bad_alloc();
+#endif
+  mapped_array_bytes += rounded;
+  return data;
+}
+
+void FreeOnLargePages(void* data, size_t bytes) noexcept {
+  constexpr size_t kLargePage = size_t{2} << 20;
+  const size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+  if (rounded > kLargestMappedArray) {
+    std::free(data);
+    return;
+  }
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  munmap(data, rounded);
+#else
+  std::free(data);
+#endif
+  mapped_array_bytes -= rounded;
+}
+
+size_t MappedLargeArrayBytes() { return mapped_array_bytes; }
 
 void LimitAllocationsForTest(long allowed) { allocations_left = allowed < 0 ? -1 : allowed; }
 
