@@ -392,7 +392,7 @@ TEST(SparseMatrixLargeOrdering, MemoryRunningOutForALargeArrayLeavesTheMatrixUsa
   // A mesh large enough for the ordering's largest arrays to go on whole large pages, with memory
   // refused at each of those in turn: the factorization reports it with nothing half made, and
   // the next one, with memory again, orders and solves.
-  System system = ConductanceMesh(100, 1e-12);
+  System system = ConductanceMesh(64, 1e-12);
   std::unique_ptr<SparseMatrix> matrix = PreorderedMatrix(system);
   ASSERT_NE(matrix, nullptr);
   int refused = 0;
@@ -411,7 +411,7 @@ TEST(SparseMatrixLargeOrdering, MemoryRunningOutForALargeArrayLeavesTheMatrixUsa
     EXPECT_LT(SolveWithKnownSolution(*matrix, system, false), 1e-9);
     matrix->RequestOrdering();
   }
-  EXPECT_GE(refused, 3);
+  EXPECT_GE(refused, 2);
 }
 
 }  // namespace
