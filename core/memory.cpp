@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "core/heap_pages.h"
@@ -21,6 +22,18 @@ long allocations_left = -1;
 
 // The bytes of the large arrays held in mappings of their own (AllocateOnLargePages).
 std::atomic<size_t> mapped_array_bytes{0};
+
+// Freed mappings kept for the next array of the same size, up to as many bytes as the heap keeps
+// free at its top (PrepareHeapForLargePages): a matrix ordered again, or the next one of a stepped
+// run, then meets pages in place instead of fresh ones.
+constexpr size_t kKeptMappingBytes = size_t{64} << 20;
+struct KeptMapping {
+  void* data = nullptr;
+  size_t bytes = 0;
+};
+std::mutex kept_mappings_mutex;
+KeptMapping kept_mappings[32];
+size_t kept_mapping_bytes = 0;
 
 const ProgramStateJoin kAllocationLimitJoin([] { allocations_left = -1; });
 
@@ -76,6 +89,17 @@ void* AllocateOnLargePages(size_t bytes) {
     AdviseHugePages(data, rounded);
     return data;
   }
+  {
+    std::lock_guard<std::mutex> lock(kept_mappings_mutex);
+    for (KeptMapping& kept : kept_mappings) {
+      if (kept.bytes != rounded) continue;
+      void* data = kept.data;
+      kept = KeptMapping{};
+      kept_mapping_bytes -= rounded;
+      mapped_array_bytes += rounded;
+      return data;
+    }
+  }
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   // A mapping of one more large page, cut down to the aligned pages the block needs.
   void* mapped = mmap(nullptr, rounded + kLargePage, PROT_READ | PROT_WRITE,
@@ -105,12 +129,23 @@ void FreeOnLargePages(void* data, size_t bytes) noexcept {
     std::free(data);
     return;
   }
+  mapped_array_bytes -= rounded;
+  {
+    std::lock_guard<std::mutex> lock(kept_mappings_mutex);
+    if (kept_mapping_bytes + rounded <= kKeptMappingBytes) {
+      for (KeptMapping& kept : kept_mappings) {
+        if (kept.data != nullptr) continue;
+        kept = KeptMapping{data, rounded};
+        kept_mapping_bytes += rounded;
+        return;
+      }
+    }
+  }
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   munmap(data, rounded);
 #else
   std::free(data);
 #endif
-  mapped_array_bytes -= rounded;
 }
 
 size_t MappedLargeArrayBytes() { return mapped_array_bytes; }
