@@ -11,8 +11,10 @@
 // compare the two codes rather than the system handing out and zeroing fresh pages, which on a
 // virtual machine costs more than most of the work. `--fresh_pages` (the first argument) keeps the
 // heap's defaults, under which memory freed beyond the trimming threshold goes back to the system
-// after each iteration and comes back as fresh pages. The `faults` counter is the page faults of
-// the last timed ordering, `kept` the bytes of heap it left allocated (what the matrix keeps).
+// after each iteration and comes back as fresh pages (the matrix's large arrays, in mappings of
+// their own, keep up to 64 MB of freed ones for reuse either way). The `faults` counter is the
+// page faults of the last timed ordering, `kept` the bytes of heap and of large-array mappings it
+// left allocated (what the matrix keeps).
 //
 // Run from an optimised build: build-rel/bench/sparse_matrix_bench
 #include <benchmark/benchmark.h>
