@@ -28,6 +28,7 @@ void AdviseHugePages(void* data, size_t bytes);
 // mapping of its own: in the heap, a 2 MB page that a smaller block has touched before (even one
 // freed since) keeps its small pages, and on a virtual machine each first touch of a 4 KB page
 // costs more than writing it. Larger blocks come from the heap, which hands freed memory out again.
+// Under AddressSanitizer it is an ordinary block of the exact size instead, whose ends are checked.
 // Throws std::bad_alloc (also when the test limit of core/memory.h refuses it); FreeOnLargePages
 // gives the block back, given the same byte count.
 void* AllocateOnLargePages(size_t bytes);

@@ -83,6 +83,10 @@ void* AllocateOnLargePages(size_t bytes) {
   if (AllocationRefused()) throw std::bad_alloc();
   const size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
   if (rounded < bytes || rounded > (size_t{1} << 46)) throw std::bad_alloc();
+#if defined(__SANITIZE_ADDRESS__)
+  // An ordinary block of the exact size, whose ends the sanitizer checks.
+  return ::operator new(bytes);
+#endif
   if (rounded > kLargestMappedArray) {
     void* data = std::aligned_alloc(kLargePage, rounded);
     if (data == nullptr) throw std::bad_alloc();
@@ -125,6 +129,10 @@ void* AllocateOnLargePages(size_t bytes) {
 void FreeOnLargePages(void* data, size_t bytes) noexcept {
   constexpr size_t kLargePage = size_t{2} << 20;
   const size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+#if defined(__SANITIZE_ADDRESS__)
+  ::operator delete(data);
+  return;
+#endif
   if (rounded > kLargestMappedArray) {
     std::free(data);
     return;
