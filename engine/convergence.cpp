@@ -13,18 +13,6 @@ bool Settled(double a, double b, double reltol, double absolute) {
   return std::fabs(a - b) <= reltol * std::max(std::fabs(a), std::fabs(b)) + absolute;
 }
 
-// The junction rule shared by both junction limiters; true when it changed the voltage.
-bool LimitJunction(double& v, double old, double vt, double vcrit) {
-  if (!(v > vcrit && std::fabs(v - old) > 2.0 * vt)) return false;
-  if (old > 0.0) {
-    const double arg = 1.0 + (v - old) / vt;
-    v = arg > 0.0 ? old + vt * std::log(arg) : vcrit;
-  } else {
-    v = vt * std::log(v / vt);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool WithinCurrentTolerance(const EngineState& state, double a, double b) {
@@ -58,70 +46,6 @@ int CheckValueChange(EngineState& state, double new_value, double& old_value) {
 double MaxOfTwo(double a, double b) { return a > b ? a : b; }
 double MinOfTwo(double a, double b) { return a < b ? a : b; }
 double MaxAbsOfTwo(double a, double b) { return std::fabs(a) > std::fabs(b) ? a : b; }
-
-void LimitJunctionVoltage(double& new_voltage, double old_voltage, double vt, double vcrit,
-                          int& limited) {
-  if (!LimitJunction(new_voltage, old_voltage, vt, vcrit)) limited = 0;
-}
-
-double LimitMosJunctionVoltage(double new_voltage, double old_voltage, double vt, double vcrit,
-                               int& limited) {
-  limited = LimitJunction(new_voltage, old_voltage, vt, vcrit) ? 1 : 0;
-  return new_voltage;
-}
-
-namespace {
-
-// The gate rule; `fet_rule` selects the JFET variant of the falling branch above vtox.
-double LimitGate(double v, double old, double vto, bool fet_rule) {
-  const double vtsthi = std::fabs(2.0 * (old - vto)) + 2.0;
-  const double vtstlo = vtsthi / 2.0 + 2.0;
-  const double vtox = vto + 3.5;
-  const double delv = v - old;
-  if (old >= vtox) {
-    if (delv <= 0.0) {
-      if (fet_rule) {
-        if (v >= vtox && -delv > vtstlo) v = old - vtstlo;
-        v = std::fmax(v, vto + 2.0);
-      } else if (v < vtox) {
-        v = std::fmax(v, vto + 2.0);
-      } else if (-delv > vtstlo) {
-        v = old - vtstlo;
-      }
-    } else if (delv >= vtsthi) {
-      v = old + vtsthi;
-    }
-  } else if (old >= vto) {
-    v = delv <= 0.0 ? std::fmax(v, vto - 0.5) : std::fmin(v, vto + 4.0);
-  } else if (delv <= 0.0) {
-    if (-delv > vtsthi) v = old - vtsthi;
-  } else if (v > vto + 0.5) {
-    v = vto + 0.5;
-  } else if (delv > vtstlo) {
-    v = old + vtstlo;
-  }
-  return v;
-}
-
-}  // namespace
-
-double LimitMosfetGateVoltage(double new_voltage, double old_voltage, double vto) {
-  return LimitGate(new_voltage, old_voltage, vto, false);
-}
-
-void LimitFetVoltage(double& new_voltage, double old_voltage, double vto) {
-  new_voltage = LimitGate(new_voltage, old_voltage, vto, true);
-}
-
-double LimitDrainSourceVoltage(double new_voltage, double old_voltage) {
-  if (old_voltage >= 3.5) {
-    if (new_voltage > old_voltage) return std::fmin(new_voltage, 3.0 * old_voltage + 2.0);
-    if (new_voltage < 3.5) return std::fmax(new_voltage, 2.0);
-    return new_voltage;
-  }
-  if (new_voltage > old_voltage) return std::fmin(new_voltage, 4.0);
-  return std::fmax(new_voltage, -0.5);
-}
 
 void ComputeDepletionCharge(const DepletionChargeInput& in, double& charge, double& capacitance,
                             bool accumulate) {

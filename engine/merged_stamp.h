@@ -8,13 +8,48 @@
 // Values that a device knows to be zero at a load (the conductances of resistances it does not
 // have) may be left out of the sums: a sum that starts at +0 never becomes -0 (x + y is -0 only
 // when both are), so adding a +0 or a -0 to it leaves it as it is, bit for bit.
+//
+// A device whose elements fall into one of a few patterns known when compiling (a MOSFET whose
+// source is tied to its bulk) may add through a fixed plan (AddFixed): the same sums in the same
+// order, worked out without the plan's index arrays, so that the compiler forms only the values
+// the pattern reads.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "engine/engine_state.h"
+
+// The groups of a stamp whose element positions are known when compiling: each position's group
+// (0xff for ground) as MergedStamp::Make numbers them, and the optional positions the plan leaves
+// out.
+template <size_t kCount>
+struct FixedStampPlan {
+  std::array<uint8_t, kCount> slot{};
+  uint32_t optional = 0;
+  int distinct = 0;
+};
+
+// The fixed plan of positions given as (row, column) node pairs: equal pairs reach one element,
+// groups are numbered in the order of their first position, a pair in row or column 0 is ground.
+template <size_t kCount>
+constexpr FixedStampPlan<kCount> FixedPlanOfPositions(const std::array<std::array<int, 2>, kCount>& positions,
+                                                      uint32_t optional_positions) {
+  FixedStampPlan<kCount> plan;
+  plan.optional = optional_positions;
+  std::array<size_t, kCount> first{};
+  for (size_t i = 0; i < kCount; ++i) {
+    plan.slot[i] = 0xff;
+    if (positions[i][0] == 0 || positions[i][1] == 0) continue;
+    int k = 0;
+    while (k < plan.distinct && positions[first[static_cast<size_t>(k)]] != positions[i]) ++k;
+    if (k == plan.distinct) first[static_cast<size_t>(plan.distinct++)] = i;
+    plan.slot[i] = static_cast<uint8_t>(k);
+  }
+  return plan;
+}
 
 template <size_t kCount>
 struct MergedStamp {
@@ -30,6 +65,9 @@ struct MergedStamp {
   int distinct = 0;
   // Whether the plan below leaves out the optional positions.
   bool optionalLeftOut = false;
+  // Which of the fixed plans a device offers (ChooseFixedPlan) its elements follow: 1 for the
+  // first, 0 for none.
+  uint8_t fixedPlan = 0;
   // The values' positions grouped by the element they reach, the ground ones left out: group k
   // ends before end[k] and adds to group[k].element.
   std::array<uint8_t, kCount> order{};
@@ -47,6 +85,7 @@ struct MergedStamp {
             uint32_t optional_positions = 0) {
     distinct = 0;
     optional = optional_positions;
+    fixedPlan = 0;
     for (size_t i = 0; i < kCount; ++i) {
       slot[i] = kGround;
       if (positions[i][0] == 0 || positions[i][1] == 0) continue;
@@ -77,7 +116,46 @@ struct MergedStamp {
     for (size_t k = 0; k < static_cast<size_t>(distinct); ++k) *group[k].element += group[k].sum;
   }
 
+  // After Make: the first of `plans` whose groups and optional positions are exactly those Make
+  // found (fixedPlan is its index + 1), or none (0).
+  template <size_t kPlans>
+  void ChooseFixedPlan(const std::array<FixedStampPlan<kCount>, kPlans>& plans) {
+    fixedPlan = 0;
+    for (size_t p = 0; p < kPlans; ++p) {
+      if (plans[p].slot == slot && plans[p].optional == optional && plans[p].distinct == distinct) {
+        fixedPlan = static_cast<uint8_t>(p + 1);
+        return;
+      }
+    }
+  }
+
+  // Add(values, true) for a stamp whose fixed plan is kPlan: each group's non-optional values
+  // summed in reservation order from +0, added once and kept for AddAgain, bit for bit what Add
+  // gives; the group loops unrolled when compiling.
+  template <FixedStampPlan<kCount> kPlan>
+  void AddFixed(const std::array<double, kCount>& values) {
+    [&]<size_t... k>(std::index_sequence<k...>) {
+      (AddFixedGroup<kPlan, k>(values, std::make_index_sequence<kCount>{}), ...);
+    }(std::make_index_sequence<static_cast<size_t>(kPlan.distinct)>{});
+  }
+
+  // AddAgain for a stamp of kDistinct groups.
+  template <int kDistinct>
+  void AddAgainFixed() const {
+    [&]<size_t... k>(std::index_sequence<k...>) {
+      ((*group[k].element += group[k].sum), ...);
+    }(std::make_index_sequence<static_cast<size_t>(kDistinct)>{});
+  }
+
  private:
+  template <FixedStampPlan<kCount> kPlan, size_t k, size_t... i>
+  void AddFixedGroup(const std::array<double, kCount>& values, std::index_sequence<i...>) {
+    double sum = 0.0;
+    ((kPlan.slot[i] == k && ((kPlan.optional >> i) & 1u) == 0 ? void(sum += values[i]) : void()), ...);
+    *group[k].element += sum;
+    group[k].sum = sum;
+  }
+
   // Each group's positions in reservation order, so that its sum adds them in that order.
   void Plan(bool leave_optional_out) {
     optionalLeftOut = leave_optional_out;

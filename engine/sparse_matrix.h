@@ -175,6 +175,11 @@ class SparseMatrix {
     // Per column: refactor by scattering into the dense scratch vector with clamping (1) or, as
     // the operation counts rule for sparse columns, in place without clamping (0).
     std::vector<uint8_t> real_direct;
+    // Per column k, bit 0: its lower rows are row k + 1 followed by exactly the lower rows of
+    // column k + 1 (it nests in the next); bit 1: two consecutive entries above its diagonal name
+    // two such columns. A column that a chain of nested columns k, k + 1, ... updates takes their
+    // updates of the rows below the chain row by row, each row's in turn.
+    std::vector<uint8_t> chain_flags;
     // The factors once more, in the order the inner loops read them (one double, or a complex
     // pair, each): the lower factor in packed order, for the later columns of a refactorization and the
     // forward solution; the upper factor by row, for the back solution; the reciprocal pivots by

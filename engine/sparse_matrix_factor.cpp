@@ -18,6 +18,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "core/error_codes.h"
 #include "core/heap_pages.h"
@@ -53,6 +56,16 @@ inline double ClampPivotMagnitude(double value) {
     return ClampOutOfRange(value);
   }
   return value;
+}
+
+// Clamps a stored reciprocal pivot in place; true when that changed it.
+inline bool ClampStoredPivot(double* pivot_values, int column) {
+  const double clamped = ClampPivotMagnitude(pivot_values[column]);
+  if (clamped != pivot_values[column]) [[unlikely]] {
+    pivot_values[column] = clamped;
+    return true;
+  }
+  return false;
 }
 
 // x[i] -= multiplier * lower[i] for i < length: the update of one run of consecutive rows, whose
@@ -114,8 +127,30 @@ inline void SubtractMultipleOfRun(double* x, const double* lower, int length, do
 // x[rows[i]] -= multiplier * lower[i] for i < length: the update of rows that lie apart. With
 // kClamp as SubtractMultipleOfRun, four rows to a range test.
 template <bool kClamp>
-inline void SubtractMultipleOfRows(double* x, const int* rows, const double* lower, int length,
+[[gnu::always_inline]] inline void SubtractMultipleOfRows(double* x, const int* rows, const double* lower, int length,
                                    double multiplier) {
+  auto update = [&](int i) {
+    double updated = x[rows[i]] - multiplier * lower[i];
+    if constexpr (kClamp) updated = ClampPivotMagnitude(updated);
+    x[rows[i]] = updated;
+  };
+  // Up to three rows without a loop: most columns of circuit matrices have that few below the
+  // diagonal.
+  switch (length) {
+    case 3:
+      update(2);
+      [[fallthrough]];
+    case 2:
+      update(1);
+      [[fallthrough]];
+    case 1:
+      update(0);
+      [[fallthrough]];
+    case 0:
+      return;
+    default:
+      break;
+  }
   int i = 0;
   if constexpr (kClamp) {
     for (; i + 4 <= length; i += 4) {
@@ -141,11 +176,185 @@ inline void SubtractMultipleOfRows(double* x, const int* rows, const double* low
       x[rows[i + 3]] = u3;
     }
   }
-  for (; i < length; ++i) {
-    double updated = x[rows[i]] - multiplier * lower[i];
-    if constexpr (kClamp) updated = ClampPivotMagnitude(updated);
-    x[rows[i]] = updated;
+  for (; i < length; ++i) update(i);
+}
+
+// The bits of FactorIndex::chain_flags.
+constexpr uint8_t kNestsNext = 1;
+constexpr uint8_t kTakesChains = 2;
+
+// The longest chain of nested columns whose updates one pass takes row by row: the chain's
+// multipliers and factor addresses sit in arrays of this length.
+constexpr int kLongestChain = 32;
+
+// SubtractChainOfMultiples for the rows rows[first] .. rows[end - 1] one by one, each result
+// clamped with kClamp: the exact form of its groups.
+template <bool kClamp>
+void SubtractChainRowByRow(double* x, const int* rows, int first, int end,
+                           const double* const* factors, const double* multipliers, int chain) {
+  for (int i = first; i < end; ++i) {
+    double value = x[rows[i]];
+    for (int t = 0; t < chain; ++t) {
+      value = value - multipliers[t] * factors[t][i];
+      if constexpr (kClamp) value = ClampPivotMagnitude(value);
+    }
+    x[rows[i]] = value;
   }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QNTR_WIDE_CHAINS 1
+
+// Whether the processor runs AVX2, asked once.
+bool HasWideLanes() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+
+// The groups of SubtractChainOfMultiples sixteen rows at a time, four to a 256-bit lane set, for
+// processors with AVX2: the same multiply, subtract and range tracking per row as the two-lane
+// form. Returns how many rows it took (whole groups from the first).
+template <bool kClamp>
+[[gnu::target("avx2")]] int SubtractChainOfMultiplesWide(double* x, const int* rows, int length,
+                                                         const double* const* factors,
+                                                         const double* multipliers, int chain) {
+  constexpr int kQuads = 4;
+  const __m256d magnitude_bits = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
+  int i = 0;
+  for (; i + 4 * kQuads <= length; i += 4 * kQuads) {
+    const int* group = rows + i;
+    __m256d value[kQuads];
+    const bool consecutive = group[4 * kQuads - 1] - group[0] == 4 * kQuads - 1;
+    if (consecutive) {
+      for (int q = 0; q < kQuads; ++q) value[q] = _mm256_loadu_pd(x + group[0] + 4 * q);
+    } else {
+      for (int q = 0; q < kQuads; ++q) {
+        const int* quad = group + 4 * q;
+        value[q] = _mm256_set_pd(x[quad[3]], x[quad[2]], x[quad[1]], x[quad[0]]);
+      }
+    }
+    __m256d smallest = _mm256_set1_pd(kLargestMagnitude);
+    __m256d largest = _mm256_setzero_pd();
+    for (int t = 0; t < chain; ++t) {
+      const __m256d multiplier = _mm256_broadcast_sd(multipliers + t);
+      const double* factor = factors[t] + i;
+      _mm_prefetch(reinterpret_cast<const char*>(factor + 8 * kQuads), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(factor + 8 * kQuads + 8), _MM_HINT_T0);
+      for (int q = 0; q < kQuads; ++q) {
+        value[q] =
+            _mm256_sub_pd(value[q], _mm256_mul_pd(multiplier, _mm256_loadu_pd(factor + 4 * q)));
+      }
+      if constexpr (kClamp) {
+        __m256d magnitude[kQuads];
+        for (int q = 0; q < kQuads; ++q) magnitude[q] = _mm256_and_pd(value[q], magnitude_bits);
+        smallest = _mm256_min_pd(_mm256_min_pd(_mm256_min_pd(magnitude[0], magnitude[1]),
+                                               _mm256_min_pd(magnitude[2], magnitude[3])),
+                                 smallest);
+        largest = _mm256_max_pd(_mm256_max_pd(_mm256_max_pd(magnitude[0], magnitude[1]),
+                                              _mm256_max_pd(magnitude[2], magnitude[3])),
+                                largest);
+      }
+    }
+    if constexpr (kClamp) {
+      const __m256d in_range =
+          _mm256_and_pd(_mm256_cmp_pd(smallest, _mm256_set1_pd(kSmallestMagnitude), _CMP_GE_OQ),
+                        _mm256_cmp_pd(largest, _mm256_set1_pd(kLargestMagnitude), _CMP_LE_OQ));
+      if (_mm256_movemask_pd(in_range) != 15) [[unlikely]] {
+        SubtractChainRowByRow<kClamp>(x, rows, i, i + 4 * kQuads, factors, multipliers, chain);
+        continue;
+      }
+    }
+    if (consecutive) {
+      for (int q = 0; q < kQuads; ++q) _mm256_storeu_pd(x + group[0] + 4 * q, value[q]);
+    } else {
+      for (int q = 0; q < kQuads; ++q) {
+        alignas(32) double lanes[4];
+        _mm256_store_pd(lanes, value[q]);
+        for (int lane = 0; lane < 4; ++lane) x[group[4 * q + lane]] = lanes[lane];
+      }
+    }
+  }
+  return i;
+}
+#endif
+
+// For each row rows[i], i < length: x[row] -= multipliers[t] * factors[t][i] for t = 0, 1, ...,
+// chain - 1 in turn. These are the updates of the rows below a chain of nested columns (each
+// factors[t] points at column t's factors of those rows): every row gets the multiply and subtract
+// of the column-by-column order in the same order, but its value stays in a register through the
+// chain. With kClamp each result is clamped as ClampPivotMagnitude does: the lanes track the
+// smallest and largest magnitude met, and a group of rows where one left the range takes its chain
+// again from its first value with every result clamped.
+template <bool kClamp>
+inline void SubtractChainOfMultiples(double* x, const int* rows, int length,
+                                     const double* const* factors, const double* multipliers,
+                                     int chain) {
+  auto rows_one_by_one = [&](int first, int end) {
+    SubtractChainRowByRow<kClamp>(x, rows, first, end, factors, multipliers, chain);
+  };
+  int i = 0;
+#ifdef QNTR_WIDE_CHAINS
+  if (HasWideLanes()) {
+    i = SubtractChainOfMultiplesWide<kClamp>(x, rows, length, factors, multipliers, chain);
+  }
+#endif
+#ifdef __SSE2__
+  // Eight rows at a time, two to a lane pair: four independent chains hide the subtraction's
+  // latency.
+  constexpr int kPairs = 4;
+  const __m128d magnitude_bits = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+  for (; i + 2 * kPairs <= length; i += 2 * kPairs) {
+    const int* group = rows + i;
+    __m128d value[kPairs];
+    const bool consecutive = group[2 * kPairs - 1] - group[0] == 2 * kPairs - 1;
+    if (consecutive) {
+      for (int p = 0; p < kPairs; ++p) value[p] = _mm_loadu_pd(x + group[0] + 2 * p);
+    } else {
+      for (int p = 0; p < kPairs; ++p) {
+        value[p] = _mm_loadh_pd(_mm_load_sd(x + group[2 * p]), x + group[2 * p + 1]);
+      }
+    }
+    __m128d smallest = _mm_set1_pd(kLargestMagnitude);
+    __m128d largest = _mm_setzero_pd();
+    for (int t = 0; t < chain; ++t) {
+      const __m128d multiplier = _mm_set1_pd(multipliers[t]);
+      const double* factor = factors[t] + i;
+      // Each chain column is a stream of its own, more than the hardware follows.
+      _mm_prefetch(reinterpret_cast<const char*>(factor + 4 * kPairs * 2), _MM_HINT_T0);
+      for (int p = 0; p < kPairs; ++p) {
+        value[p] = _mm_sub_pd(value[p], _mm_mul_pd(multiplier, _mm_loadu_pd(factor + 2 * p)));
+      }
+      if constexpr (kClamp) {
+        // A NaN lane drops out of the minimum and maximum: clamping leaves a NaN as it is.
+        __m128d magnitude[kPairs];
+        for (int p = 0; p < kPairs; ++p) magnitude[p] = _mm_and_pd(value[p], magnitude_bits);
+        smallest = _mm_min_pd(_mm_min_pd(_mm_min_pd(magnitude[0], magnitude[1]),
+                                         _mm_min_pd(magnitude[2], magnitude[3])),
+                              smallest);
+        largest = _mm_max_pd(_mm_max_pd(_mm_max_pd(magnitude[0], magnitude[1]),
+                                        _mm_max_pd(magnitude[2], magnitude[3])),
+                             largest);
+      }
+    }
+    if constexpr (kClamp) {
+      const __m128d in_range = _mm_and_pd(_mm_cmpge_pd(smallest, _mm_set1_pd(kSmallestMagnitude)),
+                                          _mm_cmple_pd(largest, _mm_set1_pd(kLargestMagnitude)));
+      if (_mm_movemask_pd(in_range) != 3) [[unlikely]] {
+        rows_one_by_one(i, i + 2 * kPairs);  // x is still as it came
+        continue;
+      }
+    }
+    if (consecutive) {
+      for (int p = 0; p < kPairs; ++p) _mm_storeu_pd(x + group[0] + 2 * p, value[p]);
+    } else {
+      for (int p = 0; p < kPairs; ++p) {
+        _mm_storel_pd(x + group[2 * p], value[p]);
+        _mm_storeh_pd(x + group[2 * p + 1], value[p]);
+      }
+    }
+  }
+#endif
+  rows_one_by_one(i, length);
 }
 
 struct ComplexEntry {
@@ -600,6 +809,38 @@ void SparseMatrix::CompleteFactorIndex(bool copy_values) {
   index.lower_run_start[slots - 1] = static_cast<int>(runs);
   index.lower_run[runs] = static_cast<int>(lower_entries);
 
+  index.chain_flags.assign(slots, 0);
+  for (int column = 1; column < size; ++column) {
+    const size_t c = static_cast<size_t>(column);
+    const int begin = index.lower_start[c];
+    const int next_begin = index.lower_start[c + 1];
+    const int next_end = index.lower_start[c + 2];
+    if (next_begin - begin == next_end - next_begin + 1 &&
+        index.lower_row[static_cast<size_t>(begin)] == column + 1 &&
+        std::equal(index.lower_row.begin() + begin + 1, index.lower_row.begin() + next_begin,
+                   index.lower_row.begin() + next_begin)) {
+      index.chain_flags[c] = kNestsNext;
+    }
+  }
+  // A column takes its chains at once where at least half of its entries above the diagonal lie
+  // in chains; otherwise (a few chains among many single columns) looking for them costs more.
+  for (int column = 1; column <= size; ++column) {
+    const size_t c = static_cast<size_t>(column);
+    const int begin = index.column_start[c];
+    const int diagonal = index.diagonal_entry[c];
+    int in_chains = 0;
+    bool chained = false;  // the entry before lies in a chain that goes on to this one
+    for (int entry = begin; entry < diagonal; ++entry) {
+      const int row = index.entry_row[static_cast<size_t>(entry)];
+      const bool goes_on = entry + 1 < diagonal &&
+                           (index.chain_flags[static_cast<size_t>(row)] & kNestsNext) != 0 &&
+                           index.entry_row[static_cast<size_t>(entry) + 1] == row + 1;
+      if (goes_on || chained) ++in_chains;
+      chained = goes_on;
+    }
+    if (in_chains > 0 && 2 * in_chains >= diagonal - begin) index.chain_flags[c] |= kTakesChains;
+  }
+
   // Partition: a column whose updates outweigh its own elements is refactored by scattering into
   // the dense scratch vector (direct addressing, with clamping); a sparse one in place (indirect
   // addressing, without clamping). With Nc the column's elements, Nm those above the diagonal and
@@ -642,6 +883,7 @@ struct SparseMatrix::FactorArrays {
   const int* lower_run_start;
   const int* lower_run;
   const uint8_t* real_direct;
+  const uint8_t* chain_flags;
   double* lower_values;  // complex pairs in a complex matrix, packed entry p at 2 p
   double* upper_values;  // complex pairs in a complex matrix, slot s at 2 s
   double* pivot_values;  // complex pairs in a complex matrix, column k at 2 k
@@ -664,6 +906,7 @@ SparseMatrix::FactorArrays SparseMatrix::Arrays() {
           index.lower_run_start.data(),
           index.lower_run.data(),
           index.real_direct.data(),
+          index.chain_flags.data(),
           index.lower_values.data(),
           index.upper_values.data(),
           index.pivot_values.data(),
@@ -676,21 +919,225 @@ SparseMatrix::FactorArrays SparseMatrix::Arrays() {
 // kIntoElements is set).
 template <bool kIntoElements>
 void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
-  const double clamped = ClampPivotMagnitude(lu.pivot_values[column]);
-  if (clamped != lu.pivot_values[column]) [[unlikely]] {
-    lu.pivot_values[column] = clamped;
-    if constexpr (kIntoElements) *lu.entry_value[lu.diagonal_entry[column]] = clamped;
+  if (ClampStoredPivot(lu.pivot_values, column)) [[unlikely]] {
+    if constexpr (kIntoElements) {
+      *lu.entry_value[lu.diagonal_entry[column]] = lu.pivot_values[column];
+    }
   }
 }
+
+namespace {
+
+// The real refactorization's update of a column by the earlier column `row`, the column's entry
+// above its diagonal whose upper slot is `slot`: the multiplier, then the rows of the earlier
+// column's lower factor, run by run where the runs are four rows long or more on average and
+// otherwise row by row, which costs less than starting each short run.
+template <bool kClamp, typename Arrays>
+[[gnu::always_inline]] inline void UpdateByColumn(const Arrays& lu, int row, int slot) {
+  double multiplier = lu.scratch[row] * lu.pivot_values[row];
+  if constexpr (kClamp) {
+    multiplier = ClampPivotMagnitude(multiplier);
+    ClampStoredPivot(lu.pivot_values, row);
+  }
+  lu.upper_values[lu.upper_slot[slot]] = multiplier;
+  const int lower_begin = lu.lower_start[row];
+  const int lower_end = lu.lower_start[row + 1];
+  const bool short_update = lower_end - lower_begin < 4;
+  const int first_run = short_update ? 0 : lu.lower_run_start[row];
+  const int run_end = short_update ? 0 : lu.lower_run_start[row + 1];
+  if (short_update || lower_end - lower_begin < 4 * (run_end - first_run)) {
+    SubtractMultipleOfRows<kClamp>(lu.scratch, lu.lower_row + lower_begin,
+                                   lu.lower_values + lower_begin, lower_end - lower_begin,
+                                   multiplier);
+    return;
+  }
+  for (int run = first_run; run < run_end; ++run) {
+    const int lower = lu.lower_run[run];
+    SubtractMultipleOfRun<kClamp>(lu.scratch + lu.lower_row[lower], lu.lower_values + lower,
+                                  lu.lower_run[run + 1] - lower, multiplier);
+  }
+}
+
+// The real refactorization's updates of a column by the chain of nested columns first_row,
+// first_row + 1, ..., whose first entry above the column's diagonal has its upper slot at `slot`:
+// each chain column's multiplier and its updates of the chain's later rows (consecutive rows) in
+// turn, as the column-by-column order makes them; then the updates of the rows below the chain,
+// which are the last chain column's lower rows, row by row.
+template <bool kClamp, typename Arrays>
+inline void UpdateByChain(const Arrays& lu, int first_row, int chain, int slot) {
+  double multipliers[kLongestChain];
+  const double* factors[kLongestChain];
+  for (int t = 0; t < chain; ++t) {
+    const int row = first_row + t;
+    double multiplier = lu.scratch[row] * lu.pivot_values[row];
+    if constexpr (kClamp) {
+      multiplier = ClampPivotMagnitude(multiplier);
+      ClampStoredPivot(lu.pivot_values, row);
+    }
+    lu.upper_values[lu.upper_slot[slot + t]] = multiplier;
+    multipliers[t] = multiplier;
+    const int later_rows = chain - 1 - t;
+    const double* lower = lu.lower_values + lu.lower_start[row];
+    SubtractMultipleOfRun<kClamp>(lu.scratch + row + 1, lower, later_rows, multiplier);
+    factors[t] = lower + later_rows;
+  }
+  const int last = first_row + chain - 1;
+  const int below = lu.lower_start[last];
+  SubtractChainOfMultiples<kClamp>(lu.scratch, lu.lower_row + below,
+                                   lu.lower_start[last + 1] - below, factors, multipliers, chain);
+}
+
+// The length of the chain of nested columns that starts at the entry above the diagonal `entry`
+// (1: the entry's column alone), at most kLongestChain.
+template <typename Arrays>
+inline int ChainAt(const Arrays& lu, int entry, int diagonal) {
+  const int row = lu.entry_row[entry];
+  int chain = 1;
+  while (chain < kLongestChain && entry + chain < diagonal &&
+         (lu.chain_flags[row + chain - 1] & kNestsNext) != 0 &&
+         lu.entry_row[entry + chain] == row + chain) {
+    ++chain;
+  }
+  return chain;
+}
+
+// The real refactorization's updates of a column whose entries above the diagonal hold chains of
+// nested columns: each chain's updates at once, the other entries' one by one. Kept out of line
+// so that the loop over the other columns keeps its registers.
+template <bool kClamp, typename Arrays>
+[[gnu::noinline]] void UpdateColumnWithChains(const Arrays& lu, int column) {
+  const int diagonal = lu.diagonal_entry[column];
+  const int to_upper = lu.lower_start[column];
+  for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
+    const int row = lu.entry_row[entry];
+    const int chain = ChainAt(lu, entry, diagonal);
+    if (chain > 1) {
+      UpdateByChain<kClamp>(lu, row, chain, entry - to_upper);
+      entry += chain - 1;
+    } else {
+      UpdateByColumn<kClamp>(lu, row, entry - to_upper);
+    }
+  }
+}
+
+// target -= factor * multiplier for `length` complex entries side by side: the complex update of a
+// run of consecutive rows.
+inline void SubtractComplexMultipleOfRun(double* target, const double* factor, int length,
+                                         ComplexEntry multiplier) {
+  for (int i = 0; i < 2 * length; i += 2) {
+    const ComplexEntry product = Multiply(Load(factor + i), multiplier);
+    target[i] -= product.real;
+    target[i + 1] -= product.imaginary;
+  }
+}
+
+// The complex refactorization's update of a column by the earlier column `row`, as
+// UpdateByColumn.
+template <typename Arrays>
+[[gnu::always_inline]] inline void UpdateComplexByColumn(const Arrays& lu, int row, int slot) {
+  const ComplexEntry multiplier =
+      Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
+  Store(lu.upper_values + 2 * lu.upper_slot[slot], multiplier);
+  const int lower_begin = lu.lower_start[row];
+  const int lower_end = lu.lower_start[row + 1];
+  const int first_run = lu.lower_run_start[row];
+  const int run_end = lu.lower_run_start[row + 1];
+  if (lower_end - lower_begin < 4 * (run_end - first_run)) {
+    for (int lower = lower_begin; lower < lower_end; ++lower) {
+      SubtractComplexMultipleOfRun(lu.scratch + 2 * lu.lower_row[lower],
+                                   lu.lower_values + 2 * lower, 1, multiplier);
+    }
+    return;
+  }
+  for (int run = first_run; run < run_end; ++run) {
+    const int lower = lu.lower_run[run];
+    SubtractComplexMultipleOfRun(lu.scratch + 2 * lu.lower_row[lower], lu.lower_values + 2 * lower,
+                                 lu.lower_run[run + 1] - lower, multiplier);
+  }
+}
+
+// The complex form of SubtractChainOfMultiples (nothing is clamped): two rows at a time, each
+// row's value kept through the chain.
+inline void SubtractComplexChainOfMultiples(double* x, const int* rows, int length,
+                                            const double* const* factors,
+                                            const ComplexEntry* multipliers, int chain) {
+  int i = 0;
+  for (; i + 2 <= length; i += 2) {
+    double* first = x + 2 * rows[i];
+    double* second = x + 2 * rows[i + 1];
+    ComplexEntry a = Load(first);
+    ComplexEntry b = Load(second);
+    for (int t = 0; t < chain; ++t) {
+      const ComplexEntry product_a = Multiply(Load(factors[t] + 2 * i), multipliers[t]);
+      const ComplexEntry product_b = Multiply(Load(factors[t] + 2 * i + 2), multipliers[t]);
+      a.real -= product_a.real;
+      a.imaginary -= product_a.imaginary;
+      b.real -= product_b.real;
+      b.imaginary -= product_b.imaginary;
+    }
+    Store(first, a);
+    Store(second, b);
+  }
+  if (i < length) {
+    double* last = x + 2 * rows[i];
+    ComplexEntry a = Load(last);
+    for (int t = 0; t < chain; ++t) {
+      const ComplexEntry product = Multiply(Load(factors[t] + 2 * i), multipliers[t]);
+      a.real -= product.real;
+      a.imaginary -= product.imaginary;
+    }
+    Store(last, a);
+  }
+}
+
+// The complex form of UpdateColumnWithChains, with the chains' updates as UpdateByChain makes
+// them.
+template <typename Arrays>
+[[gnu::noinline]] void UpdateComplexColumnWithChains(const Arrays& lu, int column) {
+  const int diagonal = lu.diagonal_entry[column];
+  const int to_upper = lu.lower_start[column];
+  for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
+    const int row = lu.entry_row[entry];
+    const int chain = ChainAt(lu, entry, diagonal);
+    if (chain == 1) {
+      UpdateComplexByColumn(lu, row, entry - to_upper);
+      continue;
+    }
+    ComplexEntry multipliers[kLongestChain];
+    const double* factors[kLongestChain];
+    for (int t = 0; t < chain; ++t) {
+      const int chain_row = row + t;
+      const ComplexEntry multiplier =
+          Multiply(Load(lu.scratch + 2 * chain_row), Load(lu.pivot_values + 2 * chain_row));
+      Store(lu.upper_values + 2 * lu.upper_slot[entry - to_upper + t], multiplier);
+      multipliers[t] = multiplier;
+      const int later_rows = chain - 1 - t;
+      const double* lower = lu.lower_values + 2 * lu.lower_start[chain_row];
+      SubtractComplexMultipleOfRun(lu.scratch + 2 * (chain_row + 1), lower, later_rows, multiplier);
+      factors[t] = lower + 2 * later_rows;
+    }
+    const int last = row + chain - 1;
+    const int below = lu.lower_start[last];
+    SubtractComplexChainOfMultiples(lu.scratch, lu.lower_row + below,
+                                    lu.lower_start[last + 1] - below, factors, multipliers, chain);
+    entry += chain - 1;
+  }
+}
+
+}  // namespace
 
 // --- Numeric refactorization --------------------------------------------------------------------
 //
 // Left-looking, column by column: column k is scattered into the dense scratch vector, updated by
 // every earlier column its upper elements name (in ascending row order), and gathered back. Each
 // update walks the earlier column's lower factor run by run (consecutive rows), so that its
-// scratch entries and factors are read side by side, two at a time. The lower and upper factors
-// go to lower_values and upper_values, where the later columns and the solution read them in
-// order, and the reciprocal pivots to pivot_values.
+// scratch entries and factors are read side by side, two at a time. Where consecutive earlier
+// columns nest (each one's lower rows are the next one's row and lower rows, as in the dense
+// trailing block that a minimum degree order leaves), their updates of the rows below them go
+// row by row, each row's value held in a register through all of them; every entry still gets
+// the same operations in the same order. The lower and upper factors go to lower_values and
+// upper_values, where the later columns and the solution read them in order, and the reciprocal
+// pivots to pivot_values.
 
 int SparseMatrix::Refactor(bool into_elements) {
   GivePendingFactorsToElements();  // the elements hold the values to factor
@@ -724,47 +1171,28 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
     const int diagonal = lu.diagonal_entry[column];
     const int to_upper = lu.lower_start[column];
     for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
-      const int row = lu.entry_row[entry];
-      double multiplier = lu.scratch[row] * lu.pivot_values[row];
-      if constexpr (kClamp) {
-        multiplier = ClampPivotMagnitude(multiplier);
-        ClampPivot<false>(lu, row);
-      }
-      lu.upper_values[lu.upper_slot[entry - to_upper]] = multiplier;
-      // Run by run where the runs are four rows long or more on average; otherwise row by row,
-      // which costs less than starting each short run.
-      const int lower_begin = lu.lower_start[row];
-      const int lower_end = lu.lower_start[row + 1];
-      const bool short_update = lower_end - lower_begin < 4;
-      const int first_run = short_update ? 0 : lu.lower_run_start[row];
-      const int run_end = short_update ? 0 : lu.lower_run_start[row + 1];
-      if (short_update || lower_end - lower_begin < 4 * (run_end - first_run)) {
-        SubtractMultipleOfRows<kClamp>(lu.scratch, lu.lower_row + lower_begin,
-                                       lu.lower_values + lower_begin, lower_end - lower_begin,
-                                       multiplier);
-        continue;
-      }
-      for (int run = first_run; run < run_end; ++run) {
-        const int lower = lu.lower_run[run];
-        SubtractMultipleOfRun<kClamp>(lu.scratch + lu.lower_row[lower], lu.lower_values + lower,
-                                      lu.lower_run[run + 1] - lower, multiplier);
-      }
+      UpdateByColumn<kClamp>(lu, lu.entry_row[entry], entry - to_upper);
     }
   };
 
   for (int column = 1; column <= size_; ++column) {
-    const int begin = lu.column_start[column];
-    const int diagonal = lu.diagonal_entry[column];
     const int end = lu.column_start[column + 1];
-    for (int entry = begin; entry < end; ++entry)
+    for (int entry = lu.column_start[column]; entry < end; ++entry) {
       lu.scratch[lu.entry_row[entry]] = *lu.entry_value[entry];
-    if (lu.real_direct[column] != 0) {
+    }
+    if ((lu.chain_flags[column] & kTakesChains) != 0) {
+      if (lu.real_direct[column] != 0) {
+        UpdateColumnWithChains<true>(lu, column);
+      } else {
+        UpdateColumnWithChains<false>(lu, column);
+      }
+    } else if (lu.real_direct[column] != 0) {
       update_column(column, std::true_type{});
     } else {
       update_column(column, std::false_type{});
     }
-    for (int entry = diagonal + 1, lower = lu.lower_start[column]; entry < end; ++entry, ++lower) {
-      lu.lower_values[lower] = lu.scratch[lu.entry_row[entry]];
+    for (int lower = lu.lower_start[column]; lower < lu.lower_start[column + 1]; ++lower) {
+      lu.lower_values[lower] = lu.scratch[lu.lower_row[lower]];
     }
     const double pivot_value = lu.scratch[column];
     if (pivot_value == 0.0) {
@@ -784,45 +1212,21 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
   const FactorArrays lu = Arrays();
 
   for (int column = 1; column <= size_; ++column) {
-    const int begin = lu.column_start[column];
     const int diagonal = lu.diagonal_entry[column];
     const int end = lu.column_start[column + 1];
-    for (int entry = begin; entry < end; ++entry) {
+    for (int entry = lu.column_start[column]; entry < end; ++entry) {
       Store(lu.scratch + 2 * lu.entry_row[entry], Load(lu.entry_value[entry]));
     }
-    for (int entry = begin; entry < diagonal; ++entry) {
-      const int row = lu.entry_row[entry];
-      const ComplexEntry multiplier =
-          Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
-      Store(lu.upper_values + 2 * lu.upper_slot[entry - lu.lower_start[column]], multiplier);
-      // Run by run, or row by row where the runs are short, as in the real refactorization.
-      const int lower_begin = lu.lower_start[row];
-      const int lower_end = lu.lower_start[row + 1];
-      const int first_run = lu.lower_run_start[row];
-      const int run_end = lu.lower_run_start[row + 1];
-      if (lower_end - lower_begin < 4 * (run_end - first_run)) {
-        for (int lower = lower_begin; lower < lower_end; ++lower) {
-          double* target = lu.scratch + 2 * lu.lower_row[lower];
-          const ComplexEntry product = Multiply(Load(lu.lower_values + 2 * lower), multiplier);
-          target[0] -= product.real;
-          target[1] -= product.imaginary;
-        }
-        continue;
-      }
-      for (int run = first_run; run < run_end; ++run) {
-        const int lower = lu.lower_run[run];
-        const int length = lu.lower_run[run + 1] - lower;
-        double* target = lu.scratch + 2 * lu.lower_row[lower];
-        const double* factor = lu.lower_values + 2 * lower;
-        for (int i = 0; i < 2 * length; i += 2) {
-          const ComplexEntry product = Multiply(Load(factor + i), multiplier);
-          target[i] -= product.real;
-          target[i + 1] -= product.imaginary;
-        }
+    if ((lu.chain_flags[column] & kTakesChains) != 0) {
+      UpdateComplexColumnWithChains(lu, column);
+    } else {
+      const int to_upper = lu.lower_start[column];
+      for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
+        UpdateComplexByColumn(lu, lu.entry_row[entry], entry - to_upper);
       }
     }
-    for (int entry = diagonal + 1, lower = lu.lower_start[column]; entry < end; ++entry, ++lower) {
-      Store(lu.lower_values + 2 * lower, Load(lu.scratch + 2 * lu.entry_row[entry]));
+    for (int lower = lu.lower_start[column]; lower < lu.lower_start[column + 1]; ++lower) {
+      Store(lu.lower_values + 2 * lower, Load(lu.scratch + 2 * lu.lower_row[lower]));
     }
     const ComplexEntry pivot_value = Load(lu.scratch + 2 * column);
     if (IsZero(pivot_value)) {

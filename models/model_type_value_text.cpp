@@ -9,6 +9,15 @@ namespace {
 constexpr const char* kUndefinedText = "undefined";
 constexpr size_t kShownTextLimit = 32;
 
+// The text in double quotes, built by appending: GCC 12 warns wrongly (stringop-overflow) about
+// the insert that "\"" + std::string makes, depending on what else its translation unit inlines.
+std::string QuotedParamText(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted.push_back('"');
+  return quoted;
+}
+
 }  // namespace
 
 std::string FormatModelValue(double value) {
@@ -23,10 +32,10 @@ std::string FormatParamValue(int type, int row, double number, std::string_view 
   std::string result;
   switch (ModelTypeOf(type).params[row].kind) {
     case kParamStateText:
-      result = "\"" + std::string(text.substr(0, 1)) + "\"";
+      result = QuotedParamText(text.substr(0, 1));
       break;
     case kParamText:
-      result = "\"" + std::string(text.substr(0, kShownTextLimit)) + "\"";
+      result = QuotedParamText(text.substr(0, kShownTextLimit));
       break;
     default:
       result = IsNotGivenValue(number) ? kUndefinedText : FormatNumber(number, -1, 'N', 0);

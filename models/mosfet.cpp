@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 
 #include "core/error_codes.h"
 #include "core/real_complex_math.h"
@@ -37,14 +39,18 @@ double SeriesConductanceMosfet(double conductance, double sheet, double squares)
   return 0.0;
 }
 
-// The 32 elements of a device, in reservation order.
-std::array<std::array<int, 2>, 32> ElementsOfMosfet(const MosfetDevice& d) {
-  const int dn = d.drainNode, g = d.gateNode, s = d.sourceNode, b = d.bulkNode;
-  const int dp = d.drainPrimeNode, gp = d.gatePrimeNode, sp = d.sourcePrimeNode, bp = d.bulkPrimeNode;
+// The 32 elements of a device with these nodes, in reservation order.
+constexpr std::array<std::array<int, 2>, 32> MosfetElementPositions(int dn, int g, int s, int b, int dp, int gp,
+                                                                    int sp, int bp) {
   return {{{dp, sp}, {sp, dp}, {dp, dp}, {sp, sp}, {dn, dn}, {gp, gp}, {gp, g},  {g, gp},
            {g, g},   {s, s},   {bp, bp}, {bp, b},  {b, bp},  {b, b},   {dp, dp}, {sp, sp},
            {dn, dp}, {gp, bp}, {gp, dp}, {gp, sp}, {s, sp},  {bp, dp}, {bp, sp}, {dp, sp},
            {dp, dn}, {bp, gp}, {dp, gp}, {sp, gp}, {sp, s},  {dp, bp}, {sp, bp}, {sp, dp}}};
+}
+
+std::array<std::array<int, 2>, 32> ElementsOfMosfet(const MosfetDevice& d) {
+  return MosfetElementPositions(d.drainNode, d.gateNode, d.sourceNode, d.bulkNode, d.drainPrimeNode,
+                                d.gatePrimeNode, d.sourcePrimeNode, d.bulkPrimeNode);
 }
 
 // The positions among those 32 whose load value is a series conductance or the drain-source shunt
@@ -53,11 +59,24 @@ constexpr uint32_t kMosfetResistanceValues = (1u << 0) | (1u << 1) | (1u << 2) |
                                              (1u << 7) | (1u << 8) | (1u << 9) | (1u << 11) | (1u << 12) |
                                              (1u << 13) | (1u << 16) | (1u << 20) | (1u << 24) | (1u << 28);
 
+// The element patterns of devices without resistances (no inner nodes) that a load adds through a
+// fixed plan: source and bulk on ground (an N channel device of a CMOS gate), source tied to the
+// bulk elsewhere (its P channel partner), four separate terminals.
+constexpr FixedStampPlan<32> kMosfetGroundedSourcePlan =
+    FixedPlanOfPositions(MosfetElementPositions(1, 2, 0, 0, 1, 2, 0, 0), kMosfetResistanceValues);
+constexpr FixedStampPlan<32> kMosfetTiedSourcePlan =
+    FixedPlanOfPositions(MosfetElementPositions(1, 2, 3, 3, 1, 2, 3, 3), kMosfetResistanceValues);
+constexpr FixedStampPlan<32> kMosfetFourTerminalPlan =
+    FixedPlanOfPositions(MosfetElementPositions(1, 2, 3, 4, 1, 2, 3, 4), kMosfetResistanceValues);
+constexpr std::array<FixedStampPlan<32>, 3> kMosfetFixedPlans = {kMosfetGroundedSourcePlan, kMosfetTiedSourcePlan,
+                                                                 kMosfetFourTerminalPlan};
+
 // A magnitude above 1e10 becomes 1e10, one below 1e-10 becomes 1e-10, each with its sign (an
 // exact 0 becomes +1e-10).
 double ClampTerminalVoltage(double v) {
-  if (std::fabs(v) > 1e10) v = std::copysign(1e10, v);
-  if (std::fabs(v) < 1e-10) v = v < 0.0 ? -1e-10 : 1e-10;
+  const double magnitude = std::fabs(v);
+  if (magnitude > 1e10) return std::copysign(1e10, v);
+  if (magnitude < 1e-10) return v < 0.0 ? -1e-10 : 1e-10;
   return v;
 }
 
@@ -120,6 +139,55 @@ void JunctionCoefficients(double czb, double czbsw, double fc, double mj, double
   f3 = (czb * mj * s / a + czbsw * mjsw * ssw / a) / pb;
   f4 = czb * pb * (1.0 - a * s) / (1.0 - mj) + czbsw * pb * (1.0 - a * ssw) / (1.0 - mjsw) -
        f3 * dep_cap * dep_cap / 2.0 - dep_cap * f2;
+}
+
+// Whether the bypass holds a device: each of vbs, vgs, vds, vbd moved from its stored value by less
+// than tol_b x the larger of the two magnitudes + vntol, the predicted bulk current by less than
+// tol_b x (the larger magnitude + abstol) from the stored one, the predicted drain current by less
+// than tol_b x the larger magnitude + abstol. Every test is made (which one fails changes from
+// load to load), two in each SSE2 operation: a lane does the scalar test's operations in the
+// same order (std::max(a, b) is maxpd(b, a), NaN included), so the answer is the same.
+bool MosfetBypassHolds(const MosfetDevice& d, double vbs, double vgs, double vds, double vbd, double cbhat,
+                       double cdhat, double tol_b, double vntol, double abstol) {
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d tol = _mm_set1_pd(tol_b);
+  const auto magnitude = [&](__m128d x) { return _mm_andnot_pd(sign, x); };
+  const auto larger = [](__m128d a, __m128d b) { return _mm_max_pd(b, a); };
+  const __m128d vn = _mm_set1_pd(vntol);
+  const auto settled = [&](__m128d now, __m128d old) {
+    return _mm_cmplt_pd(magnitude(_mm_sub_pd(now, old)),
+                        _mm_add_pd(_mm_mul_pd(tol, larger(magnitude(now), magnitude(old))), vn));
+  };
+  const __m128d bs_gs = settled(_mm_set_pd(vgs, vbs), _mm_set_pd(d.vgs, d.vbs));
+  const __m128d ds_bd = settled(_mm_set_pd(vbd, vds), _mm_set_pd(d.vbd, d.vds));
+  // The currents: bulk in the low lane, drain in the high one; tol_b x (m + abstol) is worked out
+  // as (m + abstol) x tol_b + 0 and tol_b x m + abstol as (m + 0) x tol_b + abstol (m >= +0).
+  const __m128d predicted = _mm_set_pd(cdhat, cbhat);
+  const __m128d stored = _mm_set_pd(d.cd, d.cbs + d.cbd);
+  const __m128d m = larger(magnitude(predicted), magnitude(stored));
+  const __m128d bound =
+      _mm_add_pd(_mm_mul_pd(_mm_add_pd(m, _mm_set_pd(0.0, abstol)), tol), _mm_set_pd(abstol, 0.0));
+  const __m128d currents = _mm_cmplt_pd(magnitude(_mm_sub_pd(predicted, stored)), bound);
+  return _mm_movemask_pd(_mm_and_pd(_mm_and_pd(bs_gs, ds_bd), currents)) == 3;
+}
+
+// The kept sums added again, with the group count of a fixed plan known when compiling. (The
+// plan the kept sums came from does not matter: AddAgain adds every group's kept sum.)
+void AddMosfetStampAgain(const MergedStamp<32>& stamp) {
+  switch (stamp.fixedPlan) {
+    case 1:
+      stamp.AddAgainFixed<kMosfetGroundedSourcePlan.distinct>();
+      break;
+    case 2:
+      stamp.AddAgainFixed<kMosfetTiedSourcePlan.distinct>();
+      break;
+    case 3:
+      stamp.AddAgainFixed<kMosfetFourTerminalPlan.distinct>();
+      break;
+    default:
+      stamp.AddAgain();
+      break;
+  }
 }
 
 // The channel's equivalent current in the device's mode.
@@ -333,6 +401,7 @@ int SetupMosfets(EngineState& state, DeviceList& list) {
       reserved[i] = state.Matrix()->GetElement(row, column);
     }
     d->stamp.Make(positions, reserved, kMosfetResistanceValues);
+    d->stamp.ChooseFixedPlan(kMosfetFixedPlans);
     d->loadKept = kMosfetKeptNothing;
   }
   return kOk;
@@ -352,12 +421,21 @@ MosVoltages MosfetJunctionStart(const EngineState& state, const MosfetDevice& d,
   return ic.vbs == 0.0 && ic.vgs == 0.0 && ic.vds == 0.0 && !taken ? fallback : ic;
 }
 
-MosVoltages PredictedMosfetVoltages(const EngineState& state, const MosfetDevice& d, double type) {
-  const MosVoltages newer = MosfetVoltagesIn(d, state.newerTimePoint, type);
+namespace {
+
+// The prediction from the voltages of the newer point, already read, and the older point's.
+MosVoltages PredictedMosfetVoltagesFrom(const EngineState& state, const MosfetDevice& d, double type,
+                                        const MosVoltages& newer) {
   const MosVoltages older = MosfetVoltagesIn(d, state.olderTimePoint, type);
   const double f = state.predictorFactor;
   return {(1.0 + f) * newer.vbs - f * older.vbs, (1.0 + f) * newer.vgs - f * older.vgs,
           (1.0 + f) * newer.vds - f * older.vds};
+}
+
+}  // namespace
+
+MosVoltages PredictedMosfetVoltages(const EngineState& state, const MosfetDevice& d, double type) {
+  return PredictedMosfetVoltagesFrom(state, d, type, MosfetVoltagesIn(d, state.newerTimePoint, type));
 }
 
 void LimitBsimVoltages(const MosfetDevice& d, double von, MosVoltages& v, int& limited) {
@@ -464,7 +542,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       d->vgs = previous.vgs;
       d->vds = previous.vds;
       d->vbd = d->vbs - d->vds;
-      const MosVoltages predicted = PredictedMosfetVoltages(state, *d, t);
+      const MosVoltages predicted = PredictedMosfetVoltagesFrom(state, *d, t, previous);
       vbs = predicted.vbs;
       vgs = predicted.vgs;
       vds = predicted.vds;
@@ -527,16 +605,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       }
       cbhat = d->cbs + d->cbd + d->gbd * delvbd + d->gbs * delvbs;
       if (read_solution) {
-        const double cb_old = d->cbs + d->cbd;
-        auto settled = [&](double del, double now, double old) {
-          return std::fabs(del) < tol_b * std::max(std::fabs(now), std::fabs(old)) + state.vntol;
-        };
-        // Every test is made (the & of them, not a chain of branches): which one fails changes
-        // from load to load, where the tests themselves cost little.
-        bypassed = (std::fabs(cbhat - cb_old) < tol_b * (std::max(std::fabs(cbhat), std::fabs(cb_old)) + state.abstol)) &
-                   settled(delvbs, vbs, d->vbs) & settled(delvbd, vbd, d->vbd) & settled(delvgs, vgs, d->vgs) &
-                   settled(delvds, vds, d->vds) &
-                   (std::fabs(cdhat - d->cd) < tol_b * std::max(std::fabs(cdhat), std::fabs(d->cd)) + state.abstol);
+        bypassed = MosfetBypassHolds(*d, vbs, vgs, vds, vbd, cbhat, cdhat, tol_b, state.vntol, state.abstol);
       }
       // Held in the same time point as the last load, which kept its stamp's sums and its
       // right-hand side's parts: a held load works its values out from the stored values,
@@ -546,7 +615,7 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
       if (bypassed && kept != kMosfetKeptNothing && mode == kLoadFloat && keeps_loads) {
         if (kept == kMosfetKeptEvaluation) d->keptRhs.channel = HeldChannelCurrent(*d);
         PassElements(state, ElementsOfMosfet(*d));
-        d->stamp.AddAgain();
+        AddMosfetStampAgain(d->stamp);
         AddMosfetRightHandSide(state.rightHandSide, gp, bp, dp, sp, d->keptRhs);
         d->loadKept = kMosfetKeptHeld;
         if (list.flagB != 0) AddMosfetPowers(state, *d);
@@ -766,16 +835,36 @@ int LoadMosfets(EngineState& state, DeviceList& list) {
     const double grds = mv[mos_slot::kRds];
     const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance,
                  gB = d->bulkConductance;
-    const std::array<double, 32> values = {
-        -grds, -grds, grds, grds, gD, gcgd + gcgs + gcgb + gG, -gG, -gG, gG, gS,
-        gbd + gbs + gcgb + gB, -gB, -gB, gB,
-        gD + gds + gbd + xrev * (gm + gmbs) + gcgd,
-        gS + gds + gbs + xnrm * (gm + gmbs) + gcgs,
-        -gD, -gcgb, -gcgd, -gcgs, -gS, -gbd, -gbs, -gds - xnrm * (gm + gmbs), -gD, -gcgb,
-        (xnrm - xrev) * gm - gcgd, -(xnrm - xrev) * gm - gcgs, -gS, -gbd + (xnrm - xrev) * gmbs,
-        -gbs - (xnrm - xrev) * gmbs, -gds - xrev * (gm + gmbs)};
+    // Made where the stamp adds them: a fixed plan reads only some, and only those are formed.
+    const auto values = [&] {
+      return std::array<double, 32>{
+          -grds, -grds, grds, grds, gD, gcgd + gcgs + gcgb + gG, -gG, -gG, gG, gS,
+          gbd + gbs + gcgb + gB, -gB, -gB, gB,
+          gD + gds + gbd + xrev * (gm + gmbs) + gcgd,
+          gS + gds + gbs + xnrm * (gm + gmbs) + gcgs,
+          -gD, -gcgb, -gcgd, -gcgs, -gS, -gbd, -gbs, -gds - xnrm * (gm + gmbs), -gD, -gcgb,
+          (xnrm - xrev) * gm - gcgd, -(xnrm - xrev) * gm - gcgs, -gS, -gbd + (xnrm - xrev) * gmbs,
+          -gbs - (xnrm - xrev) * gmbs, -gds - xrev * (gm + gmbs)};
+    };
     PassElements(state, ElementsOfMosfet(*d));
-    d->stamp.Add(values, grds == 0.0 && gD == 0.0 && gS == 0.0 && gG == 0.0 && gB == 0.0);
+    // All five are zero (+0 or -0): their bits but the sign are.
+    const bool no_resistances = ((std::bit_cast<uint64_t>(grds) | std::bit_cast<uint64_t>(gD) |
+                                  std::bit_cast<uint64_t>(gS) | std::bit_cast<uint64_t>(gG) |
+                                  std::bit_cast<uint64_t>(gB)) << 1) == 0;
+    switch (no_resistances ? d->stamp.fixedPlan : 0) {
+      case 1:
+        d->stamp.AddFixed<kMosfetGroundedSourcePlan>(values());
+        break;
+      case 2:
+        d->stamp.AddFixed<kMosfetTiedSourcePlan>(values());
+        break;
+      case 3:
+        d->stamp.AddFixed<kMosfetFourTerminalPlan>(values());
+        break;
+      default:
+        d->stamp.Add(values(), no_resistances);
+        break;
+    }
     if (keeps_loads && (mode == kLoadFloat || mode == kLoadPredictor)) {
       d->keptRhs = rhs_parts;
       d->loadKept = bypassed ? kMosfetKeptHeld : kMosfetKeptEvaluation;

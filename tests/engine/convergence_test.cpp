@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "engine/engine_state.h"
 
@@ -61,6 +64,22 @@ TEST(ConvergenceTest, GateLimiting) {
     double v = c.new_v;
     LimitFetVoltage(v, c.old_v, c.vto);
     EXPECT_EQ(v, c.fet) << c.new_v << " " << c.old_v;
+  }
+}
+
+// The limiters' fmax and fmin give the C library's bits for every pair of signed zeros, NaNs of
+// either sign, infinities and ordinary values, in both orders.
+TEST(ConvergenceTest, InlineFmaxAndFminAreTheLibrarys) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0, -0.0, nan, -nan, inf, -inf, 1.0, -1.0, 2.0, 1e-310};
+  for (const double a : values) {
+    for (const double b : values) {
+      // Read through volatiles, so that the library is called rather than folded when compiling.
+      volatile double x = a, y = b;
+      EXPECT_EQ(std::bit_cast<uint64_t>(LibraryFmax(x, y)), std::bit_cast<uint64_t>(std::fmax(x, y))) << a << " " << b;
+      EXPECT_EQ(std::bit_cast<uint64_t>(LibraryFmin(x, y)), std::bit_cast<uint64_t>(std::fmin(x, y))) << a << " " << b;
+    }
   }
 }
 

@@ -10,6 +10,13 @@
 
 namespace {
 
+// Positions of a stamp known when compiling: (1, 1) three times, (2, 2) only through optional
+// positions, (1, 2) three times with one optional, one position on ground.
+constexpr std::array<std::array<int, 2>, 9> kFixedTestPositions = {
+    {{1, 1}, {1, 1}, {1, 1}, {2, 2}, {2, 2}, {1, 2}, {0, 2}, {1, 2}, {1, 2}}};
+constexpr uint32_t kFixedTestOptional = (1u << 1) | (1u << 3) | (1u << 4) | (1u << 7);
+constexpr FixedStampPlan<9> kFixedTestPlan = FixedPlanOfPositions(kFixedTestPositions, kFixedTestOptional);
+
 TEST(MergedStampTest, SumsTheValuesOfEachDistinctElementAndSkipsGround) {
   double a = 100.0, b = 200.0, c = 300.0, scratch = 0.0;
   // Positions in reservation order; (1, 1) comes twice, once more through a second position that
@@ -89,6 +96,50 @@ TEST(MergedStampTest, AddingAgainAddsTheLastSums) {
   EXPECT_EQ(a, once_a + (0.0 + 0.1 + 0.2));
   EXPECT_EQ(b, once_b + (0.0 + 0.7));
   EXPECT_EQ(scratch, 0.0);
+}
+
+// A stamp whose groups are those of a fixed plan adds through it, bit for bit what Add gives with the
+// optional values left out (negative zeros, sums cancelling to zero, a group of optional values
+// only), and adds the same sums again; a stamp whose reserved addresses merge other positions
+// takes no plan.
+TEST(MergedStampTest, AFixedPlanAddsWhatThePlanOfTheAddressesAdds) {
+  struct Case {
+    const char* what;
+    std::array<double, 9> values;
+  };
+  const Case cases[] = {
+      {"negative zeros", {-0.0, -0.0, -0.0, -0.0, -0.0, -0.0, 5.0, -0.0, -0.0}},
+      {"cancelling", {0.1, 0.0, -0.1, 0.0, -0.0, 1e-300, 3.0, 0.0, -1e-300}},
+      {"ordinary", {1.0, 0.0, 1e-17, 0.0, 0.0, -2.5, 1.0, -0.0, 0.75}},
+  };
+  for (const Case& c : cases) {
+    std::array<double, 4> general = {-0.0, -0.0, 0.0, 0.0};
+    std::array<double, 4> fixed = general;
+    MergedStamp<9> by_addresses;
+    by_addresses.Make(kFixedTestPositions,
+                      {&general[0], &general[0], &general[0], &general[1], &general[1], &general[2], &general[3],
+                       &general[2], &general[2]},
+                      kFixedTestOptional);
+    MergedStamp<9> by_plan;
+    by_plan.Make(kFixedTestPositions,
+                 {&fixed[0], &fixed[0], &fixed[0], &fixed[1], &fixed[1], &fixed[2], &fixed[3], &fixed[2], &fixed[2]},
+                 kFixedTestOptional);
+    by_plan.ChooseFixedPlan(std::array{kFixedTestPlan});
+    ASSERT_EQ(by_plan.fixedPlan, 1);
+    by_addresses.Add(c.values, true);
+    by_plan.AddFixed<kFixedTestPlan>(c.values);
+    by_addresses.AddAgain();
+    by_plan.AddAgainFixed<kFixedTestPlan.distinct>();
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(fixed[k]), std::bit_cast<uint64_t>(general[k])) << c.what << " " << k;
+    }
+  }
+  // (1, 1) and (2, 2) reach one element here (a node and its own prime node): not the plan's groups.
+  double a = 0.0, b = 0.0, scratch = 0.0;
+  MergedStamp<9> merged;
+  merged.Make(kFixedTestPositions, {&a, &a, &a, &a, &a, &b, &scratch, &b, &b}, kFixedTestOptional);
+  merged.ChooseFixedPlan(std::array{kFixedTestPlan});
+  EXPECT_EQ(merged.fixedPlan, 0);
 }
 
 }  // namespace

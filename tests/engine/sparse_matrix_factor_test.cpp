@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <ostream>
 #include <string>
@@ -574,6 +576,135 @@ TEST(SparseMatrixFactor, RefactorMeetingAZeroPivotLeavesTheFactorsItReached) {
             matrix->GetElement(matrix->ExternalRowAt(i), matrix->ExternalColumnAt(j));
         EXPECT_EQ(value[0], factored[i - 1][j - 1].real());
         EXPECT_EQ(value[1], factored[i - 1][j - 1].imag());
+      }
+    }
+  }
+}
+
+// The refactorization of a dense matrix, written out column by column in the kept order: each
+// column's entry i gets its updates by the earlier columns j in ascending j, x_i - m_j l_ij, with
+// the multiplier m_j = x_j / pivot_j; in the columns from the fourth on, which do enough updates to
+// go through the dense scratch vector, every multiplier, stored reciprocal pivot and update result
+// is clamped into 1e-100 .. 1e100 in magnitude. Returns the column whose pivot is zero (0: none)
+// and leaves in `factors` (row-major, internal positions from 0) what the elements then hold:
+// reciprocal pivots, multipliers above the diagonal, lower factors below it, for the columns
+// factored.
+int ReferenceRefactor(std::vector<Complex> a, int n, std::vector<Complex>& factors, bool complex) {
+  auto clamp = [](double v) {
+    const double magnitude = std::fabs(v);
+    if (v == 0.0 || std::isnan(v)) return v;
+    if (magnitude < 1e-100) return std::copysign(1e-100, v);
+    if (magnitude > 1e100) return std::copysign(1e100, v);
+    return v;
+  };
+  // The complex product as the matrix forms it, without the library's special cases.
+  auto multiply = [](Complex p, Complex q) {
+    return Complex(p.real() * q.real() - p.imag() * q.imag(),
+                   p.real() * q.imag() + p.imag() * q.real());
+  };
+  // 1 / (a + jb), dividing through the larger component as the matrix does.
+  auto reciprocal = [](Complex pivot) {
+    const double a = pivot.real();
+    const double b = pivot.imag();
+    if ((a >= b && a > -b) || (a < b && a <= -b)) {
+      const double ratio = b / a;
+      const double real = 1.0 / (a + ratio * b);
+      return Complex(real, -ratio * real);
+    }
+    const double ratio = a / b;
+    const double imaginary = -1.0 / (b + ratio * a);
+    return Complex(-ratio * imaginary, imaginary);
+  };
+  auto at = [n](std::vector<Complex>& m, int i, int j) -> Complex& {
+    return m[static_cast<size_t>(i * n + j)];
+  };
+  factors.assign(static_cast<size_t>(n * n), Complex());
+  std::vector<Complex> x(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const bool clamped = !complex && k >= 3;
+    for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] = at(a, i, k);
+    for (int j = 0; j < k; ++j) {
+      Complex& pivot = at(factors, j, j);
+      Complex m = complex ? multiply(x[static_cast<size_t>(j)], pivot)
+                          : Complex(x[static_cast<size_t>(j)].real() * pivot.real());
+      if (clamped) {
+        m = clamp(m.real());
+        pivot = clamp(pivot.real());
+      }
+      at(factors, j, k) = m;
+      for (int i = j + 1; i < n; ++i) {
+        Complex& value = x[static_cast<size_t>(i)];
+        if (complex) {
+          const Complex product = multiply(at(factors, i, j), m);
+          value = Complex(value.real() - product.real(), value.imag() - product.imag());
+        } else {
+          const double updated = value.real() - m.real() * at(factors, i, j).real();
+          value = clamped ? clamp(updated) : updated;
+        }
+      }
+    }
+    for (int i = k + 1; i < n; ++i) at(factors, i, k) = x[static_cast<size_t>(i)];
+    const Complex pivot = x[static_cast<size_t>(k)];
+    if (pivot == Complex()) return k + 1;
+    at(factors, k, k) = complex ? reciprocal(pivot) : Complex(1.0 / pivot.real());
+  }
+  return 0;
+}
+
+TEST(SparseMatrixFactor, RefactorOfNestedColumnsKeepsTheColumnByColumnResults) {
+  // In a dense matrix every column's lower rows are the next column's row and lower rows, so
+  // each column takes the updates of all earlier columns as one chain, row by row in groups of
+  // rows. Its factors must be those of the column-by-column order bit for bit: with values in
+  // range; with an update result above 1e100 and a row held at 1e-105 (each of its updates comes
+  // out below 1e-100) among the grouped rows; and with a zero row and column, whose pivot is zero
+  // (the columns before it are compared).
+  constexpr int kSize = 24;
+  struct Case {
+    const char* name;
+    bool complex;
+    int zero_position;  // internal position of the zero row and column, 0 for none
+    bool out_of_range;
+  };
+  const Case cases[] = {{"real", false, 0, false},
+                        {"real, out of range", false, 0, true},
+                        {"real, zero pivot", false, 13, false},
+                        {"complex", true, 0, false},
+                        {"complex, zero pivot", true, 13, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    System dense = DenseSystem(kSize, 40.0);
+    auto matrix = NewMatrix();
+    dense.Reserve(*matrix);
+    dense.Load(*matrix);
+    ASSERT_EQ(FactorAs(*matrix, c.complex), kOk);
+    auto value = [&](int i, int j) {
+      if (i == c.zero_position || j == c.zero_position) return Complex();
+      if (c.out_of_range && i == 20) return Complex(j == 1 ? 3e102 : 1.0);
+      if (c.out_of_range && i == 18) return Complex(j < 18 ? 0.0 : 1e-105);
+      const double imaginary = c.complex ? std::cos(5.0 * i - 2.0 * j) : 0.0;
+      return Complex(i == j ? 40.0 + i : std::sin(3.0 * i + 7.0 * j), imaginary);
+    };
+    SetByInternalPosition(dense, *matrix, value);
+    std::vector<Complex> loaded;
+    for (int i = 1; i <= kSize; ++i) {
+      for (int j = 1; j <= kSize; ++j) loaded.push_back(value(i, j));
+    }
+    std::vector<Complex> expected;
+    const int zero_pivot = ReferenceRefactor(loaded, kSize, expected, c.complex);
+    ASSERT_EQ(zero_pivot, c.zero_position);
+    dense.Load(*matrix);
+    ASSERT_EQ(FactorAs(*matrix, c.complex), zero_pivot == 0 ? kOk : kErrorSingularMatrix);
+    const int columns = zero_pivot == 0 ? kSize : zero_pivot - 1;
+    for (int i = 1; i <= kSize; ++i) {
+      for (int j = 1; j <= columns; ++j) {
+        SCOPED_TRACE(testing::Message() << "position " << i << ", " << j);
+        const double* element =
+            matrix->GetElement(matrix->ExternalRowAt(i), matrix->ExternalColumnAt(j));
+        const Complex want = expected[static_cast<size_t>((i - 1) * kSize + j - 1)];
+        EXPECT_EQ(std::bit_cast<uint64_t>(element[0]), std::bit_cast<uint64_t>(want.real()));
+        if (c.complex) {
+          EXPECT_EQ(std::bit_cast<uint64_t>(element[1]), std::bit_cast<uint64_t>(want.imag()));
+        }
       }
     }
   }

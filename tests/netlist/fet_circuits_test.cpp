@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/error_codes.h"
@@ -505,6 +506,49 @@ TEST_F(FetCircuitsTest, AMosfetHeldInADcSweepPointLoadsWhatItsStoredStateGives) 
   };
   const std::vector<uint64_t> first = sweep_point(0.0);
   EXPECT_NE(sweep_point(1e-3), first);
+}
+
+// A transistor without resistances whose terminals follow a pattern of the load's fixed stamp
+// plans (source and bulk on ground, source tied to the bulk, four separate terminals) adds the
+// bits the general plan adds, evaluated and held; one with series resistances keeps the general
+// plan.
+TEST_F(FetCircuitsTest, AMosfetsFixedStampPlanAddsWhatTheGeneralPlanAdds) {
+  V("VDD", 1, 0, "DC 5");
+  V("VIN", 2, 0, "PULSE 0 5 0.2N 0.2N 0.2N 1N 3N");
+  V("VBB", 6, 0, "DC -1");
+  M("MP1", 3, 2, 1, 1, "PM", "L=1U W=5U", true);
+  M("MN1", 3, 2, 0, 0, "NM", "L=1U W=2U", false);
+  M("MN2", 4, 3, 5, 6, "NM", "L=1U W=2U", false);
+  R("RS2", 5, 0, "1K");
+  M("MP2", 4, 3, 1, 1, "PM", "L=1U W=5U", true);
+  M("MN3", 4, 2, 0, 0, "NR", "L=1U W=2U", false);
+  circuit_.textArea = std::string(kLevel1Models) +
+                      ".MODEL NR NMOS (LEVEL=1 VTO=0.8 KP=100U GAMMA=0.4 TOX=20N RD=50 RS=40 CGSO=0.3N CBD=2F)\n";
+  // The same circuit built and run twice; after the second run the devices add through the
+  // general plan. At the run's last solution moved a little every device evaluates, and then is
+  // held.
+  auto loads_after_run = [&](bool general) {
+    EXPECT_EQ(Build(), kOk) << FirstMessage();
+    EXPECT_EQ(TransientFromZero("1.5n", "0.1n"), kOk) << LastMessageText();
+    std::vector<int> plans;
+    for (DeviceRecord* node = RunDeviceLists()[kMosfetList].items.head; node != nullptr; node = node->next) {
+      auto* d = static_cast<MosfetDevice*>(node);
+      plans.push_back(d->stamp.fixedPlan);
+      if (general) d->stamp.fixedPlan = 0;
+    }
+    for (size_t node = 1; node < state_.solution.size(); ++node) state_.solution[node] += 1e-3 * static_cast<double>(node);
+    state_.loadMode = kLoadFloat;
+    std::vector<uint64_t> bits = LoadBits(true);
+    EXPECT_EQ(MosfetsKeeping(kMosfetKeptEvaluation), 5);
+    const std::vector<uint64_t> held = LoadBits(true);
+    EXPECT_EQ(MosfetsKeeping(kMosfetKeptHeld), 5);
+    bits.insert(bits.end(), held.begin(), held.end());
+    return std::make_pair(plans, bits);
+  };
+  const auto fixed = loads_after_run(false);
+  const auto general = loads_after_run(true);
+  EXPECT_EQ(fixed.first, (std::vector<int>{2, 1, 3, 2, 0}));
+  EXPECT_EQ(fixed.second, general.second);
 }
 
 // In a ring of 401 stages the elimination's fill-in along the chain shrinks below the smallest
