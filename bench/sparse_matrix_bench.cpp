@@ -11,8 +11,10 @@
 // compare the two codes rather than the system handing out and zeroing fresh pages, which on a
 // virtual machine costs more than most of the work. `--fresh_pages` (the first argument) keeps the
 // heap's defaults, under which memory freed beyond the trimming threshold goes back to the system
-// after each iteration and comes back as fresh pages. The `faults` counter is the page faults of
-// the last timed ordering, `kept` the bytes of heap it left allocated (what the matrix keeps).
+// after each iteration and comes back as fresh pages (the matrix's large arrays, in mappings of
+// their own, keep up to 64 MB of freed ones for reuse either way). The `faults` counter is the
+// page faults of the last timed ordering, `kept` the bytes of heap and of large-array mappings it
+// left allocated (what the matrix keeps).
 //
 // Run from an optimised build: build-rel/bench/sparse_matrix_bench
 #include <benchmark/benchmark.h>
@@ -32,6 +34,7 @@
 #include <malloc.h>
 #endif
 
+#include "core/heap_pages.h"
 #include "engine/sparse_matrix.h"
 
 #ifdef QNTR_HAVE_KLU
@@ -48,13 +51,15 @@ long PageFaults() {
   return usage.ru_minflt;
 }
 
-// The bytes allocated from the heap now (0 where the C library does not tell).
+// The bytes allocated from the heap now (0 where the C library does not tell), with the large
+// arrays that live in mappings of their own.
 double HeapBytes() {
+  const double mapped = static_cast<double>(MappedLargeArrayBytes());
 #ifdef __GLIBC__
   const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd);
+  return static_cast<double>(info.uordblks + info.hblkhd) + mapped;
 #else
-  return 0.0;
+  return mapped;
 #endif
 }
 

@@ -3,9 +3,12 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 #include "core/heap_pages.h"
 #include "core/program_state.h"
@@ -16,6 +19,21 @@ namespace {
 char shared_empty_storage[2] = {};
 
 long allocations_left = -1;
+
+// The bytes of the large arrays held in mappings of their own (AllocateOnLargePages).
+std::atomic<size_t> mapped_array_bytes{0};
+
+// Freed mappings kept for the next array of the same size, up to as many bytes as the heap keeps
+// free at its top (PrepareHeapForLargePages): a matrix ordered again, or the next one of a stepped
+// run, then meets pages in place instead of fresh ones.
+constexpr size_t kKeptMappingBytes = size_t{64} << 20;
+struct KeptMapping {
+  void* data = nullptr;
+  size_t bytes = 0;
+};
+std::mutex kept_mappings_mutex;
+KeptMapping kept_mappings[32];
+size_t kept_mapping_bytes = 0;
 
 const ProgramStateJoin kAllocationLimitJoin([] { allocations_left = -1; });
 
@@ -59,6 +77,86 @@ void AdviseHugePages(void* data, size_t bytes) {
   (void)bytes;
 #endif
 }
+
+void* AllocateOnLargePages(size_t bytes) {
+  constexpr size_t kLargePage = size_t{2} << 20;
+  if (AllocationRefused()) throw std::bad_alloc();
+  const size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+  if (rounded < bytes || rounded > (size_t{1} << 46)) throw std::bad_alloc();
+#if defined(__SANITIZE_ADDRESS__)
+  // An ordinary block of the exact size, whose ends the sanitizer checks.
+  return ::operator new(bytes);
+#endif
+  if (rounded > kLargestMappedArray) {
+    void* data = std::aligned_alloc(kLargePage, rounded);
+    if (data == nullptr) throw std::bad_alloc();
+    AdviseHugePages(data, rounded);
+    return data;
+  }
+  {
+    std::lock_guard<std::mutex> lock(kept_mappings_mutex);
+    for (KeptMapping& kept : kept_mappings) {
+      if (kept.bytes != rounded) continue;
+      void* data = kept.data;
+      kept = KeptMapping{};
+      kept_mapping_bytes -= rounded;
+      mapped_array_bytes += rounded;
+      return data;
+    }
+  }
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // A mapping of one more large page, cut down to the aligned pages the block needs.
+  void* mapped = mmap(nullptr, rounded + kLargePage, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto first = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t begin = (first + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t end = begin + rounded;
+  if (begin > first) munmap(mapped, begin - first);
+  if (first + rounded + kLargePage > end) {
+    munmap(reinterpret_cast<void*>(end), first + rounded + kLargePage - end);
+  }
+  void* data = reinterpret_cast<void*>(begin);
+  madvise(data, rounded, MADV_HUGEPAGE);
+#else
+  void* data = std::aligned_alloc(kLargePage, rounded);
+  if (data == nullptr) throw std::bad_alloc();
+#endif
+  mapped_array_bytes += rounded;
+  return data;
+}
+
+void FreeOnLargePages(void* data, size_t bytes) noexcept {
+  constexpr size_t kLargePage = size_t{2} << 20;
+  const size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+#if defined(__SANITIZE_ADDRESS__)
+  ::operator delete(data);
+  return;
+#endif
+  if (rounded > kLargestMappedArray) {
+    std::free(data);
+    return;
+  }
+  mapped_array_bytes -= rounded;
+  {
+    std::lock_guard<std::mutex> lock(kept_mappings_mutex);
+    if (kept_mapping_bytes + rounded <= kKeptMappingBytes) {
+      for (KeptMapping& kept : kept_mappings) {
+        if (kept.data != nullptr) continue;
+        kept = KeptMapping{data, rounded};
+        kept_mapping_bytes += rounded;
+        return;
+      }
+    }
+  }
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  munmap(data, rounded);
+#else
+  std::free(data);
+#endif
+}
+
+size_t MappedLargeArrayBytes() { return mapped_array_bytes; }
 
 void LimitAllocationsForTest(long allowed) { allocations_left = allowed < 0 ? -1 : allowed; }
 

@@ -74,7 +74,7 @@ class DegreeLists {
 }  // namespace
 
 std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> start,
-                                               std::vector<int> neighbours) {
+                                               LargeArray<int> neighbours) {
   std::vector<int> order;
   if (size <= 0) return order;
   order.reserve(static_cast<size_t>(size));
@@ -98,20 +98,19 @@ std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> st
   // that only grows. E_i, the adjacent elements, grow by one element a step and shrink: each is a
   // run of a third array with room to grow, which moves to the array's end with twice the room
   // when it is full (the room it leaves is not used again).
-  std::vector<int> variable_pool = std::move(neighbours);
+  LargeArray<int> variable_pool = std::move(neighbours);
   // The per-vertex counts and places in one allocation, so that fresh memory for them comes in
   // large pages: nine arrays of n.
-  std::vector<int> per_vertex;
-  ReserveOnHugePages(per_vertex, 9 * n);
-  per_vertex.assign(9 * n, 0);
+  LargeArray<int> per_vertex(9 * n, 0);
   auto vertex_array = [&](size_t k) { return std::span<int>(per_vertex.data() + k * n, n); };
   const std::span<int> variable_count = vertex_array(0);
-  std::vector<int> member_pool;
-  ReserveOnHugePages(member_pool, static_cast<size_t>(start[n]) * 2);
+  LargeArray<int> member_pool;
+  member_pool.reserve(static_cast<size_t>(start[n]) * 2);
   const std::span<int> member_begin = vertex_array(1);
   const std::span<int> member_count = vertex_array(2);
-  std::vector<int> element_pool;
-  ReserveOnHugePages(element_pool, 4 * n);
+  // A run's room past its count is never read.
+  LargeArray<int> element_pool;
+  element_pool.reserve(4 * n);
   const std::span<int> element_begin = vertex_array(3);
   const std::span<int> element_count = vertex_array(4);
   const std::span<int> element_room = vertex_array(5);

@@ -8,9 +8,11 @@
 #include <span>
 #include <vector>
 
+#include "core/heap_pages.h"
+
 // The graph has vertices 0 .. size - 1; the neighbours of vertex v are
 // neighbours[start[v] .. start[v + 1]), each edge listed from both of its ends, without self
 // edges or repeats. The ordering works in the neighbours' own array. Returns the vertices in
 // elimination order.
 std::vector<int> ApproximateMinimumDegreeOrder(int size, std::span<const int> start,
-                                               std::vector<int> neighbours);
+                                               LargeArray<int> neighbours);

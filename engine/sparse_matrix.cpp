@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "core/error_codes.h"
+#include "core/heap_pages.h"
 #include "engine/sparse_matrix_elements.h"
 
 namespace {
@@ -294,7 +295,7 @@ void SparseMatrix::LinkRows() {
 
 void SparseMatrix::CreateScratch() {
   // Sized for the allocated order, so the vector stays valid while the matrix grows within it.
-  scratch_ = std::make_unique_for_overwrite<double[]>(2 * (static_cast<size_t>(allocated_size_) + 2));
+  scratch_ = MakeLargeBlock<double>(2 * (static_cast<size_t>(allocated_size_) + 2));
 }
 
 void SparseMatrix::CreateMarkowitzVectors() {

@@ -24,6 +24,8 @@
 #include <span>
 #include <vector>
 
+#include "core/heap_pages.h"
+
 // The value of one element: the real part, then the imaginary part. Device code holds the address
 // of the real part and writes a complex entry as two consecutive doubles.
 struct ElementValue {
@@ -152,24 +154,24 @@ class SparseMatrix {
   struct FactorIndex {
     std::vector<int> column_start;    // size + 2 entries; column k is [start[k], start[k + 1])
     std::vector<int> diagonal_entry;  // the entry of the diagonal of each column
-    std::vector<int> entry_row;
-    std::vector<double*> entry_value;  // the address of the element's real part
+    LargeArray<int> entry_row;
+    LargeArray<double*> entry_value;  // the address of the element's real part
     std::vector<int> upper_row_start;  // size + 2 entries; row i is [start[i], start[i + 1])
-    std::vector<int> upper_column;
+    LargeArray<int> upper_column;
     // Per entry above the diagonal, its place in row order: column k's entry e at
     // e - lower_start[k] (the entries without the lower parts).
-    std::vector<int> upper_slot;
+    LargeArray<int> upper_slot;
     // The entries below the diagonal once more, packed without the columns' upper parts so that
     // the inner loops stream through half the memory: column k's are [start[k], start[k + 1]),
     // in the entries' order.
     std::vector<int> lower_start;  // size + 2 entries
-    std::vector<int> lower_row;
+    LargeArray<int> lower_row;
     // The packed entries cut into runs of consecutive rows, so that the inner loops address the
     // rows of a run from its first one and stream through both arrays: column k's runs are
     // [lower_run_start[k], lower_run_start[k + 1]), and run j covers the packed places
     // [lower_run[j], lower_run[j + 1]) (the last entry is the end of the last run).
     std::vector<int> lower_run_start;  // size + 2 entries
-    std::vector<int> lower_run;
+    LargeArray<int> lower_run;
     // Per column: refactor by scattering into the dense scratch vector with clamping (1) or, as
     // the operation counts rule for sparse columns, in place without clamping (0).
     std::vector<uint8_t> real_direct;
@@ -182,8 +184,8 @@ class SparseMatrix {
     // pair, each): the lower factor in packed order, for the later columns of a refactorization and the
     // forward solution; the upper factor by row, for the back solution; the reciprocal pivots by
     // column. A refactorization writes them beside the elements.
-    std::vector<double> lower_values;
-    std::vector<double> upper_values;
+    LargeArray<double> lower_values;
+    LargeArray<double> upper_values;
     std::vector<double> pivot_values;  // the reciprocal pivots by column
     bool values_complex = false;
   };
@@ -231,18 +233,18 @@ class SparseMatrix {
   // search then takes over.
   bool FactorInMinimumDegreeOrder();
   // Lists every element by column with its row beside it, and counts the movable fill-ins.
-  std::vector<int> MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
-                                     std::vector<int>& column_begin, std::vector<int>& rows,
+  std::vector<int> MinimumDegreeOrder(LargeArray<MatrixElement*>& by_column,
+                                     std::vector<int>& column_begin, LargeArray<int>& rows,
                                      size_t& movable_fillins) const;
   void RenumberSymmetrically(const std::vector<int>& order,
-                             const std::vector<MatrixElement*>& by_column,
-                             const std::vector<int>& column_begin, std::vector<int>& rows);
+                             const LargeArray<MatrixElement*>& by_column,
+                             const std::vector<int>& column_begin, LargeArray<int>& rows);
   // Finds the fill of the order, lays out every movable fill-in's value in factor order (the new
   // ones without records) and writes the factor index's entries, which CompleteFactorIndex
   // completes.
   void CreateFillOfOrder(const std::vector<int>& order,
-                         const std::vector<MatrixElement*>& by_column,
-                         const std::vector<int>& column_begin, const std::vector<int>& rows,
+                         const LargeArray<MatrixElement*>& by_column,
+                         const std::vector<int>& column_begin, const LargeArray<int>& rows,
                          size_t movable_fillins);
   // Makes the records of the fill-ins that the last minimum degree ordering left in the factor
   // index only, and puts every column and row list in ascending order with them: for whatever
@@ -273,8 +275,8 @@ class SparseMatrix {
   void LayOutFillinValues(std::span<MatrixElement* const> fillins);
   // An array for `count` fill-in values (the spare one when it is large enough), uninitialised,
   // with its capacity; throws std::bad_alloc. Installing it makes it the fill-ins' array.
-  std::unique_ptr<ElementValue[]> NewFillinValues(size_t count, size_t& capacity);
-  void InstallFillinValues(std::unique_ptr<ElementValue[]> values, size_t count, size_t capacity);
+  LargeBlock<ElementValue> NewFillinValues(size_t count, size_t& capacity);
+  void InstallFillinValues(LargeBlock<ElementValue> values, size_t count, size_t capacity);
   int EnsureFactorIndex();
   // From the lists, with the elements' values in the factor arrays.
   void BuildFactorIndex();
@@ -372,7 +374,7 @@ class SparseMatrix {
   std::vector<MatrixElement*> sort_buffer_;  // room for one column
   // 2 doubles per allocated index plus 4, uninitialised: refactorization writes every place it
   // reads first and solution writes them all, so that a real matrix touches only the first half.
-  std::unique_ptr<double[]> scratch_;
+  LargeBlock<double> scratch_;
 
   FactorIndex factor_index_;
 
@@ -381,13 +383,13 @@ class SparseMatrix {
   ElementPool element_pool_{6};       // the elements devices ask for
   ElementPool fillin_pool_{4};        // the fill-ins of the elimination, kept apart
   // The values of the movable fill-ins in factor order (column by column, ascending row).
-  std::unique_ptr<ElementValue[]> fillin_values_;
+  LargeBlock<ElementValue> fillin_values_;
   size_t fillin_value_count_ = 0;
   // The array a further ordering lays the fill-ins out into (the one before it, which no element
   // addresses any more once they have moved), so that ordering the same structure a third time
   // and later allocates nothing; and its capacity. None after the first ordering: the matrix
   // keeps no memory that only a later ordering might use.
-  std::unique_ptr<ElementValue[]> spare_fillin_values_;
+  LargeBlock<ElementValue> spare_fillin_values_;
   size_t spare_fillin_capacity_ = 0;
   size_t fillin_capacity_ = 0;
   // Counts the changes of where the values are stored (element slots handed out, fill-in values

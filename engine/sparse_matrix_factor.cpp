@@ -494,7 +494,7 @@ void SparseMatrix::MoveFillinValuesIntoFactorOrder() {
 void SparseMatrix::LayOutFillinValues(std::span<MatrixElement* const> fillins) {
   const size_t count = fillins.size();
   size_t capacity = 0;
-  std::unique_ptr<ElementValue[]> values;
+  LargeBlock<ElementValue> values;
   try {
     values = NewFillinValues(count, capacity);
   } catch (const std::bad_alloc&) {
@@ -508,7 +508,7 @@ void SparseMatrix::LayOutFillinValues(std::span<MatrixElement* const> fillins) {
   InstallFillinValues(std::move(values), count, capacity);
 }
 
-std::unique_ptr<ElementValue[]> SparseMatrix::NewFillinValues(size_t count, size_t& capacity) {
+LargeBlock<ElementValue> SparseMatrix::NewFillinValues(size_t count, size_t& capacity) {
   if (spare_fillin_values_ != nullptr && spare_fillin_capacity_ >= count) {
     capacity = spare_fillin_capacity_;
     spare_fillin_capacity_ = 0;
@@ -516,12 +516,10 @@ std::unique_ptr<ElementValue[]> SparseMatrix::NewFillinValues(size_t count, size
   }
   capacity = count;
   // Left uninitialised: the caller writes every one of the `count` values.
-  std::unique_ptr<ElementValue[]> values = std::make_unique_for_overwrite<ElementValue[]>(count);
-  AdviseHugePages(values.get(), count * sizeof(ElementValue));
-  return values;
+  return MakeLargeBlock<ElementValue>(count);
 }
 
-void SparseMatrix::InstallFillinValues(std::unique_ptr<ElementValue[]> values, size_t count,
+void SparseMatrix::InstallFillinValues(LargeBlock<ElementValue> values, size_t count,
                                        size_t capacity) {
   ++storage_serial_;
   // The array the fill-ins have left is the next ordering's.
@@ -641,9 +639,8 @@ void SparseMatrix::SizeFactorEntries(size_t entries) {
   index.column_start.assign(slots, 0);
   index.column_start[slots - 1] = static_cast<int>(entries);
   index.diagonal_entry.assign(slots, 0);
-  ReserveOnHugePages(index.entry_row, entries);
+  // Left unwritten: the caller writes every entry.
   index.entry_row.resize(entries);
-  ReserveOnHugePages(index.entry_value, entries);
   index.entry_value.resize(entries);
 }
 

@@ -45,9 +45,9 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
       // Every element once, column by column in the numbering as it came, and its row beside it
       // (the passes below walk these arrays rather than the lists and the records). They are
       // freed before the factor index is completed, whose arrays then take their memory.
-      std::vector<MatrixElement*> by_column;
+      LargeArray<MatrixElement*> by_column;
       std::vector<int> column_begin;
-      std::vector<int> rows;
+      LargeArray<int> rows;
       size_t movable_fillins = 0;
       std::vector<int> order = MinimumDegreeOrder(by_column, column_begin, rows, movable_fillins);
       RenumberSymmetrically(order, by_column, column_begin, rows);
@@ -80,17 +80,17 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   return false;
 }
 
-std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& by_column,
+std::vector<int> SparseMatrix::MinimumDegreeOrder(LargeArray<MatrixElement*>& by_column,
                                                  std::vector<int>& column_begin,
-                                                 std::vector<int>& rows,
+                                                 LargeArray<int>& rows,
                                                  size_t& movable_fillins) const {
   // The pattern of A + A^T without the diagonal, vertex v for internal index v + 1, each edge
   // once from both ends.
   const size_t n = static_cast<size_t>(size_);
   by_column.clear();
-  ReserveOnHugePages(by_column, static_cast<size_t>(element_count_));
+  by_column.reserve(static_cast<size_t>(element_count_));
   rows.clear();
-  ReserveOnHugePages(rows, static_cast<size_t>(element_count_));
+  rows.reserve(static_cast<size_t>(element_count_));
   column_begin.assign(n + 2, 0);
   movable_fillins = 0;
   for (int column = 1; column <= size_; ++column) {
@@ -119,9 +119,7 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& b
     ++start[static_cast<size_t>(col) + 1];
   });
   for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
-  std::vector<int> neighbours;
-  ReserveOnHugePages(neighbours, static_cast<size_t>(start[n]));
-  neighbours.resize(static_cast<size_t>(start[n]));
+  LargeArray<int> neighbours(static_cast<size_t>(start[n]));  // each place written below
   std::vector<int> fill(start.begin(), start.end() - 1);
   for_each_pair([&](int row, int col) {
     neighbours[static_cast<size_t>(fill[static_cast<size_t>(row)]++)] = col;
@@ -155,9 +153,9 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(std::vector<MatrixElement*>& b
 }
 
 void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
-                                         const std::vector<MatrixElement*>& by_column,
+                                         const LargeArray<MatrixElement*>& by_column,
                                          const std::vector<int>& column_begin,
-                                         std::vector<int>& rows) {
+                                         LargeArray<int>& rows) {
   // Row and column `order[k]` move to position k + 1 together, and their lists with them. The
   // elements (and `rows`) take their new numbers from a walk of the columns; the columns are put
   // in order and the rows linked afresh by CreateFillOfOrder.
@@ -193,9 +191,9 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
 }
 
 void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
-                                     const std::vector<MatrixElement*>& by_column,
+                                     const LargeArray<MatrixElement*>& by_column,
                                      const std::vector<int>& column_begin,
-                                     const std::vector<int>& rows, size_t movable_fillins) {
+                                     const LargeArray<int>& rows, size_t movable_fillins) {
   // Eliminating in index order, column k of the factors holds the rows reached from column k's
   // entries by way of the lower factor's columns j < k: from a reached row j < k, every row of
   // L(:, j). The first pass finds only the rows, into compact index arrays; the second knows the
@@ -206,10 +204,10 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   // something walks them: LinkFillinsOfOrder.
   const size_t n = static_cast<size_t>(size_);
   std::vector<int> lower_start(n + 2, 0);
-  std::vector<int> lower_rows;
+  LargeArray<int> lower_rows;
   lower_rows.reserve(static_cast<size_t>(element_count_));
   std::vector<int> fill_start(n + 2, 0);  // column k's fill-in rows are [start[k], start[k + 1])
-  std::vector<int> fill_rows;
+  LargeArray<int> fill_rows;
   fill_rows.reserve(static_cast<size_t>(element_count_));
   std::vector<int> reached_at(n + 1, 0);
   std::vector<int> pending;
@@ -265,7 +263,7 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
     }
   }
   fill_start[n + 1] = static_cast<int>(fill_rows.size());
-  std::vector<int>().swap(lower_rows);
+  LargeArray<int>().swap(lower_rows);
   std::vector<int>().swap(searched_end);
   std::vector<int>().swap(reached_at);
 
@@ -279,7 +277,7 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   std::vector<std::pair<int, MatrixElement*>> own_elements;  // (row, element)
   own_elements.reserve(largest_listed_column);
   size_t capacity = 0;
-  std::unique_ptr<ElementValue[]> values = NewFillinValues(movable_count, capacity);
+  LargeBlock<ElementValue> values = NewFillinValues(movable_count, capacity);
 
   FactorIndex& index = factor_index_;
   size_t entry = 0;

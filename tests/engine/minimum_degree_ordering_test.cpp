@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/error_codes.h"
+#include "core/heap_pages.h"
+#include "core/memory.h"
 #include "engine/minimum_degree_ordering.h"
 #include "engine/sparse_matrix.h"
 #include "tests/engine/sparse_matrix_test_systems.h"
@@ -38,7 +40,8 @@ struct EdgeGraph {
       neighbours.insert(neighbours.end(), set.begin(), set.end());
       start.push_back(static_cast<int>(neighbours.size()));
     }
-    return ApproximateMinimumDegreeOrder(size, start, neighbours);
+    return ApproximateMinimumDegreeOrder(size, start,
+                                         LargeArray<int>(neighbours.begin(), neighbours.end()));
   }
 };
 
@@ -383,6 +386,32 @@ TEST(SparseMatrixLargeOrdering, FillinsOfTheOrderAreFoundWhenAskedForAfterIt) {
     EXPECT_LT(SolveWithKnownSolution(*matrix, system, c.complex), 1e-9);
     EXPECT_EQ(matrix->ElementCount(), ordered_elements);
   }
+}
+
+TEST(SparseMatrixLargeOrdering, MemoryRunningOutForALargeArrayLeavesTheMatrixUsable) {
+  // A mesh large enough for the ordering's largest arrays to go on whole large pages, with memory
+  // refused at each of those in turn: the factorization reports it with nothing half made, and
+  // the next one, with memory again, orders and solves.
+  System system = ConductanceMesh(64, 1e-12);
+  std::unique_ptr<SparseMatrix> matrix = PreorderedMatrix(system);
+  ASSERT_NE(matrix, nullptr);
+  int refused = 0;
+  for (long allowed = 0;; ++allowed) {
+    SCOPED_TRACE(allowed);
+    system.Load(*matrix);
+    const int elements = matrix->ElementCount();
+    LimitAllocationsForTest(allowed);
+    const int factored = matrix->FactorReal(0.0, false);
+    LimitAllocationsForTest(-1);
+    if (factored == kOk) break;
+    ++refused;
+    ASSERT_EQ(factored, kErrorOutOfMemory);
+    EXPECT_TRUE(matrix->NeedsOrdering());
+    EXPECT_EQ(matrix->ElementCount(), elements);
+    EXPECT_LT(SolveWithKnownSolution(*matrix, system, false), 1e-9);
+    matrix->RequestOrdering();
+  }
+  EXPECT_GE(refused, 2);
 }
 
 }  // namespace
