@@ -917,23 +917,33 @@ inline int ChainAt(const Arrays& lu, int entry, int diagonal) {
   return chain;
 }
 
-// The real refactorization's updates of a column whose entries above the diagonal hold chains of
-// nested columns: each chain's updates at once, the other entries' one by one. Kept out of line
-// so that the loop over the other columns keeps its registers.
-template <bool kClamp, typename Arrays>
-[[gnu::noinline]] void UpdateColumnWithChains(const Arrays& lu, int column) {
+// The updates of a column by the earlier columns its entries above the diagonal name: a chain of
+// two or more nested columns goes to on_chain(first_row, chain, slot) at once, every other entry
+// to on_column(row, slot), where slot is the entry's upper slot.
+template <typename Arrays, typename OnColumn, typename OnChain>
+[[gnu::always_inline]] inline void ForEachUpdateOfColumn(const Arrays& lu, int column, OnColumn on_column,
+                                                         OnChain on_chain) {
   const int diagonal = lu.diagonal_entry[column];
   const int to_upper = lu.lower_start[column];
   for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
     const int row = lu.entry_row[entry];
     const int chain = ChainAt(lu, entry, diagonal);
     if (chain > 1) {
-      UpdateByChain<kClamp>(lu, row, chain, entry - to_upper);
+      on_chain(row, chain, entry - to_upper);
       entry += chain - 1;
     } else {
-      UpdateByColumn<kClamp>(lu, row, entry - to_upper);
+      on_column(row, entry - to_upper);
     }
   }
+}
+
+// The real refactorization's updates of a column whose entries above the diagonal hold chains of
+// nested columns. Kept out of line so that the loop over the other columns keeps its registers.
+template <bool kClamp, typename Arrays>
+[[gnu::noinline]] void UpdateColumnWithChains(const Arrays& lu, int column) {
+  ForEachUpdateOfColumn(
+      lu, column, [&](int row, int slot) { UpdateByColumn<kClamp>(lu, row, slot); },
+      [&](int first_row, int chain, int slot) { UpdateByChain<kClamp>(lu, first_row, chain, slot); });
 }
 
 // target -= factor * multiplier for `length` complex entries side by side: the complex update of a
@@ -1006,38 +1016,34 @@ inline void SubtractComplexChainOfMultiples(double* x, const int* rows, int leng
   }
 }
 
-// The complex form of UpdateColumnWithChains, with the chains' updates as UpdateByChain makes
-// them.
+// The complex form of UpdateByChain.
+template <typename Arrays>
+inline void UpdateComplexByChain(const Arrays& lu, int first_row, int chain, int slot) {
+  ComplexEntry multipliers[kLongestChain];
+  const double* factors[kLongestChain];
+  for (int t = 0; t < chain; ++t) {
+    const int row = first_row + t;
+    const ComplexEntry multiplier =
+        Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
+    Store(lu.upper_values + 2 * lu.upper_slot[slot + t], multiplier);
+    multipliers[t] = multiplier;
+    const int later_rows = chain - 1 - t;
+    const double* lower = lu.lower_values + 2 * lu.lower_start[row];
+    SubtractComplexMultipleOfRun(lu.scratch + 2 * (row + 1), lower, later_rows, multiplier);
+    factors[t] = lower + 2 * later_rows;
+  }
+  const int last = first_row + chain - 1;
+  const int below = lu.lower_start[last];
+  SubtractComplexChainOfMultiples(lu.scratch, lu.lower_row + below, lu.lower_start[last + 1] - below,
+                                  factors, multipliers, chain);
+}
+
+// The complex form of UpdateColumnWithChains.
 template <typename Arrays>
 [[gnu::noinline]] void UpdateComplexColumnWithChains(const Arrays& lu, int column) {
-  const int diagonal = lu.diagonal_entry[column];
-  const int to_upper = lu.lower_start[column];
-  for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
-    const int row = lu.entry_row[entry];
-    const int chain = ChainAt(lu, entry, diagonal);
-    if (chain == 1) {
-      UpdateComplexByColumn(lu, row, entry - to_upper);
-      continue;
-    }
-    ComplexEntry multipliers[kLongestChain];
-    const double* factors[kLongestChain];
-    for (int t = 0; t < chain; ++t) {
-      const int chain_row = row + t;
-      const ComplexEntry multiplier =
-          Multiply(Load(lu.scratch + 2 * chain_row), Load(lu.pivot_values + 2 * chain_row));
-      Store(lu.upper_values + 2 * lu.upper_slot[entry - to_upper + t], multiplier);
-      multipliers[t] = multiplier;
-      const int later_rows = chain - 1 - t;
-      const double* lower = lu.lower_values + 2 * lu.lower_start[chain_row];
-      SubtractComplexMultipleOfRun(lu.scratch + 2 * (chain_row + 1), lower, later_rows, multiplier);
-      factors[t] = lower + 2 * later_rows;
-    }
-    const int last = row + chain - 1;
-    const int below = lu.lower_start[last];
-    SubtractComplexChainOfMultiples(lu.scratch, lu.lower_row + below,
-                                    lu.lower_start[last + 1] - below, factors, multipliers, chain);
-    entry += chain - 1;
-  }
+  ForEachUpdateOfColumn(
+      lu, column, [&](int row, int slot) { UpdateComplexByColumn(lu, row, slot); },
+      [&](int first_row, int chain, int slot) { UpdateComplexByChain(lu, first_row, chain, slot); });
 }
 
 }  // namespace

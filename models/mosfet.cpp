@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#ifdef __SSE2__
 #include <emmintrin.h>
+#endif
 
 #include "core/error_codes.h"
 #include "core/real_complex_math.h"
@@ -149,6 +151,15 @@ void JunctionCoefficients(double czb, double czbsw, double fc, double mj, double
 // same order (std::max(a, b) is maxpd(b, a), NaN included), so the answer is the same.
 bool MosfetBypassHolds(const MosfetDevice& d, double vbs, double vgs, double vds, double vbd, double cbhat,
                        double cdhat, double tol_b, double vntol, double abstol) {
+#ifndef __SSE2__
+  const auto settled = [&](double now, double old) {
+    return std::fabs(now - old) < tol_b * std::max(std::fabs(now), std::fabs(old)) + vntol;
+  };
+  const double cb_old = d.cbs + d.cbd;
+  return settled(vbs, d.vbs) & settled(vgs, d.vgs) & settled(vds, d.vds) & settled(vbd, d.vbd) &
+         (std::fabs(cbhat - cb_old) < tol_b * (std::max(std::fabs(cbhat), std::fabs(cb_old)) + abstol)) &
+         (std::fabs(cdhat - d.cd) < tol_b * std::max(std::fabs(cdhat), std::fabs(d.cd)) + abstol);
+#else
   const __m128d sign = _mm_set1_pd(-0.0);
   const __m128d tol = _mm_set1_pd(tol_b);
   const auto magnitude = [&](__m128d x) { return _mm_andnot_pd(sign, x); };
@@ -169,6 +180,7 @@ bool MosfetBypassHolds(const MosfetDevice& d, double vbs, double vgs, double vds
       _mm_add_pd(_mm_mul_pd(_mm_add_pd(m, _mm_set_pd(0.0, abstol)), tol), _mm_set_pd(abstol, 0.0));
   const __m128d currents = _mm_cmplt_pd(magnitude(_mm_sub_pd(predicted, stored)), bound);
   return _mm_movemask_pd(_mm_and_pd(_mm_and_pd(bs_gs, ds_bd), currents)) == 3;
+#endif
 }
 
 // The kept sums added again, with the group count of a fixed plan known when compiling. (The
