@@ -1,6 +1,7 @@
 // The sparse matrix on circuit-shaped systems: order-and-factor, refactorization (with the load
 // that precedes it in every Newton iteration) and solution, at 1,000, 10,000 and 100,000 unknowns,
-// beside SuiteSparse KLU on the same matrices when KLU is installed.
+// beside SuiteSparse KLU on the same matrices when KLU is installed, and the refactorization of
+// both in turn (PairedRefactor), whose ratio is the steadiest comparison on a loaded machine.
 //
 // Shapes: a 2D resistor mesh driven by a voltage source; a ring of CMOS inverters (linearised
 // MOSFET and capacitor stamps, every PMOS source on the supply node); an RC ladder driven by a
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -354,6 +356,45 @@ void KluSolve(benchmark::State& state, ShapeBuilder shape) {
     benchmark::DoNotOptimize(b.data());
   }
 }
+
+// Refactorization, ours and KLU's in turn: one of ours (its load and factorization), then one of
+// KLU's, so that both meet the same state of the machine. Separate runs of the two sides move
+// apart by a third on a shared machine; a ratio taken pair by pair does not. The time shown is
+// ours; `klu` is KLU's median and `ratio` the median of the pairs' ratios (below 1: ours ahead).
+void PairedRefactor(benchmark::State& state, ShapeBuilder shape) {
+  const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
+  LoadedMatrix loaded(circuit);
+  loaded.Load(circuit);
+  loaded.matrix->Preorder();
+  if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("factor failed");
+  KluSystem system(circuit);
+  system.Load(circuit);
+  if (!system.AnalyzeAndFactor()) state.SkipWithError("klu failed");
+  std::vector<double> klu_seconds;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    loaded.Load(circuit);
+    if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("refactor failed");
+    const auto middle = std::chrono::steady_clock::now();
+    system.Load(circuit);
+    klu_refactor(system.column_start.data(), system.row_index.data(), system.values.data(),
+                 system.symbolic, system.numeric, &system.common);
+    const auto end = std::chrono::steady_clock::now();
+    const double ours = std::chrono::duration<double>(middle - start).count();
+    const double theirs = std::chrono::duration<double>(end - middle).count();
+    state.SetIterationTime(ours);
+    klu_seconds.push_back(theirs);
+    ratios.push_back(ours / theirs);
+  }
+  auto median = [](std::vector<double>& values) {
+    if (values.empty()) return 0.0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+  };
+  state.counters["klu_us"] = median(klu_seconds) * 1e6;
+  state.counters["ratio"] = median(ratios);
+}
 #endif
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
@@ -380,6 +421,13 @@ QNTR_SPARSE_BENCHMARKS(RcLadder)
 QNTR_KLU_BENCHMARKS(ResistorMesh)
 QNTR_KLU_BENCHMARKS(InverterRing)
 QNTR_KLU_BENCHMARKS(RcLadder)
+
+#define QNTR_PAIRED_BENCHMARKS(Shape) \
+  BENCHMARK_CAPTURE(PairedRefactor, Shape, Shape)->Apply(Sizes)->UseManualTime();
+
+QNTR_PAIRED_BENCHMARKS(ResistorMesh)
+QNTR_PAIRED_BENCHMARKS(InverterRing)
+QNTR_PAIRED_BENCHMARKS(RcLadder)
 #endif
 
 int main(int argc, char** argv) {
