@@ -184,6 +184,12 @@ struct LoadedMatrix {
     matrix->Clear();
     for (size_t i = 0; i < addresses.size(); ++i) *addresses[i] += circuit.stamps[i].value;
   }
+  // Loads the circuit and factors it once, which chooses the order the timed work then keeps.
+  void LoadAndOrder(const Circuit& circuit, benchmark::State& state) {
+    Load(circuit);
+    matrix->Preorder();
+    if (matrix->FactorReal(0.0, false) != 0) state.SkipWithError("factor failed");
+  }
 };
 
 std::vector<double> RightHandSide(int unknowns) {
@@ -225,9 +231,7 @@ void OrderAndFactor(benchmark::State& state, ShapeBuilder shape) {
 void Refactor(benchmark::State& state, ShapeBuilder shape) {
   const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
   LoadedMatrix loaded(circuit);
-  loaded.Load(circuit);
-  loaded.matrix->Preorder();
-  if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("factor failed");
+  loaded.LoadAndOrder(circuit, state);
   for (auto _ : state) {
     loaded.Load(circuit);
     if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("refactor failed");
@@ -238,9 +242,7 @@ void Refactor(benchmark::State& state, ShapeBuilder shape) {
 void Solve(benchmark::State& state, ShapeBuilder shape) {
   const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
   LoadedMatrix loaded(circuit);
-  loaded.Load(circuit);
-  loaded.matrix->Preorder();
-  if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("factor failed");
+  loaded.LoadAndOrder(circuit, state);
   std::vector<double> rhs = RightHandSide(circuit.unknowns);
   std::vector<double> solution(rhs.size(), 0.0);
   for (auto _ : state) {
@@ -303,6 +305,11 @@ struct KluSystem {
     numeric = klu_factor(column_start.data(), row_index.data(), values.data(), symbolic, &common);
     return numeric != nullptr;
   }
+  // Loads the circuit, analyses and factors it once, as LoadedMatrix::LoadAndOrder.
+  void LoadAndAnalyze(const Circuit& circuit, benchmark::State& state) {
+    Load(circuit);
+    if (!AnalyzeAndFactor()) state.SkipWithError("klu failed");
+  }
 };
 
 void KluOrderAndFactor(benchmark::State& state, ShapeBuilder shape) {
@@ -333,8 +340,7 @@ void KluOrderAndFactor(benchmark::State& state, ShapeBuilder shape) {
 void KluRefactor(benchmark::State& state, ShapeBuilder shape) {
   const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
   KluSystem system(circuit);
-  system.Load(circuit);
-  if (!system.AnalyzeAndFactor()) state.SkipWithError("klu failed");
+  system.LoadAndAnalyze(circuit, state);
   for (auto _ : state) {
     system.Load(circuit);
     klu_refactor(system.column_start.data(), system.row_index.data(), system.values.data(),
@@ -346,8 +352,7 @@ void KluRefactor(benchmark::State& state, ShapeBuilder shape) {
 void KluSolve(benchmark::State& state, ShapeBuilder shape) {
   const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
   KluSystem system(circuit);
-  system.Load(circuit);
-  if (!system.AnalyzeAndFactor()) state.SkipWithError("klu failed");
+  system.LoadAndAnalyze(circuit, state);
   std::vector<double> rhs = RightHandSide(circuit.unknowns);
   std::vector<double> b(static_cast<size_t>(circuit.unknowns));
   for (auto _ : state) {
@@ -364,12 +369,9 @@ void KluSolve(benchmark::State& state, ShapeBuilder shape) {
 void PairedRefactor(benchmark::State& state, ShapeBuilder shape) {
   const Circuit& circuit = CachedCircuit(shape, static_cast<int>(state.range(0)));
   LoadedMatrix loaded(circuit);
-  loaded.Load(circuit);
-  loaded.matrix->Preorder();
-  if (loaded.matrix->FactorReal(0.0, false) != 0) state.SkipWithError("factor failed");
+  loaded.LoadAndOrder(circuit, state);
   KluSystem system(circuit);
-  system.Load(circuit);
-  if (!system.AnalyzeAndFactor()) state.SkipWithError("klu failed");
+  system.LoadAndAnalyze(circuit, state);
   std::vector<double> klu_seconds;
   std::vector<double> ratios;
   for (auto _ : state) {
