@@ -31,6 +31,16 @@ int FltYesNo(const std::string& value) { return EqualsNoCase(value, "Yes") ? 1 :
 int FltInt(const std::string& value) { return static_cast<int>(std::strtol(value.c_str(), nullptr, 10)); }
 double FltDouble(const std::string& value) { return std::strtod(value.c_str(), nullptr); }
 
+// A name (of a file, a macro or a model) from the file. A value holding a control character (a
+// stray carriage return, a NUL) names nothing the sheet can use, and the writer would not write it
+// back as it came: the setting keeps what it had.
+void SetFltName(std::string& name, const std::string& value) {
+  const bool printable = std::none_of(value.begin(), value.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (printable) name = value;
+}
+
 // The two Delay lists of the responses with zeros are not kept.
 bool HasCircuitList(int type, int response) { return type != kFilterDelay || !ResponseHasZeros(response); }
 
@@ -137,7 +147,7 @@ void FltReader::Data(const std::string& key, const std::string& value) {
   } else if (is("Auto Macro Name")) {
     f_.AutoMacroName = EqualsNoCase(value, "True") ? 1 : 0;
   } else if (is("Macro Name")) {
-    f_.MacroName = value;
+    SetFltName(f_.MacroName, value);
   } else if (is("Save Title Text")) {
     f_.SaveTitleText = FltYesNo(value);
   } else if (is("Save Polynomial Text")) {
@@ -147,19 +157,19 @@ void FltReader::Data(const std::string& key, const std::string& value) {
   } else if (is("SetArrays")) {
     f_.SetArrays = FltYesNo(value);
   } else if (is("Resistor File")) {
-    f_.ResistorValues.FileName = value;
+    SetFltName(f_.ResistorValues.FileName, value);
   } else if (is("Resistor Exact")) {
     f_.ResistorValues.Exact = FltYesNo(value);
   } else if (is("Capacitor File")) {
-    f_.CapacitorValues.FileName = value;
+    SetFltName(f_.CapacitorValues.FileName, value);
   } else if (is("Capacitor Exact")) {
     f_.CapacitorValues.Exact = FltYesNo(value);
   } else if (passive && is("Inductor File")) {
-    f_.InductorValues.FileName = value;
+    SetFltName(f_.InductorValues.FileName, value);
   } else if (passive && is("Inductor Exact")) {
     f_.InductorValues.Exact = FltYesNo(value);
   } else if (active && is("Opamp Model")) {
-    s.OpampModel = value;
+    SetFltName(s.OpampModel, value);
   } else if (is("Type")) {
     for (int t = 0; t < kFilterTypeCount; ++t) {
       if (EqualsNoCase(value, TypeName(t))) s.Type = t;

@@ -91,6 +91,7 @@ bool ParseTableValues(std::string_view text, size_t group, std::vector<double>& 
     int parse_error = 0;
     const double value = ParseValueEx(value_text, &parse_error);
     if (parse_error != 0) {
+      values.clear();  // a refused list hands back none of the values before the bad one
       error.text = value_text;
       return FailTableParse(error, TableParseError::kValue, parse_error);
     }

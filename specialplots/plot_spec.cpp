@@ -335,7 +335,8 @@ bool ReadPlotSpecKey(PlotSpec& spec, std::string_view key, std::string_view valu
   } else if (is("Expression")) {
     spec.expression = std::string(value);
   } else if (is("Boolean")) {
-    spec.boolean = std::string(value.substr(0, kPlotSpecBooleanLength));
+    // A blank condition reads as the default one (every run), as the writer leaves it out.
+    spec.boolean = value.empty() ? PlotSpec{}.boolean : std::string(value.substr(0, kPlotSpecBooleanLength));
   } else if (key.size() == 5 && StartsWithNoCase(key, "Arg ") && key[4] >= '0' && key[4] <= '2') {
     number(spec.args[static_cast<size_t>(key[4] - '0')]);
   } else if (is("Color")) {
@@ -349,7 +350,9 @@ bool ReadPlotSpecKey(PlotSpec& spec, std::string_view key, std::string_view valu
   } else if (is("Pattern")) {
     ParseLinePattern(spec.style.linePattern, value);
   } else if (is("PlotNum")) {
-    spec.plotNum = integer();
+    // A group the window does not offer reads as the nearest one it shows the curve in; 0 would
+    // not even be written back (the writer leaves it out, and an absent key reads as 1).
+    spec.plotNum = std::clamp(integer(), 1, kPlotGroupCount);
   } else if (is("XData")) {
     spec.xData = integer();
   } else if (is("ZData")) {

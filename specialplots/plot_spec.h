@@ -35,6 +35,9 @@ constexpr int kPlotSpecKeysMonteCarlo = 6;
 constexpr int kAxisXData = 0;
 constexpr int kAxisZData = 1;
 
+// The plot groups a performance window offers; a curve's plotNum is one of 1 to this.
+constexpr int kPlotGroupCount = 9;
+
 struct PlotSpec {
   WaveformStyle style;
   int perfFunction = 0;
@@ -42,7 +45,7 @@ struct PlotSpec {
   std::string expression;  // the measured waveform's Y expression; empty: none
   std::string boolean = "1";
   std::array<double, 3> args{1, 1, 2};
-  int plotNum = 1;  // curves of one number share one plot
+  int plotNum = 1;  // curves of one number share one plot: 1 to kPlotGroupCount
   std::array<FormatCode, 2> valueFormat{};  // X, Y
   int hidden = 0;
   bool missing = false;  // its waveform or condition cannot be found or compiled

@@ -115,7 +115,11 @@ class BlockWriter {
 class BlockReader {
  public:
   explicit BlockReader(const std::vector<uint8_t>& block) : block_(block) {}
-  uint8_t Byte() { return block_[at_++]; }
+  // Past the end of the block (which the event counts' check keeps from happening) reads zeros.
+  uint8_t Byte() {
+    const size_t at = at_++;
+    return at < block_.size() ? block_[at] : 0;
+  }
   int32_t Int32() {
     uint32_t u = 0;
     for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(Byte()) << (8 * i);
@@ -187,6 +191,18 @@ void FillBlock(std::vector<uint8_t>& block, const BlockSizes& sizes, int32_t eve
   out.Double(target.queue != nullptr ? target.queue->base.unit : 0.0);
   out.Double(state.time);
   // Pin-delay entries (none) and the spare byte stay zero.
+}
+
+// The block gives its count of pending events twice, first and again before the events; its length
+// was reckoned from the first. A block whose second count differs is damaged: that many events
+// would not be what the block holds.
+bool EventCountsAgree(const std::vector<uint8_t>& block, const BlockSizes& sizes, int32_t events) {
+  const size_t tail = kEventRecordBytes * static_cast<size_t>(events) + 16 +
+                      kPinDelayEntryBytes * sizes.pinDelayEntries + 1;
+  if (block.size() < tail + 4) return false;
+  BlockReader in(block);
+  in.Skip(block.size() - tail - 4);
+  return in.Int32() == events;
 }
 
 // Copies the block back; a scheduling error ends the copy with its code.
@@ -270,8 +286,9 @@ int ReadStateFileHeader(const std::string& name, int32_t& length, int32_t& event
   if (file.error() != kOk) return file.error();
   if (version != kStateFileVersion) return ShowStateFileMessage(kMessageObsoleteStateFile, name, owner);
   length = file.ReadInt32();
-  // A block longer than the rest of the file is a damaged file, never a huge allocation.
-  if (file.error() == kOk && (length < 4 || length > file.RemainingBytes())) file.set_error(kErrorBadFormat);
+  // The block is the rest of the file: one longer than the rest is a damaged file, never a huge
+  // allocation, and bytes after it are no part of any state this program wrote.
+  if (file.error() == kOk && (length < 4 || length != file.RemainingBytes())) file.set_error(kErrorBadFormat);
   if (file.error() != kOk) return file.error();
   event_count = file.ReadInt32();
   const int error = file.error();
@@ -336,6 +353,7 @@ int TransferStateFile(int mode, const std::string& name, const StateTransferTarg
     result = WriteStateFileBlob(name, block);
   } else if (result == kOk) {
     result = ReadStateFile(name, block, length, target.owner);
+    if (result == kOk && !EventCountsAgree(block, sizes, events)) result = kErrorBadFormat;
     if (result == kOk) {
       result = RestoreBlock(block, sizes, target);
       if (result != kOk) return result;  // a scheduling error: the history is left as it is

@@ -71,7 +71,7 @@ CPMPlotPage::CPMPlotPage(CPMDraw& view) : CPropertyPage2(kPerformancePlotPageTem
   plot_layout->addWidget(new QLabel("Graph", plot_box));
   plotGroup = new QComboBox(plot_box);
   SetControlId(*plotGroup, kIdPlotGroupCombo);
-  for (int k = 1; k <= 9; ++k) plotGroup->addItem(QString::number(k));
+  for (int k = 1; k <= kPlotGroupCount; ++k) plotGroup->addItem(QString::number(k));
   plot_layout->addWidget(plotGroup);
   auto* axis_row = new QHBoxLayout;
   axis_row->addWidget(axis_box);
@@ -195,7 +195,7 @@ void CPMPlotPage::FillControls() {
   }
   xAxis->setCurrentIndex(xAxis->findData(spec.xData));
   show->setChecked(spec.hidden == 0);
-  plotGroup->setCurrentIndex(std::clamp(spec.plotNum, 1, 9) - 1);
+  plotGroup->setCurrentIndex(std::clamp(spec.plotNum, 1, kPlotGroupCount) - 1);
   filling_ = false;
   UpdateTitle();
 }
@@ -230,7 +230,7 @@ void CPMPlotPage::ReadControls() {
     spec.plotNum = group;
   } else {
     filling_ = true;
-    plotGroup->setCurrentIndex(std::clamp(spec.plotNum, 1, 9) - 1);
+    plotGroup->setCurrentIndex(std::clamp(spec.plotNum, 1, kPlotGroupCount) - 1);
     filling_ = false;
   }
   if (QListWidgetItem* item = plots->item(selected)) item->setText(QString::fromStdString(spec.FormatPerformanceCall(false)));

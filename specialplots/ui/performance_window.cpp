@@ -67,7 +67,7 @@ void CPMDraw::StorePoints() {
     const PerformanceCurve& curve = measured[j];
     AnalysisGraph& g = graphs[j];
     g.flags = kGraphPlot;
-    g.plotGroup = std::clamp(spec.plotNum, 1, 9);
+    g.plotGroup = std::clamp(spec.plotNum, 1, kPlotGroupCount);
     g.hidden = curve.hidden;
     g.xLinear = curve.xLinear;
     g.yLinear = curve.yLinear;

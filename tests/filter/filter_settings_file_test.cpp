@@ -100,9 +100,13 @@ TEST_F(FltFileTest, HandEditedValuesReadAsAUserExpects) {
       "Sallen-Key=5\nMFB=0\nTow-Thomas=1\n"
       "High-Pass Butterworth Circuits=5,1,0,1,77,5\n"  // 1 is Tow-Thomas, which has no high-pass
       "Low-Pass Butterworth Circuits=" + LongList() + "\n"
+      // Names with a control character in them: kept as they were.
+      "Macro Name=Notch\rFilter\nOpamp Model=LM\x01" "741\nResistor File=E96.txt\n"
       "\n[Unknown]\nType=Delay\n");
   CFilter filter;
   SetActiveFilterDefaults(filter);
+  filter.MacroName = "kept";
+  filter.Spec.OpampModel = "kept";
   filter.Spec.Response = kResponseBessel;
   filter.Spec.StageCircuit[kFilterHighPass][kResponseButterworth].fill(kCircuitKhn);
   ASSERT_EQ(LoadFltFile(filter, FilterSheetKind::Active, path), 0);
@@ -111,6 +115,9 @@ TEST_F(FltFileTest, HandEditedValuesReadAsAUserExpects) {
   EXPECT_EQ(filter.Spec.Response, kResponseBessel);  // no such response: unchanged
   EXPECT_EQ(filter.SaveTo, 1);
   EXPECT_EQ(filter.SaveAs, 2);
+  EXPECT_EQ(filter.MacroName, "kept");
+  EXPECT_EQ(filter.Spec.OpampModel, "kept");
+  EXPECT_EQ(filter.ResistorValues.FileName, "E96.txt");
   EXPECT_EQ(filter.F0[3], 7.5);
   EXPECT_EQ(filter.F0[34], 0);
   EXPECT_EQ(filter.Spec.OddLowPassStage, 2);

@@ -258,6 +258,29 @@ TEST(PlotSpecTest, KeysRoundTripAndOlderNames) {
   EXPECT_TRUE(ReadPlotSpecKey(older, "Color", "7"));
   EXPECT_EQ(older.style.textColor, 7);
   EXPECT_FALSE(ReadPlotSpecKey(older, "Window Placement", "1,2,3"));
+
+  PlotSpec blank;
+  blank.boolean = "V(OUT)>1";
+  EXPECT_TRUE(ReadPlotSpecKey(blank, "Boolean", ""));
+  EXPECT_EQ(blank.boolean, "1");  // as when the key is left out
+
+  // A plot group the window does not offer reads as the nearest one, which writes and reads back
+  // as itself (0 would be left out when written and read back as 1).
+  struct GroupCase {
+    const char* text;
+    int group;
+  };
+  for (const GroupCase& c : {GroupCase{"0", 1}, GroupCase{"-4", 1}, GroupCase{"12", kPlotGroupCount},
+                             GroupCase{"3", 3}}) {
+    PlotSpec edited;
+    EXPECT_TRUE(ReadPlotSpecKey(edited, "PlotNum", c.text));
+    EXPECT_EQ(edited.plotNum, c.group) << c.text;
+    PlotSpec back;
+    for (const auto& [key, value] : PlotSpecKeys(edited, kPlotSpecKeysPerformance, true)) {
+      ReadPlotSpecKey(back, key, value);
+    }
+    EXPECT_EQ(back.plotNum, c.group) << c.text;
+  }
 }
 
 }  // namespace

@@ -185,12 +185,21 @@ TEST_F(StateVariablesFileTest, UnfitFilesAreRefusedAndChangeNothing) {
   const std::vector<uint8_t> claims_more = lengthened(24);  // a block longer than the file
   std::vector<uint8_t> cut = good;
   cut.resize(good.size() / 2);
+  std::vector<uint8_t> trailing = good;
+  trailing.push_back(0);
+  // The count of pending events given again before them (none here), ahead of the times (16
+  // bytes) and the spare byte, made to claim five events that are not there.
+  std::vector<uint8_t> more_events = good;
+  const int32_t five = 5;
+  std::memcpy(more_events.data() + more_events.size() - 21, &five, 4);
   const std::vector<Case> cases = {
       {"another type", other_tag, kErrorReported, "This File is not a recognizable format."},
       {"another version", other_version, kErrorReported, "Obsolete state variables file."},
       {"another circuit", longer, kErrorReported, "Obsolete state variables file."},
       {"cut short", cut, kErrorBadFormat, nullptr},
       {"a length past the end", claims_more, kErrorBadFormat, nullptr},
+      {"a byte after the block", trailing, kErrorBadFormat, nullptr},
+      {"a second event count past the block", more_events, kErrorBadFormat, nullptr},
       {"only a header", std::vector<uint8_t>(good.begin(), good.begin() + 10), kErrorReported,
        "This File is not a recognizable format."},
   };
