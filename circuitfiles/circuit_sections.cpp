@@ -287,6 +287,13 @@ void AddNotFoundTextAttribute(CircuitDocument& document, SchematicItem& item, st
 
 namespace {
 
+// An attribute's name as its line in a file holds it: without the commas and equals signs that
+// would split the line elsewhere.
+std::string AttributeNameInFile(std::string name) {
+  std::erase_if(name, [](char c) { return c == ',' || c == '='; });
+  return name;
+}
+
 void WriteAttrSections(CCirIO& stream, const SchematicItem& item) {
   const Circuit& circuit = TheCircuit(stream);
   const bool older = stream.version() < kCircuitVersion600;
@@ -302,7 +309,7 @@ void WriteAttrSections(CCirIO& stream, const SchematicItem& item) {
       if (id == kAttrSampleExpression) continue;
       if (id == kAttrInputExpression) name = "EXPR";
     }
-    std::erase_if(name, [](char c) { return c == ',' || c == '='; });
+    name = AttributeNameInFile(std::move(name));
     stream.WriteSectionHeader("Attr");
     stream.WriteKeyText("ONV", StrSprintf("%d,%d,", a->xOffset, a->yOffset) + name + "," + a->value);
     if (a->displayFlags != 0) stream.WriteKeyInt("Style", a->displayFlags);
@@ -472,7 +479,9 @@ int AttrSection(CCirIO& stream) {
       const int32_t x = NextCommaInt(fields);
       const int32_t y = NextCommaInt(fields);
       const size_t comma = fields.find(',');
-      const std::string name(fields.substr(0, comma));
+      // A name with an equals sign (only a hand-edited file has one) reads as the writer would
+      // write it, so that a save and a second open give the same attribute.
+      const std::string name = AttributeNameInFile(std::string(fields.substr(0, comma)));
       const std::string text(comma == std::string_view::npos ? std::string_view() : fields.substr(comma + 1));
       if (name.empty()) {
         attribute = nullptr;

@@ -78,6 +78,7 @@ const char kSmallCircuit[] =
     "\n[Comp]\nName=Resistor\nGrid=10,10\nPage=4\n"
     "\n[Attr]\nONV=0,-12,part,R1\nStyle=8192\n"
     "\n[Attr]\nONV=0,12,VALUE,1K\nStyle=8192\n"
+    "\n[Attr]\nONV=0,24,Note=,hand edited\n"  // a name the writer could not write
     "\n[Wire]\nGrids=14,10,20,10\n"
     "\n[Object]\nObject=Rectangle\nRounded=True\nGrids=30,30,40,40\nCFill=3\n"
     "\n[Flag]\nText=OUT\nGrid=20,10\n"
@@ -113,6 +114,8 @@ TEST_F(CircuitFileTest, ItemsAttributesAndTextsReadAsTheFileSays) {
   EXPECT_EQ(resistor->page, 4);
   // An attribute named part in any case is PART.
   EXPECT_EQ(GetAttributeValue(resistor, kAttrPart), "R1");
+  // A name with an equals sign reads as it would be written back: without it.
+  EXPECT_EQ(GetAttributeValue(resistor, "Note"), "hand edited");
   const SchematicItem* object = resistor->next->next;
   EXPECT_EQ(object->style, 0x302);  // a rounded rectangle
   EXPECT_EQ(object->fillColor, 3);
