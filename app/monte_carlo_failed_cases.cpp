@@ -189,6 +189,17 @@ void ApplyFailedCase(CircuitDocument& copy, const FailedCase& failed, const Libr
   Circuit& circuit = copy.circuit;
   circuit.textArea += "\n;****\n" + failed.temperatureLine + "\n" + failed.failureLine;
   for (AnalysisKindSetup& kind : copy.analyses.kinds) kind.monteCarlo.options &= ~kMonteCarloOn;
+  // A new name is none of the case's own model names either, so that no later model of the case
+  // finds (and comments out) a definition the case has just added for other parts.
+  std::vector<std::string> case_names;
+  for (const FailedModel& model : failed.models) {
+    ModelStatementParts parts;
+    if (SplitFailedModelStatement(model.statement, parts)) case_names.push_back(parts.name);
+  }
+  auto names_a_model_of_the_case = [&case_names](const std::string& name) {
+    return std::any_of(case_names.begin(), case_names.end(),
+                       [&name](const std::string& known) { return EqualsNoCase(known, name); });
+  };
   for (const FailedModel& model : failed.models) {
     ModelStatementParts parts;
     if (!SplitFailedModelStatement(model.statement, parts)) continue;
@@ -198,7 +209,8 @@ void ApplyFailedCase(CircuitDocument& copy, const FailedCase& failed, const Libr
     std::string new_name;
     for (int n = 1;; ++n) {
       new_name = parts.name + "_" + std::to_string(n);
-      if (!CircuitDefinesModel(circuit, new_name, model_type) && !(library_knows && library_knows(new_name, model_type))) {
+      if (!CircuitDefinesModel(circuit, new_name, model_type) && !(library_knows && library_knows(new_name, model_type)) &&
+          !names_a_model_of_the_case(new_name)) {
         break;
       }
     }

@@ -211,4 +211,18 @@ TEST_F(FailedCaseCircuitTest, GridTextStatementsAndUnmatchedModels) {
   EXPECT_NE(doc_.circuit.textArea.find(".MODEL RMOD_1 RES (R=1.1)"), std::string::npos);
 }
 
+// A new name that a later model of the same case has is passed over: otherwise that model would
+// comment out the definition just made for the first one's parts.
+TEST_F(FailedCaseCircuitTest, ANewNameIsNoneOfTheCasesModelNames) {
+  doc_.circuit.textArea = ".MODEL Q2N2222 NPN (BF=100)";
+  SchematicItem& q1 = Place(transistor_, "Q1", "Q2N2222");
+  SchematicItem& q2 = Place(transistor_, "Q2", "Q2N2222_1");
+  ApplyFailedCase(doc_, {"", "x occurred for the following parameters:",
+                         {{"Q1", ".MODEL Q2N2222 NPN (BF=2)"}, {"Q2", ".MODEL Q2N2222_1 NPN (BF=3)"}}});
+  EXPECT_EQ(GetAttributeValue(&q1, kAttrModel), "Q2N2222_2");
+  EXPECT_NE(doc_.circuit.textArea.find("\n.MODEL Q2N2222_2 NPN (BF=2)"), std::string::npos);
+  EXPECT_EQ(GetAttributeValue(&q2, kAttrModel), "Q2N2222_1_1");
+  EXPECT_NE(doc_.circuit.textArea.find("\n.MODEL Q2N2222_1_1 NPN (BF=3)"), std::string::npos);
+}
+
 }  // namespace
