@@ -232,10 +232,11 @@ class SparseMatrix {
   // the lists whole, when a diagonal is missing or a pivot fails the thresholds: the Markowitz
   // search then takes over.
   bool FactorInMinimumDegreeOrder();
-  // Lists every element by column with its row beside it, and counts the movable fill-ins.
+  // Lists every element by column with its row beside it, and counts the movable fill-ins. The
+  // order starts with the `singleton_pivots` pivots that are alone in their row or column.
   std::vector<int> MinimumDegreeOrder(LargeArray<MatrixElement*>& by_column,
                                      std::vector<int>& column_begin, LargeArray<int>& rows,
-                                     size_t& movable_fillins) const;
+                                     size_t& movable_fillins, int& singleton_pivots) const;
   void RenumberSymmetrically(const std::vector<int>& order,
                              const LargeArray<MatrixElement*>& by_column,
                              const std::vector<int>& column_begin, LargeArray<int>& rows);
@@ -256,7 +257,9 @@ class SparseMatrix {
   void DropUnlinkedFillins();
   // Hands out `count` fill-in records in one block, without value slots; the caller counts them.
   MatrixElement* TakeFillinRecords(size_t count);
-  bool PivotsPassThresholds() const;
+  // Whether every pivot passes the thresholds; the first `singleton_pivots` need only be nonzero
+  // and above the absolute threshold.
+  bool PivotsPassThresholds(int singleton_pivots) const;
 
   // Pivot search (sparse_matrix_pivot_search.cpp).
   double LargestOtherInColumn(const MatrixElement* element) const;

@@ -17,6 +17,7 @@
 #include "core/error_codes.h"
 #include "core/heap_pages.h"
 #include "engine/minimum_degree_ordering.h"
+#include "engine/singleton_pivots.h"
 #include "engine/sparse_matrix.h"
 #include "engine/sparse_matrix_elements.h"
 
@@ -40,6 +41,7 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   for (int index = 1; index <= size_; ++index) {
     if (diagonal_[index] == nullptr) return false;
   }
+  int singleton_pivots = 0;
   try {
     {
       // Every element once, column by column in the numbering as it came, and its row beside it
@@ -49,7 +51,8 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
       std::vector<int> column_begin;
       LargeArray<int> rows;
       size_t movable_fillins = 0;
-      std::vector<int> order = MinimumDegreeOrder(by_column, column_begin, rows, movable_fillins);
+      std::vector<int> order =
+          MinimumDegreeOrder(by_column, column_begin, rows, movable_fillins, singleton_pivots);
       RenumberSymmetrically(order, by_column, column_begin, rows);
       CreateFillOfOrder(order, by_column, column_begin, rows, movable_fillins);
     }
@@ -65,7 +68,7 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
 
   // The factors go to the factor arrays only, so that the elements keep the values they came
   // with (the fill-ins made hold zeros) for the Markowitz search when a pivot fails.
-  if (Refactor(false) == kOk && PivotsPassThresholds()) {
+  if (Refactor(false) == kOk && PivotsPassThresholds(singleton_pivots)) {
     CopyFactorsIntoElements(1, size_);
     return true;
   }
@@ -83,7 +86,8 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
 std::vector<int> SparseMatrix::MinimumDegreeOrder(LargeArray<MatrixElement*>& by_column,
                                                  std::vector<int>& column_begin,
                                                  LargeArray<int>& rows,
-                                                 size_t& movable_fillins) const {
+                                                 size_t& movable_fillins,
+                                                 int& singleton_pivots) const {
   // The pattern of A + A^T without the diagonal, vertex v for internal index v + 1, each edge
   // once from both ends.
   const size_t n = static_cast<size_t>(size_);
@@ -103,33 +107,53 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(LargeArray<MatrixElement*>& by
     }
   }
   column_begin[n + 1] = static_cast<int>(by_column.size());
-  // Each entry (row, column) off the diagonal, in column order, gives vertex row - 1 the neighbour
-  // column - 1 and the other way round.
+  // The pivots that make no fill go first; the graph holds the others, vertex v for the v-th of
+  // them in index order.
+  std::vector<int> order = SingletonPivotOrder(size_, column_begin, rows);
+  singleton_pivots = static_cast<int>(order.size());
+  std::vector<int> vertex_of(n + 1, -1);
+  std::vector<int> index_of_vertex;
+  {
+    std::vector<char> taken(n + 1, 0);
+    for (int index : order) taken[static_cast<size_t>(index)] = 1;
+    for (size_t index = 1; index <= n; ++index) {
+      if (taken[index]) continue;
+      vertex_of[index] = static_cast<int>(index_of_vertex.size());
+      index_of_vertex.push_back(static_cast<int>(index));
+    }
+  }
+  const size_t vertices = index_of_vertex.size();
+  if (vertices == 0) return order;
+  // Each entry (row, column) off the diagonal between two of them, in column order, gives the
+  // row's vertex the column's as a neighbour and the other way round.
   auto for_each_pair = [&](auto&& visit) {
     for (size_t column = 1; column <= n; ++column) {
+      const int column_vertex = vertex_of[column];
+      if (column_vertex < 0) continue;
       for (int i = column_begin[column]; i < column_begin[column + 1]; ++i) {
         const int row = rows[static_cast<size_t>(i)];
-        if (row != static_cast<int>(column)) visit(row - 1, static_cast<int>(column) - 1);
+        const int row_vertex = vertex_of[static_cast<size_t>(row)];
+        if (row != static_cast<int>(column) && row_vertex >= 0) visit(row_vertex, column_vertex);
       }
     }
   };
-  std::vector<int> start(n + 1, 0);
+  std::vector<int> start(vertices + 1, 0);
   for_each_pair([&](int row, int col) {
     ++start[static_cast<size_t>(row) + 1];
     ++start[static_cast<size_t>(col) + 1];
   });
-  for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
-  LargeArray<int> neighbours(static_cast<size_t>(start[n]));  // each place written below
+  for (size_t v = 0; v < vertices; ++v) start[v + 1] += start[v];
+  LargeArray<int> neighbours(static_cast<size_t>(start[vertices]));  // each place written below
   std::vector<int> fill(start.begin(), start.end() - 1);
   for_each_pair([&](int row, int col) {
     neighbours[static_cast<size_t>(fill[static_cast<size_t>(row)]++)] = col;
     neighbours[static_cast<size_t>(fill[static_cast<size_t>(col)]++)] = row;
   });
   // An entry and its mirror give the same edge twice: keep it once.
-  std::vector<int> seen(n, -1);
-  std::vector<int> unique_start(n + 1, 0);
+  std::vector<int> seen(vertices, -1);
+  std::vector<int> unique_start(vertices + 1, 0);
   size_t kept = 0;
-  for (size_t v = 0; v < n; ++v) {
+  for (size_t v = 0; v < vertices; ++v) {
     const int begin = start[v];
     const int end = start[v + 1];
     unique_start[v] = static_cast<int>(kept);
@@ -140,15 +164,16 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(LargeArray<MatrixElement*>& by
       neighbours[kept++] = w;
     }
   }
-  unique_start[n] = static_cast<int>(kept);
+  unique_start[vertices] = static_cast<int>(kept);
   neighbours.resize(kept);
   std::vector<int>().swap(start);
   std::vector<int>().swap(fill);
   std::vector<int>().swap(seen);
 
-  std::vector<int> order =
-      ApproximateMinimumDegreeOrder(size_, unique_start, std::move(neighbours));
-  for (int& index : order) ++index;
+  for (int vertex : ApproximateMinimumDegreeOrder(static_cast<int>(vertices), unique_start,
+                                                  std::move(neighbours))) {
+    order.push_back(index_of_vertex[static_cast<size_t>(vertex)]);
+  }
   return order;
 }
 
@@ -420,21 +445,25 @@ void SparseMatrix::DropUnlinkedFillins() {
   unlinked_fillins_ = 0;
 }
 
-bool SparseMatrix::PivotsPassThresholds() const {
+bool SparseMatrix::PivotsPassThresholds(int singleton_pivots) const {
   // The test of the Markowitz search, on the values the elimination met: each pivot larger than
   // the absolute threshold and than the relative threshold times the largest other element of its
-  // column below it (the lower factor).
+  // column below it (the lower factor). A pivot alone in its row or column changes no other entry
+  // when it is eliminated, so a large lower column beside it grows nothing: it passes on the
+  // absolute threshold alone (a supply node's capacitors may be far larger than its source's 1).
   const FactorIndex& index = factor_index_;
   for (int column = 1; column <= size_; ++column) {
     const size_t c = static_cast<size_t>(column);
     const size_t parts = complex_ ? 2 : 1;
     const double pivot = PivotMagnitudeFromReciprocal(&index.pivot_values[c * parts], complex_);
+    if (!(pivot > absolute_threshold_)) return false;
+    if (column <= singleton_pivots) continue;
     double largest = 0.0;
     for (int lower = index.lower_start[c]; lower < index.lower_start[c + 1]; ++lower) {
       const double* value = &index.lower_values[static_cast<size_t>(lower) * parts];
       largest = std::max(largest, std::fabs(value[0]) + (complex_ ? std::fabs(value[1]) : 0.0));
     }
-    if (!(pivot > absolute_threshold_ && pivot > relative_threshold_ * largest)) return false;
+    if (!(pivot > relative_threshold_ * largest)) return false;
   }
   return true;
 }

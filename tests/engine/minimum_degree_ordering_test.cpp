@@ -276,6 +276,24 @@ TEST(SparseMatrixLargeOrdering, SolvesOrderThenRefactorWithNewValues) {
   }
 }
 
+TEST(SparseMatrixLargeOrdering, SourceRowsGoFirstWhateverTheConductanceAtTheSource) {
+  // The source's branch row holds only the node's voltage and the node's row is the only one with
+  // the branch current: both are taken first, which changes nothing in the rest, so a conductance
+  // at the node ten million times the source's 1 (a large capacitor at a short time step) needs
+  // no other pivots and loses no accuracy.
+  for (double at_source : {0.0, 1e7}) {
+    SCOPED_TRACE(at_source);
+    System system = ConductanceMesh(24, 1e-12);
+    system.entries.push_back({1, 1, at_source});
+    std::unique_ptr<SparseMatrix> matrix = PreorderedMatrix(system);
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_LT(SolveWithKnownSolution(*matrix, system, false), 1e-9);
+    EXPECT_EQ(OffDiagonalPivots(*matrix), 2);
+    EXPECT_EQ(std::set<int>({matrix->ExternalRowAt(1), matrix->ExternalRowAt(2)}),
+              std::set<int>({1, system.size}));
+  }
+}
+
 TEST(SparseMatrixLargeOrdering, OrderingAgainOnRequestSolvesEveryTime) {
   // Each ordering lays out every fill-in value anew, those of the orderings before included: a
   // fill-in left in an earlier array would keep its old factor through the clearing.
