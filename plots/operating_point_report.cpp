@@ -222,19 +222,23 @@ class ReportWriter {
     }
   }
 
+  // One group of a family's devices, put together as one block of text and written at once.
   void Group(const OperatingPointFamily& family, const FamilyTexts& texts, size_t first, size_t end) {
     const int w = width_;
     const std::span<const DeviceRecord* const> group(texts.devices.data() + first, end - first);
+    std::string block;
     for (size_t i = 0; i < group.size(); ++i) {
       const int cell = i == 0 ? w + 9 : w + 3;
-      out_.Printf("%c%*.*s", i == 0 ? ' ' : Delimiter(), cell, cell, texts.names[first + i].c_str());
+      block += i == 0 ? ' ' : Delimiter();
+      AppendRight(block, texts.names[first + i], cell, cell);
     }
     if (family.hasModel &&
         std::any_of(group.begin(), group.end(), [this](const DeviceRecord* d) { return !ModelName(instances_, *d).empty(); })) {
-      out_.Printf("\nModel ");
+      block += "\nModel ";
       for (size_t i = 0; i < group.size(); ++i) {
         const std::string model = ModelName(instances_, *group[i]);
-        out_.Printf("%c%*.*s", i == 0 ? ' ' : Delimiter(), w + 3, w + 3, model.empty() ? "N\\A" : model.c_str());
+        block += i == 0 ? ' ' : Delimiter();
+        AppendRight(block, model.empty() ? "N\\A" : model, w + 3, w + 3);
       }
     }
     // The texts of row `r` of the device's rows (values, power terms, pin currents in turn).
@@ -242,30 +246,43 @@ class ReportWriter {
       return texts.values[device * texts.perDevice + r];
     };
     size_t row = 0;
-    Rows(family.values, first, end, row, text);
+    Rows(family.values, first, end, row, text, block);
     if (!family.powerTerms.empty()) {
-      out_.Printf("%s\nPower Terms:", family.powerTermsAfterBlankLine ? "\n" : "");
-      Rows(family.powerTerms, first, end, row, text);
+      if (family.powerTermsAfterBlankLine) block += '\n';
+      block += "\nPower Terms:";
+      Rows(family.powerTerms, first, end, row, text, block);
     }
     if (!family.pinCurrents.empty()) {
-      out_.Printf("\n\nPin Currents:");
-      Rows(family.pinCurrents, first, end, row, text);
+      block += "\n\nPin Currents:";
+      Rows(family.pinCurrents, first, end, row, text, block);
     }
     if (family.condition != nullptr) {
-      if (family.conditionAfterBlankLine) out_.Printf("\n");
-      out_.Printf("\nCondition:\nState  ");
-      for (const DeviceRecord* d : group) out_.Printf("  %c%*.*s ", Delimiter(), w, w, ConditionName(family.condition(*d)));
+      if (family.conditionAfterBlankLine) block += '\n';
+      block += "\nCondition:\nState  ";
+      for (const DeviceRecord* d : group) {
+        block += "  ";
+        block += Delimiter();
+        AppendRight(block, ConditionName(family.condition(*d)), w, w);
+        block += ' ';
+      }
     }
-    out_.Printf("\n\n");
+    block += "\n\n";
+    out_.Write(block);
   }
 
-  // Writes the rows of one list, the texts of devices [first, end); `row` counts the device's rows
-  // written so far.
+  // Appends the rows of one list, the texts of devices [first, end); `row` counts the device's
+  // rows written so far.
   template <class Text>
-  void Rows(const std::vector<OperatingPointRow>& rows, size_t first, size_t end, size_t& row, const Text& text) {
+  void Rows(const std::vector<OperatingPointRow>& rows, size_t first, size_t end, size_t& row, const Text& text,
+            std::string& block) {
     for (const OperatingPointRow& r : rows) {
-      out_.Printf("%s", r.label);
-      for (size_t d = first; d < end; ++d) out_.Printf("  %c%*s ", Delimiter(), width_, text(d, row).c_str());
+      block += r.label;
+      for (size_t d = first; d < end; ++d) {
+        block += "  ";
+        block += Delimiter();
+        AppendRight(block, text(d, row), width_);
+        block += ' ';
+      }
       ++row;
     }
   }
