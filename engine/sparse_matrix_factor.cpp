@@ -291,10 +291,19 @@ inline void Store(double* value, ComplexEntry c) {
 
 inline bool IsZero(ComplexEntry c) { return std::fabs(c.real) + std::fabs(c.imaginary) == 0.0; }
 
-// 1 / (a + jb), dividing through the larger component so that neither overflows.
+// 1 / (a + jb). With the larger component within 1e-150 .. 1e150 in magnitude, a^2 + b^2 can
+// neither overflow nor underflow, and the reciprocal takes one division: the next column's
+// multiplier waits for it, so two divisions one after the other made the pivot chain of a long
+// ladder twice as slow. Outside that range it divides through the larger component so that
+// nothing overflows.
 inline ComplexEntry Reciprocal(ComplexEntry pivot) {
   double a = pivot.real;
   double b = pivot.imaginary;
+  const double larger = std::max(std::fabs(a), std::fabs(b));
+  if (larger >= 1e-150 && larger <= 1e150) {
+    const double scale = 1.0 / (a * a + b * b);
+    return {a * scale, -b * scale};
+  }
   if ((a >= b && a > -b) || (a < b && a <= -b)) {
     double ratio = b / a;
     double real = 1.0 / (a + ratio * b);

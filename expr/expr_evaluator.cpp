@@ -695,6 +695,9 @@ int EvaluateExpression(CRPNHeader& expr, Complex* result, ExprVectorContext* vec
   }
   --nestingDepth;
   stackTop = saved;
+  // Inside a pass that reads the floating-point status once for all its expressions, an evaluation
+  // that set no abort has nothing to report: the check's own work is skipped.
+  if (context.abortFlag == 0 && FloatingPointStatusDeferred()) return kOk;
   return CheckMathError();
 }
 

@@ -3,7 +3,9 @@
 // voltages by their index), in increasing order, so that each load can linearise the source by
 // them.
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <vector>
 
 #include "core/error_codes.h"
 #include "engine/current_run.h"
@@ -15,8 +17,8 @@
 
 namespace {
 
-// Marks the solution indexes the ops of an expression (and its sub-expressions) read.
-void MarkReadUnknowns(const CRPNHeader& expr, const std::vector<double>& solution, std::vector<bool>& marked) {
+// Adds the solution indexes the ops of an expression (and its sub-expressions) read.
+void CollectReadUnknowns(const CRPNHeader& expr, const std::vector<double>& solution, std::vector<int>& read) {
   const double* first = solution.data();
   const double* end = first + solution.size();
   for (const ExprOp& op : expr.ops) {
@@ -26,9 +28,9 @@ void MarkReadUnknowns(const CRPNHeader& expr, const std::vector<double>& solutio
     } else if (op.opcode == kOpAcNodeVoltage) {
       index = op.operand.index;
     }
-    if (index > 0 && static_cast<size_t>(index) < marked.size()) marked[static_cast<size_t>(index)] = true;
+    if (index > 0 && static_cast<size_t>(index) < solution.size()) read.push_back(static_cast<int>(index));
   }
-  for (const CRPNHeader& sub : expr.subExpressions) MarkReadUnknowns(sub, solution, marked);
+  for (const CRPNHeader& sub : expr.subExpressions) CollectReadUnknowns(sub, solution, read);
 }
 
 }  // namespace
@@ -37,6 +39,7 @@ int BuildFunctionSourceUnknowns() {
   const EngineState* state = CurrentRun().engine.get();
   if (state == nullptr) return kOk;
   try {
+    std::vector<int> read;
     for (DeviceRecord* d = RunDeviceLists()[kFunctionSourceList].items.head; d != nullptr; d = d->next) {
       auto* s = static_cast<FunctionSource*>(d);
       // The main expression's unknowns, then the FREQ expression's.
@@ -44,11 +47,13 @@ int BuildFunctionSourceUnknowns() {
            {std::pair{s->expression.get(), &s->dependencies}, std::pair{s->acExpression.get(), &s->acDependencies}}) {
         dependencies->clear();
         if (expression == nullptr) continue;
-        std::vector<bool> marked(state->solution.size(), false);
-        MarkReadUnknowns(*expression, state->solution, marked);
-        for (size_t i = 1; i < marked.size(); ++i) {
-          if (marked[i]) dependencies->push_back({static_cast<int>(i), 0.0});
-        }
+        // Gathered from the ops and sorted, not marked in a flag per unknown: a circuit of many
+        // sources would otherwise walk all its unknowns once for each.
+        read.clear();
+        CollectReadUnknowns(*expression, state->solution, read);
+        std::sort(read.begin(), read.end());
+        read.erase(std::unique(read.begin(), read.end()), read.end());
+        for (int index : read) dependencies->push_back({index, 0.0});
       }
     }
   } catch (const std::bad_alloc&) {

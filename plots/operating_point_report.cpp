@@ -30,6 +30,26 @@ std::string ValueText(double value, const FormatCode& format) {
   return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
+// As printf's "%-*.*s" with width and precision `width`: at most `width` characters of the text,
+// left-justified in `width`. The node part's cells are put together by hand: a circuit of many
+// nodes writes thousands of them, and formatting each through printf cost more than the rest of
+// the report.
+void AppendLeft(std::string& line, std::string_view text, int width) {
+  const size_t field = static_cast<size_t>(std::max(width, 0));
+  text = text.substr(0, field);
+  line += text;
+  line.append(field - text.size(), ' ');
+}
+
+// As printf's "%*s" (the whole text), or "%*.*s" when `precision` is given: right-justified in
+// `width`.
+void AppendRight(std::string& line, std::string_view text, int width, int precision = -1) {
+  if (precision >= 0) text = text.substr(0, static_cast<size_t>(precision));
+  const size_t field = static_cast<size_t>(std::max(width, 0));
+  if (text.size() < field) line.append(field - text.size(), ' ');
+  line += text;
+}
+
 std::string DeviceName(const DeviceInstanceIndex& instances, const DeviceRecord& device) {
   const DeviceInstance* instance = instances.Find(&device);
   return instance != nullptr ? instance->qualifiedName : std::string();
@@ -79,17 +99,23 @@ class ReportWriter {
 
   char Delimiter() const { return setup_.delimiter; }
 
-  // The cells of one section of the node part, `columns` to a line.
+  // The cells of one section of the node part, `columns` to a line: `cell(j, line)` appends cell
+  // j to the line, which goes out whole.
   template <class Cell>
   void Cells(size_t count, int columns, Cell cell) {
-    size_t j = 0;
-    for (; j < count; ++j) {
-      if (j % static_cast<size_t>(columns) != 0) out_.Printf("%c", Delimiter());
-      cell(j);
-      if ((j + 1) % static_cast<size_t>(columns) == 0) out_.Printf("\n");
+    std::string line;
+    for (size_t j = 0; j < count; ++j) {
+      if (j % static_cast<size_t>(columns) != 0) line += Delimiter();
+      cell(j, line);
+      if ((j + 1) % static_cast<size_t>(columns) == 0) {
+        line += '\n';
+        out_.Write(line);
+        line.clear();
+      }
     }
-    if (count % static_cast<size_t>(columns) != 0) out_.Printf("\n");
-    out_.Printf("\n");
+    if (count % static_cast<size_t>(columns) != 0) line += '\n';
+    line += '\n';
+    out_.Write(line);
   }
 
   void Header(size_t count, int columns, const char* format, int nameWidth, const char* name, int valueWidth,
@@ -124,15 +150,21 @@ class ReportWriter {
     if (nodes > 0) {
       out_.PrintCentered(setup_.lineWidth, "%s", "DC Operating Point Voltages");
       Header(nodes, columns, "%-*.*s%c%*.*s ", n, "Node", v, "Voltage");
-      Cells(nodes, columns, [&](size_t j) {
-        out_.Printf("%-*.*s%c%*s ", n, n, NodeName(j + 1).c_str(), Delimiter(), v, voltages[j].c_str());
+      Cells(nodes, columns, [&](size_t j, std::string& line) {
+        AppendLeft(line, NodeName(j + 1), n);
+        line += Delimiter();
+        AppendRight(line, voltages[j], v);
+        line += ' ';
       });
     }
     if (!inductors.empty()) {
       out_.PrintCentered(setup_.lineWidth, "%s", "DC Operating Point Inductor Current");
       Header(inductors.size(), columns, "%*.*s%c%*.*s ", n, "Inductor", v, "Current");
-      Cells(inductors.size(), columns, [&](size_t k) {
-        out_.Printf("%-*.*s%c%*.*s ", n, n, inductorNames[k].c_str(), Delimiter(), v, v, currents[k].c_str());
+      Cells(inductors.size(), columns, [&](size_t k, std::string& line) {
+        AppendLeft(line, inductorNames[k], n);
+        line += Delimiter();
+        AppendRight(line, currents[k], v, v);
+        line += ' ';
       });
     }
     const auto& digital = setup_.digitalNodes;
@@ -142,9 +174,11 @@ class ReportWriter {
       const int digitalColumns = std::max(1, setup_.lineWidth / (d + 8));
       out_.PrintCentered(setup_.lineWidth, "%s", "DC Operating Point Digital States");
       Header(digital.size(), digitalColumns, "%-*.*s%c%*.*s", d, "Node", 5, "State");
-      Cells(digital.size(), digitalColumns, [&](size_t j) {
+      Cells(digital.size(), digitalColumns, [&](size_t j, std::string& line) {
         const char state[2] = {digital[j].state, 0};
-        out_.Printf("%-*.*s%c%-*.*s", d, d, digital[j].name.c_str(), Delimiter(), 5, 5, state);
+        AppendLeft(line, digital[j].name, d);
+        line += Delimiter();
+        AppendLeft(line, state, 5);
       });
     }
   }
@@ -188,19 +222,23 @@ class ReportWriter {
     }
   }
 
+  // One group of a family's devices, put together as one block of text and written at once.
   void Group(const OperatingPointFamily& family, const FamilyTexts& texts, size_t first, size_t end) {
     const int w = width_;
     const std::span<const DeviceRecord* const> group(texts.devices.data() + first, end - first);
+    std::string block;
     for (size_t i = 0; i < group.size(); ++i) {
       const int cell = i == 0 ? w + 9 : w + 3;
-      out_.Printf("%c%*.*s", i == 0 ? ' ' : Delimiter(), cell, cell, texts.names[first + i].c_str());
+      block += i == 0 ? ' ' : Delimiter();
+      AppendRight(block, texts.names[first + i], cell, cell);
     }
     if (family.hasModel &&
         std::any_of(group.begin(), group.end(), [this](const DeviceRecord* d) { return !ModelName(instances_, *d).empty(); })) {
-      out_.Printf("\nModel ");
+      block += "\nModel ";
       for (size_t i = 0; i < group.size(); ++i) {
         const std::string model = ModelName(instances_, *group[i]);
-        out_.Printf("%c%*.*s", i == 0 ? ' ' : Delimiter(), w + 3, w + 3, model.empty() ? "N\\A" : model.c_str());
+        block += i == 0 ? ' ' : Delimiter();
+        AppendRight(block, model.empty() ? "N\\A" : model, w + 3, w + 3);
       }
     }
     // The texts of row `r` of the device's rows (values, power terms, pin currents in turn).
@@ -208,30 +246,43 @@ class ReportWriter {
       return texts.values[device * texts.perDevice + r];
     };
     size_t row = 0;
-    Rows(family.values, first, end, row, text);
+    Rows(family.values, first, end, row, text, block);
     if (!family.powerTerms.empty()) {
-      out_.Printf("%s\nPower Terms:", family.powerTermsAfterBlankLine ? "\n" : "");
-      Rows(family.powerTerms, first, end, row, text);
+      if (family.powerTermsAfterBlankLine) block += '\n';
+      block += "\nPower Terms:";
+      Rows(family.powerTerms, first, end, row, text, block);
     }
     if (!family.pinCurrents.empty()) {
-      out_.Printf("\n\nPin Currents:");
-      Rows(family.pinCurrents, first, end, row, text);
+      block += "\n\nPin Currents:";
+      Rows(family.pinCurrents, first, end, row, text, block);
     }
     if (family.condition != nullptr) {
-      if (family.conditionAfterBlankLine) out_.Printf("\n");
-      out_.Printf("\nCondition:\nState  ");
-      for (const DeviceRecord* d : group) out_.Printf("  %c%*.*s ", Delimiter(), w, w, ConditionName(family.condition(*d)));
+      if (family.conditionAfterBlankLine) block += '\n';
+      block += "\nCondition:\nState  ";
+      for (const DeviceRecord* d : group) {
+        block += "  ";
+        block += Delimiter();
+        AppendRight(block, ConditionName(family.condition(*d)), w, w);
+        block += ' ';
+      }
     }
-    out_.Printf("\n\n");
+    block += "\n\n";
+    out_.Write(block);
   }
 
-  // Writes the rows of one list, the texts of devices [first, end); `row` counts the device's rows
-  // written so far.
+  // Appends the rows of one list, the texts of devices [first, end); `row` counts the device's
+  // rows written so far.
   template <class Text>
-  void Rows(const std::vector<OperatingPointRow>& rows, size_t first, size_t end, size_t& row, const Text& text) {
+  void Rows(const std::vector<OperatingPointRow>& rows, size_t first, size_t end, size_t& row, const Text& text,
+            std::string& block) {
     for (const OperatingPointRow& r : rows) {
-      out_.Printf("%s", r.label);
-      for (size_t d = first; d < end; ++d) out_.Printf("  %c%*s ", Delimiter(), width_, text(d, row).c_str());
+      block += r.label;
+      for (size_t d = first; d < end; ++d) {
+        block += "  ";
+        block += Delimiter();
+        AppendRight(block, text(d, row), width_);
+        block += ' ';
+      }
       ++row;
     }
   }

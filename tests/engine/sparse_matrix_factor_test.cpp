@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -602,10 +603,16 @@ int ReferenceRefactor(std::vector<Complex> a, int n, std::vector<Complex>& facto
     return Complex(p.real() * q.real() - p.imag() * q.imag(),
                    p.real() * q.imag() + p.imag() * q.real());
   };
-  // 1 / (a + jb), dividing through the larger component as the matrix does.
+  // 1 / (a + jb) as the matrix takes it: through a^2 + b^2 in the ordinary range, else dividing
+  // through the larger component.
   auto reciprocal = [](Complex pivot) {
     const double a = pivot.real();
     const double b = pivot.imag();
+    const double larger = std::max(std::fabs(a), std::fabs(b));
+    if (larger >= 1e-150 && larger <= 1e150) {
+      const double scale = 1.0 / (a * a + b * b);
+      return Complex(a * scale, -b * scale);
+    }
     if ((a >= b && a > -b) || (a < b && a <= -b)) {
       const double ratio = b / a;
       const double real = 1.0 / (a + ratio * b);
@@ -711,8 +718,11 @@ TEST(SparseMatrixFactor, RefactorOfNestedColumnsKeepsTheColumnByColumnResults) {
 }
 
 TEST(SparseMatrixFactor, ComplexPivotReciprocalInEveryBranch) {
-  const Complex pivots[] = {{3, 1},   {1, 3},   {-3, 1}, {-1, 3}, {1, -3},
-                            {-3, -1}, {-1, -3}, {0, 2},  {2, 0},  {0, -2}};
+  // Ordinary magnitudes, and magnitudes whose squares would overflow or underflow.
+  const Complex pivots[] = {{3, 1},     {1, 3},     {-3, 1},        {-1, 3},         {1, -3},
+                            {-3, -1},   {-1, -3},   {0, 2},         {2, 0},          {0, -2},
+                            {3e200, 1e200}, {-1e200, 3e200}, {3e-200, -1e-200}, {1e-200, 3e-200},
+                            {0, 2e-170}, {2e170, 0}};
   for (Complex pivot : pivots) {
     SCOPED_TRACE(testing::Message() << pivot);
     auto matrix = NewMatrix();
@@ -723,15 +733,16 @@ TEST(SparseMatrixFactor, ComplexPivotReciprocalInEveryBranch) {
       element[1] = pivot.imag();
       ASSERT_EQ(matrix->FactorComplex(), kOk);
       Complex expected = 1.0 / pivot;
+      const double tolerance = 1e-15 * std::abs(expected);
       // A refactorization gives the element its factor once the matrix is asked for it.
       ASSERT_EQ(matrix->GetElement(1, 1), element);
-      EXPECT_NEAR(element[0], expected.real(), 1e-15);
-      EXPECT_NEAR(element[1], expected.imag(), 1e-15);
+      EXPECT_NEAR(element[0], expected.real(), tolerance);
+      EXPECT_NEAR(element[1], expected.imag(), tolerance);
       std::vector<double> rhs{0, 0, 1.0, 0.0};
       std::vector<double> solution(4, 0.0);
       ASSERT_EQ(matrix->Solve(rhs, solution), kOk);
-      EXPECT_NEAR(solution[2], expected.real(), 1e-15);
-      EXPECT_NEAR(solution[3], expected.imag(), 1e-15);
+      EXPECT_NEAR(solution[2], expected.real(), tolerance);
+      EXPECT_NEAR(solution[3], expected.imag(), tolerance);
     }
   }
 }

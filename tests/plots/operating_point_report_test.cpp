@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,9 +21,11 @@ namespace {
 class OperatingPointReportTest : public SchematicCircuitTest {
  protected:
   // The report of the circuit's operating point, as lines.
-  std::vector<std::string> Report(int width = 80) {
+  std::vector<std::string> Report(int width = 80,
+                                  std::vector<OperatingPointReportSetup::DigitalNode> digital = {}) {
     OperatingPointReportSetup setup;
     setup.lineWidth = width;
+    setup.digitalNodes = std::move(digital);
     setup.format.digits = 2;
     setup.analogNodeNames = CircuitBuild(circuit_).analogNodeNames;
     CIO out;
@@ -116,6 +119,54 @@ TEST_F(OperatingPointReportTest, TwelveDiodesFillThreeGroupsOfFiveAndTheSections
   char expected[32];
   std::snprintf(expected, sizeof expected, " %.2fm ", current * 1000.0);
   EXPECT_NE(lines[ir].find(expected), std::string::npos) << lines[ir];
+}
+
+TEST_F(OperatingPointReportTest, NodeCellsLineUpAsTheirPrintfFormatsWould) {
+  // Nodes three to a line (80 / (11 + 12 + 3)), the last line short; digital states in cells of
+  // the longest name and five characters for the state, four to a line (80 / (12 + 8)).
+  V("V1", 1, 0, "5");
+  R("R1", 1, 2, "1K");
+  R("R2", 2, 3, "1K");
+  R("R3", 3, 4, "1K");
+  R("R4", 4, 0, "2K");
+  ASSERT_EQ(Build(), 0) << LastMessageText();
+  ASSERT_EQ(OperatingPoint(), 0) << LastMessageText();
+  const std::vector<std::string> names = CircuitBuild(circuit_).analogNodeNames;
+  const std::vector<OperatingPointReportSetup::DigitalNode> digital = {
+      {"CLK", '1'}, {"LONG_NAME_12", '0'}, {"Q", 'X'}, {"QB", 'Z'}, {"EN", '1'}};
+  const std::vector<std::string> lines = Report(80, digital);
+
+  auto printed = [](const char* format, auto... values) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, values...);
+    return std::string(text);
+  };
+  const size_t header = Find(lines, "Node    ");
+  ASSERT_LT(header + 3, lines.size());
+  int n = 8;
+  for (int node = 1; node <= 4; ++node) n = std::max(n, static_cast<int>(names[static_cast<size_t>(node)].size()));
+  std::vector<std::string> cells;
+  for (int node = 1; node <= 4; ++node) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%.2f", state_.solution[static_cast<size_t>(node)]);
+    cells.push_back(printed("%-*.*s%c%*s ", n, n, names[static_cast<size_t>(node)].c_str(), ' ', 11, value));
+  }
+  const int columns = 80 / (11 + n + 3);
+  ASSERT_EQ(columns, 3);
+  EXPECT_EQ(lines[header + 1], cells[0] + " " + cells[1] + " " + cells[2]);
+  EXPECT_EQ(lines[header + 2], cells[3]);
+  EXPECT_EQ(lines[header + 3], "");
+
+  const size_t states = Find(lines, std::string(23, ' ') + "DC Operating Point Digital States");
+  ASSERT_LT(states + 4, lines.size());
+  std::string first;
+  for (size_t j = 0; j < 4; ++j) {
+    if (j != 0) first += ' ';
+    const char state[2] = {digital[j].state, 0};
+    first += printed("%-*.*s%c%-*.*s", 12, 12, digital[j].name.c_str(), ' ', 5, 5, state);
+  }
+  EXPECT_EQ(lines[states + 2], first);
+  EXPECT_EQ(lines[states + 3], printed("%-*.*s%c%-*.*s", 12, 12, "EN", ' ', 5, 5, "1"));
 }
 
 }  // namespace
