@@ -206,6 +206,37 @@ void RunOps(EvalRun& run) {
   for (ExprOp* op = run.expr.ops.data(); op != end; ++op) {
     ExprStackEntry& b = s[top];
     ExprStackEntry& a = s[top - 1];
+    if constexpr (!kVector) {
+      // The commonest ops ahead of the switch: its dispatch over hundreds of sparse opcodes took
+      // more instructions than these ops' own work. Each does what its case below does.
+      const int opcode = op->opcode;
+      if (opcode == kOpValue) {
+        ExprStackEntry* e = push();
+        if (!e) break;
+        e->re = *op->operand.address;
+        continue;
+      }
+      if (opcode == kOpConstant) {
+        ExprStackEntry* e = push();
+        if (!e) break;
+        e->re = op->operand.re;
+        e->im = op->operand.im;
+        continue;
+      }
+      if (opcode == kOpMultiply && a.im == 0 && b.im == 0) {
+        a.re *= b.re;
+        a.digital = 0;
+        --top;
+        continue;
+      }
+      if (opcode == kOpAdd) {
+        a.re += b.re;
+        a.im += b.im;
+        a.digital = 0;
+        --top;
+        continue;
+      }
+    }
     switch (op->opcode) {
       // Operands.
       case kOpValue:
