@@ -208,7 +208,9 @@ void RunOps(EvalRun& run) {
     ExprStackEntry& a = s[top - 1];
     if constexpr (!kVector) {
       // The commonest ops ahead of the switch: its dispatch over hundreds of sparse opcodes took
-      // more instructions than these ops' own work. Each does what its case below does.
+      // more instructions than these ops' own work. Each does what its case below does; the
+      // cases stay for a recording evaluation, which keeps every pushed value. (Taking these
+      // ahead in both kinds of evaluation and dropping the cases measured a quarter slower.)
       const int opcode = op->opcode;
       if (opcode == kOpValue) {
         ExprStackEntry* e = push();

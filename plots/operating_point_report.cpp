@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/number_format.h"
+#include "core/text_edit.h"
 #include "core/text_stream.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
@@ -35,10 +36,9 @@ std::string ValueText(double value, const FormatCode& format) {
 // nodes writes thousands of them, and formatting each through printf cost more than the rest of
 // the report.
 void AppendLeft(std::string& line, std::string_view text, int width) {
-  const size_t field = static_cast<size_t>(std::max(width, 0));
-  text = text.substr(0, field);
+  const size_t end = line.size() + static_cast<size_t>(std::max(width, 0));
   line += text;
-  line.append(field - text.size(), ' ');
+  StrPadRight(line, end);
 }
 
 // As printf's "%*s" (the whole text), or "%*.*s" when `precision` is given: right-justified in
