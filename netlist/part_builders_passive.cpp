@@ -119,7 +119,9 @@ bool ParseValueAttribute(SchematicItem& part, const std::string& text, int kind,
 // The model a part may name (MODEL not empty); `bound` is false after a failed lookup.
 SimModel* OptionalModel(SchematicItem& part, bool& bound) {
   bound = true;
-  if (GetAttributeValue(&part, kAttrModel).empty()) return nullptr;
+  if (const ComponentAttribute* name = FindAttribute(&part, kAttrModel); name == nullptr || name->value.empty()) {
+    return nullptr;
+  }
   SimModel* model = BindPartModel(part);
   bound = model != nullptr;
   return model;
