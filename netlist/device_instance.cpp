@@ -33,21 +33,24 @@ DeviceInstance* AddModelDeviceInstance(DeviceRecord* device, int kind, SimModel*
                                        SchematicItem& part) {
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
   if (defs == nullptr) return nullptr;
-  std::string name = part.PartName().value_or(std::string());
-  if (name.size() > kPartNameLimit) name.resize(kPartNameLimit);
+  const ComponentAttribute* name_attribute = FindAttribute(&part, kAttrPart);
+  const std::string_view name =
+      name_attribute != nullptr ? std::string_view(name_attribute->value).substr(0, kPartNameLimit) : std::string_view();
   if (name.empty()) {
     ShowMessage("dNE", defs->window, static_cast<const MessageComponent*>(&part), kMustSpecifyPartNameId);
     return nullptr;
   }
+  // The qualified name is both what the duplicate check looks up and the instance's name.
+  std::string qualified = QualifyScopedName(*defs, name, part.scopeIndex);
   const PartNameSubject subject{&part, part.page};
-  if (CheckPartName(*defs, name, part.scopeIndex, kPartNameChecks, &subject)) {
+  if (CheckQualifiedPartName(*defs, name, qualified, part.scopeIndex, kPartNameChecks, &subject)) {
     SetBuildError();
     return nullptr;
   }
   DeviceInstance* instance = nullptr;
   try {
     instance = new DeviceInstance();
-    instance->qualifiedName = QualifyScopedName(*defs, name, part.scopeIndex);
+    instance->qualifiedName = std::move(qualified);
   } catch (const std::bad_alloc&) {
     delete instance;
     AbortNetlistOnMemoryError();
