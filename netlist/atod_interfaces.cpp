@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "circuit/attribute_list.h"
@@ -77,9 +79,11 @@ struct PinRef {
   int pin;
 };
 
-// A node as the scan meets it through one of its names.
+// A node as the scan meets it through one of its names. The name stays with whoever holds it
+// (the name table, a grid text, the scan) until the scan inserts interfaces, which may add to
+// those holders: then the scan keeps copies of its own (InterfaceScan::KeepNodeNames).
 struct NamedNode {
-  std::string name;
+  std::string_view name;
   int32_t net = 0;
 };
 
@@ -143,7 +147,7 @@ class InterfaceScan {
   // The node of a pin (its canonical node: a net), and the nodes by their names in the order
   // their first name decides which name the scan knows a node by.
   virtual int32_t NetOfPin(int32_t pin) const = 0;
-  virtual std::vector<NamedNode> NodeNames() const = 0;
+  virtual std::vector<NamedNode> NodeNames() = 0;
   // The new digital node of the split node, by its name.
   virtual NodeRef NewDigitalNode(const std::string& name) = 0;
   // The node a node attribute of the part names (its power or ground); an empty name when the
@@ -160,45 +164,56 @@ class InterfaceScan {
   NetlistDefinitions& defs_;
 
  private:
+  // The pins of each net, for the nets that get interfaces.
+  void CollectIncidence(size_t nets);
+  // Points the names at copies the scan owns.
+  void KeepNodeNames(std::vector<NamedNode>& names);
   int InsertInterfaces(const NamedNode& node, int direction);
   int InsertInterfaceSubcircuit(SchematicItem& part, const NodeRef& analog, const NodeRef& digital, int direction);
 
   std::vector<std::vector<PinRef>> incidence_;
+  std::vector<std::string> kept_names_;
 };
 
 int InterfaceScan::Run() {
-  const std::vector<NamedNode> names = NodeNames();
+  // The nets run up to the highest a scanned pin is on: a net no pin is on has no kind, and the
+  // name loop below passes over it.
   int32_t highest = 0;
-  for (const NamedNode& node : names) highest = std::max(highest, node.net);
   for (const SchematicItem* part = circuit_.items.head; part != nullptr; part = part->next) {
     if (!ScansPart(*part)) continue;
     for (const int32_t pin : part->pinNodes) highest = std::max(highest, NetOfPin(pin));
   }
   const size_t nets = static_cast<size_t>(highest) + 1;
-  incidence_.assign(nets, {});
   std::vector<uint8_t> kind(nets, 0);
   std::vector<uint8_t> direction(nets, kDirectionAtoD);
+  bool mixed = false;
   for (SchematicItem* part = circuit_.items.head; part != nullptr; part = part->next) {
     if (!ScansPart(*part)) continue;
-    const int inputs = part->component != nullptr ? part->component->DigitalInputCount() : 0;
+    int inputs = -1;  // the part's digital input count, asked at its first digital pin
     for (int pin = 0; pin < static_cast<int>(part->pinNodes.size()); ++pin) {
       const int32_t net = NetOfPin(part->pinNodes[static_cast<size_t>(pin)]);
       if (net < 0 || static_cast<size_t>(net) >= nets) continue;
-      incidence_[static_cast<size_t>(net)].push_back({part, pin});
       const int digital = IsDigitalPin(part, pin);
       if (digital == 1) {
+        if (inputs < 0) inputs = part->component != nullptr ? part->component->DigitalInputCount() : 0;
         kind[static_cast<size_t>(net)] |= net == 0 ? kMixedNode : kHasDigitalPin;
         if (pin >= inputs) direction[static_cast<size_t>(net)] = kDirectionDtoA;
       } else if (digital == 0) {
         kind[static_cast<size_t>(net)] |= kHasAnalogPin;
       }
+      mixed = mixed || kind[static_cast<size_t>(net)] == kMixedNode;
     }
+  }
+  std::vector<NamedNode> names = NodeNames();
+  if (mixed) {
+    CollectIncidence(nets);
+    KeepNodeNames(names);
   }
   // Each node is handled once, through the first of its names.
   for (const NamedNode& node : names) {
     const auto net = static_cast<size_t>(std::max(node.net, 0));
     if (net >= nets) continue;
-    const std::string& name = node.name;
+    const std::string_view name = node.name;
     if ((name == "$D_HI" || name == "$D_LO" || name == "$D_X" || name == "$D_NC") && kind[net] == kHasAnalogPin) {
       ShowMessage("dE", defs_.window, kGlobalOnAnalogId, name);
       return kErrorReported;
@@ -211,12 +226,34 @@ int InterfaceScan::Run() {
   return kOk;
 }
 
+void InterfaceScan::CollectIncidence(size_t nets) {
+  incidence_.assign(nets, {});
+  for (SchematicItem* part = circuit_.items.head; part != nullptr; part = part->next) {
+    if (!ScansPart(*part)) continue;
+    for (int pin = 0; pin < static_cast<int>(part->pinNodes.size()); ++pin) {
+      const int32_t net = NetOfPin(part->pinNodes[static_cast<size_t>(pin)]);
+      if (net < 0 || static_cast<size_t>(net) >= nets) continue;
+      incidence_[static_cast<size_t>(net)].push_back({part, pin});
+    }
+  }
+}
+
+void InterfaceScan::KeepNodeNames(std::vector<NamedNode>& names) {
+  kept_names_.clear();
+  kept_names_.reserve(names.size());  // no reallocation below: the views stay on their copies
+  for (NamedNode& node : names) {
+    kept_names_.emplace_back(node.name);
+    node.name = kept_names_.back();
+  }
+}
+
 int InterfaceScan::InsertInterfaces(const NamedNode& node, int direction) {
   if (node.name.size() > kLongestInterfaceNodeName) {
     ShowMessage("dE", defs_.window, kLabelTooLongId, node.name);
     return kErrorReported;
   }
-  const NodeRef digital = NewDigitalNode(node.name + (direction == kDirectionDtoA ? "$DTOA" : "$ATOD"));
+  const NodeRef digital =
+      NewDigitalNode(std::string(node.name) + (direction == kDirectionDtoA ? "$DTOA" : "$ATOD"));
   bool inserted = false;
   // The node's pins as the scan found them (the calls appended below are not among them).
   const std::vector<PinRef> pins = incidence_[static_cast<size_t>(std::max(node.net, 0))];
@@ -233,7 +270,7 @@ int InterfaceScan::InsertInterfaces(const NamedNode& node, int direction) {
     part.pinNodes[static_cast<size_t>(ref.pin)] = digital.pin;
     if (inserted) continue;
     inserted = true;
-    if (const int result = InsertInterfaceSubcircuit(part, {node.name, node.net}, digital, direction);
+    if (const int result = InsertInterfaceSubcircuit(part, {std::string(node.name), node.net}, digital, direction);
         result != kOk) {
       return result;
     }
@@ -288,8 +325,9 @@ class TextInterfaceScan : public InterfaceScan {
     const std::vector<NodeNameEntry>& table = defs_.nodeNames.entries;
     return pin > 0 && static_cast<size_t>(pin) < table.size() ? table[static_cast<size_t>(pin)].net : 0;
   }
-  std::vector<NamedNode> NodeNames() const override {
+  std::vector<NamedNode> NodeNames() override {
     std::vector<NamedNode> names;
+    names.reserve(defs_.nodeNames.entries.size());
     for (const NodeNameEntry& entry : defs_.nodeNames.entries) names.push_back({entry.name, entry.net});
     return names;
   }
@@ -345,7 +383,7 @@ class SchematicInterfaceScan : public InterfaceScan {
 
  protected:
   int32_t NetOfPin(int32_t pin) const override { return pin; }
-  std::vector<NamedNode> NodeNames() const override;
+  std::vector<NamedNode> NodeNames() override;
   NodeRef NewDigitalNode(const std::string& name) override {
     const int node = NewExpansionNode();
     AddExpansionNodeName(name, node);
@@ -361,9 +399,11 @@ class SchematicInterfaceScan : public InterfaceScan {
   // The node a node name labels in the scope (a node-name text of the schematic, or a name the
   // expansion gave); -1 when none.
   int32_t LabelledNode(const std::string& name, int scope) const;
+
+  std::vector<std::string> number_names_;  // "0", "1"...: the names of nodes by their number
 };
 
-std::vector<NamedNode> SchematicInterfaceScan::NodeNames() const {
+std::vector<NamedNode> SchematicInterfaceScan::NodeNames() {
   std::vector<NamedNode> names;
   int32_t highest = HighestExpansionNode();
   for (const GridTextItem* text = circuit_.gridTexts.head; text != nullptr; text = text->next) {
@@ -373,7 +413,12 @@ std::vector<NamedNode> SchematicInterfaceScan::NodeNames() const {
   for (const SchematicItem* part = circuit_.items.head; part != nullptr; part = part->next) {
     for (const int32_t pin : part->pinNodes) highest = std::max(highest, pin);
   }
-  for (int32_t node = 0; node <= highest; ++node) names.push_back({std::to_string(node), node});
+  number_names_.clear();
+  number_names_.reserve(static_cast<size_t>(highest) + 1);  // the views below stay on their texts
+  for (int32_t node = 0; node <= highest; ++node) {
+    number_names_.push_back(std::to_string(node));
+    names.push_back({number_names_.back(), node});
+  }
   return names;
 }
 

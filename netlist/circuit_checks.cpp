@@ -113,37 +113,44 @@ std::vector<VoltageBranch> VoltageBranches() {
   return branches;
 }
 
-// The node graph of the DC paths: every device that conducts at DC joins its nodes.
+// The nodes the DC paths join, kept as sets of nodes joined to one another (each set a tree of
+// parent links): a node is reached from ground when it is in ground's set, which is what a
+// walk of the paths from ground would reach.
 class DcGraph : public DcPathSink {
  public:
-  explicit DcGraph(int nodes) : adjacent_(static_cast<size_t>(nodes) + 1) {}
+  explicit DcGraph(int nodes) : parent_(static_cast<size_t>(nodes) + 1) {
+    std::iota(parent_.begin(), parent_.end(), 0);
+  }
 
   void Join(int a, int b) override {
     if (a == b || !Valid(a) || !Valid(b)) return;
-    adjacent_[static_cast<size_t>(a)].push_back(b);
-    adjacent_[static_cast<size_t>(b)].push_back(a);
+    const int root_a = Root(a);
+    const int root_b = Root(b);
+    if (root_a != root_b) parent_[static_cast<size_t>(root_a)] = root_b;
   }
 
   // Which nodes ground reaches.
-  std::vector<bool> ReachedFromGround() const {
-    std::vector<bool> reached(adjacent_.size(), false);
-    std::vector<int> pending = {0};
-    reached[0] = true;
-    while (!pending.empty()) {
-      const int node = pending.back();
-      pending.pop_back();
-      for (const int next : adjacent_[static_cast<size_t>(node)]) {
-        if (reached[static_cast<size_t>(next)]) continue;
-        reached[static_cast<size_t>(next)] = true;
-        pending.push_back(next);
-      }
-    }
+  std::vector<bool> ReachedFromGround() {
+    std::vector<bool> reached(parent_.size(), false);
+    const int ground = Root(0);
+    for (size_t node = 0; node < parent_.size(); ++node) reached[node] = Root(static_cast<int>(node)) == ground;
     return reached;
   }
 
  private:
-  bool Valid(int node) const { return node >= 0 && node < static_cast<int>(adjacent_.size()); }
-  std::vector<std::vector<int>> adjacent_;
+  bool Valid(int node) const { return node >= 0 && node < static_cast<int>(parent_.size()); }
+
+  // The root of the node's set; the links passed on the way are shortened to their grandparents.
+  int Root(int node) {
+    while (parent_[static_cast<size_t>(node)] != node) {
+      const int grandparent = parent_[static_cast<size_t>(parent_[static_cast<size_t>(node)])];
+      parent_[static_cast<size_t>(node)] = grandparent;
+      node = grandparent;
+    }
+    return node;
+  }
+
+  std::vector<int> parent_;
 };
 
 // Every device whose kind has DC paths joins its nodes.

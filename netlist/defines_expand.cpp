@@ -269,10 +269,10 @@ int ExpandDefines(NetlistDefinitions& defs, int scope, const std::string& text, 
 }
 
 std::optional<std::string> ExpandAttribute(NetlistDefinitions& defs, const SchematicItem& part, int attributeId) {
-  const std::string value = GetAttributeValue(&part, attributeId);
-  if (value.empty()) return std::string();
+  const ComponentAttribute* attribute = FindAttribute(&part, attributeId);
+  if (attribute == nullptr || attribute->value.empty()) return std::string();
   std::string expanded;
-  if (ExpandDefines(defs, part.scopeIndex, value, expanded) != kOk) return std::nullopt;
+  if (ExpandDefines(defs, part.scopeIndex, attribute->value, expanded) != kOk) return std::nullopt;
   return expanded;
 }
 

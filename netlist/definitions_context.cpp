@@ -168,11 +168,13 @@ int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
     return error;
   }
 
+  std::string include_path;  // looked for once: the include scope's file and the file read
   try {
     defs.scopes.assign(2, SubcircuitScope());
     SubcircuitScope& include_scope = defs.scopes[kGlobalIncludeScope];
     include_scope.kind = kScopeKindSubcircuit;
-    include_scope.fileText = GetGlobalIncludePath();
+    include_path = GetGlobalIncludePath();
+    include_scope.fileText = include_path;
     include_scope.scopeName = kGlobalIncludeScopeName;
     SubcircuitScope& circuit_scope = defs.scopes[kCircuitScope];
     circuit_scope.kind = defs.isSchematic ? kScopeKindMacro : kScopeKindSubcircuit;
@@ -186,7 +188,7 @@ int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
 
   if (const int error = ScanCircuitTextDefinitions(defs); error != kOk) return error;
   if (!skipIncludeFile) {
-    if (const int error = ReadGlobalIncludeFile(defs); error != kOk) return error;
+    if (const int error = ReadGlobalIncludeFile(defs, include_path); error != kOk) return error;
   }
   RegisterLibraryFile(defs, defs.scopes[kCircuitScope].secondText);
   if (defs.isSchematic) RegisterLibraryFile(defs, kDefaultLibraryName);
@@ -224,10 +226,10 @@ NetlistDefinitions* AbortNetlistOnMemoryError() {
 }
 
 std::string QualifyScopedName(const NetlistDefinitions& defs, std::string_view name, int scope) {
-  const std::string upper = UpperCased(name);
-  if (scope == kGlobalIncludeScope) return std::string(kGlobalIncludeScopeName) + "." + upper;
-  if (scope <= kCircuitScope || scope >= static_cast<int>(defs.scopes.size())) return upper;
-  return UpperCased(defs.scopes[scope].scopeName) + "." + upper;
+  // Each branch returns the text it makes: a top-level name, the commonest, is made in place.
+  if (scope == kGlobalIncludeScope) return std::string(kGlobalIncludeScopeName) + "." + UpperCased(name);
+  if (scope <= kCircuitScope || scope >= static_cast<int>(defs.scopes.size())) return UpperCased(name);
+  return UpperCased(defs.scopes[scope].scopeName) + "." + UpperCased(name);
 }
 
 namespace {

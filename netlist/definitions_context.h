@@ -186,6 +186,8 @@ std::string GetGlobalIncludePath();
 // Reads the global include file into scope 0; an absent file is no error. 0, 15055 (the open
 // failed; reported) or the stream's first error.
 int ReadGlobalIncludeFile(NetlistDefinitions& defs);
+// The same for a caller that has looked for the file's path with GetGlobalIncludePath already.
+int ReadGlobalIncludeFile(NetlistDefinitions& defs, const std::string& path);
 
 // Registers a library file of the circuit (compared without case; registered once).
 void RegisterLibraryFile(NetlistDefinitions& defs, const std::string& name);

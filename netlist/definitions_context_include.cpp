@@ -125,8 +125,9 @@ std::string GetGlobalIncludePath() {
   return path;
 }
 
-int ReadGlobalIncludeFile(NetlistDefinitions& defs) {
-  const std::string path = GetGlobalIncludePath();
+int ReadGlobalIncludeFile(NetlistDefinitions& defs) { return ReadGlobalIncludeFile(defs, GetGlobalIncludePath()); }
+
+int ReadGlobalIncludeFile(NetlistDefinitions& defs, const std::string& path) {
   if (FileExists(path) != kOk) return kOk;  // the file is optional
 
   CIO stream;

@@ -1,7 +1,9 @@
 #include "netlist/device_instance.h"
 
+#include <cstdint>
 #include <new>
 #include <string>
+#include <typeinfo>
 
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
@@ -31,21 +33,24 @@ DeviceInstance* AddModelDeviceInstance(DeviceRecord* device, int kind, SimModel*
                                        SchematicItem& part) {
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
   if (defs == nullptr) return nullptr;
-  std::string name = part.PartName().value_or(std::string());
-  if (name.size() > kPartNameLimit) name.resize(kPartNameLimit);
+  const ComponentAttribute* name_attribute = FindAttribute(&part, kAttrPart);
+  const std::string_view name =
+      name_attribute != nullptr ? std::string_view(name_attribute->value).substr(0, kPartNameLimit) : std::string_view();
   if (name.empty()) {
     ShowMessage("dNE", defs->window, static_cast<const MessageComponent*>(&part), kMustSpecifyPartNameId);
     return nullptr;
   }
+  // The qualified name is both what the duplicate check looks up and the instance's name.
+  std::string qualified = QualifyScopedName(*defs, name, part.scopeIndex);
   const PartNameSubject subject{&part, part.page};
-  if (CheckPartName(*defs, name, part.scopeIndex, kPartNameChecks, &subject)) {
+  if (CheckQualifiedPartName(*defs, name, qualified, part.scopeIndex, kPartNameChecks, &subject)) {
     SetBuildError();
     return nullptr;
   }
   DeviceInstance* instance = nullptr;
   try {
     instance = new DeviceInstance();
-    instance->qualifiedName = QualifyScopedName(*defs, name, part.scopeIndex);
+    instance->qualifiedName = std::move(qualified);
   } catch (const std::bad_alloc&) {
     delete instance;
     AbortNetlistOnMemoryError();
@@ -63,9 +68,20 @@ DeviceInstance* AddModelDeviceInstance(DeviceRecord* device, int kind, SimModel*
   return BuildFailed() ? nullptr : instance;
 }
 
+namespace {
+
+// The record as a part's instance; null for any other record. The records of the part-name list
+// are instances of exactly this type, which a type comparison answers before the general cast.
+const DeviceInstance* AsDeviceInstance(const DeviceRecord* record) {
+  if (typeid(*record) == typeid(DeviceInstance)) return static_cast<const DeviceInstance*>(record);
+  return dynamic_cast<const DeviceInstance*>(record);
+}
+
+}  // namespace
+
 const DeviceInstance* FindPartInstance(const SchematicItem& part) {
   for (DeviceRecord* record = RunDeviceLists()[kPartNameList].items.head; record != nullptr; record = record->next) {
-    const auto* instance = dynamic_cast<const DeviceInstance*>(record);
+    const DeviceInstance* instance = AsDeviceInstance(record);
     if (instance != nullptr && instance->part == &part) return instance;
   }
   return nullptr;
@@ -74,23 +90,51 @@ const DeviceInstance* FindPartInstance(const SchematicItem& part) {
 const DeviceInstance* FindDeviceInstance(const DeviceRecord* device) {
   if (device == nullptr) return nullptr;
   for (DeviceRecord* record = RunDeviceLists()[kPartNameList].items.head; record != nullptr; record = record->next) {
-    const auto* instance = dynamic_cast<const DeviceInstance*>(record);
+    const DeviceInstance* instance = AsDeviceInstance(record);
     if (instance != nullptr && instance->device == device) return instance;
   }
   return nullptr;
 }
 
 DeviceInstanceIndex::DeviceInstanceIndex() {
-  for (DeviceRecord* record = RunDeviceLists()[kPartNameList].items.head; record != nullptr; record = record->next) {
-    const auto* instance = dynamic_cast<const DeviceInstance*>(record);
+  const DeviceList& list = RunDeviceLists()[kPartNameList];
+  size_t count = 0;
+  for (const DeviceRecord* record = list.items.head; record != nullptr; record = record->next) ++count;
+  // At most half the slots are used, so that a search meets an empty slot within a few steps.
+  size_t size = 8;
+  int bits = 3;
+  while (size < 2 * count) {
+    size *= 2;
+    ++bits;
+  }
+  slots_.assign(size, Slot{});
+  shift_ = 64 - bits;
+  for (const DeviceRecord* record = list.items.head; record != nullptr; record = record->next) {
+    const DeviceInstance* instance = AsDeviceInstance(record);
+    if (instance == nullptr || instance->device == nullptr) continue;
     // The first instance of a device wins, as in the walk of FindDeviceInstance.
-    if (instance != nullptr && instance->device != nullptr) instances_.emplace(instance->device, instance);
+    for (size_t at = SlotOf(instance->device);; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.device == instance->device) break;
+      if (slot.device != nullptr) continue;
+      slot = {instance->device, instance};
+      break;
+    }
   }
 }
 
+size_t DeviceInstanceIndex::SlotOf(const DeviceRecord* device) const {
+  // Fibonacci hashing: the multiplication mixes the address's low bits into the top ones kept.
+  return static_cast<size_t>((reinterpret_cast<uintptr_t>(device) * 0x9E3779B97F4A7C15ULL) >> shift_);
+}
+
 const DeviceInstance* DeviceInstanceIndex::Find(const DeviceRecord* device) const {
-  const auto found = instances_.find(device);
-  return found != instances_.end() ? found->second : nullptr;
+  if (device == nullptr) return nullptr;
+  for (size_t at = SlotOf(device);; at = (at + 1) & (slots_.size() - 1)) {
+    const Slot& slot = slots_[at];
+    if (slot.device == device) return slot.instance;
+    if (slot.device == nullptr) return nullptr;
+  }
 }
 
 const MessageComponent* PartSubject(const SchematicItem& part) { return &part; }

@@ -6,7 +6,7 @@
 #include <string>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "core/error_codes.h"
 #include "core/show_message.h"
@@ -55,7 +55,16 @@ class DeviceInstanceIndex {
   const DeviceInstance* Find(const DeviceRecord* device) const;
 
  private:
-  std::unordered_map<const DeviceRecord*, const DeviceInstance*> instances_;
+  // A table of devices by their address, open addressing with linear probing; a slot without a
+  // device is free.
+  struct Slot {
+    const DeviceRecord* device = nullptr;
+    const DeviceInstance* instance = nullptr;
+  };
+  size_t SlotOf(const DeviceRecord* device) const;
+
+  std::vector<Slot> slots_;  // a power of two in size
+  int shift_ = 0;            // 64 less the bits of a slot number
 };
 
 // Shows an error about the part being built (its "Part:" line names it), which fails the build;

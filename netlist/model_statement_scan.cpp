@@ -98,14 +98,14 @@ TextSpan ScanValueToken(std::string_view text, size_t pos, bool signAllowed) {
 }
 
 void CollapseWhitespace(std::string& text) {
-  std::string out;
-  out.reserve(text.size());
+  // In place: the text kept so far ends at `kept`, which never passes the character read.
+  size_t kept = 0;
   for (char c : text) {
     if (IsLineEnd(c)) c = ' ';
-    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-    out += c;
+    if (c == ' ' && kept > 0 && text[kept - 1] == ' ') continue;
+    text[kept++] = c;
   }
-  text = std::move(out);
+  text.resize(kept);
 }
 
 bool StartsWithDotKeyword(std::string_view text, std::string_view keyword) {

@@ -1,10 +1,13 @@
 #include "netlist/netlist_build_dispatch.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "circuit/attribute_list.h"
 #include "circuit/circuit.h"
 #include "core/case_compare.h"
+#include "core/char_class.h"
 #include "core/message_format.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
@@ -138,7 +141,8 @@ BuilderCall MakeBuilderCall(Circuit& circuit, SchematicItem& part, const Builder
     const int pin = row.pins[i];
     call.nodes[i] = (pin >= 0 && pin < static_cast<int>(part.pinNodes.size())) ? part.pinNodes[pin] : 0;
   }
-  call.text = CurrentNetlistBuild().mainAttributeText ? &*CurrentNetlistBuild().mainAttributeText : nullptr;
+  std::optional<std::string>& text = CurrentNetlistBuild().mainAttributeText;
+  call.text = text ? &*text : nullptr;
   return call;
 }
 
@@ -154,7 +158,9 @@ bool ExpandPartAttribute(SchematicItem& part, int attribute_id, std::string& tex
     SetBuildError();
     return false;
   }
-  text = UpperCased(*expanded);
+  // Upper-cased where it lies, as UpperCased would copy it.
+  text = std::move(*expanded);
+  for (char& c : text) c = ToUpperChar(c);
   return true;
 }
 
@@ -167,6 +173,8 @@ const BuilderDispatchRow* FindBuilderDispatchRow(int code) {
 
 void BuildDevicesFromComponents(Circuit& circuit) {
   BuildProgress progress(circuit.items.count);
+  // The builders leave the current build as they found it.
+  NetlistBuildState& build = CurrentNetlistBuild();
   int count = 0;
   for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
     part->builtDevice = nullptr;
@@ -174,25 +182,25 @@ void BuildDevicesFromComponents(Circuit& circuit) {
     ++count;
     if (part->kind != kItemComponent || part->live != 1) continue;
     progress.Count(count);
-    const ComponentDefinition* definition = FindComponentDefinition(part->Definition());
+    const int code = part->Definition();
+    const ComponentDefinition* definition = FindComponentDefinition(code);
     // The digital parts go to the digital tables; the interfaces between the engines and the
     // converters are analog devices (an ADC's digital pins are the tables' too).
-    const int code = part->Definition();
     const bool interface = code == kDefinitionDigitalInput || code == kDefinitionDigitalOutput ||
                            code == kDefinitionDac || code == kDefinitionAdc;
     if (definition == nullptr || (definition->domain == kDomainDigital && !interface)) continue;
-    CurrentNetlistBuild().currentPart = part;
-    CurrentNetlistBuild().mainAttributeText.reset();
+    build.currentPart = part;
+    build.mainAttributeText.reset();
     if (const int main_attribute = definition->attributes[0]; main_attribute != 0) {
       std::string text;
       if (!ExpandPartAttribute(*part, main_attribute, text)) break;
-      CurrentNetlistBuild().mainAttributeText = std::move(text);
+      build.mainAttributeText = std::move(text);
     }
-    if (const BuilderDispatchRow* row = FindBuilderDispatchRow(part->Definition()); row && !BuildFailed()) {
+    if (const BuilderDispatchRow* row = FindBuilderDispatchRow(code); row && !BuildFailed()) {
       CallBuilder(circuit, *part, *row);
     }
-    CurrentNetlistBuild().mainAttributeText.reset();
+    build.mainAttributeText.reset();
     if (BuildFailed()) break;
   }
-  CurrentNetlistBuild().currentPart = nullptr;
+  build.currentPart = nullptr;
 }

@@ -116,10 +116,18 @@ bool ParseValueAttribute(SchematicItem& part, const std::string& text, int kind,
   return FailPartBuildersPassive(part, kUnknownIdentifierId, word);
 }
 
+// The part's expanded main attribute, read where the build keeps it; empty when it has none.
+const std::string& PassiveValueText(const BuilderCall& call) {
+  static const std::string kNoText;
+  return call.text != nullptr ? *call.text : kNoText;
+}
+
 // The model a part may name (MODEL not empty); `bound` is false after a failed lookup.
 SimModel* OptionalModel(SchematicItem& part, bool& bound) {
   bound = true;
-  if (GetAttributeValue(&part, kAttrModel).empty()) return nullptr;
+  if (const ComponentAttribute* name = FindAttribute(&part, kAttrModel); name == nullptr || name->value.empty()) {
+    return nullptr;
+  }
   SimModel* model = BindPartModel(part);
   bound = model != nullptr;
   return model;
@@ -196,7 +204,7 @@ int BuildResistor(const BuilderCall& call) {
   }
   if (AddModelDeviceInstance(r, 2, model, &r->nominalValue, part) == nullptr) return kErrorReported;
   ValueExtras extras;
-  if (!ParseValueAttribute(part, call.text ? *call.text : std::string(), 2, r->nominalValue, &r->valueExpression, extras)) {
+  if (!ParseValueAttribute(part, PassiveValueText(call), 2, r->nominalValue, &r->valueExpression, extras)) {
     return kErrorReported;
   }
   r->value = r->nominalValue;
@@ -229,7 +237,7 @@ int BuildCapacitor(const BuilderCall& call) {
   }
   if (AddModelDeviceInstance(c, 4, model, &c->nominalValue, part) == nullptr) return kErrorReported;
   ValueExtras extras;
-  if (!ParseValueAttribute(part, call.text ? *call.text : std::string(), 4, c->nominalValue, &c->valueExpression, extras)) {
+  if (!ParseValueAttribute(part, PassiveValueText(call), 4, c->nominalValue, &c->valueExpression, extras)) {
     return kErrorReported;
   }
   c->value = c->nominalValue;
@@ -254,7 +262,7 @@ int BuildInductor(const BuilderCall& call) {
   }
   if (AddModelDeviceInstance(l, 3, model, &l->baseInductance, part) == nullptr) return kErrorReported;
   ValueExtras extras;
-  if (!ParseValueAttribute(part, call.text ? *call.text : std::string(), 3, l->baseInductance, &l->valueExpression, extras)) {
+  if (!ParseValueAttribute(part, PassiveValueText(call), 3, l->baseInductance, &l->valueExpression, extras)) {
     return kErrorReported;
   }
   l->value = l->baseInductance;

@@ -115,17 +115,17 @@ PartInstanceListSearch& PartInstanceListLookup() {
   return search;
 }
 
-const DeviceInstance* FindPartByName(const NetlistDefinitions& defs, std::string_view name, int scope) {
-  const std::string lookup =
-      scope == -1 || scope == kCircuitScope ? UpperCased(name) : QualifyScopedName(defs, name, scope);
-  if (GetPartTrieNodeCount(defs) != 0) return FindPartInTrie(defs, lookup);
+namespace {
+
+const DeviceInstance* FindPartByQualifiedName(const NetlistDefinitions& defs, std::string_view qualified, int scope) {
+  if (GetPartTrieNodeCount(defs) != 0) return FindPartInTrie(defs, qualified);
   const PartInstanceListSearch& search = PartInstanceListLookup();
-  return search ? search(lookup, scope) : nullptr;
+  return search ? search(qualified, scope) : nullptr;
 }
 
-bool CheckPartName(const NetlistDefinitions& defs, std::string_view name, int scope, int flags,
-                   const PartNameSubject* part) {
-  const bool duplicate = (flags & kCheckDuplicate) != 0 && FindPartByName(defs, name, scope) != nullptr;
+// The checks of CheckPartName after the duplicate lookup, which found `duplicate`.
+bool CheckFoundPartName(const NetlistDefinitions& defs, std::string_view name, int scope, int flags,
+                        const PartNameSubject* part, bool duplicate) {
   bool bad = false;
   if ((flags & (kCheckCharacters | kCheckLabel)) != 0) {
     if (IsExprReservedName(name, false)) {
@@ -156,6 +156,26 @@ bool CheckPartName(const NetlistDefinitions& defs, std::string_view name, int sc
     }
   }
   return bad || duplicate;
+}
+
+}  // namespace
+
+const DeviceInstance* FindPartByName(const NetlistDefinitions& defs, std::string_view name, int scope) {
+  const std::string lookup =
+      scope == -1 || scope == kCircuitScope ? UpperCased(name) : QualifyScopedName(defs, name, scope);
+  return FindPartByQualifiedName(defs, lookup, scope);
+}
+
+bool CheckPartName(const NetlistDefinitions& defs, std::string_view name, int scope, int flags,
+                   const PartNameSubject* part) {
+  const bool duplicate = (flags & kCheckDuplicate) != 0 && FindPartByName(defs, name, scope) != nullptr;
+  return CheckFoundPartName(defs, name, scope, flags, part, duplicate);
+}
+
+bool CheckQualifiedPartName(const NetlistDefinitions& defs, std::string_view name, std::string_view qualified,
+                            int scope, int flags, const PartNameSubject* part) {
+  const bool duplicate = (flags & kCheckDuplicate) != 0 && FindPartByQualifiedName(defs, qualified, scope) != nullptr;
+  return CheckFoundPartName(defs, name, scope, flags, part, duplicate);
 }
 
 bool IsNameNotAlphanumeric(std::string_view name, int flags) {

@@ -65,6 +65,10 @@ extern thread_local bool RenamePartsRequested;
 // reported, naming the part (or the scope when there is none).
 bool CheckPartName(const NetlistDefinitions& defs, std::string_view name, int scope, int flags,
                    const PartNameSubject* part);
+// CheckPartName for a caller that holds the name's qualified form already (QualifyScopedName of
+// the name in the scope, which is what the duplicate lookup looks for).
+bool CheckQualifiedPartName(const NetlistDefinitions& defs, std::string_view name, std::string_view qualified,
+                            int scope, int flags, const PartNameSubject* part);
 
 // True for an empty name or one with a character that is no name character (a "." only with
 // kAllowPoint).

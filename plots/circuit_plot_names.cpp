@@ -1,5 +1,7 @@
 #include "plots/circuit_plot_names.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "circuit/circuit.h"
@@ -10,6 +12,47 @@
 #include "netlist/netlist_build_state.h"
 #include "netlist/spice_node_names.h"
 #include "plots/default_plot_expressions.h"
+
+namespace {
+
+// A name bound for one of the solution's name maps, with where it came in the walk (the first of
+// equal names is the one the map keeps) and its first eight characters as a big-endian number,
+// which orders two names as their texts do whenever the numbers differ.
+template <class Value>
+struct PendingName {
+  uint64_t prefix = 0;
+  std::string_view name;
+  Value value;
+  size_t order = 0;
+};
+
+template <class Value>
+PendingName<Value> MakePendingName(std::string_view name, Value value, size_t order) {
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < sizeof prefix; ++i) {
+    prefix = (prefix << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+  }
+  return {prefix, name, value, order};
+}
+
+// Enters the names as emplacing them one by one in walk order would: a name the map holds, or
+// one met earlier, keeps its value. Sorted first, each name goes in at the end of the map with
+// one comparison instead of a search from the root.
+template <class Value, class Map>
+void EmplaceInNameOrder(Map& map, std::vector<PendingName<Value>>& names) {
+  using Name = PendingName<Value>;
+  std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (const int order = a.name.compare(b.name); order != 0) return order < 0;
+    return a.order < b.order;
+  });
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0 && names[i].name == names[i - 1].name) continue;
+    map.emplace_hint(map.end(), names[i].name, names[i].value);
+  }
+}
+
+}  // namespace
 
 void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circuit) {
   std::vector<PlotNodeEntry> entries;
@@ -27,16 +70,26 @@ void NameSolution(AnalysisData& data, Circuit& circuit) {
   // The rows' expressions are expanded with the circuit's definitions before they are compiled:
   // a row may plot a name the circuit's text defines.
   data.definitions = &CircuitDefinitions(circuit);
-  for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
-    if (entry.net >= 0) data.nodeNames.emplace(entry.name, entry.net);
+  std::vector<PendingName<int>> nodes;
+  const std::vector<NodeNameEntry>& entries = NodeNameTable(CircuitDefinitions(circuit));
+  nodes.reserve(entries.size());
+  for (const NodeNameEntry& entry : entries) {
+    if (entry.net >= 0) nodes.push_back(MakePendingName<int>(entry.name, entry.net, nodes.size()));
   }
   for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
-    if (text->IsNodeName() && text->node >= 0) data.nodeNames.emplace(text->text, text->node);
+    if (text->IsNodeName() && text->node >= 0) {
+      nodes.push_back(MakePendingName<int>(text->text, text->node, nodes.size()));
+    }
   }
+  EmplaceInNameOrder(data.nodeNames, nodes);
+  std::vector<PendingName<const DeviceRecord*>> parts;
   for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
-    if (instance.device != nullptr) data.partNames.emplace(instance.qualifiedName, instance.device);
+    if (instance.device == nullptr) continue;
+    const DeviceRecord* device = instance.device;
+    parts.push_back(MakePendingName(instance.qualifiedName, device, parts.size()));
   }
+  EmplaceInNameOrder(data.partNames, parts);
 }
 
 std::vector<std::string> CircuitAnalogNodeNames(Circuit& circuit) {

@@ -79,6 +79,30 @@ TEST_F(PartBuildersTest, InstanceIndexFindsWhatTheListWalkFinds) {
   EXPECT_EQ(index.Find(nullptr), nullptr);
 }
 
+// The index's table grows with the list and its devices share slots' neighbourhoods: in a ladder
+// of some hundred parts each device still finds its own instance.
+TEST_F(PartBuildersTest, InstanceIndexFindsEveryDeviceOfALargeCircuit) {
+  constexpr int kSections = 150;
+  V("V1", 1, 0, "DC 1");
+  for (int i = 1; i <= kSections; ++i) {
+    R(("R" + std::to_string(i)).c_str(), i, i + 1, "1K");
+    C(("C" + std::to_string(i)).c_str(), i + 1, 0, "1P");
+  }
+  ASSERT_EQ(Build(), kOk) << LastMessageText();
+  const DeviceInstanceIndex index;
+  int found = 0;
+  for (const DeviceList& list : RunDeviceLists()) {
+    for (const DeviceRecord* d = list.items.head; d != nullptr; d = d->next) {
+      const DeviceInstance* instance = index.Find(d);
+      EXPECT_EQ(instance, FindDeviceInstance(d));
+      if (instance == nullptr) continue;
+      EXPECT_EQ(instance->device, d);
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, 2 * kSections + 1);
+}
+
 // A resistor's own TC= values reach its record for the temperature update; TC1 alone leaves TC2 to
 // its model.
 TEST_F(PartBuildersTest, ResistorTemperatureCoefficients) {
