@@ -50,7 +50,25 @@ int32_t DecimalInt32(std::string_view text) {
 }
 
 double DecimalDouble(std::string_view text) {
-  // The C library's conversion in the "C" locale: overflow gives infinity, underflow zero.
+  // A plain decimal number (an optional sign, then a digit or a point) is read by from_chars,
+  // which rounds as the C library does and needs no terminated copy of the text. Everything else
+  // (leading blanks, hexadecimal, infinity, NaN, no number at all) and a value out of range goes
+  // to the C library's conversion in the "C" locale: overflow gives infinity, underflow zero.
+  std::string_view digits = text;
+  bool negative = false;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  const bool starts_plain =
+      !digits.empty() && ((digits[0] >= '0' && digits[0] <= '9') || digits[0] == '.');
+  const bool hexadecimal =
+      digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+  if (starts_plain && !hexadecimal) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error == std::errc()) return negative ? -value : value;
+  }
   static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   std::string terminated(text);
   return ::strtod_l(terminated.c_str(), nullptr, c_locale);

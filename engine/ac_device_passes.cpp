@@ -1,11 +1,13 @@
 #include "engine/ac_device_passes.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/error_codes.h"
 #include "engine/ac_stamps.h"
 #include "engine/device_kinds.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "engine/sparse_matrix.h"
 
 namespace {
@@ -104,10 +106,12 @@ int LoadAcDevices(EngineState& state) {
 
 int ComputeAcDeviceCurrents(EngineState& state) {
   if (state.ac.transposed) return kOk;
+  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
   for (const int row : DeviceKindPassOrderOf(DeviceKindPass::kAcCurrents)) {
+    DeviceList& list = lists[static_cast<size_t>(row)];
+    if (list.items.head == nullptr) continue;
     const DeviceKindRow* kind = DeviceKindOf(row);
-    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
-    if (kind == nullptr || kind->acCurrents == nullptr || list.items.head == nullptr) continue;
+    if (kind == nullptr || kind->acCurrents == nullptr) continue;
     if (const int error = kind->acCurrents(state, list); error != kOk) return error;
   }
   return kOk;

@@ -1,11 +1,14 @@
 #include "engine/device_passes.h"
 
+#include <array>
+
 #include "core/error_codes.h"
 #include "core/last_error.h"
 #include "engine/device_kinds.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 #include "engine/node_conditions.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_math_fault.h"
 
@@ -76,8 +79,11 @@ int LoadAllDevices(EngineState& state) {
   }
 
   // Kinds that load "only when there are any" need no rule of their own: an empty list is
-  // never loaded.
+  // never loaded. Most of the kinds have no devices in a given circuit, and a small circuit
+  // loads often: the empty ones are passed over before anything else is looked up.
+  const std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
   for (const int row : DeviceKindPassOrderOf(DeviceKindPass::kLoad)) {
+    if (lists[static_cast<size_t>(row)].items.head == nullptr) continue;
     const DeviceKindRow* kind = DeviceKindOf(row);
     const LoadRule rule = kind != nullptr ? kind->loadRule : LoadRule::kUnchecked;
     if (rule == LoadRule::kAfterSetupOnly && state.setupDone == 0) continue;

@@ -1,6 +1,7 @@
 #include "engine/mixed_operating_point.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/error_codes.h"
 #include "core/show_message.h"
@@ -13,10 +14,12 @@
 #include "engine/time_event_queue.h"
 
 int ExchangeWithDigital(EngineState& state, DeviceListPass DeviceKindRow::*column) {
+  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
   for (int row = 0; row < kDeviceListCount; ++row) {
+    DeviceList& list = lists[static_cast<size_t>(row)];
+    if (list.items.head == nullptr) continue;
     const DeviceKindRow* kind = DeviceKindOf(row);
-    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
-    if (kind == nullptr || kind->*column == nullptr || list.items.head == nullptr) continue;
+    if (kind == nullptr || kind->*column == nullptr) continue;
     if (const int error = (kind->*column)(state, list); error != kOk) return error;
   }
   return kOk;
@@ -38,10 +41,12 @@ int PrepareDigitalOperatingPoints(EngineState& state, TimeEventQueue& queue) {
   // The exchanging kinds' start states are set where a transient run sets them: with its
   // breakpoints, which are not wanted here.
   const TransientTimes times{0.0, 1.0, 0.0};
+  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
   for (int row = 0; row < kDeviceListCount; ++row) {
+    DeviceList& list = lists[static_cast<size_t>(row)];
+    if (list.items.head == nullptr) continue;
     const DeviceKindRow* kind = DeviceKindOf(row);
-    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
-    if (kind == nullptr || kind->breakpoints == nullptr || list.items.head == nullptr) continue;
+    if (kind == nullptr || kind->breakpoints == nullptr) continue;
     if (kind->toDigital == nullptr && kind->fromDigital == nullptr) continue;
     if (const int error = kind->breakpoints(state, list, times, queue); error != kOk) return error;
   }

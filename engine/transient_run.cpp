@@ -1,6 +1,7 @@
 #include "engine/transient_run.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <string>
@@ -144,10 +145,12 @@ void OutputPointTransientRun(const EngineState& state, double t, const Transient
 // The largest step the device kinds' waveforms allow.
 double SourceStepLimit(EngineState& state) {
   double limit = 1e30;
+  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
   for (int row = 0; row < kDeviceListCount; ++row) {
+    DeviceList& list = lists[static_cast<size_t>(row)];
+    if (list.items.head == nullptr) continue;
     const DeviceKindRow* kind = DeviceKindOf(row);
-    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
-    if (kind == nullptr || kind->stepLimit == nullptr || list.items.head == nullptr) continue;
+    if (kind == nullptr || kind->stepLimit == nullptr) continue;
     limit = std::min(limit, kind->stepLimit(state, list));
   }
   return limit;
@@ -162,10 +165,12 @@ int AcceptDevicePoints(EngineState& state, TransientLoop& loop) {
                                 .stop = loop.settings.tmax,
                                 .first = loop.solvedPoints == 0,
                                 .queue = &loop.queue};
+  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
   for (int row = 0; row < kDeviceListCount; ++row) {
+    DeviceList& list = lists[static_cast<size_t>(row)];
+    if (list.items.head == nullptr) continue;
     const DeviceKindRow* kind = DeviceKindOf(row);
-    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
-    if (kind == nullptr || kind->accept == nullptr || list.items.head == nullptr) continue;
+    if (kind == nullptr || kind->accept == nullptr) continue;
     if (const int error = kind->accept(state, list, point); error != kOk) return error;
   }
   return kOk;
@@ -173,10 +178,12 @@ int AcceptDevicePoints(EngineState& state, TransientLoop& loop) {
 
 // Lowers the next step, after an accepted point, to what the kinds' own step controls allow.
 int LimitStepByDevices(EngineState& state, double& step) {
+  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
   for (int row = 0; row < kDeviceListCount; ++row) {
+    DeviceList& list = lists[static_cast<size_t>(row)];
+    if (list.items.head == nullptr) continue;
     const DeviceKindRow* kind = DeviceKindOf(row);
-    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
-    if (kind == nullptr || kind->truncationStep == nullptr || list.items.head == nullptr) continue;
+    if (kind == nullptr || kind->truncationStep == nullptr) continue;
     if (const int error = kind->truncationStep(state, list, step); error != kOk) return error;
   }
   return kOk;
@@ -324,10 +331,12 @@ int ScheduleRunBreakpoints(EngineState& state, TransientLoop& loop) {
   // The stop time itself, which lies before the final tick when the run starts after 0.
   if (result == kOk) result = queue.ScheduleBreakpoint(queue.base.finalTick - queue.base.startTick);
   const TransientTimes times{loop.settings.tmin, loop.settings.tmax, loop.settings.printStep};
+  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
   for (int row = 0; row < kDeviceListCount && result == kOk; ++row) {
+    DeviceList& list = lists[static_cast<size_t>(row)];
+    if (list.items.head == nullptr) continue;
     const DeviceKindRow* kind = DeviceKindOf(row);
-    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
-    if (kind == nullptr || kind->breakpoints == nullptr || list.items.head == nullptr) continue;
+    if (kind == nullptr || kind->breakpoints == nullptr) continue;
     result = kind->breakpoints(state, list, times, queue);
   }
   // The sources' corners near the start go in before the stop times and digital changes that
