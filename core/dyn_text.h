@@ -36,6 +36,14 @@ class DynText {
   // null when memory ran out.
   char* Assign(const char* text);
 
+  // Assign("") without the call: a buffer held only has its text emptied; without one, a
+  // one-byte buffer is made. Returns the buffer, null when memory ran out.
+  char* AssignEmpty() {
+    if (buffer_ == nullptr) return Assign("");
+    buffer_[0] = '\0';
+    return buffer_.get();
+  }
+
   // Reserves count + 1 and copies the first count characters (fewer when the text is shorter;
   // a negative count counts as 0). Returns the buffer, null when memory ran out.
   char* AssignPart(const char* text, int32_t count);

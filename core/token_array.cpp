@@ -1,6 +1,7 @@
 #include "core/token_array.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "core/char_class.h"
@@ -15,12 +16,6 @@ constexpr int32_t kResetEmptied = 10;
 constexpr int32_t kCompactCapacity = 100;
 
 }  // namespace
-
-const char* CTokenArray::Token(int32_t index) const {
-  if (index < 0 || index >= Count()) return "";
-  const char* text = entries_[index].Text();
-  return text == nullptr ? "" : text;
-}
 
 int32_t CTokenArray::UsedCount() const {
   int32_t used = 0;
@@ -42,7 +37,7 @@ int CTokenArray::Reserve(int32_t n) {
 int CTokenArray::Reset() {
   if (Reserve(kResetEntries) != kOk) return kErrorOutOfMemory;
   for (int32_t k = 0; k < kResetEmptied; ++k)
-    if (entries_[k].Assign("") == nullptr) return kErrorOutOfMemory;
+    if (entries_[k].AssignEmpty() == nullptr) return kErrorOutOfMemory;
   return kOk;
 }
 
@@ -95,7 +90,16 @@ int CTokenArray::Split(const char* text, int name_mode) {
 }
 
 bool CTokenArray::StoreToken(int32_t index, const char* start, int32_t length) {
-  return entries_[index].AssignPart(start, length) != nullptr;
+  DynText& entry = entries_[index];
+  // A token holds no NUL (a scan stops at the end of its text), so its length is exact, and a
+  // buffer it fits is refilled in place.
+  if (length >= 0 && length < entry.Capacity()) {
+    char* text = entry.Text();
+    std::memmove(text, start, static_cast<size_t>(length));
+    text[length] = '\0';
+    return true;
+  }
+  return entry.AssignPart(start, length) != nullptr;
 }
 
 void CTokenArray::EndAt(int32_t index) {

@@ -22,7 +22,11 @@ class CTokenArray {
   int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
   DynText& Entry(int32_t index) { return entries_[index]; }
   // The text of an entry; the empty text for an entry without a buffer or past the count.
-  const char* Token(int32_t index) const;
+  const char* Token(int32_t index) const {
+    if (index < 0 || index >= Count()) return "";
+    const char* text = entries_[index].Text();
+    return text == nullptr ? "" : text;
+  }
 
   // Nothing when at least n entries exist; otherwise grows to n entries, the old ones keeping
   // their buffers and the new ones without. Returns 0 or kErrorOutOfMemory.
@@ -56,8 +60,8 @@ class CTokenArray {
  private:
   // The number of used entries: the index of the first empty one.
   int32_t UsedCount() const;
-  // Stores the text as the token at the index; false when memory ran out (the entry then has no
-  // buffer, which ends the array there).
+  // Stores the text (`length` characters, none of them NUL) as the token at the index; false when
+  // memory ran out (the entry then has no buffer, which ends the array there).
   bool StoreToken(int32_t index, const char* start, int32_t length);
   // Ends the array at the index without allocating (used when memory ran out).
   void EndAt(int32_t index);

@@ -83,7 +83,7 @@ int CTokenArray::Tokenize(const char* text, int name_mode) {
     return kErrorOutOfMemory;
   }
   for (int32_t k = 0; k < kEntriesAhead; ++k) {
-    if (entries_[k].Assign("") == nullptr) {
+    if (entries_[k].AssignEmpty() == nullptr) {
       EndAt(0);
       return kErrorOutOfMemory;
     }

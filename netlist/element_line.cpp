@@ -5,7 +5,9 @@
 #include <cctype>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "circuit/attribute_list.h"
@@ -82,8 +84,18 @@ ElementState& State() {
   return state;
 }
 
+// The token vector of the last statement read, kept for the next one, whose tokens then refill
+// its strings instead of making new ones. A statement read while another one is (a line an
+// expansion reads) finds it taken and makes a vector of its own.
+std::vector<std::string>& SpareLineTokens() {
+  static thread_local std::vector<std::string> spare;
+  return spare;
+}
+
+const std::string kNoLineToken;
+
 // One statement being read: its tokens (a copy the handlers may edit), the position of the next
-// token, and the part being made.
+// token, and the part being made. Its token vector goes back to the spare when it ends.
 struct Line {
   Circuit& circuit;
   const std::string& text;
@@ -92,10 +104,9 @@ struct Line {
   SchematicItem* part = nullptr;
   int scope = kCircuitScope;
 
-  const std::string& Token(size_t i) const {
-    static const std::string kEmpty;
-    return i < tokens.size() ? tokens[i] : kEmpty;
-  }
+  ~Line() { SpareLineTokens() = std::move(tokens); }
+
+  const std::string& Token(size_t i) const { return i < tokens.size() ? tokens[i] : kNoLineToken; }
   bool Ended() const { return pos >= tokens.size(); }
 };
 
@@ -160,6 +171,17 @@ std::string CaretToPower(const std::string& value) {
     }
   }
   return out;
+}
+
+// Sets a value attribute of the part to the value with its carets rewritten (CaretToPower); an
+// empty value sets nothing. A value without a caret to rewrite is set as it stands, uncopied.
+void SetValueAttribute(Line& line, int id, const std::string& value) {
+  if (value.empty()) return;
+  if (value.find('^', 1) == std::string::npos) {
+    SetPartAttribute(line, id, value);
+  } else {
+    SetPartAttribute(line, id, CaretToPower(value));
+  }
 }
 
 // The tokens from pos to the end, a blank after a token unless the token begins with "(", "="
@@ -244,8 +266,14 @@ int ParseElementValue(Line& line, int code) {
     if (line.Ended()) return kOk;
     ++line.pos;
   }
-  const std::string value = JoinLineValueTokens(line);
-  if (!value.empty()) SetPartAttribute(line, definition->attributes[0], CaretToPower(value));
+  if (line.pos + 1 == line.tokens.size()) {
+    // A value of one token (the common "1K") is that token, joined with nothing.
+    const std::string& value = line.tokens[line.pos];
+    line.pos = line.tokens.size();
+    SetValueAttribute(line, definition->attributes[0], value);
+    return kOk;
+  }
+  SetValueAttribute(line, definition->attributes[0], JoinLineValueTokens(line));
   return kOk;
 }
 
@@ -642,14 +670,12 @@ int ParseSpiceLine(Circuit& circuit, const std::string& text) {
   if (*first == '\0' || *first == '*') return kOk;
   if (*first == '.') return DotCommandDispatcher()(circuit, text);
 
-  Line line{circuit, text, {}};
+  Line line{circuit, text, std::move(SpareLineTokens())};
   const NetlistDefinitions& defs = CircuitDefinitions(circuit);
   line.scope = defs.currentScope > kCircuitScope ? defs.currentScope : kCircuitScope;
   try {
-    int32_t count = 0;
-    while (*tokens.Token(count) != '\0') ++count;
-    line.tokens.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) line.tokens.emplace_back(tokens.Token(i));
+    line.tokens.clear();
+    for (int32_t i = 0; *tokens.Token(i) != '\0'; ++i) line.tokens.emplace_back(tokens.Token(i));
     const char letter = *first;
     LetterHandler handler = nullptr;
     if (letter >= 'A' && letter <= 'Z') handler = kElementLetterTable[static_cast<size_t>(letter - 'A')];

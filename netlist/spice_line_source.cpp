@@ -49,19 +49,23 @@ void NormaliseStatement(std::string& text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
 }
 
+// The statement is assembled in `out` itself, so that the caller's buffer is refilled from one
+// statement to the next.
 void AssembleLogicalLine(CIO& source, std::string& out, int flags) {
   LineSourceState& state = source.line_source;
   const std::string& text = state.text_buffer;
   const bool keep_raw = (flags & kKeepRawLines) != 0;
   size_t pos = static_cast<size_t>(state.read_position);
-  std::string result;
+  out.clear();
   bool first = true;
+  bool joined = false;  // a "+" line was appended after a line feed
   while (pos < text.size()) {
+    // A line that does not continue the statement is left for the next call. Its mark is its
+    // first character: a line of blanks alone trims to nothing, and a blank is no mark.
+    if (!first && !ContinuesStatement(text[pos])) break;
     const PhysicalLine line = LineAt(text, pos);
     std::string_view physical = TrimmedLine(text, pos, line.end);
     const char lead = physical.empty() ? '\0' : physical[0];
-    // A line that does not continue the statement is left for the next call.
-    if (!first && !ContinuesStatement(lead)) break;
     pos = line.next;
     ++state.line_number;
     if (first) {
@@ -81,22 +85,25 @@ void AssembleLogicalLine(CIO& source, std::string& out, int flags) {
       }
     }
     if (keep_raw) {
-      if (!first) result += '\n';
-      result += physical;
+      if (!first) out += '\n';
+      out += physical;
     } else if (first || lead == '+') {
-      std::string part(physical);
-      if (!first) part[0] = ' ';
-      if (const size_t comment = part.find(';'); comment != std::string::npos) part.erase(comment);
-      if (!first) result += '\n';
-      result += part;
+      if (!first) out += '\n';
+      const size_t start = out.size();
+      out += physical;
+      if (!first) out[start] = ' ';
+      const size_t comment = out.find(';', start);
+      if (comment != std::string::npos) out.resize(comment);
+      joined = joined || !first;
     }
     first = false;
   }
   state.read_position = static_cast<int>(pos);
-  if (!RawLogicalLines) JoinContinuationLines(result, keep_raw);
-  while (!result.empty() && (result.back() == '\n' || IsBlankSpiceLineSource(result.back()))) result.pop_back();
-  if (!keep_raw) NormaliseStatement(result);
-  out = std::move(result);
+  // A statement of one line has no line feed, and its ";" comment was cut off above: the blanking
+  // step would find nothing to blank in it.
+  if (!RawLogicalLines && (keep_raw || joined)) JoinContinuationLines(out, keep_raw);
+  while (!out.empty() && (out.back() == '\n' || IsBlankSpiceLineSource(out.back()))) out.pop_back();
+  if (!keep_raw) NormaliseStatement(out);
 }
 
 }  // namespace

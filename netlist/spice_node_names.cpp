@@ -1,11 +1,13 @@
 #include "netlist/spice_node_names.h"
 
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "circuit/circuit.h"
 #include "circuit/component_definition.h"
 #include "circuit/component_pins.h"
+#include "core/char_class.h"
 #include "core/error_codes.h"
 #include "core/show_message.h"
 #include "netlist/definitions_context.h"
@@ -16,14 +18,26 @@
 namespace {
 
 constexpr std::string_view kNoConnectionSpiceNodeNames = "$D_NC";
+constexpr std::string_view kGlobalNodePrefix = "$G_";
 
 bool IsGlobalName(std::string_view name) {
-  return name == "0" || name == "$D_HI" || name == "$D_LO" || name == "$D_X" || name.starts_with("$G_");
+  return name == "0" || name == "$D_HI" || name == "$D_LO" || name == "$D_X" ||
+         name.starts_with(kGlobalNodePrefix);
 }
 
 int32_t Lookup(const SpiceNodeNames& names, std::string_view name) {
-  const auto found = names.index.find(std::string(name));
+  const auto found = names.index.find(name);
   return found == names.index.end() ? -1 : found->second;
+}
+
+// A name of the circuit's own scope qualifies as its upper-case self: one already in upper case
+// (as every name of a read statement is) is its own qualified name, with no copy made.
+bool QualifiesAsItself(std::string_view name, int scope) {
+  if (scope != kCircuitScope) return false;
+  for (const char c : name) {
+    if (ToUpperChar(c) != c) return false;
+  }
+  return true;
 }
 
 // Entry 0 is ground; it is made together with the first other entry.
@@ -37,7 +51,7 @@ void EnsureGroundEntry(NetlistDefinitions& defs) {
   AddNodeNameToTrie(defs, "0", 0);
 }
 
-int32_t AddEntry(NetlistDefinitions& defs, const std::string& qualified, int scope, int net) {
+int32_t AddEntry(NetlistDefinitions& defs, std::string_view qualified, int scope, int net) {
   SpiceNodeNames& names = defs.nodeNames;
   EnsureGroundEntry(defs);
   if (qualified == "0") return 0;
@@ -53,10 +67,12 @@ int32_t AddEntry(NetlistDefinitions& defs, const std::string& qualified, int sco
   entry.net = number;
   entry.scope = static_cast<int16_t>(scope);
   names.entries.push_back(std::move(entry));
+  // The entry's own copy names it from here on: `qualified` may have pointed into the table.
+  const std::string& stored = names.entries.back().name;
   // Every "$D_NC" is a node of its own: it is never found again by its name.
-  if (qualified != kNoConnectionSpiceNodeNames) {
-    names.index[qualified] = index;
-    AddNodeNameToTrie(defs, qualified, index);
+  if (stored != kNoConnectionSpiceNodeNames) {
+    names.index.insert_or_assign(stored, index);
+    AddNodeNameToTrie(defs, stored, index);
   }
   return index;
 }
@@ -132,12 +148,12 @@ void ClearNodeNameTable(NetlistDefinitions& defs) {
   names.numberingPending = false;
 }
 
-int ParseSpiceNodeName(const std::string& given, int32_t& index, int scope, int net, bool noGlobal) {
+int ParseSpiceNodeName(std::string_view given, int32_t& index, int scope, int net, bool noGlobal) {
   index = -1;
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
   if (defs == nullptr) return kErrorReported;  // no build in progress: no table to resolve in
   SpiceNodeNames& names = defs->nodeNames;
-  std::string name = given;
+  std::string_view name = given;
   if (!name.empty() && name.front() == '[') {
     if (name.size() < 2 || name.back() != ']') {
       ShowMessage("dE", defs->window, kErrorExpecting, "]");
@@ -146,7 +162,13 @@ int ParseSpiceNodeName(const std::string& given, int32_t& index, int scope, int 
     name = name.substr(1, name.size() - 2);
   }
   try {
-    std::string qualified = QualifyScopedName(*defs, name, scope);
+    // The qualified name is the name itself where it can be, or a text made for it.
+    std::string qualified_text;
+    std::string_view qualified = name;
+    if (!QualifiesAsItself(name, scope)) {
+      qualified_text = QualifyScopedName(*defs, name, scope);
+      qualified = qualified_text;
+    }
     if (name == "0") {
       qualified = "0";
       net = 0;

@@ -6,8 +6,11 @@
 // (netlist/definitions_context.h), so each circuit's build has its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,12 +25,27 @@ struct NodeNameEntry {
   bool digital = false;  // after numbering: net is a digital node number
 };
 
+// Hashes a node name given as any text (FNV-1a, a few instructions a character for names that
+// are mostly a handful of characters long), so that the table is searched by a name's
+// characters without a std::string being made for each lookup.
+struct NodeNameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+  }
+};
+
 // The node names of one build of a text circuit.
 struct SpiceNodeNames {
   std::vector<NodeNameEntry> entries;
   // Qualified name to entry index. (The build's node trie holds the names too, for the lookups
   // of other stages; it leaves out names with characters it has no slot for, this map does not.)
-  std::unordered_map<std::string, int32_t> index;
+  std::unordered_map<std::string, int32_t, NodeNameHash, std::equal_to<>> index;
   int32_t highestNet = 0;  // the highest net number given so far
   bool groundSeen = false;  // a node named "0" was parsed (the ground check reads it)
   // The text pass left the numbering of the nodes to the expansion of the subcircuit calls (the
@@ -41,12 +59,12 @@ const std::vector<NodeNameEntry>& NodeNameTable(const NetlistDefinitions& defs);
 // Empties the table (the start of every build).
 void ClearNodeNameTable(NetlistDefinitions& defs);
 
-// Resolves `name` in `scope` to its node index (out) in the table of the build in progress (the
-// current definitions context), creating the entry when needed; `net` is the net number to give
-// a new entry (-1: the next free one) and `noGlobal` keeps a name from being taken as a global
-// node. 0, kErrorOutOfMemory, kErrorReported with no build in progress, or an error code after
-// a reported bracket error.
-int ParseSpiceNodeName(const std::string& name, int32_t& index, int scope, int net, bool noGlobal);
+// Resolves `name` (any text, a name the table holds among them) in `scope` to its node index
+// (out) in the table of the build in progress (the current definitions context), creating the
+// entry when needed; `net` is the net number to give a new entry (-1: the next free one) and
+// `noGlobal` keeps a name from being taken as a global node. 0, kErrorOutOfMemory,
+// kErrorReported with no build in progress, or an error code after a reported bracket error.
+int ParseSpiceNodeName(std::string_view name, int32_t& index, int scope, int net, bool noGlobal);
 
 // The nodes of a flat text circuit: every part's pins change from node-name entries to their
 // net numbers, and the circuit's analog node count and node names are set. 0 or 15055 after

@@ -9,6 +9,7 @@
 #include <array>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "circuit/circuit.h"
 #include "circuit/component_definition.h"
@@ -76,7 +77,7 @@ class PassProgress {
   std::string last_;
 };
 
-bool IsEnds(const std::string& statement) { return statement == ".ENDS" || statement.starts_with(".ENDS "); }
+bool IsEnds(std::string_view statement) { return statement == ".ENDS" || statement.starts_with(".ENDS "); }
 
 // The loop of the pass over the statements; 0 or the first error code.
 int ReadStatements(Circuit& circuit, PassProgress& progress) {
@@ -105,7 +106,7 @@ int ReadStatements(Circuit& circuit, PassProgress& progress) {
       EndSubcircuitDefinition();
       continue;
     }
-    if (statement == ".END") {
+    if (std::string_view(statement) == ".END") {
       if (stack.level == 0) return kOk;
       // An include file's .END ends that file only.
       PopLineSource();

@@ -82,6 +82,27 @@ TEST(Tokenizer, RefillingReusesBuffersAndEndsAfterTheNewTokens) {
   EXPECT_EQ(array.Entry(0).Text(), first_buffer);
 }
 
+// Tokens refill the buffers the lines before left, where they fit and where they do not: one
+// array read line after line holds what a fresh array holds for each line.
+TEST(Tokenizer, RefilledTokensMatchAFreshSplitLineAfterLine) {
+  const std::vector<const char*> lines = {
+      "R1 A B 1K",
+      "RLONGERNAME ALONGNODE B 10K",
+      "R A B 1",
+      "RLONGERNAM ALONGNODE1 B 1",   // tokens one shorter, as long as and one longer than before
+      "RLONGERNAME1 ALONGNOD B1 100MEG",
+      "",
+      "* a comment",
+      "C1 \"QUOTED TEXT\" 0 1P ; remark",
+      "X",
+  };
+  CTokenArray array;
+  for (const char* line : lines) {
+    ASSERT_EQ(array.Tokenize(line, 1), kOk) << line;
+    EXPECT_EQ(TokensTokenizer(array), Split(line, 1)) << line;
+  }
+}
+
 TEST(Tokenizer, LongLinesGrowTheArray) {
   const std::string line = NumberedNames("N", 250);
   CTokenArray array;

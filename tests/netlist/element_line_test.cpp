@@ -71,6 +71,8 @@ TEST_F(ElementLineTest, EachLetterMakesItsPartWithNodesModelAndValue) {
       {"Q9 C B E QN IC=0.6,5", 6, {"C", "B", "E"}, {{kAttrModel, "QN"}, {kAttrValue, "IC=0.6,5"}}},
       {"V1 1 0 DC 5 AC 1", 30, {"1", "0"}, {{kAttrValue, "DC 5 AC 1"}}},
       {"I1 0 1 1M", 11, {"0", "1"}, {{kAttrValue, "1M"}}},
+      // A caret after the value's start is the power operator.
+      {"I2 0 1 2^3", 11, {"0", "1"}, {{kAttrValue, "2 ** 3"}}},
       {"E1 1 0 2 3 10", 52, {"1", "0"}, {{kAttrValue, "2 3 10"}}},
       {"G1 1 0 2 3 1M", 50, {"1", "0"}, {{kAttrValue, "2 3 1M"}}},
       {"F1 1 0 VS 2", 51, {"1", "0"}, {{kAttrValue, "VS 2"}}},

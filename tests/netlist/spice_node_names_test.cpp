@@ -1,0 +1,85 @@
+#include "netlist/spice_node_names.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/error_codes.h"
+#include "core/program_state.h"
+#include "netlist/definitions_context.h"
+
+namespace {
+
+class SpiceNodeNamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    defs_.scopes.assign(3, SubcircuitScope());
+    defs_.scopes[0].scopeName = kGlobalIncludeScopeName;
+    defs_.scopes[2].scopeName = "x1";
+    defs_.scopes[2].parentScope = kCircuitScope;
+    SetCurrentNetlistDefinitions(&defs_);
+  }
+  void TearDown() override { ResetProgramState(); }
+
+  // The name of the entry a name resolves to in the scope.
+  std::string Resolved(const std::string& name, int scope) {
+    int32_t index = -1;
+    EXPECT_EQ(ParseSpiceNodeName(name, index, scope, -1, false), kOk) << name;
+    if (index < 0) return "?";
+    return NodeNameTable(defs_)[static_cast<size_t>(index)].name;
+  }
+
+  NetlistDefinitions defs_;
+};
+
+struct QualifiedCase {
+  const char* name;
+  int scope;
+  const char* entry;
+};
+
+// A name of the circuit's scope in upper case is its own qualified name; every other name is
+// upper-cased and prefixed with its scope's name, and global names stay plain in any scope.
+TEST_F(SpiceNodeNamesTest, NamesAreQualifiedByCaseAndScope) {
+  const std::vector<QualifiedCase> cases = {
+      {"N1", kCircuitScope, "N1"},
+      {"n1", kCircuitScope, "N1"},
+      {"Out+", kCircuitScope, "OUT+"},
+      {"[N2]", kCircuitScope, "N2"},
+      {"[n2]", kCircuitScope, "N2"},
+      {"A", 2, "X1.A"},
+      {"a", 2, "X1.A"},
+      {"A", kGlobalIncludeScope, "'QNTRINC'.A"},
+      {"0", 2, "0"},
+      {"$G_DPWR", 2, "$G_DPWR"},
+      {"$D_HI", kCircuitScope, "$D_HI"},
+  };
+  for (const QualifiedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Resolved(c.name, c.scope), c.entry);
+  }
+  // Each name was found again rather than made twice.
+  EXPECT_EQ(NodeNameTable(defs_).size(), 8u);  // with ground
+}
+
+TEST_F(SpiceNodeNamesTest, ANameOfTheTableItselfMakesAnEntryOfItsOwnWithAGivenNet) {
+  int32_t first = -1;
+  ASSERT_EQ(ParseSpiceNodeName("N1", first, kCircuitScope, -1, false), kOk);
+  // The name passed lies in the table, which grows (and may move) while the entry is made.
+  for (int net = 5; net < 40; ++net) {
+    int32_t index = -1;
+    const std::string& name = NodeNameTable(defs_)[static_cast<size_t>(first)].name;
+    ASSERT_EQ(ParseSpiceNodeName(name, index, kCircuitScope, net, false), kOk);
+    EXPECT_EQ(NodeNameTable(defs_)[static_cast<size_t>(index)].name, "N1");
+    EXPECT_EQ(NodeNameTable(defs_)[static_cast<size_t>(index)].net, net);
+  }
+  // The name now finds the last entry made for it.
+  int32_t found = -1;
+  ASSERT_EQ(ParseSpiceNodeName("N1", found, kCircuitScope, -1, false), kOk);
+  EXPECT_EQ(NodeNameTable(defs_)[static_cast<size_t>(found)].net, 39);
+}
+
+}  // namespace
