@@ -38,7 +38,8 @@ constexpr size_t kPlainTextRoom = kPlainTextPrecisions + 32;
 // into `room` characters at `first`, upper-cased (E, INF and NAN as %E and %G write them), and
 // returns its length; 0 when it does not fit. to_chars is specified as printf in that locale, so
 // files never get a comma for a point.
-size_t PrintfChars(char* first, size_t room, double value, int precision, std::chars_format format) {
+size_t PrintfChars(char* first, size_t room, double value, int precision,
+                   std::chars_format format) {
   const auto result = std::to_chars(first, first + room, value, format, precision);
   if (result.ec != std::errc()) return 0;
   for (char* c = first; c != result.ptr; ++c) *c = ToUpperChar(*c);
@@ -67,8 +68,8 @@ struct PlainText {
 };
 
 void SetGeneralText(PlainText& text, double value, int significant_digits) {
-  text.size = PrintfChars(text.chars, static_cast<size_t>(significant_digits) + 32, value, significant_digits,
-                          std::chars_format::general);
+  const size_t room = static_cast<size_t>(significant_digits) + 32;
+  text.size = PrintfChars(text.chars, room, value, significant_digits, std::chars_format::general);
 }
 
 // Keeps at most `precision` decimals of a plain (exponent-free) number text. A dropped first

@@ -63,7 +63,8 @@ class PackedTexts {
   // The length of the longest text, at least `minimum`.
   int Widest(int minimum) const {
     int widest = minimum;
-    for (size_t k = 0; k < ends_.size(); ++k) widest = std::max(widest, static_cast<int>((*this)[k].size()));
+    for (size_t k = 0; k < ends_.size(); ++k)
+      widest = std::max(widest, static_cast<int>((*this)[k].size()));
     return widest;
   }
 
@@ -93,7 +94,9 @@ void AppendRight(std::string& line, std::string_view text, int width, int precis
 
 // Whether two values are the same number, bit for bit (so 0 and -0 differ, and a NaN matches
 // itself): values that format to the same text.
-bool SameValue(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool SameValue(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 // One value cell of a device row: two blanks, the delimiter, the text right-justified in
 // `width` (whole when longer) and a blank, put in place with one resize and one copy.
@@ -250,7 +253,8 @@ class ReportWriter {
   }
 
   size_t NodeNameLength(size_t j) const {
-    return j < setup_.analogNodeNames.size() ? setup_.analogNodeNames[j].size() : std::to_string(j).size();
+    return j < setup_.analogNodeNames.size() ? setup_.analogNodeNames[j].size()
+                                             : std::to_string(j).size();
   }
 
   double Solution(int row) const {
@@ -318,7 +322,9 @@ class ReportWriter {
       }
     }
     // The texts of row `r` of the device's rows (values, power terms, pin currents in turn).
-    const auto text = [&](size_t device, size_t r) { return texts.values[device * texts.perDevice + r]; };
+    const auto text = [&](size_t device, size_t r) {
+      return texts.values[device * texts.perDevice + r];
+    };
     size_t row = 0;
     Rows(family.values, first, end, row, text, block);
     if (!family.powerTerms.empty()) {
@@ -351,7 +357,8 @@ class ReportWriter {
             std::string& block) {
     for (const OperatingPointRow& r : rows) {
       block += r.label;
-      for (size_t d = first; d < end; ++d) AppendValueCell(block, Delimiter(), text(d, row), width_);
+      for (size_t d = first; d < end; ++d)
+        AppendValueCell(block, Delimiter(), text(d, row), width_);
       ++row;
     }
   }

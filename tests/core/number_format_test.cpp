@@ -37,7 +37,8 @@ namespace reference {
 std::string PrintfText(double value, int precision, std::chars_format format) {
   if (precision < 0) precision = 6;
   std::string text(static_cast<size_t>(precision) + 32, '\0');
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), value, format, precision);
+  char* const end = text.data() + text.size();
+  const auto result = std::to_chars(text.data(), end, value, format, precision);
   text.resize(result.ec == std::errc() ? static_cast<size_t>(result.ptr - text.data()) : 0);
   for (char& c : text) c = ToUpperChar(c);
   return text;
@@ -47,7 +48,9 @@ std::string ScientificText(double value, int precision) {
   return PrintfText(value, precision, std::chars_format::scientific);
 }
 
-std::string GeneralText(double value, int digits) { return PrintfText(value, digits, std::chars_format::general); }
+std::string GeneralText(double value, int digits) {
+  return PrintfText(value, digits, std::chars_format::general);
+}
 
 void RoundToDecimals(std::string& text, int precision, bool negative) {
   if (precision < 0 || precision > 15) return;
@@ -73,7 +76,8 @@ std::string EngineeringText(double value, int precision, int flags) {
   double scale = 1;
   const char* suffix = ChooseEngineeringSuffix(value, &scale, flags);
   const double magnitude = std::fabs(value);
-  if (scale == 1 && value != 0 && (magnitude < 1e-15 || magnitude >= 1e15)) return ScientificText(value, precision);
+  if (scale == 1 && value != 0 && (magnitude < 1e-15 || magnitude >= 1e15))
+    return ScientificText(value, precision);
   const double scaled = value * scale;
   std::string text = GeneralText(scaled, precision == -1 ? 6 : 15);
   if (text.find('E') != std::string::npos) {
@@ -178,15 +182,18 @@ TEST(FormatNumber, GivesThePlainStepsTextsForEveryModeFlagAndPrecision) {
       1e-18, 9.99999e-19, 1e-15, 1e15, 9.99999999e14, 999999999999999.5, 1e16, 1e-19,
       123456789012345.6, 0.000123456789012345, 1e-4, 1.23456e-7,
       // Cut digits that carry, halves and near-halves, and carries to the next suffix.
-      999.995, -999.995, 999.9996, 999.96, 0.9995, 999999.6, 1.5, -1.5, 2.5, 0.5, 9.5, 99.5, 0.00095,
+      999.995, -999.995, 999.9996, 999.96, 0.9995, 999999.6, 1.5, -1.5, 2.5, 0.5, 9.5, 99.5,
+      0.00095,
       0.125, 0.0625, 1.0 / 3, 2.0 / 3, -2.0 / 3, 0.99999999999999989, 1.0000000000000002,
       // Everyday values with each suffix.
-      0.05, 4.7e-6, 2.2e6, 1234.5678, 12345, -2.863e-5, 630.957344480193, 5e-17, 5e14, 47e-12, 3.3e9};
+      0.05, 4.7e-6, 2.2e6, 1234.5678, 12345, -2.863e-5, 630.957344480193, 5e-17, 5e14, 47e-12,
+      3.3e9};
   // Values a little either side of a half at several decimals and suffixes.
   for (int decimals = 0; decimals <= 6; ++decimals) {
     for (int power = -4; power <= 4; ++power) {
       const double half = (123 + 0.5) * std::pow(10.0, -decimals) * std::pow(1000.0, power);
-      values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, kInf), -half});
+      values.insert(values.end(),
+                    {half, std::nextafter(half, 0.0), std::nextafter(half, kInf), -half});
     }
   }
   const char modes[] = {0, 'N', 'E', 'e', 'G', 'g'};
@@ -199,8 +206,10 @@ TEST(FormatNumber, GivesThePlainStepsTextsForEveryModeFlagAndPrecision) {
           for (int bit = 0; bit < 5; ++bit) {
             if (combination & (1 << bit)) flags |= flag_bits[bit];
           }
-          ASSERT_EQ(FormatNumber(value, precision, mode, flags), reference::FormatNumber(value, precision, mode, flags))
-              << value << " precision " << precision << " mode " << static_cast<int>(mode) << " flags " << flags;
+          ASSERT_EQ(FormatNumber(value, precision, mode, flags),
+                    reference::FormatNumber(value, precision, mode, flags))
+              << value << " precision " << precision << " mode " << static_cast<int>(mode)
+              << " flags " << flags;
         }
       }
     }
@@ -208,7 +217,8 @@ TEST(FormatNumber, GivesThePlainStepsTextsForEveryModeFlagAndPrecision) {
   // A precision beyond the stack's room for printf's text.
   for (char mode : modes) {
     EXPECT_EQ(FormatNumber(1.0 / 3, 40, mode, 0), reference::FormatNumber(1.0 / 3, 40, mode, 0));
-    EXPECT_EQ(FormatNumber(-0.0, 40, mode, kFixed), reference::FormatNumber(-0.0, 40, mode, kFixed));
+    EXPECT_EQ(FormatNumber(-0.0, 40, mode, kFixed),
+              reference::FormatNumber(-0.0, 40, mode, kFixed));
   }
 }
 

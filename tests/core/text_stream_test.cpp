@@ -106,7 +106,8 @@ TEST(TextStream, WritesLongManyLineTextsWithCrLfInOrder) {
   std::string text;
   std::string expected;
   for (int k = 0; k < 300; ++k) {
-    const std::string line(static_cast<size_t>(k % 37) + (k == 150 ? 3000 : 0), static_cast<char>('a' + k % 26));
+    const size_t length = static_cast<size_t>(k % 37) + (k == 150 ? 3000 : 0);
+    const std::string line(length, static_cast<char>('a' + k % 26));
     text += line + (k % 5 == 0 ? "\r\n" : "\n");
     expected += line + "\r\n";
   }
