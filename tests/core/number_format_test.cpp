@@ -99,7 +99,7 @@ std::string EngineeringText(double value, int precision, int flags) {
   return text + suffix;
 }
 
-std::string FormatNumber(double value, int precision, char mode, int flags) {
+std::string PlainStepsText(double value, int precision, char mode, int flags) {
   std::string text = (flags & kFormatLeadingSpace) ? " " : "";
   if (mode == 'E' || mode == 'e')
     text += ScientificText(value, precision);
@@ -207,7 +207,7 @@ TEST(FormatNumber, GivesThePlainStepsTextsForEveryModeFlagAndPrecision) {
             if (combination & (1 << bit)) flags |= flag_bits[bit];
           }
           ASSERT_EQ(FormatNumber(value, precision, mode, flags),
-                    reference::FormatNumber(value, precision, mode, flags))
+                    reference::PlainStepsText(value, precision, mode, flags))
               << value << " precision " << precision << " mode " << static_cast<int>(mode)
               << " flags " << flags;
         }
@@ -216,9 +216,9 @@ TEST(FormatNumber, GivesThePlainStepsTextsForEveryModeFlagAndPrecision) {
   }
   // A precision beyond the stack's room for printf's text.
   for (char mode : modes) {
-    EXPECT_EQ(FormatNumber(1.0 / 3, 40, mode, 0), reference::FormatNumber(1.0 / 3, 40, mode, 0));
+    EXPECT_EQ(FormatNumber(1.0 / 3, 40, mode, 0), reference::PlainStepsText(1.0 / 3, 40, mode, 0));
     EXPECT_EQ(FormatNumber(-0.0, 40, mode, kFixed),
-              reference::FormatNumber(-0.0, 40, mode, kFixed));
+              reference::PlainStepsText(-0.0, 40, mode, kFixed));
   }
 }
 
