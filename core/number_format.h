@@ -37,6 +37,10 @@ const char* ChooseEngineeringSuffix(double value, double* scale, int flags);
 // for the default digits.
 std::string FormatNumber(double value, int precision, char mode, int flags);
 
+// Appends FormatNumber's text to `text` (kFormatTrimExponent shortens only the appended part):
+// for callers that put many numbers into one buffer.
+void AppendFormattedNumber(std::string& text, double value, int precision, char mode, int flags);
+
 // Shortens the exponent after the first 'e' or 'E' in place: "E+05" -> "E5", "E+12" -> "E12",
 // "E-05" -> "E-5"; any other text is left unchanged.
 void TrimExponent(std::string& text);

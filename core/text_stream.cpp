@@ -172,16 +172,32 @@ int CIO::Write(std::string_view text) {
     return error_;
   }
   // Text mode: a line feed not already preceded by a carriage return gets one; the runs between
-  // go out as they are.
+  // go out as they are. They are gathered in a buffer first, so that a block of many lines costs
+  // a few calls into the C library rather than two for each line.
+  char gathered[1024];
+  size_t used = 0;
+  auto gather = [&](std::string_view part) {
+    if (used + part.size() > sizeof gathered) {
+      put(std::string_view(gathered, used));
+      used = 0;
+    }
+    if (part.size() > sizeof gathered) {
+      put(part);
+      return;
+    }
+    std::memcpy(gathered + used, part.data(), part.size());
+    used += part.size();
+  };
   size_t start = 0;
   for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
     const char before = at > 0 ? text[at - 1] : last_written_;
     if (before == '\r') continue;
-    put(text.substr(start, at - start));
-    put("\r");
+    gather(text.substr(start, at - start));
+    gather("\r");
     start = at;
   }
-  put(text.substr(start));
+  gather(text.substr(start));
+  put(std::string_view(gathered, used));
   if (!text.empty()) last_written_ = text.back();
   return error_;
 }

@@ -1,8 +1,10 @@
 #include "plots/operating_point_report.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,16 +22,56 @@
 namespace {
 
 constexpr int kMinValueWidth = 10;
-// Leading space, fixed decimals, lower-case suffixes.
-constexpr int kReportFormatFlags = kFormatLowerSuffix | kFormatFixedDecimals | kFormatLeadingSpace;
+// Fixed decimals, lower-case suffixes.
+constexpr int kReportFormatFlags = kFormatLowerSuffix | kFormatFixedDecimals;
 
-std::string ValueText(double value, const FormatCode& format) {
-  std::string text = FormatNumber(value, format.digits, format.letter, kReportFormatFlags);
-  // The texts stand in fixed-width columns: the blanks FormatNumber pads with are not part of them.
-  const size_t first = text.find_first_not_of(' ');
-  const size_t last = text.find_last_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
+// Texts kept one after another in one buffer, each found by where it ends: the report keeps a
+// text for every value of every device, and one buffer spares a string for each.
+class PackedTexts {
+ public:
+  void Reserve(size_t count) { ends_.reserve(count); }
+
+  // Appends a value's text. The texts stand in fixed-width columns: the blanks FormatNumber
+  // pads with (the unity suffix) are not part of them.
+  void AddValue(double value, const FormatCode& format) {
+    const size_t start = chars_.size();
+    AppendFormattedNumber(chars_, value, format.digits, format.letter, kReportFormatFlags);
+    const size_t first = chars_.find_first_not_of(' ', start);
+    if (first == std::string::npos) {
+      chars_.resize(start);
+    } else {
+      chars_.erase(start, first - start);
+      chars_.resize(chars_.find_last_not_of(' ') + 1);
+    }
+    ends_.push_back(chars_.size());
+  }
+
+  // Appends a copy of text k.
+  void AddCopy(size_t k) {
+    const size_t begin = k == 0 ? 0 : ends_[k - 1];
+    chars_.append(chars_, begin, ends_[k] - begin);
+    ends_.push_back(chars_.size());
+  }
+
+  std::string_view operator[](size_t k) const {
+    const size_t begin = k == 0 ? 0 : ends_[k - 1];
+    return std::string_view(chars_).substr(begin, ends_[k] - begin);
+  }
+
+  size_t size() const { return ends_.size(); }
+
+  // The length of the longest text, at least `minimum`.
+  int Widest(int minimum) const {
+    int widest = minimum;
+    for (size_t k = 0; k < ends_.size(); ++k)
+      widest = std::max(widest, static_cast<int>((*this)[k].size()));
+    return widest;
+  }
+
+ private:
+  std::string chars_;
+  std::vector<size_t> ends_;
+};
 
 // As printf's "%-*.*s" with width and precision `width`: at most `width` characters of the text,
 // left-justified in `width`. The node part's cells are put together by hand: a circuit of many
@@ -45,9 +87,25 @@ void AppendLeft(std::string& line, std::string_view text, int width) {
 // `width`.
 void AppendRight(std::string& line, std::string_view text, int width, int precision = -1) {
   if (precision >= 0) text = text.substr(0, static_cast<size_t>(precision));
-  const size_t field = static_cast<size_t>(std::max(width, 0));
-  if (text.size() < field) line.append(field - text.size(), ' ');
-  line += text;
+  const size_t field = std::max(static_cast<size_t>(std::max(width, 0)), text.size());
+  line.resize(line.size() + field, ' ');
+  text.copy(line.data() + line.size() - text.size(), text.size());
+}
+
+// Whether two values are the same number, bit for bit (so 0 and -0 differ, and a NaN matches
+// itself): values that format to the same text.
+bool SameValue(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// One value cell of a device row: two blanks, the delimiter, the text right-justified in
+// `width` (whole when longer) and a blank, put in place with one resize and one copy.
+void AppendValueCell(std::string& block, char delimiter, std::string_view text, int width) {
+  const size_t field = std::max(static_cast<size_t>(std::max(width, 0)), text.size());
+  const size_t start = block.size();
+  block.resize(start + 3 + field + 1, ' ');
+  block[start + 2] = delimiter;
+  text.copy(block.data() + start + 3 + field - text.size(), text.size());
 }
 
 std::string DeviceName(const DeviceInstanceIndex& instances, const DeviceRecord& device) {
@@ -93,7 +151,7 @@ class ReportWriter {
   struct FamilyTexts {
     std::vector<const DeviceRecord*> devices;
     std::vector<std::string> names;
-    std::vector<std::string> values;
+    PackedTexts values;
     size_t perDevice = 0;
   };
 
@@ -103,7 +161,8 @@ class ReportWriter {
   // j to the line, which goes out whole.
   template <class Cell>
   void Cells(size_t count, int columns, Cell cell) {
-    std::string line;
+    std::string& line = block_;
+    line.clear();
     for (size_t j = 0; j < count; ++j) {
       if (j % static_cast<size_t>(columns) != 0) line += Delimiter();
       cell(j, line);
@@ -129,22 +188,28 @@ class ReportWriter {
 
   void WriteNodes() {
     const size_t nodes = static_cast<size_t>(std::max(0, state_.nodeCount));
-    std::vector<std::string> voltages;
-    for (size_t j = 1; j <= nodes; ++j) voltages.push_back(ValueText(Solution(static_cast<int>(j)), setup_.format));
+    PackedTexts voltages;
+    voltages.Reserve(nodes);
+    for (size_t j = 1; j <= nodes; ++j) {
+      // Neighbouring nodes often stand at the same voltage: its text is copied, not made again.
+      const double value = Solution(static_cast<int>(j));
+      if (j > 1 && SameValue(value, Solution(static_cast<int>(j - 1))))
+        voltages.AddCopy(j - 2);
+      else
+        voltages.AddValue(value, setup_.format);
+    }
     const std::vector<const DeviceRecord*> inductors = Devices(kInductorList);
     std::vector<std::string> inductorNames;
-    std::vector<std::string> currents;
+    PackedTexts currents;
     for (const DeviceRecord* d : inductors) {
       const auto& inductor = static_cast<const InductorInstance&>(*d);
       inductorNames.push_back(DeviceName(instances_, *d));
-      currents.push_back(ValueText(Solution(inductor.BranchRow(state_.nodeCount)), setup_.format));
+      currents.AddValue(Solution(inductor.BranchRow(state_.nodeCount)), setup_.format);
     }
     int n = 8;
-    int v = 11;
-    for (size_t j = 1; j <= nodes; ++j) n = std::max(n, static_cast<int>(NodeName(j).size()));
+    for (size_t j = 1; j <= nodes; ++j) n = std::max(n, static_cast<int>(NodeNameLength(j)));
     for (const std::string& name : inductorNames) n = std::max(n, static_cast<int>(name.size()));
-    for (const std::string& text : voltages) v = std::max(v, static_cast<int>(text.size()));
-    for (const std::string& text : currents) v = std::max(v, static_cast<int>(text.size()));
+    const int v = std::max(voltages.Widest(11), currents.Widest(11));
     const int columns = std::max(1, setup_.lineWidth / (v + n + 3));
     out_.Printf("\n");
     if (nodes > 0) {
@@ -187,6 +252,11 @@ class ReportWriter {
     return j < setup_.analogNodeNames.size() ? setup_.analogNodeNames[j] : std::to_string(j);
   }
 
+  size_t NodeNameLength(size_t j) const {
+    return j < setup_.analogNodeNames.size() ? setup_.analogNodeNames[j].size()
+                                             : std::to_string(j).size();
+  }
+
   double Solution(int row) const {
     return row >= 0 && static_cast<size_t>(row) < state_.solution.size() ? state_.solution[static_cast<size_t>(row)]
                                                                           : 0.0;
@@ -197,17 +267,26 @@ class ReportWriter {
     texts.devices = Devices(family.deviceList);
     texts.perDevice = family.values.size() + family.powerTerms.size() + family.pinCurrents.size();
     texts.names.reserve(texts.devices.size());
-    texts.values.reserve(texts.devices.size() * texts.perDevice);
+    texts.values.Reserve(texts.devices.size() * texts.perDevice);
+    // A row's value is often the same for one device as for the one before (the equal parts of a
+    // ladder): its text is then copied rather than made again.
+    std::vector<double> previous(texts.perDevice);
     for (const DeviceRecord* d : texts.devices) {
       texts.names.push_back(DeviceName(instances_, *d));
       Measure(texts.names.back());
+      size_t r = 0;
       for (const auto* rows : {&family.values, &family.powerTerms, &family.pinCurrents}) {
         for (const OperatingPointRow& row : *rows) {
-          texts.values.push_back(ValueText(row.value(*d, state_), setup_.format));
-          Measure(texts.values.back());
+          const double value = row.value(*d, state_);
+          if (texts.values.size() >= texts.perDevice && SameValue(value, previous[r]))
+            texts.values.AddCopy(texts.values.size() - texts.perDevice);
+          else
+            texts.values.AddValue(value, setup_.format);
+          previous[r++] = value;
         }
       }
     }
+    width_ = texts.values.Widest(width_);
     return texts;
   }
 
@@ -226,7 +305,8 @@ class ReportWriter {
   void Group(const OperatingPointFamily& family, const FamilyTexts& texts, size_t first, size_t end) {
     const int w = width_;
     const std::span<const DeviceRecord* const> group(texts.devices.data() + first, end - first);
-    std::string block;
+    std::string& block = block_;
+    block.clear();
     for (size_t i = 0; i < group.size(); ++i) {
       const int cell = i == 0 ? w + 9 : w + 3;
       block += i == 0 ? ' ' : Delimiter();
@@ -242,7 +322,7 @@ class ReportWriter {
       }
     }
     // The texts of row `r` of the device's rows (values, power terms, pin currents in turn).
-    const auto text = [&](size_t device, size_t r) -> const std::string& {
+    const auto text = [&](size_t device, size_t r) {
       return texts.values[device * texts.perDevice + r];
     };
     size_t row = 0;
@@ -277,12 +357,8 @@ class ReportWriter {
             std::string& block) {
     for (const OperatingPointRow& r : rows) {
       block += r.label;
-      for (size_t d = first; d < end; ++d) {
-        block += "  ";
-        block += Delimiter();
-        AppendRight(block, text(d, row), width_);
-        block += ' ';
-      }
+      for (size_t d = first; d < end; ++d)
+        AppendValueCell(block, Delimiter(), text(d, row), width_);
       ++row;
     }
   }
@@ -295,6 +371,7 @@ class ReportWriter {
   const DeviceInstanceIndex instances_;  // the devices' names and models, looked up once each
   int width_ = kMinValueWidth;
   int perLine_ = 1;
+  std::string block_;  // the text of a line or block being put together, its room kept between them
 };
 
 }  // namespace

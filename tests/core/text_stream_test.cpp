@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/error_codes.h"
 #include "core/last_error.h"
 #include "core/message_routes.h"
@@ -96,6 +98,27 @@ TEST(TextStream, OpenFailuresLeaveTheStreamClosed) {
   EXPECT_EQ(stream.mode(), kStreamClosed);
   EXPECT_EQ(stream.name(), "");
   EXPECT_EQ(LastErrorText(), missing);
+}
+
+TEST(TextStream, WritesLongManyLineTextsWithCrLfInOrder) {
+  // Lines of growing length, one longer than the stream gathers at once, bare and CR LF line
+  // ends, and a write that ends in CR before one that begins with its LF.
+  std::string text;
+  std::string expected;
+  for (int k = 0; k < 300; ++k) {
+    const size_t length = static_cast<size_t>(k % 37) + (k == 150 ? 3000 : 0);
+    const std::string line(length, static_cast<char>('a' + k % 26));
+    text += line + (k % 5 == 0 ? "\r\n" : "\n");
+    expected += line + "\r\n";
+  }
+  TemporaryFolder folder;
+  CIO out;
+  ASSERT_EQ(out.OpenWrite(folder.Path("long.txt")), kOk);
+  EXPECT_EQ(out.Write(text), kOk);
+  EXPECT_EQ(out.Write("end\r"), kOk);
+  EXPECT_EQ(out.Write("\nlast\n"), kOk);
+  ASSERT_EQ(out.Close(), kOk);
+  EXPECT_EQ(folder.Read("long.txt"), expected + "end\r\nlast\r\n");
 }
 
 TEST(TextStream, AFailedWriteIsHeldUntilCloseAndKeepsTheOldFile) {
