@@ -975,6 +975,15 @@ template <typename Arrays>
   Store(lu.upper_values + 2 * lu.upper_slot[slot], multiplier);
   const int lower_begin = lu.lower_start[row];
   const int lower_end = lu.lower_start[row + 1];
+  if (lower_end - lower_begin == 1) {
+    // One entry below the earlier pivot, as along a ladder or a chain: a single product, taken
+    // without looking at the runs.
+    double* target = lu.scratch + 2 * lu.lower_row[lower_begin];
+    const ComplexEntry product = Multiply(Load(lu.lower_values + 2 * lower_begin), multiplier);
+    target[0] -= product.real;
+    target[1] -= product.imaginary;
+    return;
+  }
   const int first_run = lu.lower_run_start[row];
   const int run_end = lu.lower_run_start[row + 1];
   if (lower_end - lower_begin < 4 * (run_end - first_run)) {
@@ -1153,21 +1162,7 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
     } else {
       const int to_upper = lu.lower_start[column];
       for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
-        const int row = lu.entry_row[entry];
-        const int lower = lu.lower_start[row];
-        if (lu.lower_start[row + 1] - lower != 1) {
-          UpdateComplexByColumn(lu, row, entry - to_upper);
-          continue;
-        }
-        // An earlier column with one entry below its pivot, as along a ladder or a chain: its
-        // update is a single product, the same operations without the walk over runs.
-        const ComplexEntry multiplier =
-            Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
-        Store(lu.upper_values + 2 * lu.upper_slot[entry - to_upper], multiplier);
-        double* target = lu.scratch + 2 * lu.lower_row[lower];
-        const ComplexEntry product = Multiply(Load(lu.lower_values + 2 * lower), multiplier);
-        target[0] -= product.real;
-        target[1] -= product.imaginary;
+        UpdateComplexByColumn(lu, lu.entry_row[entry], entry - to_upper);
       }
     }
     for (int lower = lu.lower_start[column]; lower < lu.lower_start[column + 1]; ++lower) {
