@@ -16,6 +16,10 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 std::string UpperCased(std::string_view text) {
   std::string result(text);
-  for (char& c : result) c = ToUpperChar(c);
+  UpperCase(result);
   return result;
+}
+
+void UpperCase(std::string& text) {
+  for (char& c : text) c = ToUpperChar(c);
 }

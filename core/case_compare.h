@@ -10,3 +10,5 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 // The text upper-cased through the upper-case map.
 std::string UpperCased(std::string_view text);
+// The same in place, for a text that is not needed as it was.
+void UpperCase(std::string& text);

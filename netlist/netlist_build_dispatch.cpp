@@ -7,7 +7,6 @@
 #include "circuit/attribute_list.h"
 #include "circuit/circuit.h"
 #include "core/case_compare.h"
-#include "core/char_class.h"
 #include "core/message_format.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
@@ -158,9 +157,8 @@ bool ExpandPartAttribute(SchematicItem& part, int attribute_id, std::string& tex
     SetBuildError();
     return false;
   }
-  // Upper-cased where it lies, as UpperCased would copy it.
   text = std::move(*expanded);
-  for (char& c : text) c = ToUpperChar(c);
+  UpperCase(text);
   return true;
 }
 

@@ -25,19 +25,12 @@ struct NodeNameEntry {
   bool digital = false;  // after numbering: net is a digital node number
 };
 
-// Hashes a node name given as any text (FNV-1a, a few instructions a character for names that
-// are mostly a handful of characters long), so that the table is searched by a name's
-// characters without a std::string being made for each lookup.
+// Hashes a node name given as any text as the standard hash of its characters (which a
+// std::string key hashes to as well), so that the table is searched by a name's characters
+// without a std::string being made for each lookup.
 struct NodeNameHash {
   using is_transparent = void;
-  size_t operator()(std::string_view name) const {
-    uint64_t hash = 14695981039346656037ull;
-    for (const char c : name) {
-      hash ^= static_cast<unsigned char>(c);
-      hash *= 1099511628211ull;
-    }
-    return static_cast<size_t>(hash);
-  }
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
 };
 
 // The node names of one build of a text circuit.

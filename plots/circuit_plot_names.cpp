@@ -1,7 +1,7 @@
 #include "plots/circuit_plot_names.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "circuit/circuit.h"
@@ -15,37 +15,21 @@
 
 namespace {
 
-// A name bound for one of the solution's name maps, with where it came in the walk (the first of
-// equal names is the one the map keeps) and its first eight characters as a big-endian number,
-// which orders two names as their texts do whenever the numbers differ.
+// A name bound for one of the solution's name maps.
 template <class Value>
 struct PendingName {
-  uint64_t prefix = 0;
   std::string_view name;
   Value value;
-  size_t order = 0;
 };
 
-template <class Value>
-PendingName<Value> MakePendingName(std::string_view name, Value value, size_t order) {
-  uint64_t prefix = 0;
-  for (size_t i = 0; i < sizeof prefix; ++i) {
-    prefix = (prefix << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
-  }
-  return {prefix, name, value, order};
-}
-
 // Enters the names as emplacing them one by one in walk order would: a name the map holds, or
-// one met earlier, keeps its value. Sorted first, each name goes in at the end of the map with
-// one comparison instead of a search from the root.
+// one met earlier, keeps its value. Sorted first (stably, so that the first of equal names comes
+// first), each name goes in at the end of the map with one comparison instead of a search from
+// the root.
 template <class Value, class Map>
 void EmplaceInNameOrder(Map& map, std::vector<PendingName<Value>>& names) {
-  using Name = PendingName<Value>;
-  std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (const int order = a.name.compare(b.name); order != 0) return order < 0;
-    return a.order < b.order;
-  });
+  std::stable_sort(names.begin(), names.end(),
+                   [](const PendingName<Value>& a, const PendingName<Value>& b) { return a.name < b.name; });
   for (size_t i = 0; i < names.size(); ++i) {
     if (i > 0 && names[i].name == names[i - 1].name) continue;
     map.emplace_hint(map.end(), names[i].name, names[i].value);
@@ -74,11 +58,11 @@ void NameSolution(AnalysisData& data, Circuit& circuit) {
   const std::vector<NodeNameEntry>& entries = NodeNameTable(CircuitDefinitions(circuit));
   nodes.reserve(entries.size());
   for (const NodeNameEntry& entry : entries) {
-    if (entry.net >= 0) nodes.push_back(MakePendingName<int>(entry.name, entry.net, nodes.size()));
+    if (entry.net >= 0) nodes.push_back({entry.name, entry.net});
   }
   for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->IsNodeName() && text->node >= 0) {
-      nodes.push_back(MakePendingName<int>(text->text, text->node, nodes.size()));
+      nodes.push_back({text->text, text->node});
     }
   }
   EmplaceInNameOrder(data.nodeNames, nodes);
@@ -86,8 +70,7 @@ void NameSolution(AnalysisData& data, Circuit& circuit) {
   for (const DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
     const auto& instance = static_cast<const DeviceInstance&>(*d);
     if (instance.device == nullptr) continue;
-    const DeviceRecord* device = instance.device;
-    parts.push_back(MakePendingName(instance.qualifiedName, device, parts.size()));
+    parts.push_back({instance.qualifiedName, instance.device});
   }
   EmplaceInNameOrder(data.partNames, parts);
 }

@@ -99,13 +99,13 @@ bool SameValue(double a, double b) {
 }
 
 // One value cell of a device row: two blanks, the delimiter, the text right-justified in
-// `width` (whole when longer) and a blank, put in place with one resize and one copy.
-void AppendValueCell(std::string& block, char delimiter, std::string_view text, int width) {
-  const size_t field = std::max(static_cast<size_t>(std::max(width, 0)), text.size());
-  const size_t start = block.size();
-  block.resize(start + 3 + field + 1, ' ');
-  block[start + 2] = delimiter;
-  text.copy(block.data() + start + 3 + field - text.size(), text.size());
+// `width` (cut to `precision` when given, as AppendRight) and a blank.
+void AppendValueCell(std::string& block, char delimiter, std::string_view text, int width,
+                     int precision = -1) {
+  block += "  ";
+  block += delimiter;
+  AppendRight(block, text, width, precision);
+  block += ' ';
 }
 
 std::string DeviceName(const DeviceInstanceIndex& instances, const DeviceRecord& device) {
@@ -340,10 +340,7 @@ class ReportWriter {
       if (family.conditionAfterBlankLine) block += '\n';
       block += "\nCondition:\nState  ";
       for (const DeviceRecord* d : group) {
-        block += "  ";
-        block += Delimiter();
-        AppendRight(block, ConditionName(family.condition(*d)), w, w);
-        block += ' ';
+        AppendValueCell(block, Delimiter(), ConditionName(family.condition(*d)), w, w);
       }
     }
     block += "\n\n";
