@@ -161,7 +161,13 @@ void PaintSchematicSheet(CCirDraw& view, const QPrinter& printer, QPainter& pain
     params.displayFlags = view.displayFlags & ~(kDisplayGrid | kDisplayBorder | kDisplayTitle);
     PaintSchematicPane(view, params);
   }
+  // A picture plays back scaled from its own resolution to the device's: the sheet was drawn in
+  // the printer's pixels already, so that scaling is taken back.
+  painter.save();
+  painter.scale(static_cast<double>(picture.logicalDpiX()) / std::max(1, painter.device()->logicalDpiX()),
+                static_cast<double>(picture.logicalDpiY()) / std::max(1, painter.device()->logicalDpiY()));
   painter.drawPicture(0, 0, picture);
+  painter.restore();
   const int sheet = row * across + column + 1;
   if (view.document.windowData.titleBlockOneTitle == 0 || sheet == across * down) {
     DrawTitleBlock(view, painter, sheet_rect, to_printer, page, sheet, across * down);

@@ -1,6 +1,7 @@
 // A user prints a schematic with File Print (Ctrl+P): each page at the print scale over as many
 // sheets as it needs, the title block on each sheet (or once per page with One Title), written
 // to a PDF file whose pages, orientation and title texts are checked.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <fstream>
@@ -251,6 +252,60 @@ TEST_F(SchematicPrintSessionTest, PrintPreviewShowsThePageOverItsSheetsAndKeepsT
   EXPECT_DOUBLE_EQ(view->document.windowData.printerScale, -1.0);
   ASSERT_EQ(messages_.size(), 1U);
   EXPECT_NE(messages_.front().find("Scale Range Must be in the range of 1 to 600."), std::string::npos);
+}
+
+// The words of a PDF's first page with their boxes in points, from pdftotext's bounding-box page.
+struct PdfWord {
+  std::string text;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+std::vector<PdfWord> PdfWords(const fs::path& pdf) {
+  const std::string html = CommandOutput("pdftotext -bbox -f 1 -l 1 '" + pdf.string() + "' - 2>/dev/null");
+  const std::regex word_pattern(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  std::vector<PdfWord> words;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), word_pattern); it != std::sregex_iterator(); ++it) {
+    words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  }
+  return words;
+}
+
+TEST_F(SchematicPrintSessionTest, AnOpenedSchematicPrintsItsPartsInsideThePage) {
+  // The RC filter as the user opens it, printed at 100 % and at the automatic scale.
+  const fs::path circuit = home_ / "data" / "rc_filter.cir";
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", circuit,
+                fs::copy_options::overwrite_existing);
+  CMDIFrame* frame = OpenThroughFileOpen(circuit);
+  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.back());
+  auto* view = dynamic_cast<CCirDraw*>(frame->view);
+  ASSERT_NE(view, nullptr);
+  for (const double scale : {1.0, -1.0}) {
+    SCOPED_TRACE(scale);
+    view->document.windowData.printerScale = scale;
+    const fs::path pdf = PrintWithCtrlP(*view);
+    ASSERT_TRUE(fs::exists(pdf)) << (messages_.empty() ? "" : messages_.back());
+    ASSERT_EQ(PdfPageCount(pdf), 1);
+    const auto [width, height] = PdfPageSize(pdf);
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    for (const char* name : {"R1", "R2", "C1", "V1", "1K", "10K", "IN", "OUT"}) {
+      const auto found = std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == name; });
+      ASSERT_NE(found, words.end()) << name << "\n" << PdfText(pdf);
+      EXPECT_GE(found->xMin, 0.0) << name;
+      EXPECT_LE(found->xMax, width) << name;
+      EXPECT_GE(found->yMin, 0.0) << name;
+      EXPECT_LE(found->yMax, height) << name;
+    }
+    // The wires and symbols are drawn on the page too: dark ink in its upper half.
+    const QImage page = PdfPageImage(pdf, 50);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(SaveScreenshot(page, scale > 0 ? "schematic_printed_rc_filter_100" : "schematic_printed_rc_filter_auto"));
+    int ink = 0;
+    for (int y = 0; y < page.height() / 2; ++y) {
+      for (int x = 0; x < page.width(); ++x) ink += page.pixelColor(x, y).lightness() < 160 ? 1 : 0;
+    }
+    EXPECT_GT(ink, 100);
+  }
 }
 
 TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBesideEachCircuit) {
