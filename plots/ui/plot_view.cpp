@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -26,6 +27,26 @@ bool Plotted(const AnalysisGraph& graph) { return (graph.flags & kGraphPlot) != 
 // A colour slot that differs from the background it is drawn on.
 int DistinctSlot(int slot, int background) {
   return ColorSlotColor(slot) == ColorSlotColor(background) ? (slot ^ 15) : slot;
+}
+
+// The colours that tell the runs of a stepped or Monte Carlo analysis apart: the first run in
+// the waveform's own colour, each later one in the next of these strong colours that differs
+// from it, from the background and from the other waveforms of its graph, starting at `first`.
+int RunColorSlot(int run, int background, const std::vector<int>& taken, int first) {
+  static constexpr int kRunSlots[] = {12, 9, 2, 13, 6, 5, 3, 4, 1, 14, 10, 8};
+  const auto differs = [&](int slot) {
+    if (ColorSlotColor(slot) == ColorSlotColor(background)) return false;
+    return std::none_of(taken.begin(), taken.end(), [slot](int t) { return ColorSlotColor(slot) == ColorSlotColor(t); });
+  };
+  int usable[std::size(kRunSlots)] = {};
+  int count = 0;
+  for (const int slot : kRunSlots) {
+    if (differs(slot)) usable[count++] = slot;
+  }
+  if (count == 0) {
+    for (const int slot : kRunSlots) usable[count++] = slot;
+  }
+  return usable[(first + run - 1) % count];
 }
 
 Qt::PenStyle WaveformPenStyle(int pattern) {
@@ -776,8 +797,23 @@ void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
 
 QPen CAPDraw::WaveformPen(int graph, int run) const {
   const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
-  int slot = g.style.rainbow != 0 && run > 0 ? run % 64 : g.style.lineColor;
-  slot = DistinctSlot(slot, GetPlotBackgroundSlot());
+  const int background = GetPlotBackgroundSlot();
+  int slot = g.style.lineColor;
+  if (run > 0 && g.style.rainbow != 0) {
+    slot = run % 64;
+  } else if (run > 0) {
+    // The waveform's own colour first, then those of the graph's other waveforms.
+    // Each waveform's later runs take their own stretch of the colours.
+    std::vector<int> taken{g.style.lineColor};
+    int before = 0;
+    for (const AnalysisGraph& other : data->Graphs()) {
+      if (&other == &g || other.plotGroup != g.plotGroup) continue;
+      taken.push_back(other.style.lineColor);
+      if (&other < &g) ++before;
+    }
+    slot = RunColorSlot(run, background, taken, before * std::max(1, data->Store().RunCount() - 1));
+  }
+  slot = DistinctSlot(slot, background);
   QPen pen(ColorSlotColor(slot));
   pen.setWidth(std::max(1, g.style.lineWidth));
   pen.setStyle(WaveformPenStyle(g.style.linePattern));
