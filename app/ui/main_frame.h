@@ -113,9 +113,10 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
 
   // ---- Component palettes (created with the tool bars, bar ids 14950-14958).
   CComponentToolBar* Palette(int index) const { return palettes_[static_cast<size_t>(index)]; }
-  // Fills every palette; on a first start (no saved layout for a palette) floats them over the
-  // client area, hidden.
+  // Fills every palette. One without a saved layout (a first start) floats over the document
+  // area when it first shows (FirstPalettePlace).
   void PlacePalettes();
+  QPoint FirstPalettePlace(int index) const;
   // Fills every palette again after the libraries or the palettes changed.
   void FillPalettes();
   // Ctrl+1 to Ctrl+9: shows or hides palette `index`.
@@ -123,7 +124,6 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   // Slot 0 for analysis runs, 1 for demonstrations.
   void SuspendAllPaletteBars(int slot);
   void RestoreAllPaletteBars(int slot);
-  bool palettes_need_placement = false;
 
   // Probe commands go to the plot view in probe mode first.
   bool RouteCommand(int id) override;
@@ -156,6 +156,8 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   std::array<QToolBar*, kMainBarCount> main_bars_{};
   std::array<int, kMainBarCount> bar_visible_{};
   std::array<CComponentToolBar*, kPaletteCount> palettes_{};
+  // Palettes without a saved place: each is placed when it first shows.
+  std::array<bool, kPaletteCount> palette_unplaced_{};
 };
 
 // The one main frame; null before it is created and after it is destroyed.

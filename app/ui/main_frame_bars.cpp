@@ -281,7 +281,7 @@ bool CMainFrame::CreateToolBars() {
     palettes_[static_cast<size_t>(index)] = palette;
   }
   // The saved layout may hide a bar; its entry's visible value is the user's choice. A palette
-  // without a saved entry is placed by PlacePalettes.
+  // without a saved entry is placed when it first shows.
   std::array<bool, kPaletteCount> palette_saved{};
   for (const BarLayoutEntry& entry : LoadBarLayout(BarLayoutProfilePath()).bars) {
     const int bar = entry.bar_id - kFirstMainBarId;
@@ -292,7 +292,7 @@ bool CMainFrame::CreateToolBars() {
       palette_saved[static_cast<size_t>(palette)] = true;
     }
   }
-  palettes_need_placement = std::find(palette_saved.begin(), palette_saved.end(), false) != palette_saved.end();
+  for (size_t k = 0; k < palette_saved.size(); ++k) palette_unplaced_[k] = !palette_saved[k];
   UpdateToolBarButtons(false);
   DockMainBars();
   return true;
@@ -471,42 +471,39 @@ void CMainFrame::OnIdleUpdateCommandUi() {
 // ---- Component palettes.
 
 void CMainFrame::PlacePalettes() {
-  // The reference rectangle: the client area, below the row where bars dock and above its edge.
+  for (int k = 0; k < kPaletteCount; ++k) {
+    if (CComponentToolBar* palette = Palette(k)) palette->FillList();
+  }
+}
+
+QPoint CMainFrame::FirstPalettePlace(int index) const {
+  // The reference rectangle: the active document window, else the client area below the row
+  // where bars dock and above its edge. Taken when the palette first shows, once the main
+  // window has its size and its menu and tool bars are laid out.
   QRect area = MdiClient().geometry();
   area.moveTopLeft(mapToGlobal(area.topLeft()));
-  if (MdiChildFrame* child = ActiveChildFrame()) area = QRect(child->mapToGlobal(QPoint(0, 0)), child->size());
-  else area.adjust(0, 28, 0, -4);
+  if (MdiChildFrame* child = ActiveChildFrame()) {
+    area = QRect(child->mapToGlobal(QPoint(0, 0)), child->size());
+  } else {
+    area.adjust(0, 28, 0, -4);
+  }
   const int scroll_bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-  int next_x = 0;
-  int previous_width = 0;
-  for (int k = 0; k < kPaletteCount; ++k) {
-    CComponentToolBar* palette = Palette(k);
-    if (palette == nullptr) continue;
-    palette->FillList();
-    if (!palettes_need_placement) continue;
-    const QSize size = palette->sizeHint();
-    const int right_x = area.right() - (size.width() + 4) - scroll_bar;
-    const int bottom_y = area.bottom() - (size.height() + caption) - scroll_bar;
-    QPoint place;
-    switch (k) {
-      case 0: place = area.topLeft(); break;
-      case 1: place = {right_x, area.top()}; break;
-      case 2: place = {right_x, bottom_y}; break;
-      case 3: place = {area.left(), bottom_y}; break;
-      default:
-        next_x = k == 4 ? area.left() + Palette(0)->sizeHint().width() + 8 : next_x + previous_width + 8;
-        place = {next_x, area.top()};
-        previous_width = size.width();
-        break;
-    }
-    palette->setFloating(true);
-    palette->move(place);
-    palette->FollowDockPlace();
-    palette->visible_setting = 0;
-    palette->hide();
+  const auto size_of = [this](int k) { return Palette(k) != nullptr ? Palette(k)->sizeHint() : QSize(); };
+  const QSize size = size_of(index);
+  const int right_x = area.right() - (size.width() + 4) - scroll_bar;
+  const int bottom_y = area.bottom() - (size.height() + caption) - scroll_bar;
+  switch (index) {
+    case 0: return area.topLeft();
+    case 1: return {right_x, area.top()};
+    case 2: return {right_x, bottom_y};
+    case 3: return {area.left(), bottom_y};
+    default: break;
   }
-  palettes_need_placement = false;
+  // The others stand in a row along the top, right of the first.
+  int x = area.left() + size_of(0).width() + 8;
+  for (int k = 4; k < index; ++k) x += size_of(k).width() + 8;
+  return {x, area.top()};
 }
 
 void CMainFrame::FillPalettes() {
@@ -519,6 +516,13 @@ void CMainFrame::TogglePalette(int index) {
   CComponentToolBar* palette = Palette(index);
   if (palette == nullptr) return;
   palette->visible_setting = palette->isVisible() ? 0 : 1;
+  if (palette->visible_setting != 0 && palette_unplaced_[static_cast<size_t>(index)]) {
+    // A palette without a saved place floats over the document area on its first showing.
+    palette_unplaced_[static_cast<size_t>(index)] = false;
+    palette->setFloating(true);
+    palette->move(FirstPalettePlace(index));
+    palette->FollowDockPlace();
+  }
   ShowPaletteBar(*palette, palette->visible_setting != 0);
 }
 
