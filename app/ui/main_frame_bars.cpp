@@ -29,6 +29,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/ui_application.h"
+#include "platform/ui/view_widget.h"
 #include "plots/ui/limits_dialog.h"
 
 namespace {
@@ -477,13 +478,15 @@ void CMainFrame::PlacePalettes() {
 }
 
 QPoint CMainFrame::FirstPalettePlace(int index) const {
-  // The reference rectangle: the active document window, else the client area below the row
+  // The reference rectangle: the active document's view, else the client area below the row
   // where bars dock and above its edge. Taken when the palette first shows, once the main
   // window has its size and its menu and tool bars are laid out.
   QRect area = MdiClient().geometry();
   area.moveTopLeft(mapToGlobal(area.topLeft()));
   if (MdiChildFrame* child = ActiveChildFrame()) {
-    area = QRect(child->mapToGlobal(QPoint(0, 0)), child->size());
+    // The document's drawing, below the window's own tool bar.
+    const QWidget* inside = child->View() != nullptr ? static_cast<const QWidget*>(child->View()) : child;
+    area = QRect(inside->mapToGlobal(QPoint(0, 0)), inside->size());
   } else {
     area.adjust(0, 28, 0, -4);
   }

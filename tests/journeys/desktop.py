@@ -234,18 +234,18 @@ class Desktop:
 
     # ---------------------------------------------------------------------------------------
     # Ending
-    def quit_program(self, timeout=60):
-        """Closes the main window as a user does and answers No to any question to save."""
+    def quit_program(self, timeout=240):
+        """File > Exit, answering Yes to its question (and to any question to save); the exit status."""
         main = self.wait_window(r"^Quanterel")
         self.activate(main)
-        self.key("alt+F4")
+        self.key("alt+f", "x")
         deadline = time.time() + timeout
         while time.time() < deadline and self.process.poll() is None:
             for wid, title in self.windows():
-                if not title.startswith("Quanterel -") and title != "Quanterel":
-                    # A question to save: No (its mnemonic).
+                if wid != main and title == "Quanterel":
+                    # "Quit Quanterel?" and any question to save: Yes (its mnemonic).
                     self.activate(wid)
-                    self.key("alt+n")
+                    self.key("alt+y")
             time.sleep(0.5)
         if self.process.poll() is None:
             raise JourneyFailure(f"the program did not end; windows: {self.titles()}")

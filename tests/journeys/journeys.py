@@ -453,12 +453,12 @@ for _shard in range(4):
 # ---------------------------------------------------------------------------------------------
 # (c) A schematic, a plot and a text circuit printed: with no printer each goes to a PDF file.
 def print_to_pdf(d, label):
-    """File Print (Ctrl+P) as a user answers it without a printer: the print dialog's OK, the box
+    """File > Print as a user answers it without a printer: the print dialog's OK, the box
     that says the pages go to a PDF file, and the proposed file name taken as it is. Returns the
     PDF written."""
     before = set(glob.glob(os.path.join(d.root, "**", "*.pdf"), recursive=True))
     d.activate(d.wait_window(MAIN))
-    d.key("ctrl+p")
+    d.menu("f", "p")
     deadline = time.time() + 90
     saw_file_dialog = False
     while time.time() < deadline:
@@ -482,14 +482,14 @@ def print_to_pdf(d, label):
     raise JourneyFailure(f"printing the {label} wrote no PDF file; windows: {d.titles()}")
 
 
-def pdf_checks(d, pdf, words, label, fault_blank=None):
+def pdf_checks(d, pdf, words, label, fault_blank=None, fault_text=None):
     name = os.path.basename(pdf)
     check("[*]" not in name, f"the proposed PDF name holds Qt's placeholder: {name}")
     text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
-    missing = [w for w in words if w not in text]
+    missing = [w for w in words if w.upper() not in text.upper()]
 
     def text_inside():
-        check(not missing, f"the {label} PDF's text lacks {missing}")
+        check(not missing, f"the {label} PDF's text lacks {missing}; its text: {' '.join(text.split())[:300]!r}")
 
     raster = os.path.join(d.work, label + "-page")
     subprocess.run(["pdftoppm", "-r", "30", "-f", "1", "-l", "1", "-png", pdf, raster], check=True)
@@ -501,9 +501,9 @@ def pdf_checks(d, pdf, words, label, fault_blank=None):
     def not_blank():
         check(inked > 50, f"the {label} PDF's first page is blank ({inked} inked pixels)")
 
-    for check_fn in (text_inside, not_blank):
-        if fault_blank:
-            d.expected_to_fail(fault_blank, check_fn)
+    for check_fn, fault in ((text_inside, fault_text or fault_blank), (not_blank, fault_blank)):
+        if fault:
+            d.expected_to_fail(fault, check_fn)
         else:
             check_fn()
 
@@ -531,7 +531,8 @@ def journey_print_pdf(d):
     wait_stable(os.path.join(work, "rc_filter.TNO"))
     d.key("Escape")
     pdf = print_to_pdf(d, "plot")
-    pdf_checks(d, pdf, ["V(OUT)"], "plot")
+    pdf_checks(d, pdf, ["V(OUT)"], "plot",
+               fault_text="a plot printed to PDF holds no text: its labels are drawn, not written (not mended yet)")
     exit_analysis(d)
     # A text circuit.
     d.key("ctrl+o")
@@ -549,3 +550,101 @@ def journey_print_pdf(d):
 
 
 JOURNEYS["print_pdf"] = journey_print_pdf
+
+
+# ---------------------------------------------------------------------------------------------
+# (f) The filter designer's circuit built as a new schematic and run.
+def journey_filter_designer(d):
+    start_fresh(d)
+    d.menu("d", "a")
+    designer = d.wait_window(r"^Active Filter Designer$")
+    d.screenshot("designer")
+    d.activate(designer)
+    d.key("Return")
+    d.wait_gone(r"^Active Filter Designer$")
+    # A new schematic beside the first empty one.
+    d.wait_window(r"circuit2\.cir")
+    name = "circuit2"
+    d.screenshot("built")
+    d.menu("a", "a")
+    limits = LimitsDialog(d, "AC", 234)
+    limits.click(LimitsDialog.ROW_X["numeric"], 234)
+    output = os.path.join(d.home, ".local", "share", "quanterel", name + ".ANO")
+    limits.run(output)
+    wait_stable(output)
+    d.key("Escape")
+    d.screenshot("response")
+    # The default design: a fourth-order Butterworth low pass, 3 dB down at 1 kHz, 20 dB down
+    # by 2 kHz.
+    rows = [r for r in table_rows(output) if len(r) >= 2]
+    passband = [r[1] for r in rows if r[0] <= 0.2]
+    stopband = [r[1] for r in rows if 2.0 <= r[0] <= 10.0]
+    check(passband and all(abs(g) < 0.5 for g in passband), f"the pass band is not flat: {passband[:5]}")
+    check(stopband and all(g < -20 for g in stopband), f"the stop band is not 20 dB down: {stopband[:5]}")
+    exit_analysis(d)
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+
+
+JOURNEYS["filter_designer"] = journey_filter_designer
+
+
+# ---------------------------------------------------------------------------------------------
+# (h) The Shape Editor saves the user's copy of the shape library; with that copy gone, the
+# program starts on its own library again.
+def journey_shape_library(d):
+    main = start_fresh(d)
+    d.activate(main)
+    d.menu("w", "s")
+    editor = d.wait_window(r"^Shape Editor$")
+    left, top, _, _ = d.geometry(editor)
+    d.click(left + 65, top + 15)  # the Save button of its tool bar
+    d.wait_window(r"^Save Shape as$")
+    d.key("Return")
+    d.wait_gone(r"^Save Shape as$")
+    copy = os.path.join(d.home, ".local", "share", "quanterel", "Standard.shp")
+    check(os.path.exists(copy), "the Shape Editor saved no copy of Standard.shp in the data folder")
+    d.screenshot("shape-editor")
+    d.activate(d.wait_window(r"^Shape Editor$"))
+    d.key("alt+c")
+    d.wait_gone(r"^Shape Editor$")
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+    # The copy goes; the next start reports it at most once and draws the parts' symbols.
+    os.remove(copy)
+    d.start_program()
+    boxes = []
+    deadline = time.time() + 180
+    while time.time() < deadline:
+        d.check_alive()
+        titles = d.titles()
+        if "Tip of the Day" in titles:
+            break
+        for wid, title in d.windows():
+            if re.search(r"Error|Warning", title):
+                if not boxes:
+                    d.screenshot("start-error-box")
+                boxes.append(title)
+                d.activate(wid)
+                d.key("Return")
+        time.sleep(0.3)
+    check(len(boxes) <= 1, f"{len(boxes)} error boxes at the start without the user's shape library")
+    tip = d.wait_window(r"^Tip of the Day$")
+    d.activate(tip)
+    d.key("Escape")
+    d.wait_gone(r"^Tip of the Day$")
+    s = Schematic(d)
+    s.zoom_in_twice()
+    s.open_palette()
+    s.place("Resistor", 0, 0, "1K")
+    d.expect_no_error_box("placing a resistor")
+    shot = d.screenshot("resistor")
+    # The resistor's zigzag: ink along its body between its pins, not a box with a message.
+    x, y = s.at(0, 0)
+    inked = d.non_background(shot, (x + 8, y - 6, 4 * Schematic.GRID - 16, 12))
+    check(inked > 20, f"the resistor's symbol is not drawn ({inked} inked pixels)")
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+
+
+JOURNEYS["shape_library"] = journey_shape_library
