@@ -246,6 +246,12 @@ class Desktop:
                     # "Quit Quanterel?" and any question to save: Yes (its mnemonic).
                     self.activate(wid)
                     self.key("alt+y")
+                elif title.startswith("Save As"):
+                    # A circuit never saved goes into the journey's work folder.
+                    self.activate(wid)
+                    self.key("ctrl+a")
+                    self.type(os.path.join(self.work, f"unsaved-{wid}.cir"))
+                    self.key("Return")
             time.sleep(0.5)
         if self.process.poll() is None:
             raise JourneyFailure(f"the program did not end; windows: {self.titles()}")
