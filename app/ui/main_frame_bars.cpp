@@ -293,7 +293,11 @@ bool CMainFrame::CreateToolBars() {
       palette_saved[static_cast<size_t>(palette)] = true;
     }
   }
-  for (size_t k = 0; k < palette_saved.size(); ++k) palette_unplaced_[k] = !palette_saved[k];
+  // A palette without a saved entry floats, hidden, until its first showing places it.
+  for (size_t k = 0; k < palette_saved.size(); ++k) {
+    palette_unplaced_[k] = !palette_saved[k];
+    if (palette_unplaced_[k]) palettes_[k]->setFloating(true);
+  }
   UpdateToolBarButtons(false);
   DockMainBars();
   return true;
@@ -473,7 +477,10 @@ void CMainFrame::OnIdleUpdateCommandUi() {
 
 void CMainFrame::PlacePalettes() {
   for (int k = 0; k < kPaletteCount; ++k) {
-    if (CComponentToolBar* palette = Palette(k)) palette->FillList();
+    CComponentToolBar* palette = Palette(k);
+    if (palette == nullptr) continue;
+    palette->FillList();
+    if (palette_unplaced_[static_cast<size_t>(k)]) palette->setFloating(true);
   }
 }
 
