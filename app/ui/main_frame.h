@@ -70,8 +70,9 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   int SetStatusPrompt(int id);
   void ShowCommandPrompt(int id) override { SetStatusPrompt(id); }
   void ShowStatusText(const std::string& text) override { SetStatusText(text); }
-  // The text up to its first line break in the message pane, shown at once.
-  void SetStatusText(const std::string& text);
+  // The text up to its first line break in the message pane, shown at once (or, with
+  // `repaint_now` off, at the next paint).
+  void SetStatusText(const std::string& text, bool repaint_now = true);
   std::string GetStatusText() const;
   // The mode text of the topmost document window in the mode pane.
   void ShowModeText();
@@ -82,9 +83,10 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   void ToggleStatusBar();
   void SetClockTimer();
   void StatusClockTimer();
-  // The progress control over the message pane with the range 0..count, its position, its end.
+  // The progress control over the message pane with the range 0..count, its position (shown at
+  // once, or with `repaint_now` off at the next paint), its end.
   void BeginProgress(int count);
-  void SetProgressPos(int pos);
+  void SetProgressPos(int pos, bool repaint_now = true);
   void EndProgress();
 
   bool show_clock = false;

@@ -137,11 +137,11 @@ int CMainFrame::SetStatusPrompt(int id) {
   return previous;
 }
 
-void CMainFrame::SetStatusText(const std::string& text) {
+void CMainFrame::SetStatusText(const std::string& text, bool repaint_now) {
   if (status_bar_ == nullptr || !StatusBarShown) return;
   status_bar_->SetPaneText(status_bar_->PaneIndex(kPaneMessage), text.substr(0, text.find_first_of("\r\n")));
   status_bar_->prompt_id = -1;
-  status_bar_->repaint();
+  if (repaint_now) status_bar_->repaint();
 }
 
 std::string CMainFrame::GetStatusText() const {
@@ -237,13 +237,13 @@ void CMainFrame::BeginProgress(int count) {
   status_bar_->ProgressControl()->setValue(0);
 }
 
-void CMainFrame::SetProgressPos(int pos) {
+void CMainFrame::SetProgressPos(int pos, bool repaint_now) {
   if (status_bar_ == nullptr || !StatusBarShown || status_bar_->ProgressControl() == nullptr) return;
   const std::optional<int> percent = progress_.SetPos(pos);
   if (!percent) return;
   status_bar_->ProgressControl()->setValue(std::clamp(pos, progress_.lower(), progress_.upper()));
   status_bar_->SetPaneText(status_bar_->PaneIndex(kPanePercentage), std::to_string(*percent) + "%");
-  status_bar_->repaint();
+  if (repaint_now) status_bar_->repaint();
 }
 
 void CMainFrame::EndProgress() {

@@ -257,6 +257,8 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void DrawScales(DrawContext& dc, int group);
   void DrawGraphLabels(DrawContext& dc, bool values, int group);
   virtual void DrawTitleLine(DrawContext& dc, bool range);
+  // Where the title line is drawn: above the first plot of group 1 (empty when there is none).
+  QRect TitleLineRect() const;
   // The title of the view, with the temperature and step legends when asked for.
   virtual std::string GetGraphLabel(bool with_legend, bool range) const;
   // Draws every stored point of every plotted graph of a group (-1: all).
@@ -349,8 +351,15 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void TagCursorPoint(int cursor);
   void TagCursorSpan(int command);
 
-  // ---- Point by point.
+  // ---- Point by point. A stored point is noted, not drawn: opening a painter and asking for a
+  // repaint at every point would cost the run more than its arithmetic. The noted segments are
+  // drawn in one go by DrawNewPoints, which the run's key polls call a few tens of times a
+  // second, and at the end of each run, segment by segment as they would have been drawn one at
+  // a time.
   void PointStored(int graph, bool force) override;
+  void RunEnded() override { DrawNewPoints(); }
+  // Draws the segments noted since the last call and asks for the repaint of what they cover.
+  void DrawNewPoints();
   // Before each run: every graph starts a new line.
   void BeginRunDrawing();
 
@@ -389,7 +398,9 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   bool plottingStopped = false;
 
  protected:
-  void DrawNewSegment(DrawContext& dc, int graph, bool force);
+  // The graph's segment from its previous point to its current one (index: the run's point
+  // index when the current point was stored).
+  void DrawNewSegment(DrawContext& dc, int graph, bool force, int32_t index);
   // One segment of a graph from (x0, y0) to (x1, y1) (for a digital graph y0 and y1 are state
   // codes, and a bus's section holds `previous_value`).
   void DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, int y1, bool draw, bool point,
@@ -439,4 +450,20 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   std::vector<GraphLayout> layouts_;
   int groupCount_ = 0;
   int currentGraph_ = 0;
+
+  // A stored point not drawn yet: its graph, its pixel (for a digital graph the state code) and
+  // value, and the run's point index when it was stored.
+  struct NotedPoint {
+    int graph = 0;
+    bool force = false;
+    int32_t pointIndex = 0;
+    int x = 0, y = 0;
+    double value = 0.0;
+  };
+  std::vector<NotedPoint> notedPoints_;
+  // Past this many noted points they are drawn at once, so that a run that polls no keys keeps
+  // no more than this many.
+  static constexpr size_t kNotedPointLimit = 1 << 16;
+  // A full repaint draws every stored point: the noted ones only move the lines' ends on.
+  void PassNotedPoints();
 };
