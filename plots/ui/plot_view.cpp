@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include "framework/ui/draw_context.h"
 #include "plots/digital_value_text.h"
 #include "plots/plot_scaling.h"
+#include "plots/ui/plot_tools.h"
 
 namespace {
 
@@ -105,6 +107,8 @@ CAPDraw::CAPDraw() {
   InstallCursorCommands();
   InstallZoomCommands();
   InstallPlotObjectCommands();
+  cursorTool_ = std::make_unique<PlotCursorTool>(*this);
+  zoomTool_ = std::make_unique<PlotZoomTool>(*this);
   // The X tags of the left and right cursor, their Y tags, their "X,Y" tags.
   for (int i = 0; i < 6; ++i) trackers[static_cast<size_t>(i)].Init(this, i / 2, i % 2);
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cfenv>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,11 @@
 #include "plots/ui/cursor_trackers.h"
 
 class DrawContext;
+class PlotCursorTool;
+class PlotMouseTool;
+class PlotTools;
+class PlotZoomTool;
 class QMouseEvent;
-class QRubberBand;
 
 // Display options of an analysis kind's option word.
 constexpr uint32_t kDisplayDataPoints = 0x01;
@@ -73,6 +77,7 @@ class CANFrame : public CMDIFrame {
 class CANDraw : public CDraw {
  public:
   CANDraw();
+  ~CANDraw() override;
 
   // The analysis kind the view shows (0 transient, 1 AC, 2 DC).
   int analysisKind = 0;
@@ -142,19 +147,13 @@ class CANDraw : public CDraw {
   void SaveViewForUndo() override;
   void SwapSavedView() override;
 
-  // ---- Drawing objects with the mouse (plot_drawing_modes.cpp): in the Line, Ellipse,
-  // Rectangle, Diamond, Arc and Pie modes a left-button drag draws the shape between the press
-  // and the release, anchored to the graph under the press (the window when none); in the
-  // polygon mode each left click adds a point, and a double click or the right button closes it.
-  // Each returns whether it handled the event.
-  bool DrawingPress(QMouseEvent& event);
-  bool DrawingMove(QMouseEvent& event);
-  bool DrawingRelease(QMouseEvent& event);
-  // Ends the polygon being drawn: the first point is appended again and the polygon is drawn.
-  void ClosePlotPolygon();
+  // ---- The mouse modes as tools (plot_tools.h): the drawing modes' tools (Line, Ellipse,
+  // Rectangle, Diamond, Arc, Pie, Polygon), Select and Text, made with the first use.
+  PlotTools& Tools();
+  // The drawing tool of the current mode; null in the other modes.
+  PlotMouseTool* DrawingTool();
   // Leaving the polygon mode ends the polygon being drawn.
   void SetMode(int new_mode) override;
-  bool IsDrawingPlotPolygon() const;
   // A polygon point from a pixel, in the units of the object's graph: a coordinate beyond the
   // plot's side keeps only that side (1 left or bottom, 2 right or top). And back to pixels: a
   // side gives the pixel 100 beyond that edge of the plot, whatever the zoom.
@@ -176,14 +175,9 @@ class CANDraw : public CDraw {
   void DrawPlotObject(DrawContext& dc, PlotObject& object);
   QFont PlotObjectFont(const PlotObject& object) const;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
-  // The shape being dragged in a drawing mode, and the polygon being drawn (its index; -1 none).
-  QRubberBand* shapeBand_ = nullptr;
-  int polygonObject_ = -1;
-  // Where the left button went down, and the graph under it.
-  QPoint pressPoint_;
-  int pressedGraph_ = -1;
 
  private:
+  std::unique_ptr<PlotTools> tools_;
   void ToggleDisplayOption(uint32_t bit);
   // The objects as they were before the last action Undo takes back.
   std::vector<PlotObject> undoObjects_;
@@ -436,11 +430,14 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void DrawDeltaTag(DrawContext& dc, const PlotObject& object, QRect* bounds);
   void wheelEvent(QWheelEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // The tool of the mode for a mouse event (plot_view_input.cpp); null when none takes it.
+  PlotMouseTool* ModeTool(const QMouseEvent& event);
   // The shown scales before the last zoom (minimum X, Y, maximum X, Y per graph).
   std::vector<std::array<double, 4>> savedScales_;
-  // A left-button drag in Scale mode: its box and where it began; a right-button drag pans.
-  QRubberBand* zoomBox_ = nullptr;
-  QPoint lastPoint_;
+  // The Cursor and Scale modes' tools, and the tool that took the last press.
+  std::unique_ptr<PlotCursorTool> cursorTool_;
+  std::unique_ptr<PlotZoomTool> zoomTool_;
+  PlotMouseTool* pressedTool_ = nullptr;
   void DrawGraphCursors(DrawContext& dc, int graph);
   void DrawCursorTitles(DrawContext& dc, int graph);
   void DrawCursorValues(DrawContext& dc, int graph, int axis);
