@@ -79,7 +79,7 @@ void MarkCircuitChanged() {
 }
 
 CircuitWindowData* CurrentWindowData() {
-  return CurrentCircuitView != nullptr ? &CurrentCircuitView->document.windowData : nullptr;
+  return CurrentCircuitView != nullptr ? &CurrentCircuitView->Document().windowData : nullptr;
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ CParamEdit::CParamEdit(CCirDraw& view, SchematicItem& item, ComponentAttribute& 
   setFont(font);
   QPalette colors = palette();
   colors.setColor(QPalette::Text, ColorSlotColor(attribute.font.colorSlot));
-  colors.setColor(QPalette::Base, ColorSlotColor(view.document.windowData.backgroundColor));
+  colors.setColor(QPalette::Base, ColorSlotColor(view.Document().windowData.backgroundColor));
   setPalette(colors);
   setText(QString::fromStdString(attribute.value));
   setGeometry(BoxRect());

@@ -44,7 +44,7 @@ bool InProgramDataFolder(const std::string& path) {
 
 // The file name the dialog proposes: the circuit's own, its extension MAC.
 std::string ProposedMacroName(const CCirDraw& view) {
-  std::string name = view.document.path;
+  std::string name = view.Document().path;
   if (name.empty()) return std::string();
   ReplaceExtension(name, "MAC");
   return name;
@@ -60,7 +60,7 @@ void MakeMacroCommand(CCirDraw& view) {
   CMakeMacroDlg dialog(path, &view);
   if (dialog.DoModal() != kIdOk) return;
 
-  if (const int refused = CheckMacroFileName(path, view.document.path); refused != kOk) {
+  if (const int refused = CheckMacroFileName(path, view.Document().path); refused != kOk) {
     ShowMessage("E", refused);
     return;
   }

@@ -758,7 +758,7 @@ void CCirDraw::DrawTrackerFeedback() {
   const GridBox region = Box();
   const int pane = GetActivePane();
   if (!region.IsUnset() && pane >= 0 && pane != TextPane() && dragState != kDragBox && RunningAnalysisKind() == -1) {
-    const QColor color = ColorSlotColor(SwapIfBackgroundColor(backgroundSlot, document.windowData.selectBoxColor));
+    const QColor color = ColorSlotColor(SwapIfBackgroundColor(backgroundSlot, Document().windowData.selectBoxColor));
     p.setClipRect(PaneRect(pane));
     p.setPen(QPen(color, 1, Qt::DashLine));
     p.setBrush(Qt::NoBrush);

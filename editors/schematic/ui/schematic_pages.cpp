@@ -50,12 +50,12 @@ SchematicPage& CCirDraw::Page(int page) {
 
 PageWindowData& CCirDraw::PageData(int page) {
   NormalisePages();
-  return document.windowData.pages[static_cast<size_t>(std::clamp(page, 0, PageCount() - 1))];
+  return Document().windowData.pages[static_cast<size_t>(std::clamp(page, 0, PageCount() - 1))];
 }
 
 void CCirDraw::NormalisePages() {
   if (circuit.pages.empty()) circuit.pages.resize(1);
-  if (document.windowData.pages.size() != circuit.pages.size()) document.windowData.pages.resize(circuit.pages.size());
+  if (Document().windowData.pages.size() != circuit.pages.size()) Document().windowData.pages.resize(circuit.pages.size());
   for (size_t i = 0; i < circuit.pages.size(); ++i) {
     if (!circuit.pages[i].name.empty()) continue;
     // A page without a name is named after its place, as a new page is.
@@ -94,7 +94,7 @@ void CCirDraw::AddPage() {
   const int position = PageCount();
   try {
     circuit.pages.emplace_back();
-    document.windowData.pages.emplace_back();
+    Document().windowData.pages.emplace_back();
   } catch (const std::bad_alloc&) {
     ShowMessage("E", kErrorOutOfMemory);
     return;
@@ -141,7 +141,7 @@ bool CCirDraw::DeletePages(int page) {
     for (SchematicItem* item = circuit.items.head; item != nullptr;) {
       SchematicItem* next = item->next;
       if (item->page == page) {
-        document.keptRecordLines.erase(item);
+        Document().keptRecordLines.erase(item);
         circuit.items.Delete(item);
       }
       item = next;
@@ -149,7 +149,7 @@ bool CCirDraw::DeletePages(int page) {
     for (GridTextItem* text = circuit.gridTexts.head; text != nullptr;) {
       GridTextItem* next = text->next;
       if (text->page == page) {
-        document.keptRecordLines.erase(text);
+        Document().keptRecordLines.erase(text);
         circuit.gridTexts.Delete(text);
       }
       text = next;
@@ -162,7 +162,7 @@ bool CCirDraw::DeletePages(int page) {
     if (text->page > page) --text->page;
   }
   circuit.pages.erase(circuit.pages.begin() + page);
-  document.windowData.pages.erase(document.windowData.pages.begin() + page);
+  Document().windowData.pages.erase(Document().windowData.pages.begin() + page);
   for (int& shown : paneCurrentPage) {
     if (shown > page) --shown;
   }
