@@ -163,7 +163,7 @@ int CCirDraw::TrackMouse(const QPoint& point, Qt::MouseButtons buttons, Qt::Keyb
     case 1: {
       TheDrag = DragState{};
       TheDrag.rubberbanding = (OperationalOptions() & kOptionRubberbanding) != 0 && (options & 1) != 0;
-      if ((options & 1) != 0) SaveViewForUndo();
+      if ((options & 1) != 0) KeepForUndo(EditUndo::kView);
       TheDrag.pane = std::max(0, PaneFromPoint(point, nullptr));
       TheDrag.page = paneCurrentPage[static_cast<size_t>(TheDrag.pane)];
       if ((keys & Qt::ControlModifier) != 0) {
@@ -201,7 +201,7 @@ int CCirDraw::TrackMouse(const QPoint& point, Qt::MouseButtons buttons, Qt::Keyb
       const int dx = p.x - TheDrag.start.x;
       const int dy = p.y - TheDrag.start.y;
       if (dx == 0 && dy == 0 && !forced) return 0;
-      MarkModified();
+      Edit(kEditCircuit);
       if (TheDrag.rubberbanding) SetListedWireFlags(0);
       CopySchematicObjects(Lists(), dx, dy, forced ? 1 : 0, kCopyShiftSelection, kSelectedBit);
       if (TheDrag.rubberbanding) {

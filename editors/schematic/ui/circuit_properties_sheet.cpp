@@ -172,7 +172,7 @@ void CCTPropSheet::ShowChanges() {
 void CCTPropSheet::OnOK() {
   CPropertySheet2::OnOK();
   if (result() != kIdOk) return;
-  view.MarkChanged();
+  view.Edit(kEditSettings);
   ShowChanges();
 }
 

@@ -72,7 +72,7 @@ void MakeMacroCommand(CCirDraw& view) {
   // The circuit's nodes as they are now, wires with them; the undo copy holds it.
   UpdateNodeNumbers(view.circuit, true);
   PropagateWireNodes(view.circuit);
-  view.SaveViewForUndo();
+  view.KeepForUndo(EditUndo::kView);
   auto macro = std::make_unique<CircuitDocument>();
   DialogPinNameChooser chooser(&view);
   MadeMacro made;
@@ -100,7 +100,7 @@ void MakeMacroCommand(CCirDraw& view) {
   // group made it earlier, while the component was still empty; an existing group did not).
   if (ComponentGroupsChanging != nullptr) ComponentGroupsChanging();
   view.SetBox(GridBox{});
-  view.MarkModified();
+  view.Edit(kEditCircuit);
   view.FinishEdit();
   OpenCircuitFile(path, kOpenNoRecentFile);
 }

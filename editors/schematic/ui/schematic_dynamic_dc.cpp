@@ -68,7 +68,7 @@ void LeaveDynamicDc() {
       const bool restore = ShowMessage("SE", kStyleYesNoQuestionRestore, kRestoreCircuitQuestion, view.GetFrameTitle()) ==
                            kButtonYes;
       RestoreProbeSnapshot(view.Lists(), restore);
-      if (restore) view.MarkModified();
+      if (restore) view.Edit(kEditCircuit);
     } else {
       RestoreProbeSnapshot(view.Lists(), false);
     }

@@ -339,7 +339,7 @@ void CCirDraw::BeginModeAction(const QPoint& point, Qt::KeyboardModifiers keys) 
     case kModeComponent: {
       if (!EditingAllowed()) return;
       SelectAll(circuit, kSelectItems | kSelectGridTexts, 0);
-      SaveViewForUndo();
+      KeepForUndo(EditUndo::kView);
       int error = 0;
       SchematicItem* item = PlaceComponent(circuit, at, CurrentComponent(), &error);
       if (item == nullptr) {
@@ -498,7 +498,7 @@ void CCirDraw::MoveHandle(const QPoint& point) {
   if (item.kind == kItemWire && r.left == r.right && r.top == r.bottom) return;
   if (r.left == item.x1 && r.top == item.y1 && r.right == item.x2 && r.bottom == item.y2) return;
   // The first real move saves the circuit for Undo.
-  if (!HandleMoved) SaveViewForUndo();
+  if (!HandleMoved) KeepForUndo(EditUndo::kView);
   item.x1 = r.left;
   item.y1 = r.top;
   item.x2 = r.right;
@@ -529,7 +529,7 @@ void CCirDraw::MoveAttribute(const QPoint& point) {
   const QPoint offset = TheAttributeDrag.offset + EighthsAt(*this, point, pane) - TheAttributeDrag.start;
   if (offset.x() == attribute->xOffset && offset.y() == attribute->yOffset) return;
   // The first real move saves the circuit for Undo (the attribute stays the circuit's own).
-  if (!TheAttributeDrag.moved) SaveViewForUndo();
+  if (!TheAttributeDrag.moved) KeepForUndo(EditUndo::kView);
   TheAttributeDrag.moved = true;
   attribute->xOffset = offset.x();
   attribute->yOffset = offset.y();
@@ -545,7 +545,7 @@ void CCirDraw::FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys
   if (state == kDragAttribute) {
     dragState = 0;
     if (TheAttributeDrag.moved) {
-      MarkModified();
+      Edit(kEditCircuit);
       FinishEdit();
     }
     TheAttributeDrag = AttributeDrag{};
@@ -556,7 +556,7 @@ void CCirDraw::FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys
         circuit.nodes.rewireRequest = std::max(circuit.nodes.rewireRequest, 1);
         circuit.nodes.connectivityChanged = true;
       }
-      MarkModified();
+      Edit(kEditCircuit);
       FinishEdit();
     }
     handleItem = nullptr;
@@ -582,7 +582,7 @@ void CCirDraw::FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys
     if (track.kind == kTrackerGraphic) {
       // A new graphic object goes to the head of the list: it is drawn under everything.
       if (!(track.anchor == track.current)) {
-        SaveViewForUndo();
+        KeepForUndo(EditUndo::kView);
         circuit.currentPage = static_cast<int16_t>(paneCurrentPage[static_cast<size_t>(track.pane)]);
         ListInsertOrder = kListInsertAtHead;
         SchematicItem* item = circuit.NewComponentObject();
@@ -598,7 +598,7 @@ void CCirDraw::FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys
           item->y1 = track.anchor.y;
           item->x2 = track.current.x;
           item->y2 = track.current.y;
-          MarkModified();
+          Edit(kEditCircuit);
         }
       }
       FinishEdit();
@@ -608,7 +608,7 @@ void CCirDraw::FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys
       if (!(track.anchor == track.current)) {
         RegionSelect(region, pendingBoxShift ? 4 : 2);
         SetBox(region);
-        MarkChanged();
+        Edit(kEditSettings);
       }
       InvalidateAll();
     } else {
@@ -622,7 +622,7 @@ void CCirDraw::FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys
         if (end == start) end = unsnapped;
       }
       if (!(start == end)) {
-        SaveViewForUndo();
+        KeepForUndo(EditUndo::kView);
         circuit.currentPage = static_cast<int16_t>(page);
         if (track.kind == kTrackerWireDiagonal) {
           AddWireChecked(circuit, start.x, start.y, end.x, end.y);
@@ -631,7 +631,7 @@ void CCirDraw::FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys
           AddWireChecked(circuit, start.x, start.y, corner.x, corner.y);
           AddWireChecked(circuit, corner.x, corner.y, end.x, end.y);
         }
-        MarkModified();
+        Edit(kEditCircuit);
         FinishEdit();
       } else {
         update();
@@ -668,9 +668,9 @@ void CCirDraw::OnLButtonDblClk(const QPoint& point, Qt::KeyboardModifiers keys) 
   // A component opens its attribute dialog; Ground and Jumper have none.
   PlacedComponentEditor* editor = InstalledPlacedComponentEditor();
   if (PlacedWithoutAttributes(*item) || editor == nullptr) return;
-  SaveUndoObject(item);
+  KeepForUndo(EditUndo::kObject, item);
   if (editor->Edit(*this, *item)) {
-    MarkModified();
+    Edit(kEditCircuit);
     FinishEdit();
   }
 }

@@ -103,7 +103,7 @@ void CCirDraw::AddPage() {
   while (PageNameExists("Page " + std::to_string(n))) ++n;
   circuit.pages.back().name = "Page " + std::to_string(n);
   tabStrips[static_cast<size_t>(activePane)]->ScrollTabsToShow(position + 1);
-  MarkModified();
+  Edit(kEditCircuit);
   SelectTab(activePane, position);
   InvalidateAll();
 }
@@ -170,7 +170,7 @@ bool CCirDraw::DeletePages(int page) {
 }
 
 void CCirDraw::RemovePageFixups() {
-  MarkModified();
+  Edit(kEditCircuit);
   circuit.nodes.connectivityChanged = true;
   UpdateNodeNumbers(circuit, false);
   for (int& shown : paneCurrentPage) shown = std::clamp(shown, 0, PageCount() - 1);
@@ -218,7 +218,7 @@ void CCirDraw::RenamePage(int tab) {
     ShowMessage("E", kMessagePageNameUsed);
     return;
   }
-  MarkChanged();
+  Edit(kEditSettings);
   Page(tab - 1).name = edit.text.substr(0, kPageNameLimit);
   for (int pane = 0; pane < kPaneCount; ++pane) {
     if (IsPaneVisible(pane)) tabStrips[static_cast<size_t>(pane)]->update();

@@ -471,7 +471,7 @@ void CCirDraw::ZoomStep(int command) {
     const QPoint target = CenterScrollPosition(middle, pane);
     SetPaneScrollPos(pane, target.x(), target.y());
     zoom = old_zoom;
-    MarkChanged();
+    Edit(kEditSettings);
   }
   zoom = new_zoom;
   setUpdatesEnabled(true);

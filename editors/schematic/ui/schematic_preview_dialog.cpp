@@ -145,7 +145,7 @@ bool CCirPreviewDlg::OnInitDialog() {
 
 void CCirPreviewDlg::OnOK() {
   if (view_.Document().windowData.printerScale != scale_at_opening_) {
-    view_.MarkChanged();
+    view_.Edit(kEditSettings);
     EndDialog(1);
     return;
   }

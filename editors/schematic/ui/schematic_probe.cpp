@@ -154,7 +154,7 @@ bool CCirDraw::ToggleDigitalSwitchAtRun(const QPoint& point) {
   if (item != nullptr && item->Definition() == kDigitalSwitchDefinition) {
     // The lever is drawn by bit 0 of the style word: set is high.
     item->style ^= kStyleDigitalSwitchOn;
-    MarkModified();
+    Edit(kEditCircuit);
     Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
     plot->FlipSwitchDuringRun(item->PartName().value_or(""), (item->style & kStyleDigitalSwitchOn) != 0);
   }
