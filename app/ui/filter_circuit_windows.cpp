@@ -112,7 +112,7 @@ void SchematicFilterCircuitWindows::ShowGenerated(Circuit& circuit) {
   if (view->textArea != nullptr && view->textArea->GetText() != view->circuit.textArea) {
     view->textArea->SetText(view->circuit.textArea);
   }
-  view->MarkModified();
+  view->Edit(kEditCircuit);
   view->FinishEdit();
   if (view->frame != nullptr) ShowFrameMaximized(*view->frame);
   view->SetMode(kModeSelect);

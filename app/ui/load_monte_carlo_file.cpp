@@ -74,7 +74,7 @@ void LoadMonteCarloFile(QWidget* owner) {
       ApplyFailedCase(copy->Document(), failed, [&](std::string_view model, int type) { return libraries.Knows(model, type); });
     }
     if (copy->textArea != nullptr) copy->textArea->SetText(copy->circuit.textArea);
-    copy->SetModified(true);
+    copy->Edit(kEditCircuit);
     copy->InvalidateAll();
   }
 

@@ -185,7 +185,6 @@ class CCTDraw : public CIODraw, public CircuitRunWindow {
   // The framework's document-changed slot (undo steps, graphic object dialogs): an edit of the
   // circuit whose undo copy was kept already.
   void MarkModified() final { Edit(kEditCircuit); }
-  void MarkChanged() { Edit(kEditSettings); }
 
   // ---- Focus and editing.
   bool HasInputFocus() const;

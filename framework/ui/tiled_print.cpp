@@ -30,7 +30,7 @@ std::vector<PrintTileEntry> BuildTileList(int kind) {
       tiles.push_back({view, tile, arrangement});
     }
   }
-  if (changed && CurrentCircuitView != nullptr) CurrentCircuitView->MarkModified();
+  if (changed && CurrentCircuitView != nullptr) CurrentCircuitView->Edit(kEditSettings);
   const CDraw* top = GetTopDocumentView();
   for (const PrintTileEntry& entry : tiles) {
     if (entry.view == top) {

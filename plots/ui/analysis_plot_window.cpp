@@ -477,11 +477,11 @@ void CG2DDraw::StoreWindowSettingsInDocument() {
 void CG2DDraw::PlotObjectsChanged() {
   if (circuitView == nullptr) return;
   StoreDocumentPlotObjects(circuitView->Document(), plotObjects);
-  circuitView->MarkModified();
+  circuitView->Edit(kEditSettings);
 }
 
 void CG2DDraw::ViewSettingsChanged() {
-  if (circuitView != nullptr) circuitView->MarkModified();
+  if (circuitView != nullptr) circuitView->Edit(kEditSettings);
 }
 
 void CG2DDraw::OpenLimitsDialog() {

@@ -116,5 +116,5 @@ void RunDspDialog(CG2DDraw& plot) {
     kept.points = control.points;
   }
   plot.analysis.limitsChanged[kind] = true;
-  plot.circuitView->MarkChanged();
+  plot.circuitView->Edit(kEditSettings);
 }

@@ -140,7 +140,7 @@ void RunMonteCarloOptions(CG2DDraw& plot) {
     AnalysisKindSetup& kept = plot.circuitView->Document().analyses.kinds[static_cast<size_t>(plot.analysisKind)];
     kept.stepping = setup.stepping;
     kept.monteCarlo = setup.monteCarlo;
-    plot.circuitView->MarkChanged();
+    plot.circuitView->Edit(kEditSettings);
   }
   if (plot.limitsDialog != nullptr) plot.limitsDialog->SyncFromView();
 }

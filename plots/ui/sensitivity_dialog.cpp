@@ -275,14 +275,14 @@ void CSensitivityAnalysisDlg::SyncParams() {
 void CSensitivityAnalysisDlg::OnParameterType(int type) {
   if (quiet_ || settings_.parameterType == type) return;
   settings_.parameterType = type;
-  view_.MarkChanged();
+  view_.Edit(kEditSettings);
   FillNames();
 }
 
 void CSensitivityAnalysisDlg::OnOneMultiple(bool multiple) {
   if (quiet_ || settings_.multiple == multiple) return;
   settings_.multiple = multiple;
-  view_.MarkChanged();
+  view_.Edit(kEditSettings);
   ShowMode();
   if (!multiple) SyncParams();
 }
@@ -310,7 +310,7 @@ void CSensitivityAnalysisDlg::StoreSettings() {
   std::copy(outputs.begin(), outputs.end(), settings_.outputs.begin());
   if (ReadSensitivitySettings(view_.Document().analysisFile.sensitivity) != settings_) {
     WriteSensitivitySettings(settings_, view_.Document().analysisFile.sensitivity);
-    view_.MarkChanged();
+    view_.Edit(kEditSettings);
   }
 }
 

@@ -290,6 +290,6 @@ void RunSteppingDialog(CG2DDraw& plot, const SteppableNames& names) {
     AnalysisKindSetup& kept = plot.circuitView->Document().analyses.kinds[static_cast<size_t>(plot.analysisKind)];
     kept.stepping = setup.stepping;
     kept.monteCarlo = setup.monteCarlo;
-    plot.circuitView->MarkChanged();
+    plot.circuitView->Edit(kEditSettings);
   }
 }

@@ -159,7 +159,7 @@ void CTransferFunctionDlg::OnCalculate() {
   const std::string source = TransferFieldText(*source_);
   if (!output.empty()) PutFirst(settings.outputs, output);
   settings.inputSource = source.substr(0, kTransferInputLength);
-  view_.MarkChanged();
+  view_.Edit(kEditSettings);
   FillOutputs();
   output_->setEditText(QString::fromStdString(output));
 
@@ -193,7 +193,7 @@ void CTransferFunctionDlg::PlaceResultText(const std::string& output, const std:
   }
   target->text = text;
   target->selection |= 1;
-  view_.MarkChanged();
+  view_.Edit(kEditSettings);
   view_.InvalidateAll();
 }
 
