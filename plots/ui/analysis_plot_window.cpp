@@ -361,7 +361,7 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
   title = kAnalysisTitles[kind];
   (void)kAnalysisTitleId;
   circuit_view.CommitTextArea();
-  CircuitDocument& document = circuit_view.document;
+  CircuitDocument& document = circuit_view.Document();
   Circuit& circuit = circuit_view.circuit;
   analysis.setups = document.analyses;
   analysis.circuitPath = document.path.empty() ? circuit_view.GetFrameTitle() : document.path;
@@ -453,13 +453,13 @@ void CG2DDraw::DetachFromCircuit() {
 void CG2DDraw::StoreSettingsInDocument() {
   if (circuitView == nullptr) return;
   const size_t k = static_cast<size_t>(analysisKind);
-  AnalysisKindSetup& kept = circuitView->document.analyses.kinds[k];
+  AnalysisKindSetup& kept = circuitView->Document().analyses.kinds[k];
   const AnalysisKindSetup& now = analysis.setups.kinds[k];
   kept.rows = now.rows;
   kept.limits = now.limits;
   kept.options = now.options;
   kept.temperatureType = now.temperatureType;
-  circuitView->document.analyses.dcSweepMethods = analysis.setups.dcSweepMethods;
+  circuitView->Document().analyses.dcSweepMethods = analysis.setups.dcSweepMethods;
   StoreWindowSettingsInDocument();
   StoreDependentPlotsInDocument();
 }
@@ -467,7 +467,7 @@ void CG2DDraw::StoreSettingsInDocument() {
 void CG2DDraw::StoreDependentPlotsInDocument() {
   if (circuitView == nullptr || driver_ == nullptr) return;
   // The records of this kind are the open windows, in their order; the other kinds' stay.
-  AnalysisFileData& file = circuitView->document.analysisFile;
+  AnalysisFileData& file = circuitView->Document().analysisFile;
   const int kind = analysisKind;
   std::erase_if(file.performanceWindows, [kind](const PerformanceWindowRecord& w) { return w.kind == kind; });
   std::erase_if(file.monteCarloWindows, [kind](const MonteCarloWindowRecord& w) { return w.kind == kind; });
@@ -477,7 +477,7 @@ void CG2DDraw::StoreDependentPlotsInDocument() {
 
 void CG2DDraw::StoreWindowSettingsInDocument() {
   if (circuitView == nullptr) return;
-  AnalysisWindowSettings& w = circuitView->document.analysisFile.window;
+  AnalysisWindowSettings& w = circuitView->Document().analysisFile.window;
   w.autoTitle = autoTitle ? 1 : 0;
   w.title = userTitle;
   w.numericOutputHeaders = {numericOutputHeader.left, numericOutputHeader.centre, numericOutputHeader.right};
@@ -487,12 +487,12 @@ void CG2DDraw::StoreWindowSettingsInDocument() {
 
 void CG2DDraw::PlotObjectsChanged() {
   if (circuitView == nullptr) return;
-  StoreDocumentPlotObjects(circuitView->document, plotObjects);
-  circuitView->MarkModified();
+  StoreDocumentPlotObjects(circuitView->Document(), plotObjects);
+  circuitView->Edit(kEditSettings);
 }
 
 void CG2DDraw::ViewSettingsChanged() {
-  if (circuitView != nullptr) circuitView->MarkModified();
+  if (circuitView != nullptr) circuitView->Edit(kEditSettings);
 }
 
 void CG2DDraw::OpenLimitsDialog() {

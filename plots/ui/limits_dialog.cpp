@@ -315,7 +315,7 @@ AnalysisKindSetup& CLimitDlg::Kind() const { return view_.analysis.setups.kinds[
 
 void CLimitDlg::MarkChange() {
   changed = true;
-  if (view_.circuitView != nullptr) view_.circuitView->document.modified = true;
+  if (view_.circuitView != nullptr) view_.circuitView->Edit(kEditSettings);
   if (!syncing_) view_.StoreSettingsInDocument();
 }
 

@@ -41,7 +41,7 @@ void PaintComponentGhost(CCirDraw& view, DrawContext& context) {
   p.translate(params.paneRect.topLeft());
   p.scale(1.0 / params.scale, 1.0 / params.scale);
   p.translate(-params.origin);
-  const int slot = SwapIfBackgroundColor(view.backgroundSlot, view.document.windowData.componentColor);
+  const int slot = SwapIfBackgroundColor(view.backgroundSlot, view.Document().windowData.componentColor);
   p.setPen(CosmeticPen(slot));
   p.setBrush(Qt::NoBrush);
   if (component->autoMacro) {

@@ -144,7 +144,7 @@ int SelectionDrag::TrackMouse(CCirDraw& view, const QPoint& point, Qt::MouseButt
       axisReference_ = GridPoint{kAxisUnset, kAxisUnset};
       entries_.clear();
       bounds_ = QRect();
-      if ((options & 1) != 0) view.SaveViewForUndo();
+      if ((options & 1) != 0) view.KeepForUndo(EditUndo::kView);
       pane_ = std::max(0, view.PaneFromPoint(point, nullptr));
       page_ = view.paneCurrentPage[static_cast<size_t>(pane_)];
       if ((keys & Qt::ControlModifier) != 0) {
@@ -182,7 +182,7 @@ int SelectionDrag::TrackMouse(CCirDraw& view, const QPoint& point, Qt::MouseButt
       const int dx = p.x - start_.x;
       const int dy = p.y - start_.y;
       if (dx == 0 && dy == 0 && !forced) return 0;
-      view.MarkModified();
+      view.Edit(kEditCircuit);
       if (rubberbanding_) SetListedWireFlags(0);
       CopySchematicObjects(view.Lists(), dx, dy, forced ? 1 : 0, kCopyShiftSelection, kSelectedBit);
       if (rubberbanding_) {

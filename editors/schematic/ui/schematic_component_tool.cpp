@@ -19,7 +19,7 @@ void SchematicComponentTool::Press(const QPoint& point, int /*pane*/, GridPoint 
   CCirDraw& view = view_;
   if (!SchematicEditingAllowed()) return;
   SelectAll(view.circuit, kSelectItems | kSelectGridTexts, 0);
-  view.SaveViewForUndo();
+  view.KeepForUndo(EditUndo::kView);
   int error = 0;
   SchematicItem* item = PlaceComponent(view.circuit, at, CurrentComponent(), &error);
   if (item == nullptr) {

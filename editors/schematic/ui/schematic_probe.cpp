@@ -158,7 +158,7 @@ bool SchematicProbeTool::ToggleDigitalSwitchAtRun(const QPoint& point) {
   if (item != nullptr && item->Definition() == kDigitalSwitchDefinition) {
     // The lever is drawn by bit 0 of the style word: set is high.
     item->style ^= kStyleDigitalSwitchOn;
-    view.MarkModified();
+    view.Edit(kEditCircuit);
     view.Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
     plot->FlipSwitchDuringRun(item->PartName().value_or(""), (item->style & kStyleDigitalSwitchOn) != 0);
   }

@@ -200,7 +200,7 @@ void SchematicSelectTool::MoveHandle(const QPoint& point) {
   if (item.kind == kItemWire && r.left == r.right && r.top == r.bottom) return;
   if (r.left == item.x1 && r.top == item.y1 && r.right == item.x2 && r.bottom == item.y2) return;
   // The first real move saves the circuit for Undo.
-  if (!handleMoved_) view.SaveViewForUndo();
+  if (!handleMoved_) view.KeepForUndo(EditUndo::kView);
   item.x1 = r.left;
   item.y1 = r.top;
   item.x2 = r.right;
@@ -219,7 +219,7 @@ void SchematicSelectTool::MoveAttribute(const QPoint& point) {
   const QPoint offset = attributeOffset_ + PaneEighthsAt(view, point, pane) - attributeStart_;
   if (offset.x() == attribute->xOffset && offset.y() == attribute->yOffset) return;
   // The first real move saves the circuit for Undo (the attribute stays the circuit's own).
-  if (!attributeMoved_) view.SaveViewForUndo();
+  if (!attributeMoved_) view.KeepForUndo(EditUndo::kView);
   attributeMoved_ = true;
   attribute->xOffset = offset.x();
   attribute->yOffset = offset.y();
@@ -237,7 +237,7 @@ void SchematicSelectTool::Release(const QPoint& point, Qt::KeyboardModifiers key
   if (state == kDragAttribute) {
     view.dragState = 0;
     if (attributeMoved_) {
-      view.MarkModified();
+      view.Edit(kEditCircuit);
       view.FinishEdit();
     }
     attributeMoved_ = false;
@@ -248,7 +248,7 @@ void SchematicSelectTool::Release(const QPoint& point, Qt::KeyboardModifiers key
         circuit.nodes.rewireRequest = std::max(circuit.nodes.rewireRequest, 1);
         circuit.nodes.connectivityChanged = true;
       }
-      view.MarkModified();
+      view.Edit(kEditCircuit);
       view.FinishEdit();
     }
     handleItem_ = nullptr;
@@ -279,7 +279,7 @@ void SchematicSelectTool::ReleaseBox() {
   if (!(track.anchor == track.current)) {
     view.RegionSelect(region, pendingBoxShift_ ? 4 : 2);
     view.SetBox(region);
-    view.MarkChanged();
+    view.Edit(kEditSettings);
   }
   view.InvalidateAll();
 }
@@ -320,9 +320,9 @@ void SchematicSelectTool::DoubleClick(const QPoint& point, Qt::KeyboardModifiers
   // A component opens its attribute dialog; Ground and Jumper have none.
   PlacedComponentEditor* editor = InstalledPlacedComponentEditor();
   if (PlacedWithoutAttributes(*item) || editor == nullptr) return;
-  view.SaveUndoObject(item);
+  view.KeepForUndo(EditUndo::kObject, item);
   if (editor->Edit(view, *item)) {
-    view.MarkModified();
+    view.Edit(kEditCircuit);
     view.FinishEdit();
   }
 }
@@ -343,7 +343,7 @@ void SchematicSelectTool::PaintSelectBox(QPainter& painter) const {
     return view.GridToPane(QPoint(g.x, g.y), in_pane) + view.PaneRect(in_pane).topLeft();
   };
   const QColor color =
-      ColorSlotColor(SwapIfBackgroundColor(view.backgroundSlot, view.document.windowData.selectBoxColor));
+      ColorSlotColor(SwapIfBackgroundColor(view.backgroundSlot, view.Document().windowData.selectBoxColor));
   painter.setClipRect(view.PaneRect(pane));
   painter.setPen(QPen(color, 1, Qt::DashLine));
   painter.setBrush(Qt::NoBrush);

@@ -91,7 +91,7 @@ bool PathDelayViewIsOpen() {
 
 CCirFrame::CCirFrame() {
   kind = kWindowSchematic;
-  auto* schematic = new CCirDraw;
+  auto* schematic = new CCirDraw(Document());
   view = schematic;
   schematic->frame = this;
   schematic->fileFrame = this;
@@ -99,11 +99,15 @@ CCirFrame::CCirFrame() {
   SetupWindowToolBar(*schematic);
 }
 
+CCirFrame::~CCirFrame() {
+  delete view;
+  view = nullptr;
+}
+
 void CCirFrame::ShowMaximized() {
   // The placement the circuit file keeps for its window, when it holds one.
-  auto* schematic = dynamic_cast<CCirDraw*>(view);
-  if (schematic != nullptr && schematic->document.windowData.circuitPlacement.length != 0) {
-    AdjustForFrameEdges(schematic->document.windowData.circuitPlacement);
+  if (Document().windowData.circuitPlacement.length != 0) {
+    AdjustForFrameEdges(Document().windowData.circuitPlacement);
     return;
   }
   CMDIFrame::ShowMaximized();
@@ -111,7 +115,7 @@ void CCirFrame::ShowMaximized() {
 
 // ---- CCirDraw
 
-CCirDraw::CCirDraw() {
+CCirDraw::CCirDraw(CircuitDocument& document) : CCTDraw(document) {
   kind = kWindowSchematic;
   circuit.kind = kCircuitSchematic;
   backgroundSlot = document.windowData.backgroundColor;
@@ -219,13 +223,11 @@ void CCirDraw::ToggleDisplayFlag(int command) {
     for (int pane = 0; pane < kPaneCount; ++pane) drawing_shows |= IsPaneVisible(pane) && pane != TextPane();
     if (drawing_shows) InvalidateAll();
   }
-  MarkChanged();
+  Edit(kEditSettings);
   if (bit == kDisplayCrossHair && !textArea->hasFocus()) setFocus();
 }
 
-void CCirDraw::MarkModified() {
-  SetModified(true);
-  document.modified = true;
+void CCirDraw::CircuitEdited() {
   netlistStale = 1;
   circuit.nodes.connectivityChanged = true;
   if (DynamicDcOn()) {
@@ -260,8 +262,8 @@ int CCirDraw::GetTextLength() const { return static_cast<int>(circuit.textArea.s
 
 void CCirDraw::ApplyDocumentWindowData() {
   NormalisePages();
-  const CircuitWindowData& data = document.windowData;
-  fileVersion = document.fileVersion;
+  const CircuitWindowData& data = Document().windowData;
+  fileVersion = Document().fileVersion;
   backgroundSlot = data.backgroundColor;
   zoom = data.scale;
   SnapZoom();
@@ -283,7 +285,7 @@ void CCirDraw::ApplyDocumentWindowData() {
 }
 
 void CCirDraw::StoreDocumentWindowData() {
-  CircuitWindowData& data = document.windowData;
+  CircuitWindowData& data = Document().windowData;
   data.scale = zoom;
   data.viewFlags = displayFlags;
   data.splitterX = splitX;
@@ -303,7 +305,7 @@ int CCirDraw::WriteFile(const std::string& path) {
   // The performance, 3D and Monte Carlo windows open now are saved as they are.
   if (auto* plot_frame = dynamic_cast<CG2DFrame*>(plotFrame)) plot_frame->PlotView().StoreDependentPlotsInDocument();
   CommitTextArea();
-  return WriteCircuitFile(document, path, kCircuitVersion600);
+  return WriteCircuitFile(Document(), path, kCircuitVersion600);
 }
 
 CIODraw* CCirDraw::ReadFile() {
@@ -557,9 +559,9 @@ CCirFrame* NewSchematicWindow(const std::string* file_name) {
   if (frame == nullptr) return nullptr;
   auto* view = dynamic_cast<CCirDraw*>(frame->view);
   view->untitled = file_name == nullptr;
-  view->document.path = name;
+  view->Document().path = name;
   view->SetMode(kModeSelect);
-  ApplyNewSchematicDefaults(view->document.windowData, view->circuit);
+  ApplyNewSchematicDefaults(view->Document().windowData, view->circuit);
   view->ApplyDocumentWindowData();
   return frame;
 }
@@ -585,7 +587,7 @@ CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error) {
   }
   auto* view = dynamic_cast<CCirDraw*>(frame->view);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  failure = LoadCircuitDocument(view->document, path, flags);
+  failure = LoadCircuitDocument(view->Document(), path, flags);
   QApplication::restoreOverrideCursor();
   if (failure != kOk) {
     // A load that fails leaves no window.

@@ -160,15 +160,17 @@ constexpr int kScrollLine = 48;
 class CCirFrame : public CCTFrame {
  public:
   CCirFrame();
+  // The view goes before the document it shows.
+  ~CCirFrame() override;
   void ShowMaximized() override;
 };
 
 class CCirDraw : public CCTDraw {
  public:
-  CCirDraw();
+  explicit CCirDraw(CircuitDocument& document);
   ~CCirDraw() override;
 
-  // ---- The view's data (colours and fonts live in document.windowData).
+  // ---- The view's data (colours and fonts live in Document().windowData).
   std::array<QScrollBar*, kPaneCount> hScrollBars{};
   std::array<QScrollBar*, kPaneCount> vScrollBars{};
   std::array<CTab*, kPaneCount> tabStrips{};
@@ -203,9 +205,8 @@ class CCirDraw : public CCTDraw {
   void StoreDocumentWindowData();
   int WriteFile(const std::string& path) override;
   CIODraw* ReadFile() override;
-  void MarkModified() override;
   int GetTextLength() const override;
-  int TextAreaBackgroundSlot() const override { return document.windowData.textBackgroundColor; }
+  int TextAreaBackgroundSlot() const override { return Document().windowData.textBackgroundColor; }
 
   // ---- Pages.
   int PageCount() const { return static_cast<int>(circuit.pages.size()); }
@@ -396,6 +397,9 @@ class CCirDraw : public CCTDraw {
   AutoScrollTimer* autoScroll = nullptr;
 
  protected:
+  // An edit of the circuit: its netlist and node numbers are stale, Dynamic DC follows the
+  // change, and shown results that no longer hold are switched off.
+  void CircuitEdited() override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;

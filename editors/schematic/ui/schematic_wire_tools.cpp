@@ -114,7 +114,7 @@ void SchematicWireTool::Release(const QPoint& /*point*/, Qt::KeyboardModifiers /
     if (end == start) end = unsnapped;
   }
   if (!(start == end)) {
-    view.SaveViewForUndo();
+    view.KeepForUndo(EditUndo::kView);
     circuit.currentPage = static_cast<int16_t>(page);
     if (track.kind == kTrackerWireDiagonal) {
       AddWireChecked(circuit, start.x, start.y, end.x, end.y);
@@ -123,7 +123,7 @@ void SchematicWireTool::Release(const QPoint& /*point*/, Qt::KeyboardModifiers /
       AddWireChecked(circuit, start.x, start.y, corner.x, corner.y);
       AddWireChecked(circuit, corner.x, corner.y, end.x, end.y);
     }
-    view.MarkModified();
+    view.Edit(kEditCircuit);
     view.FinishEdit();
   } else {
     view.update();
@@ -159,7 +159,7 @@ void SchematicGraphicTool::Release(const QPoint& /*point*/, Qt::KeyboardModifier
   view.dragState = 0;
   // A new graphic object goes to the head of the list: it is drawn under everything.
   if (!(track.anchor == track.current)) {
-    view.SaveViewForUndo();
+    view.KeepForUndo(EditUndo::kView);
     circuit.currentPage = static_cast<int16_t>(view.paneCurrentPage[static_cast<size_t>(track.pane)]);
     ListInsertOrder = kListInsertAtHead;
     SchematicItem* item = circuit.NewComponentObject();
@@ -175,7 +175,7 @@ void SchematicGraphicTool::Release(const QPoint& /*point*/, Qt::KeyboardModifier
       item->y1 = track.anchor.y;
       item->x2 = track.current.x;
       item->y2 = track.current.y;
-      view.MarkModified();
+      view.Edit(kEditCircuit);
     }
   }
   view.FinishEdit();

@@ -220,8 +220,8 @@ TEST_F(SchematicEditingSessionTest, AUserDrawsAnRcCircuitSavesItReopensItAndRuns
   CCirDraw* view = FileNew();
   ASSERT_NE(view, nullptr);
   view->setFocus();
-  const QColor wire_color = ColorSlotColor(view->document.windowData.wireColor);
-  const QColor select_color = ColorSlotColor(view->document.windowData.selectColor);
+  const QColor wire_color = ColorSlotColor(view->Document().windowData.wireColor);
+  const QColor select_color = ColorSlotColor(view->Document().windowData.selectColor);
 
   // Component mode (Ctrl+D); the pulse source V from the second palette at 10,10 (pins 10,10
   // and 10,14), a ground under it.
@@ -567,7 +567,7 @@ TEST_F(SchematicEditingSessionTest, TheComponentOutlineFollowsTheMouseUntilThePa
   CCirDraw* view = FileNew();
   ASSERT_NE(view, nullptr);
   view->setFocus();
-  const QColor color = ColorSlotColor(view->document.windowData.componentColor);
+  const QColor color = ColorSlotColor(view->Document().windowData.componentColor);
   auto hover = [&](int x, int y, Qt::KeyboardModifiers keys = Qt::NoModifier) {
     SendMouseEvent(*view, QEvent::MouseMove, At(*view, x, y), Qt::NoButton, Qt::NoButton, keys);
   };
@@ -620,7 +620,7 @@ TEST_F(SchematicEditingSessionTest, TheSelectBoxIsResizedByItsHandles) {
   PressKey(*view, Qt::Key_E, Qt::ControlModifier);
   DragFromTo(*view, At(*view, 8, 6), At(*view, 16, 14));
   EXPECT_EQ(view->CountSelectedOnPage(), 1);
-  const QColor box_color = ColorSlotColor(view->document.windowData.selectBoxColor);
+  const QColor box_color = ColorSlotColor(view->Document().windowData.selectBoxColor);
   // A handle is a filled square: the pixel beside the corner has the box's colour.
   EXPECT_EQ(view->grab().toImage().pixelColor(At(*view, 16, 14) + QPoint(1, 1)), box_color);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_tools_2_box_handles"));
@@ -649,7 +649,7 @@ TEST_F(SchematicEditingSessionTest, WiresBendAsDrawnTurnWithTheRightButtonAndShi
   CCirDraw* view = FileNew();
   ASSERT_NE(view, nullptr);
   view->setFocus();
-  const QColor wire_color = ColorSlotColor(view->document.windowData.wireColor);
+  const QColor wire_color = ColorSlotColor(view->Document().windowData.wireColor);
   const QColor select_color = ColorSlotColor(view->document.windowData.selectColor);
   auto press = [&](int x, int y, Qt::KeyboardModifiers keys = Qt::NoModifier) {
     SendMouseEvent(*view, QEvent::MouseButtonPress, At(*view, x, y), Qt::LeftButton, Qt::LeftButton, keys);
@@ -842,7 +842,7 @@ TEST_F(SchematicEditingSessionTest, AnAttributeTextAndObjectHandlesAreDraggedAlo
   EXPECT_EQ(view->SelectedAttribute(), part);
   EXPECT_TRUE(view->IsModified());
   // The text is drawn where it went, in the selection colour.
-  const QColor select_color = ColorSlotColor(view->document.windowData.selectColor);
+  const QColor select_color = ColorSlotColor(view->Document().windowData.selectColor);
   const QImage image = view->grab().toImage();
   bool shown = false;
   const QRect moved = AttributeTextRect(*r1, *part);
@@ -888,7 +888,7 @@ TEST_F(SchematicEditingSessionTest, PicturesOfTheWindowGoToTheClipboardAndToAFil
   ASSERT_NE(view, nullptr);
   view->setFocus();
   // The resistor is drawn selected in every picture: the box select takes it.
-  const QColor color = ColorSlotColor(view->document.windowData.selectColor);
+  const QColor color = ColorSlotColor(view->Document().windowData.selectColor);
   auto shows = [&color](const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {

@@ -359,7 +359,7 @@ TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {
   PressRun(*plot);
   ASSERT_EQ(plot->lastResult, 0);
   EXPECT_DOUBLE_EQ(plot->analysis.Graphs().front().xMax, 3e-3);
-  EXPECT_EQ(circuit->document.analyses.kinds[0].limits[0], "3m");
+  EXPECT_EQ(circuit->Document().analyses.kinds[0].limits[0], "3m");
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_transient_rc_filter_3ms"));
 
   // Closing the window ends the analysis; the circuit keeps its limits.
@@ -520,10 +520,10 @@ TEST_F(PlotWindowTest, FilePrintOfThePlotPrintsItAloneThenTiledWithTheSchematicP
   EXPECT_GT(curve_ink(alone_page, false), 20);  // the plot fills the page
 
   // The schematic's page joins, automatically tiled: two rows of one column, the schematic first.
-  auto& pages = circuit->document.windowData.pages;
+  auto& pages = circuit->Document().windowData.pages;
   ASSERT_FALSE(pages.empty());
   pages[0].printPreview[0].on = 1;
-  circuit->document.windowData.printAutoTile[0] = 1;
+  circuit->Document().windowData.printAutoTile[0] = 1;
   const fs::path tiled = print_to("plot_tiled.pdf");
   ASSERT_TRUE(fs::exists(tiled));
   EXPECT_EQ(PdfPageCount(tiled), 1);
@@ -534,7 +534,7 @@ TEST_F(PlotWindowTest, FilePrintOfThePlotPrintsItAloneThenTiledWithTheSchematicP
   EXPECT_LT(curve_ink(tiled_page, true), curve_ink(tiled_page, false) / 10);
   EXPECT_GT(curve_ink(tiled_page, false), 20);
   EXPECT_EQ(pages[0].printPreview[0].values, (std::array<double, 4>{0, 0, 1, 0.5}));
-  EXPECT_EQ(circuit->document.analysisFile.window.printPreview[0].values, (std::array<double, 4>{0, 0.5, 1, 1}));
+  EXPECT_EQ(circuit->Document().analysisFile.window.printPreview[0].values, (std::array<double, 4>{0, 0.5, 1, 1}));
 }
 
 // Print Preview of a plot window arranges the page of the circuit's windows: All takes the
@@ -548,7 +548,7 @@ TEST_F(PlotWindowTest, ThePrintPreviewArrangesTheWindowsTilesWithTheMouseAndPrin
   ASSERT_NE(plot, nullptr);
   PressRun(*plot);
   ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
-  PrintPreviewSetting& plot_tile = circuit->document.analysisFile.window.printPreview[0];
+  PrintPreviewSetting& plot_tile = circuit->Document().analysisFile.window.printPreview[0];
   const fs::path pdf = home_ / "data" / "arranged.pdf";
   bool shown = false;
   std::array<double, 4> resized{};
@@ -936,7 +936,7 @@ TEST_F(PlotWindowTest, DcSweepVariablesAreChosenFromTheCircuitsSourcesModelsAndP
   type_into_combo(*parameter1, "IS");
   const AnalysisKindSetup& dc = plot->analysis.setups.kinds[kKindDc];
   EXPECT_EQ(dc.limits[kDcVariable1Name], "D DX(IS)");
-  EXPECT_TRUE(circuit->document.modified);
+  EXPECT_TRUE(circuit->Document().modified);
   EXPECT_TRUE(SaveScreenshot(limits.grab().toImage(), "limits_dc_sweep_model_parameter"));
   // Sweeping the temperature leaves the temperature range without use.
   type_into_combo(*name1, "temp");  // completed from the list as typed
