@@ -282,7 +282,7 @@ TEST_F(SchematicPrintSessionTest, AnOpenedSchematicPrintsItsPartsInsideThePage) 
   ASSERT_NE(view, nullptr);
   for (const double scale : {1.0, -1.0}) {
     SCOPED_TRACE(scale);
-    view->document.windowData.printerScale = scale;
+    view->Document().windowData.printerScale = scale;
     const fs::path pdf = PrintWithCtrlP(*view);
     ASSERT_TRUE(fs::exists(pdf)) << (messages_.empty() ? "" : messages_.back());
     ASSERT_EQ(PdfPageCount(pdf), 1);

@@ -115,7 +115,7 @@ TEST_F(SchematicViewOptionsSessionTest, NodeNumbersChosenFromTheViewMenuAreDrawn
     // Both nodes of the filter (IN and OUT) show their labels: the number's ink inside the box.
     const NodeNumberingState& nodes = view->circuit.nodes;
     const QImage shown = view->grab().toImage();
-    const QColor ink = ColorSlotColor(view->document.windowData.nodeNumberFont.colorSlot);
+    const QColor ink = ColorSlotColor(view->Document().windowData.nodeNumberFont.colorSlot);
     int labels = 0;
     for (int node = 1; node <= nodes.labelCount; ++node) {
       const QRect box = ClientRect(*view, NodeLabelRect(*view, node));
