@@ -650,7 +650,7 @@ TEST_F(SchematicEditingSessionTest, WiresBendAsDrawnTurnWithTheRightButtonAndShi
   ASSERT_NE(view, nullptr);
   view->setFocus();
   const QColor wire_color = ColorSlotColor(view->Document().windowData.wireColor);
-  const QColor select_color = ColorSlotColor(view->document.windowData.selectColor);
+  const QColor select_color = ColorSlotColor(view->Document().windowData.selectColor);
   auto press = [&](int x, int y, Qt::KeyboardModifiers keys = Qt::NoModifier) {
     SendMouseEvent(*view, QEvent::MouseButtonPress, At(*view, x, y), Qt::LeftButton, Qt::LeftButton, keys);
   };
