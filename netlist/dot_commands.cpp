@@ -499,7 +499,16 @@ int ParseDcSweepStatement(int pos, std::string& name, std::string& range, int& m
   }
   range = stop + "," + start + "," + increment;
   if (pointsField != nullptr && step_value != 0.0) {
-    *pointsField = StrSprintf("%g", (ParseNumber(stop) - ParseNumber(start)) / step_value);
+    const double from = ParseNumber(start);
+    const double to = ParseNumber(stop);
+    if (sweep == kLinear) {
+      *pointsField = StrSprintf("%g", (to - from) / step_value);
+    } else if (from > 0.0 && to > 0.0) {
+      // A decade or octave sweep gives its points per decade or octave: the count is that many
+      // per factor of ten or two between the limits, and the first point.
+      const double factors = sweep == kDecade ? std::log10(to / from) : std::log2(to / from);
+      *pointsField = StrSprintf("%g", std::round(std::fabs(factors) * step_value) + 1.0);
+    }
   }
   return AdvanceTokens(pos, 3);
 }

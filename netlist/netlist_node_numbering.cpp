@@ -131,6 +131,17 @@ int NumberNetlistNodes(Circuit& circuit, bool all_analog) {
       std::string& shown = build.analogNodeNames[static_cast<size_t>(group.number)];
       if (shown == std::to_string(node)) shown = name;
     }
+    // The node-name table's entries (the global supply nodes of digital parts, $G_DPWR and
+    // $G_DGND, among them) were made with the schematic's node numbers: the analog ones take
+    // the netlist's numbers, as the pins do below, so that a name reads the node it names.
+    if (defs != nullptr) {
+      for (NodeNameEntry& entry : defs->nodeNames.entries) {
+        const int node = AliasedNode(entry.net);
+        if (entry.digital || node <= 0 || node >= static_cast<int>(groups.size())) continue;
+        const NodeGroup& group = groups[static_cast<size_t>(node)];
+        if (group.domain == kAnalog) entry.net = group.number;
+      }
+    }
     // Every pin takes its node's number in its own domain.
     const bool simulating = CurrentNetlistBuild().buildingForRun;
     for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {

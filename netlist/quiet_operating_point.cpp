@@ -29,6 +29,11 @@ void NameCircuit(Circuit& circuit, EngineSolutionView& view) {
   for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
     if (entry.net >= 0) view.nodeNames.emplace(entry.name, entry.net);
   }
+  // A schematic's node without a node-name text is named by its number.
+  const std::vector<std::string>& built = CircuitBuild(circuit).analogNodeNames;
+  for (size_t net = 1; net < built.size(); ++net) {
+    if (!built[net].empty()) view.nodeNames.emplace(built[net], static_cast<int>(net));
+  }
   for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->IsNodeName() && text->node >= 0) view.nodeNames.emplace(text->text, text->node);
   }

@@ -4,6 +4,8 @@
 
 #include "core/error_codes.h"
 #include "core/format_code.h"
+#include "engine/analysis_limits.h"
+#include "plots/default_plot_expressions.h"
 
 namespace {
 
@@ -82,6 +84,17 @@ int AnalysisSetupsTarget::SetOutputRow(int kind, int index, const std::string& y
   row.plotGroup = plotGroup;
   row.options = static_cast<uint16_t>(row.options | options);
   return kOk;
+}
+
+void AnalysisSetupsTarget::MergeRows(int kind) {
+  MergeWaveformRows(Kind(kind), kind);
+  if (kind != kKindDc || dcSweepMethods[0] != kDcSweepLogarithmic) return;
+  // The sweep's points are spread evenly over the decades: X is shown on a logarithmic axis.
+  for (WaveformRow& row : Kind(kind).rows) {
+    if (row.xExpression.empty() || row.xExpression == DefaultXExpression(kKindDc)) {
+      row.options = static_cast<uint16_t>(row.options & ~kWaveformLinearX);
+    }
+  }
 }
 
 void AnalysisSetupsTarget::SetRowYRange(int kind, int index, const std::string& range) {

@@ -40,7 +40,8 @@ class AnalysisSetupsTarget : public AnalysisSettingsTarget {
   void ClearRows(int kind) override { Kind(kind).rows.clear(); }
   int SetOutputRow(int kind, int index, const std::string& yExpression, char plotGroup, uint16_t options) override;
   void SetRowYRange(int kind, int index, const std::string& range) override;
-  void MergeRows(int kind) override { MergeWaveformRows(Kind(kind), kind); }
+  // DC rows of a logarithmic first sweep are made logarithmic in X too.
+  void MergeRows(int kind) override;
   void EnsureDefaultRows(int kind) override { EnsureDefaultWaveformRows(Kind(kind), kind); }
   void SetRowValueFormats(int kind, const std::string& code) override;
   void SetTransferFunction(const std::string& output, const std::string& input) override;

@@ -43,6 +43,12 @@ void SetDefaultRowExpressions(AnalysisKindSetup& setup, int kind, Circuit& circu
   for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
     if (entry.net > 0) entries.push_back({entry.name, entry.net, kPlotNodeAnalog, entry.scope, 0});
   }
+  // The build's name of each analog node: a schematic's node without a node-name text is
+  // named by its number.
+  const std::vector<std::string>& built = CircuitBuild(circuit).analogNodeNames;
+  for (size_t net = 1; net < built.size(); ++net) {
+    if (!built[net].empty()) entries.push_back({built[net], static_cast<int32_t>(net), kPlotNodeAnalog, 1, 0});
+  }
   // A schematic names its nodes with the node-name texts on its grid.
   for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->IsNodeName() && text->node > 0) entries.push_back({text->text, text->node, kPlotNodeAnalog, 1, 0});
@@ -59,6 +65,11 @@ void NameSolution(AnalysisData& data, Circuit& circuit) {
   nodes.reserve(entries.size());
   for (const NodeNameEntry& entry : entries) {
     if (entry.net >= 0) nodes.push_back({entry.name, entry.net});
+  }
+  // The build's names of the analog nodes: V(2) reads a schematic's node 2 that has no name.
+  const std::vector<std::string>& built = CircuitBuild(circuit).analogNodeNames;
+  for (size_t net = 1; net < built.size(); ++net) {
+    if (!built[net].empty()) nodes.push_back({built[net], static_cast<int>(net)});
   }
   for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if (text->IsNodeName() && text->node >= 0) {

@@ -33,7 +33,7 @@ std::vector<CCirDraw*> SchematicViews() {
 
 CCirDraw* ViewOfFile(const std::string& path) {
   for (CCirDraw* view : SchematicViews()) {
-    if (EqualsNoCase(view->GetFrameTitle(), path) || EqualsNoCase(view->document.path, path)) return view;
+    if (EqualsNoCase(view->GetFrameTitle(), path) || EqualsNoCase(view->Document().path, path)) return view;
   }
   return nullptr;
 }
@@ -86,7 +86,7 @@ Circuit* SchematicFilterCircuitWindows::ReopenSchematicFile(const std::string& p
 
 AnalysisSetups* SchematicFilterCircuitWindows::PlotSettings(Circuit& circuit) {
   CCirDraw* view = ViewOf(circuit);
-  return view != nullptr ? &view->document.analyses : nullptr;
+  return view != nullptr ? &view->Document().analyses : nullptr;
 }
 
 void SchematicFilterCircuitWindows::AddPlotObjects(Circuit& circuit, const std::vector<PlotObject>& objects) {
@@ -94,9 +94,9 @@ void SchematicFilterCircuitWindows::AddPlotObjects(Circuit& circuit, const std::
   if (view == nullptr) return;
   // The designers are closed while an analysis window is open, so the document holds the plot's
   // objects; its analysis window takes them when it opens.
-  std::vector<PlotObject> all = DocumentPlotObjects(view->document);
+  std::vector<PlotObject> all = DocumentPlotObjects(view->Document());
   all.insert(all.end(), objects.begin(), objects.end());
-  StoreDocumentPlotObjects(view->document, all);
+  StoreDocumentPlotObjects(view->Document(), all);
 }
 
 int SchematicFilterCircuitWindows::SaveCircuit(Circuit& circuit, const std::string& path) {
@@ -112,7 +112,7 @@ void SchematicFilterCircuitWindows::ShowGenerated(Circuit& circuit) {
   if (view->textArea != nullptr && view->textArea->GetText() != view->circuit.textArea) {
     view->textArea->SetText(view->circuit.textArea);
   }
-  view->MarkModified();
+  view->Edit(kEditCircuit);
   view->FinishEdit();
   if (view->frame != nullptr) ShowFrameMaximized(*view->frame);
   view->SetMode(kModeSelect);

@@ -50,7 +50,7 @@ void LoadMonteCarloFile(QWidget* owner) {
     source = (std::filesystem::path(folder) / kMonteCarloSourceName).string();
     open->StoreDocumentWindowData();
     open->CommitTextArea();
-    circuit_open = WriteCircuitFile(open->document, source, kCircuitVersion600) == 0;
+    circuit_open = WriteCircuitFile(open->Document(), source, kCircuitVersion600) == 0;
     if (!circuit_open) return;
   }
 
@@ -67,14 +67,14 @@ void LoadMonteCarloFile(QWidget* owner) {
     // A copy that cannot be opened ends the reading; the copies made so far stay open.
     if (copy == nullptr) break;
     copy->SetFrameTitle(name);
-    copy->document.path = name;
+    copy->Document().path = name;
     {
       // The new model names avoid the names of the circuit's libraries as well.
       CircuitLibraryModels libraries(copy->circuit);
-      ApplyFailedCase(copy->document, failed, [&](std::string_view model, int type) { return libraries.Knows(model, type); });
+      ApplyFailedCase(copy->Document(), failed, [&](std::string_view model, int type) { return libraries.Knows(model, type); });
     }
     if (copy->textArea != nullptr) copy->textArea->SetText(copy->circuit.textArea);
-    copy->SetModified(true);
+    copy->Edit(kEditCircuit);
     copy->InvalidateAll();
   }
 

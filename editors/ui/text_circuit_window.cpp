@@ -61,7 +61,7 @@ void RedrawMainWindow() {
 
 // ---- CTxtDraw
 
-CTxtDraw::CTxtDraw() {
+CTxtDraw::CTxtDraw(CircuitDocument& document) : CCTDraw(document) {
   kind = kWindowTextCircuit;
   circuit.kind = kWindowTextCircuit;
   // A text file carries no colours or fonts: every text window starts from the defaults of
@@ -113,7 +113,7 @@ void CTxtDraw::DeleteAllObjects() {
 void CTxtDraw::OnDocumentChanged() {
   const DocumentHost* host = CurrentDocumentHost();
   if (host != nullptr && host->BatchRunning()) return;
-  SetModified(true);
+  Edit(kEditCircuit);
 }
 
 void CTxtDraw::FindAgain() {
@@ -173,7 +173,7 @@ CIODraw* CTxtDraw::ReadFile() {
 
 // ---- CTxtFrame
 
-CTxtFrame::CTxtFrame() {
+CTxtFrame::CTxtFrame() : textView_(Document()) {
   kind = kWindowTextCircuit;
   textView_.kind = kWindowTextCircuit;
   view = &textView_;

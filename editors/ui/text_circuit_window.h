@@ -28,10 +28,12 @@ constexpr int kTextFrameNumericOutput = 0x2;
 
 class CTxtDraw : public CCTDraw {
  public:
-  CTxtDraw();
+  explicit CTxtDraw(CircuitDocument& document);
   ~CTxtDraw() override;
 
+  // The text control; Edit with an edit record is the document's edit path.
   CTxtEdit& Edit() const;
+  using CCTDraw::Edit;
 
   // Reading and writing the file.
   int WriteFile(const std::string& path) override;

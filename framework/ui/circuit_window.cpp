@@ -107,7 +107,7 @@ void CCTFrame::closeEvent(QCloseEvent* event) {
 
 // ---- CCTDraw
 
-CCTDraw::CCTDraw() {
+CCTDraw::CCTDraw(CircuitDocument& document) : circuit(document.circuit), document_(document) {
   textArea = CreateCircuitTextArea(*this);
   textArea->onTextChanged = [this] { OnTextAreaChanged(); };
   transferFunctions.Init(16, {}, {});
@@ -185,9 +185,37 @@ bool CCTDraw::IsEditable() const {
   return !set_up || (kind == kWindowTextCircuit && !IsCurrentCircuit());
 }
 
-void CCTDraw::MarkChanged() {
+void CCTDraw::KeepForUndo(const CircuitEdit& edit) {
+  switch (edit.undo) {
+    case EditUndo::kKeep:
+      return;
+    case EditUndo::kView:
+      SaveViewForUndo();
+      return;
+    case EditUndo::kTextFont:
+      if (UndoRecordingSuspended) return;
+      ClearUndo(false);
+      lastAction = kUndoTextFont;
+      savedFontSpec = textFontSpec;
+      return;
+    case EditUndo::kObject:
+      if (edit.text != nullptr) {
+        SaveUndoObject(edit.text);
+      } else {
+        SaveUndoObject(edit.item);
+      }
+      return;
+  }
+}
+
+void CCTDraw::Edit(const CircuitEdit& edit, const std::function<void()>& change) {
+  KeepForUndo(edit);
+  if (change) change();
+  // The one place a circuit window's document becomes modified: the file's flag, the window's
+  // modified mark and the `changed` flag the circuit subsystems read.
+  document_.modified = true;
   SetModified(true);
-  changed = true;
+  if (edit.scope == EditScope::kCircuit) CircuitEdited();
 }
 
 int CCTDraw::GetTextLength() const { return 0; }
@@ -201,11 +229,7 @@ void CCTDraw::SetTextFont(const FontSpec* spec, bool redraw) {
 }
 
 void CCTDraw::ChangeTextFont(const FontSpec& spec, bool record_undo) {
-  if (record_undo && !UndoRecordingSuspended) {
-    ClearUndo(false);
-    lastAction = kUndoTextFont;
-    savedFontSpec = textFontSpec;
-  }
+  if (record_undo) KeepForUndo(EditUndo::kTextFont);
   SetTextFont(&spec, true);
 }
 
@@ -217,16 +241,13 @@ void CCTDraw::ZoomText(int command) {
   if (command == kCommandZoomTextIn && height < kMaxTextHeight) ++zoomed;
   if (zoomed == height) return;
   spec.height = static_cast<int16_t>(spec.height < 0 ? -zoomed : zoomed);
-  ChangeTextFont(spec, true);
-  MarkChanged();
+  Edit({.undo = EditUndo::kTextFont, .scope = EditScope::kSettings}, [&] { SetTextFont(&spec, true); });
 }
 
 void CCTDraw::ChooseTextColor() {
   uint8_t color = textFontSpec.colorSlot;
   if (RunColorDialogByte(this, color) && color != textFontSpec.colorSlot) {
-    ClearUndo(false);
-    lastAction = kUndoTextFont;
-    savedFontSpec = textFontSpec;
+    KeepForUndo(EditUndo::kTextFont);
     textFontSpec.colorSlot = color;
     textArea->viewport()->update();
   }
@@ -329,7 +350,7 @@ void CCTDraw::OnTextAreaChanged() {
   const DocumentHost* host = Host();
   if (host != nullptr && host->BatchRunning()) return;
   SetUndoAction(kUndoTextTyped);
-  MarkModified();
+  Edit(kEditCircuit);
 }
 
 void CCTDraw::MirrorClipboardText() {
@@ -370,7 +391,7 @@ void CCTDraw::EditCut(bool redraw) {
   SetUndoAction(kUndoObjectsCut);
   pasteOffset = QPoint(origin.x, origin.y);
   savedBox = box;
-  MarkModified();
+  Edit(kEditCircuit);
   if (redraw) Redraw(0x30438);
 }
 
@@ -400,7 +421,7 @@ int CCTDraw::PasteAt(int dx, int dy, bool flag) {
   SelectAll(circuit, kSelectItems | kSelectGridTexts, 0);
   const int copied = CopyObjects(circuit, undoLists, dx, dy, kCopyToCircuit | kCopyFromClipboard | kCopyAllObjects, 1);
   if (copied <= 0) return 0;
-  MarkModified();
+  Edit(kEditCircuit);
   Redraw(0x30438);
   return copied;
 }
@@ -445,7 +466,7 @@ void CCTDraw::EditClear() {
   }
   SetUndoAction(kUndoObjectsDeleted);
   savedBox = box;
-  MarkModified();
+  Edit(kEditCircuit);
   Redraw(0x30438);
 }
 
@@ -605,7 +626,7 @@ void CCTDraw::SwapUndoObject() {
 }
 
 void CCTDraw::SwapTextFont() {
-  MarkChanged();
+  Edit(kEditSettings);
   const FontSpec former = textFontSpec;
   SetTextFont(&savedFontSpec, true);
   savedFontSpec = former;

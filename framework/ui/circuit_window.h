@@ -44,6 +44,37 @@ extern CDraw* CurrentPlotView;
 // Sets the four pointers to null and returns its argument.
 int ClearCurrentCircuit(int value);
 
+// The one-level undo copy an edit asks for before it changes the circuit.
+enum class EditUndo {
+  kKeep,      // no new copy: the last one stays, and Undo still undoes the edit before
+  kView,      // the circuit's objects, the view's box, the text and its font (SaveViewForUndo)
+  kObject,    // the one component or grid text the edit names (SaveUndoObject)
+  kTextFont,  // the text area's font
+};
+
+// What an edit changed, and so what follows from it.
+enum class EditScope {
+  // The circuit itself: its netlist and node numbers are built again, shown results go.
+  kCircuit,
+  // Settings saved with the circuit (display options, zoom, page names, fonts, analysis and plot
+  // settings): the file is modified, the netlist stays.
+  kSettings,
+};
+
+// One edit of a circuit window's document, as the edit path takes it.
+struct CircuitEdit {
+  EditUndo undo = EditUndo::kKeep;
+  EditScope scope = EditScope::kCircuit;
+  SchematicItem* item = nullptr;  // the object of EditUndo::kObject
+  GridTextItem* text = nullptr;   // or the grid text
+};
+
+// The common edits: the circuit changed (its undo copy, if any, was kept when the gesture began);
+// settings saved with the circuit changed; the circuit changes after a copy of the whole view.
+inline constexpr CircuitEdit kEditCircuit{};
+inline constexpr CircuitEdit kEditSettings{.scope = EditScope::kSettings};
+inline constexpr CircuitEdit kEditWithViewUndo{.undo = EditUndo::kView};
+
 // Kinds of place a FoundItem names.
 constexpr int kFoundNothing = 0;
 constexpr int kFoundComponent = 1;
@@ -76,10 +107,15 @@ void SetCircuitWindowOpener(CircuitWindowOpener opener);
 // it), then clears the record. A record whose window has closed is cleared without effect.
 void GoToFoundItem(FoundItem& item);
 
+// A circuit window's frame owns its document: the circuit with its pages, the settings of its
+// analyses and plots, the window data its file keeps and the file state. The view and the
+// analysis windows reach the document through the frame's view (CCTDraw::Document).
 class CCTFrame : public CIOFrame {
  public:
   CCTFrame();
   ~CCTFrame() override;
+
+  CircuitDocument& Document() { return *document_; }
 
   // Sets the window text and keeps the file's name and extension in the view.
   void SetTitle(const std::string& title) override;
@@ -94,17 +130,23 @@ class CCTFrame : public CIOFrame {
   // Ignored while the path-delay view is open, and for the current circuit's frame while an
   // analysis is set up; otherwise the file window's question to save changes.
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Made before the view and released after it: the view shows it to its end.
+  std::unique_ptr<CircuitDocument> document_ = std::make_unique<CircuitDocument>();
 };
 
 class CCTDraw : public CIODraw {
  public:
-  CCTDraw();
+  // The view shows the document its frame owns.
+  explicit CCTDraw(CircuitDocument& document);
   ~CCTDraw() override;
 
   // ---- The circuit and its text area. The document holds the circuit with its analyses'
   // settings and window data as its file carries them; `circuit` names the document's circuit.
-  CircuitDocument document;
-  Circuit& circuit = document.circuit;
+  CircuitDocument& Document() { return document_; }
+  const CircuitDocument& Document() const { return document_; }
+  Circuit& circuit;
   CircuitTextArea* textArea = nullptr;  // child 100 of the view
   std::string fileName;                 // name and extension of the circuit file
   FontSpec textFontSpec;
@@ -131,10 +173,21 @@ class CCTDraw : public CIODraw {
   // simulate the text as it was last loaded or saved.
   void CommitTextArea();
 
+  // ---- The edit path. Every change of the document goes through Edit: it takes the one-level
+  // undo copy the edit asks for, applies the change, marks the document modified and tells the
+  // views. A gesture that must keep its undo copy before it knows what it changes (a drag, an
+  // open dialog) takes it with KeepForUndo and reports the change with Edit when it ends.
+  void Edit(const CircuitEdit& edit, const std::function<void()>& change = {});
+  void KeepForUndo(EditUndo undo) { KeepForUndo(CircuitEdit{.undo = undo}); }
+  void KeepForUndo(EditUndo undo, SchematicItem* item) { KeepForUndo(CircuitEdit{.undo = undo, .item = item}); }
+  void KeepForUndo(EditUndo undo, GridTextItem* text) { KeepForUndo(CircuitEdit{.undo = undo, .text = text}); }
+  // The framework's document-changed slot (undo steps, graphic object dialogs): an edit of the
+  // circuit whose undo copy was kept already.
+  void MarkModified() final { Edit(kEditCircuit); }
+
   // ---- Focus and editing.
   bool HasInputFocus() const;
   bool IsEditable() const;
-  void MarkChanged();
   virtual int GetTextLength() const;
   std::string GetSelectedText() const;
 
@@ -194,6 +247,11 @@ class CCTDraw : public CIODraw {
   CircuitObjectLists undoLists;
 
  protected:
+  // What follows from an edit of the circuit itself in this kind of window (the schematic drops
+  // its netlist and shown results); the base does nothing more.
+  virtual void CircuitEdited() {}
+  // The one place the undo copy of an edit is taken.
+  void KeepForUndo(const CircuitEdit& edit);
   void resizeEvent(QResizeEvent* event) override;
   // F3: while an analysis is set up, closes its window (not in probe mode); otherwise repeats
   // the last search, which the views that search their text provide.
@@ -209,6 +267,7 @@ class CCTDraw : public CIODraw {
   void OnTextAreaChanged();
   void FindInText(bool repeat);
 
+  CircuitDocument& document_;
   // The saved copies of the object SaveUndoObject names.
   std::unique_ptr<SchematicItem> undoItemCopy_;
   std::unique_ptr<GridTextItem> undoTextCopy_;

@@ -75,11 +75,11 @@ class TilePreview : public QWidget {
 int PreviewScaled(int value, int control, int page) { return page > 0 ? static_cast<int>(static_cast<long long>(value) * control / page) : 0; }
 
 void MarkCircuitChanged() {
-  if (CurrentCircuitView != nullptr) CurrentCircuitView->MarkModified();
+  if (CurrentCircuitView != nullptr) CurrentCircuitView->Edit(kEditSettings);
 }
 
 CircuitWindowData* CurrentWindowData() {
-  return CurrentCircuitView != nullptr ? &CurrentCircuitView->document.windowData : nullptr;
+  return CurrentCircuitView != nullptr ? &CurrentCircuitView->Document().windowData : nullptr;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ std::vector<PrintTileEntry> BuildTileList(int kind) {
       tiles.push_back({view, tile, arrangement});
     }
   }
-  if (changed && CurrentCircuitView != nullptr) CurrentCircuitView->MarkModified();
+  if (changed && CurrentCircuitView != nullptr) CurrentCircuitView->Edit(kEditSettings);
   const CDraw* top = GetTopDocumentView();
   for (const PrintTileEntry& entry : tiles) {
     if (entry.view == top) {
@@ -44,7 +44,7 @@ std::vector<PrintTileEntry> BuildTileList(int kind) {
 TiledPageOptions CurrentTiledPageOptions(int kind) {
   TiledPageOptions options;
   if (CurrentCircuitView == nullptr || kind < 0 || kind >= 3) return options;
-  const CircuitWindowData& data = CurrentCircuitView->document.windowData;
+  const CircuitWindowData& data = CurrentCircuitView->Document().windowData;
   options.autoTile = data.printAutoTile[static_cast<size_t>(kind)] != 0;
   options.blackBorder = data.printBlackBorder[static_cast<size_t>(kind)] != 0;
   return options;

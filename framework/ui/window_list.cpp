@@ -4,9 +4,9 @@
 #include <QMdiSubWindow>
 
 #include "core/item_list.h"
+#include "framework/ui/circuit_window.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/document_window.h"
-#include "framework/ui/file_document.h"
 
 CDraw* WindowList::head = nullptr;
 CDraw* WindowList::tail = nullptr;
@@ -80,10 +80,7 @@ void UpdateDocumentWindows(CMDIFrame* window, int flags) {
     }
     if (view->kind == kWindowSchematic) {
       if ((flags & kUpdateMarkSchematicsModified) != 0) {
-        if (auto* file_view = dynamic_cast<CIODraw*>(view)) {
-          file_view->SetModified(true);
-          file_view->changed = true;
-        }
+        if (auto* circuit_view = dynamic_cast<CCTDraw*>(view)) circuit_view->Edit(kEditSettings);
       }
       if ((flags & kUpdateRedrawSchematics) != 0) view->Redraw(0x20438);
     }

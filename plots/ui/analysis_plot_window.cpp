@@ -53,6 +53,9 @@ constexpr const char* kAnalysisTitles[] = {"Transient Analysis", "AC Analysis", 
 
 CG2DDraw* SetUpPlotView = nullptr;
 
+// How often a run from the plot window handles the window's events and draws its new points.
+constexpr double kRunEventSeconds = 0.025;
+
 // A number of a legend: two digits in the engineering form, without the blank an unscaled
 // number ends in.
 std::string LegendNumber(double v) {
@@ -83,7 +86,8 @@ class PlotRunResults : public AnalysisRunResults {
     DrawContext dc;
     view_.GetWindowDC(dc);
     if (view_.LayoutGraphs(dc)) view_.DrawTitleLine(dc, false);
-    view_.ShowDrawing();
+    // Only the title line changed (the analysis's beginning drew the rest).
+    view_.ShowDrawing(view_.TitleLineRect());
   }
   void AcceptPoint(double x, std::span<const double> values) override {
     AnalysisRunResults::AcceptPoint(x, values);
@@ -156,9 +160,15 @@ class PlotRunStatus : public RunStatus {
     const KeepFloatingPointFlags keep;
     outer_.EndProgress();
   }
+  // The window's events (and with them the new points' drawing) are handled a few tens of times
+  // a second, however often the run polls: each round costs far more than a Newton iteration,
+  // and a key waits no longer than one interval.
   int PollKeyPress() override {
-    const KeepFloatingPointFlags keep;
-    QApplication::processEvents(QEventLoop::AllEvents);
+    if (events_.Due()) {
+      const KeepFloatingPointFlags keep;
+      view_.DrawNewPoints();
+      QApplication::processEvents(QEventLoop::AllEvents);
+    }
     return view_.TakeRunKey();
   }
   double NowSeconds() override { return outer_.NowSeconds(); }
@@ -166,6 +176,7 @@ class PlotRunStatus : public RunStatus {
  private:
   CG2DDraw& view_;
   RunStatus& outer_;
+  UpdatePacer events_{kRunEventSeconds};
 };
 
 AnalysisSessionEvents* ProgramAnalysisEvents = nullptr;
@@ -397,7 +408,7 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
   title = kAnalysisTitles[kind];
   (void)kAnalysisTitleId;
   circuit_view.CommitTextArea();
-  CircuitDocument& document = circuit_view.document;
+  CircuitDocument& document = circuit_view.Document();
   Circuit& circuit = circuit_view.circuit;
   analysis.setups = document.analyses;
   analysis.circuitPath = document.path.empty() ? circuit_view.GetFrameTitle() : document.path;
@@ -487,13 +498,13 @@ void CG2DDraw::DetachFromCircuit() {
 void CG2DDraw::StoreSettingsInDocument() {
   if (circuitView == nullptr) return;
   const size_t k = static_cast<size_t>(analysisKind);
-  AnalysisKindSetup& kept = circuitView->document.analyses.kinds[k];
+  AnalysisKindSetup& kept = circuitView->Document().analyses.kinds[k];
   const AnalysisKindSetup& now = analysis.setups.kinds[k];
   kept.rows = now.rows;
   kept.limits = now.limits;
   kept.options = now.options;
   kept.temperatureType = now.temperatureType;
-  circuitView->document.analyses.dcSweepMethods = analysis.setups.dcSweepMethods;
+  circuitView->Document().analyses.dcSweepMethods = analysis.setups.dcSweepMethods;
   StoreWindowSettingsInDocument();
   StoreDependentPlotsInDocument();
 }
@@ -501,7 +512,7 @@ void CG2DDraw::StoreSettingsInDocument() {
 void CG2DDraw::StoreDependentPlotsInDocument() {
   if (circuitView == nullptr || !AnalysisSetUp()) return;
   // The records of this kind are the open windows, in their order; the other kinds' stay.
-  AnalysisFileData& file = circuitView->document.analysisFile;
+  AnalysisFileData& file = circuitView->Document().analysisFile;
   const int kind = analysisKind;
   std::erase_if(file.performanceWindows, [kind](const PerformanceWindowRecord& w) { return w.kind == kind; });
   std::erase_if(file.monteCarloWindows, [kind](const MonteCarloWindowRecord& w) { return w.kind == kind; });
@@ -511,7 +522,7 @@ void CG2DDraw::StoreDependentPlotsInDocument() {
 
 void CG2DDraw::StoreWindowSettingsInDocument() {
   if (circuitView == nullptr) return;
-  AnalysisWindowSettings& w = circuitView->document.analysisFile.window;
+  AnalysisWindowSettings& w = circuitView->Document().analysisFile.window;
   w.autoTitle = autoTitle ? 1 : 0;
   w.title = userTitle;
   w.numericOutputHeaders = {numericOutputHeader.left, numericOutputHeader.centre, numericOutputHeader.right};
@@ -521,12 +532,12 @@ void CG2DDraw::StoreWindowSettingsInDocument() {
 
 void CG2DDraw::PlotObjectsChanged() {
   if (circuitView == nullptr) return;
-  StoreDocumentPlotObjects(circuitView->document, plotObjects);
-  circuitView->MarkModified();
+  StoreDocumentPlotObjects(circuitView->Document(), plotObjects);
+  circuitView->Edit(kEditSettings);
 }
 
 void CG2DDraw::ViewSettingsChanged() {
-  if (circuitView != nullptr) circuitView->MarkModified();
+  if (circuitView != nullptr) circuitView->Edit(kEditSettings);
 }
 
 void CG2DDraw::OpenLimitsDialog() {

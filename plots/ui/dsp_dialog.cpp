@@ -109,12 +109,12 @@ void RunDspDialog(CG2DDraw& plot) {
   // The circuit file keeps the window.
   if (kind < static_cast<size_t>(kDspKindCount)) {
     const DspControl& control = plot.analysis.dspControls[kind];
-    DspSettings& kept = plot.circuitView->document.analysisFile.dsp[kind];
+    DspSettings& kept = plot.circuitView->Document().analysisFile.dsp[kind];
     kept.on = control.on ? 1 : 0;
     kept.maximum = control.upper;
     kept.minimum = control.lower;
     kept.points = control.points;
   }
   plot.analysis.limitsChanged[kind] = true;
-  plot.circuitView->MarkChanged();
+  plot.circuitView->Edit(kEditSettings);
 }

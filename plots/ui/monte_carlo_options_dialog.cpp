@@ -137,10 +137,10 @@ void RunMonteCarloOptions(CG2DDraw& plot) {
   CMCOptionsDlg dialog(setup.monteCarlo, setup.stepping, plot.window());
   dialog.DoModal();
   if (dialog.committed && plot.circuitView != nullptr) {
-    AnalysisKindSetup& kept = plot.circuitView->document.analyses.kinds[static_cast<size_t>(plot.analysisKind)];
+    AnalysisKindSetup& kept = plot.circuitView->Document().analyses.kinds[static_cast<size_t>(plot.analysisKind)];
     kept.stepping = setup.stepping;
     kept.monteCarlo = setup.monteCarlo;
-    plot.circuitView->MarkChanged();
+    plot.circuitView->Edit(kEditSettings);
   }
   if (plot.limitsDialog != nullptr) plot.limitsDialog->SyncFromView();
 }

@@ -18,7 +18,7 @@ int CG2DDraw::PrintTileCount() const { return circuitView != nullptr && data != 
 
 PrintPreviewSetting* CG2DDraw::PrintTileArrangement(int /*tile*/, int kind) {
   if (circuitView == nullptr || kind < 0 || kind >= kAnalysisKindCount) return nullptr;
-  return &circuitView->document.analysisFile.window.printPreview[static_cast<size_t>(kind)];
+  return &circuitView->Document().analysisFile.window.printPreview[static_cast<size_t>(kind)];
 }
 
 void CG2DDraw::PrintTile(QPainter& painter, const QRect& rect, double to_printer, int /*tile*/, bool monochrome) {

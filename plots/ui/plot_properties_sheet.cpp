@@ -130,7 +130,7 @@ CG2DPropSheet::~CG2DPropSheet() {
   }
   view.StoreSettingsInDocument();
   view.StoreWindowSettingsInDocument();
-  if (view.circuitView != nullptr) view.circuitView->MarkModified();
+  if (view.circuitView != nullptr) view.circuitView->Edit(kEditSettings);
 }
 
 bool CG2DPropSheet::OnInitDialog() {

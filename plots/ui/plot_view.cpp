@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -19,6 +21,7 @@
 #include "framework/ui/draw_context.h"
 #include "plots/digital_value_text.h"
 #include "plots/plot_scaling.h"
+#include "plots/ui/plot_tools.h"
 
 namespace {
 
@@ -29,6 +32,26 @@ bool Plotted(const AnalysisGraph& graph) { return (graph.flags & kGraphPlot) != 
 // A colour slot that differs from the background it is drawn on.
 int DistinctSlot(int slot, int background) {
   return ColorSlotColor(slot) == ColorSlotColor(background) ? (slot ^ 15) : slot;
+}
+
+// The colours that tell the runs of a stepped or Monte Carlo analysis apart: the first run in
+// the waveform's own colour, each later one in the next of these strong colours that differs
+// from it, from the background and from the other waveforms of its graph, starting at `first`.
+int RunColorSlot(int run, int background, const std::vector<int>& taken, int first) {
+  static constexpr int kRunSlots[] = {12, 9, 2, 13, 6, 5, 3, 4, 1, 14, 10, 8};
+  const auto differs = [&](int slot) {
+    if (ColorSlotColor(slot) == ColorSlotColor(background)) return false;
+    return std::none_of(taken.begin(), taken.end(), [slot](int t) { return ColorSlotColor(slot) == ColorSlotColor(t); });
+  };
+  int usable[std::size(kRunSlots)] = {};
+  int count = 0;
+  for (const int slot : kRunSlots) {
+    if (differs(slot)) usable[count++] = slot;
+  }
+  if (count == 0) {
+    for (const int slot : kRunSlots) usable[count++] = slot;
+  }
+  return usable[(first + run - 1) % count];
 }
 
 Qt::PenStyle WaveformPenStyle(int pattern) {
@@ -118,6 +141,8 @@ CAPDraw::CAPDraw() {
   InstallCursorCommands();
   InstallZoomCommands();
   InstallPlotObjectCommands();
+  cursorTool_ = std::make_unique<PlotCursorTool>(*this);
+  zoomTool_ = std::make_unique<PlotZoomTool>(*this);
   // The X tags of the left and right cursor, their Y tags, their "X,Y" tags.
   for (int i = 0; i < 6; ++i) trackers[static_cast<size_t>(i)].Init(this, i / 2, i % 2);
 }
@@ -426,6 +451,9 @@ int CAPDraw::RedrawAll() {
 }
 
 void CAPDraw::OnDraw(DrawContext& dc) {
+  // The view's image drawn afresh holds every stored point (or, while the graphs are rebuilt,
+  // none that a run drew before either).
+  if (dc.Painter().device() == static_cast<const QPaintDevice*>(&Image())) PassNotedPoints();
   if (data == nullptr || data->PlottedGraphCount() == 0) return;
   PaintGraphs(dc, -1);
 }
@@ -758,6 +786,19 @@ void CAPDraw::DrawGraphLabels(DrawContext& dc, bool values, int group) {
 
 std::string CAPDraw::GetGraphLabel(bool, bool) const { return title; }
 
+QRect CAPDraw::TitleLineRect() const {
+  if (data == nullptr || layouts_.size() != data->Graphs().size()) return {};
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  for (size_t i = 0; i < graphs.size(); ++i) {
+    if (Plotted(graphs[i]) && graphs[i].plotGroup == 1) {
+      const GraphLayout& layout = layouts_[i];
+      return QRect(QPoint(layout.plot.left(), LayoutRect().top() + lineHeight / 14),
+                   QPoint(layout.plot.right(), layout.plot.top() - 1));
+    }
+  }
+  return {};
+}
+
 void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
   if (data == nullptr || layouts_.size() != data->Graphs().size()) return;
   const std::vector<AnalysisGraph>& graphs = data->Graphs();
@@ -769,9 +810,8 @@ void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
     }
   }
   if (first == graphs.size()) return;
-  const GraphLayout& layout = layouts_[first];
   QPainter& p = dc.Painter();
-  const QRect box(QPoint(layout.plot.left(), LayoutRect().top() + lineHeight / 14), QPoint(layout.plot.right(), layout.plot.top() - 1));
+  const QRect box = TitleLineRect();
   if (dc.IsDisplay()) p.fillRect(box, ColorSlotColor(backgroundSlot));
   std::string label = GetGraphLabel(true, range);
   const std::string date = FormatDateTime(false);
@@ -789,8 +829,23 @@ void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
 
 QPen CAPDraw::WaveformPen(int graph, int run) const {
   const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
-  int slot = g.style.rainbow != 0 && run > 0 ? run % 64 : g.style.lineColor;
-  slot = DistinctSlot(slot, GetPlotBackgroundSlot());
+  const int background = GetPlotBackgroundSlot();
+  int slot = g.style.lineColor;
+  if (run > 0 && g.style.rainbow != 0) {
+    slot = run % 64;
+  } else if (run > 0) {
+    // The waveform's own colour first, then those of the graph's other waveforms.
+    // Each waveform's later runs take their own stretch of the colours.
+    std::vector<int> taken{g.style.lineColor};
+    int before = 0;
+    for (const AnalysisGraph& other : data->Graphs()) {
+      if (&other == &g || other.plotGroup != g.plotGroup) continue;
+      taken.push_back(other.style.lineColor);
+      if (&other < &g) ++before;
+    }
+    slot = RunColorSlot(run, background, taken, before * std::max(1, data->Store().RunCount() - 1));
+  }
+  slot = DistinctSlot(slot, background);
   QPen pen(ColorSlotColor(slot));
   pen.setWidth(std::max(1, g.style.lineWidth));
   pen.setStyle(WaveformPenStyle(g.style.linePattern));
@@ -976,6 +1031,7 @@ void CAPDraw::DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, 
 }
 
 void CAPDraw::BeginRunDrawing() {
+  DrawNewPoints();
   for (GraphLayout& layout : layouts_) layout.xWentBack = false;
 }
 
@@ -983,32 +1039,74 @@ void CAPDraw::PointStored(int graph, bool force) {
   if (data == nullptr || painting || plottingStopped || static_cast<size_t>(graph) >= layouts_.size()) return;
   const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   if ((g.flags & kGraphPlot) == 0 || g.hidden) return;
-  const KeepFloatingPointFlags keep;
-  GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
-  layout.currentX = MapValueToPixel(layout.x, g.currentX);
-  layout.currentY = g.digital ? DigitalStateCode(g.currentY) : MapValueToPixel(layout.y, g.currentY);
-  layout.currentValue = g.currentY;
-  // What the new segment may cover: the rectangle between the two points (an analog line), the
-  // graph's plot otherwise (digital levels, bus texts, stems, tokens).
-  QRect dirty = layout.plot.adjusted(-2, -2, 3, 3);
-  const bool plain_line = !g.digital && (g.compiledY.featureFlags & kExprFlagDsp) == 0 &&
-                          (DisplayOptions() & kDisplayTokens) == 0;
-  if (plain_line) {
-    dirty = QRect(QPoint(layout.previousX, layout.previousY), QPoint(layout.currentX, layout.currentY))
-                .normalized()
-                .adjusted(-4, -4, 4, 4)
-                .intersected(dirty);
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  NotedPoint point;
+  point.graph = graph;
+  point.force = force;
+  point.pointIndex = data->PointIndex();
+  {
+    const KeepFloatingPointFlags keep;
+    point.x = MapValueToPixel(layout.x, g.currentX);
+    point.y = g.digital ? DigitalStateCode(g.currentY) : MapValueToPixel(layout.y, g.currentY);
   }
-  DrawContext dc;
-  GetWindowDC(dc);
-  DrawNewSegment(dc, graph, force);
-  ShowDrawing(dirty);
+  point.value = g.currentY;
+  notedPoints_.push_back(point);
+  if (notedPoints_.size() >= kNotedPointLimit) DrawNewPoints();
 }
 
-void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force) {
+void CAPDraw::DrawNewPoints() {
+  if (notedPoints_.empty()) return;
+  if (data == nullptr || plottingStopped) {
+    notedPoints_.clear();
+    return;
+  }
+  const KeepFloatingPointFlags keep;
+  DrawContext dc;
+  GetWindowDC(dc);
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  QRect dirty;
+  for (const NotedPoint& point : notedPoints_) {
+    const auto graph = static_cast<size_t>(point.graph);
+    if (graph >= layouts_.size() || graph >= graphs.size()) continue;
+    const AnalysisGraph& g = graphs[graph];
+    GraphLayout& layout = layouts_[graph];
+    layout.currentX = point.x;
+    layout.currentY = point.y;
+    layout.currentValue = point.value;
+    // What the new segment may cover: the rectangle between the two points (an analog line),
+    // the graph's plot otherwise (digital levels, bus texts, stems, tokens).
+    QRect covered = layout.plot.adjusted(-2, -2, 3, 3);
+    const bool plain_line = !g.digital && (g.compiledY.featureFlags & kExprFlagDsp) == 0 &&
+                            (DisplayOptions() & kDisplayTokens) == 0;
+    if (plain_line) {
+      covered = QRect(QPoint(layout.previousX, layout.previousY), QPoint(layout.currentX, layout.currentY))
+                    .normalized()
+                    .adjusted(-4, -4, 4, 4)
+                    .intersected(covered);
+    }
+    DrawNewSegment(dc, point.graph, point.force, point.pointIndex);
+    dirty |= covered;
+  }
+  notedPoints_.clear();
+  dc.Attach(nullptr);
+  if (!dirty.isEmpty()) ShowDrawing(dirty);
+}
+
+void CAPDraw::PassNotedPoints() {
+  for (const NotedPoint& point : notedPoints_) {
+    const auto graph = static_cast<size_t>(point.graph);
+    if (graph >= layouts_.size()) continue;
+    GraphLayout& layout = layouts_[graph];
+    layout.currentX = layout.previousX = point.x;
+    layout.currentY = layout.previousY = point.y;
+    layout.currentValue = layout.previousValue = point.value;
+  }
+  notedPoints_.clear();
+}
+
+void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force, int32_t index) {
   const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
-  const int index = data->PointIndex();
   const bool first = index == 0 && !force;
   int y0 = layout.previousY;
   double value0 = layout.previousValue;

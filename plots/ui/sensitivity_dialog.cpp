@@ -151,7 +151,7 @@ CSensitivityAnalysisDlg::CSensitivityAnalysisDlg(CCTDraw& circuit_view, QWidget*
 bool CSensitivityAnalysisDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   helpId = kSensitivityTemplate;
-  settings_ = ReadSensitivitySettings(view_.document.analysisFile.sensitivity);
+  settings_ = ReadSensitivitySettings(view_.Document().analysisFile.sensitivity);
   for (int row = 0; row < kSensitivityRows; ++row) {
     grid_->item(row, 0)->setText(QString::fromStdString(settings_.outputs[static_cast<size_t>(row)]));
   }
@@ -275,14 +275,14 @@ void CSensitivityAnalysisDlg::SyncParams() {
 void CSensitivityAnalysisDlg::OnParameterType(int type) {
   if (quiet_ || settings_.parameterType == type) return;
   settings_.parameterType = type;
-  view_.MarkChanged();
+  view_.Edit(kEditSettings);
   FillNames();
 }
 
 void CSensitivityAnalysisDlg::OnOneMultiple(bool multiple) {
   if (quiet_ || settings_.multiple == multiple) return;
   settings_.multiple = multiple;
-  view_.MarkChanged();
+  view_.Edit(kEditSettings);
   ShowMode();
   if (!multiple) SyncParams();
 }
@@ -308,9 +308,9 @@ std::vector<std::string> CSensitivityAnalysisDlg::ReadOutputs() const {
 void CSensitivityAnalysisDlg::StoreSettings() {
   const std::vector<std::string> outputs = ReadOutputs();
   std::copy(outputs.begin(), outputs.end(), settings_.outputs.begin());
-  if (ReadSensitivitySettings(view_.document.analysisFile.sensitivity) != settings_) {
-    WriteSensitivitySettings(settings_, view_.document.analysisFile.sensitivity);
-    view_.MarkChanged();
+  if (ReadSensitivitySettings(view_.Document().analysisFile.sensitivity) != settings_) {
+    WriteSensitivitySettings(settings_, view_.Document().analysisFile.sensitivity);
+    view_.Edit(kEditSettings);
   }
 }
 
@@ -382,7 +382,7 @@ void CSensitivityAnalysisDlg::OnCalculate() {
   }
   ShowOperatingPointDialogStatus();
   if (stopped) text += SensitivityStoppedLine(done, variables_.size());
-  const std::string circuit_path = view_.document.path.empty() ? view_.GetFrameTitle() : view_.document.path;
+  const std::string circuit_path = view_.Document().path.empty() ? view_.GetFrameTitle() : view_.Document().path;
   const std::string path = SensitivityReportPath(circuit_path);
   // The report replaces the one before only once it is written whole.
   AtomicFile report;

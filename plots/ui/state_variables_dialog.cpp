@@ -260,7 +260,7 @@ void CStateDlg::TranslateToIc() {
     text_area->SetText(text);
   }
   text_area->SetReadOnly(read_only);
-  circuit_view.MarkModified();
+  circuit_view.Edit(kEditCircuit);
 }
 
 void OpenStateVariablesEditor(CG2DDraw& view) {

@@ -287,9 +287,9 @@ void RunSteppingDialog(CG2DDraw& plot, const SteppableNames& names) {
   if (!dialog.committed) return;
   // The circuit keeps the entries with its analyses, and is marked changed.
   if (plot.circuitView != nullptr) {
-    AnalysisKindSetup& kept = plot.circuitView->document.analyses.kinds[static_cast<size_t>(plot.analysisKind)];
+    AnalysisKindSetup& kept = plot.circuitView->Document().analyses.kinds[static_cast<size_t>(plot.analysisKind)];
     kept.stepping = setup.stepping;
     kept.monteCarlo = setup.monteCarlo;
-    plot.circuitView->MarkChanged();
+    plot.circuitView->Edit(kEditSettings);
   }
 }

@@ -114,7 +114,7 @@ bool CTransferFunctionDlg::OnInitDialog() {
   helpId = kTransferFunctionTemplate;
   FillSources();
   FillOutputs();
-  const TransferFunctionSettings& settings = view_.document.analysisFile.transferFunction;
+  const TransferFunctionSettings& settings = view_.Document().analysisFile.transferFunction;
   // A text circuit has no grid texts to place.
   placeText_->setEnabled(view_.circuit.IsSchematic());
   placeText_->setChecked(view_.circuit.IsSchematic() && settings.placeText != 0);
@@ -125,14 +125,14 @@ bool CTransferFunctionDlg::OnInitDialog() {
 void CTransferFunctionDlg::FillOutputs() {
   const std::string current = TransferFieldText(*output_);
   output_->clear();
-  for (const std::string& text : view_.document.analysisFile.transferFunction.outputs) {
+  for (const std::string& text : view_.Document().analysisFile.transferFunction.outputs) {
     if (!text.empty()) output_->addItem(QString::fromStdString(text));
   }
   output_->setEditText(current.empty() && output_->count() > 0 ? output_->itemText(0) : QString::fromStdString(current));
 }
 
 void CTransferFunctionDlg::FillSources() {
-  const std::string& kept = view_.document.analysisFile.transferFunction.inputSource;
+  const std::string& kept = view_.Document().analysisFile.transferFunction.inputSource;
   const std::string current = source_->count() > 0 ? TransferFieldText(*source_) : kept;
   source_->clear();
   view_.CommitTextArea();
@@ -150,7 +150,7 @@ void CTransferFunctionDlg::FillSources() {
 }
 
 void CTransferFunctionDlg::OnCalculate() {
-  TransferFunctionSettings& settings = view_.document.analysisFile.transferFunction;
+  TransferFunctionSettings& settings = view_.Document().analysisFile.transferFunction;
   settings.placeText = placeText_->isChecked() ? 1 : 0;
   // Nothing while an analysis runs.
   if (EngineRunInProgress() || RunningAnalysisKind() != -1) return;
@@ -159,7 +159,7 @@ void CTransferFunctionDlg::OnCalculate() {
   const std::string source = TransferFieldText(*source_);
   if (!output.empty()) PutFirst(settings.outputs, output);
   settings.inputSource = source.substr(0, kTransferInputLength);
-  view_.MarkChanged();
+  view_.Edit(kEditSettings);
   FillOutputs();
   output_->setEditText(QString::fromStdString(output));
 
@@ -193,7 +193,7 @@ void CTransferFunctionDlg::PlaceResultText(const std::string& output, const std:
   }
   target->text = text;
   target->selection |= 1;
-  view_.MarkChanged();
+  view_.Edit(kEditSettings);
   view_.InvalidateAll();
 }
 

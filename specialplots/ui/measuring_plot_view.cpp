@@ -31,7 +31,7 @@ RunGrid MeasuringPlotView::Grid() const {
 bool MeasuringPlotView::SourceBusy() const { return source != nullptr && (source->Running() || source->Paused()); }
 
 void MeasuringPlotView::MarkCircuitModified() {
-  if (source != nullptr && source->circuitView != nullptr) source->circuitView->MarkModified();
+  if (source != nullptr && source->circuitView != nullptr) source->circuitView->Edit(kEditSettings);
 }
 
 void MeasuringPlotView::CloseWithAnalysis() {

@@ -11,7 +11,7 @@
 
 void SavedSpecialPlots::OpenSaved(CG2DDraw& plot) {
   if (plot.circuitView == nullptr) return;
-  const AnalysisFileData& file = plot.circuitView->document.analysisFile;
+  const AnalysisFileData& file = plot.circuitView->Document().analysisFile;
   // Copies: the windows give their records back into these lists while they live.
   const std::vector<PerformanceWindowRecord> performance = file.performanceWindows;
   const std::vector<MonteCarloWindowRecord> monte_carlo = file.monteCarloWindows;

@@ -30,8 +30,14 @@ TEST_F(DotCommandTest, AnalysisStatementsSetTheirLimitsTexts) {
   const std::vector<LimitsCase> cases = {
       {".DC V1 0 5 0.1", {{kKindDc, kDcVariable1Name, "V1"}, {kKindDc, kDcVariable1Range, "5,0,0.1"},
                           {kKindDc, kDcPoints, "50"}, {kKindDc, kDcVariable2Name, ""}}},
-      {".DC DEC V1 1 100 10", {{kKindDc, kDcVariable1Range, "100,1,1.258925411794167"}}},
-      {".DC OCT I2 1 16 1", {{kKindDc, kDcVariable1Name, "I2"}, {kKindDc, kDcVariable1Range, "16,1,2"}}},
+      // Decade and octave sweeps count their points per decade or octave, and the first point.
+      {".DC DEC V1 1 100 10", {{kKindDc, kDcVariable1Range, "100,1,1.258925411794167"}, {kKindDc, kDcPoints, "21"}}},
+      {".DC DEC I1 1U 10M 5", {{kKindDc, kDcPoints, "21"}}},
+      {".DC DEC V1 100 1 10", {{kKindDc, kDcPoints, "21"}}},
+      {".DC OCT I2 1 16 1", {{kKindDc, kDcVariable1Name, "I2"}, {kKindDc, kDcVariable1Range, "16,1,2"},
+                             {kKindDc, kDcPoints, "5"}}},
+      // Limits of which no logarithm is taken leave the count as it was.
+      {".DC DEC V1 0 10 1", {{kKindDc, kDcPoints, ""}}},
       {".DC V1 LIST 1 2 5 V2 0 1 0.5", {{kKindDc, kDcVariable1Name, "V1"}, {kKindDc, kDcVariable1Range, "1,2,5"},
                                         {kKindDc, kDcVariable2Name, "V2"}, {kKindDc, kDcVariable2Range, "1,0,0.5"}}},
       {".DC NPN QN ( BF ) 50 150 10", {{kKindDc, kDcVariable1Name, "NPN QN(BF)"},

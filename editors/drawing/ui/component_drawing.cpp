@@ -118,7 +118,7 @@ bool CCirDraw::GetObjectsBounds(int page, bool selected_only, QRect& grid) {
 }
 
 void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
-  const CircuitWindowData& data = view.document.windowData;
+  const CircuitWindowData& data = view.Document().windowData;
   const int background = view.backgroundSlot;
   const int component_slot = SwapIfBackgroundColor(background, data.componentColor);
   const int select_slot = SwapIfBackgroundColor(background, data.selectColor);
@@ -215,7 +215,7 @@ void DrawGridTexts(CCirDraw& view, PanePaintParams& params) {
   if ((params.displayFlags & (kDisplayGridText | kDisplayCommandText)) == 0) return;
   if ((params.displayFlags & kDisplayGridText) == 0) return;
   const int background = view.backgroundSlot;
-  const int select_slot = SwapIfBackgroundColor(background, view.document.windowData.selectColor);
+  const int select_slot = SwapIfBackgroundColor(background, view.Document().windowData.selectColor);
   const bool running = RunningAnalysisKind() != -1;
   QPainter& p = params.context->Painter();
   for (GridTextItem* text = view.circuit.gridTexts.head; text != nullptr; text = text->next) {

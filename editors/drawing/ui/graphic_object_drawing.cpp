@@ -84,7 +84,7 @@ void DrawHandles(QPainter& p, QRect r, int mask, int slot) {
 
 void DrawPaneGraphicObjects(CCirDraw& view, PanePaintParams& params) {
   const int background = view.backgroundSlot;
-  const int select_slot = SwapIfBackgroundColor(background, view.document.windowData.selectColor);
+  const int select_slot = SwapIfBackgroundColor(background, view.Document().windowData.selectColor);
   const bool running = RunningAnalysisKind() != -1;
   QPainter& p = params.context->Painter();
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {

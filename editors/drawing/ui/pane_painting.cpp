@@ -103,7 +103,7 @@ void DrawGrid(CCirDraw& view, PanePaintParams& params) {
 }
 
 void DrawPaneWires(CCirDraw& view, PanePaintParams& params) {
-  const CircuitWindowData& data = view.document.windowData;
+  const CircuitWindowData& data = view.Document().windowData;
   const int background = view.backgroundSlot;
   const int wire_slot = SwapIfBackgroundColor(background, data.wireColor);
   const int select_slot = SwapIfBackgroundColor(background, data.selectColor);
@@ -132,7 +132,7 @@ QRect NodeLabelRect(CCirDraw& view, int node) {
   if (label.domain == kLabelUnused) return {};
   const int what = view.displayFlags & (kDisplayNodeNumbers | kDisplayNodeVoltages);
   const std::string text = FormatNodeLabel(label, what, FormatCode{});
-  const QFont font = FontOfSpec(view.document.windowData.nodeNumberFont);
+  const QFont font = FontOfSpec(view.Document().windowData.nodeNumberFont);
   const QFontMetrics metrics(font);
   const int line = metrics.lineSpacing();
   const QPoint anchor(label.x * 8 + label.dx, label.y * 8 + label.dy);
@@ -145,7 +145,7 @@ QRect NodeLabelRect(CCirDraw& view, int node) {
 }
 
 void DrawDotsAndNodeLabels(CCirDraw& view, PanePaintParams& params) {
-  const CircuitWindowData& data = view.document.windowData;
+  const CircuitWindowData& data = view.Document().windowData;
   const NodeNumberingState& nodes = view.circuit.nodes;
   const int background = view.backgroundSlot;
   const int pin_slot = SwapIfBackgroundColor(background, data.pinColor);

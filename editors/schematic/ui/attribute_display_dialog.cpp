@@ -60,8 +60,8 @@ void CAttributeDlg::OnOK() {
     if (static_cast<QRadioButton*>(Control(ids.on))->isChecked()) changes[row] = AttributeDisplayChange::kTurnOn;
     if (static_cast<QRadioButton*>(Control(ids.off))->isChecked()) changes[row] = AttributeDisplayChange::kTurnOff;
   }
-  view_.SaveViewForUndo();
-  if (ApplyAttributeDisplay(view_.circuit, changes) > 0) view_.MarkModified();
+  view_.KeepForUndo(EditUndo::kView);
+  if (ApplyAttributeDisplay(view_.circuit, changes) > 0) view_.Edit(kEditCircuit);
   view_.FinishEdit();
   EndDialog(kIdOk);
 }

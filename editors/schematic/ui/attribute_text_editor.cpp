@@ -49,7 +49,7 @@ CParamEdit::CParamEdit(CCirDraw& view, SchematicItem& item, ComponentAttribute& 
   setFont(font);
   QPalette colors = palette();
   colors.setColor(QPalette::Text, ColorSlotColor(attribute.font.colorSlot));
-  colors.setColor(QPalette::Base, ColorSlotColor(view.document.windowData.backgroundColor));
+  colors.setColor(QPalette::Base, ColorSlotColor(view.Document().windowData.backgroundColor));
   setPalette(colors);
   setText(QString::fromStdString(attribute.value));
   setGeometry(BoxRect());
@@ -95,13 +95,13 @@ void CParamEdit::EndAttributeEdit() {
   active_ = false;
   std::string text = this->text().toStdString();
   if (text != attribute_.value) {
-    view_.SaveUndoObject(&item_);
+    view_.KeepForUndo(EditUndo::kObject, &item_);
     if (IsModelAttributeId(attribute_.id) && text.size() > kModelNameLimit) text.resize(kModelNameLimit);
     if (attribute_.id == kAttrGate) text = CleanGateText(text);
     SetAttributeText(&attribute_, text);
     item_.attributesChanged = 1;
     item_.boxStale = 1;
-    view_.MarkModified();
+    view_.Edit(kEditCircuit);
     view_.netlistStale = 1;
   }
   hide();

@@ -98,7 +98,7 @@ void CCTColorPage::BuildItems() {
     color("Text Background", 19156, view->backgroundSlot);
     return;
   }
-  CircuitWindowData& data = view->document.windowData;
+  CircuitWindowData& data = view->Document().windowData;
   Circuit& circuit = view->circuit;
   font("Text Area", 19157, kColorFont | kFixedPitch, view->textFontSpec);
   color("Text Area Background", 19156, data.textBackgroundColor);
@@ -136,8 +136,8 @@ void CCTColorPage::OnCancel() {
 void CCTColorPage::ApplyToView() {
   if (view == nullptr) return;
   if (windowKind != kColorPageTextCircuit) {
-    view->backgroundSlot = view->document.windowData.backgroundColor;
-    view->document.windowData.textFont = view->textFontSpec;
+    view->backgroundSlot = view->Document().windowData.backgroundColor;
+    view->Document().windowData.textFont = view->textFontSpec;
   }
   view->ChangeTextFont(view->textFontSpec, false);
 }
@@ -152,7 +152,7 @@ CCTPropSheet::CCTPropSheet(CCTDraw& owner)
   colorPage.windowKind = viewKind;
   AddPage(colorPage, "Color/Font");
   if (viewKind == kColorPageSchematic) {
-    CircuitWindowData& data = view.document.windowData;
+    CircuitWindowData& data = view.Document().windowData;
     titlePage.SetTarget(TitleBlockTarget{&data.titleBlockFields, &data.titleBlockOneTitle});
     AddPage(titlePage, "Title Block");
   }
@@ -172,7 +172,7 @@ void CCTPropSheet::ShowChanges() {
 void CCTPropSheet::OnOK() {
   CPropertySheet2::OnOK();
   if (result() != kIdOk) return;
-  view.MarkChanged();
+  view.Edit(kEditSettings);
   ShowChanges();
 }
 

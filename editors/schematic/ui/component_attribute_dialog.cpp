@@ -660,7 +660,7 @@ bool CGetParametersDlg::Apply(bool navigate) {
 
 void CGetParametersDlg::Navigate(bool forward) {
   if (placing_ || !Apply(true)) return;
-  view_.MarkModified();
+  view_.Edit(kEditCircuit);
   view_.update();
   item_ = NeighbourOfSameKind(view_.circuit, *item_, forward);
   LoadCopy();

@@ -70,7 +70,7 @@ void ShowDefinitionPlace(CCTDraw& view, const DefinitionPlace& place, SchematicI
 
 void OpenComponentDefinition(CCirDraw& view, SchematicItem& part) {
   if (ExprValues().runningAnalysisKind != -1 || part.kind != kItemComponent) return;
-  ShowDefinitionPlace(view, FindComponentDefinition(view.circuit, view.textArea->GetText(), view.document.path, part),
+  ShowDefinitionPlace(view, FindComponentDefinition(view.circuit, view.textArea->GetText(), view.Document().path, part),
                       &part);
 }
 
@@ -82,5 +82,5 @@ void OpenDefinitionAtLine(CCTDraw& view, int line) {
   while (line > 0 && view.textArea->GetLine(line).starts_with('+')) --line;
   std::string text = view.textArea->GetLine(line);
   if (text.size() > kLongestLine) text.resize(kLongestLine);
-  ShowDefinitionPlace(view, FindStatementDefinition(view.circuit, text, view.document.path), nullptr);
+  ShowDefinitionPlace(view, FindStatementDefinition(view.circuit, text, view.Document().path), nullptr);
 }

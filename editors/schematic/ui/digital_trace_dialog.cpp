@@ -161,7 +161,7 @@ void CDigitalTraceDlg::OnSelectPath() {
 
 void CDigitalTraceDlg::OnColor() {
   if (view_ == nullptr) return;
-  RunColorDialog(this, view_->document.windowData.digitalPathColor);
+  RunColorDialog(this, view_->Document().windowData.digitalPathColor);
   OnSelectPath();
 }
 

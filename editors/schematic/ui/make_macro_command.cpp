@@ -44,7 +44,7 @@ bool InProgramDataFolder(const std::string& path) {
 
 // The file name the dialog proposes: the circuit's own, its extension MAC.
 std::string ProposedMacroName(const CCirDraw& view) {
-  std::string name = view.document.path;
+  std::string name = view.Document().path;
   if (name.empty()) return std::string();
   ReplaceExtension(name, "MAC");
   return name;
@@ -60,7 +60,7 @@ void MakeMacroCommand(CCirDraw& view) {
   CMakeMacroDlg dialog(path, &view);
   if (dialog.DoModal() != kIdOk) return;
 
-  if (const int refused = CheckMacroFileName(path, view.document.path); refused != kOk) {
+  if (const int refused = CheckMacroFileName(path, view.Document().path); refused != kOk) {
     ShowMessage("E", refused);
     return;
   }
@@ -72,7 +72,7 @@ void MakeMacroCommand(CCirDraw& view) {
   // The circuit's nodes as they are now, wires with them; the undo copy holds it.
   UpdateNodeNumbers(view.circuit, true);
   PropagateWireNodes(view.circuit);
-  view.SaveViewForUndo();
+  view.KeepForUndo(EditUndo::kView);
   auto macro = std::make_unique<CircuitDocument>();
   DialogPinNameChooser chooser(&view);
   MadeMacro made;
@@ -100,7 +100,7 @@ void MakeMacroCommand(CCirDraw& view) {
   // group made it earlier, while the component was still empty; an existing group did not).
   if (ComponentGroupsChanging != nullptr) ComponentGroupsChanging();
   view.SetBox(GridBox{});
-  view.MarkModified();
+  view.Edit(kEditCircuit);
   view.FinishEdit();
   OpenCircuitFile(path, kOpenNoRecentFile);
 }

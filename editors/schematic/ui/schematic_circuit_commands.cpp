@@ -21,16 +21,16 @@ bool CircuitCommandsAllowed() {
 template <typename Rename>
 void RenameInCircuit(CCirDraw& view, Rename rename) {
   if (!CircuitCommandsAllowed()) return;
-  view.SaveViewForUndo();
-  const std::string text = view.textArea->GetText();
-  view.circuit.textArea = text;
-  rename(view.circuit);
-  if (view.circuit.textArea != text) view.textArea->SetText(view.circuit.textArea);
-  for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
-    item->attributesChanged = 1;
-    item->boxStale = 1;
-  }
-  view.MarkModified();
+  view.Edit(kEditWithViewUndo, [&] {
+    const std::string text = view.textArea->GetText();
+    view.circuit.textArea = text;
+    rename(view.circuit);
+    if (view.circuit.textArea != text) view.textArea->SetText(view.circuit.textArea);
+    for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
+      item->attributesChanged = 1;
+      item->boxStale = 1;
+    }
+  });
   view.FinishEdit();
 }
 
@@ -73,13 +73,13 @@ bool BringToFrontOrBack(CCirDraw& view, bool to_front) {
   // Already where it would go: nothing changes.
   if (item != nullptr && (to_front ? item->next == nullptr : view.circuit.items.head == item)) return false;
   if (text != nullptr && (to_front ? text->next == nullptr : view.circuit.gridTexts.head == text)) return false;
-  view.SaveViewForUndo();
-  if (item != nullptr) {
-    MoveInList(view.circuit.items, item, to_front);
-  } else {
-    MoveInList(view.circuit.gridTexts, text, to_front);
-  }
-  view.MarkModified();
+  view.Edit(kEditWithViewUndo, [&] {
+    if (item != nullptr) {
+      MoveInList(view.circuit.items, item, to_front);
+    } else {
+      MoveInList(view.circuit.gridTexts, text, to_front);
+    }
+  });
   view.FinishEdit();
   return true;
 }
@@ -92,7 +92,7 @@ void MapSchematicCircuitCommands(CCirDraw& view) {
     // The label offsets are not part of the undo pair: the last edit stays the one Undo takes back.
     if (!CircuitCommandsAllowed()) return;
     if (ResetNodePositions(view)) {
-      view.MarkModified();
+      view.Edit(kEditCircuit);
       view.InvalidateAll();
     }
   });

@@ -68,7 +68,7 @@ void LeaveDynamicDc() {
       const bool restore = ShowMessage("SE", kStyleYesNoQuestionRestore, kRestoreCircuitQuestion, view.GetFrameTitle()) ==
                            kButtonYes;
       RestoreProbeSnapshot(view.Lists(), restore);
-      if (restore) view.MarkModified();
+      if (restore) view.Edit(kEditCircuit);
     } else {
       RestoreProbeSnapshot(view.Lists(), false);
     }
@@ -83,7 +83,7 @@ int RefreshProbeCircuit(CCirDraw& view, bool redraw) {
   TheDynamicDc.running = true;
   view.CommitTextArea();
   // The circuit's transient limits give the start time; the run finds the operating point only.
-  const RunInputs inputs = RunInputsOf(view.document.analyses, kKindTransient);
+  const RunInputs inputs = RunInputsOf(view.Document().analyses, kKindTransient);
   // The re-run is quiet: the status bar keeps its text.
   RecordingRunStatus quiet_status;
   int result = kOk;

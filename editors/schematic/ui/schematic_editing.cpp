@@ -124,11 +124,11 @@ void CCirDraw::UpdateRegionCommand(CommandState& state) {
 void CCirDraw::OnRotateBox() {
   GridBox grid_box = Box();
   if (RunningAnalysisKind() != -1 || grid_box.IsUnset()) return;
-  SaveViewForUndo();
+  KeepForUndo(EditUndo::kView);
   if (!RotateSelection(circuit, ActivePage(), grid_box)) return;
   SetBox(grid_box);
   circuit.nodes.rewireRequest = std::max(circuit.nodes.rewireRequest, 1);
-  MarkModified();
+  Edit(kEditCircuit);
   ShiftPageIntoView(true);
   FinishEdit();
 }
@@ -139,7 +139,7 @@ void CCirDraw::OnBoxCopy(bool mirror) {
   BoxDialogData& data = mirror ? MirrorBoxData() : StepBoxData();
   CBoxDlg dialog(mirror ? kMirrorBoxTemplate : kStepBoxTemplate, data, this);
   if (dialog.DoModal() != kIdOk) return;
-  SaveViewForUndo();
+  KeepForUndo(EditUndo::kView);
   RegionSelect(grid_box, 1);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const int page = ActivePage();
@@ -159,7 +159,7 @@ void CCirDraw::OnBoxCopy(bool mirror) {
     ResetEditState(true);
   } else {
     SetBox(grid_box);
-    MarkModified();
+    Edit(kEditCircuit);
   }
   FinishEdit();
 }
@@ -167,11 +167,11 @@ void CCirDraw::OnBoxCopy(bool mirror) {
 void CCirDraw::FlipSelection(bool flip_x) {
   const GridBox grid_box = Box();
   if (RunningAnalysisKind() != -1 || grid_box.IsUnset()) return;
-  SaveViewForUndo();
+  KeepForUndo(EditUndo::kView);
   if (!::FlipSelection(circuit, ActivePage(), grid_box, flip_x)) return;
   circuit.nodes.rewireRequest = std::max(circuit.nodes.rewireRequest, 1);
   ShiftPageIntoView(true);
-  MarkModified();
+  Edit(kEditCircuit);
   FinishEdit();
 }
 
@@ -254,7 +254,6 @@ bool CCirDraw::RegionSelect(const GridBox& g, int select_mode) {
 
 void CCirDraw::InitPlacedComponent(SchematicItem* item) {
   if (item == nullptr) return;
-  placingItem = nullptr;
   bool keep = true;
   const QRect display = ItemDisplayBox(*item);
   int32_t* counter = nullptr;
@@ -272,7 +271,7 @@ void CCirDraw::InitPlacedComponent(SchematicItem* item) {
   } else {
     LayoutAttributeTexts(*item);
     NotePartNumber(circuit, *item);
-    MarkModified();
+    Edit(kEditCircuit);
     Rewire(circuit, item, false);
     circuit.nodes.connectivityChanged = true;
   }
@@ -297,7 +296,7 @@ void CCirDraw::OnColor() {
     if ((item->selection & kSelectedBit) != 0) first_item = item;
   }
   color = first_text != nullptr ? first_text->font.colorSlot : first_item->lineColor;
-  SaveViewForUndo();
+  KeepForUndo(EditUndo::kView);
   if (!RunColorDialogByte(this, color)) return;
   for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
     if ((item->selection & kSelectedBit) == 0) continue;
@@ -308,7 +307,7 @@ void CCirDraw::OnColor() {
   for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
     if ((text->selection & kSelectedBit) != 0) text->font.colorSlot = color;
   }
-  MarkModified();
+  Edit(kEditCircuit);
   InvalidateAll();
 }
 
@@ -317,7 +316,7 @@ void CCirDraw::OnFont() {
     FontSpec spec = textFontSpec;
     if (ChooseFontForSpec(this, spec)) {
       ChangeTextFont(spec, true);
-      MarkModified();
+      Edit(kEditCircuit);
     }
     return;
   }
@@ -333,8 +332,7 @@ void CCirDraw::OnFont() {
     if ((item->selection & kSelectedBit) != 0 && item->attributes.head != nullptr) spec = item->attributes.head->font, found = true;
   }
   if (!ChooseFontForSpec(this, spec)) return;
-  SaveViewForUndo();
-  MarkModified();
+  Edit(kEditWithViewUndo);
   for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
     if ((item->selection & kSelectedBit) == 0) continue;
     for (ComponentAttribute* a = item->attributes.head; a != nullptr; a = a->next) a->font = spec;

@@ -50,12 +50,12 @@ SchematicPage& CCirDraw::Page(int page) {
 
 PageWindowData& CCirDraw::PageData(int page) {
   NormalisePages();
-  return document.windowData.pages[static_cast<size_t>(std::clamp(page, 0, PageCount() - 1))];
+  return Document().windowData.pages[static_cast<size_t>(std::clamp(page, 0, PageCount() - 1))];
 }
 
 void CCirDraw::NormalisePages() {
   if (circuit.pages.empty()) circuit.pages.resize(1);
-  if (document.windowData.pages.size() != circuit.pages.size()) document.windowData.pages.resize(circuit.pages.size());
+  if (Document().windowData.pages.size() != circuit.pages.size()) Document().windowData.pages.resize(circuit.pages.size());
   for (size_t i = 0; i < circuit.pages.size(); ++i) {
     if (!circuit.pages[i].name.empty()) continue;
     // A page without a name is named after its place, as a new page is.
@@ -94,7 +94,7 @@ void CCirDraw::AddPage() {
   const int position = PageCount();
   try {
     circuit.pages.emplace_back();
-    document.windowData.pages.emplace_back();
+    Document().windowData.pages.emplace_back();
   } catch (const std::bad_alloc&) {
     ShowMessage("E", kErrorOutOfMemory);
     return;
@@ -103,7 +103,7 @@ void CCirDraw::AddPage() {
   while (PageNameExists("Page " + std::to_string(n))) ++n;
   circuit.pages.back().name = "Page " + std::to_string(n);
   tabStrips[static_cast<size_t>(activePane)]->ScrollTabsToShow(position + 1);
-  MarkModified();
+  Edit(kEditCircuit);
   SelectTab(activePane, position);
   InvalidateAll();
 }
@@ -141,7 +141,7 @@ bool CCirDraw::DeletePages(int page) {
     for (SchematicItem* item = circuit.items.head; item != nullptr;) {
       SchematicItem* next = item->next;
       if (item->page == page) {
-        document.keptRecordLines.erase(item);
+        Document().keptRecordLines.erase(item);
         circuit.items.Delete(item);
       }
       item = next;
@@ -149,7 +149,7 @@ bool CCirDraw::DeletePages(int page) {
     for (GridTextItem* text = circuit.gridTexts.head; text != nullptr;) {
       GridTextItem* next = text->next;
       if (text->page == page) {
-        document.keptRecordLines.erase(text);
+        Document().keptRecordLines.erase(text);
         circuit.gridTexts.Delete(text);
       }
       text = next;
@@ -162,7 +162,7 @@ bool CCirDraw::DeletePages(int page) {
     if (text->page > page) --text->page;
   }
   circuit.pages.erase(circuit.pages.begin() + page);
-  document.windowData.pages.erase(document.windowData.pages.begin() + page);
+  Document().windowData.pages.erase(Document().windowData.pages.begin() + page);
   for (int& shown : paneCurrentPage) {
     if (shown > page) --shown;
   }
@@ -170,7 +170,7 @@ bool CCirDraw::DeletePages(int page) {
 }
 
 void CCirDraw::RemovePageFixups() {
-  MarkModified();
+  Edit(kEditCircuit);
   circuit.nodes.connectivityChanged = true;
   UpdateNodeNumbers(circuit, false);
   for (int& shown : paneCurrentPage) shown = std::clamp(shown, 0, PageCount() - 1);
@@ -218,7 +218,7 @@ void CCirDraw::RenamePage(int tab) {
     ShowMessage("E", kMessagePageNameUsed);
     return;
   }
-  MarkChanged();
+  Edit(kEditSettings);
   Page(tab - 1).name = edit.text.substr(0, kPageNameLimit);
   for (int pane = 0; pane < kPaneCount; ++pane) {
     if (IsPaneVisible(pane)) tabStrips[static_cast<size_t>(pane)]->update();

@@ -235,7 +235,7 @@ void CCirDraw::LayoutPanes(bool repaint) {
 
 QPoint CCirDraw::PaneScrollPos(int pane) const {
   const int page = paneCurrentPage[static_cast<size_t>(pane)];
-  const auto& pages = document.windowData.pages;
+  const auto& pages = Document().windowData.pages;
   if (page < 0 || static_cast<size_t>(page) >= pages.size()) return {};
   const IntPoint& p = pages[static_cast<size_t>(page)].scroll[static_cast<size_t>(pane)];
   return QPoint(p.x, p.y);
@@ -471,7 +471,7 @@ void CCirDraw::ZoomStep(int command) {
     const QPoint target = CenterScrollPosition(middle, pane);
     SetPaneScrollPos(pane, target.x(), target.y());
     zoom = old_zoom;
-    MarkChanged();
+    Edit(kEditSettings);
   }
   zoom = new_zoom;
   setUpdatesEnabled(true);

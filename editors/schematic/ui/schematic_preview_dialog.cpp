@@ -130,7 +130,7 @@ bool CCirPreviewDlg::OnInitDialog() {
   setup_changed_ = false;
   page_ = 0;
   setGeometry(GetWorkArea());
-  scale_at_opening_ = view_.document.windowData.printerScale;
+  scale_at_opening_ = view_.Document().windowData.printerScale;
   const bool automatic = std::signbit(scale_at_opening_);
   auto_->setChecked(automatic);
   user_->setChecked(!automatic);
@@ -144,8 +144,8 @@ bool CCirPreviewDlg::OnInitDialog() {
 }
 
 void CCirPreviewDlg::OnOK() {
-  if (view_.document.windowData.printerScale != scale_at_opening_) {
-    view_.MarkChanged();
+  if (view_.Document().windowData.printerScale != scale_at_opening_) {
+    view_.Edit(kEditSettings);
     EndDialog(1);
     return;
   }
@@ -153,7 +153,7 @@ void CCirPreviewDlg::OnOK() {
 }
 
 void CCirPreviewDlg::OnCancel() {
-  view_.document.windowData.printerScale = scale_at_opening_;
+  view_.Document().windowData.printerScale = scale_at_opening_;
   EndDialog(0);
 }
 
@@ -166,7 +166,7 @@ bool CCirPreviewDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == percent_ && event->type() == QEvent::FocusOut) {
     double scale = 0.0;
     if (ReadPreviewScale(scale, false) && user_->isChecked()) {
-      view_.document.windowData.printerScale = scale;
+      view_.Document().windowData.printerScale = scale;
       preview_->update();
     }
     ShowUserPercent();
@@ -187,16 +187,16 @@ bool CCirPreviewDlg::ReadPreviewScale(double& target, bool with_message) {
 }
 
 void CCirPreviewDlg::ShowUserPercent() {
-  percent_->setText(QString::number(PercentOfScale(view_.document.windowData.printerScale)));
+  percent_->setText(QString::number(PercentOfScale(view_.Document().windowData.printerScale)));
 }
 
 void CCirPreviewDlg::ScaleChoiceChanged() {
   double scale = 0.0;
   if (ReadPreviewScale(scale, true)) {
-    view_.document.windowData.printerScale = scale;
+    view_.Document().windowData.printerScale = scale;
   } else if (auto_->isChecked()) {
     // The field held no valid percentage: Auto keeps the magnitude it had.
-    view_.document.windowData.printerScale = -std::fabs(view_.document.windowData.printerScale);
+    view_.Document().windowData.printerScale = -std::fabs(view_.Document().windowData.printerScale);
   }
   percent_->setEnabled(user_->isChecked());
   ShowUserPercent();

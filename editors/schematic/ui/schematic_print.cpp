@@ -47,7 +47,7 @@ QSize PageContentsEighths(CCirDraw& view, int page) {
 // 2 to 5 at half its height, each on its own line, in a black frame.
 void DrawTitleBlock(CCirDraw& view, QPainter& painter, const QRect& sheet_rect, double to_printer, int page,
                     int sheet, int sheet_count) {
-  const CircuitWindowData& data = view.document.windowData;
+  const CircuitWindowData& data = view.Document().windowData;
   const bool one_title = data.titleBlockOneTitle != 0;
   std::vector<std::string> texts;
   for (const std::string& field : data.titleBlockFields) {
@@ -89,7 +89,7 @@ void DrawTitleBlock(CCirDraw& view, QPainter& painter, const QRect& sheet_rect, 
 }  // namespace
 
 double GetPrintScale(CCirDraw& view, const QPrinter& printer) {
-  const double stored = view.document.windowData.printerScale;
+  const double stored = view.Document().windowData.printerScale;
   if (!std::signbit(stored)) return stored > 0.0 ? stored : 1.0;
   if (view.PageCount() == 0) return 0.0;
   const QSize page = PrintablePageSize(printer);
@@ -161,9 +161,15 @@ void PaintSchematicSheet(CCirDraw& view, const QPrinter& printer, QPainter& pain
     params.displayFlags = view.displayFlags & ~(kDisplayGrid | kDisplayBorder | kDisplayTitle);
     PaintSchematicPane(view, params);
   }
+  // A picture plays back scaled from its own resolution to the device's: the sheet was drawn in
+  // the printer's pixels already, so that scaling is taken back.
+  painter.save();
+  painter.scale(static_cast<double>(picture.logicalDpiX()) / std::max(1, painter.device()->logicalDpiX()),
+                static_cast<double>(picture.logicalDpiY()) / std::max(1, painter.device()->logicalDpiY()));
   painter.drawPicture(0, 0, picture);
+  painter.restore();
   const int sheet = row * across + column + 1;
-  if (view.document.windowData.titleBlockOneTitle == 0 || sheet == across * down) {
+  if (view.Document().windowData.titleBlockOneTitle == 0 || sheet == across * down) {
     DrawTitleBlock(view, painter, sheet_rect, to_printer, page, sheet, across * down);
   }
   view.paneCurrentPage[static_cast<size_t>(pane)] = kept_page;
@@ -204,7 +210,7 @@ void PrintSchematicPages(CCirDraw& view) {
 int CCirDraw::PrintTileCount() const { return CurrentCircuitView == this ? PageCount() : 0; }
 
 PrintPreviewSetting* CCirDraw::PrintTileArrangement(int tile, int kind) {
-  std::vector<PageWindowData>& pages = document.windowData.pages;
+  std::vector<PageWindowData>& pages = Document().windowData.pages;
   if (tile < 0 || kind < 0 || kind >= 3) return nullptr;
   if (pages.size() < static_cast<size_t>(PageCount())) pages.resize(static_cast<size_t>(PageCount()));
   if (static_cast<size_t>(tile) >= pages.size()) return nullptr;

@@ -93,12 +93,12 @@ bool HitTestValueSlider(CCirDraw& view, QPoint eighths, int page) {
     const double value = SliderValueAt(range, fraction, place.reversed);
     const std::string old_value = SliderValueText(range.value);
     if (SliderValueText(value) == old_value) continue;
-    SaveUndoState(view.Lists());
+    view.KeepForUndo(EditUndo::kObject, item);
     if (SetSliderValue(view.circuit, *item, value)) {
       item->boxStale = 1;
       for (SchematicItem* other = view.circuit.items.head; other != nullptr; other = other->next) other->selection &= ~kSelectedBit;
       item->selection |= kSelectedBit;
-      view.MarkModified();
+      view.Edit(kEditCircuit);
       view.Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
     }
   }
@@ -108,24 +108,20 @@ bool HitTestValueSlider(CCirDraw& view, QPoint eighths, int page) {
 bool StepSelectedSliders(CCirDraw& view, bool up) {
   if (!DynamicDcOn() || RunningAnalysisKind() != -1) return false;
   bool changed = false;
-  bool saved = false;
   for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->kind != kItemComponent || item->live == 0 || (item->selection & kSelectedBit) == 0) continue;
     SliderRange range;
     if (!ReadSliderRange(view.circuit, *item, range)) continue;
     const double value = SteppedSliderValue(range, up);
     if (SliderValueText(value) == SliderValueText(range.value)) continue;
-    if (!saved) {
-      SaveUndoState(view.Lists());
-      saved = true;
-    }
+    view.KeepForUndo(EditUndo::kObject, item);
     if (SetSliderValue(view.circuit, *item, value)) {
       item->boxStale = 1;
       changed = true;
     }
   }
   if (changed) {
-    view.MarkModified();
+    view.Edit(kEditCircuit);
     view.Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
   }
   return changed;

@@ -29,6 +29,7 @@
 #include "editors/schematic/ui/digital_trace_dialog.h"
 #include "editors/schematic/ui/page_tabs.h"
 #include "editors/schematic/ui/schematic_dynamic_dc.h"
+#include "editors/schematic/ui/schematic_tools.h"
 #include "editors/schematic/ui/schematic_value_sliders.h"
 #include "engine/analysis_runs.h"
 #include "framework/file_kinds.h"
@@ -90,7 +91,7 @@ bool PathDelayViewIsOpen() {
 
 CCirFrame::CCirFrame() {
   kind = kWindowSchematic;
-  auto* schematic = new CCirDraw;
+  auto* schematic = new CCirDraw(Document());
   view = schematic;
   schematic->frame = this;
   schematic->fileFrame = this;
@@ -98,11 +99,15 @@ CCirFrame::CCirFrame() {
   SetupWindowToolBar(*schematic);
 }
 
+CCirFrame::~CCirFrame() {
+  delete view;
+  view = nullptr;
+}
+
 void CCirFrame::ShowMaximized() {
   // The placement the circuit file keeps for its window, when it holds one.
-  auto* schematic = dynamic_cast<CCirDraw*>(view);
-  if (schematic != nullptr && schematic->document.windowData.circuitPlacement.length != 0) {
-    AdjustForFrameEdges(schematic->document.windowData.circuitPlacement);
+  if (Document().windowData.circuitPlacement.length != 0) {
+    AdjustForFrameEdges(Document().windowData.circuitPlacement);
     return;
   }
   CMDIFrame::ShowMaximized();
@@ -110,7 +115,7 @@ void CCirFrame::ShowMaximized() {
 
 // ---- CCirDraw
 
-CCirDraw::CCirDraw() {
+CCirDraw::CCirDraw(CircuitDocument& document) : CCTDraw(document) {
   kind = kWindowSchematic;
   circuit.kind = kCircuitSchematic;
   backgroundSlot = document.windowData.backgroundColor;
@@ -218,13 +223,11 @@ void CCirDraw::ToggleDisplayFlag(int command) {
     for (int pane = 0; pane < kPaneCount; ++pane) drawing_shows |= IsPaneVisible(pane) && pane != TextPane();
     if (drawing_shows) InvalidateAll();
   }
-  MarkChanged();
+  Edit(kEditSettings);
   if (bit == kDisplayCrossHair && !textArea->hasFocus()) setFocus();
 }
 
-void CCirDraw::MarkModified() {
-  SetModified(true);
-  document.modified = true;
+void CCirDraw::CircuitEdited() {
   netlistStale = 1;
   circuit.nodes.connectivityChanged = true;
   if (DynamicDcOn()) {
@@ -259,8 +262,8 @@ int CCirDraw::GetTextLength() const { return static_cast<int>(circuit.textArea.s
 
 void CCirDraw::ApplyDocumentWindowData() {
   NormalisePages();
-  const CircuitWindowData& data = document.windowData;
-  fileVersion = document.fileVersion;
+  const CircuitWindowData& data = Document().windowData;
+  fileVersion = Document().fileVersion;
   backgroundSlot = data.backgroundColor;
   zoom = data.scale;
   SnapZoom();
@@ -282,7 +285,7 @@ void CCirDraw::ApplyDocumentWindowData() {
 }
 
 void CCirDraw::StoreDocumentWindowData() {
-  CircuitWindowData& data = document.windowData;
+  CircuitWindowData& data = Document().windowData;
   data.scale = zoom;
   data.viewFlags = displayFlags;
   data.splitterX = splitX;
@@ -302,7 +305,7 @@ int CCirDraw::WriteFile(const std::string& path) {
   // The performance, 3D and Monte Carlo windows open now are saved as they are.
   if (auto* plot_frame = dynamic_cast<CG2DFrame*>(plotFrame)) plot_frame->PlotView().StoreDependentPlotsInDocument();
   CommitTextArea();
-  return WriteCircuitFile(document, path, kCircuitVersion600);
+  return WriteCircuitFile(Document(), path, kCircuitVersion600);
 }
 
 CIODraw* CCirDraw::ReadFile() {
@@ -379,19 +382,20 @@ void CCirDraw::mousePressEvent(QMouseEvent* event) {
 }
 
 void CCirDraw::leaveEvent(QEvent* event) {
-  RemoveComponentGhost();
+  Tools().component.RemoveComponentGhost();
   CCTDraw::leaveEvent(event);
 }
 
 void CCirDraw::focusOutEvent(QFocusEvent* event) {
-  RemoveComponentGhost();
+  Tools().component.RemoveComponentGhost();
   CCTDraw::focusOutEvent(event);
 }
 
-// Shift or Ctrl going down makes a press select, so the component outline goes; it comes back
-// under the mouse when the key is let go.
+// Shift and Ctrl change what a press does: the tool of the mode hears of them.
 void CCirDraw::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) RemoveComponentGhost();
+  if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) {
+    if (SchematicMouseTool* tool = Tools().ForMode(mode); tool != nullptr) tool->KeyChanged(event->modifiers(), true);
+  }
   CCTDraw::keyPressEvent(event);
 }
 
@@ -400,7 +404,7 @@ void CCirDraw::keyReleaseEvent(QKeyEvent* event) {
     // The event may still carry the released key's own modifier.
     const Qt::KeyboardModifiers keys =
         event->modifiers() & ~(event->key() == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier);
-    TrackComponentAt(mapFromGlobal(QCursor::pos()), QApplication::mouseButtons(), keys);
+    if (SchematicMouseTool* tool = Tools().ForMode(mode); tool != nullptr) tool->KeyChanged(keys, false);
   }
   CCTDraw::keyReleaseEvent(event);
 }
@@ -448,6 +452,7 @@ void CCirDraw::mouseReleaseEvent(QMouseEvent* event) {
   }
   if (event->button() == Qt::LeftButton && dragState == kDragSlider) {
     dragState = 0;
+    pressedTool = nullptr;
   } else if (event->button() == Qt::LeftButton) {
     FinishMouseAction(event->position().toPoint(), event->modifiers());
   } else if (event->button() == Qt::RightButton && panning) {
@@ -554,9 +559,9 @@ CCirFrame* NewSchematicWindow(const std::string* file_name) {
   if (frame == nullptr) return nullptr;
   auto* view = dynamic_cast<CCirDraw*>(frame->view);
   view->untitled = file_name == nullptr;
-  view->document.path = name;
+  view->Document().path = name;
   view->SetMode(kModeSelect);
-  ApplyNewSchematicDefaults(view->document.windowData, view->circuit);
+  ApplyNewSchematicDefaults(view->Document().windowData, view->circuit);
   view->ApplyDocumentWindowData();
   return frame;
 }
@@ -582,7 +587,7 @@ CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error) {
   }
   auto* view = dynamic_cast<CCirDraw*>(frame->view);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  failure = LoadCircuitDocument(view->document, path, flags);
+  failure = LoadCircuitDocument(view->Document(), path, flags);
   QApplication::restoreOverrideCursor();
   if (failure != kOk) {
     // A load that fails leaves no window.

@@ -341,13 +341,13 @@ void CGridTextSheet::OnCancel() {
 void CGridTextSheet::ApplyToItem() {
   if (item == nullptr) return;
   if (firstApply) {
-    view.SaveUndoObject(item);
+    view.KeepForUndo(EditUndo::kObject, item);
     firstApply = false;
   }
-  view.MarkChanged();
+  view.Edit(kEditSettings);
   bool text_changed = false;
   if (ApplyTextValues(*item, values, &text_changed)) view.circuit.nodes.connectivityChanged = true;
-  if (text_changed) view.MarkModified();
+  if (text_changed) view.Edit(kEditCircuit);
   view.FinishEdit();
 }
 
@@ -361,7 +361,7 @@ void CGridTextSheet::CreateTexts() {
     ShowMessage("E", result);
   } else {
     view.circuit.nodes.connectivityChanged = true;
-    view.MarkChanged();
+    view.Edit(kEditSettings);
   }
   if ((OperationalOptions() & kOptionSelectMode) != 0) view.SetMode(kModeSelect);
   view.SetUndoAction(kUndoObjectsAdded);

@@ -119,7 +119,7 @@ class DefaultPropertiesSessionTest : public ::testing::Test {
 TEST_F(DefaultPropertiesSessionTest, NewWindowsStartFromTheDefaultsTheUserSetsAndOpenOnesKeepTheirOwn) {
   auto* before = dynamic_cast<CCirDraw*>(FileNew(kNewSchematicId));
   ASSERT_NE(before, nullptr);
-  const int before_background = before->document.windowData.backgroundColor;
+  const int before_background = before->Document().windowData.backgroundColor;
   const FormatCode z_scale = Preferences().scale_formats[6];
 
   ASSERT_TRUE(AnswerSheet<CPreferencesDefaultSheet>(ChooseDefaultProperties, [&](CPreferencesDefaultSheet& sheet) {
@@ -199,11 +199,11 @@ TEST_F(DefaultPropertiesSessionTest, NewWindowsStartFromTheDefaultsTheUserSetsAn
   }
 
   // The schematic open before keeps its background; a new one starts yellow, with the title.
-  EXPECT_EQ(before->document.windowData.backgroundColor, before_background);
+  EXPECT_EQ(before->Document().windowData.backgroundColor, before_background);
   auto* after = dynamic_cast<CCirDraw*>(FileNew(kNewSchematicId));
   ASSERT_NE(after, nullptr);
-  EXPECT_EQ(after->document.windowData.backgroundColor, kSlotYellow);
-  EXPECT_EQ(after->document.windowData.titleBlockFields[0], "Lab bench $name");
+  EXPECT_EQ(after->Document().windowData.backgroundColor, kSlotYellow);
+  EXPECT_EQ(after->Document().windowData.titleBlockFields[0], "Lab bench $name");
   const QRect middle(after->rect().center() - QPoint(4, 4), QSize(8, 8));
   EXPECT_TRUE(Shows(*after, middle, ColorSlotColor(kSlotYellow)));
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "default_properties_5_new_schematic"));
@@ -227,7 +227,7 @@ TEST_F(DefaultPropertiesSessionTest, NewWindowsStartFromTheDefaultsTheUserSetsAn
   EXPECT_EQ(Preferences().default_elements[kElementCircuitBackground].colorSlot, kSlotYellow);
   auto* third = dynamic_cast<CCirDraw*>(FileNew(kNewSchematicId));
   ASSERT_NE(third, nullptr);
-  EXPECT_EQ(third->document.windowData.backgroundColor, kSlotYellow);
+  EXPECT_EQ(third->Document().windowData.backgroundColor, kSlotYellow);
   EXPECT_TRUE(messages_.empty());
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 class SchematicFrame : public CCTFrame {
  public:
-  SchematicFrame() {
+  SchematicFrame() : circuit_view(Document()) {
     kind = kWindowSchematic;
     circuit_view.kind = kWindowSchematic;
     view = &circuit_view;

@@ -131,8 +131,8 @@ TEST_F(DigitalPathSessionTest, AllPathsListHighlightPrintAndPointToPoint) {
   CCirDraw* view = Open(path);
   ASSERT_NE(view, nullptr);
   Idle();
-  const QColor path_colour = ColorSlotColor(view->document.windowData.digitalPathColor);
-  const QColor wire_colour = ColorSlotColor(view->document.windowData.wireColor);
+  const QColor path_colour = ColorSlotColor(view->Document().windowData.digitalPathColor);
+  const QColor wire_colour = ColorSlotColor(view->Document().windowData.wireColor);
   ASSERT_NE(path_colour, wire_colour);
 
   // All Paths: the header row and the two paths, the first selected.
@@ -187,7 +187,7 @@ TEST_F(DigitalPathSessionTest, AllPathsListHighlightPrintAndPointToPoint) {
   ClickAt(*dialog->Control(kDigitalTraceColor), dialog->Control(kDigitalTraceColor)->rect().center());
   SetModalDialogTestHook(nullptr);
   Idle();
-  EXPECT_EQ(view->document.windowData.digitalPathColor, 42);
+  EXPECT_EQ(view->Document().windowData.digitalPathColor, 42);
   EXPECT_EQ(ShownAt(*view, 14, 13), ColorSlotColor(42));
   EXPECT_EQ(ShownAt(*view, 24, 10), wire_colour);
 

@@ -1,6 +1,7 @@
 // A user prints a schematic with File Print (Ctrl+P): each page at the print scale over as many
 // sheets as it needs, the title block on each sheet (or once per page with One Title), written
 // to a PDF file whose pages, orientation and title texts are checked.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <fstream>
@@ -130,12 +131,12 @@ TEST_F(SchematicPrintSessionTest, APageWiderThanASheetPrintsOnSheetsSideBySideEa
   ASSERT_NE(view, nullptr);
   AddWire(view->circuit, 10, 10, 150, 10);
   AddWire(view->circuit, 150, 10, 150, 60);
-  view->document.windowData.titleBlockFields = {"$name", "Sheet $sheet of $maxsheet", "$pagename", "",
+  view->Document().windowData.titleBlockFields = {"$name", "Sheet $sheet of $maxsheet", "$pagename", "",
                                                 "Page $page of $maxpage"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    view->document.windowData.printerScale = c.scale;
-    view->document.windowData.titleBlockOneTitle = c.oneTitle ? 1 : 0;
+    view->Document().windowData.printerScale = c.scale;
+    view->Document().windowData.titleBlockOneTitle = c.oneTitle ? 1 : 0;
     ProgramPrintSettings().orientation = c.orientation;
     const fs::path pdf = PrintWithCtrlP(*view);
     ASSERT_TRUE(fs::exists(pdf)) << (messages_.empty() ? "" : messages_.back());
@@ -161,8 +162,8 @@ TEST_F(SchematicPrintSessionTest, PrintPreviewShowsThePageOverItsSheetsAndKeepsT
   ASSERT_NE(view, nullptr);
   AddWire(view->circuit, 10, 10, 150, 10);
   AddWire(view->circuit, 150, 10, 150, 60);
-  view->document.windowData.titleBlockFields = {"Preview $name", "", "", "", ""};
-  view->document.windowData.printerScale = 1.0;  // 100 %: two sheets side by side
+  view->Document().windowData.titleBlockFields = {"Preview $name", "", "", "", ""};
+  view->Document().windowData.printerScale = 1.0;  // 100 %: two sheets side by side
   view->SetModified(false);
 
   struct Step {
@@ -207,9 +208,9 @@ TEST_F(SchematicPrintSessionTest, PrintPreviewShowsThePageOverItsSheetsAndKeepsT
       step.act(*preview);
       QWidget* control = FindControl(dialog, kIdSchematicPreviewControl);
       const QImage shown = control->grab().toImage();
-      if (preview->SheetsAcross() != step.across || view->document.windowData.printerScale != step.scale) {
+      if (preview->SheetsAcross() != step.across || view->Document().windowData.printerScale != step.scale) {
         failures.push_back(std::string(step.what) + ": " + std::to_string(preview->SheetsAcross()) + " sheets, scale " +
-                           std::to_string(view->document.windowData.printerScale));
+                           std::to_string(view->Document().windowData.printerScale));
       }
       // The wire's coloured ink shows inside the first sheet.
       const QRect sheet = preview->SheetRect(0, 0);
@@ -227,7 +228,7 @@ TEST_F(SchematicPrintSessionTest, PrintPreviewShowsThePageOverItsSheetsAndKeepsT
   ASSERT_TRUE(opened) << (messages_.empty() ? "" : messages_.back());
   EXPECT_TRUE(failures.empty()) << failures.front();
   // OK kept the automatic scale and marked the circuit changed.
-  EXPECT_LT(view->document.windowData.printerScale, 0.0);
+  EXPECT_LT(view->Document().windowData.printerScale, 0.0);
   EXPECT_TRUE(view->IsModified());
 
   // Cancel puts the scale of the opening back; User with a bad percentage says so.
@@ -241,16 +242,70 @@ TEST_F(SchematicPrintSessionTest, PrintPreviewShowsThePageOverItsSheetsAndKeepsT
     auto* field = qobject_cast<QLineEdit*>(FindControl(dialog, kIdSchematicPreviewScale));
     EXPECT_FALSE(field->isEnabled());
     click(*preview, kIdSchematicPreviewUser);
-    EXPECT_GT(view->document.windowData.printerScale, 0.0);
+    EXPECT_GT(view->Document().windowData.printerScale, 0.0);
     field->setText("0");
     click(*preview, kIdSchematicPreviewUser);
     click(*preview, kIdCancel);
   });
   RunMenuCommand(kCommandPrintPreview);
   SetModalDialogTestHook(nullptr);
-  EXPECT_DOUBLE_EQ(view->document.windowData.printerScale, -1.0);
+  EXPECT_DOUBLE_EQ(view->Document().windowData.printerScale, -1.0);
   ASSERT_EQ(messages_.size(), 1U);
   EXPECT_NE(messages_.front().find("Scale Range Must be in the range of 1 to 600."), std::string::npos);
+}
+
+// The words of a PDF's first page with their boxes in points, from pdftotext's bounding-box page.
+struct PdfWord {
+  std::string text;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+std::vector<PdfWord> PdfWords(const fs::path& pdf) {
+  const std::string html = CommandOutput("pdftotext -bbox -f 1 -l 1 '" + pdf.string() + "' - 2>/dev/null");
+  const std::regex word_pattern(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  std::vector<PdfWord> words;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), word_pattern); it != std::sregex_iterator(); ++it) {
+    words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  }
+  return words;
+}
+
+TEST_F(SchematicPrintSessionTest, AnOpenedSchematicPrintsItsPartsInsideThePage) {
+  // The RC filter as the user opens it, printed at 100 % and at the automatic scale.
+  const fs::path circuit = home_ / "data" / "rc_filter.cir";
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", circuit,
+                fs::copy_options::overwrite_existing);
+  CMDIFrame* frame = OpenThroughFileOpen(circuit);
+  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.back());
+  auto* view = dynamic_cast<CCirDraw*>(frame->view);
+  ASSERT_NE(view, nullptr);
+  for (const double scale : {1.0, -1.0}) {
+    SCOPED_TRACE(scale);
+    view->Document().windowData.printerScale = scale;
+    const fs::path pdf = PrintWithCtrlP(*view);
+    ASSERT_TRUE(fs::exists(pdf)) << (messages_.empty() ? "" : messages_.back());
+    ASSERT_EQ(PdfPageCount(pdf), 1);
+    const auto [width, height] = PdfPageSize(pdf);
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    for (const char* name : {"R1", "R2", "C1", "V1", "1K", "10K", "IN", "OUT"}) {
+      const auto found = std::find_if(words.begin(), words.end(), [&](const PdfWord& w) { return w.text == name; });
+      ASSERT_NE(found, words.end()) << name << "\n" << PdfText(pdf);
+      EXPECT_GE(found->xMin, 0.0) << name;
+      EXPECT_LE(found->xMax, width) << name;
+      EXPECT_GE(found->yMin, 0.0) << name;
+      EXPECT_LE(found->yMax, height) << name;
+    }
+    // The wires and symbols are drawn on the page too: dark ink in its upper half.
+    const QImage page = PdfPageImage(pdf, 50);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_TRUE(SaveScreenshot(page, scale > 0 ? "schematic_printed_rc_filter_100" : "schematic_printed_rc_filter_auto"));
+    int ink = 0;
+    for (int y = 0; y < page.height() / 2; ++y) {
+      for (int x = 0; x < page.width(); ++x) ink += page.pixelColor(x, y).lightness() < 160 ? 1 : 0;
+    }
+    EXPECT_GT(ink, 100);
+  }
 }
 
 TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBesideEachCircuit) {
@@ -258,10 +313,10 @@ TEST_F(SchematicPrintSessionTest, ABatchRunWithPrintSwitchesWritesThePdfFilesBes
   CCirDraw* view = FileNew();
   ASSERT_NE(view, nullptr);
   AddWire(view->circuit, 10, 10, 150, 10);
-  view->document.windowData.printerScale = 1.0;
-  view->document.windowData.titleBlockFields = {"Batch $name", "", "", "", ""};
+  view->Document().windowData.printerScale = 1.0;
+  view->Document().windowData.titleBlockFields = {"Batch $name", "", "", "", ""};
   // A title block on every sheet, not once for the page.
-  view->document.windowData.titleBlockOneTitle = 0;
+  view->Document().windowData.titleBlockOneTitle = 0;
   const fs::path schematic = home_ / "data" / "wide.cir";
   SetModalDialogTestHook([&schematic](QDialog& dialog) {
     if (auto* chooser = qobject_cast<QFileDialog*>(&dialog)) {

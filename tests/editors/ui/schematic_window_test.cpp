@@ -176,8 +176,8 @@ TEST_F(SchematicWindowTest, EveryExampleOpensThroughFileOpenAndPaintsAtTwoZoomSt
     EXPECT_TRUE(messages_.empty()) << messages_.front();
     EXPECT_EQ(RecentFileList().Text(0), path);
     const std::string stem = "schematic_" + example.stem().string();
-    const QColor wire = ColorSlotColor(view->document.windowData.wireColor);
-    const QColor component = ColorSlotColor(view->document.windowData.componentColor);
+    const QColor wire = ColorSlotColor(view->Document().windowData.wireColor);
+    const QColor component = ColorSlotColor(view->Document().windowData.componentColor);
 
     // Unsplit, the window shows pane 3; every wire of the page is drawn in the wire colour and
     // every component in the component colour.
@@ -232,7 +232,7 @@ TEST_F(SchematicWindowTest, KeysAndScrollBarsScrollThePanePixelsByWholeGridUnits
   const std::string path = (fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir").string();
   CCirDraw* view = OpenThroughFileMenu(path);
   ASSERT_NE(view, nullptr);
-  const QColor wire = ColorSlotColor(view->document.windowData.wireColor);
+  const QColor wire = ColorSlotColor(view->Document().windowData.wireColor);
   // The wire from 14,10 to 14,16 stands at x 112 at zoom 1 and scroll 0.
   ASSERT_EQ(view->PaneScrollPos(3), QPoint(0, 0));
   const QPoint wire_point = view->PaneRect(3).topLeft() + QPoint(112, 100);
@@ -287,7 +287,7 @@ TEST_F(SchematicWindowTest, ZoomGoesThroughTheNineStepsAndTheGridHidesBeyondTwoE
   ASSERT_NE(view, nullptr);
   // The Grid display: dots in the contrast of the white background (black) at every grid point.
   ASSERT_TRUE(view->frame->RouteCommand(kCommandShowGrid));
-  EXPECT_TRUE(view->document.modified || view->IsModified());
+  EXPECT_TRUE(view->Document().modified || view->IsModified());
   const QPoint grid_point = view->PaneRect(3).topLeft() + QPoint(8 * 3, 8 * 40);
   EXPECT_EQ(view->Image().pixelColor(grid_point), QColor(Qt::black));
   EXPECT_EQ(view->Image().pixelColor(grid_point + QPoint(4, 0)), QColor(Qt::white));
@@ -330,8 +330,8 @@ TEST_F(SchematicWindowTest, AMultiPageCircuitShowsItsTabsAndSwitchesPages) {
   EXPECT_EQ(view->GetPageName(2), "Load");
   CTab* strip = view->tabStrips[3];
   ASSERT_TRUE(strip->isVisible());
-  const QColor component = ColorSlotColor(view->document.windowData.componentColor);
-  const QColor wire = ColorSlotColor(view->document.windowData.wireColor);
+  const QColor component = ColorSlotColor(view->Document().windowData.componentColor);
+  const QColor wire = ColorSlotColor(view->Document().windowData.wireColor);
   // Page "Main": the wire at x 14, nothing of the capacitor at 20,12.
   EXPECT_EQ(view->Image().pixelColor(ClientPoint(*view, QPoint(14, 15), 3)), wire);
   const QRect capacitor(ClientPoint(*view, QPoint(19, 10), 3), ClientPoint(*view, QPoint(25, 14), 3));
@@ -488,7 +488,7 @@ TEST_F(SchematicWindowTest, SplittersDragWithTheMouseAndTheTextAreaTogglesWithCt
   EXPECT_EQ(view->splitY, view->height() / 2);
   EXPECT_TRUE(view->IsPaneVisible(0));
   EXPECT_TRUE(view->IsPaneVisible(3));
-  const QColor component = ColorSlotColor(view->document.windowData.componentColor);
+  const QColor component = ColorSlotColor(view->Document().windowData.componentColor);
   EXPECT_GT(CountPixelsOf(view->Image(), view->PaneRect(0), component), 0);
   EXPECT_GT(CountPixelsOf(view->Image(), view->PaneRect(3), component), 0);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_split_dragged"));
@@ -592,7 +592,7 @@ TEST_F(SchematicWindowTest, ViewTogglesChangeWhatIsPaintedAndTheHitTestsFindText
   const QPoint label_centre = view->PaneRect(3).topLeft() + label.center() - view->PaneScrollPos(3);
   EXPECT_EQ(view->NodeLabelAtPoint(label_centre), 1);
   EXPECT_TRUE(AnyPixelOf(view->Image(), QRect(label_centre - QPoint(10, 8), QSize(20, 16)),
-                         ColorSlotColor(view->document.windowData.nodeNumberFont.colorSlot)));
+                         ColorSlotColor(view->Document().windowData.nodeNumberFont.colorSlot)));
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_node_numbers"));
   ASSERT_TRUE(view->frame->RouteCommand(kCommandShowNodeNumbers));
   EXPECT_EQ(view->NodeLabelAtPoint(label_centre), 0);
@@ -682,7 +682,7 @@ TEST_F(SchematicWindowTest, EveryLibraryComponentIsPaintedAtItsFourOrientationsA
   ASSERT_GT(column, 20);
   view->Redraw(kRedrawFull | kRedrawPaint);
   // Each placement paints in the component colour wherever the pane shows it.
-  const QColor component_color = ColorSlotColor(view->document.windowData.componentColor);
+  const QColor component_color = ColorSlotColor(view->Document().windowData.componentColor);
   std::vector<std::string> unpainted;
   const QRect pane = view->PaneRect(3);
   for (SchematicItem* item : placed) {

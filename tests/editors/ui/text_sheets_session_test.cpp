@@ -349,8 +349,8 @@ TEST_F(TextSheetsSessionTest, AUserChangesColoursFontsAndTitleInPropertiesAndThe
   EXPECT_EQ(view->circuit.gridTextFont.colorSlot, kSlotRed);
   const int16_t text_height = view->circuit.gridTextFont.height;
   EXPECT_NE(text_height, 0);
-  EXPECT_EQ(view->document.windowData.titleBlockFields[0], "Filter board");
-  EXPECT_EQ(view->document.windowData.titleBlockOneTitle, 0);
+  EXPECT_EQ(view->Document().windowData.titleBlockFields[0], "Filter board");
+  EXPECT_EQ(view->Document().windowData.titleBlockOneTitle, 0);
   EXPECT_TRUE(view->IsModified());
 
   // A new grid text takes the new default font: red, and as tall as 20 points.
@@ -385,12 +385,12 @@ TEST_F(TextSheetsSessionTest, AUserChangesColoursFontsAndTitleInPropertiesAndThe
     ClickListItem(sheet, "Window Background");
     PressSwatch(sheet, kColorFontColorGrid + kSlotGreen);
     ClickControlAsUser(sheet, kIdApplyNow);
-    EXPECT_EQ(view->document.windowData.wireColor, kSlotBlue);
+    EXPECT_EQ(view->Document().windowData.wireColor, kSlotBlue);
     EXPECT_EQ(view->backgroundSlot, kSlotGreen);
     ClickControlAsUser(sheet, kIdCancel);
   }));
   EXPECT_EQ(view->backgroundSlot, kSlotYellow);
-  EXPECT_EQ(view->document.windowData.wireColor, 2);
+  EXPECT_EQ(view->Document().windowData.wireColor, 2);
   QApplication::processEvents();
   EXPECT_TRUE(Shows(*view, empty_area, ColorSlotColor(kSlotYellow)));
 
@@ -408,8 +408,8 @@ TEST_F(TextSheetsSessionTest, AUserChangesColoursFontsAndTitleInPropertiesAndThe
   EXPECT_EQ(again->backgroundSlot, kSlotYellow);
   EXPECT_EQ(again->circuit.gridTextFont.colorSlot, kSlotRed);
   EXPECT_EQ(again->circuit.gridTextFont.height, text_height);
-  EXPECT_EQ(again->document.windowData.titleBlockFields[0], "Filter board");
-  EXPECT_EQ(again->document.windowData.titleBlockOneTitle, 0);
+  EXPECT_EQ(again->Document().windowData.titleBlockFields[0], "Filter board");
+  EXPECT_EQ(again->Document().windowData.titleBlockOneTitle, 0);
   GridTextItem* big_again = TextNamed(*again, "BIG");
   ASSERT_NE(big_again, nullptr);
   EXPECT_EQ(big_again->font.colorSlot, kSlotRed);

@@ -52,7 +52,8 @@ class TxtEditTest : public ::testing::Test {
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { KeyClick(edit_, key, modifiers); }
 
   QApplication& application_ = TestApplication();
-  CCTDraw view_;
+  CircuitDocument document_;
+  CCTDraw view_{document_};
   CTxtEdit& edit_ = *static_cast<CTxtEdit*>(view_.textArea);
 };
 

@@ -384,7 +384,7 @@ TEST_F(FilterDesignerSessionTest, MacroWithAutomaticNameAndTheLibraryItsPartGoes
   // Designed from its bands, the circuit's AC plot shows the requirements behind the response:
   // the macro file keeps them, and so does the main window, whose analysis plot takes them.
   EXPECT_NE(ReadTextFile(second).find("Layer=1"), std::string::npos);
-  const std::vector<PlotObject> objects = DocumentPlotObjects(main->document);
+  const std::vector<PlotObject> objects = DocumentPlotObjects(main->Document());
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0].Kind(), kPlotPolygon);
   EXPECT_EQ(objects[0].layer, 1);

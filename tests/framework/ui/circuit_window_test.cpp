@@ -30,7 +30,7 @@ namespace {
 
 class CircuitFrame : public CCTFrame {
  public:
-  explicit CircuitFrame(int window_kind) {
+  explicit CircuitFrame(int window_kind) : circuit_view(Document()) {
     kind = window_kind;
     circuit_view.kind = window_kind;
     circuit_view.circuit.kind = window_kind;

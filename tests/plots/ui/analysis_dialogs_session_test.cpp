@@ -274,8 +274,8 @@ TEST_F(AnalysisDialogsSessionTest, TransferFunctionShowsTheResultsOfTheRunWithou
   EXPECT_NEAR(std::stod(shown[0]), 0.9, 0.1);
   EXPECT_LT(std::stod(shown[2]), 200.0);
   // The circuit keeps the choices.
-  EXPECT_EQ(view->document.analysisFile.transferFunction.outputs[0], "V(OUT)");
-  EXPECT_EQ(view->document.analysisFile.transferFunction.inputSource, "VIN");
+  EXPECT_EQ(view->Document().analysisFile.transferFunction.outputs[0], "V(OUT)");
+  EXPECT_EQ(view->Document().analysisFile.transferFunction.inputSource, "VIN");
 }
 
 TEST_F(AnalysisDialogsSessionTest, TransferFunctionPlacesItsResultsOnTheSchematicOnce) {
@@ -312,7 +312,7 @@ TEST_F(AnalysisDialogsSessionTest, TransferFunctionPlacesItsResultsOnTheSchemati
   EXPECT_NE(placed[0]->text.find("\r\nTransfer Function =" + transfer), std::string::npos);
   EXPECT_EQ(placed[0]->x, 2);
   EXPECT_EQ(placed[0]->y, 13);
-  EXPECT_TRUE(view->document.analysisFile.transferFunction.placeText != 0);
+  EXPECT_TRUE(view->Document().analysisFile.transferFunction.placeText != 0);
   QApplication::processEvents();
   EXPECT_TRUE(SaveScreenshot(*view->frame, "transfer_function_placed_text"));
 }
@@ -378,8 +378,8 @@ TEST_F(AnalysisDialogsSessionTest, SensitivityOfOneVariableInTheGridAndOfManyInA
   ASSERT_NE(active, nullptr);
   EXPECT_NE(active, view->frame);
   EXPECT_LT(active->geometry().left(), view->frame->geometry().left());
-  EXPECT_EQ(ReadSensitivitySettings(view->document.analysisFile.sensitivity).outputs[0], "V(OUT)");
-  EXPECT_TRUE(ReadSensitivitySettings(view->document.analysisFile.sensitivity).multiple);
+  EXPECT_EQ(ReadSensitivitySettings(view->Document().analysisFile.sensitivity).outputs[0], "V(OUT)");
+  EXPECT_TRUE(ReadSensitivitySettings(view->Document().analysisFile.sensitivity).multiple);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "sensitivity_report_beside_circuit"));
 
   // Calculated again for a second output, the report's window shows the new report.
@@ -631,7 +631,7 @@ TEST_F(AnalysisDialogsSessionTest, DspParametersSetTheWindowOfTheRunsTransform) 
   EXPECT_EQ(opened, 2);
   SetModalDialogTestHook(nullptr);
   EXPECT_EQ(plot->analysis.dspControls[kKindTransient], (DspControl{true, "4M", "0", "256"}));
-  EXPECT_EQ(view->document.analysisFile.dsp[kKindTransient].points, "256");
+  EXPECT_EQ(view->Document().analysisFile.dsp[kKindTransient].points, "256");
 
   ClickRun(*plot);
   ASSERT_EQ(plot->lastResult, 0) << (messages_.size() > 1 ? messages_.back() : "");

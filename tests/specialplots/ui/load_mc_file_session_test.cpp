@@ -83,7 +83,7 @@ TEST_F(LoadMcFileSessionTest, EachFailingCaseOpensACopyWithTheFailingModel) {
     EXPECT_NE(text.find(";MODEL RM RES (R=1 LOT=10%)"), std::string::npos) << text;
     EXPECT_NE(text.find(".MODEL RM_1 RES " + std::string(value)), std::string::npos) << text;
     EXPECT_NE(text.find(";****"), std::string::npos);
-    EXPECT_EQ(view->document.analyses.kinds[0].monteCarlo.options & kMonteCarloOn, 0u);
+    EXPECT_EQ(view->Document().analyses.kinds[0].monteCarlo.options & kMonteCarloOn, 0u);
     EXPECT_TRUE(view->IsModified());
   }
   // The circuit itself is as it was, and its state file is gone.

@@ -314,7 +314,7 @@ TEST_F(PlotWindowListSessionTest, WindowsClosedFromTheListComeBackWhereTheyWereA
   Settle();
   EXPECT_EQ(ActivePlotView(), nullptr);
   EXPECT_EQ(FindFrame<CG3DFrame>(), nullptr);
-  EXPECT_EQ(circuit->document.analysisFile.graph3dWindows.size(), 1u);
+  EXPECT_EQ(circuit->Document().analysisFile.graph3dWindows.size(), 1u);
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 

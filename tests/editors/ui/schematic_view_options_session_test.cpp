@@ -1,0 +1,139 @@
+// A user opens the example schematics and works the View menu's display options: what the
+// schematic window then shows is checked on its painted image and saved as screenshots.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QAction>
+#include <QImage>
+#include <QMdiArea>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/quanterel_app.h"
+#include "circuit/node_numbering_state.h"
+#include "core/message_buttons.h"
+#include "editors/drawing/ui/pane_painting.h"
+#include "editors/schematic/ui/schematic_window.h"
+#include "framework/ui/color_slot_pens.h"
+#include "framework/ui/message_box.h"
+#include "platform/ui/modal_run.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "engine/analysis_runs.h"
+#include "tests/ui_support/menu_input.h"
+#include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
+#include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/test_application.h"
+
+namespace schematic_view_options_session {
+
+namespace fs = std::filesystem;
+
+class SchematicViewOptionsSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    home_ = PrepareProgramHome("qntr_schview_");
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(kButtonOk);
+    });
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
+    TheMainFrame->resize(1000, 760);
+  }
+  void TearDown() override { EndProgramForTest(app_, home_); }
+
+  // The example copied into the program's data folder and opened with File Open.
+  CCirDraw* OpenExample(const std::string& name, const std::string& as = {}) {
+    const fs::path target = home_ / "data" / (as.empty() ? name : as);
+    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
+    CMDIFrame* frame = OpenThroughFileOpen(target);
+    if (frame == nullptr) return nullptr;
+    QApplication::processEvents();
+    return dynamic_cast<CCirDraw*>(frame->view);
+  }
+
+  // The client rectangle of a rectangle in eighths on the first pane.
+  static QRect ClientRect(CCirDraw& view, const QRect& eighths) {
+    const QPoint origin = view.PaneScrollPos(0);
+    const QPoint corner = view.PaneRect(0).topLeft();
+    const auto to_client = [&](QPoint p) {
+      return corner + QPoint(static_cast<int>((p.x() - origin.x()) / view.zoom),
+                             static_cast<int>((p.y() - origin.y()) / view.zoom));
+    };
+    return QRect(to_client(eighths.topLeft()), to_client(eighths.bottomRight()));
+  }
+
+  // Pixels of the colour inside the client rectangle of the painted image.
+  static int PixelsOf(const QImage& image, const QRect& rect, const QColor& colour) {
+    const QRect r = rect.intersected(image.rect());
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      for (int x = r.left(); x <= r.right(); ++x) count += image.pixelColor(x, y) == colour ? 1 : 0;
+    }
+    return count;
+  }
+
+  fs::path home_;
+  std::unique_ptr<CQuanterelApp> app_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(SchematicViewOptionsSessionTest, NodeNumbersChosenFromTheViewMenuAreDrawnOnEveryNode) {
+  struct Case {
+    const char* what;
+    int analysis;  // the analysis set up first (its window open), or 0
+  };
+  const Case cases[] = {{"opened", 0}, {"with its transient set up", kCommandAnalysisTransient}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCirDraw* view = OpenExample("rc_filter.cir", std::string("rc_filter_") + (c.analysis != 0 ? "run" : "opened") + ".cir");
+    ASSERT_NE(view, nullptr) << (messages_.empty() ? "" : messages_.front());
+    if (c.analysis != 0) {
+      ChooseMainMenuItem(c.analysis);
+      QApplication::processEvents();
+      ASSERT_NE(RunningAnalysisKind(), -1);
+      TheMainFrame->MdiClient().setActiveSubWindow(view->frame);
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(view->displayFlags & kDisplayNodeNumbers, 0);
+    const QImage before = view->Image().copy();
+
+    ChooseMainMenuItem(kCommandShowNodeNumbers);
+    QApplication::processEvents();
+    ASSERT_NE(view->displayFlags & kDisplayNodeNumbers, 0);
+    QAction* item = TheMainFrame->FindMenuItem(kCommandShowNodeNumbers);
+    emit qobject_cast<QMenu*>(item->parent())->aboutToShow();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(SaveScreenshot(*TheMainFrame, std::string("schematic_node_numbers_") + (c.analysis != 0 ? "analysis" : "opened")));
+
+    // Both nodes of the filter (IN and OUT) show their labels: the number's ink inside the box.
+    const NodeNumberingState& nodes = view->circuit.nodes;
+    const QImage shown = view->grab().toImage();
+    const QColor ink = ColorSlotColor(view->Document().windowData.nodeNumberFont.colorSlot);
+    int labels = 0;
+    for (int node = 1; node <= nodes.labelCount; ++node) {
+      const QRect box = ClientRect(*view, NodeLabelRect(*view, node));
+      if (box.isEmpty()) continue;
+      ++labels;
+      EXPECT_GT(PixelsOf(shown, box, ink), 5) << "node " << node << " at " << box.x() << "," << box.y();
+      EXPECT_NE(shown.copy(box), before.copy(box)) << "node " << node;
+    }
+    EXPECT_EQ(labels, 2);
+
+    // Unchecked again, the labels are gone.
+    ChooseMainMenuItem(kCommandShowNodeNumbers);
+    QApplication::processEvents();
+    EXPECT_EQ(view->displayFlags & kDisplayNodeNumbers, 0);
+    if (c.analysis != 0) ChooseMainMenuItem(kCommandExitAnalysis);
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+}  // namespace schematic_view_options_session

@@ -1,0 +1,290 @@
+// A new user's first analyses on the real main window: the example circuits and a schematic
+// whose nodes carry no names open through File Open, the Analysis menu sets up transient, AC and
+// DC runs, the Limits dialog's Run button runs them, and what the plot window then shows (the
+// curves' values, axes and colours) and the messages the user meets are checked.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/quanterel_app.h"
+#include "core/file_names.h"
+#include "core/message_buttons.h"
+#include "editors/schematic/ui/schematic_window.h"
+#include "editors/ui/text_circuit_window.h"
+#include "engine/analysis_limits.h"
+#include "engine/analysis_runs.h"
+#include "framework/file_kinds.h"
+#include "framework/ui/color_slot_pens.h"
+#include "framework/ui/dialog_base.h"
+#include "framework/ui/message_box.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/modal_run.h"
+#include "plots/probe_menu_defaults.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/limits_dialog.h"
+#include "tests/ui_support/menu_input.h"
+#include "tests/ui_support/mouse_input.h"
+#include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
+#include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/test_application.h"
+
+namespace first_analyses_session {
+
+namespace fs = std::filesystem;
+
+// The rc filter as a user draws it: the same parts and wires, and no node-name texts.
+std::string UnnamedRcFilter() {
+  std::ifstream in(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.substr(0, text.find("[Grid Text]"));
+}
+
+class FirstAnalysesSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    home_ = PrepareProgramHome("qntr_first_");
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(kButtonOk);
+    });
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
+    TheMainFrame->resize(1200, 800);
+    ResetProbeMenuDefaults();
+    // Self-closing notes are read and closed at once.
+    SetModalDialogTestHook([this](QDialog& dialog) {
+      if (auto* note = dynamic_cast<CTimerDialog*>(&dialog)) {
+        for (QLabel* label : note->findChildren<QLabel*>()) messages_.push_back(label->text().toStdString());
+      }
+      dialog.accept();
+    });
+  }
+  void TearDown() override { EndProgramForTest(app_, home_); }
+
+  std::string Example(const std::string& name) {
+    const fs::path target = home_ / "data" / name;
+    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
+    return target.string();
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const fs::path target = home_ / "data" / name;
+    std::ofstream(target, std::ios::binary) << text;
+    return target.string();
+  }
+
+  // File Open with the name typed into the dialog (the note hook is put back afterwards).
+  CCTDraw* Open(const std::string& path) {
+    SetProgramCurrentDirectory(fs::path(path).parent_path().string());
+    SetModalDialogTestHook([&](QDialog& dialog) {
+      if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) {
+        name->setText(QString::fromStdString(fs::path(path).filename().string()));
+      }
+      dialog.accept();
+    });
+    PressKey(*TheMainFrame, Qt::Key_O, Qt::ControlModifier);
+    SetModalDialogTestHook([this](QDialog& dialog) {
+      if (auto* note = dynamic_cast<CTimerDialog*>(&dialog)) {
+        for (QLabel* label : note->findChildren<QLabel*>()) messages_.push_back(label->text().toStdString());
+      }
+      dialog.accept();
+    });
+    QApplication::processEvents();
+    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+      auto* frame = dynamic_cast<CMDIFrame*>(child);
+      if (frame != nullptr && fs::path(frame->GetTitle()) == fs::path(path)) return dynamic_cast<CCTDraw*>(frame->view);
+    }
+    return nullptr;
+  }
+
+  // The analysis chosen from the Analysis menu for the circuit's window: its plot view.
+  static CG2DDraw* ChooseAnalysis(CCTDraw& view, int command) {
+    TheMainFrame->MdiClient().setActiveSubWindow(view.frame);
+    ChooseMainMenuItem(command);
+    QApplication::processEvents();
+    CG2DDraw* plot = ActivePlotView();
+    if (plot != nullptr) plot->frame->resize(900, 600);
+    return plot;
+  }
+
+  static bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 120000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  // The Limits dialog's Run, pressed; waits until the run has ended.
+  static void PressRun(CG2DDraw& plot) {
+    ASSERT_NE(plot.limitsDialog, nullptr);
+    auto* run = qobject_cast<QPushButton*>(FindControl(*plot.limitsDialog, kIdLimitsRun));
+    ASSERT_NE(run, nullptr);
+    plot.numericOutputPath.clear();
+    ClickAt(*run, run->rect().center());
+    QElapsedTimer clock;
+    clock.start();
+    bool started = false;
+    while (clock.elapsed() < 120000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      started = started || plot.Running();
+      if (!plot.Running() && (started || clock.elapsed() > 2000)) break;
+    }
+  }
+
+  static int GraphOf(CG2DDraw& plot, const std::string& y) {
+    const std::vector<AnalysisGraph>& graphs = plot.analysis.Graphs();
+    for (size_t g = 0; g < graphs.size(); ++g) {
+      if (graphs[g].yText == y) return static_cast<int>(g);
+    }
+    return -1;
+  }
+
+  // Every stored Y value of a graph, over all its runs.
+  static std::vector<double> StoredValues(CG2DDraw& plot, int g, int row = kStoreRowY) {
+    WaveformStore& store = plot.analysis.Store();
+    const StoreGraph& stored = store.Graphs()[static_cast<size_t>(g)];
+    std::vector<double> values;
+    for (int32_t k = 0; k <= stored.newestIndex; ++k) values.push_back(store.GetValue(stored.rows[row], k));
+    return values;
+  }
+
+  std::string AllMessages() const {
+    std::string all;
+    for (const std::string& m : messages_) all += m + "\n";
+    return all;
+  }
+
+  fs::path home_;
+  std::unique_ptr<CQuanterelApp> app_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(FirstAnalysesSessionTest, ANewSchematicsFirstLimitsRowPlotsANodeSoRunDrawsIt) {
+  CCTDraw* circuit = Open(Write("drawn_rc.cir", UnnamedRcFilter()));
+  ASSERT_NE(circuit, nullptr) << AllMessages();
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << AllMessages();
+  const std::vector<WaveformRow>& rows = plot->analysis.setups.kinds[kKindTransient].rows;
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].yExpression.rfind("v(", 0), 0u) << rows[0].yExpression;
+  PressRun(*plot);
+  EXPECT_EQ(plot->lastResult, 0) << AllMessages();
+  EXPECT_EQ(AllMessages().find("Must select an expression to plot"), std::string::npos) << AllMessages();
+  EXPECT_FALSE(plot->analysis.Graphs().empty());
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "first_new_schematic_transient"));
+}
+
+TEST_F(FirstAnalysesSessionTest, ADecadeDcSweepCountsItsPointsPerDecadeAndPlotsOnALogarithmicAxis) {
+  CCTDraw* circuit = Open(Example("diode_curve.ckt"));
+  ASSERT_NE(circuit, nullptr) << AllMessages();
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisDc);
+  ASSERT_NE(plot, nullptr) << AllMessages();
+  ASSERT_NE(plot->limitsDialog, nullptr);
+  auto* points = qobject_cast<QLineEdit*>(FindControl(*plot->limitsDialog, 17131 + kDcPoints));
+  ASSERT_NE(points, nullptr);
+  EXPECT_EQ(points->text().toStdString(), "21");
+  PressRun(*plot);
+  EXPECT_EQ(plot->lastResult, 0) << AllMessages();
+  ASSERT_FALSE(plot->analysis.Graphs().empty());
+  const AnalysisGraph& graph = plot->analysis.Graphs().front();
+  EXPECT_FALSE(graph.xLinear);
+  EXPECT_GT(graph.xMin, 0.0);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "first_dc_decade_sweep"));
+}
+
+TEST_F(FirstAnalysesSessionTest, TheDigitalGroundOfTheDisplaysExampleIsAtZeroVolts) {
+  CCTDraw* circuit = Open(Example("digital_displays.cir"));
+  ASSERT_NE(circuit, nullptr) << AllMessages();
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << AllMessages();
+  std::vector<WaveformRow>& rows = plot->analysis.setups.kinds[kKindTransient].rows;
+  ASSERT_GE(rows.size(), 2u);
+  rows[0].yExpression = "v($G_DGND)";
+  rows[0].plotGroup = '1';
+  rows[1].yExpression = "v($G_DPWR)";
+  rows[1].plotGroup = '2';
+  plot->limitsDialog->SyncFromView();
+  PressRun(*plot);
+  EXPECT_EQ(plot->lastResult, 0) << AllMessages();
+  const int ground = GraphOf(*plot, "v($G_DGND)");
+  const int power = GraphOf(*plot, "v($G_DPWR)");
+  ASSERT_GE(ground, 0);
+  ASSERT_GE(power, 0);
+  for (const double v : StoredValues(*plot, ground)) ASSERT_NEAR(v, 0.0, 1e-9);
+  for (const double v : StoredValues(*plot, power)) ASSERT_NEAR(v, 5.0, 1e-9);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "first_digital_supply"));
+}
+
+TEST_F(FirstAnalysesSessionTest, SteppedRunsAreDrawnInColoursOfTheirOwn) {
+  // The rc filter stepping R1 over 1K, 2K and 3K: three runs of its transient.
+  const std::string path = Example("rc_filter.cir");
+  std::ofstream(path, std::ios::binary | std::ios::app)
+      << "\r\n[Stepping]\r\nAnalysis=Transient\r\nIndex=1\r\nStatus=On\r\nMethod=Linear\r\n"
+         "Parameter Type=Component\r\nName=R1\r\nParam=Value\r\nFrom=1K\r\nTo=3K\r\nValue=1K\r\n";
+  CCTDraw* circuit = Open(path);
+  ASSERT_NE(circuit, nullptr) << AllMessages();
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << AllMessages();
+  PressRun(*plot);
+  EXPECT_EQ(plot->lastResult, 0) << AllMessages();
+  ASSERT_EQ(plot->analysis.Store().RunCount(), 3) << AllMessages();
+  // Down a column through the plot, each curve crossed is a run of coloured pixels: the input
+  // and the three runs of the output, each run of the output in a colour of its own.
+  QApplication::processEvents();
+  const QImage& image = plot->Image();
+  const int x = image.width() * 45 / 100;
+  std::vector<QRgb> crossed;
+  bool inside = false;
+  for (int y = image.height() * 5 / 100; y < image.height() * 88 / 100; ++y) {
+    const QColor c = image.pixelColor(x, y);
+    const bool curve = c.saturation() > 100;
+    if (curve && !inside) crossed.push_back(c.rgb());
+    inside = curve;
+  }
+  ASSERT_EQ(crossed.size(), 4u);
+  EXPECT_EQ(std::set<QRgb>(crossed.begin(), crossed.end()).size(), 4u);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "first_stepped_runs_in_colours"));
+}
+
+TEST_F(FirstAnalysesSessionTest, TheAutomaticRangeOfAFiveVoltSineHoldsItTightly) {
+  CCTDraw* circuit = Open(Write("sine.ckt",
+                                "A 5 V sine\r\nV1 1 0 SIN(0 5 1K)\r\nR1 1 0 1K\r\n"
+                                ".TRAN 10U 2M\r\n.PLOT TRAN V(1)\r\n.END\r\n"));
+  ASSERT_NE(circuit, nullptr) << AllMessages();
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << AllMessages();
+  PressRun(*plot);
+  EXPECT_EQ(plot->lastResult, 0) << AllMessages();
+  ASSERT_FALSE(plot->analysis.Graphs().empty());
+  const AnalysisGraph& graph = plot->analysis.Graphs().front();
+  EXPECT_GE(std::min(graph.yMin, graph.yMax), -6.0) << graph.yMin << " .. " << graph.yMax;
+  EXPECT_LE(std::max(graph.yMin, graph.yMax), 6.0) << graph.yMin << " .. " << graph.yMax;
+  EXPECT_LE(std::min(graph.yMin, graph.yMax), -5.0) << graph.yMin << " .. " << graph.yMax;
+  EXPECT_GE(std::max(graph.yMin, graph.yMax), 5.0) << graph.yMin << " .. " << graph.yMax;
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "first_sine_range"));
+}
+
+}  // namespace first_analyses_session
