@@ -18,7 +18,6 @@
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "engine/transient_run.h"
-#include "netlist/analysis_run_driver.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/spice_export_settings.h"
@@ -26,13 +25,8 @@
 #include "platform/system/clock.h"
 #include "platform/system/file_lookup.h"
 #include "plots/analysis_data.h"
-#include "plots/analysis_numeric_output.h"
-#include "plots/analysis_run_inputs.h"
 #include "plots/analysis_run_results.h"
-#include "plots/analysis_setups_target.h"
-#include "plots/circuit_plot_names.h"
-#include "plots/default_plot_expressions.h"
-#include "plots/state/state_variables_file.h"
+#include "plots/analysis_session.h"
 #include "plots/small_signal_output.h"
 #include "plots/spice_export_analyses.h"
 
@@ -131,35 +125,14 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   AnalysisData data;
   data.circuitPath = path_;
   data.schematic = document_ != nullptr;
-  if (document_ != nullptr) {
-    data.setups = document_->analyses;
-    // A file without waveform rows runs with the rows a new schematic has.
-    EnsureDefaultWaveformRows(data.setups.kinds[static_cast<size_t>(kind)], kind);
-  }
-  AnalysisSetupsTarget settings(data.setups);
-  CircuitBuild(*circuit).analysisSettings = document_ != nullptr ? nullptr : &settings;
-  AnalysisRunResults results(data);
-  results.KeepSolutions(false);
-  AnalysisRunDriver driver(*circuit, RunWindow());
-  driver.RunAnalysis(kind, false);
+  if (document_ != nullptr) data.setups = document_->analyses;
+  AnalysisSession session(*circuit, data, RunEvents());
   std::string numeric_output_path;
-  if (driver.buildError == 0 && driver.Engine() != nullptr) {
-    AnalysisKindSetup& setup = data.setups.kinds[static_cast<size_t>(kind)];
-    SetDefaultRowExpressions(setup, kind, *circuit);
+  if (session.Start(kind)) {
     ApplyBatchRunDataMode(data.setups.kinds[static_cast<size_t>(kind)], runDataMode);
-    NameSolution(data, *circuit);
-    // The numeric output lies beside the circuit, with its model warnings and node names.
-    NumericOutputSource output_source;
-    output_source.circuitPath = path_;
-    output_source.definitions = &CircuitDefinitions(*circuit);
-    output_source.analogNodeNames = CircuitBuild(*circuit).analogNodeNames;
-    AnalysisNumericOutput numeric_output(data, std::move(output_source));
-    results.SetNumericOutput(&numeric_output);
-    TransientLoop loop;
-    StateVariablesFile state_file(driver.Context(), StateVariablesFileName(path_));
-    RunInputs inputs = RunInputsOf(data.setups, kind);
-    inputs.stateVariables = &state_file;
-    const int result = driver.RunSetUpAnalysis(inputs, results, loop);
+    AnalysisRunResults results(data);
+    results.KeepSolutions(false);
+    const int result = session.Run(results);
     last_analysis_built_ = true;
     // A failure the run has not shown itself goes to the log, as the plot window shows it: a run
     // that ends early must say why.
@@ -167,22 +140,21 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
       ShowMessage("dE", window_.get(), result);
     }
     figures.analogNodes = static_cast<uint32_t>(CircuitBuild(*circuit).analogNodeCount);
+    const TransientLoop& loop = session.Loop();
     if (kind == kKindAc) {
-      figures.totalSolutions = static_cast<uint64_t>(driver.acMemory.points);
+      figures.totalSolutions = static_cast<uint64_t>(session.Driver().acMemory.points);
     } else {
       figures.totalIterations = static_cast<uint64_t>(loop.totalIterations);
       figures.rejectedSolutions = static_cast<uint64_t>(loop.rejections);
       figures.totalSolutions = static_cast<uint64_t>(loop.solvedPoints);
     }
-    results.SetNumericOutput(nullptr);
-    numeric_output_path = numeric_output.Path();
+    numeric_output_path = session.NumericOutputPath();
   }
-  driver.EndAnalysis(true);
-  CircuitBuild(*circuit).analysisSettings = nullptr;
+  session.End(true);
   // A text circuit's .TF and .SENS are computed at the operating point after its transient
   // analysis, and their results follow that analysis's numeric output.
   if (kind == kKindTransient && document_ == nullptr && !numeric_output_path.empty()) {
-    const std::string text = SmallSignalOutputText(*circuit, settings);
+    const std::string text = SmallSignalOutputText(*circuit, session.Settings());
     if (const int error = AppendToNumericOutput(numeric_output_path, text); error != kOk) {
       ShowMessage("dE", window_.get(), error);
     }

@@ -1,6 +1,6 @@
 // The batch run's circuits without a display: each command line's file is read into a circuit
 // of its own (a text circuit, or a schematic circuit file with its analyses' settings), and its
-// analyses run headless through the analysis run driver, their limits and waveform rows being
+// analyses run headless through an analysis session (plots/analysis_session.h), their limits and waveform rows being
 // the ones the schematic's file holds or the text's analysis statements set.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include "app/batch_run.h"
 
 class Circuit;
-class CircuitRunWindow;
+class AnalysisSessionEvents;
 struct CircuitDocument;
 class HeadlessBatchWindow;
 
@@ -47,8 +47,8 @@ class HeadlessBatchHost : public BatchCircuitHost {
   void CloseMainWindow() override {}
 
  protected:
-  // The window side of the batch's analyses (null: none, they run without windows).
-  virtual CircuitRunWindow* RunWindow() { return nullptr; }
+  // What a window does around the batch's analyses (null: nothing, they run without windows).
+  virtual AnalysisSessionEvents* RunEvents() { return nullptr; }
   // Whether the last analysis was built and ran (so a window can show and print it), and its kind.
   bool LastAnalysisBuilt() const { return last_analysis_built_; }
   int LastAnalysisKind() const { return last_analysis_kind_; }

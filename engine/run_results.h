@@ -11,7 +11,7 @@
 // The analysis plot window implements it (it draws the points); the headless plot view
 // (plots/analysis_run_results.h) stores them and writes the numeric output; RecordingRunResults
 // (engine/) records them for tests. Status texts, keys and the clock are RunStatus'; the windows
-// around a run are the circuit window's (CircuitRunWindow).
+// around a run are the analysis session's events (plots/analysis_session.h).
 #pragma once
 
 #include <array>

@@ -5,7 +5,7 @@
 //
 // The windowed program implements it with the main window's status bar (app/ui); the headless
 // implementation (RecordingRunStatus) records every text and takes its keys from a script.
-// Nothing here concerns a plot or a window: those are RunResults' and CircuitRunWindow's.
+// Nothing here concerns a plot or a window: those are RunResults' and the analysis session's.
 #pragma once
 
 #include <string>

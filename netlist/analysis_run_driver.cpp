@@ -67,10 +67,8 @@ void SizeEngineState(Circuit& circuit, EngineState& state) {
 
 }  // namespace
 
-AnalysisRunDriver::AnalysisRunDriver(Circuit& circuit, CircuitRunWindow* window)
-    : circuit_(circuit),
-      window_(window != nullptr ? window : &default_window_),
-      build_(std::make_unique<NetlistBuildState>()) {}
+AnalysisRunDriver::AnalysisRunDriver(Circuit& circuit)
+    : circuit_(circuit), build_(std::make_unique<NetlistBuildState>()) {}
 
 AnalysisRunDriver::~AnalysisRunDriver() {
   if (!context_current_) return;
@@ -82,20 +80,9 @@ void AnalysisRunDriver::RunAnalysis(int kind, bool probe) {
   const ScopedRunContext in_context(context_);
   const ScopedNetlistBuild in_build(*build_);
   const double start = NowSeconds();
-  window_->MakeCurrent();
   probeRequested = probe;
-  if (circuit_.IsSchematic() && !quietRun) window_->ResetRegionRectangle();
-  pendingHelpContext = 0;
-  const int result = StartAnalysis(kind);
-  if (result != kOk) {
-    if (window_->HasWindow()) window_->ShowErrorLocation();
-  } else if (probeRequested) {
-    window_->EnterProbeMode();
-  }
-  if (pendingHelpContext != 0) {
-    window_->OpenHelp(pendingHelpContext);
-    pendingHelpContext = 0;
-  }
+  errorPlace = BuildErrorPlace();
+  StartAnalysis(kind);
   setupSeconds = NowSeconds() - start;
   runTimeSeconds = 0.0;
 }
@@ -113,16 +100,8 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
   RunFlags().fatalError = 0;
   const bool quiet = quietRun;
   if (probeRequested) probeRun = true;
-  double analysis_value = kind;
-  if (quiet) {
-    analysis_value = window_->TransferFunctionDialogOpen() ? kAnalysisTransferFunction
-                     : window_->SensitivityDialogOpen()    ? kAnalysisSensitivity
-                                                           : kAnalysisDynamicDc;
-  }
-  SetRunningAnalysis(kind, analysis_value);
-  if (!quiet && window_->HasWindow()) window_->SavePlacement();
+  SetRunningAnalysis(kind, quiet ? quietAnalysisValue : static_cast<double>(kind));
 
-  bool numeric_output_open = false;
   int result = BuildRunCircuit();
   const int* build_only = CircuitBuild(circuit_).analysisDialogActive;
   if (result == kOk && build_only != nullptr && *build_only != 0) {
@@ -132,7 +111,6 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
   if (result == kOk) {
     EngineState& state = *context_.engine;
     state.integrationOrder = 1;
-    numeric_output_open = window_->OpenNumericOutput();
     ExprValues().temp = kStartTemperature;
     result = UpdateRunTemperatures(state, kStartTemperature, /*preparing=*/true);
   }
@@ -144,39 +122,22 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
 
   if (result != kOk) {
     EndAnalysis(true);
-    window_->ClearCurrent();
     ShowRunCode(circuit_, result);
-  } else if (!quiet && !CircuitDefinitions(circuit_).modelWarnings.empty() && !probeRun && numeric_output_open) {
-    window_->WriteNumericOutput();
-    if (!window_->BatchOrDemonstrationActive()) window_->ShowWarningsNotice();
   }
-  if (numeric_output_open) window_->CloseNumericOutput();
   return result;
 }
 
 int AnalysisRunDriver::PrepareKind(int kind) {
   EngineState& state = *context_.engine;
-  const bool quiet = quietRun;
   switch (kind) {
     case kKindTransient: {
       ResetDeviceTypeFlags();
       state.nonConvergenceCount = 0;
       state.operatingPointWanted = 1;
-      int result = InitAnalysisNumerics(state, true);
-      if (result == kOk) {
-        if (quiet) {
-          window_->PrepareQuietLimits(kind);
-        } else if (window_->HasWindow()) {
-          result = window_->PrepareTransient();
-        }
-      }
+      const int result = InitAnalysisNumerics(state, true);
       ResetDeviceTypeFlags();
       return result;
     }
-    case kKindAc:
-      return window_->HasWindow() ? window_->PrepareAc() : kOk;
-    case kKindDc:
-      return window_->HasWindow() ? window_->PrepareDc() : kOk;
     default:
       return kOk;
   }
@@ -188,7 +149,6 @@ int AnalysisRunDriver::BuildRunCircuit() {
   RunStatus& status = CurrentRunStatus();
   const bool quiet = quietRun;
   windowsHidden = false;
-  if (!quiet) window_->CloseDocumentWindowsAtRunStart();
   status.ShowStatusPrompt(StringText(kWaitStatusText));
 
   // The engine starts from its start state: DC operating point, nothing recorded.
@@ -201,15 +161,16 @@ int AnalysisRunDriver::BuildRunCircuit() {
   state.useInitialConditions = 0;
 
   buildError = PrepareSimulation(circuit_, 1);
-  if (buildError == kOk) SizeEngineState(circuit_, state);
+  if (buildError == kOk) {
+    SizeEngineState(circuit_, state);
+  } else {
+    NoteErrorPlace();
+  }
 
   status.ShowStatusPrompt(std::string());
   if (!quiet) status.ShowModeText();
   if (buildError != kOk || quiet) return buildError;
   windowsHidden = true;
-  window_->ArrangeRunWindows();
-  window_->ResetRegionSelection();
-  window_->SetTextReadOnly(true);
   return kOk;
 }
 
@@ -226,27 +187,32 @@ void AnalysisRunDriver::EndAnalysis(bool final) {
   }
 }
 
-void AnalysisRunDriver::EndAnalysisInContext(bool final) {
-  const bool quiet = quietRun;
-  bool redraw_switched = false;
-  if (buildError == kOk) {
-    window_->CloseStateVariablesEditor();
-    window_->RefreshLimitsDialog();
-    if (!quiet && window_->HasWindow()) {
-      window_->SetMainRedraw(false);
-      redraw_switched = true;
+void AnalysisRunDriver::NoteErrorPlace() {
+  errorPlace = BuildErrorPlace();
+  // A schematic's part; the parts a text circuit's lines make live only as long as the build.
+  if (circuit_.IsSchematic()) errorPlace.part = CurrentNetlistBuild().errorPart;
+  const NetlistErrorLocation& location = CircuitDefinitions(circuit_).errorLocation;
+  if (!location.recorded || errorPlace.part != nullptr) return;
+  if (location.item != nullptr) {
+    if (const auto* line = dynamic_cast<const NetlistTextLine*>(location.item); line != nullptr) {
+      if (line->fileName.empty()) {
+        errorPlace.textLine = line->lineNumber;
+      } else {
+        errorPlace.fileName = line->fileName;
+        errorPlace.fileLine = line->lineNumber;
+      }
     }
+  } else if (location.fileKind == 1) {
+    errorPlace.textLine = location.line;
+  } else if (!location.fileName.empty()) {
+    errorPlace.fileName = location.fileName;
+    errorPlace.fileLine = location.line;
   }
-  window_->ClearGraphs();
-  if (!quiet) window_->SetTextReadOnly(false);
-  if (!final) {
-    if (!circuit_.IsSchematic()) window_->UpdateTextAnalysisStatements();
-    window_->DeleteNumericOutputFile();
-  }
-  window_->CloseDocumentWindowsAtRunEnd();
+}
 
+void AnalysisRunDriver::EndAnalysisInContext(bool final) {
+  (void)final;
   // The run's device lists, matrix and vectors go.
-  if (redraw_switched) window_->SetMainRedraw(true);
   context_.digital.reset();
   if (context_.engine != nullptr) {
     FinishSimulationRun(*context_.engine);
@@ -255,18 +221,8 @@ void AnalysisRunDriver::EndAnalysisInContext(bool final) {
     ClearAllDeviceLists();
   }
   FinishSimulationRun(circuit_);
-  if (redraw_switched) window_->SetMainRedraw(false);
   SetRunningAnalysis(-1, -1.0);
-
-  if (!quiet) {
-    probeRun = false;
-    window_->FreeProbeWaveforms();
-    if (windowsHidden) {
-      window_->RestoreWindowsAfterRun();
-      windowsHidden = false;
-    }
-    if (buildError == kOk && window_->HasWindow()) window_->RestoreCircuitFrame();
-  }
+  if (!quietRun) probeRun = false;
 }
 
 void AnalysisRunDriver::InContext(const std::function<void()>& work) {

@@ -1,24 +1,24 @@
 // The analysis run driver: the one way an analysis of a circuit is set up and the one way it is
-// torn down. Starting an analysis makes the circuit current, builds the simulator's circuit
-// from it (the netlist build), readies the engine and the analysis window, and measures how
-// long that took; the runs of the analysis (the Run command of its window) go through the
-// driver while it is set up; ending it frees the run's vectors, device lists and matrix, brings
-// back the windows the start hid and sets the running analysis kind back to none.
+// torn down. Starting an analysis builds the simulator's circuit from the circuit (the netlist
+// build), readies the engine for the kind and measures how long that took; the runs of the
+// analysis go through the driver while it is set up; ending it frees the run's vectors, device
+// lists and matrix and sets the running analysis kind back to none.
 //
 // The driver owns the run context of the circuit's analysis (engine/run_context.h) and the state
 // of its netlist builds (netlist/netlist_build_state.h): from the start of an analysis to its end
 // both are current on the driver's thread, and each call of the driver works in them, so that
 // two drivers in two threads run without sharing anything.
 //
-// The driver is headless. Its status texts go to the run status (engine/run_status.h); what only
-// a window has goes through the circuit window's side (CircuitRunWindow below), whose default
-// does nothing, so that batch runs and tests drive analyses without windows. Each run of the
-// analysis reads its inputs from the plot view that starts it and gives its results to that
-// plot view (engine/run_inputs.h, engine/run_results.h).
+// The driver is headless and calls into no window: its status texts go to the run status
+// (engine/run_status.h), and what a window does around a start and an end (placement, the
+// windows a run puts aside, the error's place) is the analysis session's events
+// (plots/analysis_session.h), raised by the session that drives it. Each run of the analysis
+// reads its inputs and gives its results through engine/run_inputs.h and engine/run_results.h.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/ac_run.h"
 #include "engine/run_context.h"
@@ -27,6 +27,7 @@ class Circuit;
 class EngineState;
 struct NetlistBuildState;
 class RunResults;
+struct SchematicItem;
 struct RunInputs;
 struct TransientLoop;
 
@@ -35,94 +36,37 @@ constexpr double kAnalysisDynamicDc = 3.0;
 constexpr double kAnalysisTransferFunction = 4.0;
 constexpr double kAnalysisSensitivity = 5.0;
 
-// The circuit window's side of an analysis start and end: what only a window has. Every
-// operation does nothing by default; the windowed circuit view overrides them.
-class CircuitRunWindow {
- public:
-  virtual ~CircuitRunWindow() = default;
-
-  // Whether the circuit has a frame window (a circuit read for a batch run has none).
-  virtual bool HasWindow() const { return false; }
-  // The current-circuit globals: this window, its frame, its analysis frame and plot view.
-  virtual void MakeCurrent() {}
-  virtual void ClearCurrent() {}
-  // The transfer-function or sensitivity dialog of the circuit is open.
-  virtual bool TransferFunctionDialogOpen() const { return false; }
-  virtual bool SensitivityDialogOpen() const { return false; }
-  // A batch run or the demonstration player is going (notices are not shown then).
-  virtual bool BatchOrDemonstrationActive() const { return false; }
-
-  // Before the build: the schematic's region rectangle is reset; the frame's placement is kept
-  // for the end; the document windows marked to close when a run starts (or ends) are closed.
-  virtual void ResetRegionRectangle() {}
-  virtual void SavePlacement() {}
-  virtual void CloseDocumentWindowsAtRunStart() {}
-  virtual void CloseDocumentWindowsAtRunEnd() {}
-  // After a successful visible build: the region selection is reset and the text area becomes
-  // read-only (and writable again at the end).
-  virtual void ResetRegionSelection() {}
-  virtual void SetTextReadOnly(bool read_only) { (void)read_only; }
-
-  // The numeric output file of the run (the analysis window's numeric output).
-  virtual bool OpenNumericOutput() { return true; }
-  virtual void WriteNumericOutput() {}
-  virtual void CloseNumericOutput() {}
-  virtual void DeleteNumericOutputFile() {}
-
-  // The analysis window of the kind is readied (its option word set to its default when 0, its
-  // display switched to the kind) and its Analysis Limits dialog opened; 0 or an error code.
-  virtual int PrepareTransient() { return 0; }
-  virtual int PrepareAc() { return 0; }
-  virtual int PrepareDc() { return 0; }
-  // For a quiet run, only the limits fields and the default plot expressions of the kind.
-  virtual void PrepareQuietLimits(int kind) { (void)kind; }
-  // "Check Numeric Output window for warnings." shown while the Analysis Limits dialog opens.
-  virtual void ShowWarningsNotice() {}
-
-  // After a successful visible build: the windows a run puts aside (the palettes) are put aside;
-  // after the run they come back.
-  virtual void ArrangeRunWindows() {}
-  virtual void RestoreWindowsAfterRun() {}
-
-  // A failed start: the item the build found the error at is shown, and a schematic's result
-  // displays are turned off.
-  virtual void ShowErrorLocation() {}
-  // A successful probe start enters probe mode.
-  virtual void EnterProbeMode() {}
-  // A help context left by a message of the start is opened.
-  virtual void OpenHelp(int context) { (void)context; }
-
-  // The end: the State Variables editor closes, the Analysis Limits dialog is refreshed, the
-  // graphs and probe waveforms are cleared, the main window's redraw is switched, the text
-  // circuit's analysis statements are rewritten from the limits, and the circuit frame comes
-  // back in its saved placement with the analysis window hidden.
-  virtual void CloseStateVariablesEditor() {}
-  virtual void RefreshLimitsDialog() {}
-  virtual void ClearGraphs() {}
-  virtual void FreeProbeWaveforms() {}
-  virtual void SetMainRedraw(bool on) { (void)on; }
-  virtual void UpdateTextAnalysisStatements() {}
-  virtual void RestoreCircuitFrame() {}
+// Where the failed build of a start found its error: a schematic's part, a line of the
+// circuit's own text, or a line of another file (an include or library file). Empty when the
+// build named no place.
+struct BuildErrorPlace {
+  const SchematicItem* part = nullptr;
+  int textLine = -1;     // line of the circuit's own text, counted from 0; -1 when none
+  std::string fileName;  // another file's name, with fileLine
+  int fileLine = 0;
+  bool Empty() const { return part == nullptr && textLine < 0 && fileName.empty(); }
 };
 
 // One circuit's analysis set-up, from a start to its end.
 class AnalysisRunDriver {
  public:
-  // The window side may be null (a circuit without windows).
-  AnalysisRunDriver(Circuit& circuit, CircuitRunWindow* window = nullptr);
+  explicit AnalysisRunDriver(Circuit& circuit);
   ~AnalysisRunDriver();
   AnalysisRunDriver(const AnalysisRunDriver&) = delete;
   AnalysisRunDriver& operator=(const AnalysisRunDriver&) = delete;
 
   // Starts an analysis of the kind (0 transient, 1 AC, 2 DC), in its probe form when `probe`
-  // is set; every failure is reported inside and ends the analysis again.
+  // is set; every failure is reported inside and ends the analysis again (errorPlace then says
+  // where a failed build found its error).
   void RunAnalysis(int kind, bool probe);
   // The fixed order of the start; 0 or the error code (the caller shows it).
   int StartAnalysis(int kind);
   // Builds the simulator's circuit; 0 or the build's error.
   int BuildRunCircuit();
-  // Tears the analysis down. `final` is set when it ends for good after a failed start or by its
-  // window; clear when its window closes normally (the numeric output file is deleted then).
+  // Tears the analysis down: the run's vectors, device lists and matrix go and no analysis is
+  // running any more. `final` is set when it ends for good after a failed start or a batch or
+  // quiet run, clear when its window closes normally; the teardown is the same, what differs
+  // (a text circuit's analysis statements written back) is the session's (plots/analysis_session.h).
   void EndAnalysis(bool final);
 
   // One run of the analysis that is set up, with the models and devices brought to each run's
@@ -152,14 +96,19 @@ class AnalysisRunDriver {
   // A quiet analysis (Dynamic DC, transfer function, sensitivity, the filter designer): no
   // analysis window, limits dialog, window changes or status texts. Set before the start.
   bool quietRun = false;
+  // The value of ANALYSIS a quiet start sets: Dynamic DC, unless a transfer-function or
+  // sensitivity run sets its own.
+  double quietAnalysisValue = kAnalysisDynamicDc;
   bool probeRequested = false;
   bool probeRun = false;
   int buildError = 0;
+  BuildErrorPlace errorPlace;
+  // Set after a visible start built the circuit: the windows a run puts aside are put aside
+  // until the end (the session's window side does it).
   bool windowsHidden = false;
   double setupSeconds = 0.0;    // wall-clock seconds of the last RunAnalysis
   double runTimeSeconds = 0.0;  // wall-clock seconds of the last run
   int runRebuilds = 0;          // circuit rebuilds between the runs of the last analysis run
-  int pendingHelpContext = 0;
   // What the AC runs of the analysis remember between runs (operating point, matrix); forgotten
   // whenever the circuit is built again.
   AcRunMemory acMemory;
@@ -167,12 +116,12 @@ class AnalysisRunDriver {
  private:
   // EndAnalysis in the run's context.
   void EndAnalysisInContext(bool final);
-  // The step of the start that prepares the engine and the window for the kind.
+  // After a failed build: where the build found its error.
+  void NoteErrorPlace();
+  // The step of the start that prepares the engine for the kind.
   int PrepareKind(int kind);
 
   Circuit& circuit_;
-  CircuitRunWindow default_window_;
-  CircuitRunWindow* window_;
   RunContext context_;
   // The state of the circuit's netlist builds, current with the context.
   std::unique_ptr<NetlistBuildState> build_;

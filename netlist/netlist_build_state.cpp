@@ -101,7 +101,11 @@ void DescribeNetlistItem(const MessageComponent* component, const MessageTextLin
   NetlistDefinitions* defs = CurrentNetlistDefinitions();
   if (defs == nullptr || defs->errorLocation.recorded || ExprValues().runningAnalysisKind == -1) return;
   if (ProgramMessageRoutes().batch_log != nullptr) return;
-  if (const auto* part = dynamic_cast<const SchematicItem*>(component)) {
+  // A text circuit's element line names its statement's place itself (SetSpiceErrorPosition): the
+  // part built from it lives only as long as the build.
+  const auto* part = dynamic_cast<const SchematicItem*>(component);
+  if (part != nullptr && !defs->isSchematic) return;
+  if (part != nullptr) {
     defs->errorLocation.recorded = true;
     defs->errorLocation.origin = kOriginCircuitObject;
     CurrentNetlistBuild().errorPart = part;

@@ -5,6 +5,7 @@
 #include "core/show_message.h"
 #include "plots/analysis_numeric_output.h"
 #include "plots/analysis_run_inputs.h"
+#include "plots/analysis_session.h"
 #include "plots/stored_waveform_binding.h"
 
 int AnalysisRunResults::BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) {
@@ -67,10 +68,12 @@ void AnalysisRunResults::OperatingPointFound(const EngineState& state) {
 void AnalysisRunResults::AcceptPoint(double x, std::span<const double> values) {
   RecordingRunResults::AcceptPoint(x, values);
   data_.AcceptPoint(x);
+  if (session_events_ != nullptr) session_events_->Point(x);
 }
 
 void AnalysisRunResults::EndRun(int result) {
   data_.EndRun(result);
   if (numeric_output_ != nullptr) numeric_output_->EndRun(result);
   RecordingRunResults::EndRun(result);
+  if (session_events_ != nullptr) session_events_->RunEnded(result);
 }

@@ -10,6 +10,7 @@
 #include "plots/analysis_data.h"
 
 class AnalysisNumericOutput;
+class AnalysisSessionEvents;
 
 class AnalysisRunResults : public RecordingRunResults, private RunDataReplay {
  public:
@@ -17,6 +18,8 @@ class AnalysisRunResults : public RecordingRunResults, private RunDataReplay {
 
   // The numeric output the analysis writes (none: nothing is written).
   void SetNumericOutput(AnalysisNumericOutput* output) { numeric_output_ = output; }
+  // The session whose run this is hears of each accepted point and each run's end (none: no one).
+  void SetSessionEvents(AnalysisSessionEvents* events) { session_events_ = events; }
 
   int BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) override;
   void BeginRun(const RunBegin& run) override;
@@ -42,5 +45,6 @@ class AnalysisRunResults : public RecordingRunResults, private RunDataReplay {
 
   AnalysisData& data_;
   AnalysisNumericOutput* numeric_output_ = nullptr;
+  AnalysisSessionEvents* session_events_ = nullptr;
   int kind_ = -1;
 };

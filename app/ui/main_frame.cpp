@@ -519,6 +519,8 @@ void CMainFrame::OnClose() {
   // every document window is closed in list order. One that refuses (its save prompt was
   // cancelled, or its save failed) ends the close with the others left as they are.
   if (!QueryCloseAllDocuments(ChildFrames())) return;
+  // The analysis set up ends first: its circuit window stays open while it lasts.
+  if (CG2DDraw* plot = ActivePlotView(); plot != nullptr && plot->frame != nullptr && !plot->frame->close()) return;
   for (MdiChildFrame* frame : ChildFrames()) {
     if (!frame->close()) return;
   }

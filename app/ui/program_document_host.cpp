@@ -22,6 +22,42 @@ bool ProgramDocumentHost::DemonstrationPlaying() const { return DemonstrationIsP
 
 bool ProgramDocumentHost::PathDelayViewOpen() const { return DigitalTraceDialog() != nullptr; }
 
+namespace {
+
+// Whether the view is the circuit window of the analysis set up now.
+bool IsAnalysedCircuit(const CIODraw& view) {
+  const CG2DDraw* plot = ActivePlotView();
+  return plot != nullptr && plot->AnalysedCircuit() != nullptr &&
+         static_cast<const CIODraw*>(plot->AnalysedCircuit()) == &view;
+}
+
+}  // namespace
+
+bool ProgramDocumentHost::SaveBlocked(const CIODraw& view) const { return IsAnalysedCircuit(view); }
+
+bool ProgramDocumentHost::RevertBlocked(const CIODraw& view) const {
+  return PathDelayViewOpen() || IsAnalysedCircuit(view);
+}
+
+bool ProgramDocumentHost::CloseBlocked(const CIODraw& view) const { return IsAnalysedCircuit(view); }
+
+bool ProgramDocumentHost::AnalysisSetUp() const {
+  const CG2DDraw* plot = ActivePlotView();
+  return plot != nullptr && plot->AnalysisSetUp();
+}
+
+bool ProgramDocumentHost::RunInProgress() const {
+  const CG2DDraw* plot = ActivePlotView();
+  return (plot != nullptr && (plot->Running() || plot->Paused())) || EngineRunInProgress();
+}
+
+bool ProgramDocumentHost::ProbeModeOn() const {
+  const CG2DDraw* plot = ActivePlotView();
+  return plot != nullptr && plot->AnalysisSetUp() && plot->probeState != kProbeStateNone;
+}
+
+bool ProgramDocumentHost::ProbeRunInProgress() const { return ProbeModeOn() && RunInProgress(); }
+
 bool ProgramDocumentHost::ProbeShowing() const {
   const CG2DDraw* plot = ActivePlotView();
   return plot != nullptr && plot->probeState != kProbeStateNone && RunningAnalysisKind() != -1;

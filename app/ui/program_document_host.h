@@ -1,8 +1,8 @@
 // The windowed program's answers to what the document windows ask of it (DocumentHost): the
 // "File Warning" and "Component Cursor" preferences, whether a batch run or a demonstration is
 // running, and whether the digital path-delay view is open (the schematics then keep still, stay
-// open and are not reverted). The analysis states are answered "no": the plot windows keep those
-// to themselves.
+// open and are not reverted), and the states of the analysis set up now (from the plot view whose
+// session it is): while one is set up its circuit window is neither saved, reverted nor closed.
 #pragma once
 
 #include "framework/ui/document_host.h"
@@ -12,9 +12,13 @@ class ProgramDocumentHost final : public DocumentHost {
   bool FileWarningOn() const override;
   bool BatchRunning() const override;
   bool DemonstrationPlaying() const override;
-  bool SaveBlocked(const CIODraw&) const override { return false; }
-  bool RevertBlocked(const CIODraw&) const override { return PathDelayViewOpen(); }
-  bool CloseBlocked(const CIODraw&) const override { return false; }
+  bool SaveBlocked(const CIODraw& view) const override;
+  bool RevertBlocked(const CIODraw& view) const override;
+  bool CloseBlocked(const CIODraw& view) const override;
+  bool AnalysisSetUp() const override;
+  bool RunInProgress() const override;
+  bool ProbeModeOn() const override;
+  bool ProbeRunInProgress() const override;
   bool PathDelayViewOpen() const override;
   // The analysis set up is probing its circuit: the plot window is kept in front of the circuit
   // window, so the active one of the two, not the front one, is the top document window.

@@ -21,7 +21,7 @@
 #include "app/program_services.h"
 #include "engine/analysis_runs.h"
 #include "engine/run_status.h"
-#include "netlist/analysis_run_driver.h"
+#include "plots/analysis_session.h"
 #include "framework/toolbar_buttons.h"
 #include "circuit/component_libraries.h"
 #include "app/startup_state.h"
@@ -42,6 +42,7 @@
 #include "app/ui/help_window.h"
 #include "framework/ui/dialog_host.h"
 #include "framework/ui/circuit_window.h"
+#include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/dependent_plot.h"
 #include "specialplots/ui/saved_special_plots.h"
 #include "core/message_routes.h"
@@ -55,22 +56,28 @@ namespace {
 
 constexpr int kLogNotCreatedId = 19983;  // "%EThe batch log '%s' cannot be created."
 
-// The window side of a batch's analyses with a display: the palettes are disabled (floating
-// ones hidden) while a run lasts.
-class PaletteRunWindow final : public CircuitRunWindow {
+// What every analysis with a display does to the main window (a batch's and those of the
+// circuit windows): the palettes are disabled (floating ones hidden) while an analysis that put
+// its windows aside is set up.
+class PaletteRunEvents final : public AnalysisSessionEvents {
  public:
-  explicit PaletteRunWindow(CMainFrame& frame) : frame_(frame) {}
-  void ArrangeRunWindows() override { frame_.SuspendAllPaletteBars(kPaletteSuspendRun); }
-  void RestoreWindowsAfterRun() override { frame_.RestoreAllPaletteBars(kPaletteSuspendRun); }
-
- private:
-  CMainFrame& frame_;
+  void Started(int, bool windows_arranged) override {
+    if (windows_arranged && TheMainFrame != nullptr) TheMainFrame->SuspendAllPaletteBars(kPaletteSuspendRun);
+  }
+  void Ended(const AnalysisEnd& end) override {
+    if (end.windowsArranged && TheMainFrame != nullptr) TheMainFrame->RestoreAllPaletteBars(kPaletteSuspendRun);
+  }
 };
+
+PaletteRunEvents& ProgramPaletteEvents() {
+  static PaletteRunEvents events;
+  return events;
+}
 
 // A batch run with a display: its circuits run as without one, and its end closes the main window.
 class MainWindowBatchHost final : public HeadlessBatchHost {
  public:
-  explicit MainWindowBatchHost(CMainFrame& frame) : frame_(frame), run_window_(frame) {}
+  explicit MainWindowBatchHost(CMainFrame& frame) : frame_(frame) {}
   void CloseMainWindow() override { frame_.DestroyWindow(); }
   // The circuit prints from a window of its own into a PDF file beside it.
   void PrintCircuit() override { PrintBatchCircuit(ActiveCircuitPath()); }
@@ -80,11 +87,10 @@ class MainWindowBatchHost final : public HeadlessBatchHost {
   void PrintAnalysis() override { PrintBatchAnalysis(ActiveCircuitPath(), LastAnalysisKind()); }
 
  protected:
-  CircuitRunWindow* RunWindow() override { return &run_window_; }
+  AnalysisSessionEvents* RunEvents() override { return &ProgramPaletteEvents(); }
 
  private:
   CMainFrame& frame_;
-  PaletteRunWindow run_window_;
 };
 
 // The application's own tables, in the order they are tried.
@@ -121,6 +127,7 @@ CQuanterelApp::~CQuanterelApp() {
     delete TheMainFrame;
   }
   if (CurrentDocumentHost() == &TheProgramDocumentHost()) SetDocumentHost(nullptr);
+  SetProgramAnalysisEvents(nullptr);
 }
 
 bool CQuanterelApp::InitInstance() {
@@ -130,6 +137,8 @@ bool CQuanterelApp::InitInstance() {
   SetRunStatus(&run_status_);
   // The document windows ask the program for its preferences and states.
   SetDocumentHost(&TheProgramDocumentHost());
+  // The analyses of the circuit windows put the palettes aside as the batch's do.
+  SetProgramAnalysisEvents(&ProgramPaletteEvents());
   // A placed or double-clicked component opens its attribute dialog.
   SetPlacedComponentEditor(&ProgramAttributeEditor());
   // The Text and Flag modes open the grid-text sheet.

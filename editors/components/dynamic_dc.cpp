@@ -27,8 +27,8 @@ void KeepNodeValues(Circuit& circuit, const EngineState& state, const DigitalRun
 
 }  // namespace
 
-int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs, CircuitRunWindow* window) {
-  AnalysisRunDriver driver(circuit, window);
+int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs) {
+  AnalysisRunDriver driver(circuit);
   driver.quietRun = true;
   driver.RunAnalysis(kKindTransient, false);
   if (driver.buildError != kOk) return driver.buildError;

@@ -8,11 +8,10 @@
 #include "engine/run_inputs.h"
 
 class Circuit;
-class CircuitRunWindow;
 
 // Builds the circuit, finds its operating point as a quiet transient analysis does (the
 // transient limits of `inputs` give the start time; the run computes the operating point only)
 // and ends the analysis again. The node values of the operating point are kept in the circuit's
 // node labels, for the node-voltage display. Returns 0, or the build's or the run's error
 // (reported).
-int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs, CircuitRunWindow* window = nullptr);
+int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs);

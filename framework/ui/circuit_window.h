@@ -1,6 +1,6 @@
 // The bases of the two circuit windows (schematic and text circuit): CCTFrame and CCTDraw. A
 // circuit view owns the whole circuit of its window (its items, grid texts and text area), the
-// text area's font with its undo, and answers for the window in an analysis run. This file also
+// text area's font with its undo, and is made current for an analysis of its circuit. This file also
 // holds the four program-wide pointers that name the current circuit, and the record that asks a
 // circuit window to show a place (FoundItem).
 #pragma once
@@ -17,7 +17,6 @@
 #include "core/last_used.h"
 #include "framework/ui/file_document.h"
 #include "framework/ui/font_ui.h"
-#include "netlist/analysis_run_driver.h"
 #include "netlist/sensitivity.h"
 
 class CCTDraw;
@@ -137,7 +136,7 @@ class CCTFrame : public CIOFrame {
   std::unique_ptr<CircuitDocument> document_ = std::make_unique<CircuitDocument>();
 };
 
-class CCTDraw : public CIODraw, public CircuitRunWindow {
+class CCTDraw : public CIODraw {
  public:
   // The view shows the document its frame owns.
   explicit CCTDraw(CircuitDocument& document);
@@ -161,9 +160,9 @@ class CCTDraw : public CIODraw, public CircuitRunWindow {
   CMDIFrame* plotFrame = nullptr;
 
   // ---- Current circuit and analysis output.
-  void MakeCurrent() override;
-  void ClearCurrent() override { ClearCurrentCircuit(0); }
-  bool HasWindow() const override { return frame != nullptr; }
+  void MakeCurrent();
+  void ClearCurrent() { ClearCurrentCircuit(0); }
+  bool HasWindow() const { return frame != nullptr; }
   // The analysis output file name: the frame title with its extension replaced by the running
   // analysis's letter ("TADF") and the tail; with `keep_extension` the old extension's point
   // becomes "_" so the extension stays part of the name.

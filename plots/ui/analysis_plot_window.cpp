@@ -28,6 +28,8 @@
 #include "framework/ui/document_frames.h"
 #include "framework/ui/draw_context.h"
 #include "framework/ui/draw_tool_bar.h"
+#include "framework/ui/circuit_text_area.h"
+#include "framework/ui/window_list.h"
 #include "platform/system/clock.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
@@ -177,41 +179,84 @@ class PlotRunStatus : public RunStatus {
   UpdatePacer events_{kRunEventSeconds};
 };
 
-// The circuit window's side of the analysis, with the analysis window of this plot view.
-class PlotRunWindow : public CircuitRunWindow {
- public:
-  PlotRunWindow(CCTDraw& circuit, CG2DDraw& plot) : circuit_(circuit), plot_(plot) {}
+AnalysisSessionEvents* ProgramAnalysisEvents = nullptr;
 
-  bool HasWindow() const override { return circuit_.HasWindow(); }
-  void MakeCurrent() override {
+// What the windows do around the analysis of a circuit window: the circuit becomes the current
+// one when the start begins; once the analysis is set up, the document windows marked to close
+// at a run's start close, the other document windows are hidden, the circuit's text is read-only
+// and the analysis window opens; at the end everything comes back and the circuit window is the
+// active one again; a failed build shows the place of its error in the circuit window.
+class PlotSessionEvents final : public AnalysisSessionEvents {
+ public:
+  PlotSessionEvents(CCTDraw& circuit, CG2DDraw& plot) : circuit_(circuit), plot_(plot) {}
+
+  void Starting(int kind) override {
     circuit_.MakeCurrent();
     CurrentAnalysisFrame = plot_.frame;
     CurrentPlotView = &plot_;
+    UpdateDocumentWindows(nullptr, kUpdateCloseAtRunStart);
+    if (ProgramAnalysisEvents != nullptr) ProgramAnalysisEvents->Starting(kind);
   }
-  void ClearCurrent() override { circuit_.ClearCurrent(); }
-  void ResetRegionRectangle() override { circuit_.ResetRegionRectangle(); }
-  void SavePlacement() override { circuit_.SavePlacement(); }
-  void CloseDocumentWindowsAtRunStart() override { circuit_.CloseDocumentWindowsAtRunStart(); }
-  void CloseDocumentWindowsAtRunEnd() override { circuit_.CloseDocumentWindowsAtRunEnd(); }
-  void ResetRegionSelection() override { circuit_.ResetRegionSelection(); }
-  void SetTextReadOnly(bool read_only) override { circuit_.SetTextReadOnly(read_only); }
-  void ShowErrorLocation() override { circuit_.ShowErrorLocation(); }
-  void OpenHelp(int context) override { circuit_.OpenHelp(context); }
-  int PrepareTransient() override { return PrepareAnalysisWindow(0); }
-  int PrepareAc() override { return PrepareAnalysisWindow(1); }
-  int PrepareDc() override { return PrepareAnalysisWindow(2); }
-  void ClearGraphs() override { plot_.analysis.ClearGraphs(); }
-  void RestoreCircuitFrame() override { circuit_.RestoreCircuitFrame(); }
+  void Started(int kind, bool windows_arranged) override {
+    // Placing and showing the windows lays out their bars and views; that is none of the run's
+    // faults.
+    const KeepFloatingPointFlags keep;
+    if (windows_arranged) {
+      if (circuit_.frame != nullptr) HideOtherDocumentWindows(circuit_.frame);
+      circuit_.textArea->SetReadOnly(true);
+    }
+    if (ProgramAnalysisEvents != nullptr) ProgramAnalysisEvents->Started(kind, windows_arranged);
+    if (circuit_.HasWindow()) static_cast<CG2DFrame*>(plot_.frame)->SetAnalysisDisplay(kind);
+  }
+  void Point(double x) override {
+    if (ProgramAnalysisEvents != nullptr) ProgramAnalysisEvents->Point(x);
+  }
+  void RunEnded(int result) override {
+    if (ProgramAnalysisEvents != nullptr) ProgramAnalysisEvents->RunEnded(result);
+  }
+  void Ended(const AnalysisEnd& end) override {
+    const KeepFloatingPointFlags keep;
+    circuit_.textArea->SetReadOnly(false);
+    // A text circuit's analysis statements were written back into its text.
+    if (end.statementsRewritten && circuit_.textArea->GetText() != circuit_.circuit.textArea) {
+      circuit_.textArea->SetText(circuit_.circuit.textArea);
+      circuit_.MarkChanged();
+    }
+    UpdateDocumentWindows(nullptr, kUpdateCloseAtAnalysisEnd);
+    if (end.windowsArranged) UpdateDocumentWindows(nullptr, kUpdateShow);
+    if (ProgramAnalysisEvents != nullptr) ProgramAnalysisEvents->Ended(end);
+    // The circuit window that opened the analysis is the active one again.
+    if (circuit_.frame != nullptr && !end.final) {
+      if (plot_.frame != nullptr && plot_.frame->isVisible()) plot_.frame->hide();
+      ActivateDocumentFrame(*circuit_.frame);
+      circuit_.setFocus();
+    }
+  }
+  void Failed(const AnalysisFailure& failure) override {
+    circuit_.ClearCurrent();
+    if (ProgramAnalysisEvents != nullptr) ProgramAnalysisEvents->Failed(failure);
+    if (!circuit_.HasWindow()) return;
+    // The place of the build's error: the part, or the line of the circuit's text.
+    FoundItem item;
+    item.view = &circuit_;
+    SchematicItem* part = nullptr;
+    // Only a part of the circuit itself (a part inside a macro's expansion is gone by now).
+    for (SchematicItem* p = circuit_.circuit.items.head; p != nullptr && failure.place.part != nullptr; p = p->next) {
+      if (p == failure.place.part) part = p;
+    }
+    if (part != nullptr) {
+      item.kind = kFoundComponent;
+      item.component = part;
+    } else if (failure.place.textLine >= 0) {
+      item.kind = kFoundTextPosition;
+      item.textPos = circuit_.textArea->LineIndex(failure.place.textLine);
+    } else {
+      return;
+    }
+    GoToFoundItem(item);
+  }
 
  private:
-  int PrepareAnalysisWindow(int kind) {
-    // Placing and showing the window lays out its bar and view; that is none of the run's faults.
-    const KeepFloatingPointFlags keep;
-    auto* frame = static_cast<CG2DFrame*>(plot_.frame);
-    frame->SetAnalysisDisplay(kind);
-    return kOk;
-  }
-
   CCTDraw& circuit_;
   CG2DDraw& plot_;
 };
@@ -256,7 +301,9 @@ CG2DDraw::CG2DDraw() {
 }
 
 CG2DDraw::~CG2DDraw() {
-  if (driver_ != nullptr) EndAnalysis();
+  // The windows are going: the analysis ends without their events.
+  if (session_ != nullptr) session_->SetEvents(nullptr);
+  if (AnalysisSetUp()) EndAnalysis();
   delete limitsDialog;
   analysis.pointListener = nullptr;
 }
@@ -355,7 +402,7 @@ int CG2DDraw::TakeRunKey() {
 }
 
 bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
-  if (driver_ != nullptr || RunningAnalysisKind() != -1) return false;
+  if (AnalysisSetUp() || RunningAnalysisKind() != -1) return false;
   circuitView = &circuit_view;
   analysisKind = kind;
   title = kAnalysisTitles[kind];
@@ -387,22 +434,16 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
     const DspSettings& dsp = document.analysisFile.dsp[k];
     analysis.dspControls[k] = DspControl{dsp.on != 0, dsp.maximum, dsp.minimum, dsp.points};
   }
-  EnsureDefaultWaveformRows(analysis.setups.kinds[static_cast<size_t>(kind)], kind);
-  runWindow_ = std::make_unique<PlotRunWindow>(circuit_view, *this);
-  driver_ = std::make_unique<AnalysisRunDriver>(circuit, runWindow_.get());
-  // A text circuit's analysis statements write its limits and rows while it is built.
-  AnalysisSetupsTarget settings(analysis.setups);
-  SetCircuitAnalysisSettings(circuit, analysis.schematic ? nullptr : &settings);
-  driver_->RunAnalysis(kind, probe);
-  SetCircuitAnalysisSettings(circuit, nullptr);
-  if (driver_->buildError != 0 || driver_->Engine() == nullptr) {
-    driver_.reset();
-    runWindow_.reset();
+  // A text circuit's plot starts from the rows its window had; its statements write over them.
+  if (!analysis.schematic) EnsureDefaultWaveformRows(analysis.setups.kinds[static_cast<size_t>(kind)], kind);
+  sessionEvents_ = std::make_unique<PlotSessionEvents>(circuit_view, *this);
+  session_ = std::make_unique<AnalysisSession>(circuit, analysis, sessionEvents_.get());
+  if (!session_->Start(kind, probe)) {
+    session_.reset();
+    sessionEvents_.reset();
     if (frame != nullptr && frame->isVisible()) frame->hide();
     return false;
   }
-  SetDefaultRowExpressions(analysis.setups.kinds[static_cast<size_t>(kind)], kind, circuit);
-  NameSolution(analysis, circuit);
   SetUpPlotView = this;
   InstallAnalysisMenus(kind, probe);
   if (probe) {
@@ -415,8 +456,12 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
   return true;
 }
 
+bool CG2DDraw::AnalysisSetUp() const { return session_ != nullptr && session_->SetUp(); }
+
+AnalysisRunDriver* CG2DDraw::RunDriver() { return AnalysisSetUp() ? &session_->Driver() : nullptr; }
+
 void CG2DDraw::EndAnalysis() {
-  if (driver_ == nullptr) return;
+  if (!AnalysisSetUp()) return;
   if (limitsDialog != nullptr) limitsDialog->close();
   StoreSettingsInDocument();
   CloseStateVariablesEditor();
@@ -427,23 +472,23 @@ void CG2DDraw::EndAnalysis() {
   // The dependent windows go with the analysis; their records stay with the circuit.
   for (DependentPlot* dependent : std::vector<DependentPlot*>(dependentPlots)) dependent->CloseWithAnalysis();
   dependentPlots.clear();
-  driver_->EndAnalysis(false);
-  driver_.reset();
-  runWindow_.reset();
+  // The menus go back first: the end makes the circuit window active again.
   if (SetUpPlotView == this) {
     SetUpPlotView = nullptr;
     RestoreMainMenus();
   }
+  session_->End(false);
+  session_.reset();
+  sessionEvents_.reset();
 }
 
 void CG2DDraw::DetachFromCircuit() {
   // The circuit is gone: nothing of the analysis may reach it any more.
   circuitView = nullptr;
   delete limitsDialog;
-  if (driver_ != nullptr) {
-    driver_.reset();  // the engine data go; the circuit they were built from is gone already
-    runWindow_.reset();
-  }
+  // The engine data go; the circuit they were built from is gone already.
+  session_.reset();
+  sessionEvents_.reset();
   if (SetUpPlotView == this) {
     SetUpPlotView = nullptr;
     RestoreMainMenus();
@@ -465,7 +510,7 @@ void CG2DDraw::StoreSettingsInDocument() {
 }
 
 void CG2DDraw::StoreDependentPlotsInDocument() {
-  if (circuitView == nullptr || driver_ == nullptr) return;
+  if (circuitView == nullptr || !AnalysisSetUp()) return;
   // The records of this kind are the open windows, in their order; the other kinds' stay.
   AnalysisFileData& file = circuitView->Document().analysisFile;
   const int kind = analysisKind;
@@ -512,7 +557,7 @@ void CG2DDraw::OpenSteppingDialog() {
   if (limitsDialog != nullptr) limitsDialog->ApplyToView();
   // The names come from the circuit the analysis built.
   SteppableNames names;
-  if (circuitView != nullptr) driver_->InContext([&] { names = CollectSteppableNames(circuitView->circuit, false); });
+  if (circuitView != nullptr) RunDriver()->InContext([&] { names = CollectSteppableNames(circuitView->circuit, false); });
   RunSteppingDialog(*this, names);
   if (limitsDialog != nullptr) limitsDialog->SyncFromView();
 }
@@ -563,7 +608,7 @@ void CG2DDraw::OnStop() {
 }
 
 int CG2DDraw::RunAnalysisKind() {
-  if (driver_ == nullptr) return 0;
+  if (!AnalysisSetUp()) return 0;
   if (limitsDialog != nullptr) limitsDialog->ApplyToView();
   // A DSP window whose number of points is no allowed power of 2 keeps the run from starting;
   // the DSP Parameters dialog opens for it.
@@ -587,42 +632,36 @@ int CG2DDraw::RunAnalysisKind() {
   legendUpdates = false;
   running = true;
   setFocus();
-  // The numeric output file beside the circuit, like a batch run's.
-  NumericOutputSource source = CircuitNumericOutputSource(circuitView->circuit, analysis.circuitPath);
-  source.title = numericOutputHeader;
-  source.delimiter = numericOutputDelimiter;
-  // A probe run writes no numeric output: the file of the last ordinary run stays.
-  if (probeState == kProbeStateNone) numericOutput_ = std::make_unique<AnalysisNumericOutput>(analysis, std::move(source));
   PlotRunResults results(*this);
-  results.SetNumericOutput(numericOutput_.get());
   PlotRunStatus status(*this, CurrentRunStatus());
   const double start = NowSeconds();
-  TransientLoop loop;
   int result = kOk;
   {
     const RunStatusScope status_scope(status);
-    // The state variables are read from the circuit's state-variables file.
-    StateVariablesFile state_file(driver_->Context(), StateVariablesFileName(analysis.circuitPath));
     if (probeState != kProbeStateNone) BeginProbeRows(probeState == kProbeStateFirstRun);
-    RunInputs inputs = RunInputsOf(analysis.setups, analysisKind);
-    inputs.stateVariables = &state_file;
+    AnalysisRunRequest request;
+    // A probe run writes no numeric output: the file of the last ordinary run stays.
+    request.numericOutput = probeState == kProbeStateNone;
+    request.title = numericOutputHeader;
+    request.delimiter = numericOutputDelimiter;
     // State variables the State Variables editor changed (edited, cleared, read or written):
     // this transient run starts from them as they stand, whatever its State Variables option.
     const std::unique_ptr<StateVariablesSnapshot> edited_state =
-        analysisKind == kKindTransient ? TakeChangedStateVariables(driver_->Context()) : nullptr;
+        analysisKind == kKindTransient ? TakeChangedStateVariables(session_->Driver().Context()) : nullptr;
     if (edited_state != nullptr) {
-      inputs.stateVariables = edited_state.get();
-      inputs.options = (inputs.options & ~kLimitsStateVariablesMask) |
-                       (static_cast<uint32_t>(kStateVariablesRead) << kLimitsStateVariablesShift);
+      request.adjustInputs = [&edited_state](RunInputs& inputs) {
+        inputs.stateVariables = edited_state.get();
+        inputs.options = (inputs.options & ~kLimitsStateVariablesMask) |
+                         (static_cast<uint32_t>(kStateVariablesRead) << kLimitsStateVariablesShift);
+      };
     }
-    runLoop_ = &loop;
-    result = driver_->RunSetUpAnalysis(inputs, results, loop);
+    runLoop_ = &session_->Loop();
+    result = session_->Run(results, request);
     runLoop_ = nullptr;
     EndProbeRows();
   }
   lastRunSeconds = NowSeconds() - start;
-  if (numericOutput_ != nullptr) numericOutputPath = numericOutput_->Path();
-  numericOutput_.reset();
+  if (probeState == kProbeStateNone) numericOutputPath = session_->NumericOutputPath();
   FinishRun(result);
   return result;
 }
@@ -742,3 +781,5 @@ void RunCircuitAnalysis(CCTDraw& circuit_view, int kind) {
 }
 
 CG2DDraw* ActivePlotView() { return SetUpPlotView; }
+
+void SetProgramAnalysisEvents(AnalysisSessionEvents* events) { ProgramAnalysisEvents = events; }

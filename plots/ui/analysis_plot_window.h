@@ -21,6 +21,7 @@
 
 #include "framework/ui/circuit_window.h"
 #include "plots/analysis_numeric_output.h"
+#include "plots/analysis_session.h"
 #include "plots/tools/probe_selection.h"
 #include "plots/tools/probe_waveforms.h"
 #include "plots/ui/dependent_plot.h"
@@ -30,7 +31,7 @@ class CG2DFrame;
 class CLimitDlg;
 class PlotRunResults;
 class PlotRunStatus;
-class PlotRunWindow;
+class PlotSessionEvents;
 struct TransientLoop;
 
 // Commands of the analysis plot window.
@@ -42,7 +43,6 @@ constexpr int kCommandLimits = 16064;
 constexpr int kCommandStepping = 18100;
 constexpr int kCommandAnalysisWindow = 17141;
 constexpr int kCommandProperties = 15678;
-constexpr int kCommandExitAnalysis = 17215;
 constexpr int kCommandAnalysisTransient = 17600;
 constexpr int kCommandAnalysisAc = 17601;
 constexpr int kCommandAnalysisDc = 17602;
@@ -94,9 +94,11 @@ class CG2DDraw : public CAPDraw {
   // Ends the analysis (closing the window): the engine's data go, the settings stay with the
   // circuit.
   void EndAnalysis();
-  bool AnalysisSetUp() const { return driver_ != nullptr; }
+  bool AnalysisSetUp() const;
   // The driver of the analysis that is set up (its engine and run context), or null.
-  AnalysisRunDriver* RunDriver() { return driver_.get(); }
+  AnalysisRunDriver* RunDriver();
+  // The circuit window the analysis set up belongs to, or null.
+  CCTDraw* AnalysedCircuit() const { return AnalysisSetUp() ? circuitView : nullptr; }
   // The circuit window was destroyed before its plot window.
   void DetachFromCircuit();
 
@@ -260,9 +262,8 @@ class CG2DDraw : public CAPDraw {
   int64_t lastStepTick_ = 0;
   bool UpdatePlotAfterRun();
 
-  std::unique_ptr<PlotRunWindow> runWindow_;
-  std::unique_ptr<AnalysisRunDriver> driver_;
-  std::unique_ptr<AnalysisNumericOutput> numericOutput_;
+  std::unique_ptr<PlotSessionEvents> sessionEvents_;
+  std::unique_ptr<AnalysisSession> session_;
   std::deque<int> runKeys_;
   bool runActive_ = false;
   bool paused_ = false;
@@ -300,3 +301,6 @@ void RunCircuitAnalysis(CCTDraw& circuit_view, int kind);
 void RunCircuitProbe(CCTDraw& circuit_view, int kind);
 // The plot view of the analysis that is set up now, or null.
 CG2DDraw* ActivePlotView();
+// What the program does around every analysis of a circuit window besides what the windows of
+// the circuit do (the main window's palettes); null: nothing. Set by the application.
+void SetProgramAnalysisEvents(AnalysisSessionEvents* events);

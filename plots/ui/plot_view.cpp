@@ -9,11 +9,14 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
+#include <QPointer>
+#include <QTimer>
 
 #include "app/new_window_defaults.h"
 #include "core/date_time_text.h"
 #include "core/format_code.h"
 #include "expr/expr_classes.h"
+#include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
 #include "plots/digital_value_text.h"
@@ -78,6 +81,16 @@ int DigitalStateCode(double value) {
 }  // namespace
 
 // ---- CANDraw
+
+CANFrame::CANFrame() {
+  MapCommand(kCommandExitAnalysis, [](int) {
+    if (CurrentAnalysisFrame == nullptr) return;
+    QTimer::singleShot(0, CurrentAnalysisFrame, [f = QPointer<CMDIFrame>(CurrentAnalysisFrame)] {
+      if (f) f->close();
+    });
+  });
+  MapUpdate(kCommandExitAnalysis, [](CommandState& state) { state.Enable(CurrentAnalysisFrame != nullptr); });
+}
 
 CANDraw::CANDraw() {
   labelFont = font();

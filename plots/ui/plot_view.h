@@ -69,9 +69,14 @@ constexpr int kPlotBackgroundSlot = 15;
 constexpr int kPlotTextSlot = 0;
 
 
+// Exit Analysis (F3).
+constexpr int kCommandExitAnalysis = 17215;
+
+// The base of every analysis window (2D plot, performance, Monte Carlo, 3D): Exit Analysis (F3)
+// from any of them closes the analysis plot window of the analysis set up, which ends it.
 class CANFrame : public CMDIFrame {
  public:
-  CANFrame() = default;
+  CANFrame();
 };
 
 class CANDraw : public CDraw {

@@ -236,7 +236,7 @@ int CG2DDraw::ProbePlotVariable(const std::string& word) {
   if (node >= 0) return ProbeNode(node, false);
   BuiltPart part;
   bool found = false;
-  driver_->InContext([&] { found = LookUpBuiltPart(circuitView->circuit, word, part); });
+  RunDriver()->InContext([&] { found = LookUpBuiltPart(circuitView->circuit, word, part); });
   if (!found) return kOk;
   constexpr int kMacroKind = 22;
   constexpr int kSubcircuitKind = 49;
@@ -376,7 +376,7 @@ int CG2DDraw::ProbeSelectVariables(const std::string& part, const std::vector<Pr
   const ProbeMenuRecord& menu = ProbeMenuOf(analysisKind);
   const char letter = ProbeVariableLetter(analysisKind, menu.y.variable, menu.y.firstVariable);
   std::vector<ProbeSelectionEntry> entries;
-  driver_->InContext([&] {
+  RunDriver()->InContext([&] {
     entries = ProbeSelectionEntries(letter, part, pins, CircuitProbeNodes(circuitView->circuit),
                                     CircuitDeviceVariableParts(circuitView->circuit), [this](int node, bool digital) {
                                       (void)digital;
@@ -412,7 +412,7 @@ int CG2DDraw::AddProbeExpression(int index) {
   // The variables menu reads the circuit's last build.
   if (CEditExpr* field = dialog.Edit(); field != nullptr && field->buildVariablesMenu) {
     field->buildVariablesMenu = [this, build = field->buildVariablesMenu](QMenu& menu) {
-      driver_->InContext([&] { build(menu); });
+      RunDriver()->InContext([&] { build(menu); });
     };
   }
   if (dialog.DoModal() != kIdOk || dialog.text.empty()) return kOk;

@@ -126,6 +126,6 @@ void CG2DDraw::AnimationWait() {
 }
 
 bool CG2DDraw::FlipSwitchDuringRun(const std::string& part_name, bool high) {
-  if (runLoop_ == nullptr || driver_ == nullptr) return false;
-  return FlipDigitalSwitchOfRun(*driver_, *runLoop_, part_name, high);
+  if (runLoop_ == nullptr || RunDriver() == nullptr) return false;
+  return FlipDigitalSwitchOfRun(*RunDriver(), *runLoop_, part_name, high);
 }

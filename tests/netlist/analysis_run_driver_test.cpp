@@ -20,56 +20,6 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
-
-// The circuit window's side, recording each call in order.
-class RecordingRunWindow : public CircuitRunWindow {
- public:
-  bool HasWindow() const override { return true; }
-  void MakeCurrent() override { Note("make current"); }
-  void ClearCurrent() override { Note("clear current"); }
-  bool TransferFunctionDialogOpen() const override { return transferFunction; }
-  bool SensitivityDialogOpen() const override { return sensitivity; }
-  void ResetRegionRectangle() override { Note("region rectangle"); }
-  void SavePlacement() override { Note("save placement"); }
-  void CloseDocumentWindowsAtRunStart() override { Note("close at start"); }
-  void CloseDocumentWindowsAtRunEnd() override { Note("close at end"); }
-  void ResetRegionSelection() override { Note("region selection"); }
-  void SetTextReadOnly(bool read_only) override { Note(read_only ? "read-only" : "writable"); }
-  bool OpenNumericOutput() override {
-    Note("open output");
-    return true;
-  }
-  void WriteNumericOutput() override { Note("write output"); }
-  void CloseNumericOutput() override { Note("close output"); }
-  void DeleteNumericOutputFile() override { Note("delete output"); }
-  int PrepareTransient() override { return PrepareWindow(0); }
-  int PrepareAc() override { return PrepareWindow(1); }
-  int PrepareDc() override { return PrepareWindow(2); }
-  void PrepareQuietLimits(int kind) override { Note("quiet limits " + std::to_string(kind)); }
-  void ShowWarningsNotice() override { Note("warnings notice"); }
-  void ArrangeRunWindows() override { windowsArranged = true; }
-  void RestoreWindowsAfterRun() override { windowsArranged = false; }
-  void ShowErrorLocation() override { Note("error location"); }
-  void CloseStateVariablesEditor() override { Note("close state editor"); }
-  void RefreshLimitsDialog() override { Note("refresh limits"); }
-  void ClearGraphs() override { Note("clear graphs"); }
-  void FreeProbeWaveforms() override { Note("free probes"); }
-  void SetMainRedraw(bool on) override { Note(on ? "redraw on" : "redraw off"); }
-  void UpdateTextAnalysisStatements() override { Note("text statements"); }
-  void RestoreCircuitFrame() override { Note("restore frame"); }
-
-  void Note(const std::string& call) { calls.push_back(call); }
-  int PrepareWindow(int kind) {
-    Note("prepare window " + std::to_string(kind));
-    return 0;
-  }
-
-  Texts calls;
-  bool windowsArranged = false;
-  bool transferFunction = false;
-  bool sensitivity = false;
-};
 
 // A resistor with a 1 mA current source across it, so that the circuit's one node sits at 1 V.
 class AnalysisRunDriverTest : public SchematicCircuitTest {
@@ -85,19 +35,13 @@ class AnalysisRunDriverTest : public SchematicCircuitTest {
     SetRunningAnalysis(-1, -1.0);
     SchematicCircuitTest::TearDown();
   }
-
-  RecordingRunWindow window_;
 };
 
-TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesInOrderAndTheEndUndoesItAll) {
-  AnalysisRunDriver driver(circuit_, &window_);
+TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesAndTheEndUndoesItAll) {
+  AnalysisRunDriver driver(circuit_);
   driver.RunAnalysis(kKindTransient, false);
   EXPECT_TRUE(sink_.Messages().empty());
-  EXPECT_EQ(window_.calls, (Texts{"make current", "region rectangle", "save placement", "close at start",
-                                  "region selection", "read-only", "open output", "prepare window 0",
-                                  "close output"}));
   EXPECT_EQ(status_.StatusPrompts().front(), "Wait");
-  EXPECT_TRUE(window_.windowsArranged);
   EXPECT_TRUE(driver.windowsHidden);
   EXPECT_EQ(RunningAnalysisKind(), 0);
   EXPECT_EQ(ExprValues().analysis, 0.0);
@@ -115,12 +59,7 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesInOrderAndTheEndUndoesItAll)
   EXPECT_NEAR(results_.Runs()[0].values.back()[0], 1.0, 1e-6);
   EXPECT_FALSE(EngineRunInProgress());
 
-  window_.calls.clear();
   driver.EndAnalysis(false);
-  EXPECT_EQ(window_.calls, (Texts{"close state editor", "refresh limits", "redraw off", "clear graphs", "writable",
-                                  "delete output", "close at end", "redraw on", "redraw off", "free probes",
-                                  "restore frame"}));
-  EXPECT_FALSE(window_.windowsArranged);
   EXPECT_EQ(RunningAnalysisKind(), -1);
   EXPECT_EQ(ExprValues().analysis, -1.0);
   EXPECT_EQ(driver.Engine(), nullptr);
@@ -130,7 +69,7 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesInOrderAndTheEndUndoesItAll)
 
 TEST_F(AnalysisRunDriverTest, AnErrorThatEndedAnEarlierAnalysisDoesNotFailTheNextOne) {
   RunFlags().fatalError = 1;
-  AnalysisRunDriver driver(circuit_, &window_);
+  AnalysisRunDriver driver(circuit_);
   driver.quietRun = true;
   driver.RunAnalysis(kKindTransient, false);
   ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
@@ -142,7 +81,7 @@ TEST_F(AnalysisRunDriverTest, TheCpuTimeLimitCountsFromTheStartOfTheRun) {
   // A machine up for days and a limit of one second: the run's own time is what counts.
   status_.SetClock(500000.0);
   SimulationOptionTexts[FindSimulationOption("CPTIME")] = "1";
-  AnalysisRunDriver driver(circuit_, &window_);
+  AnalysisRunDriver driver(circuit_);
   driver.RunAnalysis(kKindTransient, false);
   ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
   EXPECT_EQ(RunFlags().stopFlag, 0);
@@ -152,23 +91,15 @@ TEST_F(AnalysisRunDriverTest, TheCpuTimeLimitCountsFromTheStartOfTheRun) {
   driver.EndAnalysis(true);
 }
 
-TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisByTheirDialogAndLeaveTheWindowsAlone) {
-  struct Case {
-    bool transferFunction;
-    bool sensitivity;
-    double analysis;
-  };
-  for (const Case& c : {Case{false, false, 3.0}, Case{true, false, 4.0}, Case{false, true, 5.0}}) {
-    window_.calls.clear();
-    window_.transferFunction = c.transferFunction;
-    window_.sensitivity = c.sensitivity;
-    AnalysisRunDriver driver(circuit_, &window_);
+TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisToTheirValueAndPutNoWindowsAside) {
+  for (const double value : {kAnalysisDynamicDc, kAnalysisTransferFunction, kAnalysisSensitivity}) {
+    AnalysisRunDriver driver(circuit_);
     driver.quietRun = true;
+    driver.quietAnalysisValue = value;
     driver.RunAnalysis(kKindTransient, false);
-    EXPECT_EQ(ExprValues().analysis, c.analysis);
+    EXPECT_EQ(ExprValues().analysis, value);
     EXPECT_EQ(RunningAnalysisKind(), 0);
-    EXPECT_EQ(window_.calls, (Texts{"make current", "open output", "quiet limits 0", "close output"}));
-    EXPECT_FALSE(window_.windowsArranged);
+    EXPECT_FALSE(driver.windowsHidden);
     // The quiet run computes the operating point only.
     ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_), 0);
     EXPECT_NEAR(driver.Engine()->solution[1], 1.0, 1e-6);
@@ -180,29 +111,23 @@ TEST_F(AnalysisRunDriverTest, QuietStartsSetAnalysisByTheirDialogAndLeaveTheWind
 TEST_F(AnalysisRunDriverTest, ABuildOnlyRequestStopsAfterTheBuild) {
   const int build_only = 1;
   CircuitBuild(circuit_).analysisDialogActive = &build_only;
-  AnalysisRunDriver driver(circuit_, &window_);
+  AnalysisRunDriver driver(circuit_);
   EXPECT_EQ(driver.StartAnalysis(kKindTransient), 0);
   EXPECT_EQ(RunningAnalysisKind(), 0);
   EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
-  for (const char* skipped : {"open output", "prepare window 0"}) {
-    EXPECT_EQ(std::count(window_.calls.begin(), window_.calls.end(), skipped), 0) << skipped;
-  }
   driver.EndAnalysis(true);
   CircuitBuild(circuit_).analysisDialogActive = nullptr;
 }
 
-TEST_F(AnalysisRunDriverTest, AFailedBuildLeavesTheWindowsAndEndsTheAnalysis) {
+TEST_F(AnalysisRunDriverTest, AFailedBuildNamesItsPartAndEndsTheAnalysis) {
   // A sample-and-hold source with neither a trigger nor a period cannot be built: the build
   // fails with the message naming it.
-  Part(135, "B1", {1, 0}, "1");
-  AnalysisRunDriver driver(circuit_, &window_);
+  SchematicItem& bad = Part(135, "B1", {1, 0}, "1");
+  AnalysisRunDriver driver(circuit_);
   driver.RunAnalysis(kKindTransient, false);
   EXPECT_NE(driver.buildError, 0);
-  EXPECT_FALSE(window_.windowsArranged);
   EXPECT_FALSE(driver.windowsHidden);
-  EXPECT_EQ(window_.calls, (Texts{"make current", "region rectangle", "save placement", "close at start",
-                                  "clear graphs", "writable", "close at end", "free probes", "clear current",
-                                  "error location"}));
+  EXPECT_EQ(driver.errorPlace.part, &bad);
   EXPECT_EQ(RunningAnalysisKind(), -1);
   EXPECT_EQ(ExprValues().analysis, -1.0);
   EXPECT_EQ(driver.Engine(), nullptr);
