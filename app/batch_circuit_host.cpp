@@ -1,5 +1,6 @@
 #include "app/batch_circuit_host.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "netlist/spice_export_settings.h"
 #include "netlist/spice_node_names.h"
 #include "platform/system/clock.h"
+#include "platform/system/file_lookup.h"
 #include "plots/analysis_data.h"
 #include "plots/analysis_numeric_output.h"
 #include "plots/analysis_run_inputs.h"
@@ -191,17 +193,30 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
 std::string BatchSpiceNetlistPath(const std::string& circuitPath) {
   std::string path = circuitPath;
   ReplaceExtension(path, "CKT");
-  if (EqualsNoCase(path, circuitPath)) {
-    CutExtension(path);
-    path += "_SPICE.CKT";
+  std::string stem = path;
+  CutExtension(stem);
+  // A name is free when no file answers to it in any case (the file lookups find names
+  // case-insensitively, so amp.CKT would open the user's amp.ckt).
+  const auto taken = [&circuitPath](const std::string& name) {
+    return EqualsNoCase(name, circuitPath) || std::filesystem::exists(ResolveCaseInsensitive(name));
+  };
+  if (!taken(path)) return path;
+  for (int number = 1; number < 1000; ++number) {
+    path = stem + (number == 1 ? std::string("_SPICE") : "_SPICE" + std::to_string(number)) + ".CKT";
+    if (!taken(path)) return path;
   }
-  return path;
+  return {};
 }
 
 void HeadlessBatchHost::WriteSpiceNetlist() {
   Circuit* const circuit = ActiveCircuit();
   if (circuit == nullptr) return;
   const std::string path = BatchSpiceNetlistPath(path_);
+  lastSpiceNetlistPath_ = path;
+  if (path.empty()) {
+    ShowMessage("PE", window_.get(), kErrorCannotAccess);
+    return;
+  }
   const std::string title = ActiveCircuitTitle();
   if (document_ != nullptr) {
     ExportSchematicToSpice(*circuit, document_->analyses, SpiceExportSettings.analyses, path, title);

@@ -14,7 +14,10 @@ class CircuitRunWindow;
 struct CircuitDocument;
 class HeadlessBatchWindow;
 
-// Where the /TOSPICE switch writes a circuit's netlist.
+// Where the /TOSPICE switch writes a circuit's netlist: beside it, named like it with the
+// extension CKT; when that name is the circuit's own or a file has it already, with "_SPICE"
+// (then "_SPICE2", "_SPICE3"...) after the name, so that a file the user did not name is never
+// replaced. Empty when no such name is free.
 std::string BatchSpiceNetlistPath(const std::string& circuitPath);
 
 class HeadlessBatchHost : public BatchCircuitHost {
@@ -34,9 +37,10 @@ class HeadlessBatchHost : public BatchCircuitHost {
   void CloseAnalysisWindow() override {}
   void PrintCircuit() override;
   void PrintAnalysis() override;
-  // Beside the circuit, named like it with the extension CKT (a text circuit's own .CKT file
-  // is never replaced: its netlist gets "_SPICE" after the name).
+  // Beside the circuit, under the first free name of BatchSpiceNetlistPath.
   void WriteSpiceNetlist() override;
+  // Where the last WriteSpiceNetlist wrote (empty: nowhere).
+  const std::string& LastSpiceNetlistPath() const { return lastSpiceNetlistPath_; }
   // No keyboard without a display: a batch runs to its end.
   bool EscPressed() override { return false; }
   double Now() override;
@@ -51,6 +55,7 @@ class HeadlessBatchHost : public BatchCircuitHost {
 
  private:
   std::string path_;
+  std::string lastSpiceNetlistPath_;
   // The open circuit: a text circuit, or a schematic with its file's settings.
   Circuit* ActiveCircuit() const;
   std::unique_ptr<Circuit> circuit_;

@@ -1,9 +1,13 @@
 #include "app/program_services.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/program_libraries.h"
 #include "app/settings_data_file.h"
 #include "circuitfiles/macro_circuit_reader.h"
 #include "core/char_class.h"
+#include "core/file_names.h"
 #include "core/random_generator.h"
 #include "editors/drawing/wire_rewiring.h"
 #include "engine/device_list_table.h"
@@ -27,6 +31,11 @@ void InstallProgramServices() {
 
 void LoadProgramData(ConvertedLibraryName* chooser) {
   LoadStartupSettings();
+  // New circuits are named in the data directory and their runs write their output beside
+  // them: on a fresh account that folder does not exist yet. One that cannot be made is
+  // reported by the first file written there.
+  std::error_code error;
+  std::filesystem::create_directories(DataDirectory(), error);
   InitDeviceLists();
   InstallModelDeviceKinds();
   SeedRandom(static_cast<uint32_t>(MillisecondTicks()));

@@ -1,8 +1,9 @@
 // What drawing the waveform as a run goes costs the run: the transient run of a 1,000-section RC
 // ladder (a 1 V step with a 1 ns rise, to 20 us) whose output is plotted, once with the points
 // stored only and once with a shown full-HD plot view (one window for all runs, as the analysis
-// window stays open) drawing each stored point as its new segment. Both runs pump the window events whenever the run polls its keys, as the analysis
-// window does, so the live run pays for the repaints its drawing asks for. The two runs are
+// window stays open) drawing the stored points as new segments. Both runs draw the new segments
+// and pump the window events a few tens of times a second when the run polls its keys, as the
+// analysis window does, so the live run pays for the drawing and the repaints it asks for. The two runs are
 // paired in every iteration (their order alternating), and the counters give the run time of
 // each and the share the live plot adds, in wall time and in the CPU time of the thread (which a
 // busy machine disturbs less). The argument is the maximum time step in ns (0: the run's own
@@ -28,6 +29,7 @@
 #include "models/capacitor.h"
 #include "models/independent_source.h"
 #include "plots/analysis_run_results.h"
+#include "platform/system/clock.h"
 #include "plots/ui/plot_view.h"
 
 #include <QApplication>
@@ -72,13 +74,22 @@ class LivePlotResults : public AnalysisRunResults {
   BenchPlotView& view_;
 };
 
-// The run's key polls pump the window events (paints included), as the analysis window's do.
+// The run's key polls draw the new segments and pump the window events (paints included) a few
+// tens of times a second, as the analysis window's do.
 class PumpingRunStatus : public RecordingRunStatus {
  public:
+  explicit PumpingRunStatus(CAPDraw& view) : view_(view) {}
   int PollKeyPress() override {
-    QApplication::processEvents(QEventLoop::AllEvents);
+    if (events_.Due()) {
+      view_.DrawNewPoints();
+      QApplication::processEvents(QEventLoop::AllEvents);
+    }
     return 0;
   }
+
+ private:
+  CAPDraw& view_;
+  UpdatePacer events_{0.025};
 };
 
 struct Setup {
@@ -111,7 +122,15 @@ void PlotOutput(AnalysisData& data) {
 
 // One run; its seconds (and its thread's CPU seconds), or a negative value when it failed.
 double TimedRun(bool live, int max_step_ns, long& points, double& cpu_seconds) {
-  PumpingRunStatus status;
+  // The window stays open from run to run, as the analysis window does.
+  static BenchPlotView& view = [] () -> BenchPlotView& {
+    static BenchPlotView shown;
+    shown.resize(1920, 1080);
+    shown.show();
+    QApplication::processEvents();
+    return shown;
+  }();
+  PumpingRunStatus status(view);
   ResetBenchRun(status);
   const int nodes = BuildBenchPulseLadder(kSections);
   EngineState state;
@@ -121,14 +140,6 @@ double TimedRun(bool live, int max_step_ns, long& points, double& cpu_seconds) {
   if (max_step_ns > 0) inputs.limits[kTransientMaxStep] = std::to_string(max_step_ns) + "n";
   AnalysisData data;
   PlotOutput(data);
-  // The window stays open from run to run, as the analysis window does.
-  static BenchPlotView& view = [] () -> BenchPlotView& {
-    static BenchPlotView shown;
-    shown.resize(1920, 1080);
-    shown.show();
-    QApplication::processEvents();
-    return shown;
-  }();
   if (live) view.data = &data;
   std::unique_ptr<AnalysisRunResults> results;
   if (live) {

@@ -1,8 +1,8 @@
 // Redrawing a 2D plot: one waveform of 1,000,000 stored points (a noisy sine of 200 periods)
 // drawn from the waveform store into a full-HD plot view, with its frame, scale numbers and
 // labels: the repaint a user sees after a run, a resize or an Auto Scale. A second case draws a
-// transient run live: the points of a 20,000-point run handed to the view one by one, each
-// drawn as its new segment, against storing them alone.
+// transient run live: the points of a 20,000-point run handed to the view one by one, noted and
+// drawn as new segments at the run's end, against storing them alone.
 //
 // Run from an optimised build: build-rel/bench/plot_redraw_ui_bench
 #include <cmath>
@@ -70,8 +70,8 @@ void RedrawMillionPoints(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The live drawing of a run: each point stored is drawn at once as its segment. `draw` off
-// stores them only (the view not listening).
+// The live drawing of a run: each point stored is noted as its segment, and the segments are
+// drawn at the end. `draw` off stores them only (the view not listening).
 void LivePoints(benchmark::State& state, bool draw) {
   StartOffscreenApplication();
   BenchPlotView view;
@@ -97,6 +97,8 @@ void LivePoints(benchmark::State& state, bool draw) {
       store.SetValue(stored.rows[kStoreRowY], i, graph.currentY);
       if (draw) view.PointStored(0, false);
     }
+    // The end of the run draws the segments noted since the last update.
+    if (draw) view.DrawNewPoints();
   }
   state.SetItemsProcessed(state.iterations() * n);
 }

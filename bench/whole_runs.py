@@ -22,8 +22,16 @@ ratios from two branches jumps between them). Build the program optimised and wi
 
     cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNTR_TESTS=OFF
     cmake --build build-rel -t quanterel quanterel_data
+
+The window_* rows time a run started from the plot window (the real main window with its status
+bar, offscreen unless QT_QPA_PLATFORM names another platform) beside the same circuit run as the
+batch runs it, in one process: bench/plot_window_run_ui_bench, built in the same folder
+(`-t plot_window_run_ui_bench`), runs each case and reports the median seconds of both and the
+median ratio window / batch (of the wall clock and of the CPU seconds), which should stay
+near 1.
 """
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -101,6 +109,29 @@ DECKS = {
 }
 
 
+# name: the case of bench/plot_window_run_ui_bench (a run from the plot window beside the batch)
+WINDOW_RUNS = {
+    'window_tran_10k': 'tran_10k',
+    'window_tran_1m': 'tran_1m',
+    'window_ac_10k': 'ac_10k',
+    'window_stepped': 'stepped_10x5k',
+    'window_monte_carlo': 'monte_carlo_20',
+}
+
+
+def window_run(bench, case, env):
+    """The bench's counters of one case (window_ms, batch_ms, ratio), or None when it failed."""
+    result = subprocess.run([bench, f'--benchmark_filter=^{case}/', '--benchmark_format=json'],
+                            env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        rows = json.loads(result.stdout)['benchmarks']
+    except (ValueError, KeyError):
+        return None
+    if not rows or rows[0].get('error_occurred'):
+        return None
+    return rows[0]
+
+
 def timed(command, cwd, env):
     """Wall-clock and CPU seconds (user + system) of one process and its exit status."""
     start = time.monotonic()
@@ -115,15 +146,23 @@ def main():
     parser.add_argument('--program', default=os.path.join(ROOT, 'build-rel', 'quanterel'))
     parser.add_argument('--ngspice', default='ngspice')
     parser.add_argument('--runs', type=int, default=5)
-    parser.add_argument('decks', nargs='*', help='deck names (all when none): ' + ' '.join(DECKS))
+    parser.add_argument('--window-bench', default=None,
+                        help='the plot window benchmark (default: plot_window_run_ui_bench in the bench folder '
+                             'beside the program)')
+    parser.add_argument('decks', nargs='*', help='deck names (all when none): ' + ' '.join(list(DECKS) + list(WINDOW_RUNS)))
     args = parser.parse_args()
-    names = args.decks or list(DECKS)
-    unknown = [name for name in names if name not in DECKS]
+    names = args.decks or list(DECKS) + list(WINDOW_RUNS)
+    unknown = [name for name in names if name not in DECKS and name not in WINDOW_RUNS]
     if unknown:
         parser.error('unknown deck: ' + ' '.join(unknown))
     program = os.path.abspath(args.program)
-    if not os.access(program, os.X_OK) or shutil.which(args.ngspice) is None:
+    window_names = [name for name in names if name in WINDOW_RUNS]
+    names = [name for name in names if name in DECKS]
+    if names and (not os.access(program, os.X_OK) or shutil.which(args.ngspice) is None):
         parser.error('both the program and ngspice must be there to run')
+    window_bench = args.window_bench or os.path.join(os.path.dirname(program), 'bench', 'plot_window_run_ui_bench')
+    if window_names and not os.access(window_bench, os.X_OK):
+        parser.error(f'the plot window benchmark is not built: {window_bench}')
 
     # The batch runs headless: no display reaches it, and its settings go to a folder of its own.
     env = {key: value for key, value in os.environ.items()
@@ -171,6 +210,18 @@ def main():
                   f"{med(a[0] / b[0] for a, b in rows):>7.2f} {med(a[1] for a, _ in rows):>12.3f} "
                   f"{med(b[1] for _, b in rows):>12.3f} {med(a[1] / b[1] for a, b in rows):>10.2f} "
                   f"{sum(a[1] for a, _ in rows) / sum(b[1] for _, b in rows):>9.2f}")
+            sys.stdout.flush()
+
+    if window_names:
+        # The window benchmark makes its own program home; it gets the display (or offscreen).
+        print(f"\n{'run':<20} {'window s':>10} {'batch s':>10} {'ratio':>7} {'cpu ratio':>10}")
+        for name in window_names:
+            row = window_run(window_bench, WINDOW_RUNS[name], dict(os.environ))
+            if row is None:
+                print(f"{name:<20} failed")
+                continue
+            print(f"{name:<20} {row['window_ms'] / 1e3:>10.3f} {row['batch_ms'] / 1e3:>10.3f} {row['ratio']:>7.2f} "
+                  f"{row['cpu_ratio']:>10.2f}")
             sys.stdout.flush()
 
 

@@ -177,5 +177,15 @@ int LoadDefaultShapes() {
     ShowMessage("E", error);
     RemoveShapeFile(static_cast<int>(i));
   }
+  // With every listed file gone (a user's copy of the default library deleted, say), the
+  // default library stands in: the parts keep their symbols.
+  if (files.empty()) {
+    const std::string fallback = DefaultShapeLibraryName();
+    const int index = FindOrAddShapeFile(fallback);
+    if (const int error = index >= 0 ? LoadShapeFile(index) : 0; error != 0) {
+      ShowMessage("E", error);
+      RemoveShapeFile(index);
+    }
+  }
   return 0;
 }

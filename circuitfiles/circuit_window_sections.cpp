@@ -170,7 +170,12 @@ void WritePrintPreview(CCirIO& stream, const PrintPreviewSetting& setting, int k
 
 void ReadPrintPreview(std::string_view text, PrintPreviewSetting& setting) {
   setting.on = IsOn(NextCommaField(text));
-  for (double& value : setting.values) value = NextCommaDouble(text);
+  // The tile's fractions of the page: a value outside 0 to 1 is taken at the nearer end, one
+  // that is no number as 0.
+  for (double& value : setting.values) {
+    value = NextCommaDouble(text);
+    value = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+  }
 }
 
 int PageSection(CCirIO& stream) {

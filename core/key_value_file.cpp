@@ -15,7 +15,14 @@ namespace {
 
 bool IsSectionHeader(const std::string& line) { return !line.empty() && line.front() == '['; }
 
-// A value on one line: carriage returns become kLineBreakMark, line feeds go.
+// Whether the list holds the header, by the kept lines' rule for headers.
+bool ListHolds(const KeptLines& kept, const std::vector<std::string>& headers, std::string_view header) {
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const std::string& h) { return kept.SameHeader(h, header); });
+}
+
+}  // namespace
+
 std::string OneLineValue(std::string_view text) {
   std::string value;
   value.reserve(text.size());
@@ -29,13 +36,18 @@ std::string OneLineValue(std::string_view text) {
   return value;
 }
 
-// Whether the list holds the header, by the kept lines' rule for headers.
-bool ListHolds(const KeptLines& kept, const std::vector<std::string>& headers, std::string_view header) {
-  return std::any_of(headers.begin(), headers.end(),
-                     [&](const std::string& h) { return kept.SameHeader(h, header); });
+std::string MultiLineValue(std::string_view value) {
+  std::string text;
+  text.reserve(value.size());
+  for (char c : value) {
+    if (c == kLineBreakMark) {
+      text += "\r\n";
+    } else {
+      text += c;
+    }
+  }
+  return text;
 }
-
-}  // namespace
 
 void SplitKeyValue(std::string_view line, std::string& key, std::string& value) {
   size_t equals = line.find('=');

@@ -120,6 +120,12 @@ class IOKEYS : public CIO {
   KeptLines* kept_ = nullptr;
 };
 
+// A text as a one-line value (what WriteKeyText writes): each carriage return becomes
+// kLineBreakMark and line feeds are dropped.
+std::string OneLineValue(std::string_view text);
+// A value read from a key line turned back into its text: each kLineBreakMark becomes CR LF.
+std::string MultiLineValue(std::string_view value);
+
 // Splits a line into an upper-cased key and a value at its first "="; a line without "=" is
 // all key with an empty value. Blanks are removed around both.
 void SplitKeyValue(std::string_view line, std::string& key, std::string& value);

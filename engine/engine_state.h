@@ -256,6 +256,9 @@ class EngineState {
   double interfaceCrossingFraction = 1e30;
   double interfaceNextBreak = 1e30;
   bool interfaceStateChanged = false;
+  // The question about a pulse source's many periods was asked in this transient analysis: the
+  // runs of a stepped or Monte Carlo series after the first do not ask it again.
+  bool pulsePeriodsAsked = false;
 
   // The small-signal stamps of an AC or noise analysis: frequency, recorded elements, complex
   // vectors.

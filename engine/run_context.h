@@ -19,6 +19,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/device_list_table.h"
 #include "engine/run_control.h"
@@ -56,6 +58,8 @@ class RunContext {
   std::unique_ptr<EngineState> engine;
   // The digital part of the circuit of the analysis (null when it has none).
   std::unique_ptr<DigitalRun> digital;
+  // The warnings of the last BSIM3 temperature update, which the run's model warnings take.
+  std::vector<std::string> bsim3Warnings;
 };
 
 // The run context the calling thread works in: the one made current last, else the thread's

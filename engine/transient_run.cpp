@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/error_codes.h"
 #include "core/resource_text.h"
@@ -33,6 +35,7 @@
 #include "engine/temperature_sweep.h"
 #include "engine/transient_dsp_sampling.h"
 #include "expr/expr_engine_values.h"
+#include "expr/expr_functions_breakpoints.h"
 #include "expr/expr_math_fault.h"
 
 int DspPointLimit = 262144;
@@ -364,12 +367,31 @@ int ScheduleResultStopTimes(TransientLoop& loop, const RunResults& results) {
   return result;
 }
 
+// The breakpoints that STP and IMPULSE in the results' expressions (the plot's graphs) need.
+int ScheduleResultExpressionBreakpoints(TransientLoop& loop, const RunResults& results) {
+  const std::vector<const CRPNHeader*> expressions = results.BreakpointExpressions();
+  if (expressions.empty()) return kOk;
+  TimeEventQueue& queue = loop.queue;
+  BreakpointTarget target;
+  target.timeOrigin = queue.base.offset;
+  target.timeUnit = queue.base.unit;
+  target.schedule = [&queue](int64_t tick) {
+    if (tick < 0 || tick > static_cast<int64_t>(queue.base.finalTick)) return kOk;
+    return queue.ScheduleBreakpoint(static_cast<uint32_t>(tick));
+  };
+  queue.SetHintEnabled(true);
+  const int result = ScheduleAllExpressionBreakpoints(expressions, target);
+  queue.SetHintEnabled(false);
+  return result;
+}
+
 // The operating-point pass of the loop.
 int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcTransientOperatingPoint;
   state.useInitialConditions = loop.useInitialConditions ? 1 : 0;
   state.time = loop.settings.tmin;
+  ExprValues().time = state.time;
   loop.queue.base.currentTick = 0;
   // No step has been taken at the operating point: the integration coefficients left by the last
   // run's final step would load every capacitor and inductor as a companion element.
@@ -479,6 +501,8 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
     if (!queue.AtEvent()) queue.base.currentTick = queue.base.TickOf(loop.time);
     state.time = loop.time;
     state.step = loop.step;
+    // The expressions' TIME is the point being solved, not the last accepted one.
+    ExprValues().time = loop.time;
     // The devices start the point from the line through the last two accepted points.
     state.predictorFactor = loop.step / loop.history[1];
 
@@ -687,6 +711,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   // take their defaults from the run's times), and the step limits read them.
   int result = ScheduleRunBreakpoints(state, loop);
   if (result == kOk) result = ScheduleResultStopTimes(loop, results);
+  if (result == kOk) result = ScheduleResultExpressionBreakpoints(loop, results);
   DigitalRun* digital = plan.replay == nullptr ? RunDigital() : nullptr;
   if (result == kOk && digital != nullptr) {
     result = digital->PrepareRun(loop.queue, settings.tmin, settings.tmax,
@@ -703,6 +728,8 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   }
   if (result == kOk) {
     RunFlags().stopFlag = 0;
+    // Every run of a series starts from an operating point of its own.
+    state.operatingPointWanted = 1;
     loop.useInitialConditions = !settings.operatingPoint;
     state.analysisMode = kAnalysisDc;
     state.dcSubMode = kDcTransientOperatingPoint;
@@ -716,6 +743,9 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
       status.ShowStatusPrompt(GetMessageText(kRunningTransientText));
       status.BeginProgress(100);
     }
+    // The operating point is done: the time points load without its bypass, with the opamps'
+    // slew limits, and show no iteration status.
+    state.operatingPointWanted = 0;
     state.analysisMode = kAnalysisTransient;
     result = TransientTimeLoop(state, loop, results);
     // The step the run would go on with, for the next run that leaves or reads its state.
@@ -752,6 +782,7 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
   state.runningAnalysis = kRunningTransient;
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcTransientOperatingPoint;
+  state.pulsePeriodsAsked = false;
   ExprValues().tMin = loop.settings.tmin;
   ExprValues().tMax = loop.settings.tmax;
   result = series.BeginAnalysis(state, run_inputs, results, kKindTransient);

@@ -44,16 +44,16 @@ int PrinterSection(IOKEYS& stream) {
     SplitKeyValue(line, key, value);
     if (key.rfind("FIELD_", 0) == 0) {
       const int field = DecimalInt32(std::string_view(key).substr(6));
-      if (field >= 1 && field <= kTitleBlockFields) settings.titleBlockFields[static_cast<size_t>(field - 1)] = value;
+      if (field >= 1 && field <= kTitleBlockFields) settings.titleBlockFields[static_cast<size_t>(field - 1)] = MultiLineValue(value);
     } else if (key == "ONE TITLE") {
       settings.oneTitle = EqualsNoCase(value, "Yes") ? 1 : 0;
     } else if (key == "ORIENTATION") {
       // Anything but landscape prints upright.
       settings.orientation = DecimalInt32(value) == kOrientationLandscape ? kOrientationLandscape : kOrientationPortrait;
     } else if (key == "HEADER") {
-      settings.header = value;
+      settings.header = MultiLineValue(value);
     } else if (key == "FOOTER") {
-      settings.footer = value;
+      settings.footer = MultiLineValue(value);
     } else {
       stream.KeepLine();
     }

@@ -1,12 +1,17 @@
 #include "framework/print_tiles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "circuitfiles/circuit_window_data.h"
 
 TilePixels MapTileFractions(int left, int top, int width, int height, const std::array<double, 4>& fractions) {
-  return {left + static_cast<int>(width * fractions[0]), top + static_cast<int>(height * fractions[1]),
-          static_cast<int>(width * fractions[2] + left), static_cast<int>(height * fractions[3] + top)};
+  // A tile read from a file may hold anything: each fraction is kept within the page (NaN as
+  // 0), so that every product converts to an int.
+  std::array<double, 4> f{};
+  for (size_t i = 0; i < f.size(); ++i) f[i] = std::isnan(fractions[i]) ? 0.0 : std::clamp(fractions[i], 0.0, 1.0);
+  return {left + static_cast<int>(width * f[0]), top + static_cast<int>(height * f[1]),
+          static_cast<int>(width * f[2] + left), static_cast<int>(height * f[3] + top)};
 }
 
 bool NormalizeTileFractions(PrintPreviewSetting& tile) {

@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/settings_data_file.h"
 #include "app/startup_state.h"
 #include "core/file_names.h"
 #include "core/last_used.h"
+#include "core/text_stream.h"
 #include "engine/simulation_options.h"
+#include "framework/print_settings.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -71,6 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   StartUp(path);
   const int loaded = LoadStartupSettings();
+  // A line break saved in a print setting's text is read back as a line break.
+  const PrintSettings& print = ProgramPrintSettings();
+  std::vector<std::string> texts(print.titleBlockFields.begin(), print.titleBlockFields.end());
+  texts.push_back(print.header);
+  texts.push_back(print.footer);
+  for (const std::string& text : texts) {
+    if (text.find(kLineBreakMark) != std::string::npos) fuzz::Fail("a saved line break reads back as one");
+  }
   if (mode & 1) {
     // The copies cannot be made: a folder stands in their place. A save that would need one
     // fails, and the file stays as it was.

@@ -140,7 +140,12 @@ int LoadAtoDInterfaces(EngineState& state, DeviceList& list) {
     if (v_new == v_old) continue;
     const AtoDStateRange& range = a.states[static_cast<size_t>(a.present)];
     const double threshold = v_new - v_old <= 0.0 ? range.low : range.high;
-    const double t = std::max((2.0 * reltol + 1.0) * (threshold - v_old) / (v_new - v_old), 0.01);
+    const double crossing = (threshold - v_old) / (v_new - v_old);
+    // The last accepted voltage already lies past the present state's edge, in a gap between
+    // two states' ranges that the nearest state held: the step has no crossing to land on, and
+    // cutting it again and again would only creep up on the next state's edge without end.
+    if (!(crossing > 0.0)) continue;
+    const double t = std::max((2.0 * reltol + 1.0) * crossing, 0.01);
     const double overshoot = std::fabs(v_new - threshold) / std::max(std::fabs(threshold), 1.0);
     if (t > 0.0 && t < 1.0 - reltol && overshoot > reltol) {
       state.interfaceStepCut = true;

@@ -9,6 +9,7 @@
 #include "core/message_format.h"
 #include "core/show_message.h"
 #include "core/string_table.h"
+#include "engine/run_context.h"
 #include "models/bsim3.h"
 #include "models/bsim3_messages.h"
 
@@ -18,10 +19,7 @@ void B3Show(const Bsim3InstanceData& p, int id, double value) { ShowMessage("NE"
 
 }  // namespace
 
-std::vector<std::string>& Bsim3ModelWarnings() {
-  static std::vector<std::string> warnings;
-  return warnings;
-}
+std::vector<std::string>& Bsim3ModelWarnings() { return CurrentRun().bsim3Warnings; }
 
 void ClearBsim3ModelWarnings() { Bsim3ModelWarnings().clear(); }
 

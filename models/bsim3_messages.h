@@ -82,7 +82,7 @@ constexpr int kBsim3Gamma2Warning = 20769;
 // The non-quasi-static charge is not built yet.
 constexpr int kBsim3NqsMessage = 20770;
 
-// The model warnings of the last size-dependent update, as finished texts.
+// The model warnings of the current run's last size-dependent update, as finished texts.
 std::vector<std::string>& Bsim3ModelWarnings();
 void ClearBsim3ModelWarnings();
 void AddBsim3ModelWarning(int id, const std::string& model_name);

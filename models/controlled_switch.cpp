@@ -4,6 +4,7 @@
 
 #include "core/error_codes.h"
 #include "core/real_complex_math.h"
+#include "engine/convergence.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 #include "engine/non_convergence.h"
@@ -65,6 +66,14 @@ int LoadSwitchesOf(EngineState& state, DeviceList& list) {
       ++state.nonConvergenceCount;
       RecordNonConvergence(state, sw, kNonConvergenceSwitch, 0.0);
       sw->state = word;
+    } else if (word == kSwitchBetween) {
+      // Between its thresholds the resistance follows the control: a resistance that moved
+      // since the last load was solved with a stale value (a DC sweep point would otherwise be
+      // taken after one solve with the previous point's resistance).
+      double last = sw->resistance;
+      if (CheckValueChange(state, resistance, last) != 0) {
+        RecordNonConvergence(state, sw, kNonConvergenceSwitch, sw->resistance);
+      }
     }
     const double g = 1.0 / resistance;
     StampConductance(state, sw->plusNode, sw->minusNode, g);

@@ -55,19 +55,18 @@ int LoadPulseSources(EngineState& state, DeviceList& list) {
   return LoadBranches<PulseSource, PulseSourceValue>(state, list, &PulseSource::plusNode);
 }
 
-int QueuePulseSourceBreakpoints(EngineState&, DeviceList& list, const TransientTimes& times,
+int QueuePulseSourceBreakpoints(EngineState& state, DeviceList& list, const TransientTimes& times,
                                 TimeEventQueue& queue) {
   // A period so short against the run that its corners would make millions of time points is
   // most likely a slip in the time range or the model: the user is asked first.
   constexpr double kManyPeriods = 1e6;
   constexpr size_t kPeriodParam = 6;  // P5
-  bool asked = false;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     const auto* source = static_cast<const PulseSource*>(node);
     const double period = source->ModelValues()[kPeriodParam];
     const double periods = period > 0.0 ? (times.tmax - times.tmin) / period : 0.0;
-    if (!asked && periods > kManyPeriods) {
-      asked = true;
+    if (!state.pulsePeriodsAsked && periods > kManyPeriods) {
+      state.pulsePeriodsAsked = true;
       if (ShowMessage("SE", kMessageStyleYesNo, kManyPulsePeriodsId, periods) != kButtonYes) return kErrorStoppedByUser;
     }
     const auto next = [source](double t) { return NextPulModelBreakpoint(source->ModelValues(), t); };

@@ -17,9 +17,12 @@
 #include "core/show_message.h"
 #include "engine/device_kinds.h"
 #include "models/dependent_source.h"
+#include "models/function_source.h"
 #include "models/independent_source.h"
 #include "models/inductor.h"
+#include "models/laplace_source.h"
 #include "models/model_sources.h"
+#include "models/table_source.h"
 #include "models/user_source.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_instance.h"
@@ -81,7 +84,8 @@ const SchematicItem* PartOf(const DeviceRecord* device) {
 }
 
 // The voltage-defined branches in check order: inductors (unless .SKIP_L_LOOP), sine, pulse,
-// independent voltage and user sources, then the outputs of E and H sources.
+// independent voltage and user sources, then the outputs of the voltage-output controlled
+// sources.
 std::vector<VoltageBranch> VoltageBranches() {
   std::vector<VoltageBranch> branches;
   if (!SkipInductorLoopStatementGiven) {
@@ -109,6 +113,24 @@ std::vector<VoltageBranch> VoltageBranches() {
   for (DeviceRecord* r = RunDeviceLists()[kLinearDependentSourceList].items.head; r != nullptr; r = r->next) {
     const auto& s = AsCircuitChecks<DependentSource>(r);
     if (s.type == 2 || s.type == 3) branches.push_back({s.outputPlus, s.outputMinus, PartOf(r)});
+  }
+  // The voltage outputs (E and H forms) of the Laplace, frequency-table, function and table
+  // sources.
+  for (DeviceRecord* r = RunDeviceLists()[kLaplaceFormulaSourceList].items.head; r != nullptr; r = r->next) {
+    const auto& s = AsCircuitChecks<LaplaceSource>(r);
+    if (s.Form() == 2 || s.Form() == 3) branches.push_back({s.outPlus, s.outMinus, PartOf(r)});
+  }
+  for (DeviceRecord* r = RunDeviceLists()[kLaplaceTableSourceList].items.head; r != nullptr; r = r->next) {
+    const auto& s = AsCircuitChecks<FreqTableSource>(r);
+    if (s.Form() == 2 || s.Form() == 3) branches.push_back({s.outPlus, s.outMinus, PartOf(r)});
+  }
+  for (DeviceRecord* r = RunDeviceLists()[kFunctionSourceList].items.head; r != nullptr; r = r->next) {
+    const auto& s = AsCircuitChecks<FunctionSource>(r);
+    if (s.VoltageOutput()) branches.push_back({s.outPlus, s.outMinus, PartOf(r)});
+  }
+  for (DeviceRecord* r = RunDeviceLists()[kTableSourceList].items.head; r != nullptr; r = r->next) {
+    const auto& s = AsCircuitChecks<TableSource>(r);
+    if (s.Form() == 2 || s.Form() == 3) branches.push_back({s.outPlus, s.outMinus, PartOf(r)});
   }
   return branches;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <map>
 #include <memory>
 #include <new>
@@ -125,6 +126,19 @@ int TypeParameterCount(int32_t flags) {
   return 0;
 }
 
+// The value of a text of decimal digits, held at the largest int when it is larger (a stimulus
+// format such as 11111111 is a digit string of any length, read as its text elsewhere).
+int DigitsValue(const std::string& digits) {
+  constexpr int kLargest = std::numeric_limits<int>::max();
+  int value = 0;
+  for (const char c : digits) {
+    const int digit = c - '0';
+    if (value > (kLargest - digit) / 10) return kLargest;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
 // The parenthesised parameters "( p1 , p2 )": 0 or the reported error.
 int ReadTypeParameters(PrimitiveStatement& s, int count, std::vector<int>& values) {
   if (s.Token(s.pos) != "(") return s.Fail(kErrorExpecting, "(");
@@ -136,8 +150,8 @@ int ReadTypeParameters(PrimitiveStatement& s, int count, std::vector<int>& value
     }
     const std::string& value = s.Token(s.pos);
     if (value == ")" || value.empty()) return s.Fail(kErrorExpecting, "value");
-    if (!AllDecimalDigits(value) || value.size() > 6) return s.Fail(kIllegalNumberId, value);
-    values.push_back(std::stoi(value));
+    if (!AllDecimalDigits(value)) return s.Fail(kIllegalNumberId, value);
+    values.push_back(DigitsValue(value));
     ++s.pos;
   }
   if (s.Token(s.pos) != ")") return s.Fail(kErrorExpecting, ")");

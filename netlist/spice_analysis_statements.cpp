@@ -294,7 +294,10 @@ std::string ConvertExpressionToSpice(SpiceWriter& w, const std::string& expressi
       if (upper.size() > 5 && (upper.ends_with("$ATOD") || upper.ends_with("$DTOA"))) {
         node = std::atoi(token.c_str());
       } else if (std::isdigit(static_cast<unsigned char>(token[0])) != 0) {
-        node = std::atoi(token.c_str());
+        // A text circuit's nodes are names, digits too ("2" need not be node 2); a schematic's
+        // digits are its node numbers.
+        node = w.circuit.IsSchematic() ? -1 : FindNodeIndexByName(w.circuit, upper, scope);
+        if (node < 0) node = std::atoi(token.c_str());
       } else {
         node = FindNodeIndexByName(w.circuit, upper, scope);
       }

@@ -9,6 +9,7 @@
 #include "circuit/attribute_names.h"
 #include "circuit/circuit.h"
 #include "circuit/component_definition.h"
+#include "circuit/component_pins.h"
 #include "circuit/library_component.h"
 #include "core/error_codes.h"
 #include "core/text_format.h"
@@ -53,7 +54,17 @@ struct DigitalLine {
   std::string& text;
 
   std::string Node(size_t i) const {
-    return i < part.pinNodes.size() ? NetlistNodeName(w.circuit, part.pinNodes[i], group) : std::string("0");
+    if (i >= part.pinNodes.size()) return "0";
+    const bool digital = IsDigitalPin(&part, static_cast<int>(i)) == 1;
+    return NetlistNodeName(w.circuit, part.pinNodes[i], group, digital);
+  }
+  // An interface line's model, digital net and I/O model, in the order the N and O lines read
+  // them: "model DGTLNET=node io_model".
+  void InterfaceModels(size_t digitalPin) {
+    const std::string model = DigitalAttribute(part, kAttrModel);
+    const std::string io = DigitalAttribute(part, kAttrIoModel);
+    if (!model.empty()) text += model + " ";
+    text += "DGTLNET=" + Node(digitalPin) + " " + (io.empty() ? std::string("IO_STD") : io);
   }
   void SupplyAndPins() {
     const std::string power = DigitalAttribute(part, kAttrPowerNode);
@@ -131,15 +142,14 @@ int WriteDigitalPartLine(SpiceWriter& w, SchematicItem& part, int group, std::st
   switch (code) {
     case 54:
       text += name + " " + line.Node(0) + " " + line.Node(1) + " " + line.Node(2) + " ";
-      line.Models(false);
-      text += " DGTLNET=" + line.Node(3) + " ";
-      if (!DigitalAttribute(part, kAttrInitialState).empty()) text += " IS=" + DigitalAttribute(part, kAttrInitialState) + " ";
+      line.InterfaceModels(3);
+      if (!DigitalAttribute(part, kAttrInitialState).empty()) text += " IS=" + DigitalAttribute(part, kAttrInitialState);
       text += "\n";
       return kOk;
     case 55:
       text += name + " " + line.Node(0) + " " + line.Node(1) + " ";
-      line.Models(false);
-      text += " DGTLNET=" + line.Node(2) + " \n";
+      line.InterfaceModels(2);
+      text += "\n";
       return kOk;
     case 56: case 57: case 60: case 61: case 62: case 63: case 80: case 81: case 82: case 83:
       primitive(StrSprintf("%s(%d) ", display.c_str(), first));

@@ -17,6 +17,7 @@
 #include "core/error_codes.h"
 #include "core/number_parse.h"
 #include "core/show_message.h"
+#include "circuit/component_pins.h"
 #include "core/text_format.h"
 #include "engine/value_list.h"
 #include "models/model_type_table.h"
@@ -30,6 +31,29 @@
 #include "netlist/spice_writer.h"
 
 namespace {
+
+// A TABLE, FREQ or LAPLACE part read from a text circuit keeps the "=" that followed its input in
+// its value; the statement writes its own "=".
+std::string WithoutLeadingEquals(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos || text[first] != '=') return text;
+  const size_t rest = text.find_first_not_of(' ', first + 1);
+  return rest == std::string::npos ? std::string() : text.substr(rest);
+}
+
+// A value wholly inside one pair of braces ("{V(1)*2}", as a text circuit's VALUE keeps it)
+// without them; the statement writes its own braces. "{A}+{B}" is not one pair and stays.
+std::string WithoutEnclosingBraces(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  const size_t last = text.find_last_not_of(' ');
+  if (first == std::string::npos || text[first] != '{' || text[last] != '}') return text;
+  int depth = 0;
+  for (size_t i = first; i <= last; ++i) {
+    if (text[i] == '{') ++depth;
+    if (text[i] == '}' && --depth == 0 && i != last) return text;
+  }
+  return text.substr(first + 1, last - first - 1);
+}
 
 constexpr const char* kOperatorCharacters = " ,=()[]<>{}^~*/+-'!|&";
 
@@ -206,7 +230,8 @@ struct PartLineText {
   }
 
   std::string Behavioural() {
-    return ConvertExpressionToSpice(w, ConvertPartReferences(w, value, group), group, 0);
+    const std::string expression = WithoutEnclosingBraces(WithoutLeadingEquals(value));
+    return ConvertExpressionToSpice(w, ConvertPartReferences(w, expression, group), group, 0);
   }
 };
 
@@ -437,7 +462,7 @@ int WriteAnalogPartLine(PartLineText& line) {
       if (is2G) break;
       line.text += StrSprintf("%s %s %s TABLE {V(%s,%s)} = %s\n", line.name.c_str(), line.Node(0).c_str(),
                               line.Node(1).c_str(), line.Node(2).c_str(), line.Node(3).c_str(),
-                              ConvertPartReferences(w, line.value, line.group).c_str());
+                              ConvertPartReferences(w, WithoutLeadingEquals(line.value), line.group).c_str());
       line.ControlResistor(false);
       return kOk;
     case 43: case 45:
@@ -445,7 +470,7 @@ int WriteAnalogPartLine(PartLineText& line) {
       line.text += StrSprintf("%s %s %s FREQ {V(%s,%s)} =%s %s\n", line.name.c_str(), line.Node(0).c_str(),
                               line.Node(1).c_str(), line.Node(2).c_str(), line.Node(3).c_str(),
                               GetAttributeValue(&line.part, kAttrKeyword).c_str(),
-                              ConvertPartReferences(w, line.value, line.group).c_str());
+                              ConvertPartReferences(w, WithoutLeadingEquals(line.value), line.group).c_str());
       line.ControlResistor(false);
       return kOk;
     case 50: case 51: case 52: case 53:
@@ -490,7 +515,10 @@ int WriteDigitalPartLine(SpiceWriter& w, SchematicItem& part, int group, std::st
 void WriteUnsupportedPartBlock(SpiceWriter& w, SchematicItem& part, int group, std::string& text) {
   const ComponentDefinition& definition = *FindComponentDefinition(part.Definition());
   PartLineText line{w, part, group, part.Definition(), definition, {}, SpiceName(part), {}, text};
-  for (int32_t node : part.pinNodes) line.nodes.push_back(NetlistNodeName(w.circuit, node, group));
+  for (size_t pin = 0; pin < part.pinNodes.size(); ++pin) {
+    const bool digital = IsDigitalPin(&part, static_cast<int>(pin)) == 1;
+    line.nodes.push_back(NetlistNodeName(w.circuit, part.pinNodes[pin], group, digital));
+  }
   WriteUnsupportedPart(line);
 }
 

@@ -57,7 +57,9 @@ bool NameTaken(SpiceWriter& w, const std::string& candidate, const SchematicItem
 }
 
 // The node text of a schematic or text circuit's node in a group: a name the circuit gives it.
-std::string FindNodeNameByNumber(Circuit& circuit, int node, int group) {
+// A text circuit numbers its analog and digital nodes apart, so a digital pin's node is looked up
+// among the digital names only (and an analog pin's among the analog ones).
+std::string FindNodeNameByNumber(Circuit& circuit, int node, int group, bool digital) {
   if (circuit.IsSchematic()) {
     if (group != kCircuitScope) return {};
     for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
@@ -66,11 +68,13 @@ std::string FindNodeNameByNumber(Circuit& circuit, int node, int group) {
     return {};
   }
   for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
-    if (entry.net == node && entry.scope == group && entry.name.find('.') == std::string::npos) return entry.name;
+    if (entry.net == node && entry.digital == digital && entry.scope == group && entry.name.find('.') == std::string::npos) {
+      return entry.name;
+    }
   }
   if (group == kCircuitScope) {
     for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit))) {
-      if (entry.net == node && entry.scope == group) return entry.name;
+      if (entry.net == node && entry.digital == digital && entry.scope == group) return entry.name;
     }
   }
   return {};
@@ -78,10 +82,10 @@ std::string FindNodeNameByNumber(Circuit& circuit, int node, int group) {
 
 }  // namespace
 
-std::string NetlistNodeName(Circuit& circuit, int node, int group) {
+std::string NetlistNodeName(Circuit& circuit, int node, int group, bool digital) {
   if (node == 0) return "0";
   if (!SpiceWriteInProgress || SpiceDialectHasNames()) {
-    const std::string name = UpperCased(FindNodeNameByNumber(circuit, node, group));
+    const std::string name = UpperCased(FindNodeNameByNumber(circuit, node, group, digital));
     if (!name.empty()) return name;
   }
   return std::to_string(node);

@@ -184,10 +184,16 @@ int WriteSpiceNetlist(SpiceWriter& w) {
     }
     w.lines.AddText(".END\n");
   }
+  // A write that failed part way leaves the file as it was: an earlier netlist is not replaced
+  // by a cut one.
+  if (result != kOk) {
+    w.lines.Clear();
+    return result;
+  }
   w.lines.Sort(w.highestGroup);
   const int written = WriteNetlistFile(w);
   w.lines.Clear();
-  return result != kOk ? result : written;
+  return written;
 }
 
 int TranslateCircuitToSpice(Circuit& circuit, const SpiceExportAnalyses& analyses, int analysisBits,

@@ -70,8 +70,9 @@ int WritePartLines(SpiceWriter& w, int group);
 std::string MakeSpicePartName(SpiceWriter& w, const std::string& name, SchematicItem* part, int kind, int group);
 void AssignSpiceNames(SpiceWriter& w);
 // The text of a node in a group: 0 for ground, the node's name where the dialect keeps names
-// and the node has one, else its number.
-std::string NetlistNodeName(Circuit& circuit, int node, int group);
+// and the node has one, else its number. `digital`: the node is a digital pin's (a text circuit
+// numbers digital nodes apart from analog ones).
+std::string NetlistNodeName(Circuit& circuit, int node, int group, bool digital = false);
 std::string MakeInternalNodeName(SpiceWriter& w, const std::string& base, int group);
 // A value text with the scope's parameters in braces, and (wrap) the whole text in braces when
 // it is an expression.

@@ -192,7 +192,7 @@ void AnalysisData::AcceptPoint(double x) {
 
 // After a run: the deferred run-data point is written, and every digital graph and every
 // analog graph whose last point the display divisor held back stores its last point, so that
-// every run ends at its true last point.
+// every run ends at its true last point; the listener then draws what it has not drawn yet.
 void AnalysisData::EndRun(int result) {
   if (run_data_mode_ == kRunDataSave) FlushRunDataPoint();
   if (point_index_ < 0) return;
@@ -200,6 +200,7 @@ void AnalysisData::EndRun(int result) {
     AnalysisGraph& graph = graphs_[g];
     if (graph.digital || graph.skipped) StoreGraphPoint(static_cast<int>(g), true);
   }
+  if (pointListener != nullptr) pointListener->RunEnded();
   if (!probe) ReportDifferences();
   if (!probe && result == kOk) ComputeDspWaveforms();
 }

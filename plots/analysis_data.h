@@ -128,6 +128,8 @@ class StoredPointListener {
   // The graph's point was stored; `force` when it ends a run (the points the display divisor
   // held back, the level a digital trace keeps to the end).
   virtual void PointStored(int graph, bool force) = 0;
+  // The run has stored its last point.
+  virtual void RunEnded() {}
 };
 
 struct PlotScaleContext;

@@ -11,4 +11,5 @@ $SUDO apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core \
   libsuitesparse-dev libeigen3-dev ngspice poppler-utils \
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev \
+  python3 xvfb xdotool openbox imagemagick x11-utils

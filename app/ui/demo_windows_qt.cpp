@@ -27,6 +27,7 @@
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "core/show_message.h"
+#include "editors/schematic/ui/schematic_tools.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "filter/plot/ui/filter_plot_dialog.h"
 #include "filter/ui/filter_sheet.h"
@@ -198,8 +199,9 @@ bool QtDemoWindows::SchematicBoxCorner(DemoWindow window, int& gx, int& gy) {
 
 void QtDemoWindows::SetPlacingOrientation(int rotation) {
   CCirDraw* view = SchematicOf(TopWindow());
-  if (view != nullptr && view->placingItem != nullptr) {
-    view->placingItem->orientation = static_cast<int16_t>((view->placingItem->orientation & ~7) | (rotation & 7));
+  if (view == nullptr) return;
+  if (SchematicItem* placing = view->Tools().component.placingItem; placing != nullptr) {
+    placing->orientation = static_cast<int16_t>((placing->orientation & ~7) | (rotation & 7));
   }
 }
 

@@ -70,8 +70,9 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   int SetStatusPrompt(int id);
   void ShowCommandPrompt(int id) override { SetStatusPrompt(id); }
   void ShowStatusText(const std::string& text) override { SetStatusText(text); }
-  // The text up to its first line break in the message pane, shown at once.
-  void SetStatusText(const std::string& text);
+  // The text up to its first line break in the message pane, shown at once (or, with
+  // `repaint_now` off, at the next paint).
+  void SetStatusText(const std::string& text, bool repaint_now = true);
   std::string GetStatusText() const;
   // The mode text of the topmost document window in the mode pane.
   void ShowModeText();
@@ -82,9 +83,10 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   void ToggleStatusBar();
   void SetClockTimer();
   void StatusClockTimer();
-  // The progress control over the message pane with the range 0..count, its position, its end.
+  // The progress control over the message pane with the range 0..count, its position (shown at
+  // once, or with `repaint_now` off at the next paint), its end.
   void BeginProgress(int count);
-  void SetProgressPos(int pos);
+  void SetProgressPos(int pos, bool repaint_now = true);
   void EndProgress();
 
   bool show_clock = false;
@@ -113,9 +115,10 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
 
   // ---- Component palettes (created with the tool bars, bar ids 14950-14958).
   CComponentToolBar* Palette(int index) const { return palettes_[static_cast<size_t>(index)]; }
-  // Fills every palette; on a first start (no saved layout for a palette) floats them over the
-  // client area, hidden.
+  // Fills every palette. One without a saved layout (a first start) floats over the document
+  // area when it first shows (FirstPalettePlace).
   void PlacePalettes();
+  QPoint FirstPalettePlace(int index) const;
   // Fills every palette again after the libraries or the palettes changed.
   void FillPalettes();
   // Ctrl+1 to Ctrl+9: shows or hides palette `index`.
@@ -123,7 +126,6 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   // Slot 0 for analysis runs, 1 for demonstrations.
   void SuspendAllPaletteBars(int slot);
   void RestoreAllPaletteBars(int slot);
-  bool palettes_need_placement = false;
 
   // Probe commands go to the plot view in probe mode first.
   bool RouteCommand(int id) override;
@@ -156,6 +158,8 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   std::array<QToolBar*, kMainBarCount> main_bars_{};
   std::array<int, kMainBarCount> bar_visible_{};
   std::array<CComponentToolBar*, kPaletteCount> palettes_{};
+  // Palettes without a saved place: each is placed when it first shows.
+  std::array<bool, kPaletteCount> palette_unplaced_{};
 };
 
 // The one main frame; null before it is created and after it is destroyed.

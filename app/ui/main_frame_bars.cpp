@@ -30,6 +30,7 @@
 #include "platform/ui/control_ids.h"
 #include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/ui_application.h"
+#include "platform/ui/view_widget.h"
 #include "plots/ui/limits_dialog.h"
 
 namespace {
@@ -136,11 +137,11 @@ int CMainFrame::SetStatusPrompt(int id) {
   return previous;
 }
 
-void CMainFrame::SetStatusText(const std::string& text) {
+void CMainFrame::SetStatusText(const std::string& text, bool repaint_now) {
   if (status_bar_ == nullptr || !StatusBarShown) return;
   status_bar_->SetPaneText(status_bar_->PaneIndex(kPaneMessage), text.substr(0, text.find_first_of("\r\n")));
   status_bar_->prompt_id = -1;
-  status_bar_->repaint();
+  if (repaint_now) status_bar_->repaint();
 }
 
 std::string CMainFrame::GetStatusText() const {
@@ -236,13 +237,13 @@ void CMainFrame::BeginProgress(int count) {
   status_bar_->ProgressControl()->setValue(0);
 }
 
-void CMainFrame::SetProgressPos(int pos) {
+void CMainFrame::SetProgressPos(int pos, bool repaint_now) {
   if (status_bar_ == nullptr || !StatusBarShown || status_bar_->ProgressControl() == nullptr) return;
   const std::optional<int> percent = progress_.SetPos(pos);
   if (!percent) return;
   status_bar_->ProgressControl()->setValue(std::clamp(pos, progress_.lower(), progress_.upper()));
   status_bar_->SetPaneText(status_bar_->PaneIndex(kPanePercentage), std::to_string(*percent) + "%");
-  status_bar_->repaint();
+  if (repaint_now) status_bar_->repaint();
 }
 
 void CMainFrame::EndProgress() {
@@ -281,7 +282,7 @@ bool CMainFrame::CreateToolBars() {
     palettes_[static_cast<size_t>(index)] = palette;
   }
   // The saved layout may hide a bar; its entry's visible value is the user's choice. A palette
-  // without a saved entry is placed by PlacePalettes.
+  // without a saved entry is placed when it first shows.
   std::array<bool, kPaletteCount> palette_saved{};
   for (const BarLayoutEntry& entry : LoadBarLayout(BarLayoutProfilePath()).bars) {
     const int bar = entry.bar_id - kFirstMainBarId;
@@ -292,7 +293,11 @@ bool CMainFrame::CreateToolBars() {
       palette_saved[static_cast<size_t>(palette)] = true;
     }
   }
-  palettes_need_placement = std::find(palette_saved.begin(), palette_saved.end(), false) != palette_saved.end();
+  // A palette without a saved entry floats, hidden, until its first showing places it.
+  for (size_t k = 0; k < palette_saved.size(); ++k) {
+    palette_unplaced_[k] = !palette_saved[k];
+    if (palette_unplaced_[k]) palettes_[k]->setFloating(true);
+  }
   UpdateToolBarButtons(false);
   DockMainBars();
   return true;
@@ -471,42 +476,44 @@ void CMainFrame::OnIdleUpdateCommandUi() {
 // ---- Component palettes.
 
 void CMainFrame::PlacePalettes() {
-  // The reference rectangle: the client area, below the row where bars dock and above its edge.
-  QRect area = MdiClient().geometry();
-  area.moveTopLeft(mapToGlobal(area.topLeft()));
-  if (MdiChildFrame* child = ActiveChildFrame()) area = QRect(child->mapToGlobal(QPoint(0, 0)), child->size());
-  else area.adjust(0, 28, 0, -4);
-  const int scroll_bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-  int next_x = 0;
-  int previous_width = 0;
   for (int k = 0; k < kPaletteCount; ++k) {
     CComponentToolBar* palette = Palette(k);
     if (palette == nullptr) continue;
     palette->FillList();
-    if (!palettes_need_placement) continue;
-    const QSize size = palette->sizeHint();
-    const int right_x = area.right() - (size.width() + 4) - scroll_bar;
-    const int bottom_y = area.bottom() - (size.height() + caption) - scroll_bar;
-    QPoint place;
-    switch (k) {
-      case 0: place = area.topLeft(); break;
-      case 1: place = {right_x, area.top()}; break;
-      case 2: place = {right_x, bottom_y}; break;
-      case 3: place = {area.left(), bottom_y}; break;
-      default:
-        next_x = k == 4 ? area.left() + Palette(0)->sizeHint().width() + 8 : next_x + previous_width + 8;
-        place = {next_x, area.top()};
-        previous_width = size.width();
-        break;
-    }
-    palette->setFloating(true);
-    palette->move(place);
-    palette->FollowDockPlace();
-    palette->visible_setting = 0;
-    palette->hide();
+    if (palette_unplaced_[static_cast<size_t>(k)]) palette->setFloating(true);
   }
-  palettes_need_placement = false;
+}
+
+QPoint CMainFrame::FirstPalettePlace(int index) const {
+  // The reference rectangle: the active document's view, else the client area below the row
+  // where bars dock and above its edge. Taken when the palette first shows, once the main
+  // window has its size and its menu and tool bars are laid out.
+  QRect area = MdiClient().geometry();
+  area.moveTopLeft(mapToGlobal(area.topLeft()));
+  if (MdiChildFrame* child = ActiveChildFrame()) {
+    // The document's drawing, below the window's own tool bar.
+    const QWidget* inside = child->View() != nullptr ? static_cast<const QWidget*>(child->View()) : child;
+    area = QRect(inside->mapToGlobal(QPoint(0, 0)), inside->size());
+  } else {
+    area.adjust(0, 28, 0, -4);
+  }
+  const int scroll_bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  const auto size_of = [this](int k) { return Palette(k) != nullptr ? Palette(k)->sizeHint() : QSize(); };
+  const QSize size = size_of(index);
+  const int right_x = area.right() - (size.width() + 4) - scroll_bar;
+  const int bottom_y = area.bottom() - (size.height() + caption) - scroll_bar;
+  switch (index) {
+    case 0: return area.topLeft();
+    case 1: return {right_x, area.top()};
+    case 2: return {right_x, bottom_y};
+    case 3: return {area.left(), bottom_y};
+    default: break;
+  }
+  // The others stand in a row along the top, right of the first.
+  int x = area.left() + size_of(0).width() + 8;
+  for (int k = 4; k < index; ++k) x += size_of(k).width() + 8;
+  return {x, area.top()};
 }
 
 void CMainFrame::FillPalettes() {
@@ -519,6 +526,13 @@ void CMainFrame::TogglePalette(int index) {
   CComponentToolBar* palette = Palette(index);
   if (palette == nullptr) return;
   palette->visible_setting = palette->isVisible() ? 0 : 1;
+  if (palette->visible_setting != 0 && palette_unplaced_[static_cast<size_t>(index)]) {
+    // A palette without a saved place floats over the document area on its first showing.
+    palette_unplaced_[static_cast<size_t>(index)] = false;
+    palette->setFloating(true);
+    palette->move(FirstPalettePlace(index));
+    palette->FollowDockPlace();
+  }
   ShowPaletteBar(*palette, palette->visible_setting != 0);
 }
 

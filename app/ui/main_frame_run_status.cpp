@@ -1,42 +1,116 @@
 #include "app/ui/main_frame_run_status.h"
 
+#include <algorithm>
+
+#include <QTimer>
+
 #include "app/ui/main_frame.h"
 #include "app/ui/main_status_bar.h"
+#include "engine/analysis_runs.h"
 
 bool MainFrameRunStatus::StatusBarShown() const {
   return TheMainFrame != nullptr && TheMainFrame->StatusBar() != nullptr && ::StatusBarShown;
 }
 
 void MainFrameRunStatus::ShowModeText() {
-  RecordingRunStatus::ShowModeText();
   if (TheMainFrame != nullptr) TheMainFrame->ShowModeText();
 }
 
-void MainFrameRunStatus::ShowStatusPrompt(const std::string& text) {
-  RecordingRunStatus::ShowStatusPrompt(text);
-  if (TheMainFrame != nullptr) TheMainFrame->SetStatusText(text);
-}
+void MainFrameRunStatus::ShowStatusPrompt(const std::string& text) { ShowMessageText(text); }
 
 std::string MainFrameRunStatus::StatusText() const {
-  return TheMainFrame != nullptr ? TheMainFrame->GetStatusText() : RecordingRunStatus::StatusText();
+  if (TheMainFrame == nullptr) return text_;
+  // A text kept back is what the pane is about to show.
+  if (text_kept_ && StatusBarShown()) return kept_text_.substr(0, kept_text_.find_first_of("\r\n"));
+  return TheMainFrame->GetStatusText();
 }
 
-void MainFrameRunStatus::SetStatusText(const std::string& text) {
-  RecordingRunStatus::SetStatusText(text);
-  if (TheMainFrame != nullptr) TheMainFrame->SetStatusText(text);
-}
+void MainFrameRunStatus::SetStatusText(const std::string& text) { ShowMessageText(text); }
 
 void MainFrameRunStatus::BeginProgress(int count) {
-  RecordingRunStatus::BeginProgress(count);
+  // The indicator's coming rebuilds the panes: what came before it shows first.
+  ShowKeptChanges();
+  progress_ended_ = false;
   if (TheMainFrame != nullptr) TheMainFrame->BeginProgress(count);
 }
 
 void MainFrameRunStatus::SetProgressPosition(int position) {
-  RecordingRunStatus::SetProgressPosition(position);
-  if (TheMainFrame != nullptr) TheMainFrame->SetProgressPos(position);
+  if (progress_ended_) return;
+  kept_position_ = position;
+  ShowOrKeep();
 }
 
 void MainFrameRunStatus::EndProgress() {
-  RecordingRunStatus::EndProgress();
+  ShowKeptChanges();
+  if (EngineRunInProgress()) {
+    // Another run of the series may follow; the timer removes the indicator if none does.
+    progress_ended_ = true;
+    ArmTimer();
+    return;
+  }
   if (TheMainFrame != nullptr) TheMainFrame->EndProgress();
+}
+
+void MainFrameRunStatus::EndKeptProgress() {
+  if (!progress_ended_ || EngineRunInProgress()) return;
+  progress_ended_ = false;
+  if (TheMainFrame != nullptr) TheMainFrame->EndProgress();
+}
+
+void MainFrameRunStatus::ShowKeptChanges() {
+  if (TheMainFrame == nullptr || (!text_kept_ && !kept_position_)) return;
+  pacer_.Due();
+  if (text_kept_) TheMainFrame->SetStatusText(kept_text_, false);
+  if (kept_position_) TheMainFrame->SetProgressPos(*kept_position_, false);
+  text_kept_ = false;
+  kept_position_.reset();
+  if (CMyStatusBar* bar = TheMainFrame->StatusBar()) {
+    if (repaint_pacer_.Due()) {
+      bar->repaint();
+    } else {
+      bar->update();
+    }
+  }
+}
+
+void MainFrameRunStatus::ShowMessageText(const std::string& text) {
+  if (TheMainFrame == nullptr) {
+    text_ = text;
+    return;
+  }
+  kept_text_.assign(text);
+  text_kept_ = true;
+  // A prompt going away (the end of a run or of a stage) clears the pane at once; after an
+  // analysis an indicator kept for its next run goes with it.
+  if (text.empty()) {
+    ShowKeptChanges();
+    EndKeptProgress();
+  } else {
+    ShowOrKeep();
+  }
+}
+
+void MainFrameRunStatus::ShowOrKeep() {
+  if (pacer_.WouldBeDue()) {
+    ShowKeptChanges();
+  } else {
+    ArmTimer();
+  }
+}
+
+void MainFrameRunStatus::ArmTimer() {
+  if (timer_armed_ || TheMainFrame == nullptr) return;
+  timer_armed_ = true;
+  // The main window is the timer's context: the timer goes with it.
+  const bool changes_kept = text_kept_ || kept_position_;
+  const int wait_ms = changes_kept ? std::max(1, pacer_.MillisecondsUntilDue())
+                                   : static_cast<int>(kBarUpdateSeconds * 1000.0);
+  QTimer::singleShot(wait_ms, TheMainFrame, [this] {
+    timer_armed_ = false;
+    EndKeptProgress();
+    if (!text_kept_ && !kept_position_ && !progress_ended_) return;
+    if (pacer_.WouldBeDue()) ShowKeptChanges();
+    // A run still in progress keeps an ended indicator until it ends or the next run starts.
+    if (text_kept_ || kept_position_ || progress_ended_) ArmTimer();
+  });
 }

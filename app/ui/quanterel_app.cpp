@@ -92,6 +92,7 @@ constexpr int kModalTable = 515;
 constexpr int kAnalysisStartTable = 507;
 constexpr int kAnalysisTable = 506;
 constexpr int kApplicationTable = 500;
+constexpr int kFileCloseCommand = 12507;  // File > Close
 
 int TranslateWith(int table_id, const QKeyEvent& event) {
   const AcceleratorTable* table = FindAcceleratorTable(table_id);
@@ -305,6 +306,12 @@ void CQuanterelApp::FatalStartupError(int message_id, const std::string& text) {
 
 bool CQuanterelApp::PreTranslateKey(QKeyEvent& event, QObject* receiver) {
   if (TheMainFrame != nullptr && !TheMainFrame->IsDestroyed()) {
+    // Ctrl+F4 is the document windows' own key for File Close (no accelerator table holds it):
+    // it closes the active document window when Close is enabled, never under a modal dialog.
+    if (event.key() == Qt::Key_F4 && event.modifiers() == Qt::ControlModifier && ModalDepth == 0) {
+      TheMainFrame->OnCommand(kFileCloseCommand);
+      return true;
+    }
     if (const int id = TranslateAppAccelerators(event); id != 0) {
       // The application's tables are translated for the main window: their commands arrive as
       // menu commands at the main frame.

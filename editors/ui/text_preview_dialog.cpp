@@ -137,7 +137,10 @@ CTextPreviewDlg::CTextPreviewDlg(CCTDraw& view, QWidget* parent)
 bool CTextPreviewDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
   page_ = 0;
+  // The preview fills the work area: maximized, so that its title bar counts inside the area
+  // and the page's foot stays on the screen.
   setGeometry(GetWorkArea());
+  setWindowState(windowState() | Qt::WindowMaximized);
   FitPreviewControl();
   return true;
 }

@@ -18,6 +18,7 @@
 #include "framework/ui/document_host.h"
 #include "framework/ui/file_dialogs.h"
 #include "platform/ui/control_ids.h"
+#include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/modal_run.h"
 
 namespace {
@@ -188,7 +189,7 @@ void ReportNoPrinter(QWidget*) {
 
 bool BeginPrintJob(QPrinter& printer, QPainter& painter, QWidget* owner, QWidget* title_frame) {
   PrintJobState& job = PrintJob();
-  job.documentName = title_frame != nullptr ? title_frame->windowTitle().toStdString().substr(0, 260) : std::string();
+  job.documentName = title_frame != nullptr ? ShownWindowTitle(*title_frame, false).toStdString().substr(0, 260) : std::string();
   BeginBusyCursor();
   if (!PrinterSetup(printer, PrinterUse::kPrint, owner)) {
     // A PDF file name the user declined to give is no missing printer.

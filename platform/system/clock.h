@@ -10,3 +10,23 @@ uint64_t MillisecondTicks();
 
 // MillisecondTicks in seconds (divided by 1000.0), for run and setup times.
 double NowSeconds();
+
+// Paces work worth doing only a few tens of times a second however often a loop asks for it
+// (repainting a status text or a curve while a run goes on): Due is true at its first call and
+// then whenever the interval has passed since it was last true. Reading the monotonic clock
+// costs some tens of nanoseconds, so a loop may ask at every step.
+class UpdatePacer {
+ public:
+  explicit UpdatePacer(double interval_seconds);
+  bool Due();
+  // Whether Due would be true now, without starting a new interval.
+  bool WouldBeDue() const;
+  // The milliseconds until Due is true (0 when it is due now).
+  int MillisecondsUntilDue() const;
+  // Makes the next Due true.
+  void Restart() { next_nanoseconds_ = 0; }
+
+ private:
+  int64_t interval_nanoseconds_;
+  int64_t next_nanoseconds_ = 0;
+};

@@ -7,6 +7,12 @@
 #include "platform/ui/frame_control_bar.h"
 #include "platform/ui/view_widget.h"
 
+QString ShownWindowTitle(const QWidget& window, bool with_mark) {
+  QString title = window.windowTitle();
+  title.replace(QStringLiteral("[*]"), with_mark && window.isWindowModified() ? QStringLiteral("*") : QString());
+  return title;
+}
+
 // The frame's client area once it holds a control bar: the bar along one side, the view in the
 // rest. Laid out by hand because a left bar's width follows the height it is given, which Qt's
 // layouts cannot ask.

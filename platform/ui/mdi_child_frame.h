@@ -12,6 +12,11 @@ class FrameControlBar;
 class FrameClientArea;
 class ViewWidget;
 
+// A window's title as the user reads it in its title bar: the modified placeholder "[*]" becomes
+// "*" while the window is modified and goes otherwise. Without the mark (`with_mark` false) the
+// placeholder always goes: a file name proposed from the title.
+QString ShownWindowTitle(const QWidget& window, bool with_mark = true);
+
 class MdiChildFrame : public QMdiSubWindow, public CommandTarget, public KeyPreTranslator {
  public:
   MdiChildFrame();

@@ -128,7 +128,7 @@ void MdiMainFrame::RebuildWindowList(QMenu& popup) {
   MdiChildFrame* active = ActiveChildFrame();
   int number = 1;
   for (MdiChildFrame* frame : frames) {
-    QAction* item = popup.addAction(QString("&%1 %2").arg(number).arg(frame->windowTitle()));
+    QAction* item = popup.addAction(QString("&%1 %2").arg(number).arg(ShownWindowTitle(*frame)));
     item->setData(kFirstWindowListItem + number - 1);
     item->setProperty("qntr_window_list", true);
     item->setCheckable(true);

@@ -51,6 +51,9 @@ constexpr const char* kAnalysisTitles[] = {"Transient Analysis", "AC Analysis", 
 
 CG2DDraw* SetUpPlotView = nullptr;
 
+// How often a run from the plot window handles the window's events and draws its new points.
+constexpr double kRunEventSeconds = 0.025;
+
 // A number of a legend: two digits in the engineering form, without the blank an unscaled
 // number ends in.
 std::string LegendNumber(double v) {
@@ -81,7 +84,8 @@ class PlotRunResults : public AnalysisRunResults {
     DrawContext dc;
     view_.GetWindowDC(dc);
     if (view_.LayoutGraphs(dc)) view_.DrawTitleLine(dc, false);
-    view_.ShowDrawing();
+    // Only the title line changed (the analysis's beginning drew the rest).
+    view_.ShowDrawing(view_.TitleLineRect());
   }
   void AcceptPoint(double x, std::span<const double> values) override {
     AnalysisRunResults::AcceptPoint(x, values);
@@ -154,9 +158,15 @@ class PlotRunStatus : public RunStatus {
     const KeepFloatingPointFlags keep;
     outer_.EndProgress();
   }
+  // The window's events (and with them the new points' drawing) are handled a few tens of times
+  // a second, however often the run polls: each round costs far more than a Newton iteration,
+  // and a key waits no longer than one interval.
   int PollKeyPress() override {
-    const KeepFloatingPointFlags keep;
-    QApplication::processEvents(QEventLoop::AllEvents);
+    if (events_.Due()) {
+      const KeepFloatingPointFlags keep;
+      view_.DrawNewPoints();
+      QApplication::processEvents(QEventLoop::AllEvents);
+    }
     return view_.TakeRunKey();
   }
   double NowSeconds() override { return outer_.NowSeconds(); }
@@ -164,6 +174,7 @@ class PlotRunStatus : public RunStatus {
  private:
   CG2DDraw& view_;
   RunStatus& outer_;
+  UpdatePacer events_{kRunEventSeconds};
 };
 
 // The circuit window's side of the analysis, with the analysis window of this plot view.

@@ -188,7 +188,10 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
   };
   const auto add_combo = [&](int id, const char* label, std::initializer_list<const char*> items) {
     QComboBox* combo = new_combo(id, items);
-    options->addWidget(new QLabel(label, this), option_row, 0);
+    // The label's mnemonic moves to its list, and shows underlined rather than as "&".
+    auto* text = new QLabel(label, this);
+    text->setBuddy(combo);
+    options->addWidget(text, option_row, 0);
     options->addWidget(combo, option_row++, 1);
     return combo;
   };

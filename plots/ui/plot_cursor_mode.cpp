@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
 
@@ -13,6 +14,7 @@
 #include "plots/digital_value_text.h"
 #include "plots/plot_scaling.h"
 #include "plots/ui/cursor_goto_sheet.h"
+#include "plots/ui/plot_tools.h"
 #include "plots/ui/plot_view.h"
 
 namespace {
@@ -320,6 +322,22 @@ bool CAPDraw::MouseToCursor(Qt::MouseButtons buttons, const QPoint& point) {
   const std::optional<int32_t> found = FindCursorValue(*data, graph, value, 0, k.offset, std::max(0, k.run), x);
   if (!found) return false;
   MoveCursorTo(graph, cursor, *found, x);
+  return true;
+}
+
+bool PlotCursorTool::Press(QMouseEvent& event) {
+  const QPoint at = event.position().toPoint();
+  // The graph under the press becomes current first.
+  const int graph = view_.GraphAtPoint(at);
+  if (graph >= 0 && graph != view_.CurrentGraph()) view_.SetCurrentGraph(graph);
+  view_.MouseToCursor(event.buttons(), at);
+  return true;
+}
+
+bool PlotCursorTool::Move(QMouseEvent& event) {
+  if ((event.buttons() & (Qt::LeftButton | Qt::RightButton)) != 0) {
+    view_.MouseToCursor(event.buttons(), event.position().toPoint());
+  }
   return true;
 }
 

@@ -5,12 +5,15 @@
 // the curves through zooms) or, outside every graph, to the window.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <QMouseEvent>
 #include <QRubberBand>
 
 #include "framework/ui/draw_context.h"
+#include "plots/ui/plot_tools.h"
 #include "plots/ui/plot_view.h"
 
 namespace {
@@ -27,13 +30,6 @@ constexpr PlotDrawingMode kPlotDrawingModes[] = {
 
 // The pixels beyond a plot's edge where a point kept on that side stands.
 constexpr int kPolygonSideDistance = 100;
-
-uint16_t ShapeKindOfMode(int mode) {
-  for (const PlotDrawingMode& row : kPlotDrawingModes) {
-    if (row.mode == mode) return row.kind;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -65,86 +61,129 @@ QPoint CANDraw::PolygonPointToScreen(const PlotObject& object, const PlotPolygon
   return pixel;
 }
 
-bool CANDraw::IsDrawingPlotPolygon() const {
-  return mode == kModePolygon && polygonObject_ >= 0 && static_cast<size_t>(polygonObject_) < plotObjects.size();
+PlotTools::PlotTools(CANDraw& view) : select(view), text(view), polygon(view) {
+  for (const PlotDrawingMode& row : kPlotDrawingModes) {
+    shapes.emplace_back(row.mode, std::make_unique<PlotShapeTool>(view, row.kind));
+  }
 }
 
-bool CANDraw::DrawingPress(QMouseEvent& event) {
+PlotMouseTool* PlotTools::Drawing(int mode) {
+  if (mode == kModePolygon) return &polygon;
+  for (const auto& [shape_mode, tool] : shapes) {
+    if (shape_mode == mode) return tool.get();
+  }
+  return nullptr;
+}
+
+CANDraw::~CANDraw() = default;
+
+PlotTools& CANDraw::Tools() {
+  if (tools_ == nullptr) tools_ = std::make_unique<PlotTools>(*this);
+  return *tools_;
+}
+
+PlotMouseTool* CANDraw::DrawingTool() { return Tools().Drawing(mode); }
+
+bool PlotSelectTool::Press(QMouseEvent& event) {
+  if (event.button() != Qt::LeftButton) return false;
+  view_.EditPlotObjectAt(event.position().toPoint());
+  return true;
+}
+
+bool PlotTextTool::Press(QMouseEvent& event) {
+  if (event.button() != Qt::LeftButton) return false;
   const QPoint at = event.position().toPoint();
-  if (mode == kModePolygon) {
-    if (event.button() == Qt::RightButton) {
-      if (IsDrawingPlotPolygon()) ClosePlotPolygon();
-      return true;
-    }
-    if (event.button() != Qt::LeftButton) return true;
-    if (!IsDrawingPlotPolygon()) {
-      polygonObject_ = CreatePlotObject(kPlotPolygon, GraphAtPoint(at), at, at);
-      PlotObject& polygon = plotObjects[static_cast<size_t>(polygonObject_)];
-      polygon.points.clear();
-      polygon.points.push_back(PolygonPointFromScreen(polygon, at));
-    } else {
-      PlotObject& polygon = plotObjects[static_cast<size_t>(polygonObject_)];
-      polygon.points.push_back(PolygonPointFromScreen(polygon, at));
-    }
-    InvalidateAll();
+  view_.PlacePlotTag(at, view_.GraphAtPoint(at));
+  return true;
+}
+
+bool PlotPolygonTool::Drawing() const {
+  return view_.mode == kModePolygon && object_ >= 0 && static_cast<size_t>(object_) < view_.plotObjects.size();
+}
+
+bool PlotPolygonTool::Press(QMouseEvent& event) {
+  const QPoint at = event.position().toPoint();
+  if (event.button() == Qt::RightButton) {
+    if (Drawing()) Close();
     return true;
   }
-  if (ShapeKindOfMode(mode) == 0) return false;
   if (event.button() != Qt::LeftButton) return true;
-  pressPoint_ = at;
-  pressedGraph_ = GraphAtPoint(at);
-  if (shapeBand_ == nullptr) shapeBand_ = new QRubberBand(QRubberBand::Rectangle, this);
-  shapeBand_->setGeometry(QRect(at, QSize()));
-  shapeBand_->show();
+  std::vector<PlotObject>& objects = view_.plotObjects;
+  if (!Drawing()) {
+    object_ = view_.CreatePlotObject(kPlotPolygon, view_.GraphAtPoint(at), at, at);
+    PlotObject& polygon = objects[static_cast<size_t>(object_)];
+    polygon.points.clear();
+    polygon.points.push_back(view_.PolygonPointFromScreen(polygon, at));
+  } else {
+    PlotObject& polygon = objects[static_cast<size_t>(object_)];
+    polygon.points.push_back(view_.PolygonPointFromScreen(polygon, at));
+  }
+  view_.InvalidateAll();
   return true;
 }
 
-bool CANDraw::DrawingMove(QMouseEvent& event) {
-  if (shapeBand_ == nullptr || !shapeBand_->isVisible()) return false;
-  shapeBand_->setGeometry(QRect(pressPoint_, event.position().toPoint()).normalized());
+bool PlotPolygonTool::DoubleClick(QMouseEvent& event) {
+  if (event.button() != Qt::LeftButton) return false;
+  // The double click's first press added the last point already.
+  Close();
   return true;
 }
 
-bool CANDraw::DrawingRelease(QMouseEvent& event) {
-  if (shapeBand_ == nullptr || !shapeBand_->isVisible() || event.button() != Qt::LeftButton) return false;
-  shapeBand_->hide();
-  const QPoint at = event.position().toPoint();
-  const uint16_t kind = ShapeKindOfMode(mode);
-  // A click without a drag draws nothing.
-  if (kind == 0 || (std::abs(at.x() - pressPoint_.x()) < 2 && std::abs(at.y() - pressPoint_.y()) < 2)) return true;
-  CreatePlotObject(kind, pressedGraph_, pressPoint_, at);
-  pressedGraph_ = -1;
-  PlotObjectsChanged();
-  InvalidateAll();
-  return true;
-}
-
-void CANDraw::ClosePlotPolygon() {
-  if (!IsDrawingPlotPolygon()) return;
-  PlotObject& polygon = plotObjects[static_cast<size_t>(polygonObject_)];
-  polygonObject_ = -1;
+void PlotPolygonTool::Close() {
+  if (!Drawing()) return;
+  std::vector<PlotObject>& objects = view_.plotObjects;
+  PlotObject& polygon = objects[static_cast<size_t>(object_)];
+  object_ = -1;
   if (polygon.points.size() < 2) {
     // A single point is no polygon.
-    plotObjects.erase(plotObjects.begin() + (&polygon - plotObjects.data()));
-    InvalidateAll();
+    objects.erase(objects.begin() + (&polygon - objects.data()));
+    view_.InvalidateAll();
     return;
   }
   polygon.points.push_back(polygon.points.front());
   polygon.firstPointRepeated = true;
-  PlotObjectsChanged();
-  InvalidateAll();
+  view_.PlotObjectsChanged();
+  view_.InvalidateAll();
+}
+
+bool PlotShapeTool::Press(QMouseEvent& event) {
+  if (event.button() != Qt::LeftButton) return true;
+  const QPoint at = event.position().toPoint();
+  pressPoint_ = at;
+  pressedGraph_ = view_.GraphAtPoint(at);
+  if (band_ == nullptr) band_ = new QRubberBand(QRubberBand::Rectangle, &view_);
+  band_->setGeometry(QRect(at, QSize()));
+  band_->show();
+  return true;
+}
+
+bool PlotShapeTool::Dragging() const { return band_ != nullptr && band_->isVisible(); }
+
+bool PlotShapeTool::Move(QMouseEvent& event) {
+  if (!Dragging()) return false;
+  band_->setGeometry(QRect(pressPoint_, event.position().toPoint()).normalized());
+  return true;
+}
+
+bool PlotShapeTool::Release(QMouseEvent& event) {
+  if (!Dragging() || event.button() != Qt::LeftButton) return false;
+  band_->hide();
+  const QPoint at = event.position().toPoint();
+  // A click without a drag draws nothing.
+  if (std::abs(at.x() - pressPoint_.x()) < 2 && std::abs(at.y() - pressPoint_.y()) < 2) return true;
+  view_.CreatePlotObject(kind_, pressedGraph_, pressPoint_, at);
+  pressedGraph_ = -1;
+  view_.PlotObjectsChanged();
+  view_.InvalidateAll();
+  return true;
 }
 
 void CANDraw::SetMode(int new_mode) {
-  if (new_mode != kModePolygon) ClosePlotPolygon();
+  if (new_mode != kModePolygon) Tools().polygon.Close();
   CDraw::SetMode(new_mode);
 }
 
 void CANDraw::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (mode == kModePolygon && event->button() == Qt::LeftButton) {
-    // The double click's first press added the last point already.
-    ClosePlotPolygon();
-    return;
-  }
+  if (PlotMouseTool* tool = DrawingTool(); tool != nullptr && tool->DoubleClick(*event)) return;
   CDraw::mouseDoubleClickEvent(event);
 }

@@ -24,6 +24,7 @@
 #include "framework/ui/style_pickers.h"
 #include "plots/digital_value_text.h"
 #include "plots/ui/analysis_text_sheet.h"
+#include "plots/ui/plot_tools.h"
 #include "plots/ui/plot_view.h"
 
 namespace {
@@ -71,7 +72,7 @@ void CAPDraw::InstallPlotObjectCommands() {
   MapCommandRange(kCommandTagHorizontal, kCommandTagVertical, [this](int command) { TagCursorSpan(command); });
   MapUpdateRange(kCommandTagLeftCursor, kCommandTagVertical, cursor_ready);
   MapCommand(kCommandDeleteAllObjects, [this](int) {
-    polygonObject_ = -1;
+    Tools().polygon.Forget();
     if (DeletePlotObjects(plotObjects, analysisKind) == 0) return;
     PlotObjectsChanged();
     InvalidateAll();
@@ -451,7 +452,7 @@ void CANDraw::SaveViewForUndo() {
 
 void CANDraw::SwapSavedView() {
   std::swap(plotObjects, undoObjects_);
-  polygonObject_ = -1;
+  Tools().polygon.Forget();
   PlotObjectsChanged();
   CDraw::SwapSavedView();
 }

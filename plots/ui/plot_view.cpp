@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include "framework/ui/draw_context.h"
 #include "plots/digital_value_text.h"
 #include "plots/plot_scaling.h"
+#include "plots/ui/plot_tools.h"
 
 namespace {
 
@@ -105,6 +107,8 @@ CAPDraw::CAPDraw() {
   InstallCursorCommands();
   InstallZoomCommands();
   InstallPlotObjectCommands();
+  cursorTool_ = std::make_unique<PlotCursorTool>(*this);
+  zoomTool_ = std::make_unique<PlotZoomTool>(*this);
   // The X tags of the left and right cursor, their Y tags, their "X,Y" tags.
   for (int i = 0; i < 6; ++i) trackers[static_cast<size_t>(i)].Init(this, i / 2, i % 2);
 }
@@ -413,6 +417,9 @@ int CAPDraw::RedrawAll() {
 }
 
 void CAPDraw::OnDraw(DrawContext& dc) {
+  // The view's image drawn afresh holds every stored point (or, while the graphs are rebuilt,
+  // none that a run drew before either).
+  if (dc.Painter().device() == static_cast<const QPaintDevice*>(&Image())) PassNotedPoints();
   if (data == nullptr || data->PlottedGraphCount() == 0) return;
   PaintGraphs(dc, -1);
 }
@@ -745,6 +752,19 @@ void CAPDraw::DrawGraphLabels(DrawContext& dc, bool values, int group) {
 
 std::string CAPDraw::GetGraphLabel(bool, bool) const { return title; }
 
+QRect CAPDraw::TitleLineRect() const {
+  if (data == nullptr || layouts_.size() != data->Graphs().size()) return {};
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  for (size_t i = 0; i < graphs.size(); ++i) {
+    if (Plotted(graphs[i]) && graphs[i].plotGroup == 1) {
+      const GraphLayout& layout = layouts_[i];
+      return QRect(QPoint(layout.plot.left(), LayoutRect().top() + lineHeight / 14),
+                   QPoint(layout.plot.right(), layout.plot.top() - 1));
+    }
+  }
+  return {};
+}
+
 void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
   if (data == nullptr || layouts_.size() != data->Graphs().size()) return;
   const std::vector<AnalysisGraph>& graphs = data->Graphs();
@@ -756,9 +776,8 @@ void CAPDraw::DrawTitleLine(DrawContext& dc, bool range) {
     }
   }
   if (first == graphs.size()) return;
-  const GraphLayout& layout = layouts_[first];
   QPainter& p = dc.Painter();
-  const QRect box(QPoint(layout.plot.left(), LayoutRect().top() + lineHeight / 14), QPoint(layout.plot.right(), layout.plot.top() - 1));
+  const QRect box = TitleLineRect();
   if (dc.IsDisplay()) p.fillRect(box, ColorSlotColor(backgroundSlot));
   std::string label = GetGraphLabel(true, range);
   const std::string date = FormatDateTime(false);
@@ -963,6 +982,7 @@ void CAPDraw::DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, 
 }
 
 void CAPDraw::BeginRunDrawing() {
+  DrawNewPoints();
   for (GraphLayout& layout : layouts_) layout.xWentBack = false;
 }
 
@@ -970,32 +990,74 @@ void CAPDraw::PointStored(int graph, bool force) {
   if (data == nullptr || painting || plottingStopped || static_cast<size_t>(graph) >= layouts_.size()) return;
   const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   if ((g.flags & kGraphPlot) == 0 || g.hidden) return;
-  const KeepFloatingPointFlags keep;
-  GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
-  layout.currentX = MapValueToPixel(layout.x, g.currentX);
-  layout.currentY = g.digital ? DigitalStateCode(g.currentY) : MapValueToPixel(layout.y, g.currentY);
-  layout.currentValue = g.currentY;
-  // What the new segment may cover: the rectangle between the two points (an analog line), the
-  // graph's plot otherwise (digital levels, bus texts, stems, tokens).
-  QRect dirty = layout.plot.adjusted(-2, -2, 3, 3);
-  const bool plain_line = !g.digital && (g.compiledY.featureFlags & kExprFlagDsp) == 0 &&
-                          (DisplayOptions() & kDisplayTokens) == 0;
-  if (plain_line) {
-    dirty = QRect(QPoint(layout.previousX, layout.previousY), QPoint(layout.currentX, layout.currentY))
-                .normalized()
-                .adjusted(-4, -4, 4, 4)
-                .intersected(dirty);
+  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
+  NotedPoint point;
+  point.graph = graph;
+  point.force = force;
+  point.pointIndex = data->PointIndex();
+  {
+    const KeepFloatingPointFlags keep;
+    point.x = MapValueToPixel(layout.x, g.currentX);
+    point.y = g.digital ? DigitalStateCode(g.currentY) : MapValueToPixel(layout.y, g.currentY);
   }
-  DrawContext dc;
-  GetWindowDC(dc);
-  DrawNewSegment(dc, graph, force);
-  ShowDrawing(dirty);
+  point.value = g.currentY;
+  notedPoints_.push_back(point);
+  if (notedPoints_.size() >= kNotedPointLimit) DrawNewPoints();
 }
 
-void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force) {
+void CAPDraw::DrawNewPoints() {
+  if (notedPoints_.empty()) return;
+  if (data == nullptr || plottingStopped) {
+    notedPoints_.clear();
+    return;
+  }
+  const KeepFloatingPointFlags keep;
+  DrawContext dc;
+  GetWindowDC(dc);
+  const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  QRect dirty;
+  for (const NotedPoint& point : notedPoints_) {
+    const auto graph = static_cast<size_t>(point.graph);
+    if (graph >= layouts_.size() || graph >= graphs.size()) continue;
+    const AnalysisGraph& g = graphs[graph];
+    GraphLayout& layout = layouts_[graph];
+    layout.currentX = point.x;
+    layout.currentY = point.y;
+    layout.currentValue = point.value;
+    // What the new segment may cover: the rectangle between the two points (an analog line),
+    // the graph's plot otherwise (digital levels, bus texts, stems, tokens).
+    QRect covered = layout.plot.adjusted(-2, -2, 3, 3);
+    const bool plain_line = !g.digital && (g.compiledY.featureFlags & kExprFlagDsp) == 0 &&
+                            (DisplayOptions() & kDisplayTokens) == 0;
+    if (plain_line) {
+      covered = QRect(QPoint(layout.previousX, layout.previousY), QPoint(layout.currentX, layout.currentY))
+                    .normalized()
+                    .adjusted(-4, -4, 4, 4)
+                    .intersected(covered);
+    }
+    DrawNewSegment(dc, point.graph, point.force, point.pointIndex);
+    dirty |= covered;
+  }
+  notedPoints_.clear();
+  dc.Attach(nullptr);
+  if (!dirty.isEmpty()) ShowDrawing(dirty);
+}
+
+void CAPDraw::PassNotedPoints() {
+  for (const NotedPoint& point : notedPoints_) {
+    const auto graph = static_cast<size_t>(point.graph);
+    if (graph >= layouts_.size()) continue;
+    GraphLayout& layout = layouts_[graph];
+    layout.currentX = layout.previousX = point.x;
+    layout.currentY = layout.previousY = point.y;
+    layout.currentValue = layout.previousValue = point.value;
+  }
+  notedPoints_.clear();
+}
+
+void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force, int32_t index) {
   const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
-  const int index = data->PointIndex();
   const bool first = index == 0 && !force;
   int y0 = layout.previousY;
   double value0 = layout.previousValue;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cfenv>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,11 @@
 #include "plots/ui/cursor_trackers.h"
 
 class DrawContext;
+class PlotCursorTool;
+class PlotMouseTool;
+class PlotTools;
+class PlotZoomTool;
 class QMouseEvent;
-class QRubberBand;
 
 // Display options of an analysis kind's option word.
 constexpr uint32_t kDisplayDataPoints = 0x01;
@@ -73,6 +77,7 @@ class CANFrame : public CMDIFrame {
 class CANDraw : public CDraw {
  public:
   CANDraw();
+  ~CANDraw() override;
 
   // The analysis kind the view shows (0 transient, 1 AC, 2 DC).
   int analysisKind = 0;
@@ -142,19 +147,13 @@ class CANDraw : public CDraw {
   void SaveViewForUndo() override;
   void SwapSavedView() override;
 
-  // ---- Drawing objects with the mouse (plot_drawing_modes.cpp): in the Line, Ellipse,
-  // Rectangle, Diamond, Arc and Pie modes a left-button drag draws the shape between the press
-  // and the release, anchored to the graph under the press (the window when none); in the
-  // polygon mode each left click adds a point, and a double click or the right button closes it.
-  // Each returns whether it handled the event.
-  bool DrawingPress(QMouseEvent& event);
-  bool DrawingMove(QMouseEvent& event);
-  bool DrawingRelease(QMouseEvent& event);
-  // Ends the polygon being drawn: the first point is appended again and the polygon is drawn.
-  void ClosePlotPolygon();
+  // ---- The mouse modes as tools (plot_tools.h): the drawing modes' tools (Line, Ellipse,
+  // Rectangle, Diamond, Arc, Pie, Polygon), Select and Text, made with the first use.
+  PlotTools& Tools();
+  // The drawing tool of the current mode; null in the other modes.
+  PlotMouseTool* DrawingTool();
   // Leaving the polygon mode ends the polygon being drawn.
   void SetMode(int new_mode) override;
-  bool IsDrawingPlotPolygon() const;
   // A polygon point from a pixel, in the units of the object's graph: a coordinate beyond the
   // plot's side keeps only that side (1 left or bottom, 2 right or top). And back to pixels: a
   // side gives the pixel 100 beyond that edge of the plot, whatever the zoom.
@@ -176,14 +175,9 @@ class CANDraw : public CDraw {
   void DrawPlotObject(DrawContext& dc, PlotObject& object);
   QFont PlotObjectFont(const PlotObject& object) const;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
-  // The shape being dragged in a drawing mode, and the polygon being drawn (its index; -1 none).
-  QRubberBand* shapeBand_ = nullptr;
-  int polygonObject_ = -1;
-  // Where the left button went down, and the graph under it.
-  QPoint pressPoint_;
-  int pressedGraph_ = -1;
 
  private:
+  std::unique_ptr<PlotTools> tools_;
   void ToggleDisplayOption(uint32_t bit);
   // The objects as they were before the last action Undo takes back.
   std::vector<PlotObject> undoObjects_;
@@ -257,6 +251,8 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void DrawScales(DrawContext& dc, int group);
   void DrawGraphLabels(DrawContext& dc, bool values, int group);
   virtual void DrawTitleLine(DrawContext& dc, bool range);
+  // Where the title line is drawn: above the first plot of group 1 (empty when there is none).
+  QRect TitleLineRect() const;
   // The title of the view, with the temperature and step legends when asked for.
   virtual std::string GetGraphLabel(bool with_legend, bool range) const;
   // Draws every stored point of every plotted graph of a group (-1: all).
@@ -349,8 +345,15 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void TagCursorPoint(int cursor);
   void TagCursorSpan(int command);
 
-  // ---- Point by point.
+  // ---- Point by point. A stored point is noted, not drawn: opening a painter and asking for a
+  // repaint at every point would cost the run more than its arithmetic. The noted segments are
+  // drawn in one go by DrawNewPoints, which the run's key polls call a few tens of times a
+  // second, and at the end of each run, segment by segment as they would have been drawn one at
+  // a time.
   void PointStored(int graph, bool force) override;
+  void RunEnded() override { DrawNewPoints(); }
+  // Draws the segments noted since the last call and asks for the repaint of what they cover.
+  void DrawNewPoints();
   // Before each run: every graph starts a new line.
   void BeginRunDrawing();
 
@@ -389,7 +392,9 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   bool plottingStopped = false;
 
  protected:
-  void DrawNewSegment(DrawContext& dc, int graph, bool force);
+  // The graph's segment from its previous point to its current one (index: the run's point
+  // index when the current point was stored).
+  void DrawNewSegment(DrawContext& dc, int graph, bool force, int32_t index);
   // One segment of a graph from (x0, y0) to (x1, y1) (for a digital graph y0 and y1 are state
   // codes, and a bus's section holds `previous_value`).
   void DrawGraphPart(DrawContext& dc, int graph, int x0, int y0, int x1, int y1, bool draw, bool point,
@@ -425,11 +430,14 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void DrawDeltaTag(DrawContext& dc, const PlotObject& object, QRect* bounds);
   void wheelEvent(QWheelEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // The tool of the mode for a mouse event (plot_view_input.cpp); null when none takes it.
+  PlotMouseTool* ModeTool(const QMouseEvent& event);
   // The shown scales before the last zoom (minimum X, Y, maximum X, Y per graph).
   std::vector<std::array<double, 4>> savedScales_;
-  // A left-button drag in Scale mode: its box and where it began; a right-button drag pans.
-  QRubberBand* zoomBox_ = nullptr;
-  QPoint lastPoint_;
+  // The Cursor and Scale modes' tools, and the tool that took the last press.
+  std::unique_ptr<PlotCursorTool> cursorTool_;
+  std::unique_ptr<PlotZoomTool> zoomTool_;
+  PlotMouseTool* pressedTool_ = nullptr;
   void DrawGraphCursors(DrawContext& dc, int graph);
   void DrawCursorTitles(DrawContext& dc, int graph);
   void DrawCursorValues(DrawContext& dc, int graph, int axis);
@@ -439,4 +447,20 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   std::vector<GraphLayout> layouts_;
   int groupCount_ = 0;
   int currentGraph_ = 0;
+
+  // A stored point not drawn yet: its graph, its pixel (for a digital graph the state code) and
+  // value, and the run's point index when it was stored.
+  struct NotedPoint {
+    int graph = 0;
+    bool force = false;
+    int32_t pointIndex = 0;
+    int x = 0, y = 0;
+    double value = 0.0;
+  };
+  std::vector<NotedPoint> notedPoints_;
+  // Past this many noted points they are drawn at once, so that a run that polls no keys keeps
+  // no more than this many.
+  static constexpr size_t kNotedPointLimit = 1 << 16;
+  // A full repaint draws every stored point: the noted ones only move the lines' ends on.
+  void PassNotedPoints();
 };

@@ -2,16 +2,16 @@
 // mode the arrows step the cursors and the buttons move them; in Scale mode a left-button drag
 // draws the box to zoom to and a right-button drag pans; Ctrl with the wheel, the keypad's plus
 // and minus, the arrows and Home zoom, pan and restore the scales, Ctrl+Z takes the last change
-// back. The drawing modes draw the plot's shapes (plot_drawing_modes.cpp). Nothing of the mouse
-// counts while a run draws.
+// back. The mouse goes to the tool of the mode (plot_tools.h). Nothing of the mouse counts while
+// a run draws.
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QRubberBand>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include "plots/plot_zoom.h"
 #include "plots/ui/cursor_goto_sheet.h"
+#include "plots/ui/plot_tools.h"
 #include "plots/ui/plot_view.h"
 
 void CAPDraw::keyPressEvent(QKeyEvent* event) {
@@ -80,44 +80,25 @@ void CAPDraw::keyPressEvent(QKeyEvent* event) {
   CANDraw::keyPressEvent(event);
 }
 
+PlotMouseTool* CAPDraw::ModeTool(const QMouseEvent& event) {
+  const bool control = (event.modifiers() & Qt::ControlModifier) != 0;
+  if (mode == kModeCursor && !control) return cursorTool_.get();
+  const bool shift_control = (event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) ==
+                             (Qt::ShiftModifier | Qt::ControlModifier);
+  if (event.button() == Qt::LeftButton && (mode == kModeSelect || shift_control)) return &Tools().select;
+  if (event.button() == Qt::LeftButton && mode == kModeText) return &Tools().text;
+  if (PlotMouseTool* drawing = DrawingTool(); drawing != nullptr) return drawing;
+  // Ctrl in Cursor mode makes the mouse zoom and pan as in Scale mode.
+  if (mode == kModeScale || mode == kModeCursor) return zoomTool_.get();
+  return nullptr;
+}
+
 void CAPDraw::mousePressEvent(QMouseEvent* event) {
   if (running || data == nullptr || data->PlottedGraphCount() == 0) return;
   setFocus();
-  const QPoint at = event->position().toPoint();
-  const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
-  const int graph = GraphAtPoint(at);
-  if (mode == kModeCursor && !control) {
-    // The graph under the press becomes current first.
-    if (graph >= 0 && graph != CurrentGraph()) SetCurrentGraph(graph);
-    MouseToCursor(event->buttons(), at);
-    return;
-  }
-  const bool shift_control = (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) ==
-                             (Qt::ShiftModifier | Qt::ControlModifier);
-  if (event->button() == Qt::LeftButton && (mode == kModeSelect || shift_control)) {
-    EditPlotObjectAt(at);
-    return;
-  }
-  if (event->button() == Qt::LeftButton && mode == kModeText) {
-    PlacePlotTag(at, graph);
-    return;
-  }
-  if (DrawingPress(*event)) return;
-  if (mode != kModeScale && mode != kModeCursor) {
-    CANDraw::mousePressEvent(event);
-    return;
-  }
-  pressPoint_ = at;
-  lastPoint_ = at;
-  if (event->button() == Qt::RightButton) {
-    SaveScales();
-    return;
-  }
-  if (event->button() != Qt::LeftButton || graph < 0) return;
-  pressedGraph_ = graph;
-  if (zoomBox_ == nullptr) zoomBox_ = new QRubberBand(QRubberBand::Rectangle, this);
-  zoomBox_->setGeometry(QRect(at, QSize()));
-  zoomBox_->show();
+  pressedTool_ = ModeTool(*event);
+  if (pressedTool_ != nullptr && pressedTool_->Press(*event)) return;
+  CANDraw::mousePressEvent(event);
 }
 
 void CAPDraw::mouseMoveEvent(QMouseEvent* event) {
@@ -132,31 +113,20 @@ void CAPDraw::mouseMoveEvent(QMouseEvent* event) {
       QToolTip::showText(event->globalPosition().toPoint(), QString::fromStdString(tip), this);
     }
   }
-  if (zoomBox_ != nullptr && zoomBox_->isVisible()) {
-    zoomBox_->setGeometry(QRect(pressPoint_, at).normalized());
+  // A drag in progress (a zoom box, a shape) follows the mouse whatever the mode is now.
+  if (pressedTool_ != nullptr && pressedTool_->Dragging()) {
+    pressedTool_->Move(*event);
     return;
   }
-  if (DrawingMove(*event)) return;
-  if (mode == kModeCursor && (event->modifiers() & Qt::ControlModifier) == 0) {
-    if ((event->buttons() & (Qt::LeftButton | Qt::RightButton)) != 0) MouseToCursor(event->buttons(), at);
-    return;
-  }
-  if ((event->buttons() & Qt::RightButton) != 0 && at != lastPoint_) {
-    if (PanByDrag(at, lastPoint_)) lastPoint_ = at;
-    return;
-  }
+  if (PlotMouseTool* tool = ModeTool(*event); tool != nullptr && tool->Move(*event)) return;
+  // A right-button drag pans in every mode whose tool does not take it.
+  if (zoomTool_->Pan(*event)) return;
   CANDraw::mouseMoveEvent(event);
 }
 
 void CAPDraw::mouseReleaseEvent(QMouseEvent* event) {
   if (running || data == nullptr) return;
-  if (zoomBox_ != nullptr && zoomBox_->isVisible() && event->button() == Qt::LeftButton) {
-    zoomBox_->hide();
-    ZoomToBox(pressPoint_, event->position().toPoint(), pressedGraph_);
-    pressedGraph_ = -1;
-    return;
-  }
-  if (DrawingRelease(*event)) return;
+  if (pressedTool_ != nullptr && pressedTool_->Dragging() && pressedTool_->Release(*event)) return;
   CANDraw::mouseReleaseEvent(event);
 }
 

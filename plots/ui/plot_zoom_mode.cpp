@@ -1,11 +1,13 @@
 // Zooming and panning the 2D plot view: the Scope menu's commands and keys, the wheel with Ctrl,
 // a box dragged in Scale mode and a right-button drag. Each change saves the scales it replaces
 // first, so that Undo (Ctrl+Z) goes back and Undo again forward.
+#include <QMouseEvent>
 #include <QRubberBand>
 
 #include "framework/ui/draw_context.h"
 #include "plots/plot_scaling.h"
 #include "plots/plot_zoom.h"
+#include "plots/ui/plot_tools.h"
 #include "plots/ui/plot_view.h"
 
 namespace {
@@ -125,5 +127,45 @@ bool CAPDraw::PanByDrag(const QPoint& current, const QPoint& previous) {
     }
   }
   InvalidateAll();
+  return true;
+}
+
+bool PlotZoomTool::Press(QMouseEvent& event) {
+  const QPoint at = event.position().toPoint();
+  pressPoint_ = at;
+  lastPoint_ = at;
+  if (event.button() == Qt::RightButton) {
+    view_.SaveScales();
+    return true;
+  }
+  const int graph = view_.GraphAtPoint(at);
+  if (event.button() != Qt::LeftButton || graph < 0) return true;
+  pressedGraph_ = graph;
+  if (box_ == nullptr) box_ = new QRubberBand(QRubberBand::Rectangle, &view_);
+  box_->setGeometry(QRect(at, QSize()));
+  box_->show();
+  return true;
+}
+
+bool PlotZoomTool::Dragging() const { return box_ != nullptr && box_->isVisible(); }
+
+bool PlotZoomTool::Move(QMouseEvent& event) {
+  if (!Dragging()) return false;
+  box_->setGeometry(QRect(pressPoint_, event.position().toPoint()).normalized());
+  return true;
+}
+
+bool PlotZoomTool::Release(QMouseEvent& event) {
+  if (!Dragging() || event.button() != Qt::LeftButton) return false;
+  box_->hide();
+  view_.ZoomToBox(pressPoint_, event.position().toPoint(), pressedGraph_);
+  pressedGraph_ = -1;
+  return true;
+}
+
+bool PlotZoomTool::Pan(QMouseEvent& event) {
+  const QPoint at = event.position().toPoint();
+  if ((event.buttons() & Qt::RightButton) == 0 || at == lastPoint_) return false;
+  if (view_.PanByDrag(at, lastPoint_)) lastPoint_ = at;
   return true;
 }

@@ -104,8 +104,9 @@ void CG2DDraw::AnimationWait() {
   const int abort_flag = context.abortFlag;
   const int fault_kind = context.mathFaultKind;
   CurrentRunStatus().ShowStatusPrompt(StringText(animateWaitMode == 1 ? kWaitForKeyText : kWaitForDelayText));
-  // The schematic shows the values of the point just accepted.
+  // The schematic shows the values of the point just accepted, the plot the curve up to it.
   circuitView->update();
+  DrawNewPoints();
   animationWaiting_ = true;
   animationKey_ = 0;
   QElapsedTimer clock;

@@ -19,6 +19,7 @@
 #include "framework/ui/draw_context.h"
 #include "framework/ui/font_ui.h"
 #include "plots/digital_value_text.h"
+#include "plots/ui/plot_tools.h"
 #include "specialplots/ui/graph3d_window.h"
 
 namespace {
@@ -68,7 +69,7 @@ void CG3DDraw::mousePressEvent(QMouseEvent* event) {
     PlacePlotTag(at, -1);
     return;
   }
-  if (DrawingPress(*event)) return;
+  if (PlotMouseTool* tool = DrawingTool(); tool != nullptr && tool->Press(*event)) return;
   CANDraw::mousePressEvent(event);
 }
 
@@ -115,7 +116,7 @@ void CG3DDraw::mouseMoveEvent(QMouseEvent* event) {
     moveBand_->show();
     return;
   }
-  if (DrawingMove(*event)) return;
+  if (PlotMouseTool* tool = DrawingTool(); tool != nullptr && tool->Move(*event)) return;
   // A cursor follows the mouse while its button is held.
   if (mode == kModeCursor) {
     if (event->buttons() & Qt::LeftButton) MouseToCursor(0, at);
@@ -138,7 +139,7 @@ void CG3DDraw::mouseReleaseEvent(QMouseEvent* event) {
     if (offset.manhattanLength() >= 2) MoveSelectedPlotObjects(offset);
     return;
   }
-  if (DrawingRelease(*event)) return;
+  if (PlotMouseTool* tool = DrawingTool(); tool != nullptr && tool->Release(*event)) return;
   CANDraw::mouseReleaseEvent(event);
 }
 

@@ -142,6 +142,7 @@ class CG3DDraw : public CANDraw, public MeasuringPlotView {
   void PressOnObjects(const QPoint& point);
   // The selected objects being moved: a band shows where they go until the release.
   bool movingObjects_ = false;
+  QPoint pressPoint_;  // where the move of the selected objects began
   QRubberBand* moveBand_ = nullptr;
   // AObject sections of the window that name no object it can draw, written back as read.
   std::vector<KeptLines::Section> keptObjects_;

@@ -466,14 +466,21 @@ TEST(HeadlessBatchHostTest, ToSpiceWritesTextAndSchematicCircuitsBesideThemselve
   TemporaryFolder folder;
   EXPECT_EQ(BatchSpiceNetlistPath("/x/amp.cir"), "/x/amp.CKT");
   EXPECT_EQ(BatchSpiceNetlistPath("/x/amp.ckt"), "/x/amp_SPICE.CKT");
-  for (const char* name : {"rc_filter.ckt", "rc_filter.cir"}) {
-    std::filesystem::copy_file(std::string(QNTR_SOURCE_DIR) + "/examples/" + name, folder.Path(name));
+  // The text circuit first: the schematic's netlist may not replace it (nor the text circuit's
+  // own netlist), whatever the case of its name.
+  const std::vector<std::string> expected = {folder.Path("rc_filter_SPICE.CKT"), folder.Path("rc_filter_SPICE2.CKT")};
+  std::filesystem::copy_file(std::string(QNTR_SOURCE_DIR) + "/examples/rc_filter.ckt", folder.Path("rc_filter.ckt"));
+  const std::string text_circuit = folder.Read("rc_filter.ckt");
+  for (size_t k = 0; k < 2; ++k) {
+    const std::string name = k == 0 ? "rc_filter.ckt" : "rc_filter.cir";
+    if (k == 1) std::filesystem::copy_file(std::string(QNTR_SOURCE_DIR) + "/examples/" + name, folder.Path(name));
     HeadlessBatchHost host;
     ASSERT_TRUE(host.OpenCircuit(folder.Path(name)));
     const std::string before = folder.Read(name);
     host.WriteSpiceNetlist();
+    EXPECT_EQ(host.LastSpiceNetlistPath(), expected[k]);
     CIO netlist;
-    ASSERT_EQ(netlist.OpenReadPlain(BatchSpiceNetlistPath(folder.Path(name))), 0) << name;
+    ASSERT_EQ(netlist.OpenReadPlain(host.LastSpiceNetlistPath()), 0) << name;
     std::vector<std::string> lines;
     for (std::string line; netlist.GetLine(line) == 0;) lines.push_back(line);
     ASSERT_FALSE(lines.empty());
@@ -482,6 +489,7 @@ TEST(HeadlessBatchHostTest, ToSpiceWritesTextAndSchematicCircuitsBesideThemselve
     EXPECT_EQ(lines.back(), ".END");
     EXPECT_EQ(folder.Read(name), before) << "the circuit's own file is left as it was";
   }
+  EXPECT_EQ(folder.Read("rc_filter.ckt"), text_circuit) << "a file the user did not name is never replaced";
   ResetProgramState();
   SetProgramDataDirectory("");
 }

@@ -55,6 +55,15 @@ TEST(PrintSettingsSectionTest, ThePrinterSectionIsReadAndWrittenBack) {
   EXPECT_EQ(settings.header, "$<Top");
   EXPECT_EQ(settings.footer, "");
 
+  // A text with a line break is saved on one line and read back with its line break.
+  settings.header = "$<Top\r\n$user";
+  settings.titleBlockFields[2] = "Two\r\nlines";
+  ASSERT_EQ(SaveSettingsDataFile(), 0);
+  ApplyDefaultPrintSettings(settings);
+  ASSERT_EQ(LoadStartupSettings(), 0);
+  EXPECT_EQ(settings.header, "$<Top\r\n$user");
+  EXPECT_EQ(settings.titleBlockFields[2], "Two\r\nlines");
+
   folder.Write("qntr.dat", header + "[Printer]\r\nOrientation=7\r\n");
   ASSERT_EQ(LoadStartupSettings(), 0);
   EXPECT_EQ(settings.orientation, kOrientationPortrait);

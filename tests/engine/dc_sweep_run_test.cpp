@@ -12,6 +12,7 @@
 #include "core/circuit_kinds.h"
 #include "core/error_codes.h"
 #include "engine/simulation_options.h"
+#include "models/controlled_switch.h"
 #include "models/model_temperature.h"
 #include "netlist/analysis_run_driver.h"
 #include "netlist/spice_node_names.h"
@@ -366,6 +367,35 @@ TEST_F(DcSweepRunTest, ACmosInvertersTransferCurveFollowsNgspice) {
   for (size_t i = 0; i < x.size(); ++i) {
     EXPECT_NEAR(rows[i].first, x[i], 1e-9) << i;
     EXPECT_NEAR(out[i], rows[i].second, 1e-5) << "vin = " << x[i];
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A voltage switch swept through its transition region: at each point its resistance is the
+// switch law at that point's control voltage, not at the previous point's.
+TEST_F(DcSweepRunTest, ASwitchBetweenItsThresholdsFollowsEachPointsControl) {
+  TightTolerances();
+  const std::string text =
+      "switch\nV1 1 0 DC 0\nS1 2 0 1 0 SV\nV2 3 0 DC 1\nR2 3 2 1K\n"
+      ".MODEL SV VSWITCH (RON=1 ROFF=1MEG VON=1 VOFF=0)\n.DC V1 LIST 0.5 0.6 0.7\n.PRINT DC V(2)\n.END\n";
+  ASSERT_EQ(Run(text), kOk) << testing::PrintToString(MessageTexts());
+  ASSERT_EQ(results.Runs().size(), 1u);
+  const std::vector<double> x = X(0);
+  const std::vector<double> v = Curve(0, "2");
+  ASSERT_EQ(x.size(), 3u);
+  ControlledSwitch sw;
+  sw.ron = 1.0;
+  sw.roff = 1e6;
+  sw.on = 1.0;
+  sw.off = 0.0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    int word = 0;
+    const double r = SwitchResistance(sw, x[i], word);
+    EXPECT_EQ(word, kSwitchBetween);
+    EXPECT_NEAR(v[i], r / (1000.0 + r), 1e-9) << "V1 = " << x[i];
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "circuitfiles/circuit_window_data.h"
 
 namespace {
@@ -41,6 +43,25 @@ TEST(PrintTilesTest, ATileNeverArrangedTakesTheWholePageAndAnArrangedOneStays) {
 TEST(PrintTilesTest, FractionsMapIntoThePageFrameTruncated) {
   EXPECT_EQ(MapTileFractions(10, 20, 1000, 500, {0.25, 0.5, 0.999, 1.0}), (TilePixels{260, 270, 1009, 520}));
   EXPECT_EQ(MapTileFractions(0, 0, 3, 3, {0.5, 0.5, 0.5, 0.5}), (TilePixels{1, 1, 1, 1}));
+}
+
+// Fractions from a file may be anything: they are held within the page, NaN taken as 0.
+TEST(PrintTilesTest, FractionsOutsideThePageMapToItsEdges) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::array<double, 4> fractions;
+    TilePixels pixels;
+  };
+  const Case cases[] = {
+      {{0.0, 0.0, 1e300, 1.0}, {10, 20, 1010, 520}},
+      {{-1e300, -0.5, 2.0, inf}, {10, 20, 1010, 520}},
+      {{nan, nan, nan, nan}, {10, 20, 10, 20}},
+      {{-inf, 0.5, nan, 0.5}, {10, 270, 10, 270}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MapTileFractions(10, 20, 1000, 500, c.fractions), c.pixels);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "core/error_codes.h"
+#include "core/message_buttons.h"
+#include "core/message_routes.h"
+#include "core/recording_message_sink.h"
 #include "engine/time_event_queue.h"
 #include "tests/models/analog_circuit_fixture.h"
 
@@ -139,6 +142,33 @@ TEST_F(ModelSourcesTest, PulseCornersOfEveryPeriodAreQueued) {
   const std::vector<double> expected = {1e-6, 2e-6, 4e-6, 5e-6, 11e-6, 12e-6, 14e-6, 15e-6, 21e-6, 22e-6, 24e-6, 25e-6};
   ASSERT_EQ(times.size(), expected.size());
   for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], expected[i], 25e-6 * 1e-9) << i;
+}
+
+// A pulse of many periods over the run asks the user once in an analysis: the runs of a series
+// after the first (the question answered) queue their corners without asking again.
+TEST_F(ModelSourcesTest, ManyPulsePeriodsAreAskedAboutOnceInAnAnalysis) {
+  pul[6] = 1e-12;  // 1e7 periods in 10 us
+  MakeCircuit();
+  RecordingMessageSink sink;
+  ResetMessageRoutes();
+  ProgramMessageRoutes().sink = &sink;
+  sink.ScriptReplies({kButtonYes});
+  const TransientTimes times{0.0, 10e-6, 1e-6};
+  for (int run = 0; run < 3; ++run) {
+    TimeEventQueue queue;
+    queue.base.Set(0.0, 10e-6);
+    EXPECT_EQ(QueuePulseSourceBreakpoints(state, RunDeviceLists()[kPulseSourceList], times, queue), kOk) << run;
+  }
+  ASSERT_EQ(sink.Messages().size(), 1U);
+  EXPECT_EQ(sink.Messages()[0].message_id, 13544);
+  // A new analysis asks again; "No" stops it.
+  state.pulsePeriodsAsked = false;
+  sink.ScriptReplies({kButtonNo});
+  TimeEventQueue queue;
+  queue.base.Set(0.0, 10e-6);
+  EXPECT_EQ(QueuePulseSourceBreakpoints(state, RunDeviceLists()[kPulseSourceList], times, queue), kErrorStoppedByUser);
+  EXPECT_EQ(sink.Messages().size(), 2U);
+  ResetMessageRoutes();
 }
 
 }  // namespace

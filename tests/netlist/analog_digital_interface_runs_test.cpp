@@ -10,6 +10,7 @@
 
 #include "engine/analysis_limits.h"
 #include "engine/analysis_runs.h"
+#include "engine/simulation_options.h"
 #include "platform/system/locations.h"
 #include "tests/netlist/text_circuit_fixture.h"
 
@@ -233,6 +234,42 @@ TEST_F(InterfaceRunTest, ARunWithoutAnOperatingPointTakesTheJumpOfItsFirstPoint)
   inputs_.limits[kTransientMaxStep] = "1N";
   ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, results_), 0) << LastMessageText();
   EXPECT_NEAR(NodeWaveform("Y").back().second, DividerVolts(50.0, 1e6, 1e3), 1e-6);
+}
+
+// A STIM's format is a digit string of any length: eight one-bit digits drive eight pins, the
+// pattern's second-last bit the buffer's input; a format wider than 32 bits is refused.
+TEST_F(InterfaceRunTest, AStimulusFormatLongerThanSixDigitsIsRead) {
+  ASSERT_EQ(BuildText("Byte\nUS STIM(8,11111111) $G_DPWR $G_DGND D7 D6 D5 D4 D3 D2 D1 D0\n+ 0NS 00000010\n"
+                      "U1 BUF $G_DPWR $G_DGND D1 Y DLY IO\nR1 Y 0 1K\n.MODEL DLY UGATE ()\n.MODEL IO UIO ()\n"),
+            0)
+      << LastMessageText();
+  ASSERT_EQ(RunOperatingPoint(), 0) << LastMessageText();
+  EXPECT_NEAR(NodeVoltage("Y"), DividerVolts(50.0, 1e6, 1e3), 1e-6);
+
+  std::string pins;
+  for (int i = 0; i < 33; ++i) pins += " B" + std::to_string(i);
+  NewMessageIds();
+  EXPECT_NE(BuildText("Too wide\nUS STIM(33,444444441) $G_DPWR $G_DGND" + pins + "\n+ 0NS 0\n"), 0);
+  const std::vector<int> ids = NewMessageIds();
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(ids.front(), 13193);
+}
+
+// An A/D model whose states leave a voltage gap between them (0 below 1 V, 1 from 2 V): a ramp
+// across the gap takes the state change where it leaves the gap, without cutting its step again
+// and again to land on an edge it has already passed. (CPTIME bounds the run should it creep.)
+TEST_F(InterfaceRunTest, ARampAcrossAGapBetweenTwoStatesEndsTheRun) {
+  ASSERT_EQ(BuildText("Gap\nV1 A 0 PULSE(0 5 1U 10U 10U 100U 200U)\nR1 A 0 1K\nO1 A 0 GAP DGTLNET=D IO_DEFAULT\n"
+                      "U1 BUF $G_DPWR $G_DGND D Y DLY IO_DEFAULT\n"
+                      ".MODEL GAP DOUTPUT (S0NAME=0 S0VLO=0 S0VHI=1 S1NAME=1 S1VLO=2 S1VHI=5)\n.MODEL DLY UGATE ()\n"),
+            0)
+      << LastMessageText();
+  RunOptions().CPTIME = 60.0;
+  ASSERT_EQ(RunTransient("20U", "100N"), 0) << LastMessageText();
+  const std::vector<std::pair<double, double>> a = NodeWaveform("A");
+  EXPECT_NEAR(a.back().first, 20e-6, 1e-12);
+  EXPECT_NEAR(a.back().second, 5.0, 1e-6);
+  EXPECT_LT(a.size(), 2000U);
 }
 
 }  // namespace

@@ -278,3 +278,40 @@ TEST_F(BehaviouralSourcesTest, AFaultOfAFunctionSourceNamesThatSourceAndItsFault
     EXPECT_EQ(sink_.Messages()[first].text, std::string(c.fault) + "\nPart:\t" + c.part);
   }
 }
+
+// A function source reads TIME as the time of the point being solved: each recorded point of a
+// ramp in time holds the ramp's value at its own time, whatever the step.
+TEST_F(BehaviouralSourcesTest, AFunctionSourceReadsTheTimeOfThePointBeingSolved) {
+  for (const char* max_step : {"2n", "0.5n"}) {
+    SCOPED_TRACE(max_step);
+    ASSERT_EQ(BuildText("Ramp\nB1 1 0 V=TIME*1MEG\nR1 1 0 1K\n.END\n"), 0) << LastMessageText();
+    ASSERT_EQ(RunTransient("2n", max_step), 0) << LastMessageText();
+    const std::vector<std::pair<double, double>> points = NodeWaveform("1");
+    ASSERT_GE(points.size(), 2U);
+    EXPECT_NEAR(points.back().first, 2e-9, 1e-15);
+    for (const auto& [t, v] : points) EXPECT_NEAR(v, t * 1e6, 1e-9) << "at " << t;
+  }
+}
+
+// A behavioural voltage source across an independent one closes a loop of voltage-defined
+// branches: the build names it, before any matrix is made.
+TEST_F(BehaviouralSourcesTest, ABehaviouralVoltageSourceAcrossASourceIsAVoltageLoop) {
+  const char* const lines[] = {
+      "E1 1 0 VALUE={2}",
+      "B1 1 0 V=2",
+      "E1 1 0 TABLE {V(2)} = (0,0) (1,2)",
+      "E1 1 0 LAPLACE {V(2)} = {1/(1+S)}",
+      "E1 1 0 FREQ {V(2)} = (10,0,0) (1K,-3,-45)",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    const size_t first = sink_.Messages().size();
+    EXPECT_NE(BuildText(std::string("Loop\nV1 1 0 DC 1\n") + line + "\nV2 2 0 DC 1\nR1 1 0 1K\nR2 2 0 1K\n.END\n"),
+              0);
+    EXPECT_NE(MessageSince(first).find("Inductor/voltage source loop found."), std::string::npos)
+        << MessageSince(first);
+  }
+  // The same sources in series with it make no loop.
+  const size_t first = sink_.Messages().size();
+  EXPECT_EQ(BuildText("No loop\nV1 1 3 DC 1\nE1 3 0 VALUE={2}\nR1 1 0 1K\n.END\n"), 0) << MessageSince(first);
+}

@@ -3,6 +3,7 @@
 // controlled sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -259,6 +260,30 @@ TEST_F(OpampTest, MissingModelFailsTheBuild) {
   R("RIN", 1, 0, "1K");
   EXPECT_NE(Build(), kOk);
   EXPECT_FALSE(NewMessageIds().empty());
+}
+
+// A level-2 follower driven by a fast 1 V step slews: its output climbs at the slew rate
+// (0.5 V/us here) instead of following its 1 MHz bandwidth, in about 160 ns.
+TEST_F(OpampTest, LevelTwoFollowerSlewsInATransient) {
+  V("VCC", 5, 0, "DC 15");
+  V("VEE", 4, 0, "DC -15");
+  V("VIN", 1, 0, "PULSE(0 1 1U 1N 1N 10U 20U)");
+  Op("U1", 1, 3, 4, 3, 5, "OA");
+  R("RL", 3, 0, "10K");
+  circuit_.textArea = ".MODEL OA OPA (LEVEL=2 SRP=500K SRN=500K)\n";
+  ASSERT_EQ(Build(), kOk) << FirstMessage();
+  ASSERT_EQ(Transient("4u", "10n"), kOk) << LastMessageText();
+  const std::vector<std::pair<double, double>> out = Waveform(3);
+  EXPECT_NEAR(At(out, 1e-6), 0.0, 1e-3);
+  // Half-way up one microsecond after the edge, and all the way two microseconds after it.
+  EXPECT_NEAR(At(out, 2e-6), 0.5, 0.05);
+  EXPECT_NEAR(At(out, 4e-6), 1.0, 1e-3);
+  double steepest = 0.0;
+  for (size_t i = 1; i < out.size(); ++i) {
+    steepest = std::max(steepest, (out[i].second - out[i - 1].second) / (out[i].first - out[i - 1].first));
+  }
+  EXPECT_LT(steepest, 0.55e6);
+  EXPECT_GT(steepest, 0.45e6);
 }
 
 }  // namespace

@@ -251,3 +251,55 @@ TEST(SpiceAnalysisStatements, TransientAcTemperatureAndNeedsBraces) {
 }
 
 }  // namespace
+
+// Text circuits whose netlists once failed to read back the same: digit node names taken for
+// node numbers, the "=" of TABLE, FREQ and LAPLACE sources written twice, a VALUE's braces
+// doubled, digital pins written with the name of the analog node of the same number, and an
+// interface line that lost its model.
+TEST_F(SpiceWriterTest, WrittenLinesReadBackAsTheCircuit) {
+  struct Case {
+    int dialect;
+    const char* text;
+    std::vector<const char*> present;
+  };
+  const Case cases[] = {
+      {kSpiceDialectPSpice, "t\nE1 2 0 VALUE = {V(1)*2}\nV1 1 0 1\nR1 2 0 1K\n.END\n", {"E1 2 0 VALUE = {V(1)*2}"}},
+      {kSpiceDialect3, "t\nE1 2 0 VALUE = {V(1)*2}\nV1 1 0 1\nR1 2 0 1K\n.END\n", {"BE1 2 0 V = V(1)*2"}},
+      // Numbered: node "2" is the first node met, so it is 1 at the part and in .PRINT alike.
+      {kSpiceDialect2G, "t\nR2 2 0 1K\nV1 5 0 1\nR1 5 2 1K\n.PRINT TRAN V(2)\n.END\n",
+       {"R2 1 0 1K", "R1 2 1 1K", ".PRINT TRAN V(1)"}},
+      {kSpiceDialectPSpice, "t\nV1 1 0 1\nE1 2 0 TABLE {V(1)} = (0,0) (1,2)\nR1 2 0 1K\n.END\n",
+       {"E1 2 0 TABLE {V(1,0)} = (0,0) (1,2)"}},
+      {kSpiceDialectPSpice, "t\nV1 1 0 1\nE1 2 0 LAPLACE {V(1)} = {1/(1+s)}\nR1 2 0 1K\n.END\n",
+       {"E1 2 0 LAPLACE {V(1,0)} = {1/(1+S)}"}},
+      {kSpiceDialect3, "t\nV1 1 0 1\nE1 2 0 FREQ {V(1)} = (0,0,0) (1k,-3,-45)\nR1 2 0 1K\n.END\n",
+       {"E1 2 0 FREQ {V(1,0)} = (0,0,0) (1K,-3,-45)"}},
+      {kSpiceDialectPSpice,
+       "t\nV1 A 0 1\nR1 A 0 1K\nU1 STIM(1,1) $G_DPWR $G_DGND D IO_STM\n+ 0 0\n+ 1u 1\n"
+       "U2 BUF $G_DPWR $G_DGND D E IO_STD\n.END\n",
+       {"U1 STIM(1,1) $G_DPWR $G_DGND  D", "U2 BUF $G_DPWR $G_DGND  D E"}},
+      {kSpiceDialectPSpice,
+       "t\nV1 A 0 1\nR1 A 0 1K\nOX A 0 DM DGTLNET=D IO_DEFAULT\n.MODEL DM DOUTPUT()\n"
+       "U1 STIM(1,1) $G_DPWR $G_DGND D IO_STM\n+ 0 0\n.END\n",
+       {"OX A 0 DM DGTLNET=D IO_DEFAULT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto lines = Write(c.text, c.dialect);
+    ASSERT_EQ(result_, 0) << LastMessageText();
+    for (const char* line : c.present) EXPECT_TRUE(Has(lines, line)) << line << "\n" << Joined(lines);
+    EXPECT_EQ(Joined(lines).find("= ="), std::string::npos) << Joined(lines);
+    EXPECT_EQ(Joined(lines).find("{="), std::string::npos) << Joined(lines);
+    EXPECT_EQ(Joined(lines).find("{{"), std::string::npos) << Joined(lines);
+  }
+}
+
+// A write that fails part way (a model the circuit does not have) keeps the earlier netlist.
+TEST_F(SpiceWriterTest, AFailedWriteKeepsTheEarlierNetlist) {
+  const auto first = Write("t\nV1 1 0 1\nR1 1 0 1K\n.END\n", kSpiceDialect2G);
+  ASSERT_EQ(result_, 0);
+  const auto failed = Write("t\nV1 1 0 1\nM1 1 1 0 0 NOSUCH\n.END\n", kSpiceDialect2G);
+  EXPECT_NE(result_, 0);
+  EXPECT_NE(LastMessageText().find("NOSUCH"), std::string::npos) << LastMessageText();
+  EXPECT_EQ(failed, first);
+}

@@ -10,12 +10,14 @@
 #include "circuit/ui/shape_render.h"
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/drawing/ui/schematic_text.h"
+#include "editors/schematic/ui/schematic_tools.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
 
 void PaintComponentGhost(CCirDraw& view, DrawContext& context) {
-  const int pane = view.ghostPane;
+  const SchematicComponentTool& tool = view.Tools().component;
+  const int pane = tool.ghostPane;
   if (pane < 0 || pane == view.TextPane() || !view.IsPaneVisible(pane)) return;
   LibraryComponent* component = CurrentComponent();
   if (component == nullptr || (!component->autoMacro && component->shape == nullptr)) return;
@@ -24,8 +26,8 @@ void PaintComponentGhost(CCirDraw& view, DrawContext& context) {
   item.kind = kItemComponent;
   item.component = component;
   item.page = static_cast<int16_t>(view.paneCurrentPage[static_cast<size_t>(pane)]);
-  item.x1 = view.ghostPoint.x();
-  item.y1 = view.ghostPoint.y();
+  item.x1 = tool.ghostPoint.x();
+  item.y1 = tool.ghostPoint.y();
   item.orientation = static_cast<int16_t>((component->flags & kComponentOrientationMask) >> kComponentOrientationShift);
   // A component with its own pin table needs it made; without it nothing is drawn.
   if (component->autoMacro && UpdateComponentPins(item) == nullptr) return;

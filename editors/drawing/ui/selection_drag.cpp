@@ -10,6 +10,7 @@
 #include "circuit/component_pins.h"
 #include "core/preferences.h"
 #include "editors/drawing/wire_rewiring.h"
+#include "editors/drawing/ui/selection_drag.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/auto_scroll_timer.h"
 
@@ -18,37 +19,15 @@ namespace {
 constexpr int kAxisUnset = -10000;
 constexpr int kDragCoordinateLimit = 32000;
 
-// One connection point that must stay connected while the selection moves.
-struct DragEntry {
-  GridPoint at;
-  int page = 0;
-  SchematicItem* wire = nullptr;
-  bool create = false;  // no wire was found: a stub wire is made
-  uint8_t savedFlags = 0;
-  int movingEnd = 0;    // 1 or 2: the end of the wire that follows the drag
-  bool xFixed = false;
-  bool yFixed = false;
-  int otherEnd = 0;     // an end that follows in both coordinates, 0 none
-};
-
-struct DragState {
-  bool rubberbanding = false;
-  int pane = 0;
-  int page = 0;
-  GridPoint start;
-  QRect bounds;  // grid units
-  GridPoint axisReference{kAxisUnset, kAxisUnset};
-  std::vector<DragEntry> entries;
-};
-DragState TheDrag;
-
 bool Selected(const SchematicItem& item) { return (item.selection & kSelectedBit) != 0; }
 
 int32_t& EndX(SchematicItem& wire, int end) { return end == 1 ? wire.x1 : wire.x2; }
 int32_t& EndY(SchematicItem& wire, int end) { return end == 1 ? wire.y1 : wire.y2; }
 
-void AddDragEntry(GridPoint at, int page, SchematicItem* wire, SchematicItem* dragged, int moving_end) {
-  DragEntry entry;
+}  // namespace
+
+void SelectionDrag::AddEntry(GridPoint at, int page, SchematicItem* wire, SchematicItem* dragged, int moving_end) {
+  Entry entry;
   entry.at = at;
   entry.page = page;
   entry.wire = wire;
@@ -64,7 +43,7 @@ void AddDragEntry(GridPoint at, int page, SchematicItem* wire, SchematicItem* dr
     if (wire == dragged) {
       entry.movingEnd = dragged->x1 == at.x && dragged->y1 == at.y ? 1 : 2;
       entry.otherEnd = 3 - entry.movingEnd;
-      for (DragEntry& earlier : TheDrag.entries) {
+      for (Entry& earlier : entries_) {
         if (earlier.wire == dragged) {
           earlier.otherEnd = 0;
           entry.otherEnd = 0;
@@ -72,23 +51,23 @@ void AddDragEntry(GridPoint at, int page, SchematicItem* wire, SchematicItem* dr
       }
     }
   }
-  TheDrag.entries.push_back(entry);
+  entries_.push_back(entry);
 }
 
-void AddDragPoint(Circuit& circuit, GridPoint at, int page, SchematicItem* dragged) {
-  for (const DragEntry& entry : TheDrag.entries) {
+void SelectionDrag::AddPoint(CCirDraw& view, GridPoint at, int page, SchematicItem* dragged) {
+  for (const Entry& entry : entries_) {
     if (entry.at == at && entry.page == page) return;
   }
   int attached = 0;
   SchematicItem* candidate = nullptr;
   int candidate_end = 0;
-  for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+  for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->live != 1 || item->page != page || Selected(*item)) continue;
     if (item->kind == kItemComponent) {
       for (int pin = 0; pin < static_cast<int>(item->PinTable().size()); ++pin) {
         if (!(PinPosition(item, pin) == at)) continue;
         if (dragged == nullptr) {
-          AddDragEntry(at, page, nullptr, nullptr, 2);
+          AddEntry(at, page, nullptr, nullptr, 2);
           return;
         }
         ++attached;
@@ -104,27 +83,28 @@ void AddDragPoint(Circuit& circuit, GridPoint at, int page, SchematicItem* dragg
   }
   if (attached == 0) return;
   if (attached == 1 && candidate != nullptr) {
-    AddDragEntry(at, page, candidate, dragged, candidate_end);
+    AddEntry(at, page, candidate, dragged, candidate_end);
   } else {
-    AddDragEntry(at, page, nullptr, dragged, 2);
+    AddEntry(at, page, nullptr, dragged, 2);
   }
-  if (dragged != nullptr) AddDragEntry(at, page, dragged, dragged, 0);
+  if (dragged != nullptr) AddEntry(at, page, dragged, dragged, 0);
 }
 
-void BuildDragConnectionList(Circuit& circuit, int page) {
-  TheDrag.entries.clear();
+void SelectionDrag::BuildConnectionList(CCirDraw& view, int page) {
+  Circuit& circuit = view.circuit;
+  entries_.clear();
   for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
     if (item->live != 1 || item->page != page || !Selected(*item)) continue;
     if (item->kind == kItemComponent) {
       for (int pin = 0; pin < static_cast<int>(item->PinTable().size()); ++pin) {
-        AddDragPoint(circuit, PinPosition(item, pin), page, nullptr);
+        AddPoint(view, PinPosition(item, pin), page, nullptr);
       }
     } else if (item->kind == kItemWire) {
-      AddDragPoint(circuit, {item->x1, item->y1}, page, item);
-      AddDragPoint(circuit, {item->x2, item->y2}, page, item);
+      AddPoint(view, {item->x1, item->y1}, page, item);
+      AddPoint(view, {item->x2, item->y2}, page, item);
     }
   }
-  for (DragEntry& entry : TheDrag.entries) {
+  for (Entry& entry : entries_) {
     if (entry.create) {
       circuit.currentPage = static_cast<int16_t>(entry.page);
       entry.wire = AddWire(circuit, entry.at.x, entry.at.y, entry.at.x, entry.at.y);
@@ -136,13 +116,11 @@ void BuildDragConnectionList(Circuit& circuit, int page) {
   }
 }
 
-void SetListedWireFlags(uint8_t flags) {
-  for (DragEntry& entry : TheDrag.entries) {
+void SelectionDrag::SetListedWireFlags(uint8_t flags) {
+  for (Entry& entry : entries_) {
     if (entry.wire != nullptr) entry.wire->selection = flags;
   }
 }
-
-}  // namespace
 
 void CCirDraw::ScrollPaneToFollow(const QPoint& point, int pane) {
   const QRect r = PaneRect(pane).adjusted(1, 1, -1, -1);
@@ -155,58 +133,61 @@ void CCirDraw::ScrollPaneToFollow(const QPoint& point, int pane) {
   ScrollPaneTo(std::max(0, position.x()), std::max(0, position.y()), pane);
 }
 
-int CCirDraw::TrackMouse(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, int options,
-                         int phase) {
+int SelectionDrag::TrackMouse(CCirDraw& view, const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys,
+                              int options, int phase) {
+  Circuit& circuit = view.circuit;
   const bool left = (buttons & Qt::LeftButton) != 0;
   const bool shift = (keys & Qt::ShiftModifier) != 0;
   switch (phase) {
     case 1: {
-      TheDrag = DragState{};
-      TheDrag.rubberbanding = (OperationalOptions() & kOptionRubberbanding) != 0 && (options & 1) != 0;
-      if ((options & 1) != 0) SaveViewForUndo();
-      TheDrag.pane = std::max(0, PaneFromPoint(point, nullptr));
-      TheDrag.page = paneCurrentPage[static_cast<size_t>(TheDrag.pane)];
+      rubberbanding_ = (OperationalOptions() & kOptionRubberbanding) != 0 && (options & 1) != 0;
+      axisReference_ = GridPoint{kAxisUnset, kAxisUnset};
+      entries_.clear();
+      bounds_ = QRect();
+      if ((options & 1) != 0) view.SaveViewForUndo();
+      pane_ = std::max(0, view.PaneFromPoint(point, nullptr));
+      page_ = view.paneCurrentPage[static_cast<size_t>(pane_)];
       if ((keys & Qt::ControlModifier) != 0) {
         // The copies are dragged; the originals stay.
-        CopySchematicObjects(Lists(), 0, 0, 0, kCopyDuplicateSelection, kSelectedBit);
-        TheDrag.rubberbanding = false;
+        CopySchematicObjects(view.Lists(), 0, 0, 0, kCopyDuplicateSelection, kSelectedBit);
+        rubberbanding_ = false;
       }
-      if (autoScroll != nullptr) autoScroll->Start();
-      if (TheDrag.rubberbanding) BuildDragConnectionList(circuit, TheDrag.page);
-      TheDrag.start = GridPointAt(point, TheDrag.pane);
-      if (!GetObjectsBounds(TheDrag.page, true, TheDrag.bounds) && !Box().IsUnset()) {
-        TheDrag.bounds = QRect(QPoint(box.left(), box.top()), QPoint(box.right(), box.bottom()));
+      if (view.autoScroll != nullptr) view.autoScroll->Start();
+      if (rubberbanding_) BuildConnectionList(view, page_);
+      start_ = view.GridPointAt(point, pane_);
+      if (!view.GetObjectsBounds(page_, true, bounds_) && !view.Box().IsUnset()) {
+        bounds_ = QRect(QPoint(view.box.left(), view.box.top()), QPoint(view.box.right(), view.box.bottom()));
       }
       return 0;
     }
     case 2: {
-      GridPoint p = TheDrag.start;
+      GridPoint p = start_;
       bool forced = false;
       if (left) {
-        p = GridPointAt(point, TheDrag.pane);
+        p = view.GridPointAt(point, pane_);
         // The selection's right and bottom edges stay within the drawing.
-        p.x = std::min(p.x, TheDrag.start.x + kDragCoordinateLimit - TheDrag.bounds.right());
-        p.y = std::min(p.y, TheDrag.start.y + kDragCoordinateLimit - TheDrag.bounds.bottom());
-        if (TheDrag.axisReference.x == kAxisUnset) TheDrag.axisReference = TheDrag.start;
+        p.x = std::min(p.x, start_.x + kDragCoordinateLimit - bounds_.right());
+        p.y = std::min(p.y, start_.y + kDragCoordinateLimit - bounds_.bottom());
+        if (axisReference_.x == kAxisUnset) axisReference_ = start_;
         if (shift) {
-          if (std::abs(TheDrag.axisReference.x - p.x) > std::abs(TheDrag.axisReference.y - p.y)) {
-            p.y = TheDrag.axisReference.y;
+          if (std::abs(axisReference_.x - p.x) > std::abs(axisReference_.y - p.y)) {
+            p.y = axisReference_.y;
           } else {
-            p.x = TheDrag.axisReference.x;
+            p.x = axisReference_.x;
           }
         }
       } else if ((buttons & Qt::RightButton) != 0) {
         forced = true;
       }
-      const int dx = p.x - TheDrag.start.x;
-      const int dy = p.y - TheDrag.start.y;
+      const int dx = p.x - start_.x;
+      const int dy = p.y - start_.y;
       if (dx == 0 && dy == 0 && !forced) return 0;
-      MarkModified();
-      if (TheDrag.rubberbanding) SetListedWireFlags(0);
-      CopySchematicObjects(Lists(), dx, dy, forced ? 1 : 0, kCopyShiftSelection, kSelectedBit);
-      if (TheDrag.rubberbanding) {
+      view.MarkModified();
+      if (rubberbanding_) SetListedWireFlags(0);
+      CopySchematicObjects(view.Lists(), dx, dy, forced ? 1 : 0, kCopyShiftSelection, kSelectedBit);
+      if (rubberbanding_) {
         SetListedWireFlags(1);
-        for (DragEntry& entry : TheDrag.entries) {
+        for (Entry& entry : entries_) {
           if (entry.wire == nullptr || entry.movingEnd == 0) continue;
           if (!entry.xFixed) EndX(*entry.wire, entry.movingEnd) += dx;
           if (!entry.yFixed) EndY(*entry.wire, entry.movingEnd) += dy;
@@ -217,31 +198,31 @@ int CCirDraw::TrackMouse(const QPoint& point, Qt::MouseButtons buttons, Qt::Keyb
           entry.wire->boxStale = 1;
         }
       }
-      if (!Box().IsUnset()) box.translate(dx, dy);
+      if (!view.Box().IsUnset()) view.box.translate(dx, dy);
       if (forced) {
-        GetObjectsBounds(TheDrag.page, true, TheDrag.bounds);
+        view.GetObjectsBounds(page_, true, bounds_);
       } else {
-        TheDrag.bounds.translate(dx, dy);
+        bounds_.translate(dx, dy);
       }
-      ScrollPaneToFollow(point, TheDrag.pane);
-      TheDrag.start = p;
-      InvalidateAll();
+      view.ScrollPaneToFollow(point, pane_);
+      start_ = p;
+      view.InvalidateAll();
       return 0;
     }
     default: {
-      TrackMouse(point, Qt::LeftButton, keys, 0, 2);
+      TrackMouse(view, point, Qt::LeftButton, keys, 0, 2);
       if ((OperationalOptions() & kOptionNodeSnap) != 0) {
         SchematicItem* only = nullptr;
         int selected = 0;
         for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
-          if (item->live == 1 && item->page == TheDrag.page && Selected(*item)) {
+          if (item->live == 1 && item->page == page_ && Selected(*item)) {
             ++selected;
             only = item;
           }
         }
         GridTextItem* only_text = nullptr;
         for (GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
-          if (text->live == 1 && text->page == TheDrag.page && (text->selection & kSelectedBit) != 0) {
+          if (text->live == 1 && text->page == page_ && (text->selection & kSelectedBit) != 0) {
             ++selected;
             only_text = text;
           }
@@ -250,17 +231,17 @@ int CCirDraw::TrackMouse(const QPoint& point, Qt::MouseButtons buttons, Qt::Keyb
         if (selected == 1 && only != nullptr) SnapItemToConnection(circuit, *only);
         if (selected == 1 && only_text != nullptr) SnapGridTextToConnection(circuit, *only_text);
       }
-      if (autoScroll != nullptr) autoScroll->Stop();
-      if (TheDrag.rubberbanding) {
-        for (DragEntry& entry : TheDrag.entries) {
+      if (view.autoScroll != nullptr) view.autoScroll->Stop();
+      if (rubberbanding_) {
+        for (Entry& entry : entries_) {
           if (entry.wire == nullptr) continue;
           entry.wire->selection = entry.savedFlags;
           entry.wire->boxStale = 1;
         }
       }
-      TheDrag.entries.clear();
-      const bool shifted = ShiftPageIntoView(true);
-      UpdatePageExtent(TheDrag.page);
+      entries_.clear();
+      const bool shifted = view.ShiftPageIntoView(true);
+      view.UpdatePageExtent(page_);
       return shifted ? 1 : 0;
     }
   }

@@ -254,7 +254,6 @@ bool CCirDraw::RegionSelect(const GridBox& g, int select_mode) {
 
 void CCirDraw::InitPlacedComponent(SchematicItem* item) {
   if (item == nullptr) return;
-  placingItem = nullptr;
   bool keep = true;
   const QRect display = ItemDisplayBox(*item);
   int32_t* counter = nullptr;

@@ -1,5 +1,5 @@
-// A left press on the schematic while its analysis is in probe mode: what lies under the mouse
-// is plotted by the analysis window. A pin's grid point gives its node; else a wire gives its
+// The probe tool of the schematic: a left press while its analysis is in probe mode plots what
+// lies under the mouse in the analysis window. A pin's grid point gives its node; else a wire gives its
 // node, and a part its quantity (for a transistor the two pins nearest to the click, as VBE; for
 // a macro, a subcircuit or a digital part the variables chosen from a list), or its power.
 #include <QPointer>
@@ -8,6 +8,7 @@
 #include "circuit/component_definition.h"
 #include "circuit/component_pins.h"
 #include "circuit/schematic_item.h"
+#include "editors/schematic/ui/schematic_tools.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "models/model_type_table.h"
 #include "plots/tools/probe_expressions.h"
@@ -53,18 +54,19 @@ char FirstLetterOfPin(const SchematicItem& item, int pin) {
 
 }  // namespace
 
-SchematicItem* CCirDraw::TopmostPartAt(const QPoint& point, int pane) {
+SchematicItem* SchematicProbeTool::TopmostPartAt(const QPoint& point, int pane) {
+  CCirDraw& view = view_;
   QRect pane_rect;
-  if (PaneFromPoint(point, &pane_rect) != pane) return nullptr;
-  const int page = paneCurrentPage[static_cast<size_t>(pane)];
-  const QPoint origin = PaneScrollPos(pane);
+  if (view.PaneFromPoint(point, &pane_rect) != pane) return nullptr;
+  const int page = view.paneCurrentPage[static_cast<size_t>(pane)];
+  const QPoint origin = view.PaneScrollPos(pane);
   const QPoint local = point - pane_rect.topLeft();
-  const QPoint eighths(origin.x() + static_cast<int>(local.x() * zoom + 0.5),
-                       origin.y() + static_cast<int>(local.y() * zoom + 0.5));
+  const QPoint eighths(origin.x() + static_cast<int>(local.x() * view.zoom + 0.5),
+                       origin.y() + static_cast<int>(local.y() * view.zoom + 0.5));
   SchematicItem* part = nullptr;
-  for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+  for (SchematicItem* item = view.circuit.items.head; item != nullptr; item = item->next) {
     if (item->live == 0 || item->page != page || item->kind != kItemComponent || item->component == nullptr ||
-        item->Definition() <= 0 || !ItemDisplayBox(*item).contains(eighths)) {
+        item->Definition() <= 0 || !view.ItemDisplayBox(*item).contains(eighths)) {
       continue;
     }
     const ComponentDefinition* definition = FindComponentDefinition(item->Definition());
@@ -74,18 +76,19 @@ SchematicItem* CCirDraw::TopmostPartAt(const QPoint& point, int pane) {
   return part;
 }
 
-bool CCirDraw::ProbeClickAt(const QPoint& point) {
+bool SchematicProbeTool::ProbeClickAt(const QPoint& point) {
+  CCirDraw& view = view_;
   CG2DDraw* plot = ActivePlotView();
-  if (plot == nullptr || !plot->ProbesCircuit(*this)) return false;
-  const int pane = PaneFromPoint(point, nullptr);
-  if (pane < 0 || pane == TextPane()) return true;
-  const int page = paneCurrentPage[static_cast<size_t>(pane)];
-  const GridPoint at = GridPointAt(point, pane);
+  if (plot == nullptr || !plot->ProbesCircuit(view)) return false;
+  const int pane = view.PaneFromPoint(point, nullptr);
+  if (pane < 0 || pane == view.TextPane()) return true;
+  const int page = view.paneCurrentPage[static_cast<size_t>(pane)];
+  const GridPoint at = view.GridPointAt(point, pane);
   ProbeClickTarget target;
-  target.screenPoint = mapToGlobal(point);
-  if (frame != nullptr) target.circuitRight = frame->mapToGlobal(QPoint(frame->width(), 0)).x();
+  target.screenPoint = view.mapToGlobal(point);
+  if (view.frame != nullptr) target.circuitRight = view.frame->mapToGlobal(QPoint(view.frame->width(), 0)).x();
   // A pin at the click's grid point gives its node.
-  for (SchematicItem* item = circuit.items.head; item != nullptr && target.node < 0; item = item->next) {
+  for (SchematicItem* item = view.circuit.items.head; item != nullptr && target.node < 0; item = item->next) {
     if (item->live == 0 || item->kind != kItemComponent || item->page != page || item->component == nullptr ||
         item->Definition() == 0) {
       continue;
@@ -99,7 +102,7 @@ bool CCirDraw::ProbeClickAt(const QPoint& point) {
     }
   }
   // Else a wire gives its node (wires first: a part's box with its texts may reach over them).
-  for (SchematicItem* item = circuit.items.head; item != nullptr && target.node < 0; item = item->next) {
+  for (SchematicItem* item = view.circuit.items.head; item != nullptr && target.node < 0; item = item->next) {
     if (item->live != 0 && item->page == page && item->kind == kItemWire && item->wireNode > 0 &&
         WireHoldsPoint(*item, at)) {
       target.node = item->wireNode;
@@ -145,18 +148,25 @@ bool CCirDraw::ProbeClickAt(const QPoint& point) {
   return true;
 }
 
-bool CCirDraw::ToggleDigitalSwitchAtRun(const QPoint& point) {
+bool SchematicProbeTool::ToggleDigitalSwitchAtRun(const QPoint& point) {
+  CCirDraw& view = view_;
   CG2DDraw* plot = ActivePlotView();
-  if (plot == nullptr || plot->circuitView != this || !(plot->Running() || plot->Paused())) return false;
-  const int pane = PaneFromPoint(point, nullptr);
-  if (pane < 0 || pane == TextPane()) return true;
+  if (plot == nullptr || plot->circuitView != &view || !(plot->Running() || plot->Paused())) return false;
+  const int pane = view.PaneFromPoint(point, nullptr);
+  if (pane < 0 || pane == view.TextPane()) return true;
   SchematicItem* item = TopmostPartAt(point, pane);
   if (item != nullptr && item->Definition() == kDigitalSwitchDefinition) {
     // The lever is drawn by bit 0 of the style word: set is high.
     item->style ^= kStyleDigitalSwitchOn;
-    MarkModified();
-    Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+    view.MarkModified();
+    view.Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
     plot->FlipSwitchDuringRun(item->PartName().value_or(""), (item->style & kStyleDigitalSwitchOn) != 0);
   }
   return true;
 }
+
+void SchematicProbeTool::Press(const QPoint& point, int /*pane*/, GridPoint /*at*/, Qt::KeyboardModifiers /*keys*/) {
+  TakesPress(point);
+}
+
+bool SchematicProbeTool::TakesPress(const QPoint& point) { return ToggleDigitalSwitchAtRun(point) || ProbeClickAt(point); }

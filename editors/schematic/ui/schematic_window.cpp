@@ -29,6 +29,7 @@
 #include "editors/schematic/ui/digital_trace_dialog.h"
 #include "editors/schematic/ui/page_tabs.h"
 #include "editors/schematic/ui/schematic_dynamic_dc.h"
+#include "editors/schematic/ui/schematic_tools.h"
 #include "editors/schematic/ui/schematic_value_sliders.h"
 #include "engine/analysis_runs.h"
 #include "framework/file_kinds.h"
@@ -379,19 +380,20 @@ void CCirDraw::mousePressEvent(QMouseEvent* event) {
 }
 
 void CCirDraw::leaveEvent(QEvent* event) {
-  RemoveComponentGhost();
+  Tools().component.RemoveComponentGhost();
   CCTDraw::leaveEvent(event);
 }
 
 void CCirDraw::focusOutEvent(QFocusEvent* event) {
-  RemoveComponentGhost();
+  Tools().component.RemoveComponentGhost();
   CCTDraw::focusOutEvent(event);
 }
 
-// Shift or Ctrl going down makes a press select, so the component outline goes; it comes back
-// under the mouse when the key is let go.
+// Shift and Ctrl change what a press does: the tool of the mode hears of them.
 void CCirDraw::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) RemoveComponentGhost();
+  if (event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control) {
+    if (SchematicMouseTool* tool = Tools().ForMode(mode); tool != nullptr) tool->KeyChanged(event->modifiers(), true);
+  }
   CCTDraw::keyPressEvent(event);
 }
 
@@ -400,7 +402,7 @@ void CCirDraw::keyReleaseEvent(QKeyEvent* event) {
     // The event may still carry the released key's own modifier.
     const Qt::KeyboardModifiers keys =
         event->modifiers() & ~(event->key() == Qt::Key_Shift ? Qt::ShiftModifier : Qt::ControlModifier);
-    TrackComponentAt(mapFromGlobal(QCursor::pos()), QApplication::mouseButtons(), keys);
+    if (SchematicMouseTool* tool = Tools().ForMode(mode); tool != nullptr) tool->KeyChanged(keys, false);
   }
   CCTDraw::keyReleaseEvent(event);
 }
@@ -448,6 +450,7 @@ void CCirDraw::mouseReleaseEvent(QMouseEvent* event) {
   }
   if (event->button() == Qt::LeftButton && dragState == kDragSlider) {
     dragState = 0;
+    pressedTool = nullptr;
   } else if (event->button() == Qt::LeftButton) {
     FinishMouseAction(event->position().toPoint(), event->modifiers());
   } else if (event->button() == Qt::RightButton && panning) {

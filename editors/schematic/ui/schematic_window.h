@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ class AutoScrollTimer;
 class CCirDraw;
 class CTab;
 class QScrollBar;
+class SchematicMouseTool;
+class SchematicTools;
 struct PageWindowData;
 struct SchematicPage;
 
@@ -288,17 +291,6 @@ class CCirDraw : public CCTDraw {
   void DrawCornerBox(DrawContext& context, int pane, bool pressed);
   // The item's display box in eighths (recomputed when stale).
   QRect ItemDisplayBox(SchematicItem& item);
-  // The part drawn last (on top) on the pane's page whose display box holds the client point
-  // itself (not its grid point, which may lie in a neighbour's texts); grounds and the other
-  // parts without a device of their own are passed over. Null when there is none.
-  SchematicItem* TopmostPartAt(const QPoint& point, int pane);
-  // A left press while the circuit's analysis is in probe mode: what lies under the point is
-  // plotted (editors/schematic/ui/schematic_probe.cpp). False when not probing.
-  bool ProbeClickAt(const QPoint& point);
-  // A left press while a run of the circuit's analysis goes on: when the part on top at the
-  // press's own point is a DIGITAL SWITCH, it flips, drawn at once, and its node follows from the
-  // run's next step. True when the press was taken (every press is, during a run).
-  bool ToggleDigitalSwitchAtRun(const QPoint& point);
   // The contents rectangle in grid units of every live item and grid text of a page.
   bool GetObjectsBounds(int page, bool selected_only, QRect& grid);
 
@@ -357,7 +349,8 @@ class CCirDraw : public CCTDraw {
   // Ends a placement: part name and defaults, the attribute dialog, then kept or taken back.
   void InitPlacedComponent(SchematicItem* item);
 
-  // ---- Mouse (editors/schematic/ui/schematic_mouse.cpp).
+  // ---- Mouse (editors/schematic/ui/schematic_mouse.cpp). Each edit mode is a tool
+  // (schematic_tools.h) that holds its own drag; the view hands the events to them.
   // The topmost item, attribute text or grid text under a client point of a pane: wires first,
   // then components and graphic objects, the later item in the list winning; a shown grid text
   // replaces the item. Search flags (kSearch*): attribute texts outside the select box may be
@@ -369,40 +362,26 @@ class CCirDraw : public CCTDraw {
   // The grid point under a client point of a pane.
   GridPoint GridPointAt(const QPoint& point, int pane) const;
   void OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers keys);
-  // A press on a handle of the select box starts resizing the box; whether it did.
-  bool BeginSelectBoxResize(const QPoint& point);
+  // The press handed to the tool of the mode (Select while Shift or Ctrl is held).
   void BeginModeAction(const QPoint& point, Qt::KeyboardModifiers keys);
   void OnMouseMove(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
   void FinishMouseAction(const QPoint& point, Qt::KeyboardModifiers keys);
-  // Moves the pressed handle's end or edges of `handleItem` to the grid point under the mouse.
-  void MoveHandle(const QPoint& point);
-  // Moves the selected attribute text by the mouse's way since the press, in eighths.
-  void MoveAttribute(const QPoint& point);
   void OnLButtonDblClk(const QPoint& point, Qt::KeyboardModifiers keys);
   void OnRButtonDown(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
-  // The rubber band of a wire or a box select drawn over the panes (erased by repainting).
+  // The component outline, the select box and the rubber band of the drag in progress, drawn
+  // over the panes (erased by repainting).
   void DrawTrackerFeedback();
-  // The outline of the component to be placed follows the mouse in Component mode while no
-  // button, Shift or Ctrl is down (and the "Component Cursor" preference is on); anything else
-  // removes it.
-  void TrackComponentAt(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys);
-  void RemoveComponentGhost();
   void SetMode(int new_mode) override;
-
-  // ---- Dragging the selection (editors/drawing/ui/selection_drag.cpp). Phase 1 starts (options
-  // bit 0: an edit of the circuit, saved for undo), 2 moves, 3 ends; the end returns whether the
-  // page was shifted.
-  int TrackMouse(const QPoint& point, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, int options, int phase);
+  // The view's tools, made with the first use.
+  SchematicTools& Tools();
   // Scrolls the pane one line toward a point that has left it.
   void ScrollPaneToFollow(const QPoint& point, int pane);
 
   int dragState = 0;
   QPoint pressPoint;
   QPoint mousePoint;
-  SchematicItem* placingItem = nullptr;
-  int32_t* placingCounter = nullptr;  // the part-number counter the placement advanced
-  bool pendingBox = false;
-  bool pendingBoxShift = false;
+  // The tool that took the last left press: it gets the moves and the release.
+  SchematicMouseTool* pressedTool = nullptr;
   bool panning = false;
   SchematicHit hitObject;
   // The attribute text selected alone (a press on it), with its component; read it through
@@ -410,10 +389,6 @@ class CCirDraw : public CCTDraw {
   ComponentAttribute* selectedAttribute = nullptr;
   SchematicItem* selectedAttributeItem = nullptr;
   ComponentAttribute* SelectedAttribute();
-  SchematicItem* handleItem = nullptr;  // the item whose handle is dragged
-  int pressedHandle = 0;
-  QPoint ghostPoint;  // grid point of the component outline
-  int ghostPane = -1;  // its pane, -1 none
   CircuitObjectLists snapshotLists;
   // The circuit changed since the Dynamic DC snapshot; a re-run after a change is queued.
   bool changedSinceSnapshot = false;
@@ -440,6 +415,7 @@ class CCirDraw : public CCTDraw {
   void ScrollCommand(int command);
   void MovePanePixels(const QRect& pane, int dx, int dy);
 
+  std::unique_ptr<SchematicTools> tools_;
   bool layingOut_ = false;
   // A splitter drag in progress: what it moves (kSplitter*, 0 none).
   int splitterDrag_ = 0;

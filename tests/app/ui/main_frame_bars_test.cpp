@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -134,20 +135,35 @@ TEST_F(MainFrameBarsTest, StatusBarShowsTheRunsTextsAndProgress) {
   EXPECT_EQ(frame.GetStatusText(), "Undoes the last change.");
 
   // A scripted run through the program's run status: its prompt, then the progress indicator
-  // over the message pane with its percentage, then the panes as before.
+  // over the message pane with its percentage, then the panes as before. Texts and positions
+  // that come in a burst are shown a few tens of times a second: once the window's events have
+  // run for a moment, the bar shows the last of them.
+  const auto let_events_run = [] {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 150) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  };
   frame.show_clock = true;
   frame.SetStatusPanes();
   RunStatus& status = CurrentRunStatus();
   ASSERT_TRUE(status.StatusBarShown());
+  for (int iteration = 1; iteration <= 40; ++iteration) {
+    status.ShowStatusPrompt("Calculating operating point, iteration " + std::to_string(iteration));
+  }
+  EXPECT_EQ(status.StatusText(), "Calculating operating point, iteration 40");
+  let_events_run();
+  EXPECT_EQ(frame.GetStatusText(), "Calculating operating point, iteration 40");
   status.ShowStatusPrompt("Running transient analysis");
   status.BeginProgress(100);
   EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPanePercentage, kPaneMessage, kPaneCoordinates, kPaneClock}));
   ASSERT_NE(bar->ProgressControl(), nullptr);
   EXPECT_EQ(ControlIdOf(*bar->ProgressControl()), kProgressControlId);
   for (int pos : {0, 10, 20, 37}) status.SetProgressPosition(pos);
+  let_events_run();
   EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPanePercentage)), "37%");
   EXPECT_EQ(bar->ProgressControl()->value(), 37);
   status.SetProgressPosition(30);  // never goes back
+  let_events_run();
   EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPanePercentage)), "37%");
   frame.StatusClockTimer();
   EXPECT_NE(bar->PaneText(bar->PaneIndex(kPaneClock)).find("M "), std::string::npos);

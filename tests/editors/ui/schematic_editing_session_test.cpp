@@ -641,6 +641,82 @@ TEST_F(SchematicEditingSessionTest, TheSelectBoxIsResizedByItsHandles) {
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 
+// The wire tools: the first move decides where the bend goes and the right button turns it to the
+// other corner; Shift during the drag keeps the wire on its row; WireD draws straight across.
+// Shift at a press makes it a Select press in any mode: the diagonal wire is selected and dragged
+// along one axis, and no wire starts. What the user sees follows each step.
+TEST_F(SchematicEditingSessionTest, WiresBendAsDrawnTurnWithTheRightButtonAndShiftPressesSelect) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  const QColor wire_color = ColorSlotColor(view->document.windowData.wireColor);
+  const QColor select_color = ColorSlotColor(view->document.windowData.selectColor);
+  auto press = [&](int x, int y, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    SendMouseEvent(*view, QEvent::MouseButtonPress, At(*view, x, y), Qt::LeftButton, Qt::LeftButton, keys);
+  };
+  auto move = [&](int x, int y, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    SendMouseEvent(*view, QEvent::MouseMove, At(*view, x, y), Qt::NoButton, Qt::LeftButton, keys);
+  };
+  auto release = [&](int x, int y, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    SendMouseEvent(*view, QEvent::MouseButtonRelease, At(*view, x, y), Qt::LeftButton, Qt::NoButton, keys);
+  };
+
+  PressKey(*view, Qt::Key_W, Qt::ControlModifier);
+  ASSERT_EQ(view->mode, kModeWire);
+  // Across first: the corner is at the end's column on the start's row.
+  press(10, 10);
+  move(13, 10);
+  move(16, 14);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_wire_tools_1_rubber_band"));
+  release(16, 14);
+  EXPECT_TRUE(HasWire(*view, 10, 10, 16, 10));
+  EXPECT_TRUE(HasWire(*view, 16, 10, 16, 14));
+  // A new wire is drawn selected.
+  EXPECT_TRUE(Shows(*view, {10, 10}, {16, 10}, select_color));
+  // The right button during the drag turns the corner to the start's column.
+  press(30, 10);
+  move(33, 10);
+  move(36, 14);
+  SendMouseEvent(*view, QEvent::MouseButtonPress, At(*view, 36, 14), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+  SendMouseEvent(*view, QEvent::MouseButtonRelease, At(*view, 36, 14), Qt::RightButton, Qt::LeftButton);
+  release(36, 14);
+  EXPECT_TRUE(HasWire(*view, 30, 10, 30, 14));
+  EXPECT_TRUE(HasWire(*view, 30, 14, 36, 14));
+  EXPECT_FALSE(HasWire(*view, 30, 10, 36, 10));
+  // Shift held while moving keeps the wire on the row of its start.
+  press(10, 30);
+  move(13, 31, Qt::ShiftModifier);
+  move(16, 31, Qt::ShiftModifier);
+  release(16, 31, Qt::ShiftModifier);
+  EXPECT_TRUE(HasWire(*view, 10, 30, 16, 30));
+  EXPECT_FALSE(HasWire(*view, 16, 30, 16, 31));
+  const int wires = CountKind(*view, kItemWire);
+
+  // WireD: one straight wire from the press to the release.
+  ASSERT_TRUE(view->frame->RouteCommand(kModeWireDiagonal));
+  DragFromTo(*view, At(*view, 40, 10), At(*view, 46, 16));
+  EXPECT_TRUE(HasWire(*view, 40, 10, 46, 16));
+  EXPECT_EQ(CountKind(*view, kItemWire), wires + 1);
+  // A Ctrl click in empty space takes the selection off; a Shift press on the wire selects it
+  // (no wire starts), and the drag with Shift held moves it straight down, the larger of the two
+  // ways.
+  ClickAt(*view, At(*view, 60, 40), Qt::ControlModifier);
+  EXPECT_EQ(view->CountSelectedOnPage(), 0);
+  EXPECT_TRUE(Shows(*view, {10, 10}, {16, 10}, wire_color));
+  DragFromTo(*view, At(*view, 43, 13), At(*view, 44, 19), Qt::ShiftModifier);
+  EXPECT_EQ(view->CountSelectedOnPage(), 1);
+  EXPECT_TRUE(HasWire(*view, 40, 16, 46, 22));
+  EXPECT_EQ(CountKind(*view, kItemWire), wires + 1);
+  EXPECT_EQ(view->mode, kModeWireDiagonal);
+  EXPECT_TRUE(Shows(*view, {43, 19}, {43, 19}, select_color));
+  EXPECT_FALSE(Shows(*view, {43, 13}, {43, 13}, select_color));
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_wire_tools_2_dragged"));
+  // Undo puts the wire back where it was drawn.
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(HasWire(*view, 40, 10, 46, 16));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
 // Rename Components names the parts anew by their places and Undo gives the old names back;
 // Reset Node Positions puts moved node labels back; Bring to Front and Send to Back move the one
 // selected item in the drawing order.

@@ -168,14 +168,25 @@ TEST_F(TextCircuitSessionTest, OpenEditFindReplaceSaveAndRunTheSavedCircuit) {
   const QImage image = edit.viewport()->grab().toImage();
   const QColor selected = image.pixelColor(Cell(edit, 1, 5).x(), edit.LineHeight() * 5 + 1);
   EXPECT_LT(selected.lightness(), 80) << "inverted background";
+  // Glyphs are antialiased, so a thin stroke may hold no pixel of the pen's exact colour: the
+  // comment's ink is told from the background and from the text colour by its mix, each inked
+  // pixel lying nearer the comment colour than the text colour.
   const QColor comment = ColorSlotColor(edit.commentColorSlot);
-  bool comment_painted = false;
-  for (int x = 14 * edit.ColumnWidth(); x < 26 * edit.ColumnWidth() && !comment_painted; ++x) {
+  const QColor text = ColorSlotColor(view.textFontSpec.colorSlot);
+  const QColor background = image.pixelColor(25 * edit.ColumnWidth(), 7 * edit.LineHeight() - 1);
+  const auto distance = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  };
+  int comment_ink = 0, text_ink = 0;
+  for (int x = 14 * edit.ColumnWidth(); x < 26 * edit.ColumnWidth(); ++x) {
     for (int y = 5 * edit.LineHeight(); y < 6 * edit.LineHeight(); ++y) {
-      if (image.pixelColor(x, y) == comment) comment_painted = true;
+      const QColor pixel = image.pixelColor(x, y);
+      if (distance(pixel, background) < 48) continue;
+      ++(distance(pixel, comment) < distance(pixel, text) ? comment_ink : text_ink);
     }
   }
-  EXPECT_TRUE(comment_painted);
+  EXPECT_GT(comment_ink, 0) << "the comment is painted";
+  EXPECT_EQ(text_ink, 0) << "the comment is painted in the comment colour, not the text colour";
 
   Key(edit, Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(edit.GetLine(5), " ; a light load");

@@ -1194,6 +1194,66 @@ TEST_F(PlotWindowTest, ABoxDraggedInScaleModeZoomsAndUndoTheKeysAndTheWheelGoBac
   QApplication::processEvents();
 }
 
+// Cursor mode with the mouse: a left-button drag carries the left cursor along and leaves it
+// where the button comes up, a right-button drag the right cursor; with Ctrl the same drag draws
+// a box the plot zooms to, and the cursors stay where they were.
+TEST_F(PlotWindowTest, InCursorModeDragsCarryTheCursorsAndCtrlDrawsAZoomBox) {
+  Preferences().same_y_scales_2d = 0;
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_F8);
+  ASSERT_EQ(plot->mode, kModeCursor);
+  const AnalysisGraph& g = plot->analysis.Graphs()[0];
+  QRect area = plot->Layouts()[0].plot;
+  const int y = area.center().y();
+  // One pixel's worth of X: the cursor lands on the curve within it.
+  const double pixel_width = (g.xMax - g.xMin) / area.width();
+  const int x_end = area.left() + area.width() * 7 / 10;
+  DragFromTo(*plot, QPoint(area.left() + area.width() * 3 / 10, y), QPoint(x_end, y));
+  EXPECT_NEAR(g.cursors[0].x, PixelToValue(plot->Layouts()[0].x, x_end), pixel_width);
+  int marked = 0;
+  const int cursor_x = plot->ValueToPixel(0, 0, g.cursors[0].x);
+  for (int row = area.top() + 2; row < area.bottom() - 2; ++row) {
+    if (plot->Image().pixelColor(cursor_x, row) != ColorSlotColor(kPlotBackgroundSlot)) ++marked;
+  }
+  EXPECT_GT(marked, area.height() / 4);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_cursor_dragged"));
+  // The right button carries the right cursor.
+  const int x_right = area.left() + area.width() * 9 / 10;
+  SendMouseEvent(*plot, QEvent::MouseButtonPress, QPoint(area.left() + area.width() * 8 / 10, y), Qt::RightButton,
+                 Qt::RightButton);
+  SendMouseEvent(*plot, QEvent::MouseMove, QPoint(x_right, y), Qt::NoButton, Qt::RightButton);
+  SendMouseEvent(*plot, QEvent::MouseButtonRelease, QPoint(x_right, y), Qt::RightButton, Qt::NoButton);
+  EXPECT_NEAR(g.cursors[1].x, PixelToValue(plot->Layouts()[0].x, x_right), pixel_width);
+  const double left_cursor = g.cursors[0].x;
+  const double right_cursor = g.cursors[1].x;
+  // Ctrl: the drag is a zoom box over the middle half, as in Scale mode.
+  const QPoint from(area.left() + area.width() / 4, area.top() + area.height() / 4);
+  const QPoint to(area.left() + area.width() * 3 / 4, area.top() + area.height() * 3 / 4);
+  const double box_x0 = PixelToValue(plot->Layouts()[0].x, from.x());
+  const double box_x1 = PixelToValue(plot->Layouts()[0].x, to.x());
+  DragFromTo(*plot, from, to, Qt::ControlModifier);
+  EXPECT_EQ(plot->mode, kModeCursor);
+  EXPECT_NEAR(g.xMin, box_x0, 1e-12);
+  EXPECT_NEAR(g.xMax, box_x1, 1e-12);
+  EXPECT_DOUBLE_EQ(g.cursors[0].x, left_cursor);
+  EXPECT_DOUBLE_EQ(g.cursors[1].x, right_cursor);
+  // The plot's left edge now stands for the box's left end.
+  area = plot->Layouts()[0].plot;
+  EXPECT_NEAR(PixelToValue(plot->Layouts()[0].x, area.left()), box_x0, (box_x1 - box_x0) * 1e-6);
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_cursor_mode_zoomed"));
+  // Undo takes the zoom back.
+  PressKey(*plot, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_LT(g.xMin, box_x0);
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
 TEST_F(PlotWindowTest, GoToXAndYMoveTheCursorsToTypedValuesAndTheSheetKeepsItsTextAndPlace) {
   CCTDraw* circuit = Open(Example("rc_filter.cir"));
   ASSERT_NE(circuit, nullptr);

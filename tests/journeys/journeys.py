@@ -1,0 +1,662 @@
+"""The user journeys: each starts the program from a fresh account and does what a new user does in
+the first hour, checking what the user sees and gets."""
+
+import glob
+import os
+import re
+import shutil
+import subprocess
+import time
+
+from desktop import JourneyFailure
+
+MAIN = r"^Quanterel( - |$)"
+
+# The Analog palette's rows (Ctrl+1), in the order the program's component library lists them.
+ANALOG_ROWS = ["Resistor", "Capacitor", "Inductor", "Transformer", "Diode", "NPN", "PNP", "NMOS", "PMOS",
+               "Opamp", "Battery", "Pulse Source", "Sine Source", "Isource", "Switch", "Ground", "Tie"]
+
+
+def check(condition, message):
+    if not condition:
+        raise JourneyFailure(message)
+
+
+# ---------------------------------------------------------------------------------------------
+# Steps shared by the journeys
+def start_fresh(d, *arguments, cwd=None):
+    """Starts the program as a new user does and closes the Tip of the Day it opens with."""
+    d.start_program(*arguments, cwd=cwd)
+    tip = d.wait_window(r"^Tip of the Day$", timeout=120)
+    d.screenshot("started")
+    d.activate(tip)
+    d.key("Escape")
+    d.wait_gone(r"^Tip of the Day$")
+    main = d.wait_window(MAIN)
+    d.expect_no_error_box("at start")
+    return main
+
+
+def main_title(d):
+    for _, title in d.windows():
+        if re.match(MAIN, title):
+            return title
+    return ""
+
+
+def new_schematic(d):
+    d.activate(d.wait_window(MAIN))
+    d.menu("f", "n")
+    d.wait_window(r"^New$")
+    d.key("Return")
+    d.wait_gone(r"^New$")
+    d.wait_window(r"circuit\d+\.cir")
+    return main_title(d)
+
+
+class Schematic:
+    """Places parts from the Analog palette and draws wires on the active schematic, on its grid:
+    `anchor` is a screen point of the view taken as grid point (0, 0); a new window shows the
+    grid at 6 pixels a step, and two zoom steps in make it 12."""
+
+    GRID = 12
+
+    def __init__(self, d, anchor=(420, 400)):
+        self.d = d
+        self.anchor = anchor
+
+    def zoom_in_twice(self):
+        self.d.xdotool("mousemove", "--sync", *self.anchor)
+        self.d.key("ctrl+KP_Add", "ctrl+KP_Add")
+
+    def at(self, gx, gy):
+        return self.anchor[0] + gx * self.GRID, self.anchor[1] + gy * self.GRID
+
+    def open_palette(self):
+        self.d.key("ctrl+1")
+        self.palette = self.d.wait_window(r"^Analog$")
+        return self.d.geometry(self.palette)
+
+    def choose(self, name):
+        x, y, w, h = self.d.geometry(self.palette)
+        row = ANALOG_ROWS.index(name)
+        self.d.click(x + 40, y + 30 + 14 * row)
+
+    def place(self, name, gx, gy, value=None):
+        self.choose(name)
+        self.d.click(*self.at(gx, gy))
+        if value is None:
+            return
+        dialog = self.d.wait_window("^" + re.escape(name) + ":")
+        self.d.activate(dialog)
+        self.d.type(value)
+        self.d.key("Return")
+        self.d.wait_gone("^" + re.escape(name) + ":")
+
+    def wires(self, *segments):
+        self.d.key("ctrl+w")
+        for (x1, y1, x2, y2) in segments:
+            self.d.drag(*self.at(x1, y1), *self.at(x2, y2))
+        self.d.key("ctrl+e")
+
+
+def draw_rc_circuit(d):
+    """A pulse source driving a resistor and a capacitor to ground, drawn from the palette."""
+    s = Schematic(d)
+    s.zoom_in_twice()
+    s.open_palette()
+    d.screenshot("palette")
+    s.place("Pulse Source", 0, 0, "PULSE1")
+    s.place("Resistor", 6, 0, "1K")
+    s.place("Capacitor", 14, 0, "1U")
+    s.place("Ground", 0, 8)
+    d.expect_no_error_box("placing the parts")
+    d.key("ctrl+e")
+    s.wires((0, 0, 6, 0), (10, 0, 14, 0), (0, 4, 0, 8), (18, 0, 18, 8), (18, 8, 0, 8))
+    d.screenshot("drawn")
+    return s
+
+
+class LimitsDialog:
+    """An analysis's Limits dialog, worked by its place on the screen: the Run button and the
+    first row of its waveform grid (plot group, X and Y expressions, numeric output)."""
+
+    ROW_X = {"numeric": 68, "group": 91, "x": 169, "y": 352}
+
+    def __init__(self, d, kind, row_y):
+        self.d = d
+        self.title = f"^{kind} Analysis Limits$"
+        self.wid = d.wait_window(self.title)
+        self.left, self.top, _, _ = d.geometry(self.wid)
+        self.row_y = row_y
+
+    def click(self, dx, dy):
+        self.d.click(self.left + dx, self.top + dy)
+
+    def first_row(self, x, y):
+        self.click(self.ROW_X["group"], self.row_y)
+        self.d.type("1")
+        self.click(self.ROW_X["x"], self.row_y)
+        self.d.type(x)
+        self.click(self.ROW_X["y"], self.row_y)
+        self.d.type(y)
+        self.click(self.ROW_X["numeric"], self.row_y)
+
+    def run(self, output, timeout=120):
+        """Run, then waits for the numeric output file and checks that no error box opened."""
+        before = os.path.getmtime(output) if os.path.exists(output) else 0
+        self.click(51, 21)
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.d.error_boxes():
+                break
+            if os.path.exists(output) and os.path.getmtime(output) > before and "\n" in read_text(output):
+                time.sleep(1)
+                break
+            time.sleep(0.3)
+        self.d.expect_no_error_box(f"running {self.title}")
+        check(os.path.exists(output), f"the run wrote no {output}")
+
+
+def read_text(path):
+    with open(path, encoding="latin-1") as f:
+        return f.read()
+
+
+def table_rows(path):
+    """The numeric rows of a numeric output file's tables: lists of floats."""
+    rows = []
+    for line in read_text(path).splitlines():
+        fields = line.split()
+        try:
+            rows.append([float(f) for f in fields])
+        except ValueError:
+            continue
+    return [r for r in rows if r]
+
+
+def exit_analysis(d):
+    d.activate(d.wait_window(MAIN))
+    d.key("F3")
+    d.wait_window(r"^Quanterel - \[.*\.cir")
+
+
+def run_transient(d, output, first=True):
+    d.activate(d.wait_window(MAIN))
+    d.menu("a", "t")
+    limits = LimitsDialog(d, "Transient", 234)
+    if first:
+        d.type("2m")
+        limits.first_row("T", "V(C1)")
+    limits.run(output)
+    return limits
+
+
+def journey_first_circuit(d):
+    main = start_fresh(d)
+    # The first empty schematic goes (File Close); File New makes the user's circuit.
+    d.activate(main)
+    d.menu("f", "c")
+    d.wait_gone(r"circuit1\.cir")
+    title = new_schematic(d)
+    data = os.path.join(d.home, ".local", "share", "quanterel")
+    name = re.search(r"(circuit\d+)\.cir", title).group(1)
+    draw_rc_circuit(d)
+    # The pulse source's model goes into the circuit's text area (its Text page).
+    d.activate(d.wait_window(MAIN))
+    d.click(71, 996)
+    d.type(".MODEL PULSE1 PUL (VZERO=0 VONE=1 P1=0.1M P2=0.11M P3=0.6M P4=0.61M P5=1M)")
+    d.key("Return")
+    d.click(100, 996)
+    # Transient from the Analysis menu: the new circuit runs although it was never saved.
+    limits = run_transient(d, os.path.join(data, name + ".TNO"))
+    d.key("Escape")
+    d.wait_gone(limits.title)
+    shot = d.screenshot("transient")
+    check(d.non_background(shot, (100, 150, 1000, 700)) > 500, "the transient plot shows no curve")
+    tno = table_rows(os.path.join(data, name + ".TNO"))
+    check(tno and abs(tno[0][0]) < 1e-9 and abs(tno[0][1]) < 1e-6, f"V(C1) does not start at 0: {tno[:2]}")
+    # The cursors (F8) read the curve: their yellow value tags show on the plot.
+    d.activate(d.wait_window(MAIN))
+    d.key("F8")
+    time.sleep(1)
+    shot = d.screenshot("cursors")
+    tags = d.pixels(shot, (0, 90, 1280, 880)).get("#FFFF00", 0)
+    check(tags > 200, f"no cursor tags on the plot ({tags} yellow pixels)")
+    exit_analysis(d)
+    # AC from the Analysis menu: the RC low pass is 3 dB down near 159 Hz.
+    d.menu("a", "a")
+    limits = LimitsDialog(d, "AC", 234)
+    d.type("1Meg,10")
+    limits.first_row("F", "DB(V(C1))")
+    limits.run(os.path.join(data, name + ".ANO"))
+    d.key("Escape")
+    ano = table_rows(os.path.join(data, name + ".ANO"))
+    low = [r for r in ano if len(r) == 2 and abs(r[0] - 0.010) < 1e-6]
+    check(low and abs(low[0][1] + 0.017) < 0.005, f"DB(V(C1)) at 10 Hz is not -0.017: {low}")
+    d.screenshot("ac")
+    exit_analysis(d)
+    # DC from the Analysis menu: V1 swept from 0 to 10 V; no current flows, V(C1) follows.
+    d.menu("a", "d")
+    limits = LimitsDialog(d, "DC", 275)
+    limits.click(226, 99)
+    d.type("V1")
+    limits.first_row("DCINPUT1", "V(C1)")
+    limits.run(os.path.join(data, name + ".DNO"))
+    d.key("Escape")
+    dno = [r for r in table_rows(os.path.join(data, name + ".DNO")) if len(r) == 2]
+    check(len(dno) > 10 and all(abs(a - b) < 1e-3 for a, b in dno), f"V(C1) does not follow V1: {dno[:5]}")
+    d.screenshot("dc")
+    exit_analysis(d)
+    # Save As into the user's own folder, close, open again and run: the output lands beside it.
+    saved = os.path.join(d.work, "first.cir")
+    d.menu("f", "a")
+    save_as_dialog(d, saved)
+    check(os.path.exists(saved), "Save As wrote no file")
+    text = read_text(saved)
+    for part in ("PART,V1", "PART,R1", "PART,C1", "PULSE1"):
+        check(part in text, f"the saved circuit lacks {part}")
+    d.screenshot("saved")
+    # Ctrl+F4 closes it, as the File menu's Close says.
+    d.activate(d.wait_window(MAIN))
+    d.click(640, 700)
+    d.key("ctrl+F4")
+    d.wait_gone(r"first\.cir", 20)
+    d.key("ctrl+o")
+    save_as_dialog(d, saved, title=r"^Open")
+    d.wait_window(r"first\.cir")
+    run_transient(d, os.path.join(d.work, "first.TNO"), first=False)
+    d.key("Escape")
+    d.screenshot("reopened-run")
+    exit_analysis(d)
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+
+
+def save_as_dialog(d, path, title=r"^Save"):
+    """A file dialog answered by typing the full path into its name field."""
+    dialog = d.wait_window(title)
+    d.activate(dialog)
+    d.key("ctrl+a")
+    d.type(path)
+    d.key("Return")
+    time.sleep(1)
+    for wid, t in d.windows():
+        if re.search(r"already exists|Confirm", t):
+            d.activate(wid)
+            d.key("alt+y")
+    d.wait_gone(title)
+
+
+JOURNEYS = {
+    "first_circuit": journey_first_circuit,
+}
+
+
+# ---------------------------------------------------------------------------------------------
+# (b) Every example opened and run from the menus, its numeric output the batch run's.
+KIND_KEYS = {"T": ("t", "Transient", ".TNO"), "A": ("a", "AC", ".ANO"), "D": ("d", "DC", ".DNO")}
+
+
+def example_analyses(path):
+    text = read_text(path)
+    kinds = []
+    if path.lower().endswith(".cir"):
+        for kind, name in (("T", "Transient"), ("A", "AC"), ("D", "DC")):
+            if re.search(rf"^Analysis={name}\s*$", text, re.M | re.I):
+                kinds.append(kind)
+        # A schematic without saved limits runs its transient; the RC filter runs its AC too.
+        if not kinds:
+            kinds.append("T")
+        if os.path.basename(path) == "rc_filter.cir":
+            kinds.append("A")
+    else:
+        for kind, statement in (("T", ".TRAN"), ("A", ".AC"), ("D", ".DC")):
+            if re.search(rf"^\s*\{statement}\b", text, re.M | re.I):
+                kinds.append(kind)
+    return kinds
+
+
+def batch_outputs(d, folder, files):
+    """Runs the files as a batch without a display, in their own folder; returns {path: text}."""
+    # A name without a folder would be looked for in the data directory.
+    lines = [os.path.join(folder, f) + " " + " ".join("/" + k for k in kinds) for f, kinds in files]
+    batch = os.path.join(folder, "journey.bat")
+    with open(batch, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    env = dict(d.env)
+    env.pop("DISPLAY")
+    subprocess.run([d.program, "@" + batch], env=env, cwd=folder, capture_output=True, timeout=900)
+
+
+def same_tables(gui, batch):
+    a, b = table_rows(gui), table_rows(batch)
+    if len(a) != len(b):
+        return f"{len(a)} numeric rows in the window's run, {len(b)} in the batch's"
+    for ra, rb in zip(a, b):
+        if len(ra) != len(rb) or any(abs(x - y) > 1e-3 * max(1.0, abs(x), abs(y)) for x, y in zip(ra, rb)):
+            return f"rows differ: {ra} against {rb}"
+    return None
+
+
+def run_examples(d, names, expected=None):
+    expected = expected or {}
+    source = os.path.join(d.source_dir, "examples")
+    gui_dir = os.path.join(d.work, "window")
+    batch_dir = os.path.join(d.work, "batch")
+    for folder in (gui_dir, batch_dir):
+        shutil.copytree(source, folder)
+    files = [(name, example_analyses(os.path.join(source, name))) for name in names]
+    files = [(n, k) for n, k in files if k]
+    batch_outputs(d, batch_dir, files)
+    start_fresh(d, cwd=gui_dir)
+    # A second schematic keeps the document windows maximized: the first one, untouched, gives
+    # its place to the first file opened, which then opens in a window of its own size.
+    new_schematic(d)
+    failures = []
+    for name, kinds in files:
+        path = os.path.join(gui_dir, name)
+        d.activate(d.wait_window(MAIN))
+        d.key("ctrl+o")
+        # The Open dialog gone and no error box: the circuit's window is open (a window that
+        # is not maximized leaves the main window's title without its name).
+        save_as_dialog(d, path, title=r"^Open")
+        time.sleep(1)
+        d.expect_no_error_box(f"opening {name}")
+        for kind in kinds:
+            letter, title, extension = KIND_KEYS[kind]
+            output = os.path.splitext(path)[0] + extension
+            fault = expected.get((name, kind))
+
+            def one_run():
+                d.activate(d.wait_window(MAIN))
+                d.menu("a", letter)
+                limits = LimitsDialog(d, title, 0)
+                limits.run(output, timeout=300)
+                wait_stable(output)
+                d.key("Escape")
+                d.screenshot(f"{os.path.splitext(name)[0]}-{title}")
+                difference = same_tables(output, os.path.splitext(os.path.join(batch_dir, name))[0] + extension)
+                check(difference is None, f"{name} {title}: {difference}")
+
+            try:
+                if fault:
+                    d.expected_to_fail(fault, one_run)
+                else:
+                    one_run()
+            except JourneyFailure as failure:
+                failures.append(str(failure))
+            # Whatever a failed run left open goes before the next step.
+            for wid, t in d.windows():
+                if re.search(r"Error|Warning|Limits", t):
+                    d.activate(wid)
+                    d.key("Escape")
+            close_analysis_and_document(d)
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+    check(not failures, "; ".join(failures))
+
+
+def wait_stable(path, quiet=1.5, timeout=300):
+    deadline = time.time() + timeout
+    last = None
+    since = time.time()
+    while time.time() < deadline:
+        now = os.path.getsize(path), os.path.getmtime(path)
+        if now != last:
+            last, since = now, time.time()
+        elif time.time() - since >= quiet:
+            return
+        time.sleep(0.3)
+
+
+def close_analysis_and_document(d):
+    """Leaves an open analysis (F3) and closes the document window without saving."""
+    main = d.wait_window(MAIN)
+    d.activate(main)
+    if re.search(r"Analysis\]$", main_title(d)):
+        d.key("F3")
+        time.sleep(1)
+    d.activate(d.wait_window(MAIN))
+    d.menu("f", "c")
+    deadline = time.time() + 30
+    while time.time() < deadline and re.search(r"\[", main_title(d)):
+        for wid, t in d.windows():
+            if not re.match(MAIN, t) and t != "Analog":
+                d.activate(wid)
+                d.key("alt+n")
+        time.sleep(0.5)
+
+
+def example_names():
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+    # The ring oscillators of 101 to 1001 stages are benchmarks: under the test build's
+    # sanitizers each would take minutes.
+    return sorted(n for n in os.listdir(source)
+                  if n.endswith((".cir", ".ckt")) and not re.search(r"_\d+\.ckt$", n))
+
+
+EXPECTED_EXAMPLE_FAULTS = {
+    ("rc_filter.cir", "A"): "AC on examples/rc_filter.cir fails",
+    ("digital_displays.cir", "T"): "digital_displays.cir plots v($G_DGND)=5 V",
+}
+
+
+def examples_shard(index, count):
+    def journey(d):
+        names = [n for i, n in enumerate(example_names()) if i % count == index]
+        run_examples(d, names, EXPECTED_EXAMPLE_FAULTS)
+    return journey
+
+
+for _shard in range(4):
+    JOURNEYS[f"examples_{_shard + 1}"] = examples_shard(_shard, 4)
+
+
+# ---------------------------------------------------------------------------------------------
+# (c) A schematic, a plot and a text circuit printed: with no printer each goes to a PDF file.
+def print_to_pdf(d, label):
+    """File > Print as a user answers it without a printer: the print dialog's OK, the box
+    that says the pages go to a PDF file, and the proposed file name taken as it is. Returns the
+    PDF written."""
+    before = set(glob.glob(os.path.join(d.root, "**", "*.pdf"), recursive=True))
+    d.activate(d.wait_window(MAIN))
+    d.menu("f", "p")
+    deadline = time.time() + 90
+    saw_file_dialog = False
+    while time.time() < deadline:
+        d.check_alive()
+        after = set(glob.glob(os.path.join(d.root, "**", "*.pdf"), recursive=True)) - before
+        if after and saw_file_dialog:
+            path = after.pop()
+            wait_stable(path, quiet=1.0)
+            d.screenshot(label)
+            return path
+        for wid, title in d.windows():
+            if re.match(MAIN, title) or title == "Analog":
+                continue
+            d.activate(wid)
+            if title.startswith("Print to PDF"):
+                saw_file_dialog = True
+            d.key("Return")
+            break
+        time.sleep(0.5)
+    d.screenshot(label + "-timeout")
+    raise JourneyFailure(f"printing the {label} wrote no PDF file; windows: {d.titles()}")
+
+
+def pdf_checks(d, pdf, words, label, fault_blank=None, fault_text=None):
+    name = os.path.basename(pdf)
+    check("[*]" not in name, f"the proposed PDF name holds Qt's placeholder: {name}")
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True).stdout
+    missing = [w for w in words if w.upper() not in text.upper()]
+
+    def text_inside():
+        check(not missing, f"the {label} PDF's text lacks {missing}; its text: {' '.join(text.split())[:300]!r}")
+
+    raster = os.path.join(d.work, label + "-page")
+    subprocess.run(["pdftoppm", "-r", "30", "-f", "1", "-l", "1", "-png", pdf, raster], check=True)
+    page = sorted(glob.glob(raster + "*.png"))[0]
+    shutil.copy(page, os.path.join(d.screenshot_dir, f"{d.name}-{label}-page.png"))
+    _, _, w, h = page_size(page)
+    inked = d.non_background(page, (0, 0, w, h))
+
+    def not_blank():
+        check(inked > 50, f"the {label} PDF's first page is blank ({inked} inked pixels)")
+
+    for check_fn, fault in ((text_inside, fault_text or fault_blank), (not_blank, fault_blank)):
+        if fault:
+            d.expected_to_fail(fault, check_fn)
+        else:
+            check_fn()
+
+
+def page_size(png):
+    out = subprocess.run(["identify", "-format", "%w %h", png], capture_output=True, text=True).stdout.split()
+    return 0, 0, int(out[0]), int(out[1])
+
+
+def journey_print_pdf(d):
+    work = os.path.join(d.work, "examples")
+    shutil.copytree(os.path.join(d.source_dir, "examples"), work)
+    start_fresh(d, cwd=work)
+    new_schematic(d)
+    d.key("ctrl+o")
+    save_as_dialog(d, os.path.join(work, "rc_filter.cir"), title=r"^Open")
+    d.wait_window(r"rc_filter\.cir")
+    pdf = print_to_pdf(d, "schematic")
+    pdf_checks(d, pdf, ["R1", "C1", "V1"], "schematic",
+               fault_blank="a schematic printed to PDF is blank (drawing off the page)")
+    # The plot of its transient run.
+    d.menu("a", "t")
+    limits = LimitsDialog(d, "Transient", 0)
+    limits.run(os.path.join(work, "rc_filter.TNO"))
+    wait_stable(os.path.join(work, "rc_filter.TNO"))
+    d.key("Escape")
+    pdf = print_to_pdf(d, "plot")
+    pdf_checks(d, pdf, ["V(OUT)"], "plot",
+               fault_text="a plot printed to PDF holds no text: its labels are drawn, not written (not mended yet)")
+    exit_analysis(d)
+    # A text circuit.
+    d.key("ctrl+o")
+    save_as_dialog(d, os.path.join(work, "rc_filter.ckt"), title=r"^Open")
+    d.wait_window(r"rc_filter\.ckt")
+    pdf = print_to_pdf(d, "text")
+    pdf_checks(d, pdf, ["R1", "C1", "V1"], "text")
+    # The Windows menu names the open windows without Qt's "[*]" placeholder.
+    d.menu("w")
+    time.sleep(1)
+    d.screenshot("windows-menu")
+    d.key("Escape")
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+
+
+JOURNEYS["print_pdf"] = journey_print_pdf
+
+
+# ---------------------------------------------------------------------------------------------
+# (f) The filter designer's circuit built as a new schematic and run.
+def journey_filter_designer(d):
+    start_fresh(d)
+    d.menu("d", "a")
+    designer = d.wait_window(r"^Active Filter Designer$")
+    d.screenshot("designer")
+    d.activate(designer)
+    d.key("Return")
+    d.wait_gone(r"^Active Filter Designer$")
+    # A new schematic beside the first empty one.
+    d.wait_window(r"circuit2\.cir")
+    name = "circuit2"
+    d.screenshot("built")
+    d.menu("a", "a")
+    limits = LimitsDialog(d, "AC", 234)
+    limits.click(LimitsDialog.ROW_X["numeric"], 234)
+    output = os.path.join(d.home, ".local", "share", "quanterel", name + ".ANO")
+    limits.run(output)
+    wait_stable(output)
+    d.key("Escape")
+    d.screenshot("response")
+    # The default design: a fourth-order Butterworth low pass, 3 dB down at 1 kHz, 20 dB down
+    # by 2 kHz.
+    rows = [r for r in table_rows(output) if len(r) >= 2]
+    passband = [r[1] for r in rows if r[0] <= 0.2]
+    stopband = [r[1] for r in rows if 2.0 <= r[0] <= 10.0]
+    check(passband and all(abs(g) < 0.5 for g in passband), f"the pass band is not flat: {passband[:5]}")
+    check(stopband and all(g < -20 for g in stopband), f"the stop band is not 20 dB down: {stopband[:5]}")
+    exit_analysis(d)
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+
+
+JOURNEYS["filter_designer"] = journey_filter_designer
+
+
+# ---------------------------------------------------------------------------------------------
+# (h) The Shape Editor saves the user's copy of the shape library; with that copy gone, the
+# program starts on its own library again.
+def journey_shape_library(d):
+    main = start_fresh(d)
+    d.activate(main)
+    d.menu("w", "s")
+    editor = d.wait_window(r"^Shape Editor$")
+    left, top, _, _ = d.geometry(editor)
+    d.click(left + 65, top + 15)  # the Save button of its tool bar
+    d.wait_window(r"^Save Shape as$")
+    d.key("Return")
+    d.wait_gone(r"^Save Shape as$")
+    copy = os.path.join(d.home, ".local", "share", "quanterel", "Standard.shp")
+    check(os.path.exists(copy), "the Shape Editor saved no copy of Standard.shp in the data folder")
+    d.screenshot("shape-editor")
+    d.activate(d.wait_window(r"^Shape Editor$"))
+    d.key("alt+c")
+    d.wait_gone(r"^Shape Editor$")
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+    # The copy goes; the next start reports it at most once and draws the parts' symbols.
+    os.remove(copy)
+    d.start_program()
+    boxes = []
+    deadline = time.time() + 180
+    while time.time() < deadline:
+        d.check_alive()
+        titles = d.titles()
+        if "Tip of the Day" in titles:
+            break
+        for wid, title in d.windows():
+            if re.search(r"Error|Warning", title):
+                if not boxes:
+                    d.screenshot("start-error-box")
+                boxes.append(title)
+                d.activate(wid)
+                d.key("Return")
+        time.sleep(0.3)
+    check(len(boxes) <= 1, f"{len(boxes)} error boxes at the start without the user's shape library")
+    tip = d.wait_window(r"^Tip of the Day$")
+    d.activate(tip)
+    d.key("Escape")
+    d.wait_gone(r"^Tip of the Day$")
+    s = Schematic(d)
+    s.zoom_in_twice()
+    s.open_palette()
+
+    def resistor_drawn():
+        s.place("Resistor", 0, 0, "1K")
+        d.expect_no_error_box("placing a resistor")
+        shot = d.screenshot("resistor")
+        # The resistor's zigzag: ink along its body between its pins, not a box with a message.
+        x, y = s.at(0, 0)
+        inked = d.non_background(shot, (x + 8, y - 6, 4 * Schematic.GRID - 16, 12))
+        check(inked > 20, f"the resistor's symbol is not drawn ({inked} inked pixels)")
+
+    d.expected_to_fail("after the start without the user's shape library a placed Resistor opens no "
+                       "attribute dialog and shows nothing (found here, not mended yet)", resistor_drawn)
+    for wid, title in d.windows():
+        if title.startswith("Resistor"):
+            d.activate(wid)
+            d.key("Escape")
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+
+
+JOURNEYS["shape_library"] = journey_shape_library

@@ -1,0 +1,151 @@
+// While a run goes on, the plot view notes each stored point and draws the noted segments in one
+// go a few tens of times a second and at each run's end. The picture must be the one drawing
+// each point as it comes gives: the same runs go into two views, one drawn after every point,
+// the other only now and then, and their images are compared pixel for pixel.
+#include "plots/ui/plot_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "expr/expr_opcodes.h"
+#include "framework/ui/color_slot_pens.h"
+#include "framework/ui/draw_context.h"
+#include "plots/plot_scaling.h"
+#include "tests/ui_support/image_pixels.h"
+#include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/test_application.h"
+
+namespace {
+
+class LivePlotView : public CAPDraw {
+ public:
+  explicit LivePlotView(uint32_t options) : options_(options) {}
+  uint32_t& DisplayOptions() override { return options_; }
+
+ private:
+  uint32_t options_;
+};
+
+// The run's X and Y as the graphs' expressions read them.
+double run_x = 0.0, run_y = 0.0;
+
+ExprOp ReadOf(const double* address) {
+  ExprOp op;
+  op.opcode = kOpValue;
+  op.pushesValue = 1;
+  op.operand = ExprOperand::Address(address);
+  return op;
+}
+
+// Hands each stored point to both views: the first draws it at once, the second every
+// `batch`-th point and at the end of the run (and draws nothing more in between).
+class TwoViews : public StoredPointListener {
+ public:
+  TwoViews(LivePlotView& each, LivePlotView& batched, int batch) : each_(each), batched_(batched), batch_(batch) {}
+  void PointStored(int graph, bool force) override {
+    each_.PointStored(graph, force);
+    each_.DrawNewPoints();
+    batched_.PointStored(graph, force);
+    if (++count_ % batch_ == 0) batched_.DrawNewPoints();
+  }
+  void RunEnded() override {
+    each_.RunEnded();
+    batched_.RunEnded();
+  }
+
+ private:
+  LivePlotView& each_;
+  LivePlotView& batched_;
+  int batch_;
+  int count_ = 0;
+};
+
+// As the plot window begins a run: the lines start anew and the layout is made.
+void BeginRunDrawing(LivePlotView& view) {
+  view.BeginRunDrawing();
+  DrawContext dc;
+  view.GetWindowDC(dc);
+  if (view.LayoutGraphs(dc)) view.DrawTitleLine(dc, false);
+}
+
+struct LiveCase {
+  const char* name;
+  uint32_t options;
+  bool digital;
+  bool repaintMidRun;  // both views are drawn afresh in the middle of the second run
+};
+
+TEST(PlotViewLiveDrawing, SegmentsDrawnInBatchesGiveThePixelsOfSegmentsDrawnOneByOne) {
+  TestApplication();
+  InitProgramColors();
+  const LiveCase cases[] = {
+      {"lines", kDisplayXGrid | kDisplayYGrid, false, false},
+      {"data_points", kDisplayDataPoints, false, false},
+      {"tokens", kDisplayTokens, false, false},
+      {"digital", 0, true, false},
+      {"repaint_mid_run", kDisplayXGrid | kDisplayYGrid, false, true},
+  };
+  constexpr int kRuns = 3;
+  constexpr int kPoints = 3000;
+  for (const LiveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnalysisData data;
+    std::vector<AnalysisGraph> graphs(1);
+    AnalysisGraph& graph = graphs.front();
+    graph.flags = kGraphPlot;
+    graph.plotGroup = 1;
+    graph.digital = c.digital;
+    graph.xText = "T";
+    graph.yText = c.digital ? "D(OUT)" : "V(OUT)";
+    graph.style.lineColor = 12;
+    graph.style.textColor = 12;
+    graph.xMin = 0.0;
+    graph.xMax = 1.0;
+    graph.yMin = -1.5;
+    graph.yMax = 1.5;
+    graph.compiledX.ops = {ReadOf(&run_x)};
+    graph.compiledY.ops = {ReadOf(&run_y)};
+    ASSERT_EQ(data.AdoptGraphs(std::move(graphs), 1, kKindTransient), 0);
+    data.MutableGraphs().front().rangeMode = {kRangeSettled, kRangeSettled};
+
+    LivePlotView each(c.options), batched(c.options);
+    for (LivePlotView* view : {&each, &batched}) {
+      view->data = &data;
+      view->resize(900, 500);
+      view->running = true;
+      view->RedrawAll();
+    }
+    TwoViews both(each, batched, 97);
+    data.pointListener = &both;
+    for (int run = 0; run < kRuns; ++run) {
+      data.BeginRun(kKindTransient, 27.0);
+      BeginRunDrawing(each);
+      BeginRunDrawing(batched);
+      for (int i = 0; i < kPoints; ++i) {
+        run_x = static_cast<double>(i) / (kPoints - 1);
+        const double wave = std::sin(2.0 * M_PI * 7.0 * run_x + run) * (1.0 - 0.2 * run);
+        run_y = c.digital ? (wave > 0.0 ? 1.0 : 0.0) : wave + 0.05 * std::sin(1.7 * i);
+        data.AcceptPoint(run_x);
+        if (c.repaintMidRun && run == 1 && i == kPoints / 2) {
+          each.InvalidateAll();
+          batched.InvalidateAll();
+        }
+      }
+      data.EndRun(0);
+      ASSERT_EQ(each.Image().size(), batched.Image().size());
+      EXPECT_TRUE(each.Image() == batched.Image()) << "after run " << run;
+    }
+    data.pointListener = nullptr;
+    // The curve reaches the run's last point.
+    if (!c.digital) {
+      const QPoint last(batched.ValueToPixel(0, 0, run_x), batched.ValueToPixel(0, 1, run_y));
+      const QColor line = ColorSlotColor(12);
+      EXPECT_GT(CountPixelsOf(batched.Image(), QRect(last - QPoint(2, 2), last + QPoint(2, 2)), line), 0);
+    }
+    EXPECT_TRUE(SaveScreenshot(batched.Image(), std::string("plot_live_batched_") + c.name));
+  }
+}
+
+}  // namespace
