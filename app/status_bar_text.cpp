@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "circuit/component_libraries.h"
+#include "circuit/component_pins.h"
 #include "core/file_names.h"
 #include "core/last_used.h"
 #include "core/string_table.h"
 #include "framework/toolbar_buttons.h"
+#include "libraries/components/recent_components.h"
 
 namespace {
 
@@ -17,6 +20,7 @@ constexpr int kRecentFileLast = 57631;
 constexpr int kLoadFileText = 30600;  // "Load %s"
 constexpr int kPromptTextLimit = 250;
 constexpr int kModeTextLimit = 150;
+constexpr int kFirstComponentCommandId = 32000;  // the loaded components, in library and list order
 
 // Ids whose prompt is another string: a single id or a range, and the string shown.
 struct PromptRule {
@@ -56,6 +60,12 @@ std::string GetCommandPrompt(int id) {
     const size_t mark = text.find("%s");
     if (mark != std::string::npos) text.replace(mark, 2, recent.Text(slot));
     return text.substr(0, kPromptTextLimit);
+  }
+  if (id >= kFirstRecentComponentCommand && id < kFirstRecentComponentCommand + kRecentComponentCapacity) {
+    return RecentComponentPrompt(id).substr(0, kPromptTextLimit);
+  }
+  if (id >= kFirstComponentCommandId && id < kFirstComponentCommandId + TotalLoadedComponents()) {
+    return FormatComponentLabel(LoadedComponentAt(id - kFirstComponentCommandId)).substr(0, kPromptTextLimit);
   }
   for (const PromptRule& rule : kPromptRules) {
     if (id < rule.first || id > rule.last) continue;

@@ -169,6 +169,20 @@ int TotalLoadedComponents() {
   return total;
 }
 
+LibraryComponent* LoadedComponentAt(int index) {
+  if (index < 0) return nullptr;
+  for (const auto& library : LibraryList()) {
+    if (index >= library->components.count) {
+      index -= library->components.count;
+      continue;
+    }
+    LibraryComponent* component = library->components.head;
+    for (int i = 0; i < index && component != nullptr; ++i) component = component->next;
+    return component;
+  }
+  return nullptr;
+}
+
 void PurgeDeletedComponents(ComponentLibrary* library) {
   if (library == nullptr) return;
   if (library->temporaryCount != 0) {

@@ -64,6 +64,9 @@ void FreeAllComponentLibraries();
 // The number of components in all loaded libraries (the component commands from 32000 stand for
 // them in library order).
 int TotalLoadedComponents();
+// The component with that running index over all loaded libraries (library order, then list
+// order), or null past the last.
+LibraryComponent* LoadedComponentAt(int index);
 // The names of the loaded components in library order and list order (the order of the
 // component commands from 32000).
 std::vector<std::string> LoadedComponentNames();

@@ -363,6 +363,7 @@ std::string ToolTipText(int command) {
 }
 
 std::string ButtonPromptText(int command) {
-  if (IsComponentButtonCommand(command) || FindButtonRow(command) != -1) return ToolTipText(command);
-  return CommandStringPart(command, false);
+  std::string prompt = CommandStringPart(command, false);
+  if (prompt.empty() && (IsComponentButtonCommand(command) || FindButtonRow(command) != -1)) return ToolTipText(command);
+  return prompt;
 }

@@ -32,6 +32,7 @@
 #include "core/preferences.h"
 #include "app/startup_state.h"
 #include "app/ui/accelerator_tables.h"
+#include "app/ui/command_ids.h"
 #include "app/ui/demonstration_player.h"
 #include "app/ui/main_menu.h"
 #include "app/ui/new_dialog.h"
@@ -81,13 +82,6 @@ CMainFrame* TheMainFrame = nullptr;
 
 namespace {
 
-constexpr int kCommandClose = 12507;
-constexpr int kCommandExit = 12512;
-constexpr int kCommandOpen = 57601;
-constexpr int kCommandDelete = 12508;
-constexpr int kCommandGlobalSettings = 18408;
-constexpr int kCommandShapeEditor = 17309;
-constexpr int kCommandDynamicDc = 17607;
 constexpr int kCommandStateVariablesEditor = 5400;
 constexpr int kStringQuitQuestion = 14063;     // "Quit Quanterel?"
 constexpr int kStringSettingsNotSaved = 19952;
@@ -128,8 +122,8 @@ QRect ClampRectToMainFrame(const QRect& rect) {
 }
 
 CMainFrame::CMainFrame() {
-  MapCommand(kCommandExit, [this](int) { close(); });
-  MapUpdate(kCommandExit, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
+  MapCommand(kExitCommandId, [this](int) { close(); });
+  MapUpdate(kExitCommandId, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
 
   MapCommand(kCommandClose, [this](int) {
     if (MdiChildFrame* frame = ActiveChildFrame()) frame->close();
@@ -143,7 +137,7 @@ CMainFrame::CMainFrame() {
   });
 
   // File Open and File Delete; Save, Save As and Revert belong to the file windows' views.
-  MapCommand(kCommandOpen, [this](int) {
+  MapCommand(kCommandFileOpen, [this](int) {
     std::string name;
     const int kind = RunLoadFileDialog(this, name, kFilterAllDocuments);
     if (kind != -1) OpenFileOfKind(name, kind);
@@ -182,6 +176,17 @@ CMainFrame::CMainFrame() {
       StartComponentPlacement();
     });
   }
+  // The component buttons of the "Component" bar: the component a button was given becomes the
+  // one to place, as its Component menu item makes it.
+  MapCommandRange(kFirstComponentButtonCommand, kFirstComponentButtonCommand + kComponentButtonCount - 1,
+                  [this](int id) { OnDynamicCommand(ButtonCommand(id)); });
+  MapUpdateRange(kFirstComponentButtonCommand, kFirstComponentButtonCommand + kComponentButtonCount - 1,
+                 [](CommandState& state) {
+                   const int component = ButtonCommand(state.id);
+                   state.Enable(component >= kFirstComponentCommand &&
+                                component < kFirstComponentCommand + TotalLoadedComponents() && !AnalysisIsActive() &&
+                                (!DemonstrationIsPlaying() || DemonstrationInputActive()));
+                 });
   MapUpdate(kPackageEditorCommand, [](CommandState& state) { state.Enable(RunningAnalysisKind() == -1); });
   // The filter designers wait while an analysis is open or the path-delay view is.
   MapCommand(kCommandActiveFilters, [this](int) { OnActiveFilters(this); });
@@ -466,17 +471,7 @@ bool CMainFrame::RouteHasHandler(int id) const {
 void CMainFrame::OnDynamicCommand(int id) {
   // The component with the running index id - 32000 over all loaded libraries becomes the one
   // to place, and the topmost document window goes to Component mode.
-  int index = id - kFirstComponentCommand;
-  for (const auto& library : ComponentLibraries()) {
-    if (index >= library->components.count) {
-      index -= library->components.count;
-      continue;
-    }
-    LibraryComponent* component = library->components.head;
-    for (int i = 0; i < index && component != nullptr; ++i) component = component->next;
-    CurrentComponent() = component;
-    break;
-  }
+  if (LibraryComponent* component = LoadedComponentAt(id - kFirstComponentCommand)) CurrentComponent() = component;
   if (auto* frame = dynamic_cast<CMDIFrame*>(ActiveChildFrame()); frame != nullptr && frame->view != nullptr) {
     frame->view->SetMode(kModeComponent);
   }

@@ -19,6 +19,7 @@
 #include "framework/ui/draw_tool_bar.h"
 #include "app/component_palettes.h"
 #include "app/ui/component_palette.h"
+#include "app/ui/command_ids.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/main_status_bar.h"
 #include "filter/ui/filter_sheet.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr int kCommandMainToolBar = 17303;
 constexpr int kStringWait = 17888;
 constexpr int kStatusMessageLimit = 200;
 constexpr const char* kMainBarTitles[kMainBarCount] = {"File", "Edit", "Component", "Windows", "Options", "Analysis"};
@@ -462,7 +462,7 @@ void CMainFrame::OnIdleUpdateCommandUi() {
     for (QAction* action : bar->actions()) {
       const int command = ActionCommand(action);
       if (command == 0) continue;
-      action->setEnabled(CommandStateOf(ButtonCommand(command)).enabled);
+      action->setEnabled(CommandStateOf(command).enabled);
     }
   }
   // The active document window's own bar follows the same states.

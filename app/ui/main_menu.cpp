@@ -1,9 +1,43 @@
 #include "app/ui/main_menu.h"
 
+#include <string>
+#include <vector>
+
 #include <QAction>
 #include <QMenu>
 
 #include "app/menu_entries.h"
+#include "app/status_bar_text.h"
+#include "app/ui/calculator_dialog.h"
+#include "app/ui/command_ids.h"
+#include "app/ui/command_table.h"
+#include "app/ui/default_properties_sheet.h"
+#include "app/ui/demonstration_player.h"
+#include "app/ui/help_window.h"
+#include "app/ui/load_monte_carlo_file.h"
+#include "app/ui/new_dialog.h"
+#include "app/ui/preferences_sheet.h"
+#include "app/ui/tip_dialog.h"
+#include "editors/schematic/ui/attribute_display_dialog.h"
+#include "editors/schematic/ui/circuit_properties_sheet.h"
+#include "editors/schematic/ui/make_macro_command.h"
+#include "editors/schematic/ui/schematic_circuit_commands.h"
+#include "editors/schematic/ui/schematic_pictures.h"
+#include "editors/schematic/ui/schematic_window.h"
+#include "editors/ui/text_circuit_window.h"
+#include "filter/ui/filter_sheet.h"
+#include "framework/ui/circuit_window.h"
+#include "framework/ui/document_window.h"
+#include "framework/ui/file_document.h"
+#include "framework/ui/print_job.h"
+#include "framework/ui/window_pictures.h"
+#include "libraries/components/ui/component_edit_dialog.h"
+#include "libraries/components/ui/package_edit_dialog.h"
+#include "libraries/models/ui/model_library_window.h"
+#include "netlist/spice_export_settings.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/sensitivity_dialog.h"
+#include "plots/ui/transfer_function_dialog.h"
 #include "circuit/component_libraries.h"
 #include "core/last_used.h"
 #include "core/file_names.h"
@@ -12,152 +46,174 @@
 
 namespace {
 
-// One row a menu entry: depth, command id, text. A row followed by deeper rows is a popup; a row
-// without text is a separator.
-constexpr MenuTemplateItem kMainMenu[] = {
+// The menu bar's layout, one row an entry: depth, command id, text. A row followed by deeper rows
+// is a popup, with its title; a row without id and text is a separator; a command's item takes its
+// text from the command table, except the items of a numbered family (the demonstrations), which
+// are named here.
+constexpr MenuTemplateItem kMainMenuLayout[] = {
     {0, 0, "&File"},
-    {1, 11400, "&New...\tCtrl+N"},
-    {1, 57601, "&Open...\tCtrl+O"},
-    {1, 57603, "&Save\tCtrl+S"},
-    {1, 57604, "Save &As..."},
-    {1, 12506, "&Revert"},
-    {1, 12507, "&Close\tCtrl+F4"},
-    {1, 12508, "&Delete..."},
+    {1, kCommandNew, nullptr},
+    {1, kCommandFileOpen, nullptr},
+    {1, kCommandSave, nullptr},
+    {1, kCommandSaveAs, nullptr},
+    {1, kCommandRevert, nullptr},
+    {1, kCommandClose, nullptr},
+    {1, kCommandDelete, nullptr},
     {1, 0, nullptr},
     {1, 0, "&Translate"},
-    {2, 18500, "Binary Library to SPICE &Text File..."},
-    {2, 18502, "SPICE Text File to &Binary Library..."},
-    {2, 19600, "Schematic to SPICE &Netlist..."},
-    {1, 17106, "Load &MC File..."},
+    {2, kModelExportSpice, nullptr},
+    {2, kCommandTextToLibrary, nullptr},
+    {2, kCommandTranslateToSpice, nullptr},
+    {1, kCommandLoadMonteCarloFile, nullptr},
     {1, 0, nullptr},
-    {1, 57607, "&Print...\tCtrl+P"},
-    {1, 57609, "Print Pre&view..."},
-    {1, 57606, "Pr&int Setup..."},
+    {1, kCommandPrint, nullptr},
+    {1, kCommandPrintPreview, nullptr},
+    {1, kCommandPrintSetup, nullptr},
     {1, 0, nullptr},
     {0, 0, "&Edit"},
-    {1, 17200, "&Undo\tCtrl+Z"},
-    {1, 17201, "Cu&t\tCtrl+X"},
-    {1, 17202, "&Copy\tCtrl+C"},
-    {1, 17203, "&Paste\tCtrl+V"},
-    {1, 17204, "Cl&ear\tDel"},
-    {1, 17205, "Select &All\tCtrl+A"},
+    {1, kCommandUndo, nullptr},
+    {1, kCommandCut, nullptr},
+    {1, kCommandCopy, nullptr},
+    {1, kCommandPaste, nullptr},
+    {1, kCommandClear, nullptr},
+    {1, kCommandSelectAll, nullptr},
     {1, 0, nullptr},
     {1, 0, "Copy to Clipboard"},
-    {2, 17206, "Copy the Visible Portion of Window in BMP Format"},
-    {2, 17218, "Copy the Select Box Part in BMP Format"},
-    {2, 17221, "Copy the Entire Window in WMF Format"},
-    {2, 17223, "Copy the Entire Window in EMF Format"},
-    {2, 17222, "Copy the Entire Window to a Picture File..."},
+    {2, kCommandCopyVisibleBitmap, nullptr},
+    {2, kCommandCopyBoxBitmap, nullptr},
+    {2, kCommandCopyWindowPicture, nullptr},
+    {2, kCommandCopyWindowPictureEnhanced, nullptr},
+    {2, kCommandSaveWindowPicture, nullptr},
     {1, 0, "&Box"},
-    {2, 17207, "&Step Box..."},
-    {2, 17208, "&Mirror Box..."},
-    {2, 17209, "&Rotate\tCtrl+R"},
-    {2, 17210, "Flip &X"},
-    {2, 17211, "Flip &Y"},
-    {2, 17224, "&Make Macro...\tCtrl+M"},
+    {2, kCommandStepBox, nullptr},
+    {2, kCommandMirrorBox, nullptr},
+    {2, kCommandRotateBox, nullptr},
+    {2, kCommandFlipRegionX, nullptr},
+    {2, kCommandFlipRegionY, nullptr},
+    {2, kCommandMakeMacro, nullptr},
     {1, 0, "Change"},
-    {2, 15678, "&Properties...\tF10"},
-    {2, 11500, "&Attributes..."},
-    {2, 17450, "C&olor..."},
-    {2, 17452, "&Font..."},
-    {2, 17454, "&Rename Components"},
-    {2, 17455, "Rename &Defines"},
-    {2, 17456, "Reset Node Positions"},
-    {1, 17597, "Bring to Front"},
-    {1, 17598, "Send to Back"},
+    {2, kCommandCircuitProperties, nullptr},
+    {2, kCommandAttributeDisplay, nullptr},
+    {2, kModeColor, nullptr},
+    {2, kCommandSchematicFont, nullptr},
+    {2, kCommandRenameComponents, nullptr},
+    {2, kCommandRenameDefines, nullptr},
+    {2, kCommandResetNodePositions, nullptr},
+    {1, kCommandBringToFront, nullptr},
+    {1, kCommandSendToBack, nullptr},
     {1, 0, nullptr},
-    {1, 17213, "&Find...\tCtrl+F"},
-    {1, 17216, "Repeat &Last Find\tF3"},
-    {1, 17217, "&Replace..."},
+    {1, kCommandFind, nullptr},
+    {1, kCommandFindAgain, nullptr},
+    {1, kCommandReplace, nullptr},
     {0, 0, "&Component"},
-    {1, 17308, "Find Component"},
+    {1, kFindComponentCommand, nullptr},
     {0, 0, "&Windows"},
-    {1, 57650, "&Cascade\tShift+F5"},
-    {1, 57651, "Tile &Horizontal"},
-    {1, 57652, "&Tile Vertical\tShift+F4"},
-    {1, 17304, "Overlap"},
-    {1, 17305, "Maximize"},
+    {1, kCommandWindowCascade, nullptr},
+    {1, kCommandWindowTileHorizontal, nullptr},
+    {1, kCommandWindowTileVertical, nullptr},
+    {1, kCommandOverlap, nullptr},
+    {1, kCommandMaximize, nullptr},
     {1, 0, nullptr},
-    {1, 17504, "Zoom-In\tCtrl+Num+"},
-    {1, 17505, "Zoom-Out\tCtrl+Num-"},
+    {1, kCommandZoomTextIn, nullptr},
+    {1, kCommandZoomTextOut, nullptr},
     {1, 0, nullptr},
-    {1, 17312, "Calculator..."},
-    {1, 17306, "Component Editor..."},
-    {1, 20498, "&Package Editor..."},
-    {1, 17309, "&Shape Editor..."},
+    {1, kCommandCalculator, nullptr},
+    {1, kComponentEditorCommand, nullptr},
+    {1, kPackageEditorCommand, nullptr},
+    {1, kCommandShapeEditor, nullptr},
     {0, 0, "&Options"},
-    {1, 17303, "Main &Tool Bar\tCtrl+0"},
-    {1, 59393, "&Status Bar"},
+    {1, kCommandMainToolBar, nullptr},
+    {1, kStatusBarId, nullptr},
     {1, 0, nullptr},
     {1, 0, "&Mode"},
-    {2, 17561, "&Select\tCtrl+E"},
-    {2, 17562, "&Component\tCtrl+D"},
-    {2, 17563, "&Text\tCtrl+T"},
-    {2, 17564, "&Wire\tCtrl+W"},
-    {2, 17577, "&WireD"},
-    {2, 17576, "&Flag"},
-    {2, 17578, "&Info\tCtrl+I"},
-    {2, 17565, "&Help\tCtrl+H"},
+    {2, kModeSelect, nullptr},
+    {2, kModeComponent, nullptr},
+    {2, kModeText, nullptr},
+    {2, kModeWire, nullptr},
+    {2, kModeWireDiagonal, nullptr},
+    {2, kModeFlag, nullptr},
+    {2, kModeInfo, nullptr},
+    {2, kModeHelp, nullptr},
     {1, 0, "&View"},
-    {2, 17400, "Attribute Text"},
-    {2, 17401, "Command Text\tAlt+."},
-    {2, 17402, "Grid Text"},
-    {2, 17403, "Node Numbers"},
-    {2, 17404, "Node Voltages / States"},
-    {2, 17405, "Pin Connections"},
-    {2, 17406, "Border"},
-    {2, 17407, "Title"},
-    {2, 17408, "Cross-hair Cursor"},
-    {2, 17409, "Grid"},
+    {2, kCommandShowAttributeText, nullptr},
+    {2, kCommandShowCommandText, nullptr},
+    {2, kCommandShowGridText, nullptr},
+    {2, kCommandShowNodeNumbers, nullptr},
+    {2, kCommandShowNodeVoltages, nullptr},
+    {2, kCommandShowPinConnections, nullptr},
+    {2, kCommandShowBorder, nullptr},
+    {2, kCommandShowTitle, nullptr},
+    {2, kCommandShowCrossHair, nullptr},
+    {2, kCommandShowGrid, nullptr},
     {1, 0, nullptr},
-    {1, 18410, "&Preferences...\tCtrl+Shift+P"},
-    {1, 18419, "&Default Properties For New Circuits..."},
-    {1, 18408, "&Global Settings...\tCtrl+Shift+G"},
-    {1, 18411, "&User Definitions"},
+    {1, kCommandPreferences, nullptr},
+    {1, kCommandDefaultProperties, nullptr},
+    {1, kCommandGlobalSettings, nullptr},
+    {1, kCommandUserDefinitions, nullptr},
     {0, 0, "&Analysis"},
-    {1, 17600, "&Transient...\tAlt+1"},
-    {1, 17601, "&AC...\tAlt+2"},
-    {1, 17602, "&DC...\tAlt+3"},
-    {1, 17607, "D&ynamic DC\tAlt+4"},
-    {1, 17230, "Transfer &Function...\tAlt+5"},
-    {1, 17250, "&Sensitivity...\tAlt+6"},
+    {1, kCommandAnalysisTransient, nullptr},
+    {1, kCommandAnalysisAc, nullptr},
+    {1, kCommandAnalysisDc, nullptr},
+    {1, kCommandDynamicDc, nullptr},
+    {1, kCommandTransferFunction, nullptr},
+    {1, kCommandSensitivity, nullptr},
     {1, 0, nullptr},
-    {1, 17603, "Probe Transient...\tCtrl+Alt+1"},
-    {1, 17604, "Probe AC...\tCtrl+Alt+2"},
-    {1, 17605, "Probe DC...\tCtrl+Alt+3"},
+    {1, kCommandProbeTransient, nullptr},
+    {1, kCommandProbeAc, nullptr},
+    {1, kCommandProbeDc, nullptr},
     {0, 0, "&Design"},
-    {1, 16100, "&Active Filters..."},
-    {1, 16470, "&Passive Filters..."},
+    {1, kCommandActiveFilters, nullptr},
+    {1, kCommandPassiveFilters, nullptr},
     {0, 0, "&Help"},
-    {1, 17800, "&Contents\tF1"},
-    {1, 17801, "&Search for Help On..."},
-    {1, 17802, "&Product Support"},
+    {1, kCommandHelpContents, nullptr},
+    {1, kCommandHelpSearch, nullptr},
+    {1, kCommandProductSupport, nullptr},
     {1, 0, nullptr},
     {1, 0, "&Demos"},
-    {2, 17820, "General Demo"},
-    {2, 17821, "Schematic Editing Demo"},
-    {2, 17822, "Text Circuit Demo"},
-    {2, 17823, "Transient Analysis Demo"},
-    {2, 17824, "AC Analysis Demo"},
-    {2, 17825, "DC Analysis Demo"},
-    {2, 17826, "Probe Demo"},
-    {2, 17827, "Stepping Demo"},
-    {2, 17828, "Monte Carlo Demo"},
-    {2, 17829, "Performance Plot Demo"},
-    {2, 17830, "3D Plot Demo"},
-    {2, 17831, "Digital Simulation Demo"},
-    {2, 17832, "Filter Designer Demo"},
-    {2, 17833, "Component Editor Demo"},
-    {2, 17834, "Dynamic DC Demo"},
-    {2, 17835, "Transfer Function Demo"},
+    {2, kFirstDemoCommand + 0, "General Demo"},
+    {2, kFirstDemoCommand + 1, "Schematic Editing Demo"},
+    {2, kFirstDemoCommand + 2, "Text Circuit Demo"},
+    {2, kFirstDemoCommand + 3, "Transient Analysis Demo"},
+    {2, kFirstDemoCommand + 4, "AC Analysis Demo"},
+    {2, kFirstDemoCommand + 5, "DC Analysis Demo"},
+    {2, kFirstDemoCommand + 6, "Probe Demo"},
+    {2, kFirstDemoCommand + 7, "Stepping Demo"},
+    {2, kFirstDemoCommand + 8, "Monte Carlo Demo"},
+    {2, kFirstDemoCommand + 9, "Performance Plot Demo"},
+    {2, kFirstDemoCommand + 10, "3D Plot Demo"},
+    {2, kFirstDemoCommand + 11, "Digital Simulation Demo"},
+    {2, kFirstDemoCommand + 12, "Filter Designer Demo"},
+    {2, kFirstDemoCommand + 13, "Component Editor Demo"},
+    {2, kFirstDemoCommand + 14, "Dynamic DC Demo"},
+    {2, kFirstDemoCommand + 15, "Transfer Function Demo"},
     {1, 0, nullptr},
-    {1, 17803, "Tip of the Day..."},
-    {1, 17804, "&About Quanterel..."},
+    {1, kCommandTipOfTheDay, nullptr},
+    {1, kCommandAbout, nullptr},
 };
 
 }  // namespace
 
-std::span<const MenuTemplateItem> MainMenuTemplate() { return kMainMenu; }
+std::span<const MenuTemplateItem> MainMenuTemplate() {
+  // Built once: the texts live as long as the program.
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> made;
+    for (const MenuTemplateItem& item : kMainMenuLayout) {
+      const CommandRow* row = item.id != 0 && item.text == nullptr ? FindCommandRow(item.id) : nullptr;
+      made.push_back(row != nullptr ? CommandMenuText(*row) : std::string());
+    }
+    return made;
+  }();
+  static const std::vector<MenuTemplateItem> items = [] {
+    std::vector<MenuTemplateItem> made;
+    for (size_t i = 0; i < std::size(kMainMenuLayout); ++i) {
+      MenuTemplateItem item = kMainMenuLayout[i];
+      if (item.id != 0 && item.text == nullptr) item.text = texts[i].c_str();
+      made.push_back(item);
+    }
+    return made;
+  }();
+  return items;
+}
 
 namespace {
 

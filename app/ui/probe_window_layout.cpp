@@ -10,15 +10,13 @@
 #include <QTimer>
 
 #include "app/preferences_settings.h"
+#include "app/ui/command_ids.h"
 #include "app/ui/main_frame.h"
 #include "engine/analysis_runs.h"
 #include "framework/ui/document_frames.h"
 #include "plots/ui/analysis_plot_window.h"
 
 namespace {
-
-constexpr int kCommandOverlap = 17304;
-constexpr int kCommandMaximize = 17305;
 
 // The plot view of the analysis that is probed now, with both of its windows; null otherwise.
 CG2DDraw* ProbedPlotView() {

@@ -14,7 +14,7 @@ QAction* CToolBar2::AddCommandButton(int command, const QColor& ink) {
   const QString tip = QString::fromStdString(ToolTipText(command));
   QAction* action = addAction(ButtonIcon(command, ink), tip);
   action->setToolTip(tip);
-  connect(action, &QAction::triggered, this, [this, command] { frame_.OnCommand(ButtonCommand(command)); });
+  connect(action, &QAction::triggered, this, [this, command] { frame_.OnCommand(command); });
   connect(action, &QAction::hovered, this, [this, command] {
     if (StatusBarShown) frame_.SetStatusPrompt(command);
   });

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kStringBadPointValue = 17561;
+constexpr int kStringBadPointValue = 30991;
 constexpr int kArrowSize = 5;
 constexpr int kHandleSize = 5;
 

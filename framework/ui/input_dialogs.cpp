@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kHeaderFooterTemplate = 158;
 
-constexpr int kStringVariablesMenuMissing = 17562;
+constexpr int kStringVariablesMenuMissing = 30992;
 
 // The list dialogs share one remembered position.
 DialogPosition ListDialogPosition;

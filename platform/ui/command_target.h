@@ -23,6 +23,9 @@ class CommandTarget {
   void MapUpdate(int id, UpdateHandler update) { MapUpdateRange(id, id, std::move(update)); }
   void MapUpdateRange(int first, int last, UpdateHandler update);
 
+  // True when this target's own map has a handler for the command (not asking the chain).
+  bool MapsCommand(int id) const { return HasOwnHandler(id); }
+
   // The routing chain: this target's own map only. Frames override both to ask the targets
   // before them (the view, the active document frame) first.
   virtual bool RouteCommand(int id);

@@ -76,6 +76,12 @@ void MdiMainFrame::ConnectPopup(QMenu& popup) {
     const int id = MenuItemId(*action);
     if (id != 0 && id < kFirstWindowListItem) OnCommand(id);
   });
+  // The item under the mouse puts its command's prompt into the status bar; a popup's title the
+  // idle prompt. Like triggered, hovered reaches the menus above too: each popup takes its own.
+  connect(&popup, &QMenu::hovered, this, [this, guarded](QAction* action) {
+    if (guarded.isNull() || !guarded->actions().contains(action)) return;
+    ShowCommandPrompt(action->menu() != nullptr || action->isSeparator() ? 0 : MenuItemId(*action));
+  });
   for (QAction* action : popup.actions()) {
     if (QMenu* submenu = action->menu()) ConnectPopup(*submenu);
   }

@@ -74,8 +74,8 @@ class MdiMainFrame : public QMainWindow, public CommandTarget, public KeyPreTran
   virtual bool OnInitMenuPopup(QMenu&) { return false; }
   // Called on the first step of each idle pass: bars update their command states here.
   virtual void OnIdleUpdateCommandUi() {}
-  // The mouse is over a bar button that sends `id`: the window shows the command's prompt in
-  // its status bar (the default shows nothing).
+  // The mouse is over a menu item or a bar button that sends `id` (0: over a popup's title or no
+  // button): the window shows the command's prompt in its status bar (the default shows nothing).
   virtual void ShowCommandPrompt(int) {}
   // A text of its own in the status bar's message pane (the default shows nothing).
   virtual void ShowStatusText(const std::string&) {}

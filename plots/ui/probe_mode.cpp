@@ -22,6 +22,7 @@
 #include "plots/run_data_file.h"
 #include "plots/tools/probe_expressions.h"
 #include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/probe_commands.h"
 
 namespace {
 
@@ -489,16 +490,16 @@ void CG2DDraw::ExitProbeMode() {
 void CG2DDraw::MapProbeCommands() {
   const auto probing = [this] { return probeState != kProbeStateNone && AnalysisSetUp() && !runActive_ && !paused_; };
   const auto menu = [this]() -> ProbeMenuRecord& { return ProbeMenuRecords[static_cast<size_t>(std::clamp(analysisKind, 0, 2))]; };
-  MapCommand(16000, [this](int) { ProbeNewRun(); });
-  MapUpdate(16000, [probing](CommandState& state) { state.Enable(probing()); });
-  MapCommand(16002, [this](int) { DeleteAllProbePlots(); });
-  MapUpdate(16002, [this, probing](CommandState& state) { state.Enable(probing() && !probeWaveforms.empty()); });
-  MapCommand(16003, [this, menu](int) {
+  MapCommand(kCommandProbeNewRun, [this](int) { ProbeNewRun(); });
+  MapUpdate(kCommandProbeNewRun, [probing](CommandState& state) { state.Enable(probing()); });
+  MapCommand(kCommandDeleteAllProbePlots, [this](int) { DeleteAllProbePlots(); });
+  MapUpdate(kCommandDeleteAllProbePlots, [this, probing](CommandState& state) { state.Enable(probing() && !probeWaveforms.empty()); });
+  MapCommand(kCommandSeparateAnalogDigital, [this, menu](int) {
     menu().separateAnalogDigital = menu().separateAnalogDigital != 0 ? 0 : 1;
     probeState = kProbeStateReplot;
     StartProbeRun();
   });
-  MapUpdate(16003, [probing, menu](CommandState& state) {
+  MapUpdate(kCommandSeparateAnalogDigital, [probing, menu](CommandState& state) {
     state.Enable(probing());
     state.SetCheck(menu().separateAnalogDigital != 0);
   });
@@ -519,8 +520,8 @@ void CG2DDraw::MapProbeCommands() {
     });
   }
   for (int group = 1; group <= 9; ++group) {
-    MapCommand(16070 + group, [menu, group](int) { menu().graphGroup = group; });
-    MapUpdate(16070 + group, [group, probing, menu](CommandState& state) {
+    MapCommand(kFirstProbeGraphGroup + group, [menu, group](int) { menu().graphGroup = group; });
+    MapUpdate(kFirstProbeGraphGroup + group, [group, probing, menu](CommandState& state) {
       state.Enable(probing());
       state.SetCheck(menu().graphGroup == group);
     });
@@ -565,10 +566,10 @@ void CG2DDraw::MapProbeCommands() {
                           : (record.y.variable == id || record.y.function == id));
     });
   }
-  MapCommand(16082, [this](int) { AddProbeExpression(-1); });
-  MapUpdate(16082, [probing](CommandState& state) { state.Enable(probing()); });
-  MapCommand(16081, [this](int) { DeleteProbePlots(); });
-  MapUpdate(16081, [this, probing](CommandState& state) { state.Enable(probing() && !probeWaveforms.empty()); });
+  MapCommand(kCommandAddProbePlot, [this](int) { AddProbeExpression(-1); });
+  MapUpdate(kCommandAddProbePlot, [probing](CommandState& state) { state.Enable(probing()); });
+  MapCommand(kCommandDeleteProbePlots, [this](int) { DeleteProbePlots(); });
+  MapUpdate(kCommandDeleteProbePlots, [this, probing](CommandState& state) { state.Enable(probing() && !probeWaveforms.empty()); });
   MapCommand(kCommandExitProbe, [this](int) { ExitProbeMode(); });
   MapUpdate(kCommandExitProbe, [probing](CommandState& state) { state.Enable(probing()); });
 }

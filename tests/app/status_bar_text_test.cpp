@@ -52,7 +52,10 @@ TEST(StatusBarTextTest, PromptsOfRecentFilesAndModeTexts) {
   EXPECT_EQ(GetCommandPrompt(57616), "Load /home/ann/amp.cir");
   EXPECT_EQ(GetCommandPrompt(57617), "");  // the second entry is empty
   EXPECT_EQ(GetCommandPrompt(0), "");
-  EXPECT_EQ(GetCommandPrompt(17200), "Undo (Ctrl+Z)");
+  // A command's prompt is the first line of its string; a button's command without a string of
+  // its own prompts with the button's tooltip.
+  EXPECT_EQ(GetCommandPrompt(17200), "Undoes the last change.");
+  EXPECT_EQ(GetCommandPrompt(12200), "Add Page");
   EXPECT_EQ(ModeTextOfCommand(17561), "Select Mode ");
   EXPECT_EQ(ModeTextOfCommand(17584), "Graphic");
   EXPECT_EQ(ModeTextOfCommand(17564), "Wire Mode ");

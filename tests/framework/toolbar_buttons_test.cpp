@@ -105,7 +105,8 @@ TEST_F(ToolBarButtonsTest, ComponentButtonsFindTheirComponentsWithoutRegardToCas
   EXPECT_EQ(PaletteButtonOfComponent("Inductor"), -1);
   EXPECT_EQ(ToolTipText(14201), "RESISTOR");
   EXPECT_EQ(ToolTipText(17200), "Undo (Ctrl+Z)");
-  EXPECT_EQ(ButtonPromptText(57601), "Open (Ctrl+O)");
+  EXPECT_EQ(ButtonPromptText(57601), "Opens an existing file.");
+  EXPECT_EQ(ButtonPromptText(12200), "Add Page");  // no string of its own: the tooltip
 }
 
 }  // namespace

@@ -125,14 +125,14 @@ TEST_F(MainFrameBarsTest, StatusBarShowsTheRunsTextsAndProgress) {
 
   // Prompts: the same id is not written again until a text replaced it.
   frame.SetStatusPrompt(17200);
-  EXPECT_EQ(frame.GetStatusText(), "Undo (Ctrl+Z)");
+  EXPECT_EQ(frame.GetStatusText(), "Undoes the last change.");
   bar->SetPaneText(bar->PaneIndex(kPaneMessage), "changed behind the bar's back");
   frame.SetStatusPrompt(17200);
   EXPECT_EQ(frame.GetStatusText(), "changed behind the bar's back");
   frame.SetStatusText("Reading\r\nsecond line");
   EXPECT_EQ(frame.GetStatusText(), "Reading");
   frame.SetStatusPrompt(17200);
-  EXPECT_EQ(frame.GetStatusText(), "Undo (Ctrl+Z)");
+  EXPECT_EQ(frame.GetStatusText(), "Undoes the last change.");
 
   // A scripted run through the program's run status: its prompt, then the progress indicator
   // over the message pane with its percentage, then the panes as before. Texts and positions
@@ -205,7 +205,7 @@ TEST_F(MainFrameBarsTest, ToolBarsComeFromTheTableAndTheirLayoutSurvivesARestart
 
   // Hovering a button shows its prompt in the status bar.
   Button(*frame.MainBar(1), 17200)->hover();
-  EXPECT_EQ(frame.GetStatusText(), "Undo (Ctrl+Z)");
+  EXPECT_EQ(frame.GetStatusText(), "Undoes the last change.");
 
   // Undo hidden, the Windows bar hidden by the user, the Options bar moved to the left side.
   for (ButtonRecord& record : MainButtonRecords()) {

@@ -1,0 +1,233 @@
+#include "app/ui/command_table.h"
+
+#include <QKeySequence>
+
+#include "app/component_palettes.h"
+#include "app/menu_entries.h"
+#include "app/status_bar_text.h"
+#include "app/ui/calculator_dialog.h"
+#include "app/ui/command_ids.h"
+#include "app/ui/default_properties_sheet.h"
+#include "app/ui/demonstration_player.h"
+#include "app/ui/help_window.h"
+#include "app/ui/load_monte_carlo_file.h"
+#include "app/ui/new_dialog.h"
+#include "app/ui/preferences_sheet.h"
+#include "app/ui/quanterel_app.h"
+#include "app/ui/statistics_dialog.h"
+#include "app/ui/tip_dialog.h"
+#include "editors/schematic/ui/attribute_display_dialog.h"
+#include "editors/schematic/ui/circuit_properties_sheet.h"
+#include "editors/schematic/ui/make_macro_command.h"
+#include "editors/schematic/ui/schematic_circuit_commands.h"
+#include "editors/schematic/ui/schematic_pictures.h"
+#include "editors/schematic/ui/schematic_window.h"
+#include "editors/ui/text_circuit_window.h"
+#include "filter/ui/filter_sheet.h"
+#include "framework/toolbar_buttons.h"
+#include "framework/ui/circuit_window.h"
+#include "framework/ui/document_window.h"
+#include "framework/ui/file_document.h"
+#include "framework/ui/print_job.h"
+#include "framework/ui/window_pictures.h"
+#include "libraries/components/recent_components.h"
+#include "libraries/components/ui/component_edit_dialog.h"
+#include "libraries/components/ui/package_edit_dialog.h"
+#include "libraries/models/ui/model_library_window.h"
+#include "netlist/spice_export_settings.h"
+#include "platform/ui/mdi_main_frame.h"
+#include "plots/dsp_control.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/monte_carlo_options_dialog.h"
+#include "plots/ui/probe_commands.h"
+#include "plots/ui/sensitivity_dialog.h"
+#include "plots/ui/state_variables_dialog.h"
+#include "plots/ui/transfer_function_dialog.h"
+#include "specialplots/ui/graph3d_window.h"
+#include "specialplots/ui/monte_carlo_window.h"
+#include "specialplots/ui/performance_window.h"
+
+namespace {
+
+constexpr int kLoadFileString = 30600;  // "Load %s", the recent files' prompt
+
+// Columns: id, last id of a family, menu text, key, prompt string, tool-bar button, route,
+// handler, enabled. First the main frame's commands in the order of its command table (each
+// popup the table names by its first item spelt out item by item), then the commands of the
+// menu bar that the document windows handle, in menu order, then the keys and tool-bar buttons
+// that have no menu item.
+constexpr CommandRow kCommandTable[] = {
+    {kCommandShowStatistics, kCommandShowStatistics, nullptr, "Alt+Z", 0, nullptr, CommandRoute::main_frame, "CMainFrame::OnShowStatistics", "always"},
+    {kCommandPrintWindowImage, kCommandPrintWindowImage, nullptr, "Ctrl+Shift+W", 0, nullptr, CommandRoute::main_frame, "PrintWindowImage", "always"},
+    {kCommandNew, kCommandNew, "&New...", "Ctrl+N", kCommandNew, "NEW", CommandRoute::main_frame, "RunNewCommand", "not active, not demo (but its input)"},
+    {kCommandFileOpen, kCommandFileOpen, "&Open...", "Ctrl+O", kCommandFileOpen, "OPENFILE", CommandRoute::main_frame, "RunLoadFileDialog, OpenFileOfKind", "a handler exists"},
+    {kModelExportSpice, kModelExportSpice, "Binary Library to SPICE &Text File...", nullptr, kModelExportSpice, "LBR2LIB", CommandRoute::document_views, "the model library view", "the view's"},
+    {kCommandTextToLibrary, kCommandTextToLibrary, "SPICE Text File to &Binary Library...", nullptr, kCommandTextToLibrary, "LIB2LBR", CommandRoute::document_views, "the text circuit view", "the view's"},
+    {kCommandTranslateToSpice, kCommandTranslateToSpice, "Schematic to SPICE &Netlist...", nullptr, kCommandTranslateToSpice, "CIR2CKT", CommandRoute::not_built, "none yet in the windows (the batch run writes netlists): the item stays greyed", "never"},
+    {kCommandLoadMonteCarloFile, kCommandLoadMonteCarloFile, "Load &MC File...", nullptr, kCommandLoadMonteCarloFile, nullptr, CommandRoute::main_frame, "LoadMonteCarloFile", "no analysis open"},
+    {kCommandClose, kCommandClose, "&Close", "Ctrl+F4", kCommandClose, nullptr, CommandRoute::main_frame, "closes the active document frame", "a view, not active, not demo"},
+    {kCommandDelete, kCommandDelete, "&Delete...", nullptr, kCommandDelete, "FILEDEL", CommandRoute::main_frame, "DeleteFileCommand", "not demo"},
+    {kCommandPrintSetup, kCommandPrintSetup, "Pr&int Setup...", nullptr, kCommandPrintSetup, "PRTSETUP", CommandRoute::main_frame, "PrintSetupDialog", "always"},
+    {kExitCommandId, kExitCommandId, "E&xit", "Alt+F4", kExitCommandId, nullptr, CommandRoute::main_frame, "closes the main window", "not demo"},
+    {kCommandStepBox, kCommandStepBox, "&Step Box...", nullptr, kCommandStepBox, "STEP", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandMirrorBox, kCommandMirrorBox, "&Mirror Box...", nullptr, kCommandMirrorBox, "MIRROR", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandRotateBox, kCommandRotateBox, "&Rotate", "Ctrl+R", kCommandRotateBox, "ROTATE", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandFlipRegionX, kCommandFlipRegionX, "Flip &X", nullptr, kCommandFlipRegionX, "FILPX", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandFlipRegionY, kCommandFlipRegionY, "Flip &Y", nullptr, kCommandFlipRegionY, "FLIPY", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandMakeMacro, kCommandMakeMacro, "&Make Macro...", "Ctrl+M", kCommandMakeMacro, nullptr, CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandCircuitProperties, kCommandCircuitProperties, "&Properties...", "F10", kCommandCircuitProperties, "PROPERTY", CommandRoute::document_views, "the views", "the view's"},
+    {kCommandAttributeDisplay, kCommandAttributeDisplay, "&Attributes...", nullptr, kCommandAttributeDisplay, "ATTDISP", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kModeColor, kModeColor, "C&olor...", nullptr, kModeColor, "COLOR", CommandRoute::document_views, "the views", "the view's"},
+    {kCommandSchematicFont, kCommandSchematicFont, "&Font...", nullptr, kCommandSchematicFont, "FONT", CommandRoute::document_views, "the views", "the view's"},
+    {kCommandRenameComponents, kCommandRenameComponents, "&Rename Components", nullptr, kCommandRenameComponents, nullptr, CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandRenameDefines, kCommandRenameDefines, "Rename &Defines", nullptr, kCommandRenameDefines, nullptr, CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandResetNodePositions, kCommandResetNodePositions, "Reset Node Positions", nullptr, kCommandResetNodePositions, nullptr, CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandCopyVisibleBitmap, kCommandCopyVisibleBitmap, "Copy the Visible Portion of Window in BMP Format", nullptr, kCommandCopyVisibleBitmap, nullptr, CommandRoute::document_views, "the views", "the view's"},
+    {kCommandCopyBoxBitmap, kCommandCopyBoxBitmap, "Copy the Select Box Part in BMP Format", nullptr, kCommandCopyBoxBitmap, nullptr, CommandRoute::document_views, "the views", "the view's"},
+    {kCommandCopyWindowPicture, kCommandCopyWindowPicture, "Copy the Entire Window in WMF Format", nullptr, kCommandCopyWindowPicture, nullptr, CommandRoute::document_views, "the views", "the view's"},
+    {kCommandCopyWindowPictureEnhanced, kCommandCopyWindowPictureEnhanced, "Copy the Entire Window in EMF Format", nullptr, kCommandCopyWindowPictureEnhanced, nullptr, CommandRoute::document_views, "the views", "the view's"},
+    {kCommandSaveWindowPicture, kCommandSaveWindowPicture, "Copy the Entire Window to a Picture File...", nullptr, kCommandSaveWindowPicture, nullptr, CommandRoute::document_views, "the views", "the view's"},
+    {kFirstRecentComponentCommand, kFirstRecentComponentCommand + kRecentComponentCapacity - 1, nullptr, nullptr, 0, nullptr, CommandRoute::main_frame, "RecentComponent, CMainFrame::StartComponentPlacement", "not active"},
+    {kFirstComponentButtonCommand, kFirstComponentButtonCommand + kComponentButtonCount - 1, nullptr, nullptr, 0, "TCOMP01", CommandRoute::main_frame, "CMainFrame::OnComponentButton", "a component, not active, not demo"},
+    {kCommandMaximize, kCommandMaximize, "Maximize", nullptr, kCommandMaximize, "MAKEMAX", CommandRoute::main_frame, "MapProbeWindowLayout", "a view exists"},
+    {kCommandOverlap, kCommandOverlap, "Overlap", nullptr, kCommandOverlap, "MAKEQRT", CommandRoute::main_frame, "MapProbeWindowLayout", "active"},
+    {kCommandCalculator, kCommandCalculator, "Calculator...", nullptr, kCommandCalculator, "CALC", CommandRoute::main_frame, "OpenCalculator", "the calculator's"},
+    {kComponentEditorCommand, kComponentEditorCommand, "Component Editor...", nullptr, kComponentEditorCommand, nullptr, CommandRoute::main_frame, "CMainFrame::OnComponentEditor", "not active"},
+    {kPackageEditorCommand, kPackageEditorCommand, "&Package Editor...", nullptr, kPackageEditorCommand, nullptr, CommandRoute::main_frame, "RunPackageEditor", "no analysis open"},
+    {kCommandShapeEditor, kCommandShapeEditor, "&Shape Editor...", nullptr, kCommandShapeEditor, nullptr, CommandRoute::main_frame, "RunShapeEditor", "no analysis open"},
+    {kStatusBarId, kStatusBarId, "&Status Bar", nullptr, kStatusBarId, nullptr, CommandRoute::main_frame, "CMainFrame::ToggleStatusBar", "always; checked while shown"},
+    {kCommandMainToolBar, kCommandMainToolBar, "Main &Tool Bar", "Ctrl+0", kCommandMainToolBar, nullptr, CommandRoute::main_frame, "CMainFrame::ToggleMainToolBars", "always; checked while a main bar shows"},
+    {kCommandPreferences, kCommandPreferences, "&Preferences...", "Ctrl+Shift+P", kCommandPreferences, "PREF", CommandRoute::main_frame, "RunPreferencesSheet", "a handler exists"},
+    {kCommandDefaultProperties, kCommandDefaultProperties, "&Default Properties For New Circuits...", nullptr, kCommandDefaultProperties, nullptr, CommandRoute::main_frame, "RunDefaultPropertiesSheet", "a handler exists"},
+    {kCommandGlobalSettings, kCommandGlobalSettings, "&Global Settings...", "Ctrl+Shift+G", kCommandGlobalSettings, "GS", CommandRoute::main_frame, "CGlobalSettingsDlg", "a handler exists"},
+    {kCommandUserDefinitions, kCommandUserDefinitions, "&User Definitions", nullptr, kCommandUserDefinitions, nullptr, CommandRoute::not_built, "none yet: the item stays greyed", "never"},
+    {kFirstPaletteCommand, kFirstPaletteCommand + kPaletteCount - 1, nullptr, nullptr, kFirstPaletteCommand, nullptr, CommandRoute::main_frame, "CMainFrame::TogglePalette", "the palette lists a component, no run"},
+    {kCommandShowAttributeText, kCommandShowAttributeText, "Attribute Text", nullptr, kCommandShowAttributeText, "COMPTEXT", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandShowCommandText, kCommandShowCommandText, "Command Text", "Alt+.", kCommandShowCommandText, "COMMAND", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandShowGridText, kCommandShowGridText, "Grid Text", nullptr, kCommandShowGridText, "GRIDTEXT", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandShowNodeNumbers, kCommandShowNodeNumbers, "Node Numbers", nullptr, kCommandShowNodeNumbers, "NODE", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandShowNodeVoltages, kCommandShowNodeVoltages, "Node Voltages / States", nullptr, kCommandShowNodeVoltages, "NODEV", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandShowPinConnections, kCommandShowPinConnections, "Pin Connections", nullptr, kCommandShowPinConnections, "PIN", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandShowBorder, kCommandShowBorder, "Border", nullptr, kCommandShowBorder, "BORDER", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandShowTitle, kCommandShowTitle, "Title", nullptr, kCommandShowTitle, "TITLE", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandShowCrossHair, kCommandShowCrossHair, "Cross-hair Cursor", nullptr, kCommandShowCrossHair, "CROSS", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandShowGrid, kCommandShowGrid, "Grid", nullptr, kCommandShowGrid, "GRID", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kModeSelect, kModeSelect, "&Select", "Ctrl+E", kModeSelect, "SELECT", CommandRoute::document_views, "CDrawView::SetMode", "the view's"},
+    {kModeComponent, kModeComponent, "&Component", "Ctrl+D", kModeComponent, "COMP", CommandRoute::schematic_view, "CDrawView::SetMode", "the view's"},
+    {kModeText, kModeText, "&Text", "Ctrl+T", kModeText, "TEXT", CommandRoute::document_views, "CDrawView::SetMode", "the view's"},
+    {kModeWire, kModeWire, "&Wire", "Ctrl+W", kModeWire, "WIRE", CommandRoute::schematic_view, "CDrawView::SetMode", "the view's"},
+    {kModeWireDiagonal, kModeWireDiagonal, "&WireD", nullptr, kModeWireDiagonal, "WIRED", CommandRoute::schematic_view, "CDrawView::SetMode", "the view's"},
+    {kModeFlag, kModeFlag, "&Flag", nullptr, kModeFlag, "FLAG", CommandRoute::schematic_view, "CDrawView::SetMode", "the view's"},
+    {kModeInfo, kModeInfo, "&Info", "Ctrl+I", kModeInfo, "INFO", CommandRoute::schematic_view, "CDrawView::SetMode", "the view's"},
+    {kModeHelp, kModeHelp, "&Help", "Ctrl+H", kModeHelp, "HELP", CommandRoute::schematic_view, "CDrawView::SetMode", "the view's"},
+    {kCommandAnalysisTransient, kCommandAnalysisTransient, "&Transient...", "Alt+1", kCommandAnalysisTransient, nullptr, CommandRoute::main_frame, "RunCircuitAnalysis", "a circuit window, no analysis open"},
+    {kCommandAnalysisAc, kCommandAnalysisAc, "&AC...", "Alt+2", kCommandAnalysisAc, nullptr, CommandRoute::main_frame, "RunCircuitAnalysis", "a circuit window, no analysis open"},
+    {kCommandAnalysisDc, kCommandAnalysisDc, "&DC...", "Alt+3", kCommandAnalysisDc, nullptr, CommandRoute::main_frame, "RunCircuitAnalysis", "a circuit window, no analysis open"},
+    {kCommandProbeTransient, kCommandProbeTransient, "Probe Transient...", "Ctrl+Alt+1", kCommandProbeTransient, nullptr, CommandRoute::main_frame, "RunCircuitProbe", "a circuit window, no analysis open"},
+    {kCommandProbeAc, kCommandProbeAc, "Probe AC...", "Ctrl+Alt+2", kCommandProbeAc, nullptr, CommandRoute::main_frame, "RunCircuitProbe", "a circuit window, no analysis open"},
+    {kCommandProbeDc, kCommandProbeDc, "Probe DC...", "Ctrl+Alt+3", kCommandProbeDc, nullptr, CommandRoute::main_frame, "RunCircuitProbe", "a circuit window, no analysis open"},
+    {kCommandDynamicDc, kCommandDynamicDc, "D&ynamic DC", "Alt+4", kCommandDynamicDc, nullptr, CommandRoute::main_frame, "EnterDynamicDc, CMainFrame::LeaveDynamicDcMode", "DynDC on, or the topmost circuit window is a schematic; checked while on"},
+    {kCommandTransferFunction, kCommandTransferFunction, "Transfer &Function...", "Alt+5", kCommandTransferFunction, nullptr, CommandRoute::main_frame, "RunTransferFunctionDialog", "OperatingPointDialogsAllowed"},
+    {kCommandSensitivity, kCommandSensitivity, "&Sensitivity...", "Alt+6", kCommandSensitivity, nullptr, CommandRoute::main_frame, "RunSensitivityDialog", "OperatingPointDialogsAllowed"},
+    {kCommandActiveFilters, kCommandActiveFilters, "&Active Filters...", nullptr, kCommandActiveFilters, nullptr, CommandRoute::main_frame, "OnActiveFilters", "no analysis open, no path-delay view"},
+    {kCommandPassiveFilters, kCommandPassiveFilters, "&Passive Filters...", nullptr, kCommandPassiveFilters, nullptr, CommandRoute::main_frame, "OnPassiveFilters", "no analysis open, no path-delay view"},
+    {kCommandHelpContents, kCommandHelpContents, "&Contents", "F1", kCommandHelpContents, nullptr, CommandRoute::main_frame, "the help window's contents", "always"},
+    {kCommandHelpSearch, kCommandHelpSearch, "&Search for Help On...", nullptr, kCommandHelpSearch, nullptr, CommandRoute::main_frame, "the help window's search", "always"},
+    {kCommandProductSupport, kCommandProductSupport, "&Product Support", nullptr, kCommandProductSupport, nullptr, CommandRoute::main_frame, "the help window's support topic", "always"},
+    {kCommandTipOfTheDay, kCommandTipOfTheDay, "Tip of the Day...", nullptr, kCommandTipOfTheDay, nullptr, CommandRoute::main_frame, "ShowTipOfTheDay", "always"},
+    {kCommandAbout, kCommandAbout, "&About Quanterel...", nullptr, kCommandAbout, nullptr, CommandRoute::main_frame, "the About box", "always"},
+    {kFirstDemoCommand, kLastDemoCommand, nullptr, nullptr, kFirstDemoCommand, nullptr, CommandRoute::main_frame, "MapDemonstrationCommands", "always"},
+    {kCommandRun, kCommandRun, nullptr, "F2", kCommandRun, nullptr, CommandRoute::analysis_view, "CG2DDraw::OnRun", "active, not running"},
+    {kCommandLimits, kCommandLimits, nullptr, "F9", kCommandLimits, "LIMITS", CommandRoute::main_frame, "CG2DDraw::OpenLimitsDialog", "active, not DynDC, not running; checked while open"},
+    {kCommandStepping, kCommandStepping, nullptr, "F11", kCommandStepping, "STEPPING", CommandRoute::main_frame, "CG2DDraw::OpenSteppingDialog", "active, not DynDC, not running"},
+    {kCommandNumericOutput, kCommandNumericOutput, nullptr, "F5", kCommandNumericOutput, nullptr, CommandRoute::main_frame, "OpenTextWindowFile of the numeric output", "active, not DynDC, not running, output exists"},
+    {kCommandAnalysisWindow, kCommandAnalysisWindow, nullptr, "F4", kCommandAnalysisWindow, "AGRAPH", CommandRoute::main_frame, "activates the analysis plot window", "active; checked while active"},
+    {kCommandStateVariables, kCommandStateVariables, nullptr, "F12", kCommandStateVariables, "VID", CommandRoute::main_frame, "OpenStateVariablesEditor", "active, not DynDC, not running, not probing"},
+    {kCommandDspParameters, kCommandDspParameters, nullptr, nullptr, kCommandDspParameters, nullptr, CommandRoute::main_frame, "RunDspDialog", "active, not DynDC, not running"},
+    {kCommandAdd3DWindow, kCommandAdd3DWindow, nullptr, nullptr, kCommandAdd3DWindow, "G3DADD", CommandRoute::main_frame, "MapPlotWindowLists", "the plot-window popups'"},
+    {kCommandDelete3DWindow, kCommandDelete3DWindow, nullptr, nullptr, kCommandDelete3DWindow, "G3DDEL", CommandRoute::main_frame, "MapPlotWindowLists", "active, not running, not DynDC, a window listed"},
+    {kFirst3DWindowItem, kFirst3DWindowItem + kPlotWindowItemCount - 1, nullptr, nullptr, kFirst3DWindowItem, nullptr, CommandRoute::main_frame, "MapPlotWindowLists", "the window listed"},
+    {kCommandAddPerformanceWindow, kCommandAddPerformanceWindow, nullptr, nullptr, kCommandAddPerformanceWindow, "PERFADD", CommandRoute::main_frame, "MapPlotWindowLists", "the plot-window popups'"},
+    {kCommandDeletePerformanceWindow, kCommandDeletePerformanceWindow, nullptr, nullptr, kCommandDeletePerformanceWindow, "PERFDEL", CommandRoute::main_frame, "MapPlotWindowLists", "active, not running, not DynDC, a window listed"},
+    {kFirstPerformanceWindowItem, kFirstPerformanceWindowItem + kPlotWindowItemCount - 1, nullptr, nullptr, kFirstPerformanceWindowItem, nullptr, CommandRoute::main_frame, "MapPlotWindowLists", "the window listed"},
+    {kCommandMonteCarloOptions, kCommandMonteCarloOptions, nullptr, nullptr, kCommandMonteCarloOptions, "MCOP", CommandRoute::main_frame, "RunMonteCarloOptions", "active, not running, not DynDC"},
+    {kCommandAddHistogram, kCommandAddHistogram, nullptr, nullptr, kCommandAddHistogram, "MCADD", CommandRoute::main_frame, "MapPlotWindowLists", "the plot-window popups'"},
+    {kCommandDeleteHistograms, kCommandDeleteHistograms, nullptr, nullptr, kCommandDeleteHistograms, "MCDEL", CommandRoute::main_frame, "MapPlotWindowLists", "active, not running, not DynDC, a window listed"},
+    {kFirstMonteCarloWindowItem, kFirstMonteCarloWindowItem + kPlotWindowItemCount - 1, nullptr, nullptr, kFirstMonteCarloWindowItem, nullptr, CommandRoute::main_frame, "MapPlotWindowLists", "the window listed"},
+    {kCommandAnimateOptions, kCommandAnimateOptions, nullptr, nullptr, kCommandAnimateOptions, "ANIMATE", CommandRoute::analysis_view, "the analysis plot view", "the view's"},
+    {kCommandAddProbePlot, kCommandAddProbePlot, nullptr, nullptr, kCommandAddProbePlot, nullptr, CommandRoute::analysis_view, "CG2DDraw::AddProbeExpression (probe mode)", "probing"},
+    {kCommandDeleteAllProbePlots, kCommandDeleteAllProbePlots, nullptr, "Ctrl+F9", kCommandDeleteAllProbePlots, nullptr, CommandRoute::analysis_view, "CG2DDraw::DeleteAllProbePlots (probe mode)", "probing, a plot"},
+    {kFirstRecentFileCommand, kLastRecentFileCommand, nullptr, nullptr, kLoadFileString, nullptr, CommandRoute::application, "CQuanterelApp::OnRecentFile", "no analysis running, not demo"},
+    // The menu bar's commands of the document windows and the MDI frame's window commands.
+    {kCommandSave, kCommandSave, "&Save", "Ctrl+S", kCommandSave, "SAVEFILE", CommandRoute::document_views, "CIODraw's Save", "the view's"},
+    {kCommandSaveAs, kCommandSaveAs, "Save &As...", nullptr, kCommandSaveAs, nullptr, CommandRoute::document_views, "CIODraw's Save As", "the view's"},
+    {kCommandRevert, kCommandRevert, "&Revert", nullptr, kCommandRevert, "REVERT", CommandRoute::document_views, "CIODraw's Revert", "the view's"},
+    {kCommandPrint, kCommandPrint, "&Print...", "Ctrl+P", kCommandPrint, "PRINT", CommandRoute::document_views, "the views' print", "the view's"},
+    {kCommandPrintPreview, kCommandPrintPreview, "Print Pre&view...", nullptr, kCommandPrintPreview, "PPREVIEW", CommandRoute::document_views, "the views' print preview", "the view's"},
+    {kCommandUndo, kCommandUndo, "&Undo", "Ctrl+Z", kCommandUndo, "UNDO", CommandRoute::document_views, "the views' undo", "the view's"},
+    {kCommandCut, kCommandCut, "Cu&t", "Ctrl+X", kCommandCut, "CUT", CommandRoute::document_views, "the views' cut", "the view's"},
+    {kCommandCopy, kCommandCopy, "&Copy", "Ctrl+C", kCommandCopy, "COPY", CommandRoute::document_views, "the views' copy", "the view's"},
+    {kCommandPaste, kCommandPaste, "&Paste", "Ctrl+V", kCommandPaste, "PASTE", CommandRoute::document_views, "the views' paste", "the view's"},
+    {kCommandClear, kCommandClear, "Cl&ear", "Del", kCommandClear, "CLEAR", CommandRoute::document_views, "the views' clear", "the view's"},
+    {kCommandSelectAll, kCommandSelectAll, "Select &All", "Ctrl+A", kCommandSelectAll, "SELECTAL", CommandRoute::document_views, "the views' select all", "the view's"},
+    {kCommandBringToFront, kCommandBringToFront, "Bring to Front", nullptr, kCommandBringToFront, "TOFRONT", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandSendToBack, kCommandSendToBack, "Send to Back", nullptr, kCommandSendToBack, "TOBACK", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandFind, kCommandFind, "&Find...", "Ctrl+F", kCommandFind, "FIND", CommandRoute::circuit_views, "the circuit windows' Find", "the view's"},
+    {kCommandFindAgain, kCommandFindAgain, "Repeat &Last Find", "F3", kCommandFindAgain, "REPEAT", CommandRoute::circuit_views, "the circuit windows' Find again", "the view's"},
+    {kCommandReplace, kCommandReplace, "&Replace...", nullptr, kCommandReplace, nullptr, CommandRoute::document_views, "the text circuit view's Replace", "the view's"},
+    {kFindComponentCommand, kFindComponentCommand, "Find Component", nullptr, kFindComponentCommand, "FINDCOMP", CommandRoute::main_frame, "PromptFindComponent, CMainFrame::StartComponentPlacement", "not active"},
+    {kCommandWindowCascade, kCommandWindowCascade, "&Cascade", "Shift+F5", kCommandWindowCascade, "CASCADE", CommandRoute::main_frame, "MdiMainFrame: cascade", "a document window"},
+    {kCommandWindowTileHorizontal, kCommandWindowTileHorizontal, "Tile &Horizontal", nullptr, kCommandWindowTileHorizontal, "TILEH", CommandRoute::main_frame, "MdiMainFrame: tile", "a document window"},
+    {kCommandWindowTileVertical, kCommandWindowTileVertical, "&Tile Vertical", "Shift+F4", kCommandWindowTileVertical, "TILEV", CommandRoute::main_frame, "MdiMainFrame: tile", "a document window"},
+    {kCommandZoomTextIn, kCommandZoomTextIn, "Zoom-In", "Ctrl+Num+", kCommandZoomTextIn, "ZOOMIN", CommandRoute::document_views, "the views' zoom", "the view's"},
+    {kCommandZoomTextOut, kCommandZoomTextOut, "Zoom-Out", "Ctrl+Num-", kCommandZoomTextOut, "ZOOMOUT", CommandRoute::document_views, "the views' zoom", "the view's"},
+    // Keys the application translates that have no item of the menu bar.
+    {kCommandKeywordHelp, kCommandKeywordHelp, nullptr, "Alt+F1", kCommandKeywordHelp, nullptr, CommandRoute::circuit_views, "the circuit windows' keyword help", "the view's"},
+    {kCommandFindAgainKey, kCommandFindAgainKey, nullptr, "F3", kCommandFindAgainKey, nullptr, CommandRoute::circuit_views, "the circuit windows' Find again; Exit of the analysis plot view", "the view's"},
+};
+
+}  // namespace
+
+std::span<const CommandRow> CommandTable() { return kCommandTable; }
+
+const CommandRow* FindCommandRow(int id) {
+  for (const CommandRow& row : kCommandTable) {
+    if (id >= row.id && id <= row.last_id) return &row;
+  }
+  return nullptr;
+}
+
+std::string CommandMenuText(const CommandRow& row) {
+  std::string text = row.menu_text != nullptr ? row.menu_text : "";
+  if (row.key != nullptr) text += std::string("\t") + row.key;
+  return text;
+}
+
+Accelerator AcceleratorOfKeyText(const std::string& text) {
+  Accelerator accelerator{0, 0, 0};
+  std::string rest = text;
+  // Modifier words come first, each with its "+"; what remains names the key.
+  for (bool found = true; found;) {
+    found = false;
+    for (const auto& [word, bit] : {std::pair{"Ctrl+", kAccelCtrl}, std::pair{"Shift+", kAccelShift},
+                                    std::pair{"Alt+", kAccelAlt}, std::pair{"Num", kAccelKeypad}}) {
+      const std::string prefix = word;
+      if (rest.size() > prefix.size() && rest.compare(0, prefix.size(), prefix) == 0) {
+        accelerator.modifiers |= bit;
+        rest.erase(0, prefix.size());
+        found = true;
+      }
+    }
+  }
+  if (rest == "Del") {
+    accelerator.key = Qt::Key_Delete;
+  } else if (rest.size() == 1) {
+    // A letter, digit or sign: its key code is its (upper-case) character code.
+    const char c = rest[0];
+    accelerator.key = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+  } else {
+    const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(rest));
+    if (sequence.count() == 1) accelerator.key = sequence[0].key();
+  }
+  return accelerator;
+}
