@@ -298,18 +298,24 @@ class SparseMatrix {
   // Gives the elements of the columns first_column..last_column the factors that a
   // refactorization left in the factor arrays only.
   void CopyFactorsIntoElements(int first_column, int last_column);
+  // Gives the elements the factors of the last refactorization when it has not done so yet: the
+  // first thing that reads or changes element values through the matrix calls this.
+  void GivePendingFactorsToElements() {
+    if (factors_pending_) CopyPendingFactorsIntoElements();
+  }
+  void CopyPendingFactorsIntoElements();
   struct FactorArrays;
   FactorArrays Arrays();
   template <bool kIntoElements>
   static void ClampPivot(const FactorArrays& lu, int column);
   // Refactors in the kept order into the factor arrays. With `into_elements` set the elements
-  // get the factors too (after a zero pivot the columns before it, and the column's own factors
-  // but its pivot). Without it they keep the values they hold. Returns 0 or
-  // kErrorSingularMatrix.
+  // get the factors too: after a zero pivot at once (the columns before it, and the column's own
+  // factors but its pivot), otherwise when something next reads them (factors_pending_).
+  // Without it they keep the values they hold. Returns 0 or kErrorSingularMatrix.
   int Refactor(bool into_elements);
   // Return 0 or kErrorSingularMatrix with the column whose pivot is zero.
-  int RefactorReal(int& zero_pivot_column, bool into_elements);
-  int RefactorComplex(int& zero_pivot_column, bool into_elements);
+  int RefactorReal(int& zero_pivot_column);
+  int RefactorComplex(int& zero_pivot_column);
   void SolveReal(std::span<const double> right_hand_side, std::span<double> solution);
   void SolveComplex(std::span<const double> right_hand_side, std::span<double> solution);
 
@@ -334,6 +340,9 @@ class SparseMatrix {
   bool markowitz_vectors_ = false;
   bool factored_ = false;            // the factor arrays hold factors that Solve may use
   bool factor_index_stale_ = false;  // a fill-in value moved since the index was built
+  // The last refactorization's factors are in the factor arrays only: the elements get them on
+  // demand (GivePendingFactorsToElements), or never when new values overwrite them first.
+  bool factors_pending_ = false;
 
   // Arrays indexed from 1 by internal index (entry 0 holds nothing).
   std::vector<MatrixElement*> diagonal_;

@@ -5,8 +5,9 @@
 //
 // After factoring, each diagonal element holds the reciprocal of its pivot, the elements right of
 // the diagonal hold the upper factor divided by the pivot of their row, and the elements below the
-// diagonal hold the lower factor. A refactorization works in the factor arrays and writes each
-// column's factors to its elements as it finishes the column.
+// diagonal hold the lower factor. A refactorization leaves them in the factor arrays and gives them
+// to the elements only when something reads the elements, since the next load mostly clears them
+// unread.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -337,6 +338,7 @@ int SparseMatrix::Factor() {
 
 int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_threshold,
                                  bool diagonal_pivoting) {
+  GivePendingFactorsToElements();
   error_ = kOk;
   factored_ = false;
   // A new ordering starts from the whole structure, the last ordering's fill-ins included.
@@ -544,6 +546,10 @@ void SparseMatrix::InstallFillinValues(LargeBlock<ElementValue> values, size_t c
 }
 
 int SparseMatrix::EnsureFactorIndex() {
+  // Both rebuilds below read the elements.
+  if (factor_index_stale_ || factor_index_.values_complex != complex_) {
+    GivePendingFactorsToElements();
+  }
   try {
     if (factor_index_stale_) {
       BuildFactorIndex();  // the same structure again: the arrays keep their sizes
@@ -602,6 +608,11 @@ void SparseMatrix::CopyFactorsIntoElements(int first_column, int last_column) {
   ForEachFactorValue(first_column, last_column, [](double* value, const double* copy, size_t count) {
     std::copy_n(copy, count, value);
   });
+}
+
+void SparseMatrix::CopyPendingFactorsIntoElements() {
+  factors_pending_ = false;
+  CopyFactorsIntoElements(1, size_);
 }
 
 void SparseMatrix::BuildFactorIndex() {
@@ -1069,25 +1080,31 @@ template <typename Arrays>
 // pivots to pivot_values.
 
 int SparseMatrix::Refactor(bool into_elements) {
+  GivePendingFactorsToElements();  // the elements hold the values to factor
   int zero_pivot_column = 0;
-  return complex_ ? RefactorComplex(zero_pivot_column, into_elements)
-                  : RefactorReal(zero_pivot_column, into_elements);
+  const int error =
+      complex_ ? RefactorComplex(zero_pivot_column) : RefactorReal(zero_pivot_column);
+  if (!into_elements) return error;
+  if (error == kOk) {
+    factors_pending_ = true;
+    return error;
+  }
+  // What the factoring reached: the columns before the zero pivot whole, and that column's
+  // factors, which were stored before its pivot was tested; its pivot element keeps its value.
+  CopyFactorsIntoElements(1, zero_pivot_column - 1);
+  const double* zero_pivot = factor_index_.entry_value[static_cast<size_t>(
+      factor_index_.diagonal_entry[static_cast<size_t>(zero_pivot_column)])];
+  ForEachFactorValue(zero_pivot_column, zero_pivot_column,
+                     [zero_pivot](double* value, const double* copy, size_t count) {
+                       if (value != zero_pivot) std::copy_n(copy, count, value);
+                     });
+  return error;
 }
 
-// With into_elements set, each column's upper and lower factors go to its elements as the column
-// is finished, the zero pivot's column too (its factors are stored before its pivot is tested),
-// and the reciprocal pivots of the columns before a zero pivot or of all columns at the end,
-// since a later column's update may clamp an earlier column's stored pivot.
-int SparseMatrix::RefactorReal(int& zero_pivot_column, bool into_elements) {
+int SparseMatrix::RefactorReal(int& zero_pivot_column) {
   error_ = kOk;
   factored_ = false;
   const FactorArrays lu = Arrays();
-  const auto give_pivots_to_elements = [&](int last_column) {
-    if (!into_elements) return;
-    for (int column = 1; column <= last_column; ++column) {
-      *lu.entry_value[lu.diagonal_entry[column]] = lu.pivot_values[column];
-    }
-  };
 
   auto update_column = [&](int column, auto clamp) {
     constexpr bool kClamp = decltype(clamp)::value;
@@ -1114,42 +1131,22 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column, bool into_elements) {
     } else {
       update_column(column, std::false_type{});
     }
-    const int lower_begin = lu.lower_start[column];
-    const int lower_end = lu.lower_start[column + 1];
-    if (into_elements) {
-      const int diagonal = lu.diagonal_entry[column];
-      for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
-        *lu.entry_value[entry] = lu.upper_values[lu.upper_slot[entry - lower_begin]];
-      }
-      // The packed lower factor p is the column's entry p + to_entry.
-      const int to_entry = diagonal + 1 - lower_begin;
-      for (int lower = lower_begin; lower < lower_end; ++lower) {
-        const double value = lu.scratch[lu.lower_row[lower]];
-        lu.lower_values[lower] = value;
-        *lu.entry_value[lower + to_entry] = value;
-      }
-    } else {
-      for (int lower = lower_begin; lower < lower_end; ++lower) {
-        lu.lower_values[lower] = lu.scratch[lu.lower_row[lower]];
-      }
+    for (int lower = lu.lower_start[column]; lower < lu.lower_start[column + 1]; ++lower) {
+      lu.lower_values[lower] = lu.scratch[lu.lower_row[lower]];
     }
     const double pivot_value = lu.scratch[column];
     if (pivot_value == 0.0) {
       zero_pivot_column = column;
       error_ = kErrorSingularMatrix;
-      give_pivots_to_elements(column - 1);
       return error_;
     }
     lu.pivot_values[column] = 1.0 / pivot_value;
   }
   factored_ = true;
-  give_pivots_to_elements(size_);
   return error_;
 }
 
-// With into_elements set, each column's factors go to its elements as in the real
-// refactorization; nothing is clamped, so its pivot goes at once.
-int SparseMatrix::RefactorComplex(int& zero_pivot_column, bool into_elements) {
+int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
   error_ = kOk;
   factored_ = false;
   const FactorArrays lu = Arrays();
@@ -1168,22 +1165,8 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column, bool into_elements) {
         UpdateComplexByColumn(lu, lu.entry_row[entry], entry - to_upper);
       }
     }
-    const int lower_begin = lu.lower_start[column];
-    const int lower_end = lu.lower_start[column + 1];
-    if (into_elements) {
-      for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
-        Store(lu.entry_value[entry], Load(lu.upper_values + 2 * lu.upper_slot[entry - lower_begin]));
-      }
-      const int to_entry = diagonal + 1 - lower_begin;
-      for (int lower = lower_begin; lower < lower_end; ++lower) {
-        const ComplexEntry value = Load(lu.scratch + 2 * lu.lower_row[lower]);
-        Store(lu.lower_values + 2 * lower, value);
-        Store(lu.entry_value[lower + to_entry], value);
-      }
-    } else {
-      for (int lower = lower_begin; lower < lower_end; ++lower) {
-        Store(lu.lower_values + 2 * lower, Load(lu.scratch + 2 * lu.lower_row[lower]));
-      }
+    for (int lower = lu.lower_start[column]; lower < lu.lower_start[column + 1]; ++lower) {
+      Store(lu.lower_values + 2 * lower, Load(lu.scratch + 2 * lu.lower_row[lower]));
     }
     const ComplexEntry pivot_value = Load(lu.scratch + 2 * column);
     if (IsZero(pivot_value)) {
@@ -1193,7 +1176,6 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column, bool into_elements) {
     }
     const ComplexEntry reciprocal = Reciprocal(pivot_value);
     Store(lu.pivot_values + 2 * column, reciprocal);
-    if (into_elements) Store(lu.entry_value[diagonal], reciprocal);
   }
   factored_ = true;
   return error_;
