@@ -220,7 +220,7 @@ class PlotSessionEvents final : public AnalysisSessionEvents {
     // A text circuit's analysis statements were written back into its text.
     if (end.statementsRewritten && circuit_.textArea->GetText() != circuit_.circuit.textArea) {
       circuit_.textArea->SetText(circuit_.circuit.textArea);
-      circuit_.MarkChanged();
+      circuit_.Edit(kEditCircuit);
     }
     UpdateDocumentWindows(nullptr, kUpdateCloseAtAnalysisEnd);
     if (end.windowsArranged) UpdateDocumentWindows(nullptr, kUpdateShow);
