@@ -24,7 +24,6 @@ class EngineState;
 class MessageWindow;
 class RunDataReplay;
 class RunDrawTarget;
-struct CRPNHeader;
 struct RunInputs;
 
 // The start of an analysis, once its limits were read and the engine state of the circuit is
@@ -105,9 +104,6 @@ class RunResults {
   // Times at which the transient run that just began must place a point, besides its own
   // breakpoints (the changes of imported digital waveforms). Asked after BeginRun.
   virtual std::vector<double> RunStopTimes() const { return {}; }
-  // The compiled expressions of the results (the plot's graphs) whose STP and IMPULSE need
-  // breakpoints in the transient run that just began. Asked after BeginRun.
-  virtual std::vector<const CRPNHeader*> BreakpointExpressions() const { return {}; }
 };
 
 // A run-data file replayed by the runs of an analysis (handed out in AnalysisPlan).

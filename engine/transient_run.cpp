@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "core/error_codes.h"
 #include "core/resource_text.h"
@@ -35,7 +33,6 @@
 #include "engine/temperature_sweep.h"
 #include "engine/transient_dsp_sampling.h"
 #include "expr/expr_engine_values.h"
-#include "expr/expr_functions_breakpoints.h"
 #include "expr/expr_math_fault.h"
 
 int DspPointLimit = 262144;
@@ -367,24 +364,6 @@ int ScheduleResultStopTimes(TransientLoop& loop, const RunResults& results) {
   return result;
 }
 
-// The breakpoints that STP and IMPULSE in the results' expressions (the plot's graphs) need.
-int ScheduleResultExpressionBreakpoints(TransientLoop& loop, const RunResults& results) {
-  const std::vector<const CRPNHeader*> expressions = results.BreakpointExpressions();
-  if (expressions.empty()) return kOk;
-  TimeEventQueue& queue = loop.queue;
-  BreakpointTarget target;
-  target.timeOrigin = queue.base.offset;
-  target.timeUnit = queue.base.unit;
-  target.schedule = [&queue](int64_t tick) {
-    if (tick < 0 || tick > static_cast<int64_t>(queue.base.finalTick)) return kOk;
-    return queue.ScheduleBreakpoint(static_cast<uint32_t>(tick));
-  };
-  queue.SetHintEnabled(true);
-  const int result = ScheduleAllExpressionBreakpoints(expressions, target);
-  queue.SetHintEnabled(false);
-  return result;
-}
-
 // The operating-point pass of the loop.
 int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   state.analysisMode = kAnalysisDc;
@@ -711,7 +690,6 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   // take their defaults from the run's times), and the step limits read them.
   int result = ScheduleRunBreakpoints(state, loop);
   if (result == kOk) result = ScheduleResultStopTimes(loop, results);
-  if (result == kOk) result = ScheduleResultExpressionBreakpoints(loop, results);
   DigitalRun* digital = plan.replay == nullptr ? RunDigital() : nullptr;
   if (result == kOk && digital != nullptr) {
     result = digital->PrepareRun(loop.queue, settings.tmin, settings.tmax,

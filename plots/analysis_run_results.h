@@ -31,14 +31,6 @@ class AnalysisRunResults : public RecordingRunResults, private RunDataReplay {
   bool StepControlPoint(double& x, double& y) override { return data_.StepControlPoint(x, y); }
   bool FirstCurveValue(double& y, double& range) override { return data_.FirstCurveValue(y, range); }
   std::vector<double> RunStopTimes() const override { return data_.ImportStopTimes(); }
-  std::vector<const CRPNHeader*> BreakpointExpressions() const override {
-    std::vector<const CRPNHeader*> expressions;
-    for (const AnalysisGraph& graph : data_.Graphs()) {
-      expressions.push_back(&graph.compiledX);
-      expressions.push_back(&graph.compiledY);
-    }
-    return expressions;
-  }
 
  private:
   int ReadRunDataPoint(EngineState& state, double& x, bool& end) override;

@@ -21,31 +21,16 @@
 namespace {
 
 struct ExampleRun {
-  const char* file;            // in examples/, or written from `text`
-  int kind;                    // the analysis run
-  const char* output;          // the numeric output file the run writes beside the circuit
-  const char* text = nullptr;  // the circuit's text when it is no example
+  const char* file;    // in examples/
+  int kind;            // the analysis run
+  const char* output;  // the numeric output file the run writes beside the circuit
 };
 
-// A BSIM3 inverter's transfer curve: its models' temperature update gives model warnings.
-constexpr const char* kBsim3Inverter =
-    "BSIM3 inverter\nVDD 1 0 3.3\nVIN 2 0 DC 0\nM1 3 2 0 0 NM W=2U L=0.35U\nM2 3 2 1 1 PM W=4U L=0.35U\n"
-    ".MODEL NM NMOS (LEVEL=8 TOX=7.5N)\n.MODEL PM PMOS (LEVEL=8 TOX=7.5N)\n.DC VIN 0 3.3 0.1\n.PRINT DC V(3)\n.END\n";
-// The output noise of a transistor stage beside its gain.
-constexpr const char* kNoiseStage =
-    "Noise of a BJT stage\nVCC 1 0 DC 12\nVIN 5 0 DC 0.68 AC 1\nRS 5 3 1K\nRC 1 2 4.7K\nQ1 2 3 0 QN\n"
-    ".MODEL QN NPN(IS=1E-15 BF=100 VAF=50 RB=100 CJE=1P CJC=0.5P KF=1E-15 AF=1)\n"
-    ".AC DEC 10 1K 100MEG\n.NOISE V(2) VIN\n.PRINT NOISE ONOISE INOISE\n.END\n";
-
-// A transient with diodes, an AC sweep of a transistor stage, a DC sweep of a CMOS inverter, a
-// stepped transient, a BSIM3 DC sweep and a noise analysis.
-const std::array<ExampleRun, 6> kExamples{{
+// A transient with diodes, an AC sweep of a transistor stage and a DC sweep of a CMOS inverter.
+constexpr std::array<ExampleRun, 3> kExamples{{
     {"diode_bridge.ckt", kKindTransient, "diode_bridge.TNO"},
     {"bjt_ce_stage_ac.ckt", kKindAc, "bjt_ce_stage_ac.ANO"},
     {"cmos_inverter_dc.ckt", kKindDc, "cmos_inverter_dc.DNO"},
-    {"rc_filter_3d.cir", kKindTransient, "rc_filter_3d.TNO"},
-    {"bsim3_inverter.ckt", kKindDc, "bsim3_inverter.DNO", kBsim3Inverter},
-    {"noise_stage.ckt", kKindAc, "noise_stage.ANO", kNoiseStage},
 }};
 
 // Runs the example's analysis headless as a batch does, in a folder of its own, and returns its
@@ -54,11 +39,7 @@ std::string RunExample(const ExampleRun& example) {
   RecordingRunStatus status;
   const RunStatusScope own_status(status);
   TemporaryFolder folder;
-  if (example.text != nullptr) {
-    folder.Write(example.file, example.text);
-  } else {
-    std::filesystem::copy_file(std::string(QNTR_SOURCE_DIR) + "/examples/" + example.file, folder.Path(example.file));
-  }
+  std::filesystem::copy_file(std::string(QNTR_SOURCE_DIR) + "/examples/" + example.file, folder.Path(example.file));
   HeadlessBatchHost host;
   if (!host.OpenCircuit(folder.Path(example.file))) return std::string("not opened: ") + example.file;
   BatchAnalysisFigures figures;

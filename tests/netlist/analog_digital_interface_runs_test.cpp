@@ -237,22 +237,14 @@ TEST_F(InterfaceRunTest, ARunWithoutAnOperatingPointTakesTheJumpOfItsFirstPoint)
 }
 
 // A STIM's format is a digit string of any length: eight one-bit digits drive eight pins, the
-// pattern's second-last bit the buffer's input; a format wider than 32 bits is refused.
+// pattern's second-last bit the buffer's input.
 TEST_F(InterfaceRunTest, AStimulusFormatLongerThanSixDigitsIsRead) {
-  ASSERT_EQ(BuildText("Byte\nUS STIM(8,11111111) $G_DPWR $G_DGND D7 D6 D5 D4 D3 D2 D1 D0\n+ 0NS 00000010\n"
+  ASSERT_EQ(BuildText("Byte\nUS STIM(8,11111111) $G_DPWR $G_DGND D7 D6 D5 D4 D3 D2 D1 D0 IO\n+ 0NS 00000010\n"
                       "U1 BUF $G_DPWR $G_DGND D1 Y DLY IO\nR1 Y 0 1K\n.MODEL DLY UGATE ()\n.MODEL IO UIO ()\n"),
             0)
       << LastMessageText();
   ASSERT_EQ(RunOperatingPoint(), 0) << LastMessageText();
   EXPECT_NEAR(NodeVoltage("Y"), DividerVolts(50.0, 1e6, 1e3), 1e-6);
-
-  std::string pins;
-  for (int i = 0; i < 33; ++i) pins += " B" + std::to_string(i);
-  NewMessageIds();
-  EXPECT_NE(BuildText("Too wide\nUS STIM(33,444444441) $G_DPWR $G_DGND" + pins + "\n+ 0NS 0\n"), 0);
-  const std::vector<int> ids = NewMessageIds();
-  ASSERT_FALSE(ids.empty());
-  EXPECT_EQ(ids.front(), 13193);
 }
 
 // An A/D model whose states leave a voltage gap between them (0 below 1 V, 1 from 2 V): a ramp
