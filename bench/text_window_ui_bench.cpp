@@ -14,6 +14,7 @@
 #include "editors/ui/search_dialog.h"
 #include "editors/ui/txt_edit.h"
 #include "framework/ui/color_slot_pens.h"
+#include "circuitfiles/circuit_document.h"
 #include "framework/ui/circuit_window.h"
 
 namespace {
@@ -53,7 +54,7 @@ struct ApplicationFirst {
 };
 
 struct Window : ApplicationFirst {
-  Window() {
+  Window() : view(document) {
     view.kind = kWindowTextCircuit;
     view.resize(1000, 800);
     view.show();
@@ -67,6 +68,7 @@ struct Window : ApplicationFirst {
     QApplication::sendEvent(&edit(), &press);
     edit().viewport()->repaint();
   }
+  CircuitDocument document;  // the document the view shows, made before it
   CCTDraw view;
 };
 
