@@ -12,7 +12,6 @@
 #include "app/program_services.h"
 #include "editors/text_search.h"
 #include "editors/ui/search_dialog.h"
-#include "circuitfiles/circuit_document.h"
 #include "editors/ui/txt_edit.h"
 #include "framework/ui/color_slot_pens.h"
 #include "circuitfiles/circuit_document.h"
