@@ -82,7 +82,7 @@ TEST_F(AnalysisWindowSessionTest, ATransientSetUpOnASchematicKeepsItFromBeingSav
   ASSERT_NE(circuit, nullptr);
   auto* view = dynamic_cast<CCTDraw*>(circuit->view);
   ASSERT_NE(view, nullptr);
-  view->MarkChanged();
+  view->Edit(kEditSettings);
   TheMainFrame->MdiClient().setActiveSubWindow(circuit);
   for (const int id : {kCommandSave, kModeWire, kCommandRenameComponents}) {
     EXPECT_TRUE(MenuItemEnabled(id)) << id;
