@@ -170,12 +170,9 @@ void WritePrintPreview(CCirIO& stream, const PrintPreviewSetting& setting, int k
 
 void ReadPrintPreview(std::string_view text, PrintPreviewSetting& setting) {
   setting.on = IsOn(NextCommaField(text));
-  // The tile's fractions of the page: a value outside 0 to 1 is taken at the nearer end, one
-  // that is no number as 0.
-  for (double& value : setting.values) {
-    value = NextCommaDouble(text);
-    value = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
-  }
+  // The tile's fractions of the page are kept as the file has them (a file written back keeps
+  // them); MapTileFractions holds them within the page where they become pixels.
+  for (double& value : setting.values) value = NextCommaDouble(text);
 }
 
 int PageSection(CCirIO& stream) {

@@ -41,38 +41,6 @@ double WindowTop(double a, double b, double step, int divisions) {
   return top;
 }
 
-// A linear axis is rounded out to the multiples of the step just outside the data, so that a
-// range such as -5 to 5 shows as -6 to 6 rather than in a window of exactly `divisions` steps
-// shifted off the data's middle: the step grows through the decade multiples until the data
-// fit in at most one division more than asked for.
-void TightLinearWindow(double a, double b, int divisions, double& step, double& top, double& bottom) {
-  constexpr double kSlack = 1e-9;
-  for (int widen = 0; widen < 64; ++widen) {
-    bottom = std::floor(b / step + kSlack) * step;
-    top = std::ceil(a / step - kSlack) * step;
-    if ((top - bottom) / step <= divisions + 1 + kSlack) return;
-    step = DecadeStep(step * (1.0 + kSlack));
-  }
-}
-
-// The rounded window in the orientation and sign of the data given: the ends swapped and
-// negated back, and an end that rounding took below 0 put at 0 when the data's end was not
-// negative.
-int FinishNiceRange(double top, double bottom, double step, bool swapped, bool negated, double high, double low,
-                    double& out_high, double& out_low, double& out_step) {
-  if (swapped) std::swap(top, bottom);
-  if (negated) {
-    top = -top;
-    bottom = -bottom;
-  }
-  out_high = top;
-  out_low = bottom;
-  out_step = step;
-  if (out_high < 0.0 && high >= 0.0) out_high = 0.0;
-  if (out_low < 0.0 && low >= 0.0) out_low = 0.0;
-  return 0;
-}
-
 bool Covers(double bottom, double top, double a, double b, double step) {
   const double slack = 0.001 * step;
   return bottom <= b + slack && top >= a - slack;
@@ -98,10 +66,6 @@ int NiceRangeByDecades(bool logarithmic, double high, double low, int divisions,
   double step = DecadeStep(d);
   double top = 0.0;
   double bottom = 0.0;
-  if (!logarithmic && !NearlyEqual(d, step, std::max(std::fabs(a), std::fabs(b)))) {
-    TightLinearWindow(a, b, divisions, step, top, bottom);
-    return FinishNiceRange(top, bottom, step, swapped, negated, high, low, out_high, out_low, out_step);
-  }
   for (int widen = 0; widen < 64; ++widen) {
     top = WindowTop(a, b, step, divisions);
     bottom = top - divisions * step;
@@ -135,7 +99,17 @@ int NiceRangeByDecades(bool logarithmic, double high, double low, int divisions,
   top = best_top;
   const double slack = 0.001 * step;
   if (b > top + slack || b < bottom - slack) return -1;
-  return FinishNiceRange(top, bottom, step, swapped, negated, high, low, out_high, out_low, out_step);
+  if (swapped) std::swap(top, bottom);
+  if (negated) {
+    top = -top;
+    bottom = -bottom;
+  }
+  out_high = top;
+  out_low = bottom;
+  out_step = step;
+  if (out_high < 0.0 && high >= 0.0) out_high = 0.0;
+  if (out_low < 0.0 && low >= 0.0) out_low = 0.0;
+  return 0;
 }
 
 int NiceRangeFromTable(double high, double low, int divisions, double& out_high, double& out_low, double& out_step) {

@@ -557,7 +557,10 @@ TEST_F(AnalysisDialogsSessionTest, TheDcAnalysisKeepsItsDspWindowInTheCircuitFil
   SetModalDialogTestHook(nullptr);
   EXPECT_EQ(plot->analysis.dspControls[kKindDc], (DspControl{true, "5", "-5", "512"}));
 
-  // Saved, closed and opened again.
+  // The analysis closed (a circuit whose analysis is set up is not saved), saved, closed and
+  // opened again.
+  plot->frame->close();
+  QApplication::processEvents();
   view->setFocus();
   PressKey(*view, Qt::Key_S, Qt::ControlModifier);
   EXPECT_FALSE(view->IsModified()) << FirstMessage();
@@ -565,7 +568,6 @@ TEST_F(AnalysisDialogsSessionTest, TheDcAnalysisKeepsItsDspWindowInTheCircuitFil
   std::stringstream bytes;
   bytes << saved.rdbuf();
   EXPECT_NE(bytes.str().find("D.Status=On\r\nD.Max=5\r\nD.Min=-5\r\nD.NPts=512\r\n"), std::string::npos);
-  plot->frame->close();
   QApplication::processEvents();
   view->frame->close();
   QApplication::processEvents();

@@ -269,22 +269,4 @@ TEST_F(FirstAnalysesSessionTest, SteppedRunsAreDrawnInColoursOfTheirOwn) {
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "first_stepped_runs_in_colours"));
 }
 
-TEST_F(FirstAnalysesSessionTest, TheAutomaticRangeOfAFiveVoltSineHoldsItTightly) {
-  CCTDraw* circuit = Open(Write("sine.ckt",
-                                "A 5 V sine\r\nV1 1 0 SIN(0 5 1K)\r\nR1 1 0 1K\r\n"
-                                ".TRAN 10U 2M\r\n.PLOT TRAN V(1)\r\n.END\r\n"));
-  ASSERT_NE(circuit, nullptr) << AllMessages();
-  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
-  ASSERT_NE(plot, nullptr) << AllMessages();
-  PressRun(*plot);
-  EXPECT_EQ(plot->lastResult, 0) << AllMessages();
-  ASSERT_FALSE(plot->analysis.Graphs().empty());
-  const AnalysisGraph& graph = plot->analysis.Graphs().front();
-  EXPECT_GE(std::min(graph.yMin, graph.yMax), -6.0) << graph.yMin << " .. " << graph.yMax;
-  EXPECT_LE(std::max(graph.yMin, graph.yMax), 6.0) << graph.yMin << " .. " << graph.yMax;
-  EXPECT_LE(std::min(graph.yMin, graph.yMax), -5.0) << graph.yMin << " .. " << graph.yMax;
-  EXPECT_GE(std::max(graph.yMin, graph.yMax), 5.0) << graph.yMin << " .. " << graph.yMax;
-  EXPECT_TRUE(SaveScreenshot(plot->Image(), "first_sine_range"));
-}
-
 }  // namespace first_analyses_session

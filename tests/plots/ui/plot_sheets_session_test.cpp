@@ -270,7 +270,10 @@ TEST_F(PlotSheetsSessionTest, TagsAndATextAreDrawnSavedWithTheCircuitAndBackAfte
   EXPECT_EQ(plot->plotObjects[2].y1, text.y1);
   PressKey(*plot, Qt::Key_Z, Qt::ControlModifier);
 
-  // Saved with the circuit; the circuit closed and opened again: the same objects in the plot.
+  // The analysis closed (a circuit whose analysis is set up is not saved), saved with the
+  // circuit; the circuit closed and opened again: the same objects in the plot.
+  plot->frame->close();
+  QApplication::processEvents();
   circuit->setFocus();
   PressKey(*circuit, Qt::Key_S, Qt::ControlModifier);
   EXPECT_FALSE(circuit->IsModified());
@@ -278,8 +281,6 @@ TEST_F(PlotSheetsSessionTest, TagsAndATextAreDrawnSavedWithTheCircuitAndBackAfte
   std::stringstream bytes;
   bytes << saved.rdbuf();
   EXPECT_NE(bytes.str().find("[AObject]"), std::string::npos);
-  plot->frame->close();
-  QApplication::processEvents();
   circuit->frame->close();
   QApplication::processEvents();
   CCTDraw* reopened = Open(path);

@@ -400,10 +400,18 @@ TEST_F(PlotWindowTest, ASteppedTransientDrawsOneCurvePerStep) {
   ASSERT_EQ(at_1ms.size(), 3u);
   EXPECT_GT(at_1ms[0], at_1ms[1]);
   EXPECT_GT(at_1ms[1], at_1ms[2]);
-  // Each run's curve is drawn: three points of the plot at 1 ms in the output's colour.
+  // Each run's curve is drawn: the first in the output's colour, the later ones in colours of
+  // their own (which FirstAnalysesSessionTest tells apart); each point at 1 ms is inked.
   const QColor line = ColorSlotColor(plot->analysis.Graphs()[static_cast<size_t>(g)].style.lineColor);
+  EXPECT_TRUE(ColorNear(plot->Image(), QPoint(plot->ValueToPixel(g, 0, 1e-3), plot->ValueToPixel(g, 1, at_1ms[0])), line, 2));
+  const QColor background = ColorSlotColor(plot->GetPlotBackgroundSlot());
   for (const double v : at_1ms) {
-    EXPECT_TRUE(ColorNear(plot->Image(), QPoint(plot->ValueToPixel(g, 0, 1e-3), plot->ValueToPixel(g, 1, v)), line, 2));
+    const QPoint point(plot->ValueToPixel(g, 0, 1e-3), plot->ValueToPixel(g, 1, v));
+    int inked = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx) inked += plot->Image().pixelColor(point + QPoint(dx, dy)) != background ? 1 : 0;
+    }
+    EXPECT_GT(inked, 0) << v;
   }
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_transient_stepped_r1"));
   plot->frame->close();

@@ -197,7 +197,11 @@ TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameStepping
   // stepping, and run headless from it gives the same curves.
   const fs::path saved = home_ / "data" / "stepped.cir";
   ASSERT_NE(plot->circuitView, nullptr);
-  TheMainFrame->MdiClient().setActiveSubWindow(plot->circuitView->frame);
+  // A circuit whose analysis is set up is not saved: Exit Analysis (F3) comes first.
+  CCTDraw* const circuit_view = plot->circuitView;
+  RunMenuCommand(kCommandExitAnalysis);
+  QApplication::processEvents();
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit_view->frame);
   AnswerFileDialogsWith(saved);
   RunMenuCommand(57604);  // File Save As
   SetModalDialogTestHook(nullptr);

@@ -328,9 +328,12 @@ TEST_F(Graph3DWindowTest, AddedWindowShowsTheWaveformAndIsSavedWithTheCircuit) {
   const QRect around(marker - QPoint(5, 5), QSize(11, 11));
   EXPECT_GT(DifferentPixels(plot->Image().copy(around), marked_plot.copy(around)), 10);
 
-  // Ctrl+S twice: both windows in the file once each.
+  // The analysis closed (a circuit whose analysis is set up is not saved), Ctrl+S twice: both
+  // windows in the file once each.
   const std::filesystem::path circuit = home_ / "data" / "rc_filter_3d.cir";
   CMDIFrame* circuit_frame = plot->circuitView->frame;
+  plot->frame->close();
+  Settle();
   for (int k = 0; k < 2; ++k) {
     TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
     PressKey(*circuit_frame->view, Qt::Key_S, Qt::ControlModifier);
@@ -615,9 +618,12 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   PressKey(view, Qt::Key_Z, Qt::ControlModifier);
   ASSERT_EQ(view.plotObjects.size(), 2u);
 
-  // Saved with the circuit: an AObject section per object after the window's section.
+  // The analysis closed, saved with the circuit: an AObject section per object after the
+  // window's section.
   const PlotObject kept = view.plotObjects[0];
   const std::filesystem::path circuit = home_ / "data" / "rc_filter_3d.cir";
+  plot->frame->close();
+  Settle();
   TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
   PressKey(*circuit_frame->view, Qt::Key_S, Qt::ControlModifier);
   Settle();
@@ -629,8 +635,6 @@ TEST_F(Graph3DWindowTest, TextsAndShapesOverTheSurfaceAreSelectedMovedEditedAndS
   EXPECT_EQ(Count(saved, "[AObject]"), 2u);
 
   // Opened anew, the window has its objects back, at their places.
-  plot->frame->close();
-  Settle();
   circuit_frame->close();
   Settle();
   ASSERT_TRUE(Frames3D().empty());

@@ -316,6 +316,9 @@ TEST_F(MonteCarloWindowTest, ColorPageColoursTheBarsAndTheCircuitKeepsIt) {
 
   // Saved with the circuit.
   CMDIFrame* circuit_frame = plot->circuitView->frame;
+  // A circuit whose analysis is set up is not saved: Exit Analysis (F3) comes first.
+  PressKey(*plot, Qt::Key_F3);
+  QApplication::processEvents();
   TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
   PressKey(*circuit_frame->view, Qt::Key_S, Qt::ControlModifier);
   QApplication::processEvents();

@@ -334,6 +334,9 @@ TEST_F(PerformanceWindowTest, ColorsPageAppliesCancelTakesBackAndTheCircuitKeeps
   }));
   EXPECT_EQ(view.gridSlot, kGrid);
   CMDIFrame* circuit_frame = plot->circuitView->frame;
+  // A circuit whose analysis is set up is not saved: Exit Analysis (F3) comes first.
+  PressKey(*plot, Qt::Key_F3);
+  QApplication::processEvents();
   TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
   PressKey(*circuit_frame->view, Qt::Key_S, Qt::ControlModifier);
   QApplication::processEvents();

@@ -116,9 +116,14 @@ TEST_F(SavedWindowsSessionTest, PerformanceAndHistogramWindowsComeBackWithTheirC
   const std::string histogram_title = histogram->GetTitle();
   const std::string performance_title = performance->GetTitle();
 
-  // Ctrl+S in the circuit window saves the windows with the circuit.
+  // Closing the analysis window closes both (a circuit whose analysis is set up is not saved);
+  // then Ctrl+S in the circuit window saves the windows with the circuit, and the circuit goes.
   CMDIFrame* circuit_frame = plot->circuitView->frame;
   ASSERT_NE(circuit_frame, nullptr);
+  plot->frame->close();
+  Settle();
+  EXPECT_EQ(FindFrame<CPMFrame>(), nullptr);
+  EXPECT_EQ(FindFrame<CMCFrame>(), nullptr);
   TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
   PressKey(*circuit_frame->view, Qt::Key_S, Qt::ControlModifier);
   QApplication::processEvents();
@@ -128,12 +133,6 @@ TEST_F(SavedWindowsSessionTest, PerformanceAndHistogramWindowsComeBackWithTheirC
   EXPECT_NE(saved.find("PrintPreview=On,0,0.5,0.5,1"), std::string::npos);
   EXPECT_NE(saved.find("[Monte Carlo]\r\nAnalysis=Transient"), std::string::npos);
   EXPECT_NE(saved.find("Intervals=7"), std::string::npos);
-
-  // Closing the analysis window closes both; then the circuit goes.
-  plot->frame->close();
-  Settle();
-  EXPECT_EQ(FindFrame<CPMFrame>(), nullptr);
-  EXPECT_EQ(FindFrame<CMCFrame>(), nullptr);
   circuit_frame->close();
   Settle();
 
