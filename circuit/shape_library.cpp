@@ -168,6 +168,8 @@ int LoadDefaultShapes() {
     ShowMessage("E", kErrorOutOfMemory);
     return 0;
   }
+  const std::string fallback = DefaultShapeLibraryName();
+  bool fallback_failed = false;
   for (size_t i = 0; i < files.size();) {
     const int error = LoadShapeFile(static_cast<int>(i));
     if (error == 0) {
@@ -175,12 +177,13 @@ int LoadDefaultShapes() {
       continue;
     }
     ShowMessage("E", error);
+    fallback_failed = fallback_failed || EqualsNoCase(files[i]->fileName, fallback);
     RemoveShapeFile(static_cast<int>(i));
   }
   // With every listed file gone (a user's copy of the default library deleted, say), the
-  // default library stands in: the parts keep their symbols.
-  if (files.empty()) {
-    const std::string fallback = DefaultShapeLibraryName();
+  // default library stands in: the parts keep their symbols. A default that failed already is
+  // not read (nor reported) twice.
+  if (files.empty() && !fallback_failed) {
     const int index = FindOrAddShapeFile(fallback);
     if (const int error = index >= 0 ? LoadShapeFile(index) : 0; error != 0) {
       ShowMessage("E", error);

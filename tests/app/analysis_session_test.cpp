@@ -82,13 +82,14 @@ const char* const kFilter =
 TEST_F(HeadlessAnalysisSessionTest, EventsFollowTheStartTheRunsAndTheEndAndTheTextGetsItsStatementsBack) {
   TextCircuit(kFilter);
   {
+    // The results outlive the session, whose end still reports to them.
+    AnalysisRunResults results(data_);
+    results.KeepSolutions(false);
     AnalysisSession session(circuit_, data_, &events_);
     ASSERT_TRUE(session.Start(kKindTransient));
     EXPECT_EQ(events_.calls, (SessionCalls{"starting 0", "started 0 arranged"}));
     // The statements set the limits while the circuit was built.
     EXPECT_EQ(data_.setups.kinds[kKindTransient].limits[kTransientTimeRange], "5M");
-    AnalysisRunResults results(data_);
-    results.KeepSolutions(false);
     EXPECT_EQ(session.Run(results), 0);
     EXPECT_GT(events_.points, 10);
     EXPECT_EQ(events_.calls.back(), "run ended 0");

@@ -134,12 +134,12 @@ class LimitsDialog:
         self.d.click(self.left + dx, self.top + dy)
 
     def first_row(self, x, y):
-        self.click(self.ROW_X["group"], self.row_y)
-        self.d.type("1")
-        self.click(self.ROW_X["x"], self.row_y)
-        self.d.type(x)
-        self.click(self.ROW_X["y"], self.row_y)
-        self.d.type(y)
+        # A new circuit's first row comes filled in: each field is typed over, as a user
+        # selects what a field holds (End, Shift+Home) and types.
+        for field, text in (("group", "1"), ("x", x), ("y", y)):
+            self.click(self.ROW_X[field], self.row_y)
+            self.d.key("End", "shift+Home")
+            self.d.type(text)
         self.click(self.ROW_X["numeric"], self.row_y)
 
     def run(self, output, timeout=120):

@@ -431,12 +431,13 @@ TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBack
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_shapes_zoomed"));
   PressKey(*plot, Qt::Key_Z, Qt::ControlModifier);
 
-  // Saved, closed and opened again: the same shapes on the plot.
+  // The analysis closed (a circuit whose analysis is set up is not saved), saved, closed and
+  // opened again: the same shapes on the plot.
+  plot->frame->close();
+  QApplication::processEvents();
   circuit->setFocus();
   PressKey(*circuit, Qt::Key_S, Qt::ControlModifier);
   EXPECT_FALSE(circuit->IsModified());
-  plot->frame->close();
-  QApplication::processEvents();
   circuit->frame->close();
   QApplication::processEvents();
   CCTDraw* reopened = Open(path);
@@ -450,8 +451,12 @@ TEST_F(PlotSheetsSessionTest, ShapesDrawnWithTheMouseFollowTheirGraphAndComeBack
   EXPECT_EQ(again->plotObjects[1].Kind(), kPlotRectangle);
   ASSERT_EQ(again->plotObjects[2].points.size(), 4u);
   EXPECT_NEAR(again->plotObjects[2].points[1].y, polygon.points[1].y, 1e-12 * std::fabs(polygon.points[1].y) + 1e-15);
-  EXPECT_TRUE(drawn_near(*again, line_middle));
-  EXPECT_TRUE(drawn_near(*again, (at(75, 90) + at(60, 60)) / 2));
+  // Drawn where the reopened window's scales put them (its window keeps the place it was closed
+  // in, so the pixels are its own): the line through its middle, the rectangle along its edge.
+  const QRect line_rect = again->PlotObjectScreenRect(again->plotObjects[0]);
+  EXPECT_TRUE(drawn_near(*again, line_rect.center()));
+  const QRect box_rect = again->PlotObjectScreenRect(again->plotObjects[1]);
+  EXPECT_TRUE(drawn_near(*again, QPoint(box_rect.left(), box_rect.center().y())));
   EXPECT_TRUE(SaveScreenshot(again->Image(), "plot_shapes_reopened"));
 
   // "C&olor..." on the selected rectangle: its lines take the colour, its fill stays none.

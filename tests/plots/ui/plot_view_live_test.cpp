@@ -138,11 +138,13 @@ TEST(PlotViewLiveDrawing, SegmentsDrawnInBatchesGiveThePixelsOfSegmentsDrawnOneB
       EXPECT_TRUE(each.Image() == batched.Image()) << "after run " << run;
     }
     data.pointListener = nullptr;
-    // The curve reaches the run's last point.
+    // The curve reaches the last run's last point (a later run of a waveform is drawn in a
+    // colour of its own: any ink there counts).
     if (!c.digital) {
       const QPoint last(batched.ValueToPixel(0, 0, run_x), batched.ValueToPixel(0, 1, run_y));
-      const QColor line = ColorSlotColor(12);
-      EXPECT_GT(CountPixelsOf(batched.Image(), QRect(last - QPoint(2, 2), last + QPoint(2, 2)), line), 0);
+      const QRect around(last - QPoint(2, 2), last + QPoint(2, 2));
+      const QColor background = ColorSlotColor(batched.GetPlotBackgroundSlot());
+      EXPECT_LT(CountPixelsOf(batched.Image(), around, background), around.width() * around.height());
     }
     EXPECT_TRUE(SaveScreenshot(batched.Image(), std::string("plot_live_batched_") + c.name));
   }
