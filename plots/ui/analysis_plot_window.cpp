@@ -191,6 +191,7 @@ class PlotSessionEvents final : public AnalysisSessionEvents {
   PlotSessionEvents(CCTDraw& circuit, CG2DDraw& plot) : circuit_(circuit), plot_(plot) {}
 
   void Starting(int kind) override {
+    circuitWasMaximized_ = circuit_.frame != nullptr && circuit_.frame->isMaximized();
     circuit_.MakeCurrent();
     CurrentAnalysisFrame = plot_.frame;
     CurrentPlotView = &plot_;
@@ -229,6 +230,8 @@ class PlotSessionEvents final : public AnalysisSessionEvents {
     if (circuit_.frame != nullptr && !end.final) {
       if (plot_.frame != nullptr && plot_.frame->isVisible()) plot_.frame->hide();
       ActivateDocumentFrame(*circuit_.frame);
+      // It comes back as it was before the analysis: a maximized window maximized.
+      if (circuitWasMaximized_ && !circuit_.frame->isMaximized()) circuit_.frame->ShowMaximized();
       circuit_.setFocus();
     }
   }
@@ -259,6 +262,7 @@ class PlotSessionEvents final : public AnalysisSessionEvents {
  private:
   CCTDraw& circuit_;
   CG2DDraw& plot_;
+  bool circuitWasMaximized_ = false;  // the circuit window's state when the analysis began
 };
 
 // ---- CG2DDraw
