@@ -1,5 +1,7 @@
 #include "plots/analysis_session.h"
 
+#include "expr/expr_math_fault.h"
+
 #include <cctype>
 #include <vector>
 
@@ -35,6 +37,8 @@ bool AnalysisSession::Start(int kind, bool probe) {
   // circuit's rows are the ones its .PRINT and .PLOT statements write while it is built.
   if (data_.schematic) EnsureDefaultWaveformRows(setup, kind);
   SetCircuitAnalysisSettings(circuit_, data_.schematic ? nullptr : &settings_);
+  // Floating-point flags raised before the build (by the windows around it) are not its faults.
+  ClearStaleFaults();
   driver_.RunAnalysis(kind, probe);
   SetCircuitAnalysisSettings(circuit_, nullptr);
   if (driver_.buildError != kOk || driver_.Engine() == nullptr) {

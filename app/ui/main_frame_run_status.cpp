@@ -6,6 +6,7 @@
 
 #include "app/ui/main_frame.h"
 #include "app/ui/main_status_bar.h"
+#include "core/floating_point_flags.h"
 #include "engine/analysis_runs.h"
 
 bool MainFrameRunStatus::StatusBarShown() const {
@@ -13,6 +14,7 @@ bool MainFrameRunStatus::StatusBarShown() const {
 }
 
 void MainFrameRunStatus::ShowModeText() {
+  const KeepFloatingPointFlags keep;  // the bar's drawing is none of the run's faults
   if (TheMainFrame != nullptr) TheMainFrame->ShowModeText();
 }
 
@@ -28,6 +30,7 @@ std::string MainFrameRunStatus::StatusText() const {
 void MainFrameRunStatus::SetStatusText(const std::string& text) { ShowMessageText(text); }
 
 void MainFrameRunStatus::BeginProgress(int count) {
+  const KeepFloatingPointFlags keep;  // the bar's drawing is none of the run's faults
   // The indicator's coming rebuilds the panes: what came before it shows first.
   ShowKeptChanges();
   progress_ended_ = false;
@@ -41,6 +44,7 @@ void MainFrameRunStatus::SetProgressPosition(int position) {
 }
 
 void MainFrameRunStatus::EndProgress() {
+  const KeepFloatingPointFlags keep;  // the bar's drawing is none of the run's faults
   ShowKeptChanges();
   if (EngineRunInProgress()) {
     // Another run of the series may follow; the timer removes the indicator if none does.
@@ -52,12 +56,14 @@ void MainFrameRunStatus::EndProgress() {
 }
 
 void MainFrameRunStatus::EndKeptProgress() {
+  const KeepFloatingPointFlags keep;  // the bar's drawing is none of the run's faults
   if (!progress_ended_ || EngineRunInProgress()) return;
   progress_ended_ = false;
   if (TheMainFrame != nullptr) TheMainFrame->EndProgress();
 }
 
 void MainFrameRunStatus::ShowKeptChanges() {
+  const KeepFloatingPointFlags keep;  // the bar's drawing is none of the run's faults
   if (TheMainFrame == nullptr || (!text_kept_ && !kept_position_)) return;
   pacer_.Due();
   if (text_kept_) TheMainFrame->SetStatusText(kept_text_, false);

@@ -1,5 +1,7 @@
 #include "framework/ui/message_box.h"
 
+#include "core/floating_point_flags.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -257,6 +259,9 @@ bool CMyMessageBoxDlg::ClickButton(int id) {
 }
 
 int MessageBoxSink::Show(const MessageSpec& message) {
+  // A message may come in the middle of a computation (a warning of the netlist build): what the
+  // box's own drawing does to the floating-point flags is none of that computation's faults.
+  const KeepFloatingPointFlags keep;
   QWidget* owner = dynamic_cast<QWidget*>(message.owner);
   if (owner == nullptr) owner = QApplication::activeWindow();
   CMyMessageBoxDlg box(message, owner);
