@@ -182,6 +182,25 @@ class FirstAnalysesSessionTest : public ::testing::Test {
   std::vector<std::string> messages_;
 };
 
+TEST_F(FirstAnalysesSessionTest, AcOfACircuitWithoutAcSourcesWarnsOpensItsLimitsAndRunsWithoutAFault) {
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr) << AllMessages();
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisAc);
+  ASSERT_NE(plot, nullptr) << AllMessages();
+  // The pulse source has no AC magnitude: the user is told so, and the Limits dialog is there.
+  EXPECT_NE(AllMessages().find("The AC signal magnitudes of all sources in this circuit are zero."), std::string::npos)
+      << AllMessages();
+  EXPECT_EQ(AllMessages().find("Floating point"), std::string::npos) << AllMessages();
+  ASSERT_NE(plot->limitsDialog, nullptr) << AllMessages();
+  EXPECT_TRUE(plot->limitsDialog->isVisible());
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "first_ac_without_sources_limits"));
+  messages_.clear();
+  PressRun(*plot);
+  EXPECT_EQ(AllMessages().find("Floating point"), std::string::npos) << AllMessages();
+  EXPECT_EQ(plot->lastResult, 0) << AllMessages();
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "first_ac_without_sources_run"));
+}
+
 TEST_F(FirstAnalysesSessionTest, ANewSchematicsFirstLimitsRowPlotsANodeSoRunDrawsIt) {
   CCTDraw* circuit = Open(Write("drawn_rc.cir", UnnamedRcFilter()));
   ASSERT_NE(circuit, nullptr) << AllMessages();
