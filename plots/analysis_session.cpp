@@ -152,13 +152,15 @@ bool ReplacedStatement(const std::string& first, const std::string& second, int 
   return false;
 }
 
-// The lines of a statement text (each ends in a newline).
+// The lines of a text, without their line breaks (LF or CR LF).
 void AppendLines(std::vector<std::string>& lines, const std::string& text) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
     start = end + 1;
   }
 }
@@ -176,15 +178,7 @@ std::string RewriteAnalysisStatements(Circuit& circuit, const std::string& text,
   // The text's lines, with the line break it uses.
   const bool crlf = text.find("\r\n") != std::string::npos;
   std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
+  AppendLines(lines, text);
   // The statements to replace, with their continuation lines; comment lines among them stay.
   std::vector<bool> dropped(lines.size(), false);
   size_t insert_at = lines.size();
@@ -215,9 +209,12 @@ std::string RewriteAnalysisStatements(Circuit& circuit, const std::string& text,
   if (kind == kKindAc) {
     AppendLines(added, WriteAcStatement(settings));
     if (UsesNoiseOutputs(analyses)) {
-      // A .NOISE statement is written in the PSpice form, which then stays the writer's dialect.
+      // A .NOISE statement is written in the PSpice form; the user's export dialect is put back
+      // after it.
+      const int export_dialect = SpiceExportSettings.dialect;
       SpiceExportSettings.dialect = kSpiceDialectPSpice;
       AppendLines(added, WriteNoiseStatement(writer));
+      SpiceExportSettings.dialect = export_dialect;
     }
   }
   if (kind == kKindDc) AppendLines(added, WriteDcStatement(writer));
