@@ -32,6 +32,7 @@
 #include "editors/schematic/ui/schematic_mode_tools.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/document_frames.h"
+#include "framework/ui/open_window_texts.h"
 #include "app/ui/filter_circuit_windows.h"
 #include "app/ui/open_file_of_kind.h"
 #include "app/ui/program_document_host.h"
@@ -137,6 +138,8 @@ bool CQuanterelApp::InitInstance() {
   SetRunStatus(&run_status_);
   // The document windows ask the program for its preferences and states.
   SetDocumentHost(&TheProgramDocumentHost());
+  // A file open in a circuit or text window is read from the window, unsaved edits included.
+  InstallOpenWindowTexts(true);
   // The analyses of the circuit windows put the palettes aside as the batch's do.
   SetProgramAnalysisEvents(&ProgramPaletteEvents());
   // A placed or double-clicked component opens its attribute dialog.
@@ -217,6 +220,7 @@ bool CQuanterelApp::InitInstance() {
 }
 
 int CQuanterelApp::ExitInstance() {
+  InstallOpenWindowTexts(false);
   ResetMessageRoutes();
   return exit_code_;
 }

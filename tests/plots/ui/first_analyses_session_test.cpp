@@ -34,6 +34,7 @@
 #include "engine/analysis_runs.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/color_slot_pens.h"
+#include "framework/ui/circuit_text_area.h"
 #include "framework/ui/dialog_base.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/control_ids.h"
@@ -46,6 +47,7 @@
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/user_input.h"
 #include "tests/ui_support/test_application.h"
 
 namespace first_analyses_session {
@@ -255,6 +257,43 @@ TEST_F(FirstAnalysesSessionTest, TheDigitalGroundOfTheDisplaysExampleIsAtZeroVol
   for (const double v : StoredValues(*plot, ground)) ASSERT_NEAR(v, 0.0, 1e-9);
   for (const double v : StoredValues(*plot, power)) ASSERT_NEAR(v, 5.0, 1e-9);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "first_digital_supply"));
+}
+
+// A file open in a text window stands in for the file on disk: a circuit that includes it is
+// simulated with the window's unsaved edits.
+TEST_F(FirstAnalysesSessionTest, AnIncludedFileOpenInAWindowIsSimulatedWithItsUnsavedEdits) {
+  const std::string values = Write("divider_values.ckt", "* lower resistor\nR2 B 0 1K\n");
+  CCTDraw* circuit = Open(Write("divider.ckt", "Divider\nV1 A 0 1\nR1 A B 1K\n.INC " + values + "\n"));
+  ASSERT_NE(circuit, nullptr) << AllMessages();
+  CCTDraw* included = Open(values);
+  ASSERT_NE(included, nullptr) << AllMessages();
+  ASSERT_NE(included->textArea, nullptr);
+  // A second 1K resistor typed at the end of the included file, which is not saved.
+  CircuitTextArea& text = *included->textArea;
+  text.setFocus();
+  KeyClick(text, Qt::Key_End, Qt::ControlModifier);
+  KeyClick(text, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  KeyClicks(text, QStringLiteral("R3 B 0 1K"));
+  ASSERT_NE(text.GetText().find("R3 B 0 1K"), std::string::npos) << text.GetText();
+
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << AllMessages();
+  std::vector<WaveformRow>& rows = plot->analysis.setups.kinds[kKindTransient].rows;
+  ASSERT_FALSE(rows.empty());
+  rows[0].yExpression = "v(B)";
+  plot->limitsDialog->SyncFromView();
+  PressRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << AllMessages();
+  const int b = GraphOf(*plot, "v(B)");
+  ASSERT_GE(b, 0);
+  const std::vector<double> volts = StoredValues(*plot, b);
+  ASSERT_FALSE(volts.empty());
+  // 1K over 1K || 1K: a third of the volt, not the half the file on disk gives.
+  for (const double v : volts) ASSERT_NEAR(v, 1.0 / 3.0, 1e-6);
+  std::ifstream on_disk(values, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(on_disk)), std::istreambuf_iterator<char>()),
+            "* lower resistor\nR2 B 0 1K\n");
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "included_window_text_simulated"));
 }
 
 TEST_F(FirstAnalysesSessionTest, SteppedRunsAreDrawnInColoursOfTheirOwn) {
