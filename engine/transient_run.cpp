@@ -21,6 +21,7 @@
 #include "engine/engine_state.h"
 #include "engine/integration.h"
 #include "engine/newton_iteration.h"
+#include "engine/node_conditions.h"
 #include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "engine/current_run.h"
@@ -692,6 +693,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   if (result == kOk) result = ScheduleResultStopTimes(loop, results);
   DigitalRun* digital = plan.replay == nullptr ? RunDigital() : nullptr;
   if (result == kOk && digital != nullptr) {
+    digital->SetInitialStates(DigitalInitialStates(state));
     result = digital->PrepareRun(loop.queue, settings.tmin, settings.tmax,
                                  settings.stateVariablesMode != kStateVariablesLeave);
   }

@@ -29,6 +29,7 @@
 #include "framework/ui/draw_context.h"
 #include "framework/ui/draw_tool_bar.h"
 #include "framework/ui/circuit_text_area.h"
+#include "framework/ui/dialog_base.h"
 #include "framework/ui/window_list.h"
 #include "platform/system/clock.h"
 #include "platform/ui/mdi_main_frame.h"
@@ -39,6 +40,7 @@
 #include "plots/analysis_setups_target.h"
 #include "plots/ui/stepping_dialog.h"
 #include "plots/circuit_plot_names.h"
+#include "plots/digital_warning_summary.h"
 #include "plots/plot_scaling.h"
 #include "plots/ui/analysis_menus.h"
 #include "plots/ui/limits_dialog.h"
@@ -702,6 +704,10 @@ void CG2DDraw::FinishRun(int error) {
   if (circuitView != nullptr) circuitView->InvalidateAll();
   StoreSettingsInDocument();
   if (limitsDialog != nullptr) limitsDialog->SyncFromView();
+  // The count of the run's digital warnings, in the self-closing note (a probe run shows none).
+  if (probeState == kProbeStateNone && RunDriver() != nullptr) {
+    if (const std::string summary = DigitalWarningSummary(*RunDriver()); !summary.empty()) CTimerDialog note(this, summary);
+  }
   if (closeAfterRun && frame != nullptr) {
     closeAfterRun = false;
     QTimer::singleShot(0, frame, [f = QPointer<CMDIFrame>(frame)] {
