@@ -206,6 +206,7 @@ bool DescribeDigitalPart(NetlistDefinitions& defs, SchematicItem& part, int code
   spec.drvl = io_value(3, 50.0);
   // A part that drives a D/A interface (marked when its node was split) hands the interface's
   // switching times of its level to the delay conversion.
+
   if (GetAttributeValue(&part, kAttrIsDtoA).starts_with('T')) {
     spec.dtoa.drives = true;
     spec.dtoa.ioLevel = PartIoLevel(part);

@@ -27,7 +27,8 @@ class DigitalRunPartsTest : public DigitalBatchTest {
 
 // A D flip-flop whose D is its own Q inverted (1 ns later) toggles at the clock edge at 10.5 ns,
 // its outputs 3 ns later. Its start comes from .IC: Q and QB take their states at time 0 and D
-// follows Q at once; without the statement all three stay unknown (DIGINITSTATE is X).
+// follows Q at once; without the statement all three stay unknown (DIGINITSTATE=2 starts the
+// flip-flop at X).
 TEST_F(DigitalRunPartsTest, AFlipFlopStartsFromItsInitialStates) {
   struct Case {
     const char* statement;
@@ -49,7 +50,7 @@ TEST_F(DigitalRunPartsTest, AFlipFlopStartsFromItsInitialStates) {
     SCOPED_TRACE(c.statement);
     ExpectColumns(RunTable(std::string("Toggle\nUCLK STIM(1,1) $G_DPWR $G_DGND CLK IO\n+ 0NS 0 10.5NS 1\n"
                                        "UFF DFF(1) $G_DPWR $G_DGND $D_HI $D_HI CLK D Q QB FF3NS IO\n"
-                                       "UINV INV $G_DPWR $G_DGND Q D G1NS IO\n") +
+                                       "UINV INV $G_DPWR $G_DGND Q D G1NS IO\n.OPTIONS DIGINITSTATE=2\n") +
                                c.statement +
                                ".MODEL FF3NS UEFF (TPCLKQLHTY=3NS TPCLKQHLTY=3NS)\n"
                                ".MODEL G1NS UGATE (TPLHTY=1NS TPHLTY=1NS)\n.MODEL IO UIO ()\n"
@@ -59,16 +60,17 @@ TEST_F(DigitalRunPartsTest, AFlipFlopStartsFromItsInitialStates) {
   }
 }
 
-// A node no part drives keeps its initial state for the whole run, and the gate reading it
-// follows it; on a node a stimulus drives, the stimulus's value at time 0 comes after the
-// initial state and wins.
-TEST_F(DigitalRunPartsTest, AnUndrivenNodeKeepsItsStateAndAStimulusOverridesIt) {
-  ExpectColumns(RunTable("Held\nUS STIM(1,1) $G_DPWR $G_DGND S IO\n+ 0NS 0 10.5NS 1\n"
+// A node no part drives keeps its initial state for the whole run: the AND gate reading it
+// follows its other input. The operating point holds that input, which a stimulus drives, at its
+// initial state too (the stimulus's 0 at time 0 does not show) until the stimulus changes
+// again: its 1 at 10.5 ns is no change for it, its 0 at 15.5 ns is.
+TEST_F(DigitalRunPartsTest, AnInitialStateHoldsAnUndrivenNodeAndADrivenOneUntilItsNextChange) {
+  ExpectColumns(RunTable("Held\nUS STIM(1,1) $G_DPWR $G_DGND S IO\n+ 0NS 0 10.5NS 1 15.5NS 0\n"
                          "U1 AND(2) $G_DPWR $G_DGND A S Y G1NS IO\n.IC D(A)=1 D(S)=1\n"
                          ".MODEL G1NS UGATE (TPLHTY=1NS TPHLTY=1NS)\n.MODEL IO UIO ()\n"
-                         ".TRAN 1NS 20NS\n.PRINT TRAN D(A) D(S) D(Y)\n.END\n",
-                         "D(A)"),
-                {{"D(A)", '1', {}}, {"D(S)", '0', {{10.5, '1'}}}, {"D(Y)", '0', {{11.5, '1'}}}}, 20);
+                         ".TRAN 1NS 20NS\n.PRINT TRAN D(S) D(Y)\n.END\n",
+                         "D(S)"),
+                {{"D(S)", '1', {{15.5, '0'}}}, {"D(Y)", '1', {{16.5, '0'}}}}, 20);
 }
 
 // A transfer gate (NBTG, PBTG) has no behaviour in its timing model: its second channel node is
@@ -105,10 +107,10 @@ TEST_F(DigitalRunPartsTest, AGateDrivingAnInterfaceLeavesItsSwitchingTimeToTheIn
     const char* options;  // the level and the delay column
     double fall, rise;
   } cases[] = {
-      {"level 1", "RL Y 0 1K\n", "", 14.5, 33.5},
-      {"level 2, typical delays", "RL Y 0 1K\n", " IO_LEVEL=2", 15.5, 35.5},
+      {"level 1", "RL Y 0 1K\n", " IO_LEVEL=1", 14.5, 33.5},
+      {"level 2 (DIGIOLVL's default), typical delays", "RL Y 0 1K\n", "", 15.5, 35.5},
       {"level 2, minimum delays", "RL Y 0 1K\n.OPTIONS DIGMNTYMX=1\n", " IO_LEVEL=2", 13.5, 32.5},
-      {"no interface", "", "", 15.5, 35.5},
+      {"no interface", "", " IO_LEVEL=1", 15.5, 35.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
