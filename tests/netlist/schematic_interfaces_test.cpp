@@ -199,4 +199,24 @@ TEST_F(SchematicInterfaceTest, ARomOrRamPartHoldsItsOutputUnknown) {
   }
 }
 
+// A schematic's .IC D(label)= gives the digital node of that label its state: the buffer whose
+// input nothing else drives drives its load to the state's level.
+TEST_F(SchematicInterfaceTest, ADigitalInitialStateNamesASchematicsLabel) {
+  struct Case {
+    const char* state;
+    double volts;
+  } cases[] = {{"1", 5.0 * 1000.0 / 1050.0}, {"0", 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    ClearSchematic();
+    circuit_.textArea = std::string(kGateModels) + ".IC D(A)=" + c.state + "\n";
+    R("RL", 2, 0, "1K");
+    Gate(kBufferCode, "U1", {1, 2});
+    NodeLabel(1, "A");
+    ASSERT_EQ(Build(), 0) << LastMessageText();
+    ASSERT_EQ(OperatingPoint(), 0) << LastMessageText();
+    EXPECT_NEAR(V(2), c.volts, 1e-3);
+  }
+}
+
 }  // namespace
