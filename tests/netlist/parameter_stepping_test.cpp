@@ -165,8 +165,8 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
   // look at the built circuit, and ends it; the run's result (or the start's).
   int Run(const std::string& text, const std::function<void(AnalysisKindSetup&)>& adjust,
           const std::function<void()>& after = {}, int kind = kKindDc) {
-    data.setups = AnalysisSetups{};
-    AnalysisSetupsTarget settings(data.setups);
+    data.Setups() = AnalysisSetups{};
+    AnalysisSetupsTarget settings(data.Setups());
     CircuitBuild(circuit_).analysisSettings = &settings;
     results.ClearRecord();
     ResetRunControl();
@@ -182,10 +182,10 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
         data.nodeNames.emplace(entry.name, entry.net);
         nets[entry.name] = entry.net;
       }
-      adjust(data.setups.kinds[static_cast<size_t>(kind)]);
-      SetDefaultPlotExpressions(data.setups.kinds[static_cast<size_t>(kind)], kind, {}, false, false);
+      adjust(data.Setups().kinds[static_cast<size_t>(kind)]);
+      SetDefaultPlotExpressions(data.Setups().kinds[static_cast<size_t>(kind)], kind, {}, false, false);
       if (escape_in_run) status_.ScriptKeys({kEscapeKey});
-      result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kind), results);
+      result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kind), results);
       rebuilds = driver.runRebuilds;
       if (after) after();
     }

@@ -43,7 +43,7 @@ class PlottedImportTest : public SchematicCircuitTest {
     ClearSchematic();
     circuit_.kind = kCircuitText;
     circuit_.textArea = "Import\nV1 1 0 PWL(0 0 1M 2)\nR1 1 0 1K\n" + parts + ".END\n";
-    AnalysisKindSetup& transient = data.setups.kinds[kKindTransient];
+    AnalysisKindSetup& transient = data.Setups().kinds[kKindTransient];
     transient.rows = std::move(rows);
     transient.limits[kTransientTimeRange] = "1m";
     transient.limits[kTransientMaxStep] = "10u";
@@ -54,7 +54,7 @@ class PlottedImportTest : public SchematicCircuitTest {
     for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
       if (entry.net > 0) data.nodeNames.emplace(entry.name, entry.net);
     }
-    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results);
+    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results);
     driver.EndAnalysis(true);
     return result;
   }
