@@ -54,6 +54,15 @@ int AnalysisRunResults::CircuitRebuilt(EngineState& state) {
   return data_.RecompileGraphs();
 }
 
+std::vector<const CRPNHeader*> AnalysisRunResults::GraphExpressions() const {
+  std::vector<const CRPNHeader*> expressions;
+  for (const AnalysisGraph& graph : data_.Graphs()) {
+    expressions.push_back(&graph.compiledX);
+    expressions.push_back(&graph.compiledY);
+  }
+  return expressions;
+}
+
 void AnalysisRunResults::BeginRun(const RunBegin& run) {
   RecordingRunResults::BeginRun(run);
   data_.SetRunStepValues(run.stepValues);

@@ -31,6 +31,7 @@ class AnalysisRunResults : public RecordingRunResults, private RunDataReplay {
   bool StepControlPoint(double& x, double& y) override { return data_.StepControlPoint(x, y); }
   bool FirstCurveValue(double& y, double& range) override { return data_.FirstCurveValue(y, range); }
   std::vector<double> RunStopTimes() const override { return data_.ImportStopTimes(); }
+  std::vector<const CRPNHeader*> GraphExpressions() const override;
 
  private:
   int ReadRunDataPoint(EngineState& state, double& x, bool& end) override;

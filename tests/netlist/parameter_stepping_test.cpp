@@ -439,7 +439,8 @@ TEST_F(SteppedAnalysisTest, SteppedValuesComeBackAfterEscAndAfterAnError) {
   EXPECT_EQ(r2, 1e3);
   escape_in_run = false;
 
-  // A LEVEL no MOSFET runs on fails the rebuild of the second run.
+  // A LEVEL no MOSFET runs on is refused with its message when the second run would take it: it
+  // is written into no model, and the circuit stays as it was built.
   const std::string text = "mos\nV1 1 0 DC 5\nV2 3 0 DC 5\nR1 3 2 1K\nM1 2 1 0 0 MN\n.MODEL MN NMOS(LEVEL=1 VTO=1)\n"
                            ".DC V1 LIST 5\n.PRINT DC V(2)\n.END\n";
   double level = 0.0;
@@ -452,7 +453,10 @@ TEST_F(SteppedAnalysisTest, SteppedValuesComeBackAfterEscAndAfterAnError) {
             kErrorReported);
   EXPECT_EQ(results.Runs().size(), 1u);
   EXPECT_EQ(level, 1.0);
-  EXPECT_EQ(mosfets, 1) << "the circuit is built again as it is";
+  EXPECT_EQ(mosfets, 1);
+  ASSERT_FALSE(sink_.Messages().empty());
+  EXPECT_EQ(sink_.Messages().front().message_id, 14076);
+  EXPECT_NE(sink_.Messages().front().text.find("MN"), std::string::npos) << sink_.Messages().front().text;
 }
 
 }  // namespace
