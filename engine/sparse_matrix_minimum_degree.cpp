@@ -60,6 +60,18 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
       bool zero_slots = false;
       bool renumbered = false;
       try {
+        // Of the last order's factor index only the entries are read from here on (the listing,
+        // and the lists' fill-ins should memory run out before the renumbering): the rest goes
+        // back before the listing and the ordering take memory.
+        {
+          FactorIndex& index = factor_index_;
+          LargeArray<int>().swap(index.upper_column);
+          LargeArray<int>().swap(index.upper_slot);
+          LargeArray<int>().swap(index.lower_row);
+          LargeArray<int>().swap(index.lower_run);
+          LargeArray<double>().swap(index.lower_values);
+          LargeArray<double>().swap(index.upper_values);
+        }
         ListStructure(by_column, column_begin, rows, movable_fillins, fillins_without_records);
         order = MinimumDegreeOrder(column_begin, rows, singleton_pivots);
         stage = Stage::kRenumbering;
