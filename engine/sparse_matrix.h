@@ -224,27 +224,68 @@ class SparseMatrix {
   // numbers. Null when memory runs out.
   MatrixElement* CreateFillin(int row, int column);
 
+  // One element of the structure a minimum degree ordering starts from: its record, or, for a
+  // fill-in of the last such ordering that has no record yet, its value slot (marked by the
+  // lowest bit, which an aligned address leaves clear). An ordering of the same structure again
+  // then needs no records for the fill it found before.
+  class StructureEntry {
+   public:
+    StructureEntry() = default;
+    explicit StructureEntry(MatrixElement* element)
+        : bits_(reinterpret_cast<uintptr_t>(element)) {}
+    explicit StructureEntry(ElementValue* slot) : bits_(reinterpret_cast<uintptr_t>(slot) | 1) {}
+    bool Empty() const { return bits_ == 0; }
+    // Null for a fill-in without a record.
+    MatrixElement* Element() const {
+      return (bits_ & 1) != 0 ? nullptr : reinterpret_cast<MatrixElement*>(bits_);
+    }
+    ElementValue* Slot() const { return reinterpret_cast<ElementValue*>(bits_ & ~uintptr_t{1}); }
+
+   private:
+    uintptr_t bits_ = 0;
+  };
+
   // Ordering by approximate minimum degree (sparse_matrix_minimum_degree.cpp).
   // Orders the diagonal by approximate minimum degree on the pattern of A + A^T, creates the fill
   // of that order and factors through the factor index. False, with the values as they came and
   // the lists whole, when a diagonal is missing or a pivot fails the thresholds: the Markowitz
   // search then takes over.
   bool FactorInMinimumDegreeOrder();
-  // Lists every element by column with its row beside it, and counts the movable fill-ins. The
-  // order starts with the `singleton_pivots` pivots that are alone in their row or column.
-  std::vector<int> MinimumDegreeOrder(LargeArray<MatrixElement*>& by_column,
-                                     std::vector<int>& column_begin, LargeArray<int>& rows,
-                                     size_t& movable_fillins, int& singleton_pivots) const;
+  // Lists every element by column in ascending row order with its row beside it (the fill-ins
+  // of the last minimum degree ordering from the factor index, by their value slots), and counts
+  // the movable fill-ins and, of them, those without records.
+  void ListStructure(LargeArray<StructureEntry>& by_column, std::vector<int>& column_begin,
+                     LargeArray<int>& rows, size_t& movable_fillins,
+                     size_t& fillins_without_records) const;
+  // The order of that structure. It starts with the `singleton_pivots` pivots that are alone in
+  // their row or column.
+  std::vector<int> MinimumDegreeOrder(const std::vector<int>& column_begin,
+                                     const LargeArray<int>& rows, int& singleton_pivots) const;
+  // Frees the arrays of the factor index, which the next ordering builds anew.
+  void ReleaseFactorIndex();
+  // Gives the listed fill-ins without records their records, in their columns as the listing
+  // and the order (when the renumbering reached the records) place them: running out of memory
+  // during an ordering leaves the structure whole. Those that get no record (memory runs out
+  // again) are forgotten, and the next ordering finds them again.
+  void RecordListedFillins(const LargeArray<StructureEntry>& by_column,
+                           const std::vector<int>& column_begin, const LargeArray<int>& rows,
+                           const std::vector<int>& order, bool renumbered, bool zero_slots);
+  // Whether every value of the fill-ins' array is zero, as a cleared matrix leaves them.
+  bool FillinValuesAreZero() const;
+  // Frees the fill-ins' array; no element may address it.
+  void ReleaseFillinValues();
   void RenumberSymmetrically(const std::vector<int>& order,
-                             const LargeArray<MatrixElement*>& by_column,
+                             const LargeArray<StructureEntry>& by_column,
                              const std::vector<int>& column_begin, LargeArray<int>& rows);
   // Finds the fill of the order, lays out every movable fill-in's value in factor order (the new
   // ones without records) and writes the factor index's entries, which CompleteFactorIndex
   // completes.
+  // With `zero_slots` set, the fill-ins listed by their slots start at zero without reading them
+  // (their array is gone).
   void CreateFillOfOrder(const std::vector<int>& order,
-                         const LargeArray<MatrixElement*>& by_column,
+                         const LargeArray<StructureEntry>& by_column,
                          const std::vector<int>& column_begin, const LargeArray<int>& rows,
-                         size_t movable_fillins);
+                         size_t movable_fillins, bool zero_slots);
   // Makes the records of the fill-ins that the last minimum degree ordering left in the factor
   // index only, and puts every column and row list in ascending order with them: for whatever
   // walks the lists (an element lookup, a new ordering, the Markowitz search). False, with
@@ -378,8 +419,9 @@ class SparseMatrix {
   size_t fillin_value_count_ = 0;
   // The array a further ordering lays the fill-ins out into (the one before it, which no element
   // addresses any more once they have moved), so that ordering the same structure a third time
-  // and later allocates nothing; and its capacity. None after the first ordering: the matrix
-  // keeps no memory that only a later ordering might use.
+  // and later allocates nothing; and its capacity. Kept only while it is smaller than a large
+  // array (core/heap_pages.h): a large matrix's is the size of its factors, freed at once, so
+  // that the matrix keeps no such memory that only a later ordering might use.
   LargeBlock<ElementValue> spare_fillin_values_;
   size_t spare_fillin_capacity_ = 0;
   size_t fillin_capacity_ = 0;

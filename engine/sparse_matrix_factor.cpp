@@ -340,11 +340,6 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
                                  bool diagonal_pivoting) {
   error_ = kOk;
   factored_ = false;
-  // A new ordering starts from the whole structure, the last ordering's fill-ins included.
-  if (!LinkFillinsOfOrder()) {
-    error_ = kErrorOutOfMemory;
-    return error_;
-  }
   if (!(relative_threshold > 0.0 && relative_threshold <= 1.0)) {
     relative_threshold = relative_threshold_;
   }
@@ -359,7 +354,9 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
     return error_;
   }
 
-  // The minimum degree ordering reads only the column lists and links the rows itself.
+  // A new ordering starts from the whole structure, the last ordering's fill-ins included. The
+  // minimum degree ordering reads them from the factor index where they have no records, and the
+  // column lists, and links the rows itself.
   if (diagonal_pivoting && size_ >= kSmallestMinimumDegreeOrder) {
     if (FactorInMinimumDegreeOrder()) {
       needs_ordering_ = false;
@@ -367,6 +364,10 @@ int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_thre
       return error_;
     }
     if (error_ != kOk) return error_;
+  }
+  if (!LinkFillinsOfOrder()) {
+    error_ = kErrorOutOfMemory;
+    return error_;
   }
   try {
     if (!markowitz_vectors_) CreateMarkowitzVectors();
@@ -530,9 +531,13 @@ LargeBlock<ElementValue> SparseMatrix::NewFillinValues(size_t count, size_t& cap
 void SparseMatrix::InstallFillinValues(LargeBlock<ElementValue> values, size_t count,
                                        size_t capacity) {
   ++storage_serial_;
-  // The array the fill-ins have left is the next ordering's.
-  spare_fillin_values_ = std::move(fillin_values_);
-  spare_fillin_capacity_ = fillin_capacity_;
+  // The array the fill-ins have left is the next ordering's, unless it is large.
+  spare_fillin_values_.reset();
+  spare_fillin_capacity_ = 0;
+  if (fillin_capacity_ * sizeof(ElementValue) < kLargeArrayBytes) {
+    spare_fillin_values_ = std::move(fillin_values_);
+    spare_fillin_capacity_ = fillin_capacity_;
+  }
   fillin_values_ = std::move(values);
   fillin_value_count_ = count;
   fillin_capacity_ = capacity;
