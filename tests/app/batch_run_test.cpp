@@ -15,6 +15,7 @@
 #include "circuit/shape_library.h"
 #include "circuitfiles/circuit_document.h"
 #include "core/case_compare.h"
+#include "core/file_names.h"
 #include "core/message_routes.h"
 #include "core/program_state.h"
 #include "core/recording_message_sink.h"
@@ -38,6 +39,7 @@ class FakeBatchHost : public BatchCircuitHost {
   MessageWindow* ActiveCircuitWindow() const override { return nullptr; }
   bool OpenCircuit(const std::string& path) override {
     calls.push_back("open " + ActiveTitleOf(path));
+    opened.push_back(path);
     if (!std::filesystem::exists(path)) return false;
     active_ = path;
     return true;
@@ -61,6 +63,7 @@ class FakeBatchHost : public BatchCircuitHost {
   void CloseMainWindow() override { calls.push_back("end"); }
 
   std::vector<std::string> calls;
+  std::vector<std::string> opened;  // the full paths asked for
 
  private:
   static std::string ActiveTitleOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
@@ -165,6 +168,23 @@ TEST_F(BatchRunTest, AFileThatCannotBeOpenedOrALineWithLeftoverTextIsSkipped) {
   EXPECT_EQ(log.back().substr(0, 18), "Total elapsed time");
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"open missing.ckt", "open b.ckt", "run 0 mode 8",
                                                   "print analysis", "close", "end"}));
+}
+
+TEST_F(BatchRunTest, ANameWithoutAFolderIsAFileOfTheCurrentFolderBeforeTheDataFolders) {
+  TemporaryFolder data;
+  SetDataDirectory(data.path() + "/");
+  data.Write("here.ckt", "");
+  data.Write("data_only.ckt", "");
+  folder_.Write("here.ckt", "");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.path());
+  Run("here.ckt /T\ndata_only.ckt /T\n");
+  std::filesystem::current_path(before);
+  SetDataDirectory("");
+  ASSERT_EQ(host_.calls.size(), 7u);
+  EXPECT_EQ(host_.calls[0], "open here.ckt");
+  EXPECT_EQ(host_.calls[3], "open data_only.ckt");
+  EXPECT_EQ(host_.opened, (std::vector<std::string>{folder_.Path("here.ckt"), data.Path("data_only.ckt")}));
 }
 
 TEST(BatchLogTest, MessagesAreWrittenTabIndentedWithoutEmptyLines) {
