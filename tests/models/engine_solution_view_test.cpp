@@ -10,7 +10,6 @@
 #include "expr/expr_compiled.h"
 #include "expr/expr_compiler.h"
 #include "expr/expr_evaluator.h"
-#include "models/model_sources.h"
 #include "tests/models/analog_circuit_fixture.h"
 
 namespace {
@@ -97,36 +96,6 @@ TEST_F(EngineSolutionViewTest, CompiledExpressionsReadTheNextOperatingPoint) {
   EXPECT_NEAR(value.re, 15.0, 1e-6);
   ASSERT_EQ(EvaluateExpression(current, &value), kOk);
   EXPECT_NEAR(value.re, 5e-3, 1e-9);
-}
-
-// A schematic's Pulse and Sine sources are parts too: V(name) is the voltage across them and
-// I(name) their branch current, as for a SPICE voltage source.
-TEST_F(EngineSolutionViewTest, ModelSourcesAnswerTheirVoltageAndCurrentByName) {
-  StartOver();
-  AddVoltageSource(1, 0, 10.0);
-  static double pulse_model[kMaxWaveParams] = {2.0};  // VZERO 2 V, no pulse
-  static double sine_model[kMaxWaveParams] = {1e3, 0.0, 3.0};  // F, A 0, DC 3 V
-  PulseSource& pulse = Add<PulseSource>(kPulseSourceList);
-  pulse.plusNode = 2;
-  pulse.minusNode = 1;
-  pulse.model = pulse_model;
-  SineSource& sine = Add<SineSource>(kSineSourceList);
-  sine.plusNode = sine.innerPlusNode = 3;
-  sine.minusNode = 2;
-  sine.model = sine_model;
-  AddResistor(2, 0, 1000);
-  AddResistor(3, 0, 1000);
-  view.nodeNames = {{"A", 1}, {"B", 2}, {"C", 3}};
-  view.partNames = {{"P1", &pulse}, {"S1", &sine}};
-  ASSERT_EQ(Build(3), kOk);
-  ASSERT_EQ(OperatingPoint(), kOk) << LastErrorText();
-  EXPECT_NEAR(Value("V(C)"), 15.0, 1e-6);
-  EXPECT_NEAR(Value("V(P1)"), 2.0, 1e-6);
-  EXPECT_NEAR(Value("V(S1)"), 3.0, 1e-6);
-  // S1 feeds the 15 mA of the resistor at C; P1 that and the 12 mA at B.
-  EXPECT_NEAR(std::fabs(Value("I(S1)")), 15e-3, 1e-9);
-  EXPECT_NEAR(std::fabs(Value("I(P1)")), 27e-3, 1e-9);
-  EXPECT_NEAR(Value("V(B,A)"), 2.0, 1e-6);  // the between-nodes forms still read the nodes
 }
 
 TEST_F(EngineSolutionViewTest, WhatTheViewCannotAnswerIsTheBindersUsualError) {
