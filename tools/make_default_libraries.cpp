@@ -265,8 +265,11 @@ class ComponentSource {
   // Where the column of attribute texts starts, in shape units (eighths of a grid step) from the
   // component's origin, so that the texts sit beside the symbol and never on it: a part wider
   // than tall (a resistor lying across) takes its texts under its body; any other part (an
-  // upright source, a transistor) takes them right of its pins. The turned placement (a quarter
-  // turn: the pin at (x, y) goes to (-y, x)) is measured the same way on the turned pins.
+  // upright source, a transistor) takes them right of its pins. A text stands on its anchor (the
+  // anchor is its bottom left corner), so the first line's anchor lies a line's height (two grid
+  // steps hold a line of the default font) below where the text may start. The turned placement
+  // (a quarter turn: the pin at (x, y) goes to (-y, x)) is measured the same way on the turned
+  // pins.
   static void DefaultTextBox(LibraryComponent& c) {
     if (c.pins.empty()) return;
     int min_x = c.pins[0].x;
@@ -280,10 +283,11 @@ class ComponentSource {
       max_y = std::max<int>(max_y, pin.y);
     }
     const auto start = [](int left, int right, int top, int bottom) {
-      constexpr int kBelowBody = 14;  // past a body drawn up to 1.5 grid steps off the pin line
+      constexpr int kLine = 16;
+      constexpr int kBelowBody = 12;  // past a body drawn up to 1.5 grid steps off the pin line
       constexpr int kRightOfPins = 12;
-      if (right - left > bottom - top) return std::pair<int, int>{left * 8 + 4, bottom * 8 + kBelowBody};
-      return std::pair<int, int>{right * 8 + kRightOfPins, top * 8 + 4};
+      if (right - left > bottom - top) return std::pair<int, int>{left * 8 + 4, bottom * 8 + kBelowBody + kLine};
+      return std::pair<int, int>{right * 8 + kRightOfPins, top * 8 + 4 + kLine};
     };
     const auto [x, y] = start(min_x, max_x, min_y, max_y);
     const auto [turned_x, turned_y] = start(-max_y, -min_y, min_x, max_x);

@@ -78,11 +78,12 @@ TEST(ExampleLayoutTest, EveryShownTextStandsClearOfSymbolsWiresAndTheOtherPartsT
       for (const ComponentAttribute* a = item->attributes.head; a != nullptr; a = a->next) {
         const std::string text = AttributeDisplayText(a, a->displayFlags);
         if (a->displayFlags == 0 || text.empty()) continue;
+        // A text stands on its anchor: the offset is its bottom left corner.
         const int left = item->x1 * 8 + a->xOffset;
-        const int top = item->y1 * 8 + a->yOffset;
+        const int bottom = item->y1 * 8 + a->yOffset;
         texts.push_back({item, "'" + text + "' of " + part,
-                         {left, top, left + CurrentTextMetrics().TextWidth(a->font, text),
-                          top + CurrentTextMetrics().LineHeight(a->font)}});
+                         {left, bottom - CurrentTextMetrics().LineHeight(a->font),
+                          left + CurrentTextMetrics().TextWidth(a->font, text), bottom}});
       }
     }
     for (const ExampleLaidOut& text : texts) {

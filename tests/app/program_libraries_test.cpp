@@ -230,8 +230,9 @@ TEST_F(ProgramLibrariesTest, ANewPartsTextsStartBesideItsSymbolInEveryOrientatio
         AttributeTextOffset(item, attribute, cursor);
         const int width = CurrentTextMetrics().TextWidth(attribute.font, text);
         const int height = CurrentTextMetrics().LineHeight(attribute.font);
+        // A text stands on its anchor: the offset is its bottom left corner.
         const bool apart = attribute.xOffset >= body.right || attribute.xOffset + width <= body.left ||
-                           attribute.yOffset >= body.bottom || attribute.yOffset + height <= body.top;
+                           attribute.yOffset - height >= body.bottom || attribute.yOffset <= body.top;
         EXPECT_TRUE(apart) << "orientation " << orientation << ": '" << text << "' at (" << attribute.xOffset
                            << ", " << attribute.yOffset << ") on the body (" << body.left << ", " << body.top
                            << ")-(" << body.right << ", " << body.bottom << ")";
