@@ -189,7 +189,7 @@ TEST_F(SpiceNetlistSessionTest, TheNetlistWrittenFromTheMenuRunsInNgspiceToThePr
   QApplication::processEvents();
   CG2DDraw* plot = ActivePlotView();
   ASSERT_NE(plot, nullptr) << AllMessages();
-  std::vector<WaveformRow>& rows = plot->analysis.setups.kinds[kKindTransient].rows;
+  std::vector<WaveformRow>& rows = plot->analysis.Setups().kinds[kKindTransient].rows;
   ASSERT_GE(rows.size(), 1u);
   rows[0].yExpression = "v(OUT)";
   rows[0].plotGroup = '1';
