@@ -9,6 +9,7 @@
 #include "circuitfiles/circuit_document.h"
 #include "circuitfiles/circuit_file.h"
 #include "circuitfiles/circuit_file_stream.h"
+#include "circuitfiles/spice_export_document.h"
 #include "core/case_compare.h"
 #include "core/circuit_kinds.h"
 #include "core/error_codes.h"
@@ -193,7 +194,7 @@ void HeadlessBatchHost::WriteSpiceNetlist() {
   }
   const std::string title = ActiveCircuitTitle();
   if (document_ != nullptr) {
-    ExportSchematicToSpice(*circuit, document_->analyses, SpiceExportSettings.analyses, path, title);
+    ExportDocumentToSpice(*document_, SpiceExportSettings.analyses, path, title);
   } else {
     ExportTextCircuitToSpice(*circuit, SpiceExportSettings.analyses, path, title);
   }

@@ -66,7 +66,7 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandFileOpen, kCommandFileOpen, "&Open...", "Ctrl+O", kCommandFileOpen, "OPENFILE", CommandRoute::main_frame, "RunLoadFileDialog, OpenFileOfKind", "a handler exists"},
     {kModelExportSpice, kModelExportSpice, "Binary Library to SPICE &Text File...", nullptr, kModelExportSpice, "LBR2LIB", CommandRoute::document_views, "the model library view", "the view's"},
     {kCommandTextToLibrary, kCommandTextToLibrary, "SPICE Text File to &Binary Library...", nullptr, kCommandTextToLibrary, "LIB2LBR", CommandRoute::document_views, "the text circuit view", "the view's"},
-    {kCommandTranslateToSpice, kCommandTranslateToSpice, "Schematic to SPICE &Netlist...", nullptr, kCommandTranslateToSpice, "CIR2CKT", CommandRoute::not_built, "none yet in the windows (the batch run writes netlists): the item stays greyed", "never"},
+    {kCommandTranslateToSpice, kCommandTranslateToSpice, "Schematic to SPICE &Netlist...", nullptr, kCommandTranslateToSpice, "CIR2CKT", CommandRoute::schematic_view, "SpiceNetlistCommand", "no analysis set up, not demo"},
     {kCommandLoadMonteCarloFile, kCommandLoadMonteCarloFile, "Load &MC File...", nullptr, kCommandLoadMonteCarloFile, nullptr, CommandRoute::main_frame, "LoadMonteCarloFile", "no analysis open"},
     {kCommandClose, kCommandClose, "&Close", "Ctrl+F4", kCommandClose, nullptr, CommandRoute::main_frame, "closes the active document frame", "a view, not active, not demo"},
     {kCommandDelete, kCommandDelete, "&Delete...", nullptr, kCommandDelete, "FILEDEL", CommandRoute::main_frame, "DeleteFileCommand", "not demo"},
