@@ -9,6 +9,7 @@
 #include "circuitfiles/circuit_document.h"
 #include "circuitfiles/circuit_file.h"
 #include "circuitfiles/circuit_file_stream.h"
+#include "circuitfiles/spice_export_document.h"
 #include "core/case_compare.h"
 #include "core/circuit_kinds.h"
 #include "core/error_codes.h"
@@ -125,11 +126,13 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   AnalysisData data;
   data.circuitPath = path_;
   data.schematic = document_ != nullptr;
-  if (document_ != nullptr) data.setups = document_->analyses;
+  // The batch works on a copy of the schematic's settings: its run-data mode must not change
+  // the circuit it read.
+  if (document_ != nullptr) data.Setups() = document_->analyses;
   AnalysisSession session(*circuit, data, RunEvents());
   std::string numeric_output_path;
   if (session.Start(kind)) {
-    ApplyBatchRunDataMode(data.setups.kinds[static_cast<size_t>(kind)], runDataMode);
+    ApplyBatchRunDataMode(data.Setups().kinds[static_cast<size_t>(kind)], runDataMode);
     AnalysisRunResults results(data);
     results.KeepSolutions(false);
     const int result = session.Run(results);
@@ -191,7 +194,7 @@ void HeadlessBatchHost::WriteSpiceNetlist() {
   }
   const std::string title = ActiveCircuitTitle();
   if (document_ != nullptr) {
-    ExportSchematicToSpice(*circuit, document_->analyses, SpiceExportSettings.analyses, path, title);
+    ExportDocumentToSpice(*document_, SpiceExportSettings.analyses, path, title);
   } else {
     ExportTextCircuitToSpice(*circuit, SpiceExportSettings.analyses, path, title);
   }

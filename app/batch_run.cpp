@@ -251,6 +251,9 @@ void BatchRunNext(BatchCircuitHost& host) {
     std::string rest;
     if (!NextRunLine(file_name, rest)) break;
     std::string path = file_name;
+    // A name without a folder is a file of the folder the batch was started in, as a user at a
+    // shell means it; only a name not found there is looked for in the data folder.
+    if (path.find_first_of("/\\") == std::string::npos && FileExists(path) == kOk) path = "./" + path;
     ResolveFileName(path, 1, -1);
     NormalisePath(path, kBaseDataDirectory);
     if (!EqualsNoCase(host.ActiveCircuitPath(), path)) {

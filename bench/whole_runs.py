@@ -109,6 +109,66 @@ DECKS = {
 }
 
 
+# ---- Large circuits' peak memory, and mixed circuits by their number of A/D interfaces ----------
+# The peak decks print the peak resident memory of each program (the largest of the paired runs'
+# medians) beside the times. The 300 x 300 mesh takes ngspice many minutes (its ordering fills the
+# mesh in), so it gets one paired run after no warm-up unless --runs asks for more explicitly.
+# The mixed decks drive one A/D interface from a sine and hold the others on a DC node, so that
+# only one switches: the program's time should stay flat from 10 to 300 interfaces. ngspice gets
+# the same circuit with XSPICE bridges (adc_bridge into d_buffer).
+
+
+def resistor_mesh(side):
+    node = lambda row, column: f"N{row}_{column}"
+    lines = [f"Resistor mesh of {side} x {side} nodes", f"V1 {node(0, 0)} 0 PULSE(0 1 0 1N 1N 1 2)"]
+    count = 0
+    for row in range(side):
+        for column in range(side):
+            if column + 1 < side:
+                count += 1
+                lines.append(f"R{count} {node(row, column)} {node(row, column + 1)} 1K")
+            if row + 1 < side:
+                count += 1
+                lines.append(f"R{count} {node(row, column)} {node(row + 1, column)} 1K")
+    lines.append(f"R{count + 1} {node(side - 1, side - 1)} 0 1K")
+    lines += [".TRAN 1N 10N", f".PRINT TRAN V({node(side - 1, side - 1)})", ".END"]
+    return "\n".join(lines) + "\n"
+
+
+def mixed_interfaces(count):
+    lines = [f"Mixed circuit with {count} A/D interfaces, one switching", ".OPTIONS DIGINITSTATE=0",
+             "VIN IN 0 SIN(2.5 2.5 1MEG)", "RIN IN 0 1K", "UB0 BUF $G_DPWR $G_DGND IN Q0 NODELAY IO_STD",
+             "VB B 0 DC 5", "RB B H 1K", "RH H 0 1MEG"]
+    lines += [f"UB{k} BUF $G_DPWR $G_DGND H Q{k} NODELAY IO_STD" for k in range(1, count)]
+    lines += [".MODEL NODELAY UGATE ()", ".MODEL IO_STD UIO (DRVH=96.4 DRVL=104)",
+              ".TRAN 1NS 200US 0 10NS", ".PRINT TRAN V(IN) D(Q0)", ".END"]
+    return "\n".join(lines) + "\n"
+
+
+def mixed_interfaces_ngspice(count):
+    lines = [f"Mixed circuit with {count} A/D interfaces, one switching", "VIN in 0 SIN(2.5 2.5 1MEG)",
+             "RIN in 0 1k", "A0 [in] [d0] adc1", "AB0 d0 q0 buf1", "VB b 0 DC 5", "RB b h 1k", "RH h 0 1meg"]
+    for k in range(1, count):
+        lines += [f"A{k} [h] [d{k}] adc1", f"AB{k} d{k} q{k} buf1"]
+    lines += [".model adc1 adc_bridge(in_low=1.2 in_high=1.6 rise_delay=1p fall_delay=1p)",
+              ".model buf1 d_buffer(rise_delay=1p fall_delay=1p)", ".tran 1n 200u 0 10n", ".print tran v(in)", ".end"]
+    return "\n".join(lines) + "\n"
+
+
+PEAK_DECKS = {
+    'ladder_100k': (lambda: rc_ladder(100000), '/T'),
+    'mesh_300': (lambda: resistor_mesh(300), '/T'),
+}
+# Decks that get one paired run after no warm-up unless --runs is given.
+SINGLE_RUN_DECKS = ('mesh_300',)
+MIXED_DECKS = {f'mixed_{count}': (lambda count=count: mixed_interfaces(count), '/T') for count in (10, 100, 300)}
+# name: the deck ngspice runs instead of the program's
+NGSPICE_DECKS = {f'mixed_{count}': (lambda count=count: mixed_interfaces_ngspice(count)) for count in (10, 100, 300)}
+DECKS.update(PEAK_DECKS)
+DECKS.update(MIXED_DECKS)
+# ---- end of the peak memory and mixed decks ---------------------------------------------------
+
+
 # name: the case of bench/plot_window_run_ui_bench (a run from the plot window beside the batch)
 WINDOW_RUNS = {
     'window_tran_10k': 'tran_10k',
@@ -133,19 +193,20 @@ def window_run(bench, case, env):
 
 
 def timed(command, cwd, env):
-    """Wall-clock and CPU seconds (user + system) of one process and its exit status."""
+    """Wall-clock and CPU seconds (user + system) of one process, its exit status and its peak
+    resident memory in MB."""
     start = time.monotonic()
     process = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, usage = os.wait4(process.pid, 0)
     wall = time.monotonic() - start
-    return wall, usage.ru_utime + usage.ru_stime, os.waitstatus_to_exitcode(status)
+    return wall, usage.ru_utime + usage.ru_stime, os.waitstatus_to_exitcode(status), usage.ru_maxrss / 1024
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('--program', default=os.path.join(ROOT, 'build-rel', 'quanterel'))
     parser.add_argument('--ngspice', default='ngspice')
-    parser.add_argument('--runs', type=int, default=5)
+    parser.add_argument('--runs', type=int, default=None, help='paired runs per deck (default 5)')
     parser.add_argument('--window-bench', default=None,
                         help='the plot window benchmark (default: plot_window_run_ui_bench in the bench folder '
                              'beside the program)')
@@ -171,7 +232,7 @@ def main():
         env['QUANTEREL_CONFIG_DIR'] = os.path.join(folder, 'config')
         env['QUANTEREL_DATA_DIR'] = os.path.join(folder, 'data')
         print(f"load average {os.getloadavg()[0]:.2f} {os.getloadavg()[1]:.2f} {os.getloadavg()[2]:.2f}, "
-              f"{args.runs} paired runs after one warm-up each")
+              f"{args.runs or 5} paired runs after one warm-up each")
         print(f"{'deck':<15} {'program s':>10} {'ngspice s':>10} {'ratio':>7} {'cpu program':>12} {'cpu ngspice':>12} "
               f"{'cpu ratio':>10} {'cpu sums':>9}")
         for name in names:
@@ -184,10 +245,17 @@ def main():
                 f.write(f"{deck} {switch}\n")
             ours = [program, '@' + batch]
             theirs = [args.ngspice, '-b', deck]
-            timed(ours, folder, env)
-            timed(theirs, folder, env)
+            if name in NGSPICE_DECKS:
+                ngspice_deck = os.path.join(folder, name + '.cir')
+                with open(ngspice_deck, 'w') as f:
+                    f.write(NGSPICE_DECKS[name]())
+                theirs = [args.ngspice, '-b', ngspice_deck]
+            runs = args.runs or (1 if name in SINGLE_RUN_DECKS else 5)
+            if args.runs is not None or name not in SINGLE_RUN_DECKS:
+                timed(ours, folder, env)
+                timed(theirs, folder, env)
             rows = []
-            for run in range(args.runs):
+            for run in range(runs):
                 if name in RINGS:
                     with open(deck, 'w') as f:
                         f.write(kicked(text(), run))
@@ -197,7 +265,7 @@ def main():
                     print(f"{name:<15} failed (exit {a[2]} and {b[2]})")
                     break
                 rows.append((a, b))
-            if not rows or len(rows) < args.runs:
+            if not rows or len(rows) < runs:
                 continue
             # The batch ends well even when a circuit failed: its log tells.
             with open(os.path.join(folder, name + '.DOC'), errors='replace') as f:
@@ -210,6 +278,9 @@ def main():
                   f"{med(a[0] / b[0] for a, b in rows):>7.2f} {med(a[1] for a, _ in rows):>12.3f} "
                   f"{med(b[1] for _, b in rows):>12.3f} {med(a[1] / b[1] for a, b in rows):>10.2f} "
                   f"{sum(a[1] for a, _ in rows) / sum(b[1] for _, b in rows):>9.2f}")
+            if name in PEAK_DECKS:
+                print(f"{'':<15} peak MB: program {med(a[3] for a, _ in rows):.0f}, ngspice {med(b[3] for _, b in rows):.0f}, "
+                      f"ratio {med(a[3] / b[3] for a, b in rows):.2f}")
             sys.stdout.flush()
 
     if window_names:

@@ -24,10 +24,12 @@ void PrepareHeapForLargePages();
 void AdviseHugePages(void* data, size_t bytes);
 
 // Memory for one large array on whole large pages: the block starts on a 2 MB boundary and is
-// rounded up to whole 2 MB pages, all advised as above. Up to kLargestMappedArray the block is a
-// mapping of its own: in the heap, a 2 MB page that a smaller block has touched before (even one
-// freed since) keeps its small pages, and on a virtual machine each first touch of a 4 KB page
-// costs more than writing it. Larger blocks come from the heap, which hands freed memory out again.
+// rounded up to whole 2 MB pages, all advised as above, in a mapping of its own: in the heap, a
+// 2 MB page that a smaller block has touched before (even one freed since) keeps its small pages,
+// and on a virtual machine each first touch of a 4 KB page costs more than writing it. A freed
+// block of up to kLargestKeptMapping is kept a while for the next array of its size (a few in
+// all); a larger one goes back to the system at once, so that a large matrix's arrays never stay
+// resident in a heap that does not give freed memory back.
 // Under AddressSanitizer it is an ordinary block of the exact size instead, whose ends are checked.
 // Throws std::bad_alloc (also when the test limit of core/memory.h refuses it); FreeOnLargePages
 // gives the block back, given the same byte count.
@@ -38,7 +40,7 @@ size_t MappedLargeArrayBytes();
 
 // Blocks of at least this size go on whole large pages.
 constexpr size_t kLargeArrayBytes = size_t{1} << 20;
-constexpr size_t kLargestMappedArray = size_t{8} << 20;
+constexpr size_t kLargestKeptMapping = size_t{8} << 20;
 
 // The allocator of the large arrays that an ordering of a large matrix allocates and writes at
 // once: blocks of kLargeArrayBytes or more come from AllocateOnLargePages (an array merely advised

@@ -23,10 +23,11 @@ long allocations_left = -1;
 // The bytes of the large arrays held in mappings of their own (AllocateOnLargePages).
 std::atomic<size_t> mapped_array_bytes{0};
 
-// Freed mappings kept for the next array of the same size, up to as many bytes as the heap keeps
-// free at its top (PrepareHeapForLargePages): a matrix ordered again, or the next one of a stepped
-// run, then meets pages in place instead of fresh ones.
-constexpr size_t kKeptMappingBytes = size_t{64} << 20;
+// Freed mappings of up to kLargestKeptMapping each kept for the next array of the same size, up to
+// kKeptMappingBytes in all: a matrix ordered again, or the next one of a stepped run, then meets
+// pages in place instead of fresh ones. Larger arrays (a large matrix's factors) go back to the
+// system at once: kept, they would stay resident beside the arrays that replace them.
+constexpr size_t kKeptMappingBytes = size_t{16} << 20;
 struct KeptMapping {
   void* data = nullptr;
   size_t bytes = 0;
@@ -87,13 +88,7 @@ void* AllocateOnLargePages(size_t bytes) {
   // An ordinary block of the exact size, whose ends the sanitizer checks.
   return ::operator new(bytes);
 #endif
-  if (rounded > kLargestMappedArray) {
-    void* data = std::aligned_alloc(kLargePage, rounded);
-    if (data == nullptr) throw std::bad_alloc();
-    AdviseHugePages(data, rounded);
-    return data;
-  }
-  {
+  if (rounded <= kLargestKeptMapping) {
     std::lock_guard<std::mutex> lock(kept_mappings_mutex);
     for (KeptMapping& kept : kept_mappings) {
       if (kept.bytes != rounded) continue;
@@ -133,12 +128,8 @@ void FreeOnLargePages(void* data, size_t bytes) noexcept {
   ::operator delete(data);
   return;
 #endif
-  if (rounded > kLargestMappedArray) {
-    std::free(data);
-    return;
-  }
   mapped_array_bytes -= rounded;
-  {
+  if (rounded <= kLargestKeptMapping) {
     std::lock_guard<std::mutex> lock(kept_mappings_mutex);
     if (kept_mapping_bytes + rounded <= kKeptMappingBytes) {
       for (KeptMapping& kept : kept_mappings) {

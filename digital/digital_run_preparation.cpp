@@ -1,6 +1,8 @@
 #include "digital/digital_run_preparation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "digital/primitive_codes.h"
@@ -21,6 +23,29 @@ bool IsCheckTriplet(int model_type, size_t first) {
     return first == 6 || first == 21 || first == 24 || first == 27 || first == 30;
   }
   return false;
+}
+
+// A gate driving a D/A interface: the interface's switching times of the gate's level, in
+// ticks, come off its delays (never below 0). Level 1 takes them from the minimum, typical and
+// maximum delays; levels 2 to 4 only from the minimum ones.
+void SubtractInterfaceSwitching(DigitalDevice& device, double tick_unit) {
+  const DtoADriving& dtoa = device.dtoa;
+  if (!dtoa.drives) return;
+  if (device.modelType != kModelGateTiming && device.modelType != kModelTristateGateTiming) return;
+  auto ticks_of = [tick_unit](double seconds) {
+    return seconds > 0.0 ? static_cast<int64_t>(std::trunc(seconds / tick_unit)) : int64_t{0};
+  };
+  const int64_t low_high = ticks_of(dtoa.switchLowHigh);
+  const int64_t high_low = ticks_of(dtoa.switchHighLow);
+  const size_t columns = dtoa.ioLevel == 1 ? 3 : 1;
+  // TPLH (minimum, typical, maximum) and TPHL lead the ticks of both gate types.
+  for (size_t k = 0; k < columns; ++k) {
+    for (const auto& [at, by] : {std::pair{k, low_high}, std::pair{k + 3, high_low}}) {
+      if (at >= device.ticks.size()) continue;
+      int32_t& tick = device.ticks[at];
+      tick = static_cast<int32_t>(std::max<int64_t>(int64_t{tick} - by, 0));
+    }
+  }
 }
 
 }  // namespace
@@ -55,6 +80,7 @@ void ConvertDigitalTimingToTicks(DigitalEngine& engine, const DigitalTimingScale
       }
       for (int k = 0; k < 3; ++k) device.ticks[i + static_cast<size_t>(k)] = ticks[k];
     }
+    SubtractInterfaceSwitching(device, engine.tickUnit);
   }
   // Extra output delays: the loads of the output and of every reader charged through the drive
   // resistance.
@@ -111,6 +137,15 @@ void InitDigitalNodeStates(DigitalEngine& engine, bool full) {
   if (t.hiNode > 0) engine.Node(t.hiNode).next = engine.Node(t.hiNode).previous = engine.Node(t.hiNode).present = kStrongOne;
   if (t.loNode > 0) engine.Node(t.loNode).next = engine.Node(t.loNode).present = kStrongZero;
   if (t.xNode > 0) engine.Node(t.xNode).next = engine.Node(t.xNode).present = kStrongUnknown;
+}
+
+void ApplyInitialNodeStates(DigitalEngine& engine, std::span<const DigitalInitialState> states) {
+  for (const DigitalInitialState& entry : states) {
+    if (entry.node <= 0 || entry.node > engine.tables.nodeCount) continue;
+    const DigitalState state = MakeState(entry.level & 7, kFullStrength);
+    DigitalNodeState& n = engine.Node(entry.node);
+    n.previous = n.present = n.next = state;
+  }
 }
 
 void ApplyTimeZeroDigitalEvents(DigitalEngine& engine) {

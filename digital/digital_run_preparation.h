@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "digital/digital_engine.h"
+#include "engine/digital_run.h"
 
 // The delay scale factors for missing minimum and maximum delays (DIGMNTYSCALE, DIGTYMXSCALE).
 struct DigitalTimingScale {
@@ -20,6 +22,9 @@ void ConvertDigitalTimingToTicks(DigitalEngine& engine, const DigitalTimingScale
 // The initial states: outputs strong X (pull-downs 0 and pull-ups 1 with their strengths), the
 // global nodes forced. `full` clear keeps the states of the previous run.
 void InitDigitalNodeStates(DigitalEngine& engine, bool full);
+// Gives each node of the list its level at full strength as its present, next and previous
+// state (nodes outside the tables are passed over).
+void ApplyInitialNodeStates(DigitalEngine& engine, std::span<const DigitalInitialState> states);
 // Applies the digital changes queued at tick 0 as initial states.
 void ApplyTimeZeroDigitalEvents(DigitalEngine& engine);
 // The tick of a time of the run (truncated).

@@ -55,6 +55,9 @@ int DigitalSimulation::Prepare(TimeEventQueue& queue, double start_time, double 
   for (StimulusGenerator& stimulus : stimuli_) {
     if (const int result = ExpandStimulus(engine_, stimulus, stop_time, first_values_only); result != kOk) return result;
   }
+  // A transient run starts from the circuit's initial states; the operating points of the other
+  // analyses take them in their loads.
+  if (!first_values_only) ApplyInitialNodeStates(engine_, initialStates_);
   ApplyTimeZeroDigitalEvents(engine_);
   ShowStates(true);
   return kOk;

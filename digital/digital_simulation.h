@@ -41,6 +41,7 @@ class DigitalSimulation : public DigitalRun {
   int NodeCount() const override { return engine_.tables.nodeCount; }
   const uint16_t* NodeState(int node) const override;
   int PrepareRun(TimeEventQueue& queue, double start_time, double stop_time, bool full) override;
+  void SetInitialStates(std::vector<DigitalInitialState> states) override { initialStates_ = std::move(states); }
   int PrepareOperatingPoints(TimeEventQueue& queue) override;
   int SettleOperatingPoint() override;
   int SettleTick(uint32_t tick) override;
@@ -66,4 +67,5 @@ class DigitalSimulation : public DigitalRun {
   DigitalBuildSettings settings_;
   std::vector<uint16_t> shown_;
   std::vector<StimulusGenerator> stimuli_;
+  std::vector<DigitalInitialState> initialStates_;
 };

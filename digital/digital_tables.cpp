@@ -48,6 +48,7 @@ int BuildDigitalRunTables(DigitalTables& tables, int32_t node_count, const std::
     device.drvl = spec.drvl;
     device.inld = spec.inld;
     device.outld = spec.outld;
+    device.dtoa = spec.dtoa;
     tables.pinStart[static_cast<size_t>(d)] = static_cast<int32_t>(tables.pool.size());
     for (int32_t node : spec.inputs) {
       if (std::abs(node) >= first_private) return kBuildFailed;

@@ -44,6 +44,16 @@ struct FlipFlopRecord {
   int8_t qbLevel = kLevelX;   // QB as the evaluation of Q computed it, for the second output
 };
 
+// A gate whose output drives a D/A interface: the interface switches its analog node in the
+// switching times its I/O model gives for the gate's interface level, which are taken off the
+// gate's own delays.
+struct DtoADriving {
+  bool drives = false;
+  int ioLevel = 1;                 // 1 to 4
+  double switchLowHigh = 0.0;      // TSWLHn and TSWHLn of the I/O model (seconds)
+  double switchHighLow = 0.0;
+};
+
 struct DigitalDevice {
   int32_t code = 0;                 // definition code (digital/primitive_codes.h)
   int32_t modelType = kNoModelType; // timing model type (models/model_type_table.h), or -1
@@ -59,6 +69,7 @@ struct DigitalDevice {
   int32_t textPrimitive = -1;       // index of its LOGICEXP, PINDLY or CONSTRAINT record, or -1
   double drvh = 0.0, drvl = 0.0;    // I/O model output resistances (ohms)
   double inld = 0.0, outld = 0.0;   // I/O model input and output loads (farads)
+  DtoADriving dtoa;                 // a gate that drives a D/A interface
   // ADCs: a rising convert edge waits for the accepted point, and the code the data outputs
   // were last given (-1 before the first conversion of the run).
   bool convertRequest = false;
@@ -119,6 +130,7 @@ struct DigitalDeviceSpec {
   std::vector<double> timing;    // timing model parameters in order (seconds)
   double drvh = 100.0, drvl = 100.0;  // I/O model output resistances
   double inld = 0.0, outld = 0.0;
+  DtoADriving dtoa;
   // LOGICEXP, PINDLY and CONSTRAINT: the record read from the primitive's text. A CONSTRAINT
   // has no output pin: the tables give it a private output node of its own.
   std::shared_ptr<const DigitalTextPrimitive> text;

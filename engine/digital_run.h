@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TimeEventQueue;
 
@@ -30,6 +31,12 @@ struct AdcReading {
   double range = 0.0;
 };
 
+// A digital node's initial state (.IC D(node)=state): its level code, taken at full strength.
+struct DigitalInitialState {
+  int node = 0;
+  int level = 0;
+};
+
 class DigitalRun {
  public:
   virtual ~DigitalRun() = default;
@@ -44,6 +51,10 @@ class DigitalRun {
   // ticks, the initial states (`full` clear keeps the states the previous run ended with) and the
   // changes queued at tick 0. The queue is the run's, seeded with its breakpoints.
   virtual int PrepareRun(TimeEventQueue& queue, double start_time, double stop_time, bool full) = 0;
+  // The circuit's digital initial states, which each transient run's preparation gives their
+  // nodes after resetting the states and before applying the changes queued at tick 0 (a
+  // stimulus's value at tick 0 wins). Kept until the next call.
+  virtual void SetInitialStates(std::vector<DigitalInitialState> states) { (void)states; }
   // Before the operating points of an AC or DC sweep analysis: the initial states, and each
   // stimulus's first value (queued at tick 0 and applied as an initial state; nothing later is
   // queued). The queue is the analysis's.

@@ -1,15 +1,18 @@
 #include "engine/node_conditions.h"
 
 #include "core/error_codes.h"
-#include "core/last_error.h"
-#include "engine/device_kinds.h"
+#include "engine/digital_run.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
+#include "engine/run_context.h"
 
 namespace {
 
 constexpr double kHoldingConductance = 1e6;
 constexpr double kIdleConductance = 1e-20;
+// A digital state code: its level in the low three bits, its strength in the bits 0x1F8.
+constexpr int kLevelBits = 0x7;
+constexpr int kFullStrengthBits = 0x1F8;
 
 }  // namespace
 
@@ -37,6 +40,7 @@ int LoadNodeConditions(EngineState& state) {
   state.BeginDevice(nullptr);
   const bool applied = NodeConditionsApplied(state);
   std::vector<double>& rhs = state.rightHandSide;
+  DigitalRun* digital = CurrentRun().digital.get();
   for (const NodeCondition& entry : state.nodeConditions) {
     const size_t node = static_cast<size_t>(entry.node);
     const size_t second = static_cast<size_t>(entry.secondNode);
@@ -58,8 +62,11 @@ int LoadNodeConditions(EngineState& state) {
         }
         break;
       case 'D':
-        // The digital states belong to the digital engine, which this build does not have.
-        if (applied) return SetLastErrorFromId(kKindCannotBeSimulatedMessage, "digital initial states");
+        if (applied && digital != nullptr) {
+          const auto held = static_cast<uint16_t>((entry.digitalState & kLevelBits) | kFullStrengthBits);
+          digital->SetNodeStateOf(kPresentStates, entry.node, held);
+          digital->SetNodeStateOf(kNextStates, entry.node, held);
+        }
         break;
       default:
         break;
@@ -67,4 +74,12 @@ int LoadNodeConditions(EngineState& state) {
   }
   rhs[0] = 0.0;
   return kOk;
+}
+
+std::vector<DigitalInitialState> DigitalInitialStates(const EngineState& state) {
+  std::vector<DigitalInitialState> states;
+  for (const NodeCondition& entry : state.nodeConditions) {
+    if (entry.kind == 'D') states.push_back({entry.node, entry.digitalState & kLevelBits});
+  }
+  return states;
 }

@@ -1,7 +1,12 @@
 // The circuit's initial conditions and node sets as the load pass applies them: a 'V' entry holds
 // its node against the second node through a 1e6 S source of the entry's voltage (and leaves a
-// 1e-20 S conductance when not applied), an 'I' entry injects its current.
+// 1e-20 S conductance when not applied), an 'I' entry injects its current, and a 'D' entry sets
+// its digital node's present, saved and next states to the entry's level at full strength.
 #pragma once
+
+#include <vector>
+
+#include "engine/digital_run.h"
 
 class EngineState;
 
@@ -12,3 +17,6 @@ int SetupNodeConditions(EngineState& state);
 bool NodeConditionsApplied(const EngineState& state);
 // Stamps every entry; returns 0 or an error code.
 int LoadNodeConditions(EngineState& state);
+// The 'D' entries (initial conditions and node sets alike), in table order: the initial states
+// a transient run starts its digital part from.
+std::vector<DigitalInitialState> DigitalInitialStates(const EngineState& state);

@@ -96,10 +96,8 @@ class SparseMatrix {
   // Sets the complex flag, then factors.
   int FactorComplex();
   // Orders and factors while the order is not chosen (first time, or after a new element was
-  // created); otherwise refactors the values in the kept order. A refactorization gives the
-  // elements their factors only once they are next used through the matrix (GetElement,
-  // SaveValues, AddGmin, a further factorization): an address held from before reads
-  // them after such a call. Clear and RestoreValues overwrite them unread.
+  // created); otherwise refactors the values in the kept order. Either way the elements hold the
+  // factors when it returns: an address held from before reads them.
   int Factor();
   // Makes the next factorization choose its pivots anew from the values it meets.
   void RequestOrdering() { needs_ordering_ = true; }
@@ -226,27 +224,68 @@ class SparseMatrix {
   // numbers. Null when memory runs out.
   MatrixElement* CreateFillin(int row, int column);
 
+  // One element of the structure a minimum degree ordering starts from: its record, or, for a
+  // fill-in of the last such ordering that has no record yet, its value slot (marked by the
+  // lowest bit, which an aligned address leaves clear). An ordering of the same structure again
+  // then needs no records for the fill it found before.
+  class StructureEntry {
+   public:
+    StructureEntry() = default;
+    explicit StructureEntry(MatrixElement* element)
+        : bits_(reinterpret_cast<uintptr_t>(element)) {}
+    explicit StructureEntry(ElementValue* slot) : bits_(reinterpret_cast<uintptr_t>(slot) | 1) {}
+    bool Empty() const { return bits_ == 0; }
+    // Null for a fill-in without a record.
+    MatrixElement* Element() const {
+      return (bits_ & 1) != 0 ? nullptr : reinterpret_cast<MatrixElement*>(bits_);
+    }
+    ElementValue* Slot() const { return reinterpret_cast<ElementValue*>(bits_ & ~uintptr_t{1}); }
+
+   private:
+    uintptr_t bits_ = 0;
+  };
+
   // Ordering by approximate minimum degree (sparse_matrix_minimum_degree.cpp).
   // Orders the diagonal by approximate minimum degree on the pattern of A + A^T, creates the fill
   // of that order and factors through the factor index. False, with the values as they came and
   // the lists whole, when a diagonal is missing or a pivot fails the thresholds: the Markowitz
   // search then takes over.
   bool FactorInMinimumDegreeOrder();
-  // Lists every element by column with its row beside it, and counts the movable fill-ins. The
-  // order starts with the `singleton_pivots` pivots that are alone in their row or column.
-  std::vector<int> MinimumDegreeOrder(LargeArray<MatrixElement*>& by_column,
-                                     std::vector<int>& column_begin, LargeArray<int>& rows,
-                                     size_t& movable_fillins, int& singleton_pivots) const;
+  // Lists every element by column in ascending row order with its row beside it (the fill-ins
+  // of the last minimum degree ordering from the factor index, by their value slots), and counts
+  // the movable fill-ins and, of them, those without records.
+  void ListStructure(LargeArray<StructureEntry>& by_column, std::vector<int>& column_begin,
+                     LargeArray<int>& rows, size_t& movable_fillins,
+                     size_t& fillins_without_records) const;
+  // The order of that structure. It starts with the `singleton_pivots` pivots that are alone in
+  // their row or column.
+  std::vector<int> MinimumDegreeOrder(const std::vector<int>& column_begin,
+                                     const LargeArray<int>& rows, int& singleton_pivots) const;
+  // Frees the arrays of the factor index, which the next ordering builds anew.
+  void ReleaseFactorIndex();
+  // Gives the listed fill-ins without records their records, in their columns as the listing
+  // and the order (when the renumbering reached the records) place them: running out of memory
+  // during an ordering leaves the structure whole. Those that get no record (memory runs out
+  // again) are forgotten, and the next ordering finds them again.
+  void RecordListedFillins(const LargeArray<StructureEntry>& by_column,
+                           const std::vector<int>& column_begin, const LargeArray<int>& rows,
+                           const std::vector<int>& order, bool renumbered, bool zero_slots);
+  // Whether every value of the fill-ins' array is zero, as a cleared matrix leaves them.
+  bool FillinValuesAreZero() const;
+  // Frees the fill-ins' array; no element may address it.
+  void ReleaseFillinValues();
   void RenumberSymmetrically(const std::vector<int>& order,
-                             const LargeArray<MatrixElement*>& by_column,
+                             const LargeArray<StructureEntry>& by_column,
                              const std::vector<int>& column_begin, LargeArray<int>& rows);
   // Finds the fill of the order, lays out every movable fill-in's value in factor order (the new
   // ones without records) and writes the factor index's entries, which CompleteFactorIndex
   // completes.
+  // With `zero_slots` set, the fill-ins listed by their slots start at zero without reading them
+  // (their array is gone).
   void CreateFillOfOrder(const std::vector<int>& order,
-                         const LargeArray<MatrixElement*>& by_column,
+                         const LargeArray<StructureEntry>& by_column,
                          const std::vector<int>& column_begin, const LargeArray<int>& rows,
-                         size_t movable_fillins);
+                         size_t movable_fillins, bool zero_slots);
   // Makes the records of the fill-ins that the last minimum degree ordering left in the factor
   // index only, and puts every column and row list in ascending order with them: for whatever
   // walks the lists (an element lookup, a new ordering, the Markowitz search). False, with
@@ -295,24 +334,17 @@ class SparseMatrix {
   void ForEachFactorValue(int first_column, int last_column, Visit visit);
   void SizeFactorValues();
   void CopyFactorValues();
-  // Gives the elements of the columns first_column..last_column the factors that a
-  // refactorization left in the factor arrays only.
-  void CopyFactorsIntoElements(int first_column, int last_column);
-  // Gives the elements the factors of the last refactorization when it has not done so yet: the
-  // first thing that reads or changes element values through the matrix calls this.
-  void GivePendingFactorsToElements() {
-    if (factors_pending_) CopyPendingFactorsIntoElements();
-  }
-  void CopyPendingFactorsIntoElements();
+  // The values of the factored structure's elements in entry order (both parts), and back.
+  std::vector<double> EntryValues();
+  void RestoreEntryValues(const std::vector<double>& values);
   struct FactorArrays;
   FactorArrays Arrays();
   template <bool kIntoElements>
   static void ClampPivot(const FactorArrays& lu, int column);
-  // Refactors in the kept order into the factor arrays. With `into_elements` set the elements
-  // get the factors too: after a zero pivot at once (the columns before it, and the column's own
-  // factors but its pivot), otherwise when something next reads them (factors_pending_).
-  // Without it they keep the values they hold. Returns 0 or kErrorSingularMatrix.
-  int Refactor(bool into_elements);
+  // Refactors in the kept order into the factor arrays and the elements. After a zero pivot the
+  // elements hold the factors of the columns before it and the zero pivot column's own factors
+  // but its pivot. Returns 0 or kErrorSingularMatrix.
+  int Refactor();
   // Return 0 or kErrorSingularMatrix with the column whose pivot is zero.
   int RefactorReal(int& zero_pivot_column);
   int RefactorComplex(int& zero_pivot_column);
@@ -340,9 +372,6 @@ class SparseMatrix {
   bool markowitz_vectors_ = false;
   bool factored_ = false;            // the factor arrays hold factors that Solve may use
   bool factor_index_stale_ = false;  // a fill-in value moved since the index was built
-  // The last refactorization's factors are in the factor arrays only: the elements get them on
-  // demand (GivePendingFactorsToElements), or never when new values overwrite them first.
-  bool factors_pending_ = false;
 
   // Arrays indexed from 1 by internal index (entry 0 holds nothing).
   std::vector<MatrixElement*> diagonal_;
@@ -390,8 +419,9 @@ class SparseMatrix {
   size_t fillin_value_count_ = 0;
   // The array a further ordering lays the fill-ins out into (the one before it, which no element
   // addresses any more once they have moved), so that ordering the same structure a third time
-  // and later allocates nothing; and its capacity. None after the first ordering: the matrix
-  // keeps no memory that only a later ordering might use.
+  // and later allocates nothing; and its capacity. Kept only while it is smaller than a large
+  // array (core/heap_pages.h): a large matrix's is the size of its factors, freed at once, so
+  // that the matrix keeps no such memory that only a later ordering might use.
   LargeBlock<ElementValue> spare_fillin_values_;
   size_t spare_fillin_capacity_ = 0;
   size_t fillin_capacity_ = 0;

@@ -42,36 +42,86 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
     if (diagonal_[index] == nullptr) return false;
   }
   int singleton_pivots = 0;
+  // Where running out of memory leaves the matrix: untouched until the renumbering; then with
+  // the structure listed but only partly given to the new order; then with the new order's
+  // structure whole in the factor index's entries.
+  enum class Stage { kUntouched, kRenumbering, kStructureIndexed } stage = Stage::kUntouched;
   try {
     {
       // Every element once, column by column in the numbering as it came, and its row beside it
       // (the passes below walk these arrays rather than the lists and the records). They are
       // freed before the factor index is completed, whose arrays then take their memory.
-      LargeArray<MatrixElement*> by_column;
+      LargeArray<StructureEntry> by_column;
       std::vector<int> column_begin;
       LargeArray<int> rows;
       size_t movable_fillins = 0;
-      std::vector<int> order =
-          MinimumDegreeOrder(by_column, column_begin, rows, movable_fillins, singleton_pivots);
-      RenumberSymmetrically(order, by_column, column_begin, rows);
-      CreateFillOfOrder(order, by_column, column_begin, rows, movable_fillins);
+      size_t fillins_without_records = 0;
+      std::vector<int> order;
+      bool zero_slots = false;
+      bool renumbered = false;
+      try {
+        // Of the last order's factor index only the entries are read from here on (the listing,
+        // and the lists' fill-ins should memory run out before the renumbering): the rest goes
+        // back before the listing and the ordering take memory.
+        {
+          FactorIndex& index = factor_index_;
+          LargeArray<int>().swap(index.upper_column);
+          LargeArray<int>().swap(index.upper_slot);
+          LargeArray<int>().swap(index.lower_row);
+          LargeArray<int>().swap(index.lower_run);
+          LargeArray<double>().swap(index.lower_values);
+          LargeArray<double>().swap(index.upper_values);
+        }
+        ListStructure(by_column, column_begin, rows, movable_fillins, fillins_without_records);
+        order = MinimumDegreeOrder(column_begin, rows, singleton_pivots);
+        stage = Stage::kRenumbering;
+        // The fill of the last order is listed: the factor index of that order is not needed any
+        // more, and its memory goes back before the new order's arrays are made. So do the
+        // values of its fill-ins when no record addresses them and they are all zero, as a
+        // cleared and loaded matrix holds them: the new order's fill-ins start at zero all the
+        // same.
+        ReleaseFactorIndex();
+        zero_slots = fillins_without_records > 0 && movable_fillins == fillins_without_records &&
+                     FillinValuesAreZero();
+        if (zero_slots) ReleaseFillinValues();
+        RenumberSymmetrically(order, by_column, column_begin, rows);
+        renumbered = true;
+        CreateFillOfOrder(order, by_column, column_begin, rows, movable_fillins, zero_slots);
+        // The fill-ins listed by their slots stay without records, beside the new ones.
+        unlinked_fillins_ += fillins_without_records;
+        stage = Stage::kStructureIndexed;
+      } catch (const std::bad_alloc&) {
+        // Renumbered or not, the fill-ins of the last order that had no records get them now,
+        // so that the structure stays whole.
+        if (stage == Stage::kRenumbering) {
+          RecordListedFillins(by_column, column_begin, rows, order, renumbered, zero_slots);
+        }
+        throw;
+      }
     }
     CompleteFactorIndex(false);
   } catch (const std::bad_alloc&) {
-    // The fill of the order, if it was found, has no records yet: the next ordering finds it
-    // again. The lists keep every element that has one.
+    error_ = kErrorOutOfMemory;
+    // Untouched, the matrix keeps the last order's structure as it was; with the new order's
+    // structure in the factor index, the lists stay as that order left them, for the next
+    // ordering or lookup to read.
+    if (stage == Stage::kRenumbering) SortListsAfterOrdering();
+    return false;
+  }
+
+  // When a pivot fails, the elements get back the values they came with (the fill-ins made hold
+  // zeros) for the Markowitz search.
+  std::vector<double> loaded;
+  try {
+    loaded = EntryValues();
+  } catch (const std::bad_alloc&) {
     DropUnlinkedFillins();
     SortListsAfterOrdering();
     error_ = kErrorOutOfMemory;
     return false;
   }
-
-  // The factors go to the factor arrays only, so that the elements keep the values they came
-  // with (the fill-ins made hold zeros) for the Markowitz search when a pivot fails.
-  if (Refactor(false) == kOk && PivotsPassThresholds(singleton_pivots)) {
-    CopyFactorsIntoElements(1, size_);
-    return true;
-  }
+  if (Refactor() == kOk && PivotsPassThresholds(singleton_pivots)) return true;
+  RestoreEntryValues(loaded);
   error_ = kOk;
   factored_ = false;
   // The Markowitz search walks the lists, fill-ins and all.
@@ -83,13 +133,9 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
   return false;
 }
 
-std::vector<int> SparseMatrix::MinimumDegreeOrder(LargeArray<MatrixElement*>& by_column,
-                                                 std::vector<int>& column_begin,
-                                                 LargeArray<int>& rows,
-                                                 size_t& movable_fillins,
-                                                 int& singleton_pivots) const {
-  // The pattern of A + A^T without the diagonal, vertex v for internal index v + 1, each edge
-  // once from both ends.
+void SparseMatrix::ListStructure(LargeArray<StructureEntry>& by_column,
+                                 std::vector<int>& column_begin, LargeArray<int>& rows,
+                                 size_t& movable_fillins, size_t& fillins_without_records) const {
   const size_t n = static_cast<size_t>(size_);
   by_column.clear();
   by_column.reserve(static_cast<size_t>(element_count_));
@@ -97,16 +143,118 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(LargeArray<MatrixElement*>& by
   rows.reserve(static_cast<size_t>(element_count_));
   column_begin.assign(n + 2, 0);
   movable_fillins = 0;
+  fillins_without_records = 0;
+  // While the last minimum degree ordering's fill-ins have no records, its factor index holds the
+  // whole structure of the columns it ordered in ascending row order, and each list holds the
+  // column's own elements in no order: they are found by row.
+  const FactorIndex& index = factor_index_;
+  const int indexed_columns = lists_unlinked_ ? static_cast<int>(index.column_start.size()) - 2 : 0;
+  std::vector<MatrixElement*> by_row;
+  if (indexed_columns > 0) by_row.assign(n + 1, nullptr);
   for (int column = 1; column <= size_; ++column) {
     column_begin[static_cast<size_t>(column)] = static_cast<int>(by_column.size());
+    if (column > indexed_columns) {
+      for (MatrixElement* element = first_in_column_[column]; element != nullptr;
+           element = element->next_in_column) {
+        by_column.emplace_back(element);
+        rows.push_back(element->row);
+        if (element->movable_fillin) ++movable_fillins;
+      }
+      continue;
+    }
     for (MatrixElement* element = first_in_column_[column]; element != nullptr;
          element = element->next_in_column) {
-      by_column.push_back(element);
-      rows.push_back(element->row);
-      if (element->movable_fillin) ++movable_fillins;
+      by_row[static_cast<size_t>(element->row)] = element;
+    }
+    const size_t end = static_cast<size_t>(index.column_start[static_cast<size_t>(column) + 1]);
+    for (size_t entry = static_cast<size_t>(index.column_start[static_cast<size_t>(column)]);
+         entry < end; ++entry) {
+      const int row = index.entry_row[entry];
+      MatrixElement* element = by_row[static_cast<size_t>(row)];
+      if (element != nullptr) {
+        by_row[static_cast<size_t>(row)] = nullptr;
+        by_column.emplace_back(element);
+        if (element->movable_fillin) ++movable_fillins;
+      } else {
+        // The slot holds the real part first, so the entry's address is the slot's.
+        by_column.emplace_back(reinterpret_cast<ElementValue*>(index.entry_value[entry]));
+        ++movable_fillins;
+        ++fillins_without_records;
+      }
+      rows.push_back(row);
     }
   }
   column_begin[n + 1] = static_cast<int>(by_column.size());
+}
+
+void SparseMatrix::ReleaseFactorIndex() { factor_index_ = FactorIndex{}; }
+
+void SparseMatrix::RecordListedFillins(const LargeArray<StructureEntry>& by_column,
+                                       const std::vector<int>& column_begin,
+                                       const LargeArray<int>& rows, const std::vector<int>& order,
+                                       bool renumbered, bool zero_slots) {
+  // The listed fill-ins are counted already; they leave the factor index for the lists.
+  size_t left = unlinked_fillins_;
+  lists_unlinked_ = false;
+  unlinked_fillins_ = 0;
+  try {
+    if (column_begin.empty()) throw std::bad_alloc();
+    const size_t n = static_cast<size_t>(size_);
+    // Renumbered, a listed column's entries are the column at its new place, and `rows` holds
+    // the new numbers.
+    std::vector<int> position(n + 1, 0);
+    for (size_t index = 1; index <= n; ++index) position[index] = static_cast<int>(index);
+    if (renumbered) {
+      for (size_t k = 0; k < n; ++k) position[static_cast<size_t>(order[k])] = static_cast<int>(k) + 1;
+    }
+    for (size_t old_column = 1; old_column <= n; ++old_column) {
+      const int column = position[old_column];
+      for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
+        const StructureEntry entry = by_column[static_cast<size_t>(i)];
+        if (entry.Element() != nullptr) continue;
+        // A record with a value slot of its own: zero when the listed slot is gone (it held
+        // zero), else that slot's value.
+        MatrixElement* element = TakeElement(fillin_pool_);
+        --element_count_;
+        --left;
+        if (!zero_slots) *element->value = *entry.Slot();
+        element->row = rows[static_cast<size_t>(i)];
+        element->column = column;
+        element->movable_fillin = true;
+        ColumnList list{first_in_column_[column], last_in_column_[column]};
+        list.InsertAfter(list.tail, element);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // The fill-ins that got no record are gone; the next ordering finds them again.
+    element_count_ -= static_cast<int>(left);
+    fillin_pool_.handed_out -= static_cast<int>(left);
+  }
+}
+
+bool SparseMatrix::FillinValuesAreZero() const {
+  const ElementValue* values = fillin_values_.get();
+  for (size_t i = 0; i < fillin_value_count_; ++i) {
+    if (values[i].real != 0.0 || values[i].imaginary != 0.0) return false;
+  }
+  return true;
+}
+
+void SparseMatrix::ReleaseFillinValues() {
+  ++storage_serial_;
+  fillin_values_.reset();
+  spare_fillin_values_.reset();
+  spare_fillin_capacity_ = 0;
+  fillin_value_count_ = 0;
+  fillin_capacity_ = 0;
+}
+
+std::vector<int> SparseMatrix::MinimumDegreeOrder(const std::vector<int>& column_begin,
+                                                 const LargeArray<int>& rows,
+                                                 int& singleton_pivots) const {
+  // The pattern of A + A^T without the diagonal, vertex v for internal index v + 1, each edge
+  // once from both ends.
+  const size_t n = static_cast<size_t>(size_);
   // The pivots that make no fill go first; the graph holds the others, vertex v for the v-th of
   // them in index order.
   std::vector<int> order = SingletonPivotOrder(size_, column_begin, rows);
@@ -178,7 +326,7 @@ std::vector<int> SparseMatrix::MinimumDegreeOrder(LargeArray<MatrixElement*>& by
 }
 
 void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
-                                         const LargeArray<MatrixElement*>& by_column,
+                                         const LargeArray<StructureEntry>& by_column,
                                          const std::vector<int>& column_begin,
                                          LargeArray<int>& rows) {
   // Row and column `order[k]` move to position k + 1 together, and their lists with them. The
@@ -208,17 +356,19 @@ void SparseMatrix::RenumberSymmetrically(const std::vector<int>& order,
     for (int i = column_begin[old_column]; i < column_begin[old_column + 1]; ++i) {
       const int row = position[static_cast<size_t>(rows[static_cast<size_t>(i)])];
       rows[static_cast<size_t>(i)] = row;
-      MatrixElement* element = by_column[static_cast<size_t>(i)];
-      element->row = row;
-      element->column = column;
+      if (MatrixElement* element = by_column[static_cast<size_t>(i)].Element()) {
+        element->row = row;
+        element->column = column;
+      }
     }
   }
 }
 
 void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
-                                     const LargeArray<MatrixElement*>& by_column,
+                                     const LargeArray<StructureEntry>& by_column,
                                      const std::vector<int>& column_begin,
-                                     const LargeArray<int>& rows, size_t movable_fillins) {
+                                     const LargeArray<int>& rows, size_t movable_fillins,
+                                     bool zero_slots) {
   // Eliminating in index order, column k of the factors holds the rows reached from column k's
   // entries by way of the lower factor's columns j < k: from a reached row j < k, every row of
   // L(:, j). The first pass finds only the rows, into compact index arrays; the second knows the
@@ -297,9 +447,9 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
   const size_t fill_count = fill_rows.size();
   const size_t movable_count = movable_fillins + fill_count;
   SizeFactorEntries(by_column.size() + fill_count);
-  std::vector<MatrixElement*> by_position;
-  if (swept_column) by_position.assign(n + 1, nullptr);
-  std::vector<std::pair<int, MatrixElement*>> own_elements;  // (row, element)
+  std::vector<StructureEntry> by_position;
+  if (swept_column) by_position.assign(n + 1, StructureEntry());
+  std::vector<std::pair<int, StructureEntry>> own_elements;  // (row, element)
   own_elements.reserve(largest_listed_column);
   size_t capacity = 0;
   LargeBlock<ElementValue> values = NewFillinValues(movable_count, capacity);
@@ -315,7 +465,14 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
       index.entry_value[entry] = &value->real;
       ++entry;
     };
-    auto append_own = [&](MatrixElement* element, int row) {
+    auto append_own = [&](StructureEntry own, int row) {
+      MatrixElement* element = own.Element();
+      if (element == nullptr) {
+        // A fill-in of the last ordering without a record: only its value moves.
+        values[next_value] = zero_slots ? ElementValue{0.0, 0.0} : *own.Slot();
+        append(&values[next_value++], row);
+        return;
+      }
       if (element->movable_fillin) {
         values[next_value] = *element->value;
         element->value = &values[next_value++];
@@ -344,8 +501,8 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
             by_column[static_cast<size_t>(i)];
       }
       for (size_t row = 1; row <= n; ++row) {
-        if (MatrixElement* element = by_position[row]; element != nullptr) {
-          by_position[row] = nullptr;
+        if (const StructureEntry element = by_position[row]; !element.Empty()) {
+          by_position[row] = StructureEntry();
           append_own(element, static_cast<int>(row));
         } else if (fill != fill_last && *fill == static_cast<int>(row)) {
           ++fill;
@@ -360,7 +517,7 @@ void SparseMatrix::CreateFillOfOrder(const std::vector<int>& order,
     }
     if (own_count <= 16) {
       for (size_t i = 1; i < own_count; ++i) {
-        const std::pair<int, MatrixElement*> element = own_elements[i];
+        const std::pair<int, StructureEntry> element = own_elements[i];
         size_t j = i;
         for (; j > 0 && own_elements[j - 1].first > element.first; --j)
           own_elements[j] = own_elements[j - 1];

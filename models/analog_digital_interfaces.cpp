@@ -79,10 +79,25 @@ void WriteResistors(DtoAInterface& d, double f) {
   if (d.high != nullptr) d.high->value = d.highTarget + f * (d.highStart - d.highTarget);
 }
 
+// Gives the interface the state, and keeps its range beside it.
+void TakeAtoDState(AtoDInterface& a, int index) {
+  a.present = a.found = index;
+  const AtoDStateRange& range = a.states[static_cast<size_t>(index)];
+  a.presentLow = range.low;
+  a.presentHigh = range.high;
+}
+
 // The state of the interface for the voltage of the solution; -1 after an illegal letter (the
 // error is pending).
 int SearchAtoD(AtoDInterface& a, const std::vector<double>& solution, bool& inside) {
   const double v = InterfaceVoltage(solution, a.analogNode) - InterfaceVoltage(solution, a.referenceNode);
+  // Most interfaces at most points hold their state: its range is where the search would look
+  // first, and its letter was checked when it was taken. A circuit of many interfaces that do not
+  // switch then costs two comparisons per interface and iteration.
+  if (a.presentLow <= v && v < a.presentHigh) {
+    inside = true;
+    return a.present;
+  }
   const int found = FindAtoDState(a.states, a.outsideLetter, a.present, v, inside);
   if (found < 0) return -1;
   if (LevelOfLetter(a.states[static_cast<size_t>(found)].letter) < 0) {
@@ -171,7 +186,7 @@ int ResetAtoDInterfaces(EngineState&, DeviceList& list, const TransientTimes&, T
     auto& a = static_cast<AtoDInterface&>(*node);
     const int start = StartState(a.states);
     if (start < 0) return SetLastErrorFromId(kNoAtoDStartStateId);
-    a.present = a.found = start;
+    TakeAtoDState(a, start);
     a.warned = false;
   }
   return kOk;
@@ -214,7 +229,7 @@ int AtoDStatesToDigital(EngineState& state, DeviceList& list) {
     if (operating_point || letter != a.states[static_cast<size_t>(a.present)].letter) {
       levels.push_back({a.digitalNode, LevelOfLetter(letter)});
     }
-    a.present = a.found = found;
+    TakeAtoDState(a, found);
   }
   if (digital == nullptr || levels.empty()) return kOk;
   return digital->ApplyInterfaceLevels(levels, state.time, operating_point);

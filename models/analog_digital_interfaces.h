@@ -39,17 +39,21 @@ struct DtoAStateDrive {
 };
 
 struct AtoDInterface : DeviceRecord {
-  std::string partName;        // for the messages and warnings
-  std::string analogNodeName;  // for the warnings
+  // What every iteration's search reads comes first, in the record's first cache line.
   int analogNode = 0;
   int referenceNode = 0;
-  int digitalNode = 0;
-  std::vector<AtoDStateRange> states;  // up to the first empty name
-  char outsideLetter = 0;              // SXNAME; 0 when not given
   int present = 0;   // the state the digital node was given
   int found = 0;     // the state the last search found
+  // The range of the present state, beside it in the record: the search tests it first.
+  double presentLow = 0.0;
+  double presentHigh = -1.0;  // an empty range until a state is taken
+  int digitalNode = 0;
+  char outsideLetter = 0;  // SXNAME; 0 when not given
   bool warned = false;  // a voltage outside every state was reported (once, until a state holds
                         // the voltage again)
+  std::vector<AtoDStateRange> states;  // up to the first empty name
+  std::string partName;        // for the messages and warnings
+  std::string analogNodeName;  // for the warnings
 };
 
 struct DtoAInterface : DeviceRecord {

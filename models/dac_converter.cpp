@@ -1,6 +1,7 @@
 #include "models/dac_converter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/error_codes.h"
 #include "engine/ac_stamps.h"
@@ -15,6 +16,8 @@ namespace {
 constexpr int kVoltageControlledVoltageSource = 2;
 constexpr int kHighLevel = 3;
 constexpr int kUnknownLevel = 4;
+// A ramp ends no sooner than this many ticks after it starts.
+constexpr uint32_t kLeastSwitchingTicks = 10;
 
 // The doubled code the digital nodes give now.
 int PresentInputSum(const DacConverter& dac) {
@@ -119,7 +122,11 @@ int AcceptDacConverters(EngineState&, DeviceList& list, const AcceptedTimePoint&
     dac->presentSum = sum;
     dac->start = point.time;
     if (point.queue != nullptr) {
-      const uint32_t tick = point.queue->base.TickOf(point.time + dac->switchingTime);
+      // The end of the ramp is at least 10 ticks after its start, however short the switching.
+      const TimeBase& base = point.queue->base;
+      const uint32_t start = base.TickOf(point.time);
+      const uint32_t least = start > UINT32_MAX - kLeastSwitchingTicks ? UINT32_MAX : start + kLeastSwitchingTicks;
+      const uint32_t tick = std::max(base.TickOf(point.time + dac->switchingTime), least);
       if (const int error = point.queue->ScheduleBreakpoint(tick); error != kOk) return error;
     }
   }

@@ -14,10 +14,12 @@
 #include "models/independent_source.h"
 #include "models/inductor.h"
 #include "models/jfet.h"
+#include "models/model_sources.h"
 #include "models/mosfet.h"
 #include "models/opamp.h"
 #include "models/resistor.h"
 #include "models/schematic_switch.h"
+#include "models/user_source.h"
 
 namespace {
 
@@ -33,6 +35,9 @@ enum KindEngineSolutionView : int {
   kNmosKind = 9,
   kISpiceKind = 11,
   kSwitchKind = 12,
+  kPulseSourceKind = 13,
+  kUserSourceKind = 16,
+  kSineSourceKind = 17,
   kOpampKind = 19,
   kPjfetKind = 24,
   kNjfetKind = 25,
@@ -59,6 +64,9 @@ constexpr ListKind kListKinds[] = {
     {kJfetList, 0x40, 0},
     {kGaAsFetList, 0x80, 0},
     {kIndependentSourceList, 0x8800, 0x800},
+    {kSineSourceList, 0x8400, 0x400},
+    {kPulseSourceList, 0x8100, 0x100},
+    {kUserSourceList, 0x9000, 0x1000},
     {kLinearDependentSourceList, 0x4000, 0},
     {kOpampList, 0x200, 0},
     {kSwitchList, 0, 0},
@@ -80,6 +88,9 @@ int KindOf(DeviceListRow list, const DeviceRecord& record) {
       return static_cast<const IndependentSource&>(record).isVoltage ? kVSpiceKind : kISpiceKind;
     case kLinearDependentSourceList: return kIofVKind + static_cast<const DependentSource&>(record).type;
     case kOpampList: return kOpampKind;
+    case kSineSourceList: return kSineSourceKind;
+    case kPulseSourceList: return kPulseSourceKind;
+    case kUserSourceList: return kUserSourceKind;
     case kSwitchList: return kSwitchKind;
     case kVoltageSwitchList: return kVoltageSwitchKind;
     case kCurrentSwitchList: return kCurrentSwitchKind;
@@ -123,6 +134,15 @@ bool TwoNodes(const BoundDevice& d, int& plus, int& minus) {
     case kISpiceKind:
       plus = As<IndependentSource>(d).plusNode;
       minus = As<IndependentSource>(d).minusNode;
+      return true;
+    case kPulseSourceKind:
+    case kSineSourceKind:
+      plus = As<ModelSourceRecord>(d).plusNode;
+      minus = As<ModelSourceRecord>(d).minusNode;
+      return true;
+    case kUserSourceKind:
+      plus = As<UserSource>(d).plusNode;
+      minus = As<UserSource>(d).minusNode;
       return true;
     case kSwitchKind:
       plus = As<SchematicSwitch>(d).plusNode;
@@ -255,6 +275,9 @@ int EngineSolutionView::TerminalNode(const BoundDevice& device, char letter) con
 int EngineSolutionView::BranchIndex(const BoundDevice& device, char) const {
   switch (device.kind) {
     case kVSpiceKind: return As<IndependentSource>(device).branchRow;
+    case kPulseSourceKind:
+    case kSineSourceKind: return As<ModelSourceRecord>(device).branchRow;
+    case kUserSourceKind: return As<UserSource>(device).branchRow;
     case kInductorKind: return As<InductorInstance>(device).BranchRow(state_.nodeCount);
     case kIofVKind + 2:  // E
     case kIofVKind + 3:  // H

@@ -100,18 +100,6 @@ bool ScansPart(const SchematicItem& part) {
   return code != kDefinitionMacro && code != kDefinitionSubcircuit;
 }
 
-// The interface level of a digital part: its IO_LEVEL, else DIGIOLVL (1 when not positive).
-int IoLevelOf(SchematicItem& part) {
-  int level = RunOptions().DIGIOLVL > 0 ? RunOptions().DIGIOLVL : 1;
-  std::string text;
-  if (ExpandPartAttribute(part, kAttrIoLevel, text) && !text.empty()) {
-    double value = 0.0;
-    int error = 0;
-    if (ParseConstant(text, value, error) && static_cast<int>(value) != 0) level = static_cast<int>(value);
-  }
-  return std::clamp(level, 1, kIoLevels);
-}
-
 // A text row of a model object: its value, or the type's default text.
 std::string IoModelText(const SimModel& model, int row) {
   const size_t r = static_cast<size_t>(row);
@@ -291,7 +279,7 @@ int InterfaceScan::InsertInterfaceSubcircuit(SchematicItem& part, const NodeRef&
   if (row < 0) return kErrorReported;
   SimModel* io = InstantiateModelForType(defs_, kModelDigitalIo, row);
   if (io == nullptr) return kErrorReported;
-  const int level = IoLevelOf(part);
+  const int level = PartIoLevel(part);
   const int name_row = kIoRowFirstAtoD + 2 * (level - 1) + (direction == kDirectionDtoA ? 1 : 0);
   const std::string subcircuit = IoModelText(*io, name_row);
   const std::string supply = IoModelText(*io, kIoRowDigpower);
@@ -507,6 +495,17 @@ int ScanSchematicAtoDInterface(Circuit& circuit) { return RunInterfaceScan<Schem
 void ClearInterfaceSupplies() {
   ScanState().supplies.clear();
   ScanState().serial = 0;
+}
+
+int PartIoLevel(SchematicItem& part) {
+  int level = RunOptions().DIGIOLVL > 0 ? RunOptions().DIGIOLVL : 1;
+  std::string text;
+  if (ExpandPartAttribute(part, kAttrIoLevel, text) && !text.empty()) {
+    double value = 0.0;
+    int error = 0;
+    if (ParseConstant(text, value, error) && static_cast<int>(value) != 0) level = static_cast<int>(value);
+  }
+  return std::clamp(level, 1, kIoLevels);
 }
 
 bool HasParamWord(std::string_view text, std::string_view word) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 class Circuit;
+struct SchematicItem;
 
 // Splits the mixed nodes of the expanded text circuit (its pins still hold node-name entries)
 // and appends the interface and supply calls. 0, or 15055 after the report (which fails the
@@ -26,6 +27,10 @@ int ScanSchematicAtoDInterface(Circuit& circuit);
 
 // Forgets the supply subcircuits called so far (the start of each expansion).
 void ClearInterfaceSupplies();
+
+// The interface level of a digital part: its IO_LEVEL, else DIGIOLVL (1 when not positive),
+// kept within 1 to 4.
+int PartIoLevel(SchematicItem& part);
 
 // Whether `word` stands in `text` preceded by a blank or ':' (or the start) and followed by a
 // blank, '=' or ';' (or the end).

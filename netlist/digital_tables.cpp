@@ -35,6 +35,7 @@
 #include "models/adc_converter.h"
 #include "models/model_type_params.h"
 #include "models/model_type_table.h"
+#include "netlist/atod_interfaces.h"
 #include "netlist/device_instance.h"
 #include "netlist/netlist_build_dispatch.h"
 #include "netlist/netlist_build_state.h"
@@ -48,6 +49,10 @@ namespace {
 constexpr int kDigitalKindNotSimulatedId = 17941;  // "%E%s parts cannot be simulated yet."
 constexpr int kIllegalDelayModeId = 10927;     // "%EExpecting a value but found '%s'."
 constexpr int kTextPrimitivePinCountId = 10914;      // "%EIllegal pin count."
+
+// Rows of the UIO model: TSWLH1 to TSWLH4, then TSWHL1 to TSWHL4.
+constexpr size_t kIoSwitchLowHighRow = 12;
+constexpr size_t kIoSwitchHighLowRow = 16;
 
 // Rows of the UPLD model: the TPLH and TPHL triplets, then the fuse layout of a JEDEC map.
 constexpr int kPldOffsetRow = 6;
@@ -65,11 +70,20 @@ bool IsTextPrimitive(int code) {
   return code == kPrimitiveLogicExp || code == kPrimitivePinDelay || code == kPrimitiveConstraint;
 }
 
-// The kinds the engine evaluates: gates, AND-OR groups, tri-state gates, flip-flops and
-// latches, pull-ups and pull-downs, delay lines, and the primitives read from their texts.
+// ROM and RAM parts and the bidirectional transfer gates NBTG and PBTG: their timing models
+// (UROM, URAM, UBGT) give no evaluation, so their output starts strong X, as every device's
+// does, and never changes.
+bool HoldsItsOutput(int code) {
+  return code == kPrimitiveRom || code == kPrimitiveRam || code == kPrimitiveNbtg || code == kPrimitivePbtg;
+}
+
+// The kinds the engine takes: gates, AND-OR groups, tri-state gates, flip-flops and latches,
+// pull-ups and pull-downs, delay lines, the primitives read from their texts, and the kinds
+// that hold their output.
 bool EngineEvaluates(int code) {
   return (code >= kPrimitiveBuf && code <= kPrimitiveNxor) || (code >= kPrimitiveAo && code <= kPrimitiveNxor3) ||
-         (code >= kPrimitiveJkff && code <= kPrimitiveDelayLine) || IsStimulusKind(code) || IsTextPrimitive(code);
+         (code >= kPrimitiveJkff && code <= kPrimitiveDelayLine) || IsStimulusKind(code) || IsTextPrimitive(code) ||
+         HoldsItsOutput(code);
 }
 
 bool HoldsTwoOutputs(int code) { return code >= kPrimitiveJkff && code <= kPrimitiveDltch; }
@@ -190,6 +204,16 @@ bool DescribeDigitalPart(NetlistDefinitions& defs, SchematicItem& part, int code
   spec.outld = io_value(1, 0.0);
   spec.drvh = io_value(2, 50.0);
   spec.drvl = io_value(3, 50.0);
+  // A part that drives a D/A interface (marked when its node was split) hands the interface's
+  // switching times of its level to the delay conversion.
+
+  if (GetAttributeValue(&part, kAttrIsDtoA).starts_with('T')) {
+    spec.dtoa.drives = true;
+    spec.dtoa.ioLevel = PartIoLevel(part);
+    const auto level_row = static_cast<size_t>(spec.dtoa.ioLevel - 1);
+    spec.dtoa.switchLowHigh = io_value(kIoSwitchLowHighRow + level_row, 0.0);
+    spec.dtoa.switchHighLow = io_value(kIoSwitchHighLowRow + level_row, 0.0);
+  }
   spec.delayMode = PartDelayMode(part);
   if (spec.delayMode < 0) return false;
 

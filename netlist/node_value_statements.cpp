@@ -26,6 +26,7 @@
 #include "netlist/netlist_build_state.h"
 #include "netlist/options_statement.h"
 #include "netlist/part_names.h"
+#include "netlist/spice_node_names.h"
 
 namespace {
 constexpr int kNodeNotDefinedId = 10924;      // "%ENode not defined."
@@ -67,6 +68,48 @@ class StatementReader {
   CTokenArray tokens_;
   int error_ = kOk;
 };
+
+// A text circuit's entry of a node name in a scope (a global name is looked up plain too):
+// after the numbering its net is the node's number, analog and digital numbered apart. Null for
+// a schematic, or when the build has no such name.
+const NodeNameEntry* FindTextNodeEntry(Circuit& circuit, std::string_view name, int scope) {
+  if (circuit.IsSchematic()) return nullptr;
+  const NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  const SpiceNodeNames& names = defs.nodeNames;
+  for (const std::string& key : {QualifyScopedName(defs, name, scope), UpperCased(name)}) {
+    const auto found = names.index.find(key);
+    if (found != names.index.end() && found->second >= 0 &&
+        static_cast<size_t>(found->second) < names.entries.size()) {
+      return &names.entries[static_cast<size_t>(found->second)];
+    }
+  }
+  return nullptr;
+}
+
+// The analog node of a name: a text circuit's from its name table (the trie of a text circuit
+// holds table entries, whose order is not the nodes' once digital nodes are numbered apart or
+// subcircuit nodes are bound to their callers'), else as the other stages find it.
+int FindAnalogNodeOfName(Circuit& circuit, std::string_view name, int scope) {
+  if (const NodeNameEntry* entry = FindTextNodeEntry(circuit, name, scope)) return entry->digital ? -1 : entry->net;
+  return FindNodeIndexByName(circuit, name, scope);
+}
+
+// The digital node of a name: a text circuit's digital entry, or a schematic's digital node of
+// that label or expansion name; -1 when there is none.
+int FindDigitalNodeIndexByName(Circuit& circuit, std::string_view name, int scope) {
+  if (const NodeNameEntry* entry = FindTextNodeEntry(circuit, name, scope)) {
+    return entry->digital && entry->net > 0 ? entry->net : -1;
+  }
+  if (!circuit.IsSchematic()) return -1;
+  const std::string qualified = QualifyScopedName(CircuitDefinitions(circuit), name, scope);
+  const std::vector<std::string>& labels = CircuitBuild(circuit).digitalNodeNames;
+  for (size_t node = 1; node < labels.size(); ++node) {
+    if (EqualsNoCase(labels[node], qualified) || (scope <= kCircuitScope && EqualsNoCase(labels[node], name))) {
+      return static_cast<int>(node);
+    }
+  }
+  return -1;
+}
 
 class NodeValueReader {
  public:
@@ -132,7 +175,7 @@ class NodeValueReader {
       second = device->minusNode;
       ++pos;
     } else {
-      if ((node = LookUpNode(tokens.At(pos), scope)) < 0) return -1;
+      if ((node = LookUpNode(tokens.At(pos), scope, kind == 'D')) < 0) return -1;
       ++pos;
       if (kind == 'V' && tokens.Is(pos, ",")) {
         ++pos;
@@ -171,8 +214,11 @@ class NodeValueReader {
     return pos;
   }
 
-  int LookUpNode(const char* name, int scope) {
-    const int node = *name != '\0' ? FindNodeIndexByName(circuit_, name, scope) : -1;
+  int LookUpNode(const char* name, int scope, bool digital = false) {
+    int node = -1;
+    if (*name != '\0') {
+      node = digital ? FindDigitalNodeIndexByName(circuit_, name, scope) : FindAnalogNodeOfName(circuit_, name, scope);
+    }
     if (node < 0) {
       ShowMessage("dEM", circuit_.window, kNodeNotDefinedId, "Node:", name);
       shown_ = true;

@@ -90,7 +90,16 @@ int ExportTextCircuitToSpice(Circuit& circuit, int analysisBits, const std::stri
 }
 
 int ExportSchematicToSpice(Circuit& circuit, const AnalysisSetups& setups, int analysisBits,
-                           const std::string& fileName, const std::string& title) {
+                           const std::string& fileName, const std::string& title,
+                           const SpiceSmallSignalChoices& smallSignal) {
   return ExportCircuitToSpice(
-      circuit, [&] { return SpiceAnalysesFromSetups(setups); }, analysisBits, fileName, title);
+      circuit,
+      [&] {
+        SpiceExportAnalyses analyses = SpiceAnalysesFromSetups(setups);
+        analyses.transferOutput = smallSignal.transferOutput;
+        analyses.transferInput = smallSignal.transferInput;
+        analyses.sensitivityOutputs = smallSignal.sensitivityOutputs;
+        return analyses;
+      },
+      analysisBits, fileName, title);
 }

@@ -2,6 +2,7 @@
 // the export of a text circuit, whose analysis statements set those settings while it is read.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "netlist/spice_export_analyses.h"
@@ -15,6 +16,14 @@ SpiceExportAnalyses SpiceAnalysesFromSetups(const AnalysisSetups& setups);
 // export's settings in SpiceExportSettings). 0 or a result code (failures reported).
 int ExportTextCircuitToSpice(Circuit& circuit, int analysisBits, const std::string& fileName, const std::string& title);
 
+// The schematic's transfer-function and sensitivity choices, which its .TF and .SENS lines carry.
+struct SpiceSmallSignalChoices {
+  std::string transferOutput;
+  std::string transferInput;
+  std::array<std::string, 10> sensitivityOutputs{};
+};
+
 // A schematic written with the analyses of its plot view's settings.
 int ExportSchematicToSpice(Circuit& circuit, const AnalysisSetups& setups, int analysisBits,
-                           const std::string& fileName, const std::string& title);
+                           const std::string& fileName, const std::string& title,
+                           const SpiceSmallSignalChoices& smallSignal = {});

@@ -9,6 +9,7 @@
 // against its component (a component of the library, one pin record per component pin), so a
 // slip in a source fails the build with its file and line.
 #include <algorithm>
+#include <utility>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -261,21 +262,37 @@ class ComponentSource {
     return true;
   }
 
-  // The attribute texts start one grid unit right of the pins and level with the topmost pin;
-  // turned, one unit below the pins and level with the leftmost.
+  // Where the column of attribute texts starts, in shape units (eighths of a grid step) from the
+  // component's origin, so that the texts sit beside the symbol and never on it: a part wider
+  // than tall (a resistor lying across) takes its texts under its body; any other part (an
+  // upright source, a transistor) takes them right of its pins. A text stands on its anchor (the
+  // anchor is its bottom left corner), so the first line's anchor lies a line's height (two grid
+  // steps hold a line of the default font) below where the text may start. The turned placement
+  // (a quarter turn: the pin at (x, y) goes to (-y, x)) is measured the same way on the turned
+  // pins.
   static void DefaultTextBox(LibraryComponent& c) {
     if (c.pins.empty()) return;
-    int16_t min_x = c.pins[0].x;
-    int16_t max_x = c.pins[0].x;
-    int16_t min_y = c.pins[0].y;
-    int16_t max_y = c.pins[0].y;
+    int min_x = c.pins[0].x;
+    int max_x = c.pins[0].x;
+    int min_y = c.pins[0].y;
+    int max_y = c.pins[0].y;
     for (const LibraryPin& pin : c.pins) {
-      min_x = std::min(min_x, pin.x);
-      max_x = std::max(max_x, pin.x);
-      min_y = std::min(min_y, pin.y);
-      max_y = std::max(max_y, pin.y);
+      min_x = std::min<int>(min_x, pin.x);
+      max_x = std::max<int>(max_x, pin.x);
+      min_y = std::min<int>(min_y, pin.y);
+      max_y = std::max<int>(max_y, pin.y);
     }
-    c.textBox = {static_cast<int16_t>(max_x + 1), min_y, min_x, static_cast<int16_t>(max_y + 1)};
+    const auto start = [](int left, int right, int top, int bottom) {
+      constexpr int kLine = 16;
+      constexpr int kBelowBody = 12;  // past a body drawn up to 1.5 grid steps off the pin line
+      constexpr int kRightOfPins = 12;
+      if (right - left > bottom - top) return std::pair<int, int>{left * 8 + 4, bottom * 8 + kBelowBody + kLine};
+      return std::pair<int, int>{right * 8 + kRightOfPins, top * 8 + 4 + kLine};
+    };
+    const auto [x, y] = start(min_x, max_x, min_y, max_y);
+    const auto [turned_x, turned_y] = start(-max_y, -min_y, min_x, max_x);
+    c.textBox = {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(turned_x),
+                 static_cast<int16_t>(turned_y)};
   }
 
   ComponentLibrary& library_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "circuit/shape_library.h"
 #include "circuitfiles/circuit_document.h"
 #include "core/case_compare.h"
+#include "core/file_names.h"
 #include "core/message_routes.h"
 #include "core/program_state.h"
 #include "core/recording_message_sink.h"
@@ -38,6 +40,7 @@ class FakeBatchHost : public BatchCircuitHost {
   MessageWindow* ActiveCircuitWindow() const override { return nullptr; }
   bool OpenCircuit(const std::string& path) override {
     calls.push_back("open " + ActiveTitleOf(path));
+    opened.push_back(path);
     if (!std::filesystem::exists(path)) return false;
     active_ = path;
     return true;
@@ -61,6 +64,7 @@ class FakeBatchHost : public BatchCircuitHost {
   void CloseMainWindow() override { calls.push_back("end"); }
 
   std::vector<std::string> calls;
+  std::vector<std::string> opened;  // the full paths asked for
 
  private:
   static std::string ActiveTitleOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
@@ -165,6 +169,23 @@ TEST_F(BatchRunTest, AFileThatCannotBeOpenedOrALineWithLeftoverTextIsSkipped) {
   EXPECT_EQ(log.back().substr(0, 18), "Total elapsed time");
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"open missing.ckt", "open b.ckt", "run 0 mode 8",
                                                   "print analysis", "close", "end"}));
+}
+
+TEST_F(BatchRunTest, ANameWithoutAFolderIsAFileOfTheCurrentFolderBeforeTheDataFolders) {
+  TemporaryFolder data;
+  SetDataDirectory(data.path() + "/");
+  data.Write("here.ckt", "");
+  data.Write("data_only.ckt", "");
+  folder_.Write("here.ckt", "");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.path());
+  Run("here.ckt /T\ndata_only.ckt /T\n");
+  std::filesystem::current_path(before);
+  SetDataDirectory("");
+  ASSERT_EQ(host_.calls.size(), 7u);
+  EXPECT_EQ(host_.calls[0], "open here.ckt");
+  EXPECT_EQ(host_.calls[3], "open data_only.ckt");
+  EXPECT_EQ(host_.opened, (std::vector<std::string>{folder_.Path("here.ckt"), data.Path("data_only.ckt")}));
 }
 
 TEST(BatchLogTest, MessagesAreWrittenTabIndentedWithoutEmptyLines) {
@@ -317,6 +338,62 @@ TEST(HeadlessBatchHostTest, ARunWritesTheNumericOutputWithTheOperatingPointAndTh
     EXPECT_NEAR(v, 50.0 * k, 1e-3) << *(heading + 2 + k);  // in mV
   }
   ResetProgramState();
+}
+
+// A schematic's Pulse Source, driven by a waveform of the default model library, is a part that
+// V() and I() name: V(V1) is the voltage across it, I(V1) its current.
+TEST(HeadlessBatchHostTest, APulseSourceOfASchematicIsNamedByV) {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  SetProgramDataDirectory(QNTR_DATA_DIR);
+  LoadDefaultShapes();
+  ASSERT_EQ(LoadComponentLibraries(), 0);
+  TemporaryFolder folder;
+  const auto part = [](const char* name, int x, int y, const std::string& attributes) {
+    return std::string("[Comp]\nName=") + name + "\nGrid=" + std::to_string(x) + "," + std::to_string(y) + "\n\n" +
+           attributes;
+  };
+  const auto attribute = [](const char* key, const char* value) {
+    return std::string("[Attr]\nONV=12,4,") + key + "," + value + "\nStyle=8192\n\n";
+  };
+  const std::string circuit = folder.Write(
+      "step.cir", "[Main]\nFileType=CIR\nVersion=6.00\nProgram=Quanterel\n\n" +
+                      part("Pulse Source", 10, 10, attribute("PART", "V1") + attribute("MODEL", "STEP_1V")) +
+                      part("Ground", 10, 14, "") +
+                      part("Resistor", 10, 10, attribute("PART", "R1") + attribute("VALUE", "1K")) +
+                      part("Resistor", 14, 10, attribute("PART", "R2") + attribute("VALUE", "3K")) +
+                      part("Ground", 18, 10, "") + "[Grid Text]\nText=OUT\nGrid=14,10\n\n");
+  HeadlessBatchHost host;
+  ASSERT_TRUE(host.OpenCircuit(circuit));
+  ASSERT_NE(host.ActiveDocument(), nullptr);
+  AnalysisSetups& setups = host.ActiveDocument()->analyses;
+  LimitsFieldTexts& limits = setups.kinds[kKindTransient].limits;
+  limits[kTransientTimeRange] = "1M";
+  limits[kTransientMaxStep] = "10U";
+  limits[kTransientPoints] = "11";
+  AnalysisSetupsTarget rows(setups);
+  ASSERT_EQ(rows.SetOutputRow(kKindTransient, 0, "V(V1)", 'A', kWaveformOutput), 0);
+  ASSERT_EQ(rows.SetOutputRow(kKindTransient, 1, "I(V1)*1K", 'A', kWaveformOutput), 0);
+  ASSERT_EQ(rows.SetOutputRow(kKindTransient, 2, "V(OUT)", 'A', kWaveformOutput), 0);
+  rows.MergeRows(kKindTransient);
+  BatchAnalysisFigures figures;
+  host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, figures);
+  const std::vector<std::string> lines = Lines(folder.Read("step.TNO"));
+  const auto heading = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.find("V(V1)") != std::string::npos; });
+  ASSERT_NE(heading, lines.end()) << folder.Read("step.TNO");
+  // The last row, at 1 ms (1000 us), after the 1 V step at 0.1 ms: 1 V across V1, 0.25 mA
+  // through it (negative: into its plus pin; times 1K printed as -250 mV), 750 mV at OUT.
+  std::istringstream last(lines.back().empty() ? *(lines.end() - 2) : lines.back());
+  double t = 0.0, v = 0.0, i = 0.0, out = 0.0;
+  last >> t >> v >> i >> out;
+  EXPECT_NEAR(t, 1000.0, 1e-3) << lines.back();
+  EXPECT_NEAR(v, 1.0, 1e-3) << lines.back();
+  EXPECT_NEAR(i, -250.0, 1e-2) << lines.back();
+  EXPECT_NEAR(out, 750.0, 1e-2) << lines.back();
+  ResetProgramState();
+  SetProgramDataDirectory("");
 }
 
 // A transistor without base resistance shows RX as infinite in the operating-point report. The

@@ -3,117 +3,20 @@
 // delays. Every event lies half-way between two rows, so each row has one right state.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/batch_circuit_host.h"
-#include "app/batch_run.h"
-#include "core/program_state.h"
-#include "core/message_routes.h"
-#include "core/recording_message_sink.h"
-#include "core/scoped_override.h"
-#include "core/show_message.h"
-#include "engine/analysis_limits.h"
-#include "engine/device_list_table.h"
-#include "models/device_kind_table.h"
-#include "tests/support/temporary_folder.h"
+#include "tests/app/digital_batch_fixture.h"
 
 namespace {
 
-// One change of a printed column: the time in ns and the state letter it takes.
-struct Event {
-  double ns;
-  char state;
-};
-// A column's state at time 0 and its changes in time order.
-struct Column {
-  std::string expression;
-  char initial;
-  std::vector<Event> events;
-};
-
-std::string Example(const std::string& name) {
-  std::ifstream in(std::string(QNTR_SOURCE_DIR) + "/examples/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class DigitalExamplesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetProgramState();
-    InitDeviceLists();
-    InstallModelDeviceKinds();
-  }
-  void TearDown() override { ResetProgramState(); }
-
-  // Runs the text as a batch transient and gives the cells of its numeric output's table: the
-  // rows after the heading that names the first column's expression.
-  std::vector<std::vector<std::string>> RunTable(const std::string& text, const std::string& first_column) {
-    const std::string circuit = folder_.Write("circuit.ckt", text);
-    HeadlessBatchHost host;
-    EXPECT_TRUE(host.OpenCircuit(circuit));
-    BatchAnalysisFigures figures;
-    host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, figures);
-    std::istringstream lines(folder_.Read("circuit.TNO"));
-    std::vector<std::vector<std::string>> rows;
-    bool in_table = false;
-    int skip = 0;
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!in_table) {
-        in_table = line.find(first_column) != std::string::npos;
-        skip = 1;  // the units line
-        continue;
-      }
-      if (skip-- > 0) continue;
-      std::istringstream cells(line);
-      std::vector<std::string> row;
-      for (std::string cell; cells >> cell;) row.push_back(cell);
-      if (row.empty()) break;
-      rows.push_back(row);
-    }
-    return rows;
-  }
-
-  // Compares the table's columns (after the time) with the event lists, row k at k ns.
-  void ExpectColumns(const std::vector<std::vector<std::string>>& rows, const std::vector<Column>& columns, int last_ns) {
-    ASSERT_EQ(static_cast<int>(rows.size()), last_ns + 1) << Messages();
-    for (size_t c = 0; c < columns.size(); ++c) {
-      SCOPED_TRACE(columns[c].expression);
-      std::string expected, got;
-      for (int k = 0; k <= last_ns; ++k) {
-        char state = columns[c].initial;
-        for (const Event& e : columns[c].events) {
-          if (e.ns <= k) state = e.state;
-        }
-        expected += state;
-        const std::vector<std::string>& row = rows[static_cast<size_t>(k)];
-        got += row.size() > c + 1 && !row[c + 1].empty() ? row[c + 1][0] : '-';
-      }
-      EXPECT_EQ(got, expected);
-    }
-  }
-
-  std::string Messages() const {
-    std::string text;
-    for (const RecordedMessage& m : sink_.Messages()) text += m.text + "\n";
-    return text;
-  }
-
-  TemporaryFolder folder_;
-  RecordingMessageSink sink_;
-  ScopedOverride<MessageSink*> route_{ProgramMessageRoutes().sink, static_cast<MessageSink*>(&sink_)};
-};
+class DigitalExamplesTest : public DigitalBatchTest {};
 
 // Rising clock edges at 5.5 + 20 k ns; a count of n shows from the n-th edge + the delay.
-std::vector<Column> CounterColumns(double delay) {
-  std::vector<Column> columns = {{"D(CLK)", '0', {}}, {"D(Q0)", '0', {}}, {"D(Q1)", '0', {}},
+std::vector<DigitalColumn> CounterColumns(double delay) {
+  std::vector<DigitalColumn> columns = {{"D(CLK)", '0', {}}, {"D(Q0)", '0', {}}, {"D(Q1)", '0', {}},
                                  {"D(Q2)", '0', {}}, {"D(Q3)", '0', {}}};
   for (double t = 5.5; t < 200; t += 10) columns[0].events.push_back({t, (static_cast<int>(t) / 10) % 2 == 0 ? '1' : '0'});
   for (int n = 1; n <= 10; ++n) {
@@ -128,7 +31,7 @@ std::vector<Column> CounterColumns(double delay) {
 }
 
 TEST_F(DigitalExamplesTest, TheCounterCountsTheClockEdgesWithTypicalMinimumAndMaximumDelays) {
-  const std::string text = Example("digital_counter.ckt");
+  const std::string text = ExampleCircuitText("digital_counter.ckt");
   ExpectColumns(RunTable(text, "D(CLK)"), CounterColumns(3.0), 200);
   // DIGMNTYMX chooses the column of every delay: the typical 3 ns gives 1.2 ns and 4.8 ns.
   const std::string options = ".OPTIONS DIGINITSTATE=0";
@@ -141,7 +44,7 @@ TEST_F(DigitalExamplesTest, TheCounterCountsTheClockEdgesWithTypicalMinimumAndMa
 }
 
 TEST_F(DigitalExamplesTest, TheShiftRegisterMovesItsInputOneStageAtEachEdge) {
-  ExpectColumns(RunTable(Example("digital_shift_register.ckt"), "D(DIN)"),
+  ExpectColumns(RunTable(ExampleCircuitText("digital_shift_register.ckt"), "D(DIN)"),
                 {{"D(DIN)", '0', {{12.5, '1'}, {32.5, '0'}, {52.5, '1'}, {92.5, '0'}}},
                  {"D(Q0)", '0', {{28.5, '1'}, {48.5, '0'}, {68.5, '1'}, {108.5, '0'}}},
                  {"D(Q1)", '0', {{48.5, '1'}, {68.5, '0'}, {88.5, '1'}, {128.5, '0'}}},
@@ -152,22 +55,22 @@ TEST_F(DigitalExamplesTest, TheShiftRegisterMovesItsInputOneStageAtEachEdge) {
 
 TEST_F(DigitalExamplesTest, TheRingOscillatesWithThreeRisesAndThreeFallsAPeriod) {
   // EN rises at 10.5; N1 falls 2 ns later, and each gate then follows the one before it.
-  Column n1{"D(N1)", '1', {}}, n2{"D(N2)", '0', {}}, n3{"D(N3)", '1', {}};
+  DigitalColumn n1{"D(N1)", '1', {}}, n2{"D(N2)", '0', {}}, n3{"D(N3)", '1', {}};
   for (double t = 10.5; t < 60;) {
-    for (Column* c : {&n1, &n2, &n3}) {
+    for (DigitalColumn* c : {&n1, &n2, &n3}) {
       const bool falls = c->events.empty() ? c->initial == '1' : c->events.back().state == '1';
       t += falls ? 2 : 3;
       if (t < 60) c->events.push_back({t, falls ? '0' : '1'});
     }
   }
-  ExpectColumns(RunTable(Example("digital_inverter_ring.ckt"), "D(EN)"),
+  ExpectColumns(RunTable(ExampleCircuitText("digital_inverter_ring.ckt"), "D(EN)"),
                 {{"D(EN)", '0', {{10.5, '1'}}}, n1, n2, n3}, 60);
 }
 
 // The ring once more, beside an RC stage driven by a pulse: the analog steps and the digital
 // events share the time loop, and the digital columns are the same.
 TEST_F(DigitalExamplesTest, AnAnalogPartBesideTheRingLeavesItsEventsAlone) {
-  std::string text = Example("digital_inverter_ring.ckt");
+  std::string text = ExampleCircuitText("digital_inverter_ring.ckt");
   text.insert(text.find("UEN"), "V1 A 0 PULSE(0 1 3N 1N 1N 7N 20N)\nR1 A B 1K\nC1 B 0 2P\n");
   const std::vector<std::vector<std::string>> rows = RunTable(text, "D(EN)");
   ASSERT_EQ(rows.size(), 61u) << Messages();
@@ -191,7 +94,7 @@ TEST_F(DigitalExamplesTest, AZeroDelayRingStopsTheRunWithAMessage) {
 }
 
 TEST_F(DigitalExamplesTest, TwoEnabledDriversMakeTheBusUnknownAndNoneLetItFloat) {
-  ExpectColumns(RunTable(Example("digital_tristate_bus.ckt"), "D(EN1)"),
+  ExpectColumns(RunTable(ExampleCircuitText("digital_tristate_bus.ckt"), "D(EN1)"),
                 {{"D(EN1)", '0', {{10.5, '1'}, {50.5, '0'}}},
                  {"D(EN2)", '0', {{30.5, '1'}, {70.5, '0'}}},
                  {"D(BUS)", 'Z', {{13.5, '1'}, {33.5, 'X'}, {54.5, '0'}, {74.5, 'Z'}}}},
@@ -199,7 +102,7 @@ TEST_F(DigitalExamplesTest, TwoEnabledDriversMakeTheBusUnknownAndNoneLetItFloat)
 }
 
 TEST_F(DigitalExamplesTest, TheLatchFollowsWhileOpenAndHoldsWhileClosed) {
-  ExpectColumns(RunTable(Example("digital_latch.ckt"), "D(G)"),
+  ExpectColumns(RunTable(ExampleCircuitText("digital_latch.ckt"), "D(G)"),
                 {{"D(G)", '0', {{10.5, '1'}, {30.5, '0'}, {60.5, '1'}, {80.5, '0'}}},
                  {"D(D)", '1', {{20.5, '0'}, {25.5, '1'}, {40.5, '0'}}},
                  {"D(Q)", '0', {{13.5, '1'}, {22.5, '0'}, {27.5, '1'}, {63.5, '0'}}}},
@@ -211,7 +114,7 @@ TEST_F(DigitalExamplesTest, TheLatchFollowsWhileOpenAndHoldsWhileClosed) {
 // 50.5 drops C (55.5) and raises S (52.5). OE at 1 from 70.5 floats both outputs (2 ns later)
 // until 90.5, when S (B fell at 80.5, so 0) is driven again.
 TEST_F(DigitalExamplesTest, TheHalfAdderTextsGiveTheirDelayedOutputs) {
-  ExpectColumns(RunTable(Example("digital_logic_expression.ckt"), "D(A)"),
+  ExpectColumns(RunTable(ExampleCircuitText("digital_logic_expression.ckt"), "D(A)"),
                 {{"D(A)", '0', {{10.5, '1'}, {50.5, '0'}}},
                  {"D(B)", '0', {{30.5, '1'}, {80.5, '0'}}},
                  {"D(OE)", '0', {{70.5, '1'}, {90.5, '0'}}},
@@ -243,7 +146,7 @@ TEST_F(DigitalExamplesTest, AMistakeInAPrimitiveTextStopsTheRun) {
 // 1 ns after the edge at 50.5 ns are each reported, with their times, in the numeric output; the
 // same circuit with D's changes kept 5 ns from every edge reports nothing.
 TEST_F(DigitalExamplesTest, SetupAndHoldViolationsAreReportedInTheNumericOutput) {
-  const std::string text = Example("digital_setup_hold.ckt");
+  const std::string text = ExampleCircuitText("digital_setup_hold.ckt");
   RunTable(text, "D(CLK)");
   const std::string output = folder_.Read("circuit.TNO");
   const std::string setup =

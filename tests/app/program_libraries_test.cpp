@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "circuit/attribute.h"
+#include "circuit/attribute_layout.h"
 #include "circuit/component_definition.h"
 #include "circuit/component_libraries.h"
 #include "circuit/component_pins.h"
 #include "circuit/package_library.h"
+#include "circuit/schematic_item.h"
 #include "circuit/shape.h"
+#include "circuit/shape_geometry.h"
+#include "circuit/text_metrics.h"
 #include "core/case_compare.h"
 #include "core/file_names.h"
 #include "core/message_routes.h"
@@ -197,6 +202,42 @@ TEST_F(ProgramLibrariesTest, EveryShapeWithPinsHasItsComponentsPinsAndADrawingTh
           << expected.x << ", " << expected.y << ")";
       EXPECT_TRUE(DrawingEndsAt(*c->shape, expected))
           << "pin " << k + 1 << " at (" << expected.x << ", " << expected.y << "): no lead of the drawing ends there";
+    }
+  }
+  EXPECT_GT(checked, 100);
+}
+
+// A new part's texts (its name and value, one line under the other) sit beside its symbol, not
+// on it, in every orientation: the texts' boxes, measured with the fixed-cell estimate of a
+// 12-unit font, stay clear of the box of the shape's drawing.
+TEST_F(ProgramLibrariesTest, ANewPartsTextsStartBesideItsSymbolInEveryOrientation) {
+  ASSERT_EQ(LoadProgramLibraries(), 0);
+  if (FileExists(ProgramFilePath("Standard.shp")) != 0) GTEST_SKIP() << "no shape library installed";
+  int checked = 0;
+  for (LibraryComponent* c = ComponentLibraries()[0]->components.head; c != nullptr; c = c->next) {
+    if (c->shape == nullptr || (c->flags & (kComponentShowPart | kComponentShowValue)) == 0) continue;
+    SCOPED_TRACE(c->name + " drawn by " + c->shapeName);
+    for (int orientation = 0; orientation < 8; ++orientation) {
+      SchematicItem item;
+      item.component = c;
+      item.orientation = static_cast<int16_t>(orientation);
+      const ShapeRect body = NormalizeRect(TransformRectForDraw(c->shape->rect, orientation, 0, 0));
+      AttributeLayoutCursor cursor{c->textBox[1], c->textBox[3]};
+      for (const char* text : {"R10", "100K"}) {
+        ComponentAttribute attribute;
+        attribute.value = text;
+        attribute.font.height = -12;
+        AttributeTextOffset(item, attribute, cursor);
+        const int width = CurrentTextMetrics().TextWidth(attribute.font, text);
+        const int height = CurrentTextMetrics().LineHeight(attribute.font);
+        // A text stands on its anchor: the offset is its bottom left corner.
+        const bool apart = attribute.xOffset >= body.right || attribute.xOffset + width <= body.left ||
+                           attribute.yOffset - height >= body.bottom || attribute.yOffset <= body.top;
+        EXPECT_TRUE(apart) << "orientation " << orientation << ": '" << text << "' at (" << attribute.xOffset
+                           << ", " << attribute.yOffset << ") on the body (" << body.left << ", " << body.top
+                           << ")-(" << body.right << ", " << body.bottom << ")";
+      }
+      ++checked;
     }
   }
   EXPECT_GT(checked, 100);

@@ -228,6 +228,49 @@ class Desktop:
                 colours[m.group(2).upper()] = int(m.group(1))
         return colours
 
+    def raster(self, path):
+        """A screenshot's pixels: (width, height, rgb bytes, 3 a pixel, row by row)."""
+        size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True,
+                              timeout=30).stdout.split()
+        data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, timeout=60).stdout
+        return int(size[0]), int(size[1]), data
+
+    def runs(self, path, colour, box=None, vertical=False):
+        """The straight runs of one colour ("#RRGGBB") in a box of a screenshot, longest first:
+        (length, x, y) with (x, y) the run's middle."""
+        width, height, data = self.raster(path)
+        x0, y0, w, h = box or (0, 0, width, height)
+        rgb = bytes(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+        hit = lambda x, y: data[3 * (y * width + x):3 * (y * width + x) + 3] == rgb
+        found = []
+        outer, inner = (range(x0, x0 + w), range(y0, y0 + h)) if vertical else (range(y0, y0 + h), range(x0, x0 + w))
+        for a in outer:
+            start = None
+            for b in list(inner) + [None]:
+                on = b is not None and (hit(a, b) if vertical else hit(b, a))
+                if on and start is None:
+                    start = b
+                elif not on and start is not None:
+                    end = (b if b is not None else inner[-1] + 1)
+                    middle = (start + end) // 2
+                    found.append((end - start, a, middle) if vertical else (end - start, middle, a))
+                    start = None
+        return sorted(found, reverse=True)
+
+    def changed_pixels(self, first, second, box):
+        """How many pixels of a box differ between two screenshots."""
+        x, y, w, h = box
+        crops = []
+        for i, path in enumerate((first, second)):
+            crop = f"{path}.crop{i}.png"
+            subprocess.run(["convert", path, "-crop", f"{w}x{h}+{x}+{y}", "+repage", crop], check=True, timeout=30)
+            crops.append(crop)
+        out = subprocess.run(["compare", "-metric", "AE", *crops, "null:"], capture_output=True, text=True,
+                             timeout=30).stderr
+        for crop in crops:
+            os.remove(crop)
+        return int(float(out.split()[0]))
+
     def non_background(self, path, box, background="#FFFFFF"):
         colours = self.pixels(path, box)
         return sum(n for c, n in colours.items() if c != background)

@@ -11,6 +11,8 @@ import time
 from desktop import JourneyFailure
 
 MAIN = r"^Quanterel( - |$)"
+# The colour of wires and of the parts' texts on a new schematic.
+WIRE = "#008000"
 
 # The Analog palette's rows (Ctrl+1), in the order the program's component library lists them.
 ANALOG_ROWS = ["Resistor", "Capacitor", "Inductor", "Transformer", "Diode", "NPN", "PNP", "NMOS", "PMOS",
@@ -201,7 +203,15 @@ def journey_first_circuit(d):
     title = new_schematic(d)
     data = os.path.join(d.home, ".local", "share", "quanterel")
     name = re.search(r"(circuit\d+)\.cir", title).group(1)
-    draw_rc_circuit(d)
+    s = draw_rc_circuit(d)
+    # The new parts' names and values stand beside their symbols: none of the texts' green lies
+    # on the bodies of the resistor (grid 6 to 10) and the capacitor (14 to 18), above or below
+    # the line of their pins (where the wires run).
+    shot = d.screenshot("labels")
+    for part, gx in (("R1", 6), ("C1", 14)):
+        x, y = s.at(gx, 0)
+        on_body = sum(d.pixels(shot, (x + 6, top, 4 * Schematic.GRID - 12, 7)).get(WIRE, 0) for top in (y - 9, y + 3))
+        check(on_body == 0, f"{part}'s texts lie on its symbol ({on_body} text pixels on its body)")
     # The pulse source's model goes into the circuit's text area (its Text page).
     d.activate(d.wait_window(MAIN))
     d.click(71, 996)
@@ -319,8 +329,8 @@ def example_analyses(path):
 
 def batch_outputs(d, folder, files):
     """Runs the files as a batch without a display, in their own folder; returns {path: text}."""
-    # A name without a folder would be looked for in the data directory.
-    lines = [os.path.join(folder, f) + " " + " ".join("/" + k for k in kinds) for f, kinds in files]
+    # Plain names: a batch started in the folder finds its files there.
+    lines = [f + " " + " ".join("/" + k for k in kinds) for f, kinds in files]
     batch = os.path.join(folder, "journey.bat")
     with open(batch, "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -525,8 +535,7 @@ def journey_print_pdf(d):
     save_as_dialog(d, os.path.join(work, "rc_filter.cir"), title=r"^Open")
     d.wait_window(r"rc_filter\.cir")
     pdf = print_to_pdf(d, "schematic")
-    pdf_checks(d, pdf, ["R1", "C1", "V1"], "schematic",
-               fault_blank="a schematic printed to PDF is blank (drawing off the page)")
+    pdf_checks(d, pdf, ["R1", "C1", "V1"], "schematic")
     # The plot of its transient run.
     d.menu("a", "t")
     limits = LimitsDialog(d, "Transient", 0)
@@ -660,3 +669,102 @@ def journey_shape_library(d):
 
 
 JOURNEYS["shape_library"] = journey_shape_library
+
+
+# ---------------------------------------------------------------------------------------------
+# (e) An example opened as it is shown, its node numbers, Probe on a named and an unnamed node,
+# and a part's name in V() of the Limits dialog.
+SCHEMATIC_AREA = (0, 100, 1250, 860)  # below the tool bars, left of the scroll bar, above the page tabs
+
+
+def ink_box(d, shot, box=SCHEMATIC_AREA):
+    """The bounding box (left, top, right, bottom) of everything drawn in a box of a screenshot."""
+    width, _, data = d.raster(shot)
+    x0, y0, w, h = box
+    left, top, right, bottom = None, None, None, None
+    for y in range(y0, y0 + h, 2):
+        row = data[3 * (y * width + x0):3 * (y * width + x0 + w)]
+        inked = [i // 3 for i in range(0, len(row), 3) if row[i:i + 3] != b"\xff\xff\xff"]
+        if inked:
+            left = min(left if left is not None else 99999, inked[0] + x0)
+            right = max(right if right is not None else -1, inked[-1] + x0)
+            top = y if top is None else top
+            bottom = y
+    return left, top, right, bottom
+
+
+def journey_probe(d):
+    work = os.path.join(d.work, "examples")
+    shutil.copytree(os.path.join(d.source_dir, "examples"), work)
+    # The RC filter with its input node left unnamed.
+    text = read_text(os.path.join(work, "rc_filter.cir"))
+    text, removed = re.subn(r"\[Grid Text\]\r?\nText=IN\r?\nGrid=\d+,\d+\r?\n\r?\n", "", text)
+    check(removed == 1, "rc_filter.cir names no node IN")
+    with open(os.path.join(work, "probe.cir"), "w", encoding="latin-1", newline="") as f:
+        f.write(text)
+    start_fresh(d, cwd=work)
+    d.key("ctrl+o")
+    save_as_dialog(d, os.path.join(work, "probe.cir"), title=r"^Open")
+    d.wait_window(r"probe\.cir")
+    time.sleep(1)
+    shot = d.screenshot("opened")
+    # The example opens at a zoom where it fills the window, not small in its top-left corner.
+    def fills_window():
+        left, top, right, bottom = ink_box(d, shot)
+        check(left is not None and (right - left > 0.45 * SCHEMATIC_AREA[2] or bottom - top > 0.45 * SCHEMATIC_AREA[3]),
+              f"the opened example covers only ({left}, {top})-({right}, {bottom}) of the window")
+
+    d.expected_to_fail("an example opens at the zoom of a new window, small in its top-left corner (not "
+                       "mended yet)", fills_window)
+    # View > Node Numbers draws the numbered boxes on the nodes.
+    d.menu("o", "v")
+    d.key("Down", "Down", "Down", "Return")
+    time.sleep(1)
+    numbered = d.screenshot("node-numbers")
+    check(d.changed_pixels(shot, numbered, SCHEMATIC_AREA) > 30, "View > Node Numbers draws no node numbers")
+    d.menu("o", "v")
+    d.key("Down", "Down", "Down", "Return")
+    # Probe Transient, the circuit and the plot side by side (Windows > Tile Vertical).
+    d.key("ctrl+alt+1")
+    d.wait_window(r"Transient Analysis")
+    time.sleep(2)
+    d.expect_no_error_box("starting Probe Transient")
+    d.key("shift+F4")
+    time.sleep(2)
+    shot = d.screenshot("probe-tiled")
+    # The unnamed input node: the one upright wire, from the source up to R1; the named node
+    # OUT: the longest level wire, from C1 to R2.
+    upright = d.runs(shot, WIRE, SCHEMATIC_AREA, vertical=True)
+    level = d.runs(shot, WIRE, SCHEMATIC_AREA)
+    check(upright and level, "the tiled circuit window shows no wires")
+    curves_before = d.non_background(shot, SCHEMATIC_AREA)
+    for label, (_, x, y) in (("unnamed", upright[0]), ("named", level[0])):
+        d.click(x, y)
+        time.sleep(3)
+        d.expect_no_error_box(f"probing the {label} node")
+        shot = d.screenshot(f"probed-{label}")
+        now = d.non_background(shot, SCHEMATIC_AREA)
+        check(now > curves_before + 100, f"probing the {label} node plotted nothing")
+        curves_before = now
+    d.key("F3")
+    time.sleep(2)
+    # A part's name in V(): the voltage across the source.
+    d.activate(d.wait_window(MAIN))
+    d.menu("a", "t")
+    limits = LimitsDialog(d, "Transient", 234)
+    limits.first_row("T", "V(V1)")
+    output = os.path.join(work, "probe.TNO")
+    limits.run(output)
+    wait_stable(output)
+    d.key("Escape")
+    d.screenshot("v-of-v1")
+    rows = [r for r in table_rows(output) if len(r) >= 2]
+    # PULSE(1 2 0.1M ...): 1 V at the start, 2 V once the edge at 0.1 ms has passed.
+    check(rows and abs(rows[0][1] - 1.0) < 1e-3 and abs(rows[-1][1] - 2.0) < 1e-3,
+          f"V(V1) is not the pulse across the source: {rows[:2]} ... {rows[-1:]}")
+    exit_analysis(d)
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+
+
+JOURNEYS["probe"] = journey_probe

@@ -264,4 +264,78 @@ TEST_F(InterfaceRunTest, ARampAcrossAGapBetweenTwoStatesEndsTheRun) {
   EXPECT_LT(a.size(), 2000U);
 }
 
+// A DAC whose switching time is below 10 ticks (one tick is the stop time / 1e9, here 4e-17 s)
+// is timed with 10 ticks: the ramp that starts with the new code at the 10 ns point is over at
+// the next point already, but the breakpoint at its end lands a point 10 ticks after the start
+// (the steps that follow the change, 1, 2 and 4 ticks long, would pass from 7 to 15 ticks).
+TEST_F(InterfaceRunTest, ADacRampEndsNoSoonerThanTenTicksAfterItsStart) {
+  ASSERT_EQ(BuildText("Fast DAC\nUS STIM(4,1111) $G_DPWR $G_DGND D3 D2 D1 D0 IO\n+ 0NS 0000 10NS 1000\n"
+                      "UDAC DAC(4) $G_DPWR $G_DGND OUT REF 0 D3 D2 D1 D0 DTIME IO\nVREF REF 0 5\nRL OUT 0 1K\n"
+                      ".MODEL DTIME UDAC (TSWTY=1E-17)\n.MODEL IO UIO ()\n"),
+            0)
+      << LastMessageText();
+  ASSERT_EQ(RunTransient("40N", "2N"), 0) << LastMessageText();
+  constexpr double kTick = 40e-9 / 1e9;
+  const std::vector<std::pair<double, double>> out = NodeWaveform("OUT");
+  // The point of the change (still at the old code) and the ones that follow it.
+  const auto change = std::find_if(out.begin(), out.end(), [](const auto& p) { return p.first >= 10e-9 - 0.5 * kTick; });
+  ASSERT_NE(change, out.end());
+  EXPECT_NEAR(change->second, 0.0, 1e-9);
+  std::vector<double> ticks_after;
+  for (auto p = change + 1; p != out.end() && p->first < change->first + 20 * kTick; ++p) {
+    ticks_after.push_back((p->first - change->first) / kTick);
+    EXPECT_NEAR(p->second, 2.5, 1e-9);
+  }
+  EXPECT_TRUE(std::any_of(ticks_after.begin(), ticks_after.end(), [](double t) { return std::abs(t - 10.0) < 0.01; }))
+      << ::testing::PrintToString(ticks_after);
+}
+
+// A digital node no part drives starts from the state of its .IC D(node)= entry: the buffer
+// reading it drives its D/A interface to that level at the operating point of a transient run
+// (the run's preparation sets the state) and of an AC analysis (its loads set it).
+TEST_F(InterfaceRunTest, ADigitalInitialStateHoldsAnUndrivenNodeAtTheOperatingPoint) {
+  struct Case {
+    const char* state;
+    double volts;
+  } cases[] = {{"1", DividerVolts(50.0, 1e6, 1e3)}, {"0", DividerVolts(1e6, 50.0, 1e3)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    const std::string text = std::string("Held input\nU1 BUF $G_DPWR $G_DGND A Y DLY IO\nRL Y 0 1K\n.IC D(A)=") + c.state +
+                             "\n.MODEL DLY UGATE ()\n.MODEL IO UIO ()\n";
+    ASSERT_EQ(BuildText(text), 0) << LastMessageText();
+    ASSERT_EQ(RunOperatingPoint(), 0) << LastMessageText();
+    EXPECT_NEAR(NodeVoltage("Y"), c.volts, 1e-6);
+
+    ASSERT_EQ(BuildAc(text), 0) << LastMessageText();
+    inputs_.options = kAcStepList | kLimitsOperatingPoint;
+    inputs_.limits[kAcFrequencyRange] = "1000,1e6";
+    ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, results_), 0) << LastMessageText();
+    EXPECT_NEAR(NodeVoltage("Y"), c.volts, 1e-6);
+    SetRunningAnalysis(-1, -1.0);
+  }
+}
+
+// A text circuit with digital parts numbers its analog and its digital nodes apart, so a node's
+// place among the names is not its number: with the digital names first, .IC V(B) still holds
+// the capacitor's node B (not whichever node the name's place gives) and D(A) the digital A.
+TEST_F(InterfaceRunTest, InitialConditionsFindTheirNodesWhenDigitalNamesComeFirst) {
+  ASSERT_EQ(BuildText("Names\nUS STIM(1,1) $G_DPWR $G_DGND S IO\n+ 0NS 0\nU1 BUF $G_DPWR $G_DGND A Y DLY IO\n"
+                      "RL Y 0 1K\nV1 IN 0 1\nR1 IN B 1K\nC1 B 0 1N\n.IC V(B)=0.5 D(A)=1\n"
+                      ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n"),
+            0)
+      << LastMessageText();
+  ASSERT_EQ(RunTransient("20N", "1N"), 0) << LastMessageText();
+  EXPECT_NEAR(NodeWaveform("B").front().second, 0.5, 1e-9);
+  EXPECT_NEAR(NodeWaveform("IN").front().second, 1.0, 1e-9);
+  EXPECT_NEAR(NodeWaveform("Y").front().second, DividerVolts(50.0, 1e6, 1e3), 1e-6);
+}
+
+// D(node) names a digital node: an analog node's name is not one.
+TEST_F(InterfaceRunTest, ADigitalInitialStateOfAnAnalogNodeIsRefused) {
+  EXPECT_NE(BuildText("Analog\nV1 A 0 1\nU1 BUF $G_DPWR $G_DGND A Y DLY IO\nRL Y 0 1K\n.IC D(Y)=1\n"
+                      ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n"),
+            0);
+  EXPECT_EQ(sink_.Messages().back().message_id, 10924) << LastMessageText();
+}
+
 }  // namespace

@@ -65,7 +65,8 @@ TEST_F(ModelStatementTest, EveryStatementOfTheDefaultModelLibraryParsesWithValid
   EXPECT_TRUE(sink_.Messages().empty());
   EXPECT_GT(statements, 50);
   for (int type : {kModelDiode, kModelNpn, kModelPnp, kModelNmos, kModelPmos, kModelNjf, kModelPjf,
-                   kModelOpamp, kModelDigitalIo, kModelDigitalOutput, kModelDigitalInput}) {
+                   kModelOpamp, kModelDigitalIo, kModelDigitalOutput, kModelDigitalInput, kModelPulseSource,
+                   kModelSineSource}) {
     EXPECT_EQ(types.count(type), 1u) << ModelTypeOf(type).spiceName;
   }
 }

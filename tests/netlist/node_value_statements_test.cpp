@@ -7,6 +7,7 @@
 
 #include "core/error_codes.h"
 #include "netlist/part_names.h"
+#include "netlist/spice_node_names.h"
 #include "tests/netlist/dot_command_fixture.h"
 
 namespace {
@@ -19,6 +20,15 @@ class NodeValueStatementsTest : public DotCommandTest {
     AddNodeNameToTrie(Defs(), "OUT", 2);
     CurrentNetlistBuild().initialConditionsGiven = false;
     CurrentNetlistBuild().nodesetGiven = false;
+  }
+
+  // A digital node of the circuit's name table, as the numbering leaves it.
+  void DigitalNode(const char* name, int net) {
+    int32_t index = -1;
+    ASSERT_EQ(ParseSpiceNodeName(name, index, kCircuitScope, net, false), kOk);
+    NodeNameEntry& entry = Defs().nodeNames.entries[static_cast<size_t>(index)];
+    entry.digital = true;
+    entry.net = net;
   }
 
   // The statements dispatched as the text pass does, then resolved as the build does.
@@ -61,15 +71,27 @@ TEST_F(NodeValueStatementsTest, AnInitialConditionWinsOverANodeSet) {
   EXPECT_DOUBLE_EQ(CurrentNetlistBuild().nodeConditions[0].value, 2.0);
 }
 
+// D(node) names a digital node of the text circuit, numbered apart from the analog ones.
 TEST_F(NodeValueStatementsTest, DigitalStates) {
-  ASSERT_EQ(Resolve({".IC D(OUT)='1 D(1)=X"}), kOk);
-  ASSERT_EQ(CurrentNetlistBuild().nodeConditions.size(), 2u);
-  EXPECT_EQ(CurrentNetlistBuild().nodeConditions[0].kind, 'D');
-  EXPECT_EQ(CurrentNetlistBuild().nodeConditions[0].digitalState, 3);
-  EXPECT_EQ(CurrentNetlistBuild().nodeConditions[1].digitalState, 4);
+  DigitalNode("CLK", 1);
+  DigitalNode("Q", 2);
+  ASSERT_EQ(Resolve({".IC D(Q)='1 D(CLK)=X"}), kOk);
+  const std::vector<NodeCondition>& values = CurrentNetlistBuild().nodeConditions;
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].kind, 'D');
+  EXPECT_EQ(values[0].node, 2);
+  EXPECT_EQ(values[0].digitalState, 3);
+  EXPECT_EQ(values[1].node, 1);
+  EXPECT_EQ(values[1].digitalState, 4);
+
+  // An analog node is no digital node.
+  ResetDotCommandState();
+  EXPECT_EQ(Resolve({".IC D(OUT)=1"}), kErrorReported);
+  EXPECT_EQ(sink_.Messages().back().message_id, 10924);
 }
 
 TEST_F(NodeValueStatementsTest, StatementErrors) {
+  DigitalNode("CLK", 1);
   struct Case {
     const char* statement;
     int id;
@@ -81,7 +103,7 @@ TEST_F(NodeValueStatementsTest, StatementErrors) {
            Case{".IC V(9)=2", 10924, "Node not defined."},
            Case{".IC V(1)=", 10927, "Expecting a value but found 'nothing'."},
            Case{".IC V(1)=ABC", 10927, "Expecting a value but found 'ABC'."},
-           Case{".IC D(1)=Q", 10925, "Expecting a digital state but found 'Q'."},
+           Case{".IC D(CLK)=Q", 10925, "Expecting a digital state but found 'Q'."},
            Case{".IC I(L1)=1M", 10926, "Inductor not defined."},
            Case{".IC V(1)=2 EXTRA", 11903, "Extra text '.IC V(1)=2 EXTRA' found."},
            Case{".NODESET 5", 11903, "Extra text '.NODESET 5' found."},

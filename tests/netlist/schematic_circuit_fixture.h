@@ -181,6 +181,10 @@ class SchematicCircuitTest : public NetlistBuildTest {
   void PrepareRun() {
     const int nodes = CircuitBuild(circuit_).analogNodeCount;
     state_.SizeVectors(nodes, CurrentNetlistBuild().unknownCount - nodes, CountIntegratedStates());
+    // The circuit's initial conditions and node sets, as the run driver hands them on.
+    state_.nodeConditions = CurrentNetlistBuild().nodeConditions;
+    state_.nodeSetPresent = CurrentNetlistBuild().nodesetGiven ? 1 : 0;
+    state_.initialConditionsPresent = CurrentNetlistBuild().initialConditionsGiven ? 1 : 0;
     // A model's values are prepared once per build (preparing turns some into reciprocals).
     if (models_prepared_) return;
     models_prepared_ = true;

@@ -10,6 +10,9 @@
 
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
+#include "digital/digital_state.h"
+#include "engine/digital_run.h"
+#include "engine/run_context.h"
 #include "netlist/macro_expansion.h"
 #include "platform/system/locations.h"
 #include "tests/netlist/text_circuit_fixture.h"
@@ -160,6 +163,59 @@ TEST_F(SchematicInterfaceTest, ASchematicRunsAsItsTextTwin) {
     SCOPED_TRACE(t);
     EXPECT_NEAR(At(out, t), At(text_out, t), 1e-6);
     EXPECT_NEAR(At(in, t), At(text_in, t), 1e-6);
+  }
+}
+
+// ROM and RAM parts (drawn in schematics only) are built and run, but their timing models give
+// them no evaluation: the output (the last pin) is unknown from the start and stays so while the
+// address pins, read from a pulse through an A/D interface, change; so is the inverter behind
+// it. The other data pins are read like inputs, nothing drives them, and they stay unknown too.
+TEST_F(SchematicInterfaceTest, ARomOrRamPartHoldsItsOutputUnknown) {
+  constexpr int kRomCode = 113;
+  constexpr int kRamCode = 114;
+  for (const int code : {kRomCode, kRamCode}) {
+    SCOPED_TRACE(code);
+    ClearSchematic();
+    circuit_.textArea = std::string(kGateModels) + ".MODEL ROMT UROM ()\n.MODEL RAMT URAM ()\n";
+    V("V1", 1, 0, "PULSE(0 5 10N 1N 1N 20N 50N)");
+    R("R1", 1, 0, "1K");
+    R("RL", 5, 0, "1K");
+    // Enable, two address pins, two data pins.
+    SchematicItem& memory = Gate(code, "U1", {2, 1, 1, 3, 4});
+    SetAttribute(circuit_, memory, kAttrTimingModel, code == kRomCode ? "ROMT" : "RAMT");
+    Gate(kInverterCode, "U2", {4, 5});
+    ASSERT_EQ(Build(), 0) << LastMessageText();
+    auto level = [this](int described) {
+      const DigitalRun* digital = CurrentRun().digital.get();
+      const uint16_t* state = digital != nullptr ? digital->NodeState(Node(described)) : nullptr;
+      return state != nullptr ? (*state & 7) : -1;
+    };
+    ASSERT_EQ(OperatingPoint(), 0) << LastMessageText();
+    EXPECT_EQ(level(4), kLevelX);
+    ASSERT_EQ(Transient("100N", "1N"), 0) << LastMessageText();
+    EXPECT_EQ(level(3), kLevelX);
+    EXPECT_EQ(level(4), kLevelX);
+    EXPECT_EQ(NewMessageIds(), std::vector<int>{});
+  }
+}
+
+// A schematic's .IC D(label)= gives the digital node of that label its state: the buffer whose
+// input nothing else drives drives its load to the state's level.
+TEST_F(SchematicInterfaceTest, ADigitalInitialStateNamesASchematicsLabel) {
+  struct Case {
+    const char* state;
+    double volts;
+  } cases[] = {{"1", 5.0 * 1000.0 / 1050.0}, {"0", 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    ClearSchematic();
+    circuit_.textArea = std::string(kGateModels) + ".IC D(A)=" + c.state + "\n";
+    R("RL", 2, 0, "1K");
+    Gate(kBufferCode, "U1", {1, 2});
+    NodeLabel(1, "A");
+    ASSERT_EQ(Build(), 0) << LastMessageText();
+    ASSERT_EQ(OperatingPoint(), 0) << LastMessageText();
+    EXPECT_NEAR(V(2), c.volts, 1e-3);
   }
 }
 

@@ -1,8 +1,8 @@
 // Text circuits (SPICE netlists) built by the netlist build and run headless through the
 // analysis run driver. The dot commands a test's text uses are read by a stand-in dispatcher:
 // .MODEL statements go into the circuit's model table, the analysis and output statements are
-// passed over (a test gives the run its limits itself), anything else fails as the program's
-// dispatcher would.
+// passed over (a test gives the run its limits itself), .IC and .NODESET statements are kept for
+// the build, anything else fails as the program's dispatcher would.
 #pragma once
 
 #include <fstream>
@@ -19,12 +19,17 @@
 #include "netlist/element_line.h"
 #include "netlist/model_statement.h"
 #include "netlist/model_statement_scan.h"
+#include "netlist/node_value_statements.h"
 #include "netlist/spice_line_source.h"
 #include "netlist/spice_node_names.h"
 #include "tests/netlist/schematic_circuit_fixture.h"
 
 // The stand-in for the program's dot-command dispatcher.
 inline int ReadModelAndSkipAnalysisStatements(Circuit& circuit, const std::string& line) {
+  // Initial conditions and node sets are kept for the build, as the program's text pass does.
+  if (StartsWithDotKeyword(line, ".IC") || StartsWithDotKeyword(line, ".NODESET")) {
+    return ParseNodeValueStatement(circuit, UpperCased(line), kNodeValuesAppend, kCircuitScope);
+  }
   for (const char* skipped : {".TRAN", ".OP", ".PRINT", ".PLOT", ".END", ".OPTIONS", ".PROBE", ".TEMP", ".SUBCKT", ".ENDS"}) {
     if (StartsWithDotKeyword(line, skipped)) return 0;
   }

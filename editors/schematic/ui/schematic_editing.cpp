@@ -22,6 +22,7 @@
 #include "editors/schematic/ui/box_dialog.h"
 #include "editors/schematic/ui/digital_trace_dialog.h"
 #include "editors/schematic/ui/make_macro_command.h"
+#include "editors/schematic/ui/spice_netlist_command.h"
 #include "editors/schematic/ui/schematic_circuit_commands.h"
 #include "editors/schematic/ui/schematic_search_dialog.h"
 #include "editors/schematic/ui/schematic_pictures.h"
@@ -375,6 +376,7 @@ void CCirDraw::MapEditingCommands() {
   MapSchematicPictureCommands(*this);
   MapSchematicPrintCommands(*this);
   MapMakeMacroCommand(*this);
+  MapSpiceNetlistCommand(*this);
   MapSchematicSearchCommands(*this);
   MapDigitalPathCommands(*this);
   std::vector<int> offered{kModeSelect, kModeComponent, kModeWire, kModeWireDiagonal, kModeLine, kModeEllipse,

@@ -32,10 +32,10 @@ class DigitalDisplaysSessionTest : public AnalysisSessionTest {
     return view.grab().toImage().pixelColor(at);
   }
 
-  // The middles of the seven bars a to g of the display at grid (28, 6): its segments' frame is
+  // The middles of the seven bars a to g of the display at grid (32, 6): its segments' frame is
   // (4, -4)-(36, 52) from its origin, bars 3 units thick inside it.
   static std::vector<QColor> Segments(CCirDraw& view) {
-    const double x0 = 28 * 8, y0 = 6 * 8;
+    const double x0 = 32 * 8, y0 = 6 * 8;
     const double l = x0 + 7, r = x0 + 33, t = y0 - 1, b = y0 + 49, m = y0 + 24, cx = x0 + 20;
     const std::pair<double, double> middles[7] = {{cx, t}, {r, (t + m) / 2}, {r, (m + b) / 2}, {cx, b},
                                                   {l, (m + b) / 2}, {l, (t + m) / 2}, {cx, m}};
@@ -43,8 +43,8 @@ class DigitalDisplaysSessionTest : public AnalysisSessionTest {
     for (const auto& [x, y] : middles) colours.push_back(ShownAtUnits(view, x, y));
     return colours;
   }
-  // The LED's lamp, (8, -8)-(24, 8) from its origin at grid (20, 8): its middle.
-  static QColor Lamp(CCirDraw& view) { return ShownAtUnits(view, 20 * 8 + 16, 8 * 8); }
+  // The LED's lamp, (8, -8)-(24, 8) from its origin at grid (24, 8): its middle.
+  static QColor Lamp(CCirDraw& view) { return ShownAtUnits(view, 24 * 8 + 16, 8 * 8); }
 };
 
 TEST_F(DigitalDisplaysSessionTest, AfterARunTheDisplaysShowTheirNodesStates) {

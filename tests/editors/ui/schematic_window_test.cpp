@@ -233,9 +233,9 @@ TEST_F(SchematicWindowTest, KeysAndScrollBarsScrollThePanePixelsByWholeGridUnits
   CCirDraw* view = OpenThroughFileMenu(path);
   ASSERT_NE(view, nullptr);
   const QColor wire = ColorSlotColor(view->Document().windowData.wireColor);
-  // The wire from 14,10 to 14,16 stands at x 112 at zoom 1 and scroll 0.
+  // The wire from 10,10 to 10,18 stands at x 80 at zoom 1 and scroll 0.
   ASSERT_EQ(view->PaneScrollPos(3), QPoint(0, 0));
-  const QPoint wire_point = view->PaneRect(3).topLeft() + QPoint(112, 100);
+  const QPoint wire_point = view->PaneRect(3).topLeft() + QPoint(80, 100);
   EXPECT_EQ(view->Image().pixelColor(wire_point), wire);
 
   // Ctrl+Right: one line, 48 eighths, 48 pixels at zoom 1; the pixels moved with it.
@@ -552,9 +552,9 @@ TEST_F(SchematicWindowTest, ViewTogglesChangeWhatIsPaintedAndTheHitTestsFindText
   const std::string path = (fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir").string();
   CCirDraw* view = OpenThroughFileMenu(path);
   ASSERT_NE(view, nullptr);
-  // The PART text of R1 (offset 0,-12 from 10,10) is shown in its own colour.
+  // The PART text of R1 (standing on offset 4,28 from 10,10) is shown in its own colour.
   SchematicItem* hit = nullptr;
-  const QPoint r1_text = ClientPoint(*view, QPoint(10, 10), 3) + QPoint(4, -14);
+  const QPoint r1_text = ClientPoint(*view, QPoint(10, 10), 3) + QPoint(8, 20);
   ComponentAttribute* attribute = view->AttributeAtPoint(r1_text, &hit);
   ASSERT_NE(attribute, nullptr);
   EXPECT_EQ(attribute->value, "R1");

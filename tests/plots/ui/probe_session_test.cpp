@@ -301,16 +301,16 @@ TEST_F(ProbeSessionTest, ClickingTheCollectorOfTheBjtAmplifierPlotsItsWaveformFr
 TEST_F(ProbeSessionTest, ClicksOnASchematicPlotThePinsNodeAndTheWiresNode) {
   const auto [schematic, plot] = ProbeRcFilter();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
-  // The capacitor's upper pin at (14, 10) is the node OUT.
+  // The capacitor's upper pin at (18, 10) is the node OUT.
   TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
-  ClickAt(*schematic, ClientPoint(*schematic, 14, 10));
+  ClickAt(*schematic, ClientPoint(*schematic, 18, 10));
   ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
   EXPECT_EQ(plot->analysis.Graphs()[0].yText, "V(OUT)");
   // The output of the RC filter rises after the pulse's edge at 0.1 ms.
   EXPECT_LT(StoredValueAt(*plot, 0, 0.05e-3), 1.01);
   EXPECT_GT(StoredValueAt(*plot, 0, 4e-3), 1.5);
-  // The wire from (14, 10) down to R2 at (14, 16) carries the same node.
-  ClickAt(*schematic, ClientPoint(*schematic, 14, 13));
+  // The wire from (18, 10) on to R2 at (26, 10) carries the same node.
+  ClickAt(*schematic, ClientPoint(*schematic, 22, 10));
   ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 2 && !plot->Running(); }));
   EXPECT_EQ(plot->analysis.Graphs()[1].yText, "V(OUT)");
   EXPECT_TRUE(messages_.empty()) << messages_.front();
@@ -420,7 +420,7 @@ TEST_F(ProbeSessionTest, APowerClickPlotsThePartsPowerOrTheChosenTotal) {
   // V(IN) and V(OUT) first, for the resistor's power.
   ClickAt(*schematic, ClientPoint(*schematic, 10, 10));
   ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
-  ClickAt(*schematic, ClientPoint(*schematic, 14, 10));
+  ClickAt(*schematic, ClientPoint(*schematic, 18, 10));
   ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 2 && !plot->Running(); }));
   ChooseFromMenu(16010);
   // R1 lies from (10, 10) to (14, 10): a click on its body.
@@ -431,10 +431,10 @@ TEST_F(ProbeSessionTest, APowerClickPlotsThePartsPowerOrTheChosenTotal) {
     const double v = StoredValueAt(*plot, GraphOf(*plot, "V(IN)"), t) - StoredValueAt(*plot, GraphOf(*plot, "V(OUT)"), t);
     EXPECT_NEAR(StoredValueAt(*plot, 2, t), v * v / 1000.0, 1e-3 * v * v / 1000.0 + 1e-12) << t;
   }
-  // The wire from (14, 10) to (14, 16): the Power dialog offers the totals; PDT is chosen.
+  // The wire from (18, 10) to (26, 10): the Power dialog offers the totals; PDT is chosen.
   std::vector<std::string> offered;
   AnswerListWith({"PDT"}, &offered);
-  ClickAt(*schematic, ClientPoint(*schematic, 14, 13));
+  ClickAt(*schematic, ClientPoint(*schematic, 22, 10));
   ASSERT_TRUE(WaitUntil([plot] { return plot->analysis.Graphs().size() == 4 && !plot->Running(); }));
   SetModalDialogTestHook(nullptr);
   EXPECT_EQ(offered, (std::vector<std::string>{"PST", "PDT", "PGT"}));

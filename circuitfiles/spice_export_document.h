@@ -1,0 +1,10 @@
+// A schematic document written as a SPICE netlist: the analyses of its plot settings and the
+// transfer-function and sensitivity choices its analysis file keeps (the .TF and .SENS lines).
+#pragma once
+
+#include <string>
+
+struct CircuitDocument;
+
+// 0 or a result code (failures reported).
+int ExportDocumentToSpice(CircuitDocument& document, int analysisBits, const std::string& fileName, const std::string& title);
