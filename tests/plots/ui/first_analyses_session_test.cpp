@@ -278,7 +278,7 @@ TEST_F(FirstAnalysesSessionTest, AnIncludedFileOpenInAWindowIsSimulatedWithItsUn
 
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
   ASSERT_NE(plot, nullptr) << AllMessages();
-  std::vector<WaveformRow>& rows = plot->analysis.setups.kinds[kKindTransient].rows;
+  std::vector<WaveformRow>& rows = plot->analysis.Setups().kinds[kKindTransient].rows;
   ASSERT_FALSE(rows.empty());
   rows[0].yExpression = "v(B)";
   plot->limitsDialog->SyncFromView();
