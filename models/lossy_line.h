@@ -19,7 +19,12 @@
 // points with coefficients from the kernel's second integral. The coefficients of a model are
 // computed at the first iteration of each time point and shared by the model's lines and by the
 // later models of the same kernels; a line's sums over its histories are worked out once per
-// time point as well (they do not change between iterations).
+// time point as well (they do not change between iterations). A sum over the whole history at
+// every point makes a run's cost grow with the square of its points; so the RLC line, whose
+// kernels are smooth from their start, fits each of them with a sum of exponentials over the
+// run's span and carries one state per exponential from point to point (a recursive
+// convolution at a fixed cost a point), keeping the whole-history sums for a point its fits do
+// not cover (a step longer than the delay, a lag past the span) and for kernels no fit matches.
 //
 // The model's value array holds the statement's ZO, TD, F, NL, R, L, G, C, LEN in slots 0 to 8
 // and the method's derived values in the slots named below (kLossy...).
