@@ -93,10 +93,12 @@ void DropLossyModelLists(LossyLineModel& model) {
 
 // Fits the RLC line's three kernels over the run's span (once per span and set of constants).
 void FitLossyKernels(LossyLineModel& model) {
-  if (model.fitSpan == model.runSpan && model.runSpan > 0.0) return;
-  model.fitSpan = model.runSpan;
-  model.recursive = false;
   const double alpha = model.values[kLossyAlpha], td = model.values[kLossyTd];
+  if (model.fitSpan == model.runSpan && model.fitAlpha == alpha && model.fitTd == td && model.runSpan > 0.0) return;
+  model.fitSpan = model.runSpan;
+  model.fitAlpha = alpha;
+  model.fitTd = td;
+  model.recursive = false;
   if (!(alpha > 0.0) || !(td > 0.0) || !(model.runSpan > 0.0)) return;
   // H1' changes at the rate alpha; the delayed kernels also at alpha^2 td (their Bessel argument
   // alpha sqrt(s (2 td + s)) grows that fast at first).
@@ -155,8 +157,12 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
   model.recursiveNow = false;
   if (kind == kLossyCaseRlc) {
     const double alpha = v[kLossyAlpha], td = v[kLossyTd];
-    if (LossyConvolutionMethod() == LossyLineConvolution::kRecursive) FitLossyKernels(model);
-    else model.recursive = false;
+    if (LossyConvolutionMethod() == LossyLineConvolution::kRecursive) {
+      FitLossyKernels(model);
+    } else {
+      model.recursive = false;
+      model.fitSpan = 0.0;  // fitted afresh when the recursive form is wanted again
+    }
     const double last_piece = times.empty() ? 0.0 : present - times.back();
     // The recursive form leaves the present point out of the delayed kernels, so it needs the
     // step within the delay; and its fits hold over the run's span only.
@@ -426,8 +432,6 @@ int ComputeLossyLineConstants(EngineState& state, DeviceList& list) {
     double* v = model.values;
     const double r = v[kLossyR], l = v[kLossyL], c = v[kLossyC], len = v[kLossyLen];
     DropLossyModelLists(model);
-    model.fitSpan = 0.0;
-    model.recursive = false;
     switch (model.Case()) {
       case kLossyCaseRlc: {
         v[kLossyZ0] = std::sqrt(l / c);
@@ -682,7 +686,8 @@ int AcceptLossyLines(EngineState& state, DeviceList& list, const AcceptedTimePoi
       ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine&) {
         DropLossyModelLists(model);
         model.times.reserve(kLossyFirstListSize + 1);
-        model.runSpan = point.stop - point.start;
+        // Every lag of the run lies between 0 and its stop less its first point.
+        model.runSpan = point.stop - point.time;
         return kOk;
       });
     }

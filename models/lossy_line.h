@@ -141,7 +141,10 @@ struct LossyLineModel {
   // history's coefficients are computed for it.
   ExponentialSum fits[3];
   double runSpan = 0.0;
+  // The span, alpha and TD the fits were made for (a series of runs keeps them while these stay).
   double fitSpan = 0.0;
+  double fitAlpha = 0.0;
+  double fitTd = 0.0;
   bool recursive = false;
   bool recursiveNow = false;
   // The last stored point at or before t - TD (-1: none), and the weight of the last stored
