@@ -93,7 +93,9 @@ TEST_F(LossyLineHistoryTest, RecursiveConvolutionMatchesTheWholeHistoryOnTheExam
     }
     SetLossyLineConvolution(LossyLineConvolution::kWholeHistory);
     const auto [whole_a, whole_b] = RunExample(c.example, c.stop, c.max_step);
-    if (lossy_rlc) EXPECT_FALSE(FirstLossyLine()->model->recursive);
+    if (lossy_rlc) {
+      EXPECT_FALSE(FirstLossyLine()->model->recursive);
+    }
     ASSERT_GT(recursive_a.size(), 100u);
     EXPECT_LT(LineWaveDifference(whole_a, recursive_a), 1e-3);
     EXPECT_LT(LineWaveDifference(whole_b, recursive_b), 1e-3);
