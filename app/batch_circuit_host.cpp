@@ -125,11 +125,13 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
   AnalysisData data;
   data.circuitPath = path_;
   data.schematic = document_ != nullptr;
-  if (document_ != nullptr) data.setups = document_->analyses;
+  // The batch works on a copy of the schematic's settings: its run-data mode must not change
+  // the circuit it read.
+  if (document_ != nullptr) data.Setups() = document_->analyses;
   AnalysisSession session(*circuit, data, RunEvents());
   std::string numeric_output_path;
   if (session.Start(kind)) {
-    ApplyBatchRunDataMode(data.setups.kinds[static_cast<size_t>(kind)], runDataMode);
+    ApplyBatchRunDataMode(data.Setups().kinds[static_cast<size_t>(kind)], runDataMode);
     AnalysisRunResults results(data);
     results.KeepSolutions(false);
     const int result = session.Run(results);

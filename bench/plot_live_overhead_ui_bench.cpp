@@ -106,7 +106,7 @@ struct Setup {
 };
 
 void PlotOutput(AnalysisData& data) {
-  AnalysisKindSetup& transient = data.setups.kinds[kKindTransient];
+  AnalysisKindSetup& transient = data.Setups().kinds[kKindTransient];
   WaveformRow row;
   InitWaveformRow(row);
   row.xExpression = "T";

@@ -22,6 +22,7 @@
 
 class EngineState;
 class MessageWindow;
+struct CRPNHeader;
 class RunDataReplay;
 class RunDrawTarget;
 struct RunInputs;
@@ -104,6 +105,10 @@ class RunResults {
   // Times at which the transient run that just began must place a point, besides its own
   // breakpoints (the changes of imported digital waveforms). Asked after BeginRun.
   virtual std::vector<double> RunStopTimes() const { return {}; }
+  // The compiled expressions of the plot view's graphs (X and Y of each): the transient run that
+  // just began places a point at each time their STP and IMPULSE functions step at, as it does
+  // for the parts' value expressions. Asked after BeginRun.
+  virtual std::vector<const CRPNHeader*> GraphExpressions() const { return {}; }
 };
 
 // A run-data file replayed by the runs of an analysis (handed out in AnalysisPlan).

@@ -97,8 +97,6 @@ int SparseMatrix::InternalRowOf(int external_row) const {
 }
 
 double* SparseMatrix::GetElement(int row, int column) {
-  // The caller may read the value, and a fill-in that is pinned takes its value along.
-  GivePendingFactorsToElements();
   if (row < 0 || column < 0) {
     error_ = kErrorMatrixBadRequest;
     return nullptr;
@@ -342,11 +340,9 @@ void SparseMatrix::Clear() {
   scratch_element_ = ElementValue{0.0, 0.0};
   error_ = kOk;
   factored_ = false;
-  factors_pending_ = false;  // every value they would have gone to is zero now
 }
 
 void SparseMatrix::SaveValues() {
-  GivePendingFactorsToElements();
   saved_serial_ = 0;
   size_t count = 1 + fillin_value_count_;
   for (const ElementBlock& block : blocks_) {
@@ -384,13 +380,11 @@ bool SparseMatrix::RestoreValues(double imaginary_scale) {
   restore(&scratch_element_, 1);
   error_ = kOk;
   factored_ = false;
-  factors_pending_ = false;  // every value they would have gone to is restored
   return true;
 }
 
 void SparseMatrix::AddGmin(double conductance) {
   if (conductance == 0.0) return;
-  GivePendingFactorsToElements();
   for (int index = size_; index >= 1; --index) {
     if (diagonal_[index] != nullptr) diagonal_[index]->value->real += conductance;
   }

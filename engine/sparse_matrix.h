@@ -96,10 +96,8 @@ class SparseMatrix {
   // Sets the complex flag, then factors.
   int FactorComplex();
   // Orders and factors while the order is not chosen (first time, or after a new element was
-  // created); otherwise refactors the values in the kept order. A refactorization gives the
-  // elements their factors only once they are next used through the matrix (GetElement,
-  // SaveValues, AddGmin, a further factorization): an address held from before reads
-  // them after such a call. Clear and RestoreValues overwrite them unread.
+  // created); otherwise refactors the values in the kept order. Either way the elements hold the
+  // factors when it returns: an address held from before reads them.
   int Factor();
   // Makes the next factorization choose its pivots anew from the values it meets.
   void RequestOrdering() { needs_ordering_ = true; }
@@ -295,24 +293,17 @@ class SparseMatrix {
   void ForEachFactorValue(int first_column, int last_column, Visit visit);
   void SizeFactorValues();
   void CopyFactorValues();
-  // Gives the elements of the columns first_column..last_column the factors that a
-  // refactorization left in the factor arrays only.
-  void CopyFactorsIntoElements(int first_column, int last_column);
-  // Gives the elements the factors of the last refactorization when it has not done so yet: the
-  // first thing that reads or changes element values through the matrix calls this.
-  void GivePendingFactorsToElements() {
-    if (factors_pending_) CopyPendingFactorsIntoElements();
-  }
-  void CopyPendingFactorsIntoElements();
+  // The values of the factored structure's elements in entry order (both parts), and back.
+  std::vector<double> EntryValues();
+  void RestoreEntryValues(const std::vector<double>& values);
   struct FactorArrays;
   FactorArrays Arrays();
   template <bool kIntoElements>
   static void ClampPivot(const FactorArrays& lu, int column);
-  // Refactors in the kept order into the factor arrays. With `into_elements` set the elements
-  // get the factors too: after a zero pivot at once (the columns before it, and the column's own
-  // factors but its pivot), otherwise when something next reads them (factors_pending_).
-  // Without it they keep the values they hold. Returns 0 or kErrorSingularMatrix.
-  int Refactor(bool into_elements);
+  // Refactors in the kept order into the factor arrays and the elements. After a zero pivot the
+  // elements hold the factors of the columns before it and the zero pivot column's own factors
+  // but its pivot. Returns 0 or kErrorSingularMatrix.
+  int Refactor();
   // Return 0 or kErrorSingularMatrix with the column whose pivot is zero.
   int RefactorReal(int& zero_pivot_column);
   int RefactorComplex(int& zero_pivot_column);
@@ -340,9 +331,6 @@ class SparseMatrix {
   bool markowitz_vectors_ = false;
   bool factored_ = false;            // the factor arrays hold factors that Solve may use
   bool factor_index_stale_ = false;  // a fill-in value moved since the index was built
-  // The last refactorization's factors are in the factor arrays only: the elements get them on
-  // demand (GivePendingFactorsToElements), or never when new values overwrite them first.
-  bool factors_pending_ = false;
 
   // Arrays indexed from 1 by internal index (entry 0 holds nothing).
   std::vector<MatrixElement*> diagonal_;

@@ -5,9 +5,9 @@
 //
 // After factoring, each diagonal element holds the reciprocal of its pivot, the elements right of
 // the diagonal hold the upper factor divided by the pivot of their row, and the elements below the
-// diagonal hold the lower factor. A refactorization leaves them in the factor arrays and gives them
-// to the elements only when something reads the elements, since the next load mostly clears them
-// unread.
+// diagonal hold the lower factor. A refactorization works in the factor arrays and its kernels
+// write each factor to its element too as they make it, into the entries of the column that the
+// scatter has just read, so that no pass of its own is needed.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -331,14 +331,13 @@ int SparseMatrix::Factor() {
   if (needs_ordering_) return OrderAndFactor(0.0, 0.0, true);
   error_ = EnsureFactorIndex();
   if (error_ != kOk) return error_;
-  return Refactor(true);
+  return Refactor();
 }
 
 // --- Order and factor ---------------------------------------------------------------------------
 
 int SparseMatrix::OrderAndFactor(double relative_threshold, double absolute_threshold,
                                  bool diagonal_pivoting) {
-  GivePendingFactorsToElements();
   error_ = kOk;
   factored_ = false;
   // A new ordering starts from the whole structure, the last ordering's fill-ins included.
@@ -546,10 +545,6 @@ void SparseMatrix::InstallFillinValues(LargeBlock<ElementValue> values, size_t c
 }
 
 int SparseMatrix::EnsureFactorIndex() {
-  // Both rebuilds below read the elements.
-  if (factor_index_stale_ || factor_index_.values_complex != complex_) {
-    GivePendingFactorsToElements();
-  }
   try {
     if (factor_index_stale_) {
       BuildFactorIndex();  // the same structure again: the arrays keep their sizes
@@ -604,15 +599,22 @@ void SparseMatrix::CopyFactorValues() {
   });
 }
 
-void SparseMatrix::CopyFactorsIntoElements(int first_column, int last_column) {
-  ForEachFactorValue(first_column, last_column, [](double* value, const double* copy, size_t count) {
-    std::copy_n(copy, count, value);
-  });
+std::vector<double> SparseMatrix::EntryValues() {
+  const auto& entries = factor_index_.entry_value;
+  std::vector<double> values(2 * entries.size());
+  for (size_t entry = 0; entry < entries.size(); ++entry) {
+    values[2 * entry] = entries[entry][0];
+    values[2 * entry + 1] = entries[entry][1];
+  }
+  return values;
 }
 
-void SparseMatrix::CopyPendingFactorsIntoElements() {
-  factors_pending_ = false;
-  CopyFactorsIntoElements(1, size_);
+void SparseMatrix::RestoreEntryValues(const std::vector<double>& values) {
+  const auto& entries = factor_index_.entry_value;
+  for (size_t entry = 0; entry < entries.size(); ++entry) {
+    entries[entry][0] = values[2 * entry];
+    entries[entry][1] = values[2 * entry + 1];
+  }
 }
 
 void SparseMatrix::BuildFactorIndex() {
@@ -853,18 +855,27 @@ void SparseMatrix::ClampPivot(const FactorArrays& lu, int column) {
 
 namespace {
 
+// Clamps the stored reciprocal pivot of a column in place, and its element when that changed it.
+template <typename Arrays>
+inline void ClampStoredPivotAndElement(const Arrays& lu, int column) {
+  if (ClampStoredPivot(lu.pivot_values, column)) [[unlikely]] {
+    *lu.entry_value[lu.diagonal_entry[column]] = lu.pivot_values[column];
+  }
+}
+
 // The real refactorization's update of a column by the earlier column `row`, the column's entry
 // above its diagonal whose upper slot is `slot`: the multiplier, then the rows of the earlier
 // column's lower factor, run by run where the runs are four rows long or more on average and
 // otherwise row by row, which costs less than starting each short run.
 template <bool kClamp, typename Arrays>
-[[gnu::always_inline]] inline void UpdateByColumn(const Arrays& lu, int row, int slot) {
+[[gnu::always_inline]] inline void UpdateByColumn(const Arrays& lu, int row, int slot, double* element) {
   double multiplier = lu.scratch[row] * lu.pivot_values[row];
   if constexpr (kClamp) {
     multiplier = ClampPivotMagnitude(multiplier);
-    ClampStoredPivot(lu.pivot_values, row);
+    ClampStoredPivotAndElement(lu, row);
   }
   lu.upper_values[lu.upper_slot[slot]] = multiplier;
+  *element = multiplier;
   const int lower_begin = lu.lower_start[row];
   const int lower_end = lu.lower_start[row + 1];
   const bool short_update = lower_end - lower_begin < 4;
@@ -889,7 +900,8 @@ template <bool kClamp, typename Arrays>
 // turn, as the column-by-column order makes them; then the updates of the rows below the chain,
 // which are the last chain column's lower rows, row by row.
 template <bool kClamp, typename Arrays>
-inline void UpdateByChain(const Arrays& lu, int first_row, int chain, int slot) {
+inline void UpdateByChain(const Arrays& lu, int first_row, int chain, int slot,
+                          double* const* elements) {
   double multipliers[kLongestChain];
   const double* factors[kLongestChain];
   for (int t = 0; t < chain; ++t) {
@@ -897,9 +909,10 @@ inline void UpdateByChain(const Arrays& lu, int first_row, int chain, int slot) 
     double multiplier = lu.scratch[row] * lu.pivot_values[row];
     if constexpr (kClamp) {
       multiplier = ClampPivotMagnitude(multiplier);
-      ClampStoredPivot(lu.pivot_values, row);
+      ClampStoredPivotAndElement(lu, row);
     }
     lu.upper_values[lu.upper_slot[slot + t]] = multiplier;
+    *elements[t] = multiplier;
     multipliers[t] = multiplier;
     const int later_rows = chain - 1 - t;
     const double* lower = lu.lower_values + lu.lower_start[row];
@@ -927,8 +940,9 @@ inline int ChainAt(const Arrays& lu, int entry, int diagonal) {
 }
 
 // The updates of a column by the earlier columns its entries above the diagonal name: a chain of
-// two or more nested columns goes to on_chain(first_row, chain, slot) at once, every other entry
-// to on_column(row, slot), where slot is the entry's upper slot.
+// two or more nested columns goes to on_chain(first_row, chain, slot, elements) at once, every
+// other entry to on_column(row, slot, element), where slot is the entry's upper slot and element
+// (elements[t]) the value address of the entry (of the chain's t-th entry).
 template <typename Arrays, typename OnColumn, typename OnChain>
 [[gnu::always_inline]] inline void ForEachUpdateOfColumn(const Arrays& lu, int column, OnColumn on_column,
                                                          OnChain on_chain) {
@@ -938,10 +952,10 @@ template <typename Arrays, typename OnColumn, typename OnChain>
     const int row = lu.entry_row[entry];
     const int chain = ChainAt(lu, entry, diagonal);
     if (chain > 1) {
-      on_chain(row, chain, entry - to_upper);
+      on_chain(row, chain, entry - to_upper, lu.entry_value + entry);
       entry += chain - 1;
     } else {
-      on_column(row, entry - to_upper);
+      on_column(row, entry - to_upper, lu.entry_value[entry]);
     }
   }
 }
@@ -951,8 +965,11 @@ template <typename Arrays, typename OnColumn, typename OnChain>
 template <bool kClamp, typename Arrays>
 [[gnu::noinline]] void UpdateColumnWithChains(const Arrays& lu, int column) {
   ForEachUpdateOfColumn(
-      lu, column, [&](int row, int slot) { UpdateByColumn<kClamp>(lu, row, slot); },
-      [&](int first_row, int chain, int slot) { UpdateByChain<kClamp>(lu, first_row, chain, slot); });
+      lu, column,
+      [&](int row, int slot, double* element) { UpdateByColumn<kClamp>(lu, row, slot, element); },
+      [&](int first_row, int chain, int slot, double* const* elements) {
+        UpdateByChain<kClamp>(lu, first_row, chain, slot, elements);
+      });
 }
 
 // target -= factor * multiplier for `length` complex entries side by side: the complex update of a
@@ -969,10 +986,12 @@ inline void SubtractComplexMultipleOfRun(double* target, const double* factor, i
 // The complex refactorization's update of a column by the earlier column `row`, as
 // UpdateByColumn.
 template <typename Arrays>
-[[gnu::always_inline]] inline void UpdateComplexByColumn(const Arrays& lu, int row, int slot) {
+[[gnu::always_inline]] inline void UpdateComplexByColumn(const Arrays& lu, int row, int slot,
+                                                         double* element) {
   const ComplexEntry multiplier =
       Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
   Store(lu.upper_values + 2 * lu.upper_slot[slot], multiplier);
+  Store(element, multiplier);
   const int lower_begin = lu.lower_start[row];
   const int lower_end = lu.lower_start[row + 1];
   if (lower_end - lower_begin == 1) {
@@ -1036,7 +1055,8 @@ inline void SubtractComplexChainOfMultiples(double* x, const int* rows, int leng
 
 // The complex form of UpdateByChain.
 template <typename Arrays>
-inline void UpdateComplexByChain(const Arrays& lu, int first_row, int chain, int slot) {
+inline void UpdateComplexByChain(const Arrays& lu, int first_row, int chain, int slot,
+                                 double* const* elements) {
   ComplexEntry multipliers[kLongestChain];
   const double* factors[kLongestChain];
   for (int t = 0; t < chain; ++t) {
@@ -1044,6 +1064,7 @@ inline void UpdateComplexByChain(const Arrays& lu, int first_row, int chain, int
     const ComplexEntry multiplier =
         Multiply(Load(lu.scratch + 2 * row), Load(lu.pivot_values + 2 * row));
     Store(lu.upper_values + 2 * lu.upper_slot[slot + t], multiplier);
+    Store(elements[t], multiplier);
     multipliers[t] = multiplier;
     const int later_rows = chain - 1 - t;
     const double* lower = lu.lower_values + 2 * lu.lower_start[row];
@@ -1060,8 +1081,11 @@ inline void UpdateComplexByChain(const Arrays& lu, int first_row, int chain, int
 template <typename Arrays>
 [[gnu::noinline]] void UpdateComplexColumnWithChains(const Arrays& lu, int column) {
   ForEachUpdateOfColumn(
-      lu, column, [&](int row, int slot) { UpdateComplexByColumn(lu, row, slot); },
-      [&](int first_row, int chain, int slot) { UpdateComplexByChain(lu, first_row, chain, slot); });
+      lu, column,
+      [&](int row, int slot, double* element) { UpdateComplexByColumn(lu, row, slot, element); },
+      [&](int first_row, int chain, int slot, double* const* elements) {
+        UpdateComplexByChain(lu, first_row, chain, slot, elements);
+      });
 }
 
 }  // namespace
@@ -1077,28 +1101,13 @@ template <typename Arrays>
 // row by row, each row's value held in a register through all of them; every entry still gets
 // the same operations in the same order. The lower and upper factors go to lower_values and
 // upper_values, where the later columns and the solution read them in order, and the reciprocal
-// pivots to pivot_values.
+// pivots to pivot_values. Each factor goes to its element as well where it is made: the column's
+// elements are the ones its scatter has just read, so these stores find them at hand. A zero pivot
+// stops the work after its column's factors are stored, before its own element is written.
 
-int SparseMatrix::Refactor(bool into_elements) {
-  GivePendingFactorsToElements();  // the elements hold the values to factor
+int SparseMatrix::Refactor() {
   int zero_pivot_column = 0;
-  const int error =
-      complex_ ? RefactorComplex(zero_pivot_column) : RefactorReal(zero_pivot_column);
-  if (!into_elements) return error;
-  if (error == kOk) {
-    factors_pending_ = true;
-    return error;
-  }
-  // What the factoring reached: the columns before the zero pivot whole, and that column's
-  // factors, which were stored before its pivot was tested; its pivot element keeps its value.
-  CopyFactorsIntoElements(1, zero_pivot_column - 1);
-  const double* zero_pivot = factor_index_.entry_value[static_cast<size_t>(
-      factor_index_.diagonal_entry[static_cast<size_t>(zero_pivot_column)])];
-  ForEachFactorValue(zero_pivot_column, zero_pivot_column,
-                     [zero_pivot](double* value, const double* copy, size_t count) {
-                       if (value != zero_pivot) std::copy_n(copy, count, value);
-                     });
-  return error;
+  return complex_ ? RefactorComplex(zero_pivot_column) : RefactorReal(zero_pivot_column);
 }
 
 int SparseMatrix::RefactorReal(int& zero_pivot_column) {
@@ -1111,7 +1120,7 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
     const int diagonal = lu.diagonal_entry[column];
     const int to_upper = lu.lower_start[column];
     for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
-      UpdateByColumn<kClamp>(lu, lu.entry_row[entry], entry - to_upper);
+      UpdateByColumn<kClamp>(lu, lu.entry_row[entry], entry - to_upper, lu.entry_value[entry]);
     }
   };
 
@@ -1131,8 +1140,14 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
     } else {
       update_column(column, std::false_type{});
     }
-    for (int lower = lu.lower_start[column]; lower < lu.lower_start[column + 1]; ++lower) {
-      lu.lower_values[lower] = lu.scratch[lu.lower_row[lower]];
+    const int diagonal = lu.diagonal_entry[column];
+    const int lower_begin = lu.lower_start[column];
+    // The packed lower factor p is the column's entry p + to_entry.
+    const int to_entry = diagonal + 1 - lower_begin;
+    for (int lower = lower_begin; lower < lu.lower_start[column + 1]; ++lower) {
+      const double value = lu.scratch[lu.lower_row[lower]];
+      lu.lower_values[lower] = value;
+      *lu.entry_value[lower + to_entry] = value;
     }
     const double pivot_value = lu.scratch[column];
     if (pivot_value == 0.0) {
@@ -1140,7 +1155,9 @@ int SparseMatrix::RefactorReal(int& zero_pivot_column) {
       error_ = kErrorSingularMatrix;
       return error_;
     }
-    lu.pivot_values[column] = 1.0 / pivot_value;
+    const double reciprocal = 1.0 / pivot_value;
+    lu.pivot_values[column] = reciprocal;
+    *lu.entry_value[diagonal] = reciprocal;
   }
   factored_ = true;
   return error_;
@@ -1162,11 +1179,15 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
     } else {
       const int to_upper = lu.lower_start[column];
       for (int entry = lu.column_start[column]; entry < diagonal; ++entry) {
-        UpdateComplexByColumn(lu, lu.entry_row[entry], entry - to_upper);
+        UpdateComplexByColumn(lu, lu.entry_row[entry], entry - to_upper, lu.entry_value[entry]);
       }
     }
-    for (int lower = lu.lower_start[column]; lower < lu.lower_start[column + 1]; ++lower) {
-      Store(lu.lower_values + 2 * lower, Load(lu.scratch + 2 * lu.lower_row[lower]));
+    const int lower_begin = lu.lower_start[column];
+    const int to_entry = diagonal + 1 - lower_begin;
+    for (int lower = lower_begin; lower < lu.lower_start[column + 1]; ++lower) {
+      const ComplexEntry value = Load(lu.scratch + 2 * lu.lower_row[lower]);
+      Store(lu.lower_values + 2 * lower, value);
+      Store(lu.entry_value[lower + to_entry], value);
     }
     const ComplexEntry pivot_value = Load(lu.scratch + 2 * column);
     if (IsZero(pivot_value)) {
@@ -1176,6 +1197,7 @@ int SparseMatrix::RefactorComplex(int& zero_pivot_column) {
     }
     const ComplexEntry reciprocal = Reciprocal(pivot_value);
     Store(lu.pivot_values + 2 * column, reciprocal);
+    Store(lu.entry_value[diagonal], reciprocal);
   }
   factored_ = true;
   return error_;

@@ -66,12 +66,19 @@ bool SparseMatrix::FactorInMinimumDegreeOrder() {
     return false;
   }
 
-  // The factors go to the factor arrays only, so that the elements keep the values they came
-  // with (the fill-ins made hold zeros) for the Markowitz search when a pivot fails.
-  if (Refactor(false) == kOk && PivotsPassThresholds(singleton_pivots)) {
-    CopyFactorsIntoElements(1, size_);
-    return true;
+  // When a pivot fails, the elements get back the values they came with (the fill-ins made hold
+  // zeros) for the Markowitz search.
+  std::vector<double> loaded;
+  try {
+    loaded = EntryValues();
+  } catch (const std::bad_alloc&) {
+    DropUnlinkedFillins();
+    SortListsAfterOrdering();
+    error_ = kErrorOutOfMemory;
+    return false;
   }
+  if (Refactor() == kOk && PivotsPassThresholds(singleton_pivots)) return true;
+  RestoreEntryValues(loaded);
   error_ = kOk;
   factored_ = false;
   // The Markowitz search walks the lists, fill-ins and all.

@@ -33,6 +33,7 @@
 #include "engine/temperature_sweep.h"
 #include "engine/transient_dsp_sampling.h"
 #include "expr/expr_engine_values.h"
+#include "expr/expr_functions_breakpoints.h"
 #include "expr/expr_math_fault.h"
 
 int DspPointLimit = 262144;
@@ -348,17 +349,30 @@ int ScheduleRunBreakpoints(EngineState& state, TransientLoop& loop) {
 
 namespace {
 
-// The points the run's results ask for (RunResults::RunStopTimes) within the run's span.
+// The points the run's results ask for within the run's span: their stop times
+// (RunResults::RunStopTimes) and the times where the STP and IMPULSE functions of the plotted
+// expressions step (RunResults::GraphExpressions).
 int ScheduleResultStopTimes(TransientLoop& loop, const RunResults& results) {
   TimeEventQueue& queue = loop.queue;
   const std::vector<double> times = results.RunStopTimes();
-  if (times.empty()) return kOk;
+  const std::vector<const CRPNHeader*> expressions = results.GraphExpressions();
+  if (times.empty() && expressions.empty()) return kOk;
   queue.SetHintEnabled(true);
   int result = kOk;
   for (const double time : times) {
     if (time <= loop.settings.tmin || time > loop.settings.tmax) continue;
     result = queue.ScheduleBreakpoint(queue.base.TickOf(time));
     if (result != kOk) break;
+  }
+  if (result == kOk && !expressions.empty()) {
+    BreakpointTarget target;
+    target.timeOrigin = queue.base.offset;
+    target.timeUnit = queue.base.unit;
+    target.schedule = [&queue](int64_t tick) {
+      if (tick < 0 || tick > static_cast<int64_t>(queue.base.finalTick)) return kOk;
+      return queue.ScheduleBreakpoint(static_cast<uint32_t>(tick));
+    };
+    result = ScheduleAllExpressionBreakpoints(expressions, target);
   }
   queue.SetHintEnabled(false);
   return result;

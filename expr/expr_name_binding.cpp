@@ -7,7 +7,8 @@ namespace {
 
 const ExprNameBinder kCircuitlessBinder;
 thread_local const ExprNameBinder* currentBinder = &kCircuitlessBinder;
-StoredWaveformBinder storedWaveformBinder = nullptr;
+// Per thread, as the name binder: each analysis compiles against its own plot.
+thread_local StoredWaveformBinder storedWaveformBinder = nullptr;
 
 }  // namespace
 

@@ -49,8 +49,8 @@ const ExprNameBinder& CurrentExprNameBinder();
 void SetExprNameBinder(const ExprNameBinder* binder);
 
 // The hook that turns sub-sequences of a compiled performance-function argument that equal a
-// plotted waveform into one op of the given opcode (516 or 517). Installed by the plot windows;
-// without it no plotted waveform is found.
+// plotted waveform into one op of the given opcode (516 or 517). Installed by the plot windows
+// for the thread that runs their analysis; without it no plotted waveform is found.
 using StoredWaveformBinder = void (*)(CRPNHeader& expr, int opcode);
 void SetStoredWaveformBinder(StoredWaveformBinder binder);
 StoredWaveformBinder CurrentStoredWaveformBinder();

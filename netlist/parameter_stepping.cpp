@@ -19,6 +19,7 @@
 #include "models/independent_source.h"
 #include "models/inductor.h"
 #include "models/model_type_table.h"
+#include "models/model_type_validation.h"
 #include "models/mosfet.h"
 #include "models/resistor.h"
 #include "netlist/definitions_context.h"
@@ -206,8 +207,18 @@ void WriteModelValue(SimModel& model, int row, double value) {
 }
 
 // Writes a model entry's value: into its target model, or into every model of its type and
-// name and, recursively, every AKO child of those that does not give the parameter itself.
-void SetSteppedModelParameter(const StepEntry& entry, double value) {
+// name and, recursively, every AKO child of those that does not give the parameter itself. A
+// value the model type does not allow (a LEVEL it has no model for) is shown, sets the run's
+// stepping error and is written nowhere.
+void SetSteppedModelParameter(SteppingRun& run, const StepEntry& entry, double value) {
+  // The message names the stepped parameter as the Stepping dialog does.
+  const NetlistDefinitions* build = CurrentNetlistDefinitions();
+  const std::string stepped = FormatStepEntryName(entry, true);
+  const ModelCheckReport report{build != nullptr ? build->window : nullptr, -1, stepped};
+  if (ValidateModelParameter(&report, entry.modelType, entry.parameterIndex, value, {}, false) != kOk) {
+    run.error = kErrorReported;
+    return;
+  }
   if (entry.targetModel != nullptr) {
     WriteModelValue(*entry.targetModel, entry.parameterIndex, value);
     return;
@@ -239,13 +250,13 @@ void SetSteppedModelParameter(const StepEntry& entry, double value) {
   }
 }
 
-void WriteEntryValue(const StepEntry& entry, double value) {
+void WriteEntryValue(SteppingRun& run, const StepEntry& entry, double value) {
   if (entry.partValue) {
     if (entry.target != nullptr) *entry.target = value;
     if (entry.givenFlag != nullptr) *entry.givenFlag = 1;
     return;
   }
-  SetSteppedModelParameter(entry, value);
+  SetSteppedModelParameter(run, entry, value);
 }
 
 bool NeedsRebuild(const StepEntry& entry, double old_value, double new_value) {
@@ -511,7 +522,7 @@ int ApplyStepEntry(SteppingRun& run, StepEntry& entry, int operation, bool advan
   switch (operation) {
     case kStepOpFirst:
       entry.saved = ReadEntryValue(entry);
-      WriteEntryValue(entry, entry.from);
+      WriteEntryValue(run, entry, entry.from);
       entry.current = entry.last = entry.from;
       if (NeedsRebuild(entry, entry.saved, entry.from)) entry.structureChanged = true;
       break;
@@ -521,7 +532,7 @@ int ApplyStepEntry(SteppingRun& run, StepEntry& entry, int operation, bool advan
       } else if (advance) {
         entry.current = NextValue(entry);
       }
-      WriteEntryValue(entry, entry.current);
+      WriteEntryValue(run, entry, entry.current);
       if (NeedsRebuild(entry, entry.last, entry.current)) entry.structureChanged = true;
       entry.last = entry.current;
       break;
@@ -530,11 +541,11 @@ int ApplyStepEntry(SteppingRun& run, StepEntry& entry, int operation, bool advan
         if (entry.target != nullptr) *entry.target = entry.saved;
         if (entry.givenFlag != nullptr) *entry.givenFlag = entry.savedGiven;
       } else {
-        SetSteppedModelParameter(entry, entry.saved);
+        SetSteppedModelParameter(run, entry, entry.saved);
       }
       break;
     case kStepOpRewrite:
-      WriteEntryValue(entry, entry.current);
+      WriteEntryValue(run, entry, entry.current);
       break;
     default:
       break;
@@ -595,7 +606,7 @@ void RestoreSteppedValues(SteppingRun& run) {
 
 void RewriteSteppedModelValues(SteppingRun& run) {
   for (StepEntry& entry : run.entries) {
-    if (entry.resolved && !entry.partValue && !entry.defineStepped) WriteEntryValue(entry, entry.current);
+    if (entry.resolved && !entry.partValue && !entry.defineStepped) WriteEntryValue(run, entry, entry.current);
   }
 }
 

@@ -94,7 +94,7 @@ int AnalysisData::BeginAnalysis(int analysis_kind, EngineState& state) {
   view_->nodeNames = nodeNames;
   view_->partNames = partNames;
   binder_ = std::make_unique<ScopedSolutionNameBinder>(*view_);
-  const uint32_t options = setups.kinds[static_cast<size_t>(analysis_kind)].options;
+  const uint32_t options = Setups().kinds[static_cast<size_t>(analysis_kind)].options;
   run_data_mode_ = ::RunDataMode(options);
   if (run_data_mode_ == 3) run_data_mode_ = kRunDataNormal;
   int result = OpenRunDataFile(state);
@@ -152,7 +152,7 @@ int AnalysisData::RecompileGraphs() {
 // A text that names no definition is compiled as written (the expansion upper-cases it, and an
 // imported file's name keeps its case); a curve is labelled with its expression as written.
 int AnalysisData::CompileGraphExpressions(AnalysisGraph& graph, int row_index) {
-  const WaveformRow& row = setups.kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
+  const WaveformRow& row = Setups().kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
   std::string labels[2];
   std::string compiled[2];
   for (int axis = 0; axis < 2; ++axis) {
@@ -219,7 +219,7 @@ int AnalysisData::EndAnalysis(int result) {
 int AnalysisData::StartPlotting(int analysis_kind, bool prepare_store) {
   kind_ = analysis_kind;
   ClearGraphs();
-  AnalysisKindSetup& setup = setups.kinds[static_cast<size_t>(analysis_kind)];
+  AnalysisKindSetup& setup = Setups().kinds[static_cast<size_t>(analysis_kind)];
   const size_t k = static_cast<size_t>(analysis_kind);
   if (displayDivisor[k] <= 0) displayDivisor[k] = 1;
   if (saveDivisor[k] <= 0) saveDivisor[k] = 1;
@@ -329,7 +329,7 @@ int AnalysisData::AddGraph(int row_index, uint32_t flag, bool& found, int& graph
   graph.sourceRow = row_index;
   graph.flags |= flag;
   if (CompileGraphExpressions(graph, row_index) != kOk) return kErrorReported;
-  const WaveformRow& row = setups.kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
+  const WaveformRow& row = Setups().kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
   if (IsDigitAnalysisData(row.plotGroup)) graph.plotGroup = row.plotGroup - '0';
   // The row's number formats, its empty ones filled from the defaults.
   WaveformRow formats = row;
@@ -347,7 +347,7 @@ int AnalysisData::SetGraphExpression(AnalysisGraph& graph, const std::string& te
   // A DC sweep's X axis is labelled with the first sweep variable it stands for: TEMP and
   // PARAM names as written, a source as I(name) or V(name).
   if (axis == 0 && kind_ == kKindDc && EqualsNoCase(text, "DCINPUT1")) {
-    const std::string& name = setups.kinds[kKindDc].limits[kDcVariable1Name];
+    const std::string& name = Setups().kinds[kKindDc].limits[kDcVariable1Name];
     if (!name.empty()) {
       if (EqualsNoCase(name, "TEMP") || StartsWithNoCase(name, "PARAM ")) {
         graph.xText = name;
@@ -392,7 +392,7 @@ int AnalysisData::SetGraphExpression(AnalysisGraph& graph, const std::string& te
 
 // The scales of the graph from its row's range texts: "Auto", or "high[,low]".
 int AnalysisData::SetGraphRanges(AnalysisGraph& graph, int row_index) {
-  WaveformRow& row = setups.kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
+  WaveformRow& row = Setups().kinds[static_cast<size_t>(kind_)].rows[static_cast<size_t>(row_index)];
   for (int axis = 0; axis < 2; ++axis) {
     if (axis == 1 && graph.digital) {
       row.yRange = "N/A";
@@ -613,7 +613,7 @@ PlotScaleContext AnalysisData::ScaleContext(bool write_rows) {
   context.fMin = ExprValues().fMin;
   context.fMax = ExprValues().fMax;
   context.sameYScales = sameYScales;
-  if (write_rows && kind_ >= 0 && kind_ < kAnalysisKindCount) context.rows = &setups.kinds[static_cast<size_t>(kind_)];
+  if (write_rows && kind_ >= 0 && kind_ < kAnalysisKindCount) context.rows = &Setups().kinds[static_cast<size_t>(kind_)];
   return context;
 }
 

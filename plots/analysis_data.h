@@ -141,8 +141,18 @@ class AnalysisData {
   AnalysisData(const AnalysisData&) = delete;
   AnalysisData& operator=(const AnalysisData&) = delete;
 
-  // What the plot view keeps for its circuit.
-  AnalysisSetups setups;
+  // The analysis settings the runs read and the dialogs write: the circuit document's own once
+  // UseSetups named it (there is one copy of them), else the data's own (a run with no
+  // document, or after the document went).
+  AnalysisSetups& Setups() { return *setups_; }
+  const AnalysisSetups& Setups() const { return *setups_; }
+  void UseSetups(AnalysisSetups& setups) { setups_ = &setups; }
+  // The document is going: the data keep what it held in their own settings.
+  void KeepOwnSetups() {
+    if (setups_ == &own_setups_) return;
+    own_setups_ = *setups_;
+    setups_ = &own_setups_;
+  }
   std::array<int32_t, kAnalysisKindCount> displayDivisor{1, 1, 1};
   std::array<int32_t, kAnalysisKindCount> saveDivisor{1, 1, 1};
   std::string circuitPath;  // names the run-data file
@@ -237,6 +247,9 @@ class AnalysisData {
   int RunDataMode() const { return run_data_mode_; }
 
  private:
+  AnalysisSetups own_setups_;
+  AnalysisSetups* setups_ = &own_setups_;
+
   int AddGraph(int row_index, uint32_t flag, bool& found, int& graph_index);
   int SetGraphExpression(AnalysisGraph& graph, const std::string& text, int axis, int row_index);
   int CompileGraphExpressions(AnalysisGraph& graph, int row_index);

@@ -89,12 +89,12 @@ bool AnalysisData::ImportsDigitalQuantity(const AnalysisGraph& graph, int axis) 
 }
 
 int AnalysisData::ScanImportsForRun() {
-  const std::vector<std::string> main_names = ImportMainNames(kind_, setups);
+  const std::vector<std::string> main_names = ImportMainNames(kind_, Setups());
   ImportRunMatch match;
   match.temperature = temperature_;
   match.runNumber = run_counter_;
   match.unheadedFirstBlock = true;
-  const AnalysisStepping& stepping = setups.kinds[static_cast<size_t>(kind_)].stepping;
+  const AnalysisStepping& stepping = Setups().kinds[static_cast<size_t>(kind_)].stepping;
   for (size_t i = 0; i < 5 && i < stepping.entries.size(); ++i) {
     if ((stepping.entries[i].flags & kStepOn) == 0) continue;
     match.stepping = true;

@@ -71,10 +71,10 @@ void AnalysisNumericOutput::WriteRunStart(bool operating_point) {
   if (run_ <= 1) {
     NumericOutputHeader header;
     header.analysisKind = kind_;
-    header.setup = &data_.setups.kinds[static_cast<size_t>(kind_)];
+    header.setup = &data_.Setups().kinds[static_cast<size_t>(kind_)];
     if (kind_ == kKindDc) {
-      header.dcVariable1Method = DcMethodName(kVariable1Methods, data_.setups.dcSweepMethods[0]);
-      header.dcVariable2Method = DcMethodName(kVariable2Methods, data_.setups.dcSweepMethods[1]);
+      header.dcVariable1Method = DcMethodName(kVariable1Methods, data_.Setups().dcSweepMethods[0]);
+      header.dcVariable2Method = DcMethodName(kVariable2Methods, data_.Setups().dcSweepMethods[1]);
     }
     static const std::vector<ModelWarning> kNoWarnings;
     static const std::vector<ModelStatement> kNoStatements;
@@ -111,7 +111,7 @@ void AnalysisNumericOutput::ReportMonteCarloFailure() {
   const StoreGraph* first = data_.Store().Graphs().empty() ? nullptr : &data_.Store().Graphs().front();
   if (!MonteCarloReportWhenHolds(first != nullptr ? first->newestIndex : 0)) return;
   const std::string report =
-      MonteCarloFailureReport(data_.setups.kinds[static_cast<size_t>(kind_)].monteCarlo.reportWhen);
+      MonteCarloFailureReport(data_.Setups().kinds[static_cast<size_t>(kind_)].monteCarlo.reportWhen);
   if (report.empty()) return;
   WriteRunStart(true);
   file_.Stream().WriteText(report);
@@ -127,7 +127,7 @@ void AnalysisNumericOutput::WriteRunTables() {
   WriteRunStart(false);
   if (!file_.tables || !data_.SomeRowPrints()) return;
   NumericTableSetup setup;
-  const LimitsFieldTexts& limits = data_.setups.kinds[static_cast<size_t>(kind_)].limits;
+  const LimitsFieldTexts& limits = data_.Setups().kinds[static_cast<size_t>(kind_)].limits;
   setup.points = EvaluateLimitsCount(kind_, limits, kind_ == kKindTransient ? kTransientPoints
                                                     : kind_ == kKindAc      ? kAcPoints
                                                                             : kDcPoints);
@@ -138,7 +138,7 @@ void AnalysisNumericOutput::WriteRunTables() {
   } else if (kind_ == kKindAc) {
     setup.start = ExprValues().fMin;
     setup.stop = ExprValues().fMax;
-    const uint32_t step = (data_.setups.kinds[static_cast<size_t>(kind_)].options & kLimitsAcStepMask) >> kLimitsAcStepShift;
+    const uint32_t step = (data_.Setups().kinds[static_cast<size_t>(kind_)].options & kLimitsAcStepMask) >> kLimitsAcStepShift;
     setup.logSweep = step == 2;
   } else if (!data_.Store().Graphs().empty()) {
     // A DC sweep prints from the first to the last value of its first variable.

@@ -11,7 +11,7 @@
 int AnalysisRunResults::BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) {
   kind_ = begin.analysisKind;
   // The limits with their defaults filled are the ones the numeric output writes.
-  KeepRunInputs(data_.setups, begin.analysisKind, begin.inputs);
+  KeepRunInputs(data_.Setups(), begin.analysisKind, begin.inputs);
   RecordingRunResults::BeginAnalysis(begin, plan);
   // Performance functions in the rows find the graphs compiled before them.
   SetStoredWaveformSource(&data_);
@@ -31,7 +31,7 @@ int AnalysisRunResults::BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& 
 }
 
 int AnalysisRunResults::EndAnalysis(int result, const RunInputs& inputs) {
-  KeepRunInputs(data_.setups, kind_, inputs);
+  KeepRunInputs(data_.Setups(), kind_, inputs);
   result = RecordingRunResults::EndAnalysis(result, inputs);
   result = data_.EndAnalysis(result);
   if (StoredWaveformSource() == &data_) SetStoredWaveformSource(nullptr);
@@ -52,6 +52,15 @@ int AnalysisRunResults::ReadRunDataPoint(EngineState& state, double& x, bool& en
 int AnalysisRunResults::CircuitRebuilt(EngineState& state) {
   (void)state;
   return data_.RecompileGraphs();
+}
+
+std::vector<const CRPNHeader*> AnalysisRunResults::GraphExpressions() const {
+  std::vector<const CRPNHeader*> expressions;
+  for (const AnalysisGraph& graph : data_.Graphs()) {
+    expressions.push_back(&graph.compiledX);
+    expressions.push_back(&graph.compiledY);
+  }
+  return expressions;
 }
 
 void AnalysisRunResults::BeginRun(const RunBegin& run) {

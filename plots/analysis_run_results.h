@@ -2,7 +2,7 @@
 // RecordingRunResults records and hands the analysis's protocol (its start, each run, each
 // accepted point, its end and the run-data replay) to an AnalysisData and to the numeric output.
 // Batch runs and tests use it; the windowed plot view drives its own AnalysisData the same way.
-// The runs' inputs come from the same AnalysisData (RunInputsOf(data.setups, kind)); what a run
+// The runs' inputs come from the same AnalysisData (RunInputsOf(data.Setups(), kind)); what a run
 // changed in them is kept there when the analysis begins and ends.
 #pragma once
 
@@ -31,6 +31,7 @@ class AnalysisRunResults : public RecordingRunResults, private RunDataReplay {
   bool StepControlPoint(double& x, double& y) override { return data_.StepControlPoint(x, y); }
   bool FirstCurveValue(double& y, double& range) override { return data_.FirstCurveValue(y, range); }
   std::vector<double> RunStopTimes() const override { return data_.ImportStopTimes(); }
+  std::vector<const CRPNHeader*> GraphExpressions() const override;
 
  private:
   int ReadRunDataPoint(EngineState& state, double& x, bool& end) override;

@@ -25,14 +25,14 @@ AnalysisSession::AnalysisSession(Circuit& circuit, AnalysisData& data, AnalysisS
       data_(data),
       events_(events != nullptr ? events : &default_events_),
       driver_(circuit),
-      settings_(data.setups) {}
+      settings_(data.Setups()) {}
 
 bool AnalysisSession::Start(int kind, bool probe) {
   if (set_up_) return false;
   kind_ = kind;
   failure_ = AnalysisFailure();
   events_->Starting(kind);
-  AnalysisKindSetup& setup = data_.setups.kinds[static_cast<size_t>(kind)];
+  AnalysisKindSetup& setup = data_.Setups().kinds[static_cast<size_t>(kind)];
   // A schematic file without waveform rows runs with the rows a new schematic has; a text
   // circuit's rows are the ones its .PRINT and .PLOT statements write while it is built.
   if (data_.schematic) EnsureDefaultWaveformRows(setup, kind);
@@ -67,7 +67,7 @@ int AnalysisSession::Run(AnalysisRunResults& results, const AnalysisRunRequest& 
   }
   // The state variables are read from and written to the circuit's state-variables file.
   StateVariablesFile state_file(driver_.Context(), StateVariablesFileName(data_.circuitPath));
-  RunInputs inputs = RunInputsOf(data_.setups, kind_);
+  RunInputs inputs = RunInputsOf(data_.Setups(), kind_);
   inputs.stateVariables = &state_file;
   if (request.adjustInputs) request.adjustInputs(inputs);
   results.SetNumericOutput(numeric_output.get());
@@ -90,7 +90,7 @@ void AnalysisSession::End(bool final) {
   // circuit names the nodes and parts they write.
   if (!final && !data_.schematic) {
     driver_.InContext([&] {
-      circuit_.textArea = RewriteAnalysisStatements(circuit_, circuit_.textArea, data_.setups, kind_);
+      circuit_.textArea = RewriteAnalysisStatements(circuit_, circuit_.textArea, data_.Setups(), kind_);
     });
     end.statementsRewritten = true;
   }

@@ -234,7 +234,7 @@ class TableWriter {
     Column column;
     column.graph = g;
     column.axis = axis;
-    const AnalysisKindSetup& setup = data_.setups.kinds[static_cast<size_t>(data_.AnalysisKind())];
+    const AnalysisKindSetup& setup = data_.Setups().kinds[static_cast<size_t>(data_.AnalysisKind())];
     if (graph.sourceRow >= 0 && static_cast<size_t>(graph.sourceRow) < setup.rows.size()) {
       WaveformRow row = setup.rows[static_cast<size_t>(graph.sourceRow)];
       DefaultWaveformFormats(row);

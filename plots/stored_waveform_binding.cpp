@@ -8,7 +8,9 @@
 
 namespace {
 
-const AnalysisData* WaveformSource = nullptr;
+// The plot of the analysis that runs on this thread: two analyses in two threads bind to their
+// own plots.
+thread_local const AnalysisData* WaveformSource = nullptr;
 
 bool SameExprOp(const ExprOp& a, const ExprOp& b) {
   if (a.opcode != b.opcode) return false;

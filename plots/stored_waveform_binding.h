@@ -18,7 +18,7 @@ constexpr int WaveformNumber(int graph, int axis) { return graph * 2 + axis; }
 // waveform number. Returns how many runs were replaced.
 int BindStoredWaveforms(CRPNHeader& expr, int opcode, std::span<const AnalysisGraph> plotted);
 
-// The plot data whose graphs the expression compiler binds to (null: none, and no plotted
-// waveform is found). Installs the compiler's binder.
+// The plot data whose graphs the expression compiler binds to on the calling thread (null: none,
+// and no plotted waveform is found). Installs the compiler's binder for that thread.
 void SetStoredWaveformSource(const AnalysisData* data);
 const AnalysisData* StoredWaveformSource();

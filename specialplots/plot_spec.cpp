@@ -225,7 +225,7 @@ std::string StepVariableName(const RunGrid& grid, int code, int graph) {
   }
   if (IsEntryCode(code) && KindIsCurrent(grid)) {
     const StepEntryTexts& entry =
-        grid.view->setups.kinds[static_cast<size_t>(grid.kind)].stepping.entries[static_cast<size_t>(code - kStepVariableEntry)];
+        grid.view->Setups().kinds[static_cast<size_t>(grid.kind)].stepping.entries[static_cast<size_t>(code - kStepVariableEntry)];
     if (entry.param.empty() || EqualsNoCase(entry.param, "Value") || (entry.flags & kStepSymbolic) != 0) return entry.name;
     return entry.name + "." + entry.param;
   }

@@ -25,7 +25,7 @@ RunGrid RunGridOf(AnalysisData* view, int kind) {
   grid.view = view;
   grid.kind = kind;
   if (view == nullptr || kind < 0 || kind >= kAnalysisKindCount) return grid;
-  const AnalysisKindSetup& setup = view->setups.kinds[static_cast<size_t>(kind)];
+  const AnalysisKindSetup& setup = view->Setups().kinds[static_cast<size_t>(kind)];
   grid.temperatureList = setup.temperatureType == kTemperatureList;
   grid.simultaneous = setup.stepping.simultaneous;
   for (size_t i = 0; i < kStepEntryCount; ++i) {

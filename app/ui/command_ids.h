@@ -4,6 +4,8 @@
 // An id that names a dialog template as well has a name of its own for that use.
 #pragma once
 
+#include "plots/ui/analysis_menus.h"
+
 constexpr int kCommandFileOpen = 57601;
 constexpr int kCommandClose = 12507;
 constexpr int kCommandDelete = 12508;
@@ -14,10 +16,6 @@ constexpr int kCommandOverlap = 17304;
 constexpr int kCommandMaximize = 17305;
 constexpr int kCommandShapeEditor = 17309;  // the dialog's template is kShapeEditorTemplate
 constexpr int kCommandDynamicDc = 17607;
-constexpr int kCommandDeletePerformanceWindow = 14572;
-constexpr int kCommandDelete3DWindow = 14602;
-constexpr int kCommandDeleteHistograms = 17181;
-constexpr int kCommandReduceDataPoints = 18700;
 // The window items of the performance, 3D and Monte Carlo popups, ten each.
 constexpr int kFirstPerformanceWindowItem = 14573;
 constexpr int kFirst3DWindowItem = 14603;

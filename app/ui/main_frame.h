@@ -69,6 +69,8 @@ class CMainFrame : public MdiMainFrame, public MessageWindow {
   // The prompt of a command or string id in the message pane; returns the id shown before.
   int SetStatusPrompt(int id);
   void ShowCommandPrompt(int id) override { SetStatusPrompt(id); }
+  // The command table's text of the command.
+  std::string CommandItemText(int id) const override;
   void ShowStatusText(const std::string& text) override { SetStatusText(text); }
   // The text up to its first line break in the message pane, shown at once (or, with
   // `repaint_now` off, at the next paint).

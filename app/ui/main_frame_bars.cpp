@@ -20,6 +20,7 @@
 #include "app/component_palettes.h"
 #include "app/ui/component_palette.h"
 #include "app/ui/command_ids.h"
+#include "app/ui/command_table.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/main_status_bar.h"
 #include "filter/ui/filter_sheet.h"
@@ -124,6 +125,11 @@ bool CMainFrame::SetStatusPanes() {
   if (status_bar_ == nullptr) return false;
   return status_bar_->SetIndicators(
       StatusPaneIds(status_bar_->ProgressControl() != nullptr, show_coordinates, show_clock));
+}
+
+std::string CMainFrame::CommandItemText(int id) const {
+  const CommandRow* row = FindCommandRow(id);
+  return row != nullptr && row->menu_text != nullptr ? CommandMenuText(*row) : std::string();
 }
 
 int CMainFrame::SetStatusPrompt(int id) {

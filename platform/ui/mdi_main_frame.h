@@ -77,6 +77,9 @@ class MdiMainFrame : public QMainWindow, public CommandTarget, public KeyPreTran
   // The mouse is over a menu item or a bar button that sends `id` (0: over a popup's title or no
   // button): the window shows the command's prompt in its status bar (the default shows nothing).
   virtual void ShowCommandPrompt(int) {}
+  // The menu item text of a command (with a tab and its key), for menus built while the program
+  // runs from templates that give only the ids; empty when the window knows none.
+  virtual std::string CommandItemText(int) const { return {}; }
   // A text of its own in the status bar's message pane (the default shows nothing).
   virtual void ShowStatusText(const std::string&) {}
   // Files dropped on the window, once AcceptDroppedFiles(true) was called.

@@ -7,157 +7,167 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include "framework/ui/document_window.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
+#include "plots/dsp_control.h"
+#include "plots/plot_cursors.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/cursor_goto_sheet.h"
+#include "plots/ui/cursor_trackers.h"
+#include "plots/ui/monte_carlo_options_dialog.h"
+#include "plots/ui/plot_view.h"
+#include "plots/ui/probe_commands.h"
+#include "plots/ui/state_variables_dialog.h"
 
 namespace {
 
 // The analysis kind's popup; its title follows the kind.
 constexpr MenuTemplateItem kAnalysisKindMenu[] = {
     {0, 0, "&Analysis"},
-    {1, 16063, "&Run\tF2"},
-    {1, 16064, "&Limits...\tF9"},
-    {1, 18100, "&Stepping...\tF11"},
+    {1, kCommandRun, nullptr},
+    {1, kCommandLimits, nullptr},
+    {1, kCommandStepping, nullptr},
     {1, 0, nullptr},
-    {1, 17141, "Analysis Window\tF4"},
-    {1, 17140, "&Numeric Output\tF5"},
-    {1, 5400, "State &Variables Editor...\tF12"},
-    {1, 17171, "Animate Options..."},
+    {1, kCommandAnalysisWindow, nullptr},
+    {1, kCommandNumericOutput, nullptr},
+    {1, kCommandStateVariables, nullptr},
+    {1, kCommandAnimateOptions, nullptr},
     {1, 0, nullptr},
-    {1, 17142, "&DSP Parameters..."},
-    {1, 18700, "R&educe Data Points..."},
+    {1, kCommandDspParameters, nullptr},
+    {1, kCommandReduceDataPoints, nullptr},
     {1, 0, nullptr},
     {1, 0, "&Performance Windows"},
-    {2, 14570, "&Add Performance Window..."},
-    {2, 14572, "&Delete Performance Window..."},
+    {2, kCommandAddPerformanceWindow, nullptr},
+    {2, kCommandDeletePerformanceWindow, nullptr},
     {1, 0, "3D &Windows"},
-    {2, 14600, "&Add 3D Window..."},
-    {2, 14602, "&Delete 3D Window..."},
+    {2, kCommandAdd3DWindow, nullptr},
+    {2, kCommandDelete3DWindow, nullptr},
     {1, 0, nullptr},
-    {1, 17215, "E&xit Analysis\tF3"},
+    {1, kCommandExitAnalysis, nullptr},
 };
 
 constexpr MenuTemplateItem kScopeMenu[] = {
     {0, 0, "&Scope"},
-    {1, 17571, "&Scale\tF7"},
-    {1, 17572, "&Cursor\tF8"},
+    {1, kModeScale, nullptr},
+    {1, kModeCursor, nullptr},
     {1, 0, nullptr},
-    {1, 17167, "&Auto Scale\tF6"},
-    {1, 17632, "Restore Limit Scales\tCtrl+Home"},
-    {1, 17504, "Zoom-In\tCtrl+Num+"},
-    {1, 17505, "Zoom-Out\tCtrl+Num-"},
-    {1, 17189, "Same Y Scales"},
+    {1, kCommandAutoScale, nullptr},
+    {1, kCommandRestoreLimitScales, nullptr},
+    {1, kCommandPlotZoomIn, nullptr},
+    {1, kCommandPlotZoomOut, nullptr},
+    {1, kCommandSameYScales, nullptr},
     {1, 0, nullptr},
-    {1, 17268, "&Normalize At Cursor\tCtrl+N"},
-    {1, 17188, "Align Cursors"},
-    {1, 17193, "Keep Cursors on Same Branch"},
+    {1, kCommandNormalizeAtCursor, nullptr},
+    {1, kCommandAlignCursors, nullptr},
+    {1, kCommandKeepCursorsOnSameBranch, nullptr},
     {1, 0, "&Go To"},
-    {2, 17182, "Go to &X...\tShift+Ctrl+X"},
-    {2, 17183, "Go to &Y...\tShift+Ctrl+Y"},
-    {2, 17190, "Go to &Performance..."},
+    {2, kCommandGotoX, nullptr},
+    {2, kCommandGotoY, nullptr},
+    {2, kCommandGotoPerformance, nullptr},
     {1, 0, "Cursor &Functions"},
-    {2, 18670, "&Next"},
-    {2, 18671, "&Peak"},
-    {2, 18672, "&Valley"},
-    {2, 18673, "&High"},
-    {2, 18674, "&Low"},
-    {2, 18675, "&Inflection"},
-    {2, 18676, "&Global High"},
-    {2, 18677, "Global L&ow"},
+    {2, kCursorNext, nullptr},
+    {2, kCursorPeak, nullptr},
+    {2, kCursorValley, nullptr},
+    {2, kCursorHigh, nullptr},
+    {2, kCursorLow, nullptr},
+    {2, kCursorInflection, nullptr},
+    {2, kCursorGlobalHigh, nullptr},
+    {2, kCursorGlobalLow, nullptr},
     {1, 0, "&Tags"},
-    {2, 17184, "Tag &Left Cursor\tCtrl+L"},
-    {2, 17185, "Tag &Right Cursor\tCtrl+R"},
-    {2, 17186, "Tag &Horizontal\tShift+Ctrl+H"},
-    {2, 17187, "Tag &Vertical\tShift+Ctrl+V"},
+    {2, kCommandTagLeftCursor, nullptr},
+    {2, kCommandTagRightCursor, nullptr},
+    {2, kCommandTagHorizontal, nullptr},
+    {2, kCommandTagVertical, nullptr},
     {1, 0, "&Trackers"},
-    {2, 16500, "&Cursor\tCtrl+Shift+C"},
-    {2, 16501, "&Intercept\tCtrl+I"},
-    {2, 16502, "&Mouse\tCtrl+M"},
+    {2, kCommandTrackerCursor, nullptr},
+    {2, kCommandTrackerIntercept, nullptr},
+    {2, kCommandTrackerMouse, nullptr},
     {1, 0, "&View"},
-    {2, 18400, "&Data Points"},
-    {2, 18401, "&Ruler"},
-    {2, 18402, "&Tokens"},
-    {2, 18403, "&Horizontal Axis Grids"},
-    {2, 18404, "&Vertical Axis Grids"},
-    {2, 18405, "&Minor Log Grids"},
-    {2, 18406, "&Baseline"},
-    {2, 18047, "Horizontal &Cursor"},
+    {2, kCommandDataPoints, nullptr},
+    {2, kCommandRuler, nullptr},
+    {2, kCommandTokens, nullptr},
+    {2, kCommandXGrid, nullptr},
+    {2, kCommandYGrid, nullptr},
+    {2, kCommandMinorLogGrids, nullptr},
+    {2, kCommandBaseline, nullptr},
+    {2, kCommandHorizontalCursor, nullptr},
     {1, 0, nullptr},
-    {1, 17166, "Delete All Objects"},
-    {1, 17452, "&Font..."},
-    {1, 15678, "&Properties...\tF10"},
+    {1, kCommandDeleteAllObjects, nullptr},
+    {1, kCommandPlotFont, nullptr},
+    {1, kCommandProperties, nullptr},
 };
 
 constexpr MenuTemplateItem kMonteCarloMenu[] = {
     {0, 0, "&Monte Carlo"},
-    {1, 17145, "&Options..."},
+    {1, kCommandMonteCarloOptions, nullptr},
     {1, 0, nullptr},
-    {1, 17144, "&Add Histogram..."},
-    {1, 17181, "&Delete Histograms..."},
+    {1, kCommandAddHistogram, nullptr},
+    {1, kCommandDeleteHistograms, nullptr},
 };
 
 // Probe mode's popup and each kind's Y and X axis popups.
 constexpr MenuTemplateItem kProbeMenu[] = {
     {0, 0, "&Probe"},
-    {1, 16000, "&New Run\tF2"},
-    {1, 16082, "&Add Plot"},
-    {1, 16081, "Delete Plots..."},
-    {1, 16002, "Delete All Plots\tCtrl+F9"},
+    {1, kCommandProbeNewRun, nullptr},
+    {1, kCommandAddProbePlot, nullptr},
+    {1, kCommandDeleteProbePlots, nullptr},
+    {1, kCommandDeleteAllProbePlots, nullptr},
     {1, 0, nullptr},
-    {1, 16003, "Separate Analog and Digital"},
-    {1, 16004, "One Trace"},
-    {1, 16005, "Many Traces"},
-    {1, 16006, "Save All"},
-    {1, 16007, "Save V and I Only"},
+    {1, kCommandSeparateAnalogDigital, nullptr},
+    {1, kCommandOneTrace, nullptr},
+    {1, kCommandManyTraces, nullptr},
+    {1, kCommandSaveAllProbed, nullptr},
+    {1, kCommandSaveVAndIOnly, nullptr},
     {1, 0, "Graph Group"},
-    {2, 16071, "1"},
-    {2, 16072, "2"},
-    {2, 16073, "3"},
-    {2, 16074, "4"},
-    {2, 16075, "5"},
-    {2, 16076, "6"},
-    {2, 16077, "7"},
-    {2, 16078, "8"},
-    {2, 16079, "9"},
+    {2, kFirstProbeGraphGroup + 1, nullptr},
+    {2, kFirstProbeGraphGroup + 2, nullptr},
+    {2, kFirstProbeGraphGroup + 3, nullptr},
+    {2, kFirstProbeGraphGroup + 4, nullptr},
+    {2, kFirstProbeGraphGroup + 5, nullptr},
+    {2, kFirstProbeGraphGroup + 6, nullptr},
+    {2, kFirstProbeGraphGroup + 7, nullptr},
+    {2, kFirstProbeGraphGroup + 8, nullptr},
+    {2, kFirstProbeGraphGroup + 9, nullptr},
     {1, 0, nullptr},
-    {1, 17143, "E&xit Probe\tF3"},
+    {1, kCommandExitProbe, nullptr},
 };
 
 constexpr MenuTemplateItem kProbeTransientYMenu[] = {
     {0, 0, "&Y Axis"},
-    {1, 16008, "Voltage"},     {1, 16009, "Current"},     {1, 16010, "Power"},   {1, 16011, "Resistance"},
-    {1, 16012, "Charge"},      {1, 16013, "Capacitance"}, {1, 16014, "Flux"},    {1, 16015, "Inductance"},
-    {1, 16016, "B Field"},     {1, 16017, "H Field"},     {1, 16018, "Time"},    {1, 0, nullptr},
-    {1, 16058, "Linear"},      {1, 16059, "Log"},
+    {1, kFirstProbeQuantity, nullptr},     {1, kFirstProbeQuantity + 1, nullptr},     {1, kFirstProbeQuantity + 2, nullptr},   {1, kFirstProbeQuantity + 3, nullptr},
+    {1, kFirstProbeQuantity + 4, nullptr},      {1, kFirstProbeQuantity + 5, nullptr}, {1, kFirstProbeQuantity + 6, nullptr},    {1, kFirstProbeQuantity + 7, nullptr},
+    {1, kFirstProbeQuantity + 8, nullptr},     {1, kFirstProbeQuantity + 9, nullptr},     {1, kFirstProbeQuantity + 10, nullptr},    {1, 0, nullptr},
+    {1, kCommandProbeYLinear, nullptr},      {1, kCommandProbeYLog, nullptr},
 };
 constexpr MenuTemplateItem kProbeTransientXMenu[] = {
     {0, 0, "&X Axis"},
-    {1, 16019, "Voltage"},     {1, 16020, "Current"},     {1, 16021, "Power"},   {1, 16022, "Resistance"},
-    {1, 16023, "Charge"},      {1, 16024, "Capacitance"}, {1, 16025, "Flux"},    {1, 16026, "Inductance"},
-    {1, 16027, "B Field"},     {1, 16028, "H Field"},     {1, 16029, "Time"},    {1, 0, nullptr},
-    {1, 16060, "Linear"},      {1, 16061, "Log"},
+    {1, kFirstProbeQuantity + 11, nullptr},     {1, kFirstProbeQuantity + 12, nullptr},     {1, kFirstProbeQuantity + 13, nullptr},   {1, kFirstProbeQuantity + 14, nullptr},
+    {1, kFirstProbeQuantity + 15, nullptr},      {1, kFirstProbeQuantity + 16, nullptr}, {1, kFirstProbeQuantity + 17, nullptr},    {1, kFirstProbeQuantity + 18, nullptr},
+    {1, kFirstProbeQuantity + 19, nullptr},     {1, kFirstProbeQuantity + 20, nullptr},     {1, kFirstProbeQuantity + 21, nullptr},    {1, 0, nullptr},
+    {1, kCommandProbeXLinear, nullptr},      {1, kCommandProbeXLog, nullptr},
 };
 constexpr MenuTemplateItem kProbeAcYMenu[] = {
     {0, 0, "&Y Axis"},
-    {1, 16030, "Voltage"},     {1, 16031, "Current"},       {1, 16032, "Inoise"},    {1, 16033, "Onoise"},
-    {1, 16034, "Frequency"},   {1, 0, nullptr},             {1, 16035, "Magnitude"}, {1, 16036, "Magnitude(dB)"},
-    {1, 16037, "Phase"},       {1, 16038, "Group Delay"},   {1, 16039, "Real Part"}, {1, 16040, "Imag Part"},
-    {1, 0, nullptr},           {1, 16058, "Linear"},        {1, 16059, "Log"},
+    {1, kFirstProbeQuantity + 22, nullptr},     {1, kFirstProbeQuantity + 23, nullptr},       {1, kFirstProbeQuantity + 24, nullptr},    {1, kFirstProbeQuantity + 25, nullptr},
+    {1, kFirstProbeQuantity + 26, nullptr},   {1, 0, nullptr},             {1, kFirstProbeQuantity + 27, nullptr}, {1, kFirstProbeQuantity + 28, nullptr},
+    {1, kFirstProbeQuantity + 29, nullptr},       {1, kFirstProbeQuantity + 30, nullptr},   {1, kFirstProbeQuantity + 31, nullptr}, {1, kFirstProbeQuantity + 32, nullptr},
+    {1, 0, nullptr},           {1, kCommandProbeYLinear, nullptr},        {1, kCommandProbeYLog, nullptr},
 };
 constexpr MenuTemplateItem kProbeAcXMenu[] = {
     {0, 0, "&X Axis"},
-    {1, 16041, "Voltage"},     {1, 16042, "Current"},       {1, 16043, "Inoise"},    {1, 16044, "Onoise"},
-    {1, 16045, "Frequency"},   {1, 0, nullptr},             {1, 16046, "Magnitude"}, {1, 16047, "Magnitude(dB)"},
-    {1, 16048, "Phase"},       {1, 16049, "Group Delay"},   {1, 16050, "Real Part"}, {1, 16051, "Imag Part"},
-    {1, 0, nullptr},           {1, 16060, "Linear"},        {1, 16061, "Log"},
+    {1, kFirstProbeQuantity + 33, nullptr},     {1, kFirstProbeQuantity + 34, nullptr},       {1, kFirstProbeQuantity + 35, nullptr},    {1, kFirstProbeQuantity + 36, nullptr},
+    {1, kFirstProbeQuantity + 37, nullptr},   {1, 0, nullptr},             {1, kFirstProbeQuantity + 38, nullptr}, {1, kFirstProbeQuantity + 39, nullptr},
+    {1, kFirstProbeQuantity + 40, nullptr},       {1, kFirstProbeQuantity + 41, nullptr},   {1, kFirstProbeQuantity + 42, nullptr}, {1, kFirstProbeQuantity + 43, nullptr},
+    {1, 0, nullptr},           {1, kCommandProbeXLinear, nullptr},        {1, kCommandProbeXLog, nullptr},
 };
 constexpr MenuTemplateItem kProbeDcYMenu[] = {
-    {0, 0, "&Y Axis"}, {1, 16052, "Voltage"}, {1, 16053, "Current"}, {1, 16054, "Power"},
-    {1, 0, nullptr},   {1, 16058, "Linear"},  {1, 16059, "Log"},
+    {0, 0, "&Y Axis"}, {1, kFirstProbeQuantity + 44, nullptr}, {1, kFirstProbeQuantity + 45, nullptr}, {1, kFirstProbeQuantity + 46, nullptr},
+    {1, 0, nullptr},   {1, kCommandProbeYLinear, nullptr},  {1, kCommandProbeYLog, nullptr},
 };
 constexpr MenuTemplateItem kProbeDcXMenu[] = {
-    {0, 0, "&X Axis"}, {1, 16055, "Voltage"}, {1, 16056, "Current"}, {1, 16057, "Power"},
-    {1, 0, nullptr},   {1, 16060, "Linear"},  {1, 16061, "Log"},
+    {0, 0, "&X Axis"}, {1, kFirstProbeQuantity + 47, nullptr}, {1, kFirstProbeQuantity + 48, nullptr}, {1, kFirstProbeQuantity + 49, nullptr},
+    {1, 0, nullptr},   {1, kCommandProbeXLinear, nullptr},  {1, kCommandProbeXLog, nullptr},
 };
 
 constexpr const char* kAnalysisMenuTitles[] = {"&Transient", "&AC", "&DC"};
@@ -185,8 +195,10 @@ MdiMainFrame* ProgramMainWindow() {
   return UiApplication::Current() != nullptr ? UiApplication::Current()->MainWindow() : nullptr;
 }
 
-// A popup from a template whose first row is the popup itself.
-QMenu* BuildAnalysisPopup(QWidget* parent, std::span<const MenuTemplateItem> items, const char* title) {
+// A popup from a template whose first row is the popup itself. The items' texts are the main
+// window's (its command table's); the template gives the ids, the popups' titles and the
+// separators (no id and no text).
+QMenu* BuildAnalysisPopup(MdiMainFrame* parent, std::span<const MenuTemplateItem> items, const char* title) {
   auto* popup = new QMenu(QString::fromUtf8(title != nullptr ? title : items.front().text), parent);
   std::vector<QMenu*> open{popup};
   for (size_t i = 1; i < items.size(); ++i) {
@@ -195,10 +207,10 @@ QMenu* BuildAnalysisPopup(QWidget* parent, std::span<const MenuTemplateItem> ite
     const bool is_popup = i + 1 < items.size() && items[i + 1].depth > row.depth;
     if (is_popup) {
       open.push_back(open.back()->addMenu(QString::fromUtf8(row.text)));
-    } else if (row.text == nullptr) {
+    } else if (row.id == 0) {
       open.back()->addSeparator();
     } else {
-      AppendMenuItem(*open.back(), row.id, row.text);
+      AppendMenuItem(*open.back(), row.id, row.text != nullptr ? row.text : parent->CommandItemText(row.id).c_str());
     }
   }
   return popup;

@@ -9,6 +9,15 @@
 
 #include "platform/ui/menu_template.h"
 
+// Items of the analysis menus that the main frame routes (the rest are the analysis plot view's).
+constexpr int kCommandAddPerformanceWindow = 14570;
+constexpr int kCommandDeletePerformanceWindow = 14572;
+constexpr int kCommandAdd3DWindow = 14600;
+constexpr int kCommandDelete3DWindow = 14602;
+constexpr int kCommandAddHistogram = 17144;
+constexpr int kCommandDeleteHistograms = 17181;
+constexpr int kCommandReduceDataPoints = 18700;
+
 // The kind's analysis popup (0 transient, 1 AC, 2 DC), the Scope popup and the Monte Carlo popup.
 std::span<const MenuTemplateItem> AnalysisKindMenuTemplate();
 std::span<const MenuTemplateItem> ScopeMenuTemplate();

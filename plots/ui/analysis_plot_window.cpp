@@ -1,4 +1,5 @@
 #include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/plot_view_keys.h"
 
 #include <filesystem>
 #include <memory>
@@ -45,6 +46,18 @@
 #include "plots/ui/state_variables_dialog.h"
 #include "plots/ui/plot_print.h"
 #include "plots/ui/plot_properties_sheet.h"
+
+namespace {
+
+constexpr PlotViewKey kAnalysisPlotKeys[] = {
+    {Qt::NoModifier, Qt::Key_F2, kCommandRun},
+    {Qt::NoModifier, Qt::Key_F6, kCommandAutoScale},
+    {Qt::NoModifier, Qt::Key_F10, kCommandProperties},
+};
+
+}  // namespace
+
+std::span<const PlotViewKey> AnalysisPlotKeys() { return kAnalysisPlotKeys; }
 
 namespace {
 
@@ -313,7 +326,7 @@ CG2DDraw::~CG2DDraw() {
 }
 
 uint32_t& CG2DDraw::DisplayOptions() {
-  return analysis.setups.kinds[static_cast<size_t>(std::clamp(analysisKind, 0, kAnalysisKindCount - 1))].options;
+  return analysis.Setups().kinds[static_cast<size_t>(std::clamp(analysisKind, 0, kAnalysisKindCount - 1))].options;
 }
 
 std::string CG2DDraw::GetTemperatureLegend(bool range) const {
@@ -337,7 +350,7 @@ std::string CG2DDraw::GetTemperatureLegend(bool range) const {
 }
 
 std::string CG2DDraw::GetStepLegend(int run, bool range) const {
-  const AnalysisStepping& stepping = analysis.setups.kinds[static_cast<size_t>(analysisKind)].stepping;
+  const AnalysisStepping& stepping = analysis.Setups().kinds[static_cast<size_t>(analysisKind)].stepping;
   const WaveformStore& store = const_cast<AnalysisData&>(analysis).Store();
   std::string text;
   for (int j = 0; j < kStepEntryCount; ++j) {
@@ -383,16 +396,8 @@ void CG2DDraw::keyPressEvent(QKeyEvent* event) {
     runKeys_.push_back(event->key() == Qt::Key_Escape ? kEscapeKey : 'P');
     return;
   }
-  if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
-    ExecuteCommand(*this, kCommandRun);
-    return;
-  }
-  if (event->key() == Qt::Key_F6 && event->modifiers() == Qt::NoModifier) {
-    ExecuteCommand(*this, kCommandAutoScale);
-    return;
-  }
-  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) {
-    ExecuteCommand(*this, kCommandProperties);
+  if (const int command = PlotKeyCommand(AnalysisPlotKeys(), event->modifiers(), event->key()); command != 0) {
+    ExecuteCommand(*this, command);
     return;
   }
   CAPDraw::keyPressEvent(event);
@@ -414,7 +419,8 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
   circuit_view.CommitTextArea();
   CircuitDocument& document = circuit_view.Document();
   Circuit& circuit = circuit_view.circuit;
-  analysis.setups = document.analyses;
+  // The plot, the Limits dialog and the runs read and write the document's settings.
+  analysis.UseSetups(document.analyses);
   analysis.circuitPath = document.path.empty() ? circuit_view.GetFrameTitle() : document.path;
   analysis.schematic = circuit.kind != kWindowTextCircuit;
   analysis.nodeNames.clear();
@@ -439,7 +445,7 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
     analysis.dspControls[k] = DspControl{dsp.on != 0, dsp.maximum, dsp.minimum, dsp.points};
   }
   // A text circuit's plot starts from the rows its window had; its statements write over them.
-  if (!analysis.schematic) EnsureDefaultWaveformRows(analysis.setups.kinds[static_cast<size_t>(kind)], kind);
+  if (!analysis.schematic) EnsureDefaultWaveformRows(analysis.Setups().kinds[static_cast<size_t>(kind)], kind);
   sessionEvents_ = std::make_unique<PlotSessionEvents>(circuit_view, *this);
   session_ = std::make_unique<AnalysisSession>(circuit, analysis, sessionEvents_.get());
   if (!session_->Start(kind, probe)) {
@@ -467,7 +473,7 @@ AnalysisRunDriver* CG2DDraw::RunDriver() { return AnalysisSetUp() ? &session_->D
 void CG2DDraw::EndAnalysis() {
   if (!AnalysisSetUp()) return;
   if (limitsDialog != nullptr) limitsDialog->close();
-  StoreSettingsInDocument();
+  StoreWindowStateInDocument();
   CloseStateVariablesEditor();
   // Probe mode ends with its analysis.
   probeState = kProbeStateNone;
@@ -489,6 +495,7 @@ void CG2DDraw::EndAnalysis() {
 void CG2DDraw::DetachFromCircuit() {
   // The circuit is gone: nothing of the analysis may reach it any more.
   circuitView = nullptr;
+  analysis.KeepOwnSetups();
   delete limitsDialog;
   // The engine data go; the circuit they were built from is gone already.
   session_.reset();
@@ -499,16 +506,8 @@ void CG2DDraw::DetachFromCircuit() {
   }
 }
 
-void CG2DDraw::StoreSettingsInDocument() {
+void CG2DDraw::StoreWindowStateInDocument() {
   if (circuitView == nullptr) return;
-  const size_t k = static_cast<size_t>(analysisKind);
-  AnalysisKindSetup& kept = circuitView->Document().analyses.kinds[k];
-  const AnalysisKindSetup& now = analysis.setups.kinds[k];
-  kept.rows = now.rows;
-  kept.limits = now.limits;
-  kept.options = now.options;
-  kept.temperatureType = now.temperatureType;
-  circuitView->Document().analyses.dcSweepMethods = analysis.setups.dcSweepMethods;
   StoreWindowSettingsInDocument();
   StoreDependentPlotsInDocument();
 }
@@ -700,7 +699,7 @@ void CG2DDraw::FinishRun(int error) {
   InvalidateAll();
   // A schematic's LED and seven-segment displays show the states the run left.
   if (circuitView != nullptr) circuitView->InvalidateAll();
-  StoreSettingsInDocument();
+  StoreWindowStateInDocument();
   if (limitsDialog != nullptr) limitsDialog->SyncFromView();
   if (closeAfterRun && frame != nullptr) {
     closeAfterRun = false;

@@ -192,9 +192,9 @@ class CG2DDraw : public CAPDraw {
   // The window that shows the numeric output file; it closes when the next run begins (the run
   // rewrites the file).
   QPointer<QWidget> numericOutputWindow;
-  // Copies the kind's limits and rows, the window's settings and its dependent windows back into
-  // the circuit's document.
-  void StoreSettingsInDocument();
+  // Copies the window's settings and its dependent windows' records into the circuit's document
+  // (the analysis settings need no copy: the view works on the document's own).
+  void StoreWindowStateInDocument();
   // The circuit's performance and Monte Carlo window records of the analysis kind become those of
   // the dependent windows open now (nothing while no analysis is set up).
   void StoreDependentPlotsInDocument();

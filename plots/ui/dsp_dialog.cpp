@@ -102,7 +102,7 @@ void RunDspDialog(CG2DDraw& plot) {
   if (!plot.AnalysisSetUp() || plot.analysisKind < 0 || plot.analysisKind >= kAnalysisKindCount) return;
   if (plot.limitsDialog != nullptr) plot.limitsDialog->ApplyToView();
   const size_t kind = static_cast<size_t>(plot.analysisKind);
-  const std::string time_range = plot.analysis.setups.kinds[kKindTransient].limits[kTransientTimeRange];
+  const std::string time_range = plot.analysis.Setups().kinds[kKindTransient].limits[kTransientTimeRange];
   CDSPDlg dialog(plot.analysis.dspControls[kind], plot.analysisKind, time_range, plot.window());
   dialog.DoModal();
   if (!dialog.committed || plot.circuitView == nullptr) return;

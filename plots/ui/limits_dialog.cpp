@@ -311,12 +311,11 @@ void CLimitDlg::OnOK() { MoveFocus(current_cell_, 1); }
 // here through the dialog's close handling and leave it open).
 void CLimitDlg::OnCancel() { CDialog2::OnCancel(); }
 
-AnalysisKindSetup& CLimitDlg::Kind() const { return view_.analysis.setups.kinds[static_cast<size_t>(kind_)]; }
+AnalysisKindSetup& CLimitDlg::Kind() const { return view_.analysis.Setups().kinds[static_cast<size_t>(kind_)]; }
 
 void CLimitDlg::MarkChange() {
   changed = true;
   if (view_.circuitView != nullptr) view_.circuitView->Edit(kEditSettings);
-  if (!syncing_) view_.StoreSettingsInDocument();
 }
 
 void CLimitDlg::UpdateCommandButtons() {
@@ -577,7 +576,7 @@ void CLimitDlg::ReadOptions() {
   bit(auto_scale_, kLimitsAutoScaleRanges);
   Kind().temperatureType = temperature_method_->currentIndex() == 1 ? kTemperatureList : kTemperatureLinear;
   if (kind_ == kKindDc) {
-    for (size_t v = 0; v < 2; ++v) view_.analysis.setups.dcSweepMethods[v] = sweep_method_[v]->currentIndex() << 12;
+    for (size_t v = 0; v < 2; ++v) view_.analysis.Setups().dcSweepMethods[v] = sweep_method_[v]->currentIndex() << 12;
   }
   ApplyEnablingRules();
 }
@@ -922,7 +921,7 @@ void CLimitDlg::SyncDcSweep() {
   const int name_fields[] = {kDcVariable1Name, kDcVariable2Name};
   for (int v = 0; v < 2; ++v) {
     const size_t i = static_cast<size_t>(v);
-    sweep_method_[i]->setCurrentIndex((view_.analysis.setups.dcSweepMethods[i] >> 12) & 3);
+    sweep_method_[i]->setCurrentIndex((view_.analysis.Setups().dcSweepMethods[i] >> 12) & 3);
     const SweepField field = SplitSweepField(Kind().limits[static_cast<size_t>(name_fields[v])]);
     sweep_name_[i]->setEditText(QString::fromStdString(field.name));
     FillSweepParameterCombo(v);
@@ -935,7 +934,7 @@ void CLimitDlg::FillSweepParameterCombo(int v) {
   const SweepField stored = SplitSweepField(Kind().limits[static_cast<size_t>(name_field)]);
   const int type = SweepNameModelType(stored.name);
   QComboBox* combo = sweep_parameter_[i];
-  combo->setEnabled(type >= 0 && (v == 0 || view_.analysis.setups.dcSweepMethods[1] != kDcSweepNone));
+  combo->setEnabled(type >= 0 && (v == 0 || view_.analysis.Setups().dcSweepMethods[1] != kDcSweepNone));
   if (type != listed_type_[i]) {
     const QSignalBlocker block(combo);
     combo->clear();
@@ -971,7 +970,7 @@ void CLimitDlg::CommitSweepName(int v) {
 }
 
 void CLimitDlg::ApplyDcSweepRules() {
-  const std::array<int, 2>& methods = view_.analysis.setups.dcSweepMethods;
+  const std::array<int, 2>& methods = view_.analysis.Setups().dcSweepMethods;
   const bool second = methods[1] != kDcSweepNone;
   fields_[kDcMaxChange]->setEnabled(methods[0] == kDcSweepAuto);
   sweep_name_[1]->setEnabled(second);

@@ -133,14 +133,10 @@ void CMCListBoxDlg::OnOK() {
 void RunMonteCarloOptions(CG2DDraw& plot) {
   if (!plot.AnalysisSetUp() || plot.analysisKind < 0 || plot.analysisKind >= kAnalysisKindCount) return;
   if (plot.limitsDialog != nullptr) plot.limitsDialog->ApplyToView();
-  AnalysisKindSetup& setup = plot.analysis.setups.kinds[static_cast<size_t>(plot.analysisKind)];
+  AnalysisKindSetup& setup = plot.analysis.Setups().kinds[static_cast<size_t>(plot.analysisKind)];
   CMCOptionsDlg dialog(setup.monteCarlo, setup.stepping, plot.window());
   dialog.DoModal();
-  if (dialog.committed && plot.circuitView != nullptr) {
-    AnalysisKindSetup& kept = plot.circuitView->Document().analyses.kinds[static_cast<size_t>(plot.analysisKind)];
-    kept.stepping = setup.stepping;
-    kept.monteCarlo = setup.monteCarlo;
-    plot.circuitView->Edit(kEditSettings);
-  }
+  // The options are the circuit's own: it is marked changed.
+  if (dialog.committed && plot.circuitView != nullptr) plot.circuitView->Edit(kEditSettings);
   if (plot.limitsDialog != nullptr) plot.limitsDialog->SyncFromView();
 }

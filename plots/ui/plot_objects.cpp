@@ -29,12 +29,6 @@
 
 namespace {
 
-constexpr int kCommandTagLeftCursor = 17184;   // "Tag &Left Cursor\tCtrl+L"
-constexpr int kCommandTagRightCursor = 17185;  // "Tag &Right Cursor\tCtrl+R"
-constexpr int kCommandTagHorizontal = 17186;   // "Tag &Horizontal\tShift+Ctrl+H"
-constexpr int kCommandTagVertical = 17187;     // "Tag &Vertical\tShift+Ctrl+V"
-constexpr int kCommandDeleteAllObjects = 17166;
-
 // A curve point farther than this many pixels is not snapped to.
 constexpr double kCurveSnapReach = 1000.0;
 constexpr int kPlotObjectSelectSlot = 12;

@@ -103,7 +103,7 @@ CG2DPropSheet::~CG2DPropSheet() {
   // OK carries the graphs' groups, formats, styles and (when asked) ranges into the waveform
   // rows, so that the next run starts from them.
   if (lastButton != kIdOk) return;
-  AnalysisKindSetup& setup = view.analysis.setups.kinds[static_cast<size_t>(view.analysisKind)];
+  AnalysisKindSetup& setup = view.analysis.Setups().kinds[static_cast<size_t>(view.analysisKind)];
   const std::vector<AnalysisGraph>& graphs = view.analysis.Graphs();
   const bool save_ranges = view.saveRangeEdits[static_cast<size_t>(view.analysisKind)];
   for (size_t i = 0; i < graphs.size() && i < working.size(); ++i) {
@@ -128,7 +128,6 @@ CG2DPropSheet::~CG2DPropSheet() {
       }
     }
   }
-  view.StoreSettingsInDocument();
   view.StoreWindowSettingsInDocument();
   if (view.circuitView != nullptr) view.circuitView->Edit(kEditSettings);
 }

@@ -62,6 +62,12 @@ constexpr int kCommandPlotZoomIn = 17504;            // "Zoom-In\tCtrl+Num+"
 constexpr int kCommandPlotZoomOut = 17505;           // "Zoom-Out\tCtrl+Num-"
 constexpr int kCommandRestoreLimitScales = 17632;  // "Restore Limit Scales\tCtrl+Home"
 constexpr int kCommandPlotFont = 17452;            // "&Font..."
+constexpr int kCommandTagLeftCursor = 17184;       // "Tag &Left Cursor\tCtrl+L"
+constexpr int kCommandTagRightCursor = 17185;      // "Tag &Right Cursor\tCtrl+R"
+constexpr int kCommandTagHorizontal = 17186;       // "Tag &Horizontal\tShift+Ctrl+H"
+constexpr int kCommandTagVertical = 17187;         // "Tag &Vertical\tShift+Ctrl+V"
+constexpr int kCommandDeleteAllObjects = 17166;
+constexpr int kCommandKeepCursorsOnSameBranch = 17193;
 
 // Colour slots of the plots (the default plot properties).
 constexpr int kPlotGridSlot = 8;

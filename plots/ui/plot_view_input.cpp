@@ -13,56 +13,56 @@
 #include "plots/ui/cursor_goto_sheet.h"
 #include "plots/ui/plot_tools.h"
 #include "plots/ui/plot_view.h"
+#include "plots/ui/plot_view_keys.h"
+
+namespace {
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+constexpr PlotViewKey kPlotViewKeys[] = {
+    {kNone, Qt::Key_F7, kModeScale},
+    {kNone, Qt::Key_F8, kModeCursor},
+    {kCtrl, Qt::Key_Plus, kCommandPlotZoomIn},
+    {kCtrl, Qt::Key_Minus, kCommandPlotZoomOut},
+    {kCtrl, Qt::Key_Home, kCommandRestoreLimitScales},
+    {kCtrl, Qt::Key_Left, kPanLeft},
+    {kCtrl, Qt::Key_Right, kPanRight},
+    {kCtrl, Qt::Key_Up, kPanUp},
+    {kCtrl, Qt::Key_Down, kPanDown},
+    {kCtrl, Qt::Key_Z, kCommandUndo},
+    {kCtrlShift, Qt::Key_X, kCommandGotoX},
+    {kCtrlShift, Qt::Key_Y, kCommandGotoY},
+    {kCtrl, Qt::Key_L, kCommandTagLeftCursor},
+    {kCtrl, Qt::Key_R, kCommandTagRightCursor},
+    {kCtrlShift, Qt::Key_H, kCommandTagHorizontal},
+    {kCtrlShift, Qt::Key_V, kCommandTagVertical},
+    {kCtrlShift, Qt::Key_C, kCommandTrackerCursor},
+    {kCtrl, Qt::Key_I, kCommandTrackerIntercept},
+    {kCtrl, Qt::Key_M, kCommandTrackerMouse},
+    {kCtrl, Qt::Key_T, kModeText},
+    {kCtrl, Qt::Key_N, kCommandNormalizeAtCursor},
+    {kCtrl, Qt::Key_E, kModeSelect},
+};
+
+}  // namespace
+
+std::span<const PlotViewKey> PlotViewKeys() { return kPlotViewKeys; }
+
+int PlotKeyCommand(std::span<const PlotViewKey> keys, Qt::KeyboardModifiers modifiers, int key) {
+  for (const PlotViewKey& entry : keys) {
+    if (entry.modifiers == modifiers && entry.key == key) return entry.command;
+  }
+  return 0;
+}
 
 void CAPDraw::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-  if (modifiers == Qt::NoModifier && (key == Qt::Key_F7 || key == Qt::Key_F8)) {
-    ExecuteCommand(*this, key == Qt::Key_F7 ? kModeScale : kModeCursor);
+  if (const int command = PlotKeyCommand(kPlotViewKeys, modifiers, key); command != 0) {
+    ExecuteCommand(*this, command);
     return;
-  }
-  if (modifiers == Qt::ControlModifier) {
-    int command = 0;
-    if (key == Qt::Key_Plus) command = kCommandPlotZoomIn;
-    if (key == Qt::Key_Minus) command = kCommandPlotZoomOut;
-    if (key == Qt::Key_Home) command = kCommandRestoreLimitScales;
-    if (key == Qt::Key_Left) command = kPanLeft;
-    if (key == Qt::Key_Right) command = kPanRight;
-    if (key == Qt::Key_Up) command = kPanUp;
-    if (key == Qt::Key_Down) command = kPanDown;
-    if (key == Qt::Key_Z) command = kCommandUndo;
-    if (command != 0) {
-      ExecuteCommand(*this, command);
-      return;
-    }
-  }
-  if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && (key == Qt::Key_X || key == Qt::Key_Y)) {
-    ExecuteCommand(*this, key == Qt::Key_X ? kCommandGotoX : kCommandGotoY);
-    return;
-  }
-  // The tag, tracker and object mode keys.
-  struct TagKey {
-    Qt::KeyboardModifiers modifiers;
-    int key;
-    int command;
-  };
-  static const TagKey kTagKeys[] = {
-      {Qt::ControlModifier, Qt::Key_L, 17184},
-      {Qt::ControlModifier, Qt::Key_R, 17185},
-      {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_H, 17186},
-      {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_V, 17187},
-      {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_C, kCommandTrackerCursor},
-      {Qt::ControlModifier, Qt::Key_I, kCommandTrackerIntercept},
-      {Qt::ControlModifier, Qt::Key_M, kCommandTrackerMouse},
-      {Qt::ControlModifier, Qt::Key_T, kModeText},
-      {Qt::ControlModifier, Qt::Key_N, kCommandNormalizeAtCursor},
-      {Qt::ControlModifier, Qt::Key_E, kModeSelect},
-  };
-  for (const TagKey& entry : kTagKeys) {
-    if (modifiers == entry.modifiers && key == entry.key) {
-      ExecuteCommand(*this, entry.command);
-      return;
-    }
   }
   if (mode == kModeCursor && !running && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
     int direction = 0;

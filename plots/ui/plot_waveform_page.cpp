@@ -36,7 +36,7 @@ std::string UserFileMainColumn(CG2DDraw& view) {
   switch (view.analysisKind) {
     case 1: return "F";
     case 2: {
-      const AnalysisKindSetup& dc = view.analysis.setups.kinds[2];
+      const AnalysisKindSetup& dc = view.analysis.Setups().kinds[2];
       return "V(" + dc.limits[kDcVariable1Name] + ")";
     }
     default: return "T";

@@ -148,7 +148,7 @@ void CG2DDraw::EnterProbeMode() {
 }
 
 void CG2DDraw::BeginProbeRows(bool first_run) {
-  AnalysisKindSetup& setup = analysis.setups.kinds[static_cast<size_t>(analysisKind)];
+  AnalysisKindSetup& setup = analysis.Setups().kinds[static_cast<size_t>(analysisKind)];
   probeKeptRows_ = setup.rows;
   probeKeptOptions_ = setup.options;
   probeRowsIn_ = true;
@@ -162,7 +162,7 @@ void CG2DDraw::BeginProbeRows(bool first_run) {
     // A node without a name is named by its number.
     return std::to_string(node);
   };
-  names.dcSweepSource = analysis.setups.kinds[static_cast<size_t>(kKindDc)].limits[kDcVariable1Name];
+  names.dcSweepSource = analysis.Setups().kinds[static_cast<size_t>(kKindDc)].limits[kDcVariable1Name];
   std::vector<ProbeWaveform> plotted = probeWaveforms;
   if (first_run) {
     // The first run plots node 1 (or the lowest node with a name) while it fills the file.
@@ -182,7 +182,7 @@ void CG2DDraw::BeginProbeRows(bool first_run) {
 
 void CG2DDraw::EndProbeRows() {
   if (!probeRowsIn_) return;
-  AnalysisKindSetup& setup = analysis.setups.kinds[static_cast<size_t>(analysisKind)];
+  AnalysisKindSetup& setup = analysis.Setups().kinds[static_cast<size_t>(analysisKind)];
   setup.rows = std::move(probeKeptRows_);
   setup.options = probeKeptOptions_;
   probeKeptRows_.clear();
@@ -213,7 +213,7 @@ int CG2DDraw::AddProbeWaveform(const std::function<void(ProbeWaveform&)>& fill) 
   if (probeState == kProbeStateNone || !AnalysisSetUp()) return kErrorReported;
   if (const int error = RefreshStaleProbeData(); error != kOk) return error;
   const ProbeMenuRecord& menu = ProbeMenuOf(analysisKind);
-  if (menu.traceMode == 16004) probeWaveforms.clear();
+  if (menu.traceMode == kCommandOneTrace) probeWaveforms.clear();
   const size_t kept = probeWaveforms.size();
   ProbeWaveform w = NewProbeWaveform(menu, static_cast<int>(probeWaveforms.size()));
   fill(w);
@@ -306,14 +306,14 @@ int CG2DDraw::ProbeClick(const ProbeClickTarget& target) {
       w.node = -1;
       w.partName.reset();
       w.digital = false;
-      if (menu.traceMode == 16004) probeWaveforms.clear();
+      if (menu.traceMode == kCommandOneTrace) probeWaveforms.clear();
       const size_t kept = probeWaveforms.size();
       probeWaveforms.push_back(std::move(w));
       return ReplotProbeAdditions(kept);
     }
   }
   if (w.node < 0 && !w.partName.has_value()) return kOk;
-  if (menu.traceMode == 16004) probeWaveforms.clear();
+  if (menu.traceMode == kCommandOneTrace) probeWaveforms.clear();
   const size_t kept = probeWaveforms.size();
   probeWaveforms.push_back(std::move(w));
   return ReplotProbeAdditions(kept);
@@ -340,7 +340,7 @@ int CG2DDraw::ChooseProbePower(std::string& target, const std::vector<std::strin
 int CG2DDraw::AddProbeSelections(const std::vector<ProbeSelectionEntry>& entries, const std::vector<int>& chosen) {
   const ProbeMenuRecord& menu = ProbeMenuOf(analysisKind);
   if (chosen.empty()) return kOk;
-  if (menu.traceMode == 16004) probeWaveforms.clear();
+  if (menu.traceMode == kCommandOneTrace) probeWaveforms.clear();
   const size_t kept = probeWaveforms.size();
   for (const int index : chosen) {
     if (index < 0 || static_cast<size_t>(index) >= entries.size()) continue;
@@ -419,7 +419,7 @@ int CG2DDraw::AddProbeExpression(int index) {
   if (dialog.DoModal() != kIdOk || dialog.text.empty()) return kOk;
   const ProbeMenuRecord& menu = ProbeMenuOf(analysisKind);
   if (!edit) {
-    if (menu.traceMode == 16004) probeWaveforms.clear();
+    if (menu.traceMode == kCommandOneTrace) probeWaveforms.clear();
     probeWaveforms.push_back(NewProbeWaveform(menu, static_cast<int>(probeWaveforms.size())));
     index = static_cast<int>(probeWaveforms.size()) - 1;
   }
@@ -505,17 +505,17 @@ void CG2DDraw::MapProbeCommands() {
   });
   // One Trace and Many Traces; Save All and Save V and I Only (the first run keeps every
   // variable, so a change of scope needs no new run).
-  for (const int id : {16004, 16005}) {
+  for (const int id : {kCommandOneTrace, kCommandManyTraces}) {
     MapCommand(id, [menu](int chosen) { menu().traceMode = chosen; });
     MapUpdate(id, [id, probing, menu](CommandState& state) {
       state.Enable(probing());
       state.SetCheck(menu().traceMode == id);
     });
   }
-  for (const int id : {16006, 16007}) {
+  for (const int id : {kCommandSaveAllProbed, kCommandSaveVAndIOnly}) {
     MapCommand(id, [menu](int chosen) { menu().saveMode = chosen; });
     MapUpdate(id, [this, id, probing, menu](CommandState& state) {
-      state.Enable(probing() && !(id == 16006 && analysisKind == kKindAc));
+      state.Enable(probing() && !(id == kCommandSaveAllProbed && analysisKind == kKindAc));
       state.SetCheck(menu().saveMode == id);
     });
   }
@@ -527,21 +527,21 @@ void CG2DDraw::MapProbeCommands() {
     });
   }
   // The scales of the axes.
-  for (const int id : {16058, 16059, 16060, 16061}) {
+  for (const int id : {kCommandProbeYLinear, kCommandProbeYLog, kCommandProbeXLinear, kCommandProbeXLog}) {
     MapCommand(id, [menu](int chosen) {
-      ProbeAxisMenu& axis = chosen <= 16059 ? menu().y : menu().x;
-      axis.scale = chosen == 16058 || chosen == 16060 ? 2 : 1;
+      ProbeAxisMenu& axis = chosen <= kCommandProbeYLog ? menu().y : menu().x;
+      axis.scale = chosen == kCommandProbeYLinear || chosen == kCommandProbeXLinear ? 2 : 1;
     });
     MapUpdate(id, [id, probing, menu](CommandState& state) {
-      const ProbeAxisMenu& axis = id <= 16059 ? menu().y : menu().x;
+      const ProbeAxisMenu& axis = id <= kCommandProbeYLog ? menu().y : menu().x;
       state.Enable(probing());
-      state.SetCheck((id == 16058 || id == 16060) ? axis.scale != 1 : axis.scale == 1);
+      state.SetCheck((id == kCommandProbeYLinear || id == kCommandProbeXLinear) ? axis.scale != 1 : axis.scale == 1);
     });
   }
   // The variable and function items of every kind: an id sets the choice of the group that
   // holds it. An X choice waits while the current graph group holds a waveform (a group shares
   // one X axis).
-  for (int id = 16008; id <= 16057; ++id) {
+  for (int id = kFirstProbeQuantity; id <= kLastProbeQuantity; ++id) {
     MapCommand(id, [menu](int chosen) {
       ProbeMenuRecord& record = menu();
       for (ProbeAxisMenu* axis : {&record.x, &record.y}) {

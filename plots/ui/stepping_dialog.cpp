@@ -281,15 +281,10 @@ void CSteppingDlg::OnOK() {
 
 void RunSteppingDialog(CG2DDraw& plot, const SteppableNames& names) {
   if (plot.analysisKind < 0 || plot.analysisKind >= kAnalysisKindCount) return;
-  AnalysisKindSetup& setup = plot.analysis.setups.kinds[static_cast<size_t>(plot.analysisKind)];
+  AnalysisKindSetup& setup = plot.analysis.Setups().kinds[static_cast<size_t>(plot.analysisKind)];
   CSteppingDlg dialog(setup.stepping, setup.monteCarlo, names, plot.window());
   dialog.DoModal();
   if (!dialog.committed) return;
-  // The circuit keeps the entries with its analyses, and is marked changed.
-  if (plot.circuitView != nullptr) {
-    AnalysisKindSetup& kept = plot.circuitView->Document().analyses.kinds[static_cast<size_t>(plot.analysisKind)];
-    kept.stepping = setup.stepping;
-    kept.monteCarlo = setup.monteCarlo;
-    plot.circuitView->Edit(kEditSettings);
-  }
+  // The entries are the circuit's own: it is marked changed.
+  if (plot.circuitView != nullptr) plot.circuitView->Edit(kEditSettings);
 }

@@ -10,6 +10,8 @@
 // AObject section per object). It is rebuilt after every run of its analysis.
 #pragma once
 
+#include "plots/ui/analysis_menus.h"
+
 #include <array>
 #include <string>
 
@@ -28,7 +30,6 @@ class QTimer;
 inline QPoint QtPointOf(ScreenPoint p) { return {p.x, p.y}; }
 
 // "&Add 3D Window..." of the analysis menus.
-constexpr int kCommandAdd3DWindow = 14600;
 // "&Font..." of the 3D view.
 constexpr int kCommand3DFont = 17452;
 // The cursor keys: 760 to 763 step the left cursor, 764 to 767 (with Shift) the right one.

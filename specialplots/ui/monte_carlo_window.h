@@ -7,6 +7,8 @@
 // its analysis. The window has its own tool bar.
 #pragma once
 
+#include "plots/ui/analysis_menus.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -28,7 +30,6 @@ class QLineEdit;
 class QListWidget;
 
 // "&Add Histogram..." of the Monte Carlo menu.
-constexpr int kCommandAddHistogram = 17144;
 // "&Statistics" of the window's context menu: the Monte Carlo report of its values.
 constexpr int kCommandMonteCarloStatistics = 17160;
 // "&Font...": the window's text font.

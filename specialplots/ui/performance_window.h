@@ -7,6 +7,8 @@
 // properties change. The window has its own tool bar.
 #pragma once
 
+#include "plots/ui/analysis_menus.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -20,7 +22,6 @@
 #include "specialplots/ui/measuring_plot_view.h"
 
 // "&Add Performance Window..." of the Analysis menu.
-constexpr int kCommandAddPerformanceWindow = 14570;
 
 class CPMDraw : public CAPDraw, public MeasuringPlotView {
  public:

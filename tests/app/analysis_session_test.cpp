@@ -89,13 +89,13 @@ TEST_F(HeadlessAnalysisSessionTest, EventsFollowTheStartTheRunsAndTheEndAndTheTe
     ASSERT_TRUE(session.Start(kKindTransient));
     EXPECT_EQ(events_.calls, (SessionCalls{"starting 0", "started 0 arranged"}));
     // The statements set the limits while the circuit was built.
-    EXPECT_EQ(data_.setups.kinds[kKindTransient].limits[kTransientTimeRange], "5M");
+    EXPECT_EQ(data_.Setups().kinds[kKindTransient].limits[kTransientTimeRange], "5M");
     EXPECT_EQ(session.Run(results), 0);
     EXPECT_GT(events_.points, 10);
     EXPECT_EQ(events_.calls.back(), "run ended 0");
     EXPECT_TRUE(std::filesystem::exists(session.NumericOutputPath())) << session.NumericOutputPath();
     // The user ran with another end time: the text keeps it.
-    data_.setups.kinds[kKindTransient].limits[kTransientTimeRange] = "2M";
+    data_.Setups().kinds[kKindTransient].limits[kTransientTimeRange] = "2M";
     session.End(false);
     EXPECT_FALSE(session.SetUp());
   }

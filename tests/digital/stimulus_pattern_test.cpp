@@ -23,6 +23,8 @@ TEST(StimulusPattern, MalformedPatternsAreRefusedWithTheirMessage) {
       {"0NS 0", "2", 1, 13190},                      // a digit other than 1, 3, 4
       {"0NS 0", "11", 1, 13181},                     // two bits for one output
       {"0NS 0", "4444444441", 37, 13193},            // more than 32 bits
+      {"0NS 0", "444444441", 33, 13193},             // 33 bits for 33 outputs
+      {"0NS 0", "444444441", 32, 13193},             // the width is checked before the pins
       {"0NS 2", "1", 1, 13192},                      // 2 is no bit
       {"0NS G", "4", 4, 11903},                      // G is no value
       {"REPEAT 2 0NS 1 ENDREPEAT", "1", 1, 13204},   // TIMES missing

@@ -39,8 +39,8 @@ class DcSweepRunTest : public SchematicCircuitTest {
   // Starts the DC analysis of the text, lets `adjust` change the limits its statements wrote,
   // runs it and ends it; the run's result (or the start's).
   int Run(const std::string& text, const std::function<void()>& adjust = {}) {
-    data.setups = AnalysisSetups{};
-    AnalysisSetupsTarget settings(data.setups);
+    data.Setups() = AnalysisSetups{};
+    AnalysisSetupsTarget settings(data.Setups());
     CircuitBuild(circuit_).analysisSettings = &settings;
     results.ClearRecord();
     ResetRunControl();
@@ -59,15 +59,15 @@ class DcSweepRunTest : public SchematicCircuitTest {
         nets[entry.name] = entry.net;
       }
       if (adjust) adjust();
-      SetDefaultPlotExpressions(data.setups.kinds[kKindDc], kKindDc, {}, false, false);
-      result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindDc), results, loop);
+      SetDefaultPlotExpressions(data.Setups().kinds[kKindDc], kKindDc, {}, false, false);
+      result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindDc), results, loop);
     }
     driver.EndAnalysis(true);
     CircuitBuild(circuit_).analysisSettings = nullptr;
     return result;
   }
 
-  LimitsFieldTexts& Limits() { return data.setups.kinds[kKindDc].limits; }
+  LimitsFieldTexts& Limits() { return data.Setups().kinds[kKindDc].limits; }
 
   // The node's value at every point of a curve.
   std::vector<double> Curve(size_t run, const std::string& node) const {
@@ -219,7 +219,7 @@ TEST_F(DcSweepRunTest, ASweptParamEqualsTheRunsSteppingIt) {
 
   ASSERT_EQ(Run(circuit + ".DC V1 1 1 1\n.PRINT DC V(2)\n.END\n",
                 [&] {
-                  data.setups.kinds[kKindDc].stepping.entries[0] =
+                  data.Setups().kinds[kKindDc].stepping.entries[0] =
                       StepEntryTexts{"RV", "", "", "", "500,2K,8K", kStepList | kStepSymbolic | kStepOn};
                 }),
             kOk)
@@ -254,7 +254,7 @@ TEST_F(DcSweepRunTest, PulseSineAndUserSourceValuesCanBeSwept) {
     NodeLabel(2, "N2");
     ASSERT_EQ(Run(c.models,
                   [&] {
-                    data.setups.dcSweepMethods = {kDcSweepLinear, kDcSweepNone};
+                    data.Setups().dcSweepMethods = {kDcSweepLinear, kDcSweepNone};
                     Limits()[kDcVariable1Name] = "V1";
                     Limits()[kDcVariable1Range] = "3,0,1";
                     WaveformRow row;
@@ -262,7 +262,7 @@ TEST_F(DcSweepRunTest, PulseSineAndUserSourceValuesCanBeSwept) {
                     row.yExpression = "V(N2)";
                     row.xRange = row.yRange = "Auto";
                     row.plotGroup = '1';
-                    data.setups.kinds[kKindDc].rows = {row};
+                    data.Setups().kinds[kKindDc].rows = {row};
                     data.nodeNames.emplace("N2", Node(2));
                     nets["N2"] = Node(2);
                   }),
@@ -305,7 +305,7 @@ TEST_F(DcSweepRunTest, ModelParametersAndTheTemperatureCanBeSwept) {
 TEST_F(DcSweepRunTest, AnAutomaticSweepTakesSmallStepsWhereTheCurveMoves) {
   const std::string text = "diode and resistor\nV1 1 0 DC 0\nR1 1 2 100\nD1 2 0 DX\n.MODEL DX D(IS=1E-14)\n"
                            ".DC V1 0 2 0.1\n.PRINT DC V(2)\n.END\n";
-  ASSERT_EQ(Run(text, [&] { data.setups.dcSweepMethods[0] = kDcSweepAuto; }), kOk)
+  ASSERT_EQ(Run(text, [&] { data.Setups().dcSweepMethods[0] = kDcSweepAuto; }), kOk)
       << testing::PrintToString(MessageTexts());
   const std::vector<double> x = X(0);
   ASSERT_GT(x.size(), 10u);
@@ -330,7 +330,7 @@ TEST_F(DcSweepRunTest, ASavedSweepIsReplayedCurveByCurveFromItsRunDataFile) {
   const std::string text = "two sources\nV1 1 0 DC 0\nR1 1 0 1K\nV2 2 0 DC 0\nR2 2 0 1K\nD1 1 2 DX\n"
                            ".MODEL DX D(IS=1E-14)\n.DC V1 0 2 0.25 V2 LIST 0 1\n.PRINT DC V(1) V(2)\n.END\n";
   auto mode = [&](int run_data_mode) {
-    return [&, run_data_mode] { data.setups.kinds[kKindDc].options = static_cast<uint32_t>(run_data_mode) << 8; };
+    return [&, run_data_mode] { data.Setups().kinds[kKindDc].options = static_cast<uint32_t>(run_data_mode) << 8; };
   };
   ASSERT_EQ(Run(text, mode(kRunDataSave)), kOk) << testing::PrintToString(MessageTexts());
   const std::vector<RecordedRun> saved = results.Runs();

@@ -406,6 +406,52 @@ TEST(SparseMatrixFactor, OneByOneFactorsToTheReciprocal) {
   EXPECT_EQ(solution[1], 2.0);
 }
 
+// The elements that the loads write through hold the factors as soon as a refactorization
+// returns: the reciprocal pivot of a 1x1 matrix, and in a dense 4x4 matrix whose last column is
+// refactored through the scratch vector, its tiny and huge upper factors clamped into range.
+TEST(SparseMatrixFactor, HeldElementsHoldTheFactorsAfterARefactorization) {
+  auto one = NewMatrix();
+  double* element = one->GetElement(1, 1);
+  for (int factoring = 0; factoring < 3; ++factoring) {
+    SCOPED_TRACE(factoring);
+    one->Clear();
+    *element = 2.0;
+    ASSERT_EQ(one->FactorReal(0.0, false), kOk);
+    EXPECT_EQ(*element, 0.5);
+  }
+
+  System dense = DenseSystem(4, 8.0);
+  auto matrix = NewMatrix();
+  dense.Reserve(*matrix);
+  dense.Load(*matrix);
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+  const int first_row = matrix->ExternalRowAt(1);
+  struct Case {
+    int column;  // internal
+    double loaded;
+    double factor;
+  };
+  const Case cases[] = {{1, 1.0, 1.0}, {3, 1e-120, 1e-120}, {4, -1e-120, -1e-100}, {2, 1e120, 1e120}};
+  double* held[5] = {};
+  for (size_t i = 0; i < dense.entries.size(); ++i) {
+    sparse_test::Entry& entry = dense.entries[i];
+    if (entry.row != first_row) continue;
+    for (const Case& c : cases) {
+      if (entry.column == matrix->ExternalColumnAt(c.column)) {
+        entry.value = c.loaded;
+        held[c.column] = dense.addresses[i];
+      }
+    }
+  }
+  dense.Load(*matrix);
+  ASSERT_EQ(matrix->FactorReal(0.0, false), kOk);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "column " << c.column);
+    ASSERT_NE(held[c.column], nullptr);
+    EXPECT_EQ(*held[c.column], c.column == 1 ? 1.0 : c.factor) << "loaded " << c.loaded;
+  }
+}
+
 TEST(SparseMatrixFactor, ForwardStepClampsMagnitudesIntoRange) {
   struct ClampCase {
     double pivot;

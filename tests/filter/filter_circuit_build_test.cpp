@@ -181,7 +181,7 @@ class FilterCircuitBuildTest : public ::testing::Test {
     Response response;
     AnalysisData data;
     data.schematic = true;
-    data.setups = window.setups;
+    data.Setups() = window.setups;
     AnalysisRunResults results(data);
     AnalysisRunDriver driver(*window.circuit);
     driver.RunAnalysis(kKindAc, false);
@@ -192,7 +192,7 @@ class FilterCircuitBuildTest : public ::testing::Test {
     std::vector<std::string> expanded;
     for (const std::string& e : expressions) expanded.push_back(ExpandTextDefines(*window.circuit, e));
     results.RecordWaveforms(expanded);
-    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindAc), results);
+    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindAc), results);
     EXPECT_EQ(result, 0) << (sink_.Messages().empty() ? std::string() : sink_.Messages().back().text);
     if (result == 0 && !results.Runs().empty()) {
       const RecordedRun& run = results.Runs().back();

@@ -119,6 +119,8 @@ TEST_F(DigitalPrimitiveLineTest, MalformedStatementsAreRefusedNamingTheFault) {
       {"U1 AND(2) $G_DPWR $G_DGND A B", 10908},           // too few nodes
       {"U1 LOGICEXP(1,1) $G_DPWR $G_DGND 0 Y IO", 10923}, // node 0 among named pins
       {"U1 AND(2) $G_DPWR $G_DGND A B Y DLY IO MNTYMXDLY 3", 11900},  // "=" missing
+      // A long format is read whole; a stimulus of more than 32 outputs has no pin count.
+      {"U1 STIM(33,444444441) $G_DPWR $G_DGND A B IO TIMESTEP=1NS 0NS 0", 10914},
   };
   for (const RefusedLine& c : cases) {
     SCOPED_TRACE(c.text);

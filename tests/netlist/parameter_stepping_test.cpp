@@ -165,8 +165,8 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
   // look at the built circuit, and ends it; the run's result (or the start's).
   int Run(const std::string& text, const std::function<void(AnalysisKindSetup&)>& adjust,
           const std::function<void()>& after = {}, int kind = kKindDc) {
-    data.setups = AnalysisSetups{};
-    AnalysisSetupsTarget settings(data.setups);
+    data.Setups() = AnalysisSetups{};
+    AnalysisSetupsTarget settings(data.Setups());
     CircuitBuild(circuit_).analysisSettings = &settings;
     results.ClearRecord();
     ResetRunControl();
@@ -182,10 +182,10 @@ class SteppedAnalysisTest : public SchematicCircuitTest {
         data.nodeNames.emplace(entry.name, entry.net);
         nets[entry.name] = entry.net;
       }
-      adjust(data.setups.kinds[static_cast<size_t>(kind)]);
-      SetDefaultPlotExpressions(data.setups.kinds[static_cast<size_t>(kind)], kind, {}, false, false);
+      adjust(data.Setups().kinds[static_cast<size_t>(kind)]);
+      SetDefaultPlotExpressions(data.Setups().kinds[static_cast<size_t>(kind)], kind, {}, false, false);
       if (escape_in_run) status_.ScriptKeys({kEscapeKey});
-      result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kind), results);
+      result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kind), results);
       rebuilds = driver.runRebuilds;
       if (after) after();
     }
@@ -439,7 +439,8 @@ TEST_F(SteppedAnalysisTest, SteppedValuesComeBackAfterEscAndAfterAnError) {
   EXPECT_EQ(r2, 1e3);
   escape_in_run = false;
 
-  // A LEVEL no MOSFET runs on fails the rebuild of the second run.
+  // A LEVEL no MOSFET runs on is refused with its message when the second run would take it: it
+  // is written into no model, and the circuit stays as it was built.
   const std::string text = "mos\nV1 1 0 DC 5\nV2 3 0 DC 5\nR1 3 2 1K\nM1 2 1 0 0 MN\n.MODEL MN NMOS(LEVEL=1 VTO=1)\n"
                            ".DC V1 LIST 5\n.PRINT DC V(2)\n.END\n";
   double level = 0.0;
@@ -452,7 +453,10 @@ TEST_F(SteppedAnalysisTest, SteppedValuesComeBackAfterEscAndAfterAnError) {
             kErrorReported);
   EXPECT_EQ(results.Runs().size(), 1u);
   EXPECT_EQ(level, 1.0);
-  EXPECT_EQ(mosfets, 1) << "the circuit is built again as it is";
+  EXPECT_EQ(mosfets, 1);
+  ASSERT_FALSE(sink_.Messages().empty());
+  EXPECT_EQ(sink_.Messages().front().message_id, 14076);
+  EXPECT_NE(sink_.Messages().front().text.find("MN"), std::string::npos) << sink_.Messages().front().text;
 }
 
 }  // namespace

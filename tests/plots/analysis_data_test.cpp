@@ -78,7 +78,7 @@ class AnalysisDataTest : public SchematicCircuitTest {
     V("V1", 1, 0, "1");
     R("R1", 1, 2, "1k");
     C("C1", 2, 0, "1u");
-    AnalysisKindSetup& transient = data.setups.kinds[kKindTransient];
+    AnalysisKindSetup& transient = data.Setups().kinds[kKindTransient];
     transient.rows = {Row("T", "V(N2)", '1'), Row("T", "V(N1)-V(N2)", '2'), Row("V(N2)", "I(R1)", '0', kWaveformOutput)};
     transient.limits[kTransientTimeRange] = "3m";
     transient.limits[kTransientMaxStep] = "2u";
@@ -97,13 +97,13 @@ class AnalysisDataTest : public SchematicCircuitTest {
     for (const DeviceRecord* r = RunDeviceLists()[kResistorList].items.head; r != nullptr; r = r->next) {
       data.partNames["R1"] = r;
     }
-    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results);
+    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results);
     driver.EndAnalysis(true);
     return result;
   }
 
   void SetRunDataMode(int mode) {
-    uint32_t& options = data.setups.kinds[kKindTransient].options;
+    uint32_t& options = data.Setups().kinds[kKindTransient].options;
     options = (options & ~0x300u) | (static_cast<uint32_t>(mode) << 8);
   }
 
@@ -199,7 +199,7 @@ TEST_F(AnalysisDataTest, ARunSavedAndRetrievedGivesTheSameStoredPoints) {
 }
 
 TEST_F(AnalysisDataTest, ATemperatureSweepKeepsItsRunsApartAndReplaysThemInTurn) {
-  data.setups.kinds[kKindTransient].limits[kTransientTemperature] = "100,0,50";
+  data.Setups().kinds[kKindTransient].limits[kTransientTemperature] = "100,0,50";
   SetRunDataMode(kRunDataSave);
   ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
   ASSERT_EQ(data.Store().RunCount(), 3);
@@ -319,7 +319,7 @@ TEST_F(AnalysisDataTest, BadRowsStopTheAnalysisWithTheirMessage) {
       {{Row("T", "V(N2)", '1', kWaveformLinearX)}, 0},
   };
   for (const Case& c : cases) {
-    data.setups.kinds[kKindTransient].rows = c.rows;
+    data.Setups().kinds[kKindTransient].rows = c.rows;
     NewMessageIds();
     const int result = Run();
     if (c.message == 0) {
@@ -331,7 +331,7 @@ TEST_F(AnalysisDataTest, BadRowsStopTheAnalysisWithTheirMessage) {
   }
   WaveformRow bad_range = Row("T", "V(N2)", '1');
   bad_range.yRange = "5,5";
-  data.setups.kinds[kKindTransient].rows = {bad_range};
+  data.Setups().kinds[kKindTransient].rows = {bad_range};
   NewMessageIds();
   EXPECT_EQ(Run(), kErrorReported);
   EXPECT_EQ(NewMessageIds(), std::vector<int>{kIllegalRange});
@@ -344,14 +344,14 @@ TEST_F(AnalysisDataTest, ARunAfterOneThatFailedOnARowRunsToItsEnd) {
   AnalysisRunDriver driver(circuit_);
   ASSERT_EQ(driver.StartAnalysis(kKindTransient), kOk);
   data.nodeNames = {{"N1", Node(1)}, {"N2", Node(2)}};
-  data.setups.kinds[kKindTransient].rows = {Row("T", "V(NOPE)", '1')};
+  data.Setups().kinds[kKindTransient].rows = {Row("T", "V(NOPE)", '1')};
   results.ClearRecord();
-  EXPECT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results), kErrorReported);
+  EXPECT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results), kErrorReported);
   EXPECT_FALSE(MessageTexts().empty());
   NewMessageIds();
-  data.setups.kinds[kKindTransient].rows = {Row("T", "V(N2)", '1')};
+  data.Setups().kinds[kKindTransient].rows = {Row("T", "V(N2)", '1')};
   results.ClearRecord();
-  EXPECT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results), kOk)
+  EXPECT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results), kOk)
       << testing::PrintToString(MessageTexts());
   EXPECT_TRUE(NewMessageIds().empty());
   driver.EndAnalysis(true);
@@ -369,7 +369,7 @@ TEST_F(AnalysisDataTest, TheDifferencePointsOfARunGoToTheBatchLog) {
   } log;
   ScopedOverride<MessageLog*> batch(ProgramMessageRoutes().batch_log, &log);
   // V(N2) charges towards 1 V: it leaves 0 +- 0.1 early in the run.
-  data.setups.kinds[kKindTransient].rows = {Row("T", "V(N2)", '1'), Row("T", "DIFA(V(N2),0,0.1)", '2')};
+  data.Setups().kinds[kKindTransient].rows = {Row("T", "V(N2)", '1'), Row("T", "DIFA(V(N2),0,0.1)", '2')};
   ASSERT_EQ(Run(), kOk) << testing::PrintToString(MessageTexts());
   ASSERT_EQ(log.lines.size(), 20u);
   EXPECT_EQ(log.lines[0].rfind("rc.cir At T = ", 0), 0u) << log.lines[0];
@@ -428,22 +428,22 @@ TEST_F(AnalysisDataTest, ATextCircuitsStatementsSetItsGraphsWhichStoreTheEngineV
   ClearSchematic();
   circuit_.kind = kCircuitText;
   circuit_.textArea = "RC charging\nV1 N1 0 1\nR1 N1 N2 1k\nC1 N2 0 1u\n.TRAN 10u 3m 0 2u UIC\n.PRINT TRAN V(N2)\n.END\n";
-  data.setups = AnalysisSetups{};
-  AnalysisSetupsTarget settings(data.setups);
+  data.Setups() = AnalysisSetups{};
+  AnalysisSetupsTarget settings(data.Setups());
   CircuitBuild(circuit_).analysisSettings = &settings;
   results.ClearRecord();
   ResetRunControl();
   AnalysisRunDriver driver(circuit_);
   ASSERT_EQ(driver.StartAnalysis(kKindTransient), kOk) << testing::PrintToString(MessageTexts());
-  EXPECT_EQ(data.setups.kinds[kKindTransient].limits[kTransientTimeRange], "3M");
+  EXPECT_EQ(data.Setups().kinds[kKindTransient].limits[kTransientTimeRange], "3M");
   int n2 = -1;
   for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
     if (entry.net > 0) data.nodeNames.emplace(entry.name, entry.net);
     if (entry.name == "N2") n2 = entry.net;
   }
   ASSERT_GT(n2, 0);
-  SetDefaultPlotExpressions(data.setups.kinds[kKindTransient], kKindTransient, {}, false, false);
-  ASSERT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results), kOk)
+  SetDefaultPlotExpressions(data.Setups().kinds[kKindTransient], kKindTransient, {}, false, false);
+  ASSERT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results), kOk)
       << testing::PrintToString(MessageTexts());
   driver.EndAnalysis(true);
   CircuitBuild(circuit_).analysisSettings = nullptr;
@@ -475,7 +475,7 @@ class AnalysisDataAcTest : public AnalysisDataTest {
     ClearSchematic();
     circuit_.kind = kCircuitText;
     circuit_.textArea = "RC low-pass\nV1 N1 0 DC 0 AC 1\nR1 N1 N2 1k\nC1 N2 0 1u\n" + extra + ".AC DEC 5 10 100K\n.END\n";
-    data.setups = AnalysisSetups{};
+    data.Setups() = AnalysisSetups{};
     CircuitBuild(circuit_).analysisSettings = &settings_;
     results.ClearRecord();
     ResetRunControl();
@@ -484,7 +484,7 @@ class AnalysisDataAcTest : public AnalysisDataTest {
     for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
       if (entry.net > 0) data.nodeNames.emplace(entry.name, entry.net);
     }
-    AnalysisKindSetup& ac = data.setups.kinds[kKindAc];
+    AnalysisKindSetup& ac = data.Setups().kinds[kKindAc];
     SetDefaultPlotExpressions(ac, kKindAc, {}, false, false);
     ASSERT_FALSE(ac.rows.empty());
     ac.rows.resize(second == nullptr ? 1 : 2, ac.rows[0]);
@@ -496,13 +496,13 @@ class AnalysisDataAcTest : public AnalysisDataTest {
     if (second != nullptr) ac.rows[1].yExpression = second;
   }
   int Run() {
-    const int result = driver_->RunSetUpAnalysis(RunInputsOf(data.setups, kKindAc), results);
+    const int result = driver_->RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindAc), results);
     driver_->EndAnalysis(true);
     CircuitBuild(circuit_).analysisSettings = nullptr;
     return result;
   }
 
-  AnalysisSetupsTarget settings_{data.setups};
+  AnalysisSetupsTarget settings_{data.Setups()};
   std::unique_ptr<AnalysisRunDriver> driver_;
 };
 
@@ -554,7 +554,7 @@ namespace {
 // same points, node voltages and device currents alike.
 TEST_F(AnalysisDataAcTest, AnAcRunReplayedFromItsFileStoresTheSamePointsWithoutSolving) {
   const auto set_mode = [this](int mode) {
-    uint32_t& options = data.setups.kinds[kKindAc].options;
+    uint32_t& options = data.Setups().kinds[kKindAc].options;
     options = (options & ~0x300u) | (static_cast<uint32_t>(mode) << 8);
   };
   data.circuitPath = folder.Path("rc_ac.ckt");
@@ -578,7 +578,7 @@ TEST_F(AnalysisDataAcTest, AnAcRunReplayedFromItsFileStoresTheSamePointsWithoutS
   driver_->InContext([this] { NameSolution(data, circuit_); });
   set_mode(kRunDataRetrieve);
   const long solves = driver_->Engine()->solveCount;
-  const int result = driver_->RunSetUpAnalysis(RunInputsOf(data.setups, kKindAc), results);
+  const int result = driver_->RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindAc), results);
   EXPECT_EQ(driver_->Engine()->solveCount, solves);
   driver_->EndAnalysis(true);
   CircuitBuild(circuit_).analysisSettings = nullptr;
@@ -588,11 +588,11 @@ TEST_F(AnalysisDataAcTest, AnAcRunReplayedFromItsFileStoresTheSamePointsWithoutS
 
   // Noise is not kept in the file: plotting it simulates again.
   StartRc("ONOISE", nullptr);
-  data.setups.kinds[kKindAc].limits[kAcNoiseInput] = "V1";
-  data.setups.kinds[kKindAc].limits[kAcNoiseOutput] = "N2";
+  data.Setups().kinds[kKindAc].limits[kAcNoiseInput] = "V1";
+  data.Setups().kinds[kKindAc].limits[kAcNoiseOutput] = "N2";
   set_mode(kRunDataRetrieve);
   const long before_noise = driver_->Engine()->solveCount;
-  ASSERT_EQ(driver_->RunSetUpAnalysis(RunInputsOf(data.setups, kKindAc), results), kOk)
+  ASSERT_EQ(driver_->RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindAc), results), kOk)
       << testing::PrintToString(MessageTexts());
   EXPECT_GT(driver_->Engine()->solveCount, before_noise);
   driver_->EndAnalysis(true);
@@ -620,18 +620,18 @@ class SemiconductorQuantitiesTest : public AnalysisDataTest {
         ".MODEL MN NMOS (VTO=1 KP=100U)\n.MODEL JN NJF (VTO=-2 BETA=1M)\n"
         ".MODEL GX GASFET (LEVEL=1 VTO=-1.5 BETA=20M ALPHA=3 LAMBDA=0.05)\n"
         ".TRAN 1U 10U\n.END\n";
-    data.setups = AnalysisSetups{};
-    AnalysisSetupsTarget settings(data.setups);
+    data.Setups() = AnalysisSetups{};
+    AnalysisSetupsTarget settings(data.Setups());
     CircuitBuild(circuit_).analysisSettings = &settings;
     results.ClearRecord();
     ResetRunControl();
     AnalysisRunDriver driver(circuit_);
     EXPECT_EQ(driver.StartAnalysis(kKindTransient), kOk) << testing::PrintToString(MessageTexts());
     NameSolution(data, circuit_);
-    AnalysisKindSetup& transient = data.setups.kinds[kKindTransient];
+    AnalysisKindSetup& transient = data.Setups().kinds[kKindTransient];
     transient.rows.clear();
     for (const std::string& y : expressions) transient.rows.push_back(Row("T", y.c_str(), '1'));
-    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results);
+    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results);
     driver.EndAnalysis(true);
     CircuitBuild(circuit_).analysisSettings = nullptr;
     EXPECT_EQ(result, kOk) << testing::PrintToString(MessageTexts());

@@ -42,7 +42,7 @@ class DspWaveformsTest : public SchematicCircuitTest {
     ClearSchematic();
     circuit_.kind = kCircuitText;
     circuit_.textArea = "DSP\n" + source + "\nR1 1 0 1K\n.END\n";
-    AnalysisKindSetup& transient = data.setups.kinds[kKindTransient];
+    AnalysisKindSetup& transient = data.Setups().kinds[kKindTransient];
     transient.rows = std::move(rows);
     transient.limits[kTransientTimeRange] = "1m";
     transient.limits[kTransientMaxStep] = "0.5u";
@@ -52,7 +52,7 @@ class DspWaveformsTest : public SchematicCircuitTest {
     for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
       if (entry.net > 0) data.nodeNames.emplace(entry.name, entry.net);
     }
-    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results);
+    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results);
     driver.EndAnalysis(true);
     return result;
   }

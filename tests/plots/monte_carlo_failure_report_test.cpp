@@ -57,7 +57,7 @@ class MonteCarloFailureReportTest : public SchematicCircuitTest {
     circuit_.textArea = "Divider\nV1 1 0 DC 1\nR1 1 2 RM 1K\nR2 2 0 " + second_resistor + "\n" + model + "\n.END\n";
     data_ = std::make_unique<AnalysisData>();
     AnalysisData& data = *data_;
-    AnalysisKindSetup& transient = data.setups.kinds[kKindTransient];
+    AnalysisKindSetup& transient = data.Setups().kinds[kKindTransient];
     transient.rows = {DividerRow()};
     transient.limits[kTransientTimeRange] = "1m";
     transient.limits[kTransientMaxStep] = "100u";
@@ -75,7 +75,7 @@ class MonteCarloFailureReportTest : public SchematicCircuitTest {
     AnalysisRunResults results(data);
     results.SetNumericOutput(&output);
     if (escape) status_.ScriptKeys({kEscapeKey});
-    result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results);
+    result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results);
     results.SetNumericOutput(nullptr);
     driver.EndAnalysis(true);
     return folder.Read("divider.TNO");

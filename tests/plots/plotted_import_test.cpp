@@ -1,6 +1,7 @@
 // Waveforms imported into plotted expressions: IMPORT(file,name) of a column text file and
 // WaveformY("file","label") of a user waveform file plot the file's values at the run's points,
-// and a call the run cannot honour stops it with its message.
+// and a call the run cannot honour stops it with its message. A plotted STP or IMPULSE places
+// run points where it steps, as a part's value expression does.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,7 +44,7 @@ class PlottedImportTest : public SchematicCircuitTest {
     ClearSchematic();
     circuit_.kind = kCircuitText;
     circuit_.textArea = "Import\nV1 1 0 PWL(0 0 1M 2)\nR1 1 0 1K\n" + parts + ".END\n";
-    AnalysisKindSetup& transient = data.setups.kinds[kKindTransient];
+    AnalysisKindSetup& transient = data.Setups().kinds[kKindTransient];
     transient.rows = std::move(rows);
     transient.limits[kTransientTimeRange] = "1m";
     transient.limits[kTransientMaxStep] = "10u";
@@ -54,7 +55,7 @@ class PlottedImportTest : public SchematicCircuitTest {
     for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
       if (entry.net > 0) data.nodeNames.emplace(entry.name, entry.net);
     }
-    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results);
+    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results);
     driver.EndAnalysis(true);
     return result;
   }
@@ -181,6 +182,35 @@ TEST_F(PlottedImportTest, ACallTheRunCannotHonourStopsItWithItsMessage) {
     const std::vector<std::string> shown = MessageTexts();
     ASSERT_GT(shown.size(), before) << c.y;
     EXPECT_NE(shown[before].find(c.message), std::string::npos) << shown[before];
+  }
+}
+
+// The run places a point where a plotted STP steps (its argument a constant) and at the three
+// corners of a plotted IMPULSE, none of which its own steps would meet.
+TEST_F(PlottedImportTest, PlottedStepAndImpulseTimesAreRunPoints) {
+  auto point_at = [](const std::vector<std::pair<double, double>>& points, double time) {
+    for (const auto& point : points) {
+      if (std::abs(point.first - time) <= 1e-12) return true;
+    }
+    return false;
+  };
+  // Steps of at most 10 us; IMPULSE(4000) has its corners at 25 ns, 250.025 us and 250.05 us.
+  struct Case {
+    const char* y;
+    std::vector<double> times;
+  };
+  const Case cases[] = {
+      {"V(1)+STP(153.7U)", {153.7e-6}},
+      {"V(1)*IMPULSE(4000)", {25e-9, 250.025e-6, 250.05e-6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    ASSERT_EQ(Run({ImportRow("T", "V(1)"), ImportRow("T", c.y)}), kOk) << ::testing::PrintToString(MessageTexts());
+    const auto points = Points(1);
+    for (const double time : c.times) EXPECT_TRUE(point_at(points, time)) << time;
+    // Plotted without the function, the run has no point there.
+    ASSERT_EQ(Run({ImportRow("T", "V(1)")}), kOk);
+    for (const double time : c.times) EXPECT_FALSE(point_at(Points(0), time)) << time;
   }
 }
 

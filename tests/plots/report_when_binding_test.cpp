@@ -40,7 +40,7 @@ class ReportWhenBindingTest : public SchematicCircuitTest {
     ClearSchematic();
     circuit_.kind = kCircuitText;
     circuit_.textArea = "Report\nV1 1 0 SIN(0 1 1K)\nR1 1 2 1K\nR2 2 0 1K\n.END\n";
-    AnalysisKindSetup& transient = data.setups.kinds[kKindTransient];
+    AnalysisKindSetup& transient = data.Setups().kinds[kKindTransient];
     transient.rows = {ReportWhenRow("V(1)"), ReportWhenRow("V(2)*2")};
     transient.limits[kTransientTimeRange] = "1m";
     transient.limits[kTransientMaxStep] = "20u";
@@ -51,7 +51,7 @@ class ReportWhenBindingTest : public SchematicCircuitTest {
     for (const NodeNameEntry& entry : NodeNameTable(CircuitDefinitions(circuit_))) {
       if (entry.net > 0) data.nodeNames.emplace(entry.name, entry.net);
     }
-    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results);
+    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results);
     driver.EndAnalysis(true);
     return result;
   }

@@ -34,7 +34,7 @@ class RcFilterSurfaceTest : public RcStepTest {
     StepPartValue(ac.stepping.entries[1], "C1", "100n", "500n", "100n");
   }
 
-  AnalysisKindSetup& Ac() { return data.setups.kinds[kKindAc]; }
+  AnalysisKindSetup& Ac() { return data.Setups().kinds[kKindAc]; }
 
   int Run() {
     AnalysisRunResults results(data);

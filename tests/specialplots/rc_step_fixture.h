@@ -49,7 +49,7 @@ class RcStepTest : public SchematicCircuitTest {
     transient.options = 0;  // no operating point: the capacitor starts empty
   }
 
-  AnalysisKindSetup& Transient() { return data.setups.kinds[kKindTransient]; }
+  AnalysisKindSetup& Transient() { return data.Setups().kinds[kKindTransient]; }
 
   // Steps R1's value linearly from `from` to `to`.
   void StepResistor(const char* from, const char* to, const char* step) {
@@ -68,7 +68,7 @@ class RcStepTest : public SchematicCircuitTest {
     AnalysisRunDriver driver(circuit_);
     if (const int start = driver.StartAnalysis(kind); start != kOk) return start;
     data.nodeNames = {{"N1", Node(1)}, {"N2", Node(2)}};
-    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.setups, kind), results);
+    const int result = driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kind), results);
     driver.EndAnalysis(true);
     return result;
   }

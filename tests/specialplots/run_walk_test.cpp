@@ -182,14 +182,14 @@ TEST(PlotSpecTest, TitleNamesTheCallTheVariableAndTheHeldTemperature) {
   SyntheticGraph graph;
   graph.runs.assign(records.size(), SamplesOf({0, 1}));
   StoreSyntheticGraphs(data, {graph}, records);
-  StepEntryTexts& entry = data.setups.kinds[0].stepping.entries[0];
+  StepEntryTexts& entry = data.Setups().kinds[0].stepping.entries[0];
   entry.name = "R1";
   entry.param = "Value";
   entry.from = "1k";
   entry.to = "2k";
   entry.value = "1k";
   entry.flags = kStepOn | kStepLinear | kStepComponent;
-  data.setups.kinds[0].temperatureType = kTemperatureList;
+  data.Setups().kinds[0].temperatureType = kTemperatureList;
   const RunGrid grid = RunGridOf(&data, 0);
   ASSERT_EQ(GetRunCount(grid), 2);
   PlotSpec spec;

@@ -34,6 +34,7 @@
 #include "circuit/library_component.h"
 #include "core/message_buttons.h"
 #include "core/string_table.h"
+#include "engine/analysis_limits.h"
 #include "framework/toolbar_buttons.h"
 #include "models/model_library_file.h"
 #include "framework/ui/circuit_window.h"
@@ -42,6 +43,9 @@
 #include "platform/ui/mdi_child_frame.h"
 #include "platform/ui/ui_application.h"
 #include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/cursor_goto_sheet.h"
+#include "plots/ui/plot_view_keys.h"
+#include "plots/ui/probe_commands.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -61,7 +65,9 @@ constexpr int kApplicationKeyTables[] = {500, 506, 507, 515};
 const std::set<std::string> kWindowSystemKeys = {"Ctrl+F4", "Alt+F4"};
 // Repeat Last Find shows F3, which the key table sends as the find-again key command; the
 // circuit windows handle both alike.
-const std::map<int, int> kKeySentAs = {{kCommandFindAgain, kCommandFindAgainKey}};
+// In probe mode Run (F2) is New Run and Exit Analysis (F3) leaves probe mode.
+const std::map<int, int> kKeySentAs = {
+    {kCommandFindAgain, kCommandFindAgainKey}, {kCommandProbeNewRun, kCommandRun}, {kCommandExitProbe, kCommandFindAgainKey}};
 
 std::string PromptLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -134,6 +140,17 @@ TEST(CommandTableTest, EachRowsKeyAndButtonAgreeWithTheKeyAndButtonTables) {
           found = found || (same_key && ((entry.command >= row.id && entry.command <= row.last_id) || sent_as));
         }
       }
+      // The analysis plot view's commands take their keys in the plot view.
+      if (row.route == CommandRoute::analysis_view) {
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        if ((key.modifiers & kAccelCtrl) != 0) modifiers |= Qt::ControlModifier;
+        if ((key.modifiers & kAccelShift) != 0) modifiers |= Qt::ShiftModifier;
+        if ((key.modifiers & kAccelAlt) != 0) modifiers |= Qt::AltModifier;
+        for (const auto keys : {PlotViewKeys(), AnalysisPlotKeys()}) {
+          const int command = PlotKeyCommand(keys, modifiers, key.key);
+          found = found || (command >= row.id && command <= row.last_id);
+        }
+      }
       EXPECT_TRUE(found) << row.id << " shows " << row.key << ", which no key table gives it";
     }
     const int button = FindButtonRow(row.id);
@@ -187,13 +204,49 @@ class CommandTableSessionTest : public ::testing::Test {
 };
 
 // Each menu item shows its row's text and key; each row's prompt is its string's first line.
+// The items of the analysis menus are there while an analysis is set up: probe mode of each
+// kind shows the kind's popup, Scope, Monte Carlo, Probe and the kind's axis popups.
 TEST_F(CommandTableSessionTest, MenuItemsAndPromptsComeFromTheTable) {
   CMainFrame& frame = *TheMainFrame;
+  std::set<int> main_menu_ids;
+  for (const MenuTemplateItem& item : MainMenuTemplate()) main_menu_ids.insert(item.id);
+  std::map<int, std::string> shown;  // the analysis menus' item texts
+  // A circuit whose source has an AC magnitude, so that each kind can be probed.
+  MdiChildFrame* circuit = OpenFileOfKind(Example("rc_filter_3d.cir"), 1).window;
+  ASSERT_NE(circuit, nullptr);
+  auto* circuit_view = dynamic_cast<CCTDraw*>(static_cast<CMDIFrame*>(circuit)->view);
+  ASSERT_NE(circuit_view, nullptr);
+  // The DC sweep's source, as the DC Limits dialog would have set it.
+  circuit_view->Document().analyses.kinds[kKindDc].limits[kDcVariable1Name] = "V1";
+  for (const int probe : {kCommandProbeTransient, kCommandProbeAc, kCommandProbeDc}) {
+    frame.MdiClient().setActiveSubWindow(circuit);
+    ChooseMainMenuItem(probe);
+    CG2DDraw* plot = ActivePlotView();
+    ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_[0]);
+    for (QAction* bar_item : frame.menuBar()->actions()) {
+      if (bar_item->menu() == nullptr) continue;
+      std::vector<QMenu*> open{bar_item->menu()};
+      while (!open.empty()) {
+        QMenu* menu = open.back();
+        open.pop_back();
+        for (QAction* action : menu->actions()) {
+          if (action->menu() != nullptr) open.push_back(action->menu());
+          const int id = action->data().toInt();
+          if (id != 0 && id < kFirstWindowListItem && main_menu_ids.count(id) == 0) shown[id] = action->text().toStdString();
+        }
+      }
+    }
+    plot->EndAnalysis();
+    QApplication::processEvents();
+  }
   for (const CommandRow& row : CommandTable()) {
-    if (row.menu_text != nullptr && row.id != kExitCommandId) {
+    if (row.menu_text != nullptr && row.id != kExitCommandId && main_menu_ids.count(row.id) != 0) {
       QAction* item = frame.FindMenuItem(row.id);
       ASSERT_NE(item, nullptr) << row.id;
       EXPECT_EQ(item->text().toStdString(), CommandMenuText(row)) << row.id;
+    } else if (row.menu_text != nullptr && row.id != kExitCommandId) {
+      ASSERT_EQ(shown.count(row.id), 1u) << row.id << " is in no menu";
+      EXPECT_EQ(shown[row.id], CommandMenuText(row)) << row.id;
     }
     if (row.prompt != 0 && row.id == row.last_id) {
       const std::string prompt = PromptLine(StringText(row.prompt));
@@ -203,6 +256,11 @@ TEST_F(CommandTableSessionTest, MenuItemsAndPromptsComeFromTheTable) {
   }
   EXPECT_EQ(frame.FindMenuItem(kCommandNew)->text().toStdString(), "&New...\tCtrl+N");
   EXPECT_EQ(frame.FindMenuItem(kCommandZoomTextIn)->text().toStdString(), "Zoom-In\tCtrl+Num+");
+  // Every item of the analysis menus has its row.
+  for (const auto& [id, text] : shown) EXPECT_NE(FindCommandRow(id), nullptr) << id << " " << text;
+  EXPECT_EQ(shown[kCommandExitAnalysis], "E&xit Analysis\tF3");
+  EXPECT_EQ(shown[kCommandGotoX], "Go to &X...\tShift+Ctrl+X");
+  EXPECT_EQ(shown[kFirstProbeQuantity + 28], "Magnitude(dB)");
 }
 
 // Every row's route reaches a handler: the main frame's map, the application's, or the view of

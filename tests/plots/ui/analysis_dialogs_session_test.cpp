@@ -650,7 +650,7 @@ TEST_F(AnalysisDialogsSessionTest, AWaveformExportedThenImportedPlotsTheSamePoin
   CG2DDraw* plot = StartTransient(*view);
   ASSERT_NE(plot, nullptr) << FirstMessage();
   CLimitDlg& limits = *plot->limitsDialog;
-  AnalysisKindSetup& transient = plot->analysis.setups.kinds[kKindTransient];
+  AnalysisKindSetup& transient = plot->analysis.Setups().kinds[kKindTransient];
   ASSERT_GE(transient.rows.size(), 2u);
   // V(OUT) plotted and printed.
   TypeIntoLimitsCell(limits, 0, 1, "T");
@@ -734,7 +734,7 @@ TEST_F(AnalysisDialogsSessionTest, MonteCarloFunctionsPutAPerformanceFunctionInt
   EXPECT_EQ(report_when, "1 > Peak_Y(Expr,Boolean,N) ");
   EXPECT_TRUE(focused);
   // Cancel kept the options as they were.
-  EXPECT_TRUE(plot->analysis.setups.kinds[kKindTransient].monteCarlo.reportWhen.empty());
+  EXPECT_TRUE(plot->analysis.Setups().kinds[kKindTransient].monteCarlo.reportWhen.empty());
 }
 
 }  // namespace

@@ -448,7 +448,7 @@ TEST_F(AnalysisToolsSessionTest, ADigitalSwitchClickedDuringARunFlipsItsNodeFrom
   ChooseFromMenu(kCommandAnalysisTransient);
   CG2DDraw* plot = ActivePlotView();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
-  AnalysisKindSetup& setup = plot->analysis.setups.kinds[kKindTransient];
+  AnalysisKindSetup& setup = plot->analysis.Setups().kinds[kKindTransient];
   ASSERT_FALSE(setup.rows.empty());
   setup.rows.resize(1);
   setup.rows[0].xExpression = "T";

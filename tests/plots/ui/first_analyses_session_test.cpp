@@ -206,7 +206,7 @@ TEST_F(FirstAnalysesSessionTest, ANewSchematicsFirstLimitsRowPlotsANodeSoRunDraw
   ASSERT_NE(circuit, nullptr) << AllMessages();
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
   ASSERT_NE(plot, nullptr) << AllMessages();
-  const std::vector<WaveformRow>& rows = plot->analysis.setups.kinds[kKindTransient].rows;
+  const std::vector<WaveformRow>& rows = plot->analysis.Setups().kinds[kKindTransient].rows;
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0].yExpression.rfind("v(", 0), 0u) << rows[0].yExpression;
   PressRun(*plot);
@@ -239,7 +239,7 @@ TEST_F(FirstAnalysesSessionTest, TheDigitalGroundOfTheDisplaysExampleIsAtZeroVol
   ASSERT_NE(circuit, nullptr) << AllMessages();
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
   ASSERT_NE(plot, nullptr) << AllMessages();
-  std::vector<WaveformRow>& rows = plot->analysis.setups.kinds[kKindTransient].rows;
+  std::vector<WaveformRow>& rows = plot->analysis.Setups().kinds[kKindTransient].rows;
   ASSERT_GE(rows.size(), 2u);
   rows[0].yExpression = "v($G_DGND)";
   rows[0].plotGroup = '1';

@@ -606,7 +606,7 @@ TEST_F(PlotSheetsSessionTest, EachPropertiesPageChangesWhatThePlotShows) {
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_properties_applied"));
   EXPECT_NE(plot->Image().pixelColor(plot->Layouts()[0].plot.left() + 3, plot->Layouts()[0].plot.top() + 3), background);
   // OK gave the rows the group and the line style: the next run plots with them.
-  const WaveformRow& row = plot->analysis.setups.kinds[kKindTransient].rows[static_cast<size_t>(out.sourceRow)];
+  const WaveformRow& row = plot->analysis.Setups().kinds[kKindTransient].rows[static_cast<size_t>(out.sourceRow)];
   EXPECT_EQ(row.plotGroup, '2');
   EXPECT_EQ(row.style.lineColor, 9);
   EXPECT_EQ(row.style.lineWidth, 3);

@@ -284,7 +284,7 @@ TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {
   EXPECT_EQ(limits.windowTitle().toStdString(), "Transient Analysis Limits");
   // The second row, the output node, goes to the numeric output too: its icon is pressed.
   ClickIcon(limits, 1, 3);
-  ASSERT_TRUE((plot->analysis.setups.kinds[0].rows[1].options & kWaveformOutput) != 0);
+  ASSERT_TRUE((plot->analysis.Setups().kinds[0].rows[1].options & kWaveformOutput) != 0);
   EXPECT_TRUE(SaveScreenshot(limits, "plot_transient_limits"));
   // The hint bar names what the control under the mouse does.
   ASSERT_NE(limits.HintBar(), nullptr);
@@ -360,6 +360,8 @@ TEST_F(PlotWindowTest, TransientOfTheRcFilterIsDrawnAsTheNumericOutputGivesIt) {
   ASSERT_EQ(plot->lastResult, 0);
   EXPECT_DOUBLE_EQ(plot->analysis.Graphs().front().xMax, 3e-3);
   EXPECT_EQ(circuit->Document().analyses.kinds[0].limits[0], "3m");
+  // The plot, its dialogs and the runs work on the circuit's own settings: there is no second copy.
+  EXPECT_EQ(&plot->analysis.Setups(), &circuit->Document().analyses);
   EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_transient_rc_filter_3ms"));
 
   // Closing the window ends the analysis; the circuit keeps its limits.
@@ -942,7 +944,7 @@ TEST_F(PlotWindowTest, DcSweepVariablesAreChosenFromTheCircuitsSourcesModelsAndP
   EXPECT_TRUE(std::is_sorted(parameters.begin(), parameters.end()));
   EXPECT_NE(std::find(parameters.begin(), parameters.end(), "IS"), parameters.end());
   type_into_combo(*parameter1, "IS");
-  const AnalysisKindSetup& dc = plot->analysis.setups.kinds[kKindDc];
+  const AnalysisKindSetup& dc = plot->analysis.Setups().kinds[kKindDc];
   EXPECT_EQ(dc.limits[kDcVariable1Name], "D DX(IS)");
   EXPECT_TRUE(circuit->Document().modified);
   EXPECT_TRUE(SaveScreenshot(limits.grab().toImage(), "limits_dc_sweep_model_parameter"));
@@ -956,13 +958,13 @@ TEST_F(PlotWindowTest, DcSweepVariablesAreChosenFromTheCircuitsSourcesModelsAndP
   // Variable 2: its name only counts while its method is not None.
   method2->setFocus();
   PressKey(*method2, Qt::Key_Down);
-  EXPECT_EQ(plot->analysis.setups.dcSweepMethods[1], kDcSweepLinear);
+  EXPECT_EQ(plot->analysis.Setups().dcSweepMethods[1], kDcSweepLinear);
   EXPECT_TRUE(name2->isEnabled());
   type_into_combo(*name2, "TEMP");
   EXPECT_FALSE(temperature->isEnabled());
   method2->setFocus();
   PressKey(*method2, Qt::Key_Up);
-  EXPECT_EQ(plot->analysis.setups.dcSweepMethods[1], kDcSweepNone);
+  EXPECT_EQ(plot->analysis.Setups().dcSweepMethods[1], kDcSweepNone);
   EXPECT_FALSE(name2->isEnabled());
   EXPECT_TRUE(temperature->isEnabled());
   // The source sweep still runs after the edits.
@@ -1065,7 +1067,7 @@ TEST_F(PlotWindowTest, CursorsSteppedPeakToPeakReadTheRingOscillatorsPeriod) {
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
   CLimitDlg& limits = *plot->limitsDialog;
   // V(3) alone, plotted and printed at 2,001 points.
-  AnalysisKindSetup& transient = plot->analysis.setups.kinds[kKindTransient];
+  AnalysisKindSetup& transient = plot->analysis.Setups().kinds[kKindTransient];
   TypeInto(*limits.Grid(), LimitCellId(0, 2), "V(3)");
   TypeInto(limits, 17131 + kTransientPoints, "2001");
   while (transient.rows.size() > 1) {
@@ -1495,7 +1497,7 @@ TEST_F(PlotWindowTest, GoToPerformanceStepsPeaksAndPlacesBothCursorsOnAPeriod) {
   CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
   CLimitDlg& limits = *plot->limitsDialog;
-  AnalysisKindSetup& transient = plot->analysis.setups.kinds[kKindTransient];
+  AnalysisKindSetup& transient = plot->analysis.Setups().kinds[kKindTransient];
   TypeInto(*limits.Grid(), LimitCellId(0, 2), "V(3)");
   TypeInto(limits, 17131 + kTransientPoints, "2001");
   while (transient.rows.size() > 1) {

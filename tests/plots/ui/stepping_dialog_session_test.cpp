@@ -176,7 +176,7 @@ TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameStepping
   QApplication::processEvents();
   SetModalDialogTestHook(nullptr);
   ASSERT_TRUE(shown);
-  const StepEntryTexts& entry = plot->analysis.setups.kinds[kKindTransient].stepping.entries[0];
+  const StepEntryTexts& entry = plot->analysis.Setups().kinds[kKindTransient].stepping.entries[0];
   EXPECT_EQ(entry.name, "R1");
   EXPECT_EQ(entry.flags, kStepOn | kStepLinear | kStepComponent);
 
@@ -214,16 +214,16 @@ TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameStepping
   AnalysisData data;
   data.circuitPath = saved.string();
   data.schematic = true;
-  data.setups = document->analyses;
-  EnsureDefaultWaveformRows(data.setups.kinds[kKindTransient], kKindTransient);
+  data.Setups() = document->analyses;
+  EnsureDefaultWaveformRows(data.Setups().kinds[kKindTransient], kKindTransient);
   AnalysisRunResults results(data);
   results.KeepSolutions(false);
   AnalysisRunDriver driver(document->circuit);
   driver.RunAnalysis(kKindTransient, false);
   ASSERT_EQ(driver.buildError, 0);
-  SetDefaultRowExpressions(data.setups.kinds[kKindTransient], kKindTransient, document->circuit);
+  SetDefaultRowExpressions(data.Setups().kinds[kKindTransient], kKindTransient, document->circuit);
   NameSolution(data, document->circuit);
-  ASSERT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.setups, kKindTransient), results), kOk);
+  ASSERT_EQ(driver.RunSetUpAnalysis(RunInputsOf(data.Setups(), kKindTransient), results), kOk);
   driver.EndAnalysis(true);
   ASSERT_EQ(data.Graphs().size(), windowed.size());
   for (size_t g = 0; g < windowed.size(); ++g) {
@@ -243,7 +243,7 @@ TEST_F(SteppingSessionTest, MonteCarloFromItsOptionsDialogRunsItsNumberOfRuns) {
   CG2DDraw* plot = OpenWithTransient(path);
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
   // A stepping entry that is on is switched off by Monte Carlo.
-  plot->analysis.setups.kinds[kKindTransient].stepping.entries[3].flags |= kStepOn;
+  plot->analysis.Setups().kinds[kKindTransient].stepping.entries[3].flags |= kStepOn;
   bool shown = false;
   SetModalDialogTestHook([&](QDialog& dialog) {
     shown = true;
@@ -258,7 +258,7 @@ TEST_F(SteppingSessionTest, MonteCarloFromItsOptionsDialogRunsItsNumberOfRuns) {
   QApplication::processEvents();
   SetModalDialogTestHook(nullptr);
   ASSERT_TRUE(shown);
-  const AnalysisKindSetup& setup = plot->analysis.setups.kinds[kKindTransient];
+  const AnalysisKindSetup& setup = plot->analysis.Setups().kinds[kKindTransient];
   EXPECT_EQ(setup.monteCarlo.options, kMonteCarloOn | kMonteCarloUniform);
   EXPECT_EQ(setup.monteCarlo.runs, "4");
   EXPECT_EQ(setup.stepping.entries[3].flags & kStepOn, 0);

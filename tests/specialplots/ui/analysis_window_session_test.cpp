@@ -87,6 +87,8 @@ TEST_F(AnalysisWindowSessionTest, ATransientSetUpOnASchematicKeepsItFromBeingSav
   for (const int id : {kCommandSave, kModeWire, kCommandRenameComponents}) {
     EXPECT_TRUE(MenuItemEnabled(id)) << id;
   }
+  // The Add Page button of the main bar follows the same rule.
+  EXPECT_TRUE(TheMainFrame->CommandStateOf(kCommandAddPage).enabled);
   RunMenuCommand(kCommandAnalysisTransient);
   ASSERT_NE(ActivePlotView(), nullptr) << FirstMessage();
   TheMainFrame->MdiClient().setActiveSubWindow(circuit);
@@ -94,6 +96,7 @@ TEST_F(AnalysisWindowSessionTest, ATransientSetUpOnASchematicKeepsItFromBeingSav
   for (const int id : {kCommandSave, kCommandRevert, kModeWire, kCommandRenameComponents}) {
     EXPECT_FALSE(MenuItemEnabled(id)) << id;
   }
+  EXPECT_FALSE(TheMainFrame->CommandStateOf(kCommandAddPage).enabled);
   // Closing the circuit window asks nothing and leaves it open.
   messages_.clear();
   EXPECT_FALSE(circuit->close());
@@ -106,6 +109,7 @@ TEST_F(AnalysisWindowSessionTest, ATransientSetUpOnASchematicKeepsItFromBeingSav
   for (const int id : {kCommandSave, kModeWire, kCommandRenameComponents}) {
     EXPECT_TRUE(MenuItemEnabled(id)) << id;
   }
+  EXPECT_TRUE(TheMainFrame->CommandStateOf(kCommandAddPage).enabled);
 }
 
 TEST_F(AnalysisWindowSessionTest, ExitAnalysisEndsItFromThe3DWindow) {
