@@ -163,10 +163,59 @@ PEAK_DECKS = {
 SINGLE_RUN_DECKS = ('mesh_300',)
 MIXED_DECKS = {f'mixed_{count}': (lambda count=count: mixed_interfaces(count), '/T') for count in (10, 100, 300)}
 # name: the deck ngspice runs instead of the program's
-NGSPICE_DECKS = {f'mixed_{count}': (lambda count=count: mixed_interfaces_ngspice(count)) for count in (10, 100, 300)}
+# name: what makes ngspice's deck of the program's text (the decks not named run as they stand)
+NGSPICE_DECKS = {f'mixed_{count}': (lambda text, count=count: mixed_interfaces_ngspice(count)) for count in (10, 100, 300)}
 DECKS.update(PEAK_DECKS)
 DECKS.update(MIXED_DECKS)
 # ---- end of the peak memory and mixed decks ---------------------------------------------------
+# ---- Lossy transmission line and BSIM3 ring ---------------------------------------------------
+# The lossy line (tline_rlc.ckt, its pulse repeated every 20 ns) run to 20, 40, 80 and 160 ns at
+# its 5 ps maximum step: about 4,000, 8,000, 16,000 and 32,000 time points, so that the ratios show
+# how the cost grows with the points. ngspice gets the line as its O element with an LTRA model of
+# the same values. And the 21-stage BSIM3 ring of bench/bsim3_bench.cpp's cards, 30 ns at 5 ps
+# from zero volts (UIC): about 6,000 time points in both programs.
+
+def lossy_line(stop_ns):
+    text = example('tline_rlc.ckt').replace('PULSE(0 1 1N 0.2N 0.2N 4N 80N)', 'PULSE(0 1 1N 0.2N 0.2N 4N 20N)')
+    text = text.replace('.TRAN 0.05N 40N 0 0.005N', f'.TRAN 0.05N {stop_ns}N 0 0.005N')
+    return ''.join(line + '\n' for line in text.splitlines()
+                   if not line.upper().startswith(('.AC', '.PRINT AC')))
+
+
+def ngspice_lossy_line(text):
+    """The deck in ngspice's words: the TRN model with LEN becomes an LTRA model, its T part O."""
+    out = []
+    for line in text.splitlines():
+        if line.upper().startswith('.MODEL RLCLINE TRN'):
+            line = '.model RLCLINE ltra' + line[len('.MODEL RLCLINE TRN'):]
+        elif line.upper().startswith('T1 '):
+            line = 'O1 ' + line[3:]
+        out.append(line)
+    return '\n'.join(out) + '\n'
+
+
+def bsim3_ring(stages):
+    with open(os.path.join(ROOT, 'tests', 'models', 'data', 'bsim3_cards.lib')) as f:
+        cards = f.read()
+    text = (f"BSIM3 ring oscillator of {stages} stages\nVDD vdd 0 DC 3.3\n"
+            "IKICK 0 1 PULSE(0 200U 0 0.1N 0.1N 0.3N 1)\n")
+    for k in range(1, stages + 1):
+        out = k % stages + 1
+        text += (f"MP{k} {out} {k} vdd vdd b3p W=4U L=0.6U AD=4P AS=4P PD=10U PS=10U\n"
+                 f"MN{k} {out} {k} 0 0 b3n W=2U L=0.5U AD=2P AS=2P PD=6U PS=6U\n")
+    return text + cards + ".TRAN 5P 30N 0 5P UIC\n.PRINT TRAN V(1)\n.END\n"
+
+
+LINE_AND_BSIM3_DECKS = {
+    'tline_rlc_4k': (lambda: lossy_line(20), '/T'),
+    'tline_rlc_8k': (lambda: lossy_line(40), '/T'),
+    'tline_rlc_16k': (lambda: lossy_line(80), '/T'),
+    'tline_rlc_32k': (lambda: lossy_line(160), '/T'),
+    'bsim3_ring_21': (lambda: bsim3_ring(21), '/T'),
+}
+DECKS.update(LINE_AND_BSIM3_DECKS)
+NGSPICE_DECKS.update({name: ngspice_lossy_line for name in LINE_AND_BSIM3_DECKS if name.startswith('tline_rlc_')})
+# ---- end of the lossy transmission line and BSIM3 ring --------------------------------------------
 
 
 # name: the case of bench/plot_window_run_ui_bench (a run from the plot window beside the batch)
@@ -248,7 +297,7 @@ def main():
             if name in NGSPICE_DECKS:
                 ngspice_deck = os.path.join(folder, name + '.cir')
                 with open(ngspice_deck, 'w') as f:
-                    f.write(NGSPICE_DECKS[name]())
+                    f.write(NGSPICE_DECKS[name](text()))
                 theirs = [args.ngspice, '-b', ngspice_deck]
             runs = args.runs or (1 if name in SINGLE_RUN_DECKS else 5)
             if args.runs is not None or name not in SINGLE_RUN_DECKS:

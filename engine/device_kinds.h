@@ -126,6 +126,10 @@ struct DeviceKindRow {
                                 // noise analysis cannot refer its input noise to
   AcceptPass accept;            // after every accepted time point; null for a memoryless kind
   TruncationStepPass truncationStep;  // the kind's own step control; null for none
+  // After a transient solve: counts (in the state's non-convergence count) the devices that the
+  // solve leaves unsettled beyond what the node test sees; null for a kind that tests its
+  // convergence in its load.
+  DeviceListPass convergenceTest;
   // The exchange with the digital engine: the kinds that give the digital nodes their states
   // (after the analog operating point, before the digital one, and at every point the time loop
   // accepts, before it is output), and the kinds that take them at the operating point (after

@@ -104,6 +104,19 @@ int LoadAllDevices(EngineState& state) {
   return CheckMathError();
 }
 
+int TestDeviceConvergence(EngineState& state) {
+  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
+  const int before = state.nonConvergenceCount;
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    DeviceList& list = lists[static_cast<size_t>(row)];
+    if (list.items.head == nullptr) continue;
+    const DeviceKindRow* kind = DeviceKindOf(row);
+    if (kind == nullptr || kind->convergenceTest == nullptr) continue;
+    (void)kind->convergenceTest(state, list);
+  }
+  return state.nonConvergenceCount - before;
+}
+
 void FinishSimulationRun(EngineState& state) {
   ClearAllDeviceLists();
   state.DestroyMatrix();

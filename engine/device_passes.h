@@ -14,5 +14,8 @@ int SetupAllDevices(EngineState& state);
 // One load of every device; returns 0 or an error code (15055 after a device reported a fatal
 // error, 15060 after a floating-point fault).
 int LoadAllDevices(EngineState& state);
+// The kinds' convergence tests after a transient solve (the kinds that test in their load have
+// none): the number of devices that failed, also added to the state's non-convergence count.
+int TestDeviceConvergence(EngineState& state);
 // Frees what a run built: the device lists, the matrix with its element list and the vectors.
 void FinishSimulationRun(EngineState& state);

@@ -130,6 +130,12 @@ int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
         }
       }
     }
+    // In a transient run the kinds that test their currents against the new solution (BSIM3) do
+    // so here, after every solve whose nodes settled, the first of a time point included: until
+    // they pass, the next load is not the last.
+    if (state.analysisMode == kAnalysisTransient && node_failure == 0 && TestDeviceConvergence(state) != 0) {
+      node_failure = 1;
+    }
     std::copy(solution.begin(), solution.end(), state.previousIteration.begin());
     // A time point is taken at this solve when the floating load before it found every device
     // settled and the solve moved no node beyond tolerance: a further load would only confirm

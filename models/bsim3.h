@@ -75,6 +75,10 @@ struct Bsim3InstanceData {
 int SetupBsim3Matrix(EngineState& state, DeviceList& list);
 // The load pass of the BSIM3 devices.
 int LoadBsim3Devices(EngineState& state, DeviceList& list);
+// After a transient solve: the first solve of a time point (from the load at the predicted
+// voltages) counts as unsettled when there are BSIM3 devices; after later ones the node test
+// decides (the transient load counts only the devices it limited).
+int TestBsim3Convergence(EngineState& state, DeviceList& list);
 // The size and temperature dependent parameters of every BSIM3 device and the model check; 0, or
 // 15055 after the message of the first device refused.
 int UpdateBsim3InstanceTemps(EngineState& state, DeviceList& list);
@@ -93,6 +97,7 @@ int AddBsim3Noise(EngineState& state, DeviceList& list);
 int SetupMosfetsAllLevels(EngineState& state, DeviceList& list);
 int LoadMosfetsAllLevels(EngineState& state, DeviceList& list);
 int AcceptMosfetsAllLevels(EngineState& state, DeviceList& list, const AcceptedTimePoint& point);
+int TestMosfetConvergenceAllLevels(EngineState& state, DeviceList& list);
 int UpdateMosfetTemperaturesAllLevels(EngineState& state, DeviceList& list);
 int LoadMosfetsAcAllLevels(EngineState& state, DeviceList& list);
 int ComputeMosfetAcCurrentsAllLevels(EngineState& state, DeviceList& list);

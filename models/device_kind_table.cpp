@@ -106,6 +106,11 @@ struct KindRowColumns {
     r.row.truncationStep = truncation_step;
     return r;
   }
+  constexpr KindRowColumns ConvergenceTest(DeviceListPass convergence_test) const {
+    KindRowColumns r = *this;
+    r.row.convergenceTest = convergence_test;
+    return r;
+  }
   constexpr KindRowColumns DigitalExchange(DeviceListPass to_digital, DeviceListPass from_digital) const {
     KindRowColumns r = *this;
     r.row.toDigital = to_digital;
@@ -168,7 +173,8 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .Noise(AddBjtNoise, 6).Temperature(ScaleBipolarDevices).DcPaths(BjtDcPaths),
     KindWithRecord<MosfetDevice>(kMosfetList).SetUp(SetupMosfetsAllLevels, 12).Load(LoadMosfetsAllLevels, 12, kUnchecked)
         .Ac(LoadMosfetsAcAllLevels, 13, MosfetsAcFrequency).AcCurrents(ComputeMosfetAcCurrentsAllLevels, 6).Noise(AddMosfetNoiseAllLevels, 7)
-        .Temperature(UpdateMosfetTemperaturesAllLevels).History(AcceptMosfetsAllLevels, nullptr).DcPaths(MosfetDcPaths),
+        .Temperature(UpdateMosfetTemperaturesAllLevels).History(AcceptMosfetsAllLevels, nullptr).DcPaths(MosfetDcPaths)
+        .ConvergenceTest(TestMosfetConvergenceAllLevels),
     KindWithRecord<JfetDevice>(kJfetList).SetUp(SetupJfets, 13).Load(LoadJfets, 13, kUnchecked)
         .Ac(LoadJfetsAc, 11).AcCurrents(ComputeJfetAcCurrents, 4).Noise(AddJfetNoise, 8).DcPaths(JfetDcPaths),
     KindWithRecord<Opamp>(kOpampList).SetUp(SetupOpamps, 11).Load(LoadOpamps, 11, kUnchecked).Ac(LoadOpampsAc, 20),

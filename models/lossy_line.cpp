@@ -26,6 +26,16 @@ constexpr double kLossyRgExpLimit = 1e31;
 constexpr double kLossyRgValueFloor = 1e-10;
 constexpr double kLossyBreakpointBand = 50.0;
 
+// The fits' tolerance: their error, integrated over the lags, is at most this fraction of the
+// kernel's own integral of magnitudes, so the convolutions stray from the whole history's sums
+// by at most that fraction of the waves' range.
+constexpr double kLossyFitTolerance = 1e-5;
+
+LossyLineConvolution& LossyConvolutionMethod() {
+  static LossyLineConvolution method = LossyLineConvolution::kRecursive;
+  return method;
+}
+
 bool LossyAtOperatingPoint(const EngineState& state) { return state.analysisMode == kAnalysisDc; }
 
 double LossyPortVoltage(const EngineState& state, int plus, int minus) {
@@ -58,6 +68,11 @@ void ComputeLossyRgConstants(double* v) {
 
 void DropLossyHistories(LossyLine& line) {
   line.inputsSerial = 0;
+  for (int port = 0; port < 2; ++port) {
+    line.ownConvolution[port].Reset();
+    line.farCurrentConvolution[port].Reset();
+    line.farVoltageConvolution[port].Reset();
+  }
   line.v1History.clear();
   line.i1History.clear();
   line.v2History.clear();
@@ -72,6 +87,30 @@ void DropLossyModelLists(LossyLineModel& model) {
   model.h3Coefficients.clear();
   model.coefficientsValid = false;
   model.coefficientsOwner = nullptr;
+  model.recursiveNow = false;
+  model.delayedLast = -1;
+}
+
+// Fits the RLC line's three kernels over the run's span (once per span and set of constants).
+void FitLossyKernels(LossyLineModel& model) {
+  const double alpha = model.values[kLossyAlpha], td = model.values[kLossyTd];
+  if (model.fitSpan == model.runSpan && model.fitAlpha == alpha && model.fitTd == td && model.runSpan > 0.0) return;
+  model.fitSpan = model.runSpan;
+  model.fitAlpha = alpha;
+  model.fitTd = td;
+  model.recursive = false;
+  if (!(alpha > 0.0) || !(td > 0.0) || !(model.runSpan > 0.0)) return;
+  // H1' changes at the rate alpha; the delayed kernels also at alpha^2 td (their Bessel argument
+  // alpha sqrt(s (2 td + s)) grows that fast at first).
+  const double fastest = alpha * std::max(1.0, alpha * td);
+  const double span = model.runSpan;
+  model.recursive =
+      FitExponentialSum([&](double s) { return -alpha * (ScaledBesselI0(alpha * s) - ScaledBesselI1(alpha * s)); }, span,
+                        fastest, kLossyFitTolerance, model.fits[0]) &&
+      FitExponentialSum([&](double s) { return RlcH2(td + s, td, alpha); }, span, fastest, kLossyFitTolerance,
+                        model.fits[1]) &&
+      FitExponentialSum([&](double s) { return RlcH3dash(td + s, td, alpha); }, span, fastest, kLossyFitTolerance,
+                        model.fits[2]);
 }
 
 // Whether two models' coefficients and delayed-point weights are the same at every time: the
@@ -95,6 +134,10 @@ void ShareLossyCoefficients(LossyLineModel& model, const LossyLineModel& twin, d
   std::copy(std::begin(twin.delayedWeights), std::end(twin.delayedWeights), std::begin(model.delayedWeights));
   model.delayedFirst = twin.delayedFirst;
   model.delayedCount = twin.delayedCount;
+  model.delayedLast = twin.delayedLast;
+  model.recursiveNow = twin.recursiveNow;
+  model.lastPieceWeight = twin.lastPieceWeight;
+  model.presentTime = twin.presentTime;
   model.coefficientsOwner = &twin;
   model.coefficientsTime = t;
   model.coefficientsValid = true;
@@ -110,9 +153,31 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
   // The present time on the last stored point would divide by 0 (two stored points at one time
   // add nothing to the sums).
   const double present = !times.empty() && t <= times.back() ? times.back() + kLossyLeastInterval : t;
+  model.presentTime = present;
+  model.recursiveNow = false;
   if (kind == kLossyCaseRlc) {
     const double alpha = v[kLossyAlpha], td = v[kLossyTd];
-    RlcCoefficients(times, present, td, alpha, model.h1Coefficients, model.h2Coefficients, model.h3Coefficients);
+    if (LossyConvolutionMethod() == LossyLineConvolution::kRecursive) {
+      FitLossyKernels(model);
+    } else {
+      model.recursive = false;
+      model.fitSpan = 0.0;  // fitted afresh when the recursive form is wanted again
+    }
+    const double last_piece = times.empty() ? 0.0 : present - times.back();
+    // The recursive form leaves the present point out of the delayed kernels, so it needs the
+    // step within the delay; and its fits hold over the run's span only.
+    model.recursiveNow = model.recursive && !times.empty() && last_piece <= td && present - times.front() <= model.fitSpan;
+    if (model.recursiveNow) {
+      const double twice = RlcH1dashTwiceIntegral(last_piece, alpha);
+      model.h1Coefficients.clear();
+      model.h2Coefficients.clear();
+      model.h3Coefficients.clear();
+      model.values[kLossyH1First] = twice / last_piece;
+      model.values[kLossyH2First] = model.values[kLossyH3First] = 0.0;
+      model.lastPieceWeight = (ScaledBesselI0(alpha * last_piece) - 1.0) - twice / last_piece;
+    } else {
+      RlcCoefficients(times, present, td, alpha, model.h1Coefficients, model.h2Coefficients, model.h3Coefficients);
+    }
   } else if (kind == kLossyCaseRc) {
     const double cr = v[kLossyCOverR], k2 = v[kLossyRcLen2];
     ConvolutionCoefficients(times, present, [&](double lag) { return RcYcTwiceIntegral(lag, cr); },
@@ -130,24 +195,27 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
     for (size_t j = 0; j < stored; ++j) model.coefficientSums[k] += (*lists[k])[j];
   }
   const auto first_of = [](const std::vector<double>& c) { return c.empty() ? 0.0 : c.back(); };
-  model.values[kLossyH1First] = first_of(model.h1Coefficients);
-  model.values[kLossyH2First] = first_of(model.h2Coefficients);
-  model.values[kLossyH3First] = first_of(model.h3Coefficients);
+  if (!model.recursiveNow) {
+    model.values[kLossyH1First] = first_of(model.h1Coefficients);
+    model.values[kLossyH2First] = first_of(model.h2Coefficients);
+    model.values[kLossyH3First] = first_of(model.h3Coefficients);
+  }
   model.values[kLossyListSize] = static_cast<double>(std::max<size_t>(model.h1Coefficients.capacity(), kLossyFirstListSize));
 
   // The delayed point: before t passes TD the initial values stand in (no weights).
   model.delayedCount = 0;
   model.delayedFirst = -1;
+  model.delayedLast = -1;
   if ((kind == kLossyCaseRlc || kind == kLossyCaseLc) && !model.times.empty()) {
     const double td = v[kLossyTd];
     const double target = t - td;
     const std::vector<double>& ts = model.times;
     const int n = static_cast<int>(ts.size());
     if (target > ts.front()) {
-      int i = n - 1;
-      while (i >= 0 && ts[static_cast<size_t>(i)] > target) --i;
+      int i = static_cast<int>(std::upper_bound(ts.begin(), ts.end(), target) - ts.begin()) - 1;
       if (i < 0) return kLossyLineNoDelayedPoint;
       model.values[kLossyDelayedIndex] = i;
+      model.delayedLast = i;
       if (i >= n - 1) {
         // The newest point: t - TD lies on it or between it and the present point.
         i = n - 1;
@@ -232,6 +300,39 @@ LossyHistorySums SumLossyHistories(const LossyLine& line, const LossyLineModel& 
   return sums;
 }
 
+// The same sums by the recursive convolutions of the RLC line: each history up to its last
+// stored point (the present piece of H1' exactly, with the last point's weight), and the far
+// port's histories up to t - TD. The states are carried to the point before the last one,
+// which a later compaction never drops.
+LossyHistorySums RecursiveLossySums(LossyLine& line, const LossyLineModel& owner) {
+  const std::vector<double>& times = line.model->times;
+  const size_t n = std::min(times.size(), line.v1History.size());
+  LossyHistorySums sums;
+  if (n == 0) return sums;
+  const size_t commit = n >= 2 ? n - 2 : 0;
+  const double initial_volt[2] = {line.initVolt1, line.initVolt2};
+  const double initial_cur[2] = {line.initCur1, line.initCur2};
+  const std::vector<double>* volt_history[2] = {&line.v1History, &line.v2History};
+  const std::vector<double>* cur_history[2] = {&line.i1History, &line.i2History};
+  const double target = owner.coefficientsTime - owner.values[kLossyTd];
+  for (int port = 0; port < 2; ++port) {
+    const int far = 1 - port;
+    const std::vector<double>& own = *volt_history[port];
+    sums.own[port] = ConvolveRecursively(line.ownConvolution[port], owner.fits[0], times, own, initial_volt[port], commit,
+                                         n - 1, owner.presentTime, false) +
+                     (own[n - 1] - initial_volt[port]) * owner.lastPieceWeight;
+    if (owner.delayedLast < 0) continue;
+    const size_t last = static_cast<size_t>(owner.delayedLast);
+    sums.farCurrent[port] = ConvolveRecursively(line.farCurrentConvolution[port], owner.fits[1], times,
+                                                *cur_history[far], initial_cur[far], std::min(last, commit), last, target,
+                                                true);
+    sums.farVoltage[port] = ConvolveRecursively(line.farVoltageConvolution[port], owner.fits[2], times,
+                                                *volt_history[far], initial_volt[far], std::min(last, commit), last,
+                                                target, true);
+  }
+  return sums;
+}
+
 // The right-hand sides of the two branch rows at the present time point.
 void ComputeLossyInputs(LossyLine& line) {
   const LossyLineModel& model = *line.model;
@@ -239,8 +340,10 @@ void ComputeLossyInputs(LossyLine& line) {
   const double c1n = v[kLossyH1First], c2n = v[kLossyH2First], c3n = v[kLossyH3First];
   const double int1 = v[kLossyH1Integral], int2 = v[kLossyH2Integral], int3 = v[kLossyH3Integral];
   const bool convolved = model.Case() == kLossyCaseRc || model.Case() == kLossyCaseRlc;
-  const LossyHistorySums sums =
-      convolved ? SumLossyHistories(line, model.Coefficients()) : LossyHistorySums{};
+  const LossyLineModel& owner = model.Coefficients();
+  const LossyHistorySums sums = !convolved         ? LossyHistorySums{}
+                                : model.recursiveNow ? RecursiveLossySums(line, owner)
+                                                     : SumLossyHistories(line, owner);
   // Port k's own voltage, the far port's voltage and current, and their initial values.
   const double initial_volt[2] = {line.initVolt1, line.initVolt2};
   const double initial_cur[2] = {line.initCur1, line.initCur2};
@@ -541,12 +644,50 @@ int LoadLossyLines(EngineState& state, DeviceList& list) {
   return kOk;
 }
 
+namespace {
+
+// With the TRYTOCOMPACT option: when the last three points lie on a straight line (within the
+// straight-line tolerances of the line's model) in the port voltages and currents of every line,
+// the middle one is dropped from every history and from every model's times, so that a wave
+// which runs straight keeps only its ends.
+void CompactLossyHistories(DeviceList& list) {
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    const auto* line = static_cast<const LossyLine*>(node);
+    const LossyLineModel& model = *line->model;
+    const std::vector<double>& ts = model.times;
+    const size_t n = ts.size();
+    if (n < 3 || line->v1History.size() != n) return;
+    const double rel = model.Value(kLossyStraightRelTol), abs = model.Value(kLossyStraightAbsTol);
+    for (const std::vector<double>* h : {&line->v1History, &line->v2History, &line->i1History, &line->i2History}) {
+      const std::vector<double>& y = *h;
+      if (!StraightLineTest(ts[n - 3], y[n - 3], ts[n - 2], y[n - 2], ts[n - 1], y[n - 1], rel, abs)) return;
+    }
+  }
+  const auto drop_middle = [](std::vector<double>& values) {
+    if (values.size() < 3) return;
+    values[values.size() - 2] = values.back();
+    values.pop_back();
+  };
+  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+    auto* line = static_cast<LossyLine*>(node);
+    for (std::vector<double>* h : {&line->v1History, &line->v2History, &line->i1History, &line->i2History}) drop_middle(*h);
+  }
+  ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine&) {
+    drop_middle(model.times);
+    return kOk;
+  });
+}
+
+}  // namespace
+
 int AcceptLossyLines(EngineState& state, DeviceList& list, const AcceptedTimePoint& point) {
   try {
     if (point.first) {
-      ForEachLossyModel(list, [](LossyLineModel& model, LossyLine&) {
+      ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine&) {
         DropLossyModelLists(model);
         model.times.reserve(kLossyFirstListSize + 1);
+        // Every lag of the run lies between 0 and its stop less its first point.
+        model.runSpan = point.stop - point.time;
         return kOk;
       });
     }
@@ -575,6 +716,7 @@ int AcceptLossyLines(EngineState& state, DeviceList& list, const AcceptedTimePoi
   } catch (const std::bad_alloc&) {
     return kErrorOutOfMemory;
   }
+  if (RunOptions().TRYTOCOMPACT != 0) CompactLossyHistories(list);
 
   // Breakpoints: a corner in the wave entering a port reaches the other port one delay later.
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
@@ -697,6 +839,8 @@ void FreeLossyLineHistories(DeviceList& list) {
     }
   }
 }
+
+void SetLossyLineConvolution(LossyLineConvolution method) { LossyConvolutionMethod() = method; }
 
 void LossyLineDcPaths(const DeviceRecord& device, DcPathSink& sink) {
   const auto& line = static_cast<const LossyLine&>(device);

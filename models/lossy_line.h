@@ -19,7 +19,12 @@
 // points with coefficients from the kernel's second integral. The coefficients of a model are
 // computed at the first iteration of each time point and shared by the model's lines and by the
 // later models of the same kernels; a line's sums over its histories are worked out once per
-// time point as well (they do not change between iterations).
+// time point as well (they do not change between iterations). A sum over the whole history at
+// every point makes a run's cost grow with the square of its points; so the RLC line, whose
+// kernels are smooth from their start, fits each of them with a sum of exponentials over the
+// run's span and carries one state per exponential from point to point (a recursive
+// convolution at a fixed cost a point), keeping the whole-history sums for a point its fits do
+// not cover (a step longer than the delay, a lag past the span) and for kernels no fit matches.
 //
 // The model's value array holds the statement's ZO, TD, F, NL, R, L, G, C, LEN in slots 0 to 8
 // and the method's derived values in the slots named below (kLossy...).
@@ -29,6 +34,7 @@
 
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
+#include "models/lossy_line_kernels.h"
 
 class EngineState;
 class MessageComponent;
@@ -128,6 +134,26 @@ struct LossyLineModel {
   int delayedFirst = -1;
   int delayedCount = 0;
 
+  // The RLC line's history runs as recursive convolutions: H1' (from lag 0), H2 and H3' (from
+  // the delay on, as functions of the lag past it) fitted by exponential sums over the run's
+  // span. `recursive` says the fits hold for this run; `recursiveNow` that the present point
+  // uses them (its step within the delay and its lags within the span), else the whole
+  // history's coefficients are computed for it.
+  ExponentialSum fits[3];
+  double runSpan = 0.0;
+  // The span, alpha and TD the fits were made for (a series of runs keeps them while these stay).
+  double fitSpan = 0.0;
+  double fitAlpha = 0.0;
+  double fitTd = 0.0;
+  bool recursive = false;
+  bool recursiveNow = false;
+  // The last stored point at or before t - TD (-1: none), and the weight of the last stored
+  // point's difference in the H1' convolution (the last piece, up to the present, is exact).
+  int delayedLast = -1;
+  double lastPieceWeight = 0.0;
+  // The time the lags are taken from: the present time, or just past the last stored point.
+  double presentTime = 0.0;
+
   double Value(int slot) const { return values[slot]; }
   const LossyLineModel& Coefficients() const { return coefficientsOwner != nullptr ? *coefficientsOwner : *this; }
   int Case() const { return static_cast<int>(values[kLossyCase]); }
@@ -155,6 +181,11 @@ struct LossyLine : DeviceRecord {
   std::vector<double> v2History;
   std::vector<double> i2History;
   int historySize = 0;
+  // The recursive convolutions of the RLC line, per port: its own voltage with H1', the far
+  // port's current with H2 and the far port's voltage with H3'.
+  RecursiveConvolution ownConvolution[2];
+  RecursiveConvolution farCurrentConvolution[2];
+  RecursiveConvolution farVoltageConvolution[2];
   // The branch rows' right-hand sides depend on the stored points only, so they are worked out
   // once per time point: the model's coefficientsSerial they were worked out for (0: none).
   unsigned long long inputsSerial = 0;
@@ -177,9 +208,10 @@ int UpdateLossyLines(EngineState& state, DeviceList& list);
 
 int SetupLossyLines(EngineState& state, DeviceList& list);
 int LoadLossyLines(EngineState& state, DeviceList& list);
-// Stores the accepted point's port values and sets the breakpoints of the delayed waves'
-// corners. Every accepted point is kept (the TRYTOCOMPACT option does not thin the histories
-// yet). 0, 15002, or the breakpoint queue's error.
+// Stores the accepted point's port values, thins the histories with the TRYTOCOMPACT option
+// (the middle one of three points that lie on a straight line in every history of every line
+// is dropped), and sets the breakpoints of the delayed waves' corners. 0, 15002, or the
+// breakpoint queue's error.
 int AcceptLossyLines(EngineState& state, DeviceList& list, const AcceptedTimePoint& point);
 // The delay of the RLC and LC lines, and the maximum safe step of the RLC lines.
 double LossyLineDelayLimit(EngineState& state, DeviceList& list);
@@ -190,5 +222,10 @@ void FreeLossyLineHistories(DeviceList& list);
 
 // The exact two-port at the frequency of the point. 0, 14181, or the stamp's error.
 int LoadLossyLinesAc(EngineState& state, DeviceList& list);
+
+// How the RLC line convolves its history: recursively with fitted kernels where the fits hold
+// (the default), or over the whole history at every point. Tests compare the two.
+enum class LossyLineConvolution { kRecursive, kWholeHistory };
+void SetLossyLineConvolution(LossyLineConvolution method);
 
 void LossyLineDcPaths(const DeviceRecord& device, DcPathSink& sink);

@@ -378,3 +378,184 @@ bool StraightLineTest(double x1, double y1, double x2, double y2, double x3, dou
   const double a3 = 0.5 * (std::fabs(y1) + std::fabs(y3)) * std::fabs(x3 - x1);
   return (a1 + a2) * rel + abs > std::fabs(a3 - a1 - a2);
 }
+
+double ExponentialSum::At(double s) const {
+  double value = 0.0;
+  for (size_t k = 0; k < rates.size(); ++k) value += amplitudes[k] * std::exp(-rates[k] * s);
+  return value;
+}
+
+namespace {
+
+// Least squares min |A x - b| for the m x n matrix A (column-major, m >= n) by Householder
+// reflections, which stay sound where the columns are nearly dependent (neighbouring
+// exponentials are). A and b are overwritten; false when a column vanishes.
+bool LineLeastSquares(std::vector<double>& a, std::vector<double>& b, size_t m, size_t n, std::vector<double>& x) {
+  const auto at = [&](size_t row, size_t column) -> double& { return a[column * m + row]; };
+  std::vector<double> diagonal(n, 0.0);
+  for (size_t k = 0; k < n; ++k) {
+    double norm = 0.0;
+    for (size_t i = k; i < m; ++i) norm += at(i, k) * at(i, k);
+    norm = std::sqrt(norm);
+    if (norm == 0.0) return false;
+    const double alpha = at(k, k) > 0.0 ? -norm : norm;
+    // v = column - alpha e_k, kept in place; H = I - 2 v v' / v'v.
+    at(k, k) -= alpha;
+    double vv = 0.0;
+    for (size_t i = k; i < m; ++i) vv += at(i, k) * at(i, k);
+    for (size_t j = k + 1; j < n; ++j) {
+      double dot = 0.0;
+      for (size_t i = k; i < m; ++i) dot += at(i, k) * at(i, j);
+      const double f = 2.0 * dot / vv;
+      for (size_t i = k; i < m; ++i) at(i, j) -= f * at(i, k);
+    }
+    double dot = 0.0;
+    for (size_t i = k; i < m; ++i) dot += at(i, k) * b[i];
+    const double f = 2.0 * dot / vv;
+    for (size_t i = k; i < m; ++i) b[i] -= f * at(i, k);
+    diagonal[k] = alpha;
+  }
+  x.assign(n, 0.0);
+  for (size_t k = n; k-- > 0;) {
+    double sum = b[k];
+    for (size_t j = k + 1; j < n; ++j) sum -= at(k, j) * x[j];
+    x[k] = sum / diagonal[k];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FitExponentialSum(const std::function<double(double)>& kernel, double span, double fastest, double tolerance,
+                       ExponentialSum& fit) {
+  fit = ExponentialSum{};
+  if (!(span > 0.0) || !(fastest > 0.0) || !std::isfinite(span * fastest)) return false;
+  // The samples: 0, then lags spaced evenly in their logarithm from a millionth of the span, and
+  // evenly over the span; each weighs as the stretch of lags it stands for (a least-squares fit
+  // of the kernel's square integral), no less than a ten-thousandth of the span so that the
+  // first lags, where the kernel is largest, are fitted as closely as the rest.
+  constexpr int kLogSamples = 240, kEvenSamples = 160;
+  std::vector<double> lags = {0.0};
+  for (int i = 0; i <= kLogSamples; ++i) lags.push_back(span * std::pow(1e-6, 1.0 - double(i) / kLogSamples));
+  for (int i = 1; i < kEvenSamples; ++i) lags.push_back(span * i / kEvenSamples);
+  std::sort(lags.begin(), lags.end());
+  lags.erase(std::unique(lags.begin(), lags.end()), lags.end());
+  const size_t m = lags.size();
+  std::vector<double> values(m), weights(m);
+  double peak = 0.0;
+  for (size_t i = 0; i < m; ++i) {
+    values[i] = kernel(lags[i]);
+    if (!std::isfinite(values[i])) return false;
+    peak = std::max(peak, std::fabs(values[i]));
+    const double before = i > 0 ? lags[i - 1] : lags[i], after = i + 1 < m ? lags[i + 1] : lags[i];
+    weights[i] = std::sqrt(std::max(0.5 * (after - before), 1e-4 * span));
+  }
+  if (peak == 0.0) {
+    fit.span = span;
+    return true;
+  }
+  // Rates from a tenth of 1 / span up to several times the fastest, about nine to a decade.
+  const double slowest = 0.1 / span, top = 8.0 * std::max(fastest, 1.0 / span);
+  constexpr double kRateRatio = 1.3;
+  std::vector<double> rates;
+  for (double p = slowest; p < top * kRateRatio; p *= kRateRatio) rates.push_back(p);
+  const size_t n = rates.size();
+  if (n > m / 2) return false;
+  std::vector<double> a(m * n), b(m);
+  for (size_t i = 0; i < m; ++i) {
+    b[i] = weights[i] * values[i] / peak;
+    for (size_t k = 0; k < n; ++k) a[k * m + i] = weights[i] * std::exp(-rates[k] * lags[i]);
+  }
+  std::vector<double> amplitudes;
+  if (!LineLeastSquares(a, b, m, n, amplitudes)) return false;
+  for (double& amplitude : amplitudes) amplitude *= peak;
+  fit.amplitudes = std::move(amplitudes);
+  fit.rates = std::move(rates);
+  fit.span = span;
+  // The check, on a grid finer than the samples and offset from them.
+  constexpr int kChecks = 4000;
+  double error_integral = 0.0, magnitude_integral = 0.0, worst = 0.0;
+  double previous_lag = 0.0;
+  for (int i = 0; i <= kChecks; ++i) {
+    // Denser near 0: the lags go as the square of an even grid.
+    const double u = (i + 0.37) / (kChecks + 0.37);
+    const double lag = i == 0 ? 0.0 : span * u * u;
+    const double exact = kernel(lag);
+    const double error = std::fabs(fit.At(lag) - exact);
+    if (!std::isfinite(error)) return false;
+    worst = std::max(worst, error);
+    error_integral += error * (lag - previous_lag);
+    magnitude_integral += std::fabs(exact) * (lag - previous_lag);
+    previous_lag = lag;
+  }
+  return worst <= tolerance * peak && error_integral <= tolerance * magnitude_integral;
+}
+
+ExponentialPiece ExponentialPieceWeights(double rate, double w) {
+  ExponentialPiece piece;
+  const double x = rate * w;
+  double once, moment;  // the integrals of e^(-p s) and s e^(-p s) over [0, w], over w and w^2
+  if (x < 0.05) {
+    once = 1.0 - x / 2.0 + x * x / 6.0 - x * x * x / 24.0 + x * x * x * x / 120.0 - x * x * x * x * x / 720.0;
+    moment = 0.5 + x * (-1.0 / 3.0 + x * (1.0 / 8.0 + x * (-1.0 / 30.0 + x * (1.0 / 144.0 + x * (-1.0 / 840.0 +
+             x / 5760.0)))));
+    piece.decay = std::exp(-x);
+  } else {
+    piece.decay = std::exp(-x);
+    once = -std::expm1(-x) / x;
+    moment = (1.0 - piece.decay * (1.0 + x)) / (x * x);
+  }
+  piece.startWeight = w * moment;
+  piece.endWeight = w * (once - moment);
+  return piece;
+}
+
+namespace {
+
+// Folds the straight piece from point j to point j + 1 into the states.
+void LineFoldPiece(std::vector<double>& states, const ExponentialSum& fit, double w, double start, double end) {
+  const size_t count = fit.rates.size();
+  for (size_t k = 0; k < count; ++k) {
+    const ExponentialPiece piece = ExponentialPieceWeights(fit.rates[k], w);
+    states[k] = piece.decay * states[k] + piece.startWeight * start + piece.endWeight * end;
+  }
+}
+
+}  // namespace
+
+double ConvolveRecursively(RecursiveConvolution& conv, const ExponentialSum& fit, const std::vector<double>& times,
+                           const std::vector<double>& x, double initial, size_t commit, size_t last, double to,
+                           bool partial) {
+  const size_t count = std::min(times.size(), x.size());
+  const size_t rates = fit.rates.size();
+  if (count == 0 || rates == 0) return 0.0;
+  last = std::min(last, count - 1);
+  if (conv.states.size() != rates || conv.reached > last) {
+    conv.states.assign(rates, 0.0);
+    conv.reached = 0;
+  }
+  commit = std::min(commit, last);
+  for (; conv.reached < commit; ++conv.reached) {
+    const size_t j = conv.reached;
+    LineFoldPiece(conv.states, fit, times[j + 1] - times[j], x[j] - initial, x[j + 1] - initial);
+  }
+  // The rest on a copy: the points after `commit` may still be replaced.
+  thread_local std::vector<double> scratch;
+  scratch.assign(conv.states.begin(), conv.states.end());
+  for (size_t j = conv.reached; j < last; ++j) {
+    LineFoldPiece(scratch, fit, times[j + 1] - times[j], x[j] - initial, x[j + 1] - initial);
+  }
+  const double rest = to - times[last];
+  if (rest > 0.0) {
+    if (partial && last + 1 < count && times[last + 1] > times[last]) {
+      const double f = rest / (times[last + 1] - times[last]);
+      const double at_to = x[last] + f * (x[last + 1] - x[last]);
+      LineFoldPiece(scratch, fit, rest, x[last] - initial, at_to - initial);
+    } else {
+      for (size_t k = 0; k < rates; ++k) scratch[k] *= std::exp(-fit.rates[k] * rest);
+    }
+  }
+  double sum = 0.0;
+  for (size_t k = 0; k < rates; ++k) sum += fit.amplitudes[k] * scratch[k];
+  return sum;
+}

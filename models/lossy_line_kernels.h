@@ -76,3 +76,50 @@ bool QuadraticWeights(double t, double t1, double t2, double t3, double weights[
 // A1 (points 1-2), A2 (2-3) and A3 (1-3) of the magnitudes agree, (A1 + A2) rel + abs >
 // |A3 - A1 - A2|.
 bool StraightLineTest(double x1, double y1, double x2, double y2, double x3, double y3, double rel, double abs);
+
+// A kernel over the lags [0, span] as a sum of decaying exponentials, sum_k a_k e^(-p_k s). Its
+// convolution with a waveform that is straight between its time points then runs recursively:
+// one state per exponential, carried from point to point at a fixed cost, instead of a sum over
+// the whole history at every point.
+struct ExponentialSum {
+  std::vector<double> amplitudes;
+  std::vector<double> rates;
+  double span = 0.0;
+  double At(double s) const;
+};
+// Fits `kernel` (smooth on [0, span]) with rates spaced evenly in their logarithm from about
+// 1 / span to a few times `fastest` (the kernel's fastest rate of change). True when the fit's
+// error, integrated over the span, is at most `tolerance` times the kernel's own integral of
+// magnitudes there and its largest pointwise error at most `tolerance` times the kernel's peak
+// (the convolution's error is then at most that fraction of the waveform's range).
+bool FitExponentialSum(const std::function<double(double)>& kernel, double span, double fastest, double tolerance,
+                       ExponentialSum& fit);
+// One straight piece of length w, from the value `start` to the value `end`, folded into the
+// state of rate p: state' = decay * state + start_weight * start + end_weight * end, so that the
+// state is the integral over the past of e^(-p (now - tau)) x(tau).
+struct ExponentialPiece {
+  double decay = 1.0;
+  double startWeight = 0.0;
+  double endWeight = 0.0;
+};
+ExponentialPiece ExponentialPieceWeights(double rate, double w);
+
+// One recursive convolution of a fitted kernel with a stored waveform (its differences from an
+// initial value): the states hold, for each rate p, the integral from the first stored point
+// to the point `reached` of e^(-p (t_reached - tau)) (x(tau) - initial).
+struct RecursiveConvolution {
+  std::vector<double> states;
+  size_t reached = 0;
+  void Reset() {
+    states.clear();
+    reached = 0;
+  }
+};
+// Carries the states forward to the stored point `commit` (kept for the next call; points up to
+// it must not change any more) and returns the integral of fit(to - tau) (x(tau) - initial) from
+// the first stored point to `to`, x straight between the stored points. `last` is the last point
+// at or before `to`; past it x runs straight to point last + 1 when `partial` is set and there
+// is one, and else the integral stops at point `last` (only its lag grows).
+double ConvolveRecursively(RecursiveConvolution& conv, const ExponentialSum& fit, const std::vector<double>& times,
+                           const std::vector<double>& x, double initial, size_t commit, size_t last, double to,
+                           bool partial);

@@ -47,6 +47,11 @@ int AcceptMosfetsAllLevels(EngineState& state, DeviceList& list, const AcceptedT
   return AcceptBsim12Devices(state, list, point);
 }
 
+int TestMosfetConvergenceAllLevels(EngineState& state, DeviceList& list) {
+  if (BsimDevicesIn(list) == 0) return kOk;
+  return TestBsim3Convergence(state, list);
+}
+
 int UpdateMosfetTemperaturesAllLevels(EngineState& state, DeviceList& list) {
   if (const int error = UpdateMosfetTemperatures(state, list); error != kOk) return error;
   if (const int error = UpdateBsim1InstanceTemps(state, list); error != kOk) return error;

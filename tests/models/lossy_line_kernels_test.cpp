@@ -140,4 +140,66 @@ TEST(LossyLineKernelsTest, InterpolationWeightsAndStraightLineTest) {
   EXPECT_FALSE(StraightLineTest(0.0, 1.0, 1.0, 5.0, 2.0, 1.0, 1e-3, 1e-12));
 }
 
+// The exponential fits of the RLC line's kernels (H1' from lag 0, H2 and H3' from the delay on)
+// stay within their tolerance over the run's lags, for light and heavy loss and for runs of
+// hundreds of 1 / alpha; and the recursive convolution of a wave that is straight between
+// uneven points agrees with the sum over the whole history's coefficients.
+TEST(LossyLineKernelsTest, RecursiveConvolutionOfFittedKernelsMatchesTheWholeHistorySum) {
+  struct Case {
+    double alpha;
+    double td;
+    double span;
+  };
+  const Case cases[] = {
+      {4e7, 5e-9, 160e-9},   // the example line, 32 delays
+      {4e7, 5e-9, 10e-6},    // a long run: 400 / alpha
+      {2e9, 1e-9, 100e-9},   // heavy loss: alpha td = 2
+      {1e8, 0.2e-9, 50e-9},  // a short line
+  };
+  constexpr double kTolerance = 1e-5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "alpha " << c.alpha << " td " << c.td << " span " << c.span);
+    const double alpha = c.alpha, td = c.td;
+    ExponentialSum h1, h2, h3;
+    const double fastest = alpha * std::max(1.0, alpha * td);
+    ASSERT_TRUE(FitExponentialSum([&](double s) { return -alpha * (ScaledBesselI0(alpha * s) - ScaledBesselI1(alpha * s)); },
+                                  c.span, fastest, kTolerance, h1));
+    ASSERT_TRUE(FitExponentialSum([&](double s) { return RlcH2(td + s, td, alpha); }, c.span, fastest, kTolerance, h2));
+    ASSERT_TRUE(FitExponentialSum([&](double s) { return RlcH3dash(td + s, td, alpha); }, c.span, fastest, kTolerance, h3));
+    // Uneven points over the span; the wave has a sharp edge and a slow swing.
+    std::vector<double> times, x;
+    const double base = std::min(td, c.span / 3000.0);
+    for (double t = 0.0; t < 0.9 * c.span; t += base * (0.3 + 0.7 * ((times.size() * 7) % 11) / 10.0)) {
+      times.push_back(t);
+      x.push_back(0.3 + (t > 0.1 * c.span ? 1.0 : 0.0) + 0.5 * std::sin(t * 20.0 / c.span));
+    }
+    const size_t n = times.size();
+    const double t = times.back() + 0.8 * base;
+    const double present = 0.7;
+    std::vector<double> stored(times.begin(), times.end());
+    std::vector<double> c1, c2, c3;
+    RlcCoefficients(stored, t, td, alpha, c1, c2, c3);
+    double exact1 = c1[n] * (present - x[0]), exact2 = 0.0, exact3 = 0.0, scale = 0.0;
+    for (size_t j = 0; j < n; ++j) {
+      exact1 += c1[j] * (x[j] - x[0]);
+      exact2 += c2[j] * (x[j] - x[0]);
+      exact3 += c3[j] * (x[j] - x[0]);
+    }
+    for (double v : x) scale = std::max(scale, std::fabs(v - x[0]));
+    // H1': the history up to the last stored point recursively, the last piece exactly.
+    RecursiveConvolution conv1, conv2, conv3;
+    const double w = t - times[n - 1];
+    const double twice = RlcH1dashTwiceIntegral(w, alpha), once = ScaledBesselI0(alpha * w) - 1.0;
+    const double recursive1 = ConvolveRecursively(conv1, h1, stored, x, x[0], n - 2, n - 1, t, false) +
+                              (x[n - 1] - x[0]) * (once - twice / w) + (present - x[0]) * twice / w;
+    const double delayed = t - td;
+    const size_t last = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), delayed) - times.begin()) - 1;
+    const double recursive2 = ConvolveRecursively(conv2, h2, stored, x, x[0], last, last, delayed, true);
+    const double recursive3 = ConvolveRecursively(conv3, h3, stored, x, x[0], last, last, delayed, true);
+    EXPECT_NEAR(recursive1, exact1, 1e-4 * scale);
+    EXPECT_NEAR(recursive2, exact2, 1e-4 * scale);
+    EXPECT_NEAR(recursive3, exact3, 1e-4 * scale);
+  }
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/engine_state.h"
 #include "engine/noise_sources.h"
 #include "engine/run_inputs.h"
+#include "engine/transient_run.h"
 #include "models/bsim12.h"
 #include "models/bsim3.h"
 #include "models/mosfet.h"
@@ -273,6 +274,33 @@ INSTANTIATE_TEST_SUITE_P(Levels, BsimLevelCircuitTest, ::testing::ValuesIn(kLeve
 // A BSIM1 or BSIM2 device whose voltages did not move since its last load is bypassed (its
 // power, which only an evaluation updates, is left as it was) and stamps what its evaluation
 // gives at the same voltages.
+// A BSIM3 ring of 21 stages started from zero volts converges in no more Newton iterations a
+// time point than ngspice takes on the same deck: the first solve of a point, from the predicted
+// voltages, is never the last, and then the node test decides.
+TEST_F(BsimCircuitTest, Bsim3RingTakesNoMoreIterationsAPointThanNgspice) {
+  REQUIRE_NGSPICE();
+  const BsimLevelDecks& decks = kLevels[2];
+  ASSERT_EQ(decks.level, kBsim3Level);
+  const std::string ring = "ring\n" + RingOscillator(decks, 21);
+  const auto [their_iterations, their_points] = NgspiceTransientIterations(
+      ring + NgspiceCards(decks) + ".OPTIONS ACCT\n.TRAN 5P 8N 0 5P UIC\n.PRINT TRAN V(1)\n.END\n");
+  ASSERT_GT(their_points, 1000);
+  ASSERT_EQ(BuildText(ring + CardText(decks.cardFile) + ".END\n"), kOk) << LastMessageText();
+  // From zero volts, as UIC runs it: no operating point first.
+  inputs_.options = 0;
+  inputs_.limits[kTransientTimeRange] = "8N";
+  inputs_.limits[kTransientMaxStep] = "5P";
+  TransientLoop loop;
+  ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, results_, loop), kOk) << LastMessageText();
+  const double points = static_cast<double>(loop.acceptedPoints);
+  ASSERT_GT(points, 1000.0);
+  const double ours = loop.totalIterations / points;
+  const double theirs = static_cast<double>(their_iterations) / static_cast<double>(their_points);
+  EXPECT_LE(ours, theirs * 1.01);
+  EXPECT_GE(ours, 2.0);  // every point takes the predictor's solve and one more
+  RecordProperty("iterations_per_point", StrSprintf("%.3f against ngspice's %.3f", ours, theirs));
+}
+
 TEST_F(BsimCircuitTest, BypassedBsim12DevicesStampWhatTheirEvaluationGives) {
   for (const BsimLevelDecks& decks : {kLevels[0], kLevels[1]}) {
     SCOPED_TRACE(decks.name);

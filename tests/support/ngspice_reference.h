@@ -78,6 +78,27 @@ inline std::vector<std::vector<double>> NgspicePrintedColumns(const std::string&
   return rows;
 }
 
+// The Newton iterations and the time points of ngspice's transient run of the deck (its
+// ".options acct" figures "Transient iterations" and "Transient timepoints"); zeros when ngspice
+// cannot be run or does not print them.
+inline std::pair<long, long> NgspiceTransientIterations(const std::string& deck_text) {
+  std::pair<long, long> figures{0, 0};
+  const std::string deck = WriteNgspiceDeck(deck_text);
+  if (deck.empty()) return figures;
+  const std::string command = "ngspice -b " + deck + " 2>&1";
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char line[512];
+    while (fgets(line, sizeof line, pipe) != nullptr) {
+      long value = 0;
+      if (std::sscanf(line, "Transient iterations = %ld", &value) == 1) figures.first = value;
+      if (std::sscanf(line, "Transient timepoints = %ld", &value) == 1) figures.second = value;
+    }
+    pclose(pipe);
+  }
+  std::filesystem::remove(deck);
+  return figures;
+}
+
 inline bool NgspiceAvailable() { return std::system("ngspice --version >/dev/null 2>&1") == 0; }
 
 // Runs `.op` on the deck (its element and model lines, without control block) with tight

@@ -1,0 +1,141 @@
+// The lossy line's history: the RLC line's recursive convolutions (fitted kernels) against the
+// sums over the whole history at every point on the transmission-line examples, and the
+// TRYTOCOMPACT option's thinning of the histories.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/error_codes.h"
+#include "engine/device_list_table.h"
+#include "engine/simulation_options.h"
+#include "models/lossy_line.h"
+#include "tests/netlist/text_circuit_fixture.h"
+
+namespace {
+
+using LineWave = std::vector<std::pair<double, double>>;
+
+// The wave's value at t, straight between its points.
+double LineWaveAt(const LineWave& wave, double t) {
+  const auto after = std::lower_bound(wave.begin(), wave.end(), t,
+                                      [](const std::pair<double, double>& p, double x) { return p.first < x; });
+  if (after == wave.begin()) return wave.front().second;
+  if (after == wave.end()) return wave.back().second;
+  const auto& [t1, v1] = *(after - 1);
+  const auto& [t2, v2] = *after;
+  return t2 == t1 ? v2 : v1 + (t - t1) / (t2 - t1) * (v2 - v1);
+}
+
+// The largest difference of two waves, read at the points of both, in parts of the first's range.
+double LineWaveDifference(const LineWave& a, const LineWave& b) {
+  double low = 1e300, high = -1e300;
+  for (const auto& [t, v] : a) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  const double range = std::max(high - low, 1e-12);
+  double worst = 0.0;
+  for (const auto& [t, v] : a) worst = std::max(worst, std::fabs(v - LineWaveAt(b, t)) / range);
+  for (const auto& [t, v] : b) worst = std::max(worst, std::fabs(v - LineWaveAt(a, t)) / range);
+  return worst;
+}
+
+class LossyLineHistoryTest : public TextCircuitTest {
+ protected:
+  void TearDown() override {
+    SetLossyLineConvolution(LossyLineConvolution::kRecursive);
+    TextCircuitTest::TearDown();
+  }
+  // The example's circuit (its analyses and prints left out) run to `stop`; V(A) and V(B).
+  // With `compact`, the run has the TRYTOCOMPACT option.
+  std::pair<LineWave, LineWave> RunExample(const std::string& name, const char* stop, const char* max_step,
+                                           bool compact = false) {
+    std::string circuit;
+    std::istringstream in(ExampleText(name));
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line[0] == '.' && !StartsWithDotKeyword(line, ".MODEL")) continue;
+      circuit += line + "\n";
+    }
+    EXPECT_EQ(BuildText(circuit + ".END\n"), kOk) << LastMessageText();
+    RunOptions().TRYTOCOMPACT = compact ? 1 : 0;
+    EXPECT_EQ(RunTransient(stop, max_step), kOk) << LastMessageText();
+    return {NodeWaveform("A"), NodeWaveform("B")};
+  }
+  LossyLine* FirstLossyLine() { return static_cast<LossyLine*>(RunDeviceLists()[kLossyTransmissionLineList].items.head); }
+};
+
+// Every transmission-line example, and the RLC example over eight of its runs, gives the same
+// waves with the recursive convolutions as with the sums over the whole history, within 0.1 %
+// of each wave's range.
+TEST_F(LossyLineHistoryTest, RecursiveConvolutionMatchesTheWholeHistoryOnTheExamples) {
+  struct Case {
+    const char* example;
+    const char* stop;
+    const char* max_step;
+  };
+  const Case cases[] = {
+      {"tline_matched.ckt", "20N", "0.01N"}, {"tline_mismatched.ckt", "30N", "0.01N"},
+      {"tline_rc.ckt", "20N", "0.01N"},      {"tline_rlc.ckt", "40N", "0.005N"},
+      {"tline_rlc.ckt", "320N", "0.05N"},  // 64 delays: the fits' long lags
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.example << " to " << c.stop);
+    SetLossyLineConvolution(LossyLineConvolution::kRecursive);
+    const auto [recursive_a, recursive_b] = RunExample(c.example, c.stop, c.max_step);
+    const bool lossy_rlc = std::string(c.example) == "tline_rlc.ckt";
+    if (lossy_rlc) {
+      ASSERT_NE(FirstLossyLine(), nullptr);
+      EXPECT_TRUE(FirstLossyLine()->model->recursive);
+    }
+    SetLossyLineConvolution(LossyLineConvolution::kWholeHistory);
+    const auto [whole_a, whole_b] = RunExample(c.example, c.stop, c.max_step);
+    if (lossy_rlc) {
+      EXPECT_FALSE(FirstLossyLine()->model->recursive);
+    }
+    ASSERT_GT(recursive_a.size(), 100u);
+    EXPECT_LT(LineWaveDifference(whole_a, recursive_a), 1e-3);
+    EXPECT_LT(LineWaveDifference(whole_b, recursive_b), 1e-3);
+    RecordProperty(std::string(c.example) + "_" + c.stop + "_percent",
+                   std::to_string(100.0 * std::max(LineWaveDifference(whole_a, recursive_a),
+                                                   LineWaveDifference(whole_b, recursive_b))));
+  }
+}
+
+// With TRYTOCOMPACT the histories of the RLC example keep fewer points than the run accepted,
+// all in step with the model's times; a line whose waves stand still keeps only the two ends of
+// its run.
+TEST_F(LossyLineHistoryTest, CompactionDropsTheMiddleOfStraightPoints) {
+  const auto full = RunExample("tline_rlc.ckt", "40N", "0.005N");
+  EXPECT_EQ(FirstLossyLine()->model->times.size(), full.first.size());
+  const auto compacted = RunExample("tline_rlc.ckt", "40N", "0.005N", true);
+  const LossyLine& line = *FirstLossyLine();
+  EXPECT_LT(line.model->times.size(), compacted.first.size() / 2);
+  for (const std::vector<double>* h : {&line.v1History, &line.v2History, &line.i1History, &line.i2History}) {
+    EXPECT_EQ(h->size(), line.model->times.size());
+  }
+  EXPECT_TRUE(std::is_sorted(line.model->times.begin(), line.model->times.end()));
+  // The recursive convolutions follow the compacted histories as the whole-history sums do.
+  SetLossyLineConvolution(LossyLineConvolution::kWholeHistory);
+  const auto whole = RunExample("tline_rlc.ckt", "40N", "0.005N", true);
+  EXPECT_LT(LineWaveDifference(whole.first, compacted.first), 1e-3);
+  EXPECT_LT(LineWaveDifference(whole.second, compacted.second), 1e-3);
+  SetLossyLineConvolution(LossyLineConvolution::kRecursive);
+
+  // A line at rest: every accepted point after the second replaces the one before it.
+  ASSERT_EQ(BuildText("Line at rest\nV1 IN 0 DC 1\nRS IN A 50\nT1 A 0 B 0 RLCLINE\nRL B 0 100\n"
+                      ".MODEL RLCLINE TRN (R=20 L=250N C=100P LEN=1)\n.END\n"),
+            kOk)
+      << LastMessageText();
+  RunOptions().TRYTOCOMPACT = 1;
+  ASSERT_EQ(RunTransient("20N", "0.5N"), kOk) << LastMessageText();
+  RunOptions().TRYTOCOMPACT = 0;
+  EXPECT_GT(NodeWaveform("B").size(), 20u);
+  EXPECT_EQ(FirstLossyLine()->model->times.size(), 2u);
+  EXPECT_NEAR(NodeWaveform("B").back().second, 100.0 / (50.0 + 20.0 + 100.0), 1e-6);
+}
+
+}  // namespace
