@@ -34,6 +34,7 @@
 #include "engine/temperature_sweep.h"
 #include "engine/transient_dsp_sampling.h"
 #include "expr/expr_engine_values.h"
+#include "engine/queue_breakpoint_target.h"
 #include "expr/expr_functions_breakpoints.h"
 #include "expr/expr_math_fault.h"
 
@@ -366,14 +367,7 @@ int ScheduleResultStopTimes(TransientLoop& loop, const RunResults& results) {
     if (result != kOk) break;
   }
   if (result == kOk && !expressions.empty()) {
-    BreakpointTarget target;
-    target.timeOrigin = queue.base.offset;
-    target.timeUnit = queue.base.unit;
-    target.schedule = [&queue](int64_t tick) {
-      if (tick < 0 || tick > static_cast<int64_t>(queue.base.finalTick)) return kOk;
-      return queue.ScheduleBreakpoint(static_cast<uint32_t>(tick));
-    };
-    result = ScheduleAllExpressionBreakpoints(expressions, target);
+    result = ScheduleAllExpressionBreakpoints(expressions, QueueBreakpointTarget(queue));
   }
   queue.SetHintEnabled(false);
   return result;

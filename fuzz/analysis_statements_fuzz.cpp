@@ -10,6 +10,7 @@
 #include "app/program_services.h"
 #include "circuit/circuit.h"
 #include "core/circuit_kinds.h"
+#include "core/text_lines.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
 #include "engine/recording_run_status.h"
@@ -21,20 +22,6 @@
 #include "fuzz/fuzz_support.h"
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
 
 // A line the rewrite may drop or add: a dot statement or a continuation.
 bool StatementLine(const std::string& line) {
@@ -80,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string rewritten;
     if (!SetUpAndEnd(text, kind, rewritten)) continue;
     // The circuit's other lines are all there, in their order.
-    const std::vector<std::string> after = Lines(rewritten);
+    const std::vector<std::string> after = SplitTextLines(rewritten);
     size_t next = 0;
-    for (const std::string& line : Lines(text)) {
+    for (const std::string& line : SplitTextLines(text)) {
       if (StatementLine(line)) continue;
       while (next < after.size() && after[next] != line) ++next;
       if (next == after.size()) __builtin_trap();

@@ -1,6 +1,7 @@
 #include "models/expression_breakpoints.h"
 
 #include "core/error_codes.h"
+#include "engine/queue_breakpoint_target.h"
 #include "engine/time_event_queue.h"
 #include "expr/expr_functions_breakpoints.h"
 #include "models/capacitor.h"
@@ -25,14 +26,7 @@ int QueueListBreakpoints(DeviceList& list, TimeEventQueue& queue) {
 
 int QueueExpressionBreakpoints(const CRPNHeader* expression, TimeEventQueue& queue) {
   if (expression == nullptr) return kOk;
-  BreakpointTarget target;
-  target.timeOrigin = queue.base.offset;
-  target.timeUnit = queue.base.unit;
-  target.schedule = [&queue](int64_t tick) {
-    if (tick < 0 || tick > static_cast<int64_t>(queue.base.finalTick)) return kOk;
-    return queue.ScheduleBreakpoint(static_cast<uint32_t>(tick));
-  };
-  return ScheduleExpressionBreakpoints(*expression, target);
+  return ScheduleExpressionBreakpoints(*expression, QueueBreakpointTarget(queue));
 }
 
 int QueueFunctionSourceBreakpoints(EngineState&, DeviceList& list, const TransientTimes&, TimeEventQueue& queue) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/solve_underflow_guard.h"
+
 namespace {
 
 constexpr double kLineBesselSplit = 3.75;
@@ -428,6 +430,9 @@ bool LineLeastSquares(std::vector<double>& a, std::vector<double>& b, size_t m, 
 
 bool FitExponentialSum(const std::function<double(double)>& kernel, double span, double fastest, double tolerance,
                        ExponentialSum& fit) {
+  // Terms of fast rates decay below the smallest normal double over the span: they are zeros of
+  // the fit, not a math fault of the run.
+  const SolveUnderflowGuard underflow_guard;
   fit = ExponentialSum{};
   if (!(span > 0.0) || !(fastest > 0.0) || !std::isfinite(span * fastest)) return false;
   // The samples: 0, then lags spaced evenly in their logarithm from a millionth of the span, and
@@ -526,6 +531,8 @@ void LineFoldPiece(std::vector<double>& states, const ExponentialSum& fit, doubl
 double ConvolveRecursively(RecursiveConvolution& conv, const ExponentialSum& fit, const std::vector<double>& times,
                            const std::vector<double>& x, double initial, size_t commit, size_t last, double to,
                            bool partial) {
+  // A state of a fast rate decays to zero between points; its underflow is no math fault.
+  const SolveUnderflowGuard underflow_guard;
   const size_t count = std::min(times.size(), x.size());
   const size_t rates = fit.rates.size();
   if (count == 0 || rates == 0) return 0.0;

@@ -7,6 +7,7 @@
 
 #include "circuit/circuit.h"
 #include "core/error_codes.h"
+#include "core/text_lines.h"
 #include "engine/run_inputs.h"
 #include "netlist/analysis_settings_target.h"
 #include "netlist/netlist_build_state.h"
@@ -152,18 +153,6 @@ bool ReplacedStatement(const std::string& first, const std::string& second, int 
   return false;
 }
 
-// The lines of a text, without their line breaks (LF or CR LF).
-void AppendLines(std::vector<std::string>& lines, const std::string& text) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-}
 
 bool RangeGiven(const std::string& range) {
   std::string upper = UpperTrimmed(range);
@@ -178,7 +167,7 @@ std::string RewriteAnalysisStatements(Circuit& circuit, const std::string& text,
   // The text's lines, with the line break it uses.
   const bool crlf = text.find("\r\n") != std::string::npos;
   std::vector<std::string> lines;
-  AppendLines(lines, text);
+  AppendTextLines(lines, text);
   // The statements to replace, with their continuation lines; comment lines among them stay.
   std::vector<bool> dropped(lines.size(), false);
   size_t insert_at = lines.size();
@@ -205,22 +194,22 @@ std::string RewriteAnalysisStatements(Circuit& circuit, const std::string& text,
   SpiceWriter writer(circuit, CircuitDefinitions(circuit), analyses);
   const SpiceAnalysisSettings& settings = analyses.kinds[static_cast<size_t>(kind)];
   std::vector<std::string> added;
-  if (kind == kKindTransient) AppendLines(added, WriteTranStatement(settings));
+  if (kind == kKindTransient) AppendTextLines(added, WriteTranStatement(settings));
   if (kind == kKindAc) {
-    AppendLines(added, WriteAcStatement(settings));
+    AppendTextLines(added, WriteAcStatement(settings));
     if (UsesNoiseOutputs(analyses)) {
       // A .NOISE statement is written in the PSpice form; the user's export dialect is put back
       // after it.
       const int export_dialect = SpiceExportSettings.dialect;
       SpiceExportSettings.dialect = kSpiceDialectPSpice;
-      AppendLines(added, WriteNoiseStatement(writer));
+      AppendTextLines(added, WriteNoiseStatement(writer));
       SpiceExportSettings.dialect = export_dialect;
     }
   }
-  if (kind == kKindDc) AppendLines(added, WriteDcStatement(writer));
+  if (kind == kKindDc) AppendTextLines(added, WriteDcStatement(writer));
   std::string temperature = settings.limits[static_cast<size_t>(LimitsTemperatureField(kind))];
   if (temperature.empty()) temperature = "27";
-  AppendLines(added, FormatTempStatement(settings.temperatureType == 1, temperature));
+  AppendTextLines(added, FormatTempStatement(settings.temperatureType == 1, temperature));
   const bool pspice = SpiceDialectHasNames();
   for (char group = '1'; group <= '9'; ++group) {
     std::string plot = WritePrintPlotLines(writer, kind, pspice, false, false, group);
@@ -237,9 +226,9 @@ std::string RewriteAnalysisStatements(Circuit& circuit, const std::string& text,
       const std::string low = comma == std::string::npos ? "0" : range.substr(comma + 1);
       plot += " " + low + "," + high;
     }
-    AppendLines(added, plot);
+    AppendTextLines(added, plot);
   }
-  for (char group = '0'; group <= '9'; ++group) AppendLines(added, WritePrintPlotLines(writer, kind, pspice, false, true, group));
+  for (char group = '0'; group <= '9'; ++group) AppendTextLines(added, WritePrintPlotLines(writer, kind, pspice, false, true, group));
 
   std::vector<std::string> result;
   for (size_t i = 0; i < lines.size(); ++i) {
