@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <vector>
 
@@ -161,11 +162,15 @@ TEST(LossyLineKernelsTest, RecursiveConvolutionOfFittedKernelsMatchesTheWholeHis
     SCOPED_TRACE(testing::Message() << "alpha " << c.alpha << " td " << c.td << " span " << c.span);
     const double alpha = c.alpha, td = c.td;
     ExponentialSum h1, h2, h3;
+    // The fits and the recursions leave no underflow behind: a run counts a raised flag as a
+    // math fault of the device loaded next.
+    std::feclearexcept(FE_ALL_EXCEPT);
     const double fastest = alpha * std::max(1.0, alpha * td);
     ASSERT_TRUE(FitExponentialSum([&](double s) { return -alpha * (ScaledBesselI0(alpha * s) - ScaledBesselI1(alpha * s)); },
                                   c.span, fastest, kTolerance, h1));
     ASSERT_TRUE(FitExponentialSum([&](double s) { return RlcH2(td + s, td, alpha); }, c.span, fastest, kTolerance, h2));
     ASSERT_TRUE(FitExponentialSum([&](double s) { return RlcH3dash(td + s, td, alpha); }, c.span, fastest, kTolerance, h3));
+    EXPECT_EQ(std::fetestexcept(FE_UNDERFLOW), 0);
     // Uneven points over the span; the wave has a sharp edge and a slow swing.
     std::vector<double> times, x;
     const double base = std::min(td, c.span / 3000.0);
@@ -190,12 +195,14 @@ TEST(LossyLineKernelsTest, RecursiveConvolutionOfFittedKernelsMatchesTheWholeHis
     RecursiveConvolution conv1, conv2, conv3;
     const double w = t - times[n - 1];
     const double twice = RlcH1dashTwiceIntegral(w, alpha), once = ScaledBesselI0(alpha * w) - 1.0;
+    std::feclearexcept(FE_ALL_EXCEPT);
     const double recursive1 = ConvolveRecursively(conv1, h1, stored, x, x[0], n - 2, n - 1, t, false) +
                               (x[n - 1] - x[0]) * (once - twice / w) + (present - x[0]) * twice / w;
     const double delayed = t - td;
     const size_t last = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), delayed) - times.begin()) - 1;
     const double recursive2 = ConvolveRecursively(conv2, h2, stored, x, x[0], last, last, delayed, true);
     const double recursive3 = ConvolveRecursively(conv3, h3, stored, x, x[0], last, last, delayed, true);
+    EXPECT_EQ(std::fetestexcept(FE_UNDERFLOW), 0);
     EXPECT_NEAR(recursive1, exact1, 1e-4 * scale);
     EXPECT_NEAR(recursive2, exact2, 1e-4 * scale);
     EXPECT_NEAR(recursive3, exact3, 1e-4 * scale);

@@ -18,6 +18,7 @@
 #include "core/message_buttons.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/message_box.h"
+#include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/screenshots.h"
@@ -67,16 +68,6 @@ class DocumentEditSessionTest : public ::testing::Test {
     int count = 0;
     for (MdiChildFrame* child : TheMainFrame->ChildFrames()) count += dynamic_cast<CCirFrame*>(child) != nullptr;
     return count;
-  }
-
-  static void RunMenuCommand(int id) {
-    QAction* item = TheMainFrame->FindMenuItem(id);
-    ASSERT_NE(item, nullptr) << id;
-    auto* menu = qobject_cast<QMenu*>(item->parent());
-    ASSERT_NE(menu, nullptr);
-    emit menu->aboutToShow();
-    ASSERT_TRUE(item->isEnabled()) << id;
-    item->trigger();
   }
 
   // Closes the window as its close box does; true when it went.
@@ -138,7 +129,7 @@ TEST_F(DocumentEditSessionTest, TheZoomIsSavedWithTheCircuitSoClosingAsksToSaveI
   ASSERT_FALSE(view->IsModified());
   // A zoom step that changes the scale, which the file keeps: the window shows the mark and
   // closing asks to save.
-  RunMenuCommand(kCommandZoomTextOut);
+  ChooseMainMenuItem(kCommandZoomTextOut);
   EXPECT_TRUE(view->IsModified());
   EXPECT_TRUE(view->Document().modified);
   EXPECT_TRUE(view->frame->isWindowModified());
