@@ -72,8 +72,10 @@ std::string HiddenPinNet(Circuit& circuit, const SchematicItem& item, const std:
 }  // namespace
 
 CPcbNetlistWriter::CPcbNetlistWriter(Circuit& c, int v) : circuit(c), variant(v) {
-  if (!PackageLibraryLoaded) {
+  if (!PackageLibraryLoaded || !PackageOption()) {
     PackageLibraryLoaded = true;
+    // The export reads the package library whether or not the preference loads it at start-up.
+    PackageOption() = true;
     ReadPackageLibrary(PackageLibrary(), PackageLibraryFileName());
   }
   packages = &PackageLibrary();
@@ -308,7 +310,8 @@ std::string ProposedPcbNetlistName(const std::string& title) {
   return name;
 }
 
-PcbExportResult ExportPcbNetlist(CPcbNetlistWriter& writer, const std::string& fileName) {
+PcbExportResult ExportPcbNetlist(CPcbNetlistWriter& writer, const std::string& fileName,
+                                 const std::function<void()>& renumberParts) {
   PcbExportResult result;
   if (fileName.empty()) return result;
   if (EqualsNoCase(PathExtension(fileName), ".ERR")) {
@@ -330,6 +333,7 @@ PcbExportResult ExportPcbNetlist(CPcbNetlistWriter& writer, const std::string& f
     result.code = kErrorReported;
     return result;
   }
+  if (renumberParts) renumberParts();
   // Node names where texts name nodes, numbers elsewhere: the PSpice rules of the node names.
   const int dialect = SpiceExportSettings.dialect;
   SpiceExportSettings.dialect = kSpiceDialectPSpice;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -103,8 +104,12 @@ struct PcbExportResult {
 };
 
 // The export to the chosen file name (the save dialog's answer; empty: cancelled). The package
-// checks come first: a failure lists its problems and writes no netlist.
-PcbExportResult ExportPcbNetlist(CPcbNetlistWriter& writer, const std::string& fileName);
+// checks come first: a failure lists its problems and writes no netlist. Once they pass,
+// `renumberParts` (when given) renames the parts for the netlist: the schematic window renames
+// them through its edit path, keeping the circuit for the undo that restores the names after the
+// export; without it the parts keep their names.
+PcbExportResult ExportPcbNetlist(CPcbNetlistWriter& writer, const std::string& fileName,
+                                 const std::function<void()>& renumberParts = {});
 
 // The package checks: gates, COMPNAME, equal packages and distinct gates of one COMPNAME. 0, or
 // 15055 when any failed (its lines are in the error listing).

@@ -22,6 +22,7 @@
 #include "editors/schematic/ui/schematic_circuit_commands.h"
 #include "editors/schematic/ui/schematic_pictures.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "editors/schematic/ui/translate_commands.h"
 #include "editors/ui/text_circuit_window.h"
 #include "filter/ui/filter_sheet.h"
 #include "framework/toolbar_buttons.h"
@@ -34,6 +35,7 @@
 #include "libraries/components/ui/component_edit_dialog.h"
 #include "libraries/components/ui/package_edit_dialog.h"
 #include "libraries/models/ui/model_library_window.h"
+#include "libraries/pcb_netlist_writer.h"
 #include "netlist/spice_export_settings.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "plots/dsp_control.h"
@@ -67,6 +69,12 @@ constexpr CommandRow kCommandTable[] = {
     {kModelExportSpice, kModelExportSpice, "Binary Library to SPICE &Text File...", nullptr, kModelExportSpice, "LBR2LIB", CommandRoute::document_views, "the model library view", "the view's"},
     {kCommandTextToLibrary, kCommandTextToLibrary, "SPICE Text File to &Binary Library...", nullptr, kCommandTextToLibrary, "LIB2LBR", CommandRoute::document_views, "the text circuit view", "the view's"},
     {kCommandTranslateToSpice, kCommandTranslateToSpice, "Schematic to SPICE &Netlist...", nullptr, kCommandTranslateToSpice, "CIR2CKT", CommandRoute::schematic_view, "SpiceNetlistCommand", "no analysis set up, not demo"},
+    {kCommandSaveVersion503, kCommandSaveVersion503, "QX6 Schematic to QX5 Version &1 Schematic File...", nullptr, kCommandSaveVersion503, nullptr, CommandRoute::schematic_view, "SaveOlderCircuitCommand", "no analysis set up, no path view"},
+    {kCommandSaveVersion520, kCommandSaveVersion520, "QX6 Schematic to QX5 Version &2 Schematic File...", nullptr, kCommandSaveVersion520, nullptr, CommandRoute::schematic_view, "SaveOlderCircuitCommand", "no analysis set up, no path view"},
+    {kCommandPcbProtel1, kCommandPcbProtel1, "Schematic to &Protel 1 Text File...", nullptr, kCommandPcbProtel1, nullptr, CommandRoute::schematic_view, "PcbNetlistCommand", "no analysis set up, no path view"},
+    {kCommandPcbProtel2, kCommandPcbProtel2, "Schematic to Protel &2 Text File...", nullptr, kCommandPcbProtel2, nullptr, CommandRoute::schematic_view, "PcbNetlistCommand", "no analysis set up, no path view"},
+    {kCommandPcbAccel, kCommandPcbAccel, "Schematic to &Accel Text File...", nullptr, kCommandPcbAccel, nullptr, CommandRoute::schematic_view, "PcbNetlistCommand", "no analysis set up, no path view"},
+    {kCommandPcbOrcad, kCommandPcbOrcad, "Schematic to &OrCad Text File...", nullptr, kCommandPcbOrcad, nullptr, CommandRoute::schematic_view, "PcbNetlistCommand", "no analysis set up, no path view"},
     {kCommandLoadMonteCarloFile, kCommandLoadMonteCarloFile, "Load &MC File...", nullptr, kCommandLoadMonteCarloFile, nullptr, CommandRoute::main_frame, "LoadMonteCarloFile", "no analysis open"},
     {kCommandClose, kCommandClose, "&Close", "Ctrl+F4", kCommandClose, nullptr, CommandRoute::main_frame, "closes the active document frame", "a view, not active, not demo"},
     {kCommandDelete, kCommandDelete, "&Delete...", nullptr, kCommandDelete, "FILEDEL", CommandRoute::main_frame, "DeleteFileCommand", "not demo"},

@@ -24,6 +24,7 @@
 #include "editors/schematic/ui/schematic_circuit_commands.h"
 #include "editors/schematic/ui/schematic_pictures.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "editors/schematic/ui/translate_commands.h"
 #include "editors/ui/text_circuit_window.h"
 #include "filter/ui/filter_sheet.h"
 #include "framework/ui/circuit_window.h"
@@ -34,6 +35,7 @@
 #include "libraries/components/ui/component_edit_dialog.h"
 #include "libraries/components/ui/package_edit_dialog.h"
 #include "libraries/models/ui/model_library_window.h"
+#include "libraries/pcb_netlist_writer.h"
 #include "netlist/spice_export_settings.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/sensitivity_dialog.h"
@@ -64,6 +66,12 @@ constexpr MenuTemplateItem kMainMenuLayout[] = {
     {2, kModelExportSpice, nullptr},
     {2, kCommandTextToLibrary, nullptr},
     {2, kCommandTranslateToSpice, nullptr},
+    {2, kCommandSaveVersion503, nullptr},
+    {2, kCommandSaveVersion520, nullptr},
+    {2, kCommandPcbProtel1, nullptr},
+    {2, kCommandPcbProtel2, nullptr},
+    {2, kCommandPcbAccel, nullptr},
+    {2, kCommandPcbOrcad, nullptr},
     {1, kCommandLoadMonteCarloFile, nullptr},
     {1, 0, nullptr},
     {1, kCommandPrint, nullptr},

@@ -31,6 +31,7 @@
 #include "editors/schematic/ui/digital_trace_dialog.h"
 #include "editors/schematic/ui/schematic_mode_tools.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "editors/ui/text_circuit_window.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/open_window_texts.h"
 #include "app/ui/filter_circuit_windows.h"
@@ -51,6 +52,8 @@
 #include "framework/ui/color_slot_pens.h"
 #include "libraries/components/recent_components.h"
 #include "libraries/components/ui/converted_library_name_dialog.h"
+#include "libraries/models/ui/model_library_window.h"
+#include "core/case_compare.h"
 #include "platform/ui/modal_depth.h"
 
 namespace {
@@ -267,6 +270,16 @@ bool CQuanterelApp::ProgramStartup(const std::string& command_line) {
     const OpenFileResult opened = OpenFileOfKind(path, file_kind);
     auto* frame = dynamic_cast<CMDIFrame*>(opened.window);
     return frame != nullptr ? dynamic_cast<CCTDraw*>(frame->view) : nullptr;
+  });
+  // A model library a text window wrote is shown in a model library window; a window that shows
+  // the file without edits of its own reads it anew.
+  SetModelLibraryWindowOpener([](const std::string& path) {
+    for (MdiChildFrame* child : TheMainFrame != nullptr ? TheMainFrame->ChildFrames() : std::vector<MdiChildFrame*>{}) {
+      auto* open = dynamic_cast<CLBRFrame*>(child);
+      if (open == nullptr || !EqualsNoCase(open->GetTitle(), path) || open->LibraryView().IsModified()) continue;
+      open->close();
+    }
+    OpenLibraryWindow(path);
   });
   // A designed filter is built into the program's schematic windows.
   InstallFilterCircuitWindows();

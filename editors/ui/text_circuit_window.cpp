@@ -22,6 +22,7 @@
 #include "core/case_compare.h"
 #include "editors/schematic/ui/circuit_properties_sheet.h"
 #include "editors/spice_text_library.h"
+#include "editors/ui/context_prompts.h"
 #include "editors/ui/search_dialog.h"
 #include "editors/ui/text_preview_dialog.h"
 #include "editors/ui/text_print.h"
@@ -64,6 +65,13 @@ void RedrawMainWindow() {
 CTxtDraw::CTxtDraw(CircuitDocument& document) : CCTDraw(document) {
   kind = kWindowTextCircuit;
   circuit.kind = kWindowTextCircuit;
+  // Over the text the status bar says what a click does: a probe click while the analysis probes.
+  WatchContextPrompts(*this, {textArea}, [](const QPoint&) {
+    constexpr int kTextWindowPrompt = 17886;  // "Text area"
+    constexpr int kTextProbePrompt = 17910;   // "Click on a node or a part."
+    const DocumentHost* host = CurrentDocumentHost();
+    return host != nullptr && host->ProbeShowing() ? kTextProbePrompt : kTextWindowPrompt;
+  });
   // A text file carries no colours or fonts: every text window starts from the defaults of
   // new text windows.
   textFontSpec = NewTextAreaFont();
@@ -144,6 +152,15 @@ void CTxtDraw::ChooseFont() {
   textArea->setFocus();
 }
 
+namespace {
+
+ModelLibraryWindowOpener& LibraryOpener() {
+  static ModelLibraryWindowOpener opener;
+  return opener;
+}
+
+}  // namespace
+
 void CTxtDraw::ConvertToLibrary() {
   std::string name = GetFrameTitle();
   const std::string extension = PathExtension(name);
@@ -155,10 +172,20 @@ void CTxtDraw::ConvertToLibrary() {
     BusyCursorScope busy;
     ConvertModelStatementsToLibrary(Edit().GetText(), library);
   }
-  // The library goes to its file; showing it needs the model library window.
-  if (WriteModelLibrary(library, name) != 0) ShowMessage("E", kMessageWriteError, name);
-  textArea->setFocus();
+  if (WriteModelLibrary(library, name) != 0) {
+    ShowMessage("E", kMessageWriteError, name);
+    textArea->setFocus();
+    return;
+  }
+  // The written library is shown in its window.
+  if (LibraryOpener()) {
+    LibraryOpener()(name);
+  } else {
+    textArea->setFocus();
+  }
 }
+
+void SetModelLibraryWindowOpener(ModelLibraryWindowOpener opener) { LibraryOpener() = std::move(opener); }
 
 int CTxtDraw::WriteFile(const std::string& path) { return SaveTextWindowToFile(*this, path); }
 

@@ -20,6 +20,7 @@
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/cursors.h"
 #include "framework/ui/dialog_host.h"
+#include "framework/ui/model_statements_command.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/document_host.h"
 #include "framework/ui/style_pickers.h"
@@ -117,6 +118,7 @@ CCTDraw::CCTDraw(CircuitDocument& document) : circuit(document.circuit), documen
   MapCommand(kCommandFindAgain, [this](int) { FindAgain(); });
   MapCommand(kCommandFindAgainKey, [this](int) { FindAgain(); });
   MapCommand(kCommandKeywordHelp, [this](int) { ShowKeywordHelpAtCaret(); });
+  MapAddModelStatementsCommand(*this);
 }
 
 CCTDraw::~CCTDraw() {

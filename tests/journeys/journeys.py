@@ -768,3 +768,76 @@ def journey_probe(d):
 
 
 JOURNEYS["probe"] = journey_probe
+
+
+# ---------------------------------------------------------------------------------------------
+# A PCB netlist from the File menu's Translate popup
+LOWPASS_WITH_PACKAGES = (
+    "[Main]\nFileType=CIR\nVersion=6.00\nProgram=Quanterel\nScreen=1280,1024\n"
+    "\n[Comp]\nName=V\nGrid=4,10\n\n[Attr]\nONV=8,0,PART,V1\nStyle=8192\n"
+    "\n[Attr]\nONV=8,12,VALUE,DC 1\nStyle=8192\n"
+    "\n[Comp]\nName=Ground\nGrid=4,14\n"
+    "\n[Wire]\nGrids=4,10,10,10\n"
+    "\n[Comp]\nName=Resistor\nGrid=10,10\n\n[Attr]\nONV=0,-12,PART,R7\nStyle=8192\n"
+    "\n[Attr]\nONV=0,12,VALUE,1K\nStyle=8192\n\n[Attr]\nONV=0,24,PACKAGE,AXIAL-0.4\nStyle=0\n"
+    "\n[Comp]\nName=Capacitor\nGrid=14,10\n\n[Attr]\nONV=0,-12,PART,C9\nStyle=8192\n"
+    "\n[Attr]\nONV=0,12,VALUE,1U\nStyle=8192\n\n[Attr]\nONV=0,24,PACKAGE,RADIAL-0.1\nStyle=0\n"
+    "\n[Comp]\nName=Ground\nGrid=18,10\n"
+    "\n[Wire]\nGrids=14,10,14,18\n"
+    "\n[Comp]\nName=Resistor\nGrid=14,18\n\n[Attr]\nONV=0,-12,PART,R3\nStyle=8192\n"
+    "\n[Attr]\nONV=0,12,VALUE,10K\nStyle=8192\n\n[Attr]\nONV=0,24,PACKAGE,0805\nStyle=0\n"
+    "\n[Comp]\nName=Ground\nGrid=18,18\n"
+    "\n[Grid Text]\nText=OUT\nGrid=14,18\n")
+
+
+def journey_pcb_netlist(d):
+    """A schematic whose parts carry packages written as an Accel netlist from File > Translate:
+    the netlist and its error listing open in text windows, the netlist names the parts in the
+    order of their places, and the schematic keeps its own names."""
+    work = os.path.join(d.work, "board")
+    os.makedirs(work)
+    circuit = os.path.join(work, "lowpass.cir")
+    with open(circuit, "w") as f:
+        f.write(LOWPASS_WITH_PACKAGES)
+    start_fresh(d, cwd=work)
+    d.activate(d.wait_window(MAIN))
+    d.key("ctrl+o")
+    save_as_dialog(d, circuit, title=r"^Open")
+    d.wait_window(r"lowpass\.cir")
+    d.screenshot("schematic")
+    netlist = os.path.join(work, "lowpass.NET")
+    d.menu("f", "t", "a")
+    save_as_dialog(d, netlist)
+    d.wait_window(r"lowpass\.NET", 60)
+    d.wait_window(r"lowpass\.ERR", 60)
+    d.expect_no_error_box("after the export")
+    d.screenshot("netlist")
+    text = read_text(netlist)
+    check(text.startswith("ACCEL_ASCII"), f"the netlist is not Accel ASCII: {text[:40]!r}")
+    for name in ("R1", "R2", "C1", "AX400", "RAD100"):
+        check(name in text, f"the netlist lacks {name}")
+    for name in ("R7", "R3", "C9"):
+        check(name not in text, f"the netlist keeps the schematic's name {name}")
+    listing = read_text(os.path.join(work, "lowpass.ERR"))
+    check("Warning 'V1' has no Package" in listing, f"the error listing lacks the source's warning: {listing!r}")
+    # The schematic keeps its names: the two text windows closed (Ctrl+F4), the schematic saved
+    # under a new name names R7, R3 and C9.
+    d.activate(d.wait_window(MAIN))
+    d.click(640, 600)
+    d.key("ctrl+F4")
+    d.wait_window(r"lowpass\.ERR", 20)
+    d.click(640, 600)
+    d.key("ctrl+F4")
+    d.wait_window(r"lowpass\.cir", 20)
+    copy = os.path.join(work, "kept.cir")
+    d.menu("f", "a")
+    save_as_dialog(d, copy)
+    kept = read_text(copy)
+    for name in ("PART,R7", "PART,R3", "PART,C9"):
+        check(name in kept, f"the schematic lost {name} after the export")
+    d.screenshot("schematic-kept")
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+
+
+JOURNEYS["pcb_netlist"] = journey_pcb_netlist

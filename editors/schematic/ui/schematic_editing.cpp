@@ -23,6 +23,8 @@
 #include "editors/schematic/ui/digital_trace_dialog.h"
 #include "editors/schematic/ui/make_macro_command.h"
 #include "editors/schematic/ui/spice_netlist_command.h"
+#include "editors/schematic/ui/text_transfer_command.h"
+#include "editors/schematic/ui/translate_commands.h"
 #include "editors/schematic/ui/schematic_circuit_commands.h"
 #include "editors/schematic/ui/schematic_search_dialog.h"
 #include "editors/schematic/ui/schematic_pictures.h"
@@ -377,6 +379,8 @@ void CCirDraw::MapEditingCommands() {
   MapSchematicPrintCommands(*this);
   MapMakeMacroCommand(*this);
   MapSpiceNetlistCommand(*this);
+  MapTranslateCommands(*this);
+  MapTextTransferCommand(*this);
   MapSchematicSearchCommands(*this);
   MapDigitalPathCommands(*this);
   std::vector<int> offered{kModeSelect, kModeComponent, kModeWire, kModeWireDiagonal, kModeLine, kModeEllipse,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <new>
+#include <string_view>
 
 #include <QApplication>
 #include <QCursor>
@@ -17,7 +18,9 @@
 #include <QWheelEvent>
 
 #include "app/new_window_defaults.h"
+#include "circuit/component_definition.h"
 #include "circuit/node_numbering.h"
+#include "circuit/schematic_item_selection.h"
 #include "circuitfiles/circuit_file.h"
 #include "circuitfiles/circuit_file_stream.h"
 #include "core/error_codes.h"
@@ -31,6 +34,7 @@
 #include "editors/schematic/ui/schematic_dynamic_dc.h"
 #include "editors/schematic/ui/schematic_tools.h"
 #include "editors/schematic/ui/schematic_value_sliders.h"
+#include "editors/ui/context_prompts.h"
 #include "engine/analysis_runs.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/auto_scroll_timer.h"
@@ -137,6 +141,11 @@ CCirDraw::CCirDraw(CircuitDocument& document) : CCTDraw(document) {
     tabStrips[static_cast<size_t>(pane)]->hide();
     stripWidth[static_cast<size_t>(pane)] = 0;
   }
+  // The status bar names the part of the window under the mouse.
+  WatchContextPrompts(*this,
+                      {hScrollBars[0], hScrollBars[1], hScrollBars[2], hScrollBars[3], vScrollBars[0], vScrollBars[1],
+                       vScrollBars[2], vScrollBars[3], tabStrips[0], tabStrips[1], tabStrips[2], tabStrips[3], textArea},
+                      [this](const QPoint& point) { return GetContextHelpId(point); });
   NormalisePages();
   MapSchematicCommands();
   MapEditingCommands();
@@ -504,27 +513,64 @@ bool CCirDraw::PreTranslateKey(QKeyEvent& event) {
 
 // ---- Status prompts
 
-int CCirDraw::GetContextHelpId(const QPoint& point) const {
-  if (textArea->isVisible() && textArea->geometry().contains(point)) return 17886;  // "Text area"
-  for (int pane = 0; pane < kPaneCount; ++pane) {
-    if (hScrollBars[static_cast<size_t>(pane)]->isVisible() &&
-        hScrollBars[static_cast<size_t>(pane)]->geometry().contains(point)) {
-      return 17894;
-    }
-    if (vScrollBars[static_cast<size_t>(pane)]->isVisible() &&
-        vScrollBars[static_cast<size_t>(pane)]->geometry().contains(point)) {
-      return 17894;
-    }
-    if (tabStrips[static_cast<size_t>(pane)]->isVisible() &&
-        tabStrips[static_cast<size_t>(pane)]->geometry().contains(point)) {
-      static constexpr int kArrowPrompts[] = {12363, 19200, 19201, 19202, 19203};
-      const CTab* strip = tabStrips[static_cast<size_t>(pane)];
-      return kArrowPrompts[strip->ArrowButtonAtPoint(point - strip->pos())];
-    }
+namespace {
+
+// The status prompts of the parts of a schematic window.
+constexpr int kPromptTextArea = 17886;         // "Text area"
+constexpr int kPromptDrawingArea = 17887;      // "Drawing area"
+constexpr int kPromptSplitter = 17889;         // "Splitter"
+constexpr int kPromptFlagList = 17891;         // "Lists all flags."
+constexpr int kPromptScrollBar = 17894;        // "Scroll bar"
+constexpr int kPromptDynamicDcSliders = 17900;  // "Use the sliders to change the battery voltage..."
+constexpr int kPromptDynamicDcKeys = 17901;    // "Use the cursor Up Arrow and Down Arrow keys..."
+constexpr int kPromptProbeClick = 17910;       // "Click on a node or a part."
+constexpr int kPromptPageTabs = 12363;         // "Click on a name to select the page..."
+// The page-tab strip's four arrow buttons: first, left, right, last.
+constexpr int kPromptTabArrows[] = {kPromptPageTabs, 19200, 19201, 19202, 19203};
+
+// Whether the kind's value steps with the up and down keys in Dynamic DC mode.
+bool SteppedByKeys(const SchematicItem& item) {
+  const ComponentDefinition* definition = FindComponentDefinition(item.Definition());
+  if (definition == nullptr || definition->displayName == nullptr) return false;
+  for (const char* name : {"Battery", "Resistor", "ISpice", "VSpice"}) {
+    if (std::string_view(definition->displayName) == name) return true;
   }
-  if (SplitterHitTest(point) != 0) return 17889;  // "Splitter"
-  if (PaneFromPoint(point, nullptr) != -1) return 17887;  // "Drawing area"
-  return 0;
+  return false;
+}
+
+}  // namespace
+
+int CCirDraw::GetContextHelpId(const QPoint& point) const {
+  if (textArea->isVisible() && textArea->geometry().contains(point)) {
+    const DocumentHost* host = CurrentDocumentHost();
+    return host != nullptr && host->ProbeShowing() ? kPromptProbeClick : kPromptTextArea;
+  }
+  for (size_t pane = 0; pane < kPaneCount; ++pane) {
+    for (const QScrollBar* bar : {hScrollBars[pane], vScrollBars[pane]}) {
+      if (bar->isVisible() && bar->geometry().contains(point)) return kPromptScrollBar;
+    }
+    const CTab* strip = tabStrips[pane];
+    if (strip->isVisible() && strip->geometry().contains(point)) {
+      return kPromptTabArrows[strip->ArrowButtonAtPoint(point - strip->pos())];
+    }
+    // The corner box right of the pane's horizontal scroll bar opens the flag menu.
+    const QRect rect = PaneRect(static_cast<int>(pane));
+    const int sb = ScrollBarSize();
+    if (!rect.isEmpty() && QRect(rect.right() + 1, rect.bottom() + 1, sb, sb).contains(point)) return kPromptFlagList;
+  }
+  if (SplitterHitTest(point) != 0) return kPromptSplitter;
+  if (PaneFromPoint(point, nullptr) == -1) return 0;
+  const DocumentHost* host = CurrentDocumentHost();
+  if (host != nullptr && host->ProbeShowing()) return kPromptProbeClick;
+  if (host != nullptr && host->ProbeModeOn()) {
+    const SchematicItem* selected = nullptr;
+    for (const SchematicItem* item = circuit.items.head; item != nullptr && selected == nullptr; item = item->next) {
+      if (item->live == 1 && (item->selection & kSelectedBit) != 0) selected = item;
+    }
+    return selected != nullptr && selected->kind == kItemComponent && SteppedByKeys(*selected) ? kPromptDynamicDcKeys
+                                                                                                  : kPromptDynamicDcSliders;
+  }
+  return kPromptDrawingArea;
 }
 
 QRect CCirDraw::VisibleGridArea() const {

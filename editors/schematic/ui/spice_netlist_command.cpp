@@ -27,9 +27,9 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::absolute(a, error).lexically_normal() == std::filesystem::absolute(b, error).lexically_normal();
 }
 
-// The written file shown in a text window: a window that shows it already reads it again,
-// unless it holds edits of its own, which are kept.
-void ShowNetlistFile(const std::string& path) {
+}  // namespace
+
+void ShowWrittenTextFile(const std::string& path) {
   int error = 0;
   CTxtFrame* frame = OpenTextWindowFile(path, kOpenNoRecentFile, error);
   if (frame == nullptr) return;
@@ -39,8 +39,6 @@ void ShowNetlistFile(const std::string& path) {
     view.SetModified(false);
   }
 }
-
-}  // namespace
 
 void SpiceNetlistCommand(CCirDraw& view) {
   const std::string title = view.GetFrameTitle();
@@ -57,7 +55,7 @@ void SpiceNetlistCommand(CCirDraw& view) {
     BusyCursorScope busy;
     result = ExportDocumentToSpice(view.Document(), SpiceExportSettings.analyses, path, dialog.title);
   }
-  if (result == kOk) ShowNetlistFile(path);
+  if (result == kOk) ShowWrittenTextFile(path);
 }
 
 void MapSpiceNetlistCommand(CCirDraw& view) {

@@ -3,6 +3,8 @@
 // file is then shown in a text window.
 #pragma once
 
+#include <string>
+
 class CCirDraw;
 
 // Maps the command and its update handler (disabled while an analysis is set up or a
@@ -11,3 +13,7 @@ void MapSpiceNetlistCommand(CCirDraw& view);
 
 // The command: the dialog, then the netlist written to the file it names and shown.
 void SpiceNetlistCommand(CCirDraw& view);
+
+// Shows a file the program wrote in a text window: a window that shows it already reads it
+// again, unless it holds edits of its own, which are kept.
+void ShowWrittenTextFile(const std::string& path);

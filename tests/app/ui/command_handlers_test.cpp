@@ -1,0 +1,162 @@
+// The list of the windows' commands and their handlers (docs/command_handlers.txt) checked
+// against the running program: one window of each kind is opened (a schematic, a text circuit, a
+// model library, the analysis plot window of a probed circuit) and every listed command must
+// reach a handler in its window's routing chain, except those the list says the program leaves
+// disabled, which must reach none and say why. Every row of the main window's command table has
+// its line.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "app/ui/command_table.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/open_file_of_kind.h"
+#include "app/ui/quanterel_app.h"
+#include "core/message_buttons.h"
+#include "framework/ui/document_window.h"
+#include "framework/ui/message_box.h"
+#include "models/model_library_file.h"
+#include "platform/ui/mdi_child_frame.h"
+#include "platform/ui/ui_application.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/probe_commands.h"
+#include "tests/ui_support/menu_input.h"
+#include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
+#include "tests/ui_support/test_application.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HandlerLine {
+  int line = 0;
+  std::string window;
+  int first = 0;
+  int last = 0;
+  std::string handler;
+  bool disabled = false;
+};
+
+std::vector<HandlerLine> ReadHandlerList() {
+  std::vector<HandlerLine> lines;
+  std::ifstream in(fs::path(QNTR_SOURCE_DIR) / "docs" / "command_handlers.txt");
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) {
+    if (text.empty() || text[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::istringstream split(text);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    HandlerLine line;
+    line.line = number;
+    if (fields.size() != 3) {
+      ADD_FAILURE() << "line " << number << " has " << fields.size() << " fields: " << text;
+      continue;
+    }
+    line.window = fields[0];
+    const size_t dash = fields[1].find('-');
+    line.first = std::stoi(fields[1].substr(0, dash));
+    line.last = dash == std::string::npos ? line.first : std::stoi(fields[1].substr(dash + 1));
+    line.handler = fields[2];
+    line.disabled = line.handler.rfind("disabled:", 0) == 0;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class CommandHandlersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    home_ = PrepareProgramHome("qntr_handlers_");
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(kButtonOk);
+    });
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
+    TheMainFrame->resize(1200, 800);
+  }
+  void TearDown() override { EndProgramForTest(app_, home_); }
+
+  std::string Example(const std::string& name) {
+    const fs::path target = home_ / "data" / name;
+    fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / name, target, fs::copy_options::overwrite_existing);
+    return target.string();
+  }
+
+  fs::path home_;
+  std::unique_ptr<CQuanterelApp> app_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(CommandHandlersTest, EveryListedCommandReachesItsHandlerAndEveryTableRowIsListed) {
+  const std::vector<HandlerLine> lines = ReadHandlerList();
+  ASSERT_GT(lines.size(), 100u) << "docs/command_handlers.txt was not read";
+
+  MdiChildFrame* text = OpenFileOfKind(Example("rc_filter.ckt"), 2).window;
+  ASSERT_NE(text, nullptr);
+  const fs::path library_file = home_ / "data" / "HANDLERS.LBR";
+  ModelLibrary empty_library;
+  ASSERT_EQ(WriteModelLibrary(empty_library, library_file.string()), 0);
+  MdiChildFrame* library = OpenFileOfKind(library_file.string(), 3).window;
+  ASSERT_NE(library, nullptr);
+  MdiChildFrame* schematic = OpenFileOfKind(Example("rc_filter.cir"), 1).window;
+  ASSERT_NE(schematic, nullptr);
+  TheMainFrame->MdiClient().setActiveSubWindow(schematic);
+  ChooseMainMenuItem(kCommandProbeTransient);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_[0]);
+
+  const std::map<std::string, std::vector<MdiChildFrame*>> windows = {
+      {"schematic", {schematic}}, {"text", {text}}, {"library", {library}},
+      {"circuit", {schematic, text}}, {"document", {schematic, text, library}}};
+  const auto reaches = [&](const HandlerLine& line, int id) {
+    if (line.window == "main") return TheMainFrame->MapsCommand(id) || UiApplication::Current()->MapsCommand(id);
+    if (line.window == "plot") return plot->RouteHasHandler(id);
+    const auto found = windows.find(line.window);
+    if (found == windows.end()) {
+      ADD_FAILURE() << "line " << line.line << " names no window kind: " << line.window;
+      return false;
+    }
+    for (MdiChildFrame* window : found->second) {
+      if (!window->RouteHasHandler(id)) return false;
+    }
+    return true;
+  };
+  for (const HandlerLine& line : lines) {
+    EXPECT_LE(line.first, line.last) << "line " << line.line;
+    for (const int id : {line.first, line.last}) {
+      if (line.disabled) {
+        EXPECT_GT(line.handler.size(), std::string("disabled: ").size() + 10) << "line " << line.line << " says not why";
+        EXPECT_FALSE(TheMainFrame->RouteHasHandler(id))
+            << id << " (line " << line.line << ") has a handler now: name it in the list";
+      } else {
+        EXPECT_TRUE(reaches(line, id)) << id << " (line " << line.line << ", " << line.window << ": " << line.handler
+                                       << ") reaches no handler";
+      }
+    }
+  }
+  for (const CommandRow& row : CommandTable()) {
+    bool listed = false;
+    for (const HandlerLine& line : lines) listed = listed || (line.first <= row.id && row.last_id <= line.last);
+    EXPECT_TRUE(listed) << "command " << row.id << " (" << row.handler << ") has no line in docs/command_handlers.txt";
+    // A row the table leaves unbuilt is listed as disabled, with its reason.
+    if (row.route == CommandRoute::not_built) {
+      for (const HandlerLine& line : lines) {
+        if (line.first <= row.id && row.id <= line.last) EXPECT_TRUE(line.disabled) << row.id;
+      }
+    }
+  }
+  plot->EndAnalysis();
+  QApplication::processEvents();
+}
+
+}  // namespace

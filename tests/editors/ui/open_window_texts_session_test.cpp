@@ -1,0 +1,149 @@
+// A scripted session on the real main window with a text circuit whose resistor stands in an
+// include file: the include file is opened in a text window and edited without being saved, and
+// the circuit's transient run takes the edited resistor (what is simulated is what the user
+// sees). Saving the edited include under the name of a schematic that is open is refused with
+// "That file name is already in use.", and the schematic's file stays as it was.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "app/ui/main_frame.h"
+#include "app/ui/quanterel_app.h"
+#include "core/message_buttons.h"
+#include "editors/ui/text_circuit_window.h"
+#include "editors/ui/txt_edit.h"
+#include "framework/ui/file_document.h"
+#include "framework/ui/message_box.h"
+#include "platform/ui/control_ids.h"
+#include "platform/ui/modal_run.h"
+#include "plots/ui/analysis_plot_window.h"
+#include "plots/ui/limits_dialog.h"
+#include "tests/ui_support/menu_input.h"
+#include "tests/ui_support/mouse_input.h"
+#include "tests/ui_support/program_home.h"
+#include "tests/ui_support/program_session.h"
+#include "tests/ui_support/screenshots.h"
+#include "tests/ui_support/test_application.h"
+#include "tests/ui_support/user_input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadWindowTextsFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+class OpenWindowTextsSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    home_ = PrepareProgramHome("qntr_owtexts_");
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(kButtonOk);
+    });
+    app_ = StartProgramForTest();
+    ASSERT_NE(app_, nullptr);
+    TheMainFrame->resize(1100, 780);
+  }
+  void TearDown() override { EndProgramForTest(app_, home_); }
+
+  fs::path home_;
+  std::unique_ptr<CQuanterelApp> app_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(OpenWindowTextsSessionTest, AnEditedUnsavedIncludeIsSimulatedAndItsNameCannotTakeAnOpenSchematics) {
+  const fs::path data = home_ / "data";
+  const fs::path include = data / "PARTS.INC";
+  const fs::path circuit = data / "MAIN.CKT";
+  std::ofstream(include, std::ios::binary) << "* the filter's resistor\r\nR1 IN OUT 1K\r\n";
+  std::ofstream(circuit, std::ios::binary) << "RC low-pass filter with its resistor in an include file\r\n"
+                                              "V1 IN 0 PULSE(1 2 0.1M 1N 1N 10M 20M)\r\n"
+                                              ".INCLUDE PARTS.INC\r\n"
+                                              "C1 OUT 0 1U\r\n"
+                                              ".TRAN 20U 5M 0 20U\r\n"
+                                              ".PLOT TRAN V(OUT)\r\n"
+                                              ".END\r\n";
+  fs::copy_file(fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir", data / "RC_FILTER.CIR");
+  const std::string schematic_file = ReadWindowTextsFile(data / "RC_FILTER.CIR");
+
+  // The include file opened and its 1K made 2K by the keys; it is not saved.
+  CMDIFrame* include_frame = OpenThroughFileOpen(include);
+  ASSERT_NE(include_frame, nullptr);
+  auto* include_view = dynamic_cast<CTxtDraw*>(include_frame->view);
+  ASSERT_NE(include_view, nullptr);
+  CTxtEdit& edit = include_view->Edit();
+  edit.setFocus();
+  PressKey(edit, Qt::Key_End, Qt::ControlModifier);
+  PressKey(edit, Qt::Key_Up);
+  PressKey(edit, Qt::Key_End);
+  PressKey(edit, Qt::Key_Backspace);
+  PressKey(edit, Qt::Key_Backspace);
+  KeyClicks(edit, "2K");
+  ASSERT_EQ(edit.GetText(), "* the filter's resistor\r\nR1 IN OUT 2K\r\n");
+  ASSERT_TRUE(include_view->IsModified());
+  EXPECT_EQ(ReadWindowTextsFile(include), "* the filter's resistor\r\nR1 IN OUT 1K\r\n");
+
+  // The circuit's transient: with R 2K and C 1U, at 5 ms the output has risen to
+  // 2 - exp(-4.9 / 2) of the step that came at 0.1 ms.
+  CMDIFrame* circuit_frame = OpenThroughFileOpen(circuit);
+  ASSERT_NE(circuit_frame, nullptr);
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
+  ChooseMainMenuItem(kCommandAnalysisTransient);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot->limitsDialog, nullptr);
+  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
+  ASSERT_NE(run, nullptr);
+  MouseClickAt(*run);
+  QElapsedTimer clock;
+  clock.start();
+  bool started = false;
+  while (clock.elapsed() < 300000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    started = started || plot->Running();
+    if (started && !plot->Running()) break;
+    if (!started && clock.elapsed() > 5000) break;
+  }
+  ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+  const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
+  ASSERT_FALSE(graphs.empty());
+  WaveformStore& store = plot->analysis.Store();
+  const StoreGraph& stored = store.Graphs()[0];
+  ASSERT_GT(stored.newestIndex, 10);
+  EXPECT_NEAR(store.GetValue(stored.rows[kStoreRowX], stored.newestIndex), 5e-3, 1e-9);
+  EXPECT_NEAR(store.GetValue(stored.rows[kStoreRowY], stored.newestIndex), 2.0 - std::exp(-4.9 / 2), 2e-3);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "open_window_text_simulated"));
+  plot->frame->close();
+  QApplication::processEvents();
+
+  // The schematic opened; the edited include saved under its name: refused, nothing written.
+  ASSERT_NE(OpenThroughFileOpen(data / "RC_FILTER.CIR"), nullptr);
+  messages_.clear();
+  TheMainFrame->MdiClient().setActiveSubWindow(include_frame);
+  AnswerFileDialogsWith(data / "RC_FILTER.CIR");
+  ChooseMainMenuItem(kCommandSaveAs);
+  SetModalDialogTestHook(nullptr);
+  QApplication::processEvents();
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_[0].rfind("That file name is already in use.\n" + (data / "RC_FILTER.CIR").string() + ".", 0), 0u)
+      << messages_[0];
+  EXPECT_EQ(ReadWindowTextsFile(data / "RC_FILTER.CIR"), schematic_file);
+  EXPECT_EQ(fs::path(include_frame->GetTitle()), include);
+  EXPECT_TRUE(include_view->IsModified());
+  include_view->SetModified(false);
+}
+
+}  // namespace
