@@ -21,6 +21,7 @@
 #include "app/settings_data_file.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
+#include "core/case_compare.h"
 #include "core/file_names.h"
 #include "core/last_used.h"
 #include "core/message_buttons.h"
@@ -34,11 +35,13 @@
 #include "framework/color_slots.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/message_box.h"
+#include "libraries/models/ui/model_library_window.h"
 #include "models/model_library_file.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/input_events.h"
+#include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
 
@@ -320,13 +323,24 @@ TEST_F(TextCircuitSessionTest, ANewTextWindowsModelsAreWrittenAsAModelLibrary) {
     dialog.findChild<QLineEdit*>("fileNameEdit")->setText("models.lbr");
     dialog.accept();
   });
-  TheMainFrame->OnCommand(kCommandTextToLibrary);
+  ChooseMainMenuItem(kCommandTextToLibrary);
   SetModalDialogTestHook(nullptr);
   ModelLibrary library;
   ASSERT_EQ(ReadModelLibrary(library, library_path.string(), false), 0);
   ASSERT_EQ(library.entries.count, 2);
   EXPECT_EQ(library.entries.head->name, "DX");
   EXPECT_EQ(library.entries.head->next->name, "QN");
+  // The written library is shown in a model library window, unmodified, with both models.
+  CLBRFrame* shown = nullptr;
+  for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+    auto* frame = dynamic_cast<CLBRFrame*>(child);
+    // The dialog gave the name the library extension in capitals; the file is found either way.
+    if (frame != nullptr && EqualsNoCase(frame->GetTitle(), library_path.string())) shown = frame;
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FALSE(shown->LibraryView().IsModified());
+  EXPECT_EQ(shown->LibraryView().library.entries.count, 2);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "text_to_library_window"));
   view.SetModified(false);
   CloseProgram();
 }
