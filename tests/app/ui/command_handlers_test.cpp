@@ -117,13 +117,20 @@ TEST_F(CommandHandlersTest, EveryListedCommandReachesItsHandlerAndEveryTableRowI
 
   const std::map<std::string, std::vector<MdiChildFrame*>> windows = {
       {"schematic", {schematic}}, {"text", {text}}, {"library", {library}},
-      {"circuit", {schematic, text}}, {"document", {schematic, text, library}}};
+      {"circuit", {schematic, text}}, {"document", {schematic, text, library}},
+      {"any", {schematic, text, library}}};
   const auto reaches = [&](const HandlerLine& line, int id) {
     if (line.window == "main") return TheMainFrame->MapsCommand(id) || UiApplication::Current()->MapsCommand(id);
     if (line.window == "plot") return plot->RouteHasHandler(id);
     const auto found = windows.find(line.window);
     if (found == windows.end()) {
       ADD_FAILURE() << "line " << line.line << " names no window kind: " << line.window;
+      return false;
+    }
+    if (line.window == "any") {
+      for (MdiChildFrame* window : found->second) {
+        if (window->RouteHasHandler(id)) return true;
+      }
       return false;
     }
     for (MdiChildFrame* window : found->second) {
@@ -136,8 +143,9 @@ TEST_F(CommandHandlersTest, EveryListedCommandReachesItsHandlerAndEveryTableRowI
     for (const int id : {line.first, line.last}) {
       if (line.disabled) {
         EXPECT_GT(line.handler.size(), std::string("disabled: ").size() + 10) << "line " << line.line << " says not why";
-        EXPECT_FALSE(TheMainFrame->RouteHasHandler(id))
-            << id << " (line " << line.line << ") has a handler now: name it in the list";
+        const bool handled = TheMainFrame->RouteHasHandler(id) || plot->RouteHasHandler(id) ||
+                             schematic->RouteHasHandler(id) || text->RouteHasHandler(id) || library->RouteHasHandler(id);
+        EXPECT_FALSE(handled) << id << " (line " << line.line << ") has a handler now: name it in the list";
       } else {
         EXPECT_TRUE(reaches(line, id)) << id << " (line " << line.line << ", " << line.window << ": " << line.handler
                                        << ") reaches no handler";
