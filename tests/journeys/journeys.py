@@ -808,8 +808,8 @@ def journey_pcb_netlist(d):
     netlist = os.path.join(work, "lowpass.NET")
     d.menu("f", "t", "a")
     save_as_dialog(d, netlist)
+    # The netlist's window comes in front; its error listing's window stands behind it.
     d.wait_window(r"lowpass\.NET", 60)
-    d.wait_window(r"lowpass\.ERR", 60)
     d.expect_no_error_box("after the export")
     d.screenshot("netlist")
     text = read_text(netlist)
@@ -820,15 +820,17 @@ def journey_pcb_netlist(d):
         check(name not in text, f"the netlist keeps the schematic's name {name}")
     listing = read_text(os.path.join(work, "lowpass.ERR"))
     check("Warning 'V1' has no Package" in listing, f"the error listing lacks the source's warning: {listing!r}")
-    # The schematic keeps its names: the two text windows closed (Ctrl+F4), the schematic saved
-    # under a new name names R7, R3 and C9.
-    d.activate(d.wait_window(MAIN))
-    d.click(640, 600)
-    d.key("ctrl+F4")
-    d.wait_window(r"lowpass\.ERR", 20)
-    d.click(640, 600)
-    d.key("ctrl+F4")
+    # The schematic keeps its names: the text windows closed (Ctrl+F4) until the schematic is in
+    # front, then saved under a new name, its file names R7, R3 and C9.
+    for _ in range(3):
+        if re.search(r"lowpass\.cir", main_title(d)):
+            break
+        d.activate(d.wait_window(MAIN))
+        d.click(640, 600)
+        d.key("ctrl+F4")
+        time.sleep(1)
     d.wait_window(r"lowpass\.cir", 20)
+    check(not any(re.search(r"lowpass\.(NET|ERR)", t) for _, t in d.windows()), "a text window is still in front")
     copy = os.path.join(work, "kept.cir")
     d.menu("f", "a")
     save_as_dialog(d, copy)
