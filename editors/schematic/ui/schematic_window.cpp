@@ -561,8 +561,8 @@ int CCirDraw::GetContextHelpId(const QPoint& point) const {
   if (SplitterHitTest(point) != 0) return kPromptSplitter;
   if (PaneFromPoint(point, nullptr) == -1) return 0;
   const DocumentHost* host = CurrentDocumentHost();
-  if (host != nullptr && host->ProbeShowing()) return kPromptProbeClick;
-  if (host != nullptr && host->ProbeModeOn()) {
+  if (host != nullptr && (host->ProbeShowing() || host->ProbeModeOn())) return kPromptProbeClick;
+  if (DynamicDcOn()) {
     const SchematicItem* selected = nullptr;
     for (const SchematicItem* item = circuit.items.head; item != nullptr && selected == nullptr; item = item->next) {
       if (item->live == 1 && (item->selection & kSelectedBit) != 0) selected = item;

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "app/ui/command_ids.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
 #include "circuit/grid_text.h"
@@ -30,6 +31,7 @@
 #include "framework/ui/draw_tool_bar.h"
 #include "framework/ui/message_box.h"
 #include "platform/ui/ui_application.h"
+#include "plots/ui/analysis_plot_window.h"
 #include "tests/ui_support/menu_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
@@ -226,6 +228,30 @@ TEST_F(SchematicTextCommandsSessionTest, TheStatusBarNamesThePartOfTheWindowUnde
   ASSERT_TRUE(view->textArea->isVisible());
   EXPECT_EQ(PromptAt(*view->textArea, view->textArea->rect().center()), "Text area");
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "context_prompt_text_area"));
+  PressKey(*view->textArea, Qt::Key_G, Qt::ControlModifier);
+
+  // Dynamic DC: the drawing tells how the values change; with the source selected, the keys.
+  ChooseMainMenuItem(kCommandDynamicDc);
+  const QPoint centre = view->PaneRect(MainPane(*view)).center();
+  EXPECT_EQ(PromptAt(*view, centre), "Use the sliders to change the battery voltage, or select a battery and use cursor keys.");
+  MouseClickAt(*view, At(*view, MainPane(*view), 4, 12));
+  EXPECT_EQ(PromptAt(*view, centre), "Use the cursor Up Arrow and Down Arrow keys to increment the battery voltage.");
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "context_prompt_dynamic_dc"));
+  ChooseMainMenuItem(kCommandDynamicDc);
+  // Probing a transient: a click on the drawing plots.
+  TheMainFrame->MdiClient().setActiveSubWindow(view->frame);
+  ChooseMainMenuItem(kCommandProbeTransient);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  // The schematic's window is given room beside the plot, as the user drags its frame.
+  view->frame->resize(700, 500);
+  QApplication::processEvents();
+  const int probed = MainPane(*view);
+  ASSERT_GE(probed, 0) << view->isVisible() << " " << view->width() << "x" << view->height() << " " << view->frame->isVisible();
+  EXPECT_EQ(PromptAt(*view, view->PaneRect(probed).topLeft() + QPoint(12, 12)), "Click on a node or a part.");
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "context_prompt_probe"));
+  plot->EndAnalysis();
+  QApplication::processEvents();
 }
 
 }  // namespace
