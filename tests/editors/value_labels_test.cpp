@@ -24,9 +24,10 @@ class ValueLabelsTest : public SchematicCircuitTest {
     }
     return of;
   }
-  static const ValueLabel* CurrentLabel(const std::vector<ValueLabel>& labels) {
-    for (const ValueLabel& label : labels) {
-      if ((label.kind & kValueCurrent) != 0) return &label;
+  // The current label of a part, or null.
+  const ValueLabel* CurrentLabel(const SchematicItem& part) const {
+    for (const ValueLabel& label : labels_) {
+      if (label.item == &part && (label.kind & kValueCurrent) != 0) return &label;
     }
     return nullptr;
   }
@@ -59,7 +60,7 @@ TEST_F(ValueLabelsTest, ACurrentSharedInSeriesIsShownAtTheFirstPartOnly) {
                         {&r3, true, 10.0 / 5e3}};
   for (const Case& c : cases) {
     const std::string part = GetAttributeValue(c.part, kAttrPart);
-    const ValueLabel* current = CurrentLabel(LabelsOf(*c.part));
+    const ValueLabel* current = CurrentLabel(*c.part);
     ASSERT_NE(current, nullptr) << part;
     EXPECT_EQ((current->kind & kValueHiddenCurrent) != 0, c.hidden) << part;
     EXPECT_NEAR(std::fabs(current->value), c.amps, 1e-9) << part;
