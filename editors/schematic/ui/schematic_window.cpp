@@ -38,7 +38,6 @@
 #include "editors/schematic/ui/schematic_value_sliders.h"
 #include "editors/schematic/value_labels.h"
 #include "engine/analysis_runs.h"
-#include "engine/engine_state.h"
 #include "netlist/analysis_run_driver.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/auto_scroll_timer.h"
