@@ -21,8 +21,13 @@
 #include "core/number_format.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
+#include "models/function_source.h"
+#include "models/ideal_line.h"
 #include "models/independent_source.h"
+#include "models/laplace_source.h"
+#include "models/lossy_line.h"
 #include "models/resistor.h"
+#include "models/table_source.h"
 #include "plots/operating_point_report.h"
 
 namespace {
@@ -74,12 +79,33 @@ std::unordered_map<const DeviceRecord*, const OperatingPointFamily*> FamiliesByD
   return families;
 }
 
-std::unordered_set<const DeviceRecord*> IndependentSources() {
-  std::unordered_set<const DeviceRecord*> sources;
-  for (const DeviceRecord* d = RunDeviceLists()[kIndependentSourceList].items.head; d != nullptr; d = d->next) {
-    sources.insert(d);
+// The lists whose devices the report has no family for, by device: independent sources, the
+// controlled sources of formulas, functions and tables, and the transmission lines.
+constexpr int kOtherLists[] = {kIndependentSourceList, kLaplaceFormulaSourceList, kFunctionSourceList, kTableSourceList,
+                               kLaplaceTableSourceList, kIdealTransmissionLineList, kLossyTransmissionLineList};
+
+std::unordered_map<const DeviceRecord*, int> OtherDevices() {
+  std::unordered_map<const DeviceRecord*, int> devices;
+  for (const int list : kOtherLists) {
+    for (const DeviceRecord* d = RunDeviceLists()[static_cast<size_t>(list)].items.head; d != nullptr; d = d->next) {
+      devices.emplace(d, list);
+    }
   }
-  return sources;
+  return devices;
+}
+
+double SolutionAt(const EngineState& state, int index) {
+  return index > 0 && static_cast<size_t>(index) < state.solution.size() ? state.solution[static_cast<size_t>(index)]
+                                                                         : 0.0;
+}
+
+// A controlled source of four forms (G, F, E, H): the current forms' output is their current, a
+// voltage form's current is its output branch's (H's second branch).
+template <class Source>
+double ControlledSourceCurrent(const Source& source, const EngineState& state) {
+  const int form = source.Form();
+  if (form == 0 || form == 1) return source.lastOutput;
+  return SolutionAt(state, source.branch + (form == 3 ? 1 : 0));
 }
 
 // The number of analog pins on each schematic node (0 is ground).
@@ -197,11 +223,63 @@ void AddPartLabels(BuildContext& b, SchematicItem& item, const OperatingPointFam
   AddComponentLabel(b, item, kind, power, stored, condition);
 }
 
-void AddSourceLabels(BuildContext& b, SchematicItem& item, const IndependentSource& source) {
-  const size_t row = static_cast<size_t>(source.branchRow);
-  const double current = source.isVoltage ? (row < b.state.solution.size() ? b.state.solution[row] : 0.0) : source.current;
+void AddSourceLabels(BuildContext& b, SchematicItem& item, double current, double generated) {
   AddComponentCurrent(b, item, current);
-  AddComponentLabel(b, item, kValueGeneratedPower, source.power, 0.0, 0);
+  AddComponentLabel(b, item, kValueGeneratedPower, generated, 0.0, 0);
+}
+
+// A line's port currents at its first and third pins, and the power its ports give the circuit.
+template <class Line>
+void AddLineLabels(BuildContext& b, SchematicItem& item, const Line& line) {
+  const double i1 = SolutionAt(b.state, line.branch1);
+  const double i2 = SolutionAt(b.state, line.branch2);
+  for (const auto& [pin, current] : {std::pair{0, i1}, std::pair{2, i2}}) {
+    if (static_cast<size_t>(pin) >= item.pinNodes.size()) continue;
+    const int node = item.pinNodes[static_cast<size_t>(pin)];
+    const uint32_t kind = node != 0 && CountAt(b.counts, node) == 0 ? kValueCurrent | kValueHiddenCurrent : kValueCurrent;
+    ForgetSeriesNode(b.counts, node);
+    const GridPoint at = PinPosition(&item, pin);
+    AddValueLabel(b.labels, b.previous, kind, current, 0.0, 0, at.x * 8, at.y * 8, &item);
+  }
+  const double generated = -(SolutionAt(b.state, line.pos1) - SolutionAt(b.state, line.neg1)) * i1 -
+                           (SolutionAt(b.state, line.pos2) - SolutionAt(b.state, line.neg2)) * i2;
+  AddComponentLabel(b, item, kValueGeneratedPower, generated, 0.0, 0);
+}
+
+void AddOtherLabels(BuildContext& b, SchematicItem& item, const DeviceRecord& device, int list) {
+  const EngineState& s = b.state;
+  switch (list) {
+    case kIndependentSourceList: {
+      const auto& source = static_cast<const IndependentSource&>(device);
+      AddSourceLabels(b, item, source.isVoltage ? SolutionAt(s, source.branchRow) : source.current, source.power);
+      break;
+    }
+    case kLaplaceFormulaSourceList:
+    case kLaplaceTableSourceList: {
+      const auto& source = static_cast<const ConvolutionSource&>(device);
+      AddSourceLabels(b, item, ControlledSourceCurrent(source, s), source.generatedPower);
+      break;
+    }
+    case kTableSourceList: {
+      const auto& source = static_cast<const TableSource&>(device);
+      AddSourceLabels(b, item, ControlledSourceCurrent(source, s), source.generatedPower);
+      break;
+    }
+    case kFunctionSourceList: {
+      const auto& source = static_cast<const FunctionSource&>(device);
+      AddSourceLabels(b, item, source.VoltageOutput() ? SolutionAt(s, source.branch) : source.outputCurrent,
+                      source.generatedPower);
+      break;
+    }
+    case kIdealTransmissionLineList:
+      AddLineLabels(b, item, static_cast<const IdealLine&>(device));
+      break;
+    case kLossyTransmissionLineList:
+      AddLineLabels(b, item, static_cast<const LossyLine&>(device));
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
@@ -243,15 +321,15 @@ void BuildSchematicValueLabels(std::vector<ValueLabel>& labels, Circuit& circuit
   try {
     BuildContext b{labels, previous, ConnectionCounts(circuit), state};
     const auto families = FamiliesByDevice();
-    const auto sources = IndependentSources();
+    const auto others = OtherDevices();
     for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
       if (item->live != 1 || item->kind != kItemComponent || item->component == nullptr) continue;
       if (item->Definition() == kGroundDefinition || item->builtDevice == nullptr) continue;
       const DeviceRecord* device = item->builtDevice;
       if (const auto found = families.find(device); found != families.end()) {
         AddPartLabels(b, *item, *found->second, *device);
-      } else if (sources.count(device) != 0) {
-        AddSourceLabels(b, *item, static_cast<const IndependentSource&>(*device));
+      } else if (const auto other = others.find(device); other != others.end()) {
+        AddOtherLabels(b, *item, *device, other->second);
       }
     }
   } catch (const std::bad_alloc&) {
