@@ -24,6 +24,7 @@
 #include "models/function_source.h"
 #include "models/ideal_line.h"
 #include "models/independent_source.h"
+#include "models/inductor.h"
 #include "models/laplace_source.h"
 #include "models/lossy_line.h"
 #include "models/resistor.h"
@@ -33,6 +34,7 @@
 namespace {
 
 constexpr int kGroundDefinition = 18;
+constexpr int kTransformerDefinition = 10;
 // The farthest a label or its offset may lie from the page's origin, in eighths.
 constexpr int32_t kLargestEighths = 1 << 24;
 
@@ -81,7 +83,7 @@ std::unordered_map<const DeviceRecord*, const OperatingPointFamily*> FamiliesByD
 
 // The lists whose devices the report has no family for, by device: independent sources, the
 // controlled sources of formulas, functions and tables, and the transmission lines.
-constexpr int kOtherLists[] = {kIndependentSourceList, kLaplaceFormulaSourceList, kFunctionSourceList, kTableSourceList,
+constexpr int kOtherLists[] = {kInductorCouplingList, kIndependentSourceList, kLaplaceFormulaSourceList, kFunctionSourceList, kTableSourceList,
                                kLaplaceTableSourceList, kIdealTransmissionLineList, kLossyTransmissionLineList};
 
 std::unordered_map<const DeviceRecord*, int> OtherDevices() {
@@ -246,9 +248,69 @@ void AddLineLabels(BuildContext& b, SchematicItem& item, const Line& line) {
   AddComponentLabel(b, item, kValueGeneratedPower, generated, 0.0, 0);
 }
 
+// A transformer's two windings: the primary joins the third and fourth pins, the secondary the
+// first and second. Each winding shows its stored power at its first pin and its current beside
+// it, placed from the library pins' offsets in the part's own frame and turned with the part.
+void AddTransformerLabels(BuildContext& b, SchematicItem& item, const MutualInductance& coupling) {
+  const std::vector<LibraryPin>& pins = item.PinTable();
+  if (pins.size() < 4 || item.pinNodes.size() < 4 || coupling.inductor1 == nullptr || coupling.inductor2 == nullptr) {
+    return;
+  }
+  const int o = item.orientation;
+  const bool odd = o % 2 != 0;
+  const auto mid = [](int32_t a, int32_t c) { return a + (c - a) / 2; };
+  const int32_t x0 = pins[0].x, y0 = pins[0].y, x1 = pins[1].x, y1 = pins[1].y;
+  const int32_t x2 = pins[2].x, y2 = pins[2].y, x3 = pins[3].x, y3 = pins[3].y;
+  int32_t sx = 8 * mid(x0, x1);
+  int32_t sy = 8 * mid(y0, y1) - 4;
+  if (x0 == x1) {
+    if (!odd) {
+      sx += 8;
+    } else {
+      sx += 12;
+      sy = o == 1 || o == 5 ? 8 * y1 : 8 * y0 + 4;
+    }
+  }
+  int32_t px = 8 * mid(x2, x3);
+  int32_t py = 8 * mid(y2, y3) - 5;
+  if (x2 == x3) {
+    if (!odd) {
+      px -= o == 0 ? 32 : 16;
+    } else {
+      px -= 8;
+      py = o == 1 || o == 5 ? 8 * y3 : 8 * y2 + 4;
+    }
+  }
+  const GridPoint secondary_at = RotatePoint(o, sx, sy);
+  const GridPoint primary_at = RotatePoint(o, px, py);
+  struct Winding {
+    const InductorInstance* inductor;
+    int firstPin;
+    GridPoint label;
+  };
+  const Winding windings[] = {{coupling.inductor1, 2, primary_at}, {coupling.inductor2, 0, secondary_at}};
+  for (const Winding& w : windings) {
+    const GridPoint pin = PinPosition(&item, w.firstPin);
+    AddValueLabel(b.labels, b.previous, kValueStoredPower, 0.0, w.inductor->storedPower, 0, pin.x * 8, pin.y * 8, &item);
+    const int a = item.pinNodes[static_cast<size_t>(w.firstPin)];
+    const int c = item.pinNodes[static_cast<size_t>(w.firstPin + 1)];
+    const bool hidden = CountAt(b.counts, a) == 0 || CountAt(b.counts, c) == 0;
+    ForgetSeriesNode(b.counts, a);
+    ForgetSeriesNode(b.counts, c);
+    const double current = SolutionAt(b.state, w.inductor->BranchRow(b.state.nodeCount));
+    AddValueLabel(b.labels, b.previous, hidden ? kValueCurrent | kValueHiddenCurrent : kValueCurrent, current, 0.0, 0,
+                  w.label.x + item.x1 * 8, w.label.y + item.y1 * 8, &item);
+  }
+}
+
 void AddOtherLabels(BuildContext& b, SchematicItem& item, const DeviceRecord& device, int list) {
   const EngineState& s = b.state;
   switch (list) {
+    case kInductorCouplingList:
+      if (item.Definition() == kTransformerDefinition) {
+        AddTransformerLabels(b, item, static_cast<const MutualInductance&>(device));
+      }
+      break;
     case kIndependentSourceList: {
       const auto& source = static_cast<const IndependentSource&>(device);
       AddSourceLabels(b, item, source.isVoltage ? SolutionAt(s, source.branchRow) : source.current, source.power);

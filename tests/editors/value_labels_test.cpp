@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/attribute_list.h"
@@ -103,6 +105,33 @@ TEST_F(ValueLabelsTest, AMovedLabelKeepsItsOffsetThroughTheNextBuild) {
   AddValueLabel(rebuilt, previous, kind, 1.0, 0.0, 0, 0, 0, &v1);
   EXPECT_EQ(rebuilt[0].dx, 0);
   EXPECT_EQ(rebuilt[1].dx, 16);
+}
+
+// A transformer shows two stored powers and two currents: the primary's (third and fourth pins)
+// first. At the operating point the windings are shorts: the primary carries V1 / R1 (shown at V1,
+// the first of the series of V1, R1 and the primary), the secondary nothing.
+TEST_F(ValueLabelsTest, ATransformerShowsItsTwoWindings) {
+  V("V1", 1, 0, "5");
+  R("R1", 1, 2, "1k");
+  SchematicItem& x1 = Part(10, "X1", {3, 0, 2, 0}, "1m,1m,0.99");
+  R("R2", 3, 0, "1k");
+  ASSERT_EQ(Build(), kOk) << LastMessageText();
+  ASSERT_EQ(OperatingPoint(), kOk) << LastMessageText();
+  BuildSchematicValueLabels(labels_, circuit_, state_);
+  const std::vector<ValueLabel> windings = LabelsOf(x1);
+  ASSERT_EQ(windings.size(), 4u);
+  const uint32_t kinds[] = {kValueStoredPower, kValueCurrent | kValueHiddenCurrent, kValueStoredPower, kValueCurrent};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(windings[i].kind, kinds[i]) << i;
+  EXPECT_NEAR(std::fabs(windings[1].value), 5e-3, 1e-9);
+  EXPECT_NEAR(windings[3].value, 0.0, 1e-9);
+  // The fixture's pins stand one above the other, 4 grid steps apart, at the part's x: the
+  // stored powers at the third and the first pin, the currents beside the windings' middles.
+  const int x = x1.x1 * 8;
+  const int y = x1.y1 * 8;
+  EXPECT_EQ(std::make_pair(windings[0].x, windings[0].y), std::make_pair(x, y + 64));
+  EXPECT_EQ(std::make_pair(windings[1].x, windings[1].y), std::make_pair(x - 32, y + 8 * 10 - 5));
+  EXPECT_EQ(std::make_pair(windings[2].x, windings[2].y), std::make_pair(x, y));
+  EXPECT_EQ(std::make_pair(windings[3].x, windings[3].y), std::make_pair(x + 8, y + 8 * 2 - 4));
 }
 
 TEST(ValueLabelTextTest, TheDisplaysChooseWhatALabelShows) {
