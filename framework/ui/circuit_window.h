@@ -168,6 +168,9 @@ class CCTDraw : public CIODraw {
     (void)result;
     (void)probe;
   }
+  // A step of an animated run waits with the values of the point just accepted (the run's context
+  // is current): a schematic shows them.
+  virtual void AnimationStep(AnalysisRunDriver& driver) { (void)driver; }
 
   // ---- Current circuit and analysis output.
   void MakeCurrent();

@@ -288,6 +288,12 @@ void CCirDraw::AnalysisRunEnded(AnalysisRunDriver& driver, int result, bool prob
   }
 }
 
+void CCirDraw::AnimationStep(AnalysisRunDriver& driver) {
+  if (driver.Engine() == nullptr) return;
+  BuildSchematicValueLabels(Document().valueLabels, circuit, *driver.Engine());
+  if (ValueDisplaysOn(*this)) InvalidateAll();
+}
+
 int CCirDraw::GetTextLength() const { return static_cast<int>(circuit.textArea.size()); }
 
 // ---- Document

@@ -210,6 +210,8 @@ class CCirDraw : public CCTDraw {
   // After a run: the node values for the node-voltage display, the current, power and condition
   // labels, and a repaint when a value display is on.
   void AnalysisRunEnded(AnalysisRunDriver& driver, int result, bool probe) override;
+  // An animated run's step: the labels of the point just accepted.
+  void AnimationStep(AnalysisRunDriver& driver) override;
   CIODraw* ReadFile() override;
   int GetTextLength() const override;
   int TextAreaBackgroundSlot() const override { return Document().windowData.textBackgroundColor; }
