@@ -29,6 +29,7 @@
 #include "models/lossy_line.h"
 #include "models/resistor.h"
 #include "models/table_source.h"
+#include "netlist/macro_expansion.h"
 #include "plots/operating_point_report.h"
 
 namespace {
@@ -387,6 +388,8 @@ void BuildSchematicValueLabels(std::vector<ValueLabel>& labels, Circuit& circuit
     for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
       if (item->live != 1 || item->kind != kItemComponent || item->component == nullptr) continue;
       if (item->Definition() == kGroundDefinition || item->builtDevice == nullptr) continue;
+      // The parts a macro's expansion lent the circuit for the run are not the user's.
+      if ((item->buildFlags & kItemExpansionCopy) != 0) continue;
       const DeviceRecord* device = item->builtDevice;
       if (const auto found = families.find(device); found != families.end()) {
         AddPartLabels(b, *item, *found->second, *device);
