@@ -134,6 +134,26 @@ TEST_F(ValueLabelsTest, ATransformerShowsItsTwoWindings) {
   EXPECT_EQ(std::make_pair(windings[3].x, windings[3].y), std::make_pair(x + 8, y + 8 * 2 - 4));
 }
 
+// A current source shows its own current; the resistor in series with it keeps the same current
+// hidden. (A resistor given 0 ohms is loaded with the least resistance the options allow, so it
+// has a current like any other.)
+TEST_F(ValueLabelsTest, ACurrentSourceShowsItsCurrent) {
+  SchematicItem& i1 = I("I1", 0, 1, "2m");
+  SchematicItem& r1 = R("R1", 1, 2, "0");
+  R("R2", 2, 0, "1k");
+  ASSERT_EQ(Build(), kOk) << LastMessageText();
+  ASSERT_EQ(OperatingPoint(), kOk) << LastMessageText();
+  BuildSchematicValueLabels(labels_, circuit_, state_);
+  const ValueLabel* source = CurrentLabel(i1);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->kind, kValueCurrent);
+  EXPECT_NEAR(std::fabs(source->value), 2e-3, 1e-12);
+  const ValueLabel* series = CurrentLabel(r1);
+  ASSERT_NE(series, nullptr);
+  EXPECT_EQ(series->kind, kValueCurrent | kValueHiddenCurrent);
+  EXPECT_NEAR(std::fabs(series->value), 2e-3, 1e-9);
+}
+
 TEST(ValueLabelTextTest, TheDisplaysChooseWhatALabelShows) {
   ValueLabel current;
   current.kind = kValueCurrent;
