@@ -17,6 +17,7 @@
 #include "circuitfiles/circuit_window_data.h"
 #include "circuitfiles/old_circuit_window_data.h"
 #include "core/kept_lines.h"
+#include "editors/schematic/value_labels.h"
 #include "plots/waveform_rows.h"
 
 // File versions: major << 16 | minor (two digits after the point).
@@ -42,6 +43,9 @@ struct CircuitDocument : PartNameReferences {
   CircuitWindowData windowData;
   // The window-side data of a record-format file (4.00, 5.0x), kept for a 5.03 save.
   OldCircuitWindowData oldWindow;
+  // The analysis values shown beside the components after a run, with the user's displacement
+  // of each (the "Condition Offsets" section keeps the displacements).
+  std::vector<ValueLabel> valueLabels;
   std::string path;                         // the file's path as the user gave it
   int32_t fileVersion = kCircuitVersion600;  // the version the file was read in
   bool modified = false;

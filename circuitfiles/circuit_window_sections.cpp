@@ -1,6 +1,7 @@
 // The sections of a circuit file that carry the file's header and the circuit window's side:
 // Main, Page, Text Area, Circuit, FontAndColor, Window Placement, Schematic, Tools, Printer, and
-// the sections kept as read (Condition Offsets, graphic objects of plots without an owner).
+// the offsets of the analysis values (Condition Offsets), and the graphic objects of plots
+// without an owner, kept as read.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -540,5 +541,5 @@ int AObjectSection(CCirIO& stream) {
 int NodeOffsetsFileSection(CCirIO& stream) { return NodeOffsetsSection(stream, TheCircuitCircuitWindowSections(stream).nodes); }
 
 int ConditionOffsetsSection(CCirIO& stream) {
-  return stream.mode() == kStreamRead ? KeepCircuitSection(stream) : stream.error();
+  return ConditionOffsetsSection(stream, stream.document->valueLabels, TheCircuitCircuitWindowSections(stream));
 }

@@ -7,12 +7,9 @@
 #include "engine/digital_run.h"
 #include "engine/engine_state.h"
 #include "engine/recording_run_results.h"
+#include "editors/schematic/value_labels.h"
 #include "netlist/analysis_run_driver.h"
 
-namespace {
-
-// The values of the operating point in the labels of its nodes: a voltage for an analog node,
-// the present state for a digital one.
 void KeepNodeValues(Circuit& circuit, const EngineState& state, const DigitalRun* digital) {
   NodeNumberingState& nodes = circuit.nodes;
   for (int n = 1; n <= nodes.labelCount && static_cast<size_t>(n) < nodes.labels.size(); ++n) {
@@ -25,9 +22,7 @@ void KeepNodeValues(Circuit& circuit, const EngineState& state, const DigitalRun
   }
 }
 
-}  // namespace
-
-int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs) {
+int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs, std::vector<ValueLabel>* labels) {
   AnalysisRunDriver driver(circuit);
   driver.quietRun = true;
   driver.RunAnalysis(kKindTransient, false);
@@ -38,7 +33,10 @@ int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs) {
   RecordingRunResults results;
   results.KeepSolutions(false);
   const int result = driver.RunSetUpAnalysis(inputs, results);
-  if (result == kOk) KeepNodeValues(circuit, *driver.Engine(), driver.Context().digital.get());
+  if (result == kOk) {
+    KeepNodeValues(circuit, *driver.Engine(), driver.Context().digital.get());
+    if (labels != nullptr) driver.InContext([&] { BuildSchematicValueLabels(*labels, circuit, *driver.Engine()); });
+  }
   driver.EndAnalysis(true);
   return result;
 }

@@ -5,13 +5,22 @@
 // recomputation is tested and timed without them.
 #pragma once
 
+#include <vector>
+
 #include "engine/run_inputs.h"
 
 class Circuit;
+class DigitalRun;
+class EngineState;
+struct ValueLabel;
 
 // Builds the circuit, finds its operating point as a quiet transient analysis does (the
 // transient limits of `inputs` give the start time; the run computes the operating point only)
 // and ends the analysis again. The node values of the operating point are kept in the circuit's
-// node labels, for the node-voltage display. Returns 0, or the build's or the run's error
-// (reported).
-int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs);
+// node labels, for the node-voltage display, and the parts' currents, powers and conditions in
+// `labels` when given. Returns 0, or the build's or the run's error (reported).
+int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs, std::vector<ValueLabel>* labels = nullptr);
+
+// The values of a run's solution in the labels of their nodes: a voltage for an analog node,
+// the present state for a digital one (`digital` null: the digital nodes keep theirs).
+void KeepNodeValues(Circuit& circuit, const EngineState& state, const DigitalRun* digital);

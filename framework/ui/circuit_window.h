@@ -19,6 +19,7 @@
 #include "framework/ui/font_ui.h"
 #include "netlist/sensitivity.h"
 
+class AnalysisRunDriver;
 class CCTDraw;
 class CCTFrame;
 class CircuitTextArea;
@@ -158,6 +159,18 @@ class CCTDraw : public CIODraw {
   std::vector<SensitivityVariable> sensitivityVariables;
   // The circuit's analysis plot window; null until the analysis windows exist.
   CMDIFrame* plotFrame = nullptr;
+
+  // A run of the circuit's analysis ended and its values are in the engine state of `driver`
+  // (its run context is current): a schematic takes them for its value displays. `probe`: the
+  // run plotted probe waveforms.
+  virtual void AnalysisRunEnded(AnalysisRunDriver& driver, int result, bool probe) {
+    (void)driver;
+    (void)result;
+    (void)probe;
+  }
+  // A step of an animated run waits with the values of the point just accepted (the run's context
+  // is current): a schematic shows them.
+  virtual void AnimationStep(AnalysisRunDriver& driver) { (void)driver; }
 
   // ---- Current circuit and analysis output.
   void MakeCurrent();

@@ -699,6 +699,13 @@ void CG2DDraw::FinishRun(int error) {
   // The cursors go to the ends of the new data.
   if (analysis.AllGraphsHaveData()) PlaceAllCursors(analysis, alignCursors);
   InvalidateAll();
+  // The circuit window takes the run's values (a schematic's currents, powers and conditions)
+  // while the engine still holds them.
+  if (circuitView != nullptr && RunDriver() != nullptr && RunDriver()->Engine() != nullptr) {
+    const KeepFloatingPointFlags keep;
+    const bool probe = probeState != kProbeStateNone;
+    RunDriver()->InContext([&] { circuitView->AnalysisRunEnded(*RunDriver(), error, probe); });
+  }
   // A schematic's LED and seven-segment displays show the states the run left.
   if (circuitView != nullptr) circuitView->InvalidateAll();
   StoreWindowStateInDocument();

@@ -20,6 +20,7 @@
 #include "engine/run_status.h"
 #include "framework/ui/dialog_base.h"
 #include "platform/ui/control_ids.h"
+#include "netlist/analysis_run_driver.h"
 #include "plots/ui/analysis_plot_window.h"
 
 namespace {
@@ -105,6 +106,7 @@ void CG2DDraw::AnimationWait() {
   const int fault_kind = context.mathFaultKind;
   CurrentRunStatus().ShowStatusPrompt(StringText(animateWaitMode == 1 ? kWaitForKeyText : kWaitForDelayText));
   // The schematic shows the values of the point just accepted, the plot the curve up to it.
+  if (RunDriver() != nullptr && RunDriver()->Engine() != nullptr) circuitView->AnimationStep(*RunDriver());
   circuitView->update();
   DrawNewPoints();
   animationWaiting_ = true;

@@ -838,8 +838,85 @@ def journey_pcb_netlist(d):
     for name in ("PART,R7", "PART,R3", "PART,C9"):
         check(name in kept, f"the schematic lost {name} after the export")
     d.screenshot("schematic-kept")
+# (d) The values of a run on the schematic: an example runs its transient analysis; back in the
+# circuit window, View > Current, Power and Condition show them beside the parts; a value's box
+# dragged with the mouse keeps its place in the saved circuit.
+def first_changed_pixel(d, first, second, box=SCHEMATIC_AREA):
+    """The top-left-most pixel of a box that differs between two screenshots, or None."""
+    width, _, a = d.raster(first)
+    _, _, b = d.raster(second)
+    x0, y0, w, h = box
+    for y in range(y0, y0 + h):
+        start, end = 3 * (y * width + x0), 3 * (y * width + x0 + w)
+        if a[start:end] != b[start:end]:
+            for x in range(w):
+                if a[start + 3 * x:start + 3 * x + 3] != b[start + 3 * x:start + 3 * x + 3]:
+                    return x0 + x, y
+    return None
+
+
+def view_menu_item(d, downs):
+    """Options > View and the entry that many steps below its first."""
+    d.activate(d.wait_window(MAIN))
+    d.menu("o", "v")
+    d.key(*(["Down"] * downs), "Return")
+    time.sleep(1)
+
+
+def journey_analysis_values(d):
+    work = os.path.join(d.work, "values")
+    os.makedirs(work)
+    path = os.path.join(work, "diode_bridge.cir")
+    shutil.copy(os.path.join(d.source_dir, "examples", "diode_bridge.cir"), path)
+    start_fresh(d, cwd=work)
+    d.key("ctrl+o")
+    save_as_dialog(d, path, title=r"^Open")
+    d.wait_window(r"diode_bridge\.cir")
+    time.sleep(1)
+    d.activate(d.wait_window(MAIN))
+    d.menu("a", "t")
+    limits = LimitsDialog(d, "Transient", 234)
+    limits.run(os.path.join(work, "diode_bridge.TNO"))
+    d.key("Escape")
+    d.wait_gone(limits.title)
+    exit_analysis(d)
+    time.sleep(1)
+    before = d.screenshot("after-run")
+    # View: Current, Power and Condition (below Node Voltages / States).
+    for downs in (5, 6, 7):
+        view_menu_item(d, downs)
+    d.expect_no_error_box("showing the values")
+    shown = d.screenshot("values-shown")
+    changed = d.changed_pixels(before, shown, SCHEMATIC_AREA)
+    check(changed > 200, f"View > Current, Power and Condition draw no values ({changed} pixels changed)")
+    corner = first_changed_pixel(d, before, shown)
+    check(corner is not None, "no value box found on the schematic")
+    # The topmost box, taken inside its top-left corner and dragged right and down.
+    x, y = corner[0] + 4, corner[1] + 4
+    d.drag(x, y, x + 48, y + 24)
+    time.sleep(1)
+    dragged = d.screenshot("value-dragged")
+    check(d.changed_pixels(shown, dragged, SCHEMATIC_AREA) > 50, "the dragged value box did not move")
+    moved = first_changed_pixel(d, shown, dragged)
+    check(moved is not None, "dragging the value box changed nothing")
+    d.activate(d.wait_window(MAIN))
+    d.key("ctrl+s")
+    time.sleep(2)
+    d.expect_no_error_box("saving the circuit")
+    text = read_text(path)
+    section = text.find("[Condition Offsets]")
+    check(section >= 0, "the saved circuit has no [Condition Offsets] section")
+    offsets = re.findall(r"Offset=([^,\r\n]+),(\d+),(-?\d+),(-?\d+),(-?\d+),(-?\d+)", text[section:].split("\n[")[0])
+    check(any(int(dx) > 0 and int(dy) > 0 for _, _, _, _, dx, dy in offsets),
+          f"the saved circuit keeps no moved value box: {offsets}")
+    # Border and Title frame the printed sheet on the screen (below Pin Connections).
+    view_menu_item(d, 9)
+    view_menu_item(d, 10)
+    framed = d.screenshot("sheet-border-title")
+    check(d.changed_pixels(dragged, framed, SCHEMATIC_AREA) > 100, "View > Border and Title draw no sheet frame")
     status = d.quit_program()
     check(status == 0, f"the program ended with status {status}")
 
 
 JOURNEYS["pcb_netlist"] = journey_pcb_netlist
+JOURNEYS["analysis_values"] = journey_analysis_values

@@ -8,6 +8,8 @@
 #include "circuit/node_numbering.h"
 #include "core/format_code.h"
 #include "editors/drawing/ui/schematic_text.h"
+#include "editors/drawing/ui/value_label_drawing.h"
+#include "editors/schematic/ui/schematic_print.h"
 #include "editors/schematic/ui/schematic_value_sliders.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "engine/analysis_runs.h"
@@ -75,6 +77,8 @@ void PaintSchematicPane(CCirDraw& view, PanePaintParams& params) {
   DrawValueSliders(view, p, params.page, params.paintRect);
   DrawGridTexts(view, params);
   DrawDotsAndNodeLabels(view, params);
+  DrawPageValueLabels(view, params);
+  DrawPageBorders(view, params);
   p.restore();
 }
 
@@ -206,4 +210,11 @@ void DrawDotsAndNodeLabels(CCirDraw& view, PanePaintParams& params) {
       p.drawText(QPoint(left + metrics.horizontalAdvance(number), baseline), rest);
     }
   }
+}
+
+void DrawPageBorders(CCirDraw& view, PanePaintParams& params) {
+  const bool border = (params.displayFlags & kDisplayBorder) != 0;
+  const bool title = (params.displayFlags & kDisplayTitle) != 0;
+  if (!border && !title) return;
+  DrawPageSheets(view, params.context->Painter(), params.page, params.paintRect, params.scale, title);
 }

@@ -1,6 +1,7 @@
 // Painting one pane of a schematic view: the mapping from eighths to the pane's pixels, the clip,
 // and the layers of the page in their fixed order: grid, graphic objects, wires, components,
-// grid texts and flags, connection dots and node labels. Only items whose display box touches
+// grid texts and flags, connection dots and node labels, analysis values, and the printed
+// sheets' frames with their title blocks. Only items whose display box touches
 // the damaged part of the pane are drawn.
 #pragma once
 
@@ -36,6 +37,9 @@ void DrawPaneWires(CCirDraw& view, PanePaintParams& params);
 void DrawPaneComponents(CCirDraw& view, PanePaintParams& params);
 void DrawGridTexts(CCirDraw& view, PanePaintParams& params);
 void DrawDotsAndNodeLabels(CCirDraw& view, PanePaintParams& params);
+// The sheets the page prints on, each framed in the Select Box Color, with the title block in
+// each (or with One Title in the last), while Border or Title is shown.
+void DrawPageBorders(CCirDraw& view, PanePaintParams& params);
 
 // The outline of the current component at the view's ghost point in its ghost pane (nothing
 // when there is none), drawn over what the context already shows.

@@ -89,7 +89,7 @@ int RefreshProbeCircuit(CCirDraw& view, bool redraw) {
   int result = kOk;
   {
     const RunStatusScope status_scope(quiet_status);
-    result = ComputeDynamicDcOperatingPoint(view.circuit, inputs);
+    result = ComputeDynamicDcOperatingPoint(view.circuit, inputs, &view.Document().valueLabels);
   }
   view.resultsAvailable = result == kOk ? 1 : 0;
   TheDynamicDc.running = false;

@@ -210,9 +210,10 @@ void CCirDraw::OnLButtonDown(const QPoint& point, Qt::KeyboardModifiers keys) {
   pressedTool = nullptr;
   SchematicTools& tools = Tools();
   if (tools.probe.TakesPress(point)) return;
-  // A value slider of Dynamic DC takes the press in select mode, and the drag that follows; a
-  // handle of the select box takes it in any mode.
-  if (tools.select.PressSlider(point) || tools.select.BeginSelectBoxResize(point)) {
+  // A value slider of Dynamic DC or an analysis value label takes the press in select mode, and
+  // the drag that follows; a handle of the select box takes it in any mode.
+  if (tools.select.PressSlider(point) || tools.select.PressValueLabel(point) ||
+      tools.select.BeginSelectBoxResize(point)) {
     pressedTool = &tools.select;
     return;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
@@ -44,9 +45,11 @@ QSize PageContentsEighths(CCirDraw& view, int page) {
 }
 
 // The title block in the bottom-right corner of `sheet_rect`: field 1 in the title font, fields
-// 2 to 5 at half its height, each on its own line, in a black frame.
+// 2 to 5 at half its height, each on its own line, in a black frame. `to_printer` is the
+// painter's units per screen pixel (printer pixels on paper, eighths on screen); a printed
+// sheet's block is drawn whole, a pane's within the pane's clip.
 void DrawTitleBlock(CCirDraw& view, QPainter& painter, const QRect& sheet_rect, double to_printer, int page,
-                    int sheet, int sheet_count) {
+                    int sheet, int sheet_count, bool unclipped = true) {
   const CircuitWindowData& data = view.Document().windowData;
   const bool one_title = data.titleBlockOneTitle != 0;
   std::vector<std::string> texts;
@@ -72,7 +75,7 @@ void DrawTitleBlock(CCirDraw& view, QPainter& painter, const QRect& sheet_rect, 
   const QRect block(sheet_rect.right() - width - 2 * padding, sheet_rect.bottom() - height - 2 * padding,
                     width + 2 * padding, height + 2 * padding);
   painter.save();
-  painter.setClipping(false);
+  if (unclipped) painter.setClipping(false);
   painter.setPen(QPen(Qt::black, std::max(1, padding / 2)));
   painter.setBrush(Qt::white);
   painter.drawRect(block);
@@ -174,6 +177,47 @@ void PaintSchematicSheet(CCirDraw& view, const QPrinter& printer, QPainter& pain
   }
   view.paneCurrentPage[static_cast<size_t>(pane)] = kept_page;
   view.paneMarks[static_cast<size_t>(pane)] = kept_marks;
+}
+
+QPrinter* CCirDraw::SheetPrinter() {
+  constexpr qint64 kSheetPrinterMilliseconds = 2000;
+  if (sheetPrinter_ != nullptr && sheetPrinterAge_ != nullptr && !sheetPrinterAge_->hasExpired(kSheetPrinterMilliseconds)) {
+    return sheetPrinter_.get();
+  }
+  sheetPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!PrinterSetup(*sheetPrinter_, PrinterUse::kMeasure, this)) sheetPrinter_.reset();
+  if (sheetPrinterAge_ == nullptr) sheetPrinterAge_ = std::make_unique<QElapsedTimer>();
+  sheetPrinterAge_->start();
+  return sheetPrinter_.get();
+}
+
+void DrawPageSheets(CCirDraw& view, QPainter& painter, int page, const QRect& paint_rect, double scale, bool title) {
+  QPrinter* sheet_printer = view.SheetPrinter();
+  if (sheet_printer == nullptr) return;
+  const QPrinter& printer = *sheet_printer;
+  int sheet_width = 0;
+  int sheet_height = 0;
+  PrintSheetExtent(view, printer, sheet_width, sheet_height);
+  int across = 1;
+  int down = 1;
+  PrintSheetCount(view, printer, page, across, down);
+  if (sheet_width <= 0 || sheet_height <= 0) return;
+  const CircuitWindowData& data = view.Document().windowData;
+  const int frame_slot = SwapIfBackgroundColor(view.backgroundSlot, data.selectBoxColor);
+  for (int row = 0; row < down; ++row) {
+    for (int column = 0; column < across; ++column) {
+      const QRect sheet_rect(column * sheet_width, row * sheet_height, sheet_width, sheet_height);
+      // A sheet's frame and title block lie along its edges: only sheets the paint meets.
+      if (!sheet_rect.adjusted(-2, -2, 2, 2).intersects(paint_rect)) continue;
+      painter.setPen(CosmeticPen(frame_slot));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(sheet_rect.adjusted(0, 0, -1, -1));
+      const int sheet = row * across + column + 1;
+      if (title && (data.titleBlockOneTitle == 0 || sheet == across * down)) {
+        DrawTitleBlock(view, painter, sheet_rect.adjusted(0, 0, -1, -1), scale, page, sheet, across * down, false);
+      }
+    }
+  }
 }
 
 void PrintSchematicPages(CCirDraw& view) {

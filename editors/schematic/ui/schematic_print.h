@@ -4,6 +4,7 @@
 // bottom-right corner (once per page, on the page's last sheet, with One Title).
 #pragma once
 
+#include <QRect>
 #include <QSize>
 
 class CCirDraw;
@@ -27,6 +28,12 @@ QSize PrintedPageContents(CCirDraw& view, int page);
 // page's objects from the sheet's origin and the title block, drawn in the printer's pixels of
 // the printable area (a preview scales the painter down to its control).
 void PaintSchematicSheet(CCirDraw& view, const QPrinter& printer, QPainter& painter, int page, int row, int column);
+
+// The sheets of page `page` as the screen shows them (the painter maps eighths, at `scale`
+// eighths per screen pixel): each sheet that meets `paint_rect` (eighths) framed in the Select
+// Box Color, with the title block printing gives it when `title` is set; nothing when no printer
+// can be measured.
+void DrawPageSheets(CCirDraw& view, QPainter& painter, int page, const QRect& paint_rect, double scale, bool title);
 
 // File Print of a schematic: the page range question, then the pages of the range.
 void PrintSchematicPages(CCirDraw& view);

@@ -12,6 +12,7 @@
 #include "circuit/schematic_item_selection.h"
 #include "editors/components/component_placement.h"
 #include "editors/drawing/ui/pane_painting.h"
+#include "editors/drawing/ui/value_label_drawing.h"
 #include "editors/schematic/ui/attribute_text_editor.h"
 #include "editors/schematic/ui/circuit_properties_sheet.h"
 #include "editors/schematic/ui/schematic_tools.h"
@@ -46,6 +47,18 @@ bool SchematicSelectTool::PressSlider(const QPoint& point) {
     return false;
   }
   view.dragState = kDragSlider;
+  return true;
+}
+
+bool SchematicSelectTool::PressValueLabel(const QPoint& point) {
+  CCirDraw& view = view_;
+  if (view.mode != kModeSelect) return false;
+  const int index = HitTestValueLabel(view, point);
+  if (index < 0) return false;
+  pressedLabel_ = index;
+  labelGrab_ = ValueLabelGrab(view, index, point);
+  labelMoved_ = false;
+  view.dragState = kDragValueLabel;
   return true;
 }
 
@@ -141,6 +154,11 @@ void SchematicSelectTool::Drag(const QPoint& point, Qt::MouseButtons buttons, Qt
     return;
   }
   if (!left) return;
+  if (view.dragState == kDragValueLabel) {
+    MoveValueLabel(view, pressedLabel_, point, labelGrab_);
+    labelMoved_ = true;
+    return;
+  }
   if (view.dragState == kDragHandle) {
     MoveHandle(point);
     return;
@@ -234,7 +252,13 @@ void SchematicSelectTool::Release(const QPoint& point, Qt::KeyboardModifiers key
   Circuit& circuit = view.circuit;
   pendingBox_ = false;
   const int state = view.dragState;
-  if (state == kDragAttribute) {
+  if (state == kDragValueLabel) {
+    view.dragState = 0;
+    // The label's place is saved with the circuit; the circuit itself and its values stay.
+    if (labelMoved_) view.Edit(kEditSettings);
+    pressedLabel_ = -1;
+    labelMoved_ = false;
+  } else if (state == kDragAttribute) {
     view.dragState = 0;
     if (attributeMoved_) {
       view.Edit(kEditCircuit);

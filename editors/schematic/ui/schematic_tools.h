@@ -89,6 +89,8 @@ class SchematicSelectTool : public SchematicMouseTool {
 
   // A press on a value slider in Select mode; whether it took the press.
   bool PressSlider(const QPoint& point);
+  // A press on an analysis value label in Select mode starts moving it; whether it did.
+  bool PressValueLabel(const QPoint& point);
   // A press on a handle of the select box starts resizing the box; whether it did.
   bool BeginSelectBoxResize(const QPoint& point);
   // The right button with the left one down starts the selection drag at once.
@@ -102,6 +104,11 @@ class SchematicSelectTool : public SchematicMouseTool {
   // Moves the selected attribute text by the mouse's way since the press, in eighths.
   void MoveAttribute(const QPoint& point);
   void ReleaseBox();
+
+  // The value label being moved, where the press took it, and whether it moved yet.
+  int pressedLabel_ = -1;
+  QPoint labelGrab_;
+  bool labelMoved_ = false;
 
   // The box select deferred to the first move after a press in empty space, and Shift then.
   bool pendingBox_ = false;

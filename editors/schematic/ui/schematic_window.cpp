@@ -4,15 +4,18 @@
 #include <cctype>
 #include <new>
 #include <string_view>
+#include <unordered_set>
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -26,8 +29,10 @@
 #include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/show_message.h"
+#include "editors/components/dynamic_dc.h"
 #include "editors/components/part_numbering.h"
 #include "editors/drawing/ui/pane_painting.h"
+#include "editors/drawing/ui/value_label_drawing.h"
 #include "editors/schematic/ui/circuit_properties_sheet.h"
 #include "editors/schematic/ui/digital_trace_dialog.h"
 #include "editors/schematic/ui/page_tabs.h"
@@ -35,7 +40,9 @@
 #include "editors/schematic/ui/schematic_tools.h"
 #include "editors/schematic/ui/schematic_value_sliders.h"
 #include "editors/ui/context_prompts.h"
+#include "editors/schematic/value_labels.h"
 #include "engine/analysis_runs.h"
+#include "netlist/analysis_run_driver.h"
 #include "framework/file_kinds.h"
 #include "framework/ui/auto_scroll_timer.h"
 #include "framework/ui/circuit_text_area.h"
@@ -238,6 +245,18 @@ void CCirDraw::ToggleDisplayFlag(int command) {
 
 void CCirDraw::CircuitEdited() {
   netlistStale = 1;
+  // The value labels of parts the edit took out go with them (a new part may take the memory
+  // of an old one, and must not take its label).
+  std::vector<ValueLabel>& labels = Document().valueLabels;
+  if (!labels.empty()) {
+    std::unordered_set<const SchematicItem*> live;
+    for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) {
+      if (item->live == 1) live.insert(item);
+    }
+    labels.erase(std::remove_if(labels.begin(), labels.end(),
+                                [&live](const ValueLabel& label) { return live.count(label.item) == 0; }),
+                 labels.end());
+  }
   circuit.nodes.connectivityChanged = true;
   if (DynamicDcOn()) {
     // The operating point follows the change once the edit that made it is done.
@@ -263,6 +282,25 @@ void CCirDraw::CircuitEdited() {
       }
     }
   }
+}
+
+void CCirDraw::AnalysisRunEnded(AnalysisRunDriver& driver, int result, bool probe) {
+  EngineState* engine = driver.Engine();
+  if (engine == nullptr) return;
+  if (result == kOk || result == kErrorStoppedByUser) {
+    KeepNodeValues(circuit, *engine, driver.Context().digital.get());
+    resultsAvailable = 1;
+  }
+  BuildSchematicValueLabels(Document().valueLabels, circuit, *engine);
+  if (!probe && (ValueDisplaysOn(*this) || (displayFlags & kDisplayNodeVoltages) != 0)) {
+    Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+  }
+}
+
+void CCirDraw::AnimationStep(AnalysisRunDriver& driver) {
+  if (driver.Engine() == nullptr) return;
+  BuildSchematicValueLabels(Document().valueLabels, circuit, *driver.Engine());
+  if (ValueDisplaysOn(*this)) InvalidateAll();
 }
 
 int CCirDraw::GetTextLength() const { return static_cast<int>(circuit.textArea.size()); }

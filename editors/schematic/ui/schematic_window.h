@@ -22,6 +22,8 @@
 
 class AutoScrollTimer;
 class CCirDraw;
+class QElapsedTimer;
+class QPrinter;
 class CTab;
 class QScrollBar;
 class SchematicMouseTool;
@@ -106,6 +108,7 @@ constexpr int kDragBox = 0x0010;
 constexpr int kDragGraphic = 0x0100;
 constexpr int kDragHandle = 0x2000;  // a handle of a selected wire or graphic object
 constexpr int kDragSlider = 0x4000;  // the knob of a Dynamic DC value slider
+constexpr int kDragValueLabel = 0x0040;  // an analysis value label
 
 // The preferences the editing reads (bits of the operational option word).
 constexpr int kOptionNodeSnap = 0x0040;
@@ -204,6 +207,11 @@ class CCirDraw : public CCTDraw {
   // Puts the view's state back into the document's window data before a save.
   void StoreDocumentWindowData();
   int WriteFile(const std::string& path) override;
+  // After a run: the node values for the node-voltage display, the current, power and condition
+  // labels, and a repaint when a value display is on.
+  void AnalysisRunEnded(AnalysisRunDriver& driver, int result, bool probe) override;
+  // An animated run's step: the labels of the point just accepted.
+  void AnimationStep(AnalysisRunDriver& driver) override;
   CIODraw* ReadFile() override;
   int GetTextLength() const override;
   int TextAreaBackgroundSlot() const override { return Document().windowData.textBackgroundColor; }
@@ -249,6 +257,10 @@ class CCirDraw : public CCTDraw {
   PrintPreviewSetting* PrintTileArrangement(int tile, int kind) override;
   std::string PrintTileName(int tile) const override;
   void PrintTile(QPainter& painter, const QRect& rect, double to_printer, int tile, bool monochrome) override;
+  // The printer the pages' sheets are measured with for the screen's sheet frames, set up anew
+  // at most every two seconds (asking the system for its printers takes long for a paint); null
+  // when none can be measured.
+  QPrinter* SheetPrinter();
   int GetActivePane() const;
   int GetMainPane() const;
   int TextPane() const;  // the pane that shows the text area, -1 when hidden
@@ -420,6 +432,8 @@ class CCirDraw : public CCTDraw {
   void MovePanePixels(const QRect& pane, int dx, int dy);
 
   std::unique_ptr<SchematicTools> tools_;
+  std::unique_ptr<QPrinter> sheetPrinter_;
+  std::unique_ptr<QElapsedTimer> sheetPrinterAge_;
   bool layingOut_ = false;
   // A splitter drag in progress: what it moves (kSplitter*, 0 none).
   int splitterDrag_ = 0;
