@@ -226,10 +226,8 @@ void CG3DDraw::EditClear() {
 void CG3DDraw::UpdateEditCommand(CommandState& state) {
   if (SourceBusy()) {
     state.Enable(false);
-  } else if (state.id == kCommandUndo) {
-    state.Enable(lastAction == kUndoViewSaved);
   } else {
-    state.Enable(state.id == kCommandClear && HasSelectedPlotObjects());
+    CANDraw::UpdateEditCommand(state);
   }
 }
 
