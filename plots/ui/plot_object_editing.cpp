@@ -210,7 +210,8 @@ void CANDraw::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool CANDraw::PreTranslateKey(QKeyEvent& event) {
   // Keys typed into a field of the window (the Monte Carlo window's) stay the field's.
-  if (QApplication::focusWidget() != this) return false;
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && focus != this && isAncestorOf(focus)) return false;
   const AcceleratorTable* table = LoadedAcceleratorTable(kPlotEditKeysTable);
   if (table == nullptr) return false;
   const int command = table->Translate(event);

@@ -222,7 +222,10 @@ void CMCDraw::TakeDisplayedRange() {
 void CMCDraw::OnDraw(DrawContext& dc) {
   QPainter& painter = dc.Painter();
   painter.fillRect(rect(), ColorSlotColor(record.windowBackground));
+  // The graphic objects over the window: those behind the histogram first, the others over it.
+  DrawPlotObjects(dc, -1, 1);
   DrawHistogram(dc);
+  DrawPlotObjects(dc, -1, 0);
 }
 
 void CMCDraw::DrawHistogram(DrawContext& dc) {
