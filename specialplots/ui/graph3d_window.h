@@ -145,8 +145,6 @@ class CG3DDraw : public CANDraw, public MeasuringPlotView {
   bool movingObjects_ = false;
   QPoint pressPoint_;  // where the move of the selected objects began
   QRubberBand* moveBand_ = nullptr;
-  // AObject sections of the window that name no object it can draw, written back as read.
-  std::vector<KeptLines::Section> keptObjects_;
   uint32_t displayOptions_ = 0;
   QTimer* flashTimer_ = nullptr;
   // The rotation the drag outline was last drawn with, and the first move of a drag still to

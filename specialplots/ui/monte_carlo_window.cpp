@@ -42,8 +42,8 @@ std::string PercentText(double percent) {
 
 CMCDraw::CMCDraw() : MeasuringPlotView(static_cast<CANDraw&>(*this)) {
   kind = kWindowMonteCarlo;
-  // Of the modes on its tool bar the window takes Select: it keeps the graphic objects its
-  // circuit file gave it, but does not make new ones.
+  // Of the modes on its tool bar the window takes Select: it shows the graphic objects its
+  // circuit file gave it and those pasted into it, but does not draw new ones.
   SetOfferedCommands({kModeSelect});
   MapSpecialPlotPrintCommands(*this);
   const char* labels[] = {"Low", "Mean", "High", "Sigma"};

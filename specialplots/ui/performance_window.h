@@ -51,6 +51,8 @@ class CPMDraw : public CAPDraw, public MeasuringPlotView {
   void StoreRecord(AnalysisFileData& file) override;
   // The Font command changed the window's font, which its circuit keeps.
   void ViewSettingsChanged() override { MarkCircuitModified(); }
+  // The graphic objects are kept with the circuit.
+  void PlotObjectsChanged() override { MarkCircuitModified(); }
 
   // The window's own plot data: one graph per curve.
   AnalysisData points;

@@ -355,6 +355,32 @@ TEST_F(PlotObjectEditingSessionTest, ObjectsPasteIntoThePerformanceAndMonteCarlo
     RunMenuCommand(kCommandCopyWindowPicture);
     EXPECT_EQ(QApplication::clipboard()->image().size(), view->size()) << window;
   }
+
+  // The analysis closed, the circuit saved, closed and opened again: its transient brings both
+  // windows back with the pasted rectangle.
+  CMDIFrame* circuit_frame = plot->circuitView->frame;
+  plot->frame->close();
+  Settle();
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
+  PressKey(*circuit_frame->view, Qt::Key_S, Qt::ControlModifier);
+  Settle();
+  circuit_frame->close();
+  Settle();
+  CMDIFrame* reopened = OpenThroughFileOpen(home_ / "data" / "rc_monte_carlo.cir");
+  ASSERT_NE(reopened, nullptr);
+  TheMainFrame->MdiClient().setActiveSubWindow(reopened);
+  RunMenuCommand(kCommandAnalysisTransient);
+  Settle();
+  ASSERT_NE(ActivePlotView(), nullptr);
+  int windows = 0;
+  for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+    if (dynamic_cast<CPMFrame*>(child) == nullptr && dynamic_cast<CMCFrame*>(child) == nullptr) continue;
+    ++windows;
+    const auto* view = dynamic_cast<CANDraw*>(dynamic_cast<CMDIFrame*>(child)->view);
+    ASSERT_EQ(view->plotObjects.size(), 1u) << child->windowTitle().toStdString();
+    EXPECT_EQ(view->plotObjects[0].Kind(), kPlotRectangle);
+  }
+  EXPECT_EQ(windows, 2);
 }
 
 // Keep Cursors on Same Branch over the runs of a Monte Carlo transient: Up takes the left cursor
