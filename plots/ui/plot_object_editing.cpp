@@ -289,9 +289,22 @@ void CANDraw::MovePlotObjectHandle(int index, int handle, const QPoint& to) {
   }
   std::vector<QPoint> ends = PlotObjectHandles(object);
   if (ends.size() != 2 || handle > 1) return;
+  const PlotObject before = object;
   ends[static_cast<size_t>(handle)] = to;
   SetPlotObjectPoints(object, ends[0], ends[1]);
   UpdatePlotObjectPoints(object, ends[0], ends[1]);
+  // The other end stays exactly where it was (a tag's end is not snapped again), except a point
+  // tag's label, which keeps its pixel in the units of the curve its point moved to.
+  if (handle == 1) {
+    object.x1 = before.x1;
+    object.y1 = before.y1;
+    object.graph1 = before.graph1;
+    if (object.Kind() == kPlotPointTag) object.graph2 = before.graph1;
+  } else if (object.Kind() != kPlotPointTag) {
+    object.x2 = before.x2;
+    object.y2 = before.y2;
+    object.graph2 = before.graph2;
+  }
 }
 
 bool CANDraw::OpenPlotObjectAt(const QPoint& point) {

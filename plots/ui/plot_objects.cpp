@@ -95,7 +95,11 @@ void CAPDraw::InstallPlotObjectCommands() {
   // Text mode places texts; Select mode opens the object under a click.
   for (const int id : {kModeText, kModeSelect}) {
     MapCommand(id, [this](int command) {
-      if (data != nullptr && !running) SetMode(command);
+      if (data == nullptr || running) return;
+      // Leaving Cursor mode gives the labels' value lines back: the plot is laid out again.
+      const bool from_cursor = mode == kModeCursor;
+      SetMode(command);
+      if (from_cursor) InvalidateAll();
     });
     MapUpdate(id, [this, has_points](CommandState& state) {
       state.Enable(has_points() && !running);

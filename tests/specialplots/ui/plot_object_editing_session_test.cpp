@@ -191,6 +191,44 @@ TEST_F(PlotObjectEditingSessionTest, SelectModeMovesReshapesBoxSelectsDeletesAnd
   EXPECT_EQ(plot->plotObjects[0].lineWidth, 1);
 }
 
+// A horizontal tag made between the cursors, selected in Select mode: its end dragged by the
+// handle lands on the stored curve point nearest the mouse, not where the mouse let go.
+TEST_F(PlotObjectEditingSessionTest, ATagsEndDraggedByItsHandleSnapsToTheNearestCurvePoint) {
+  CG2DDraw* plot = OpenAndRun("rc_filter.cir");
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  plot->frame->resize(900, 600);
+  Settle();
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_F8);
+  PressKey(*plot, Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(plot->plotObjects.size(), 1u);
+  const PlotObject& tag = plot->plotObjects[0];
+  ASSERT_EQ(tag.Kind(), kPlotHorizontalTag);
+  PressKey(*plot, Qt::Key_E, Qt::ControlModifier);
+  ASSERT_EQ(plot->mode, kModeSelect);
+  const std::vector<QPoint> ends = plot->PlotObjectHandles(tag);
+  ASSERT_EQ(ends.size(), 2u);
+  ClickAt(*plot, plot->PlotObjectScreenRect(tag).center());
+  ASSERT_TRUE(tag.Selected());
+  // A point of the curve a little over half way, and the mouse let go a few pixels off it.
+  const int graph = tag.graph2;
+  ASSERT_GE(graph, 0);
+  const int32_t newest = plot->analysis.Store().Graphs()[static_cast<size_t>(graph)].newestIndex;
+  const int32_t j = newest * 3 / 5;
+  const QPoint on_curve = plot->DataPointToScreen(graph, plot->analysis.StoredX(graph, j), plot->analysis.StoredY(graph, j));
+  DragFromTo(*plot, ends[1], on_curve + QPoint(3, -3));
+  bool on_a_point = false;
+  for (int32_t k = 0; k <= newest; ++k) {
+    on_a_point = on_a_point || (plot->analysis.StoredX(tag.graph2, k) == tag.x2 && plot->analysis.StoredY(tag.graph2, k) == tag.y2);
+  }
+  EXPECT_TRUE(on_a_point);
+  EXPECT_LE((plot->PlotObjectHandles(tag)[1] - on_curve).manhattanLength(), 4);
+  EXPECT_TRUE(Near(plot->PlotObjectHandles(tag)[0], ends[0]))
+      << plot->PlotObjectHandles(tag)[0].x() << "," << plot->PlotObjectHandles(tag)[0].y() << " was " << ends[0].x() << ","
+      << ends[0].y() << " end " << ends[1].x() << "," << ends[1].y() << " graphs " << tag.graph1 << " " << tag.graph2;
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_tag_end_snapped"));
+}
+
 // The Edit menu in the analysis plot: Copy and Paste add a copy, Select All selects every object,
 // Cut takes them to the clipboard and Paste brings them back; Bring to Front and Send to Back
 // change the drawing order of the one selected object; the whole window goes onto the clipboard
