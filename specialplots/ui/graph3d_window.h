@@ -120,6 +120,8 @@ class CG3DDraw : public CANDraw, public MeasuringPlotView {
 
   // ---- Plot objects: a change of them changes the circuit, which keeps them in its file.
   void PlotObjectsChanged() override { MarkCircuitModified(); }
+  // The objects stay as they are while the analysis runs.
+  bool ObjectsBusy() const override { return SourceBusy(); }
   // Edit > Clear (Del) deletes the selected objects; Undo takes back the last change of the
   // objects, and a second Undo redoes it.
   void EditClear() override;
