@@ -613,6 +613,7 @@ PlotScaleContext AnalysisData::ScaleContext(bool write_rows) {
   context.fMin = ExprValues().fMin;
   context.fMax = ExprValues().fMax;
   context.sameYScales = sameYScales;
+  context.tableRounding = PlotTableRounding;
   if (write_rows && kind_ >= 0 && kind_ < kAnalysisKindCount) context.rows = &Setups().kinds[static_cast<size_t>(kind_)];
   return context;
 }

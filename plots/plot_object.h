@@ -87,3 +87,14 @@ int DeletePlotObjects(std::vector<PlotObject>& objects, int analysis_kind);
 bool HasBackgroundPlotObjects(const std::vector<PlotObject>& objects, int analysis_kind);
 // Clears the marks of every object.
 void ClearPlotObjectMarks(std::vector<PlotObject>& objects);
+
+// The program-wide clipboard of plot objects, shared by every analysis view: Cut and Copy fill
+// it, Paste copies it into a plot. Its objects hold their points as pixel offsets from the
+// top-left corner of the block that was copied (their graphs are -1), so that a paste puts them
+// anywhere and they take the graph they land on.
+std::vector<PlotObject>& PlotObjectClipboard();
+// Selects every object of an analysis kind; true when any was not selected.
+bool SelectAllPlotObjects(std::vector<PlotObject>& objects, int analysis_kind);
+// The one selected object of an analysis kind goes to the end of the list (drawn last, over the
+// others) or to its start (drawn first); false unless exactly one is selected and it moved.
+bool MoveSelectedPlotObjectToEnd(std::vector<PlotObject>& objects, int analysis_kind, bool to_front);

@@ -10,6 +10,8 @@
 #include "core/real_complex_math.h"
 #include "expr/expr_classes.h"
 
+bool PlotTableRounding = false;
+
 namespace {
 
 constexpr double kRelativeTolerance = 1e-14;

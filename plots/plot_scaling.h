@@ -27,6 +27,10 @@ struct PlotScaleContext {
   AnalysisKindSetup* rows = nullptr;
 };
 
+// The program-wide rounding of automatic ranges: the table rounding when set (Ctrl+Alt+S in a
+// plot switches it), else the decade rounding.
+extern bool PlotTableRounding;
+
 // The default rounding: a range from `low` to `high` widened to `divisions` steps of 1, 2, 3,
 // 4 or 5 times a power of ten, centred where it can be. 0, or -1 when it cannot be rounded.
 int NiceRangeByDecades(bool logarithmic, double high, double low, int divisions, double& out_high, double& out_low,

@@ -182,7 +182,7 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandSameYScales, kCommandSameYScales, "Same Y Scales", nullptr, kCommandSameYScales, nullptr, CommandRoute::analysis_view, "the analysis plot view", "the view's"},
     {kCommandNormalizeAtCursor, kCommandNormalizeAtCursor, "&Normalize At Cursor", "Ctrl+N", kCommandNormalizeAtCursor, nullptr, CommandRoute::analysis_view, "the analysis plot view", "the view's"},
     {kCommandAlignCursors, kCommandAlignCursors, "Align Cursors", nullptr, kCommandAlignCursors, nullptr, CommandRoute::analysis_view, "the analysis plot view", "the view's"},
-    {kCommandKeepCursorsOnSameBranch, kCommandKeepCursorsOnSameBranch, "Keep Cursors on Same Branch", nullptr, kCommandKeepCursorsOnSameBranch, nullptr, CommandRoute::not_built, "none yet: the item stays greyed", "never"},
+    {kCommandKeepCursorsOnSameBranch, kCommandKeepCursorsOnSameBranch, "Keep Cursors on Same Branch", nullptr, kCommandKeepCursorsOnSameBranch, nullptr, CommandRoute::analysis_view, "CAPDraw::OnKeepCursorsOnBranch", "cursor mode; checked while the option is on"},
     {kCommandGotoX, kCommandGotoX, "Go to &X...", "Shift+Ctrl+X", kCommandGotoX, nullptr, CommandRoute::analysis_view, "the analysis plot view", "the view's"},
     {kCommandGotoY, kCommandGotoY, "Go to &Y...", "Shift+Ctrl+Y", kCommandGotoY, nullptr, CommandRoute::analysis_view, "the analysis plot view", "the view's"},
     {kCommandGotoPerformance, kCommandGotoPerformance, "Go to &Performance...", nullptr, kCommandGotoPerformance, nullptr, CommandRoute::analysis_view, "the analysis plot view", "the view's"},
@@ -293,8 +293,8 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandPaste, kCommandPaste, "&Paste", "Ctrl+V", kCommandPaste, "PASTE", CommandRoute::document_views, "the views' paste", "the view's"},
     {kCommandClear, kCommandClear, "Cl&ear", "Del", kCommandClear, "CLEAR", CommandRoute::document_views, "the views' clear", "the view's"},
     {kCommandSelectAll, kCommandSelectAll, "Select &All", "Ctrl+A", kCommandSelectAll, "SELECTAL", CommandRoute::document_views, "the views' select all", "the view's"},
-    {kCommandBringToFront, kCommandBringToFront, "Bring to Front", nullptr, kCommandBringToFront, "TOFRONT", CommandRoute::schematic_view, "the schematic view", "the view's"},
-    {kCommandSendToBack, kCommandSendToBack, "Send to Back", nullptr, kCommandSendToBack, "TOBACK", CommandRoute::schematic_view, "the schematic view", "the view's"},
+    {kCommandBringToFront, kCommandBringToFront, "Bring to Front", nullptr, kCommandBringToFront, "TOFRONT", CommandRoute::document_views, "the schematic and analysis views", "the view's"},
+    {kCommandSendToBack, kCommandSendToBack, "Send to Back", nullptr, kCommandSendToBack, "TOBACK", CommandRoute::document_views, "the schematic and analysis views", "the view's"},
     {kCommandFind, kCommandFind, "&Find...", "Ctrl+F", kCommandFind, "FIND", CommandRoute::circuit_views, "the circuit windows' Find", "the view's"},
     {kCommandFindAgain, kCommandFindAgain, "Repeat &Last Find", "F3", kCommandFindAgain, "REPEAT", CommandRoute::circuit_views, "the circuit windows' Find again", "the view's"},
     {kCommandReplace, kCommandReplace, "&Replace...", nullptr, kCommandReplace, nullptr, CommandRoute::document_views, "the text circuit view's Replace", "the view's"},
@@ -304,6 +304,8 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandWindowTileVertical, kCommandWindowTileVertical, "&Tile Vertical", "Shift+F4", kCommandWindowTileVertical, "TILEV", CommandRoute::main_frame, "MdiMainFrame: tile", "a document window"},
     {kCommandZoomTextIn, kCommandZoomTextIn, "Zoom-In", "Ctrl+Num+", kCommandZoomTextIn, "ZOOMIN", CommandRoute::document_views, "the views' zoom", "the view's"},
     {kCommandZoomTextOut, kCommandZoomTextOut, "Zoom-Out", "Ctrl+Num-", kCommandZoomTextOut, "ZOOMOUT", CommandRoute::document_views, "the views' zoom", "the view's"},
+    // A key of the 2D plot views that has no item of the menu bar.
+    {kCommandTableRounding, kCommandTableRounding, nullptr, "Ctrl+Alt+S", 0, nullptr, CommandRoute::analysis_view, "the 2D plot views: the rounding of automatic ranges", "always"},
     // Keys the application translates that have no item of the menu bar.
     {kCommandKeywordHelp, kCommandKeywordHelp, nullptr, "Alt+F1", kCommandKeywordHelp, nullptr, CommandRoute::circuit_views, "the circuit windows' keyword help", "the view's"},
     {kCommandFindAgainKey, kCommandFindAgainKey, "E&xit Analysis", "F3", kCommandFindAgainKey, nullptr, CommandRoute::circuit_views, "the circuit windows' Find again; Exit of the analysis plot view", "the view's"},

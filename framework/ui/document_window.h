@@ -71,6 +71,9 @@ constexpr int kCommandCopy = 17202;
 constexpr int kCommandPaste = 17203;
 constexpr int kCommandClear = 17204;
 constexpr int kCommandSelectAll = 17205;
+// The selected object's place in the drawing order.
+constexpr int kCommandBringToFront = 17597;
+constexpr int kCommandSendToBack = 17598;
 
 // The last action of a view, which Undo takes back (lastAction).
 constexpr int kUndoNothing = 0;

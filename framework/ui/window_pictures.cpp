@@ -9,11 +9,17 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "core/show_message.h"
 #include "framework/ui/document_window.h"
+#include "framework/ui/file_dialogs.h"
 #include "framework/ui/print_job.h"
+#include "platform/ui/command_state.h"
 #include "platform/ui/system_clipboard.h"
 
 namespace {
+
+constexpr int kPictureFileFilter = 13574;
+constexpr int kCannotWritePicture = 13573;
 
 // A view that keeps its scroll bars inside itself (a text window's editor) shows its contents
 // in the scroll area's viewport: the picture leaves the bars out.
@@ -85,4 +91,22 @@ void PrintWindowImage() {
   const int height = static_cast<int>(image.height() * scale_y);
   if (PrintAbortProc()) painter.drawImage(QRect(page_width / 2 - width / 2, page_height / 2 - height / 2, width, height), image);
   EndPrintJob(printer, painter);
+}
+
+void MapWindowPictureCommands(CDraw& view, std::function<QImage()> picture, std::function<bool()> enabled) {
+  for (const int id : {kCommandCopyWindowPicture, kCommandCopyWindowPictureEnhanced}) {
+    view.MapCommand(id, [picture](int) { PutClipboardImage(picture()); });
+  }
+  view.MapCommand(kCommandSaveWindowPicture, [&view, picture](int) {
+    const QImage image = picture();
+    if (image.isNull()) return;
+    std::string directory;
+    std::string name;
+    ShowSaveFileDialog(&view, directory, name, kPictureFileFilter, "Save Picture", false);
+    if (name.empty()) return;
+    if (!image.save(QString::fromStdString(name), "PNG")) ShowMessage("E", kCannotWritePicture, name);
+  });
+  for (const int id : {kCommandCopyWindowPicture, kCommandSaveWindowPicture, kCommandCopyWindowPictureEnhanced}) {
+    view.MapUpdate(id, [enabled](CommandState& state) { state.Enable(enabled()); });
+  }
 }

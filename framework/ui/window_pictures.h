@@ -4,6 +4,8 @@
 // as a bitmap.
 #pragma once
 
+#include <functional>
+
 #include <QImage>
 
 class CDraw;
@@ -11,6 +13,11 @@ class CDraw;
 constexpr int kCommandPrintWindowImage = 1018;
 constexpr int kCommandCopyVisibleBitmap = 17206;
 constexpr int kCommandCopyBoxBitmap = 17218;
+// The whole window's picture: on the clipboard, in a picture file, on the clipboard again (the
+// enhanced form of the same picture).
+constexpr int kCommandCopyWindowPicture = 17221;
+constexpr int kCommandSaveWindowPicture = 17222;
+constexpr int kCommandCopyWindowPictureEnhanced = 17223;
 
 // What the view shows, painted afresh, without scroll bars; with `box_only` the part inside
 // the view's select box (null when the box is unset or lies outside the view).
@@ -21,3 +28,9 @@ void CopyWindowToClipboard(CDraw& view, bool box_only);
 // Prints the active top-level window's screen image on one page, centred and as large as the
 // page holds it with its aspect kept, never below the screen's physical size where it fits.
 void PrintWindowImage();
+
+// Maps the three whole-window picture commands of a view: `picture` draws the window's whole
+// picture (null when there is nothing to show), which 17221 and 17223 put on the clipboard and
+// 17222 saves into a PNG file the user names ("%EThe picture could not be saved to '%s'." when
+// it cannot be written); `enabled` says when the commands are offered.
+void MapWindowPictureCommands(CDraw& view, std::function<QImage()> picture, std::function<bool()> enabled);

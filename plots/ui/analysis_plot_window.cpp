@@ -28,6 +28,7 @@
 #include "engine/transient_run.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/draw_context.h"
+#include "framework/ui/font_ui.h"
 #include "framework/ui/draw_tool_bar.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/dialog_base.h"
@@ -431,6 +432,15 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
   // numeric output header.
   plotObjects = DocumentPlotObjects(document);
   objectFont = document.windowData.analysisObjectFont;
+  // The plot's own font as the Font command left it when the circuit was saved; the labels take
+  // it once it is not the font of new plots.
+  const FontSpec& kept_font = document.windowData.analysisTextFont;
+  if (kept_font.height != 0 && FontSpec::Differs(kept_font, textFont)) {
+    textFont = kept_font;
+    CFont2 font;
+    CreateFontFromSpec(font, textFont);
+    labelFont = font.Font();
+  }
   const AnalysisWindowSettings& window_settings = document.analysisFile.window;
   autoTitle = window_settings.autoTitle != 0;
   userTitle = window_settings.title;
@@ -542,7 +552,10 @@ void CG2DDraw::PlotObjectsChanged() {
 }
 
 void CG2DDraw::ViewSettingsChanged() {
-  if (circuitView != nullptr) circuitView->Edit(kEditSettings);
+  if (circuitView == nullptr) return;
+  // The circuit keeps the plot's font with its analysis settings.
+  circuitView->Document().windowData.analysisTextFont = textFont;
+  circuitView->Edit(kEditSettings);
 }
 
 void CG2DDraw::OpenLimitsDialog() {

@@ -27,6 +27,7 @@ constexpr int kCursorColorSlot = 15;  // drawn exclusive-or in the background's 
 }  // namespace
 
 bool CAPDraw::alignCursors = false;
+bool CAPDraw::keepCursorsOnBranch = false;
 
 void CAPDraw::InstallCursorCommands() {
   const auto has_points = [this] {
@@ -76,6 +77,11 @@ void CAPDraw::InstallCursorCommands() {
   MapUpdate(kCommandAlignCursors, [this, has_points, group_count](CommandState& state) {
     state.Enable(has_points() && mode == kModeCursor && group_count() > 1);
     state.SetCheck(alignCursors ? 1 : 0);
+  });
+  MapCommand(kCommandKeepCursorsOnSameBranch, [this](int) { OnKeepCursorsOnBranch(); });
+  MapUpdate(kCommandKeepCursorsOnSameBranch, [this, has_points](CommandState& state) {
+    state.Enable(has_points() && !running && mode == kModeCursor);
+    state.SetCheck(keepCursorsOnBranch ? 1 : 0);
   });
   // Same Y Scales: the graphs of a group share one Y range and one scale.
   MapCommand(kCommandSameYScales, [this](int) {
@@ -293,8 +299,35 @@ void CAPDraw::ApplyCursorFunction(int cursor, int direction, int function) {
 
 void CAPDraw::StepCursor(int direction, int cursor) {
   if (mode != kModeCursor) return;
+  // Up and Down step to another run: the other cursor goes first, to the next run that way.
+  if (keepCursorsOnBranch && direction != kCursorLeft && direction != kCursorRight) {
+    ApplyCursorFunction(1 - cursor, direction, kCursorNext);
+  }
   ApplyCursorFunction(cursor, direction, nextCursorFunction);
   activeCursor = cursor;
+}
+
+void CAPDraw::OnKeepCursorsOnBranch() {
+  keepCursorsOnBranch = !keepCursorsOnBranch;
+  if (!keepCursorsOnBranch || mode != kModeCursor || data == nullptr) return;
+  bool moved = false;
+  for (size_t i = 0; i < data->Graphs().size(); ++i) {
+    const AnalysisGraph& g = data->Graphs()[i];
+    if (!IsCursorGraph(g) || g.positionInGroup != 0) continue;
+    const GraphCursor left = g.cursors[0];
+    const GraphCursor right = g.cursors[1];
+    if (left.run < 0 || right.run < 0 || left.run == right.run) continue;
+    const CursorCurve curve = CurveOfGraph(*data, static_cast<int>(i));
+    if (static_cast<size_t>(left.run) >= curve.first.size()) continue;
+    const size_t run = static_cast<size_t>(left.run);
+    // The right cursor's offset in its own run, kept inside the left cursor's run.
+    const int32_t point = std::min(curve.first[run] + right.offset, curve.last[run]);
+    PlaceCursor(*data, static_cast<int>(i), 1, point, std::nullopt, alignCursors);
+    moved = true;
+  }
+  if (!moved) return;
+  DeleteTrackerBitmaps();
+  InvalidateAll();
 }
 
 int CAPDraw::GraphAtPoint(const QPoint& point) const {

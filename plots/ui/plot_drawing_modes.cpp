@@ -84,12 +84,6 @@ PlotTools& CANDraw::Tools() {
 
 PlotMouseTool* CANDraw::DrawingTool() { return Tools().Drawing(mode); }
 
-bool PlotSelectTool::Press(QMouseEvent& event) {
-  if (event.button() != Qt::LeftButton) return false;
-  view_.EditPlotObjectAt(event.position().toPoint());
-  return true;
-}
-
 bool PlotTextTool::Press(QMouseEvent& event) {
   if (event.button() != Qt::LeftButton) return false;
   const QPoint at = event.position().toPoint();
@@ -181,9 +175,4 @@ bool PlotShapeTool::Release(QMouseEvent& event) {
 void CANDraw::SetMode(int new_mode) {
   if (new_mode != kModePolygon) Tools().polygon.Close();
   CDraw::SetMode(new_mode);
-}
-
-void CANDraw::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (PlotMouseTool* tool = DrawingTool(); tool != nullptr && tool->DoubleClick(*event)) return;
-  CDraw::mouseDoubleClickEvent(event);
 }

@@ -33,6 +33,8 @@ namespace {
 constexpr double kCurveSnapReach = 1000.0;
 constexpr int kPlotObjectSelectSlot = 12;
 constexpr int kPlotTagArrowSize = 4;
+// Half the side of a selected object's handle squares.
+constexpr int kPlotHandleHalf = 2;
 
 bool GraphTakesObjects(const AnalysisGraph& graph) { return (graph.flags & kGraphPlot) != 0; }
 
@@ -93,7 +95,11 @@ void CAPDraw::InstallPlotObjectCommands() {
   // Text mode places texts; Select mode opens the object under a click.
   for (const int id : {kModeText, kModeSelect}) {
     MapCommand(id, [this](int command) {
-      if (data != nullptr && !running) SetMode(command);
+      if (data == nullptr || running) return;
+      // Leaving Cursor mode gives the labels' value lines back: the plot is laid out again.
+      const bool from_cursor = mode == kModeCursor;
+      SetMode(command);
+      if (from_cursor) InvalidateAll();
     });
     MapUpdate(id, [this, has_points](CommandState& state) {
       state.Enable(has_points() && !running);
@@ -599,7 +605,19 @@ void CANDraw::DrawPlotObject(DrawContext& dc, PlotObject& object) {
       break;
     }
   }
+  if (object.Selected()) DrawPlotObjectHandles(dc, object);
   p.restore();
+}
+
+void CANDraw::DrawPlotObjectHandles(DrawContext& dc, const PlotObject& object) {
+  // Small squares at the points a drag in Select mode takes hold of.
+  QPainter& p = dc.Painter();
+  p.setClipping(false);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ColorSlotColor(PlotObjectSelectSlot()));
+  for (const QPoint& handle : PlotObjectHandles(object)) {
+    p.drawRect(QRect(handle - QPoint(kPlotHandleHalf, kPlotHandleHalf), QSize(2 * kPlotHandleHalf + 1, 2 * kPlotHandleHalf + 1)));
+  }
 }
 
 void CAPDraw::DrawPointTag(DrawContext& dc, const PlotObject& object, QRect* bounds) {

@@ -30,14 +30,31 @@ class PlotMouseTool {
   virtual bool Dragging() const { return false; }
 };
 
-// Select mode: a left press opens the object under it for editing, or takes the selection off.
+// Select mode (and Shift+Ctrl in any mode): a left press selects the object under it (with
+// Shift it toggles that object and keeps the others), a press on nothing takes the selection
+// off. Dragging then moves the selected objects (a frame shows where they go), drags the end or
+// the polygon point whose handle was pressed, or spans a box whose objects become selected.
+// A double click opens the object under it: a text in the Analysis Text sheet, the other kinds
+// in their properties dialog.
 class PlotSelectTool : public PlotMouseTool {
  public:
   explicit PlotSelectTool(CANDraw& view) : view_(view) {}
   bool Press(QMouseEvent& event) override;
+  bool Move(QMouseEvent& event) override;
+  bool Release(QMouseEvent& event) override;
+  bool DoubleClick(QMouseEvent& event) override;
+  bool Dragging() const override { return drag_ != Drag::none; }
 
  private:
+  enum class Drag { none, objects, handle, box };
   CANDraw& view_;
+  Drag drag_ = Drag::none;
+  bool extend_ = false;     // Shift was held at the press
+  bool started_ = false;    // the mouse went far enough from the press to count as a drag
+  QRubberBand* band_ = nullptr;  // a child of the view
+  QPoint pressPoint_;
+  int object_ = -1;  // the object whose handle is dragged
+  int handle_ = -1;
 };
 
 // Text mode: a left press places a new text there, edited in the Analysis Text sheet.

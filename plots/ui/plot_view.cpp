@@ -19,6 +19,7 @@
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/color_slot_pens.h"
 #include "framework/ui/draw_context.h"
+#include "framework/ui/window_pictures.h"
 #include "plots/digital_value_text.h"
 #include "plots/plot_scaling.h"
 #include "plots/ui/plot_tools.h"
@@ -108,6 +109,19 @@ CANDraw::CANDraw() {
   // Color on the selected plot objects.
   MapCommand(kModeColor, [this](int) { ChangeSelectedObjectsColor(); });
   MapUpdate(kModeColor, [this](CommandState& state) { state.Enable(HasSelectedPlotObjects()); });
+  // The Graphics button's menu of the drawing modes, and the order of the selected object.
+  MapCommand(kModeGraphics, [this](int) { ShowGraphicsPopup(); });
+  MapCommand(kCommandBringToFront, [this](int) { BringPlotObjectToFront(true); });
+  MapCommand(kCommandSendToBack, [this](int) { BringPlotObjectToFront(false); });
+  MapUpdateRange(kCommandBringToFront, kCommandSendToBack, [this](CommandState& state) {
+    state.Enable(!ObjectsBusy() && std::count_if(plotObjects.begin(), plotObjects.end(), [this](const PlotObject& o) {
+                                     return o.Selected() && o.AnalysisKind() == analysisKind;
+                                   }) == 1);
+  });
+  // The whole window as a picture (the filter designer's response plots have none).
+  MapWindowPictureCommands(
+      *this, [this] { return Image().copy(); },
+      [this] { return kind == kWindowPlot2D || kind == kWindowMonteCarlo || kind == kWindowPlot3D || kind == kWindowPerformance; });
   for (const OptionCommand& option : kOptions) {
     const uint32_t bit = option.bit;
     MapCommand(option.id, [this, bit](int) { ToggleDisplayOption(bit); });

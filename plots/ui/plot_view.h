@@ -68,6 +68,7 @@ constexpr int kCommandTagHorizontal = 17186;       // "Tag &Horizontal\tShift+Ct
 constexpr int kCommandTagVertical = 17187;         // "Tag &Vertical\tShift+Ctrl+V"
 constexpr int kCommandDeleteAllObjects = 17166;
 constexpr int kCommandKeepCursorsOnSameBranch = 17193;
+constexpr int kCommandTableRounding = 40010;  // Ctrl+Alt+S
 
 // Colour slots of the plots (the default plot properties).
 constexpr int kPlotGridSlot = 8;
@@ -158,6 +159,40 @@ class CANDraw : public CDraw {
   void SaveViewForUndo() override;
   void SwapSavedView() override;
 
+  // ---- Editing the objects with the mouse and the Edit menu (plot_object_editing.cpp).
+  // Whether the objects may not change now (while a run draws the plot).
+  virtual bool ObjectsBusy() const { return false; }
+  // Cut, Copy, Paste, Clear and Select All on the selected objects of the view's kind, through
+  // the program-wide clipboard of plot objects. Tags belong to their curves and stay behind.
+  void EditCut(bool redraw) override;
+  void EditCopy() override;
+  void EditPaste() override;
+  void EditClear() override;
+  void EditSelectAll() override;
+  void UpdateEditCommand(CommandState& state) override;
+  // Bring to Front and Send to Back on the one selected object; false when it did not move.
+  bool BringPlotObjectToFront(bool to_front);
+  // Selects the objects of the view's kind that lie wholly inside a box; without `add` the others
+  // are unselected. True when the selection changed.
+  bool SelectPlotObjectsInRect(const QRect& box, bool add);
+  // Flips the selection of one object, keeping the others'.
+  void TogglePlotObjectSelection(int index);
+  // The handles of a selected object: a polygon's points, the two ends of a shape or a tag
+  // (none for a text), in pixels.
+  std::vector<QPoint> PlotObjectHandles(const PlotObject& object) const;
+  // The handle of a selected object under a point; false when there is none.
+  bool PlotObjectHandleAt(const QPoint& point, int& object, int& handle) const;
+  // Puts a handle of an object at a pixel: a polygon point moves, a shape's end moves, a tag's
+  // end snaps to the nearest curve point.
+  void MovePlotObjectHandle(int object, int handle, const QPoint& to);
+  // A double click in Select mode: the object under the point becomes the only one selected
+  // and opens (a text in the Analysis Text sheet, the other kinds in their properties dialog).
+  // False when no object is there.
+  bool OpenPlotObjectAt(const QPoint& point);
+  // The Graphics button (17584): a menu of the drawing modes on the window's tool bar, opened
+  // at the button; the chosen one becomes the mode.
+  void ShowGraphicsPopup();
+
   // ---- The mouse modes as tools (plot_tools.h): the drawing modes' tools (Line, Ellipse,
   // Rectangle, Diamond, Arc, Pie, Polygon), Select and Text, made with the first use.
   PlotTools& Tools();
@@ -184,14 +219,23 @@ class CANDraw : public CDraw {
   // have none).
   virtual void DrawPlotTag(DrawContext& dc, const PlotObject& object, QRect* bounds);
   void DrawPlotObject(DrawContext& dc, PlotObject& object);
+  // The handles of a selected object, in the selection colour.
+  void DrawPlotObjectHandles(DrawContext& dc, const PlotObject& object);
   QFont PlotObjectFont(const PlotObject& object) const;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // The edit keys (Delete, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+A...) of the loaded tables.
+  bool PreTranslateKey(QKeyEvent& event) override;
 
  private:
   std::unique_ptr<PlotTools> tools_;
   void ToggleDisplayOption(uint32_t bit);
   // The objects as they were before the last action Undo takes back.
   std::vector<PlotObject> undoObjects_;
+  // Where the next Paste puts the top-left corner of the clipboard's block (-1: not yet chosen).
+  QPoint pastePosition_{-1, -1};
 };
 
 // A plot's own colours and text fonts, as the plot windows' colour pages edit them.
@@ -307,6 +351,12 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   int cursorDirection = kCursorRight;
   // Placing a cursor places it in every plotted graph, not only in its group's.
   static bool alignCursors;
+  // Keep Cursors on Same Branch: a step up or down (to another run) takes the other cursor to
+  // that run first, so both stay on one branch of a curve with several runs.
+  static bool keepCursorsOnBranch;
+  // The command: toggles the option; turned on in Cursor mode, every graph's right cursor moves
+  // into the left cursor's run, at its own offset in its run.
+  void OnKeepCursorsOnBranch();
   // Normalize At Cursor (Ctrl+N): the current graph divided by (decibels: less) its value at the
   // active cursor, or back as it was; per graph until the next run.
   void NormalizeAtCursor();
@@ -317,6 +367,9 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   // Scales (Ctrl+Home); Undo exchanges the shown scales with those before the last change.
   void SaveScales();
   void UndoZoom();
+  void SwapSavedScales() override { UndoZoom(); }
+  // The objects stay as they are while a run draws the plot, and in a view with no plot.
+  bool ObjectsBusy() const override { return running || data == nullptr || data->PlottedGraphCount() == 0; }
   // Zooms the group of a graph to the box between the two points.
   void ZoomToBox(const QPoint& press, const QPoint& release, int graph);
   // Moves the group of the graph under `current` by the drag from `previous`; false when no

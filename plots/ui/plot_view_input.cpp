@@ -20,6 +20,7 @@ namespace {
 constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
 constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
 
 constexpr PlotViewKey kPlotViewKeys[] = {
     {kNone, Qt::Key_F7, kModeScale},
@@ -44,6 +45,8 @@ constexpr PlotViewKey kPlotViewKeys[] = {
     {kCtrl, Qt::Key_T, kModeText},
     {kCtrl, Qt::Key_N, kCommandNormalizeAtCursor},
     {kCtrl, Qt::Key_E, kModeSelect},
+    {kCtrl, Qt::Key_A, kCommandSelectAll},
+    {kCtrlAlt, Qt::Key_S, kCommandTableRounding},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Zooming and panning the 2D plot view: the Scope menu's commands and keys, the wheel with Ctrl,
 // a box dragged in Scale mode and a right-button drag. Each change saves the scales it replaces
 // first, so that Undo (Ctrl+Z) goes back and Undo again forward.
+#include <QApplication>
 #include <QMouseEvent>
 #include <QRubberBand>
 
@@ -43,16 +44,23 @@ void CAPDraw::InstallZoomCommands() {
     if (RestoreLimitScales(data->MutableGraphs())) InvalidateAll();
   });
   MapUpdate(kCommandRestoreLimitScales, [this, has_data](CommandState& state) { state.Enable(has_data() && !running); });
-  MapCommand(kCommandUndo, [this](int) { UndoZoom(); });
-  MapUpdate(kCommandUndo, [this](CommandState& state) {
-    state.Enable(!running && data != nullptr && !savedScales_.empty() && savedScales_.size() == data->Graphs().size());
+  // Ctrl+Alt+S: the automatic ranges of every plot are rounded from the table of mantissas, or
+  // by decades again; a beep tells that the table rounding is on.
+  MapCommand(kCommandTableRounding, [](int) {
+    PlotTableRounding = !PlotTableRounding;
+    if (PlotTableRounding) QApplication::beep();
   });
+  MapUpdate(kCommandTableRounding, [](CommandState& state) { state.Enable(true); });
 }
 
 void CAPDraw::SaveScales() {
   if (data == nullptr) return;
   savedScales_.clear();
   for (const AnalysisGraph& g : data->Graphs()) savedScales_.push_back({g.xMin, g.yMin, g.xMax, g.yMax});
+  // Undo (the view's one-step undo) exchanges the shown scales with these.
+  if (UndoRecordingSuspended) return;
+  ClearUndo(false);
+  lastAction = kUndoPlotScales;
 }
 
 void CAPDraw::UndoZoom() {

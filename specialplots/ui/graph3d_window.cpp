@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include "app/new_window_defaults.h"
-#include "circuitfiles/plot_object_sections.h"
 #include "core/resource_text.h"
 #include "core/text_format.h"
 #include "engine/run_status.h"
@@ -195,27 +194,11 @@ void CG3DDraw::ApplyRecord(const Graph3DWindowRecord& saved) {
   settings.kind = analysisKind;
   TakeWindowRecord(saved);
   objectFont = settings.objectFont;
-  plotObjects.clear();
-  ClearUndo(false);
-  keptObjects_.clear();
-  for (const KeptLines::Section& section : saved.objects) {
-    PlotObject object;
-    if (PlotObjectFromSection(section, settings.objectFont.colorSlot, object)) {
-      plotObjects.push_back(std::move(object));
-    } else {
-      keptObjects_.push_back(section);
-    }
-  }
 }
 
 void CG3DDraw::StoreRecord(AnalysisFileData& file) {
   Graph3DWindowRecord saved = settings;
   FillWindowRecord(saved);
-  saved.objects.clear();
-  for (const PlotObject& object : plotObjects) {
-    if (object.Kind() != 0) saved.objects.push_back(PlotObjectSection(object, settings.objectFont.colorSlot));
-  }
-  saved.objects.insert(saved.objects.end(), keptObjects_.begin(), keptObjects_.end());
   file.graph3dWindows.push_back(std::move(saved));
 }
 
@@ -226,10 +209,8 @@ void CG3DDraw::EditClear() {
 void CG3DDraw::UpdateEditCommand(CommandState& state) {
   if (SourceBusy()) {
     state.Enable(false);
-  } else if (state.id == kCommandUndo) {
-    state.Enable(lastAction == kUndoViewSaved);
   } else {
-    state.Enable(state.id == kCommandClear && HasSelectedPlotObjects());
+    CANDraw::UpdateEditCommand(state);
   }
 }
 

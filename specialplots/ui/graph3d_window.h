@@ -120,6 +120,8 @@ class CG3DDraw : public CANDraw, public MeasuringPlotView {
 
   // ---- Plot objects: a change of them changes the circuit, which keeps them in its file.
   void PlotObjectsChanged() override { MarkCircuitModified(); }
+  // The objects stay as they are while the analysis runs.
+  bool ObjectsBusy() const override { return SourceBusy(); }
   // Edit > Clear (Del) deletes the selected objects; Undo takes back the last change of the
   // objects, and a second Undo redoes it.
   void EditClear() override;
@@ -145,8 +147,6 @@ class CG3DDraw : public CANDraw, public MeasuringPlotView {
   bool movingObjects_ = false;
   QPoint pressPoint_;  // where the move of the selected objects began
   QRubberBand* moveBand_ = nullptr;
-  // AObject sections of the window that name no object it can draw, written back as read.
-  std::vector<KeptLines::Section> keptObjects_;
   uint32_t displayOptions_ = 0;
   QTimer* flashTimer_ = nullptr;
   // The rotation the drag outline was last drawn with, and the first move of a drag still to

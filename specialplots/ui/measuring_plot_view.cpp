@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circuitfiles/plot_object_sections.h"
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/document_window.h"
 
@@ -55,6 +56,17 @@ PrintPreviewSetting* MeasuringPlotView::ArrangementOfKind(int kind) {
 
 void MeasuringPlotView::TakeWindowRecord(const PlotWindowRecord& saved) {
   if (PrintPreviewSetting* arrangement = ArrangementOfKind(view_.analysisKind)) *arrangement = saved.printPreview;
+  view_.plotObjects.clear();
+  view_.ClearUndo(false);
+  keptObjects_.clear();
+  for (const KeptLines::Section& section : saved.objects) {
+    PlotObject object;
+    if (PlotObjectFromSection(section, saved.objectFont.colorSlot, object)) {
+      view_.plotObjects.push_back(std::move(object));
+    } else {
+      keptObjects_.push_back(section);
+    }
+  }
 }
 
 void MeasuringPlotView::FillWindowRecord(PlotWindowRecord& saved) const {
@@ -63,4 +75,9 @@ void MeasuringPlotView::FillWindowRecord(PlotWindowRecord& saved) const {
   if (view_.analysisKind >= 0 && view_.analysisKind < kAnalysisKindCount) {
     saved.printPreview = printPreview[static_cast<size_t>(view_.analysisKind)];
   }
+  saved.objects.clear();
+  for (const PlotObject& object : view_.plotObjects) {
+    if (object.Kind() != 0) saved.objects.push_back(PlotObjectSection(object, saved.objectFont.colorSlot));
+  }
+  saved.objects.insert(saved.objects.end(), keptObjects_.begin(), keptObjects_.end());
 }

@@ -45,8 +45,9 @@ class MeasuringPlotView : public DependentPlot {
   int MeasuringTileCount() const;
   PrintPreviewSetting* ArrangementOfKind(int kind);
 
-  // The record fields every kind keeps alike: the analysis kind, placement and print
-  // arrangement. Taken from a saved record, and filled in for the circuit's file.
+  // The record fields every kind keeps alike: the analysis kind, placement, print arrangement
+  // and the graphic objects drawn over the window (those the window cannot draw are kept as
+  // read). Taken from a saved record, and filled in for the circuit's file.
   void TakeWindowRecord(const PlotWindowRecord& saved);
   void FillWindowRecord(PlotWindowRecord& saved) const;
 
@@ -58,6 +59,8 @@ class MeasuringPlotView : public DependentPlot {
  private:
   void LeaveSourceList();
   CANDraw& view_;
+  // The object sections of the record that are no plot object the window draws.
+  std::vector<KeptLines::Section> keptObjects_;
 };
 
 // A new window of a measuring kind over the plot view's runs, among the main window's children;

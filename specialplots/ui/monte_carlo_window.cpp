@@ -42,8 +42,8 @@ std::string PercentText(double percent) {
 
 CMCDraw::CMCDraw() : MeasuringPlotView(static_cast<CANDraw&>(*this)) {
   kind = kWindowMonteCarlo;
-  // Of the modes on its tool bar the window takes Select: it keeps the graphic objects its
-  // circuit file gave it, but does not make new ones.
+  // Of the modes on its tool bar the window takes Select: it shows the graphic objects its
+  // circuit file gave it and those pasted into it, but does not draw new ones.
   SetOfferedCommands({kModeSelect});
   MapSpecialPlotPrintCommands(*this);
   const char* labels[] = {"Low", "Mean", "High", "Sigma"};
@@ -222,7 +222,10 @@ void CMCDraw::TakeDisplayedRange() {
 void CMCDraw::OnDraw(DrawContext& dc) {
   QPainter& painter = dc.Painter();
   painter.fillRect(rect(), ColorSlotColor(record.windowBackground));
+  // The graphic objects over the window: those behind the histogram first, the others over it.
+  DrawPlotObjects(dc, -1, 1);
   DrawHistogram(dc);
+  DrawPlotObjects(dc, -1, 0);
 }
 
 void CMCDraw::DrawHistogram(DrawContext& dc) {

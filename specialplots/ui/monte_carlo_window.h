@@ -83,6 +83,10 @@ class CMCDraw : public CANDraw, public MeasuringPlotView {
   void ApplyRecord(const MonteCarloWindowRecord& saved);
   void StoreRecord(AnalysisFileData& file) override;
   void OnDraw(DrawContext& dc) override;
+  // The graphic objects are kept with the circuit.
+  void PlotObjectsChanged() override { MarkCircuitModified(); }
+  // The objects stay as they are while the analysis runs.
+  bool ObjectsBusy() const override { return SourceBusy(); }
   // The Font command: the font dialog for the window's text font; the histogram is drawn again.
   void ChooseTextFont();
   // The font the histogram's texts are drawn in: the window's font at a point size that follows

@@ -13,8 +13,8 @@
 namespace {
 
 // The modes the window offers: selecting, zooming and the cursors with their tools. Graphic
-// objects are not among them: the window keeps the objects its circuit file gave it, but does
-// not make new ones.
+// objects are not drawn here: the window shows the objects its circuit file gave it and those
+// pasted into it, which Select mode moves and opens.
 constexpr int kPerformanceModes[] = {kModeSelect, kModeScale, kModeCursor};
 
 }  // namespace

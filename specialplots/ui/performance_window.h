@@ -51,6 +51,10 @@ class CPMDraw : public CAPDraw, public MeasuringPlotView {
   void StoreRecord(AnalysisFileData& file) override;
   // The Font command changed the window's font, which its circuit keeps.
   void ViewSettingsChanged() override { MarkCircuitModified(); }
+  // The graphic objects are kept with the circuit.
+  void PlotObjectsChanged() override { MarkCircuitModified(); }
+  // The objects stay as they are while the analysis runs.
+  bool ObjectsBusy() const override { return CAPDraw::ObjectsBusy() || SourceBusy(); }
 
   // The window's own plot data: one graph per curve.
   AnalysisData points;

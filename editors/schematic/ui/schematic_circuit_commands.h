@@ -4,13 +4,13 @@
 // other edit.
 #pragma once
 
+#include "framework/ui/document_window.h"
+
 class CCirDraw;
 
 constexpr int kCommandRenameComponents = 17454;
 constexpr int kCommandRenameDefines = 17455;
 constexpr int kCommandResetNodePositions = 17456;
-constexpr int kCommandBringToFront = 17597;
-constexpr int kCommandSendToBack = 17598;
 
 // Maps the commands and their update handlers on the view.
 void MapSchematicCircuitCommands(CCirDraw& view);

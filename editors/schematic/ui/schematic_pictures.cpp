@@ -1,20 +1,14 @@
 #include "editors/schematic/ui/schematic_pictures.h"
 
-#include <string>
-
-#include "core/show_message.h"
 #include "editors/drawing/ui/pane_painting.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/draw_context.h"
-#include "framework/ui/file_dialogs.h"
 #include "platform/ui/command_state.h"
 #include "platform/ui/system_clipboard.h"
 
 namespace {
 
-constexpr int kPictureFileFilter = 13574;
-constexpr int kCannotWritePicture = 13573;
 // The margin around a whole drawing, in eighths.
 constexpr int kDrawingMargin = 16;
 
@@ -74,19 +68,6 @@ void MapSchematicPictureCommands(CCirDraw& view) {
   view.MapUpdate(kCommandCopyVisiblePicture, [](CommandState& state) { state.Enable(true); });
   view.MapCommand(kCommandCopyBoxPicture, [&view](int) { PutClipboardImage(SchematicScreenPicture(view, true)); });
   view.MapUpdate(kCommandCopyBoxPicture, [&view](CommandState& state) { state.Enable(!view.Box().IsUnset()); });
-  for (const int id : {kCommandCopyWindowPicture, kCommandCopyWindowPictureEnhanced}) {
-    view.MapCommand(id, [&view](int) { PutClipboardImage(SchematicDrawingPicture(view)); });
-  }
-  view.MapCommand(kCommandSaveWindowPicture, [&view](int) {
-    const QImage image = SchematicDrawingPicture(view);
-    if (image.isNull()) return;
-    std::string directory;
-    std::string name;
-    ShowSaveFileDialog(&view, directory, name, kPictureFileFilter, "Save Picture", false);
-    if (name.empty()) return;
-    if (!image.save(QString::fromStdString(name), "PNG")) ShowMessage("E", kCannotWritePicture, name);
-  });
-  for (const int id : {kCommandCopyWindowPicture, kCommandSaveWindowPicture, kCommandCopyWindowPictureEnhanced}) {
-    view.MapUpdate(id, [&view](CommandState& state) { state.Enable(!view.textArea->hasFocus()); });
-  }
+  MapWindowPictureCommands(
+      view, [&view] { return SchematicDrawingPicture(view); }, [&view] { return !view.textArea->hasFocus(); });
 }

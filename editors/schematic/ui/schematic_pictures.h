@@ -5,13 +5,12 @@
 
 #include <QImage>
 
+#include "framework/ui/window_pictures.h"
+
 class CCirDraw;
 
 constexpr int kCommandCopyVisiblePicture = 17206;
 constexpr int kCommandCopyBoxPicture = 17218;
-constexpr int kCommandCopyWindowPicture = 17221;
-constexpr int kCommandSaveWindowPicture = 17222;
-constexpr int kCommandCopyWindowPictureEnhanced = 17223;
 
 // The window as the screen shows it, without its scroll bars; with `box_only` the part of the
 // active pane inside the select box (null when the box is unset or lies outside the window).
