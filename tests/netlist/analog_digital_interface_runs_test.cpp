@@ -10,6 +10,7 @@
 
 #include "engine/analysis_limits.h"
 #include "engine/analysis_runs.h"
+#include "engine/engine_state.h"
 #include "engine/simulation_options.h"
 #include "platform/system/locations.h"
 #include "tests/netlist/text_circuit_fixture.h"
@@ -336,6 +337,23 @@ TEST_F(InterfaceRunTest, ADigitalInitialStateOfAnAnalogNodeIsRefused) {
                       ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n"),
             0);
   EXPECT_EQ(sink_.Messages().back().message_id, 10924) << LastMessageText();
+}
+
+}  // namespace
+
+namespace {
+
+// A circuit of digital parts only has no analog unknowns: the engine is told so (its Newton
+// iteration leaves the circuit to the digital engine) and the run goes through.
+TEST_F(InterfaceRunTest, ACircuitWithoutAnalogNodesRunsAsDigitalOnly) {
+  ASSERT_EQ(BuildText("Digital only\nUS STIM(1,1) 0 0 IN IO\n+ 0NS 0 10NS 1\nU1 BUF 0 0 IN Y DLY IO\n"
+                      ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n.END\n"),
+            kOk)
+      << LastMessageText();
+  ASSERT_EQ(RunTransient("20N", "1N"), kOk) << LastMessageText();
+  ASSERT_NE(driver_->Engine(), nullptr);
+  EXPECT_EQ(driver_->Engine()->nodeCount, 0);
+  EXPECT_EQ(driver_->Engine()->digitalOnly, 1);
 }
 
 }  // namespace
