@@ -357,3 +357,28 @@ TEST_F(InterfaceRunTest, ACircuitWithoutAnalogNodesRunsAsDigitalOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without an operating point (UIC) the run starts from the .IC values: the capacitor's node at
+// 0.5 V and every other node at 0, in a circuit with digital parts as in one without.
+TEST_F(InterfaceRunTest, InitialConditionsStartARunWithoutOperatingPoint) {
+  for (const std::string digital : {"", "US STIM(1,1) $G_DPWR $G_DGND S IO\n+ 0NS 0\nU1 BUF $G_DPWR $G_DGND S Y DLY IO\nRL Y 0 1K\n"}) {
+    SCOPED_TRACE(digital);
+    ASSERT_EQ(BuildText("UIC\n" + digital + "R1 IN B 1K\nR2 IN 0 1K\nC1 B 0 1N\n.IC V(B)=0.5\n"
+                        ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n"),
+              0)
+        << LastMessageText();
+    inputs_.options = 0;
+    inputs_.limits[kTransientTimeRange] = "2U";
+    inputs_.limits[kTransientMaxStep] = "10N";
+    ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, results_), 0) << LastMessageText();
+    const auto b = NodeWaveform("B");
+    ASSERT_GT(b.size(), 10u);
+    EXPECT_NEAR(b.front().second, 0.5, 0.01);
+    // 2 kohm and 1 nF: after 2 us the charge has fallen by e^-1.
+    EXPECT_NEAR(b.back().second, 0.5 * std::exp(-1.0), 0.01);
+  }
+}
+
+}  // namespace
