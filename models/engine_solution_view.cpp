@@ -166,9 +166,10 @@ bool TwoNodes(const BoundDevice& d, int& plus, int& minus) {
 // The tables hold the main circuit's names only: the scope is not looked at. Node names are
 // compared without regard to case, as everywhere in a netlist ("Out" on a schematic is V(OUT)).
 int EngineSolutionView::FindNodeByName(std::string_view name, int) const {
-  const auto it = nodeNames.find(name);
-  if (it != nodeNames.end()) return it->second;
-  for (const auto& [node, index] : nodeNames) {
+  const NodeNameMap& names = NodeNames();
+  const auto it = names.find(name);
+  if (it != names.end()) return it->second;
+  for (const auto& [node, index] : names) {
     if (EqualsNoCase(node, name)) return index;
   }
   return -1;
@@ -192,8 +193,9 @@ const uint16_t* EngineSolutionView::DigitalNodeState(int node) const {
 }
 
 bool EngineSolutionView::FindPart(std::string_view name, int, BoundDevice& part) const {
-  const auto it = partNames.find(name);
-  if (it == partNames.end() || it->second == nullptr) return false;
+  const PartNameMap& names = PartNames();
+  const auto it = names.find(name);
+  if (it == names.end() || it->second == nullptr) return false;
   const ListKind* row = ListOf(it->second);
   if (row == nullptr) return false;
   part = Bound(*row, *it->second);

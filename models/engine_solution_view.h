@@ -25,11 +25,21 @@ class EngineSolutionView : public SolutionView {
  public:
   explicit EngineSolutionView(const EngineState& state) : state_(state) {}
 
+  using NodeNameMap = std::map<std::string, int, std::less<>>;
+  using PartNameMap = std::map<std::string, const DeviceRecord*, std::less<>>;
+
   // Node and part names of the main circuit. The netlist build does not record them yet; until
   // it does, whoever builds the circuit fills these tables (the node number of a node name; a
   // part name's record, which must be in one of the device lists).
-  std::map<std::string, int, std::less<>> nodeNames;
-  std::map<std::string, const DeviceRecord*, std::less<>> partNames;
+  NodeNameMap nodeNames;
+  PartNameMap partNames;
+
+  // Reads the names from tables kept elsewhere for as long as the view lives (an analysis's
+  // tables, which a large circuit would otherwise hold twice), in place of its own.
+  void ReadNamesFrom(const NodeNameMap* nodes, const PartNameMap* parts) {
+    externalNodeNames_ = nodes;
+    externalPartNames_ = parts;
+  }
 
   int FindNodeByName(std::string_view name, int scope) const override;
   int NodeCount(bool digital) const override;
@@ -60,5 +70,10 @@ class EngineSolutionView : public SolutionView {
   const double* SemiconductorValue(const BoundDevice& device, DeviceQuantity quantity, char first,
                                    char second) const;
 
+  const NodeNameMap& NodeNames() const { return externalNodeNames_ != nullptr ? *externalNodeNames_ : nodeNames; }
+  const PartNameMap& PartNames() const { return externalPartNames_ != nullptr ? *externalPartNames_ : partNames; }
+
   const EngineState& state_;
+  const NodeNameMap* externalNodeNames_ = nullptr;
+  const PartNameMap* externalPartNames_ = nullptr;
 };

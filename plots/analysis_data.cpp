@@ -91,8 +91,8 @@ int AnalysisData::BeginAnalysis(int analysis_kind, EngineState& state) {
   pending_ = false;
   binder_.reset();
   view_ = std::make_unique<EngineSolutionView>(state);
-  view_->nodeNames = nodeNames;
-  view_->partNames = partNames;
+  // The view reads the analysis's name tables; a copy would hold a large circuit's names twice.
+  view_->ReadNamesFrom(&nodeNames, &partNames);
   binder_ = std::make_unique<ScopedSolutionNameBinder>(*view_);
   const uint32_t options = Setups().kinds[static_cast<size_t>(analysis_kind)].options;
   run_data_mode_ = ::RunDataMode(options);
