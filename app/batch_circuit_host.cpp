@@ -14,6 +14,7 @@
 #include "core/circuit_kinds.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
+#include "core/last_error.h"
 #include "core/message_subjects.h"
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
@@ -140,7 +141,7 @@ void HeadlessBatchHost::RunAnalysis(int kind, int runDataMode, BatchAnalysisFigu
     // A failure the run has not shown itself goes to the log, as the plot window shows it: a run
     // that ends early must say why.
     if (result != kOk && result != kErrorReported && result != kErrorStoppedByUser) {
-      ShowMessage("dE", window_.get(), result);
+      ShowMessage("dE", window_.get(), MessageIdForFailure(result));
     }
     figures.analogNodes = static_cast<uint32_t>(CircuitBuild(*circuit).analogNodeCount);
     const TransientLoop& loop = session.Loop();

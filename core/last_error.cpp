@@ -58,6 +58,11 @@ void ClearLastError() {
 const std::string& LastErrorText() { return Pending().text; }
 const std::string& SecondLastErrorText() { return Pending().second_text; }
 int LastErrorId() { return Pending().id; }
+
+int MessageIdForFailure(int code) {
+  constexpr int kPendingTextMessage = 15060;
+  return code != 0 && Pending().id == code && !Pending().text.empty() ? kPendingTextMessage : code;
+}
 void SetLastErrorId(int id) { Pending().id = id; }
 
 void TakeLastErrorText(std::string& into) {

@@ -22,6 +22,10 @@ const std::string& LastErrorText();
 const std::string& SecondLastErrorText();
 int LastErrorId();
 
+// The message to show for a failure code: 15060 (the pending text) when the code's particulars
+// wait in the pending error (the code's own text would show its arguments unfilled), else the code.
+int MessageIdForFailure(int code);
+
 // Sets the pending message id without touching the texts (used by SetLastErrorFromId).
 void SetLastErrorId(int id);
 

@@ -24,6 +24,11 @@ class OpenTextSource {
   // The number of lines of the text as the window last counted it; 0 when not counted yet.
   virtual int CachedLineCount() const = 0;
   virtual void SetCachedLineCount(int count) = 0;
+
+  // Whether the window holds edits not saved to its file.
+  virtual bool IsModified() const { return false; }
+  // Saves the window's text to its file: 0, or an error code after the failure was reported.
+  virtual int SaveToItsFile() { return 0; }
 };
 
 class OpenTextSourceFinder {

@@ -184,8 +184,10 @@ int NewtonIterate(EngineState& state, RunDrawTarget* poll_target, int iteration_
       state.loadMode != kLoadPredictor &&
       (state.operatingPointWanted != 0 || state.iterationCount >= 2);
   if (state.digitalOnly != 0) {
-    // The digital operating point settles in the digital engine, which this build does not have.
-    return SetLastErrorFromId(kKindCannotBeSimulatedMessage, "digital circuits");
+    // No analog unknowns: the digital engine settles the circuit at each point of the run; here
+    // only the keys are polled.
+    if (PollRunKeys(poll_target, kPollPeriodNewtonIteration) == kEscapeKey) return kErrorStoppedByUser;
+    return CheckMathError();
   }
   const int result = Iterate(state, poll_target, iteration_limit, gmin);
   if (result != kOk) return result;

@@ -76,6 +76,17 @@ int LoadNodeConditions(EngineState& state) {
   return kOk;
 }
 
+void ApplyInitialNodeVoltages(EngineState& state) {
+  for (const NodeCondition& entry : state.nodeConditions) {
+    if (entry.kind != 'V' || entry.secondNode != 0 || entry.node <= 0) continue;
+    const auto node = static_cast<size_t>(entry.node);
+    for (std::vector<double>* vector :
+         {&state.solution, &state.previousIteration, &state.newerTimePoint, &state.olderTimePoint}) {
+      if (node < vector->size()) (*vector)[node] = entry.value;
+    }
+  }
+}
+
 std::vector<DigitalInitialState> DigitalInitialStates(const EngineState& state) {
   std::vector<DigitalInitialState> states;
   for (const NodeCondition& entry : state.nodeConditions) {

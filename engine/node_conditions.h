@@ -17,6 +17,10 @@ int SetupNodeConditions(EngineState& state);
 bool NodeConditionsApplied(const EngineState& state);
 // Stamps every entry; returns 0 or an error code.
 int LoadNodeConditions(EngineState& state);
+
+// A run without operating point starts from the initial conditions: each .IC voltage against
+// ground is written into the solution and the vectors of the previous iteration and time points.
+void ApplyInitialNodeVoltages(EngineState& state);
 // The 'D' entries (initial conditions and node sets alike), in table order: the initial states
 // a transient run starts its digital part from.
 std::vector<DigitalInitialState> DigitalInitialStates(const EngineState& state);

@@ -384,7 +384,9 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   // No step has been taken at the operating point: the integration coefficients left by the last
   // run's final step would load every capacitor and inductor as a companion element.
   state.ag.fill(0.0);
-  // Saved state variables are a solution to start from.
+  // Saved state variables are a solution to start from; without them, a run without operating
+  // point starts from the initial conditions.
+  if (loop.useInitialConditions && !loop.continuesSavedState) ApplyInitialNodeVoltages(state);
   state.loadMode = loop.continuesSavedState || loop.settings.loadOperatingPoint ? kLoadFloat : kLoadJunctionInit;
   int result = NewtonIterate(state, nullptr, RunOptions().ITL1, ExprValues().gmin);
   loop.totalIterations = state.iterationCount;

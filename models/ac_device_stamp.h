@@ -41,8 +41,8 @@ class AcDeviceStamp {
     double value = 0.0;
     bool imaginary = false;
   };
-  static constexpr size_t kMaxRoles = 8;
-  static constexpr size_t kMaxEntries = 96;
+  static constexpr size_t kMaxRoles = 9;
+  static constexpr size_t kMaxEntries = 128;
   void Add(int row, int column, double value, bool imaginary);
 
   std::array<int, kMaxRoles> nodes_{};

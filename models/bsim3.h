@@ -69,7 +69,20 @@ struct Bsim3InstanceData {
   double qgate = 0, qbulk = 0, qdrn = 0, qinv = 0;
   double cgdoBias = 0, cgsoBias = 0;
   double ueff = 0, abulk = 0, vgsteff = 0, thetavth = 0;
+  // The non-quasi-static charge (NQSMOD 1): the charge node, the charge deficit qdef (the node's
+  // voltage times the type) of the last load, the channel charge's coefficients cq*, the
+  // relaxation conductance gtau and its charge-dependent parts gt*, and the share of the channel
+  // charge the drain takes (the source takes the rest) with its derivatives, all as the terminals
+  // of the circuit see them.
+  int chargeNode = 0;
+  double qdef = 0, qcheq = 0;
+  double cqgb = 0, cqdb = 0, cqsb = 0, cqbb = 0, gtau = 0;
+  double gtg = 0, gtd = 0, gts = 0, gtb = 0;
+  double dxpart = 0.4, ddxpartDvd = 0, ddxpartDvg = 0, ddxpartDvs = 0, ddxpartDvb = 0;
 };
+
+// The NQSMOD value of a BSIM3 model's value array (0 when not given).
+int Bsim3ModelNqsMod(const double* values);
 
 // The set-up pass of the BSIM3 devices of the MOSFET list: their matrix elements.
 int SetupBsim3Matrix(EngineState& state, DeviceList& list);

@@ -17,12 +17,13 @@
 
 namespace {
 
-enum : int { kB3Drain, kB3Gate, kB3Source, kB3Bulk, kB3Dp, kB3Gp, kB3Sp, kB3Bp };
+enum : int { kB3Drain, kB3Gate, kB3Source, kB3Bulk, kB3Dp, kB3Gp, kB3Sp, kB3Bp, kB3Q };
 
 AcDeviceStamp Bsim3Stamp(const EngineState& state, const MosfetDevice& d) {
   const Bsim3InstanceData& p = *d.bsim3;
+  const bool nqs = p.chargeNode > 0;
   AcDeviceStamp s({d.drainNode, d.gateNode, d.sourceNode, d.bulkNode, d.drainPrimeNode, d.gatePrimeNode,
-                   d.sourcePrimeNode, d.bulkPrimeNode});
+                   d.sourcePrimeNode, d.bulkPrimeNode, p.chargeNode});
   const double omega = state.ac.omega;
   const double m = d.m;
   double Gm, Gmbs, FwdSum, RevSum, gbbdp, gbbsp, gbdpg, gbdpb, gbdpdp, gbdpsp, gbspdp, gbspg, gbspb, gbspsp;
@@ -70,6 +71,9 @@ AcDeviceStamp Bsim3Stamp(const EngineState& state, const MosfetDevice& d) {
     cdsb = -(p.cddb + cgsb + cbsb);
     cddb = -(p.cdsb + cgdb + cbdb);
   }
+  // A non-quasi-static device's channel charge goes through its charge node, not between the
+  // terminals.
+  if (nqs) cggb = cgsb = cgdb = cbgb = cbsb = cbdb = cdgb = cdsb = cddb = 0.0;
   const double gds = d.gds, gbd = d.gbd, gbs = d.gbs, capbd = d.capbd, capbs = d.capbs;
   const double cgso = p.cgsoBias, cgdo = p.cgdoBias, cgbo = p.cgbo;
 
@@ -94,6 +98,42 @@ AcDeviceStamp Bsim3Stamp(const EngineState& state, const MosfetDevice& d) {
   s.Real(kB3Sp, kB3Gp, -m * (Gm - gbspg));
   s.Real(kB3Sp, kB3Bp, -m * (gbs + Gmbs - gbspb));
   s.Real(kB3Sp, kB3Dp, -m * (gds + RevSum - gbspdp));
+  if (nqs) {
+    // The charge node: its relaxation (gtau), the charge's voltage dependence (gt*, cq*) and the
+    // drain's share dxpart of the charge with its derivatives; drain and source exchanged for
+    // mode -1 as in the load.
+    const bool forward = d.mode >= 0.0;
+    const double xgtg = p.gtg, xgtb = p.gtb, xgtd = forward ? p.gtd : p.gts, xgts = forward ? p.gts : p.gtd;
+    const double xcqgb = p.cqgb * omega, xcqbb = p.cqbb * omega;
+    const double xcqdb = (forward ? p.cqdb : p.cqsb) * omega, xcqsb = (forward ? p.cqsb : p.cqdb) * omega;
+    const double dx = p.dxpart, sx = 1.0 - p.dxpart;
+    const double t1 = p.qdef * p.gtau;
+    s.Real(kB3Dp, kB3Dp, m * (dx * xgtd + t1 * p.ddxpartDvd));
+    s.Real(kB3Sp, kB3Sp, m * (sx * xgts - t1 * p.ddxpartDvs));
+    s.Real(kB3Dp, kB3Gp, m * (dx * xgtg + t1 * p.ddxpartDvg));
+    s.Real(kB3Dp, kB3Bp, m * (dx * xgtb + t1 * p.ddxpartDvb));
+    s.Real(kB3Dp, kB3Sp, m * (dx * xgts + t1 * p.ddxpartDvs));
+    s.Real(kB3Sp, kB3Gp, m * (sx * xgtg - t1 * p.ddxpartDvg));
+    s.Real(kB3Sp, kB3Bp, m * (sx * xgtb - t1 * p.ddxpartDvb));
+    s.Real(kB3Sp, kB3Dp, m * (sx * xgtd - t1 * p.ddxpartDvd));
+    s.Real(kB3Gp, kB3Gp, -m * xgtg);
+    s.Real(kB3Gp, kB3Bp, -m * xgtb);
+    s.Real(kB3Gp, kB3Dp, -m * xgtd);
+    s.Real(kB3Gp, kB3Sp, -m * xgts);
+    s.Imag(kB3Q, kB3Q, m * omega * 1.0e-9);
+    s.Imag(kB3Q, kB3Gp, -m * xcqgb);
+    s.Imag(kB3Q, kB3Dp, -m * xcqdb);
+    s.Imag(kB3Q, kB3Sp, -m * xcqsb);
+    s.Imag(kB3Q, kB3Bp, -m * xcqbb);
+    s.Real(kB3Q, kB3Q, m * p.gtau);
+    s.Real(kB3Dp, kB3Q, m * dx * p.gtau);
+    s.Real(kB3Sp, kB3Q, m * sx * p.gtau);
+    s.Real(kB3Gp, kB3Q, -m * p.gtau);
+    s.Real(kB3Q, kB3Gp, m * xgtg);
+    s.Real(kB3Q, kB3Dp, m * xgtd);
+    s.Real(kB3Q, kB3Sp, m * xgts);
+    s.Real(kB3Q, kB3Bp, m * xgtb);
+  }
   return s;
 }
 

@@ -26,8 +26,11 @@ using bsim3::Result;
 using bsim3::Evaluate;
 using bsim3::kExpThreshold;
 
-// State variables of a device: gate, bulk and drain charge (four doubles each).
-constexpr int kB3Qg = 0, kB3Qb = 4, kB3Qd = 8;
+// State variables of a device: gate, bulk and drain charge, and with the non-quasi-static
+// charge the scaled charge deficit and the channel charge (four doubles each).
+constexpr int kB3Qg = 0, kB3Qb = 4, kB3Qd = 8, kB3Qcdump = 12, kB3Qcheq = 16;
+// The charge deficit is carried by its node scaled down by this factor, as published.
+constexpr double kB3NqsScale = 1.0e-9;
 
 // The 32 elements of a device in reservation order.
 std::array<std::array<int, 2>, 32> B3Elements(const MosfetDevice& d) {
@@ -37,6 +40,37 @@ std::array<std::array<int, 2>, 32> B3Elements(const MosfetDevice& d) {
            {g, g},   {s, s},   {bp, bp}, {bp, b},  {b, bp},  {b, b},   {dp, dp}, {sp, sp},
            {dn, dp}, {gp, bp}, {gp, dp}, {gp, sp}, {s, sp},  {bp, gp}, {bp, dp}, {bp, sp},
            {dp, dn}, {dp, gp}, {dp, bp}, {dp, sp}, {sp, gp}, {sp, s},  {sp, bp}, {sp, dp}}};
+}
+
+// The 8 elements of the charge node of a non-quasi-static device, after the 32 others.
+std::array<std::array<int, 2>, 8> B3ChargeElements(const MosfetDevice& d, int q) {
+  const int dp = d.drainPrimeNode, gp = d.gatePrimeNode, sp = d.sourcePrimeNode, bp = d.bulkPrimeNode;
+  return {{{q, q}, {dp, q}, {sp, q}, {gp, q}, {q, gp}, {q, dp}, {q, sp}, {q, bp}}};
+}
+
+// The share of the channel charge qcheq that goes to the drain, and its derivatives by the
+// terminal voltages, in the evaluation's frame (drain and source exchanged for mode -1): the drain
+// charge's share qdrn / qcheq, or the XPART split when the channel holds almost no charge.
+struct B3Partition {
+  double share = 0.4, dVd = 0.0, dVg = 0.0, dVs = 0.0, dVb = 0.0;
+};
+
+B3Partition B3ChannelPartition(const Bsim3InstanceData& p, double qcheq, double qdrn) {
+  B3Partition x;
+  const double coxWL = p.cox * p.weffCV * p.leffCV;
+  if (std::fabs(qcheq) <= 1.0e-5 * coxWL) {
+    x.share = p.xpart < 0.5 ? 0.4 : (p.xpart > 0.5 ? 0.0 : 0.5);
+    return x;
+  }
+  x.share = qdrn / qcheq;
+  const double cdd = p.cddb, csd = -(p.cgdb + p.cddb + p.cbdb);
+  const double cdg = p.cdgb, csg = -(p.cggb + p.cdgb + p.cbgb);
+  const double cds = p.cdsb, css = -(p.cgsb + p.cdsb + p.cbsb);
+  x.dVd = (cdd - x.share * (cdd + csd)) / qcheq;
+  x.dVg = (cdg - x.share * (cdg + csg)) / qcheq;
+  x.dVs = (cds - x.share * (cds + css)) / qcheq;
+  x.dVb = -(x.dVd + x.dVg + x.dVs);
+  return x;
 }
 
 struct B3Junction {
@@ -138,6 +172,10 @@ int SetupBsim3Matrix(EngineState& state, DeviceList& list) {
     for (const auto& [row, column] : B3Elements(*d)) {
       if (const int error = ReserveMatrixElement(state, row, column); error != kOk) return error;
     }
+    if (d->bsim3 == nullptr || d->bsim3->chargeNode <= 0) continue;
+    for (const auto& [row, column] : B3ChargeElements(*d, d->bsim3->chargeNode)) {
+      if (const int error = ReserveMatrixElement(state, row, column); error != kOk) return error;
+    }
   }
   return kOk;
 }
@@ -158,12 +196,19 @@ int LoadBsim3Devices(EngineState& state, DeviceList& list) {
     const size_t si = static_cast<size_t>(d->stateIndex);
     double* q = &state.charges[si];
     double* iq = &state.chargeCurrents[si];
+    const int qn = p.chargeNode;
+    const bool nqs = qn > 0;
+    const size_t qi = static_cast<size_t>(qn);
 
     // Terminal voltages by the load mode.
     MosVoltages v;
     bool initial = false;
+    // The charge deficit (non-quasi-static devices): the node's value times the type, taken,
+    // predicted and started as the voltages are.
+    double qdef = 0.0;
     if (mode == kLoadSmallSignal || mode == kLoadTransientInit) {
       v = {d->vbs, d->vgs, d->vds};
+      qdef = p.qdef;
     } else if (mode == kLoadJunctionInit && d->off == 0) {
       initial = true;
       v = MosfetJunctionStart(state, *d, t, {0.0, t * p.vth0 + 0.1, 0.1});
@@ -171,8 +216,13 @@ int LoadBsim3Devices(EngineState& state, DeviceList& list) {
       initial = true;
     } else if (mode == kLoadPredictor) {
       v = PredictedMosfetVoltages(state, *d, t);
+      if (nqs) {
+        const double f = state.predictorFactor;
+        qdef = t * ((1.0 + f) * state.newerTimePoint[qi] - f * state.olderTimePoint[qi]);
+      }
     } else {
       v = MosfetVoltagesIn(*d, state.solution, t);
+      if (nqs) qdef = t * state.solution[qi];
     }
     double vbs = v.vbs, vgs = v.vgs, vds = v.vds;
 
@@ -244,11 +294,22 @@ int LoadBsim3Devices(EngineState& state, DeviceList& list) {
     d->gm = gm;
     d->gds = gds;
     d->gmbs = gmbs;
+    p.qdef = qdef;
 
-    // Charges.
+    // Charges. With the non-quasi-static charge the channel's charge is not stamped between the
+    // terminals: the charge node relaxes towards it with the time constant 1 / gtau and hands it
+    // to drain and source by the partition (dxpart, sxpart = 1 - dxpart).
     double gcggb = 0, gcgdb = 0, gcgsb = 0, gcdgb = 0, gcddb = 0, gcdsb = 0, gcsgb = 0, gcsdb = 0, gcssb = 0,
            gcbgb = 0, gcbdb = 0, gcbsb = 0;
     double ceqqg = 0.0, ceqqb = 0.0, ceqqd = 0.0;
+    double ggtg = 0.0, ggtd = 0.0, ggts = 0.0, ggtb = 0.0, gqdef = 0.0;
+    double gcqgb = 0.0, gcqdb = 0.0, gcqsb = 0.0, gcqbb = 0.0;
+    double cqdef = 0.0, cqcheq = 0.0;
+    B3Partition drain_part;  // the drain's share in the circuit's frame
+    drain_part.share = dmode > 0.0 ? 0.4 : 0.6;
+    p.gtau = nqs ? 16.0 * p.u0temp * p.vtm / (p.leffCV * p.leffCV) * kB3NqsScale : 0.0;
+    p.gtg = p.gtd = p.gts = p.gtb = 0.0;
+    p.cqgb = p.cqdb = p.cqsb = p.cqbb = 0.0;
     if (charges_wanted) {
       const double Cgg = r.qgate.dg, Cgd = r.qgate.dd, Cgb = r.qgate.db;
       const double Cbg = r.qbulk.dg, Cbd = r.qbulk.dd, Cbb = r.qbulk.db;
@@ -281,7 +342,55 @@ int LoadBsim3Devices(EngineState& state, DeviceList& list) {
       const double ag0 = transient ? state.ag[0] : 0.0;
       double qgate = r.qgate.v, qbulk = r.qbulk.v, qdrn = r.qdrn.v;
       const double qgb = p.cgbo * vgb;
-      if (dmode > 0.0) {
+      double qcheq = 0.0;
+      if (nqs) {
+        qcheq = -(qbulk + qgate);
+        p.qcheq = qcheq;
+        p.cqgb = -(p.cggb + p.cbgb);
+        p.cqdb = -(p.cgdb + p.cbdb);
+        p.cqsb = -(p.cgsb + p.cbsb);
+        p.cqbb = -(p.cqgb + p.cqdb + p.cqsb);
+        p.gtau += std::fabs(p.tconst * qcheq) * kB3NqsScale;
+        const double t0 = (qcheq > 0.0 ? p.tconst : -p.tconst) * qdef * kB3NqsScale;
+        // gtd and gts belong to the evaluation's drain and source; the stamps exchange them.
+        p.gtg = t0 * p.cqgb;
+        p.gtd = t0 * p.cqdb;
+        p.gts = t0 * p.cqsb;
+        p.gtb = t0 * p.cqbb;
+        ggtg = p.gtg;
+        ggtb = p.gtb;
+        ggtd = dmode > 0.0 ? p.gtd : p.gts;
+        ggts = dmode > 0.0 ? p.gts : p.gtd;
+        gqdef = kB3NqsScale * ag0;
+        gcqgb = p.cqgb * ag0;
+        gcqdb = (dmode > 0.0 ? p.cqdb : p.cqsb) * ag0;
+        gcqsb = (dmode > 0.0 ? p.cqsb : p.cqdb) * ag0;
+        gcqbb = p.cqbb * ag0;
+        const B3Partition x = B3ChannelPartition(p, qcheq, qdrn);
+        if (dmode > 0.0) {
+          drain_part = x;
+        } else {
+          // The evaluation's drain is the circuit's source: the circuit's drain takes the rest.
+          drain_part = {1.0 - x.share, -x.dVs, -x.dVg, -x.dVd, -x.dVb};
+        }
+      }
+      if (nqs) {
+        gcggb = (cgdo + cgso + p.cgbo) * ag0;
+        gcgdb = -cgdo * ag0;
+        gcgsb = -cgso * ag0;
+        gcdgb = -cgdo * ag0;
+        gcddb = (capbd + cgdo) * ag0;
+        gcdsb = 0.0;
+        gcsgb = -cgso * ag0;
+        gcsdb = 0.0;
+        gcssb = (capbs + cgso) * ag0;
+        gcbgb = -p.cgbo * ag0;
+        gcbdb = -capbd * ag0;
+        gcbsb = -capbs * ag0;
+        qgate = qgdo + qgso + qgb;
+        qbulk = -qgb;
+        qdrn = dmode > 0.0 ? -qgdo : -(qgate + qbulk - qgso);
+      } else if (dmode > 0.0) {
         gcggb = (p.cggb + cgdo + cgso + p.cgbo) * ag0;
         gcgdb = (p.cgdb - cgdo) * ag0;
         gcgsb = (p.cgsb - cgso) * ag0;
@@ -321,26 +430,51 @@ int LoadBsim3Devices(EngineState& state, DeviceList& list) {
       q[kB3Qg] = qgate;
       q[kB3Qd] = qdrn - qbd;
       q[kB3Qb] = qbulk + qbd + qbs;
+      if (nqs) {
+        q[kB3Qcdump] = qdef * kB3NqsScale;
+        q[kB3Qcheq] = qcheq;
+      }
       if (transient) {
+        static constexpr std::array<int, 5> kCharges = {kB3Qb, kB3Qg, kB3Qd, kB3Qcdump, kB3Qcheq};
+        const size_t count = nqs ? 5 : 3;
         if (mode == kLoadTransientInit) {
-          for (const int at : {kB3Qb, kB3Qg, kB3Qd}) q[at + 1] = q[at];
+          for (size_t k = 0; k < count; ++k) q[kCharges[k] + 1] = q[kCharges[k]];
         }
-        for (const int at : {kB3Qb, kB3Qg, kB3Qd}) {
+        for (size_t k = 0; k < count; ++k) {
           double geq = 0.0, ceq = 0.0;
-          if (const int error = IntegrateChargeState(state, 0.0, d->stateIndex + at, geq, ceq); error != kOk) {
+          if (const int error = IntegrateChargeState(state, 0.0, d->stateIndex + kCharges[k], geq, ceq);
+              error != kOk) {
             return error;
           }
         }
         if (mode == kLoadTransientInit) {
-          for (const int at : {kB3Qb, kB3Qg, kB3Qd}) iq[at + 1] = iq[at + 2] = iq[at + 3] = iq[at];
+          for (size_t k = 0; k < count; ++k) {
+            const int at = kCharges[k];
+            iq[at + 1] = iq[at + 2] = iq[at + 3] = iq[at];
+          }
         }
         ceqqg = iq[kB3Qg] - gcggb * vgb + gcgdb * vbd + gcgsb * vbs;
         ceqqb = iq[kB3Qb] - gcbgb * vgb + gcbdb * vbd + gcbsb * vbs;
         ceqqd = iq[kB3Qd] - gcdgb * vgb + gcddb * vbd + gcdsb * vbs;
+        if (nqs) {
+          const double t0 = ggtg * vgb - ggtd * vbd - ggts * vbs;
+          ceqqg += t0;
+          const double t1 = qdef * p.gtau;
+          ceqqd -= drain_part.share * t0 +
+                   t1 * (drain_part.dVg * vgb - drain_part.dVd * vbd - drain_part.dVs * vbs);
+          cqdef = iq[kB3Qcdump] - gqdef * qdef;
+          cqcheq = iq[kB3Qcheq] - (gcqgb * vgb - gcqdb * vbd - gcqsb * vbs) + t0;
+        }
       }
     } else {
       iq[kB3Qg] = iq[kB3Qb] = iq[kB3Qd] = 0.0;
+      if (nqs) iq[kB3Qcdump] = iq[kB3Qcheq] = 0.0;
     }
+    p.dxpart = drain_part.share;
+    p.ddxpartDvd = drain_part.dVd;
+    p.ddxpartDvg = drain_part.dVg;
+    p.ddxpartDvs = drain_part.dVs;
+    p.ddxpartDvb = drain_part.dVb;
 
     // Right-hand side.
     double cdreq = 0.0, ceqbd = 0.0, ceqbs = 0.0;
@@ -376,23 +510,35 @@ int LoadBsim3Devices(EngineState& state, DeviceList& list) {
     ceqqg *= t;
     ceqqb *= t;
     ceqqd *= t;
+    cqdef *= t;
+    cqcheq *= t;
     std::vector<double>& rhs = state.rightHandSide;
     rhs[static_cast<size_t>(gp)] -= mult * ceqqg;
     rhs[static_cast<size_t>(bp)] -= mult * (ceqbs + ceqbd + ceqqb);
     rhs[static_cast<size_t>(dp)] += mult * (ceqbd - cdreq - ceqqd);
     rhs[static_cast<size_t>(sp)] += mult * (cdreq + ceqbs + ceqqg + ceqqb + ceqqd);
+    if (nqs) rhs[qi] += mult * (cqcheq - cqdef);
 
     // Matrix.
     const double grds = mult * p.grds;
     const double gD = d->drainConductance, gS = d->sourceConductance, gG = d->gateConductance,
                  gB = d->bulkConductance;
+    // The charge node's terms (zero without it): t1 is the channel charge's share as it moves
+    // with the terminal voltages.
+    const double t1 = qdef * p.gtau;
+    const double dx = drain_part.share, sx = 1.0 - drain_part.share;
+    const double nqsDd = dx * ggtd + t1 * drain_part.dVd, nqsSs = sx * ggts - t1 * drain_part.dVs;
+    const double nqsDg = dx * ggtg + t1 * drain_part.dVg, nqsDb = dx * ggtb + t1 * drain_part.dVb,
+                 nqsDs = dx * ggts + t1 * drain_part.dVs;
+    const double nqsSg = sx * ggtg - t1 * drain_part.dVg, nqsSb = sx * ggtb - t1 * drain_part.dVb,
+                 nqsSd = sx * ggtd - t1 * drain_part.dVd;
     const std::array<double, 32> values = {
         -grds,
         -grds,
         grds,
         grds,
         gD,
-        mult * gcggb + gG,
+        mult * (gcggb - ggtg) + gG,
         -gG,
         -gG,
         gG,
@@ -401,26 +547,35 @@ int LoadBsim3Devices(EngineState& state, DeviceList& list) {
         -gB,
         -gB,
         gB,
-        gD + mult * (gds + gbd + RevSum + gcddb + gbdpdp),
-        gS + mult * (gds + gbs + FwdSum + gcssb + gbspsp),
+        gD + mult * (gds + gbd + RevSum + gcddb + gbdpdp + nqsDd),
+        gS + mult * (gds + gbs + FwdSum + gcssb + gbspsp + nqsSs),
         -gD,
-        -mult * (gcggb + gcgdb + gcgsb),
-        mult * gcgdb,
-        mult * gcgsb,
+        -mult * (gcggb + gcgdb + gcgsb + ggtb),
+        mult * (gcgdb - ggtd),
+        mult * (gcgsb - ggts),
         -gS,
         mult * (gcbgb - p.gbgs),
         mult * (gcbdb - gbd + gbbdp),
         mult * (gcbsb - gbs + gbbsp),
         -gD,
-        mult * (Gm + gcdgb + gbdpg),
-        -mult * (gbd - Gmbs + gcdgb + gcddb + gcdsb - gbdpb),
-        -mult * (gds + FwdSum - gcdsb - gbdpsp),
-        mult * (gcsgb - Gm + gbspg),
+        mult * (Gm + gcdgb + gbdpg + nqsDg),
+        -mult * (gbd - Gmbs + gcdgb + gcddb + gcdsb - gbdpb - nqsDb),
+        -mult * (gds + FwdSum - gcdsb - gbdpsp - nqsDs),
+        mult * (gcsgb - Gm + gbspg + nqsSg),
         -gS,
-        -mult * (gbs + Gmbs + gcsgb + gcsdb + gcssb - gbspb),
-        -mult * (gds + RevSum - gcsdb - gbspdp)};
+        -mult * (gbs + Gmbs + gcsgb + gcsdb + gcssb - gbspb - nqsSb),
+        -mult * (gds + RevSum - gcsdb - gbspdp - nqsSd)};
     const auto elements = B3Elements(*d);
     for (size_t i = 0; i < elements.size(); ++i) state.TakeElement(elements[i][0], elements[i][1]) += values[i];
+    if (nqs) {
+      const std::array<double, 8> charge_values = {mult * (gqdef + p.gtau), mult * dx * p.gtau,  mult * sx * p.gtau,
+                                                   -mult * p.gtau,          mult * (ggtg - gcqgb), mult * (ggtd - gcqdb),
+                                                   mult * (ggts - gcqsb),   mult * (ggtb - gcqbb)};
+      const auto charge_elements = B3ChargeElements(*d, qn);
+      for (size_t i = 0; i < charge_elements.size(); ++i) {
+        state.TakeElement(charge_elements[i][0], charge_elements[i][1]) += charge_values[i];
+      }
+    }
 
     // Terminal currents and power.
     const double csubDrain = dmode > 0.0 ? p.csub : 0.0;

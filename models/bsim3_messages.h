@@ -79,8 +79,6 @@ constexpr int kBsim3VbxWarning = 20766;
 constexpr int kBsim3VbmWarning = 20767;
 constexpr int kBsim3Gamma1Warning = 20768;
 constexpr int kBsim3Gamma2Warning = 20769;
-// The non-quasi-static charge is not built yet.
-constexpr int kBsim3NqsMessage = 20770;
 
 // The model warnings of the current run's last size-dependent update, as finished texts.
 std::vector<std::string>& Bsim3ModelWarnings();

@@ -469,11 +469,13 @@ int UpdateBsim3Device(MosfetDevice& d) {
   d.overlapGb = p.cgbo * mult;
   d.vbs = d.vgs = d.vds = d.vbd = 0.0;
   d.mode = 1.0;
-  if (p.nqsMod != 0) {
-    ShowMessage("NE", p.owner, kBsim3NqsMessage);
-    return kErrorReported;
-  }
+  p.qdef = 0.0;
   return kOk;
+}
+
+int Bsim3ModelNqsMod(const double* values) {
+  const B3ModelValues m(const_cast<double*>(values));
+  return static_cast<int>(m.Get("NQSMOD", 0.0));
 }
 
 void UpdateBsim3ModelTemperature(double* values, double t) {

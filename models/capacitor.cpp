@@ -91,7 +91,11 @@ int LoadCapacitors(EngineState& state, DeviceList& list) {
       q[0] = q[1];
     } else if (state.loadMode == kLoadTransientInit) {
       if (state.useInitialConditions != 0) {
-        q[0] = Charge(*c, cbase, c->initialVoltage);
+        // Without IC= the capacitor starts from its nodes' initial voltages (.IC, or 0).
+        const double start = c->initialVoltageGiven ? c->initialVoltage
+                                                    : state.solution[static_cast<size_t>(c->plusNode)] -
+                                                          state.solution[static_cast<size_t>(c->minusNode)];
+        q[0] = Charge(*c, cbase, start);
       } else if (c->nonlinear) {
         q[0] = Charge(*c, cbase, v);
       }

@@ -32,6 +32,7 @@ struct Capacitor : DeviceRecord {
   double vc1 = 0.0;
   double vc2 = 0.0;
   double initialVoltage = 0.0;
+  bool initialVoltageGiven = false;  // IC= given; else a run without operating point starts from the nodes
   std::unique_ptr<CRPNHeader> valueExpression;  // null for a constant value
   bool valueIsStepTarget = false;
   double lastValue = 0.0;

@@ -103,3 +103,7 @@ int ValidateModelParameter(const ModelCheckReport* report, int type, int row, do
   }
   return kErrorReported;
 }
+
+int ValidateModelLevel(const ModelCheckReport* report, int type, int row, double value) {
+  return ValidateModelParameter(report, type, row, value, {}, false);
+}

@@ -24,3 +24,8 @@ struct ModelCheckReport {
 // and 8.
 int ValidateModelParameter(const ModelCheckReport* report, int type, int row, double number,
                            std::string_view text, bool attributeDialog);
+
+// A stepped or random value of a model parameter (a real row): whether the model type allows it,
+// as ValidateModelParameter outside the attribute dialog (a LEVEL the type has no model for is
+// refused with its message). 0 when valid; 15055 after the message when `report` is given.
+int ValidateModelLevel(const ModelCheckReport* report, int type, int row, double value);

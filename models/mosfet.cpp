@@ -19,6 +19,7 @@
 #include "engine/simulation_options.h"
 #include "engine/state_integration.h"
 #include "expr/expr_engine_values.h"
+#include "models/bsim3.h"
 #include "models/fet_temperature.h"
 #include "models/jfet.h"
 
@@ -919,4 +920,6 @@ void MosfetDcPaths(const DeviceRecord& device, DcPathSink& sink) {
   sink.Join(m.drainPrimeNode, m.sourcePrimeNode);
   sink.Join(m.drainPrimeNode, m.bulkPrimeNode);
   sink.Join(m.sourcePrimeNode, m.bulkPrimeNode);
+  // A non-quasi-static BSIM3 device's charge node relaxes to zero through its gtau at DC.
+  if (m.bsim3 != nullptr && m.bsim3->chargeNode > 0) sink.Join(m.bsim3->chargeNode, 0);
 }

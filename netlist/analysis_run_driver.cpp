@@ -46,11 +46,7 @@ constexpr int kKindCannotRunYet = 13591;
 // them.
 void ShowRunCode(const Circuit& circuit, int code) {
   if (code == kOk || code == kErrorReported || code == kErrorStoppedByUser) return;
-  if (LastErrorId() == code && !LastErrorText().empty()) {
-    ShowMessage("dE", circuit.window, 15060);
-    return;
-  }
-  ShowMessage("dE", circuit.window, code);
+  ShowMessage("dE", circuit.window, MessageIdForFailure(code));
 }
 
 // The engine state sized for the circuit just built, with its initial conditions and node sets.
@@ -58,6 +54,7 @@ void SizeEngineState(Circuit& circuit, EngineState& state) {
   const int nodes = CircuitBuild(circuit).analogNodeCount;
   const int unknowns = NumberStateVariables(nodes);
   state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
+  state.digitalOnly = CurrentNetlistBuild().noAnalogNodes ? 1 : 0;
   state.nodeConditions = CurrentNetlistBuild().nodeConditions;
   state.nodeSetPresent = CurrentNetlistBuild().nodesetGiven ? 1 : 0;
   state.initialConditionsPresent = CurrentNetlistBuild().initialConditionsGiven ? 1 : 0;

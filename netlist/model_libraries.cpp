@@ -16,6 +16,8 @@
 #include "core/error_codes.h"
 #include "core/file_names.h"
 #include "core/last_error.h"
+#include "core/message_buttons.h"
+#include "core/open_text_source.h"
 #include "core/show_message.h"
 #include "models/model_library_file.h"
 #include "models/model_type_table.h"
@@ -42,7 +44,10 @@ struct LibraryIndexCache {
 
 namespace {
 
-constexpr int kStrayEndsId = 30500;             // ".ENDS without its .SUBCKT" in a library
+constexpr int kStrayEndsId = 30500;
+// "File %s has been edited and must be saved before generating an Index file. ..."
+constexpr int kSaveBeforeIndexId = 10879;
+constexpr int kStyleOkCancelWarning = 0x31;             // ".ENDS without its .SUBCKT" in a library
 constexpr int kForeignIndexFileId = 30501;      // a file in the index's place is no index
 constexpr const char* kDefaultLibraryNameModelLibraries = "NOM.LIB";
 // A record whose statement in the file is not the one the record names.
@@ -202,6 +207,7 @@ std::string FileBeside(const std::string& file, const std::string& name) {
 // The records of one file of the work list; its .LIB files are added to the list.
 int IndexOneFile(NetlistDefinitions& defs, const std::string& path, std::vector<std::string>& work,
                  std::vector<LibraryIndexRecord>& records) {
+  if (const int error = CheckLibraryFileSaved(defs, path); error != kOk) return error;
   LibraryIndexRecord file;
   file.time = FileTimeStamp(path);
   file.name = path;
@@ -279,10 +285,14 @@ int LoadIndex(NetlistDefinitions& defs, LibraryIndexCache::Entry& entry, bool fo
 }
 
 // Whether every file of the index is unchanged since it was indexed (each file compared once
-// per build).
-bool IndexIsCurrent(std::vector<LibraryIndexRecord>& records) {
+// per build); a file with unsaved edits in a window is saved first (or, declined, fails the
+// search with 15055 in `error`).
+bool IndexIsCurrent(NetlistDefinitions& defs, std::vector<LibraryIndexRecord>& records, int& error) {
+  error = kOk;
   for (LibraryIndexRecord& r : records) {
     if (!IsIndexFileRecord(r.kind) || r.checked) continue;
+    error = CheckLibraryFileSaved(defs, r.name);
+    if (error != kOk) return false;
     if (!IsFile(r.name) || FileTimeStamp(r.name) != r.time) return false;
     r.checked = true;
   }
@@ -375,7 +385,12 @@ int DefineFromLibraryFile(NetlistDefinitions& defs, int scope, const std::string
 // Walks one library's records. `hit` receives the record found and `file` its file.
 Walk WalkRecords(NetlistDefinitions& defs, LibrarySearch& search, LibraryIndexCache::Entry& entry,
                  const LibraryIndexRecord*& hit, std::string& file) {
-  if (!IndexIsCurrent(entry.records)) return Walk::kRegenerate;
+  int saved = kOk;
+  if (!IndexIsCurrent(defs, entry.records, saved)) {
+    if (saved == kOk) return Walk::kRegenerate;
+    search.error = saved;  // a library with unsaved edits that the user would not save
+    return Walk::kDone;
+  }
   const bool model_mode = search.mode == kSearchModel || search.mode == kSearchModelInLibrary ||
                           search.mode == kSearchModelNames;
   for (const LibraryIndexRecord& r : entry.records) {
@@ -527,6 +542,16 @@ std::string LibraryIndexPath(const std::string& library_path) {
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
   return UserCacheDirectory() + "/library-index/" + PathFileTitle(library_path) + "-" + hex + "." + index_extension;
+}
+
+int CheckLibraryFileSaved(NetlistDefinitions& defs, const std::string& library_path) {
+  if (IsCircuitOwnFile(defs, library_path)) return kOk;
+  OpenTextSource* window = FindWindowForFile(library_path);
+  if (window == nullptr || !window->IsModified()) return kOk;
+  if (ShowMessage("dSE", defs.window, kStyleOkCancelWarning, kSaveBeforeIndexId, library_path) != kButtonOk) {
+    return kErrorReported;
+  }
+  return window->SaveToItsFile();
 }
 
 int GenerateLibraryIndex(NetlistDefinitions& defs, const std::string& library_path,

@@ -60,6 +60,11 @@ std::string ResolveLibraryPath(const NetlistDefinitions& defs, std::string_view 
 // the path, with the extension INX (IXC for .CIR, IXL for .LBR, IXK for .CKT).
 std::string LibraryIndexPath(const std::string& library_path);
 
+// Whether a library file may be indexed as it is on disk: 0 when it is the circuit's own file,
+// when no window has it open, or when its window holds no unsaved edits. Otherwise the user is
+// asked to save it (10879): OK saves the window's text and gives the save's result, Cancel 15055.
+int CheckLibraryFileSaved(NetlistDefinitions& defs, const std::string& library_path);
+
 // Makes the index of a library anew and writes it; 0 or 15055 (reported). The records go to
 // `records` even when the index file cannot be written.
 struct LibraryIndexRecord;

@@ -157,7 +157,7 @@ class ModelRandomizer {
   void Set(SimModel& model, int row, double value) {
     double& slot = model.values[static_cast<size_t>(row)];
     if (value == slot) return;
-    if (ValidateModelParameter(nullptr, model.modelType, row, value, "", false) != kOk) return;
+    if (ValidateModelLevel(nullptr, model.modelType, row, value) != kOk) return;
     if (ParameterChangeNeedsRebuild(model.modelType, row, /*level_flag=*/true, slot, value)) needsRebuild = true;
     slot = value;
   }

@@ -28,7 +28,8 @@
 #include "netlist/simulation_arrays.h"
 #include "netlist/netlist_build_dispatch.h"
 #include "circuit/part_renaming.h"
-#include "engine/engine_vectors.h"
+#include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "models/device_values.h"
 #include "netlist/circuit_checks.h"
 #include "netlist/defines.h"
@@ -44,6 +45,20 @@
 #include "netlist/part_names.h"
 
 namespace {
+
+// Sizes the current run's engine vectors for a circuit of this many analog nodes and integrated
+// states (the engine is made when the run has none yet); out of memory aborts the build.
+void SizeRunEngineVectors(int analog_nodes, int states) {
+  std::unique_ptr<EngineState>& engine = CurrentRun().engine;
+  try {
+    if (engine == nullptr) engine = std::make_unique<EngineState>();
+    const int unknowns = NumberStateVariables(analog_nodes);
+    engine->SizeVectors(analog_nodes, unknowns - analog_nodes, states);
+  } catch (const std::bad_alloc&) {
+    AbortNetlistOnMemoryError();
+  }
+}
+
 
 constexpr int kMissingGroundId = 10831;
 constexpr int kMissingGroundNodeId = 10838;
@@ -256,7 +271,10 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
     state.vectorByteSize = (state.unknownCount + 3) * 8;
     const int states = CountIntegratedStates();
     state.stateVectorLength = 4 * states;
-    if (!AllocateEngineVectors(state.unknownCount, states)) AbortNetlistOnMemoryError();
+    // The run's vectors of unknowns and states get their size now: the device expressions
+    // compiled next keep addresses in the solution, and the run sizing them again to the same
+    // size keeps them in place.
+    SizeRunEngineVectors(CircuitBuild(circuit).analogNodeCount, states);
   }
 
   {
@@ -292,9 +310,6 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
     } else if (result != kOk) {
       SetBuildError();
     }
-  }
-  if (!BuildFailed() && !special_run && !AllocateRunVectors(state.unknownCount)) {
-    AbortNetlistOnMemoryError();
   }
 
   if (circuit.IsSchematic()) CircuitBuild(circuit).schematicBuildMarks[1] = 1;

@@ -269,6 +269,10 @@ int FindNodeIndexByName(Circuit& circuit, std::string_view name, int scope) {
   return -1;
 }
 
+int FindNodeNumberByName(Circuit& circuit, std::string_view name, int scope, bool digital) {
+  return digital ? FindDigitalNodeIndexByName(circuit, name, scope) : FindAnalogNodeOfName(circuit, name, scope);
+}
+
 int ParseNodeValueStatement(Circuit& circuit, const std::string& text, int operation, int scope) {
   switch (operation) {
     case kNodeValuesForget:

@@ -12,6 +12,11 @@ class Circuit;
 // as messages show it (0 ground); -1 when the circuit has no such node.
 int FindNodeIndexByName(Circuit& circuit, std::string_view name, int scope);
 
+// The node number of a name as the engine numbers it, analog or digital: a text circuit's nodes
+// come from its name table (whose order is not the nodes' once digital nodes are numbered apart
+// or subcircuit nodes are bound to their callers'); -1 when there is no such node of that kind.
+int FindNodeNumberByName(Circuit& circuit, std::string_view name, int scope, bool digital);
+
 // Operations of ParseNodeValueStatement.
 constexpr int kNodeValuesForget = 1;   // the pending statements are forgotten
 constexpr int kNodeValuesAppend = 2;   // the statement is kept with its scope

@@ -64,7 +64,7 @@ int FindNoiseInputSource(Circuit& circuit, std::string_view text, NoiseInputSour
 
 int NoiseNodeIndex(Circuit& circuit, std::string_view name) {
   const std::string_view trimmed = TrimmedNoiseNodes(name);
-  const int node = trimmed.empty() ? -1 : FindNodeIndexByName(circuit, trimmed, kCircuitScope);
+  const int node = trimmed.empty() ? -1 : FindNodeNumberByName(circuit, trimmed, kCircuitScope, false);
   if (node < 0 || node > CircuitBuild(circuit).analogNodeCount) {
     ReportRunError(kLocateLimitsField, kAcNoiseOutput, name, kNoiseIllegalNodeName);
     return -1;

@@ -215,7 +215,7 @@ void SetSteppedModelParameter(SteppingRun& run, const StepEntry& entry, double v
   const NetlistDefinitions* build = CurrentNetlistDefinitions();
   const std::string stepped = FormatStepEntryName(entry, true);
   const ModelCheckReport report{build != nullptr ? build->window : nullptr, -1, stepped};
-  if (ValidateModelParameter(&report, entry.modelType, entry.parameterIndex, value, {}, false) != kOk) {
+  if (ValidateModelLevel(&report, entry.modelType, entry.parameterIndex, value) != kOk) {
     run.error = kErrorReported;
     return;
   }

@@ -130,6 +130,11 @@ int BuildMosfet(const BuilderCall& call) {
   if (d->gatePrimeNode < 0 || d->drainPrimeNode < 0 || d->sourcePrimeNode < 0 || d->bulkPrimeNode < 0) {
     return kErrorReported;
   }
+  // A non-quasi-static BSIM3 device carries its channel charge deficit on a node of its own.
+  if (bsim3 && Bsim3ModelNqsMod(model->values.data()) == 1) {
+    d->bsim3->chargeNode = MakeInternalNode(part, 1.0, "_charge", 0);
+    if (d->bsim3->chargeNode < 0) return kErrorReported;
+  }
   d->mode = 1.0;
   d->gateNode = gate;
   d->drainNode = drain;

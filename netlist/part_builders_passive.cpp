@@ -242,6 +242,7 @@ int BuildCapacitor(const BuilderCall& call) {
   }
   c->value = c->nominalValue;
   if (extras.icGiven) c->initialVoltage = extras.ic;
+  c->initialVoltageGiven = extras.icGiven;
   return kOk;
 }
 

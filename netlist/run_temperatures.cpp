@@ -278,8 +278,13 @@ int UpdateInstanceTemperatures(EngineState& state, double t, const ModelPrepOpti
     if (kind == nullptr || kind->temperature == nullptr) continue;
     if (const int result = RunDeviceKindPass(state, row, &DeviceKindRow::temperature)) return result;
   }
-  // The warnings of the BSIM3 size-dependent update go to the run's model warning list.
+  // The warnings of the BSIM3 size-dependent update go to the run's model warning list, in place
+  // of those of an earlier update of the same run: each device's warnings are listed once.
   if (NetlistDefinitions* defs = CurrentNetlistDefinitions()) {
+    std::vector<ModelWarning>& listed = ModelWarnings(*defs);
+    listed.erase(std::remove_if(listed.begin(), listed.end(),
+                                [](const ModelWarning& w) { return w.kind == kModelWarningDeviceText; }),
+                 listed.end());
     for (const std::string& text : Bsim3ModelWarnings()) {
       if (const int error = AddModelWarning(*defs, -1, text, kModelWarningDeviceText); error != kOk) return error;
     }

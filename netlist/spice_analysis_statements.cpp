@@ -296,12 +296,12 @@ std::string ConvertExpressionToSpice(SpiceWriter& w, const std::string& expressi
       } else if (std::isdigit(static_cast<unsigned char>(token[0])) != 0) {
         // A text circuit's nodes are names, digits too ("2" need not be node 2); a schematic's
         // digits are its node numbers.
-        node = w.circuit.IsSchematic() ? -1 : FindNodeIndexByName(w.circuit, upper, scope);
+        node = w.circuit.IsSchematic() ? -1 : FindNodeNumberByName(w.circuit, upper, scope, digital);
         if (node < 0) node = std::atoi(token.c_str());
       } else {
-        node = FindNodeIndexByName(w.circuit, upper, scope);
+        node = FindNodeNumberByName(w.circuit, upper, scope, digital);
       }
-      if (node >= 0) token = spice2g ? std::to_string(node) : NetlistNodeName(w.circuit, node, scope);
+      if (node >= 0) token = spice2g ? std::to_string(node) : NetlistNodeName(w.circuit, node, scope, digital);
       if (!spice2g && (flags & kSpiceBracketNodes) != 0 && !digital && !token.empty() &&
           std::isdigit(static_cast<unsigned char>(token[0])) == 0) {
         token = "[" + token + "]";

@@ -272,8 +272,8 @@ void AddTransferFunctionInput(Circuit& circuit) {
   TransferTestSource* test = CircuitBuild(circuit).transferTestSource;
   if (test == nullptr) return;
   test->made = nullptr;
-  const int plus = FindNodeIndexByName(circuit, test->plusNode, kCircuitScope);
-  const int minus = test->minusNode.empty() ? 0 : FindNodeIndexByName(circuit, test->minusNode, kCircuitScope);
+  const int plus = FindNodeNumberByName(circuit, test->plusNode, kCircuitScope, false);
+  const int minus = test->minusNode.empty() ? 0 : FindNodeNumberByName(circuit, test->minusNode, kCircuitScope, false);
   if (plus < 0 || minus < 0 || plus == minus) {
     test->possible = false;
     return;

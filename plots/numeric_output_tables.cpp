@@ -159,10 +159,22 @@ class TableWriter {
     const int n = setup_.points;
     double step = 0.0;
     if (!alternate_) {
-      if (graphs_.empty() || graphs_.front().last < 2) return true;
+      // The first analog graph tells whether the run stored enough points for a table: a digital
+      // trace stores a point only where its state changes, so a few of them are a whole run.
+      const std::vector<AnalysisGraph>& all = data_.Graphs();
+      const TableGraph* reference = nullptr;
+      for (const TableGraph& t : graphs_) {
+        if (!all[static_cast<size_t>(t.graph)].digital) {
+          reference = &t;
+          break;
+        }
+      }
+      if (graphs_.empty() || (reference != nullptr && reference->last < 2)) return true;
+      if (reference == nullptr) reference = &graphs_.front();
       if (setup_.logSweep) {
-        const double first = X(graphs_.front(), graphs_.front().start);
-        const double second = X(graphs_.front(), graphs_.front().start + 1);
+        if (reference->last < reference->start + 1) return true;
+        const double first = X(*reference, reference->start);
+        const double second = X(*reference, reference->start + 1);
         if (first <= 0.0) return true;
         step = second / first;
       } else {
@@ -302,9 +314,15 @@ class TableWriter {
         // Table lines rise in x: over rising X values the first interval that holds x lies at
         // or after the one before the last interval found, so the search goes on from there.
         if (!t.xRising || x < t.previousX) t.search = t.start;
-        const int32_t found = CurveCrossing(value, x, true, [&](int32_t i) { return X(t, i); },
-                                            [&](int32_t i) { return Y(t, i); }, false, t.last, t.search, 0);
-        if (found < t.last) t.search = std::max(found - 1, t.start);
+        if (t.xRising && x < X(t, t.start)) {
+          // Before the trace's first stored point (a run without operating point stores none at
+          // its start): the first state it holds, never the run's last.
+          value = Y(t, t.start);
+        } else {
+          const int32_t found = CurveCrossing(value, x, true, [&](int32_t i) { return X(t, i); },
+                                              [&](int32_t i) { return Y(t, i); }, false, t.last, t.search, 0);
+          if (found < t.last) t.search = std::max(found - 1, t.start);
+        }
         t.previousX = x;
       }
     } else {

@@ -231,6 +231,23 @@ void CMainFrame::StatusClockTimer() {
   SetPaneTextFit(status_bar_->PaneIndex(kPaneClock), ClockText(local.tm_hour, local.tm_min));
 }
 
+namespace {
+
+// Sets the indicator's value without the synchronous repaint QProgressBar makes whenever its
+// percentage changes: the bar is painted with the next pass of the event loop, which a run makes
+// a few tens of times a second. A series of short runs (stepping, Monte Carlo) resets and fills
+// the bar at each run, which would otherwise paint the window twice a run.
+void SetProgressValueDeferred(QProgressBar& bar, int value) {
+  if (bar.value() == value) return;
+  const bool enabled = bar.updatesEnabled();
+  bar.setUpdatesEnabled(false);
+  bar.setValue(value);
+  bar.setUpdatesEnabled(enabled);
+  bar.update();
+}
+
+}  // namespace
+
 void CMainFrame::BeginProgress(int count) {
   if (status_bar_ == nullptr || !StatusBarShown) return;
   if (status_bar_->ProgressControl() == nullptr) {
@@ -239,15 +256,16 @@ void CMainFrame::BeginProgress(int count) {
     StatusClockTimer();
   }
   progress_.SetRange(0, count);
-  status_bar_->ProgressControl()->setRange(0, count);
-  status_bar_->ProgressControl()->setValue(0);
+  QProgressBar& bar = *status_bar_->ProgressControl();
+  if (bar.minimum() != 0 || bar.maximum() != count) bar.setRange(0, count);
+  SetProgressValueDeferred(bar, 0);
 }
 
 void CMainFrame::SetProgressPos(int pos, bool repaint_now) {
   if (status_bar_ == nullptr || !StatusBarShown || status_bar_->ProgressControl() == nullptr) return;
   const std::optional<int> percent = progress_.SetPos(pos);
   if (!percent) return;
-  status_bar_->ProgressControl()->setValue(std::clamp(pos, progress_.lower(), progress_.upper()));
+  SetProgressValueDeferred(*status_bar_->ProgressControl(), std::clamp(pos, progress_.lower(), progress_.upper()));
   status_bar_->SetPaneText(status_bar_->PaneIndex(kPanePercentage), std::to_string(*percent) + "%");
   if (repaint_now) status_bar_->repaint();
 }

@@ -8,6 +8,7 @@
 #include "framework/ui/circuit_window.h"
 #include "framework/ui/document_frames.h"
 #include "framework/ui/document_window.h"
+#include "framework/ui/file_document.h"
 
 class OpenWindowTexts::WindowText : public OpenTextSource {
  public:
@@ -21,6 +22,14 @@ class OpenWindowTexts::WindowText : public OpenTextSource {
     return view != nullptr && view->textArea != nullptr ? view->textArea->GetText() : std::string();
   }
   int WindowKind() const override { return kind_; }
+  bool IsModified() const override {
+    const auto* view = frame_.isNull() ? nullptr : dynamic_cast<const CIODraw*>(frame_->view);
+    return view != nullptr && view->IsModified();
+  }
+  int SaveToItsFile() override {
+    auto* view = frame_.isNull() ? nullptr : dynamic_cast<CIODraw*>(frame_->view);
+    return view != nullptr ? view->Save() : 0;
+  }
   // The text changes with every keystroke: the stream counts its lines each time it loads it.
   int CachedLineCount() const override { return 0; }
   void SetCachedLineCount(int) override {}

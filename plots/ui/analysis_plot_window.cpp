@@ -19,6 +19,7 @@
 #include "core/error_codes.h"
 #include "core/case_compare.h"
 #include "core/file_names.h"
+#include "core/last_error.h"
 #include "core/number_format.h"
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
@@ -703,7 +704,7 @@ void CG2DDraw::FinishRun(int error) {
   // progress bar.
   CurrentRunStatus().ShowStatusPrompt(std::string());
   if (error != kOk && error != kErrorReported && error != kErrorStoppedByUser) {
-    ShowMessage("dE", nullptr, error);
+    ShowMessage("dE", nullptr, MessageIdForFailure(error));
     lastResult = kErrorReported;
   }
   if (error == kOk || error == kErrorStoppedByUser) UpdatePlotAfterRun();

@@ -131,3 +131,30 @@ TEST_F(DigitalRunPartsTest, AGateDrivingAnInterfaceLeavesItsSwitchingTimeToTheIn
 }
 
 }  // namespace
+
+namespace {
+
+// A digital trace stores a point only where its state changes: one that never changes, printed
+// first, still gives the whole table, its analog column beside it.
+TEST_F(DigitalRunPartsTest, ADigitalFirstColumnOfFewPointsStillGivesTheTable) {
+  const auto rows = RunTable("Few\nUS STIM(1,1) $G_DPWR $G_DGND S IO\n+ 0NS 1\nV1 A 0 2\nR1 A 0 1K\n"
+                             ".MODEL IO UIO ()\n.TRAN 1NS 20NS\n.PRINT TRAN D(S) V(A)\n.END\n",
+                             "D(S)");
+  ASSERT_EQ(rows.size(), 21u);
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_EQ(row[1], "1");
+    EXPECT_NEAR(std::stod(row[2]), 2.0, 1e-9);
+  }
+}
+
+// A run without operating point (UIC) stores no point at time 0: the table's first row shows the
+// trace's first state, not the state it ends in.
+TEST_F(DigitalRunPartsTest, AUicRunsFirstRowShowsTheStartStates) {
+  ExpectColumns(RunTable("UIC\nUS STIM(1,1) $G_DPWR $G_DGND S IO\n+ 0NS 0 10.5NS 1\nV1 A 0 1\nR1 A 0 1K\n"
+                         ".MODEL IO UIO ()\n.TRAN 1NS 20NS UIC\n.PRINT TRAN D(S)\n.END\n",
+                         "D(S)"),
+                {{"D(S)", '0', {{10.5, '1'}}}}, 20);
+}
+
+}  // namespace

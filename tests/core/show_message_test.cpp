@@ -306,3 +306,18 @@ TEST(ShowMessageDeathTest, LetterGivenTheWrongKindOfArgumentIsAProgrammingError)
 }
 
 }  // namespace
+
+namespace {
+
+// A run that fails with a code whose text takes arguments (13993, the device kind) leaves them in
+// the pending error: the plot window and the batch show the filled text, never the bare "%s";
+// a code without pending particulars shows as itself.
+TEST_F(ShowMessageTest, ARunFailureShowsItsPendingParticulars) {
+  SetLastErrorFromId(13993, "lossy lines");
+  ShowMessage("dE", nullptr, MessageIdForFailure(13993));
+  EXPECT_EQ(Shown().text, "Devices of the kind 'lossy lines' cannot be simulated yet.\n");
+  EXPECT_EQ(MessageIdForFailure(kErrorSingularMatrix), kErrorSingularMatrix);
+  EXPECT_EQ(MessageIdForFailure(0), 0);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/analysis_limits.h"
 #include "engine/analysis_runs.h"
+#include "engine/engine_state.h"
 #include "engine/simulation_options.h"
 #include "platform/system/locations.h"
 #include "tests/netlist/text_circuit_fixture.h"
@@ -336,6 +337,48 @@ TEST_F(InterfaceRunTest, ADigitalInitialStateOfAnAnalogNodeIsRefused) {
                       ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n"),
             0);
   EXPECT_EQ(sink_.Messages().back().message_id, 10924) << LastMessageText();
+}
+
+}  // namespace
+
+namespace {
+
+// A circuit of digital parts only has no analog unknowns: the engine is told so (its Newton
+// iteration leaves the circuit to the digital engine) and the run goes through.
+TEST_F(InterfaceRunTest, ACircuitWithoutAnalogNodesRunsAsDigitalOnly) {
+  ASSERT_EQ(BuildText("Digital only\nUS STIM(1,1) 0 0 IN IO\n+ 0NS 0 10NS 1\nU1 BUF 0 0 IN Y DLY IO\n"
+                      ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n.END\n"),
+            kOk)
+      << LastMessageText();
+  ASSERT_EQ(RunTransient("20N", "1N"), kOk) << LastMessageText();
+  ASSERT_NE(driver_->Engine(), nullptr);
+  EXPECT_EQ(driver_->Engine()->nodeCount, 0);
+  EXPECT_EQ(driver_->Engine()->digitalOnly, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Without an operating point (UIC) the run starts from the .IC values: the capacitor's node at
+// 0.5 V and every other node at 0, in a circuit with digital parts as in one without.
+TEST_F(InterfaceRunTest, InitialConditionsStartARunWithoutOperatingPoint) {
+  for (const std::string digital : {"", "US STIM(1,1) $G_DPWR $G_DGND S IO\n+ 0NS 0\nU1 BUF $G_DPWR $G_DGND S Y DLY IO\nRL Y 0 1K\n"}) {
+    SCOPED_TRACE(digital);
+    ASSERT_EQ(BuildText("UIC\n" + digital + "R1 IN B 1K\nR2 IN 0 1K\nC1 B 0 1N\n.IC V(B)=0.5\n"
+                        ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n"),
+              0)
+        << LastMessageText();
+    inputs_.options = 0;
+    inputs_.limits[kTransientTimeRange] = "2U";
+    inputs_.limits[kTransientMaxStep] = "10N";
+    ASSERT_EQ(driver_->RunSetUpAnalysis(inputs_, results_), 0) << LastMessageText();
+    const auto b = NodeWaveform("B");
+    ASSERT_GT(b.size(), 10u);
+    EXPECT_NEAR(b.front().second, 0.5, 0.01);
+    // 2 kohm and 1 nF: after 2 us the charge has fallen by e^-1.
+    EXPECT_NEAR(b.back().second, 0.5 * std::exp(-1.0), 0.01);
+  }
 }
 
 }  // namespace

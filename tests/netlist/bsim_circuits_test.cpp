@@ -359,22 +359,76 @@ TEST_F(BsimCircuitTest, RefusedDevicesStopTheRunWithTheirMessages) {
 }
 
 // A card that gives K1 without K2 runs with K2 = -0.0186 and leaves one warning per device in the
-// run's model warning list, naming the model; a card of NQSMOD 1 stops with its message.
-TEST_F(BsimCircuitTest, Bsim3K1WithoutK2IsAWarningAndNqsStops) {
+// run's model warning list, naming the model, however often the run updates its temperatures.
+TEST_F(BsimCircuitTest, Bsim3K1WithoutK2IsOneWarningPerDevice) {
   const std::string deck =
       "k1 only\nVDD d 0 DC 1\nVG g 0 DC 1.2\nM1 d g 0 0 QK W=2U L=1U\nM2 d g 0 0 QK W=3U L=1U\n"
       ".MODEL QK NMOS (LEVEL=8 K1=0.6)\n.END\n";
   ASSERT_EQ(BuildText(deck), kOk) << LastMessageText();
   ASSERT_EQ(RunOperatingPoint(), kOk) << LastMessageText();
+  ASSERT_EQ(RunTransient("1N", "0.1N"), kOk) << LastMessageText();
   std::vector<std::string> texts;
   for (const ModelWarning& w : ModelWarnings(CircuitDefinitions(circuit_))) texts.push_back(w.text);
   const std::string expected = "%Wk2 should be specified with k1 in model 'QK'.\n";
-  // (each temperature update of the run lists them again)
-  EXPECT_GE(std::count(texts.begin(), texts.end(), expected), 2);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), expected), 2);
+}
 
-  ASSERT_EQ(BuildText("nqs\nVDD d 0 DC 1\nM1 d d 0 0 QN W=2U L=1U\n.MODEL QN NMOS (LEVEL=49 NQSMOD=1)\n.END\n"), kOk);
-  EXPECT_NE(RunOperatingPoint(), kOk);
-  EXPECT_NE(LastMessageText().find("NQSMOD"), std::string::npos) << LastMessageText();
+// NQSMOD = 1 gives each device a charge node and 40 matrix elements. ngspice 39 takes its
+// instance's drift time constant (tconst) with a stale factor in place of LeffCV squared, which
+// leaves it about 1e-13 of the published value: its relaxation is the diffusion term alone, so the
+// comparison sets ELM = 0 (no drift term in either program). The ring oscillator of
+// non-quasi-static devices then keeps ngspice's period within 1 % (about 13 % shorter than the
+// quasi-static ring's), and the amplifier's gain follows ngspice's up to 10 GHz. With the
+// published drift term (ELM = 5) the channel relaxes faster, between the two.
+TEST_F(BsimCircuitTest, Bsim3NonQuasiStaticChargeFollowsNgspice) {
+  const BsimLevelDecks& decks = kLevels[2];
+  const std::string quasi_static_cards = CardText(decks.cardFile);
+  const std::string cards = ReplaceAll(quasi_static_cards, "version=3.2", "version=3.2 nqsmod=1 elm=0");
+  const std::string drift_cards = ReplaceAll(quasi_static_cards, "version=3.2", "version=3.2 nqsmod=1");
+  const std::string ring = "ring\n" + RingOscillator(decks, 5);
+  const double level = decks.vdd / 2.0;
+  auto period_of = [&](const std::string& card_text) {
+    if (BuildText(ring + card_text + ".END\n") != kOk) return 0.0;
+    if (RunTransient(decks.ringStop, decks.ringStep) != kOk) return 0.0;
+    return PeriodAfterStartUp(RisingCrossings(NodeWaveform("1"), level));
+  };
+  ASSERT_EQ(BuildText(ring + cards + ".END\n"), kOk) << LastMessageText();
+  int charge_nodes = 0;
+  for (DeviceRecord* node = RunDeviceLists()[kMosfetList].items.head; node != nullptr; node = node->next) {
+    const auto* d = static_cast<const MosfetDevice*>(node);
+    ASSERT_NE(d->bsim3, nullptr);
+    if (d->bsim3->chargeNode > 0) ++charge_nodes;
+  }
+  EXPECT_EQ(charge_nodes, 10);
+  const double period = period_of(cards);
+  const double drift_period = period_of(drift_cards);
+  const double quasi_static_period = period_of(quasi_static_cards);
+  EXPECT_GT(drift_period, 1.02 * period);
+  EXPECT_LT(drift_period, 0.98 * quasi_static_period);
+  REQUIRE_NGSPICE();
+  const auto reference = NgspicePrintedRows(ring + cards + StrSprintf(".TRAN %s %s\n.PRINT TRAN V(1)\n.END\n",
+                                                                      decks.ringStep, decks.ringStop));
+  ASSERT_GT(reference.size(), 100u);
+  const double expected = PeriodAfterStartUp(RisingCrossings(reference, level));
+  ASSERT_GT(expected, 0.0);
+  EXPECT_NEAR(period, expected, 0.01 * expected);
+  EXPECT_GT(quasi_static_period, 1.1 * expected);
+  RecordProperty("period_ns", StrSprintf("%.4f against ngspice's %.4f", period * 1e9, expected * 1e9));
+
+  const std::string amplifier = StrSprintf("amplifier\nVDD vdd 0 DC %g\n", decks.vdd) + decks.amplifier;
+  const auto gain = NgspicePrintedColumns(amplifier + cards + ".AC DEC 1 1K 10G\n.PRINT AC VM(d)\n.END\n");
+  ASSERT_EQ(gain.size(), 8u);
+  ASSERT_EQ(BuildAc(amplifier + cards + ".END\n"), kOk) << LastMessageText();
+  std::vector<double> frequencies;
+  for (const auto& row : gain) frequencies.push_back(row[0]);
+  RecordingRunResults results;
+  ASSERT_EQ(RunAcAt(frequencies, results), kOk) << LastMessageText();
+  const std::vector<std::complex<double>> out = Phasors(results, "d");
+  ASSERT_EQ(out.size(), gain.size());
+  for (size_t i = 0; i < gain.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "f=" << gain[i][0]);
+    EXPECT_NEAR(std::abs(out[i]), gain[i][1], 1e-3 * gain[i][1] + 1e-6);
+  }
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/error_codes.h"
 #include "core/file_names.h"
+#include "core/message_buttons.h"
+#include "core/open_text_source.h"
 #include "models/model_library_file.h"
 #include "models/model_type_table.h"
 #include "netlist/library_index.h"
@@ -304,6 +307,65 @@ TEST(ModelTypeMatchesTest, BsimRecordsAnswerMosSearches) {
       {kModelBsim1N, kModelNmos, false},  {kModelPnp, kModelLateralPnp, false},
   };
   for (const Case& c : cases) EXPECT_EQ(ModelTypeMatches(c.searched, c.record), c.match) << c.searched << " " << c.record;
+}
+
+}  // namespace
+
+namespace {
+
+// A library open in a window with unsaved edits: the window's text, not the file on disk, is what
+// the user means, so its index is made only after the file is saved. The question comes once;
+// OK saves the window (its text reaches the disk, the index names the new model), Cancel stops
+// the search with nothing found and no index written.
+class EditedLibraryWindow : public OpenTextSource, public OpenTextSourceFinder {
+ public:
+  EditedLibraryWindow(std::string path, std::string text) : path_(std::move(path)), text_(std::move(text)) {}
+  std::string Text() const override { return text_; }
+  int WindowKind() const override { return 2; }
+  int CachedLineCount() const override { return 0; }
+  void SetCachedLineCount(int) override {}
+  bool IsModified() const override { return modified_; }
+  int SaveToItsFile() override {
+    std::ofstream(path_, std::ios::binary) << text_;
+    modified_ = false;
+    ++saves;
+    return kOk;
+  }
+  OpenTextSource* FindOpenTextSource(const std::string& file_name) override {
+    return file_name == path_ ? this : nullptr;
+  }
+  int saves = 0;
+
+ private:
+  std::string path_;
+  std::string text_;
+  bool modified_ = true;
+};
+
+TEST_F(ModelLibrariesTest, ALibraryWithUnsavedEditsIsSavedBeforeItIsIndexed) {
+  for (const int reply : {kButtonCancel, kButtonOk}) {
+    SCOPED_TRACE(reply);
+    const std::string library = folders_.Write(reply == kButtonOk ? "saved.lib" : "kept.lib", ".MODEL OLD D (IS=1F)\n");
+    EditedLibraryWindow window(library, ".MODEL OLD D (IS=1F)\n.MODEL EDITED D (IS=2F)\n");
+    SetOpenTextSourceFinder(&window);
+    sink_.ScriptReplies({reply});
+    NewBuild({library});
+    const size_t asked_before = sink_.Messages().size();
+    const int row = Find(kModelDiode, "EDITED");
+    SetOpenTextSourceFinder(nullptr);
+    ASSERT_EQ(sink_.Messages().size(), asked_before + 1);
+    EXPECT_EQ(sink_.Messages().back().message_id, 10879);
+    EXPECT_NE(sink_.Messages().back().text.find(library), std::string::npos);
+    if (reply == kButtonOk) {
+      EXPECT_EQ(window.saves, 1);
+      EXPECT_GE(row, 0);
+      EXPECT_FALSE(IndexOnDisk(library).empty());
+    } else {
+      EXPECT_EQ(window.saves, 0);
+      EXPECT_EQ(row, -1);
+      EXPECT_TRUE(IndexOnDisk(library).empty());
+    }
+  }
 }
 
 }  // namespace

@@ -87,3 +87,32 @@ TEST_F(NoiseNodesTest, InputTextNamingAnythingElseStopsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The noise output and the transfer function's output are found as the engine numbers its
+// nodes, from the text's node table: a subcircuit's pin names the caller's node (X1.B is OUT),
+// and a digital name is no analog node.
+TEST_F(TextCircuitTest, NoiseAndTransferOutputsAreTheNodesTheEngineSolves) {
+  ASSERT_EQ(BuildText("pins and digital nodes\n"
+                      "US STIM(1,1) 0 0 D1 IO\n+ 0NS 0\n"
+                      ".SUBCKT S A B\nR1 A Q 1k\nR2 Q B 1k\n.ENDS\n"
+                      "V1 IN 0 DC 1\nX1 IN OUT S\nR3 OUT 0 1k\n"
+                      "U1 BUF 0 0 D1 D2 DLY IO\n"
+                      ".MODEL DLY UGATE ()\n.MODEL IO UIO ()\n"),
+            kOk)
+      << LastMessageText();
+  const int out = NetOf("OUT");
+  ASSERT_GT(out, 0);
+  // (the lookup of the name trie, which these took before, knows no pin of a subcircuit call)
+  EXPECT_EQ(FindNodeIndexByName(circuit_, "X1.B", kCircuitScope), -1);
+  int first = -1, second = -1;
+  EXPECT_EQ(ParseNoiseOutputNodes(circuit_, "X1.B,X1.A", first, second), kOk) << LastMessageText();
+  EXPECT_EQ(first, out);
+  EXPECT_EQ(second, NetOf("IN"));
+  EXPECT_EQ(FindNodeNumberByName(circuit_, "X1.Q", kCircuitScope, false), NetOf("X1.Q"));
+  EXPECT_EQ(FindNodeNumberByName(circuit_, "D2", kCircuitScope, false), -1);
+  EXPECT_EQ(FindNodeNumberByName(circuit_, "D2", kCircuitScope, true), NetOf("D2"));
+}
+
+}  // namespace
