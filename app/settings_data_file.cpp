@@ -79,7 +79,7 @@ constexpr SectionHandler kSectionTable[] = {
     {"Last Used Text Area Replace Text", [](CIODat& stream) { return ReplaceHistorySection(stream); }},
     {"Component Files", [](CIODat& stream) { return ComponentFilesSection(stream); }},
     {"Shape Files", [](CIODat& stream) { return ShapeFilesSection(stream); }},
-    {"Probe", nullptr},
+    {"Probe", [](CIODat& stream) { return ProbeSettingsSection(stream); }},
     {"Tip", [](CIODat& stream) { return TipSection(stream); }},
 };
 static_assert(std::size(kSectionTable) == 26);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/preferences.h"
 #include "platform/system/locations.h"
 #include "tests/app/digital_batch_fixture.h"
 
@@ -58,6 +59,24 @@ TEST_F(DigitalRunPartsTest, AFlipFlopStartsFromItsInitialStates) {
                            "D(CLK)"),
                   c.columns, 20);
   }
+}
+
+// The Inertial Cancellation preference (bit 0x4000 of the option word, on by default): a pulse
+// of 2 ns does not pass a buffer of 5 ns delay; with the preference off both of its edges come
+// through, 5 ns later.
+TEST_F(DigitalRunPartsTest, AShortPulseIsCancelledByAGatesDelayUnlessThePreferenceIsOff) {
+  const std::string circuit =
+      "Pulse\nUS STIM(1,1) $G_DPWR $G_DGND S IO\n+ 0NS 0 10.5NS 1 12.5NS 0\n"
+      "U1 BUF $G_DPWR $G_DGND S Y G5NS IO\n.MODEL G5NS UGATE (TPLHTY=5NS TPHLTY=5NS)\n.MODEL IO UIO ()\n"
+      ".TRAN 1NS 30NS\n.PRINT TRAN D(S) D(Y)\n.END\n";
+  const int kept = OperationalOptions();
+  ASSERT_NE(kDefaultOperationalOptions & kOptionDigitalEngineFlag, 0);
+  SetOperationalOptions(kDefaultOperationalOptions);
+  ExpectColumns(RunTable(circuit, "D(S)"), {{"D(S)", '0', {{10.5, '1'}, {12.5, '0'}}}, {"D(Y)", '0', {}}}, 30);
+  SetOperationalOptions(kDefaultOperationalOptions & ~kOptionDigitalEngineFlag);
+  ExpectColumns(RunTable(circuit, "D(S)"),
+                {{"D(S)", '0', {{10.5, '1'}, {12.5, '0'}}}, {"D(Y)", '0', {{15.5, '1'}, {17.5, '0'}}}}, 30);
+  SetOperationalOptions(kept);
 }
 
 // A node no part drives keeps its initial state for the whole run: the AND gate reading it

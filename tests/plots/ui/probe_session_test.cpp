@@ -42,11 +42,13 @@
 #include "plots/probe_menu_defaults.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "plots/ui/probe_commands.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
+#include "tests/ui_support/user_input.h"
 
 namespace {
 
@@ -493,6 +495,117 @@ TEST_F(ProbeSessionTest, AnAcProbeReplotIsReadFromTheKeptRun) {
 // circuit window over the whole client area; a maximise asked for either (Window > Maximize, the
 // window's own menu) becomes a fit to the client area, and the circuit window brought up stays
 // directly behind the plot window.
+// The probe menus' choices are kept in the settings file: One Trace, Save All and graph group 3
+// chosen while probing a transient are ticked again after the program was quit and started
+// again, and the AC and DC choices keep their own values.
+TEST_F(ProbeSessionTest, ProbeChoicesAreKeptFromOneStartToTheNext) {
+  {
+    const auto [circuit, plot] = ProbeRcFilter();
+    ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+    ChooseFromMenu(kCommandOneTrace);
+    ChooseFromMenu(kCommandSaveAllProbed);
+    ChooseFromMenu(kFirstProbeGraphGroup + 3);
+    ASSERT_TRUE(WaitUntil([plot = plot] { return plot->probeState == kProbeStateIdle && !plot->Running(); }));
+    plot->frame->close();
+    QApplication::processEvents();
+  }
+  const std::string settings = SettingsFilePath();
+  QuitProgramForTest(app_);
+  std::ifstream in(settings, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("[Probe]\r\nAnalysis=Transient\r\nTrace=One\r\nSave=All\r\nSeparate=False\r\n"
+                            "Graph Group=3\r\n\r\n[Probe]\r\nAnalysis=AC\r\nTrace=Many\r\nSave=VandI\r\n"),
+            std::string::npos)
+      << text.str();
+
+  ResetProbeMenuDefaults();
+  SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+    messages_.push_back(box.Text());
+    box.ClickButton(kButtonOk);
+  });
+  app_ = StartProgramForTest();
+  ASSERT_NE(app_, nullptr);
+  TheMainFrame->resize(1200, 800);
+  const auto [circuit, plot] = ProbeRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  const auto ticked = [](int id) {
+    QAction* item = TheMainFrame->FindMenuItem(id);
+    if (item == nullptr) return false;
+    if (auto* menu = qobject_cast<QMenu*>(item->parent())) emit menu->aboutToShow();
+    return item->isChecked();
+  };
+  EXPECT_TRUE(ticked(kCommandOneTrace));
+  EXPECT_FALSE(ticked(kCommandManyTraces));
+  EXPECT_TRUE(ticked(kCommandSaveAllProbed));
+  EXPECT_TRUE(ticked(kFirstProbeGraphGroup + 3));
+  EXPECT_FALSE(ticked(kFirstProbeGraphGroup + 1));
+  QAction* one_trace = TheMainFrame->FindMenuItem(kCommandOneTrace);
+  ASSERT_NE(one_trace, nullptr);
+  if (auto* menu = qobject_cast<QMenu*>(one_trace->parent())) {
+    menu->popup(TheMainFrame->mapToGlobal(QPoint(40, 40)));
+    QApplication::processEvents();
+    EXPECT_TRUE(SaveScreenshot(*menu, "probe_menu_after_restart"));
+    menu->close();
+  }
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// F9 while probing opens the compact Limits form: the limits fields and options without the
+// waveform grid, Run Options, Auto Scale Ranges, the points field or the row buttons. A time
+// range changed there runs the probed analysis again when the form closes: a click then plots
+// the longer run, and the next form opens where this one stood.
+TEST_F(ProbeSessionTest, TheProbeLimitsFormRunsTheAnalysisAgainAfterAChange) {
+  const auto [schematic, plot] = ProbeRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ChooseFromMenu(kCommandLimits);
+  QApplication::processEvents();
+  CLimitDlg* limits = plot->limitsDialog;
+  ASSERT_NE(limits, nullptr);
+  EXPECT_TRUE(limits->Probe());
+  for (const int id : {kIdLimitsRun, kIdLimitsAdd, kIdLimitsDelete, kIdLimitsExpand, kIdLimitsProperties, kIdRunOptions,
+                       kIdAutoScaleRanges, 17131 + kTransientPoints}) {
+    EXPECT_EQ(FindControl(*limits, id), nullptr) << id;
+  }
+  EXPECT_FALSE(limits->Grid()->isVisible());
+  for (const int id : {kIdLimitsStepping, kIdHelp, kIdLimitsClose, kIdStateVariables, kIdOperatingPoint}) {
+    EXPECT_NE(FindControl(*limits, id), nullptr) << id;
+  }
+  EXPECT_TRUE(SaveScreenshot(*limits, "probe_limits_form"));
+  auto* range = qobject_cast<QLineEdit*>(FindControl(*limits, 17131 + kTransientTimeRange));
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->text(), "5M");
+  ClickAt(*range, range->rect().center());
+  range->selectAll();
+  KeyClick(*range, Qt::Key_Backspace);
+  KeyClicks(*range, "8m");
+  limits->move(limits->pos() + QPoint(30, 20));
+  const QPoint place = limits->pos();
+  QWidget* close = FindControl(*limits, kIdLimitsClose);
+  ClickAt(*close, close->rect().center());
+  QApplication::processEvents();
+  EXPECT_EQ(plot->limitsDialog, nullptr);
+  ASSERT_TRUE(WaitUntil([plot = plot] { return plot->probeState == kProbeStateIdle && !plot->Running(); }));
+  EXPECT_EQ(plot->analysis.Setups().kinds[kKindTransient].limits[kTransientTimeRange], "8m");
+
+  TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
+  ClickAt(*schematic, ClientPoint(*schematic, 18, 10));
+  ASSERT_TRUE(WaitUntil([plot = plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
+  const int32_t newest = plot->analysis.Store().Graphs()[0].newestIndex;
+  ASSERT_GT(newest, 0);
+  EXPECT_NEAR(plot->analysis.StoredX(0, newest), 8e-3, 1e-9);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+
+  ChooseFromMenu(kCommandLimits);
+  QApplication::processEvents();
+  ASSERT_NE(plot->limitsDialog, nullptr);
+  EXPECT_EQ(plot->limitsDialog->pos(), place);
+  plot->limitsDialog->close();
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
 TEST_F(ProbeSessionTest, TheProbeWindowsKeepTheirLayoutAndOrder) {
   const auto [circuit, plot] = ProbeRcFilter();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
