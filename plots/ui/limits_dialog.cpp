@@ -126,7 +126,8 @@ class CLimitEdit : public QLineEdit {
 };
 
 CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
-    : CDialog2(LimitsDialogTemplate(view.analysisKind, view.probeState != kProbeStateNone), nullptr, parent),
+    : CDialog2(LimitsDialogTemplate(view.analysisKind, view.probeState != kProbeStateNone),
+               view.probeState != kProbeStateNone ? &ProbeLimitsPosition() : nullptr, parent),
       view_(view),
       kind_(view.analysisKind),
       probe_(view.probeState != kProbeStateNone) {
@@ -251,7 +252,6 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
       if (ControlIdOf(*child) != 0) child->installEventFilter(this);
     }
     ShowHintBar();
-    if (ProbeLimitsPosition().x() >= 0) move(ProbeLimitsPosition());
     return;
   }
 
@@ -345,14 +345,14 @@ void CLimitDlg::OnCancel() {
   CDialog2::OnCancel();
 }
 
-QPoint& ProbeLimitsPosition() {
-  static QPoint position(-1, -1);
+DialogPosition& ProbeLimitsPosition() {
+  static DialogPosition position;
   return position;
 }
 
 void CLimitDlg::CloseProbeForm() {
   ApplyToView();
-  ProbeLimitsPosition() = pos();
+  SavePosition();
   if (!changed || !view_.AnalysisSetUp() || view_.Running() || view_.Paused()) return;
   changed = false;
   // The kept run no longer answers the limits: the analysis runs again once the dialog is gone.

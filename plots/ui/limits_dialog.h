@@ -59,9 +59,9 @@ constexpr int kFirstCellMenuCommand = 4000;
 
 class CLimitEdit;
 
-// Where the probe form of the dialog stood when it closed last ((-1, -1): none yet, so the first
-// one opens where the window system puts it).
-QPoint& ProbeLimitsPosition();
+// Where the probe form of the dialog stood when it closed last (none yet: the first one opens
+// centred).
+DialogPosition& ProbeLimitsPosition();
 
 class CLimitDlg : public CDialog2, public MessageWindow {
  public:

@@ -111,8 +111,6 @@ CReduceDlg::CReduceDlg(int display_divisor, int save_divisor, bool plotted, bool
   layout->addWidget(when);
   AddStandardButtons(*layout);
   connect(now_, &QRadioButton::toggled, this, [this] { ShowWhen(); });
-  connect(static_cast<QPushButton*>(Control(kIdOk)), &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(static_cast<QPushButton*>(Control(kIdCancel)), &QPushButton::clicked, this, [this] { OnCancel(); });
 }
 
 bool CReduceDlg::OnInitDialog() {

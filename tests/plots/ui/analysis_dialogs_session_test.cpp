@@ -652,7 +652,7 @@ TEST_F(AnalysisDialogsSessionTest, ReduceDataPointsThinsThePlotNowOrTheRunsToCom
   RunMenuCommand(kCommandReduceDataPoints);
   QApplication::processEvents();
   SetModalDialogTestHook(nullptr);
-  ASSERT_EQ(messages_.size(), 1u);
+  ASSERT_EQ(messages_.size(), 1u) << messages_.back();
   EXPECT_NE(messages_[0].find("whole number of 1 or more"), std::string::npos) << messages_[0];
   EXPECT_EQ(plot->analysis.displayDivisor[kKindTransient], 3);
   EXPECT_EQ(plot->analysis.saveDivisor[kKindTransient], 5);
