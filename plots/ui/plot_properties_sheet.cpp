@@ -30,6 +30,7 @@ namespace {
 
 constexpr size_t kPlotTitleLength = 99;
 constexpr size_t kSheetFormatLength = 10;
+constexpr size_t kProbeExpressionLength = 199;
 
 DialogPosition& PlotPropertiesSheetPosition() {
   static DialogPosition position;
@@ -78,6 +79,7 @@ void FillSheetWaveformList(QListWidget& list, const std::vector<GraphSheetValues
 CG2DPropSheet::CG2DPropSheet(CG2DDraw& plot_view, QWidget* parent)
     : CPropertySheet2("Properties", &PlotPropertiesSheetPosition(), parent, &RememberedPropertiesPage()),
       view(plot_view),
+      probe(plot_view.probeState != kProbeStateNone),
       plotPage(*this),
       formatPage(*this),
       colorPage(*this),
@@ -91,7 +93,7 @@ CG2DPropSheet::CG2DPropSheet(CG2DDraw& plot_view, QWidget* parent)
   AddPage(plotPage, "Plot");
   if (has_graphs) AddPage(formatPage, "Scales and Formats");
   AddPage(colorPage, "Colors, Fonts, and Lines");
-  AddPage(headerPage, "Header");
+  if (!probe) AddPage(headerPage, "Header");
   if (has_graphs) AddPage(waveformPage, "Save Waveforms");
   if (view.toolBar != nullptr) {
     toolPage = std::make_unique<CToolEditMDIPage>(view);
@@ -102,7 +104,8 @@ CG2DPropSheet::CG2DPropSheet(CG2DDraw& plot_view, QWidget* parent)
 CG2DPropSheet::~CG2DPropSheet() {
   // OK carries the graphs' groups, formats, styles and (when asked) ranges into the waveform
   // rows, so that the next run starts from them.
-  if (lastButton != kIdOk) return;
+  // The probe waveforms are not the waveform rows: probe mode keeps its edits in them.
+  if (lastButton != kIdOk || probe) return;
   AnalysisKindSetup& setup = view.analysis.Setups().kinds[static_cast<size_t>(view.analysisKind)];
   const std::vector<AnalysisGraph>& graphs = view.analysis.Graphs();
   const bool save_ranges = view.saveRangeEdits[static_cast<size_t>(view.analysisKind)];
@@ -169,7 +172,39 @@ void CG2DPropSheet::PutValues(const std::vector<GraphSheetValues>& values) {
   view.InvalidateAll();
 }
 
+void CG2DPropSheet::PutProbeValues(const std::vector<GraphSheetValues>& values) {
+  std::vector<ProbeWaveform>& waveforms = view.probeWaveforms;
+  const std::vector<ProbeWaveform> before = waveforms;
+  for (size_t i = 0; i < waveforms.size() && i < values.size(); ++i) {
+    waveforms[i].plotGroup = values[i].plotGroup;
+    waveforms[i].hidden = values[i].hidden;
+    waveforms[i].xExpression = values[i].xText;
+    waveforms[i].yExpression = values[i].yText;
+  }
+  view.probeState = kProbeStateReplot;
+  if (view.StartProbeRun() != kOk && waveforms.size() == before.size()) {
+    waveforms = before;
+    view.probeState = kProbeStateReplot;
+    view.StartProbeRun();
+  }
+  // The replot made the graphs anew: the sheet's copies follow them.
+  for (size_t i = 0; i < working.size() && i < view.analysis.Graphs().size(); ++i) {
+    const AnalysisGraph& g = view.analysis.Graphs()[i];
+    working[i].xText = g.xText;
+    working[i].yText = g.yText;
+    working[i].plotGroup = g.plotGroup;
+    working[i].hidden = g.hidden;
+  }
+  view.DeleteTrackerBitmaps();
+  view.InvalidateAll();
+}
+
 void CG2DPropSheet::ApplyToView() {
+  if (probe && view.AnalysisSetUp() && !view.Running()) {
+    PutValues(working);
+    PutProbeValues(working);
+    return;
+  }
   PutValues(working);
   // Groups may have been renumbered: the working copy follows the plot.
   for (size_t i = 0; i < working.size() && i < view.analysis.Graphs().size(); ++i) {
@@ -193,6 +228,7 @@ void CG2DPropSheet::OnCancel() {
   lastButton = kIdCancel;
   CPropertySheet2::OnCancel();
   PutValues(saved);
+  if (probe && view.AnalysisSetUp() && !view.Running()) PutProbeValues(saved);
 }
 
 void ShowPlotProperties(CG2DDraw& view) {
@@ -238,6 +274,20 @@ CG2DPlotPage::CG2DPlotPage(CG2DPropSheet& sheet) : CPropertyPage2(15684), sheet_
   SetControlId(*group, kIdPlotGraph);
   graph_layout->addWidget(group);
   right->addWidget(graph_box);
+  if (sheet_.probe) {
+    // Probe mode: the chosen waveform's expressions, typed over.
+    for (int axis = 0; axis < 2; ++axis) {
+      auto* box = new QGroupBox(axis == 0 ? "Plot X" : "Plot Y", this);
+      auto* box_layout = new QHBoxLayout(box);
+      auto* edit = new QLineEdit(box);
+      edit->setMaxLength(static_cast<int>(kProbeExpressionLength));
+      SetControlId(*edit, axis == 0 ? kIdPlotX : kIdPlotY);
+      box_layout->addWidget(edit);
+      right->addWidget(box);
+      (axis == 0 ? plotX : plotY) = edit;
+      connect(edit, &QLineEdit::editingFinished, this, [this, axis] { ExpressionEdited(axis); });
+    }
+  }
   right->addStretch(1);
   layout->addLayout(right, 1);
   connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -280,6 +330,31 @@ void CG2DPlotPage::ShowGraph(int graph) {
   const GraphSheetValues& g = sheet_.working[static_cast<size_t>(graph)];
   show->setChecked(!g.hidden);
   group->setCurrentIndex(std::clamp(g.plotGroup, 1, 9) - 1);
+  if (plotX != nullptr) plotX->setText(QString::fromStdString(g.xText));
+  if (plotY != nullptr) plotY->setText(QString::fromStdString(g.yText));
+}
+
+void CG2DPlotPage::ExpressionEdited(int axis) {
+  const int i = sheet_.currentGraph;
+  if (i < 0 || static_cast<size_t>(i) >= sheet_.working.size()) return;
+  GraphSheetValues& graph = sheet_.working[static_cast<size_t>(i)];
+  QLineEdit* edit = axis == 0 ? plotX : plotY;
+  std::string& stored = axis == 0 ? graph.xText : graph.yText;
+  const std::string text = edit->text().trimmed().toStdString();
+  // An emptied field keeps the expression it had.
+  if (text.empty()) {
+    edit->setText(QString::fromStdString(stored));
+    return;
+  }
+  if (EqualsNoCase(text, stored)) return;
+  MarkModified();
+  // A plot group shares one X axis: the new X goes to every waveform of the group.
+  if (axis == 0) {
+    for (GraphSheetValues& other : sheet_.working) {
+      if (other.plotGroup == graph.plotGroup) other.xText = text;
+    }
+  }
+  stored = text;
 }
 
 void CG2DPlotPage::GroupChosen() {
@@ -301,6 +376,11 @@ void CG2DPlotPage::GroupChosen() {
 }
 
 void CG2DPlotPage::OnOK() {
+  // An expression typed and not yet left counts too.
+  if (plotX != nullptr) {
+    ExpressionEdited(0);
+    ExpressionEdited(1);
+  }
   sheet_.view.autoTitle = autoTitle->isChecked();
   if (!sheet_.view.autoTitle) sheet_.view.userTitle = title->text().left(static_cast<int>(kPlotTitleLength)).toStdString();
 }

@@ -21,7 +21,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
+#include <QComboBox>
 #include <gtest/gtest.h>
 
 #include "app/settings_data_file.h"
@@ -42,6 +44,7 @@
 #include "plots/probe_menu_defaults.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "plots/ui/plot_properties_sheet.h"
 #include "plots/ui/probe_commands.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
@@ -602,6 +605,95 @@ TEST_F(ProbeSessionTest, TheProbeLimitsFormRunsTheAnalysisAgainAfterAChange) {
   ASSERT_NE(plot->limitsDialog, nullptr);
   EXPECT_EQ(plot->limitsDialog->pos(), place);
   plot->limitsDialog->close();
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// The Properties sheet (F10) of a probe plot edits the probe waveforms: the Plot page shows the
+// chosen waveform's X and Y expressions, a typed Y expression and another graph are plotted
+// from the kept run on OK, an unchecked Show hides a waveform whose graph stays listed, and an
+// expression that does not compile leaves the waveforms as they were.
+TEST_F(ProbeSessionTest, ThePropertiesSheetEditsTheProbeWaveforms) {
+  const auto [schematic, plot] = ProbeRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
+  ClickAt(*schematic, ClientPoint(*schematic, 18, 10));
+  ASSERT_TRUE(WaitUntil([plot = plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
+  ClickAt(*schematic, ClientPoint(*schematic, 22, 10));
+  ASSERT_TRUE(WaitUntil([plot = plot] { return plot->analysis.Graphs().size() == 2 && !plot->Running(); }));
+  const auto line_edit = [](QWidget& dialog, int id) { return qobject_cast<QLineEdit*>(FindControl(dialog, id)); };
+  const auto choose_waveform = [](QWidget& dialog, int row) {
+    auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kIdPlotWaveforms));
+    ASSERT_NE(list, nullptr);
+    ClickAt(*list->viewport(), list->visualItemRect(list->item(row)).center());
+  };
+  const auto type_over = [](QLineEdit& edit, const char* text) {
+    edit.setFocus();
+    edit.selectAll();
+    KeyClick(edit, Qt::Key_Backspace);
+    KeyClicks(edit, text);
+    KeyClick(edit, Qt::Key_Tab);
+  };
+  std::vector<std::string> shown;
+  bool has_header = true;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    has_header = false;
+    for (int i = 0; i < tabs->count(); ++i) has_header = has_header || tabs->tabText(i) == "Header";
+    choose_waveform(dialog, 1);
+    QLineEdit* x = line_edit(dialog, kIdPlotX);
+    QLineEdit* y = line_edit(dialog, kIdPlotY);
+    ASSERT_TRUE(x != nullptr && y != nullptr);
+    shown = {x->text().toStdString(), y->text().toStdString()};
+    type_over(*y, "V(OUT)*2");
+    auto* group = qobject_cast<QComboBox*>(FindControl(dialog, kIdPlotGraph));
+    group->setFocus();
+    KeyClick(*group, Qt::Key_Down);
+    EXPECT_TRUE(SaveScreenshot(dialog, "probe_properties_plot_page"));
+    ClickAt(*FindControl(dialog, kIdOk), QPoint(5, 5));
+  });
+  plot->setFocus();
+  KeyClick(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_FALSE(has_header);
+  EXPECT_EQ(shown, (std::vector<std::string>{"T", "V(OUT)"}));
+  ASSERT_TRUE(WaitUntil([plot = plot] { return !plot->Running(); }));
+  ASSERT_EQ(plot->analysis.Graphs().size(), 2u);
+  EXPECT_EQ(plot->analysis.Graphs()[1].yText, "V(OUT)*2");
+  EXPECT_EQ(plot->analysis.Graphs()[1].plotGroup, 2);
+  EXPECT_EQ(plot->probeWaveforms[1].yExpression, "V(OUT)*2");
+  EXPECT_NEAR(StoredValueAt(*plot, 1, 4e-3), 2 * StoredValueAt(*plot, 0, 4e-3), 1e-9);
+
+  // Show unchecked: the first waveform is hidden, its graph stays.
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    choose_waveform(dialog, 0);
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdPlotShow)));
+    ClickAt(*FindControl(dialog, kIdOk), QPoint(5, 5));
+  });
+  plot->setFocus();
+  KeyClick(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(WaitUntil([plot = plot] { return !plot->Running(); }));
+  ASSERT_EQ(plot->analysis.Graphs().size(), 2u);
+  EXPECT_TRUE(plot->analysis.Graphs()[0].hidden);
+  EXPECT_TRUE(plot->probeWaveforms[0].hidden);
+
+  // An expression that does not compile: its message, and the waveforms as they were.
+  messages_.clear();
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    choose_waveform(dialog, 1);
+    type_over(*line_edit(dialog, kIdPlotY), "V(OUT");
+    ClickAt(*FindControl(dialog, kIdOk), QPoint(5, 5));
+  });
+  plot->setFocus();
+  KeyClick(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(WaitUntil([plot = plot] { return !plot->Running(); }));
+  EXPECT_FALSE(messages_.empty());
+  ASSERT_EQ(plot->analysis.Graphs().size(), 2u);
+  EXPECT_EQ(plot->probeWaveforms[1].yExpression, "V(OUT)*2");
+  EXPECT_EQ(plot->analysis.Graphs()[1].yText, "V(OUT)*2");
   plot->frame->close();
   QApplication::processEvents();
 }
