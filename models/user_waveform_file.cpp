@@ -381,6 +381,16 @@ int ConvertOldUserFile(const std::string& path, const UserFileTimeSpan* span) {
   }
 }
 
+bool IsOlderUserFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (in && line.empty()) {
+    if (!std::getline(in, line)) return false;
+    Trim(line);
+  }
+  return !EqualsNoCase(line, "[Main]") && IsOldLayoutStart(line);
+}
+
 std::string UserFilePath(std::string_view file_name) {
   std::string path(file_name);
   Trim(path);

@@ -66,6 +66,9 @@ constexpr int kErrorOldestUserFileNeedsRun = -2;
 // ends too early), 15002, or the file error.
 int ConvertOldUserFile(const std::string& path, const UserFileTimeSpan* span);
 
+// Whether the file begins as one of the two older layouts (and so is converted before use).
+bool IsOlderUserFile(const std::string& path);
+
 // Reads the waveform whose Label is `label` and whose MainX is `x_name` (both compared without
 // regard to case) from the file at `path` into `rows`, which are replaced only when the read
 // succeeds. Returns:

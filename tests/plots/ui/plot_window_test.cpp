@@ -1442,6 +1442,60 @@ TEST_F(PlotWindowTest, TheWaveformsMenuOffersTheWaveformsOfTheUserFiles) {
   QApplication::processEvents();
 }
 
+// Saving into a user file of the older layout asks to convert it first: No leaves the file as
+// it was and saves nothing; Yes converts it and the waveform joins the old one.
+TEST_F(PlotWindowTest, SavingIntoAnOlderUserFileConvertsItWhenTheUserAgrees) {
+  CG2DDraw* plot = RunSteppedRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  const std::string user_file = (home_ / "data" / "old.usr").string();
+  const std::string old_text = "Version=1\r\n2\r\n1\r\nIN\r\n0\r\n0\r\n1m\r\n1\r\n";
+  {
+    std::ofstream out(user_file, std::ios::binary);
+    out << old_text;
+  }
+  const auto file_text = [&user_file] {
+    std::ifstream in(user_file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  for (const int answer : {kButtonNo, kButtonYes}) {
+    std::vector<std::string> asked;
+    SetMessageBoxTestHook([&](CMyMessageBoxDlg& box) {
+      asked.push_back(box.Text());
+      box.ClickButton(answer);
+    });
+    SetModalDialogTestHook([&](QDialog& dialog) {
+      ClickPageTab(dialog, "Save Waveforms");
+      auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kIdSaveWaveforms));
+      ASSERT_NE(list, nullptr);
+      ClickAt(*list->viewport(), list->visualItemRect(list->item(0)).center());
+      TypeInto(dialog, kIdSaveWaveformFile, user_file.c_str());
+      TypeInto(dialog, kIdSaveWaveformName, "saved");
+      ClickAt(*FindControl(dialog, kIdSaveWaveformSave), QPoint(5, 5));
+      ClickAt(*FindControl(dialog, kIdCancel), QPoint(5, 5));
+    });
+    plot->setFocus();
+    PressKey(*plot, Qt::Key_F10);
+    SetModalDialogTestHook(nullptr);
+    ASSERT_EQ(asked.size(), 1u) << answer;
+    EXPECT_NE(asked[0].find("File must be converted to use."), std::string::npos) << asked[0];
+    if (answer == kButtonNo) EXPECT_EQ(file_text(), old_text);
+  }
+  SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+    messages_.push_back(box.Text());
+    box.ClickButton(kButtonOk);
+  });
+  std::vector<std::string> labels;
+  ASSERT_EQ(UserFileWaveformLabels(user_file, labels), 0) << file_text();
+  EXPECT_EQ(labels, (std::vector<std::string>{"IN", "saved"}));
+  UserSourceRows rows;
+  ASSERT_EQ(ReadUserFileWaveform(user_file, "IN", "T", nullptr, rows), 0);
+  EXPECT_EQ(rows.xValues, (std::vector<double>{0, 1e-3}));
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
 TEST_F(PlotWindowTest, SaveWaveformsSavesTheChosenRunIntoAUserFileAndDeleteTakesWaveformsOut) {
   CG2DDraw* plot = RunSteppedRcFilter();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
