@@ -87,6 +87,8 @@ struct GraphSheetValues {
   std::array<FormatCode, 2> valueFormat{};
   std::array<FormatCode, 2> scaleFormat{};
   WaveformStyle style;
+  // Probe mode: each axis's range is found automatically (X, Y).
+  std::array<bool, 2> autoScale{true, true};
 };
 
 class CG2DPlotPage : public CPropertyPage2 {
@@ -108,6 +110,7 @@ class CG2DPlotPage : public CPropertyPage2 {
  private:
   void GroupChosen();
   void ExpressionEdited(int axis);
+  int shownGraph_ = -1;  // the graph the fields show
   CG2DPropSheet& sheet_;
   std::string savedTitle_;
   bool savedAuto_ = true;
@@ -125,11 +128,15 @@ class CG2DFormatPage : public CPropertyPage2 {
   std::array<QLineEdit*, 4> formats{};  // scale X, scale Y, value X, value Y
   QCheckBox* sameY = nullptr;
   QCheckBox* saveRanges = nullptr;
+  // Probe mode: the "Auto Scale" boxes of X and Y.
+  std::array<QCheckBox*, 2> autoScale{};
 
  private:
   void RangeEdited(int which);
   void FormatEdited(int which);
   void AutoScale(int axis);
+  void AutoScaleChecked(int axis, bool on);
+  int shownGraph_ = -1;  // the graph the fields show
   CG2DPropSheet& sheet_;
   bool savedSameY_ = false;
   bool savedSaveRanges_ = false;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <gtest/gtest.h>
 
@@ -678,6 +679,56 @@ TEST_F(ProbeSessionTest, ThePropertiesSheetEditsTheProbeWaveforms) {
   ASSERT_EQ(plot->analysis.Graphs().size(), 2u);
   EXPECT_TRUE(plot->analysis.Graphs()[0].hidden);
   EXPECT_TRUE(plot->probeWaveforms[0].hidden);
+
+  // Scales and Formats: the Y range typed for the second waveform (its Auto Scale box clears)
+  // holds at the replot; the first keeps its automatic range.
+  bool auto_before = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) == "Scales and Formats") ClickAt(*tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
+    }
+    auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kIdScaleWaveforms));
+    ASSERT_NE(list, nullptr);
+    ClickAt(*list->viewport(), list->visualItemRect(list->item(1)).center());
+    auto* auto_y = qobject_cast<QCheckBox*>(FindControl(dialog, kIdScaleAutoY));
+    ASSERT_NE(auto_y, nullptr);
+    auto_before = auto_y->isChecked();
+    type_over(*line_edit(dialog, kIdScaleLowY), "0.5");
+    type_over(*line_edit(dialog, kIdScaleHighY), "7");
+    EXPECT_TRUE(SaveScreenshot(dialog, "probe_properties_scales_page"));
+    ClickAt(*FindControl(dialog, kIdOk), QPoint(5, 5));
+  });
+  plot->setFocus();
+  KeyClick(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(WaitUntil([plot = plot] { return !plot->Running(); }));
+  EXPECT_TRUE(auto_before);
+  EXPECT_EQ(plot->probeWaveforms[1].yRange, "7,0.5");
+  EXPECT_EQ(plot->probeWaveforms[0].yRange, "");
+  ASSERT_EQ(plot->analysis.Graphs().size(), 2u);
+  EXPECT_EQ(plot->analysis.Graphs()[1].yMin, 0.5);
+  EXPECT_EQ(plot->analysis.Graphs()[1].yMax, 7);
+  // The sheet shows the fixed range with Auto Scale cleared.
+  bool auto_after = true;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    for (int i = 0; tabs != nullptr && i < tabs->count(); ++i) {
+      if (tabs->tabText(i) == "Scales and Formats") ClickAt(*tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
+    }
+    auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kIdScaleWaveforms));
+    ASSERT_NE(list, nullptr);
+    ClickAt(*list->viewport(), list->visualItemRect(list->item(1)).center());
+    auto_after = qobject_cast<QCheckBox*>(FindControl(dialog, kIdScaleAutoY))->isChecked();
+    EXPECT_EQ(line_edit(dialog, kIdScaleHighY)->text(), "7");
+    ClickAt(*FindControl(dialog, kIdCancel), QPoint(5, 5));
+  });
+  plot->setFocus();
+  KeyClick(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(WaitUntil([plot = plot] { return !plot->Running(); }));
+  EXPECT_FALSE(auto_after);
 
   // An expression that does not compile: its message, and the waveforms as they were.
   messages_.clear();
