@@ -79,7 +79,7 @@ constexpr SectionHandler kSectionTable[] = {
     {"Last Used Text Area Replace Text", [](CIODat& stream) { return ReplaceHistorySection(stream); }},
     {"Component Files", [](CIODat& stream) { return ComponentFilesSection(stream); }},
     {"Shape Files", [](CIODat& stream) { return ShapeFilesSection(stream); }},
-    {"Probe", nullptr},
+    {"Probe", [](CIODat& stream) { return ProbeSettingsSection(stream); }},
     {"Tip", [](CIODat& stream) { return TipSection(stream); }},
 };
 static_assert(std::size(kSectionTable) == 26);
@@ -241,7 +241,8 @@ int ReadOlderLayout(CIODat& stream) {
 
   uint32_t option_word = 0;
   if (int result = stream.FieldUInt32(option_word, kFieldEndsLine); result != 0) return result;
-  SetOperationalOptions(static_cast<int>(option_word));
+  // The older layout's word has no Inertial Cancellation choice of the user's: it is on.
+  SetOperationalOptions(static_cast<int>(option_word) | kOptionDigitalEngineFlag);
   Preferences().tag_format = tag_format;
   Preferences().node_voltage_format = node_voltage_format;
   Preferences().node_recalc_threshold = node_recalc;

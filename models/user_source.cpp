@@ -8,14 +8,15 @@
 #include "core/show_message.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
+#include "engine/time_event_queue.h"
 #include "models/independent_source.h"
 #include "models/source_branches.h"
 #include "models/user_waveform_file.h"
 
-int ReadUserSourceFile(UserSource& source, std::string_view x_name) {
+int ReadUserSourceFile(UserSource& source, std::string_view x_name, const UserFileTimeSpan* span) {
   const std::string path = UserFilePath(source.fileName);
   const std::string_view label = source.label.empty() ? kDefaultUserSourceLabel : std::string_view(source.label);
-  const int result = ReadUserFileWaveform(path, label, x_name, source.owner, source.rows);
+  const int result = ReadUserFileWaveform(path, label, x_name, source.owner, source.rows, span);
   if (result == kOk || result == kErrorReported) return result;
   // The file's name also fills the texts that name it ("Unexpected end of file '%s'.").
   ShowMessage("NME", source.owner, "File:", path, result, path);
@@ -49,7 +50,8 @@ int QueueUserSourceBreakpoints(EngineState&, DeviceList& list, const TransientTi
                                TimeEventQueue& queue) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* source = static_cast<UserSource*>(node);
-    if (const int error = ReadUserSourceFile(*source, kUserFileTransientX); error != kOk) return error;
+    const UserFileTimeSpan span{times.tmin, times.tmax};
+    if (const int error = ReadUserSourceFile(*source, kUserFileTransientX, &span); error != kOk) return error;
     try {
       source->corners = source->rows.xValues;
     } catch (const std::bad_alloc&) {

@@ -15,6 +15,7 @@ class EngineState;
 class MessageComponent;
 class TimeEventQueue;
 struct TransientTimes;
+struct UserFileTimeSpan;
 
 // The label a source without one reads.
 constexpr std::string_view kDefaultUserSourceLabel = "Label vs T";
@@ -40,9 +41,11 @@ struct UserSource : DeviceRecord {
   void SetFirstBranchRow(int row) override { branchRow = row; }
 };
 
-// Reads the source's waveform whose main column is `x_name` from its file into its rows. Returns
-// 0, or kErrorReported after the message that names the part and the file.
-int ReadUserSourceFile(UserSource& source, std::string_view x_name);
+// Reads the source's waveform whose main column is `x_name` from its file into its rows; `span`
+// is the transient run's time span, over which a file of the oldest layout spreads its points
+// when it is converted (null outside a transient run). Returns 0, or kErrorReported after the
+// message that names the part and the file.
+int ReadUserSourceFile(UserSource& source, std::string_view x_name, const UserFileTimeSpan* span = nullptr);
 
 // The source's complex value at x (no rows: 0).
 Complex UserSourceValueAt(UserSource& source, double x);

@@ -544,6 +544,8 @@ int BuildDigitalTables(Circuit& circuit) {
     settings.initialState = options.DIGINITSTATE;
     settings.run.digerrlimit = options.DIGERRLIMIT > 0 ? options.DIGERRLIMIT : 10000;
     settings.run.noOutMsg = options.NOOUTMSG != 0;
+    // The Inertial Cancellation preference, copied from the option word at the build's node check.
+    settings.run.inertialCancellation = CurrentNetlistBuild().digitalOptionFlag;
     settings.hiNode = GlobalDigitalNode(circuit, "$D_HI");
     settings.loNode = GlobalDigitalNode(circuit, "$D_LO");
     settings.xNode = GlobalDigitalNode(circuit, "$D_X");

@@ -1,5 +1,10 @@
 #include "plots/probe_menu_defaults.h"
 
+#include <string>
+
+#include "core/case_compare.h"
+#include "core/decimal_text.h"
+#include "core/key_value_file.h"
 #include "core/program_state.h"
 
 std::array<ProbeMenuRecord, 3> ProbeMenuRecords{};
@@ -26,6 +31,60 @@ void ResetProbeMenuDefaults() { ProbeMenuRecords = ProbeMenuDefaults; }
 
 namespace {
 
+constexpr int32_t kOneTrace = 16004;
+constexpr int32_t kManyTraces = 16005;
+constexpr int32_t kSaveAll = 16006;
+constexpr int32_t kSaveVAndIOnly = 16007;
+constexpr int32_t kLastGraphGroup = 9;
+
+// The analysis kind an "Analysis" value names, or -1.
+int ProbeSectionKind(const std::string& value) {
+  if (EqualsNoCase(value, "Transient")) return 0;
+  if (EqualsNoCase(value, "AC")) return 1;
+  if (EqualsNoCase(value, "DC")) return 2;
+  return -1;
+}
+
 const ProgramStateJoin kProbeMenuJoin(&ResetProbeMenuDefaults);
 
 }  // namespace
+
+int ProbeSettingsSection(IOKEYS& stream) {
+  if (stream.mode() != kStreamRead) {
+    for (int kind = 0; kind < 3; ++kind) {
+      const ProbeMenuRecord& record = ProbeMenuRecords[static_cast<size_t>(kind)];
+      if (kind > 0) stream.WriteSectionHeader("Probe");
+      stream.WriteKeyAnalysis(kind);
+      stream.WriteKeyText("Trace", record.traceMode == kOneTrace ? "One" : "Many");
+      stream.WriteKeyText("Save", record.saveMode == kSaveAll ? "All" : "VandI");
+      stream.WriteKeyBool("Separate", record.separateAnalogDigital);
+      stream.WriteKeyInt("Graph Group", record.graphGroup);
+    }
+    return stream.error();
+  }
+  ProbeMenuRecord* record = nullptr;
+  std::string line, key, value;
+  while (stream.NextKeyLine(line)) {
+    SplitKeyValue(line, key, value);
+    if (key == "ANALYSIS") {
+      const int kind = ProbeSectionKind(value);
+      record = kind < 0 ? nullptr : &ProbeMenuRecords[static_cast<size_t>(kind)];
+      if (record == nullptr) stream.KeepLine();
+    } else if (record == nullptr) {
+      stream.KeepLine();
+    } else if (key == "TRACE") {
+      record->traceMode = EqualsNoCase(value, "One") ? kOneTrace : kManyTraces;
+    } else if (key == "SAVE") {
+      record->saveMode = EqualsNoCase(value, "All") ? kSaveAll : kSaveVAndIOnly;
+    } else if (key == "SEPARATE") {
+      record->separateAnalogDigital = EqualsNoCase(value, "True") ? 1 : 0;
+    } else if (key == "GRAPH GROUP") {
+      // A group the menu has no item for leaves the group as it was.
+      const int32_t group = DecimalInt32(value);
+      if (group >= 1 && group <= kLastGraphGroup) record->graphGroup = group;
+    } else {
+      stream.KeepLine();
+    }
+  }
+  return stream.error();
+}

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+class IOKEYS;
+
 // The selection of one axis menu: the selected variable and function commands, the scale, and
 // the first and last commands of the menu's variable and function groups (a command between a
 // first and a last becomes its group's selection).
@@ -38,3 +40,10 @@ extern const std::array<ProbeMenuRecord, 3> ProbeMenuDefaults;
 
 // Copies the built-in records over the working records.
 void ResetProbeMenuDefaults();
+
+// The settings data file's "Probe" sections, one per analysis kind (transient, AC, DC in that
+// order, each opened by its "Analysis" key): the trace mode, the save scope, the separate flag
+// and the graph group of the kind's record. Reading takes one section; keys before its
+// "Analysis" key and keys it does not know are kept for writing back. Writing writes all three,
+// the AC and DC ones under headers of their own. Returns the stream's error.
+int ProbeSettingsSection(IOKEYS& stream);

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <sstream>
 #include <unistd.h>
 
 #include "core/case_compare.h"
 #include "core/error_codes.h"
+#include "core/file_names.h"
 #include "core/text_edit.h"
 #include "core/text_format.h"
 #include "plots/analysis_data.h"
@@ -203,4 +205,23 @@ int UserFileWaveformLabels(const std::string& path, std::vector<std::string>& la
     if (!label.empty()) labels.push_back(label);
   }
   return first ? kErrorUnrecognisedFileHeader : kOk;
+}
+
+std::vector<std::string> UserFileNames() {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(DataDirectory(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > 4 && EqualsNoCase(name.substr(name.size() - 4), ".USR") && entry.is_regular_file(error)) {
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return UpperCased(a) < UpperCased(b); });
+  return names;
+}
+
+std::string UserWaveformCallText(bool x, const std::string& file_name, const std::string& label) {
+  std::string stem = file_name;
+  if (const size_t point = stem.rfind('.'); point != std::string::npos) stem.erase(point);
+  return std::string(x ? "WaveformX" : "WaveformY") + "(\"" + stem + "\",\"" + label + "\")";
 }

@@ -41,5 +41,13 @@ int DeleteWaveformFromUserFile(const std::string& path, const std::string& label
 // file's first line is not "[Main]"; or the file error (a missing file: kErrorFileNotFound).
 int UserFileWaveformLabels(const std::string& path, std::vector<std::string>& labels);
 
+// The user waveform files of the data directory (names ending ".USR", in any case), sorted by
+// name without regard to case; the names without their folder.
+std::vector<std::string> UserFileNames();
+
+// The items of the expression menus' WaveFormX and WaveFormY popups for one waveform of a file:
+// WaveformX("file","label") and WaveformY("file","label"), the file named without its extension.
+std::string UserWaveformCallText(bool x, const std::string& file_name, const std::string& label);
+
 // The "[Waveform]" section of a waveform with its data lines ("%.10G" numbers), CR LF ended.
 std::string UserWaveformSection(const UserWaveform& waveform);

@@ -111,7 +111,7 @@ constexpr CommandRow kCommandTable[] = {
     {kCommandPreferences, kCommandPreferences, "&Preferences...", "Ctrl+Shift+P", kCommandPreferences, "PREF", CommandRoute::main_frame, "RunPreferencesSheet", "a handler exists"},
     {kCommandDefaultProperties, kCommandDefaultProperties, "&Default Properties For New Circuits...", nullptr, kCommandDefaultProperties, nullptr, CommandRoute::main_frame, "RunDefaultPropertiesSheet", "a handler exists"},
     {kCommandGlobalSettings, kCommandGlobalSettings, "&Global Settings...", "Ctrl+Shift+G", kCommandGlobalSettings, "GS", CommandRoute::main_frame, "CGlobalSettingsDlg", "a handler exists"},
-    {kCommandUserDefinitions, kCommandUserDefinitions, "&User Definitions", nullptr, kCommandUserDefinitions, nullptr, CommandRoute::not_built, "none yet: the item stays greyed", "never"},
+    {kCommandUserDefinitions, kCommandUserDefinitions, "&User Definitions", nullptr, kCommandUserDefinitions, nullptr, CommandRoute::main_frame, "OpenUserDefinitions", "not demo, not active"},
     {kFirstPaletteCommand, kFirstPaletteCommand + kPaletteCount - 1, nullptr, nullptr, kFirstPaletteCommand, nullptr, CommandRoute::main_frame, "CMainFrame::TogglePalette", "the palette lists a component, no run"},
     {kCommandShowAttributeText, kCommandShowAttributeText, "Attribute Text", nullptr, kCommandShowAttributeText, "COMPTEXT", CommandRoute::schematic_view, "the schematic view", "the view's"},
     {kCommandShowCommandText, kCommandShowCommandText, "Command Text", "Alt+.", kCommandShowCommandText, "COMMAND", CommandRoute::schematic_view, "the schematic view", "the view's"},
@@ -174,7 +174,7 @@ constexpr CommandRow kCommandTable[] = {
     {kFirstRecentFileCommand, kLastRecentFileCommand, nullptr, nullptr, kLoadFileString, nullptr, CommandRoute::application, "CQuanterelApp::OnRecentFile", "no analysis running, not demo"},
     // The analysis window's menus that the analysis plot view handles: its kind's popup, Scope
     // and probe mode's popups (the rows above give the main frame's items of these menus).
-    {kCommandReduceDataPoints, kCommandReduceDataPoints, "R&educe Data Points...", nullptr, kCommandReduceDataPoints, nullptr, CommandRoute::not_built, "none yet: the item stays greyed", "never"},
+    {kCommandReduceDataPoints, kCommandReduceDataPoints, "R&educe Data Points...", nullptr, kCommandReduceDataPoints, nullptr, CommandRoute::main_frame, "RunReduceDialog", "active, not DynDC, not running"},
     {kModeScale, kModeScale, "&Scale", "F7", kModeScale, nullptr, CommandRoute::analysis_view, "the analysis plot view", "the view's"},
     {kModeCursor, kModeCursor, "&Cursor", "F8", kModeCursor, nullptr, CommandRoute::analysis_view, "the analysis plot view", "the view's"},
     {kCommandAutoScale, kCommandAutoScale, "&Auto Scale", "F6", kCommandAutoScale, nullptr, CommandRoute::analysis_view, "the analysis plot view", "the view's"},

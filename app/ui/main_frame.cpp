@@ -8,10 +8,13 @@
 #include "specialplots/ui/performance_window.h"
 #include "plots/ui/monte_carlo_options_dialog.h"
 #include "plots/ui/dsp_dialog.h"
+#include "plots/ui/reduce_dialog.h"
+#include "plots/ui/analysis_menus.h"
 #include "plots/ui/sensitivity_dialog.h"
 #include "plots/ui/transfer_function_dialog.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 
 #include <QApplication>
@@ -56,6 +59,8 @@
 #include "editors/schematic/ui/schematic_window.h"
 #include "editors/ui/text_circuit_window.h"
 #include "editors/ui/txt_edit.h"
+#include "netlist/definitions_context.h"
+#include "core/file_names.h"
 #include "specialplots/ui/histogram_report.h"
 #include "app/ui/load_monte_carlo_file.h"
 #include "plots/ui/state_variables_dialog.h"
@@ -121,6 +126,38 @@ QRect ClampRectToMainFrame(const QRect& rect) {
   return ClampRectToArea(rect, TheMainFrame->MdiClient().viewport()->size());
 }
 
+namespace {
+
+// The global include file in a text circuit window. A file that does not exist yet opens as a
+// new window under its name, so that Save writes it. When only the program's own copy exists,
+// it is first copied into the data directory: saving never writes into the installed files.
+void OpenUserDefinitions() {
+  std::string path = GetGlobalIncludePath();
+  const std::string program_file = ProgramFilePath(kGlobalIncludeFileName);
+  if (path == program_file) {
+    const std::string user_path = DataDirectory() + kGlobalIncludeFileName;
+    std::error_code error;
+    std::filesystem::create_directories(DataDirectory(), error);
+    std::filesystem::copy_file(program_file, user_path, error);
+    if (!error) path = user_path;
+  }
+  if (FileExists(path) == kOk) {
+    OpenFileOfKind(path, kFileSpiceText);
+    return;
+  }
+  CTxtFrame* frame = CreateTextCircuitWindow(path);
+  if (frame == nullptr) {
+    ShowMessage("E", kErrorOutOfMemory);
+    return;
+  }
+  frame->textFrameState |= kTextFrameGlobalInclude;
+  frame->ShowMaximized();
+  frame->TextView().untitled = false;
+  frame->TextView().SetModified(false);
+}
+
+}  // namespace
+
 CMainFrame::CMainFrame() {
   MapCommand(kExitCommandId, [this](int) { close(); });
   MapUpdate(kExitCommandId, [](CommandState& state) { state.Enable(!DemonstrationIsPlaying()); });
@@ -155,6 +192,9 @@ CMainFrame::CMainFrame() {
   MapCommand(kCommandPreferences, [this](int) { RunPreferencesSheet(*this); });
   MapCommand(kCommandDefaultProperties, [this](int) { RunDefaultPropertiesSheet(this); });
   MapCommand(kCommandShowStatistics, [this](int) { OnShowStatistics(); });
+  MapCommand(kCommandUserDefinitions, [](int) { OpenUserDefinitions(); });
+  MapUpdate(kCommandUserDefinitions,
+            [](CommandState& state) { state.Enable(!DemonstrationIsPlaying() && !AnalysisIsActive()); });
   MapShellDialogCommands(*this);
   MapDemonstrationCommands(*this);
   // The library editors wait while an analysis is open.
@@ -311,6 +351,10 @@ void CMainFrame::MapAnalysisWindowCommands() {
     if (CG2DDraw* plot = idle_analysis()) RunDspDialog(*plot);
   });
   MapUpdate(kCommandDspParameters, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
+  MapCommand(kCommandReduceDataPoints, [idle_analysis](int) {
+    if (CG2DDraw* plot = idle_analysis()) RunReduceDialog(*plot);
+  });
+  MapUpdate(kCommandReduceDataPoints, [idle_analysis](CommandState& state) { state.Enable(idle_analysis() != nullptr); });
   MapCommand(kCommandMonteCarloOptions, [idle_analysis](int) {
     if (CG2DDraw* plot = idle_analysis()) RunMonteCarloOptions(*plot);
   });

@@ -11,12 +11,16 @@
 #include "circuit/package_library.h"
 #include "circuit/schematic_item.h"
 #include "core/case_compare.h"
+#include "core/error_codes.h"
 #include "core/string_table.h"
 #include "models/model_type_table.h"
+#include "models/user_waveform_file.h"
+#include "plots/user_waveform_writer.h"
 
 namespace {
 
 // The hints of the attributes no kind prompts for.
+constexpr int kSuggestionUserSourceKind = 16;  // the component kind of a user (file) source
 constexpr int kHintPackage = 19053;
 constexpr int kHintGate = 19054;
 constexpr int kHintCompName = 19055;
@@ -210,6 +214,20 @@ std::vector<std::string> AttributeValueSuggestions(const Circuit& circuit, const
       if (other->kind != kItemComponent || !EqualsNoCase(GetAttributeValue(other, kAttrPackage), package)) continue;
       const std::string name = GetAttributeValue(other, kAttrCompName);
       if (!name.empty()) AddSuggestion(list, name);
+    }
+    return list;
+  }
+  // A user source's file: the user waveform files of the data directory; its expression: the
+  // waveform labels of the file it names.
+  if (kind == kSuggestionUserSourceKind && id == kAttrFile) {
+    for (const std::string& name : UserFileNames()) AddSuggestion(list, name);
+    return list;
+  }
+  if (kind == kSuggestionUserSourceKind && id == kAttrExpression) {
+    const std::string file = GetAttributeValue(&copy, kAttrFile);
+    std::vector<std::string> labels;
+    if (!file.empty() && UserFileWaveformLabels(UserFilePath(file), labels) == kOk) {
+      for (const std::string& label : labels) AddSuggestion(list, label);
     }
     return list;
   }

@@ -79,9 +79,11 @@ std::vector<WaveformRow> ProbeWaveformRows(int analysis_kind, const ProbeMenuRec
     }
     row.xExpression = ProbeAxisExpression(analysis_kind, menu, waveforms[x_source], 0, names);
     row.yExpression = ProbeAxisExpression(analysis_kind, menu, w, 1, names);
-    row.xRange = "Auto";
-    row.yRange = "Auto";
-    row.plotGroup = w.hidden ? 0 : static_cast<char>('0' + group);
+    row.xRange = waveforms[x_source].xRange.empty() ? "Auto" : waveforms[x_source].xRange;
+    row.yRange = w.yRange.empty() ? "Auto" : w.yRange;
+    // A hidden waveform keeps its graph (so the Properties sheet can show it again); the plot
+    // view does not draw it.
+    row.plotGroup = static_cast<char>('0' + group);
     if (menu.x.scale == 2) row.options |= kWaveformLinearX;
     if (menu.y.scale == 2) row.options |= kWaveformLinearY;
     DefaultWaveformFormats(row);

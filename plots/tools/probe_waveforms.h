@@ -30,6 +30,9 @@ struct ProbeWaveform {
   // Given expressions, plotted in place of the built texts when not empty.
   std::string xExpression;
   std::string yExpression;
+  // Fixed axis ranges as a waveform row writes them ("high,low"); empty: found automatically.
+  std::string xRange;
+  std::string yRange;
 };
 
 // A new waveform with the menu's present choices: variables, functions and graph group, both

@@ -1,6 +1,7 @@
 #include "plots/ui/limits_dialog.h"
 
 #include <algorithm>
+#include <span>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include "core/case_compare.h"
+#include "core/error_codes.h"
+#include "core/file_names.h"
 #include "core/show_message.h"
 #include "engine/analysis_limits.h"
 #include "engine/run_status.h"
@@ -31,6 +34,7 @@
 #include "plots/circuit_plot_names.h"
 #include "plots/dc_sweep_names.h"
 #include "plots/expression_menu_texts.h"
+#include "plots/user_waveform_writer.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/list_box_dialog.h"
 
@@ -122,7 +126,11 @@ class CLimitEdit : public QLineEdit {
 };
 
 CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
-    : CDialog2(LimitsDialogTemplate(view.analysisKind, false), nullptr, parent), view_(view), kind_(view.analysisKind) {
+    : CDialog2(LimitsDialogTemplate(view.analysisKind, view.probeState != kProbeStateNone),
+               view.probeState != kProbeStateNone ? &ProbeLimitsPosition() : nullptr, parent),
+      view_(view),
+      kind_(view.analysisKind),
+      probe_(view.probeState != kProbeStateNone) {
   setWindowFlag(Qt::Window);
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -130,7 +138,7 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
   helpId = TemplateId();
   auto* layout = new QVBoxLayout(this);
 
-  // The buttons.
+  // The buttons: a row above everything; in probe mode only Stepping, Help and Close, below.
   auto* buttons = new QHBoxLayout;
   const std::pair<int, const char*> kButtons[] = {
       {kIdLimitsRun, "Run"},           {kIdLimitsAdd, "&Add"},
@@ -138,30 +146,35 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
       {kIdLimitsStepping, "Stepping..."}, {kIdLimitsProperties, "Properties..."},
       {kIdHelp, "&Help..."},
   };
-  for (const auto& [id, text] : kButtons) {
+  const std::pair<int, const char*> kProbeButtons[] = {
+      {kIdLimitsStepping, "Stepping..."}, {kIdHelp, "&Help..."}, {kIdLimitsClose, "Close"}};
+  for (const auto& [id, text] : probe_ ? std::span<const std::pair<int, const char*>>(kProbeButtons)
+                                       : std::span<const std::pair<int, const char*>>(kButtons)) {
     auto* button = new QPushButton(text, this);
     button->setAutoDefault(false);
     SetControlId(*button, id);
     buttons->addWidget(button);
   }
   buttons->addStretch();
-  layout->addLayout(buttons);
-  connect(static_cast<QPushButton*>(FindControl(*this, kIdLimitsRun)), &QPushButton::clicked, this, [this] {
+  if (!probe_) layout->addLayout(buttons);
+  const auto on_click = [this](int id, const std::function<void()>& action) {
+    if (auto* button = qobject_cast<QPushButton*>(FindControl(*this, id))) {
+      connect(button, &QPushButton::clicked, this, action);
+    }
+  };
+  on_click(kIdLimitsRun, [this] {
     ApplyToView();
     if (view_.Running() || view_.Paused()) return;
     QTimer::singleShot(0, &view_, [v = &view_] { ExecuteCommand(*v, kCommandRun); });
   });
-  connect(static_cast<QPushButton*>(FindControl(*this, kIdLimitsAdd)), &QPushButton::clicked, this, [this] { OnAddRow(); });
-  connect(static_cast<QPushButton*>(FindControl(*this, kIdLimitsDelete)), &QPushButton::clicked, this,
-          [this] { OnDeleteRow(); });
-  connect(static_cast<QPushButton*>(FindControl(*this, kIdLimitsExpand)), &QPushButton::clicked, this,
-          [this] { ExpandCell(); });
-  for (const int id : {kIdLimitsStepping, kIdLimitsProperties}) {
-    auto* button = static_cast<QPushButton*>(FindControl(*this, id));
-    connect(button, &QPushButton::clicked, this, [id] { PostMainCommand(id == kIdLimitsStepping ? 18100 : id); });
-  }
+  on_click(kIdLimitsAdd, [this] { OnAddRow(); });
+  on_click(kIdLimitsDelete, [this] { OnDeleteRow(); });
+  on_click(kIdLimitsExpand, [this] { ExpandCell(); });
+  on_click(kIdLimitsStepping, [] { PostMainCommand(18100); });
+  on_click(kIdLimitsProperties, [] { PostMainCommand(kIdLimitsProperties); });
+  on_click(kIdLimitsClose, [this] { OnCancel(); });
   UpdateCommandButtons();
-  connect(static_cast<QPushButton*>(FindControl(*this, kIdHelp)), &QPushButton::clicked, this, [this] { OnHelp(); });
+  on_click(kIdHelp, [this] { OnHelp(); });
 
   // The limits fields on the left, the options on the right; DC has its sweep table instead.
   auto* upper = new QHBoxLayout;
@@ -200,6 +213,8 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
   } else {
     auto* fields = new QGridLayout;
     for (int row = 0; row < static_cast<int>(field_rows.size()); ++row) {
+      // The transient's probe form has no points field: probing keeps every point.
+      if (probe_ && kind_ == kKindTransient && row == kTransientPoints) continue;
       fields->addWidget(new QLabel(field_rows[static_cast<size_t>(row)].label, this), row, 0);
       CLimitEdit* edit = make_field(row);
       edit->setMinimumWidth(160);
@@ -207,7 +222,7 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
     }
     upper->addLayout(fields);
   }
-  run_options_ = add_combo(kIdRunOptions, "&Run Options", {"Normal", "Save", "Retrieve"});
+  if (!probe_) run_options_ = add_combo(kIdRunOptions, "&Run Options", {"Normal", "Save", "Retrieve"});
   if (kind_ != kKindDc) state_variables_ = add_combo(kIdStateVariables, "&State Variables", {"Zero", "Read", "Leave"});
   if (kind_ == kKindAc) frequency_step_ = add_combo(kIdFrequencyStep, "&Frequency Step", {"Auto", "Linear", "Log"});
   if (kind_ != kKindDc) temperature_method_ = add_combo(kIdTemperatureMethod, "Temperature", {"Linear", "List"});
@@ -220,9 +235,25 @@ CLimitDlg::CLimitDlg(CG2DDraw& view, QWidget* parent)
   };
   if (kind_ != kKindDc) operating_point_ = add_check(kIdOperatingPoint, "Operating Point");
   if (kind_ == kKindTransient) operating_point_only_ = add_check(kIdOperatingPointOnly, "Operating Point Only");
-  auto_scale_ = add_check(kIdAutoScaleRanges, "Auto Scale Ranges");
+  if (!probe_) auto_scale_ = add_check(kIdAutoScaleRanges, "Auto Scale Ranges");
   upper->addLayout(options);
   layout->addLayout(upper);
+  if (probe_) {
+    // No waveform grid: the probe clicks choose what is plotted.
+    layout->addLayout(buttons);
+    BuildVariablesMenu();
+    hint_bar_ = new SheetHintLine(this);
+    layout->addWidget(hint_bar_);
+    grid_ = new QWidget(this);
+    grid_->hide();
+    scroll_ = new QScrollBar(Qt::Vertical, this);
+    scroll_->hide();
+    for (QWidget* child : findChildren<QWidget*>()) {
+      if (ControlIdOf(*child) != 0) child->installEventFilter(this);
+    }
+    ShowHintBar();
+    return;
+  }
 
   // The waveform grid: the headers, then the lines of cells beside the scroll bar.
   auto* grid_row = new QHBoxLayout;
@@ -309,7 +340,34 @@ void CLimitDlg::OnOK() { MoveFocus(current_cell_, 1); }
 
 // Esc, the close box and closing the analysis: the dialog ends (a plain close() would come back
 // here through the dialog's close handling and leave it open).
-void CLimitDlg::OnCancel() { CDialog2::OnCancel(); }
+void CLimitDlg::OnCancel() {
+  if (probe_) CloseProbeForm();
+  CDialog2::OnCancel();
+}
+
+DialogPosition& ProbeLimitsPosition() {
+  static DialogPosition position;
+  return position;
+}
+
+void CLimitDlg::CloseProbeForm() {
+  ApplyToView();
+  SavePosition();
+  if (!changed || !view_.AnalysisSetUp() || view_.Running() || view_.Paused()) return;
+  changed = false;
+  // The kept run no longer answers the limits: the analysis runs again once the dialog is gone.
+  QTimer::singleShot(0, &view_, [v = &view_] {
+    if (!v->AnalysisSetUp() || v->probeState == kProbeStateNone || v->Running()) return;
+    if (v->probeWaveforms.empty()) {
+      v->ProbeNewRun();
+      return;
+    }
+    // A first run fills the run-data file again, then the probe waveforms are plotted from it.
+    v->probeState = kProbeStateNewRun;
+    v->StartProbeRun();
+    v->StartProbeRun();
+  });
+}
 
 AnalysisKindSetup& CLimitDlg::Kind() const { return view_.analysis.Setups().kinds[static_cast<size_t>(kind_)]; }
 
@@ -336,7 +394,7 @@ void CLimitDlg::SyncFromView() {
   }
   if (kind_ == kKindDc) SyncDcSweep();
   const uint32_t options = kind.options;
-  run_options_->setCurrentIndex(RunDataMode(options) % 3);
+  if (run_options_ != nullptr) run_options_->setCurrentIndex(RunDataMode(options) % 3);
   if (state_variables_ != nullptr) state_variables_->setCurrentIndex(StateVariablesMode(options) % 3);
   if (frequency_step_ != nullptr) {
     frequency_step_->setCurrentIndex(static_cast<int>((options & kLimitsAcStepMask) >> kLimitsAcStepShift) % 3);
@@ -344,7 +402,7 @@ void CLimitDlg::SyncFromView() {
   temperature_method_->setCurrentIndex(kind.temperatureType == kTemperatureList ? 1 : 0);
   if (operating_point_ != nullptr) operating_point_->setChecked((options & kLimitsOperatingPoint) != 0);
   if (operating_point_only_ != nullptr) operating_point_only_->setChecked((options & kLimitsOperatingPointOnly) != 0);
-  auto_scale_->setChecked((options & kLimitsAutoScaleRanges) != 0);
+  if (auto_scale_ != nullptr) auto_scale_->setChecked((options & kLimitsAutoScaleRanges) != 0);
   const int rows = static_cast<int>(kind.rows.size());
   top_row_ = std::clamp(top_row_, 0, std::max(0, rows - VisibleRows()));
   for (int line = 0; line < VisibleRows(); ++line) {
@@ -508,7 +566,7 @@ void CLimitDlg::UpdateScrollRange() {
   const QSignalBlocker block(scroll_);
   scroll_->setRange(0, std::max(0, rows - VisibleRows()));
   scroll_->setValue(top_row_);
-  scroll_->setVisible(rows >= VisibleRows());
+  scroll_->setVisible(!probe_ && rows >= VisibleRows());
 }
 
 void CLimitDlg::ScrollTo(int top_row) {
@@ -560,7 +618,9 @@ void CLimitDlg::MoveFocus(int cell_id, int step) {
 
 void CLimitDlg::ReadOptions() {
   uint32_t& options = Kind().options;
-  options = (options & ~kLimitsRunDataMask) | (static_cast<uint32_t>(run_options_->currentIndex()) << kLimitsRunDataShift);
+  if (run_options_ != nullptr) {
+    options = (options & ~kLimitsRunDataMask) | (static_cast<uint32_t>(run_options_->currentIndex()) << kLimitsRunDataShift);
+  }
   if (state_variables_ != nullptr) {
     options = (options & ~kLimitsStateVariablesMask) |
               (static_cast<uint32_t>(state_variables_->currentIndex()) << kLimitsStateVariablesShift);
@@ -769,6 +829,25 @@ void CLimitDlg::BuildVariablesMenu() {
     QAction* action = operators->addAction(op == "&" ? QString("&&") : QString::fromStdString(op));
     action->setData(-(next++));  // operators get blanks around them
   }
+  // The waveforms of the user waveform files, each as a WaveformX and a WaveformY call; files
+  // without waveforms are left out, and without any the menu has no Waveforms item.
+  QMenu* x_files = nullptr;
+  QMenu* y_files = nullptr;
+  for (const std::string& name : UserFileNames()) {
+    std::vector<std::string> labels;
+    if (UserFileWaveformLabels(DataDirectory() + name, labels) != kOk || labels.empty()) continue;
+    if (x_files == nullptr) {
+      QMenu* waveforms = variables_menu_->addMenu("&Waveforms");
+      x_files = waveforms->addMenu("WaveFormX");
+      y_files = waveforms->addMenu("WaveFormY");
+    }
+    QMenu* x_popup = x_files->addMenu(QString::fromStdString(name));
+    QMenu* y_popup = y_files->addMenu(QString::fromStdString(name));
+    for (const std::string& label : labels) {
+      add(x_popup, QString::fromStdString(UserWaveformCallText(true, name, label)));
+      add(y_popup, QString::fromStdString(UserWaveformCallText(false, name, label)));
+    }
+  }
 }
 
 std::vector<std::string> CLimitDlg::MenuEntriesOf(int group_id) const {
@@ -908,6 +987,7 @@ void CLimitDlg::BuildDcSweepControls(QHBoxLayout& upper, const std::function<CLi
   temperature_grid->addWidget(make_field(kDcTemperature), 1, 1);
   groups->addWidget(temperature);
   for (const auto& [title, field] : {std::pair{"Number of Points", kDcPoints}, std::pair{"Maximum Change %", kDcMaxChange}}) {
+    if (probe_ && field == kDcPoints) continue;  // probing keeps every point
     auto* box = new QGroupBox(title, this);
     auto* box_layout = new QVBoxLayout(box);
     box_layout->addWidget(make_field(field));

@@ -33,6 +33,7 @@ constexpr int kIdLimitsExpand = 17114;
 constexpr int kIdLimitsStepping = 17115;
 constexpr int kIdLimitsProperties = 15678;
 constexpr int kIdLimitsScrollBar = 17116;
+constexpr int kIdLimitsClose = 8;  // the probe form's Close
 constexpr int kIdRunOptions = 17117;
 constexpr int kIdStateVariables = 17118;
 constexpr int kIdFrequencyStep = 17119;
@@ -57,6 +58,10 @@ constexpr int kFirstColorCommand = 19800;
 constexpr int kFirstCellMenuCommand = 4000;
 
 class CLimitEdit;
+
+// Where the probe form of the dialog stood when it closed last (none yet: the first one opens
+// centred).
+DialogPosition& ProbeLimitsPosition();
 
 class CLimitDlg : public CDialog2, public MessageWindow {
  public:
@@ -97,6 +102,10 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   // The string id of a control's hint.
   int HintIdOf(const QWidget& control) const;
   bool changed = false;
+  // The compact form of probe mode: the limits fields and options of the kind without the
+  // waveform grid, the run options, "Auto Scale Ranges" and the row buttons; closing it after a
+  // change runs the probed analysis again.
+  bool Probe() const { return probe_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -142,8 +151,13 @@ class CLimitDlg : public CDialog2, public MessageWindow {
   std::vector<std::string> MenuEntriesOf(int group_id) const;
   int CurrentRow() const;
 
+  // Probe mode: the dialog's place is kept for the next one; after a change the probed
+  // analysis runs again.
+  void CloseProbeForm();
+
   CG2DDraw& view_;
   int kind_;
+  bool probe_ = false;
   std::vector<CLimitEdit*> fields_;
   QComboBox* run_options_ = nullptr;
   QComboBox* state_variables_ = nullptr;

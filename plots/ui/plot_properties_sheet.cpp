@@ -30,6 +30,7 @@ namespace {
 
 constexpr size_t kPlotTitleLength = 99;
 constexpr size_t kSheetFormatLength = 10;
+constexpr size_t kProbeExpressionLength = 199;
 
 DialogPosition& PlotPropertiesSheetPosition() {
   static DialogPosition position;
@@ -78,12 +79,16 @@ void FillSheetWaveformList(QListWidget& list, const std::vector<GraphSheetValues
 CG2DPropSheet::CG2DPropSheet(CG2DDraw& plot_view, QWidget* parent)
     : CPropertySheet2("Properties", &PlotPropertiesSheetPosition(), parent, &RememberedPropertiesPage()),
       view(plot_view),
+      probe(plot_view.probeState != kProbeStateNone),
       plotPage(*this),
       formatPage(*this),
       colorPage(*this),
       headerPage(*this),
       waveformPage(*this) {
   for (const AnalysisGraph& g : view.analysis.Graphs()) saved.push_back(SheetValuesOfGraph(g));
+  for (size_t i = 0; probe && i < saved.size() && i < view.probeWaveforms.size(); ++i) {
+    saved[i].autoScale = {view.probeWaveforms[i].xRange.empty(), view.probeWaveforms[i].yRange.empty()};
+  }
   working = saved;
   currentGraph = std::max(0, view.CurrentGraph());
   sameYScales = view.analysis.sameYScales;
@@ -91,7 +96,7 @@ CG2DPropSheet::CG2DPropSheet(CG2DDraw& plot_view, QWidget* parent)
   AddPage(plotPage, "Plot");
   if (has_graphs) AddPage(formatPage, "Scales and Formats");
   AddPage(colorPage, "Colors, Fonts, and Lines");
-  AddPage(headerPage, "Header");
+  if (!probe) AddPage(headerPage, "Header");
   if (has_graphs) AddPage(waveformPage, "Save Waveforms");
   if (view.toolBar != nullptr) {
     toolPage = std::make_unique<CToolEditMDIPage>(view);
@@ -102,7 +107,8 @@ CG2DPropSheet::CG2DPropSheet(CG2DDraw& plot_view, QWidget* parent)
 CG2DPropSheet::~CG2DPropSheet() {
   // OK carries the graphs' groups, formats, styles and (when asked) ranges into the waveform
   // rows, so that the next run starts from them.
-  if (lastButton != kIdOk) return;
+  // The probe waveforms are not the waveform rows: probe mode keeps its edits in them.
+  if (lastButton != kIdOk || probe) return;
   AnalysisKindSetup& setup = view.analysis.Setups().kinds[static_cast<size_t>(view.analysisKind)];
   const std::vector<AnalysisGraph>& graphs = view.analysis.Graphs();
   const bool save_ranges = view.saveRangeEdits[static_cast<size_t>(view.analysisKind)];
@@ -169,7 +175,49 @@ void CG2DPropSheet::PutValues(const std::vector<GraphSheetValues>& values) {
   view.InvalidateAll();
 }
 
+void CG2DPropSheet::PutProbeValues(const std::vector<GraphSheetValues>& values) {
+  std::vector<ProbeWaveform>& waveforms = view.probeWaveforms;
+  const std::vector<ProbeWaveform> before = waveforms;
+  for (size_t i = 0; i < waveforms.size() && i < values.size(); ++i) {
+    waveforms[i].plotGroup = values[i].plotGroup;
+    waveforms[i].hidden = values[i].hidden;
+    waveforms[i].xExpression = values[i].xText;
+    waveforms[i].yExpression = values[i].yText;
+    // A fixed range as a waveform row writes it: the high end, then the low one when not 0.
+    for (int axis = 0; axis < 2; ++axis) {
+      const size_t a = static_cast<size_t>(axis);
+      std::string text;
+      if (!values[i].autoScale[a] && values[i].range[a] != values[i].range[a + 2]) {
+        text = StrSprintf("%g", values[i].range[a + 2]);
+        if (values[i].range[a] != 0.0) text += StrSprintf(",%g", values[i].range[a]);
+      }
+      (axis == 0 ? waveforms[i].xRange : waveforms[i].yRange) = text;
+    }
+  }
+  view.probeState = kProbeStateReplot;
+  if (view.StartProbeRun() != kOk && waveforms.size() == before.size()) {
+    waveforms = before;
+    view.probeState = kProbeStateReplot;
+    view.StartProbeRun();
+  }
+  // The replot made the graphs anew: the sheet's copies follow them.
+  for (size_t i = 0; i < working.size() && i < view.analysis.Graphs().size(); ++i) {
+    const AnalysisGraph& g = view.analysis.Graphs()[i];
+    working[i].xText = g.xText;
+    working[i].yText = g.yText;
+    working[i].plotGroup = g.plotGroup;
+    working[i].hidden = g.hidden;
+  }
+  view.DeleteTrackerBitmaps();
+  view.InvalidateAll();
+}
+
 void CG2DPropSheet::ApplyToView() {
+  if (probe && view.AnalysisSetUp() && !view.Running()) {
+    PutValues(working);
+    PutProbeValues(working);
+    return;
+  }
   PutValues(working);
   // Groups may have been renumbered: the working copy follows the plot.
   for (size_t i = 0; i < working.size() && i < view.analysis.Graphs().size(); ++i) {
@@ -193,6 +241,7 @@ void CG2DPropSheet::OnCancel() {
   lastButton = kIdCancel;
   CPropertySheet2::OnCancel();
   PutValues(saved);
+  if (probe && view.AnalysisSetUp() && !view.Running()) PutProbeValues(saved);
 }
 
 void ShowPlotProperties(CG2DDraw& view) {
@@ -238,6 +287,20 @@ CG2DPlotPage::CG2DPlotPage(CG2DPropSheet& sheet) : CPropertyPage2(15684), sheet_
   SetControlId(*group, kIdPlotGraph);
   graph_layout->addWidget(group);
   right->addWidget(graph_box);
+  if (sheet_.probe) {
+    // Probe mode: the chosen waveform's expressions, typed over.
+    for (int axis = 0; axis < 2; ++axis) {
+      auto* box = new QGroupBox(axis == 0 ? "Plot X" : "Plot Y", this);
+      auto* box_layout = new QHBoxLayout(box);
+      auto* edit = new QLineEdit(box);
+      edit->setMaxLength(static_cast<int>(kProbeExpressionLength));
+      SetControlId(*edit, axis == 0 ? kIdPlotX : kIdPlotY);
+      box_layout->addWidget(edit);
+      right->addWidget(box);
+      (axis == 0 ? plotX : plotY) = edit;
+      connect(edit, &QLineEdit::editingFinished, this, [this, axis] { ExpressionEdited(axis); });
+    }
+  }
   right->addStretch(1);
   layout->addLayout(right, 1);
   connect(list, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -280,6 +343,32 @@ void CG2DPlotPage::ShowGraph(int graph) {
   const GraphSheetValues& g = sheet_.working[static_cast<size_t>(graph)];
   show->setChecked(!g.hidden);
   group->setCurrentIndex(std::clamp(g.plotGroup, 1, 9) - 1);
+  if (plotX != nullptr) plotX->setText(QString::fromStdString(g.xText));
+  if (plotY != nullptr) plotY->setText(QString::fromStdString(g.yText));
+  shownGraph_ = graph;
+}
+
+void CG2DPlotPage::ExpressionEdited(int axis) {
+  const int i = shownGraph_;
+  if (i < 0 || static_cast<size_t>(i) >= sheet_.working.size()) return;
+  GraphSheetValues& graph = sheet_.working[static_cast<size_t>(i)];
+  QLineEdit* edit = axis == 0 ? plotX : plotY;
+  std::string& stored = axis == 0 ? graph.xText : graph.yText;
+  const std::string text = edit->text().trimmed().toStdString();
+  // An emptied field keeps the expression it had.
+  if (text.empty()) {
+    edit->setText(QString::fromStdString(stored));
+    return;
+  }
+  if (EqualsNoCase(text, stored)) return;
+  MarkModified();
+  // A plot group shares one X axis: the new X goes to every waveform of the group.
+  if (axis == 0) {
+    for (GraphSheetValues& other : sheet_.working) {
+      if (other.plotGroup == graph.plotGroup) other.xText = text;
+    }
+  }
+  stored = text;
 }
 
 void CG2DPlotPage::GroupChosen() {
@@ -301,6 +390,9 @@ void CG2DPlotPage::GroupChosen() {
 }
 
 void CG2DPlotPage::OnOK() {
+  // An expression typed and not yet left counts too.
+  if (plotX != nullptr && plotX->isModified()) ExpressionEdited(0);
+  if (plotY != nullptr && plotY->isModified()) ExpressionEdited(1);
   sheet_.view.autoTitle = autoTitle->isChecked();
   if (!sheet_.view.autoTitle) sheet_.view.userTitle = title->text().left(static_cast<int>(kPlotTitleLength)).toStdString();
 }
@@ -339,10 +431,19 @@ CG2DFormatPage::CG2DFormatPage(CG2DPropSheet& sheet) : CPropertyPage2(15681), sh
     form->addRow("Range High", ranges[static_cast<size_t>(axis + 2)]);
     form->addRow("Scale Format", formats[static_cast<size_t>(axis)]);
     form->addRow("Value Format", formats[static_cast<size_t>(axis + 2)]);
+    layout->addWidget(box, 0, 1 + axis);
+    if (sheet_.probe) {
+      // Probe mode: whether the axis's range is found automatically at each replot.
+      auto* box_auto = new QCheckBox("Auto Scale", box);
+      SetControlId(*box_auto, axis == 0 ? kIdScaleAutoX : kIdScaleAutoY);
+      form->addRow(box_auto);
+      autoScale[static_cast<size_t>(axis)] = box_auto;
+      connect(box_auto, &QCheckBox::clicked, this, [this, axis](bool on) { AutoScaleChecked(axis, on); });
+      continue;
+    }
     auto* auto_scale = new QPushButton("Auto Scale", box);
     SetControlId(*auto_scale, axis == 0 ? kIdScaleAutoX : kIdScaleAutoY);
     form->addRow(auto_scale);
-    layout->addWidget(box, 0, 1 + axis);
     connect(auto_scale, &QPushButton::clicked, this, [this, axis] { AutoScale(axis); });
   }
   auto* bottom = new QHBoxLayout;
@@ -398,10 +499,28 @@ void CG2DFormatPage::ShowGraph(int graph) {
   formats[1]->setText(QString::fromStdString(g.scaleFormat[1].code));
   formats[2]->setText(QString::fromStdString(g.valueFormat[0].code));
   formats[3]->setText(QString::fromStdString(g.valueFormat[1].code));
+  for (size_t a = 0; a < 2; ++a) {
+    if (autoScale[a] != nullptr) autoScale[a]->setChecked(g.autoScale[a]);
+  }
+  shownGraph_ = graph;
+}
+
+void CG2DFormatPage::AutoScaleChecked(int axis, bool on) {
+  const int i = sheet_.currentGraph;
+  if (i < 0 || static_cast<size_t>(i) >= sheet_.working.size()) return;
+  const size_t a = static_cast<size_t>(axis);
+  const int group = sheet_.working[static_cast<size_t>(i)].plotGroup;
+  // A group shares its X axis; its Y axes only with "Set All Plots in Graph to Y Range".
+  const bool whole_group = axis == 0 || sheet_.sameYScales;
+  for (size_t j = 0; j < sheet_.working.size(); ++j) {
+    GraphSheetValues& g = sheet_.working[j];
+    if (static_cast<int>(j) == i || (whole_group && g.plotGroup == group)) g.autoScale[a] = on;
+  }
+  MarkModified();
 }
 
 void CG2DFormatPage::RangeEdited(int which) {
-  const int i = sheet_.currentGraph;
+  const int i = shownGraph_;
   if (i < 0 || static_cast<size_t>(i) >= sheet_.working.size()) return;
   GraphSheetValues& graph = sheet_.working[static_cast<size_t>(i)];
   const int axis = which % 2;
@@ -423,13 +542,15 @@ void CG2DFormatPage::RangeEdited(int which) {
     GraphSheetValues& g = sheet_.working[j];
     if (static_cast<int>(j) == i || (whole_group && g.plotGroup == graph.plotGroup)) {
       g.range[static_cast<size_t>(which)] = value;
+      // A typed range holds at the probe's replots.
+      if (sheet_.probe) g.autoScale[static_cast<size_t>(axis)] = false;
     }
   }
   ShowGraph(i);
 }
 
 void CG2DFormatPage::FormatEdited(int which) {
-  const int i = sheet_.currentGraph;
+  const int i = shownGraph_;
   if (i < 0 || static_cast<size_t>(i) >= sheet_.working.size()) return;
   GraphSheetValues& graph = sheet_.working[static_cast<size_t>(i)];
   const int axis = which % 2;
@@ -494,6 +615,26 @@ void CG2DFormatPage::AutoScale(int axis) {
 }
 
 void CG2DFormatPage::OnOK() {
+  // A range or format typed and not yet left counts too. Each one taken shows the graph again,
+  // so every typed text is read first.
+  std::array<QString, 8> typed;
+  std::array<bool, 8> pending{};
+  for (size_t i = 0; i < 4; ++i) {
+    typed[i] = ranges[i]->text();
+    pending[i] = ranges[i]->isModified();
+    typed[i + 4] = formats[i]->text();
+    pending[i + 4] = formats[i]->isModified();
+  }
+  for (size_t i = 0; i < 8; ++i) {
+    if (!pending[i]) continue;
+    QLineEdit* field = i < 4 ? ranges[i] : formats[i - 4];
+    field->setText(typed[i]);
+    if (i < 4) {
+      RangeEdited(static_cast<int>(i));
+    } else {
+      FormatEdited(static_cast<int>(i - 4));
+    }
+  }
   sheet_.view.saveRangeEdits[static_cast<size_t>(sheet_.view.analysisKind)] = saveRanges->isChecked();
 }
 

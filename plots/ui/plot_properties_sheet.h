@@ -39,6 +39,8 @@ class CToolEditMDIPage;
 constexpr int kIdPlotWaveforms = 20202;
 constexpr int kIdPlotShow = 20203;
 constexpr int kIdPlotGraph = 20204;
+constexpr int kIdPlotX = 20207;  // probe mode
+constexpr int kIdPlotY = 20208;  // probe mode
 constexpr int kIdPlotTitle = 20225;
 constexpr int kIdPlotAutoTitle = 20226;
 constexpr int kIdScaleWaveforms = 20211;
@@ -85,6 +87,8 @@ struct GraphSheetValues {
   std::array<FormatCode, 2> valueFormat{};
   std::array<FormatCode, 2> scaleFormat{};
   WaveformStyle style;
+  // Probe mode: each axis's range is found automatically (X, Y).
+  std::array<bool, 2> autoScale{true, true};
 };
 
 class CG2DPlotPage : public CPropertyPage2 {
@@ -99,9 +103,14 @@ class CG2DPlotPage : public CPropertyPage2 {
   QComboBox* group = nullptr;
   QLineEdit* title = nullptr;
   QCheckBox* autoTitle = nullptr;
+  // Probe mode: the X and Y expressions of the chosen waveform.
+  QLineEdit* plotX = nullptr;
+  QLineEdit* plotY = nullptr;
 
  private:
   void GroupChosen();
+  void ExpressionEdited(int axis);
+  int shownGraph_ = -1;  // the graph the fields show
   CG2DPropSheet& sheet_;
   std::string savedTitle_;
   bool savedAuto_ = true;
@@ -119,11 +128,15 @@ class CG2DFormatPage : public CPropertyPage2 {
   std::array<QLineEdit*, 4> formats{};  // scale X, scale Y, value X, value Y
   QCheckBox* sameY = nullptr;
   QCheckBox* saveRanges = nullptr;
+  // Probe mode: the "Auto Scale" boxes of X and Y.
+  std::array<QCheckBox*, 2> autoScale{};
 
  private:
   void RangeEdited(int which);
   void FormatEdited(int which);
   void AutoScale(int axis);
+  void AutoScaleChecked(int axis, bool on);
+  int shownGraph_ = -1;  // the graph the fields show
   CG2DPropSheet& sheet_;
   bool savedSameY_ = false;
   bool savedSaveRanges_ = false;
@@ -197,6 +210,9 @@ class CG2DPropSheet : public CPropertySheet2 {
   void ApplyToView();
 
   CG2DDraw& view;
+  // The plot view is in probe mode: the graphs are the probe waveforms, which OK and Cancel
+  // plot again from the kept run.
+  bool probe = false;
   std::vector<GraphSheetValues> saved;
   std::vector<GraphSheetValues> working;
   int currentGraph = 0;
@@ -213,6 +229,9 @@ class CG2DPropSheet : public CPropertySheet2 {
 
  private:
   void PutValues(const std::vector<GraphSheetValues>& values);
+  // Probe mode: the values go to the probe waveforms, which are plotted again; when that fails
+  // (an expression that does not compile) the waveforms go back to what they were.
+  void PutProbeValues(const std::vector<GraphSheetValues>& values);
 };
 
 // The properties command of the analysis plot window: nothing while a run goes; the Limits

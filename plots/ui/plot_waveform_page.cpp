@@ -14,6 +14,7 @@
 
 #include "core/error_codes.h"
 #include "core/file_names.h"
+#include "core/message_buttons.h"
 #include "core/show_message.h"
 #include "core/text_edit.h"
 #include "engine/analysis_limits.h"
@@ -22,11 +23,15 @@
 #include "platform/ui/control_ids.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/plot_properties_sheet.h"
+#include "models/user_waveform_file.h"
 #include "plots/user_waveform_writer.h"
 
 namespace {
 
 constexpr int kWaveformFileFilter = 10141;
+constexpr int kConvertUserFileQuestion = 13549;  // "%WFile must be converted to use. ..."
+constexpr int kConvertUserFileStyle = 0x34;      // Yes and No, with the warning icon
+constexpr int kOldestUserFileMessage = 19978;
 constexpr int kDeleteWaveformTemplate = 12201;
 constexpr int kDeleteWaveformHelp = 15708;
 constexpr int kSaveWaveformCombosPerRow = 5;
@@ -139,6 +144,23 @@ void CG2DWaveformPage::SaveWaveform() {
   if (!UserWaveformFromGraph(sheet_.view.analysis, graph, run, UserFileMainColumn(sheet_.view), label, waveform)) {
     WarningBeep();
     return;
+  }
+  if (IsOlderUserFile(path)) {
+    // A file of an older layout is converted first, when the user agrees; else nothing is saved.
+    if (ShowMessage("SME", kConvertUserFileStyle, "File:", path, kConvertUserFileQuestion) != kButtonYes) return;
+    // The oldest layout's times are the transient run's: the span of the waveform's run.
+    UserFileTimeSpan span;
+    const bool transient = sheet_.view.analysisKind == kKindTransient && !waveform.main.empty();
+    if (transient) span = {waveform.main.front(), waveform.main.back()};
+    const int converted = ConvertOldUserFile(path, transient ? &span : nullptr);
+    if (converted == kErrorOldestUserFileNeedsRun) {
+      ShowMessage("ME", "File:", path, kOldestUserFileMessage, path);
+      return;
+    }
+    if (converted != kOk) {
+      ShowUserFileError(converted, path);
+      return;
+    }
   }
   ShowUserFileError(SaveWaveformToUserFile(path, waveform), path);
   file->setText(QString::fromStdString(path));

@@ -200,6 +200,11 @@ int CG2DDraw::StartProbeRun() {
     return kOk;
   }
   const int result = RunAnalysisKind();
+  // Graph i plots probe waveform i; a hidden one is kept but not drawn.
+  std::vector<AnalysisGraph>& graphs = analysis.MutableGraphs();
+  for (size_t i = 0; !first_run && i < graphs.size() && i < probeWaveforms.size(); ++i) {
+    graphs[i].hidden = probeWaveforms[i].hidden;
+  }
   if (first_run) {
     // The first run's own plot goes; the clicks choose what is plotted.
     analysis.ClearGraphs();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/preferences.h"
 #include "platform/system/locations.h"
 #include "tests/app/digital_batch_fixture.h"
 
@@ -57,6 +58,28 @@ TEST_F(DigitalRunPartsTest, AFlipFlopStartsFromItsInitialStates) {
                                ".TRAN 1NS 20NS\n.PRINT TRAN D(CLK) D(D) D(Q) D(QB)\n.END\n",
                            "D(CLK)"),
                   c.columns, 20);
+  }
+}
+
+// The Inertial Cancellation preference (bit 0x4000 of the option word, on by default): a pulse
+// of 2 ns does not pass a buffer of 5 ns delay; with the preference off it passes.
+TEST_F(DigitalRunPartsTest, AShortPulseIsCancelledByAGatesDelayUnlessThePreferenceIsOff) {
+  const std::string circuit =
+      "Pulse\nUS STIM(1,1) $G_DPWR $G_DGND S IO\n+ 0NS 0 10.5NS 1 12.5NS 0\n"
+      "U1 BUF $G_DPWR $G_DGND S Y G5NS IO\n.MODEL G5NS UGATE (TPLHTY=5NS TPHLTY=5NS)\n.MODEL IO UIO ()\n"
+      ".TRAN 1NS 30NS\n.PRINT TRAN D(S) D(Y)\n.END\n";
+  const int kept = OperationalOptions();
+  ASSERT_NE(kDefaultOperationalOptions & kOptionDigitalEngineFlag, 0);
+  SetOperationalOptions(kDefaultOperationalOptions);
+  ExpectColumns(RunTable(circuit, "D(S)"), {{"D(S)", '0', {{10.5, '1'}, {12.5, '0'}}}, {"D(Y)", '0', {}}}, 30);
+  // Off: the pulse passes the buffer, its rise 5 ns after the input's.
+  SetOperationalOptions(kDefaultOperationalOptions & ~kOptionDigitalEngineFlag);
+  const std::vector<std::vector<std::string>> rows = RunTable(circuit, "D(S)");
+  SetOperationalOptions(kept);
+  ASSERT_EQ(rows.size(), 31u) << Messages();
+  for (const auto& [ns, state] : {std::pair{15, '0'}, std::pair{16, '1'}, std::pair{17, '1'}}) {
+    ASSERT_GE(rows[static_cast<size_t>(ns)].size(), 3u);
+    EXPECT_EQ(rows[static_cast<size_t>(ns)][2][0], state) << ns;
   }
 }
 

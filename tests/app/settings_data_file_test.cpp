@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/last_used.h"
+#include "core/preferences.h"
 #include "app/startup_state.h"
 #include "app/user_names_ini.h"
 #include "core/file_names.h"
@@ -16,6 +17,7 @@
 #include "core/recording_message_sink.h"
 #include "core/scoped_override.h"
 #include "engine/simulation_options.h"
+#include "plots/probe_menu_defaults.h"
 
 namespace {
 
@@ -72,8 +74,8 @@ class SettingsDataFileTest : public ::testing::Test {
 };
 
 // The sections of a user's file: those this build reads (Main, Global Settings, Last Loaded
-// Files, Preferences), one whose handler comes later (Probe), unknown keys in known sections
-// and an unknown section. A file is its sections joined by empty lines.
+// Files, Preferences, Probe), unknown keys in known sections (the Probe keys before its Analysis
+// key among them) and an unknown section. A file is its sections joined by empty lines.
 const std::string kMainSection =
     "[Main]\r\nFileType=QNTR.DAT\r\nVersion=6.00\r\nProgram=Quanterel\r\n"
     "QNTRDATA=/home/ann/circuits/\r\nScreen=1280,1024\r\nComment=kept\r\n";
@@ -143,7 +145,13 @@ TEST_F(SettingsDataFileTest, RoundTripKeepsSectionsAndKeysItDoesNotKnow) {
             "[Printer]\r\nField_1=$name\r\nField_2=$user $company\r\nField_3\r\nField_4=$date\r\n"
             "Field_5=Page $page of $maxpage\r\nOne Title=Yes\r\nOrientation=1\r\nHeader=$|Page $Page\r\n"
             "Footer=$<$user\\n$company\r\n\r\n");
-  EXPECT_EQ(saved_text, kMainSection + "\r\n" + kRecentSection + "\r\n" + kProbeSection + "\r\n" + kOwnSection);
+  // The Probe sections of the three kinds, the keys it did not know after the first one's.
+  const std::string probe_sections =
+      "[Probe]\r\nAnalysis=Transient\r\nTrace=Many\r\nSave=VandI\r\nSeparate=False\r\nGraph Group=1\r\n"
+      "Show=False\r\nIndex=12\r\n\r\n"
+      "[Probe]\r\nAnalysis=AC\r\nTrace=Many\r\nSave=VandI\r\nSeparate=False\r\nGraph Group=1\r\n\r\n"
+      "[Probe]\r\nAnalysis=DC\r\nTrace=Many\r\nSave=VandI\r\nSeparate=False\r\nGraph Group=1\r\n";
+  EXPECT_EQ(saved_text, kMainSection + "\r\n" + kRecentSection + "\r\n" + probe_sections + "\r\n" + kOwnSection);
 
   // Read back, the saved file gives the same settings and the same file.
   const std::string saved = ReadWholeSettingsDataFile(path_);
@@ -225,13 +233,13 @@ TEST_F(SettingsDataFileTest, SectionsTheReaderSkipsStayApartFromTheKnownOnes) {
 }
 
 TEST_F(SettingsDataFileTest, KeptLineEndingInACarriageReturnKeepsIt) {
-  WriteWhole(path_, "[Main]\r\nFileType=QNTR.DAT\r\nComment=x\r\r\n\r\n[Probe]\r\nShow=No\r\r\n");
+  WriteWhole(path_, "[Main]\r\nFileType=QNTR.DAT\r\nComment=x\r\r\n\r\n[My Own Section]\r\nShow=No\r\r\n");
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(LoadStartupSettings(), 0);
     ASSERT_EQ(SaveSettingsDataFile(), 0);
     const std::string saved = ReadWholeSettingsDataFile(path_);
     EXPECT_NE(saved.find("\r\nComment=x\r\r\n"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("[Probe]\r\nShow=No\r\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[My Own Section]\r\nShow=No\r\r\n"), std::string::npos) << saved;
   }
 }
 
@@ -247,7 +255,7 @@ TEST_F(SettingsDataFileTest, OlderLayoutIsReadAndSavedInSectionsAsVersion600) {
              "/home/ann/old data/\r\n"
              "2\r\n1e-3\r\n1e-6\r\n3\r\n5E\r\n0\r\n"  // options record
              "1\r\n12,0,0,0,Arial\r\n"                // fonts
-             "49735\r\n"                              // option word
+             "33351\r\n"                              // option word (0xC247 without 0x4000)
              "2\r\nTitle one\r\nTitle two\r\n"        // print titles
              "1\r\n1,2,3,4\r\n"                       // records read past
              "1\r\n"                                  // status bar
@@ -264,6 +272,8 @@ TEST_F(SettingsDataFileTest, OlderLayoutIsReadAndSavedInSectionsAsVersion600) {
   EXPECT_EQ(RecentFileList().capacity(), 8);
   EXPECT_EQ(RecentFileList().Text(0), "/home/ann/a.cir");
   EXPECT_EQ(RecentFileList().Text(1), "/home/ann/b.cir");
+  // Inertial cancellation is on after an older file, whatever its word held.
+  EXPECT_EQ(OperationalOptions(), 0xC247);
 
   ASSERT_EQ(SaveSettingsDataFile(), 0);
   const std::string saved = ReadWholeSettingsDataFile(path_);
@@ -279,6 +289,39 @@ TEST_F(SettingsDataFileTest, OlderLayoutIsReadAndSavedInSectionsAsVersion600) {
   std::filesystem::create_directories(path_.string() + ".old/locked");
   EXPECT_NE(SaveSettingsDataFile(), 0);
   EXPECT_EQ(ReadWholeSettingsDataFile(path_), older);
+}
+
+// The Probe sections, one per analysis kind: read without regard to case, lines before an
+// Analysis key and keys not known kept, a graph group out of 1 to 9 left as it was; written back
+// for the three kinds in order.
+TEST_F(SettingsDataFileTest, TheProbeSectionsKeepEachKindsProbeChoices) {
+  WriteWhole(path_, std::string(kUserFile) +
+                        "\r\n[Probe]\r\nTrace=One\r\nAnalysis=DC\r\ntrace=one\r\nSave=all\r\nSeparate=TRUE\r\n"
+                        "Graph Group=4\r\nColour=7\r\n"
+                        "\r\n[Probe]\r\nAnalysis=AC\r\nTrace=Many\r\nSave=VandI\r\nGraph Group=12\r\n");
+  ASSERT_EQ(LoadStartupSettings(), 0);
+  const ProbeMenuRecord& transient = ProbeMenuRecords[0];
+  const ProbeMenuRecord& ac = ProbeMenuRecords[1];
+  const ProbeMenuRecord& dc = ProbeMenuRecords[2];
+  EXPECT_EQ(transient.traceMode, 16005);  // the line before an Analysis key counts for no kind
+  EXPECT_EQ(dc.traceMode, 16004);
+  EXPECT_EQ(dc.saveMode, 16006);
+  EXPECT_EQ(dc.separateAnalogDigital, 1);
+  EXPECT_EQ(dc.graphGroup, 4);
+  EXPECT_EQ(ac.traceMode, 16005);
+  EXPECT_EQ(ac.saveMode, 16007);
+  EXPECT_EQ(ac.graphGroup, 1);
+  ASSERT_EQ(SaveSettingsDataFile(), 0);
+  const std::string saved = ReadWholeSettingsDataFile(path_);
+  EXPECT_NE(saved.find("[Probe]\r\nAnalysis=Transient\r\nTrace=Many\r\nSave=VandI\r\nSeparate=False\r\n"
+                       "Graph Group=1\r\n"),
+            std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("[Probe]\r\nAnalysis=AC\r\nTrace=Many\r\nSave=VandI\r\nSeparate=False\r\nGraph Group=1\r\n\r\n"
+                       "[Probe]\r\nAnalysis=DC\r\nTrace=One\r\nSave=All\r\nSeparate=True\r\nGraph Group=4\r\n"),
+            std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("Colour=7\r\n"), std::string::npos) << saved;
 }
 
 TEST_F(SettingsDataFileTest, FailedSaveIsReportedAndNothingAfterAFatalStart) {

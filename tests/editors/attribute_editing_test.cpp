@@ -10,13 +10,16 @@
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
 #include "circuit/component_definition.h"
+#include "core/file_names.h"
 #include "core/program_state.h"
 #include "editors/schematic/attribute_display.h"
 #include "editors/schematic/attribute_editing.h"
 #include "editors/schematic/model_parameter_edit.h"
 #include "models/model_type_table.h"
 #include "netlist/netlist_build_state.h"
+#include "plots/user_waveform_writer.h"
 #include "tests/circuit/schematic_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -114,6 +117,33 @@ TEST_F(AttributeEditingTest, OnlyAttributesOfTheUsersOwnMayBeRenamedAndUniqueNam
   EXPECT_EQ(user->Name(), "VALUE1");
   EXPECT_EQ(GetAttributeValue(&resistor, kAttrValue), "1K");
   EXPECT_FALSE(MakeAttributeNameUnique(resistor, *user));
+}
+
+// A user source's FILE offers the user waveform files of the data directory, and its
+// EXPRESSION the waveform labels of the file its FILE names.
+TEST_F(AttributeEditingTest, AUserSourceIsOfferedTheUserFilesAndTheirWaveforms) {
+  TemporaryFolder data;
+  SetDataDirectory(data.Path(""));
+  UserWaveform w;
+  w.mainX = "T";
+  w.main = {0, 1};
+  w.xRe = w.main;
+  w.yRe = {0, 5};
+  for (const char* label : {"ramp", "pulse"}) {
+    w.label = label;
+    ASSERT_EQ(SaveWaveformToUserFile(data.Path("shapes.usr"), w), 0);
+  }
+  data.Write("Other.USR", "Version=1\n1\n1\nW\n0\n1\n");
+  data.Write("notes.txt", "not a user file");
+  SchematicItem& source = Part(Kind("User source"), "V1", {{kAttrFile, "shapes"}, {kAttrExpression, ""}});
+  EXPECT_EQ(AttributeValueSuggestions(circuit_, source, source, *FindAttribute(&source, kAttrFile)),
+            (std::vector<std::string>{"Other.USR", "shapes.usr"}));
+  EXPECT_EQ(AttributeValueSuggestions(circuit_, source, source, *FindAttribute(&source, kAttrExpression)),
+            (std::vector<std::string>{"ramp", "pulse"}));
+  // A file that lists no waveforms (an older layout, a missing file) offers none.
+  SetAttribute(circuit_, source, kAttrFile, "other");
+  EXPECT_TRUE(AttributeValueSuggestions(circuit_, source, source, *FindAttribute(&source, kAttrExpression)).empty());
+  SetDataDirectory("");
 }
 
 TEST_F(AttributeEditingTest, ValueSuggestionsComeFromPartsOfTheSameKind) {

@@ -35,7 +35,9 @@ inline std::unique_ptr<CQuanterelApp> StartProgramForTest() {
   return app;
 }
 
-inline void EndProgramForTest(std::unique_ptr<CQuanterelApp>& app, const std::filesystem::path& home) {
+// The program quit as a user quits it (its settings written), its private home kept for a next
+// start.
+inline void QuitProgramForTest(std::unique_ptr<CQuanterelApp>& app) {
   SetModalDialogTestHook(nullptr);
   if (TheMainFrame != nullptr) {
     SetMessageBoxTestHook([](CMyMessageBoxDlg& box) { box.ClickButton(kButtonNo); });
@@ -57,6 +59,10 @@ inline void EndProgramForTest(std::unique_ptr<CQuanterelApp>& app, const std::fi
   QCoreApplication::exec();
   ResetSettingsDataFile();
   FreeProgramDirectory();
+}
+
+inline void EndProgramForTest(std::unique_ptr<CQuanterelApp>& app, const std::filesystem::path& home) {
+  QuitProgramForTest(app);
   std::filesystem::remove_all(home);
 }
 

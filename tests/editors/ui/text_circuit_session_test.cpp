@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "app/settings_data_file.h"
+#include "app/ui/command_ids.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
 #include "core/case_compare.h"
@@ -278,6 +279,45 @@ TEST_F(TextCircuitSessionTest, OpenEditFindReplaceSaveAndRunTheSavedCircuit) {
   EXPECT_NE(numeric.find("N2"), std::string::npos) << numeric.substr(0, 800);
   EXPECT_NE(numeric.find("833.33m"), std::string::npos) << numeric.substr(0, 800);
 
+  CloseProgram();
+}
+
+// Options > User Definitions opens the global include file. One that does not exist yet opens
+// as a new window under its name in the data directory, maximised; Save writes it there, and
+// the next User Definitions shows what was saved.
+TEST_F(TextCircuitSessionTest, UserDefinitionsOpensTheGlobalIncludeFileWhichSaveWrites) {
+  StartProgram();
+  const std::filesystem::path include = std::filesystem::path(DataDirectory()) / "QNTR.INC";
+  ASSERT_FALSE(std::filesystem::exists(include));
+  ChooseMainMenuItem(kCommandUserDefinitions);
+  auto* frame = dynamic_cast<CTxtFrame*>(TheMainFrame->ActiveChildFrame());
+  ASSERT_NE(frame, nullptr) << (messages_.empty() ? "" : messages_.back());
+  CTxtDraw& view = frame->TextView();
+  EXPECT_EQ(std::filesystem::path(view.GetFrameTitle()), include);
+  EXPECT_TRUE(frame->isMaximized());
+  EXPECT_FALSE(view.IsModified());
+  CTxtEdit& edit = view.Edit();
+  edit.setFocus();
+  TypeKeys(edit, ".PARAM GAIN=5");
+  EXPECT_TRUE(view.IsModified());
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "user_definitions_new"));
+  // Ctrl+S saves under the window's name, without asking for one.
+  SetModalDialogTestHook([](QDialog& dialog) {
+    ADD_FAILURE() << "a dialog asked: " << dialog.windowTitle().toStdString();
+    dialog.reject();
+  });
+  Key(edit, Qt::Key_S, Qt::ControlModifier);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_FALSE(view.IsModified());
+  EXPECT_EQ(ReadFile(include), ".PARAM GAIN=5");
+  frame->close();
+  QApplication::processEvents();
+
+  ChooseMainMenuItem(kCommandUserDefinitions);
+  auto* again = dynamic_cast<CTxtFrame*>(TheMainFrame->ActiveChildFrame());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->TextView().Edit().GetLine(0), ".PARAM GAIN=5");
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
   CloseProgram();
 }
 

@@ -88,10 +88,12 @@ TEST(ProbeWaveformRows, AGroupSharesItsFirstWaveformsXAndSeparatingPutsDigitalAp
   EXPECT_EQ(rows[1].plotGroup, '2');
   EXPECT_EQ(rows[2].plotGroup, '1');
 
-  // A hidden waveform is not plotted.
+  // A hidden waveform keeps its row and group (the plot view hides its graph), so graph i stays
+  // the graph of waveform i.
   second.hidden = true;
   rows = ProbeWaveformRows(0, ProbeMenuRecords[0], {first, second}, NamesOfNodes());
-  EXPECT_EQ(rows[1].plotGroup, 0);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].plotGroup, '1');
 }
 
 TEST(ProbeWaveformRows, NewWaveformsTakeTheMenusGroupAndVariables) {

@@ -48,6 +48,8 @@
 #include "netlist/transfer_function.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/dsp_dialog.h"
+#include "plots/ui/analysis_menus.h"
+#include "plots/ui/reduce_dialog.h"
 #include "plots/ui/limits_dialog.h"
 #include "plots/ui/monte_carlo_options_dialog.h"
 #include "plots/ui/sensitivity_dialog.h"
@@ -591,6 +593,101 @@ TEST_F(AnalysisDialogsSessionTest, TheDcAnalysisKeepsItsDspWindowInTheCircuitFil
   EXPECT_TRUE(on);
   ActivePlotView()->frame->close();
   QApplication::processEvents();
+}
+
+// Reduce Data Points: "Now" with 10th keeps every tenth point of the plotted run and its last,
+// and leaves the display divisor of later runs at 1; "Run Time" with a typed 3rd keeps every
+// third point of the next run. A divisor that is no number is refused with a message.
+TEST_F(AnalysisDialogsSessionTest, ReduceDataPointsThinsThePlotNowOrTheRunsToCome) {
+  CCTDraw* view = OpenCircuit(Example("rc_filter.cir"));
+  ASSERT_NE(view, nullptr) << FirstMessage();
+  CG2DDraw* plot = StartTransient(*view);
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  ClickRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
+  const std::vector<std::pair<double, double>> before = GraphPoints(*plot, 0);
+  ASSERT_GT(before.size(), 30u);
+
+  std::vector<std::string> shown;
+  bool now_checked = false;
+  bool save_enabled = true;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* display = qobject_cast<QComboBox*>(FindControl(dialog, kIdReduceDisplay));
+    auto* save = qobject_cast<QComboBox*>(FindControl(dialog, kIdReduceSave));
+    ASSERT_TRUE(display != nullptr && save != nullptr);
+    shown = {display->currentText().toStdString(), save->currentText().toStdString()};
+    now_checked = qobject_cast<QAbstractButton*>(FindControl(dialog, kIdReduceNow))->isChecked();
+    save_enabled = save->isEnabled();
+    PickFromCombo(*display, "10th");
+    EXPECT_TRUE(SaveScreenshot(dialog, "reduce_data_points_now"));
+    MouseClickAt(*FindControl(dialog, kIdOk));
+  });
+  RunMenuCommand(kCommandReduceDataPoints);
+  QApplication::processEvents();
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{"1st", "1st"}));
+  EXPECT_TRUE(now_checked);
+  EXPECT_FALSE(save_enabled);
+  std::vector<std::pair<double, double>> expected;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (i % 10 == 0 || i + 1 == before.size()) expected.push_back(before[i]);
+  }
+  EXPECT_EQ(GraphPoints(*plot, 0), expected);
+  EXPECT_EQ(plot->analysis.displayDivisor[kKindTransient], 1);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "reduce_data_points_thinned"));
+
+  // Run Time: a text that is no number is refused; 3rd typed into the display field.
+  messages_.clear();
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdReduceRunTime)));
+    auto* display = qobject_cast<QComboBox*>(FindControl(dialog, kIdReduceDisplay));
+    auto* save = qobject_cast<QComboBox*>(FindControl(dialog, kIdReduceSave));
+    EXPECT_TRUE(save->isEnabled());
+    TypeIntoCombo(*display, "every");
+    MouseClickAt(*FindControl(dialog, kIdOk));
+    TypeIntoCombo(*display, "3");
+    PickFromCombo(*save, "5th");
+    MouseClickAt(*FindControl(dialog, kIdOk));
+  });
+  RunMenuCommand(kCommandReduceDataPoints);
+  QApplication::processEvents();
+  SetModalDialogTestHook(nullptr);
+  ASSERT_EQ(messages_.size(), 1u) << messages_.back();
+  EXPECT_NE(messages_[0].find("whole number of 1 or more"), std::string::npos) << messages_[0];
+  EXPECT_EQ(plot->analysis.displayDivisor[kKindTransient], 3);
+  EXPECT_EQ(plot->analysis.saveDivisor[kKindTransient], 5);
+  ClickRun(*plot);
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
+  const size_t thinned = GraphPoints(*plot, 0).size();
+  EXPECT_LE(thinned, before.size() / 3 + 2);
+  EXPECT_GE(thinned, before.size() / 3 - 2);
+
+  // The dialog opens with the divisors in force, 3 shown as its ordinal.
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    shown = {qobject_cast<QComboBox*>(FindControl(dialog, kIdReduceDisplay))->currentText().toStdString(),
+             qobject_cast<QComboBox*>(FindControl(dialog, kIdReduceSave))->currentText().toStdString()};
+    MouseClickAt(*FindControl(dialog, kIdCancel));
+  });
+  RunMenuCommand(kCommandReduceDataPoints);
+  QApplication::processEvents();
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{"3rd", "5th"}));
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+TEST(ReduceOrdinals, OrdinalTextsAndTheirLeadingNumbers) {
+  const std::vector<std::pair<int, const char*>> cases = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},     {4, "4th"},
+                                                          {11, "11th"}, {12, "12th"}, {13, "13th"},   {21, "21st"},
+                                                          {23, "23rd"}, {112, "112th"}, {1000, "1000th"}};
+  for (const auto& [number, text] : cases) {
+    EXPECT_EQ(ReduceOrdinalText(number), text);
+    EXPECT_EQ(ReduceLeadingNumber(text), number);
+  }
+  EXPECT_EQ(ReduceLeadingNumber(" 7"), 7);
+  EXPECT_EQ(ReduceLeadingNumber("th"), 0);
+  EXPECT_EQ(ReduceLeadingNumber(""), 0);
+  EXPECT_EQ(ReduceLeadingNumber("99999999999th"), 2147483647);
 }
 
 TEST_F(AnalysisDialogsSessionTest, DspParametersSetTheWindowOfTheRunsTransform) {

@@ -1377,6 +1377,125 @@ TEST_F(PlotWindowTest, ACircuitTypedIntoANewTextWindowRunsAsTypedWithoutBeingSav
 // The Save Waveforms page of F10's sheet saves the chosen waveform of the run chosen by its
 // step value into a user waveform file, where a user-file source reads it back; its Delete
 // offers the file's waveforms and takes the chosen ones out.
+// The user waveform files of the data directory are offered by the expression menu's Waveforms
+// item: one popup per file under WaveFormX and WaveFormY, one call per waveform; a file of an
+// older layout (which lists no waveforms until it is converted) is left out. Choosing a call
+// puts it into the cell.
+TEST_F(PlotWindowTest, TheWaveformsMenuOffersTheWaveformsOfTheUserFiles) {
+  UserWaveform saved;
+  saved.mainX = "T";
+  saved.labelX = "T";
+  saved.main = {0, 1e-3};
+  saved.xRe = saved.main;
+  saved.yRe = {0, 1};
+  for (const char* label : {"ramp", "step"}) {
+    saved.label = label;
+    saved.labelY = label;
+    ASSERT_EQ(SaveWaveformToUserFile((home_ / "data" / "shapes.usr").string(), saved), 0);
+  }
+  {
+    std::ofstream old((home_ / "data" / "legacy.USR").string(), std::ios::binary);
+    old << "Version=1\n1\n1\nW\n0\n1\n";
+  }
+  CCTDraw* circuit = Open(Example("rc_filter.cir"));
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = ChooseAnalysis(*circuit, kCommandAnalysisTransient);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  CLimitDlg& limits = *plot->limitsDialog;
+  QMenu* waveforms = nullptr;
+  for (QAction* action : limits.VariablesMenu()->actions()) {
+    if (action->text() == "&Waveforms") waveforms = action->menu();
+  }
+  ASSERT_NE(waveforms, nullptr);
+  std::vector<std::string> shown;
+  for (QAction* axis : waveforms->actions()) {
+    for (QAction* file : axis->menu()->actions()) {
+      for (QAction* item : file->menu()->actions()) {
+        shown.push_back(axis->text().toStdString() + " " + file->text().toStdString() + " " + item->text().toStdString());
+      }
+    }
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"WaveFormX shapes.usr WaveformX(\"shapes\",\"ramp\")",
+                                             "WaveFormX shapes.usr WaveformX(\"shapes\",\"step\")",
+                                             "WaveFormY shapes.usr WaveformY(\"shapes\",\"ramp\")",
+                                             "WaveFormY shapes.usr WaveformY(\"shapes\",\"step\")"}));
+  // The right button on a Y expression cell; W opens Waveforms, then WaveFormY, the file and
+  // its first waveform.
+  auto* cell = qobject_cast<QLineEdit*>(FindControl(*limits.Grid(), LimitCellId(0, 2)));
+  ASSERT_NE(cell, nullptr);
+  cell->setFocus();
+  cell->selectAll();
+  QTimer::singleShot(0, [] {
+    const auto key = [](int k, const QString& text = QString()) {
+      if (QWidget* popup = QApplication::activePopupWidget()) KeyClick(*popup, k, Qt::NoModifier, text);
+    };
+    key(Qt::Key_W, "w");
+    key(Qt::Key_Down);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    if (QWidget* popup = QApplication::activePopupWidget()) EXPECT_TRUE(SaveScreenshot(*popup, "limits_waveforms_menu"));
+    key(Qt::Key_Return);
+  });
+  ClickAt(*cell, cell->rect().center(), Qt::NoModifier, Qt::RightButton);
+  EXPECT_EQ(cell->text().toStdString(), "WaveformY(\"shapes\",\"ramp\")");
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// Saving into a user file of the older layout asks to convert it first: No leaves the file as
+// it was and saves nothing; Yes converts it and the waveform joins the old one.
+TEST_F(PlotWindowTest, SavingIntoAnOlderUserFileConvertsItWhenTheUserAgrees) {
+  CG2DDraw* plot = RunSteppedRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  const std::string user_file = (home_ / "data" / "old.usr").string();
+  const std::string old_text = "Version=1\r\n2\r\n1\r\nIN\r\n0\r\n0\r\n1m\r\n1\r\n";
+  {
+    std::ofstream out(user_file, std::ios::binary);
+    out << old_text;
+  }
+  const auto file_text = [&user_file] {
+    std::ifstream in(user_file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  for (const int answer : {kButtonNo, kButtonYes}) {
+    std::vector<std::string> asked;
+    SetMessageBoxTestHook([&](CMyMessageBoxDlg& box) {
+      asked.push_back(box.Text());
+      box.ClickButton(answer);
+    });
+    SetModalDialogTestHook([&](QDialog& dialog) {
+      ClickPageTab(dialog, "Save Waveforms");
+      auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kIdSaveWaveforms));
+      ASSERT_NE(list, nullptr);
+      ClickAt(*list->viewport(), list->visualItemRect(list->item(0)).center());
+      TypeInto(dialog, kIdSaveWaveformFile, user_file.c_str());
+      TypeInto(dialog, kIdSaveWaveformName, "saved");
+      ClickAt(*FindControl(dialog, kIdSaveWaveformSave), QPoint(5, 5));
+      ClickAt(*FindControl(dialog, kIdCancel), QPoint(5, 5));
+    });
+    plot->setFocus();
+    PressKey(*plot, Qt::Key_F10);
+    SetModalDialogTestHook(nullptr);
+    ASSERT_EQ(asked.size(), 1u) << answer;
+    EXPECT_NE(asked[0].find("File must be converted to use."), std::string::npos) << asked[0];
+    if (answer == kButtonNo) EXPECT_EQ(file_text(), old_text);
+  }
+  SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+    messages_.push_back(box.Text());
+    box.ClickButton(kButtonOk);
+  });
+  std::vector<std::string> labels;
+  ASSERT_EQ(UserFileWaveformLabels(user_file, labels), 0) << file_text();
+  EXPECT_EQ(labels, (std::vector<std::string>{"IN", "saved"}));
+  UserSourceRows rows;
+  ASSERT_EQ(ReadUserFileWaveform(user_file, "IN", "T", nullptr, rows), 0);
+  EXPECT_EQ(rows.xValues, (std::vector<double>{0, 1e-3}));
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
 TEST_F(PlotWindowTest, SaveWaveformsSavesTheChosenRunIntoAUserFileAndDeleteTakesWaveformsOut) {
   CG2DDraw* plot = RunSteppedRcFilter();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());

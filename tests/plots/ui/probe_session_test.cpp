@@ -21,7 +21,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
+#include <QCheckBox>
+#include <QComboBox>
 #include <gtest/gtest.h>
 
 #include "app/settings_data_file.h"
@@ -42,11 +45,14 @@
 #include "plots/probe_menu_defaults.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
+#include "plots/ui/plot_properties_sheet.h"
+#include "plots/ui/probe_commands.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/screenshots.h"
 #include "tests/ui_support/test_application.h"
+#include "tests/ui_support/user_input.h"
 
 namespace {
 
@@ -493,6 +499,256 @@ TEST_F(ProbeSessionTest, AnAcProbeReplotIsReadFromTheKeptRun) {
 // circuit window over the whole client area; a maximise asked for either (Window > Maximize, the
 // window's own menu) becomes a fit to the client area, and the circuit window brought up stays
 // directly behind the plot window.
+// The probe menus' choices are kept in the settings file: One Trace, Save All and graph group 3
+// chosen while probing a transient are ticked again after the program was quit and started
+// again, and the AC and DC choices keep their own values.
+TEST_F(ProbeSessionTest, ProbeChoicesAreKeptFromOneStartToTheNext) {
+  {
+    const auto [circuit, plot] = ProbeRcFilter();
+    ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+    ChooseFromMenu(kCommandOneTrace);
+    ChooseFromMenu(kCommandSaveAllProbed);
+    ChooseFromMenu(kFirstProbeGraphGroup + 3);
+    ASSERT_TRUE(WaitUntil([plot = plot] { return plot->probeState == kProbeStateIdle && !plot->Running(); }));
+    plot->frame->close();
+    QApplication::processEvents();
+  }
+  const std::string settings = SettingsFilePath();
+  QuitProgramForTest(app_);
+  std::ifstream in(settings, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("[Probe]\r\nAnalysis=Transient\r\nTrace=One\r\nSave=All\r\nSeparate=False\r\n"
+                            "Graph Group=3\r\n\r\n[Probe]\r\nAnalysis=AC\r\nTrace=Many\r\nSave=VandI\r\n"),
+            std::string::npos)
+      << text.str();
+
+  ResetProbeMenuDefaults();
+  SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+    messages_.push_back(box.Text());
+    box.ClickButton(kButtonOk);
+  });
+  app_ = StartProgramForTest();
+  ASSERT_NE(app_, nullptr);
+  TheMainFrame->resize(1200, 800);
+  const auto [circuit, plot] = ProbeRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  const auto ticked = [](int id) {
+    QAction* item = TheMainFrame->FindMenuItem(id);
+    if (item == nullptr) return false;
+    if (auto* menu = qobject_cast<QMenu*>(item->parent())) emit menu->aboutToShow();
+    return item->isChecked();
+  };
+  EXPECT_TRUE(ticked(kCommandOneTrace));
+  EXPECT_FALSE(ticked(kCommandManyTraces));
+  EXPECT_TRUE(ticked(kCommandSaveAllProbed));
+  EXPECT_TRUE(ticked(kFirstProbeGraphGroup + 3));
+  EXPECT_FALSE(ticked(kFirstProbeGraphGroup + 1));
+  QAction* one_trace = TheMainFrame->FindMenuItem(kCommandOneTrace);
+  ASSERT_NE(one_trace, nullptr);
+  if (auto* menu = qobject_cast<QMenu*>(one_trace->parent())) {
+    menu->popup(TheMainFrame->mapToGlobal(QPoint(40, 40)));
+    QApplication::processEvents();
+    EXPECT_TRUE(SaveScreenshot(*menu, "probe_menu_after_restart"));
+    menu->close();
+  }
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// F9 while probing opens the compact Limits form: the limits fields and options without the
+// waveform grid, Run Options, Auto Scale Ranges, the points field or the row buttons. A time
+// range changed there runs the probed analysis again when the form closes: a click then plots
+// the longer run, and the next form opens where this one stood.
+TEST_F(ProbeSessionTest, TheProbeLimitsFormRunsTheAnalysisAgainAfterAChange) {
+  const auto [schematic, plot] = ProbeRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ChooseFromMenu(kCommandLimits);
+  QApplication::processEvents();
+  CLimitDlg* limits = plot->limitsDialog;
+  ASSERT_NE(limits, nullptr);
+  EXPECT_TRUE(limits->Probe());
+  for (const int id : {kIdLimitsRun, kIdLimitsAdd, kIdLimitsDelete, kIdLimitsExpand, kIdLimitsProperties, kIdRunOptions,
+                       kIdAutoScaleRanges, 17131 + kTransientPoints}) {
+    EXPECT_EQ(FindControl(*limits, id), nullptr) << id;
+  }
+  EXPECT_FALSE(limits->Grid()->isVisible());
+  for (const int id : {kIdLimitsStepping, kIdHelp, kIdLimitsClose, kIdStateVariables, kIdOperatingPoint}) {
+    EXPECT_NE(FindControl(*limits, id), nullptr) << id;
+  }
+  EXPECT_TRUE(SaveScreenshot(*limits, "probe_limits_form"));
+  auto* range = qobject_cast<QLineEdit*>(FindControl(*limits, 17131 + kTransientTimeRange));
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->text(), "5M");
+  ClickAt(*range, range->rect().center());
+  range->selectAll();
+  KeyClick(*range, Qt::Key_Backspace);
+  KeyClicks(*range, "8m");
+  limits->move(limits->pos() + QPoint(30, 20));
+  const QPoint place = limits->pos();
+  QWidget* close = FindControl(*limits, kIdLimitsClose);
+  ClickAt(*close, close->rect().center());
+  QApplication::processEvents();
+  EXPECT_EQ(plot->limitsDialog, nullptr);
+  ASSERT_TRUE(WaitUntil([plot = plot] { return plot->probeState == kProbeStateIdle && !plot->Running(); }));
+  EXPECT_EQ(plot->analysis.Setups().kinds[kKindTransient].limits[kTransientTimeRange], "8m");
+
+  TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
+  ClickAt(*schematic, ClientPoint(*schematic, 18, 10));
+  ASSERT_TRUE(WaitUntil([plot = plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
+  const int32_t newest = plot->analysis.Store().Graphs()[0].newestIndex;
+  ASSERT_GT(newest, 0);
+  EXPECT_NEAR(plot->analysis.StoredX(0, newest), 8e-3, 1e-9);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+
+  ChooseFromMenu(kCommandLimits);
+  QApplication::processEvents();
+  ASSERT_NE(plot->limitsDialog, nullptr);
+  EXPECT_EQ(plot->limitsDialog->pos(), place);
+  plot->limitsDialog->close();
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// The Properties sheet (F10) of a probe plot edits the probe waveforms: the Plot page shows the
+// chosen waveform's X and Y expressions, a typed Y expression and another graph are plotted
+// from the kept run on OK, an unchecked Show hides a waveform whose graph stays listed, and an
+// expression that does not compile leaves the waveforms as they were.
+TEST_F(ProbeSessionTest, ThePropertiesSheetEditsTheProbeWaveforms) {
+  const auto [schematic, plot] = ProbeRcFilter();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  TheMainFrame->MdiClient().setActiveSubWindow(schematic->frame);
+  ClickAt(*schematic, ClientPoint(*schematic, 18, 10));
+  ASSERT_TRUE(WaitUntil([plot = plot] { return plot->analysis.Graphs().size() == 1 && !plot->Running(); }));
+  ClickAt(*schematic, ClientPoint(*schematic, 22, 10));
+  ASSERT_TRUE(WaitUntil([plot = plot] { return plot->analysis.Graphs().size() == 2 && !plot->Running(); }));
+  const auto line_edit = [](QWidget& dialog, int id) { return qobject_cast<QLineEdit*>(FindControl(dialog, id)); };
+  const auto choose_waveform = [](QWidget& dialog, int row) {
+    auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kIdPlotWaveforms));
+    ASSERT_NE(list, nullptr);
+    ClickAt(*list->viewport(), list->visualItemRect(list->item(row)).center());
+  };
+  const auto type_over = [](QLineEdit& edit, const char* text) {
+    edit.setFocus();
+    edit.selectAll();
+    KeyClick(edit, Qt::Key_Backspace);
+    KeyClicks(edit, text);
+    KeyClick(edit, Qt::Key_Tab);
+  };
+  std::vector<std::string> shown;
+  bool has_header = true;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    has_header = false;
+    for (int i = 0; i < tabs->count(); ++i) has_header = has_header || tabs->tabText(i) == "Header";
+    choose_waveform(dialog, 1);
+    QLineEdit* x = line_edit(dialog, kIdPlotX);
+    QLineEdit* y = line_edit(dialog, kIdPlotY);
+    ASSERT_TRUE(x != nullptr && y != nullptr);
+    shown = {x->text().toStdString(), y->text().toStdString()};
+    type_over(*y, "V(OUT)*2");
+    auto* group = qobject_cast<QComboBox*>(FindControl(dialog, kIdPlotGraph));
+    group->setFocus();
+    KeyClick(*group, Qt::Key_Down);
+    EXPECT_TRUE(SaveScreenshot(dialog, "probe_properties_plot_page"));
+    ClickAt(*FindControl(dialog, kIdOk), QPoint(5, 5));
+  });
+  plot->setFocus();
+  KeyClick(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_FALSE(has_header);
+  EXPECT_EQ(shown, (std::vector<std::string>{"T", "V(OUT)"}));
+  ASSERT_TRUE(WaitUntil([plot = plot] { return !plot->Running(); }));
+  ASSERT_EQ(plot->analysis.Graphs().size(), 2u);
+  EXPECT_EQ(plot->analysis.Graphs()[1].yText, "V(OUT)*2");
+  EXPECT_EQ(plot->analysis.Graphs()[1].plotGroup, 2);
+  EXPECT_EQ(plot->probeWaveforms[1].yExpression, "V(OUT)*2");
+  EXPECT_NEAR(StoredValueAt(*plot, 1, 4e-3), 2 * StoredValueAt(*plot, 0, 4e-3), 1e-9);
+
+  // Show unchecked: the first waveform is hidden, its graph stays.
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    choose_waveform(dialog, 0);
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdPlotShow)));
+    ClickAt(*FindControl(dialog, kIdOk), QPoint(5, 5));
+  });
+  plot->setFocus();
+  KeyClick(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(WaitUntil([plot = plot] { return !plot->Running(); }));
+  ASSERT_EQ(plot->analysis.Graphs().size(), 2u);
+  EXPECT_TRUE(plot->analysis.Graphs()[0].hidden);
+  EXPECT_TRUE(plot->probeWaveforms[0].hidden);
+
+  // Scales and Formats: the Y range typed for the second waveform (its Auto Scale box clears)
+  // holds at the replot; the first keeps its automatic range.
+  bool auto_before = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) == "Scales and Formats") ClickAt(*tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
+    }
+    auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kIdScaleWaveforms));
+    ASSERT_NE(list, nullptr);
+    ClickAt(*list->viewport(), list->visualItemRect(list->item(1)).center());
+    auto* auto_y = qobject_cast<QCheckBox*>(FindControl(dialog, kIdScaleAutoY));
+    ASSERT_NE(auto_y, nullptr);
+    auto_before = auto_y->isChecked();
+    type_over(*line_edit(dialog, kIdScaleLowY), "0.5");
+    type_over(*line_edit(dialog, kIdScaleHighY), "7");
+    EXPECT_TRUE(SaveScreenshot(dialog, "probe_properties_scales_page"));
+    ClickAt(*FindControl(dialog, kIdOk), QPoint(5, 5));
+  });
+  plot->setFocus();
+  KeyClick(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(WaitUntil([plot = plot] { return !plot->Running(); }));
+  EXPECT_TRUE(auto_before);
+  EXPECT_EQ(plot->probeWaveforms[1].yRange, "7,0.5");
+  EXPECT_EQ(plot->probeWaveforms[0].yRange, "");
+  ASSERT_EQ(plot->analysis.Graphs().size(), 2u);
+  EXPECT_EQ(plot->analysis.Graphs()[1].yMin, 0.5);
+  EXPECT_EQ(plot->analysis.Graphs()[1].yMax, 7);
+  // The sheet shows the fixed range with Auto Scale cleared.
+  bool auto_after = true;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* tabs = dialog.findChild<QTabWidget*>();
+    for (int i = 0; tabs != nullptr && i < tabs->count(); ++i) {
+      if (tabs->tabText(i) == "Scales and Formats") ClickAt(*tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
+    }
+    auto* list = qobject_cast<QListWidget*>(FindControl(dialog, kIdScaleWaveforms));
+    ASSERT_NE(list, nullptr);
+    ClickAt(*list->viewport(), list->visualItemRect(list->item(1)).center());
+    auto_after = qobject_cast<QCheckBox*>(FindControl(dialog, kIdScaleAutoY))->isChecked();
+    EXPECT_EQ(line_edit(dialog, kIdScaleHighY)->text(), "7");
+    ClickAt(*FindControl(dialog, kIdCancel), QPoint(5, 5));
+  });
+  plot->setFocus();
+  KeyClick(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(WaitUntil([plot = plot] { return !plot->Running(); }));
+  EXPECT_FALSE(auto_after);
+
+  // An expression that does not compile: its message, and the waveforms as they were.
+  messages_.clear();
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    choose_waveform(dialog, 1);
+    type_over(*line_edit(dialog, kIdPlotY), "V(OUT");
+    ClickAt(*FindControl(dialog, kIdOk), QPoint(5, 5));
+  });
+  plot->setFocus();
+  KeyClick(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  ASSERT_TRUE(WaitUntil([plot = plot] { return !plot->Running(); }));
+  EXPECT_FALSE(messages_.empty());
+  ASSERT_EQ(plot->analysis.Graphs().size(), 2u);
+  EXPECT_EQ(plot->probeWaveforms[1].yExpression, "V(OUT)*2");
+  EXPECT_EQ(plot->analysis.Graphs()[1].yText, "V(OUT)*2");
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
 TEST_F(ProbeSessionTest, TheProbeWindowsKeepTheirLayoutAndOrder) {
   const auto [circuit, plot] = ProbeRcFilter();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
