@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "core/case_compare.h"
+#include "core/error_codes.h"
 #include "core/text_format.h"
 #include "expr/constant_expression.h"
 #include "framework/ui/input_dialogs.h"
