@@ -40,10 +40,11 @@ def start_fresh(d, *arguments, cwd=None):
 
 
 def main_title(d):
-    for _, title in d.windows():
-        if re.match(MAIN, title):
-            return title
-    return ""
+    """The main window's title; a box titled "Quanterel" is not taken for it while the main
+    window names its document."""
+    titles = [t for _, t in d.windows() if re.match(MAIN, t)]
+    named = [t for t in titles if t.startswith("Quanterel - ")]
+    return (named or titles or [""])[0]
 
 
 def new_schematic(d):
@@ -431,8 +432,11 @@ def close_analysis_and_document(d):
     d.menu("f", "c")
     deadline = time.time() + 30
     while time.time() < deadline and re.search(r"\[", main_title(d)):
-        for wid, t in d.windows():
-            if not re.match(MAIN, t) and t != "Analog":
+        windows = d.windows()
+        main_open = any(t.startswith("Quanterel - ") for _, t in windows)
+        for wid, t in windows:
+            # Any other window, or a box titled as the program ("Save changes in ...?"): No.
+            if (not re.match(MAIN, t) and t != "Analog") or (t == "Quanterel" and main_open):
                 d.activate(wid)
                 d.key("alt+n")
         time.sleep(0.5)
@@ -543,8 +547,7 @@ def journey_print_pdf(d):
     wait_stable(os.path.join(work, "rc_filter.TNO"))
     d.key("Escape")
     pdf = print_to_pdf(d, "plot")
-    pdf_checks(d, pdf, ["V(OUT)"], "plot",
-               fault_text="a plot printed to PDF holds no text: its labels are drawn, not written (not mended yet)")
+    pdf_checks(d, pdf, ["V(IN)", "V(OUT)", "Temperature"], "plot")
     exit_analysis(d)
     # A text circuit.
     d.key("ctrl+o")
@@ -709,13 +712,9 @@ def journey_probe(d):
     time.sleep(1)
     shot = d.screenshot("opened")
     # The example opens at a zoom where it fills the window, not small in its top-left corner.
-    def fills_window():
-        left, top, right, bottom = ink_box(d, shot)
-        check(left is not None and (right - left > 0.45 * SCHEMATIC_AREA[2] or bottom - top > 0.45 * SCHEMATIC_AREA[3]),
-              f"the opened example covers only ({left}, {top})-({right}, {bottom}) of the window")
-
-    d.expected_to_fail("an example opens at the zoom of a new window, small in its top-left corner (not "
-                       "mended yet)", fills_window)
+    left, top, right, bottom = ink_box(d, shot)
+    check(left is not None and (right - left > 0.45 * SCHEMATIC_AREA[2] or bottom - top > 0.45 * SCHEMATIC_AREA[3]),
+          f"the opened example covers only ({left}, {top})-({right}, {bottom}) of the window")
     # View > Node Numbers draws the numbered boxes on the nodes.
     d.menu("o", "v")
     d.key("Down", "Down", "Down", "Return")
@@ -768,3 +767,8 @@ def journey_probe(d):
 
 
 JOURNEYS["probe"] = journey_probe
+
+
+# ---------------------------------------------------------------------------------------------
+# (d) stepping and Monte Carlo, node numbers on a drawn circuit: journeys of their own file.
+import run_families_journeys  # noqa: E402,F401  (adds its journeys to JOURNEYS)
