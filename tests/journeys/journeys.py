@@ -381,6 +381,11 @@ def run_examples(d, names, expected=None):
 
             def one_run():
                 d.activate(d.wait_window(MAIN))
+                # The analysis run before stays open and holds the menus: F3 leaves it.
+                if re.search(r"Analysis\]$", main_title(d)):
+                    d.key("F3")
+                    d.wait_window(r"^Quanterel - \[.*\.(cir|ckt)", timeout=30)
+                    d.activate(d.wait_window(MAIN))
                 d.menu("a", letter)
                 limits = LimitsDialog(d, title, 0)
                 limits.run(output, timeout=300)
@@ -450,10 +455,7 @@ def example_names():
                   if n.endswith((".cir", ".ckt")) and not re.search(r"_\d+\.ckt$", n))
 
 
-EXPECTED_EXAMPLE_FAULTS = {
-    ("rc_filter.cir", "A"): "AC on examples/rc_filter.cir fails",
-    ("digital_displays.cir", "T"): "digital_displays.cir plots v($G_DGND)=5 V",
-}
+EXPECTED_EXAMPLE_FAULTS = {}
 
 
 def examples_shard(index, count):

@@ -142,3 +142,137 @@ def journey_node_numbers_drawn(d):
 
 
 JOURNEYS["node_numbers_drawn"] = journey_node_numbers_drawn
+
+
+# ---------------------------------------------------------------------------------------------
+# (f) The filter designer's circuit built as parts on a new schematic: laid out readably, and run.
+SCHEMATIC_VIEW = (0, 100, 1250, 860)  # below the tool bars, left of the scroll bar, above the page tabs
+
+
+def toggle_view_entry(d, downs):
+    """An entry of Options > View, `downs` entries below its first (Attribute Text)."""
+    d.activate(d.wait_window(MAIN))
+    d.menu("o", "v")
+    d.key(*(["Down"] * downs), "Return")
+    time.sleep(1.5)
+
+
+def drawn_mask(d, shot, box=SCHEMATIC_VIEW):
+    """The set of non-white pixels (x, y) in a box of a screenshot."""
+    width, _, data = d.raster(shot)
+    x0, y0, w, h = box
+    inked = set()
+    for y in range(y0, y0 + h):
+        row = data[3 * (y * width + x0):3 * (y * width + x0 + w)]
+        for i in range(0, len(row), 3):
+            if row[i:i + 3] != b"\xff\xff\xff":
+                inked.add((x0 + i // 3, y))
+    return inked
+
+
+def text_lines(pixels, gap=3):
+    """The boxes (left, top, right, bottom) of the lines of text a set of pixels makes: pixels a
+    few columns apart on a row are one run, runs that touch on neighbouring rows one line."""
+    rows = {}
+    for x, y in pixels:
+        rows.setdefault(y, []).append(x)
+    boxes = []
+    previous = []
+    for y in sorted(rows):
+        xs = sorted(rows[y])
+        runs = []
+        start = last = xs[0]
+        for x in xs[1:]:
+            if x - last > gap:
+                runs.append((start, last))
+                start = x
+            last = x
+        runs.append((start, last))
+        current = []
+        for a, b in runs:
+            joined = [box for (pa, pb, box) in previous if pa <= b + 1 and a <= pb + 1 and box[3] == y - 1]
+            if joined:
+                box = joined[0]
+                for other in joined[1:]:
+                    if other is not box:
+                        box[0], box[1] = min(box[0], other[0]), min(box[1], other[1])
+                        box[2], box[3] = max(box[2], other[2]), max(box[3], other[3])
+                        other[:] = box
+                box[0], box[2], box[3] = min(box[0], a), max(box[2], b), y
+            else:
+                box = [a, y, b, y]
+                boxes.append(box)
+            current.append((a, b, box))
+        previous = current
+    unique = []
+    for box in boxes:
+        if box not in unique:
+            unique.append(box)
+    return unique
+
+
+def journey_filter_designer_circuit(d):
+    start_fresh(d)
+    d.menu("d", "a")
+    designer = d.wait_window(r"^Active Filter Designer$")
+    d.activate(designer)
+    left, top, _, _ = d.geometry(designer)
+    # Options page: Create Circuit, not a macro.
+    d.click(left + 231, top + 24)
+    time.sleep(0.5)
+    d.click(left + 338, top + 367)
+    d.screenshot("options-circuit")
+    d.key("Return")
+    d.wait_gone(r"^Active Filter Designer$")
+    d.wait_window(r"circuit2\.cir")
+    time.sleep(2)
+    d.expect_no_error_box("building the filter's circuit")
+    shown = d.screenshot("built-circuit")
+    # The title box stands whole inside the window: its grey fill has the box's edge above it.
+    width, _, data = d.raster(shown)
+    fill = bytes((0xC0, 0xC0, 0xC0))
+    rows = [y for y in range(SCHEMATIC_VIEW[1], SCHEMATIC_VIEW[1] + SCHEMATIC_VIEW[3])
+            if data[3 * (y * width + 300):3 * (y * width + 300) + 3] == fill]
+    check(rows, "no title box on the built circuit")
+    check(rows[0] > SCHEMATIC_VIEW[1] + 2, f"the title box is cut off at the top of the window (its fill from y {rows[0]})")
+    edge = data[3 * ((rows[0] - 1) * width + 300):3 * ((rows[0] - 1) * width + 300) + 3]
+    check(edge != fill and edge != b"\xff\xff\xff", "the title box has no edge above its fill")
+    # The parts' names and values stand clear of the drawing and of each other: with the grid
+    # texts hidden, the drawing alone, then the parts' texts over it.
+    toggle_view_entry(d, 2)  # Grid Text off
+    texts_shot = d.screenshot("attribute-texts")
+    toggle_view_entry(d, 0)  # Attribute Text off
+    drawing_shot = d.screenshot("drawing-alone")
+    toggle_view_entry(d, 0)
+    toggle_view_entry(d, 2)
+    drawing = drawn_mask(d, drawing_shot)
+    texts = drawn_mask(d, texts_shot) - drawing
+    near = {(x + dx, y + dy) for (x, y) in drawing for dx in (-1, 0, 1) for dy in (-1, 0, 1)}
+    on_drawing = texts & near
+    check(len(texts) > 500, f"the parts' texts do not show ({len(texts)} pixels)")
+    check(len(on_drawing) < 40, f"{len(on_drawing)} pixels of the parts' texts lie on the drawing, e.g. "
+                                f"{sorted(on_drawing)[:5]}")
+    # No line of text runs into another: each is as wide as one name or one value at most.
+    lines = text_lines(texts)
+    widest = max(lines, key=lambda b: b[2] - b[0])
+    check(widest[2] - widest[0] < 90, f"texts run into each other at {widest}")
+    # AC from the Analysis menu: the default fourth-order Butterworth low pass.
+    d.menu("a", "a")
+    limits = LimitsDialog(d, "AC", 234)
+    limits.click(LimitsDialog.ROW_X["numeric"], 234)
+    output = os.path.join(d.home, ".local", "share", "quanterel", "circuit2.ANO")
+    limits.run(output)
+    wait_stable(output)
+    d.key("Escape")
+    d.screenshot("circuit-response")
+    rows = [r for r in table_rows(output) if len(r) >= 2]
+    passband = [r[1] for r in rows if r[0] <= 0.2]
+    stopband = [r[1] for r in rows if 2.0 <= r[0] <= 10.0]
+    check(passband and all(abs(g) < 0.5 for g in passband), f"the pass band is not flat: {passband[:5]}")
+    check(stopband and all(g < -20 for g in stopband), f"the stop band is not 20 dB down: {stopband[:5]}")
+    exit_analysis(d)
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+
+
+JOURNEYS["filter_designer_circuit"] = journey_filter_designer_circuit
