@@ -140,6 +140,7 @@ class FilterCircuitGeneration {
   void LayOutPartTexts();
   void SpreadCrowdedParts();
   void InsertColumns(int x, int count);
+  bool PartAcrossColumn(int x) const;
   bool New(const SchematicItem& item) const;
   int CountConnectionsAt(GridPoint p) const;
   int ContentsBottom(const Circuit& circuit) const;
@@ -575,8 +576,24 @@ void FilterCircuitGeneration::SpreadCrowdedParts() {
         if (Overlap(text, other)) need = std::max(need, text.right + kGap - other.left);
       }
     }
-    if (need > 0) InsertColumns(x, (need + 7) / 8);
+    // A part with pins on both sides of the column (an opamp) would be torn apart: no widening
+    // there.
+    if (need > 0 && !PartAcrossColumn(x)) InsertColumns(x, (need + 7) / 8);
   }
+}
+
+bool FilterCircuitGeneration::PartAcrossColumn(int x) const {
+  for (const SchematicItem* item = target_->items.head; item != nullptr; item = item->next) {
+    if (!New(*item) || item->kind != kItemComponent) continue;
+    bool left = false;
+    bool right = false;
+    for (const GridPoint& p : ConnectionPoints(*item)) {
+      left = left || p.x < x;
+      right = right || p.x > x;
+    }
+    if (left && right) return true;
+  }
+  return false;
 }
 
 // Each stage title, then each polynomial text, is moved down until it covers no part, wire or

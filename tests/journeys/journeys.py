@@ -384,7 +384,9 @@ def run_examples(d, names, expected=None):
                 # The analysis run before stays open and holds the menus: F3 leaves it.
                 if re.search(r"Analysis\]$", main_title(d)):
                     d.key("F3")
-                    d.wait_window(r"^Quanterel - \[.*\.(cir|ckt)", timeout=30)
+                    # The circuit's own window comes back to the top (another may show first).
+                    d.wait_window(r"^Quanterel - \[.*" + re.escape(name) + r"\*?\]$", timeout=30)
+                    time.sleep(0.5)
                     d.activate(d.wait_window(MAIN))
                 d.menu("a", letter)
                 limits = LimitsDialog(d, title, 0)
