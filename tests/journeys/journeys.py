@@ -109,13 +109,14 @@ def draw_rc_circuit(d):
     s.zoom_in_twice()
     s.open_palette()
     d.screenshot("palette")
+    # A part's texts stand right of or under it: the parts are placed with room for them.
     s.place("Pulse Source", 0, 0, "PULSE1")
-    s.place("Resistor", 6, 0, "1K")
-    s.place("Capacitor", 14, 0, "1U")
+    s.place("Resistor", 10, 0, "1K")
+    s.place("Capacitor", 18, 0, "1U")
     s.place("Ground", 0, 8)
     d.expect_no_error_box("placing the parts")
     d.key("ctrl+e")
-    s.wires((0, 0, 6, 0), (10, 0, 14, 0), (0, 4, 0, 8), (18, 0, 18, 8), (18, 8, 0, 8))
+    s.wires((0, 0, 10, 0), (14, 0, 18, 0), (0, 4, 0, 8), (22, 0, 22, 8), (22, 8, 0, 8))
     d.screenshot("drawn")
     return s
 
@@ -206,10 +207,10 @@ def journey_first_circuit(d):
     name = re.search(r"(circuit\d+)\.cir", title).group(1)
     s = draw_rc_circuit(d)
     # The new parts' names and values stand beside their symbols: none of the texts' green lies
-    # on the bodies of the resistor (grid 6 to 10) and the capacitor (14 to 18), above or below
+    # on the bodies of the resistor (grid 10 to 14) and the capacitor (18 to 22), above or below
     # the line of their pins (where the wires run).
     shot = d.screenshot("labels")
-    for part, gx in (("R1", 6), ("C1", 14)):
+    for part, gx in (("R1", 10), ("C1", 18)):
         x, y = s.at(gx, 0)
         on_body = sum(d.pixels(shot, (x + 6, top, 4 * Schematic.GRID - 12, 7)).get(WIRE, 0) for top in (y - 9, y + 3))
         check(on_body == 0, f"{part}'s texts lie on its symbol ({on_body} text pixels on its body)")

@@ -126,12 +126,12 @@ def journey_node_numbers_drawn(d):
     new_schematic(d)
     s = draw_rc_circuit(d)
     d.activate(d.wait_window(MAIN))
-    d.click(*s.at(30, 20))  # an empty spot: nothing selected, the drawing as it stands
+    d.click(*s.at(34, 20))  # an empty spot: nothing selected, the drawing as it stands
     time.sleep(1)
     plain = d.screenshot("drawn-plain")
     toggle_node_numbers(d)
     numbered = d.screenshot("drawn-node-numbers")
-    area = (s.anchor[0] - 60, s.anchor[1] - 60, 26 * Schematic.GRID, 16 * Schematic.GRID)
+    area = (s.anchor[0] - 60, s.anchor[1] - 60, 32 * Schematic.GRID, 16 * Schematic.GRID)
     changed = d.changed_pixels(plain, numbered, area)
     check(changed > 100, f"View > Node Numbers draws nothing on the drawn circuit ({changed} pixels changed)")
     toggle_node_numbers(d)
@@ -276,3 +276,62 @@ def journey_filter_designer_circuit(d):
 
 
 JOURNEYS["filter_designer_circuit"] = journey_filter_designer_circuit
+
+
+# ---------------------------------------------------------------------------------------------
+# Where the first windows stand and what the main tool bar's part buttons do.
+RESISTOR_BUTTON = (389, 53)  # the zigzag on the main tool bar, right of the ground button
+
+
+def journey_bars_palette_preview(d):
+    main = start_fresh(d)
+    _, bars_top, _, _ = d.geometry(main)
+    s = Schematic(d)
+    s.zoom_in_twice()
+    # The Analog palette opens over the schematic, below the menu and tool bars.
+    _, palette_top, _, _ = s.open_palette()
+    d.screenshot("palette")
+    check(palette_top > bars_top + 60, f"the palette opens over the bars (its top at y {palette_top})")
+    d.key("Escape")
+    # The main tool bar's resistor button places a resistor, as the palette does.
+    d.activate(d.wait_window(MAIN))
+    d.click(*RESISTOR_BUTTON)
+    d.click(*s.at(10, 0))
+    dialog = d.wait_window(r"^Resistor:", timeout=30)
+    d.activate(dialog)
+    d.type("2K")
+    d.key("Return")
+    d.wait_gone(r"^Resistor:")
+    d.key("ctrl+e")
+    shot = d.screenshot("resistor-from-bar")
+    x, y = s.at(10, 0)
+    inked = d.non_background(shot, (x + 8, y - 6, 4 * Schematic.GRID - 16, 12))
+    check(inked > 20, f"the resistor placed from the tool bar is not drawn ({inked} inked pixels)")
+    # A text circuit's print preview fills the window with its pages, to the bottom.
+    work = os.path.join(d.work, "examples")
+    shutil.copytree(os.path.join(d.source_dir, "examples"), work)
+    open_example(d, work, "rc_filter.ckt")
+    before = {wid for wid, _ in d.windows()}
+    d.menu("f", "v")
+    time.sleep(3)
+    new = [(wid, t) for wid, t in d.windows() if wid not in before]
+    check(new, f"File > Print Preview opened no window; windows: {d.titles()}")
+    wid, title = new[0]
+    _, top, _, height = d.geometry(wid)
+    shot = d.screenshot("text-preview")
+    check(top + height >= 1000, f"the print preview {title!r} ends at y {top + height}, above the screen's bottom")
+    # The whole page shows: below its bottom edge the window's own background, not more page.
+    below_page = d.pixels(shot, (620, top + height - 6, 40, 4))
+    check("#FFFFFF" not in below_page, f"the page runs on below the preview's bottom: {below_page}")
+    d.activate(wid)
+    d.key("Escape")
+    time.sleep(1)
+    for w, t in d.windows():
+        if w == wid:
+            d.activate(w)
+            d.key("alt+F4")
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+
+
+JOURNEYS["bars_palette_preview"] = journey_bars_palette_preview
