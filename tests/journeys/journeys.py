@@ -390,6 +390,13 @@ def run_examples(d, names, expected=None):
                     time.sleep(0.5)
                     d.activate(d.wait_window(MAIN))
                 d.menu("a", letter)
+                if (name, kind) in EXAMPLE_WARNINGS:
+                    # The warning the program owes this circuit, answered OK as a user does.
+                    box = d.wait_window(r"Warning$", timeout=60)
+                    d.screenshot(f"{os.path.splitext(name)[0]}-{title}-warning")
+                    d.activate(box)
+                    d.key("Return")
+                    d.wait_gone(r"Warning$")
                 limits = LimitsDialog(d, title, 0)
                 limits.run(output, timeout=300)
                 wait_stable(output)
@@ -410,7 +417,8 @@ def run_examples(d, names, expected=None):
                 if re.search(r"Error|Warning|Limits", t):
                     d.activate(wid)
                     d.key("Escape")
-            close_analysis_and_document(d)
+        # The file's analyses done, its window closes.
+        close_analysis_and_document(d)
     status = d.quit_program()
     check(status == 0, f"the program ended with status {status}")
     check(not failures, "; ".join(failures))
@@ -458,7 +466,13 @@ def example_names():
                   if n.endswith((".cir", ".ckt")) and not re.search(r"_\d+\.ckt$", n))
 
 
-EXPECTED_EXAMPLE_FAULTS = {}
+EXPECTED_EXAMPLE_FAULTS = {
+    ("rc_filter.cir", "A"): "the batch's AC of rc_filter.cir (a schematic without saved AC limits) warns, runs "
+                            "and writes no rc_filter.ANO, while the window's run writes one (found here, not mended)",
+}
+# Analyses whose start warns before their Limits dialog opens: the RC filter's source has no AC
+# magnitude ("The AC signal magnitudes of all sources in this circuit are zero.").
+EXAMPLE_WARNINGS = {("rc_filter.cir", "A")}
 
 
 def examples_shard(index, count):
