@@ -341,10 +341,14 @@ def batch_outputs(d, folder, files):
     subprocess.run([d.program, "@" + batch], env=env, cwd=folder, capture_output=True, timeout=900)
 
 
-def same_tables(gui, batch):
+def same_tables(gui, batch, values=True):
+    """None when the two outputs hold the same numeric rows; with `values` false only their
+    counts are compared (Monte Carlo runs draw their own random values each time)."""
     a, b = table_rows(gui), table_rows(batch)
     if len(a) != len(b):
         return f"{len(a)} numeric rows in the window's run, {len(b)} in the batch's"
+    if not values:
+        return None
     for ra, rb in zip(a, b):
         if len(ra) != len(rb) or any(abs(x - y) > 1e-3 * max(1.0, abs(x), abs(y)) for x, y in zip(ra, rb)):
             return f"rows differ: {ra} against {rb}"
@@ -402,7 +406,9 @@ def run_examples(d, names, expected=None):
                 wait_stable(output)
                 d.key("Escape")
                 d.screenshot(f"{os.path.splitext(name)[0]}-{title}")
-                difference = same_tables(output, os.path.splitext(os.path.join(batch_dir, name))[0] + extension)
+                random_runs = re.search(r"^\[Monte Carlo Options\][^\[]*^Status=On", read_text(path), re.M | re.I)
+                difference = same_tables(output, os.path.splitext(os.path.join(batch_dir, name))[0] + extension,
+                                         values=not random_runs)
                 check(difference is None, f"{name} {title}: {difference}")
 
             try:
