@@ -146,8 +146,9 @@ class LimitsDialog:
             self.d.type(text)
         self.click(self.ROW_X["numeric"], self.row_y)
 
-    def run(self, output, timeout=120):
-        """Run, then waits for the numeric output file and checks that no error box opened."""
+    def run(self, output, timeout=120, required=True):
+        """Run, then waits for the numeric output file and checks that no error box opened (a
+        run that lists nothing in a numeric output is waited for `timeout` seconds at most)."""
         before = os.path.getmtime(output) if os.path.exists(output) else 0
         self.click(51, 21)
         deadline = time.time() + timeout
@@ -159,7 +160,7 @@ class LimitsDialog:
                 break
             time.sleep(0.3)
         self.d.expect_no_error_box(f"running {self.title}")
-        check(os.path.exists(output), f"the run wrote no {output}")
+        check(os.path.exists(output) or not required, f"the run wrote no {output}")
 
 
 def read_text(path):
@@ -402,10 +403,17 @@ def run_examples(d, names, expected=None):
                     d.key("Return")
                     d.wait_gone(r"Warning$")
                 limits = LimitsDialog(d, title, 0)
-                limits.run(output, timeout=300)
-                wait_stable(output)
+                batch_output = os.path.splitext(os.path.join(batch_dir, name))[0] + extension
+                # A schematic without saved limits lists nothing in a numeric output (the batch
+                # writes none either): its run must only end without an error box.
+                lists_output = os.path.exists(batch_output) or fault
+                limits.run(output, timeout=300 if lists_output else 30, required=lists_output)
                 d.key("Escape")
                 d.screenshot(f"{os.path.splitext(name)[0]}-{title}")
+                if not lists_output:
+                    d.expect_no_error_box(f"running {name} {title}")
+                    return
+                wait_stable(output)
                 random_runs = re.search(r"^\[Monte Carlo Options\][^\[]*^Status=On", read_text(path), re.M | re.I)
                 difference = same_tables(output, os.path.splitext(os.path.join(batch_dir, name))[0] + extension,
                                          values=not random_runs)
