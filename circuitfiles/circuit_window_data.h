@@ -84,6 +84,7 @@ struct CircuitWindowData {
   int32_t splitterY = 0;
   int32_t textQuad = 0;
   double scale = 1.0;
+  bool scaleStored = false;  // the file gave the zoom (a view saved with the circuit)
   double printerScale = 1.0;
   int32_t viewFlags = 0;
   ToolBarState tools;

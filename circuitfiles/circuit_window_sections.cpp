@@ -459,6 +459,7 @@ int SchematicSection(CCirIO& stream) {
     } else if (key == "SCALE") {
       const double scale = std::strtod(value.c_str(), nullptr);
       w.scale = std::isfinite(scale) ? scale : 1.0;
+      w.scaleStored = true;
     } else if (key == "PRINTERSCALE") {
       const double scale = std::strtod(value.c_str(), nullptr);
       w.printerScale = std::isfinite(scale) ? scale : 1.0;

@@ -598,7 +598,10 @@ int OldRest::SchematicOptions() {
   int result = s_.SectionMark("schematic options");
   double scale = reading_ ? 0.0 : ScaleForVersion5(wd_.scale);
   if (result == kOk) result = s_.FieldDouble(scale, kFieldEndsLine);
-  if (reading_) wd_.scale = scale;
+  if (reading_) {
+    wd_.scale = scale;
+    wd_.scaleStored = true;
+  }
   if (result == kOk) result = s_.FieldDouble(wd_.printerScale, kFieldEndsLine);
   int32_t flags = wd_.viewFlags & ~kViewFlagCleared;
   if (result == kOk) result = s_.FieldInt32(flags, kFieldEndsLine);

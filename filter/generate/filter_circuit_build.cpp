@@ -1,6 +1,7 @@
 #include "filter/generate/filter_circuit_build.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "circuit/part_renaming.h"
 #include "circuit/shape.h"
 #include "circuit/shape_geometry.h"
+#include "circuit/text_metrics.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "core/file_names.h"
@@ -68,6 +70,39 @@ std::string TemplateNameOf(const CFilter& filter, int zerosForm, int circuit, in
   return name;
 }
 
+// A rectangle in eighths of a grid unit: right and bottom are outside it.
+struct EighthsBox {
+  int32_t left, top, right, bottom;
+};
+
+bool Overlap(const EighthsBox& a, const EighthsBox& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The boxes of the part's texts that show, as the schematic draws them from the part's origin.
+std::vector<EighthsBox> ShownAttributeBoxes(const SchematicItem& item) {
+  std::vector<EighthsBox> boxes;
+  const TextMetrics& metrics = CurrentTextMetrics();
+  for (const ComponentAttribute* a = item.attributes.head; a != nullptr; a = a->next) {
+    if (a->displayFlags == 0) continue;
+    const std::string text = AttributeDisplayText(a, a->displayFlags);
+    if (text.empty()) continue;
+    const int32_t left = item.x1 * 8 + a->xOffset;
+    const int32_t top = item.y1 * 8 + a->yOffset;
+    boxes.push_back({left, top, left + metrics.TextWidth(a->font, text), top + metrics.LineHeight(a->font)});
+  }
+  return boxes;
+}
+
+// The body of a part as its shape draws it, in eighths.
+bool BodyBox(const SchematicItem& item, EighthsBox& box) {
+  if (item.kind != kItemComponent || item.component == nullptr || item.component->shape == nullptr) return false;
+  const ShapeRect r =
+      NormalizeRect(TransformRectForDraw(item.component->shape->rect, item.orientation, item.x1 * 8, item.y1 * 8));
+  box = {r.left, r.top, r.right, r.bottom};
+  return true;
+}
+
 std::vector<GridPoint> ConnectionPoints(const SchematicItem& item) {
   if (item.kind == kItemWire) return {{item.x1, item.y1}, {item.x2, item.y2}};
   std::vector<GridPoint> points;
@@ -102,6 +137,11 @@ class FilterCircuitGeneration {
   void RemoveDanglingItems();
   void KeepNewTexts(const GridTextItem* before, std::vector<GridTextItem*>& blocks);
   void SettleTextBlocks();
+  void LayOutPartTexts();
+  void SpreadCrowdedParts();
+  void InsertColumns(int x, int count);
+  bool PartAcrossColumn(int x) const;
+  bool New(const SchematicItem& item) const;
   int CountConnectionsAt(GridPoint p) const;
   int ContentsBottom(const Circuit& circuit) const;
 
@@ -418,6 +458,144 @@ void FilterCircuitGeneration::KeepNewTexts(const GridTextItem* before, std::vect
   }
 }
 
+bool FilterCircuitGeneration::New(const SchematicItem& item) const {
+  return !Marked(&item) && item.live == 1 && item.page == target_->currentPage;
+}
+
+// The new parts' names and values stand beside their symbols as the program places the texts of
+// a part the user places: the templates' own text places were made for other values.
+void FilterCircuitGeneration::LayOutPartTexts() {
+  for (SchematicItem* item = target_->items.head; item != nullptr; item = item->next) {
+    if (New(*item) && item->kind == kItemComponent) LayoutAttributeTexts(*item);
+  }
+}
+
+// Widens the drawing at a grid column: everything right of `x` moves `count` units right, wires
+// that cross the column stretch, and a part that leaves a pin on the column is joined back to
+// what stays there by a wire.
+void FilterCircuitGeneration::InsertColumns(int x, int count) {
+  std::vector<GridPoint> left_behind;
+  std::vector<GridPoint> stays;
+  std::vector<SchematicItem*> parts;
+  for (SchematicItem* item = target_->items.head; item != nullptr; item = item->next) {
+    if (!New(*item)) continue;
+    if (item->kind == kItemWire) {
+      if (item->x1 > x) item->x1 += count;
+      if (item->x2 > x) item->x2 += count;
+      if (item->x1 <= x) stays.push_back({item->x1, item->y1});
+      if (item->x2 <= x) stays.push_back({item->x2, item->y2});
+      continue;
+    }
+    if (item->kind != kItemComponent) continue;
+    const std::vector<GridPoint> pins = ConnectionPoints(*item);
+    if (pins.empty()) continue;
+    int lo = pins.front().x;
+    int hi = lo;
+    for (const GridPoint& p : pins) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+    if (lo >= x && hi > x) {
+      parts.push_back(item);
+      for (const GridPoint& p : pins) {
+        if (p.x == x) left_behind.push_back(p);
+      }
+    } else {
+      stays.insert(stays.end(), pins.begin(), pins.end());
+    }
+  }
+  for (SchematicItem* item : parts) {
+    item->x1 += count;
+    item->attributesChanged = 1;
+    item->boxStale = 1;
+  }
+  for (GridTextItem* text = target_->gridTexts.head; text != nullptr; text = text->next) {
+    if (!Marked(text) && text->live == 1 && text->page == target_->currentPage && text->x > x) text->x += count;
+  }
+  for (const GridPoint& p : left_behind) {
+    if (std::find(stays.begin(), stays.end(), p) == stays.end()) continue;
+    SchematicItem* wire = target_->NewComponentObject();
+    if (wire == nullptr) throw std::bad_alloc();
+    wire->kind = kItemWire;
+    wire->x1 = p.x;
+    wire->y1 = p.y;
+    wire->x2 = p.x + count;
+    wire->y2 = p.y;
+  }
+  target_->nodes.connectivityChanged = true;
+}
+
+// A part's texts that reach over a part, wire or text on their right make room: the drawing is
+// widened right of the part's rightmost pin until they clear it. Parts are taken from the right,
+// so a widening never moves a part still to be measured.
+void FilterCircuitGeneration::SpreadCrowdedParts() {
+  constexpr int32_t kGap = 8;
+  std::vector<SchematicItem*> parts;
+  for (SchematicItem* item = target_->items.head; item != nullptr; item = item->next) {
+    if (New(*item) && item->kind == kItemComponent && !ConnectionPoints(*item).empty()) parts.push_back(item);
+  }
+  const auto rightmost_pin = [](const SchematicItem& item) {
+    int hi = INT32_MIN;
+    for (const GridPoint& p : ConnectionPoints(item)) hi = std::max(hi, p.x);
+    return hi;
+  };
+  std::stable_sort(parts.begin(), parts.end(), [&](const SchematicItem* a, const SchematicItem* b) {
+    return rightmost_pin(*a) > rightmost_pin(*b);
+  });
+  for (SchematicItem* part : parts) {
+    const std::vector<EighthsBox> texts = ShownAttributeBoxes(*part);
+    if (texts.empty()) continue;
+    const int x = rightmost_pin(*part);
+    // What a widening at x would move: parts wholly right of the column (with their texts),
+    // wires wholly right of it, grid texts right of it.
+    std::vector<EighthsBox> movable;
+    for (const SchematicItem* item = target_->items.head; item != nullptr; item = item->next) {
+      if (!New(*item) || item == part) continue;
+      if (item->kind == kItemWire) {
+        if (std::min(item->x1, item->x2) > x) {
+          movable.push_back({std::min(item->x1, item->x2) * 8 - 1, std::min(item->y1, item->y2) * 8 - 1,
+                             std::max(item->x1, item->x2) * 8 + 1, std::max(item->y1, item->y2) * 8 + 1});
+        }
+        continue;
+      }
+      const std::vector<GridPoint> pins = ConnectionPoints(*item);
+      if (item->kind != kItemComponent || pins.empty()) continue;
+      int lo = pins.front().x;
+      int hi = lo;
+      for (const GridPoint& p : pins) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
+      if (lo < x || hi <= x) continue;
+      EighthsBox body{};
+      if (BodyBox(*item, body)) movable.push_back(body);
+      for (const EighthsBox& box : ShownAttributeBoxes(*item)) movable.push_back(box);
+    }
+    for (const GridTextItem* text = target_->gridTexts.head; text != nullptr; text = text->next) {
+      if (Marked(text) || text->live != 1 || text->page != target_->currentPage || text->x <= x) continue;
+      const auto [width, height] = TextExtentInPixels(*target_, text->text);
+      movable.push_back({text->x * 8, text->y * 8 - height, text->x * 8 + width, text->y * 8});
+    }
+    int32_t need = 0;
+    for (const EighthsBox& text : texts) {
+      for (const EighthsBox& other : movable) {
+        if (Overlap(text, other)) need = std::max(need, text.right + kGap - other.left);
+      }
+    }
+    // A part with pins on both sides of the column (an opamp) would be torn apart: no widening
+    // there.
+    if (need > 0 && !PartAcrossColumn(x)) InsertColumns(x, (need + 7) / 8);
+  }
+}
+
+bool FilterCircuitGeneration::PartAcrossColumn(int x) const {
+  for (const SchematicItem* item = target_->items.head; item != nullptr; item = item->next) {
+    if (!New(*item) || item->kind != kItemComponent) continue;
+    bool left = false;
+    bool right = false;
+    for (const GridPoint& p : ConnectionPoints(*item)) {
+      left = left || p.x < x;
+      right = right || p.x > x;
+    }
+    if (left && right) return true;
+  }
+  return false;
+}
+
 // Each stage title, then each polynomial text, is moved down until it covers no part, wire or
 // other text of the page: a title wider than its stage, or a stage drawn lower than the one
 // before, would otherwise put text over the drawing. Boxes are in eighths of a grid unit.
@@ -444,6 +622,7 @@ void FilterCircuitGeneration::SettleTextBlocks() {
       const ShapeRect r =
           NormalizeRect(TransformRectForDraw(item->component->shape->rect, item->orientation, item->x1 * 8, item->y1 * 8));
       covered.push_back({r.left, r.top, r.right, r.bottom});
+      for (const EighthsBox& text : ShownAttributeBoxes(*item)) covered.push_back({text.left, text.top, text.right, text.bottom});
     }
   }
   for (const GridTextItem* text = target_->gridTexts.head; text != nullptr; text = text->next) {
@@ -679,6 +858,8 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
     }
   }
   RemoveDanglingItems();
+  LayOutPartTexts();
+  SpreadCrowdedParts();
   SettleTextBlocks();
   result = loadResult_;
   if (macro) {

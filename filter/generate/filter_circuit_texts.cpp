@@ -104,7 +104,8 @@ std::pair<int, int> TextExtentInPixels(const Circuit& circuit, const std::string
 
 std::pair<int, int> TextExtentInGrid(const Circuit& circuit, const std::string& text) {
   const auto [width, height] = TextExtentInPixels(circuit, text);
-  return {width / kGridPixels, height / kGridPixels};
+  // Rounded up: a text placed by its extent must not reach over what stands beside it.
+  return {(width + kGridPixels - 1) / kGridPixels, (height + kGridPixels - 1) / kGridPixels};
 }
 
 std::string FilterDescriptionText(const CFilter& filter) {

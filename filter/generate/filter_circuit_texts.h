@@ -15,7 +15,7 @@ struct AnalysisSetups;
 // Pixels of a text of one or more lines ("\r\n" between them) in the circuit's grid-text font:
 // width and height. An eighth of a grid unit is a pixel.
 std::pair<int, int> TextExtentInPixels(const Circuit& circuit, const std::string& text);
-// The same in whole grid units (rounded down).
+// The same in whole grid units (rounded up).
 std::pair<int, int> TextExtentInGrid(const Circuit& circuit, const std::string& text);
 
 // The title text: type, response and circuit; the requirements the design meets; the impedance

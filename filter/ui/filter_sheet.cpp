@@ -15,6 +15,7 @@
 #include "filter/filter_macro_name.h"
 #include "filter/plot/ui/filter_plot_dialog.h"
 #include "filter/ui/filter_page_controls.h"
+#include "framework/ui/font_ui.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/mdi_main_frame.h"
 #include "platform/ui/ui_application.h"
@@ -64,7 +65,9 @@ int RunFilterSheet(QWidget* parent) {
   int result = kOk;
   if (sheet->DoModal() == kIdOk) {
     WriteFltFile(*sheet, sheet->sheetKind, sheet->fltPath);
-    // Faults of the design and of the circuit were shown where they were found.
+    // Faults of the design and of the circuit were shown where they were found. The circuit's
+    // texts are laid out by their sizes on the screen.
+    const ScopedScreenTextMetrics screen_metrics;
     result = DesignFilter(*sheet, 1);
   }
   CurrentFilterSheet = nullptr;

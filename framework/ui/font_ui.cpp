@@ -118,6 +118,26 @@ void DCFont::Release(DrawContext& context) {
 
 // Text measures of the drawing context.
 
+namespace {
+
+QFontMetrics ScreenMetricsOf(const FontSpec& spec) {
+  LogFont logical;
+  spec.ToLogFont(logical);
+  return QFontMetrics(FontOfLogFont(logical));
+}
+
+}  // namespace
+
+int ScreenTextMetrics::LineHeight(const FontSpec& font) const {
+  const QFontMetrics metrics = ScreenMetricsOf(font);
+  return metrics.height() + metrics.leading();
+}
+
+int ScreenTextMetrics::TextWidth(const FontSpec& font, std::string_view text) const {
+  if (text.empty()) return 0;
+  return ScreenMetricsOf(font).horizontalAdvance(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+}
+
 int DrawContext::TextWidth(const std::string& text) {
   if (text.empty()) return 0;
   return painter_.fontMetrics().horizontalAdvance(QString::fromStdString(text));

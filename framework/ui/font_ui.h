@@ -6,6 +6,7 @@
 
 #include <QFont>
 
+#include "circuit/text_metrics.h"
 #include "core/font_spec.h"
 #include "core/log_font.h"
 
@@ -54,6 +55,27 @@ bool ChooseFontForSpec(QWidget* owner, FontSpec& spec, uint32_t extra_flags = 0)
 int ScreenPixelsPerInch();
 int32_t PointsToFontHeight(int32_t points);
 int32_t FontHeightToPoints(int32_t height);
+
+// Text sizes as a view draws them at one pixel an eighth of a grid unit (a schematic at zoom 1):
+// the measure of code that lays texts out itself, in the windowed program.
+class ScreenTextMetrics : public TextMetrics {
+ public:
+  int LineHeight(const FontSpec& font) const override;
+  int TextWidth(const FontSpec& font, std::string_view text) const override;
+};
+
+// The screen's text metrics installed while it lives; what was installed before comes back.
+class ScopedScreenTextMetrics {
+ public:
+  ScopedScreenTextMetrics() : before_(text_metrics_detail::Installed()) { SetTextMetrics(&metrics_); }
+  ~ScopedScreenTextMetrics() { SetTextMetrics(before_); }
+  ScopedScreenTextMetrics(const ScopedScreenTextMetrics&) = delete;
+  ScopedScreenTextMetrics& operator=(const ScopedScreenTextMetrics&) = delete;
+
+ private:
+  ScreenTextMetrics metrics_;
+  const TextMetrics* before_;
+};
 
 // The font a drawing context has selected for a FontSpec: selecting a record that differs only
 // in colour keeps the font.

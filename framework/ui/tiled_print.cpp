@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QPen>
 #include <QPrinter>
 
@@ -93,21 +94,26 @@ void PrintTiledPage(const std::vector<PrintTileEntry>& tiles, const TiledPageOpt
 
 void DrawTileAsOnScreen(QPainter& painter, const QRect& rect, double to_printer, bool monochrome,
                         const std::function<void(DrawContext& context, const QRect& area)>& draw) {
-  constexpr double kMostImagePixelsPerScreenPixel = 3.0;
   const double scale = to_printer > 0.0 ? to_printer : 1.0;
   const QRect area(0, 0, std::max(1, static_cast<int>(rect.width() / scale)), std::max(1, static_cast<int>(rect.height() / scale)));
-  const double ratio = std::clamp(scale, 1.0, kMostImagePixelsPerScreenPixel);
-  QImage image(static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(std::ceil(area.height() * ratio)),
-               QImage::Format_RGB32);
-  image.setDevicePixelRatio(ratio);
-  image.fill(Qt::white);
+  // The drawing is recorded, not rasterized: played onto the page it stays lines and texts, so a
+  // PDF holds the tile's texts as text and its lines sharp at any zoom.
+  QPicture picture;
+  picture.setBoundingRect(area);
   {
-    DrawContext context(image);
+    DrawContext context(picture);
     context.SetPrinter(monochrome);
+    context.Painter().setClipRect(area);
     draw(context, area);
   }
   painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRectF(rect), image);
+  painter.translate(rect.topLeft());
+  painter.scale(scale, scale);
+  painter.fillRect(area, Qt::white);
+  // A picture plays back scaled from its own resolution to the device's: that scaling is taken
+  // back, the tile's own scale stays.
+  painter.scale(static_cast<double>(picture.logicalDpiX()) / std::max(1, painter.device()->logicalDpiX()),
+                static_cast<double>(picture.logicalDpiY()) / std::max(1, painter.device()->logicalDpiY()));
+  painter.drawPicture(0, 0, picture);
   painter.restore();
 }

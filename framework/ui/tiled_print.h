@@ -45,9 +45,8 @@ void PrintTiledPage(const std::vector<PrintTileEntry>& tiles, const TiledPageOpt
 void DrawTiles(QPainter& painter, const std::vector<PrintTileEntry>& tiles, const QRect& frame, double to_frame,
                bool black_border, bool monochrome);
 
-// Draws a tile as the view would draw itself on a screen of the tile's physical size, into an
-// image of up to three device pixels per screen pixel, and puts that image into `rect` of the
-// printer page. `draw` gets a context on the image and the tile's area in screen pixels (its
+// Draws a tile as the view would draw itself on a screen of the tile's physical size, recorded as
+// drawing commands and played into `rect` of the printer page scaled to it (texts stay texts). `draw` gets a context on the image and the tile's area in screen pixels (its
 // top-left corner at 0, 0). Fonts, lines and proportions stay as on the screen.
 void DrawTileAsOnScreen(QPainter& painter, const QRect& rect, double to_printer, bool monochrome,
                         const std::function<void(DrawContext& context, const QRect& area)>& draw);

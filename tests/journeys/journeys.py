@@ -40,10 +40,11 @@ def start_fresh(d, *arguments, cwd=None):
 
 
 def main_title(d):
-    for _, title in d.windows():
-        if re.match(MAIN, title):
-            return title
-    return ""
+    """The main window's title; a box titled "Quanterel" is not taken for it while the main
+    window names its document."""
+    titles = [t for _, t in d.windows() if re.match(MAIN, t)]
+    named = [t for t in titles if t.startswith("Quanterel - ")]
+    return (named or titles or [""])[0]
 
 
 def new_schematic(d):
@@ -108,13 +109,14 @@ def draw_rc_circuit(d):
     s.zoom_in_twice()
     s.open_palette()
     d.screenshot("palette")
+    # A part's texts stand right of or under it: the parts are placed with room for them.
     s.place("Pulse Source", 0, 0, "PULSE1")
-    s.place("Resistor", 6, 0, "1K")
-    s.place("Capacitor", 14, 0, "1U")
+    s.place("Resistor", 10, 0, "1K")
+    s.place("Capacitor", 18, 0, "1U")
     s.place("Ground", 0, 8)
     d.expect_no_error_box("placing the parts")
     d.key("ctrl+e")
-    s.wires((0, 0, 6, 0), (10, 0, 14, 0), (0, 4, 0, 8), (18, 0, 18, 8), (18, 8, 0, 8))
+    s.wires((0, 0, 10, 0), (14, 0, 18, 0), (0, 4, 0, 8), (22, 0, 22, 8), (22, 8, 0, 8))
     d.screenshot("drawn")
     return s
 
@@ -144,8 +146,9 @@ class LimitsDialog:
             self.d.type(text)
         self.click(self.ROW_X["numeric"], self.row_y)
 
-    def run(self, output, timeout=120):
-        """Run, then waits for the numeric output file and checks that no error box opened."""
+    def run(self, output, timeout=120, required=True):
+        """Run, then waits for the numeric output file and checks that no error box opened (a
+        run that lists nothing in a numeric output is waited for `timeout` seconds at most)."""
         before = os.path.getmtime(output) if os.path.exists(output) else 0
         self.click(51, 21)
         deadline = time.time() + timeout
@@ -157,7 +160,7 @@ class LimitsDialog:
                 break
             time.sleep(0.3)
         self.d.expect_no_error_box(f"running {self.title}")
-        check(os.path.exists(output), f"the run wrote no {output}")
+        check(os.path.exists(output) or not required, f"the run wrote no {output}")
 
 
 def read_text(path):
@@ -205,10 +208,10 @@ def journey_first_circuit(d):
     name = re.search(r"(circuit\d+)\.cir", title).group(1)
     s = draw_rc_circuit(d)
     # The new parts' names and values stand beside their symbols: none of the texts' green lies
-    # on the bodies of the resistor (grid 6 to 10) and the capacitor (14 to 18), above or below
+    # on the bodies of the resistor (grid 10 to 14) and the capacitor (18 to 22), above or below
     # the line of their pins (where the wires run).
     shot = d.screenshot("labels")
-    for part, gx in (("R1", 6), ("C1", 14)):
+    for part, gx in (("R1", 10), ("C1", 18)):
         x, y = s.at(gx, 0)
         on_body = sum(d.pixels(shot, (x + 6, top, 4 * Schematic.GRID - 12, 7)).get(WIRE, 0) for top in (y - 9, y + 3))
         check(on_body == 0, f"{part}'s texts lie on its symbol ({on_body} text pixels on its body)")
@@ -339,10 +342,14 @@ def batch_outputs(d, folder, files):
     subprocess.run([d.program, "@" + batch], env=env, cwd=folder, capture_output=True, timeout=900)
 
 
-def same_tables(gui, batch):
+def same_tables(gui, batch, values=True):
+    """None when the two outputs hold the same numeric rows; with `values` false only their
+    counts are compared (Monte Carlo runs draw their own random values each time)."""
     a, b = table_rows(gui), table_rows(batch)
     if len(a) != len(b):
         return f"{len(a)} numeric rows in the window's run, {len(b)} in the batch's"
+    if not values:
+        return None
     for ra, rb in zip(a, b):
         if len(ra) != len(rb) or any(abs(x - y) > 1e-3 * max(1.0, abs(x), abs(y)) for x, y in zip(ra, rb)):
             return f"rows differ: {ra} against {rb}"
@@ -380,13 +387,36 @@ def run_examples(d, names, expected=None):
 
             def one_run():
                 d.activate(d.wait_window(MAIN))
+                # The analysis run before stays open and holds the menus: F3 leaves it.
+                if re.search(r"Analysis\]$", main_title(d)):
+                    d.key("F3")
+                    # The circuit's own window comes back to the top (another may show first).
+                    d.wait_window(r"^Quanterel - \[.*" + re.escape(name) + r"\*?\]$", timeout=30)
+                    time.sleep(0.5)
+                    d.activate(d.wait_window(MAIN))
                 d.menu("a", letter)
+                if (name, kind) in EXAMPLE_WARNINGS:
+                    # The warning the program owes this circuit, answered OK as a user does.
+                    box = d.wait_window(r"Warning$", timeout=60)
+                    d.screenshot(f"{os.path.splitext(name)[0]}-{title}-warning")
+                    d.activate(box)
+                    d.key("Return")
+                    d.wait_gone(r"Warning$")
                 limits = LimitsDialog(d, title, 0)
-                limits.run(output, timeout=300)
-                wait_stable(output)
+                batch_output = os.path.splitext(os.path.join(batch_dir, name))[0] + extension
+                # A schematic without saved limits lists nothing in a numeric output (the batch
+                # writes none either): its run must only end without an error box.
+                lists_output = os.path.exists(batch_output) or fault
+                limits.run(output, timeout=300 if lists_output else 30, required=lists_output)
                 d.key("Escape")
                 d.screenshot(f"{os.path.splitext(name)[0]}-{title}")
-                difference = same_tables(output, os.path.splitext(os.path.join(batch_dir, name))[0] + extension)
+                if not lists_output:
+                    d.expect_no_error_box(f"running {name} {title}")
+                    return
+                wait_stable(output)
+                random_runs = re.search(r"^\[Monte Carlo Options\][^\[]*^Status=On", read_text(path), re.M | re.I)
+                difference = same_tables(output, os.path.splitext(os.path.join(batch_dir, name))[0] + extension,
+                                         values=not random_runs)
                 check(difference is None, f"{name} {title}: {difference}")
 
             try:
@@ -401,7 +431,8 @@ def run_examples(d, names, expected=None):
                 if re.search(r"Error|Warning|Limits", t):
                     d.activate(wid)
                     d.key("Escape")
-            close_analysis_and_document(d)
+        # The file's analyses done, its window closes.
+        close_analysis_and_document(d)
     status = d.quit_program()
     check(status == 0, f"the program ended with status {status}")
     check(not failures, "; ".join(failures))
@@ -431,8 +462,11 @@ def close_analysis_and_document(d):
     d.menu("f", "c")
     deadline = time.time() + 30
     while time.time() < deadline and re.search(r"\[", main_title(d)):
-        for wid, t in d.windows():
-            if not re.match(MAIN, t) and t != "Analog":
+        windows = d.windows()
+        main_open = any(t.startswith("Quanterel - ") for _, t in windows)
+        for wid, t in windows:
+            # Any other window, or a box titled as the program ("Save changes in ...?"): No.
+            if (not re.match(MAIN, t) and t != "Analog") or (t == "Quanterel" and main_open):
                 d.activate(wid)
                 d.key("alt+n")
         time.sleep(0.5)
@@ -447,9 +481,12 @@ def example_names():
 
 
 EXPECTED_EXAMPLE_FAULTS = {
-    ("rc_filter.cir", "A"): "AC on examples/rc_filter.cir fails",
-    ("digital_displays.cir", "T"): "digital_displays.cir plots v($G_DGND)=5 V",
+    ("rc_filter.cir", "A"): "the batch's AC of rc_filter.cir (a schematic without saved AC limits) warns, runs "
+                            "and writes no rc_filter.ANO, while the window's run writes one (found here, not mended)",
 }
+# Analyses whose start warns before their Limits dialog opens: the RC filter's source has no AC
+# magnitude ("The AC signal magnitudes of all sources in this circuit are zero.").
+EXAMPLE_WARNINGS = {("rc_filter.cir", "A")}
 
 
 def examples_shard(index, count):
@@ -543,8 +580,7 @@ def journey_print_pdf(d):
     wait_stable(os.path.join(work, "rc_filter.TNO"))
     d.key("Escape")
     pdf = print_to_pdf(d, "plot")
-    pdf_checks(d, pdf, ["V(OUT)"], "plot",
-               fault_text="a plot printed to PDF holds no text: its labels are drawn, not written (not mended yet)")
+    pdf_checks(d, pdf, ["V(IN)", "V(OUT)", "Temperature"], "plot")
     exit_analysis(d)
     # A text circuit.
     d.key("ctrl+o")
@@ -709,13 +745,9 @@ def journey_probe(d):
     time.sleep(1)
     shot = d.screenshot("opened")
     # The example opens at a zoom where it fills the window, not small in its top-left corner.
-    def fills_window():
-        left, top, right, bottom = ink_box(d, shot)
-        check(left is not None and (right - left > 0.45 * SCHEMATIC_AREA[2] or bottom - top > 0.45 * SCHEMATIC_AREA[3]),
-              f"the opened example covers only ({left}, {top})-({right}, {bottom}) of the window")
-
-    d.expected_to_fail("an example opens at the zoom of a new window, small in its top-left corner (not "
-                       "mended yet)", fills_window)
+    left, top, right, bottom = ink_box(d, shot)
+    check(left is not None and (right - left > 0.45 * SCHEMATIC_AREA[2] or bottom - top > 0.45 * SCHEMATIC_AREA[3]),
+          f"the opened example covers only ({left}, {top})-({right}, {bottom}) of the window")
     # View > Node Numbers draws the numbered boxes on the nodes.
     d.menu("o", "v")
     d.key("Down", "Down", "Down", "Return")
@@ -920,3 +952,5 @@ def journey_analysis_values(d):
 
 JOURNEYS["pcb_netlist"] = journey_pcb_netlist
 JOURNEYS["analysis_values"] = journey_analysis_values
+# (d) stepping and Monte Carlo, node numbers on a drawn circuit: journeys of their own file.
+import run_families_journeys  # noqa: E402,F401  (adds its journeys to JOURNEYS)

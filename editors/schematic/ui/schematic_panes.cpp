@@ -446,6 +446,7 @@ void CCirDraw::ZoomStep(int command) {
     CCTDraw::ZoomText(command);
     return;
   }
+  fitPending = false;
   for (SchematicItem* item = circuit.items.head; item != nullptr; item = item->next) item->attributesChanged = 1;
   const int index = ZoomIndex(zoom);
   double new_zoom = 1.0;
@@ -482,6 +483,35 @@ void CCirDraw::ZoomStep(int command) {
 void CCirDraw::SnapZoom() {
   const int index = ZoomIndex(zoom);
   zoom = index >= 0 ? ZoomSteps[static_cast<size_t>(index)] : 1.0;
+}
+
+bool CCirDraw::FitPagesInPanes() {
+  const int main = GetMainPane();
+  if (main < 0 || main == TextPane()) return false;
+  const QRect r = PaneRect(main);
+  if (r.width() < 64 || r.height() < 64) return false;
+  QRect grid;
+  if (!GetObjectsBounds(paneCurrentPage[static_cast<size_t>(main)], false, grid)) return false;
+  // Two grid steps of margin on each side.
+  constexpr int kMargin = 2;
+  const double needed = std::max((grid.width() + 2 * kMargin) * 8.0 / r.width(),
+                                 (grid.height() + 2 * kMargin) * 8.0 / r.height());
+  // The steps run from the smallest drawing to the largest: the last that still fits.
+  double fitted = ZoomSteps.front();
+  for (const double step : ZoomSteps) {
+    if (step >= needed) fitted = step;
+  }
+  zoom = fitted;
+  for (int pane = 0; pane < kPaneCount; ++pane) {
+    if (!IsPaneVisible(pane) || pane == TextPane()) continue;
+    QRect contents;
+    if (!GetObjectsBounds(paneCurrentPage[static_cast<size_t>(pane)], false, contents)) continue;
+    const QPoint target = CenterScrollPosition(contents.center(), pane);
+    SetPaneScrollPos(pane, target.x(), target.y());
+  }
+  UpdateAllScrollBars();
+  InvalidateAll();
+  return true;
 }
 
 void CCirDraw::ScrollCommand(int command) {

@@ -314,6 +314,7 @@ void CCirDraw::ApplyDocumentWindowData() {
   backgroundSlot = data.backgroundColor;
   zoom = data.scale;
   SnapZoom();
+  fitPending = !data.scaleStored;
   if (data.viewFlags != 0) displayFlags = data.viewFlags & 0xFFFF;
   circuit.nodes.displayFlags = displayFlags & (kShowNodeNumbers | kShowNodeVoltages);
   splitX = data.splitterX;
@@ -370,6 +371,7 @@ CIODraw* CCirDraw::ReadFile() {
 void CCirDraw::resizeEvent(QResizeEvent* event) {
   CCTDraw::resizeEvent(event);
   LayoutPanes(false);
+  if (fitPending) FitPagesInPanes();
   // The strips where the old right column and bottom row of scroll bars were.
   lastClientWidth = width();
   lastClientHeight = height();
@@ -647,6 +649,7 @@ CCirFrame* NewSchematicWindow(const std::string* file_name) {
   view->SetMode(kModeSelect);
   ApplyNewSchematicDefaults(view->Document().windowData, view->circuit);
   view->ApplyDocumentWindowData();
+  view->fitPending = false;  // a new circuit keeps the zoom the user draws at
   return frame;
 }
 

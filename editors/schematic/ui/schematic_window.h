@@ -179,6 +179,9 @@ class CCirDraw : public CCTDraw {
   std::array<CTab*, kPaneCount> tabStrips{};
   int lastClientHeight = 0;
   int lastClientWidth = 0;
+  // A circuit file that kept no view of its own (no zoom) opens fitted into its window: set on
+  // loading, the window fits at each size it takes until the user zooms.
+  bool fitPending = false;
   int fileVersion = 0x60000;
   int extentChanged = 0;
   int textPaneState = 0x1001;
@@ -289,6 +292,10 @@ class CCirDraw : public CCTDraw {
   void ZoomText(int command) override { ZoomStep(command); }
   // A zoom read from a file becomes exactly a table value, else 1.
   void SnapZoom();
+  // The largest zoom step at which the main pane shows its whole page, with a margin, and every
+  // pane centred on its page's contents. False (nothing changed) while the pane is too small to
+  // measure or its page is empty.
+  bool FitPagesInPanes();
   void RemoveSplits();
   void SplitVertical();
   void SplitHorizontal();

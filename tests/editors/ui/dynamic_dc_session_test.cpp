@@ -62,7 +62,9 @@ constexpr const char* kDividerCircuit =
     "[Attr]\r\nONV=0,-12,PART,R2\r\nStyle=8192\r\n\r\n"
     "[Attr]\r\nONV=0,12,VALUE,1K\r\nStyle=8192\r\n\r\n"
     "[Comp]\r\nName=Ground\r\nGrid=18,10\r\n\r\n"
-    "[Grid Text]\r\nText=OUT\r\nGrid=14,10\r\n\r\n";
+    "[Grid Text]\r\nText=OUT\r\nGrid=14,10\r\n\r\n"
+    // Saved with its view: it opens at zoom 1, where the slider's place below is measured.
+    "[Schematic]\r\nScale=1\r\n";
 
 class DynamicDcSessionTest : public ::testing::Test {
  protected:

@@ -56,6 +56,15 @@ void SendKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers) {
   QApplication::sendEvent(&target, &press);
 }
 
+// An opened example is fitted into its window; tests that measure pixels at zoom 1 bring the view
+// there as a user does: zoom steps until 1 eighth a pixel, then Ctrl+Home to the top-left corner.
+void ShowFromTopLeftAtZoomOne(CCirDraw& view) {
+  for (int i = 0; i < 9 && view.zoom < 1.0; ++i) view.ZoomStep(17505);
+  for (int i = 0; i < 9 && view.zoom > 1.0; ++i) view.ZoomStep(17504);
+  view.setFocus();
+  SendKey(view, Qt::Key_Home, Qt::ControlModifier);
+}
+
 // A left click as the mouse makes it: press and release at the point.
 void Click(QWidget& target, QPoint point) {
   const QPointF at(point);
@@ -85,7 +94,9 @@ constexpr char kTwoPages[] =
     "[Comp]\r\nName=Capacitor\r\nGrid=20,12\r\nPage=1\r\n\r\n[Attr]\r\nONV=0,-12,PART,C1\r\nStyle=8192\r\n\r\n"
     "[Grid Text]\r\nText=SECOND PAGE\r\nGrid=20,20\r\nPage=1\r\n\r\n"
     "[Flag]\r\nText=OUT\r\nGrid=300,200\r\nPage=1\r\n\r\n"
-    "[Page]\r\nIndex=0\r\nName=Main\r\n\r\n[Page]\r\nIndex=1\r\nName=Load\r\n";
+    "[Page]\r\nIndex=0\r\nName=Main\r\n\r\n[Page]\r\nIndex=1\r\nName=Load\r\n\r\n"
+    // Saved with its view: it opens at zoom 1, not fitted into the window.
+    "[Schematic]\r\nScale=1\r\n";
 
 class SchematicWindowTest : public ::testing::Test {
  protected:
@@ -176,6 +187,20 @@ TEST_F(SchematicWindowTest, EveryExampleOpensThroughFileOpenAndPaintsAtTwoZoomSt
     EXPECT_TRUE(messages_.empty()) << messages_.front();
     EXPECT_EQ(RecentFileList().Text(0), path);
     const std::string stem = "schematic_" + example.stem().string();
+    // The example kept no view of its own: it opens fitted into its window, its drawing filling
+    // the pane one way or the other and lying wholly inside it.
+    {
+      QRect grid;
+      ASSERT_TRUE(view->GetObjectsBounds(0, false, grid)) << path;
+      const QRect drawn(ClientPoint(*view, grid.topLeft(), 3), ClientPoint(*view, grid.bottomRight(), 3));
+      const QRect pane = view->PaneRect(3);
+      EXPECT_TRUE(drawn.width() > pane.width() * 45 / 100 || drawn.height() > pane.height() * 45 / 100)
+          << path << " drawn over " << drawn.width() << "x" << drawn.height() << " of " << pane.width() << "x"
+          << pane.height();
+      EXPECT_TRUE(pane.contains(drawn)) << path;
+      EXPECT_TRUE(SaveScreenshot(*TheMainFrame, stem + "_opened"));
+    }
+    ShowFromTopLeftAtZoomOne(*view);
     const QColor wire = ColorSlotColor(view->Document().windowData.wireColor);
     const QColor component = ColorSlotColor(view->Document().windowData.componentColor);
 
@@ -232,6 +257,7 @@ TEST_F(SchematicWindowTest, KeysAndScrollBarsScrollThePanePixelsByWholeGridUnits
   const std::string path = (fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir").string();
   CCirDraw* view = OpenThroughFileMenu(path);
   ASSERT_NE(view, nullptr);
+  ShowFromTopLeftAtZoomOne(*view);
   const QColor wire = ColorSlotColor(view->Document().windowData.wireColor);
   // The wire from 10,10 to 10,18 stands at x 80 at zoom 1 and scroll 0.
   ASSERT_EQ(view->PaneScrollPos(3), QPoint(0, 0));
@@ -285,6 +311,7 @@ TEST_F(SchematicWindowTest, ZoomGoesThroughTheNineStepsAndTheGridHidesBeyondTwoE
   const std::string path = (fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir").string();
   CCirDraw* view = OpenThroughFileMenu(path);
   ASSERT_NE(view, nullptr);
+  ShowFromTopLeftAtZoomOne(*view);
   // The Grid display: dots in the contrast of the white background (black) at every grid point.
   ASSERT_TRUE(view->frame->RouteCommand(kCommandShowGrid));
   EXPECT_TRUE(view->Document().modified || view->IsModified());
@@ -552,6 +579,7 @@ TEST_F(SchematicWindowTest, ViewTogglesChangeWhatIsPaintedAndTheHitTestsFindText
   const std::string path = (fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir").string();
   CCirDraw* view = OpenThroughFileMenu(path);
   ASSERT_NE(view, nullptr);
+  ShowFromTopLeftAtZoomOne(*view);
   // The PART text of R1 (standing on offset 4,28 from 10,10) is shown in its own colour.
   SchematicItem* hit = nullptr;
   const QPoint r1_text = ClientPoint(*view, QPoint(10, 10), 3) + QPoint(8, 20);
