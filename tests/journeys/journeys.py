@@ -612,26 +612,29 @@ def journey_filter_designer(d):
     d.wait_gone(r"^Active Filter Designer$")
     # A new schematic beside the first empty one.
     d.wait_window(r"circuit2\.cir")
-    name = "circuit2"
     d.screenshot("built")
+    check_default_filter_response(d, "response")
+    exit_analysis(d)
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+
+
+def check_default_filter_response(d, screenshot):
+    """AC from the Analysis menu on the designer's new circuit2: the default design is a
+    fourth-order Butterworth low pass, 3 dB down at 1 kHz, 20 dB down by 2 kHz."""
     d.menu("a", "a")
     limits = LimitsDialog(d, "AC", 234)
     limits.click(LimitsDialog.ROW_X["numeric"], 234)
-    output = os.path.join(d.home, ".local", "share", "quanterel", name + ".ANO")
+    output = os.path.join(d.home, ".local", "share", "quanterel", "circuit2.ANO")
     limits.run(output)
     wait_stable(output)
     d.key("Escape")
-    d.screenshot("response")
-    # The default design: a fourth-order Butterworth low pass, 3 dB down at 1 kHz, 20 dB down
-    # by 2 kHz.
+    d.screenshot(screenshot)
     rows = [r for r in table_rows(output) if len(r) >= 2]
     passband = [r[1] for r in rows if r[0] <= 0.2]
     stopband = [r[1] for r in rows if 2.0 <= r[0] <= 10.0]
     check(passband and all(abs(g) < 0.5 for g in passband), f"the pass band is not flat: {passband[:5]}")
     check(stopband and all(g < -20 for g in stopband), f"the stop band is not 20 dB down: {stopband[:5]}")
-    exit_analysis(d)
-    status = d.quit_program()
-    check(status == 0, f"the program ended with status {status}")
 
 
 JOURNEYS["filter_designer"] = journey_filter_designer

@@ -7,8 +7,9 @@ import re
 import shutil
 import time
 
-from journeys import (JOURNEYS, MAIN, WIRE, LimitsDialog, Schematic, check, draw_rc_circuit, exit_analysis,
-                      main_title, new_schematic, read_text, save_as_dialog, start_fresh, table_rows, wait_stable)
+from journeys import (JOURNEYS, MAIN, WIRE, LimitsDialog, Schematic, check, check_default_filter_response,
+                      draw_rc_circuit, exit_analysis, main_title, new_schematic, read_text, save_as_dialog,
+                      start_fresh, wait_stable)
 
 # Inside the frame of a plot window that fills the main window: below its title line, above its
 # axis labels, right of the Y labels.
@@ -256,20 +257,7 @@ def journey_filter_designer_circuit(d):
     lines = text_lines(texts)
     widest = max(lines, key=lambda b: b[2] - b[0])
     check(widest[2] - widest[0] < 90, f"texts run into each other at {widest}")
-    # AC from the Analysis menu: the default fourth-order Butterworth low pass.
-    d.menu("a", "a")
-    limits = LimitsDialog(d, "AC", 234)
-    limits.click(LimitsDialog.ROW_X["numeric"], 234)
-    output = os.path.join(d.home, ".local", "share", "quanterel", "circuit2.ANO")
-    limits.run(output)
-    wait_stable(output)
-    d.key("Escape")
-    d.screenshot("circuit-response")
-    rows = [r for r in table_rows(output) if len(r) >= 2]
-    passband = [r[1] for r in rows if r[0] <= 0.2]
-    stopband = [r[1] for r in rows if 2.0 <= r[0] <= 10.0]
-    check(passband and all(abs(g) < 0.5 for g in passband), f"the pass band is not flat: {passband[:5]}")
-    check(stopband and all(g < -20 for g in stopband), f"the stop band is not 20 dB down: {stopband[:5]}")
+    check_default_filter_response(d, "circuit-response")
     exit_analysis(d)
     status = d.quit_program()
     check(status == 0, f"the program ended with status {status}")
