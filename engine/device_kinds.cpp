@@ -74,3 +74,12 @@ int RunDeviceKindPass(EngineState& state, int list_row, DeviceListPass DeviceKin
   }
   return pass(state, list);
 }
+
+void ResetDeviceRunState() {
+  for (int row = 0; row < kDeviceListCount; ++row) {
+    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
+    const DeviceKindRow* kind = DeviceKindOf(row);
+    if (list.items.head == nullptr || kind == nullptr || kind->runStateReset == nullptr) continue;
+    kind->runStateReset(list);
+  }
+}

@@ -48,6 +48,9 @@ using AcceptPass = int (*)(EngineState& state, DeviceList& list, const AcceptedT
 // error of the integrated states allows it) to what the kind's own error estimate allows;
 // returns 0 or an error code.
 using TruncationStepPass = int (*)(EngineState& state, DeviceList& list, double& step);
+// Clears the values a kind's devices keep from their last load or AC solve (the currents,
+// powers and complex currents that expressions read), so that a run starts from none of them.
+using RunStateReset = void (*)(DeviceList& list);
 
 // Receives the node pairs that a device joins by a path that conducts at DC.
 class DcPathSink {
@@ -136,6 +139,7 @@ struct DeviceKindRow {
   // the digital one). Null for the kinds that do neither.
   DeviceListPass toDigital;
   DeviceListPass fromDigital;
+  RunStateReset runStateReset;  // null for a kind that keeps no run values
   DeviceKindPassOrder order;    // the kind's place in each pass
   LoadRule loadRule = LoadRule::kUnchecked;
 };
@@ -154,3 +158,10 @@ const DeviceKindRow* DeviceKindOf(int list_row);
 // Runs the pass that `column` selects for the list: 0 when the list is empty; the pending error
 // "Devices of the kind ... cannot be simulated yet." when the kind has no routine for it.
 int RunDeviceKindPass(EngineState& state, int list_row, DeviceListPass DeviceKindRow::*column);
+
+// Clears the run values of every device of the lists whose kind keeps them (the kinds'
+// runStateReset). The transient run calls it (through ResetToInitialState) before each operating
+// point unless the state variables are left as they are, so that a run of a stepped, Monte Carlo
+// or temperature series never starts from the currents and powers the run before it left. The
+// values stay after the last run: the schematic's value labels read them.
+void ResetDeviceRunState();

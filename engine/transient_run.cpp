@@ -274,6 +274,7 @@ void ResetToInitialState(EngineState& state) {
   if (RunStateVariablesMode != kStateVariablesLeave) {
     std::fill(state.charges.begin(), state.charges.end(), 0.0);
     std::fill(state.chargeCurrents.begin(), state.chargeCurrents.end(), 0.0);
+    ResetDeviceRunState();
   }
 }
 

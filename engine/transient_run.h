@@ -95,7 +95,8 @@ struct TransientLoop {
 int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings);
 
 // Puts the circuit into its starting state for a pass: the solution, the iteration vector and
-// (unless the state variables are left as they are) the integration states are zeroed.
+// (unless the state variables are left as they are) the integration states and the devices' run
+// values (ResetDeviceRunState, engine/device_kinds.h) are zeroed.
 void ResetToInitialState(EngineState& state);
 
 // Empties the queue, sets its time base and seeds it with the start and stop ticks and every

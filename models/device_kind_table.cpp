@@ -8,6 +8,7 @@
 #include "models/controlled_switch.h"
 #include "models/dac_converter.h"
 #include "models/dependent_source.h"
+#include "models/device_run_state.h"
 #include "models/diode.h"
 #include "models/display_devices.h"
 #include "models/expression_breakpoints.h"
@@ -117,6 +118,11 @@ struct KindRowColumns {
     r.row.fromDigital = from_digital;
     return r;
   }
+  constexpr KindRowColumns RunState(RunStateReset reset) const {
+    KindRowColumns r = *this;
+    r.row.runStateReset = reset;
+    return r;
+  }
   constexpr operator DeviceKindRow() const { return row; }  // NOLINT: rows read as table cells
 };
 
@@ -159,41 +165,41 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
         .DcPaths(ResistorDcPaths),
     KindWithRecord<Capacitor>(kCapacitorList).SetUp(SetupCapacitors, 25).Load(LoadCapacitors, 26, kChecked)
         .Ac(LoadCapacitorsAc, 1, CapacitorsAcFrequency).AcCurrents(ComputeCapacitorAcCurrents, 1)
-        .Waveforms(QueueCapacitorExpressionBreakpoints, nullptr),
+        .Waveforms(QueueCapacitorExpressionBreakpoints, nullptr).RunState(ResetCapacitorRunState),
     // The inductor routines also set up and load the mutual inductances and the cores.
     KindWithRecord<InductorInstance>(kInductorList).SetUp(SetupInductors, 24).Load(LoadInductorsAndCores, 25, kChecked)
         .Ac(LoadInductorsAc, 2).Waveforms(QueueInductorExpressionBreakpoints, nullptr).DcPaths(InductorDcPaths),
     KindWithRecord<DiodeDevice>(kDiodeList).SetUp(SetupDiodes, 1).Load(LoadDiodes, 1, kUnchecked)
-        .Ac(LoadDiodesAc, 9, DiodesAcFrequency).AcCurrents(ComputeDiodeAcCurrents, 2).Noise(AddDiodeNoise, 5).DcPaths(DiodeDcPaths),
+        .Ac(LoadDiodesAc, 9, DiodesAcFrequency).AcCurrents(ComputeDiodeAcCurrents, 2).Noise(AddDiodeNoise, 5).DcPaths(DiodeDcPaths).RunState(ResetDiodeRunState),
     KindWithRecord<SineSource>(kSineSourceList).SetUp(SetupSineSources, 16).Load(LoadSineSources, 16, kUnchecked)
         .Ac(LoadSineSourcesAc, 15).Waveforms(nullptr, SineSourceStepLimit).DcPaths(SineSourceDcPaths).NoiseInput(ModelSourceNoiseInput).Branches(1),
     KindWithRecord<MutualInductance>(kInductorCouplingList).Ac(LoadMutualInductancesAc, 3),
     KindWithRecord<BjtDevice>(kBipolarTransistorList).SetUp(SetupBjts, 10)
         .Load(LoadBjts, 10, LoadRule::kUncheckedThenFatalCheck).Ac(LoadBjtsAc, 10).AcCurrents(ComputeBjtAcCurrents, 3)
-        .Noise(AddBjtNoise, 6).Temperature(ScaleBipolarDevices).DcPaths(BjtDcPaths),
+        .Noise(AddBjtNoise, 6).Temperature(ScaleBipolarDevices).DcPaths(BjtDcPaths).RunState(ResetBjtRunState),
     KindWithRecord<MosfetDevice>(kMosfetList).SetUp(SetupMosfetsAllLevels, 12).Load(LoadMosfetsAllLevels, 12, kUnchecked)
         .Ac(LoadMosfetsAcAllLevels, 13, MosfetsAcFrequency).AcCurrents(ComputeMosfetAcCurrentsAllLevels, 6).Noise(AddMosfetNoiseAllLevels, 7)
         .Temperature(UpdateMosfetTemperaturesAllLevels).History(AcceptMosfetsAllLevels, nullptr).DcPaths(MosfetDcPaths)
-        .ConvergenceTest(TestMosfetConvergenceAllLevels),
+        .ConvergenceTest(TestMosfetConvergenceAllLevels).RunState(ResetMosfetRunState),
     KindWithRecord<JfetDevice>(kJfetList).SetUp(SetupJfets, 13).Load(LoadJfets, 13, kUnchecked)
-        .Ac(LoadJfetsAc, 11).AcCurrents(ComputeJfetAcCurrents, 4).Noise(AddJfetNoise, 8).DcPaths(JfetDcPaths),
+        .Ac(LoadJfetsAc, 11).AcCurrents(ComputeJfetAcCurrents, 4).Noise(AddJfetNoise, 8).DcPaths(JfetDcPaths).RunState(ResetJfetRunState),
     KindWithRecord<Opamp>(kOpampList).SetUp(SetupOpamps, 11).Load(LoadOpamps, 11, kUnchecked).Ac(LoadOpampsAc, 20),
     KindWithRecord<PulseSource>(kPulseSourceList).SetUp(SetupPulseSources, 17).Load(LoadPulseSources, 17, kUnchecked)
         .Ac(LoadPulseSourcesAc, 16).Waveforms(QueuePulseSourceBreakpoints, nullptr).DcPaths(PulseSourceDcPaths).NoiseInput(ModelSourceNoiseInput).Branches(2),
     KindWithRecord<DependentSource>(kLinearDependentSourceList).SetUp(SetupDependentSources, 3)
         .Load(LoadDependentSources, 3, kUnchecked).Ac(LoadDependentSourcesAc, 14)
-        .AcCurrents(ComputeDependentSourceAcCurrents, 7).DcPaths(DependentSourceDcPaths).Branches(5),
+        .AcCurrents(ComputeDependentSourceAcCurrents, 7).DcPaths(DependentSourceDcPaths).Branches(5).RunState(ResetDependentSourceRunState),
     KindWithRecord<LaplaceSource>(kLaplaceFormulaSourceList).SetUp(SetupLaplaceSources, 5)
         .Load(LoadLaplaceSources, 5, kChecked).Ac(LoadLaplaceSourcesAc, 23)
         .AcCurrents(ComputeConvolutionSourceAcCurrents, 9).DcPaths(ConvolutionSourceDcPaths).Branches(10),
     KindWithRecord<FunctionSource>(kFunctionSourceList).SetUp(SetupFunctionSources, 7).Load(LoadFunctionSources, 7, kChecked)
         .Ac(LoadFunctionSourcesAc, 25).AcCurrents(ComputeFunctionSourceAcCurrents, 11).Noise(AddFunctionSourceNoise, 10)
-        .Waveforms(QueueFunctionSourceBreakpoints, nullptr).DcPaths(FunctionSourceDcPaths).Branches(7),
+        .Waveforms(QueueFunctionSourceBreakpoints, nullptr).DcPaths(FunctionSourceDcPaths).Branches(7).RunState(ResetFunctionSourceRunState),
     KindWithRecord<TableSource>(kTableSourceList).SetUp(SetupTableSources, 9).Load(LoadTableSources, 9, kUnchecked)
-        .Ac(LoadTableSourcesAc, 26).AcCurrents(ComputeTableSourceAcCurrents, 13).DcPaths(TableSourceDcPaths).Branches(9),
+        .Ac(LoadTableSourcesAc, 26).AcCurrents(ComputeTableSourceAcCurrents, 13).DcPaths(TableSourceDcPaths).Branches(9).RunState(ResetTableSourceRunState),
     KindWithRecord<FreqTableSource>(kLaplaceTableSourceList).SetUp(SetupFreqTableSources, 6)
         .Load(LoadFreqTableSources, 6, kChecked).Ac(LoadFreqTableSourcesAc, 24)
-        .AcCurrents(ComputeConvolutionSourceAcCurrents, 12).DcPaths(ConvolutionSourceDcPaths).Branches(11),
+        .AcCurrents(ComputeConvolutionSourceAcCurrents, 12).DcPaths(ConvolutionSourceDcPaths).Branches(11).RunState(ResetConvolutionSourceRunState),
     KindWithRecord<SchematicSwitch>(kSwitchList).SetUp(SetupSwitches, 23).Load(LoadSwitches, 24, kUnchecked)
         .Ac(LoadSwitchesAc, 6).Noise(AddSchematicSwitchNoise, 2).DcPaths(SchematicSwitchDcPaths),
     KindWithRecord<IdealLine>(kIdealTransmissionLineList).SetUp(SetupIdealLines, 15).Load(LoadIdealLines, 15, kUnchecked)
@@ -204,13 +210,13 @@ constinit const std::array<DeviceKindRow, kDeviceListCount> DeviceKindTable = {{
     // The K parts' cores: set up and loaded with the inductors; no small-signal stamps yet.
     KindWithRecord<MagneticCore>(kMutualInductanceList).Ac(nullptr, 4),
     KindWithRecord<GasfetDevice>(kGaAsFetList).SetUp(SetupGasfets, 14).Load(LoadGaAsFets, 14, kUnchecked)
-        .Ac(LoadGasfetsAc, 12).AcCurrents(ComputeGasfetAcCurrents, 5).Noise(AddGasfetNoise, 9).DcPaths(GasfetDcPaths),
+        .Ac(LoadGasfetsAc, 12).AcCurrents(ComputeGasfetAcCurrents, 5).Noise(AddGasfetNoise, 9).DcPaths(GasfetDcPaths).RunState(ResetGasfetRunState),
     KindWithRecord<ControlledSwitch>(kVoltageSwitchList).SetUp(SetupControlledSwitches, 21).Load(LoadVoltageSwitches, 22, kUnchecked)
         .Ac(LoadControlledSwitchesAc, 7).Noise(AddControlledSwitchNoise, 3).DcPaths(ControlledSwitchDcPaths),
     KindWithRecord<ControlledSwitch>(kCurrentSwitchList).SetUp(SetupControlledSwitches, 22).Load(LoadCurrentSwitches, 23, kUnchecked)
         .Ac(LoadControlledSwitchesAc, 8).Noise(AddControlledSwitchNoise, 4).DcPaths(ControlledSwitchDcPaths),
     KindWithRecord<PolySource>(kPolynomialSourceList).SetUp(SetupPolySources, 4).Load(LoadPolySources, 4, kUnchecked)
-        .Ac(LoadPolySourcesAc, 19).AcCurrents(ComputePolySourceAcCurrents, 8).DcPaths(PolySourceDcPaths).Branches(6),
+        .Ac(LoadPolySourcesAc, 19).AcCurrents(ComputePolySourceAcCurrents, 8).DcPaths(PolySourceDcPaths).Branches(6).RunState(ResetPolySourceRunState),
     KindWithRecord<IndependentSource>(kIndependentSourceList).SetUp(SetupSources, 18)
         .Load(LoadIndependentSources, 18, kUnchecked).Ac(LoadIndependentSourcesAc, 18)
         .AcCurrents(ComputeIndependentSourceAcCurrents, 10)
