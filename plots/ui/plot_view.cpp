@@ -1083,6 +1083,14 @@ void CAPDraw::DrawNewPoints() {
   std::vector<bool> pen_made(graphs.size(), false);
   QRect clip;
   QRect dirty;
+  // The segments waiting in the list belong to lines_graph, drawn with its pen and clip.
+  std::vector<QLine> lines;
+  int lines_graph = -1;
+  const auto flush_lines = [&] {
+    if (!lines.empty()) p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    lines.clear();
+    lines_graph = -1;
+  };
   for (const NotedPoint& point : notedPoints_) {
     const auto graph = static_cast<size_t>(point.graph);
     if (graph >= layouts_.size() || graph >= graphs.size()) continue;
@@ -1103,6 +1111,23 @@ void CAPDraw::DrawNewPoints() {
                     .adjusted(-4, -4, 4, 4)
                     .intersected(covered);
     }
+    dirty |= covered;
+    // A plain line's segments of one graph in a row go out in one call: the same pixels as one
+    // by one.
+    if (plain_line && (DisplayOptions() & kDisplayDataPoints) == 0 && lines_graph == point.graph) {
+      const int32_t index = point.pointIndex;
+      const bool first = index == 0 && !point.force;
+      if (layout.currentX < layout.previousX) layout.xWentBack = true;
+      const bool moved = layout.currentX != layout.previousX || layout.currentY != layout.previousY;
+      if (!first && index > g.leadingPoints && (moved || index < 3)) {
+        lines.emplace_back(layout.previousX, layout.previousY, layout.currentX, layout.currentY);
+      }
+      layout.previousX = layout.currentX;
+      layout.previousY = layout.currentY;
+      layout.previousValue = layout.currentValue;
+      continue;
+    }
+    flush_lines();
     if (!pen_made[graph]) {
       pens[graph] = WaveformPen(point.graph, run);
       pen_made[graph] = true;
@@ -1115,8 +1140,10 @@ void CAPDraw::DrawNewPoints() {
       clip = graph_clip;
     }
     DrawNewSegment(dc, point.graph, point.force, point.pointIndex);
-    dirty |= covered;
+    // The next segment of this graph may go into the list.
+    lines_graph = point.graph;
   }
+  flush_lines();
   notedPoints_.clear();
   p.setClipping(false);
   dc.Attach(nullptr);
