@@ -71,7 +71,7 @@ constexpr const char* kAnalysisTitles[] = {"Transient Analysis", "AC Analysis", 
 CG2DDraw* SetUpPlotView = nullptr;
 
 // How often a run from the plot window handles the window's events and draws its new points.
-constexpr double kRunEventSeconds = 0.025;
+constexpr double kRunEventSeconds = 0.04;
 
 // A number of a legend: two digits in the engineering form, without the blank an unscaled
 // number ends in.

@@ -1053,19 +1053,17 @@ void CAPDraw::PointStored(int graph, bool force) {
   if (data == nullptr || painting || plottingStopped || static_cast<size_t>(graph) >= layouts_.size()) return;
   const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(graph)];
   if ((g.flags & kGraphPlot) == 0 || g.hidden) return;
-  const GraphLayout& layout = layouts_[static_cast<size_t>(graph)];
-  NotedPoint point;
-  point.graph = graph;
-  point.force = force;
-  point.pointIndex = data->PointIndex();
-  {
-    const KeepFloatingPointFlags keep;
-    point.x = MapValueToPixel(layout.x, g.currentX);
-    point.y = g.digital ? DigitalStateCode(g.currentY) : MapValueToPixel(layout.y, g.currentY);
-  }
-  point.value = g.currentY;
-  notedPoints_.push_back(point);
+  // Only the values: their pixels are found when the point is drawn (the layout stays the same
+  // until then), which keeps the run's floating-point state out of it.
+  notedPoints_.push_back(NotedPoint{graph, force, data->PointIndex(), g.currentX, g.currentY});
   if (notedPoints_.size() >= kNotedPointLimit) DrawNewPoints();
+}
+
+QPoint CAPDraw::NotedPixel(const NotedPoint& point) const {
+  const AnalysisGraph& g = data->Graphs()[static_cast<size_t>(point.graph)];
+  const GraphLayout& layout = layouts_[static_cast<size_t>(point.graph)];
+  return QPoint(MapValueToPixel(layout.x, point.x),
+                g.digital ? DigitalStateCode(point.value) : MapValueToPixel(layout.y, point.value));
 }
 
 void CAPDraw::DrawNewPoints() {
@@ -1077,15 +1075,30 @@ void CAPDraw::DrawNewPoints() {
   const KeepFloatingPointFlags keep;
   DrawContext dc;
   GetWindowDC(dc);
+  QPainter& p = dc.Painter();
   const std::vector<AnalysisGraph>& graphs = data->Graphs();
+  // Each graph's pen is made once a pass (a later run's colour looks at the other graphs).
+  const int run = std::max(0, data->Store().RunCount() - 1);
+  std::vector<QPen> pens(graphs.size());
+  std::vector<bool> pen_made(graphs.size(), false);
+  QRect clip;
   QRect dirty;
+  // The segments waiting in the list belong to lines_graph, drawn with its pen and clip.
+  std::vector<QLine> lines;
+  int lines_graph = -1;
+  const auto flush_lines = [&] {
+    if (!lines.empty()) p.drawLines(lines.data(), static_cast<int>(lines.size()));
+    lines.clear();
+    lines_graph = -1;
+  };
   for (const NotedPoint& point : notedPoints_) {
     const auto graph = static_cast<size_t>(point.graph);
     if (graph >= layouts_.size() || graph >= graphs.size()) continue;
     const AnalysisGraph& g = graphs[graph];
     GraphLayout& layout = layouts_[graph];
-    layout.currentX = point.x;
-    layout.currentY = point.y;
+    const QPoint pixel = NotedPixel(point);
+    layout.currentX = pixel.x();
+    layout.currentY = pixel.y();
     layout.currentValue = point.value;
     // What the new segment may cover: the rectangle between the two points (an analog line),
     // the graph's plot otherwise (digital levels, bus texts, stems, tokens).
@@ -1098,21 +1111,54 @@ void CAPDraw::DrawNewPoints() {
                     .adjusted(-4, -4, 4, 4)
                     .intersected(covered);
     }
-    DrawNewSegment(dc, point.graph, point.force, point.pointIndex);
     dirty |= covered;
+    // A plain line's segments of one graph in a row go out in one call: the same pixels as one
+    // by one.
+    if (plain_line && (DisplayOptions() & kDisplayDataPoints) == 0 && lines_graph == point.graph) {
+      const int32_t index = point.pointIndex;
+      const bool first = index == 0 && !point.force;
+      if (layout.currentX < layout.previousX) layout.xWentBack = true;
+      const bool moved = layout.currentX != layout.previousX || layout.currentY != layout.previousY;
+      if (!first && index > g.leadingPoints && (moved || index < 3)) {
+        lines.emplace_back(layout.previousX, layout.previousY, layout.currentX, layout.currentY);
+      }
+      layout.previousX = layout.currentX;
+      layout.previousY = layout.currentY;
+      layout.previousValue = layout.currentValue;
+      continue;
+    }
+    flush_lines();
+    if (!pen_made[graph]) {
+      pens[graph] = WaveformPen(point.graph, run);
+      pen_made[graph] = true;
+    }
+    // The pen again for every segment (a token takes its own); the clip only when it changes.
+    p.setPen(pens[graph]);
+    const QRect graph_clip(layout.plot.topLeft(), layout.plot.bottomRight() + QPoint(1, 1));
+    if (graph_clip != clip) {
+      p.setClipRect(graph_clip);
+      clip = graph_clip;
+    }
+    DrawNewSegment(dc, point.graph, point.force, point.pointIndex);
+    // The next segment of this graph may go into the list.
+    lines_graph = point.graph;
   }
+  flush_lines();
   notedPoints_.clear();
+  p.setClipping(false);
   dc.Attach(nullptr);
   if (!dirty.isEmpty()) ShowDrawing(dirty);
 }
 
 void CAPDraw::PassNotedPoints() {
+  const KeepFloatingPointFlags keep;
   for (const NotedPoint& point : notedPoints_) {
     const auto graph = static_cast<size_t>(point.graph);
-    if (graph >= layouts_.size()) continue;
+    if (data == nullptr || graph >= layouts_.size() || graph >= data->Graphs().size()) continue;
     GraphLayout& layout = layouts_[graph];
-    layout.currentX = layout.previousX = point.x;
-    layout.currentY = layout.previousY = point.y;
+    const QPoint pixel = NotedPixel(point);
+    layout.currentX = layout.previousX = pixel.x();
+    layout.currentY = layout.previousY = pixel.y();
     layout.currentValue = layout.previousValue = point.value;
   }
   notedPoints_.clear();
@@ -1131,13 +1177,9 @@ void CAPDraw::DrawNewSegment(DrawContext& dc, int graph, bool force, int32_t ind
   if (!g.digital && layout.currentX < layout.previousX) layout.xWentBack = true;
   const bool moved = layout.currentX != layout.previousX || layout.currentY != layout.previousY;
   if ((!first || (DisplayOptions() & kDisplayDataPoints) != 0) && (moved || index < 3)) {
-    QPainter& p = dc.Painter();
-    p.setClipRect(QRect(layout.plot.topLeft(), layout.plot.bottomRight() + QPoint(1, 1)));
-    p.setPen(WaveformPen(graph, std::max(0, data->Store().RunCount() - 1)));
     DrawGraphPart(dc, graph, layout.previousX, y0, layout.currentX, layout.currentY,
                   !first && index > g.leadingPoints, index >= g.leadingPoints, value0);
     if ((DisplayOptions() & kDisplayTokens) != 0) DrawToken(dc, 3, graph, QPoint(layout.previousX, y0));
-    p.setClipping(false);
   }
   layout.previousX = layout.currentX;
   layout.previousY = layout.currentY;

@@ -457,7 +457,7 @@ class CAPDraw : public CANDraw, public StoredPointListener {
 
  protected:
   // The graph's segment from its previous point to its current one (index: the run's point
-  // index when the current point was stored).
+  // index when the current point was stored), with the pen and the clip the caller set.
   void DrawNewSegment(DrawContext& dc, int graph, bool force, int32_t index);
   // One segment of a graph from (x0, y0) to (x1, y1) (for a digital graph y0 and y1 are state
   // codes, and a bus's section holds `previous_value`).
@@ -512,15 +512,17 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   int groupCount_ = 0;
   int currentGraph_ = 0;
 
-  // A stored point not drawn yet: its graph, its pixel (for a digital graph the state code) and
-  // value, and the run's point index when it was stored.
+  // A stored point not drawn yet: its graph, whether it ends a run, the run's point index when it
+  // was stored, and its X and Y values.
   struct NotedPoint {
     int graph = 0;
     bool force = false;
     int32_t pointIndex = 0;
-    int x = 0, y = 0;
+    double x = 0.0;
     double value = 0.0;
   };
+  // The pixel of a noted point as the layout maps it (for a digital graph, its state code).
+  QPoint NotedPixel(const NotedPoint& point) const;
   std::vector<NotedPoint> notedPoints_;
   // Past this many noted points they are drawn at once, so that a run that polls no keys keeps
   // no more than this many.
