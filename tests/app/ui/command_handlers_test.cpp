@@ -3,7 +3,8 @@
 // model library, the analysis plot window of a probed circuit) and every listed command must
 // reach a handler in its window's routing chain, except those the list says the program leaves
 // disabled, which must reach none and say why. Every row of the main window's command table has
-// its line.
+// its line. The windows of an analysis's results (a 3D window, a performance window, a Monte
+// Carlo histogram) are opened from the menus over a finished run and checked the same way.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -31,6 +32,16 @@
 #include "tests/ui_support/program_home.h"
 #include "tests/ui_support/program_session.h"
 #include "tests/ui_support/test_application.h"
+#include "tests/specialplots/ui/analysis_session.h"
+#include "specialplots/ui/graph3d_window.h"
+#include "specialplots/ui/monte_carlo_window.h"
+#include "specialplots/ui/performance_sheet.h"
+#include "specialplots/ui/performance_window.h"
+#include "platform/ui/modal_run.h"
+#include "plots/ui/analysis_menus.h"
+#include <QComboBox>
+#include "framework/ui/dialog_base.h"
+#include "tests/ui_support/control_input.h"
 
 namespace {
 
@@ -69,6 +80,31 @@ std::vector<HandlerLine> ReadHandlerList() {
     lines.push_back(line);
   }
   return lines;
+}
+
+// The windows of an analysis's results, checked by their own tests below.
+bool IsResultWindow(const std::string& window) {
+  return window == "graph3d" || window == "performance" || window == "histogram";
+}
+
+// Every line of the given window kinds checked against the window opened for it: its commands
+// reach a handler of its view or its frame, its disabled ones reach none.
+void CheckResultWindowLines(const std::vector<HandlerLine>& lines, const std::map<std::string, MdiChildFrame*>& views) {
+  int checked = 0;
+  for (const HandlerLine& line : lines) {
+    const auto found = views.find(line.window);
+    if (found == views.end()) continue;
+    ++checked;
+    for (const int id : {line.first, line.last}) {
+      if (line.disabled) {
+        EXPECT_FALSE(found->second->RouteHasHandler(id)) << id << " (line " << line.line << ") has a handler now: name it in the list";
+      } else {
+        EXPECT_TRUE(found->second->RouteHasHandler(id))
+            << id << " (line " << line.line << ", " << line.window << ": " << line.handler << ") reaches no handler";
+      }
+    }
+  }
+  EXPECT_GT(checked, 0) << "no line lists the commands of these windows";
 }
 
 class CommandHandlersTest : public ::testing::Test {
@@ -122,6 +158,7 @@ TEST_F(CommandHandlersTest, EveryListedCommandReachesItsHandlerAndEveryTableRowI
   const auto reaches = [&](const HandlerLine& line, int id) {
     if (line.window == "main") return TheMainFrame->MapsCommand(id) || UiApplication::Current()->MapsCommand(id);
     if (line.window == "plot") return plot->RouteHasHandler(id);
+    if (IsResultWindow(line.window)) return true;  // checked by the tests below
     const auto found = windows.find(line.window);
     if (found == windows.end()) {
       ADD_FAILURE() << "line " << line.line << " names no window kind: " << line.window;
@@ -140,6 +177,7 @@ TEST_F(CommandHandlersTest, EveryListedCommandReachesItsHandlerAndEveryTableRowI
   };
   for (const HandlerLine& line : lines) {
     EXPECT_LE(line.first, line.last) << "line " << line.line;
+    if (IsResultWindow(line.window)) continue;
     for (const int id : {line.first, line.last}) {
       if (line.disabled) {
         EXPECT_GT(line.handler.size(), std::string("disabled: ").size() + 10) << "line " << line.line << " says not why";
@@ -159,12 +197,72 @@ TEST_F(CommandHandlersTest, EveryListedCommandReachesItsHandlerAndEveryTableRowI
     // A row the table leaves unbuilt is listed as disabled, with its reason.
     if (row.route == CommandRoute::not_built) {
       for (const HandlerLine& line : lines) {
-        if (line.first <= row.id && row.id <= line.last) EXPECT_TRUE(line.disabled) << row.id;
+        if (line.first <= row.id && row.id <= line.last) {
+          EXPECT_TRUE(line.disabled) << row.id;
+        }
       }
     }
   }
   plot->EndAnalysis();
   QApplication::processEvents();
+}
+
+class ResultWindowHandlersTest : public AnalysisSessionTest {
+ protected:
+  static void Settle() {
+    for (int k = 0; k < 4; ++k) {
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QApplication::processEvents();
+    }
+  }
+  template <typename Frame>
+  static Frame* FindFrame() {
+    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+      if (auto* frame = dynamic_cast<Frame*>(child)) return frame;
+    }
+    return nullptr;
+  }
+  // The Analysis menu's command that adds a performance or histogram window, its sheet answered
+  // with the High_Y of the plotted waveform.
+  static void AddMeasuringWindow(int command) {
+    SetModalDialogTestHook([](QDialog& dialog) {
+      auto* function = qobject_cast<QComboBox*>(FindControl(dialog, kIdFunctionCombo));
+      ASSERT_NE(function, nullptr);
+      function->setCurrentIndex(function->findText("High_Y"));
+      ClickControl(dialog, kIdOk);
+    });
+    RunMenuCommand(command);
+    SetModalDialogTestHook(nullptr);
+    Settle();
+  }
+};
+
+TEST_F(ResultWindowHandlersTest, ThePerformanceAndHistogramWindowsReachTheirListedHandlers) {
+  const std::vector<HandlerLine> lines = ReadHandlerList();
+  CG2DDraw* plot = OpenAndRun("rc_monte_carlo.cir");
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  AddMeasuringWindow(kCommandAddPerformanceWindow);
+  AddMeasuringWindow(kCommandAddHistogram);
+  CPMFrame* performance = FindFrame<CPMFrame>();
+  CMCFrame* histogram = FindFrame<CMCFrame>();
+  ASSERT_NE(performance, nullptr) << FirstMessage();
+  ASSERT_NE(histogram, nullptr) << FirstMessage();
+  TheMainFrame->MdiClient().setActiveSubWindow(histogram);
+  Settle();
+  CheckResultWindowLines(lines, {{"performance", performance}, {"histogram", histogram}});
+}
+
+TEST_F(ResultWindowHandlersTest, TheThreeDWindowReachesItsListedHandlers) {
+  const std::vector<HandlerLine> lines = ReadHandlerList();
+  // The example keeps a 3D window, opened with its AC analysis.
+  CG2DDraw* plot = OpenAndRun("rc_filter_3d.cir", 17601);
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  Settle();
+  CG3DFrame* window = FindFrame<CG3DFrame>();
+  ASSERT_NE(window, nullptr) << FirstMessage();
+  TheMainFrame->MdiClient().setActiveSubWindow(window);
+  Settle();
+  CheckResultWindowLines(lines, {{"graph3d", window}});
 }
 
 }  // namespace
