@@ -4,7 +4,8 @@
 // reach a handler in its window's routing chain, except those the list says the program leaves
 // disabled, which must reach none and say why. Every row of the main window's command table has
 // its line. The windows of an analysis's results (a 3D window, a performance window, a Monte
-// Carlo histogram) are opened from the menus over a finished run and checked the same way.
+// Carlo histogram) are opened from the menus over a finished run and checked the same way, and so
+// are the shape editor and the component library editor, each run from the Windows menu.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -34,6 +35,8 @@
 #include "tests/ui_support/test_application.h"
 #include "tests/specialplots/ui/analysis_session.h"
 #include "specialplots/ui/graph3d_window.h"
+#include "libraries/components/ui/component_edit_dialog.h"
+#include "libraries/shapes/ui/shape_edit_dialog.h"
 #include "specialplots/ui/monte_carlo_window.h"
 #include "specialplots/ui/performance_sheet.h"
 #include "specialplots/ui/performance_window.h"
@@ -82,14 +85,15 @@ std::vector<HandlerLine> ReadHandlerList() {
   return lines;
 }
 
-// The windows of an analysis's results, checked by their own tests below.
+// The windows of an analysis's results and the library editors, checked by their own tests below.
 bool IsResultWindow(const std::string& window) {
-  return window == "graph3d" || window == "performance" || window == "histogram";
+  return window == "graph3d" || window == "performance" || window == "histogram" || window == "shapes" ||
+         window == "components";
 }
 
 // Every line of the given window kinds checked against the window opened for it: its commands
 // reach a handler of its view or its frame, its disabled ones reach none.
-void CheckResultWindowLines(const std::vector<HandlerLine>& lines, const std::map<std::string, MdiChildFrame*>& views) {
+void CheckResultWindowLines(const std::vector<HandlerLine>& lines, const std::map<std::string, const CommandTarget*>& views) {
   int checked = 0;
   for (const HandlerLine& line : lines) {
     const auto found = views.find(line.window);
@@ -263,6 +267,33 @@ TEST_F(ResultWindowHandlersTest, TheThreeDWindowReachesItsListedHandlers) {
   TheMainFrame->MdiClient().setActiveSubWindow(window);
   Settle();
   CheckResultWindowLines(lines, {{"graph3d", window}});
+}
+
+// The Windows menu's Shape Editor and Component Editor, each checked while it is shown and then
+// closed.
+TEST_F(CommandHandlersTest, TheShapeAndComponentEditorsReachTheirListedHandlers) {
+  const std::vector<HandlerLine> lines = ReadHandlerList();
+  bool shapes_shown = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* editor = dynamic_cast<CShapeEditDlg*>(&dialog);
+    if (editor == nullptr) return;
+    shapes_shown = true;
+    CheckResultWindowLines(lines, {{"shapes", editor}});
+    dialog.reject();
+  });
+  ChooseMainMenuItem(17309);
+  EXPECT_TRUE(shapes_shown) << (messages_.empty() ? "" : messages_[0]);
+  bool components_shown = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    auto* editor = dynamic_cast<CCompEditDlg*>(&dialog);
+    if (editor == nullptr) return;
+    components_shown = true;
+    CheckResultWindowLines(lines, {{"components", editor}});
+    dialog.reject();
+  });
+  ChooseMainMenuItem(kComponentEditorCommand);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_TRUE(components_shown) << (messages_.empty() ? "" : messages_[0]);
 }
 
 }  // namespace
