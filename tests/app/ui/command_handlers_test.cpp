@@ -37,6 +37,8 @@
 #include "specialplots/ui/graph3d_window.h"
 #include "libraries/components/ui/component_edit_dialog.h"
 #include "libraries/shapes/ui/shape_edit_dialog.h"
+#include "libraries/components/ui/package_edit_dialog.h"
+#include <QAbstractButton>
 #include "specialplots/ui/monte_carlo_window.h"
 #include "specialplots/ui/performance_sheet.h"
 #include "specialplots/ui/performance_window.h"
@@ -88,7 +90,7 @@ std::vector<HandlerLine> ReadHandlerList() {
 // The windows of an analysis's results and the library editors, checked by their own tests below.
 bool IsResultWindow(const std::string& window) {
   return window == "graph3d" || window == "performance" || window == "histogram" || window == "shapes" ||
-         window == "components";
+         window == "components" || window == "packages";
 }
 
 // Every line of the given window kinds checked against the window opened for it: its commands
@@ -294,6 +296,37 @@ TEST_F(CommandHandlersTest, TheShapeAndComponentEditorsReachTheirListedHandlers)
   ChooseMainMenuItem(kComponentEditorCommand);
   SetModalDialogTestHook(nullptr);
   EXPECT_TRUE(components_shown) << (messages_.empty() ? "" : messages_[0]);
+}
+
+// The number of connections to a button's clicked signal (QObject::receivers is protected).
+struct ClickReceivers : QAbstractButton {
+  static int Of(const QAbstractButton& button) {
+    return (button.*&ClickReceivers::receivers)(SIGNAL(clicked(bool)));
+  }
+};
+
+// The package editor has no command map: every listed push button is in the dialog, with its
+// click connected.
+TEST_F(CommandHandlersTest, ThePackageEditorsButtonsAreConnectedToTheirListedHandlers) {
+  const std::vector<HandlerLine> lines = ReadHandlerList();
+  bool shown = false;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    if (dynamic_cast<CPackageDlg*>(&dialog) == nullptr) return;
+    shown = true;
+    int checked = 0;
+    for (const HandlerLine& line : lines) {
+      if (line.window != "packages") continue;
+      ++checked;
+      auto* button = qobject_cast<QAbstractButton*>(FindControl(dialog, line.first));
+      ASSERT_NE(button, nullptr) << line.first << " (line " << line.line << ") is no button of the package editor";
+      EXPECT_GT(ClickReceivers::Of(*button), 0) << line.first << " (line " << line.line << ", " << line.handler << ") is connected to nothing";
+    }
+    EXPECT_GT(checked, 0);
+    dialog.reject();
+  });
+  ChooseMainMenuItem(kPackageEditorCommand);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_TRUE(shown) << (messages_.empty() ? "" : messages_[0]);
 }
 
 }  // namespace
