@@ -39,6 +39,11 @@
 #include "libraries/shapes/ui/shape_edit_dialog.h"
 #include "libraries/components/ui/package_edit_dialog.h"
 #include <QAbstractButton>
+#include <QToolButton>
+#include "editors/schematic/ui/digital_trace_dialog.h"
+#include "editors/schematic/ui/schematic_window.h"
+#include "framework/ui/draw_tool_bar.h"
+#include "tests/ui_support/mouse_input.h"
 #include "specialplots/ui/monte_carlo_window.h"
 #include "specialplots/ui/performance_sheet.h"
 #include "specialplots/ui/performance_window.h"
@@ -90,7 +95,7 @@ std::vector<HandlerLine> ReadHandlerList() {
 // The windows of an analysis's results and the library editors, checked by their own tests below.
 bool IsResultWindow(const std::string& window) {
   return window == "graph3d" || window == "performance" || window == "histogram" || window == "shapes" ||
-         window == "components" || window == "packages";
+         window == "components" || window == "packages" || window == "pathdelay";
 }
 
 // Every line of the given window kinds checked against the window opened for it: its commands
@@ -305,6 +310,19 @@ struct ClickReceivers : QAbstractButton {
   }
 };
 
+// The listed push buttons of a window without a command map: each is in it, its click connected.
+void CheckButtonLines(const std::vector<HandlerLine>& lines, const std::string& window, QWidget& dialog) {
+  int checked = 0;
+  for (const HandlerLine& line : lines) {
+    if (line.window != window) continue;
+    ++checked;
+    auto* button = qobject_cast<QAbstractButton*>(FindControl(dialog, line.first));
+    ASSERT_NE(button, nullptr) << line.first << " (line " << line.line << ") is no button of the " << window << " window";
+    EXPECT_GT(ClickReceivers::Of(*button), 0) << line.first << " (line " << line.line << ", " << line.handler << ") is connected to nothing";
+  }
+  EXPECT_GT(checked, 0) << window;
+}
+
 // The package editor has no command map: every listed push button is in the dialog, with its
 // click connected.
 TEST_F(CommandHandlersTest, ThePackageEditorsButtonsAreConnectedToTheirListedHandlers) {
@@ -313,20 +331,46 @@ TEST_F(CommandHandlersTest, ThePackageEditorsButtonsAreConnectedToTheirListedHan
   SetModalDialogTestHook([&](QDialog& dialog) {
     if (dynamic_cast<CPackageDlg*>(&dialog) == nullptr) return;
     shown = true;
-    int checked = 0;
-    for (const HandlerLine& line : lines) {
-      if (line.window != "packages") continue;
-      ++checked;
-      auto* button = qobject_cast<QAbstractButton*>(FindControl(dialog, line.first));
-      ASSERT_NE(button, nullptr) << line.first << " (line " << line.line << ") is no button of the package editor";
-      EXPECT_GT(ClickReceivers::Of(*button), 0) << line.first << " (line " << line.line << ", " << line.handler << ") is connected to nothing";
-    }
-    EXPECT_GT(checked, 0);
+    CheckButtonLines(lines, "packages", dialog);
     dialog.reject();
   });
   ChooseMainMenuItem(kPackageEditorCommand);
   SetModalDialogTestHook(nullptr);
   EXPECT_TRUE(shown) << (messages_.empty() ? "" : messages_[0]);
+}
+
+// The path-delay view, opened with the schematic tool bar's Show All Paths button on a stimulus
+// driving an inverter.
+TEST_F(CommandHandlersTest, ThePathDelayViewsButtonsAreConnectedToTheirListedHandlers) {
+  const std::vector<HandlerLine> lines = ReadHandlerList();
+  const std::string models = ".MODEL INV12 UGATE (TPLHTY=1NS TPHLTY=2NS)\r\n.MODEL IO_PATH UIO (DRVH=96.4 DRVL=104)\r\n";
+  const fs::path path = home_ / "data" / "paths.cir";
+  std::ofstream(path) << "[Main]\nFileType=CIR\nVersion=6.00\nProgram=Quanterel\nScreen=1024,768\n"
+                         "\n[Comp]\nName=STIM1\nGrid=4,10\n\n[Attr]\nONV=0,-12,PART,US\nStyle=8192\n"
+                         "\n[Attr]\nONV=0,12,FORMAT,1\nStyle=0\n"
+                         "\n[Attr]\nONV=0,24,COMMAND,0NS 0 10NS 1\nStyle=0\n"
+                         "\n[Attr]\nONV=0,36,I/O MODEL,IO_PATH\nStyle=0\n"
+                         "\n[Wire]\nGrids=8,10,10,10\n"
+                         "\n[Comp]\nName=Inverter\nGrid=10,10\n\n[Attr]\nONV=0,-12,PART,U1\nStyle=8192\n"
+                         "\n[Attr]\nONV=0,12,TIMING MODEL,INV12\nStyle=0\n\n[Attr]\nONV=0,24,I/O MODEL,IO_PATH\nStyle=0\n"
+                         "\n[Text Area]\nLen=" << models.size() << "\n" << models << "\n";
+  CMDIFrame* frame = OpenThroughFileOpen(path);
+  ASSERT_NE(frame, nullptr);
+  auto* view = dynamic_cast<CCirDraw*>(frame->view);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->toolBar, nullptr);
+  QToolButton* show_all = nullptr;
+  for (size_t k = 0; k < view->toolBar->Records().size(); ++k) {
+    if (view->toolBar->Records()[k].command == 17453) show_all = view->toolBar->Buttons()[k];
+  }
+  ASSERT_NE(show_all, nullptr);
+  ClickAt(*show_all, show_all->rect().center());
+  QApplication::processEvents();
+  CDigitalTraceDlg* dialog = DigitalTraceDialog();
+  ASSERT_NE(dialog, nullptr) << (messages_.empty() ? "" : messages_[0]);
+  CheckButtonLines(lines, "pathdelay", *dialog);
+  dialog->OnClose();
+  QApplication::processEvents();
 }
 
 }  // namespace
