@@ -200,6 +200,15 @@ void CCTDraw::KeepForUndo(const CircuitEdit& edit) {
       lastAction = kUndoTextFont;
       savedFontSpec = textFontSpec;
       return;
+    case EditUndo::kValueLabel: {
+      const std::vector<ValueLabel>& labels = document_.valueLabels;
+      if (UndoRecordingSuspended || edit.valueLabel < 0 || static_cast<size_t>(edit.valueLabel) >= labels.size()) return;
+      ClearUndo(false);
+      lastAction = kUndoValueLabel;
+      const ValueLabel& label = labels[static_cast<size_t>(edit.valueLabel)];
+      undoLabel_ = KeptLabelOffset{label.item, label.kind, label.dx, label.dy};
+      return;
+    }
     case EditUndo::kObject:
       if (edit.text != nullptr) {
         SaveUndoObject(edit.text);
@@ -624,6 +633,19 @@ void CCTDraw::SwapUndoObject() {
     GridTextItem current;
     if (CopyTextObject(current, *text) != 0 || CopyTextObject(*text, *undoTextCopy_) != 0) return;
     CopyTextObject(*undoTextCopy_, current);
+  }
+}
+
+void CCTDraw::SwapValueLabelOffset() {
+  // Undo puts the label back where it was before the drag; a second Undo moves it again. The
+  // label's place is saved with the circuit, so the circuit is modified; its values stay.
+  for (ValueLabel& label : document_.valueLabels) {
+    if (label.item != undoLabel_.item || label.kind != undoLabel_.kind) continue;
+    std::swap(label.dx, undoLabel_.dx);
+    std::swap(label.dy, undoLabel_.dy);
+    Edit(kEditSettings);
+    InvalidateAll();
+    return;
   }
 }
 

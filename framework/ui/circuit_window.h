@@ -51,6 +51,7 @@ enum class EditUndo {
   kView,      // the circuit's objects, the view's box, the text and its font (SaveViewForUndo)
   kObject,    // the one component or grid text the edit names (SaveUndoObject)
   kTextFont,  // the text area's font
+  kValueLabel,  // the offset of the value label the edit names (a schematic's analysis values)
 };
 
 // What an edit changed, and so what follows from it.
@@ -68,6 +69,7 @@ struct CircuitEdit {
   EditScope scope = EditScope::kCircuit;
   SchematicItem* item = nullptr;  // the object of EditUndo::kObject
   GridTextItem* text = nullptr;   // or the grid text
+  int valueLabel = -1;            // the value label of EditUndo::kValueLabel
 };
 
 // The common edits: the circuit changed (its undo copy, if any, was kept when the gesture began);
@@ -171,6 +173,9 @@ class CCTDraw : public CIODraw {
   // A step of an animated run waits with the values of the point just accepted (the run's context
   // is current): a schematic shows them.
   virtual void AnimationStep(AnalysisRunDriver& driver) { (void)driver; }
+  // An analysis of the circuit failed to start: a schematic stops showing the values of the run
+  // before (currents, powers, conditions and node voltages), which no longer belong to it.
+  virtual void ResetResultDisplays() {}
 
   // ---- Current circuit and analysis output.
   void MakeCurrent();
@@ -194,6 +199,7 @@ class CCTDraw : public CIODraw {
   void KeepForUndo(EditUndo undo) { KeepForUndo(CircuitEdit{.undo = undo}); }
   void KeepForUndo(EditUndo undo, SchematicItem* item) { KeepForUndo(CircuitEdit{.undo = undo, .item = item}); }
   void KeepForUndo(EditUndo undo, GridTextItem* text) { KeepForUndo(CircuitEdit{.undo = undo, .text = text}); }
+  void KeepValueLabelForUndo(int label) { KeepForUndo(CircuitEdit{.undo = EditUndo::kValueLabel, .valueLabel = label}); }
   // The framework's document-changed slot (undo steps, graphic object dialogs): an edit of the
   // circuit whose undo copy was kept already.
   void MarkModified() final { Edit(kEditCircuit); }
@@ -247,6 +253,7 @@ class CCTDraw : public CIODraw {
   int PasteAt(int dx, int dy, bool flag) override;
   void SwapUndoObject() override;
   void SwapTextFont() override;
+  void SwapValueLabelOffset() override;
   bool TextUndo() override;
   // Remembers an item's state before it is edited (code 7).
   void SaveUndoObject(SchematicItem* item);
@@ -284,6 +291,14 @@ class CCTDraw : public CIODraw {
   // The saved copies of the object SaveUndoObject names.
   std::unique_ptr<SchematicItem> undoItemCopy_;
   std::unique_ptr<GridTextItem> undoTextCopy_;
+  // The dragged value label (found again by its part and kind: a run rebuilds the labels) and
+  // the offset it had before the drag.
+  struct KeptLabelOffset {
+    const SchematicItem* item = nullptr;
+    uint32_t kind = 0;
+    int dx = 0;
+    int dy = 0;
+  } undoLabel_;
 };
 
 // The program's started first empty schematic window, cleared when that window goes.

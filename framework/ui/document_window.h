@@ -86,6 +86,7 @@ constexpr int kUndoTextFont = 10;       // the text font changed
 constexpr int kUndoTextTyped = 11;      // the text area's own undo
 constexpr int kUndoViewSaved = 12;      // the whole view state was saved
 constexpr int kUndoPlotScales = 13;     // the plots' scales changed
+constexpr int kUndoValueLabel = 14;     // a value label was dragged; its former offset is kept
 
 // Set by code that makes bulk changes: no undo state is recorded meanwhile.
 extern bool UndoRecordingSuspended;
@@ -240,6 +241,8 @@ class CDraw : public ViewWidget {
   virtual void SwapTextFont() {}
   virtual bool TextUndo() { return false; }
   virtual void SwapSavedScales() {}
+  // Code 14: the dragged value label's kept offset back.
+  virtual void SwapValueLabelOffset() {}
 
   // The next view of the program-wide window list (framework/ui/window_list.h).
   CDraw* nextView = nullptr;

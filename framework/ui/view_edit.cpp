@@ -54,6 +54,9 @@ void CDraw::UndoRedo() {
     case kUndoPlotScales:
       SwapSavedScales();
       return;
+    case kUndoValueLabel:
+      SwapValueLabelOffset();
+      return;
     default:
       break;
   }

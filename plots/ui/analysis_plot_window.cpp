@@ -254,6 +254,8 @@ class PlotSessionEvents final : public AnalysisSessionEvents {
   }
   void Failed(const AnalysisFailure& failure) override {
     circuit_.ClearCurrent();
+    // The values of the run before are no longer shown on a circuit that failed to start.
+    circuit_.ResetResultDisplays();
     if (ProgramAnalysisEvents != nullptr) ProgramAnalysisEvents->Failed(failure);
     if (!circuit_.HasWindow()) return;
     // The place of the build's error: the part, or the line of the circuit's text.

@@ -155,6 +155,8 @@ void SchematicSelectTool::Drag(const QPoint& point, Qt::MouseButtons buttons, Qt
   }
   if (!left) return;
   if (view.dragState == kDragValueLabel) {
+    // The first move keeps the label's place for Undo.
+    if (!labelMoved_) view.KeepValueLabelForUndo(pressedLabel_);
     MoveValueLabel(view, pressedLabel_, point, labelGrab_);
     labelMoved_ = true;
     return;

@@ -303,6 +303,14 @@ void CCirDraw::AnimationStep(AnalysisRunDriver& driver) {
   if (ValueDisplaysOn(*this)) InvalidateAll();
 }
 
+void CCirDraw::ResetResultDisplays() {
+  const bool shown = ValueDisplaysOn(*this) || (displayFlags & kDisplayNodeVoltages) != 0;
+  showCurrent = showPower = showCondition = 0;
+  displayFlags &= ~kDisplayNodeVoltages;
+  resultsAvailable = 0;
+  if (shown) Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+}
+
 int CCirDraw::GetTextLength() const { return static_cast<int>(circuit.textArea.size()); }
 
 // ---- Document

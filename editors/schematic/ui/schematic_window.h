@@ -215,6 +215,7 @@ class CCirDraw : public CCTDraw {
   void AnalysisRunEnded(AnalysisRunDriver& driver, int result, bool probe) override;
   // An animated run's step: the labels of the point just accepted.
   void AnimationStep(AnalysisRunDriver& driver) override;
+  void ResetResultDisplays() override;
   CIODraw* ReadFile() override;
   int GetTextLength() const override;
   int TextAreaBackgroundSlot() const override { return Document().windowData.textBackgroundColor; }

@@ -155,10 +155,32 @@ TEST_F(ValueLabelsSessionTest, AfterARunTheValuesShowBesideThePartsAndKeepTheirD
   EXPECT_TRUE(view->Document().modified);
   EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "value_labels_dragged"));
 
-  // Saved after the analysis ends: the file keeps the moved box by its part's name.
+  // Once the analysis ends, Ctrl+Z puts the dragged box back, and a second Ctrl+Z moves it
+  // again; the other values stay where they are.
   plot->frame->close();
   QApplication::processEvents();
   TheMainFrame->MdiClient().setActiveSubWindow(frame);
+  view->setFocus();
+  const size_t label_count = view->Document().valueLabels.size();
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  rl_current = LabelOf(*view, "RL", kValueCurrent);
+  ASSERT_NE(rl_current, nullptr);
+  EXPECT_EQ(rl_current->dx, dx_before);
+  EXPECT_EQ(rl_current->dy, dy_before);
+  EXPECT_EQ(view->Document().valueLabels.size(), label_count);
+  EXPECT_EQ(view->showCurrent, 1);
+  Repaint(*view);
+  EXPECT_GT(PixelsOf(*view, box_pixels, current_colour), before);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "value_labels_drag_undone"));
+  PressKey(*view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  rl_current = LabelOf(*view, "RL", kValueCurrent);
+  ASSERT_NE(rl_current, nullptr);
+  EXPECT_EQ(rl_current->dx, moved_dx);
+  EXPECT_EQ(rl_current->dy, moved_dy);
+
+  // Saved: the file keeps the moved box by its part's name.
   PressKey(*view, Qt::Key_S, Qt::ControlModifier);
   QApplication::processEvents();
   const std::string text = FileText(circuit);
@@ -190,8 +212,35 @@ TEST_F(ValueLabelsSessionTest, AfterARunTheValuesShowBesideThePartsAndKeepTheirD
   EXPECT_EQ(read->dx, moved_dx);
   EXPECT_EQ(read->dy, moved_dy);
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
+
+  // With the values shown, an analysis that cannot start (the load's resistance names a symbol
+  // nothing defines; changed behind the view's back, as a changed model library would) takes
+  // them off the schematic: the values no longer belong to the circuit.
   plot->frame->close();
   QApplication::processEvents();
+  TheMainFrame->MdiClient().setActiveSubWindow(frame);
+  RunMenuCommand(kCommandShowCurrent);
+  RunMenuCommand(kCommandShowPower);
+  Repaint(*view);
+  read = LabelOf(*view, "RL", kValueCurrent);
+  ASSERT_NE(read, nullptr);
+  const QRect read_box = LabelRect(*read);
+  const QRect read_pixels(ClientPointOf(*view, read_box.topLeft()), ClientPointOf(*view, read_box.bottomRight()));
+  ASSERT_GT(PixelsOf(*view, read_pixels, current_colour), 0);
+  SchematicItem* rl = read->item;
+  SetAttribute(view->circuit, *rl, kAttrValue, "NOSUCHSYMBOL");
+  view->netlistStale = 1;
+  RunMenuCommand(kCommandAnalysisTransient);
+  QApplication::processEvents();
+  EXPECT_FALSE(messages_.empty());
+  EXPECT_EQ(view->showCurrent, 0);
+  EXPECT_EQ(view->showPower, 0);
+  EXPECT_EQ(view->resultsAvailable, 0);
+  EXPECT_FALSE(MenuItemEnabled(kCommandShowCurrent));
+  TheMainFrame->MdiClient().setActiveSubWindow(frame);
+  Repaint(*view);
+  EXPECT_EQ(PixelsOf(*view, read_pixels, current_colour), 0);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "value_labels_after_failed_start"));
 }
 
 TEST_F(ValueLabelsSessionTest, BorderAndTitleFrameThePrintedSheetsOnTheScreen) {
