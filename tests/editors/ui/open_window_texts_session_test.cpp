@@ -132,7 +132,12 @@ TEST_F(OpenWindowTextsSessionTest, AnEditedUnsavedIncludeIsSimulatedAndItsNameCa
   // The schematic opened; the edited include saved under its name: refused, nothing written.
   ASSERT_NE(OpenThroughFileOpen(data / "RC_FILTER.CIR"), nullptr);
   messages_.clear();
+  // The schematic's window takes the focus through queued events: let them pass before the
+  // include's window is made the active one, or Save As may reach the schematic.
+  QApplication::processEvents();
   TheMainFrame->MdiClient().setActiveSubWindow(include_frame);
+  QApplication::processEvents();
+  ASSERT_EQ(TheMainFrame->MdiClient().activeSubWindow(), include_frame);
   AnswerFileDialogsWith(data / "RC_FILTER.CIR");
   ChooseMainMenuItem(kCommandSaveAs);
   SetModalDialogTestHook(nullptr);
