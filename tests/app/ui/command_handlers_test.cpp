@@ -220,19 +220,6 @@ TEST_F(CommandHandlersTest, EveryListedCommandReachesItsHandlerAndEveryTableRowI
 
 class ResultWindowHandlersTest : public AnalysisSessionTest {
  protected:
-  static void Settle() {
-    for (int k = 0; k < 4; ++k) {
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QApplication::processEvents();
-    }
-  }
-  template <typename Frame>
-  static Frame* FindFrame() {
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      if (auto* frame = dynamic_cast<Frame*>(child)) return frame;
-    }
-    return nullptr;
-  }
   // The Analysis menu's command that adds a performance or histogram window, its sheet answered
   // with the High_Y of the plotted waveform.
   static void AddMeasuringWindow(int command) {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/ui/print_job.h"
+#include "platform/ui/mdi_child_frame.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
 #include "platform/ui/control_ids.h"
@@ -43,6 +44,22 @@ class AnalysisSessionTest : public ::testing::Test {
     TheMainFrame->resize(1200, 800);
   }
   void TearDown() override { EndProgramForTest(app_, home_); }
+
+  // Lets windows closed or deleted by the last step go, and the events they leave run.
+  static void Settle() {
+    for (int k = 0; k < 4; ++k) {
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QApplication::processEvents();
+    }
+  }
+  // The first open document window of a kind, or null.
+  template <typename Frame>
+  static Frame* FindFrame() {
+    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
+      if (auto* frame = dynamic_cast<Frame*>(child)) return frame;
+    }
+    return nullptr;
+  }
 
   // The example opened, its analysis (the Analysis menu's command, Transient unless another is
   // given) set up and run to its end; null when a step failed.

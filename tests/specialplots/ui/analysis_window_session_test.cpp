@@ -39,19 +39,6 @@ namespace fs = std::filesystem;
 
 class AnalysisWindowSessionTest : public AnalysisSessionTest {
  protected:
-  static void Settle() {
-    for (int k = 0; k < 4; ++k) {
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QApplication::processEvents();
-    }
-  }
-  template <typename Frame>
-  static Frame* FindFrame() {
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      if (auto* frame = dynamic_cast<Frame*>(child)) return frame;
-    }
-    return nullptr;
-  }
   // Whether the main menu's item of the command is enabled now (its popup about to show).
   static bool MenuItemEnabled(int id) {
     QAction* item = TheMainFrame->FindMenuItem(id);

@@ -58,12 +58,6 @@ class Graph3DWindowTest : public AnalysisSessionTest {
     }
     return frames;
   }
-  static void Settle() {
-    for (int k = 0; k < 3; ++k) {
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QApplication::processEvents();
-    }
-  }
   // Pixels that differ between two pictures of one size.
   static int DifferentPixels(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return a.width() * a.height();

@@ -45,19 +45,6 @@ namespace {
 
 class SavedWindowsSessionTest : public AnalysisSessionTest {
  protected:
-  template <typename Frame>
-  static Frame* FindFrame() {
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      if (auto* frame = dynamic_cast<Frame*>(child)) return frame;
-    }
-    return nullptr;
-  }
-  static void Settle() {
-    for (int k = 0; k < 3; ++k) {
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QApplication::processEvents();
-    }
-  }
   static std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
