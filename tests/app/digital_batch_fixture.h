@@ -40,6 +40,31 @@ inline std::string ExampleCircuitText(const std::string& name) {
   return text.str();
 }
 
+// The cells of a numeric output's table: the rows after the heading that names the first
+// column's expression (and the units line under it), up to the first empty line.
+inline std::vector<std::vector<std::string>> NumericTableCells(const std::string& output,
+                                                               const std::string& first_column) {
+  std::istringstream lines(output);
+  std::vector<std::vector<std::string>> rows;
+  bool in_table = false;
+  int skip = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!in_table) {
+      in_table = line.find(first_column) != std::string::npos;
+      skip = 1;  // the units line
+      continue;
+    }
+    if (skip-- > 0) continue;
+    std::istringstream cells(line);
+    std::vector<std::string> row;
+    for (std::string cell; cells >> cell;) row.push_back(cell);
+    if (row.empty()) break;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 class DigitalBatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,25 +82,7 @@ class DigitalBatchTest : public ::testing::Test {
     EXPECT_TRUE(host.OpenCircuit(circuit));
     BatchAnalysisFigures figures;
     host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, figures);
-    std::istringstream lines(folder_.Read("circuit.TNO"));
-    std::vector<std::vector<std::string>> rows;
-    bool in_table = false;
-    int skip = 0;
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!in_table) {
-        in_table = line.find(first_column) != std::string::npos;
-        skip = 1;  // the units line
-        continue;
-      }
-      if (skip-- > 0) continue;
-      std::istringstream cells(line);
-      std::vector<std::string> row;
-      for (std::string cell; cells >> cell;) row.push_back(cell);
-      if (row.empty()) break;
-      rows.push_back(row);
-    }
-    return rows;
+    return NumericTableCells(folder_.Read("circuit.TNO"), first_column);
   }
 
   // Compares the table's columns (after the time) with the event lists, row k at k ns.

@@ -21,6 +21,7 @@
 #include "engine/device_list_table.h"
 #include "models/device_kind_table.h"
 #include "platform/system/locations.h"
+#include "tests/app/digital_batch_fixture.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -66,22 +67,13 @@ class MixedExamplesTest : public ::testing::Test {
     std::ifstream in(std::string(QNTR_SOURCE_DIR) + "/examples/" + name);
     std::stringstream text;
     text << in.rdbuf();
-    std::istringstream lines(RunText(text.str()));
     std::vector<MixedRow> rows;
-    bool in_table = false;
-    int skip = 0;
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!in_table) {
-        in_table = line.find(first_column) != std::string::npos;
-        skip = 1;  // the units line
-        continue;
-      }
-      if (skip-- > 0) continue;
-      std::istringstream cells(line);
+    for (std::vector<std::string>& cells : NumericTableCells(RunText(text.str()), first_column)) {
       MixedRow row;
-      if (!(cells >> row.us)) break;
-      for (std::string cell; cells >> cell;) row.cells.push_back(cell);
+      char* end = nullptr;
+      row.us = std::strtod(cells[0].c_str(), &end);
+      if (end == cells[0].c_str()) break;
+      row.cells.assign(cells.begin() + 1, cells.end());
       rows.push_back(row);
     }
     return rows;
