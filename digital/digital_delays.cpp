@@ -151,7 +151,11 @@ int ScheduleDelayedChange(DigitalEngine& engine, int64_t tick, int low, int high
     if (type == kModelEdgeFlipFlopTiming || type == kModelGatedFlipFlopTiming) {
       return TickAt(d, static_cast<size_t>(FlipFlopTriplet(d, variant, StateLevel(value), present_level) + column));
     }
-    DigitalState previous = OutputPresentValue(engine, device, node);
+    // A change still queued is where the output will be when this one starts: without inertial
+    // cancellation a pulse shorter than the delay is timed from that level, so its second edge
+    // gets the falling (rising) delay and the output comes back instead of staying put.
+    DigitalState previous = OutputLastEventTick(engine, device, node) > tick ? OutputScheduledValue(engine, device, node)
+                                                                            : OutputPresentValue(engine, device, node);
     if (engine.pathQuery) previous = static_cast<DigitalState>(DigitalInvertLevel[static_cast<size_t>(StateLevel(value))]);
     if (mode == kDelayWorstCase) previous = engine.Node(node).present;
     return DelayLookup(d, previous, value, low, high, column);

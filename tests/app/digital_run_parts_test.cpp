@@ -72,12 +72,13 @@ TEST_F(DigitalRunPartsTest, AShortPulseIsCancelledByAGatesDelayUnlessThePreferen
   ASSERT_NE(kDefaultOperationalOptions & kOptionDigitalEngineFlag, 0);
   SetOperationalOptions(kDefaultOperationalOptions);
   ExpectColumns(RunTable(circuit, "D(S)"), {{"D(S)", '0', {{10.5, '1'}, {12.5, '0'}}}, {"D(Y)", '0', {}}}, 30);
-  // Off: the pulse passes the buffer, its rise 5 ns after the input's.
+  // Off: the pulse passes the buffer whole, each edge 5 ns after the input's (the output once
+  // stayed high, its fall timed from the level it had before the queued rise).
   SetOperationalOptions(kDefaultOperationalOptions & ~kOptionDigitalEngineFlag);
   const std::vector<std::vector<std::string>> rows = RunTable(circuit, "D(S)");
   SetOperationalOptions(kept);
   ASSERT_EQ(rows.size(), 31u) << Messages();
-  for (const auto& [ns, state] : {std::pair{15, '0'}, std::pair{16, '1'}, std::pair{17, '1'}}) {
+  for (const auto& [ns, state] : {std::pair{15, '0'}, std::pair{16, '1'}, std::pair{17, '1'}, std::pair{18, '0'}, std::pair{30, '0'}}) {
     ASSERT_GE(rows[static_cast<size_t>(ns)].size(), 3u);
     EXPECT_EQ(rows[static_cast<size_t>(ns)][2][0], state) << ns;
   }
