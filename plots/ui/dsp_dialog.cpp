@@ -74,8 +74,6 @@ CDSPDlg::CDSPDlg(DspControl& control, int analysis_kind, std::string time_range,
   status_layout->addWidget(off_);
   layout->addWidget(status);
   AddStandardButtons(*layout);
-  connect(static_cast<QPushButton*>(Control(kIdOk)), &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(static_cast<QPushButton*>(Control(kIdCancel)), &QPushButton::clicked, this, [this] { OnCancel(); });
 }
 
 bool CDSPDlg::OnInitDialog() {

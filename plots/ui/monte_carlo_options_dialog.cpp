@@ -72,8 +72,6 @@ CMCOptionsDlg::CMCOptionsDlg(MonteCarloOptions& options, AnalysisStepping& stepp
   fields->addWidget(functions, 1, 2);
   layout->addLayout(fields);
   AddStandardButtons(*layout);
-  connect(static_cast<QPushButton*>(Control(kIdOk)), &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(static_cast<QPushButton*>(Control(kIdCancel)), &QPushButton::clicked, this, [this] { OnCancel(); });
 }
 
 bool CMCOptionsDlg::OnInitDialog() {
@@ -120,8 +118,6 @@ CMCListBoxDlg::CMCListBoxDlg(QWidget* parent) : CDialog2(kMonteCarloFunctionsTem
   list_->setMinimumWidth(320);
   layout->addWidget(list_);
   AddStandardButtons(*layout);
-  connect(static_cast<QPushButton*>(Control(kIdOk)), &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(static_cast<QPushButton*>(Control(kIdCancel)), &QPushButton::clicked, this, [this] { OnCancel(); });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
 }
 
