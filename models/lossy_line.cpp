@@ -25,6 +25,9 @@ constexpr double kLossyRgExponentLimit = 700.0;
 constexpr double kLossyRgExpLimit = 1e31;
 constexpr double kLossyRgValueFloor = 1e-10;
 constexpr double kLossyBreakpointBand = 50.0;
+// Mixed interpolation reads a delayed value by the parabola when the intervals of its three
+// points differ by at most this factor, else along the straight piece.
+constexpr double kLossyMixedSpacing = 2.0;
 
 // The fits' tolerance: their error, integrated over the lags, is at most this fraction of the
 // kernel's own integral of magnitudes, so the convolutions stray from the whole history's sums
@@ -72,6 +75,12 @@ void DropLossyHistories(LossyLine& line) {
     line.ownConvolution[port].Reset();
     line.farCurrentConvolution[port].Reset();
     line.farVoltageConvolution[port].Reset();
+  }
+  line.rcReached = 0;
+  for (int k = 0; k < 4; ++k) {
+    line.rcStates[k].clear();
+    line.compactLow[k] = -HUGE_VAL;
+    line.compactHigh[k] = HUGE_VAL;
   }
   line.v1History.clear();
   line.i1History.clear();
@@ -141,6 +150,17 @@ void ShareLossyCoefficients(LossyLineModel& model, const LossyLineModel& twin, d
   model.coefficientsOwner = &twin;
   model.coefficientsTime = t;
   model.coefficientsValid = true;
+}
+
+// Whether the delayed value around stored point i is read by the parabola through points i - 1,
+// i and i + 1: always with quadratic interpolation, never with linear, and with mixed when the
+// two intervals are within a factor kLossyMixedSpacing of each other.
+bool LossyQuadraticWanted(const double* v, const std::vector<double>& ts, size_t i) {
+  const int how = static_cast<int>(v[kLossyInterpolation]);
+  if (how == kLossyInterpolateLinear) return false;
+  if (how != kLossyInterpolateMixed) return true;
+  const double before = ts[i] - ts[i - 1], after = ts[i + 1] - ts[i];
+  return std::max(before, after) <= kLossyMixedSpacing * std::min(before, after);
 }
 
 // The convolution coefficients of the model at time t, and the weights of the stored points
@@ -225,7 +245,7 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
         model.delayedFirst = 0;
         model.delayedCount = 1;
         model.delayedWeights[0] = 1.0;
-      } else if (i > 0 && i + 1 < n &&
+      } else if (i > 0 && i + 1 < n && LossyQuadraticWanted(v, ts, static_cast<size_t>(i)) &&
                  QuadraticWeights(target, ts[static_cast<size_t>(i - 1)], ts[static_cast<size_t>(i)],
                                   ts[static_cast<size_t>(i + 1)], model.delayedWeights)) {
         model.delayedFirst = i - 1;
@@ -395,6 +415,12 @@ int InitLossyLineModels(EngineState& state, DeviceList& list) {
     if (interpolation < kLossyInterpolateLinear || interpolation > kLossyInterpolateMixed) {
       v[kLossyInterpolation] = options.TRYTOCOMPACT != 0 ? kLossyInterpolateLinear : kLossyInterpolateQuadratic;
     }
+    // A compacted history is straight between its kept points (within the straight-line
+    // tolerances), and those points lie far apart where a wave runs straight and close where it
+    // turns: a parabola through three of them swings far past their values (a 0.5 V edge read
+    // back as 2 V). So with compaction the delayed values are read along the straight pieces
+    // where the points are unevenly spaced, and by the parabola where they are not (mixed).
+    if (options.TRYTOCOMPACT != 0) v[kLossyInterpolation] = kLossyInterpolateMixed;
     v[kLossyTruncationMode] = LossyGivenNonZero(v, kLossyNoTruncation) ? kLossyTruncationOff : kLossyTruncationOn;
     v[kLossyStepLimitMode] = LossyGivenNonZero(v, kLossyNoStepLimit) ? kLossyStepLimitNone : kLossyStepLimitTd;
     for (const int slot : {kLossyTruncationNewton, kLossyNoSafeStep}) v[slot] = LossyGivenNonZero(v, slot) ? 1.0 : 0.0;
@@ -646,34 +672,66 @@ int LoadLossyLines(EngineState& state, DeviceList& list) {
 
 namespace {
 
-// With the TRYTOCOMPACT option: when the last three points lie on a straight line (within the
-// straight-line tolerances of the line's model) in the port voltages and currents of every line,
-// the middle one is dropped from every history and from every model's times, so that a wave
-// which runs straight keeps only its ends.
+// With the TRYTOCOMPACT option: when the middle one of the last three points can go, it is
+// dropped from every history and from every model's times, so that a wave which runs straight
+// keeps only its ends. It can go when, in the port voltages and currents of every line, the
+// straight line from the kept point before it to the new point passes within the tolerance
+// (the model's straight-line RELTOL times the value, plus its ABSTOL, in the history's own
+// units) of the middle point and of every point dropped since that kept point. Testing the
+// middle point alone would let a slow curve be cut to one chord point by point, each step
+// within the tolerance and the sum far from it.
 void CompactLossyHistories(DeviceList& list) {
-  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+  const auto slope_window = [](const std::vector<double>& ts, const std::vector<double>& y, double rel, double abs,
+                               double& low, double& high) {
+    const size_t n = ts.size();
+    const double run = ts[n - 2] - ts[n - 3];
+    const double tolerance = rel * std::fabs(y[n - 2]) + abs;
+    low = std::max(low, (y[n - 2] - tolerance - y[n - 3]) / run);
+    high = std::min(high, (y[n - 2] + tolerance - y[n - 3]) / run);
+  };
+  bool straight = true;
+  for (DeviceRecord* node = list.items.head; node != nullptr && straight; node = node->next) {
     const auto* line = static_cast<const LossyLine*>(node);
     const LossyLineModel& model = *line->model;
     const std::vector<double>& ts = model.times;
     const size_t n = ts.size();
-    if (n < 3 || line->v1History.size() != n) return;
+    if (n < 3 || line->v1History.size() != n || !(ts[n - 2] > ts[n - 3]) || !(ts[n - 1] > ts[n - 2])) {
+      straight = false;
+      break;
+    }
     const double rel = model.Value(kLossyStraightRelTol), abs = model.Value(kLossyStraightAbsTol);
-    for (const std::vector<double>* h : {&line->v1History, &line->v2History, &line->i1History, &line->i2History}) {
-      const std::vector<double>& y = *h;
-      if (!StraightLineTest(ts[n - 3], y[n - 3], ts[n - 2], y[n - 2], ts[n - 1], y[n - 1], rel, abs)) return;
+    const std::vector<double>* histories[4] = {&line->v1History, &line->v2History, &line->i1History, &line->i2History};
+    for (int k = 0; k < 4 && straight; ++k) {
+      const std::vector<double>& y = *histories[k];
+      double low = line->compactLow[k], high = line->compactHigh[k];
+      slope_window(ts, y, rel, abs, low, high);
+      const double slope = (y[n - 1] - y[n - 3]) / (ts[n - 1] - ts[n - 3]);
+      straight = slope >= low && slope <= high;
     }
   }
-  const auto drop_middle = [](std::vector<double>& values) {
-    if (values.size() < 3) return;
-    values[values.size() - 2] = values.back();
-    values.pop_back();
-  };
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* line = static_cast<LossyLine*>(node);
-    for (std::vector<double>* h : {&line->v1History, &line->v2History, &line->i1History, &line->i2History}) drop_middle(*h);
+    std::vector<double>* histories[4] = {&line->v1History, &line->v2History, &line->i1History, &line->i2History};
+    for (int k = 0; k < 4; ++k) {
+      if (straight) {
+        // The window narrows to the slopes that also pass the point about to go.
+        const LossyLineModel& model = *line->model;
+        slope_window(model.times, *histories[k], model.Value(kLossyStraightRelTol), model.Value(kLossyStraightAbsTol),
+                     line->compactLow[k], line->compactHigh[k]);
+        std::vector<double>& y = *histories[k];
+        y[y.size() - 2] = y.back();
+        y.pop_back();
+      } else {
+        // The middle point stays and becomes the kept point: nothing is dropped after it yet.
+        line->compactLow[k] = -HUGE_VAL;
+        line->compactHigh[k] = HUGE_VAL;
+      }
+    }
   }
+  if (!straight) return;
   ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine&) {
-    drop_middle(model.times);
+    model.times[model.times.size() - 2] = model.times.back();
+    model.times.pop_back();
     return kOk;
   });
 }

@@ -30,6 +30,7 @@
 // and the method's derived values in the slots named below (kLossy...).
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "engine/device_kinds.h"
@@ -186,6 +187,14 @@ struct LossyLine : DeviceRecord {
   RecursiveConvolution ownConvolution[2];
   RecursiveConvolution farCurrentConvolution[2];
   RecursiveConvolution farVoltageConvolution[2];
+  // The RC line's recursive convolutions: per history (v1, v2, i1, i2) one state per rate of
+  // the model's fits, holding the history's slopes convolved up to its stored point rcReached.
+  std::vector<double> rcStates[4];
+  size_t rcReached = 0;
+  // The compaction's window for each history (v1, v2, i1, i2): the slopes of the straight lines
+  // from the last kept point that pass within tolerance of every point dropped since it.
+  double compactLow[4] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  double compactHigh[4] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL};
   // The branch rows' right-hand sides depend on the stored points only, so they are worked out
   // once per time point: the model's coefficientsSerial they were worked out for (0: none).
   unsigned long long inputsSerial = 0;
@@ -209,8 +218,9 @@ int UpdateLossyLines(EngineState& state, DeviceList& list);
 int SetupLossyLines(EngineState& state, DeviceList& list);
 int LoadLossyLines(EngineState& state, DeviceList& list);
 // Stores the accepted point's port values, thins the histories with the TRYTOCOMPACT option
-// (the middle one of three points that lie on a straight line in every history of every line
-// is dropped), and sets the breakpoints of the delayed waves' corners. 0, 15002, or the
+// (the middle one of the last three points is dropped when the straight line past it stays
+// within the straight-line tolerances of it and of every point dropped before it, in every
+// history of every line), and sets the breakpoints of the delayed waves' corners. 0, 15002, or the
 // breakpoint queue's error.
 int AcceptLossyLines(EngineState& state, DeviceList& list, const AcceptedTimePoint& point);
 // The delay of the RLC and LC lines, and the maximum safe step of the RLC lines.
