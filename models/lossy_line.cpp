@@ -9,6 +9,7 @@
 #include "core/show_message.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
+#include "engine/solve_underflow_guard.h"
 #include "engine/simulation_options.h"
 #include "engine/time_event_queue.h"
 #include "expr/expr_engine_values.h"
@@ -33,6 +34,10 @@ constexpr double kLossyMixedSpacing = 2.0;
 // kernel's own integral of magnitudes, so the convolutions stray from the whole history's sums
 // by at most that fraction of the waves' range.
 constexpr double kLossyFitTolerance = 1e-5;
+// The RC line's fits hold from this fraction of the run's span on (shorter lags are summed
+// exactly), within this fraction of each step response's envelope.
+constexpr double kLossyRcLeastLag = 1e-6;
+constexpr double kLossyRcFitTolerance = 1e-5;
 
 LossyLineConvolution& LossyConvolutionMethod() {
   static LossyLineConvolution method = LossyLineConvolution::kRecursive;
@@ -103,7 +108,11 @@ void DropLossyModelLists(LossyLineModel& model) {
 // Fits the RLC line's three kernels over the run's span (once per span and set of constants).
 void FitLossyKernels(LossyLineModel& model) {
   const double alpha = model.values[kLossyAlpha], td = model.values[kLossyTd];
-  if (model.fitSpan == model.runSpan && model.fitAlpha == alpha && model.fitTd == td && model.runSpan > 0.0) return;
+  if (model.fitCase == kLossyCaseRlc && model.fitSpan == model.runSpan && model.fitAlpha == alpha && model.fitTd == td &&
+      model.runSpan > 0.0) {
+    return;
+  }
+  model.fitCase = kLossyCaseRlc;
   model.fitSpan = model.runSpan;
   model.fitAlpha = alpha;
   model.fitTd = td;
@@ -120,6 +129,21 @@ void FitLossyKernels(LossyLineModel& model) {
                         model.fits[1]) &&
       FitExponentialSum([&](double s) { return RlcH3dash(td + s, td, alpha); }, span, fastest, kLossyFitTolerance,
                         model.fits[2]);
+}
+
+// Fits the RC line's three step responses over the run's span (once per span and constants).
+void FitLossyRcKernels(LossyLineModel& model) {
+  const double cr = model.values[kLossyCOverR], k2 = model.values[kLossyRcLen2];
+  if (model.fitCase == kLossyCaseRc && model.fitSpan == model.runSpan && model.fitAlpha == cr && model.fitTd == k2 &&
+      model.runSpan > 0.0) {
+    return;
+  }
+  model.fitCase = kLossyCaseRc;
+  model.fitSpan = model.runSpan;
+  model.fitAlpha = cr;
+  model.fitTd = k2;
+  model.recursive = model.runSpan > 0.0 && FitRcStepResponses(cr, k2, kLossyRcLeastLag * model.runSpan, model.runSpan,
+                                                              kLossyRcFitTolerance, model.fits);
 }
 
 // Whether two models' coefficients and delayed-point weights are the same at every time: the
@@ -146,6 +170,7 @@ void ShareLossyCoefficients(LossyLineModel& model, const LossyLineModel& twin, d
   model.delayedLast = twin.delayedLast;
   model.recursiveNow = twin.recursiveNow;
   model.lastPieceWeight = twin.lastPieceWeight;
+  model.rcCommit = twin.rcCommit;
   model.presentTime = twin.presentTime;
   model.coefficientsOwner = &twin;
   model.coefficientsTime = t;
@@ -198,6 +223,31 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
     } else {
       RlcCoefficients(times, present, td, alpha, model.h1Coefficients, model.h2Coefficients, model.h3Coefficients);
     }
+  } else if (kind == kLossyCaseRc) {
+    if (LossyConvolutionMethod() == LossyLineConvolution::kRecursive) {
+      FitLossyRcKernels(model);
+    } else {
+      model.recursive = false;
+      model.fitSpan = 0.0;  // fitted afresh when the recursive form is wanted again
+    }
+    model.recursiveNow = model.recursive && !times.empty() && present - times.front() <= model.fitSpan;
+  }
+  if (kind == kLossyCaseRc && model.recursiveNow) {
+    // The present piece exactly. The states may be carried to the stored point before the newest
+    // one (which a later compaction never drops), and no nearer the present than the fits'
+    // shortest lag.
+    const double cr = v[kLossyCOverR], k2 = v[kLossyRcLen2];
+    const double last_piece = present - times.back();
+    model.h1Coefficients.clear();
+    model.h2Coefficients.clear();
+    model.h3Coefficients.clear();
+    model.values[kLossyH1First] = RcYcTwiceIntegral(last_piece, cr) / last_piece;
+    model.values[kLossyH2First] = RcPTwiceIntegral(last_piece, k2) / last_piece;
+    model.values[kLossyH3First] = RcPYcTwiceIntegral(last_piece, cr, k2) / last_piece;
+    const double least = kLossyRcLeastLag * model.fitSpan;
+    size_t commit = times.size() >= 2 ? times.size() - 2 : 0;
+    while (commit > 0 && present - times[commit] < least) --commit;
+    model.rcCommit = commit;
   } else if (kind == kLossyCaseRc) {
     const double cr = v[kLossyCOverR], k2 = v[kLossyRcLen2];
     ConvolutionCoefficients(times, present, [&](double lag) { return RcYcTwiceIntegral(lag, cr); },
@@ -353,6 +403,85 @@ LossyHistorySums RecursiveLossySums(LossyLine& line, const LossyLineModel& owner
   return sums;
 }
 
+// The same sums for the RC line by its recursive convolutions. Each history x is taken as
+// straight between its points, so its convolution with a kernel is that of its slopes with the
+// kernel's step response S: over the pieces up to the present, the piece's slope times the
+// integral of S over the piece's lags. S is its final value (1 for P, 0 for the others) plus
+// the fitted part. The final value gives x at the reached point less x at the first. The
+// fitted part comes from the states, whose rates the three kernels share, so one state per rate
+// and history serves them all. The pieces after the reached point are summed exactly from the
+// second integrals, and the present piece's share of the last stored point comes off, as in
+// the whole history's sums.
+LossyHistorySums RecursiveRcSums(LossyLine& line, const LossyLineModel& owner) {
+  const std::vector<double>& times = line.model->times;
+  const size_t n = std::min(times.size(), line.v1History.size());
+  LossyHistorySums sums;
+  if (n < 2) return sums;
+  // A state of a fast rate decays to zero between points; its underflow is no math fault.
+  const SolveUnderflowGuard underflow_guard;
+  const double* v = owner.values;
+  const double cr = v[kLossyCOverR], k2 = v[kLossyRcLen2];
+  const double present = owner.presentTime;
+  const std::vector<double>* histories[4] = {&line.v1History, &line.v2History, &line.i1History, &line.i2History};
+  const std::vector<double>& rates = owner.fits[0].rates;
+  const size_t count = rates.size();
+  if (line.rcStates[0].size() != count || line.rcReached >= n) {
+    for (std::vector<double>& states : line.rcStates) states.assign(count, 0.0);
+    line.rcReached = 0;
+  }
+  const size_t commit = std::min(owner.rcCommit, n - 1);
+  for (; line.rcReached < commit; ++line.rcReached) {
+    const size_t j = line.rcReached;
+    const double w = times[j + 1] - times[j];
+    if (!(w > 0.0)) continue;
+    double slopes[4];
+    for (int h = 0; h < 4; ++h) slopes[h] = ((*histories[h])[j + 1] - (*histories[h])[j]) / w;
+    for (size_t k = 0; k < count; ++k) {
+      const SlopePiece piece = SlopePieceWeights(rates[k], w);
+      for (int h = 0; h < 4; ++h) line.rcStates[h][k] = piece.decay * line.rcStates[h][k] + piece.gain * slopes[h];
+    }
+  }
+  const size_t reached = line.rcReached;
+  // The fitted parts at the lag from the reached point, per kernel and history.
+  const double lag = present - times[reached];
+  double total[3][4] = {};
+  for (size_t k = 0; k < count; ++k) {
+    const double decay = std::exp(-rates[k] * lag);
+    for (int kernel = 0; kernel < 3; ++kernel) {
+      const double weight = owner.fits[kernel].amplitudes[k] * decay;
+      for (int h = 0; h < 4; ++h) total[kernel][h] += weight * line.rcStates[h][k];
+    }
+  }
+  for (int h = 0; h < 4; ++h) total[1][h] += (*histories[h])[reached] - (*histories[h])[0];
+  // The pieces after the reached point, exactly.
+  for (size_t j = reached + 1; j < n; ++j) {
+    const double w = times[j] - times[j - 1];
+    if (!(w > 0.0)) continue;
+    const double newer = present - times[j], older = present - times[j - 1];
+    const double weights[3] = {(RcYcTwiceIntegral(older, cr) - RcYcTwiceIntegral(newer, cr)) / w,
+                               (RcPTwiceIntegral(older, k2) - RcPTwiceIntegral(newer, k2)) / w,
+                               (RcPYcTwiceIntegral(older, cr, k2) - RcPYcTwiceIntegral(newer, cr, k2)) / w};
+    for (int h = 0; h < 4; ++h) {
+      const double rise = (*histories[h])[j] - (*histories[h])[j - 1];
+      for (int kernel = 0; kernel < 3; ++kernel) total[kernel][h] += weights[kernel] * rise;
+    }
+  }
+  // The present piece's share of the last stored point.
+  const double firsts[3] = {v[kLossyH1First], v[kLossyH2First], v[kLossyH3First]};
+  const double initial[4] = {line.initVolt1, line.initVolt2, line.initCur1, line.initCur2};
+  for (int kernel = 0; kernel < 3; ++kernel) {
+    for (int h = 0; h < 4; ++h) total[kernel][h] -= firsts[kernel] * ((*histories[h])[n - 1] - initial[h]);
+  }
+  // Histories 0 to 3 are v1, v2, i1, i2; port 1 convolves its own v1, the far i2 and the far v2.
+  sums.own[0] = total[0][0];
+  sums.own[1] = total[0][1];
+  sums.farCurrent[0] = total[1][3];
+  sums.farCurrent[1] = total[1][2];
+  sums.farVoltage[0] = total[2][1];
+  sums.farVoltage[1] = total[2][0];
+  return sums;
+}
+
 // The right-hand sides of the two branch rows at the present time point.
 void ComputeLossyInputs(LossyLine& line) {
   const LossyLineModel& model = *line.model;
@@ -362,7 +491,8 @@ void ComputeLossyInputs(LossyLine& line) {
   const bool convolved = model.Case() == kLossyCaseRc || model.Case() == kLossyCaseRlc;
   const LossyLineModel& owner = model.Coefficients();
   const LossyHistorySums sums = !convolved         ? LossyHistorySums{}
-                                : model.recursiveNow ? RecursiveLossySums(line, owner)
+                                : model.recursiveNow ? (model.Case() == kLossyCaseRc ? RecursiveRcSums(line, owner)
+                                                                                     : RecursiveLossySums(line, owner))
                                                      : SumLossyHistories(line, owner);
   // Port k's own voltage, the far port's voltage and current, and their initial values.
   const double initial_volt[2] = {line.initVolt1, line.initVolt2};

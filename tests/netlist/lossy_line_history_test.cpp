@@ -1,5 +1,5 @@
-// The lossy line's history: the RLC line's recursive convolutions (fitted kernels) against the
-// sums over the whole history at every point on the transmission-line examples, and the
+// The lossy line's history: the RLC and RC lines' recursive convolutions (fitted kernels)
+// against the sums over the whole history at every point on the transmission-line examples, and the
 // TRYTOCOMPACT option's thinning of the histories.
 #include <gtest/gtest.h>
 
@@ -68,9 +68,9 @@ class LossyLineHistoryTest : public TextCircuitTest {
   LossyLine* FirstLossyLine() { return static_cast<LossyLine*>(RunDeviceLists()[kLossyTransmissionLineList].items.head); }
 };
 
-// Every transmission-line example, and the RLC example over eight of its runs, gives the same
-// waves with the recursive convolutions as with the sums over the whole history, within 0.1 %
-// of each wave's range.
+// Every transmission-line example, and the RLC and RC examples over many of their delays and
+// time constants, gives the same waves with the recursive convolutions as with the sums over
+// the whole history, within 0.1 % of each wave's range.
 TEST_F(LossyLineHistoryTest, RecursiveConvolutionMatchesTheWholeHistoryOnTheExamples) {
   struct Case {
     const char* example;
@@ -81,19 +81,20 @@ TEST_F(LossyLineHistoryTest, RecursiveConvolutionMatchesTheWholeHistoryOnTheExam
       {"tline_matched.ckt", "20N", "0.01N"}, {"tline_mismatched.ckt", "30N", "0.01N"},
       {"tline_rc.ckt", "20N", "0.01N"},      {"tline_rlc.ckt", "40N", "0.005N"},
       {"tline_rlc.ckt", "320N", "0.05N"},  // 64 delays: the fits' long lags
+      {"tline_rc.ckt", "100N", "0.05N"},    // 100 time constants, two pulses
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.example << " to " << c.stop);
     SetLossyLineConvolution(LossyLineConvolution::kRecursive);
     const auto [recursive_a, recursive_b] = RunExample(c.example, c.stop, c.max_step);
-    const bool lossy_rlc = std::string(c.example) == "tline_rlc.ckt";
-    if (lossy_rlc) {
+    const bool lossy = std::string(c.example) == "tline_rlc.ckt" || std::string(c.example) == "tline_rc.ckt";
+    if (lossy) {
       ASSERT_NE(FirstLossyLine(), nullptr);
       EXPECT_TRUE(FirstLossyLine()->model->recursive);
     }
     SetLossyLineConvolution(LossyLineConvolution::kWholeHistory);
     const auto [whole_a, whole_b] = RunExample(c.example, c.stop, c.max_step);
-    if (lossy_rlc) {
+    if (lossy) {
       EXPECT_FALSE(FirstLossyLine()->model->recursive);
     }
     ASSERT_GT(recursive_a.size(), 100u);
