@@ -60,9 +60,14 @@ class LossyLineHistoryTest : public TextCircuitTest {
       if (!line.empty() && line[0] == '.' && !StartsWithDotKeyword(line, ".MODEL")) continue;
       circuit += line + "\n";
     }
+    return RunCircuit(circuit, stop, max_step, compact);
+  }
+  std::pair<LineWave, LineWave> RunCircuit(const std::string& circuit, const char* stop, const char* max_step,
+                                           bool compact) {
     EXPECT_EQ(BuildText(circuit + ".END\n"), kOk) << LastMessageText();
     RunOptions().TRYTOCOMPACT = compact ? 1 : 0;
     EXPECT_EQ(RunTransient(stop, max_step), kOk) << LastMessageText();
+    RunOptions().TRYTOCOMPACT = 0;
     return {NodeWaveform("A"), NodeWaveform("B")};
   }
   LossyLine* FirstLossyLine() { return static_cast<LossyLine*>(RunDeviceLists()[kLossyTransmissionLineList].items.head); }
@@ -149,6 +154,20 @@ TEST_F(LossyLineHistoryTest, CompactedRunsStayWithinATenthOfAPercentOfTheFullOne
                          std::to_string(100.0 * difference) + " % of range");
     }
   }
+}
+
+// A slow sine on an RC line: each middle point lies within the tolerance of the chord from the
+// last kept point to the newest, hundreds of steps on, while the chord strays percents from the
+// points dropped before; the compaction keeps every dropped point within the tolerance.
+TEST_F(LossyLineHistoryTest, CompactionFollowsASlowCurve) {
+  const std::string circuit =
+      "Slow sine on an RC line\nV1 IN 0 SIN(0.5 0.5 10MEG)\nRS IN A 100\nT1 A 0 B 0 RCLINE\nRL B 0 10K\n"
+      ".MODEL RCLINE TRN (R=1K C=1P LEN=1)\n";
+  const auto [full_a, full_b] = RunCircuit(circuit, "200N", "0.05N", false);
+  const auto [compacted_a, compacted_b] = RunCircuit(circuit, "200N", "0.05N", true);
+  EXPECT_LT(FirstLossyLine()->model->times.size(), compacted_b.size() / 2);
+  EXPECT_LT(LineWaveDifference(full_a, compacted_a), 1e-3);
+  EXPECT_LT(LineWaveDifference(full_b, compacted_b), 1e-3);
 }
 
 // A line whose waves stand still compacts to the two ends of its run.
