@@ -172,7 +172,7 @@ DECKS.update(MIXED_DECKS)
 # The lossy line (tline_rlc.ckt, its pulse repeated every 20 ns) run to 20, 40, 80 and 160 ns at
 # its 5 ps maximum step: about 4,000, 8,000, 16,000 and 32,000 time points, so that the ratios show
 # how the cost grows with the points. ngspice gets the line as its O element with an LTRA model of
-# the same values. And the 21-stage BSIM3 ring of bench/bsim3_bench.cpp's cards, 30 ns at 5 ps
+# the same values. The RC line (tline_rc.ckt) likewise at 4,000 to 32,000 points. And the 21-stage BSIM3 ring of bench/bsim3_bench.cpp's cards, 30 ns at 5 ps
 # from zero volts (UIC): about 6,000 time points in both programs.
 
 def lossy_line(stop_ns):
@@ -182,12 +182,22 @@ def lossy_line(stop_ns):
                    if not line.upper().startswith(('.AC', '.PRINT AC')))
 
 
+def rc_line(stop_ns):
+    """The RC line (tline_rc.ckt, its pulse every 60 ns) at its 10 ps maximum step: 40, 80, 160 and
+    320 ns give about 4,000 to 32,000 time points."""
+    text = example('tline_rc.ckt').replace('.TRAN 0.05N 20N 0 0.01N', f'.TRAN 0.05N {stop_ns}N 0 0.01N')
+    return ''.join(line + '\n' for line in text.splitlines()
+                   if not line.upper().startswith(('.AC', '.PRINT AC')))
+
+
 def ngspice_lossy_line(text):
     """The deck in ngspice's words: the TRN model with LEN becomes an LTRA model, its T part O."""
     out = []
     for line in text.splitlines():
-        if line.upper().startswith('.MODEL RLCLINE TRN'):
-            line = '.model RLCLINE ltra' + line[len('.MODEL RLCLINE TRN'):]
+        upper = line.upper()
+        if upper.startswith(('.MODEL RLCLINE TRN', '.MODEL RCLINE TRN')):
+            name = line.split()[1]
+            line = f'.model {name} ltra' + line[upper.index(' TRN') + len(' TRN'):]
         elif line.upper().startswith('T1 '):
             line = 'O1 ' + line[3:]
         out.append(line)
@@ -211,10 +221,14 @@ LINE_AND_BSIM3_DECKS = {
     'tline_rlc_8k': (lambda: lossy_line(40), '/T'),
     'tline_rlc_16k': (lambda: lossy_line(80), '/T'),
     'tline_rlc_32k': (lambda: lossy_line(160), '/T'),
+    'tline_rc_4k': (lambda: rc_line(40), '/T'),
+    'tline_rc_8k': (lambda: rc_line(80), '/T'),
+    'tline_rc_16k': (lambda: rc_line(160), '/T'),
+    'tline_rc_32k': (lambda: rc_line(320), '/T'),
     'bsim3_ring_21': (lambda: bsim3_ring(21), '/T'),
 }
 DECKS.update(LINE_AND_BSIM3_DECKS)
-NGSPICE_DECKS.update({name: ngspice_lossy_line for name in LINE_AND_BSIM3_DECKS if name.startswith('tline_rlc_')})
+NGSPICE_DECKS.update({name: ngspice_lossy_line for name in LINE_AND_BSIM3_DECKS if name.startswith('tline_')})
 # ---- end of the lossy transmission line and BSIM3 ring --------------------------------------------
 
 

@@ -9,6 +9,7 @@
 #include "core/show_message.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
+#include "engine/solve_underflow_guard.h"
 #include "engine/simulation_options.h"
 #include "engine/time_event_queue.h"
 #include "expr/expr_engine_values.h"
@@ -25,11 +26,18 @@ constexpr double kLossyRgExponentLimit = 700.0;
 constexpr double kLossyRgExpLimit = 1e31;
 constexpr double kLossyRgValueFloor = 1e-10;
 constexpr double kLossyBreakpointBand = 50.0;
+// Mixed interpolation reads a delayed value by the parabola when the intervals of its three
+// points differ by at most this factor, else along the straight piece.
+constexpr double kLossyMixedSpacing = 2.0;
 
 // The fits' tolerance: their error, integrated over the lags, is at most this fraction of the
 // kernel's own integral of magnitudes, so the convolutions stray from the whole history's sums
 // by at most that fraction of the waves' range.
 constexpr double kLossyFitTolerance = 1e-5;
+// The RC line's fits hold from this fraction of the run's span on (shorter lags are summed
+// exactly), within this fraction of each step response's envelope.
+constexpr double kLossyRcLeastLag = 1e-6;
+constexpr double kLossyRcFitTolerance = 1e-5;
 
 LossyLineConvolution& LossyConvolutionMethod() {
   static LossyLineConvolution method = LossyLineConvolution::kRecursive;
@@ -73,6 +81,12 @@ void DropLossyHistories(LossyLine& line) {
     line.farCurrentConvolution[port].Reset();
     line.farVoltageConvolution[port].Reset();
   }
+  line.rcReached = 0;
+  for (int k = 0; k < 4; ++k) {
+    line.rcStates[k].clear();
+    line.compactLow[k] = -HUGE_VAL;
+    line.compactHigh[k] = HUGE_VAL;
+  }
   line.v1History.clear();
   line.i1History.clear();
   line.v2History.clear();
@@ -94,7 +108,11 @@ void DropLossyModelLists(LossyLineModel& model) {
 // Fits the RLC line's three kernels over the run's span (once per span and set of constants).
 void FitLossyKernels(LossyLineModel& model) {
   const double alpha = model.values[kLossyAlpha], td = model.values[kLossyTd];
-  if (model.fitSpan == model.runSpan && model.fitAlpha == alpha && model.fitTd == td && model.runSpan > 0.0) return;
+  if (model.fitCase == kLossyCaseRlc && model.fitSpan == model.runSpan && model.fitAlpha == alpha && model.fitTd == td &&
+      model.runSpan > 0.0) {
+    return;
+  }
+  model.fitCase = kLossyCaseRlc;
   model.fitSpan = model.runSpan;
   model.fitAlpha = alpha;
   model.fitTd = td;
@@ -111,6 +129,21 @@ void FitLossyKernels(LossyLineModel& model) {
                         model.fits[1]) &&
       FitExponentialSum([&](double s) { return RlcH3dash(td + s, td, alpha); }, span, fastest, kLossyFitTolerance,
                         model.fits[2]);
+}
+
+// Fits the RC line's three step responses over the run's span (once per span and constants).
+void FitLossyRcKernels(LossyLineModel& model) {
+  const double cr = model.values[kLossyCOverR], k2 = model.values[kLossyRcLen2];
+  if (model.fitCase == kLossyCaseRc && model.fitSpan == model.runSpan && model.fitAlpha == cr && model.fitTd == k2 &&
+      model.runSpan > 0.0) {
+    return;
+  }
+  model.fitCase = kLossyCaseRc;
+  model.fitSpan = model.runSpan;
+  model.fitAlpha = cr;
+  model.fitTd = k2;
+  model.recursive = model.runSpan > 0.0 && FitRcStepResponses(cr, k2, kLossyRcLeastLag * model.runSpan, model.runSpan,
+                                                              kLossyRcFitTolerance, model.fits);
 }
 
 // Whether two models' coefficients and delayed-point weights are the same at every time: the
@@ -137,10 +170,22 @@ void ShareLossyCoefficients(LossyLineModel& model, const LossyLineModel& twin, d
   model.delayedLast = twin.delayedLast;
   model.recursiveNow = twin.recursiveNow;
   model.lastPieceWeight = twin.lastPieceWeight;
+  model.rcCommit = twin.rcCommit;
   model.presentTime = twin.presentTime;
   model.coefficientsOwner = &twin;
   model.coefficientsTime = t;
   model.coefficientsValid = true;
+}
+
+// Whether the delayed value around stored point i is read by the parabola through points i - 1,
+// i and i + 1: always with quadratic interpolation, never with linear, and with mixed when the
+// two intervals are within a factor kLossyMixedSpacing of each other.
+bool LossyQuadraticWanted(const double* v, const std::vector<double>& ts, size_t i) {
+  const int how = static_cast<int>(v[kLossyInterpolation]);
+  if (how == kLossyInterpolateLinear) return false;
+  if (how != kLossyInterpolateMixed) return true;
+  const double before = ts[i] - ts[i - 1], after = ts[i + 1] - ts[i];
+  return std::max(before, after) <= kLossyMixedSpacing * std::min(before, after);
 }
 
 // The convolution coefficients of the model at time t, and the weights of the stored points
@@ -178,6 +223,31 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
     } else {
       RlcCoefficients(times, present, td, alpha, model.h1Coefficients, model.h2Coefficients, model.h3Coefficients);
     }
+  } else if (kind == kLossyCaseRc) {
+    if (LossyConvolutionMethod() == LossyLineConvolution::kRecursive) {
+      FitLossyRcKernels(model);
+    } else {
+      model.recursive = false;
+      model.fitSpan = 0.0;  // fitted afresh when the recursive form is wanted again
+    }
+    model.recursiveNow = model.recursive && !times.empty() && present - times.front() <= model.fitSpan;
+  }
+  if (kind == kLossyCaseRc && model.recursiveNow) {
+    // The present piece exactly. The states may be carried to the stored point before the newest
+    // one (which a later compaction never drops), and no nearer the present than the fits'
+    // shortest lag.
+    const double cr = v[kLossyCOverR], k2 = v[kLossyRcLen2];
+    const double last_piece = present - times.back();
+    model.h1Coefficients.clear();
+    model.h2Coefficients.clear();
+    model.h3Coefficients.clear();
+    model.values[kLossyH1First] = RcYcTwiceIntegral(last_piece, cr) / last_piece;
+    model.values[kLossyH2First] = RcPTwiceIntegral(last_piece, k2) / last_piece;
+    model.values[kLossyH3First] = RcPYcTwiceIntegral(last_piece, cr, k2) / last_piece;
+    const double least = kLossyRcLeastLag * model.fitSpan;
+    size_t commit = times.size() >= 2 ? times.size() - 2 : 0;
+    while (commit > 0 && present - times[commit] < least) --commit;
+    model.rcCommit = commit;
   } else if (kind == kLossyCaseRc) {
     const double cr = v[kLossyCOverR], k2 = v[kLossyRcLen2];
     ConvolutionCoefficients(times, present, [&](double lag) { return RcYcTwiceIntegral(lag, cr); },
@@ -225,7 +295,7 @@ int PrepareLossyCoefficients(LossyLineModel& model, double t) {
         model.delayedFirst = 0;
         model.delayedCount = 1;
         model.delayedWeights[0] = 1.0;
-      } else if (i > 0 && i + 1 < n &&
+      } else if (i > 0 && i + 1 < n && LossyQuadraticWanted(v, ts, static_cast<size_t>(i)) &&
                  QuadraticWeights(target, ts[static_cast<size_t>(i - 1)], ts[static_cast<size_t>(i)],
                                   ts[static_cast<size_t>(i + 1)], model.delayedWeights)) {
         model.delayedFirst = i - 1;
@@ -333,6 +403,85 @@ LossyHistorySums RecursiveLossySums(LossyLine& line, const LossyLineModel& owner
   return sums;
 }
 
+// The same sums for the RC line by its recursive convolutions. Each history x is taken as
+// straight between its points, so its convolution with a kernel is that of its slopes with the
+// kernel's step response S: over the pieces up to the present, the piece's slope times the
+// integral of S over the piece's lags. S is its final value (1 for P, 0 for the others) plus
+// the fitted part. The final value gives x at the reached point less x at the first. The
+// fitted part comes from the states, whose rates the three kernels share, so one state per rate
+// and history serves them all. The pieces after the reached point are summed exactly from the
+// second integrals, and the present piece's share of the last stored point comes off, as in
+// the whole history's sums.
+LossyHistorySums RecursiveRcSums(LossyLine& line, const LossyLineModel& owner) {
+  const std::vector<double>& times = line.model->times;
+  const size_t n = std::min(times.size(), line.v1History.size());
+  LossyHistorySums sums;
+  if (n < 2) return sums;
+  // A state of a fast rate decays to zero between points; its underflow is no math fault.
+  const SolveUnderflowGuard underflow_guard;
+  const double* v = owner.values;
+  const double cr = v[kLossyCOverR], k2 = v[kLossyRcLen2];
+  const double present = owner.presentTime;
+  const std::vector<double>* histories[4] = {&line.v1History, &line.v2History, &line.i1History, &line.i2History};
+  const std::vector<double>& rates = owner.fits[0].rates;
+  const size_t count = rates.size();
+  if (line.rcStates[0].size() != count || line.rcReached >= n) {
+    for (std::vector<double>& states : line.rcStates) states.assign(count, 0.0);
+    line.rcReached = 0;
+  }
+  const size_t commit = std::min(owner.rcCommit, n - 1);
+  for (; line.rcReached < commit; ++line.rcReached) {
+    const size_t j = line.rcReached;
+    const double w = times[j + 1] - times[j];
+    if (!(w > 0.0)) continue;
+    double slopes[4];
+    for (int h = 0; h < 4; ++h) slopes[h] = ((*histories[h])[j + 1] - (*histories[h])[j]) / w;
+    for (size_t k = 0; k < count; ++k) {
+      const SlopePiece piece = SlopePieceWeights(rates[k], w);
+      for (int h = 0; h < 4; ++h) line.rcStates[h][k] = piece.decay * line.rcStates[h][k] + piece.gain * slopes[h];
+    }
+  }
+  const size_t reached = line.rcReached;
+  // The fitted parts at the lag from the reached point, per kernel and history.
+  const double lag = present - times[reached];
+  double total[3][4] = {};
+  for (size_t k = 0; k < count; ++k) {
+    const double decay = std::exp(-rates[k] * lag);
+    for (int kernel = 0; kernel < 3; ++kernel) {
+      const double weight = owner.fits[kernel].amplitudes[k] * decay;
+      for (int h = 0; h < 4; ++h) total[kernel][h] += weight * line.rcStates[h][k];
+    }
+  }
+  for (int h = 0; h < 4; ++h) total[1][h] += (*histories[h])[reached] - (*histories[h])[0];
+  // The pieces after the reached point, exactly.
+  for (size_t j = reached + 1; j < n; ++j) {
+    const double w = times[j] - times[j - 1];
+    if (!(w > 0.0)) continue;
+    const double newer = present - times[j], older = present - times[j - 1];
+    const double weights[3] = {(RcYcTwiceIntegral(older, cr) - RcYcTwiceIntegral(newer, cr)) / w,
+                               (RcPTwiceIntegral(older, k2) - RcPTwiceIntegral(newer, k2)) / w,
+                               (RcPYcTwiceIntegral(older, cr, k2) - RcPYcTwiceIntegral(newer, cr, k2)) / w};
+    for (int h = 0; h < 4; ++h) {
+      const double rise = (*histories[h])[j] - (*histories[h])[j - 1];
+      for (int kernel = 0; kernel < 3; ++kernel) total[kernel][h] += weights[kernel] * rise;
+    }
+  }
+  // The present piece's share of the last stored point.
+  const double firsts[3] = {v[kLossyH1First], v[kLossyH2First], v[kLossyH3First]};
+  const double initial[4] = {line.initVolt1, line.initVolt2, line.initCur1, line.initCur2};
+  for (int kernel = 0; kernel < 3; ++kernel) {
+    for (int h = 0; h < 4; ++h) total[kernel][h] -= firsts[kernel] * ((*histories[h])[n - 1] - initial[h]);
+  }
+  // Histories 0 to 3 are v1, v2, i1, i2; port 1 convolves its own v1, the far i2 and the far v2.
+  sums.own[0] = total[0][0];
+  sums.own[1] = total[0][1];
+  sums.farCurrent[0] = total[1][3];
+  sums.farCurrent[1] = total[1][2];
+  sums.farVoltage[0] = total[2][1];
+  sums.farVoltage[1] = total[2][0];
+  return sums;
+}
+
 // The right-hand sides of the two branch rows at the present time point.
 void ComputeLossyInputs(LossyLine& line) {
   const LossyLineModel& model = *line.model;
@@ -342,7 +491,8 @@ void ComputeLossyInputs(LossyLine& line) {
   const bool convolved = model.Case() == kLossyCaseRc || model.Case() == kLossyCaseRlc;
   const LossyLineModel& owner = model.Coefficients();
   const LossyHistorySums sums = !convolved         ? LossyHistorySums{}
-                                : model.recursiveNow ? RecursiveLossySums(line, owner)
+                                : model.recursiveNow ? (model.Case() == kLossyCaseRc ? RecursiveRcSums(line, owner)
+                                                                                     : RecursiveLossySums(line, owner))
                                                      : SumLossyHistories(line, owner);
   // Port k's own voltage, the far port's voltage and current, and their initial values.
   const double initial_volt[2] = {line.initVolt1, line.initVolt2};
@@ -395,6 +545,12 @@ int InitLossyLineModels(EngineState& state, DeviceList& list) {
     if (interpolation < kLossyInterpolateLinear || interpolation > kLossyInterpolateMixed) {
       v[kLossyInterpolation] = options.TRYTOCOMPACT != 0 ? kLossyInterpolateLinear : kLossyInterpolateQuadratic;
     }
+    // A compacted history is straight between its kept points (within the straight-line
+    // tolerances), and those points lie far apart where a wave runs straight and close where it
+    // turns: a parabola through three of them swings far past their values (a 0.5 V edge read
+    // back as 2 V). So with compaction the delayed values are read along the straight pieces
+    // where the points are unevenly spaced, and by the parabola where they are not (mixed).
+    if (options.TRYTOCOMPACT != 0) v[kLossyInterpolation] = kLossyInterpolateMixed;
     v[kLossyTruncationMode] = LossyGivenNonZero(v, kLossyNoTruncation) ? kLossyTruncationOff : kLossyTruncationOn;
     v[kLossyStepLimitMode] = LossyGivenNonZero(v, kLossyNoStepLimit) ? kLossyStepLimitNone : kLossyStepLimitTd;
     for (const int slot : {kLossyTruncationNewton, kLossyNoSafeStep}) v[slot] = LossyGivenNonZero(v, slot) ? 1.0 : 0.0;
@@ -646,34 +802,66 @@ int LoadLossyLines(EngineState& state, DeviceList& list) {
 
 namespace {
 
-// With the TRYTOCOMPACT option: when the last three points lie on a straight line (within the
-// straight-line tolerances of the line's model) in the port voltages and currents of every line,
-// the middle one is dropped from every history and from every model's times, so that a wave
-// which runs straight keeps only its ends.
+// With the TRYTOCOMPACT option: when the middle one of the last three points can go, it is
+// dropped from every history and from every model's times, so that a wave which runs straight
+// keeps only its ends. It can go when, in the port voltages and currents of every line, the
+// straight line from the kept point before it to the new point passes within the tolerance
+// (the model's straight-line RELTOL times the value, plus its ABSTOL, in the history's own
+// units) of the middle point and of every point dropped since that kept point. Testing the
+// middle point alone would let a slow curve be cut to one chord point by point, each step
+// within the tolerance and the sum far from it.
 void CompactLossyHistories(DeviceList& list) {
-  for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
+  const auto slope_window = [](const std::vector<double>& ts, const std::vector<double>& y, double rel, double abs,
+                               double& low, double& high) {
+    const size_t n = ts.size();
+    const double run = ts[n - 2] - ts[n - 3];
+    const double tolerance = rel * std::fabs(y[n - 2]) + abs;
+    low = std::max(low, (y[n - 2] - tolerance - y[n - 3]) / run);
+    high = std::min(high, (y[n - 2] + tolerance - y[n - 3]) / run);
+  };
+  bool straight = true;
+  for (DeviceRecord* node = list.items.head; node != nullptr && straight; node = node->next) {
     const auto* line = static_cast<const LossyLine*>(node);
     const LossyLineModel& model = *line->model;
     const std::vector<double>& ts = model.times;
     const size_t n = ts.size();
-    if (n < 3 || line->v1History.size() != n) return;
+    if (n < 3 || line->v1History.size() != n || !(ts[n - 2] > ts[n - 3]) || !(ts[n - 1] > ts[n - 2])) {
+      straight = false;
+      break;
+    }
     const double rel = model.Value(kLossyStraightRelTol), abs = model.Value(kLossyStraightAbsTol);
-    for (const std::vector<double>* h : {&line->v1History, &line->v2History, &line->i1History, &line->i2History}) {
-      const std::vector<double>& y = *h;
-      if (!StraightLineTest(ts[n - 3], y[n - 3], ts[n - 2], y[n - 2], ts[n - 1], y[n - 1], rel, abs)) return;
+    const std::vector<double>* histories[4] = {&line->v1History, &line->v2History, &line->i1History, &line->i2History};
+    for (int k = 0; k < 4 && straight; ++k) {
+      const std::vector<double>& y = *histories[k];
+      double low = line->compactLow[k], high = line->compactHigh[k];
+      slope_window(ts, y, rel, abs, low, high);
+      const double slope = (y[n - 1] - y[n - 3]) / (ts[n - 1] - ts[n - 3]);
+      straight = slope >= low && slope <= high;
     }
   }
-  const auto drop_middle = [](std::vector<double>& values) {
-    if (values.size() < 3) return;
-    values[values.size() - 2] = values.back();
-    values.pop_back();
-  };
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* line = static_cast<LossyLine*>(node);
-    for (std::vector<double>* h : {&line->v1History, &line->v2History, &line->i1History, &line->i2History}) drop_middle(*h);
+    std::vector<double>* histories[4] = {&line->v1History, &line->v2History, &line->i1History, &line->i2History};
+    for (int k = 0; k < 4; ++k) {
+      if (straight) {
+        // The window narrows to the slopes that also pass the point about to go.
+        const LossyLineModel& model = *line->model;
+        slope_window(model.times, *histories[k], model.Value(kLossyStraightRelTol), model.Value(kLossyStraightAbsTol),
+                     line->compactLow[k], line->compactHigh[k]);
+        std::vector<double>& y = *histories[k];
+        y[y.size() - 2] = y.back();
+        y.pop_back();
+      } else {
+        // The middle point stays and becomes the kept point: nothing is dropped after it yet.
+        line->compactLow[k] = -HUGE_VAL;
+        line->compactHigh[k] = HUGE_VAL;
+      }
+    }
   }
+  if (!straight) return;
   ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine&) {
-    drop_middle(model.times);
+    model.times[model.times.size() - 2] = model.times.back();
+    model.times.pop_back();
     return kOk;
   });
 }

@@ -25,11 +25,14 @@
 // run's span and carries one state per exponential from point to point (a recursive
 // convolution at a fixed cost a point), keeping the whole-history sums for a point its fits do
 // not cover (a step longer than the delay, a lag past the span) and for kernels no fit matches.
+// The RC line does the same with its step responses, which fall off as 1 / sqrt(t): the pieces
+// of its histories' slopes whose lags lie below the fits' range are summed exactly.
 //
 // The model's value array holds the statement's ZO, TD, F, NL, R, L, G, C, LEN in slots 0 to 8
 // and the method's derived values in the slots named below (kLossy...).
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "engine/device_kinds.h"
@@ -141,7 +144,15 @@ struct LossyLineModel {
   // history's coefficients are computed for it.
   ExponentialSum fits[3];
   double runSpan = 0.0;
-  // The span, alpha and TD the fits were made for (a series of runs keeps them while these stay).
+  // The RC line's history runs as recursive convolutions too: its three step responses (less
+  // their final values) fitted over the lags from a millionth of the span to the span, with one
+  // set of rates; each line's states hold its histories' slopes convolved up to a stored point,
+  // the pieces after it (lags below the fits' range) summed exactly. rcCommit is the last
+  // stored point the states may be carried to at the present point.
+  size_t rcCommit = 0;
+  // The case, span and constants the fits were made for (a series of runs keeps them while
+  // these stay): alpha and TD of an RLC line, C/R and R C LEN^2 of an RC line.
+  int fitCase = 0;
   double fitSpan = 0.0;
   double fitAlpha = 0.0;
   double fitTd = 0.0;
@@ -186,6 +197,14 @@ struct LossyLine : DeviceRecord {
   RecursiveConvolution ownConvolution[2];
   RecursiveConvolution farCurrentConvolution[2];
   RecursiveConvolution farVoltageConvolution[2];
+  // The RC line's recursive convolutions: per history (v1, v2, i1, i2) one state per rate of
+  // the model's fits, holding the history's slopes convolved up to its stored point rcReached.
+  std::vector<double> rcStates[4];
+  size_t rcReached = 0;
+  // The compaction's window for each history (v1, v2, i1, i2): the slopes of the straight lines
+  // from the last kept point that pass within tolerance of every point dropped since it.
+  double compactLow[4] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  double compactHigh[4] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL};
   // The branch rows' right-hand sides depend on the stored points only, so they are worked out
   // once per time point: the model's coefficientsSerial they were worked out for (0: none).
   unsigned long long inputsSerial = 0;
@@ -209,8 +228,9 @@ int UpdateLossyLines(EngineState& state, DeviceList& list);
 int SetupLossyLines(EngineState& state, DeviceList& list);
 int LoadLossyLines(EngineState& state, DeviceList& list);
 // Stores the accepted point's port values, thins the histories with the TRYTOCOMPACT option
-// (the middle one of three points that lie on a straight line in every history of every line
-// is dropped), and sets the breakpoints of the delayed waves' corners. 0, 15002, or the
+// (the middle one of the last three points is dropped when the straight line past it stays
+// within the straight-line tolerances of it and of every point dropped before it, in every
+// history of every line), and sets the breakpoints of the delayed waves' corners. 0, 15002, or the
 // breakpoint queue's error.
 int AcceptLossyLines(EngineState& state, DeviceList& list, const AcceptedTimePoint& point);
 // The delay of the RLC and LC lines, and the maximum safe step of the RLC lines.
@@ -223,8 +243,8 @@ void FreeLossyLineHistories(DeviceList& list);
 // The exact two-port at the frequency of the point. 0, 14181, or the stamp's error.
 int LoadLossyLinesAc(EngineState& state, DeviceList& list);
 
-// How the RLC line convolves its history: recursively with fitted kernels where the fits hold
-// (the default), or over the whole history at every point. Tests compare the two.
+// How the RLC and RC lines convolve their histories: recursively with fitted kernels where the
+// fits hold (the default), or over the whole history at every point. Tests compare the two.
 enum class LossyLineConvolution { kRecursive, kWholeHistory };
 void SetLossyLineConvolution(LossyLineConvolution method);
 

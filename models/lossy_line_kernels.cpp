@@ -146,6 +146,21 @@ double RcPYcTwiceIntegral(double t, double cr, double k2) {
   return std::sqrt(cr) * (2.0 * std::sqrt(t / std::numbers::pi) * LineClampedExp(-x * x) - k * LossyLineErfc(x));
 }
 
+double RcYcStepResponse(double s, double cr) {
+  if (s <= 0.0) return 0.0;
+  return std::sqrt(cr / (std::numbers::pi * s));
+}
+
+double RcPStepResponse(double s, double k2) {
+  if (s <= 0.0) return -1.0;
+  return LossyLineErfc(0.5 * std::sqrt(k2 / s)) - 1.0;
+}
+
+double RcPYcStepResponse(double s, double cr, double k2) {
+  if (s <= 0.0) return 0.0;
+  return std::sqrt(cr / (std::numbers::pi * s)) * LineClampedExp(-0.25 * k2 / s);
+}
+
 namespace {
 
 // c_j from H2 at the lags: lags[j] = t - t_j, lags[n] = 0.
@@ -565,4 +580,59 @@ double ConvolveRecursively(RecursiveConvolution& conv, const ExponentialSum& fit
   double sum = 0.0;
   for (size_t k = 0; k < rates; ++k) sum += fit.amplitudes[k] * scratch[k];
   return sum;
+}
+
+bool FitRcStepResponses(double cr, double k2, double least, double span, double tolerance, ExponentialSum fits[3]) {
+  const SolveUnderflowGuard underflow_guard;
+  for (int kernel = 0; kernel < 3; ++kernel) fits[kernel] = ExponentialSum{};
+  if (!(least > 0.0) || !(span > least) || !std::isfinite(span / least) || !(cr > 0.0) || !(k2 > 0.0)) return false;
+  const auto response = [&](int kernel, double s) {
+    return kernel == 0 ? RcYcStepResponse(s, cr) : kernel == 1 ? RcPStepResponse(s, k2) : RcPYcStepResponse(s, cr, k2);
+  };
+  const auto envelope = [&](int kernel, double s) {
+    return kernel == 1 ? std::min(1.0, std::sqrt(k2 / (std::numbers::pi * s))) : std::sqrt(cr / (std::numbers::pi * s));
+  };
+  // Rate 0 (a constant over the span), then about six rates to a decade.
+  constexpr double kRateRatio = 1.5;
+  std::vector<double> rates = {0.0};
+  for (double p = 0.01 / span; p < 20.0 / least * kRateRatio; p *= kRateRatio) rates.push_back(p);
+  const size_t n = rates.size();
+  // The samples: lags spaced evenly in their logarithm from `least` to the span, six to a rate,
+  // each weighed by the reciprocal of its envelope (a fit of the relative error).
+  const size_t m = 6 * n;
+  const double ratio = span / least;
+  std::vector<double> lags(m);
+  for (size_t i = 0; i < m; ++i) lags[i] = least * std::pow(ratio, double(i) / double(m - 1));
+  for (int kernel = 0; kernel < 3; ++kernel) {
+    std::vector<double> a(m * n), b(m);
+    for (size_t i = 0; i < m; ++i) {
+      const double weight = 1.0 / envelope(kernel, lags[i]);
+      b[i] = weight * response(kernel, lags[i]);
+      if (!std::isfinite(b[i])) return false;
+      for (size_t k = 0; k < n; ++k) a[k * m + i] = weight * std::exp(-rates[k] * lags[i]);
+    }
+    std::vector<double> amplitudes;
+    if (!LineLeastSquares(a, b, m, n, amplitudes)) return false;
+    fits[kernel].amplitudes = std::move(amplitudes);
+    fits[kernel].rates = rates;
+    fits[kernel].span = span;
+  }
+  // The check, on a finer grid offset from the samples.
+  constexpr int kChecks = 4000;
+  for (int i = 0; i < kChecks; ++i) {
+    const double lag = least * std::pow(ratio, (i + 0.37) / kChecks);
+    for (int kernel = 0; kernel < 3; ++kernel) {
+      const double error = std::fabs(fits[kernel].At(lag) - response(kernel, lag));
+      if (!(error <= tolerance * envelope(kernel, lag))) return false;
+    }
+  }
+  return true;
+}
+
+SlopePiece SlopePieceWeights(double rate, double w) {
+  const double x = rate * w;
+  SlopePiece piece;
+  piece.decay = std::exp(-x);
+  piece.gain = x < 1e-8 ? w * (1.0 - 0.5 * x) : -std::expm1(-x) / rate;
+  return piece;
 }

@@ -45,6 +45,13 @@ double RcYcTwiceIntegral(double t, double cr);
 double RcPTwiceIntegral(double t, double k2);
 double RcPYcTwiceIntegral(double t, double cr, double k2);
 
+// The RC line's step responses (the first integrals of its kernels) less their final values, at
+// a lag s > 0: for Yc sqrt(cr / (pi s)), for P erfc(k / (2 sqrt s)) - 1, for P Yc
+// sqrt(cr / (pi s)) e^(-k^2 / 4s). Each falls off as 1 / sqrt(s).
+double RcYcStepResponse(double s, double cr);
+double RcPStepResponse(double s, double k2);
+double RcPYcStepResponse(double s, double cr, double k2);
+
 // The coefficients c_0..c_n of the sum above for the stored times (t_0..t_(n-1)) and the present
 // time t_n, from a kernel's H2 at a lag. `coefficients` gets n + 1 entries.
 void ConvolutionCoefficients(const std::vector<double>& times, double t, const std::function<double(double)>& h2,
@@ -94,6 +101,22 @@ struct ExponentialSum {
 // (the convolution's error is then at most that fraction of the waveform's range).
 bool FitExponentialSum(const std::function<double(double)>& kernel, double span, double fastest, double tolerance,
                        ExponentialSum& fit);
+// Fits the RC line's three step responses (each less its final value) over the lags
+// [least, span] with sums of exponentials of one set of rates: 0, then rates spaced evenly in
+// their logarithm from a hundredth of 1 / span to well past 1 / least. True when every fit stays
+// within `tolerance` times its envelope at every lag (sqrt(cr / (pi s)) for Yc and P Yc,
+// min(1, k / sqrt(pi s)) for P), so that a history's slopes convolved with the fits stray from
+// the exact convolutions by at most that fraction of the terms' own size.
+bool FitRcStepResponses(double cr, double k2, double least, double span, double tolerance, ExponentialSum fits[3]);
+// One piece of constant slope and width w folded into the state of rate p (the integral over
+// the past of e^(-p (now - tau)) times the slope): state' = decay * state + gain * slope, with
+// gain = (1 - e^(-p w)) / p, which is w at p = 0.
+struct SlopePiece {
+  double decay = 1.0;
+  double gain = 0.0;
+};
+SlopePiece SlopePieceWeights(double rate, double w);
+
 // One straight piece of length w, from the value `start` to the value `end`, folded into the
 // state of rate p: state' = decay * state + start_weight * start + end_weight * end, so that the
 // state is the integral over the past of e^(-p (now - tau)) x(tau).

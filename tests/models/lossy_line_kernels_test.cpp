@@ -47,6 +47,41 @@ TEST(LossyLineKernelsTest, SecondIntegralsDifferentiateToTheirKernels) {
   }
 }
 
+// The RC line's step responses (less their final values 0, 1, 0) are the slopes of the second
+// integrals, and their exponential fits hold within 1e-5 of each envelope over every lag from a
+// millionth of the run to its end: for a line as slow as the run, much faster and much slower.
+TEST(LossyLineKernelsTest, RcStepResponsesMatchTheSecondIntegralsAndTheirFitsHold) {
+  struct Case {
+    double cr, k2, span;
+  };
+  const Case cases[] = {{1e-15, 1e-9, 2e-8}, {1e-15, 1e-15, 1e-6}, {1e-9, 1e-3, 1e-8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "C/R " << c.cr << ", R C LEN^2 " << c.k2 << ", span " << c.span);
+    for (const double s : {1e-6 * c.span, 1e-3 * c.span, 0.1 * c.span, c.span}) {
+      const double d = 1e-4 * s;
+      const auto slope = [&](auto h2) { return (h2(s + d) - h2(s - d)) / (2.0 * d); };
+      EXPECT_NEAR(slope([&](double t) { return RcYcTwiceIntegral(t, c.cr); }) / RcYcStepResponse(s, c.cr), 1.0, 1e-6);
+      EXPECT_NEAR(slope([&](double t) { return RcPTwiceIntegral(t, c.k2); }), 1.0 + RcPStepResponse(s, c.k2), 1e-6);
+      const double pyc = RcPYcStepResponse(s, c.cr, c.k2);
+      EXPECT_NEAR(slope([&](double t) { return RcPYcTwiceIntegral(t, c.cr, c.k2); }), pyc,
+                  1e-6 * RcYcStepResponse(s, c.cr));
+    }
+    ExponentialSum fits[3];
+    ASSERT_TRUE(FitRcStepResponses(c.cr, c.k2, 1e-6 * c.span, c.span, 1e-5, fits));
+    EXPECT_EQ(fits[0].rates, fits[2].rates);  // one set of states serves the three kernels
+    for (double s = 1.3e-6 * c.span; s < c.span; s *= 1.7) {
+      const double envelope = RcYcStepResponse(s, c.cr);
+      EXPECT_NEAR(fits[0].At(s), RcYcStepResponse(s, c.cr), 1e-5 * envelope) << s;
+      EXPECT_NEAR(fits[1].At(s), RcPStepResponse(s, c.k2), 1e-5 * std::min(1.0, std::sqrt(c.k2 / (M_PI * s)))) << s;
+      EXPECT_NEAR(fits[2].At(s), RcPYcStepResponse(s, c.cr, c.k2), 1e-5 * envelope) << s;
+    }
+  }
+  // A fit of lags that are no range at all is refused, not made.
+  ExponentialSum fits[3];
+  EXPECT_FALSE(FitRcStepResponses(1e-15, 1e-9, 1e-8, 1e-8, 1e-5, fits));
+  EXPECT_FALSE(FitRcStepResponses(1e-15, 0.0, 1e-14, 1e-8, 1e-5, fits));
+}
+
 // For x straight between its points the sum is exact: with x(t) = t - t0 after a start at 0,
 // (h * x)(t) is H2(t - t0) for any spacing of the points.
 TEST(LossyLineKernelsTest, ConvolutionSumIsExactForStraightWaveforms) {
