@@ -532,8 +532,12 @@ Box TextBox(const Circuit& circuit, const GridTextItem& text) {
     start = end + 1;
   }
   const int height = lines * metrics.LineHeight(circuit.gridTextFont);
+  // As the schematic draws it: several lines are 5 pixels wider, the block one more, and a framed
+  // or filled block's box one pixel wider each side.
+  if (lines > 1) width += 5;
+  const int framed = text.lineColor != kNoColorSlot || text.fillColor != kNoColorSlot ? 1 : 0;
   const std::string name = "text \"" + text.text.substr(0, text.text.find('\r')) + "\"";
-  return {text.x * 8, text.y * 8 - height, text.x * 8 + width, text.y * 8, name};
+  return {text.x * 8 - framed, text.y * 8 - height, text.x * 8 + width + 1 + framed, text.y * 8, name};
 }
 
 bool BoxesOverlap(const Box& a, const Box& b) {
