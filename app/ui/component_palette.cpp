@@ -46,6 +46,9 @@ CComponentToolBar::CComponentToolBar(QMainWindow& frame, int index) : QDockWidge
   UpdateTitle();
 
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { ChooseEntry(row); });
+  // A click on the entry already highlighted (the one chosen last, or the startup component)
+  // changes no row, yet the user chose it: the view goes into Component mode for it.
+  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ChooseEntry(list_->row(item)); });
   connect(combo_, qOverload<int>(&QComboBox::activated), this, [this](int row) { ChooseEntry(row); });
   connect(list_, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) {
     const int row = list_->row(item);

@@ -79,17 +79,18 @@ bool Overlap(const EighthsBox& a, const EighthsBox& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// The boxes of the part's texts that show, as the schematic draws them from the part's origin.
+// The boxes of the part's texts that show, as the schematic draws them from the part's origin:
+// each text rises from its anchor, which is its bottom left corner.
 std::vector<EighthsBox> ShownAttributeBoxes(const SchematicItem& item) {
   std::vector<EighthsBox> boxes;
   const TextMetrics& metrics = CurrentTextMetrics();
   for (const ComponentAttribute* a = item.attributes.head; a != nullptr; a = a->next) {
-    if (a->displayFlags == 0) continue;
+    if ((a->displayFlags & (kAttributeShowName | kAttributeShowValue)) == 0) continue;
     const std::string text = AttributeDisplayText(a, a->displayFlags);
     if (text.empty()) continue;
     const int32_t left = item.x1 * 8 + a->xOffset;
-    const int32_t top = item.y1 * 8 + a->yOffset;
-    boxes.push_back({left, top, left + metrics.TextWidth(a->font, text), top + metrics.LineHeight(a->font)});
+    const int32_t bottom = item.y1 * 8 + a->yOffset;
+    boxes.push_back({left, bottom - metrics.LineHeight(a->font), left + metrics.TextWidth(a->font, text) + 1, bottom});
   }
   return boxes;
 }
@@ -139,6 +140,7 @@ class FilterCircuitGeneration {
   void SettleTextBlocks();
   void LayOutPartTexts();
   void SpreadCrowdedParts();
+  void PlacePartTexts();
   void InsertColumns(int x, int count);
   bool PartAcrossColumn(int x) const;
   bool New(const SchematicItem& item) const;
@@ -582,6 +584,135 @@ void FilterCircuitGeneration::SpreadCrowdedParts() {
   }
 }
 
+namespace {
+
+// How far apart two boxes are, in eighths: the gaps across and down added (0 when they touch or
+// overlap).
+int32_t BoxDistance(const EighthsBox& a, const EighthsBox& b) {
+  const int32_t across = std::max({0, a.left - b.right, b.left - a.right});
+  const int32_t down = std::max({0, a.top - b.bottom, b.top - a.bottom});
+  return across + down;
+}
+
+EighthsBox Shifted(const EighthsBox& box, int32_t dx, int32_t dy) {
+  return {box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
+}
+
+}  // namespace
+
+// The default places a part's name and value right of or under its symbol, where in a filter's
+// tight stages a neighbour, a wire or a node name often stands. A new part whose texts touch
+// anything of the page has its texts moved, together, to the nearest clear place around its own
+// symbol: one nearer to its own drawing than to any other part's, so each text reads as its
+// part's; where no such place is near, the nearest clear one. Parts are taken left to right, and
+// the texts already placed are kept clear of as well.
+void FilterCircuitGeneration::PlacePartTexts() {
+  constexpr int32_t kGap = 2;     // eighths kept clear around a text
+  constexpr int32_t kStep = 2;    // the moves tried, in eighths
+  constexpr int32_t kReach = 160;  // the farthest move tried, in eighths across and down
+  struct Part {
+    SchematicItem* item;
+    EighthsBox body;
+    std::vector<EighthsBox> texts;
+  };
+  std::vector<Part> parts;
+  std::vector<EighthsBox> bodies;  // every part's drawing, new or not
+  std::vector<EighthsBox> fixed;   // what stays: wires, grid texts, the texts of earlier parts
+  for (SchematicItem* item = target_->items.head; item != nullptr; item = item->next) {
+    if (item->live != 1 || item->page != target_->currentPage) continue;
+    if (item->kind == kItemWire) {
+      fixed.push_back({std::min(item->x1, item->x2) * 8 - 1, std::min(item->y1, item->y2) * 8 - 1,
+                       std::max(item->x1, item->x2) * 8 + 1, std::max(item->y1, item->y2) * 8 + 1});
+      continue;
+    }
+    EighthsBox body{};
+    if (!BodyBox(*item, body)) continue;
+    bodies.push_back(body);
+    std::vector<EighthsBox> texts = ShownAttributeBoxes(*item);
+    if (!New(*item)) {
+      fixed.insert(fixed.end(), texts.begin(), texts.end());
+    } else if (!texts.empty()) {
+      parts.push_back({item, body, std::move(texts)});
+    }
+  }
+  for (const GridTextItem* text = target_->gridTexts.head; text != nullptr; text = text->next) {
+    if (text->live != 1 || text->page != target_->currentPage || text->text.empty()) continue;
+    const auto [width, height] = TextExtentInPixels(*target_, text->text);
+    fixed.push_back({text->x * 8, text->y * 8 - height, text->x * 8 + width, text->y * 8});
+  }
+  std::stable_sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) {
+    return a.item->x1 != b.item->x1 ? a.item->x1 < b.item->x1 : a.item->y1 < b.item->y1;
+  });
+
+  for (size_t i = 0; i < parts.size(); ++i) {
+    Part& part = parts[i];
+    EighthsBox block = part.texts.front();
+    for (const EighthsBox& t : part.texts) {
+      block = {std::min(block.left, t.left), std::min(block.top, t.top), std::max(block.right, t.right),
+               std::max(block.bottom, t.bottom)};
+    }
+    // Only what lies within reach of the block can be met.
+    const EighthsBox reach{block.left - kReach - kGap, block.top - kReach - kGap, block.right + kReach + kGap,
+                           block.bottom + kReach + kGap};
+    std::vector<EighthsBox> near;
+    std::vector<EighthsBox> otherBodies;
+    for (const EighthsBox& b : bodies) {
+      if (!Overlap(b, reach)) continue;
+      near.push_back(b);
+      if (b.left != part.body.left || b.top != part.body.top || b.right != part.body.right || b.bottom != part.body.bottom) {
+        otherBodies.push_back(b);
+      }
+    }
+    for (const EighthsBox& b : fixed) {
+      if (Overlap(b, reach)) near.push_back(b);
+    }
+    for (size_t j = 0; j < parts.size(); ++j) {
+      if (j == i) continue;
+      for (const EighthsBox& t : parts[j].texts) {
+        if (Overlap(t, reach)) near.push_back(t);
+      }
+    }
+    const auto clear_at = [&](int32_t dx, int32_t dy) {
+      for (const EighthsBox& t : part.texts) {
+        const EighthsBox moved = Shifted(t, dx, dy);
+        if (moved.left < 0 || moved.top < 0) return false;
+        const EighthsBox kept{moved.left - kGap, moved.top - kGap, moved.right + kGap, moved.bottom + kGap};
+        for (const EighthsBox& other : near) {
+          if (Overlap(kept, other)) return false;
+        }
+      }
+      return true;
+    };
+    if (clear_at(0, 0)) continue;
+    // The best move: its own (first the block beside its own symbol rather than another's), the
+    // nearest to the symbol, then the shortest.
+    int64_t best = INT64_MAX;
+    int32_t bestX = 0;
+    int32_t bestY = 0;
+    for (int32_t dy = -kReach; dy <= kReach; dy += kStep) {
+      for (int32_t dx = -kReach; dx <= kReach; dx += kStep) {
+        const EighthsBox moved = Shifted(block, dx, dy);
+        const int32_t own = BoxDistance(moved, part.body);
+        int32_t nearestOther = INT32_MAX;
+        for (const EighthsBox& b : otherBodies) nearestOther = std::min(nearestOther, BoxDistance(moved, b));
+        const int64_t score = (own < nearestOther ? 0 : int64_t{1} << 40) + int64_t{own} * 100000 + std::abs(dx) + std::abs(dy);
+        if (score >= best || !clear_at(dx, dy)) continue;
+        best = score;
+        bestX = dx;
+        bestY = dy;
+      }
+    }
+    if (best == INT64_MAX) continue;
+    for (ComponentAttribute* a = part.item->attributes.head; a != nullptr; a = a->next) {
+      if ((a->displayFlags & (kAttributeShowName | kAttributeShowValue)) == 0) continue;
+      a->xOffset += bestX;
+      a->yOffset += bestY;
+    }
+    part.item->attributesChanged = 1;
+    for (EighthsBox& t : part.texts) t = Shifted(t, bestX, bestY);
+  }
+}
+
 bool FilterCircuitGeneration::PartAcrossColumn(int x) const {
   for (const SchematicItem* item = target_->items.head; item != nullptr; item = item->next) {
     if (!New(*item) || item->kind != kItemComponent) continue;
@@ -860,6 +991,7 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
   RemoveDanglingItems();
   LayOutPartTexts();
   SpreadCrowdedParts();
+  PlacePartTexts();
   SettleTextBlocks();
   result = loadResult_;
   if (macro) {

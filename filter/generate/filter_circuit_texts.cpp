@@ -99,7 +99,10 @@ std::pair<int, int> TextExtentInPixels(const Circuit& circuit, const std::string
     if (end == text.size()) break;
     start = end + 2;
   }
-  return {width, lines * metrics.LineHeight(circuit.gridTextFont)};
+  // As the schematic draws a text block: a block of several lines is 5 pixels wider, and its box
+  // takes one pixel more on the right.
+  if (lines > 1) width += 5;
+  return {width + 1, lines * metrics.LineHeight(circuit.gridTextFont)};
 }
 
 std::pair<int, int> TextExtentInGrid(const Circuit& circuit, const std::string& text) {

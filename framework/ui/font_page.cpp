@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/string_table.h"
 #include "framework/ui/color_slot_pens.h"
@@ -73,9 +74,14 @@ CFontPage::CFontPage(int template_id, bool effects_enabled)
   SetControlId(*size_list_, kFontSizeList);
   style_list_ = new QComboBox(this);
   SetControlId(*style_list_, kFontStyleList);
-  layout->addWidget(new QLabel(QStringLiteral("&Font:"), this), 0, 0);
-  layout->addWidget(new QLabel(QStringLiteral("Font st&yle:"), this), 0, 1);
-  layout->addWidget(new QLabel(QStringLiteral("&Size:"), this), 0, 2);
+  // Each label's key (Alt+F, Alt+Y, Alt+S) goes to the list under it; a label without its list
+  // would show the '&' of its key as written.
+  const std::pair<const char*, QComboBox*> labels[] = {{"&Font:", face_list_}, {"Font st&yle:", style_list_}, {"&Size:", size_list_}};
+  for (int column = 0; column < 3; ++column) {
+    auto* label = new QLabel(QString::fromLatin1(labels[column].first), this);
+    label->setBuddy(labels[column].second);
+    layout->addWidget(label, 0, column);
+  }
   layout->addWidget(face_list_, 1, 0);
   layout->addWidget(style_list_, 1, 1);
   layout->addWidget(size_list_, 1, 2);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "circuit/attribute.h"
 #include "circuit/attribute_list.h"
 #include "circuit/attribute_names.h"
 #include "circuit/circuit.h"
@@ -356,6 +357,9 @@ const ResponseDesign kResponseDesigns[] = {
     {"passive low-pass Butterworth, dual, even order", false, kFilterLowPass, kResponseButterworth, kPassiveDual, 4, 0, 1000, 2000},
     {"passive high-pass Butterworth, dual, even order", false, kFilterHighPass, kResponseButterworth, kPassiveDual, 4, 2000, 1e9, 1000},
     {"passive notch Butterworth, dual", false, kFilterNotch, kResponseButterworth, kPassiveDual, 0, 900, 1100, 950, true},
+    {"passive low-pass Chebyshev", false, kFilterLowPass, kResponseChebyshev, kPassiveStandard, 5, 0, 1000, 2000},
+    {"passive high-pass Chebyshev, dual", false, kFilterHighPass, kResponseChebyshev, kPassiveDual, 5, 2000, 1e9, 1000},
+    {"passive band-pass Chebyshev", false, kFilterBandpass, kResponseChebyshev, kPassiveStandard, 0, 950, 1050, 900},
     // Sallen-Key stages with zeros (the twin-T), the Sallen-Key notch and the multiple-feedback
     // notch that ends an odd-order notch with zeros.
     {"low-pass elliptic, Sallen-Key", true, kFilterLowPass, kResponseElliptic, kCircuitSallenKey, 0, 0, 1000, 2000},
@@ -528,12 +532,34 @@ Box TextBox(const Circuit& circuit, const GridTextItem& text) {
     start = end + 1;
   }
   const int height = lines * metrics.LineHeight(circuit.gridTextFont);
+  // As the schematic draws it: several lines are 5 pixels wider, the block one more, and a framed
+  // or filled block's box one pixel wider each side.
+  if (lines > 1) width += 5;
+  const int framed = text.lineColor != kNoColorSlot || text.fillColor != kNoColorSlot ? 1 : 0;
   const std::string name = "text \"" + text.text.substr(0, text.text.find('\r')) + "\"";
-  return {text.x * 8, text.y * 8 - height, text.x * 8 + width, text.y * 8, name};
+  return {text.x * 8 - framed, text.y * 8 - height, text.x * 8 + width + 1 + framed, text.y * 8, name};
 }
 
 bool BoxesOverlap(const Box& a, const Box& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The blocks a part's shown texts (its name, its value) cover as the schematic draws them: each
+// line stands on its anchor, the part's origin moved by the text's offset, as its bottom left
+// corner.
+std::vector<Box> PartTextBoxes(const SchematicItem& item) {
+  std::vector<Box> boxes;
+  const TextMetrics& metrics = CurrentTextMetrics();
+  for (const ComponentAttribute* a = item.attributes.head; a != nullptr; a = a->next) {
+    if ((a->displayFlags & (kAttributeShowName | kAttributeShowValue)) == 0) continue;
+    const std::string text = AttributeDisplayText(a, a->displayFlags);
+    if (text.empty()) continue;
+    const int32_t x = item.x1 * 8 + a->xOffset;
+    const int32_t y = item.y1 * 8 + a->yOffset;
+    boxes.push_back({x, y - metrics.LineHeight(a->font), x + metrics.TextWidth(a->font, text), y,
+                     PartNameOf(item) + "'s \"" + text + "\""});
+  }
+  return boxes;
 }
 
 // What is drawn over something else in a circuit: two parts whose drawings overlap, a wire that
@@ -543,9 +569,12 @@ bool BoxesOverlap(const Box& a, const Box& b) {
 // stand on their wires.
 std::vector<std::string> LayoutOverlaps(const Circuit& circuit) {
   std::vector<Box> texts;
+  std::vector<Box> nodeNames;
   for (const GridTextItem* text = circuit.gridTexts.head; text != nullptr; text = text->next) {
-    if (!text->IsNodeName() && !text->text.empty()) texts.push_back(TextBox(circuit, *text));
+    if (text->text.empty()) continue;
+    (text->IsNodeName() ? nodeNames : texts).push_back(TextBox(circuit, *text));
   }
+  std::vector<Box> partTexts;
   std::vector<Box> parts;
   std::vector<const SchematicItem*> wires;
   std::vector<std::pair<GridPoint, std::string>> pins;
@@ -557,6 +586,7 @@ std::vector<std::string> LayoutOverlaps(const Circuit& circuit) {
           NormalizeRect(TransformRectForDraw(item->component->shape->rect, item->orientation, item->x1 * 8, item->y1 * 8));
       // A shape's outline may reach its pins; a part's inside starts one eighth in.
       parts.push_back({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, PartNameOf(*item)});
+      for (const Box& text : PartTextBoxes(*item)) partTexts.push_back(text);
       for (const GridPoint& p : GetConnectionPoints(*item)) pins.emplace_back(p, PartNameOf(*item));
     }
   }
@@ -610,6 +640,33 @@ std::vector<std::string> LayoutOverlaps(const Circuit& circuit) {
     for (size_t j = i + 1; j < texts.size(); ++j) {
       if (BoxesOverlap(texts[i], texts[j])) found.push_back(texts[i].name + " over " + texts[j].name);
     }
+  }
+  // A part's name or value reads beside its symbol: clear of every part's drawing (its own too),
+  // of the wires, of the other parts' texts, of the text blocks and of the node names.
+  for (size_t i = 0; i < partTexts.size(); ++i) {
+    const Box& text = partTexts[i];
+    for (const Box& part : parts) {
+      if (BoxesOverlap(text, part)) found.push_back(text.name + " over " + part.name);
+    }
+    for (const SchematicItem* w : wires) {
+      if (SegmentEntersBox(w->x1 * 8, w->y1 * 8, w->x2 * 8, w->y2 * 8, text)) {
+        found.push_back(text.name + " over the wire " + std::to_string(w->x1) + "," + std::to_string(w->y1) + "-" +
+                        std::to_string(w->x2) + "," + std::to_string(w->y2));
+      }
+    }
+    for (size_t j = i + 1; j < partTexts.size(); ++j) {
+      if (BoxesOverlap(text, partTexts[j])) found.push_back(text.name + " over " + partTexts[j].name);
+    }
+    for (const Box& block : texts) {
+      if (BoxesOverlap(text, block)) found.push_back(text.name + " over " + block.name);
+    }
+    for (const Box& node : nodeNames) {
+      if (BoxesOverlap(text, node)) found.push_back(text.name + " over the node name " + node.name);
+    }
+  }
+  // The text blocks (the title box first) stand whole on the sheet, right of and below its corner.
+  for (const Box& block : texts) {
+    if (block.left < 0 || block.top < 0) found.push_back(block.name + " reaches out of the sheet");
   }
   return found;
 }

@@ -688,21 +688,14 @@ def journey_shape_library(d):
     s.zoom_in_twice()
     s.open_palette()
 
-    def resistor_drawn():
-        s.place("Resistor", 0, 0, "1K")
-        d.expect_no_error_box("placing a resistor")
-        shot = d.screenshot("resistor")
-        # The resistor's zigzag: ink along its body between its pins, not a box with a message.
-        x, y = s.at(0, 0)
-        inked = d.non_background(shot, (x + 8, y - 6, 4 * Schematic.GRID - 16, 12))
-        check(inked > 20, f"the resistor's symbol is not drawn ({inked} inked pixels)")
-
-    d.expected_to_fail("after the start without the user's shape library a placed Resistor opens no "
-                       "attribute dialog and shows nothing (found here, not mended yet)", resistor_drawn)
-    for wid, title in d.windows():
-        if title.startswith("Resistor"):
-            d.activate(wid)
-            d.key("Escape")
+    # The Resistor is the palette's highlighted entry already: a click on it chooses it all the same.
+    s.place("Resistor", 0, 0, "1K")
+    d.expect_no_error_box("placing a resistor")
+    shot = d.screenshot("resistor")
+    # The resistor's zigzag: ink along its body between its pins, not a box with a message.
+    x, y = s.at(0, 0)
+    inked = d.non_background(shot, (x + 8, y - 6, 4 * Schematic.GRID - 16, 12))
+    check(inked > 20, f"the resistor's symbol is not drawn ({inked} inked pixels)")
     status = d.quit_program()
     check(status == 0, f"the program ended with status {status}")
 

@@ -401,6 +401,36 @@ TEST_F(SchematicEditingSessionTest, AUserDrawsAnRcCircuitSavesItReopensItAndRuns
   EXPECT_EQ(figures.totalIterations, text_figures.totalIterations);
 }
 
+// The palette's highlighted entry (the startup component, or the one chosen last) is chosen by
+// a click on it like any other: without changing the palette's row the click puts the view into
+// Component mode, and the next click on the schematic places the part and opens its dialog.
+TEST_F(SchematicEditingSessionTest, AClickOnThePalettesHighlightedEntryPlacesThatPart) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  CComponentToolBar* bar = TheMainFrame->Palette(0);
+  ASSERT_NE(bar, nullptr);
+  if (!bar->isVisible()) PressKey(*TheMainFrame, Qt::Key_1, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_TRUE(bar->isVisible());
+  QListWidgetItem* highlighted = bar->List().currentItem();
+  ASSERT_NE(highlighted, nullptr);
+  const std::string name = highlighted->text().toStdString();
+  EXPECT_NE(view->mode, kModeComponent);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "the startup component" : "the entry chosen last, after Select mode");
+    ChooseFromPalette(1, name);
+    EXPECT_EQ(view->mode, kModeComponent);
+    DialogsAnswered = 0;
+    ClickAt(*view, At(*view, 10 + 10 * round, 10));
+    EXPECT_EQ(DialogsAnswered, 1);
+    PressKey(*view, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_NE(view->mode, kModeComponent);
+  }
+  EXPECT_EQ(CountKind(*view, kItemComponent), 2);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
 // A box select of the resistor and its wires, then Rotate (Ctrl+R): the region turns a quarter
 // turn about its centre and stays connected; Flip and Undo follow the same rules.
 TEST_F(SchematicEditingSessionTest, ABoxSelectedRegionRotatesWithItsWires) {
