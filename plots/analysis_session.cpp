@@ -8,6 +8,7 @@
 #include "circuit/circuit.h"
 #include "core/error_codes.h"
 #include "core/text_lines.h"
+#include "engine/analysis_limits.h"
 #include "engine/run_inputs.h"
 #include "netlist/analysis_settings_target.h"
 #include "netlist/netlist_build_state.h"
@@ -37,6 +38,12 @@ bool AnalysisSession::Start(int kind, bool probe) {
   // A schematic file without waveform rows runs with the rows a new schematic has; a text
   // circuit's rows are the ones its .PRINT and .PLOT statements write while it is built.
   if (data_.schematic) EnsureDefaultWaveformRows(setup, kind);
+  // An AC run whose state variables start at zero always starts from an operating point (the
+  // Limits dialog ticks and locks the box then): a file whose AC limits were never set there, run
+  // from a window or from a batch, computes and reports it the same way.
+  if (kind == kKindAc && StateVariablesMode(setup.options) == kStateVariablesZero) {
+    setup.options |= kLimitsOperatingPoint;
+  }
   SetCircuitAnalysisSettings(circuit_, data_.schematic ? nullptr : &settings_);
   // Floating-point flags raised before the build (by the windows around it) are not its faults.
   ClearStaleFaults();

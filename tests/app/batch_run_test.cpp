@@ -340,6 +340,50 @@ TEST(HeadlessBatchHostTest, ARunWritesTheNumericOutputWithTheOperatingPointAndTh
   ResetProgramState();
 }
 
+// An AC run whose state variables start at zero starts from an operating point, as the Limits
+// dialog shows it: a schematic whose AC limits were never set writes the same numeric output
+// from a batch as from its window, with the operating point in it. With the state variables
+// left from a run before and no operating point asked for, nothing is written.
+TEST(HeadlessBatchHostTest, TheAcRunOfASchematicWithoutAcLimitsReportsItsOperatingPoint) {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  SetProgramDataDirectory(QNTR_DATA_DIR);
+  LoadDefaultShapes();
+  ASSERT_EQ(LoadComponentLibraries(), 0);
+  struct Case {
+    const char* name;
+    uint32_t options;  // the AC option word the file holds
+    bool written;
+  };
+  for (const Case& c : {Case{"never set: state variables zero", 0, true},
+                        Case{"state variables left, no operating point", uint32_t{kStateVariablesLeave} << kLimitsStateVariablesShift, false}}) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    std::filesystem::copy_file(std::string(QNTR_SOURCE_DIR) + "/examples/rc_filter.cir", folder.Path("rc_filter.cir"));
+    HeadlessBatchHost host;
+    ASSERT_TRUE(host.OpenCircuit(folder.Path("rc_filter.cir")));
+    ASSERT_NE(host.ActiveDocument(), nullptr);
+    host.ActiveDocument()->analyses.kinds[kKindAc].options = c.options;
+    BatchAnalysisFigures figures;
+    host.RunAnalysis(kKindAc, kBatchModeNoSwitch, figures);
+    EXPECT_GT(figures.totalSolutions, 0u);
+    ASSERT_EQ(std::filesystem::exists(folder.Path("rc_filter.ANO")), c.written);
+    if (!c.written) continue;
+    const std::vector<std::string> lines = Lines(folder.Read("rc_filter.ANO"));
+    const auto has = [&](const std::string& text) {
+      return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+               return line.find(text) != std::string::npos;
+             }) != lines.end();
+    };
+    EXPECT_TRUE(has("State Variables  Zero"));
+    EXPECT_TRUE(has("Operating Point  On"));
+    EXPECT_TRUE(has("DC Operating Point Voltages"));
+  }
+  ResetProgramState();
+  SetProgramDataDirectory("");
+}
+
 // A schematic's Pulse Source, driven by a waveform of the default model library, is a part that
 // V() and I() name: V(V1) is the voltage across it, I(V1) its current.
 TEST(HeadlessBatchHostTest, APulseSourceOfASchematicIsNamedByV) {

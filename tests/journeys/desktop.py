@@ -184,8 +184,16 @@ class Desktop:
         self.xdotool("type", "--delay", "20", text)
         time.sleep(0.2)
 
-    def click(self, x, y, button=1, double=False):
+    def move_pointer(self, x, y):
+        """Moves the pointer and waits until it is there. xdotool's --sync waits for the pointer
+        to move, for seconds when it is already at the place: that case needs no move."""
+        here = re.search(r"x:(-?\d+) y:(-?\d+)", self.xdotool("getmouselocation", check=False))
+        if here and (int(here.group(1)), int(here.group(2))) == (int(x), int(y)):
+            return
         self.xdotool("mousemove", "--sync", int(x), int(y))
+
+    def click(self, x, y, button=1, double=False):
+        self.move_pointer(x, y)
         if double:
             self.xdotool("click", "--repeat", "2", "--delay", "80", button)
         else:
@@ -193,7 +201,7 @@ class Desktop:
         time.sleep(0.3)
 
     def drag(self, x1, y1, x2, y2):
-        self.xdotool("mousemove", "--sync", int(x1), int(y1))
+        self.move_pointer(x1, y1)
         self.xdotool("mousedown", 1)
         steps = 6
         for i in range(1, steps + 1):

@@ -69,7 +69,7 @@ class Schematic:
         self.anchor = anchor
 
     def zoom_in_twice(self):
-        self.d.xdotool("mousemove", "--sync", *self.anchor)
+        self.d.move_pointer(*self.anchor)
         self.d.key("ctrl+KP_Add", "ctrl+KP_Add")
 
     def at(self, gx, gy):
@@ -306,138 +306,6 @@ JOURNEYS = {
 }
 
 
-# ---------------------------------------------------------------------------------------------
-# (b) Every example opened and run from the menus, its numeric output the batch run's.
-KIND_KEYS = {"T": ("t", "Transient", ".TNO"), "A": ("a", "AC", ".ANO"), "D": ("d", "DC", ".DNO")}
-
-
-def example_analyses(path):
-    text = read_text(path)
-    kinds = []
-    if path.lower().endswith(".cir"):
-        for kind, name in (("T", "Transient"), ("A", "AC"), ("D", "DC")):
-            if re.search(rf"^Analysis={name}\s*$", text, re.M | re.I):
-                kinds.append(kind)
-        # A schematic without saved limits runs its transient; the RC filter runs its AC too.
-        if not kinds:
-            kinds.append("T")
-        if os.path.basename(path) == "rc_filter.cir":
-            kinds.append("A")
-    else:
-        for kind, statement in (("T", ".TRAN"), ("A", ".AC"), ("D", ".DC")):
-            if re.search(rf"^\s*\{statement}\b", text, re.M | re.I):
-                kinds.append(kind)
-    return kinds
-
-
-def batch_outputs(d, folder, files):
-    """Runs the files as a batch without a display, in their own folder; returns {path: text}."""
-    # Plain names: a batch started in the folder finds its files there.
-    lines = [f + " " + " ".join("/" + k for k in kinds) for f, kinds in files]
-    batch = os.path.join(folder, "journey.bat")
-    with open(batch, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    env = dict(d.env)
-    env.pop("DISPLAY")
-    subprocess.run([d.program, "@" + batch], env=env, cwd=folder, capture_output=True, timeout=900)
-
-
-def same_tables(gui, batch, values=True):
-    """None when the two outputs hold the same numeric rows; with `values` false only their
-    counts are compared (Monte Carlo runs draw their own random values each time)."""
-    a, b = table_rows(gui), table_rows(batch)
-    if len(a) != len(b):
-        return f"{len(a)} numeric rows in the window's run, {len(b)} in the batch's"
-    if not values:
-        return None
-    for ra, rb in zip(a, b):
-        if len(ra) != len(rb) or any(abs(x - y) > 1e-3 * max(1.0, abs(x), abs(y)) for x, y in zip(ra, rb)):
-            return f"rows differ: {ra} against {rb}"
-    return None
-
-
-def run_examples(d, names, expected=None):
-    expected = expected or {}
-    source = os.path.join(d.source_dir, "examples")
-    gui_dir = os.path.join(d.work, "window")
-    batch_dir = os.path.join(d.work, "batch")
-    for folder in (gui_dir, batch_dir):
-        shutil.copytree(source, folder)
-    files = [(name, example_analyses(os.path.join(source, name))) for name in names]
-    files = [(n, k) for n, k in files if k]
-    batch_outputs(d, batch_dir, files)
-    start_fresh(d, cwd=gui_dir)
-    # A second schematic keeps the document windows maximized: the first one, untouched, gives
-    # its place to the first file opened, which then opens in a window of its own size.
-    new_schematic(d)
-    failures = []
-    for name, kinds in files:
-        path = os.path.join(gui_dir, name)
-        d.activate(d.wait_window(MAIN))
-        d.key("ctrl+o")
-        # The Open dialog gone and no error box: the circuit's window is open (a window that
-        # is not maximized leaves the main window's title without its name).
-        save_as_dialog(d, path, title=r"^Open")
-        time.sleep(1)
-        d.expect_no_error_box(f"opening {name}")
-        for kind in kinds:
-            letter, title, extension = KIND_KEYS[kind]
-            output = os.path.splitext(path)[0] + extension
-            fault = expected.get((name, kind))
-
-            def one_run():
-                d.activate(d.wait_window(MAIN))
-                # The analysis run before stays open and holds the menus: F3 leaves it.
-                if re.search(r"Analysis\]$", main_title(d)):
-                    d.key("F3")
-                    # The circuit's own window comes back to the top (another may show first).
-                    d.wait_window(r"^Quanterel - \[.*" + re.escape(name) + r"\*?\]$", timeout=30)
-                    time.sleep(0.5)
-                    d.activate(d.wait_window(MAIN))
-                d.menu("a", letter)
-                if (name, kind) in EXAMPLE_WARNINGS:
-                    # The warning the program owes this circuit, answered OK as a user does.
-                    box = d.wait_window(r"Warning$", timeout=60)
-                    d.screenshot(f"{os.path.splitext(name)[0]}-{title}-warning")
-                    d.activate(box)
-                    d.key("Return")
-                    d.wait_gone(r"Warning$")
-                limits = LimitsDialog(d, title, 0)
-                batch_output = os.path.splitext(os.path.join(batch_dir, name))[0] + extension
-                # A schematic without saved limits lists nothing in a numeric output (the batch
-                # writes none either): its run must only end without an error box.
-                lists_output = os.path.exists(batch_output) or fault
-                limits.run(output, timeout=300 if lists_output else 30, required=lists_output)
-                d.key("Escape")
-                d.screenshot(f"{os.path.splitext(name)[0]}-{title}")
-                if not lists_output:
-                    d.expect_no_error_box(f"running {name} {title}")
-                    return
-                wait_stable(output)
-                random_runs = re.search(r"^\[Monte Carlo Options\][^\[]*^Status=On", read_text(path), re.M | re.I)
-                difference = same_tables(output, os.path.splitext(os.path.join(batch_dir, name))[0] + extension,
-                                         values=not random_runs)
-                check(difference is None, f"{name} {title}: {difference}")
-
-            try:
-                if fault:
-                    d.expected_to_fail(fault, one_run)
-                else:
-                    one_run()
-            except JourneyFailure as failure:
-                failures.append(str(failure))
-            # Whatever a failed run left open goes before the next step.
-            for wid, t in d.windows():
-                if re.search(r"Error|Warning|Limits", t):
-                    d.activate(wid)
-                    d.key("Escape")
-        # The file's analyses done, its window closes.
-        close_analysis_and_document(d)
-    status = d.quit_program()
-    check(status == 0, f"the program ended with status {status}")
-    check(not failures, "; ".join(failures))
-
-
 def wait_stable(path, quiet=1.5, timeout=300):
     deadline = time.time() + timeout
     last = None
@@ -449,55 +317,6 @@ def wait_stable(path, quiet=1.5, timeout=300):
         elif time.time() - since >= quiet:
             return
         time.sleep(0.3)
-
-
-def close_analysis_and_document(d):
-    """Leaves an open analysis (F3) and closes the document window without saving."""
-    main = d.wait_window(MAIN)
-    d.activate(main)
-    if re.search(r"Analysis\]$", main_title(d)):
-        d.key("F3")
-        time.sleep(1)
-    d.activate(d.wait_window(MAIN))
-    d.menu("f", "c")
-    deadline = time.time() + 30
-    while time.time() < deadline and re.search(r"\[", main_title(d)):
-        windows = d.windows()
-        main_open = any(t.startswith("Quanterel - ") for _, t in windows)
-        for wid, t in windows:
-            # Any other window, or a box titled as the program ("Save changes in ...?"): No.
-            if (not re.match(MAIN, t) and t != "Analog") or (t == "Quanterel" and main_open):
-                d.activate(wid)
-                d.key("alt+n")
-        time.sleep(0.5)
-
-
-def example_names():
-    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
-    # The ring oscillators of 101 to 1001 stages are benchmarks: under the test build's
-    # sanitizers each would take minutes.
-    return sorted(n for n in os.listdir(source)
-                  if n.endswith((".cir", ".ckt")) and not re.search(r"_\d+\.ckt$", n))
-
-
-EXPECTED_EXAMPLE_FAULTS = {
-    ("rc_filter.cir", "A"): "the batch's AC of rc_filter.cir (a schematic without saved AC limits) warns, runs "
-                            "and writes no rc_filter.ANO, while the window's run writes one (found here, not mended)",
-}
-# Analyses whose start warns before their Limits dialog opens: the RC filter's source has no AC
-# magnitude ("The AC signal magnitudes of all sources in this circuit are zero.").
-EXAMPLE_WARNINGS = {("rc_filter.cir", "A")}
-
-
-def examples_shard(index, count):
-    def journey(d):
-        names = [n for i, n in enumerate(example_names()) if i % count == index]
-        run_examples(d, names, EXPECTED_EXAMPLE_FAULTS)
-    return journey
-
-
-for _shard in range(4):
-    JOURNEYS[f"examples_{_shard + 1}"] = examples_shard(_shard, 4)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -950,3 +769,5 @@ JOURNEYS["pcb_netlist"] = journey_pcb_netlist
 JOURNEYS["analysis_values"] = journey_analysis_values
 # (d) stepping and Monte Carlo, node numbers on a drawn circuit: journeys of their own file.
 import run_families_journeys  # noqa: E402,F401  (adds its journeys to JOURNEYS)
+# (b) every example opened and run: journeys of their own file.
+import examples_journeys  # noqa: E402,F401  (adds its journeys to JOURNEYS)
