@@ -83,8 +83,10 @@ void PaintSchematicPane(CCirDraw& view, PanePaintParams& params) {
   p.setRenderHint(QPainter::Antialiasing, false);
   context.SetBackgroundOpaque(false);
   if (PaneValueLabelPaint == ValueLabelPaint::only) {
+    // The labels, and the sheets' frames that lie over them in a whole paint.
     ApplyMapping(p, params);
     DrawPageValueLabels(view, params);
+    DrawPageBorders(view, params);
     p.restore();
     return;
   }

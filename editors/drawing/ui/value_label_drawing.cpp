@@ -262,10 +262,19 @@ QRegion ValueLabelPixels(CCirDraw& view, int pane) {
   if (!ValueDisplaysOn(view)) return region;
   const int page = view.paneCurrentPage[static_cast<size_t>(pane)];
   const auto live = LiveComponents(view);
+  const QPoint origin = view.PaneScrollPos(pane);
+  const QPoint corner = view.PaneRect(pane).topLeft();
+  const double zoom = view.zoom == 0.0 ? 1.0 : view.zoom;
+  // Only the pixels wholly inside a label: one its frame or a neighbour shares is painted anew
+  // and the label drawn over it again.
+  const auto in_from = [zoom](int v) { return static_cast<int>(std::ceil(v / zoom)) + 1; };
+  const auto in_to = [zoom](int v) { return static_cast<int>(std::floor((v + 1) / zoom)) - 2; };
   for (const ValueLabel& label : Labels(view)) {
     const QRect box = RectOf(label.textRect);
     if (box.isEmpty() || live.count(label.item) == 0 || label.item->page != page) continue;
-    region += PanePixels(view, pane, box);
+    const QRect inside(QPoint(in_from(box.left() - origin.x()), in_from(box.top() - origin.y())) + corner,
+                       QPoint(in_to(box.right() - origin.x()), in_to(box.bottom() - origin.y())) + corner);
+    if (!inside.isEmpty()) region += inside;
   }
   return region;
 }
