@@ -254,17 +254,15 @@ void PlaceAllCursors(AnalysisData& data, bool align) {
   }
 }
 
-std::optional<int32_t> FindCursorValue(AnalysisData& data, int graph, double value, int axis, int32_t offset, int run,
-                                       double& x) {
-  const CursorCurve curve = CurveOfGraph(data, graph);
+std::optional<int32_t> FindCurveValue(const CursorCurve& curve, bool digital, bool x_linear, bool y_linear, double value,
+                                      int axis, int32_t offset, int run, double& x) {
   if (run < 0 || run >= RunCountOf(curve)) return std::nullopt;
-  const AnalysisGraph& g = data.Graphs()[static_cast<size_t>(graph)];
-  const bool digital = axis == 1 && g.digital;
+  const bool states = axis == 1 && digital;
   const std::function<double(int32_t)>& row = axis == 0 ? curve.x : curve.y;
   const int32_t first = curve.first[static_cast<size_t>(run)];
   const int32_t last = curve.last[static_cast<size_t>(run)];
   const auto hit = [&](int32_t i) {
-    if (digital) return std::lround(row(i)) == std::lround(value);
+    if (states) return std::lround(row(i)) == std::lround(value);
     const double a = row(i);
     const double b = row(i + 1);
     return (a <= value && value <= b) || (b <= value && value < a);
@@ -280,14 +278,21 @@ std::optional<int32_t> FindCursorValue(AnalysisData& data, int graph, double val
   if (!found) return std::nullopt;
   x = value;
   if (axis == 1) {
-    if (digital) {
+    if (states) {
       x = curve.x(*found);
     } else {
+      // The crossing is searched with Y as the independent row: its log flag comes first.
       double crossing = 0.0;
-      const int flags = (g.yLinear ? 0 : 1) | (g.xLinear ? 0 : 2);
+      const int flags = (y_linear ? 0 : kCrossingLogX) | (x_linear ? 0 : kCrossingLogY);
       FindCurveCrossing(crossing, value, false, curve.y, curve.x, false, curve.newest, *found, flags);
       x = crossing;
     }
   }
   return found;
+}
+
+std::optional<int32_t> FindCursorValue(AnalysisData& data, int graph, double value, int axis, int32_t offset, int run,
+                                       double& x) {
+  const AnalysisGraph& g = data.Graphs()[static_cast<size_t>(graph)];
+  return FindCurveValue(CurveOfGraph(data, graph), g.digital, g.xLinear, g.yLinear, value, axis, offset, run, x);
 }

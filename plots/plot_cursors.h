@@ -65,6 +65,14 @@ int32_t PlaceCursor(AnalysisData& data, int graph, int cursor, int32_t point, st
 // first valid point and the right cursor at the last point of the first run.
 void PlaceAllCursors(AnalysisData& data, bool align);
 
+// The point where a curve, searched in run `run` from offset `offset` (counted from the run's
+// first point) on and then from the run's start, reaches `value` on axis `axis` (0 X, 1 Y): the
+// lower point of the first segment that holds it (for a digital Y, the first point in that
+// state). The X there goes to `x`: the value itself on the X axis, else the crossing, interpolated
+// in log10 along an axis that is not linear. Nothing when the curve never reaches it.
+std::optional<int32_t> FindCurveValue(const CursorCurve& curve, bool digital, bool x_linear, bool y_linear, double value,
+                                      int axis, int32_t offset, int run, double& x);
+
 // The point where a graph's curve, searched in run `run` from offset `offset` on and then from
 // the run's start, reaches `value` on axis `axis` (0 X, 1 Y); the X there goes to `x`. Nothing
 // (no value) when the curve never reaches it.

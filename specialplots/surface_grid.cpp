@@ -312,6 +312,25 @@ void StepSurfaceCursor(const SurfaceGrid& surface, SurfaceCursor& cursor, int di
   cursor.placed = true;
 }
 
+bool GotoSurfaceCursorValue(const SurfaceGrid& surface, SurfaceCursor& cursor, int axis, double value) {
+  if (!surface.HasGrid() || (axis != kSurfaceX && axis != kSurfaceY)) return false;
+  const int columns = surface.Columns();
+  const int row = std::clamp(cursor.row, 0, surface.RowCount() - 1);
+  const int column = std::clamp(cursor.column, 0, columns - 1);
+  double x = value;
+  const std::optional<int32_t> found =
+      FindCurveValue(SurfaceCurve(surface), surface.digital, surface.linear[kSurfaceX], surface.linear[kSurfaceY], value,
+                     axis == kSurfaceX ? 0 : 1, column + 1, row, x);
+  if (!found) return false;
+  cursor.row = row;
+  cursor.column = *found % columns;
+  // A value at the end of the segment found is that grid column's own point.
+  if (cursor.column + 1 < columns && x == surface.xValues[static_cast<size_t>(cursor.column + 1)]) ++cursor.column;
+  cursor.x = x;
+  cursor.placed = true;
+  return true;
+}
+
 void PlaceSurfaceCursors(const SurfaceGrid& surface, std::array<SurfaceCursor, 2>& cursors) {
   if (!surface.HasGrid()) {
     cursors = {};

@@ -129,6 +129,12 @@ CursorCurve SurfaceCurve(const SurfaceGrid& surface);
 // The cursor after a cursor function (kCursorNext...) in a direction (kCursorLeft...): it moves
 // to the point the function finds; it stays when the function finds none.
 void StepSurfaceCursor(const SurfaceGrid& surface, SurfaceCursor& cursor, int direction, int function);
+// Go To X and Go To Y on the surface: the cursor moves along its grid row to the next place,
+// searched from the column after its own and then from the row's start, where the row's X (axis
+// kSurfaceX) or Y (kSurfaceY) reaches `value`; its X is the value itself, or the X where the row
+// crosses the Y value (for a digital waveform the first column in that state). False, and the
+// cursor stays, when the row never reaches it.
+bool GotoSurfaceCursorValue(const SurfaceGrid& surface, SurfaceCursor& cursor, int axis, double value);
 // The cursors after a rebuild: the left one at the first point of the first row, the right one
 // at its last point.
 void PlaceSurfaceCursors(const SurfaceGrid& surface, std::array<SurfaceCursor, 2>& cursors);

@@ -285,9 +285,11 @@ CMainFrame::CMainFrame() {
       LeaveDynamicDcMode();
       return;
     }
+    // The library windows are held first: a circuit that cannot be built leaves the mode at
+    // once, which lets them go again.
     dynamic_dc = 1;
-    EnterDynamicDc(Preferences().show_slider != 0);
     EnableModelLibraryWindows(false);
+    EnterDynamicDc(Preferences().show_slider != 0);
   });
   MapUpdate(kCommandDynamicDc, [this](CommandState& state) {
     CMDIFrame* top = FindActiveCircuitWindow();

@@ -2,6 +2,7 @@
 
 #include "app/demonstration.h"
 #include "app/preferences_settings.h"
+#include "app/ui/main_frame.h"
 #include "core/file_names.h"
 #include "core/preferences.h"
 #include "editors/schematic/ui/digital_trace_dialog.h"
@@ -57,6 +58,10 @@ bool ProgramDocumentHost::ProbeModeOn() const {
 }
 
 bool ProgramDocumentHost::ProbeRunInProgress() const { return ProbeModeOn() && RunInProgress(); }
+
+void ProgramDocumentHost::ExitProbeMode() {
+  if (TheMainFrame != nullptr) TheMainFrame->LeaveDynamicDcMode();
+}
 
 bool ProgramDocumentHost::ProbeShowing() const {
   const CG2DDraw* plot = ActivePlotView();

@@ -19,6 +19,7 @@ class ProgramDocumentHost final : public DocumentHost {
   bool RunInProgress() const override;
   bool ProbeModeOn() const override;
   bool ProbeRunInProgress() const override;
+  void ExitProbeMode() override;
   bool PathDelayViewOpen() const override;
   // The analysis set up is probing its circuit: the plot window is kept in front of the circuit
   // window, so the active one of the two, not the front one, is the top document window.

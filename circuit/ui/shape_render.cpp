@@ -1,6 +1,7 @@
 #include "circuit/ui/shape_render.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -212,12 +213,19 @@ void DrawSwitch(PinPainter& painter, const ShapeRect& u_in, int orientation, int
 }
 
 void DrawCurrentArrow(PinPainter& painter, const ShapeRect& w, int flags) {
-  // On a schematic the arrow follows the analysis values of the part; until the view shows them
-  // it is not drawn.
-  if ((flags & kShapeDrawCircuit) != 0) return;
+  // On a schematic the arrow follows the analysis values of the part: shown while the view shows
+  // them, turned round by a negative current; without values it is not drawn.
+  bool reversed = false;
+  if ((flags & kShapeDrawCircuit) != 0) {
+    if (painter.currentArrows == nullptr || painter.item == nullptr) return;
+    const int direction = painter.currentArrows->CurrentArrowDirection(*painter.item, w.right, w.top);
+    if (direction == 0) return;
+    reversed = direction < 0;
+  }
   QPainter& p = painter.context->Painter();
-  const QPoint from(w.left, w.top);
-  const QPoint to(w.right, w.bottom);
+  QPoint from(w.left, w.top);
+  QPoint to(w.right, w.bottom);
+  if (reversed) std::swap(from, to);
   p.drawLine(from, to);
   const int size = Zooms(flags) ? std::max(1, ScaleCoordinate(2, 1.0, ShapeEditorZoom)) : 2;
   DrawArrowHead(p, from, to, size * 2, true);

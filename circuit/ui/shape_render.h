@@ -17,14 +17,27 @@ struct SchematicItem;
 // The colour slots of the digital levels 0, R, F, 1, X and Z, as a circuit view shows them.
 using DigitalStateColors = std::array<int32_t, 6>;
 
+// Where the current arrows of a placed component's shape point: the schematic's analysis values
+// (implemented by the schematic's painting).
+class CurrentArrowSource {
+ public:
+  virtual ~CurrentArrowSource() = default;
+  // 1 for the arrow as the shape draws it, -1 reversed, 0 not drawn. (x, y) is the arrow's
+  // right-top corner on the page, in eighths: a part with more than two terminals shows the
+  // current of its terminal nearest to it.
+  virtual int CurrentArrowDirection(const SchematicItem& item, int x, int y) const = 0;
+};
+
 // What a drawing goes to: the context, the circuit view being painted and the placed item being
-// drawn (both null in the shape editor), and the view's colours of the digital states (null:
-// the defaults of a new circuit window).
+// drawn (both null in the shape editor), the view's colours of the digital states (null: the
+// defaults of a new circuit window), and the analysis values that turn its current arrows (null:
+// no arrows on a placed component).
 struct PinPainter {
   DrawContext* context = nullptr;
   CCTDraw* view = nullptr;
   const SchematicItem* item = nullptr;
   const DigitalStateColors* digitalColors = nullptr;
+  const CurrentArrowSource* currentArrows = nullptr;
 };
 
 // Drawing flags.

@@ -9,6 +9,7 @@
 #include "engine/recording_run_results.h"
 #include "editors/schematic/value_labels.h"
 #include "netlist/analysis_run_driver.h"
+#include "netlist/netlist_build_state.h"
 
 void KeepNodeValues(Circuit& circuit, const EngineState& state, const DigitalRun* digital) {
   NodeNumberingState& nodes = circuit.nodes;
@@ -22,10 +23,17 @@ void KeepNodeValues(Circuit& circuit, const EngineState& state, const DigitalRun
   }
 }
 
-int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs, std::vector<ValueLabel>* labels) {
+bool OperatingPointDialogRun(Circuit& circuit) {
+  const CircuitBuildState& build = CircuitBuild(circuit);
+  return build.transferFunctionRequested || (build.analysisDialogActive != nullptr && *build.analysisDialogActive != 0);
+}
+
+int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs, std::vector<ValueLabel>* labels,
+                                   bool* start_failed) {
   AnalysisRunDriver driver(circuit);
   driver.quietRun = true;
   driver.RunAnalysis(kKindTransient, false);
+  if (start_failed != nullptr) *start_failed = driver.buildError != kOk || driver.Engine() == nullptr;
   if (driver.buildError != kOk) return driver.buildError;
   if (driver.Engine() == nullptr) return kErrorReported;
   inputs.quiet = true;

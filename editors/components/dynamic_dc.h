@@ -18,8 +18,13 @@ struct ValueLabel;
 // transient limits of `inputs` give the start time; the run computes the operating point only)
 // and ends the analysis again. The node values of the operating point are kept in the circuit's
 // node labels, for the node-voltage display, and the parts' currents, powers and conditions in
-// `labels` when given. Returns 0, or the build's or the run's error (reported).
-int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs, std::vector<ValueLabel>* labels = nullptr);
+// `labels` when given. Returns 0, or the build's or the run's error (reported); `start_failed`,
+// when given, tells whether the analysis could not start (the circuit did not build).
+// Whether the circuit is built for the Transfer Function or Sensitivity dialog's run.
+bool OperatingPointDialogRun(Circuit& circuit);
+
+int ComputeDynamicDcOperatingPoint(Circuit& circuit, RunInputs inputs, std::vector<ValueLabel>* labels = nullptr,
+                                   bool* start_failed = nullptr);
 
 // The values of a run's solution in the labels of their nodes: a voltage for an analog node,
 // the present state for a digital one (`digital` null: the digital nodes keep theirs).

@@ -31,6 +31,9 @@ class DocumentHost {
   // An analysis run is in progress; the main frame's probe mode is on.
   virtual bool RunInProgress() const { return false; }
   virtual bool ProbeModeOn() const { return false; }
+  // Leaves the main frame's probe mode (Dynamic DC) when it is on: the circuits changed during it
+  // are offered back as they were.
+  virtual void ExitProbeMode() {}
   // The "Component Cursor" preference: no mouse cursor while components are placed.
   virtual bool ComponentCursorOn() const { return false; }
 };

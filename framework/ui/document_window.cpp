@@ -6,12 +6,15 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
+#include <QToolButton>
 
 #include "framework/ui/cross_hair.h"
 #include "framework/ui/cursors.h"
 #include "framework/ui/document_host.h"
 #include "framework/ui/draw_context.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "framework/ui/window_list.h"
 #include "framework/ui/window_pictures.h"
 
@@ -26,6 +29,16 @@ bool IsBaseMode(int id) {
   return (id >= kModeSelect && id <= kModeArc) || (id >= kModePie && id <= kModeInfo) || id == 17582 ||
          id == 17583 || id == kModePolygon;
 }
+
+// The drawing modes the Graphics menu offers, with their menu texts.
+struct GraphicsMenuEntry {
+  int mode;
+  const char* text;
+};
+constexpr GraphicsMenuEntry kGraphicsMenu[] = {
+    {kModeLine, "&Line"},   {kModeEllipse, "&Ellipse"}, {kModeRectangle, "&Rectangle"}, {kModeDiamond, "&Diamond"},
+    {kModeArc, "&Arc"},     {kModePie, "&Pie"},         {kModePolygon, "Poly&gon"},
+};
 
 bool IsGraphicsMode(int mode) {
   return (mode >= kModeLine && mode <= kModeArc) || mode == kModePie || mode == kModeMetafile ||
@@ -81,6 +94,7 @@ CDraw::CDraw() {
   setFocusPolicy(Qt::StrongFocus);
   MapCommandRange(kFirstModeCommand, kLastModeCommand, [this](int id) {
     if (IsBaseMode(id)) SetMode(id);
+    if (id == kModeGraphics) ShowGraphicsPopup();
   });
   MapUpdateRange(kFirstModeCommand, kLastModeCommand, [this](CommandState& state) { OnUpdateModeCommand(state); });
   MapCommand(kCommandToggleSelectMode, [this](int) { ToggleSelectMode(); });
@@ -115,6 +129,24 @@ void CDraw::SetMode(int new_mode) {
   if (new_mode != mode && mode != kModeSelect) previousMode = mode;
   mode = new_mode;
   SetDrawingCursor(*this);
+}
+
+void CDraw::ShowGraphicsPopup() {
+  if (toolBar == nullptr) return;
+  QToolButton* graphics = nullptr;
+  QMenu menu(this);
+  const std::vector<ButtonRecord>& records = toolBar->Records();
+  for (size_t i = 0; i < records.size() && i < toolBar->Buttons().size(); ++i) {
+    const int command = records[i].command;
+    if (command == kModeGraphics) graphics = toolBar->Buttons()[i];
+    for (const GraphicsMenuEntry& entry : kGraphicsMenu) {
+      if (entry.mode == command) menu.addAction(entry.text)->setData(entry.mode);
+    }
+  }
+  // Without the Graphics button on the bar there is nowhere to open the menu.
+  if (graphics == nullptr || menu.isEmpty()) return;
+  const QAction* chosen = menu.exec(graphics->mapToGlobal(QPoint(0, 0)));
+  if (chosen != nullptr) ExecuteCommand(*this, chosen->data().toInt());
 }
 
 void CDraw::ToggleSelectMode() {

@@ -144,6 +144,9 @@ class CDraw : public ViewWidget {
   virtual void SetMode(int new_mode);
   // Space: back to the previous mode from select, else to select.
   void ToggleSelectMode();
+  // The Graphics button (17584): a menu of the drawing modes on the window's tool bar, opened
+  // at the button; the chosen one becomes the mode. Nothing without the button on the bar.
+  void ShowGraphicsPopup();
   // The document changed.
   virtual void MarkModified() = 0;
   // The background colour slot: the view's own on the screen, white (15) on paper.

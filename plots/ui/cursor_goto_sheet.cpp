@@ -159,8 +159,8 @@ bool CPerformancePage::OnInitDialog() {
 
 // ---- The sheets
 
-CCursorGotoSheet::CCursorGotoSheet(CAPDraw& view, const std::string& caption, DialogPosition* position, QWidget* parent)
-    : CPropertySheet2(caption, position, parent), view_(view), position_(position) {}
+CCursorGotoSheet::CCursorGotoSheet(CANDraw& view, const std::string& caption, DialogPosition* position, QWidget* parent)
+    : CPropertySheet2(caption, position, parent), view_(view), plot_(dynamic_cast<CAPDraw*>(&view)), position_(position) {}
 
 CCursorGotoSheet::~CCursorGotoSheet() = default;
 
@@ -172,7 +172,7 @@ void CCursorGotoSheet::DropCasesPage() {
 void CCursorGotoSheet::FinishSheet() {
   if (dynamic_cast<CG2DDraw*>(&view_) != nullptr) {
     // Owned by the sheet's tabs once added.
-    casesPage = new CCasesPage(view_, ChooseCasesTemplate(RunGridOf(view_.data, view_.analysisKind)));
+    casesPage = new CCasesPage(*plot_, ChooseCasesTemplate(RunGridOf(plot_->data, plot_->analysisKind)));
     AddPage(*casesPage, "Cases");
   }
   rightButton = static_cast<QPushButton*>(FindControl(*this, kIdOk));
@@ -224,11 +224,11 @@ void CCursorGotoSheet::OnCancel() {
 
 int CCursorGotoSheet::SearchRun(int graph, int cursor) const {
   if (casesPage != nullptr) return casesPage->ChosenRun();
-  if (view_.data == nullptr) return 0;
-  return std::max(0, view_.data->Graphs()[static_cast<size_t>(graph)].cursors[static_cast<size_t>(cursor)].run);
+  if (plot_ == nullptr || plot_->data == nullptr) return 0;
+  return std::max(0, plot_->data->Graphs()[static_cast<size_t>(graph)].cursors[static_cast<size_t>(cursor)].run);
 }
 
-CCursorGotoXYSheet::CCursorGotoXYSheet(CAPDraw& view, int command, QWidget* parent)
+CCursorGotoXYSheet::CCursorGotoXYSheet(CANDraw& view, int command, QWidget* parent)
     : CCursorGotoSheet(view, command == kCommandGotoX ? "Go To X" : "Go To Y", &KeptXYPosition(), parent),
       command_(command) {
   AddPage(page, "Value");
@@ -245,12 +245,14 @@ void CCursorGotoXYSheet::KeepValues() {
 void CCursorGotoXYSheet::GotoValue(int cursor) {
   const std::string text = page.value->text().left(kGotoValueLength).trimmed().toStdString();
   KeepValues();
-  const int graph = view_.CurrentGraph();
-  if (text.empty() || graph < 0 || view_.data == nullptr) return;
-  const AnalysisGraph& g = view_.data->Graphs()[static_cast<size_t>(graph)];
+  if (text.empty()) return;
+  auto* target = dynamic_cast<CursorGotoTarget*>(&view_);
+  const int graph = plot_ != nullptr ? plot_->CurrentGraph() : -1;
+  if (target == nullptr && (graph < 0 || plot_->data == nullptr)) return;
+  const bool digital = target != nullptr ? target->GotoValuesDigital() : plot_->data->Graphs()[static_cast<size_t>(graph)].digital;
   const int axis = command_ == kCommandGotoX ? 0 : 1;
   double value = 0.0;
-  if (axis == 1 && g.digital) {
+  if (axis == 1 && digital) {
     // A digital Y is one state letter.
     const int state = text.size() == 1 ? DigitalStateIndex(text[0]) : -1;
     if (state < 0) {
@@ -266,21 +268,25 @@ void CCursorGotoXYSheet::GotoValue(int cursor) {
       return;
     }
   }
+  if (target != nullptr) {
+    if (!target->GotoCursorValue(cursor, axis, value)) WarningBeep();
+    return;
+  }
   // From the point after the cursor's, in the run chosen.
-  const GraphCursor& k = g.cursors[static_cast<size_t>(cursor)];
+  const GraphCursor& k = plot_->data->Graphs()[static_cast<size_t>(graph)].cursors[static_cast<size_t>(cursor)];
   const int run = SearchRun(graph, cursor);
   const int32_t start = run == k.run ? k.offset + 1 : 0;
   double x = value;
-  const std::optional<int32_t> found = FindCursorValue(*view_.data, graph, value, axis, start, run, x);
+  const std::optional<int32_t> found = FindCursorValue(*plot_->data, graph, value, axis, start, run, x);
   if (!found) {
     WarningBeep();
     return;
   }
-  view_.MoveCursorTo(graph, cursor, *found, x);
+  plot_->MoveCursorTo(graph, cursor, *found, x);
 }
 
 CCursorGotoPerformanceSheet::CCursorGotoPerformanceSheet(CAPDraw& view, QWidget* parent)
-    : CCursorGotoSheet(view, "Go To Performance", &KeptPerformancePosition(), parent), page(view) {
+    : CCursorGotoSheet(view, "Go To Performance", &KeptPerformancePosition(), parent), page(view), plotView_(view) {
   AddPage(page, "Performance");
   FinishSheet();
   connect(page.function, &QComboBox::activated, this, [this](int) {
@@ -306,18 +312,18 @@ void CCursorGotoPerformanceSheet::KeepValues() {
 }
 
 void CCursorGotoPerformanceSheet::GotoValue(int cursor) {
-  if (view_.data == nullptr) return;
+  if (plotView_.data == nullptr) return;
   PlotSpec& spec = GotoPerformanceSpec();
   page.ReadPerformanceFunction(spec);
   const int graph = spec.graphIndex;
-  if (graph < 0 || static_cast<size_t>(graph) >= view_.data->Graphs().size()) {
+  if (graph < 0 || static_cast<size_t>(graph) >= plotView_.data->Graphs().size()) {
     WarningBeep();
     return;
   }
   CRPNHeader condition;
   if (spec.CompileCondition(condition, page.grid) != kOk) return;
   const int row = spec.perfFunction;
-  const bool digital = view_.data->Graphs()[static_cast<size_t>(graph)].digital;
+  const bool digital = plotView_.data->Graphs()[static_cast<size_t>(graph)].digital;
   bool level_ok = true;
   if (digital && row == kPerfXLevel) {
     // The level of a digital waveform is one state letter.
@@ -330,9 +336,9 @@ void CCursorGotoPerformanceSheet::GotoValue(int cursor) {
       spec.args[1] = state | kDigitalStrengthBit;
     }
   }
-  view_.SetCurrentGraph(graph);
+  plotView_.SetCurrentGraph(graph);
   PerfSearch search;
-  search.view = view_.data;
+  search.view = plotView_.data;
   search.graph = graph;
   search.condition = &condition;
   search.run = SearchRun(graph, cursor);
@@ -359,13 +365,13 @@ void CCursorGotoPerformanceSheet::GotoValue(int cursor) {
     page.arguments[0]->setText(QString::fromStdString(StrSprintf("%g", spec.args[0])));
   }
   const PerfResult& marks = search.result;
-  view_.MoveCursorTo(graph, cursor, marks.index1, MarkedX(*view_.data, graph, marks.index1, marks.x1));
+  plotView_.MoveCursorTo(graph, cursor, marks.index1, MarkedX(*plotView_.data, graph, marks.index1, marks.x1));
   if (PerfFunctionTable()[static_cast<size_t>(row)].markedPoints == 2 && marks.index2 != marks.index1) {
-    view_.MoveCursorTo(graph, 1 - cursor, marks.index2, MarkedX(*view_.data, graph, marks.index2, marks.x2));
+    plotView_.MoveCursorTo(graph, 1 - cursor, marks.index2, MarkedX(*plotView_.data, graph, marks.index2, marks.x2));
   }
   std::string shown = StrSprintf("%g", marks.value);
   if (digital && row == kPerfYLevel) {
-    const long state = std::lround(CurveOfGraph(*view_.data, graph).y(marks.index1)) & 0xFF;
+    const long state = std::lround(CurveOfGraph(*plotView_.data, graph).y(marks.index1)) & 0xFF;
     if (state >= 0 && state < static_cast<long>(std::char_traits<char>::length(kDigitalStateLetters))) {
       shown = std::string(1, kDigitalStateLetters[state]);
     }
@@ -373,11 +379,19 @@ void CCursorGotoPerformanceSheet::GotoValue(int cursor) {
   page.result->setText(QString::fromStdString(shown));
 }
 
-void CursorGoTo(CAPDraw& view, int command) {
-  if (view.mode != kModeCursor) view.SetPlotMode(kModeCursor);
+void CursorGoTo(CANDraw& view, int command) {
+  auto* plot = dynamic_cast<CAPDraw*>(&view);
+  if (command == kCommandGotoPerformance && plot == nullptr) return;
+  if (view.mode != kModeCursor) {
+    if (plot != nullptr) {
+      plot->SetPlotMode(kModeCursor);
+    } else {
+      view.SetMode(kModeCursor);
+    }
+  }
   if (view.mode != kModeCursor) return;
   if (command == kCommandGotoPerformance) {
-    CCursorGotoPerformanceSheet sheet(view, view.window());
+    CCursorGotoPerformanceSheet sheet(*plot, view.window());
     sheet.DoModal();
     return;
   }

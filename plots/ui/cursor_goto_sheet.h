@@ -13,6 +13,7 @@
 #include "framework/ui/dialog_base.h"
 #include "plots/ui/plot_page.h"
 
+class CANDraw;
 class CAPDraw;
 class CPropertyEdit;
 class QPushButton;
@@ -59,15 +60,28 @@ class CPerformancePage : public CPlotPage {
   CAPDraw& view_;
 };
 
+// What Go To X and Go To Y move in a view whose cursors are not those of a 2D plot's graphs (the
+// 3D window's cursors on its surface).
+class CursorGotoTarget {
+ public:
+  virtual ~CursorGotoTarget() = default;
+  // Whether the Y values are digital states (a Y is then typed as one state letter).
+  virtual bool GotoValuesDigital() const = 0;
+  // Moves cursor `cursor` (0 left, 1 right) to the next point where its curve reaches `value` on
+  // axis `axis` (0 X, 1 Y) and shows it; false when no point does.
+  virtual bool GotoCursorValue(int cursor, int axis, double value) = 0;
+};
+
 // The template of the Cases page for the view's analysis: ten step combos when one of the
 // stepping entries 6 to 10 is on (and Monte Carlo is not), else five.
 int ChooseCasesTemplate(const RunGrid& grid);
 
-// What the Go To sheets share: the view, the Cases page of a 2D analysis plot, and the buttons
+// What the Go To sheets share: the view (a 2D plot view, or another view with cursors that is a
+// CursorGotoTarget), the Cases page of a 2D analysis plot, and the buttons
 // "Left" (105), "Right" (106, the OK button) and "Close" (23, the Cancel button).
 class CCursorGotoSheet : public CPropertySheet2 {
  public:
-  CCursorGotoSheet(CAPDraw& view, const std::string& caption, DialogPosition* position, QWidget* parent);
+  CCursorGotoSheet(CANDraw& view, const std::string& caption, DialogPosition* position, QWidget* parent);
   ~CCursorGotoSheet() override;
   bool OnInitDialog() override;
   void OnOK() override;
@@ -89,7 +103,9 @@ class CCursorGotoSheet : public CPropertySheet2 {
   // The Cases page goes before the sheet's own page (a derived sheet's destructor calls it), so
   // that no tab change reaches a page already gone.
   void DropCasesPage();
-  CAPDraw& view_;
+  CANDraw& view_;
+  // The view as a 2D plot view; null for the other views.
+  CAPDraw* plot_;
 
  private:
   DialogPosition* position_;
@@ -98,7 +114,7 @@ class CCursorGotoSheet : public CPropertySheet2 {
 class CCursorGotoXYSheet : public CCursorGotoSheet {
  public:
   // `command` is kCommandGotoX or kCommandGotoY.
-  CCursorGotoXYSheet(CAPDraw& view, int command, QWidget* parent);
+  CCursorGotoXYSheet(CANDraw& view, int command, QWidget* parent);
   ~CCursorGotoXYSheet() override;
   void GotoValue(int cursor) override;
 
@@ -111,6 +127,7 @@ class CCursorGotoXYSheet : public CCursorGotoSheet {
   int command_;
 };
 
+// A performance function is measured on the waveforms of a 2D plot view.
 class CCursorGotoPerformanceSheet : public CCursorGotoSheet {
  public:
   CCursorGotoPerformanceSheet(CAPDraw& view, QWidget* parent);
@@ -123,11 +140,15 @@ class CCursorGotoPerformanceSheet : public CCursorGotoSheet {
 
  protected:
   void KeepValues() override;
+
+ private:
+  CAPDraw& plotView_;
 };
 
 // The function, arguments, waveform and condition the Go To Performance sheet works with,
 // remembered for the whole program.
 PlotSpec& GotoPerformanceSpec();
 
-// Switches the view to Cursor mode and runs the sheet of the command.
-void CursorGoTo(CAPDraw& view, int command);
+// Switches the view to Cursor mode and runs the sheet of the command. Go To Performance needs a
+// 2D plot view; Go To X and Y work in any view with cursors.
+void CursorGoTo(CANDraw& view, int command);

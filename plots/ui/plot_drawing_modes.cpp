@@ -13,10 +13,17 @@
 #include <QRubberBand>
 
 #include "framework/ui/draw_context.h"
+#include "platform/ui/mdi_main_frame.h"
+#include "platform/ui/ui_application.h"
 #include "plots/ui/plot_tools.h"
 #include "plots/ui/plot_view.h"
 
 namespace {
+
+// The prompts of the analysis views.
+constexpr int kPromptDoubleClickOptions = 17899;  // "Double-click in the window for more options."
+constexpr int kPromptPolygonVertices = 17911;     // "Click mouse to add additional vertices, or ESC to close..."
+
 
 struct PlotDrawingMode {
   int mode;
@@ -176,3 +183,22 @@ void CANDraw::SetMode(int new_mode) {
   if (new_mode != kModePolygon) Tools().polygon.Close();
   CDraw::SetMode(new_mode);
 }
+
+int CANDraw::ViewPromptId() {
+  if (mode == kModePolygon && Tools().polygon.Drawing()) return kPromptPolygonVertices;
+  if (GraphsPlotted() || kind == kWindowMonteCarlo) return kPromptDoubleClickOptions;
+  return 0;
+}
+
+bool CANDraw::event(QEvent* event) {
+  const QEvent::Type type = event->type();
+  const bool handled = CDraw::event(event);
+  if (type == QEvent::Enter || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease ||
+      type == QEvent::KeyRelease) {
+    UiApplication* app = UiApplication::Current();
+    if (MdiMainFrame* main = app != nullptr ? app->MainWindow() : nullptr) main->ShowCommandPrompt(ViewPromptId());
+  }
+  return handled;
+}
+
+bool CAPDraw::GraphsPlotted() const { return data != nullptr && data->PlottedGraphCount() > 0; }

@@ -9,10 +9,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QRubberBand>
-#include <QToolButton>
 
 #include "circuit/circuit_clipboard.h"
 #include "framework/graphic_object.h"
@@ -34,16 +32,6 @@ constexpr int kHandleReach = 3;
 constexpr int kDragThreshold = 2;
 // The first paste lands this far inside the first plot.
 constexpr int kFirstPasteInset = 10;
-
-// The drawing modes the Graphics menu offers, with their menu texts.
-struct GraphicsMenuEntry {
-  int mode;
-  const char* text;
-};
-constexpr GraphicsMenuEntry kGraphicsMenu[] = {
-    {kModeLine, "&Line"},   {kModeEllipse, "&Ellipse"}, {kModeRectangle, "&Rectangle"}, {kModeDiamond, "&Diamond"},
-    {kModeArc, "&Arc"},     {kModePie, "&Pie"},         {kModePolygon, "Poly&gon"},
-};
 
 bool IsCopyable(const PlotObject& object) { return object.Kind() != 0 && !object.IsTag(); }
 
@@ -475,20 +463,3 @@ bool CANDraw::BringPlotObjectToFront(bool to_front) {
   return true;
 }
 
-void CANDraw::ShowGraphicsPopup() {
-  if (toolBar == nullptr) return;
-  QToolButton* graphics = nullptr;
-  QMenu menu(this);
-  const std::vector<ButtonRecord>& records = toolBar->Records();
-  for (size_t i = 0; i < records.size() && i < toolBar->Buttons().size(); ++i) {
-    const int command = records[i].command;
-    if (command == kModeGraphics) graphics = toolBar->Buttons()[i];
-    for (const GraphicsMenuEntry& entry : kGraphicsMenu) {
-      if (entry.mode == command) menu.addAction(entry.text)->setData(entry.mode);
-    }
-  }
-  // Without the Graphics button on the bar there is nowhere to open the menu.
-  if (graphics == nullptr || menu.isEmpty()) return;
-  const QAction* chosen = menu.exec(graphics->mapToGlobal(QPoint(0, 0)));
-  if (chosen != nullptr) ExecuteCommand(*this, chosen->data().toInt());
-}

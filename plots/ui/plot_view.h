@@ -189,9 +189,6 @@ class CANDraw : public CDraw {
   // and opens (a text in the Analysis Text sheet, the other kinds in their properties dialog).
   // False when no object is there.
   bool OpenPlotObjectAt(const QPoint& point);
-  // The Graphics button (17584): a menu of the drawing modes on the window's tool bar, opened
-  // at the button; the chosen one becomes the mode.
-  void ShowGraphicsPopup();
 
   // ---- The mouse modes as tools (plot_tools.h): the drawing modes' tools (Line, Ellipse,
   // Rectangle, Diamond, Arc, Pie, Polygon), Select and Text, made with the first use.
@@ -200,6 +197,10 @@ class CANDraw : public CDraw {
   PlotMouseTool* DrawingTool();
   // Leaving the polygon mode ends the polygon being drawn.
   void SetMode(int new_mode) override;
+  // The status bar's prompt while the mouse is over the view: how to go on with a polygon being
+  // drawn, else, over plotted graphs (or a Monte Carlo histogram), that a double click offers
+  // more; 0 none.
+  int ViewPromptId();
   // A polygon point from a pixel, in the units of the object's graph: a coordinate beyond the
   // plot's side keeps only that side (1 left or bottom, 2 right or top). And back to pixels: a
   // side gives the pixel 100 beyond that edge of the plot, whatever the zoom.
@@ -228,6 +229,11 @@ class CANDraw : public CDraw {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   // The edit keys (Delete, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+A...) of the loaded tables.
   bool PreTranslateKey(QKeyEvent& event) override;
+  // Whether graphs are plotted in the view (views with graphs tell; the others have data or not).
+  virtual bool GraphsPlotted() const { return HasPlotData(); }
+  // The mouse coming onto the view, moving or releasing a button over it, and a key let go show
+  // the view's prompt.
+  bool event(QEvent* event) override;
 
  private:
   std::unique_ptr<PlotTools> tools_;
@@ -480,6 +486,7 @@ class CAPDraw : public CANDraw, public StoredPointListener {
 
   // Tab and Shift+Tab step the current graph instead of moving the focus.
   bool event(QEvent* event) override;
+  bool GraphsPlotted() const override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -173,6 +173,17 @@ void CG3DDraw::StepCursor(int cursor, int direction, int function) {
   PublishCursors();
 }
 
+bool CG3DDraw::GotoCursorValue(int cursor, int axis, double value) {
+  if (!surface.HasGrid() || cursor < 0 || cursor > 1) return false;
+  if (!GotoSurfaceCursorValue(surface, cursors[static_cast<size_t>(cursor)], axis == 0 ? kSurfaceX : kSurfaceY, value)) {
+    return false;
+  }
+  activeCursor = cursor;
+  InvalidateAll();
+  PublishCursors();
+  return true;
+}
+
 // ---- Drawing the cursors and their table
 
 void CG3DDraw::DrawCursor(DrawContext& dc, int which) {

@@ -120,6 +120,13 @@ void CG3DDraw::InstallCommands() {
     in_cursor_mode(state);
     state.SetCheck(state.id == nextCursorFunction ? 1 : 0);
   });
+  // Go To X and Go To Y switch to Cursor mode and open their sheet. The cursor tags (Ctrl+L,
+  // Ctrl+R) stay with the 2D plot: a tag points at a graph's curve in its plot units, and the
+  // surface has no such plot, so here they do nothing.
+  for (const int id : {kCommandGotoX, kCommandGotoY}) {
+    MapCommand(id, [this](int command) { CursorGoTo(*this, command); });
+    MapUpdate(id, [this](CommandState& state) { state.Enable(surface.HasGrid() && !SourceBusy()); });
+  }
 }
 
 void CG3DDraw::SetMode(int new_mode) {

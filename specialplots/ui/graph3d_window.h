@@ -18,6 +18,7 @@
 #include <QPoint>
 
 #include "circuitfiles/plot_window_records.h"
+#include "plots/ui/cursor_goto_sheet.h"
 #include "plots/ui/plot_view.h"
 #include "specialplots/surface_grid.h"
 #include "specialplots/surface_projection.h"
@@ -43,7 +44,7 @@ constexpr int k3DViewKeysTable = 513;
 // The longest caption of a 3D window ("Graph3D:" and the title).
 constexpr size_t kGraph3DCaptionLength = 499;
 
-class CG3DDraw : public CANDraw, public MeasuringPlotView {
+class CG3DDraw : public CANDraw, public MeasuringPlotView, public CursorGotoTarget {
  public:
   CG3DDraw();
   ~CG3DDraw() override;
@@ -105,6 +106,9 @@ class CG3DDraw : public CANDraw, public MeasuringPlotView {
   // The cursors as markers on the analysis plot's graph: while the window is the active one, in
   // Cursor mode and the waveform itself is plotted (a performance Y has no points on the graph).
   void PublishCursors();
+  // Go To X and Go To Y (Shift+Ctrl+X, Shift+Ctrl+Y): the cursor moves along its grid row.
+  bool GotoValuesDigital() const override { return surface.digital; }
+  bool GotoCursorValue(int cursor, int axis, double value) override;
   int activeCursor = 0;
   int nextCursorFunction = kCursorNext;
   int cursorDirection = kCursorRight;

@@ -253,4 +253,43 @@ TEST_F(SurfaceEdgeTest, CursorsStepAlongRowsAndBetweenThem) {
   EXPECT_EQ(k.column, 3);
 }
 
+TEST_F(SurfaceEdgeTest, GoToXAndYMoveACursorAlongItsRowFromThePointAfterIt) {
+  // Rows k = 1, 2, 3 of y = k * x over the columns x = 0, 1, 2, 3.
+  const RunGrid grid = Store({1, 2, 3});
+  PlotSpec spec = WaveformSpec();
+  SurfaceGrid surface;
+  ASSERT_TRUE(RebuildSurface(surface, grid, {&spec, 3, 2, false}));
+  struct Case {
+    const char* what;
+    int column;
+    double x;
+    int axis;
+    double value;
+    bool found;
+    int newColumn;
+    double newX;
+  };
+  const Case cases[] = {
+      {"X between two columns", 0, 0.0, kSurfaceX, 2.5, true, 2, 2.5},
+      {"X on a column is that column's point", 0, 0.0, kSurfaceX, 2.0, true, 2, 2.0},
+      {"Y crossed between columns gives the X there", 0, 0.0, kSurfaceY, 3.0, true, 1, 1.5},
+      {"behind the cursor the search starts again at the row's start", 3, 3.0, kSurfaceY, 1.0, true, 0, 0.5},
+      {"the cursor's own point is found only after the rest of the row", 1, 1.0, kSurfaceX, 1.0, true, 1, 1.0},
+      {"a Y above the row's top is not reached", 1, 1.0, kSurfaceY, 7.0, false, 1, 1.0},
+  };
+  for (const Case& c : cases) {
+    SurfaceCursor k{c.column, 1, c.x, true};
+    EXPECT_EQ(GotoSurfaceCursorValue(surface, k, c.axis, c.value), c.found) << c.what;
+    EXPECT_EQ(k.row, 1) << c.what;
+    EXPECT_EQ(k.column, c.newColumn) << c.what;
+    EXPECT_DOUBLE_EQ(k.x, c.newX) << c.what;
+    if (c.found && c.axis == kSurfaceY) {
+      EXPECT_DOUBLE_EQ(SurfaceCursorPoint(surface, k).y, c.value) << c.what;
+    }
+  }
+  // The Z axis is no Go To axis.
+  SurfaceCursor k{0, 1, 0.0, true};
+  EXPECT_FALSE(GotoSurfaceCursorValue(surface, k, kSurfaceZ, 2.0));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "circuit/shape_geometry.h"
 #include "circuit/ui/shape_render.h"
 #include "editors/drawing/ui/pane_painting.h"
+#include "editors/drawing/ui/value_label_drawing.h"
 #include "editors/drawing/ui/schematic_text.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "engine/analysis_runs.h"
@@ -130,6 +131,8 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
     digital_colors[level] = SwapIfBackgroundColor(background, data.digitalColors[level]);
   }
   const bool running = RunningAnalysisKind() != -1;
+  // The current arrows of the shapes follow the analysis values the view shows.
+  const ValueLabelArrows arrows(view);
   DrawContext& context = *params.context;
   QPainter& p = context.Painter();
   ShapeBackgroundColor = background;
@@ -163,7 +166,7 @@ void DrawPaneComponents(CCirDraw& view, PanePaintParams& params) {
         p.drawRect(QRect(at - QPoint(2, 2), at + QPoint(2, 2)));
       }
     } else {
-      PinPainter painter{&context, &view, item, &digital_colors};
+      PinPainter painter{&context, &view, item, &digital_colors, &arrows};
       DrawComponentShape(painter, *item);
     }
     // Pin names with their dots.

@@ -33,6 +33,14 @@ void ApplyMapping(QPainter& p, const PanePaintParams& params) {
 
 }  // namespace
 
+ValueLabelPaint PaneValueLabelPaint = ValueLabelPaint::normal;
+
+QRegion PanePaintRegion(CCirDraw& view, int pane, const QRect& damaged) {
+  QRegion region(damaged);
+  if (PaneValueLabelPaint == ValueLabelPaint::kept) region -= ValueLabelPixels(view, pane);
+  return region;
+}
+
 int SwapIfBackgroundColor(int background, int slot) {
   if (slot < 0 || slot >= kColorSlotTableSize || background < 0 || background >= kColorSlotTableSize) return slot;
   if (ColorSlotRgb(slot) == ColorSlotRgb(background)) return (slot ^ 15) & 15;
@@ -66,9 +74,22 @@ void PaintSchematicPane(CCirDraw& view, PanePaintParams& params) {
 
   QPainter& p = context.Painter();
   p.save();
-  p.setClipRect(update);
+  const QRegion clip = PanePaintRegion(view, params.pane, update);
+  if (clip.isEmpty()) {
+    p.restore();
+    return;
+  }
+  p.setClipRegion(clip);
   p.setRenderHint(QPainter::Antialiasing, false);
   context.SetBackgroundOpaque(false);
+  if (PaneValueLabelPaint == ValueLabelPaint::only) {
+    // The labels, and the sheets' frames that lie over them in a whole paint.
+    ApplyMapping(p, params);
+    DrawPageValueLabels(view, params);
+    DrawPageBorders(view, params);
+    p.restore();
+    return;
+  }
   DrawGrid(view, params);
   ApplyMapping(p, params);
   DrawPaneGraphicObjects(view, params);
@@ -77,7 +98,7 @@ void PaintSchematicPane(CCirDraw& view, PanePaintParams& params) {
   DrawValueSliders(view, p, params.page, params.paintRect);
   DrawGridTexts(view, params);
   DrawDotsAndNodeLabels(view, params);
-  DrawPageValueLabels(view, params);
+  if (PaneValueLabelPaint == ValueLabelPaint::normal) DrawPageValueLabels(view, params);
   DrawPageBorders(view, params);
   p.restore();
 }

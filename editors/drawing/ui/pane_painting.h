@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 
 class CCirDraw;
 class DrawContext;
@@ -26,6 +27,25 @@ struct PanePaintParams {
   // The damaged part in eighths, inflated by 2 (items are drawn when their box touches it).
   QRect paintRect;
 };
+
+// How a paint treats the analysis value labels: drawn over the rest (normal); kept, left out of
+// the paint and out of its clip so that their pixels stay as they are; or drawn alone.
+enum class ValueLabelPaint { normal, kept, only };
+extern ValueLabelPaint PaneValueLabelPaint;
+// Sets the switch for its lifetime.
+class ValueLabelPaintScope {
+ public:
+  explicit ValueLabelPaintScope(ValueLabelPaint mode) : saved_(PaneValueLabelPaint) { PaneValueLabelPaint = mode; }
+  ~ValueLabelPaintScope() { PaneValueLabelPaint = saved_; }
+  ValueLabelPaintScope(const ValueLabelPaintScope&) = delete;
+  ValueLabelPaintScope& operator=(const ValueLabelPaintScope&) = delete;
+
+ private:
+  ValueLabelPaint saved_;
+};
+// The part of a pane's damaged rectangle a paint covers: all of it, or with the labels kept,
+// all but their pixels.
+QRegion PanePaintRegion(CCirDraw& view, int pane, const QRect& damaged);
 
 void InitPanePaint(CCirDraw& view, DrawContext& context, PanePaintParams& params, int pane);
 void PaintSchematicPane(CCirDraw& view, PanePaintParams& params);

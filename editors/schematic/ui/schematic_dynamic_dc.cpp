@@ -7,6 +7,8 @@
 #include "core/message_buttons.h"
 #include "core/show_message.h"
 #include "editors/components/dynamic_dc.h"
+#include "editors/drawing/ui/value_label_drawing.h"
+#include "editors/schematic/value_labels.h"
 #include "editors/schematic/schematic_object_lists.h"
 #include "editors/schematic/ui/schematic_window.h"
 #include "engine/analysis_limits.h"
@@ -87,12 +89,27 @@ int RefreshProbeCircuit(CCirDraw& view, bool redraw) {
   // The re-run is quiet: the status bar keeps its text.
   RecordingRunStatus quiet_status;
   int result = kOk;
+  bool start_failed = false;
+  // The labels as they stand on the screen, for the erase pass of the redraw.
+  const std::vector<ValueLabel> shown = view.Document().valueLabels;
   {
     const RunStatusScope status_scope(quiet_status);
-    result = ComputeDynamicDcOperatingPoint(view.circuit, inputs, &view.Document().valueLabels);
+    result = ComputeDynamicDcOperatingPoint(view.circuit, inputs, &view.Document().valueLabels, &start_failed);
   }
   view.resultsAvailable = result == kOk ? 1 : 0;
   TheDynamicDc.running = false;
-  if (redraw) view.Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+  if (start_failed) {
+    // A circuit that cannot be built ends the mode, as a failed analysis start does: its
+    // displays go off and the circuit as it was before the mode is offered back.
+    view.ResetResultDisplays();
+    return result;
+  }
+  if (!redraw) return result;
+  if (ValueDisplaysOn(view)) {
+    // The new values replace the old ones where they stand.
+    RedrawValueLabels(view, &shown);
+  } else {
+    view.Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+  }
   return result;
 }

@@ -383,8 +383,8 @@ void CCirDraw::MapEditingCommands() {
   MapTextTransferCommand(*this);
   MapSchematicSearchCommands(*this);
   MapDigitalPathCommands(*this);
-  std::vector<int> offered{kModeSelect, kModeComponent, kModeWire, kModeWireDiagonal, kModeLine, kModeEllipse,
-                            kModeRectangle, kModeDiamond, kModeArc, kModePie, kModePointToEndPaths,
+  std::vector<int> offered{kModeSelect, kModeComponent, kModeWire, kModeWireDiagonal, kModeGraphics, kModeLine,
+                            kModeEllipse, kModeRectangle, kModeDiamond, kModeArc, kModePie, kModePointToEndPaths,
                             kModePointToPointPaths};
   // The text and help modes come with the tools that serve them.
   if (InstalledSchematicModeTools() != nullptr) offered.insert(offered.end(), {kModeText, kModeFlag, kModeHelp, kModeInfo});

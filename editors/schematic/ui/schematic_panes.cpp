@@ -571,7 +571,7 @@ void CCirDraw::PaintPanesInto(DrawContext& context, const QRect& region) {
     const QRect r = PaneRect(pane);
     const QRect damaged = r.intersected(region);
     if (damaged.isEmpty()) continue;
-    context.FillRect(damaged, backgroundSlot);
+    for (const QRect& part : PanePaintRegion(*this, pane, damaged)) context.FillRect(part, backgroundSlot);
     PanePaintParams params;
     InitPanePaint(*this, context, params, pane);
     params.displayFlags = displayFlags;

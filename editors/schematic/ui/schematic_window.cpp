@@ -299,8 +299,10 @@ void CCirDraw::AnalysisRunEnded(AnalysisRunDriver& driver, int result, bool prob
 
 void CCirDraw::AnimationStep(AnalysisRunDriver& driver) {
   if (driver.Engine() == nullptr) return;
+  // The labels as they stand on the screen, for the erase pass of the redraw.
+  const std::vector<ValueLabel> shown = Document().valueLabels;
   BuildSchematicValueLabels(Document().valueLabels, circuit, *driver.Engine());
-  if (ValueDisplaysOn(*this)) InvalidateAll();
+  if (ValueDisplaysOn(*this)) RedrawValueLabels(*this, &shown);
 }
 
 void CCirDraw::ResetResultDisplays() {
@@ -309,6 +311,11 @@ void CCirDraw::ResetResultDisplays() {
   displayFlags &= ~kDisplayNodeVoltages;
   resultsAvailable = 0;
   if (shown) Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+  // A failed start leaves the probe mode (Dynamic DC), except for the operating-point runs of the
+  // Transfer Function and Sensitivity dialogs, which work inside it.
+  if (DocumentHost* host = CurrentDocumentHost(); host != nullptr && !OperatingPointDialogRun(circuit)) {
+    host->ExitProbeMode();
+  }
 }
 
 int CCirDraw::GetTextLength() const { return static_cast<int>(circuit.textArea.size()); }

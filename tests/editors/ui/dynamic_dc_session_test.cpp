@@ -1,7 +1,9 @@
 // A scripted session of the Dynamic DC mode on the real main window: a divider opens through
 // File Open, Analysis Dynamic DC shows its node voltages, and dragging the slider of its upper
 // resistor, then the up key, set the resistor's value while the output node's voltage follows;
-// leaving the mode offers the circuit back as it was.
+// leaving the mode offers the circuit back as it was. A current source's slider taken below zero
+// turns its current, and its arrow with it, while the values are redrawn in place; deleting the
+// only ground makes the circuit fail to build, which ends the mode.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -29,7 +31,9 @@
 #include "core/message_buttons.h"
 #include "editors/schematic/ui/schematic_dynamic_dc.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "editors/schematic/value_labels.h"
 #include "framework/file_kinds.h"
+#include "framework/ui/color_slot_pens.h"
 #include "framework/ui/message_box.h"
 #include "libraries/models/ui/model_library_window.h"
 #include "models/model_library_file.h"
@@ -239,6 +243,148 @@ TEST_F(DynamicDcSessionTest, TheModelLibraryWindowsWaitWhileTheModeIsOn) {
   EXPECT_FALSE(DynamicDcOn());
   EXPECT_TRUE(library_frame->isEnabled());
   EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// A current source I1 of 1m (its slider from -1m to 1m) drives R1 above it; wires close the loop
+// onto its only ground at grid point (10, 14). I1's arrow runs up its symbol from (80, 102) to
+// (80, 90) in eighths; its slider's track runs down from (96, 80) to (96, 128).
+constexpr const char* kCurrentLoopCircuit =
+    "[Main]\r\nFileType=CIR\r\nVersion=6.00\r\nProgram=Quanterel\r\n\r\n"
+    "[Comp]\r\nName=I\r\nGrid=10,10\r\n\r\n"
+    "[Attr]\r\nONV=24,0,PART,I1\r\nStyle=8192\r\n\r\n"
+    "[Attr]\r\nONV=24,40,VALUE,1m\r\nStyle=8192\r\n\r\n"
+    "[Attr]\r\nONV=24,52,SLIDER_MIN,-1m\r\nStyle=0\r\n\r\n"
+    "[Attr]\r\nONV=24,64,SLIDER_MAX,1m\r\nStyle=0\r\n\r\n"
+    "[Wire]\r\nGrids=10,10,10,6\r\n\r\n"
+    "[Comp]\r\nName=Resistor\r\nGrid=10,6\r\n\r\n"
+    "[Attr]\r\nONV=0,-24,PART,R1\r\nStyle=8192\r\n\r\n"
+    "[Attr]\r\nONV=0,-12,VALUE,1K\r\nStyle=8192\r\n\r\n"
+    "[Wire]\r\nGrids=14,6,14,14\r\n\r\n"
+    "[Wire]\r\nGrids=14,14,10,14\r\n\r\n"
+    "[Comp]\r\nName=Ground\r\nGrid=10,14\r\n\r\n"
+    "[Schematic]\r\nScale=1\r\n";
+
+class DynamicDcCurrentLoopTest : public DynamicDcSessionTest {
+ protected:
+  void SetUp() override {
+    DynamicDcSessionTest::SetUp();
+    // Questions are answered Yes, messages OK.
+    SetMessageBoxTestHook([this](CMyMessageBoxDlg& box) {
+      messages_.push_back(box.Text());
+      box.ClickButton(box.Text().find("Do you want") != std::string::npos ? kButtonYes : kButtonOk);
+    });
+    const fs::path path = home_ / "data" / "loop.cir";
+    std::ofstream(path, std::ios::binary) << kCurrentLoopCircuit;
+    view_ = OpenSchematic(path.string());
+    ASSERT_NE(view_, nullptr) << (messages_.empty() ? "" : messages_.front());
+    view_->frame->resize(800, 600);
+    TheMainFrame->MdiClient().setActiveSubWindow(view_->frame);
+    Preferences().show_slider = 1;
+  }
+
+  // The pixels in a box of the page (eighths) that are not the background's.
+  int InkIn(QPoint top_left, QPoint bottom_right) const {
+    const QImage& image = view_->Image();
+    const QColor background = ColorSlotColor(view_->backgroundSlot);
+    const QRect box(ClientPointOf(*view_, top_left), ClientPointOf(*view_, bottom_right));
+    int count = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+      for (int x = box.left(); x <= box.right(); ++x) count += image.pixelColor(x, y) != background ? 1 : 0;
+    }
+    return count;
+  }
+  // Where the head of I1's arrow is: +1 at the top of its symbol, -1 at the bottom, 0 no arrow.
+  int ArrowHead() const {
+    const int top = InkIn({76, 89}, {84, 94});
+    const int bottom = InkIn({76, 98}, {84, 103});
+    if (top == 0 && bottom == 0) return 0;
+    return top > bottom ? 1 : top < bottom ? -1 : 0;
+  }
+  const ValueLabel* CurrentOf(const char* part) const {
+    for (const ValueLabel& label : view_->Document().valueLabels) {
+      if ((label.kind & kValueCurrent) != 0 && GetAttributeValue(label.item, kAttrPart) == part) return &label;
+    }
+    return nullptr;
+  }
+
+  CCirDraw* view_ = nullptr;
+};
+
+TEST_F(DynamicDcCurrentLoopTest, ASourcesArrowTurnsWithItsCurrentAndTheValuesAreRedrawnInPlace) {
+  ChooseFromMenu(17607);
+  Settle();
+  ASSERT_TRUE(DynamicDcOn());
+  ASSERT_TRUE(messages_.empty()) << messages_.front();
+  // The node voltages are put away (the label of I1's upper node would stand over its arrow);
+  // without a value display the source's arrow is not drawn.
+  ChooseFromMenu(kCommandShowNodeVoltages);
+  Settle();
+  ASSERT_EQ(view_->displayFlags & kDisplayNodeVoltages, 0);
+  EXPECT_EQ(ArrowHead(), 0);
+  // View Current: I1 shows its current and its arrow; R1, in series with it, none of its own.
+  ChooseFromMenu(kCommandShowCurrent);
+  Settle();
+  const ValueLabel* current = CurrentOf("I1");
+  ASSERT_NE(current, nullptr);
+  EXPECT_NEAR(std::fabs(current->value), 1e-3, 1e-9);
+  ASSERT_NE(CurrentOf("R1"), nullptr);
+  EXPECT_NE(CurrentOf("R1")->kind & kValueHiddenCurrent, 0u);
+  const int first_head = ArrowHead();
+  ASSERT_NE(first_head, 0);
+  const double first_current = current->value;
+  EXPECT_EQ(first_head, first_current < 0 ? -1 : 1);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "dynamic_dc_current_arrow"));
+
+  // A press a quarter down the slider's track sets I1 below zero: the current turns, and so does
+  // the arrow; the label shows the new magnitude where the old one stood.
+  const std::array<int32_t, 4> old_box = current->textRect;
+  ClickAt(*view_, ClientPointOf(*view_, QPoint(96, 80 + 12)));
+  Settle();
+  EXPECT_LT(std::stod(ValueOf(*view_, "I1")), 0.0) << ValueOf(*view_, "I1");
+  EXPECT_EQ(ValueOf(*view_, "R1"), "1K");
+  current = CurrentOf("I1");
+  ASSERT_NE(current, nullptr);
+  EXPECT_LT(current->value * first_current, 0.0);
+  EXPECT_NEAR(std::fabs(current->value), -std::stod(ValueOf(*view_, "I1")), 1e-9);
+  EXPECT_EQ(ArrowHead(), -first_head);
+  EXPECT_EQ(current->textRect[0], old_box[0]);
+  EXPECT_EQ(current->textRect[1], old_box[1]);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "dynamic_dc_current_arrow_turned"));
+  // What the redraw left on the screen is what a whole repaint draws: nothing of the old label
+  // or the old arrow stays behind.
+  const QImage redrawn = view_->Image().copy();
+  view_->Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+  EXPECT_EQ(redrawn, view_->Image());
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+TEST_F(DynamicDcCurrentLoopTest, ACircuitThatNoLongerBuildsEndsTheModeAndOffersItselfBack) {
+  ChooseFromMenu(17607);
+  Settle();
+  ASSERT_TRUE(DynamicDcOn());
+  ASSERT_TRUE(messages_.empty()) << messages_.front();
+  ASSERT_NE(view_->displayFlags & kDisplayNodeVoltages, 0);
+  // The ground is selected with a click between its bars and deleted.
+  ClickAt(*view_, ClientPointOf(*view_, QPoint(80, 112 + 10)));
+  Settle();
+  PressKey(*view_, Qt::Key_Delete);
+  Settle();
+  // The circuit has no ground now: the build says so, the mode ends, its node voltages go and the
+  // circuit as it was is offered back; Yes brings the ground back.
+  ASSERT_EQ(messages_.size(), 2u) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_NE(messages_[1].find("Do you want to restore the circuit"), std::string::npos) << messages_[1];
+  EXPECT_FALSE(DynamicDcOn());
+  EXPECT_EQ(view_->displayFlags & kDisplayNodeVoltages, 0);
+  QAction* item = TheMainFrame->FindMenuItem(17607);
+  ASSERT_NE(item, nullptr);
+  emit qobject_cast<QMenu*>(item->parent())->aboutToShow();
+  EXPECT_FALSE(item->isChecked());
+  int grounds = 0;
+  for (SchematicItem* part = view_->circuit.items.head; part != nullptr; part = part->next) {
+    if (part->live == 1 && part->kind == kItemComponent && part->x1 == 10 && part->y1 == 14) ++grounds;
+  }
+  EXPECT_EQ(grounds, 1);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "dynamic_dc_failed_build_left"));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "app/batch_circuit_host.h"
@@ -46,6 +47,7 @@
 #include "engine/run_status.h"
 #include "framework/graphic_hit_test.h"
 #include "framework/ui/color_slot_pens.h"
+#include "framework/ui/draw_tool_bar.h"
 #include "framework/ui/circuit_text_area.h"
 #include "framework/ui/message_box.h"
 #include "framework/ui/style_pickers.h"
@@ -634,6 +636,44 @@ TEST_F(SchematicEditingSessionTest, TheComponentOutlineFollowsTheMouseUntilThePa
   PressKey(*view, Qt::Key_E, Qt::ControlModifier);
   hover(20, 20);
   EXPECT_FALSE(Shows(*view, {20, 20}, {24, 20}, color));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// The Graphics button of the schematic's tool bar opens a menu of the drawing modes the bar holds;
+// the one chosen becomes the mode, and the button shows checked while a drawing mode is on.
+TEST_F(SchematicEditingSessionTest, TheGraphicsButtonOffersTheDrawingModesOfTheBar) {
+  CCirDraw* view = FileNew();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->toolBar, nullptr);
+  QApplication::processEvents();
+  QWidget* graphics = FindControl(*view->toolBar, kModeGraphics);
+  ASSERT_NE(graphics, nullptr);
+  QStringList entries;
+  QTimer::singleShot(0, [&entries] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    EXPECT_TRUE(SaveScreenshot(*menu, "schematic_graphics_menu"));
+    for (QAction* action : menu->actions()) {
+      entries << action->text();
+      if (action->text() == "&Rectangle") ClickAt(*menu, menu->actionGeometry(action).center());
+    }
+  });
+  ClickAt(*graphics, graphics->rect().center());
+  QApplication::processEvents();
+  EXPECT_EQ(entries, QStringList({"&Line", "&Ellipse", "&Rectangle", "&Diamond", "&Arc", "&Pie"}));
+  EXPECT_EQ(view->mode, kModeRectangle);
+  view->toolBar->UpdateButtons();
+  auto* button = qobject_cast<QToolButton*>(graphics);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isChecked());
+  // The rectangle is drawn with the mouse.
+  DragFromTo(*view, At(*view, 10, 10), At(*view, 20, 16));
+  int graphics_items = 0;
+  for (SchematicItem* item = view->circuit.items.head; item != nullptr; item = item->next) {
+    graphics_items += item->live == 1 && item->kind == kItemGraphic ? 1 : 0;
+  }
+  EXPECT_EQ(graphics_items, 1);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "schematic_graphics_rectangle"));
   EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 

@@ -40,6 +40,7 @@
 #include "platform/ui/modal_run.h"
 #include "circuit/schematic_item.h"
 #include "editors/schematic/ui/schematic_window.h"
+#include "editors/schematic/value_labels.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
 #include "plots/ui/state_variables_dialog.h"
@@ -348,6 +349,98 @@ TEST_F(AnalysisToolsSessionTest, AnAnimatedRunWaitsForAKeyAfterEachPointAndEscSt
   ChooseFromMenu(kCommandAnimateOptions);
   SetModalDialogTestHook(nullptr);
   EXPECT_EQ(plot->animateWaitMode, 0);
+}
+
+// With the schematic's Current display on, every step of an animated run shows that step's
+// currents beside the parts: the capacitor's label changes from one step to the next, redrawn in
+// place, and what the step left on the schematic is what a whole repaint draws.
+TEST_F(AnalysisToolsSessionTest, AnAnimatedRunShowsEachStepsCurrentsBesideTheParts) {
+  CCTDraw* circuit = nullptr;
+  CG2DDraw* plot = RcFilterTransient(&circuit);
+  ASSERT_NE(plot, nullptr);
+  auto* view = dynamic_cast<CCirDraw*>(circuit);
+  ASSERT_NE(view, nullptr);
+  TheMainFrame->MdiClient().setActiveSubWindow(view->frame);
+  ChooseFromMenu(kCommandShowCurrent);
+  ASSERT_NE(view->showCurrent, 0);
+  plot->animateWaitMode = 1;
+  const auto c1_current = [view]() -> const ValueLabel* {
+    for (const ValueLabel& label : view->Document().valueLabels) {
+      if (label.item != nullptr && label.item->PartName() == "C1" && (label.kind & kValueCurrent) != 0) return &label;
+    }
+    return nullptr;
+  };
+  const auto pixels_of = [view](const ValueLabel& label) {
+    const int pane = view->GetMainPane();
+    const QPoint origin = view->PaneScrollPos(pane);
+    const auto at = [&](int x, int y) {
+      return view->PaneRect(pane).topLeft() +
+             QPoint(static_cast<int>((x - origin.x()) / view->zoom), static_cast<int>((y - origin.y()) / view->zoom));
+    };
+    return QRect(at(label.textRect[0], label.textRect[1]), at(label.textRect[2], label.textRect[3]));
+  };
+  // At each wait: C1's current and the pixels of its label; keys let steps through until the
+  // current has changed (the pulse charges C1), then Esc.
+  double first_value = 0.0;
+  double last_value = 0.0;
+  QImage first_label;
+  QImage last_label;
+  bool repaint_same = false;
+  int steps = 0;
+  bool placed = false;
+  std::function<void()> at_wait = [&] {
+    const ValueLabel* label = c1_current();
+    if (label == nullptr || !plot->AnimationWaiting()) {
+      PressKey(*plot, Qt::Key_Escape);
+      return;
+    }
+    if (!placed) {
+      // The run left the circuit window small beside the plot: the user makes it large enough
+      // to watch, and lets the next step through.
+      placed = true;
+      view->frame->showNormal();
+      view->frame->setGeometry(0, 0, 700, 450);
+      QApplication::processEvents();
+      PressKey(*plot, Qt::Key_Space);
+      QTimer::singleShot(200, plot, at_wait);
+      return;
+    }
+    const QImage shown = view->Image().copy(pixels_of(*label));
+    if (steps == 0) {
+      first_value = label->value;
+      first_label = shown;
+    }
+    last_value = label->value;
+    last_label = shown;
+    if (steps > 0 && std::fabs(label->value - first_value) > 1e-6) {
+      const QImage redrawn = view->Image().copy();
+      view->Redraw(kRedrawPaint | kRedrawRangeAll | kRedrawErase);
+      repaint_same = redrawn == view->Image();
+      EXPECT_TRUE(SaveScreenshot(*view, "animation_step_currents"));
+      PressKey(*plot, Qt::Key_Escape);
+      return;
+    }
+    if (++steps > 40) {
+      PressKey(*plot, Qt::Key_Escape);
+      return;
+    }
+    PressKey(*plot, Qt::Key_Space);
+    QTimer::singleShot(200, plot, at_wait);
+  };
+  QTimer::singleShot(300, plot, at_wait);
+  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
+  ASSERT_NE(run, nullptr);
+  plot->numericOutputPath.clear();
+  ClickAt(*run, run->rect().center());
+  QElapsedTimer clock;
+  clock.start();
+  while (plot->numericOutputPath.empty() && clock.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(plot->Running());
+  EXPECT_GT(steps, 0);
+  EXPECT_GT(std::fabs(last_value - first_value), 1e-6) << first_value << " " << last_value;
+  // The label's pixels show the new value, and nothing of the old one was left around them.
+  EXPECT_NE(first_label, last_label);
+  EXPECT_TRUE(repaint_same);
 }
 
 // Animate Options opened before the first run changes nothing of the run's arithmetic: the run

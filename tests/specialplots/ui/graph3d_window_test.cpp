@@ -7,6 +7,7 @@
 #include "specialplots/ui/graph3d_window.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 #include "platform/ui/control_ids.h"
 #include "plots/ui/analysis_text_sheet.h"
 #include "platform/ui/modal_run.h"
+#include "plots/ui/cursor_goto_sheet.h"
 #include "specialplots/perf_search.h"
 #include "specialplots/ui/graph3d_sheet.h"
 #include "tests/specialplots/ui/analysis_session.h"
@@ -234,6 +237,96 @@ TEST_F(Graph3DWindowTest, GainOverRAndCIsTheRunsTurnsByDraggingAndReadsWithCurso
   EXPECT_TRUE(SaveScreenshot(page, "graph3d_printed"));
   EXPECT_GT(PixelsNear(page, QColor(255, 0, 0)), 50);
   EXPECT_GT(PixelsNear(page, QColor(0, 0, 255)), 50);
+  EXPECT_TRUE(messages_.empty()) << FirstMessage();
+}
+
+// Go To X and Go To Y from the 3D window's keys and the Scope menu: the sheet switches the window
+// to Cursor mode and moves the cursor along its grid row to a typed resistance or gain. The
+// cursor tag keys of the 2D plot (Ctrl+L, Ctrl+R) do nothing here.
+TEST_F(Graph3DWindowTest, GoToXAndYMoveTheCursorsAlongTheirRowsAndTheTagKeysDoNothing) {
+  CG2DDraw* plot = OpenAndRun("rc_filter_3d.cir", kCommandAcAnalysis);
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  ASSERT_EQ(plot->lastResult, 0) << FirstMessage();
+  Settle();
+  std::vector<CG3DFrame*> frames = Frames3D();
+  ASSERT_EQ(frames.size(), 1u);
+  CG3DFrame& frame = *frames[0];
+  CG3DDraw& view = frame.View();
+  ASSERT_TRUE(view.surface.HasGrid());
+  TheMainFrame->MdiClient().setActiveSubWindow(&frame);
+  frame.ShowMaximized();
+  view.setFocus();
+  Settle();
+  ASSERT_NE(view.mode, kModeCursor);
+
+  // Shift+Ctrl+X: Cursor mode and the Go To X sheet, without a Cases page (the rows are the
+  // runs). "Left" takes the left cursor, on the first row (C1 = 100n), to R1 = 2.5k.
+  std::string caption;
+  int pages = 0;
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    caption = dialog.windowTitle().toStdString();
+    for (QWidget* child : dialog.findChildren<QWidget*>()) pages += dynamic_cast<CCasesPage*>(child) != nullptr ? 1 : 0;
+    TypeIntoControl(dialog, kIdGotoValue, "2.5k");
+    ClickAt(*FindControl(dialog, kIdGotoLeft), QPoint(5, 5));
+    EXPECT_TRUE(SaveScreenshot(dialog, "graph3d_goto_x_sheet"));
+    ClickAt(*FindControl(dialog, kIdGotoClose), QPoint(5, 5));
+  });
+  PressKey(view, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+  SetModalDialogTestHook(nullptr);
+  Settle();
+  EXPECT_EQ(caption, "Go To X");
+  EXPECT_EQ(pages, 0);
+  EXPECT_EQ(view.mode, kModeCursor);
+  EXPECT_EQ(view.cursors[0].row, 0);
+  EXPECT_EQ(view.cursors[0].column, 15);
+  EXPECT_DOUBLE_EQ(view.cursors[0].x, 2500.0);
+  const SurfacePoint left = SurfaceCursorPoint(view.surface, view.cursors[0]);
+  EXPECT_NEAR(left.y, GainDb(100, 2500, 100e-9), 0.05);
+  // The table shows where it went.
+  EXPECT_EQ(view.CursorTableText(kSurfaceX, 1), view.FormatCursorValue(kSurfaceX, 2500.0));
+
+  // Go To Y from the Scope menu: "Right" takes the right cursor (at the row's end) round to the
+  // resistance where the gain of the row falls to that of 4k.
+  const double target = GainDb(100, 4000, 100e-9);
+  char typed[32];
+  std::snprintf(typed, sizeof typed, "%.6f", target);
+  QAction* item = TheMainFrame->FindMenuItem(kCommandGotoY);
+  ASSERT_NE(item, nullptr);
+  auto* menu = qobject_cast<QMenu*>(item->parent());
+  ASSERT_NE(menu, nullptr);
+  emit menu->aboutToShow();
+  ASSERT_TRUE(item->isEnabled());
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    caption = dialog.windowTitle().toStdString();
+    TypeIntoControl(dialog, kIdGotoValue, typed);
+    ClickAt(*FindControl(dialog, kIdGotoRight), QPoint(5, 5));
+    // Enter closes the sheet.
+    PressKey(*FindControl(dialog, kIdGotoValue), Qt::Key_Return);
+  });
+  item->trigger();
+  SetModalDialogTestHook(nullptr);
+  Settle();
+  EXPECT_EQ(caption, "Go To Y");
+  EXPECT_EQ(view.cursors[1].row, 0);
+  EXPECT_NEAR(view.cursors[1].x, 4000.0, 25.0);
+  EXPECT_NEAR(SurfaceCursorPoint(view.surface, view.cursors[1]).y, target, 1e-6);
+  EXPECT_TRUE(SaveScreenshot(view.Image(), "graph3d_goto_cursors"));
+
+  // Ctrl+L and Ctrl+R tag no cursor in the 3D window, and their menu items stay greyed.
+  const size_t objects = view.plotObjects.size();
+  const std::array<SurfaceCursor, 2> cursors = view.cursors;
+  PressKey(view, Qt::Key_L, Qt::ControlModifier);
+  PressKey(view, Qt::Key_R, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(view.plotObjects.size(), objects);
+  EXPECT_DOUBLE_EQ(view.cursors[0].x, cursors[0].x);
+  EXPECT_DOUBLE_EQ(view.cursors[1].x, cursors[1].x);
+  for (const int id : {kCommandTagLeftCursor, kCommandTagRightCursor}) {
+    QAction* tag = TheMainFrame->FindMenuItem(id);
+    ASSERT_NE(tag, nullptr) << id;
+    emit qobject_cast<QMenu*>(tag->parent())->aboutToShow();
+    EXPECT_FALSE(tag->isEnabled()) << id;
+  }
   EXPECT_TRUE(messages_.empty()) << FirstMessage();
 }
 

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QEnterEvent>
 #include <QFontDialog>
 #include <QMdiArea>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include "specialplots/ui/performance_window.h"
 #include "tests/specialplots/ui/analysis_session.h"
 #include "tests/ui_support/control_input.h"
+#include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/screenshots.h"
 
 namespace {
@@ -79,6 +81,46 @@ class PlotObjectEditingSessionTest : public AnalysisSessionTest {
     return n;
   }
 };
+
+// The status bar over the plot: a double click offers more; while a polygon is being drawn, how
+// to add vertices and close it. Esc closes the polygon and the offer comes back.
+TEST_F(PlotObjectEditingSessionTest, ThePromptOverThePlotSaysHowToGoOnWithAPolygon) {
+  CG2DDraw* plot = OpenAndRun("rc_filter.cir");
+  ASSERT_NE(plot, nullptr) << FirstMessage();
+  plot->frame->resize(900, 600);
+  Settle();
+  const QRect area = plot->Layouts()[0].plot;
+  const auto at = [&area](int x_percent, int y_percent) {
+    return QPoint(area.left() + area.width() * x_percent / 100, area.top() + area.height() * y_percent / 100);
+  };
+  // The mouse comes onto the plot and moves to a point of it: the status bar's text there.
+  const auto prompt_at = [plot](QPoint point) {
+    const QPointF where(point);
+    QEnterEvent enter(where, where, plot->mapToGlobal(where));
+    QApplication::sendEvent(plot, &enter);
+    SendMouseEvent(*plot, QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton);
+    QApplication::processEvents();
+    return TheMainFrame->GetStatusText();
+  };
+  const std::string offer = "Double-click in the window for more options.";
+  const std::string vertices = "Click mouse to add additional vertices, or ESC to close the polygon.";
+  EXPECT_EQ(prompt_at(at(50, 50)), offer);
+  ChooseMode(*plot, kModePolygon);
+  EXPECT_EQ(prompt_at(at(50, 50)), offer);
+  ClickAt(*plot, at(20, 60));
+  EXPECT_EQ(TheMainFrame->GetStatusText(), vertices);
+  ClickAt(*plot, at(40, 60));
+  EXPECT_EQ(prompt_at(at(30, 80)), vertices);
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "plot_polygon_prompt"));
+  plot->setFocus();
+  PressKey(*plot, Qt::Key_Escape);
+  Settle();
+  EXPECT_EQ(plot->mode, kModeSelect);
+  ASSERT_EQ(plot->plotObjects.size(), 1u);
+  EXPECT_EQ(plot->plotObjects[0].points.size(), 3u);
+  EXPECT_EQ(prompt_at(at(30, 80)), offer);
+  EXPECT_TRUE(messages_.empty()) << FirstMessage();
+}
 
 // Select mode in the analysis plot: a click selects a rectangle, a drag moves it; a click on a
 // line and a drag of its end's handle moves that end alone; a polygon's point moves by its
