@@ -177,6 +177,8 @@ double TimedWindowRun(CG2DDraw& plot) {
     QApplication::processEvents(QEventLoop::AllEvents);
     if (SecondsSince(start) > 600.0) return -1.0;
   }
+  // What the run's end left to paint (the whole plot, the status bar) is part of its cost.
+  QApplication::processEvents(QEventLoop::AllEvents);
   const double seconds = SecondsSince(start);
   return plot.lastResult == 0 ? seconds : -1.0;
 }

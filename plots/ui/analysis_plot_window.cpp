@@ -167,9 +167,14 @@ class PlotRunStatus : public RunStatus {
   }
   void BeginProgress(int count) override {
     const KeepFloatingPointFlags keep;
+    lastPosition_ = -1;
     outer_.BeginProgress(count);
   }
+  // A transient gives its position in whole percent at every time point: only a new percentage
+  // goes on to the bar.
   void SetProgressPosition(int position) override {
+    if (position == lastPosition_) return;
+    lastPosition_ = position;
     const KeepFloatingPointFlags keep;
     outer_.SetProgressPosition(position);
   }
@@ -194,6 +199,7 @@ class PlotRunStatus : public RunStatus {
   CG2DDraw& view_;
   RunStatus& outer_;
   UpdatePacer events_{kRunEventSeconds};
+  int lastPosition_ = -1;
 };
 
 AnalysisSessionEvents* ProgramAnalysisEvents = nullptr;
