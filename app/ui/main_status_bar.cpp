@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 
 #include "engine/analysis_runs.h"
@@ -26,6 +27,30 @@ const char* SizingText(int id) {
   }
 }
 
+// Shows and hides panes without laying the bar out at each one (showing a widget lays out its
+// parents at once): the bar is laid out once, with the window's next pass of events.
+class LayoutOnce {
+ public:
+  explicit LayoutOnce(QWidget& bar) : layout_(bar.layout()) {
+    if (layout_ == nullptr || !layout_->isEnabled()) {
+      layout_ = nullptr;
+      return;
+    }
+    layout_->setEnabled(false);
+  }
+  ~LayoutOnce() {
+    if (layout_ == nullptr) return;
+    layout_->setEnabled(true);
+    layout_->invalidate();
+    layout_->update();
+  }
+  LayoutOnce(const LayoutOnce&) = delete;
+  LayoutOnce& operator=(const LayoutOnce&) = delete;
+
+ private:
+  QLayout* layout_;
+};
+
 }  // namespace
 
 CMyStatusBar::CMyStatusBar(QWidget* owner) : QStatusBar(owner) {
@@ -39,6 +64,7 @@ bool CMyStatusBar::SetIndicators(const std::vector<int>& ids) {
   // shows and removes its progress indicator would pay twice. Only a set of panes the bar does
   // not hold in this order makes the bar again.
   if (!HoldsInOrder(ids)) PlacePanes(ids);
+  const LayoutOnce layout(*this);
   ids_ = ids;
   panes_.clear();
   std::vector<bool> shown(placed_.size(), false);
@@ -162,5 +188,6 @@ void CMyStatusBar::DestroyProgress() {
   if (!progressShown_) return;
   progressShown_ = false;
   // The indicator stays in the bar, hidden, for the next run.
+  const LayoutOnce layout(*this);
   if (progress_ != nullptr) progress_->hide();
 }

@@ -728,8 +728,9 @@ void CG2DDraw::FinishRun(int error) {
     const bool probe = probeState != kProbeStateNone;
     RunDriver()->InContext([&] { circuitView->AnalysisRunEnded(*RunDriver(), error, probe); });
   }
-  // A schematic's LED and seven-segment displays show the states the run left.
-  if (circuitView != nullptr) circuitView->InvalidateAll();
+  // A schematic's LED and seven-segment displays show the states the run left (a text circuit's
+  // window shows nothing of the run: it is not drawn again).
+  if (circuitView != nullptr && circuitView->circuit.IsSchematic()) circuitView->InvalidateAll();
   StoreWindowStateInDocument();
   if (limitsDialog != nullptr) limitsDialog->SyncFromView();
   // The count of the run's digital warnings, in the self-closing note (a probe run shows none).
