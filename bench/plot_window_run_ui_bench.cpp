@@ -13,8 +13,11 @@
 // 10,000 frequencies, ten stepped transients of 5,000 points, and a Monte Carlo analysis of 20
 // runs.
 //
-// Run from an optimised build: build-release/bench/plot_window_run_ui_bench
-// (bench/whole_runs.py --window runs it case by case).
+// A window run's time ends once the window has painted what the run's end left (the whole plot,
+// the status bar).
+//
+// Run from an optimised build: build-rel/bench/plot_window_run_ui_bench (bench/whole_runs.py
+// runs it case by case offscreen, and with --x-display on a virtual X server as well).
 #include <algorithm>
 #include <chrono>
 #include <ctime>
