@@ -13,8 +13,11 @@
 // 10,000 frequencies, ten stepped transients of 5,000 points, and a Monte Carlo analysis of 20
 // runs.
 //
-// Run from an optimised build: build-release/bench/plot_window_run_ui_bench
-// (bench/whole_runs.py --window runs it case by case).
+// A window run's time ends once the window has painted what the run's end left (the whole plot,
+// the status bar).
+//
+// Run from an optimised build: build-rel/bench/plot_window_run_ui_bench (bench/whole_runs.py
+// runs it case by case offscreen, and with --x-display on a virtual X server as well).
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -177,6 +180,8 @@ double TimedWindowRun(CG2DDraw& plot) {
     QApplication::processEvents(QEventLoop::AllEvents);
     if (SecondsSince(start) > 600.0) return -1.0;
   }
+  // What the run's end left to paint (the whole plot, the status bar) is part of its cost.
+  QApplication::processEvents(QEventLoop::AllEvents);
   const double seconds = SecondsSince(start);
   return plot.lastResult == 0 ? seconds : -1.0;
 }

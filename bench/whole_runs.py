@@ -28,7 +28,8 @@ bar, offscreen unless QT_QPA_PLATFORM names another platform) beside the same ci
 batch runs it, in one process: bench/plot_window_run_ui_bench, built in the same folder
 (`-t plot_window_run_ui_bench`), runs each case and reports the median seconds of both and the
 median ratio window / batch (of the wall clock and of the CPU seconds), which should stay
-near 1.
+near 1. With --x-display the window rows run a second time on a real X server: a virtual one
+(Xvfb, with openbox as its window manager when it is installed) that the script starts and ends.
 """
 import argparse
 import json
@@ -255,6 +256,35 @@ def window_run(bench, case, env):
     return rows[0]
 
 
+def start_x_display():
+    """A virtual X server (and its window manager when there is one): (display, processes), or
+    None when Xvfb does not start."""
+    if shutil.which('Xvfb') is None:
+        return None
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_fd), '-screen', '0', '1920x1200x24', '-nolisten', 'tcp',
+                             '-noreset'], pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b''
+    with os.fdopen(read_fd, 'rb') as pipe:
+        while not number.endswith(b'\n'):
+            chunk = pipe.read(1)
+            if not chunk:
+                break
+            number += chunk
+    if not number.strip():
+        xvfb.kill()
+        xvfb.wait()
+        return None
+    display = ':' + number.decode().strip()
+    processes = [xvfb]
+    if shutil.which('openbox') is not None:
+        processes.append(subprocess.Popen(['openbox', '--sm-disable'], env=dict(os.environ, DISPLAY=display),
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        time.sleep(0.5)
+    return display, processes
+
+
 def timed(command, cwd, env):
     """Wall-clock and CPU seconds (user + system) of one process, its exit status and its peak
     resident memory in MB."""
@@ -273,6 +303,8 @@ def main():
     parser.add_argument('--window-bench', default=None,
                         help='the plot window benchmark (default: plot_window_run_ui_bench in the bench folder '
                              'beside the program)')
+    parser.add_argument('--x-display', action='store_true',
+                        help='run the window rows on a virtual X server too (Xvfb), beside offscreen')
     parser.add_argument('decks', nargs='*', help='deck names (all when none): ' + ' '.join(list(DECKS) + list(WINDOW_RUNS)))
     args = parser.parse_args()
     names = args.decks or list(DECKS) + list(WINDOW_RUNS)
@@ -347,16 +379,32 @@ def main():
             sys.stdout.flush()
 
     if window_names:
-        # The window benchmark makes its own program home; it gets the display (or offscreen).
-        print(f"\n{'run':<20} {'window s':>10} {'batch s':>10} {'ratio':>7} {'cpu ratio':>10}")
-        for name in window_names:
-            row = window_run(window_bench, WINDOW_RUNS[name], dict(os.environ))
-            if row is None:
-                print(f"{name:<20} failed")
-                continue
-            print(f"{name:<20} {row['window_ms'] / 1e3:>10.3f} {row['batch_ms'] / 1e3:>10.3f} {row['ratio']:>7.2f} "
-                  f"{row['cpu_ratio']:>10.2f}")
-            sys.stdout.flush()
+        # The window benchmark makes its own program home; it gets the display (or offscreen),
+        # and with --x-display a virtual X server of its own as well.
+        platforms = [('', dict(os.environ))]
+        x_server = None
+        if args.x_display:
+            x_server = start_x_display()
+            if x_server is None:
+                print("the virtual X server (Xvfb) did not start: the X rows are left out")
+            else:
+                platforms.append((' (X)', dict(os.environ, DISPLAY=x_server[0], QT_QPA_PLATFORM='xcb')))
+        try:
+            print(f"\n{'run':<24} {'window s':>10} {'batch s':>10} {'ratio':>7} {'cpu ratio':>10}")
+            for suffix, window_env in platforms:
+                for name in window_names:
+                    row = window_run(window_bench, WINDOW_RUNS[name], window_env)
+                    if row is None:
+                        print(f"{name + suffix:<24} failed")
+                        continue
+                    print(f"{name + suffix:<24} {row['window_ms'] / 1e3:>10.3f} {row['batch_ms'] / 1e3:>10.3f} "
+                          f"{row['ratio']:>7.2f} {row['cpu_ratio']:>10.2f}")
+                    sys.stdout.flush()
+        finally:
+            if x_server is not None:
+                for process in reversed(x_server[1]):
+                    process.terminate()
+                    process.wait()
 
 
 if __name__ == '__main__':

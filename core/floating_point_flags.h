@@ -6,11 +6,16 @@
 
 class KeepFloatingPointFlags {
  public:
-  KeepFloatingPointFlags() { std::fegetexceptflag(&flags_, FE_ALL_EXCEPT); }
-  ~KeepFloatingPointFlags() { std::fesetexceptflag(&flags_, FE_ALL_EXCEPT); }
+  KeepFloatingPointFlags() : raised_(std::fetestexcept(FE_ALL_EXCEPT)) { std::fegetexceptflag(&flags_, FE_ALL_EXCEPT); }
+  // Setting the flags back is far dearer than reading them (it loads the whole floating-point
+  // environment): it is done only when the work changed them.
+  ~KeepFloatingPointFlags() {
+    if (std::fetestexcept(FE_ALL_EXCEPT) != raised_) std::fesetexceptflag(&flags_, FE_ALL_EXCEPT);
+  }
   KeepFloatingPointFlags(const KeepFloatingPointFlags&) = delete;
   KeepFloatingPointFlags& operator=(const KeepFloatingPointFlags&) = delete;
 
  private:
+  int raised_;
   std::fexcept_t flags_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QLayout>
 #include <QTimer>
 
 #include "app/ui/main_frame.h"
@@ -72,6 +73,8 @@ void MainFrameRunStatus::ShowKeptChanges() {
   kept_position_.reset();
   if (CMyStatusBar* bar = TheMainFrame->StatusBar()) {
     if (repaint_pacer_.Due()) {
+      // Panes shown or hidden since the last pass of events take their places first.
+      if (QLayout* layout = bar->layout()) layout->activate();
       bar->repaint();
     } else {
       bar->update();

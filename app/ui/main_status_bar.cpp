@@ -1,6 +1,9 @@
 #include "app/ui/main_status_bar.h"
 
+#include <algorithm>
+
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 
 #include "engine/analysis_runs.h"
@@ -24,6 +27,30 @@ const char* SizingText(int id) {
   }
 }
 
+// Shows and hides panes without laying the bar out at each one (showing a widget lays out its
+// parents at once): the bar is laid out once, with the window's next pass of events.
+class LayoutOnce {
+ public:
+  explicit LayoutOnce(QWidget& bar) : layout_(bar.layout()) {
+    if (layout_ == nullptr || !layout_->isEnabled()) {
+      layout_ = nullptr;
+      return;
+    }
+    layout_->setEnabled(false);
+  }
+  ~LayoutOnce() {
+    if (layout_ == nullptr) return;
+    layout_->setEnabled(true);
+    layout_->invalidate();
+    layout_->update();
+  }
+  LayoutOnce(const LayoutOnce&) = delete;
+  LayoutOnce& operator=(const LayoutOnce&) = delete;
+
+ private:
+  QLayout* layout_;
+};
+
 }  // namespace
 
 CMyStatusBar::CMyStatusBar(QWidget* owner) : QStatusBar(owner) {
@@ -32,31 +59,67 @@ CMyStatusBar::CMyStatusBar(QWidget* owner) : QStatusBar(owner) {
 }
 
 bool CMyStatusBar::SetIndicators(const std::vector<int>& ids) {
-  for (QLabel* pane : panes_) {
-    removeWidget(pane);
-    delete pane;
-  }
-  panes_.clear();
+  // The panes stay in the bar once made, a pane left out only hidden: taking widgets out of a
+  // status bar and putting them back lays the whole bar out again at each one, which a run that
+  // shows and removes its progress indicator would pay twice. Only a set of panes the bar does
+  // not hold in this order makes the bar again.
+  if (!HoldsInOrder(ids)) PlacePanes(ids);
+  const LayoutOnce layout(*this);
   ids_ = ids;
+  panes_.clear();
+  std::vector<bool> shown(placed_.size(), false);
+  size_t at = 0;
   for (int id : ids_) {
-    auto* pane = new QLabel(this);
-    SetControlId(*pane, id);
-    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    const bool message = id == kPaneMessage;
-    if (!message) pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(SizingText(id)) + kPanePadding);
-    addWidget(pane, message ? 1 : 0);
-    if (message && progress_ != nullptr) {
-      // The progress indicator covers the message pane while it exists.
-      removeWidget(progress_);
-      addWidget(progress_, 1);
-      progress_->show();
-      pane->hide();
-    }
-    panes_.push_back(pane);
+    while (placed_[at].first != id) ++at;
+    panes_.push_back(placed_[at].second);
+    shown[at++] = true;
   }
+  for (size_t i = 0; i < placed_.size(); ++i) {
+    const auto& [id, pane] = placed_[i];
+    if (!shown[i]) {
+      pane->hide();
+      continue;
+    }
+    // Each pane starts empty at its first width.
+    pane->clear();
+    pane->setMinimumWidth(id == kPaneMessage ? 0 : pane->fontMetrics().horizontalAdvance(SizingText(id)) + kPanePadding);
+    // The progress indicator covers the message pane while it is shown.
+    pane->setVisible(id != kPaneMessage || !progressShown_);
+  }
+  if (progress_ != nullptr) progress_->setVisible(progressShown_);
   message_id = -1;
   prompt_id = -1;
   return true;
+}
+
+bool CMyStatusBar::HoldsInOrder(const std::vector<int>& ids) const {
+  size_t at = 0;
+  for (int id : ids) {
+    while (at < placed_.size() && placed_[at].first != id) ++at;
+    if (at == placed_.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
+void CMyStatusBar::PlacePanes(const std::vector<int>& ids) {
+  for (const auto& [id, pane] : placed_) {
+    removeWidget(pane);
+    delete pane;
+  }
+  placed_.clear();
+  if (progress_ != nullptr) removeWidget(progress_);
+  for (int id : ids) {
+    auto* pane = new QLabel(this);
+    SetControlId(*pane, id);
+    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // Hidden until SetIndicators shows it: a pane never shows before its text is set.
+    pane->hide();
+    addWidget(pane, id == kPaneMessage ? 1 : 0);
+    if (id == kPaneMessage && progress_ != nullptr) addWidget(progress_, 1);
+    placed_.emplace_back(id, pane);
+  }
+  if (progress_ != nullptr && std::find(ids.begin(), ids.end(), kPaneMessage) == ids.end()) addWidget(progress_, 1);
 }
 
 int CMyStatusBar::PaneIndex(int id) const {
@@ -96,16 +159,35 @@ void CMyStatusBar::ResetCoordinatePane() {
 }
 
 void CMyStatusBar::CreateProgress() {
-  if (progress_ != nullptr) return;
+  if (progressShown_) return;
+  progressShown_ = true;
+  if (progress_ != nullptr) {
+    // The indicator of an earlier run, kept in its place beside the message pane.
+    progress_->reset();
+    return;
+  }
   progress_ = new QProgressBar(this);
   SetControlId(*progress_, kProgressControlId);
   progress_->setTextVisible(false);
   progress_->setMaximumHeight(fontMetrics().height());
+  progress_->hide();
+  // It stands just after the message pane, which it covers.
+  int message = -1;
+  for (size_t i = 0; i < placed_.size(); ++i) {
+    if (placed_[i].first == kPaneMessage) message = static_cast<int>(i);
+  }
+  if (message >= 0) {
+    // The bar's index counts the panes before the message pane and the message pane itself.
+    insertWidget(message + 1, progress_, 1);
+  } else {
+    addWidget(progress_, 1);
+  }
 }
 
 void CMyStatusBar::DestroyProgress() {
-  if (progress_ == nullptr) return;
-  removeWidget(progress_);
-  delete progress_;
-  progress_ = nullptr;
+  if (!progressShown_) return;
+  progressShown_ = false;
+  // The indicator stays in the bar, hidden, for the next run.
+  const LayoutOnce layout(*this);
+  if (progress_ != nullptr) progress_->hide();
 }

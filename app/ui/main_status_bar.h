@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QStatusBar>
@@ -32,7 +33,7 @@ class CMyStatusBar : public QStatusBar {
   void ResetCoordinatePane();
 
   // The progress indicator over the message pane; null when there is none.
-  QProgressBar* ProgressControl() const { return progress_; }
+  QProgressBar* ProgressControl() const { return progressShown_ ? progress_ : nullptr; }
   void CreateProgress();
   void DestroyProgress();
 
@@ -41,8 +42,17 @@ class CMyStatusBar : public QStatusBar {
 
  private:
   std::vector<int> ids_;
+  // The shown panes in the order of ids_.
   std::vector<QLabel*> panes_;
+  // Every pane the bar holds, in its order, each with its id; those not in ids_ are hidden.
+  std::vector<std::pair<int, QLabel*>> placed_;
+  // The indicator stays in the bar once made (hidden between runs).
   QProgressBar* progress_ = nullptr;
+  bool progressShown_ = false;
+  // The bar made again with these panes in this order.
+  void PlacePanes(const std::vector<int>& ids);
+  // Whether the bar holds panes of these ids in this order (others between them allowed).
+  bool HoldsInOrder(const std::vector<int>& ids) const;
 };
 
 // The program-wide status-bar state: whether the bar is shown, and the coordinate pane's width

@@ -167,9 +167,14 @@ class PlotRunStatus : public RunStatus {
   }
   void BeginProgress(int count) override {
     const KeepFloatingPointFlags keep;
+    lastPosition_ = -1;
     outer_.BeginProgress(count);
   }
+  // A transient gives its position in whole percent at every time point: only a new percentage
+  // goes on to the bar.
   void SetProgressPosition(int position) override {
+    if (position == lastPosition_) return;
+    lastPosition_ = position;
     const KeepFloatingPointFlags keep;
     outer_.SetProgressPosition(position);
   }
@@ -194,6 +199,7 @@ class PlotRunStatus : public RunStatus {
   CG2DDraw& view_;
   RunStatus& outer_;
   UpdatePacer events_{kRunEventSeconds};
+  int lastPosition_ = -1;
 };
 
 AnalysisSessionEvents* ProgramAnalysisEvents = nullptr;
@@ -722,8 +728,9 @@ void CG2DDraw::FinishRun(int error) {
     const bool probe = probeState != kProbeStateNone;
     RunDriver()->InContext([&] { circuitView->AnalysisRunEnded(*RunDriver(), error, probe); });
   }
-  // A schematic's LED and seven-segment displays show the states the run left.
-  if (circuitView != nullptr) circuitView->InvalidateAll();
+  // A schematic's LED and seven-segment displays show the states the run left (a text circuit's
+  // window shows nothing of the run: it is not drawn again).
+  if (circuitView != nullptr && circuitView->circuit.IsSchematic()) circuitView->InvalidateAll();
   StoreWindowStateInDocument();
   if (limitsDialog != nullptr) limitsDialog->SyncFromView();
   // The count of the run's digital warnings, in the self-closing note (a probe run shows none).

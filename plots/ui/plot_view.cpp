@@ -1066,6 +1066,55 @@ QPoint CAPDraw::NotedPixel(const NotedPoint& point) const {
                 g.digital ? DigitalStateCode(point.value) : MapValueToPixel(layout.y, point.value));
 }
 
+namespace {
+
+// The new segments of one analog line waiting to be drawn. A solid line one pixel wide is
+// thinned to the pixels as a full repaint thins it: a chain of segments within one pixel column
+// becomes one vertical stroke from its lowest to its highest pixel (the same pixels), so that a
+// run of many points a column draws at most two lines a column. A wider or patterned line keeps
+// every segment (a merged stroke would end or dash differently).
+struct PendingLine {
+  std::vector<QLine> lines;
+  bool thin = false;  // the line's pen is solid and one pixel wide
+  bool open = false;  // a column is being gathered
+  bool dot = false;   // the column began with a segment of its own (its pixel is not drawn yet)
+  int x = 0, low = 0, high = 0, last = 0;
+
+  void Close() {
+    if (open && (low != high || dot)) lines.emplace_back(x, low, x, high);
+    open = false;
+  }
+  void Add(int x0, int y0, int x1, int y1) {
+    if (!thin) {
+      lines.emplace_back(x0, y0, x1, y1);
+      return;
+    }
+    if (x0 == x1 && open && x == x0 && last == y0) {
+      low = std::min(low, y1);
+      high = std::max(high, y1);
+      last = y1;
+      return;
+    }
+    Close();
+    open = true;
+    if (x0 == x1) {
+      dot = true;
+      x = x0;
+      low = std::min(y0, y1);
+      high = std::max(y0, y1);
+      last = y1;
+      return;
+    }
+    lines.emplace_back(x0, y0, x1, y1);
+    // Further segments in the end's column join it.
+    dot = false;
+    x = x1;
+    low = high = last = y1;
+  }
+};
+
+}  // namespace
+
 void CAPDraw::DrawNewPoints() {
   if (notedPoints_.empty()) return;
   if (data == nullptr || plottingStopped) {
@@ -1081,16 +1130,49 @@ void CAPDraw::DrawNewPoints() {
   const int run = std::max(0, data->Store().RunCount() - 1);
   std::vector<QPen> pens(graphs.size());
   std::vector<bool> pen_made(graphs.size(), false);
-  QRect clip;
-  QRect dirty;
-  // The segments waiting in the list belong to lines_graph, drawn with its pen and clip.
-  std::vector<QLine> lines;
-  int lines_graph = -1;
-  const auto flush_lines = [&] {
-    if (!lines.empty()) p.drawLines(lines.data(), static_cast<int>(lines.size()));
-    lines.clear();
-    lines_graph = -1;
+  const auto pen_of = [&](size_t graph) -> const QPen& {
+    if (!pen_made[graph]) {
+      pens[graph] = WaveformPen(static_cast<int>(graph), run);
+      pen_made[graph] = true;
+    }
+    return pens[graph];
   };
+  QRect clip;
+  const auto clip_to = [&](size_t graph) {
+    const GraphLayout& layout = layouts_[graph];
+    const QRect graph_clip(layout.plot.topLeft(), layout.plot.bottomRight() + QPoint(1, 1));
+    if (graph_clip != clip) {
+      p.setClipRect(graph_clip);
+      clip = graph_clip;
+    }
+  };
+  QRect dirty;
+  // The plain lines' segments wait per graph and go out graph by graph, each graph's in one
+  // call with its pen set once: the points of several graphs come in turn, point by point.
+  // Anything else drawn (digital levels, bus texts, stems, tokens, data points) first lets the
+  // waiting lines out, so that it is drawn over them as it was noted.
+  std::vector<PendingLine> pending(graphs.size());
+  for (size_t graph = 0; graph < pending.size(); ++graph) {
+    if (graph < layouts_.size() && !graphs[graph].digital && (graphs[graph].flags & kGraphPlot) != 0) {
+      const QPen& pen = pen_of(graph);
+      pending[graph].thin = pen.style() == Qt::SolidLine && pen.width() <= 1;
+    }
+  }
+  bool any_pending = false;
+  const auto flush_lines = [&] {
+    if (!any_pending) return;
+    for (size_t graph = 0; graph < pending.size(); ++graph) {
+      PendingLine& line = pending[graph];
+      line.Close();
+      if (line.lines.empty()) continue;
+      p.setPen(pen_of(graph));
+      clip_to(graph);
+      p.drawLines(line.lines.data(), static_cast<int>(line.lines.size()));
+      line.lines.clear();
+    }
+    any_pending = false;
+  };
+  const bool lines_only = (DisplayOptions() & (kDisplayTokens | kDisplayDataPoints)) == 0;
   for (const NotedPoint& point : notedPoints_) {
     const auto graph = static_cast<size_t>(point.graph);
     if (graph >= layouts_.size() || graph >= graphs.size()) continue;
@@ -1103,8 +1185,7 @@ void CAPDraw::DrawNewPoints() {
     // What the new segment may cover: the rectangle between the two points (an analog line),
     // the graph's plot otherwise (digital levels, bus texts, stems, tokens).
     QRect covered = layout.plot.adjusted(-2, -2, 3, 3);
-    const bool plain_line = !g.digital && (g.compiledY.featureFlags & kExprFlagDsp) == 0 &&
-                            (DisplayOptions() & kDisplayTokens) == 0;
+    const bool plain_line = !g.digital && (g.compiledY.featureFlags & kExprFlagDsp) == 0 && lines_only;
     if (plain_line) {
       covered = QRect(QPoint(layout.previousX, layout.previousY), QPoint(layout.currentX, layout.currentY))
                     .normalized()
@@ -1112,15 +1193,15 @@ void CAPDraw::DrawNewPoints() {
                     .intersected(covered);
     }
     dirty |= covered;
-    // A plain line's segments of one graph in a row go out in one call: the same pixels as one
-    // by one.
-    if (plain_line && (DisplayOptions() & kDisplayDataPoints) == 0 && lines_graph == point.graph) {
+    if (plain_line) {
+      // What DrawNewSegment does for a plain line, with the segment kept for the graph's call.
       const int32_t index = point.pointIndex;
       const bool first = index == 0 && !point.force;
       if (layout.currentX < layout.previousX) layout.xWentBack = true;
       const bool moved = layout.currentX != layout.previousX || layout.currentY != layout.previousY;
       if (!first && index > g.leadingPoints && (moved || index < 3)) {
-        lines.emplace_back(layout.previousX, layout.previousY, layout.currentX, layout.currentY);
+        pending[graph].Add(layout.previousX, layout.previousY, layout.currentX, layout.currentY);
+        any_pending = true;
       }
       layout.previousX = layout.currentX;
       layout.previousY = layout.currentY;
@@ -1128,20 +1209,10 @@ void CAPDraw::DrawNewPoints() {
       continue;
     }
     flush_lines();
-    if (!pen_made[graph]) {
-      pens[graph] = WaveformPen(point.graph, run);
-      pen_made[graph] = true;
-    }
     // The pen again for every segment (a token takes its own); the clip only when it changes.
-    p.setPen(pens[graph]);
-    const QRect graph_clip(layout.plot.topLeft(), layout.plot.bottomRight() + QPoint(1, 1));
-    if (graph_clip != clip) {
-      p.setClipRect(graph_clip);
-      clip = graph_clip;
-    }
+    p.setPen(pen_of(graph));
+    clip_to(graph);
     DrawNewSegment(dc, point.graph, point.force, point.pointIndex);
-    // The next segment of this graph may go into the list.
-    lines_graph = point.graph;
   }
   flush_lines();
   notedPoints_.clear();

@@ -106,6 +106,22 @@ class MainFrameBarsTest : public ::testing::Test {
     }
     return nullptr;
   }
+  // The ids of the bar's shown panes (the progress indicator among them), left to right, once
+  // the bar is laid out.
+  static std::vector<int> ShownPanesLeftToRight(CMyStatusBar& bar) {
+    QApplication::processEvents();
+    std::vector<std::pair<int, int>> shown;
+    for (QWidget* pane : bar.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if ((qobject_cast<QLabel*>(pane) != nullptr || qobject_cast<QProgressBar*>(pane) != nullptr) &&
+          pane->isVisible()) {
+        shown.emplace_back(pane->x(), ControlIdOf(*pane));
+      }
+    }
+    std::sort(shown.begin(), shown.end());
+    std::vector<int> ids;
+    for (const auto& [x, id] : shown) ids.push_back(id);
+    return ids;
+  }
   static std::vector<std::string> PaneTexts(CMyStatusBar& bar) {
     std::vector<std::string> texts;
     for (size_t i = 0; i < bar.PaneIds().size(); ++i) texts.push_back(bar.PaneText(static_cast<int>(i)));
@@ -168,9 +184,33 @@ TEST_F(MainFrameBarsTest, StatusBarShowsTheRunsTextsAndProgress) {
   frame.StatusClockTimer();
   EXPECT_NE(bar->PaneText(bar->PaneIndex(kPaneClock)).find("M "), std::string::npos);
   EXPECT_TRUE(SaveScreenshot(frame, "main_window_run_progress"));
+  EXPECT_EQ(ShownPanesLeftToRight(*bar),
+            (std::vector<int>{kPaneMode, kPanePercentage, kProgressControlId, kPaneCoordinates, kPaneClock}));
   status.EndProgress();
   EXPECT_EQ(bar->ProgressControl(), nullptr);
   EXPECT_EQ(bar->PaneIds(), (std::vector<int>{kPaneMode, kPaneMessage, kPaneCoordinates, kPaneClock}));
+  EXPECT_EQ(ShownPanesLeftToRight(*bar), (std::vector<int>{kPaneMode, kPaneMessage, kPaneCoordinates, kPaneClock}));
+  frame.SetStatusText("Ready for the next run");
+  EXPECT_EQ(frame.GetStatusText(), "Ready for the next run");
+
+  // The next run's indicator starts empty, with no percentage left from the run before; the
+  // panes change with the preferences while it shows and come back in their order.
+  status.BeginProgress(50);
+  ASSERT_NE(bar->ProgressControl(), nullptr);
+  EXPECT_EQ(bar->ProgressControl()->value(), 0);
+  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPanePercentage)), "");
+  status.SetProgressPosition(5);
+  let_events_run();
+  EXPECT_EQ(bar->PaneText(bar->PaneIndex(kPanePercentage)), "10%");
+  frame.show_clock = false;
+  frame.SetStatusPanes();
+  EXPECT_EQ(ShownPanesLeftToRight(*bar), (std::vector<int>{kPaneMode, kPanePercentage, kProgressControlId, kPaneCoordinates}));
+  status.EndProgress();
+  frame.show_clock = true;
+  frame.SetStatusPanes();
+  EXPECT_EQ(bar->ProgressControl(), nullptr);
+  EXPECT_EQ(PaneTexts(*bar), (std::vector<std::string>{"", "", "", ""}));
+  EXPECT_EQ(ShownPanesLeftToRight(*bar), (std::vector<int>{kPaneMode, kPaneMessage, kPaneCoordinates, kPaneClock}));
 
   // The View command hides the bar; hidden, it takes no texts.
   ASSERT_TRUE(frame.OnCommand(kStatusBarId));

@@ -28,8 +28,8 @@ class LivePlotView : public CAPDraw {
   uint32_t options_;
 };
 
-// The run's X and Y as the graphs' expressions read them.
-double run_x = 0.0, run_y = 0.0;
+// The run's X and Y as the graphs' expressions read them (run_y2 the second graph's Y).
+double run_x = 0.0, run_y = 0.0, run_y2 = 0.0;
 
 ExprOp ReadOf(const double* address) {
   ExprOp op;
@@ -70,12 +70,36 @@ void BeginRunDrawing(LivePlotView& view) {
   if (view.LayoutGraphs(dc)) view.DrawTitleLine(dc, false);
 }
 
+enum SecondGraph { kNoSecond, kSecondAnalog, kSecondDigital };
+
 struct LiveCase {
   const char* name;
   uint32_t options;
   bool digital;
   bool repaintMidRun;  // both views are drawn afresh in the middle of the second run
+  int points = 3000;   // a run's points (the plot is about 800 pixels wide)
+  SecondGraph second = kNoSecond;  // a second graph whose points come in turn with the first's
+  int lineWidth = 1;
+  int linePattern = 0;
 };
+
+AnalysisGraph LiveGraph(bool digital, const char* y_text, const double* y, int color) {
+  AnalysisGraph graph;
+  graph.flags = kGraphPlot;
+  graph.plotGroup = 1;
+  graph.digital = digital;
+  graph.xText = "T";
+  graph.yText = y_text;
+  graph.style.lineColor = color;
+  graph.style.textColor = color;
+  graph.xMin = 0.0;
+  graph.xMax = 1.0;
+  graph.yMin = -1.5;
+  graph.yMax = 1.5;
+  graph.compiledX.ops = {ReadOf(&run_x)};
+  graph.compiledY.ops = {ReadOf(y)};
+  return graph;
+}
 
 TEST(PlotViewLiveDrawing, SegmentsDrawnInBatchesGiveThePixelsOfSegmentsDrawnOneByOne) {
   TestApplication();
@@ -86,29 +110,33 @@ TEST(PlotViewLiveDrawing, SegmentsDrawnInBatchesGiveThePixelsOfSegmentsDrawnOneB
       {"tokens", kDisplayTokens, false, false},
       {"digital", 0, true, false},
       {"repaint_mid_run", kDisplayXGrid | kDisplayYGrid, false, true},
+      // Many points a pixel column, the points of two curves in turn: a batch thins each
+      // curve's columns.
+      {"two_lines_dense", kDisplayXGrid | kDisplayYGrid, false, false, 15000, kSecondAnalog},
+      // A digital graph's levels drawn between an analog line's batched segments.
+      {"analog_beside_digital", 0, false, false, 5000, kSecondDigital},
+      // A wide dashed line keeps each segment.
+      {"wide_dashed_dense", 0, false, false, 9000, kSecondAnalog, 2, 1},
   };
   constexpr int kRuns = 3;
-  constexpr int kPoints = 3000;
   for (const LiveCase& c : cases) {
     SCOPED_TRACE(c.name);
+    const int points = c.points;
     AnalysisData data;
-    std::vector<AnalysisGraph> graphs(1);
-    AnalysisGraph& graph = graphs.front();
-    graph.flags = kGraphPlot;
-    graph.plotGroup = 1;
-    graph.digital = c.digital;
-    graph.xText = "T";
-    graph.yText = c.digital ? "D(OUT)" : "V(OUT)";
-    graph.style.lineColor = 12;
-    graph.style.textColor = 12;
-    graph.xMin = 0.0;
-    graph.xMax = 1.0;
-    graph.yMin = -1.5;
-    graph.yMax = 1.5;
-    graph.compiledX.ops = {ReadOf(&run_x)};
-    graph.compiledY.ops = {ReadOf(&run_y)};
-    ASSERT_EQ(data.AdoptGraphs(std::move(graphs), 1, kKindTransient), 0);
-    data.MutableGraphs().front().rangeMode = {kRangeSettled, kRangeSettled};
+    std::vector<AnalysisGraph> graphs{LiveGraph(c.digital, c.digital ? "D(OUT)" : "V(OUT)", &run_y, 12)};
+    if (c.second != kNoSecond) {
+      // In a band of its own: a batch draws each curve's segments in one go, so where two curves
+      // in one band cross, which is on top may differ from drawing point by point.
+      graphs.push_back(LiveGraph(c.second == kSecondDigital, "V(IN)", &run_y2, 10));
+      graphs.back().plotGroup = 2;
+    }
+    for (AnalysisGraph& graph : graphs) {
+      graph.style.lineWidth = c.lineWidth;
+      graph.style.linePattern = c.linePattern;
+    }
+    const int plotted = static_cast<int>(graphs.size());
+    ASSERT_EQ(data.AdoptGraphs(std::move(graphs), plotted, kKindTransient), 0);
+    for (AnalysisGraph& graph : data.MutableGraphs()) graph.rangeMode = {kRangeSettled, kRangeSettled};
 
     LivePlotView each(c.options), batched(c.options);
     for (LivePlotView* view : {&each, &batched}) {
@@ -123,12 +151,14 @@ TEST(PlotViewLiveDrawing, SegmentsDrawnInBatchesGiveThePixelsOfSegmentsDrawnOneB
       data.BeginRun(kKindTransient, 27.0);
       BeginRunDrawing(each);
       BeginRunDrawing(batched);
-      for (int i = 0; i < kPoints; ++i) {
-        run_x = static_cast<double>(i) / (kPoints - 1);
+      for (int i = 0; i < points; ++i) {
+        run_x = static_cast<double>(i) / (points - 1);
         const double wave = std::sin(2.0 * M_PI * 7.0 * run_x + run) * (1.0 - 0.2 * run);
         run_y = c.digital ? (wave > 0.0 ? 1.0 : 0.0) : wave + 0.05 * std::sin(1.7 * i);
+        const double wave2 = std::cos(2.0 * M_PI * 3.0 * run_x - run);
+        run_y2 = c.second == kSecondDigital ? (wave2 > 0.0 ? 1.0 : 0.0) : wave2 + 0.2 * std::sin(0.9 * i);
         data.AcceptPoint(run_x);
-        if (c.repaintMidRun && run == 1 && i == kPoints / 2) {
+        if (c.repaintMidRun && run == 1 && i == points / 2) {
           each.InvalidateAll();
           batched.InvalidateAll();
         }
