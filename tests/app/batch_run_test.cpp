@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "core/text_stream.h"
 #include "engine/analysis_limits.h"
 #include "engine/device_list_table.h"
+#include "engine/simulation_options.h"
 #include "models/device_kind_table.h"
 #include "plots/analysis_setups_target.h"
 #include "platform/system/locations.h"
@@ -382,6 +385,58 @@ TEST(HeadlessBatchHostTest, TheAcRunOfASchematicWithoutAcLimitsReportsItsOperati
   }
   ResetProgramState();
   SetProgramDataDirectory("");
+}
+
+// `.OPTIONS TRYTOCOMPACT` in a text circuit thins the lossy line's histories, and the printed
+// table of the lossy RLC example stays within 0.1 % of each column's range of the run without
+// it (the compaction once left 13 of 8,000 points and printed V(B) at several times its range).
+TEST(HeadlessBatchHostTest, TheCompactionOptionKeepsTheLossyLineExampleWithinATenthOfAPercent) {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  TemporaryFolder folder;
+  const std::string example = std::string(QNTR_SOURCE_DIR) + "/examples/tline_rlc.ckt";
+  std::ifstream in(example, std::ios::binary);
+  ASSERT_TRUE(in.good());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t end = text.rfind(".END");
+  ASSERT_NE(end, std::string::npos);
+  // The table's rows: time, V(A), V(B).
+  const auto table = [&](const std::string& name, const std::string& circuit) {
+    HeadlessBatchHost host;
+    EXPECT_TRUE(host.OpenCircuit(folder.Write(name + ".ckt", circuit)));
+    BatchAnalysisFigures figures;
+    host.RunAnalysis(kKindTransient, kBatchModeNoSwitch, figures);
+    std::vector<std::array<double, 3>> rows;
+    for (const std::string& line : Lines(folder.Read(name + ".TNO"))) {
+      std::istringstream in(line);
+      std::array<double, 3> row{};
+      std::string rest;
+      if (in >> row[0] >> row[1] >> row[2] && !(in >> rest)) rows.push_back(row);
+    }
+    return rows;
+  };
+  const auto plain = table("plain", text);
+  const auto compacted = table("compacted", text.substr(0, end) + ".OPTIONS TRYTOCOMPACT\n.END\n");
+  RunOptions().TRYTOCOMPACT = 0;
+  ASSERT_EQ(plain.size(), 801u);
+  ASSERT_EQ(compacted.size(), plain.size());
+  for (const int column : {1, 2}) {
+    double low = 1e300, high = -1e300, worst = 0.0;
+    for (const auto& row : plain) {
+      low = std::min(low, row[static_cast<size_t>(column)]);
+      high = std::max(high, row[static_cast<size_t>(column)]);
+    }
+    bool differs = false;
+    for (size_t k = 0; k < plain.size(); ++k) {
+      const double difference = std::fabs(plain[k][static_cast<size_t>(column)] - compacted[k][static_cast<size_t>(column)]);
+      worst = std::max(worst, difference);
+      differs = differs || difference > 0.0;
+    }
+    EXPECT_TRUE(differs) << column;  // the option reached the run
+    EXPECT_LT(worst, 1e-3 * (high - low)) << column;
+  }
+  ResetProgramState();
 }
 
 // A schematic's Pulse Source, driven by a waveform of the default model library, is a part that

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/solve_underflow_guard.h"
 #include "models/lossy_line_kernels.h"
 
 namespace {
@@ -68,7 +69,10 @@ TEST(LossyLineKernelsTest, RcStepResponsesMatchTheSecondIntegralsAndTheirFitsHol
     }
     ExponentialSum fits[3];
     ASSERT_TRUE(FitRcStepResponses(c.cr, c.k2, 1e-6 * c.span, c.span, 1e-5, fits));
-    EXPECT_EQ(fits[0].rates, fits[2].rates);  // one set of states serves the three kernels
+    EXPECT_EQ(std::fetestexcept(FE_UNDERFLOW), 0);  // the fit's fast terms that vanish are no math fault
+    EXPECT_EQ(fits[0].rates, fits[2].rates);        // one set of states serves the three kernels
+    // The fast terms vanish at the long lags here too.
+    const SolveUnderflowGuard underflow_guard;
     for (double s = 1.3e-6 * c.span; s < c.span; s *= 1.7) {
       const double envelope = RcYcStepResponse(s, c.cr);
       EXPECT_NEAR(fits[0].At(s), RcYcStepResponse(s, c.cr), 1e-5 * envelope) << s;
