@@ -249,9 +249,15 @@ EXPECTED_PLOT_FAULTS = {
 
 
 # ---------------------------------------------------------------------------------------------
+def focus(d, wid):
+    """Activates a window unless it is the active one already."""
+    if d.xdotool("getactivewindow", check=False).strip() != str(wid):
+        d.activate(wid)
+
+
 def open_example(d, path):
     """File Open with the path typed into the dialog; waits for the circuit's window."""
-    d.activate(d.wait_window(MAIN))
+    focus(d, d.wait_window(MAIN))
     d.key("ctrl+o", delay=0.1)
     d.activate(d.wait_window(r"^Open"))
     d.key("ctrl+a", delay=0.05)
@@ -264,11 +270,11 @@ def open_example(d, path):
 
 def leave_analysis(d, path):
     """F3 when an analysis holds the main window, until the circuit's own window is back."""
-    d.activate(d.wait_window(MAIN))
+    focus(d, d.wait_window(MAIN))
     if re.search(r"Analysis\]$", main_title(d)):
         d.key("F3", delay=0.1)
         d.wait_window(r"\[" + re.escape(path) + r"\*?\]$", 30)
-        d.activate(d.wait_window(MAIN))
+        focus(d, d.wait_window(MAIN))
 
 
 def close_example(d, path):
@@ -297,7 +303,7 @@ def close_limits(d, limits):
         found = [wid for wid, t in d.windows() if re.search(limits.title, t)]
         if not found:
             return
-        d.activate(found[0])
+        focus(d, found[0])
         d.key("Escape", delay=0.1)
         deadline = time.time() + 5
         while time.time() < deadline and any(re.search(limits.title, t) for t in d.titles()):
