@@ -13,8 +13,14 @@
 
 namespace {
 
-// Records are rounded up to whole cache lines, and each block holds this many of them.
-constexpr size_t kRecordAlignment = 64;
+// Blocks start on a cache line, and each holds this many records. A record of up to
+// kPackedRecordLimit bytes is rounded up to the alignment every record's fields need, so that a
+// large circuit's small records (resistors, capacitors, the part-name list's instances) lie
+// densely, with no cache line's rest left unused after each; a larger record is rounded up to
+// whole cache lines, so that a load fetching its first lines ahead finds them at its start.
+constexpr size_t kBlockAlignment = 64;
+constexpr size_t kPackedRecordAlignment = 16;
+constexpr size_t kPackedRecordLimit = 256;
 constexpr size_t kRecordsPerBlock = 64;
 
 struct RecordSizeClass {
@@ -38,7 +44,8 @@ RecordSlabs& RecordSlabsOfProgram() {
 }
 
 size_t RoundedRecordSize(size_t size) {
-  return (size + kRecordAlignment - 1) / kRecordAlignment * kRecordAlignment;
+  const size_t alignment = size <= kPackedRecordLimit ? kPackedRecordAlignment : kBlockAlignment;
+  return (size + alignment - 1) / alignment * alignment;
 }
 
 RecordSizeClass& RecordClassOfSize(RecordSlabs& slabs, size_t size) {
@@ -64,7 +71,7 @@ void* DeviceRecord::operator new(size_t size) {
   }
   if (c.next == c.end) {
     // Throws std::bad_alloc when memory runs out, as a plain new would.
-    c.next = static_cast<char*>(::operator new(rounded * kRecordsPerBlock, std::align_val_t{kRecordAlignment}));
+    c.next = static_cast<char*>(::operator new(rounded * kRecordsPerBlock, std::align_val_t{kBlockAlignment}));
     c.end = c.next + rounded * kRecordsPerBlock;
     ++c.blocks;
     // The list of freed records can take every record of every block without allocating. Its
@@ -75,7 +82,7 @@ void* DeviceRecord::operator new(size_t size) {
         c.freed.reserve(std::max(c.blocks * kRecordsPerBlock, 2 * c.freed.capacity()));
       }
     } catch (const std::bad_alloc&) {
-      ::operator delete(c.next, std::align_val_t{kRecordAlignment});
+      ::operator delete(c.next, std::align_val_t{kBlockAlignment});
       c.next = c.end = nullptr;
       --c.blocks;
       throw;
