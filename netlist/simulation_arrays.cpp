@@ -13,6 +13,7 @@
 #include "netlist/part_builders.h"
 #include "netlist/part_names.h"
 #include "netlist/sim_model.h"
+#include "netlist/spice_node_names.h"
 #include "netlist/spice_reader.h"
 
 namespace {
@@ -54,6 +55,7 @@ void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
   }
   if (flags & kReleaseBuildData) {
     ClearNameTries(defs);
+    ReleaseNodeNameIndex(defs);
     defs.libraryFiles.clear();
     defs.libraryIndexes.reset();
     CurrentNetlistBuild().mainAttributeText.reset();

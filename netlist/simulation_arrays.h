@@ -6,7 +6,7 @@ class Circuit;
 struct NetlistDefinitions;
 
 // ClearSimulationArrays bits.
-constexpr int kReleaseBuildData = 0x01;       // name tries, library list, main text, pending texts
+constexpr int kReleaseBuildData = 0x01;       // name tries and index, library list, main text, pending texts
 constexpr int kReleaseDefinitions = 0x02;     // the definitions of every scope
 constexpr int kReleaseScopes = 0x04;          // the scope table
 constexpr int kReleaseAppended = 0x08;        // the parts and text lines the build appended
