@@ -3,7 +3,6 @@
 // one after another while its netlist is built, so they come out side by side, and a pass over a
 // list reads memory in order instead of jumping between records scattered over the heap among the
 // texts the build made and freed. Blocks stay with the program; a freed record is made again.
-#include <algorithm>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -23,10 +22,17 @@ constexpr size_t kPackedRecordAlignment = 16;
 constexpr size_t kPackedRecordLimit = 256;
 constexpr size_t kRecordsPerBlock = 64;
 
+// A record given back holds the link to the one given back before it: the list of freed records
+// takes no memory of its own (a list with room for every record took megabytes on a large
+// circuit), and giving a record back never allocates.
+struct FreedRecord {
+  FreedRecord* next;
+};
+
 struct RecordSizeClass {
   size_t size = 0;
-  std::vector<void*> freed;  // records given back, the next to hand out last
-  char* next = nullptr;      // the rest of the newest block
+  FreedRecord* freed = nullptr;  // the record given back last, the next to hand out
+  char* next = nullptr;          // the rest of the newest block
   char* end = nullptr;
   size_t blocks = 0;
 };
@@ -64,9 +70,9 @@ void* DeviceRecord::operator new(size_t size) {
   RecordSlabs& slabs = RecordSlabsOfProgram();
   const std::lock_guard<std::mutex> lock(slabs.mutex);
   RecordSizeClass& c = RecordClassOfSize(slabs, rounded);
-  if (!c.freed.empty()) {
-    void* record = c.freed.back();
-    c.freed.pop_back();
+  if (c.freed != nullptr) {
+    FreedRecord* record = c.freed;
+    c.freed = record->next;
     return record;
   }
   if (c.next == c.end) {
@@ -74,19 +80,6 @@ void* DeviceRecord::operator new(size_t size) {
     c.next = static_cast<char*>(::operator new(rounded * kRecordsPerBlock, std::align_val_t{kBlockAlignment}));
     c.end = c.next + rounded * kRecordsPerBlock;
     ++c.blocks;
-    // The list of freed records can take every record of every block without allocating. Its
-    // room grows by doubling, not block by block: a circuit of ten thousand records of a kind
-    // would otherwise copy the list at every block it makes.
-    try {
-      if (c.freed.capacity() < c.blocks * kRecordsPerBlock) {
-        c.freed.reserve(std::max(c.blocks * kRecordsPerBlock, 2 * c.freed.capacity()));
-      }
-    } catch (const std::bad_alloc&) {
-      ::operator delete(c.next, std::align_val_t{kBlockAlignment});
-      c.next = c.end = nullptr;
-      --c.blocks;
-      throw;
-    }
   }
   void* record = c.next;
   c.next += rounded;
@@ -97,6 +90,6 @@ void DeviceRecord::operator delete(void* memory, size_t size) noexcept {
   if (memory == nullptr) return;
   RecordSlabs& slabs = RecordSlabsOfProgram();
   const std::lock_guard<std::mutex> lock(slabs.mutex);
-  // Room was reserved when the record's block was made.
-  RecordClassOfSize(slabs, RoundedRecordSize(size == 0 ? 1 : size)).freed.push_back(memory);
+  RecordSizeClass& c = RecordClassOfSize(slabs, RoundedRecordSize(size == 0 ? 1 : size));
+  c.freed = ::new (memory) FreedRecord{c.freed};
 }

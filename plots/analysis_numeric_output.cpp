@@ -96,7 +96,7 @@ void AnalysisNumericOutput::OperatingPointFound(const EngineState& state) {
   setup.lineWidth = LineWidth();
   setup.delimiter = source_.delimiter;
   setup.format.digits = kReportDigits;
-  setup.analogNodeNames = &source_.analogNodeNames;
+  setup.analogNodeNames = source_.analogNodeNames;
   WriteOperatingPointReport(file_.Stream(), state, setup);
 }
 
