@@ -8,6 +8,7 @@
 #include "engine/device_list_table.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_expressions.h"
+#include "netlist/device_instance.h"
 #include "netlist/macro_expansion.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/part_builders.h"
@@ -71,6 +72,18 @@ void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
   }
   // The pins of a built schematic hold the netlist's node numbers until the schematic is
   // numbered again; the netlist numbering has marked it for that.
+}
+
+void ReleaseTextCircuitParts(Circuit& circuit) {
+  if (circuit.IsSchematic()) return;
+  for (DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+    if (auto* instance = dynamic_cast<DeviceInstance*>(d)) instance->part = nullptr;
+  }
+  NetlistBuildState& state = CurrentNetlistBuild();
+  state.currentPart = nullptr;
+  state.errorPart = nullptr;
+  CircuitBuild(circuit).partListEndAtStart = nullptr;
+  circuit.items.FreeAll();
 }
 
 void ReleaseRunDevices() {

@@ -30,3 +30,9 @@ void FinishSimulationRun(Circuit& circuit);
 
 // The devices, model objects and per-build lists of the run before: a build starts from none.
 void ReleaseRunDevices();
+
+// After a text circuit's build for an analysis: the parts its lines made have served the build, and go
+// (a large circuit's parse would otherwise stay beside its devices through the whole run). The
+// built parts' instances keep their names and lose their links to the parts; the next build reads
+// the text again. A schematic's parts are the user's and stay.
+void ReleaseTextCircuitParts(Circuit& circuit);
