@@ -5,6 +5,7 @@
 #include "netlist/simulation_arrays.h"
 
 #include "circuit/circuit.h"
+#include "core/heap_pages.h"
 #include "engine/device_list_table.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_expressions.h"
@@ -83,7 +84,11 @@ void ReleaseTextCircuitParts(Circuit& circuit) {
   state.currentPart = nullptr;
   state.errorPart = nullptr;
   CircuitBuild(circuit).partListEndAtStart = nullptr;
+  // A small circuit's few pages are not worth their faults when the heap uses them again.
+  constexpr int kManyParts = 10000;
+  const bool many = circuit.items.count >= kManyParts;
   circuit.items.FreeAll();
+  if (many) ReturnFreeHeapPages();
 }
 
 void ReleaseRunDevices() {

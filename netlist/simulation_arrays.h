@@ -34,5 +34,6 @@ void ReleaseRunDevices();
 // After a text circuit's build for an analysis: the parts its lines made have served the build, and go
 // (a large circuit's parse would otherwise stay beside its devices through the whole run). The
 // built parts' instances keep their names and lose their links to the parts; the next build reads
-// the text again. A schematic's parts are the user's and stay.
+// the text again. A schematic's parts are the user's and stay. After the parts of a large circuit
+// the heap's free pages go back to the system.
 void ReleaseTextCircuitParts(Circuit& circuit);
