@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,13 +38,42 @@ class AttributeKey {
   std::string_view name_;
 };
 
+// The name an attribute without a standard id carries. Most attributes have a standard id, and a
+// large circuit holds hundreds of thousands of them: the text is kept apart, so that an attribute
+// without one spends a pointer on it, not a whole text. Reads as a std::string_view.
+class AttributeOwnName {
+ public:
+  AttributeOwnName() = default;
+  AttributeOwnName(const AttributeOwnName& other) { *this = other; }
+  AttributeOwnName& operator=(const AttributeOwnName& other) {
+    if (this != &other) assign(other);
+    return *this;
+  }
+  AttributeOwnName(AttributeOwnName&&) noexcept = default;
+  AttributeOwnName& operator=(AttributeOwnName&&) noexcept = default;
+
+  bool empty() const { return text_ == nullptr; }
+  void clear() { text_.reset(); }
+  // Throws std::bad_alloc when memory runs out (the name is then empty).
+  void assign(std::string_view text) {
+    text_.reset();
+    if (!text.empty()) text_ = std::make_unique<std::string>(text);
+  }
+  operator std::string_view() const { return text_ != nullptr ? std::string_view(*text_) : std::string_view(); }
+  bool starts_with(std::string_view prefix) const { return std::string_view(*this).starts_with(prefix); }
+
+ private:
+  std::unique_ptr<std::string> text_;  // null for no name
+};
+
 struct ComponentAttribute : ItemNode<ComponentAttribute> {
+  // The small fields first, where they fill the list link's room: the record stays at 72 bytes.
   uint16_t displayFlags = 0;
-  int id = 0;             // a standard id, or 0 when the attribute has a name of its own
-  std::string ownName;    // that name (empty for a standard attribute)
-  std::string value;
   FontSpec font;
-  int32_t xOffset = 0;    // position of the text relative to the component
+  int id = 0;                // a standard id, or 0 when the attribute has a name of its own
+  AttributeOwnName ownName;  // that name (empty for a standard attribute)
+  std::string value;
+  int32_t xOffset = 0;       // position of the text relative to the component
   int32_t yOffset = 0;
 
   // The table name of a standard attribute, else its own name.

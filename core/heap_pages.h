@@ -16,6 +16,12 @@
 // of the program; does nothing where the heap cannot be prepared.
 void PrepareHeapForLargePages();
 
+// Gives the whole pages of the heap's free memory back to the system (the heap keeps their
+// addresses, and a page used again is a fresh zeroed page). After a large circuit's build data
+// are freed the holes they leave would otherwise stay resident beside what the run makes next,
+// and count in its peak. Does nothing where the heap cannot do it.
+void ReturnFreeHeapPages();
+
 // Asks the system to back the whole 2 MB pages of [data, data + bytes) with large pages, where it
 // gives them on request (Linux with transparent huge pages on request or always). Only a hint:
 // memory already written keeps its pages, a refusal leaves the memory as it was (merely slower),

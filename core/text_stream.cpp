@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 
 #include "core/case_compare.h"
 #include "core/decimal_text.h"
@@ -43,7 +44,10 @@ void CIO::Init() {
   text_mode_ = true;
   last_written_ = 0;
   last_raw_line_.clear();
-  line_source = LineSourceState{};
+  // Swapped rather than assigned: assigning an empty text would keep the old text's room, and a
+  // line source's buffer holds a whole circuit's text.
+  LineSourceState fresh;
+  std::swap(line_source, fresh);
   ResetFileState();
 }
 

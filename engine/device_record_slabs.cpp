@@ -3,7 +3,6 @@
 // one after another while its netlist is built, so they come out side by side, and a pass over a
 // list reads memory in order instead of jumping between records scattered over the heap among the
 // texts the build made and freed. Blocks stay with the program; a freed record is made again.
-#include <algorithm>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -13,14 +12,27 @@
 
 namespace {
 
-// Records are rounded up to whole cache lines, and each block holds this many of them.
-constexpr size_t kRecordAlignment = 64;
+// Blocks start on a cache line, and each holds this many records. A record of up to
+// kPackedRecordLimit bytes is rounded up to the alignment every record's fields need, so that a
+// large circuit's small records (resistors, capacitors, the part-name list's instances) lie
+// densely, with no cache line's rest left unused after each; a larger record is rounded up to
+// whole cache lines, so that a load fetching its first lines ahead finds them at its start.
+constexpr size_t kBlockAlignment = 64;
+constexpr size_t kPackedRecordAlignment = 16;
+constexpr size_t kPackedRecordLimit = 256;
 constexpr size_t kRecordsPerBlock = 64;
+
+// A record given back holds the link to the one given back before it: the list of freed records
+// takes no memory of its own (a list with room for every record took megabytes on a large
+// circuit), and giving a record back never allocates.
+struct FreedRecord {
+  FreedRecord* next;
+};
 
 struct RecordSizeClass {
   size_t size = 0;
-  std::vector<void*> freed;  // records given back, the next to hand out last
-  char* next = nullptr;      // the rest of the newest block
+  FreedRecord* freed = nullptr;  // the record given back last, the next to hand out
+  char* next = nullptr;          // the rest of the newest block
   char* end = nullptr;
   size_t blocks = 0;
 };
@@ -38,7 +50,8 @@ RecordSlabs& RecordSlabsOfProgram() {
 }
 
 size_t RoundedRecordSize(size_t size) {
-  return (size + kRecordAlignment - 1) / kRecordAlignment * kRecordAlignment;
+  const size_t alignment = size <= kPackedRecordLimit ? kPackedRecordAlignment : kBlockAlignment;
+  return (size + alignment - 1) / alignment * alignment;
 }
 
 RecordSizeClass& RecordClassOfSize(RecordSlabs& slabs, size_t size) {
@@ -57,29 +70,16 @@ void* DeviceRecord::operator new(size_t size) {
   RecordSlabs& slabs = RecordSlabsOfProgram();
   const std::lock_guard<std::mutex> lock(slabs.mutex);
   RecordSizeClass& c = RecordClassOfSize(slabs, rounded);
-  if (!c.freed.empty()) {
-    void* record = c.freed.back();
-    c.freed.pop_back();
+  if (c.freed != nullptr) {
+    FreedRecord* record = c.freed;
+    c.freed = record->next;
     return record;
   }
   if (c.next == c.end) {
     // Throws std::bad_alloc when memory runs out, as a plain new would.
-    c.next = static_cast<char*>(::operator new(rounded * kRecordsPerBlock, std::align_val_t{kRecordAlignment}));
+    c.next = static_cast<char*>(::operator new(rounded * kRecordsPerBlock, std::align_val_t{kBlockAlignment}));
     c.end = c.next + rounded * kRecordsPerBlock;
     ++c.blocks;
-    // The list of freed records can take every record of every block without allocating. Its
-    // room grows by doubling, not block by block: a circuit of ten thousand records of a kind
-    // would otherwise copy the list at every block it makes.
-    try {
-      if (c.freed.capacity() < c.blocks * kRecordsPerBlock) {
-        c.freed.reserve(std::max(c.blocks * kRecordsPerBlock, 2 * c.freed.capacity()));
-      }
-    } catch (const std::bad_alloc&) {
-      ::operator delete(c.next, std::align_val_t{kRecordAlignment});
-      c.next = c.end = nullptr;
-      --c.blocks;
-      throw;
-    }
   }
   void* record = c.next;
   c.next += rounded;
@@ -90,6 +90,6 @@ void DeviceRecord::operator delete(void* memory, size_t size) noexcept {
   if (memory == nullptr) return;
   RecordSlabs& slabs = RecordSlabsOfProgram();
   const std::lock_guard<std::mutex> lock(slabs.mutex);
-  // Room was reserved when the record's block was made.
-  RecordClassOfSize(slabs, RoundedRecordSize(size == 0 ? 1 : size)).freed.push_back(memory);
+  RecordSizeClass& c = RecordClassOfSize(slabs, RoundedRecordSize(size == 0 ? 1 : size));
+  c.freed = ::new (memory) FreedRecord{c.freed};
 }

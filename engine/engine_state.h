@@ -159,7 +159,12 @@ class EngineState {
   // Ends a load pass: every reserved element must have been taken.
   void EndLoadPass();
   // Ends a set-up pass.
-  void EndSetupPass() { current_device_ = nullptr; }
+  // Ends the set-up pass: the element list is complete, and its spare room (up to as much again,
+  // from its growth) goes back.
+  void EndSetupPass() {
+    current_device_ = nullptr;
+    elements_.shrink_to_fit();
+  }
   // The first element-order fault of the pass (null device and false when none).
   bool ElementOrderFault() const { return element_order_fault_; }
   const DeviceRecord* ElementOrderFaultDevice() const { return element_order_fault_device_; }

@@ -13,35 +13,37 @@
 class EngineState;
 
 struct Capacitor : DeviceRecord {
+  // The fields are ordered so that none leaves a gap (a large circuit holds many records): the
+  // nodes, state and values the load reads first, the flags together, the coefficients last.
   int plusNode = 0;
   int minusNode = 0;
   double nominalValue = 0.0;
   double value = 0.0;  // the working value
-  // The temperature coefficients of the part; a model's TC1 and TC2 fill those not given.
-  double tc1 = 0.0;
-  int tc1Given = 0;
-  double tc2 = 0.0;
-  int tc2Given = 0;
   double temperatureFactor = 1.0;  // from the run's temperature update
-  bool hasModel = false;
-  // The CAP model's value array (C, VC1, VC2, TC1, TC2, then the temperature rows), or null; the
-  // temperature update reads it and sets the multiplier and the voltage coefficients from it.
-  double* modelValues = nullptr;
+  std::unique_ptr<CRPNHeader> valueExpression;  // null for a constant value
   double modelCapacitance = 1.0;  // the model's capacitance multiplier C
-  bool nonlinear = false;         // the model gives voltage coefficients
+  int stateIndex = 0;  // the first double of its charge state (four per state)
+  bool hasModel = false;
+  bool nonlinear = false;            // the model gives voltage coefficients
+  bool initialVoltageGiven = false;  // IC= given; else a run without operating point starts from the nodes
+  bool valueIsStepTarget = false;
   double vc1 = 0.0;
   double vc2 = 0.0;
   double initialVoltage = 0.0;
-  bool initialVoltageGiven = false;  // IC= given; else a run without operating point starts from the nodes
-  std::unique_ptr<CRPNHeader> valueExpression;  // null for a constant value
-  bool valueIsStepTarget = false;
   double lastValue = 0.0;
-  int stateIndex = 0;  // the first double of its charge state (four per state)
   double capacitance = 0.0;
   double power = 0.0;
   // AC: the capacitance of the last frequency point and the complex current (re, im).
   double acCapacitance = 0.0;
   double acCurrent[2] = {0.0, 0.0};
+  // The temperature coefficients of the part; a model's TC1 and TC2 fill those not given.
+  int tc1Given = 0;
+  int tc2Given = 0;
+  double tc1 = 0.0;
+  double tc2 = 0.0;
+  // The CAP model's value array (C, VC1, VC2, TC1, TC2, then the temperature rows), or null; the
+  // temperature update reads it and sets the multiplier and the voltage coefficients from it.
+  double* modelValues = nullptr;
 };
 
 int SetupCapacitors(EngineState& state, DeviceList& list);

@@ -11,30 +11,32 @@
 class EngineState;
 
 struct Resistor : DeviceRecord {
+  // The fields are ordered so that none leaves a gap (a large circuit holds many records): the
+  // nodes and the values the load reads first, the flags together, the coefficients last.
   int plusNode = 0;
   int minusNode = 0;
   double nominalValue = 0.0;
   double value = 0.0;  // the working value
-  // The temperature coefficients of the part; a model's TC1 and TC2 fill those not given.
-  double tc1 = 0.0;
-  int tc1Given = 0;
-  double tc2 = 0.0;
-  int tc2Given = 0;
   double temperatureFactor = 1.0;  // from the run's temperature update
-  bool hasModel = false;
-  // The RES model's value array (R, TC1, TC2, TCE, NM, then the temperature rows), or null; the
-  // temperature update reads it and sets the multiplier from it.
-  double* modelValues = nullptr;
-  double modelMultiplier = 1.0;  // the model's resistance multiplier R
   std::unique_ptr<CRPNHeader> valueExpression;  // null for a constant value
-  bool valueIsStepTarget = false;  // a step entry of the running analysis sets the value
+  double modelMultiplier = 1.0;  // the model's resistance multiplier R
   double lastValue = 0.0;
   double resistance = 0.0;  // the resistance loaded last
   double current = 0.0;
   double power = 0.0;
+  bool hasModel = false;
+  bool valueIsStepTarget = false;  // a step entry of the running analysis sets the value
   // Set for the resistors of the circuit's own parts; the resistors the build adds (DC paths,
   // source resistances, coupling helpers) carry no noise.
   bool circuitPart = false;
+  // The temperature coefficients of the part; a model's TC1 and TC2 fill those not given.
+  int tc1Given = 0;
+  int tc2Given = 0;
+  double tc1 = 0.0;
+  double tc2 = 0.0;
+  // The RES model's value array (R, TC1, TC2, TCE, NM, then the temperature rows), or null; the
+  // temperature update reads it and sets the multiplier from it.
+  double* modelValues = nullptr;
 };
 
 int SetupResistors(EngineState& state, DeviceList& list);

@@ -105,6 +105,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
     // The transfer-function and sensitivity dialogs want the circuit built, nothing more.
     return kOk;
   }
+  if (result == kOk && releaseTextParts) InContext([this] { ReleaseTextCircuitParts(circuit_); });
   if (result == kOk) {
     EngineState& state = *context_.engine;
     state.integrationOrder = 1;
@@ -250,6 +251,7 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
   buildError = PrepareSimulation(circuit_, 1);
   CircuitBuild(circuit_).analysisSettings = settings;
   if (buildError != kOk) return buildError;
+  if (releaseTextParts) ReleaseTextCircuitParts(circuit_);
   SizeEngineState(circuit_, state);
   int result = UpdateRunTemperatures(state, kStartTemperature, /*preparing=*/true);
   if (result != kOk) {

@@ -101,6 +101,10 @@ class AnalysisRunDriver {
   double quietAnalysisValue = kAnalysisDynamicDc;
   bool probeRequested = false;
   bool probeRun = false;
+  // Set by the program's analyses (the analysis session): once a text circuit is built for a
+  // run, before the run's matrix and vectors are made, the parts its lines made go
+  // (ReleaseTextCircuitParts). Unset, the parts stay until the next build.
+  bool releaseTextParts = false;
   int buildError = 0;
   BuildErrorPlace errorPlace;
   // Set after a visible start built the circuit: the windows a run puts aside are put aside

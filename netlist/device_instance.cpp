@@ -100,10 +100,11 @@ DeviceInstanceIndex::DeviceInstanceIndex() {
   const DeviceList& list = RunDeviceLists()[kPartNameList];
   size_t count = 0;
   for (const DeviceRecord* record = list.items.head; record != nullptr; record = record->next) ++count;
-  // At most half the slots are used, so that a search meets an empty slot within a few steps.
+  // At most four fifths of the slots are used: a search meets an empty slot within a few steps
+  // still, and a large circuit's table is half the size it would be at half the slots.
   size_t size = 8;
   int bits = 3;
-  while (size < 2 * count) {
+  while (size < count + count / 4) {
     size *= 2;
     ++bits;
   }

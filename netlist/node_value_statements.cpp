@@ -74,13 +74,12 @@ class StatementReader {
 // a schematic, or when the build has no such name.
 const NodeNameEntry* FindTextNodeEntry(Circuit& circuit, std::string_view name, int scope) {
   if (circuit.IsSchematic()) return nullptr;
-  const NetlistDefinitions& defs = CircuitDefinitions(circuit);
-  const SpiceNodeNames& names = defs.nodeNames;
+  NetlistDefinitions& defs = CircuitDefinitions(circuit);
+  SpiceNodeNames& names = defs.nodeNames;
   for (const std::string& key : {QualifyScopedName(defs, name, scope), UpperCased(name)}) {
-    const auto found = names.index.find(key);
-    if (found != names.index.end() && found->second >= 0 &&
-        static_cast<size_t>(found->second) < names.entries.size()) {
-      return &names.entries[static_cast<size_t>(found->second)];
+    const int32_t found = NodeNameEntryOf(names, key);
+    if (found >= 0 && static_cast<size_t>(found) < names.entries.size()) {
+      return &names.entries[static_cast<size_t>(found)];
     }
   }
   return nullptr;

@@ -5,14 +5,17 @@
 #include "netlist/simulation_arrays.h"
 
 #include "circuit/circuit.h"
+#include "core/heap_pages.h"
 #include "engine/device_list_table.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_expressions.h"
+#include "netlist/device_instance.h"
 #include "netlist/macro_expansion.h"
 #include "netlist/netlist_build_state.h"
 #include "netlist/part_builders.h"
 #include "netlist/part_names.h"
 #include "netlist/sim_model.h"
+#include "netlist/spice_node_names.h"
 #include "netlist/spice_reader.h"
 
 namespace {
@@ -54,6 +57,7 @@ void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
   }
   if (flags & kReleaseBuildData) {
     ClearNameTries(defs);
+    ReleaseNodeNameIndex(defs);
     defs.libraryFiles.clear();
     defs.libraryIndexes.reset();
     CurrentNetlistBuild().mainAttributeText.reset();
@@ -69,6 +73,22 @@ void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
   }
   // The pins of a built schematic hold the netlist's node numbers until the schematic is
   // numbered again; the netlist numbering has marked it for that.
+}
+
+void ReleaseTextCircuitParts(Circuit& circuit) {
+  if (circuit.IsSchematic()) return;
+  for (DeviceRecord* d = RunDeviceLists()[kPartNameList].items.head; d != nullptr; d = d->next) {
+    if (auto* instance = dynamic_cast<DeviceInstance*>(d)) instance->part = nullptr;
+  }
+  NetlistBuildState& state = CurrentNetlistBuild();
+  state.currentPart = nullptr;
+  state.errorPart = nullptr;
+  CircuitBuild(circuit).partListEndAtStart = nullptr;
+  // A small circuit's few pages are not worth their faults when the heap uses them again.
+  constexpr int kManyParts = 10000;
+  const bool many = circuit.items.count >= kManyParts;
+  circuit.items.FreeAll();
+  if (many) ReturnFreeHeapPages();
 }
 
 void ReleaseRunDevices() {

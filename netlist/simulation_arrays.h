@@ -6,7 +6,7 @@ class Circuit;
 struct NetlistDefinitions;
 
 // ClearSimulationArrays bits.
-constexpr int kReleaseBuildData = 0x01;       // name tries, library list, main text, pending texts
+constexpr int kReleaseBuildData = 0x01;       // name tries and index, library list, main text, pending texts
 constexpr int kReleaseDefinitions = 0x02;     // the definitions of every scope
 constexpr int kReleaseScopes = 0x04;          // the scope table
 constexpr int kReleaseAppended = 0x08;        // the parts and text lines the build appended
@@ -30,3 +30,10 @@ void FinishSimulationRun(Circuit& circuit);
 
 // The devices, model objects and per-build lists of the run before: a build starts from none.
 void ReleaseRunDevices();
+
+// After a text circuit's build for an analysis: the parts its lines made have served the build, and go
+// (a large circuit's parse would otherwise stay beside its devices through the whole run). The
+// built parts' instances keep their names and lose their links to the parts; the next build reads
+// the text again. A schematic's parts are the user's and stay. After the parts of a large circuit
+// the heap's free pages go back to the system.
+void ReleaseTextCircuitParts(Circuit& circuit);

@@ -25,10 +25,20 @@ bool IsGlobalName(std::string_view name) {
          name.starts_with(kGlobalNodePrefix);
 }
 
-int32_t Lookup(const SpiceNodeNames& names, std::string_view name) {
-  const auto found = names.index.find(name);
-  return found == names.index.end() ? -1 : found->second;
+// The name index, made again from the entries when it was released: in entry order, so that a
+// name entered twice finds its last entry, as the entries' insertions left it.
+SpiceNodeNames::Index& NameIndex(SpiceNodeNames& names) {
+  if (names.index.empty() && !names.entries.empty()) {
+    names.index.reserve(names.entries.size());
+    for (size_t k = 0; k < names.entries.size(); ++k) {
+      const std::string& name = names.entries[k].name;
+      if (name != kNoConnectionSpiceNodeNames) names.index.insert_or_assign(name, static_cast<int32_t>(k));
+    }
+  }
+  return names.index;
 }
+
+int32_t Lookup(SpiceNodeNames& names, std::string_view name) { return NodeNameEntryOf(names, name); }
 
 // A name of the circuit's own scope qualifies as its upper-case self: one already in upper case
 // (as every name of a read statement is) is its own qualified name, with no copy made.
@@ -47,7 +57,7 @@ void EnsureGroundEntry(NetlistDefinitions& defs) {
   NodeNameEntry ground;
   ground.name = "0";
   names.entries.push_back(std::move(ground));
-  names.index["0"] = 0;
+  NameIndex(names);
   AddNodeNameToTrie(defs, "0", 0);
 }
 
@@ -61,6 +71,7 @@ int32_t AddEntry(NetlistDefinitions& defs, std::string_view qualified, int scope
   } else if (number > names.highestNet) {
     names.highestNet = number;
   }
+  SpiceNodeNames::Index& name_index = NameIndex(names);
   const auto index = static_cast<int32_t>(names.entries.size());
   NodeNameEntry entry;
   entry.name = qualified;
@@ -71,7 +82,7 @@ int32_t AddEntry(NetlistDefinitions& defs, std::string_view qualified, int scope
   const std::string& stored = names.entries.back().name;
   // Every "$D_NC" is a node of its own: it is never found again by its name.
   if (stored != kNoConnectionSpiceNodeNames) {
-    names.index.insert_or_assign(stored, index);
+    name_index.insert_or_assign(stored, index);
     AddNodeNameToTrie(defs, stored, index);
   }
   return index;
@@ -147,6 +158,14 @@ void ClearNodeNameTable(NetlistDefinitions& defs) {
   names.groundSeen = false;
   names.numberingPending = false;
 }
+
+int32_t NodeNameEntryOf(SpiceNodeNames& names, std::string_view qualified) {
+  const SpiceNodeNames::Index& index = NameIndex(names);
+  const auto found = index.find(qualified);
+  return found == index.end() ? -1 : found->second;
+}
+
+void ReleaseNodeNameIndex(NetlistDefinitions& defs) { SpiceNodeNames::Index().swap(defs.nodeNames.index); }
 
 int ParseSpiceNodeName(std::string_view given, int32_t& index, int scope, int net, bool noGlobal) {
   index = -1;

@@ -38,7 +38,10 @@ struct SpiceNodeNames {
   std::vector<NodeNameEntry> entries;
   // Qualified name to entry index. (The build's node trie holds the names too, for the lookups
   // of other stages; it leaves out names with characters it has no slot for, this map does not.)
-  std::unordered_map<std::string, int32_t, NodeNameHash, std::equal_to<>> index;
+  // Released at the end of a build with the build's other data (a large circuit's names take
+  // megabytes) and made again from the entries by the first lookup after: use NodeNameEntryOf.
+  using Index = std::unordered_map<std::string, int32_t, NodeNameHash, std::equal_to<>>;
+  Index index;
   int32_t highestNet = 0;  // the highest net number given so far
   bool groundSeen = false;  // a node named "0" was parsed (the ground check reads it)
   // The text pass left the numbering of the nodes to the expansion of the subcircuit calls (the
@@ -51,6 +54,13 @@ const std::vector<NodeNameEntry>& NodeNameTable(const NetlistDefinitions& defs);
 
 // Empties the table (the start of every build).
 void ClearNodeNameTable(NetlistDefinitions& defs);
+
+// The entry index of a qualified name, -1 when the table has none; the name index is made again
+// first when it was released.
+int32_t NodeNameEntryOf(SpiceNodeNames& names, std::string_view qualified);
+
+// Frees the name index, keeping the entries (the end of a build).
+void ReleaseNodeNameIndex(NetlistDefinitions& defs);
 
 // Resolves `name` (any text, a name the table holds among them) in `scope` to its node index
 // (out) in the table of the build in progress (the current definitions context), creating the

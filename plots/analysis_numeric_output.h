@@ -21,7 +21,9 @@ struct NumericOutputSource {
   std::string circuitPath;  // the circuit file the output lies beside
   TitleText title = DefaultOutputTitle();
   const NetlistDefinitions* definitions = nullptr;  // its model warnings
-  std::vector<std::string> analogNodeNames;         // index 0 ground, for the report
+  // Index 0 ground, for the report: the circuit build's names, read where the build keeps them
+  // (a large circuit's names would otherwise be held twice through its run); null: none.
+  const std::vector<std::string>* analogNodeNames = nullptr;
   char delimiter = ' ';
 };
 

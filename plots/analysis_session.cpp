@@ -47,6 +47,9 @@ bool AnalysisSession::Start(int kind, bool probe) {
   SetCircuitAnalysisSettings(circuit_, data_.schematic ? nullptr : &settings_);
   // Floating-point flags raised before the build (by the windows around it) are not its faults.
   ClearStaleFaults();
+  // A text circuit's parts serve its build: the run reads its devices, and the names the plots
+  // bind come from the build's tables and the built parts' instances.
+  driver_.releaseTextParts = true;
   driver_.RunAnalysis(kind, probe);
   SetCircuitAnalysisSettings(circuit_, nullptr);
   if (driver_.buildError != kOk || driver_.Engine() == nullptr) {

@@ -154,7 +154,7 @@ NumericOutputSource CircuitNumericOutputSource(Circuit& circuit, const std::stri
   NumericOutputSource source;
   source.circuitPath = circuit_path;
   source.definitions = &CircuitDefinitions(circuit);
-  source.analogNodeNames = CircuitBuild(circuit).analogNodeNames;
+  source.analogNodeNames = &CircuitBuild(circuit).analogNodeNames;
   return source;
 }
 

@@ -108,9 +108,9 @@ void AppendValueCell(std::string& block, char delimiter, std::string_view text, 
   block += ' ';
 }
 
-std::string DeviceName(const DeviceInstanceIndex& instances, const DeviceRecord& device) {
+std::string_view DeviceName(const DeviceInstanceIndex& instances, const DeviceRecord& device) {
   const DeviceInstance* instance = instances.Find(&device);
-  return instance != nullptr ? instance->qualifiedName : std::string();
+  return instance != nullptr ? std::string_view(instance->qualifiedName) : std::string_view();
 }
 
 // The model's name; empty when the part names none.
@@ -147,10 +147,11 @@ class ReportWriter {
 
  private:
   // One family's devices, their names and their values' texts, made once for measuring and
-  // writing: per device its values, power terms and pin currents, in that order.
+  // writing: per device its values, power terms and pin currents, in that order. The names are
+  // the part-name list's own texts, which stay while the report is written.
   struct FamilyTexts {
     std::vector<const DeviceRecord*> devices;
-    std::vector<std::string> names;
+    std::vector<std::string_view> names;
     PackedTexts values;
     size_t perDevice = 0;
   };
@@ -199,7 +200,7 @@ class ReportWriter {
         voltages.AddValue(value, setup_.format);
     }
     const std::vector<const DeviceRecord*> inductors = Devices(kInductorList);
-    std::vector<std::string> inductorNames;
+    std::vector<std::string_view> inductorNames;
     PackedTexts currents;
     for (const DeviceRecord* d : inductors) {
       const auto& inductor = static_cast<const InductorInstance&>(*d);
@@ -208,7 +209,7 @@ class ReportWriter {
     }
     int n = 8;
     for (size_t j = 1; j <= nodes; ++j) n = std::max(n, static_cast<int>(NodeNameLength(j)));
-    for (const std::string& name : inductorNames) n = std::max(n, static_cast<int>(name.size()));
+    for (const std::string_view name : inductorNames) n = std::max(n, static_cast<int>(name.size()));
     const int v = std::max(voltages.Widest(11), currents.Widest(11));
     const int columns = std::max(1, setup_.lineWidth / (v + n + 3));
     out_.Printf("\n");
@@ -248,13 +249,12 @@ class ReportWriter {
     }
   }
 
-  std::string NodeName(size_t j) const {
-    return j < setup_.analogNodeNames.size() ? setup_.analogNodeNames[j] : std::to_string(j);
-  }
+  bool NodeNamed(size_t j) const { return setup_.analogNodeNames != nullptr && j < setup_.analogNodeNames->size(); }
+
+  std::string NodeName(size_t j) const { return NodeNamed(j) ? (*setup_.analogNodeNames)[j] : std::to_string(j); }
 
   size_t NodeNameLength(size_t j) const {
-    return j < setup_.analogNodeNames.size() ? setup_.analogNodeNames[j].size()
-                                             : std::to_string(j).size();
+    return NodeNamed(j) ? (*setup_.analogNodeNames)[j].size() : std::to_string(j).size();
   }
 
   double Solution(int row) const {
@@ -360,7 +360,7 @@ class ReportWriter {
     }
   }
 
-  void Measure(const std::string& text) { width_ = std::max(width_, static_cast<int>(text.size())); }
+  void Measure(std::string_view text) { width_ = std::max(width_, static_cast<int>(text.size())); }
 
   CIO& out_;
   const EngineState& state_;

@@ -19,7 +19,9 @@ struct OperatingPointReportSetup {
   int lineWidth = 80;      // the WIDTH option
   char delimiter = ' ';    // the numeric output's column delimiter
   FormatCode format;       // the program's operating-point number format
-  std::vector<std::string> analogNodeNames;  // index 0 ground
+  // The analog nodes' names, index 0 ground (read where they are kept, not copied: a large
+  // circuit has many); null or short: the nodes beyond are named by their numbers.
+  const std::vector<std::string>* analogNodeNames = nullptr;
   struct DigitalNode {
     std::string name;
     char state = '?';

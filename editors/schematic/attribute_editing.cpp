@@ -232,7 +232,7 @@ std::vector<std::string> AttributeValueSuggestions(const Circuit& circuit, const
     return list;
   }
   // The values the attribute has in the circuit's parts of this kind.
-  const AttributeKey key = id != 0 ? AttributeKey(id) : AttributeKey(attribute.ownName);
+  const AttributeKey key = id != 0 ? AttributeKey(id) : AttributeKey(std::string_view(attribute.ownName));
   for (const SchematicItem* other = circuit.items.head; other != nullptr; other = other->next) {
     if (other->kind != kItemComponent || other->Definition() != kind) continue;
     const std::string value = GetAttributeValue(other, key);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,43 @@ TEST_F(HeadlessAnalysisSessionTest, EventsFollowTheStartTheRunsAndTheEndAndTheTe
   EXPECT_NE(text.find(".PRINT TRAN", tran), std::string::npos) << text;
   EXPECT_EQ(text.rfind(".END\n"), text.size() - 5) << text;
   EXPECT_GT(text.rfind(".END\n"), text.find(".PRINT TRAN", tran));
+}
+
+// A text circuit's parts serve its build only: the start lets them go once the circuit is built,
+// the built parts keep their names for the run, and the next start reads the text again into the
+// same circuit and the same numeric output.
+TEST_F(HeadlessAnalysisSessionTest, AStartLetsATextCircuitsPartsGoAndTheNextStartReadsTheTextAgain) {
+  TextCircuit(kFilter);
+  std::string first_output;
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    AnalysisRunResults results(data_);
+    results.KeepSolutions(false);
+    AnalysisSession session(circuit_, data_, &events_);
+    ASSERT_TRUE(session.Start(kKindTransient));
+    EXPECT_EQ(circuit_.items.count, 0);
+    EXPECT_EQ(circuit_.items.head, nullptr);
+    // Expressions still find the parts by name.
+    EXPECT_NE(data_.partNames.find("R1"), data_.partNames.end());
+    EXPECT_NE(data_.partNames.find("C1"), data_.partNames.end());
+    EXPECT_NE(data_.nodeNames.find("OUT"), data_.nodeNames.end());
+    ASSERT_EQ(session.Run(results), 0);
+    const std::string path = session.NumericOutputPath();
+    session.End(true);
+    std::ifstream in(path);
+    std::stringstream output;
+    output << in.rdbuf();
+    ASSERT_FALSE(output.str().empty());
+    // The output's rows (its header names the time of the run).
+    const size_t header = output.str().find("V(OUT)");
+    ASSERT_NE(header, std::string::npos) << output.str();
+    const std::string rows = output.str().substr(header);
+    if (start == 0) {
+      first_output = rows;
+    } else {
+      EXPECT_EQ(rows, first_output);
+    }
+  }
 }
 
 TEST_F(HeadlessAnalysisSessionTest, AFinalEndLeavesTheTextAsItWas) {

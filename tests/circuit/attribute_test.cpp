@@ -36,6 +36,29 @@ TEST(AttributeTest, NameIsStoredAsItsStandardIdOrAsItsOwnText) {
   EXPECT_EQ(attribute.Name(), "");
 }
 
+TEST(AttributeTest, ACopyKeepsItsOwnNameApartFromTheOriginal) {
+  ComponentAttribute original;
+  ASSERT_EQ(InitAttribute(&original, "GAIN", "2"), 0);
+  ComponentAttribute copy = original;
+  ComponentAttribute assigned;
+  ASSERT_EQ(InitAttribute(&assigned, kAttrValue, "1K"), 0);
+  assigned = original;
+  ASSERT_EQ(original.SetName("OFFSET"), 0);
+  EXPECT_EQ(original.Name(), "OFFSET");
+  EXPECT_EQ(copy.Name(), "GAIN");
+  EXPECT_EQ(assigned.Name(), "GAIN");
+  EXPECT_EQ(assigned.value, "2");
+  // A standard name leaves no own name behind, and a copy of that copies none.
+  ASSERT_EQ(original.SetName(kAttrValue), 0);
+  EXPECT_TRUE(original.ownName.empty());
+  copy = original;
+  EXPECT_TRUE(copy.ownName.empty());
+  EXPECT_EQ(copy.Name(), "VALUE");
+  // A moved attribute takes the name with it.
+  ComponentAttribute moved = std::move(assigned);
+  EXPECT_EQ(moved.Name(), "GAIN");
+}
+
 TEST(AttributeTest, DisplayTextForEachSetOfFlags) {
   ComponentAttribute part;
   InitAttribute(&part, kAttrPart, "R1");

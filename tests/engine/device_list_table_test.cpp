@@ -192,6 +192,33 @@ TEST(DeviceRecordBlocksTest, RecordsMadeInARowLieSideBySideAndAFreedOneIsMadeAga
   ListClear(wide);
 }
 
+// Records given back come back last first, whole and zeroed, before a new block is cut: two
+// freed records of a block are made again in place of new ones.
+TEST(DeviceRecordBlocksTest, FreedRecordsAreMadeAgainLastFirst) {
+  DeviceList wide;
+  wide.makeRecord = &MakeDeviceRecord<WideTestDevice>;
+  wide.elementSize = sizeof(WideTestDevice);
+  std::vector<WideTestDevice*> made;
+  for (int k = 0; k < 4; ++k) made.push_back(static_cast<WideTestDevice*>(ListAddNew(wide, k)));
+  for (WideTestDevice* device : {made[1], made[2]}) {
+    device->values[0] = 7.0;
+    ListRemove(wide, device);
+  }
+  auto* first = static_cast<WideTestDevice*>(ListAddNew(wide, 10));
+  auto* second = static_cast<WideTestDevice*>(ListAddNew(wide, 11));
+  EXPECT_EQ(first, made[2]);
+  EXPECT_EQ(second, made[1]);
+  for (const WideTestDevice* device : {first, second}) {
+    EXPECT_EQ(device->values[0], 0.0);
+    EXPECT_EQ(device->next == nullptr, device == wide.items.tail);
+  }
+  auto* fresh = static_cast<WideTestDevice*>(ListAddNew(wide, 12));
+  EXPECT_NE(fresh, made[1]);
+  EXPECT_NE(fresh, made[2]);
+  EXPECT_EQ(wide.items.count, 5);
+  ListClear(wide);
+}
+
 TEST_F(DeviceListTest, InitAndClearCoverEveryList) {
   InitDeviceLists();
   for (int row = 0; row < kDeviceListCount; ++row) {

@@ -158,7 +158,7 @@ TEST_F(MacroExpansionTest, NestedMacrosPassTheirParametersAndLeaveTheSchematicAs
   EXPECT_EQ(circuit_.items.count, own_items);
   for (const SchematicItem* part = circuit_.items.head; part != nullptr; part = part->next) {
     for (const ComponentAttribute* a = part->attributes.head; a != nullptr; a = a->next) {
-      EXPECT_FALSE(a->ownName.starts_with("$")) << a->ownName;
+      EXPECT_FALSE(a->ownName.starts_with("$")) << std::string_view(a->ownName);
     }
   }
 }

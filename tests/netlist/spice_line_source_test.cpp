@@ -30,6 +30,18 @@ class SpiceLineSourceTest : public ::testing::Test {
 
 using Lines = std::vector<std::string>;
 
+// A circuit's text read from memory is a copy the line source holds: once the sources are closed
+// its room goes back, so that a large circuit's text is not held twice through its run.
+TEST_F(SpiceLineSourceTest, ClosedSourcesGiveBackTheTextTheyHeld) {
+  const std::string text = "T\n" + std::string(1 << 20, '*') + "\nR1 1 0 1K\n";
+  ASSERT_EQ(Statements(text), (Lines{"T", "R1 1 0 1K"}));
+  PopAllLineSources();
+  for (const CIO& source : SpiceLineSources().sources) {
+    EXPECT_FALSE(source.line_source.has_text_buffer);
+    EXPECT_LT(source.line_source.text_buffer.capacity(), size_t{1024});
+  }
+}
+
 TEST_F(SpiceLineSourceTest, ContinuationAndCommentLinesJoinTheStatementBeforeThem) {
   EXPECT_EQ(Statements("Title\nR1 1 2\n* a comment\n+ 10k\nc1 1 0 1u ; a remark\n; more\n\n  v1 1 0 5"),
             (Lines{"TITLE", "R1 1 2   10K", "C1 1 0 1U", "", "V1 1 0 5"}));

@@ -82,4 +82,46 @@ TEST_F(SpiceNodeNamesTest, ANameOfTheTableItselfMakesAnEntryOfItsOwnWithAGivenNe
   EXPECT_EQ(NodeNameTable(defs_)[static_cast<size_t>(found)].net, 39);
 }
 
+// The end of a build frees the name index; the names are found as before, a name entered twice
+// finds its last entry, and a name made afterwards is numbered after the others, not again.
+TEST_F(SpiceNodeNamesTest, NamesAreFoundAfterTheIndexIsReleased) {
+  int32_t in = -1;
+  int32_t out = -1;
+  int32_t twice = -1;
+  int32_t nested = -1;
+  ASSERT_EQ(ParseSpiceNodeName("IN", in, kCircuitScope, -1, false), kOk);
+  ASSERT_EQ(ParseSpiceNodeName("OUT", out, kCircuitScope, -1, false), kOk);
+  ASSERT_EQ(ParseSpiceNodeName("a", nested, 2, -1, false), kOk);
+  ASSERT_EQ(ParseSpiceNodeName("OUT", twice, kCircuitScope, 9, false), kOk);
+  ASSERT_NE(twice, out);
+  const size_t entries = NodeNameTable(defs_).size();
+  ReleaseNodeNameIndex(defs_);
+  EXPECT_TRUE(defs_.nodeNames.index.empty());
+  EXPECT_EQ(NodeNameTable(defs_).size(), entries);
+
+  struct Case {
+    const char* name;
+    int scope;
+    int32_t index;
+  };
+  const Case cases[] = {{"IN", kCircuitScope, in}, {"out", kCircuitScope, twice}, {"A", 2, nested}, {"0", 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t index = -1;
+    ASSERT_EQ(ParseSpiceNodeName(c.name, index, c.scope, -1, false), kOk);
+    EXPECT_EQ(index, c.index);
+  }
+  EXPECT_EQ(NodeNameEntryOf(defs_.nodeNames, "X1.A"), nested);
+  EXPECT_EQ(NodeNameEntryOf(defs_.nodeNames, "NONE"), -1);
+  EXPECT_EQ(NodeNameTable(defs_).size(), entries);
+
+  // Released again, a new name comes first: it joins the index made again, after the others.
+  ReleaseNodeNameIndex(defs_);
+  int32_t added = -1;
+  ASSERT_EQ(ParseSpiceNodeName("NEW", added, kCircuitScope, -1, false), kOk);
+  EXPECT_EQ(static_cast<size_t>(added), entries);
+  EXPECT_EQ(NodeNameTable(defs_)[static_cast<size_t>(added)].net, 10);
+  EXPECT_EQ(NodeNameEntryOf(defs_.nodeNames, "IN"), in);
+}
+
 }  // namespace

@@ -27,7 +27,7 @@ class OperatingPointReportTest : public SchematicCircuitTest {
     setup.lineWidth = width;
     setup.digitalNodes = std::move(digital);
     setup.format.digits = 2;
-    setup.analogNodeNames = CircuitBuild(circuit_).analogNodeNames;
+    setup.analogNodeNames = &CircuitBuild(circuit_).analogNodeNames;
     CIO out;
     EXPECT_EQ(out.OpenWrite(folder_.Path("op.TNO")), 0);
     WriteOperatingPointReport(out, state_, setup);
