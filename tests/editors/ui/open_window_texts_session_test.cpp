@@ -2,7 +2,10 @@
 // include file: the include file is opened in a text window and edited without being saved, and
 // the circuit's transient run takes the edited resistor (what is simulated is what the user
 // sees). Saving the edited include under the name of a schematic that is open is refused with
-// "That file name is already in use.", and the schematic's file stays as it was.
+// "That file name is already in use.", and the schematic's file stays as it was. A model library
+// open in a text window with a model typed and not saved is saved, when the user agrees, before
+// the run indexes it, and the run finds the new model.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +152,69 @@ TEST_F(OpenWindowTextsSessionTest, AnEditedUnsavedIncludeIsSimulatedAndItsNameCa
   EXPECT_EQ(fs::path(include_frame->GetTitle()), include);
   EXPECT_TRUE(include_view->IsModified());
   include_view->SetModified(false);
+}
+
+TEST_F(OpenWindowTextsSessionTest, AnEditedUnsavedModelLibraryIsSavedBeforeTheRunIndexesIt) {
+  const fs::path data = home_ / "data";
+  const fs::path library = data / "MINE.LIB";
+  const fs::path circuit = data / "DIODE.CKT";
+  std::ofstream(library, std::ios::binary) << ".MODEL OLD D (IS=1F)\r\n";
+  std::ofstream(circuit, std::ios::binary) << "A diode whose model the user is writing\r\n"
+                                              "V1 A 0 1\r\n"
+                                              "R1 A K 1K\r\n"
+                                              "D1 K 0 TYPED\r\n"
+                                              ".LIB MINE.LIB\r\n"
+                                              ".TRAN 10U 1M\r\n"
+                                              ".PLOT TRAN V(K)\r\n"
+                                              ".END\r\n";
+
+  // The library opened and a model typed at its end; it is not saved.
+  CMDIFrame* library_frame = OpenThroughFileOpen(library);
+  ASSERT_NE(library_frame, nullptr);
+  auto* library_view = dynamic_cast<CTxtDraw*>(library_frame->view);
+  ASSERT_NE(library_view, nullptr);
+  CTxtEdit& edit = library_view->Edit();
+  edit.setFocus();
+  PressKey(edit, Qt::Key_End, Qt::ControlModifier);
+  KeyClicks(edit, ".MODEL TYPED D (IS=2F)");
+  PressKey(edit, Qt::Key_Return);
+  ASSERT_TRUE(library_view->IsModified());
+  EXPECT_EQ(ReadWindowTextsFile(library), ".MODEL OLD D (IS=1F)\r\n");
+
+  // The circuit's transient: the library must be saved before it is indexed; the hook answers OK.
+  CMDIFrame* circuit_frame = OpenThroughFileOpen(circuit);
+  ASSERT_NE(circuit_frame, nullptr);
+  QApplication::processEvents();
+  TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
+  QApplication::processEvents();
+  messages_.clear();
+  ChooseMainMenuItem(kCommandAnalysisTransient);
+  CG2DDraw* plot = ActivePlotView();
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot->limitsDialog, nullptr);
+  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
+  ASSERT_NE(run, nullptr);
+  MouseClickAt(*run);
+  QElapsedTimer clock;
+  clock.start();
+  bool started = false;
+  while (clock.elapsed() < 300000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    started = started || plot->Running();
+    if (started && !plot->Running()) break;
+    if (!started && clock.elapsed() > 5000) break;
+  }
+  const auto asked = std::find_if(messages_.begin(), messages_.end(), [](const std::string& text) {
+    return text.find("has been edited and must be saved before generating an Index file.") != std::string::npos;
+  });
+  ASSERT_NE(asked, messages_.end()) << (messages_.empty() ? "no message" : messages_.front());
+  EXPECT_NE(asked->find(library.string()), std::string::npos) << *asked;
+  EXPECT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.back());
+  EXPECT_EQ(ReadWindowTextsFile(library), ".MODEL OLD D (IS=1F)\r\n.MODEL TYPED D (IS=2F)\r\n");
+  EXPECT_FALSE(library_view->IsModified());
+  EXPECT_TRUE(SaveScreenshot(*TheMainFrame, "open_window_library_saved_before_indexing"));
+  plot->frame->close();
+  QApplication::processEvents();
 }
 
 }  // namespace
