@@ -105,17 +105,24 @@ void DropLossyModelLists(LossyLineModel& model) {
   model.delayedLast = -1;
 }
 
+// Whether the kernels fitted last were for another case, span or pair of line constants; when
+// so, the new ones are noted as fitted.
+bool RefitNeeded(LossyLineModel& model, int fit_case, double first, double second) {
+  if (model.fitCase == fit_case && model.fitSpan == model.runSpan && model.fitAlpha == first && model.fitTd == second &&
+      model.runSpan > 0.0) {
+    return false;
+  }
+  model.fitCase = fit_case;
+  model.fitSpan = model.runSpan;
+  model.fitAlpha = first;
+  model.fitTd = second;
+  return true;
+}
+
 // Fits the RLC line's three kernels over the run's span (once per span and set of constants).
 void FitLossyKernels(LossyLineModel& model) {
   const double alpha = model.values[kLossyAlpha], td = model.values[kLossyTd];
-  if (model.fitCase == kLossyCaseRlc && model.fitSpan == model.runSpan && model.fitAlpha == alpha && model.fitTd == td &&
-      model.runSpan > 0.0) {
-    return;
-  }
-  model.fitCase = kLossyCaseRlc;
-  model.fitSpan = model.runSpan;
-  model.fitAlpha = alpha;
-  model.fitTd = td;
+  if (!RefitNeeded(model, kLossyCaseRlc, alpha, td)) return;
   model.recursive = false;
   if (!(alpha > 0.0) || !(td > 0.0) || !(model.runSpan > 0.0)) return;
   // H1' changes at the rate alpha; the delayed kernels also at alpha^2 td (their Bessel argument
@@ -134,14 +141,7 @@ void FitLossyKernels(LossyLineModel& model) {
 // Fits the RC line's three step responses over the run's span (once per span and constants).
 void FitLossyRcKernels(LossyLineModel& model) {
   const double cr = model.values[kLossyCOverR], k2 = model.values[kLossyRcLen2];
-  if (model.fitCase == kLossyCaseRc && model.fitSpan == model.runSpan && model.fitAlpha == cr && model.fitTd == k2 &&
-      model.runSpan > 0.0) {
-    return;
-  }
-  model.fitCase = kLossyCaseRc;
-  model.fitSpan = model.runSpan;
-  model.fitAlpha = cr;
-  model.fitTd = k2;
+  if (!RefitNeeded(model, kLossyCaseRc, cr, k2)) return;
   model.recursive = model.runSpan > 0.0 && FitRcStepResponses(cr, k2, kLossyRcLeastLag * model.runSpan, model.runSpan,
                                                               kLossyRcFitTolerance, model.fits);
 }

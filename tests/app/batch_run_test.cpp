@@ -201,6 +201,17 @@ TEST(BatchLogTest, MessagesAreWrittenTabIndentedWithoutEmptyLines) {
   EXPECT_EQ(folder.Read("m.DOC"), "Error rc.ckt\r\n\tA\r\n\tB\r\n");
 }
 
+// A fresh program state with the device kinds, the program's own shapes and its component
+// library, as a schematic's batch run needs them; 0 when the library loaded.
+int StartWithTheProgramsLibraries() {
+  ResetProgramState();
+  InitDeviceLists();
+  InstallModelDeviceKinds();
+  SetProgramDataDirectory(QNTR_DATA_DIR);
+  LoadDefaultShapes();
+  return LoadComponentLibraries();
+}
+
 }  // namespace
 
 namespace {
@@ -233,12 +244,7 @@ TEST(HeadlessBatchHostTest, TextCircuitsRunTheirTransientAndAnEmptySchematicFile
 // The schematic twins of the example text circuits, built with the default component library,
 // solve the same circuit: the same nodes, and the same steps and iterations of the transient.
 TEST(HeadlessBatchHostTest, SchematicTwinsOfTheExamplesRunAsTheirTextCircuits) {
-  ResetProgramState();
-  InitDeviceLists();
-  InstallModelDeviceKinds();
-  SetProgramDataDirectory(QNTR_DATA_DIR);
-  LoadDefaultShapes();
-  ASSERT_EQ(LoadComponentLibraries(), 0);
+  ASSERT_EQ(StartWithTheProgramsLibraries(), 0);
   struct Twin {
     const char* name;
     std::array<const char*, 3> limits;  // time range, maximum step, points: the text's .TRAN
@@ -348,12 +354,7 @@ TEST(HeadlessBatchHostTest, ARunWritesTheNumericOutputWithTheOperatingPointAndTh
 // from a batch as from its window, with the operating point in it. With the state variables
 // left from a run before and no operating point asked for, nothing is written.
 TEST(HeadlessBatchHostTest, TheAcRunOfASchematicWithoutAcLimitsReportsItsOperatingPoint) {
-  ResetProgramState();
-  InitDeviceLists();
-  InstallModelDeviceKinds();
-  SetProgramDataDirectory(QNTR_DATA_DIR);
-  LoadDefaultShapes();
-  ASSERT_EQ(LoadComponentLibraries(), 0);
+  ASSERT_EQ(StartWithTheProgramsLibraries(), 0);
   struct Case {
     const char* name;
     uint32_t options;  // the AC option word the file holds
@@ -442,12 +443,7 @@ TEST(HeadlessBatchHostTest, TheCompactionOptionKeepsTheLossyLineExampleWithinATe
 // A schematic's Pulse Source, driven by a waveform of the default model library, is a part that
 // V() and I() name: V(V1) is the voltage across it, I(V1) its current.
 TEST(HeadlessBatchHostTest, APulseSourceOfASchematicIsNamedByV) {
-  ResetProgramState();
-  InitDeviceLists();
-  InstallModelDeviceKinds();
-  SetProgramDataDirectory(QNTR_DATA_DIR);
-  LoadDefaultShapes();
-  ASSERT_EQ(LoadComponentLibraries(), 0);
+  ASSERT_EQ(StartWithTheProgramsLibraries(), 0);
   TemporaryFolder folder;
   const auto part = [](const char* name, int x, int y, const std::string& attributes) {
     return std::string("[Comp]\nName=") + name + "\nGrid=" + std::to_string(x) + "," + std::to_string(y) + "\n\n" +
@@ -633,12 +629,7 @@ TEST_F(BatchRunTest, ToSpiceWritesTheNetlistBeforeTheLinesAnalyses) {
 }
 
 TEST(HeadlessBatchHostTest, ToSpiceWritesTextAndSchematicCircuitsBesideThemselves) {
-  ResetProgramState();
-  InitDeviceLists();
-  InstallModelDeviceKinds();
-  SetProgramDataDirectory(QNTR_DATA_DIR);
-  LoadDefaultShapes();
-  ASSERT_EQ(LoadComponentLibraries(), 0);
+  ASSERT_EQ(StartWithTheProgramsLibraries(), 0);
   TemporaryFolder folder;
   EXPECT_EQ(BatchSpiceNetlistPath("/x/amp.cir"), "/x/amp.CKT");
   EXPECT_EQ(BatchSpiceNetlistPath("/x/amp.ckt"), "/x/amp_SPICE.CKT");

@@ -62,6 +62,27 @@ class OpenWindowTextsSessionTest : public ::testing::Test {
   }
   void TearDown() override { EndProgramForTest(app_, home_); }
 
+  // Analysis > Transient of the active circuit window, then Run in its Limits dialog; returns
+  // the plot once the run has ended (null when no plot or dialog opened).
+  CG2DDraw* RunTransientOfTheActiveWindow() {
+    ChooseMainMenuItem(kCommandAnalysisTransient);
+    CG2DDraw* plot = ActivePlotView();
+    if (plot == nullptr || plot->limitsDialog == nullptr) return nullptr;
+    auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
+    if (run == nullptr) return nullptr;
+    MouseClickAt(*run);
+    QElapsedTimer clock;
+    clock.start();
+    bool started = false;
+    while (clock.elapsed() < 300000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      started = started || plot->Running();
+      if (started && !plot->Running()) break;
+      if (!started && clock.elapsed() > 5000) break;
+    }
+    return plot;
+  }
+
   fs::path home_;
   std::unique_ptr<CQuanterelApp> app_;
   std::vector<std::string> messages_;
@@ -104,22 +125,8 @@ TEST_F(OpenWindowTextsSessionTest, AnEditedUnsavedIncludeIsSimulatedAndItsNameCa
   CMDIFrame* circuit_frame = OpenThroughFileOpen(circuit);
   ASSERT_NE(circuit_frame, nullptr);
   TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
-  ChooseMainMenuItem(kCommandAnalysisTransient);
-  CG2DDraw* plot = ActivePlotView();
+  CG2DDraw* plot = RunTransientOfTheActiveWindow();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
-  ASSERT_NE(plot->limitsDialog, nullptr);
-  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-  ASSERT_NE(run, nullptr);
-  MouseClickAt(*run);
-  QElapsedTimer clock;
-  clock.start();
-  bool started = false;
-  while (clock.elapsed() < 300000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    started = started || plot->Running();
-    if (started && !plot->Running()) break;
-    if (!started && clock.elapsed() > 5000) break;
-  }
   ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
   const std::vector<AnalysisGraph>& graphs = plot->analysis.Graphs();
   ASSERT_FALSE(graphs.empty());
@@ -188,22 +195,8 @@ TEST_F(OpenWindowTextsSessionTest, AnEditedUnsavedModelLibraryIsSavedBeforeTheRu
   TheMainFrame->MdiClient().setActiveSubWindow(circuit_frame);
   QApplication::processEvents();
   messages_.clear();
-  ChooseMainMenuItem(kCommandAnalysisTransient);
-  CG2DDraw* plot = ActivePlotView();
+  CG2DDraw* plot = RunTransientOfTheActiveWindow();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
-  ASSERT_NE(plot->limitsDialog, nullptr);
-  auto* run = qobject_cast<QPushButton*>(FindControl(*plot->limitsDialog, kIdLimitsRun));
-  ASSERT_NE(run, nullptr);
-  MouseClickAt(*run);
-  QElapsedTimer clock;
-  clock.start();
-  bool started = false;
-  while (clock.elapsed() < 300000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    started = started || plot->Running();
-    if (started && !plot->Running()) break;
-    if (!started && clock.elapsed() > 5000) break;
-  }
   const auto asked = std::find_if(messages_.begin(), messages_.end(), [](const std::string& text) {
     return text.find("has been edited and must be saved before generating an Index file.") != std::string::npos;
   });
