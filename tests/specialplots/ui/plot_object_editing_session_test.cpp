@@ -67,6 +67,20 @@ class PlotObjectEditingSessionTest : public AnalysisSessionTest {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
 
+  // The filter example's transient run in a plot window of 900 x 600; null when it did not run.
+  CG2DDraw* OpenTheFiltersPlot() {
+    CG2DDraw* plot = OpenAndRun("rc_filter.cir");
+    if (plot == nullptr) return nullptr;
+    plot->frame->resize(900, 600);
+    Settle();
+    return plot;
+  }
+
+  // The point at the given percentages of an area's width and height.
+  static QPoint PointOfArea(const QRect& area, int x_percent, int y_percent) {
+    return QPoint(area.left() + area.width() * x_percent / 100, area.top() + area.height() * y_percent / 100);
+  }
+
   // The mode chosen with the window's tool-bar button.
   static void ChooseMode(CANDraw& view, int mode) {
     QWidget* button = FindControl(*view.toolBar, mode);
@@ -85,14 +99,10 @@ class PlotObjectEditingSessionTest : public AnalysisSessionTest {
 // The status bar over the plot: a double click offers more; while a polygon is being drawn, how
 // to add vertices and close it. Esc closes the polygon and the offer comes back.
 TEST_F(PlotObjectEditingSessionTest, ThePromptOverThePlotSaysHowToGoOnWithAPolygon) {
-  CG2DDraw* plot = OpenAndRun("rc_filter.cir");
+  CG2DDraw* plot = OpenTheFiltersPlot();
   ASSERT_NE(plot, nullptr) << FirstMessage();
-  plot->frame->resize(900, 600);
-  Settle();
   const QRect area = plot->Layouts()[0].plot;
-  const auto at = [&area](int x_percent, int y_percent) {
-    return QPoint(area.left() + area.width() * x_percent / 100, area.top() + area.height() * y_percent / 100);
-  };
+  const auto at = [&area](int x_percent, int y_percent) { return PointOfArea(area, x_percent, y_percent); };
   // The mouse comes onto the plot and moves to a point of it: the status bar's text there.
   const auto prompt_at = [plot](QPoint point) {
     const QPointF where(point);
@@ -128,15 +138,11 @@ TEST_F(PlotObjectEditingSessionTest, ThePromptOverThePlotSaysHowToGoOnWithAPolyg
 // alone and Undo brings it back; Shift+click takes one object out of the selection; a double
 // click opens the rectangle's properties, whose line weight it then takes.
 TEST_F(PlotObjectEditingSessionTest, SelectModeMovesReshapesBoxSelectsDeletesAndOpensObjects) {
-  CG2DDraw* plot = OpenAndRun("rc_filter.cir");
+  CG2DDraw* plot = OpenTheFiltersPlot();
   ASSERT_NE(plot, nullptr) << FirstMessage();
-  plot->frame->resize(900, 600);
-  Settle();
   ASSERT_NE(plot->toolBar, nullptr);
   const QRect area = plot->Layouts()[0].plot;
-  const auto at = [&area](int x_percent, int y_percent) {
-    return QPoint(area.left() + area.width() * x_percent / 100, area.top() + area.height() * y_percent / 100);
-  };
+  const auto at = [&area](int x_percent, int y_percent) { return PointOfArea(area, x_percent, y_percent); };
   ChooseMode(*plot, kModeRectangle);
   DragFromTo(*plot, at(20, 20), at(35, 40));
   ChooseMode(*plot, kModeLine);
@@ -236,10 +242,8 @@ TEST_F(PlotObjectEditingSessionTest, SelectModeMovesReshapesBoxSelectsDeletesAnd
 // A horizontal tag made between the cursors, selected in Select mode: its end dragged by the
 // handle lands on the stored curve point nearest the mouse, not where the mouse let go.
 TEST_F(PlotObjectEditingSessionTest, ATagsEndDraggedByItsHandleSnapsToTheNearestCurvePoint) {
-  CG2DDraw* plot = OpenAndRun("rc_filter.cir");
+  CG2DDraw* plot = OpenTheFiltersPlot();
   ASSERT_NE(plot, nullptr) << FirstMessage();
-  plot->frame->resize(900, 600);
-  Settle();
   plot->setFocus();
   PressKey(*plot, Qt::Key_F8);
   PressKey(*plot, Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
@@ -276,14 +280,10 @@ TEST_F(PlotObjectEditingSessionTest, ATagsEndDraggedByItsHandleSnapsToTheNearest
 // change the drawing order of the one selected object; the whole window goes onto the clipboard
 // and into a picture file; the Graphics button opens the menu of the drawing modes.
 TEST_F(PlotObjectEditingSessionTest, TheEditMenuOrderCommandsPicturesAndGraphicsMenuWorkInThePlot) {
-  CG2DDraw* plot = OpenAndRun("rc_filter.cir");
+  CG2DDraw* plot = OpenTheFiltersPlot();
   ASSERT_NE(plot, nullptr) << FirstMessage();
-  plot->frame->resize(900, 600);
-  Settle();
   const QRect area = plot->Layouts()[0].plot;
-  const auto at = [&area](int x_percent, int y_percent) {
-    return QPoint(area.left() + area.width() * x_percent / 100, area.top() + area.height() * y_percent / 100);
-  };
+  const auto at = [&area](int x_percent, int y_percent) { return PointOfArea(area, x_percent, y_percent); };
   ChooseMode(*plot, kModeRectangle);
   DragFromTo(*plot, at(10, 10), at(25, 30));
   ChooseMode(*plot, kModeEllipse);
