@@ -1,6 +1,8 @@
 #include "engine/newton_iteration.h"
 
 #include <algorithm>
+#include <cfenv>
+#include <cmath>
 #include <cstdio>
 #include <span>
 
@@ -25,6 +27,50 @@ constexpr int kIterationStatusText = 13995;
 constexpr int kPollPeriodNewtonIteration = 6;
 
 int CountOfNewtonIteration(int list_row) { return RunDeviceLists()[static_cast<size_t>(list_row)].items.count; }
+
+// A Newton step can leave the range of the numbers without any fault of the circuit: linearised
+// where its stages amplify (a long chain of inverters near their switching point, each with a
+// gain of tens), the step at the end of the chain is the product of the gains and overflows. Such
+// a solve is only a bad step. Its values are brought back into a range the devices can take (a
+// huge step in a device's voltages is what its limiting cuts down), the iteration counts as not
+// converged, and the floating-point faults the factor and solve raised are forgotten. Faults
+// raised before them (a load that overflowed) still count.
+constexpr double kOverflowedStepBound = 1e30;
+constexpr int kSolveRangeFaults = FE_OVERFLOW | FE_INVALID;
+constexpr int kSolveFaultsBefore = FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INVALID;
+
+// Bounds the solution of an overflowed solve: an infinite or huge value becomes the bound with its
+// sign, a value that is not a number takes the previous iteration's. Returns the first node
+// changed, 0 when none.
+int BoundOverflowedStep(EngineState& state) {
+  int first_bounded = 0;
+  for (size_t i = 1; i < state.solution.size(); ++i) {
+    double& value = state.solution[i];
+    if (std::isnan(value)) {
+      value = state.previousIteration[i];
+    } else if (std::fabs(value) > kOverflowedStepBound) {
+      value = std::copysign(kOverflowedStepBound, value);
+    } else {
+      continue;
+    }
+    if (first_bounded == 0) first_bounded = static_cast<int>(i);
+  }
+  return first_bounded;
+}
+
+// FactorAndSolve for the iteration: `bounded_node` is the first node of an overflowed solve that
+// was brought back into range (0 when the solve stayed in range).
+int SolveNewtonStep(EngineState& state, double gmin, int& bounded_node) {
+  bounded_node = 0;
+  const bool faults_before = std::fetestexcept(kSolveFaultsBefore) != 0;
+  const int result = FactorAndSolve(state, gmin);
+  if (faults_before) return result;
+  const int raised = std::fetestexcept(kSolveRangeFaults);
+  if (raised == 0) return result;
+  std::feclearexcept(raised);
+  if (result == kOk) bounded_node = BoundOverflowedStep(state);
+  return result;
+}
 
 void ShowIterationStatus(EngineState& state) {
   if (state.sourceSteppingFlag != 0 || state.runningAnalysis == kRunningDc) return;
@@ -110,7 +156,8 @@ int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
     if (order_this_solve && state.Matrix() != nullptr) state.Matrix()->RequestOrdering();
     order_this_solve = order_after_this_solve;
     order_after_this_solve = false;
-    if (const int error = FactorAndSolve(state, gmin); error != kOk) return error;
+    int bounded_node = 0;
+    if (const int error = SolveNewtonStep(state, gmin, bounded_node); error != kOk) return error;
 
     // The list starts afresh here, so that it always holds what the next convergence test will
     // count: the node that moved in this solve and the devices that fail in the next load. The
@@ -118,7 +165,10 @@ int Iterate(EngineState& state, RunDrawTarget* poll_target, int iteration_limit,
     state.nonConvergenceCount = 0;
     ClearNonConvergence(state);
     node_failure = 0;
-    if (state.iterationCount > 1 && device_failures != 0) {
+    if (bounded_node != 0) {
+      RecordNodeNonConvergence(state, bounded_node, state.previousIteration[static_cast<size_t>(bounded_node)]);
+      node_failure = 1;
+    } else if (state.iterationCount > 1 && device_failures != 0) {
       node_failure = 1;
     } else if (state.iterationCount > 1) {
       for (int node = 1; node <= state.nodeCount; ++node) {

@@ -370,6 +370,38 @@ TEST_F(DcSweepRunTest, ACmosInvertersTransferCurveFollowsNgspice) {
   }
 }
 
+// A chain of 160 CMOS inverters: the second Newton step of the first point, linearised where the
+// stages amplify, grows by each stage's gain along the chain and overflows in the solve. That
+// step only failed to settle: the sweep goes on to every point, each the input inverted 160
+// times, as ngspice gives it.
+TEST_F(DcSweepRunTest, AStepThatOverflowsAlongAnInverterChainDoesNotStopTheSweep) {
+  constexpr int kStages = 160;
+  std::string deck = "CMOS inverter chain\nVDD VDD 0 DC 5\nVIN N0 0 DC 0\n";
+  for (int k = 1; k <= kStages; ++k) {
+    const std::string in = "N" + std::to_string(k - 1);
+    const std::string out = "N" + std::to_string(k);
+    deck += "MP" + std::to_string(k) + " " + out + " " + in + " VDD VDD PM L=1U W=5U\n";
+    deck += "MN" + std::to_string(k) + " " + out + " " + in + " 0 0 NM L=1U W=2U\n";
+  }
+  deck += ".MODEL NM NMOS (LEVEL=1 VTO=0.8 KP=100U GAMMA=0.4 PHI=0.65 LAMBDA=0.02 TOX=20N)\n"
+          ".MODEL PM PMOS (LEVEL=1 VTO=-0.8 KP=40U GAMMA=0.5 PHI=0.65 LAMBDA=0.03 TOX=20N)\n"
+          ".DC VIN 0 5 0.4\n.PRINT DC V(N160)\n.END\n";
+  ASSERT_EQ(Run(deck), kOk) << testing::PrintToString(MessageTexts());
+  const std::vector<double> x = X(0);
+  const std::vector<double> out = Curve(0, "N160");
+  ASSERT_EQ(x.size(), 14u) << "no point left out";
+  for (size_t i = 0; i < x.size(); ++i) {
+    EXPECT_NEAR(out[i], x[i] < 2.5 ? 0.0 : 5.0, 1e-3) << "vin = " << x[i];
+  }
+  NGSPICE_ROWS(rows, deck);
+  // ngspice ends its sweep at the last whole step (4.8 V); the sweep here ends at 5 V.
+  ASSERT_EQ(rows.size(), x.size() - 1);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_NEAR(x[i], rows[i].first, 1e-9) << i;
+    EXPECT_NEAR(out[i], rows[i].second, 1e-3) << "vin = " << x[i];
+  }
+}
+
 }  // namespace
 
 namespace {
