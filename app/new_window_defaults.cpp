@@ -4,6 +4,7 @@
 
 #include "app/preferences_settings.h"
 #include "circuit/circuit.h"
+#include "circuitfiles/analysis_file_data.h"
 #include "circuitfiles/circuit_window_data.h"
 #include "circuitfiles/plot_window_records.h"
 #include "framework/print_settings.h"
@@ -64,6 +65,16 @@ void ApplyNewSchematicDefaults(CircuitWindowData& window, Circuit& circuit) {
   const PrintSettings& print = ProgramPrintSettings();
   for (size_t i = 0; i < window.titleBlockFields.size(); ++i) window.titleBlockFields[i] = print.titleBlockFields[i];
   window.titleBlockOneTitle = print.oneTitle;
+}
+
+void FillUncarriedPlotColors(CircuitWindowData& window, AnalysisWindowSettings& settings) {
+  const PlotViewDefaults plot = NewPlotViewDefaults();
+  const uint32_t carried = settings.colorKeys;
+  if ((carried & kPlotKeyGrid) == 0) window.analysisGridColor = static_cast<uint8_t>(plot.gridSlot);
+  if ((carried & kPlotKeyGraphBackground) == 0) window.analysisGraphBackground = static_cast<uint8_t>(plot.graphBackgroundSlot);
+  if ((carried & kPlotKeyWindowBackground) == 0) window.analysisWindowBackground = plot.windowBackgroundSlot;
+  if ((carried & kPlotKeySelect) == 0) settings.selectColor = plot.selectSlot;
+  if ((carried & kPlotKeySelectBox) == 0) settings.selectBoxColor = plot.selectBoxSlot;
 }
 
 FontSpec NewTextAreaFont() { return Element(kElementTextArea); }

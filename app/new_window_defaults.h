@@ -6,6 +6,7 @@
 #include "core/font_spec.h"
 
 class Circuit;
+struct AnalysisWindowSettings;
 struct CircuitWindowData;
 struct Graph3DWindowRecord;
 
@@ -63,6 +64,11 @@ enum DefaultElementIndex : int {
 // The schematic's colours and fonts, its circuit's text fonts and the analysis colours it keeps,
 // from the default element table; the title block from the program's default title block.
 void ApplyNewSchematicDefaults(CircuitWindowData& window, Circuit& circuit);
+
+// The analysis plot colours a circuit does not carry (no key in its file, not set on the plot's
+// Colors page) become those of new plots, so that a save writes the colours its plot shows; the
+// record of carried colours stays as it is.
+void FillUncarriedPlotColors(CircuitWindowData& window, AnalysisWindowSettings& settings);
 
 // A text circuit window's text font (with its colour), its comment colour and its background
 // colour slot. A text file carries no colours, so every text window starts from these.

@@ -31,6 +31,10 @@ struct AnalysisWindowSettings {
   int32_t autoTitle = 1;
   int32_t selectColor = 0;
   int32_t selectBoxColor = 0;
+  // Which of the plot's colours the circuit carries (PlotColorKey bits): read from its file or
+  // set on the plot's Colors page. Only these replace a new plot's colours when an analysis
+  // starts; a file without the keys leaves the plot in the colours of the preferences.
+  uint32_t colorKeys = 0;
   // The cursor tools: the tracker of the intercept, of the mouse and of the cursor.
   int32_t trackerIntercept = 0;
   int32_t trackerMouse = 0;
@@ -49,6 +53,15 @@ struct AnalysisWindowSettings {
   // The window's graphic objects: its AObject sections, kept as read and written back after the
   // Analysis section until the plot window that owns them reads them itself.
   std::vector<VerbatimSection> objects;
+};
+
+enum PlotColorKey : uint32_t {
+  kPlotKeyGrid = 1,
+  kPlotKeyGraphBackground = 2,
+  kPlotKeyWindowBackground = 4,
+  kPlotKeySelect = 8,
+  kPlotKeySelectBox = 16,
+  kPlotKeyAllColors = 31,
 };
 
 // The DSP settings of the transient and AC analyses.

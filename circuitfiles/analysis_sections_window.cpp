@@ -116,14 +116,19 @@ int ReadAnalysisWindow(CCirIO& stream) {
       ParseFont(value, c.numericOutputFont);
     } else if (key == "ANALYSIS GRID COLOR") {
       c.analysisGridColor = static_cast<uint8_t>(ParseColorIndex(value));
+      w.colorKeys |= kPlotKeyGrid;
     } else if (key == "ANALYSIS GRAPH BACKGROUND") {
       c.analysisGraphBackground = static_cast<uint8_t>(ParseColorIndex(value));
+      w.colorKeys |= kPlotKeyGraphBackground;
     } else if (key == "ANALYSIS WINDOW BACKGROUND") {
       c.analysisWindowBackground = ParseColorIndex(value);
+      w.colorKeys |= kPlotKeyWindowBackground;
     } else if (key == "SELECT COLOR") {
       w.selectColor = ParseColorIndex(value);
+      w.colorKeys |= kPlotKeySelect;
     } else if (key == "SELECT BOX COLOR") {
       w.selectBoxColor = ParseColorIndex(value);
+      w.colorKeys |= kPlotKeySelectBox;
     } else if (key == "SCALECOLOR") {
       // Always on; nothing to keep.
     } else if (key == "ANIMATEWAIT") {

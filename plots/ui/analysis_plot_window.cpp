@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -441,6 +442,7 @@ bool CG2DDraw::StartAnalysis(CCTDraw& circuit_view, int kind, bool probe) {
   // numeric output header.
   plotObjects = DocumentPlotObjects(document);
   objectFont = document.windowData.analysisObjectFont;
+  UseDocumentPlotColors(document);
   // The plot's own font as the Font command left it when the circuit was saved; the labels take
   // it once it is not the font of new plots.
   const FontSpec& kept_font = document.windowData.analysisTextFont;
@@ -565,6 +567,48 @@ void CG2DDraw::ViewSettingsChanged() {
   // The circuit keeps the plot's font with its analysis settings.
   circuitView->Document().windowData.analysisTextFont = textFont;
   circuitView->Edit(kEditSettings);
+}
+
+void CG2DDraw::PlotColorsChanged(const PlotColorValues& before) {
+  if (circuitView == nullptr) return;
+  CircuitDocument& document = circuitView->Document();
+  CircuitWindowData& c = document.windowData;
+  AnalysisWindowSettings& w = document.analysisFile.window;
+  const PlotColorValues now = PlotColors();
+  bool changed = false;
+  const auto keep = [&](int value, int was, auto& field, uint32_t key) {
+    if (value == was) return;
+    field = static_cast<std::remove_reference_t<decltype(field)>>(value);
+    w.colorKeys |= key;
+    changed = true;
+  };
+  keep(now.gridSlot, before.gridSlot, c.analysisGridColor, kPlotKeyGrid);
+  keep(now.graphBackgroundSlot, before.graphBackgroundSlot, c.analysisGraphBackground, kPlotKeyGraphBackground);
+  keep(now.windowBackgroundSlot, before.windowBackgroundSlot, c.analysisWindowBackground, kPlotKeyWindowBackground);
+  keep(now.selectSlot, before.selectSlot, w.selectColor, kPlotKeySelect);
+  keep(now.selectBoxSlot, before.selectBoxSlot, w.selectBoxColor, kPlotKeySelectBox);
+  // The fonts carry their colours; the text font comes back when it differs from a new plot's.
+  if (FontSpec::Differs(now.textFont, before.textFont)) {
+    c.analysisTextFont = now.textFont;
+    changed = true;
+  }
+  if (FontSpec::Differs(now.objectFont, before.objectFont)) {
+    c.analysisObjectFont = now.objectFont;
+    changed = true;
+  }
+  if (changed) circuitView->Edit(kEditSettings);
+}
+
+void CG2DDraw::UseDocumentPlotColors(const CircuitDocument& document) {
+  const CircuitWindowData& c = document.windowData;
+  const AnalysisWindowSettings& w = document.analysisFile.window;
+  PlotColorValues colors = PlotColors();
+  if ((w.colorKeys & kPlotKeyGrid) != 0) colors.gridSlot = c.analysisGridColor;
+  if ((w.colorKeys & kPlotKeyGraphBackground) != 0) colors.graphBackgroundSlot = c.analysisGraphBackground;
+  if ((w.colorKeys & kPlotKeyWindowBackground) != 0) colors.windowBackgroundSlot = c.analysisWindowBackground;
+  if ((w.colorKeys & kPlotKeySelect) != 0) colors.selectSlot = w.selectColor;
+  if ((w.colorKeys & kPlotKeySelectBox) != 0) colors.selectBoxSlot = w.selectBoxColor;
+  SetPlotColors(colors);
 }
 
 void CG2DDraw::OpenLimitsDialog() {

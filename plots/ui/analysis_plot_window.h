@@ -202,6 +202,11 @@ class CG2DDraw : public CAPDraw {
   void PlotObjectsChanged() override;
   // The Font command changed the view's font: the circuit is modified.
   void ViewSettingsChanged() override;
+  // The colours the Colors page changed go into the circuit's document, which then carries their
+  // keys and is modified; an analysis started later takes them back (UseDocumentPlotColors).
+  void PlotColorsChanged(const PlotColorValues& before) override;
+  // The colours the circuit carries replace those of a new plot; the others stay.
+  void UseDocumentPlotColors(const CircuitDocument& document);
   // The title the user typed, shown in place of the circuit's name while the automatic title
   // is off.
   std::string userTitle;

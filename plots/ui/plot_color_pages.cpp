@@ -133,7 +133,11 @@ void CG2DColorPage::ColorPressed(int slot, bool line) {
   MarkModified();
 }
 
-void CG2DColorPage::PutColors(const PlotColorValues& values) { sheet_.view.SetPlotColors(values); }
+void CG2DColorPage::PutColors(const PlotColorValues& values) {
+  const PlotColorValues before = sheet_.view.PlotColors();
+  sheet_.view.SetPlotColors(values);
+  sheet_.view.PlotColorsChanged(before);
+}
 
 void CG2DColorPage::OnOK() { PutColors(colors); }
 

@@ -445,6 +445,9 @@ class CAPDraw : public CANDraw, public StoredPointListener {
   void OnFont();
   // The view's own settings changed: the owner keeps them with its document.
   virtual void ViewSettingsChanged() {}
+  // The Colors page changed the view's colours from those given: the owner keeps the changed
+  // ones with its document.
+  virtual void PlotColorsChanged(const PlotColorValues& /*before*/) {}
 
   const std::vector<GraphLayout>& Layouts() const { return layouts_; }
   // The pixel of a graph's value on an axis (0 X, 1 Y), as the layout maps it.

@@ -759,6 +759,38 @@ TEST_F(AnalysisSectionsTest, PlotWindowSectionsReadRules) {
   EXPECT_LT(saved.find("Analysis=Transient"), saved.find("Analysis=AC"));
 }
 
+// The Analysis section records which of the plot's colours the file carries, so that only those
+// replace a new plot's colours; the values themselves are read as before.
+TEST_F(AnalysisSectionsTest, AnalysisSectionRecordsWhichPlotColoursTheFileCarries) {
+  struct Case {
+    const char* what;
+    const char* file;
+    uint32_t keys;
+  };
+  const Case cases[] = {
+      {"no colour keys", "[Analysis]\nAutoTitle=Yes\n", 0},
+      {"graph background only", "[Analysis]\nAnalysis Graph Background=14\n", kPlotKeyGraphBackground},
+      {"every colour key, any case",
+       "[Analysis]\nanalysis grid color=3\nAnalysis Graph Background=14\nAnalysis Window Background=7\n"
+       "Select Color=9\nSELECT BOX COLOR=10\n",
+       kPlotKeyAllColors},
+      {"select box alone is not the select colour", "[Analysis]\nSelect Box Color=10\n", kPlotKeySelectBox},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CircuitDocument d;
+    ASSERT_EQ(Load(d, kCircuitVersion600, CrLf(c.file)), 0);
+    EXPECT_EQ(d.analysisFile.window.colorKeys, c.keys);
+  }
+  CircuitDocument d;
+  ASSERT_EQ(Load(d, kCircuitVersion600, CrLf(cases[2].file)), 0);
+  EXPECT_EQ(d.windowData.analysisGridColor, 3);
+  EXPECT_EQ(d.windowData.analysisGraphBackground, 14);
+  EXPECT_EQ(d.windowData.analysisWindowBackground, 7);
+  EXPECT_EQ(d.analysisFile.window.selectColor, 9);
+  EXPECT_EQ(d.analysisFile.window.selectBoxColor, 10);
+}
+
 // A Monte Carlo window's section: its own keys, then any other key goes to its plot
 // specification; in 5.20 the keys of 6.00 alone are left out.
 TEST_F(AnalysisSectionsTest, MonteCarloWindowKeysAndVersions) {

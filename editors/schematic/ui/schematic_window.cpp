@@ -663,6 +663,7 @@ CCirFrame* NewSchematicWindow(const std::string* file_name) {
   view->Document().path = name;
   view->SetMode(kModeSelect);
   ApplyNewSchematicDefaults(view->Document().windowData, view->circuit);
+  FillUncarriedPlotColors(view->Document().windowData, view->Document().analysisFile.window);
   view->ApplyDocumentWindowData();
   view->fitPending = false;  // a new circuit keeps the zoom the user draws at
   return frame;
@@ -699,6 +700,7 @@ CCirFrame* OpenCircuitFile(const std::string& path, int flags, int* error) {
     return nullptr;
   }
   view->untitled = false;
+  FillUncarriedPlotColors(view->Document().windowData, view->Document().analysisFile.window);
   view->SetModified(false);
   if ((flags & (kOpenNoRecentFile | kOpenNoRecentFile2 | kOpenHidden)) == 0) AddRecentFile(path);
   view->textArea->SetText(view->circuit.textArea);

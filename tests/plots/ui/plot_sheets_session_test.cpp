@@ -28,6 +28,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/new_window_defaults.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quanterel_app.h"
 #include "core/message_buttons.h"
@@ -622,6 +623,138 @@ TEST_F(PlotSheetsSessionTest, EachPropertiesPageChangesWhatThePlotShows) {
   EXPECT_LT(output.find("Filter check"), output.find("second line")) << output.substr(0, 300);
   EXPECT_NE(output.find("second line"), std::string::npos);
   EXPECT_NE(output.find(','), std::string::npos);
+  plot->frame->close();
+  QApplication::processEvents();
+}
+
+// The Colors page's choices are kept with the circuit: after OK, a save, closing and opening the
+// circuit again, the next run's plot has them. A circuit whose file has no plot colours keeps the
+// colours of new plots, also after it was saved and opened again.
+TEST_F(PlotSheetsSessionTest, ColorsChosenOnTheColorsPageComeBackWithTheCircuit) {
+  const PlotViewDefaults usual = NewPlotViewDefaults();
+  ASSERT_NE(usual.graphBackgroundSlot, 14);
+  ASSERT_NE(usual.selectBoxSlot, 10);
+  const auto file_text = [](const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  };
+  // A key line of a saved file, whatever its line end.
+  const auto has_line = [](const std::string& text, const std::string& line) {
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+      const size_t end = at + line.size();
+      if ((at == 0 || text[at - 1] == '\n') && (end == text.size() || text[end] == '\r' || text[end] == '\n')) return true;
+    }
+    return false;
+  };
+  const auto graph_background = [](CG2DDraw& plot) {
+    const QRect area = plot.Layouts()[0].plot;
+    return plot.Image().pixelColor(area.left() + 3, area.top() + 3);
+  };
+  const auto save_and_close = [&](CCTDraw& circuit) {
+    circuit.setFocus();
+    PressKey(circuit, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(circuit.IsModified());
+    circuit.frame->close();
+    QApplication::processEvents();
+  };
+  const fs::path example = fs::path(QNTR_SOURCE_DIR) / "examples" / "rc_filter.cir";
+  ASSERT_EQ(file_text(example).find("Analysis Graph Background"), std::string::npos);
+
+  // The example as it comes: the plot has the usual colours. Saved unchanged and opened again,
+  // it still has them, though its file now carries the keys.
+  const fs::path plain = home_ / "data" / "rc_plain.cir";
+  fs::copy_file(example, plain, fs::copy_options::overwrite_existing);
+  CCTDraw* circuit = Open(plain);
+  ASSERT_NE(circuit, nullptr);
+  CG2DDraw* plot = RunTransient(*circuit);
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  EXPECT_EQ(plot->graphBackgroundSlot, usual.graphBackgroundSlot);
+  EXPECT_EQ(plot->gridSlot, usual.gridSlot);
+  EXPECT_EQ(plot->backgroundSlot, usual.windowBackgroundSlot);
+  EXPECT_EQ(plot->selectSlot, usual.selectSlot);
+  EXPECT_EQ(plot->selectBoxSlot, usual.selectBoxSlot);
+  EXPECT_EQ(graph_background(*plot), ColorSlotColor(usual.graphBackgroundSlot));
+  plot->frame->close();
+  QApplication::processEvents();
+  circuit->SetModified(true);
+  save_and_close(*circuit);
+  EXPECT_TRUE(has_line(file_text(plain), "Analysis Graph Background=" + std::to_string(usual.graphBackgroundSlot)));
+  circuit = Open(plain);
+  ASSERT_NE(circuit, nullptr);
+  plot = RunTransient(*circuit);
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(plot->graphBackgroundSlot, usual.graphBackgroundSlot);
+  EXPECT_EQ(plot->gridSlot, usual.gridSlot);
+  EXPECT_EQ(plot->selectSlot, usual.selectSlot);
+  EXPECT_EQ(plot->selectBoxSlot, usual.selectBoxSlot);
+  plot->frame->close();
+  QApplication::processEvents();
+  circuit->frame->close();
+  QApplication::processEvents();
+
+  // F10's Colors page: the graph background yellow (slot 14) and the select box in slot 10.
+  const fs::path path = home_ / "data" / "rc_colors.cir";
+  fs::copy_file(example, path, fs::copy_options::overwrite_existing);
+  circuit = Open(path);
+  ASSERT_NE(circuit, nullptr);
+  plot = RunTransient(*circuit);
+  ASSERT_NE(plot, nullptr);
+  // Visiting the page and leaving with OK sets no colour: the circuit carries none yet.
+  SetModalDialogTestHook([&](QDialog& sheet) {
+    ChoosePage(sheet, "Colors, Fonts, and Lines");
+    ClickControl(sheet, kIdOk);
+  });
+  PressKey(*plot, Qt::Key_F10);
+  EXPECT_EQ(circuit->Document().analysisFile.window.colorKeys, 0u);
+  SetModalDialogTestHook([&](QDialog& sheet) {
+    ChoosePage(sheet, "Colors, Fonts, and Lines");
+    ChooseRow(sheet, kIdColorObjects, 2);
+    ClickControl(sheet, kIdColorGrid + 14);
+    ChooseRow(sheet, kIdColorObjects, 5);
+    ClickControl(sheet, kIdColorGrid + 10);
+    ClickControl(sheet, kIdOk);
+  });
+  PressKey(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(graph_background(*plot), ColorSlotColor(14));
+  EXPECT_TRUE(circuit->IsModified());
+  EXPECT_EQ(circuit->Document().analysisFile.window.colorKeys, kPlotKeyGraphBackground | kPlotKeySelectBox);
+  plot->frame->close();
+  QApplication::processEvents();
+  save_and_close(*circuit);
+  // The Analysis section of the saved file (the circuit's own section has a "Select Box Color").
+  std::string saved = file_text(path);
+  saved = saved.substr(std::min(saved.find("[Analysis]"), saved.size()));
+  saved = saved.substr(0, saved.find("\n[", 1));
+  ASSERT_FALSE(saved.empty());
+  EXPECT_TRUE(has_line(saved, "Analysis Graph Background=14"));
+  EXPECT_TRUE(has_line(saved, "Select Box Color=10"));
+
+  // Opened again and run: the plot has the chosen colours, the others are the usual ones.
+  circuit = Open(path);
+  ASSERT_NE(circuit, nullptr);
+  plot = RunTransient(*circuit);
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(plot->graphBackgroundSlot, 14);
+  EXPECT_EQ(plot->selectBoxSlot, 10);
+  EXPECT_EQ(plot->gridSlot, usual.gridSlot);
+  EXPECT_EQ(plot->selectSlot, usual.selectSlot);
+  EXPECT_EQ(graph_background(*plot), ColorSlotColor(14));
+  EXPECT_TRUE(SaveScreenshot(plot->Image(), "plot_colors_reopened"));
+  // The page shows the kept colour as chosen; Cancel leaves the circuit as it was.
+  SetModalDialogTestHook([&](QDialog& sheet) {
+    ChoosePage(sheet, "Colors, Fonts, and Lines");
+    ChooseRow(sheet, kIdColorObjects, 2);
+    EXPECT_TRUE(SaveScreenshot(sheet, "plot_colors_page_reopened"));
+    ClickControl(sheet, kIdColorGrid + 11);
+    ClickControl(sheet, kIdCancel);
+  });
+  PressKey(*plot, Qt::Key_F10);
+  SetModalDialogTestHook(nullptr);
+  EXPECT_EQ(plot->graphBackgroundSlot, 14);
+  EXPECT_FALSE(circuit->IsModified());
   plot->frame->close();
   QApplication::processEvents();
 }
