@@ -685,6 +685,38 @@ def journey_pcb_netlist(d):
     for name in ("PART,R7", "PART,R3", "PART,C9"):
         check(name in kept, f"the schematic lost {name} after the export")
     d.screenshot("schematic-kept")
+# The schematic written as a SPICE netlist from File > Translate: the Translate to SPICE dialog
+# proposes a file beside the circuit, OK writes it (in the dialect chosen last, PSpice at first)
+# and shows it in a text window; the netlist holds the schematic's parts and its transient.
+def journey_spice_netlist(d):
+    work = os.path.join(d.work, "export")
+    os.makedirs(work)
+    circuit = os.path.join(work, "rc_filter.cir")
+    shutil.copy(os.path.join(d.source_dir, "examples", "rc_filter.cir"), circuit)
+    start_fresh(d, cwd=work)
+    d.activate(d.wait_window(MAIN))
+    d.key("ctrl+o")
+    save_as_dialog(d, circuit, title=r"^Open")
+    d.wait_window(r"rc_filter\.cir")
+    d.menu("f", "t", "n")
+    dialog = d.wait_window(r"^Translate to SPICE$")
+    d.activate(dialog)
+    d.screenshot("dialog")
+    d.key("Return")
+    d.wait_gone(r"^Translate to SPICE$")
+    d.wait_window(r"(?i)rc_filter\.ckt", 60)
+    d.expect_no_error_box("after the export")
+    d.screenshot("netlist")
+    written = [f for f in os.listdir(work) if f.lower() == "rc_filter.ckt"]
+    check(written, f"no netlist beside the circuit: {sorted(os.listdir(work))}")
+    netlist = os.path.join(work, written[0])
+    text = read_text(netlist)
+    for statement in (".TRAN", ".END"):
+        check(re.search(r"^" + re.escape(statement) + r"\b", text, re.I | re.M), f"the netlist lacks {statement}: {text!r}")
+    for part in ("V1", "R1", "C1"):
+        check(re.search(r"^" + part + r"\s", text, re.I | re.M), f"the netlist lacks the part {part}: {text!r}")
+
+
 # (d) The values of a run on the schematic: an example runs its transient analysis; back in the
 # circuit window, View > Current, Power and Condition show them beside the parts; a value's box
 # dragged with the mouse keeps its place in the saved circuit.
@@ -766,6 +798,7 @@ def journey_analysis_values(d):
 
 
 JOURNEYS["pcb_netlist"] = journey_pcb_netlist
+JOURNEYS["spice_netlist"] = journey_spice_netlist
 JOURNEYS["analysis_values"] = journey_analysis_values
 # (d) stepping and Monte Carlo, node numbers on a drawn circuit: journeys of their own file.
 import run_families_journeys  # noqa: E402,F401  (adds its journeys to JOURNEYS)
