@@ -617,6 +617,86 @@ def journey_probe(d):
 JOURNEYS["probe"] = journey_probe
 
 
+# The probe menu's choices outlive the program: One Trace chosen while probing a transient is in
+# the settings the program writes at its end; after a new start the Probe menu shows it ticked,
+# and the program writes it back at its second end.
+def probe_settings_text(d):
+    """The settings file's text that holds the probe menus' choices, or ""."""
+    for folder, _, files in os.walk(d.home):
+        for name in files:
+            try:
+                with open(os.path.join(folder, name), "rb") as f:
+                    text = f.read().decode("latin-1")
+            except OSError:
+                continue
+            if "[Probe]" in text:
+                return text.replace("\r\n", "\n")
+    return ""
+
+
+def probe_transient_choice(text):
+    """The Trace choice of the transient's [Probe] section."""
+    m = re.search(r"\[Probe\]\nAnalysis=Transient\n(?:[^\[]*?\n)?Trace=(\w+)", text)
+    return m.group(1) if m else None
+
+
+def probe_rc_filter(d, circuit):
+    d.activate(d.wait_window(MAIN))
+    d.key("ctrl+o")
+    save_as_dialog(d, circuit, title=r"^Open")
+    d.wait_window(r"rc_filter\.cir")
+    d.key("ctrl+alt+1")
+    d.wait_window(r"Transient Analysis")
+    time.sleep(2)
+    d.expect_no_error_box("starting Probe Transient")
+
+
+def journey_probe_settings(d):
+    work = os.path.join(d.work, "probe")
+    os.makedirs(work)
+    circuit = os.path.join(work, "rc_filter.cir")
+    shutil.copy(os.path.join(d.source_dir, "examples", "rc_filter.cir"), circuit)
+    start_fresh(d, cwd=work)
+    probe_rc_filter(d, circuit)
+    # Probe > One Trace, six entries up from the first (the menu wraps round to Exit Probe, Graph
+    # Group, Save V and I Only, Save All, Many Traces), past no entry that may be greyed.
+    d.key("alt+p")
+    time.sleep(0.5)
+    first_menu = d.screenshot("probe-menu")
+    d.key("Up", "Up", "Up", "Up", "Up", "Up", "Return")
+    time.sleep(1)
+    d.key("F3")
+    time.sleep(1)
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+    check(probe_transient_choice(probe_settings_text(d)) == "One",
+          f"One Trace is not in the settings after the first run: {probe_settings_text(d)[:600]!r}")
+    # A new start with the same settings: probing the transient again, the menu shows the choice.
+    d.start_program(cwd=work)
+    d.wait_window(MAIN, timeout=120)
+    for wid, title in d.windows():
+        if title == "Tip of the Day":
+            d.activate(wid)
+            d.key("Escape")
+    probe_rc_filter(d, circuit)
+    d.key("alt+p")
+    time.sleep(0.5)
+    restarted_menu = d.screenshot("probe-menu-after-restart")
+    # The same menu over the same window: only the ticks moved, from Many Traces to One Trace.
+    check(d.changed_pixels(first_menu, restarted_menu, (0, 0, 1280, 1024)) > 20,
+          "the probe menu after the new start looks as it did before One Trace was chosen")
+    d.key("Escape")
+    d.key("F3")
+    time.sleep(1)
+    status = d.quit_program()
+    check(status == 0, f"the program ended with status {status}")
+    check(probe_transient_choice(probe_settings_text(d)) == "One",
+          f"the new start did not keep One Trace: {probe_settings_text(d)[:600]!r}")
+
+
+JOURNEYS["probe_settings"] = journey_probe_settings
+
+
 # ---------------------------------------------------------------------------------------------
 # A PCB netlist from the File menu's Translate popup
 LOWPASS_WITH_PACKAGES = (
