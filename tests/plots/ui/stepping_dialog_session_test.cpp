@@ -238,6 +238,40 @@ TEST_F(SteppingSessionTest, SteppingSetInTheDialogRunsTheCurvesOfTheSameStepping
   }
 }
 
+// A text circuit stepped from the same dialog: its parts are read again for the run (a large text
+// circuit's parsed parts are let go once it is built), and each step's curve differs.
+TEST_F(SteppingSessionTest, SteppingATextCircuitsResistorRunsACurveForEachValueTwice) {
+  CG2DDraw* plot = OpenWithTransient(Example("rc_filter.ckt"));
+  ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());
+  ASSERT_NE(plot->limitsDialog, nullptr);
+  SetModalDialogTestHook([&](QDialog& dialog) {
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdStepComponent)));
+    ChooseComboItem(*qobject_cast<QComboBox*>(FindControl(dialog, kIdStepName)), "R1");
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdStepLinear)));
+    TypeIntoControl(dialog, kIdStepFrom, "1k");
+    TypeIntoControl(dialog, kIdStepTo, "3k");
+    TypeIntoControl(dialog, kIdStepValue, "1k");
+    ClickButtonAsUser(*qobject_cast<QAbstractButton*>(FindControl(dialog, kIdStepYes)));
+    MouseClickAt(*FindControl(dialog, kIdOk));
+  });
+  MouseClickAt(*FindControl(*plot->limitsDialog, kIdLimitsStepping));
+  QApplication::processEvents();
+  SetModalDialogTestHook(nullptr);
+  // Run twice: the second run builds the text again after the first let its parts go.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    PressRun(*plot);
+    ASSERT_EQ(plot->lastResult, 0) << (messages_.empty() ? "" : messages_.front());
+    ASSERT_FALSE(plot->analysis.Graphs().empty());
+    const RunCurves curves = CurvesOf(plot->analysis, 0);
+    ASSERT_EQ(curves.size(), 3u);
+    // A larger R1 charges C1 more slowly: the output at 5 ms falls from step to step.
+    EXPECT_GT(curves[0].back().second, curves[1].back().second);
+    EXPECT_GT(curves[1].back().second, curves[2].back().second);
+  }
+  EXPECT_TRUE(SaveScreenshot(*plot->frame, "stepping_text_circuit_three_curves"));
+}
+
 TEST_F(SteppingSessionTest, MonteCarloFromItsOptionsDialogRunsItsNumberOfRuns) {
   const std::string path = Example("rc_filter.cir");
   CG2DDraw* plot = OpenWithTransient(path);
