@@ -640,11 +640,26 @@ def probe_transient_choice(text):
     return m.group(1) if m else None
 
 
-def probe_rc_filter(d, circuit):
+def start_with_example(d, folder, name):
+    """A fresh start in a work folder holding a copy of an example; the copy's path."""
+    work = os.path.join(d.work, folder)
+    os.makedirs(work)
+    circuit = os.path.join(work, name)
+    shutil.copy(os.path.join(d.source_dir, "examples", name), circuit)
+    start_fresh(d, cwd=work)
+    return circuit
+
+
+def open_circuit(d, circuit):
+    """File Open (Ctrl+O) with the path typed; waits for the circuit's window."""
     d.activate(d.wait_window(MAIN))
     d.key("ctrl+o")
     save_as_dialog(d, circuit, title=r"^Open")
-    d.wait_window(r"rc_filter\.cir")
+    d.wait_window(re.escape(os.path.basename(circuit)))
+
+
+def probe_rc_filter(d, circuit):
+    open_circuit(d, circuit)
     d.key("ctrl+alt+1")
     d.wait_window(r"Transient Analysis")
     time.sleep(2)
@@ -652,11 +667,8 @@ def probe_rc_filter(d, circuit):
 
 
 def journey_probe_settings(d):
-    work = os.path.join(d.work, "probe")
-    os.makedirs(work)
-    circuit = os.path.join(work, "rc_filter.cir")
-    shutil.copy(os.path.join(d.source_dir, "examples", "rc_filter.cir"), circuit)
-    start_fresh(d, cwd=work)
+    circuit = start_with_example(d, "probe", "rc_filter.cir")
+    work = os.path.dirname(circuit)
     probe_rc_filter(d, circuit)
     # Probe > One Trace, six entries up from the first (the menu wraps round to Exit Probe, Graph
     # Group, Save V and I Only, Save All, Many Traces), past no entry that may be greyed.
@@ -765,19 +777,15 @@ def journey_pcb_netlist(d):
     for name in ("PART,R7", "PART,R3", "PART,C9"):
         check(name in kept, f"the schematic lost {name} after the export")
     d.screenshot("schematic-kept")
+
+
 # The schematic written as a SPICE netlist from File > Translate: the Translate to SPICE dialog
 # proposes a file beside the circuit, OK writes it (in the dialect chosen last, PSpice at first)
 # and shows it in a text window; the netlist holds the schematic's parts and its transient.
 def journey_spice_netlist(d):
-    work = os.path.join(d.work, "export")
-    os.makedirs(work)
-    circuit = os.path.join(work, "rc_filter.cir")
-    shutil.copy(os.path.join(d.source_dir, "examples", "rc_filter.cir"), circuit)
-    start_fresh(d, cwd=work)
-    d.activate(d.wait_window(MAIN))
-    d.key("ctrl+o")
-    save_as_dialog(d, circuit, title=r"^Open")
-    d.wait_window(r"rc_filter\.cir")
+    circuit = start_with_example(d, "export", "rc_filter.cir")
+    work = os.path.dirname(circuit)
+    open_circuit(d, circuit)
     d.menu("f", "t", "n")
     dialog = d.wait_window(r"^Translate to SPICE$")
     d.activate(dialog)
