@@ -495,10 +495,6 @@ TEST_F(ProbeSessionTest, AnAcProbeReplotIsReadFromTheKeptRun) {
   QApplication::processEvents();
 }
 
-// While probing, Overlap puts the plot window over the right half of the upper half and the
-// circuit window over the whole client area; a maximise asked for either (Window > Maximize, the
-// window's own menu) becomes a fit to the client area, and the circuit window brought up stays
-// directly behind the plot window.
 // The probe menus' choices are kept in the settings file: One Trace, Save All and graph group 3
 // chosen while probing a transient are ticked again after the program was quit and started
 // again, and the AC and DC choices keep their own values.
@@ -749,6 +745,10 @@ TEST_F(ProbeSessionTest, ThePropertiesSheetEditsTheProbeWaveforms) {
   QApplication::processEvents();
 }
 
+// While probing, Overlap puts the plot window over the right half of the upper half and the
+// circuit window over the whole client area; a maximise asked for either (Window > Maximize, the
+// window's own menu) becomes a fit to the client area, and the circuit window brought up stays
+// directly behind the plot window.
 TEST_F(ProbeSessionTest, TheProbeWindowsKeepTheirLayoutAndOrder) {
   const auto [circuit, plot] = ProbeRcFilter();
   ASSERT_NE(plot, nullptr) << (messages_.empty() ? "" : messages_.front());

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
@@ -21,9 +22,14 @@
 
 #include "framework/ui/print_job.h"
 #include "platform/ui/mdi_child_frame.h"
+#include "plots/ui/analysis_menus.h"
 #include "plots/ui/analysis_plot_window.h"
 #include "plots/ui/limits_dialog.h"
 #include "platform/ui/control_ids.h"
+#include "specialplots/ui/monte_carlo_window.h"
+#include "specialplots/ui/performance_sheet.h"
+#include "specialplots/ui/performance_window.h"
+#include "tests/ui_support/control_input.h"
 #include "tests/ui_support/mouse_input.h"
 #include "tests/ui_support/pdf_files.h"
 #include "tests/ui_support/program_home.h"
@@ -91,6 +97,22 @@ class AnalysisSessionTest : public ::testing::Test {
       if (!started && clock.elapsed() > 5000) return plot.lastResult == 0;
     }
     return false;
+  }
+
+  // Add Performance Window or Add Histogram (`command`) with High_Y of the sheet's first
+  // waveform; the window of that kind it opened, or null.
+  static CMDIFrame* AddHighYWindow(int command) {
+    SetModalDialogTestHook([](QDialog& dialog) {
+      auto* function = qobject_cast<QComboBox*>(FindControl(dialog, kIdFunctionCombo));
+      ASSERT_NE(function, nullptr);
+      function->setCurrentIndex(function->findText("High_Y"));
+      ClickControl(dialog, kIdOk);
+    });
+    RunMenuCommand(command);
+    SetModalDialogTestHook(nullptr);
+    Settle();
+    if (command == kCommandAddPerformanceWindow) return FindFrame<CPMFrame>();
+    return FindFrame<CMCFrame>();
   }
 
   static void RunMenuCommand(int id) {

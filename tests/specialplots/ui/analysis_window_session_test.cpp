@@ -117,17 +117,7 @@ TEST_F(AnalysisWindowSessionTest, ExitAnalysisEndsItFromThePerformanceAndMonteCa
   for (const int window : {kCommandAddPerformanceWindow, kCommandAddHistogram}) {
     CG2DDraw* plot = OpenAndRun("rc_monte_carlo.cir");
     ASSERT_NE(plot, nullptr) << FirstMessage();
-    SetModalDialogTestHook([&](QDialog& dialog) {
-      auto* function = qobject_cast<QComboBox*>(FindControl(dialog, kIdFunctionCombo));
-      ASSERT_NE(function, nullptr);
-      function->setCurrentIndex(function->findText("High_Y"));
-      ClickControl(dialog, kIdOk);
-    });
-    RunMenuCommand(window);
-    SetModalDialogTestHook(nullptr);
-    Settle();
-    CMDIFrame* dependent = window == kCommandAddPerformanceWindow ? static_cast<CMDIFrame*>(FindFrame<CPMFrame>())
-                                                                  : static_cast<CMDIFrame*>(FindFrame<CMCFrame>());
+    CMDIFrame* dependent = AddHighYWindow(window);
     ASSERT_NE(dependent, nullptr) << window;
     TheMainFrame->MdiClient().setActiveSubWindow(dependent);
     Settle();

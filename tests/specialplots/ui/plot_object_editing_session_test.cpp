@@ -388,22 +388,7 @@ TEST_F(PlotObjectEditingSessionTest, ObjectsPasteIntoThePerformanceAndMonteCarlo
   RunMenuCommand(kCommandCopy);
 
   for (const int window : {kCommandAddPerformanceWindow, kCommandAddHistogram}) {
-    SetModalDialogTestHook([&](QDialog& dialog) {
-      auto* function = qobject_cast<QComboBox*>(FindControl(dialog, kIdFunctionCombo));
-      ASSERT_NE(function, nullptr);
-      function->setCurrentIndex(function->findText("High_Y"));
-      ClickControl(dialog, kIdOk);
-    });
-    RunMenuCommand(window);
-    SetModalDialogTestHook(nullptr);
-    Settle();
-    CMDIFrame* frame = nullptr;
-    for (MdiChildFrame* child : TheMainFrame->ChildFrames()) {
-      auto* f = dynamic_cast<CMDIFrame*>(child);
-      const bool wanted = window == kCommandAddPerformanceWindow ? dynamic_cast<CPMFrame*>(child) != nullptr
-                                                                 : dynamic_cast<CMCFrame*>(child) != nullptr;
-      if (f != nullptr && wanted) frame = f;
-    }
+    CMDIFrame* frame = AddHighYWindow(window);
     ASSERT_NE(frame, nullptr) << window;
     TheMainFrame->MdiClient().setActiveSubWindow(frame);
     frame->view->setFocus();
