@@ -1,10 +1,10 @@
 #include "circuit/ui/shape_render.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include <QPainter>
