@@ -1262,7 +1262,6 @@ void CAPDraw::DrawAllPoints(DrawContext& dc, int group) {
   WaveformStore& store = data->Store();
   const bool squares = (DisplayOptions() & (kDisplayDataPoints | kDisplayTokens)) != 0;
   QPainter& p = dc.Painter();
-  std::vector<QLine> lines;
   for (size_t i = 0; i < graphs.size() && i < store.Graphs().size(); ++i) {
     const AnalysisGraph& g = graphs[i];
     if (!Plotted(g) || g.hidden || (group >= 0 && g.plotGroup != group)) continue;
@@ -1303,33 +1302,23 @@ void CAPDraw::DrawAllPoints(DrawContext& dc, int group) {
         }
         continue;
       }
-      // An analog line thinned to the pixels: consecutive points in one pixel column become one
-      // vertical stroke from their lowest to their highest pixel, joined to the next column's
-      // first point. That draws the same pixels as every segment would, with at most two lines
-      // per column.
-      lines.clear();
+      // An analog line thinned to the pixels, as the live drawing thins it (PendingLine): the
+      // same pixels as every segment, with at most two lines per column.
+      PendingLine line;
+      line.thin = true;
       const int32_t start = first + std::max(0, g.leadingPoints);
-      int column = MapValueToPixel(layout.x, store.GetValue(x_row, start));
-      int last_y = MapValueToPixel(layout.y, store.GetValue(y_row, start));
-      int low = last_y;
-      int high = last_y;
+      int px = MapValueToPixel(layout.x, store.GetValue(x_row, start));
+      int py = MapValueToPixel(layout.y, store.GetValue(y_row, start));
       for (int32_t k = start + 1; k <= last; ++k) {
         const int x = MapValueToPixel(layout.x, store.GetValue(x_row, k));
         const int y = MapValueToPixel(layout.y, store.GetValue(y_row, k));
-        if (x == column) {
-          low = std::min(low, y);
-          high = std::max(high, y);
-          last_y = y;
-          continue;
-        }
-        if (low != high) lines.emplace_back(column, low, column, high);
-        lines.emplace_back(column, last_y, x, y);
-        column = x;
-        last_y = low = high = y;
+        line.Add(px, py, x, y);
+        px = x;
+        py = y;
       }
-      if (low != high) lines.emplace_back(column, low, column, high);
-      if (lines.empty()) lines.emplace_back(column, last_y, column, last_y);
-      p.drawLines(lines.data(), static_cast<int>(lines.size()));
+      line.Close();
+      if (line.lines.empty()) line.lines.emplace_back(px, py, px, py);
+      p.drawLines(line.lines.data(), static_cast<int>(line.lines.size()));
     }
     p.setClipping(false);
   }
