@@ -684,12 +684,7 @@ def journey_probe_settings(d):
     check(probe_transient_choice(probe_settings_text(d)) == "One",
           f"One Trace is not in the settings after the first run: {probe_settings_text(d)[:600]!r}")
     # A new start with the same settings: probing the transient again, the menu shows the choice.
-    d.start_program(cwd=work)
-    d.wait_window(MAIN, timeout=120)
-    for wid, title in d.windows():
-        if title == "Tip of the Day":
-            d.activate(wid)
-            d.key("Escape")
+    start_fresh(d, cwd=work)
     probe_rc_filter(d, circuit)
     d.key("alt+p")
     time.sleep(0.5)
