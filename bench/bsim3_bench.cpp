@@ -162,7 +162,7 @@ void Load1000(benchmark::State& run) {
       d.wGiven = d.lGiven = 1;
       d.stateIndex = 4 * states;
       states += kMosfetStateCount;
-      ok = ok && UpdateBsim3Device(d) == 0;
+      ok = ok && UpdateBsim3Device(d, RunOptions()) == 0;
     }
     const int nodes = kCount + 2;
     const int unknowns = NumberStateVariables(nodes);

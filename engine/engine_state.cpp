@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/error_codes.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 
 LoadFlags DeriveLoadFlags(int analysis_mode, int dc_sub_mode, int load_mode,
@@ -22,10 +23,12 @@ LoadFlags DeriveLoadFlags(int analysis_mode, int dc_sub_mode, int load_mode,
   return flags;
 }
 
-EngineState::EngineState() {
+EngineState::EngineState(RunContext& context) : run(context) {
   CopyTolerances();
   statusText.reserve(128);
 }
+
+EngineState::EngineState() : EngineState(CurrentRun()) {}
 
 EngineState::~EngineState() = default;
 
@@ -42,7 +45,7 @@ void EngineState::SizeVectors(int node_count, int branch_count, int state_count)
 }
 
 void EngineState::CopyTolerances() {
-  const SimulationOptionValues& options = RunOptions();
+  const SimulationOptionValues& options = run.options;
   if (options.RELTOL > 0.0) reltol = options.RELTOL;
   if (options.ABSTOL > 0.0) abstol = options.ABSTOL;
   if (options.VNTOL > 0.0) vntol = options.VNTOL;
@@ -53,7 +56,7 @@ void EngineState::CopyTolerances() {
 
 int EngineState::EnsureMatrix() {
   if (matrix_ != nullptr) return kOk;
-  return CreateSparseMatrix(matrix_, RunOptions().PIVREL);
+  return CreateSparseMatrix(matrix_, run.options.PIVREL);
 }
 
 void EngineState::DestroyMatrix() {

@@ -23,6 +23,7 @@
 #include "engine/ac_stamp_state.h"
 #include "engine/sparse_matrix.h"
 
+class RunContext;
 struct DeviceRecord;
 
 // The analysis mode.
@@ -109,6 +110,10 @@ class TimedSection {
 
 class EngineState {
  public:
+  // A state of the run `context`, whose options, device lists, control flags and expression values
+  // the passes over it use. The run outlives the state (it usually owns it).
+  explicit EngineState(RunContext& context);
+  // A state of the run current on this thread (tests and benchmarks of single passes).
   EngineState();
   ~EngineState();
   EngineState(const EngineState&) = delete;
@@ -174,6 +179,9 @@ class EngineState {
   }
   // True while a set-up pass appends (no load checks are made then).
   bool reserving = false;
+
+  // The run the state belongs to.
+  RunContext& run;
 
   // Modes.
   int analysisMode = kAnalysisDc;

@@ -33,7 +33,7 @@ void FollowTop() {
 
 }  // namespace
 
-RunContext::RunContext() {
+RunContext::RunContext() : expr(making_own_run ? ThreadExprContext() : own_expr_) {
   // Each list makes the records of its kind: the installed kind's, else the table's.
   for (int row = 0; row < kDeviceListCount; ++row) {
     const DeviceKindRow* kind = DeviceKindOf(row);

@@ -43,8 +43,15 @@ class RunContext {
   // context.
   void TakeValuesFrom(const RunContext& other);
 
-  // The values the run's compiled expressions address, and their evaluation's fault state.
-  ExprContext expr;
+  // The values the run's compiled expressions address, and their evaluation's fault state. The
+  // thread's own context works in the thread's own expression context (expr/expr_engine_values.h),
+  // so that what a pass of its engine states reads here is what ExprValues() gives outside any
+  // run; every other context has one of its own.
+ private:
+  ExprContext own_expr_;
+
+ public:
+  ExprContext& expr;
   // The device lists, indexed by DeviceListRow.
   std::array<DeviceList, kDeviceListCount> deviceLists;
   // The option values the engine reads, the integration method in use and the maximum time

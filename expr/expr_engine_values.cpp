@@ -15,6 +15,8 @@ const ProgramStateJoin kEngineValuesJoin(&ResetExprEngineValues);
 
 ExprContext& CurrentExprContext() { return current_context != nullptr ? *current_context : own_context; }
 
+ExprContext& ThreadExprContext() { return own_context; }
+
 ExprContext* SetCurrentExprContext(ExprContext* context) {
   ExprContext* const previous = current_context;
   current_context = context == &own_context ? nullptr : context;

@@ -62,6 +62,8 @@ struct ExprContext {
 // The expression context the calling thread works in: the one made current last
 // (ScopedExprContext, or a run context made current), else the thread's own.
 ExprContext& CurrentExprContext();
+// The calling thread's own expression context (the one it works in outside any run).
+ExprContext& ThreadExprContext();
 // The values of the current expression context.
 inline ExprEngineValues& ExprValues() { return CurrentExprContext().values; }
 

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(path, bytes);
 
   RunContext context;
-  context.engine = std::make_unique<EngineState>();
+  context.engine = std::make_unique<EngineState>(context);
   EngineState& state = *context.engine;
   state.SizeVectors(unknowns, 0, states);
   std::fill(state.solution.begin(), state.solution.end(), 7.0);

@@ -24,7 +24,7 @@ AdcConverter* FindAdcConverter(const void* component) {
 }
 
 int AdcReadingsToDigital(EngineState& state, DeviceList& list) {
-  DigitalRun* digital = CurrentRun().digital.get();
+  DigitalRun* digital = state.run.digital.get();
   if (digital == nullptr) return kOk;
   std::vector<AdcReading> readings;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {

@@ -206,7 +206,7 @@ int ResetDtoAInterfaces(EngineState&, DeviceList& list, const TransientTimes& ti
 }
 
 int AtoDStatesToDigital(EngineState& state, DeviceList& list) {
-  DigitalRun* digital = CurrentRun().digital.get();
+  DigitalRun* digital = state.run.digital.get();
   // At the operating point every interface gives its state; at a point of the time loop only
   // those whose state changed.
   const bool operating_point = state.analysisMode != kAnalysisTransient;
@@ -236,7 +236,7 @@ int AtoDStatesToDigital(EngineState& state, DeviceList& list) {
 }
 
 int DtoAOperatingPointStates(EngineState& state, DeviceList& list) {
-  const DigitalRun* digital = CurrentRun().digital.get();
+  const DigitalRun* digital = state.run.digital.get();
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto& d = static_cast<DtoAInterface&>(*node);
     const char letter = LetterOfNodeState(digital != nullptr ? digital->NodeState(d.digitalNode) : nullptr);
@@ -250,7 +250,7 @@ int DtoAOperatingPointStates(EngineState& state, DeviceList& list) {
 }
 
 int AcceptDtoAInterfaces(EngineState& state, DeviceList& list, const AcceptedTimePoint& point) {
-  const DigitalRun* digital = CurrentRun().digital.get();
+  const DigitalRun* digital = state.run.digital.get();
   // A ramp is followed in steps of at most this part of its switching time.
   const double resolution = 1.0 / std::max(20.0, std::fabs(std::log10(state.reltol)) * 6.0 + 2.0);
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {

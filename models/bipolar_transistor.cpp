@@ -10,6 +10,7 @@
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 #include "engine/non_convergence.h"
+#include "engine/run_context.h"
 #include "engine/state_integration.h"
 #include "expr/expr_engine_values.h"
 #include "models/model_temperature.h"
@@ -158,7 +159,7 @@ int SetupBjts(EngineState& state, DeviceList& list) {
 int LoadBjts(EngineState& state, DeviceList& list) {
   const LoadFlags& flags = state.flags;
   const int mode = state.loadMode;
-  const double gmin = ExprValues().gmin;
+  const double gmin = state.run.expr.values.gmin;
   const bool dc = state.analysisMode == kAnalysisDc;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* q = static_cast<BjtDevice*>(node);

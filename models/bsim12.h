@@ -19,6 +19,7 @@
 class EngineState;
 class MessageComponent;
 struct MosfetDevice;
+struct SimulationOptionValues;
 
 // The MOSFET levels of BSIM1 and BSIM2 devices.
 constexpr int kBsim1Level = 4;
@@ -114,8 +115,8 @@ int AcceptBsim12Devices(EngineState& state, DeviceList& list, const AcceptedTime
 int UpdateBsim1InstanceTemps(EngineState& state, DeviceList& list);
 int UpdateBsim2InstanceTemps(EngineState& state, DeviceList& list);
 // The same for one device: 0 or 15055.
-int UpdateBsim1Device(MosfetDevice& d);
-int UpdateBsim2Device(MosfetDevice& d);
+int UpdateBsim1Device(MosfetDevice& d, const SimulationOptionValues& options);
+int UpdateBsim2Device(MosfetDevice& d, const SimulationOptionValues& options);
 // The model's device temperature (degrees) for run temperature t: the temperature entry after
 // the parameter rows and the measurement temperature (TNOM when T_MEASURED is not given); for
 // BSIM2 also the bias limits 2 VDD, 2 VGG, 2 VBB and the thermal voltage.

@@ -11,6 +11,7 @@
 #include "engine/convergence.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
+#include "engine/run_context.h"
 #include "engine/state_integration.h"
 #include "expr/expr_engine_values.h"
 #include "models/bsim12.h"
@@ -145,7 +146,7 @@ int AcceptBsim12Devices(EngineState& state, DeviceList& list, const AcceptedTime
 
 int LoadBsim12Devices(EngineState& state, DeviceList& list) {
   const int mode = state.loadMode;
-  const double gmin = ExprValues().gmin;
+  const double gmin = state.run.expr.values.gmin;
   const bool transient = state.analysisMode == kAnalysisTransient;
   const bool transientOpUic = state.analysisMode == kAnalysisDc && state.dcSubMode == kDcTransientOperatingPoint &&
                               state.useInitialConditions != 0;

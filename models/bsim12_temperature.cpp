@@ -11,6 +11,8 @@
 #include "core/error_codes.h"
 #include "core/real_complex_math.h"
 #include "core/show_message.h"
+#include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "models/bsim12.h"
 #include "models/bsim3_messages.h"
@@ -86,8 +88,8 @@ int Bsim12Refuse(const Bsim12InstanceData& p, int id, double value) {
 // conductances, the junctions, the overlaps, the oxide and the threshold's size-dependent
 // parameters (before the level's clamps). 0, or 15055 after the message of an effective width or
 // length, or an oxide thickness, that is not positive.
-int UpdateBsim12Common(MosfetDevice& d, Bsim12InstanceData& p, Bsim12Card& get, double tdev) {
-  const SimulationOptionValues& o = RunOptions();
+int UpdateBsim12Common(MosfetDevice& d, Bsim12InstanceData& p, Bsim12Card& get, double tdev,
+                       const SimulationOptionValues& o) {
 
   // Geometry: the instance's sizes, else the model's, else the options' defaults.
   const double l = d.lGiven != 0 && d.l != 0.0 ? d.l : get("L") != 0.0 ? get("L") : o.DEFL;
@@ -216,12 +218,12 @@ void UpdateBsim2ModelTemperature(double* values, double t, double tnom) {
   values[kBsim2VtmSlot] = kBsim2VoltPerKelvin * (tdev + kKelvinOffset);
 }
 
-int UpdateBsim1Device(MosfetDevice& d) {
+int UpdateBsim1Device(MosfetDevice& d, const SimulationOptionValues& options) {
   if (!d.bsim1) d.bsim1 = std::make_shared<Bsim1InstanceData>();
   Bsim1InstanceData& p = *d.bsim1;
   const double* v = d.model;
   Bsim12Card get(v, Bsim1Rows());
-  if (const int error = UpdateBsim12Common(d, p, get, v[kBsim1TemperatureSlot]); error != kOk) return error;
+  if (const int error = UpdateBsim12Common(d, p, get, v[kBsim1TemperatureSlot], options); error != kOk) return error;
   p.vt = p.temp * kMosVoltPerKelvin;
 
   // The size-dependent parameters.
@@ -252,12 +254,12 @@ int UpdateBsim1Device(MosfetDevice& d) {
   return kOk;
 }
 
-int UpdateBsim2Device(MosfetDevice& d) {
+int UpdateBsim2Device(MosfetDevice& d, const SimulationOptionValues& options) {
   if (!d.bsim2) d.bsim2 = std::make_shared<Bsim2InstanceData>();
   Bsim2InstanceData& p = *d.bsim2;
   const double* v = d.model;
   Bsim12Card get(v, Bsim2Rows());
-  if (const int error = UpdateBsim12Common(d, p, get, v[kBsim2TemperatureSlot]); error != kOk) return error;
+  if (const int error = UpdateBsim12Common(d, p, get, v[kBsim2TemperatureSlot], options); error != kOk) return error;
   p.vdd2 = v[kBsim2Vdd2Slot];
   p.vgg2 = v[kBsim2Vgg2Slot];
   p.vbb2 = v[kBsim2Vbb2Slot];
@@ -324,10 +326,11 @@ int UpdateBsim2Device(MosfetDevice& d) {
 namespace {
 
 // The update of every device of one level of the list, in list order; 15055 at the first refused.
-int UpdateBsim12Devices(DeviceList& list, int level, int (*update)(MosfetDevice&)) {
+int UpdateBsim12Devices(const SimulationOptionValues& options, DeviceList& list, int level,
+                        int (*update)(MosfetDevice&, const SimulationOptionValues&)) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
-    if (d->level == level && update(*d) != kOk) return kErrorReported;
+    if (d->level == level && update(*d, options) != kOk) return kErrorReported;
   }
   return kOk;
 }
@@ -335,11 +338,9 @@ int UpdateBsim12Devices(DeviceList& list, int level, int (*update)(MosfetDevice&
 }  // namespace
 
 int UpdateBsim1InstanceTemps(EngineState& state, DeviceList& list) {
-  (void)state;
-  return UpdateBsim12Devices(list, kBsim1Level, UpdateBsim1Device);
+  return UpdateBsim12Devices(state.run.options, list, kBsim1Level, UpdateBsim1Device);
 }
 
 int UpdateBsim2InstanceTemps(EngineState& state, DeviceList& list) {
-  (void)state;
-  return UpdateBsim12Devices(list, kBsim2Level, UpdateBsim2Device);
+  return UpdateBsim12Devices(state.run.options, list, kBsim2Level, UpdateBsim2Device);
 }

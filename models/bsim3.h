@@ -16,6 +16,7 @@
 class EngineState;
 class MessageComponent;
 struct MosfetDevice;
+struct SimulationOptionValues;
 
 // The MOSFET level of BSIM3 devices (a card of LEVEL 49 is read as LEVEL 8).
 constexpr int kBsim3Level = 8;
@@ -96,7 +97,7 @@ int TestBsim3Convergence(EngineState& state, DeviceList& list);
 // 15055 after the message of the first device refused.
 int UpdateBsim3InstanceTemps(EngineState& state, DeviceList& list);
 // The same for one device (its model's T row already set): 0 or 15055.
-int UpdateBsim3Device(MosfetDevice& d);
+int UpdateBsim3Device(MosfetDevice& d, const SimulationOptionValues& options);
 // The published model check of one device's parameters: 0 or 15055 (its messages shown).
 int CheckBsim3Model(Bsim3InstanceData& p, int paramChk);
 

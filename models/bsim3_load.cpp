@@ -11,6 +11,7 @@
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 #include "engine/non_convergence.h"
+#include "engine/run_context.h"
 #include "engine/state_integration.h"
 #include "expr/expr_engine_values.h"
 #include "models/bsim3.h"
@@ -182,7 +183,7 @@ int SetupBsim3Matrix(EngineState& state, DeviceList& list) {
 
 int LoadBsim3Devices(EngineState& state, DeviceList& list) {
   const int mode = state.loadMode;
-  const double gmin = ExprValues().gmin;
+  const double gmin = state.run.expr.values.gmin;
   const bool transient = state.analysisMode == kAnalysisTransient;
   const bool charges_wanted = transient || mode == kLoadSmallSignal;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {

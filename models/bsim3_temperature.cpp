@@ -9,6 +9,7 @@
 #include "core/error_codes.h"
 #include "core/show_message.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "models/bsim3.h"
 #include "models/bsim3_eval.h"
@@ -77,12 +78,11 @@ int B3Refuse(const Bsim3InstanceData& p, int id, double value) {
 
 }  // namespace
 
-int UpdateBsim3Device(MosfetDevice& d) {
+int UpdateBsim3Device(MosfetDevice& d, const SimulationOptionValues& o) {
   if (!d.bsim3) d.bsim3 = std::make_shared<Bsim3InstanceData>();
   Bsim3InstanceData& p = *d.bsim3;
   double* values = const_cast<double*>(d.model);
   const B3ModelValues m(values);
-  const SimulationOptionValues& o = RunOptions();
 
   // Model values.
   p.type = m.Get("TYPE", 1.0) < 0.0 ? -1.0 : 1.0;
@@ -491,12 +491,11 @@ void UpdateBsim3ModelTemperature(double* values, double t) {
 }
 
 int UpdateBsim3InstanceTemps(EngineState& state, DeviceList& list) {
-  (void)state;
   ClearBsim3ModelWarnings();
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
     if (d->level != kBsim3Level) continue;
-    if (UpdateBsim3Device(*d) != kOk) return kErrorReported;
+    if (UpdateBsim3Device(*d, state.run.options) != kOk) return kErrorReported;
   }
   return kOk;
 }

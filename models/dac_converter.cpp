@@ -19,9 +19,8 @@ constexpr int kUnknownLevel = 4;
 // A ramp ends no sooner than this many ticks after it starts.
 constexpr uint32_t kLeastSwitchingTicks = 10;
 
-// The doubled code the digital nodes give now.
-int PresentInputSum(const DacConverter& dac) {
-  const DigitalRun* digital = CurrentRun().digital.get();
+// The doubled code the digital nodes of the run's digital part give now.
+int PresentInputSum(const DigitalRun* digital, const DacConverter& dac) {
   std::vector<int> levels;
   levels.reserve(dac.inputs.size());
   for (const int node : dac.inputs) {
@@ -102,17 +101,17 @@ int ResetDacConverters(EngineState&, DeviceList& list, const TransientTimes& tim
 int DacOperatingPointCodes(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* dac = static_cast<DacConverter*>(node);
-    const int sum = PresentInputSum(*dac);
+    const int sum = PresentInputSum(state.run.digital.get(), *dac);
     if (sum != dac->presentSum) state.interfaceStateChanged = true;
     dac->oldSum = dac->presentSum = sum;
   }
   return kOk;
 }
 
-int AcceptDacConverters(EngineState&, DeviceList& list, const AcceptedTimePoint& point) {
+int AcceptDacConverters(EngineState& state, DeviceList& list, const AcceptedTimePoint& point) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* dac = static_cast<DacConverter*>(node);
-    const int sum = PresentInputSum(*dac);
+    const int sum = PresentInputSum(state.run.digital.get(), *dac);
     if (sum == dac->presentSum) continue;
     if (point.first) {
       dac->oldSum = dac->presentSum = sum;

@@ -9,6 +9,7 @@
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 #include "engine/non_convergence.h"
+#include "engine/run_context.h"
 #include "engine/state_integration.h"
 #include "expr/expr_engine_values.h"
 #include "models/model_temperature.h"
@@ -185,7 +186,7 @@ int SetupDiodes(EngineState& state, DeviceList& list) {
 int LoadDiodes(EngineState& state, DeviceList& list) {
   const LoadFlags& flags = state.flags;
   const int mode = state.loadMode;
-  const double gmin = ExprValues().gmin;
+  const double gmin = state.run.expr.values.gmin;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<DiodeDevice*>(node);
     state.BeginDevice(d);

@@ -1,5 +1,7 @@
 #include "models/engine_solution_view.h"
 
+#include <array>
+
 #include "core/case_compare.h"
 #include "engine/device_list_table.h"
 #include "engine/digital_run.h"
@@ -98,10 +100,10 @@ int KindOf(DeviceListRow list, const DeviceRecord& record) {
   }
 }
 
-// The row of the list that holds the record; null when no list answered here holds it.
-const ListKind* ListOf(const void* record) {
+// The row of the list of `lists` that holds the record; null when no list answered here holds it.
+const ListKind* ListOf(const std::array<DeviceList, kDeviceListCount>& lists, const void* record) {
   for (const ListKind& row : kListKinds) {
-    for (const DeviceRecord* node = RunDeviceLists()[row.list].items.head; node != nullptr; node = node->next) {
+    for (const DeviceRecord* node = lists[row.list].items.head; node != nullptr; node = node->next) {
       if (node == record) return &row;
     }
   }
@@ -177,7 +179,7 @@ int EngineSolutionView::FindNodeByName(std::string_view name, int) const {
 
 int EngineSolutionView::NodeCount(bool digital) const {
   if (!digital) return state_.nodeCount;
-  const DigitalRun* run = CurrentRun().digital.get();
+  const DigitalRun* run = state_.run.digital.get();
   return run != nullptr ? run->NodeCount() : 0;
 }
 
@@ -188,7 +190,7 @@ const double* EngineSolutionView::SolutionEntry(int index) const {
 
 // The digital states live with the run's digital simulation, at addresses that last the analysis.
 const uint16_t* EngineSolutionView::DigitalNodeState(int node) const {
-  const DigitalRun* run = CurrentRun().digital.get();
+  const DigitalRun* run = state_.run.digital.get();
   return run != nullptr ? run->NodeState(node) : nullptr;
 }
 
@@ -196,7 +198,7 @@ bool EngineSolutionView::FindPart(std::string_view name, int, BoundDevice& part)
   const PartNameMap& names = PartNames();
   const auto it = names.find(name);
   if (it == names.end() || it->second == nullptr) return false;
-  const ListKind* row = ListOf(it->second);
+  const ListKind* row = ListOf(state_.run.deviceLists, it->second);
   if (row == nullptr) return false;
   part = Bound(*row, *it->second);
   return true;
@@ -205,7 +207,7 @@ bool EngineSolutionView::FindPart(std::string_view name, int, BoundDevice& part)
 void EngineSolutionView::ListDevices(uint32_t deviceClass, std::vector<DeviceBetweenNodes>& out) const {
   for (const ListKind& row : kListKinds) {
     if (row.searchClass == 0 || row.searchClass != deviceClass) continue;
-    for (const DeviceRecord* node = RunDeviceLists()[row.list].items.head; node != nullptr; node = node->next) {
+    for (const DeviceRecord* node = state_.run.deviceLists[row.list].items.head; node != nullptr; node = node->next) {
       DeviceBetweenNodes entry;
       entry.device = Bound(row, *node);
       TwoNodes(entry.device, entry.node[0], entry.node[1]);
@@ -366,13 +368,14 @@ const double* TerminalCurrent(const BoundDevice& device, char letter) {
 
 // The (re, im) pair an AC analysis keeps of a device quantity: the complex currents of the kinds
 // whose current is not a variable of the system. Null for every other quantity.
-const double* ComplexDeviceValue(const BoundDevice& device, DeviceQuantity quantity, char first) {
+const double* ComplexDeviceValue(std::array<DeviceList, kDeviceListCount>& lists, const BoundDevice& device,
+                                 DeviceQuantity quantity, char first) {
   if (quantity == DeviceQuantity::kTerminalCurrent) return TerminalCurrent(device, first);
   if (quantity != DeviceQuantity::kCurrent) return nullptr;
   switch (device.kind) {
     case kCapacitorKind:
       // The capacitors' complex currents are worked out from now on.
-      RunDeviceLists()[kCapacitorList].acCurrentsRead = true;
+      lists[kCapacitorList].acCurrentsRead = true;
       return As<Capacitor>(device).acCurrent;
     case kDiodeKind: return &As<DiodeDevice>(device).id;
     case kVSpiceKind:
@@ -465,7 +468,7 @@ const double* EngineSolutionView::SemiconductorValue(const BoundDevice& device, 
 const double* EngineSolutionView::DeviceValue(const BoundDevice& device, DeviceQuantity quantity, char first,
                                               char second, bool complex) const {
   using Q = DeviceQuantity;
-  if (complex) return ComplexDeviceValue(device, quantity, first);
+  if (complex) return ComplexDeviceValue(state_.run.deviceLists, device, quantity, first);
   switch (device.kind) {
     case kResistorKind: {
       const Resistor& r = As<Resistor>(device);
@@ -534,7 +537,7 @@ void EngineSolutionView::ListAllDevices(std::vector<BoundDevice>& out) const {
   for (int list = 0; list < kDeviceListCount; ++list) {
     for (const ListKind& row : kListKinds) {
       if (row.list != list) continue;
-      for (const DeviceRecord* node = RunDeviceLists()[row.list].items.head; node != nullptr; node = node->next) {
+      for (const DeviceRecord* node = state_.run.deviceLists[row.list].items.head; node != nullptr; node = node->next) {
         out.push_back(Bound(row, *node));
       }
     }
@@ -544,8 +547,8 @@ void EngineSolutionView::ListAllDevices(std::vector<BoundDevice>& out) const {
 const void* EngineSolutionView::MagneticCore(const BoundDevice&) const { return nullptr; }
 
 void EngineSolutionView::MarkDeviceUse(const BoundDevice& device, bool power) const {
-  const ListKind* row = ListOf(device.record);
+  const ListKind* row = ListOf(state_.run.deviceLists, device.record);
   if (row == nullptr) return;
-  DeviceList& list = RunDeviceLists()[row->list];
+  DeviceList& list = state_.run.deviceLists[row->list];
   (power ? list.flagB : list.flagA) |= 2;
 }

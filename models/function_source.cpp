@@ -10,6 +10,7 @@
 #include "engine/matrix_stamps.h"
 #include "engine/noise_sources.h"
 #include "engine/non_convergence.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_evaluator.h"
 #include "expr/expr_math_fault.h"
@@ -188,8 +189,7 @@ namespace {
 
 // Evaluates a function source's AC-run expression on the operating point's real solution (the
 // AC run otherwise points node operands at its complex solution).
-int EvaluateOnOperatingPoint(CRPNHeader& expression, Complex& value) {
-  ExprEngineValues& values = ExprValues();
+int EvaluateOnOperatingPoint(ExprEngineValues& values, CRPNHeader& expression, Complex& value) {
   const bool real_in_use = values.realSolutionInUse;
   values.realSolutionInUse = true;
   value = Complex{};
@@ -205,7 +205,7 @@ int EvaluateOnOperatingPoint(CRPNHeader& expression, Complex& value) {
 int LoadFunctionSourceFrequencyForm(EngineState& state, FunctionSource& s) {
   std::vector<double>& x = state.solution;
   Complex f0{};
-  if (const int error = EvaluateOnOperatingPoint(*s.acExpression, f0); error != kOk) {
+  if (const int error = EvaluateOnOperatingPoint(state.run.expr.values, *s.acExpression, f0); error != kOk) {
     return ReportFunctionSourceError(s, error);
   }
   double constant_re = f0.re;
@@ -221,7 +221,7 @@ int LoadFunctionSourceFrequencyForm(EngineState& state, FunctionSource& s) {
     const double step = input == 0.0 ? 1e-6 : input * 1e-6;
     entry = input + step;
     Complex f1{};
-    const int error = EvaluateOnOperatingPoint(*s.acExpression, f1);
+    const int error = EvaluateOnOperatingPoint(state.run.expr.values, *s.acExpression, f1);
     entry = x0;
     if (error != kOk) return ReportFunctionSourceError(s, error);
     const double slope_re = (f1.re - f0.re) / step;
@@ -309,7 +309,7 @@ int AddFunctionSourceNoise(EngineState& state, DeviceList& list) {
     auto* s = static_cast<FunctionSource*>(node);
     if (s->noiseExpression == nullptr) continue;
     Complex density{};
-    if (const int error = EvaluateOnOperatingPoint(*s->noiseExpression, density); error != kOk) {
+    if (const int error = EvaluateOnOperatingPoint(state.run.expr.values, *s->noiseExpression, density); error != kOk) {
       return ReportFunctionSourceError(*s, error);
     }
     if (density.re != 0.0) AddNoiseSource(state, s->outPlus, s->outMinus, density.re);

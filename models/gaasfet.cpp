@@ -9,6 +9,7 @@
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 #include "engine/non_convergence.h"
+#include "engine/run_context.h"
 #include "engine/state_integration.h"
 #include "expr/expr_engine_values.h"
 #include "models/fet_temperature.h"
@@ -153,7 +154,7 @@ int SetupGasfets(EngineState& state, DeviceList& list) {
 int LoadGaAsFets(EngineState& state, DeviceList& list) {
   const LoadFlags& flags = state.flags;
   const int mode = state.loadMode;
-  const double gmin = ExprValues().gmin;
+  const double gmin = state.run.expr.values.gmin;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* g = static_cast<GasfetDevice*>(node);
     state.BeginDevice(g);

@@ -9,6 +9,7 @@
 #include "engine/ac_stamps.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "engine/time_event_queue.h"
 #include "expr/expr_engine_values.h"
@@ -58,7 +59,7 @@ int AppendIdealLineWaves(EngineState& state, IdealLine& line, double arrival, co
     return kOk;
   }
   const double delta = point.step;
-  const double threshold = RunOptions().RELTOL * 1e5 / point.stop;
+  const double threshold = state.run.options.RELTOL * 1e5 / point.stop;
   // `change` is how far the wave moved over the step, or how far its move differs from the one
   // the last slope foretold: the end of a ramp moves the wave no more, yet it is a corner.
   struct SlopeTest {
@@ -83,7 +84,7 @@ int AppendIdealLineWaves(EngineState& state, IdealLine& line, double arrival, co
   const SlopeTest port1 = test(wave1, line.prevWave1, line.prevSlope1);
   const SlopeTest port2 = test(wave2, line.prevWave2, line.prevSlope2);
   int result = kOk;
-  const double vntol = RunOptions().VNTOL;
+  const double vntol = state.run.options.VNTOL;
   if ((std::fabs(port1.change) > vntol || std::fabs(port2.change) > vntol) && (port1.sharp || port2.sharp)) {
     const double corner = point.time - delta + line.delay;
     if (point.queue != nullptr && corner < point.stop) {
@@ -163,7 +164,7 @@ void EvaluateIdealLineDelayedWaves(IdealLine& line, double t) {
 }
 
 int LoadIdealLines(EngineState& state, DeviceList& list) {
-  const double gmin = ExprValues().gmin;
+  const double gmin = state.run.expr.values.gmin;
   const bool operating_point = IdealLineAtOperatingPoint(state);
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* line = static_cast<IdealLine*>(node);

@@ -11,6 +11,7 @@
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 #include "engine/non_convergence.h"
+#include "engine/run_context.h"
 #include "engine/state_integration.h"
 #include "expr/expr_evaluator.h"
 #include "models/magnetic_core.h"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr double kInductanceFloor = 1e-30;
 
-DeviceList& Couplings() { return RunDeviceLists()[kInductorCouplingList]; }
+DeviceList& Couplings(EngineState& state) { return state.run.deviceLists[kInductorCouplingList]; }
 
 double Current(const EngineState& state, const InductorInstance& l) {
   return state.solution[static_cast<size_t>(l.BranchRow(state.nodeCount))];
@@ -65,7 +66,7 @@ int SetupInductors(EngineState& state, DeviceList& list) {
       if (const int error = ReserveMatrixElement(state, row, column); error != kOk) return error;
     }
   }
-  for (DeviceRecord* node = Couplings().items.head; node != nullptr; node = node->next) {
+  for (DeviceRecord* node = Couplings(state).items.head; node != nullptr; node = node->next) {
     auto* k = static_cast<MutualInductance*>(node);
     state.BeginDevice(k);
     if (k->inductor2 == nullptr) continue;
@@ -221,12 +222,12 @@ int LoadMutualInductances(EngineState& state, DeviceList& couplings) {
 int LoadInductorsAndCores(EngineState& state, DeviceList& list) {
   state.generalGrowthLimit = 1e30;
   if (const int error = LoadInductorValues(state, list); error != kOk) return error;
-  if (const int error = AddMutualFluxes(state, Couplings()); error != kOk) return error;
-  if (const int error = LoadMagneticCores(state, Couplings()); error != kOk) return error;
+  if (const int error = AddMutualFluxes(state, Couplings(state)); error != kOk) return error;
+  if (const int error = LoadMagneticCores(state, Couplings(state)); error != kOk) return error;
   if (const int error = LoadInductorBranches(state, list, list.flagB != 0); error != kOk) {
     return error;
   }
-  return LoadMutualInductances(state, Couplings());
+  return LoadMutualInductances(state, Couplings(state));
 }
 
 void InductorDcPaths(const DeviceRecord& device, DcPathSink& sink) {

@@ -8,6 +8,7 @@
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 #include "engine/non_convergence.h"
+#include "engine/run_context.h"
 #include "engine/state_integration.h"
 #include "expr/expr_engine_values.h"
 #include "models/fet_temperature.h"
@@ -116,7 +117,7 @@ int SetupJfets(EngineState& state, DeviceList& list) {
 int LoadJfets(EngineState& state, DeviceList& list) {
   const LoadFlags& flags = state.flags;
   const int mode = state.loadMode;
-  const double gmin = ExprValues().gmin;
+  const double gmin = state.run.expr.values.gmin;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* j = static_cast<JfetDevice*>(node);
     state.BeginDevice(j);

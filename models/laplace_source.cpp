@@ -13,6 +13,7 @@
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 #include "engine/non_convergence.h"
+#include "engine/run_context.h"
 #include "engine/transient_dsp_sampling.h"
 #include "expr/expr_engine_values.h"
 #include "expr/expr_evaluator.h"
@@ -36,8 +37,7 @@ double ConvolutionFormInput(const EngineState& state, const ConvolutionSource& s
 }
 
 // H(S) at S = sigma + j 2 pi f, the expression values put back afterwards.
-int EvaluateTransfer(LaplaceSource& s, double sigma, double f, Complex& h) {
-  ExprEngineValues& values = ExprValues();
+int EvaluateTransfer(ExprEngineValues& values, LaplaceSource& s, double sigma, double f, Complex& h) {
   const double saved_frequency = values.frequency;
   const double saved_damping = values.laplaceDamping;
   values.frequency = f;
@@ -106,7 +106,7 @@ int LoadConvolutionSources(EngineState& state, DeviceList& list, int reason, DcG
         if (const int error = impulse(*s); error != kOk) return ReportTransferError(*s, error);
       }
       const double t = state.time;
-      if (state.useInitialConditions != 0 && t <= ExprValues().tMin) {
+      if (state.useInitialConditions != 0 && t <= state.run.expr.values.tMin) {
         s->dcOutput = form >= 2 ? x[static_cast<size_t>(s->outPlus)] - x[static_cast<size_t>(s->outMinus)]
                                 : x[static_cast<size_t>(s->branch)];
       }
@@ -277,17 +277,18 @@ int SetupLaplaceSources(EngineState& state, DeviceList& list) { return SetupConv
 int SetupFreqTableSources(EngineState& state, DeviceList& list) { return SetupConvolutionSources(state, list); }
 
 int LoadLaplaceSources(EngineState& state, DeviceList& list) {
-  const auto dc_gain = [](ConvolutionSource& s, double& g) {
+  ExprEngineValues& values = state.run.expr.values;
+  const auto dc_gain = [&values](ConvolutionSource& s, double& g) {
     Complex h{};
-    const int error = EvaluateTransfer(static_cast<LaplaceSource&>(s), 0.0, kLowestFrequency, h);
+    const int error = EvaluateTransfer(values, static_cast<LaplaceSource&>(s), 0.0, kLowestFrequency, h);
     g = h.re;
     return error;
   };
-  const auto impulse = [](ConvolutionSource& s) {
+  const auto impulse = [&values](ConvolutionSource& s) {
     auto& laplace = static_cast<LaplaceSource&>(s);
     const double sigma = RunDspSampling().stopTime > 0.0 ? kDampingTimesStop / RunDspSampling().stopTime : 0.0;
     return ComputeImpulse(s, sigma,
-                          [&](double f, Complex& h) { return EvaluateTransfer(laplace, sigma, f, h); });
+                          [&](double f, Complex& h) { return EvaluateTransfer(values, laplace, sigma, f, h); });
   };
   return LoadConvolutionSources(state, list, kReasonLaplace, dc_gain, impulse);
 }
@@ -313,7 +314,7 @@ int LoadLaplaceSourcesAc(EngineState& state, DeviceList& list) {
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* s = static_cast<LaplaceSource*>(node);
     Complex h{};
-    if (const int error = EvaluateTransfer(*s, 0.0, state.ac.frequency, h); error != kOk) {
+    if (const int error = EvaluateTransfer(state.run.expr.values, *s, 0.0, state.ac.frequency, h); error != kOk) {
       return ReportTransferError(*s, error);
     }
     if (const int error = StampComplexGain(state, *s, h.re, h.im); error != kOk) return error;

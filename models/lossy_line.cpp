@@ -9,6 +9,7 @@
 #include "core/show_message.h"
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
+#include "engine/run_context.h"
 #include "engine/solve_underflow_guard.h"
 #include "engine/simulation_options.h"
 #include "engine/time_event_queue.h"
@@ -527,7 +528,7 @@ void ShowLossyLineError(const LossyLine& line, int id) { ShowMessage("NE", line.
 
 int InitLossyLineModels(EngineState& state, DeviceList& list) {
   (void)state;
-  const SimulationOptionValues& options = RunOptions();
+  const SimulationOptionValues& options = state.run.options;
   return ForEachLossyModel(list, [&](LossyLineModel& model, LossyLine& first) {
     double* v = model.values;
     v[kLossySlopeRelTol] = 1.0;
@@ -719,7 +720,7 @@ int SetupLossyLines(EngineState& state, DeviceList& list) {
 
 int LoadLossyLines(EngineState& state, DeviceList& list) {
   const bool operating_point = LossyAtOperatingPoint(state);
-  const double gmin = ExprValues().gmin;
+  const double gmin = state.run.expr.values.gmin;
   // The model work: the RG constants at the operating point, the coefficients and delayed-point
   // weights at each new time point, computed once for the models of equal kernels.
   std::vector<const LossyLineModel*> computed;
@@ -904,7 +905,7 @@ int AcceptLossyLines(EngineState& state, DeviceList& list, const AcceptedTimePoi
   } catch (const std::bad_alloc&) {
     return kErrorOutOfMemory;
   }
-  if (RunOptions().TRYTOCOMPACT != 0) CompactLossyHistories(list);
+  if (state.run.options.TRYTOCOMPACT != 0) CompactLossyHistories(list);
 
   // Breakpoints: a corner in the wave entering a port reaches the other port one delay later.
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
@@ -923,7 +924,7 @@ int AcceptLossyLines(EngineState& state, DeviceList& list, const AcceptedTimePoi
       const double d2 = (w[1] - w[0]) / (ts[n - 2] - ts[n - 3]);
       const double spread = std::max({w[0], w[1], w[2]}) - std::min({w[0], w[1], w[2]});
       const double band =
-          std::fabs(kLossyBreakpointBand * (RunOptions().RELTOL * (w[0] + w[1] + w[2]) / 3.0 + RunOptions().ABSTOL));
+          std::fabs(kLossyBreakpointBand * (state.run.options.RELTOL * (w[0] + w[1] + w[2]) / 3.0 + state.run.options.ABSTOL));
       if (std::fabs(d1 - d2) >= v[kLossySlopeAbsTol] + v[kLossySlopeRelTol] * std::max(std::fabs(d1), std::fabs(d2)) &&
           spread >= band) {
         const double corner = ts[n - 2] + v[kLossyTd];
@@ -976,7 +977,7 @@ double LossyInterpolationError(const std::vector<double>& ts, const std::vector<
 
 int LossyLineStepLimit(EngineState& state, DeviceList& list, double& step) {
   step = std::min(step, LossyLineDelayLimit(state, list));
-  const SimulationOptionValues& options = RunOptions();
+  const SimulationOptionValues& options = state.run.options;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* line = static_cast<LossyLine*>(node);
     const LossyLineModel& model = *line->model;

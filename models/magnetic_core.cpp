@@ -9,6 +9,7 @@
 #include "engine/convergence.h"
 #include "engine/engine_state.h"
 #include "engine/non_convergence.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "models/inductor.h"
 
@@ -53,7 +54,7 @@ bool UpdateCore(EngineState& state, MagneticCore& core) {
   const double h = core.appliedField;
   const double tol = state.reltol / 100.0;
   const double abstol = state.abstol;
-  const int passes = std::max(RunOptions().ITL4, 1);
+  const int passes = std::max(state.run.options.ITL4, 1);
   // With a gap the material's field is found by iteration; the last load's value starts it, so
   // that a field the pass limit cuts short is finished by the next loads instead of being
   // restarted from H each time. Without a gap, or from an unmagnetised core, it starts at H.

@@ -16,6 +16,7 @@
 #include "engine/integration.h"
 #include "engine/matrix_stamps.h"
 #include "engine/non_convergence.h"
+#include "engine/run_context.h"
 #include "engine/simulation_options.h"
 #include "engine/state_integration.h"
 #include "expr/expr_engine_values.h"
@@ -308,9 +309,8 @@ double JunctionExponential::At(double x) {
 
 namespace {
 
-void UpdateMosfetTemperature(MosfetDevice& d) {
+void UpdateMosfetTemperature(MosfetDevice& d, const SimulationOptionValues& o) {
   const double* v = d.model;
-  const SimulationOptionValues& o = RunOptions();
   // The geometry: the instance's, else the model's, else the options' defaults.
   d.workW = d.wGiven != 0 && d.w != 0.0 ? d.w : v[mos_slot::kW] != 0.0 ? v[mos_slot::kW] : o.DEFW;
   d.workL = d.lGiven != 0 && d.l != 0.0 ? d.l : v[mos_slot::kL] != 0.0 ? v[mos_slot::kL] : o.DEFL;
@@ -379,10 +379,9 @@ void UpdateMosfetTemperature(MosfetDevice& d) {
 }  // namespace
 
 int UpdateMosfetTemperatures(EngineState& state, DeviceList& list) {
-  (void)state;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* d = static_cast<MosfetDevice*>(node);
-    if (d->level < 4) UpdateMosfetTemperature(*d);
+    if (d->level < 4) UpdateMosfetTemperature(*d, state.run.options);
   }
   return kOk;
 }
@@ -508,7 +507,7 @@ int AcceptMosfets(EngineState&, DeviceList& list, const AcceptedTimePoint&) {
 
 int LoadMosfets(EngineState& state, DeviceList& list) {
   const int mode = state.loadMode;
-  const double gmin = ExprValues().gmin;
+  const double gmin = state.run.expr.values.gmin;
   const bool transient = state.analysisMode == kAnalysisTransient;
   const bool transient_op = state.analysisMode == kAnalysisDc && state.dcSubMode == kDcTransientOperatingPoint;
   const bool charges_wanted = transient || transient_op || mode == kLoadSmallSignal;

@@ -5,6 +5,7 @@
 #include "core/error_codes.h"
 #include "engine/engine_state.h"
 #include "engine/noise_sources.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 #include "models/controlled_switch.h"
 #include "models/model_temperature.h"
@@ -20,9 +21,8 @@ constexpr int kNoiseMultiplier = 4, kAbsoluteTemperature = 6, kRelativeTemperatu
 bool GivenPassiveNoise(double value) { return !IsNotGivenValue(value); }
 
 // The temperature of a resistor's noise in kelvin: its model's T_ABS, or the analysis temperature
-// raised by the model's T_REL_GLOBAL, or the analysis temperature.
-double ResistorKelvin(const Resistor& r) {
-  double celsius = ExprValues().temp;
+// (`celsius`) raised by the model's T_REL_GLOBAL, or the analysis temperature.
+double ResistorKelvin(const Resistor& r, double celsius) {
   if (const double* m = r.modelValues; m != nullptr) {
     if (GivenPassiveNoise(m[kAbsoluteTemperature])) {
       celsius = m[kAbsoluteTemperature];
@@ -48,13 +48,13 @@ int AddResistorNoise(EngineState& state, DeviceList& list) {
     const double factor =
         r->modelValues != nullptr && GivenPassiveNoise(r->modelValues[kNoiseMultiplier]) ? r->modelValues[kNoiseMultiplier] : 1.0;
     if (factor == 0.0) continue;
-    AddResistanceNoise(state, r->plusNode, r->minusNode, ResistorKelvin(*r), r->resistance, factor);
+    AddResistanceNoise(state, r->plusNode, r->minusNode, ResistorKelvin(*r, state.run.expr.values.temp), r->resistance, factor);
   }
   return kOk;
 }
 
 int AddSchematicSwitchNoise(EngineState& state, DeviceList& list) {
-  const double kelvin = ExprValues().temp + kKelvinOffset;
+  const double kelvin = state.run.expr.values.temp + kKelvinOffset;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     const auto* sw = static_cast<const SchematicSwitch*>(node);
     AddResistanceNoise(state, sw->plusNode, sw->minusNode, kelvin, sw->resistance, 1.0);
@@ -63,7 +63,7 @@ int AddSchematicSwitchNoise(EngineState& state, DeviceList& list) {
 }
 
 int AddControlledSwitchNoise(EngineState& state, DeviceList& list) {
-  const double kelvin = ExprValues().temp + kKelvinOffset;
+  const double kelvin = state.run.expr.values.temp + kKelvinOffset;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     const auto* sw = static_cast<const ControlledSwitch*>(node);
     AddResistanceNoise(state, sw->plusNode, sw->minusNode, kelvin, sw->resistance, 1.0);

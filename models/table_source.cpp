@@ -7,6 +7,7 @@
 #include "engine/engine_state.h"
 #include "engine/matrix_stamps.h"
 #include "engine/non_convergence.h"
+#include "engine/run_context.h"
 #include "expr/expr_engine_values.h"
 #include "models/behavioural_checks.h"
 
@@ -45,7 +46,7 @@ int SetupTableSources(EngineState& state, DeviceList& list) {
 
 int LoadTableSources(EngineState& state, DeviceList& list) {
   const std::vector<double>& x = state.solution;
-  const double gmin = ExprValues().gmin;
+  const double gmin = state.run.expr.values.gmin;
   for (DeviceRecord* node = list.items.head; node != nullptr; node = node->next) {
     auto* s = static_cast<TableSource*>(node);
     state.BeginDevice(s);

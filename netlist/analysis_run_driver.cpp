@@ -150,7 +150,7 @@ int AnalysisRunDriver::BuildRunCircuit() {
   status.ShowStatusPrompt(StringText(kWaitStatusText));
 
   // The engine starts from its start state: DC operating point, nothing recorded.
-  context_.engine = std::make_unique<EngineState>();
+  context_.engine = std::make_unique<EngineState>(context_);
   acMemory.Reset();
   EngineState& state = *context_.engine;
   state.analysisMode = kAnalysisDc;

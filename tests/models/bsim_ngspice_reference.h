@@ -22,6 +22,7 @@
 #include "core/message_routes.h"
 #include "core/program_state.h"
 #include "core/recording_message_sink.h"
+#include "engine/simulation_options.h"
 #include "models/bsim12.h"
 #include "models/bsim3.h"
 #include "models/model_type_params.h"
@@ -101,15 +102,15 @@ inline std::unique_ptr<BsimDevice> MakeBsimDevice(int level, const BsimCard& car
   double* v = device->values.data();
   if (level == kBsim1Level) {
     UpdateBsim1ModelTemperature(v, 27.0, 27.0);
-    device->status = UpdateBsim1Device(d);
+    device->status = UpdateBsim1Device(d, RunOptions());
   } else if (level == kBsim2Level) {
     UpdateBsim2ModelTemperature(v, 27.0, 27.0);
-    device->status = UpdateBsim2Device(d);
+    device->status = UpdateBsim2Device(d, RunOptions());
   } else {
     d.bsim3 = std::make_shared<Bsim3InstanceData>();
     d.bsim3->modelName = "Q";
     UpdateBsim3ModelTemperature(v, 27.0);
-    device->status = UpdateBsim3Device(d);
+    device->status = UpdateBsim3Device(d, RunOptions());
   }
   return device;
 }
