@@ -12,10 +12,10 @@
 
 namespace {
 
-AcFrequencyUse FrequencyUseOf(int row) {
+AcFrequencyUse FrequencyUseOf(EngineState& state, int row) {
   const DeviceKindRow* kind = DeviceKindOf(row);
   if (kind == nullptr || kind->acFrequency == nullptr) return AcFrequencyUse::kEveryPoint;
-  return kind->acFrequency(RunDeviceLists()[static_cast<size_t>(row)]);
+  return kind->acFrequency(state.run.deviceLists[static_cast<size_t>(row)]);
 }
 
 // Runs the kinds' stamps for the pass the state names. The first pass of a record notes where
@@ -31,7 +31,7 @@ int StampKinds(EngineState& state, AcStampState::ElementRecord& record) {
     if (recording) {
       record.kindBegin[at] = ac.cursor;
     } else if (ac.pass != AcStampState::Pass::kAll) {
-      if (ac.pass == AcStampState::Pass::kFixed) ac.kindUse[at] = FrequencyUseOf(row);
+      if (ac.pass == AcStampState::Pass::kFixed) ac.kindUse[at] = FrequencyUseOf(state, row);
       const AcFrequencyUse use = ac.kindUse[at];
       if (ac.pass == AcStampState::Pass::kFixed ? use == AcFrequencyUse::kEveryPoint
                                                  : use == AcFrequencyUse::kFixed) {
@@ -106,7 +106,7 @@ int LoadAcDevices(EngineState& state) {
 
 int ComputeAcDeviceCurrents(EngineState& state) {
   if (state.ac.transposed) return kOk;
-  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
+  std::array<DeviceList, kDeviceListCount>& lists = state.run.deviceLists;
   for (const int row : DeviceKindPassOrderOf(DeviceKindPass::kAcCurrents)) {
     DeviceList& list = lists[static_cast<size_t>(row)];
     if (list.items.head == nullptr) continue;

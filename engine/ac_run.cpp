@@ -19,6 +19,7 @@
 #include "engine/mixed_operating_point.h"
 #include "engine/newton_iteration.h"
 #include "engine/noise_sources.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "engine/current_run.h"
 #include "engine/run_inputs.h"
@@ -262,7 +263,7 @@ int AcOperatingPoint(AcRun& run, double celsius) {
   memory.operatingPointValid = memory.matrixValid = false;
   const uint32_t options = run.inputs.options;
   const bool operating_point = (options & kLimitsOperatingPoint) != 0 ||
-                               RunDeviceLists()[kLossyTransmissionLineList].items.count > 0;
+                               state.run.deviceLists[kLossyTransmissionLineList].items.count > 0;
   const bool zero_states = StateVariablesMode(options) == kStateVariablesZero;
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcTransientOperatingPoint;
@@ -278,9 +279,9 @@ int AcOperatingPoint(AcRun& run, double celsius) {
   loop.useInitialConditions = !operating_point;
   // A digital part starts from its initial states and its stimuli's first values, and settles
   // with the analog operating point as a transient run's start does.
-  const bool mixed = CircuitHasDigitalPart();
+  const bool mixed = CircuitHasDigitalPart(state.run);
   if (mixed && (result = PrepareDigitalOperatingPoints(state, loop.queue)) != kOk) return result;
-  ExprValues().realSolutionInUse = true;
+  state.run.expr.values.realSolutionInUse = true;
   result = TransientTimeLoop(state, loop, run.results);
   if (result == kOk && mixed) {
     result = SettleMixedOperatingPoint(state, 0.0, [&] {
@@ -289,7 +290,7 @@ int AcOperatingPoint(AcRun& run, double celsius) {
       return TransientTimeLoop(state, loop, run.results);
     });
   }
-  ExprValues().realSolutionInUse = false;
+  state.run.expr.values.realSolutionInUse = false;
   ++memory.operatingPoints;
   if (result != kOk) return result;
   memory.operatingPointValid = true;
@@ -355,8 +356,8 @@ int SolveAcPoint(AcRun& run, double f) {
   AcStampState& ac = state.ac;
   ac.frequency = f;
   ac.omega = AngularFrequency(f);
-  ExprValues().frequency = f;
-  ExprValues().analysisX = f;
+  state.run.expr.values.frequency = f;
+  state.run.expr.values.analysisX = f;
   // Far along a long chain the solution and the currents become small enough to underflow; they
   // are zeros, so an underflow of the point's stamps, solve and currents is not a math fault.
   int result = kOk;
@@ -376,18 +377,18 @@ int ReplayAcPoints(AcRun& run) {
   constexpr int kReplayPollPeriod = 16;
   EngineState& state = run.state;
   const double last = run.settings.high * (1.0 - 1e-9);
-  ExprValues().realSolution = state.solution.data();
-  ExprValues().complexSolution = state.ac.solution.data();
-  ExprValues().realSolutionInUse = false;
+  state.run.expr.values.realSolution = state.solution.data();
+  state.run.expr.values.complexSolution = state.ac.solution.data();
+  state.run.expr.values.realSolutionInUse = false;
   while (true) {
-    if (PollRunKeys(nullptr, kReplayPollPeriod) == kEscapeKey || RunFlags().stopFlag != 0) return kErrorStoppedByUser;
+    if (PollRunKeys(nullptr, kReplayPollPeriod) == kEscapeKey || state.run.control.stopFlag != 0) return kErrorStoppedByUser;
     double f = 0.0;
     bool end = false;
     if (const int error = run.replay->ReadRunDataPoint(state, f, end); error != kOk || end) return error;
     state.ac.frequency = f;
     state.ac.omega = AngularFrequency(f);
-    ExprValues().frequency = f;
-    ExprValues().analysisX = f;
+    state.run.expr.values.frequency = f;
+    state.run.expr.values.analysisX = f;
     const std::span<const double> values(state.ac.solution);
     run.results.AcceptPoint(f, values.size() > 2 ? values.subspan(2) : values);
     ++run.memory.points;
@@ -399,7 +400,7 @@ int ReplayAcPoints(AcRun& run) {
 int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   EngineState& state = run.state;
   RunResults& results = run.results;
-  ExprValues().temp = celsius;
+  state.run.expr.values.temp = celsius;
   // A new temperature moves the models; the operating point is then computed again.
   bool rebuilt = false;
   if (const int result = series.BeginRun(state, celsius, run_index, rebuilt); result != kOk) return result;
@@ -408,7 +409,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
     run.memory.operatingPointValid = run.memory.matrixValid = false;
   }
   results.BeginRun({.analysisKind = kKindAc, .temperature = celsius, .stepValues = series.StepValues()});
-  RunFlags().stopFlag = 0;
+  state.run.control.stopFlag = 0;
   if (run.replay != nullptr) {
     const int replayed = ReplayAcPoints(run);
     results.EndRun(replayed);
@@ -416,11 +417,11 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   }
   // Value expressions read node voltages from the real solution while the operating point is
   // computed.
-  ExprValues().realSolution = state.solution.data();
+  state.run.expr.values.realSolution = state.solution.data();
   int result = AcOperatingPoint(run, celsius);
   if (result == kErrorFailedToConverge) {
     ShowMessage("E", kOperatingPointFailed);
-    RunFlags().fatalError = 1;
+    state.run.control.fatalError = 1;
     result = kErrorReported;
   }
   if (result == kOk && (run.inputs.options & kLimitsOperatingPoint) != 0) results.OperatingPointFound(state);
@@ -438,9 +439,9 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
   }
   if (result == kOk) result = AllocNoiseSources(state);
   if (result == kOk) {
-    ExprValues().realSolution = state.solution.data();
-    ExprValues().complexSolution = ac.solution.data();
-    ExprValues().realSolutionInUse = false;
+    state.run.expr.values.realSolution = state.solution.data();
+    state.run.expr.values.complexSolution = ac.solution.data();
+    state.run.expr.values.realSolutionInUse = false;
     if (!run.inputs.quiet) CurrentRunStatus().ShowStatusPrompt(GetMessageText(kRunningAcText));
     AcFrequencySteps steps;
     steps.Start(run.settings);
@@ -470,7 +471,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
         results.AcceptPoint(f, values.size() > 2 ? values.subspan(2) : values);
       }
       SetExprNoiseData(nullptr);
-      if (PollRunKeys(nullptr, 6) == kEscapeKey || RunFlags().stopFlag != 0) result = kErrorStoppedByUser;
+      if (PollRunKeys(nullptr, 6) == kEscapeKey || state.run.control.stopFlag != 0) result = kErrorStoppedByUser;
     }
     ac.keepFixedStamps = false;
   }
@@ -480,7 +481,7 @@ int OneAcRun(AcRun& run, double celsius, RunSeries& series, int run_index) {
     run.memory.operatingPointValid = run.memory.matrixValid = false;
     run.memory.noiseInputPlus = run.memory.noiseInputMinus = -2;
   }
-  if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
+  if (result != kOk && result != kErrorStoppedByUser && state.run.control.fatalError != 0) result = kErrorReported;
   results.EndRun(result);
   return result;
 }
@@ -507,10 +508,10 @@ int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   if (result == kOk) result = temperatures.Read(run_inputs, kKindAc, kAcTemperature);
   if (result != kOk) return result;
   state.runningAnalysis = kRunningAc;
-  ExprValues().fMin = run.settings.low;
-  ExprValues().fMax = run.settings.high;
-  ExprValues().analysisStart = run.settings.low;
-  ExprValues().analysisEnd = run.settings.high;
+  state.run.expr.values.fMin = run.settings.low;
+  state.run.expr.values.fMax = run.settings.high;
+  state.run.expr.values.analysisStart = run.settings.low;
+  state.run.expr.values.analysisEnd = run.settings.high;
   result = series.BeginAnalysis(state, run_inputs, results, kKindAc);
   AnalysisPlan plan;
   if (result == kOk) {
@@ -543,13 +544,13 @@ int RunAcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   }
   if (analysis_begun) result = results.EndAnalysis(result, run_inputs);
   result = series.EndAnalysis(state, result);
-  if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
+  if (result != kOk && result != kErrorStoppedByUser && state.run.control.fatalError != 0) result = kErrorReported;
   FreeNoiseSources(state);
   state.ac.noiseOn = false;
   state.ac.transposed = false;
-  ExprValues().complexSolution = nullptr;
-  ExprValues().realSolution = nullptr;
-  RunFlags().pendingKey = 0;
+  state.run.expr.values.complexSolution = nullptr;
+  state.run.expr.values.realSolution = nullptr;
+  state.run.control.pendingKey = 0;
   state.runningAnalysis = kRunningNone;
   return result;
 }

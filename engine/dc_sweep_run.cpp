@@ -17,6 +17,7 @@
 #include "engine/engine_state.h"
 #include "engine/mixed_operating_point.h"
 #include "engine/newton_iteration.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "engine/current_run.h"
 #include "engine/run_inputs.h"
@@ -134,15 +135,15 @@ int ApplyTargets(EngineState& state, DcSweep& sweep, DcSweepTargets& targets, do
   const int error = targets.Apply(state, sweep.first, sweep.second, celsius);
   if (error == kOk || error == kErrorReported) return error;
   ShowMessage("E", LastErrorId() == error && !LastErrorText().empty() ? kErrorPendingText : error);
-  RunFlags().fatalError = 1;
+  state.run.control.fatalError = 1;
   return kErrorReported;
 }
 
 // A failure of a run's start whose message is pending is shown here.
-int ShowRunStartFailure(int error) {
+int ShowRunStartFailure(EngineState& state, int error) {
   if (error == kOk || error == kErrorReported || error == kErrorStoppedByUser) return error;
   ShowMessage("E", LastErrorId() == error && !LastErrorText().empty() ? kErrorPendingText : error);
-  RunFlags().fatalError = 1;
+  state.run.control.fatalError = 1;
   return kErrorReported;
 }
 
@@ -172,7 +173,7 @@ int ApplyDcPoint(EngineState& state, DcSweep& sweep, DcSweepTargets* targets, do
   }
   if (!sweep.nonSource) return kOk;
   const double celsius = PointTemperature(sweep, run_celsius);
-  ExprValues().temp = celsius;
+  state.run.expr.values.temp = celsius;
   if (targets == nullptr) return kOk;
   return ApplyTargets(state, sweep, *targets, celsius);
 }
@@ -182,11 +183,11 @@ int ApplyDcPoint(EngineState& state, DcSweep& sweep, DcSweepTargets* targets, do
 int SolvePoint(EngineState& state) {
   if (state.loadMode != kLoadJunctionInit) state.loadMode = kLoadPredictor;
   state.sourceFactor = 1.0;
-  int result = NewtonIterate(state, nullptr, RunOptions().ITL2, ExprValues().gmin);
+  int result = NewtonIterate(state, nullptr, state.run.options.ITL2, state.run.expr.values.gmin);
   if (result == kErrorFailedToConverge || result == kErrorSingularMatrix) {
     ResetToInitialState(state);
     state.loadMode = kLoadJunctionInit;
-    result = SourceStepping(state, nullptr, RunOptions().ITL1);
+    result = SourceStepping(state, nullptr, state.run.options.ITL1);
   }
   return result;
 }
@@ -198,8 +199,8 @@ void RestoreLastPoint(EngineState& state) {
 }
 
 void OutputPoint(EngineState& state, RunResults& results, double x) {
-  ExprValues().dcInput1 = x;
-  ExprValues().analysisX = x;
+  state.run.expr.values.dcInput1 = x;
+  state.run.expr.values.analysisX = x;
   const std::span<const double> values(state.solution);
   results.AcceptPoint(x, values.size() > 1 ? values.subspan(1) : values);
 }
@@ -221,7 +222,7 @@ int SweepCurve(EngineState& state, RunResults& results, const AnalysisPlan& plan
   // A circuit with a digital part starts each curve from the digital initial states; along the
   // curve each point settles the digital part from the point before (so a threshold with
   // hysteresis switches where the sweep's direction says).
-  const bool mixed = plan.replay == nullptr && CircuitHasDigitalPart();
+  const bool mixed = plan.replay == nullptr && CircuitHasDigitalPart(state.run);
   if (mixed && (result = PrepareDigitalOperatingPoints(state, digital_queue)) != kOk) return result;
   int solved = 0;   // values of the curve solved (redone ones too)
   int outputs = 0;  // points of the curve output
@@ -252,14 +253,14 @@ int SweepCurve(EngineState& state, RunResults& results, const AnalysisPlan& plan
       ++solved;
       OutputPoint(state, results, x);
       ++counts.acceptedPoints;
-      if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || RunFlags().stopFlag != 0) {
+      if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || state.run.control.stopFlag != 0) {
         result = kErrorStoppedByUser;
         break;
       }
       continue;
     }
     if ((result = ApplyDcPoint(state, sweep, targets, run_celsius)) != kOk) break;
-    ExprValues().dcInput1 = v.value;
+    state.run.expr.values.dcInput1 = v.value;
     // The devices start from the line through the last two points (from the last point alone
     // until there are two).
     const double last_step = last_x - before_last_x;
@@ -314,7 +315,7 @@ int SweepCurve(EngineState& state, RunResults& results, const AnalysisPlan& plan
       }
     }
     if (!redo) previous = v.value;
-    if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || RunFlags().stopFlag != 0) {
+    if (PollRunKeys(nullptr, kPollPeriod) == kEscapeKey || state.run.control.stopFlag != 0) {
       result = kErrorStoppedByUser;
       break;
     }
@@ -371,18 +372,18 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
   const bool measure_curve = run_inputs.plotRunMode != kRunModeNoKeys;
   // The digital part's queue, which holds its stimuli's first values.
   TimeEventQueue digital_queue;
-  RunFlags().stopFlag = 0;
+  state.run.control.stopFlag = 0;
   double celsius = kDefaultTemperatureDcSweepRun;
   bool run_data_ended = false;
   for (bool first = true; result == kOk && !run_data_ended && temperatures.Next(celsius); first = false) {
-    ExprValues().temp = celsius;
+    state.run.expr.values.temp = celsius;
     if (series != nullptr) result = series->BeginTemperature(state, celsius, first);
     const int runs = series != nullptr ? series->RunsPerTemperature() : 1;
     for (int run = 0; result == kOk && !run_data_ended && run < runs; ++run) {
       // The models and devices at the run's temperature (a swept one is applied at each point).
       if (series != nullptr) {
         bool rebuilt = false;
-        result = ShowRunStartFailure(series->BeginRun(state, celsius, run, rebuilt));
+        result = ShowRunStartFailure(state, series->BeginRun(state, celsius, run, rebuilt));
         if (rebuilt) {
           // The records the sweep wrote into are gone.
           sweep.first.target = sweep.second.target = nullptr;
@@ -429,8 +430,8 @@ int RunDcAnalysis(EngineState& state, const RunInputs& inputs, RunResults& resul
     ShowMessage("E", kFailedToConvergeAt, sweep.first.value);
     result = kErrorReported;
   }
-  if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
-  RunFlags().pendingKey = 0;
+  if (result != kOk && result != kErrorStoppedByUser && state.run.control.fatalError != 0) result = kErrorReported;
+  state.run.control.pendingKey = 0;
   state.runningAnalysis = kRunningNone;
   return result;
 }

@@ -5,6 +5,8 @@
 
 #include "core/error_codes.h"
 #include "core/last_error.h"
+#include "engine/engine_state.h"
+#include "engine/run_context.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ const DeviceKindRow* DeviceKindOf(int list_row) {
 }
 
 int RunDeviceKindPass(EngineState& state, int list_row, DeviceListPass DeviceKindRow::*column) {
-  DeviceList& list = RunDeviceLists()[static_cast<size_t>(list_row)];
+  DeviceList& list = state.run.deviceLists[static_cast<size_t>(list_row)];
   if (list.items.head == nullptr) return kOk;
   const DeviceKindRow* kind = DeviceKindOf(list_row);
   const DeviceListPass pass = kind != nullptr ? kind->*column : nullptr;
@@ -75,9 +77,9 @@ int RunDeviceKindPass(EngineState& state, int list_row, DeviceListPass DeviceKin
   return pass(state, list);
 }
 
-void ResetDeviceRunState() {
+void ResetDeviceRunState(RunContext& run) {
   for (int row = 0; row < kDeviceListCount; ++row) {
-    DeviceList& list = RunDeviceLists()[static_cast<size_t>(row)];
+    DeviceList& list = run.deviceLists[static_cast<size_t>(row)];
     const DeviceKindRow* kind = DeviceKindOf(row);
     if (list.items.head == nullptr || kind == nullptr || kind->runStateReset == nullptr) continue;
     kind->runStateReset(list);

@@ -14,6 +14,7 @@
 #include "engine/device_list_table.h"
 
 class EngineState;
+class RunContext;
 class TimeEventQueue;
 struct TransientTimes;
 
@@ -159,9 +160,9 @@ const DeviceKindRow* DeviceKindOf(int list_row);
 // "Devices of the kind ... cannot be simulated yet." when the kind has no routine for it.
 int RunDeviceKindPass(EngineState& state, int list_row, DeviceListPass DeviceKindRow::*column);
 
-// Clears the run values of every device of the lists whose kind keeps them (the kinds'
+// Clears the run values of every device of the run's lists whose kind keeps them (the kinds'
 // runStateReset). The transient run calls it (through ResetToInitialState) before each operating
 // point unless the state variables are left as they are, so that a run of a stepped, Monte Carlo
 // or temperature series never starts from the currents and powers the run before it left. The
 // values stay after the last run: the schematic's value labels read them.
-void ResetDeviceRunState();
+void ResetDeviceRunState(RunContext& run);

@@ -81,7 +81,7 @@ int LoadAllDevices(EngineState& state) {
   // Kinds that load "only when there are any" need no rule of their own: an empty list is
   // never loaded. Most of the kinds have no devices in a given circuit, and a small circuit
   // loads often: the empty ones are passed over before anything else is looked up.
-  const std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
+  const std::array<DeviceList, kDeviceListCount>& lists = state.run.deviceLists;
   for (const int row : DeviceKindPassOrderOf(DeviceKindPass::kLoad)) {
     if (lists[static_cast<size_t>(row)].items.head == nullptr) continue;
     const DeviceKindRow* kind = DeviceKindOf(row);
@@ -98,14 +98,14 @@ int LoadAllDevices(EngineState& state) {
   state.EndLoadPass();
   if (state.ElementOrderFault()) return SetLastErrorFromId(kElementOrderMessage, "initial conditions");
 
-  ExprValues().powerGenerated = state.powerGenerated;
-  ExprValues().powerDissipated = state.powerDissipated;
-  ExprValues().powerStored = state.powerStored;
+  state.run.expr.values.powerGenerated = state.powerGenerated;
+  state.run.expr.values.powerDissipated = state.powerDissipated;
+  state.run.expr.values.powerStored = state.powerStored;
   return CheckMathError();
 }
 
 int TestDeviceConvergence(EngineState& state) {
-  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
+  std::array<DeviceList, kDeviceListCount>& lists = state.run.deviceLists;
   const int before = state.nonConvergenceCount;
   for (int row = 0; row < kDeviceListCount; ++row) {
     DeviceList& list = lists[static_cast<size_t>(row)];

@@ -14,7 +14,7 @@
 #include "engine/time_event_queue.h"
 
 int ExchangeWithDigital(EngineState& state, DeviceListPass DeviceKindRow::*column) {
-  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
+  std::array<DeviceList, kDeviceListCount>& lists = state.run.deviceLists;
   for (int row = 0; row < kDeviceListCount; ++row) {
     DeviceList& list = lists[static_cast<size_t>(row)];
     if (list.items.head == nullptr) continue;
@@ -25,12 +25,12 @@ int ExchangeWithDigital(EngineState& state, DeviceListPass DeviceKindRow::*colum
   return kOk;
 }
 
-bool CircuitHasDigitalPart() {
-  if (CurrentRun().digital != nullptr) return true;
+bool CircuitHasDigitalPart(const RunContext& run) {
+  if (run.digital != nullptr) return true;
   for (int row = 0; row < kDeviceListCount; ++row) {
     const DeviceKindRow* kind = DeviceKindOf(row);
     if (kind == nullptr || (kind->toDigital == nullptr && kind->fromDigital == nullptr)) continue;
-    if (RunDeviceLists()[static_cast<size_t>(row)].items.count > 0) return true;
+    if (run.deviceLists[static_cast<size_t>(row)].items.count > 0) return true;
   }
   return false;
 }
@@ -41,7 +41,7 @@ int PrepareDigitalOperatingPoints(EngineState& state, TimeEventQueue& queue) {
   // The exchanging kinds' start states are set where a transient run sets them: with its
   // breakpoints, which are not wanted here.
   const TransientTimes times{0.0, 1.0, 0.0};
-  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
+  std::array<DeviceList, kDeviceListCount>& lists = state.run.deviceLists;
   for (int row = 0; row < kDeviceListCount; ++row) {
     DeviceList& list = lists[static_cast<size_t>(row)];
     if (list.items.head == nullptr) continue;
@@ -51,19 +51,19 @@ int PrepareDigitalOperatingPoints(EngineState& state, TimeEventQueue& queue) {
     if (const int error = kind->breakpoints(state, list, times, queue); error != kOk) return error;
   }
   queue.Clear();
-  DigitalRun* digital = CurrentRun().digital.get();
+  DigitalRun* digital = state.run.digital.get();
   return digital != nullptr ? digital->PrepareOperatingPoints(queue) : kOk;
 }
 
 int SettleMixedOperatingPoint(EngineState& state, double at, const std::function<int()>& solve) {
-  DigitalRun* digital = CurrentRun().digital.get();
+  DigitalRun* digital = state.run.digital.get();
   if (digital == nullptr) return kOk;
-  const int turns = std::max(RunOptions().ITL1, 1);
+  const int turns = std::max(state.run.options.ITL1, 1);
   for (int turn = 1;; ++turn) {
     if (const int error = ExchangeWithDigital(state, &DeviceKindRow::toDigital); error != kOk) return error;
     if (digital->SettleOperatingPoint() != kOk) {
       ShowMessage("E", kErrorFailedToConverge, at);
-      RunFlags().fatalError = 1;
+      state.run.control.fatalError = 1;
       return kErrorReported;
     }
     state.interfaceStateChanged = false;

@@ -11,6 +11,7 @@
 #include "engine/device_kinds.h"
 
 class EngineState;
+class RunContext;
 class TimeEventQueue;
 
 // Runs one of the digital exchange columns (toDigital or fromDigital) over the kinds that have
@@ -18,7 +19,7 @@ class TimeEventQueue;
 int ExchangeWithDigital(EngineState& state, DeviceListPass DeviceKindRow::*column);
 
 // Whether the run's circuit has a digital part or a device that meets one.
-bool CircuitHasDigitalPart();
+bool CircuitHasDigitalPart(const RunContext& run);
 
 // Before the operating points of an analysis that is no transient run: the kinds that exchange
 // states with the digital engine take their start states, and the digital part its initial

@@ -15,6 +15,7 @@
 #include "engine/engine_state.h"
 #include "engine/non_convergence.h"
 #include "engine/convergence.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "engine/run_status.h"
 #include "engine/solve_underflow_guard.h"
@@ -26,7 +27,9 @@ namespace {
 constexpr int kIterationStatusText = 13995;
 constexpr int kPollPeriodNewtonIteration = 6;
 
-int CountOfNewtonIteration(int list_row) { return RunDeviceLists()[static_cast<size_t>(list_row)].items.count; }
+int CountOfNewtonIteration(const EngineState& state, int list_row) {
+  return state.run.deviceLists[static_cast<size_t>(list_row)].items.count;
+}
 
 // A Newton step can leave the range of the numbers without any fault of the circuit: linearised
 // where its stages amplify (a long chain of inverters near their switching point, each with a
@@ -207,9 +210,10 @@ int InitAnalysisNumerics(EngineState& state, bool reset) {
   state.adInterfaceGrowthBound = 1e30;
   state.time = 0.0;
   state.loadMode = kLoadTransientInit;
-  state.chargeStateCount = 4 * (CountOfNewtonIteration(kCapacitorList) + CountOfNewtonIteration(kInductorList) +
-                                CountOfNewtonIteration(kDiodeList) + 2 * CountOfNewtonIteration(kJfetList) +
-                                3 * CountOfNewtonIteration(kGaAsFetList));
+  state.chargeStateCount =
+      4 * (CountOfNewtonIteration(state, kCapacitorList) + CountOfNewtonIteration(state, kInductorList) +
+           CountOfNewtonIteration(state, kDiodeList) + 2 * CountOfNewtonIteration(state, kJfetList) +
+           3 * CountOfNewtonIteration(state, kGaAsFetList));
   if (state.nodeCount == 0) {
     state.operatingPointWanted = 0;
     return kOk;

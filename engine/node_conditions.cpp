@@ -40,7 +40,7 @@ int LoadNodeConditions(EngineState& state) {
   state.BeginDevice(nullptr);
   const bool applied = NodeConditionsApplied(state);
   std::vector<double>& rhs = state.rightHandSide;
-  DigitalRun* digital = CurrentRun().digital.get();
+  DigitalRun* digital = state.run.digital.get();
   for (const NodeCondition& entry : state.nodeConditions) {
     const size_t node = static_cast<size_t>(entry.node);
     const size_t second = static_cast<size_t>(entry.secondNode);

@@ -7,6 +7,7 @@
 #include "engine/device_kinds.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
+#include "engine/run_context.h"
 
 // The table keeps its room from one frequency point to the next, so it is sized by the first
 // collection; nothing needs counting beforehand.
@@ -21,7 +22,7 @@ int ComputeNoise(EngineState& state) {
   state.ac.noiseSources.clear();
   state.ac.noiseTableFailed = false;
   for (const int row : DeviceKindPassOrderOf(DeviceKindPass::kNoise)) {
-    if (RunDeviceLists()[row].items.count == 0) continue;
+    if (state.run.deviceLists[row].items.count == 0) continue;
     // A kind whose noise routine has not come yet stops the analysis with a message rather than
     // leaving its sources out.
     if (const int result = RunDeviceKindPass(state, row, &DeviceKindRow::noise); result != kOk) return result;

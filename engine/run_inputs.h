@@ -17,6 +17,9 @@
 class MessageWindow;
 class StateVariablesSource;
 
+// The largest number of DSP sample points a run takes unless the program sets another.
+constexpr int kDefaultDspPointLimit = 262144;
+
 // Run modes of the plot view (plotRunMode below).
 constexpr int kRunModeNormal = 0;
 constexpr int kRunModeNoKeys = 3;  // the run reads no keys
@@ -50,4 +53,10 @@ struct RunInputs {
   // and a run that asks for it says so.
   StateVariablesSource* stateVariables = nullptr;
   bool loadOperatingPoint = false;
+
+  // The program-wide settings a transient run follows, read where the run starts: whether an
+  // operating point falls back to Gmin stepping (the "Gmin Stepping" preference), and the
+  // largest number of DSP sample points of the Laplace and frequency-table sources.
+  bool gminStepping = true;
+  int dspPointLimit = kDefaultDspPointLimit;
 };

@@ -8,6 +8,7 @@
 #include "core/string_table.h"
 #include "engine/engine_state.h"
 #include "engine/newton_iteration.h"
+#include "engine/run_context.h"
 #include "engine/run_status.h"
 #include "engine/simulation_options.h"
 #include "expr/expr_engine_values.h"
@@ -30,7 +31,7 @@ void ShowFactor(EngineState& state, int text_id) {
 }
 
 int Newton(EngineState& state, RunDrawTarget* poll_target, int iteration_limit) {
-  return NewtonIterate(state, poll_target, iteration_limit, ExprValues().gmin);
+  return NewtonIterate(state, poll_target, iteration_limit, state.run.expr.values.gmin);
 }
 
 // Lowers the factor by halves until an iteration converges. Returns the last Newton result,
@@ -50,7 +51,7 @@ int LowerSources(EngineState& state, RunDrawTarget* poll_target, int iteration_l
     if (result != kErrorFailedToConverge) return result;
     state.totalIterations += state.iterationCount;
     ++tries;
-  } while (tries <= RunOptions().ITL1 && state.rejectFlag != 0);
+  } while (tries <= state.run.options.ITL1 && state.rejectFlag != 0);
   return result;
 }
 
@@ -70,7 +71,7 @@ int RaiseSources(EngineState& state, RunDrawTarget* poll_target, int iteration_l
       if (result == kErrorOutOfMemory) return result;
       ++steps;
       state.totalIterations += state.iterationCount;
-      if (steps > RunOptions().ITL1 || state.rejectFlag != 0) {
+      if (steps > state.run.options.ITL1 || state.rejectFlag != 0) {
         state.sourceFactor = remembered;
         std::copy(state.newerTimePoint.begin(), state.newerTimePoint.end(),
                   state.solution.begin());
@@ -102,7 +103,7 @@ int SourceStepping(EngineState& state, RunDrawTarget* poll_target, int iteration
     result = RaiseSources(state, poll_target, iteration_limit);
     if (result == kOk) {
       state.sourceFactor = 1.0;
-      for (int i = 0; i < RunOptions().ITL1; ++i) {
+      for (int i = 0; i < state.run.options.ITL1; ++i) {
         result = Newton(state, poll_target, iteration_limit);
         if (state.rejectFlag == 0) break;
       }

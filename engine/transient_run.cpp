@@ -38,11 +38,11 @@
 #include "expr/expr_functions_breakpoints.h"
 #include "expr/expr_math_fault.h"
 
-int DspPointLimit = 262144;
+int DspPointLimit = kDefaultDspPointLimit;
 
 namespace {
 
-const ProgramStateJoin kTransientRunReset([] { DspPointLimit = 262144; });
+const ProgramStateJoin kTransientRunReset([] { DspPointLimit = kDefaultDspPointLimit; });
 
 constexpr int kIllegalTimeRange = 13545;
 constexpr int kDigitalNeedsZeroTmin = 13540;
@@ -52,23 +52,24 @@ constexpr int kRunningTransientText = 13986;
 constexpr int kNoStateVariablesToRead = 30990;
 
 // The circuit's digital part, null when it has none.
-DigitalRun* RunDigital() { return CurrentRun().digital.get(); }
+DigitalRun* RunDigital(const EngineState& state) { return state.run.digital.get(); }
 
-bool HasDigitalParts() {
-  return RunDigital() != nullptr || RunDeviceLists()[kAtoDInterfaceList].items.count > 0 ||
-         RunDeviceLists()[kDtoAInterfaceList].items.count > 0 || RunDeviceLists()[kAdcList].items.count > 0 ||
-         RunDeviceLists()[kDacList].items.count > 0;
+bool HasDigitalParts(const RunContext& run) {
+  const std::array<DeviceList, kDeviceListCount>& lists = run.deviceLists;
+  return run.digital != nullptr || lists[kAtoDInterfaceList].items.count > 0 ||
+         lists[kDtoAInterfaceList].items.count > 0 || lists[kAdcList].items.count > 0 ||
+         lists[kDacList].items.count > 0;
 }
 
 // Settles the digital changes queued at the tick of a point that landed on them; a tick that
 // does not settle (a zero-delay loop oscillating) ends the run with the time it happened at.
-int SettleDigitalTick(const TimeEventQueue& queue, double time) {
-  DigitalRun* digital = RunDigital();
+int SettleDigitalTick(EngineState& state, const TimeEventQueue& queue, double time) {
+  DigitalRun* digital = RunDigital(state);
   if (digital == nullptr || !queue.AtEvent() || queue.First() == nullptr || queue.First()->digital == 0) return kOk;
   const int result = digital->SettleTick(queue.First()->tick);
   if (result != kErrorFailedToConverge) return result;
   ShowMessage("E", kErrorFailedToConverge, time);
-  RunFlags().fatalError = 1;
+  state.run.control.fatalError = 1;
   return kErrorReported;
 }
 
@@ -113,13 +114,13 @@ bool RunFinished(const TransientLoop& loop) {
          base.currentTick >= base.finalTick - base.startTick;
 }
 
-TruncationErrorInput ErrorInput(const TransientLoop& loop, int order) {
-  return {.method = RunMethodInUse(), .order = order, .stepHistory = loop.history, .options = &RunOptions()};
+TruncationErrorInput ErrorInput(const EngineState& state, const TransientLoop& loop, int order) {
+  return {.method = state.run.methodInUse, .order = order, .stepHistory = loop.history, .options = &state.run.options};
 }
 
 // The MOSFETs' gate charges are tested too; their states are the last of the vectors.
 TimestepStates TestedStates(const EngineState& state) {
-  const int mosfets = RunDeviceLists()[kMosfetList].items.count;
+  const int mosfets = state.run.deviceLists[kMosfetList].items.count;
   const int mosfet_first = static_cast<int>(state.charges.size()) - kStateSlots * kMosfetStateCount * mosfets;
   return {.charges = state.charges,
           .currents = state.chargeCurrents,
@@ -133,22 +134,23 @@ bool HasIntegrationStates(const EngineState& state) { return !state.charges.empt
 
 void OutputPointTransientRun(const EngineState& state, double t, const TransientSettings& settings,
                              RunResults& results) {
-  ExprValues().time = t;
-  ExprValues().dt = state.step;
+  ExprEngineValues& expr = state.run.expr.values;
+  expr.time = t;
+  expr.dt = state.step;
   const std::span<const double> values(state.solution);
   results.AcceptPoint(t, values.size() > 1 ? values.subspan(1) : values);
   // The run's progress in whole percent of its time span.
-  const double span = ExprValues().tMax - ExprValues().tMin;
+  const double span = expr.tMax - expr.tMin;
   if (!settings.quiet && span > 0.0) {
     CurrentRunStatus().SetProgressPosition(
-        static_cast<int>(std::clamp((t - ExprValues().tMin) / span, 0.0, 1.0) * 100.0));
+        static_cast<int>(std::clamp((t - expr.tMin) / span, 0.0, 1.0) * 100.0));
   }
 }
 
 // The largest step the device kinds' waveforms allow.
 double SourceStepLimit(EngineState& state) {
   double limit = 1e30;
-  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
+  std::array<DeviceList, kDeviceListCount>& lists = state.run.deviceLists;
   for (int row = 0; row < kDeviceListCount; ++row) {
     DeviceList& list = lists[static_cast<size_t>(row)];
     if (list.items.head == nullptr) continue;
@@ -168,7 +170,7 @@ int AcceptDevicePoints(EngineState& state, TransientLoop& loop) {
                                 .stop = loop.settings.tmax,
                                 .first = loop.solvedPoints == 0,
                                 .queue = &loop.queue};
-  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
+  std::array<DeviceList, kDeviceListCount>& lists = state.run.deviceLists;
   for (int row = 0; row < kDeviceListCount; ++row) {
     DeviceList& list = lists[static_cast<size_t>(row)];
     if (list.items.head == nullptr) continue;
@@ -181,7 +183,7 @@ int AcceptDevicePoints(EngineState& state, TransientLoop& loop) {
 
 // Lowers the next step, after an accepted point, to what the kinds' own step controls allow.
 int LimitStepByDevices(EngineState& state, double& step) {
-  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
+  std::array<DeviceList, kDeviceListCount>& lists = state.run.deviceLists;
   for (int row = 0; row < kDeviceListCount; ++row) {
     DeviceList& list = lists[static_cast<size_t>(row)];
     if (list.items.head == nullptr) continue;
@@ -239,7 +241,7 @@ int LeaveEvent(TransientLoop& loop, bool& finished) {
 // The step the truncation error allows after the point just solved, bounded by the growth
 // factors of the load.
 double EstimateStep(const EngineState& state, const TransientLoop& loop, int order) {
-  double estimate = ComputeTimestepFromLte(ErrorInput(loop, order), TestedStates(state), loop.settings.maxStep);
+  double estimate = ComputeTimestepFromLte(ErrorInput(state, loop, order), TestedStates(state), loop.settings.maxStep);
   estimate = std::min(estimate, state.generalGrowthLimit * loop.step);
   estimate = std::min(estimate, state.adInterfaceGrowthBound * loop.step);
   return estimate;
@@ -274,11 +276,11 @@ void ResetToInitialState(EngineState& state) {
   if (RunStateVariablesMode != kStateVariablesLeave) {
     std::fill(state.charges.begin(), state.charges.end(), 0.0);
     std::fill(state.chargeCurrents.begin(), state.chargeCurrents.end(), 0.0);
-    ResetDeviceRunState();
+    ResetDeviceRunState(state.run);
   }
 }
 
-int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings) {
+int ReadTransientLimits(const RunContext& run, RunInputs& inputs, TransientSettings& settings) {
   LimitsFieldTexts& texts = inputs.limits;
   FillDefaultLimitsFields(kKindTransient, texts);
   const uint32_t options = inputs.options;
@@ -288,15 +290,16 @@ int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings) {
   settings.loadOperatingPoint = inputs.loadOperatingPoint;
   settings.operatingPointOnly = (options & kLimitsOperatingPointOnly) != 0 || inputs.quiet;
   settings.operatingPoint = (options & kLimitsOperatingPoint) != 0 || settings.operatingPointOnly;
-  settings.laplace = RunDeviceLists()[kLaplaceFormulaSourceList].items.count > 0 ||
-                     RunDeviceLists()[kLaplaceTableSourceList].items.count > 0;
+  settings.gminStepping = inputs.gminStepping;
+  settings.laplace = run.deviceLists[kLaplaceFormulaSourceList].items.count > 0 ||
+                     run.deviceLists[kLaplaceTableSourceList].items.count > 0;
 
   double tmax = 0.0;
   double tmin = 0.0;
   if (EvaluateLimitsField(kKindTransient, texts, kTransientTimeRange, &tmax, &tmin, nullptr, nullptr) != 0) {
     return kErrorReported;
   }
-  const bool digital = HasDigitalParts();
+  const bool digital = HasDigitalParts(run);
   if (digital && tmin > 0.0) {
     ReportRunError(kLocateLimitsField, kTransientTimeRange, texts[kTransientTimeRange], kDigitalNeedsZeroTmin);
     return kErrorReported;
@@ -314,13 +317,13 @@ int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings) {
   }
   settings.limitsMaxStep = max_step > 0.0 ? max_step : span / 50.0;
   const DspSampling sampling =
-      ComputeDspSampling(RunOptions().RELTOL, tmin, tmax, settings.limitsMaxStep, DspPointLimit);
+      ComputeDspSampling(run.options.RELTOL, tmin, tmax, settings.limitsMaxStep, inputs.dspPointLimit);
   settings.dspSampleCount = sampling.count;
   settings.dspSampleInterval = sampling.interval;
   if (settings.laplace) settings.limitsMaxStep = std::min(settings.limitsMaxStep, sampling.interval);
   settings.maxStep = settings.limitsMaxStep;
   settings.printPoints = EvaluateLimitsCount(kKindTransient, texts, kTransientPoints);
-  if (RunFlags().fatalError != 0) return kErrorReported;
+  if (run.control.fatalError != 0) return kErrorReported;
   settings.printStep = span / (settings.printPoints - 1);
   return kOk;
 }
@@ -335,7 +338,7 @@ int ScheduleRunBreakpoints(EngineState& state, TransientLoop& loop) {
   // The stop time itself, which lies before the final tick when the run starts after 0.
   if (result == kOk) result = queue.ScheduleBreakpoint(queue.base.finalTick - queue.base.startTick);
   const TransientTimes times{loop.settings.tmin, loop.settings.tmax, loop.settings.printStep};
-  std::array<DeviceList, kDeviceListCount>& lists = RunDeviceLists();
+  std::array<DeviceList, kDeviceListCount>& lists = state.run.deviceLists;
   for (int row = 0; row < kDeviceListCount && result == kOk; ++row) {
     DeviceList& list = lists[static_cast<size_t>(row)];
     if (list.items.head == nullptr) continue;
@@ -380,7 +383,7 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   state.dcSubMode = kDcTransientOperatingPoint;
   state.useInitialConditions = loop.useInitialConditions ? 1 : 0;
   state.time = loop.settings.tmin;
-  ExprValues().time = state.time;
+  state.run.expr.values.time = state.time;
   loop.queue.base.currentTick = 0;
   // No step has been taken at the operating point: the integration coefficients left by the last
   // run's final step would load every capacitor and inductor as a companion element.
@@ -389,19 +392,19 @@ int TransientOperatingPoint(EngineState& state, TransientLoop& loop) {
   // point starts from the initial conditions.
   if (loop.useInitialConditions && !loop.continuesSavedState) ApplyInitialNodeVoltages(state);
   state.loadMode = loop.continuesSavedState || loop.settings.loadOperatingPoint ? kLoadFloat : kLoadJunctionInit;
-  int result = NewtonIterate(state, nullptr, RunOptions().ITL1, ExprValues().gmin);
+  int result = NewtonIterate(state, nullptr, state.run.options.ITL1, state.run.expr.values.gmin);
   loop.totalIterations = state.iterationCount;
   if (result == kErrorFailedToConverge || result == kErrorSingularMatrix) {
     ResetToInitialState(state);
     state.loadMode = kLoadJunctionInit;
-    result = SourceStepping(state, nullptr, RunOptions().ITL1);
+    result = SourceStepping(state, nullptr, state.run.options.ITL1);
   }
-  if ((result == kErrorFailedToConverge || result == kErrorSingularMatrix) && GminSteppingPreference) {
-    result = GminStepping(state, ExprValues().gmin, RunOptions().ITL1, loop.totalIterations);
+  if ((result == kErrorFailedToConverge || result == kErrorSingularMatrix) && loop.settings.gminStepping) {
+    result = GminStepping(state, state.run.expr.values.gmin, state.run.options.ITL1, loop.totalIterations);
   }
   if (result == kErrorFailedToConverge) {
     ShowMessage("E", kErrorFailedToConverge, state.time);
-    RunFlags().fatalError = 1;
+    state.run.control.fatalError = 1;
     return kErrorReported;
   }
   if (result != kOk) return result;
@@ -471,7 +474,7 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
       } else {
         AcceptPoint(state, loop);
       }
-      if (DigitalRun* digital = RunDigital()) digital->AcceptPoint();
+      if (DigitalRun* digital = RunDigital(state)) digital->AcceptPoint();
       if (finished) return kOk;
       if (queue.AtEvent()) {
         bool nothing_left = false;
@@ -493,32 +496,32 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
     state.time = loop.time;
     state.step = loop.step;
     // The expressions' TIME is the point being solved, not the last accepted one.
-    ExprValues().time = loop.time;
+    state.run.expr.values.time = loop.time;
     // The devices start the point from the line through the last two accepted points.
     state.predictorFactor = loop.step / loop.history[1];
 
-    if (RunOptions().ITL5 != 0 && loop.totalIterations >= RunOptions().ITL5) {
-      ShowMessage("E", kIterationBudgetExceeded, RunOptions().ITL5);
-      RunFlags().fatalError = 1;
-      RunFlags().stopFlag = 1;
+    if (state.run.options.ITL5 != 0 && loop.totalIterations >= state.run.options.ITL5) {
+      ShowMessage("E", kIterationBudgetExceeded, state.run.options.ITL5);
+      state.run.control.fatalError = 1;
+      state.run.control.stopFlag = 1;
       return kErrorReported;
     }
 
     // Solve the point.
     int limit = 1;
     if (integrating) {
-      if (!ComputeIntegrationCoefficients(RunMethodInUse(), loop.order, loop.history, state.ag)) {
+      if (!ComputeIntegrationCoefficients(state.run.methodInUse, loop.order, loop.history, state.ag)) {
         return kErrorMatrixBadRequest;
       }
       state.integrationOrder = loop.order;
-      state.integrationMethod = RunMethodInUse();
+      state.integrationMethod = state.run.methodInUse;
       if (state.loadMode != kLoadTransientInit) state.loadMode = kLoadPredictor;
-      limit = loop.solvedPoints == 0 && loop.useInitialConditions ? RunOptions().ITL1 : RunOptions().ITL4;
+      limit = loop.solvedPoints == 0 && loop.useInitialConditions ? state.run.options.ITL1 : state.run.options.ITL4;
     }
-    if (const int error = SettleDigitalTick(queue, loop.time); error != kOk) return error;
+    if (const int error = SettleDigitalTick(state, queue, loop.time); error != kOk) return error;
     // A circuit without analog nodes has nothing to solve between its digital ticks.
     if (integrating) {
-      if (const int error = NewtonIterate(state, nullptr, limit, ExprValues().gmin); error != kOk) return error;
+      if (const int error = NewtonIterate(state, nullptr, limit, state.run.expr.values.gmin); error != kOk) return error;
     } else {
       state.iterationCount = 0;
       state.rejectFlag = 0;
@@ -577,15 +580,15 @@ int TransientTimePoints(EngineState& state, TransientLoop& loop, RunResults& res
     queue.SetAtEvent(false);
     ++loop.rejections;
     RestoreAcceptedState(state);
-    if (DigitalRun* digital = RunDigital()) digital->RejectPoint();
+    if (DigitalRun* digital = RunDigital(state)) digital->RejectPoint();
     if (const int error = FitStep(loop); error != kOk) return error;
     loop.savedStep = loop.step;
     if (loop.step < settings.minStep) {
       loop.time = loop.acceptedTime + loop.savedStep;
       loop.acceptedTime = loop.time;
       ShowMessage("E", kTimeStepTooSmall);
-      RunFlags().fatalError = 1;
-      RunFlags().stopFlag = 1;
+      state.run.control.fatalError = 1;
+      state.run.control.stopFlag = 1;
       return kErrorReported;
     }
     retry = true;
@@ -618,12 +621,12 @@ int ReadSavedState(EngineState& state, TransientLoop& loop) {
   if (!read_mode && !settings.loadOperatingPoint) return kOk;
   if (settings.stateVariables == nullptr) {
     ShowMessage("E", kNoStateVariablesToRead);
-    RunFlags().fatalError = 1;
+    state.run.control.fatalError = 1;
     return kErrorReported;
   }
   const int result = settings.stateVariables->ReadStateVariables(state, &loop.queue, settings.maxStep);
   if (result != kOk) {
-    RunFlags().fatalError = 1;
+    state.run.control.fatalError = 1;
     return result;
   }
   loop.continuesSavedState = read_mode;
@@ -686,7 +689,7 @@ int ReplayRunDataPoints(EngineState& state, TransientLoop& loop, RunDataReplay& 
 int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, TransientLoop& loop, double celsius,
            RunSeries& series, int run) {
   TransientSettings& settings = loop.settings;
-  ExprValues().temp = celsius;
+  state.run.expr.values.temp = celsius;
   bool rebuilt = false;
   if (const int result = series.BeginRun(state, celsius, run, rebuilt); result != kOk) return result;
   results.BeginRun({.analysisKind = kKindTransient, .temperature = celsius, .stepValues = series.StepValues()});
@@ -702,7 +705,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
   // take their defaults from the run's times), and the step limits read them.
   int result = ScheduleRunBreakpoints(state, loop);
   if (result == kOk) result = ScheduleResultStopTimes(loop, results);
-  DigitalRun* digital = plan.replay == nullptr ? RunDigital() : nullptr;
+  DigitalRun* digital = plan.replay == nullptr ? RunDigital(state) : nullptr;
   if (result == kOk && digital != nullptr) {
     digital->SetInitialStates(DigitalInitialStates(state));
     result = digital->PrepareRun(loop.queue, settings.tmin, settings.tmax,
@@ -718,7 +721,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
     return replayed;
   }
   if (result == kOk) {
-    RunFlags().stopFlag = 0;
+    state.run.control.stopFlag = 0;
     // Every run of a series starts from an operating point of its own.
     state.operatingPointWanted = 1;
     loop.useInitialConditions = !settings.operatingPoint;
@@ -744,7 +747,7 @@ int OneRun(EngineState& state, RunResults& results, const AnalysisPlan& plan, Tr
     std::copy(loop.history.begin(), loop.history.end(), state.stepHistory.begin());
     if (!settings.quiet) status.EndProgress();
   }
-  if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
+  if (result != kOk && result != kErrorStoppedByUser && state.run.control.fatalError != 0) result = kErrorReported;
   results.EndRun(result);
   return result;
 }
@@ -765,7 +768,7 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
   const CurrentRunScope current(run_inputs, results);
   // A floating-point fault that something before the run left behind is not the run's.
   ClearMathError();
-  int result = ReadTransientLimits(run_inputs, loop.settings);
+  int result = ReadTransientLimits(state.run, run_inputs, loop.settings);
   TemperatureSweep temperatures;
   if (result == kOk) result = temperatures.Read(run_inputs, kKindTransient, kTransientTemperature);
   if (result != kOk) return result;
@@ -774,8 +777,8 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
   state.analysisMode = kAnalysisDc;
   state.dcSubMode = kDcTransientOperatingPoint;
   state.pulsePeriodsAsked = false;
-  ExprValues().tMin = loop.settings.tmin;
-  ExprValues().tMax = loop.settings.tmax;
+  state.run.expr.values.tMin = loop.settings.tmin;
+  state.run.expr.values.tMax = loop.settings.tmax;
   result = series.BeginAnalysis(state, run_inputs, results, kKindTransient);
   if (result == kOk) result = InitAnalysisNumerics(state, true);
   const bool analysis_begun = result == kOk;
@@ -790,7 +793,7 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
     for (int run = 0; result == kOk && run < series.RunsPerTemperature(); ++run) {
       ++loop.runs;
       result = OneRun(state, results, plan, loop, celsius, series, run);
-      if (RunFlags().stopFlag != 0 && result == kOk) result = kErrorStoppedByUser;
+      if (state.run.control.stopFlag != 0 && result == kOk) result = kErrorStoppedByUser;
     }
     series.EndTemperature(state);
   }
@@ -800,8 +803,8 @@ int RunTransientAnalysis(EngineState& state, const RunInputs& inputs, RunResults
     ShowMessage("E", kErrorFailedToConverge, state.time);
     result = kErrorReported;
   }
-  if (result != kOk && result != kErrorStoppedByUser && RunFlags().fatalError != 0) result = kErrorReported;
-  RunFlags().pendingKey = 0;
+  if (result != kOk && result != kErrorStoppedByUser && state.run.control.fatalError != 0) result = kErrorReported;
+  state.run.control.pendingKey = 0;
   RunStateVariablesMode = kStateVariablesZero;
   state.runningAnalysis = kRunningNone;
   return result;

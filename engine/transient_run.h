@@ -14,6 +14,7 @@
 #include "engine/time_event_queue.h"
 
 class EngineState;
+class RunContext;
 class RunResults;
 class StateVariablesSource;
 struct RunInputs;
@@ -35,6 +36,7 @@ struct TransientSettings {
   StateVariablesSource* stateVariables = nullptr;
   bool loadOperatingPoint = false;
   bool quiet = false;               // a quiet run: no status prompt, no progress
+  bool gminStepping = true;         // an operating point falls back to Gmin stepping
   // Laplace and frequency-table sources are sampled at `dspSampleCount` points `dspSampleInterval`
   // apart; `laplace` is set when the circuit has such sources.
   bool laplace = false;
@@ -42,7 +44,8 @@ struct TransientSettings {
   double dspSampleInterval = 0.0;
 };
 
-// The largest number of DSP sample points (a program-wide setting; 262144 at start).
+// The largest number of DSP sample points (a program-wide setting; kDefaultDspPointLimit at
+// start). The run does not read it: whoever starts a run puts it into the run's inputs.
 extern int DspPointLimit;
 
 // The DSP sampling of a run: the count is 2^(6 + log10(1/RELTOL)), or the number of maximum
@@ -91,8 +94,9 @@ struct TransientLoop {
 // Reads the transient limits of the run's inputs into the settings (empty fields are filled with
 // their defaults first): the time range, the maximum step (0: span / 50), the DSP sampling and
 // the number of print points, and the run options (a quiet run computes the operating point
-// only). Returns 0, or 15055 after reporting an unreadable field or an illegal time range.
-int ReadTransientLimits(RunInputs& inputs, TransientSettings& settings);
+// only). `run` is the run whose circuit is built (its device lists and options). Returns 0, or
+// 15055 after reporting an unreadable field or an illegal time range.
+int ReadTransientLimits(const RunContext& run, RunInputs& inputs, TransientSettings& settings);
 
 // Puts the circuit into its starting state for a pass: the solution, the iteration vector and
 // (unless the state variables are left as they are) the integration states and the devices' run

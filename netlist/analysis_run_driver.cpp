@@ -15,6 +15,7 @@
 #include "engine/device_list_table.h"
 #include "engine/device_passes.h"
 #include "engine/engine_state.h"
+#include "engine/gmin_stepping.h"
 #include "engine/newton_iteration.h"
 #include "engine/run_control.h"
 #include "engine/run_inputs.h"
@@ -276,6 +277,9 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   const double start = NowSeconds();
   RunInputs inputs = given_inputs;
   inputs.quiet = quietRun;
+  // The program-wide settings the transient follows, read once as the run starts.
+  inputs.gminStepping = GminSteppingPreference;
+  inputs.dspPointLimit = DspPointLimit;
   // An error that ended the last run of this analysis (a bad waveform row, say) must not fail
   // this one silently before it starts.
   RunFlags().fatalError = 0;

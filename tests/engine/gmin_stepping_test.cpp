@@ -79,7 +79,6 @@ class OperatingPointFallbackTest : public AnalogCircuitTest {
   }
   void TearDown() override {
     InstallModelDeviceKinds();
-    GminSteppingPreference = true;
     ResetMessageRoutes();
     AnalogCircuitTest::TearDown();
   }
@@ -118,7 +117,7 @@ TEST_F(OperatingPointFallbackTest, GminSteppingRescuesWhatNewtonAndSourceSteppin
 
 TEST_F(OperatingPointFallbackTest, WithoutGminSteppingTheOperatingPointFailsWithItsMessage) {
   InstallResistorRoutines(&SetupResistors, &LoadStubbornResistors);
-  GminSteppingPreference = false;
+  inputs.gminStepping = false;
   EXPECT_EQ(RunTransientAnalysis(state, inputs, results, loop), kErrorReported);
   EXPECT_TRUE(stubborn.conductances.empty());
   ASSERT_EQ(sink.Messages().size(), 1u);
