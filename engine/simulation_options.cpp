@@ -45,33 +45,45 @@ void StoreOptionValue(const SimulationOptionRow& row, double value, const Option
   }
 }
 
-// A real option: the parsed number, raised to the minimum or lowered to the maximum; a clamped
-// value's text shows the limit.
-void LoadRealOption(int row, const OptionRecords& records) {
+// The value of a row read from its text: an empty text reads as the row's default; a real
+// option's number is raised to the minimum or lowered to the maximum, an integer or flag
+// option's to the integer parts of the limits. `clamped` tells whether a limit was taken.
+double OptionValueOfText(int row, const std::string& text, bool& clamped) {
   const SimulationOptionRow& option = SimulationOptionTable[row];
-  double value = ParseNumber(SimulationOptionTexts[row]);
-  if (value < option.minimum) {
-    value = option.minimum;
-    SetOptionText(row, StrSprintf("%g", value));
-  } else if (value > option.maximum) {
-    value = option.maximum;
-    SetOptionText(row, StrSprintf("%g", value));
+  const std::string& read = text.empty() ? std::string(option.defaultText) : text;
+  clamped = false;
+  if (option.type == OptionType::kReal) {
+    double value = ParseNumber(read);
+    if (value < option.minimum) {
+      value = option.minimum;
+      clamped = true;
+    } else if (value > option.maximum) {
+      value = option.maximum;
+      clamped = true;
+    }
+    return value;
   }
-  StoreOptionValue(option, value, records);
-}
-
-// An integer or flag option: the parsed integer, clamped to the integer parts of the limits.
-void LoadIntegerOption(int row, const OptionRecords& records) {
-  const SimulationOptionRow& option = SimulationOptionTable[row];
   const int32_t minimum = ClampToInt(option.minimum);
   const int32_t maximum = ClampToInt(option.maximum);
-  int32_t value = ParseInt(SimulationOptionTexts[row]);
+  int32_t value = ParseInt(read);
   if (value < minimum) {
     value = minimum;
-    SetOptionText(row, StrSprintf("%d", value));
+    clamped = true;
   } else if (value > maximum) {
     value = maximum;
-    SetOptionText(row, StrSprintf("%d", value));
+    clamped = true;
+  }
+  return value;
+}
+
+// Loads a row's value from its text; a clamped value's text shows the limit.
+void LoadOption(int row, const OptionRecords& records) {
+  const SimulationOptionRow& option = SimulationOptionTable[row];
+  bool clamped = false;
+  const double value = OptionValueOfText(row, SimulationOptionTexts[row], clamped);
+  if (clamped) {
+    SetOptionText(row, option.type == OptionType::kReal ? StrSprintf("%g", value)
+                                                        : StrSprintf("%d", static_cast<int32_t>(value)));
   }
   StoreOptionValue(option, value, records);
 }
@@ -105,13 +117,18 @@ void LoadSimulationOptions(bool all) {
   const OptionRecords records{RunOptions(), ExprValues()};
   for (int row = 0; row < kSimulationOptionCount; ++row) {
     if (!all && !OptionRowEditable(row)) continue;
-    if (SimulationOptionTable[row].type == OptionType::kReal) {
-      LoadRealOption(row, records);
-    } else {
-      LoadIntegerOption(row, records);
-    }
+    LoadOption(row, records);
   }
   RunMethodInUse() = MethodSetting;
+}
+
+void ReadSimulationOptions(SimulationOptionValues& options, ExprEngineValues& values, int32_t& method_in_use) {
+  const OptionRecords records{options, values};
+  for (int row = 0; row < kSimulationOptionCount; ++row) {
+    bool clamped = false;
+    StoreOptionValue(SimulationOptionTable[row], OptionValueOfText(row, SimulationOptionTexts[row], clamped), records);
+  }
+  method_in_use = MethodSetting;
 }
 
 double SetSimulationOptionValue(int row, double value) {

@@ -135,6 +135,12 @@ void SetDefaultOptionTexts(int flags);
 // are editable now. Empty texts take their defaults first. The METHOD in use takes the setting.
 void LoadSimulationOptions(bool all);
 
+// The values of every option as LoadSimulationOptions(true) gives them, read into the given
+// records without writing a text: an empty text reads as its default, a value out of range as
+// its limit. The METHOD in use takes the setting. A netlist build reads the options this way, so
+// that builds on any thread leave the settings as they are.
+void ReadSimulationOptions(SimulationOptionValues& options, ExprEngineValues& values, int32_t& method_in_use);
+
 // Stores a value as a circuit's .OPTIONS gives it: clamped to the row's limits (integer and flag
 // options to the integer parts of the limits) and written into the row's field; the option text
 // stays as it is. Returns the value stored.

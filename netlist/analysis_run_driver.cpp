@@ -50,15 +50,16 @@ void ShowRunCode(const Circuit& circuit, int code) {
   ShowMessage("dE", circuit.window, MessageIdForFailure(code));
 }
 
-// The engine state sized for the circuit just built, with its initial conditions and node sets.
-void SizeEngineState(Circuit& circuit, EngineState& state) {
+// The engine state sized for the circuit the build just built, with its initial conditions and
+// node sets.
+void SizeEngineState(Circuit& circuit, const NetlistBuildState& build, EngineState& state) {
   const int nodes = CircuitBuild(circuit).analogNodeCount;
   const int unknowns = NumberStateVariables(nodes);
   state.SizeVectors(nodes, unknowns - nodes, CountIntegratedStates());
-  state.digitalOnly = CurrentNetlistBuild().noAnalogNodes ? 1 : 0;
-  state.nodeConditions = CurrentNetlistBuild().nodeConditions;
-  state.nodeSetPresent = CurrentNetlistBuild().nodesetGiven ? 1 : 0;
-  state.initialConditionsPresent = CurrentNetlistBuild().initialConditionsGiven ? 1 : 0;
+  state.digitalOnly = build.noAnalogNodes ? 1 : 0;
+  state.nodeConditions = build.nodeConditions;
+  state.nodeSetPresent = build.nodesetGiven ? 1 : 0;
+  state.initialConditionsPresent = build.initialConditionsGiven ? 1 : 0;
   state.stateVariablesChanged = false;
 }
 
@@ -95,7 +96,7 @@ int AnalysisRunDriver::StartAnalysis(int kind) {
     context_current_ = true;
   }
   // An error that ended an earlier analysis must not fail this one before it starts.
-  RunFlags().fatalError = 0;
+  context_.control.fatalError = 0;
   const bool quiet = quietRun;
   if (probeRequested) probeRun = true;
   SetRunningAnalysis(kind, quiet ? quietAnalysisValue : static_cast<double>(kind));
@@ -159,9 +160,9 @@ int AnalysisRunDriver::BuildRunCircuit() {
   state.nonConvergenceCount = 0;
   state.useInitialConditions = 0;
 
-  buildError = PrepareSimulation(circuit_, 1);
+  buildError = PrepareSimulation(*build_, context_, circuit_, 1);
   if (buildError == kOk) {
-    SizeEngineState(circuit_, state);
+    SizeEngineState(circuit_, *build_, state);
   } else {
     NoteErrorPlace();
   }
@@ -189,7 +190,7 @@ void AnalysisRunDriver::EndAnalysis(bool final) {
 void AnalysisRunDriver::NoteErrorPlace() {
   errorPlace = BuildErrorPlace();
   // A schematic's part; the parts a text circuit's lines make live only as long as the build.
-  if (circuit_.IsSchematic()) errorPlace.part = CurrentNetlistBuild().errorPart;
+  if (circuit_.IsSchematic()) errorPlace.part = build_->errorPart;
   const NetlistErrorLocation& location = CircuitDefinitions(circuit_).errorLocation;
   if (!location.recorded || errorPlace.part != nullptr) return;
   if (location.item != nullptr) {
@@ -249,11 +250,11 @@ int AnalysisRunDriver::RebuildRunCircuit(EngineState& state) {
   // started; the runs go on with the limits as they are.
   AnalysisSettingsTarget* const settings = CircuitBuild(circuit_).analysisSettings;
   CircuitBuild(circuit_).analysisSettings = nullptr;
-  buildError = PrepareSimulation(circuit_, 1);
+  buildError = PrepareSimulation(*build_, context_, circuit_, 1);
   CircuitBuild(circuit_).analysisSettings = settings;
   if (buildError != kOk) return buildError;
   if (releaseTextParts) ReleaseTextCircuitParts(circuit_);
-  SizeEngineState(circuit_, state);
+  SizeEngineState(circuit_, *build_, state);
   int result = UpdateRunTemperatures(state, kStartTemperature, /*preparing=*/true);
   if (result != kOk) {
     ShowRunCode(circuit_, result);
@@ -282,11 +283,11 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   inputs.dspPointLimit = DspPointLimit;
   // An error that ended the last run of this analysis (a bad waveform row, say) must not fail
   // this one silently before it starts.
-  RunFlags().fatalError = 0;
+  context_.control.fatalError = 0;
   // A .LOADOP statement of the circuit's text (the build noted it).
   inputs.loadOperatingPoint = inputs.loadOperatingPoint || LoadOpStatementInLastBuild();
   // The CPU-time limit (CPTIME) counts from here, on the clock PollRunKeys reads.
-  RunFlags().startTime = CurrentRunStatus().NowSeconds();
+  context_.control.startTime = CurrentRunStatus().NowSeconds();
   int result = kOk;
   NetlistRunSeries series(circuit_, [this](EngineState& state) { return RebuildRunCircuit(state); }, probeRun);
   if (RunningAnalysisKind() == kKindTransient) {

@@ -4,6 +4,7 @@
 #include "netlist/circuit_checks.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <numeric>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/error_codes.h"
 #include "core/show_message.h"
 #include "engine/device_kinds.h"
+#include "engine/run_context.h"
 #include "models/dependent_source.h"
 #include "models/function_source.h"
 #include "models/independent_source.h"
@@ -86,49 +88,49 @@ const SchematicItem* PartOf(const DeviceRecord* device) {
 // The voltage-defined branches in check order: inductors (unless .SKIP_L_LOOP), sine, pulse,
 // independent voltage and user sources, then the outputs of the voltage-output controlled
 // sources.
-std::vector<VoltageBranch> VoltageBranches() {
+std::vector<VoltageBranch> VoltageBranches(std::array<DeviceList, kDeviceListCount>& lists) {
   std::vector<VoltageBranch> branches;
   if (!SkipInductorLoopStatementGiven) {
-    for (DeviceRecord* r = RunDeviceLists()[kInductorList].items.head; r != nullptr; r = r->next) {
+    for (DeviceRecord* r = lists[kInductorList].items.head; r != nullptr; r = r->next) {
       const auto& l = AsCircuitChecks<InductorInstance>(r);
       branches.push_back({l.plusNode, l.minusNode, PartOf(r)});
     }
   }
-  for (DeviceRecord* r = RunDeviceLists()[kSineSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = lists[kSineSourceList].items.head; r != nullptr; r = r->next) {
     const auto& v = AsCircuitChecks<SineSource>(r);
     branches.push_back({v.innerPlusNode, v.minusNode, PartOf(r)});
   }
-  for (DeviceRecord* r = RunDeviceLists()[kPulseSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = lists[kPulseSourceList].items.head; r != nullptr; r = r->next) {
     const auto& v = AsCircuitChecks<PulseSource>(r);
     branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
   }
-  for (DeviceRecord* r = RunDeviceLists()[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = lists[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
     const auto& v = AsCircuitChecks<IndependentSource>(r);
     if (v.isVoltage) branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
   }
-  for (DeviceRecord* r = RunDeviceLists()[kUserSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = lists[kUserSourceList].items.head; r != nullptr; r = r->next) {
     const auto& v = AsCircuitChecks<UserSource>(r);
     branches.push_back({v.plusNode, v.minusNode, PartOf(r)});
   }
-  for (DeviceRecord* r = RunDeviceLists()[kLinearDependentSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = lists[kLinearDependentSourceList].items.head; r != nullptr; r = r->next) {
     const auto& s = AsCircuitChecks<DependentSource>(r);
     if (s.type == 2 || s.type == 3) branches.push_back({s.outputPlus, s.outputMinus, PartOf(r)});
   }
   // The voltage outputs (E and H forms) of the Laplace, frequency-table, function and table
   // sources.
-  for (DeviceRecord* r = RunDeviceLists()[kLaplaceFormulaSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = lists[kLaplaceFormulaSourceList].items.head; r != nullptr; r = r->next) {
     const auto& s = AsCircuitChecks<LaplaceSource>(r);
     if (s.Form() == 2 || s.Form() == 3) branches.push_back({s.outPlus, s.outMinus, PartOf(r)});
   }
-  for (DeviceRecord* r = RunDeviceLists()[kLaplaceTableSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = lists[kLaplaceTableSourceList].items.head; r != nullptr; r = r->next) {
     const auto& s = AsCircuitChecks<FreqTableSource>(r);
     if (s.Form() == 2 || s.Form() == 3) branches.push_back({s.outPlus, s.outMinus, PartOf(r)});
   }
-  for (DeviceRecord* r = RunDeviceLists()[kFunctionSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = lists[kFunctionSourceList].items.head; r != nullptr; r = r->next) {
     const auto& s = AsCircuitChecks<FunctionSource>(r);
     if (s.VoltageOutput()) branches.push_back({s.outPlus, s.outMinus, PartOf(r)});
   }
-  for (DeviceRecord* r = RunDeviceLists()[kTableSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = lists[kTableSourceList].items.head; r != nullptr; r = r->next) {
     const auto& s = AsCircuitChecks<TableSource>(r);
     if (s.Form() == 2 || s.Form() == 3) branches.push_back({s.outPlus, s.outMinus, PartOf(r)});
   }
@@ -176,11 +178,11 @@ class DcGraph : public DcPathSink {
 };
 
 // Every device whose kind has DC paths joins its nodes.
-void JoinDevices(DcGraph& graph) {
+void JoinDevices(const std::array<DeviceList, kDeviceListCount>& lists, DcGraph& graph) {
   for (int row = 0; row < kDeviceListCount; ++row) {
     const DeviceKindRow* kind = DeviceKindOf(row);
     if (kind == nullptr || kind->dcPaths == nullptr) continue;
-    for (const DeviceRecord* r = RunDeviceLists()[row].items.head; r != nullptr; r = r->next) kind->dcPaths(*r, graph);
+    for (const DeviceRecord* r = lists[row].items.head; r != nullptr; r = r->next) kind->dcPaths(*r, graph);
   }
 }
 
@@ -221,11 +223,11 @@ int CheckNodeConnections(Circuit& circuit, bool single_connection_check) {
   return kOk;
 }
 
-int CheckVoltageLoops(Circuit& circuit, int analog_nodes) {
+int CheckVoltageLoops(RunContext& run, Circuit& circuit, int analog_nodes) {
   std::vector<VoltageBranch> branches;
   std::vector<int> parent;
   try {
-    branches = VoltageBranches();
+    branches = VoltageBranches(run.deviceLists);
     parent.resize(static_cast<size_t>(analog_nodes) + 1);
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
@@ -256,11 +258,11 @@ int CheckVoltageLoops(Circuit& circuit, int analog_nodes) {
   return kOk;
 }
 
-int CheckDcPathToGround(Circuit& circuit, int analog_nodes) {
+int CheckDcPathToGround(NetlistBuildState& build, RunContext& run, Circuit& circuit, int analog_nodes) {
   std::vector<bool> reached;
   try {
     DcGraph graph(analog_nodes);
-    JoinDevices(graph);
+    JoinDevices(run.deviceLists, graph);
     reached = graph.ReachedFromGround();
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
@@ -277,7 +279,7 @@ int CheckDcPathToGround(Circuit& circuit, int analog_nodes) {
       names += NodeName(circuit, node);
       if (named_part == nullptr) named_part = FindPartOnNode(circuit, node);
     }
-    if (AddDcPathToGround && AddResistorDevice(CurrentNetlistBuild().reciprocalGmin, node, 0) == nullptr) {
+    if (AddDcPathToGround && AddResistorDevice(build.reciprocalGmin, node, 0) == nullptr) {
       return kErrorReported;
     }
   }
@@ -297,12 +299,13 @@ int CheckDcPathToGround(Circuit& circuit, int analog_nodes) {
 // Magnetic cores are refused by the K part builder, so no built circuit has a core winding.
 int CheckCoreTurns(Circuit&) { return kOk; }
 
-void WarnZeroAcSources(Circuit& circuit) {
+void WarnZeroAcSources(RunContext& run, Circuit& circuit) {
+  const std::array<DeviceList, kDeviceListCount>& lists = run.deviceLists;
   // A circuit with a pulse, sine or user source is never warned.
   for (const DeviceListRow row : {kSineSourceList, kPulseSourceList, kUserSourceList}) {
-    if (RunDeviceLists()[row].items.head != nullptr) return;
+    if (lists[row].items.head != nullptr) return;
   }
-  for (DeviceRecord* r = RunDeviceLists()[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
+  for (DeviceRecord* r = lists[kIndependentSourceList].items.head; r != nullptr; r = r->next) {
     if (AsCircuitChecks<IndependentSource>(r).wave.acMagnitude != 0.0) return;
   }
   ShowMessage("dE", circuit.window, kZeroAcSourcesId);

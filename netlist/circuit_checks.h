@@ -4,10 +4,12 @@
 #pragma once
 
 class Circuit;
+class RunContext;
+struct NetlistBuildState;
 
 int CheckNodeConnections(Circuit& circuit, bool single_connection_check);
-int CheckVoltageLoops(Circuit& circuit, int analog_nodes);
-int CheckDcPathToGround(Circuit& circuit, int analog_nodes);
+int CheckVoltageLoops(RunContext& run, Circuit& circuit, int analog_nodes);
+int CheckDcPathToGround(NetlistBuildState& build, RunContext& run, Circuit& circuit, int analog_nodes);
 // Magnetic core windings: the number of turns of each must be at least 1.
 int CheckCoreTurns(Circuit& circuit);
-void WarnZeroAcSources(Circuit& circuit);
+void WarnZeroAcSources(RunContext& run, Circuit& circuit);

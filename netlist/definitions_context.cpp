@@ -10,6 +10,7 @@
 #include "core/text_edit.h"
 #include "engine/device_list_table.h"
 #include "engine/simulation_options.h"
+#include "expr/expr_engine_values.h"
 #include "netlist/defines.h"
 #include "netlist/macro_files.h"
 #include "netlist/spice_reader.h"
@@ -192,7 +193,12 @@ int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
   }
   RegisterLibraryFile(defs, defs.scopes[kCircuitScope].secondText);
   if (defs.isSchematic) RegisterLibraryFile(defs, kDefaultLibraryName);
-  if (!defs.buildError) LoadSimulationOptions(true);
+  // The run's option values come from the settings' texts, which the build only reads; no
+  // .OPTIONS MAXTIMESTEP of this circuit has been read yet.
+  if (!defs.buildError) {
+    ReadSimulationOptions(RunOptions(), ExprValues(), RunMethodInUse());
+    RunMaxTimeStep() = 0.0;
+  }
   return kOk;
 }
 

@@ -122,10 +122,7 @@ int CompileOne(PendingDeviceExpression& pending, Circuit& circuit) {
 
 }  // namespace
 
-std::vector<PendingDeviceExpression>& PendingDeviceExpressions() {
-  static thread_local std::vector<PendingDeviceExpression> pending;
-  return pending;
-}
+std::vector<PendingDeviceExpression>& PendingDeviceExpressions() { return CurrentNetlistBuild().pendingExpressions; }
 
 bool AddDeviceExpression(const SchematicItem& part, std::string text, std::unique_ptr<CRPNHeader>* target,
                          double* constant, DeviceExpressionUse use) {

@@ -4,10 +4,12 @@
 #pragma once
 
 class Circuit;
+struct NetlistBuildState;
 
 // The transfer-function run's input source, when its dialog asks for one.
 void AddTransferFunctionInput(Circuit& circuit);
-int BuildCouplings(Circuit& circuit);
+// The couplings of the K parts the build's part walk found.
+int BuildCouplings(NetlistBuildState& build, Circuit& circuit);
 void MatchSwitchInductors(Circuit& circuit);
 int ResolvePolyControlSources(Circuit& circuit);
 int LinkLossyLines(Circuit& circuit);

@@ -46,10 +46,10 @@
 
 namespace {
 
-// Sizes the current run's engine vectors for a circuit of this many analog nodes and integrated
-// states (the engine is made when the run has none yet); out of memory aborts the build.
-void SizeRunEngineVectors(int analog_nodes, int states) {
-  std::unique_ptr<EngineState>& engine = CurrentRun().engine;
+// Sizes the run's engine vectors for a circuit of this many analog nodes and integrated states
+// (the engine is made when the run has none yet); out of memory aborts the build.
+void SizeRunEngineVectors(RunContext& run, int analog_nodes, int states) {
+  std::unique_ptr<EngineState>& engine = run.engine;
   try {
     if (engine == nullptr) engine = std::make_unique<EngineState>();
     const int unknowns = NumberStateVariables(analog_nodes);
@@ -88,9 +88,9 @@ void RunStage(const Stage& stage, Args&&... args) {
 // The start every entry point shares: the circuit becomes current, error messages fail its
 // build, and the build error flag is clear. False when the circuit's definitions context could
 // not be made (reported).
-bool BeginBuild(Circuit& circuit) {
+bool BeginBuild(NetlistBuildState& build, Circuit& circuit) {
   try {
-    MakeNetlistCircuitCurrent(circuit);
+    MakeNetlistCircuitCurrent(build, circuit);
   } catch (const std::bad_alloc&) {
     ShowMessage("dE", circuit.window, kErrorOutOfMemory);
     return false;
@@ -111,10 +111,13 @@ bool BeginBuild(Circuit& circuit) {
 // without a node.
 class RunBuildScope {
  public:
-  RunBuildScope() { CurrentNetlistBuild().buildingForRun = true; }
-  ~RunBuildScope() { CurrentNetlistBuild().buildingForRun = false; }
+  explicit RunBuildScope(NetlistBuildState& build) : build_(build) { build_.buildingForRun = true; }
+  ~RunBuildScope() { build_.buildingForRun = false; }
   RunBuildScope(const RunBuildScope&) = delete;
   RunBuildScope& operator=(const RunBuildScope&) = delete;
+
+ private:
+  NetlistBuildState& build_;
 };
 
 // The definitions context (the global include file is read); its failure fails the build.
@@ -204,10 +207,13 @@ void ReportMissingGround(Circuit& circuit) {
 }
 
 int BuildSimulatorNetlist(Circuit& circuit, int mode) {
+  return BuildSimulatorNetlist(CurrentNetlistBuild(), CurrentRun(), circuit, mode);
+}
+
+int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode) {
   RunStatus& status = CurrentRunStatus();
-  NetlistBuildState& state = CurrentNetlistBuild();
-  if (!BeginBuild(circuit)) return kErrorReported;
-  const RunBuildScope run_build;
+  if (!BeginBuild(build, circuit)) return kErrorReported;
+  const RunBuildScope run_build(build);
   ReleaseRunDevices();
   // A transfer-function or sensitivity run skips the loop checks and the last vectors.
   const bool special_run = CircuitBuild(circuit).analysisDialogActive != nullptr && *CircuitBuild(circuit).analysisDialogActive != 0;
@@ -219,10 +225,10 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   }
 
   const std::string saved_status = status.StatusText().substr(0, kSavedStatusLength);
-  state.initialConditionsGiven = false;
-  state.nodesetGiven = false;
-  state.nodeConditions.clear();
-  state.groundSeen = false;
+  build.initialConditionsGiven = false;
+  build.nodesetGiven = false;
+  build.nodeConditions.clear();
+  build.groundSeen = false;
   // Only a floating-point fault met during the build fails it.
   ClearStaleFaults();
 
@@ -235,7 +241,7 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   if (!BuildFailed()) {
     RunStage(ParseOptionsStatement, circuit);
     if (!circuit.IsSchematic()) SetDefaultAnalysisTemperature(circuit);
-    state.reciprocalGmin = ExprValues().gmin > 0.0 ? 1.0 / ExprValues().gmin : 0.0;
+    build.reciprocalGmin = ExprValues().gmin > 0.0 ? 1.0 / ExprValues().gmin : 0.0;
     StagePrompt prompt(kProcessingMacrosId);
     Expand(circuit, mode, nullptr, true);
     CircuitBuild(circuit).analogNodesAfterExpansion = CircuitBuild(circuit).analogNodeCount;
@@ -248,33 +254,33 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
 
   if (!BuildFailed()) {
     RunStage(CheckNodeConnections, circuit, (OperationalOptions() & kOptionSingleConnectionCheck) != 0);
-    state.digitalOptionFlag = (OperationalOptions() & kOptionDigitalEngineFlag) != 0;
+    build.digitalOptionFlag = (OperationalOptions() & kOptionDigitalEngineFlag) != 0;
   }
 
-  if (!BuildFailed()) BuildDevicesFromComponents(circuit);
+  if (!BuildFailed()) BuildDevicesFromComponents(build, circuit);
   if (circuit.items.count > 1000) status.SetStatusText(std::string());
   if (CircuitBuild(circuit).transferFunctionRequested) AddTransferFunctionInput(circuit);
-  if (!BuildFailed()) RunStage(BuildCouplings, circuit);
+  if (!BuildFailed()) RunStage(BuildCouplings, build, circuit);
   MatchSwitchInductors(circuit);
-  if (!BuildFailed() && !state.groundSeen && CircuitBuild(circuit).analogNodeCount != 0) ReportMissingGround(circuit);
+  if (!BuildFailed() && !build.groundSeen && CircuitBuild(circuit).analogNodeCount != 0) ReportMissingGround(circuit);
 
   if (!BuildFailed()) {
     {
       StagePrompt prompt(kProcessingDigitalId);
       RunStage(BuildDigitalTables, circuit);
     }
-    state.unknownCount = CountStateVariables(CircuitBuild(circuit).analogNodeCount);
+    build.unknownCount = CountStateVariables(CircuitBuild(circuit).analogNodeCount);
     if (!BuildFailed()) RunStage(ResolvePolyControlSources, circuit);
     if (!BuildFailed()) RunStage(LinkLossyLines, circuit);
     if (!BuildFailed()) RunStage(ResolveCurrentSwitchSources, circuit);
 
-    state.vectorByteSize = (state.unknownCount + 3) * 8;
+    build.vectorByteSize = (build.unknownCount + 3) * 8;
     const int states = CountIntegratedStates();
-    state.stateVectorLength = 4 * states;
+    build.stateVectorLength = 4 * states;
     // The run's vectors of unknowns and states get their size now: the device expressions
     // compiled next keep addresses in the solution, and the run sizing them again to the same
     // size keeps them in place.
-    SizeRunEngineVectors(CircuitBuild(circuit).analogNodeCount, states);
+    SizeRunEngineVectors(run, CircuitBuild(circuit).analogNodeCount, states);
   }
 
   {
@@ -296,9 +302,9 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
 
   if (!CircuitBuild(circuit).digitalViewBuild && !special_run) {
     StagePrompt prompt(kCheckingLoopsId);
-    if (!BuildFailed()) RunStage(CheckVoltageLoops, circuit, CircuitBuild(circuit).analogNodeCount);
+    if (!BuildFailed()) RunStage(CheckVoltageLoops, run, circuit, CircuitBuild(circuit).analogNodeCount);
     if (!BuildFailed() && DcPathToGroundCheck) {
-      RunStage(CheckDcPathToGround, circuit, CircuitBuild(circuit).analogNodeCount);
+      RunStage(CheckDcPathToGround, build, run, circuit, CircuitBuild(circuit).analogNodeCount);
     }
   }
 
@@ -319,10 +325,10 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
   } else {
     ClearSimulationArrays(CircuitDefinitions(circuit), kReleaseAfterSuccess);
   }
-  if (!BuildFailed() && ExprValues().runningAnalysisKind == kKindAc) WarnZeroAcSources(circuit);
+  if (!BuildFailed() && ExprValues().runningAnalysisKind == kKindAc) WarnZeroAcSources(run, circuit);
 
-  state.noAnalogNodes = CircuitBuild(circuit).analogNodeCount == 0;
-  if (!BuildFailed()) state.acExpressionsReadCurrents = AcExpressionsReadCurrents();
+  build.noAnalogNodes = CircuitBuild(circuit).analogNodeCount == 0;
+  if (!BuildFailed()) build.acExpressionsReadCurrents = AcExpressionsReadCurrents();
 
   if (!BuildFailed()) {
     EvaluateDefinitionValues(circuit);
@@ -338,17 +344,21 @@ int BuildSimulatorNetlist(Circuit& circuit, int mode) {
 }
 
 int PrepareSimulation(Circuit& circuit, int mode) {
-  int result = BuildSimulatorNetlist(circuit, mode);
+  return PrepareSimulation(CurrentNetlistBuild(), CurrentRun(), circuit, mode);
+}
+
+int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode) {
+  int result = BuildSimulatorNetlist(build, run, circuit, mode);
   if (circuit.IsSchematic() && RenamePartsRequested) {
     RenameParts(circuit);
-    result = BuildSimulatorNetlist(circuit, mode);
+    result = BuildSimulatorNetlist(build, run, circuit, mode);
   }
   return result;
 }
 
 int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags) {
   FlatteningScope flattening;
-  if (!BeginBuild(circuit)) return 1;
+  if (!BeginBuild(CurrentNetlistBuild(), circuit)) return 1;
   // Numbered first, so that a hidden node found missing now is the one reported.
   if (!NumberSchematicNodes(circuit)) {
     SetBuildError();
@@ -373,7 +383,7 @@ int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags) {
 int CollectCircuitDefinitions(Circuit* circuit) {
   if (circuit == nullptr) return 0;
   FlatteningScope flattening;
-  if (!BeginBuild(*circuit)) return 1;
+  if (!BeginBuild(CurrentNetlistBuild(), *circuit)) return 1;
   BeginDefinitions(*circuit);
   return BuildFailed() ? 1 : 0;
 }

@@ -9,6 +9,8 @@
 #pragma once
 
 class Circuit;
+class RunContext;
+struct NetlistBuildState;
 struct SchematicItem;
 
 // FlattenCircuit flags.
@@ -18,9 +20,15 @@ constexpr int kFlattenScanAtoD = 0x8;      // number digital nodes apart (A/D sc
 
 // BuildSimulatorNetlist, and once more after the user asked to rename parts with illegal names.
 // `mode` is the macro-expansion switch: 1 for analysis runs, 0 for the digital path-delay view.
+// The build works in `build` and fills the device lists and vectors of `run`; both must be
+// current on the calling thread (the stages below the entry still reach some of their state
+// through it).
+int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode);
+// The same in the build state and run context current on the calling thread.
 int PrepareSimulation(Circuit& circuit, int mode);
 
 // The full build; 0, or 15055 when any stage failed.
+int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode);
 int BuildSimulatorNetlist(Circuit& circuit, int mode);
 
 // Text parsing and expansion without devices, counting the parts of each kind and (with

@@ -115,7 +115,7 @@ class BuildProgress {
   std::string last_text_;
 };
 
-void CallBuilder(Circuit& circuit, SchematicItem& part, const BuilderDispatchRow& row) {
+void CallBuilder(NetlistBuildState& build, Circuit& circuit, SchematicItem& part, const BuilderDispatchRow& row) {
   if (row.builder == nullptr) {
     // The message names the part on its "Part:" line.
     ShowMessage("dNE", circuit.window, static_cast<const MessageComponent*>(&part), kNoBuilderMessageId,
@@ -123,14 +123,16 @@ void CallBuilder(Circuit& circuit, SchematicItem& part, const BuilderDispatchRow
     SetBuildError();
     return;
   }
-  if (row.builder(MakeBuilderCall(circuit, part, row)) != 0) SetBuildError();
-  if (row.marksGround) CurrentNetlistBuild().groundSeen = true;
+  if (row.builder(MakeBuilderCall(build, circuit, part, row)) != 0) SetBuildError();
+  if (row.marksGround) build.groundSeen = true;
 }
 
 }  // namespace
 
-BuilderCall MakeBuilderCall(Circuit& circuit, SchematicItem& part, const BuilderDispatchRow& row) {
+BuilderCall MakeBuilderCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& part,
+                            const BuilderDispatchRow& row) {
   BuilderCall call;
+  call.build = &build;
   call.circuit = &circuit;
   call.part = &part;
   const int code = part.Definition();
@@ -140,7 +142,7 @@ BuilderCall MakeBuilderCall(Circuit& circuit, SchematicItem& part, const Builder
     const int pin = row.pins[i];
     call.nodes[i] = (pin >= 0 && pin < static_cast<int>(part.pinNodes.size())) ? part.pinNodes[pin] : 0;
   }
-  std::optional<std::string>& text = CurrentNetlistBuild().mainAttributeText;
+  std::optional<std::string>& text = build.mainAttributeText;
   call.text = text ? &*text : nullptr;
   return call;
 }
@@ -169,10 +171,9 @@ const BuilderDispatchRow* FindBuilderDispatchRow(int code) {
   return nullptr;
 }
 
-void BuildDevicesFromComponents(Circuit& circuit) {
+void BuildDevicesFromComponents(NetlistBuildState& build, Circuit& circuit) {
   BuildProgress progress(circuit.items.count);
-  // The builders leave the current build as they found it.
-  NetlistBuildState& build = CurrentNetlistBuild();
+  // The builders leave the build as they found it.
   int count = 0;
   for (SchematicItem* part = circuit.items.head; part != nullptr; part = part->next) {
     part->builtDevice = nullptr;
@@ -195,7 +196,7 @@ void BuildDevicesFromComponents(Circuit& circuit) {
       build.mainAttributeText = std::move(text);
     }
     if (const BuilderDispatchRow* row = FindBuilderDispatchRow(code); row && !BuildFailed()) {
-      CallBuilder(circuit, *part, *row);
+      CallBuilder(build, circuit, *part, *row);
     }
     build.mainAttributeText.reset();
     if (BuildFailed()) break;

@@ -9,10 +9,12 @@
 #include <string>
 
 class Circuit;
+struct NetlistBuildState;
 struct SchematicItem;
 
 // What a builder is called with.
 struct BuilderCall {
+  NetlistBuildState* build = nullptr;  // the build the part is built in
   Circuit* circuit = nullptr;
   SchematicItem* part = nullptr;
   // The code the builder builds: the part's definition code, the source kind of an independent
@@ -46,9 +48,10 @@ constexpr int8_t kGroundNode = -1;
 constexpr int16_t kCodeOfPart = -1;       // the part's own definition code
 constexpr int16_t kCodeOfZDomainPart = -2;  // the part's code less 100
 
-// The call the row's builder gets for the part: the code it builds and the part's nodes in the
-// builder's order.
-BuilderCall MakeBuilderCall(Circuit& circuit, SchematicItem& part, const BuilderDispatchRow& row);
+// The call the row's builder gets for the part in the build: the code it builds, the part's
+// nodes in the builder's order and the build's main attribute text.
+BuilderCall MakeBuilderCall(NetlistBuildState& build, Circuit& circuit, SchematicItem& part,
+                            const BuilderDispatchRow& row);
 
 // The dispatch row of a code; null for codes that build nothing (connection-only parts, NULL,
 // Blank, the unnamed kind and the digital primitives).
@@ -61,5 +64,5 @@ bool ExpandPartAttribute(SchematicItem& part, int attribute_id, std::string& tex
 
 // Walks the part list in order and builds every live component that is not digital: the main
 // attribute is expanded, then the builder of its code is called. Stops at the first failure
-// (the circuit's build error flag).
-void BuildDevicesFromComponents(Circuit& circuit);
+// (the circuit's build error flag). The builders work in `build`.
+void BuildDevicesFromComponents(NetlistBuildState& build, Circuit& circuit);

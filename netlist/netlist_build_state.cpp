@@ -44,6 +44,8 @@ void ResetNetlistBuildState() {
   build.nodeConditions.clear();
   build.reciprocalGmin = 0.0;
   build.integratedStates = 0;
+  build.pendingExpressions.clear();
+  build.couplingParts.clear();
   build.buildingForRun = false;
   build.errorPart = nullptr;
   build.unknownCount = 0;
@@ -76,15 +78,17 @@ void ForgetCurrentNetlistCircuit() {
   CurrentNetlistBuild().errorPart = nullptr;
 }
 
-void MakeNetlistCircuitCurrent(Circuit& circuit) {
-  CurrentNetlistBuild().circuit = &circuit;
+void MakeNetlistCircuitCurrent(Circuit& circuit) { MakeNetlistCircuitCurrent(CurrentNetlistBuild(), circuit); }
+
+void MakeNetlistCircuitCurrent(NetlistBuildState& build, Circuit& circuit) {
+  build.circuit = &circuit;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   defs.window = circuit.window;
   defs.isSchematic = circuit.IsSchematic();
   // Libraries and include files named without a folder are looked for beside the circuit.
   defs.fileName = circuit.filePath;
   defs.textArea = circuit.IsSchematic() ? circuit.textArea : std::string();
-  SetCurrentNetlistDefinitions(&defs);
+  build.definitions = &defs;
 }
 
 void SetBuildError() {

@@ -16,6 +16,7 @@
 #include "circuit/circuit.h"
 #include "engine/engine_state.h"
 #include "netlist/definitions_context.h"
+#include "netlist/device_expressions.h"
 #include "netlist/sim_model.h"
 
 class AnalysisSettingsTarget;
@@ -62,6 +63,14 @@ struct CircuitNetlist final : CircuitNetlistData {
   CircuitBuildState build;
 };
 
+// A K part as the part walk found it, for the couplings made after the walk.
+struct CouplingPart {
+  SchematicItem* part = nullptr;
+  DeviceInstance* instance = nullptr;
+  std::string couplingText;
+  SimModel* coreModel = nullptr;  // the CORE model of a K part that names one
+};
+
 struct NetlistBuildState {
   Circuit* circuit = nullptr;             // the current circuit: the one a build last made current
   // The definitions context of the current circuit, which messages and the stages address.
@@ -80,6 +89,10 @@ struct NetlistBuildState {
   std::vector<NodeCondition> nodeConditions;
   double reciprocalGmin = 0.0;    // 1 / GMIN: the resistors couplings and DC paths add
   int integratedStates = 0;       // integrated states given to the devices built so far
+  // The value texts the builders left for compilation, in build order (netlist/device_expressions.h).
+  std::vector<PendingDeviceExpression> pendingExpressions;
+  // The K parts the part walk found, coupled after the walk (BuildCouplings).
+  std::vector<CouplingPart> couplingParts;
   bool buildingForRun = false;    // BuildSimulatorNetlist runs (not a flattening)
   // The schematic part the first error of a run names (the definitions context records a text
   // line or a statement's file and line).
@@ -132,8 +145,10 @@ CircuitBuildState& CircuitBuild(Circuit& circuit);
 // No circuit is current any more (its definitions are going).
 void ForgetCurrentNetlistCircuit();
 
-// Makes the circuit current: its definitions context becomes the build's, and error messages
-// fail its build.
+// Makes the circuit current in the build: its definitions context becomes the build's, and
+// error messages fail its build.
+void MakeNetlistCircuitCurrent(NetlistBuildState& build, Circuit& circuit);
+// The same in the build state current on the calling thread.
 void MakeNetlistCircuitCurrent(Circuit& circuit);
 
 // Marks the current build as failed; whether it has failed.

@@ -71,5 +71,3 @@ std::string ConvertLaplaceExpression(SchematicItem& part, const std::string& tex
 // build has failed); the two warnings (STIMULUS, FILE in a PWL) let the parse go on.
 int ParseStimulus(IndependentSource& source, std::string_view text, SchematicItem& part);
 
-// Drops the K parts the present build has collected (a build starts with none).
-void ForgetCouplingParts();

@@ -160,14 +160,6 @@ MutualInductance* AddMutualInductance(InductorInstance* l1, InductorInstance* l2
   return m;
 }
 
-// A K part as the part walk found it, for the couplings made after the walk.
-struct CouplingPart {
-  SchematicItem* part = nullptr;
-  DeviceInstance* instance = nullptr;
-  std::string couplingText;
-  SimModel* coreModel = nullptr;  // the CORE model of a K part that names one
-};
-
 // The core of a K part with a CORE model: its inductors become windings of the core, each
 // inductor's value its number of turns.
 MagneticCore* AddMagneticCore(const SimModel& model) {
@@ -180,14 +172,7 @@ MagneticCore* AddMagneticCore(const SimModel& model) {
   return core;
 }
 
-std::vector<CouplingPart>& CouplingParts() {
-  static thread_local std::vector<CouplingPart> parts;
-  return parts;
-}
-
 }  // namespace
-
-void ForgetCouplingParts() { CouplingParts().clear(); }
 
 int BuildResistor(const BuilderCall& call) {
   SchematicItem& part = *call.part;
@@ -291,7 +276,7 @@ int BuildTransformer(const BuilderCall& call) {
   MutualInductance* m = secondary ? AddMutualInductance(primary, secondary, k) : nullptr;
   if (m == nullptr) return kErrorReported;
   // The windings share a DC path through a very large resistor.
-  if (AddResistorDevice(CurrentNetlistBuild().reciprocalGmin, call.nodes[2], call.nodes[0]) == nullptr) {
+  if (AddResistorDevice(call.build->reciprocalGmin, call.nodes[2], call.nodes[0]) == nullptr) {
     return kErrorReported;
   }
   return AddModelDeviceInstance(m, 10, nullptr, &m->couplingFactor, part) ? kOk : kErrorReported;
@@ -310,7 +295,7 @@ int BuildCoupling(const BuilderCall& call) {
   DeviceInstance* instance = AddModelDeviceInstance(nullptr, 123, core_model, nullptr, part);
   if (instance == nullptr) return kErrorReported;
   try {
-    CouplingParts().push_back({&part, instance, coupling, core_model});
+    call.build->couplingParts.push_back({&part, instance, coupling, core_model});
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();
     return kErrorReported;
@@ -318,12 +303,12 @@ int BuildCoupling(const BuilderCall& call) {
   return kOk;
 }
 
-int BuildCouplings(Circuit& circuit) {
+int BuildCouplings(NetlistBuildState& build, Circuit& circuit) {
   struct Entry {
     std::vector<InductorInstance*> inductors;
   };
   std::vector<Entry> entries;
-  for (CouplingPart& k : CouplingParts()) {
+  for (CouplingPart& k : build.couplingParts) {
     SchematicItem& part = *k.part;
     std::string names;
     if (!ExpandPartAttribute(part, kAttrInductors, names)) return kErrorReported;
@@ -385,7 +370,7 @@ int BuildCouplings(Circuit& circuit) {
             return ReportPartError(part, kAlreadyCoupledId, name_a, name_b);
           }
         }
-        if (AddResistorDevice(CurrentNetlistBuild().reciprocalGmin, a->plusNode, b->plusNode) == nullptr) {
+        if (AddResistorDevice(build.reciprocalGmin, a->plusNode, b->plusNode) == nullptr) {
           return kErrorReported;
         }
         MutualInductance* m = AddMutualInductance(a, b, factor);

@@ -60,9 +60,10 @@ void ClearSimulationArrays(NetlistDefinitions& defs, int flags) {
     ReleaseNodeNameIndex(defs);
     defs.libraryFiles.clear();
     defs.libraryIndexes.reset();
-    CurrentNetlistBuild().mainAttributeText.reset();
-    PendingDeviceExpressions().clear();
-    ForgetCouplingParts();
+    NetlistBuildState& build = CurrentNetlistBuild();
+    build.mainAttributeText.reset();
+    build.pendingExpressions.clear();
+    build.couplingParts.clear();
     ReleaseSpiceReader();
   }
   if (flags & kReleaseDefinitions) defs.defines.Clear();
@@ -94,9 +95,10 @@ void ReleaseTextCircuitParts(Circuit& circuit) {
 void ReleaseRunDevices() {
   ClearAllDeviceLists();
   FreeAllModelObjects();
-  PendingDeviceExpressions().clear();
-  ForgetCouplingParts();
-  CurrentNetlistBuild().integratedStates = 0;
+  NetlistBuildState& build = CurrentNetlistBuild();
+  build.pendingExpressions.clear();
+  build.couplingParts.clear();
+  build.integratedStates = 0;
 }
 
 void FinishSimulationRun(Circuit& circuit) {

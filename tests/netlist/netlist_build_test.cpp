@@ -58,6 +58,49 @@ TEST_F(NetlistBuildStagesTest, PartThatCannotBeBuiltFailsTheBuildNamingThePart) 
   EXPECT_FALSE(CircuitDefinitions(circuit_).buildError);
 }
 
+// The build reads the option texts of the settings and writes none of them back: an empty text
+// gives its default, a text out of range its limit, and the texts stay as the user left them.
+// The values are those a load of the settings gives.
+TEST_F(NetlistBuildStagesTest, BuildReadsTheOptionTextsWithoutWritingThem) {
+  struct OptionText {
+    const char* name;
+    const char* text;
+  };
+  const OptionText kTexts[] = {
+      {"ABSTOL", ""},       // empty: the default, 1pA
+      {"RELTOL", "5"},      // above the maximum, 1
+      {"ITL1", "-3"},       // below the minimum, 1
+      {"GMIN", "2n"},       // in range, a field of the expression values
+      {"TNOM", ""},
+  };
+  for (const OptionText& given : kTexts) {
+    const int row = FindSimulationOption(given.name);
+    ASSERT_GE(row, 0) << given.name;
+    SimulationOptionTexts[row] = given.text;
+  }
+  MethodSetting = kMethodGear;
+  const auto texts_before = SimulationOptionTexts;
+  R("R1", 1, 0, "1k");
+
+  ASSERT_EQ(Build(), 0);
+  EXPECT_EQ(SimulationOptionTexts, texts_before);
+  EXPECT_EQ(MethodSetting, kMethodGear);
+  EXPECT_EQ(RunMethodInUse(), kMethodGear);
+  EXPECT_DOUBLE_EQ(RunOptions().ABSTOL, 1e-12);
+  EXPECT_DOUBLE_EQ(RunOptions().RELTOL, 1.0);
+  EXPECT_EQ(RunOptions().ITL1, 1);
+  EXPECT_DOUBLE_EQ(ExprValues().gmin, 2e-9);
+
+  // A load of the settings (which does write the texts) gives every row the same value.
+  const SimulationOptionValues built_options = RunOptions();
+  const ExprEngineValues built_values = ExprValues();
+  LoadSimulationOptions(true);
+  for (const SimulationOptionRow& row : SimulationOptionTable) {
+    EXPECT_EQ(SimulationOptionValue(row, built_options, built_values), SimulationOptionValue(row)) << row.name;
+  }
+  EXPECT_NE(SimulationOptionTexts, texts_before);
+}
+
 // Two voltage sources side by side form a loop: the build refuses it, except in the special
 // run of an analysis dialog, which skips the loop checks.
 TEST_F(NetlistBuildStagesTest, SpecialRunSkipsTheLoopChecks) {
