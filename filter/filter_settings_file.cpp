@@ -48,12 +48,12 @@ bool HasCircuitList(int type, int response) { return type != kFilterDelay || !Re
 class FltReader {
  public:
   FltReader(CFilter& filter, FilterSheetKind kind) : f_(filter), kind_(kind) {}
-  void Data(const std::string& key, const std::string& value);
+  void ReadFltData(const std::string& key, const std::string& value);
   void Mode1(const std::string& section, const std::string& key, const std::string& value);
   void Mode2(const std::string& section, const std::string& key, const std::string& value);
 
  private:
-  bool ExtraKey(const std::string& key, const std::string& value);
+  bool ReadExtraKey(const std::string& key, const std::string& value);
   bool ArrayKey(const std::string& key, const char* prefix, std::array<double, kFilterStageSlots>& entries,
                 const std::string& value);
   void CircuitList(int type, int response, std::string_view list);
@@ -90,7 +90,7 @@ void FltReader::CircuitList(int type, int response, std::string_view list) {
   }
 }
 
-bool FltReader::ExtraKey(const std::string& key, const std::string& value) {
+bool FltReader::ReadExtraKey(const std::string& key, const std::string& value) {
   const int modeTypes = kind_ == FilterSheetKind::Active ? kFilterTypeCount : kFilterDelay;
   for (int type = 0; type < modeTypes; ++type) {
     if (EqualsNoCase(key, StrSprintf("%s mode", TypeName(type)))) {
@@ -123,7 +123,7 @@ bool FltReader::ExtraKey(const std::string& key, const std::string& value) {
   return false;
 }
 
-void FltReader::Data(const std::string& key, const std::string& value) {
+void FltReader::ReadFltData(const std::string& key, const std::string& value) {
   FilterSpec& s = f_.Spec;
   const bool active = kind_ == FilterSheetKind::Active;
   const bool passive = kind_ == FilterSheetKind::Passive;
@@ -193,7 +193,7 @@ void FltReader::Data(const std::string& key, const std::string& value) {
   } else if ((active && ArrayKey(key, "Gain ", f_.Gain, value)) || ArrayKey(key, "F0 ", f_.F0, value) ||
              ArrayKey(key, "Q0 ", f_.Q0, value) || ArrayKey(key, "FN ", f_.FN, value)) {
   } else {
-    ExtraKey(key, value);
+    ReadExtraKey(key, value);
   }
 }
 
@@ -305,7 +305,7 @@ int LoadFltFile(CFilter& filter, FilterSheetKind kind, const std::string& path) 
     if (EqualsNoCase(section, "[Main]")) {
       if (mainMatches && key == "FILETYPE") mainMatches = EqualsNoCase(value, FltFileName(kind));
     } else if (EqualsNoCase(section, "[Data]")) {
-      reader.Data(key, value);
+      reader.ReadFltData(key, value);
     } else {
       reader.Mode1(section, key, value);
       reader.Mode2(section, key, value);

@@ -154,7 +154,7 @@ class FilterCircuitGeneration {
   Circuit* main_ = nullptr;
   Circuit* target_ = nullptr;
   std::unordered_set<const void*> marked_;
-  std::vector<GridPoint> removedPartPoints_;
+  std::vector<GridPoint> RemovedPartPoints;
   // The stage titles and the polynomial texts, which are moved down off what they would cover.
   std::vector<GridTextItem*> stageTitles_;
   std::vector<GridTextItem*> textBlocks_;
@@ -318,7 +318,7 @@ void FilterCircuitGeneration::AddFilterPowerSupplies(int y0) {
   };
   // V2 puts +15 V on VP at (6, y0 + 5); V3, upside down, puts -15 V on VM at (14, y0 + 5).
   for (const Supply& s : {Supply{"V2", {6, y0 + 5}, 0}, Supply{"V3", {14, y0 + 9}, 2}}) {
-    SchematicItem* battery = NewPart(*target_, parts_.Battery, s.at, s.orientation);
+    SchematicItem* battery = NewPart(*target_, parts_.BatteryPart, s.at, s.orientation);
     if (battery == nullptr) continue;
     SetAttribute(*target_, *battery, kAttrPart, PartName(*target_, kDefinitionBatteryPart, s.name))->displayFlags |=
         kAttributeShowValue;
@@ -326,12 +326,12 @@ void FilterCircuitGeneration::AddFilterPowerSupplies(int y0) {
     LayoutAttributeTexts(*battery);
     const GridPoint minus = PinPosition(battery, 0).y > PinPosition(battery, 1).y ? PinPosition(battery, 0)
                                                                                    : PinPosition(battery, 1);
-    NewPart(*target_, parts_.Ground, minus, 0);
+    NewPart(*target_, parts_.GroundPart, minus, 0);
   }
 }
 
 int FilterCircuitGeneration::AddLoadResistor(Circuit& circuit, GridPoint at, int orientation, const char* newName) {
-  SchematicItem* load = NewPart(circuit, parts_.Resistor, at, orientation);
+  SchematicItem* load = NewPart(circuit, parts_.ResistorPart, at, orientation);
   if (load == nullptr) return kOk;
   SetAttribute(circuit, *load, kAttrPart, PartName(circuit, kDefinitionResistorPart, newName))->displayFlags |=
       kAttributeShowValue;
@@ -340,7 +340,7 @@ int FilterCircuitGeneration::AddLoadResistor(Circuit& circuit, GridPoint at, int
       RoundedValue(filter_.ResistorValues, filter_.Spec.SourceLoadResistor * filter_.Spec.ImpedanceScaleFactor, text);
   SetAttribute(circuit, *load, kAttrValue, text);
   LayoutAttributeTexts(*load);
-  if (orientation != 0) NewPart(circuit, parts_.Ground, PinPosition(load, 1), 0);
+  if (orientation != 0) NewPart(circuit, parts_.GroundPart, PinPosition(load, 1), 0);
   return result;
 }
 
@@ -364,7 +364,7 @@ void FilterCircuitGeneration::FinishParts() {
     if (definition == kDefinitionResistorPart || definition == kDefinitionCapacitorPart) {
       const double value = std::strtod(GetAttributeValue(item, kAttrValue).c_str(), nullptr);
       if (value > 1e50) {
-        for (const GridPoint& p : ConnectionPoints(*item)) removedPartPoints_.push_back(p);
+        for (const GridPoint& p : ConnectionPoints(*item)) RemovedPartPoints.push_back(p);
         target_->items.Delete(item);
       } else if (value < 1e-50 && item->PinTable().size() >= 2) {
         const GridPoint a = PinPosition(item, 0);
@@ -434,7 +434,7 @@ int FilterCircuitGeneration::CountConnectionsAt(GridPoint p) const {
 }
 
 void FilterCircuitGeneration::RemoveDanglingItems() {
-  for (const GridPoint& p : removedPartPoints_) {
+  for (const GridPoint& p : RemovedPartPoints) {
     SchematicItem* item = target_->items.head;
     while (item != nullptr) {
       SchematicItem* next = item->next;
@@ -887,8 +887,8 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
   // Supplies, input source, source and load resistors, node names, texts and models.
   if (filter_.IsActive) AddFilterPowerSupplies(y0);
   int inX = firstIn.x;
-  if (!filter_.IsActive && parts_.Resistor != nullptr && parts_.Resistor->PinCount() >= 2) {
-    inX -= parts_.Resistor->pins[1].x - parts_.Resistor->pins[0].x;
+  if (!filter_.IsActive && parts_.ResistorPart != nullptr && parts_.ResistorPart->PinCount() >= 2) {
+    inX -= parts_.ResistorPart->pins[1].x - parts_.ResistorPart->pins[0].x;
   }
   GridPoint sourceAt{inX, firstIn.y};
   Circuit* sourceCircuit = main_;
@@ -900,12 +900,12 @@ int FilterCircuitGeneration::Run(int stageCount, int order) {
     sourceCircuit = nullptr;
   }
   if (sourceCircuit != nullptr) {
-    if (SchematicItem* source = NewPart(*sourceCircuit, parts_.PulseSource, sourceAt, 0)) {
+    if (SchematicItem* source = NewPart(*sourceCircuit, parts_.PulseSourcePart, sourceAt, 0)) {
       SetAttribute(*sourceCircuit, *source, kAttrPart, PartName(*sourceCircuit, kDefinitionPulsePart, "V1"))
           ->displayFlags |= kAttributeShowValue;
       SetAttribute(*sourceCircuit, *source, kAttrModel, "Step");
       LayoutAttributeTexts(*source);
-      NewPart(*sourceCircuit, parts_.Ground, PinPosition(source, 1), 0);
+      NewPart(*sourceCircuit, parts_.GroundPart, PinPosition(source, 1), 0);
     }
   }
   if (!filter_.IsActive) {

@@ -73,25 +73,25 @@ void Widen(StageExtent& extent, GridPoint p) {
 
 FilterLibraryParts FilterLibraryParts::Find() {
   FilterLibraryParts parts;
-  parts.Ground = FindLibraryComponent(kTemplateGroundPart);
-  parts.Resistor = FindLibraryComponent(kTemplateResistor);
-  parts.Capacitor = FindLibraryComponent(kTemplateCapacitor);
-  parts.Inductor = FindLibraryComponent(kTemplateInductor);
-  parts.PulseSource = FindLibraryComponent(kTemplatePulseSource);
-  parts.Opamp = FindLibraryComponent(kTemplateOpamp);
-  parts.Battery = FindLibraryComponent(kTemplateBattery);
+  parts.GroundPart = FindLibraryComponent(kTemplateGroundPart);
+  parts.ResistorPart = FindLibraryComponent(kTemplateResistor);
+  parts.CapacitorPart = FindLibraryComponent(kTemplateCapacitor);
+  parts.InductorPart = FindLibraryComponent(kTemplateInductor);
+  parts.PulseSourcePart = FindLibraryComponent(kTemplatePulseSource);
+  parts.OpampPart = FindLibraryComponent(kTemplateOpamp);
+  parts.BatteryPart = FindLibraryComponent(kTemplateBattery);
   return parts;
 }
 
 LibraryComponent* FilterLibraryParts::OfDefinition(int code) const {
   switch (code) {
-    case kTemplateGroundPart: return Ground;
-    case kTemplateResistor: return Resistor;
-    case kTemplateCapacitor: return Capacitor;
-    case kTemplateInductor: return Inductor;
-    case kTemplatePulseSource: return PulseSource;
-    case kTemplateOpamp: return Opamp;
-    case kTemplateBattery: return Battery;
+    case kTemplateGroundPart: return GroundPart;
+    case kTemplateResistor: return ResistorPart;
+    case kTemplateCapacitor: return CapacitorPart;
+    case kTemplateInductor: return InductorPart;
+    case kTemplatePulseSource: return PulseSourcePart;
+    case kTemplateOpamp: return OpampPart;
+    case kTemplateBattery: return BatteryPart;
     default: return nullptr;
   }
 }

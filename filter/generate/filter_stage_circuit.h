@@ -16,13 +16,13 @@ struct StageTemplateTable;
 // (ground 18, resistor 2, capacitor 4, inductor 3, pulse source 13, opamp 19, battery 1); any may
 // be null, and the parts of that kind are then left out.
 struct FilterLibraryParts {
-  LibraryComponent* Ground = nullptr;
-  LibraryComponent* Resistor = nullptr;
-  LibraryComponent* Capacitor = nullptr;
-  LibraryComponent* Inductor = nullptr;
-  LibraryComponent* PulseSource = nullptr;
-  LibraryComponent* Opamp = nullptr;
-  LibraryComponent* Battery = nullptr;
+  LibraryComponent* GroundPart = nullptr;
+  LibraryComponent* ResistorPart = nullptr;
+  LibraryComponent* CapacitorPart = nullptr;
+  LibraryComponent* InductorPart = nullptr;
+  LibraryComponent* PulseSourcePart = nullptr;
+  LibraryComponent* OpampPart = nullptr;
+  LibraryComponent* BatteryPart = nullptr;
 
   // Looks the seven up in the loaded component libraries.
   static FilterLibraryParts Find();

@@ -307,7 +307,7 @@ void CFilterActiveImplementationPage::hideEvent(QHideEvent* event) {
   CFilterImplementationPage::hideEvent(event);
 }
 
-void CFilterActiveImplementationPage::OnOK() {
+void CFilterActiveImplementationPage::StoreActiveValues() {
   if (grid_.Editor() != nullptr && grid_.Editor()->isVisible()) grid_.EndEdit();
   spec_.SameCircuit = Checked(*this, kSameCircuitCheck) ? 1 : 0;
   spec_.OpampModel = opampCombo_->currentText().left(49).toStdString();
@@ -356,7 +356,7 @@ void CFilterPassiveImplementationPage::ShowPassiveValues() {
                                      true);
 }
 
-void CFilterPassiveImplementationPage::OnOK() {
+void CFilterPassiveImplementationPage::StorePassiveValues() {
   spec_.PassiveCircuit = Checked(*this, kStandardLadderRadio) ? kPassiveStandard : kPassiveDual;
   spec_.SourceLoadResistor = ReadDialogFieldValue(*this, kSourceLoadField);
   spec_.ImpedanceScaleFactor = ReadDialogFieldValue(*this, kImpedanceScaleField);

@@ -64,7 +64,9 @@ class CFilterActiveImplementationPage : public CFilterImplementationPage {
   explicit CFilterActiveImplementationPage(CFilterSheet& sheet);
 
   bool OnInitDialog() override;
-  void OnOK() override;
+  void OnOK() override { StoreActiveValues(); }
+  // Reads the page's controls into the filter's Spec.
+  void StoreActiveValues();
   void ShowActiveValues();
   void FillActiveStageGrid();
   // The circuits the current type and response can use; the lowest of them (Fleischer-Tow when
@@ -100,6 +102,8 @@ class CFilterPassiveImplementationPage : public CFilterImplementationPage {
   explicit CFilterPassiveImplementationPage(CFilterSheet& sheet);
 
   bool OnInitDialog() override;
-  void OnOK() override;
+  void OnOK() override { StorePassiveValues(); }
+  // Reads the page's controls into the filter's Spec.
+  void StorePassiveValues();
   void ShowPassiveValues();
 };

@@ -18,17 +18,17 @@ const ProgramStateJoin kPlacementReset([] { placement = PlacementState{}; });
 PlacementState& Placement() { return placement; }
 
 void ResetPlacementView() {
-  placement.pinAreaScale = 0.5;
+  placement.PinAreaScale = 0.5;
   placement.panX = 0;
   placement.panY = 0;
 }
 
 void PlacementZoomIn() {
-  if (placement.pinAreaScale >= 0.25) placement.pinAreaScale /= 2.0;
+  if (placement.PinAreaScale >= 0.25) placement.PinAreaScale /= 2.0;
 }
 
 void PlacementZoomOut() {
-  if (placement.pinAreaScale <= 1.0) placement.pinAreaScale *= 2.0;
+  if (placement.PinAreaScale <= 1.0) placement.PinAreaScale *= 2.0;
 }
 
 bool TakesNamedPins(int definition) {

@@ -13,12 +13,12 @@ constexpr int kGridModelUnits = 8;
 
 // What the areas keep from one editor run to the next.
 struct PlacementState {
-  double pinAreaScale = 0.5;  // model units per pixel of the pin area; the text areas use twice
+  double PinAreaScale = 0.5;  // model units per pixel of the pin area; the text areas use twice
   int panX = 0;               // the pin area's pan in model units
   int panY = 0;
-  int selectedPin = -1;
-  int selectedPinText = -1;   // the pin whose name was picked, -1 when the pin itself was
-  char newPinKind = 'i';      // the kind offered first for the next new pin
+  int SelectedPin = -1;
+  int SelectedPinText = -1;   // the pin whose name was picked, -1 when the pin itself was
+  char NewPinKind = 'i';      // the kind offered first for the next new pin
 };
 PlacementState& Placement();
 

@@ -27,13 +27,13 @@ TEST_F(PinPlacementTest, ZoomStopsAtAnEighthAndAtTwo) {
   const std::vector<double> zoom_in{0.25, 0.125, 0.125};
   for (double expected : zoom_in) {
     PlacementZoomIn();
-    EXPECT_EQ(Placement().pinAreaScale, expected);
+    EXPECT_EQ(Placement().PinAreaScale, expected);
   }
   ResetPlacementView();
   const std::vector<double> zoom_out{1.0, 2.0, 2.0};
   for (double expected : zoom_out) {
     PlacementZoomOut();
-    EXPECT_EQ(Placement().pinAreaScale, expected);
+    EXPECT_EQ(Placement().PinAreaScale, expected);
   }
 }
 

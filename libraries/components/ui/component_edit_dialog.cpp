@@ -291,25 +291,25 @@ void CCompEditDlg::BuildControls() {
 
 void CCompEditDlg::MapCommands() {
   auto component = [this](CommandState& s) { s.Enable(currentComponent != nullptr); };
-  auto either = [this](CommandState& s) { s.Enable(currentComponent != nullptr || currentGroup != nullptr); };
+  auto either = [this](CommandState& s) { s.Enable(currentComponent != nullptr || CurrentGroup != nullptr); };
   MapCommand(kCompNewFile, [this](int) { AddLibraryFile(DataDirectory(), kCompNewFile); });
   MapCommand(kCompOpenFile, [this](int) { OpenLibraryFile(); });
   MapCommand(kCompMerge, [this](int) { MergeLibraryFile(); });
   MapUpdate(kCompMerge, either);
   MapCommand(kCompAddComponent, [this](int) { AddComponent(true); });
   MapUpdate(kCompAddComponent, [this](CommandState& s) {
-    s.Enable(currentComponent != nullptr || (currentGroup != nullptr && !IsLibraryRoot(currentGroup)));
+    s.Enable(currentComponent != nullptr || (CurrentGroup != nullptr && !IsLibraryRoot(CurrentGroup)));
   });
   MapCommand(kCompAddGroup, [this](int) { AddGroup(); });
   MapUpdate(kCompAddGroup, [this](CommandState& s) {
-    s.Enable(currentGroup != nullptr && static_cast<int>(GroupPath(currentGroup).size()) < kMaxGroupDepth);
+    s.Enable(CurrentGroup != nullptr && static_cast<int>(GroupPath(CurrentGroup).size()) < kMaxGroupDepth);
   });
   MapCommand(kCompCopy, [this](int) { Copy(); });
   MapUpdate(kCompCopy, component);
   MapCommand(kCompPaste, [this](int) { Paste(); });
   MapUpdate(kCompPaste, [this](CommandState& s) {
     s.Enable(HasCopiedComponent() &&
-             (currentComponent != nullptr || (currentGroup != nullptr && !IsLibraryRoot(currentGroup))));
+             (currentComponent != nullptr || (CurrentGroup != nullptr && !IsLibraryRoot(CurrentGroup))));
   });
   MapCommand(kCompDelete, [this](int) { DeleteSelection(); });
   MapUpdate(kCompDelete, either);
@@ -346,7 +346,7 @@ void CCompEditDlg::UpdateButtons() {
 // Opening.
 
 bool CCompEditDlg::OnInitDialog() {
-  if (CurrentComponent() != nullptr) lastShownName = CurrentComponent()->name;
+  if (CurrentComponent() != nullptr) LastShownName = CurrentComponent()->name;
   CDialog2::OnInitDialog();
   resize(IsScreenLargeEnough() ? 900 : 720, IsScreenLargeEnough() ? 640 : 520);
   MarkComponentsInUse(true);
@@ -360,13 +360,13 @@ bool CCompEditDlg::OnInitDialog() {
     library->rootGroup.name = library->fileName;
     library->rootGroup.depth = 0;
   }
-  modified = false;
-  currentGroup = nullptr;
+  Modified = false;
+  CurrentGroup = nullptr;
   ChooseDefaultComponent();
   if (CurrentComponent() == nullptr) {
     for (auto& library : libraries) {
       if (!library->fileName.empty()) {
-        currentGroup = &library->rootGroup;
+        CurrentGroup = &library->rootGroup;
         break;
       }
     }
@@ -409,7 +409,7 @@ void CCompEditDlg::FillLists() {
 // The tree.
 
 void CCompEditDlg::RebuildTree(bool select) {
-  rebuilding = true;
+  Rebuilding = true;
   tree_->setUpdatesEnabled(false);
   tree_->clear();
   std::function<void(QTreeWidgetItem&, ComponentGroup&, ComponentLibrary&, int)> add_children =
@@ -453,14 +453,14 @@ void CCompEditDlg::RebuildTree(bool select) {
   }
   if (select) {
     QTreeWidgetItem* item = ItemOf(currentComponent != nullptr ? static_cast<const void*>(currentComponent)
-                                                               : static_cast<const void*>(currentGroup));
+                                                               : static_cast<const void*>(CurrentGroup));
     if (item != nullptr) {
       for (QTreeWidgetItem* p = item->parent(); p != nullptr; p = p->parent()) p->setExpanded(true);
       tree_->setCurrentItem(item);
       tree_->scrollToItem(item);
     }
   }
-  rebuilding = false;
+  Rebuilding = false;
   tree_->setUpdatesEnabled(true);
 }
 
@@ -487,14 +487,14 @@ QTreeWidgetItem* CCompEditDlg::ItemOf(const void* entry) const {
 }
 
 void CCompEditDlg::OnTreeSelection() {
-  if (rebuilding || filling_) return;
+  if (Rebuilding || filling_) return;
   CommitFields();
   tree_->setFocus();
   ResetPlacementView();
   currentComponent = nullptr;
-  currentGroup = nullptr;
+  CurrentGroup = nullptr;
   const TreeEntry entry = CMyTreeCtrl::EntryOf(tree_->currentItem());
-  if (entry.group != nullptr) currentGroup = entry.group;
+  if (entry.group != nullptr) CurrentGroup = entry.group;
   if (entry.component != nullptr) {
     currentComponent = entry.component;
     CurrentComponent() = entry.component;
@@ -511,22 +511,22 @@ void CCompEditDlg::ShowComponentControls(bool shown) {
 void CCompEditDlg::ShowCurrent() {
   filling_ = true;
   UpdateButtons();
-  const bool any = currentComponent != nullptr || currentGroup != nullptr;
+  const bool any = currentComponent != nullptr || CurrentGroup != nullptr;
   name_label_->setVisible(any);
   name_edit_->setVisible(any);
-  if (currentGroup != nullptr) {
+  if (CurrentGroup != nullptr) {
     ShowComponentControls(false);
-    name_label_->setText(IsLibraryRoot(currentGroup) ? "&File" : "&Group");
-    name_edit_->setText(QString::fromStdString(currentGroup->name));
+    name_label_->setText(IsLibraryRoot(CurrentGroup) ? "&File" : "&Group");
+    name_edit_->setText(QString::fromStdString(CurrentGroup->name));
   } else if (LibraryComponent* c = currentComponent) {
-    lastShownName = c->name;
+    LastShownName = c->name;
     ShowComponentControls(true);
     CountLogicPins(*c);
     if (EnsureSelectableShape(*c)) {
       c->firstCount = 0;
       c->secondCount = 0;
       c->ResizePins(0);
-      modified = true;
+      Modified = true;
       ValidatePinCounts(*c, true);
     }
     shape_list_->setCurrentIndex(shape_list_->findText(c->autoMacro ? "AutoMacro" : QString::fromStdString(c->shapeName)));
@@ -602,12 +602,12 @@ void CCompEditDlg::OnNameEdited() {
       return;
     }
     c->SetName(text);
-    modified = true;
-    lastShownName = c->name;
+    Modified = true;
+    LastShownName = c->name;
     if (QTreeWidgetItem* item = ItemOf(c)) item->setText(0, QString::fromStdString(c->name));
     return;
   }
-  if (ComponentGroup* g = currentGroup) {
+  if (ComponentGroup* g = CurrentGroup) {
     if (text.empty()) {
       ShowCurrent();
       return;
@@ -620,7 +620,7 @@ void CCompEditDlg::OnNameEdited() {
     }
     if (name != g->name) {
       g->name = name;
-      modified = true;
+      Modified = true;
       if (QTreeWidgetItem* item = ItemOf(g)) item->setText(0, QString::fromStdString(name));
     }
   }
@@ -631,7 +631,7 @@ void CCompEditDlg::OnShapeChosen() {
   const int index = shape_list_->currentIndex();
   if (index < 0) return;
   const auto* shape = static_cast<const Shape*>(shape_list_->itemData(index).value<void*>());
-  if (ChangeShape(*currentComponent, shape, shape == nullptr)) modified = true;
+  if (ChangeShape(*currentComponent, shape, shape == nullptr)) Modified = true;
   ShowCurrent();
 }
 
@@ -640,7 +640,7 @@ void CCompEditDlg::OnDefinitionChosen() {
   const int row = definition_list_->currentData().toInt();
   if (row == currentComponent->definition) return;
   ChangeDefinition(*currentComponent, row);
-  modified = true;
+  Modified = true;
   ShowCurrent();
 }
 
@@ -657,7 +657,7 @@ void CCompEditDlg::OnFirstCountEdited() {
     ShowMessage("SE", 0x30, kIllegalInputNodeId);
     return;
   }
-  modified = true;
+  Modified = true;
   ShowCurrent();
 }
 
@@ -678,7 +678,7 @@ void CCompEditDlg::OnSecondCountEdited() {
     }
     return;
   }
-  modified = true;
+  Modified = true;
   ShowCurrent();
 }
 
@@ -687,12 +687,12 @@ void CCompEditDlg::OnMemoEdited() {
   const std::string text = ControlText(*memo_edit_);
   if (text == currentComponent->memo) return;
   currentComponent->SetMemo(text);
-  modified = true;
+  Modified = true;
 }
 
 void CCompEditDlg::OnPaletteChosen() {
   if (filling_ || currentComponent == nullptr) return;
-  modified = true;
+  Modified = true;
   const int s = palette_list_->currentIndex();
   currentComponent->flags &= static_cast<uint16_t>(~kComponentPaletteMask);
   if (s >= 0 && s <= 9) currentComponent->flags |= static_cast<uint16_t>(s);
@@ -701,7 +701,7 @@ void CCompEditDlg::OnPaletteChosen() {
 void CCompEditDlg::OnFlagClicked(int id, uint16_t flag) {
   if (filling_ || currentComponent == nullptr) return;
   auto* box = qobject_cast<QCheckBox*>(Control(id));
-  modified = true;
+  Modified = true;
   if (box != nullptr && box->isChecked()) {
     currentComponent->flags |= flag;
   } else {
@@ -721,7 +721,7 @@ void CCompEditDlg::OpenLibraryFile() {
 
 void CCompEditDlg::MergeLibraryFile() {
   ComponentLibrary* target = currentComponent != nullptr ? FindLibraryOfComponent(currentComponent)
-                                                         : FindLibraryOfGroup(currentGroup);
+                                                         : FindLibraryOfGroup(CurrentGroup);
   if (target == nullptr) return;
   std::string name;
   std::string directory = DataDirectory();
@@ -734,11 +734,11 @@ void CCompEditDlg::MergeLibraryFile() {
     return;
   }
   // New groups move their siblings: the current group is found again by its place in the tree.
-  const std::vector<size_t> group_path = currentGroup != nullptr ? GroupPath(currentGroup) : std::vector<size_t>{};
+  const std::vector<size_t> group_path = CurrentGroup != nullptr ? GroupPath(CurrentGroup) : std::vector<size_t>{};
   const LibraryMergeResult result = MergeComponentLibrary(*target, source);
   RelinkWholeGroupTree(target->rootGroup);
-  if (currentGroup != nullptr) currentGroup = GroupAtPath(target->rootGroup, group_path);
-  if (result.added > 0) modified = true;
+  if (CurrentGroup != nullptr) CurrentGroup = GroupAtPath(target->rootGroup, group_path);
+  if (result.added > 0) Modified = true;
   RebuildTree(true);
   ShowCurrent();
   if (!result.skipped.empty()) {
@@ -760,10 +760,10 @@ void CCompEditDlg::AddLibraryFile(const std::string& path, int mode) {
     ConvertedLibraryNameDialog chooser(this);
     if (libraries.size() > count_before && ReloadComponentLibrary(index, &chooser) != 0) {
       // The library could not be read; it is gone from the list again, and reported.
-      if (currentComponent == nullptr && currentGroup == nullptr) {
+      if (currentComponent == nullptr && CurrentGroup == nullptr) {
         for (auto& library : libraries) {
           if (!library->fileName.empty()) {
-            currentGroup = &library->rootGroup;
+            CurrentGroup = &library->rootGroup;
             break;
           }
         }
@@ -774,7 +774,7 @@ void CCompEditDlg::AddLibraryFile(const std::string& path, int mode) {
     }
     ComponentLibrary& library = *libraries[static_cast<size_t>(index)];
     currentComponent = nullptr;
-    currentGroup = &library.rootGroup;
+    CurrentGroup = &library.rootGroup;
     library.FreeNameIndex();
   } else {
     for (int d = 1;; ++d) {
@@ -788,11 +788,11 @@ void CCompEditDlg::AddLibraryFile(const std::string& path, int mode) {
     library.rootGroup.tag = kComponentGroupTag;
     library.rootGroup.id = 0xFFFF;
     ComponentGroup* first = library.rootGroup.AddGroup(true);
-    currentGroup = first;
+    CurrentGroup = first;
   }
   ComponentLibrary& library = *libraries[static_cast<size_t>(index)];
   currentComponent = nullptr;
-  modified = true;
+  Modified = true;
   library.rootGroup.depth = 0;
   library.rootGroup.name = library.fileName;
   RebuildTree(true);
@@ -801,17 +801,17 @@ void CCompEditDlg::AddLibraryFile(const std::string& path, int mode) {
 
 void CCompEditDlg::AddComponent(bool show) {
   ComponentLibrary* library = currentComponent != nullptr ? FindLibraryOfComponent(currentComponent)
-                                                          : FindLibraryOfGroup(currentGroup);
-  if (library == nullptr || (currentComponent == nullptr && IsLibraryRoot(currentGroup))) return;
-  LibraryComponent* made = AddLibraryComponent(*library, currentComponent, currentGroup != nullptr ? currentGroup->id : 0);
+                                                          : FindLibraryOfGroup(CurrentGroup);
+  if (library == nullptr || (currentComponent == nullptr && IsLibraryRoot(CurrentGroup))) return;
+  LibraryComponent* made = AddLibraryComponent(*library, currentComponent, CurrentGroup != nullptr ? CurrentGroup->id : 0);
   if (made == nullptr) {
     ShowMessage("E", kErrorOutOfMemory);
     Finish();
     return;
   }
   ResetPlacementView();
-  modified = true;
-  currentGroup = nullptr;
+  Modified = true;
+  CurrentGroup = nullptr;
   currentComponent = made;
   RebuildTree(true);
   if (show) ShowCurrent();
@@ -819,10 +819,10 @@ void CCompEditDlg::AddComponent(bool show) {
 }
 
 void CCompEditDlg::AddGroup() {
-  if (currentGroup == nullptr) return;
-  const std::vector<size_t> path = GroupPath(currentGroup);
-  ComponentLibrary* library = FindLibraryOfGroup(currentGroup);
-  ComponentGroup* made = currentGroup->AddGroup(true);
+  if (CurrentGroup == nullptr) return;
+  const std::vector<size_t> path = GroupPath(CurrentGroup);
+  ComponentLibrary* library = FindLibraryOfGroup(CurrentGroup);
+  ComponentGroup* made = CurrentGroup->AddGroup(true);
   if (made == nullptr || library == nullptr) {
     Finish();
     return;
@@ -830,9 +830,9 @@ void CCompEditDlg::AddGroup() {
   RelinkWholeGroupTree(library->rootGroup);
   std::vector<size_t> made_path = path;
   made_path.push_back(GroupAtPath(library->rootGroup, path)->children.size() - 1);
-  currentGroup = GroupAtPath(library->rootGroup, made_path);
-  currentGroup->parent->expanded = true;
-  modified = true;
+  CurrentGroup = GroupAtPath(library->rootGroup, made_path);
+  CurrentGroup->parent->expanded = true;
+  Modified = true;
   RebuildTree(true);
   ShowCurrent();
 }
@@ -848,16 +848,16 @@ void CCompEditDlg::DeleteSelection() {
     QTreeWidgetItem* above = item != nullptr ? tree_->itemAbove(item) : nullptr;
     const TreeEntry next = CMyTreeCtrl::EntryOf(above);
     currentComponent = next.component;
-    currentGroup = next.group;
+    CurrentGroup = next.group;
     if (CurrentComponent() == c) CurrentComponent() = nullptr;
     if (ComponentLibrary* library = FindLibraryOfComponent(c)) library->components.Delete(c);
     RebuildTree(true);
     ShowCurrent();
     ChooseDefaultComponent();
-    modified = true;
+    Modified = true;
     return;
   }
-  ComponentGroup* g = currentGroup;
+  ComponentGroup* g = CurrentGroup;
   if (g == nullptr) return;
   if (IsLibraryRoot(g)) {
     RemoveLibraryFromList(*g);
@@ -872,8 +872,8 @@ void CCompEditDlg::DeleteSelection() {
   ComponentLibrary* library = FindLibraryOfGroup(parent);
   RemoveChildGroup(*parent, static_cast<size_t>(g - parent->children.data()));
   RelinkWholeGroupTree(library->rootGroup);
-  currentGroup = GroupAtPath(library->rootGroup, parent_path);
-  modified = true;
+  CurrentGroup = GroupAtPath(library->rootGroup, parent_path);
+  Modified = true;
   RebuildTree(true);
   ShowCurrent();
   CurrentComponent() = nullptr;
@@ -897,14 +897,14 @@ void CCompEditDlg::RemoveLibraryFromList(ComponentGroup& root) {
   library->rootGroup.name.clear();
   if (CurrentComponent() != nullptr && FindLibraryOfComponent(CurrentComponent()) == library) CurrentComponent() = nullptr;
   currentComponent = nullptr;
-  currentGroup = nullptr;
+  CurrentGroup = nullptr;
   for (auto& other : ComponentLibraries()) {
     if (!other->rootGroup.name.empty()) {
-      currentGroup = &other->rootGroup;
+      CurrentGroup = &other->rootGroup;
       break;
     }
   }
-  modified = true;
+  Modified = true;
   RebuildTree(true);
   ShowCurrent();
   ChooseDefaultComponent();
@@ -936,7 +936,7 @@ void CCompEditDlg::Paste() {
 void CCompEditDlg::ClearPalettes() {
   for (auto& library : ComponentLibraries()) {
     for (LibraryComponent* c = library->components.head; c != nullptr; c = c->next) {
-      if ((c->flags & kComponentPaletteMask) != 0) modified = true;
+      if ((c->flags & kComponentPaletteMask) != 0) Modified = true;
       c->flags &= static_cast<uint16_t>(~kComponentPaletteMask);
     }
   }
@@ -946,9 +946,9 @@ void CCompEditDlg::ClearPalettes() {
 void CCompEditDlg::DropItem(TreeEntry dragged, TreeEntry target, bool copy, bool into) {
   const DropResult result = DropTreeItem(dragged, target, copy, into);
   if (!result.changed) return;
-  modified = true;
+  Modified = true;
   currentComponent = result.current.component;
-  currentGroup = result.current.group;
+  CurrentGroup = result.current.group;
   if (currentComponent != nullptr) CurrentComponent() = currentComponent;
   RebuildTree(true);
   ShowCurrent();
@@ -1024,7 +1024,7 @@ bool CCompEditDlg::Finish() {
   CommitFields();
   tree_->clear();
   auto& libraries = ComponentLibraries();
-  if (!modified) {
+  if (!Modified) {
     for (auto& library : libraries) library->fileName = library->savedFileName;
   } else {
     const DocumentHost* host = CurrentDocumentHost();
@@ -1046,7 +1046,7 @@ bool CCompEditDlg::Finish() {
       }
       RemoveComponentLibrary(static_cast<int>(i));
     }
-    currentGroup = nullptr;
+    CurrentGroup = nullptr;
     for (auto& library : libraries) library->rootGroup.name = "Component";
     MarkComponentsInUse(false);
     if (yes) {
@@ -1065,14 +1065,14 @@ bool CCompEditDlg::Finish() {
   }
   MarkComponentsInUse(false);
   RebindPlacedComponents(3);
-  if (!lastShownName.empty()) {
-    if (LibraryComponent* c = FindComponent(lastShownName, nullptr, true)) CurrentComponent() = c;
+  if (!LastShownName.empty()) {
+    if (LibraryComponent* c = FindComponent(LastShownName, nullptr, true)) CurrentComponent() = c;
   }
   ChooseDefaultComponent();
   if (CurrentComponent() == nullptr) CurrentComponent() = &NotFoundComponent();
   UpdateDocumentWindows(nullptr, kUpdateRedrawSchematics | kUpdateInvalidate);
   currentComponent = nullptr;
-  currentGroup = nullptr;
+  CurrentGroup = nullptr;
   closed_ = true;
   EndDialog(kIdOk);
   return true;

@@ -108,10 +108,10 @@ class CCompEditDlg : public CDialog2, public CommandTarget {
   void OnPlacementRightDown(int id, QPoint point);
 
   LibraryComponent* currentComponent = nullptr;
-  ComponentGroup* currentGroup = nullptr;
-  bool modified = false;
-  bool rebuilding = false;
-  std::string lastShownName;
+  ComponentGroup* CurrentGroup = nullptr;
+  bool Modified = false;
+  bool Rebuilding = false;
+  std::string LastShownName;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -169,7 +169,7 @@ class CCompEditDlg : public CDialog2, public CommandTarget {
   QPoint last_point_;
   QPoint pan_start_;
   bool pan_in_pin_area_ = false;
-  bool resizing_box_ = false;
+  bool ResizingBox = false;
   std::unique_ptr<AutoMacroBoxDrag> box_drag_;  // the AutoMacro box being resized
   bool filling_ = false;
   bool closed_ = false;

@@ -34,7 +34,7 @@ constexpr int kDefaultBoxSize = 6;
 int Orientation(int id) { return (id - kCompTextArea) % 2; }
 
 double AreaScale(int id) {
-  const double scale = Placement().pinAreaScale;
+  const double scale = Placement().PinAreaScale;
   return id == kCompPinArea ? scale : 2.0 * scale;
 }
 
@@ -153,7 +153,7 @@ void CCompEditDlg::DrawPlacementArea(int id, QPainter& target) {
           const LibraryPin& pin = component.pins[static_cast<size_t>(n)];
           const int x = kGridModelUnits * pin.x;
           const int y = kGridModelUnits * pin.y;
-          painter.setBrush(n == Placement().selectedPin ? QBrush(Qt::red) : QBrush(Qt::NoBrush));
+          painter.setBrush(n == Placement().SelectedPin ? QBrush(Qt::red) : QBrush(Qt::NoBrush));
           painter.drawRect(x - 2, y - 2, 4, 4);
           const std::string name = GetComponentPinName(&component, n);
           if (!name.empty()) painter.drawText(QPoint(x + pin.textX, y + pin.textY), QString::fromStdString(name));
@@ -179,11 +179,11 @@ void CCompEditDlg::RedrawAreas() {
 void CCompEditDlg::OnPlacementClick(int id, QPoint point, bool double_click) {
   LibraryComponent* c = currentComponent;
   if (c == nullptr) return;
-  resizing_box_ = false;
+  ResizingBox = false;
   box_drag_.reset();
   PlacementState& state = Placement();
-  state.selectedPin = -1;
-  state.selectedPinText = -1;
+  state.SelectedPin = -1;
+  state.SelectedPinText = -1;
   last_point_ = point;
   const QPoint p = ModelPoint(*this, id, point);
   if (id != kCompPinArea) {
@@ -191,19 +191,19 @@ void CCompEditDlg::OnPlacementClick(int id, QPoint point, bool double_click) {
     c->textBox[2 * o] = static_cast<int16_t>(p.x());
     c->textBox[2 * o + 1] = static_cast<int16_t>(p.y());
     PlacementArea(id).update();
-    modified = true;
+    Modified = true;
     return;
   }
   PlacementArea(id).setFocus();
   // The pin's own square wins over a name drawn across it, so that a pin can always be moved.
-  state.selectedPin = HitPin(*c, p.x(), p.y());
-  state.selectedPinText = state.selectedPin < 0 ? HitPinText(*c, font(), p.x(), p.y()) : -1;
-  if (state.selectedPin < 0) state.selectedPin = state.selectedPinText;
-  if (state.selectedPin < 0) {
+  state.SelectedPin = HitPin(*c, p.x(), p.y());
+  state.SelectedPinText = state.SelectedPin < 0 ? HitPinText(*c, font(), p.x(), p.y()) : -1;
+  if (state.SelectedPin < 0) state.SelectedPin = state.SelectedPinText;
+  if (state.SelectedPin < 0) {
     // An edge or a corner of an AutoMacro box starts its resizing.
     if (const int handle = AutoMacroBoxHandle(*c, p.x(), p.y()); handle != 0) {
       box_drag_ = std::make_unique<AutoMacroBoxDrag>(*c, handle);
-      resizing_box_ = true;
+      ResizingBox = true;
       return;
     }
     if (!TakesNamedPins(c->definition)) return;
@@ -218,9 +218,9 @@ void CCompEditDlg::OnPlacementClick(int id, QPoint point, bool double_click) {
     ShowMessage("E", kPinNamesFixedId);
     return;
   }
-  PinNameDialog(state.selectedPin, 0, 0);
-  state.selectedPin = -1;
-  state.selectedPinText = -1;
+  PinNameDialog(state.SelectedPin, 0, 0);
+  state.SelectedPin = -1;
+  state.SelectedPinText = -1;
 }
 
 void CCompEditDlg::PinNameDialog(int pin, int grid_x, int grid_y) {
@@ -237,7 +237,7 @@ void CCompEditDlg::PinNameDialog(int pin, int grid_x, int grid_y) {
     case kDefinitionMacro:
     case kDefinitionSubcircuit: {
       edit.templateId = kPinNameAnalogDigital;
-      char letter = existing != nullptr ? kind : state.newPinKind;
+      char letter = existing != nullptr ? kind : state.NewPinKind;
       edit.choice = (letter == 'a' || letter == 'd') ? letter : 'a';
       edit.flags = kInputSecondFieldFlag;
       if (existing != nullptr) edit.secondText = std::string(c.HiddenPinNode(pin));
@@ -246,7 +246,7 @@ void CCompEditDlg::PinNameDialog(int pin, int grid_x, int grid_y) {
     }
     case kDefinitionLogicExpression: {
       edit.templateId = kPinNameInputOutput;
-      const char letter = existing != nullptr ? kind : state.newPinKind;
+      const char letter = existing != nullptr ? kind : state.NewPinKind;
       edit.choice = (letter == 'i' || letter == 'o') ? letter : 'i';
       break;
     }
@@ -254,7 +254,7 @@ void CCompEditDlg::PinNameDialog(int pin, int grid_x, int grid_y) {
       if (existing == nullptr) {
         edit.templateId = kPinNamePathEnableReference;
         edit.flags = kInputSecondFieldFlag;
-        edit.choice = (state.newPinKind == 'r' || state.newPinKind == 'e') ? state.newPinKind : 'p';
+        edit.choice = (state.NewPinKind == 'r' || state.NewPinKind == 'e') ? state.NewPinKind : 'p';
       } else if (kind != 'i' && kind != 'o') {
         edit.templateId = kPinNameEnableReference;
         edit.choice = kind;
@@ -290,7 +290,7 @@ void CCompEditDlg::PinNameDialog(int pin, int grid_x, int grid_y) {
       AppendPin(c, 'o', edit.secondText, "", grid_x, grid_y + 1);
       letter = 'i';
     } else {
-      state.newPinKind = letter;
+      state.NewPinKind = letter;
     }
     AppendPin(c, letter, edit.text, node, grid_x, grid_y);
   } else if (answer == kInputDelete) {
@@ -309,7 +309,7 @@ void CCompEditDlg::PinNameDialog(int pin, int grid_x, int grid_y) {
     c.SetPinName(pin, static_cast<char>(edit.choice != 0 ? edit.choice : kind), edit.text, node);
   }
   SortLogicPins(c);
-  modified = true;
+  Modified = true;
   ShowCurrent();
 }
 
@@ -318,8 +318,8 @@ void CCompEditDlg::OnPlacementDrag(int id, QPoint point, Qt::MouseButtons button
   if (c == nullptr) return;
   PlacementState& state = Placement();
   if ((buttons & Qt::RightButton) != 0 && pan_in_pin_area_ && id == kCompPinArea) {
-    state.panX = static_cast<int>(std::trunc(state.pinAreaScale * (point.x() - pan_start_.x())));
-    state.panY = static_cast<int>(std::trunc(state.pinAreaScale * (point.y() - pan_start_.y())));
+    state.panX = static_cast<int>(std::trunc(state.PinAreaScale * (point.x() - pan_start_.x())));
+    state.panY = static_cast<int>(std::trunc(state.PinAreaScale * (point.y() - pan_start_.y())));
     PlacementArea(id).update();
     return;
   }
@@ -331,16 +331,16 @@ void CCompEditDlg::OnPlacementDrag(int id, QPoint point, Qt::MouseButtons button
   const QPoint p = ModelPoint(*this, id, point);
   const int grid_x = static_cast<int>(std::trunc(p.x() / 8.0));
   const int grid_y = static_cast<int>(std::trunc(p.y() / 8.0));
-  if (resizing_box_ && box_drag_ != nullptr) {
+  if (ResizingBox && box_drag_ != nullptr) {
     box_drag_->MoveTo(*c, grid_x, grid_y);
     RedrawAreas();
     last_point_ = point;
-    modified = true;
+    Modified = true;
     return;
   }
-  if (state.selectedPin < 0 || state.selectedPin >= c->PinCount()) return;
-  LibraryPin& pin = c->pins[static_cast<size_t>(state.selectedPin)];
-  if (state.selectedPinText == state.selectedPin) {
+  if (state.SelectedPin < 0 || state.SelectedPin >= c->PinCount()) return;
+  LibraryPin& pin = c->pins[static_cast<size_t>(state.SelectedPin)];
+  if (state.SelectedPinText == state.SelectedPin) {
     // The name was picked: it moves, the pin stays.
     pin.textX = static_cast<int16_t>(p.x() - kGridModelUnits * pin.x);
     pin.textY = static_cast<int16_t>(p.y() - kGridModelUnits * pin.y);
@@ -352,17 +352,17 @@ void CCompEditDlg::OnPlacementDrag(int id, QPoint point, Qt::MouseButtons button
   if (c->autoMacro) RedrawAreas();
   PlacementArea(id).update();
   last_point_ = point;
-  modified = true;
+  Modified = true;
 }
 
 void CCompEditDlg::OnPlacementButtonUp(int) {
-  if (resizing_box_) RedrawAreas();
-  resizing_box_ = false;
+  if (ResizingBox) RedrawAreas();
+  ResizingBox = false;
   box_drag_.reset();
 }
 
 void CCompEditDlg::OnPlacementRightDown(int id, QPoint point) {
   pan_in_pin_area_ = id == kCompPinArea;
   const PlacementState& state = Placement();
-  pan_start_ = point - QPoint(static_cast<int>(state.panX / state.pinAreaScale), static_cast<int>(state.panY / state.pinAreaScale));
+  pan_start_ = point - QPoint(static_cast<int>(state.panX / state.PinAreaScale), static_cast<int>(state.panY / state.PinAreaScale));
 }

@@ -58,7 +58,7 @@ bool CMyTreeCtrl::OnExpandButton(const QTreeWidgetItem* item, QPoint point) cons
 
 void CMyTreeCtrl::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    drag_item_ = itemAt(event->position().toPoint());
+    DragItem = itemAt(event->position().toPoint());
     press_point_ = event->position().toPoint();
   }
   QTreeWidget::mousePressEvent(event);
@@ -67,18 +67,18 @@ void CMyTreeCtrl::mousePressEvent(QMouseEvent* event) {
 void CMyTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (!dragging_) {
-    if ((event->buttons() & Qt::LeftButton) == 0 || drag_item_ == nullptr) return;
+    if ((event->buttons() & Qt::LeftButton) == 0 || DragItem == nullptr) return;
     if ((point - press_point_).manhattanLength() < QApplication::startDragDistance()) return;
     dragging_ = true;
-    drop_into_ = false;
-    drop_target_ = nullptr;
+    DropInto = false;
+    DropTarget = nullptr;
     grabMouse();
     setFocus();
   }
   copy_mode_ = (event->modifiers() & Qt::ControlModifier) != 0;
   if (QTreeWidgetItem* item = itemAt(point)) {
-    drop_into_ = OnExpandButton(item, point);
-    drop_target_ = item;
+    DropInto = OnExpandButton(item, point);
+    DropTarget = item;
     setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
     viewport()->update();
   }
@@ -119,9 +119,9 @@ void CMyTreeCtrl::ShowDragState() {
   setCursor(copy_mode_ ? Qt::DragCopyCursor : Qt::ArrowCursor);
   if (!onStatus) return;
   std::string text = copy_mode_ ? "Copy " : "Move ";
-  text += EntryName(EntryOf(drag_item_));
-  text += drop_into_ ? " Into " : " After ";
-  text += EntryName(EntryOf(drop_target_));
+  text += EntryName(EntryOf(DragItem));
+  text += DropInto ? " Into " : " After ";
+  text += EntryName(EntryOf(DropTarget));
   onStatus(text);
 }
 
@@ -129,12 +129,12 @@ void CMyTreeCtrl::EndDrag(bool drop) {
   releaseMouse();
   unsetCursor();
   dragging_ = false;
-  const TreeEntry dragged = EntryOf(drag_item_);
-  const TreeEntry target = EntryOf(drop_target_);
+  const TreeEntry dragged = EntryOf(DragItem);
+  const TreeEntry target = EntryOf(DropTarget);
   const bool copy = copy_mode_;
-  const bool into = drop_into_;
-  drop_target_ = nullptr;
-  drag_item_ = nullptr;
+  const bool into = DropInto;
+  DropTarget = nullptr;
+  DragItem = nullptr;
   if (!drop || dragged.Empty() || target.Empty()) return;
   // A drop on the dragged item itself or inside it changes nothing.
   if (dragged.group != nullptr && TreeEntryWithin(target, dragged.group)) {

@@ -40,10 +40,10 @@ class CMyTreeCtrl : public QTreeWidget {
   void EndDrag(bool drop);
   bool OnExpandButton(const QTreeWidgetItem* item, QPoint point) const;
 
-  QTreeWidgetItem* drag_item_ = nullptr;
-  QTreeWidgetItem* drop_target_ = nullptr;
+  QTreeWidgetItem* DragItem = nullptr;
+  QTreeWidgetItem* DropTarget = nullptr;
   QPoint press_point_;
   bool dragging_ = false;
-  bool drop_into_ = false;
+  bool DropInto = false;
   bool copy_mode_ = false;
 };

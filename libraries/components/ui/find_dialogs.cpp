@@ -20,9 +20,9 @@ constexpr int kNoItemsFoundId = 15049;
 constexpr int kFindPackageHelpId = 6133;
 constexpr int kFindTextLimit = 51;  // 50 characters and the terminator
 
-std::string last_package_search;
+std::string LastPackageSearch;
 
-const ProgramStateJoin kPackageSearchReset([] { last_package_search.clear(); });
+const ProgramStateJoin kPackageSearchReset([] { LastPackageSearch.clear(); });
 
 std::string UpperAscii(std::string text) {
   for (char& c : text) {
@@ -108,7 +108,7 @@ LibraryComponent* PromptFindComponent(QWidget* owner, bool place, const std::str
 }
 
 PackageEntry* PromptFindPackage(QWidget* owner) {
-  std::string typed = last_package_search;
+  std::string typed = LastPackageSearch;
   if (!AskFindText(owner, "Find Package", typed, kFindPackageHelpId)) return nullptr;
   typed = UpperAscii(typed);
   PackageEntry* found = FindPackageByDisplayName(typed);
@@ -116,6 +116,6 @@ PackageEntry* PromptFindPackage(QWidget* owner) {
     CFindPackageDlg list(owner, typed);
     if (list.DoModal() == kIdOk) found = list.Result();
   }
-  if (found != nullptr) last_package_search = typed;
+  if (found != nullptr) LastPackageSearch = typed;
   return found;
 }

@@ -173,13 +173,13 @@ CPackageDlg::CPackageDlg(QWidget* parent) : CDialog2(kPackageEditorTemplate, nul
 
 bool CPackageDlg::OnInitDialog() {
   CDialog2::OnInitDialog();
-  currentPackage = nullptr;
-  currentTab = 0;
+  CurrentPackage = nullptr;
+  CurrentTab = 0;
   BuildLetterTabs();
   FillPackageList();
   if (list_->count() > 0) {
     list_->setCurrentRow(0);
-    currentPackage = static_cast<PackageEntry*>(list_->item(0)->data(Qt::UserRole).value<void*>());
+    CurrentPackage = static_cast<PackageEntry*>(list_->item(0)->data(Qt::UserRole).value<void*>());
   }
   FillPackageNames();
   ShowPackage();
@@ -194,9 +194,9 @@ void CPackageDlg::BuildLetterTabs() {
     const int index = tabs_->addTab(QString::fromStdString(PackageTabText(tab)));
     tabs_->setTabData(index, tab);
   }
-  if (currentTab == 0 && !tabs.empty()) currentTab = tabs.front();
+  if (CurrentTab == 0 && !tabs.empty()) CurrentTab = tabs.front();
   for (int i = 0; i < tabs_->count(); ++i) {
-    if (tabs_->tabData(i).toInt() == currentTab) tabs_->setCurrentIndex(i);
+    if (tabs_->tabData(i).toInt() == CurrentTab) tabs_->setCurrentIndex(i);
   }
   // A tab bar filled before the dialog is shown does not tell the layout its new height: the
   // bar keeps the height of its tabs itself.
@@ -208,7 +208,7 @@ void CPackageDlg::BuildLetterTabs() {
 void CPackageDlg::FillPackageList() {
   filling_ = true;
   list_->clear();
-  for (PackageEntry* p : PackagesOfTab(currentTab)) {
+  for (PackageEntry* p : PackagesOfTab(CurrentTab)) {
     auto* item = new QListWidgetItem(QString::fromStdString(p->DisplayName()), list_);
     item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(p)));
   }
@@ -232,23 +232,23 @@ void CPackageDlg::FillPackageNames() {
 void CPackageDlg::SelectPackageLine() {
   filling_ = true;
   for (int row = 0; row < list_->count(); ++row) {
-    if (list_->item(row)->data(Qt::UserRole).value<void*>() == currentPackage) list_->setCurrentRow(row);
+    if (list_->item(row)->data(Qt::UserRole).value<void*>() == CurrentPackage) list_->setCurrentRow(row);
   }
   filling_ = false;
 }
 
 void CPackageDlg::CurrentTabFor() {
-  if (currentPackage == nullptr) currentPackage = PackageLibrary().head;
-  currentTab = currentPackage != nullptr ? PackageTabOf(currentPackage->DisplayName()) : 0;
+  if (CurrentPackage == nullptr) CurrentPackage = PackageLibrary().head;
+  CurrentTab = CurrentPackage != nullptr ? PackageTabOf(CurrentPackage->DisplayName()) : 0;
 }
 
 void CPackageDlg::OnTabChanged(int index) {
   if (filling_ || index < 0) return;
-  currentTab = tabs_->tabData(index).toInt();
+  CurrentTab = tabs_->tabData(index).toInt();
   FillPackageList();
   if (list_->count() > 0) {
     list_->setCurrentRow(0);
-    currentPackage = static_cast<PackageEntry*>(list_->item(0)->data(Qt::UserRole).value<void*>());
+    CurrentPackage = static_cast<PackageEntry*>(list_->item(0)->data(Qt::UserRole).value<void*>());
   }
   scroll_position_ = 0;
   ShowPackage();
@@ -261,14 +261,14 @@ void CPackageDlg::OnListSelection() {
     SelectPackageLine();
     return;
   }
-  currentPackage = static_cast<PackageEntry*>(item->data(Qt::UserRole).value<void*>());
+  CurrentPackage = static_cast<PackageEntry*>(item->data(Qt::UserRole).value<void*>());
   scroll_position_ = 0;
   ShowPackage();
 }
 
 void CPackageDlg::ShowPackage() {
   filling_ = true;
-  PackageEntry* p = currentPackage;
+  PackageEntry* p = CurrentPackage;
   const bool shown = p != nullptr;
   for (int id : {20401, kPackagePinCount, 20403, kPackageComponent, 20405, kPackageName, kPackageAccel, kPackageOrcad,
                  kPackageProtel}) {
@@ -298,7 +298,7 @@ void CPackageDlg::ShowPackage() {
 }
 
 void CPackageDlg::ShowPinRows() {
-  PackageEntry* p = currentPackage;
+  PackageEntry* p = CurrentPackage;
   const std::vector<std::string> choices = p != nullptr ? PackagePinChoices(*p) : std::vector<std::string>{};
   const bool complex = p != nullptr && IsComplexPackage(*p);
   for (int r = 0; r < kPackageRows; ++r) {
@@ -325,13 +325,13 @@ void CPackageDlg::ShowPinRows() {
 }
 
 void CPackageDlg::OnNameEdited() {
-  if (filling_ || currentPackage == nullptr) return;
+  if (filling_ || CurrentPackage == nullptr) return;
   const std::string text = name_->currentText().toStdString();
-  if (EqualsNoCase(text, currentPackage->master) && text == currentPackage->master) return;
-  const bool differs = !EqualsNoCase(text, currentPackage->master);
-  currentPackage->master = text;
+  if (EqualsNoCase(text, CurrentPackage->master) && text == CurrentPackage->master) return;
+  const bool differs = !EqualsNoCase(text, CurrentPackage->master);
+  CurrentPackage->master = text;
   if (differs) {
-    modified = true;
+    Modified = true;
     FillPackageList();
     SelectPackageLine();
   }
@@ -339,34 +339,34 @@ void CPackageDlg::OnNameEdited() {
 }
 
 void CPackageDlg::OnFootprintEdited(int id) {
-  if (filling_ || currentPackage == nullptr) return;
-  std::string& field = id == kPackageAccel ? currentPackage->accel : id == kPackageOrcad ? currentPackage->orcad : currentPackage->protel;
+  if (filling_ || CurrentPackage == nullptr) return;
+  std::string& field = id == kPackageAccel ? CurrentPackage->accel : id == kPackageOrcad ? CurrentPackage->orcad : CurrentPackage->protel;
   const std::string text = footprints_[id - kPackageAccel]->text().toStdString();
-  if (!EqualsNoCase(text, field)) modified = true;
+  if (!EqualsNoCase(text, field)) Modified = true;
   field = text;
 }
 
 void CPackageDlg::OnPinCountEdited() {
-  if (filling_ || currentPackage == nullptr) return;
+  if (filling_ || CurrentPackage == nullptr) return;
   const int n = DecimalInt32(pin_count_->text().toStdString());
-  if (n == currentPackage->PinCount() || n < 0 || n > kMaxPackagePins) {
+  if (n == CurrentPackage->PinCount() || n < 0 || n > kMaxPackagePins) {
     ShowPackage();
     return;
   }
-  SetPackagePinCount(*currentPackage, n);
-  modified = true;
+  SetPackagePinCount(*CurrentPackage, n);
+  Modified = true;
   ShowPackage();
 }
 
 void CPackageDlg::OnPinChosen(int row) {
-  PackageEntry* p = currentPackage;
+  PackageEntry* p = CurrentPackage;
   const int k = row + scroll_position_;
   if (filling_ || p == nullptr || k >= p->PinCount()) return;
   PackagePin& pin = p->pins[static_cast<size_t>(k)];
   int i = pins_[static_cast<size_t>(row)]->currentIndex();
   const int component_pins = p->component != nullptr ? p->component->PinCount() : 0;
   if (i >= component_pins && EqualsNoCase(pins_[static_cast<size_t>(row)]->currentText().toStdString(), kNoConnectionChoice)) i = -1;
-  if (pin.number != i) modified = true;
+  if (pin.number != i) Modified = true;
   pin.number = static_cast<int16_t>(i);
   if (IsComplexPackage(*p) && i == -1) pin.gate = '*';
   filling_ = true;
@@ -375,21 +375,21 @@ void CPackageDlg::OnPinChosen(int row) {
 }
 
 void CPackageDlg::OnGateChosen(int row) {
-  PackageEntry* p = currentPackage;
+  PackageEntry* p = CurrentPackage;
   const int k = row + scroll_position_;
   if (filling_ || p == nullptr || k >= p->PinCount()) return;
   const char gate = gates_[static_cast<size_t>(row)]->currentText().toStdString().front();
-  if (p->pins[static_cast<size_t>(k)].gate != gate) modified = true;
+  if (p->pins[static_cast<size_t>(k)].gate != gate) Modified = true;
   p->pins[static_cast<size_t>(k)].gate = gate;
 }
 
 void CPackageDlg::OnPcbEdited(int row) {
-  PackageEntry* p = currentPackage;
+  PackageEntry* p = CurrentPackage;
   const int k = row + scroll_position_;
   if (filling_ || p == nullptr || k >= p->PinCount()) return;
   const std::string text = pcbs_[static_cast<size_t>(row)]->text().toStdString();
   std::string& name = p->pins[static_cast<size_t>(k)].name;
-  if (!EqualsNoCase(text, name)) modified = true;
+  if (!EqualsNoCase(text, name)) Modified = true;
   name = text;
 }
 
@@ -397,14 +397,14 @@ void CPackageDlg::AddPackage(bool complex) {
   LibraryComponent* component = PromptFindComponent(this, false, last_component_);
   if (component == nullptr || component->PinCount() == 0) return;
   last_component_ = component->name;
-  modified = true;
+  Modified = true;
   PackageEntry* made = ::AddPackage(*component, complex);
   if (made == nullptr) {
     ShowMessage("E", kErrorOutOfMemory);
     return;
   }
   ImportOptionalPins(*made);
-  currentPackage = made;
+  CurrentPackage = made;
   scroll_position_ = 0;
   CurrentTabFor();
   BuildLetterTabs();
@@ -414,12 +414,12 @@ void CPackageDlg::AddPackage(bool complex) {
 }
 
 void CPackageDlg::Duplicate() {
-  PackageEntry* source = currentPackage;
+  PackageEntry* source = CurrentPackage;
   if (source == nullptr) return;
   LibraryComponent* component = PromptFindComponent(this, false, last_component_);
   if (component == nullptr || component->PinCount() == 0) return;
   last_component_ = component->name;
-  modified = true;
+  Modified = true;
   PackageEntry* made = PackageLibrary().NewItem(kPackageEntryTag);
   if (made == nullptr) {
     ShowMessage("E", kErrorOutOfMemory);
@@ -429,7 +429,7 @@ void CPackageDlg::Duplicate() {
   // The optional nodes first, so that the copied pins that name one keep it.
   ImportOptionalPins(*made);
   CopyPackageEntry(*made, *source);
-  currentPackage = made;
+  CurrentPackage = made;
   scroll_position_ = 0;
   CurrentTabFor();
   BuildLetterTabs();
@@ -439,12 +439,12 @@ void CPackageDlg::Duplicate() {
 }
 
 void CPackageDlg::Delete() {
-  if (currentPackage == nullptr || list_->currentItem() == nullptr) return;
+  if (CurrentPackage == nullptr || list_->currentItem() == nullptr) return;
   const int row = list_->currentRow();
   const int lines = list_->count();
-  DeletePackage(currentPackage);
-  modified = true;
-  currentPackage = nullptr;
+  DeletePackage(CurrentPackage);
+  Modified = true;
+  CurrentPackage = nullptr;
   if (lines < 2) {
     CurrentTabFor();
     BuildLetterTabs();
@@ -452,7 +452,7 @@ void CPackageDlg::Delete() {
   } else {
     FillPackageList();
     const int next = row < list_->count() ? row : row - 1;
-    currentPackage = static_cast<PackageEntry*>(list_->item(next)->data(Qt::UserRole).value<void*>());
+    CurrentPackage = static_cast<PackageEntry*>(list_->item(next)->data(Qt::UserRole).value<void*>());
   }
   SelectPackageLine();
   ShowPackage();
@@ -474,7 +474,7 @@ void CPackageDlg::Merge() {
   int added = 0;
   const std::vector<std::string> skipped = MergePackages(source, added);
   if (added > 0) {
-    modified = true;
+    Modified = true;
     BuildLetterTabs();
     FillPackageList();
     SelectPackageLine();
@@ -490,8 +490,8 @@ void CPackageDlg::Merge() {
 void CPackageDlg::Find() {
   PackageEntry* found = PromptFindPackage(this);
   if (found == nullptr) return;
-  currentPackage = found;
-  currentTab = PackageTabOf(found->DisplayName());
+  CurrentPackage = found;
+  CurrentTab = PackageTabOf(found->DisplayName());
   BuildLetterTabs();
   FillPackageList();
   SelectPackageLine();
@@ -509,7 +509,7 @@ bool CPackageDlg::Close() {
   Control(kPackageClose)->setFocus();
   OnNameEdited();
   OnPinCountEdited();
-  if (modified) {
+  if (Modified) {
     const DocumentHost* host = CurrentDocumentHost();
     const int answer = host != nullptr && host->DemonstrationPlaying()
                            ? kButtonNo
@@ -523,7 +523,7 @@ bool CPackageDlg::Close() {
         return false;
       }
     } else {
-      currentPackage = nullptr;
+      CurrentPackage = nullptr;
       PackageLibrary().FreeAll();
       ReadPackageLibrary(PackageLibrary(), PackageLibraryFileName());
     }

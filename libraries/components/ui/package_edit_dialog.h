@@ -58,9 +58,9 @@ class CPackageDlg : public CDialog2 {
   void ShowPackage();
   bool Close();
 
-  PackageEntry* currentPackage = nullptr;
-  int currentTab = 0;
-  bool modified = false;
+  PackageEntry* CurrentPackage = nullptr;
+  int CurrentTab = 0;
+  bool Modified = false;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

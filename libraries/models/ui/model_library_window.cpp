@@ -153,7 +153,7 @@ CLBRDraw::CLBRDraw() {
     SetControlId(*edit, kFirstParamEdit + i);
     param_labels_[static_cast<size_t>(i)] = label;
     param_edits_[static_cast<size_t>(i)] = edit;
-    connect(edit, &QLineEdit::editingFinished, this, [this, i] { OnParamEdited(i); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, i] { OnParamEdit(i); });
   }
   connect(types_, &QComboBox::activated, this, [this] { OnTypeChosen(); });
   connect(names_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -443,7 +443,7 @@ void CLBRDraw::ShowParamValue(int cell) {
   param_edits_[static_cast<size_t>(cell)]->setText(QString::fromStdString(text));
 }
 
-void CLBRDraw::OnParamEdited(int cell) {
+void CLBRDraw::OnParamEdit(int cell) {
   ModelEntry* m = CurrentModel();
   if (filling_ || m == nullptr) return;
   const int index = scrollPosition * std::max(columns, 1) + cell;
@@ -552,7 +552,7 @@ void CLBRDraw::OnGridKey(QLineEdit& edit, int command) {
   const int c = std::max(columns, 1);
   const int cell = ControlIdOf(edit) - kFirstParamEdit;
   // A value being typed is stored before the grid moves under it.
-  OnParamEdited(cell);
+  OnParamEdit(cell);
   int target = -1;
   switch (command) {
     case kGridPageUp: OnParamScroll(kScrollPageUp, 0); return;

@@ -128,7 +128,7 @@ class CLBRDraw : public CIODraw {
   void OnTypeChosen();
   void OnNameEdited();
   void OnMemoEdited();
-  void OnParamEdited(int cell);
+  void OnParamEdit(int cell);
   void ShowParamValue(int cell);
   void CountVisibleParams();
   void UpdateParamScroll();

@@ -309,8 +309,8 @@ TEST_F(ComponentEditorTest, ANewComponentWithANewShapeAndPinsIsSavedAndTheNextPr
         editor.show();
         QApplication::processEvents();
         ClickControl(editor, kPackageAdd);
-        ASSERT_NE(editor.currentPackage, nullptr);
-        EXPECT_EQ(editor.currentPackage->PinCount(), 2);
+        ASSERT_NE(editor.CurrentPackage, nullptr);
+        EXPECT_EQ(editor.CurrentPackage->PinCount(), 2);
         auto* name = qobject_cast<QComboBox*>(FindControl(editor, kPackageName));
         ASSERT_NE(name, nullptr);
         name->lineEdit()->setFocus();
@@ -319,8 +319,8 @@ TEST_F(ComponentEditorTest, ANewComponentWithANewShapeAndPinsIsSavedAndTheNextPr
         auto* accel = qobject_cast<QLineEdit*>(FindControl(editor, kPackageAccel));
         accel->setFocus();
         KeyClicks(*accel, "SIP2");
-        EXPECT_EQ(editor.currentPackage->master, "AMPPACK");
-        EXPECT_EQ(editor.currentPackage->accel, "SIP2");
+        EXPECT_EQ(editor.CurrentPackage->master, "AMPPACK");
+        EXPECT_EQ(editor.CurrentPackage->accel, "SIP2");
         EXPECT_EQ(ControlText(*FindControl(editor, kPackagePinLabel + 1)), "Pin 2");
         SaveScreenshot(editor, "package_editor_new_package");
         ClickControl(editor, kPackageClose);
@@ -459,7 +459,7 @@ TEST_F(ComponentEditorTest, MergeBringsInALibraryAndThePinAreaMovesPinNamesAndRe
         EXPECT_NE(messages_.back().find("Resistor"), std::string::npos);
         ASSERT_NE(FindComponent("EXTRA1"), nullptr);
         EXPECT_FALSE(tree.findItems("Extras", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
-        EXPECT_EQ(editor.currentGroup != nullptr ? editor.currentGroup->name : "", group);
+        EXPECT_EQ(editor.CurrentGroup != nullptr ? editor.CurrentGroup->name : "", group);
         SaveScreenshot(editor, "component_editor_merged");
 
         // A new Macro component drawn as an AutoMacro box.
@@ -473,7 +473,7 @@ TEST_F(ComponentEditorTest, MergeBringsInALibraryAndThePinAreaMovesPinNamesAndRe
         // The pixel of a model point of the pin area, as the area draws it now.
         auto pixel = [&](int x, int y) {
           const QPoint origin = editor.PlacementAreaOrigin(kCompPinArea);
-          const double scale = Placement().pinAreaScale;
+          const double scale = Placement().PinAreaScale;
           return QPoint(static_cast<int>((x + origin.x()) / scale), static_cast<int>((y + origin.y()) / scale));
         };
         // A pin left of the box at grid (-2, 3), named in the pin-name dialog.
@@ -611,8 +611,8 @@ TEST_F(ComponentEditorTest, ThePackageEditorShowsItsLetterTabsAndMergesAPackageF
         SaveScreenshot(editor, "package_editor_merged");
         // Find with a pattern: the matching packages are listed and OK takes the chosen one.
         ClickControl(editor, kPackageFind);
-        ASSERT_NE(editor.currentPackage, nullptr);
-        EXPECT_EQ(editor.currentPackage->DisplayName().rfind("AND", 0), 0u) << editor.currentPackage->DisplayName();
+        ASSERT_NE(editor.CurrentPackage, nullptr);
+        EXPECT_EQ(editor.CurrentPackage->DisplayName().rfind("AND", 0), 0u) << editor.CurrentPackage->DisplayName();
         ClickControl(editor, kPackageClose);
       },
       [&](QDialog& dialog) {
