@@ -53,6 +53,7 @@
 #include "framework/ui/print_job.h"
 #include "platform/ui/control_ids.h"
 #include "platform/ui/modal_run.h"
+#include "tests/ui_support/program_session.h"
 #include "plots/plot_scaling.h"
 #include "plots/ui/analysis_menus.h"
 #include "editors/ui/text_circuit_window.h"
@@ -108,22 +109,7 @@ class PlotWindowTest : public ::testing::Test {
     SetModalDialogTestHook(nullptr);
     TheMainFrame->resize(1200, 800);
   }
-  void TearDown() override {
-    SetModalDialogTestHook(nullptr);
-    if (TheMainFrame != nullptr) {
-      SetMessageBoxTestHook([](CMyMessageBoxDlg& box) { box.ClickButton(kButtonNo); });
-      TheMainFrame->close();
-      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-      QCoreApplication::exec();
-    }
-    SetMessageBoxTestHook(nullptr);
-    if (app_) app_->ExitInstance();
-    app_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ResetSettingsDataFile();
-    FreeProgramDirectory();
-    fs::remove_all(home_);
-  }
+  void TearDown() override { EndProgramForTest(app_, home_); }
 
   // A copy of an example in the test's own folder (a run writes its output beside the circuit).
   std::string Example(const std::string& name) {
