@@ -265,13 +265,13 @@ int HandleDotOptions(Circuit& circuit, const std::string& line) {
   return AddStatementAsTextLine(circuit, line) != nullptr ? kOk : kErrorReported;
 }
 
-int HandleDotSkipLLoop(Circuit&, const std::string&) {
-  SkipInductorLoopStatementGiven = true;
+int HandleDotSkipLLoop(Circuit& circuit, const std::string&) {
+  CircuitDefinitions(circuit).skipInductorLoopStatementGiven = true;
   return kOk;
 }
 
-int HandleDotLoadop(Circuit&, const std::string&) {
-  LoadOpStatementGiven = true;
+int HandleDotLoadop(Circuit& circuit, const std::string&) {
+  CircuitDefinitions(circuit).loadOpStatementGiven = true;
   return kOk;
 }
 
