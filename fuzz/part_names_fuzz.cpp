@@ -12,12 +12,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ResetForInput();
-  PartRenamingSuppressed = true;
-  RenamePartsRequested = false;
-
   fuzz::Input input(data, size);
   const uint8_t mode = input.Byte();
   NetlistDefinitions defs;
+  defs.partRenamingSuppressed = true;
   defs.scopes.assign(2, SubcircuitScope());
   defs.scopes[0].scopeName = kGlobalIncludeScopeName;
 

@@ -285,7 +285,7 @@ int AnalysisRunDriver::RunSetUpAnalysis(const RunInputs& given_inputs, RunResult
   // this one silently before it starts.
   context_.control.fatalError = 0;
   // A .LOADOP statement of the circuit's text (the build noted it).
-  inputs.loadOperatingPoint = inputs.loadOperatingPoint || LoadOpStatementInLastBuild();
+  inputs.loadOperatingPoint = inputs.loadOperatingPoint || CircuitDefinitions(circuit_).loadOpStatementGiven;
   // The CPU-time limit (CPTIME) counts from here, on the clock PollRunKeys reads.
   context_.control.startTime = CurrentRunStatus().NowSeconds();
   int result = kOk;

@@ -88,9 +88,9 @@ const SchematicItem* PartOf(const DeviceRecord* device) {
 // The voltage-defined branches in check order: inductors (unless .SKIP_L_LOOP), sine, pulse,
 // independent voltage and user sources, then the outputs of the voltage-output controlled
 // sources.
-std::vector<VoltageBranch> VoltageBranches(std::array<DeviceList, kDeviceListCount>& lists) {
+std::vector<VoltageBranch> VoltageBranches(std::array<DeviceList, kDeviceListCount>& lists, bool skip_inductors) {
   std::vector<VoltageBranch> branches;
-  if (!SkipInductorLoopStatementGiven) {
+  if (!skip_inductors) {
     for (DeviceRecord* r = lists[kInductorList].items.head; r != nullptr; r = r->next) {
       const auto& l = AsCircuitChecks<InductorInstance>(r);
       branches.push_back({l.plusNode, l.minusNode, PartOf(r)});
@@ -227,7 +227,7 @@ int CheckVoltageLoops(RunContext& run, Circuit& circuit, int analog_nodes) {
   std::vector<VoltageBranch> branches;
   std::vector<int> parent;
   try {
-    branches = VoltageBranches(run.deviceLists);
+    branches = VoltageBranches(run.deviceLists, CircuitDefinitions(circuit).skipInductorLoopStatementGiven);
     parent.resize(static_cast<size_t>(analog_nodes) + 1);
   } catch (const std::bad_alloc&) {
     AbortNetlistOnMemoryError();

@@ -19,11 +19,6 @@
 #include "netlist/part_names.h"
 #include "netlist/simulation_arrays.h"
 
-thread_local bool LoadOpStatementGiven = false;
-
-bool LoadOpStatementInLastBuild() { return LoadOpStatementGiven; }
-thread_local bool SkipInductorLoopStatementGiven = false;
-
 namespace {
 
 
@@ -76,8 +71,8 @@ int WalkCircuitLinesForDefinitions(NetlistDefinitions& defs) {
         CheckPartName(defs, UpperCased(line->partName), line->scope, kCheckCharacters | kReportFound, nullptr)) {
       return kErrorReported;
     }
-    if (StartsWithDotKeyword(line->text, ".SKIP_L_LOOP")) SkipInductorLoopStatementGiven = true;
-    if (StartsWithDotKeyword(line->text, ".LOADOP")) LoadOpStatementGiven = true;
+    if (StartsWithDotKeyword(line->text, ".SKIP_L_LOOP")) defs.skipInductorLoopStatementGiven = true;
+    if (StartsWithDotKeyword(line->text, ".LOADOP")) defs.loadOpStatementGiven = true;
     if (StartsWithDotKeyword(line->text, ".DEFINE") &&
         ParseDefine(defs, line->text, kCircuitScope, line->lineNumber, 0) != kOk) {
       return kErrorReported;
@@ -154,8 +149,8 @@ int BeginNetlistDefinitions(NetlistDefinitions& defs, bool skipIncludeFile) {
   DropAppendedTextLines(defs);
   defs.textLinesEnd = defs.textLines.tail;
   defs.textLinesEndRecorded = true;
-  LoadOpStatementGiven = false;
-  SkipInductorLoopStatementGiven = false;
+  defs.loadOpStatementGiven = false;
+  defs.skipInductorLoopStatementGiven = false;
   defs.errorLocation = NetlistErrorLocation();
   defs.modelStatements.clear();
   defs.defines.Clear();
@@ -242,8 +237,6 @@ namespace {
 
 // Back to the state at program start with every ResetProgramState().
 const ProgramStateJoin kDefinitionsContextReset([] {
-  LoadOpStatementGiven = false;
-  SkipInductorLoopStatementGiven = false;
   CurrentNetlistBuild().definitions = nullptr;
 });
 

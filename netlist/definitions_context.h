@@ -110,6 +110,14 @@ struct NetlistDefinitions {
   bool textOutputBuild = false;    // a build for the SPICE writer or another text output
   bool analysisActive = false;     // an analysis is being prepared or run: models are checked
   bool sensitivityActive = false;  // a sensitivity analysis is set for the circuit
+  // Set by .LOADOP and .SKIP_L_LOOP statements in the circuit's text; cleared by every build.
+  bool loadOpStatementGiven = false;
+  bool skipInductorLoopStatementGiven = false;
+  // Part-name checks ask no question while the circuit is flattened or its definitions are
+  // collected; the user's Yes to renaming parts with illegal names asks the build to rename
+  // them and build again (cleared when a build begins).
+  bool partRenamingSuppressed = false;
+  bool renamePartsRequested = false;
 
   std::vector<ModelStatement> modelStatements;
   CDefine defines;  // .DEFINE, .PARAM and .FUNC per scope
@@ -136,13 +144,6 @@ struct NetlistDefinitions {
   // The node names of a text circuit's build (netlist/spice_node_names.h).
   SpiceNodeNames nodeNames;
 };
-
-// Set by .LOADOP and .SKIP_L_LOOP statements in the circuit's text; cleared by every build (each
-// thread's builds have their own).
-extern thread_local bool LoadOpStatementGiven;
-extern thread_local bool SkipInductorLoopStatementGiven;
-// The .LOADOP flag of the calling thread's last build, for code outside the build.
-bool LoadOpStatementInLastBuild();
 
 // Whether a line of the circuit's netlist text (its own, its text area's or the global include
 // file's) begins with the dot keyword.

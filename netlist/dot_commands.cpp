@@ -34,8 +34,6 @@ constexpr size_t kFileNameLimit = 259;
 constexpr size_t kTransferInputLimit = 49;
 constexpr const char* kDefaultLibraryNameDotCommands = "NOM.LIB";
 
-thread_local TextPassRequests text_pass_requests;
-
 int HandleDotModel(Circuit& circuit, const std::string& line);
 int HandleDotDc(Circuit& circuit, const std::string& line);
 int HandleDotOp(Circuit& circuit, const std::string& line);
@@ -111,7 +109,7 @@ int HandleDotDc(Circuit& circuit, const std::string&) {
 }
 
 int HandleDotOp(Circuit&, const std::string&) {
-  text_pass_requests.operatingPoint = true;
+  CurrentTextPassRequests().operatingPoint = true;
   return kOk;
 }
 
@@ -239,7 +237,7 @@ bool TranValueGiven(int index) {
 int HandleDotTran(Circuit& circuit, const std::string&) {
   AnalysisSettingsTarget* target = WritableSettings(circuit);
   if (target == nullptr) return kOk;
-  text_pass_requests.transient = true;
+  CurrentTextPassRequests().transient = true;
   LimitsFieldTexts& limits = target->Limits(kKindTransient);
   const double step = ParseNumber(Tok(1));
   const char* stop = TokenAt(0, 2);
@@ -254,7 +252,7 @@ int HandleDotTran(Circuit& circuit, const std::string&) {
     }
   }
   if (EqualsNoCase(TokenAt(0, next), "UIC")) {
-    text_pass_requests.useInitialConditions = true;
+    CurrentTextPassRequests().useInitialConditions = true;
     target->Options(kKindTransient) &= ~(kLimitsOperatingPoint | kLimitsOperatingPointOnly);
   }
   return kOk;
@@ -265,13 +263,13 @@ int HandleDotOptions(Circuit& circuit, const std::string& line) {
   return AddStatementAsTextLine(circuit, line) != nullptr ? kOk : kErrorReported;
 }
 
-int HandleDotSkipLLoop(Circuit&, const std::string&) {
-  SkipInductorLoopStatementGiven = true;
+int HandleDotSkipLLoop(Circuit& circuit, const std::string&) {
+  CircuitDefinitions(circuit).skipInductorLoopStatementGiven = true;
   return kOk;
 }
 
-int HandleDotLoadop(Circuit&, const std::string&) {
-  LoadOpStatementGiven = true;
+int HandleDotLoadop(Circuit& circuit, const std::string&) {
+  CircuitDefinitions(circuit).loadOpStatementGiven = true;
   return kOk;
 }
 
@@ -420,10 +418,10 @@ int AdvanceTokens(int pos, int count) {
   return pos;
 }
 
-TextPassRequests& CurrentTextPassRequests() { return text_pass_requests; }
+TextPassRequests& CurrentTextPassRequests() { return CurrentNetlistBuild().textPassRequests; }
 
 void ResetDotCommandState() {
-  text_pass_requests = TextPassRequests();
+  CurrentTextPassRequests() = TextPassRequests();
   ResetPrintPlotBookkeeping();
   ForgetNodeValueStatements();
 }

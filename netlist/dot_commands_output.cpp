@@ -27,11 +27,6 @@ constexpr int kIllegalAnalysisTypeId = 10917;  // "%EIllegal analysis type %s."
 constexpr int kDistoInPrintId = 10911;         // "%WCan't use DISTO in print/plot statement."
 constexpr size_t kRowsPerPlotStatement = 80;
 
-// The print and plot bookkeeping of a build: the next row of each analysis kind and the number
-// of statements read.
-thread_local std::array<int, kAnalysisKindCount> next_row{};
-thread_local int statement_count = 0;
-
 const char* TokDotCommandsOutput(int index) { return StatementTokens().Token(index); }
 bool TokIsDotCommandsOutput(int index, std::string_view text) { return std::string_view(TokDotCommandsOutput(index)) == text; }
 
@@ -137,8 +132,9 @@ void EnsureCircuitDefaultWaveformRows(Circuit& circuit) {
 }
 
 void ResetPrintPlotBookkeeping() {
-  next_row.fill(0);
-  statement_count = 0;
+  NetlistBuildState& build = CurrentNetlistBuild();
+  build.nextOutputRow.fill(0);
+  build.outputStatementCount = 0;
 }
 
 int ParseOutputVariable(std::string& text, int pos) {
@@ -194,8 +190,9 @@ int HandleDotPrintPlot(Circuit& circuit, const std::string&) {
   }
   if (kind != ExprValues().runningAnalysisKind) return kOk;
 
-  const char group = plot ? static_cast<char>('1' + std::min(statement_count, 8))
-                          : static_cast<char>('A' + std::min(statement_count, 25));
+  NetlistBuildState& build = CurrentNetlistBuild();
+  const char group = plot ? static_cast<char>('1' + std::min(build.outputStatementCount, 8))
+                          : static_cast<char>('A' + std::min(build.outputStatementCount, 25));
   std::vector<int> rows;  // the rows of this .PLOT that plot limits apply to
   int pos = 2;
   while (*TokDotCommandsOutput(pos) != '\0') {
@@ -207,13 +204,13 @@ int HandleDotPrintPlot(Circuit& circuit, const std::string&) {
     std::string expression;
     const int next = ParseOutputVariable(expression, pos);
     pos = next > pos ? next : pos + 1;
-    const int row = next_row[kind]++;
+    const int row = build.nextOutputRow[kind]++;
     if (target->SetOutputRow(kind, row, expression, group, plot ? 0 : kStatementRowPrint) != kOk) {
       ShowMessage("dE", circuit.window, kErrorOutOfMemory);
       return kErrorReported;
     }
     if (plot && rows.size() < kRowsPerPlotStatement) rows.push_back(row);
   }
-  ++statement_count;
+  ++build.outputStatementCount;
   return kOk;
 }

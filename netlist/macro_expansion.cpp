@@ -350,7 +350,7 @@ int MacroCall::ReadStatements(const Circuit& macro) {
       formalsSeen_ = true;
       formalText_ = list;
     } else if (HasMacroKeyword(text, ".LOADOP")) {
-      LoadOpStatementGiven = true;
+      defs_.loadOpStatementGiven = true;
     } else if (HasMacroKeyword(text, ".DEFINE")) {
       if (ParseDefine(defs_, text, scope_, statement.line, 1) != kOk) {
         SetBuildError();

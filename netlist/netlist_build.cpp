@@ -129,12 +129,15 @@ void BeginDefinitions(Circuit& circuit) {
 // question.
 class FlatteningScope {
  public:
-  FlatteningScope() : saved_(PartRenamingSuppressed) { PartRenamingSuppressed = true; }
-  ~FlatteningScope() { PartRenamingSuppressed = saved_; }
+  explicit FlatteningScope(NetlistDefinitions& defs) : defs_(defs), saved_(defs.partRenamingSuppressed) {
+    defs_.partRenamingSuppressed = true;
+  }
+  ~FlatteningScope() { defs_.partRenamingSuppressed = saved_; }
   FlatteningScope(const FlatteningScope&) = delete;
   FlatteningScope& operator=(const FlatteningScope&) = delete;
 
  private:
+  NetlistDefinitions& defs_;
   bool saved_;
 };
 
@@ -217,7 +220,7 @@ int BuildSimulatorNetlist(NetlistBuildState& build, RunContext& run, Circuit& ci
   ReleaseRunDevices();
   // A transfer-function or sensitivity run skips the loop checks and the last vectors.
   const bool special_run = CircuitBuild(circuit).analysisDialogActive != nullptr && *CircuitBuild(circuit).analysisDialogActive != 0;
-  RenamePartsRequested = false;
+  CircuitDefinitions(circuit).renamePartsRequested = false;
 
   if (!NumberSchematicNodes(circuit)) {
     SetBuildError();
@@ -349,7 +352,7 @@ int PrepareSimulation(Circuit& circuit, int mode) {
 
 int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circuit, int mode) {
   int result = BuildSimulatorNetlist(build, run, circuit, mode);
-  if (circuit.IsSchematic() && RenamePartsRequested) {
+  if (circuit.IsSchematic() && CircuitDefinitions(circuit).renamePartsRequested) {
     RenameParts(circuit);
     result = BuildSimulatorNetlist(build, run, circuit, mode);
   }
@@ -357,8 +360,8 @@ int PrepareSimulation(NetlistBuildState& build, RunContext& run, Circuit& circui
 }
 
 int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags) {
-  FlatteningScope flattening;
   if (!BeginBuild(CurrentNetlistBuild(), circuit)) return 1;
+  FlatteningScope flattening(CircuitDefinitions(circuit));
   // Numbered first, so that a hidden node found missing now is the one reported.
   if (!NumberSchematicNodes(circuit)) {
     SetBuildError();
@@ -382,8 +385,8 @@ int FlattenCircuit(Circuit& circuit, SchematicItem* only_item, int flags) {
 
 int CollectCircuitDefinitions(Circuit* circuit) {
   if (circuit == nullptr) return 0;
-  FlatteningScope flattening;
   if (!BeginBuild(CurrentNetlistBuild(), *circuit)) return 1;
+  FlatteningScope flattening(CircuitDefinitions(*circuit));
   BeginDefinitions(*circuit);
   return BuildFailed() ? 1 : 0;
 }

@@ -46,6 +46,11 @@ void ResetNetlistBuildState() {
   build.integratedStates = 0;
   build.pendingExpressions.clear();
   build.couplingParts.clear();
+  build.textPassRequests = TextPassRequests();
+  build.nextOutputRow.fill(0);
+  build.outputStatementCount = 0;
+  std::vector<PendingNodeValueStatement>().swap(build.pendingNodeValueStatements);
+  build.numdgtOption = -1;
   build.buildingForRun = false;
   build.errorPart = nullptr;
   build.unknownCount = 0;

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "circuit/circuit.h"
+#include "engine/analysis_limits.h"
 #include "engine/engine_state.h"
 #include "netlist/definitions_context.h"
 #include "netlist/device_expressions.h"
+#include "netlist/dot_commands.h"
 #include "netlist/sim_model.h"
 
 class AnalysisSettingsTarget;
@@ -71,6 +73,12 @@ struct CouplingPart {
   SimModel* coreModel = nullptr;  // the CORE model of a K part that names one
 };
 
+// An .IC or .NODESET statement the text pass keeps until the nodes are numbered.
+struct PendingNodeValueStatement {
+  int scope;
+  std::string text;
+};
+
 struct NetlistBuildState {
   Circuit* circuit = nullptr;             // the current circuit: the one a build last made current
   // The definitions context of the current circuit, which messages and the stages address.
@@ -93,6 +101,15 @@ struct NetlistBuildState {
   std::vector<PendingDeviceExpression> pendingExpressions;
   // The K parts the part walk found, coupled after the walk (BuildCouplings).
   std::vector<CouplingPart> couplingParts;
+  // What the statements of the circuit's text leave for the later stages: the analyses the text
+  // pass was asked for, the .PRINT/.PLOT bookkeeping (the next row of each analysis kind and
+  // the statements read), the .IC and .NODESET statements waiting for the node numbers, and
+  // the NUMDGT of .OPTIONS (-1: none).
+  TextPassRequests textPassRequests;
+  std::array<int, kAnalysisKindCount> nextOutputRow{};
+  int outputStatementCount = 0;
+  std::vector<PendingNodeValueStatement> pendingNodeValueStatements;
+  int numdgtOption = -1;
   bool buildingForRun = false;    // BuildSimulatorNetlist runs (not a flattening)
   // The schematic part the first error of a run names (the definitions context records a text
   // line or a statement's file and line).

@@ -12,7 +12,6 @@
 #include "circuit/circuit.h"
 #include "core/case_compare.h"
 #include "core/error_codes.h"
-#include "core/program_state.h"
 #include "core/show_message.h"
 #include "core/text_format.h"
 #include "core/token_array.h"
@@ -38,11 +37,6 @@ constexpr int kExpectingValueId = 10927;      // "%EExpecting a value but found 
 constexpr int kFromInitialCondition = 1;
 constexpr int kFromNodeSet = 2;
 
-struct PendingStatement {
-  int scope;
-  std::string text;
-};
-thread_local std::vector<PendingStatement> pending_statements;
 
 // A node value while the statements are read: the engine's entry and where it came from.
 struct NodeValueEntry {
@@ -115,7 +109,7 @@ class NodeValueReader {
   NodeValueReader(Circuit& circuit, std::vector<NodeValueEntry>& entries) : circuit_(circuit), entries_(entries) {}
 
   // One statement; 0 or 15055 after the failure was reported.
-  int Read(const PendingStatement& statement) {
+  int Read(const PendingNodeValueStatement& statement) {
     const StatementReader tokens(statement.text);
     if (tokens.TokenizeError() != kOk) return Fail(kErrorOutOfMemory);
     const bool node_set = StartsWithNoCase(statement.text, ".NODESET");
@@ -234,7 +228,7 @@ class NodeValueReader {
 int ResolvePendingStatements(Circuit& circuit) {
   std::vector<NodeValueEntry> entries;
   CurrentNetlistBuild().nodeConditions.clear();
-  for (const PendingStatement& statement : pending_statements) {
+  for (const PendingNodeValueStatement& statement : CurrentNetlistBuild().pendingNodeValueStatements) {
     NodeValueReader reader(circuit, entries);
     if (reader.Read(statement) != kOk) return kErrorReported;
   }
@@ -279,7 +273,7 @@ int ParseNodeValueStatement(Circuit& circuit, const std::string& text, int opera
       return kOk;
     case kNodeValuesAppend:
       try {
-        pending_statements.push_back({scope, text});
+        CurrentNetlistBuild().pendingNodeValueStatements.push_back({scope, text});
       } catch (const std::bad_alloc&) {
         AbortNetlistOnMemoryError();
         return kErrorReported;
@@ -293,14 +287,14 @@ int ParseNodeValueStatement(Circuit& circuit, const std::string& text, int opera
         return kErrorReported;
       }
     case kNodeValuesFree:
-      std::vector<PendingStatement>().swap(pending_statements);
+      std::vector<PendingNodeValueStatement>().swap(CurrentNetlistBuild().pendingNodeValueStatements);
       return kOk;
     default:
       return kOk;
   }
 }
 
-void ForgetNodeValueStatements() { pending_statements.clear(); }
+void ForgetNodeValueStatements() { CurrentNetlistBuild().pendingNodeValueStatements.clear(); }
 
 void CollectNodeValueStatements(Circuit& circuit) {
   if (!circuit.IsSchematic()) return;
@@ -324,9 +318,3 @@ int ParseNodeValueStatements(Circuit& circuit) {
   ParseNodeValueStatement(circuit, std::string(), kNodeValuesForget, kCircuitScope);
   return result;
 }
-
-namespace {
-
-const ProgramStateJoin kNodeValueStatementsReset([] { std::vector<PendingStatement>().swap(pending_statements); });
-
-}  // namespace

@@ -12,7 +12,6 @@
 #include "core/case_compare.h"
 #include "core/error_codes.h"
 #include "core/number_parse.h"
-#include "core/program_state.h"
 #include "core/show_message.h"
 #include "core/text_format.h"
 #include "engine/analysis_limits.h"
@@ -31,8 +30,6 @@ constexpr int kMissingValueId = 11896;     // "%EMissing value for '%s'."
 constexpr int kBadValueId = 11897;         // "%EBad value following %s."
 constexpr int kOptionClampedId = 17991;    // "%WOption %s=%s lies outside its limits ..."
 constexpr int kOptionsWarningKind = 4;
-
-thread_local int numdgt_option = -1;
 
 // The options of one statement.
 class OptionsReader {
@@ -105,7 +102,7 @@ class OptionsReader {
         return kOk;
       case kNumdgt:
         if (!BeginsNumber(value)) return ReportBadValue(name, value);
-        numdgt_option = ParseInt(value);
+        CurrentNetlistBuild().numdgtOption = ParseInt(value);
         return kOk;
       case kMaxTimeStep:
         if (!BeginsNumber(value)) return ReportBadValue(name, value);
@@ -169,7 +166,7 @@ size_t OptionsKeywordLength(std::string_view text) {
 }  // namespace
 
 int ParseOptionsStatement(Circuit& circuit) {
-  numdgt_option = -1;
+  CurrentNetlistBuild().numdgtOption = -1;
   NetlistDefinitions& defs = CircuitDefinitions(circuit);
   for (const NetlistTextLine* line = defs.textLines.head; line != nullptr; line = line->next) {
     if (line->skip) continue;
@@ -186,7 +183,7 @@ int ParseOptionsStatement(Circuit& circuit) {
   return kOk;
 }
 
-int NumdgtOption() { return numdgt_option; }
+int NumdgtOption() { return CurrentNetlistBuild().numdgtOption; }
 
 void SetDefaultAnalysisTemperature(Circuit& circuit) {
   AnalysisSettingsTarget* target = CircuitBuild(circuit).analysisSettings;
@@ -195,9 +192,3 @@ void SetDefaultAnalysisTemperature(Circuit& circuit) {
   std::string& field = target->Limits(kind)[LimitsTemperatureField(kind)];
   if (field.empty()) field = StrSprintf("%g", ExprValues().temp);
 }
-
-namespace {
-
-const ProgramStateJoin kOptionsStatementReset([] { numdgt_option = -1; });
-
-}  // namespace

@@ -5,15 +5,12 @@
 
 #include "core/case_compare.h"
 #include "core/char_class.h"
-#include "core/program_state.h"
 #include "expr/expr_symbol_table.h"
 #include "core/message_buttons.h"
 #include "core/message_routes.h"
 #include "core/show_message.h"
 #include "netlist/definitions_context.h"
 
-thread_local bool PartRenamingSuppressed = false;
-thread_local bool RenamePartsRequested = false;
 
 namespace {
 constexpr int kMessageIllegalLabel = 10897;
@@ -65,13 +62,13 @@ bool IsNameStartPartNames(char c) { return HasCharClass(static_cast<unsigned cha
 // Reports an illegal character: for a part, a plain message where renaming cannot help (a
 // subcircuit, a text part, a batch run), else the question whether to rename the parts; without
 // a part the message names the scope.
-void ReportIllegalCharacter(const NetlistDefinitions& defs, std::string_view name, int scope,
+void ReportIllegalCharacter(NetlistDefinitions& defs, std::string_view name, int scope,
                             const PartNameSubject* part) {
   if (part == nullptr) {
     ShowMessage("dLE", defs.window, scope, kMessageIllegalLabel, name);
     return;
   }
-  if (PartRenamingSuppressed) return;
+  if (defs.partRenamingSuppressed) return;
   const bool cannot_rename = scope >= 2 || part->page == -1 || ProgramMessageRoutes().batch_log != nullptr;
   if (cannot_rename) {
     ShowMessage("dNE", defs.window, part->component, kMessageIllegalPartLabel, name);
@@ -79,7 +76,7 @@ void ReportIllegalCharacter(const NetlistDefinitions& defs, std::string_view nam
   }
   if (ShowMessage("dNSE", defs.window, part->component, kYesNoErrorStyle, kMessageRenameQuestion, name) ==
       kButtonYes) {
-    RenamePartsRequested = true;
+    defs.renamePartsRequested = true;
   }
 }
 
@@ -124,7 +121,7 @@ const DeviceInstance* FindPartByQualifiedName(const NetlistDefinitions& defs, st
 }
 
 // The checks of CheckPartName after the duplicate lookup, which found `duplicate`.
-bool CheckFoundPartName(const NetlistDefinitions& defs, std::string_view name, int scope, int flags,
+bool CheckFoundPartName(NetlistDefinitions& defs, std::string_view name, int scope, int flags,
                         const PartNameSubject* part, bool duplicate) {
   bool bad = false;
   if ((flags & (kCheckCharacters | kCheckLabel)) != 0) {
@@ -166,13 +163,13 @@ const DeviceInstance* FindPartByName(const NetlistDefinitions& defs, std::string
   return FindPartByQualifiedName(defs, lookup, scope);
 }
 
-bool CheckPartName(const NetlistDefinitions& defs, std::string_view name, int scope, int flags,
+bool CheckPartName(NetlistDefinitions& defs, std::string_view name, int scope, int flags,
                    const PartNameSubject* part) {
   const bool duplicate = (flags & kCheckDuplicate) != 0 && FindPartByName(defs, name, scope) != nullptr;
   return CheckFoundPartName(defs, name, scope, flags, part, duplicate);
 }
 
-bool CheckQualifiedPartName(const NetlistDefinitions& defs, std::string_view name, std::string_view qualified,
+bool CheckQualifiedPartName(NetlistDefinitions& defs, std::string_view name, std::string_view qualified,
                             int scope, int flags, const PartNameSubject* part) {
   const bool duplicate = (flags & kCheckDuplicate) != 0 && FindPartByQualifiedName(defs, qualified, scope) != nullptr;
   return CheckFoundPartName(defs, name, scope, flags, part, duplicate);
@@ -189,13 +186,3 @@ bool IsNotIdentifier(std::string_view name) {
   }
   return false;
 }
-
-namespace {
-
-// Back to the state at program start with every ResetProgramState().
-const ProgramStateJoin kPartNamesReset([] {
-  PartRenamingSuppressed = false;
-  RenamePartsRequested = false;
-});
-
-}  // namespace

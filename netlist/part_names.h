@@ -55,19 +55,14 @@ struct PartNameSubject {
   int page = 0;
 };
 
-// Set to stop the question that offers to rename parts with bad names.
-extern thread_local bool PartRenamingSuppressed;
-// Raised when the user answered Yes to that question; the schematic editor renames the parts.
-extern thread_local bool RenamePartsRequested;
-
 // True when the name is bad (reserved, or holding a character a name may not have) or a
 // duplicate, by the checks the flags ask for. With kReportFound the first thing found is
 // reported, naming the part (or the scope when there is none).
-bool CheckPartName(const NetlistDefinitions& defs, std::string_view name, int scope, int flags,
+bool CheckPartName(NetlistDefinitions& defs, std::string_view name, int scope, int flags,
                    const PartNameSubject* part);
 // CheckPartName for a caller that holds the name's qualified form already (QualifyScopedName of
 // the name in the scope, which is what the duplicate lookup looks for).
-bool CheckQualifiedPartName(const NetlistDefinitions& defs, std::string_view name, std::string_view qualified,
+bool CheckQualifiedPartName(NetlistDefinitions& defs, std::string_view name, std::string_view qualified,
                             int scope, int flags, const PartNameSubject* part);
 
 // True for an empty name or one with a character that is no name character (a "." only with

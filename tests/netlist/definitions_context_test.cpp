@@ -130,8 +130,8 @@ TEST_F(DefinitionsContextTest, BeginCollectsTheCircuitsDefinitions) {
   EXPECT_EQ(defs_.scopes[1].secondText, "/home/u.v/amp");  // points in folders are kept
   // A library's name is read through the definitions (and upper-cased by them).
   EXPECT_EQ(defs_.libraryFiles, (std::vector<std::string>{"MYLIB.LIB", "/home/u.v/amp"}));
-  EXPECT_TRUE(LoadOpStatementGiven);
-  EXPECT_FALSE(SkipInductorLoopStatementGiven);
+  EXPECT_TRUE(defs_.loadOpStatementGiven);
+  EXPECT_FALSE(defs_.skipInductorLoopStatementGiven);
 
   ASSERT_EQ(defs_.modelStatements.size(), 1u);
   const ModelStatement& dx = defs_.modelStatements[0];

@@ -137,7 +137,7 @@ TEST_F(DotCommandTest, UnknownAndSchematicOnlyCommandsAreRefused) {
     EXPECT_EQ(sink_.Messages().back().message_id, 10905);
     EXPECT_NE(sink_.Messages().back().text.find("Unknown command."), std::string::npos);
   }
-  EXPECT_FALSE(SkipInductorLoopStatementGiven);
+  EXPECT_FALSE(Defs().skipInductorLoopStatementGiven);
 }
 
 TEST_F(DotCommandTest, CommandsWithNothingToDoHereAreAccepted) {
@@ -146,7 +146,7 @@ TEST_F(DotCommandTest, CommandsWithNothingToDoHereAreAccepted) {
     EXPECT_EQ(Run(statement), kOk) << statement;
   }
   EXPECT_EQ(Run(".LOADOP"), kOk);
-  EXPECT_TRUE(LoadOpStatementGiven);
+  EXPECT_TRUE(Defs().loadOpStatementGiven);
   EXPECT_TRUE(sink_.Messages().empty());
 }
 

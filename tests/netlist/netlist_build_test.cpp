@@ -229,7 +229,7 @@ TEST_F(NetlistBuildTest, RenameRequestRenamesThePartsAndBuildsAgain) {
   Place(Ground(), 4, 0);
   sink_.ScriptReplies({kButtonYes});
   EXPECT_EQ(PrepareSimulation(circuit_, 1), 0);
-  EXPECT_FALSE(RenamePartsRequested);
+  EXPECT_FALSE(CircuitDefinitions(circuit_).renamePartsRequested);
   EXPECT_NE(GetAttributeValue(&r, kAttrPart), "R#1");
   EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 1);
 }

@@ -24,8 +24,6 @@ class PartNamesTest : public ModelStatementTest {
  protected:
   void TearDown() override {
     PartInstanceListLookup() = nullptr;
-    PartRenamingSuppressed = false;
-    RenamePartsRequested = false;
     ModelStatementTest::TearDown();
   }
 };
@@ -130,7 +128,7 @@ TEST_F(PartNamesTest, BadNamesAreReportedOnceByWhatTheyAre) {
   // A schematic part: the question, and Yes asks for the parts to be renamed.
   sink_.ScriptReplies({kButtonYes});
   EXPECT_TRUE(CheckPartName(defs_, "R#1", kCircuitScope, kPartNameChecks, &schematic_part));
-  EXPECT_TRUE(RenamePartsRequested);
+  EXPECT_TRUE(defs_.renamePartsRequested);
   // A part in a subcircuit: the plain message again.
   EXPECT_TRUE(CheckPartName(defs_, "R#1", 2, kPartNameChecks, &schematic_part));
   // Without a part the message names the label.
@@ -153,7 +151,7 @@ TEST_F(PartNamesTest, BadNamesAreReportedOnceByWhatTheyAre) {
 TEST_F(PartNamesTest, RenamingCanBeSuppressed) {
   Component component;
   const PartNameSubject part{&component, 0};
-  PartRenamingSuppressed = true;
+  defs_.partRenamingSuppressed = true;
   EXPECT_TRUE(CheckPartName(defs_, "R#1", kCircuitScope, kPartNameChecks, &part));
   EXPECT_TRUE(sink_.Messages().empty());
 }
