@@ -46,7 +46,10 @@ class RunContext {
   // The values the run's compiled expressions address, and their evaluation's fault state. The
   // thread's own context works in the thread's own expression context (expr/expr_engine_values.h),
   // so that what a pass of its engine states reads here is what ExprValues() gives outside any
-  // run; every other context has one of its own.
+  // run; every other context has one of its own. The expressions compiled in it must not outlive
+  // it: those of the device records go with the device lists, which the destructor clears
+  // first; whoever else compiles in it (the run's results) evaluates them only while the run
+  // lasts.
  private:
   ExprContext own_expr_;
 
