@@ -1,6 +1,8 @@
 #include "engine/recording_run_results.h"
 
 #include "core/real_complex_math.h"
+#include "engine/engine_state.h"
+#include "engine/run_context.h"
 #include "engine/run_control.h"
 #include "expr/expr_classes.h"
 #include "expr/expr_compiler.h"
@@ -34,8 +36,8 @@ const std::vector<double>& RecordingRunResults::Waveform(size_t run, size_t expr
 }
 
 int RecordingRunResults::BeginAnalysis(const AnalysisBegin& begin, AnalysisPlan& plan) {
-  (void)begin;
   (void)plan;
+  waveform_context_ = &begin.state.run.expr;
   return 0;
 }
 
@@ -53,6 +55,7 @@ void RecordingRunResults::BeginRun(const RunBegin& begin) {
   for (size_t i = 0; i < waveform_texts_.size() && run.waveformError == 0; ++i) {
     ExprParse request;
     InitExprParse(request, waveform_texts_[i], &waveform_exprs_[i], mask, kExprClassAnalog);
+    request.context = waveform_context_;
     request.quiet = 1;
     run.waveformError = CompileExpression(request);
   }

@@ -78,6 +78,10 @@ class RecordingRunResults : public RunResults {
   MessageWindow* limits_dialog_ = nullptr;
   std::vector<std::string> waveform_texts_;
   std::vector<CRPNHeader> waveform_exprs_;
+  // The expression context of the analysis begun last, which the waveforms compile in (null
+  // before any: the context current at the compile). The waveforms are evaluated only while the
+  // analysis runs, and compiled afresh for each run.
+  ExprContext* waveform_context_ = nullptr;
   std::vector<RecordedRun> runs_;
   std::optional<RunInputs> ended_inputs_;
   bool keep_solutions_ = true;

@@ -7,10 +7,14 @@
 // thread while they run (engine/current_run.h, engine/run_status.h).
 //
 // The analysis run driver (netlist/analysis_run_driver.h) owns the context of a circuit's
-// analysis and makes it current on its thread while the analysis is set up; the code of the run
-// reaches it through CurrentRun() and the accessors of the headers that declare its parts
-// (RunDeviceLists, RunOptions, RunFlags, ExprValues). A thread that works outside any analysis
-// (start-up, the settings, tests of single passes) works in the thread's own context.
+// analysis and makes it current on its thread while the analysis is set up. The engine state of
+// the run holds its context (EngineState::run): the analysis loops and the device routines,
+// which all have the state at hand, read the run's parts there. Code that has no state (the
+// netlist build, the limits readers, the key polling and run error reports deep inside a run)
+// reaches the current context through CurrentRun() and the accessors of the headers that
+// declare its parts (RunDeviceLists, RunOptions, RunFlags, ExprValues). A thread that works
+// outside any analysis (start-up, the settings, tests of single passes) works in the thread's
+// own context.
 //
 // What stays program-wide is the user's: the libraries, the settings (the option texts among
 // them) and the open circuits.
@@ -46,7 +50,10 @@ class RunContext {
   // The values the run's compiled expressions address, and their evaluation's fault state. The
   // thread's own context works in the thread's own expression context (expr/expr_engine_values.h),
   // so that what a pass of its engine states reads here is what ExprValues() gives outside any
-  // run; every other context has one of its own.
+  // run; every other context has one of its own. The expressions compiled in it must not outlive
+  // it: those of the device records go with the device lists, which the destructor clears
+  // first; whoever else compiles in it (the run's results) evaluates them only while the run
+  // lasts.
  private:
   ExprContext own_expr_;
 

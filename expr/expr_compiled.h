@@ -57,7 +57,8 @@ struct CRPNHeader {
   int evaluationMode = 0;        // set by the caller around an evaluation
   int restartHistory = 0;        // set by the caller: history functions commit or reset now
   // The expression context it was compiled in, whose values its variables address; null for an
-  // expression never compiled (evaluated in the current context).
+  // expression never compiled (evaluated in the current context). The context outlives the
+  // expression (ExprParse::context).
   ExprContext* context = nullptr;
 };
 

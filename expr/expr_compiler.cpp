@@ -866,6 +866,12 @@ void InitExprParse(ExprParse& request, const std::string& text, CRPNHeader* targ
   request.allowedClasses = allowedClasses;
 }
 
+void InitExprParse(ExprParse& request, const std::string& text, CRPNHeader* target,
+                   uint32_t analysisMask, uint32_t allowedClasses, ExprContext& context) {
+  InitExprParse(request, text, target, analysisMask, allowedClasses);
+  request.context = &context;
+}
+
 int CompileExpression(ExprParse& request) {
   if (request.session == nullptr) {
     // A compile of its own: it and the compiles nested in it share a new session, and bind to

@@ -163,7 +163,7 @@ struct EvalRun {
 template <class Call>
 int RunHook(EvalRun& run, int top, ExprOp& op, Call&& call) {
   stackTop = top;
-  ExprEvalFrame frame{run.stack, top, run.expr, op};
+  ExprEvalFrame frame{run.stack, top, run.expr, op, run.context};
   call(frame);
   stackTop = frame.top;
   return frame.top;

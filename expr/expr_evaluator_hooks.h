@@ -10,12 +10,16 @@
 // The evaluation stack as a hook sees it. The op's arguments are the top entries (the last
 // argument on top); a hook replaces them by its result, moving `top`. A value-pushing op's
 // hook (RND, INOISE, ONOISE) finds its new entry already pushed. Faults go through the abort
-// flag (RaiseMathFault, or the pending text with CurrentExprContext().abortFlag = 15060).
+// flag of the evaluation's context (RaiseMathFault, or the pending text with
+// context.abortFlag = 15060).
 struct ExprEvalFrame {
   ExprStackEntry* stack;
   int top;
   CRPNHeader& expr;
   ExprOp& op;
+  // The context the expression was compiled in: the values its variables read and its fault
+  // state.
+  ExprContext& context;
 };
 
 struct ExprEvaluatorHooks {

@@ -152,12 +152,12 @@ void Random(ExprFunctionCall& call) {
 
 void Step(ExprFunctionCall& call) { call.result = {call.Real(0) >= 0 ? 1.0 : 0.0, 0}; }
 
-void Impulse(ExprFunctionCall& call) { call.result = {ImpulseValue(call.Real(0), ExprValues().time), 0}; }
+void Impulse(ExprFunctionCall& call) { call.result = {ImpulseValue(call.Real(0), call.context.values.time), 0}; }
 
 void Series(ExprFunctionCall& call) {
   const int result = SeriesSum(call.result, call.expr, ClampToInt(call.Real(0)), ClampToInt(call.Real(1)),
                                ClampToInt(call.Real(2)));
-  if (result != kOk) CurrentExprContext().abortFlag = result;
+  if (result != kOk) call.context.abortFlag = result;
 }
 
 // One function the hook executes: its opcode, the values it takes from the stack, the hidden
@@ -244,7 +244,7 @@ void ExecuteExprFunction(ExprEvalFrame& frame) {
   // A value-pushing function (RND, INOISE, ONOISE) finds its own entry already pushed.
   const int taken = row == nullptr ? 0 : (row->arguments == 0 ? 1 : row->arguments + row->slots);
   if (row == nullptr || taken > frame.top) {
-    CurrentExprContext().abortFlag = kExprAbortUnsupportedOp;
+    frame.context.abortFlag = kExprAbortUnsupportedOp;
     return;
   }
   ExprStackEntry* first = &frame.stack[frame.top - taken + 1];
@@ -254,11 +254,11 @@ void ExecuteExprFunction(ExprEvalFrame& frame) {
     // A history function finds its slots on the stack; an expression whose ops put a value
     // there instead (a text the compiler took apart wrongly) stops rather than write through it.
     if (slots[i] == nullptr) {
-      CurrentExprContext().abortFlag = kExprAbortUnsupportedOp;
+      frame.context.abortFlag = kExprAbortUnsupportedOp;
       return;
     }
   }
-  ExprFunctionCall call{first, slots.data(), frame.expr, frame.op, Complex{}};
+  ExprFunctionCall call{first, slots.data(), frame.expr, frame.op, frame.context, Complex{}};
   row->body(call);
   first->re = call.result.re;
   first->im = call.result.im;

@@ -12,6 +12,7 @@ struct ExprFunctionCall {
   ExprOperand* const* slots;   // the hidden history slots, in order
   CRPNHeader& expr;
   const ExprOp& op;
+  ExprContext& context;  // the context of the evaluation (the expression's own)
   Complex result;
 
   Complex Arg(int index) const { return Complex{args[index].re, args[index].im}; }

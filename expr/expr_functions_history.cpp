@@ -63,7 +63,7 @@ void Gd(ExprFunctionCall& call) {
   const GroupDelayHistory history{s[0]->re, s[0]->im, s[1]->re, s[1]->im, s[2]->re,
                                   static_cast<int>(s[2]->im)};
   const double phase = PhaseDegreesUnwrapped(call.Arg(0), history.phase, history.points > 0);
-  const double frequency = ExprValues().analysisX;
+  const double frequency = call.context.values.analysisX;
   const double delay = GroupDelayValue(phase, frequency, history);
   call.result = {delay, 0};
   SetSlot(s[3], phase, frequency);
@@ -105,7 +105,7 @@ double CoveredFrom(double committed_x, double start) {
 void Avg(ExprFunctionCall& call) {
   ExprOperand* const* s = call.slots;
   const double start = call.Real(1);
-  const double x_now = ExprValues().analysisX;
+  const double x_now = call.context.values.analysisX;
   Complex mean{0, 0};
   if (!Resetting(call) && IsPastStart(start)) {
     const Complex x = call.Arg(0);
@@ -128,7 +128,7 @@ void Avg(ExprFunctionCall& call) {
 void Rms(ExprFunctionCall& call) {
   ExprOperand* const* s = call.slots;
   const double start = call.Real(1);
-  const double x_now = ExprValues().analysisX;
+  const double x_now = call.context.values.analysisX;
   double rms = 0;
   if (!Resetting(call) && IsPastStart(start)) {
     const double magnitude = ComplexMag(call.Arg(0));

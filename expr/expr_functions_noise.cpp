@@ -45,7 +45,7 @@ void EvaluateNoiseFunction(ExprFunctionCall& call) {
   const bool input = call.op.opcode == kOpInoise;
   if (noise_data == nullptr) {
     SetLastErrorFromId(kExprErrorValueMissing, input ? "INOISE" : "ONOISE");
-    CurrentExprContext().abortFlag = kErrorPendingText;
+    call.context.abortFlag = kErrorPendingText;
     return;
   }
   call.result = {NoiseValue(*noise_data, input), 0};

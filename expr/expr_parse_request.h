@@ -63,10 +63,16 @@ struct ExprParse {
   ExprCompileSession* session = nullptr;
   // The run's expression context the compiled expression binds to (its variables are that
   // context's values, and evaluation reads them there); null: the context current at the
-  // compile.
+  // compile. The context must outlive the compiled expression: its owner (a run context,
+  // engine/run_context.h, or the thread's own) frees the expressions compiled in it, or outlives
+  // whoever keeps them, before it goes.
   ExprContext* context = nullptr;
 };
 
-// Clears the request, then sets the scope to 1 and the given fields.
+// Clears the request, then sets the scope to 1 and the given fields; the expression binds to the
+// context current when it is compiled.
 void InitExprParse(ExprParse& request, const std::string& text, CRPNHeader* target,
                    uint32_t analysisMask, uint32_t allowedClasses);
+// The same, binding the expression to `context`, which must outlive it.
+void InitExprParse(ExprParse& request, const std::string& text, CRPNHeader* target,
+                   uint32_t analysisMask, uint32_t allowedClasses, ExprContext& context);

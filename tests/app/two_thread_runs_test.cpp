@@ -44,9 +44,10 @@ constexpr const char* kNoiseStage =
     ".AC DEC 10 1K 100MEG\n.NOISE V(2) VIN\n.PRINT NOISE ONOISE INOISE\n.END\n";
 
 // A transient with diodes, an AC sweep of a transistor stage, a DC sweep of a CMOS inverter, a
-// schematic's AC sweep stepped over 25 cases, a schematic's stepped transient, a BSIM3 DC sweep
-// and a noise analysis.
-const std::array<ExampleRun, 7> kExamples{{
+// schematic's AC sweep stepped over 25 cases, a schematic's stepped transient, a BSIM3 DC sweep,
+// a noise analysis and the transient of a relaxation oscillator closed through digital gates (the
+// digital engine and the analog/digital interfaces in the run).
+const std::array<ExampleRun, 8> kExamples{{
     {"diode_bridge.ckt", kKindTransient, "diode_bridge.TNO"},
     {"bjt_ce_stage_ac.ckt", kKindAc, "bjt_ce_stage_ac.ANO"},
     {"cmos_inverter_dc.ckt", kKindDc, "cmos_inverter_dc.DNO"},
@@ -54,6 +55,7 @@ const std::array<ExampleRun, 7> kExamples{{
     {"rc_step_rise.cir", kKindTransient, "rc_step_rise.TNO", nullptr, "Case= 2"},
     {"bsim3_inverter.ckt", kKindDc, "bsim3_inverter.DNO", kBsim3Inverter, "k2 should be specified with k1"},
     {"noise_stage.ckt", kKindAc, "noise_stage.ANO", kNoiseStage, "ONOISE"},
+    {"mixed_relaxation_oscillator.ckt", kKindTransient, "mixed_relaxation_oscillator.TNO"},
 }};
 
 // Runs the example's analysis headless as a batch does, in a folder of its own, and returns its

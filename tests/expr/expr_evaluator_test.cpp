@@ -46,6 +46,35 @@ struct ValueCase {
 
 }  // namespace
 
+// An expression compiled for a context reads that context's values and leaves its fault state
+// there, whichever context is current when it is evaluated; the current one is back after.
+TEST_F(ExprEvaluatorTest, AnExpressionReadsTheContextItWasCompiledFor) {
+  ExprContext bound;
+  bound.values.time = 2.0;
+  ExprContext other;
+  other.values.time = 5.0;
+  const ScopedExprContext in_other(other);
+  ExprParse request;
+  InitExprParse(request, "TIME*3", &expr, kExprInTransient | kExprInPlotLimits, kExprClassAnalog, bound);
+  request.quiet = 1;
+  ASSERT_EQ(CompileExpression(request), kOk) << LastErrorText();
+  EXPECT_EQ(expr.context, &bound);
+  Complex value;
+  ASSERT_EQ(EvaluateExpression(expr, &value), kOk);
+  EXPECT_EQ(value.re, 6.0);
+  bound.values.time = 4.0;
+  ASSERT_EQ(EvaluateExpression(expr, &value), kOk);
+  EXPECT_EQ(value.re, 12.0);
+  EXPECT_EQ(&CurrentExprContext(), &other);
+
+  // Without a context given, the compile binds to the current one.
+  CRPNHeader unbound;
+  ASSERT_EQ(CompileQuietly("TIME", unbound, kExprInTransient | kExprInPlotLimits), kOk);
+  EXPECT_EQ(unbound.context, &other);
+  ASSERT_EQ(EvaluateExpression(unbound, &value), kOk);
+  EXPECT_EQ(value.re, 5.0);
+}
+
 TEST_F(ExprEvaluatorTest, ComputesTheValuesOfTheOperators) {
   const std::vector<ValueCase> cases = {
       // precedence and associativity

@@ -10,7 +10,9 @@
 #include "engine/analysis_runs.h"
 #include "engine/device_list_table.h"
 #include "engine/engine_state.h"
+#include "engine/gmin_stepping.h"
 #include "engine/run_control.h"
+#include "engine/run_inputs.h"
 #include "engine/simulation_options.h"
 #include "engine/transient_run.h"
 #include "models/device_kind_table.h"
@@ -65,6 +67,29 @@ TEST_F(AnalysisRunDriverTest, AStartBuildsAndReadiesAndTheEndUndoesItAll) {
   EXPECT_EQ(driver.Engine(), nullptr);
   EXPECT_EQ(RunDeviceLists()[kResistorList].items.count, 0);
   EXPECT_EQ(driver.RunSetUpAnalysis(inputs_, results_), kErrorReported);
+}
+
+// The Gmin stepping preference and the DSP point limit are program-wide; the run takes them in
+// its inputs as it starts and never reads them while it runs.
+TEST_F(AnalysisRunDriverTest, TheRunTakesTheProgramWideTransientSettingsAsItStarts) {
+  AnalysisRunDriver driver(circuit_);
+  driver.RunAnalysis(kKindTransient, false);
+  TransientLoop loop;
+  ASSERT_EQ(driver.RunSetUpAnalysis(inputs_, results_, loop), 0);
+  EXPECT_TRUE(loop.settings.gminStepping);
+  // RELTOL 1e-3 asks for 2^9 samples.
+  EXPECT_EQ(loop.settings.dspSampleCount, 512);
+
+  GminSteppingPreference = false;
+  DspPointLimit = 256;
+  TransientLoop changed;
+  const int result = driver.RunSetUpAnalysis(inputs_, results_, changed);
+  GminSteppingPreference = true;
+  DspPointLimit = kDefaultDspPointLimit;
+  ASSERT_EQ(result, 0);
+  EXPECT_FALSE(changed.settings.gminStepping);
+  EXPECT_EQ(changed.settings.dspSampleCount, 256);
+  driver.EndAnalysis(false);
 }
 
 TEST_F(AnalysisRunDriverTest, AnErrorThatEndedAnEarlierAnalysisDoesNotFailTheNextOne) {
